@@ -196,6 +196,25 @@ function(tessaline_static_library lib folder batch no_unity)
   endif()
 endfunction()
 
+# tessaline_layers(file var): the modules of a layer table (client/layers.txt) as tessaline_library's
+# MODULES words, in the table's order: "layer N" lines and comments dropped, each "module:" with
+# the modules it links. The table is a configure input, so an edit of it configures again.
+function(tessaline_layers file var)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
+  file(STRINGS ${file} lines)
+  set(words)
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "#.*$" "" line "${line}")
+    string(STRIP "${line}" line)
+    if(line STREQUAL "" OR line MATCHES "^layer [0-9]+$")
+      continue()
+    endif()
+    string(REGEX REPLACE "[ \t]+" ";" line "${line}")
+    list(APPEND words ${line})
+  endforeach()
+  set(${var} ${words} PARENT_SCOPE)
+endfunction()
+
 # tessaline_library(name [NO_UNITY] [NO_UNITY_TESTS] [UNITY_BATCH n] [DEPS targets...] [UNITY_SKIP files...]
 #                   [MODULES module: [modules it includes...] ...]):
 # UNITY_SKIP names the files (relative to the library's folder) kept out of the unity build's

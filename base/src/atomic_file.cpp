@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <exception>
 #include <system_error>
 
@@ -44,12 +46,18 @@ std::string random_hex(std::size_t nbytes) {
 // that a later save can tell the temporary of a writer at work from one a killed save left
 // behind (the lock goes with the process). Returns its descriptor or -1 with `error` set.
 int create_temp(const fs::path& dir, const std::string& name, const std::string& suffix, fs::path& temp, int& error) {
+  // A target whose name is near the folder's limit gets a temporary of a shortened name.
+  std::string base_name = name;
   for (int attempt = 0; attempt < 32; ++attempt) {
-    const std::string candidate = attempt == 0 ? name + suffix : name + "." + random_hex(6) + suffix;
+    const std::string candidate = attempt == 0 ? base_name + suffix : base_name + "." + random_hex(6) + suffix;
     temp = dir / candidate;
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
       error = errno;
+      if (error == ENAMETOOLONG && base_name.size() > 16) {
+        base_name.resize(std::max<std::size_t>(16, base_name.size() / 2));
+        continue;
+      }
       if (error != EEXIST && error != EINTR) return -1;
       continue;
     }
@@ -80,6 +88,11 @@ bool is_temp_name(const std::string& file, const std::string& name, const std::s
 void remove_left_temporaries(const fs::path& dir, const std::string& name, const std::string& suffix) {
   if (suffix.empty()) return;  // the target's own name would look like a temporary
   std::error_code ec;
+  // A save takes the plain temporary name whenever it is free, so a killed save leaves that one
+  // behind; a random name is used only while another save of the same file holds the plain one.
+  // Only then is the folder listed: saving many files into one folder stays linear in their
+  // number, where listing the folder for each would make it quadratic.
+  if (!fs::exists(fs::symlink_status(dir / (name + suffix), ec))) return;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string file = it->path().filename().string();
     if (!is_temp_name(file, name, suffix)) continue;
@@ -235,7 +248,7 @@ Result<void> write_file_atomic_with(const fs::path& target, const std::function<
   if (!written) return fail(std::move(written), true);
   if (auto flushed = sink.flush(); !flushed) return fail(std::move(flushed), true);
 
-  if (::fsync(fd) != 0) {
+  if (options.sync_each && ::fsync(fd) != 0) {
     const int e = errno;
     return fail(err(fmt::format("Could not write {}: {}.", target.string(), error_text(e))), true);
   }
@@ -254,7 +267,17 @@ Result<void> write_file_atomic_with(const fs::path& target, const std::function<
     return fail(err(fmt::format("Could not replace {}: {}.", target.string(), error_text(e))), false);
   }
   if (held >= 0) ::close(held);
-  sync_directory(dir);
+  if (options.sync_each) sync_directory(dir);
+  return ok();
+}
+
+Result<void> sync_file_system(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return err(fmt::format("Could not open {}: {}.", path.string(), error_text(errno)));
+  const int r = ::syncfs(fd);
+  const int e = errno;
+  ::close(fd);
+  if (r != 0) return err(fmt::format("Could not write {} to disk: {}.", path.string(), error_text(e)));
   return ok();
 }
 
@@ -267,6 +290,24 @@ Result<void> write_file_atomic(const fs::path& target, std::span<const std::uint
 Result<void> write_file_atomic(const fs::path& target, std::string_view bytes, const AtomicWriteOptions& options) {
   return write_file_atomic_with(
       target, [&](AtomicSink& sink) { return sink.write(bytes); }, options);
+}
+
+fs::path unreadable_name(const fs::path& file, std::uint64_t unix_secs) {
+  std::error_code ec;
+  fs::path candidate = file.string() + fmt::format(".unreadable-{}", unix_secs);
+  for (int n = 2; fs::exists(fs::symlink_status(candidate, ec)); ++n)
+    candidate = file.string() + fmt::format(".unreadable-{}-{}", unix_secs, n);
+  return candidate;
+}
+
+Result<fs::path> set_aside(const fs::path& file, std::uint64_t unix_secs) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const fs::path aside = unreadable_name(file, unix_secs);
+    // A name taken between the look and the rename is looked for again, never replaced.
+    if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return aside;
+    if (errno != EEXIST) return err(fmt::format("{} could not be renamed: {}", file.string(), error_text(errno)));
+  }
+  return err(fmt::format("{} could not be renamed: no free name beside it", file.string()));
 }
 
 }  // namespace base

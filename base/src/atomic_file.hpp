@@ -26,7 +26,14 @@ namespace base {
 
 struct AtomicWriteOptions {
   std::string temp_suffix = ".tmp";
+  // Each file and its folder are flushed to disk before the call returns. A caller writing many
+  // files at once (an archive's entries) may leave that out and flush them all in one go with
+  // sync_file_system once the last is written.
+  bool sync_each = true;
 };
+
+// Flushes to disk everything written to the file system that holds `path`.
+Result<void> sync_file_system(const std::filesystem::path& path);
 
 // The open temporary file, handed to a streaming writer. Writes are buffered (64 KiB), so many
 // small writes cost few system calls; everything is on disk before the rename.
@@ -69,5 +76,13 @@ Result<void> write_file_atomic(const std::filesystem::path& target, std::string_
 Result<void> write_file_atomic_with(const std::filesystem::path& target,
                                     const std::function<Result<void>(AtomicSink&)>& writer,
                                     const AtomicWriteOptions& options = {});
+
+// Keeping a file that could not be read out of the way of the next save: the first free name of
+// "<file>.unreadable-<secs>", "<file>.unreadable-<secs>-2", ... beside it (a dangling link counts
+// as taken).
+std::filesystem::path unreadable_name(const std::filesystem::path& file, std::uint64_t unix_secs);
+// Renames the file to such a name, never over another file; gives the name it now has, or a
+// sentence saying why it stays where it is.
+Result<std::filesystem::path> set_aside(const std::filesystem::path& file, std::uint64_t unix_secs);
 
 }  // namespace base

@@ -19,7 +19,7 @@
 #include "bench/support/measure.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/bar_fixer.hpp"
-#include "client/src/app/bar_fixer_state.hpp"
+#include "client/src/bar_fixer/bar_fixer_state.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/hidden_bars.hpp"
 #include "client/src/app/hidden_bars_state.hpp"
@@ -54,21 +54,23 @@ bool frames_until(sh::Harness& h, app::PdfViewerApp& a, int limit, Done&& done) 
   return done();
 }
 
-std::size_t stored(const app::PdfViewerApp& a) { return app::bar_fixer::bar_fix_patches(a)->size(); }
+std::size_t stored(const app::PdfViewerApp& a) { return client::bar_fixer::bar_fix_patches(a)->size(); }
 
 // Sharps, then fingerings, on the page's read heads through the session, until 200 fixes.
 void make_fixes(app::PdfViewerApp& a, const nt::PageNotation& page) {
-  const eng::FixEdit edits[] = {eng::fix::Accidental{shared::score_patch::Sharp{}}, eng::fix::Fingering{1},
-                                eng::fix::Fingering{2}, eng::fix::Fingering{3}};
-  for (const eng::FixEdit& edit : edits)
+  // The choices as the card's chips send them: the kind in the lowest byte (accidental 0,
+  // fingering 4), its payload in the next.
+  const auto sharp = static_cast<std::uint32_t>(shared::score_patch::GlyphType{shared::score_patch::Sharp{}}.index());
+  const std::uint32_t choices[] = {0u | (sharp << 8), 4u | (1u << 8), 4u | (2u << 8), 4u | (3u << 8)};
+  for (const std::uint32_t choice : choices)
     for (const nt::Measure& m : page.measures) {
       const auto* music = nt::reading_of(m.music);
       if (music == nullptr) continue;
       for (const auto& [x, y] : music->heads) {
         if (stored(a) >= kFixes) return;
-        if (!app::bar_fixer::click(a, 0, x, y)) continue;
-        app::bar_fixer::choose(a, app::bar_fixer::pack_choice(edit));
-        (void)app::bar_fixer::apply(a);
+        if (!client::bar_fixer::click(a, 0, x, y)) continue;
+        client::bar_fixer::choose(a, choice);
+        (void)client::bar_fixer::apply(a);
       }
     }
 }
@@ -92,13 +94,13 @@ int main() {
     auto& a = static_cast<app::PdfViewerApp&>(*holder);
     a.headless_audio = true;  // the clicks sound their notes on the synthetic output
     frames_until(h, a, 4000, [&] { return !a.board->pages.channel && !a.board->pages.textures.empty(); });
-    app::modals::read_score_in_view(a);
-    if (!frames_until(h, a, 12000, [&] { return app::modals::score_reading(a) != nullptr; })) {
+    client::modals::read_score_in_view(a);
+    if (!frames_until(h, a, 12000, [&] { return client::modals::score_reading(a) != nullptr; })) {
       std::fprintf(stderr, "the score was not read\n");
       return 1;
     }
-    app::modals::put_tool_in_hand(a, client::tools::ToolType::BarFixer);
-    auto pages = *app::modals::score_reading(a);
+    client::modals::put_tool_in_hand(a, client::tools::ToolType::BarFixer);
+    auto pages = *client::modals::score_reading(a);
     make_fixes(a, pages.at(0));
 
     // The third bar of the first staff and its neighbours, in doubt on every staff.
@@ -117,14 +119,14 @@ int main() {
     app::HiddenBarsState& cache = *a.modals->hidden_bars;
     cache.reading_channel.reset();
     cache.pages = std::make_shared<const app::hidden_bars::Pages>(std::move(pages));
-    app::BarFixerState& bf = *a.modals->bar_fixer;
-    if (target == 0 || !app::bar_fixer::open_fixer_on(a, 0, 0, nth)) {
+    client::bar_fixer::BarFixerState& bf = *a.modals->bar_fixer;
+    if (target == 0 || !client::bar_fixer::open_fixer_on(a, 0, 0, nth)) {
       std::fprintf(stderr, "no third bar to take up\n");
       return 1;
     }
     bf.session.context_before = bf.session.context_after = true;
     for (int i = 0; i < 10; ++i) h.run_frame(a);
-    const auto overlay = app::modals::bar_fixer_page(a, 0);
+    const auto overlay = client::modals::bar_fixer_page(a, 0);
     const std::size_t doubts = overlay ? overlay->doubts.size() : 0, context = overlay ? overlay->context_bands.size() : 0;
 
     const auto empty_card = [](const client::corrections::CardView&, client::corrections::CardLayout*) {
@@ -134,7 +136,7 @@ int main() {
     const auto put = [&](Side s) {
       bf.card_body = nullptr;
       if (s == EmptyCard) bf.card_body = empty_card;
-      app::modals::put_tool_in_hand(a, s == Down ? client::tools::ToolType::None : client::tools::ToolType::BarFixer);
+      client::modals::put_tool_in_hand(a, s == Down ? client::tools::ToolType::None : client::tools::ToolType::BarFixer);
       h.run_frame(a);
     };
     const auto timed = [&] {

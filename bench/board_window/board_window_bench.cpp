@@ -18,7 +18,8 @@
 // than on a one-page one.
 //
 // Without a display the bench starts itself again under xvfb-run.
-// Usage: tessaline_bench_board_window [runs] [moves] [page counts, default 1,200] [score.pdf]
+// Usage: tessaline_bench_board_window [runs] [moves] [page counts, default 1,50,200,1000] [score.pdf] [program]
+// (program: another build of the tessaline executable, measured in place of this one)
 #include <unistd.h>
 
 #include <chrono>
@@ -89,6 +90,13 @@ std::optional<Side> one_run(const std::vector<std::string>& argv, int moves, int
   std::optional<Side> side;
   if (window) {
     std::this_thread::sleep_for(2500ms);  // the page drawn, the whole glyph set built
+    // Then until the work an opened score starts in the background (its reading, the glyph set)
+    // is over: the moves are to measure following the pointer, not what is still being read.
+    for (const auto give_up = bench::Clock::now() + 120s; bench::Clock::now() < give_up;) {
+      const double before = process_cpu_ms(pid);
+      std::this_thread::sleep_for(500ms);
+      if (process_cpu_ms(pid) - before < 25) break;
+    }
     bench::run({"xdotool", "mousemove", "--window", *window, "300", "300"});
     std::this_thread::sleep_for(500ms);
     std::vector<std::string> steps = {"xdotool"};
@@ -121,15 +129,6 @@ std::optional<Side> one_run(const std::vector<std::string>& argv, int moves, int
 }
 
 
-// The page counts asked for, "1,200" by default.
-std::vector<int> page_counts(const char* arg) {
-  std::vector<int> out;
-  std::istringstream in(arg ? arg : "1,200");
-  for (std::string n; std::getline(in, n, ',');)
-    if (const int k = std::atoi(n.c_str()); k > 0) out.push_back(k);
-  return out;
-}
-
 std::vector<uint8_t> read_file(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   std::vector<uint8_t> out(fs::file_size(p));
@@ -148,8 +147,9 @@ int main(int argc, char** argv) {
   if (!std::getenv("DISPLAY")) return bench::again_under_xvfb(argc, argv);
   const int runs = argc > 1 ? std::max(5, std::atoi(argv[1])) : 5;
   const int moves = argc > 2 ? std::max(10, std::atoi(argv[2])) : 40;
-  const std::vector<int> counts = page_counts(argc > 3 ? argv[3] : nullptr);
+  const std::vector<int> counts = bench::page_counts(argc > 3 ? argv[3] : nullptr, "1,50,200,1000");
   const fs::path source = argc > 4 ? fs::path(argv[4]) : fs::path(TESSALINE_BOARD_SCORE);
+  const std::string program = argc > 5 ? std::string(argv[5]) : std::string(TESSALINE_PROGRAM);
   const int cpu = ::sched_getcpu();
   std::string t = (fs::temp_directory_path() / "tessaline-board-window-XXXXXX").string();
   if (!::mkdtemp(t.data())) return 1;
@@ -167,7 +167,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < runs; ++i) {
       std::optional<Side> ours, ref;
       bench::in_turn(
-          i, [&] { ours = one_run({TESSALINE_PROGRAM, score.string()}, moves, cpu, dir / "home"); },
+          i, [&] { ours = one_run({program, score.string()}, moves, cpu, dir / "home"); },
           [&] { ref = one_run({TESSALINE_BARE_VIEWER, "--bare", score.string()}, moves, cpu, dir / "home"); });
       if (ours && ref) {
         frame.add(ours->per_move, ref->per_move);

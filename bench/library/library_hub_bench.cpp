@@ -9,8 +9,8 @@
 
 #include "bench/library/library_hub_bench.hpp"
 #include "bench/support/measure.hpp"
-#include "client/src/app/library_window_state.hpp"
-#include "client/src/app/library_window_view.hpp"
+#include "client/src/library_window/library_window_state.hpp"
+#include "client/src/library_window/library_window_view.hpp"
 #include "client/src/library/forscore_dialog.hpp"
 #include "imgui.h"
 #include "platform/src/shell/harness.hpp"
@@ -46,13 +46,13 @@ void forscore_preview_frames(const lib::UserLibraryManifest& m, sh::Harness& h, 
   }
   c.total_pages = 3000;
   c.total_bookmarks = 1500;
-  client::app::LibraryWindowState w;
+  client::library_window::LibraryWindowState w;
   w.forscore = client::library::ForscoreImportState::begin("/tmp/Spring Recital.4ss", "/tmp/imports");
   w.forscore->on_inspected(std::move(c));
   w.forscore->expanded.assign(500, true);
   auto draw = [&] {
     h.run_ui([&](sh::Frame&) {
-      (void)client::app::library_window::draw_forscore(w, m);
+      (void)client::library_window::draw_forscore(w, m);
       return 0;
     });
   };
@@ -93,13 +93,13 @@ void hub_frames(lib::UserLibraryManifest m, int runs) {
   }
   sh::Harness h;
   client::library::LibraryUiState ui;
-  client::app::LibraryWindowLayout layout;
+  client::library_window::LibraryWindowLayout layout;
   auto draw = [&] {
     h.run_ui([&](sh::Frame&) {
       ImGui::SetNextWindowPos({0, 0});
       ImGui::SetNextWindowSize({1280, 800});
       ImGui::Begin("hub", nullptr, ImGuiWindowFlags_NoDecoration);
-      (void)client::app::library_window::render_library(m, ui, 0, layout);
+      (void)client::library_window::render_library(m, ui, 0, layout);
       ImGui::End();
       return 0;
     });

@@ -1,20 +1,25 @@
-// The program's peak memory scrolling a 200-page score from its first page to its last, against
-// the same program showing a score of one page (the first page of the long one) given the same
-// keys. Both are the real program in a real window (an X display; without one the bench starts
+// The program's peak memory scrolling a long score (200 and 1,000 pages by default) from its first
+// page to its last, against the same program showing a score of one page (the first page of the
+// long one) given the same keys. Both are the real program in a real window (an X display; without one the bench starts
 // itself again under xvfb-run), pinned with taskset to the processor the bench starts on, the
 // side that goes first changing from run to run. The peak is the kernel's high-water mark of the
 // program's resident memory (VmHWM), read just before it is told to quit; with software OpenGL the
 // page textures are in that memory too.
 //
-// The 200-page score is made here, in a temporary folder, by qpdf: the twenty-page fixture ten
-// times over; the one-page score is its first page.
+// Both sides start warm, from a copy of one home folder that a start before the runs filled (the
+// font atlases, the settings): a side that builds its caches in the run it is measured in would
+// weigh that building, not the score.
 //
-// Usage: tessaline_bench_memory [runs] [program]   (program: the tessaline executable)
+// The long scores are made here, in a temporary folder, by qpdf: the twenty-page fixture over and
+// over; the one-page score is its first page.
+//
+// Usage: tessaline_bench_memory [runs] [program] [page counts, default 200,1000]
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -43,14 +48,16 @@ double peak_mb(pid_t pid) {
   return 0;
 }
 
-constexpr int kSteps = 200;
-
-// One run: the program opens `pdf`, is given a next-page key 200 times (the long score is then
-// at its last page) and quits once the last page had time to be drawn; its peak memory, or
-// nothing when the window never came.
-std::optional<double> one_run(const std::string& program, const std::string& pdf, int cpu, const fs::path& home) {
+// One run: the program opens `pdf` in a copy of the warm home `warm`, is given a next-page key
+// `steps` times (a long score is then at its last page) and quits once the last page had time to
+// be drawn; its peak memory, or nothing when the window never came.
+std::optional<double> one_run(const std::string& program, const std::string& pdf, int steps, int cpu,
+                              const fs::path& warm, const fs::path& home) {
   fs::remove_all(home);
-  fs::create_directories(home);
+  if (warm.empty())
+    fs::create_directories(home);
+  else
+    fs::copy(warm, home, fs::copy_options::recursive);
   const std::vector<std::string> env = {"HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / "config").string(),
                                         "XDG_DATA_HOME=" + (home / "data").string(),
                                         "XDG_CACHE_HOME=" + (home / "cache").string()};
@@ -60,9 +67,10 @@ std::optional<double> one_run(const std::string& program, const std::string& pdf
   if (window) {
     bench::run({"xdotool", "windowfocus", "--sync", *window});
     std::this_thread::sleep_for(1500ms);  // the first page drawn
-    std::vector<std::string> keys = {"xdotool", "key", "--clearmodifiers", "--delay", "40"};
-    for (int i = 0; i < kSteps; ++i) keys.push_back("ctrl+Right");
-    bench::run(keys);
+    // Keys 40 ms apart, 10 beyond 200 pages: a thousand keys would otherwise take 40 s a run.
+    std::vector<std::string> keys = {"xdotool", "key", "--clearmodifiers", "--delay", steps > 200 ? "10" : "40"};
+    for (int i = 0; i < steps; ++i) keys.push_back("ctrl+Right");
+    if (steps > 0) bench::run(keys);
     std::this_thread::sleep_for(1500ms);  // the last pages drawn
     peak = peak_mb(pid);
   }
@@ -77,44 +85,64 @@ int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(5, std::atoi(argv[1])) : 5;
   const std::string program =
       argc > 2 ? std::string(argv[2]) : (fs::path(TESSALINE_BINARY_DIR) / "client" / "tessaline").string();
+  const std::vector<int> counts = bench::page_counts(argc > 3 ? argv[3] : nullptr, "200,1000", 2);
   const int cpu = ::sched_getcpu();
   std::string t = (fs::temp_directory_path() / "tessaline-memory-XXXXXX").string();
   if (!::mkdtemp(t.data())) return 1;
   const fs::path dir = t;
   const std::string part = std::string(TESSALINE_SOURCE_DIR) + "/client/tests/fixtures/pdf/score-20.pdf";
-  const std::string long_doc = (dir / "two-hundred-pages.pdf").string();
   const std::string one_page = (dir / "one-page.pdf").string();
-  std::vector<std::string> cat = {"qpdf", "--empty", "--pages"};
-  for (int i = 0; i < 10; ++i) cat.push_back(part);
-  cat.push_back("--");
-  cat.push_back(long_doc);
-  if (!bench::run(cat) || !bench::run({"qpdf", "--empty", "--pages", part, "1", "--", one_page})) {
-    std::fprintf(stderr, "qpdf could not make the scores\n");
+  if (!bench::run({"qpdf", "--empty", "--pages", part, "1", "--", one_page})) {
+    std::fprintf(stderr, "qpdf could not make the one-page score\n");
     return 1;
   }
-  fmt::print("{} runs a side, alternating, each pinned to processor {} with taskset; {} next-page keys\n", runs, cpu,
-             kSteps);
-  fmt::print("peak resident memory (VmHWM), median [lowest-highest]; ratio = 200 pages / one page per run\n");
-  bench::Paired p;
-  int failed = 0;
-  for (int i = 0; i < runs; ++i) {
-    std::optional<double> ours, ref;
-    bench::in_turn(
-        i, [&] { ours = one_run(program, long_doc, cpu, dir / "home"); },
-        [&] { ref = one_run(program, one_page, cpu, dir / "home"); });
-    if (ours && ref)
-      p.add(*ours, *ref);
-    else
-      ++failed;
-  }
-  fs::remove_all(dir);
-  if (p.ours.empty()) {
+  // The warm home: one start of the one-page score fills it.
+  const fs::path warm = dir / "warm";
+  if (!one_run(program, one_page, 0, cpu, {}, warm)) {
     std::fprintf(stderr, "the program's window never came\n");
     return 1;
   }
-  fmt::print("  {:<34} {:>24}\n", "200 pages scrolled end to end", bench::show(bench::spread(p.ours), 1) + " MB");
-  fmt::print("  {:<34} {:>24}\n", "one page", bench::show(bench::spread(p.ref), 1) + " MB");
-  fmt::print("  {:<34} {:>24}\n", "ratio", bench::show(p.ratio()));
-  if (failed) fmt::print("  ({} runs left out: a window never came)\n", failed);
+  fmt::print("{} runs a side, alternating, each pinned to processor {} with taskset, each from a copy of one warm "
+             "home; as many next-page keys as the long score has pages after its first\n",
+             runs, cpu);
+  fmt::print("peak resident memory (VmHWM), median [lowest-highest]; ratio = long score / one page per run\n");
+  for (const int pages : counts) {
+    const std::string long_doc = (dir / fmt::format("score-{}.pdf", pages)).string();
+    std::vector<std::string> cat = {"qpdf", "--empty", "--pages"};
+    for (int i = 0; i < pages / 20; ++i) cat.push_back(part);
+    if (pages % 20) {
+      cat.push_back(part);
+      cat.push_back(fmt::format("1-{}", pages % 20));
+    }
+    cat.push_back("--");
+    cat.push_back(long_doc);
+    if (!bench::run(cat)) {
+      std::fprintf(stderr, "qpdf could not make the %d-page score\n", pages);
+      return 1;
+    }
+    const int steps = pages - 1;
+    bench::Paired p;
+    int failed = 0;
+    for (int i = 0; i < runs; ++i) {
+      std::optional<double> ours, ref;
+      bench::in_turn(
+          i, [&] { ours = one_run(program, long_doc, steps, cpu, warm, dir / "home"); },
+          [&] { ref = one_run(program, one_page, steps, cpu, warm, dir / "home"); });
+      if (ours && ref)
+        p.add(*ours, *ref);
+      else
+        ++failed;
+    }
+    if (p.ours.empty()) {
+      std::fprintf(stderr, "the program's window never came\n");
+      return 1;
+    }
+    fmt::print("  {:<34} {:>24}\n", fmt::format("{} pages scrolled end to end", pages),
+               bench::show(bench::spread(p.ours), 1) + " MB");
+    fmt::print("  {:<34} {:>24}\n", "one page", bench::show(bench::spread(p.ref), 1) + " MB");
+    fmt::print("  {:<34} {:>24}\n", "ratio", bench::show(p.ratio()));
+    if (failed) fmt::print("  ({} runs left out: a window never came)\n", failed);
+  }
+  fs::remove_all(dir);
   return 0;
 }

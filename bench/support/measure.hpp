@@ -112,6 +112,19 @@ inline std::vector<uint8_t> read_file(const std::string& path) {
   return bytes;
 }
 
+// A list of page counts given as "1,50,200", or `fallback` when none is given; counts below
+// `least` are left out.
+inline std::vector<int> page_counts(const char* arg, const char* fallback, int least = 1) {
+  std::vector<int> out;
+  const std::string list = arg ? arg : fallback;
+  for (std::size_t at = 0; at <= list.size();) {
+    const std::size_t comma = std::min(list.find(',', at), list.size());
+    if (const int n = std::atoi(list.substr(at, comma - at).c_str()); n >= least) out.push_back(n);
+    at = comma + 1;
+  }
+  return out;
+}
+
 // One finished child process: its wall time from fork to exit, its processor time (user and
 // system, which on a busy machine leaves out the waits for a processor), and its peak resident
 // memory.

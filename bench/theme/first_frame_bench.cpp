@@ -8,6 +8,7 @@
 // kept and read); every start has a fresh settings folder and compiles its OpenGL programs
 // afresh.
 // Needs a display: xvfb-run -a -s "-screen 0 1280x800x24" bench_first_frame [runs] [processor] [build...]
+// (FIRST_FRAME_SCORE=file.pdf opens that score instead)
 // (builds named after the processor are measured in place of the program, each against the viewer).
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -198,8 +199,17 @@ double cpu_of(pid_t pid) {
 // Starts `argv` with this environment and `env` added, its output thrown away, pinned to `cpu`
 // when one is given; the child's pid, or -1.
 pid_t start_quietly(const std::vector<std::string>& argv, const std::vector<std::string>& env, int cpu = -1) {
+  // The entries given replace those of the same name inherited: a variable set twice is read at
+  // its first entry, so an XDG_CACHE_HOME of the caller's session would send the atlas files to
+  // the caller's own cache.
+  auto name_of = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
   std::vector<std::string> envs;
-  for (char** e = environ; *e; ++e) envs.emplace_back(*e);
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    const bool replaced =
+        std::any_of(env.begin(), env.end(), [&](const std::string& g) { return name_of(g) == name_of(entry); });
+    if (!replaced) envs.push_back(entry);
+  }
   envs.insert(envs.end(), env.begin(), env.end());
   std::vector<char*> a, e;
   for (const auto& s : argv) a.push_back(const_cast<char*>(s.c_str()));
@@ -316,7 +326,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_first_frame cannot read the screen of %s\n", std::getenv("DISPLAY"));
     return 2;
   }
-  const std::string score = TESSALINE_FIRST_FRAME_SCORE;
+  // FIRST_FRAME_SCORE names another score to open (a long one, a scanned one) in place of the
+  // committed one-page score.
+  const char* given_score = std::getenv("FIRST_FRAME_SCORE");
+  const std::string score = given_score && *given_score ? given_score : TESSALINE_FIRST_FRAME_SCORE;
   const std::filesystem::path scratch =
       std::filesystem::temp_directory_path() / ("first-frame-" + std::to_string(getpid()));
   // The sides: the program (or the builds named after the processor, for a head-to-head of two

@@ -141,7 +141,7 @@ int main() {
         h.frame([&] { strip.run(); });
         tb::StampValues picked{strip.stamp.style.color, size};
         if (save) {
-          tb::apply_stamp_change(strip.stamp.style, picked, history, std::nullopt, {});
+          tb::apply_stamp_change(strip.stamp.style, picked, history, client::tools::ToolType::ZorvStamp, std::nullopt, {});
         } else {
           strip.stamp.style = picked;
         }

@@ -118,6 +118,40 @@ TEST(ListenerHub, SetPageDropsAQueuedTurnAndSetFollowKeepsIt) {
   }
 }
 
+// The page turned once, then shown again for a second take: the second take is followed and
+// turns the page too. Once the music has stopped for two seconds the hub follows nothing, so
+// the pill leaves "Following".
+TEST(ListenerHub, ASecondTakeFromTheSamePageIsFollowedAndTheEndOfTheMusicEndsFollowing) {
+  ListenerHub hub;
+  hub.start(48000);
+  hub.set_page(scale_page());
+  play_scale(hub);
+  ASSERT_EQ(hub.take_turns(), (std::vector<std::uint64_t>{1}));
+  // The player goes back to the first page and plays it again.
+  hub.set_page(scale_page());
+  play_scale(hub);
+  EXPECT_EQ(hub.take_turns(), (std::vector<std::uint64_t>{1})) << "the second take turned the page";
+  // A third take stops after five notes, the last page's way of ending: followed while it
+  // sounds, then, two seconds into the quiet, no longer.
+  hub.set_page(scale_page());
+  std::vector<float> x(48000 / 2, 0.0f);
+  for (double midi : {60.0, 62.0, 64.0, 65.0, 67.0}) {
+    const double hz = 440.0 * std::pow(2.0, (midi - 69) / 12);
+    for (int i = 0; i < 24000; ++i)
+      x.push_back(i < 21600 ? 0.3f * static_cast<float>(std::sin(2 * M_PI * hz * i / 48000.0)) : 0.0f);
+  }
+  for (std::size_t i = 0; i + 480 <= x.size(); i += 480) hub.feed(std::span<const float>(x).subspan(i, 480));
+  const auto playing = hub.snapshot().latest;
+  ASSERT_TRUE(playing);
+  EXPECT_EQ(playing->status, "following");
+  const std::vector<float> quiet(480, 0.0f);
+  for (int i = 0; i < 250; ++i) hub.feed(quiet);  // 2.5 s of silence
+  const auto after = hub.snapshot().latest;
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->status, "none");
+  EXPECT_EQ(after->confidence, 0.0f);
+}
+
 TEST(Microphone, FailuresEndTheThreadWithTheirText) {
   struct Case {
     std::optional<audio::FakeDeviceSpec> input;

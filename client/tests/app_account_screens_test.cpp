@@ -16,7 +16,7 @@
 #include "client/src/ui/onboarding/instrument_welcome.hpp"
 #include "shared/src/signup_rules/signup_rules.hpp"
 #include "client/src/app/app.hpp"
-#include "client/src/app/library_window_state.hpp"
+#include "client/src/library_window/library_window_state.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/history/history_calls.hpp"

@@ -13,7 +13,7 @@
 
 namespace client::app::documents_test {
 
-BarFixerState& bar_fixer(PdfViewerApp& app) { return *app.modals->bar_fixer; }
+bar_fixer::BarFixerState& bar_fixer(PdfViewerApp& app) { return *app.modals->bar_fixer; }
 
 void put_fix(PdfViewerApp& app, const std::string& id, std::uint64_t bar) {
   shared::score_patch::ScorePatch p;

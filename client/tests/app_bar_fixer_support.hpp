@@ -14,6 +14,9 @@
 namespace score_reader::notation {
 struct PageNotation;
 }  // namespace score_reader::notation
+namespace client::bar_fixer {
+struct BarFixerState;
+}
 namespace client::modal_router {
 enum class Step;
 }  // namespace client::modal_router
@@ -21,7 +24,6 @@ enum class Step;
 namespace client::app {
 
 class PdfViewerApp;
-struct BarFixerState;
 
 namespace documents_test {
 
@@ -51,7 +53,7 @@ void put_read_identity(PdfViewerApp& app, std::size_t pages, const std::string& 
 // The read score's identity replaced by an empty one.
 void put_empty_fingerprint(PdfViewerApp& app);
 // The bar fixer's state, which the dialogs hold.
-BarFixerState& bar_fixer(PdfViewerApp& app);
+bar_fixer::BarFixerState& bar_fixer(PdfViewerApp& app);
 // A fix that whites out bar `bar`, stored under `id`.
 void put_fix(PdfViewerApp& app, const std::string& id, std::uint64_t bar);
 // How many fixes the annotation document holds.

@@ -13,7 +13,7 @@
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/instrument_step.hpp"
 #include "client/src/app/instrument_step_state.hpp"
-#include "client/src/app/tool_styles.hpp"
+#include "client/src/tools/tool_styles.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/options_bar/widget_kit.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
@@ -36,7 +36,7 @@ using frame_testing::run_until_pages;
 using instrument_testing::set_current_tool;
 using tools::ToolType;
 
-constexpr Rgba kInkBlue{0x1c, 0x42, 0x96, 255};
+constexpr tools::Rgba kInkBlue{0x1c, 0x42, 0x96, 255};
 using options_bar::Rgba8;
 
 sh::Harness& styles_harness() {
@@ -113,10 +113,10 @@ class AppBarStylesTest : public frame_testing::BlankScoreBase {
     const auto& last = app->board->tools->page.ink.last_placed;
     return last ? *last : std::string();
   }
-  Rgba stroke_colour(const std::string& id) const {
+  tools::Rgba stroke_colour(const std::string& id) const {
     const auto strokes = records().strokes;
     const auto it = strokes.find(id);
-    return it == strokes.end() ? Rgba{} : tools::view_frame::load(it->second).color;
+    return it == strokes.end() ? tools::Rgba{} : tools::view_frame::load(it->second).color;
   }
 };
 
@@ -126,11 +126,11 @@ class AppBarStylesTest : public frame_testing::BlankScoreBase {
 TEST_F(AppBarStylesTest, ARecolouredStrokeArmsItsToolAcrossARestart) {
   struct Case {
     ToolType tool;
-    Rgba ToolStyles::*armed;
-    Rgba history::HistoryConfig::*key;
+    tools::Rgba tools::ToolStyles::*armed;
+    tools::Rgba history::HistoryConfig::*key;
   };
-  for (const Case& c : {Case{ToolType::Pen, &ToolStyles::pen_color, &history::HistoryConfig::last_pen_color},
-                        Case{ToolType::Highlighter, &ToolStyles::highlighter_color,
+  for (const Case& c : {Case{ToolType::Pen, &tools::ToolStyles::pen_color, &history::HistoryConfig::last_pen_color},
+                        Case{ToolType::Highlighter, &tools::ToolStyles::highlighter_color,
                              &history::HistoryConfig::last_highlighter_color}}) {
     SCOPED_TRACE(std::string(tools::tool_name(c.tool)));
     pick(c.tool);
@@ -139,7 +139,7 @@ TEST_F(AppBarStylesTest, ARecolouredStrokeArmsItsToolAcrossARestart) {
     ASSERT_NE(stroke_colour(first), kInkBlue);
     ASSERT_TRUE(drawn("Customizing Stroke")) << "the stroke just drawn is the pen's selection";
     ASSERT_TRUE(click_control("swatch1c4296"));
-    const Rgba alpha_kept{kInkBlue[0], kInkBlue[1], kInkBlue[2], stroke_colour(first)[3]};
+    const tools::Rgba alpha_kept{kInkBlue[0], kInkBlue[1], kInkBlue[2], stroke_colour(first)[3]};
     EXPECT_EQ(stroke_colour(first), alpha_kept);
     EXPECT_EQ((*app->tool_styles).*c.armed, alpha_kept);
     const std::string second = draw_stroke(0.5f);
@@ -188,10 +188,10 @@ TEST_F(AppBarStylesTest, AFingeringStampJustPlacedTakesItsRowsColour) {
       instrument_testing::select(*app, *placed);
     ASSERT_TRUE(click_control("swatch1c4296"));
     const auto after = records();
-    const Rgba colour = c.tool == ToolType::LhStamp ? tools::view_frame::load(after.lh_stamps.at(placed->id)).color
+    const tools::Rgba colour = c.tool == ToolType::LhStamp ? tools::view_frame::load(after.lh_stamps.at(placed->id)).color
                                                     : tools::view_frame::load(after.zorv_stamps.at(placed->id)).color;
     EXPECT_EQ(colour, kInkBlue);
-    const StampPair armed = stamp_pair(*app->tool_styles, c.tool);
+    const tools::StampPair armed = tools::stamp_pair(*app->tool_styles, c.tool);
     EXPECT_EQ(*armed.color, kInkBlue);
     const history::HistoryConfig file = settings_file();
     EXPECT_EQ(file.last_zorv_color == kInkBlue, c.zorv_key);
@@ -200,7 +200,7 @@ TEST_F(AppBarStylesTest, AFingeringStampJustPlacedTakesItsRowsColour) {
   }
   restart();
   for (ToolType tool : {ToolType::ZorvStamp, ToolType::LhStamp, ToolType::StringStamp})
-    EXPECT_EQ(*stamp_pair(*app->tool_styles, tool).color, kInkBlue) << tools::tool_name(tool);
+    EXPECT_EQ(*tools::stamp_pair(*app->tool_styles, tool).color, kInkBlue) << tools::tool_name(tool);
 }
 
 // With tape A selected and tape B laid last, the row customizes A: its badge says so, it shows A's

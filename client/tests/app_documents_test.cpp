@@ -5,9 +5,13 @@
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/chrome_state.hpp"
 #include "client/src/app/documents.hpp"
+#include "client/src/app/board_state.hpp"
+#include "client/src/app/hidden_bars_state.hpp"
+#include "client/src/app/modals_state.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/ticks.hpp"
+#include "client/src/modal_router/unsaved_marks.hpp"
 #include "client/src/app/canvas_state.hpp"
 #include "client/src/document_actions/crop.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
@@ -90,6 +94,85 @@ TEST_F(AppDocumentsTest, OpenedByTheFileDialogMarkedSavedClosedAndReopenedTheMar
   EXPECT_EQ(strokes_in(*app), 2u);
 }
 
+// The score open with a mark drawn that cannot be saved: the sidecar's name is taken by a folder.
+class UnsavedMarksTest : public AppDocumentsTest {
+ protected:
+  PdfViewerApp* open_with_unsaveable_mark(sh::Harness& h) {
+    PdfViewerApp* app = start(h);
+    EXPECT_TRUE(app->open_file_path(score()));
+    EXPECT_TRUE(run_until_pages(h, *app));
+    h.run_frame(*app);
+    fs::create_directory(docs / "score.zorv");
+    draw_line(h, *app, 0.4f);
+    return app;
+  }
+};
+
+// A save that cannot be written does not let the marks go with the score: closing and quitting
+// ask, and saving them elsewhere lets the close go on with the marks in the new file.
+TEST_F(UnsavedMarksTest, MarksThatCannotBeSavedAreAskedAboutBeforeCloseOrQuit) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = open_with_unsaveable_mark(h);
+  ASSERT_EQ(strokes_in(*app), 1u);
+
+  app->return_to_dashboard();
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode)) << "the score stays open";
+  EXPECT_EQ(strokes_in(*app), 1u);
+  ASSERT_TRUE(app->documents->unsaved);
+  EXPECT_FALSE(app->documents->unsaved->quitting);
+  EXPECT_FALSE(app->documents->unsaved->reason.empty());
+  const char* window = modal_router::kUnsavedMarksWindowId;
+  ASSERT_TRUE(window_rect(h, window)) << "the question is on the screen";
+
+  // Trying again fails the same way and asks again; Cancel keeps the score.
+  ASSERT_TRUE(click_in(h, window, "Try Again"));
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_TRUE(app->documents->unsaved);
+  ASSERT_TRUE(click_in(h, window, "Cancel"));
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_FALSE(app->documents->unsaved);
+  EXPECT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode));
+
+  // Quitting asks too, and the window stays.
+  EXPECT_FALSE(app->may_close());
+  ASSERT_TRUE(app->documents->unsaved);
+  EXPECT_TRUE(app->documents->unsaved->quitting);
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_TRUE(click_in(h, window, "Cancel"));
+  h.run_frames_until_idle(*app, 4);
+
+  // Saved elsewhere: the close goes on, and the marks are in the file chosen.
+  app->return_to_dashboard();
+  h.run_frames_until_idle(*app, 4);
+  queue_save(*app, docs / "kept.zorv");
+  ASSERT_TRUE(click_in(h, window, "Save Elsewhere..."));
+  h.run_frames_until_idle(*app, 4);
+  h.run_frame(*app);  // the frame the question asks for after the file was chosen
+  EXPECT_FALSE(app->documents->unsaved) << (app->documents->unsaved ? app->documents->unsaved->reason : "")
+                                        << " path " << app->document_path().value_or("").string();
+  EXPECT_TRUE(std::holds_alternative<mode::Dashboard>(app->mode));
+  auto kept = sidecar::load_sidecar(docs / "kept.zorv");
+  ASSERT_TRUE(kept) << kept.error();
+  EXPECT_EQ(kept->strokes.size(), 1u);
+}
+
+// Letting the marks go is the user's choice, and then the quit goes ahead.
+TEST_F(UnsavedMarksTest, QuittingWithoutSavingIsTheUsersChoice) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = open_with_unsaveable_mark(h);
+  EXPECT_FALSE(app->may_close());
+  // A window sized to its contents is laid out in its first frame and shown in the next: the
+  // question is clicked where it stands once shown, as the window keeps drawing while it is open.
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  ASSERT_TRUE(click_in(h, modal_router::kUnsavedMarksWindowId, "Quit Without Saving"));
+  bool closed = false;
+  for (int i = 0; i < 4; ++i) closed = h.run_frame(*app).close_requested || closed;
+  EXPECT_TRUE(closed) << "the window is asked to close";
+  EXPECT_FALSE(app->documents->unsaved);
+  EXPECT_TRUE(app->may_close());
+}
+
 TEST_F(AppDocumentsTest, ASidecarAloneOpensWithItsEmbeddedPdfAndItsMarks) {
   // The sidecar was sent without its PDF: the score comes out of the sidecar itself.
   sidecar::SidecarState state;
@@ -146,6 +229,7 @@ TEST_F(AppDocumentsTest, CtrlZTakesBackACropExceptForAGuestInARoom) {
 
 TEST_F(AppDocumentsTest, WhatCannotBeOpenedLeavesTheBoardAsItWas) {
   history::testing::spit(docs / "notes.txt", "not a score");
+  history::testing::spit(docs / "short.pdf", "%PD");
   history::testing::TempDir empty;
   const fs::path lonely = empty / "lonely.zorv";
   history::testing::spit(lonely, "broken");
@@ -164,6 +248,8 @@ TEST_F(AppDocumentsTest, WhatCannotBeOpenedLeavesTheBoardAsItWas) {
       {docs / "cut.pdf", false, damaged},
       {lonely, false, "Could not open lonely.zorv: PDF sheet music not found. Please locate the PDF file."},
       {docs / "notes.txt", true, "notes.txt is not a PDF file."},
+      {docs / "short.pdf", true, "short.pdf is not a PDF file."},
+      {docs / "gone.pdf", true, "Could not read " + (docs / "gone.pdf").string() + "."},
       {docs / "cut.pdf", true, damaged},
       {docs / "header-only.pdf", true, damaged},
   };
@@ -357,6 +443,29 @@ TEST_F(AppDocumentsTest, TheReadingOfTheScoreSharesTheDocumentsBytes) {
   EXPECT_NE(app->document->pdf_bytes.shared().get(), first.get()) << "the file read again";
   EXPECT_EQ(app->ticks->reading->pdf.get(), app->document->pdf_bytes.shared().get());
   EXPECT_EQ(*first, *app->document->pdf_bytes) << "the earlier taker keeps its bytes unchanged";
+}
+
+// The whole score's reading waits for the page in view: in no frame does it run before that page
+// is drawn (or its load has ended), and once it is, the reading comes and is of this score.
+TEST_F(AppDocumentsTest, TheScoreIsReadOnceThePageInViewIsDrawn) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  const HiddenBarsState& reading = *app->modals->hidden_bars;
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (!reading.pages && std::chrono::steady_clock::now() < deadline) {
+    h.run_frame(*app);
+    const canvas::PageLoad& load = app->board->pages;
+    const std::size_t page = app->board->canvas.current_page;
+    const bool drawn = !load.channel || (page < load.textures.size() && !load.textures[page].placeholder);
+    if (!drawn) {
+      EXPECT_FALSE(reading.reading_channel) << "the reading started before the page in view was drawn";
+      EXPECT_TRUE(modals::score_reading_running(*app)) << "a reading waiting to start is under way for its askers";
+    }
+    std::this_thread::sleep_for(5ms);
+  }
+  ASSERT_TRUE(reading.pages) << "the reading never came";
+  EXPECT_EQ(reading.pages->size(), 3u);
+  EXPECT_FALSE(reading.start_pending);
 }
 
 }  // namespace

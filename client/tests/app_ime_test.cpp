@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "client/src/app/ime.hpp"
+#include "client/src/frame/ime.hpp"
 
 namespace client::app::ime {
 namespace {

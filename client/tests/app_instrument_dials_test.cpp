@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "base/src/uuid.hpp"
-#include "client/src/app/tool_styles.hpp"
+#include "client/src/tools/tool_styles.hpp"
 #include "client/src/instrument_inspectors/inspectors.hpp"
 #include "client/tests/app_instrument_fixture.hpp"
 #include "client/tests/app_palette_support.hpp"

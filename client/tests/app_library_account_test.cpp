@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "client/src/app/library_window_calls.hpp"
-#include "client/src/app/library_window_state.hpp"
-#include "client/src/app/library_window_view.hpp"
+#include "client/src/library_window/library_window_state.hpp"
+#include "client/src/library_window/library_window_view.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/start_step.hpp"
 #include "client/src/library/manager.hpp"

@@ -10,8 +10,8 @@
 
 #include "client/src/app/commands.hpp"
 #include "client/src/app/commands_step.hpp"
-#include "client/src/app/library_window_inputs.hpp"
-#include "client/src/app/library_window_view.hpp"
+#include "client/src/library_window/library_window_inputs.hpp"
+#include "client/src/library_window/library_window_view.hpp"
 #include "client/tests/app_library_window_support.hpp"
 
 namespace client::app::documents_test {
@@ -23,8 +23,8 @@ using commands::Command;
 using commands::Queued;
 
 // What the library reads, made by hand: no document session is lent, nothing else is known.
-LibraryInputs bare_inputs() {
-  LibraryInputs in;
+library_window::LibraryInputs bare_inputs() {
+  library_window::LibraryInputs in;
   in.headless = true;
   in.on_dashboard = true;
   in.with_session = [](const std::function<void(da::DocumentSession&, da::DocumentWorld&)>& call) {
@@ -83,7 +83,7 @@ TEST_F(AppLibraryWindowTest, TheLibrarysActionsQueueTheCommandsOfTheModulesTheyN
       {"a setlist made asks nothing of the others", act::CreateSetlist{"Encore"}, false, {}},
   };
   for (const Row& row : rows) {
-    LibraryInputs in = bare_inputs();
+    library_window::LibraryInputs in = bare_inputs();
     in.library_pick_armed = row.pick_armed;
     commands::Commands out;
     library_window::carry_out(w(), in, out, row.action);

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "client/src/app/library_window_view.hpp"
+#include "client/src/library_window/library_window_view.hpp"
 #include "client/src/app/start_step.hpp"
 #include "client/src/app/documents.hpp"
 #include "tests/support/run_tool.hpp"

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "client/src/app/library_window_view.hpp"
+#include "client/src/library_window/library_window_view.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
 #include "tests/support/run_tool.hpp"
 #include "client/tests/app_documents_state_support.hpp"

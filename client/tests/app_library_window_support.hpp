@@ -18,9 +18,9 @@
 
 #include "client/src/app/commands_step.hpp"
 #include "client/src/app/library_window_calls.hpp"
-#include "client/src/app/library_window_inputs.hpp"
-#include "client/src/app/library_window.hpp"
-#include "client/src/app/library_window_state.hpp"
+#include "client/src/library_window/library_window_inputs.hpp"
+#include "client/src/library_window/library_window.hpp"
+#include "client/src/library_window/library_window_state.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/chrome/menus.hpp"
 #include "client/src/history/history.hpp"
@@ -69,7 +69,7 @@ struct AppLibraryWindowTest : AppDocumentsTest {
     library_calls::show(*app);  // scrolled into view on the start page
     frames();
   }
-  LibraryWindowState& w() { return *app->library; }
+  library_window::LibraryWindowState& w() { return *app->library; }
   const shared::library::UserLibraryManifest& manifest() { return library_calls::manager(*app)->manifest(); }
 
   void frames(int n = 3) {

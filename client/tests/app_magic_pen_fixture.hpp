@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "client/src/app/overlays.hpp"
-#include "client/src/app/overlays_frame_state.hpp"
+#include "client/src/overlays/overlays_frame_state.hpp"
 #include "client/src/canvas/overlays/editors.hpp"
 #include "client/src/instrument_tools/barre_label.hpp"
 #include "client/tests/app_documents_support.hpp"

@@ -7,7 +7,7 @@
 
 #include "client/src/options_bar/widget_kit.hpp"
 #include "client/src/history/history.hpp"
-#include "client/src/app/tool_styles.hpp"
+#include "client/src/tools/tool_styles.hpp"
 #include "client/tests/app_documents_state_support.hpp"
 
 namespace client::app::documents_test {
@@ -166,14 +166,14 @@ TEST_F(AppMagicPenTest, TheStampItPlacedTakesTheColourChosenInItsRow) {
     return at.has_value();
   };
   // The stamp's colour popup (it shows the armed black), then "Ink blue" in it.
-  const Rgba blue{0x1c, 0x42, 0x96, 255};
+  const tools::Rgba blue{0x1c, 0x42, 0x96, 255};
   ASSERT_NE(app->tool_styles->zorv_color, blue);
   ASSERT_TRUE(click_control("swatch000000"));
   ASSERT_TRUE(click_control("swatch1c4296"));
   EXPECT_EQ(instrument_testing::stored_zorv_stamps(*app).begin()->second.color, blue);
   using tools::ToolType;
   for (ToolType tool : {ToolType::ZorvStamp, ToolType::LhStamp, ToolType::StringStamp})
-    EXPECT_EQ(*stamp_pair(*app->tool_styles, tool).color, blue) << tools::tool_name(tool);
+    EXPECT_EQ(*tools::stamp_pair(*app->tool_styles, tool).color, blue) << tools::tool_name(tool);
   const history::HistoryConfig& c = app->history->config;
   EXPECT_EQ(c.last_zorv_color, blue);
   EXPECT_EQ(c.last_lh_color, blue);

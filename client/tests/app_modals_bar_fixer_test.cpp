@@ -10,7 +10,7 @@
 #include <string>
 
 #include "client/src/app/bar_fixer.hpp"
-#include "client/src/app/bar_fixer_state.hpp"
+#include "client/src/bar_fixer/bar_fixer_state.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/canvas_state.hpp"
 #include "client/src/app/score_playback.hpp"
@@ -34,6 +34,9 @@
 #include "client/tests/app_instrument_marks_support.hpp"
 #include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/frame_ticks_support.hpp"
+#include "client/tests/chord_support.hpp"
+#include "tests/support/lilypond_cache.hpp"
+#include "tests/support/run_tool.hpp"
 
 namespace client::app::documents_test {
 namespace {
@@ -268,7 +271,7 @@ TEST_F(AppDocumentsTest, PlayBarFromTheMenuPlaysTheBarThroughTheScorePlaybackAnd
   ASSERT_TRUE(bar_fixer::click(*app, 0, 0.8f, 0.3f));
   bar_fixer::toggle_audition(*app);
   ASSERT_TRUE(modals::bar_fixer_is_playing(*app));
-  const BarFixerState& bf = bar_fixer(*app);
+  const bar_fixer::BarFixerState& bf = bar_fixer(*app);
   ASSERT_TRUE(bf.playing.has_value());
   EXPECT_EQ(bf.playing->notes.size(), 2u);
   EXPECT_EQ(bf.tempo, 40);
@@ -293,6 +296,59 @@ TEST_F(AppDocumentsTest, PlayBarFromTheMenuPlaysTheBarThroughTheScorePlaybackAnd
   EXPECT_FALSE(modals::bar_fixer_is_playing(*app));
   EXPECT_TRUE(app->score_play->run.has_value());
   score_playback::stop_all_playback(*app);
+  h.run_frames_until_idle(*app, 2);
+}
+
+// A note being added is work of the fixer like any other: Ctrl+Z takes it back and Ctrl+Shift+Z
+// puts it there again, on a score the reader read itself, also when it is the first thing done
+// since the reading came.
+TEST_F(AppDocumentsTest, CtrlZTakesBackANoteBeingAddedAndCtrlShiftZPutsItBack) {
+  ASSERT_TRUE(test_support::require_tool("lilypond"));
+  const auto engraved = test_support::engraved(
+      "fixer-draft",
+      "\\version \"2.24.0\"\n\\header { tagline = ##f }\n\\score { \\new Staff { \\clef treble \\time 4/4 "
+      "c'4 e'4 g'4 c''4 | d'4 f'4 a'4 d''4 | e'2 r2 | c'1 \\bar \"|.\" }\n\\layout { } }\n");
+  ASSERT_EQ(engraved.run.status, 0) << engraved.run.err;
+  const fs::path score_file = docs.path() / "draft.pdf";
+  fs::copy_file(engraved.prefix.string() + ".pdf", score_file);
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score_file.string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  set_current_tool(*app, tools::ToolType::BarFixer);
+  for (int i = 0; i < 400 && read_pages(*app).empty(); ++i) {
+    h.run_frame(*app);
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  ASSERT_FALSE(read_pages(*app).empty()) << "the reader gave no reading";
+  h.run_frames_until_idle(*app, 3);
+  ASSERT_TRUE(bar_fixer::open_fixer_on(*app, 0, 0, 3));
+  const auto& s = bar_fixer(*app).session;
+  ASSERT_TRUE(s.target.has_value());
+  const auto pages = read_pages(*app);
+  const auto& bar = pages[0].measures[s.target->measure];
+  const auto& staff = pages[0].staves[s.target->staff];
+
+  bar_fixer::pick_length(*app, 4, false);
+  // The reading delivered again (as after a fix is applied) begins the history afresh; the
+  // length picked stays.
+  put_pages(*app, read_pages(*app));
+  h.run_frames_until_idle(*app, 2);
+  ASSERT_TRUE(bar_fixer::open_fixer_on(*app, 0, 0, 3));
+  // A quarter on the middle line, in the rest's half of the bar.
+  ASSERT_TRUE(bar_fixer::click(*app, 0, bar.x0 + 0.7f * (bar.x1 - bar.x0), (staff.top + staff.bottom) / 2));
+  h.run_frames_until_idle(*app, 3);
+  ASSERT_EQ(s.drafts.size(), 1u) << s.message.value_or("");
+  ASSERT_TRUE(s.in_hand.has_value());
+
+  h.tap_key(sh::Key::Z, chord_testing::ctrl());
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_TRUE(s.drafts.empty());
+  EXPECT_FALSE(s.in_hand.has_value());
+  h.tap_key(sh::Key::Z, chord_testing::ctrl(true));
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_EQ(s.drafts.size(), 1u);
+  EXPECT_TRUE(s.in_hand.has_value());
+  set_current_tool(*app, tools::ToolType::None);
   h.run_frames_until_idle(*app, 2);
 }
 

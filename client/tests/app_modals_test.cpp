@@ -10,7 +10,7 @@
 #include "client/src/app/commands.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/app/modals_state.hpp"
-#include "client/src/app/modals_step.hpp"
+#include "client/src/modals/modals_step.hpp"
 #include "client/src/app/os_open_state.hpp"
 #include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/app_documents_support.hpp"
@@ -293,39 +293,39 @@ TEST_F(AppDocumentsTest, DialogsOpenTogetherDrawInOrderHoldTheBoardAndEscapeClos
 TEST(ModalsRecords, TheWindowsTheDialogsAreHandedAndTheirOwnDecideWhatHoldsTheBoard) {
   struct Row {
     const char* name;
-    void (*set)(ModalsState&, ModalsInputs&, std::optional<std::string>& pending);
+    void (*set)(ModalsState&, modals::ModalsInputs&, std::optional<std::string>& pending);
     bool (*seen)(const mr::OpenDialogs&);
     bool holds;
   };
   const Row rows[] = {
-      {"nothing open", [](ModalsState&, ModalsInputs&, std::optional<std::string>&) {},
+      {"nothing open", [](ModalsState&, modals::ModalsInputs&, std::optional<std::string>&) {},
        [](const mr::OpenDialogs& d) { return !d.crop && !d.merge && !d.pending_os_open; }, false},
       {"a file waits for the question",
-       [](ModalsState&, ModalsInputs&, std::optional<std::string>& pending) { pending = "/tmp/next.pdf"; },
+       [](ModalsState&, modals::ModalsInputs&, std::optional<std::string>& pending) { pending = "/tmp/next.pdf"; },
        [](const mr::OpenDialogs& d) { return d.pending_os_open; }, true},
       {"the end-of-lesson question",
-       [](ModalsState&, ModalsInputs& in, std::optional<std::string>&) { in.others.recap_close_prompt = true; },
+       [](ModalsState&, modals::ModalsInputs& in, std::optional<std::string>&) { in.others.recap_close_prompt = true; },
        [](const mr::OpenDialogs& d) { return d.recap_close_prompt; }, true},
       {"the merge dialog is drawn in order but leaves the board",
-       [](ModalsState&, ModalsInputs& in, std::optional<std::string>&) { in.others.merge = true; },
+       [](ModalsState&, modals::ModalsInputs& in, std::optional<std::string>&) { in.others.merge = true; },
        [](const mr::OpenDialogs& d) { return d.merge; }, false},
       {"the erase question asked",
-       [](ModalsState&, ModalsInputs& in, std::optional<std::string>&) {
+       [](ModalsState&, modals::ModalsInputs& in, std::optional<std::string>&) {
          in.others.owner_erase = true;
          in.owner_erase_open = true;
        },
        [](const mr::OpenDialogs& d) { return d.owner_erase; }, true},
       {"the About window",
-       [](ModalsState& m, ModalsInputs&, std::optional<std::string>&) { m.windows.show_about_window = true; },
+       [](ModalsState& m, modals::ModalsInputs&, std::optional<std::string>&) { m.windows.show_about_window = true; },
        [](const mr::OpenDialogs& d) { return d.about; }, true},
       {"the comments panel stays beside the board",
-       [](ModalsState& m, ModalsInputs&, std::optional<std::string>&) { m.comments_panel = true; },
+       [](ModalsState& m, modals::ModalsInputs&, std::optional<std::string>&) { m.comments_panel = true; },
        [](const mr::OpenDialogs& d) { return d.comments_panel; }, false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     ModalsState m;
-    ModalsInputs in;
+    modals::ModalsInputs in;
     std::optional<std::string> pending;
     in.pending_os_open = &pending;
     row.set(m, in, pending);

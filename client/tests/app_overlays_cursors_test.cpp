@@ -9,9 +9,9 @@
 #include <cmath>
 
 #include "client/src/app/overlays.hpp"
-#include "client/src/app/overlays_frame_state.hpp"
+#include "client/src/overlays/overlays_frame_state.hpp"
 #include "client/src/app/ticks.hpp"
-#include "client/src/app/tool_styles.hpp"
+#include "client/src/tools/tool_styles.hpp"
 #include "client/src/app/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/instrument_tools/barre_label.hpp"

@@ -13,12 +13,12 @@
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/commands.hpp"
 #include "client/src/app/overlays.hpp"
-#include "client/src/app/overlays_layers.hpp"
-#include "client/src/app/overlays_page.hpp"
-#include "client/src/app/overlays_room.hpp"
-#include "client/src/app/overlays_room_inputs.hpp"
-#include "client/src/app/overlays_state.hpp"
-#include "client/src/app/tool_styles.hpp"
+#include "client/src/overlays/overlays_layers.hpp"
+#include "client/src/overlays/overlays_page.hpp"
+#include "client/src/overlays/overlays_room.hpp"
+#include "client/src/overlays/overlays_room_inputs.hpp"
+#include "client/src/overlays/overlays_state.hpp"
+#include "client/src/tools/tool_styles.hpp"
 #include "client/src/canvas/board_draw.hpp"
 #include "client/src/canvas/paint/page_markups.hpp"
 #include "shared/src/room_messages/room_messages.hpp"
@@ -44,8 +44,8 @@ struct RoomTestFrame {
 const std::vector<canvas::PageSize> kFollowedPages{{600, 800}, {600, 800}};
 
 // A follower of "teacher" in room "R1", on a board 900 wide showing the first of two pages.
-OverlaysRoomInputs teacher_follower() {
-  OverlaysRoomInputs in;
+overlays::OverlaysRoomInputs teacher_follower() {
+  overlays::OverlaysRoomInputs in;
   in.room_code = "R1";
   in.me = "pupil";
   in.presenter.active = "teacher";
@@ -67,8 +67,8 @@ std::vector<Command> queued_kinds(const commands::Commands& out) {
 
 struct RoomCallRow {
   const char* name;
-  std::function<void(OverlaysState&, OverlaysRoomInputs&)> arrange;
-  std::function<void(OverlaysState&, const OverlaysRoomInputs&, commands::Commands&, sh::Frame&)> call;
+  std::function<void(overlays::OverlaysState&, overlays::OverlaysRoomInputs&)> arrange;
+  std::function<void(overlays::OverlaysState&, const overlays::OverlaysRoomInputs&, commands::Commands&, sh::Frame&)> call;
   std::vector<Command> queued;
 };
 
@@ -83,51 +83,51 @@ TEST(AppOverlaysRoomCommands, EachCallQueuesWhatItAsksOfTheOthers) {
   from_pupil.user = "another pupil";
   const std::vector<RoomCallRow> rows = {
       {"a follower's fit to the presenter's framing sets the zoom",
-       [](OverlaysState& o, OverlaysRoomInputs&) {
+       [](overlays::OverlaysState& o, overlays::OverlaysRoomInputs&) {
          o.room_view.presenter_viewport = vs::PendingFraming{0, {0.5f, 0.5f}, {{0.25f, 0.25f}}};
        },
        [](auto& o, auto& in, auto& out, auto& f) { room::follow_zoom(o, in, out, f); },
        {Command::SetFollowZoom}},
       {"without a framing waiting the zoom stays",
-       [](OverlaysState&, OverlaysRoomInputs&) {},
+       [](overlays::OverlaysState&, overlays::OverlaysRoomInputs&) {},
        [](auto& o, auto& in, auto& out, auto& f) { room::follow_zoom(o, in, out, f); },
        {}},
       {"following that ends calls off the own span's write",
-       [](OverlaysState& o, OverlaysRoomInputs& in) {
+       [](overlays::OverlaysState& o, overlays::OverlaysRoomInputs& in) {
          o.was_following = true;
          in.follow_flag = false;
        },
        [](auto& o, auto& in, auto& out, auto& f) { room::follow_zoom(o, in, out, f); },
        {Command::CancelZoomSpanWrite}},
       {"a user's zoom while following arms the own span's write",
-       [](OverlaysState&, OverlaysRoomInputs&) {},
+       [](overlays::OverlaysState&, overlays::OverlaysRoomInputs&) {},
        [](auto& o, auto& in, auto& out, auto& f) { room::note_user_zoom_change(o, in, out, f.now()); },
        {Command::ArmZoomSpanWrite}},
       {"a user's zoom outside a room is the board's alone",
-       [](OverlaysState&, OverlaysRoomInputs& in) { in = OverlaysRoomInputs{}; },
+       [](overlays::OverlaysState&, overlays::OverlaysRoomInputs& in) { in = overlays::OverlaysRoomInputs{}; },
        [](auto& o, auto& in, auto& out, auto& f) { room::note_user_zoom_change(o, in, out, f.now()); },
        {}},
       {"the badge's Match calls off the span's pending write",
-       [](OverlaysState&, OverlaysRoomInputs&) {},
+       [](overlays::OverlaysState&, overlays::OverlaysRoomInputs&) {},
        [](auto& o, auto& in, auto& out, auto&) { room::match_presenter_zoom(o, in, out, 0.4f); },
        {Command::CancelZoomSpanWrite}},
       {"the presenter's report is kept for the follow state",
-       [](OverlaysState&, OverlaysRoomInputs&) {},
+       [](overlays::OverlaysState&, overlays::OverlaysRoomInputs&) {},
        [&](auto& o, auto& in, auto& out, auto&) { room::take_viewport(o, in, out, from_teacher); },
        {Command::KeepPresenterView}},
       {"another participant's report is not",
-       [](OverlaysState&, OverlaysRoomInputs&) {},
+       [](overlays::OverlaysState&, overlays::OverlaysRoomInputs&) {},
        [&](auto& o, auto& in, auto& out, auto&) { room::take_viewport(o, in, out, from_pupil); },
        {}},
       {"nothing is kept while nobody presents",
-       [](OverlaysState&, OverlaysRoomInputs& in) { in.presenter = {}; },
+       [](overlays::OverlaysState&, overlays::OverlaysRoomInputs& in) { in.presenter = {}; },
        [&](auto& o, auto& in, auto& out, auto&) { room::take_viewport(o, in, out, from_teacher); },
        {}},
   };
   for (const RoomCallRow& row : rows) {
     SCOPED_TRACE(row.name);
-    OwnedState<OverlaysState> o = overlays::make_state();
-    OverlaysRoomInputs in = teacher_follower();
+    OwnedState<overlays::OverlaysState> o = overlays::make_state();
+    overlays::OverlaysRoomInputs in = teacher_follower();
     row.arrange(*o, in);
     RoomTestFrame bf;
     commands::Commands out;
@@ -138,9 +138,9 @@ TEST(AppOverlaysRoomCommands, EachCallQueuesWhatItAsksOfTheOthers) {
 
 TEST(AppOverlaysRoomCommands, TheCommandsCarryTheirMomentAndWhatTheyTake) {
   RoomTestFrame bf;
-  OverlaysRoomInputs in = teacher_follower();
+  overlays::OverlaysRoomInputs in = teacher_follower();
   {
-    OwnedState<OverlaysState> o = overlays::make_state();
+    OwnedState<overlays::OverlaysState> o = overlays::make_state();
     o->room_view.presenter_viewport = vs::PendingFraming{0, {0.5f, 0.5f}, {{0.25f, 0.25f}}};
     commands::Commands out;
     room::follow_zoom(*o, in, out, bf.frame);
@@ -151,7 +151,7 @@ TEST(AppOverlaysRoomCommands, TheCommandsCarryTheirMomentAndWhatTheyTake) {
     EXPECT_GT(z->zoom, in.zoom) << "a quarter of the page in view is a closer zoom than the whole page's";
   }
   {
-    OwnedState<OverlaysState> o = overlays::make_state();
+    OwnedState<overlays::OverlaysState> o = overlays::make_state();
     commands::Commands out;
     room::note_user_zoom_change(*o, in, out, bf.now);
     ASSERT_EQ(out.queued.size(), 1u);
@@ -159,7 +159,7 @@ TEST(AppOverlaysRoomCommands, TheCommandsCarryTheirMomentAndWhatTheyTake) {
     EXPECT_TRUE(o->viewer_span.has_value()) << "the follower's own span is the state's";
   }
   {
-    OwnedState<OverlaysState> o = overlays::make_state();
+    OwnedState<overlays::OverlaysState> o = overlays::make_state();
     commands::Commands out;
     rm::ViewportUpdate u;
     u.room_code = "R1";
@@ -188,10 +188,10 @@ TEST(AppOverlaysRoomCommands, ThePresentersPageOutOfViewIsAskedForBeforeTheBoard
     SCOPED_TRACE(c.name);
     canvas::BoardDrawn drawn;
     drawn.visible_pages = c.visible;
-    OverlaysLayersInputs in;
+    overlays::OverlaysLayersInputs in;
     in.room = teacher_follower();
     in.room.drawn = &drawn;
-    OwnedState<OverlaysState> o = overlays::make_state();
+    OwnedState<overlays::OverlaysState> o = overlays::make_state();
     o->room_view.presenter_viewport = vs::PendingFraming{1, {0.5f, 0.5f}, std::nullopt};
     RoomTestFrame bf;
     commands::Commands out;
@@ -222,9 +222,9 @@ TEST(OverlaysPageStep, AFollowerScrollsToThePresentersFramingByACommand) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    OwnedState<OverlaysState> o = overlays::make_state();
+    OwnedState<overlays::OverlaysState> o = overlays::make_state();
     o->room_view.presenter_viewport = vs::PendingFraming{c.framed_page, {0.5f, 0.75f}, std::nullopt};
-    OverlaysPageInputs in;
+    overlays::OverlaysPageInputs in;
     in.scroll_requested = c.scroll_requested;
     canvas::paint::MarkupInput m;
     m.placement.page_index = 0;
@@ -232,7 +232,7 @@ TEST(OverlaysPageStep, AFollowerScrollsToThePresentersFramingByACommand) {
     m.placement.visible = theme::Rect{{0, 0}, {900, 700}};
     notation_tools::magic_pen::PenHost host;
     BoardTools t;
-    ToolStyles styles;
+    tools::ToolStyles styles;
     commands::Commands out;
     // No document: the inputs in place are left out, the layers and the scroll are not.
     overlays::page_step::page(*o, in, {}, host, [] {}, t, styles, out, m);

@@ -2,7 +2,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/overlays.hpp"
-#include "client/src/app/overlays_state.hpp"
+#include "client/src/overlays/overlays_state.hpp"
 
 namespace client::app::overlays_testing {
 
@@ -30,7 +30,7 @@ std::vector<LiveFlash> live_flashes(PdfViewerApp& app) {
 }
 
 std::optional<std::uint32_t> tape_flash_length(PdfViewerApp& app, const std::string& id) {
-  const OverlaysState& o = overlays::state(app);
+  const overlays::OverlaysState& o = overlays::state(app);
   const auto running = o.tapes.flash(id, o.now_ms);
   if (!running) return std::nullopt;
   return running->second;

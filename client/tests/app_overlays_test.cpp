@@ -17,7 +17,7 @@
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
-#include "client/src/app/tool_styles.hpp"
+#include "client/src/tools/tool_styles.hpp"
 #include "client/src/notation_tools/masking_tape_tool.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/app/annotation_document.hpp"

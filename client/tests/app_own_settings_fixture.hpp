@@ -12,6 +12,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/pdf/blank_pdf.hpp"
 #include "client/tests/history_test_support.hpp"
 #include "platform/src/shell/harness.hpp"
 
@@ -35,9 +36,17 @@ class AppTest : public ::testing::Test {
   }
   fs::path history_file() const { return settings / "history.json"; }
   void write_settings(const history::HistoryConfig& c) { spit(history_file(), history::write_history_json(c)); }
+  // A one-page blank score: the program refuses a file whose pages cannot be shown.
   std::string pdf(const std::string& name) {
-    spit(docs / name, "%PDF-1.4\n%%EOF\n");
+    spit(docs / name, blank_score());
     return (docs / name).string();
+  }
+  static std::string blank_score() {
+    pdf::BlankPdfSpec spec;
+    spec.page_count = 1;
+    auto bytes = pdf::generate_blank_pdf(spec);
+    const auto& b = std::get<std::vector<std::uint8_t>>(bytes);
+    return std::string(b.begin(), b.end());
   }
   // Without a GUI context: for tests that run no frame (building the theme's fonts is slow).
   PdfViewerApp* start_bare(std::vector<std::string> args) {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/bar_fixer_state.hpp"
+#include "client/src/bar_fixer/bar_fixer_state.hpp"
 #include "client/src/app/instrument_step.hpp"
-#include "client/src/app/tool_styles.hpp"
+#include "client/src/tools/tool_styles.hpp"
 #include "client/src/app/app_audio.hpp"
 #include "client/src/audio/metronome_driver.hpp"
 #include "client/src/history/history.hpp"

@@ -15,7 +15,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/overlays.hpp"
-#include "client/src/app/overlays_state.hpp"
+#include "client/src/overlays/overlays_state.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/speed_trap.hpp"
 #include "client/src/app/chrome_state.hpp"

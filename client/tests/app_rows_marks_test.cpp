@@ -4,11 +4,12 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/tool_styles.hpp"
+#include "client/src/tools/tool_styles.hpp"
 #include "client/src/app/instrument_step.hpp"
 #include "client/src/options_bar/widget_kit.hpp"
 #include "client/src/toolbox/staff_guide_rows.hpp"
@@ -16,6 +17,9 @@
 #include "client/tests/app_instrument_fixture.hpp"
 #include "client/tests/app_instrument_marks_support.hpp"
 #include "client/src/app/board_state.hpp"
+#include "client/src/app/annotation_document.hpp"
+#include "client/src/tools/view_frame.hpp"
+#include "client/src/model/marks.hpp"
 #include "client/src/app/instrument_step_state.hpp"
 #include "client/tests/app_rows_support.hpp"
 #include "platform/src/shell/harness.hpp"
@@ -268,6 +272,41 @@ TEST_F(AppRowsMarksTest, PeekAllUncoversEveryTapeAndMaskAllCoversThemAgain) {
     const bool covered_again = !value || *value != peeked[i];
     EXPECT_TRUE(covered_again) << "Mask All changed tape " << i;
     ++i;
+  }
+}
+
+// The voice chosen on the Voice Highlighter's row is the voice its strokes are stored as, with the
+// row's size: a Bass stroke is the bass, which "Bass Only" can then solo.
+TEST_F(AppRowsMarksTest, TheVoiceChosenOnTheRowIsTheVoiceTheStrokeIsStoredAs) {
+  pick(ToolType::VoiceHighlighter);
+  options_bar::set_trace(true);
+  h.run_frame(*app);
+  struct Case {
+    const char* chip;
+    std::uint8_t voice;
+    float y;
+  } cases[] = {{"Bass", 2, 0.4f}, {"Inner", 3, 0.55f}, {"Melody", 1, 0.7f}};
+  std::set<std::string> seen;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chip);
+    ASSERT_TRUE(click_control(h, *app, c.chip));
+    h.run_frame(*app);
+    drag_in_frames(h, *app, on_page(*app, 0, 0.2f, c.y), on_page(*app, 0, 0.7f, c.y + 0.02f), 10);
+    h.run_frames_until_idle(*app, 4);
+    const auto map = app->annotations->doc->get_map("voice_highlights_map");
+    ASSERT_TRUE(map);
+    auto txn = app->annotations->doc->transact();
+    std::optional<model::VoiceHighlightData> made;
+    map->for_each(*txn, [&](std::string_view id, const platform::crdt::Value& v) {
+      if (seen.count(std::string(id)) || !v.is_bytes()) return;
+      auto rec = tools::view_frame::decode_canonical<model::VoiceHighlightData>(v.as_bytes());
+      if (rec) made = *rec;
+      seen.insert(std::string(id));
+    });
+    ASSERT_TRUE(made) << "no stroke was stored";
+    EXPECT_EQ(made->voice, c.voice);
+    EXPECT_FLOAT_EQ(made->size, app->tool_styles->voice_size);
+    EXPECT_EQ(app->tool_styles->voice, c.voice) << "the row remembers the voice";
   }
 }
 

@@ -13,7 +13,7 @@
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/canvas_state.hpp"
 #include "client/src/app/instrument_step_state.hpp"
-#include "client/src/app/tool_styles.hpp"
+#include "client/src/tools/tool_styles.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/options_bar/widget_kit.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"

@@ -2,6 +2,7 @@
 // play key plays the reading from the page in view, pauses and resumes, a tempo change keeps the
 // place, a place on the page is sought, a picked voice plays alone and is rebuilt when its
 // highlights change, the end lets the run go, and a device that cannot open leaves no run.
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -11,6 +12,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/score_playback.hpp"
+#include "client/src/audio/device.hpp"
 #include "client/src/audio/score_player.hpp"
 #include "client/src/app/canvas_state.hpp"
 #include "client/src/app/chrome_state.hpp"
@@ -136,6 +138,53 @@ TEST_F(ScorePlaybackTest, ATempoChangeWhilePausedKeepsThePlaceAndThePause) {
   EXPECT_EQ(app->score_play->run->playback.bpm, 120);
   EXPECT_NEAR(run_secs(*app), 1.5f, 0.01f);  // the second is halved
   EXPECT_EQ(app->history->config.audition_bpm, 120);
+}
+
+// Six clicks on "\u2212" while the score plays: the one player plays on at each new tempo from
+// its place (the beat it is on stays the beat), with no new player and no pause.
+TEST_F(ScorePlaybackTest, TempoClicksWhilePlayingRetimeTheRunningPlayer) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = open(h);
+  ASSERT_TRUE(sp::start_score_playback(*app, 1, std::nullopt, 3.0f));
+  const audio::ScorePlayer* player = app->score_play->run->player.get();
+  std::uint16_t bpm = app->score_play->run->playback.bpm;
+  float beats = run_secs(*app) * float(bpm) / 60.0f;
+  for (int click = 0; click < 6; ++click) {
+    SCOPED_TRACE(click);
+    const std::uint16_t slower = std::uint16_t(app->history->config.audition_bpm - 5);
+    sp::set_score_tempo(*app, slower);
+    ASSERT_TRUE(app->score_play->run);
+    EXPECT_EQ(app->score_play->run->player.get(), player) << "the player was torn down";
+    EXPECT_FALSE(sp::paused(*app));
+    bpm = app->score_play->run->playback.bpm;
+    EXPECT_EQ(app->history->config.audition_bpm, slower);
+    EXPECT_NEAR(run_secs(*app) * float(bpm) / 60.0f, beats, 0.05f) << "the place moved";
+    h.run_frame(*app);
+    beats = run_secs(*app) * float(bpm) / 60.0f;
+  }
+  ASSERT_TRUE(test_support::eventually([&] { return !app->score_play->run->player->snapshot().retime; }));
+  EXPECT_EQ(app->score_play->run->player->bpm(), bpm);
+}
+
+// A score that prints a metronome mark plays at it the first time it plays (a dotted quarter at
+// 60 is 90 quarters a minute); the user's own tempo afterwards stands.
+TEST_F(ScorePlaybackTest, TheTempoThePagePrintsIsThePlaybackTempoUntilTheUserChangesIt) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = open(h);
+  auto pages = read_pages(*app);
+  nt::TempoMark mark;
+  mark.staff = 0;
+  mark.words = "Andante";
+  mark.metronome = nt::Metronome{score_reader::static_names::Name::of_static("quarter"), 1, 60};
+  pages[1].tempos.push_back(mark);
+  put_pages(*app, std::move(pages));
+  h.run_frames_until_idle(*app, 3);
+  ASSERT_TRUE(sp::start_score_playback(*app, 1, std::nullopt, 0));
+  EXPECT_EQ(app->score_play->run->playback.bpm, 90);
+  EXPECT_EQ(app->history->config.audition_bpm, 90);
+  sp::set_score_tempo(*app, 70);
+  ASSERT_TRUE(sp::start_score_playback(*app, 1, std::nullopt, 0));
+  EXPECT_EQ(app->score_play->run->playback.bpm, 70);
 }
 
 TEST_F(ScorePlaybackTest, APlaceOnThePageSeeksToTheNoteThereAndTheEndLetsTheRunGo) {
@@ -268,6 +317,42 @@ TEST_F(ScorePlaybackTest, ADeviceThatCannotOpenLeavesNoRunAndPlayTriesAgain) {
   EXPECT_TRUE(app->score_play->run);
   sp::stop_all_playback(*app);
   EXPECT_FALSE(app->score_play->run);
+}
+
+// A host without devices that counts how often it is set up.
+struct CountingHost final : audio::Host {
+  std::unique_ptr<audio::Device> default_output_device() override { return nullptr; }
+  std::unique_ptr<audio::Device> default_input_device() override { return nullptr; }
+  void prepare() override { ++prepared; }
+  std::atomic<int> prepared{0};
+};
+
+// The sound device is set up ahead of Play, once, when a playable score is read, and not while
+// the program plays on no device; Play then finds it ready.
+TEST_F(ScorePlaybackTest, TheSoundDeviceIsSetUpOnceAPlayableScoreIsRead) {
+  CountingHost host;
+  audio::set_default_host(&host);
+  struct Restore {
+    ~Restore() { audio::set_default_host(nullptr); }
+  } restore;
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  app->headless_audio = true;
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  put_title_and_bars(*app);
+  h.run_frames_until_idle(*app, 3);
+  app->score_play->workers.join();
+  EXPECT_EQ(host.prepared.load(), 0) << "without a device nothing is set up";
+
+  app->headless_audio = false;
+  h.run_frames_until_idle(*app, 3);
+  app->score_play->workers.join();
+  EXPECT_EQ(app->score_play->playable, std::optional<bool>(true));
+  EXPECT_EQ(host.prepared.load(), 1);
+  h.run_frames_until_idle(*app, 5);
+  app->score_play->workers.join();
+  EXPECT_EQ(host.prepared.load(), 1) << "once for the program, not once a frame";
 }
 
 TEST(ScorePlaybackPageUnder, TheNearestPageAndThePlaceInIt) {

@@ -7,7 +7,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_calls.hpp"
 #include "client/src/app/platform_services.hpp"
-#include "client/src/app/tool_styles.hpp"
+#include "client/src/tools/tool_styles.hpp"
 #include "client/src/app/window.hpp"
 #include "client/src/app/canvas_state.hpp"
 #include "client/src/document_actions/tips.hpp"
@@ -92,7 +92,7 @@ TEST_F(AppTest, ToolStylesAreClampedFromTheSettings) {
   c.last_violin_guide_style.start_finger = 5;
   c.last_violin_harmonic_style.stopped_pitch = 120;
   c.last_metric_ruler_config.num_beats = 0;
-  ToolStyles s = seed_tool_styles(c);
+  tools::ToolStyles s = tools::seed_tool_styles(c);
   EXPECT_EQ(s.fretboard_frets, 4);
   EXPECT_EQ(s.barre_prefix, "B");
   EXPECT_EQ(s.barre_fraction, "\u2153");
@@ -115,14 +115,14 @@ TEST_F(AppTest, ToolStylesAreClampedFromTheSettings) {
   c.last_metric_ruler_bpm = 300;
   c.last_hairpin_guide_aperture = 40;
   c.last_mask_flash_ms = 2000;
-  s = seed_tool_styles(c);
+  s = tools::seed_tool_styles(c);
   EXPECT_EQ(s.fretboard_frets, 5);
   EXPECT_EQ(s.barre_prefix, "C");
   EXPECT_EQ(s.ligado_articulation, "");
   EXPECT_EQ(s.metric_ruler_bpm, 240);
   EXPECT_EQ(s.hairpin_aperture, 32.0f);
   EXPECT_EQ(s.mask_flash_ms, 2000u);
-  EXPECT_EQ(seed_tool_styles(history::HistoryConfig{}).pen_color, (history::Rgba{255, 0, 0, 255}));
+  EXPECT_EQ(tools::seed_tool_styles(history::HistoryConfig{}).pen_color, (history::Rgba{255, 0, 0, 255}));
 }
 
 TEST_F(AppTest, SecondaryRails) {

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/library_window_state.hpp"
+#include "client/src/library_window/library_window_state.hpp"
 #include "client/src/app/platform_services.hpp"
 #include "client/src/app/window.hpp"
 #include "client/src/app/canvas_state.hpp"
@@ -229,10 +229,17 @@ TEST_F(AppTest, DroppedAndHandedFilesReachTheLibraryImportFirst) {
 }
 
 TEST_F(AppTest, ALargeDroppedFileIsReadOffTheFrame) {
-  // A sparse PDF of 40 MB: reading it is the work a frame must not wait for.
+  // A PDF of 40 MB: reading it is the work a frame must not wait for. A blank score padded with
+  // blanks after its end, closed by a second pointer to its cross-reference table.
   const fs::path big = docs / "big.pdf";
-  spit(big, "%PDF-1.4\n");
-  fs::resize_file(big, 40u << 20);
+  std::string bytes = blank_score();
+  const std::size_t xref_at = bytes.rfind("startxref");
+  ASSERT_NE(xref_at, std::string::npos);
+  const std::string tail = bytes.substr(xref_at);
+  const std::size_t size = std::size_t{40} << 20;
+  bytes += std::string(size - bytes.size() - tail.size() - 1, ' ') + "\n" + tail;
+  ASSERT_EQ(bytes.size(), size);
+  spit(big, bytes);
   spit(docs / "picture.png", "\x89PNG\r\n\x1a\n....");
   fs::resize_file(docs / "picture.png", 20u << 20);
   sh::Harness& h = shared_harness();

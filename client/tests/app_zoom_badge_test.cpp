@@ -15,7 +15,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/overlays.hpp"
-#include "client/src/app/overlays_state.hpp"
+#include "client/src/overlays/overlays_state.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/canvas_state.hpp"
 #include "client/src/canvas/viewport.hpp"
@@ -84,7 +84,7 @@ struct FollowerWindow {
     h.click({r->center().x, r->center().y});
     frames(3);
   }
-  OverlaysState& o() { return overlays::state(*app); }
+  overlays::OverlaysState& o() { return overlays::state(*app); }
   std::optional<float> stored_span() {
     return canvas::read_viewer_zoom_span(*app->annotations->doc, app->local_participant_name());
   }

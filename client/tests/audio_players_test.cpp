@@ -123,6 +123,49 @@ TEST(ScorePlayer, ASyntheticSeekPastTheRenderedSoundWaitsThereInsteadOfFallingBa
   EXPECT_FLOAT_EQ(player.elapsed_secs(), 61.0f);
 }
 
+// A new tempo is taken up by the running player from its playhead: the sound goes on with no gap,
+// the held sound from there on is the passage at the new tempo, and the place keeps its note.
+TEST(ScorePlayer, ANewTempoPlaysOnFromThePlayheadWithoutAGap) {
+  audio_test::ManualClock clock;
+  // Eight quarter notes, C4 up, at 60 bpm: a note a second.
+  std::vector<ScoreNote> notes;
+  for (std::uint32_t i = 0; i < 8; ++i) notes.push_back({std::uint8_t(60 + 2 * i), i, 4, 1, 4});
+  auto p = ScorePlayer::start_at(1, notes, 60, 0, 8.0f, 0.0f);
+  ASSERT_TRUE(p) << p.error();
+  ScorePlayer& player = **p;
+  ASSERT_TRUE(test_support::eventually([&] { return player.snapshot().held_end() >= 8u * 48000u; }));
+  clock.advance(2.5);
+  ASSERT_FLOAT_EQ(player.elapsed_secs(), 2.5f);
+  // Twice as fast: the third note's middle is 1.25 s in; the passage now ends at 4 s.
+  player.retime(120, 4.0f, 1.25f);
+  EXPECT_FLOAT_EQ(player.elapsed_secs(), 1.25f);
+  EXPECT_FALSE(player.is_finished());
+  ASSERT_TRUE(test_support::eventually([&] { return !player.snapshot().retime; }));
+  EXPECT_EQ(player.bpm(), 120);
+  EXPECT_FLOAT_EQ(player.elapsed_secs(), 1.25f);
+  ASSERT_TRUE(test_support::eventually([&] { return player.snapshot().finished; }));
+  const PcmCursor c = player.snapshot();
+  // The passage ends where the new tempo ends it (the last note's tail after), not at 8 s.
+  EXPECT_LT(c.held_end(), 5u * 48000u);
+  // Every eighth of a second from the playhead to the end sounds: no gap.
+  for (std::uint64_t at = c.position; at + 6000 <= 4u * 48000u; at += 6000) {
+    float peak = 0;
+    for (std::uint64_t i = at; i < at + 6000; ++i) peak = std::max(peak, std::fabs((*c.samples)[i - c.base]));
+    EXPECT_GT(peak, 0.01f) << "silent at " << double(at) / 48000.0 << " s";
+  }
+  // The sound held there is what a player started at the new tempo renders there.
+  auto fresh = ScorePlayer::start_at(1, notes, 120, 0, 4.0f, 1.25f);
+  ASSERT_TRUE(fresh) << fresh.error();
+  ASSERT_TRUE(test_support::eventually([&] { return (*fresh)->snapshot().finished; }));
+  EXPECT_EQ((*fresh)->snapshot().held_end(), c.held_end());
+  const PcmCursor f = (*fresh)->snapshot();
+  const std::uint64_t from = std::max(c.base, f.base);
+  for (std::uint64_t i = from; i < from + 24000; i += 997)
+    EXPECT_NEAR((*c.samples)[i - c.base], (*f.samples)[i - f.base], 1e-4f) << i;
+  clock.advance(1.0);
+  EXPECT_FLOAT_EQ(player.elapsed_secs(), 2.25f);
+}
+
 // Notes the caller keeps are shared with the render thread, not copied, and sound as the same
 // notes handed over by value do.
 TEST(ScorePlayer, SharedNotesAreKeptByThePlayerAndSoundAsCopiedOnes) {

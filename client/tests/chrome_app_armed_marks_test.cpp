@@ -13,7 +13,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/app/overlays.hpp"
-#include "client/src/app/overlays_frame_state.hpp"
+#include "client/src/overlays/overlays_frame_state.hpp"
 #include "client/src/app/chrome_state.hpp"
 #include "client/src/app/annotation_document.hpp"
 #include "client/tests/app_instrument_marks_support.hpp"
@@ -139,14 +139,14 @@ TEST(ChromeInApp, TheArmedMarkFollowsThePointerOverThePage) {
   o.frames(2);
   o.h.move_pointer(o.on_page(0.5f, 0.4f));
   o.frames(2);
-  EXPECT_FALSE(app::overlays::frame_state(*o.app).armed_glyph);
+  EXPECT_FALSE(overlays::frame_state(*o.app).armed_glyph);
   o.h.tap_key(sh::Key::Num3);  // Staccato, Natural, Sharp, Flat: the third is the sharp
   o.frames(3);
   ASSERT_EQ(o.app->chrome->notation.armed, NotationSymbol::Sharp);
   const sh::Vec2 at = o.on_page(0.55f, 0.45f);  // on the screen, below the bars
   o.h.move_pointer(at);
   o.frames(2);
-  const auto& glyph = app::overlays::frame_state(*o.app).armed_glyph;
+  const auto& glyph = overlays::frame_state(*o.app).armed_glyph;
   ASSERT_TRUE(glyph);
   EXPECT_EQ(glyph->text, shared::notation_stamp::glyph(NotationSymbol::Sharp));
   // At the pointer, which the window reports in whole points.
@@ -155,12 +155,12 @@ TEST(ChromeInApp, TheArmedMarkFollowsThePointerOverThePage) {
   // Off the page there is none; Escape gives the pen back and the glyph goes.
   o.h.move_pointer({5, 590});
   o.frames(2);
-  EXPECT_FALSE(app::overlays::frame_state(*o.app).armed_glyph);
+  EXPECT_FALSE(overlays::frame_state(*o.app).armed_glyph);
   o.h.move_pointer(at);
   o.h.tap_key(sh::Key::Escape);
   o.frames(3);
   EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::Pen);
-  EXPECT_FALSE(app::overlays::frame_state(*o.app).armed_glyph);
+  EXPECT_FALSE(overlays::frame_state(*o.app).armed_glyph);
 }
 
 }  // namespace

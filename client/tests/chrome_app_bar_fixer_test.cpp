@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/bar_fixer_state.hpp"
+#include "client/src/bar_fixer/bar_fixer_state.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/modals_state.hpp"
 #include "client/src/app/chrome_state.hpp"

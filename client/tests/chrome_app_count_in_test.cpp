@@ -104,9 +104,6 @@ TEST(ChromeInApp, StandReadingCountsEachReadingOnce) {
     o.app->modals->hidden_bars->pages = std::make_shared<const Pages>(std::move(pages));
     o.frames(2);
   };
-  EXPECT_EQ(stand_reading(*o.app).state, ReadingState::NotYet);
-  EXPECT_FALSE(app::hidden_bars::bar_tally(*o.app));
-
   give(Pages{page_of(4), page_of(3)});
   const auto tally = app::hidden_bars::bar_tally(*o.app);
   ASSERT_TRUE(tally);

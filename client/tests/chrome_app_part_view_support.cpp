@@ -6,7 +6,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_state.hpp"
-#include "client/src/app/overlays_state.hpp"
+#include "client/src/overlays/overlays_state.hpp"
 #include "client/src/app/ticks.hpp"
 
 namespace client::chrome::app_testing {

@@ -220,7 +220,7 @@ TEST(ChromeInApp, ToolKeysWaitWhileADialogHasTheKeyboard) {
   const Case cases[] = {
       {"nothing open", nullptr, tools::ToolType::Pen, 0},
       {"Preferences", &app::preferences::open, tools::ToolType::None, 1},
-      {"About", &app::modals::show_about_window, tools::ToolType::None, 1},
+      {"About", &modals::show_about_window, tools::ToolType::None, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -242,14 +242,14 @@ TEST(ChromeInApp, ToolKeysWaitWhileADialogHasTheKeyboard) {
 // What the tool keys' conditions read of the application: each row is the state that moves one
 // field, and no other field of the gate moves with it.
 TEST(ChromeInApp, TheToolKeysGateReadsEachConditionFromTheApplication) {
-  using Gate = app::tool_keys::Gate;
+  using Gate = tools::tool_keys::Gate;
   struct Row {
     const char* what;
     void (*set)(app::PdfViewerApp&);
     bool Gate::*field;
   };
   const Row rows[] = {
-      {"the About window", &app::modals::show_about_window, &Gate::blocked},
+      {"the About window", &modals::show_about_window, &Gate::blocked},
       {"Preferences", &app::preferences::open, &Gate::blocked},
       {"the timeline", [](app::PdfViewerApp& a) { a.chrome->timeline_open = true; }, &Gate::timeline_shown},
       {"a ruler's end selected",

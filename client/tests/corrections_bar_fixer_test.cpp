@@ -45,6 +45,18 @@ TEST(CorrectionsBarFixer, FixCaptionsNameWhatEachFixDid) {
     p.glyph_type = c.glyph;
     EXPECT_EQ(fix_caption(p, c.solfege), c.caption);
   }
+  // A note moved up a tone from the D5 read there says what changed, not which head it drew.
+  sp::ScorePatch moved;
+  moved.operation = sp::ReplaceNotehead{};
+  moved.glyph_type = sp::NoteHeadBlack{};
+  moved.pitch_offset_semitones = 2;
+  EXPECT_EQ(fix_caption(moved, false, 74), "D5 \u2192 E5");
+  EXPECT_EQ(fix_caption(moved, true, 74), "Re5 \u2192 Mi5");
+  moved.operation = sp::ReplaceAccidental{};
+  moved.glyph_type = sp::Sharp{};
+  moved.pitch_offset_semitones = 1;
+  EXPECT_EQ(fix_caption(moved, false, 65), "F4 \u2192 F#4");
+  EXPECT_EQ(fix_caption(moved, false), "Sharp") << "without the read note, the sign drawn";
 }
 
 }  // namespace

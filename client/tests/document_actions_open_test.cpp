@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+#include <fmt/format.h>
+
+#include "base/src/utf8.hpp"
 #include "client/src/document_actions/open.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
@@ -190,6 +193,120 @@ TEST(DocumentOpenPicture, EachConversionTakesAFreeNameAndAnEmptyPictureWritesNot
   ASSERT_EQ(empty.index(), 1u);
   EXPECT_EQ(std::get<std::string>(empty), "That file is empty");
   EXPECT_FALSE(fs::exists(t / "empty.pdf"));
+}
+
+TEST(DocumentOpen, ReceivedMarksForOneOfYourPdfsJoinItsOwnSidecar) {
+  Scratch t;
+  fs::create_directories(t / "scores");
+  fs::create_directories(t / "inbox");
+  const fs::path mine = t / "scores" / "Etude.pdf";
+  write_bytes(mine, etude());
+  write_sidecar(t / "scores" / "Etude.zorv", with_stroke("mine"));
+  // A classmate's marks for the same score, linking to where the PDF is on this machine.
+  auto theirs = with_stroke("theirs");
+  theirs.pdf_path = mine.string();
+  write_sidecar(t / "inbox" / "Etude.zorv", theirs);
+  const Bytes received_before = read_bytes(t / "inbox" / "Etude.zorv");
+  for (bool already_open : {false, true}) {
+    SCOPED_TRACE(already_open ? "the PDF is open" : "another score is open");
+    DocumentSession s;
+    DocumentWorld w;
+    if (already_open) {
+      ASSERT_EQ(open_file_path(s, w, mine), OpenOutcome::Opened);
+    }
+    ASSERT_EQ(open_file_path(s, w, t / "inbox" / "Etude.zorv"), OpenOutcome::Opened);
+    EXPECT_EQ(s.current_pdf_path, mine);
+    const auto in_doc = client::sidecar::from_doc(*s.doc);
+    EXPECT_EQ(in_doc.strokes.size(), 2u);
+    EXPECT_TRUE(in_doc.strokes.count("mine") && in_doc.strokes.count("theirs"));
+    ASSERT_TRUE(s.toast);
+    EXPECT_EQ(s.toast->text, "The marks of Etude.zorv were added to your marks of Etude.pdf.");
+    // The PDF's own sidecar keeps every mark it had (it takes the PDF in, as any older one does).
+    auto own = client::sidecar::decode_sidecar(read_bytes(t / "scores" / "Etude.zorv"));
+    ASSERT_TRUE(own) << own.error();
+    EXPECT_TRUE(own->strokes.count("mine"));
+    EXPECT_EQ(read_bytes(t / "inbox" / "Etude.zorv"), received_before);
+  }
+}
+
+TEST(DocumentOpen, MarksReceivedWithTheirOwnPdfStayTheirs) {
+  Scratch t;
+  auto theirs = with_stroke("theirs");
+  theirs.embedded_pdf = etude();
+  write_sidecar(t / "Gift.zorv", theirs);
+  DocumentSession s;
+  DocumentWorld w;
+  ASSERT_EQ(open_file_path(s, w, t / "Gift.zorv"), OpenOutcome::Opened);
+  EXPECT_EQ(s.current_pdf_path, t / "Gift.pdf");
+  EXPECT_EQ(client::sidecar::from_doc(*s.doc).strokes.size(), 1u);
+  EXPECT_FALSE(s.toast);
+}
+
+TEST(DocumentOpen, AnUnreadableSidecarIsSetAsideAndTheToastSaysWhere) {
+  Scratch t;
+  write_bytes(t / "Etude.pdf", etude());
+  const std::string junk = "not a sidecar at all";
+  write_bytes(t / "Etude.zorv", Bytes(junk.begin(), junk.end()));
+  DocumentSession s;
+  DocumentWorld w;
+  ASSERT_EQ(open_file_path(s, w, t / "Etude.pdf"), OpenOutcome::Opened);
+  EXPECT_FALSE(fs::exists(t / "Etude.zorv"));
+  std::vector<fs::path> kept;
+  for (const auto& e : fs::directory_iterator(t.dir))
+    if (e.path().filename().string().starts_with("Etude.zorv.unreadable-")) kept.push_back(e.path());
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(read_bytes(kept[0]), Bytes(junk.begin(), junk.end()));
+  ASSERT_TRUE(s.toast);
+  EXPECT_NE(s.toast->text.find("The marks in Etude.zorv could not be read"), std::string::npos) << s.toast->text;
+  EXPECT_NE(s.toast->text.find("They were kept as " + kept[0].filename().string() + "."), std::string::npos)
+      << s.toast->text;
+  // A second damaged file set aside in the same second takes a name of its own.
+  write_bytes(t / "Other.zorv", Bytes(junk.begin(), junk.end()));
+  write_bytes(t / "Other.zorv.unreadable-7", {});
+  auto again = client::sidecar::open_sidecar(t / "Other.zorv", 7);
+  EXPECT_FALSE(again.state);
+  EXPECT_TRUE(fs::exists(t / "Other.zorv.unreadable-7-2"));
+  EXPECT_TRUE(fs::is_empty(t / "Other.zorv.unreadable-7"));
+}
+
+TEST(DocumentOpenPicture, ALongNameBesideAPdfOfTheSameNameTakesAShorterFreeName) {
+  Scratch t;
+  struct Case {
+    std::string stem;
+    std::size_t taken;  // how many of the names are taken already
+  };
+  const std::string long_stem(251, 'a');
+  // Two-byte characters: the cut never splits one.
+  std::string wide;
+  while (wide.size() < 250) wide += "\xc3\xa9";
+  for (const Case& c : {Case{long_stem, 1}, Case{long_stem, 2}, Case{wide, 1}, Case{"short", 0}}) {
+    SCOPED_TRACE(c.stem.size());
+    const fs::path picture = t / (c.stem + ".png");
+    std::vector<fs::path> made;
+    for (std::size_t i = 0; i < c.taken; ++i) {
+      auto name = free_pdf_name(picture);
+      ASSERT_TRUE(name) << name.error();
+      write_bytes(*name, {1});
+      made.push_back(*name);
+    }
+    auto name = free_pdf_name(picture);
+    ASSERT_TRUE(name) << name.error();
+    EXPECT_LE(name->filename().string().size(), 255u);
+    EXPECT_FALSE(fs::exists(*name));
+    const std::string file = name->filename().string();
+    EXPECT_TRUE(base::utf8_valid(file));
+    EXPECT_TRUE(file.ends_with(c.taken == 0 ? ".pdf" : fmt::format(" ({}).pdf", c.taken + 1)));
+    for (const auto& p : made) fs::remove(p);
+  }
+  // The whole conversion, as the worker runs it.
+  ASSERT_TRUE(test_support::require_tool("convert"));
+  const fs::path picture = t / (long_stem + ".png");
+  auto made = test_support::run_tool({"convert", "-size", "10x10", "xc:gray", picture.string()});
+  ASSERT_EQ(made.status, 0) << made.err;
+  write_bytes(t / (long_stem + ".pdf"), {1});
+  const PictureResult converted = convert_picture(picture);
+  ASSERT_EQ(converted.index(), 0u) << std::get<std::string>(converted);
+  EXPECT_EQ(std::get<0>(converted).first.filename().string(), long_stem.substr(0, 247) + " (2).pdf");
 }
 
 }  // namespace

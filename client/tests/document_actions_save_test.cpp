@@ -42,7 +42,8 @@ TEST(DocumentSave, SaveWritesTheSidecarThatDecodesEqual) {
 TEST(DocumentSave, AFailedSaveIsAToastAndTheOldFileStays) {
   Scratch t;
   write_bytes(t / "Song.pdf", etude());
-  write_bytes(t / "Song.zorv", Bytes{1, 2, 3});
+  write_sidecar(t / "Song.zorv", with_stroke("kept"));
+  const Bytes before = read_bytes(t / "Song.zorv");
   DocumentSession s;
   DocumentWorld w;
   w.write = [](const fs::path&, std::span<const std::uint8_t>) -> base::Result<void> {
@@ -54,7 +55,7 @@ TEST(DocumentSave, AFailedSaveIsAToastAndTheOldFileStays) {
   EXPECT_FALSE(save_annotations_action(s, w, false));
   EXPECT_EQ(s.toast->text, "Could not save the annotations: Permission denied");
   EXPECT_EQ(err.back(), "Failed to save .zorv file: Permission denied");
-  EXPECT_EQ(read_bytes(t / "Song.zorv"), (Bytes{1, 2, 3}));
+  EXPECT_EQ(read_bytes(t / "Song.zorv"), before);
 }
 
 TEST(DocumentSave, SaveAsProposesTheStemAndMovesTheDocumentsName) {

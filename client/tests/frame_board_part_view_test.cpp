@@ -10,7 +10,7 @@
 #include "client/src/app/board_step.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/overlays.hpp"
-#include "client/src/app/overlays_state.hpp"
+#include "client/src/overlays/overlays_state.hpp"
 #include "client/src/app/ticks.hpp"
 #include "client/src/app/canvas_state.hpp"
 #include "client/src/canvas/overlays/viewport_share.hpp"

@@ -218,20 +218,17 @@ TEST_F(BoardFrameTest, ArrowAndPageKeysScrollTheBoard) {
   EXPECT_NEAR(top(), at_top, 1.0f);
 }
 
-TEST_F(BoardFrameTest, ABrokenFirstLoadDropsTheBytesWithAReport) {
+TEST_F(BoardFrameTest, ABrokenScoreNamedAtStartIsNotOpened) {
   spit(score(), "%PDF-1.4\nnot a document\n");
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score().string()});
-  ASSERT_TRUE(app->document->pdf_bytes.has_value());
-  for (int i = 0; i < 300 && app->board->pages.channel; ++i) {
-    h.run_frame(*app);
-    std::this_thread::sleep_for(5ms);
-  }
+  h.run_frames_until_idle(*app, 12);
+  // Refused before any page is loaded: no bytes kept, no board of no pages, a sentence saying why.
   EXPECT_FALSE(app->document->pdf_bytes.has_value());
-  ASSERT_EQ(app->board->crash_reports.size(), 1u);
-  EXPECT_EQ(app->board->crash_reports[0].rfind("PDF Load Error: ", 0), 0u);
+  EXPECT_TRUE(std::holds_alternative<mode::Dashboard>(app->mode));
+  EXPECT_TRUE(app->board->crash_reports.empty());
   ASSERT_FALSE(app->board->toasts.empty());
-  EXPECT_EQ(app->board->toasts.back().rfind("Failed to load PDF: ", 0), 0u);
+  EXPECT_EQ(app->board->toasts.back(), "The file is damaged or incomplete: none of its pages can be shown.");
 }
 
 TEST(BoardFrameOrder, StepsRunInTheFrameOrder) {
@@ -307,9 +304,9 @@ TEST_F(BoardFrameTest, PedalActionsTurnAndScrollTheBoard) {
   PdfViewerApp* app = start(h, {score().string()});
   ASSERT_TRUE(run_until_pages(h, *app));
   // A recording fake of the pedal's key reading: it hands out the actions queued by the test.
-  std::vector<pedal::PedalAction> queued;
+  std::vector<canvas::pedal::PedalAction> queued;
   int calls = 0;
-  app->board->pedal_frame = [&](std::vector<sh::KeyEvent>&, const pedal::KeyGate& gate, std::uint64_t) {
+  app->board->pedal_frame = [&](std::vector<sh::KeyEvent>&, const canvas::pedal::KeyGate& gate, std::uint64_t) {
     ++calls;
     EXPECT_FALSE(gate.keyboard_taken);
     return std::exchange(queued, {});
@@ -317,14 +314,14 @@ TEST_F(BoardFrameTest, PedalActionsTurnAndScrollTheBoard) {
   h.run_frame(*app);
   const float top0 = app->board->drawn.page_rects.at(0).min.y;
   const float visible = app->board->canvas.viewport->height();
-  queued = {pedal::PedalAction::NextHalfPage};
+  queued = {canvas::pedal::PedalAction::NextHalfPage};
   h.run_frame(*app);
   h.run_frame(*app);
   EXPECT_NEAR(app->board->drawn.page_rects.at(0).min.y, top0 - visible / 2, 1.0f) << "half the board's height";
   ASSERT_TRUE(app->board->pedal_flash.has_value());
   EXPECT_TRUE(app->board->pedal_flash->forward);
 
-  queued = {pedal::PedalAction::LastPage};
+  queued = {canvas::pedal::PedalAction::LastPage};
   h.run_frames_until_idle(*app, 12);
   EXPECT_EQ(app->board->canvas.current_page, 2u);
   EXPECT_GT(calls, 3);
@@ -370,7 +367,7 @@ TEST_F(BoardFrameTest, PedalKeysTurnThePageAndALearnedKeyJoinsThem) {
   EXPECT_FALSE(app->board->learning_pedal);
   ASSERT_TRUE(app->board->learned_key.has_value());
   EXPECT_EQ(shared::pedal::label(*app->board->learned_key), "Key 'Q'");
-  EXPECT_EQ(app->history->config.pedal.action_for(shared::pedal::key::Char{U'q'}), pedal::PedalAction::NextPage);
+  EXPECT_EQ(app->history->config.pedal.action_for(shared::pedal::key::Char{U'q'}), canvas::pedal::PedalAction::NextPage);
   h.advance(600ms);
   h.tap_key(sh::Key::Q);
   h.run_frames_until_idle(*app, 12);

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "client/src/app/page_view_roles.hpp"
+#include "client/src/canvas/page_view_roles.hpp"
 
-namespace client::app::page_view {
+namespace client::canvas::page_view {
 namespace {
 
 PageLayout layout(bool two, bool cover, bool book = false) {
@@ -155,4 +155,4 @@ TEST(PageViewRoles, LayoutIsPublishedOnChangeAndEveryFiveSeconds) {
 }
 
 }  // namespace
-}  // namespace client::app::page_view
+}  // namespace client::canvas::page_view

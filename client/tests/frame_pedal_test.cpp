@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "client/src/app/pedal_step.hpp"
+#include "client/src/canvas/pedal_step.hpp"
 
-namespace client::app::pedal {
+namespace client::canvas::pedal {
 namespace {
 
 PedalPages two_pages(std::size_t current, bool cover, std::size_t count = 6) {
@@ -216,4 +216,4 @@ TEST(PedalActions, BadgeIsWholeFor250MillisecondsAndGoneAt600) {
 }
 
 }  // namespace
-}  // namespace client::app::pedal
+}  // namespace client::canvas::pedal

@@ -344,9 +344,9 @@ TEST(KeyCommands, ToolTipsShowTheKeysOfTheirCommands) {
 }  // namespace
 }  // namespace client::app::commands
 
-#include "client/src/app/tool_keys.hpp"
+#include "client/src/tools/tool_keys.hpp"
 
-namespace client::app::tool_keys {
+namespace client::tools::tool_keys {
 namespace {
 
 using platform::shell::Key;
@@ -508,4 +508,4 @@ TEST(ToolKeys, UTakesUpThePassageAuditionAndSpacePlaysItsPassage) {
 }
 
 }  // namespace
-}  // namespace client::app::tool_keys
+}  // namespace client::tools::tool_keys

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "base/src/atomic_file.hpp"
+
 #include <cmath>
 #include <limits>
 #include <string>
@@ -148,8 +150,8 @@ TEST(HistoryManager, UnreadableFileIsSetAsideBeforeDefaults) {
 TEST(HistoryManager, SetAsideNamesNeverCollide) {
   TempDir dir;
   spit(dir / "history.json.unreadable-5", "old");
-  EXPECT_EQ(set_aside_name(dir / "history.json", 5).filename(), "history.json.unreadable-5-2");
-  EXPECT_EQ(set_aside_name(dir / "history.json", 6).filename(), "history.json.unreadable-6");
+  EXPECT_EQ(base::unreadable_name(dir / "history.json", 5).filename(), "history.json.unreadable-5-2");
+  EXPECT_EQ(base::unreadable_name(dir / "history.json", 6).filename(), "history.json.unreadable-6");
 }
 
 TEST(HistoryManager, HostedRoomMigrationRunsOnceAndSaves) {

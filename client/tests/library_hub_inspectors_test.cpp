@@ -18,7 +18,7 @@
 
 #include "imgui.h"
 
-#include "client/src/app/library_window_view.hpp"
+#include "client/src/library_window/library_window_view.hpp"
 #include "client/src/library/stars.hpp"
 #include "client/src/library/thumbnails.hpp"
 #include "shared/src/library/identity.hpp"

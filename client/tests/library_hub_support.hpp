@@ -11,7 +11,7 @@
 
 #include "imgui.h"
 
-#include "client/src/app/library_window_view.hpp"
+#include "client/src/library_window/library_window_view.hpp"
 
 namespace client::app::hub_testing {
 
@@ -27,7 +27,7 @@ shared::library::UserLibraryManifest library();
 struct Hub {
   shared::library::UserLibraryManifest manifest = library();
   library::LibraryUiState ui;
-  LibraryWindowLayout layout;
+  library_window::LibraryWindowLayout layout;
   api::RoomLibrary rooms;
   bool signed_in = true;
   std::vector<document_actions::LibraryAction> got;

@@ -18,8 +18,8 @@
 
 #include "client/tests/theme_pictures.hpp"
 
-#include "client/src/app/library_window_state.hpp"
-#include "client/src/app/library_window_view.hpp"
+#include "client/src/library_window/library_window_state.hpp"
+#include "client/src/library_window/library_window_view.hpp"
 #include "client/src/library/forscore_dialog.hpp"
 #include "client/src/theme/style.hpp"
 #include "imgui.h"
@@ -160,9 +160,9 @@ struct ScreensApp : platform::shell::App {
   client::api::RoomLibrary room_library = rooms();
   // No live room: its dot pulses with the clock, which a kept picture cannot follow.
   std::set<std::string> live;
-  client::app::LibraryWindowState dialog;
+  client::library_window::LibraryWindowState dialog;
   client::library::LibraryUiState ui;
-  client::app::LibraryWindowLayout layout;
+  client::library_window::LibraryWindowLayout layout;
   std::size_t at = 0;  // view * themes + theme
   int frame_in_screen = 0;
   static constexpr int kFrames = 8;
@@ -183,12 +183,12 @@ struct ScreensApp : platform::shell::App {
     ImGui::SetNextWindowPos({0, 0});
     ImGui::SetNextWindowSize({float(kWidth), float(kHeight)});
     ImGui::Begin("library_screens", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-    client::app::library_window::RoomsOnline online{&room_library, true, &live, nullptr, {}};
-    (void)client::app::library_window::render_library(manifest, ui, 0, layout, online);
+    client::library_window::RoomsOnline online{&room_library, true, &live, nullptr, {}};
+    (void)client::library_window::render_library(manifest, ui, 0, layout, online);
     ImGui::End();
     if (view_of(at).name == "Forscore") {
       if (!dialog.forscore) dialog.forscore = forscore();
-      (void)client::app::library_window::draw_forscore(dialog, manifest);
+      (void)client::library_window::draw_forscore(dialog, manifest);
     }
     if (++frame_in_screen >= kFrames) {
       pictures->emplace_back();

@@ -61,6 +61,38 @@ TEST(MarkupWatch, AnnouncesOwnFreshMarksOnce) {
   EXPECT_FALSE(w.watch.primed) << "outside a room the watch starts over";
 }
 
+// A room's updates bring marks to a document the watch already looked at: they are absorbed,
+// and a mark of this participant's made between them is announced once. A new document (joining
+// another room) is looked at afresh.
+TEST(MarkupWatch, MarksFromRemoteUpdatesAreAbsorbedAndANewDocumentStartsOver) {
+  crdt::Doc doc(1), peer(2);
+  for (int i = 0; i < 50; ++i) put(peer, "strokes_map", base::uuid_v7_at(kNow - 1000 + i), "ann");
+  const auto apply_from_peer = [&](const crdt::StateVector& since) {
+    auto txn = doc.transact_mut("remote");
+    ASSERT_TRUE(txn->apply_update_v1(peer.encode_state_as_update_v1(since)));
+  };
+  apply_from_peer({});
+  MarkupArrivalWatch w;
+  EXPECT_TRUE(w.announce(doc, "ROOM01", "Ann", "ann", {}, kNow, kAnchor).empty());
+  for (int round = 0; round < 3; ++round) {
+    const auto sv = peer.state_vector();
+    // The same author name on another machine: marks that came from the room are not announced.
+    put(peer, "texts_map", base::uuid_v7_at(kNow + round), "ann");
+    put(doc, "strokes_map", base::uuid_v7_at(kNow + 10 + round), "ann");
+    auto sent = w.announce(doc, "ROOM01", "Ann", "ann", {}, kNow + 20, kAnchor);
+    ASSERT_EQ(sent.size(), 1u) << round;
+    EXPECT_EQ(sent[0].kind, "Pen stroke");
+    apply_from_peer(sv);
+    w.absorb(doc, {});
+    EXPECT_TRUE(w.announce(doc, "ROOM01", "Ann", "ann", {}, kNow + 30, kAnchor).empty()) << round;
+  }
+  crdt::Doc other(3);
+  put(other, "strokes_map", base::uuid_v7_at(kNow), "ann");
+  EXPECT_TRUE(w.announce(other, "ROOM02", "Ann", "ann", {}, kNow, kAnchor).empty()) << "joining announces nothing";
+  put(other, "strokes_map", base::uuid_v7_at(kNow + 1), "ann");
+  EXPECT_EQ(w.announce(other, "ROOM02", "Ann", "ann", {}, kNow + 2, kAnchor).size(), 1u);
+}
+
 TEST(MarkupWatch, AuthorsOfRecords) {
   EXPECT_EQ(mark_author(record("id", "ann")), std::optional<std::string>("ann"));
   EXPECT_EQ(mark_author(std::vector<uint8_t>{1, 0}), std::nullopt);

@@ -15,6 +15,8 @@
 
 #include "client/src/api/http.hpp"
 #include "client/src/modal_router/mac_install.hpp"
+#include "client/src/modal_router/updater.hpp"
+#include "shared/src/library/identity.hpp"
 #include "tests/support/loopback_port.hpp"
 #include "tests/support/run_tool.hpp"
 
@@ -148,7 +150,7 @@ TEST(MacInstall, TheDownloadReportsWholePercentStepsAndEveryFailureRemovesTheWor
       "  def log_message(self, *a): pass\n"
       "s = http.server.HTTPServer(('127.0.0.1', 0), H)\n"
       "open(sys.argv[1] + '.tmp', 'w').write(str(s.server_address[1])); os.rename(sys.argv[1] + '.tmp', sys.argv[1])\n"
-      "for _ in range(4): s.handle_request()\n";
+      "for _ in range(5): s.handle_request()\n";
   const auto port_file = test_support::port_file_path("dmg");
   std::thread run([&] { (void)test_support::run_tool({"python3", "-c", server, port_file.string()}); });
   const auto port = test_support::wait_for_port_file(port_file);
@@ -167,19 +169,24 @@ TEST(MacInstall, TheDownloadReportsWholePercentStepsAndEveryFailureRemovesTheWor
     std::string path;
     std::size_t progress;  // download Progress messages
     std::string error;
+    bool digest_matches = true;
   };
+  // The server's 3,000,000 bytes of "x", as the manifest would name them.
+  const std::string digest = shared::library::sha256_hex(std::string(3000000, 'x'));
   const Row rows[] = {
       {"/sized.dmg", 91, "hdiutil: cannot start"},
       {"/unsized.dmg", 1, "hdiutil: cannot start"},
       {"/empty.dmg", 0, "the downloaded package is empty"},
       {"/redirect.dmg", 0, "download server returned HTTP status 302 Found"},
+      // Not the file the manifest names: never mounted.
+      {"/sized.dmg", 91, "the downloaded package does not match the SHA-256 digest of the release manifest", false},
   };
   for (const Row& r : rows) {
     RecordingTools tools;
     std::vector<UpdateStatus> seen;
     auto got = prepare_mac_update(
-        base + r.path, [&](UpdateStatus s) { seen.push_back(std::move(s)); }, *http, tools,
-        "/opt/tessaline/bin/tessaline");
+        base + r.path, r.digest_matches ? digest : std::string(64, '0'),
+        [&](UpdateStatus s) { seen.push_back(std::move(s)); }, *http, tools, "/opt/tessaline/bin/tessaline");
     ASSERT_FALSE(got) << r.path;
     EXPECT_EQ(got.error(), r.error) << r.path;
     std::size_t downloads = 0;
@@ -200,6 +207,40 @@ TEST(MacInstall, TheDownloadReportsWholePercentStepsAndEveryFailureRemovesTheWor
   }
   run.join();
   EXPECT_EQ(leftovers(), before) << "the working folder goes with every failure";
+}
+
+// A manifest that names a disk image without its digest is refused before anything is
+// downloaded; one whose digest is for another link does not vouch for the link given.
+TEST(MacInstall, AManifestWithoutTheDownloadsDigestIsRefused) {
+  const auto http = api::curl_transport();
+  const std::string check_url = "https://tessaline.app/api/client/version?os=macos";
+  struct Row {
+    std::string manifest, link, message;
+  };
+  const Row rows[] = {
+      {R"({"version": "9.0.0", "download_url": "https://tessaline.app/T.dmg"})", "",
+       "Update refused: the release manifest gives no SHA-256 digest of https://tessaline.app/T.dmg."},
+      {R"({"version": "9.0.0", "download_url": "https://tessaline.app/T.dmg", "sha256": ""})", "",
+       "Update refused: the release manifest gives no SHA-256 digest of https://tessaline.app/T.dmg."},
+      {R"({"version": "9.0.0", "download_url": "https://tessaline.app/T.dmg", "sha256": "ab"})",
+       "https://tessaline.app/Other.dmg",
+       "Update refused: the release manifest gives no SHA-256 digest of https://tessaline.app/Other.dmg."},
+  };
+  for (const Row& r : rows) {
+    RecordingTools tools;
+    const VersionCheck check = [&](const std::string&) -> base::Result<std::string> { return r.manifest; };
+    const UpdateStatus s = run_install("macos", check_url, r.link, check, {}, http.get(), &tools);
+    ASSERT_TRUE(std::holds_alternative<update::Failed>(s)) << r.manifest;
+    EXPECT_EQ(std::get<update::Failed>(s).message, r.message);
+    EXPECT_TRUE(tools.calls.empty()) << "nothing was run";
+  }
+  // The digest travels in the object form and in the array form alike.
+  auto object = read_manifest(R"({"version": "1.0.0", "download_url": "https://tessaline.app/T.dmg", "sha256": "ab"})");
+  ASSERT_TRUE(object) << object.error();
+  EXPECT_EQ(object->sha256, "ab");
+  auto array = read_manifest(R"(["1.0.0", "https://tessaline.app/T.dmg", null, null, "ab"])");
+  ASSERT_TRUE(array) << array.error();
+  EXPECT_EQ(array->sha256, "ab");
 }
 
 // The swap script as bash runs it, with stand-in tools first on its search path.

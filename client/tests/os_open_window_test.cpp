@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "client/src/history/history_config.hpp"
+#include "client/src/pdf/blank_pdf.hpp"
 #include "client/tests/history_test_support.hpp"
 #include "client/tests/program_test_support.hpp"
 #include "tests/support/run_tool.hpp"
@@ -48,7 +49,11 @@ TEST(OsOpenWindow, SecondStartReachesTheRunningWindow) {
   ASSERT_TRUE(test_support::require_tool("Xvfb"));
   TempDir home, settings, runtime, docs;
   const fs::path pdf = docs / "Second Score.pdf";
-  spit(pdf, "%PDF-1.4\n%%EOF\n");
+  {
+    pdf::BlankPdfSpec spec;
+    auto bytes = std::get<std::vector<std::uint8_t>>(pdf::generate_blank_pdf(spec));
+    spit(pdf, std::string(bytes.begin(), bytes.end()));
+  }
 
   client::testing::VirtualScreen screen(docs / "xvfb.log");
   ASSERT_FALSE(screen.display.empty()) << "Xvfb did not start";

@@ -366,6 +366,18 @@ TEST(PdfImage, BadPicturesEndInTheirTexts) {
             "That image could not be read (its pixels are cut short: 3x400000 pixels need 4799997 bytes and the file "
             "holds 86)");
   EXPECT_EQ(media_box(convert(bmp_header(5, 3, 54 + 16 * 2 + 15))), "0 0 5 3");
+  // A compression field the decoder does not know (an embedded JPEG or PNG, or no meaning at all)
+  // is read as plain rows: a 437-byte file declaring 13,000 x 13,000 is refused all the same.
+  for (const uint32_t compression : {4u, 5u, 11u, 0xffffffffu}) {
+    SCOPED_TRACE(compression);
+    Bytes bomb = bmp_header(13'000, 13'000, 437);
+    for (int i = 0; i < 4; ++i) bomb[30 + i] = static_cast<uint8_t>(compression >> (8 * i));
+    EXPECT_EQ(error_of(bomb), "That image could not be read (its pixels are cut short: 13000x13000 pixels need "
+                              "507000000 bytes and the file holds 383)");
+  }
+  Bytes no_bits = bmp_header(13'000, 13'000, 437);
+  no_bits[28] = 0;
+  EXPECT_EQ(error_of(no_bits), "That image could not be read (it declares no bits per pixel)");
 
   // A picture cut short after its header decodes to nothing.
   Bytes cut = jpeg(64, 64, 3, halves(64, 64, 3));

@@ -56,7 +56,7 @@ TEST(AssemblyParts, HiddenBarsTakeTheKeyOfTheirOwnInstrument) {
   EXPECT_EQ(reading_of(added.music)->written.key, (Key{1, 0, 0, 1, 0, 0, 0}));
 }
 
-TEST(AssemblyParts, TranspositionsFollowTheEngraver) {
+TEST(AssemblyParts, TranspositionsFollowTheNameWhicheverProgramEngravedThePage) {
   auto page = [](notation::SlurEngraver e) {
     auto p = systems_page({2}, {B(0, 0.1f, 0.9f, F(1, 1)).note(70, F(0, 1), F(1, 1)).key(Key{0, 0, 0, 0, 0, 0, -1}),
                                 B(1, 0.1f, 0.9f, F(1, 1)).note(72, F(0, 1), F(1, 1)).key(Key{0, 0, 0, 1, 0, 0, 0})});
@@ -65,13 +65,14 @@ TEST(AssemblyParts, TranspositionsFollowTheEngraver) {
     p.slur_engraver = e;
     return p;
   };
-  auto b = built({page(notation::SlurEngraver::MuseScore)});
-  ASSERT_EQ(b.model.parts.size(), 2u);
-  EXPECT_FALSE(b.model.parts[0].transposition);
-  ASSERT_TRUE(b.model.parts[1].transposition);
-  EXPECT_EQ(b.model.parts[1].transposition->chromatic, -2);
-  EXPECT_FALSE(b.model.parts[1].transposition_unknown);
-  auto l = built({page(notation::SlurEngraver::LilyPond)});
-  EXPECT_FALSE(l.model.parts[1].transposition);
-  EXPECT_TRUE(l.model.parts[1].transposition_unknown);
+  for (auto engraver : {notation::SlurEngraver::MuseScore, notation::SlurEngraver::LilyPond,
+                        notation::SlurEngraver::Dorico, notation::SlurEngraver::Other}) {
+    auto b = built({page(engraver)});
+    ASSERT_EQ(b.model.parts.size(), 2u);
+    EXPECT_FALSE(b.model.parts[0].transposition);
+    ASSERT_TRUE(b.model.parts[1].transposition);
+    EXPECT_EQ(b.model.parts[1].transposition->chromatic, -2);
+    EXPECT_EQ(b.model.parts[1].transposition->diatonic, -1);
+    EXPECT_FALSE(b.model.parts[1].transposition_unknown);
+  }
 }

@@ -114,4 +114,81 @@ TEST(AssemblyParts, MultiBarRests) {
   huge.r().written.complete = false;
   EXPECT_FALSE(sa::multirest_count(huge));
   EXPECT_FALSE(sa::expanded({systems_page({1}, {after})}));
+  // As the staff reader gives it: no time signature written into the rest, the bar length the
+  // bar's context expects; without either it stays one bar.
+  B read(0, 0.1f, 0.7f, F(3, 1), std::nullopt);
+  read.r().written.complete = false;
+  EXPECT_FALSE(sa::multirest_count(read));
+  read.m.expected = F(3, 4);
+  EXPECT_EQ(sa::multirest_count(read), std::optional<uint32_t>(4));
+  auto four = sa::expanded({systems_page({1}, {read, after})});
+  ASSERT_TRUE(four);
+  ASSERT_EQ((*four)[0].measures.size(), 5u);
+  EXPECT_EQ(reading_of((*four)[0].measures[3].music)->length, F(3, 4));
+}
+
+TEST(AssemblyParts, ABarCutByALineEndIsWrittenAsOneBar) {
+  // Two systems of two staves; each staff's first system ends on 3/4 of a 4/4 bar, its second
+  // opens on the last quarter.
+  auto piece = [](std::size_t staff, float x0, float x1, Frac len, uint8_t midi) {
+    B b(0, x0, x1, len);
+    b.m.staff = staff;
+    b.m.expected = F(1, 1);
+    b.note(midi, F(0, 1), len);
+    return b.m;
+  };
+  std::vector<Measure> ms{whole(0, 0.1f, 0.5f), piece(0, 0.5f, 0.9f, F(3, 4), 60),
+                          whole(1, 0.1f, 0.5f), piece(1, 0.5f, 0.9f, F(3, 4), 48),
+                          piece(2, 0.1f, 0.3f, F(1, 4), 62), whole(2, 0.3f, 0.9f),
+                          piece(3, 0.1f, 0.3f, F(1, 4), 50), whole(3, 0.3f, 0.9f)};
+  PageNotation p = systems_page({2, 2}, ms);
+  p.lyrics.push_back({});
+  p.lyrics.back().note = notation::NoteRef{6, 0};
+  p.lyrics.push_back({});
+  p.lyrics.back().note = notation::NoteRef{7, 0};
+  auto j = sa::cut_bars_joined({p});
+  ASSERT_TRUE(j);
+  const auto& out = (*j)[0].measures;
+  ASSERT_EQ(out.size(), 6u);
+  const MeasureMusic* top = reading_of(out[1].music);
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(top->length, F(1, 1));
+  ASSERT_EQ(top->notes.size(), 2u);
+  EXPECT_EQ(top->notes[1].midi, 62);
+  EXPECT_EQ(top->notes[1].onset, F(3, 4));
+  EXPECT_EQ(top->heads.size(), 2u);
+  EXPECT_EQ(top->written.steps.size(), 2u);
+  // The syllable on the second piece's note now names the joined bar's second note; the one on
+  // the bar after follows it to its new index.
+  EXPECT_EQ((*j)[0].lyrics[0].note, (notation::NoteRef{3, 1}));
+  EXPECT_EQ((*j)[0].lyrics[1].note, (notation::NoteRef{5, 0}));
+  auto b = built(*j);
+  ASSERT_EQ(b.model.parts.size(), 2u);
+  EXPECT_EQ(b.model.parts[0].bars.size(), 3u);
+  // A piece that does not complete the bar on every staff leaves the systems as read.
+  PageNotation uneven = p;
+  std::get<notation::Ok>(uneven.measures[6].music).music.length = F(1, 2);
+  EXPECT_FALSE(sa::cut_bars_joined({uneven}));
+  // A tie over the break stays between two bars.
+  PageNotation tied = p;
+  auto& first = std::get<notation::Ok>(tied.measures[1].music).music;
+  first.tied_out.push_back(first.notes[0]);
+  EXPECT_FALSE(sa::cut_bars_joined({tied}));
+  // Over a page turn the second piece joins the first on its page, unless a mark of the new page
+  // names the second piece.
+  PageNotation before = systems_page({2}, {ms[0], ms[1], ms[2], ms[3]});
+  PageNotation after = systems_page({2}, {ms[4], ms[5], ms[6], ms[7]});
+  for (Measure& m : after.measures) m.staff -= 2;
+  auto turned = sa::cut_bars_joined({before, after});
+  ASSERT_TRUE(turned);
+  ASSERT_EQ((*turned)[0].measures.size(), 4u);
+  EXPECT_EQ(reading_of((*turned)[0].measures[3].music)->length, F(1, 1));
+  EXPECT_EQ(reading_of((*turned)[0].measures[3].music)->notes[1].midi, 50);
+  ASSERT_EQ((*turned)[1].measures.size(), 2u);
+  PageNotation sung = after;
+  sung.lyrics.push_back({});
+  sung.lyrics.back().note = notation::NoteRef{0, 0};
+  auto kept = sa::cut_bars_joined({before, sung});
+  ASSERT_TRUE(kept);
+  EXPECT_EQ((*kept)[1].measures.size(), 4u);
 }

@@ -117,8 +117,11 @@ TEST(AssemblyTranspose, KeyCheck) {
   // In C a score cannot tell concert pitch from a wrong signature.
   EXPECT_EQ(texts(decide(N{"Flute", "Clarinet in Bb"}, K{0, 0})),
             (std::vector<std::string>{"concert", "undetermined"}));
-  // No common key, and no key on the part.
-  EXPECT_EQ(texts(decide(N{"Clarinet in Bb"}, K{2})), (std::vector<std::string>{"undetermined"}));
+  // A part alone (no part at concert pitch to check it against) is written for the instrument it
+  // names, in any key or none; a key missing on the part beside a concert part decides nothing.
+  EXPECT_EQ(texts(decide(N{"Clarinet in Bb"}, K{2})), (std::vector<std::string>{"-1 -2 0"}));
+  EXPECT_EQ(texts(decide(N{"Horn in F", "Clarinet in A"}, K{std::nullopt, 0})),
+            (std::vector<std::string>{"-4 -7 0", "-2 -3 0"}));
   EXPECT_EQ(texts(decide(N{"Flute", "Clarinet in Bb"}, K{1, std::nullopt})),
             (std::vector<std::string>{"concert", "undetermined"}));
   // Octave instruments stay undetermined; two keys equally frequent: the one seen first last wins.

@@ -91,6 +91,7 @@ TEST(ExportShifts, TransposingPartsSoundApart) {
     std::optional<Pages> with_multirests_expanded(const Pages& p) const override {
       return base.with_multirests_expanded(p);
     }
+    std::optional<Pages> with_cut_bars_joined(const Pages& p) const override { return base.with_cut_bars_joined(p); }
     std::optional<Pages> with_hidden_staves(const Pages& p) const override { return base.with_hidden_staves(p); }
     std::optional<Why> unwritable_alone(const MeasureMusic& m) const override { return base.unwritable_alone(m); }
     std::optional<MeasureMusic> rounded(const MeasureMusic& m) const override { return base.rounded(m); }

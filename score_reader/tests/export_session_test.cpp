@@ -283,6 +283,16 @@ TEST(ExportSessionCache, OneReportPerKeyAndFourKept) {
 
 TEST(ExportSessionFiles, EveryFormatPassesOutsideChecks) {
   TestAssembly a;
+  // A page that prints a title names the work by it; one that prints none by the file's name.
+  a.title = "Ham & Eggs";
+  {
+    DialogRequest flag;
+    flag.mode = ExportMode::FlagAndAnnotate;
+    auto titled = session_of(score(1), a).export_file(flag, "/tmp/Fish & Chips.pdf");
+    ASSERT_EQ(titled.index(), 0u) << std::get<1>(titled).text();
+    EXPECT_NE(std::get<0>(titled).find("<work-title>Ham &amp; Eggs</work-title>"), std::string::npos);
+  }
+  a.title.reset();
   auto s = session_of(score(1), a);
   DialogRequest r;
   r.mode = ExportMode::FlagAndAnnotate;

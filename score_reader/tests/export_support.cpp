@@ -136,6 +136,8 @@ std::optional<Pages> TestAssembly::without_slivers(const Pages&) const { return 
 
 std::optional<Pages> TestAssembly::with_multirests_expanded(const Pages&) const { return std::nullopt; }
 
+std::optional<Pages> TestAssembly::with_cut_bars_joined(const Pages&) const { return std::nullopt; }
+
 std::optional<Pages> TestAssembly::with_hidden_staves(const Pages&) const { return std::nullopt; }
 
 std::optional<Why> TestAssembly::unwritable_alone(const MeasureMusic&) const { return std::nullopt; }
@@ -156,7 +158,7 @@ std::vector<MovementStart> TestAssembly::movement_starts(const Pages&) const { r
 
 std::optional<std::string> TestAssembly::first_heading(const Pages&) const { return std::string("First"); }
 
-std::optional<std::string> TestAssembly::first_title(const Pages&) const { return std::string("Opus"); }
+std::optional<std::string> TestAssembly::first_title(const Pages&) const { return title; }
 
 std::optional<std::size_t> TestAssembly::bar_under(const PageNotation& page, std::size_t staff, float x) const {
   for (std::size_t i = 0; i < page.measures.size(); ++i)

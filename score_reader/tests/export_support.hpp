@@ -50,6 +50,8 @@ class TestAssembly final : public Assembly {
   std::vector<MovementStart> starts;
   std::vector<DroppedSystem> dropped;
   std::optional<std::size_t> main_staves;
+  // The title printed over the first system.
+  std::optional<std::string> title{"Opus"};
   std::optional<AssemblyFailure> failure;  // what every assembly gives, when set
 
   std::variant<Assembled, AssemblyFailure> assemble(const Pages& pages, bool, const KeepFilter& keep,
@@ -59,6 +61,7 @@ class TestAssembly final : public Assembly {
   AnchoredMarks anchored(const Pages&) const override;
   std::optional<Pages> without_slivers(const Pages&) const override;
   std::optional<Pages> with_multirests_expanded(const Pages& pages) const override;
+  std::optional<Pages> with_cut_bars_joined(const Pages&) const override;
   std::optional<Pages> with_hidden_staves(const Pages&) const override;
   std::optional<Why> unwritable_alone(const MeasureMusic&) const override;
   std::optional<MeasureMusic> rounded(const MeasureMusic&) const override;

@@ -112,6 +112,55 @@ TEST(PageReadingDriver, CueRunsSoundAnOctaveUpUnderTheirSignAndStemsFromTheStaff
   EXPECT_TRUE(notation::is_refusal(above[0]->music, notation::Unplayable::GraceOrCue));
 }
 
+TEST(PageReadingDriver, TheUpbeatAfterARepeatOpeningALineReadsShort) {
+  // An abc tune with an upbeat whose first part ends short at ":|" and whose second part opens
+  // its line with "|:" and the upbeat again: abcm2ps draws the repeat dots as shapes, which the
+  // form reads; the staff reads those bars short by them too, where the upbeat was refused.
+  const auto piece = read_corpus("pages/abc-second-upbeat.pdf");
+  ASSERT_EQ(piece.size(), 1u);
+  auto notes_of = [](const Measure& m) {
+    std::vector<std::tuple<int, Frac, Frac>> out;
+    if (const auto* r = notation::reading_of(m.music))
+      for (const auto& n : r->notes) out.emplace_back(n.midi, n.onset, n.dur);
+    return out;
+  };
+  std::vector<const Measure*> read;
+  for (const Measure& m : piece[0].measures)
+    if (!notation::is_refusal(m.music, notation::Unplayable::Empty)) read.push_back(&m);
+  ASSERT_EQ(read.size(), 10u);
+  using Notes = std::vector<std::tuple<int, Frac, Frac>>;
+  EXPECT_EQ(notes_of(*read[4]), (Notes{{67, Frac::make(0, 1), Frac::make(3, 4)}}));
+  EXPECT_EQ(notes_of(*read[5]), (Notes{{74, Frac::make(0, 1), Frac::make(1, 4)}}));
+  EXPECT_EQ(notes_of(*read[9]), (Notes{{67, Frac::make(0, 1), Frac::make(3, 4)}}));
+}
+
+TEST(PageReadingDriver, AUnisonHeadSharedByTwoVoicesIsANoteOfEach) {
+  // MuseScore 3 prints one head with two stems where two voices strike the same note at once: it
+  // is read once in each voice (the engraver's MIDI sounds it once, so no corpus truth holds it).
+  const auto piece = read_corpus("pages/unison.pdf");
+  ASSERT_EQ(piece.size(), 1u);
+  std::vector<const Measure*> bars;
+  for (const Measure& m : piece[0].measures)
+    if (m.staff == 0) bars.push_back(&m);
+  ASSERT_GE(bars.size(), 2u);
+  auto struck = [](const Measure& m, int midi, Frac onset) {
+    std::vector<std::pair<uint8_t, Frac>> out;  // (voice, duration)
+    if (const auto* r = notation::reading_of(m.music))
+      for (const auto& n : r->notes)
+        if (n.midi == midi && n.onset == onset) out.emplace_back(n.voice, n.dur);
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const auto g = struck(*bars[0], 79, Frac::make(0, 1));
+  ASSERT_EQ(g.size(), 2u);
+  EXPECT_NE(g[0].first, g[1].first);
+  EXPECT_EQ(g[0].second, Frac::make(1, 4));
+  EXPECT_EQ(g[1].second, Frac::make(1, 4));
+  const auto a = struck(*bars[1], 81, Frac::make(3, 4));
+  ASSERT_EQ(a.size(), 2u);
+  EXPECT_NE(a[0].first, a[1].first);
+}
+
 TEST(PageReadingDriver, ABrokenChordBeamedUpIntoTheUpperStaffFillsTheFirstBarOfBoth) {
   // "c8[ g' \change Staff = up g' c]" in 2/4, every stem down under one beam: each staff holds
   // half of the bar, which is no upbeat, since the group fills it.

@@ -74,6 +74,24 @@ TEST(PageReadingLineBreaks, ShortBarsAreThoseWithSomeMusicShorterThanTheBar) {
   EXPECT_FALSE(short_bar(line, edges, 2)) << "an empty line end leaves no tail";
   EXPECT_FALSE(short_bar(line, edges, 3)) << "a bar without an expected length";
   EXPECT_FALSE(short_bar(line, edges, 4));
+  // A partial reading kept at the bar's length is as long as its notes go.
+  auto kept = piece(F(3, 4), {{60, F(0, 1), F(3, 8), 28}});
+  std::vector<Measure> cut{cut_bar(kept, F(3, 4))};
+  auto s = short_bar(cut, edges_of(cut), 0);
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->edge.music.length, F(3, 8));
+  // Its notes, read column by column in the voices of their stems, are one voice when no two
+  // sound together; notes that do keep their voices.
+  auto turning = piece(F(3, 4), {{60, F(0, 1), F(1, 8), 28}, {62, F(1, 8), F(1, 8), 29}});
+  turning.notes[1].voice = 1;
+  std::vector<Measure> melody{cut_bar(turning, F(3, 4))};
+  auto m = short_bar(melody, edges_of(melody), 0);
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->edge.music.notes[1].voice, 0);
+  auto together = turning;
+  together.notes[1].onset = F(0, 1);
+  std::vector<Measure> chord{cut_bar(together, F(3, 4))};
+  EXPECT_EQ(short_bar(chord, edges_of(chord), 0)->edge.music.notes[1].voice, 1);
 }
 
 TEST(PageReadingLineBreaks, TwoPiecesThatAddUpToTheBarAreBothSettled) {
@@ -86,7 +104,10 @@ TEST(PageReadingLineBreaks, TwoPiecesThatAddUpToTheBarAreBothSettled) {
   ASSERT_NE(notation::reading_of(page[1].music), nullptr);
   EXPECT_EQ(*notation::reading_of(page[1].music), first);
   ASSERT_NE(notation::reading_of(line[0].music), nullptr);
-  EXPECT_EQ(*notation::reading_of(line[0].music), second);
+  // The second piece was a partial reading: settled, it is spelled, every note having its step.
+  MeasureMusic spelled = second;
+  spelled.written.complete = true;
+  EXPECT_EQ(*notation::reading_of(line[0].music), spelled);
   EXPECT_FALSE(line[0].partial);
   EXPECT_FALSE(line[0].culprit_x);
   EXPECT_TRUE(line[0].left_out.empty());

@@ -182,6 +182,19 @@ TEST(ReadingItems, StemlessChords) {
   std::vector<Frac> want{F(1, 1), F(1, 1), F(2, 1), F(1, 4)};
   EXPECT_EQ(durations(l), want);
   EXPECT_EQ(l.items[0].heads().size(), 2u);
+
+  // Whole notes of two voices a second apart: the upper one stands a head's width left of the
+  // lower voice's column, and the column joins it as one chord; a head a step away but farther
+  // right is a note of its own.
+  Staff seconds;
+  seconds.head(100, 5, Head::Whole);
+  seconds.head(112, 0, Head::Whole);
+  seconds.head(112, 4, Head::Whole);
+  seconds.head(160, 4, Head::Whole);
+  auto two = items_of(seconds);
+  EXPECT_EQ(durations(two), (std::vector<Frac>{F(1, 1), F(1, 1)}));
+  ASSERT_EQ(two.items.size(), 2u);
+  EXPECT_EQ(two.items[0].heads().size(), 3u);
 }
 
 TEST(ReadingItems, DotsBelongToTheHeadTheyStandBy) {
@@ -340,6 +353,25 @@ TEST(ReadingItems, TupletInsideATupletCountsAsTheNotesItReplaces) {
   auto plain = items_of(s);
   EXPECT_EQ(plain.faults.size(), 1u);
   EXPECT_EQ(plain.items[0].dur, F(1, 4));
+}
+
+TEST(ReadingItems, ABareFourOverSixteenthsSpansSixOfThem) {
+  // Four sixteenths under a lone 4 stand in the time of six (a beat of 6/8); under a written
+  // ratio 4:3 they keep it; four eighths under a lone 4 stand in the time of three.
+  struct Case {
+    int beams;
+    bool bare;
+    Frac each;
+  };
+  for (Case c : {Case{2, true, F(3, 32)}, Case{2, false, F(3, 64)}, Case{1, true, F(3, 32)}}) {
+    Staff s;
+    for (float x : {100.f, 120.f, 140.f, 160.f}) s.note(x, 3, true);
+    for (int b = 0; b < c.beams; ++b) s.beam(112, y_of(3) - 35 + 6.f * float(b), 172, y_of(3) - 35 + 6.f * float(b));
+    s.in.tuplets.push_back(TupletSpan{136, 95, 172, 4, true, 3, c.bare});
+    auto l = items_of(s);
+    EXPECT_TRUE(l.faults.empty()) << c.beams << c.bare;
+    for (const Item& it : l.items) EXPECT_EQ(it.dur, c.each) << c.beams << c.bare;
+  }
 }
 
 TEST(ReadingItems, GraceNoteUnderATupletIsNotOfTheGroup) {

@@ -263,6 +263,17 @@ TEST(ReadingVoices, PartialReadingOfABarThatDoesNotFill) {
   EXPECT_EQ(p->notes[2].onset, F(1, 2));
   EXPECT_EQ(read_short(*p), F(3, 4));
   EXPECT_FALSE(salvage({}, F(1, 1), pitch, 10, pos, {})) << "nothing to place";
+  // The first piece of a bar cut by a line's end, its stems turning with the melody: one voice
+  // of three quarters, not two voices both opening the bar.
+  std::vector<Item> turning = items;
+  turning[0].up = false;
+  turning[1].up = false;
+  auto t = salvage(turning, F(1, 1), pitch, 10, pos, {});
+  ASSERT_TRUE(t);
+  ASSERT_EQ(t->notes.size(), 3u);
+  EXPECT_EQ(t->notes[1].onset, F(1, 4));
+  EXPECT_EQ(t->notes[2].onset, F(1, 2));
+  EXPECT_EQ(read_short(*t), F(3, 4));
 }
 
 TEST(ReadingVoices, LeftOutNotesTimedAgainstThePlacedNotes) {

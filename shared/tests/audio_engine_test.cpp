@@ -70,7 +70,7 @@ double peak_frequency(const std::vector<float>& s, std::uint32_t rate) {
 
 // A WAV header of any format code and bit depth, followed by `data_bytes` zero bytes.
 std::vector<std::uint8_t> wav_with(std::uint16_t format, std::uint16_t bits, std::uint16_t channels,
-                                   std::uint32_t data_bytes) {
+                                   std::uint32_t data_bytes, std::uint32_t rate = 16000) {
   std::vector<std::uint8_t> b;
   auto u16 = [&](std::uint16_t v) { b.push_back(v & 0xFF), b.push_back(v >> 8); };
   auto u32 = [&](std::uint32_t v) {
@@ -79,8 +79,8 @@ std::vector<std::uint8_t> wav_with(std::uint16_t format, std::uint16_t bits, std
   auto tag = [&](const char* t) {
     for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(t[i]));
   };
-  tag("RIFF"), u32(36 + data_bytes), tag("WAVE"), tag("fmt "), u32(16), u16(format), u16(channels), u32(16000);
-  u32(16000 * channels * bits / 8), u16(static_cast<std::uint16_t>(channels * bits / 8)), u16(bits), tag("data");
+  tag("RIFF"), u32(36 + data_bytes), tag("WAVE"), tag("fmt "), u32(16), u16(format), u16(channels), u32(rate);
+  u32(rate * channels * bits / 8), u16(static_cast<std::uint16_t>(channels * bits / 8)), u16(bits), tag("data");
   u32(data_bytes);
   b.resize(b.size() + data_bytes, 0);
   return b;
@@ -281,6 +281,11 @@ TEST(DecodeWav, ReadsOurTakesAndTellsWhatItCannotRead) {
       {"float", wav_with(3, 32, 1, 8),
        "This WAV file holds 32-bit floating-point samples, a format we do not read; only 16-bit WAV files play."},
       {"no samples", wav_with(1, 16, 1, 0), ae::kEmptyRecording},
+      // 8,000 samples at 1 Hz would be resampled to 384 million at the output's rate.
+      {"a rate of 1 Hz", wav_with(1, 16, 1, 16000, 1), "Failed to decode audio: the format chunk gives a sample rate of 1 Hz"},
+      {"no rate", wav_with(1, 16, 1, 16, 0), "Failed to decode audio: the format chunk gives a sample rate of 0 Hz"},
+      {"a rate past 384 kHz", wav_with(1, 16, 1, 16, 400000),
+       "Failed to decode audio: the format chunk gives a sample rate of 400000 Hz"},
   };
   for (const Case& c : cases) {
     auto r = ae::decode_audio_samples(c.bytes);

@@ -512,5 +512,59 @@ TEST(AuditionPassage, AWholeEngravedPageSoundsThePitchesItsEngraverWrote) {
   EXPECT_EQ(p.keyframes.size(), expected.size());
 }
 
+// Notes are named as the bar's key spells them: B flat in F major, not A sharp; F sharp in G.
+TEST(AuditionPassage, NotesAreSpelledByTheKeyOfTheirBar) {
+  nt::PageNotation p;
+  p.staves = {staff(0.10f, 0)};
+  p.measures = {read(0, 0.1f, 0.5f, {{58, F(0, 1), F(1, 2), 0.15f, 0.12f}, {70, F(1, 2), F(1, 2), 0.3f, 0.12f}}),
+                read(0, 0.5f, 0.9f, {{66, F(0, 1), F(1, 1), 0.55f, 0.12f}})};
+  auto key = [&](std::size_t m, nt::Key k) { std::get<nt::Ok>(p.measures[m].music).music.written.key = k; };
+  key(0, nt::Key{0, 0, 0, 0, 0, 0, -1});  // F major
+  key(1, nt::Key{0, 0, 0, 1, 0, 0, 0});   // G major
+  Ask ask;
+  ask.rect = {0.05f, 0.08f, 0.95f, 0.16f};
+  const AuditionPassage a = ask.of(reading_of(p));
+  ASSERT_TRUE(a.playable);
+  Names names;
+  for (const auto& w : a.waypoints) names.push_back(w.name);
+  EXPECT_EQ(names, (Names{"Bb3", "Bb4", "F#4"}));
+  Names solfege;
+  for (const auto& w : a.with_note_format(1).waypoints) solfege.push_back(w.name);
+  EXPECT_EQ(solfege, (Names{"Sib3", "Sib4", "Fa#4"}));
+}
+
+// A bar is called by the number the page prints: a short first bar is the pickup, bar 0; a number
+// printed at a system's start counts on from there.
+TEST(AuditionPassage, BarsAreNumberedAsThePagePrintsThem) {
+  nt::PageNotation p;
+  p.staves = {staff(0.10f, 0), staff(0.30f, 1)};
+  p.measures = {read(0, 0.1f, 0.3f, {{60, F(0, 1), F(1, 4), 0.15f, 0.12f}}, F(1, 4)),
+                read(0, 0.3f, 0.6f, {{62, F(0, 1), F(1, 1), 0.35f, 0.12f}}),
+                read(0, 0.6f, 0.9f, {{64, F(0, 1), F(1, 1), 0.65f, 0.12f}}),
+                read(1, 0.1f, 0.5f, {{65, F(0, 1), F(1, 1), 0.15f, 0.32f}}),
+                read(1, 0.5f, 0.9f, {{67, F(0, 1), F(1, 1), 0.55f, 0.32f}})};
+  for (auto& m : p.measures) m.expected = F(1, 1);
+  p.systems = {nt::SystemCues{}, nt::SystemCues{}};
+  p.systems[1].top_staff = 1;
+  const Pages pickup{p};
+  struct Case {
+    std::uint32_t staff, bar;
+    std::optional<std::uint64_t> printed;
+  } pickup_cases[] = {{0, 1, 0}, {0, 2, 1}, {0, 3, 2}, {1, 1, 3}, {1, 2, 4}, {1, 3, std::nullopt}};
+  for (const Case& c : pickup_cases)
+    EXPECT_EQ(printed_bar_number(pickup, 0, c.staff, c.bar), c.printed) << c.staff << " " << c.bar;
+  // The second system prints 7 at its start (a score that starts later on).
+  p.systems[1].bar_number = 7;
+  const Pages numbered{p};
+  EXPECT_EQ(printed_bar_number(numbered, 0, 1, 1), 7u);
+  EXPECT_EQ(printed_bar_number(numbered, 0, 1, 2), 8u);
+  EXPECT_EQ(printed_bar_number(numbered, 0, 0, 2), 1u);
+  // A full first bar is bar 1.
+  std::get<nt::Ok>(p.measures[0].music).music.length = F(1, 1);
+  p.systems[1].bar_number.reset();
+  EXPECT_EQ(printed_bar_number(Pages{p}, 0, 0, 1), 1u);
+  EXPECT_EQ(printed_bar_number(Pages{p}, 0, 1, 2), 5u);
+}
+
 }  // namespace
 }  // namespace shared::audition

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -63,10 +64,15 @@ TEST(LibraryZip, ExtractsPdfsKeepingFoldersAndSkipsTheRest) {
   EXPECT_EQ(prepared[0].first.sha256_hash.size(), 64u);
   EXPECT_TRUE(prepared[0].first.tags.size() >= 1);  // the archive's folder names reach inference
 
-  // Again into the same folder: numbered names, and the list names them.
+  // Again into the same folder: the files there hold these very entries and are taken as they
+  // are; another score of a taken name gets a numbered one, and the list names it.
   auto again = extract_zip(bytes, dest.string());
   ASSERT_TRUE(again);
-  EXPECT_EQ(again->paths[0], "Scores/Op1 (2).pdf");
+  EXPECT_EQ(again->paths, list->paths);
+  auto other = extract_zip(python_zip(std::string("z.writestr('Scores/Op1.pdf', ") + kPdf + "+'another')\n"),
+                           dest.string());
+  ASSERT_TRUE(other) << other.error();
+  EXPECT_EQ(other->paths, std::vector<std::string>{"Scores/Op1 (2).pdf"});
 
   EXPECT_EQ(virtual_folder_for("Op1.pdf", "Music.zip", false), "Music");
   EXPECT_EQ(virtual_folder_for("Etudes/No1.pdf", "Music.zip", false), "Music/Etudes");
@@ -127,6 +133,27 @@ TEST(LibraryZip, EntryNamesAndSafePdfNames) {
 
 // A bomb after twenty PDFs fails the import, which takes away the PDFs and the folder it made
 // before it, so that a retry does not leave another copy; what the folder held before stays.
+// An import stopped part way (the program killed) left some of the entries on disk; the retry
+// finishes it with the names the first run gave, adding no numbered copies.
+TEST(LibraryZip, ARetriedImportTakesWhatAStoppedOneWrote) {
+  const std::string entries = std::string("for i in range(N):\n  z.writestr('Set/Score %d.pdf' % i, ") + kPdf +
+                              " + str(i))\n";
+  fs::path dest = fresh_dir("resumed");
+  auto part = extract_zip(python_zip("N = 4\n" + entries), dest.string());
+  ASSERT_TRUE(part) << part.error();
+  // What a save killed half way leaves beside the files: a temporary nobody holds.
+  std::ofstream(dest / "Set" / "Score 4.pdf.tmp") << "%PDF half";
+  auto whole = extract_zip(python_zip("N = 8\n" + entries), dest.string());
+  ASSERT_TRUE(whole) << whole.error();
+  std::vector<std::string> expected;
+  for (int i = 0; i < 8; ++i) expected.push_back("Set/Score " + std::to_string(i) + ".pdf");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(whole->paths, expected);
+  std::size_t files = 0;
+  for (const auto& e : fs::recursive_directory_iterator(dest)) files += e.is_regular_file();
+  EXPECT_EQ(files, 8u) << "no copy and no temporary is left";
+}
+
 TEST(LibraryZip, AFailedExtractionRemovesWhatItWrote) {
   auto archive = python_zip(std::string("for i in range(20):\n  z.writestr('Set/Score %d.pdf' % i, ") + kPdf +
                             " + ''.join(__import__('random').Random(i).choices('abcdefgh', k=100000)))\n"

@@ -149,11 +149,20 @@ TEST(Session, SetPageAgainResumesAfterTheTurnsDecided) {
   s.turns_by_page[2] = 1;
   s.set_page(score);
   EXPECT_EQ(s.pass, 2u) << "the segment after the first that leaves the page";
+  // Shown again once every pass of it was played: a second take, followed from the start.
   s.turns_by_page[2] = 5;
   s.set_page(score);
-  EXPECT_EQ(s.pass, 3u);
-  EXPECT_FALSE(s.tracker);
-  EXPECT_TRUE(s.lit(1.5, 0.5).empty());
+  EXPECT_EQ(s.pass, 0u);
+  EXPECT_TRUE(s.tracker);
+  EXPECT_TRUE(s.turns_by_page.empty());
+  // A page of one pass turned once, then shown again: followed again, not left unfollowed.
+  anchors::TrackerScore single;
+  single.page = 0;
+  single.segments = {scale_segment(SegmentExit::LeavesPages)};
+  s.turns_by_page[0] = 1;
+  s.set_page(single);
+  EXPECT_EQ(s.pass, 0u);
+  EXPECT_TRUE(s.tracker);
 }
 
 TEST(Config, Sanitised) {

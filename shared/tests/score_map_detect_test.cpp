@@ -458,6 +458,84 @@ TEST(ScoreMapEngraved, CancelDuringAPageStopsAfterIt) {
   EXPECT_EQ(calls.back(), std::make_pair(3u, 10u));
 }
 
+// A page rendered by Poppler, in grey: its rows of pixels, each a string of bytes.
+struct Raster {
+  int width = 0, height = 0;
+  std::string pixels;
+  // Pixels darker than half grey on row y between the page fractions x0 and x1.
+  int dark_in_row(float y, float x0, float x1) const {
+    const int row = std::clamp(static_cast<int>(std::lround(y * static_cast<float>(height))), 0, height - 1);
+    int n = 0;
+    for (int x = std::max(0, static_cast<int>(x0 * static_cast<float>(width)));
+         x < std::min(width, static_cast<int>(x1 * static_cast<float>(width))); ++x)
+      n += static_cast<unsigned char>(pixels[static_cast<std::size_t>(row) * width + x]) < 128;
+    return n;
+  }
+};
+
+Raster render_first_page(const fs::path& pdf, int dpi) {
+  const fs::path out = scratch(pdf.stem().string() + "-grey");
+  auto r = test_support::run_tool({"pdftoppm", "-r", std::to_string(dpi), "-gray", "-f", "1", "-l", "1", "-singlefile",
+                                   pdf.string(), out.string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::ifstream in(out.string() + ".pgm", std::ios::binary);
+  std::string magic;
+  int max = 0;
+  Raster page;
+  in >> magic >> page.width >> page.height >> max;
+  in.get();
+  EXPECT_EQ(magic, "P5");
+  page.pixels.assign(std::istreambuf_iterator<char>(in), {});
+  EXPECT_EQ(page.pixels.size(), static_cast<std::size_t>(page.width) * page.height);
+  return page;
+}
+
+// Where the stems, beams and dynamics of the upper staff reach far down into the gap, the cut
+// between the two bands is laid through white paper, as Poppler draws the page, not through the
+// middle of the gap, where the band of the lower staff would show their ends.
+TEST(ScoreMapEngraved, TheCutBetweenTwoBandsCrossesNoInk) {
+  ASSERT_TRUE(test_support::require_tool("lilypond"));
+  ASSERT_TRUE(test_support::require_tool("pdftoppm"));
+  const fs::path path = engrave_ly("duo-low-stems", R"(\version "2.24.0"
+\header { tagline = ##f }
+\paper { #(set-paper-size "a4") indent = 0 }
+\score {
+  <<
+    \new Staff { \stemDown \repeat unfold 16 { g8\mf a b a g4 b4 | } }
+    \new Staff { \clef bass \stemDown \repeat unfold 16 { c4 d e f | } }
+  >>
+}
+)");
+  const auto pdf = read_file(path);
+  std::atomic<bool> cancel{false};
+  auto got = analyze(pdf, {}, cancel);
+  ASSERT_TRUE(std::holds_alternative<ScoreMap>(got)) << message(std::get<AnalyzeError>(got));
+  const ScoreMap& m = std::get<ScoreMap>(got);
+  ASSERT_FALSE(m.pages.empty());
+  const Raster page = render_first_page(path, 150);
+  auto loaded = extract::ScorePdf::load(pdf);
+  ASSERT_TRUE(loaded) << loaded.error();
+  const auto detected = detect::detect_page(loaded->page(0));
+  const auto& systems = m.pages[0].systems;
+  ASSERT_EQ(detected.size(), systems.size());
+  ASSERT_GE(systems.size(), 2u);
+  std::size_t inked_middles = 0;
+  for (std::size_t i = 0; i < systems.size(); ++i) {
+    const auto& s = systems[i];
+    ASSERT_EQ(s.bands.size(), 2u) << m.to_json();
+    const auto& st = detected[i].staves;
+    ASSERT_EQ(st.size(), 2u);
+    // At the staves' left edge stands the line that joins them, which every row crosses.
+    const float x0 = std::max(st[0].left, st[1].left) + 0.005f, x1 = s.bounds.right - 0.005f;
+    const float cut = s.bands[0].bottom;
+    EXPECT_EQ(cut, s.bands[1].top);
+    EXPECT_EQ(page.dark_in_row(cut, x0, x1), 0) << "cut at " << cut << " in " << m.to_json();
+    if (page.dark_in_row((st[0].bottom + st[1].top) / 2, x0, x1) > 0) ++inked_middles;
+  }
+  // The source holds the fault: the middle of the gap runs through the upper staff's ink.
+  EXPECT_EQ(inked_middles, systems.size());
+}
+
 TEST(ScoreMapEngraved, LeadSheetImageAndUnreadable) {
   ASSERT_TRUE(test_support::require_tool("lilypond"));
   ASSERT_TRUE(test_support::require_tool("pdftoppm"));

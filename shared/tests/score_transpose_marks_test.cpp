@@ -331,13 +331,18 @@ TEST(TransposedChords, NamesInTheNewKeyOverTheirPrintedText) {
     std::vector<score_reader::primitives::TextRun> runs;
     std::optional<std::string> shown;  // none: left as printed
     float right;                       // of the text whited out
+    std::optional<st::PlacedText> raised = std::nullopt;  // the suffix kept raised
   } rows[] = {
       {"root and raised suffix, a far run left alone", 0, "C7", 0.2f, 2,
        {run("C", 0.2f, 0.215f, y, M), run("7", 0.215f + 0.5f * M, 0.24f, y - 0.005f, M), run("x", 0.24f + 0.7f * M, 0.27f, y, M)},
        "D7", 0.24f},
-      // A seventh raised off the line, as LilyPond prints it, goes with its root.
+      // A seventh raised off the line, as LilyPond prints it, goes with its root and stays raised.
       {"a superscript seventh", 0, "G7", 0.2f, 2,
-       {run("G", 0.2f, 0.215f, y, M), run("7", 0.216f, 0.224f, y - 0.6f * M, 0.6f * M)}, "A7", 0.224f},
+       {run("G", 0.2f, 0.215f, y, M), run("7", 0.216f, 0.224f, y - 0.6f * M, 0.6f * M)}, "A", 0.224f,
+       st::PlacedText{"7", 0.216f, y - 0.6f * M - 0.2f * 0.6f * M, 0.6f * M}},
+      {"a raised ninth after a flat root", 0, "Bb9", 0.2f, 2,
+       {run("Bb", 0.2f, 0.22f, y, M), run("9", 0.221f, 0.229f, y - 0.6f * M, 0.6f * M)}, "C", 0.229f,
+       st::PlacedText{"9", 0.2105f, y - 0.6f * M - 0.2f * 0.6f * M, 0.6f * M}},
       {"signs in the suffix and bass", 0, "Bb7#9/Eb", 0.2f, 2, {run("Bb7#9/Eb", 0.2f, 0.26f, y, M)}, "C7\u266F9/F", 0.26f},
       {"a flat root", 0, "F", 0.2f, -2, {run("F", 0.2f, 0.21f, y, M)}, "E\u266D", 0.21f},
       {"a sharp root", 0, "E", 0.2f, 2, {run("E", 0.2f, 0.21f, y, M)}, "F\u266F", 0.21f},
@@ -357,9 +362,15 @@ TEST(TransposedChords, NamesInTheNewKeyOverTheirPrintedText) {
       EXPECT_TRUE(page.texts.empty()) << r.name;
       continue;
     }
-    ASSERT_EQ(page.texts.size(), 1u) << r.name;
+    ASSERT_EQ(page.texts.size(), r.raised ? 2u : 1u) << r.name;
     // On the printed run's baseline, 0.2 of its size above the bottom of its box.
     EXPECT_EQ(page.texts[0], (st::PlacedText{*r.shown, r.x, y - 0.2f * M, M})) << r.name;
+    if (r.raised) {
+      EXPECT_EQ(page.texts[1].text, r.raised->text) << r.name;
+      EXPECT_NEAR(page.texts[1].x, r.raised->x, 1e-6f) << r.name;
+      EXPECT_NEAR(page.texts[1].y, r.raised->y, 1e-6f) << r.name;
+      EXPECT_NEAR(page.texts[1].size, r.raised->size, 1e-6f) << r.name;
+    }
     const st::Rect want{r.x - 0.05f * M, 0, r.right + 0.15f * M, y + 0.3f * M};
     const auto found = std::find_if(page.whiteouts.begin(), page.whiteouts.end(), [&](const st::Rect& w) {
       return std::fabs(w.left - want.left) < 1e-6f && std::fabs(w.right - want.right) < 1e-6f &&

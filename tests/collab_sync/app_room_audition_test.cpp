@@ -52,7 +52,7 @@ shared::audition::AuditionPassage four_notes() {
 // The host's passage, as built from the reading as it stands (kept until that changes).
 void put_passage(Participant& p, shared::audition::AuditionPassage passage) {
   audition(p).passage = std::move(passage);
-  audition(p).reading_stamp = client::app::bar_fixer::audition_reading_stamp(*p.app);
+  audition(p).reading_stamp = client::bar_fixer::audition_reading_stamp(*p.app);
 }
 
 // Both in the room of this code without a sound device; the guest knows the room's host by the

@@ -34,14 +34,14 @@ sp::ScorePatch sharp(const std::string& id, std::uint16_t page, std::uint64_t ba
 }
 
 bool holds(const Participant& p, const std::string& id) {
-  const auto fixes = client::app::bar_fixer::bar_fix_patches(*p.app);
+  const auto fixes = client::bar_fixer::bar_fix_patches(*p.app);
   return std::any_of(fixes->begin(), fixes->end(), [&](const sp::ScorePatch& f) { return f.patch_id == id; });
 }
 
 // The ids of the fixes the page painter of this participant draws on a page.
 std::vector<std::string> painted(Participant& p, std::uint16_t page) {
   std::vector<std::string> out;
-  if (const auto f = client::app::modals::bar_fix_page(*p.app, page))
+  if (const auto f = client::modals::bar_fix_page(*p.app, page))
     for (const auto& patch : f->patches) out.push_back(patch.patch_id);
   return out;
 }
@@ -55,7 +55,7 @@ TEST(AppRoomFixes, AFixTheHostAppliesIsPaintedForTheGuestAndGoesWithTheHostsUndo
   EXPECT_TRUE(painted(guest, 1).empty());
 
   // One write of the fixer: the sharp and its companion, one undo step.
-  client::app::bar_fixer::DeskHost writer(*host.app, true);
+  client::bar_fixer::DeskHost writer(*host.app, true);
   sp::ScorePatch companion = sharp("patch-1+dot", 1, 4);
   companion.operation = sp::InsertNote{};
   companion.glyph_type = sp::AugmentationDot{};

@@ -105,7 +105,7 @@ void Participant::close_room() {
 void Participant::answer_recap_prompt(bool send_recap) {
   frame();
   frame();
-  const client::rooms::recap::RecapLayout& buttons = client::app::modals::recap_buttons(*app);
+  const client::rooms::recap::RecapLayout& buttons = client::modals::recap_buttons(*app);
   click(send_recap ? buttons.send_recap : buttons.just_leave);
 }
 

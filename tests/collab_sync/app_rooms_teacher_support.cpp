@@ -111,7 +111,7 @@ void Participant::recap_address(const std::string& email, bool attach_pdf) {
 
 void Participant::recap_send() {
   frame();
-  click(client::app::modals::recap_buttons(*app).send);
+  click(client::modals::recap_buttons(*app).send);
 }
 
 std::optional<std::string> Participant::recap_error() const {

@@ -218,7 +218,9 @@ TEST(NetThread, AMessageLargerThanARoomsMessagesIsRefusedAndSaidSo) {
     huge[0] = 3;  // a SyncUpdate by its index
     server.inject_raw("HOST03", huge);
   }
-  const bool reconnected = eventually([&] { return net.handle.connects->load() == 2; });
+  // A quarter gigabyte is built, copied and sent: under ThreadSanitizer on a busy machine of two
+  // processors that takes longer than the usual wait.
+  const bool reconnected = eventually([&] { return net.handle.connects->load() == 2; }, std::chrono::seconds(120));
   const std::string said = ::testing::internal::GetCapturedStderr();
   EXPECT_TRUE(reconnected);
   EXPECT_NE(said.find("[room] refused a message from the server larger than 268435456 bytes, the most a room's "

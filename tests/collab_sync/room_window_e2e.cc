@@ -43,7 +43,7 @@
 #include "client/src/app/instrument_step_audition.hpp"
 #include "client/src/app/instrument_step_state.hpp"
 #include "client/src/app/modals_state.hpp"
-#include "client/src/app/overlays_state.hpp"
+#include "client/src/overlays/overlays_state.hpp"
 #include "client/src/app/passage_audition_state.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/room_share_state.hpp"
@@ -167,7 +167,7 @@ void put_doubtful_passage(PdfViewerApp& app) {
     p.unreadable.push_back(b);
   }
   audition(app).passage = p;
-  audition(app).reading_stamp = client::app::bar_fixer::audition_reading_stamp(app);
+  audition(app).reading_stamp = client::bar_fixer::audition_reading_stamp(app);
 }
 
 // An audio pin of a moment of the synthetic microphone, placed on the first page by this user.

@@ -14,6 +14,8 @@
 #include <fmt/format.h>
 
 #include "platform/src/crdt/doc.hpp"
+#include "platform/src/crdt/lib0.hpp"
+#include "platform/src/crdt/store.hpp"
 #include "platform/src/crdt/undo.hpp"
 #include "tests/support/run_tool.hpp"
 
@@ -426,6 +428,147 @@ TEST_F(Interop, FuzzSeedsAreRefusedOrTakenAsByYjs) {
     }
   }
   EXPECT_GE(refused, 7);
+}
+
+// Deletions a hostile peer may write, ranges of client 16 that overlap or come out of order, at
+// clocks not received yet; then 200 entries of client 16 arrive (clocks 0 to 199). yjs keeps its
+// waiting deletions in a form written with a delta encoder whose difference goes negative on
+// such a set, which lands the later ranges on other clocks: it re-sends them there and deletes
+// there once the clocks arrive. This document keeps and re-sends them sorted and merged, the
+// form yjs sends every delete set in, so that it deletes exactly the clocks named, and a yjs
+// peer given what it re-sends ends where it does. The two sides end apart on the hostile sets
+// (a yjs peer led astray by its own encoder cannot be mended from here) and together on an
+// honest one.
+TEST_F(Interop, WaitingDeletionsAreKeptAndSentSortedAndMerged) {
+  using Ranges = std::vector<std::pair<uint64_t, uint64_t>>;
+  struct Case {
+    std::string name;
+    Ranges sent;        // as the hostile peer wrote them
+    Ranges kept;        // what waits here, and what this document re-sends
+    Ranges yjs_resent;  // what yjs re-sends after taking the same update
+    uint32_t ours_left, yjs_left;
+  };
+  const std::vector<Case> cases = {
+      {"one range twice", {{0, 1}, {0, 1}}, {{0, 1}}, {{0, 1}, {128, 1}}, 199, 198},
+      {"out of order", {{5, 1}, {0, 1}}, {{0, 1}, {5, 1}}, {{5, 1}, {128, 1}}, 198, 198},
+      {"overlapping", {{10, 5}, {12, 5}}, {{10, 7}}, {{10, 5}, {140, 5}}, 193, 190},
+      {"touching", {{3, 2}, {5, 1}}, {{3, 3}}, {{3, 3}}, 197, 197},
+      {"honest", {{0, 1}, {7, 2}}, {{0, 1}, {7, 2}}, {{0, 1}, {7, 2}}, 197, 197},
+  };
+  auto update_deleting = [](const Ranges& ranges) {
+    crdt::lib0::Writer w;
+    w.var_uint(0);  // no structs
+    w.var_uint(1);  // one client
+    w.var_uint(16);
+    w.var_uint(ranges.size());
+    for (const auto& [clock, len] : ranges) {
+      w.var_uint(clock);
+      w.var_uint(len);
+    }
+    return w.buf;
+  };
+  auto deletions_of = [](const std::vector<uint8_t>& update) {
+    auto flat = crdt::detail::read_flat_update(update);
+    EXPECT_TRUE(flat.has_value());
+    if (!flat || flat->deletes.size() != 1 || flat->deletes[0].first != 16) return Ranges{};
+    return flat->deletes[0].second;
+  };
+  std::string inputs;
+  for (const auto& c : cases) inputs += to_hex(update_deleting(c.sent)) + "\n";
+  write_text("inputs.txt", inputs);
+  ASSERT_TRUE(peer("waiting-deletes"));
+  const auto entries = read("entries.bin");
+  std::istringstream theirs(read_text("waiting.txt"));
+  std::string forward;
+  std::vector<std::string> our_contents;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string yjs_resent, yjs_contents;
+    uint32_t yjs_left = 0;
+    ASSERT_TRUE(static_cast<bool>(theirs >> yjs_resent >> yjs_left >> yjs_contents));
+    EXPECT_EQ(deletions_of(from_hex(yjs_resent)), c.yjs_resent);
+    EXPECT_EQ(yjs_left, c.yjs_left);
+
+    crdt::Doc doc(7);
+    ASSERT_TRUE(doc.apply_update_v1(update_deleting(c.sent)).has_value());
+    ASSERT_TRUE(doc.has_pending());
+    const auto& kept = doc.store()->pending_ds;
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].first, 16u);
+    EXPECT_EQ(kept[0].second, c.kept);
+    const auto resent = doc.encode_state_as_update_v1();
+    EXPECT_EQ(deletions_of(resent), c.kept);
+    forward += to_hex(resent) + "\n";
+
+    ASSERT_TRUE(doc.apply_update_v1(entries).has_value());
+    EXPECT_FALSE(doc.has_pending());
+    auto txn = doc.transact();
+    EXPECT_EQ(doc.get_map("strokes_map")->len(*txn), c.ours_left);
+    our_contents.push_back(dump(doc));
+    // The sides end with the same entries exactly when yjs kept the clocks that were named.
+    EXPECT_EQ(our_contents.back() == yjs_contents, c.kept == c.yjs_resent);
+  }
+  // A yjs peer given what this document re-sends ends with this document's entries.
+  write_text("inputs.txt", forward);
+  ASSERT_TRUE(peer("waiting-deletes"));
+  std::istringstream forwarded(read_text("waiting.txt"));
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    std::string resent, contents;
+    uint32_t left = 0;
+    ASSERT_TRUE(static_cast<bool>(forwarded >> resent >> left >> contents));
+    EXPECT_EQ(deletions_of(from_hex(resent)), cases[i].kept) << "yjs keeps what it was sent";
+    EXPECT_EQ(left, cases[i].ours_left);
+    EXPECT_EQ(contents, our_contents[i]);
+  }
+}
+
+// The updates yjs takes that this document refuses (see TransactionMut::apply_update_v1), each
+// from the fuzz target's document: yjs accepts it, this document refuses it whole with its
+// sentence and holds what it held, waiting data included.
+TEST_F(Interop, UpdatesYjsTakesThatThisDocumentRefuses) {
+  struct Case {
+    std::string name, update, error;
+    bool yjs_unchanged;  // whether yjs passed over the update, changing nothing
+  };
+  const std::vector<Case> cases = {
+      {"a collected struct of no length at a held clock", "01010700000000", "empty struct", true},
+      {"an item of no length at a held clock", "0101070008010b7374726f6b65735f6d61700000", "empty struct", true},
+      {"a collected struct of no length at a new client", "01010900000000", "empty struct", false},
+      {"a deleted range reaching past 2^32 clocks", "00010701008080808020", "deleted range in the update is too large",
+       false},
+      {"a deleted range starting past 2^32 clocks", "00010901808080801001", "deleted range in the update is too large",
+       false},
+      {"a waiting struct naming its own client's clock ahead", "0101030184030901620000",
+       "clock of its own client that it does not hold", false},
+  };
+  auto start = [] {
+    crdt::Doc doc(7);
+    set(doc, "strokes_map", "seed", Value::bytes(std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_TRUE(doc.apply_update_v1(from_hex("0101010128010b7374726f6b65735f6d6170026b32017d0200")).has_value());
+    EXPECT_TRUE(doc.apply_update_v1(from_hex("000105010001")).has_value());
+    return doc;
+  };
+  std::string inputs;
+  for (const auto& c : cases) inputs += c.update + "\n";
+  write_text("inputs.txt", inputs);
+  ASSERT_TRUE(peer("refusals"));
+  std::istringstream verdicts(read_text("refusals.txt"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string verdict, yjs_state;
+    ASSERT_TRUE(static_cast<bool>(verdicts >> verdict));
+    ASSERT_EQ(verdict, "accepted");
+    verdicts >> yjs_state;
+    crdt::Doc doc = start();
+    const auto before = doc.encode_state_as_update_v1();
+    auto applied = doc.apply_update_v1(from_hex(c.update));
+    ASSERT_FALSE(applied.has_value());
+    EXPECT_NE(applied.error().find(c.error), std::string::npos) << applied.error();
+    EXPECT_EQ(to_hex(doc.encode_state_as_update_v1()), to_hex(before));
+    EXPECT_TRUE(doc.has_pending()) << "client 5's waiting deletion stays";
+    EXPECT_EQ(yjs_state == to_hex(before), c.yjs_unchanged);
+  }
 }
 
 // Inputs the fuzz target found where a fresh peer given the whole state lacks clocks the

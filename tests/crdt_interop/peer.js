@@ -325,6 +325,27 @@ const commands = {
     }
     write('refusals.txt', out);
   },
+  // Deletions at clocks not received yet, one update a line of inputs.txt (hex), each applied to a
+  // fresh peer, then 200 entries of strokes_map written by client 16 (written to entries.bin). Per
+  // update a line: the peer's whole state before the entries (what it sends of the deletions it
+  // keeps waiting), how many entries it ends with, and its contents.
+  'waiting-deletes': () => {
+    const lines = fs.readFileSync(path.join(dir, 'inputs.txt'), 'utf8').split('\n').filter((l) => l !== '');
+    const writer = peer(16);
+    const m = writer.getMap('strokes_map');
+    for (let i = 0; i < 200; i++) m.set('k' + String(i).padStart(3, '0'), i);
+    const entries = Y.encodeStateAsUpdate(writer);
+    write('entries.bin', entries);
+    let out = '';
+    for (const line of lines) {
+      const d = peer(7);
+      Y.applyUpdate(d, Uint8Array.from(Buffer.from(line, 'hex')));
+      const resent = Y.encodeStateAsUpdate(d);
+      Y.applyUpdate(d, entries);
+      out += [hex(resent), d.getMap('strokes_map').size, dump(d)].join(' ') + '\n';
+    }
+    write('waiting.txt', out);
+  },
   // The fuzz target's steps for each input of inputs.txt (hex, one a line): the input applied to
   // its document, then the input from the offset its first byte gives; per input, a line with the
   // whole state, and the state vectors of the document and of a fresh document given that state.

@@ -127,6 +127,8 @@ done
 alive "the file dialog open"
 xdotool windowfocus --sync "$dialog"
 sleep 0.5
+# The dialog proposes the score's own name with its base selected: the whole name is replaced.
+xdotool key ctrl+a
 xdotool type --delay 10 "$work/exported.pdf"
 sleep 0.5
 xdotool key Return

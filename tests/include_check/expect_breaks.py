@@ -5,10 +5,10 @@ import sys
 
 check, tree = sys.argv[1], sys.argv[2]
 expected = [
-    "client/src/theme/climbs.hpp:4: theme (floor 1) includes client/src/app/app.hpp from app (floor 12), "
+    "client/src/theme/climbs.hpp:4: theme (floor 1) includes client/src/app/app.hpp from app (floor 13), "
     "which sits above it",
-    "client/src/nowhere/new_module.hpp:1: the client module 'nowhere' has no floor: add it to the floors table "
-    "in scripts/check-includes",
+    "client/src/nowhere/new_module.hpp:1: the client module 'nowhere' has no layer: add it to the layer table, "
+    "client/layers.txt",
     "platform/src/crdt/gui.cpp:1: includes the GUI header <imgui.h>; below client only platform/src/shell may",
     "shared/src/x/up.hpp:2: shared includes client/src/app/app.hpp from client, which sits above it",
     # Modules of one floor round a cycle, and a cycle that a climb closes.
@@ -24,8 +24,6 @@ expected = [
     "the records they are handed",
     "client/src/app/board_inputs_peek.cpp:2: includes client/src/app/app.hpp; this step's files see only "
     "the records they are handed",
-    "client/src/app/modals_step_peek.cpp:2: includes client/src/app/app.hpp; this step's files see only "
-    "the records they are handed",
     "client/src/app/modals_recap_peek.cpp:2: includes client/src/app/app.hpp; this step's files see only "
     "the records they are handed",
     "client/src/app/modals_bar_fixer_peek.cpp:2: includes client/src/app/app.hpp; this step's files see only "
@@ -37,8 +35,6 @@ expected = [
     "client/src/app/board_tools_peek.cpp:2: includes client/src/app/app.hpp; this step's files see only "
     "the records they are handed",
     "client/src/app/rooms_comments_peek.cpp:2: includes client/src/app/app.hpp; this step's files see only "
-    "the records they are handed",
-    "client/src/app/overlays_cursors_peek.cpp:2: includes client/src/app/app.hpp; this step's files see only "
     "the records they are handed",
     "client/src/app/overlays_page_tools_peek.cpp:2: includes client/src/app/app.hpp; this step's files see only "
     "the records they are handed",
@@ -53,13 +49,27 @@ expected = [
     "the records they are handed",
     "client/src/app/room_lessons_peek.cpp:2: includes client/src/app/app.hpp; this step's files see only "
     "the records they are handed",
+    # A file in another folder's namespace; one of app/ in the namespace of no module (its file in
+    # the rooms' namespace composes a module's feature, which app/ may).
+    "client/src/tools/misplaced.hpp:3: its main namespace is client::rooms; a file of client/src/tools declares "
+    "client::tools",
+    "client/src/app/strays.cpp:2: its main namespace is client::elsewhere; a file of client/src/app declares "
+    "client::app",
     "shared/src/x/uses_test_helper.hpp:2: shared includes tests/support/helper.hpp from tests, which sits above it",
-    # Module libraries that link other modules than they include, or that have no line.
-    "client/CMakeLists.txt:4: the module 'canvas' has no line in MODULES: add 'canvas:' with the modules it "
-    "includes",
+    # Module libraries that link other modules than they include, a build file that lists them by
+    # hand, and a layer table that links up, lists a module twice or names one without a folder.
+    "client/CMakeLists.txt:1: the module libraries are not made from client/layers.txt: call "
+    "tessaline_layers(${CMAKE_CURRENT_SOURCE_DIR}/layers.txt var) and pass MODULES ${var}",
+    "client/layers.txt:4: theme links app, which is not a module listed before it",
+    "client/layers.txt:8: tools links canvas, which it does not include: take canvas off its line",
+    "client/layers.txt:9: the module 'rooms' is listed twice",
+    "client/layers.txt:10: the module 'ghost' has no folder client/src/ghost",
+    "client/src/canvas/board.hpp:2: canvas includes from tools, which its library does not link: add tools to "
+    "the line of canvas in client/layers.txt",
     "client/src/rooms/roster.hpp:2: rooms includes from canvas, which its library does not link: add canvas to "
-    "the line of rooms in client/CMakeLists.txt",
-    "client/CMakeLists.txt:7: tools links canvas, which it does not include: take canvas off its line",
+    "the line of rooms in client/layers.txt",
+    "client/src/theme/climbs.hpp:4: theme includes from app, which its library does not link: add app to the "
+    "line of theme in client/layers.txt",
 ]
 run = subprocess.run([sys.executable, check, tree], capture_output=True, text=True)
 lines = sorted(l for l in run.stdout.splitlines() if not l.startswith("check-includes:"))

@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <system_error>
 #include <thread>
@@ -10,6 +11,15 @@
 #include "client/src/audio/device.hpp"
 
 namespace client::acoustic_turn {
+
+namespace {
+
+// The input's level below which it is quiet (the session's own bound), and how long the quiet
+// lasts before the music counts as ended.
+constexpr float kSoundLevel = 0.004f;
+constexpr double kEndedAfterSecs = 2.0;
+
+}  // namespace
 
 ListenerHub::ListenerHub(const AcousticPageTurnConfig& config) : state_(std::make_shared<State>()) {
   state_->config = config;
@@ -22,6 +32,7 @@ void ListenerHub::set_repaint(RepaintHandle repaint) {
 
 std::uint64_t ListenerHub::start_locked(State& s, std::uint32_t sample_rate) {
   s.session.emplace(sample_rate, s.config);
+  s.fed = s.sounded_at = 0;
   if (s.page_score) s.session->set_page(*s.page_score);
   s.session->set_follow(s.follow_score);
   s.followed_bar_seen.reset();
@@ -186,7 +197,11 @@ ListenerHub::Snapshot ListenerHub::snapshot() const {
   out.paused = state_->paused;
   if (state_->session && state_->alignment) {
     const at::Position& p = *state_->alignment;
-    out.latest = FollowEstimate{p.bar != 0 ? "following" : "none", p.bar != 0 ? 1.0f : 0.0f, p.confidence};
+    const bool ended = state_->fed - state_->sounded_at > std::uint64_t(kEndedAfterSecs * state_->sample_rate);
+    if (p.bar != 0 && !ended)
+      out.latest = FollowEstimate{"following", 1.0f, p.confidence};
+    else
+      out.latest = FollowEstimate{"none", 0.0f, ended ? 0.0f : p.confidence};
   }
   return out;
 }
@@ -196,6 +211,10 @@ void ListenerHub::feed(std::span<const float> samples) {
   State& s = *state_;
   if (s.session && s.sound_check) s.sound_check->feed(samples);
   if (s.paused || !s.session) return;
+  float energy = 0;
+  for (float v : samples) energy += v * v;
+  s.fed += samples.size();
+  if (!samples.empty() && std::sqrt(energy / float(samples.size())) >= kSoundLevel) s.sounded_at = s.fed;
   const std::vector<at::TrackerEvent>& events = s.session->process(samples);
   const auto bar = s.session->followed_bar();
   bool repaint = bar != s.followed_bar_seen;

@@ -92,6 +92,9 @@ class ListenerHub {
     std::shared_ptr<const std::atomic<bool>> failure_from;  // the failing thread's stop flag
     std::optional<at::anchors::TrackerScore> follow_score;
     std::optional<at::Position> alignment;
+    // Samples fed to the session, and their count when the input last carried sound: once the
+    // music has stopped for a while the listener follows nothing, whatever it followed last.
+    std::uint64_t fed = 0, sounded_at = 0;
     RepaintHandle repaint;
     AcousticPageTurnConfig config;
     bool paused = false;

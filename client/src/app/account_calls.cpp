@@ -9,7 +9,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/commands.hpp"
 #include "client/src/app/commands_step.hpp"
-#include "client/src/app/library_window_state.hpp"
+#include "client/src/library_window/library_window_state.hpp"
 #include "client/src/app/platform_services.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/rooms.hpp"

@@ -20,6 +20,9 @@
 #include "client/src/app/services.hpp"
 #include "platform/src/shell/app.hpp"
 
+namespace client::tools {
+struct ToolStyles;
+}
 namespace client::history {
 class HistoryManager;
 }
@@ -44,6 +47,12 @@ struct ChromeState;
 namespace client::ui {
 struct RailState;
 }
+namespace client::library_window {
+struct LibraryWindowState;
+}
+namespace client::overlays {
+struct OverlaysState;
+}
 namespace client::audio {
 struct AudioState;
 }
@@ -53,7 +62,6 @@ namespace client::app {
 struct BoardState;
 struct BarsState;
 struct StartPageState;
-struct ToolStyles;
 struct WindowState;
 struct RoomsState;
 struct DocumentsState;
@@ -63,8 +71,6 @@ struct AccountState;
 struct MarkupMenuState;
 struct PagesState;
 struct AudioTakesState;
-struct OverlaysState;
-struct LibraryWindowState;
 struct TicksState;
 struct ScorePlayState;
 extern template struct StateFree<sync::RoomSession>;
@@ -72,8 +78,8 @@ extern template struct StateFree<BoardState>;
 extern template struct StateFree<BarsState>;
 extern template struct StateFree<ModalsState>;
 extern template struct StateFree<AudioTakesState>;
-extern template struct StateFree<OverlaysState>;
-extern template struct StateFree<LibraryWindowState>;
+extern template struct StateFree<overlays::OverlaysState>;
+extern template struct StateFree<library_window::LibraryWindowState>;
 
 namespace commands {
 struct Commands;
@@ -144,7 +150,7 @@ class PdfViewerApp : public platform::shell::App {
   // app/room_session_state.cpp.
   OwnedState<sync::RoomSession> room;
   // The last used style of every tool (client/src/app/tool_styles.hpp).
-  StatePtr<ToolStyles> tool_styles;
+  StatePtr<tools::ToolStyles> tool_styles;
   // Rails and toolbars (client/src/app/rails.hpp).
   StatePtr<ui::RailState> rails;
   // The window's title, full screen and bringing to front (client/src/app/window.hpp).
@@ -181,9 +187,9 @@ class PdfViewerApp : public platform::shell::App {
   // The recorder, the clip player and their windows (client/src/app/audio_step_state.hpp).
   OwnedState<AudioTakesState> audio_takes;
   // What the board paints and shows over its pages (client/src/app/overlays_state.hpp).
-  OwnedState<OverlaysState> overlays;
+  OwnedState<overlays::OverlaysState> overlays;
   // The score library, its window and its import and export dialogs (client/src/app/library_window_state.hpp).
-  OwnedState<LibraryWindowState> library;
+  OwnedState<library_window::LibraryWindowState> library;
   // The board's timed features and the rehearsal timeline (client/src/app/ticks.hpp).
   ModuleState<TicksState> ticks;
   // Score playback from the page in view (client/src/app/score_playback.hpp).
@@ -268,6 +274,7 @@ class PdfViewerApp : public platform::shell::App {
   // The window shell's application interface.
   void update(platform::shell::Frame& frame) override;
   void save(platform::shell::Storage& storage) override;
+  bool may_close() override;
   void on_exit() override {}
   platform::shell::Duration auto_save_interval() const override { return std::chrono::seconds(30); }
   // The board's background where the board was drawn (app/board_calls.cpp).

@@ -1,11 +1,13 @@
 // The page canvas's members of the application object: reopening the last document (through the
 // one opener of app/documents.cpp), recording it at save, and keeping the other participants' viewports fresh.
 #include <algorithm>
-#include <fstream>
 #include <iterator>
+#include <span>
+#include <string_view>
 
 #include <fmt/format.h>
 
+#include "base/src/file_bytes.hpp"
 #include "base/src/utf8.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/document_actions/autosave.hpp"
@@ -16,18 +18,6 @@
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
 #include "client/src/app/annotation_document.hpp"
-
-namespace {
-
-std::optional<std::vector<std::uint8_t>> read_bytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
-}
-
-}  // namespace
 
 namespace client::app {
 
@@ -66,16 +56,38 @@ namespace client::canvas {
 
 using namespace std::chrono_literals;
 
-base::Result<OpenedFile> read_pdf_file(const std::filesystem::path& given) {
+namespace {
+
+std::filesystem::path absolute_path(const std::filesystem::path& given) {
   std::error_code ec;
   std::filesystem::path path = std::filesystem::absolute(given, ec).lexically_normal();
-  if (ec) path = given;
-  auto bytes = read_bytes(path);
-  if (!bytes) return base::err(fmt::format("Could not read {}.", path.string()));
+  return ec ? given : path;
+}
+
+// The bytes read (the whole file, or at least its first five) begin as a PDF's do.
+base::Result<void> pdf_magic(const std::filesystem::path& path, std::span<const std::uint8_t> head) {
   static constexpr std::string_view kMagic = "%PDF-";
-  if (bytes->size() < kMagic.size() || !std::equal(kMagic.begin(), kMagic.end(), bytes->begin()))
+  if (head.size() < kMagic.size() || !std::equal(kMagic.begin(), kMagic.end(), head.begin()))
     return base::err(fmt::format("{} is not a PDF file.", path.filename().string()));
+  return base::ok();
+}
+
+}  // namespace
+
+base::Result<OpenedFile> read_pdf_file(const std::filesystem::path& given) {
+  std::filesystem::path path = absolute_path(given);
+  auto bytes = base::read_file_bytes(path);
+  if (!bytes) return base::err(fmt::format("Could not read {}.", path.string()));
+  if (auto magic = pdf_magic(path, *bytes); !magic) return base::err(magic.error());
   return OpenedFile{std::move(path), std::move(*bytes)};
+}
+
+base::Result<void> check_pdf_file(const std::filesystem::path& given) {
+  const std::filesystem::path path = absolute_path(given);
+  std::error_code ec;
+  const auto head = std::filesystem::is_regular_file(path, ec) ? base::read_file_head(path, 5) : std::nullopt;
+  if (!head) return base::err(fmt::format("Could not read {}.", path.string()));
+  return pdf_magic(path, *head);
 }
 
 void expire_remote_viewports(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppServices&) {

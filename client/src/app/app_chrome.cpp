@@ -24,7 +24,7 @@ void middle_click_shows_notation_toolbar(app::PdfViewerApp& app, ChromeState& s)
   seed_notation_toolbar(s, app.history->config);
   if (s.notation.shown) return;
   if (!ImGui::GetCurrentContext() || !ImGui::IsMouseClicked(ImGuiMouseButton_Middle)) return;
-  if (app.modals && app::modals::any_open(app)) return;
+  if (app.modals && modals::any_open(app)) return;
   const ImVec2 m = ImGui::GetIO().MousePos;
   const Vec2 at{m.x, m.y};
   const auto& pages = app.board->drawn.page_rects;

@@ -80,7 +80,7 @@ void run_timeline(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame
         t.scrubber.step_backward(t.index);
       else
         t.scrubber.step_forward(t.index);
-      if (anchor) app::overlays::jump_to_comment(app, anchor->page_index, anchor->x, anchor->y);
+      if (anchor) overlays::jump_to_comment(app, anchor->page_index, anchor->x, anchor->y);
       break;
     }
     case K::Play: t.scrubber.toggle_play(t.index); break;

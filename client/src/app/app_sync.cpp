@@ -150,8 +150,6 @@ void drain_network(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppSe
     if (app.rooms->joined_without_score && !room->hosted && !app.document->pdf_bytes &&
         std::holds_alternative<rm::SyncUpdate>(message))
       held = doc.state_vector();
-    if (auto* update = std::get_if<rm::SyncUpdate>(&message))
-      std::fprintf(stdout, "MAC CLIENT RECEIVED SyncUpdate! Delta length: %zu\n", update->crdt_delta.size());
     // Own marks made so far go out before an update lands; what it brings is others' and is
     // taken as seen.
     const bool remote_update = std::holds_alternative<rm::SyncUpdate>(message);

@@ -59,7 +59,7 @@ void read_app(const app::PdfViewerApp& app, StripState& s) {
   // Score playback: the run, the reading and whether anything of it can sound.
   s.player_exists = app::score_playback::running(app);
   s.player_paused = app::score_playback::paused(app);
-  s.reading_job_running = app.modals && app::modals::score_reading_running(app);
+  s.reading_job_running = app.modals && modals::score_reading_running(app);
   s.reading_playable = 2;
   if (app.score_play && app.score_play->playable) s.reading_playable = *app.score_play->playable ? 1 : 0;
   if (app.score_play) s.playback_menu_open = app.score_play->menu_open;
@@ -77,10 +77,10 @@ std::optional<std::string> apply_to_app(app::PdfViewerApp& app, ToolboxState& st
     if (!app.board) return;
     app.board->pages.zoom_timers.zoom_changed(now);
     // While following, the new zoom becomes this participant's own span of the page.
-    if (app.document && app.overlays) app::overlays::note_user_zoom_change(app, now);
+    if (app.document && app.overlays) overlays::note_user_zoom_change(app, now);
   };
   calls.write_viewer_zoom_span = [&app](float span) {
-    if (app.board && app.overlays) app::overlays::match_presenter_zoom(app, span);
+    if (app.board && app.overlays) overlays::match_presenter_zoom(app, span);
   };
   calls.set_play_doubtful_bars = [&app](bool on) {
     if (!app.history) return;
@@ -108,7 +108,7 @@ std::optional<std::string> apply_to_app(app::PdfViewerApp& app, ToolboxState& st
     state.strip.show_close_prompt = false;
     app.rooms->students->recap_prompt = true;
     app.rooms->students->recap_prompt_offered = true;
-    app::modals::set_recap_room(app, app::rooms::recap_room(app));
+    modals::set_recap_room(app, app::rooms::recap_room(app));
   }
   if (frame.repaint) theme::request_repaint();
   return error;
@@ -122,7 +122,7 @@ ToolboxFrame toolbox_content(app::PdfViewerApp& app, ToolboxState& state, platfo
   state.strip.own_zoom_span.reset();
   state.strip.presenter_zoom_span.reset();
   if (app.board && app.overlays) {
-    const app::overlays::ZoomBadgeFacts z = app::overlays::zoom_badge_facts(app);
+    const overlays::ZoomBadgeFacts z = overlays::zoom_badge_facts(app);
     state.strip.presenter_active = z.presenter_active;
     state.strip.own_zoom_span = z.own_span;
     state.strip.presenter_zoom_span = z.presenter_span;

@@ -31,6 +31,15 @@ namespace {
 constexpr const char* kNotSent = "the report was not sent";
 constexpr std::size_t kRememberedLimit = 500;
 
+// The card names the bar by the number the page prints for it (a pickup is bar 0), not by its
+// place among the page's bars.
+std::uint64_t card_bar_number(const PdfViewerApp& app, const mr::VerdictCard& card) {
+  const auto pages = modals::score_reading(app);
+  const auto page = passage_page(app);
+  if (!pages || !page) return card.bar_b;
+  return shared::audition::printed_bar_number(*pages, *page, card.bar_a, card.bar_b).value_or(card.bar_b);
+}
+
 mr::VerdictCardAnswer card_body(PdfViewerApp& app, const std::string& heard, const mr::VerdictCard& card,
                                 bool picture_setting) {
   using mr::VerdictCardStatus;
@@ -38,7 +47,8 @@ mr::VerdictCardAnswer card_body(PdfViewerApp& app, const std::string& heard, con
   const theme::Tokens& tk = theme::tokens_for(app.history->config.theme);
   constexpr float kWidth = 300;
   const float left = ImGui::GetCursorPosX();
-  theme::label({fmt::format("Did we hear bar {} right?", card.bar_b), 17, tk.text_strong, theme::serif_font(17)});
+  theme::label({fmt::format("Did we hear bar {} right?", card_bar_number(app, card)), 17, tk.text_strong,
+                theme::serif_font(17)});
   ImGui::SameLine(left + kWidth - 24);
   if (theme::secondary_compact("\u00D7").clicked) a.close = true;
   theme::label({"We heard:  " + heard, 12.5f, tk.text, theme::serif_font(12.5f)});

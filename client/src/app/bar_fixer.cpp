@@ -11,7 +11,7 @@
 #include "client/src/app/account_session.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/api/identity.hpp"
-#include "client/src/app/bar_fixer_state.hpp"
+#include "client/src/bar_fixer/bar_fixer_state.hpp"
 #include "client/src/app/board_step.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/document_generation.hpp"
@@ -37,7 +37,9 @@
 #include "platform/src/crdt/undo.hpp"
 #include "shared/src/audition/tempo.hpp"
 
-namespace client::app::bar_fixer {
+namespace client::bar_fixer {
+
+using app::PdfViewerApp;
 
 namespace sb = shared::bar_fixer;
 namespace eng = shared::score_patch_engine;
@@ -60,7 +62,7 @@ std::optional<sb::ScorePages> DeskHost::score() {
   if (!pages) return std::nullopt;
   sb::ScorePages s;
   s.pages = pages;
-  if (auto fingerprint = hidden_bars::fingerprint(app_)) s.fingerprint = std::move(fingerprint);
+  if (auto fingerprint = app::hidden_bars::fingerprint(app_)) s.fingerprint = std::move(fingerprint);
   return s;
 }
 
@@ -81,7 +83,7 @@ void DeskHost::write(const std::vector<std::string>& ids, const std::vector<Scor
 
 bool DeskHost::document_step(bool back) {
   if (!writes_) return false;
-  const bool stepped = documents::undo_step(app_, back);
+  const bool stepped = app::documents::undo_step(app_, back);
   state(app_).painted.reset();
   if (stepped) document_changed(app_);
   return stepped;
@@ -90,7 +92,7 @@ bool DeskHost::document_step(bool back) {
 std::string DeskHost::new_id() { return "patch-" + base::uuid_v7(); }
 
 std::string confirming_account(const PdfViewerApp& app) {
-  const api::Identity* id = app.account ? account::identity(app) : nullptr;
+  const api::Identity* id = app.account ? app::account::identity(app) : nullptr;
   return id ? id->email : std::string();
 }
 
@@ -148,7 +150,7 @@ std::shared_ptr<const std::vector<ScorePatch>> bar_fix_patches(const PdfViewerAp
 }
 
 std::vector<std::string> audition_reading_stamp(const PdfViewerApp& app) {
-  std::vector<std::string> stamp{"reading " + std::to_string(hidden_bars::reading_serial(app))};
+  std::vector<std::string> stamp{"reading " + std::to_string(app::hidden_bars::reading_serial(app))};
   // The stored fixes as the painters read them: decoded again only after a write to them.
   if (app.annotations && app.annotations->doc) {
     (void)bar_fix_patches(app);
@@ -158,13 +160,13 @@ std::vector<std::string> audition_reading_stamp(const PdfViewerApp& app) {
     for (const std::string& k : app.history->config.audition_confirmed_bars) stamp.push_back("bar " + k);
     for (const std::string& k : app.history->config.audition_confirmed_notes) stamp.push_back("note " + k);
   }
-  stamp.push_back(score_playback::voice_solo_stamp(app));
+  stamp.push_back(app::score_playback::voice_solo_stamp(app));
   return stamp;
 }
 
 // ---- Settings and session calls ----
 
-bool read_only(const PdfViewerApp& app) { return ticks::timeline_locked(app) || !modals::may_edit_score(app); }
+bool read_only(const PdfViewerApp& app) { return app::ticks::timeline_locked(app) || !modals::may_edit_score(app); }
 
 std::uint8_t instrument(const PdfViewerApp& app) {
   const history::HistoryConfig& c = app.history->config;
@@ -199,7 +201,7 @@ auto session_call(PdfViewerApp& app, F&& op) {
       b.session.sound_request.reset();
       int midi = sound->midi;
       if (sound->plain_g_clef.value_or(false) && b.session.instrument == 0) midi = std::max(0, midi - 12);
-      instrument_audition::sound_audition_note(app, static_cast<std::uint8_t>(midi), b.session.instrument, 0.45f);
+      app::instrument_audition::sound_audition_note(app, static_cast<std::uint8_t>(midi), b.session.instrument, 0.45f);
     }
     if (b.session.original != original && b.player) {
       const bool was_playing = is_playing(b);
@@ -417,16 +419,16 @@ void stop_player(BarFixerState& bf) {
 bool start(PdfViewerApp& app, const eng::passage::SpanPassage& passage, std::uint8_t instrument) {
   BarFixerState& bf = state(app);
   // Every other player of the application stops first.
-  score_playback::stop_run(app);
+  app::score_playback::stop_run(app);
   if (app.board && app.board->tools) {
-    PassageAudition& a = instrument_audition::audition_state(app);
+    app::PassageAudition& a = app::instrument_audition::audition_state(app);
     const bool auditioning = a.player != nullptr;
     a.player.reset();
     a.position_secs = 0;
     a.tape_player.reset();
     a.playing_tape.reset();
     // A room that heard the audition hears that it stopped.
-    if (auditioning) audition_room::announce_audition(app);
+    if (auditioning) app::audition_room::announce_audition(app);
   }
   const history::HistoryConfig& c = app.history->config;
   const std::uint16_t tempo = shared::audition::effective_bpm(
@@ -566,7 +568,7 @@ bool leave(PdfViewerApp& app) {
   return true;
 }
 
-}  // namespace client::app::bar_fixer
+}  // namespace client::bar_fixer
 
 namespace client::app::instrument_audition {
 

@@ -17,13 +17,14 @@
 #include "shared/src/bar_fixer/session.hpp"
 
 namespace client::app {
-
 class PdfViewerApp;
-
+}  // namespace client::app
+namespace client::bar_fixer {
 struct BarFixerState;
+}
+namespace client::bar_fixer {
 
-namespace bar_fixer {
-
+using app::PdfViewerApp;
 using shared::bar_fixer::FixerHost;
 
 // The fixer's state in the application (the modals own it).
@@ -160,5 +161,4 @@ std::string confirming_account(const PdfViewerApp& app);
 // The session's settings as the application keeps them.
 std::uint8_t instrument(const PdfViewerApp& app);
 
-}  // namespace bar_fixer
-}  // namespace client::app
+}  // namespace client::bar_fixer

@@ -9,7 +9,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/bar_fixer.hpp"
-#include "client/src/app/bar_fixer_state.hpp"
+#include "client/src/bar_fixer/bar_fixer_state.hpp"
 #include "client/src/app/board_step.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/document_generation.hpp"
@@ -20,7 +20,9 @@
 #include "client/src/history/history.hpp"
 #include "client/src/history/history_calls.hpp"
 
-namespace client::app::bar_fixer {
+namespace client::bar_fixer {
+
+using app::PdfViewerApp;
 
 namespace go = shared::glyph_overrides;
 
@@ -34,7 +36,7 @@ bool empty(const go::KeptOverrides& k) {
 // The views' memory, emptied when the document or the kept overrides changed since it was made.
 BarFixerState::Views& views(PdfViewerApp& app) {
   BarFixerState::Views& v = state(app).views;
-  const std::uint64_t of = documents::generation(app);
+  const std::uint64_t of = app::documents::generation(app);
   std::string kept = kept_overrides_json(app);
   if (v.of != of || v.kept != kept) {
     const bool same_document = v.of == of;
@@ -195,4 +197,4 @@ bool repair_click(PdfViewerApp& app, std::size_t page, float x, float y) {
   }
 }
 
-}  // namespace client::app::bar_fixer
+}  // namespace client::bar_fixer

@@ -20,7 +20,7 @@
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/instrument_step_state.hpp"
 #include "client/src/app/library_window_calls.hpp"
-#include "client/src/app/tool_styles.hpp"
+#include "client/src/tools/tool_styles.hpp"
 #include "client/src/app/chrome_state.hpp"
 #include "client/src/document_actions/setlist_pill.hpp"
 #include "client/src/options_bar/toolbox_strip.hpp"
@@ -43,7 +43,7 @@ bool on_board(const PdfViewerApp& app) { return !std::holds_alternative<mode::Da
 // Where the armed style of each tool of the pen family lives among the application's tool
 // styles; the fields a tool has no use for stay unset.
 struct InkSlots {
-  Rgba* color = nullptr;
+  tools::Rgba* color = nullptr;
   float* thickness = nullptr;
   float* size = nullptr;
   float* letter_size = nullptr;
@@ -74,7 +74,7 @@ struct InkSlots {
   void from(toolbox::InkValues& v) const { move(v, false); }
 };
 
-InkSlots ink_slots(ToolStyles& s, tools::ToolType tool) {
+InkSlots ink_slots(tools::ToolStyles& s, tools::ToolType tool) {
   using tools::ToolType;
   switch (tool) {
     case ToolType::Highlighter: return {.color = &s.highlighter_color, .thickness = &s.highlighter_thickness};
@@ -132,7 +132,7 @@ class AppBarServices : public options_bar::BarServices {
     overlays::set_magic_pen_tools(app_, list);
   }
   void set_pen_ink(options_bar::Rgba8 colour, float thickness) override {
-    ToolStyles& s = *app_.tool_styles;
+    tools::ToolStyles& s = *app_.tool_styles;
     s.pen_color = {colour.r, colour.g, colour.b, colour.a};
     s.pen_thickness = thickness;
     app_.history->config.last_pen_color = s.pen_color;
@@ -187,7 +187,7 @@ class AppBarServices : public options_bar::BarServices {
 
   void tool_row(options_bar::Row& row, options_bar::ToolRow which, uint8_t kind,
                 const std::optional<std::string>& selected, options_bar::BarContext& ctx) override {
-    ToolStyles& s = *app_.tool_styles;
+    tools::ToolStyles& s = *app_.tool_styles;
     using R = options_bar::ToolRow;
     switch (which) {
       case R::Text: {
@@ -207,7 +207,7 @@ class AppBarServices : public options_bar::BarServices {
         const auto tool = which == R::ZorvStamp ? tools::ToolType::ZorvStamp
                           : which == R::LhStamp ? tools::ToolType::LhStamp
                                                 : tools::ToolType::StringStamp;
-        const StampPair pair = stamp_pair(s, tool);
+        const tools::StampPair pair = tools::stamp_pair(s, tool);
         const toolbox::StampReport r = toolbox::show_stamp_row(row, tool, {*pair.color, *pair.size});
         if (r.changed) {
           toolbox::StampValues armed{*pair.color, *pair.size};
@@ -216,13 +216,13 @@ class AppBarServices : public options_bar::BarServices {
           const tools::SelKind own = which == R::ZorvStamp ? tools::SelKind::ZorvStamp
                                      : which == R::LhStamp ? tools::SelKind::LhStamp
                                                            : tools::SelKind::StringStamp;
-          hooks.restyle_placed = [this, own](const tools::SelectedItem& item, Rgba colour, float size) {
+          hooks.restyle_placed = [this, own](const tools::SelectedItem& item, tools::Rgba colour, float size) {
             return item.kind == own && may_move(item) && bars::restyle_placed(app_, item, colour, size);
           };
           if (toolbox::apply_stamp_change(armed, r.values, *app_.history, tool,
                                           app_.board->tools->instruments->last_placed, hooks))
             ctx.document_changed = true;
-          set_stamp_style(s, tool, armed.color, armed.size);
+          tools::set_stamp_style(s, tool, armed.color, armed.size);
         }
         break;
       }
@@ -244,7 +244,7 @@ class AppBarServices : public options_bar::BarServices {
   void save() { app_.history->save_soon(); }
 
   void fretboard_row(options_bar::Row& row) {
-    ToolStyles& s = *app_.tool_styles;
+    tools::ToolStyles& s = *app_.tool_styles;
     toolbox::FretboardValues v{s.fretboard_color, s.fretboard_size, s.fretboard_frets, 1, s.fretboard_tuning};
     const toolbox::FretboardReport r = toolbox::show_fretboard_row(row, v);
     if (!r.changed) return;
@@ -300,7 +300,7 @@ options_bar::BarContext context_of(PdfViewerApp& app, platform::shell::Frame& f)
     // The pen's row works on the application's own values: the ink it shares with the pen, the
     // straight-line switch, the dial's tools and whether the toolbox shows the guitar tools.
     options_bar::MagicPenBase& mp = ctx.styles.magic_pen;
-    const Rgba& ink = app.tool_styles->pen_color;
+    const tools::Rgba& ink = app.tool_styles->pen_color;
     mp.colour = {ink[0], ink[1], ink[2], ink[3]};
     mp.thickness = app.tool_styles->pen_thickness;
     mp.straight = app.board->tools->page.ink.straight_magic_pen;

@@ -20,7 +20,7 @@ class ChordsRow : public MarkRowEdits {
 
   void show(options_bar::Row& row, const std::optional<std::string>& selected, options_bar::BarContext& ctx) {
     namespace cs = shared::chord_symbol;
-    ToolStyles& s = *app_.tool_styles;
+    tools::ToolStyles& s = *app_.tool_styles;
     InstrumentTools& it = instruments();
     const std::optional<std::string> id = in_hand(selected, tools::SelKind::ChordStamp, it.last_chord);
     toolbox::ChordRowValues v;
@@ -70,7 +70,7 @@ class ChordsRow : public MarkRowEdits {
       c.save_settings(c.armed);
       return;
     }
-    const ToolStyles& s = *app_.tool_styles;
+    const tools::ToolStyles& s = *app_.tool_styles;
     it.chord_editor_text = shared::chord_symbol::format(s.chord, s.chord_style);
     it.chord_editor_open = true;
   }

@@ -29,18 +29,18 @@ void pick_notation_symbol(PdfViewerApp& app, shared::notation_stamp::NotationSym
 }
 
 bool MarkRowEdits::stamp_style(const toolbox::StampValues& picked, const std::optional<tools::SelectedItem>& hand) {
-  ToolStyles& s = *app_.tool_styles;
+  tools::ToolStyles& s = *app_.tool_styles;
   toolbox::StampValues armed{s.zorv_color, s.zorv_size};
   toolbox::RowHooks hooks;
-  hooks.restyle_placed = [this](const tools::SelectedItem& item, Rgba color, float size) {
+  hooks.restyle_placed = [this](const tools::SelectedItem& item, tools::Rgba color, float size) {
     return restyle_stamp(item, color, size);
   };
   const bool wrote = toolbox::apply_stamp_change(armed, picked, *app_.history, tools::ToolType::None, hand, hooks);
-  set_stamp_style(s, tools::ToolType::None, armed.color, armed.size);
+  tools::set_stamp_style(s, tools::ToolType::None, armed.color, armed.size);
   return wrote;
 }
 
-bool MarkRowEdits::restyle_stamp(const tools::SelectedItem& item, Rgba color, float size) {
+bool MarkRowEdits::restyle_stamp(const tools::SelectedItem& item, tools::Rgba color, float size) {
   using K = tools::SelKind;
   if (item.kind == K::PianoStamp || item.kind == K::PianoMark) return restyle_piano_stamp(item, color, size);
   instrument_tools::StampTarget t = stamp_target(app_);
@@ -76,7 +76,7 @@ class MarkRows : public MarkRowEdits {
 
  private:
   void notation_row(options_bar::Row& row, const std::optional<std::string>& selected, options_bar::BarContext& ctx) {
-    ToolStyles& s = *app_.tool_styles;
+    tools::ToolStyles& s = *app_.tool_styles;
     InstrumentTools& it = instruments();
     std::vector<std::uint8_t> recents;
     for (const auto symbol : notation_recents(app_)) recents.push_back(static_cast<std::uint8_t>(symbol));

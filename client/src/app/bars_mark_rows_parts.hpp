@@ -12,7 +12,7 @@
 #include "client/src/app/board_tools.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/instrument_step_state.hpp"
-#include "client/src/app/tool_styles.hpp"
+#include "client/src/tools/tool_styles.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/options_bar/bar_gui.hpp"
 #include "client/src/app/annotation_document.hpp"
@@ -79,10 +79,10 @@ class MarkRowEdits {
 
   // The stamps' one armed colour and size, and the stamp in hand restyled.
   bool stamp_style(const toolbox::StampValues& picked, const std::optional<tools::SelectedItem>& hand);
-  bool restyle_stamp(const tools::SelectedItem& item, Rgba color, float size);
+  bool restyle_stamp(const tools::SelectedItem& item, tools::Rgba color, float size);
   // The piano's stamps and marks restyled, beside the piano rows that rewrite their records
   // already (bars_piano_rows.cpp).
-  bool restyle_piano_stamp(const tools::SelectedItem& item, Rgba color, float size);
+  bool restyle_piano_stamp(const tools::SelectedItem& item, tools::Rgba color, float size);
   std::optional<tools::SelectedItem> item(tools::SelKind kind, const std::optional<std::string>& id) {
     if (!id) return std::nullopt;
     return tools::SelectedItem{kind, *id};

@@ -11,7 +11,7 @@
 
 namespace client::app::bars {
 
-bool MarkRowEdits::restyle_piano_stamp(const tools::SelectedItem& item, Rgba color, float size) {
+bool MarkRowEdits::restyle_piano_stamp(const tools::SelectedItem& item, tools::Rgba color, float size) {
   instrument_tools::StampTarget t = stamp_target(app_);
   auto set = [&](auto& r) {
     r.color = color;
@@ -61,12 +61,12 @@ class PianoRows : public MarkRowEdits {
   void piano_stamp_row(options_bar::Row& row, std::uint8_t kind, const std::optional<std::string>& selected,
                        options_bar::BarContext& ctx) {
     namespace ps = shared::piano_stamp;
-    ToolStyles& s = *app_.tool_styles;
+    tools::ToolStyles& s = *app_.tool_styles;
     auto& remembered = instruments().dials.piano;
     const std::optional<std::string> id = in_hand(selected, tools::SelKind::PianoStamp);
     const auto stamp = stored(tools::kinds::piano_stamp, id);
     toolbox::PianoStampArmed armed{{s.zorv_color, s.zorv_size}, remembered.editorial};
-    Rgba shown_colour = s.zorv_color;
+    tools::Rgba shown_colour = s.zorv_color;
     bool shown_editorial = remembered.editorial;
     if (stamp && selected) {
       shown_colour = toolbox::adopt_given_piano_stamp(armed, *stamp);
@@ -96,7 +96,7 @@ class PianoRows : public MarkRowEdits {
   void piano_guide_row(options_bar::Row& row, const std::optional<std::string>& selected,
                        options_bar::BarContext& ctx) {
     namespace pg = shared::piano_guide;
-    ToolStyles& s = *app_.tool_styles;
+    tools::ToolStyles& s = *app_.tool_styles;
     std::optional<std::string> id = selected;
     if (selected && ctx.mover_selection)
       if (const auto g = instrument_tools::selected_piano_guide(*ctx.mover_selection)) id = g->first;
@@ -121,7 +121,7 @@ class PianoRows : public MarkRowEdits {
     s.piano_guide_style.half_pedal = v.half_pedal;
     s.piano_guide_style.dashed = v.dashed;
     s.piano_guide_color = v.color;
-    s.piano_guide_width = clamp_finite(v.width, 0.5f, 6.0f, 1.5f);
+    s.piano_guide_width = tools::clamp_finite(v.width, 0.5f, 6.0f, 1.5f);
     history::HistoryConfig& c = app_.history->config;
     c.last_piano_guide_style = s.piano_guide_style;
     c.last_piano_guide_color = s.piano_guide_color;
@@ -141,7 +141,7 @@ class PianoRows : public MarkRowEdits {
 
   void piano_mark_row(options_bar::Row& row, const std::optional<std::string>& selected, options_bar::BarContext& ctx) {
     namespace pk = shared::piano_keyboard;
-    ToolStyles& s = *app_.tool_styles;
+    tools::ToolStyles& s = *app_.tool_styles;
     auto& marks = instruments().dials.marks;
     const std::optional<std::string> id = in_hand(selected, tools::SelKind::PianoMark);
     const auto mark = stored(tools::kinds::piano_mark, id);

@@ -8,7 +8,7 @@
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/chrome_state.hpp"
 #include "client/src/app/instrument_step_state.hpp"
-#include "client/src/app/tool_styles.hpp"
+#include "client/src/tools/tool_styles.hpp"
 #include "client/src/document_actions/markup_ops.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/options_bar/bar_gui.hpp"
@@ -20,8 +20,8 @@ namespace {
 
 using options_bar::Rgba8;
 
-Rgba8 bar_value(const Rgba& c) { return {c[0], c[1], c[2], c[3]}; }
-Rgba app_value(const Rgba8& c) { return {c.r, c.g, c.b, c.a}; }
+Rgba8 bar_value(const tools::Rgba& c) { return {c[0], c[1], c[2], c[3]}; }
+tools::Rgba app_value(const Rgba8& c) { return {c.r, c.g, c.b, c.a}; }
 template <class T>
 const T& bar_value(const T& v) {
   return v;
@@ -34,7 +34,7 @@ const T& app_value(const T& v) {
 // Each armed value the bar and the application both hold: `f(application's, bar's...)`.
 template <class F, class... Bar>
 void each_pair(PdfViewerApp& app, F&& f, Bar&... bar) {
-  ToolStyles& s = *app.tool_styles;
+  tools::ToolStyles& s = *app.tool_styles;
   tools::InkState& ink = app.board->tools->page.ink;
   f(s.pen_color, bar.pen_color...);
   f(s.pen_thickness, bar.pen_thickness...);
@@ -69,7 +69,7 @@ void fill_bar_styles(PdfViewerApp& app, options_bar::ToolStyles& into) {
   each_pair(app, [](const auto& armed, auto& shown) { shown = bar_value(armed); }, into);
   // The stamp style shown is the pair of the stamp tool in hand; a change reaches the pairs
   // through the settings keys the row writes.
-  const StampPair stamp = stamp_pair(*app.tool_styles, app.chrome->current_tool);
+  const tools::StampPair stamp = tools::stamp_pair(*app.tool_styles, app.chrome->current_tool);
   into.stamp_color = bar_value(*stamp.color);
   into.stamp_size = *stamp.size;
 }
@@ -85,7 +85,7 @@ void take_bar_styles(PdfViewerApp& app, const options_bar::ToolStyles& before, c
 void write_bar_setting(PdfViewerApp& app, const options_bar::ToolStyles& st, std::string_view key) {
   history::HistoryManager& h = *app.history;
   history::HistoryConfig& c = h.config;
-  const Rgba stamp = app_value(st.stamp_color);
+  const tools::Rgba stamp = app_value(st.stamp_color);
   if (key == "last_pen_color") c.last_pen_color = app_value(st.pen_color);
   if (key == "last_pen_thickness") c.last_pen_thickness = st.pen_thickness;
   if (key == "last_highlighter_color") c.last_highlighter_color = app_value(st.highlighter_color);
@@ -93,7 +93,7 @@ void write_bar_setting(PdfViewerApp& app, const options_bar::ToolStyles& st, std
   if (key == "last_text_color") c.last_text_color = app_value(st.text_color);
   if (key == "last_text_size") c.last_text_size = st.text_size;
   // A stamp key is the armed pair of its family as well.
-  ToolStyles& armed = *app.tool_styles;
+  tools::ToolStyles& armed = *app.tool_styles;
   if (key == "last_zorv_color") c.last_zorv_color = armed.zorv_color = stamp;
   if (key == "last_lh_color") c.last_lh_color = armed.lh_color = stamp;
   if (key == "last_string_color") c.last_string_color = armed.string_color = stamp;
@@ -119,7 +119,7 @@ void write_bar_setting(PdfViewerApp& app, const options_bar::ToolStyles& st, std
 bool restyle_placed(PdfViewerApp& app, const tools::SelectedItem& item, std::array<std::uint8_t, 4> colour,
                     float size) {
   if (!app.annotations->doc || !app.board || !app.board->tools) return false;
-  const ToolStyles& s = *app.tool_styles;
+  const tools::ToolStyles& s = *app.tool_styles;
   document_actions::RestyleTools with;
   with.ligado_articulation = s.ligado_articulation;
   with.ligado_text_size = s.ligado_text_size;

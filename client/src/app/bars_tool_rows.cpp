@@ -12,7 +12,7 @@
 #include "client/src/app/instrument_step.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
 #include "client/src/app/instrument_step_state.hpp"
-#include "client/src/app/tool_styles.hpp"
+#include "client/src/tools/tool_styles.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/instrument_tools/hairpin_tool.hpp"
 #include "client/src/instrument_tools/keyboard_tool.hpp"
@@ -40,7 +40,7 @@ toolbox::MarkGuard guard_of(PdfViewerApp& app) { return {tools::move_filter(acce
 }  // namespace
 
 void metric_ruler_row(PdfViewerApp& app, options_bar::Row& row, options_bar::BarContext& ctx) {
-  ToolStyles& s = *app.tool_styles;
+  tools::ToolStyles& s = *app.tool_styles;
   InstrumentTools& it = *app.board->tools->instruments;
   toolbox::RulerValues armed{s.metric_ruler_config, it.ruler_arming.custom, s.metric_ruler_color,
                              s.metric_ruler_size,   s.metric_ruler_bpm,     0};
@@ -69,7 +69,7 @@ void metric_ruler_row(PdfViewerApp& app, options_bar::Row& row, options_bar::Bar
 
 void masking_tape_row(PdfViewerApp& app, options_bar::Row& row, options_bar::BarContext& ctx,
                       options_bar::PeekHold& peek_hold, const std::optional<std::string>& selected) {
-  ToolStyles& s = *app.tool_styles;
+  tools::ToolStyles& s = *app.tool_styles;
   toolbox::TapeControls armed{s.mask_shape, s.mask_style, s.mask_flash_ms};
   toolbox::TapeControls shown = armed;
   notation_tools::TapeContext c = tape_context(app);
@@ -125,7 +125,7 @@ void masking_tape_row(PdfViewerApp& app, options_bar::Row& row, options_bar::Bar
 }
 
 void hairpin_row(PdfViewerApp& app, options_bar::Row& row, options_bar::BarContext& ctx) {
-  ToolStyles& s = *app.tool_styles;
+  tools::ToolStyles& s = *app.tool_styles;
   toolbox::HairpinArmed armed{s.hairpin_kind, s.hairpin_style.dashed, s.hairpin_color, s.hairpin_width,
                               s.hairpin_aperture};
   const toolbox::HairpinRowResult r = toolbox::show_hairpin_row(row, armed, s.hairpin_kind);
@@ -270,7 +270,7 @@ bool apply_note_card(notation_tools::StaffContext& c, options_bar::NoteCardActio
 }  // namespace
 
 void staff_row(PdfViewerApp& app, options_bar::Row& row, options_bar::BarContext& ctx) {
-  ToolStyles& s = *app.tool_styles;
+  tools::ToolStyles& s = *app.tool_styles;
   InstrumentTools& it = *app.board->tools->instruments;
   notation_tools::StaffContext c = staff_context(app);
   // The bar the row works on: the selected staff bar, else the one the tool is working on.
@@ -342,7 +342,7 @@ bool restyle_keyboard_in_hand(
 
 void piano_keyboard_row(PdfViewerApp& app, options_bar::Row& row, options_bar::BarContext& ctx) {
   namespace pk = shared::piano_keyboard;
-  ToolStyles& s = *app.tool_styles;
+  tools::ToolStyles& s = *app.tool_styles;
   auto& keyboard = app.board->tools->instruments->dials.keyboard;
   instrument_tools::StampTarget target{*app.annotations->doc, *app.board->tools->written, app.local_participant_name()};
   target.may_change = [filter = tools::move_filter(access_of(app))](std::string_view id, std::string_view author) {

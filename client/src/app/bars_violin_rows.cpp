@@ -38,7 +38,7 @@ class ViolinRows : public MarkRowEdits {
   void violin_stamp_row(options_bar::Row& row, std::uint8_t kind, const std::optional<std::string>& selected,
                         options_bar::BarContext& ctx) {
     namespace vs = shared::violin_stamp;
-    ToolStyles& s = *app_.tool_styles;
+    tools::ToolStyles& s = *app_.tool_styles;
     auto& armed = instruments().dials.violin.symbol;
     const auto family = static_cast<vs::ViolinStampFamily>(std::min<std::uint8_t>(kind, 3));
     const std::optional<std::string> id = in_hand(selected, tools::SelKind::ViolinStamp);
@@ -63,7 +63,7 @@ class ViolinRows : public MarkRowEdits {
   void violin_guide_row(options_bar::Row& row, std::uint8_t kind, const std::optional<std::string>& selected,
                         options_bar::BarContext& ctx) {
     namespace vg = shared::violin_guide;
-    ToolStyles& s = *app_.tool_styles;
+    tools::ToolStyles& s = *app_.tool_styles;
     InstrumentTools& it = instruments();
     const std::optional<std::string> id = in_hand(selected, tools::SelKind::ViolinGuide);
     const auto guide = stored(tools::kinds::violin_guide, id);
@@ -99,7 +99,7 @@ class ViolinRows : public MarkRowEdits {
   void violin_fingerboard_row(options_bar::Row& row, const std::optional<std::string>& selected,
                               options_bar::BarContext& ctx) {
     namespace vf = shared::violin_fingerboard;
-    ToolStyles& s = *app_.tool_styles;
+    tools::ToolStyles& s = *app_.tool_styles;
     InstrumentTools& it = instruments();
     const std::optional<std::string> id =
         in_hand(selected, tools::SelKind::ViolinFingerboard, it.fingerboard.last_placed);
@@ -149,7 +149,7 @@ class ViolinRows : public MarkRowEdits {
 
   void harmonic_row(options_bar::Row& row, const std::optional<std::string>& selected, options_bar::BarContext& ctx) {
     namespace vh = shared::violin_harmonic;
-    ToolStyles& s = *app_.tool_styles;
+    tools::ToolStyles& s = *app_.tool_styles;
     InstrumentTools& it = instruments();
     const std::optional<std::string> id =
         in_hand(selected, tools::SelKind::ViolinHarmonic, it.dials.harmonic.last_placed);

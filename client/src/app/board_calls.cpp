@@ -27,13 +27,13 @@
 #include "client/src/app/modals.hpp"
 #include "client/src/app/modals_state.hpp"
 #include "client/src/app/overlays.hpp"
-#include "client/src/app/overlays_frame_state.hpp"
-#include "client/src/app/overlays_state.hpp"
+#include "client/src/overlays/overlays_frame_state.hpp"
+#include "client/src/overlays/overlays_state.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/score_playback.hpp"
 #include "client/src/app/start_step.hpp"
 #include "client/src/app/ticks.hpp"
-#include "client/src/app/tool_styles.hpp"
+#include "client/src/tools/tool_styles.hpp"
 #include "client/src/audio/audio_state.hpp"
 #include "client/src/audio/metronome_driver.hpp"
 #include "client/src/audio/ruler_player.hpp"
@@ -120,7 +120,7 @@ void install_tool_layers(PdfViewerApp& app, canvas::paint::MarkupInput& in) { in
 
 void forget_erased(PdfViewerApp& app, const tools::SelectedItem& gone) {
   if (!app.board || !app.board->tools) return;
-  OverlaysFrameState& o = overlays::frame_state(app);
+  overlays::OverlaysFrameState& o = overlays::frame_state(app);
   tools::ErasedRefs others;
   others.items = {&o.pen.target};
   others.ids = {&o.last_chord_diagram};
@@ -199,7 +199,7 @@ void run(PdfViewerApp& app, platform::shell::Frame& f, const BoardInputs& in) {
 
 // The page layouts of the room arrive with its messages, read as the room in view at the time.
 void take_layout_messages(PdfViewerApp& app) {
-  page_view::PageViewState& s = app.board->page_view;
+  canvas::page_view::PageViewState& s = app.board->page_view;
   if (s.takes_messages) return;
   app.room->feature_messages.push_back([&app](const rm::MessagePayload& m) {
     std::optional<std::string> code;
@@ -283,7 +283,7 @@ void zoom_to(PdfViewerApp& app, platform::shell::Frame& f, float zoom) {
 
 // The room as the page view sees it: who presents (as the room's document names it) and the
 // layout that presenter last reported.
-page_view::RoomView room_view(const PdfViewerApp& app) {
+canvas::page_view::RoomView room_view(const PdfViewerApp& app) {
   return board::room_view(*app.board, std::holds_alternative<mode::Room>(app.mode), app.local_participant_name(),
                           app.annotations->doc.get());
 }
@@ -292,8 +292,8 @@ bool metronome_takes_space(const PdfViewerApp& app, bool fullscreen) {
   return app.audio->metronome && app.audio->metronome->bar_open && app.history->config.show_metronome && !fullscreen;
 }
 
-pedal::KeyGate pedal_gate(const PdfViewerApp& app, platform::shell::Frame& f) {
-  pedal::KeyGate g;
+canvas::pedal::KeyGate pedal_gate(const PdfViewerApp& app, platform::shell::Frame& f) {
+  canvas::pedal::KeyGate g;
   g.keyboard_taken = app.text_entry_active(f.imgui()) || modals::any_open(app) || app.ticks->preferences_open;
   const tools::ToolType tool = app.chrome->current_tool;
   g.space_free = tool != tools::ToolType::PassageAudition && tool != tools::ToolType::MetricRuler &&

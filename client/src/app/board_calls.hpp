@@ -2,8 +2,8 @@
 // The board's calls as the rest of the application makes them: each gathers what the board reads
 // of the application, calls the board over its own state, and carries out at once what the board
 // asked the other modules to do.
-#include "client/src/app/page_view_roles.hpp"
-#include "client/src/app/pedal_step.hpp"
+#include "client/src/canvas/page_view_roles.hpp"
+#include "client/src/canvas/pedal_step.hpp"
 #include "client/src/frame/frame_step.hpp"
 #include "platform/src/shell/app.hpp"
 
@@ -26,11 +26,11 @@ void gather_zoom_input(PdfViewerApp& app, platform::shell::RawInput& input);
 void zoom_to(PdfViewerApp& app, platform::shell::Frame& f, float zoom);
 
 // The room as the page view sees it.
-page_view::RoomView room_view(const PdfViewerApp& app);
+canvas::page_view::RoomView room_view(const PdfViewerApp& app);
 // Space starts and stops the metronome (its bar is out on the board, the window not full screen).
 bool metronome_takes_space(const PdfViewerApp& app, bool fullscreen);
 // Who else wants the keyboard, Space and Backspace this frame, as the pedal sees it.
-pedal::KeyGate pedal_gate(const PdfViewerApp& app, platform::shell::Frame& f);
+canvas::pedal::KeyGate pedal_gate(const PdfViewerApp& app, platform::shell::Frame& f);
 
 // The board's frame steps (board_step.hpp), in the frame's list.
 void crop_and_turn(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);

@@ -12,7 +12,7 @@
 #include <string>
 #include <utility>
 
-#include "client/src/app/pedal_step.hpp"
+#include "client/src/canvas/pedal_step.hpp"
 #include "client/src/canvas/board_draw.hpp"
 #include "client/src/theme/shapes.hpp"
 #include "client/src/tools/access.hpp"
@@ -38,6 +38,7 @@ namespace client::modal_router {
 struct SearchBar;
 }
 namespace client::tools {
+struct ToolStyles;
 struct PageToolInput;
 struct InkTarget;
 struct PinTarget;
@@ -48,7 +49,6 @@ class AuditionOps;
 
 namespace client::app {
 
-struct ToolStyles;
 
 struct BoardInputs {
   // The annotation document shown (none before one is open).
@@ -72,7 +72,7 @@ struct BoardInputs {
   // The account screens take the whole window this frame: the board draws nothing.
   bool account_screens_take_window = false;
   // Who else wants the keyboard, Space and Backspace this frame, as the pedal sees it.
-  pedal::KeyGate pedal_gate;
+  canvas::pedal::KeyGate pedal_gate;
   // Whether the first screen has been shown: written once the board's pages are in view.
   bool* first_screen_up = nullptr;
 
@@ -132,7 +132,7 @@ struct PageToolsInputs {
   bool in_room = false;
   std::string me;
   // The pen's, the highlighter's and the slur's colours and widths (never null).
-  const ToolStyles* styles = nullptr;
+  const tools::ToolStyles* styles = nullptr;
   // The overlays' page input: the tool in hand for the page tools after it.
   std::function<tools::ToolType(tools::PageToolInput&)> before_page_tools;
   // The audition's operations on the score played (never null).

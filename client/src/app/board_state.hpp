@@ -11,8 +11,8 @@
 
 #include "client/src/document_actions/autosave.hpp"
 #include "client/src/app/board_step.hpp"
-#include "client/src/app/page_view_roles.hpp"
-#include "client/src/app/pedal_step.hpp"
+#include "client/src/canvas/page_view_roles.hpp"
+#include "client/src/canvas/pedal_step.hpp"
 #include "client/src/canvas/board_draw.hpp"
 #include "client/src/canvas/page_load.hpp"
 #include "platform/src/shell/input.hpp"
@@ -71,19 +71,19 @@ struct BoardState {
   bool command_held = false;
   // Who decides the layout, the user's own mode and the room's; and the view laid out this frame
   // (single pages or two-page spreads, with or without the cover alone).
-  page_view::PageViewState page_view;
+  canvas::page_view::PageViewState page_view;
   canvas::BoardView view;
   // The page-turn pedal: the page of the spread it points at, its badge, its filter (held keys
   // and debounce clock), learning a key, and whether the window lost the keyboard this frame.
   // `pedal_frame` takes the pedal's presses out of the frame's keys and gives their actions.
   std::optional<std::size_t> pedal_page;
-  std::optional<pedal::PedalFlash> pedal_flash;
+  std::optional<canvas::pedal::PedalFlash> pedal_flash;
   shared::pedal::PedalFilterState pedal_filter;
   bool learning_pedal = false;
   std::optional<shared::pedal::StandardPedalKey> learned_key;
   bool focus_lost = false;
-  std::function<std::vector<pedal::PedalAction>(std::vector<platform::shell::KeyEvent>& keys,
-                                                const pedal::KeyGate& gate, std::uint64_t now_ms)>
+  std::function<std::vector<canvas::pedal::PedalAction>(std::vector<platform::shell::KeyEvent>& keys,
+                                                const canvas::pedal::KeyGate& gate, std::uint64_t now_ms)>
       pedal_frame;
   // The tool in hand on the pages, and what it keeps between frames.
   std::unique_ptr<BoardTools> tools;

@@ -78,8 +78,8 @@ void report_crash(BoardState& board, std::string text) {
 
 namespace board {
 
-page_view::RoomView room_view(const BoardState& b, bool in_room, std::string me, const platform::crdt::Doc* doc) {
-  page_view::RoomView r;
+canvas::page_view::RoomView room_view(const BoardState& b, bool in_room, std::string me, const platform::crdt::Doc* doc) {
+  canvas::page_view::RoomView r;
   r.in_room = in_room;
   r.me = std::move(me);
   if (r.in_room && doc) r.active_presenter = ::client::rooms::stored_presenter(*doc);
@@ -90,7 +90,7 @@ page_view::RoomView room_view(const BoardState& b, bool in_room, std::string me,
 namespace rm = shared::room_messages;
 
 bool take_layout_message(BoardState& b, const std::optional<std::string>& room_code, const rm::MessagePayload& message) {
-  page_view::PageViewState& s = b.page_view;
+  canvas::page_view::PageViewState& s = b.page_view;
   if (const auto* l = std::get_if<rm::PageLayout>(&message)) {
     if (room_code && l->room_code == *room_code)
       s.layouts.record(l->user, canvas::PageLayout{l->two_page_supported, l->is_two_page, l->two_page_cover, false});
@@ -104,24 +104,24 @@ bool take_layout_message(BoardState& b, const std::optional<std::string>& room_c
 
 namespace {
 
-page_view::RoomView room_view_of(const BoardState& b, const BoardInputs& in) {
+canvas::page_view::RoomView room_view_of(const BoardState& b, const BoardInputs& in) {
   return room_view(b, in.room_code.has_value(), in.me, in.doc);
 }
 
 // Every frame: in a room, this client's layout is decided with the room's (who presents, who
 // follows, who cannot show spreads) and sent when it changed or at the heartbeat.
 void tick_page_layout(BoardState& b, const BoardInputs& in) {
-  page_view::PageViewState& s = b.page_view;
-  const page_view::RoomView room = room_view_of(b, in);
+  canvas::page_view::PageViewState& s = b.page_view;
+  const canvas::page_view::RoomView room = room_view_of(b, in);
   if (!room.in_room) {
     s.layouts.clear();
-    page_view::tick_room_page_layout(s, room, canvas::TwoPageAllow{}, canvas::monotonic_ms());
+    canvas::page_view::tick_room_page_layout(s, room, canvas::TwoPageAllow{}, canvas::monotonic_ms());
     return;
   }
   s.following_presenter = in.following_presenter;
   const std::uint64_t now = canvas::monotonic_ms();
   const std::optional<canvas::PageLayout> layout =
-      page_view::tick_room_page_layout(s, room, s.layouts.gate(room.me, now), now);
+      canvas::page_view::tick_room_page_layout(s, room, s.layouts.gate(room.me, now), now);
   if (layout && in.send_to_room)
     in.send_to_room(rm::MessagePayload{rm::PageLayout{*in.room_code, room.me, layout->two_page_supported,
                                                       layout->is_two_page, layout->two_page_cover}});
@@ -158,8 +158,8 @@ void seed(BoardState& b, const history::HistoryConfig& config,
   b.page_view.own = static_cast<canvas::PageViewMode>(config.page_view_mode);
   b.page_view.cover_page = config.two_page_cover_page;
   b.pedal_frame = [&b, settings = std::move(pedal_settings)](std::vector<platform::shell::KeyEvent>& keys,
-                                                             const pedal::KeyGate& gate, std::uint64_t now_ms) {
-    return pedal::take_pedal_keys(keys, b.pedal_filter, settings(), gate, now_ms);
+                                                             const canvas::pedal::KeyGate& gate, std::uint64_t now_ms) {
+    return canvas::pedal::take_pedal_keys(keys, b.pedal_filter, settings(), gate, now_ms);
   };
 }
 
@@ -177,7 +177,7 @@ void crop_and_turn(BoardState& b, const BoardInputs& in, Out&, platform::shell::
   if (!b.turn_before_frame) b.turn_before_frame = b.turn;
   tick_page_layout(b, in);
   // The layout shown this frame; a change keeps the current page in view.
-  const page_view::Effective shown = page_view::effective_view(b.page_view, room_view_of(b, in));
+  const canvas::page_view::Effective shown = canvas::page_view::effective_view(b.page_view, room_view_of(b, in));
   const canvas::BoardView view{
       shown.mode == canvas::PageViewMode::TwoPage ? canvas::PageViewMode::TwoPage : canvas::PageViewMode::Single,
       shown.cover};
@@ -190,17 +190,17 @@ void crop_and_turn(BoardState& b, const BoardInputs& in, Out&, platform::shell::
 
 void pedal(BoardState& b, const BoardInputs& in, Out&, platform::shell::Frame& f) {
   const auto now_ms = static_cast<std::uint64_t>(f.time() * 1000.0);
-  pedal::PedalPages p;
+  canvas::pedal::PedalPages p;
   p.current = b.canvas.current_page;
   p.page_count = b.pages.page_count();
   p.view = b.view;
   p.pedal_page = b.pedal_page;
   p.scroll_request = b.canvas.scroll_request;
   p.flash = b.pedal_flash;
-  if (pedal::tick_flash(p, now_ms)) f.request_repaint_after(std::chrono::milliseconds(16));
+  if (canvas::pedal::tick_flash(p, now_ms)) f.request_repaint_after(std::chrono::milliseconds(16));
   if (std::exchange(b.focus_lost, false)) b.pedal_filter.release_all();
   if (b.learning_pedal) {
-    if (const auto learned = pedal::learn_pedal_key(b.keys, in.config->pedal)) {
+    if (const auto learned = canvas::pedal::learn_pedal_key(b.keys, in.config->pedal)) {
       b.learning_pedal = false;
       if (learned->config) {
         if (in.save_pedal) in.save_pedal(*learned->config);
@@ -212,8 +212,8 @@ void pedal(BoardState& b, const BoardInputs& in, Out&, platform::shell::Frame& f
   } else if (in.config->pedal.enabled && p.page_count > 0 && b.pedal_frame) {
     // A copy: carrying out the actions must not see settings changed under them.
     const shared::pedal::PedalConfig config = in.config->pedal;
-    for (const pedal::PedalAction a : b.pedal_frame(b.keys, in.pedal_gate, now_ms)) {
-      pedal::apply_action(p, a, config.visual_feedback, now_ms);
+    for (const canvas::pedal::PedalAction a : b.pedal_frame(b.keys, in.pedal_gate, now_ms)) {
+      canvas::pedal::apply_action(p, a, config.visual_feedback, now_ms);
       f.request_repaint();
     }
   }
@@ -227,7 +227,7 @@ void pedal(BoardState& b, const BoardInputs& in, Out&, platform::shell::Frame& f
 void render_pedal_flash(BoardState& b, const BoardInputs&, Out&, platform::shell::Frame& f) {
   if (!b.pedal_flash) return;
   const auto now_ms = static_cast<std::int64_t>(f.time() * 1000.0);
-  const float opacity = pedal::flash_opacity(now_ms - static_cast<std::int64_t>(b.pedal_flash->at_ms));
+  const float opacity = canvas::pedal::flash_opacity(now_ms - static_cast<std::int64_t>(b.pedal_flash->at_ms));
   const ImVec2 screen = ImGui::GetIO().DisplaySize;
   chrome::show_pedal_badge(b.pedal_flash->page, b.pedal_flash->forward, opacity, {screen.x, screen.y});
 }

@@ -6,7 +6,7 @@
 #include "client/src/app/board_inputs.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/instrument_step_state.hpp"
-#include "client/src/app/tool_styles.hpp"
+#include "client/src/tools/tool_styles.hpp"
 #include "client/src/canvas/page_body.hpp"
 #include "client/src/theme/shapes.hpp"
 #include "client/src/instrument_tools/finders.hpp"
@@ -236,7 +236,7 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const canvas::pai
     const std::string& me = pin.me;
     const tools::AccessContext& access = pin.access;
     bool room_changed = false;
-    const ToolStyles& styles = *pin.styles;
+    const tools::ToolStyles& styles = *pin.styles;
 
     tools::InkTarget ink{doc, *t.written};
     ink.in_room = in_room;
@@ -251,6 +251,11 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const canvas::pai
     place.ligado.color = styles.ligado_color;
     place.ligado.thickness = styles.ligado_thickness;
     tools::VoiceTarget voice{doc, *t.written, me};
+    // The voice, size and colour the options row remembers, so a Bass mark is stored as the bass.
+    voice.voice = styles.voice;
+    if (styles.voice_size > 0) voice.size = styles.voice_size;
+    if (styles.voice_color[3] > 0)
+      voice.color = {styles.voice_color[0], styles.voice_color[1], styles.voice_color[2], styles.voice_color[3]};
     voice.doc_changed = &room_changed;
     tools::PageToolsTarget target{ink, pins, place, voice, &room_changed};
     target.finders = &hit_finders(*t.instruments);

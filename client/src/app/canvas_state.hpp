@@ -43,6 +43,9 @@ struct OpenedFile {
   std::vector<std::uint8_t> bytes;
 };
 base::Result<OpenedFile> read_pdf_file(const std::filesystem::path& given);
+// The same checks as `read_pdf_file` and the same errors, reading only the first bytes: for an
+// opener that reads the file itself afterwards.
+base::Result<void> check_pdf_file(const std::filesystem::path& given);
 
 // Frame steps: viewports not updated for 15 s are dropped; while anyone is shown, a frame a
 // second keeps them current.

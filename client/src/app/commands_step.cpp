@@ -24,7 +24,7 @@
 #include "client/src/app/modals.hpp"
 #include "client/src/app/modals_switches.hpp"
 #include "client/src/app/overlays.hpp"
-#include "client/src/app/overlays_state.hpp"
+#include "client/src/overlays/overlays_state.hpp"
 #include "client/src/app/pages_requests.hpp"
 #include "client/src/app/preferences.hpp"
 #include "client/src/app/room_share.hpp"
@@ -33,9 +33,9 @@
 #include "client/src/app/start_step.hpp"
 #include "client/src/app/start_step_calls.hpp"
 #include "client/src/app/ticks.hpp"
-#include "client/src/app/tool_keys.hpp"
+#include "client/src/tools/tool_keys.hpp"
 #include "client/src/app/bar_fixer.hpp"
-#include "client/src/app/bar_fixer_state.hpp"
+#include "client/src/bar_fixer/bar_fixer_state.hpp"
 #include "client/src/app/modals_state.hpp"
 #include "client/src/app/window.hpp"
 #include "client/src/audio/audio_state.hpp"
@@ -375,8 +375,8 @@ KeyGate key_gate(const PdfViewerApp& app, ImGuiContext* imgui) {
   return g;
 }
 
-tool_keys::Gate tool_key_gate(const PdfViewerApp& app, ImGuiContext* imgui) {
-  tool_keys::Gate gate;
+tools::tool_keys::Gate tool_key_gate(const PdfViewerApp& app, ImGuiContext* imgui) {
+  tools::tool_keys::Gate gate;
   const KeyGate keys = key_gate(app, imgui);
   // A dialog that holds the board, or Preferences, has the keyboard: P must not pick the pen behind
   // it, nor Delete take the selected mark.
@@ -397,13 +397,13 @@ namespace {
 // read as the last frame left them (full screen as it started).
 void take_tool_keys(PdfViewerApp& app, ImGuiContext* imgui, const std::vector<KeyEvent>& keys, Commands& queue) {
   if (std::holds_alternative<mode::Dashboard>(app.mode) || !app.history || !app.audio) return;
-  const tool_keys::Gate gate = tool_key_gate(app, imgui);
+  const tools::tool_keys::Gate gate = tool_key_gate(app, imgui);
   // The tool in hand is the one the frame's earlier keys asked for, when they did.
   tools::ToolType current = app.chrome->current_tool;
   for (const Queued& q : queue.queued)
     if (const auto* tool = std::get_if<tools::ToolType>(&q.payload); tool && q.command == Command::ChooseTool)
       current = *tool;
-  const tool_keys::Outcome keyed = tool_keys::read_tool_keys(keys, current, gate);
+  const tools::tool_keys::Outcome keyed = tools::tool_keys::read_tool_keys(keys, current, gate);
   if (keyed.changed) queue.push(Command::ChooseTool, keyed.tool);
   if (keyed.toggle_metronome) queue.push(Command::ToggleMetronome);
   if (keyed.toggle_audition_playback) queue.push(Command::ToggleAuditionPlayback);

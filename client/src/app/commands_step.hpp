@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "client/src/app/commands.hpp"
-#include "client/src/app/tool_keys.hpp"
+#include "client/src/tools/tool_keys.hpp"
 #include "client/src/frame/frame_step.hpp"
 #include "platform/src/shell/input.hpp"
 
@@ -20,7 +20,7 @@ struct KeyGate;
 KeyGate key_gate(const PdfViewerApp& app, ImGuiContext* imgui);
 // What the tool keys' conditions read of the application (the board's tools, its pages and the
 // settings must exist).
-tool_keys::Gate tool_key_gate(const PdfViewerApp& app, ImGuiContext* imgui);
+tools::tool_keys::Gate tool_key_gate(const PdfViewerApp& app, ImGuiContext* imgui);
 // Before the frame: the commands of this input's key presses `keys` are queued (the presses they
 // consume taken out of it), then those of the tool keys among the presses left, and the notation
 // toolbar's keys noted.

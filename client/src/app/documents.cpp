@@ -21,6 +21,7 @@
 #include "client/src/document_actions/open.hpp"
 #include "client/src/document_actions/save.hpp"
 #include "client/src/history/history_calls.hpp"
+#include "client/src/modal_router/unsaved_marks.hpp"
 #include "client/src/app/os_open_state.hpp"
 #include "client/src/pdf/loader.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
@@ -193,7 +194,7 @@ base::Result<void> open(PdfViewerApp& app, const fs::path& given, bool remember)
   const da::FileKind kind = da::file_kind(path);
   // A PDF is checked before anything is left behind: a file that is not one opens nothing.
   if (kind == da::FileKind::Pdf)
-    if (auto file = canvas::read_pdf_file(path); !file) return base::err(file.error());
+    if (auto checked = canvas::check_pdf_file(path); !checked) return base::err(checked.error());
   if (std::holds_alternative<mode::Room>(app.mode)) app.leave_room();
   if (kind == da::FileKind::Picture) {
     da::start_picture_open(app.documents->picture, path);
@@ -212,14 +213,6 @@ base::Result<void> open(PdfViewerApp& app, const fs::path& given, bool remember)
   }
   if (outcome == da::OpenOutcome::Unreadable) return base::err(refused);
   if (outcome == da::OpenOutcome::NotFound) return base::err(refused.empty() ? "The PDF was not found." : refused);
-  // Marks that could not be read are not silently taken for none.
-  if (kind == da::FileKind::Pdf) {
-    const fs::path side = sidecar::sidecar_path(path);
-    std::error_code ec;
-    if (fs::is_regular_file(side, ec))
-      if (auto state = sidecar::load_sidecar(side); !state)
-        show_toast(*app.board, "The marks of " + path.filename().string() + " could not be read: " + state.error());
-  }
   return base::ok();
 }
 
@@ -232,15 +225,13 @@ void open_read(PdfViewerApp& app, canvas::OpenedFile file) {
   sync::seed_annotations(app, app.services);
   *d.session.sidecar = sidecar::SidecarState{};
   d.session.current_pdf_path = file.path;
-  const fs::path side = sidecar::sidecar_path(file.path);
-  std::error_code ec;
-  if (fs::is_regular_file(side, ec)) {
-    if (auto state = sidecar::load_sidecar(side)) {
-      sidecar::sync_to_doc(*state, *app.annotations->doc);
-      d.session.sidecar->pdf_path = state->pdf_path;
-    } else {
-      show_toast(*app.board, "The marks of " + file.path.filename().string() + " could not be read: " + state.error());
-    }
+  // Marks that cannot be read are set aside, not taken for none and saved over.
+  auto side = sidecar::open_sidecar(sidecar::sidecar_path(file.path));
+  if (side.state) {
+    sidecar::sync_to_doc(*side.state, *app.annotations->doc);
+    d.session.sidecar->pdf_path = side.state->pdf_path;
+  } else if (side.problem) {
+    show_toast(*app.board, *side.problem);
   }
   app.document->pdf_bytes = std::move(file.bytes);
   app.document->path = file.path;
@@ -288,9 +279,73 @@ bool save(PdfViewerApp& app, bool ask) {
   return written;
 }
 
-void close(PdfViewerApp& app) {
-  score_playback::stop_all_playback(app);
+namespace {
+
+// Saves the marks before the document goes; false (and the question asked) when they could not
+// be written.
+bool saved_before_leaving(PdfViewerApp& app, bool quitting) {
   app.autosave_annotations();
+  const std::string& failure = app.board->autosave.failure;
+  if (failure.empty()) return true;
+  app.documents->unsaved = DocumentsState::UnsavedQuestion{quitting, failure, app.document->path};
+  return false;
+}
+
+}  // namespace
+
+bool may_quit(PdfViewerApp& app) {
+  if (app.documents->quit_without_saving || !app.board) return true;
+  return saved_before_leaving(app, true);
+}
+
+void answer_unsaved(PdfViewerApp& app, platform::shell::Frame& f, modal_router::UnsavedMarksAnswer answer) {
+  using A = modal_router::UnsavedMarksAnswer;
+  DocumentsState& d = *app.documents;
+  if (!d.unsaved || answer == A::None) return;
+  const DocumentsState::UnsavedQuestion q = *d.unsaved;
+  const auto go_on = [&](bool discard) {
+    d.unsaved.reset();
+    if (q.quitting) {
+      d.quit_without_saving = discard;
+      f.close_window();
+    } else {
+      close(app, discard);
+    }
+  };
+  switch (answer) {
+    case A::SaveElsewhere:
+      // A file chosen moves the score there; the question then tries the new place by itself.
+      (void)save(app, true);
+      break;
+    case A::TryAgain:
+      app.autosave_annotations();
+      if (app.board->autosave.failure.empty())
+        go_on(false);
+      else
+        d.unsaved->reason = app.board->autosave.failure;
+      break;
+    case A::Discard: go_on(true); break;
+    case A::Stay: d.unsaved.reset(); break;
+    case A::None: break;
+  }
+}
+
+void unsaved_question(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
+  DocumentsState& d = *app.documents;
+  if (!d.unsaved) return;
+  if (app.document->path != d.unsaved->path) {
+    // Saved As elsewhere: the autosave now writes beside the new name.
+    d.unsaved->path = app.document->path;
+    answer_unsaved(app, f, modal_router::UnsavedMarksAnswer::TryAgain);
+    if (!d.unsaved) return;
+  }
+  answer_unsaved(app, f, modal_router::render_unsaved_marks(d.unsaved->reason, d.unsaved->quitting));
+  f.request_repaint();
+}
+
+void close(PdfViewerApp& app, bool discard) {
+  if (!discard && !saved_before_leaving(app, false)) return;
+  score_playback::stop_all_playback(app);
   if (std::holds_alternative<mode::Room>(app.mode)) app.leave_room();
   {
     Lend lend(app);
@@ -420,5 +475,7 @@ void poll(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
 base::Result<void> PdfViewerApp::open_file_path(const fs::path& path) { return documents::open(*this, path); }
 
 void PdfViewerApp::return_to_dashboard() { documents::close(*this); }
+
+bool PdfViewerApp::may_close() { return documents::may_quit(*this); }
 
 }  // namespace client::app

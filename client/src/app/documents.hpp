@@ -27,6 +27,9 @@ struct OpenedFile;
 namespace client::document_actions {
 struct CropDialog;
 }  // namespace client::document_actions
+namespace client::modal_router {
+enum class UnsavedMarksAnswer;
+}  // namespace client::modal_router
 
 namespace client::app {
 
@@ -41,6 +44,17 @@ struct DocumentsState {
   std::unique_ptr<document_actions::Dialogs> dialogs;
   // Counts the documents put on the board, so that what is kept of one is known to be its.
   std::uint64_t generation = 0;
+  // Asked when the marks could not be saved and the document was about to go: what was being
+  // done (closing the score, or quitting), why the save failed, and the score's path when asked
+  // (a Save As moves it, and the marks are then tried at the new place).
+  struct UnsavedQuestion {
+    bool quitting = false;
+    std::string reason;
+    std::optional<std::filesystem::path> path;
+  };
+  std::optional<UnsavedQuestion> unsaved;
+  // The user let the marks go: the quit goes ahead without asking again.
+  bool quit_without_saving = false;
 
   DocumentsState();
   ~DocumentsState();
@@ -66,8 +80,16 @@ std::optional<std::filesystem::path> pick_file_to_open(PdfViewerApp& app, const 
                                                        const std::vector<std::string>& extensions);
 // Save (ask false) writes the sidecar beside the PDF; Save As asks where. True when written.
 bool save(PdfViewerApp& app, bool ask);
-// Back to the dashboard: the marks are saved first; the PDF, its pages and its marks go.
-void close(PdfViewerApp& app);
+// Back to the dashboard: the marks are saved first; the PDF, its pages and its marks go. When
+// they cannot be saved nothing goes: the user is asked first (`unsaved`), unless `discard`.
+void close(PdfViewerApp& app, bool discard = false);
+// Whether the program may end now: the marks saved, or let go by the user. When they cannot be
+// saved the user is asked, and the window stays.
+bool may_quit(PdfViewerApp& app);
+// The answer to that question, as the frame takes it from the window.
+void answer_unsaved(PdfViewerApp& app, platform::shell::Frame& f, modal_router::UnsavedMarksAnswer answer);
+// Frame step: draws the question while it is open, and takes its answer.
+void unsaved_question(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 // Starts the PDF export: straight away when there is nothing to ask (true when a file was
 // written), otherwise the export dialog opens.
 bool export_pdf(PdfViewerApp& app);

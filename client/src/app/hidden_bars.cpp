@@ -2,6 +2,8 @@
 #include "client/src/app/hidden_bars_state.hpp"
 
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <set>
@@ -32,6 +34,9 @@ namespace hidden_bars {
 
 namespace {
 
+// The reading thread's niceness, on top of the program's own.
+constexpr int kReadingNice = 10;
+
 HiddenBarsState* hb(const PdfViewerApp& app) { return app.modals ? app.modals->hidden_bars.get() : nullptr; }
 
 std::optional<HiddenBarsState::Key> wanted_key(PdfViewerApp& app) {
@@ -44,6 +49,16 @@ std::optional<HiddenBarsState::Key> wanted_key(PdfViewerApp& app) {
   return key;
 }
 
+// The page in view is drawn, or the load has ended without it: until then the reading, which
+// no first frame needs, would only take the processor from the page being drawn.
+bool page_in_view_drawn(const PdfViewerApp& app) {
+  if (!app.board) return true;
+  const canvas::PageLoad& load = app.board->pages;
+  if (!load.channel) return true;
+  const std::size_t page = app.board->canvas.current_page;
+  return page < load.textures.size() && !load.textures[page].placeholder;
+}
+
 void start_worker(PdfViewerApp& app, HiddenBarsState& h) {
   auto [tx, rx] = base::channel<HiddenBarsDelivery>();
   h.reading_channel = std::move(rx);
@@ -51,6 +66,9 @@ void start_worker(PdfViewerApp& app, HiddenBarsState& h) {
   // The worker reads the document's own bytes, which never change while it holds them.
   h.workers.spawn([tx = std::move(tx), bytes = app.document->pdf_bytes.shared(), kept = std::move(kept)]() mutable {
     pthread_setname_np(pthread_self(), "hidden-bars-read");
+    // Behind the window's own thread and the page loader: the reading is for later features, the
+    // pages are what the user is waiting for.
+    (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kReadingNice);
     try {
       HiddenBarsDelivery d{corrections::read_score(*bytes, kept), false};
       d.ready = d.reading.musicxml_ready();
@@ -65,27 +83,42 @@ void start_worker(PdfViewerApp& app, HiddenBarsState& h) {
 
 OwnedState<HiddenBarsState> make_state() { return OwnedState<HiddenBarsState>(new HiddenBarsState()); }
 
-void ensure_reading(PdfViewerApp& app) {
+namespace {
+
+// Keeps the reading in step with the document in view: a reading of anything else is dropped at
+// once; the new one starts now when `now`, else at the latest when the page in view is drawn.
+void keep_in_step(PdfViewerApp& app, bool now) {
   if (!hb(app) || !app.document || !app.history) return;
   HiddenBarsState& h = *hb(app);
   const auto wanted = wanted_key(app);
-  if (wanted == h.reading_key) return;
-  h.reading_key = wanted;
-  // The tape playing was read from the old reading: it stops.
-  if (app.board && app.board->tools)
-    if (const auto tape = instrument_audition::playing_tape(app)) instrument_audition::toggle_tape_playback(app, *tape);
-  h.pages.reset();
-  ++h.serial;
-  h.fingerprint = std::make_shared<const score_reader::musicxml::ScoreFingerprint>();
-  h.ready = false;
-  h.reading_channel.reset();
-  if (wanted) start_worker(app, h);
+  if (wanted != h.reading_key) {
+    h.reading_key = wanted;
+    // The tape playing was read from the old reading: it stops.
+    if (app.board && app.board->tools)
+      if (const auto tape = instrument_audition::playing_tape(app)) instrument_audition::toggle_tape_playback(app, *tape);
+    h.pages.reset();
+    ++h.serial;
+    h.fingerprint = std::make_shared<const score_reader::musicxml::ScoreFingerprint>();
+    h.ready = false;
+    h.reading_channel.reset();
+    h.start_pending = wanted.has_value();
+  }
+  if (h.start_pending && (now || page_in_view_drawn(app))) {
+    h.start_pending = false;
+    start_worker(app, h);
+  }
 }
+
+}  // namespace
+
+void ensure_reading(PdfViewerApp& app) { keep_in_step(app, true); }
 
 void tick_hidden_bars(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   if (!hb(app)) return;
-  ensure_reading(app);
+  // A feature that needs the reading now asks for it itself (ensure_reading).
+  keep_in_step(app, false);
   HiddenBarsState& h = *hb(app);
+  if (h.start_pending) f.request_repaint_after(std::chrono::milliseconds(100));
   if (!h.reading_channel) return;
   auto got = h.reading_channel->try_recv();
   switch (got.status()) {
@@ -143,7 +176,9 @@ std::shared_ptr<const BarTally> bar_tally(const PdfViewerApp& app) {
 
 std::uint64_t reading_serial(const PdfViewerApp& app) { return hb(app) ? hb(app)->serial : 0; }
 
-bool reading_running(const PdfViewerApp& app) { return hb(app) && hb(app)->reading_channel; }
+bool reading_running(const PdfViewerApp& app) {
+  return hb(app) && (hb(app)->reading_channel || hb(app)->start_pending);
+}
 
 bool has_vector_fingerings(const PdfViewerApp& app) {
   const auto p = pages(app);

@@ -30,6 +30,8 @@ struct HiddenBarsState {
   };
   std::optional<Key> reading_key;
   std::optional<base::Receiver<HiddenBarsDelivery>> reading_channel;
+  // The reading of `reading_key` waits for the page in view to be drawn before it starts.
+  bool start_pending = false;
   std::shared_ptr<const score_reader::musicxml::ScoreFingerprint> fingerprint =
       std::make_shared<const score_reader::musicxml::ScoreFingerprint>();
   std::shared_ptr<const hidden_bars::Pages> pages;

@@ -6,7 +6,7 @@
 #include "client/src/app/board_calls.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/commands_step.hpp"
-#include "client/src/app/ime.hpp"
+#include "client/src/frame/ime.hpp"
 #include "client/src/app/library_window_calls.hpp"
 #include "client/src/app/window.hpp"
 #include "client/src/text_edit/widget.hpp"

@@ -14,11 +14,11 @@
 #include "client/src/app/instrument_step_state.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/overlays.hpp"
-#include "client/src/app/overlays_state.hpp"
+#include "client/src/overlays/overlays_state.hpp"
 #include "client/src/app/ticks_calls.hpp"
 #include "client/src/app/canvas_state.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
-#include "client/src/app/tool_styles.hpp"
+#include "client/src/tools/tool_styles.hpp"
 #include "client/src/options_bar/rhythm_editor.hpp"
 #include "shared/src/metric_ruler/custom_rhythm.hpp"
 #include "client/src/app/app_audio.hpp"
@@ -94,7 +94,7 @@ bool hairpin_drag(PdfViewerApp& app, const tools::PageToolInput& in, instrument_
   it.drag_from.reset();
   if (std::abs(end[0] - start[0]) * in.page_rect.w < 4 && std::abs(end[1] - start[1]) * in.page_rect.h < 4)
     return false;
-  const ToolStyles& s = *app.tool_styles;
+  const tools::ToolStyles& s = *app.tool_styles;
   shared::hairpin_guide::HairpinGuideData g;
   g.id = base::uuid_v7();
   g.author = target.local_user;
@@ -147,7 +147,7 @@ bool guide_drag(PdfViewerApp& app, const tools::PageToolInput& in, ToolType tool
   if (end) *end = {std::clamp((*end)[0], 0.0f, 1.0f), std::clamp((*end)[1], 0.0f, 1.0f)};
   const float w = in.page_rect.w / (in.scale > 0 ? in.scale : 1.0f),
               h = in.page_rect.h / (in.scale > 0 ? in.scale : 1.0f);
-  const ToolStyles& s = *app.tool_styles;
+  const tools::ToolStyles& s = *app.tool_styles;
   std::optional<std::string> id;
   tools::SelKind kind = tools::SelKind::ViolinGuide;
   if (tool == ToolType::ShiftGuide || tool == ToolType::BowDivisionRuler) {
@@ -187,7 +187,7 @@ bool guide_drag(PdfViewerApp& app, const tools::PageToolInput& in, ToolType tool
 
 notation_tools::NotationContext notation_context(PdfViewerApp& app) {
   InstrumentTools& it = *app.board->tools->instruments;
-  const ToolStyles& s = *app.tool_styles;
+  const tools::ToolStyles& s = *app.tool_styles;
   notation_tools::NotationContext c{*app.annotations->doc, *app.board->tools->written, app.local_participant_name()};
   c.color = s.zorv_color;
   c.size = s.zorv_size;
@@ -204,7 +204,7 @@ instrument_tools::StampTarget stamp_target(PdfViewerApp& app) {
   BoardTools& t = *app.board->tools;
   instrument_tools::StampTarget target{*app.annotations->doc, *t.written, app.local_participant_name()};
   // The stamp tool in hand places with its own armed pair.
-  const StampPair armed = stamp_pair(*app.tool_styles, app.chrome->current_tool);
+  const tools::StampPair armed = tools::stamp_pair(*app.tool_styles, app.chrome->current_tool);
   target.color = *armed.color;
   target.size = *armed.size;
   target.last_placed = &t.instruments->last_placed;
@@ -218,7 +218,7 @@ instrument_tools::StampTarget stamp_target(PdfViewerApp& app) {
 notation_tools::RulerContext ruler_context(PdfViewerApp& app) {
   BoardTools& t = *app.board->tools;
   InstrumentTools& it = *t.instruments;
-  const ToolStyles& s = *app.tool_styles;
+  const tools::ToolStyles& s = *app.tool_styles;
   it.ruler_arming.config = s.metric_ruler_config;
   it.ruler_arming.color = s.metric_ruler_color;
   it.ruler_arming.size = s.metric_ruler_size;
@@ -229,7 +229,7 @@ notation_tools::RulerContext ruler_context(PdfViewerApp& app) {
   c.close_undo_step = undo_step_closer(app);
   // The armed configuration, colour and size are the tool's for the next ruler and the next start.
   c.save_settings = [&app](const notation_tools::RulerArming& a) {
-    ToolStyles& styles = *app.tool_styles;
+    tools::ToolStyles& styles = *app.tool_styles;
     styles.metric_ruler_config = a.config;
     styles.metric_ruler_color = a.color;
     styles.metric_ruler_size = a.size;
@@ -265,7 +265,7 @@ notation_tools::StaffContext staff_context(PdfViewerApp& app) {
 notation_tools::ChordContext chord_context(PdfViewerApp& app) {
   BoardTools& t = *app.board->tools;
   InstrumentTools& it = *t.instruments;
-  const ToolStyles& s = *app.tool_styles;
+  const tools::ToolStyles& s = *app.tool_styles;
   it.chord_arming = {s.chord, s.chord_style, s.chord_color, s.chord_size};
   notation_tools::ChordContext chords{*app.annotations->doc, *t.written,  app.local_participant_name(),
                                       it.chord_arming,       t.selection, it.last_chord,
@@ -275,7 +275,7 @@ notation_tools::ChordContext chord_context(PdfViewerApp& app) {
   chords.may_change = change_rule(app);
   chords.close_undo_step = undo_step_closer(app);
   chords.save_settings = [&app](const notation_tools::ChordArming& armed) {
-    ToolStyles& styles = *app.tool_styles;
+    tools::ToolStyles& styles = *app.tool_styles;
     styles.chord = armed.chord;
     styles.chord_style = armed.style;
     styles.chord_color = armed.color;
@@ -286,7 +286,7 @@ notation_tools::ChordContext chord_context(PdfViewerApp& app) {
 }
 
 instrument_tools::KeyboardTool& keyboard_tool(PdfViewerApp& app) {
-  const ToolStyles& s = *app.tool_styles;
+  const tools::ToolStyles& s = *app.tool_styles;
   instrument_tools::KeyboardTool& keyboard = app.board->tools->instruments->dials.keyboard;
   keyboard.armed = {s.piano_keyboard_preset, s.piano_keyboard_octaves, s.piano_keyboard_labels,
                     s.piano_keyboard_hand,   s.piano_keyboard_scale,   s.piano_keyboard_color};
@@ -300,7 +300,7 @@ instrument_tools::KeyboardTool& keyboard_tool(PdfViewerApp& app) {
 
 void adopt_keyboard_arming(PdfViewerApp& app) {
   const instrument_tools::KeyboardArmed& a = app.board->tools->instruments->dials.keyboard.armed;
-  ToolStyles& s = *app.tool_styles;
+  tools::ToolStyles& s = *app.tool_styles;
   s.piano_keyboard_preset = a.preset;
   s.piano_keyboard_octaves = a.octaves;
   s.piano_keyboard_labels = a.labels;
@@ -371,7 +371,7 @@ bool run_instrument_tools(PdfViewerApp& app, const tools::PageToolInput& in, Too
   if (reopen_selected_chord_diagram(app, in, tool)) return false;
   if (tool == ToolType::FretboardDiagram) return false;
 
-  const ToolStyles& s = *app.tool_styles;
+  const tools::ToolStyles& s = *app.tool_styles;
   keyboard_tool(app);
   notation_tools::StaffContext staff = staff_context(app);
   it.dials.harmonic.style = s.violin_harmonic_style;

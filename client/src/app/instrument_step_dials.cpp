@@ -9,8 +9,8 @@
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/instrument_step_state.hpp"
 #include "client/src/app/overlays.hpp"
-#include "client/src/app/overlays_state.hpp"
-#include "client/src/app/tool_styles.hpp"
+#include "client/src/overlays/overlays_state.hpp"
+#include "client/src/tools/tool_styles.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/app/annotation_document.hpp"
 #include "client/src/canvas/paint/record_painters.hpp"
@@ -105,7 +105,7 @@ bool piano_guide_dial_page(PdfViewerApp& app, const tools::PageToolInput& in) {
       (outcome != dl::PianoGuideDial::Outcome::Stay || it.guide_dial->state == dl::PianoGuideDial::State::Held))
     take_press(it, it.guide_dial_press);
   if (f.escape && outcome == dl::PianoGuideDial::Outcome::Close) it.guide_dial_escape = true;
-  ToolStyles& s = *app.tool_styles;
+  tools::ToolStyles& s = *app.tool_styles;
   g.color = s.piano_guide_color;
   g.width = s.piano_guide_width;
   if (outcome == dl::PianoGuideDial::Outcome::Stay) {
@@ -190,7 +190,7 @@ void relabel_barre_on_double_click(PdfViewerApp& app, const tools::PageToolInput
     mark_repaint(app);
     return;
   }
-  overlays::state(app).barre_dial = OpenBarreDial{in.page, {}, 0.0f, it.barre_to_relabel->second};
+  overlays::state(app).barre_dial = overlays::OpenBarreDial{in.page, {}, 0.0f, it.barre_to_relabel->second};
   it.barre_to_relabel.reset();
   mark_repaint(app);
 }

@@ -12,7 +12,7 @@
 #include "client/src/app/instrument_step_records.hpp"
 #include "client/src/app/instrument_step_state.hpp"
 #include "client/src/app/overlays.hpp"
-#include "client/src/app/tool_styles.hpp"
+#include "client/src/tools/tool_styles.hpp"
 #include "client/src/app/chrome_state.hpp"
 #include "base/src/uuid.hpp"
 #include "client/src/history/history_calls.hpp"
@@ -62,7 +62,7 @@ bool open_diagram_inspector(PdfViewerApp& app, const tools::PageToolInput& in, T
   if (tool == ToolType::ViolinFingerboardDiagram && r.any_click() && !r.double_clicked && !it.fingerboard_panel &&
       !app.board->tools->selection) {
     namespace vf = shared::violin_fingerboard;
-    const ToolStyles& s = *app.tool_styles;
+    const tools::ToolStyles& s = *app.tool_styles;
     const float scale = vf::clamp_scale(s.violin_fingerboard_scale > 0 ? s.violin_fingerboard_scale : 1.0f);
     // The click is the diagram's top-left, moved just enough to keep the whole box on the page.
     const float zoom = std::max(in.scale, 0.01f);

@@ -12,7 +12,7 @@
 #include "client/src/app/instrument_step_state.hpp"
 #include "client/src/app/hidden_bars.hpp"
 #include "client/src/app/passage_audition_state.hpp"
-#include "client/src/app/tool_styles.hpp"
+#include "client/src/tools/tool_styles.hpp"
 #include "client/src/app/app_audio.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/notation_tools/masking_tape_tool.hpp"
@@ -76,7 +76,7 @@ namespace client::app {
 notation_tools::TapeContext tape_context(PdfViewerApp& app) {
   BoardTools& t = *app.board->tools;
   InstrumentTools& it = *t.instruments;
-  const ToolStyles& s = *app.tool_styles;
+  const tools::ToolStyles& s = *app.tool_styles;
   notation_tools::TapeContext c{*app.annotations->doc, *t.written, it.tape_flashes, app.local_participant_name()};
   if (const auto* r = std::get_if<mode::Room>(&app.mode)) {
     c.in_room = true;

@@ -1,7 +1,7 @@
-#include "client/src/app/library_window.hpp"
-#include "client/src/app/library_window_parts.hpp"
-#include "client/src/app/library_window_state.hpp"
-#include "client/src/app/library_window_view.hpp"
+#include "client/src/library_window/library_window.hpp"
+#include "client/src/library_window/library_window_parts.hpp"
+#include "client/src/library_window/library_window_state.hpp"
+#include "client/src/library_window/library_window_view.hpp"
 
 #include <fmt/format.h>
 
@@ -10,16 +10,14 @@
 #include <functional>
 
 #include "client/src/app/commands.hpp"
-#include "client/src/app/library_window_inputs.hpp"
+#include "client/src/library_window/library_window_inputs.hpp"
 #include "client/src/document_actions/library_port.hpp"
 #include "client/src/document_actions/score_map.hpp"
 #include "client/src/library/manager.hpp"
 #include "client/src/library/thumbnails.hpp"
 #include "client/src/library/tspak_dialog.hpp"
 
-namespace client::app {
-
-namespace library_window {
+namespace client::library_window {
 
 namespace lib = shared::library;
 
@@ -266,5 +264,4 @@ void step(LibraryWindowState& w, const LibraryInputs& in, Commands& out, platfor
   if (w.manager->in_flight() > 0) f.request_repaint_after(std::chrono::milliseconds(250));
 }
 
-}  // namespace library_window
-}  // namespace client::app
+}  // namespace client::library_window

@@ -1,22 +1,22 @@
 // The library window's side of the board: its toasts, the thumbnails' textures in the board's
 // store, the menu choices the board hands on by name, and the page a score opens at.
 #include "client/src/app/commands.hpp"
-#include "client/src/app/library_window_parts.hpp"
+#include "client/src/library_window/library_window_parts.hpp"
 
 #include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
 
-#include "client/src/app/library_window_inputs.hpp"
-#include "client/src/app/library_window.hpp"
-#include "client/src/app/library_window_state.hpp"
-#include "client/src/app/library_window_view.hpp"
+#include "client/src/library_window/library_window_inputs.hpp"
+#include "client/src/library_window/library_window.hpp"
+#include "client/src/library_window/library_window_state.hpp"
+#include "client/src/library_window/library_window_view.hpp"
 #include "client/src/library/manager.hpp"
 #include "client/src/canvas/page_load.hpp"
 #include "client/src/library/thumbnails.hpp"
 
-namespace client::app::library_window {
+namespace client::library_window {
 
 namespace da = document_actions;
 namespace act = document_actions::action;
@@ -80,4 +80,4 @@ void follow_pending_page(LibraryWindowState& w, const LibraryInputs& in, Command
   }
 }
 
-}  // namespace client::app::library_window
+}  // namespace client::library_window

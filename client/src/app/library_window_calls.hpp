@@ -20,14 +20,16 @@ namespace client::app::commands {
 enum class Command : std::uint8_t;
 }
 
-namespace client::app {
+namespace client::library_window {
 struct LibraryInputs;
+}
+namespace client::app {
 }
 
 namespace client::app::library_calls {
 
 // What the library reads of the application now.
-LibraryInputs inputs(PdfViewerApp& app);
+library_window::LibraryInputs inputs(PdfViewerApp& app);
 
 // The library of the settings' folder, opened at the first call (or at once when asked).
 library::LibraryManager* manager(PdfViewerApp& app);

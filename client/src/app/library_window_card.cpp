@@ -1,6 +1,6 @@
 // The score library's card on the start page: the hub over the library that is open, with the
 // rooms found online and the start page's recent rooms in its Recent face.
-#include "client/src/app/library_window_parts.hpp"
+#include "client/src/library_window/library_window_parts.hpp"
 
 #include <imgui.h>
 
@@ -11,10 +11,10 @@
 #include <utility>
 
 #include "client/src/app/commands.hpp"
-#include "client/src/app/library_window_inputs.hpp"
-#include "client/src/app/library_window.hpp"
-#include "client/src/app/library_window_state.hpp"
-#include "client/src/app/library_window_view.hpp"
+#include "client/src/library_window/library_window_inputs.hpp"
+#include "client/src/library_window/library_window.hpp"
+#include "client/src/library_window/library_window_state.hpp"
+#include "client/src/library_window/library_window_view.hpp"
 #include "client/src/auth/controller.hpp"
 #include "client/src/library/manager.hpp"
 #include "client/src/library/thumbnails.hpp"
@@ -22,7 +22,7 @@
 #include "client/src/widgets/controls.hpp"
 #include "shared/src/library/identity.hpp"
 
-namespace client::app::library_window {
+namespace client::library_window {
 
 namespace da = document_actions;
 namespace act = document_actions::action;
@@ -111,4 +111,4 @@ void ask_for_rooms_once(LibraryWindowState& w, const LibraryInputs& in, Commands
   }
 }
 
-}  // namespace client::app::library_window
+}  // namespace client::library_window

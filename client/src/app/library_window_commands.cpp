@@ -1,7 +1,7 @@
 // The score library's commands: what a library screen asked for carried out over the library's
 // runtime and the document session, the desktop's dialogs that pick a folder or a file to save,
 // and a change of the library's user.
-#include "client/src/app/library_window_parts.hpp"
+#include "client/src/library_window/library_window_parts.hpp"
 
 #include <algorithm>
 #include <filesystem>
@@ -14,10 +14,10 @@
 
 #include "base/src/utf8.hpp"
 #include "client/src/app/commands.hpp"
-#include "client/src/app/library_window_inputs.hpp"
-#include "client/src/app/library_window.hpp"
-#include "client/src/app/library_window_state.hpp"
-#include "client/src/app/library_window_view.hpp"
+#include "client/src/library_window/library_window_inputs.hpp"
+#include "client/src/library_window/library_window.hpp"
+#include "client/src/library_window/library_window_state.hpp"
+#include "client/src/library_window/library_window_view.hpp"
 #include "client/src/document_actions/dialogs.hpp"
 #include "client/src/document_actions/library_port.hpp"
 #include "client/src/document_actions/score_map.hpp"
@@ -25,7 +25,7 @@
 #include "shared/src/library/folder_tree.hpp"
 #include "shared/src/library/identity.hpp"
 
-namespace client::app::library_window {
+namespace client::library_window {
 
 namespace {
 
@@ -215,4 +215,4 @@ void press_setlist(LibraryWindowState& w, Commands& out, const da::SetlistPresse
   open_scores(w, out, opens);
 }
 
-}  // namespace client::app::library_window
+}  // namespace client::library_window

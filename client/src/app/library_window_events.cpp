@@ -1,7 +1,7 @@
 // The score library's answers from its worker, taken each frame: the forScore package inspected
 // or imported, the library archive exported, previewed or imported, and the errors and duplicates
 // of the last additions, each told in the dialog that waits for it or as a toast.
-#include "client/src/app/library_window_parts.hpp"
+#include "client/src/library_window/library_window_parts.hpp"
 
 #include <fmt/format.h>
 
@@ -10,11 +10,11 @@
 #include <variant>
 
 #include "client/src/app/commands.hpp"
-#include "client/src/app/library_window_state.hpp"
+#include "client/src/library_window/library_window_state.hpp"
 #include "client/src/library/manager.hpp"
 #include "client/src/library/tspak_dialog.hpp"
 
-namespace client::app::library_window {
+namespace client::library_window {
 
 namespace {
 
@@ -99,4 +99,4 @@ void take_answers(LibraryWindowState& w, Commands& out, platform::shell::Frame& 
                                       : fmt::format("{} scores are already in your library.", report.duplicates));
 }
 
-}  // namespace client::app::library_window
+}  // namespace client::library_window

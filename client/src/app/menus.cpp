@@ -77,7 +77,7 @@ bool all_masks(PdfViewerApp& app, bool peek) {
 }  // namespace
 
 bool toggle_page_view(PdfViewerApp& app) {
-  if (!page_view::toggle_page_view_mode(app.board->page_view, board_calls::room_view(app))) return false;
+  if (!canvas::page_view::toggle_page_view_mode(app.board->page_view, board_calls::room_view(app))) return false;
   save_page_view(app);
   return true;
 }
@@ -334,7 +334,7 @@ void carry_out_view_setting(PdfViewerApp& app, platform::shell::Frame& f, const 
     case Command::ShowConnectedUsers: room_share::trigger_share_room(app); break;
     case Command::ShowSinglePage:
     case Command::ShowTwoPages:
-      if (page_view::choose_page_view_mode(
+      if (canvas::page_view::choose_page_view_mode(
               app.board->page_view, board_calls::room_view(app),
               q.command == Command::ShowTwoPages ? canvas::PageViewMode::TwoPage : canvas::PageViewMode::Single))
         save_page_view(app);

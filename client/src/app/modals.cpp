@@ -3,7 +3,7 @@
 // that read the application themselves are drawn through the calls they are handed.
 #include "client/src/app/modals_state.hpp"
 #include "client/src/app/modals_parts.hpp"
-#include "client/src/app/modals_step.hpp"
+#include "client/src/modals/modals_step.hpp"
 
 #include <algorithm>
 
@@ -14,12 +14,14 @@
 #include "client/src/chrome/dialogs_gui.hpp"
 #include "client/src/theme/style.hpp"
 
-namespace client::app {
-namespace modals {
+namespace client::modals {
+
+using app::OwnedState;
+using app::ModalsState;
 
 namespace mr = modal_router;
 
-modal_router::OpenDialogs open_dialogs(const ModalsState& m, const ModalsInputs& in) {
+modal_router::OpenDialogs open_dialogs(const app::ModalsState& m, const ModalsInputs& in) {
   mr::OpenDialogs d = in.others;
   d.crop = m.crop.has_value();
   d.pdf_export = m.pdf_export.has_value();
@@ -39,7 +41,7 @@ bool holds_board(const mr::OpenDialogs& d, bool owner_erase_open) {
          d.recap_close_prompt || d.lesson_recap || owner_erase_open;
 }
 
-void toggle_search(ModalsState& m) {
+void toggle_search(app::ModalsState& m) {
   mr::SearchBar& bar = m.windows.search;
   if (bar.open) {
     mr::close_search(bar);
@@ -59,7 +61,7 @@ void toast(commands::Commands& out, std::string text) {
 // network library it loads, would take the processor from the first page), its answers are taken
 // every frame (an update found opens the update window), and a resting state is checked again
 // after four hours.
-void pump_updates(ModalsState& m, const ModalsInputs& in, platform::shell::Frame& f) {
+void pump_updates(app::ModalsState& m, const ModalsInputs& in, platform::shell::Frame& f) {
   auto start_check = [&] {
     mr::start_version_check_thread(m.workers, *m.windows.update_sender, m.version_check);
     m.last_version_check = f.now();
@@ -81,7 +83,7 @@ void pump_updates(ModalsState& m, const ModalsInputs& in, platform::shell::Frame
 
 // The search workers share the open document's bytes: they are copied once for each document,
 // and only once the bar is open.
-const mr::PdfBytes& search_bytes(ModalsState& m, const ModalsInputs& in) {
+const mr::PdfBytes& search_bytes(app::ModalsState& m, const ModalsInputs& in) {
   const base::SharedBytes& bytes = in.pdf_bytes;
   const std::uint64_t of = bytes ? in.document_generation : 0;
   if (of != m.search_pdf_of || (bytes && !m.search_pdf)) {
@@ -91,7 +93,7 @@ const mr::PdfBytes& search_bytes(ModalsState& m, const ModalsInputs& in) {
   return m.search_pdf;
 }
 
-void draw_crop(ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls) {
+void draw_crop(app::ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls) {
   chrome::CropPageInfo info;
   const auto& sizes = in.page_sizes;
   info.page_count = static_cast<uint32_t>(sizes.size());
@@ -103,7 +105,7 @@ void draw_crop(ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls)
   m.crop.reset();
 }
 
-void draw_pdf_export(ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls, commands::Commands& out) {
+void draw_pdf_export(app::ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls, commands::Commands& out) {
   const auto choice = chrome::render_pdf_export_dialog(*m.pdf_export);
   if (!choice) return;
   const chrome::PdfExportDialogState asked = *m.pdf_export;
@@ -119,7 +121,7 @@ void draw_pdf_export(ModalsState& m, const ModalsInputs& in, const ModalsCalls& 
 }
 
 // The question asked before a file opens over a room, and the update and About windows.
-void draw_router_windows(ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls, commands::Commands& out) {
+void draw_router_windows(app::ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls, commands::Commands& out) {
   std::optional<std::string> none;
   std::optional<std::string>& pending = in.pending_os_open ? *in.pending_os_open : none;
   if (pending) m.windows.pending_os_open = std::filesystem::path(*pending);
@@ -193,11 +195,12 @@ void step(ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls, comm
 
 OwnedState<ModalsState> make_state() { return OwnedState<ModalsState>(new ModalsState()); }
 
-}  // namespace modals
+}  // namespace client::modals
+namespace client::app {
 
 ModalsState::ModalsState()
     : musicxml(modals::make_musicxml()),
-      hidden_bars(hidden_bars::make_state()),
+      hidden_bars(app::hidden_bars::make_state()),
       bar_fixer(modals::make_bar_fixer()),
       recap(modals::make_recap()) {}
 // The state's deleter is made in modals_recap.cpp: none of the state's parts is complete here, so

@@ -44,10 +44,16 @@ class PdfViewerApp;
 struct ModalsState;
 extern template struct StateFree<ModalsState>;
 
-namespace modals {
+}  // namespace client::app
+namespace client::modals {
+
+using app::PdfViewerApp;
+using app::AppServices;
+using app::OwnedState;
+using app::ModalsState;
 
 // The dialogs' state, made and freed in the dialogs' file.
-OwnedState<ModalsState> make_state();
+app::OwnedState<app::ModalsState> make_state();
 
 // What the comments panel draws in its dialog (the rooms' comments, handed in at start).
 void set_comments_body(PdfViewerApp& app, std::function<void(float width, bool& open)> body);
@@ -128,7 +134,6 @@ std::string reading_hash(const PdfViewerApp& app);
 
 // Frame step: the dialogs' frame (modals_step.hpp) over what they read of the application now,
 // and then what they asked of the others, carried out at once.
-void render_frame_modals(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+void render_frame_modals(PdfViewerApp& app, platform::shell::Frame& f, app::AppServices& services);
 
-}  // namespace modals
-}  // namespace client::app
+}  // namespace client::modals

@@ -1,8 +1,8 @@
 // The bar fixer's card and page menu: what the card shows, gathered from the session through a
 // read-only host, and the card's and menu's answers carried out through the fixer's calls. Apart
 // from the other dialogs: it is the part of them that reads the score's notation.
-#include "client/src/app/bar_fixer_state.hpp"
-#include "client/src/app/modals_bar_fixer.hpp"
+#include "client/src/bar_fixer/bar_fixer_state.hpp"
+#include "client/src/bar_fixer/modals_bar_fixer.hpp"
 #include "client/src/app/modals_parts.hpp"
 #include "client/src/app/modals_state.hpp"
 
@@ -24,7 +24,10 @@
 #include "shared/src/note_name/note_name_format.hpp"
 #include "client/src/frame/state_free.hpp"
 
-namespace client::app::modals {
+namespace client::bar_fixer {
+
+using app::OwnedState;
+using app::ModalsState;
 
 namespace mr = modal_router;
 namespace sb = shared::bar_fixer;
@@ -72,6 +75,21 @@ corrections::CardView card_view(BarFixerState& bf, const BarFixerCardInputs& in)
   for (const sp::ScorePatch& p : *in.patches)
     if (p.bar_number == t.number && !p.is_companion()) v.fixes.push_back(p);
   if (const auto* m = measure_of(*pages, t)) {
+    // The note each fix moved, as read: the head nearest the fix's head centre.
+    const score_reader::notation::MeasureMusic* read = score_reader::notation::reading_of(m->music);
+    if (!read && m->partial) read = &*m->partial;
+    for (const sp::ScorePatch& p : v.fixes) {
+      std::optional<std::uint8_t> from;
+      if (read && p.head_center) {
+        float best = 0;
+        for (std::size_t n = 0; n < read->notes.size() && n < read->heads.size(); ++n) {
+          const float dx = read->heads[n].first - (*p.head_center)[0], dy = read->heads[n].second - (*p.head_center)[1];
+          const float d = dx * dx + dy * dy;
+          if (!from || d < best) from = read->notes[n].midi, best = d;
+        }
+      }
+      v.fixes_from.push_back(from);
+    }
     if (v.confirm_state != 3)
       if (const auto* e = std::get_if<score_reader::notation::Err>(&m->music))
         v.doubt_reason = std::string(mr::reading_failure_sentence(static_cast<int>(e->reason)));
@@ -282,8 +300,6 @@ bool fix_measure(BarFixerState& bf, const BarFixerDialogInputs& in, const BarFix
   return true;
 }
 
-bool bar_fixer_menu_open(const ModalsState& m) { return m.bar_fixer->menu.has_value(); }
-
 void bar_fixer_frame(BarFixerState& bf, const BarFixerFrameInputs& in, platform::shell::Frame& f) {
   if (in.tool != tools::ToolType::BarFixer) bf.taken_up = false;
   // Another score or room opened: the work on the last one's bars is dropped.
@@ -309,10 +325,17 @@ void bar_fixer_frame(BarFixerState& bf, const BarFixerFrameInputs& in, platform:
   if (bf.menu || (in.tool == tools::ToolType::BarFixer && !in.read)) f.request_repaint_after(std::chrono::milliseconds(100));
 }
 
-OwnedState<BarFixerState> make_bar_fixer() { return OwnedState<BarFixerState>(new BarFixerState()); }
+}  // namespace client::bar_fixer
 
-}  // namespace client::app::modals
+namespace client::modals {
+
+bool bar_fixer_menu_open(const ModalsState& m) { return m.bar_fixer->menu.has_value(); }
+OwnedState<bar_fixer::BarFixerState> make_bar_fixer() {
+  return OwnedState<bar_fixer::BarFixerState>(new bar_fixer::BarFixerState());
+}
+
+}  // namespace client::modals
 
 namespace client::app {
-template struct StateFree<BarFixerState>;
+template struct StateFree<bar_fixer::BarFixerState>;
 }  // namespace client::app

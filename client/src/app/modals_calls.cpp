@@ -9,7 +9,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/audition_verdict.hpp"
 #include "client/src/app/bar_fixer.hpp"
-#include "client/src/app/bar_fixer_state.hpp"
+#include "client/src/bar_fixer/bar_fixer_state.hpp"
 #include "client/src/app/board_step.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools.hpp"
@@ -22,11 +22,11 @@
 #include "client/src/app/hidden_bars.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
 #include "client/src/app/modals.hpp"
-#include "client/src/app/modals_bar_fixer.hpp"
+#include "client/src/bar_fixer/modals_bar_fixer.hpp"
 #include "client/src/app/modals_parts.hpp"
-#include "client/src/app/modals_score_export.hpp"
+#include "client/src/modals/modals_score_export.hpp"
 #include "client/src/app/modals_state.hpp"
-#include "client/src/app/modals_step.hpp"
+#include "client/src/modals/modals_step.hpp"
 #include "client/src/app/modals_switches.hpp"
 #include "client/src/app/pages.hpp"
 #include "client/src/app/rooms.hpp"
@@ -54,8 +54,10 @@
 #include "shared/src/bar_fixer/session.hpp"
 #include "shared/src/score_patch_engine/score_patch_engine.hpp"
 
-namespace client::app {
-namespace modals {
+namespace client::modals {
+
+using app::PdfViewerApp;
+using app::AppServices;
 
 namespace mr = modal_router;
 namespace da = document_actions;
@@ -64,24 +66,24 @@ namespace mx = document_actions::mx;
 namespace {
 
 mr::ModeKind mode_of(const PdfViewerApp& app) {
-  return std::holds_alternative<mode::Room>(app.mode)            ? mr::ModeKind::Room
-         : std::holds_alternative<mode::LocalDocument>(app.mode) ? mr::ModeKind::LocalDocument
+  return std::holds_alternative<app::mode::Room>(app.mode)            ? mr::ModeKind::Room
+         : std::holds_alternative<app::mode::LocalDocument>(app.mode) ? mr::ModeKind::LocalDocument
                                                                  : mr::ModeKind::Dashboard;
 }
 
 // What the lesson recap's windows read of the rooms, and what their answers ask of the others.
-RecapInputs recap_inputs(const PdfViewerApp& app) {
-  RecapInputs in;
+app::RecapInputs recap_inputs(const PdfViewerApp& app) {
+  app::RecapInputs in;
   if (app.rooms) in.students = app.rooms->students.get();
   in.has_score = app.document && app.document->pdf_bytes.has_value();
   in.repaint = app.repaint;
   return in;
 }
 
-RecapCalls recap_calls(PdfViewerApp& app) {
-  RecapCalls c;
+app::RecapCalls recap_calls(PdfViewerApp& app) {
+  app::RecapCalls c;
   c.save_path = [&app](std::string suggested) -> std::optional<std::filesystem::path> {
-    DocumentsState& d = *app.documents;
+    app::DocumentsState& d = *app.documents;
     if (!d.dialogs) {
       auto path = std::move(d.session.queued_save_path);
       d.session.queued_save_path.reset();
@@ -94,7 +96,7 @@ RecapCalls recap_calls(PdfViewerApp& app) {
   c.snapshot = [&app](const std::filesystem::path& file) -> base::Result<void> {
     if (!app.document->pdf_bytes) return base::err(std::string(::client::rooms::recap::kNoScore));
     base::Result<void> wrote = base::err(std::string(::client::rooms::recap::kNoScore));
-    documents::with_session(app, [&](da::DocumentSession& s, da::DocumentWorld& world) {
+    app::documents::with_session(app, [&](da::DocumentSession& s, da::DocumentWorld& world) {
       if (!s.pdf_bytes) return;
       wrote = da::write_annotated_pdf(world, *s.pdf_bytes, da::export_annotations(s, true), file, {}, 1.0f);
     });
@@ -105,25 +107,25 @@ RecapCalls recap_calls(PdfViewerApp& app) {
 
 // What the erase question reads and writes of the board and the settings, and what its answer
 // asks of the others.
-OwnerEraseInputs owner_erase_inputs(PdfViewerApp& app) {
-  OwnerEraseInputs in;
+app::OwnerEraseInputs owner_erase_inputs(PdfViewerApp& app) {
+  app::OwnerEraseInputs in;
   if (app.board && app.board->tools) {
-    BoardTools& t = *app.board->tools;
+    app::BoardTools& t = *app.board->tools;
     in.question = &t.owner_erase;
     in.written = t.written.get();
     in.hits = t.hits.get();
   }
   if (app.annotations) in.doc = app.annotations->doc.get();
-  if (const auto* room = std::get_if<mode::Room>(&app.mode)) in.room_code = room->code;
+  if (const auto* room = std::get_if<app::mode::Room>(&app.mode)) in.room_code = room->code;
   if (app.history) in.muted_rooms = &history::erase_warning_muted_rooms(*app.history);
   return in;
 }
 
-OwnerEraseCalls owner_erase_calls(PdfViewerApp& app) {
-  OwnerEraseCalls c;
+app::OwnerEraseCalls owner_erase_calls(PdfViewerApp& app) {
+  app::OwnerEraseCalls c;
   c.save_settings = [&app] { history::save(*app.history); };
   c.forget_erased = [&app](const tools::SelectedItem& gone) { forget_erased(app, gone); };
-  c.comments_changed = [&app] { rooms::cache_current_room_comments(app); };
+  c.comments_changed = [&app] { app::rooms::cache_current_room_comments(app); };
   c.marks_changed = [&app] {
     if (app.board->frame) app.board->frame->document_changed = true;
   };
@@ -131,8 +133,8 @@ OwnerEraseCalls owner_erase_calls(PdfViewerApp& app) {
 }
 
 // What the bar fixer's card reads of the others, through `view` the read-only host.
-BarFixerCardInputs card_inputs(PdfViewerApp& app, shared::bar_fixer::FixerHost& view) {
-  BarFixerCardInputs in;
+bar_fixer::BarFixerCardInputs card_inputs(PdfViewerApp& app, shared::bar_fixer::FixerHost& view) {
+  bar_fixer::BarFixerCardInputs in;
   in.view = &view;
   in.fonts = [&app]() -> const auto& { return bar_fixer::score_fonts_on(app, app.board->canvas.current_page); };
   in.speed = app.history->config.audition_speed;
@@ -143,18 +145,18 @@ BarFixerCardInputs card_inputs(PdfViewerApp& app, shared::bar_fixer::FixerHost& 
 }
 
 // What the bar fixer's card and menu read of the others.
-BarFixerDialogInputs bar_fixer_inputs(const PdfViewerApp& app) {
-  BarFixerDialogInputs in;
-  in.reading = hidden_bars::pages(app);
+bar_fixer::BarFixerDialogInputs bar_fixer_inputs(const PdfViewerApp& app) {
+  bar_fixer::BarFixerDialogInputs in;
+  in.reading = app::hidden_bars::pages(app);
   in.tool = tool_in_hand(app);
   in.repaint = app.repaint;
   return in;
 }
 
 // What the bar fixer's card and menu ask of the fixer and the others.
-BarFixerCalls bar_fixer_calls(PdfViewerApp& app) {
-  BarFixerCalls c;
-  c.read_score = [&app] { hidden_bars::ensure_reading(app); };
+bar_fixer::BarFixerCalls bar_fixer_calls(PdfViewerApp& app) {
+  bar_fixer::BarFixerCalls c;
+  c.read_score = [&app] { app::hidden_bars::ensure_reading(app); };
   c.step_problem = [&app](bool forward) { return bar_fixer::step_problem(app, forward); };
   c.open_fixer_on = [&app](std::size_t page, std::size_t staff, std::size_t nth) {
     return bar_fixer::open_fixer_on(app, page, staff, nth);
@@ -184,12 +186,12 @@ BarFixerCalls bar_fixer_calls(PdfViewerApp& app) {
   c.undo_system_edit = [&app] { return bar_fixer::undo_system_edit(app, app.board->canvas.current_page); };
   c.play_note = [&app] { return bar_fixer::play_note(app); };
   c.toggle_audition = [&app] { bar_fixer::toggle_audition(app); };
-  c.play_bar = [&app](std::uint64_t bar) { return score_playback::play_bar(app, bar); };
+  c.play_bar = [&app](std::uint64_t bar) { return app::score_playback::play_bar(app, bar); };
   c.store_speed = [&app](float speed) {
     history::set_audition_speed(*app.history, speed);
     history::save(*app.history);
   };
-  c.retime_audition = [&app] { instrument_audition::retime_audition(app); };
+  c.retime_audition = [&app] { app::instrument_audition::retime_audition(app); };
   c.store_note_format = [&app](shared::note_name::NoteNameFormat format) {
     history::set_audition_note_format(*app.history, format);
     history::save(*app.history);
@@ -205,10 +207,10 @@ BarFixerCalls bar_fixer_calls(PdfViewerApp& app) {
 
 // What the bar fixer's page layers read of the others, with `view` the read-only host they gather
 // the session's fixes through.
-BarFixerPageInputs bar_fixer_page_inputs(PdfViewerApp& app, bar_fixer::DeskView& view) {
-  BarFixerPageInputs in;
+bar_fixer::BarFixerPageInputs bar_fixer_page_inputs(PdfViewerApp& app, bar_fixer::DeskView& view) {
+  bar_fixer::BarFixerPageInputs in;
   in.tool = tool_in_hand(app);
-  in.reading = hidden_bars::pages(app);
+  in.reading = app::hidden_bars::pages(app);
   in.theme = history::chosen_theme(*app.history);
   in.view = &view;
   in.confirmed = &history::audition_confirmed_bars(*app.history);
@@ -222,10 +224,10 @@ BarFixerPageInputs bar_fixer_page_inputs(PdfViewerApp& app, bar_fixer::DeskView&
 }
 
 // What the score map's windows read of the open score and of the board.
-ScoreMapInputs score_map_inputs(PdfViewerApp& app) {
-  ScoreMapInputs in;
+app::ScoreMapInputs score_map_inputs(PdfViewerApp& app) {
+  app::ScoreMapInputs in;
   in.with_session = [&app](const std::function<void(da::DocumentSession&, da::DocumentWorld&)>& call) {
-    documents::with_session(app, call);
+    app::documents::with_session(app, call);
   };
   in.page_view = [&app](std::size_t page, modal_router::score_map_ui::PageView& view) {
     if (!app.board) return;
@@ -291,13 +293,13 @@ ModalsInputs inputs(const PdfViewerApp& app) {
 // What the score export reads of the application now.
 ScoreExportInputs score_export_inputs(PdfViewerApp& app) {
   ScoreExportInputs in;
-  in.pages = hidden_bars::pages(app);
+  in.pages = app::hidden_bars::pages(app);
   in.reading = [&app]() -> std::optional<da::ScoreReading> {
-    const auto pages = hidden_bars::pages(app);
+    const auto pages = app::hidden_bars::pages(app);
     if (!pages) return std::nullopt;
     da::ScoreReading reading;
     reading.pages = pages;
-    reading.fingerprint = hidden_bars::fingerprint(app);
+    reading.fingerprint = app::hidden_bars::fingerprint(app);
     // The bars the user confirmed in the bar fixer go into the export as they are.
     const auto& keys = history::audition_confirmed_bars(*app.history);
     const std::string owner = bar_fixer::confirming_account(app);
@@ -305,7 +307,7 @@ ScoreExportInputs score_export_inputs(PdfViewerApp& app) {
                                                  std::vector<std::string>(keys.begin(), keys.end()));
     // The stored corrections of printed notes go in as the pitch edits and added notes they mean.
     // So do the notes the reader left out of refused bars that the user confirmed were heard.
-    auto fixes = shared::score_patch_engine::page_fixes(*reading.pages, score_playback::fixes_and_heard(app));
+    auto fixes = shared::score_patch_engine::page_fixes(*reading.pages, app::score_playback::fixes_and_heard(app));
     reading.edits.pitch_edits = std::move(fixes.pitch_edits);
     reading.edits.added_notes = std::move(fixes.added_notes);
     return reading;
@@ -316,7 +318,7 @@ ScoreExportInputs score_export_inputs(PdfViewerApp& app) {
     history::save(*app.history);
   };
   in.with_session = [&app](const std::function<void(da::DocumentSession&, da::DocumentWorld&)>& call) {
-    documents::with_session(app, call);
+    app::documents::with_session(app, call);
   };
   in.fix_left_out_bar = [&app](const chrome::LeftOutBar& row) { return fix_left_out_bar(app, row); };
   return in;
@@ -328,11 +330,11 @@ ModalsCalls calls(PdfViewerApp& app) {
   ModalsCalls c;
   c.upkeep = [&app](platform::shell::Frame& f) {
     if (app.modals->export_when_read) poll_reading(*app.modals, score_export_inputs(app), f);
-    BarFixerFrameInputs in;
+    bar_fixer::BarFixerFrameInputs in;
     in.tool = tool_in_hand(app);
-    in.document_generation = documents::generation(app);
-    in.reading_running = hidden_bars::reading_running(app);
-    in.read = hidden_bars::pages(app) != nullptr;
+    in.document_generation = app::documents::generation(app);
+    in.reading_running = app::hidden_bars::reading_running(app);
+    in.read = app::hidden_bars::pages(app) != nullptr;
     bar_fixer_frame(*app.modals->bar_fixer, in, f);
   };
   c.draw = [&app](mr::Step step) {
@@ -343,8 +345,8 @@ ModalsCalls calls(PdfViewerApp& app) {
       case mr::Step::EndOfLessonQuestion: draw_recap_prompt(*app.modals, recap_inputs(app), recap_calls(app)); break;
       case mr::Step::LessonRecap: draw_recap(*app.modals, recap_inputs(app), recap_calls(app), *app.commands); break;
       case mr::Step::BarFixerCard: {
-        BarFixerState& bf = *app.modals->bar_fixer;
-        const BarFixerCalls fixer = bar_fixer_calls(app);
+        bar_fixer::BarFixerState& bf = *app.modals->bar_fixer;
+        const bar_fixer::BarFixerCalls fixer = bar_fixer_calls(app);
         take_up_bar_fixer(bf, bar_fixer_inputs(app), fixer);
         // Gathered once the fixer took up its bar, so that the card shows that bar.
         bar_fixer::DeskView view(app);
@@ -361,9 +363,9 @@ ModalsCalls calls(PdfViewerApp& app) {
       default: break;
     }
   };
-  c.apply_crop = [&app](const canvas::DocumentCrop& crop) { documents::apply_crop(app, crop); };
+  c.apply_crop = [&app](const canvas::DocumentCrop& crop) { app::documents::apply_crop(app, crop); };
   c.answer_export = [&app](bool include_masking_tape, bool qr_codes) {
-    documents::answer_export(app, include_masking_tape, qr_codes);
+    app::documents::answer_export(app, include_masking_tape, qr_codes);
   };
   c.drop_export = [&app] { app.documents->export_state.dialog.reset(); };
   c.store_verdict_picture = [&app](bool shown) {
@@ -392,7 +394,7 @@ bool any_open(const PdfViewerApp& app) { return holds_board(open_dialogs(app), o
 void toggle_search(PdfViewerApp& app) { toggle_search(*app.modals); }
 
 void open_crop(PdfViewerApp& app) {
-  const auto dialog = documents::open_crop(app);
+  const auto dialog = app::documents::open_crop(app);
   if (!dialog) return;
   const auto pages = static_cast<uint32_t>(app.board->pages.sizes.size());
   app.modals->crop = chrome::open_crop_state(document_actions::stored_crop_or_full(*app.annotations->doc),
@@ -400,7 +402,7 @@ void open_crop(PdfViewerApp& app) {
 }
 
 void export_pdf(PdfViewerApp& app) {
-  documents::export_pdf(app);
+  app::documents::export_pdf(app);
   const auto& asked = app.documents->export_state.dialog;
   if (asked) app.modals->pdf_export = chrome::open_pdf_export(asked->audio_notes, asked->masking_tapes);
 }
@@ -415,29 +417,29 @@ void render_frame_modals(PdfViewerApp& app, platform::shell::Frame& f, AppServic
 
 void export_musicxml(PdfViewerApp& app) {
   if (!app.document->pdf_bytes) return;
-  if (hidden_bars::pages(app)) {
+  if (app::hidden_bars::pages(app)) {
     open_score_export(*app.modals, score_export_inputs(app));
     return;
   }
-  hidden_bars::ensure_reading(app);
+  app::hidden_bars::ensure_reading(app);
   app.modals->export_when_read = true;
   show_toast(*app.board, "The score is still being read.");
 }
 
-void read_score_in_view(PdfViewerApp& app) { hidden_bars::ensure_reading(app); }
+void read_score_in_view(PdfViewerApp& app) { app::hidden_bars::ensure_reading(app); }
 
-bool score_reading_running(const PdfViewerApp& app) { return hidden_bars::reading_running(app); }
+bool score_reading_running(const PdfViewerApp& app) { return app::hidden_bars::reading_running(app); }
 
-std::shared_ptr<const mx::Pages> score_reading(const PdfViewerApp& app) { return hidden_bars::pages(app); }
+std::shared_ptr<const mx::Pages> score_reading(const PdfViewerApp& app) { return app::hidden_bars::pages(app); }
 
 std::optional<shared::bar_verdict::ReportScore> reading_identity(const PdfViewerApp& app) {
-  const auto fp = hidden_bars::fingerprint(app);
+  const auto fp = app::hidden_bars::fingerprint(app);
   if (!fp) return std::nullopt;
   return shared::bar_verdict::ReportScore{fp->hash, fp->page_count, fp->producer, fp->font_names};
 }
 
 std::string reading_hash(const PdfViewerApp& app) {
-  const auto fp = hidden_bars::fingerprint(app);
+  const auto fp = app::hidden_bars::fingerprint(app);
   return fp ? fp->hash : std::string();
 }
 
@@ -450,7 +452,7 @@ bool fix_left_out_bar(PdfViewerApp& app, const chrome::LeftOutBar& row) {
 bool owner_erase_open(const PdfViewerApp& app) { return app.board && app.board->tools && app.board->tools->owner_erase.open; }
 
 bool may_edit_score(const PdfViewerApp& app) {
-  return !(std::holds_alternative<mode::Room>(app.mode) && app.room && sync::read_only(*app.room));
+  return !(std::holds_alternative<app::mode::Room>(app.mode) && app.room && sync::read_only(*app.room));
 }
 
 void set_recap_room(PdfViewerApp& app, ::client::rooms::recap::RecapRoom room) {
@@ -463,7 +465,7 @@ void open_lesson_recap(PdfViewerApp& app, ::client::rooms::recap::RecapRoom room
   open_lesson_recap(*app.modals, recap_inputs(app), std::move(room), leave_after_send);
 }
 
-void open_room_recap(PdfViewerApp& app) { open_lesson_recap(app, rooms::recap_room(app), false); }
+void open_room_recap(PdfViewerApp& app) { open_lesson_recap(app, app::rooms::recap_room(app), false); }
 
 std::optional<canvas::overlays::FixesPage> bar_fix_page(PdfViewerApp& app, std::uint16_t page) {
   bar_fixer::DeskView view(app);
@@ -484,7 +486,7 @@ void bar_fix_layers(PdfViewerApp& app, canvas::overlays::PageLayers& l) {
 }
 
 void open_bar_fixer_menu(PdfViewerApp& app, theme::Vec2 screen, std::size_t page, float x, float y) {
-  app.modals->bar_fixer->menu = BarFixerState::Menu{screen, page, x, y};
+  app.modals->bar_fixer->menu = bar_fixer::BarFixerState::Menu{screen, page, x, y};
 }
 
 bool fix_measure(PdfViewerApp& app, std::uint64_t page, std::uint64_t measure) {
@@ -514,7 +516,8 @@ bool comments_panel_shown(const PdfViewerApp& app) { return app.modals && app.mo
 void toggle_comments_panel(PdfViewerApp& app) { app.modals->comments_panel = !app.modals->comments_panel; }
 void show_about_window(PdfViewerApp& app) { app.modals->windows.show_about_window = true; }
 
-}  // namespace modals
+}  // namespace client::modals
+namespace client::app {
 
 AuditionVerdicts& audition_verdict::state(PdfViewerApp& app) { return app.modals->verdicts; }
 

@@ -7,7 +7,9 @@
 
 #include "client/src/tools/access.hpp"
 
-namespace client::app::modals {
+namespace client::modals {
+
+using app::ModalsState;
 
 namespace mr = modal_router;
 
@@ -15,7 +17,7 @@ namespace mr = modal_router;
 // pointer button down), Escape or "Cancel" forgets the marks, "Erase" removes those still there
 // in one transaction. The room hears of it through the frame's own sending of the document's
 // changes since it last sent, so only what changed goes out, and nothing when nothing was removed.
-void draw_owner_erase(ModalsState& m, const OwnerEraseInputs& in, const OwnerEraseCalls& calls) {
+void draw_owner_erase(app::ModalsState& m, const app::OwnerEraseInputs& in, const app::OwnerEraseCalls& calls) {
   if (!in.question) return;
   tools::OwnerErase& q = *in.question;
   if (!q.open) {
@@ -49,4 +51,4 @@ void draw_owner_erase(ModalsState& m, const OwnerEraseInputs& in, const OwnerEra
   if (removed > 0) calls.marks_changed();
 }
 
-}  // namespace client::app::modals
+}  // namespace client::modals

@@ -3,7 +3,7 @@
 // comments, and only the card raises its window through the toolkit's internals.
 #include "client/src/app/modals_parts.hpp"
 #include "client/src/app/modals_state.hpp"
-#include "client/src/app/modals_step.hpp"
+#include "client/src/modals/modals_step.hpp"
 
 #include <algorithm>
 
@@ -17,7 +17,9 @@
 #include "client/src/theme/style.hpp"
 #include "client/src/widgets/controls.hpp"
 
-namespace client::app::modals {
+namespace client::modals {
+
+using app::ModalsState;
 
 namespace mr = modal_router;
 
@@ -114,4 +116,4 @@ void draw_verdict_card(ModalsState& m, const ModalsInputs& in, const ModalsCalls
   if (e.send && hooks.send) hooks.send(card);
 }
 
-}  // namespace client::app::modals
+}  // namespace client::modals

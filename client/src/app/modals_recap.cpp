@@ -19,13 +19,17 @@ struct RecapWindows {
   ::client::rooms::recap::RecapLayout buttons;
 };
 
-namespace modals {
+}  // namespace client::app
+namespace client::modals {
+
+using app::OwnedState;
+using app::ModalsState;
 
 namespace {
 
 namespace rc = ::client::rooms::recap;
 
-::client::rooms::Repaint repaint_of(const RecapInputs& in) {
+::client::rooms::Repaint repaint_of(const app::RecapInputs& in) {
   const platform::shell::RepaintHandle wake = in.repaint;
   return [wake] {
     if (wake) wake.request_repaint();
@@ -33,7 +37,7 @@ namespace rc = ::client::rooms::recap;
 }
 
 // What the recap's answers do outside it: toasts, the clipboard, the save dialog, leaving the room.
-rc::RecapEffects recap_effects(const RecapCalls& calls, commands::Commands& out) {
+rc::RecapEffects recap_effects(const app::RecapCalls& calls, commands::Commands& out) {
   rc::RecapEffects fx;
   fx.toast = [&out](std::string text) { out.push(commands::Command::ShowToast, commands::Text{std::move(text)}); };
   fx.copy_text = [](std::string text) { ImGui::SetClipboardText(text.c_str()); };
@@ -85,7 +89,8 @@ void open_lesson_recap(ModalsState& m, const RecapInputs& in, ::client::rooms::r
 
 OwnedState<RecapWindows> make_recap() { return OwnedState<RecapWindows>(new RecapWindows()); }
 
-}  // namespace modals
+}  // namespace client::modals
+namespace client::app {
 
 template struct StateFree<RecapWindows>;
 // The dialogs' state itself (modals.cpp, where its destructor is, holds none of its parts whole).

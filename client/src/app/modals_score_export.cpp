@@ -1,7 +1,7 @@
 // The score export dialog over the reading of the score in view and its answers, over what it is
 // handed. Apart from the other dialogs: it is the part of them that needs the score reader and
 // the export session.
-#include "client/src/app/modals_score_export.hpp"
+#include "client/src/modals/modals_score_export.hpp"
 #include "client/src/app/modals_parts.hpp"
 #include "client/src/app/modals_state.hpp"
 
@@ -10,7 +10,10 @@
 #include "client/src/app/commands.hpp"
 #include "client/src/frame/state_free.hpp"
 
-namespace client::app::modals {
+namespace client::modals {
+
+using app::OwnedState;
+using app::ModalsState;
 
 namespace {
 
@@ -147,7 +150,7 @@ OwnedState<std::optional<document_actions::MusicXmlDialog>> make_musicxml() {
   return OwnedState<std::optional<document_actions::MusicXmlDialog>>(new std::optional<document_actions::MusicXmlDialog>());
 }
 
-}  // namespace client::app::modals
+}  // namespace client::modals
 
 namespace client::app {
 template struct StateFree<std::optional<document_actions::MusicXmlDialog>>;

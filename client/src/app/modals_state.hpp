@@ -33,6 +33,9 @@ struct PageNotation;
 namespace score_reader::musicxml {
 struct ScoreFingerprint;
 }
+namespace client::bar_fixer {
+struct BarFixerState;
+}
 namespace client::document_actions {
 struct MusicXmlDialog;
 struct ScoreReading;
@@ -46,7 +49,6 @@ namespace client::app {
 
 // The bar fixer (bar_fixer_state.hpp): its session reads the score's notation, which only the
 // fixer's own files need.
-struct BarFixerState;
 struct HiddenBarsState;
 
 // The lesson recap's windows (modals.cpp): the room the recap speaks of, as the rooms' flow handed
@@ -56,7 +58,7 @@ struct RecapWindows;
 
 extern template struct StateFree<std::optional<document_actions::MusicXmlDialog>>;
 extern template struct StateFree<HiddenBarsState>;
-extern template struct StateFree<BarFixerState>;
+extern template struct StateFree<bar_fixer::BarFixerState>;
 extern template struct StateFree<RecapWindows>;
 
 struct ModalsState {
@@ -80,7 +82,7 @@ struct ModalsState {
   // the export asked for before it was there (the dialog opens once it is).
   OwnedState<HiddenBarsState> hidden_bars;
   bool export_when_read = false;
-  OwnedState<BarFixerState> bar_fixer;
+  OwnedState<bar_fixer::BarFixerState> bar_fixer;
   // The verdict card of an auditioned bar and the verdicts being sent (these kept from one
   // document to the next).
   AuditionVerdicts verdicts;

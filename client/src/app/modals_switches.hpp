@@ -5,7 +5,10 @@ namespace client::app {
 
 class PdfViewerApp;
 
-namespace modals {
+}  // namespace client::app
+namespace client::modals {
+
+using app::PdfViewerApp;
 
 // Whether the comments panel is shown (false before the dialogs' state exists), and switching it
 // (app/modals_calls.cpp).
@@ -17,5 +20,4 @@ void show_about_window(PdfViewerApp& app);
 // plays (app/modals_bar_fixer.cpp).
 void walk_bar_fixer_history(PdfViewerApp& app, bool undo);
 
-}  // namespace modals
-}  // namespace client::app
+}  // namespace client::modals

@@ -1,14 +1,16 @@
 #include "client/src/app/overlays.hpp"
-#include "client/src/app/overlays_state.hpp"
+#include "client/src/overlays/overlays_state.hpp"
 
 #include "client/src/frame/state_free.hpp"
 
-namespace client::app::overlays {
+namespace client::overlays {
 
-OwnedState<OverlaysState> make_state() { return OwnedState<OverlaysState>(new OverlaysState()); }
+using app::OwnedState;
 
-}  // namespace client::app::overlays
+app::OwnedState<OverlaysState> make_state() { return app::OwnedState<OverlaysState>(new OverlaysState()); }
+
+}  // namespace client::overlays
 
 namespace client::app {
-template struct StateFree<OverlaysState>;
+template struct StateFree<overlays::OverlaysState>;
 }  // namespace client::app

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "client/src/app/overlays_room.hpp"
+#include "client/src/overlays/overlays_room.hpp"
 #include "client/src/frame/frame_step.hpp"
 #include "platform/src/shell/app.hpp"
 
@@ -29,16 +29,23 @@ struct SelectedItem;
 enum class ToolType : std::uint8_t;
 }  // namespace client::tools
 
-namespace client::app {
-
+namespace client::overlays {
 struct OverlaysFrameState;
 struct OverlaysState;
+}  // namespace client::overlays
+namespace client::app {
+extern template struct StateFree<overlays::OverlaysState>;
+}
 
-extern template struct StateFree<OverlaysState>;
+// The overlays' calls over the whole application: each gathers what its part of the overlays
+// reads from the application object.
+namespace client::overlays {
 
-namespace overlays {
-// The overlays' state, made and freed in this module's files (app/overlays_state.hpp).
-OwnedState<OverlaysState> make_state();
+using app::AppServices;
+using app::OwnedState;
+using app::PdfViewerApp;
+// The overlays' state, made and freed in this module's files (overlays/overlays_state.hpp).
+app::OwnedState<OverlaysState> make_state();
 // The application object's overlay state.
 OverlaysState& state(PdfViewerApp& app);
 // Its part the pages' pen, dial, editor and cursor steps keep (app/overlays_frame_state.hpp), for
@@ -62,12 +69,12 @@ void ask_pen_repaint(PdfViewerApp& app);
 // Frame steps: before the room's messages, the clock and the room's message intake; before the
 // board, the layers' inputs and a scroll towards a followed page out of view; after the board,
 // what this board reports to the room and, while presenting, the box of a follower's view.
-void clock(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
-void prepare(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
-void report_viewport(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+void clock(PdfViewerApp& app, platform::shell::Frame& f, app::AppServices& services);
+void prepare(PdfViewerApp& app, platform::shell::Frame& f, app::AppServices& services);
+void report_viewport(PdfViewerApp& app, platform::shell::Frame& f, app::AppServices& services);
 // After the board: the toast of a mark added out of view (its Jump scrolls there) and the glow
 // along the board's edges.
-void arrivals(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+void arrivals(PdfViewerApp& app, platform::shell::Frame& f, app::AppServices& services);
 
 // A zoom the user made (keys, wheel, menus): while following a presenter it becomes this
 // participant's own share of the page width, written to the room half a second after the newest
@@ -124,6 +131,4 @@ std::optional<tools::SelectedItem> magic_pen_target(PdfViewerApp& app);
 // is stored as their ids under "magic_pen_tools" and saved.
 std::vector<tools::ToolType> dial_tools(const PdfViewerApp& app);
 void set_magic_pen_tools(PdfViewerApp& app, const std::vector<tools::ToolType>& tools);
-}  // namespace overlays
-
-}  // namespace client::app
+}  // namespace client::overlays

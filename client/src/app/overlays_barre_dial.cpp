@@ -1,17 +1,17 @@
-#include "client/src/app/overlays_pen.hpp"
+#include "client/src/overlays/overlays_pen.hpp"
 
 #include <imgui.h>
 
 #include "base/src/uuid.hpp"
 #include "client/src/app/board_tools_state.hpp"
-#include "client/src/app/tool_styles.hpp"
+#include "client/src/tools/tool_styles.hpp"
 #include "client/src/canvas/paint/page_frame.hpp"
 #include "client/src/canvas/overlays/editors.hpp"
 #include "client/src/canvas/painter/dials.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/tools/record_io.hpp"
 
-namespace client::app::overlays::pen {
+namespace client::overlays::pen {
 
 namespace ov = canvas::overlays;
 namespace mp = notation_tools::magic_pen;
@@ -20,7 +20,7 @@ using theme::Vec2;
 
 // The barre dial on its page: a click in a sector stores the barre with that fret's label.
 void barre_dial_page(OverlaysFrameState& o, const OverlaysPenInputs& in, mp::PenHost& host,
-                     const std::function<void()>& mark_changed, BoardTools& t,
+                     const std::function<void()>& mark_changed, app::BoardTools& t,
                      const canvas::paint::PagePlacement& placement, const ov::editors::Target& target) {
   if (!o.barre_dial) return;
   const std::uint16_t page_index = placement.page_index;
@@ -36,7 +36,7 @@ void barre_dial_page(OverlaysFrameState& o, const OverlaysPenInputs& in, mp::Pen
   const Rect full = placement.page_rect;
   const Vec2 centre{full.min.x + anchor.x * full.width(), full.min.y + anchor.y * full.height()};
   const Vec2 pointer = o.pointer.pos.value_or(centre);
-  const ToolStyles& styles = *in.styles;
+  const tools::ToolStyles& styles = *in.styles;
   ov::editors::BarreDialFrame bf;
   bf.pointer_in_visible = placement.visible.contains(pointer);
   bf.clicked = o.pointer.clicked;
@@ -68,4 +68,4 @@ void barre_dial_page(OverlaysFrameState& o, const OverlaysPenInputs& in, mp::Pen
   mp::finish_magic_pen(o.pen, host, tools::ToolType::Barre, placed);
 }
 
-}  // namespace client::app::overlays::pen
+}  // namespace client::overlays::pen

@@ -20,21 +20,21 @@
 #include "client/src/app/instrument_step_state.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/overlays.hpp"
-#include "client/src/app/overlays_comment_window.hpp"
-#include "client/src/app/overlays_cursors.hpp"
-#include "client/src/app/overlays_layers.hpp"
-#include "client/src/app/overlays_page.hpp"
-#include "client/src/app/overlays_page_tools.hpp"
-#include "client/src/app/overlays_pen.hpp"
-#include "client/src/app/overlays_room.hpp"
-#include "client/src/app/overlays_room_inputs.hpp"
-#include "client/src/app/overlays_state.hpp"
+#include "client/src/overlays/overlays_comment_window.hpp"
+#include "client/src/overlays/overlays_cursors.hpp"
+#include "client/src/overlays/overlays_layers.hpp"
+#include "client/src/overlays/overlays_page.hpp"
+#include "client/src/overlays/overlays_page_tools.hpp"
+#include "client/src/overlays/overlays_pen.hpp"
+#include "client/src/overlays/overlays_room.hpp"
+#include "client/src/overlays/overlays_room_inputs.hpp"
+#include "client/src/overlays/overlays_state.hpp"
 #include "client/src/app/platform_services.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/speed_trap.hpp"
 #include "client/src/app/ticks.hpp"
 #include "client/src/app/ticks_calls.hpp"
-#include "client/src/app/tool_styles.hpp"
+#include "client/src/tools/tool_styles.hpp"
 #include "client/src/app/canvas_state.hpp"
 #include "client/src/app/chrome_state.hpp"
 #include "client/src/hands_free/hands_free.hpp"
@@ -46,7 +46,10 @@
 #include "client/src/tools/mark_kinds.hpp"
 #include "shared/src/room_messages/room_messages.hpp"
 
-namespace client::app::overlays {
+namespace client::overlays {
+
+using app::PdfViewerApp;
+using app::AppServices;
 
 namespace mp = notation_tools::magic_pen;
 namespace rm = shared::room_messages;
@@ -54,7 +57,7 @@ namespace rm = shared::room_messages;
 // The overlays' parts that reach into the application, as this file's calls share them.
 namespace parts {
 
-const mode::Room* room_of(const PdfViewerApp& app) { return app::room_of(app.mode); }
+const app::mode::Room* room_of(const PdfViewerApp& app) { return app::room_of(app.mode); }
 
 // What the magic pen asks of the application.
 mp::PenHost pen_host(PdfViewerApp& app);
@@ -92,7 +95,7 @@ void ask_pen_repaint(PdfViewerApp& app) { app.overlays->pen_repaint = true; }
 
 void jump_to_comment(PdfViewerApp& app, std::uint16_t page, float x, float y) {
   if (page >= app.board->pages.page_count()) return;
-  speed_trap::note_jump(app);
+  app::speed_trap::note_jump(app);
   app.board->canvas.scroll_request = page;
   state(app).comment_flash = PendingCommentFlash{page, x, y};
 }
@@ -102,13 +105,13 @@ namespace {
 // What the room part reads of the application now.
 OverlaysRoomInputs room_inputs(PdfViewerApp& app) {
   OverlaysRoomInputs in;
-  if (const mode::Room* r = app::room_of(app.mode)) in.room_code = r->code;
+  if (const app::mode::Room* r = app::room_of(app.mode)) in.room_code = r->code;
   in.me = app.local_participant_name();
   if (app.rooms) {
     const ::client::rooms::Presenter& p = app.rooms->presenter;
     in.follow_flag = p.follow.following;
     if (in.room_code) {
-      const ::client::rooms::PresenterRoom room = rooms::presenter_room(app);
+      const ::client::rooms::PresenterRoom room = app::rooms::presenter_room(app);
       if (room.in_room()) {
         in.presenter.active = p.active(room);
         in.presenter.presenting = p.actively_presenting(room);
@@ -121,7 +124,7 @@ OverlaysRoomInputs room_inputs(PdfViewerApp& app) {
     in.dark_rosewood = app.history->config.theme == theme::AppTheme::DarkRosewood;
   }
   if (app.board) {
-    const BoardState& b = *app.board;
+    const app::BoardState& b = *app.board;
     in.board_frame = b.frame.has_value();
     in.viewport = b.canvas.viewport;
     in.current_page = b.canvas.current_page;
@@ -134,7 +137,7 @@ OverlaysRoomInputs room_inputs(PdfViewerApp& app) {
   if (app.document) in.zoom = app.document->zoom_factor;
   if (app.annotations) in.doc = app.annotations->doc.get();
   in.session = app.room.get();
-  if (app.bars) in.viewfinder = &hands_free::of(app).viewfinder();
+  if (app.bars) in.viewfinder = &app::hands_free::of(app).viewfinder();
   in.repaint = app.repaint;
   return in;
 }
@@ -152,7 +155,7 @@ auto with_room(PdfViewerApp& app, Call&& call) {
 OverlaysLayersInputs layers_inputs(PdfViewerApp& app, bool comments) {
   OverlaysLayersInputs in;
   in.room = room_inputs(app);
-  if (comments && in.room.doc) in.shown = rooms::shown_comments(app);
+  if (comments && in.room.doc) in.shown = app::rooms::shown_comments(app);
   in.tool = parts::tool_in_hand(app);
   if (app.board) {
     if (app.board->tools) in.popup = app.board->tools->page.pins.popup;
@@ -160,12 +163,12 @@ OverlaysLayersInputs layers_inputs(PdfViewerApp& app, bool comments) {
     in.scroll_requested = app.board->canvas.scroll_request.has_value();
   }
   if (in.room.doc) {
-    in.viewer.user = audio_echo::user(app);
-    in.viewer.role = audio_echo::role(app);
+    in.viewer.user = app::audio_echo::user(app);
+    in.viewer.role = app::audio_echo::role(app);
   }
   if (app.ticks) {
     in.score_map = &app.ticks->score_map;
-    in.full_score_shown = ticks::full_score_shown(app);
+    in.full_score_shown = app::ticks::full_score_shown(app);
   }
   return in;
 }
@@ -183,8 +186,8 @@ OverlaysCursorInputs cursor_inputs(PdfViewerApp& app) {
   OverlaysCursorInputs in;
   in.tool = parts::tool_in_hand(app);
   in.styles = app.tool_styles.get();
-  const mode::Room* room = parts::room_of(app);
-  in.writable = !(room && sync::read_only(*app.room)) && !ticks::timeline_locked(app);
+  const app::mode::Room* room = parts::room_of(app);
+  in.writable = !(room && sync::read_only(*app.room)) && !app::ticks::timeline_locked(app);
   if (app.chrome->notation.armed_now()) in.toolbar_mark = app.chrome->notation.armed;
   if (app.board->tools) {
     in.board_tools = true;
@@ -299,9 +302,9 @@ mp::PenHost pen_host(PdfViewerApp& app) {
     if (app.repaint) app.repaint.request_repaint();
   };
   // An audio note picked on the dial records at the hold point, as the Audio tool's click does.
-  h.recording = [&app] { return audio_takes::recording(app); };
+  h.recording = [&app] { return app::audio_takes::recording(app); };
   h.start_recording = [&app]() -> std::optional<std::string> {
-    auto started = audio_takes::start_recording(app);
+    auto started = app::audio_takes::start_recording(app);
     if (!started) return started.error();
     return std::nullopt;
   };
@@ -315,10 +318,10 @@ void show_window(PdfViewerApp& app, const model::CommentData& c, theme::Vec2 at)
   OverlaysCommentWindowInputs in;
   in.me = app.local_participant_name();
   in.blocked = &app.history->config.blocked_users;
-  if (const mode::Room* r = room_of(app)) in.room_code = r->code;
+  if (const app::mode::Room* r = room_of(app)) in.room_code = r->code;
   if (app.rooms) in.moderation = app.rooms->moderation.get();
-  in.account = rooms::moderation_account(app);
-  in.delete_comment = [&app](const std::string& id) { return rooms::delete_comment(app, id); };
+  in.account = app::rooms::moderation_account(app);
+  in.delete_comment = [&app](const std::string& id) { return app::rooms::delete_comment(app, id); };
   in.mark_changed = marks_changed(app);
   comment_window::show_window(state(app), in, app.board->tools->page.pins, c, at);
 }
@@ -335,14 +338,14 @@ void page(PdfViewerApp& app, canvas::paint::MarkupInput& markup) {
   in.pen = parts::pen_inputs(app);
   in.scroll_requested = app.board->canvas.scroll_request.has_value();
   in.crop = app.board->crop.rect();
-  in.viewport_debug = viewport_debug_enabled();
+  in.viewport_debug = app::viewport_debug_enabled();
   if (app.document) in.zoom = app.document->zoom_factor;
   OverlaysPageCalls calls;
-  calls.listener = [&app](std::uint16_t p) { return acoustic::listener_page(app, p); };
-  calls.fingering_masks = [&app](std::uint16_t p) { return hidden_bars::fingering_masks(app, p); };
+  calls.listener = [&app](std::uint16_t p) { return app::acoustic::listener_page(app, p); };
+  calls.fingering_masks = [&app](std::uint16_t p) { return app::hidden_bars::fingering_masks(app, p); };
   calls.playing_tape = [&app]() -> std::optional<std::string> {
     if (!app.board->tools) return std::nullopt;
-    return instrument_audition::playing_tape(app);
+    return app::instrument_audition::playing_tape(app);
   };
   calls.has_hidden_notes = [&app](const shared::masking_tape::MaskingTapeData& t) {
     const auto reading = modals::score_reading(app);
@@ -350,14 +353,14 @@ void page(PdfViewerApp& app, canvas::paint::MarkupInput& markup) {
   };
   calls.write_comment = [&app](const model::CommentData& c, bool is_private,
                                const canvas::overlays::CommentContext::Sign& sign) {
-    rooms::write_comment(app, c, is_private, sign);
+    app::rooms::write_comment(app, c, is_private, sign);
   };
   calls.edit_comment = [&app](const std::string& id, std::string_view text, bool is_private,
                               const canvas::overlays::CommentContext::Sign& sign) {
-    return rooms::edit_comment(app, id, text, is_private, sign);
+    return app::rooms::edit_comment(app, id, text, is_private, sign);
   };
   calls.find_comment = [&app](std::string_view id) -> std::optional<model::CommentData> {
-    for (const auto& shown : rooms::shown_comments(app))
+    for (const auto& shown : app::rooms::shown_comments(app))
       if (shown.comment.id == id) return shown.comment;
     return std::nullopt;
   };
@@ -474,4 +477,4 @@ float viewfinder_pad(PdfViewerApp& app) {
   });
 }
 
-}  // namespace client::app::overlays
+}  // namespace client::overlays

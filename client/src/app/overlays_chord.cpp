@@ -1,4 +1,4 @@
-#include "client/src/app/overlays_pen.hpp"
+#include "client/src/overlays/overlays_pen.hpp"
 
 #include <imgui.h>
 
@@ -6,14 +6,14 @@
 
 #include "base/src/uuid.hpp"
 #include "client/src/app/board_tools_state.hpp"
-#include "client/src/app/tool_styles.hpp"
+#include "client/src/tools/tool_styles.hpp"
 #include "client/src/canvas/overlays/diagram_editor.hpp"
 #include "client/src/canvas/overlays/editors.hpp"
 #include "client/src/canvas/paint/record_painters.hpp"
 #include "client/src/theme/draw.hpp"
 #include "shared/src/guitar_fretboard/fretboard_geometry.hpp"
 
-namespace client::app::overlays::pen {
+namespace client::overlays::pen {
 
 namespace ov = canvas::overlays;
 namespace mp = notation_tools::magic_pen;
@@ -22,7 +22,7 @@ using theme::Vec2;
 
 void open_chord_editor(OverlaysFrameState& o, const OverlaysPenInputs& in, std::uint16_t page,
                        std::array<float, 2> at) {
-  const ToolStyles& s = *in.styles;
+  const tools::ToolStyles& s = *in.styles;
   ov::editors::ChordTool tool;
   tool.color = s.fretboard_color;
   tool.size = s.fretboard_size;
@@ -31,13 +31,13 @@ void open_chord_editor(OverlaysFrameState& o, const OverlaysPenInputs& in, std::
   o.chord_editor = ov::editors::new_chord_editor(base::uuid_v7(), in.me, page, {at[0], at[1]}, tool);
 }
 
-bool commit_chord_editor(OverlaysFrameState& o, const OverlaysPenInputs& in, BoardTools* tools,
+bool commit_chord_editor(OverlaysFrameState& o, const OverlaysPenInputs& in, app::BoardTools* tools,
                          const std::function<void()>& mark_changed) {
   if (!o.chord_editor) return false;
   model::FretboardEditor e = std::move(*o.chord_editor);
   o.chord_editor.reset();
   if (!in.doc || !tools) return false;
-  BoardTools& t = *tools;
+  app::BoardTools& t = *tools;
   const std::optional<std::string> replaced = e.editing_id;
   const ov::editors::Target target{in.doc, t.written.get(), in.in_room, nullptr};
   if (!ov::editors::commit_chord_diagram(target, std::move(e), o.last_chord_diagram)) return false;
@@ -50,7 +50,7 @@ bool commit_chord_editor(OverlaysFrameState& o, const OverlaysPenInputs& in, Boa
 // The chord-diagram editor over its page: a click on a cell sets a dot, a finger or an open or
 // muted string, a drag along a fret a barre; Done, Escape or a click outside stores it.
 void chord_editor_page(OverlaysFrameState& o, const OverlaysPenInputs& in, mp::PenHost& host,
-                       const std::function<void()>& mark_changed, BoardTools* t, std::uint16_t page_index,
+                       const std::function<void()>& mark_changed, app::BoardTools* t, std::uint16_t page_index,
                        const Rect& full, const Rect& visible) {
   namespace fb = shared::guitar_fretboard;
   if (!o.chord_editor || o.chord_editor->page != page_index) return;
@@ -88,4 +88,4 @@ void chord_editor_page(OverlaysFrameState& o, const OverlaysPenInputs& in, mp::P
   mp::finish_magic_pen(o.pen, host, tools::ToolType::FretboardDiagram, placed);
 }
 
-}  // namespace client::app::overlays::pen
+}  // namespace client::overlays::pen

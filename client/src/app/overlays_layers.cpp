@@ -1,11 +1,11 @@
-#include "client/src/app/overlays_layers.hpp"
+#include "client/src/overlays/overlays_layers.hpp"
 
 #include <algorithm>
 #include <chrono>
 
 #include "client/src/app/commands.hpp"
-#include "client/src/app/overlays_room.hpp"
-#include "client/src/app/overlays_state.hpp"
+#include "client/src/overlays/overlays_room.hpp"
+#include "client/src/overlays/overlays_state.hpp"
 #include "client/src/canvas/board_draw.hpp"
 #include "client/src/document_actions/score_map.hpp"
 #include "client/src/sync/room_session.hpp"
@@ -13,7 +13,7 @@
 #include "shared/src/comment_sign/comment_sign.hpp"
 #include "shared/src/score_map/layout.hpp"
 
-namespace client::app::overlays::layers {
+namespace client::overlays::layers {
 
 namespace ov = canvas::overlays;
 namespace vs = canvas::overlays::viewport_share;
@@ -169,4 +169,4 @@ void after_pen(OverlaysState& o, const OverlaysLayersInputs& in, const OverlaysL
   }
 }
 
-}  // namespace client::app::overlays::layers
+}  // namespace client::overlays::layers

@@ -1,5 +1,5 @@
-#include "client/src/app/overlays_page.hpp"
-#include "client/src/app/overlays_state.hpp"
+#include "client/src/overlays/overlays_page.hpp"
+#include "client/src/overlays/overlays_state.hpp"
 
 #include <chrono>
 #include <cstdio>
@@ -7,11 +7,11 @@
 #include "base/src/uuid.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/commands.hpp"
-#include "client/src/app/tool_styles.hpp"
+#include "client/src/tools/tool_styles.hpp"
 #include "client/src/document_actions/markup_ops.hpp"
 #include "client/src/tools/record_io.hpp"
 
-namespace client::app::overlays::page_step {
+namespace client::overlays::page_step {
 
 namespace ov = canvas::overlays;
 namespace vs = canvas::overlays::viewport_share;
@@ -23,7 +23,7 @@ namespace {
 
 // An edit of a text mark starts with the text tool's colour and size taken from the mark, so
 // that the commit, which writes the tool's, keeps them unless the row changed them meanwhile.
-void text_tool_from_mark(const platform::crdt::Doc& doc, ToolStyles& styles, const std::string& id) {
+void text_tool_from_mark(const platform::crdt::Doc& doc, tools::ToolStyles& styles, const std::string& id) {
   auto txn = doc.transact();
   if (!txn) return;
   if (const auto record = tools::read_record<model::TextData>(doc, *txn, tools::kinds::text.map, id)) {
@@ -76,7 +76,7 @@ void take_tool_requests(OverlaysState& o, tools::PinState& pins, std::uint16_t p
 }  // namespace
 
 void page(OverlaysState& o, const OverlaysPageInputs& in, const OverlaysPageCalls& calls, mp::PenHost& host,
-          const std::function<void()>& mark_changed, BoardTools& t, ToolStyles& styles, commands::Commands& out,
+          const std::function<void()>& mark_changed, BoardTools& t, tools::ToolStyles& styles, commands::Commands& out,
           canvas::paint::MarkupInput& m) {
   const std::uint16_t page_index = m.placement.page_index;
   const Rect full = m.placement.page_rect;
@@ -162,4 +162,4 @@ void page(OverlaysState& o, const OverlaysPageInputs& in, const OverlaysPageCall
   ov::editors::page_overlays(steps, o.page_area(page_index).dragged);
 }
 
-}  // namespace client::app::overlays::page_step
+}  // namespace client::overlays::page_step

@@ -1,4 +1,4 @@
-#include "client/src/app/overlays_page_tools.hpp"
+#include "client/src/overlays/overlays_page_tools.hpp"
 
 #include <algorithm>
 
@@ -6,13 +6,13 @@
 #include "client/src/canvas/overlays/editors.hpp"
 #include "platform/src/crdt/doc.hpp"
 
-namespace client::app::overlays::page_tools {
+namespace client::overlays::page_tools {
 
 namespace ov = canvas::overlays;
 namespace mp = notation_tools::magic_pen;
 
 tools::ToolType before_page_tools(OverlaysFrameState& o, const OverlaysPageToolsInputs& facts,
-                                  const OverlaysPageToolsCalls& calls, BoardTools& t, tools::PageToolInput& in) {
+                                  const OverlaysPageToolsCalls& calls, app::BoardTools& t, tools::PageToolInput& in) {
   const tools::ToolType tool = facts.tool;
   o.page_areas.push_back(OverlaysFrameState::PageArea{in.page, in.response.hovered, in.response.dragged});
   // A barre line drawn with the Barre tool opens the barre dial at its start.
@@ -68,4 +68,4 @@ tools::ToolType before_page_tools(OverlaysFrameState& o, const OverlaysPageTools
   return tool;
 }
 
-}  // namespace client::app::overlays::page_tools
+}  // namespace client::overlays::page_tools

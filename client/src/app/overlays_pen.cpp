@@ -1,4 +1,4 @@
-#include "client/src/app/overlays_pen.hpp"
+#include "client/src/overlays/overlays_pen.hpp"
 
 #include <imgui.h>
 
@@ -6,7 +6,7 @@
 #include <chrono>
 
 #include "client/src/app/board_tools_state.hpp"
-#include "client/src/app/tool_styles.hpp"
+#include "client/src/tools/tool_styles.hpp"
 #include "client/src/canvas/overlays/dials.hpp"
 #include "client/src/canvas/paint/page_frame.hpp"
 #include "client/src/canvas/painter/dials.hpp"
@@ -14,7 +14,7 @@
 #include "client/src/tools/mark_kinds.hpp"
 #include "client/src/tools/placement.hpp"
 
-namespace client::app::overlays::pen {
+namespace client::overlays::pen {
 
 namespace ov = canvas::overlays;
 namespace mp = notation_tools::magic_pen;
@@ -185,7 +185,7 @@ void pen_page(OverlaysFrameState& o, const OverlaysPenInputs& facts, mp::PenHost
   };
   ops.place_ligado = [&](Vec2 end, Vec2 press) -> std::optional<std::string> {
     if (!facts.doc) return std::nullopt;
-    const ToolStyles& styles = *facts.styles;
+    const tools::ToolStyles& styles = *facts.styles;
     tools::PlaceTarget place{*facts.doc, *facts.written, facts.in_room, facts.me};
     place.ligado.color = styles.ligado_color;
     place.ligado.thickness = styles.ligado_thickness;
@@ -218,4 +218,4 @@ void pen_page(OverlaysFrameState& o, const OverlaysPenInputs& facts, mp::PenHost
   if (r.repaint) o.pen_repaint = true;
 }
 
-}  // namespace client::app::overlays::pen
+}  // namespace client::overlays::pen

@@ -1,4 +1,4 @@
-#include "client/src/app/overlays_room.hpp"
+#include "client/src/overlays/overlays_room.hpp"
 
 #include <imgui.h>
 
@@ -8,8 +8,8 @@
 #include <cstdio>
 
 #include "client/src/app/commands.hpp"
-#include "client/src/app/overlays_room_inputs.hpp"
-#include "client/src/app/overlays_state.hpp"
+#include "client/src/overlays/overlays_room_inputs.hpp"
+#include "client/src/overlays/overlays_state.hpp"
 #include "client/src/app/platform_services.hpp"
 #include "client/src/canvas/board_draw.hpp"
 #include "client/src/canvas/overlays/arrival_toast.hpp"
@@ -20,7 +20,7 @@
 #include "client/src/theme/draw.hpp"
 #include "shared/src/room_messages/room_messages.hpp"
 
-namespace client::app {
+namespace client::overlays {
 
 canvas::PageSizes OverlaysRoomInputs::sizes() const { return canvas::PageSizes{page_sizes, crop}; }
 
@@ -32,7 +32,7 @@ bool OverlaysRoomInputs::is_blocked(std::string_view user) const {
   return blocked && std::find(blocked->begin(), blocked->end(), user) != blocked->end();
 }
 
-namespace overlays::room {
+namespace room {
 
 namespace ov = canvas::overlays;
 namespace vs = canvas::overlays::viewport_share;
@@ -229,7 +229,7 @@ void report_viewport(OverlaysState& o, const OverlaysRoomInputs& in, platform::s
                               pointer);
   }
   if (auto message = vs::frame_send(o.throttle, report, o.now_ms, *in.room_code, in.me,
-                                    viewport_debug_enabled() ? stdout : nullptr))
+                                    app::viewport_debug_enabled() ? stdout : nullptr))
     if (in.session) sync::send_to_room(*in.session, rm::MessagePayload{std::move(*message)});
 
   // The presenter sees the box of a follower's view over the board, fading once the board rests.
@@ -284,6 +284,6 @@ void arrivals(OverlaysState& o, const OverlaysRoomInputs& in, commands::Commands
   }
 }
 
-}  // namespace overlays::room
+}  // namespace room
 
-}  // namespace client::app
+}  // namespace client::overlays

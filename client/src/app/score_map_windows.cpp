@@ -7,12 +7,12 @@
 #include "client/src/document_actions/session.hpp"
 #include "client/src/modal_router/score_map_editor.hpp"
 
-namespace client::app::modals {
+namespace client::modals {
 
 namespace da = document_actions;
 namespace ui = modal_router::score_map_ui;
 
-void draw_score_map_windows(da::ScoreMapState& m, const ScoreMapInputs& in) {
+void draw_score_map_windows(da::ScoreMapState& m, const app::ScoreMapInputs& in) {
   if (m.job) {
     ui::render_progress(m.job);
     return;
@@ -43,4 +43,4 @@ void draw_score_map_windows(da::ScoreMapState& m, const ScoreMapInputs& in) {
   });
 }
 
-}  // namespace client::app::modals
+}  // namespace client::modals

@@ -1,6 +1,7 @@
 #include "client/src/app/score_playback.hpp"
 
 #include <imgui.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,8 +15,9 @@
 #include "client/src/app/board_tools.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
 #include "client/src/app/modals.hpp"
-#include "client/src/app/overlays_state.hpp"
+#include "client/src/overlays/overlays_state.hpp"
 #include "client/src/app/passage_audition_state.hpp"
+#include "client/src/audio/device.hpp"
 #include "client/src/audio/score_player.hpp"
 #include "client/src/app/canvas_state.hpp"
 #include "client/src/canvas/page_body.hpp"
@@ -146,10 +148,27 @@ std::optional<std::uint64_t> score_first_bar(PdfViewerApp& app) {
   return sp::first_bar_on_page(*pages, 0);
 }
 
+// A score that prints its tempo plays at it: the first time a reading plays, its metronome mark
+// becomes the playback tempo (the one the row shows and the user steps from).
+void take_printed_tempo(PdfViewerApp& app,
+                        const std::shared_ptr<const std::vector<score_reader::notation::PageNotation>>& pages) {
+  ScorePlayState& s = state(app);
+  const std::string score = modals::reading_hash(app);
+  if (score.empty() || s.tempo_taken_for == score) return;
+  s.tempo_taken_for = score;
+  const auto printed = sp::printed_tempo(*pages);
+  if (!printed) return;
+  const std::uint16_t bpm = shared::audition::clamp_base_bpm(static_cast<int>(std::lround(*printed)));
+  if (app.history->config.audition_bpm == bpm) return;
+  app.history->config.audition_bpm = bpm;
+  app.history->save();
+}
+
 std::optional<ScorePlayback> read_score_playback(PdfViewerApp& app, std::uint64_t first_bar,
                                                  std::optional<std::uint64_t> last_bar) {
   const auto pages = modals::score_reading(app);
   if (!pages || !app.history) return std::nullopt;
+  take_printed_tempo(app, pages);
   const history::HistoryConfig& c = app.history->config;
   const auto solo = voice_solo(app);
   auto made = sp::score_playback_voiced(*pages, first_bar, last_bar, fixes_and_heard(app), instrument(app),
@@ -238,15 +257,16 @@ void set_score_tempo(PdfViewerApp& app, std::uint16_t bpm) {
   }
   audio::ScorePlayer& p = *s.run->player;
   const double at_old = now_secs(p);
-  const bool was_paused = p.is_paused();
   const std::uint16_t old_bpm = s.run->playback.bpm;
   const auto first = s.run->playback.first_bar, last = s.run->playback.last_bar;
   store();
-  s.run.reset();
-  const std::uint16_t new_bpm =
-      shared::audition::effective_bpm(base, shared::audition::clamp_speed(history::audition_speed(*app.history)));
-  const auto at = static_cast<float>(at_old * old_bpm / std::max<std::uint16_t>(new_bpm, 1));
-  if (start_score_playback(app, first, last, at) && was_paused) s.run->player->pause();
+  // The running player takes the new tempo from its playhead on: tearing it down and starting
+  // another one would reopen the output and leave a gap of a window's rendering at every click.
+  auto playback = read_score_playback(app, first, last);
+  if (!playback) return;
+  const auto at = static_cast<float>(at_old * old_bpm / std::max<std::uint16_t>(playback->bpm, 1));
+  p.retime(playback->bpm, playback->total_secs, at);
+  s.run->playback = std::move(*playback);
 }
 
 void replay_score_from_here(PdfViewerApp& app) {
@@ -485,6 +505,13 @@ void frame_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   } else if (s.playable_of != pages) {
     s.playable = sp::is_score_playable(*pages);
     s.playable_of = pages;
+  }
+  if (s.playable.value_or(false) && !s.output_prepared && !app.headless_audio) {
+    s.output_prepared = true;
+    s.workers.spawn([] {
+      pthread_setname_np(pthread_self(), "sound-prepare");
+      audio::default_host().prepare();
+    });
   }
   install_layer(app);
   if (s.run && voice_solo_stamp(app) != s.stamp) replay_score_from_here(app);

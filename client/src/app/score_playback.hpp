@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/src/workers.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/canvas/board_draw.hpp"
 #include "shared/src/score_playback/score_playback.hpp"
@@ -44,6 +45,14 @@ struct ScorePlayState {
   std::optional<bool> playable;  // of the reading below
   std::shared_ptr<const std::vector<score_reader::notation::PageNotation>> playable_of;
   std::optional<std::array<float, 4>> cursor_drawn;  // on screen, the last frame
+  // The score (its PDF's hash) whose printed tempo the playback has taken as its tempo: taken once
+  // a score, so the user's own tempo changes after it stand.
+  std::string tempo_taken_for;
+  // The sound device is set up on a worker once a playable score is read, so that Play does not
+  // wait for it (the host's setup probes every device, tens of milliseconds).
+  bool output_prepared = false;
+  // Last: waited for before anything else of the state goes.
+  base::Workers workers;
   ScorePlayState();
   ~ScorePlayState();
 };

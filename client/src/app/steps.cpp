@@ -27,10 +27,10 @@
 #include "client/src/app/instrument_step.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
 #include "client/src/app/library_window_calls.hpp"
-#include "client/src/app/library_window_inputs.hpp"
-#include "client/src/app/library_window.hpp"
-#include "client/src/app/library_window_state.hpp"
-#include "client/src/app/library_window_view.hpp"
+#include "client/src/library_window/library_window_inputs.hpp"
+#include "client/src/library_window/library_window.hpp"
+#include "client/src/library_window/library_window_state.hpp"
+#include "client/src/library_window/library_window_view.hpp"
 #include "client/src/app/start_step.hpp"
 #include "client/src/app/start_step_calls.hpp"
 #include "client/src/app/account_session.hpp"
@@ -46,7 +46,7 @@
 #include "client/src/app/settings_window.hpp"
 #include "client/src/app/ticks.hpp"
 #include "client/src/app/ticks_calls.hpp"
-#include "client/src/app/tool_styles.hpp"
+#include "client/src/tools/tool_styles.hpp"
 #include "client/src/app/window.hpp"
 #include "client/src/app/app_audio.hpp"
 #include "client/src/audio/audio_state.hpp"
@@ -143,6 +143,7 @@ constexpr NamedStep kFrameSteps[] = {
     {"pedal badge", board_calls::render_pedal_flash},
     // The dialogs come after every window of the board: the toolkit shows what is drawn last on top.
     {"dialogs", modals::render_frame_modals},
+    {"unsaved marks", documents::unsaved_question},
     {"audio windows", audio_takes::audio_windows},
     {"markup menu", markup_menu::menu_step},
     {"sign-out", account::finish_sign_out},
@@ -164,8 +165,8 @@ namespace library_calls {
 
 namespace da = document_actions;
 
-LibraryInputs inputs(PdfViewerApp& app) {
-  LibraryInputs in;
+library_window::LibraryInputs inputs(PdfViewerApp& app) {
+  library_window::LibraryInputs in;
   if (app.history) {
     in.settings_folder = history::settings_path(*app.history).parent_path();
     in.history_items = &history::items(*app.history);
@@ -221,7 +222,7 @@ auto with_library(PdfViewerApp& app, Call&& call) {
       app.os_open->library_import = [&app](const std::string& path) { return route_opened_file(app, path); };
     commands::carry_out_asked(app, from);
   };
-  const LibraryInputs in = inputs(app);
+  const library_window::LibraryInputs in = inputs(app);
   if constexpr (std::is_void_v<decltype(call(*app.library, in, *app.commands))>) {
     call(*app.library, in, *app.commands);
     done();
@@ -233,7 +234,7 @@ auto with_library(PdfViewerApp& app, Call&& call) {
 }
 
 bool route_opened_file(PdfViewerApp& app, const std::string& path) {
-  return with_library(app, [&](LibraryWindowState& w, const LibraryInputs& in, commands::Commands&) {
+  return with_library(app, [&](library_window::LibraryWindowState& w, const library_window::LibraryInputs& in, commands::Commands&) {
     return library_window::route_opened_file(w, in, path);
   });
 }
@@ -245,13 +246,13 @@ void hook_start_page(PdfViewerApp& app) {
   StartPageState& s = *app.start;
   if (!s.draw_library)
     s.draw_library = [&app](platform::shell::Frame& fr) {
-      with_library(app, [&](LibraryWindowState& w, const LibraryInputs& in, commands::Commands& out) {
+      with_library(app, [&](library_window::LibraryWindowState& w, const library_window::LibraryInputs& in, commands::Commands& out) {
         library_window::draw_hub(w, in, out, fr);
       });
     };
   if (!s.library_has_scores) {
     s.library_has_scores = [&app] {
-      return with_library(app, [](LibraryWindowState& w, const LibraryInputs& in, commands::Commands&) {
+      return with_library(app, [](library_window::LibraryWindowState& w, const library_window::LibraryInputs& in, commands::Commands&) {
         return library_window::has_scores(w, in);
       });
     };
@@ -262,7 +263,7 @@ void hook_start_page(PdfViewerApp& app) {
 }  // namespace
 
 library::LibraryManager* manager(PdfViewerApp& app) {
-  return with_library(app, [](LibraryWindowState& w, const LibraryInputs& in, commands::Commands&) {
+  return with_library(app, [](library_window::LibraryWindowState& w, const library_window::LibraryInputs& in, commands::Commands&) {
     return library_window::manager(w, in);
   });
 }
@@ -276,40 +277,40 @@ void follow_focus(PdfViewerApp& app, const platform::shell::RawInput& input) {
 }
 
 void note_annotations_saved(PdfViewerApp& app, const std::filesystem::path& sidecar) {
-  with_library(app, [&](LibraryWindowState& w, const LibraryInputs& in, commands::Commands&) {
+  with_library(app, [&](library_window::LibraryWindowState& w, const library_window::LibraryInputs& in, commands::Commands&) {
     library_window::note_annotations_saved(w, in, sidecar);
   });
 }
 
 std::optional<da::SetlistControls> setlist_controls(PdfViewerApp& app) {
   if (!app.library) return std::nullopt;
-  return with_library(app, [](LibraryWindowState& w, const LibraryInputs& in, commands::Commands&) {
+  return with_library(app, [](library_window::LibraryWindowState& w, const library_window::LibraryInputs& in, commands::Commands&) {
     return library_window::setlist_controls(w, in);
   });
 }
 
 void press_setlist(PdfViewerApp& app, const da::SetlistPresses& presses) {
   if (!app.library) return;
-  with_library(app, [&](LibraryWindowState& w, const LibraryInputs&, commands::Commands& out) {
+  with_library(app, [&](library_window::LibraryWindowState& w, const library_window::LibraryInputs&, commands::Commands& out) {
     library_window::press_setlist(w, out, presses);
   });
 }
 
 void carry_out_command(PdfViewerApp& app, commands::Command c) {
-  with_library(app, [&](LibraryWindowState& w, const LibraryInputs& in, commands::Commands& out) {
+  with_library(app, [&](library_window::LibraryWindowState& w, const library_window::LibraryInputs& in, commands::Commands& out) {
     library_window::carry_out_command(w, in, out, c);
   });
 }
 
 void carry_out(PdfViewerApp& app, const da::LibraryAction& action) {
-  with_library(app, [&](LibraryWindowState& w, const LibraryInputs& in, commands::Commands& out) {
+  with_library(app, [&](library_window::LibraryWindowState& w, const library_window::LibraryInputs& in, commands::Commands& out) {
     library_window::carry_out(w, in, out, action);
   });
 }
 
 void step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   hook_start_page(app);
-  with_library(app, [&](LibraryWindowState& w, const LibraryInputs& in, commands::Commands& out) {
+  with_library(app, [&](library_window::LibraryWindowState& w, const library_window::LibraryInputs& in, commands::Commands& out) {
     library_window::step(w, in, out, f);
   });
 }
@@ -322,7 +323,7 @@ PdfViewerApp::PdfViewerApp(AppServices s)
       presence(std::make_unique<canvas::PresenceState>()),
       annotations(std::make_unique<sync::AnnotationDocument>()),
       room(make_room_session()),
-      tool_styles(std::make_unique<ToolStyles>()),
+      tool_styles(std::make_unique<tools::ToolStyles>()),
       rails(std::make_unique<ui::RailState>()),
       window(std::make_unique<WindowState>()),
       os_open(std::make_unique<os_open::OsOpenState>()),
@@ -354,7 +355,7 @@ PdfViewerApp::~PdfViewerApp() {
 void PdfViewerApp::seed_from_settings() {
   const history::HistoryConfig& config = history->config;
   sync::seed_annotations(*this, services);
-  *tool_styles = seed_tool_styles(config);
+  *tool_styles = tools::seed_tool_styles(config);
   magic_pen_tool_ids = config.magic_pen_tools;
   ui::seed_rails(*this, services);
   rooms::seed(*this, services);

@@ -66,6 +66,9 @@ class Host {
   virtual ~Host() = default;
   virtual std::unique_ptr<Device> default_output_device() = 0;
   virtual std::unique_ptr<Device> default_input_device() = 0;
+  // Sets the host up ahead of its first stream (its library opened, its devices found), so that
+  // a stream asked for later opens at once. Safe to call from any thread, more than once.
+  virtual void prepare() {}
 };
 
 // The process's host: PortAudio, set up on first use (only Device mode asks for it).

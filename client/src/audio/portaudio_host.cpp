@@ -173,6 +173,11 @@ class PaDevice final : public Device {
 
 class PaHost final : public Host {
  public:
+  void prepare() override {
+    if (!portaudio_ready()) return;
+    // The default device's description is looked up once here, not when Play is pressed.
+    if (const PaDeviceIndex d = pa_api.GetDefaultOutputDevice(); d != paNoDevice) (void)pa_api.GetDeviceInfo(d);
+  }
   std::unique_ptr<Device> default_output_device() override {
     if (!portaudio_ready()) return nullptr;
     const PaDeviceIndex d = pa_api.GetDefaultOutputDevice();

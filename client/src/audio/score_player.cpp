@@ -27,16 +27,17 @@ void trim_behind(PcmCursor& c, std::uint32_t rate) {
   c.base += drop;
 }
 
-// Waits while the held sound runs far enough ahead of the playhead; false when the player is gone.
-bool wait_for_room(const std::shared_ptr<ScorePlayer::Cursor>& cursor, std::uint32_t rate) {
+// Waits while the held sound runs far enough ahead of the playhead (or, once the passage is all
+// rendered, for as long as no new tempo is asked for); false when the player is gone.
+bool wait_for_room(const std::shared_ptr<ScorePlayer::Cursor>& cursor, std::uint32_t rate, bool done) {
   const auto ahead = static_cast<std::uint64_t>(kAheadSecs * rate);
   while (true) {
     if (cursor.use_count() == 1) return false;
     {
       auto c = cursor->lock_or_recover();
-      if (c->held_end() < c->position + ahead) return true;
+      if (c->retime || (!done && c->held_end() < c->position + ahead)) return true;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(done ? 40 : 20));
   }
 }
 
@@ -53,12 +54,14 @@ void render_windows(std::shared_ptr<ScorePlayer::Cursor> cursor, ScorePlayer::Sh
   std::uint64_t t = static_cast<std::uint64_t>(r * std::max(finite_or_zero(start_secs), 0.0));
   const std::uint64_t w1 = std::max<std::uint64_t>(static_cast<std::uint64_t>(r * 0.5), 1);
   const std::uint64_t w8 = std::max<std::uint64_t>(static_cast<std::uint64_t>(r * 8.0), 1);
-  const auto e = static_cast<std::uint64_t>(std::ceil(r * std::max(finite_or_zero(end_secs), 0.0)));
+  auto e = static_cast<std::uint64_t>(std::ceil(r * std::max(finite_or_zero(end_secs), 0.0)));
   std::vector<float> w = render_window(notes, bpm, shared::score_audio::instrument_of(instrument), r, t, w1);
   // The later windows go on with each note's partials where the one before left them.
-  shared::score_audio::RenderCarry carry;
+  std::optional<shared::score_audio::RenderCarry> carry;
+  carry.emplace();
   pad_to(w, w1, t, e);
   std::uint64_t last = w.size();
+  bool done = false;
   {
     auto c = cursor->lock_or_recover();
     const std::optional<std::uint64_t> pending = std::exchange(c->pending_seek, std::nullopt);
@@ -70,24 +73,49 @@ void render_windows(std::shared_ptr<ScorePlayer::Cursor> cursor, ScorePlayer::Sh
     c->base = t;
     c->finished = false;
     if (last < w1) {
-      c->finished = true;
+      c->finished = done = true;
       c->position = std::min(c->position, c->held_end());
-      return;
     }
   }
   while (true) {
-    if (!wait_for_room(cursor, r)) return;
+    if (!wait_for_room(cursor, r, done)) return;
+    std::optional<Retime> retime;
+    {
+      // Left asked until the sound from its place is in, so the playhead keeps reading from it
+      // while the first window renders.
+      auto c = cursor->lock_or_recover();
+      retime = c->retime;
+    }
+    if (retime) {
+      // A new tempo: the sound from the playhead on is rendered again, a short window first so
+      // the old tempo gives way at once, and the playhead goes on by what played meanwhile.
+      bpm = retime->bpm;
+      e = static_cast<std::uint64_t>(std::ceil(r * std::max(finite_or_zero(retime->end_secs), 0.0)));
+      carry.emplace();
+      t = std::min(retime->at, e);
+      std::vector<float> first = render_window(notes, bpm, shared::score_audio::instrument_of(instrument), r, t, w1);
+      pad_to(first, w1, t, e);
+      last = first.size();
+      auto c = cursor->lock_or_recover();
+      const std::uint64_t played = c->position > retime->asked_at ? c->position - retime->asked_at : 0;
+      c->samples->assign(first.begin(), first.end());
+      c->base = t;
+      c->position = t + std::min<std::uint64_t>(played, last);
+      c->finished = done = last < w1;
+      // A newer tempo asked meanwhile waits for the next turn.
+      if (c->retime == retime) c->retime.reset();
+      continue;
+    }
     t += last;
-    std::vector<float> next = render_window(notes, bpm, shared::score_audio::instrument_of(instrument), r, t, w8, carry);
+    std::vector<float> next = render_window(notes, bpm, shared::score_audio::instrument_of(instrument), r, t, w8, *carry);
     pad_to(next, w8, t, e);
     last = next.size();
     auto c = cursor->lock_or_recover();
     trim_behind(*c, r);
     c->samples->insert(c->samples->end(), next.begin(), next.end());
     if (last < w8) {
-      c->finished = true;
+      c->finished = done = true;
       c->position = std::min(c->position, c->held_end());
-      return;
     }
   }
 }
@@ -198,13 +226,15 @@ bool ScorePlayer::is_paused() { return cursor_->lock_or_recover()->paused; }
 float ScorePlayer::elapsed_secs() {
   advance_synthetic();
   auto c = cursor_->lock_or_recover();
-  const std::uint64_t p = !c->samples && c->pending_seek ? *c->pending_seek : c->position;
+  std::uint64_t p = !c->samples && c->pending_seek ? *c->pending_seek : c->position;
+  // A new tempo the render thread has not taken up yet already counts from its place.
+  if (c->retime) p = c->retime->at + (c->position > c->retime->asked_at ? c->position - c->retime->asked_at : 0);
   return static_cast<float>(p) / static_cast<float>(std::max<std::uint32_t>(sample_rate_, 1));
 }
 
 bool ScorePlayer::is_finished() {
   auto c = cursor_->lock_or_recover();
-  return c->samples && c->finished && c->position >= c->held_end();
+  return c->samples && c->finished && !c->retime && c->position >= c->held_end();
 }
 
 void ScorePlayer::seek_secs(float secs) {
@@ -220,6 +250,14 @@ void ScorePlayer::seek_secs(float secs) {
       c->position = std::max(target, c->base);
   }
   if (synthetic_clock_) *synthetic_clock_->lock_or_recover() = monotonic_now();
+}
+
+void ScorePlayer::retime(std::uint16_t bpm, float end_secs, float at_secs) {
+  advance_synthetic();
+  const double s = std::max(finite_or_zero(at_secs), 0.0);
+  bpm_ = bpm;
+  auto c = cursor_->lock_or_recover();
+  c->retime = Retime{bpm, end_secs, static_cast<std::uint64_t>(s * sample_rate_), c->position};
 }
 
 void ScorePlayer::pause() {

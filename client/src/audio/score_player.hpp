@@ -22,9 +22,21 @@ using shared::score_audio::ScoreNote;
 inline constexpr double kAheadSecs = 24.0;
 inline constexpr double kBehindSecs = 10.0;
 
+// A new tempo for the sound from the playhead on: the render thread takes it up, renders from
+// `at` (the playhead's place at the new tempo, in frames) and goes on from there, so the sound
+// never stops for it.
+struct Retime {
+  std::uint16_t bpm = 60;
+  float end_secs = 0;
+  std::uint64_t at = 0;
+  std::uint64_t asked_at = 0;  // the playhead when it was asked, to carry on by what played since
+  bool operator==(const Retime&) const = default;
+};
+
 // Sample indices count mono frames from the passage's time 0.
 struct PcmCursor {
   std::optional<std::uint64_t> pending_seek;
+  std::optional<Retime> retime;
   std::optional<std::vector<float>> samples;
   std::uint64_t base = 0;
   std::uint64_t position = 0;
@@ -59,6 +71,9 @@ class ScorePlayer {
   float elapsed_secs();
   bool is_finished();
   void seek_secs(float secs);
+  // Plays on at another tempo: from `at_secs` (the playhead's second at the new tempo) with the
+  // passage ending at `end_secs`, keeping the stream, the pause and the mute as they are.
+  void retime(std::uint16_t bpm, float end_secs, float at_secs);
   void pause();
   void resume();
   void set_muted(bool muted);

@@ -566,8 +566,9 @@ void target_card(const CardView& v, CardActions& out, CardLayout& drawn, const t
   if (!v.fixes.empty()) {
     ImGui::Dummy({0, 8});
     theme::eyebrow("Fixed in this bar");
-    for (const auto& fix : v.fixes) {
-      theme::caption(fix_caption(fix, v.solfege));
+    for (std::size_t i = 0; i < v.fixes.size(); ++i) {
+      const auto& fix = v.fixes[i];
+      theme::caption(fix_caption(fix, v.solfege, i < v.fixes_from.size() ? v.fixes_from[i] : std::nullopt));
       ImGui::SameLine(240);
       ImGui::BeginDisabled(v.original);
       const auto r = theme::secondary_compact_with_id(ImGui::GetID(fix.patch_id.c_str()), "Remove");
@@ -590,8 +591,16 @@ std::string time_caption(float elapsed, float duration) {
   return fmt::format("{} / {}", clock_text(elapsed), clock_text(duration));
 }
 
-std::string fix_caption(const shared::score_patch::ScorePatch& p, bool solfege) {
+std::string fix_caption(const shared::score_patch::ScorePatch& p, bool solfege, std::optional<std::uint8_t> from) {
   namespace sp = shared::score_patch;
+  const bool changes_note = std::holds_alternative<sp::ReplaceNotehead>(p.operation) ||
+                            std::holds_alternative<sp::ReplaceAccidental>(p.operation);
+  if (from && changes_note && p.pitch_offset_semitones != 0) {
+    const int to = int(*from) + p.pitch_offset_semitones;
+    if (to >= 0 && to <= 127)
+      return shared::note_name::format_midi_pitch(*from, solfege, true) + " \u2192 " +
+             shared::note_name::format_midi_pitch(std::uint8_t(to), solfege, true);
+  }
   if (const auto* note = std::get_if<sp::InsertNote>(&p.operation))
     return "Added " + shared::note_name::format_midi_pitch(note->midi, solfege, true);
   if (std::holds_alternative<sp::InsertRest>(p.operation)) return "Added rest";

@@ -24,6 +24,8 @@ struct CardView {
   std::optional<std::string> doubt_reason;
   std::optional<std::string> padded;
   std::vector<shared::score_patch::ScorePatch> fixes;
+  // The pitch, as read, of the note each fix changed (parallel to `fixes`; none when unknown).
+  std::vector<std::optional<std::uint8_t>> fixes_from;
   std::optional<std::string> compare_label;
   bool by_eye = false;
   bool bar_unread = false;
@@ -118,7 +120,10 @@ std::string clock_text(float secs);
 
 // The caption of a fix in the card's list: what was added (a note by its name and octave, in
 // letters or solfège), the new length, or the kind of sign drawn.
-std::string fix_caption(const shared::score_patch::ScorePatch& fix, bool solfege);
+// What a fix did: "Added G4", "Length 1/8 dotted", and for a note it moved from a pitch read as
+// `from`, the move itself ("D5 \u2192 E5").
+std::string fix_caption(const shared::score_patch::ScorePatch& fix, bool solfege,
+                        std::optional<std::uint8_t> from = std::nullopt);
 
 CardActions render_card(const CardView& view, CardLayout* layout = nullptr);
 

@@ -30,7 +30,9 @@ void record_saved(AutosaveState& state, const platform::crdt::Doc& doc) {
   state.saved_marks_digest = digest_of_update(state.saved_update);
 }
 
-AutosaveResult autosave_annotations(AutosaveState& state, const AutosaveInput& in, const AutosaveOutlets& out) {
+namespace {
+
+AutosaveResult attempt(AutosaveState& state, const AutosaveInput& in, const AutosaveOutlets& out) {
   if (!in.local_document || !in.path || in.path->empty() || in.pdf_bytes == nullptr || !in.pdf_bytes->has_value() ||
       in.doc == nullptr)
     return AutosaveResult::NotLocal;
@@ -59,6 +61,7 @@ AutosaveResult autosave_annotations(AutosaveState& state, const AutosaveInput& i
     if (out.error_line) out.error_line(std::string(kFailureLine) + saved.error() + "\n");
     if (!state.failure_toast_shown && out.toast) out.toast(std::string(kFailureToast));
     state.failure_toast_shown = true;
+    state.failure = saved.error();
     return AutosaveResult::Failed;
   }
   state.saved_marks_digest = digest;
@@ -66,6 +69,15 @@ AutosaveResult autosave_annotations(AutosaveState& state, const AutosaveInput& i
   state.failure_toast_shown = false;
   if (out.annotations_saved) out.annotations_saved(target);
   return AutosaveResult::Written;
+}
+
+}  // namespace
+
+AutosaveResult autosave_annotations(AutosaveState& state, const AutosaveInput& in, const AutosaveOutlets& out) {
+  const AutosaveResult result = attempt(state, in, out);
+  // Nothing is owed once the marks are written, or are what was written last.
+  if (result != AutosaveResult::Failed) state.failure.clear();
+  return result;
 }
 
 }  // namespace client::document_actions::autosave

@@ -37,6 +37,8 @@ bool is_unmarked(const sidecar::SidecarState& state);
 struct AutosaveState {
   std::optional<std::uint64_t> saved_marks_digest;
   bool failure_toast_shown = false;
+  // Why the last save failed; empty once one has succeeded.
+  std::string failure;
   // The update whose digest is saved_marks_digest, when known: an unchanged document is then
   // told by comparing bytes, which costs far less than hashing them again.
   std::vector<std::uint8_t> saved_update;

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "base/src/atomic_file.hpp"
+#include "base/src/file_bytes.hpp"
 #include "base/src/utf8.hpp"
 #include "client/src/document_actions/autosave.hpp"
 #include "client/src/pdf/engine.hpp"
@@ -48,17 +49,17 @@ bool stems_relate(const std::string& a, const std::string& b) {
   return a == b || a.find(b) != std::string::npos || b.find(a) != std::string::npos;
 }
 
-std::optional<Bytes> read_all(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return std::nullopt;
-  Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
-}
+std::optional<Bytes> read_all(const fs::path& p) { return base::read_file_bytes(p); }
 
 bool is_file(const fs::path& p) {
   std::error_code ec;
   return fs::is_regular_file(p, ec);
+}
+
+bool same_file(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  if (a.lexically_normal() == b.lexically_normal()) return true;
+  return fs::equivalent(a, b, ec) && !ec;
 }
 
 // A linked file is taken only when it exists and reads like a PDF.
@@ -110,11 +111,10 @@ void switch_pdf(DocumentSession& s, const fs::path& pdf) {
   s.current_pdf_path = pdf;
 }
 
-std::optional<sidecar::SidecarState> read_sidecar(const fs::path& p) {
-  if (!is_file(p)) return std::nullopt;
-  auto state = sidecar::load_sidecar(p);
-  if (!state) return std::nullopt;
-  return std::move(*state);
+std::optional<sidecar::SidecarState> read_sidecar(DocumentSession& s, const fs::path& p) {
+  auto opened = sidecar::open_sidecar(p);
+  if (opened.problem) toast(s, std::move(*opened.problem));
+  return std::move(opened.state);
 }
 
 }  // namespace open_steps
@@ -255,21 +255,39 @@ OpenOutcome open_file_path(DocumentSession& s, DocumentWorld& world, const fs::p
     toast(s, opens.error());
     return OpenOutcome::Unreadable;
   }
+  // Marks received for one of the user's PDFs join the PDF's own marks: its own sidecar stays the
+  // one saved to, and nothing in it is replaced.
+  bool merged = false;
+  if (kind == FileKind::Sidecar && decoded && !same_file(sidecar::sidecar_path(pdf_path), path)) {
+    sidecar_file = sidecar::sidecar_path(pdf_path);
+    std::optional<sidecar::SidecarState> own;
+    if (s.current_pdf_path && same_file(*s.current_pdf_path, pdf_path) && s.doc)
+      own = sidecar::from_doc(*s.doc);
+    else
+      own = read_sidecar(s, sidecar_file);
+    if (own) {
+      merged = !autosave::is_unmarked(*own);
+      decoded = sidecar::with_marks_of(std::move(*own), *decoded);
+    }
+  }
   const std::string display = base::utf8_lossy(pdf_path.string());
   s.zoom = open_zoom(world, display);
   switch_pdf(s, pdf_path);
-  start_load(s, *bytes);
+  start_load(s, std::move(*bytes));
   const bool known = world.library_note_opened && world.library_note_opened(pdf_path);
   if (!known && world.library_add_file) {
     std::string ext = extension_of(pdf_path);
     if (ext == "pdf" && is_file(pdf_path)) world.library_add_file(pdf_path);
   }
   if (world.history_track) world.history_track(display, s.zoom);
-  if (!decoded) decoded = read_sidecar(sidecar_file);
+  if (!decoded) decoded = read_sidecar(s, sidecar_file);
+  if (merged)
+    toast(s, fmt::format("The marks of {} were added to your marks of {}.", file_name_or(path, "document.zorv"),
+                         file_name_or(pdf_path, "document.pdf")));
   if (decoded) {
     if (!decoded->embedded_pdf) {
       // An older sidecar, or one that only links its PDF, becomes a self-contained one now.
-      decoded->embedded_pdf = *bytes;
+      decoded->embedded_pdf = *s.pdf_bytes;
       auto encoded = sidecar::encode_sidecar(*decoded);
       if (auto wrote = write_out(world, sidecar_file, encoded); !wrote)
         toast(s, fmt::format("Could not update {}: {}", file_name_or(sidecar_file, "document.zorv"), wrote.error()));

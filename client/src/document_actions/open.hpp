@@ -45,6 +45,9 @@ OpenOutcome open_file_path(DocumentSession& s, DocumentWorld& world, const fs::p
 std::string not_found_toast(const fs::path& sidecar_file);
 
 // A picture's conversion (PictureResult, PictureOpen: command_state.hpp).
+// Where the PDF of a picture goes: its name with ".pdf", or "<stem> (2).pdf" and on when taken,
+// the stem shortened at a character boundary when the name would pass the folder's limit.
+base::Result<fs::path> free_pdf_name(const fs::path& picture);
 // The worker's body: reads, converts and writes the PDF beside the picture under a free name.
 PictureResult convert_picture(const fs::path& picture);
 

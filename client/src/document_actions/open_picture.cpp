@@ -1,7 +1,10 @@
 // Opening a picture: its conversion into a one-page PDF on a worker, then the open of that PDF.
 #include <fmt/format.h>
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <exception>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -20,6 +23,42 @@ namespace client::document_actions {
 using namespace open_steps;
 
 
+namespace {
+
+// The longest file name the picture's folder takes, in bytes.
+std::size_t name_limit(const fs::path& folder) {
+  const long limit = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+  return limit > 0 ? static_cast<std::size_t>(limit) : 255;
+}
+
+// The first `bytes` bytes of a name, cut back to the start of a character.
+std::string cut(const std::string& name, std::size_t bytes) {
+  if (name.size() <= bytes) return name;
+  std::size_t end = bytes;
+  while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+  return name.substr(0, end);
+}
+
+}  // namespace
+
+base::Result<fs::path> free_pdf_name(const fs::path& picture) {
+  // An existing PDF of that name is someone's file: the converted one takes a free name, its
+  // stem shortened when the name with its ending would be longer than the folder allows.
+  const fs::path folder = picture.parent_path();
+  const std::size_t limit = name_limit(folder);
+  const std::string stem = picture.stem().string();
+  for (int n = 1; n < 10000; ++n) {
+    const std::string ending = n == 1 ? std::string(".pdf") : fmt::format(" ({}).pdf", n);
+    if (ending.size() >= limit) break;
+    const fs::path candidate = folder / (cut(stem, limit - ending.size()) + ending);
+    std::error_code ec;
+    const bool taken = fs::exists(fs::symlink_status(candidate, ec));
+    if (ec && ec != std::errc::no_such_file_or_directory) return base::err(ec.message());
+    if (!taken) return candidate;
+  }
+  return base::err("no free name for it beside the picture");
+}
+
 PictureResult convert_picture(const fs::path& picture) {
   std::ifstream in(picture, std::ios::binary);
   if (!in)
@@ -28,13 +67,11 @@ PictureResult convert_picture(const fs::path& picture) {
   auto converted = pdf::image_to_pdf(bytes);
   if (auto* error = std::get_if<pdf::ImageToPdfError>(&converted)) return error->text();
   auto& pdf = std::get<Bytes>(converted);
-  // An existing PDF of that name is someone's file: the converted one takes a free name.
-  fs::path target = fs::path(picture).replace_extension(".pdf");
-  const std::string stem = picture.stem().string();
-  for (int n = 2; fs::exists(target); ++n) target = picture.parent_path() / fmt::format("{} ({}).pdf", stem, n);
-  if (auto wrote = base::write_file_atomic(target, pdf); !wrote)
+  auto target = free_pdf_name(picture);
+  if (!target) return fmt::format("Could not save the converted PDF: {}", target.error());
+  if (auto wrote = base::write_file_atomic(*target, pdf); !wrote)
     return fmt::format("Could not save the converted PDF: {}", wrote.error());
-  return std::make_pair(target, std::move(pdf));
+  return std::make_pair(*target, std::move(pdf));
 }
 
 void start_picture_open(PictureOpen& job, const fs::path& picture) {
@@ -42,7 +79,16 @@ void start_picture_open(PictureOpen& job, const fs::path& picture) {
   job.converting = true;
   job.channel = std::move(rx);
   if (!job.workers) job.workers = std::make_unique<base::Workers>();
-  job.workers->spawn([tx = std::move(tx), picture]() mutable { (void)tx.send(convert_picture(picture)); });
+  job.workers->spawn([tx = std::move(tx), picture]() mutable {
+    // Nothing the conversion meets may end the program and the marks of the open window with it.
+    PictureResult result = std::string("That image could not be turned into a PDF (the conversion stopped)");
+    try {
+      result = convert_picture(picture);
+    } catch (const std::exception& e) {
+      result = fmt::format("That image could not be turned into a PDF ({})", e.what());
+    }
+    (void)tx.send(std::move(result));
+  });
 }
 
 void finish_picture_open(DocumentSession& s, DocumentWorld& world, PictureResult result) {
@@ -58,12 +104,13 @@ void finish_picture_open(DocumentSession& s, DocumentWorld& world, PictureResult
   switch_pdf(s, pdf_path);
   start_load(s, bytes);
   if (world.history_track) world.history_track(display, s.zoom);
-  if (auto decoded = read_sidecar(sidecar::sidecar_path(pdf_path))) {
+  // Marks beside the new PDF that cannot be read say so in place of the success.
+  toast(s, "Converted image to PDF successfully!");
+  if (auto decoded = read_sidecar(s, sidecar::sidecar_path(pdf_path))) {
     *s.sidecar = std::move(*decoded);
     sidecar::sync_to_doc(*s.sidecar, *s.doc);
   }
   leave_any_room(s, world);
-  toast(s, "Converted image to PDF successfully!");
 }
 
 }  // namespace client::document_actions

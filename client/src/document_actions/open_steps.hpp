@@ -16,7 +16,8 @@ void leave_any_room(DocumentSession& s, DocumentWorld& world);
 void start_load(DocumentSession& s, Bytes bytes);
 // Replaces the document, its undo history and the annotations when another PDF opens.
 void switch_pdf(DocumentSession& s, const fs::path& pdf);
-// The sidecar at p, when it is a file that decodes.
-std::optional<sidecar::SidecarState> read_sidecar(const fs::path& p);
+// The sidecar at p, when it is a file that decodes. One that is there but does not decode is set
+// aside, and the toast says where it went.
+std::optional<sidecar::SidecarState> read_sidecar(DocumentSession& s, const fs::path& p);
 
 }  // namespace client::document_actions::open_steps

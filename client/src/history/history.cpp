@@ -74,16 +74,6 @@ std::uint64_t unix_now_secs() {
   return s < 0 ? 0 : static_cast<std::uint64_t>(s);
 }
 
-fs::path set_aside_name(const fs::path& path, std::uint64_t secs) {
-  std::error_code ec;
-  fs::path candidate = path;
-  candidate += fmt::format(".unreadable-{}", secs);
-  for (int n = 2; fs::exists(candidate, ec); ++n) {
-    candidate = path;
-    candidate += fmt::format(".unreadable-{}-{}", secs, n);
-  }
-  return candidate;
-}
 
 HistoryManager::HistoryManager(const HistoryManager&) = default;
 HistoryManager::HistoryManager(HistoryManager&&) noexcept = default;
@@ -122,10 +112,7 @@ HistoryManager HistoryManager::at(const fs::path& path) {
   if (unreadable) {
     // Keep what the user had: the next save must not silently replace it with defaults.
     m.load_outcome_ = LoadOutcome::Unreadable;
-    fs::path aside = set_aside_name(path, m.now_secs());
-    std::error_code ec;
-    fs::rename(path, aside, ec);
-    if (!ec) m.set_aside_ = aside;
+    if (auto aside = base::set_aside(path, m.now_secs())) m.set_aside_ = *aside;
     m.config = HistoryConfig{};
   }
 

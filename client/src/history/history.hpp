@@ -52,7 +52,7 @@ class HistoryManager {
   static HistoryManager new_();
   static HistoryManager new_with_env(const EnvLookup& env);
   // The file at `path`. A file that exists but cannot be read is moved aside (see
-  // set_aside_name) before the defaults are used, so the next save never destroys it.
+  // base::set_aside) before the defaults are used, so the next save never destroys it.
   static HistoryManager at(const std::filesystem::path& path);
 
   // Writes the whole record, through a temporary file and a rename. A failure is dropped: the
@@ -105,10 +105,6 @@ class HistoryManager {
 
 // Whole seconds since the Unix epoch; 0 for a clock before it.
 std::uint64_t unix_now_secs();
-
-// The name an unreadable settings file is moved to: "<name>.unreadable-<secs>", with "-2", "-3"
-// ... added while that name is taken.
-std::filesystem::path set_aside_name(const std::filesystem::path& path, std::uint64_t secs);
 
 // Label rules shared by the stored styles and the start-up seeding.
 std::string normalize_fraction(std::string_view fraction);

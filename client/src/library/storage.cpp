@@ -19,13 +19,6 @@ namespace client::library {
 
 namespace fs = std::filesystem;
 
-fs::path unreadable_name(const fs::path& path, uint64_t secs) {
-  fs::path candidate = path.string() + fmt::format(".unreadable-{}", secs);
-  std::error_code ec;
-  for (int n = 2; fs::exists(fs::symlink_status(candidate, ec)); ++n)
-    candidate = path.string() + fmt::format(".unreadable-{}-{}", secs, n);
-  return candidate;
-}
 
 LoadedManifest LibraryStorage::load(const std::string& user_key) const {
   fs::path path = manifest_path(user_key);
@@ -71,19 +64,18 @@ LoadedManifest LibraryStorage::load(const std::string& user_key) const {
       }
     }
   }
-  fs::path kept = unreadable_name(path, lib::unix_now());
-  std::error_code ec;
-  fs::rename(path, kept, ec);
-  std::string line = fmt::format("library {} unreadable ({}); kept as {}", path.string(), reason, kept.string());
+  auto kept = base::set_aside(path, lib::unix_now());
+  std::string line = fmt::format("library {} unreadable ({}); kept as {}", path.string(), reason,
+                                 kept ? kept->string() : kept.error());
   std::fprintf(stderr, "%s\n", line.c_str());
   std::string problem =
-      ec ? fmt::format(
-               "Your library file {} could not be read ({}) and could not be set aside: {}. Tessaline "
-               "started an empty library and will not save over that file until it is moved.",
-               path.string(), reason, ec.message())
-         : fmt::format("Your library file could not be read ({}). It was kept as {} and an empty library was started.",
-                       reason, kept.string());
-  return {lib::UserLibraryManifest::new_(user_key), problem, bool(ec)};
+      !kept ? fmt::format(
+                  "Your library file {} could not be read ({}) and could not be set aside: {}. Tessaline "
+                  "started an empty library and will not save over that file until it is moved.",
+                  path.string(), reason, kept.error())
+            : fmt::format("Your library file could not be read ({}). It was kept as {} and an empty library was started.",
+                          reason, kept->string());
+  return {lib::UserLibraryManifest::new_(user_key), problem, !kept};
 }
 
 base::Result<void> LibraryStorage::save(const lib::UserLibraryManifest& manifest) const {

@@ -46,7 +46,4 @@ struct LibraryStorage {
   base::Result<void> save(const lib::UserLibraryManifest& manifest) const;
 };
 
-// "library.json.unreadable-<secs>" beside the file, with a counter when that name is taken.
-std::filesystem::path unreadable_name(const std::filesystem::path& path, uint64_t secs);
-
 }  // namespace client::library

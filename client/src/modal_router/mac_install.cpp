@@ -1,3 +1,5 @@
+#include "base/src/ascii.hpp"
+#include "shared/src/library/identity.hpp"
 #include "client/src/modal_router/mac_install.hpp"
 
 #include <fcntl.h>
@@ -128,7 +130,8 @@ std::optional<fs::path> running_bundle(const fs::path& executable) {
   return std::nullopt;
 }
 
-base::Result<UpdateStatus> prepare_mac_update(const std::string& link, const UpdateSender& report,
+base::Result<UpdateStatus> prepare_mac_update(const std::string& link, const std::string& sha256,
+                                              const UpdateSender& report,
                                               const api::HttpTransport& http, MacTools& tools,
                                               const fs::path& executable) {
   std::error_code ec;
@@ -194,6 +197,12 @@ base::Result<UpdateStatus> prepare_mac_update(const std::string& link, const Upd
   if (!streamed) return fail(streamed.error());
   if (!synced) return fail(std::strerror(errno));
   if (received == 0) return fail("the downloaded package is empty");
+  // The address alone proves nothing of what came from it: the file must be the one the
+  // manifest names by its digest before it is opened.
+  auto digest = shared::library::sha256_file(image.string());
+  if (!digest) return fail(digest.error());
+  if (!base::equal_ignoring_ascii_case(*digest, sha256))
+    return fail("the downloaded package does not match the SHA-256 digest of the release manifest");
   report(update::Progress{"Verifying the update with Gatekeeper...", 92});
   const fs::path mount_dir = temp_dir / "mnt";
   fs::create_directories(mount_dir, ec);

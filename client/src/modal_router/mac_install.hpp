@@ -67,8 +67,11 @@ struct PreparedInstall {
 
 // Downloads the image into a fresh private working folder (reporting Progress through `report`:
 // at most 91 download steps, one at 0 without a stated length), mounts it, verifies its bundle
-// and stages it, or opens it for a manual install. Every failure removes the working folder.
-base::Result<UpdateStatus> prepare_mac_update(const std::string& link, const UpdateSender& report,
+// and stages it, or opens it for a manual install. The downloaded file must have the SHA-256
+// digest `sha256` (hexadecimal, any case) that the release manifest gives, or nothing is done
+// with it. Every failure removes the working folder.
+base::Result<UpdateStatus> prepare_mac_update(const std::string& link, const std::string& sha256,
+                                              const UpdateSender& report,
                                               const api::HttpTransport& http, MacTools& tools,
                                               const std::filesystem::path& executable);
 

@@ -26,9 +26,25 @@ TESSALINE_JSON_CODEC(client::modal_router::ReleaseManifest)
 
 namespace client::modal_router {
 
+namespace {
+// The array form written before manifests carried the download's digest: four values.
+struct FourValueManifest {
+  std::string version;
+  std::optional<std::string> download_url;
+  std::optional<std::string> url;
+  std::optional<std::string> message;
+  TESSALINE_RECORD(FourValueManifest, version, download_url, url, message)
+};
+}  // namespace
+
 base::Result<ReleaseManifest> read_manifest(std::string_view body) {
   base::json::ReadOptions options;
-  return base::json::read<ReleaseManifest>(body, options);
+  auto read = base::json::read<ReleaseManifest>(body, options);
+  if (read) return read;
+  auto four = base::json::read<FourValueManifest>(body, options);
+  if (!four) return read;
+  return ReleaseManifest{std::move(four->version), std::move(four->download_url), std::move(four->url),
+                         std::move(four->message), std::nullopt};
 }
 
 std::string default_check_url() {
@@ -297,12 +313,18 @@ UpdateStatus run_install(const std::string& platform, const std::string& check_u
                          const VersionCheck& check, const UpdateSender& report, const api::HttpTransport* http,
                          MacTools* tools) {
   std::string link = given;
-  if (link.empty()) {
-    link = default_download_link();
-    if (check)
-      if (auto body = check(check_url))
-        if (auto m = read_manifest(*body)) link = m->download_url ? *m->download_url : m->url ? *m->url : link;
-  }
+  // The manifest names the download and its digest; a link given by the caller takes the digest
+  // only when it is the manifest's own.
+  std::optional<ReleaseManifest> manifest;
+  if (check)
+    if (auto body = check(check_url))
+      if (auto m = read_manifest(*body)) manifest = std::move(*m);
+  const std::optional<std::string> manifest_link =
+      !manifest ? std::nullopt : manifest->download_url ? manifest->download_url : manifest->url;
+  if (link.empty()) link = manifest_link.value_or(default_download_link());
+  const std::optional<std::string> digest =
+      manifest && manifest_link == link && manifest->sha256 && !manifest->sha256->empty() ? manifest->sha256
+                                                                                          : std::nullopt;
   if (!is_trusted_download_url_for(link, check_url))
     return update::Failed{"Update refused: " + link + " is not an approved HTTPS download location."};
   std::string error;
@@ -312,9 +334,11 @@ UpdateStatus run_install(const std::string& platform, const std::string& check_u
         error = "a macOS disk image cannot be installed on this platform";
         break;
       }
+      if (!digest) return update::Failed{"Update refused: the release manifest gives no SHA-256 digest of " + link + "."};
       std::error_code ec;
       const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-      auto prepared = prepare_mac_update(link, report ? report : UpdateSender([](UpdateStatus) {}), *http, *tools, exe);
+      auto prepared =
+          prepare_mac_update(link, *digest, report ? report : UpdateSender([](UpdateStatus) {}), *http, *tools, exe);
       if (prepared) return std::move(*prepared);
       error = prepared.error();
       break;

@@ -35,13 +35,16 @@ inline constexpr const char* kUpdatePlatform = "linux";
 inline constexpr const char* kTrustedUpdateHosts[] = {"tessaline.app", "tessaline.org"};
 
 // The release manifest: an object with these keys in any order (unknown keys ignored), or an
-// array of the four values in this order. Absent or null links and message count as absent.
+// array of the values in this order. Absent or null links and message count as absent.
+// `sha256` is the hexadecimal SHA-256 digest of the file `download_url` names: a download is
+// installed only when it matches.
 struct ReleaseManifest {
   std::string version;
   std::optional<std::string> download_url;
   std::optional<std::string> url;
   std::optional<std::string> message;
-  TESSALINE_RECORD(ReleaseManifest, version, download_url, url, message)
+  std::optional<std::string> sha256;
+  TESSALINE_RECORD(ReleaseManifest, version, download_url, url, message, sha256)
 };
 base::Result<ReleaseManifest> read_manifest(std::string_view body);
 

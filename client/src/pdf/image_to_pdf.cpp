@@ -185,8 +185,11 @@ std::optional<std::string> bmp_pixels_missing(std::span<const uint8_t> b, uint32
   if (!core && b.size() < 34) return "the BMP header is cut short";
   const uint32_t bits = core ? le16(24) : le16(28);
   const uint32_t compression = core ? 0 : le32(30);
-  // Only the plain layouts (0 and the bit-field ones, 3 and 6); the decoder refuses the others.
-  if (bits == 0 || (compression != 0 && compression != 3 && compression != 6)) return std::nullopt;
+  // The decoder refuses the run-length layouts (1 and 2) before it allocates anything; every
+  // other compression value (an embedded JPEG or PNG, or a number with no meaning) it reads as
+  // plain rows, so those must hold their rows as much as the plain ones.
+  if (compression == 1 || compression == 2) return std::nullopt;
+  if (bits == 0) return "it declares no bits per pixel";
   const uint64_t row_bits = uint64_t{w} * bits;
   const uint64_t need = (row_bits + 31) / 32 * 4 * (uint64_t{h} - 1) + (row_bits + 7) / 8;
   const uint32_t offset = le32(10);

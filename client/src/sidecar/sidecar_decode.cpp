@@ -5,12 +5,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <utility>
 
+#include "base/src/atomic_file.hpp"
 #include "base/src/json.hpp"
+#include "base/src/utf8.hpp"
 
 namespace client::sidecar {
 
@@ -193,6 +199,30 @@ base::Result<SidecarState> load_sidecar(const std::filesystem::path& file) {
 
 bool looks_like_pdf(std::span<const std::uint8_t> head) {
   return head.size() >= 5 && std::memcmp(head.data(), "%PDF-", 5) == 0;
+}
+
+OpenedSidecar open_sidecar(const std::filesystem::path& file, std::uint64_t unix_secs) {
+  OpenedSidecar out;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return out;
+  auto state = load_sidecar(file);
+  if (state) {
+    out.state = std::move(*state);
+    return out;
+  }
+  const std::string name = base::utf8_lossy(file.filename().string());
+  auto aside = base::set_aside(file, unix_secs);
+  out.problem = aside ? fmt::format("The marks in {} could not be read: {} They were kept as {}.", name, state.error(),
+                                    base::utf8_lossy(aside->filename().string()))
+                      : fmt::format("The marks in {} could not be read: {} They could not be set aside ({}), so "
+                                    "new marks may replace them: copy the file somewhere safe.",
+                                    name, state.error(), aside.error());
+  return out;
+}
+
+OpenedSidecar open_sidecar(const std::filesystem::path& file) {
+  const auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
+  return open_sidecar(file, static_cast<std::uint64_t>(std::max<std::int64_t>(0, now.count())));
 }
 
 }  // namespace client::sidecar

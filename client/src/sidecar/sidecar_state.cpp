@@ -22,7 +22,30 @@ void assign_field(ById<T>& to, const ById<T>& from) {
   assign_table(to, from);
 }
 
+template <class T>
+void add_missing(std::optional<T>& to, const std::optional<T>& from) {
+  if (!to) to = from;
+}
+void add_missing(std::string& to, const std::string& from) {
+  if (to.empty()) to = from;
+}
+void add_missing(std::set<std::string>& to, const std::set<std::string>& from) { to.insert(from.begin(), from.end()); }
+template <class T>
+void add_missing(ById<T>& to, const ById<T>& from) {
+  for (const auto& [id, record] : from) to.try_emplace(id, record);
+}
+
 }  // namespace
+
+SidecarState with_marks_of(SidecarState own, const SidecarState& other) {
+  const void* from[base::field_count<SidecarState>()];
+  base::field_addresses(other, from);
+  std::size_t i = 0;
+  base::for_each_field(own, [&](std::string_view, auto& field) {
+    add_missing(field, *static_cast<const std::remove_cvref_t<decltype(field)>*>(from[i++]));
+  });
+  return own;
+}
 
 SidecarState::SidecarState() = default;
 SidecarState::SidecarState(SidecarState&&) noexcept = default;

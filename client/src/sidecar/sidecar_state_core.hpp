@@ -152,6 +152,10 @@ struct SidecarState {
   bool operator==(const SidecarState&) const;
 };
 
+// Marks received from someone else added to one's own: each record of `other` whose id `own`
+// lacks joins it, and what `own` holds (its records, PDF, link, crop and score map) stays as it is.
+SidecarState with_marks_of(SidecarState own, const SidecarState& other);
+
 // The size of the empty state's encoding; a state of this size holds no marks.
 inline constexpr std::uint64_t kEmptySidecarSize = 275;
 
@@ -164,5 +168,17 @@ std::filesystem::path sidecar_path(const std::filesystem::path& pdf);
 // over it, so an earlier sidecar survives a failed save. The failure comes back as a sentence for
 // the user; the temporary file is gone either way.
 base::Result<void> save_to_disk(SidecarState& state, const std::filesystem::path& pdf);
+
+// The sidecar of a score being opened (sidecar_decode.cpp). No file: nothing. A file that does
+// not read is set aside
+// under an "unreadable" name before the score opens with no marks, so that no save of the new
+// marks replaces what the user had; `problem` tells the user what happened to it.
+struct OpenedSidecar {
+  std::optional<SidecarState> state;
+  std::optional<std::string> problem;
+};
+OpenedSidecar open_sidecar(const std::filesystem::path& file, std::uint64_t unix_secs);
+// The same, the name stamped with the system clock's seconds.
+OpenedSidecar open_sidecar(const std::filesystem::path& file);
 
 }  // namespace client::sidecar

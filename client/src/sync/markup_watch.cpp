@@ -96,37 +96,62 @@ std::vector<LocalMark> LocalMarkWatch::observe(const std::vector<UnseenMark>& ma
   return out;
 }
 
-std::vector<UnseenMark> MarkupArrivalWatch::unseen_marks(const platform::crdt::Doc& doc) const {
-  std::vector<UnseenMark> out;
-  auto txn = doc.transact();
-  if (!txn) return out;
-  for (const auto& [name, _] : watched_maps()) {
-    auto map = doc.get_map(name);
-    if (!map) continue;
-    std::vector<UnseenMark> of_map;
-    map->for_each(*txn, [&](std::string_view id, const platform::crdt::Value& v) {
-      if (v.is_bytes() && !watch.seen.count(std::string(id))) {
-        auto b = v.as_bytes();
-        of_map.push_back(UnseenMark{std::string(id), std::string(name), std::vector<uint8_t>(b.begin(), b.end())});
-      }
-    });
-    std::sort(of_map.begin(), of_map.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
-    for (auto& m : of_map) out.push_back(std::move(m));
-  }
-  return out;
+void MarkupArrivalWatch::listen(platform::crdt::Doc& doc) {
+  if (changed && listened == &doc && listened_client == doc.client_id()) return;
+  // Another document: what was known of the last one goes, and the next look primes anew.
+  watch.seen.clear();
+  watch.primed = false;
+  changed = std::make_shared<std::map<std::string, std::set<std::string>>>();
+  listened = &doc;
+  listened_client = doc.client_id();
+  std::weak_ptr<std::map<std::string, std::set<std::string>>> into = changed;
+  doc.observe_after_transaction([into](const platform::crdt::ChangeSummary& summary, const std::optional<std::string>&) {
+    auto keys = into.lock();
+    if (!keys) return;
+    for (const auto& [map, ids] : summary.maps)
+      if (kind_label(map) != "Mark") (*keys)[map].insert(ids.begin(), ids.end());
+  });
 }
 
 std::vector<shared::room_messages::MarkupArrivalFlash> MarkupArrivalWatch::announce(
-    const platform::crdt::Doc& doc, const std::string& room_code, const std::string& user, std::string_view author,
+    platform::crdt::Doc& doc, const std::string& room_code, const std::string& user, std::string_view author,
     const std::vector<std::string>& skip_ids, uint64_t now, const MarkAnchor& anchor) {
   if (room_code.empty()) {
     reset();
     return {};
   }
-  auto key = std::make_pair(doc.encode_state_vector(), skip_ids);
-  if (last && *last == key) return {};
-  auto marks = watch.observe(unseen_marks(doc), author, skip_ids, now, anchor);
-  last = std::move(key);
+  listen(doc);
+  auto txn = doc.transact();
+  if (!txn) return {};
+  if (!watch.primed) {
+    // The first look only records what is there: joining announces nothing.
+    for (const auto& [name, _] : watched_maps())
+      if (auto map = doc.get_map(name))
+        map->for_each(*txn, [&](std::string_view id, const platform::crdt::Value&) { watch.seen.emplace(id); });
+    watch.primed = true;
+    changed->clear();
+    return {};
+  }
+  if (changed->empty()) return {};
+  std::vector<UnseenMark> candidates;
+  for (const auto& [name, _] : watched_maps()) {
+    auto at = changed->find(std::string(name));
+    if (at == changed->end()) continue;
+    auto map = doc.get_map(name);
+    for (auto id = at->second.begin(); id != at->second.end();) {
+      const bool skipped = std::find(skip_ids.begin(), skip_ids.end(), *id) != skip_ids.end();
+      const platform::crdt::Value* value = nullptr;
+      if (map && !watch.seen.count(*id)) value = map->get(*txn, *id);
+      if (value && value->is_bytes()) {
+        auto b = value->as_bytes();
+        candidates.push_back(UnseenMark{*id, std::string(name), std::vector<uint8_t>(b.begin(), b.end())});
+      }
+      // A mark still being drawn is looked at again once it is finished.
+      id = skipped && value ? std::next(id) : at->second.erase(id);
+    }
+    if (at->second.empty()) changed->erase(at);
+  }
+  auto marks = watch.observe(candidates, author, skip_ids, now, anchor);
   std::vector<shared::room_messages::MarkupArrivalFlash> out;
   for (auto& m : marks)
     out.push_back({room_code, user, m.page_index, shared::room_messages::Point{m.pos.x, m.pos.y}, std::move(m.kind)});
@@ -134,15 +159,26 @@ std::vector<shared::room_messages::MarkupArrivalFlash> MarkupArrivalWatch::annou
 }
 
 void MarkupArrivalWatch::absorb(const platform::crdt::Doc& doc, const std::vector<std::string>& skip_ids) {
-  if (!watch.primed) return;
-  for (auto& m : unseen_marks(doc))
-    if (std::find(skip_ids.begin(), skip_ids.end(), m.id) == skip_ids.end()) watch.seen.insert(std::move(m.id));
+  if (!watch.primed || !changed || listened != &doc) return;
+  for (auto at = changed->begin(); at != changed->end();) {
+    for (auto id = at->second.begin(); id != at->second.end();) {
+      if (std::find(skip_ids.begin(), skip_ids.end(), *id) != skip_ids.end()) {
+        ++id;
+        continue;
+      }
+      watch.seen.insert(*id);
+      id = at->second.erase(id);
+    }
+    at = at->second.empty() ? changed->erase(at) : std::next(at);
+  }
 }
 
 void MarkupArrivalWatch::reset() {
   watch.seen.clear();
   watch.primed = false;
-  last.reset();
+  changed.reset();
+  listened = nullptr;
+  listened_client = 0;
 }
 
 }  // namespace client::sync::markup_flash

@@ -5,6 +5,8 @@
 // nothing; marks that arrived from others are absorbed unannounced after each remote update.
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <span>
@@ -52,18 +54,29 @@ struct LocalMarkWatch {
                                  const std::vector<std::string>& skip_ids, uint64_t now, const MarkAnchor& anchor);
 };
 
+// Per look, the work follows what changed since the last one: the document tells the watch the
+// keys each transaction touched, and only those are looked at. The first look in a room records
+// what exists (one pass over the marks); a room busy with others' marks costs each look only the
+// keys its updates brought.
 struct MarkupArrivalWatch {
   LocalMarkWatch watch;
-  std::optional<std::pair<std::vector<uint8_t>, std::vector<std::string>>> last;
-
-  std::vector<shared::room_messages::MarkupArrivalFlash> announce(const platform::crdt::Doc& doc,
+  // The keys of the watched maps changed since the last look, by map; filled by the document.
+  std::shared_ptr<std::map<std::string, std::set<std::string>>> changed;
+  // The document the watch listens to (its address and client id tell a new one).
+  const platform::crdt::Doc* listened = nullptr;
+  uint64_t listened_client = 0;
+  std::vector<shared::room_messages::MarkupArrivalFlash> announce(platform::crdt::Doc& doc,
                                                                   const std::string& room_code, const std::string& user,
                                                                   std::string_view author,
                                                                   const std::vector<std::string>& skip_ids,
                                                                   uint64_t now, const MarkAnchor& anchor);
+  // What changed since the last look, apart from the marks being drawn, is taken as seen: the
+  // marks an update from the room brought.
   void absorb(const platform::crdt::Doc& doc, const std::vector<std::string>& skip_ids);
   void reset();
-  std::vector<UnseenMark> unseen_marks(const platform::crdt::Doc& doc) const;
+
+ private:
+  void listen(platform::crdt::Doc& doc);
 };
 
 }  // namespace client::sync::markup_flash

@@ -7,6 +7,17 @@
 
 namespace platform::crdt::detail {
 
+void ClientIndex::grow() {
+  std::vector<std::pair<uint64_t, uint32_t>> old = std::move(slots_);
+  size_t n = old.empty() ? 16 : old.size() * 2;
+  slots_.assign(n, {kEmpty, 0});
+  mask_ = n - 1;
+  shift_ = 64 - std::countr_zero(n);
+  size_ = 0;
+  for (const auto& [id, idx] : old)
+    if (id != kEmpty) try_emplace(id, idx);
+}
+
 uint32_t Store::intern_client(uint64_t id) {
   auto [idx, inserted] = client_index.try_emplace(id, static_cast<uint32_t>(clients.size()));
   if (inserted) {

@@ -92,6 +92,17 @@ class TransactionMut : public ReadTxn {
   // Applies a version-1 update from a peer. Bytes that do not decode leave the document
   // unchanged and give the error. Structs whose dependencies have not arrived are kept
   // pending and integrated when they do.
+  //
+  // Every update a yjs peer refuses is refused here too. A few that yjs takes are refused here,
+  // whole, before anything changes; no honest peer writes them:
+  // - a struct of no length: yjs passes over one at a clock it holds, and stores one at a clock
+  //   it has not reached, writing it (with a deleted range of no length) into every encoding
+  //   after; here no struct is empty;
+  // - a deleted range reaching past 2^32 clocks: clocks are kept in 32 bits here, and no client
+  //   writes four billion structs;
+  // - a struct that must wait while it names a clock of its own client at or past its own: it can
+  //   never go in; yjs keeps it waiting and fails on the update that would let it in, dropping
+  //   everything that waits, so it is refused on arrival instead.
   base::Result<void> apply_update_v1(std::span<const uint8_t> update);
   Map get_or_insert_map(std::string_view name);
   // The changes so far (maps and keys touched).

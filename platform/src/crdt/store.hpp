@@ -240,6 +240,10 @@ class ClientIndex {
       if (slots_[i].first == kEmpty) return std::nullopt;
     }
   }
+  // Asks the processor to fetch where `id` is looked up.
+  void prefetch(uint64_t id) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[slot(id)]);
+  }
   // The index of `id`, given `next` when it is new; whether it was new.
   std::pair<uint32_t, bool> try_emplace(uint64_t id, uint32_t next) {
     if ((size_ + 1) * 2 > slots_.size()) grow();
@@ -256,16 +260,8 @@ class ClientIndex {
  private:
   static constexpr uint64_t kEmpty = ~uint64_t{0};  // never a client id (they stay below 2^53)
   size_t slot(uint64_t id) const { return static_cast<size_t>((id * 0x9E3779B97F4A7C15ull) >> shift_) & mask_; }
-  void grow() {
-    std::vector<std::pair<uint64_t, uint32_t>> old = std::move(slots_);
-    size_t n = old.empty() ? 16 : old.size() * 2;
-    slots_.assign(n, {kEmpty, 0});
-    mask_ = n - 1;
-    shift_ = 64 - std::countr_zero(n);
-    size_ = 0;
-    for (const auto& [id, idx] : old)
-      if (id != kEmpty) try_emplace(id, idx);
-  }
+  // Doubles the table (16 slots at first) and puts every id back; out of line, as it is rare.
+  void grow();
   std::vector<std::pair<uint64_t, uint32_t>> slots_;
   size_t mask_ = 0;
   int shift_ = 64;
@@ -319,6 +315,9 @@ struct DecStruct {
   uint8_t parent_kind = 0;  // 0 none, 1 root name, 2 parent item id
   bool has_sub = false;
   uint32_t root = NONE;  // the root map `parent_name` names, once looked up (not copied)
+  // The item found for the left origin a few steps before this struct goes in (not copied); it
+  // may have been cut or merged since, which is checked before it is used.
+  uint32_t origin_item = NONE;
   uint64_t client = 0;
   uint64_t clock = 0;
   uint64_t length = 0;
@@ -350,9 +349,32 @@ struct DecStruct {
 // Deleted ranges per client: (clock, length), in the order they were read or added.
 using DeleteList = std::vector<std::pair<uint64_t, std::vector<std::pair<uint64_t, uint64_t>>>>;
 
+// One client's deleted ranges, viewed where they are held.
+struct DeleteRun {
+  uint64_t client;
+  std::span<const std::pair<uint64_t, uint64_t>> ranges;
+};
+std::vector<DeleteRun> runs_of(const DeleteList& list);
+
+// Deleted ranges per client as read, all in one list (a delete set of thousands of clients
+// comes with every delta): each client's ranges are a run of `ranges`.
+struct FlatDeletes {
+  struct Group {
+    uint64_t client;
+    uint32_t begin, end;  // into `ranges`
+  };
+  std::vector<std::pair<uint64_t, uint64_t>> ranges;
+  std::vector<Group> groups;
+  std::vector<DeleteRun> runs() const;
+};
+
+// An update's structs per client, clients in ascending order, each with its structs by clock.
+using ClientGroups = std::vector<std::pair<uint64_t, std::span<DecStruct>>>;
+
 struct DecodedUpdate {
-  std::map<uint64_t, std::vector<DecStruct>> clients;
-  DeleteList deletes;
+  std::vector<DecStruct> structs;  // every struct read, in the order written
+  ClientGroups clients;            // views of `structs`
+  FlatDeletes deletes;
   std::vector<std::pair<uint64_t, uint64_t>> empty_deletes;  // client and clock of each range of no length
   // Per root name, how many structs name a key of it (counted as they are read, so that a large
   // update can size the maps without walking its structs again).
@@ -383,9 +405,16 @@ struct Store;
 // Clocks of the store as they will be once the structs planned so far are integrated.
 struct ClockOverlay {
   const Store& store;
-  std::unordered_map<uint64_t, uint64_t> moved;
+  ClientIndex index;            // client -> position in `moved`
+  std::vector<uint64_t> moved;  // clocks the plan moved on
   uint64_t get(uint64_t client) const;
-  void set(uint64_t client, uint64_t clock) { moved[client] = clock; }
+  void set(uint64_t client, uint64_t clock) {
+    auto [i, added] = index.try_emplace(client, static_cast<uint32_t>(moved.size()));
+    if (added)
+      moved.push_back(clock);
+    else
+      moved[i] = clock;
+  }
 };
 
 // The structs of an update in the order they are integrated. A struct the store already holds
@@ -395,6 +424,7 @@ struct IntegrationPlan {
     DecStruct* s;
     uint64_t offset;
     bool known;
+    uint32_t listed;  // how many structs of the step's client the update holds
   };
   std::vector<Step> steps;
   FlatUpdate rest;                       // what must wait, as one update
@@ -449,7 +479,8 @@ struct Store : std::enable_shared_from_this<Store> {
   // the clock whose arrival may let some of them in.
   std::vector<uint8_t> pending_structs;
   std::map<uint64_t, uint64_t> pending_missing;
-  // Deletions of clocks not received yet, clients highest first.
+  // Deletions of clocks not received yet, clients highest first, each client's ranges sorted and
+  // merged.
   DeleteList pending_ds;
 
   int readers = 0;
@@ -532,16 +563,25 @@ struct Store : std::enable_shared_from_this<Store> {
   // Works out, against the clocks in `clocks` (which it moves on), the order in which the
   // structs of `refs` go in and what of them must wait, without changing the store; fails on a
   // struct the peers refuse. `plan` points into `refs`.
-  base::Result<void> plan_structs(std::map<uint64_t, std::vector<DecStruct>>& refs, ClockOverlay& clocks,
+  base::Result<void> plan_structs(ClientGroups& refs, ClockOverlay& clocks,
                                   IntegrationPlan& plan) const;
   void integrate_decoded(DecStruct& s, uint64_t offset);
   // Cuts the items at a struct's origins, as the peers do for every struct they look up.
   void cut_at_origins(const DecStruct& s);
-  // Applies the deletions it can; the others are added to `unapplied` (client -> ranges).
-  void apply_deletes(uint64_t client, std::span<const std::pair<uint64_t, uint64_t>> ranges,
+  // Applies the deletions it can of `client` (whose index is `index`, when the store holds it);
+  // the others are added to `unapplied` (client -> ranges).
+  void apply_deletes(uint64_t client, std::optional<uint32_t> index,
+                     std::span<const std::pair<uint64_t, uint64_t>> ranges,
                      std::map<uint64_t, std::vector<std::pair<uint64_t, uint64_t>>>& unapplied);
+  // Asks the processor to fetch what integrating `s` reads of its left origin: the origin
+  // client's lists, or (once they are at hand) the origin's item, kept in `s.origin_item`.
+  void prefetch_origin(DecStruct& s, bool item) const;
+  // The item `s` goes to the right of, cut so that it ends at the origin.
+  uint32_t left_origin_item(const DecStruct& s);
+  // Asks the processor to fetch the item a deletion at `clock` looks at first.
+  void prefetch_deleted(uint32_t client, uint64_t clock) const;
   // The deletions of `list` this store cannot apply yet, clients highest first.
-  DeleteList apply_delete_list(const DeleteList& list);
+  DeleteList apply_delete_list(std::span<const DeleteRun> list);
 };
 
 // Thirty-two random bits from the operating system's source.

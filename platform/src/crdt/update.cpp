@@ -14,12 +14,12 @@ bool it_kind_is_type(CKind k) { return k == CKind::Type; }
 
 uint64_t ClockOverlay::get(uint64_t client) const {
   if (moved.empty()) return store.get_state_raw(client);
-  auto it = moved.find(client);
-  return it != moved.end() ? it->second : store.get_state_raw(client);
+  auto i = index.find(client);
+  return i ? moved[*i] : store.get_state_raw(client);
 }
 
 void Store::cut_at_origins(const DecStruct& s) {
-  if (s.has_origin) get_item_clean_end(Id{*find_client(s.origin.client), static_cast<uint32_t>(s.origin.clock)});
+  if (s.has_origin) left_origin_item(s);
   if (s.has_right_origin)
     get_item_clean_start(Id{*find_client(s.right_origin.client), static_cast<uint32_t>(s.right_origin.clock)});
 }
@@ -49,7 +49,7 @@ void Store::integrate_decoded(DecStruct& s, uint64_t offset) {
   }
   uint32_t left = NONE, right = NONE, parent = NONE;
   MapSlot* sub = nullptr;
-  if (s.has_origin) left = get_item_clean_end(Id{*find_client(s.origin.client), static_cast<uint32_t>(s.origin.clock)});
+  if (s.has_origin) left = left_origin_item(s);
   if (s.has_right_origin)
     right = get_item_clean_start(Id{*find_client(s.right_origin.client), static_cast<uint32_t>(s.right_origin.clock)});
   bool gc_neighbour = (left != NONE && items[left].is_gc()) || (right != NONE && items[right].is_gc());
@@ -79,12 +79,12 @@ void Store::integrate_decoded(DecStruct& s, uint64_t offset) {
   integrate(idx, static_cast<uint32_t>(offset));
 }
 
-base::Result<void> Store::plan_structs(std::map<uint64_t, std::vector<DecStruct>>& refs_in, ClockOverlay& clocks,
-                                       IntegrationPlan& plan) const {
+base::Result<void> Store::plan_structs(ClientGroups& refs_in, ClockOverlay& clocks, IntegrationPlan& plan) const {
   // One reader per client of the update. `gone` marks a client whose remaining structs were
   // moved to the rest.
   struct Target {
-    std::vector<DecStruct>* refs = nullptr;
+    uint64_t client = 0;
+    std::span<DecStruct>* refs = nullptr;
     size_t i = 0;
     bool gone = false;
     bool state_known = false;
@@ -95,14 +95,20 @@ base::Result<void> Store::plan_structs(std::map<uint64_t, std::vector<DecStruct>
   size_t total = 0;
   for (const auto& [client, list] : refs_in) total += list.size();
   plan.steps.reserve(plan.steps.size() + total);
-  std::unordered_map<uint64_t, Target> targets;
-  targets.reserve(refs_in.size());
-  std::vector<uint64_t> ids;  // ascending; the highest client is taken first
+  std::vector<Target> targets(refs_in.size());
+  ClientIndex target_of;  // client -> index in `targets`
+  std::vector<uint32_t> ids;  // indices in `targets`, ascending clients; the highest is taken first
   ids.reserve(refs_in.size());
-  for (auto& [client, list] : refs_in) {
-    targets[client].refs = &list;
-    ids.push_back(client);
+  for (size_t k = 0; k < refs_in.size(); ++k) {
+    targets[k].client = refs_in[k].first;
+    targets[k].refs = &refs_in[k].second;
+    target_of.try_emplace(refs_in[k].first, static_cast<uint32_t>(k));
+    ids.push_back(static_cast<uint32_t>(k));
   }
+  auto find_target = [&](uint64_t client) -> Target* {
+    auto k = target_of.find(client);
+    return k ? &targets[*k] : nullptr;
+  };
   auto next_target = [&]() -> Target* {
     while (!ids.empty()) {
       Target& t = targets[ids.back()];
@@ -113,15 +119,16 @@ base::Result<void> Store::plan_structs(std::map<uint64_t, std::vector<DecStruct>
   };
   // Clocks of the update's own clients are kept with their readers while the plan goes on, and
   // handed to `clocks` at its end.
-  auto clock_of = [&](uint64_t client) -> uint64_t {
-    auto it = targets.find(client);
-    if (it == targets.end()) return clocks.get(client);
-    Target& t = it->second;
+  auto state_of = [&](Target& t) -> uint64_t {
     if (!t.state_known) {
       t.state_known = true;
-      t.state = clocks.get(client);
+      t.state = clocks.get(t.client);
     }
     return t.state;
+  };
+  auto clock_of = [&](uint64_t client) -> uint64_t {
+    Target* t = find_target(client);
+    return t ? state_of(*t) : clocks.get(client);
   };
   Target* cur = next_target();
   if (!cur) return base::ok();
@@ -132,32 +139,33 @@ base::Result<void> Store::plan_structs(std::map<uint64_t, std::vector<DecStruct>
   // Structs that cannot go in yet, per client: from the first one that waits to the end of
   // the client's structs in this update.
   std::map<uint64_t, std::vector<DecStruct>, std::greater<>> rest;
-  std::vector<DecStruct*> stack;
+  // Structs put aside while a client they depend on goes first, each with its client's reader.
+  std::vector<std::pair<DecStruct*, Target*>> stack;
   auto add_stack_to_rest = [&]() {
-    for (DecStruct* s : stack) {
+    for (auto [s, t] : stack) {
       uint64_t client = s->client;
-      auto it = targets.find(client);
       std::vector<DecStruct> out;
-      if (it != targets.end() && !it->second.gone) {
-        Target& t = it->second;
-        t.i--;  // the struct that could not be applied
-        for (size_t k = t.i; k < t.refs->size(); ++k) out.push_back((*t.refs)[k].clone());
-        t.gone = true;
+      if (!t->gone) {
+        t->i--;  // the struct that could not be applied
+        for (size_t k = t->i; k < t->refs->size(); ++k) out.push_back((*t->refs)[k].clone());
+        t->gone = true;
       } else {
         out.push_back(s->clone());
       }
       rest[client] = std::move(out);
-      ids.erase(std::remove(ids.begin(), ids.end(), client), ids.end());
+      const uint32_t index = static_cast<uint32_t>(t - targets.data());
+      ids.erase(std::remove(ids.begin(), ids.end(), index), ids.end());
     }
     stack.clear();
   };
+  Target* head_t = cur;
   DecStruct* head = &(*cur->refs)[cur->i++];
   while (true) {
     if (head->kind != CKind::Skip) {
-      uint64_t local = clock_of(head->client);
+      uint64_t local = state_of(*head_t);
       if (local < head->clock) {
         // An earlier struct of the same client is missing.
-        stack.push_back(head);
+        stack.emplace_back(head, head_t);
         update_missing(head->client, head->clock - 1);
         add_stack_to_rest();
       } else {
@@ -171,13 +179,14 @@ base::Result<void> Store::plan_structs(std::map<uint64_t, std::vector<DecStruct>
         check(head->parent_kind == 2, head->parent_id);
         if (missing) {
           // Go and integrate the client it depends on first, if this update holds it.
-          stack.push_back(head);
-          auto it = targets.find(*missing);
-          if (it == targets.end() || !it->second.has_next()) {
+          stack.emplace_back(head, head_t);
+          Target* dep = find_target(*missing);
+          if (!dep || !dep->has_next()) {
             update_missing(*missing, clock_of(*missing));
             add_stack_to_rest();
           } else {
-            head = &(*it->second.refs)[it->second.i++];
+            head_t = dep;
+            head = &(*dep->refs)[dep->i++];
             continue;
           }
         } else {
@@ -191,22 +200,24 @@ base::Result<void> Store::plan_structs(std::map<uint64_t, std::vector<DecStruct>
             if (beyond(head->has_origin, head->origin) || beyond(head->has_right_origin, head->right_origin) ||
                 beyond(head->parent_kind == 2, head->parent_id))
               return base::err("The update refers to a clock of its own client that it does not hold.");
-            plan.steps.push_back({head, offset, !integrate});
+            plan.steps.push_back({head, offset, !integrate, static_cast<uint32_t>(head_t->refs->size())});
           } else if (integrate) {
-            plan.steps.push_back({head, offset, false});
+            plan.steps.push_back({head, offset, false, static_cast<uint32_t>(head_t->refs->size())});
           }
-          if (integrate) targets[head->client].state = head->clock + head->length;
+          if (integrate) head_t->state = head->clock + head->length;
         }
       }
     }
     if (!stack.empty()) {
-      head = stack.back();
+      std::tie(head, head_t) = stack.back();
       stack.pop_back();
     } else if (cur && cur->has_next()) {
+      head_t = cur;
       head = &(*cur->refs)[cur->i++];
     } else {
       cur = next_target();
       if (!cur) break;
+      head_t = cur;
       head = &(*cur->refs)[cur->i++];
     }
   }
@@ -223,15 +234,47 @@ base::Result<void> Store::plan_structs(std::map<uint64_t, std::vector<DecStruct>
     }
   for (auto& [client, list] : rest)
     for (auto& s : list) plan.rest.structs.push_back(std::move(s));
-  for (const auto& [client, t] : targets)
-    if (t.state_known) clocks.set(client, t.state);
+  for (const Target& t : targets)
+    if (t.state_known) clocks.set(t.client, t.state);
   return base::ok();
 }
 
-void Store::apply_deletes(uint64_t raw, std::span<const std::pair<uint64_t, uint64_t>> ranges,
+void Store::prefetch_origin(DecStruct& s, bool item) const {
+  auto ci = find_client(s.origin.client);
+  if (!ci || s.origin.clock >= get_state(*ci)) return;  // not integrated yet
+  const ClientStructs& c = clients[*ci];
+  if (!item) {
+    __builtin_prefetch(c.clocks.data());
+    __builtin_prefetch(c.structs.data());
+    return;
+  }
+  s.origin_item = c.structs[find_index(*ci, static_cast<uint32_t>(s.origin.clock))];
+  __builtin_prefetch(&items[s.origin_item].kind);
+}
+
+uint32_t Store::left_origin_item(const DecStruct& s) {
+  const uint32_t client = *find_client(s.origin.client);
+  const auto clock = static_cast<uint32_t>(s.origin.clock);
+  if (s.origin_item != NONE) {
+    const Item& h = items[s.origin_item];
+    const uint32_t last = h.id.clock + h.length - 1;
+    if (!(h.flags & F_DEAD) && h.id.client == client && h.id.clock <= clock && clock <= last &&
+        (clock == last || h.is_gc()))
+      return s.origin_item;  // nothing to cut
+  }
+  return get_item_clean_end(Id{client, clock});
+}
+
+void Store::prefetch_deleted(uint32_t client, uint64_t clock) const {
+  if (clock < get_state(client))
+    __builtin_prefetch(&items[clients[client].structs[find_index(client, static_cast<uint32_t>(clock))]].kind);
+}
+
+void Store::apply_deletes(uint64_t raw, std::optional<uint32_t> ci,
+                          std::span<const std::pair<uint64_t, uint64_t>> ranges,
                           std::map<uint64_t, std::vector<std::pair<uint64_t, uint64_t>>>& unapplied) {
-  auto ci = find_client(raw);
-  for (const auto& [clock, len] : ranges) {
+  for (size_t r = 0; r < ranges.size(); ++r) {
+    const auto [clock, len] = ranges[r];
     uint64_t end = clock + len;
     uint64_t st = ci ? get_state(*ci) : 0;
     if (clock >= st) {
@@ -248,24 +291,45 @@ void Store::apply_deletes(uint64_t raw, std::span<const std::pair<uint64_t, uint
         index++;
       }
     }
-    while (index < clients[c].structs.size()) {
+    // The clocks list tells where the range ends, so the item after it is not read.
+    while (index < clients[c].structs.size() && clients[c].clocks[index] < end) {
       uint32_t idx = clients[c].structs[index++];
-      if (items[idx].id.clock < end) {
-        if (!items[idx].deleted()) {
-          if (end < static_cast<uint64_t>(items[idx].id.clock) + items[idx].length)
-            split_item(idx, static_cast<uint32_t>(end - items[idx].id.clock));
-          delete_item(idx);
-        }
-      } else {
-        break;
+      if (!items[idx].deleted()) {
+        if (end < static_cast<uint64_t>(items[idx].id.clock) + items[idx].length)
+          split_item(idx, static_cast<uint32_t>(end - items[idx].id.clock));
+        delete_item(idx);
       }
     }
   }
 }
 
-DeleteList Store::apply_delete_list(const DeleteList& list) {
+DeleteList Store::apply_delete_list(std::span<const DeleteRun> list) {
+  // A delete set names thousands of clients, each in its own part of memory: the clients a few
+  // places on are looked up, and their lists fetched, while one client's ranges are applied.
+  const size_t n = list.size();
+  std::vector<uint32_t> index(n, NONE);
+  for (size_t j = 0; j < n; ++j) {
+    if (j + 8 < n) client_index.prefetch(list[j + 8].client);
+    if (auto ci = find_client(list[j].client)) index[j] = *ci;
+  }
   std::map<uint64_t, std::vector<std::pair<uint64_t, uint64_t>>> unapplied;
-  for (const auto& [client, ranges] : list) apply_deletes(client, ranges, unapplied);
+  for (size_t j = 0; j < n; ++j) {
+    if (j + 4 < n && index[j + 4] != NONE) __builtin_prefetch(&clients[index[j + 4]]);
+    if (j + 2 < n && index[j + 2] != NONE) {
+      const ClientStructs& ahead = clients[index[j + 2]];
+      __builtin_prefetch(ahead.clocks.data());
+      __builtin_prefetch(ahead.structs.data());
+    }
+    if (j + 1 < n && index[j + 1] != NONE) prefetch_deleted(index[j + 1], list[j + 1].ranges.front().first);
+    apply_deletes(list[j].client, index[j] == NONE ? std::nullopt : std::optional<uint32_t>(index[j]), list[j].ranges,
+                  unapplied);
+  }
+  // What waits is kept sorted and merged, the form the peers send every delete set in. A hostile
+  // peer's ranges may overlap or come out of order; kept as sent, a peer's delta encoder of
+  // waiting deletions would write a negative difference and land them on other clocks, and what
+  // is kept would depend on the order the clocks were named in.
+  for (auto& [client, ranges] : unapplied)
+    sort_and_join(ranges, &std::pair<uint64_t, uint64_t>::first, &std::pair<uint64_t, uint64_t>::second);
   DeleteList out(std::make_move_iterator(unapplied.rbegin()), std::make_move_iterator(unapplied.rend()));
   return out;
 }
@@ -348,45 +412,65 @@ base::Result<void> Store::apply_update(std::span<const uint8_t> bytes) {
     uint64_t run = 0;
     bool in_run = false;
     const auto& steps = r.plan.steps;
+    // The root the struct before named, looked up once for a run of structs naming it.
+    std::string last_root_name;
+    uint32_t last_root = NONE;
     for (size_t k = 0; k < steps.size(); ++k) {
       // A whole state's entries lie all over memory: the place a struct a few steps on will look
       // its key up in, and the key itself, are fetched while this one goes in.
       if (constexpr size_t ahead = 8; k + ahead < steps.size() && !steps[k + ahead].known) {
         DecStruct& next = *steps[k + ahead].s;
         if (next.parent_kind == 1 && next.has_sub) {
-          if (auto root = roots.find(next.parent_name); root != roots.end()) {
-            next.root = root->second;
+          if (last_root == NONE || last_root_name != next.parent_name) {
+            auto root = roots.find(next.parent_name);
+            last_root = root != roots.end() ? root->second : NONE;
+            if (last_root != NONE) last_root_name = next.parent_name;
+          }
+          if (last_root != NONE) {
+            next.root = last_root;
             types[next.root]->map.prefetch(next.sub_hash);
             __builtin_prefetch(next.sub.data());
           }
         }
       }
+      // The item a struct a few steps on follows (its left origin) is looked up in stages, each
+      // fetching what the next needs: the client's slot in the index, its lists, the item.
+      if (k + 24 < steps.size()) {
+        const char* ahead = reinterpret_cast<const char*>(steps[k + 24].s);
+        for (size_t line = 0; line < sizeof(DecStruct); line += 64) __builtin_prefetch(ahead + line);
+      }
+      if (k + 16 < steps.size() && steps[k + 16].s->has_origin) client_index.prefetch(steps[k + 16].s->origin.client);
+      if (k + 6 < steps.size() && steps[k + 6].s->has_origin) prefetch_origin(*steps[k + 6].s, false);
+      if (k + 3 < steps.size() && steps[k + 3].s->has_origin) prefetch_origin(*steps[k + 3].s, true);
       const auto& step = steps[k];
+      // A client's lists get room for all its structs of the round when they are full (a whole
+      // state of thousands of clients would grow each list step by step). The client is added
+      // here when its first struct goes in, as integrating it would add it.
+      if (!in_run || step.s->client != run) {
+        in_run = true;
+        run = step.s->client;
+        std::optional<uint32_t> ci = step.known ? find_client(run) : std::optional<uint32_t>(intern_client(run));
+        if (ci) {
+          auto& cs = clients[*ci];
+          if (cs.structs.size() == cs.structs.capacity()) {
+            size_t want = cs.structs.size() + step.listed;
+            cs.structs.reserve(want);
+            cs.clocks.reserve(want);
+          }
+        }
+      }
       if (step.known)
         cut_at_origins(*step.s);
       else
         integrate_decoded(*step.s, step.offset);
-      // Once a client's first struct of the round is in, its lists get room for the rest of its
-      // structs at once (a whole state of thousands of clients would grow each list step by step).
-      if (!in_run || step.s->client != run) {
-        in_run = true;
-        run = step.s->client;
-        auto listed = r.u.clients.find(run);
-        if (auto ci = find_client(run); ci && listed != r.u.clients.end()) {
-          auto& cs = clients[*ci];
-          size_t want = cs.structs.size() + listed->second.size();
-          cs.structs.reserve(want);
-          cs.clocks.reserve(want);
-        }
-      }
     }
     pending_structs = std::move(r.pending);
     pending_missing = std::move(r.pending_missing);
     // Deletions, then those that waited, which the structs just integrated may have made possible.
-    DeleteList ds_rest = apply_delete_list(r.u.deletes);
+    DeleteList ds_rest = apply_delete_list(r.u.deletes.runs());
     if (!pending_ds.empty()) {
       DeleteList waiting_ds = std::move(pending_ds);
-      DeleteList ds_rest2 = apply_delete_list(waiting_ds);
+      DeleteList ds_rest2 = apply_delete_list(runs_of(waiting_ds));
       if (!ds_rest.empty() && !ds_rest2.empty()) {
         FlatUpdate a, b;
         a.deletes = std::move(ds_rest);

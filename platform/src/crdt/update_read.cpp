@@ -225,22 +225,24 @@ class StructReader {
 
   // After the structs: the delete set, ranges of zero length left out (their client and clock go
   // to `empty` when given).
-  void read_deletes(DeleteList& out, std::vector<std::pair<uint64_t, uint64_t>>* empty = nullptr) {
+  void read_deletes(FlatDeletes& out, std::vector<std::pair<uint64_t, uint64_t>>* empty = nullptr) {
     uint64_t n_ds = r_.ok() ? r_.count(2) : 0;
+    out.groups.reserve(static_cast<size_t>(n_ds));
     for (uint64_t c = 0; c < n_ds && r_.ok(); ++c) {
       uint64_t client = r_.var_uint();
       uint64_t n = r_.count(2);
-      std::vector<std::pair<uint64_t, uint64_t>> ranges;
+      const size_t begin = out.ranges.size();
       for (uint64_t k = 0; k < n && r_.ok(); ++k) {
         uint64_t clock = r_.var_uint();
         uint64_t len = r_.var_uint();
         if (r_.ok() && (clock > kMaxClock || len > kMaxClock || clock + len > kMaxClock))
           r_.fail("A deleted range in the update is too large.");
-        if (r_.ok() && len > 0) ranges.emplace_back(clock, len);
+        if (r_.ok() && len > 0) out.ranges.emplace_back(clock, len);
         if (r_.ok() && len == 0 && empty) empty->emplace_back(client, clock);
       }
       if (r_.ok() && client > kMaxClient) r_.fail("A client id in the update is too large.");
-      if (r_.ok() && !ranges.empty()) out.emplace_back(client, std::move(ranges));
+      if (r_.ok() && out.ranges.size() > begin)
+        out.groups.push_back({client, static_cast<uint32_t>(begin), static_cast<uint32_t>(out.ranges.size())});
     }
   }
 
@@ -340,28 +342,70 @@ class StructReader {
 base::Result<DecodedUpdate> decode_update(std::span<const uint8_t> bytes) {
   StructReader sr(bytes, false);
   DecodedUpdate u;
+  std::pair<const std::string, size_t>* last_root = nullptr;
+  // The structs of every group go into one list (an update of thousands of clients would make
+  // a list for each); the groups are viewed in it once it is complete.
+  struct Group {
+    uint64_t client;
+    size_t begin, end;
+  };
+  std::vector<Group> groups;
   while (sr.next_group()) {
-    // A later group of the same client takes the place of the earlier one, as with the peers.
-    auto& list = u.clients[sr.client()];
-    list.clear();
-    list.reserve(static_cast<size_t>(std::min<uint64_t>(sr.structs_left(), sr.reader().remaining() / 2 + 1)));
+    const size_t begin = u.structs.size();
+    const size_t want =
+        begin + static_cast<size_t>(std::min<uint64_t>(sr.structs_left(), sr.reader().remaining() / 2 + 1));
+    if (want > u.structs.capacity()) u.structs.reserve(std::max(want, u.structs.capacity() * 2));
     while (sr.structs_left() > 0) {
       DecStruct s;
       if (!sr.next_struct(s)) break;
       if (s.parent_kind == 1 && s.has_sub) {
-        auto it = u.root_keys.find(s.parent_name);
-        if (it == u.root_keys.end()) it = u.root_keys.emplace(s.parent_name, 0).first;
-        ++it->second;
+        // Structs naming a root mostly name the one the struct before named.
+        if (!last_root || last_root->first != s.parent_name) {
+          auto it = u.root_keys.find(s.parent_name);
+          if (it == u.root_keys.end()) it = u.root_keys.emplace(s.parent_name, 0).first;
+          last_root = &*it;
+        }
+        ++last_root->second;
       }
-      list.push_back(std::move(s));
+      u.structs.push_back(std::move(s));
     }
+    groups.push_back({sr.client(), begin, u.structs.size()});
   }
   sr.read_deletes(u.deletes, &u.empty_deletes);
   if (!sr.reader().ok()) return base::err("The update could not be read: " + sr.reader().error());
-  // Empty client groups carry nothing.
-  for (auto it = u.clients.begin(); it != u.clients.end();)
-    it = it->second.empty() ? u.clients.erase(it) : std::next(it);
+  // Clients in ascending order (the peers write them highest first). A later group of the same
+  // client takes the place of the earlier one, as with the peers, and empty groups carry nothing.
+  if (std::adjacent_find(groups.begin(), groups.end(),
+                         [](const Group& a, const Group& b) { return a.client <= b.client; }) == groups.end()) {
+    std::reverse(groups.begin(), groups.end());
+  } else {
+    std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) { return a.client < b.client; });
+    size_t kept = 0;
+    for (size_t i = 0; i < groups.size(); ++i) {
+      if (i + 1 < groups.size() && groups[i + 1].client == groups[i].client) continue;
+      groups[kept++] = groups[i];
+    }
+    groups.resize(kept);
+  }
+  u.clients.reserve(groups.size());
+  for (const Group& g : groups)
+    if (g.end > g.begin) u.clients.emplace_back(g.client, std::span(u.structs).subspan(g.begin, g.end - g.begin));
   return u;
+}
+
+std::vector<DeleteRun> FlatDeletes::runs() const {
+  std::vector<DeleteRun> out;
+  out.reserve(groups.size());
+  for (const Group& g : groups)
+    out.push_back({g.client, std::span(ranges).subspan(g.begin, g.end - g.begin)});
+  return out;
+}
+
+std::vector<DeleteRun> runs_of(const DeleteList& list) {
+  std::vector<DeleteRun> out;
+  out.reserve(list.size());
+  for (const auto& [client, ranges] : list) out.push_back({client, ranges});
+  return out;
 }
 
 base::Result<FlatUpdate> read_flat_update(std::span<const uint8_t> bytes) {
@@ -374,8 +418,11 @@ base::Result<FlatUpdate> read_flat_update(std::span<const uint8_t> bytes) {
       u.structs.push_back(std::move(s));
     }
   }
-  sr.read_deletes(u.deletes);
+  FlatDeletes deletes;
+  sr.read_deletes(deletes);
   if (!sr.reader().ok()) return base::err("The update could not be read: " + sr.reader().error());
+  for (const auto& run : deletes.runs())
+    u.deletes.emplace_back(run.client, std::vector(run.ranges.begin(), run.ranges.end()));
   return u;
 }
 

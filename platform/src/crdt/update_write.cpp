@@ -128,16 +128,25 @@ StateVector Store::state_vector() const {
 }
 
 std::vector<uint8_t> Store::encode_state_vector() const {
+  // Written in place: a vector of ten thousand clients goes out at every sync.
   const auto& order = client_order.sorted();
-  lib0::Writer w;
-  w.buf.reserve(10 + clients_with_structs * 15);
-  w.var_uint(clients_with_structs);
+  std::vector<uint8_t> out(10 + clients_with_structs * 15);  // a count, then an id and a clock each
+  uint8_t* p = out.data();
+  auto put = [&p](uint64_t v) {
+    while (v > 0x7F) {
+      *p++ = static_cast<uint8_t>(0x80 | (v & 0x7F));
+      v >>= 7;
+    }
+    *p++ = static_cast<uint8_t>(v);
+  };
+  put(clients_with_structs);
   for (const auto& [raw, c] : order)
     if (uint32_t clock = next_clocks[c]) {
-      w.var_uint(raw);
-      w.var_uint(clock);
+      put(raw);
+      put(clock);
     }
-  return std::move(w.buf);
+  out.resize(static_cast<size_t>(p - out.data()));
+  return out;
 }
 
 std::vector<uint8_t> Store::encode_update(const StateVector& sv) const {
@@ -161,55 +170,101 @@ std::vector<uint8_t> Store::encode_update(const StateVector& sv) const {
   return write_flat_update(merge_updates(std::move(parts)));
 }
 
+namespace {
+
+// Asks the processor to fetch, while the struct at `i` is written, what those a few places on
+// read: their items, the map entries of their keys, and the keys themselves. A client's items lie
+// all over the arena once peers' updates have interleaved.
+void prefetch_ahead(const Store& s, const std::vector<uint32_t>& structs, size_t i) {
+  if (i + 4 < structs.size()) __builtin_prefetch(&s.items[structs[i + 4]].kind);
+  if (i + 2 < structs.size())
+    if (const MapSlot* slot = s.items[structs[i + 2]].parent_sub) __builtin_prefetch(slot);
+  if (i + 1 < structs.size())
+    if (const MapSlot* slot = s.items[structs[i + 1]].parent_sub) __builtin_prefetch(slot->first.data());
+}
+
+// Adds one struct to its client's deleted ranges: a run of deleted structs makes one range.
+void add_deleted(const Item& it, bool& in_run, std::vector<Range>& ranges) {
+  if (!it.deleted()) {
+    in_run = false;
+  } else if (in_run) {
+    ranges.back().len += it.length;
+  } else {
+    ranges.push_back({it.id.clock, it.length});
+    in_run = true;
+  }
+}
+
+}  // namespace
+
 std::vector<uint8_t> Store::encode_integrated(const StateVector& sv) const {
   lib0::Writer w;
   // Clients highest first, each from the clock the holder of `sv` has reached; `sv` is walked
   // beside them, both in that order.
   const auto& order = client_order.sorted();
-  std::vector<std::pair<uint32_t, uint32_t>> sm;  // client index, start clock
+  struct Written {
+    size_t at;  // position in `order`
+    uint32_t from;
+  };
+  std::vector<Written> sm;
   auto known = sv.clocks.rbegin();
-  for (const auto& [raw, c] : order) {
+  for (size_t k = 0; k < order.size(); ++k) {
+    const auto [raw, c] = order[k];
     uint32_t state = next_clocks[c];
     if (state == 0) continue;
     while (known != sv.clocks.rend() && known->first > raw) ++known;
     uint64_t from = known != sv.clocks.rend() && known->first == raw ? known->second : 0;
-    if (state > from) sm.emplace_back(c, static_cast<uint32_t>(from));
+    if (state > from) sm.push_back({k, static_cast<uint32_t>(from)});
   }
+  // The delete set of the whole store, every client's ranges in one list. A client written whole
+  // has its ranges found as its structs are written, so that its items are visited once.
+  std::vector<Range> ranges;
+  constexpr uint32_t kNotYet = NONE;
+  std::vector<std::pair<uint32_t, uint32_t>> spans(order.size(), {kNotYet, kNotYet});  // into `ranges`
   w.var_uint(sm.size());
-  for (const auto& [c, from] : sm) {
+  for (const auto& [at, from] : sm) {
+    const uint32_t c = order[at].second;
     const auto& structs = clients[c].structs;
     uint32_t clock = std::max(from, items[structs[0]].id.clock);
     size_t start = find_index(c, clock);
     w.var_uint(structs.size() - start);
     w.var_uint(clients[c].id);
     w.var_uint(clock);
-    const Item& first = items[structs[start]];
-    write_struct(w, *this, first, clock - first.id.clock);
-    for (size_t i = start + 1; i < structs.size(); ++i) write_struct(w, *this, items[structs[i]], 0);
-  }
-  // The delete set of the whole store.
-  std::vector<std::pair<uint64_t, std::vector<Range>>> ds;
-  for (const auto& [raw, c] : order) {
-    const ClientStructs& cs = clients[c];
-    std::vector<Range> ranges;
-    const auto& structs = cs.structs;
-    for (size_t i = 0; i < structs.size(); ++i) {
+    const bool whole = start == 0;
+    bool in_run = false;
+    if (whole) spans[at].first = static_cast<uint32_t>(ranges.size());
+    for (size_t i = start; i < structs.size(); ++i) {
+      prefetch_ahead(*this, structs, i);
       const Item& it = items[structs[i]];
-      if (!it.deleted()) continue;
-      uint32_t clock = it.id.clock;
-      uint32_t len = it.length;
-      while (i + 1 < structs.size() && items[structs[i + 1]].deleted()) len += items[structs[++i]].length;
-      ranges.push_back({clock, len});
+      write_struct(w, *this, it, i == start ? clock - it.id.clock : 0);
+      if (whole) add_deleted(it, in_run, ranges);
     }
-    if (!ranges.empty()) ds.emplace_back(cs.id, std::move(ranges));
+    if (whole) spans[at].second = static_cast<uint32_t>(ranges.size());
   }
-  w.var_uint(ds.size());
-  for (const auto& [raw, ranges] : ds) {
-    w.var_uint(raw);
-    w.var_uint(ranges.size());
-    for (const auto& r : ranges) {
-      w.var_uint(r.clock);
-      w.var_uint(r.len);
+  size_t with_ranges = 0;
+  for (size_t k = 0; k < order.size(); ++k) {
+    auto& span = spans[k];
+    if (span.first == kNotYet) {
+      const auto& structs = clients[order[k].second].structs;
+      bool in_run = false;
+      span.first = static_cast<uint32_t>(ranges.size());
+      for (size_t i = 0; i < structs.size(); ++i) {
+        if (i + 4 < structs.size()) __builtin_prefetch(&items[structs[i + 4]].kind);
+        add_deleted(items[structs[i]], in_run, ranges);
+      }
+      span.second = static_cast<uint32_t>(ranges.size());
+    }
+    if (span.second > span.first) ++with_ranges;
+  }
+  w.var_uint(with_ranges);
+  for (size_t k = 0; k < order.size(); ++k) {
+    const auto [first, last] = spans[k];
+    if (last == first) continue;
+    w.var_uint(order[k].first);
+    w.var_uint(last - first);
+    for (uint32_t r = first; r < last; ++r) {
+      w.var_uint(ranges[r].clock);
+      w.var_uint(ranges[r].len);
     }
   }
   return std::move(w.buf);

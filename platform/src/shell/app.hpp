@@ -141,6 +141,9 @@ class App {
   // Every auto_save_interval() and once when the window closes, after the shell has put the
   // window geometry and the GUI memory into `storage`.
   virtual void save(Storage& storage) { (void)storage; }
+  // Asked when the window is about to close (the close button, or a frame's close_window): false
+  // keeps it open, for the application to ask the user something first.
+  virtual bool may_close() { return true; }
   // Once, after the final save.
   virtual void on_exit() {}
   virtual Duration auto_save_interval() const { return std::chrono::seconds(30); }

@@ -434,7 +434,15 @@ base::Result<void> run(const std::string& app_name, NativeOptions options, AppCr
   };
 
   QuitSignals quit(session.waker);
-  while (!glfwWindowShouldClose(window)) {
+  // A close the application holds back keeps the window, and the frames, going.
+  const auto closing = [&] {
+    if (!glfwWindowShouldClose(window)) return false;
+    if (app->may_close()) return true;
+    glfwSetWindowShouldClose(window, GLFW_FALSE);
+    driver.signal()->request_repaint();
+    return false;
+  };
+  while (!closing()) {
     if (quit.requested()) break;
     Instant now = Clock::now();
     if (!driver.frame_due(now) && !driver.scheduler().save_due(now)) {
@@ -443,7 +451,7 @@ base::Result<void> run(const std::string& app_name, NativeOptions options, AppCr
     } else {
       glfwPollEvents();
     }
-    if (glfwWindowShouldClose(window) || quit.requested()) break;
+    if (closing() || quit.requested()) break;
     now = Clock::now();
     if (driver.scheduler().save_due(now)) save();
     if (!driver.frame_due(now)) continue;

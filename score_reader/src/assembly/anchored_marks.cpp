@@ -81,7 +81,9 @@ Anchored anchored(const Pages& pages) {
       if (names.empty()) continue;
       if (auto k = key(a.note)) out.articulations.push_back({std::move(names), *k});
     }
-    if (e == SlurEngraver::MuseScore) {
+    // Dynamics and chord names stand where every engraver that names itself sets them: over or
+    // under the note they belong to.
+    if (e != SlurEngraver::Other) {
       for (const notation::Dynamic& d : page.dynamics)
         if (auto k = key(d.note)) out.dynamics.push_back({d.text, *k});
       for (const notation::ChordSymbol& c : page.chords)

@@ -125,6 +125,20 @@ bool fill_attrs(Run& run) {
     for (std::size_t j = run.nbars; j-- > 1;)
       if (list[j - 1] && !list[j - 1]->clef && list[j]) list[j - 1]->clef = list[j]->clef;
   }
+  // A bar that prints no signature of its own keeps the one printed before it while its length
+  // is that signature's: the meter is written where the page prints it, not again at each bar
+  // whose reading names none.
+  for (std::size_t k = 0; k < run.positions; ++k) {
+    std::optional<Time> printed;
+    for (std::size_t j = 0; j < run.nbars; ++j) {
+      auto& a = run.attrs[k][j];
+      if (!a) continue;
+      if (!a->time.unprinted)
+        printed = a->time;
+      else if (printed && printed->beat_type != 0 && Frac::make(printed->beats, printed->beat_type) == a->length)
+        a->time = *printed;
+    }
+  }
   if (run.filter)
     for (std::size_t k = 0; k < run.positions; ++k) {
       auto& list = run.attrs[k];

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <map>
 
+#include "score_reader/src/movements/movements.hpp"
+
 namespace score_reader::assembly {
 
 using notation::Measure;
@@ -22,27 +24,32 @@ void remap_ref(std::optional<notation::NoteRef>& r, const std::vector<std::optio
   r->measure = *to[r->measure];
 }
 
+// Every note reference the page's marks hold.
+template <typename F>
+void each_ref(PageNotation& page, F&& f) {
+  for (auto* list : {&page.slurs, &page.edge_slurs})
+    for (notation::Slur& s : *list) {
+      f(s.from);
+      f(s.to);
+    }
+  for (auto& s : page.lyrics) f(s.note);
+  for (auto& a : page.articulations) f(a.note);
+  for (auto& d : page.dynamics) f(d.note);
+  for (auto& c : page.chords) f(c.note);
+  for (auto& h : page.hairpins) f(h.start);
+}
+
 }  // namespace
 
 void remap_measures(PageNotation& page, const std::vector<std::optional<std::size_t>>& to) {
-  for (auto* list : {&page.slurs, &page.edge_slurs})
-    for (notation::Slur& s : *list) {
-      remap_ref(s.from, to);
-      remap_ref(s.to, to);
-    }
-  for (auto& s : page.lyrics) remap_ref(s.note, to);
-  for (auto& a : page.articulations) remap_ref(a.note, to);
-  for (auto& d : page.dynamics) remap_ref(d.note, to);
-  for (auto& c : page.chords) remap_ref(c.note, to);
-  for (auto& h : page.hairpins) {
-    remap_ref(h.start, to);
+  each_ref(page, [&](std::optional<notation::NoteRef>& r) { remap_ref(r, to); });
+  for (auto& h : page.hairpins)
     if (h.stop) {
       if (h.stop->measure >= to.size() || !to[h.stop->measure])
         h.stop.reset();
       else
         h.stop->measure = *to[h.stop->measure];
     }
-  }
 }
 
 void follow_measures(const PageNotation& before, PageNotation& after) {
@@ -134,11 +141,26 @@ std::optional<Pages> without_slivers(const Pages& pages) {
   return out;
 }
 
+namespace {
+
+std::optional<Frac> bar_length_of(const Measure& m) {
+  const notation::MeasureMusic* r = notation::reading_of(m.music);
+  if (r && r->written.meter) return r->written.meter->len;
+  return m.expected;
+}
+
+}  // namespace
+
 std::optional<uint32_t> multirest_count(const Measure& m) {
   const notation::MeasureMusic* r = notation::reading_of(m.music);
   if (!r || !r->notes.empty() || !r->held.empty() || !r->tied.empty() || !r->graces.empty()) return std::nullopt;
-  if (!r->written.meter || r->written.complete) return std::nullopt;
-  Frac L = r->written.meter->len, M = r->length;
+  if (r->written.complete) return std::nullopt;
+  // The bar length is the written time signature's, else the one the bar's context expects: the
+  // staff reader gives a multi-bar rest the length of its count of bars in force without
+  // writing the time signature into it.
+  auto len = bar_length_of(m);
+  if (!len) return std::nullopt;
+  Frac L = *len, M = r->length;
   if (L.num == 0 || L.den == 0 || M.den == 0 || !(M > L)) return std::nullopt;
   // M / L in 64 bits: whole, at least two, and within the cap.
   uint64_t n = uint64_t(M.num) * L.den, d = uint64_t(M.den) * L.num;
@@ -162,7 +184,7 @@ PageNotation expand_page(const PageNotation& page) {
       continue;
     }
     moved = true;
-    Frac L = notation::reading_of(m.music)->written.meter->len;
+    Frac L = *bar_length_of(m);
     float w = (m.x1 - m.x0) / float(*n);
     for (uint32_t k = 0; k < *n; ++k) {
       Measure b = m;
@@ -176,6 +198,184 @@ PageNotation expand_page(const PageNotation& page) {
     }
   }
   if (moved) remap_measures(out, to);
+  return out;
+}
+
+namespace {
+
+// Whether `first` and `second` are the two pieces of one bar cut by a line's end.
+bool cut_pair(const Measure& first, const Measure& second) {
+  const notation::MeasureMusic *a = notation::reading_of(first.music), *b = notation::reading_of(second.music);
+  if (!a || !b || !first.expected || !second.expected || !(*first.expected == *second.expected)) return false;
+  const Frac e = *first.expected;
+  if (a->length.num == 0 || b->length.num == 0 || !(a->length < e) || !(b->length < e)) return false;
+  auto sum = Frac::checked_add(a->length, b->length);
+  if (!sum || !(*sum == e)) return false;
+  // A tie over the break, or notes held into the second piece, stay the two bars' own.
+  if (!a->tied_out.empty() || !b->tied.empty() || !b->held.empty()) return false;
+  return a->written.key == b->written.key && b->written.clef_changes.empty() && a->written.clef_changes.empty();
+}
+
+// The first and last measure of a staff in page order, when it has any.
+std::optional<std::pair<std::size_t, std::size_t>> ends_of(const PageNotation& page, std::size_t staff) {
+  std::optional<std::pair<std::size_t, std::size_t>> out;
+  for (std::size_t i = 0; i < page.measures.size(); ++i) {
+    if (page.measures[i].staff != staff) continue;
+    if (!out) out = std::pair{i, i};
+    out->second = i;
+  }
+  return out;
+}
+
+using Systems = std::map<uint64_t, std::vector<std::size_t>>;  // system number -> its staves in order
+
+Systems systems_of(const PageNotation& page) {
+  Systems out;
+  for (std::size_t s = 0; s < page.staves.size(); ++s) out[page.staves[s].system].push_back(s);
+  return out;
+}
+
+using Starts = std::set<std::pair<std::size_t, std::size_t>>;  // (page, top staff) of movements
+
+// (last measure of system `a` of page `pa`, first measure of system `b` of page `pb`) per staff,
+// when every staff of `b` opens with the second piece of a bar `a` cut and `b` starts no movement.
+std::vector<std::pair<std::size_t, std::size_t>> pairs_between(const PageNotation& pa, const std::vector<std::size_t>& a,
+                                                               const PageNotation& pb, const std::vector<std::size_t>& b,
+                                                               std::size_t page_b, const Starts& starts) {
+  if (a.size() != b.size() || b.empty() || starts.count({page_b, b.front()})) return {};
+  std::vector<std::pair<std::size_t, std::size_t>> here;
+  for (std::size_t k = 0; k < a.size(); ++k) {
+    auto x = ends_of(pa, a[k]), y = ends_of(pb, b[k]);
+    if (!x || !y || !cut_pair(pa.measures[x->second], pb.measures[y->first])) return {};
+    here.emplace_back(x->second, y->first);
+  }
+  return here;
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> cut_pairs(const PageNotation& page, std::size_t p, const Starts& starts) {
+  std::vector<std::pair<std::size_t, std::size_t>> out;
+  const std::vector<std::size_t>* before = nullptr;
+  for (const auto& [number, staves] : systems_of(page)) {
+    if (before) {
+      auto here = pairs_between(page, *before, page, staves, p, starts);
+      out.insert(out.end(), here.begin(), here.end());
+    }
+    before = &staves;
+  }
+  return out;
+}
+
+// Across a page turn: the last system of page p and the first of page p + 1.
+std::vector<std::pair<std::size_t, std::size_t>> turn_pairs(const Pages& pages, std::size_t p, const Starts& starts) {
+  if (p + 1 >= pages.size()) return {};
+  const Systems a = systems_of(pages[p]), b = systems_of(pages[p + 1]);
+  if (a.empty() || b.empty()) return {};
+  return pairs_between(pages[p], a.rbegin()->second, pages[p + 1], b.begin()->second, p + 1, starts);
+}
+
+// Appends the second piece's notes after the first piece's; returns how many notes the first had.
+uint64_t append_piece(notation::MeasureMusic& a, const notation::MeasureMusic& b) {
+  const Frac shift = a.length;
+  const uint64_t n = a.notes.size();
+  for (notation::NoteEvent e : b.notes) {
+    e.onset = e.onset + shift;
+    a.notes.push_back(e);
+  }
+  for (notation::NoteEvent e : b.tied_out) {
+    e.onset = e.onset + shift;
+    a.tied_out.push_back(e);
+  }
+  a.heads.insert(a.heads.end(), b.heads.begin(), b.heads.end());
+  a.written.steps.insert(a.written.steps.end(), b.written.steps.begin(), b.written.steps.end());
+  for (auto [note, o] : b.ornaments) a.ornaments.push_back({note + n, o});
+  for (notation::Grace g : b.graces) {
+    g.note += n;
+    a.graces.push_back(g);
+  }
+  for (notation::Cue c : b.cues) {
+    c.onset = c.onset + shift;
+    a.cues.push_back(c);
+  }
+  a.length = shift + b.length;
+  a.written.complete = a.written.complete && b.written.complete;
+  return n;
+}
+
+// The page without the measures marked gone, its marks following the measures that stay.
+void remove_measures(PageNotation& page, const std::vector<bool>& gone) {
+  std::vector<std::optional<std::size_t>> to(page.measures.size());
+  std::vector<Measure> kept;
+  for (std::size_t i = 0; i < page.measures.size(); ++i) {
+    if (gone[i]) continue;
+    to[i] = kept.size();
+    kept.push_back(std::move(page.measures[i]));
+  }
+  page.measures = std::move(kept);
+  remap_measures(page, to);
+}
+
+// Whether a mark of the page names one of the measures.
+bool marked(PageNotation& page, const std::vector<bool>& measures) {
+  bool any = false;
+  each_ref(page, [&](std::optional<notation::NoteRef>& r) {
+    any = any || (r && r->measure < measures.size() && measures[r->measure]);
+  });
+  for (const auto& h : page.hairpins) any = any || (h.stop && h.stop->measure < measures.size() && measures[h.stop->measure]);
+  return any;
+}
+
+PageNotation joined_on(const PageNotation& page, const std::vector<std::pair<std::size_t, std::size_t>>& pairs) {
+  PageNotation out = page;
+  std::vector<bool> gone(page.measures.size(), false);
+  for (const auto& [first, second] : pairs) {
+    auto& a = std::get<notation::Ok>(out.measures[first].music).music;
+    const Frac shift = a.length;
+    const uint64_t n = append_piece(a, std::get<notation::Ok>(page.measures[second].music).music);
+    // The marks on the second piece's notes follow them into the joined bar.
+    each_ref(out, [&](std::optional<notation::NoteRef>& r) {
+      if (r && r->measure == second) *r = notation::NoteRef{first, r->note + n};
+    });
+    for (auto& h : out.hairpins)
+      if (h.stop && h.stop->measure == second) *h.stop = notation::Stop{first, h.stop->onset + shift};
+    gone[second] = true;
+  }
+  remove_measures(out, gone);
+  return out;
+}
+
+Starts starts_of(const Pages& pages) {
+  Starts out;
+  for (const movements::MovementStart& m : movements::movement_starts(pages)) out.insert({m.page, m.top_staff});
+  return out;
+}
+
+}  // namespace
+
+std::optional<Pages> cut_bars_joined(const Pages& pages) {
+  const Starts none;
+  bool any = false;
+  for (std::size_t p = 0; p < pages.size() && !any; ++p)
+    any = !cut_pairs(pages[p], p, none).empty() || !turn_pairs(pages, p, none).empty();
+  if (!any) return std::nullopt;
+  const Starts starts = starts_of(pages);
+  Pages out;
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    auto pairs = cut_pairs(pages[p], p, starts);
+    out.push_back(pairs.empty() ? pages[p] : joined_on(pages[p], pairs));
+  }
+  // Over a page turn the second piece joins the first on its page, when no mark of its own page
+  // names it (a mark cannot name a note of another page).
+  for (std::size_t p = 0; p + 1 < out.size(); ++p) {
+    auto pairs = turn_pairs(out, p, starts);
+    if (pairs.empty()) continue;
+    std::vector<bool> heads(out[p + 1].measures.size(), false);
+    for (const auto& pr : pairs) heads[pr.second] = true;
+    if (marked(out[p + 1], heads)) continue;
+    for (const auto& [first, second] : pairs)
+      append_piece(std::get<notation::Ok>(out[p].measures[first].music).music,
+                   std::get<notation::Ok>(out[p + 1].measures[second].music).music);
+    remove_measures(out[p + 1], heads);
+  }
   return out;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Two clean-ups of the page readings before a score is assembled: slivers (very narrow empty bars
 // beside a repeat sign or at the end of a system, that would become empty written bars) are taken
-// out, and multi-bar rests (one printed bar standing for several bars of rest) become that many
-// empty bars. Marks that name bars by their index follow the bars they named.
+// out, multi-bar rests (one printed bar standing for several bars of rest) become that many
+// empty bars, and the two pieces of a bar cut by a line's end become one bar. Marks that name bars
+// by their index follow the bars they named.
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -26,6 +27,13 @@ std::optional<uint32_t> multirest_count(const notation::Measure& m);
 notation::PageNotation expand_page(const notation::PageNotation& page);
 // Every page expanded, or nothing when no measure is a multi-bar rest.
 std::optional<Pages> expanded(const Pages& pages);
+
+// A bar cut by a line's end, its first piece ending a system and its second opening the next
+// system (on the same page or over a page turn), on every staff of the two systems: both pieces
+// read, short of the one bar length they expect and together exactly that length, without a tie
+// from one to the other, the second system starting no movement. Such bars become one bar each,
+// the second piece's notes after the first's; nothing when no bar is cut.
+std::optional<Pages> cut_bars_joined(const Pages& pages);
 
 // Moves every bar index held by the page's marks through `to` (the new index of each old
 // measure, none for one removed); a mark whose bar is gone loses that reference.

@@ -24,12 +24,10 @@ void transpositions(Run& run) {
           ? std::vector<std::optional<std::string>>(run.names.begin(), run.names.begin() + long(run.parts.size()))
           : run.names,
       keys);
-  auto engraver = run.pages.empty() ? notation::SlurEngraver::Other : run.pages[0].slur_engraver;
-  bool trusted = engraver == notation::SlurEngraver::MuseScore || engraver == notation::SlurEngraver::Finale ||
-                 engraver == notation::SlurEngraver::Sibelius;
+  // A part named for a transposing instrument is printed at its written pitch whichever program
+  // engraved it: a "Clarinet in Bâ­" part sounds a tone below its page.
   for (std::size_t i = 0; i < decisions.size() && i < run.parts.size(); ++i) {
-    Decision d = decisions[i];
-    if (d.kind == Named::Kind::Shifted && !trusted) d = Named::undetermined();
+    const Decision& d = decisions[i];
     if (d.kind == Named::Kind::Shifted)
       run.parts[i].transposition = musicxml::Transposition{d.shift.diatonic, d.shift.chromatic, d.shift.octave};
     run.parts[i].transposition_unknown = d.kind == Named::Kind::Undetermined;

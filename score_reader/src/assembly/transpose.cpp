@@ -299,6 +299,13 @@ std::vector<Decision> decide(const std::vector<std::optional<std::string>>& name
         continue;
       }
     }
+    // With no part at concert pitch to check its key against (a solo part, a score of transposing
+    // instruments) the name is all there is, and a part named for its instrument is written for
+    // it.
+    if (r.kind == Named::Kind::Shifted && r.shift.chromatic != 0 && !common) {
+      out.push_back(r);
+      continue;
+    }
     out.push_back(Named::undetermined());
   }
   return out;

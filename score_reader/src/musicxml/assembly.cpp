@@ -80,6 +80,7 @@ AnchoredMarks Reader::anchored(const Pages& pages) const {
 std::optional<Pages> Reader::without_slivers(const Pages& pages) const { return assembly::without_slivers(pages); }
 
 std::optional<Pages> Reader::with_multirests_expanded(const Pages& pages) const { return assembly::expanded(pages); }
+std::optional<Pages> Reader::with_cut_bars_joined(const Pages& pages) const { return assembly::cut_bars_joined(pages); }
 
 std::optional<Pages> Reader::with_hidden_staves(const Pages& pages) const {
   return assembly::with_hidden_staves(pages);

@@ -95,6 +95,9 @@ class Assembly {
   virtual std::optional<Pages> without_slivers(const Pages& pages) const = 0;
   // Every page with its multi-bar rests expanded, or nothing when no measure is one.
   virtual std::optional<Pages> with_multirests_expanded(const Pages& pages) const = 0;
+  // Every page with the two pieces of each bar cut by a line's end as one bar, or nothing when
+  // no bar is cut.
+  virtual std::optional<Pages> with_cut_bars_joined(const Pages& pages) const = 0;
   virtual std::optional<Pages> with_hidden_staves(const Pages& pages) const = 0;
   // Bars that cannot be written alone, rounded readings, notes timed from by-eye positions.
   virtual std::optional<Why> unwritable_alone(const notation::MeasureMusic& m) const = 0;

@@ -24,6 +24,7 @@ class Reader final : public Assembly {
   AnchoredMarks anchored(const Pages& pages) const override;
   std::optional<Pages> without_slivers(const Pages& pages) const override;
   std::optional<Pages> with_multirests_expanded(const Pages& pages) const override;
+  std::optional<Pages> with_cut_bars_joined(const Pages& pages) const override;
   std::optional<Pages> with_hidden_staves(const Pages& pages) const override;
   std::optional<Why> unwritable_alone(const notation::MeasureMusic& m) const override;
   std::optional<notation::MeasureMusic> rounded(const notation::MeasureMusic& m) const override;

@@ -172,6 +172,9 @@ void measure(std::string& out, const std::vector<const PartBar*>& bars, const st
         put(out, "        </direction-type>");
       }
       out += staff_line(several, s + 1, "        ");
+      // The mark's tempo in quarter notes a minute, which is what a player plays it at.
+      if (auto q = t.metronome ? quarters_per_minute(*t.metronome) : std::nullopt)
+        putf(out, "        <sound tempo=\"{:g}\"/>", *q);
       put(out, "      </direction>");
     }
   for (std::size_t s = 0; s < bars.size(); ++s) {

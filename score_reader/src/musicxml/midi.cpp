@@ -39,6 +39,18 @@ struct Note {
   uint8_t key;
 };
 
+Bytes tempo_event(uint32_t micros_per_quarter) {
+  const uint8_t d[3] = {uint8_t((micros_per_quarter >> 16) & 0xFF), uint8_t((micros_per_quarter >> 8) & 0xFF),
+                        uint8_t(micros_per_quarter & 0xFF)};
+  return meta(0x51, d);
+}
+
+// Microseconds a quarter note at a tempo in quarters a minute, within what 3 bytes hold.
+uint32_t micros_of(double quarters_per_minute) {
+  double us = 60000000.0 / std::max(quarters_per_minute, 4.0);
+  return static_cast<uint32_t>(std::clamp(us + 0.5, 1.0, double(0xFFFFFF)));
+}
+
 }  // namespace
 
 void var_len(Bytes& out, uint32_t value) {
@@ -116,11 +128,29 @@ MidiFile write(const Model& model, const MusicXmlExportOptions& options) {
     else
       for (std::size_t i = 0; i < model.parts[0].bars.size(); ++i) order.push_back(i);
   }
-  // Tempo track.
+  // Tempo track: the tempo the page prints at the first bar played (the export's own tempo when
+  // it prints none), then each printed change where its bar starts.
   std::vector<TimedEvent> tempo;
   uint32_t us = quarter_micros(options.tempo_bpm);
-  const uint8_t td[3] = {uint8_t((us >> 16) & 0xFF), uint8_t((us >> 8) & 0xFF), uint8_t(us & 0xFF)};
-  tempo.push_back({0, meta(0x51, td)});
+  if (!model.parts.empty())
+    for (std::size_t i : order) {
+      if (i >= model.parts[0].bars.size()) continue;
+      if (auto q = bar_tempo(model.parts[0].bars[i])) us = micros_of(*q);
+      break;
+    }
+  tempo.push_back({0, tempo_event(us)});
+  if (!model.parts.empty()) {
+    uint32_t tick = 0, in_force = us;
+    for (std::size_t i : order) {
+      if (i >= model.parts[0].bars.size()) continue;
+      const PartBar& b = model.parts[0].bars[i];
+      if (auto q = bar_tempo(b); q && micros_of(*q) != in_force) {
+        in_force = micros_of(*q);
+        tempo.push_back({tick, tempo_event(in_force)});
+      }
+      tick += ticks(b.length);
+    }
+  }
   if (!model.parts.empty()) {
     const Part* sig = &model.parts[0];
     for (const Part& p : model.parts)
@@ -227,3 +257,28 @@ MidiFile write(const Model& model, const MusicXmlExportOptions& options) {
 }
 
 }  // namespace score_reader::musicxml::midi
+
+namespace score_reader::musicxml {
+
+std::optional<double> quarters_per_minute(const Metronome& m) {
+  static constexpr std::pair<std::string_view, double> kQuarters[] = {
+      {"maxima", 32}, {"long", 16},      {"breve", 8},     {"whole", 4},    {"half", 2},
+      {"quarter", 1}, {"eighth", 0.5},   {"16th", 0.25},   {"32nd", 0.125}, {"64th", 0.0625}};
+  if (m.per_minute == 0) return std::nullopt;
+  for (const auto& [name, q] : kQuarters)
+    if (m.beat_unit == name) {
+      double dotted = q, add = q;
+      for (uint8_t d = 0; d < m.dots && d < 4; ++d) dotted += (add /= 2);
+      return dotted * m.per_minute;
+    }
+  return std::nullopt;
+}
+
+std::optional<double> bar_tempo(const PartBar& b) {
+  for (const BarTempo& t : b.tempos)
+    if (t.metronome)
+      if (auto q = quarters_per_minute(*t.metronome)) return q;
+  return std::nullopt;
+}
+
+}  // namespace score_reader::musicxml

@@ -127,10 +127,18 @@ struct Metronome {
   uint32_t per_minute = 0;
 };
 
+struct PartBar;
+
 struct BarTempo {
   std::string text;
   std::optional<Metronome> metronome;
 };
+
+// Quarter notes a minute at a metronome mark (a dotted quarter at 60 is 90 quarters); nothing
+// when its beat unit names no note value or it counts no beats.
+std::optional<double> quarters_per_minute(const Metronome& m);
+// The first metronome mark of a bar, in quarter notes a minute.
+std::optional<double> bar_tempo(const PartBar& b);
 
 struct ClefChange {
   Frac onset;
@@ -217,6 +225,8 @@ struct Model {
   std::vector<Part> parts;
   std::vector<StaffRange> groups;
   std::optional<std::string> movement_title;
+  // The title printed over the first system, which names the work in place of the file's name.
+  std::optional<std::string> work_title;
   uint32_t divisions = 1;
   bool lucky = false;
 };

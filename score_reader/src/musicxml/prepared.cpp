@@ -159,7 +159,8 @@ bool align_page(PageNotation& page) {
 
 std::optional<Pages> cleaned(const Pages& pages, const Assembly& assembly) {
   std::optional<Pages> out = assembly.without_slivers(pages);
-  if (auto expanded = assembly.with_multirests_expanded(out ? *out : pages)) return expanded;
+  if (auto expanded = assembly.with_multirests_expanded(out ? *out : pages)) out = std::move(expanded);
+  if (auto joined = assembly.with_cut_bars_joined(out ? *out : pages)) out = std::move(joined);
   return out;
 }
 

@@ -58,8 +58,8 @@ base::Result<std::string> write(const Model& model, const MusicXmlExportOptions&
       "<!DOCTYPE score-partwise PUBLIC \"-//Recordare//DTD MusicXML 4.0 Partwise//EN\" "
       "\"http://www.musicxml.org/dtds/partwise.dtd\">");
   put(out, "<score-partwise version=\"4.0\">");
-  if (options.title) {
-    std::string t = trimmed(*options.title);
+  if (const auto& title = model.work_title ? model.work_title : options.title) {
+    std::string t = trimmed(*title);
     if (!t.empty()) {
       put(out, "  <work>");
       putf(out, "    <work-title>{}</work-title>", escape(t));

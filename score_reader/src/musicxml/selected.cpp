@@ -67,22 +67,21 @@ Exported<SelectedModel> selected_model(const ExportQualities& report, const Musi
       auto it = report.short_bars.find(a.written[j][k]);
       if (it != report.short_bars.end()) m.parts[k].bars[j].padded_from = it->second;
     }
-  // Metronome marks of pages whose engraver places them reliably.
+  // The tempo marks printed over the bars written: their words and metronome marks.
   for (std::size_t j = 0; j < a.written.size(); ++j)
     for (std::size_t k = 0; k < a.written[j].size() && k < m.parts.size(); ++k) {
       const BarKey& key = a.written[j][k];
       auto it = report.staff_tiers.find(key);
       if (it == report.staff_tiers.end() || !passes(it->second) || key.page >= report.pages.size()) continue;
       const auto& page = report.pages[key.page];
-      if (page.slur_engraver != notation::SlurEngraver::MuseScore &&
-          page.slur_engraver != notation::SlurEngraver::Dorico)
-        continue;
       for (const auto& t : page.tempos) {
-        if (t.staff != key.staff || !t.metronome || j >= m.parts[k].bars.size()) continue;
+        if (t.staff != key.staff || j >= m.parts[k].bars.size()) continue;
         auto under = report.assembly->bar_under(page, key.staff, t.x);
         if (!under || *under >= page.measures.size() || std::fabs(page.measures[*under].x0 - key.x) >= 1e-4f) continue;
-        m.parts[k].bars[j].tempos.push_back(
-            {"", Metronome{std::string(t.metronome->unit.view()), t.metronome->dots, t.metronome->per_minute}});
+        BarTempo tempo{t.words, std::nullopt};
+        if (t.metronome)
+          tempo.metronome = Metronome{std::string(t.metronome->unit.view()), t.metronome->dots, t.metronome->per_minute};
+        m.parts[k].bars[j].tempos.push_back(std::move(tempo));
       }
     }
   auto starts = written_starts(report);
@@ -94,7 +93,10 @@ Exported<SelectedModel> selected_model(const ExportQualities& report, const Musi
       }
     if (!m.parts.empty() && w < m.parts[0].bars.size()) m.parts[0].bars[w].heading = title;
   }
-  if (!starts.empty()) m.movement_title = report.assembly->first_title(report.pages);
+  if (!starts.empty())
+    m.movement_title = report.assembly->first_title(report.pages);
+  else
+    m.work_title = report.assembly->first_title(report.pages);
   if (lucky || flag) {
     m.lucky = lucky;
     auto doubts = report.doubts();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "score_reader/src/staff_reading/voices.hpp"
+
 namespace score_reader::page_reading {
 
 using notation::Measure;
@@ -87,10 +89,29 @@ Edges edges_of(std::span<const Measure> line, std::span<const staff_reading::Bar
   for (std::size_t k = 0; k < line.size(); ++k) {
     const Measure& m = line[k];
     const MeasureMusic* r = notation::reading_of(m.music);
-    if (!r && m.partial) r = &*m.partial;
+    const bool partial = !r && m.partial;
+    if (partial) r = &*m.partial;
     if (!r) continue;
     Edge e;
     e.music = *r;
+    if (partial) {
+      // A partial reading is kept at the bar's expected length: its own length is where its
+      // notes end, so that a bar cut by the line's end shows as short.
+      if (Frac end = staff_reading::read_short(*r); end < e.music.length) e.music.length = end;
+      // Cut at the bar's length it was marked unfinished; put back together with the other
+      // piece it is the bar's complete reading, spelled when every note has its step.
+      const notation::Written& w = r->written;
+      e.music.written.complete = w.steps.size() == r->notes.size() && w.held_steps.size() == r->held.size();
+      // Read column by column, its notes take their voice from their stems; a line of notes
+      // that never sound together is one voice, however its stems turn.
+      auto& ns = e.music.notes;
+      bool line = r->held.empty() && r->tied.empty() && r->tied_out.empty();
+      for (std::size_t a = 0; a < ns.size() && line; ++a)
+        for (std::size_t b = a + 1; b < ns.size() && line; ++b)
+          line = !(ns[a].onset < ns[b].onset + ns[b].dur && ns[b].onset < ns[a].onset + ns[a].dur);
+      if (line)
+        for (NoteEvent& n : ns) n.voice = 0;
+    }
     if (r->written.key) e.key = *r->written.key;
     if (with_accidentals) {
       e.accidentals = accidentals[k].written;

@@ -193,6 +193,8 @@ std::vector<notation::IndexRange> brace_groups_of(const notation::PageNotation& 
   const auto& prims = *scene.prims;
   std::vector<Rect> boxes;
   for (const auto& b : prims.blobs) boxes.push_back(Rect{b.left, b.top, b.right, b.bottom});
+  // A brace drawn as one filled curve (MuseScore's piano staves) is a tall curve left of them.
+  for (const Rect& r : prims.tall_curves) boxes.push_back(r);
   for (std::size_t start = 0; start < page.staves.size();) {
     std::size_t end = start;
     while (end < page.staves.size() && page.staves[end].system == page.staves[start].system) ++end;

@@ -63,6 +63,23 @@ const page::PageScene& staff_scene(const page::PageScene& scene, std::optional<p
   return *own;
 }
 
+// The repeat dots drawn as shapes, which the staves were read without, go back to each staff's
+// symbols as repeat dots: a bar opened or closed by a repeat sign is read short by them.
+void given_repeat_dots(std::vector<StaffInput>& inputs, const page::PageScene& scene) {
+  if (!scene.prims) return;
+  const float W = scene.page_size.first, H = scene.page_size.second;
+  for (std::size_t k = 0; k < inputs.size() && k < scene.staves.size(); ++k)
+    for (const primitives::Blob& b : scene.prims->blobs) {
+      if (!form::repeat_dots(scene, b, k)) continue;
+      notation::G g{b.left * W, (b.right - b.left) * W, (b.top + b.bottom) / 2 * H, (b.bottom - b.top) * H, 0,
+                    symbols::Symbol::unit(symbols::SymbolKind::RepeatDot)};
+      auto& glyphs = inputs[k].glyphs;
+      glyphs.insert(std::upper_bound(glyphs.begin(), glyphs.end(), g,
+                                     [](const notation::G& a, const notation::G& c) { return a.x < c.x; }),
+                    g);
+    }
+}
+
 // The digits of the staves' symbol lists that were read as fingers' digits: they are no tuplet
 // numbers, and a staff reader that met them would refuse their bars.
 void drop_finger_digits(std::vector<StaffInput>& inputs, const page::PageScene& scene,
@@ -93,6 +110,7 @@ Loop system_loop(const page::PageScene& scene, Carry& carry, std::pair<float, fl
       scene.prims ? harmony::chord_name_signs(*scene.prims, scene.marks) : std::vector<std::size_t>{};
   std::vector<page::Tuplet> drawn_tuplets;
   auto inputs = staff_reading::staff_inputs(staff_scene(scene, own_prims, own_scene), chord_signs, &drawn_tuplets);
+  given_repeat_dots(inputs, scene);
   drop_finger_digits(inputs, scene, fingerings);
   auto systems = scene.systems();
   Names names = staff_names(scene);

@@ -2,6 +2,7 @@
 
 #include "score_reader/src/pdf/hatched.hpp"
 #include "score_reader/src/pdf/interpreter.hpp"
+#include "score_reader/src/pdf/metronome_notes.hpp"
 #include "score_reader/src/pdf/paint.hpp"
 #include "score_reader/src/pdf/score.hpp"
 #include "score_reader/src/pdf/support.hpp"
@@ -33,6 +34,7 @@ void finish_page(Interpreter& in, const std::string& producer) {
   if (producer.find("LilyPond") != std::string::npos)
     for (const auto& hook : lilypond_hooks(in.strokes, in.origin, in.scale)) prims.hooks.push_back(hook);
   if (producer.rfind("SCORE", 0) == 0) score::assemble(prims, in.score_strokes);
+  metronome_notes_as_text(prims);
 }
 
 }  // namespace score_reader::pdf

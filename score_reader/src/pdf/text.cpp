@@ -73,6 +73,18 @@ std::optional<std::string> Interpreter::known_by_prints(const fonts::FontInfo& f
 
 void Interpreter::show(const Resources& resources, int resources_id, GState& gs, const std::vector<TjItem>& items) {
   if (!gs.font) return;
+  // An array that moves the pen back by more than a fifth of an em between two strings places
+  // them apart (a lyric line's last syllable, then the first of the next bar far to its left):
+  // each is shown as a text of its own, not one word spanning both.
+  for (std::size_t k = 1; k + 1 < items.size(); ++k) {
+    if (items[k].is_text || !(items[k].adjust > 200.0f)) continue;
+    show(resources, resources_id, gs, std::vector<TjItem>(items.begin(), items.begin() + std::ptrdiff_t(k)));
+    const float tx = -items[k].adjust / 1000.0f * gs.font_size * gs.h_scale;
+    gs.text_matrix.e += tx * gs.text_matrix.a;
+    gs.text_matrix.f += tx * gs.text_matrix.b;
+    show(resources, resources_id, gs, std::vector<TjItem>(items.begin() + std::ptrdiff_t(k) + 1, items.end()));
+    return;
+  }
   if (gs.fill_red && prims.producer.rfind("iText", 0) == 0) return;
 
   FontKey key{resources_id, *gs.font};
@@ -220,7 +232,15 @@ void Interpreter::show(const Resources& resources, int resources_id, GState& gs,
     }
     // Decoded with the font's encoding or Unicode map; where that fails, each byte stands for
     // the character of the same number.
-    if (!font.two_byte && font.encoding) {
+    if (!font.two_byte && !font.music && !font.byte_unicode.empty()) {
+      for (unsigned char c : b)
+        if (auto u = font.byte_unicode.find(c); u != font.byte_unicode.end())
+          text.push_back(u->second);
+        else if (font.encoding)
+          text += fonts::decode(*font.encoding, std::string_view(reinterpret_cast<const char*>(&c), 1));
+        else
+          text.push_back(c);
+    } else if (!font.two_byte && font.encoding) {
       text += fonts::decode(*font.encoding, b);
     } else if (font.two_byte && all_mapped) {
       text += decoded;

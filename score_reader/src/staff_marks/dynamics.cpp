@@ -57,6 +57,20 @@ std::string_view glyph_letters(const primitives::MusicGlyph& g) {
       default: return {};
     }
   }
+  // LilyPond's music font sets its dynamic letters, unnamed, at the code points of the Latin
+  // letters they draw.
+  if (!g.name && symbols::family(g.font) == symbols::FontFamily::Feta) {
+    switch (g.unicode) {
+      case 'p': return "p";
+      case 'm': return "m";
+      case 'f': return "f";
+      case 'r': return "r";
+      case 's': return "s";
+      case 'z': return "z";
+      case 'n': return "n";
+      default: break;
+    }
+  }
   auto code = marks_common::smufl_code(g);
   if (!code || *code < 0xE520 || *code > 0xE53D) return {};
   return kSmufl[*code - 0xE520];

@@ -444,7 +444,10 @@ std::vector<Syllable> page_lyrics(const primitives::PagePrimitives& prims, const
         bool tight =
             first_case || (p + 1 < texts.size() && !after && !extend && next_left - T.right < 0.35f * a * T.size);
         std::optional<notation::NoteRef> note;
-        if (!tight || spread) note = note_of(page.measures, s, (T.left + T.right) / 2, a * T.size);
+        // LilyPond centres every syllable on its note and packs a crowded verse word against word,
+        // so a tight word there is still sung.
+        if (!tight || spread || page.slur_engraver == notation::SlurEngraver::LilyPond)
+          note = note_of(page.measures, s, (T.left + T.right) / 2, a * T.size);
 
         if (p > 0 && !before && !out.empty() && out.back().staff == s && out.back().verse == verse && note &&
             out.back().note && *out.back().note == *note) {

@@ -328,6 +328,18 @@ ItemList build_items(const ItemInput& in) {
         for (float b : in.bar_lines) clear &= !(b > first.x && b < g.x);
         joins = clear;
       }
+      // A head a step from one of the chord's, pushed aside by a head's width as a second is
+      // printed, belongs to the chord (two voices' whole notes a second apart share the column).
+      if (!joins && same && g.x > first.x + 0.5f * first.width && g.x < right_edge(first) + 0.2f * sp) {
+        // The whole column the head stands in is judged: one of its heads makes the second.
+        bool second = false;
+        for (std::size_t c : loose)
+          if (glyphs[c].symbol == g.symbol && std::fabs(glyphs[c].x - g.x) <= 0.5f * sp)
+            for (std::size_t h : groups.back())
+              second |= std::fabs(std::fabs(glyphs[h].y - glyphs[c].y) - 0.5f * sp) < 0.15f * sp;
+        for (float b : in.bar_lines) second &= !(b > first.x && b < g.x);
+        joins = second;
+      }
       if (joins) {
         groups.back().push_back(i);
         continue;
@@ -506,7 +518,13 @@ ItemList build_items(const ItemInput& in) {
       out.faults.push_back(Fault{tp.x, Unplayable::Tuplet, std::nullopt});
       continue;
     }
-    Frac ratio = Frac::make(tp.normal, tp.actual);
+    // A bare 4 over notes shorter than eighths spans a beat of a compound meter: four sixteenths
+    // in the time of six, where four eighths stand in the time of three.
+    uint8_t normal = tp.normal;
+    if (tp.bare && tp.actual == 4 && normal == 3 &&
+        std::all_of(under.begin(), under.end(), [&](std::size_t n) { return out.items[n].dur < Frac::make(1, 8); }))
+      normal = 6;
+    Frac ratio = Frac::make(normal, tp.actual);
     for (std::size_t n : under) {
       out.items[n].dur = out.items[n].dur * ratio;
       out.items[n].marks.numbered = true;

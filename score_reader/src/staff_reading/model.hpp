@@ -83,6 +83,7 @@ struct TupletSpan {
   uint8_t actual = 0;  // the number shown
   bool known = false;  // `normal` holds the count of plain notes it replaces
   uint8_t normal = 0;
+  bool bare = false;  // the number stands alone, without a ratio
 };
 
 // An ottava line of the staff; an unknown shift refuses the bars it covers.

@@ -269,6 +269,20 @@ void outlined_symbols(const page::PageScene& scene, std::size_t k, std::string_v
   const auto [min_w, min_h] = head_minimum(producer);
   const symbols::drawn::StaffFrame frame{s.top, s.bottom, s.left, sp};
   const std::size_t first = out.size();
+  // abcm2ps's grace notes: a flag smaller than an eighth's (one curved outline), with its left
+  // edge at the stem of a small head beside it; up when the head lies below it.
+  auto grace_flag = [&](const primitives::Blob& b) -> std::optional<bool> {
+    const float fw = (b.right - b.left) * w / sp, fh = (b.bottom - b.top) * h / sp, x = b.left * w;
+    if (!b.curved || b.subpaths != 1 || fw < 0.7f || fw >= 1.3f || fh < 1.4f || fh >= 2.6f) return std::nullopt;
+    for (const auto& o : shapes) {
+      const float ow = (o.right - o.left) * w / sp, oh = (o.bottom - o.top) * h / sp;
+      if (!(ow >= 0.9f && ow < 1.45f && oh >= 0.7f && oh < 1.25f)) continue;
+      const float near = std::min(std::fabs(o.right * w - x), std::fabs(o.left * w - x));
+      if (near < 0.4f * sp && std::fabs((o.top + o.bottom) / 2 - (b.top + b.bottom) / 2) * h < 3 * sp)
+        return (o.top + o.bottom) / 2 > (b.top + b.bottom) / 2;
+    }
+    return std::nullopt;
+  };
   for (const auto& b : shapes) {
     const float x0 = b.left * w, x1 = b.right * w, y0 = b.top * h, y1 = b.bottom * h, cy = (y0 + y1) / 2;
     if (scene.staff_near(x0, cy, 6, 3, 2) != std::optional<std::size_t>(k)) continue;
@@ -359,6 +373,8 @@ void outlined_symbols(const page::PageScene& scene, std::size_t k, std::string_v
     });
     if (arc) continue;
     sym = symbols::drawn::classify_outlined(b, frame, producer, w, h);
+    if (sym.is(SymbolKind::Unknown) && abc_page)
+      if (auto up = grace_flag(b)) sym = symbols::Symbol::flag(*up, 1);
     if (sym.is(SymbolKind::Flag))
       out.push_back(G{x0, x1 - x0, sym.flag_up() ? y0 : y1, y1 - y0, 0, sym});
     else if (sym.is(SymbolKind::Rest) || sym.is(SymbolKind::Paren))
@@ -522,7 +538,9 @@ std::vector<StaffInput> staff_inputs(const page::PageScene& scene, std::span<con
       if (std::max(b.y0, b.y1) > s.top - 8 * sp && std::min(b.y0, b.y1) < s.bottom + 8 * sp) in.beams.push_back(b);
     for (const page::Tuplet& t : scene.tuplets)
       if (t.staff == k)
-        in.tuplets.push_back(TupletSpan{(t.bbox.left + t.bbox.right) / 2, t.from, t.to, t.actual, t.known, t.normal});
+        in.tuplets.push_back(TupletSpan{(t.bbox.left + t.bbox.right) / 2, t.from, t.to, t.actual, t.known, t.normal,
+                                        t.token ? scene.tokens[*t.token].text.find(':') == std::string::npos
+                                                : t.glyphs.size() <= 1});
     for (const page::Ottava& o : scene.ottavas)
       if (o.staff == k) in.ottavas.push_back(OttavaLine{o.x0, o.x1, o.shift});
     out.push_back(std::move(in));
@@ -532,7 +550,8 @@ std::vector<StaffInput> staff_inputs(const page::PageScene& scene, std::span<con
   // need not be the staff its shape was read with.
   for (const page::Tuplet& t : drawn_tuplets)
     if (t.staff < out.size())
-      out[t.staff].tuplets.push_back(TupletSpan{(t.bbox.left + t.bbox.right) / 2, t.from, t.to, t.actual, t.known, t.normal});
+      out[t.staff].tuplets.push_back(
+          TupletSpan{(t.bbox.left + t.bbox.right) / 2, t.from, t.to, t.actual, t.known, t.normal, true});
   if (shape_tuplets) *shape_tuplets = std::move(drawn_tuplets);
   return out;
 }

@@ -297,13 +297,18 @@ void read_bars(const StaffInput& in, StaffContent& content, std::optional<Frac>&
     bool was_short =
         settle(GraceBar{m.music, m.partial, m.culprit_x, m.left_out}, bar_graces, bp.midi, pos, sp, in.page_scale,
                in.timed_cues);
-    if (MeasureMusic* r = m.music.index() == 0 ? &std::get<0>(m.music).music : nullptr) {
+    // The key, clefs and drum heads of the bar's reading, and of what a refused bar keeps of it.
+    auto write_in = [&](MeasureMusic* r) {
       // The bar is written in the key its notes open in: a change printed after its bar line,
       // before its first note, is this bar's, not the next one's.
       float opening = right;
       for (const Item& it : bar_items) opening = std::min(opening, it.x);
       for (const Item& it : bar_graces) opening = std::min(opening, it.x);
       r->written.key = key_at(acc.keys, opening);
+      // A time signature printed before the bar's first note is the bar's own meter; one after
+      // its notes (a warning at the end of a line) belongs to the next bar.
+      for (const TimeAt& t : times)
+        if (inside(t.x) && t.x < opening) r->written.meter = notation::WrittenMeter{t.meter.length, t.meter.unit, t.meter.cut};
       if (clef) r->written.clef = notation::ClefOnLine{*clef, clef_line(*clef)};
       // Clefs printed between the bar's notes change it from the note they stand before. One
       // after its last note is the next bar's, printed before the bar line.
@@ -325,12 +330,14 @@ void read_bars(const StaffInput& in, StaffContent& content, std::optional<Frac>&
           if (inside(x)) here.emplace_back(x / in.page_scale, y / in.second_scale, shape);
         r->written.drums = here;
       }
-    }
+    };
+    if (MeasureMusic* r = m.music.index() == 0 ? &std::get<0>(m.music).music : nullptr) write_in(r);
     many_bars(m.music, rests, left, right, E);
 
     // What a refused bar keeps.
     if (m.music.index() == 1 && keep_of_refused(m, bmi, alternatives_found, was_short, il.reference_size) && !unpitched)
       read_by_eye();
+    if (m.music.index() == 1 && m.partial) write_in(&*m.partial);
     finish_bar();
   }
   if (waiting && waiting->bar < out.measures.size()) refuse_keeping_reading(out.measures[waiting->bar]);

@@ -32,6 +32,8 @@ struct Switches {
 struct Meter {
   Frac length;
   bool cut = false;
+  // The grouping unit of a compound meter (1/8 for 6/8), as the signature prints it.
+  std::optional<Frac> unit;
   friend bool operator==(const Meter&, const Meter&) = default;
 };
 

@@ -35,6 +35,10 @@ std::optional<notation::MeasureMusic> salvage(std::span<const Item> items, Frac 
     return std::nullopt;
   };
   if (!found) found = column_try([&](Frac len) { return len == L; });
+  // Two voices by stem direction are taken at once only when one of them fills the bar: a bar
+  // cut by a line's end, one voice whose stems turn with the melody, reads short in one voice
+  // and would be split into two voices that both start at the bar's start.
+  std::optional<Reading> by_stem;
   if (!found) {
     std::vector<const Item*> ups, rest;
     for (const Item* it : all) (it->up && *it->up ? ups : rest).push_back(it);
@@ -42,10 +46,11 @@ std::optional<notation::MeasureMusic> salvage(std::span<const Item> items, Frac 
     if (a && b && !ups.empty() && !rest.empty()) {
       Reading r{std::max(a->length, b->length, FracLess{}), a->notes};
       r.notes.insert(r.notes.end(), b->notes.begin(), b->notes.end());
-      found = r;
+      (r.length == L ? found : by_stem) = std::move(r);
     }
   }
   if (!found) found = column_try([&](Frac len) { return len < L; });
+  if (!found) found = std::move(by_stem);
   if (!found || found->notes.empty()) return std::nullopt;
   sort_notes(found->notes);
   return clip(finish(*found, pos, steps), L);

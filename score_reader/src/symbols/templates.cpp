@@ -27,17 +27,6 @@ Wide cols_left(Wide v) { return {(v.lo & kLow7) << 1, (v.hi & kLow7) << 1}; }
 bool starts(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 bool has(std::string_view s, std::string_view p) { return s.find(p) != std::string_view::npos; }
 
-struct Gathered {
-  const OutlineTemplate* t;
-  bool producer;
-};
-std::vector<Gathered> gather(const Library& lib) {
-  std::vector<Gathered> out;
-  for (const auto& table : lib)
-    for (const auto& row : table.rows) out.push_back({&row, table.producer});
-  return out;
-}
-
 float width_of(const Blob& b, float x, float s) { return x * (b.right - b.left) / s; }
 float height_of(const Blob& b, float y, float s) { return y * (b.bottom - b.top) / s; }
 float centre_y(const Blob& b, float y) { return y * (b.top + b.bottom) / 2; }
@@ -70,15 +59,17 @@ std::optional<TemplateMatch> matched(const Blob& blob, const TemplateTest& accep
     float r;
   };
   std::vector<Candidate> candidates;
-  for (const auto& g : gather(lib)) {
-    const OutlineTemplate& t = *g.t;
-    if (int64_t(t.contours) != int64_t(blob.subpaths)) continue;
-    if (!accept(t, g.producer)) continue;
-    const float r = h / t.height;
-    if (!(r >= 0.45f && r <= 1.15f)) continue;
-    if (!(std::fabs(w / t.width - r) < 0.07f * r)) continue;
-    candidates.push_back({&t, prefer && (*prefer)(t, g.producer), distance(blob.ink, t.bitmap), r});
-  }
+  // Every table in order, each template judged by its contours and size first: those tests cost
+  // nothing beside the caller's test, which most templates of a page's shapes fail on size.
+  for (const auto& table : lib)
+    for (const OutlineTemplate& t : table.rows) {
+      if (int64_t(t.contours) != int64_t(blob.subpaths)) continue;
+      const float r = h / t.height;
+      if (!(r >= 0.45f && r <= 1.15f)) continue;
+      if (!(std::fabs(w / t.width - r) < 0.07f * r)) continue;
+      if (!accept(t, table.producer)) continue;
+      candidates.push_back({&t, prefer && (*prefer)(t, table.producer), distance(blob.ink, t.bitmap), r});
+    }
   if (candidates.empty()) return std::nullopt;
   std::stable_sort(candidates.begin(), candidates.end(), [&](const Candidate& a, const Candidate& b) {
     if (a.d != b.d) return a.d < b.d;

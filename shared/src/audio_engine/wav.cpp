@@ -95,6 +95,10 @@ base::Result<DecodedAudio> decode_wav(std::span<const std::uint8_t> bytes) {
     } else if (tag_at(bytes, at, "data")) {
       if (!have_fmt) return broken("the data chunk comes before any format chunk");
       if (channels == 0) return broken("the format chunk gives no channels");
+      // The player resamples a clip to the output's rate: a clip claiming a rate of a few hertz
+      // would grow by tens of thousands of times on the way, and none is ever recorded so.
+      if (rate < kLowestWavRate || rate > kHighestWavRate)
+        return broken(fmt::format("the format chunk gives a sample rate of {} Hz", rate));
       if (format == kFormatFloat) {
         return base::err(fmt::format(
             "This WAV file holds {}-bit floating-point samples, a format we do not read; only 16-bit WAV files play.",

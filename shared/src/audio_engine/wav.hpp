@@ -27,6 +27,10 @@ struct DecodedAudio {
   std::uint16_t channels = 1;
 };
 
+// The sample rates a WAV clip may give; others are refused as broken headers.
+inline constexpr std::uint32_t kLowestWavRate = 1'000;
+inline constexpr std::uint32_t kHighestWavRate = 384'000;
+
 inline constexpr const char* kEmptyRecording =
     "Audio recording is empty — no sound was captured. Check your microphone settings.";
 

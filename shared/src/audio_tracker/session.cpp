@@ -78,7 +78,12 @@ void AcousticSession::set_page(anchors::TrackerScore s) {
     if (s.segments[n].exit == anchors::SegmentExit::LeavesPages) ++leaving;
     ++n;
   }
-  if (leaving < q) n = s.segments.size();
+  // A page shown again after all its passes were played is a new take from it (the player went
+  // back to the start): it is followed from its first pass, and the turns count afresh.
+  if (leaving < q || n >= s.segments.size()) {
+    n = 0;
+    turns_by_page.clear();
+  }
   score = std::move(s);
   pass = n;
   start_pass();

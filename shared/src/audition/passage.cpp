@@ -11,6 +11,7 @@
 #include "shared/src/audition/tempo.hpp"
 #include "shared/src/hidden_bars/score_pages.hpp"
 #include "shared/src/hidden_bars/voiced.hpp"
+#include "shared/src/note_name/note_name.hpp"
 #include "shared/src/score_patch_engine/score_patch_engine.hpp"
 
 namespace shared::audition {
@@ -143,6 +144,12 @@ AuditionPassage build_audition_passage_voiced(const hidden_bars::ScorePages& rea
       w.dur = whole(n.dur);
       w.midi = n.midi;
       w.voice = n.voice;
+      if (sheet)
+        for (const nt::Measure& m : sheet->measures)
+          if (m.staff == n.staff && n.x >= m.x0 && n.x < m.x1) {
+            if (const nt::MeasureMusic* r = nt::reading_of(m.music); r && r->written.key) w.key = *r->written.key;
+            break;
+          }
       if (n.staff < bands.size()) std::tie(w.band_top, w.band_bottom) = bands[n.staff];
     }
     for (const hd::UnverifiedBar& u : v->music.unverified)
@@ -193,7 +200,8 @@ AuditionPassage AuditionPassage::with_note_format(std::uint8_t format) const {
 
 void AuditionPassage::rename() {
   const auto& names = note_names(note_format);
-  for (AuditionWaypoint& w : waypoints) w.name = names[w.midi];
+  for (AuditionWaypoint& w : waypoints)
+    w.name = w.key ? note_name::format_midi_pitch_in_key(w.midi, note_format != 0, true, *w.key) : names[w.midi];
   if (!playable) return;
   for (UnreadableBar& b : unreadable)
     if (b.fill) detect(b);

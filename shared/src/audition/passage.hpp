@@ -37,6 +37,8 @@ struct AuditionWaypoint {
   float band_top = 0, band_bottom = 0;  // the system of its staff; 0 and 0 when that is unknown
   std::uint8_t midi = 0;                // written
   std::uint8_t voice = 0;
+  // The key signature of the bar it stands in, which spells its name (B\u266d3 in F major).
+  std::optional<std::array<std::int32_t, 7>> key;
   bool operator==(const AuditionWaypoint&) const = default;
 };
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "score_reader/src/assembly/numbers.hpp"
 #include "score_reader/src/staff_reading/voices.hpp"
 
 namespace shared::audition {
@@ -137,6 +138,43 @@ std::vector<UnreadableBar> unreadable_bars(const Pages& reading, std::uint64_t p
     }
   }
   return out;
+}
+
+std::optional<std::uint64_t> printed_bar_number(const Pages& reading, std::uint64_t page, std::uint32_t staff,
+                                                std::uint32_t bar) {
+  if (page >= reading.size() || bar == 0) return std::nullopt;
+  const auto& measures = reading[page].measures;
+  std::optional<std::size_t> at;
+  std::uint32_t k = 0;
+  for (std::size_t i = 0; i < measures.size() && !at; ++i)
+    if (measures[i].staff == staff && ++k == bar) at = i;
+  if (!at) return std::nullopt;
+  const auto numbers = score_reader::assembly::number_bars(reading);
+  const auto n = numbers.number_of(std::size_t(page), *at);
+  if (!n) return std::nullopt;
+  // The latest system at or before the bar that prints its first bar's number.
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> printed;  // (counted, printed) at that system
+  for (std::size_t pg = 0; pg <= page; ++pg)
+    for (const auto& cues : reading[pg].systems) {
+      if (!cues.bar_number) continue;
+      std::optional<std::uint64_t> first;
+      for (std::size_t i = 0; i < reading[pg].measures.size(); ++i)
+        if (reading[pg].measures[i].staff == cues.top_staff)
+          if (auto c = numbers.number_of(pg, i); c && (!first || *c < *first)) first = c;
+      // The system's first bar is the smallest count on its top staff (each staff is one system's).
+      if (first && *first <= *n && (!printed || *first > printed->first)) printed = {{*first, *cues.bar_number}};
+    }
+  if (printed) return *n + printed->second >= printed->first ? *n + printed->second - printed->first : 0;
+  // No printed number: a short first bar is the pickup.
+  for (std::size_t pg = 0; pg < reading.size(); ++pg)
+    for (std::size_t i = 0; i < reading[pg].measures.size(); ++i) {
+      if (numbers.number_of(pg, i) != std::optional<std::uint64_t>(1)) continue;
+      const auto& m = reading[pg].measures[i];
+      const auto* r = score_reader::notation::reading_of(m.music);
+      const bool pickup = r && m.expected && r->length < *m.expected && !(r->length == Frac{});
+      return pickup ? *n - 1 : *n;
+    }
+  return *n;
 }
 
 std::string detected_label(const std::vector<shared::bar_verdict::DetectedNote>& notes) {

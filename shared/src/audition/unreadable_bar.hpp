@@ -55,6 +55,13 @@ std::vector<UnreadableBar> unreadable_bars(const Pages& reading, std::uint64_t p
 // Whether at least half of [x0, x1) lies within [left, right]; a bar without width never does.
 bool half_inside(float x0, float x1, float left, float right);
 
+// The number the page prints for a bar (its staff's `bar`-th measure of the page, 1-based): a
+// number printed at the start of a system counts on from there; without one, a first bar shorter
+// than its meter is the pickup, bar 0, and the bars after it count from 1. None for a bar that is
+// not in the reading.
+std::optional<std::uint64_t> printed_bar_number(const Pages& reading, std::uint64_t page, std::uint32_t staff,
+                                                std::uint32_t bar);
+
 // The notes by onset: the names struck together joined by "+" (each once), the first 12 onsets
 // two blanks apart and an ellipsis after them when there are more; a bar without notes rests.
 std::string detected_label(const std::vector<shared::bar_verdict::DetectedNote>& notes);

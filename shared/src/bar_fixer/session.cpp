@@ -648,6 +648,9 @@ void Session::add_at(FixerHost& host, const BarRef& bar, float x, float y) {
     message = kNoClef;
     return;
   }
+  // The state before the note is recorded first: when nothing was recorded since the history
+  // began (a new reading empties it), the added note would otherwise be no step to walk back.
+  note_edits();
   target = bar;
   drafts.push_back(std::move(*d));
   rebuild_drafts();

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <unordered_set>
 #include <iterator>
 #include <memory>
 
@@ -58,7 +59,28 @@ bool component_less(const std::string& a, const std::string& b) {
   return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end());
 }
 
+// The digest of one entry, read within the same limits as its extraction (and counted apart
+// from the archive's running total, which the extraction counts).
+base::Result<std::string> entry_digest(zip_t* z, zip_uint64_t index, uint64_t compressed, const ZipLimits& limits,
+                                       uint64_t total, const std::string& name) {
+  std::unique_ptr<zip_file_t, FileClose> f(zip_fopen_index(z, index, 0));
+  if (!f) return base::err(fmt::format("{} cannot be opened in the archive: {}", name, zip_strerror(z)));
+  Sha256 digest;
+  auto read = copy_capped(
+      zip_entry_reader(f.get()),
+      [&](std::span<const uint8_t> b, std::string&) {
+        digest.update(b);
+        return true;
+      },
+      compressed, limits, total, name);
+  if (!read) return base::err(read.error->message());
+  return digest.hex_digest();
+}
+
 }  // namespace
+
+// Each entry replaces its file atomically; they are flushed to disk together at the end.
+const base::AtomicWriteOptions kEntryWrites{.temp_suffix = ".tmp", .sync_each = false};
 
 base::Result<ExtractedZip> extract_zip(const std::string& archive, const std::string& destination,
                                        const ZipLimits& limits) {
@@ -75,6 +97,7 @@ base::Result<ExtractedZip> extract_zip(const std::string& archive, const std::st
   // A failed extraction takes away what it wrote, so that a retry does not add another copy.
   WrittenFiles written;
   NameIndex taken_names;
+  std::unordered_set<std::string> listed;
   uint64_t total = 0;
   zip_int64_t count = zip_get_num_entries(z.get(), 0);
   for (zip_int64_t i = 0; i < count; ++i) {
@@ -105,14 +128,34 @@ base::Result<ExtractedZip> extract_zip(const std::string& archive, const std::st
     std::error_code ec;
     if (!written.create_folders(folder, ec)) return base::err(fmt::format("{}: {}", folder.string(), ec.message()));
     const std::string first = enclosed.filename().string();
-    fs::path target = taken_names.place(folder, first, stem_of(first), ".pdf", {}).path;
+    const uint64_t compressed = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
+    // A name taken already may hold this very entry, written by an import of the archive that
+    // was stopped before its end: then the retry takes that file instead of adding a copy.
+    std::string content;
+    if (std::error_code taken_ec; fs::exists(fs::symlink_status(folder / first, taken_ec))) {
+      auto digest = entry_digest(z.get(), zip_uint64_t(i), compressed, limits, total, name);
+      if (!digest) return base::err(digest.error());
+      content = std::move(*digest);
+    }
+    const NameIndex::Slot slot = taken_names.place(folder, first, stem_of(first), ".pdf", content);
+    const fs::path target = slot.path;
+    const auto add_path = [&] {
+      fs::path rel = target.lexically_relative(destination);
+      std::string shown = rel.empty() || rel.native().starts_with("..") ? enclosed.string() : rel.string();
+      if (listed.insert(shown).second) out.paths.push_back(std::move(shown));
+    };
+    if (slot.same_content) {
+      add_path();
+      continue;
+    }
 
     std::unique_ptr<zip_file_t, FileClose> f(zip_fopen_index(z.get(), zip_uint64_t(i), 0));
     if (!f) return base::err(fmt::format("{} cannot be opened in the archive: {}", name, zip_strerror(z.get())));
-    const uint64_t compressed = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
     // Streamed into an exclusive temporary that is renamed into place: no entry is held whole.
     std::optional<ForscoreImportError> capped;
-    auto stored = base::write_file_atomic_with(target, [&](base::AtomicSink& sink) -> base::Result<void> {
+    auto stored = base::write_file_atomic_with(
+        target,
+        [&](base::AtomicSink& sink) -> base::Result<void> {
       auto copied = copy_capped(
           zip_entry_reader(f.get()),
           [&](std::span<const uint8_t> b, std::string& e) {
@@ -126,14 +169,17 @@ base::Result<ExtractedZip> extract_zip(const std::string& archive, const std::st
         return base::err(copied.error->message());
       }
       return base::ok();
-    });
+        },
+        kEntryWrites);
     if (!stored) return base::err(capped ? capped->message() : stored.error());
     written.wrote(target);
-    taken_names.taken(folder, first, {});
-    fs::path rel = target.lexically_relative(destination);
-    out.paths.push_back(rel.empty() || rel.native().starts_with("..") ? enclosed.string() : rel.string());
+    taken_names.taken(folder, first, content);
+    add_path();
   }
   std::stable_sort(out.paths.begin(), out.paths.end(), component_less);
+  // The entries reach the disk together, once, rather than one flush of file and folder each.
+  if (!out.paths.empty())
+    if (auto synced = base::sync_file_system(destination); !synced) return base::err(synced.error());
   written.keep();
   return out;
 }

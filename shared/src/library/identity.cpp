@@ -62,11 +62,26 @@ std::string sha256_hex(std::string_view bytes) {
   return sha256_hex(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
 }
 
+struct Sha256::State {
+  std::unique_ptr<EVP_MD_CTX, MdFree> ctx{EVP_MD_CTX_new()};
+};
+
+Sha256::Sha256() : state_(std::make_unique<State>()) { EVP_DigestInit_ex(state_->ctx.get(), EVP_sha256(), nullptr); }
+Sha256::~Sha256() = default;
+
+void Sha256::update(std::span<const uint8_t> bytes) { EVP_DigestUpdate(state_->ctx.get(), bytes.data(), bytes.size()); }
+
+std::string Sha256::hex_digest() {
+  std::array<uint8_t, 32> d{};
+  unsigned len = 0;
+  EVP_DigestFinal_ex(state_->ctx.get(), d.data(), &len);
+  return hex(d);
+}
+
 base::Result<std::string> sha256_file(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return base::err(fmt::format("Could not open {}: {}", path, std::strerror(errno)));
-  std::unique_ptr<EVP_MD_CTX, MdFree> ctx(EVP_MD_CTX_new());
-  EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr);
+  Sha256 digest;
   std::vector<uint8_t> buf(65536);
   for (;;) {
     ssize_t n = ::read(fd, buf.data(), buf.size());
@@ -76,13 +91,10 @@ base::Result<std::string> sha256_file(const std::string& path) {
       return base::err(fmt::format("Could not read {}: {}", path, std::strerror(e)));
     }
     if (n == 0) break;
-    EVP_DigestUpdate(ctx.get(), buf.data(), size_t(n));
+    digest.update(std::span<const uint8_t>(buf.data(), size_t(n)));
   }
   ::close(fd);
-  std::array<uint8_t, 32> d{};
-  unsigned len = 0;
-  EVP_DigestFinal_ex(ctx.get(), d.data(), &len);
-  return hex(d);
+  return digest.hex_digest();
 }
 
 std::string user_key(const std::optional<std::string>& email, const std::optional<std::string>& profile) {

@@ -3,6 +3,7 @@
 // new score record receives, the key that names a user's library folder, the file kinds a folder
 // scan looks at, and the library clock (whole unix seconds).
 #include <array>
+#include <memory>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -21,6 +22,21 @@ std::string sha256_hex(std::string_view bytes);
 
 // Streams the file through one 64 KiB buffer; the error names the path and the system's reason.
 base::Result<std::string> sha256_file(const std::string& path);
+
+// A digest taken piece by piece: the bytes given to `update`, in order; `hex_digest` ends it.
+class Sha256 {
+ public:
+  Sha256();
+  ~Sha256();
+  Sha256(const Sha256&) = delete;
+  Sha256& operator=(const Sha256&) = delete;
+  void update(std::span<const uint8_t> bytes);
+  std::string hex_digest();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 // The library key of a user: the digest of the trimmed, lower-cased e-mail; else "profile_"
 // and the profile's ASCII letters, digits, "_" and "-"; else "local_default".

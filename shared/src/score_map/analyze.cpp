@@ -24,6 +24,32 @@ detect::PagePrimitives from_reader(const score_reader::primitives::PagePrimitive
     if (g.font.find("Brace") != std::string::npos || g.unicode == 0xE000 || (g.name && *g.name == "brace"))
       out.brace_boxes.push_back({g.x, g.y - g.size, g.x + g.width, g.y});
   for (const auto& r : p.enclosures) out.frame_boxes.push_back({r.left, r.top, r.right, r.bottom});
+  // The ink of the other marks, boxed. A glyph whose outline was not traced is given the box a
+  // music font's glyph takes around its origin: up to a little over half the size above it and a
+  // fifth below (heads are centred on it, dynamics stand on it, flags and tails hang lower).
+  for (std::size_t i = 0; i < p.glyphs.size(); ++i) {
+    const auto& g = p.glyphs[i];
+    if (i < p.glyph_blobs.size() && p.glyph_blobs[i]) {
+      const auto& b = *p.glyph_blobs[i];
+      out.marks.push_back({b.left, b.top, b.right, b.bottom});
+    } else {
+      out.marks.push_back({g.x, g.y - 0.55f * g.size, g.x + g.width, g.y + 0.2f * g.size});
+    }
+  }
+  const auto box_of = [&](const auto& points) {
+    NormRect r{points[0].first, points[0].second, points[0].first, points[0].second};
+    for (const auto& [x, y] : points) {
+      r.left = std::min(r.left, x);
+      r.right = std::max(r.right, x);
+      r.top = std::min(r.top, y);
+      r.bottom = std::max(r.bottom, y);
+    }
+    out.marks.push_back(r);
+  };
+  for (const auto& q : p.beams) box_of(q);
+  for (const auto& q : p.wedges) box_of(q);
+  for (const auto& t : p.filled_wedges) box_of(t);
+  for (const auto& a : p.arcs) out.marks.push_back({a.left, a.top, a.right, a.bottom});
   out.texts.reserve(p.texts.size());
   for (const auto& t : p.texts) out.texts.push_back({t.text, {t.left, t.top, t.right, t.bottom}, t.size});
   out.page_size = p.page_size;

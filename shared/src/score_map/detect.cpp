@@ -233,6 +233,8 @@ PagePrimitives on_page(const PagePrimitives& page) {
     if (overlaps_page(b)) out.frame_boxes.push_back(b);
   for (const auto& t : page.texts)
     if (overlaps_page(t.rect)) out.texts.push_back(t);
+  for (const auto& m : page.marks)
+    if (overlaps_page(m)) out.marks.push_back(m);
   out.page_size = page.page_size;
   return out;
 }
@@ -387,6 +389,64 @@ std::vector<std::vector<Staff>> find_systems(const PagePrimitives& page, const s
   return out;
 }
 
+namespace {
+
+// Where to cut between two bands: inside the widest stretch of the gap [lo, hi] that crosses the
+// fewest marks standing between `left` and `right` (stems, beams, heads, dynamics, words), at the
+// middle of the gap when that stretch holds it, else at the stretch's own middle. A cut through
+// the middle of a gap the marks of one staff reach into leaves stubs of that staff's stems and
+// halves of its dynamics at the edge of the other band.
+float clearest_row(const PagePrimitives& page, float lo, float hi, float left, float right) {
+  const float mid = (lo + hi) / 2;
+  if (!(hi > lo)) return mid;
+  std::vector<std::pair<float, float>> spans;  // top, bottom of every mark reaching into the gap
+  auto take = [&](float l, float r, float t, float b) {
+    if (r < left || l > right || !(b > lo) || !(t < hi)) return;
+    spans.emplace_back(t, b);
+  };
+  for (const auto& v : page.vlines) take(v.x, v.x, v.y0, v.y1);
+  for (const auto& t : page.texts) take(t.rect.left, t.rect.right, t.rect.top, t.rect.bottom);
+  for (const auto& m : page.marks) take(m.left, m.right, m.top, m.bottom);
+  if (spans.empty()) return mid;
+  std::vector<float> edges{lo, hi};
+  for (const auto& [t, b] : spans) {
+    if (t > lo && t < hi) edges.push_back(t);
+    if (b > lo && b < hi) edges.push_back(b);
+  }
+  std::sort(edges.begin(), edges.end());
+  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  auto crossing = [&](float y) {
+    std::size_t n = 0;
+    for (const auto& [t, b] : spans) n += t < y && y < b;
+    return n;
+  };
+  // Between two neighbouring edges every row crosses the same marks: stretches of equal count
+  // that follow each other are one stretch.
+  struct Stretch {
+    float top, bottom;
+    std::size_t cost;
+  };
+  std::vector<Stretch> stretches;
+  for (std::size_t i = 0; i + 1 < edges.size(); ++i) {
+    const std::size_t cost = crossing((edges[i] + edges[i + 1]) / 2);
+    if (!stretches.empty() && stretches.back().cost == cost)
+      stretches.back().bottom = edges[i + 1];
+    else
+      stretches.push_back({edges[i], edges[i + 1], cost});
+  }
+  if (stretches.empty()) return mid;
+  const Stretch* best = &stretches.front();
+  for (const Stretch& st : stretches) {
+    const bool fewer = st.cost < best->cost;
+    const bool wider = st.cost == best->cost && st.bottom - st.top > best->bottom - best->top;
+    if (fewer || wider) best = &st;
+  }
+  if (best->top <= mid && mid <= best->bottom) return mid;
+  return (best->top + best->bottom) / 2;
+}
+
+}  // namespace
+
 std::vector<DetectedSystem> detect_page(const PagePrimitives& raw) {
   const PagePrimitives page = on_page(raw);
   const std::vector<Staff> staves = find_staves(page);
@@ -483,10 +543,12 @@ std::vector<DetectedSystem> detect_page(const PagePrimitives& raw) {
     for (std::size_t k = 0; k + 1 < ext.size(); ++k) gap_list.push_back(ext[k + 1].first - ext[k].second);
     const float pad = ext.size() == 1 ? 3 * sp : 0.5f * median(gap_list).value_or(0.0f);
     const float margin = std::min(pad, 4 * sp);
+    std::vector<float> cuts;
+    for (std::size_t k = 0; k + 1 < ext.size(); ++k)
+      cuts.push_back(clearest_row(page, ext[k].second, ext[k + 1].first, left, right));
     for (std::size_t k = 0; k < ext.size(); ++k) {
-      const float t = k == 0 ? std::max(ext[0].first - margin, prev) : (ext[k - 1].second + ext[k].first) / 2;
-      const float b =
-          k + 1 == ext.size() ? std::min(ext[k].second + margin, 1.0f) : (ext[k].second + ext[k + 1].first) / 2;
+      const float t = k == 0 ? std::max(ext[0].first - margin, prev) : cuts[k - 1];
+      const float b = k + 1 == ext.size() ? std::min(ext[k].second + margin, 1.0f) : cuts[k];
       d.bands.emplace_back(t, b);
     }
     d.bounds = NormRect{std::max(std::min(left, name_left) - 0.005f, 0.0f), d.bands.front().first,

@@ -31,6 +31,9 @@ struct PagePrimitives {
   std::vector<NormRect> brace_boxes;
   std::vector<NormRect> frame_boxes;
   std::vector<TextRun> texts;
+  // Boxes of the page's other marks (note heads, signs, beams, slurs, hairpins), so that the cut
+  // between two bands can be laid where it crosses the least ink.
+  std::vector<NormRect> marks;
   std::pair<float, float> page_size{0.0f, 0.0f};
 };
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "score_reader/src/hidden/hidden.hpp"
+#include "score_reader/src/musicxml/model.hpp"
 #include "score_reader/src/musicxml/quality.hpp"
 #include "score_reader/src/patch_engine/bar_index.hpp"
 #include "shared/src/audition/tempo.hpp"
@@ -180,6 +181,17 @@ bool is_score_playable(const Pages& pages) {
       if (const nt::MeasureMusic* music = nt::reading_of(m.music); music && !music->notes.empty()) return true;
     }
   return false;
+}
+
+std::optional<double> printed_tempo(const Pages& pages) {
+  for (const auto& page : pages)
+    for (const auto& t : page.tempos)
+      if (t.metronome) {
+        const score_reader::musicxml::Metronome m{std::string(t.metronome->unit.view()), t.metronome->dots,
+                                                  t.metronome->per_minute};
+        if (auto q = score_reader::musicxml::quarters_per_minute(m)) return q;
+      }
+  return std::nullopt;
 }
 
 }  // namespace shared::score_playback

@@ -69,6 +69,10 @@ std::variant<ScorePlayback, Unplayable> score_playback_voiced(
     const std::vector<score_patch::ScorePatch>& patches, PlaybackInstrument instrument, std::uint16_t base_bpm,
     float speed, bool play_doubtful, const std::optional<voice_playback::VoiceSolo>& solo);
 
+// The tempo the score prints first, in quarter notes a minute: the first metronome mark of the
+// first page that has one (a dotted quarter at 60 is 90); none when the pages print none.
+std::optional<double> printed_tempo(const Pages& pages);
+
 // The smallest bar number of the first page from `page` on that has bars.
 std::optional<std::uint64_t> first_bar_on_page(const Pages& pages, std::uint64_t page);
 // Whether some bar has a reading with a note, or a partial reading.

@@ -65,16 +65,33 @@ void chord_symbols(const score_reader::notation::PageNotation& reading, const Pa
         runs.push_back(&run);
     std::stable_sort(runs.begin(), runs.end(),
                      [](const auto* a, const auto* b) { return std::strong_order(a->left, b->left) < 0; });
+    const score_reader::primitives::TextRun* raised = nullptr;
     for (const auto* run : runs) {
       if (run->left < starting->left || run == starting) continue;
       if (run->left - right > 0.6f * size) break;
       right = std::max(right, run->right);
       top = std::min(top, run->top);
+      // A smaller suffix set above the line right after the root: the printed superscript.
+      if (!raised && run->size < 0.9f * size && starting->bottom - run->bottom > 0.3f * size) raised = run;
     }
     // 6. White over the print, the new name on top, on the printed name's baseline: a run's box
     // reaches 0.2 of its size below the baseline, and the symbol's y is the box's bottom.
     page.whiteouts.push_back({symbol.x - 0.05f * size, std::min(top, symbol.y - size) - 0.05f * size,
                               right + 0.15f * size, symbol.y + 0.3f * size});
+    // The new name keeps a printed superscript raised and small (D\u2077 becomes E\u2077, not E7): the
+    // part of the name the raised text printed goes where it stood, after a root as wide as the
+    // printed one for each of its characters.
+    if (raised && !raised->text.empty() && name.size() > raised->text.size() && name.ends_with(raised->text)) {
+      const std::string head = name.substr(0, name.size() - raised->text.size());
+      const auto chars = [](std::string_view t) {
+        return std::count_if(t.begin(), t.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+      };
+      const float per_char = (raised->left - starting->left) / float(std::max<std::ptrdiff_t>(chars(starting->text), 1));
+      page.texts.push_back({head, symbol.x, symbol.y - 0.2f * size, size});
+      page.texts.push_back({raised->text, symbol.x + per_char * float(chars(head)),
+                            raised->bottom - 0.2f * raised->size, raised->size});
+      continue;
+    }
     page.texts.push_back({name, symbol.x, symbol.y - 0.2f * size, size});
   }
 }

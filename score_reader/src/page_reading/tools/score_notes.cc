@@ -1,6 +1,6 @@
 // Prints the notes that the score reader reads from a PDF, bar by bar:
 //   part bar pitch onset duration     for each note, onset from the bar's start, whole notes
-//   part bar -                        for a bar read without notes
+//   part bar -                        for a bar read without notes (each bar of a multi-bar rest)
 //   part bar refused REASON           for a bar refused
 // A part is a staff's place in its system (0 the top staff), followed from system to system and
 // page to page; bars count from 0 along each part, a multi-bar rest counting as the bars it
@@ -34,7 +34,21 @@ namespace {
 struct Out {
   std::size_t part = 0, bar = 0;
   const notation::Measure* m = nullptr;
+  Frac offset;       // where the bar's notes start within the printed bar
+  bool rest = false;  // the second piece of a bar cut by a line's end
+  std::size_t span = 1;  // the bars a multi-bar rest stands for
 };
+
+// Whether `second`, opening a staff's line, completes `first`, which ended the staff's line
+// before: both read, each short of the one length both expect, together exactly that length.
+bool completes(const notation::Measure& first, const notation::Measure& second) {
+  const auto *a = notation::reading_of(first.music), *b = notation::reading_of(second.music);
+  if (!a || !b || !first.expected || !second.expected || !(*first.expected == *second.expected)) return false;
+  const Frac e = *first.expected;
+  if (a->length.num == 0 || b->length.num == 0 || !(a->length < e) || !(b->length < e)) return false;
+  auto sum = Frac::checked_add(a->length, b->length);
+  return sum && *sum == e;
+}
 
 std::string pitch_name(const notation::Pitch& p) {
   std::string out = p.step;
@@ -84,15 +98,29 @@ int main(int argc, char** argv) {
   }
   auto pages = page_reading::read_score(*pdf);
   std::map<std::size_t, std::size_t> next_bar;  // part -> its next bar number
+  std::map<std::size_t, std::size_t> last_of;   // part -> the place in bars of its last bar
   std::vector<Out> bars;
   std::map<const notation::Measure*, std::size_t> bar_of;  // a page's measure -> its place in bars
   for (const auto& page : pages) {
     std::map<uint64_t, std::size_t> first_of_system;
     for (std::size_t k = 0; k < page.staves.size(); ++k) first_of_system.emplace(page.staves[k].system, k);
+    const notation::Measure* before = nullptr;
     for (const auto& m : page.measures) {
+      const bool line_start = !before || before->staff != m.staff;
+      before = &m;
       if (page.not_a_bar(std::size_t(&m - page.measures.data()))) continue;
       std::size_t part = m.staff - first_of_system[page.staves[m.staff].system];
+      // A bar cut by a line's end is one bar: its second piece continues the first.
+      if (auto prev = last_of.find(part);
+          line_start && prev != last_of.end() && !bars[prev->second].rest && completes(*bars[prev->second].m, m)) {
+        const Out& first = bars[prev->second];
+        bar_of.emplace(&m, bars.size());
+        last_of[part] = bars.size();
+        bars.push_back(Out{part, first.bar, &m, first.offset + notation::reading_of(first.m->music)->length, true});
+        continue;
+      }
       bar_of.emplace(&m, bars.size());
+      last_of[part] = bars.size();
       bars.push_back(Out{part, next_bar[part], &m});
       std::size_t span = 1;
       if (const auto* r = notation::reading_of(m.music);
@@ -100,6 +128,7 @@ int main(int argc, char** argv) {
         uint64_t num = uint64_t(r->length.num) * m.expected->den, den = uint64_t(r->length.den) * m.expected->num;
         if (den && num % den == 0) span = std::size_t(num / den);
       }
+      bars.back().span = span;
       next_bar[part] += span;
     }
   }
@@ -155,6 +184,7 @@ int main(int argc, char** argv) {
           continue;
         }
         notes[i].push_back(n);
+        notes[i].back().onset = bars[i].offset + n.onset;
         if (out) open.push_back(Open{i, notes[i].size() - 1, on + n.dur});
       }
       start = start + r->length;
@@ -168,7 +198,8 @@ int main(int argc, char** argv) {
       std::printf("%zu %zu refused %s\n", o.part, o.bar, why.c_str());
       continue;
     }
-    if (notes[i].empty()) std::printf("%zu %zu -\n", o.part, o.bar);
+    if (notes[i].empty() && !o.rest)
+      for (std::size_t b = 0; b < o.span; ++b) std::printf("%zu %zu -\n", o.part, o.bar + b);
     for (const auto& n : notes[i])
       std::printf("%zu %zu %u %s %s\n", o.part, o.bar, unsigned(n.midi), n.onset.text().c_str(), n.dur.text().c_str());
   }

@@ -112,7 +112,18 @@ void fill_code_maps(FontInfo& f, std::string_view subtype) {
     }
     return;
   }
-  if (!f.music) return;
+  if (!f.music) {
+    // A code the encoding leaves without a printable character (an embedded subset that numbers
+    // its glyphs from 0) prints what the font's Unicode map says: "B♭" set with a fallback font.
+    if (!has_key(f.font_dict, "/ToUnicode")) return;
+    for (const auto& [code, c] : cid_unicode(f.font_dict)) {
+      if (code > 0xFF || c < 0x20) continue;
+      // Without an encoding a code stands for the character of its own number.
+      std::optional<char32_t> own = f.encoding ? decode_code(*f.encoding, uint8_t(code)) : char32_t(code);
+      if (!own || *own < 0x20 || (*own >= 0x7F && *own <= 0x9F)) f.byte_unicode.emplace(uint8_t(code), c);
+    }
+    return;
+  }
   const bool truetype = subtype == "TrueType";
   const bool to_unicode = has_key(f.font_dict, "/ToUnicode");
   if (truetype && !to_unicode)

@@ -1,0 +1,155 @@
+#pragma once
+// What the bar fixer's dialog files read of the others, gathered for each call by the one
+// dialogs' file that sees the whole application (modals_calls.cpp).
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "client/src/corrections/card.hpp"
+#include "client/src/frame/frame_step.hpp"
+#include "client/src/theme/app_theme.hpp"
+#include "client/src/tools/tool_type.hpp"
+#include "platform/src/shell/app.hpp"
+#include "shared/src/bar_fixer/session.hpp"
+#include "shared/src/glyph_overrides/repair_views.hpp"
+#include "shared/src/note_name/note_name_format.hpp"
+
+namespace client::chrome {
+struct LeftOutBar;
+}
+namespace client::canvas::overlays {
+struct BarFixerPage;
+struct FixesPage;
+}  // namespace client::canvas::overlays
+
+namespace client::bar_fixer {
+
+struct BarFixerState;
+
+// What the fixer's page layers read: the tool in hand, the reading of the score in view (none
+// before), the theme, the read-only host the session's fixes are gathered through, the bars and
+// notes the user confirmed by ear, how note names are written; the read score's SHA-256 and the
+// confirming account, asked for only where a page shows the bars in doubt; and what the repair
+// tools show of a page.
+struct BarFixerPageInputs {
+  tools::ToolType tool = tools::ToolType::None;
+  std::shared_ptr<const shared::bar_fixer::Pages> reading;
+  theme::AppTheme theme = theme::AppTheme::DarkRosewood;
+  shared::bar_fixer::FixerHost* view = nullptr;
+  const std::set<std::string>* confirmed = nullptr;
+  shared::note_name::NoteNameFormat note_format = shared::note_name::NoteNameFormat::Scientific;
+  std::function<std::string()> reading_hash;
+  std::function<std::string()> owner;
+  std::function<const std::vector<shared::glyph_overrides::UnknownGlyph>&(std::size_t page)> unknown_glyphs;
+  std::function<const std::map<std::string, std::vector<shared::glyph_overrides::Box>>&(std::size_t page)> font_boxes;
+  std::function<std::vector<shared::glyph_overrides::SystemHandle>(std::size_t page)> system_handles;
+};
+
+// What the fixer's card reads of the others besides its session: the read-only host, the fonts
+// of the page in view (asked for only in the Fonts mode), the audition's speed and how note names
+// are written, the stored fixes, and whether the board is still scrolling to a page.
+struct BarFixerCardInputs {
+  shared::bar_fixer::FixerHost* view = nullptr;
+  std::function<const std::vector<shared::glyph_overrides::ScoreFont>&()> fonts;
+  float speed = 1.0f;
+  shared::note_name::NoteNameFormat note_format = shared::note_name::NoteNameFormat::Scientific;
+  std::shared_ptr<const std::vector<shared::score_patch::ScorePatch>> patches;
+  bool scrolling = false;
+};
+
+// What the fixer's upkeep reads before the dialogs draw: the tool in hand, the document shown,
+// and where the score's reading is.
+struct BarFixerFrameInputs {
+  tools::ToolType tool = tools::ToolType::None;
+  std::uint64_t document_generation = 0;
+  bool reading_running = false;
+  bool read = false;
+};
+
+// What the fixer's card and page menu, and the bars the others take it up on, read besides the
+// fixer's own state: the reading of the score in view (none before), the tool in hand, and the
+// repaint an open menu keeps asking for.
+struct BarFixerDialogInputs {
+  std::shared_ptr<const shared::bar_fixer::Pages> reading;
+  tools::ToolType tool = tools::ToolType::None;
+  platform::shell::RepaintHandle repaint;
+};
+
+// What the card's and the menu's answers ask of the fixer's session, its playback and the others,
+// each carried out at once (so that an answer sees what the one before it changed).
+struct BarFixerCalls {
+  // The score read for the fixer, and the session's calls (each sounds the note it asks for).
+  std::function<void()> read_score;
+  std::function<std::optional<shared::bar_fixer::BarRef>(bool forward)> step_problem;
+  std::function<bool(std::size_t page, std::size_t staff, std::size_t nth)> open_fixer_on;
+  std::function<void(const shared::bar_fixer::BarRef&)> bring_bar_into_view;
+  std::function<bool(std::size_t page, float x, float y)> click;
+  std::function<std::optional<std::uint64_t>(std::size_t page, float x, float y)> hit;
+  std::function<void(std::uint32_t packed)> choose;
+  std::function<void(std::int8_t delta)> step;
+  std::function<bool(std::uint32_t num, std::uint32_t den)> set_length;
+  std::function<bool(std::string_view text)> set_pitch;
+  std::function<bool()> apply;
+  std::function<void(std::uint32_t value, bool rest)> pick_length;
+  std::function<void()> pick_slur, flip_slur, toggle_dotted;
+  std::function<bool(std::string_view id)> remove;
+  std::function<void(bool on)> set_original;
+  std::function<void()> confirm, unconfirm;
+  std::function<void(bool on)> set_note_confirmed;
+  std::function<bool()> leave;
+  // The repair tools, on the page in view where they work on one.
+  std::function<void(score_reader::pdf::Target target)> name_asked;
+  std::function<std::string(const std::string& font, std::optional<shared::glyph_overrides::FontKind> kind)>
+      mark_font;
+  std::function<bool()> undo_system_edit;
+  // The fixer's playback of its bar and of its note, and the score's playback of one bar.
+  std::function<bool()> play_note;
+  std::function<void()> toggle_audition;
+  std::function<bool(std::uint64_t bar)> play_bar;
+  // The audition's speed and note names kept in the settings (the passage audition retimed to
+  // a new speed).
+  std::function<void(float speed)> store_speed;
+  std::function<void()> retime_audition;
+  std::function<void(shared::note_name::NoteNameFormat format)> store_note_format;
+  // The tool put in hand, a page shown (and made the current one), and a message shown.
+  std::function<void(tools::ToolType tool)> put_tool_in_hand;
+  std::function<void(std::size_t page)> show_page;
+  std::function<void(std::string text)> toast;
+};
+
+
+// The fixer chosen as a tool takes up the first bar in doubt once the reading is there (asking
+// for the reading first); before the card is drawn, so that the card shows that bar.
+void take_up_bar_fixer(BarFixerState& bf, const BarFixerDialogInputs& in, const BarFixerCalls& calls);
+// The card, over the session, what it reads of the others, and its answers carried out.
+void draw_bar_fixer_card(BarFixerState& bf, const BarFixerCardInputs& in, const BarFixerCalls& calls);
+// The fixer's menu on the page while open; a click outside it closes it.
+void draw_bar_fixer_menu(BarFixerState& bf, const BarFixerDialogInputs& in, const BarFixerCalls& calls);
+// A bar of a staff row the score export left out, taken up with its page shown; false when the
+// reading has no such bar.
+bool take_up_left_out_bar(BarFixerState& bf, const BarFixerDialogInputs& in, const BarFixerCalls& calls,
+                          const chrome::LeftOutBar& row);
+// The fixer taken up on a measure of a page of the reading, brought into view, and set to go back
+// to the passage audition when it finishes; false when the reading has no such measure.
+bool fix_measure(BarFixerState& bf, const BarFixerDialogInputs& in, const BarFixerCalls& calls, std::uint64_t page,
+                 std::uint64_t measure);
+
+// The fixer's upkeep: its session dropped when another document shows, its audition moved on
+// (a finished one let go of), and the repaints these ask for.
+void bar_fixer_frame(BarFixerState& bf, const BarFixerFrameInputs& in, platform::shell::Frame& f);
+
+// The stored fixes painted on a page and the dots of the bars carrying them; none without fixes.
+std::optional<canvas::overlays::FixesPage> bar_fix_page(BarFixerState& bf, const BarFixerPageInputs& in,
+                                                        std::uint16_t page);
+// The fixer's working view of a page while its session has a bar (or its repair tool's marks).
+std::optional<canvas::overlays::BarFixerPage> bar_fixer_page(BarFixerState& bf, const BarFixerPageInputs& in,
+                                                             std::uint16_t page);
+
+}  // namespace client::bar_fixer

@@ -1,0 +1,71 @@
+#pragma once
+// Who decides the page layout shown: the user alone, the room's presenter (whose choice of
+// spreads the room follows, unless someone in the room cannot show them), or the presenter a
+// follower follows. Also the presenter's layout published to the room: at once on a change, and
+// every 5 s as a heartbeat.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "client/src/canvas/page_view.hpp"
+
+namespace client::canvas::page_view {
+
+using canvas::PageLayout;
+using canvas::PageViewMode;
+
+enum class Role : std::uint8_t { Own, Follower, Presenter };
+
+struct Published {
+  bool any = false;
+  bool two_page = false;
+  bool cover = false;
+  std::uint64_t at_ms = 0;
+};
+
+struct PageViewState {
+  PageViewMode own = PageViewMode::Single;
+  bool cover_page = false;
+  bool following_presenter = false;
+  bool presenting_two_page = false;
+  bool presenting = false;
+  bool republish_layout = false;
+  canvas::TwoPageGate gate = canvas::TwoPageAllow{};
+  Published published;
+  std::optional<std::string> status;  // the notice of a fall back to single pages
+  // The room's participants and the layouts they reported; the room's messages reach them once
+  // `takes_messages` is set.
+  canvas::RoomPageLayouts layouts;
+  bool takes_messages = false;
+};
+
+// The room as this client sees it now.
+struct RoomView {
+  bool in_room = false;
+  std::optional<std::string> active_presenter;
+  std::string me;
+  std::optional<PageLayout> presenter_layout;  // the presenter's last report
+};
+
+inline constexpr std::uint64_t kLayoutHeartbeatMs = 5000;
+
+Role page_view_role(const PageViewState& s, const RoomView& room);
+
+struct Effective {
+  PageViewMode mode = PageViewMode::Single;
+  bool cover = false;
+  friend bool operator==(const Effective&, const Effective&) = default;
+};
+Effective effective_view(const PageViewState& s, const RoomView& room);
+
+// A request from the page-view menu or the shortcut. True when the user's own mode changed (the
+// caller saves it in the settings).
+bool choose_page_view_mode(PageViewState& s, const RoomView& room, PageViewMode requested);
+bool toggle_page_view_mode(PageViewState& s, const RoomView& room);
+
+// One tick of the room's layout: the gate for this client is given (computed from the room's
+// reports), and the layout to publish, when one is due, is returned.
+std::optional<PageLayout> tick_room_page_layout(PageViewState& s, const RoomView& room, canvas::TwoPageGate gate,
+                                                std::uint64_t now_ms);
+
+}  // namespace client::canvas::page_view

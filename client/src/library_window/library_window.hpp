@@ -1,0 +1,90 @@
+#pragma once
+// The score library in the application: the library of the signed-in user (or the local one),
+// polled every frame; the library card at the end of the start page (the scores with the search typed
+// into it, the categories, setlists and bookmarks, the import and export buttons) whose choices
+// go to the library commands; the forScore import dialog; the library archive's export and
+// import windows; and the menu choices handed on by name ("import_forscore", "export_library",
+// "import_library", "show_library").
+#include <filesystem>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "client/src/document_actions/setlist_controls.hpp"
+#include "client/src/frame/frame_step.hpp"
+
+namespace client::library {
+class LibraryManager;
+}
+namespace platform::shell {
+class Frame;
+struct RawInput;
+}
+
+namespace client::app::commands {
+enum class Command : std::uint8_t;
+struct Commands;
+}
+namespace client::library_window {
+struct LibraryWindowState;
+struct LibraryInputs;
+}  // namespace client::library_window
+namespace client::app {
+extern template struct StateFree<library_window::LibraryWindowState>;
+}
+
+namespace client::library_window {
+
+namespace commands = app::commands;
+using app::OwnedState;
+
+// Every call of the window works on its own state `w`, reads the rest of the application in `in`,
+// and queues what it asks other modules to do in `out`; it sees nothing else of the application.
+// The window's state, made and freed in this module's files (library_window_state.hpp).
+OwnedState<LibraryWindowState> make_state();
+
+// The library of the settings' folder, opened at the first call that needs it.
+library::LibraryManager* manager(LibraryWindowState& w, const LibraryInputs& in);
+
+// Brings the library into view on the start page (the entries that open the library).
+void show(LibraryWindowState& w);
+
+// The library of another user: the signed-in account's e-mail, or none for the local library.
+// What was tied to the last user (the dialogs, the playback, the screens' choices) is dropped.
+// The frame step calls it when the signed-in account changes.
+void switch_user(LibraryWindowState& w, const LibraryInputs& in, commands::Commands& out,
+                 const std::optional<std::string>& account);
+
+// Notes whether the window has the focus once this frame's events are taken (from the input
+// before the frame); the tracked folders are looked at again when it comes back.
+void follow_focus(LibraryWindowState& w, const platform::shell::RawInput& input);
+
+// The marks of a score were written beside it (the sidecar at `sidecar`): the library marks the
+// score annotated and looks again at the folder it is watched in.
+void note_annotations_saved(LibraryWindowState& w, const LibraryInputs& in, const std::filesystem::path& sidecar);
+
+// The setlist's controls while a local score is shown and a setlist plays (none otherwise), and
+// the presses of this frame carried out: the stop moved to opens at its start page.
+std::optional<document_actions::SetlistControls> setlist_controls(LibraryWindowState& w, const LibraryInputs& in);
+void press_setlist(LibraryWindowState& w, commands::Commands& out, const document_actions::SetlistPresses& presses);
+
+// A file the desktop asked to open, routed into the library when the library takes it (the
+// forScore dialog opens on a forScore source); true when it did.
+bool route_opened_file(LibraryWindowState& w, const LibraryInputs& in, const std::string& path);
+
+// Whether the library that is open holds any score (the start page offers them to a new room).
+bool has_scores(LibraryWindowState& w, const LibraryInputs& in);
+
+// The library is one card of the start page, drawn where the page places it (in its column and
+// its scroll area); what it asks for is carried out by the library's step after the page.
+void draw_hub(LibraryWindowState& w, const LibraryInputs& in, commands::Commands& out, platform::shell::Frame& f);
+
+// The library's commands: importing a forScore collection, exporting and importing the library,
+// and bringing it into view.
+void carry_out_command(LibraryWindowState& w, const LibraryInputs& in, commands::Commands& out, commands::Command c);
+
+// Frame step: the account followed, the library polled and its answers shown, the rescan on
+// focus, and the windows.
+void step(LibraryWindowState& w, const LibraryInputs& in, commands::Commands& out, platform::shell::Frame& f);
+
+}  // namespace client::library_window

@@ -1,0 +1,93 @@
+#pragma once
+// What the score library's window reads of the rest of the application when it runs: the
+// settings, the account, what the window shows, the open score's pages, the start page's rooms,
+// and the few services it works through while it runs (the document session, the desktop's file
+// dialogs, the board's texture store). It is gathered afresh for every call by the one file that
+// sees the whole application; whatever the library asks other modules to do goes out as a
+// command instead.
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "client/src/document_actions/library_glue.hpp"
+#include "client/src/document_actions/session.hpp"
+#include "client/src/history/history_item.hpp"
+#include "client/src/start_page/logic.hpp"
+#include "platform/src/shell/app.hpp"
+#include "shared/src/instrument_profile/instrument_profile.hpp"
+
+namespace client::auth {
+class AuthController;
+}
+namespace client::canvas {
+class PageTextureStore;
+}
+namespace client::document_actions {
+class ScoreMapEngine;
+}
+namespace client::start_page {
+struct StartLayout;
+}
+
+namespace client::library_window {
+
+struct LibraryInputs {
+  // The folder of the settings file, beside which the libraries live; none before the settings
+  // are read (the library stays closed until then).
+  std::optional<std::filesystem::path> settings_folder;
+  // Wakes the window from the library's worker threads.
+  platform::shell::RepaintHandle repaint;
+  // A run without a window (the starter scores are not written), and whether its first screen
+  // has been shown.
+  bool headless = false;
+  bool first_screen_up = false;
+
+  // What the window shows: the start page, or a local score and its file.
+  bool on_dashboard = false;
+  bool local_document = false;
+  std::optional<std::filesystem::path> open_document;
+  // The open score's pages: how many there are and whether they are all laid out for good.
+  std::size_t page_count = 0;
+  bool pages_settled = false;
+  // A picture is being turned into a score (a score picked from the library may still open).
+  bool converting = false;
+
+  // The account: whether its flow runs at all, whether someone is signed in, the e-mail of the
+  // signed-in identity (none without one; it may be empty), and its controller, whose room
+  // library the hub lists and whose refusals of a room's info it takes.
+  bool account_flow = false;
+  bool signed_in = false;
+  std::optional<std::string> identity_email;
+  auth::AuthController* controller = nullptr;
+
+  // The create-room prompt waits for a score picked from the library.
+  bool library_pick_armed = false;
+  // The start page's records that its band of recent rooms, drawn inside the hub, reads and
+  // fills in; none while there is no start page.
+  const start_page::Presence* presence = nullptr;
+  start_page::StartLayout* start_layout = nullptr;
+  const std::vector<history::HistoryItem>* history_items = nullptr;
+  // The player's instruments, from the settings.
+  const shared::instrument_profile::InstrumentProfile* instruments = nullptr;
+  // The engine that tells which scores can be split by instrument.
+  std::shared_ptr<const document_actions::ScoreMapEngine> score_map_engine;
+  // The board's store, which holds the first pages of the scores as textures.
+  canvas::PageTextureStore* textures = nullptr;
+
+  // The document session, lent for one call (nothing is called without a session).
+  std::function<void(const std::function<void(document_actions::DocumentSession&, document_actions::DocumentWorld&)>&)>
+      with_session;
+  // The desktop's file dialogs (none in a run without a window, which takes the path a script
+  // queued instead), and the dialog that picks one PDF to open.
+  document_actions::Dialogs* dialogs = nullptr;
+  std::optional<std::filesystem::path>* queued_save_path = nullptr;
+  std::function<std::optional<std::filesystem::path>()> pick_pdf;
+  // Carries out a library action again, later (a file dialog answering beside the frames).
+  std::function<void(const document_actions::LibraryAction&)> carry_out_later;
+};
+
+}  // namespace client::library_window

@@ -1,0 +1,33 @@
+// What the score library's window keeps between frames, made and ended: its state is made for the
+// application and saves the library's last changes when it ends.
+#include "client/src/library_window/library_window_state.hpp"
+
+#include "client/src/library_window/library_window.hpp"
+#include "client/src/document_actions/library_port.hpp"
+#include "client/src/document_actions/score_map.hpp"
+#include "client/src/library/manager.hpp"
+#include "client/src/library/thumbnails.hpp"
+#include "client/src/frame/state_free.hpp"
+
+namespace client::library_window {
+
+LibraryWindowState::LibraryWindowState() : split_probe(std::make_unique<document_actions::LibrarySplitProbe>()) {}
+
+OwnedState<LibraryWindowState> make_state() {
+  return OwnedState<LibraryWindowState>(new LibraryWindowState());
+}
+// The last changes are written before the program ends.
+LibraryWindowState::~LibraryWindowState() {
+  if (manager) (void)manager->save_if_dirty();
+  // The probe's worker ends before the rest goes: it stops at its next answer once nobody listens.
+  if (split_probe) {
+    split_probe->answers.reset();
+    split_probe->workers.reset();
+  }
+}
+
+}  // namespace client::library_window
+
+namespace client::app {
+template struct StateFree<library_window::LibraryWindowState>;
+}

@@ -1,0 +1,73 @@
+#pragma once
+// What the score library's window keeps between frames: the library and its commands' runtime,
+// the screens' own state, the dialogs, the thumbnails, and where each window drew its controls.
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "client/src/library_window/library_window_layout.hpp"
+#include "client/src/archives/tspak_results.hpp"
+#include "client/src/document_actions/library_glue.hpp"
+#include "client/src/library/forscore_dialog.hpp"
+#include "client/src/library/tspak_dialog.hpp"
+#include "client/src/library/ui_state.hpp"
+#include "client/src/start_page/start_action.hpp"
+
+namespace client::library {
+class LibraryManager;
+class ThumbnailCache;
+class TextureSink;
+}
+namespace client::document_actions {
+class ManagerPort;
+struct LibrarySplitProbe;
+}
+
+namespace client::library_window {
+
+struct LibraryWindowState {
+  std::unique_ptr<library::LibraryManager> manager;
+  std::unique_ptr<document_actions::ManagerPort> port;
+  document_actions::LibraryRuntime runtime;
+  library::LibraryUiState ui;
+  std::optional<library::ForscoreImportState> forscore;
+  // The library archive's import dialog, while it is open.
+  std::optional<library::TspakImportState> tspak;
+  // The account the library belongs to (none: the local library) and whether the open failed.
+  std::optional<std::string> account;
+  std::optional<std::string> open_error;
+  // The signed-in account the last frame saw; unset before the first frame.
+  std::optional<std::optional<std::string>> followed;
+  // The document whose opening the library noted last.
+  std::optional<std::filesystem::path> noted;
+  // The starter scores are written (a few files, each synced to the disk) once the first screen
+  // is up, when the library was opened before it.
+  bool seed_after_first_screen = false;
+  // The start page scrolls to the library at the next frame.
+  bool scroll_to_card = false;
+  // Whether the window holds the keyboard focus, as this frame's input left it.
+  bool window_focused = true;
+  // The first pages of this user's scores as textures in the board's store; built for the user
+  // whose library is open, again after a change of user.
+  std::unique_ptr<library::TextureSink> thumbnail_sink;
+  std::unique_ptr<library::ThumbnailCache> thumbnails;
+  std::string thumbnails_user;
+  // Whether the start page drew the hub this frame, and what it asked for there (carried out by
+  // the library's step).
+  bool hub_drawn = false;
+  std::optional<document_actions::LibraryAction> hub_action;
+  std::optional<start_page::StartAction> hub_room_action;
+  // The account whose rooms were asked for once, so the recent rooms know their details.
+  std::optional<std::string> rooms_asked_for;
+  // The worker that tells which listed scores can be split by instrument.
+  std::unique_ptr<document_actions::LibrarySplitProbe> split_probe;
+  LibraryWindowLayout layout;
+  ForscoreDialogLayout forscore_layout;
+  ArchiveDialogLayout archive_layout;
+
+  LibraryWindowState();
+  ~LibraryWindowState();
+};
+
+}  // namespace client::library_window

@@ -1,0 +1,55 @@
+#include "client/src/modal_router/unsaved_marks.hpp"
+
+#include <fmt/format.h>
+
+#include "imgui.h"
+#include "imgui_internal.h"
+
+#include "client/src/modal_router/modal_header.hpp"
+#include "client/src/theme/style.hpp"
+#include "client/src/widgets/controls.hpp"
+
+namespace client::modal_router {
+
+UnsavedMarksAnswer render_unsaved_marks(std::string_view reason, bool quitting, UnsavedMarksLayout* layout) {
+  constexpr float kWidth = 440;
+  UnsavedMarksAnswer answer = UnsavedMarksAnswer::None;
+  UnsavedMarksLayout drawn;
+  const bool open = theme::begin_modal(kUnsavedMarksWindowId, {kWidth, 0});
+  const theme::WindowFrame f = theme::modal_frame_for(theme::active_theme());
+  if (!open) {
+    theme::end_modal();
+    return answer;
+  }
+  const theme::Tokens tk = theme::tokens();
+  const float inner = kWidth - f.margin_left - f.margin_right;
+  if (modal_header("Your marks are not saved")) answer = UnsavedMarksAnswer::Stay;
+  ImGui::Dummy({0, 8});
+  const std::string text =
+      fmt::format("The marks made since the last save could not be written: {} {}", reason,
+                  quitting ? "Quitting now loses them." : "Closing the score now loses them.");
+  theme::label({text.c_str(), 13, palette_entry(tk, 9)}, inner);
+  ImGui::Dummy({0, 10});
+  const auto elsewhere = theme::primary_small("Save Elsewhere...");
+  drawn.save_elsewhere = elsewhere.rect;
+  if (elsewhere.clicked) answer = UnsavedMarksAnswer::SaveElsewhere;
+  ImGui::SameLine();
+  const auto again = theme::secondary_compact("Try Again");
+  drawn.try_again = again.rect;
+  if (again.clicked) answer = UnsavedMarksAnswer::TryAgain;
+  ImGui::SameLine();
+  const auto discard = theme::secondary_compact(quitting ? "Quit Without Saving" : "Close Without Saving");
+  drawn.discard = discard.rect;
+  if (discard.clicked) answer = UnsavedMarksAnswer::Discard;
+  ImGui::SameLine();
+  const auto stay = theme::secondary_compact("Cancel");
+  drawn.stay = stay.rect;
+  if (stay.clicked) answer = UnsavedMarksAnswer::Stay;
+  ImGuiWindow* w = ImGui::GetCurrentWindow();
+  drawn.window = {{w->Pos.x, w->Pos.y}, {w->Pos.x + w->Size.x, w->Pos.y + w->Size.y}};
+  theme::end_modal();
+  if (layout) *layout = drawn;
+  return answer;
+}
+
+}  // namespace client::modal_router

@@ -1,0 +1,102 @@
+#pragma once
+// The dialogs' frame over their own state: what they read of the rest of the application, gathered
+// afresh for each frame by the one file that sees the whole application, the calls through which
+// they reach the dialogs that still read the application themselves (the score export, the
+// lesson recap, the bar fixer, the erase question, the score map), and the command queue for what
+// they ask the other modules to do (a toast, the board taken to a comment).
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/src/shared_bytes.hpp"
+#include "client/src/frame/frame_step.hpp"
+#include "client/src/geometry/geometry.hpp"
+#include "client/src/geometry/page_size.hpp"
+#include "client/src/model/comment_data.hpp"
+#include "client/src/modal_router/router.hpp"
+#include "client/src/theme/app_theme.hpp"
+
+namespace client::app::commands {
+struct Commands;
+}
+
+namespace client::app {
+struct ModalsState;
+}  // namespace client::app
+namespace client::modals {
+
+using app::ModalsState;
+namespace commands = app::commands;
+
+
+struct ModalsInputs {
+  // Where the user is: the search bar and the open-file question follow it.
+  modal_router::ModeKind mode = modal_router::ModeKind::Dashboard;
+  // The first screen is up: the first version check waits for it.
+  bool first_screen_up = false;
+  // The open document's bytes (none without one) and which document they are, for the search.
+  base::SharedBytes pdf_bytes;
+  std::uint64_t document_generation = 0;
+  // The open score's page sizes, for the crop dialog.
+  std::span<const canvas::PageSize> page_sizes;
+  // What the PDF export's answer depends on: a run without the desktop's file dialogs, and a QR
+  // export still being prepared.
+  bool no_file_dialogs = false;
+  bool qr_export_pending = false;
+  // The file the desktop asked to open while in a room, waiting for the question's answer. The
+  // desktop's hand-over keeps it; the question takes it and gives back what is still pending.
+  std::optional<std::string>* pending_os_open = nullptr;
+  // The other modules' windows that the router orders the dialogs among (adding pages, the score
+  // map, the lesson recap's, the erase question, the bar fixer as the tool in hand); the dialogs'
+  // own are filled in by the dialogs.
+  modal_router::OpenDialogs others;
+  // The erase question holds the board.
+  bool owner_erase_open = false;
+  // The theme the settings chose, and whether the verdict card shows its picture.
+  theme::AppTheme theme = theme::AppTheme::DarkRosewood;
+  bool verdict_picture = false;
+  // The score's comments, asked for only while the comments panel draws its own list.
+  std::function<std::vector<model::CommentData>()> comments;
+};
+
+struct ModalsCalls {
+  // The frame's upkeep of the dialogs that read the application themselves: the score reading's
+  // worker taken when done, the bar fixer's audition moved on (and the repaints each asks for).
+  std::function<void(platform::shell::Frame&)> upkeep;
+  // Draws a step of the router whose dialog reads the application itself; nothing when it is
+  // closed.
+  std::function<void(modal_router::Step)> draw;
+  // The crop dialog's answer, and the PDF export's: exported (with the masking tape, with QR
+  // codes) or dropped.
+  std::function<void(const canvas::DocumentCrop&)> apply_crop;
+  std::function<void(bool include_masking_tape, bool qr_codes)> answer_export;
+  std::function<void()> drop_export;
+  // The verdict card's choice to show its picture, stored in the settings.
+  std::function<void(bool shown)> store_verdict_picture;
+  // The open-file question's: where the user is now (opening a document may leave the room),
+  // opening a document (its error, when it fails) and emptying the annotations' undo history; and
+  // what is saved before an update's install ends the program.
+  std::function<modal_router::ModeKind()> mode;
+  std::function<std::optional<std::string>(const std::filesystem::path&)> open_file;
+  std::function<void()> clear_undo;
+  std::function<void()> before_exit;
+};
+
+
+// Which dialogs are open, as the router reads them, and whether any of them holds the board (the
+// erase question holds it too while it is asked).
+modal_router::OpenDialogs open_dialogs(const ModalsState& m, const ModalsInputs& in);
+bool holds_board(const modal_router::OpenDialogs& d, bool owner_erase_open);
+// Opens the search bar, or closes it when open.
+void toggle_search(ModalsState& m);
+
+// Frame step: the search answers, the bar, then every open dialog in the router's order. Whether a
+// dialog is still open once they have drawn is for the caller to ask, over what they changed.
+void step(ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls, commands::Commands& out,
+          platform::shell::Frame& f);
+
+}  // namespace client::modals

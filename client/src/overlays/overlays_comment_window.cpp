@@ -1,0 +1,67 @@
+#include "client/src/overlays/overlays_comment_window.hpp"
+#include "client/src/overlays/overlays_state.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+
+#include "client/src/canvas/overlays/comment_window.hpp"
+#include "client/src/tools/pins.hpp"
+
+namespace client::overlays::comment_window {
+
+namespace ov = canvas::overlays;
+using theme::Vec2;
+
+void show_window(OverlaysState& o, const OverlaysCommentWindowInputs& in, tools::PinState& pins,
+                 const model::CommentData& c, Vec2 at) {
+  const std::string& me = in.me;
+  ov::CommentWindowFacts facts;
+  facts.comment = &c;
+  facts.is_private = o.comments.private_ids.contains(c.id);
+  facts.own = !me.empty() && c.author == me;
+  facts.delete_armed = o.delete_armed;
+  if (auto k = o.comments.sign_kinds.find(c.id); k != o.comments.sign_kinds.end() && k->second != 0)
+    facts.sign_kind = k->second;
+  if (auto t = o.comments.sign_captions.find(c.id); t != o.comments.sign_captions.end()) facts.sign_caption = t->second;
+  facts.author_blocked =
+      in.blocked && std::find(in.blocked->begin(), in.blocked->end(), c.author) != in.blocked->end();
+  facts.screen_height = ImGui::GetIO().DisplaySize.y;
+  namespace md = ::client::rooms::moderation;
+  const md::Account& account = in.account;
+  facts.offers_moderation = !facts.own && in.moderation && in.moderation->offers_moderation(c.author, account);
+  o.window = ShownCommentWindow{c.id, c.text, at};
+  // Report and Block on someone else's comment go to the room's moderation, as from the panel.
+  std::optional<ov::ModerationChoice> moderation;
+  const ov::CommentWindowAnswer a = ov::show_comment_window(at, facts, [&moderation](bool is_blocked) {
+    moderation = ov::moderation_buttons(is_blocked);
+    return moderation.has_value();
+  });
+  if (moderation && in.moderation) {
+    const auto target = md::ReportTarget::comment(c.author, c.id, c.text, in.room_code.value_or(std::string()));
+    const md::ModerationClick click = *moderation == ov::ModerationChoice::Report  ? md::ModerationClick::Report
+                                      : *moderation == ov::ModerationChoice::Block ? md::ModerationClick::Block
+                                                                                   : md::ModerationClick::Unblock;
+    in.moderation->apply_click(click, target, account);
+  }
+  if (a.edit && facts.own) {
+    o.composer.editing_id = c.id;
+    o.composer.buffer = c.text;
+    o.composer.private_flag = facts.is_private;
+    o.composer.sign = {};
+    if (facts.sign_kind) o.composer.sign.kind = *facts.sign_kind;
+    pins.popup.reset();
+  }
+  if (a.arm_delete) o.delete_armed = true;
+  if (a.confirm_delete && facts.own) {
+    if (in.delete_comment(c.id)) in.mark_changed();
+    pins.popup.reset();
+    o.delete_armed = false;
+  }
+  if (a.closed) {
+    pins.popup.reset();
+    o.delete_armed = false;
+  }
+}
+
+}  // namespace client::overlays::comment_window

@@ -1,0 +1,76 @@
+#include "client/src/overlays/overlays_cursors.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+
+#include "client/src/tools/tool_styles.hpp"
+#include "client/src/canvas/paint/page_frame.hpp"
+#include "client/src/theme/draw.hpp"
+#include "client/src/tools/tool_cursor.hpp"
+
+namespace client::overlays::cursors {
+
+namespace mp = notation_tools::magic_pen;
+using theme::Rect;
+using theme::Vec2;
+
+void page_cursors(OverlaysFrameState& o, const OverlaysCursorInputs& in, const canvas::paint::PagePlacement& placement,
+                  const theme::Rect& shown, ImDrawList* dl) {
+  if (dl == nullptr || !o.pointer.pos) return;
+  const Vec2 p = *o.pointer.pos;
+  const Rect visible = placement.visible;
+  const Rect page{{std::max(shown.min.x, visible.min.x), std::max(shown.min.y, visible.min.y)},
+                  {std::min(shown.max.x, visible.max.x), std::min(shown.max.y, visible.max.y)}};
+  if (!page.contains(p)) return;
+  // The pointer must be over the page's own area (or dragging on it).
+  const OverlaysFrameState::PageArea area = o.page_area(placement.page_index);
+  if (!area.hovered && !area.dragged) return;
+  // A window of the chrome over the pointer keeps the system's pointer; so does a cursor shape
+  // another part of the frame already chose.
+  if (!ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem)) return;
+  if (ImGui::GetMouseCursor() != ImGuiMouseCursor_Arrow) return;
+  const tools::ToolType tool = in.tool;
+  const tools::ToolStyles& styles = *in.styles;
+  // Nothing is written on a read-only board or while the timeline shows a past moment: no ink
+  // ring or staff note stands under the pointer then (the badge still names the tool).
+  const bool writable = in.writable;
+  // The notation tool with a mark armed: that mark under the hidden pointer, in place of the badge.
+  if (tool == tools::ToolType::NotationStamp && area.hovered && in.board_tools) {
+    if (armed_mark_cursor(o, in, placement, p)) return;
+  }
+  // The staff tool, idle over a bar's writing area: the armed note or rest under the hidden
+  // pointer, as large as the bar's staff, in place of the badge.
+  if (tool == tools::ToolType::Staff && writable && area.hovered && in.board_tools && in.doc != nullptr &&
+      !o.staff_cursor_drawn) {
+    if (staff_note_cursor(o, in, placement, p)) return;
+  }
+  std::optional<float> ring;
+  const bool pen_idle = std::holds_alternative<mp::Idle>(o.pen.phase) && !o.pen.dial_press && !o.pen_page.consumed.set;
+  const bool ink = writable && (tool == tools::ToolType::Pen || tool == tools::ToolType::Highlighter ||
+                                (tool == tools::ToolType::MagicPen && pen_idle));
+  if (ink) {
+    const bool highlighter = tool == tools::ToolType::Highlighter;
+    const auto& c = highlighter ? styles.highlighter_color : styles.pen_color;
+    const float r =
+        tools::ink_ring_radius(placement.scale, tools::nib_width(tool, styles.pen_thickness, styles.highlighter_thickness));
+    ring = r;
+    theme::Shapes shapes;
+    tools::paint_ink_ring(shapes, p, r, theme::Color32{c[0], c[1], c[2], c[3]});
+    dl->PushClipRect(ImVec2(page.min.x, page.min.y), ImVec2(page.max.x, page.max.y), true);
+    theme::paint(dl, shapes);
+    dl->PopClipRect();
+    ImGui::SetMouseCursor(ImGuiMouseCursor_None);
+  }
+  // The tool's badge beside the pointer, once a frame however many pages are shown.
+  if (o.staff_cursor_drawn) return;
+  tools::CursorRecord record;
+  if (o.badge_drawn) record.drawn = tool;
+  theme::Shapes shapes;
+  if (!tools::draw_face_on_page(shapes, record, tool, p, page, false, in.tool_cursor, ring)) return;
+  theme::paint(ImGui::GetForegroundDrawList(), shapes);
+  ImGui::SetMouseCursor(ImGuiMouseCursor_None);
+  o.badge_drawn = true;
+}
+
+}  // namespace client::overlays::cursors

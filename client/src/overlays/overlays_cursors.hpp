@@ -1,0 +1,67 @@
+#pragma once
+// The cursors over a page, drawn after its marks: the ink tools' ring under the hidden pointer, the
+// notation tool's armed mark and the staff tool's note in place of the pointer, and the tool's
+// badge beside it. They work on the overlays' per-page state with what they read of the rest of the
+// application, gathered afresh for each page.
+#include <cstdint>
+#include <optional>
+
+#include "client/src/overlays/overlays_frame_state.hpp"
+#include "client/src/tools/tool_type.hpp"
+#include "shared/src/notation_stamp/notation_symbol.hpp"
+
+struct ImDrawList;
+
+namespace client::tools {
+struct ToolStyles;
+}
+namespace client::canvas::paint {
+struct PagePlacement;
+}
+namespace client::notation_tools {
+struct StaffState;
+}
+namespace platform::crdt {
+class Doc;
+}
+
+namespace client::overlays {
+
+
+struct OverlaysCursorInputs {
+  // The tool in hand and its styles.
+  tools::ToolType tool = tools::ToolType::None;
+  const tools::ToolStyles* styles = nullptr;
+  // Whether anything may be written now: not on a read-only board, nor while the timeline shows a
+  // past moment.
+  bool writable = false;
+  // The board's tools are made (the notation and staff tools' state below is read only then).
+  bool board_tools = false;
+  // The notation toolbar's mark armed for one stamp, and the notation tool's own (255: none).
+  std::optional<shared::notation_stamp::NotationSymbol> toolbar_mark;
+  std::uint8_t notation_armed = 255;
+  // The staff tool's state, and the document its bars are read from (none without one).
+  const notation_tools::StaffState* staff = nullptr;
+  const platform::crdt::Doc* doc = nullptr;
+  // The setting that draws the tool's badge beside the pointer.
+  bool tool_cursor = true;
+};
+
+namespace cursors {
+
+// After one page's marks are painted, while the pointer is over the page and under no window of the
+// chrome: the ring, the armed mark or staff note, and the tool's badge (overlays.hpp).
+void page_cursors(OverlaysFrameState& o, const OverlaysCursorInputs& in, const canvas::paint::PagePlacement& placement,
+                  const theme::Rect& shown, ImDrawList* dl);
+
+// The marks under the hidden pointer in place of the tool's badge, true when drawn: the notation
+// tool's armed mark (overlays_armed_mark.cpp), and the staff tool's note over a bar's writing area
+// (overlays_staff_cursor.cpp).
+bool armed_mark_cursor(OverlaysFrameState& o, const OverlaysCursorInputs& in,
+                       const canvas::paint::PagePlacement& placement, theme::Vec2 p);
+bool staff_note_cursor(OverlaysFrameState& o, const OverlaysCursorInputs& in,
+                       const canvas::paint::PagePlacement& placement, theme::Vec2 p);
+
+}  // namespace cursors
+
+}  // namespace client::overlays

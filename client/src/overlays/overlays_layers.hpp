@@ -1,0 +1,80 @@
+#pragma once
+// The layers' inputs the overlays make once a frame before the board: the comments' facts, the
+// pins and their takes, other participants' pointers, the presenter's flashes, the score map's part
+// lines, the arrivals' beacons, and a follower's page and framing brought into view. Each call works
+// on the overlays' state and on what it reads of the rest of the application, gathered afresh for
+// the call; what it asks other modules to do goes out as a command, and the calls of the overlays'
+// own parts that still see the whole application come as function objects.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "client/src/overlays/overlays_room_inputs.hpp"
+#include "client/src/canvas/overlays/layers.hpp"
+#include "client/src/rooms/comments.hpp"
+#include "client/src/tools/tool_type.hpp"
+
+namespace client::canvas::overlays {
+struct PageLayers;
+}
+namespace client::document_actions {
+struct ScoreMapState;
+}
+namespace shared::score_map::layout {
+struct PartLayout;
+}
+namespace client::app::commands {
+struct Commands;
+}
+
+namespace client::overlays {
+
+namespace commands = app::commands;
+
+struct OverlaysState;
+
+struct OverlaysLayersInputs {
+  // The room, the board and the zoom, as the room part reads them.
+  OverlaysRoomInputs room;
+  // The comments the viewer may see (read only while there is a document, and only for the part
+  // before the magic pen's frame).
+  std::vector<::client::rooms::comments::ShownComment> shown;
+  // The tool in hand, and the comment whose window the page tools opened.
+  tools::ToolType tool = tools::ToolType::None;
+  std::optional<std::string> popup;
+  // Whose takes of the audio pins this viewer hears.
+  canvas::overlays::TakeViewer viewer;
+  // The score map, and whether the full score is shown (no part chosen); the part view's layout,
+  // none outside it; and whether a go-to-page request moves the board this frame.
+  const document_actions::ScoreMapState* score_map = nullptr;
+  bool full_score_shown = false;
+  const shared::score_map::layout::PartLayout* part_layout = nullptr;
+  bool scroll_requested = false;
+};
+
+// The overlays' parts that still see the whole application, as the layers call them.
+struct OverlaysLayersCalls {
+  // Stores the chord diagram being edited.
+  std::function<void()> commit_chord_editor;
+  // The open comment's window over its badge.
+  std::function<void(const model::CommentData&, theme::Vec2)> open_window;
+  // The bar fixer's layers over the pages.
+  std::function<void(canvas::overlays::PageLayers&)> bar_fix_layers;
+};
+
+namespace layers {
+
+// Before the magic pen's frame: the open comment's window of the last frame forgotten, and the
+// comments' facts read afresh. False when the board does not run this frame, and nothing more is
+// made.
+bool before_pen(OverlaysState& o, const OverlaysLayersInputs& in);
+// After it: the pages' areas and cursors forgotten, the chord diagram stored when another tool is
+// taken up, a comment jumped to pulsed, the layers' inputs made, a follower's zoom, and the
+// presenter's framing brought into view.
+void after_pen(OverlaysState& o, const OverlaysLayersInputs& in, const OverlaysLayersCalls& calls,
+               commands::Commands& out, platform::shell::Frame& f);
+
+}  // namespace layers
+
+}  // namespace client::overlays

@@ -1,0 +1,95 @@
+#pragma once
+// The overlays on one page inside the board's window, just before its marks are painted: the page
+// layers put into their slots, a follower's scroll to the presenter's framing, and the inputs in
+// place (the Text tool's input, the comment composer and editor, the chord-diagram editor, the
+// barre dial, the magic pen). They work on the overlays' state with what they read of the rest of
+// the application, gathered afresh for each page; the board's scroll goes out as a command, and what
+// they read or write of other modules comes as function objects.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "client/src/overlays/overlays_pen.hpp"
+#include "client/src/canvas/overlays/comment_input.hpp"
+#include "client/src/canvas/overlays/page_layers.hpp"
+#include "client/src/geometry/geometry.hpp"
+
+namespace client::canvas::paint {
+struct MarkupInput;
+struct MarkupSeams;
+}  // namespace client::canvas::paint
+namespace client::app::commands {
+struct Commands;
+}
+namespace shared::masking_tape {
+struct MaskingTapeData;
+}
+namespace client::notation_tools {
+struct TapeContext;
+}
+
+namespace client::overlays {
+
+namespace commands = app::commands;
+
+struct OverlaysState;
+
+struct OverlaysPageInputs {
+  // What the pen, its dials and the inputs in place read (the document, the tools' styles, this user).
+  OverlaysPenInputs pen;
+  // Whether a go-to-page request moves the board this frame, the document's crop, and for the
+  // viewport's debug line (printed when asked for) the zoom.
+  bool scroll_requested = false;
+  canvas::NormRect crop{0, 0, 1, 1};
+  bool viewport_debug = false;
+  float zoom = 1;
+};
+
+// What the page's overlays read or write of other modules. The layers' hooks are kept in the
+// overlays' state and called while the page is painted.
+struct OverlaysPageCalls {
+  // The listening band on a page, and the fingering masks over its hidden bars.
+  std::function<std::optional<canvas::overlays::ListenerPage>(std::uint16_t)> listener;
+  std::function<std::vector<std::array<float, 4>>(std::uint16_t)> fingering_masks;
+  // The masking tape playing, and whether notes of the score's reading lie under a tape.
+  std::function<std::optional<std::string>()> playing_tape;
+  std::function<bool(const shared::masking_tape::MaskingTapeData&)> has_hidden_notes;
+  // The comments, through the rooms' entry points, which keep a room's private ones off its
+  // document: a new one written (in the page's own frame), an edit, and one looked up among those
+  // the viewer may see.
+  std::function<void(const model::CommentData&, bool, const canvas::overlays::CommentContext::Sign&)> write_comment;
+  std::function<bool(const std::string&, std::string_view, bool, const canvas::overlays::CommentContext::Sign&)>
+      edit_comment;
+  std::function<std::optional<model::CommentData>(std::string_view)> find_comment;
+};
+
+namespace page_step {
+
+// One page (overlays.hpp): `t` and `styles` are the board's tools and their styles, which the inputs
+// in place write.
+void page(OverlaysState& o, const OverlaysPageInputs& in, const OverlaysPageCalls& calls,
+          notation_tools::magic_pen::PenHost& host, const std::function<void()>& mark_changed, BoardTools& t,
+          tools::ToolStyles& styles, commands::Commands& out, canvas::paint::MarkupInput& m);
+
+// The masking tapes' layer on one page (overlays_tapes.cpp): the tapes, the hovered one under the
+// pointer at `hover` (page-normalised), the one playing, and whether notes lie under a tape.
+void tape_layer(OverlaysState& o, const platform::crdt::Doc* doc, const OverlaysPageCalls& calls,
+                const canvas::paint::MarkupSeams* seams, std::optional<theme::Vec2> hover);
+
+// Flashes a masking tape (shows what it hides) for `length_ms`, animated by the overlays' own
+// tracker, the one the tapes are painted by, in the document and state the tape tool's context
+// names; true when the document changed.
+bool flash_tape(OverlaysState& o, const notation_tools::TapeContext& shared_context, const std::string& id,
+                std::uint32_t length_ms);
+
+// What the comment composer and editor in place write through (overlays_comment_inputs.cpp).
+canvas::overlays::CommentContext comment_context(const OverlaysPageInputs& in, const OverlaysPageCalls& calls,
+                                                 const canvas::overlays::editors::Target& target);
+
+}  // namespace page_step
+
+}  // namespace client::overlays

@@ -1,0 +1,54 @@
+#pragma once
+// The overlays' step just before one page's tools run, on the overlays' per-page state with what it
+// reads of the rest of the application, gathered afresh for each page; the board's tools' page
+// hooks it sets, and the chord-diagram editor it opens, come with it.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "client/src/overlays/overlays_frame_state.hpp"
+#include "client/src/tools/access.hpp"
+#include "client/src/tools/tool_type.hpp"
+
+namespace client::tools {
+struct PageToolInput;
+}
+namespace platform::crdt {
+class Doc;
+}
+
+namespace client::app {
+struct BoardTools;
+}  // namespace client::app
+namespace client::overlays {
+
+using app::BoardTools;
+
+
+struct OverlaysPageToolsInputs {
+  // The tool in hand, the document (none without one), and, for the Text and chord-diagram tools
+  // (which look for the user's own mark under a press), who may move what and this user.
+  tools::ToolType tool = tools::ToolType::None;
+  const platform::crdt::Doc* doc = nullptr;
+  tools::AccessContext access;
+  std::string me;
+};
+
+// What the step asks of the overlays' parts that still see the whole application.
+struct OverlaysPageToolsCalls {
+  // The chord-diagram editor on a new diagram with its corner at a page point (view frame, 0..1).
+  std::function<void(std::uint16_t, std::array<float, 2>)> open_chord_editor;
+};
+
+namespace page_tools {
+
+// Marks the pointer as over the user's own text when the Text tool presses on one, opens the chord
+// editor on a click of its tool, sets the board's tools' barre and dial hooks for the page, and
+// gives the tool the page tools run (overlays.hpp).
+tools::ToolType before_page_tools(OverlaysFrameState& o, const OverlaysPageToolsInputs& in,
+                                  const OverlaysPageToolsCalls& calls, BoardTools& t, tools::PageToolInput& page);
+
+}  // namespace page_tools
+
+}  // namespace client::overlays

@@ -1,0 +1,103 @@
+#pragma once
+// The magic pen's steps: once a frame before the board (the pointer, the press its hold watches and
+// the pen's stages), and on one page (its hold, dials and hand-over); the barre dial and the
+// chord-diagram editor it hands over to. They work on the overlays' per-page state with what they
+// read of the rest of the application, gathered afresh for each call, and ask the application
+// through the pen's host.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "client/src/overlays/overlays_frame_state.hpp"
+#include "client/src/notation_tools/magic_pen.hpp"
+#include "client/src/theme/app_theme.hpp"
+#include "client/src/theme/shapes.hpp"
+#include "client/src/tools/tool_type.hpp"
+#include "platform/src/shell/app.hpp"
+
+namespace client::tools {
+struct ToolStyles;
+}
+namespace client::canvas::overlays::editors {
+struct Target;
+}
+namespace client::canvas::paint {
+struct PagePlacement;
+}
+namespace client::sidecar {
+struct SidecarState;
+}
+namespace platform::crdt {
+class Doc;
+}
+
+namespace client::app {
+struct BoardTools;
+}  // namespace client::app
+namespace client::overlays {
+
+using app::BoardTools;
+
+
+struct OverlaysPenInputs {
+  // The tool in hand, and the tools on the pen's dial in the catalogue's order.
+  tools::ToolType tool = tools::ToolType::None;
+  notation_tools::magic_pen::ToolList dial_tools;
+  // The board's window on screen, when it has been laid out.
+  std::optional<theme::Rect> viewport;
+  // Where a mark made from the dial is written: the document (none without one), the state written
+  // beside it (none before the board's tools are made), the tools' styles, whether in a room, and
+  // this user.
+  platform::crdt::Doc* doc = nullptr;
+  sidecar::SidecarState* written = nullptr;
+  const tools::ToolStyles* styles = nullptr;
+  bool in_room = false;
+  std::string me;
+  // The theme the dials are painted in.
+  theme::AppTheme app_theme = theme::AppTheme::DarkRosewood;
+};
+
+namespace pen {
+
+// Once a frame before the board. `text_entry` is whether a text field has the keyboard (its Escape
+// is not the pen's).
+void pen_frame(OverlaysFrameState& o, notation_tools::magic_pen::PenHost& host, bool text_entry,
+               platform::shell::Frame& f);
+
+// On one page: the hold, the tool dial, the stamp ring and the hand-over of a ligado or barre
+// picked on the dial. The hand-over's preview goes into the board's tools' drag bands;
+// `mark_changed` tells the board's frame that the document changed.
+void pen_page(OverlaysFrameState& o, const OverlaysPenInputs& in, notation_tools::magic_pen::PenHost& host,
+              const std::function<void()>& mark_changed, BoardTools& t,
+              const canvas::paint::PagePlacement& placement);
+
+// The pen's reach into the instrument tools (overlays_pen_stamps.cpp): a fingering stamp picked on
+// its ring placed in the armed style where the inputs say (the new id; empty for a tool that is no
+// fingering stamp), and the notation palette opened at a page point.
+std::string place_pen_stamp(const OverlaysPenInputs& in, BoardTools& t, std::function<void()> mark_changed,
+                            tools::ToolType kind, std::uint8_t value, std::uint16_t page, std::array<float, 2> at);
+void open_pen_palette(BoardTools& t, std::uint16_t page, std::array<float, 2> at);
+
+// The barre dial on its page (overlays_barre_dial.cpp): a click in a sector stores the barre with
+// that fret's label, and the pen comes back.
+void barre_dial_page(OverlaysFrameState& o, const OverlaysPenInputs& in, notation_tools::magic_pen::PenHost& host,
+                     const std::function<void()>& mark_changed, BoardTools& t,
+                     const canvas::paint::PagePlacement& placement, const canvas::overlays::editors::Target& target);
+
+// The chord-diagram editor (overlays_chord.cpp): opened on a new diagram with its corner at a page
+// point (view frame, 0..1), stored and closed (true when the document changed; `t` is null before
+// the board's tools are made), and shown over its page, where Done, Escape or a click outside
+// stores it and the pen comes back.
+void open_chord_editor(OverlaysFrameState& o, const OverlaysPenInputs& in, std::uint16_t page,
+                       std::array<float, 2> at);
+bool commit_chord_editor(OverlaysFrameState& o, const OverlaysPenInputs& in, BoardTools* t,
+                         const std::function<void()>& mark_changed);
+void chord_editor_page(OverlaysFrameState& o, const OverlaysPenInputs& in, notation_tools::magic_pen::PenHost& host,
+                       const std::function<void()>& mark_changed, BoardTools* t, std::uint16_t page_index,
+                       const theme::Rect& full, const theme::Rect& visible);
+
+}  // namespace pen
+
+}  // namespace client::overlays

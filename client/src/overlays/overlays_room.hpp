@@ -1,0 +1,74 @@
+#pragma once
+// The room's shared viewports as the overlays keep them: the overlays' clock and the room's
+// messages they take, a follower's zoom, what this board reports to the room, the presenter's box
+// of a follower's view and the arrivals of other participants' marks. Each call works on the
+// overlays' state and on what it reads of the rest of the application (overlays_room_inputs.hpp),
+// gathered afresh for the call; what it asks other modules to do goes out as a command.
+#include <optional>
+#include <string>
+
+#include "client/src/theme/shapes.hpp"
+#include "platform/src/shell/app.hpp"
+
+namespace shared::room_messages {
+struct ViewportUpdate;
+struct PresenterFlash;
+}  // namespace shared::room_messages
+namespace client::app::commands {
+struct Commands;
+}
+
+namespace client::overlays {
+
+namespace commands = app::commands;
+
+struct OverlaysState;
+struct OverlaysRoomInputs;
+
+
+// What the toolbox's zoom badge reads: whether another participant is presenting, this
+// follower's own span of the page width, and the span the presenter last reported.
+struct ZoomBadgeFacts {
+  bool presenter_active = false;
+  std::optional<float> own_span;
+  std::optional<float> presenter_span;
+};
+
+
+namespace room {
+
+// The share of the current page's displayed width and height the board shows at its zoom.
+std::optional<theme::Vec2> own_span(const OverlaysRoomInputs& in);
+
+// Another board's viewport, and a presenter's flash, as the room sent them.
+void take_viewport(OverlaysState& o, const OverlaysRoomInputs& in, commands::Commands& out,
+                   const shared::room_messages::ViewportUpdate& u);
+void take_flash(OverlaysState& o, const OverlaysRoomInputs& in, const shared::room_messages::PresenterFlash& fl);
+
+// Frame step before the room's messages: the overlays' clock, and outside a room what the last
+// one left dropped.
+void clock(OverlaysState& o, const OverlaysRoomInputs& in, platform::shell::Frame& f);
+// A follower's zoom, once a frame before the board.
+void follow_zoom(OverlaysState& o, const OverlaysRoomInputs& in, commands::Commands& out, platform::shell::Frame& f);
+// Frame step after the board: what this board reports to the room and, while presenting, the box
+// of a follower's view.
+void report_viewport(OverlaysState& o, const OverlaysRoomInputs& in, platform::shell::Frame& f);
+// Frame step after the board: the toast of a mark added out of view (its Jump scrolls there) and
+// the glow along the board's edges; and the next frame the pages' pen and dials asked for.
+void arrivals(OverlaysState& o, const OverlaysRoomInputs& in, commands::Commands& out, platform::shell::Frame& f);
+
+// A zoom the user made: while following a presenter it becomes this participant's own share of
+// the page width, written to the room half a second after the newest change.
+void note_user_zoom_change(OverlaysState& o, const OverlaysRoomInputs& in, commands::Commands& out,
+                           platform::shell::Instant now);
+// Writes the follower's own span into the room's metadata and sends it; false without one.
+bool write_viewer_zoom_span(const OverlaysState& o, const OverlaysRoomInputs& in);
+ZoomBadgeFacts zoom_badge_facts(const OverlaysState& o, const OverlaysRoomInputs& in);
+// The badge's Match: the follower's own span becomes `span`, written to the room at once.
+void match_presenter_zoom(OverlaysState& o, const OverlaysRoomInputs& in, commands::Commands& out, float span);
+// The room the board keeps above and below its pages while this client presents to others.
+float viewfinder_pad(const OverlaysState& o, const OverlaysRoomInputs& in);
+
+}  // namespace room
+
+}  // namespace client::overlays

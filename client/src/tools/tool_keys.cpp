@@ -1,0 +1,76 @@
+#include "client/src/tools/tool_keys.hpp"
+
+#include <array>
+#include <utility>
+
+namespace client::tools::tool_keys {
+
+namespace {
+
+using platform::shell::Key;
+using platform::shell::KeyEvent;
+using tools::ToolType;
+
+// The letter keys in the order they are tested.
+constexpr std::array<std::pair<Key, ToolType>, 20> kLetters = {{
+    {Key::V, ToolType::Mover},       {Key::W, ToolType::MagicPen},    {Key::P, ToolType::Pen},
+    {Key::H, ToolType::Highlighter}, {Key::E, ToolType::Eraser},      {Key::T, ToolType::Text},
+    {Key::B, ToolType::Barre},       {Key::L, ToolType::Ligado},      {Key::D, ToolType::VoiceHighlighter},
+    {Key::C, ToolType::Comment},     {Key::A, ToolType::Audio},       {Key::S, ToolType::ZorvStamp},
+    {Key::F, ToolType::LhStamp},     {Key::N, ToolType::StringStamp}, {Key::M, ToolType::NotationStamp},
+    {Key::R, ToolType::MetricRuler}, {Key::K, ToolType::MaskingTape}, {Key::I, ToolType::HairpinGuide},
+    {Key::J, ToolType::Chords},      {Key::X, ToolType::Staff},
+}};
+
+bool any_modifier(const KeyEvent& k) {
+  const auto& m = k.modifiers;
+  return m.command || m.ctrl || m.mac_cmd || m.alt || m.shift;
+}
+
+}  // namespace
+
+Outcome read_tool_keys(const std::vector<KeyEvent>& keys, ToolType current, const Gate& g) {
+  Outcome out;
+  out.tool = current;
+  if (g.blocked || g.text_entry_active) return out;
+  // The passage audition's keys come first, whatever else hides the tools.
+  if (g.experimental_audition)
+    for (const KeyEvent& k : keys) {
+      if (!k.pressed || any_modifier(k)) continue;
+      if (k.key == Key::U) {
+        out.tool = out.tool == ToolType::PassageAudition ? ToolType::None : ToolType::PassageAudition;
+        out.changed = true;
+      }
+      if (k.key == Key::Space && out.tool == ToolType::PassageAudition) out.toggle_audition_playback = true;
+    }
+  if (g.timeline_shown) return out;
+  auto toggle = [&](ToolType tool) {
+    out.tool = out.tool == tool ? ToolType::None : tool;
+    out.changed = true;
+  };
+  for (const KeyEvent& k : keys) {
+    if (k.pressed && out.tool == ToolType::BarFixer && (k.key == Key::N || k.key == Key::O)) {
+      const auto& m = k.modifiers;
+      if (m.command || m.ctrl || m.mac_cmd || m.alt) continue;
+      if (k.key == Key::O && !m.shift) out.fixer_flip_original = true;
+      if (k.key == Key::N) (m.shift ? out.fixer_previous : out.fixer_next) = true;
+      continue;
+    }
+    if (!k.pressed || any_modifier(k)) continue;
+    const bool ruler_has_space = g.has_pages && (out.tool == ToolType::MetricRuler || g.metric_ruler_selected);
+    if (k.key == Key::Space && g.metronome_bar_open && !ruler_has_space && out.tool != ToolType::MetricRuler &&
+        out.tool != ToolType::PassageAudition)
+      out.toggle_metronome = true;
+    for (const auto& [key, tool] : kLetters)
+      if (k.key == key) toggle(tool);
+    if (k.key == Key::Space && ruler_has_space) out.toggle_ruler_playback = true;
+    if (k.key == Key::Escape && out.tool == ToolType::Staff) out.put_staff_down = true;
+    if (k.key == Key::G) toggle(ToolType::FretboardDiagram);
+    // The bar fixer's own use of these keys (choosing "delete" for the bar in hand) comes with the
+    // bar fixer; until then they delete the selected mark with every tool.
+    if (k.key == Key::Delete || k.key == Key::Backspace) out.delete_selected = true;
+  }
+  return out;
+}
+
+}  // namespace client::tools::tool_keys
