@@ -27,24 +27,16 @@ bool read_up_to(int fd, std::vector<std::uint8_t>& out, std::size_t want) {
   return true;
 }
 
-class Fd {
- public:
-  explicit Fd(const std::filesystem::path& p) : fd_(::open(p.c_str(), O_RDONLY | O_CLOEXEC)) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 }  // namespace
 
+ReadOnlyFile::ReadOnlyFile(const std::filesystem::path& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+
+ReadOnlyFile::~ReadOnlyFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
 std::optional<std::vector<std::uint8_t>> read_file_bytes(const std::filesystem::path& path) {
-  Fd fd(path);
+  ReadOnlyFile fd(path);
   if (fd.get() < 0) return std::nullopt;
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
@@ -61,7 +53,7 @@ std::optional<std::vector<std::uint8_t>> read_file_bytes(const std::filesystem::
 }
 
 std::optional<std::vector<std::uint8_t>> read_file_head(const std::filesystem::path& path, std::size_t n) {
-  Fd fd(path);
+  ReadOnlyFile fd(path);
   if (fd.get() < 0) return std::nullopt;
   std::vector<std::uint8_t> out;
   if (!read_up_to(fd.get(), out, n)) return std::nullopt;

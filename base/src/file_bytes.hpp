@@ -10,6 +10,20 @@
 
 namespace base {
 
+// A file opened for reading, closed when this goes; `get()` is below 0 (errno set) when the
+// file could not be opened.
+class ReadOnlyFile {
+ public:
+  explicit ReadOnlyFile(const std::filesystem::path& path);
+  ~ReadOnlyFile();
+  ReadOnlyFile(const ReadOnlyFile&) = delete;
+  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
 // The file's bytes; none when it cannot be opened or read, or is not a regular file.
 std::optional<std::vector<std::uint8_t>> read_file_bytes(const std::filesystem::path& path);
 

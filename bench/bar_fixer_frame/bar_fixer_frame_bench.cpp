@@ -136,7 +136,8 @@ int main() {
     const auto put = [&](Side s) {
       bf.card_body = nullptr;
       if (s == EmptyCard) bf.card_body = empty_card;
-      client::modals::put_tool_in_hand(a, s == Down ? client::tools::ToolType::None : client::tools::ToolType::BarFixer);
+      client::modals::put_tool_in_hand(a,
+                                       s == Down ? client::tools::ToolType::None : client::tools::ToolType::BarFixer);
       h.run_frame(a);
     };
     const auto timed = [&] {

@@ -188,8 +188,9 @@ TEST_F(AppBarStylesTest, AFingeringStampJustPlacedTakesItsRowsColour) {
       instrument_testing::select(*app, *placed);
     ASSERT_TRUE(click_control("swatch1c4296"));
     const auto after = records();
-    const tools::Rgba colour = c.tool == ToolType::LhStamp ? tools::view_frame::load(after.lh_stamps.at(placed->id)).color
-                                                    : tools::view_frame::load(after.zorv_stamps.at(placed->id)).color;
+    const tools::Rgba colour = c.tool == ToolType::LhStamp
+                                   ? tools::view_frame::load(after.lh_stamps.at(placed->id)).color
+                                   : tools::view_frame::load(after.zorv_stamps.at(placed->id)).color;
     EXPECT_EQ(colour, kInkBlue);
     const tools::StampPair armed = tools::stamp_pair(*app->tool_styles, c.tool);
     EXPECT_EQ(*armed.color, kInkBlue);

@@ -1,7 +1,7 @@
 #pragma once
 // The magic pen's tests' fixture: an opened score with the pen in hand, holding the pointer still
 // until the dial opens, and the points of the dial's slots. The tests read the pen's part of the
-// overlays' state (app/overlays_frame_state.hpp), the stored records and the rest through the
+// overlays' state (overlays/overlays_frame_state.hpp), the stored records and the rest through the
 // support functions, never the board's, the sidecar's or the whole overlays' states.
 #include <cmath>
 #include <functional>

@@ -68,7 +68,8 @@ std::vector<Command> queued_kinds(const commands::Commands& out) {
 struct RoomCallRow {
   const char* name;
   std::function<void(overlays::OverlaysState&, overlays::OverlaysRoomInputs&)> arrange;
-  std::function<void(overlays::OverlaysState&, const overlays::OverlaysRoomInputs&, commands::Commands&, sh::Frame&)> call;
+  std::function<void(overlays::OverlaysState&, const overlays::OverlaysRoomInputs&, commands::Commands&, sh::Frame&)>
+      call;
   std::vector<Command> queued;
 };
 

@@ -88,7 +88,7 @@ TEST_F(AppDocumentsTest, AddPagesAndBlankPagesGoIntoTheScoreWithTheMarksMovingDo
   EXPECT_EQ(board_toasts(*app).back(), "Added 2 pages");
   for (int page : {1, 2}) EXPECT_EQ(middle_grey(docs.path(), score(), page), 128) << page;
   using Shift = std::optional<std::pair<std::uint64_t, std::uint64_t>>;
-  EXPECT_EQ(pages::read_page_shift(*app->annotations->doc), Shift({1, 2}));
+  EXPECT_EQ(sidecar::pages::read_page_shift(*app->annotations->doc), Shift({1, 2}));
   EXPECT_LT(middle_grey(docs.path(), score(), 3), 40);  // the score's own dark first page
 
   // Two white blank pages before the first: the mark two further down.
@@ -101,7 +101,7 @@ TEST_F(AppDocumentsTest, AddPagesAndBlankPagesGoIntoTheScoreWithTheMarksMovingDo
 
   EXPECT_EQ(npages(score()), "7\n");
   EXPECT_EQ(stroke_page(*app), 5);
-  EXPECT_EQ(pages::read_page_shift(*app->annotations->doc), Shift({2, 2}));
+  EXPECT_EQ(sidecar::pages::read_page_shift(*app->annotations->doc), Shift({2, 2}));
   EXPECT_EQ(board_toasts(*app).back(), "Added 2 pages");
   EXPECT_EQ(middle_grey(docs.path(), score(), 1), 255);
   EXPECT_EQ(middle_grey(docs.path(), score(), 3), 128);
@@ -117,7 +117,7 @@ TEST_F(AppDocumentsTest, AddPagesAndBlankPagesGoIntoTheScoreWithTheMarksMovingDo
   ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->blank && all_pages_arrived(*app); }));
   EXPECT_EQ(npages(score()), "8\n");
   EXPECT_EQ(stroke_page(*app), 5);
-  EXPECT_EQ(pages::read_page_shift(*app->annotations->doc), Shift({2, 2}));  // pages at the end shift nothing
+  EXPECT_EQ(sidecar::pages::read_page_shift(*app->annotations->doc), Shift({2, 2}));  // pages at the end shift nothing
   EXPECT_EQ(app->adding_pages->last_seen_shift, 2u);
   EXPECT_EQ(middle_grey(docs.path(), score(), 8), 255);
 }
@@ -290,7 +290,7 @@ TEST(PageShiftRecord, ReadsOnlySequenceAndCountAsUnsignedDecimals) {
       {"7", std::nullopt},
       {"2:x", std::nullopt},
   };
-  for (const auto& [text, want] : cases) EXPECT_EQ(pages::parse_page_shift(text), want) << text;
+  for (const auto& [text, want] : cases) EXPECT_EQ(sidecar::pages::parse_page_shift(text), want) << text;
 }
 
 TEST(PageShiftRecord, ANewerShiftMovesTheCurrentPageOnceAndAFirstDocumentOnlyNotesIt) {
@@ -299,7 +299,7 @@ TEST(PageShiftRecord, ANewerShiftMovesTheCurrentPageOnceAndAFirstDocumentOnlyNot
     bool first;
     std::uint64_t last_seen;
     std::size_t page;
-    pages::ShiftAdoption want;
+    sidecar::pages::ShiftAdoption want;
   };
   const Case cases[] = {
       {"2:3", false, 1, 4, {2, 7, true}},       // a newer shift moves the page down
@@ -311,7 +311,8 @@ TEST(PageShiftRecord, ANewerShiftMovesTheCurrentPageOnceAndAFirstDocumentOnlyNot
       {"3:70000", false, 2, 4, {3, 4, false}},  // beyond any insertion: noted, nothing moves
   };
   for (const auto& c : cases) {
-    const auto got = pages::adopt_page_shift(pages::parse_page_shift(c.record), c.first, c.last_seen, c.page);
+    const auto got =
+        sidecar::pages::adopt_page_shift(sidecar::pages::parse_page_shift(c.record), c.first, c.last_seen, c.page);
     EXPECT_EQ(got.last_seen, c.want.last_seen) << c.record;
     EXPECT_EQ(got.current_page, c.want.current_page) << c.record;
     EXPECT_EQ(got.scroll, c.want.scroll) << c.record;

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/bars_options_state.hpp"
+#include "client/src/options_bar/bars_options_state.hpp"
 #include "client/src/app/bars_state.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/menus.hpp"

@@ -367,7 +367,8 @@ TEST_F(BoardFrameTest, PedalKeysTurnThePageAndALearnedKeyJoinsThem) {
   EXPECT_FALSE(app->board->learning_pedal);
   ASSERT_TRUE(app->board->learned_key.has_value());
   EXPECT_EQ(shared::pedal::label(*app->board->learned_key), "Key 'Q'");
-  EXPECT_EQ(app->history->config.pedal.action_for(shared::pedal::key::Char{U'q'}), canvas::pedal::PedalAction::NextPage);
+  EXPECT_EQ(app->history->config.pedal.action_for(shared::pedal::key::Char{U'q'}),
+            canvas::pedal::PedalAction::NextPage);
   h.advance(600ms);
   h.tap_key(sh::Key::Q);
   h.run_frames_until_idle(*app, 12);

@@ -401,6 +401,62 @@ TEST(CrdtDoc, DeletedContentIsCollectedAndMerged) {
   EXPECT_EQ(other.state_vector().get(1), 5u);
 }
 
+// A room sends its whole delete set with every delta, so the same ranges come again and again,
+// some wholly deleted already and some reaching clocks that are still live. Each step's result
+// is checked against a fresh peer given every range named so far in one delete set.
+TEST(CrdtDoc, DeleteSetsNamedAgainDeleteExactlyTheClocksNamed) {
+  using Ranges = std::vector<std::pair<uint64_t, uint64_t>>;
+  crdt::Doc writer(9);
+  for (int i = 0; i < 10; ++i) set(writer, "m", "k" + std::to_string(i), Value(i));  // clocks 0 to 9
+  const auto state = writer.encode_state_as_update_v1();
+  auto deleting = [](const Ranges& ranges) {
+    crdt::lib0::Writer w;
+    w.var_uint(0);  // no structs
+    w.var_uint(1);  // one client
+    w.var_uint(9);
+    w.var_uint(ranges.size());
+    for (const auto& [clock, len] : ranges) {
+      w.var_uint(clock);
+      w.var_uint(len);
+    }
+    return w.buf;
+  };
+  struct Step {
+    Ranges ranges;
+    size_t live;  // entries left after the step
+  };
+  const std::vector<Step> steps = {
+      {{{0, 3}}, 7},                 // deletes 0 to 2
+      {{{0, 3}}, 7},                 // all deleted already
+      {{{0, 5}}, 5},                 // 3 and 4 are still live
+      {{{2, 1}}, 5},                 // within what is deleted
+      {{{8, 1}, {6, 1}}, 3},         // out of order
+      {{{8, 1}, {6, 1}}, 3},         // the same again
+      {{{5, 1}, {6, 3}}, 1},         // 5 and 7 are live, 6 and 8 are not
+      {{{0, 9}}, 1},                 // every clock deleted already but 9, which is not named
+      {{{9, 5}}, 0},                 // 9, and clocks 10 to 13 not received yet
+  };
+  crdt::Doc peer(5);
+  ASSERT_TRUE(peer.apply_update_v1(state).has_value());
+  Ranges named;
+  for (size_t i = 0; i < steps.size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(peer.apply_update_v1(deleting(steps[i].ranges)).has_value());
+    named.insert(named.end(), steps[i].ranges.begin(), steps[i].ranges.end());
+    std::sort(named.begin(), named.end());
+    crdt::Doc fresh(6);
+    ASSERT_TRUE(fresh.apply_update_v1(state).has_value());
+    ASSERT_TRUE(fresh.apply_update_v1(deleting(named)).has_value());
+    {
+      auto txn = peer.transact();
+      EXPECT_EQ(peer.get_map("m")->len(*txn), steps[i].live);
+    }
+    EXPECT_EQ(contents(peer), contents(fresh));
+    EXPECT_EQ(peer.encode_state_as_update_v1(), fresh.encode_state_as_update_v1());
+  }
+  EXPECT_TRUE(peer.has_pending()) << "clocks 10 to 13 wait";
+}
+
 TEST(CrdtDoc, BadInputFailsAndLeavesTheDocumentUnchanged) {
   crdt::Doc src(3);
   set(src, "m", "k", Value::bytes(bytes({9, 9, 9})));

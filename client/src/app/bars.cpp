@@ -3,7 +3,7 @@
 #include "client/src/app/bars.hpp"
 #include "client/src/app/bars_mark_rows.hpp"
 #include "client/src/app/bars_tool_rows.hpp"
-#include "client/src/app/bars_options_state.hpp"
+#include "client/src/options_bar/bars_options_state.hpp"
 #include "client/src/app/bars_state.hpp"
 #include "client/src/app/bars_styles.hpp"
 #include "client/src/app/menus.hpp"
@@ -511,13 +511,13 @@ void bottom_bar(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
 
 OwnedState<BarsState> make_state() {
   OwnedState<BarsState> state(new BarsState());
-  state->options = OwnedState<OptionsBarsState>(new OptionsBarsState());
+  state->options = OwnedState<options_bar::OptionsBarsState>(new options_bar::OptionsBarsState());
   return state;
 }
 
 }  // namespace bars
 
 template struct StateFree<BarsState>;
-template struct StateFree<OptionsBarsState>;
+template struct StateFree<options_bar::OptionsBarsState>;
 
 }  // namespace client::app

@@ -1,20 +1,21 @@
 #pragma once
 // What the bars around the board keep between frames: the toolbox strip's (the camera page
 // turner, the listener, the preferences flag), and the options bar's share, a state of its own
-// (app/bars_options_state.hpp).
+// (options_bar/bars_options_state.hpp).
 #include "client/src/frame/frame_step.hpp"
 #include "client/src/app/app_toolbox.hpp"
 
+namespace client::options_bar {
+struct OptionsBarsState;
+}
 namespace client::app {
 
-struct OptionsBarsState;
-
-extern template struct StateFree<OptionsBarsState>;
+extern template struct StateFree<options_bar::OptionsBarsState>;
 
 struct BarsState {
   toolbox::ToolboxState toolbox;
   // Made with the bars' state (bars::make_state), never empty.
-  OwnedState<OptionsBarsState> options;
+  OwnedState<options_bar::OptionsBarsState> options;
 };
 
 }  // namespace client::app

@@ -49,7 +49,6 @@ class AuditionOps;
 
 namespace client::app {
 
-
 struct BoardInputs {
   // The annotation document shown (none before one is open).
   platform::crdt::Doc* doc = nullptr;

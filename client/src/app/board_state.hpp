@@ -83,7 +83,7 @@ struct BoardState {
   std::optional<shared::pedal::StandardPedalKey> learned_key;
   bool focus_lost = false;
   std::function<std::vector<canvas::pedal::PedalAction>(std::vector<platform::shell::KeyEvent>& keys,
-                                                const canvas::pedal::KeyGate& gate, std::uint64_t now_ms)>
+                                                        const canvas::pedal::KeyGate& gate, std::uint64_t now_ms)>
       pedal_frame;
   // The tool in hand on the pages, and what it keeps between frames.
   std::unique_ptr<BoardTools> tools;

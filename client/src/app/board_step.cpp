@@ -78,7 +78,8 @@ void report_crash(BoardState& board, std::string text) {
 
 namespace board {
 
-canvas::page_view::RoomView room_view(const BoardState& b, bool in_room, std::string me, const platform::crdt::Doc* doc) {
+canvas::page_view::RoomView room_view(const BoardState& b, bool in_room, std::string me,
+                                      const platform::crdt::Doc* doc) {
   canvas::page_view::RoomView r;
   r.in_room = in_room;
   r.me = std::move(me);

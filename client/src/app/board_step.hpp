@@ -55,7 +55,8 @@ void gather_zoom_input(BoardState& b, platform::shell::RawInput& input);
 void zoom_to(BoardState& b, const BoardInputs& in, platform::shell::Frame& f, float zoom);
 // The room as the page view sees it: who presents (as the room's document `doc` names it) and
 // the layout that presenter last reported.
-canvas::page_view::RoomView room_view(const BoardState& b, bool in_room, std::string me, const platform::crdt::Doc* doc);
+canvas::page_view::RoomView room_view(const BoardState& b, bool in_room, std::string me,
+                                      const platform::crdt::Doc* doc);
 // A room's message, as the page layouts take it: each participant's report is kept, and a change
 // of the roster drops those who left and has this client's layout sent again. True when the
 // message was a layout report.

@@ -23,8 +23,7 @@ enum class Command : std::uint8_t;
 namespace client::library_window {
 struct LibraryInputs;
 }
-namespace client::app {
-}
+namespace client::app {}
 
 namespace client::app::library_calls {
 

@@ -16,8 +16,8 @@
 
 namespace client::modals {
 
-using app::OwnedState;
 using app::ModalsState;
+using app::OwnedState;
 
 namespace mr = modal_router;
 
@@ -121,7 +121,8 @@ void draw_pdf_export(app::ModalsState& m, const ModalsInputs& in, const ModalsCa
 }
 
 // The question asked before a file opens over a room, and the update and About windows.
-void draw_router_windows(app::ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls, commands::Commands& out) {
+void draw_router_windows(app::ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls,
+                         commands::Commands& out) {
   std::optional<std::string> none;
   std::optional<std::string>& pending = in.pending_os_open ? *in.pending_os_open : none;
   if (pending) m.windows.pending_os_open = std::filesystem::path(*pending);

@@ -47,10 +47,10 @@ extern template struct StateFree<ModalsState>;
 }  // namespace client::app
 namespace client::modals {
 
-using app::PdfViewerApp;
 using app::AppServices;
-using app::OwnedState;
 using app::ModalsState;
+using app::OwnedState;
+using app::PdfViewerApp;
 
 // The dialogs' state, made and freed in the dialogs' file.
 app::OwnedState<app::ModalsState> make_state();
@@ -130,7 +130,6 @@ std::optional<shared::bar_verdict::ReportScore> reading_identity(const PdfViewer
 // The SHA-256 of the score that the kept reading is of (whatever document it was read from);
 // empty before it is known. Defined beside reading_identity, for the same reason.
 std::string reading_hash(const PdfViewerApp& app);
-
 
 // Frame step: the dialogs' frame (modals_step.hpp) over what they read of the application now,
 // and then what they asked of the others, carried out at once.

@@ -26,8 +26,8 @@
 
 namespace client::bar_fixer {
 
-using app::OwnedState;
 using app::ModalsState;
+using app::OwnedState;
 
 namespace mr = modal_router;
 namespace sb = shared::bar_fixer;

@@ -56,8 +56,8 @@
 
 namespace client::modals {
 
-using app::PdfViewerApp;
 using app::AppServices;
+using app::PdfViewerApp;
 
 namespace mr = modal_router;
 namespace da = document_actions;
@@ -68,7 +68,7 @@ namespace {
 mr::ModeKind mode_of(const PdfViewerApp& app) {
   return std::holds_alternative<app::mode::Room>(app.mode)            ? mr::ModeKind::Room
          : std::holds_alternative<app::mode::LocalDocument>(app.mode) ? mr::ModeKind::LocalDocument
-                                                                 : mr::ModeKind::Dashboard;
+                                                                      : mr::ModeKind::Dashboard;
 }
 
 // What the lesson recap's windows read of the rooms, and what their answers ask of the others.

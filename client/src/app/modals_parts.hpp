@@ -25,7 +25,7 @@ struct BarFixerState;
 namespace client::modals {
 struct ModalsInputs;
 struct ModalsCalls;
-}
+}  // namespace client::modals
 namespace client::modal_router {
 struct OpenDialogs;
 }

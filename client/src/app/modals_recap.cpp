@@ -22,8 +22,8 @@ struct RecapWindows {
 }  // namespace client::app
 namespace client::modals {
 
-using app::OwnedState;
 using app::ModalsState;
+using app::OwnedState;
 
 namespace {
 

@@ -12,8 +12,8 @@
 
 namespace client::modals {
 
-using app::OwnedState;
 using app::ModalsState;
+using app::OwnedState;
 
 namespace {
 

@@ -48,7 +48,7 @@ using app::PdfViewerApp;
 app::OwnedState<OverlaysState> make_state();
 // The application object's overlay state.
 OverlaysState& state(PdfViewerApp& app);
-// Its part the pages' pen, dial, editor and cursor steps keep (app/overlays_frame_state.hpp), for
+// Its part the pages' pen, dial, editor and cursor steps keep (overlays/overlays_frame_state.hpp), for
 // the files that read no other part of it.
 OverlaysFrameState& frame_state(PdfViewerApp& app);
 

@@ -48,8 +48,8 @@
 
 namespace client::overlays {
 
-using app::PdfViewerApp;
 using app::AppServices;
+using app::PdfViewerApp;
 
 namespace mp = notation_tools::magic_pen;
 namespace rm = shared::room_messages;

@@ -75,15 +75,15 @@ void finish_splice(PdfViewerApp& app, std::vector<std::uint8_t> merged, std::uin
 }  // namespace
 
 void shift_for_pages_on_top(PdfViewerApp& app, platform::crdt::Doc& doc, std::uint64_t n) {
-  shift_marks(doc, n);
-  if (const auto seq = record_page_shift(doc, n)) app.adding_pages->last_seen_shift = seq;
+  sidecar::pages::shift_marks(doc, n);
+  if (const auto seq = sidecar::pages::record_page_shift(doc, n)) app.adding_pages->last_seen_shift = seq;
 }
 
 void follow_page_shift(PdfViewerApp& app, bool first) {
   PagesState& p = *app.adding_pages;
   auto& canvas = app.board->canvas;
-  const ShiftAdoption a =
-      adopt_page_shift(read_page_shift(*app.annotations->doc), first, p.last_seen_shift, canvas.current_page);
+  const sidecar::pages::ShiftAdoption a = sidecar::pages::adopt_page_shift(
+      sidecar::pages::read_page_shift(*app.annotations->doc), first, p.last_seen_shift, canvas.current_page);
   p.last_seen_shift = a.last_seen;
   if (!a.scroll) return;
   canvas.current_page = a.current_page;

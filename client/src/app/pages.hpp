@@ -13,7 +13,7 @@
 #include "client/src/frame/frame_step.hpp"
 #include "client/src/app/pages_frame.hpp"
 #include "client/src/app/pages_requests.hpp"
-#include "client/src/app/pages_shift.hpp"
+#include "client/src/sidecar/pages_shift.hpp"
 #include "client/src/chrome/dialogs_gui.hpp"
 #include "client/src/chrome/page_dialogs.hpp"
 #include "client/src/chrome/blank_actions.hpp"

@@ -66,6 +66,9 @@
 
 namespace client::app {
 
+using library_window::LibraryInputs;
+using library_window::LibraryWindowState;
+
 namespace {
 
 // The user's answer to sending crash reports takes effect as soon as it is stored.
@@ -165,8 +168,8 @@ namespace library_calls {
 
 namespace da = document_actions;
 
-library_window::LibraryInputs inputs(PdfViewerApp& app) {
-  library_window::LibraryInputs in;
+LibraryInputs inputs(PdfViewerApp& app) {
+  LibraryInputs in;
   if (app.history) {
     in.settings_folder = history::settings_path(*app.history).parent_path();
     in.history_items = &history::items(*app.history);
@@ -222,7 +225,7 @@ auto with_library(PdfViewerApp& app, Call&& call) {
       app.os_open->library_import = [&app](const std::string& path) { return route_opened_file(app, path); };
     commands::carry_out_asked(app, from);
   };
-  const library_window::LibraryInputs in = inputs(app);
+  const LibraryInputs in = inputs(app);
   if constexpr (std::is_void_v<decltype(call(*app.library, in, *app.commands))>) {
     call(*app.library, in, *app.commands);
     done();
@@ -234,7 +237,7 @@ auto with_library(PdfViewerApp& app, Call&& call) {
 }
 
 bool route_opened_file(PdfViewerApp& app, const std::string& path) {
-  return with_library(app, [&](library_window::LibraryWindowState& w, const library_window::LibraryInputs& in, commands::Commands&) {
+  return with_library(app, [&](LibraryWindowState& w, const LibraryInputs& in, commands::Commands&) {
     return library_window::route_opened_file(w, in, path);
   });
 }
@@ -246,13 +249,13 @@ void hook_start_page(PdfViewerApp& app) {
   StartPageState& s = *app.start;
   if (!s.draw_library)
     s.draw_library = [&app](platform::shell::Frame& fr) {
-      with_library(app, [&](library_window::LibraryWindowState& w, const library_window::LibraryInputs& in, commands::Commands& out) {
+      with_library(app, [&](LibraryWindowState& w, const LibraryInputs& in, commands::Commands& out) {
         library_window::draw_hub(w, in, out, fr);
       });
     };
   if (!s.library_has_scores) {
     s.library_has_scores = [&app] {
-      return with_library(app, [](library_window::LibraryWindowState& w, const library_window::LibraryInputs& in, commands::Commands&) {
+      return with_library(app, [](LibraryWindowState& w, const LibraryInputs& in, commands::Commands&) {
         return library_window::has_scores(w, in);
       });
     };
@@ -263,7 +266,7 @@ void hook_start_page(PdfViewerApp& app) {
 }  // namespace
 
 library::LibraryManager* manager(PdfViewerApp& app) {
-  return with_library(app, [](library_window::LibraryWindowState& w, const library_window::LibraryInputs& in, commands::Commands&) {
+  return with_library(app, [](LibraryWindowState& w, const LibraryInputs& in, commands::Commands&) {
     return library_window::manager(w, in);
   });
 }
@@ -277,40 +280,40 @@ void follow_focus(PdfViewerApp& app, const platform::shell::RawInput& input) {
 }
 
 void note_annotations_saved(PdfViewerApp& app, const std::filesystem::path& sidecar) {
-  with_library(app, [&](library_window::LibraryWindowState& w, const library_window::LibraryInputs& in, commands::Commands&) {
+  with_library(app, [&](LibraryWindowState& w, const LibraryInputs& in, commands::Commands&) {
     library_window::note_annotations_saved(w, in, sidecar);
   });
 }
 
 std::optional<da::SetlistControls> setlist_controls(PdfViewerApp& app) {
   if (!app.library) return std::nullopt;
-  return with_library(app, [](library_window::LibraryWindowState& w, const library_window::LibraryInputs& in, commands::Commands&) {
+  return with_library(app, [](LibraryWindowState& w, const LibraryInputs& in, commands::Commands&) {
     return library_window::setlist_controls(w, in);
   });
 }
 
 void press_setlist(PdfViewerApp& app, const da::SetlistPresses& presses) {
   if (!app.library) return;
-  with_library(app, [&](library_window::LibraryWindowState& w, const library_window::LibraryInputs&, commands::Commands& out) {
+  with_library(app, [&](LibraryWindowState& w, const LibraryInputs&, commands::Commands& out) {
     library_window::press_setlist(w, out, presses);
   });
 }
 
 void carry_out_command(PdfViewerApp& app, commands::Command c) {
-  with_library(app, [&](library_window::LibraryWindowState& w, const library_window::LibraryInputs& in, commands::Commands& out) {
+  with_library(app, [&](LibraryWindowState& w, const LibraryInputs& in, commands::Commands& out) {
     library_window::carry_out_command(w, in, out, c);
   });
 }
 
 void carry_out(PdfViewerApp& app, const da::LibraryAction& action) {
-  with_library(app, [&](library_window::LibraryWindowState& w, const library_window::LibraryInputs& in, commands::Commands& out) {
+  with_library(app, [&](LibraryWindowState& w, const LibraryInputs& in, commands::Commands& out) {
     library_window::carry_out(w, in, out, action);
   });
 }
 
 void step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   hook_start_page(app);
-  with_library(app, [&](library_window::LibraryWindowState& w, const library_window::LibraryInputs& in, commands::Commands& out) {
+  with_library(app, [&](LibraryWindowState& w, const LibraryInputs& in, commands::Commands& out) {
     library_window::step(w, in, out, f);
   });
 }

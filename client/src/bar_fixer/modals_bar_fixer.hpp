@@ -1,6 +1,6 @@
 #pragma once
 // What the bar fixer's dialog files read of the others, gathered for each call by the one
-// dialogs' file that sees the whole application (modals_calls.cpp).
+// dialogs' file that sees the whole application (app/modals_calls.cpp).
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -123,7 +123,6 @@ struct BarFixerCalls {
   std::function<void(std::size_t page)> show_page;
   std::function<void(std::string text)> toast;
 };
-
 
 // The fixer chosen as a tool takes up the first bar in doubt once the reading is there (asking
 // for the reading first); before the card is drawn, so that the card shows that bar.

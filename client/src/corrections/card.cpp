@@ -690,8 +690,7 @@ CardActions render_card(const CardView& v, CardLayout* layout) {
       systems_card(out, drawn);
     }
   }
-  ImGuiWindow* w = ImGui::GetCurrentWindow();
-  drawn.window = {{w->Pos.x, w->Pos.y}, {w->Pos.x + w->Size.x, w->Pos.y + w->Size.y}};
+  drawn.window = theme::current_window_rect();
   ImGui::End();
   if (layout) *layout = drawn;
   return out;

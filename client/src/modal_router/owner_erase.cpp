@@ -38,8 +38,7 @@ OwnerEraseAnswer render_owner_erase(std::string_view title, bool& remember, Owne
   const auto erase = theme::primary_small("Erase");
   drawn.erase = erase.rect;
   if (erase.clicked) answer = OwnerEraseAnswer::Erase;
-  ImGuiWindow* w = ImGui::GetCurrentWindow();
-  drawn.window = {{w->Pos.x, w->Pos.y}, {w->Pos.x + w->Size.x, w->Pos.y + w->Size.y}};
+  drawn.window = theme::current_window_rect();
   theme::end_modal();
   if (layout) *layout = drawn;
   return answer;

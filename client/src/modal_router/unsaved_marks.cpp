@@ -45,8 +45,7 @@ UnsavedMarksAnswer render_unsaved_marks(std::string_view reason, bool quitting, 
   const auto stay = theme::secondary_compact("Cancel");
   drawn.stay = stay.rect;
   if (stay.clicked) answer = UnsavedMarksAnswer::Stay;
-  ImGuiWindow* w = ImGui::GetCurrentWindow();
-  drawn.window = {{w->Pos.x, w->Pos.y}, {w->Pos.x + w->Size.x, w->Pos.y + w->Size.y}};
+  drawn.window = theme::current_window_rect();
   theme::end_modal();
   if (layout) *layout = drawn;
   return answer;

@@ -2,7 +2,7 @@
 // The score export dialog over what it is handed: the reading of the score in view as the export
 // takes it, the document session it exports through, the stored format, and the bar fixer that
 // takes up a bar the export left out. Gathered by the dialogs' file that sees the application
-// (modals_calls.cpp) when the dialog opens or draws; its toasts go out as commands.
+// (app/modals_calls.cpp) when the dialog opens or draws; its toasts go out as commands.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -24,7 +24,6 @@ namespace client::modals {
 using app::ModalsState;
 namespace commands = app::commands;
 
-
 struct ScoreExportInputs {
   // The reading of the score in view; none until it is there.
   std::shared_ptr<const document_actions::mx::Pages> pages;
@@ -41,7 +40,6 @@ struct ScoreExportInputs {
   // reading has no such bar (the dialog then stays).
   std::function<bool(const chrome::LeftOutBar&)> fix_left_out_bar;
 };
-
 
 // Opens the dialog over the reading (the session says when the score is still being read).
 void open_score_export(ModalsState& m, const ScoreExportInputs& in);

@@ -32,7 +32,6 @@ namespace client::modals {
 using app::ModalsState;
 namespace commands = app::commands;
 
-
 struct ModalsInputs {
   // Where the user is: the search bar and the open-file question follow it.
   modal_router::ModeKind mode = modal_router::ModeKind::Dashboard;
@@ -85,7 +84,6 @@ struct ModalsCalls {
   std::function<void()> clear_undo;
   std::function<void()> before_exit;
 };
-
 
 // Which dialogs are open, as the router reads them, and whether any of them holds the board (the
 // erase question holds it too while it is asked).

@@ -2,7 +2,7 @@
 // What the overlays' steps on each page keep between frames besides the layers, the inputs in place
 // and the room: the overlays' clock, the pointer of the frame, the magic pen's session and its
 // dials, the chord-diagram editor, and what the cursors drew. The state of the overlays
-// (app/overlays_state.hpp) is made of it and the rest; the files of the pen, the dials, the editor
+// (overlays/overlays_state.hpp) is made of it and the rest; the files of the pen, the dials, the editor
 // and the cursors read only this part.
 #include <array>
 #include <cstdint>

@@ -25,7 +25,6 @@ namespace client::overlays {
 
 using app::BoardTools;
 
-
 struct OverlaysPageToolsInputs {
   // The tool in hand, the document (none without one), and, for the Text and chord-diagram tools
   // (which look for the user's own mark under a press), who may move what and this user.
@@ -45,7 +44,7 @@ namespace page_tools {
 
 // Marks the pointer as over the user's own text when the Text tool presses on one, opens the chord
 // editor on a click of its tool, sets the board's tools' barre and dial hooks for the page, and
-// gives the tool the page tools run (overlays.hpp).
+// gives the tool the page tools run (app/overlays.hpp).
 tools::ToolType before_page_tools(OverlaysFrameState& o, const OverlaysPageToolsInputs& in,
                                   const OverlaysPageToolsCalls& calls, BoardTools& t, tools::PageToolInput& page);
 

@@ -25,7 +25,6 @@ namespace commands = app::commands;
 struct OverlaysState;
 struct OverlaysRoomInputs;
 
-
 // What the toolbox's zoom badge reads: whether another participant is presenting, this
 // follower's own span of the page width, and the span the presenter last reported.
 struct ZoomBadgeFacts {
@@ -33,7 +32,6 @@ struct ZoomBadgeFacts {
   std::optional<float> own_span;
   std::optional<float> presenter_span;
 };
-
 
 namespace room {
 

@@ -1,7 +1,7 @@
 #pragma once
 // What the board's overlays keep between frames: the page layers' inputs, the inputs in place,
 // the room's shared viewports; over them, what the pages' pen, dial, editor and cursor steps keep
-// (app/overlays_frame_state.hpp).
+// (overlays/overlays_frame_state.hpp).
 #include <array>
 #include <cstdint>
 #include <map>

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "base/src/atomic_file.hpp"
+#include "base/src/file_bytes.hpp"
 #include "base/src/json.hpp"
 #include "base/src/utf8.hpp"
 
@@ -133,24 +134,10 @@ bool read_at(int fd, uint8_t* out, std::size_t n, uint64_t offset) {
   return true;
 }
 
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 }  // namespace
 
 base::Result<SidecarState> load_sidecar(const std::filesystem::path& file) {
-  Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  base::ReadOnlyFile fd(file);
   if (fd.get() < 0)
     return base::err("The annotations file " + file.string() + " could not be opened: " + std::strerror(errno) + ".");
   struct stat st {};

@@ -464,6 +464,11 @@ bool begin_modal(const char* name, Vec2 size) {
 
 void end_modal() { ImGui::End(); }
 
+Rect current_window_rect() {
+  const ImGuiWindow* w = ImGui::GetCurrentWindow();
+  return {vv(w->Pos), vv(w->Pos) + vv(w->Size)};
+}
+
 void rule() {
   float w = ImGui::GetContentRegionAvail().x;
   Response r = allocate(0, {w, 1}, false);

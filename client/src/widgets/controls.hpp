@@ -128,6 +128,8 @@ ChipStyle apple_provider_style();
 // Begins a modal window in the theme's frame (after its shield); pair with end_modal.
 bool begin_modal(const char* name, Vec2 size);
 void end_modal();
+// Where the window being drawn stands on the screen.
+Rect current_window_rect();
 
 // Text fields.
 struct FieldStyle {

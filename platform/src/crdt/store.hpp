@@ -307,8 +307,10 @@ struct RawId {
 };
 
 // A struct as decoded, before it is integrated (or while it waits as pending). Skip stands for
-// clocks an update leaves out.
-struct DecStruct {
+// clocks an update leaves out. Each starts a cache line: working out the order of a whole state
+// jumps between clients' structs, and what it reads of one (flags, id, length, left origin)
+// then lies in a single line.
+struct alignas(64) DecStruct {
   // The flags first, packed together: a whole state holds many thousands of these.
   CKind kind = CKind::GC;
   bool has_origin = false, has_right_origin = false;
@@ -318,6 +320,7 @@ struct DecStruct {
   // The item found for the left origin a few steps before this struct goes in (not copied); it
   // may have been cut or merged since, which is checked before it is used.
   uint32_t origin_item = NONE;
+  uint32_t origin_client = NONE;  // the index of the left origin's client, once found (not copied)
   uint64_t client = 0;
   uint64_t clock = 0;
   uint64_t length = 0;
@@ -470,6 +473,10 @@ struct Store : std::enable_shared_from_this<Store> {
   // clients hold structs.
   std::vector<uint32_t> next_clocks;
   size_t clients_with_structs = 0;
+  // By client index, clocks a delete set named that were all found deleted already, sorted and
+  // joined. A clock once deleted stays deleted, and every delta of a room carries the room's
+  // whole delete set again: this list answers for those ranges without reading the items.
+  std::vector<std::vector<Range>> known_deleted;
   ClientOrder client_order;
   ClientIndex client_index;
   std::vector<std::unique_ptr<TypeData>> types;
@@ -565,7 +572,8 @@ struct Store : std::enable_shared_from_this<Store> {
   // struct the peers refuse. `plan` points into `refs`.
   base::Result<void> plan_structs(ClientGroups& refs, ClockOverlay& clocks,
                                   IntegrationPlan& plan) const;
-  void integrate_decoded(DecStruct& s, uint64_t offset);
+  // `client` is the index of the struct's client where the caller has it (NONE otherwise).
+  void integrate_decoded(DecStruct& s, uint64_t offset, uint32_t client = NONE);
   // Cuts the items at a struct's origins, as the peers do for every struct they look up.
   void cut_at_origins(const DecStruct& s);
   // Applies the deletions it can of `client` (whose index is `index`, when the store holds it);

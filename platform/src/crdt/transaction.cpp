@@ -119,17 +119,28 @@ ChangeSummary Store::commit(bool want_summary) {
 
   DeleteSet& ds = txn.ds;
   if (gc) {
+    // The deleted items lie all over memory (a whole state deletes tens of thousands): they are
+    // listed first, from the clients' lists, and each is fetched a few places before it is
+    // looked at. Collecting changes no client's list.
+    std::vector<uint32_t> deleted;
     for (auto& [client, dels] : ds.clients) {
       for (size_t di = dels.size(); di-- > 0;) {
         const Range d = dels[di];
         uint64_t end = static_cast<uint64_t>(d.clock) + d.len;
-        auto& structs = clients[client].structs;
-        for (size_t si = find_index(client, d.clock); si < structs.size() && items[structs[si]].id.clock < end; ++si) {
-          uint32_t idx = structs[si];
-          Item& it = items[idx];
-          if (!it.is_gc() && it.deleted() && !it.keep()) gc_item(idx, false);
-        }
+        const auto& structs = clients[client].structs;
+        const auto& clocks = clients[client].clocks;
+        // The clocks list tells where the range ends, so the item after it is not read.
+        for (size_t si = find_index(client, d.clock); si < structs.size() && clocks[si] < end; ++si)
+          deleted.push_back(structs[si]);
       }
+    }
+    for (size_t k = 0; k < deleted.size(); ++k) {
+      if (constexpr size_t ahead = 8; k + ahead < deleted.size()) {
+        __builtin_prefetch(&items[deleted[k + ahead]].kind);
+        __builtin_prefetch(&items[deleted[k + ahead]].flags);
+      }
+      Item& it = items[deleted[k]];
+      if (!it.is_gc() && it.deleted() && !it.keep()) gc_item(deleted[k], false);
     }
   }
   for (auto& [client, dels] : ds.clients) {
@@ -137,7 +148,8 @@ ChangeSummary Store::commit(bool want_summary) {
       const Range d = dels[di];
       auto& structs = clients[client].structs;
       size_t most_right = std::min(structs.size() - 1, 1 + find_index(client, d.clock + d.len - 1));
-      for (size_t si = most_right; si > 0 && items[structs[si]].id.clock >= d.clock;) {
+      const auto& clocks = clients[client].clocks;
+      for (size_t si = most_right; si > 0 && clocks[si] >= d.clock;) {
         size_t m = try_merge_with_lefts(client, si);
         if (si < 1 + m) break;
         si -= 1 + m;

@@ -26,17 +26,17 @@ void Store::cut_at_origins(const DecStruct& s) {
 
 // Resolves a decoded struct into an item of the store and integrates it. Its plan made sure
 // that every clock it refers to is held.
-void Store::integrate_decoded(DecStruct& s, uint64_t offset) {
+void Store::integrate_decoded(DecStruct& s, uint64_t offset, uint32_t client) {
+  if (client == NONE) client = intern_client(s.client);
   if (s.kind == CKind::GC) {
     uint32_t idx = new_item();
     Item& it = items[idx];
     it.kind = CKind::GC;
-    it.id = Id{intern_client(s.client), static_cast<uint32_t>(s.clock + offset)};
+    it.id = Id{client, static_cast<uint32_t>(s.clock + offset)};
     it.length = static_cast<uint32_t>(s.length - offset);
     push_struct(idx);
     return;
   }
-  uint32_t client = intern_client(s.client);
   uint32_t idx = new_item();
   {
     Item& it = items[idx];
@@ -240,8 +240,14 @@ base::Result<void> Store::plan_structs(ClientGroups& refs_in, ClockOverlay& cloc
 }
 
 void Store::prefetch_origin(DecStruct& s, bool item) const {
-  auto ci = find_client(s.origin.client);
-  if (!ci || s.origin.clock >= get_state(*ci)) return;  // not integrated yet
+  // The client's index is kept once found: a client's index never changes.
+  if (s.origin_client == NONE) {
+    auto found = find_client(s.origin.client);
+    if (!found) return;
+    s.origin_client = *found;
+  }
+  const std::optional<uint32_t> ci = s.origin_client;
+  if (s.origin.clock >= get_state(*ci)) return;  // not integrated yet
   const ClientStructs& c = clients[*ci];
   if (!item) {
     __builtin_prefetch(c.clocks.data());
@@ -253,7 +259,7 @@ void Store::prefetch_origin(DecStruct& s, bool item) const {
 }
 
 uint32_t Store::left_origin_item(const DecStruct& s) {
-  const uint32_t client = *find_client(s.origin.client);
+  const uint32_t client = s.origin_client != NONE ? s.origin_client : *find_client(s.origin.client);
   const auto clock = static_cast<uint32_t>(s.origin.clock);
   if (s.origin_item != NONE) {
     const Item& h = items[s.origin_item];
@@ -266,6 +272,10 @@ uint32_t Store::left_origin_item(const DecStruct& s) {
 }
 
 void Store::prefetch_deleted(uint32_t client, uint64_t clock) const {
+  if (client < known_deleted.size() && !known_deleted[client].empty()) {
+    __builtin_prefetch(known_deleted[client].data());
+    return;
+  }
   if (clock < get_state(client))
     __builtin_prefetch(&items[clients[client].structs[find_index(client, static_cast<uint32_t>(clock))]].kind);
 }
@@ -273,6 +283,11 @@ void Store::prefetch_deleted(uint32_t client, uint64_t clock) const {
 void Store::apply_deletes(uint64_t raw, std::optional<uint32_t> ci,
                           std::span<const std::pair<uint64_t, uint64_t>> ranges,
                           std::map<uint64_t, std::vector<std::pair<uint64_t, uint64_t>>>& unapplied) {
+  static const std::vector<Range> none;
+  const std::vector<Range>& known = ci && *ci < known_deleted.size() ? known_deleted[*ci] : none;
+  std::vector<Range> found;  // ranges of clocks all deleted already, not yet in `known`
+  size_t p = 0;              // the first range of `known` that may hold the range at hand
+  uint64_t last_clock = 0;
   for (size_t r = 0; r < ranges.size(); ++r) {
     const auto [clock, len] = ranges[r];
     uint64_t end = clock + len;
@@ -281,8 +296,18 @@ void Store::apply_deletes(uint64_t raw, std::optional<uint32_t> ci,
       unapplied[raw].emplace_back(clock, len);
       continue;
     }
-    if (st < end) unapplied[raw].emplace_back(st, end - st);
+    if (st < end) {
+      unapplied[raw].emplace_back(st, end - st);
+      end = st;
+    }
+    // The ranges come sorted from every honest peer; the search starts over on one that does not.
+    if (clock < last_clock) p = 0;
+    last_clock = clock;
+    while (p < known.size() && static_cast<uint64_t>(known[p].clock) + known[p].len <= clock) ++p;
+    if (p < known.size() && known[p].clock <= clock && end <= static_cast<uint64_t>(known[p].clock) + known[p].len)
+      continue;
     uint32_t c = *ci;
+    bool deleted_any = false;
     size_t index = find_index(c, static_cast<uint32_t>(clock));
     {
       uint32_t idx = clients[c].structs[index];
@@ -298,8 +323,18 @@ void Store::apply_deletes(uint64_t raw, std::optional<uint32_t> ci,
         if (end < static_cast<uint64_t>(items[idx].id.clock) + items[idx].length)
           split_item(idx, static_cast<uint32_t>(end - items[idx].id.clock));
         delete_item(idx);
+        deleted_any = true;
       }
     }
+    // Ranges that deleted something are remembered when they come again, so that applying a
+    // whole state to a fresh document adds nothing here.
+    if (!deleted_any && end > clock) found.push_back({static_cast<uint32_t>(clock), static_cast<uint32_t>(end - clock)});
+  }
+  if (!found.empty()) {
+    if (known_deleted.size() <= *ci) known_deleted.resize(clients.size());
+    auto& list = known_deleted[*ci];
+    list.insert(list.end(), found.begin(), found.end());
+    sort_and_join(list, &Range::clock, &Range::len);
   }
 }
 
@@ -410,6 +445,7 @@ base::Result<void> Store::apply_update(std::span<const uint8_t> bytes) {
   }
   for (Round& r : rounds) {
     uint64_t run = 0;
+    uint32_t run_client = NONE;  // the index of `run`, where the store holds it
     bool in_run = false;
     const auto& steps = r.plan.steps;
     // The root the struct before named, looked up once for a run of structs naming it.
@@ -450,6 +486,7 @@ base::Result<void> Store::apply_update(std::span<const uint8_t> bytes) {
         in_run = true;
         run = step.s->client;
         std::optional<uint32_t> ci = step.known ? find_client(run) : std::optional<uint32_t>(intern_client(run));
+        run_client = ci ? *ci : NONE;
         if (ci) {
           auto& cs = clients[*ci];
           if (cs.structs.size() == cs.structs.capacity()) {
@@ -462,7 +499,7 @@ base::Result<void> Store::apply_update(std::span<const uint8_t> bytes) {
       if (step.known)
         cut_at_origins(*step.s);
       else
-        integrate_decoded(*step.s, step.offset);
+        integrate_decoded(*step.s, step.offset, run_client);
     }
     pending_structs = std::move(r.pending);
     pending_missing = std::move(r.pending_missing);

@@ -356,8 +356,12 @@ base::Result<DecodedUpdate> decode_update(std::span<const uint8_t> bytes) {
         begin + static_cast<size_t>(std::min<uint64_t>(sr.structs_left(), sr.reader().remaining() / 2 + 1));
     if (want > u.structs.capacity()) u.structs.reserve(std::max(want, u.structs.capacity() * 2));
     while (sr.structs_left() > 0) {
-      DecStruct s;
-      if (!sr.next_struct(s)) break;
+      // Read in place: a struct is large, and a whole state holds many thousands.
+      DecStruct& s = u.structs.emplace_back();
+      if (!sr.next_struct(s)) {
+        u.structs.pop_back();
+        break;
+      }
       if (s.parent_kind == 1 && s.has_sub) {
         // Structs naming a root mostly name the one the struct before named.
         if (!last_root || last_root->first != s.parent_name) {
@@ -367,7 +371,6 @@ base::Result<DecodedUpdate> decode_update(std::span<const uint8_t> bytes) {
         }
         ++last_root->second;
       }
-      u.structs.push_back(std::move(s));
     }
     groups.push_back({sr.client(), begin, u.structs.size()});
   }

@@ -3,14 +3,14 @@
 // row's tempo field.
 #include "client/src/options_bar/bar_gui.hpp"
 
-namespace client::app {
+namespace client::options_bar {
 
 struct OptionsBarsState {
-  options_bar::OptionsBarState bar;
+  OptionsBarState bar;
   // "Peek All" held down.
-  options_bar::PeekHold peek_hold;
+  PeekHold peek_hold;
   // The audition row's tempo field while it is typed in or dragged.
-  options_bar::TempoFieldState audition_tempo;
+  TempoFieldState audition_tempo;
 };
 
-}  // namespace client::app
+}  // namespace client::options_bar

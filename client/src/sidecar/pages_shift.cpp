@@ -1,4 +1,4 @@
-#include "client/src/app/pages_shift.hpp"
+#include "client/src/sidecar/pages_shift.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "platform/src/crdt/doc.hpp"
 
-namespace client::app::pages {
+namespace client::sidecar::pages {
 
 namespace {
 
@@ -125,4 +125,4 @@ std::uint64_t record_page_shift(platform::crdt::Doc& doc, std::uint64_t n) {
   return seq;
 }
 
-}  // namespace client::app::pages
+}  // namespace client::sidecar::pages

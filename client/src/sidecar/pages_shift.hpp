@@ -1,6 +1,6 @@
 #pragma once
 // Pages inserted before the first move the marks down with their pages, and the annotation
-// document records the shift for its other copies (app/pages_shift.cpp).
+// document records the shift for its other copies (sidecar/pages_shift.cpp).
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -11,7 +11,7 @@ namespace platform::crdt {
 class Doc;
 }
 
-namespace client::app::pages {
+namespace client::sidecar::pages {
 
 // The record of the last insertion of pages before the first, kept in the annotation document's
 // "room_metadata" under "last_page_shift" as "{seq}:{n}" so that the other copies of the document
@@ -39,4 +39,4 @@ ShiftAdoption adopt_page_shift(const std::optional<std::pair<std::uint64_t, std:
 // Every mark of the document that sits on a page moves down by n pages (to page 65535 at most).
 void shift_marks(platform::crdt::Doc& doc, std::uint64_t n);
 
-}  // namespace client::app::pages
+}  // namespace client::sidecar::pages
