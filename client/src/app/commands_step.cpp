@@ -88,11 +88,7 @@ bool needs_board(Command c) {
 }
 
 void turn_page(PdfViewerApp& app, platform::shell::Frame& f, bool forward) {
-  BoardState& b = *app.board;
-  const std::size_t pages = b.pages.page_count();
-  if (pages == 0) return;
-  b.canvas.scroll_request = canvas::spread_step(b.canvas.current_page, forward, pages, b.view.mode, b.view.cover);
-  f.request_repaint();
+  if (scroll_by_spread(*app.board, forward)) f.request_repaint();
 }
 
 void document_changed(PdfViewerApp& app, platform::shell::Frame& f) {
@@ -149,7 +145,7 @@ bool carry_out_asked_one(PdfViewerApp& app, const Queued& q) {
       return true;
     case Command::ScrollToPage:
       if (const auto* p = std::get_if<PageIndex>(&q.payload); p && app.board)
-        app.board->canvas.scroll_request = p->page;
+        scroll_to_page(*app.board, p->page);
       return true;
     case Command::JoinRoom:
       if (text) rooms::begin_join(app, text->text);
