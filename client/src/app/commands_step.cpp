@@ -426,17 +426,15 @@ void take_keys(PdfViewerApp& app, ImGuiContext* imgui, platform::shell::RawInput
   if (menu_open) escape_taken(queue);
   // The notation toolbar's keys: Escape gives back the tool kept for an armed mark (and then puts
   // nothing away), the digits pick the bar's marks.
-  chrome::ShellChords chords = chrome::chord_input_from(input, app.text_entry_active(imgui));
+  chrome::ChordInput chords = chrome::chord_input_from(input, app.text_entry_active(imgui));
   if (menu_open)
-    for (std::size_t i = chords.input.presses.size(); i-- > 0;)
-      if (chords.input.presses[i].key == chrome::keys::Escape)
-        chords.input.presses.erase(chords.input.presses.begin() + static_cast<std::ptrdiff_t>(i));
-  if (chords.input.presses.empty()) return;
+    std::erase_if(chords.presses, [](const chrome::KeyPress& p) { return p.key == platform::shell::Key::Escape; });
+  if (chords.presses.empty()) return;
   chrome::ChromeState& s = *app.chrome;
   if (app.history) chrome::seed_notation_toolbar(s, app.history->config);
   const bool modal = app.modals && modals::any_open(app);
   const chrome::NotationKeys nk =
-      chrome::notation_toolbar_keys(chords.input, {modal, s.timeline_open, s.notation.shown, s.notation.armed_now()});
+      chrome::notation_toolbar_keys(chords, {modal, s.timeline_open, s.notation.shown, s.notation.armed_now()});
   s.notation_keys.give_back = s.notation_keys.give_back || nk.give_back;
   if (nk.digit) s.notation_keys.digit = nk.digit;
   if (nk.give_back) escape_taken(queue);
