@@ -69,10 +69,10 @@ TEST(ChordTables, NotationToolbarKeys) {
 
 // The window's key presses of one frame, read as chords with their modifiers.
 TEST(ShellChords, PressesOfTheFrameInputAsChords) {
-  sh::RawInput raw;
-  raw.events = {key(sh::Key::S, true, true),       sh::TextEvent{"s"},    key(sh::Key::S, false, true),
-                key(sh::Key::Z, true, true, true), key(sh::Key::A, true), key(sh::Key::Z, false, true, true)};
-  auto chords = chord_input_from(raw, false);
+  const std::vector<sh::KeyEvent> keys{key(sh::Key::S, true, true),       key(sh::Key::S, false, true),
+                                       key(sh::Key::Z, true, true, true), key(sh::Key::A, true),
+                                       key(sh::Key::Z, false, true, true)};
+  auto chords = chord_input_from(keys, false);
   ASSERT_EQ(chords.presses.size(), 3u);
   const std::vector<sh::Key> pressed{chords.presses[0].key, chords.presses[1].key, chords.presses[2].key};
   EXPECT_EQ(pressed, (std::vector<sh::Key>{sh::Key::S, sh::Key::Z, sh::Key::A}));

@@ -415,9 +415,11 @@ void take_tool_keys(PdfViewerApp& app, ImGuiContext* imgui, const std::vector<Ke
 
 }  // namespace
 
-void take_keys(PdfViewerApp& app, ImGuiContext* imgui, platform::shell::RawInput& input, std::vector<KeyEvent>& keys) {
+void take_keys(PdfViewerApp& app, ImGuiContext* imgui, std::vector<KeyEvent>& keys) {
   if (!app.commands) return;
   Commands& queue = *app.commands;
+  // The notation toolbar reads every press of the frame, those the table takes among them.
+  const std::vector<KeyEvent> frame_keys = keys;
   read_keys(keys, key_gate(app, imgui), queue);
   if (!app.chrome) return;
   take_tool_keys(app, imgui, keys, queue);
@@ -426,7 +428,7 @@ void take_keys(PdfViewerApp& app, ImGuiContext* imgui, platform::shell::RawInput
   if (menu_open) escape_taken(queue);
   // The notation toolbar's keys: Escape gives back the tool kept for an armed mark (and then puts
   // nothing away), the digits pick the bar's marks.
-  chrome::ChordInput chords = chrome::chord_input_from(input, app.text_entry_active(imgui));
+  chrome::ChordInput chords = chrome::chord_input_from(frame_keys, app.text_entry_active(imgui));
   if (menu_open)
     std::erase_if(chords.presses, [](const chrome::KeyPress& p) { return p.key == platform::shell::Key::Escape; });
   if (chords.presses.empty()) return;
