@@ -115,6 +115,27 @@ TEST(ApiClient, ASessionTokenNeverTravelsOverPlainHttpToAnotherHost) {
   EXPECT_FALSE(may_carry_token("http://accounts.example.com"));
 }
 
+TEST(ApiClient, AnUnansweredRequestIsASentenceWithoutCurlsWords) {
+  // Port 9 on loopback: nothing listens, the connection is refused at once.
+  Client c = client_for(curl_transport(), "http://127.0.0.1:9");
+  auto login = email_login(c, "ana@example.com", "pw-123456");
+  ASSERT_FALSE(login);
+  EXPECT_EQ(login.error(),
+            "Could not reach the sign-in service: the server did not answer. Check that this computer is online, or "
+            "try again later.");
+  auto me = fetch_identity(c, "tok");
+  ASSERT_FALSE(me);
+  EXPECT_EQ(me.error().rfind("Could not reach the account service: the server did not answer.", 0), 0u) << me.error();
+  // Every failure reads as a sentence: no curl wording, no address, no code.
+  for (int code = 1; code < 100; ++code) {
+    const std::string said(transfer_failure_sentence(code));
+    EXPECT_FALSE(said.empty()) << code;
+    EXPECT_EQ(said.find("url"), std::string::npos) << code;
+    EXPECT_EQ(said.find("curl"), std::string::npos) << code;
+    EXPECT_EQ(said.back(), '.') << code;
+  }
+}
+
 TEST(ApiClient, LoopbackRequestsIgnoreTheProxySettings) {
   ServiceFixture f;
   // A proxy that does not exist: a request that went through it would fail.

@@ -145,9 +145,16 @@ TEST(AppAccountScreens, SignUpAsksForTheCodeAndTheCodeSignsIn) {
   w.service.answer_json("GET", "/api/user/me", 200, auth::testing::kAccountMe);
   open_screen(w);
   AccountState& a = *w.app->account;
+  // A log-in that failed: its sentence does not follow the user to the other form.
+  a.auth->state = auth::state::Failed{"Incorrect email or password."};
+  w.frames();
+  ASSERT_TRUE(contains(a.sign_in_layout.texts, "Incorrect email or password."));
   click(w, a.sign_in_layout.flip_mode);
   ASSERT_TRUE(a.form.sign_up);
+  w.frames();
   EXPECT_TRUE(contains(a.sign_in_layout.texts, "Create an account"));
+  EXPECT_FALSE(contains(a.sign_in_layout.texts, "Incorrect email or password."))
+      << "the log-in's failure is not shown under Create an account";
 
   // Passwords that do not pass are told and send nothing.
   struct Case {

@@ -253,6 +253,31 @@ TEST_F(AppLibraryWindowTest, TheCardsMenuAddsToASetlistAsksBeforeRemovingAndOpen
   EXPECT_EQ(app->document_path(), piece);
 }
 
+// The table view's rows take the secondary click as the cards do: the score's menu opens at
+// the pointer, on the title or anywhere else on the row.
+TEST_F(AppLibraryWindowTest, TheTablesRowsOpenTheScoresMenu) {
+  const fs::path piece = add_score("Etude");
+  const std::string id = manifest().scores.at(0).id;
+  frames();
+  w().ui.layout = library::ScoreLayout::Table;
+  frames(2);
+  const theme::Rect title = button_of(w().layout.table_titles, id);
+  ASSERT_GT(title.width(), 0) << "the row is drawn";
+  for (const float x : {title.center().x, title.max.x + 120}) {
+    SCOPED_TRACE(x);
+    h.click({x, title.center().y}, sh::MouseButton::Secondary);
+    frames();
+    ASSERT_FALSE(w().layout.score_menu.empty()) << "the secondary click opens the score's menu";
+    EXPECT_EQ(w().layout.score_menu.front().first, "Open score");
+    frames(2);
+  }
+  h.click({title.center().x, title.center().y}, sh::MouseButton::Secondary);
+  frames();
+  click(button_of(w().layout.score_menu, "Open score"));
+  ASSERT_TRUE(frames_until([&] { return std::holds_alternative<mode::LocalDocument>(app->mode); }));
+  EXPECT_EQ(app->document_path(), piece);
+}
+
 TEST_F(AppLibraryWindowTest, TheInspectorStoresOnlyWhatTheUserEditedAndConfirmsAndRemoves) {
   add_score("Sonata");
   const std::string id = manifest().scores.at(0).id;

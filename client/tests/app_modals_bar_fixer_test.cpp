@@ -444,8 +444,7 @@ TEST_F(AppDocumentsTest, TheCardAppliesAndRemovesFixesAndChangesNothingWhileRead
   for (int i = 0; i < 3; ++i) h.run_frame(*app);
   ASSERT_TRUE(bar_fixer(*app).session.target.has_value());
   EXPECT_EQ(shown.bar_number, std::optional<std::uint64_t>(2));
-  EXPECT_EQ(shown.doubt_reason, std::optional<std::string>(std::string(modal_router::reading_failure_name(
-                                    static_cast<int>(score_reader::notation::Unplayable::DoesNotFill)))));
+  EXPECT_EQ(shown.doubt_reason, std::optional<std::string>("its notes do not fill the bar's time"));
   EXPECT_EQ(shown.padded, std::optional<std::string>("Partly read: padded with rests to fill the bar"));
   const auto tried = [&](const std::string& id) {
     shared::score_patch::ScorePatch p;

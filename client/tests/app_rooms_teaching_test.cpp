@@ -10,6 +10,7 @@
 
 #include "base/src/uuid.hpp"
 #include "client/src/api/account.hpp"
+#include "client/src/app/account.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/modals.hpp"
@@ -137,6 +138,30 @@ TEST(AppRoomsStart, TheRoomPillStartsAndStopsTheHostsPresenting) {
   ASSERT_TRUE(pill()) << "the presenter's pill offers Stop Presenting";
   w.click(*pill());
   EXPECT_EQ(presenter().value_or(""), "") << "the presenting ended";
+}
+
+// A host with no name to present under (not signed in, no user name) is told why the press did
+// nothing and is offered the sign-in from the room; the room stays.
+TEST(AppRoomsStart, StartPresentingWithoutANameSaysWhyAndOffersTheSignIn) {
+  const BlankScore score("app_rooms_present_anon_");
+  Window w;
+  w.set_username("");
+  ASSERT_TRUE(w.open(score.pdf));
+  room_share::share_room_with_code(*w.app, "PRESENT002", "Minuet lesson");
+  ASSERT_TRUE(test_support::eventually([&] {
+    w.frames(1);
+    return w.pages_drawn();
+  }));
+  ASSERT_EQ(w.app->local_participant_name(), "");
+  w.frames(2);
+  const auto pill = chrome::rect_of(w.app->chrome->registry, "room_pill");
+  ASSERT_TRUE(pill) << "the host's room pill offers Start Presenting";
+  w.click(*pill);
+  ASSERT_FALSE(w.toasts().empty());
+  EXPECT_EQ(w.toasts().back(), rooms::kSignInToPresent);
+  EXPECT_TRUE(w.app->account->sign_in_open) << "the sign-in is offered";
+  EXPECT_NE(w.room(), nullptr) << "the room stays";
+  EXPECT_EQ(w.app->rooms->presenter.active(rooms::presenter_room(*w.app)), std::nullopt);
 }
 
 // The toolbox's Close key, clicked where it settles: the page comes from the loader's thread and

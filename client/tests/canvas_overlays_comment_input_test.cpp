@@ -1,6 +1,9 @@
 // The comment composers over a page in the headless toolkit.
 #include <gtest/gtest.h>
 
+#include <imgui.h>
+#include <imgui_internal.h>
+
 #include "client/src/canvas/overlays/comment_input.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/tests/theme_harness.hpp"
@@ -18,7 +21,7 @@ struct Fixture {
   CommentResult last;
   bool editing = false;
 
-  explicit Fixture(bool in_room) {
+  explicit Fixture(bool in_room, ImVec2 window = {1280, 800}) : h(theme::AppTheme::SonataGold, window) {
     st.open = true;
     st.page = 1;
     st.anchor = {0.5f, 0.25f};
@@ -72,6 +75,20 @@ TEST(CanvasOverlaysCommentInput, EnterSendsShiftEnterBreaksTheLine) {
   EXPECT_EQ(f.st.sign.kind, 0);
   EXPECT_EQ(f.st.sign.dwell_ms, 2500u);
   EXPECT_TRUE(f.st.buffer.empty());
+}
+
+// Opened near the right edge of a narrow window, the composer stays whole inside it.
+TEST(CanvasOverlaysCommentInput, TheComposerStaysInsideANarrowWindow) {
+  for (const float width : {1280.0f, 560.0f, 420.0f}) {
+    SCOPED_TRACE(width);
+    Fixture f(false, {width, 800});
+    f.st.anchor = {0.95f, 0.25f};
+    for (int i = 0; i < 3; ++i) f.frame();
+    const ImGuiWindow* area = ImGui::FindWindowByName("##comment_input_area");
+    ASSERT_NE(area, nullptr);
+    EXPECT_GE(area->Pos.x, 0.0f);
+    EXPECT_LE(area->Pos.x + area->Size.x, width) << "the composer's right edge is inside the window";
+  }
 }
 
 TEST(CanvasOverlaysCommentInput, EscapeAndBlankTextStoreNothing) {

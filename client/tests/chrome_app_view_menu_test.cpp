@@ -16,6 +16,9 @@
 #include "client/src/app/canvas_state.hpp"
 #include "client/src/app/chrome_state.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/options_bar/tips.hpp"
+#include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/app/annotation_document.hpp"
 #include "client/src/app/rails.hpp"
 #include "client/tests/chrome_app_support.hpp"
 #include "platform/src/shell/harness.hpp"
@@ -190,6 +193,53 @@ TEST(ChromeInApp, TipPillShowsTheToolsTipAndCloses) {
   o.app->menus->picked_view = r;
   o.frames(3);
   EXPECT_TRUE(o.rect("tip_pill"));
+}
+
+// The tip's text sits over the page: a stroke started on it is drawn, and a click that stays on
+// it turns the tip and leaves no dot.
+TEST(ChromeApp, AStrokeStartedOnTheTipIsDrawnAndAClickOnItTurnsTheTip) {
+  OpenScore o("chrome_tip_stroke_");
+  ASSERT_TRUE(o.wait_for_pages());
+  o.h.tap_key(sh::Key::P);
+  // Zoomed in, the page fills the board under the pill.
+  sh::Modifiers ctrl;
+  ctrl.ctrl = true;
+  ctrl.command = true;
+  for (int i = 0; i < 4; ++i) {
+    o.h.tap_key(sh::Key::Equals, ctrl);
+    o.frames(2);
+  }
+  // and scrolled a little, its top goes under the pill.
+  const Rect page = o.page_rect(0);
+  o.h.move_pointer({page.center().x, 400});
+  for (int i = 0; i < 30 && o.page_rect(0).min.y > 40; ++i) {
+    o.h.scroll({0, -1});
+    o.frames(2);
+  }
+  o.frames(3);
+  const auto text = o.rect(options_bar::kTipTextRect);
+  ASSERT_TRUE(text) << "the pill shows its tip";
+  ASSERT_TRUE(o.page_rect(0).contains(text->center()))
+      << "the tip lies over the page: tip " << text->min.x << "," << text->min.y << " page " << o.page_rect(0).min.x
+      << "," << o.page_rect(0).min.y << " " << o.page_rect(0).max.x << "," << o.page_rect(0).max.y;
+  const auto strokes = [&] { return sidecar::from_doc(*o.app->annotations->doc).strokes.size(); };
+  const uint32_t index = o.app->bars->options->bar.tips.index;
+  o.h.click({text->center().x, text->center().y});
+  o.frames(4);
+  EXPECT_NE(o.app->bars->options->bar.tips.index, index) << "the click asked for another tip";
+  EXPECT_EQ(strokes(), 0u) << "the click on the tip left no dot on the page";
+
+  const theme::Vec2 from = o.rect(options_bar::kTipTextRect).value_or(*text).center();
+  o.h.move_pointer({from.x, from.y});
+  o.h.press();
+  o.frames(1);
+  for (int i = 1; i <= 5; ++i) {
+    o.h.move_pointer({from.x + 12.0f * i, from.y + 30.0f * i});
+    o.frames(1);
+  }
+  o.h.release();
+  o.frames(6);
+  EXPECT_EQ(strokes(), 1u) << "the stroke that started on the pill is on the page";
 }
 
 }  // namespace

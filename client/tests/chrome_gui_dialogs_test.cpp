@@ -98,6 +98,31 @@ TEST(ChromeGui, ExportDialogsIdleFramesChangeNothingEscapeCancels) {
   EXPECT_TRUE(xml_cancel);
 }
 
+// A long reason in the list of bars left out wraps inside the dialog instead of running past
+// its edge.
+TEST(ChromeGui, ALeftOutBarsReasonWrapsInsideTheDialog) {
+  Harness h;
+  ExportDialogState st;
+  st.view.left_out = {{12, 2,
+                       "its notes do not fill the bar's time: two beats are missing before the repeat sign, and the "
+                       "second ending could not be matched with the first",
+                       "Bar 12, page 2"}};
+  auto refresh = [&](const ExportRequest&) { return st.view; };
+  // The list opens as the user's click on its heading would open it.
+  const auto open_list = [] {
+    for (ImGuiWindow* w : GImGui->Windows) w->StateStorage.SetInt(ImHashStr("###musicxml_left_out", 0, w->ID), 1);
+  };
+  for (int i = 0; i < 4; ++i) {
+    h.frame([&] { (void)render_musicxml_export_dialog(st, refresh); });
+    open_list();
+  }
+  ImGuiWindow* list = nullptr;
+  for (ImGuiWindow* w : GImGui->Windows)
+    if (std::string_view(w->Name).find("/musicxml_left_out_") != std::string_view::npos) list = w;
+  ASSERT_NE(list, nullptr) << "the list of bars left out is open";
+  EXPECT_LE(list->ContentSize.x, list->Size.x) << "the row is no wider than the list";
+}
+
 }  // namespace
 }  // namespace client::chrome
 

@@ -33,6 +33,7 @@ TEST(LibraryActions, EveryVariantDoesItsOwnThing) {
        [](Fixture& f) {
          EXPECT_EQ(f.library.calls, (std::vector<std::string>{"add " + (f.t / "A.PDF").string(), "zip " + (f.t / "b.Zip").string(),
                                                              "add " + (f.t / "c.txt").string()}));
+         EXPECT_EQ(f.toast_text(), "Adding 3 files to your library\u2026") << "the import is confirmed at once";
        }},
       {"OpenPdf", OpenPdf{}, [](Fixture& f) { EXPECT_EQ(f.done, (std::vector<std::string>{"open b.pdf", "host? b.pdf"})); }},
       {"ImportForscore", ImportForscore{},

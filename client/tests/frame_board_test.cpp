@@ -14,6 +14,8 @@
 #include "client/src/app/board_step.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/canvas_state.hpp"
+#include "client/src/app/chrome_state.hpp"
+#include "client/src/chrome/islands.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
@@ -153,6 +155,25 @@ TEST_F(BoardFrameTest, ReturningToTheDashboardSavesTheMarksFirst) {
   EXPECT_EQ(saved->strokes.count("after"), 0u);
   h.run_frame(*app);
   EXPECT_TRUE(app->board->drawn.page_rects.empty());
+}
+
+// The metronome bar hangs under the pills at the board's top: the first page, scrolled to its
+// top, starts below it, so the title a score prints there is not hidden.
+TEST_F(BoardFrameTest, TheFirstPagesTopStartsBelowTheOpenMetronomeBar) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  app->headless_audio = true;
+  ASSERT_TRUE(run_until_pages(h, *app));
+  h.run_frame(*app);
+  h.tap_key(sh::Key::P);  // the pen's settings and its tip above the bar
+  audio::metronome(*app).bar_open = true;
+  h.run_frames_until_idle(*app, 6);
+  const auto bar = chrome::rect_of(app->chrome->registry, "metronome_bar");
+  ASSERT_TRUE(bar) << "the metronome bar is shown";
+  app->board->canvas.scroll_request = 0;
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_FALSE(app->board->drawn.page_rects.empty());
+  EXPECT_GE(app->board->drawn.page_rects[0].min.y, bar->max.y) << "the page's top is clear of the bar";
 }
 
 // While the metronome plays, the board's edges flash on its beats and go dark between them.

@@ -49,7 +49,8 @@ TEST(OnnxRuntime, LoadingSaysWhyItFailed) {
   // A file that is no library: its loader error, in the could-not-be-loaded sentence.
   auto bad = load({text}, kLibraryName);
   ASSERT_FALSE(bad);
-  EXPECT_EQ(bad.error().rfind("ONNX Runtime could not be loaded (" + text.string(), 0), 0u) << bad.error();
+  EXPECT_EQ(bad.error().rfind("ONNX Runtime could not be loaded (not-a-library.so", 0), 0u) << bad.error();
+  EXPECT_EQ(bad.error().find(dir.string()), std::string::npos) << "the notice names no folder: " << bad.error();
   EXPECT_NE(bad.error().find("Hands-free page turning needs glibc 2.28 or later."), std::string::npos);
   // A later candidate that loads wins.
   EXPECT_TRUE(load({text, testing::runtime_library()}, kLibraryName));

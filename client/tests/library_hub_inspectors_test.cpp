@@ -48,7 +48,8 @@ TEST(LibraryHubFaces, RoomCardsWalkInAndTheOwnersInspectorSaves) {
                        "the same ones."));
   hub.signed_in = true;
   api::RoomCard own;
-  own.room_code = "KHDZRN5FXA";
+  // A code no other test of this program draws a card of: the rooms' art is kept for the process.
+  own.room_code = "XNZD5RKHFA";
   own.hosted = true;
   own.info.title = "Bach partita";
   own.members = {"kim", "lou"};
@@ -56,13 +57,13 @@ TEST(LibraryHubFaces, RoomCardsWalkInAndTheOwnersInspectorSaves) {
   theirs.room_code = "TRIO22";
   theirs.owner_name = "Ruiz";
   hub.rooms.cards = {own, theirs};
-  EXPECT_FALSE(start_page::room_art("KHDZRN5FXA")) << "no card of it drawn yet";
+  EXPECT_FALSE(start_page::room_art("XNZD5RKHFA")) << "no card of it drawn yet";
   h.frame(body);
   h.frame(body);
   EXPECT_TRUE(hub.says("Your room"));
   EXPECT_TRUE(hub.says("Owned by Ruiz"));
   // Each card painted its room's preview: the room's monogram and who plays in it.
-  const auto art = start_page::room_art("KHDZRN5FXA");
+  const auto art = start_page::room_art("XNZD5RKHFA");
   ASSERT_TRUE(art);
   EXPECT_FLOAT_EQ(art->rect.height(), 148);
   EXPECT_FALSE(art->score_picture) << "no score of it here: the parchment";
@@ -79,7 +80,7 @@ TEST(LibraryHubFaces, RoomCardsWalkInAndTheOwnersInspectorSaves) {
   EXPECT_TRUE(hub.says("No rooms match. Rooms are searched by title, code, composer, genre, tag, key and owner."));
   hub.ui.room_query.clear();
   h.frame(body);
-  h.click(centre(rect_of(hub.layout.room_info, "KHDZRN5FXA")), body);
+  h.click(centre(rect_of(hub.layout.room_info, "XNZD5RKHFA")), body);
   ASSERT_TRUE(hub.ui.room_inspector);
   h.frame(body);
   const std::size_t before = hub.got.size();
@@ -91,7 +92,7 @@ TEST(LibraryHubFaces, RoomCardsWalkInAndTheOwnersInspectorSaves) {
   ASSERT_EQ(hub.got.size(), before + 1);
   api::RoomInfo saved = own.info;
   saved.title = "Partita No. 2";
-  const document_actions::LibraryAction save = act::SaveRoomInfo{"KHDZRN5FXA", saved};
+  const document_actions::LibraryAction save = act::SaveRoomInfo{"XNZD5RKHFA", saved};
   EXPECT_EQ(hub.got.back(), save);
   h.click(centre(rect_of(hub.layout.room_members, "lou")), body);
   EXPECT_EQ(hub.got.back(), document_actions::LibraryAction{act::ShowActivityWith{"lou"}});

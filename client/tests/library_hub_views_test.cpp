@@ -397,14 +397,14 @@ TEST(LibraryViewCache, KeepsItsListsUntilTheLibraryOrTheFilterChanges) {
   const auto first = ui.view_cache.listed(m, ui);
   ASSERT_EQ(first.size(), 2u);
   ASSERT_EQ(first.front()->id, "a");
-  const std::string* chips = ui.view_cache.chips(m, std::nullopt).data();
-  EXPECT_EQ(ui.view_cache.chips(m, std::nullopt)[0], "All Scores (2)");
+  const std::string* chips = ui.view_cache.chips(m, std::nullopt, ui.instruments).data();
+  EXPECT_EQ(ui.view_cache.chips(m, std::nullopt, ui.instruments)[0], "All Scores (2)");
 
   // Edited in place under the same count: the kept list stands (the library counts its changes).
   m.scores[0].title = "Zebra";
   ui.view_cache.follow(m, 1);
   EXPECT_EQ(ui.view_cache.listed(m, ui), first);
-  EXPECT_EQ(ui.view_cache.chips(m, std::nullopt).data(), chips) << "not worked out again";
+  EXPECT_EQ(ui.view_cache.chips(m, std::nullopt, ui.instruments).data(), chips) << "not worked out again";
   // Counted: worked out again, in the new order.
   ui.view_cache.follow(m, 2);
   EXPECT_EQ(ui.view_cache.listed(m, ui).front()->id, "b");
@@ -413,7 +413,7 @@ TEST(LibraryViewCache, KeepsItsListsUntilTheLibraryOrTheFilterChanges) {
   m.scores.back().id = "c";
   ui.view_cache.follow(m, 2);
   EXPECT_EQ(ui.view_cache.listed(m, ui).size(), 3u);
-  EXPECT_EQ(ui.view_cache.chips(m, std::nullopt)[0], "All Scores (3)");
+  EXPECT_EQ(ui.view_cache.chips(m, std::nullopt, ui.instruments)[0], "All Scores (3)");
   // The filter is part of the key.
   ui.filter.search_text = "zebra";
   EXPECT_EQ(ui.view_cache.listed(m, ui).size(), 1u);

@@ -95,7 +95,7 @@ TEST(LibraryUiState, ChipsSortsAndSummary) {
   const auto m = library();
   ViewCache cache;
   cache.follow(m, 0);
-  EXPECT_EQ(cache.chips(m, std::nullopt),
+  EXPECT_EQ(cache.chips(m, std::nullopt, {}),
             (std::vector<std::string>{"All Scores (4)", "Folders (1)", "Composers (3)", "Genres (0)", "Tags (2)",
                                       "Setlists (1)", "Bookmarks (1)"}));
   EXPECT_EQ(library_summary(m, 0), "3 scores \u00b7 1 setlist") << "a missing file is not counted";
@@ -158,6 +158,11 @@ TEST(LibraryUiState, TheListedScoresFollowTheSearchTheCategoryAndTheFolder) {
   ui.instruments = {shared::instrument_profile::Instrument::Guitar};
   EXPECT_EQ(ids(listed_scores(guitar, ui)), (std::vector<std::string>{"g", "b", "d", "a"}))
       << "the guitar sample first; the other sample is not for a guitarist";
+  ViewCache cache;
+  cache.follow(guitar, 0);
+  EXPECT_EQ(cache.chips(guitar, std::nullopt, ui.instruments)[0], "All Scores (4)")
+      << "the chip counts the cards shown, not the sample left out";
+  EXPECT_EQ(cache.chips(guitar, std::nullopt, {})[0], "All Scores (5)") << "no instruments: every sample shown";
   ui.instruments.clear();
   EXPECT_EQ(ids(listed_scores(guitar, ui)), (std::vector<std::string>{"c", "g", "b", "d", "a"}))
       << "no instruments: every sample first, by title";

@@ -93,6 +93,34 @@ TEST(MarkupWatch, MarksFromRemoteUpdatesAreAbsorbedAndANewDocumentStartsOver) {
   EXPECT_EQ(w.announce(other, "ROOM02", "Ann", "ann", {}, kNow + 2, kAnchor).size(), 1u);
 }
 
+// A busy room: the document holds 10,000 marks, and each of twenty updates brings one more from
+// the room and one of this participant's. A look reads only the marks its updates brought, not
+// every mark held.
+TEST(MarkupWatch, ALookReadsOnlyWhatTheUpdatesSinceTheLastOneBrought) {
+  crdt::Doc doc(1), peer(2);
+  for (int i = 0; i < 10'000; ++i) put(peer, "strokes_map", base::uuid_v7_at(kNow - 20'000 + i), "bob");
+  {
+    auto txn = doc.transact_mut("remote");
+    ASSERT_TRUE(txn->apply_update_v1(peer.encode_state_as_update_v1({})));
+  }
+  MarkupArrivalWatch w;
+  EXPECT_TRUE(w.announce(doc, "ROOM01", "Ann", "ann", {}, kNow, kAnchor).empty());
+  std::size_t announced = 0;
+  for (int round = 0; round < 20; ++round) {
+    const auto sv = peer.state_vector();
+    put(peer, "strokes_map", base::uuid_v7_at(kNow + round), "bob");
+    {
+      auto txn = doc.transact_mut("remote");
+      ASSERT_TRUE(txn->apply_update_v1(peer.encode_state_as_update_v1(sv)));
+    }
+    w.absorb(doc, {});
+    put(doc, "strokes_map", base::uuid_v7_at(kNow + 100 + round), "ann");
+    announced += w.announce(doc, "ROOM01", "Ann", "ann", {}, kNow + 200, kAnchor).size();
+  }
+  EXPECT_EQ(announced, 20u);
+  EXPECT_LE(w.marks_read, 20u) << "each look reads only this participant's new mark";
+}
+
 TEST(MarkupWatch, AuthorsOfRecords) {
   EXPECT_EQ(mark_author(record("id", "ann")), std::optional<std::string>("ann"));
   EXPECT_EQ(mark_author(std::vector<uint8_t>{1, 0}), std::nullopt);

@@ -86,6 +86,12 @@ TEST(OptionsBarViolin, ShiftLineFingers) {
   EXPECT_EQ(s.line_style, vg::ShiftLineStyle::Portamento);
   EXPECT_EQ(violin_stamp_badge(1), "III\u00aa Pos");
   EXPECT_EQ(violin_guide_badge(1), "\U0001f4cf Bow Division");
+  client::model::AudioData note;
+  note.id = "0b9c1e6e-4f1a-4d7e-9a52-6f0d2a1c3b44";
+  note.page_index = 2;
+  EXPECT_EQ(voice_note_badge(voice_note_name(note)), "\U0001f50a Voice Note \u2022 Page 3");
+  note.author = "Ana";
+  EXPECT_EQ(voice_note_badge(voice_note_name(note)), "\U0001f50a Voice Note \u2022 Ana");
   EXPECT_EQ(piano_badge_text(ToolType::PianoPedalStamp, "Ped."), "Ped. Pedal \u00b7 Ped.");
   EXPECT_EQ(piano_badge_text(ToolType::Pen, "x"), " Piano \u00b7 x");
 }

@@ -4,8 +4,11 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/support/pdf_builder.hpp"
@@ -249,6 +252,40 @@ TEST(PdfEngineBounds, AHostilePageGivesUpInTime) {
   if (!r) {
     EXPECT_EQ(r.error(), kRenderTooLong);
   }
+}
+
+// Reading the same page's text, for a copy or a search, gives up on the same bounds: it held the
+// engine, and so every other PDF job, for minutes.
+TEST(PdfEngineBounds, AHostilePagesTextGivesUpInTime) {
+  auto doc = open(
+      read_file(std::filesystem::path(TESSALINE_SOURCE_DIR) / "score_reader/tests/fixtures/hostile-deep-forms.pdf"));
+  ASSERT_TRUE(doc) << doc.error();
+  const std::pair<const char*, std::function<std::optional<std::string>()>> reads[] = {
+      {"text", [&]() -> std::optional<std::string> {
+         auto r = (*doc)->text(0);
+         return r ? std::nullopt : std::optional<std::string>(r.error());
+       }},
+      {"search", [&]() -> std::optional<std::string> {
+         auto r = (*doc)->find_text(0, "e");
+         return r ? std::nullopt : std::optional<std::string>(r.error());
+       }},
+  };
+  for (const auto& [what, read] : reads) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto error = read();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 2.0) << what;
+    if (error) {
+      EXPECT_EQ(*error, kTextTooLong) << what;
+    }
+  }
+  // An ordinary page's text is read whole, after the hostile one.
+  doc->reset();
+  auto etude = open(read_file(fixture("etude.pdf")));
+  ASSERT_TRUE(etude) << etude.error();
+  auto text = (*etude)->text(0);
+  ASSERT_TRUE(text) << text.error();
+  EXPECT_FALSE(text->empty());
 }
 
 // A render whose page nobody wants any more (the document closed, the zoom changed) stops soon

@@ -5,7 +5,9 @@
 #include <webp/encode.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include <fmt/format.h>
 
@@ -375,6 +377,20 @@ TEST(PdfImage, BadPicturesEndInTheirTexts) {
     EXPECT_EQ(error_of(bomb), "That image could not be read (its pixels are cut short: 13000x13000 pixels need "
                               "507000000 bytes and the file holds 383)");
   }
+  // A PNG whose image data claims 1.8 GB in a file of a hundred bytes: the decoder would make room
+  // for the claim before reading it. Any chunk that claims more than the file holds is refused.
+  Bytes claims = png(9, 12, 1, halves(9, 12, 1));
+  const auto idat = std::search(claims.begin(), claims.end(), std::begin("IDAT"), std::end("IDAT") - 1);
+  ASSERT_NE(idat, claims.end());
+  const std::size_t length_at = static_cast<std::size_t>(idat - claims.begin()) - 4;
+  for (int i = 0; i < 4; ++i) claims[length_at + i] = static_cast<uint8_t>(0x6e740037u >> (24 - 8 * i));
+  EXPECT_EQ(error_of(claims), fmt::format("That image could not be read (a chunk of it claims 1853095991 bytes and "
+                                          "the file holds {} after it)",
+                                          claims.size() - length_at - 8));
+  // A GIF of 17 bytes declaring 2559 x 65535 pixels, which the decoder would draw on three times.
+  const Bytes gif_bomb{'G', 'I', 'F', '8', '9', 'a', 0xff, 0x09, 0xff, 0xff, 0xff, 0xb3, 0x36, 0x8f, 0x87, 0x00, ';'};
+  EXPECT_EQ(error_of(gif_bomb),
+            "That image could not be read (it declares 2559x65535 pixels, more than its 4 bytes of data can hold)");
   Bytes no_bits = bmp_header(13'000, 13'000, 437);
   no_bits[28] = 0;
   EXPECT_EQ(error_of(no_bits), "That image could not be read (it declares no bits per pixel)");

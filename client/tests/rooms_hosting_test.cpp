@@ -57,6 +57,19 @@ TEST(Hosting, TheScoreIsReadFromItsFileWhenNotInMemory) {
   EXPECT_FALSE(room_pdf_bytes(std::nullopt, ""));
 }
 
+// The first message holds the PDF and the marks; past the connection's bound the room is refused
+// with a sentence instead of a connection that fails.
+TEST(Hosting, AScoreTooLargeForARoomIsRefusedWithItsSize) {
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  EXPECT_EQ(too_large_for_a_room(40 * kMiB, 2 * kMiB), std::nullopt);
+  EXPECT_EQ(too_large_for_a_room(255 * kMiB, 512 << 10), std::nullopt) << "just inside";
+  EXPECT_EQ(too_large_for_a_room(300 * kMiB, 0),
+            "This score is too large to share in a room: a room takes a PDF of up to 256 MB with its marks, and this "
+            "one is 300 MB.");
+  EXPECT_TRUE(too_large_for_a_room(256 * kMiB, 0)) << "the message's other fields need room too";
+  EXPECT_TRUE(too_large_for_a_room(200 * kMiB, 60 * kMiB)) << "the marks count";
+}
+
 TEST(Hosting, PrivateCommentsDoNotLeaveTheHost) {
   crdt::Doc doc(5);
   put_comment(doc, "c-public", "Everyone: slower", false);

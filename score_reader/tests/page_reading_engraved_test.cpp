@@ -161,6 +161,32 @@ TEST(PageReadingDriver, AUnisonHeadSharedByTwoVoicesIsANoteOfEach) {
   EXPECT_NE(a[0].first, a[1].first);
 }
 
+TEST(PageReadingDriver, DiamondHeadsOfAMusicFontRefuseTheirBarsAsHarmonics) {
+  // MuseScore 3's diamond heads carry no value of their own: the bars holding them are refused as
+  // harmonics, and the plain bars after them keep their numbers and their timing.
+  const auto piece = read_corpus("pages/diamond-heads.pdf");
+  ASSERT_EQ(piece.size(), 1u);
+  const auto bars = staff_bars(piece[0], 0);
+  ASSERT_EQ(bars.size(), 4u);
+  EXPECT_TRUE(notation::is_refusal(bars[0]->music, notation::Unplayable::Harmonic));
+  EXPECT_TRUE(notation::is_refusal(bars[1]->music, notation::Unplayable::Harmonic));
+  using Notes = std::vector<std::tuple<int, Frac, Frac>>;
+  auto notes_of = [](const Measure& m) {
+    Notes out;
+    if (const auto* r = notation::reading_of(m.music))
+      for (const auto& n : r->notes) out.emplace_back(n.midi, n.onset, n.dur);
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return std::get<1>(a) < std::get<1>(b); });
+    return out;
+  };
+  EXPECT_EQ(notes_of(*bars[2]), (Notes{{72, Frac::make(0, 1), Frac::make(1, 4)},
+                                       {74, Frac::make(1, 4), Frac::make(1, 8)},
+                                       {76, Frac::make(3, 8), Frac::make(1, 8)},
+                                       {77, Frac::make(1, 2), Frac::make(1, 2)}}));
+  EXPECT_EQ(notes_of(*bars[3]),
+            (Notes{{67, Frac::make(0, 1), Frac::make(1, 2)}, {72, Frac::make(1, 2), Frac::make(1, 2)}}));
+  for (const Measure* m : bars) EXPECT_EQ(m->expected, Frac::make(1, 1));
+}
+
 TEST(PageReadingDriver, ABrokenChordBeamedUpIntoTheUpperStaffFillsTheFirstBarOfBoth) {
   // "c8[ g' \change Staff = up g' c]" in 2/4, every stem down under one beam: each staff holds
   // half of the bar, which is no upbeat, since the group fills it.

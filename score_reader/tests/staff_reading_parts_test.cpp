@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "score_reader/src/staff_reading/items.hpp"
 #include "score_reader/src/staff_reading/pitch.hpp"
@@ -168,6 +169,38 @@ TEST(ReadingItems, DurationsFromHeadsFlagsBeamsAndDots) {
     auto l = items_of(s);
     ASSERT_EQ(l.items.size(), 1u) << c.what;
     EXPECT_EQ(l.items[0].dur, c.dur) << c.what;
+  }
+}
+
+TEST(ReadingItems, TouchedStringsTakeTheStoppedNotesValue) {
+  // An artificial harmonic: the stopped note's black head and the touched string's hollow diamond
+  // on one stem, the diamond above or below it, plain or under a beam.
+  struct Case {
+    const char* what;
+    std::vector<Head> heads;  // low to high
+    int beams;
+    std::optional<Frac> dur;  // none: the chord has no value
+  };
+  const Case cases[] = {
+      {"diamond over a black head", {Head::Black, Head::HollowDiamond}, 0, F(1, 4)},
+      {"diamond under a black head", {Head::HollowDiamond, Head::Black}, 0, F(1, 4)},
+      {"diamond over a black head, beamed", {Head::Black, Head::HollowDiamond}, 1, F(1, 8)},
+      {"diamond over a half head", {Head::Half, Head::HollowDiamond}, 0, F(1, 2)},
+      {"half head over a black head", {Head::Black, Head::Half}, 0, F(1, 2)},
+      {"whole head over a black head", {Head::Black, Head::Whole}, 0, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    Staff s;
+    float lo = y_of(1), hi = y_of(4);
+    s.head(100, 1, c.heads[0]);
+    s.head(100, 4, c.heads[1]);
+    s.in.strokes.push_back(Stroke{112, hi - 35, lo});
+    for (int b = 0; b < c.beams; ++b) s.beam(90, hi - 35, 140, hi - 35);
+    auto l = items_of(s);
+    std::optional<Frac> got;
+    for (const Item& it : l.items)
+      if (it.is_chord() && it.heads().size() == 2) got = it.dur;
+    EXPECT_EQ(got, c.dur) << c.what;
   }
 }
 

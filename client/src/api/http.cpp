@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "base/src/diag.hpp"
 #include "base/src/shared_library.hpp"
 
 namespace client::api {
@@ -53,11 +54,13 @@ struct EasyHandle {
   EasyHandle& operator=(const EasyHandle&) = delete;
 };
 
-// The text of a failed transfer: the detailed buffer when curl filled it, else its code's text.
+// The text of a failed transfer, as the user reads it; curl's own detail (the buffer when curl
+// filled it, else its code's text) goes to the log.
 std::string failure_text(const EasyHandle& h, CURLcode code) {
   std::string detail = h.error;
   if (detail.empty()) detail = libcurl().easy_strerror(code);
-  return fmt::format("error sending request for url: {}", detail);
+  base::diag_err("http", base::log_escaped(fmt::format("transfer failed (curl {}): {}", static_cast<int>(code), detail)));
+  return std::string(transfer_failure_sentence(static_cast<int>(code)));
 }
 
 Result<void> prepare(EasyHandle& h, const HttpRequest& request, const HttpOptions& options) {
@@ -172,6 +175,33 @@ class CurlTransport final : public HttpTransport {
 };
 
 }  // namespace
+
+std::string_view transfer_failure_sentence(int curl_code) {
+  switch (static_cast<CURLcode>(curl_code)) {
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+      return "the server's address was not found. Check that this computer is online.";
+    case CURLE_COULDNT_CONNECT:
+      return "the server did not answer. Check that this computer is online, or try again later.";
+    case CURLE_OPERATION_TIMEDOUT:
+      return "the server took too long to answer. Try again in a moment.";
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+      return "the server's secure connection could not be trusted, so nothing was sent.";
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+      return "the connection to the server broke off. Try again in a moment.";
+    default: return "the connection to the server failed. Try again in a moment.";
+  }
+}
 
 std::shared_ptr<const HttpTransport> curl_transport() {
   static const auto transport = std::make_shared<const CurlTransport>();

@@ -63,6 +63,9 @@ class HttpTransport {
 
 // The libcurl transport, shared by the whole process.
 std::shared_ptr<const HttpTransport> curl_transport();
+// Why a transfer failed, by curl's code, as a clause a user reads after "Could not reach the
+// sign-in service: " or "Couldn't send — " (curl's own detail is logged instead).
+std::string_view transfer_failure_sentence(int curl_code);
 
 // The standard reason phrase of a status ("Not Found"); empty for a code without one.
 std::string_view reason_phrase(std::uint16_t status);

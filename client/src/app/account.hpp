@@ -88,6 +88,8 @@ struct ResetPassword {
   std::string email, code, password, confirmation;
 };
 struct BackToLogIn {};
+// Between "Log In" and "Create an account": the other form starts without the last one's failure.
+struct SwitchForm {};
 struct Close {};
 struct ReopenBrowser {};
 }  // namespace sign_in_choice
@@ -95,7 +97,8 @@ using SignInChoice =
     std::variant<sign_in_choice::Google, sign_in_choice::Apple, sign_in_choice::EmailLogin, sign_in_choice::EmailSignUp,
                  sign_in_choice::VerifyCode, sign_in_choice::ResendVerification, sign_in_choice::ForgotPassword,
                  sign_in_choice::SendRecoveryCode, sign_in_choice::ResendRecoveryCode, sign_in_choice::ResetPassword,
-                 sign_in_choice::BackToLogIn, sign_in_choice::Close, sign_in_choice::ReopenBrowser>;
+                 sign_in_choice::BackToLogIn, sign_in_choice::SwitchForm, sign_in_choice::Close,
+                 sign_in_choice::ReopenBrowser>;
 
 // The providers the service offers, and whether a browser sign-in was ever started (only then
 // can the waiting panel open its link again).

@@ -167,6 +167,9 @@ void carry_out(AccountState& a, const AccountInputs& in, commands::Commands& out
         else if constexpr (std::is_same_v<C, sc::ResetPassword>)
           c.begin_reset_password(ch.email, ch.code, ch.password, ch.confirmation, wake);
         else if constexpr (std::is_same_v<C, sc::BackToLogIn>) back_to_log_in(a);
+        else if constexpr (std::is_same_v<C, sc::SwitchForm>) {
+          if (std::holds_alternative<auth::state::Failed>(c.state)) c.state = auth::state::SignedOut{};
+        }
         else if constexpr (std::is_same_v<C, sc::Close>) close_sign_in(a, out);
         else if constexpr (std::is_same_v<C, sc::ReopenBrowser>) c.reopen_sign_in(wake);
       },
@@ -313,8 +316,10 @@ std::optional<SignInChoice> render_sign_in(const auth::AuthState& state, SignInF
     }
     d.space(12);
     if (d.link(form.sign_up ? "Already have an account? Log In" : "Don't have an account? Sign Up", kGold,
-               layout.flip_mode))
+               layout.flip_mode)) {
       form.sign_up = !form.sign_up;
+      choice = sc::SwitchForm{};
+    }
     d.space(12);
     th::rule();
     d.space(12);

@@ -44,6 +44,9 @@
 #include "client/src/modal_router/results.hpp"
 #include "client/src/app/annotation_document.hpp"
 #include "client/src/sync/room_session.hpp"
+#include "client/src/chrome/islands.hpp"
+#include "client/src/options_bar/tips.hpp"
+#include "client/src/options_bar/toolbox_strip.hpp"
 #include "client/src/theme/app_theme.hpp"
 #include "client/src/theme/fonts.hpp"
 #include "client/src/theme/tokens.hpp"
@@ -156,6 +159,8 @@ void page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& placement
   in.open_bar_fixer_menu = [&app](float sx, float sy, std::size_t page, float x, float y) {
     modals::open_bar_fixer_menu(app, {sx, sy}, page, x, y);
   };
+  // The chrome drew after the board last frame: its registry still holds that frame's places.
+  if (app.chrome) in.chrome_click_area = chrome::rect_of(app.chrome->registry, options_bar::kTipTextRect);
   run_page_tools(*app.board, in, placement, shown, drawing);
 }
 
@@ -214,6 +219,10 @@ CanvasInputs canvas_inputs(PdfViewerApp& app, platform::shell::Frame& f) {
   in.clearance.scrubbing_timeline = ticks::timeline_locked(app);
   in.clearance.tool_settings_shown = app.history->config.show_tool_settings;
   in.clearance.tip_bar_open = menus::tip_bar_open_here(app);
+  // The chrome drew after the board last frame: its registry still holds where the bar ended.
+  if (app.chrome && !f.fullscreen())
+    if (const auto bar = chrome::rect_of(app.chrome->registry, "metronome_bar"))
+      in.clearance.metronome_bar_bottom = bar->max.y - (ImGui::GetMainViewport()->WorkPos.y + options_bar::kStripHeight);
   in.keyboard_taken = app.text_entry_active(f.imgui());
   in.page_tools = [&app](const canvas::paint::PagePlacement& placement, const theme::Rect& shown,
                          canvas::paint::MarksInProgress& drawing) { page_tools(app, placement, shown, drawing); };

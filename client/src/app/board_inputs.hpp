@@ -14,6 +14,7 @@
 
 #include "client/src/canvas/pedal_step.hpp"
 #include "client/src/canvas/board_draw.hpp"
+#include "client/src/theme/shapes.hpp"
 #include "client/src/tools/access.hpp"
 #include "client/src/tools/tool_type.hpp"
 #include "platform/src/shell/app.hpp"
@@ -146,6 +147,9 @@ struct PageToolsInputs {
   std::function<void(const tools::SelectedItem&)> forget_erased;
   // The bar fixer's menu opens at a point of the screen, for a point of a page.
   std::function<void(float screen_x, float screen_y, std::size_t page, float x, float y)> open_bar_fixer_menu;
+  // Where the chrome over the page takes clicks but lets drags through (the tip's text): a click
+  // that began there is not the page's.
+  std::optional<theme::Rect> chrome_click_area;
 };
 
 }  // namespace client::app

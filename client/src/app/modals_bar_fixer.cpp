@@ -92,7 +92,7 @@ corrections::CardView card_view(BarFixerState& bf, const BarFixerCardInputs& in)
     }
     if (v.confirm_state != 3)
       if (const auto* e = std::get_if<score_reader::notation::Err>(&m->music))
-        v.doubt_reason = std::string(mr::reading_failure_name(static_cast<int>(e->reason)));
+        v.doubt_reason = std::string(mr::reading_failure_sentence(static_cast<int>(e->reason)));
     if (m->partial) v.padded = "Partly read: padded with rests to fill the bar";
     const bool added = std::any_of(v.fixes.begin(), v.fixes.end(), [](const sp::ScorePatch& p) {
       return std::holds_alternative<sp::InsertNote>(p.operation);

@@ -102,6 +102,11 @@ void share_room_with_code(RoomsState& r, const HostingInputs& in, const HostingC
   const crdt::Doc& score = calls.document();
   cm::PrivateComments privates = cm::private_comments_of(score);
   const std::vector<std::uint8_t> first_state = ::client::rooms::hosting::shareable_initial_state(score);
+  // A room whose first message the connection would refuse is not started: the user is told why.
+  if (auto too_large = ::client::rooms::hosting::too_large_for_a_room(pdf->size(), first_state.size())) {
+    out.push(commands::Command::ShowToast, commands::Text{*too_large});
+    return;
+  }
 
   sync::RoomSession& session = *in.session;
   sync::disconnect(session);

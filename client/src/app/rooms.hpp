@@ -183,7 +183,10 @@ void adopt_room_score(PdfViewerApp& app, const std::vector<std::uint8_t>& pdf);
 ::client::rooms::PresenterRoom presenter_room(PdfViewerApp& app);
 // Frame step: a presenter change the room's document brought is followed (or stopped following).
 void follow_presenter(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
-// Asking to present, crowning oneself (as the host) and standing down.
+// Asking to present, crowning oneself (as the host) and standing down. A host without a name to
+// present under is told so (this toast) and the sign-in opens.
+inline constexpr std::string_view kSignInToPresent =
+    "Sign in to present: the others follow the presenter by name, and this computer has none yet.";
 void carry_out_presenter_command(PdfViewerApp& app, commands::Command c);
 // The same over the rooms' state and the presenter's view of the room, the presenter's notices
 // queued as toasts.

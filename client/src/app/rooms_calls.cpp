@@ -229,6 +229,14 @@ void follow_presenter(PdfViewerApp& app, platform::shell::Frame& f, AppServices&
 }
 
 void carry_out_presenter_command(PdfViewerApp& app, commands::Command c) {
+  // The room knows its presenter by name: a host with none (not signed in, no user name set) is
+  // told so and offered the sign-in, instead of a press that changes nothing.
+  const auto* room = std::get_if<mode::Room>(&app.mode);
+  if (c == commands::Command::CrownPresenter && room && room->hosted && app.local_participant_name().empty()) {
+    show_toast(*app.board, std::string(kSignInToPresent));
+    account::open_sign_in(app);
+    return;
+  }
   with_rooms(app, [&](RoomsState& r, commands::Commands& out) {
     carry_out_presenter_command(r, presenter_room(app), out, c);
   });

@@ -73,7 +73,8 @@ bool has_pages(const PdfViewerApp& app) {
 // A lesson recap's replay: once the room and its pages are there, the timeline opens at the
 // moment the recap points at, or after 10 s of finding nothing the user is told.
 void recap_replay(PdfViewerApp& app, platform::shell::Frame& f) {
-  if (!app.rooms->students) return;
+  // Only a recap link asks for a replay: the rest of the time no frame reads the room's marks.
+  if (!app.rooms->students || !app.rooms->students->replay) return;
   const bool room_ready = std::holds_alternative<mode::Room>(app.mode) && app.board->pages.sizes_known;
   da::RehearsalTimelineIndex index;
   if (room_ready) {

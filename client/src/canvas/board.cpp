@@ -209,10 +209,14 @@ std::size_t dwell_page(std::size_t page, const BoardView& view) {
 }
 
 float top_clearance(const ClearanceInput& in) {
-  if (in.read_only || in.scrubbing_timeline) return 0;
-  if (in.tool_settings_shown && !in.full_screen) return in.tip_bar_open ? 102 : 68;
-  if (in.tip_bar_open && !in.full_screen) return 68;
-  return 0;
+  if (in.read_only || in.scrubbing_timeline || in.full_screen) return 0;
+  float clearance = 0;
+  if (in.tool_settings_shown) clearance = in.tip_bar_open ? 102 : 68;
+  else if (in.tip_bar_open) clearance = 68;
+  // The metronome bar hangs below the pills: the first page's top (where a score prints its
+  // title) starts below it too.
+  if (in.metronome_bar_bottom > 0) clearance = std::max(clearance, std::ceil(in.metronome_bar_bottom + 8));
+  return clearance;
 }
 
 float ViewfinderPad::update(float pad) {

@@ -55,8 +55,9 @@ void bar_list(const char* id, const char* title, const std::vector<LeftOutBar>& 
   ImGui::BeginChild(id, ImVec2(0, std::min(132.0f, 18.0f * static_cast<float>(rows.size()))));
   for (std::size_t i = 0; i < rows.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
-    const auto r =
-        theme::label({fmt::format("{}  {}", rows[i].heading, rows[i].reason), 12, tk.text});
+    // A long reason goes on to the next line instead of past the dialog's edge.
+    const auto r = theme::label({fmt::format("{}  {}", rows[i].heading, rows[i].reason), 12, tk.text},
+                                ImGui::GetContentRegionAvail().x);
     if (ImGui::IsItemHovered()) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     if (r.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) choice = MusicXmlFixBar{rows[i]};
     ImGui::PopID();

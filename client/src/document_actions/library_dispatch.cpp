@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/src/utf8.hpp"
 #include "client/src/document_actions/library_dispatch.hpp"
 #include "client/src/document_actions/save.hpp"
 #include "shared/src/library/operations.hpp"
@@ -53,12 +54,18 @@ void LibraryDispatch::operator()(const action::OpenScoreAtPage& a) {
 
 void LibraryDispatch::operator()(const action::AddScores&) {
   if (s.sandboxed || !hooks.pick_many) return;
-  for (const auto& p : hooks.pick_many("Scores", {"pdf", "PDF", "zip", "ZIP"})) {
+  const std::vector<fs::path> picked = hooks.pick_many("Scores", {"pdf", "PDF", "zip", "ZIP"});
+  for (const auto& p : picked) {
     if (lower_ext(p) == "zip")
       library.import_zip_async(p.string());
     else
       library.add_file_async(p.string());
   }
+  // The files are read in the background: the user is told at once that they were taken.
+  if (picked.size() == 1)
+    toast(s, fmt::format("Adding {} to your library\u2026", base::utf8_lossy(picked[0].filename().string())));
+  else if (picked.size() > 1)
+    toast(s, fmt::format("Adding {} files to your library\u2026", picked.size()));
 }
 
 void LibraryDispatch::operator()(const action::OpenPdf&) {

@@ -9,6 +9,8 @@
 
 #include <fmt/format.h>
 
+#include "base/src/diag.hpp"
+
 namespace client::hands_free::runtime {
 
 namespace fs = std::filesystem;
@@ -105,6 +107,17 @@ std::vector<fs::path> candidates(const std::optional<std::string>& env_path, con
   return out;
 }
 
+namespace {
+// The text with the file's full path written as its name alone.
+std::string without_folder(std::string text, const fs::path& p) {
+  const std::string full = p.string(), name = p.filename().string();
+  if (full.empty() || full == name) return text;
+  for (std::size_t at = text.find(full); at != std::string::npos; at = text.find(full, at + name.size()))
+    text.replace(at, full.size(), name);
+  return text;
+}
+}  // namespace
+
 std::string explain(const std::string& file, const std::vector<std::string>& errors) {
   if (errors.empty())
     return fmt::format("ONNX Runtime ({}) was not found beside the app. From a source checkout, run "
@@ -123,21 +136,24 @@ base::Result<std::shared_ptr<const Api>> load(const std::vector<fs::path>& list,
     void* lib = ::dlopen(p.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (lib == nullptr) {
       const char* e = ::dlerror();
-      errors.push_back(e ? e : fmt::format("{}: not a loadable library", p.string()));
+      // The notice names the file; the folder it was tried in goes to the log only.
+      const std::string said = e ? std::string(e) : fmt::format("{}: not a loadable library", p.string());
+      base::diag_err("hands-free", base::log_escaped(said));
+      errors.push_back(without_folder(said, p));
       continue;
     }
     auto get_base = reinterpret_cast<const ApiBase* (*)()>(::dlsym(lib, "OrtGetApiBase"));
     const ApiBase* base = get_base ? get_base() : nullptr;
     const void* table = base ? base->get_api(1) : nullptr;
     if (table == nullptr) {
-      errors.push_back(fmt::format("{}: no ONNX Runtime interface in it", p.string()));
+      errors.push_back(fmt::format("{}: no ONNX Runtime interface in it", p.filename().string()));
       ::dlclose(lib);
       continue;
     }
     auto api = std::make_shared<Api>(lib, static_cast<const void* const*>(table));
     void* env = nullptr;
     if (auto e = api->check(api->call<Status (*)(int, const char*, void**)>(slot::CreateEnv)(kLogError, "tessaline", &env))) {
-      errors.push_back(fmt::format("{}: {}", p.string(), *e));
+      errors.push_back(fmt::format("{}: {}", p.filename().string(), *e));
       continue;
     }
     api->env_ = env;

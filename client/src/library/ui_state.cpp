@@ -76,11 +76,17 @@ std::string_view category_name(LibraryCategory c) {
 }
 
 std::vector<std::string> category_chips(const lib::UserLibraryManifest& m, const lib::LibraryFacets& facets,
-                                        std::size_t folders) {
+                                        std::size_t folders,
+                                        const shared::instrument_profile::InstrumentProfile& instruments) {
   std::size_t bookmarks = 0;
   for (const auto& s : m.scores) bookmarks += s.bookmarks.size();
+  // All Scores counts the cards it shows: the samples for other instruments that the starter order
+  // leaves out are not among them.
+  std::vector<const lib::ScoreRecord*> every;
+  for (const auto& s : m.scores) every.push_back(&s);
+  const std::size_t all = shared::instrument_profile::starter_order(instruments, every).size();
   const std::size_t counts[] = {
-      m.scores.size(),   folders,  facets.composers.size(), facets.genres.size(), facets.tags.size(),
+      all,               folders,  facets.composers.size(), facets.genres.size(), facets.tags.size(),
       m.setlists.size(), bookmarks};
   std::vector<std::string> out;
   for (std::size_t i = 0; i < std::size(kCategories); ++i)

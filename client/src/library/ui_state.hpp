@@ -153,7 +153,8 @@ std::string_view category_name(LibraryCategory c);
 // "All Scores (12)": each chip's label with its count over the whole manifest, from the facets
 // and the number of top-level folders.
 std::vector<std::string> category_chips(const lib::UserLibraryManifest& manifest, const lib::LibraryFacets& facets,
-                                        std::size_t folders);
+                                        std::size_t folders,
+                                        const shared::instrument_profile::InstrumentProfile& instruments);
 
 // The sort orders offered, in order, and the label of any of the twelve.
 std::vector<lib::LibrarySort> offered_sorts();

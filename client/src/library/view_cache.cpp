@@ -39,10 +39,12 @@ const lib::LibraryFacets& ViewCache::facets(const lib::UserLibraryManifest& m,
 }
 
 const std::vector<std::string>& ViewCache::chips(const lib::UserLibraryManifest& m,
-                                                 const std::optional<std::string>& library_id) {
-  if (!chips_made_ || chips_key_ != library_id) {
-    chips_ = category_chips(m, facets(m, library_id), tree(m).size());
+                                                 const std::optional<std::string>& library_id,
+                                                 const shared::instrument_profile::InstrumentProfile& instruments) {
+  if (!chips_made_ || chips_key_ != library_id || chips_instruments_ != instruments) {
+    chips_ = category_chips(m, facets(m, library_id), tree(m).size(), instruments);
     chips_key_ = library_id;
+    chips_instruments_ = instruments;
     chips_made_ = true;
   }
   return chips_;

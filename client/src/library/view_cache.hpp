@@ -30,7 +30,8 @@ class ViewCache {
   const shared::library::LibraryFacets& facets(const shared::library::UserLibraryManifest& m,
                                                const std::optional<std::string>& library_id);
   const std::vector<std::string>& chips(const shared::library::UserLibraryManifest& m,
-                                        const std::optional<std::string>& library_id);
+                                        const std::optional<std::string>& library_id,
+                                        const shared::instrument_profile::InstrumentProfile& instruments);
   const std::vector<shared::library::FolderTreeNode>& tree(const shared::library::UserLibraryManifest& m);
   // The summary of the setlist at this index of the manifest's list.
   const std::string& summary(const shared::library::UserLibraryManifest& m, std::size_t index);
@@ -56,6 +57,7 @@ class ViewCache {
   bool facets_made_ = false, chips_made_ = false;
   shared::library::LibraryFacets facets_;
   std::vector<std::string> chips_;
+  shared::instrument_profile::InstrumentProfile chips_instruments_;
   std::optional<std::vector<shared::library::FolderTreeNode>> tree_;
   std::vector<std::optional<std::string>> summaries_;
   std::optional<HitsKey> hits_key_;

@@ -283,7 +283,7 @@ void Hub::search_and_categories() {
                                       280);
   l.search = last_item();
   ImGui::SameLine(0, 12);
-  const auto& chips = ui.view_cache.chips(m, ui.filter.library_id);
+  const auto& chips = ui.view_cache.chips(m, ui.filter.library_id, ui.instruments);
   l.categories.clear();
   for (std::size_t i = 0; i < chips.size(); ++i) {
     if (i > 0) flow_width(chip_width(chips[i]));

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -214,6 +215,8 @@ void Hub::table(const std::vector<const lib::ScoreRecord*>& list) {
     l.listed.push_back(s->id);
     ImGui::TableNextRow();
     ImGui::TableNextColumn();
+    const float row_top = ImGui::GetCursorScreenPos().y - 4;
+    float row_bottom = row_top;
     // The title is drawn beside an id of its own: a title may hold anything.
     const std::string title = bidi::bidi_reshape(start_page::elide_to_width(s->title, 260, measure));
     const theme::Response r = theme::allocate_item(ImGui::GetID("title"), theme::measure_text(title, 13));
@@ -247,6 +250,18 @@ void Hub::table(const std::vector<const lib::ScoreRecord*>& list) {
       const theme::Response split = theme::toggle_chip("Split by Instrument", false);
       if (split.clicked) da::set_action(action, act::SplitByInstrument{s->id});
       l.split.emplace_back(s->id, split.rect);
+    }
+    row_bottom = std::max(row_bottom, ImGui::GetItemRectMax().y + 4);
+    // A secondary click anywhere on the row opens the score's menu, as on a card.
+    const ImGuiTable* table = ImGui::GetCurrentTable();
+    const ImVec2 pointer = ImGui::GetIO().MousePos;
+    if (ImGui::IsMouseReleased(ImGuiMouseButton_Right) &&
+        ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByPopup) && pointer.y >= row_top &&
+        pointer.y < row_bottom && pointer.x >= table->WorkRect.Min.x && pointer.x < table->WorkRect.Max.x)
+      ImGui::OpenPopup("score_menu");
+    if (ImGui::BeginPopup("score_menu")) {
+      score_menu(*s);
+      ImGui::EndPopup();
     }
     ImGui::PopID();
   }

@@ -154,7 +154,7 @@ bool voice_note_row(BarContext& ctx, Row& row, BarServices& services, const Sele
   if (!ctx.cache) return false;
   auto it = ctx.cache->audios.find(sel.id);
   if (it == ctx.cache->audios.end()) return false;
-  badge_and_rule(row, voice_note_badge(sel.id), kBadgeGold, true);
+  badge_and_rule(row, voice_note_badge(voice_note_name(it->second)), kBadgeGold, true);
   const float saved = row.spacing;
   row.spacing = 8;
   if (draw_segment(row, "\u25b6 Play Voice Note", false).clicked) {

@@ -10,6 +10,7 @@
 #include "client/src/chrome/gui.hpp"
 #include "client/src/options_bar/bar_gui.hpp"
 #include "client/src/options_bar/bar_gui_parts.hpp"
+#include "client/src/options_bar/tips.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/icons.hpp"
 #include "client/src/theme/style.hpp"
@@ -106,10 +107,19 @@ void draw_tip_pill(BarContext& ctx, OptionsBarState& state, BarServices& service
     ImGui::PopTextWrapPos();
     const Vec2 tp = vv(ImGui::GetCursorScreenPos());
     const Vec2 ss = theme::measure_text(shown, 12);
-    if (ImGui::InvisibleButton("##tip_text", ImVec2(std::max(1.0f, ss.x), 22))) next = true;
+    // The text takes its place without being a control: a press on it reaches the page beneath,
+    // so a stroke that starts on the pill is drawn. A click that stays on it is the pill's (the
+    // page leaves a click that began on this rectangle alone) and asks for the next tip.
+    ImGui::Dummy(ImVec2(std::max(1.0f, ss.x), 22));
     Response tr;
     tr.rect = {tp, tp + Vec2{ss.x, 22}};
-    tr.hovered = ImGui::IsItemHovered();
+    const ImGuiIO& io = ImGui::GetIO();
+    const auto inside = [&](ImVec2 p) { return tr.rect.contains(vv(p)); };
+    tr.hovered = inside(io.MousePos);
+    if (ImGui::IsMouseReleased(ImGuiMouseButton_Left) && tr.hovered && inside(io.MouseClickedPos[0]) &&
+        !ImGui::IsMouseDragPastThreshold(ImGuiMouseButton_Left))
+      next = true;
+    if (ctx.registry) chrome::note_rect(*ctx.registry, kTipTextRect, tr.rect);
     if (tr.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     theme::draw_text(d, {tp.x, tp.y + (22 - ss.y) / 2}, shown, 12, c.secondary);
     if (truncated) tr.fancy_tooltip(text);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "client/src/model/marks.hpp"
+#include "client/src/model/stamps.hpp"
 #include "client/src/sidecar/sidecar_types.hpp"
 #include "client/src/theme/color.hpp"
 #include "client/src/tools/selected_item.hpp"
@@ -131,6 +132,9 @@ std::string lh_badge(uint8_t finger);
 std::string string_stamp_badge(uint8_t string_number);
 std::string accidental_badge(uint8_t sign);
 std::string voice_note_badge(std::string_view name);
+// A voice note's name as its badge gives it: who recorded it, else the page it is on (its id
+// means nothing to anyone).
+std::string voice_note_name(const model::AudioData& note);
 
 // The settings keys a customizing row writes on any change (colour keys, then size keys).
 struct StyleKeys {

@@ -60,6 +60,10 @@ bool update_tip_context(TipState& state, const TipContext& now, bool new_tips_he
 std::string shown_tip(const std::vector<std::string>& deck, uint32_t index);
 uint32_t next_tip_index(uint32_t index, std::size_t deck_length);
 
+// The name under which the pill notes its text's rectangle in the chrome's registry: the page
+// leaves a click that began there to the pill.
+inline constexpr std::string_view kTipTextRect = "tip_text";
+
 // The pill's place: its top-left corner and the widest its text may be.
 struct TipPlacement {
   theme::Vec2 top_left;

@@ -302,15 +302,34 @@ int render(fz_context* ctx, fz_document* doc, int number, int w, int h, unsigned
 
 // Searches one page; fills up to max quads and marks. Returns -1 on failure, else the number of
 // quads found (which may equal max: the caller retries with more room).
+// The page's text as the engine reads it for a search or a copy, its contents run under the
+// cookie, which the watchdog aborts as it aborts a render: a page of forms nested within forms
+// would otherwise be read for minutes while every other PDF job waits for the engine.
+fz_stext_page* read_stext(fz_context* ctx, fz_page* page, fz_cookie* cookie) {
+  fz_stext_page* text = fz_new_stext_page(ctx, fz_bound_page(ctx, page));
+  fz_device* volatile dev = nullptr;
+  fz_try(ctx) {
+    dev = fz_new_stext_device(ctx, text, nullptr);
+    fz_run_page_contents(ctx, page, dev, fz_identity, cookie);
+    fz_close_device(ctx, dev);
+  }
+  fz_always(ctx) { fz_drop_device(ctx, dev); }
+  fz_catch(ctx) {
+    fz_drop_stext_page(ctx, text);
+    fz_rethrow(ctx);
+  }
+  return text;
+}
+
 int search(fz_context* ctx, fz_document* doc, int number, const char* needle, int* marks, fz_quad* quads, int max,
-           fz_rect* bounds) {
+           fz_rect* bounds, fz_cookie* cookie) {
   fz_page* volatile page = nullptr;
   fz_stext_page* volatile text = nullptr;
   volatile int n = -1;
   fz_try(ctx) {
     page = fz_load_page(ctx, doc, number);
     *bounds = fz_bound_page(ctx, page);
-    text = fz_new_stext_page_from_page(ctx, page, nullptr);
+    text = read_stext(ctx, page, cookie);
     n = fz_search_stext_page(ctx, text, needle, marks, quads, max);
   }
   fz_always(ctx) {
@@ -323,13 +342,13 @@ int search(fz_context* ctx, fz_document* doc, int number, const char* needle, in
 
 // The plain text of one page, lines separated by line breaks, in a buffer the caller drops.
 // Returns nullptr on failure.
-fz_buffer* page_text(fz_context* ctx, fz_document* doc, int number) {
+fz_buffer* page_text(fz_context* ctx, fz_document* doc, int number, fz_cookie* cookie) {
   fz_page* volatile page = nullptr;
   fz_stext_page* volatile text = nullptr;
   fz_buffer* volatile out = nullptr;
   fz_try(ctx) {
     page = fz_load_page(ctx, doc, number);
-    text = fz_new_stext_page_from_page(ctx, page, nullptr);
+    text = read_stext(ctx, page, cookie);
     out = fz_new_buffer_from_stext_page(ctx, text);
   }
   fz_always(ctx) {
@@ -692,7 +711,10 @@ class MuDocument final : public PdfDocument {
     for (;;) {
       marks.assign(max, 0);
       quads.assign(max, fz_quad{});
-      n = search(c_->ctx, doc_, static_cast<int>(page), q.c_str(), marks.data(), quads.data(), max, &b);
+      fz_cookie cookie{};
+      watchdog().begin(&cookie, nullptr);
+      n = search(c_->ctx, doc_, static_cast<int>(page), q.c_str(), marks.data(), quads.data(), max, &b, &cookie);
+      if (watchdog().end() != Watchdog::Verdict::Finished) return base::err(kTextTooLong);
       if (n < 0) return base::err(caught(c_->ctx));
       if (n < max || max >= (1 << 20)) break;
       max *= 4;
@@ -714,7 +736,13 @@ class MuDocument final : public PdfDocument {
 
   base::Result<std::string> text(std::size_t page) override {
     TESSALINE_TRY_VOID(check(page));
-    fz_buffer* buf = page_text(c_->ctx, doc_, static_cast<int>(page));
+    fz_cookie cookie{};
+    watchdog().begin(&cookie, nullptr);
+    fz_buffer* buf = page_text(c_->ctx, doc_, static_cast<int>(page), &cookie);
+    if (watchdog().end() != Watchdog::Verdict::Finished) {
+      fz_drop_buffer(c_->ctx, buf);
+      return base::err(kTextTooLong);
+    }
     if (!buf) return base::err(caught(c_->ctx));
     unsigned char* data = nullptr;
     std::size_t n = fz_buffer_storage(c_->ctx, buf, &data);

@@ -98,6 +98,8 @@ inline constexpr int kRenderWork = 20000000;
 // The errors of a render that gave up.
 inline constexpr const char* kRenderTooLong = "The page is too complex to draw: drawing it was stopped after too long.";
 inline constexpr const char* kRenderStopped = "Drawing the page was stopped: it is no longer shown.";
+// The error of a page's text (a search, a copy) given up on the same bounds as a render.
+inline constexpr const char* kTextTooLong = "The page is too complex to read: reading its text was stopped after too long.";
 
 // The fixed prefixes the callers put in front of the engine's description: a document load or a
 // zoom re-render, the page search's bind failure and open failure, and page merging.

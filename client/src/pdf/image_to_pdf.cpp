@@ -198,6 +198,36 @@ std::optional<std::string> bmp_pixels_missing(std::span<const uint8_t> b, uint32
   return fmt::format("its pixels are cut short: {}x{} pixels need {} bytes and the file holds {}", w, h, need, have);
 }
 
+// The GIF decoder draws onto a canvas of the size the header declares, and keeps two more of it,
+// before it reads a single frame: 17 bytes declaring 2559 x 65535 cost 1.5 GB. The pixels come from
+// LZW codes of at most 12 bits each standing for at most 4,096 pixels, so a file gives at most
+// 2,731 pixels a byte after its header; a canvas larger than that is refused.
+inline constexpr uint64_t kGifPixelsPerByte = 2'731;
+
+std::optional<std::string> gif_pixels_unbacked(std::span<const uint8_t> b, uint32_t w, uint32_t h) {
+  const uint64_t have = b.size() > 13 ? b.size() - 13 : 0;
+  if (uint64_t{w} * h <= have * kGifPixelsPerByte) return std::nullopt;
+  return fmt::format("it declares {}x{} pixels, more than its {} bytes of data can hold", w, h, have);
+}
+
+// The decoder makes room for a PNG chunk's declared length before it reads the chunk: a file of a
+// hundred bytes whose image data claims 1.8 GB has the decoder ask for 1.8 GB. So every chunk up
+// to the end marker must fit in the file; the reason it is refused, or nothing.
+std::optional<std::string> png_chunk_cut_short(std::span<const uint8_t> b) {
+  std::size_t at = 8;
+  while (at + 8 <= b.size()) {
+    const uint32_t length = uint32_t{b[at]} << 24 | uint32_t{b[at + 1]} << 16 | uint32_t{b[at + 2]} << 8 | b[at + 3];
+    const std::size_t left = b.size() - at - 8;
+    // The chunk's data and its 4-byte check; the end marker's check may be missing.
+    const bool end = std::memcmp(b.data() + at + 4, "IEND", 4) == 0;
+    if (uint64_t{length} + (end ? 0 : 4) > left)
+      return fmt::format("a chunk of it claims {} bytes and the file holds {} after it", length, left);
+    if (end) return std::nullopt;
+    at += 12 + std::size_t{length};
+  }
+  return std::nullopt;
+}
+
 base::Result<std::pair<uint32_t, uint32_t>> read_size(Format f, std::span<const uint8_t> b) {
   if (f == Format::Webp) {
     int w = 0, h = 0;
@@ -521,6 +551,10 @@ std::variant<std::vector<uint8_t>, ImageToPdfError> image_to_pdf(std::span<const
   if (uint64_t{w} * h > kMaxPicturePixels) return ImageToPdfError{ImageTooLarge{w, h}};
   if (*format == Format::Bmp)
     if (auto missing = bmp_pixels_missing(bytes, w, h)) return unreadable(std::move(*missing));
+  if (*format == Format::Png)
+    if (auto cut = png_chunk_cut_short(bytes)) return unreadable(std::move(*cut));
+  if (*format == Format::Gif)
+    if (auto unbacked = gif_pixels_unbacked(bytes, w, h)) return unreadable(std::move(*unbacked));
 
   const int orientation = orientation_of(*format, bytes);
   Embedded img;

@@ -1,9 +1,12 @@
 #include "client/src/rooms/hosting.hpp"
 
+#include <cmath>
 #include <fstream>
 #include <system_error>
 
 #include <fmt/format.h>
+
+#include "shared/src/room_messages/frame_limit.hpp"
 
 namespace client::rooms::hosting {
 
@@ -19,6 +22,18 @@ base::Result<std::vector<std::uint8_t>> room_pdf_bytes(const base::SharedBytes& 
   if (in.bad() || bytes.empty())
     return base::err(fmt::format("The score {} could not be read, so the room was not started.", path.filename().string()));
   return bytes;
+}
+
+std::optional<std::string> too_large_for_a_room(std::size_t pdf_bytes, std::size_t state_bytes) {
+  // The message also carries the room's code, the session and the version: a little room for them.
+  constexpr std::size_t kHeadroom = std::size_t{64} << 10;
+  const std::size_t most = shared::room_messages::kMaxMessageBytes;
+  if (pdf_bytes + state_bytes + kHeadroom <= most) return std::nullopt;
+  constexpr double kMiB = 1024.0 * 1024.0;
+  return fmt::format(
+      "This score is too large to share in a room: a room takes a PDF of up to {} MB with its marks, and this one is "
+      "{:.0f} MB.",
+      most >> 20, std::ceil(static_cast<double>(pdf_bytes + state_bytes) / kMiB));
 }
 
 std::vector<std::uint8_t> shareable_initial_state(const crdt::Doc& doc) {

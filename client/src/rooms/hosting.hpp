@@ -20,6 +20,9 @@ inline constexpr const char* kClientVersion = "0.1.87";
 
 // The PDF to upload: the bytes in memory, else the file at `path`; a score that cannot be read
 // is a sentence, never an empty upload.
+// Why a score of this size (its PDF and its marks' state) cannot open a room, whose first message
+// holds both and is bounded by the connection; none when it fits.
+std::optional<std::string> too_large_for_a_room(std::size_t pdf_bytes, std::size_t state_bytes);
 base::Result<std::vector<std::uint8_t>> room_pdf_bytes(const base::SharedBytes& in_memory,
                                                        const std::filesystem::path& path);
 

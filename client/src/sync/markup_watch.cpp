@@ -141,7 +141,10 @@ std::vector<shared::room_messages::MarkupArrivalFlash> MarkupArrivalWatch::annou
     for (auto id = at->second.begin(); id != at->second.end();) {
       const bool skipped = std::find(skip_ids.begin(), skip_ids.end(), *id) != skip_ids.end();
       const platform::crdt::Value* value = nullptr;
-      if (map && !watch.seen.count(*id)) value = map->get(*txn, *id);
+      if (map && !watch.seen.count(*id)) {
+        value = map->get(*txn, *id);
+        ++marks_read;
+      }
       if (value && value->is_bytes()) {
         auto b = value->as_bytes();
         candidates.push_back(UnseenMark{*id, std::string(name), std::vector<uint8_t>(b.begin(), b.end())});

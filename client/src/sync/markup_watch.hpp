@@ -65,6 +65,9 @@ struct MarkupArrivalWatch {
   // The document the watch listens to (its address and client id tell a new one).
   const platform::crdt::Doc* listened = nullptr;
   uint64_t listened_client = 0;
+  // How many marks the looks after the first have read from the document, for the tests that
+  // hold the work of a look to what changed.
+  uint64_t marks_read = 0;
   std::vector<shared::room_messages::MarkupArrivalFlash> announce(platform::crdt::Doc& doc,
                                                                   const std::string& room_code, const std::string& user,
                                                                   std::string_view author,

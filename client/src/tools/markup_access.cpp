@@ -42,6 +42,9 @@ bool shows(MarkupView view, std::string_view author, std::string_view local_user
 bool ScoreFilter::shows_mark(std::string_view id, std::string_view author, std::string_view local_user,
                              uint64_t now_s) const {
   if (static_cast<uint8_t>(view) > 2 || !shows(view, author, local_user)) return false;
+  // Every mark of every page in view is asked about each frame: its time is read from its id only
+  // when a filter of time needs it.
+  if (recency == MarkupRecency::Any && !cutoff_ms) return true;
   const uint64_t created_ms = created_at_ms_from_id(id);
   if (recency != MarkupRecency::Any) {
     const uint64_t created_s = created_ms / 1000;

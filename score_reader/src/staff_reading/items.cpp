@@ -227,7 +227,16 @@ ItemList build_items(const ItemInput& in) {
         first_open = n;
         break;
       }
-    if (first_open == hs.size()) {
+    // A hollow diamond on a stem that carries a black head is the touched string of a stopped
+    // note (an artificial harmonic): it has the black head's value, a quarter, wherever it stands
+    // in the chord, where it made the chord a half or left it without a value.
+    bool touched = first_open < hs.size() && std::any_of(hs.begin(), hs.end(), [&](std::size_t h) {
+      return black(glyphs[h].symbol.head_kind());
+    }) && std::all_of(hs.begin(), hs.end(), [&](std::size_t h) {
+      auto k = glyphs[h].symbol.head_kind();
+      return black(k) || k == Head::HollowDiamond;
+    });
+    if (first_open == hs.size() || touched) {
       base = Frac::make(1, 4);
     } else {
       bool ok = true;

@@ -1,5 +1,7 @@
 #include "client/src/canvas/overlays/comment_input.hpp"
 
+#include <algorithm>
+
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -42,8 +44,10 @@ Shown composer(const char* area, const char* field, const char* hint, Vec2 at, C
   const bool enter = had_focus && (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
                                    ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false));
   const bool escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+  // Its usual width, narrowed to a window narrower than that (with a margin on each side).
+  const float width = std::clamp(disp.x - 16.0f, 240.0f, 520.0f);
   const markdown::ComposerOutput c = markdown::render_comment_composer_with_sign(
-      field, st.buffer, &st.sign, offer_private ? &st.private_flag : nullptr, hint, 520);
+      field, st.buffer, &st.sign, offer_private ? &st.private_flag : nullptr, hint, width);
   ImGui::End();
   // Enter without Shift sends: the line break the field took for it is not kept.
   if (enter && !io.KeyShift) st.buffer = before;

@@ -1,0 +1,193 @@
+// A busy room against the program: the application object (in the headless frame harness, the
+// same frame code as the window without its OpenGL drawing) in a room of the room server on
+// loopback, with a blank one-page score the host peer opened the room with, while 20 peers each
+// finish a pen stroke on that page every 100 ms (200 marks a second in all) for the given time.
+// The peers run on their own thread, ticked as their frames would be; the program runs a frame
+// every 16 ms on this thread, as the window does while updates keep asking for one.
+//
+// Printed for each ten-second window: the marks the program holds, its frames' wall time (median,
+// 99th percentile, most) and the process's resident memory at the window's end. A frame's cost
+// must follow what arrived since the last frame, not the marks held, and memory must follow the
+// marks held (a few hundred bytes each), not the updates seen.
+//
+//   tessaline_bench_room_load [seconds, default 60] [peers, default 20] [marks a second each, default 10]
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "base/src/uuid.hpp"
+#include "bench/support/measure.hpp"
+#include "client/src/app/annotation_document.hpp"
+#include "client/src/app/app.hpp"
+#include "client/src/pdf/blank_pdf.hpp"
+#include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
+#include "tests/collab_sync/app_room_support.hpp"
+#include "tests/support/room_peer.hpp"
+#include "tests/support/room_server.hpp"
+#include "shared/src/platform/platform.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+namespace rm = shared::room_messages;
+
+// The value below which the share p of the sorted sample lies.
+double percentile(const std::vector<double>& sorted, double p) {
+  if (sorted.empty()) return 0;
+  const auto i = static_cast<std::size_t>(p * static_cast<double>(sorted.size() - 1) + 0.5);
+  return sorted[std::min(i, sorted.size() - 1)];
+}
+
+double rss_mb() {
+  std::ifstream in("/proc/self/status");
+  std::string key;
+  while (in >> key) {
+    if (key == "VmRSS:") {
+      double kb = 0;
+      in >> kb;
+      return kb / 1024;
+    }
+    std::string rest;
+    std::getline(in, rest);
+  }
+  return 0;
+}
+
+// One finished stroke of three points on page 0, as the pen stores it, written into the peer's
+// document alone (the bridge removes nothing, so only the new record goes in).
+void finish_stroke(tests::support::RoomPeer& peer, int n) {
+  client::sidecar::SidecarState s;
+  client::model::StrokeData stroke;
+  stroke.id = base::uuid_v7();
+  stroke.author = peer.user;
+  stroke.page_index = 0;
+  const float y = 0.05f + 0.9f * static_cast<float>(n % 97) / 97.0f;
+  stroke.points = {{0.1f, y}, {0.5f, y + 0.01f}, {0.9f, y}};
+  stroke.thickness = 2;
+  s.strokes[stroke.id] = stroke;
+  client::sidecar::sync_to_doc(s, peer.doc);
+}
+
+std::uint64_t held_strokes(tests::app_room::Participant& p) {
+  auto& doc = *p.app->annotations->doc;
+  auto map = doc.get_or_insert_map("strokes_map");
+  auto txn = doc.transact();
+  return map.keys(*txn).size();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
+  const int peer_count = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20;
+  const int rate = argc > 3 ? std::max(1, std::atoi(argv[3])) : 10;
+  tests::support::RoomServer server;
+  const std::string code = "LOADROOM";
+
+  std::vector<std::unique_ptr<tests::support::RoomPeer>> peers;
+  for (int i = 0; i < peer_count; ++i)
+    peers.push_back(std::make_unique<tests::support::RoomPeer>(1000 + i, code, fmt::format("peer{}", i)));
+  client::pdf::BlankPdfSpec spec;
+  spec.page_count = 1;
+  const auto pdf = std::get<std::vector<std::uint8_t>>(client::pdf::generate_blank_pdf(spec));
+  {
+    auto& host = *peers.front();
+    client::sync::attach(host.link, client::sync::spawn_network_thread(
+                                        server.url(),
+                                        rm::InitRoom{code, pdf, host.doc.encode_state_as_update_v1(), std::nullopt,
+                                                     std::string(shared::platform::kClientVersion)},
+                                        nullptr));
+    host.link.last_sv = host.doc.state_vector();
+  }
+  for (std::size_t i = 1; i < peers.size(); ++i) peers[i]->join(server.url());
+  for (int i = 0; i < 100; ++i) {
+    for (auto& p : peers) p->tick();
+    std::this_thread::sleep_for(10ms);
+  }
+
+  tests::app_room::Participant app("listener");
+  app.join(server, code);
+  for (int i = 0; i < 300 && !app.connected(); ++i) {
+    app.frame();
+    for (auto& p : peers) p->tick();
+    std::this_thread::sleep_for(10ms);
+  }
+  if (!app.connected()) {
+    std::fprintf(stderr, "the program did not connect to the room\n");
+    return 1;
+  }
+  for (int i = 0; i < 50; ++i) {
+    app.frame();
+    std::this_thread::sleep_for(10ms);
+  }
+
+  std::atomic<bool> done{false};
+  std::atomic<std::uint64_t> written{0};
+  std::thread writers([&] {
+    const auto gap = std::chrono::microseconds(1'000'000 / rate);
+    auto next = Clock::now();
+    int n = 0;
+    while (!done.load()) {
+      if (Clock::now() >= next) {
+        for (auto& p : peers) {
+          finish_stroke(*p, n++);
+          written.fetch_add(1);
+        }
+        next += gap;
+      }
+      for (auto& p : peers) p->tick();
+      std::this_thread::sleep_for(2ms);
+    }
+    for (int i = 0; i < 50; ++i) {
+      for (auto& p : peers) p->tick();
+      std::this_thread::sleep_for(10ms);
+    }
+  });
+
+  std::printf("%d peers, %d marks a second each, %d s; frames every 16 ms; RSS at the start %.0f MB\n", peer_count,
+              rate, seconds, rss_mb());
+  std::printf("%8s %10s %10s %8s %8s %8s %8s\n", "window", "marks", "frames", "median", "p99", "most", "RSS MB");
+  const auto start = Clock::now();
+  std::vector<double> all;
+  for (int window = 0; window * 10 < seconds; ++window) {
+    std::vector<double> frames;
+    const auto until = start + std::chrono::seconds(std::min(seconds, (window + 1) * 10));
+    while (Clock::now() < until) {
+      const auto t0 = Clock::now();
+      app.frame();
+      const double ms = bench::ms_since(t0);
+      frames.push_back(ms);
+      all.push_back(ms);
+      const auto next = t0 + 16ms;
+      if (Clock::now() < next) std::this_thread::sleep_until(next);
+    }
+    std::sort(frames.begin(), frames.end());
+    std::printf("%5d-%-2d %10llu %10zu %8.2f %8.2f %8.2f %8.0f\n", window * 10, std::min(seconds, (window + 1) * 10),
+                static_cast<unsigned long long>(held_strokes(app)), frames.size(), frames[frames.size() / 2],
+                percentile(frames, 0.99), frames.back(), rss_mb());
+  }
+  done = true;
+  writers.join();
+  for (int i = 0; i < 100; ++i) {
+    app.frame();
+    std::this_thread::sleep_for(10ms);
+  }
+  std::sort(all.begin(), all.end());
+  std::printf("written %llu, held %llu; all frames: median %.2f ms, p99 %.2f ms, most %.2f ms; RSS at the end %.0f MB\n",
+              static_cast<unsigned long long>(written.load()), static_cast<unsigned long long>(held_strokes(app)),
+              all[all.size() / 2], percentile(all, 0.99), all.back(), rss_mb());
+  return 0;
+}
