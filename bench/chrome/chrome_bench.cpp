@@ -62,7 +62,7 @@ struct ChromeFrame {
     std::vector<sh::KeyEvent> presses{save, sh::KeyEvent{sh::Key::K, true, false, {}}};
     client::app::commands::Commands commands;
     client::app::commands::read_keys(presses, {}, commands);
-    ChordInput in{{KeyPress{keys::letter('K'), 0}}, false};
+    ChordInput in{{KeyPress{sh::Key::K, {}}}, false};
     notation_toolbar_keys(in, {false, false, true, false});
     begin_frame(reg);
     note_board_position(motion, 0, static_cast<float>(now), now);

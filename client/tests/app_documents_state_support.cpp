@@ -50,7 +50,7 @@ canvas::RecordingTextureStore& recorded_textures(PdfViewerApp& app) {
 }
 std::size_t current_page(const PdfViewerApp& app) { return app.board->canvas.current_page; }
 std::optional<std::size_t> scroll_request(const PdfViewerApp& app) { return app.board->canvas.scroll_request; }
-void request_scroll(PdfViewerApp& app, std::size_t page) { app.board->canvas.scroll_request = page; }
+void request_scroll(PdfViewerApp& app, std::size_t page) { scroll_to_page(*app.board, page); }
 
 std::size_t board_page_count(const PdfViewerApp& app) { return app.board->pages.page_count(); }
 std::vector<std::string> recent_item_ids(const PdfViewerApp& app) {

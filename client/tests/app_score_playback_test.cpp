@@ -224,7 +224,7 @@ TEST_F(ScorePlaybackTest, ThePlayheadsHandleReachesBesideAndAboveTheLine) {
   PdfViewerApp* app = open(h);
   ASSERT_TRUE(sp::start_score_playback(*app, 1, std::nullopt, 0));
   ASSERT_FALSE(sp::toggle_score_playback(*app));  // paused: the playhead stands still
-  app->board->canvas.scroll_request = 1;
+  client::app::scroll_to_page(*app->board, 1);
   h.run_frames_until_idle(*app, 4);
   const auto point = sp::score_playback_point(*app);
   ASSERT_TRUE(point);
@@ -250,7 +250,7 @@ TEST_F(ScorePlaybackTest, APressOnThePlayheadsHandleDragsItWhereItIsLetGo) {
   // A scroll asked for from outside a frame makes no frame due: the frames are run here, or the
   // handle read below would be the one drawn before the page came into view, and the press would
   // land where the board scrolls away from under it.
-  app->board->canvas.scroll_request = 1;
+  client::app::scroll_to_page(*app->board, 1);
   for (int i = 0; i < 3; ++i) h.run_frame(*app);
   h.run_frames_until_idle(*app, 4);
   ASSERT_EQ(app->board->canvas.scroll_request, std::nullopt);

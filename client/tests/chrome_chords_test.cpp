@@ -5,9 +5,11 @@
 namespace client::chrome {
 namespace {
 
-constexpr uint8_t kCtrl = mods::Ctrl, kShift = mods::Shift;
+using platform::shell::Key;
+using platform::shell::Modifiers;
+const Modifiers kNone{}, kCtrl{.ctrl = true, .command = true}, kShift{.shift = true};
 
-ChordInput press(int key, uint8_t m, bool text_focus = false) { return ChordInput{{KeyPress{key, m}}, text_focus}; }
+ChordInput press(Key key, Modifiers m, bool text_focus = false) { return ChordInput{{KeyPress{key, m}}, text_focus}; }
 
 }  // namespace
 }  // namespace client::chrome
@@ -35,8 +37,8 @@ sh::KeyEvent key(sh::Key k, bool pressed, bool ctrl = false, bool shift = false)
 TEST(ChordTables, NotationToolbarKeys) {
   struct Case {
     const char* what;
-    int key;
-    uint8_t m;
+    Key key;
+    Modifiers m;
     bool text_focus;
     NotationKeyContext ctx;
     bool give_back;
@@ -44,18 +46,18 @@ TEST(ChordTables, NotationToolbarKeys) {
   };
   const NotationKeyContext shown{false, false, true, false}, armed{false, false, true, true};
   for (const Case& c : std::vector<Case>{
-           {"digit", keys::Two, 0, false, shown, false, 2},
-           {"nine", keys::Nine, 0, false, shown, false, 9},
-           {"zero is no place", keys::Zero, 0, false, shown, false, std::nullopt},
-           {"shifted", keys::Two, kShift, false, shown, false, std::nullopt},
-           {"with ctrl", keys::Two, kCtrl, false, shown, false, std::nullopt},
-           {"toolbar hidden", keys::Two, 0, false, {false, false, false, false}, false, std::nullopt},
-           {"typing", keys::Two, 0, true, shown, false, std::nullopt},
-           {"modal", keys::Two, 0, false, {true, false, true, false}, false, std::nullopt},
-           {"timeline open", keys::Two, 0, false, {false, true, true, false}, false, std::nullopt},
-           {"escape armed", keys::Escape, 0, false, armed, true, std::nullopt},
-           {"escape unarmed", keys::Escape, 0, false, shown, false, std::nullopt},
-           {"escape while typing", keys::Escape, 0, true, armed, false, std::nullopt},
+           {"digit", Key::Num2, kNone, false, shown, false, 2},
+           {"nine", Key::Num9, kNone, false, shown, false, 9},
+           {"zero is no place", Key::Num0, kNone, false, shown, false, std::nullopt},
+           {"shifted", Key::Num2, kShift, false, shown, false, std::nullopt},
+           {"with ctrl", Key::Num2, kCtrl, false, shown, false, std::nullopt},
+           {"toolbar hidden", Key::Num2, kNone, false, {false, false, false, false}, false, std::nullopt},
+           {"typing", Key::Num2, kNone, true, shown, false, std::nullopt},
+           {"modal", Key::Num2, kNone, false, {true, false, true, false}, false, std::nullopt},
+           {"timeline open", Key::Num2, kNone, false, {false, true, true, false}, false, std::nullopt},
+           {"escape armed", Key::Escape, kNone, false, armed, true, std::nullopt},
+           {"escape unarmed", Key::Escape, kNone, false, shown, false, std::nullopt},
+           {"escape while typing", Key::Escape, kNone, true, armed, false, std::nullopt},
        }) {
     ChordInput in = press(c.key, c.m, c.text_focus);
     const NotationKeys k = notation_toolbar_keys(in, c.ctx);
@@ -67,17 +69,15 @@ TEST(ChordTables, NotationToolbarKeys) {
 
 // The window's key presses of one frame, read as chords with their modifiers.
 TEST(ShellChords, PressesOfTheFrameInputAsChords) {
-  sh::RawInput raw;
-  raw.events = {key(sh::Key::S, true, true),       sh::TextEvent{"s"},    key(sh::Key::S, false, true),
-                key(sh::Key::Z, true, true, true), key(sh::Key::A, true), key(sh::Key::Z, false, true, true)};
-  auto chords = chord_input_from(raw, false);
-  ASSERT_EQ(chords.input.presses.size(), 3u);
-  EXPECT_EQ(chords.input.presses[1].key, keys::letter('Z'));
-  EXPECT_EQ(chords.input.presses[1].mods, mods::Ctrl | mods::Shift);
-  EXPECT_EQ(chord_key(sh::Key::F11), keys::F11);
-  EXPECT_EQ(chord_key(sh::Key::Num2), keys::Two);
-  EXPECT_EQ(chord_key(sh::Key::Equals), keys::Equal);
-  EXPECT_EQ(chord_key(sh::Key::Tab), 0);
+  const std::vector<sh::KeyEvent> keys{key(sh::Key::S, true, true),       key(sh::Key::S, false, true),
+                                       key(sh::Key::Z, true, true, true), key(sh::Key::A, true),
+                                       key(sh::Key::Z, false, true, true)};
+  auto chords = chord_input_from(keys, false);
+  ASSERT_EQ(chords.presses.size(), 3u);
+  const std::vector<sh::Key> pressed{chords.presses[0].key, chords.presses[1].key, chords.presses[2].key};
+  EXPECT_EQ(pressed, (std::vector<sh::Key>{sh::Key::S, sh::Key::Z, sh::Key::A}));
+  EXPECT_EQ(chords.presses[1].mods, (sh::Modifiers{.ctrl = true, .shift = true, .command = true}));
+  EXPECT_EQ(chords.presses[2].mods, sh::Modifiers{});
 }
 
 }  // namespace

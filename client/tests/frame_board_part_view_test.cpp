@@ -75,7 +75,7 @@ TEST_F(BoardFrameTest, ThePartViewShowsTheChosenPartsBandsOneUnderTheOther) {
     // The page's normalised points land where the band shows them: its top edge at 0.3.
     EXPECT_NEAR(bands[i].full_page.min.y + 0.3f * bands[i].full_page.height(), bands[i].band.min.y, 0.01f);
   }
-  app->board->canvas.scroll_request = 2;
+  client::app::scroll_to_page(*app->board, 2);
   h.run_frame(*app);
   EXPECT_FALSE(app->board->canvas.scroll_request) << "the request is taken at once";
   app->ticks->score_map.parts.clear();

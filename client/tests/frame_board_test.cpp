@@ -170,7 +170,7 @@ TEST_F(BoardFrameTest, TheFirstPagesTopStartsBelowTheOpenMetronomeBar) {
   h.run_frames_until_idle(*app, 6);
   const auto bar = chrome::rect_of(app->chrome->registry, "metronome_bar");
   ASSERT_TRUE(bar) << "the metronome bar is shown";
-  app->board->canvas.scroll_request = 0;
+  scroll_to_page(*app->board, 0);
   h.run_frames_until_idle(*app, 6);
   ASSERT_FALSE(app->board->drawn.page_rects.empty());
   EXPECT_GE(app->board->drawn.page_rects[0].min.y, bar->max.y) << "the page's top is clear of the bar";

@@ -8,17 +8,22 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 
 #include "client/src/app/app.hpp"
+#include "client/src/app/bar_fixer.hpp"
 #include "client/src/app/board_step.hpp"
 #include "client/src/app/board_inputs.hpp"
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/commands.hpp"
+#include "client/src/app/modals_state.hpp"
+#include "client/src/app/overlays.hpp"
 #include "client/src/app/start_step.hpp"
 #include "client/src/app/canvas_state.hpp"
 #include "client/src/app/chrome_state.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/library_window/library_window_state.hpp"
 #include "client/src/pdf/loader.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/app/annotation_document.hpp"
@@ -66,7 +71,7 @@ TEST_F(BoardFrameTest, TheFirstPageKeepsClearOfTheToolSettingsAndPagesStayStillW
   // Further down the page in view keeps its place on screen both ways, and the chrome does not
   // take the shift under it for a scroll (its islands stay undimmed).
   app->document->zoom_factor = 2.0f;
-  app->board->canvas.scroll_request = 1;
+  client::app::scroll_to_page(*app->board, 1);
   for (int i = 0; i < 6; ++i) h.run_frame(*app);
   h.advance(1s);
   for (int i = 0; i < 2; ++i) h.run_frame(*app);
@@ -373,6 +378,72 @@ TEST_F(BoardFrameTest, PedalKeysTurnThePageAndALearnedKeyJoinsThem) {
   h.tap_key(sh::Key::Q);
   h.run_frames_until_idle(*app, 12);
   EXPECT_EQ(app->board->canvas.current_page, 2u);
+}
+
+// Every way a user turns the board to a page asks for it once, through the board's one road
+// (scroll_to_page), and the board lands on that page with nothing left pending.
+TEST_F(BoardFrameTest, EveryWayToAPageAsksTheBoardsOneScroll) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  h.run_frames_until_idle(*app, 12);
+  sh::Modifiers ctrl;
+  ctrl.ctrl = true;
+  ctrl.command = true;
+  const struct {
+    const char* way;
+    std::size_t from, to;
+    std::function<void()> act;
+    // The page field takes a typed number as it is typed and again at Enter, both to one page.
+    std::uint64_t asks = 1;
+  } rows[] = {
+      {"the page field",
+       0,
+       2,
+       [&] {
+         ASSERT_TRUE(h.click_item("##page_field"));
+         h.run_frames_until_idle(*app, 4);
+         h.key(sh::Key::Backspace, true);
+         h.key(sh::Key::Backspace, false);
+         h.run_frame(*app);
+         h.text("3");
+         h.run_frame(*app);
+         h.tap_key(sh::Key::Enter);
+       },
+       2},
+      {"the next page key", 0, 1, [&] { h.tap_key(sh::Key::ArrowRight, ctrl); }},
+      {"the previous page key", 2, 1, [&] { h.tap_key(sh::Key::ArrowLeft, ctrl); }},
+      {"the pedal's Page Down", 1, 2, [&] { h.tap_key(sh::Key::PageDown); }},
+      // What a bookmark or a setlist's stop leaves once its score is open.
+      {"a page of the library", 0, 2, [&] { app->library->runtime.pending_page = 2; }},
+      {"a comment's pin far away", 0, 2, [&] { overlays::jump_to_comment(*app, 2, 0.5f, 0.5f); }},
+      {"the search's match on a page out of view",
+       0,
+       2,
+       [&] {
+         modal_router::SearchBar& bar = app->modals->windows.search;
+         bar.results = {pdf::SearchMatch{2, {canvas::NormRect{0.4f, 0.4f, 0.6f, 0.45f}}}};
+         bar.current = 0;
+         bar.jump = true;
+       }},
+      {"the bar fixer's bar", 0, 1, [&] { bar_fixer::bring_bar_into_view(*app, {.page = 1}); }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.way);
+    scroll_to_page(*app->board, row.from);
+    h.advance(700ms);
+    for (int i = 0; i < 8; ++i) h.run_frame(*app);
+    ASSERT_EQ(app->board->canvas.current_page, row.from);
+    const std::uint64_t asked = app->board->page_scrolls_asked;
+    row.act();
+    // The scripted input first, then the frames that bring the page up and settle it.
+    h.run_frames_until_idle(*app, 12);
+    for (int i = 0; i < 8; ++i) h.run_frame(*app);
+    EXPECT_EQ(app->board->page_scrolls_asked, asked + row.asks);
+    EXPECT_EQ(app->board->canvas.current_page, row.to);
+    EXPECT_FALSE(app->board->canvas.scroll_request) << "the scroll has landed";
+    app->modals->windows.search.results.clear();
+  }
 }
 
 TEST(CrashReports, PathsBecomeFileNamesAndTheHomeFolderGoes) {

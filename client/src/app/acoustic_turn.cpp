@@ -307,11 +307,9 @@ void frame(PdfViewerApp& app, platform::shell::Frame& f, bool board_shown) {
     // A turn the music made counts as the player's own for the speed trap.
     if (next != at_page && next < v.page_count) speed_trap::note_follower_turn(app);
     if (next == at_page + 1) {
-      b.canvas.current_page = canvas::spread_step(v.current, true, v.page_count, b.view.mode, b.view.cover);
-      b.canvas.scroll_request = b.canvas.current_page;
+      turn_to_page(b, canvas::spread_step(v.current, true, v.page_count, b.view.mode, b.view.cover));
     } else if (next != at_page && next < v.page_count) {
-      b.canvas.current_page = static_cast<std::size_t>(next);
-      b.canvas.scroll_request = b.canvas.current_page;
+      turn_to_page(b, static_cast<std::size_t>(next));
     }
     f.request_repaint();
   }

@@ -280,10 +280,7 @@ bool frame(PdfViewerApp& app) {
   // moves to another page, and leaves the user free to look elsewhere in between.
   if (const auto dial = audition_remote_dial(app); dial && a->remote->followed != dial->page && app.board) {
     a->remote->followed = dial->page;
-    if (app.board->canvas.current_page != dial->page) {
-      app.board->canvas.current_page = dial->page;
-      app.board->canvas.scroll_request = dial->page;
-    }
+    if (app.board->canvas.current_page != dial->page) turn_to_page(*app.board, dial->page);
   }
   if (!a->remote->player) return false;
   a->remote->player->advance_synthetic();

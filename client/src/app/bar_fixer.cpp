@@ -475,8 +475,7 @@ bool play_note(PdfViewerApp& app) {
   if (!note) return false;
   BarFixerState& bf = state(app);
   if (bf.session.target && note->page != bf.session.target->page) {
-    app.board->canvas.scroll_request = note->page;
-    app.board->canvas.current_page = note->page;
+    app::turn_to_page(*app.board, note->page);
   }
   bf.player.reset();
   bf.playing.reset();
@@ -543,7 +542,7 @@ void bring_bar_into_view(PdfViewerApp& app, const score_reader::patch_engine::Ba
       return;
     }
   }
-  view.scroll_request = bar.page;
+  app::scroll_to_page(*app.board, bar.page);
 }
 
 bool leave(PdfViewerApp& app) {

@@ -497,12 +497,9 @@ void bottom_bar(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   }
   const std::size_t pages = b.pages.page_count();
   if (pages == 0) return;
-  if (a.previous_page || a.next_page) {
-    b.canvas.scroll_request = canvas::spread_step(b.canvas.current_page, a.next_page, pages, b.view.mode, b.view.cover);
-    f.request_repaint();
-  }
+  if ((a.previous_page || a.next_page) && scroll_by_spread(b, a.next_page)) f.request_repaint();
   if (a.jump_to_page && *a.jump_to_page < pages) {
-    b.canvas.scroll_request = *a.jump_to_page;
+    scroll_to_page(b, *a.jump_to_page);
     f.request_repaint();
   }
   if (a.toggle_page_view && menus::toggle_page_view(app)) f.request_repaint();

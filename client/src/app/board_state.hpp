@@ -3,6 +3,8 @@
 // canvas's memory between frames, the zoom input gathered before the frame, the autosave's
 // memory, and what the frame hands to subsystems that are not built yet (toasts and crash
 // reports, kept in order so that tests and the chrome can take them).
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -95,7 +97,20 @@ struct BoardState {
   // each is written to standard error.
   std::vector<std::string> toasts;
   std::vector<std::string> crash_reports;
+  // How many scrolls to a page were asked since the start, all through scroll_to_page below.
+  std::uint64_t page_scrolls_asked = 0;
 };
+
+// The one road to scrolling the board to a page: the page keys and field, the page list, a far
+// jump, a bar to fix, a playing score, the pedal and the listening turns all end here, and the
+// board's frame brings the page to the top of the view and settles. `unless_pending` leaves a
+// scroll already asked in place (keeping the page in view across a change of layout must not
+// undo a turn asked in the same frame).
+void scroll_to_page(BoardState& board, std::size_t page, bool unless_pending = false);
+// Scrolls one page or spread on from the current page (back when not `forward`); false without pages.
+bool scroll_by_spread(BoardState& board, bool forward);
+// Makes `page` the current one and scrolls to it.
+void turn_to_page(BoardState& board, std::size_t page);
 
 // The tool in hand starts afresh, as for a newly opened score.
 void reset_tools(BoardState& board);

@@ -173,7 +173,7 @@ void crop_and_turn(BoardState& b, const BoardInputs& in, Out&, platform::shell::
   }
   if (!(crop == b.crop)) {
     b.crop = crop;
-    if (!b.canvas.scroll_request && b.pages.page_count() > 0) b.canvas.scroll_request = b.canvas.current_page;
+    if (b.pages.page_count() > 0) scroll_to_page(b, b.canvas.current_page, true);
   }
   if (!b.turn_before_frame) b.turn_before_frame = b.turn;
   tick_page_layout(b, in);
@@ -183,8 +183,8 @@ void crop_and_turn(BoardState& b, const BoardInputs& in, Out&, platform::shell::
       shown.mode == canvas::PageViewMode::TwoPage ? canvas::PageViewMode::TwoPage : canvas::PageViewMode::Single,
       shown.cover};
   if (auto scroll = canvas::view_change_scroll_request(b.view, view, b.canvas.current_page, false);
-      scroll && b.pages.page_count() > 0 && !b.canvas.scroll_request)
-    b.canvas.scroll_request = scroll;
+      scroll && b.pages.page_count() > 0)
+    scroll_to_page(b, *scroll, true);
   b.view = view;
   b.turn = canvas::Rotation::from_degrees(crop.rotation_degrees);
 }
@@ -219,7 +219,8 @@ void pedal(BoardState& b, const BoardInputs& in, Out&, platform::shell::Frame& f
     }
   }
   b.canvas.current_page = p.current;
-  b.canvas.scroll_request = p.scroll_request;
+  // The pedal only ever asks for a page; a new ask goes the one road to the board.
+  if (p.scroll_request && p.scroll_request != b.canvas.scroll_request) scroll_to_page(b, *p.scroll_request);
   b.canvas.pending_scroll += p.pending_scroll;
   b.pedal_page = p.pedal_page;
   b.pedal_flash = p.flash;
@@ -427,6 +428,7 @@ void draw_canvas(BoardState& b, const BoardInputs& in, const CanvasInputs& cin, 
   // The newest gesture of the camera eases the board to its target.
   const double now_s = f.time();
   draw.steer = cin.steer;
+  draw.ask_scroll = [&b](std::size_t page) { scroll_to_page(b, page); };
   // The page tools and inputs read and write marks in the frame of the page as it is shown.
   const tools::view_frame::TurnScope view_turn(canvas::Rotation::from_degrees(b.crop.rotation_degrees));
   const std::optional<float> clearance_before = b.canvas.clearance;

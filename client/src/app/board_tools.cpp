@@ -42,6 +42,24 @@ OwnedState<BoardState> board::make_state() { return OwnedState<BoardState>(new B
 
 void reset_tools(BoardState& board) { board.tools = std::make_unique<BoardTools>(); }
 
+void scroll_to_page(BoardState& board, std::size_t page, bool unless_pending) {
+  if (unless_pending && board.canvas.scroll_request) return;
+  board.canvas.scroll_request = page;
+  ++board.page_scrolls_asked;
+}
+
+bool scroll_by_spread(BoardState& board, bool forward) {
+  const std::size_t pages = board.pages.page_count();
+  if (pages == 0) return false;
+  scroll_to_page(board, canvas::spread_step(board.canvas.current_page, forward, pages, board.view.mode, board.view.cover));
+  return true;
+}
+
+void turn_to_page(BoardState& board, std::size_t page) {
+  board.canvas.current_page = page;
+  scroll_to_page(board, page);
+}
+
 void release_document(BoardState& board, bool gone) {
   if (!board.tools) return;
   if (gone && board.tools->hits) board.tools->hits->document_gone();

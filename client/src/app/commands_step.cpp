@@ -88,11 +88,7 @@ bool needs_board(Command c) {
 }
 
 void turn_page(PdfViewerApp& app, platform::shell::Frame& f, bool forward) {
-  BoardState& b = *app.board;
-  const std::size_t pages = b.pages.page_count();
-  if (pages == 0) return;
-  b.canvas.scroll_request = canvas::spread_step(b.canvas.current_page, forward, pages, b.view.mode, b.view.cover);
-  f.request_repaint();
+  if (scroll_by_spread(*app.board, forward)) f.request_repaint();
 }
 
 void document_changed(PdfViewerApp& app, platform::shell::Frame& f) {
@@ -149,7 +145,7 @@ bool carry_out_asked_one(PdfViewerApp& app, const Queued& q) {
       return true;
     case Command::ScrollToPage:
       if (const auto* p = std::get_if<PageIndex>(&q.payload); p && app.board)
-        app.board->canvas.scroll_request = p->page;
+        scroll_to_page(*app.board, p->page);
       return true;
     case Command::JoinRoom:
       if (text) rooms::begin_join(app, text->text);
@@ -419,9 +415,11 @@ void take_tool_keys(PdfViewerApp& app, ImGuiContext* imgui, const std::vector<Ke
 
 }  // namespace
 
-void take_keys(PdfViewerApp& app, ImGuiContext* imgui, platform::shell::RawInput& input, std::vector<KeyEvent>& keys) {
+void take_keys(PdfViewerApp& app, ImGuiContext* imgui, std::vector<KeyEvent>& keys) {
   if (!app.commands) return;
   Commands& queue = *app.commands;
+  // The notation toolbar reads every press of the frame, those the table takes among them.
+  const std::vector<KeyEvent> frame_keys = keys;
   read_keys(keys, key_gate(app, imgui), queue);
   if (!app.chrome) return;
   take_tool_keys(app, imgui, keys, queue);
@@ -430,17 +428,15 @@ void take_keys(PdfViewerApp& app, ImGuiContext* imgui, platform::shell::RawInput
   if (menu_open) escape_taken(queue);
   // The notation toolbar's keys: Escape gives back the tool kept for an armed mark (and then puts
   // nothing away), the digits pick the bar's marks.
-  chrome::ShellChords chords = chrome::chord_input_from(input, app.text_entry_active(imgui));
+  chrome::ChordInput chords = chrome::chord_input_from(frame_keys, app.text_entry_active(imgui));
   if (menu_open)
-    for (std::size_t i = chords.input.presses.size(); i-- > 0;)
-      if (chords.input.presses[i].key == chrome::keys::Escape)
-        chords.input.presses.erase(chords.input.presses.begin() + static_cast<std::ptrdiff_t>(i));
-  if (chords.input.presses.empty()) return;
+    std::erase_if(chords.presses, [](const chrome::KeyPress& p) { return p.key == platform::shell::Key::Escape; });
+  if (chords.presses.empty()) return;
   chrome::ChromeState& s = *app.chrome;
   if (app.history) chrome::seed_notation_toolbar(s, app.history->config);
   const bool modal = app.modals && modals::any_open(app);
   const chrome::NotationKeys nk =
-      chrome::notation_toolbar_keys(chords.input, {modal, s.timeline_open, s.notation.shown, s.notation.armed_now()});
+      chrome::notation_toolbar_keys(chords, {modal, s.timeline_open, s.notation.shown, s.notation.armed_now()});
   s.notation_keys.give_back = s.notation_keys.give_back || nk.give_back;
   if (nk.digit) s.notation_keys.digit = nk.digit;
   if (nk.give_back) escape_taken(queue);

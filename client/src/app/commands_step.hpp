@@ -21,11 +21,11 @@ KeyGate key_gate(const PdfViewerApp& app, ImGuiContext* imgui);
 // What the tool keys' conditions read of the application (the board's tools, its pages and the
 // settings must exist).
 tools::tool_keys::Gate tool_key_gate(const PdfViewerApp& app, ImGuiContext* imgui);
-// Before the frame: the commands of this input's key presses `keys` are queued (the presses they
-// consume taken out of it), then those of the tool keys among the presses left, and the notation
-// toolbar's keys noted.
-void take_keys(PdfViewerApp& app, ImGuiContext* imgui, platform::shell::RawInput& input,
-               std::vector<platform::shell::KeyEvent>& keys);
+// Before the frame, the readers of this input's key events `keys` in their one order: the command
+// table queues its commands (the presses it takes go out of `keys`), the tool keys queue theirs
+// among the presses left, an open menu keeps Escape, and the notation toolbar's keys are noted
+// from all the frame's presses. What is left stays for the board's pedal and then its key scroll.
+void take_keys(PdfViewerApp& app, ImGuiContext* imgui, std::vector<platform::shell::KeyEvent>& keys);
 // What a module asked of the others while it ran (a toast, a score to open, a room to join), queued
 // from position `from` on, carried out at once and in order, so that it lands in the frame that
 // asked; the other commands queued there wait for the commands step.

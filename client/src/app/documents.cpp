@@ -65,7 +65,7 @@ void begin_pages(PdfViewerApp& app) {
   canvas::reset_page_load(b.pages, *b.textures);
   b.canvas = canvas::BoardDrawState{};
   // The board window keeps its scroll from the score shown before; a new score starts at its top.
-  b.canvas.scroll_request = 0;
+  scroll_to_page(b, 0);
   reset_tools(b);
   if (!app.document->pdf_bytes) return;
   platform::shell::RepaintHandle wake = app.repaint;

@@ -310,8 +310,7 @@ bool frame(PdfViewerApp& app) {
       // The page of the notes sounding stays in view.
       if (a.passage && !a.player->is_paused() && sa::active_playback_bounds(*a.passage, a.player->elapsed_secs()) &&
           app.board->canvas.current_page != a.passage->page) {
-        app.board->canvas.current_page = a.passage->page;
-        app.board->canvas.scroll_request = a.passage->page;
+        turn_to_page(*app.board, a.passage->page);
       }
     }
   }

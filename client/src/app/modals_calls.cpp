@@ -198,8 +198,7 @@ bar_fixer::BarFixerCalls bar_fixer_calls(PdfViewerApp& app) {
   };
   c.put_tool_in_hand = [&app](tools::ToolType tool) { put_tool_in_hand(app, tool); };
   c.show_page = [&app](std::size_t page) {
-    app.board->canvas.scroll_request = page;
-    app.board->canvas.current_page = page;
+    app::turn_to_page(*app.board, page);
   };
   c.toast = [&app](std::string text) { show_toast(*app.board, std::move(text)); };
   return c;

@@ -96,7 +96,7 @@ void ask_pen_repaint(PdfViewerApp& app) { app.overlays->pen_repaint = true; }
 void jump_to_comment(PdfViewerApp& app, std::uint16_t page, float x, float y) {
   if (page >= app.board->pages.page_count()) return;
   app::speed_trap::note_jump(app);
-  app.board->canvas.scroll_request = page;
+  app::scroll_to_page(*app.board, page);
   state(app).comment_flash = PendingCommentFlash{page, x, y};
 }
 

@@ -67,9 +67,7 @@ void finish_splice(PdfViewerApp& app, std::vector<std::uint8_t> merged, std::uin
   });
   // The reload starts the board afresh; new pages before the first move the page in view down
   // with its music.
-  auto& canvas = app.board->canvas;
-  canvas.current_page = at_bottom ? in_view : in_view + static_cast<std::size_t>(added);
-  canvas.scroll_request = canvas.current_page;
+  turn_to_page(*app.board, at_bottom ? in_view : in_view + static_cast<std::size_t>(added));
 }
 
 }  // namespace
@@ -86,8 +84,7 @@ void follow_page_shift(PdfViewerApp& app, bool first) {
       sidecar::pages::read_page_shift(*app.annotations->doc), first, p.last_seen_shift, canvas.current_page);
   p.last_seen_shift = a.last_seen;
   if (!a.scroll) return;
-  canvas.current_page = a.current_page;
-  canvas.scroll_request = a.current_page;
+  turn_to_page(*app.board, a.current_page);
 }
 
 namespace {

@@ -292,10 +292,7 @@ bool jump_score_to_beginning(PdfViewerApp& app) {
   if (was_paused) s.run->player->pause();
   const std::size_t page = s.run->playback.points.empty() ? 0 : s.run->playback.points.front().page;
   s.follow = page;
-  if (app.board) {
-    app.board->canvas.current_page = page;
-    app.board->canvas.scroll_request = page;
-  }
+  if (app.board) turn_to_page(*app.board, page);
   return true;
 }
 
@@ -533,10 +530,7 @@ void frame_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   if (!s.run->player->is_paused() && !s.drag) {
     if (const auto point = score_playback_point(app); point && s.follow != point->page) {
       s.follow = point->page;
-      if (app.board && app.board->canvas.current_page != point->page) {
-        app.board->canvas.current_page = point->page;
-        app.board->canvas.scroll_request = point->page;
-      }
+      if (app.board && app.board->canvas.current_page != point->page) turn_to_page(*app.board, point->page);
     }
     f.request_repaint_after(std::chrono::milliseconds(50));
   }

@@ -15,6 +15,11 @@ namespace client::canvas {
 
 namespace {
 
+void ask_scroll(BoardDrawState& state, const BoardDrawInput& in, std::size_t page) {
+  if (in.ask_scroll) in.ask_scroll(page);
+  else state.scroll_request = page;
+}
+
 ImVec2 im(Vec2 v) { return {v.x, v.y}; }
 ImU32 im_color(theme::Color32 c) { return IM_COL32(c.r, c.g, c.b, c.a); }
 
@@ -159,7 +164,7 @@ void render_part_view(ImDrawList* dl, BoardDrawState& state, const BoardDrawInpu
   by += key_scroll(in, ImGui::GetScrollY() + by, layout.height, visible.height(), drawn);
   // The part view goes to the current match's page; its bands are not centred on a match.
   if (in.search_jump && in.search != nullptr && in.search_current < in.search->size()) {
-    state.scroll_request = (*in.search)[in.search_current].page;
+    ask_scroll(state, in, (*in.search)[in.search_current].page);
     drawn.search_jumped = true;
   }
   if (state.scroll_request) {
@@ -200,7 +205,7 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
   }
   // A change of zoom keeps the current page where it stands.
   if (state.laid_out_zoom && *state.laid_out_zoom != in.zoom && !state.scroll_request)
-    state.scroll_request = state.current_page;
+    ask_scroll(state, in, state.current_page);
   state.laid_out_zoom = in.zoom;
 
   const bool open = ImGui::Begin("##board", nullptr, flags);
@@ -253,7 +258,7 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
         jump_page = (*in.search)[in.search_current].page;
       if (jump_page && !state.scroll_request && *jump_page < layout.page_rects.size()) {
         const Rect& r = layout.page_rects[*jump_page];
-        if (r.max.y <= visible.min.y || r.min.y >= visible.max.y) state.scroll_request = *jump_page;
+        if (r.max.y <= visible.min.y || r.min.y >= visible.max.y) ask_scroll(state, in, *jump_page);
       }
 
       BoardFrameInput frame_in;

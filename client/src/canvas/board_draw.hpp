@@ -118,6 +118,10 @@ struct BoardDrawInput {
   std::function<std::optional<float>(std::span<const float> page_tops, float visible_top, float offset,
                                      float viewport_height, float content_height)>
       steer;
+  // The scrolls to a page the board asks for itself (to the search's match, to the current page
+  // across a change of zoom) go the application's one road, which sets `scroll_request` of the
+  // state drawn; without it the board sets the request itself.
+  std::function<void(std::size_t page)> ask_scroll;
 };
 
 // What one frame drew, for the rest of the frame and for tests.

@@ -3,16 +3,18 @@
 namespace client::chrome {
 
 NotationKeys notation_toolbar_keys(ChordInput& in, const NotationKeyContext& ctx) {
+  using ShellKey = platform::shell::Key;
   NotationKeys out;
   if (ctx.modal || ctx.timeline_open || in.text_focus) return out;
   for (KeyPress& p : in.presses) {
     if (p.consumed) continue;
-    if (p.key == keys::Escape && ctx.armed && !out.give_back) {
+    if (p.key == ShellKey::Escape && ctx.armed && !out.give_back) {
       p.consumed = true;
       out.give_back = true;
-    } else if (p.key >= keys::One && p.key <= keys::Nine && p.mods == 0 && ctx.toolbar_shown) {
+    } else if (p.key >= ShellKey::Num1 && p.key <= ShellKey::Num9 && p.mods == platform::shell::Modifiers{} &&
+               ctx.toolbar_shown) {
       p.consumed = true;
-      out.digit = static_cast<std::size_t>(p.key - keys::Zero);
+      out.digit = static_cast<std::size_t>(static_cast<int>(p.key) - static_cast<int>(ShellKey::Num0));
     }
   }
   return out;

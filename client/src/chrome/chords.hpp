@@ -1,29 +1,17 @@
 #pragma once
-// The notation toolbar's keys over the window's key presses of a frame, numbered as the window
-// library numbers them; a press a key takes is marked consumed.
-#include <cstdint>
+// The notation toolbar's keys over the window's key presses of a frame, named as the window shell
+// names every key; a press a key takes is marked consumed.
 #include <cstddef>
 #include <optional>
 #include <vector>
 
+#include "platform/src/shell/input.hpp"
+
 namespace client::chrome {
 
-// Key codes as the window library numbers them (printable keys are their ASCII upper case).
-namespace keys {
-inline constexpr int Space = 32, Comma = 44, Minus = 45, Zero = 48, One = 49, Two = 50, Nine = 57, Equal = 61;
-inline constexpr int A = 65;
-constexpr int letter(char c) { return A + (c - 'A'); }
-inline constexpr int Escape = 256, Right = 262, Left = 263, F11 = 300, KeypadSubtract = 333, KeypadAdd = 334;
-}  // namespace keys
-
-// Modifier bits as the window library reports them.
-namespace mods {
-inline constexpr uint8_t Shift = 0x1, Ctrl = 0x2, Alt = 0x4, Super = 0x8;
-}
-
 struct KeyPress {
-  int key = 0;
-  uint8_t mods = 0;
+  platform::shell::Key key{};
+  platform::shell::Modifiers mods;
   bool consumed = false;
 };
 
