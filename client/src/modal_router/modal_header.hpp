@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "client/src/theme/tokens.hpp"
+#include "client/src/widgets/controls.hpp"
 
 namespace client::modal_router {
 
@@ -19,5 +20,13 @@ inline constexpr std::size_t kSurfaceTextEntries[] = {kHeadlineText, kBodyText, 
 
 // True in the frame in which the close button was clicked; changes nothing itself.
 bool modal_header(std::string_view title);
+
+// A button of a dialog's answer row, drawn: where it stands goes to `drawn`, and `when_clicked`
+// to `answer` in the frame it is clicked.
+template <class Answer>
+void answer_button(const theme::Response& button, theme::Rect& drawn, Answer& answer, Answer when_clicked) {
+  drawn = button.rect;
+  if (button.clicked) answer = when_clicked;
+}
 
 }  // namespace client::modal_router

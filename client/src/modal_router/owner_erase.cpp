@@ -31,13 +31,9 @@ OwnerEraseAnswer render_owner_erase(std::string_view title, bool& remember, Owne
   ImGui::Dummy({0, 8});
   drawn.remember = theme::fancy_checkbox(remember, {kOwnerEraseRemember, 13, palette_entry(tk, kBodyText)}).rect;
   ImGui::Dummy({0, 10});
-  const auto cancel = theme::secondary_compact("Cancel");
-  drawn.cancel = cancel.rect;
-  if (cancel.clicked) answer = OwnerEraseAnswer::Cancel;
+  answer_button(theme::secondary_compact("Cancel"), drawn.cancel, answer, OwnerEraseAnswer::Cancel);
   ImGui::SameLine();
-  const auto erase = theme::primary_small("Erase");
-  drawn.erase = erase.rect;
-  if (erase.clicked) answer = OwnerEraseAnswer::Erase;
+  answer_button(theme::primary_small("Erase"), drawn.erase, answer, OwnerEraseAnswer::Erase);
   drawn.window = theme::current_window_rect();
   theme::end_modal();
   if (layout) *layout = drawn;

@@ -25,26 +25,19 @@ UnsavedMarksAnswer render_unsaved_marks(std::string_view reason, bool quitting, 
   const float inner = kWidth - f.margin_left - f.margin_right;
   if (modal_header("Your marks are not saved")) answer = UnsavedMarksAnswer::Stay;
   ImGui::Dummy({0, 8});
-  const std::string text =
-      fmt::format("The marks made since the last save could not be written: {} {}", reason,
-                  quitting ? "Quitting now loses them." : "Closing the score now loses them.");
+  const std::string text = fmt::format("The marks made since the last save could not be written: {} {}", reason,
+                                       quitting ? "Quitting now loses them." : "Closing the score now loses them.");
   theme::label({text.c_str(), 13, palette_entry(tk, 9)}, inner);
   ImGui::Dummy({0, 10});
-  const auto elsewhere = theme::primary_small("Save Elsewhere...");
-  drawn.save_elsewhere = elsewhere.rect;
-  if (elsewhere.clicked) answer = UnsavedMarksAnswer::SaveElsewhere;
+  answer_button(theme::primary_small("Save Elsewhere..."), drawn.save_elsewhere, answer,
+                UnsavedMarksAnswer::SaveElsewhere);
   ImGui::SameLine();
-  const auto again = theme::secondary_compact("Try Again");
-  drawn.try_again = again.rect;
-  if (again.clicked) answer = UnsavedMarksAnswer::TryAgain;
+  answer_button(theme::secondary_compact("Try Again"), drawn.try_again, answer, UnsavedMarksAnswer::TryAgain);
   ImGui::SameLine();
-  const auto discard = theme::secondary_compact(quitting ? "Quit Without Saving" : "Close Without Saving");
-  drawn.discard = discard.rect;
-  if (discard.clicked) answer = UnsavedMarksAnswer::Discard;
+  answer_button(theme::secondary_compact(quitting ? "Quit Without Saving" : "Close Without Saving"), drawn.discard,
+                answer, UnsavedMarksAnswer::Discard);
   ImGui::SameLine();
-  const auto stay = theme::secondary_compact("Cancel");
-  drawn.stay = stay.rect;
-  if (stay.clicked) answer = UnsavedMarksAnswer::Stay;
+  answer_button(theme::secondary_compact("Cancel"), drawn.stay, answer, UnsavedMarksAnswer::Stay);
   drawn.window = theme::current_window_rect();
   theme::end_modal();
   if (layout) *layout = drawn;
