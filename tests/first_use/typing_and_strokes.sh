@@ -198,22 +198,28 @@ xdotool("mousemove", 400, 450)
 time.sleep(0.3)
 xdotool("key", "p")
 time.sleep(1.0)
-# The page is scrolled up until its top lies under the bars.
-for _ in range(3):
+# The page is scrolled up until its top lies under the bars: a wheel step at a time, looked at
+# once the scroll has eased out, as a busy machine draws the easing in fewer frames.
+for steps in range(1, 9):
+    xdotool("mousemove", 400, 450)
+    time.sleep(0.2)
     xdotool("click", "5")
-    time.sleep(0.3)
-time.sleep(1.0)
-xdotool("mousemove", 1200, 700)
-time.sleep(0.6)
-before = shot("before_stroke")
-tip = bar_of(before, TIP_FILL, 300)
-if tip is None:
-    print("[FAIL] no tip bar on the screen")
-    sys.exit(1)
-left, top, right, bottom = tip
-x0, y0 = (left + right) // 2, top  # the bar's top margin (its first filled row), above its text: no control there
-if grey(before, x0, bottom + 6) < 250:
-    print(f"[FAIL] the page does not lie under the tip bar at ({x0}, {bottom + 6})")
+    time.sleep(0.6 if steps > 2 else 0.3)
+    if steps < 3:
+        continue
+    xdotool("mousemove", 1200, 700)
+    time.sleep(0.6)
+    before = shot("before_stroke")
+    tip = bar_of(before, TIP_FILL, 300)
+    if tip is None:
+        print("[FAIL] no tip bar on the screen")
+        sys.exit(1)
+    left, top, right, bottom = tip
+    x0, y0 = (left + right) // 2, top  # the bar's top margin (its first filled row), above its text: no control there
+    if grey(before, x0, bottom + 6) >= 250:
+        break
+else:
+    print(f"[FAIL] the page does not lie under the tip bar at ({x0}, {bottom + 6}) after {steps} wheel steps")
     sys.exit(1)
 xdotool("mousemove", x0, y0)
 time.sleep(0.3)
