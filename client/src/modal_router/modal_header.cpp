@@ -32,4 +32,14 @@ bool modal_header(std::string_view title) {
   return theme::icon_button_sized(theme::icon_close, palette_entry(tk, kBodyText), 34).clicked;
 }
 
+std::optional<float> begin_fitted_modal(const char* id, float width) {
+  const bool open = theme::begin_modal(id, {width, 0});
+  if (!open) {
+    theme::end_modal();
+    return std::nullopt;
+  }
+  const theme::WindowFrame f = theme::modal_frame_for(theme::active_theme());
+  return width - f.margin_left - f.margin_right;
+}
+
 }  // namespace client::modal_router

@@ -2,6 +2,7 @@
 // The header row of a modal window whose title bar is off: the title in the serif face at the
 // left and a close button at the right edge.
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 #include "client/src/theme/tokens.hpp"
@@ -20,6 +21,10 @@ inline constexpr std::size_t kSurfaceTextEntries[] = {kHeadlineText, kBodyText, 
 
 // True in the frame in which the close button was clicked; changes nothing itself.
 bool modal_header(std::string_view title);
+
+// Opens the modal window `id`, `width` wide and as tall as what it holds: the width inside its
+// margins, or none when the window is not shown (then it is already ended).
+std::optional<float> begin_fitted_modal(const char* id, float width);
 
 // A button of a dialog's answer row, drawn: where it stands goes to `drawn`, and `when_clicked`
 // to `answer` in the frame it is clicked.

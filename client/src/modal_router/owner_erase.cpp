@@ -15,19 +15,14 @@ OwnerEraseAnswer render_owner_erase(std::string_view title, bool& remember, Owne
   OwnerEraseLayout drawn;
   // The window shows its title; the toolkit knows it by the part after "###", so its shield is
   // "owner_erase_shield".
-  const bool open = theme::begin_modal(kOwnerEraseWindowId, {kWidth, 0});
-  const theme::WindowFrame f = theme::modal_frame_for(theme::active_theme());
-  if (!open) {
-    theme::end_modal();
-    return answer;
-  }
+  const std::optional<float> inner = begin_fitted_modal(kOwnerEraseWindowId, kWidth);
+  if (!inner) return answer;
   const theme::Tokens tk = theme::tokens();
-  const float inner = kWidth - f.margin_left - f.margin_right;
   if (modal_header(title)) answer = OwnerEraseAnswer::Cancel;
   ImGui::Dummy({0, 8});
   theme::label({"These marks were made by other people in the room. Erasing them removes them for everyone.", 13,
                 palette_entry(tk, kBodyText)},
-               inner);
+               *inner);
   ImGui::Dummy({0, 8});
   drawn.remember = theme::fancy_checkbox(remember, {kOwnerEraseRemember, 13, palette_entry(tk, kBodyText)}).rect;
   ImGui::Dummy({0, 10});

@@ -15,19 +15,14 @@ UnsavedMarksAnswer render_unsaved_marks(std::string_view reason, bool quitting, 
   constexpr float kWidth = 440;
   UnsavedMarksAnswer answer = UnsavedMarksAnswer::None;
   UnsavedMarksLayout drawn;
-  const bool open = theme::begin_modal(kUnsavedMarksWindowId, {kWidth, 0});
-  const theme::WindowFrame f = theme::modal_frame_for(theme::active_theme());
-  if (!open) {
-    theme::end_modal();
-    return answer;
-  }
+  const std::optional<float> inner = begin_fitted_modal(kUnsavedMarksWindowId, kWidth);
+  if (!inner) return answer;
   const theme::Tokens tk = theme::tokens();
-  const float inner = kWidth - f.margin_left - f.margin_right;
   if (modal_header("Your marks are not saved")) answer = UnsavedMarksAnswer::Stay;
   ImGui::Dummy({0, 8});
   const std::string text = fmt::format("The marks made since the last save could not be written: {} {}", reason,
                                        quitting ? "Quitting now loses them." : "Closing the score now loses them.");
-  theme::label({text.c_str(), 13, palette_entry(tk, 9)}, inner);
+  theme::label({text.c_str(), 13, palette_entry(tk, kBodyText)}, *inner);
   ImGui::Dummy({0, 10});
   answer_button(theme::primary_small("Save Elsewhere..."), drawn.save_elsewhere, answer,
                 UnsavedMarksAnswer::SaveElsewhere);
