@@ -18,6 +18,7 @@
 #include "client/src/frame/frame_step.hpp"
 #include "client/src/app/mode.hpp"
 #include "client/src/app/services.hpp"
+#include "client/src/app/commands.hpp"
 #include "platform/src/shell/app.hpp"
 
 namespace client::tools {
@@ -80,10 +81,6 @@ extern template struct StateFree<ModalsState>;
 extern template struct StateFree<AudioTakesState>;
 extern template struct StateFree<overlays::OverlaysState>;
 extern template struct StateFree<library_window::LibraryWindowState>;
-
-namespace commands {
-struct Commands;
-}
 
 // The room connection's state, never empty (app/room_session_state.cpp).
 OwnedState<sync::RoomSession> make_room_session();

@@ -9,15 +9,13 @@
 #include "client/src/document_actions/library_glue.hpp"
 #include "client/src/document_actions/setlist_controls.hpp"
 #include "client/src/frame/frame_step.hpp"
+#include "client/src/app/commands.hpp"
 
 namespace client::library {
 class LibraryManager;
 }
 namespace platform::shell {
 struct RawInput;
-}
-namespace client::app::commands {
-enum class Command : std::uint8_t;
 }
 
 namespace client::library_window {

@@ -21,7 +21,7 @@ class Frame;
 struct RawInput;
 }
 
-namespace client::app::commands {
+namespace client::frame::commands {
 enum class Command : std::uint8_t;
 struct Commands;
 }
@@ -35,7 +35,7 @@ extern template struct StateFree<library_window::LibraryWindowState>;
 
 namespace client::library_window {
 
-namespace commands = app::commands;
+namespace commands = frame::commands;
 using app::OwnedState;
 
 // Every call of the window works on its own state `w`, reads the rest of the application in `in`,

@@ -18,13 +18,13 @@ namespace client::library_window {
 struct LibraryInputs;
 struct LibraryWindowState;
 }
-namespace client::app::commands {
+namespace client::frame::commands {
 struct Commands;
 }
 
 namespace client::library_window {
 
-namespace commands = app::commands;
+namespace commands = frame::commands;
 
 using commands::Commands;
 
