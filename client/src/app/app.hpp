@@ -19,6 +19,7 @@
 #include "client/src/app/mode.hpp"
 #include "client/src/app/services.hpp"
 #include "client/src/app/commands.hpp"
+#include "client/src/frame/registry.hpp"
 #include "platform/src/shell/app.hpp"
 
 namespace client::tools {
@@ -207,6 +208,10 @@ class PdfViewerApp : public platform::shell::App {
   bool sandboxed = false;
   // The handle through which workers ask for a frame; empty in objects built without a window.
   platform::shell::RepaintHandle repaint;
+  // The frame's step slots as the features filled them at construction, and their steps in the
+  // order app/steps.cpp lists the slots.
+  frame::Registry frame_slots;
+  frame::Schedule frame_schedule;
 
   // The real program: the current user's settings, the documents queued by other starts, then
   // the command-line arguments (without the program's name), else the most recent history item.

@@ -19,6 +19,7 @@ struct RawInput;
 }
 
 namespace client::library_window {
+struct Deps;
 struct LibraryInputs;
 }
 namespace client::app {}
@@ -44,7 +45,7 @@ void press_setlist(PdfViewerApp& app, const document_actions::SetlistPresses& pr
 void carry_out_command(PdfViewerApp& app, commands::Command c);
 // What a library screen asked for.
 void carry_out(PdfViewerApp& app, const document_actions::LibraryAction& action);
-// Frame step of the library window.
-void step(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+// What the library window's frame step is bound to at install (app/steps.cpp).
+library_window::Deps deps(PdfViewerApp& app);
 
 }  // namespace client::app::library_calls

@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/src/app/app.hpp"
+#include "client/src/app/board_step.hpp"
+#include "client/src/app/library_window_calls.hpp"
+#include "client/src/app/window.hpp"
+#include "client/src/crash/consent_step.hpp"
+#include "client/src/frame/registry.hpp"
+#include "client/src/library_window/library_window.hpp"
+
+namespace client::app {
+namespace {
+
+// The application's own object: every slot of the one ordered list is filled once, and the frame
+// runs the slots' steps in that order.
+TEST(AppFrameSlots, EveryListedSlotIsFilledOnceAndRunsInTheListedOrder) {
+  const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
+  const std::vector<std::string> listed = frame_step_names();
+  ASSERT_FALSE(listed.empty());
+  EXPECT_TRUE(app->frame_schedule.whole()) << app->frame_schedule.faults();
+  EXPECT_EQ(app->frame_schedule.names, listed);
+  EXPECT_EQ(app->frame_schedule.steps.size(), listed.size());
+  for (const std::string& slot : listed) {
+    SCOPED_TRACE(slot);
+    EXPECT_EQ(app->frame_slots.fillings(slot), 1u);
+  }
+  EXPECT_EQ(app->frame_slots.filled().size(), listed.size());
+}
+
+// The features that install themselves fill their own slots from their state and what they are
+// handed, and the application's list names each of them.
+TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
+  const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
+  struct Row {
+    const char* feature;
+    std::function<void(frame::Registry&)> install;
+    std::vector<std::string> slots;
+  };
+  const Row rows[] = {
+      {"crash reports", [](frame::Registry& r) { crash::install({.stored_consent = [] { return std::optional<bool>(); }}, r); },
+       {"crash-report consent"}},
+      {"score library", [&](frame::Registry& r) { library_window::install(*app->library, library_calls::deps(*app), r); },
+       {"score library"}},
+      {"window", [&](frame::Registry& r) { window::install(*app->window, {}, r); }, {"title", "bring to front"}},
+  };
+  const std::vector<std::string> listed = frame_step_names();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.feature);
+    frame::Registry own;
+    row.install(own);
+    EXPECT_EQ(own.filled(), row.slots);
+    for (const std::string& slot : row.slots) {
+      EXPECT_NE(std::find(listed.begin(), listed.end(), slot), listed.end());
+      EXPECT_EQ(app->frame_slots.fillings(slot), 1u);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace client::app
