@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "client/src/app/app.hpp"
@@ -24,11 +28,10 @@ TEST(AppFrameSlots, EveryListedSlotIsFilledOnceAndRunsInTheListedOrder) {
   EXPECT_TRUE(app->frame_schedule.whole()) << app->frame_schedule.faults();
   EXPECT_EQ(app->frame_schedule.names, listed);
   EXPECT_EQ(app->frame_schedule.steps.size(), listed.size());
-  for (const std::string& slot : listed) {
-    SCOPED_TRACE(slot);
-    EXPECT_EQ(app->frame_slots.fillings(slot), 1u);
-  }
-  EXPECT_EQ(app->frame_slots.filled().size(), listed.size());
+  EXPECT_TRUE(app->frame_schedule.unfilled.empty());
+  EXPECT_TRUE(app->frame_schedule.unlisted.empty());
+  EXPECT_TRUE(app->frame_schedule.filled_twice.empty());
+  EXPECT_TRUE(app->frame_schedule.handled_twice.empty());
 }
 
 // The features that install themselves fill their own slots from their state and what they are
@@ -39,12 +42,15 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
     const char* feature;
     std::function<void(frame::Registry&)> install;
     std::vector<std::string> slots;
+    std::vector<frame::commands::Command> handles = {};
   };
   const Row rows[] = {
       {"crash reports", [](frame::Registry& r) { crash::install({.stored_consent = [] { return std::optional<bool>(); }}, r); },
        {"crash-report consent"}},
       {"score library", [&](frame::Registry& r) { library_window::install(*app->library, library_calls::deps(*app), r); },
-       {"score library"}},
+       {"score library"},
+       {frame::commands::Command::ImportForscore, frame::commands::Command::ExportLibrary,
+        frame::commands::Command::ImportLibrary, frame::commands::Command::ShowLibrary}},
       {"window", [&](frame::Registry& r) { window::install(*app->window, {}, r); }, {"title", "bring to front"}},
   };
   const std::vector<std::string> listed = frame_step_names();
@@ -52,10 +58,16 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
     SCOPED_TRACE(row.feature);
     frame::Registry own;
     row.install(own);
-    EXPECT_EQ(own.filled(), row.slots);
-    for (const std::string& slot : row.slots) {
-      EXPECT_NE(std::find(listed.begin(), listed.end(), slot), listed.end());
-      EXPECT_EQ(app->frame_slots.fillings(slot), 1u);
+    // Its own slots, each once, and no other.
+    std::vector<std::string_view> own_order(row.slots.begin(), row.slots.end());
+    const frame::Schedule mine = own.schedule(own_order);
+    EXPECT_TRUE(mine.whole()) << mine.faults();
+    EXPECT_EQ(mine.names, row.slots);
+    for (const std::string& slot : row.slots)
+      EXPECT_NE(std::find(listed.begin(), listed.end(), slot), listed.end()) << slot;
+    for (frame::commands::Command c : row.handles) {
+      EXPECT_NE(own.handler(c), nullptr) << static_cast<int>(c);
+      EXPECT_NE(app->frame_slots.handler(c), nullptr) << static_cast<int>(c);
     }
   }
 }

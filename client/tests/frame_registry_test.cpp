@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,8 +32,9 @@ TEST(FrameRegistry, ASlotRunsWhereItIsListedAndEveryMisfitIsNamed) {
     SCOPED_TRACE(c.what);
     Registry slots;
     std::vector<std::string> ran;
+    std::map<std::string, int> times;
     for (const std::string& name : c.filled) {
-      const std::string label = name + "#" + std::to_string(slots.fillings(name) + 1);
+      const std::string label = name + "#" + std::to_string(++times[name]);
       slots.fill(name, [&ran, label](platform::shell::Frame&) { ran.push_back(label); });
     }
     const Schedule s = slots.schedule(c.listed);
@@ -58,8 +60,26 @@ TEST(FrameRegistry, TheFaultsNameEachMisfitSlot) {
   EXPECT_EQ(s.faults(),
             "listed but never filled: \"title\"; filled but never listed: \"stray\"; "
             "filled more than once: \"pages\"");
-  EXPECT_EQ(slots.fillings("pages"), 2u);
-  EXPECT_EQ(slots.filled(), (std::vector<std::string>{"pages", "stray"}));
+  EXPECT_EQ(s.names, std::vector<std::string>{"pages"});
+}
+
+TEST(FrameRegistry, ACommandKeepsTheFirstHandlerHandedInAndASecondIsAFault) {
+  Registry slots;
+  std::vector<int> ran;
+  slots.handle(commands::Command::ShowLibrary, [&ran](const commands::Queued&, platform::shell::Frame&) { ran.push_back(1); });
+  EXPECT_TRUE(slots.schedule({}).whole());
+  slots.handle(commands::Command::ShowLibrary, [&ran](const commands::Queued&, platform::shell::Frame&) { ran.push_back(2); });
+  EXPECT_EQ(slots.handler(commands::Command::Quit), nullptr);
+  const Handler* h = slots.handler(commands::Command::ShowLibrary);
+  ASSERT_NE(h, nullptr);
+  platform::shell::FrameRequests requests;
+  platform::shell::Frame f(nullptr, nullptr, {}, {}, {}, requests);
+  (*h)(commands::Queued{commands::Command::ShowLibrary}, f);
+  EXPECT_EQ(ran, std::vector<int>{1});
+  const Schedule s = slots.schedule({});
+  EXPECT_EQ(s.handled_twice, std::vector<commands::Command>{commands::Command::ShowLibrary});
+  EXPECT_FALSE(s.whole());
+  EXPECT_NE(s.faults().find("commands handled more than once"), std::string::npos);
 }
 
 }  // namespace

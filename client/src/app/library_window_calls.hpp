@@ -40,9 +40,6 @@ void note_annotations_saved(PdfViewerApp& app, const std::filesystem::path& side
 // The playing setlist's controls, and this frame's presses of them.
 std::optional<document_actions::SetlistControls> setlist_controls(PdfViewerApp& app);
 void press_setlist(PdfViewerApp& app, const document_actions::SetlistPresses& presses);
-// The library's commands: importing a forScore collection, exporting and importing the library,
-// and bringing it into view.
-void carry_out_command(PdfViewerApp& app, commands::Command c);
 // What a library screen asked for.
 void carry_out(PdfViewerApp& app, const document_actions::LibraryAction& action);
 // What the library window's frame step is bound to at install (app/steps.cpp).

@@ -365,12 +365,6 @@ void press_setlist(PdfViewerApp& app, const da::SetlistPresses& presses) {
   });
 }
 
-void carry_out_command(PdfViewerApp& app, commands::Command c) {
-  with_library(app, [&](LibraryWindowState& w, const LibraryInputs& in, commands::Commands& out) {
-    library_window::carry_out_command(w, in, out, c);
-  });
-}
-
 void carry_out(PdfViewerApp& app, const da::LibraryAction& action) {
   with_library(app, [&](LibraryWindowState& w, const LibraryInputs& in, commands::Commands& out) {
     library_window::carry_out(w, in, out, action);

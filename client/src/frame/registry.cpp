@@ -1,6 +1,7 @@
 #include "client/src/frame/registry.hpp"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 namespace client::frame {
@@ -31,6 +32,11 @@ std::string Schedule::faults() const {
   add("listed but never filled: ", unfilled);
   add("filled but never listed: ", unlisted);
   add("filled more than once: ", filled_twice);
+  if (!handled_twice.empty()) {
+    std::vector<std::string> numbers;
+    for (commands::Command c : handled_twice) numbers.push_back(std::to_string(static_cast<int>(c)));
+    add("commands handled more than once: ", numbers);
+  }
   return out;
 }
 
@@ -41,19 +47,6 @@ void Registry::fill(std::string_view name, Step step) {
       return;
     }
   slots_.push_back({std::string(name), std::move(step), 1});
-}
-
-std::size_t Registry::fillings(std::string_view name) const {
-  for (const Slot& slot : slots_)
-    if (slot.name == name) return slot.fillings;
-  return 0;
-}
-
-std::vector<std::string> Registry::filled() const {
-  std::vector<std::string> out;
-  out.reserve(slots_.size());
-  for (const Slot& slot : slots_) out.push_back(slot.name);
-  return out;
 }
 
 Schedule Registry::schedule(std::span<const std::string_view> order) const {
@@ -75,7 +68,24 @@ Schedule Registry::schedule(std::span<const std::string_view> order) const {
     if (!listed[i]) out.unlisted.push_back(slots_[i].name);
     if (slots_[i].fillings > 1) out.filled_twice.push_back(slots_[i].name);
   }
+  for (const Handled& h : handlers_)
+    if (h.handlers > 1) out.handled_twice.push_back(h.command);
   return out;
+}
+
+void Registry::handle(commands::Command command, Handler handler) {
+  for (Handled& h : handlers_)
+    if (h.command == command) {
+      ++h.handlers;
+      return;
+    }
+  handlers_.push_back({command, std::move(handler), 1});
+}
+
+const Handler* Registry::handler(commands::Command command) const {
+  for (const Handled& h : handlers_)
+    if (h.command == command) return &h.handler;
+  return nullptr;
 }
 
 }  // namespace client::frame

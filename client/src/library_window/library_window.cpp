@@ -270,6 +270,13 @@ void install(LibraryWindowState& w, const Deps& deps, frame::Registry& slots) {
     step(w, deps.inputs(), *deps.queue, f);
     deps.carry_out_asked(from);
   });
+  for (commands::Command c : {commands::Command::ImportForscore, commands::Command::ExportLibrary,
+                              commands::Command::ImportLibrary, commands::Command::ShowLibrary})
+    slots.handle(c, [&w, deps](const commands::Queued& q, platform::shell::Frame&) {
+      const std::size_t from = deps.queue->queued.size();
+      carry_out_command(w, deps.inputs(), *deps.queue, q.command);
+      deps.carry_out_asked(from);
+    });
 }
 
 }  // namespace client::library_window

@@ -99,7 +99,8 @@ struct Deps {
   std::function<void(std::size_t from)> carry_out_asked;
 };
 
-// Fills the "score library" slot with the window's frame step.
+// Fills the "score library" slot with the window's frame step, and carries out the library's
+// commands (ImportForscore, ExportLibrary, ImportLibrary, ShowLibrary).
 void install(LibraryWindowState& w, const Deps& deps, frame::Registry& slots);
 
 }  // namespace client::library_window
