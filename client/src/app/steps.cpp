@@ -160,7 +160,7 @@ constexpr std::string_view kFrameSlots[] = {
 // The steps that still read the whole application object, each bound to it in its slot.
 struct AppStep {
   std::string_view slot;
-  FrameStep run;
+  void (*run)(PdfViewerApp& app, platform::shell::Frame& frame, AppServices& services);
 };
 constexpr AppStep kAppSteps[] = {
     {"handed-over documents", os_open::take_handed_over},
