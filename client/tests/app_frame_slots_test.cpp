@@ -15,6 +15,7 @@
 #include "client/src/crash/consent_step.hpp"
 #include "client/src/frame/registry.hpp"
 #include "client/src/library_window/library_window.hpp"
+#include "client/src/sync/room_edits_step.hpp"
 
 namespace client::app {
 namespace {
@@ -52,6 +53,7 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
        {frame::commands::Command::ImportForscore, frame::commands::Command::ExportLibrary,
         frame::commands::Command::ImportLibrary, frame::commands::Command::ShowLibrary}},
       {"window", [&](frame::Registry& r) { window::install(*app->window, {}, r); }, {"title", "bring to front"}},
+      {"room edits", [&](frame::Registry& r) { sync::install(*app->room, {}, r); }, {"room edits"}},
   };
   const std::vector<std::string> listed = frame_step_names();
   for (const Row& row : rows) {

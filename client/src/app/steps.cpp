@@ -58,6 +58,7 @@
 #include "client/src/history/history.hpp"
 #include "client/src/history/save_hold.hpp"
 #include "client/src/rooms/frame_writes.hpp"
+#include "client/src/sync/room_edits_step.hpp"
 #include "client/src/app/os_open_state.hpp"
 #include "client/src/app/annotation_document.hpp"
 #include "client/src/app/room_steps.hpp"
@@ -220,7 +221,6 @@ constexpr AppStep kAppSteps[] = {
     {"sign-out", account::finish_sign_out},
     {"frame epilogue", board_calls::epilogue},
     {"end of frame", board_calls::end_of_frame},
-    {"room edits", sync::send_frame_changes},
     {"woodwork", board_calls::paint_woodwork},
     {"test driver", test_driver::tick},
     {"full glyph set", board_calls::take_full_fonts},
@@ -402,6 +402,14 @@ void install_features(PdfViewerApp& app, frame::Registry& slots) {
                   }},
                  slots);
   library_window::install(*app.library, library_calls::deps(app), slots);
+  // After the board, the frame's own edits leave in one update.
+  sync::install(*app.room,
+                {.room_code = [&app]() -> const std::string* {
+                   const auto* room = std::get_if<mode::Room>(&app.mode);
+                   return room ? &room->code : nullptr;
+                 },
+                 .document = [&app]() -> platform::crdt::Doc& { return *app.annotations->doc; }},
+                slots);
   window::install(*app.window,
                   {.title = [&app] { return app.current_window_title(); },
                    .activate = [&app] { app.services.activation->activate(); }},
