@@ -10,6 +10,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_step.hpp"
+#include "client/src/app/canvas_state.hpp"
 #include "client/src/app/library_window_calls.hpp"
 #include "client/src/app/window.hpp"
 #include "client/src/crash/consent_step.hpp"
@@ -54,6 +55,8 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
         frame::commands::Command::ImportLibrary, frame::commands::Command::ShowLibrary}},
       {"window", [&](frame::Registry& r) { window::install(*app->window, {}, r); }, {"title", "bring to front"}},
       {"room edits", [&](frame::Registry& r) { sync::install(*app->room, {}, r); }, {"room edits"}},
+      {"others' viewports", [&](frame::Registry& r) { canvas::install(*app->presence, r); },
+       {"remote viewports", "presence repaint pacing"}},
   };
   const std::vector<std::string> listed = frame_step_names();
   for (const Row& row : rows) {

@@ -167,7 +167,6 @@ constexpr AppStep kAppSteps[] = {
     {"handed-over documents", os_open::take_handed_over},
     {"dropped files", os_open::take_dropped},
     {"document jobs", documents::poll},
-    {"remote viewports", canvas::expire_remote_viewports},
     {"account", account::account_step},
     {"invitations", rooms::poll_invitations},
     {"recent rooms", rooms::poll_recent_rooms},
@@ -176,7 +175,6 @@ constexpr AppStep kAppSteps[] = {
     {"join links", rooms::take_join_links},
     {"student answers", rooms::drain_students},
     {"room repaint pacing", rooms::pace_repaint},
-    {"presence repaint pacing", canvas::pace_presence_repaint},
     {"overlay clock", overlays::clock},
     {"network", sync::drain_network},
     {"presenter", rooms::follow_presenter},
@@ -402,6 +400,7 @@ void install_features(PdfViewerApp& app, frame::Registry& slots) {
                   }},
                  slots);
   library_window::install(*app.library, library_calls::deps(app), slots);
+  canvas::install(*app.presence, slots);
   // After the board, the frame's own edits leave in one update.
   sync::install(*app.room,
                 {.room_code = [&app]() -> const std::string* {
