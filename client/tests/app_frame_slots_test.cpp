@@ -47,15 +47,18 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
     std::vector<frame::commands::Command> handles = {};
   };
   const Row rows[] = {
-      {"crash reports", [](frame::Registry& r) { crash::install({.stored_consent = [] { return std::optional<bool>(); }}, r); },
+      {"crash reports",
+       [](frame::Registry& r) { crash::install({.stored_consent = [] { return std::optional<bool>(); }}, r); },
        {"crash-report consent"}},
-      {"score library", [&](frame::Registry& r) { library_window::install(*app->library, library_calls::deps(*app), r); },
+      {"score library",
+       [&](frame::Registry& r) { library_window::install(*app->library, library_calls::deps(*app), r); },
        {"score library"},
        {frame::commands::Command::ImportForscore, frame::commands::Command::ExportLibrary,
         frame::commands::Command::ImportLibrary, frame::commands::Command::ShowLibrary}},
       {"window", [&](frame::Registry& r) { window::install(*app->window, {}, r); }, {"title", "bring to front"}},
       {"room edits", [&](frame::Registry& r) { sync::install(*app->room, {}, r); }, {"room edits"}},
-      {"others' viewports", [&](frame::Registry& r) { canvas::install(*app->presence, r); },
+      {"others' viewports",
+       [&](frame::Registry& r) { canvas::install(*app->presence, r); },
        {"remote viewports", "presence repaint pacing"}},
   };
   const std::vector<std::string> listed = frame_step_names();

@@ -13,9 +13,9 @@ namespace {
 
 struct ScheduleCase {
   const char* what;
-  std::vector<std::string> filled;     // in the order the features fill them
+  std::vector<std::string> filled;  // in the order the features fill them
   std::vector<std::string_view> listed;
-  std::vector<std::string> ran;        // the steps that ran, in order: slot#filling
+  std::vector<std::string> ran;  // the steps that ran, in order: slot#filling
   std::vector<std::string> unfilled, unlisted, filled_twice;
 };
 
@@ -66,9 +66,11 @@ TEST(FrameRegistry, TheFaultsNameEachMisfitSlot) {
 TEST(FrameRegistry, ACommandKeepsTheFirstHandlerHandedInAndASecondIsAFault) {
   Registry slots;
   std::vector<int> ran;
-  slots.handle(commands::Command::ShowLibrary, [&ran](const commands::Queued&, platform::shell::Frame&) { ran.push_back(1); });
+  slots.handle(commands::Command::ShowLibrary,
+               [&ran](const commands::Queued&, platform::shell::Frame&) { ran.push_back(1); });
   EXPECT_TRUE(slots.schedule({}).whole());
-  slots.handle(commands::Command::ShowLibrary, [&ran](const commands::Queued&, platform::shell::Frame&) { ran.push_back(2); });
+  slots.handle(commands::Command::ShowLibrary,
+               [&ran](const commands::Queued&, platform::shell::Frame&) { ran.push_back(2); });
   EXPECT_EQ(slots.handler(commands::Command::Quit), nullptr);
   const Handler* h = slots.handler(commands::Command::ShowLibrary);
   ASSERT_NE(h, nullptr);

@@ -147,7 +147,7 @@ class PdfViewerApp : public platform::shell::App {
   // The room connection (client/src/sync/room_session.hpp), made and freed in
   // app/room_session_state.cpp.
   OwnedState<sync::RoomSession> room;
-  // The last used style of every tool (client/src/app/tool_styles.hpp).
+  // The last used style of every tool (client/src/tools/tool_styles.hpp).
   StatePtr<tools::ToolStyles> tool_styles;
   // Rails and toolbars (client/src/app/rails.hpp).
   StatePtr<ui::RailState> rails;
@@ -174,7 +174,7 @@ class PdfViewerApp : public platform::shell::App {
   // The menus' and chords' choices waiting to be carried out (client/src/app/menus.hpp).
   StatePtr<MenusState> menus;
   // The commands asked for since the last commands step, from the keys, the menus, the tool keys
-  // and the presenter's requests (client/src/app/commands.hpp).
+  // and the presenter's requests (client/src/frame/commands.hpp).
   StatePtr<commands::Commands> commands;
   // The account, its sign-in screen and settings window (client/src/app/account.hpp).
   StatePtr<AccountState> account;
@@ -184,9 +184,10 @@ class PdfViewerApp : public platform::shell::App {
   ModuleState<PagesState> adding_pages;
   // The recorder, the clip player and their windows (client/src/app/audio_step_state.hpp).
   OwnedState<AudioTakesState> audio_takes;
-  // What the board paints and shows over its pages (client/src/app/overlays_state.hpp).
+  // What the board paints and shows over its pages (client/src/overlays/overlays_state.hpp).
   OwnedState<overlays::OverlaysState> overlays;
-  // The score library, its window and its import and export dialogs (client/src/app/library_window_state.hpp).
+  // The score library, its window and its import and export dialogs
+  // (client/src/library_window/library_window_state.hpp).
   OwnedState<library_window::LibraryWindowState> library;
   // The board's timed features and the rehearsal timeline (client/src/app/ticks.hpp).
   ModuleState<TicksState> ticks;

@@ -449,7 +449,8 @@ PdfViewerApp::PdfViewerApp(AppServices s)
       score_play(score_playback::make_state()) {
   install_features(*this, frame_slots);
   frame_schedule = frame_slots.schedule(kFrameSlots);
-  if (!frame_schedule.whole()) throw std::logic_error("The frame's steps do not fit their list: " + frame_schedule.faults());
+  if (!frame_schedule.whole())
+    throw std::logic_error("The frame's steps do not fit their list: " + frame_schedule.faults());
 }
 
 // The application closes: the settings handed to the writer thread are in the file before the

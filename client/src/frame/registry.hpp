@@ -35,9 +35,7 @@ struct Schedule {
   std::vector<std::string> filled_twice;
   // Commands given a handler by more than one feature (the first one handed in stays).
   std::vector<commands::Command> handled_twice;
-  bool whole() const {
-    return unfilled.empty() && unlisted.empty() && filled_twice.empty() && handled_twice.empty();
-  }
+  bool whole() const { return unfilled.empty() && unlisted.empty() && filled_twice.empty() && handled_twice.empty(); }
   // The faults in one sentence ("listed but never filled: …; filled but never listed: …"),
   // empty when the schedule is whole.
   std::string faults() const;
