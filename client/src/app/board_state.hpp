@@ -107,6 +107,9 @@ struct BoardState {
 // scroll already asked in place (keeping the page in view across a change of layout must not
 // undo a turn asked in the same frame).
 void scroll_to_page(BoardState& board, std::size_t page, bool unless_pending = false);
+// The same road, the board gliding to the page over a short ease-out instead of jumping (the
+// camera's hands-free turns); any other request asked meanwhile replaces the glide.
+void glide_to_page(BoardState& board, std::size_t page);
 // Scrolls one page or spread on from the current page (back when not `forward`); false without pages.
 bool scroll_by_spread(BoardState& board, bool forward);
 // Makes `page` the current one and scrolls to it.

@@ -396,8 +396,8 @@ void draw_canvas(BoardState& b, const BoardInputs& in, const CanvasInputs& cin, 
     draw.search = &search->results;
     draw.search_current = search->current;
     draw.search_jump = search->jump;
-    draw.time_s = f.time();
   }
+  draw.time_s = f.time();
   // While the metronome plays, the edges of the board flash on its beats.
   b.glow_drawn.reset();
   if (cin.metronome_glow) {
@@ -434,7 +434,7 @@ void draw_canvas(BoardState& b, const BoardInputs& in, const CanvasInputs& cin, 
   const std::optional<float> clearance_before = b.canvas.clearance;
   b.drawn = canvas::render_board(f.imgui(), b.canvas, draw);
   if (b.drawn.key_scrolled) f.request_repaint();
-  if (cin.hands_free_scrolling && cin.hands_free_scrolling()) f.request_repaint();
+  if ((cin.hands_free_scrolling && cin.hands_free_scrolling()) || b.drawn.gliding) f.request_repaint();
   // The presenter's viewfinder box brightens with the board's speed and fades once it rests.
   if (cin.viewfinder_moved && !b.drawn.page_rects.empty()) {
     const theme::Vec2 at = canvas::board_position(b.canvas.viewport.value_or(theme::Rect{}).min, b.drawn.page_rects);

@@ -45,7 +45,13 @@ void reset_tools(BoardState& board) { board.tools = std::make_unique<BoardTools>
 void scroll_to_page(BoardState& board, std::size_t page, bool unless_pending) {
   if (unless_pending && board.canvas.scroll_request) return;
   board.canvas.scroll_request = page;
+  board.canvas.glide.reset();
   ++board.page_scrolls_asked;
+}
+
+void glide_to_page(BoardState& board, std::size_t page) {
+  scroll_to_page(board, page);
+  board.canvas.glide = canvas::BoardDrawState::Glide{page, std::nullopt, 0};
 }
 
 bool scroll_by_spread(BoardState& board, bool forward) {
