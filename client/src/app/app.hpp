@@ -16,7 +16,7 @@
 
 #include "base/src/result.hpp"
 #include "client/src/frame/frame_step.hpp"
-#include "client/src/app/mode.hpp"
+#include "client/src/model/app_mode.hpp"
 #include "client/src/app/services.hpp"
 #include "platform/src/shell/app.hpp"
 

@@ -12,7 +12,7 @@
 
 #include "base/src/shared_bytes.hpp"
 #include "client/src/api/room_records.hpp"
-#include "client/src/app/mode.hpp"
+#include "client/src/model/app_mode.hpp"
 #include "client/src/rooms/comments.hpp"
 #include "client/src/modal_router/router.hpp"
 #include "client/src/rooms/moderation_actions.hpp"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "client/src/frame/frame_step.hpp"
-#include "client/src/app/mode.hpp"
+#include "client/src/model/app_mode.hpp"
 
 struct ImGuiContext;
 
