@@ -132,18 +132,6 @@ app::OwnerEraseCalls owner_erase_calls(PdfViewerApp& app) {
   return c;
 }
 
-// What the bar fixer's card reads of the others, through `view` the read-only host.
-bar_fixer::BarFixerCardInputs card_inputs(PdfViewerApp& app, shared::bar_fixer::FixerHost& view) {
-  bar_fixer::BarFixerCardInputs in;
-  in.view = &view;
-  in.fonts = [&app]() -> const auto& { return bar_fixer::score_fonts_on(app, app.board->canvas.current_page); };
-  in.speed = app.history->config.audition_speed;
-  in.note_format = history::audition_note_format(*app.history);
-  in.patches = bar_fixer::bar_fix_patches(app);
-  in.scrolling = app.board->canvas.scroll_request.has_value();
-  return in;
-}
-
 // What the bar fixer's card and menu read of the others.
 bar_fixer::BarFixerDialogInputs bar_fixer_inputs(const PdfViewerApp& app) {
   bar_fixer::BarFixerDialogInputs in;
@@ -394,6 +382,18 @@ ModalsCalls calls(PdfViewerApp& app) {
 }
 
 }  // namespace
+
+// What the bar fixer's card reads of the others, through `view` the read-only host.
+bar_fixer::BarFixerCardInputs card_inputs(PdfViewerApp& app, shared::bar_fixer::FixerHost& view) {
+  bar_fixer::BarFixerCardInputs in;
+  in.view = &view;
+  in.fonts = [&app]() -> const auto& { return bar_fixer::score_fonts_on(app, app.board->canvas.current_page); };
+  in.speed = app.history->config.audition_speed;
+  in.note_format = history::audition_note_format(*app.history);
+  in.patches = bar_fixer::bar_fix_patches(app);
+  in.scrolling = app.board->canvas.scroll_request.has_value();
+  return in;
+}
 
 modal_router::OpenDialogs open_dialogs(const PdfViewerApp& app) { return open_dialogs(*app.modals, inputs(app)); }
 
