@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/hands_free.hpp"
 #include "client/src/app/preferences.hpp"
 #include "client/src/app/ticks.hpp"

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/library_window/library_window_state.hpp"
 #include "client/src/app/platform_services.hpp"
 #include "client/src/app/window.hpp"

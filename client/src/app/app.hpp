@@ -57,9 +57,13 @@ namespace client::audio {
 struct AudioState;
 }
 
+namespace client::board {
+struct BoardState;
+}
+
 namespace client::app {
 
-struct BoardState;
+using ::client::board::BoardState;
 struct BarsState;
 struct StartPageState;
 struct WindowState;
@@ -161,7 +165,7 @@ class PdfViewerApp : public platform::shell::App {
   StatePtr<RoomsState> rooms;
   // Board chrome: registries, motion, toasts and the frame's chords (client/src/app/chrome_state.hpp).
   StatePtr<chrome::ChromeState> chrome;
-  // The pages on the board, the canvas's memory and the autosave's (client/src/app/board_state.hpp).
+  // The pages on the board, the canvas's memory and the autosave's (client/src/board/board_state.hpp).
   OwnedState<BoardState> board;
   // The toolbox strip, the options bar and the bottom bar (client/src/app/bars_state.hpp).
   OwnedState<BarsState> bars;

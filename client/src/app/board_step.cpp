@@ -13,7 +13,7 @@
 #include <imgui.h>
 
 #include "client/src/app/board_inputs.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/commands.hpp"
 #include "client/src/audio/glow.hpp"
@@ -65,16 +65,24 @@ std::string scrub(std::string text) {
 
 }  // namespace
 
+}  // namespace client::app
+
+namespace client::board {
+
 void show_toast(BoardState& board, std::string text) {
   std::fprintf(stderr, "[toast] %s\n", text.c_str());
   board.toasts.push_back(std::move(text));
 }
 
 void report_crash(BoardState& board, std::string text) {
-  text = scrub(std::move(text));
+  text = app::scrub(std::move(text));
   board.crash_reports.push_back(text);
   crash::report_in_background(std::move(text));
 }
+
+}  // namespace client::board
+
+namespace client::app {
 
 namespace board {
 

@@ -10,7 +10,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/score_playback.hpp"
 #include "client/src/document_actions/autosave.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/document_generation.hpp"
 #include "client/src/app/library_window_calls.hpp"
 #include "client/src/app/canvas_state.hpp"

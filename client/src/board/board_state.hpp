@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "client/src/document_actions/autosave.hpp"
-#include "client/src/app/board_step.hpp"
 #include "client/src/canvas/page_view_roles.hpp"
 #include "client/src/canvas/pedal_step.hpp"
 #include "client/src/canvas/board_draw.hpp"
@@ -21,8 +20,11 @@
 #include "shared/src/metronome/metronome.hpp"
 
 namespace client::app {
-
+// The tool in hand and what it keeps, made and freed by the application's board files.
 struct BoardTools;
+}  // namespace client::app
+
+namespace client::board {
 
 // What the frame's steps hand on to each other between the prologue and the epilogue; nothing of
 // it outlives the frame.
@@ -88,7 +90,7 @@ struct BoardState {
                                                         const canvas::pedal::KeyGate& gate, std::uint64_t now_ms)>
       pedal_frame;
   // The tool in hand on the pages, and what it keeps between frames.
-  std::unique_ptr<BoardTools> tools;
+  std::unique_ptr<app::BoardTools> tools;
   // What the board drew in the last frame.
   canvas::BoardDrawn drawn;
   // The metronome's glow the last frame painted over the board (none without one).
@@ -115,6 +117,11 @@ bool scroll_by_spread(BoardState& board, bool forward);
 // Makes `page` the current one and scrolls to it.
 void turn_to_page(BoardState& board, std::size_t page);
 
+// Until the chrome shows toasts and a crash reporter sends reports, the board keeps them, and
+// each is written to standard error.
+void show_toast(BoardState& board, std::string text);
+void report_crash(BoardState& board, std::string text);
+
 // The tool in hand starts afresh, as for a newly opened score.
 void reset_tools(BoardState& board);
 // Lets go of what the tools keep of the annotation document (the eraser's decoded marks, which
@@ -122,4 +129,19 @@ void reset_tools(BoardState& board);
 // go before it does; or, with `gone`, once a command has replaced it, when it is freed already.
 void release_document(BoardState& board, bool gone = false);
 
+}  // namespace client::board
+
+// The application's own names for the board's state and its one road to a page.
+namespace client::app {
+using ::client::board::BoardState;
+using ::client::board::FrameCtx;
+using ::client::board::glide_to_page;
+using ::client::board::PartPlanCache;
+using ::client::board::release_document;
+using ::client::board::report_crash;
+using ::client::board::reset_tools;
+using ::client::board::scroll_by_spread;
+using ::client::board::scroll_to_page;
+using ::client::board::show_toast;
+using ::client::board::turn_to_page;
 }  // namespace client::app
