@@ -2,10 +2,10 @@
 // saves, closes, reopens and exports, driven frame by frame through the application object.
 #include <gtest/gtest.h>
 
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/chrome_state.hpp"
 #include "client/src/app/documents.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/hidden_bars_state.hpp"
 #include "client/src/app/modals_state.hpp"
 #include "client/src/app/menus.hpp"

@@ -10,7 +10,7 @@
 #include "base/src/codec_templates.hpp"
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/score_playback.hpp"
 #include "client/src/audio/device.hpp"
 #include "client/src/audio/score_player.hpp"

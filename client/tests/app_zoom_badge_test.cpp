@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/overlays/overlays_state.hpp"
 #include "client/src/app/rooms.hpp"

@@ -11,7 +11,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/options_bar/bars_options_state.hpp"
 #include "client/src/app/bars_state.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/app/canvas_state.hpp"
 #include "client/src/app/chrome_state.hpp"

@@ -3,7 +3,7 @@
 #include "client/src/chrome/chords.hpp"
 
 namespace client::chrome {
-namespace {
+namespace chord_tests {
 
 using platform::shell::Key;
 using platform::shell::Modifiers;
@@ -11,13 +11,13 @@ const Modifiers kNone{}, kCtrl{.ctrl = true, .command = true}, kShift{.shift = t
 
 ChordInput press(Key key, Modifiers m, bool text_focus = false) { return ChordInput{{KeyPress{key, m}}, text_focus}; }
 
-}  // namespace
+}  // namespace chord_tests
 }  // namespace client::chrome
 
 #include "client/src/chrome/shell_chords.hpp"
 
 namespace client::chrome {
-namespace {
+namespace chord_tests {
 
 namespace sh = platform::shell;
 
@@ -80,5 +80,5 @@ TEST(ShellChords, PressesOfTheFrameInputAsChords) {
   EXPECT_EQ(chords.presses[2].mods, sh::Modifiers{});
 }
 
-}  // namespace
+}  // namespace chord_tests
 }  // namespace client::chrome

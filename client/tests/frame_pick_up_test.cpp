@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/tests/app_blank_score_fixture.hpp"
 #include "client/tests/app_frame_support.hpp"

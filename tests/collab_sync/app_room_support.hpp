@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/src/result.hpp"
-#include "client/src/app/mode.hpp"
+#include "client/src/model/app_mode.hpp"
 #include "client/src/history/history_item.hpp"
 #include "platform/src/shell/app.hpp"
 

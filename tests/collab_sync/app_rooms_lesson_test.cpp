@@ -14,7 +14,7 @@
 #include "base/src/json_codec.hpp"
 #include "base/src/json_value.hpp"
 #include "base/src/uuid.hpp"
-#include "client/src/app/mode.hpp"
+#include "client/src/model/app_mode.hpp"
 #include "client/src/chrome/toast.hpp"
 #include "client/src/rooms/roster_api.hpp"
 #include "client/src/theme/shapes.hpp"

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "base/src/result.hpp"
-#include "client/src/app/mode.hpp"
+#include "client/src/model/app_mode.hpp"
 #include "platform/src/shell/app.hpp"
 #include "client/src/app/commands.hpp"
 

@@ -1,7 +1,7 @@
 // What a whole-room participant's window shows (the board's toasts, the toast of who joined or
 // left) and the board calls it is asked for, and how often its room connection connected.
 #include "client/src/app/app.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/chrome_state.hpp"
 #include "client/src/sync/room_link.hpp"
 #include "client/src/sync/room_session.hpp"

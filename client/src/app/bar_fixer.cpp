@@ -13,7 +13,7 @@
 #include "client/src/api/identity.hpp"
 #include "client/src/bar_fixer/bar_fixer_state.hpp"
 #include "client/src/app/board_step.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/document_generation.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/hidden_bars.hpp"

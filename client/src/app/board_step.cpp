@@ -13,7 +13,7 @@
 #include <imgui.h>
 
 #include "client/src/app/board_inputs.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/commands.hpp"
 #include "client/src/audio/glow.hpp"
@@ -65,16 +65,24 @@ std::string scrub(std::string text) {
 
 }  // namespace
 
+}  // namespace client::app
+
+namespace client::board {
+
 void show_toast(BoardState& board, std::string text) {
   std::fprintf(stderr, "[toast] %s\n", text.c_str());
   board.toasts.push_back(std::move(text));
 }
 
 void report_crash(BoardState& board, std::string text) {
-  text = scrub(std::move(text));
+  text = app::scrub(std::move(text));
   board.crash_reports.push_back(text);
   crash::report_in_background(std::move(text));
 }
+
+}  // namespace client::board
+
+namespace client::app {
 
 namespace board {
 
@@ -396,8 +404,8 @@ void draw_canvas(BoardState& b, const BoardInputs& in, const CanvasInputs& cin, 
     draw.search = &search->results;
     draw.search_current = search->current;
     draw.search_jump = search->jump;
-    draw.time_s = f.time();
   }
+  draw.time_s = f.time();
   // While the metronome plays, the edges of the board flash on its beats.
   b.glow_drawn.reset();
   if (cin.metronome_glow) {
@@ -434,7 +442,7 @@ void draw_canvas(BoardState& b, const BoardInputs& in, const CanvasInputs& cin, 
   const std::optional<float> clearance_before = b.canvas.clearance;
   b.drawn = canvas::render_board(f.imgui(), b.canvas, draw);
   if (b.drawn.key_scrolled) f.request_repaint();
-  if (cin.hands_free_scrolling && cin.hands_free_scrolling()) f.request_repaint();
+  if ((cin.hands_free_scrolling && cin.hands_free_scrolling()) || b.drawn.gliding) f.request_repaint();
   // The presenter's viewfinder box brightens with the board's speed and fades once it rests.
   if (cin.viewfinder_moved && !b.drawn.page_rects.empty()) {
     const theme::Vec2 at = canvas::board_position(b.canvas.viewport.value_or(theme::Rect{}).min, b.drawn.page_rects);

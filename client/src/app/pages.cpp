@@ -10,7 +10,7 @@
 #include <fmt/format.h>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/canvas_state.hpp"
 #include "client/src/document_actions/save.hpp"

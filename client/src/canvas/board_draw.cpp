@@ -20,6 +20,37 @@ void ask_scroll(BoardDrawState& state, const BoardDrawInput& in, std::size_t pag
   else state.scroll_request = page;
 }
 
+// A request that glides goes, each frame, as far as an ease-out over kGlideSeconds has come from
+// where the glide started toward where its page stands now (a layout changing under the glide
+// still ends on the page). The request stays pending, and the current page with it, until the
+// time is up; the last frame is the request's own, which settles it.
+void glide_step(BoardDrawState& state, const BoardDrawInput& in, BoardFrameOutcome& outcome, BoardDrawn& drawn) {
+  if (!state.glide) return;
+  if (!state.scroll_request || *state.scroll_request != state.glide->page) {
+    state.glide.reset();
+    return;
+  }
+  BoardDrawState::Glide& g = *state.glide;
+  const float at = ImGui::GetScrollY();
+  if (!g.started_at) {
+    g.started_at = in.time_s;
+    g.from = at;
+  }
+  const double p = std::max((in.time_s - *g.started_at) / kGlideSeconds, 0.0);
+  if (p >= 1.0) {
+    state.glide.reset();
+    return;
+  }
+  // In whole points, as the window keeps its offset.
+  const float to = at + outcome.scroll_by;
+  const float eased = std::round(g.from + (to - g.from) * static_cast<float>(p * (2.0 - p)));
+  outcome.scroll_by = eased - at;
+  outcome.scroll_request = state.scroll_request;
+  outcome.memory.reset();
+  outcome.current = state.current_page;
+  drawn.gliding = true;
+}
+
 ImVec2 im(Vec2 v) { return {v.x, v.y}; }
 ImU32 im_color(theme::Color32 c) { return IM_COL32(c.r, c.g, c.b, c.a); }
 
@@ -172,6 +203,7 @@ void render_part_view(ImDrawList* dl, BoardDrawState& state, const BoardDrawInpu
       by += *d;
     state.scroll_request.reset();
     state.settle.reset();
+    state.glide.reset();
   }
   if (by != 0) ImGui::SetScrollY(ImGui::GetScrollY() + by);
   if (const pv::DrawnBand* centre = pv::band_nearest(layout, visible.center().y)) state.current_page = centre->page;
@@ -268,7 +300,8 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
       frame_in.scroll_request = state.scroll_request;
       frame_in.memory = state.settle;
       frame_in.top_clearance = in.top_clearance;
-      const BoardFrameOutcome outcome = settle_board_frame(frame_in);
+      BoardFrameOutcome outcome = settle_board_frame(frame_in);
+      glide_step(state, in, outcome, drawn);
       drawn.visible_pages = outcome.visible_pages;
 
       // The follow rules of each page: the first that applies to it acts.
