@@ -198,6 +198,8 @@ void make_new_blank_score(PdfViewerApp& app, const pdf::BlankNewScore& fresh) {
     chosen = std::move(d.session.queued_save_path);
     d.session.queued_save_path.reset();
   } else {
+    // The dialog runs beside the frames: the score is made again with the file chosen.
+    da::ResumeWith resume(d.dialogs.get(), [&app, fresh] { make_new_blank_score(app, fresh); });
     chosen = d.dialogs->save_file("Save the new score", "PDF Document", {"pdf"}, "Blank Score.pdf");
   }
   if (!chosen) return;

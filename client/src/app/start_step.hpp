@@ -94,8 +94,9 @@ struct StartCalls {
   std::function<std::optional<std::string>(const std::filesystem::path&)> open_score;
   // The File menu's road: the desktop's dialog, or the queued path of a scripted run.
   std::function<void()> open_with_dialog;
-  // The desktop's dialog for the score to host; none when none was chosen.
-  std::function<std::optional<std::filesystem::path>()> pick_score_to_host;
+  // The desktop's dialog for the score to host, beside the frames: the score chosen is opened and
+  // hosted (`host_picked_score`) once the user has chosen it.
+  std::function<void()> pick_score_to_host;
   std::function<void()> open_sign_in;
   std::function<void()> request_sign_out;
   std::function<void()> open_settings;
@@ -125,6 +126,9 @@ void confirm_room_delete(StartPageState& s, const StartInputs& in, const StartCa
 // once it is the open document.
 void host_if_armed(StartPageState& s, const std::optional<std::filesystem::path>& open,
                    const std::filesystem::path& path);
+// The score picked in the file dialog of the create-room prompt: opened, and hosted once open.
+void host_picked_score(StartPageState& s, const StartInputs& in, const StartCalls& calls, commands::Commands& out,
+                       const std::filesystem::path& path);
 // Hosts the pending score once it is open, as a room open to anyone with its code.
 void host_pending_score(StartPageState& s, const StartInputs& in, const StartCalls& calls);
 // Whether the create-room prompt waits for a score picked from the library, and that wait given
