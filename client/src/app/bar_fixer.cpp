@@ -573,14 +573,14 @@ bool leave(PdfViewerApp& app) {
 namespace client::app::instrument_audition {
 
 void Ops::fixer_click(std::uint16_t page, tools::Vec2 point) { (void)bar_fixer::click(app_, page, point[0], point[1]); }
-// While the fixer's drag goes on the pointer is the closed hand.
+// While the fixer drags a note the pointer is the closed hand.
 void Ops::fixer_drag_start(std::uint16_t page, tools::Vec2 point) {
   bar_fixer::drag_start(app_, page, point[0], point[1]);
-  ImGui::SetMouseCursor(platform::shell::kCursorGrabbing);
+  if (bar_fixer::state(app_).session.drag.active) ImGui::SetMouseCursor(platform::shell::kCursorGrabbing);
 }
 void Ops::fixer_drag_to(float v) {
   bar_fixer::drag_to(app_, v);
-  ImGui::SetMouseCursor(platform::shell::kCursorGrabbing);
+  if (bar_fixer::state(app_).session.drag.active) ImGui::SetMouseCursor(platform::shell::kCursorGrabbing);
 }
 bool Ops::fixer_hit(std::uint16_t page, tools::Vec2 point) {
   if (bar_fixer::read_only(app_)) return false;
