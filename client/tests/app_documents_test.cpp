@@ -23,6 +23,7 @@
 #include "client/tests/frame_ticks_support.hpp"
 #include "tests/support/eventually.hpp"
 #include "tests/support/run_tool.hpp"
+#include "platform/src/shell/cursors.hpp"
 
 namespace client::app::documents_test {
 namespace {
@@ -466,6 +467,43 @@ TEST_F(AppDocumentsTest, TheScoreIsReadOnceThePageInViewIsDrawn) {
   ASSERT_TRUE(reading.pages) << "the reading never came";
   EXPECT_EQ(reading.pages->size(), 3u);
   EXPECT_FALSE(reading.start_pending);
+}
+
+// The hands the pointer becomes over the board: the open hand over a mark the Mover can pick up,
+// the closed hand while it drags it, the toolkit's shapes again after.
+TEST_F(AppDocumentsTest, TheMoverShowsTheOpenHandOverAMarkAndTheClosedHandWhileDraggingIt) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  draw_line(h, *app, 0.3f);
+  h.tap_key(sh::Key::V);  // the Mover
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_EQ(app->chrome->current_tool, tools::ToolType::Mover);
+  const auto shape = [&] {
+    ImGui::SetCurrentContext(h.imgui());
+    return ImGui::GetMouseCursor();
+  };
+
+  const sh::Vec2 on_line = on_page(*app, 0, 0.45f, 0.3f);
+  h.move_pointer(on_line);
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_EQ(shape(), platform::shell::kCursorGrab) << "over the stroke";
+
+  h.press();
+  h.run_frame(*app);
+  for (int i = 1; i <= 6; ++i) {
+    h.move_pointer({on_line.x + 4.0f * i, on_line.y + 6.0f * i});
+    h.run_frame(*app);
+    if (i > 2) {
+      EXPECT_EQ(shape(), platform::shell::kCursorGrabbing) << "dragging, step " << i;
+    }
+  }
+  h.release();
+  h.run_frames_until_idle(*app, 3);
+  h.move_pointer(on_page(*app, 0, 0.5f, 0.9f));
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_NE(shape(), platform::shell::kCursorGrab) << "away from every mark";
+  EXPECT_NE(shape(), platform::shell::kCursorGrabbing);
 }
 
 }  // namespace
