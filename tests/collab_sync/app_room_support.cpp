@@ -147,6 +147,17 @@ std::uint64_t Participant::connects() const { return app->room->link->seen_conne
 
 bool Participant::connected() const { return app->room->link->net->connected->load(); }
 
+std::vector<shared::room_messages::MessagePayload> Participant::waiting() const {
+  std::vector<shared::room_messages::MessagePayload> out;
+  const auto& rx = app->room->link->net_rx;
+  if (!rx) return out;
+  rx->queued_matching([&](const client::sync::Arrival& a) {
+    out.push_back(a.message);
+    return true;
+  });
+  return out;
+}
+
 bool Participant::read_only() const { return app->room->link->read_only; }
 
 std::optional<std::string> Participant::status_text() const {
