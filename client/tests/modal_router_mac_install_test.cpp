@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <thread>
+#include <tuple>
 
 #include <fmt/format.h>
 
@@ -298,6 +299,16 @@ TEST(MacInstall, TheDownloadFollowsHttpsRedirectsOnlyWithinTheApprovedHosts) {
     EXPECT_EQ(!tools.calls.empty(), r.downloaded) << r.path << ": only a verified download is mounted";
   }
   EXPECT_TRUE(fs::is_empty(temp)) << "every failure removes its working folder";
+  // A whole answer follows as the stream does, and only when asked to.
+  api::HttpOptions follow;
+  follow.max_redirects = 1;
+  for (const auto& [options, status, size] :
+       {std::tuple{api::HttpOptions{}, 302, std::size_t(5)}, std::tuple{follow, 200, std::size_t(3000000)}}) {
+    auto whole = http->send(api::HttpRequest{"GET", base + "/mirror.dmg", {}, {}}, options);
+    ASSERT_TRUE(whole) << whole.error();
+    EXPECT_EQ(whole->status, status);
+    EXPECT_EQ(whole->body.size(), size);
+  }
   if (before_tmpdir.empty())
     ::unsetenv("TMPDIR");
   else
