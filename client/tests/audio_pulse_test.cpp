@@ -147,7 +147,13 @@ TEST(PulseNullSink, PlaybackRidesOutALateCallbackAndANewTempo) {
                       dir / "sink.raw");
   ASSERT_TRUE(recorder.running());
 
-  // Every thread from here on (the player's, PortAudio's) shares this test's processor.
+  // Every thread from here on (the player's, PortAudio's) shares this test's processor; the
+  // test's thread gets all of its processors back at the end.
+  struct OneProcessor {
+    cpu_set_t all;
+    OneProcessor() { sched_getaffinity(0, sizeof(all), &all); }
+    ~OneProcessor() { sched_setaffinity(0, sizeof(all), &all); }
+  } restore;
   cpu_set_t one;
   CPU_ZERO(&one);
   CPU_SET(sched_getcpu(), &one);
