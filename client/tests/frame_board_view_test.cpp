@@ -394,7 +394,7 @@ TEST_F(BoardFrameTest, EveryWayToAPageAsksTheBoardsOneScroll) {
     const char* way;
     std::size_t from, to;
     std::function<void()> act;
-    // The page field takes a typed number as it is typed and again at Enter, both to one page.
+    // The page field goes to a typed number once, at Enter.
     std::uint64_t asks = 1;
   } rows[] = {
       {"the page field",
@@ -409,8 +409,7 @@ TEST_F(BoardFrameTest, EveryWayToAPageAsksTheBoardsOneScroll) {
          h.text("3");
          h.run_frame(*app);
          h.tap_key(sh::Key::Enter);
-       },
-       2},
+       }},
       {"the next page key", 0, 1, [&] { h.tap_key(sh::Key::ArrowRight, ctrl); }},
       {"the previous page key", 2, 1, [&] { h.tap_key(sh::Key::ArrowLeft, ctrl); }},
       {"the pedal's Page Down", 1, 2, [&] { h.tap_key(sh::Key::PageDown); }},
