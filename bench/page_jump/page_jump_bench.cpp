@@ -16,7 +16,8 @@
 // twenty-page scores and a MuseScore page, joined and repeated to 200 pages).
 //
 // mupdf-gl comes with Debian's mupdf package (bench/page_jump/run installs it when it is missing).
-// Without a display the bench starts itself again under xvfb-run.
+// Without a display the bench starts itself again under xvfb-run. PAGE_JUMP_SHOTS=folder keeps
+// the pixels waited for and those shown when a page never shows.
 // Usage: tessaline_bench_page_jump [runs] [program] [score.pdf]
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -199,6 +200,16 @@ Waited wait_for(ScreenReader& screen, const Side& side, const char* key, const S
       return w;
     }
   }
+  // What was waited for and what the window showed instead, for a look at what went wrong.
+  if (const char* dir = std::getenv("PAGE_JUMP_SHOTS")) {
+    auto write = [&](const Shot& shot, const char* name) {
+      std::ofstream out(fmt::format("{}/{}-{}-{}.ppm", dir, side.name, key, name), std::ios::binary);
+      out << "P6\n" << kWidth << " " << kHeight << "\n255\n";
+      for (const uint32_t p : shot.px) out << char(p >> 16) << char(p >> 8) << char(p);
+    };
+    write(target, "wanted");
+    write(screen.grab(side.x, 0), "shown");
+  }
   return w;
 }
 
@@ -218,7 +229,8 @@ bool one_round(ScreenReader& screen, Side& side, bool learn) {
     if (w.ms < 0) return false;
     if (times) times->push_back(w.ms);
     if (times == &side.jump_ms) side.blank_ms.push_back(w.blank_ms);
-    settle(screen, side, 400ms);
+    // The program takes two page keys at least 450 ms apart (a pedal's bounce is not a turn).
+    settle(screen, side, 600ms);
     return true;
   };
   bool ok = step("Next", side.turned, &side.turn_ms);
@@ -419,7 +431,6 @@ int main(int argc, char** argv) {
     s->far_turn_ms.clear();
     s->blank_ms.clear();
   }
-  if (std::getenv("PAGE_JUMP_SHOTS")) bench::run({"import", "-window", "root", std::getenv("PAGE_JUMP_SHOTS")});
   int failed = 0;
   for (int i = 0; ok && i < runs; ++i)
     bench::in_turn(

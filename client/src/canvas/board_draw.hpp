@@ -50,6 +50,12 @@ struct BoardDrawState {
   std::optional<std::pair<std::size_t, NormRect>> reveal;
   // The playback time (ms) of the last bar of a playing score that the board followed.
   std::optional<std::uint32_t> score_follow_key;
+  // Each page's top in the board's content as the last frame laid it out, at this zoom, and the
+  // room it kept above a page brought to the top: a page asked for is scrolled to before the
+  // frame is laid out, so that the frame of the key already shows it.
+  std::vector<float> content_tops;
+  float tops_zoom = 0;
+  float tops_clearance = 0;
 };
 
 // The bar a playing score is in, for the board to follow: its page, its rectangle normalised
