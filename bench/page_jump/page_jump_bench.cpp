@@ -113,12 +113,13 @@ class ScreenReader {
 };
 
 // The share of pixels that differ between two readings by more than a faint anti-aliasing step,
-// over the rows where each window shows its page (a tenth from the top to 85 %): the program's tip
-// bar above and the notice of a turned page below are not the page.
+// over the rows where each window shows the page turned to (a fifth from the top to 85 %): the
+// program's tip bar and the bottom of the page before above, and the notice of a turned page
+// below, are not that page.
 double differing(const Shot& a, const Shot& b) {
   if (a.px.size() != b.px.size() || a.px.empty()) return 1;
   std::size_t n = 0;
-  const std::size_t from = std::size_t(kHeight / 10) * kWidth, to = std::size_t(kHeight * 85 / 100) * kWidth;
+  const std::size_t from = std::size_t(kHeight / 5) * kWidth, to = std::size_t(kHeight * 85 / 100) * kWidth;
   for (std::size_t i = from; i < to; ++i) {
     const uint32_t p = a.px[i], q = b.px[i];
     for (int s = 0; s < 24; s += 8)

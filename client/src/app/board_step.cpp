@@ -265,13 +265,18 @@ void drain_pages(BoardState& b, const BoardInputs& in, Out&, platform::shell::Fr
     if (fx.drop_pdf_bytes) document.pdf_bytes.reset();
     if (fx.changed) f.request_repaint();
   };
+  // The loader, held back while the last frame showed the page it waited for, goes on.
+  if (b.pages.wants) b.pages.wants->hold_back(false);
   take(canvas::drain_page_load(b.pages, *b.textures, f.now()));
   // A page this frame turns to that has no image yet (a far jump) is what the loader draws
   // first, and the frame waits a moment for it: the board then shows the page drawn, not white.
   const std::optional<std::size_t> asked = b.canvas.scroll_request;
   const bool first = asked && canvas::page_lacks_image(b.pages, *asked);
   const std::vector<std::size_t> asked_view = first ? std::vector<std::size_t>{*asked} : std::vector<std::size_t>{};
-  if (first) b.pages.current_page->store(static_cast<std::uint32_t>(*asked));
+  if (first) {
+    b.pages.current_page->store(static_cast<std::uint32_t>(*asked));
+    if (b.pages.wants) b.pages.wants->hold_back(true);
+  }
   // Only the pages in view and near it keep their images; those it comes back to are drawn again.
   b.pages.pixels_per_point = b.drawn.pixels_per_point;
   if (canvas::keep_pages_in_view(b.pages, *b.textures, first ? asked_view : b.drawn.visible_pages) &&
@@ -286,6 +291,7 @@ void drain_pages(BoardState& b, const BoardInputs& in, Out&, platform::shell::Fr
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
       take(canvas::drain_page_load(b.pages, *b.textures, f.now()));
     }
+
   // While a loader runs, look again at the latest when its silence would count as hung.
   if (b.pages.channel) f.request_repaint_after(std::chrono::milliseconds(250));
 }

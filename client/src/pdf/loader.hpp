@@ -193,11 +193,25 @@ class PageWants {
   // The job: the wanted page nearest `current` (the lower on a tie), now taken.
   std::optional<std::size_t> take_nearest(std::size_t current);
   void failed(std::size_t page);
+  // The board, for a frame that waits for a page: the job sends one more image (that page's, the
+  // nearest wanted) and then draws nothing until the board lets it go on (`yes` false), so that
+  // on one processor the neighbours' drawing does not slow the frame that shows the page.
+  void hold_back(bool yes) { allowance_.store(yes ? 1 : -1); }
+  // The job: whether it must wait, and that it sent an image.
+  bool held_back() const { return allowance_.load() == 0; }
+  void image_sent() {
+    int left = allowance_.load();
+    while (left > 0 && !allowance_.compare_exchange_weak(left, left - 1)) {
+    }
+  }
 
  private:
   mutable std::mutex mutex_;
   std::vector<State> states_;
+  std::atomic<int> allowance_{-1};  // images the job may still send; -1: as many as it likes
 };
+// The longest a job waits for a board that held it back.
+inline constexpr std::chrono::milliseconds kHeldBackAtMost{100};
 
 // The pages either side of those in view that keep (or are given) their images.
 inline constexpr std::size_t kNeighbourPages = 2;
