@@ -266,7 +266,7 @@ void drain_pages(BoardState& b, const BoardInputs& in, Out&, platform::shell::Fr
     if (fx.changed) f.request_repaint();
   };
   // The loader, held back while the last frame showed the page it waited for, goes on.
-  if (b.pages.wants) b.pages.wants->hold_back(false);
+  if (b.pages.wants) b.pages.wants->hold_back(std::nullopt);
   take(canvas::drain_page_load(b.pages, *b.textures, f.now()));
   // A page this frame turns to that has no image yet (a far jump) is what the loader draws
   // first, and the frame waits a moment for it: the board then shows the page drawn, not white.
@@ -275,7 +275,7 @@ void drain_pages(BoardState& b, const BoardInputs& in, Out&, platform::shell::Fr
   const std::vector<std::size_t> asked_view = first ? std::vector<std::size_t>{*asked} : std::vector<std::size_t>{};
   if (first) {
     b.pages.current_page->store(static_cast<std::uint32_t>(*asked));
-    if (b.pages.wants) b.pages.wants->hold_back(true);
+    if (b.pages.wants) b.pages.wants->hold_back(*asked);
   }
   // Only the pages in view and near it keep their images; those it comes back to are drawn again.
   b.pages.pixels_per_point = b.drawn.pixels_per_point;

@@ -383,7 +383,7 @@ base::Result<void> load_pdf_streaming(base::SharedBytes bytes, const LoadSender&
     last_image_bytes = image_bytes;
     if (!sender.send(PageImage{std::move(*image), static_cast<uint16_t>(page), true})) break;
     images_sent.fetch_add(1, std::memory_order_relaxed);
-    if (wants) wants->image_sent();
+    if (wants) wants->image_sent(page);
     // The last page of a job without wants: its end goes with it, in the same frame.
     const bool last = !wants && left == 0;
     if (last) done_sent = sender.send(Done{});

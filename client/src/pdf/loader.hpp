@@ -193,22 +193,24 @@ class PageWants {
   // The job: the wanted page nearest `current` (the lower on a tie), now taken.
   std::optional<std::size_t> take_nearest(std::size_t current);
   void failed(std::size_t page);
-  // The board, for a frame that waits for a page: the job sends one more image (that page's, the
-  // nearest wanted) and then draws nothing until the board lets it go on (`yes` false), so that
-  // on one processor the neighbours' drawing does not slow the frame that shows the page.
-  void hold_back(bool yes) { allowance_.store(yes ? 1 : -1); }
-  // The job: whether it must wait, and that it sent an image.
-  bool held_back() const { return allowance_.load() == 0; }
-  void image_sent() {
-    int left = allowance_.load();
-    while (left > 0 && !allowance_.compare_exchange_weak(left, left - 1)) {
-    }
+  // The board, for a frame that waits for `page`: once the job has sent that page's image it draws
+  // nothing more until the board lets it go on (none), so that on one processor the neighbours'
+  // drawing does not slow the frame that shows the page.
+  void hold_back(std::optional<std::size_t> page) {
+    hold_.store(page ? static_cast<std::int64_t>(*page) : kNotHeld);
+  }
+  // The job: whether it must wait, and that it sent a page's image.
+  bool held_back() const { return hold_.load() == kHolding; }
+  void image_sent(std::size_t page) {
+    std::int64_t after = static_cast<std::int64_t>(page);
+    hold_.compare_exchange_strong(after, kHolding);
   }
 
  private:
+  static constexpr std::int64_t kNotHeld = -1, kHolding = -2;
   mutable std::mutex mutex_;
   std::vector<State> states_;
-  std::atomic<int> allowance_{-1};  // images the job may still send; -1: as many as it likes
+  std::atomic<std::int64_t> hold_{kNotHeld};  // the page to hold back after, or one of the two above
 };
 // The longest a job waits for a board that held it back.
 inline constexpr std::chrono::milliseconds kHeldBackAtMost{100};
