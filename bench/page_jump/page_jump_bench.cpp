@@ -10,10 +10,12 @@
 // field, clicked, the number typed, Enter timed; mupdf-gl: "150" typed, "g" timed); Page Down
 // there (page 151); a jump back to page 1. The side that goes first changes from run to run.
 // While a side waits for its page, the bench also counts how long its window showed a blank page
-// where the page's music goes (nine tenths of the window's middle white).
+// where the page's music goes (the middle of the window, half its width and height, all but 0.2 %
+// white).
 //
 // The score is made here with qpdf from this repository's own engravings (LilyPond's ten-page and
-// twenty-page scores and a MuseScore page, joined and repeated to 200 pages).
+// twenty-page scores and a MuseScore page, joined and repeated to 200 pages), each page stamped
+// with its number so that no two pages look alike.
 //
 // mupdf-gl comes with Debian's mupdf package (bench/page_jump/run installs it when it is missing).
 // Without a display the bench starts itself again under xvfb-run. PAGE_JUMP_SHOTS=folder keeps
