@@ -280,7 +280,8 @@ TEST_F(AppDocumentsTest, WhatCannotBeOpenedLeavesTheBoardAsItWas) {
 }
 
 // One click on the page field makes it typable: the digits go into it, not to the tools'
-// shortcuts, and Enter goes to the page typed, not to the next one.
+// shortcuts, and Enter goes to the page typed, not to the next one; nothing is gone to before
+// Enter (a number is typed a digit at a time), and Escape goes nowhere.
 TEST_F(AppDocumentsTest, OneClickOnThePageFieldTakesTheNumberTyped) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score().string()});
@@ -296,10 +297,28 @@ TEST_F(AppDocumentsTest, OneClickOnThePageFieldTakesTheNumberTyped) {
   h.text("3");
   h.run_frame(*app);
   EXPECT_EQ(app->chrome->current_tool, before) << "the digit armed no tool";
+  const std::uint64_t asked = app->board->page_scrolls_asked;
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_EQ(app->board->page_scrolls_asked, asked) << "a typed digit waits for Enter";
+  EXPECT_EQ(current_page(*app), 0u);
   h.tap_key(sh::Key::Enter);
   h.run_frame(*app);
   // The board is asked to go to page 3 (index 2), not to the page after the first.
   EXPECT_EQ(scroll_request(*app), std::optional<std::size_t>(2));
+  EXPECT_EQ(app->board->page_scrolls_asked, asked + 1);
+
+  h.run_frames_until_idle(*app, 12);
+  const std::uint64_t before_escape = app->board->page_scrolls_asked;
+  ASSERT_TRUE(h.click_item("##page_field"));
+  h.run_frames_until_idle(*app, 4);
+  h.key(sh::Key::Backspace, true);
+  h.key(sh::Key::Backspace, false);
+  h.run_frame(*app);
+  h.text("2");
+  h.run_frame(*app);
+  h.tap_key(sh::Key::Escape);
+  h.run_frames_until_idle(*app, 12);
+  EXPECT_EQ(app->board->page_scrolls_asked, before_escape) << "Escape leaves the typed number";
 }
 
 // A fast zig-zag: the window system reports three positions between two frames. The stroke

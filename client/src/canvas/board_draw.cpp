@@ -239,6 +239,17 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
   if (state.laid_out_zoom && *state.laid_out_zoom != in.zoom && !state.scroll_request)
     ask_scroll(state, in, state.current_page);
   state.laid_out_zoom = in.zoom;
+  // A page asked for, on pages laid out as the last frame had them, is scrolled to as this frame
+  // begins: the frame of the key shows the page, not the view it leaves (the scroll the window
+  // is given while it is drawn takes effect a frame later). The frame's own settling below
+  // corrects what a changed layout moved. A request that glides goes there over its ease instead.
+  if (state.scroll_request && !state.glide && !(in.part_plan && !in.part_plan->bands.empty()) && state.tops_zoom == in.zoom &&
+      *state.scroll_request < state.content_tops.size() && state.content_tops.size() == in.load->page_count())
+    if (ImGuiWindow* board = ImGui::FindWindowByName("##board")) {
+      board->ScrollTarget.y = std::max(state.content_tops[*state.scroll_request] - state.tops_clearance, 0.0f);
+      board->ScrollTargetCenterRatio.y = 0;
+      board->ScrollTargetEdgeSnapDist.y = 0;
+    }
 
   const bool open = ImGui::Begin("##board", nullptr, flags);
   // The board lies under every bar and window of the chrome.
@@ -282,6 +293,11 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
       layout_in.bottom_margin = margins.bottom;
       const BoardLayout layout = layout_board(layout_in);
       drawn.page_rects = layout.page_rects;
+      state.content_tops.resize(layout.page_rects.size());
+      for (std::size_t p = 0; p < layout.page_rects.size(); ++p)
+        state.content_tops[p] = layout.page_rects[p].min.y - origin.y;
+      state.tops_zoom = in.zoom;
+      state.tops_clearance = std::max(in.top_clearance, 0.0f);
 
       // A match to bring into view on a page not shown turns the board to that page first; once
       // the page is there, its rectangle is centred below.

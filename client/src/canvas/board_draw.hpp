@@ -58,6 +58,12 @@ struct BoardDrawState {
     float from = 0;
   };
   std::optional<Glide> glide;
+  // Each page's top in the board's content as the last frame laid it out, at this zoom, and the
+  // room it kept above a page brought to the top: a page asked for is scrolled to before the
+  // frame is laid out, so that the frame of the key already shows it.
+  std::vector<float> content_tops;
+  float tops_zoom = 0;
+  float tops_clearance = 0;
 };
 
 inline constexpr double kGlideSeconds = 0.28;
