@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "client/src/canvas/overlays/part_view.hpp"
 #include "client/src/canvas/board.hpp"
 #include "client/src/canvas/page_load.hpp"
+#include "client/src/canvas/paint/marks_cache.hpp"
 #include "client/src/pdf/search.hpp"
 #include "client/src/theme/color.hpp"
 
@@ -50,6 +52,8 @@ struct BoardDrawState {
   std::optional<std::pair<std::size_t, NormRect>> reveal;
   // The playback time (ms) of the last bar of a playing score that the board followed.
   std::optional<std::uint32_t> score_follow_key;
+  // The stored marks of the pages drawn, kept between frames.
+  std::shared_ptr<paint::MarksCache> marks = std::make_shared<paint::MarksCache>();
 };
 
 // The bar a playing score is in, for the board to follow: its page, its rectangle normalised
