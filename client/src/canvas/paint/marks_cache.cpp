@@ -22,8 +22,6 @@ constexpr std::size_t kPagesKept = 8;
 
 }  // namespace
 
-int run_layer(int run) { return run >= 0 && run < kRecordRuns ? kRunLayers[run] : 0; }
-
 std::optional<int> run_of_layer(int layer) {
   for (int r = 0; r < kRecordRuns; ++r)
     if (kRunLayers[r] == layer) return r;
@@ -93,10 +91,7 @@ void MarksCache::follow(const crdt::Doc& doc, const crdt::ReadTxn& txn) {
     return;
   }
   Changes& changes = *changes_;
-  if (changes.everything) {
-    pages_.clear();
-    changes.everything = false;
-  }
+  if (changes.everything) clear();
   auto each_run = [&](int r, auto&& fn) {
     for (auto& [index, page] : pages_) fn(page.runs[std::size_t(r)]);
   };

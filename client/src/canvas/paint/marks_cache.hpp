@@ -26,7 +26,6 @@ namespace client::canvas::paint {
 // highlights, ligados (layers 6 to 10), metric rulers (11), hairpin guides (14), the seven stamp
 // layers (20 to 26), piano marks (27) and fretboard diagrams (28).
 inline constexpr int kRecordRuns = 16;
-int run_layer(int run);
 // The run of a layer, none for a layer that is no record layer.
 std::optional<int> run_of_layer(int layer);
 
