@@ -37,7 +37,7 @@ void settle(ImDrawList* dl, CachedRun& run, MarksCache::Counts& counts) {
   Shapes().swap(run.fresh);
 
   const auto base = static_cast<std::uint32_t>(g.vertices.size());
-  g.vertices.reserve(g.vertices.size() + std::size_t(scratch.VtxBuffer.Size));
+  // Grown as a vector grows (an exact reserve here would move every vertex held for each mark).
   for (const ImDrawVert& v : scratch.VtxBuffer) g.vertices.push_back({v.pos.x, v.pos.y, v.uv.x, v.uv.y, v.col});
   for (const ImDrawCmd& cmd : scratch.CmdBuffer) {
     if (cmd.UserCallback) {
