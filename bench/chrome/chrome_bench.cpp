@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench/support/measure.hpp"
-#include "client/src/app/commands.hpp"
+#include "client/src/frame/commands.hpp"
 #include "client/src/chrome/chords.hpp"
 #include "client/src/chrome/gui.hpp"
 #include "client/src/chrome/notation_toolbar.hpp"
@@ -60,8 +60,8 @@ struct ChromeFrame {
     sh::KeyEvent save{sh::Key::S, true, false, {}};
     save.modifiers.ctrl = save.modifiers.command = true;
     std::vector<sh::KeyEvent> presses{save, sh::KeyEvent{sh::Key::K, true, false, {}}};
-    client::app::commands::Commands commands;
-    client::app::commands::read_keys(presses, {}, commands);
+    client::frame::commands::Commands commands;
+    client::frame::commands::read_keys(presses, {}, commands);
     ChordInput in{{KeyPress{sh::Key::K, {}}}, false};
     notation_toolbar_keys(in, {false, false, true, false});
     begin_frame(reg);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "client/src/app/commands.hpp"
+#include "client/src/chrome/menu_commands.hpp"
 #include "client/src/chrome/menus.hpp"
 
 namespace client::chrome {
@@ -33,7 +33,7 @@ MenuContext context(AppMode mode, bool host = false, std::optional<std::string> 
   c.active_presenter = std::move(presenter);
   c.username = "ana";
   // The keys the rows show come from the application's table of commands.
-  c.keys_of = &app::commands::menu_label;
+  c.keys_of = &chrome::menu_label;
   return c;
 }
 

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "client/src/app/commands.hpp"
+#include "client/src/chrome/menu_commands.hpp"
+#include "client/src/frame/commands.hpp"
 
-namespace client::app::commands {
+namespace client::frame::commands {
 namespace {
 
+using chrome::command_of;
+using chrome::menu_label;
 using chrome::MenuAction;
 using chrome::ViewAction;
 using platform::shell::Key;
@@ -342,7 +345,7 @@ TEST(KeyCommands, ToolTipsShowTheKeysOfTheirCommands) {
 #endif
 
 }  // namespace
-}  // namespace client::app::commands
+}  // namespace client::frame::commands
 
 #include "client/src/tools/tool_keys.hpp"
 

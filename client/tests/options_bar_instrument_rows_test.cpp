@@ -4,6 +4,8 @@
 
 #include "imgui.h"
 
+#include "client/src/model/stamps.hpp"
+#include "client/src/options_bar/dispatch.hpp"
 #include "client/src/options_bar/instrument_rows.hpp"
 #include "client/tests/theme_harness.hpp"
 

@@ -27,6 +27,7 @@
 #include "client/src/ui/onboarding/instrument_welcome.hpp"
 #include "shared/src/instrument_profile/instrument_profile.hpp"
 #include "platform/src/shell/app.hpp"
+#include "client/src/app/commands.hpp"
 
 namespace client::auth {
 class AuthController;
@@ -36,9 +37,6 @@ class CredentialStore;
 }
 namespace client::history {
 class HistoryManager;
-}
-namespace client::app::commands {
-struct Commands;
 }
 namespace base {
 class Workers;

@@ -18,6 +18,8 @@
 #include "client/src/frame/frame_step.hpp"
 #include "client/src/app/mode.hpp"
 #include "client/src/app/services.hpp"
+#include "client/src/app/commands.hpp"
+#include "client/src/frame/registry.hpp"
 #include "platform/src/shell/app.hpp"
 
 namespace client::tools {
@@ -80,10 +82,6 @@ extern template struct StateFree<ModalsState>;
 extern template struct StateFree<AudioTakesState>;
 extern template struct StateFree<overlays::OverlaysState>;
 extern template struct StateFree<library_window::LibraryWindowState>;
-
-namespace commands {
-struct Commands;
-}
 
 // The room connection's state, never empty (app/room_session_state.cpp).
 OwnedState<sync::RoomSession> make_room_session();
@@ -149,7 +147,7 @@ class PdfViewerApp : public platform::shell::App {
   // The room connection (client/src/sync/room_session.hpp), made and freed in
   // app/room_session_state.cpp.
   OwnedState<sync::RoomSession> room;
-  // The last used style of every tool (client/src/app/tool_styles.hpp).
+  // The last used style of every tool (client/src/tools/tool_styles.hpp).
   StatePtr<tools::ToolStyles> tool_styles;
   // Rails and toolbars (client/src/app/rails.hpp).
   StatePtr<ui::RailState> rails;
@@ -176,7 +174,7 @@ class PdfViewerApp : public platform::shell::App {
   // The menus' and chords' choices waiting to be carried out (client/src/app/menus.hpp).
   StatePtr<MenusState> menus;
   // The commands asked for since the last commands step, from the keys, the menus, the tool keys
-  // and the presenter's requests (client/src/app/commands.hpp).
+  // and the presenter's requests (client/src/frame/commands.hpp).
   StatePtr<commands::Commands> commands;
   // The account, its sign-in screen and settings window (client/src/app/account.hpp).
   StatePtr<AccountState> account;
@@ -186,9 +184,10 @@ class PdfViewerApp : public platform::shell::App {
   ModuleState<PagesState> adding_pages;
   // The recorder, the clip player and their windows (client/src/app/audio_step_state.hpp).
   OwnedState<AudioTakesState> audio_takes;
-  // What the board paints and shows over its pages (client/src/app/overlays_state.hpp).
+  // What the board paints and shows over its pages (client/src/overlays/overlays_state.hpp).
   OwnedState<overlays::OverlaysState> overlays;
-  // The score library, its window and its import and export dialogs (client/src/app/library_window_state.hpp).
+  // The score library, its window and its import and export dialogs
+  // (client/src/library_window/library_window_state.hpp).
   OwnedState<library_window::LibraryWindowState> library;
   // The board's timed features and the rehearsal timeline (client/src/app/ticks.hpp).
   ModuleState<TicksState> ticks;
@@ -210,6 +209,10 @@ class PdfViewerApp : public platform::shell::App {
   bool sandboxed = false;
   // The handle through which workers ask for a frame; empty in objects built without a window.
   platform::shell::RepaintHandle repaint;
+  // The frame's step slots as the features filled them at construction, and their steps in the
+  // order app/steps.cpp lists the slots.
+  frame::Registry frame_slots;
+  frame::Schedule frame_schedule;
 
   // The real program: the current user's settings, the documents queued by other starts, then
   // the command-line arguments (without the program's name), else the most recent history item.

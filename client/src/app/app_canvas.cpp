@@ -90,16 +90,17 @@ base::Result<void> check_pdf_file(const std::filesystem::path& given) {
   return pdf_magic(path, *head);
 }
 
-void expire_remote_viewports(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppServices&) {
-  const platform::shell::Instant now = f.now();
-  auto& viewports = app.presence->remote_viewports;
-  for (auto it = viewports.begin(); it != viewports.end();)
-    it = (now - it->second.updated >= 15s) ? viewports.erase(it) : std::next(it);
-}
-
-void pace_presence_repaint(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppServices&) {
-  if (!app.presence->participant_last_seen.empty() || !app.presence->remote_viewports.empty())
-    f.request_repaint_after(1000ms);
+void install(PresenceState& presence, frame::Registry& slots) {
+  slots.fill("remote viewports", [&presence](platform::shell::Frame& f) {
+    const platform::shell::Instant now = f.now();
+    auto& viewports = presence.remote_viewports;
+    for (auto it = viewports.begin(); it != viewports.end();)
+      it = (now - it->second.updated >= 15s) ? viewports.erase(it) : std::next(it);
+  });
+  slots.fill("presence repaint pacing", [&presence](platform::shell::Frame& f) {
+    if (!presence.participant_last_seen.empty() || !presence.remote_viewports.empty())
+      f.request_repaint_after(1000ms);
+  });
 }
 
 }  // namespace client::canvas

@@ -236,12 +236,6 @@ void drain_network(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppSe
   }
 }
 
-void send_frame_changes(app::PdfViewerApp& app, platform::shell::Frame&, app::AppServices&) {
-  const auto* room = current_room(app);
-  if (!room) return;
-  broadcast_frame_changes(*app.room, *app.annotations->doc, room->code);
-}
-
 }  // namespace client::sync
 
 namespace client::app {

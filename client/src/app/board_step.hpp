@@ -12,6 +12,7 @@
 #include "client/src/frame/frame_step.hpp"
 #include "shared/src/pedal/pedal_config.hpp"
 #include "shared/src/room_messages/room_messages.hpp"
+#include "client/src/app/commands.hpp"
 
 namespace platform::shell {
 struct RawInput;
@@ -21,9 +22,6 @@ class Doc;
 }
 namespace client::history {
 struct HistoryConfig;
-}
-namespace client::app::commands {
-struct Commands;
 }
 
 namespace client::app {

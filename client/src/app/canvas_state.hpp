@@ -11,7 +11,7 @@
 
 #include "base/src/result.hpp"
 #include "base/src/shared_bytes.hpp"
-#include "client/src/frame/frame_step.hpp"
+#include "client/src/frame/registry.hpp"
 #include "platform/src/shell/app.hpp"
 
 namespace client::canvas {
@@ -47,9 +47,8 @@ base::Result<OpenedFile> read_pdf_file(const std::filesystem::path& given);
 // opener that reads the file itself afterwards.
 base::Result<void> check_pdf_file(const std::filesystem::path& given);
 
-// Frame steps: viewports not updated for 15 s are dropped; while anyone is shown, a frame a
-// second keeps them current.
-void expire_remote_viewports(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppServices& services);
-void pace_presence_repaint(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppServices& services);
+// Fills the "remote viewports" slot (viewports not updated for 15 s are dropped) and the
+// "presence repaint pacing" slot (while anyone is shown, a frame a second keeps them current).
+void install(PresenceState& presence, frame::Registry& slots);
 
 }  // namespace client::canvas

@@ -207,6 +207,12 @@ bool carry_out_asked_one(PdfViewerApp& app, const Queued& q) {
 }
 
 void carry_out_one(PdfViewerApp& app, platform::shell::Frame& f, const Queued& q) {
+  // A command whose feature handed in its handler when it was installed.
+  if (const frame::Handler* handler = app.frame_slots.handler(q.command)) {
+    (*handler)(q, f);
+    f.request_repaint();
+    return;
+  }
   BoardState& b = *app.board;
   switch (q.command) {
     case Command::ToggleSearch:
@@ -252,7 +258,7 @@ void carry_out_one(PdfViewerApp& app, platform::shell::Frame& f, const Queued& q
     case Command::ImportForscore:
     case Command::ExportLibrary:
     case Command::ImportLibrary:
-    case Command::ShowLibrary: library_calls::carry_out_command(app, q.command); break;
+    case Command::ShowLibrary: break;  // the library window's own handlers (library_window::install)
     case Command::OpenPreferences: preferences::open(app); break;
     case Command::ToggleHandsFreePause:
       if (app.ticks && app.ticks->hooks.toggle_hands_free_pause)

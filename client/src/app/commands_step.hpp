@@ -14,8 +14,6 @@ struct ImGuiContext;
 
 namespace client::app::commands {
 
-struct KeyGate;
-
 // What the keyboard rows' conditions read of the application.
 KeyGate key_gate(const PdfViewerApp& app, ImGuiContext* imgui);
 // What the tool keys' conditions read of the application (the board's tools, its pages and the

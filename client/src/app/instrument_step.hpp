@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "client/src/frame/frame_step.hpp"
+#include "client/src/model/tool_type.hpp"
 
 namespace client::canvas::paint {
 struct MarkupInput;
@@ -37,7 +38,7 @@ struct AuditionReport;
 namespace client::tools {
 struct PageToolInput;
 struct RubberBandActions;
-enum class ToolType : std::uint8_t;
+using model::ToolType;
 }  // namespace client::tools
 
 namespace client::app {

@@ -9,6 +9,7 @@
 #include "client/src/document_actions/library_glue.hpp"
 #include "client/src/document_actions/setlist_controls.hpp"
 #include "client/src/frame/frame_step.hpp"
+#include "client/src/app/commands.hpp"
 
 namespace client::library {
 class LibraryManager;
@@ -16,11 +17,9 @@ class LibraryManager;
 namespace platform::shell {
 struct RawInput;
 }
-namespace client::app::commands {
-enum class Command : std::uint8_t;
-}
 
 namespace client::library_window {
+struct Deps;
 struct LibraryInputs;
 }
 namespace client::app {}
@@ -41,12 +40,9 @@ void note_annotations_saved(PdfViewerApp& app, const std::filesystem::path& side
 // The playing setlist's controls, and this frame's presses of them.
 std::optional<document_actions::SetlistControls> setlist_controls(PdfViewerApp& app);
 void press_setlist(PdfViewerApp& app, const document_actions::SetlistPresses& presses);
-// The library's commands: importing a forScore collection, exporting and importing the library,
-// and bringing it into view.
-void carry_out_command(PdfViewerApp& app, commands::Command c);
 // What a library screen asked for.
 void carry_out(PdfViewerApp& app, const document_actions::LibraryAction& action);
-// Frame step of the library window.
-void step(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+// What the library window's frame step is bound to at install (app/steps.cpp).
+library_window::Deps deps(PdfViewerApp& app);
 
 }  // namespace client::app::library_calls

@@ -11,6 +11,7 @@
 #include "client/src/app/board_state.hpp"
 #include "client/src/app/board_tools.hpp"
 #include "client/src/app/commands.hpp"
+#include "client/src/chrome/menu_commands.hpp"
 #include "client/src/app/instrument_step.hpp"
 #include "client/src/app/ticks.hpp"
 #include "client/src/notation_tools/masking_tape_tool.hpp"
@@ -103,7 +104,7 @@ bool undo_or_walk(PdfViewerApp& app, bool undo) {
 void carry_out(PdfViewerApp& app, platform::shell::Frame& f, const chrome::MenuRow& row) {
   if (!row.enabled) return;
   f.request_repaint();
-  queue(app, commands::command_of(row.action, row.action == MenuAction::ChooseTool ? chrome::tool_of_name(row.tool)
+  queue(app, chrome::command_of(row.action, row.action == MenuAction::ChooseTool ? chrome::tool_of_name(row.tool)
                                                                                    : tools::ToolType::None));
 }
 
@@ -225,8 +226,8 @@ void fill_view_menus(const PdfViewerApp& app, chrome::MenuBarInput& bar, bool fu
   bar.menu.mark_selected = app.board && mark_selected(app);
   if (app.history) bar.menu.experimental_audition = app.history->config.enable_experimental_audition;
   bar.menu.active_presenter = board_calls::room_view(app).active_presenter;
-  bar.menu.keys_of = &commands::menu_label;
-  bar.menu.view_keys_of = &commands::menu_label;
+  bar.menu.keys_of = &chrome::menu_label;
+  bar.menu.view_keys_of = &chrome::menu_label;
   bar.view = view_context(app, fullscreen);
   bar.view.menu = bar.menu;
   if (app.chrome) {
@@ -283,7 +284,7 @@ void carry_out_score_map(PdfViewerApp& app, platform::shell::Frame& f, const chr
 void carry_out_view(PdfViewerApp& app, platform::shell::Frame& f, const chrome::ViewRow& row) {
   if (!row.row.enabled) return;
   f.request_repaint();
-  queue(app, commands::command_of(row.action, row.index));
+  queue(app, chrome::command_of(row.action, row.index));
 }
 
 void carry_out_view_setting(PdfViewerApp& app, platform::shell::Frame& f, const commands::Queued& q) {

@@ -10,6 +10,7 @@
 #include "client/src/chrome/menus.hpp"
 #include "client/src/chrome/view_menu.hpp"
 #include "client/src/chrome/score_map_menu.hpp"
+#include "client/src/app/commands.hpp"
 
 namespace platform::shell {
 class Frame;
@@ -21,10 +22,6 @@ struct MenuBarInput;
 }  // namespace client::chrome
 
 namespace client::app {
-
-namespace commands {
-struct Queued;
-}
 
 struct MenusState {
   // The row the user clicked in this frame's menus, queued by the next commands step.

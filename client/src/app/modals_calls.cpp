@@ -408,7 +408,7 @@ void export_pdf(PdfViewerApp& app) {
 
 void render_frame_modals(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   if (!app.modals || !f.imgui()) return;
-  commands::asking(app, *app.commands,
+  app::commands::asking(app, *app.commands,
                    [&](commands::Commands& out) { step(*app.modals, inputs(app), calls(app), out, f); });
   // Read again once the dialogs have drawn: their answers open and close them.
   if (any_open(app)) f.request_repaint_after(std::chrono::milliseconds(250));

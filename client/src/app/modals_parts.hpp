@@ -18,6 +18,8 @@
 #include "base/src/result.hpp"
 #include "client/src/frame/frame_step.hpp"
 #include "platform/src/shell/app.hpp"
+#include "client/src/app/commands.hpp"
+#include "client/src/model/tool_type.hpp"
 
 namespace client::bar_fixer {
 struct BarFixerState;
@@ -30,7 +32,7 @@ namespace client::modal_router {
 struct OpenDialogs;
 }
 namespace client::tools {
-enum class ToolType : std::uint8_t;
+using model::ToolType;
 struct OwnerErase;
 struct SelectedItem;
 class MarkCache;
@@ -59,9 +61,6 @@ namespace client::modal_router::score_map_ui {
 struct PageView;
 }
 
-namespace client::app::commands {
-struct Commands;
-}
 
 namespace client::app {
 
@@ -125,7 +124,7 @@ extern template struct StateFree<std::optional<document_actions::MusicXmlDialog>
 }  // namespace client::app
 namespace client::modals {
 
-namespace commands = app::commands;
+namespace commands = frame::commands;
 using app::ModalsState;
 using app::OwnedState;
 using app::OwnerEraseCalls;

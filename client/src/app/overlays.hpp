@@ -12,6 +12,7 @@
 
 #include "client/src/overlays/overlays_room.hpp"
 #include "client/src/frame/frame_step.hpp"
+#include "client/src/model/tool_type.hpp"
 #include "platform/src/shell/app.hpp"
 
 struct ImDrawList;
@@ -26,7 +27,7 @@ struct Rect;
 namespace client::tools {
 struct PageToolInput;
 struct SelectedItem;
-enum class ToolType : std::uint8_t;
+using model::ToolType;
 }  // namespace client::tools
 
 namespace client::overlays {

@@ -9,12 +9,10 @@
 #include "client/src/api/room_records.hpp"
 #include "client/src/frame/frame_step.hpp"
 #include "client/src/start_page/room_share.hpp"
+#include "client/src/app/commands.hpp"
 
 namespace client::rooms::share::action {
 struct Confirm;
-}
-namespace client::app::commands {
-struct Commands;
 }
 
 namespace client::app {

@@ -14,6 +14,7 @@
 #include "client/src/rooms/activity_page.hpp"
 #include "client/src/start_page/dialogs.hpp"
 #include "client/src/start_page/start_page.hpp"
+#include "client/src/app/commands.hpp"
 
 namespace client::model {
 struct CommentData;
@@ -26,10 +27,6 @@ struct Identity;
 }
 
 namespace client::app {
-
-namespace commands {
-struct Commands;
-}
 
 struct StartPageState {
   std::string join_text;

@@ -6,6 +6,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
 
 #include "client/src/app/account.hpp"
 #include "client/src/app/audio_step.hpp"
@@ -55,14 +58,18 @@
 #include "client/src/history/history.hpp"
 #include "client/src/history/save_hold.hpp"
 #include "client/src/rooms/frame_writes.hpp"
+#include "client/src/sync/room_edits_step.hpp"
 #include "client/src/app/os_open_state.hpp"
 #include "client/src/app/annotation_document.hpp"
 #include "client/src/app/room_steps.hpp"
 #include "client/src/app/app_test_driver.hpp"
+#include "client/src/crash/consent_step.hpp"
 #include "client/src/crash/crash.hpp"
+#include "client/src/frame/registry.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/test_driver/test_session.hpp"
 #include "client/src/app/rails.hpp"
+#include "platform/src/os/activation.hpp"
 
 namespace client::app {
 
@@ -71,28 +78,96 @@ using library_window::LibraryWindowState;
 
 namespace {
 
-// The user's answer to sending crash reports takes effect as soon as it is stored.
-void follow_crash_consent(PdfViewerApp& app, platform::shell::Frame&, AppServices&) {
-  if (app.history) crash::set_crash_consent(app.history->config.send_crash_reports);
-}
-
-struct NamedStep {
-  const char* name;
-  FrameStep run;
+// The frame update, in order: the slots the features fill when they are installed, each exactly
+// once (the application refuses to start otherwise). The window follows the object first (its
+// title, settled before any document changes; a step that changes the document asks for one more
+// frame; the theme is taken between frames, in the input hook), then what arrived from outside,
+// the timed polls, the board, and what paints over the board.
+constexpr std::string_view kFrameSlots[] = {
+    "title",
+    "handed-over documents",
+    "dropped files",
+    "document jobs",
+    "remote viewports",
+    "account",
+    "crash-report consent",
+    "invitations",
+    "recent rooms",
+    "room status",
+    "room status arrivals",
+    "join links",
+    "student answers",
+    "room repaint pacing",
+    "presence repaint pacing",
+    "bring to front",
+    "overlay clock",
+    "network",
+    "presenter",
+    "metronome",
+    "crop and rotation",
+    "pedal",
+    "frame prologue",
+    "ticks",
+    // Every command asked for since the last one, whatever asked: the keys and the tool keys read
+    // before the frame, the row clicked in the last frame's menus, the bars' buttons,
+    // the presenter's requests, the start page's choices. Before the board and its windows are
+    // drawn, so that a page turned, a tool picked or a dialog opened shows in this frame.
+    "commands",
+    "zoom",
+    "page loader",
+    "score reading",
+    "page overlays",
+    "score playback",
+    "canvas",
+    "instrument tools",
+    "transposition",
+    "viewport report",
+    "speed trap",
+    "mark arrivals",
+    "start page",
+    "roster",
+    "score library",
+    "score to host",
+    "account settings",
+    "sign-in screen",
+    "account screens",
+    "chrome",
+    "toolbox strip",
+    "menu choices",
+    "options bar",
+    "bottom bar",
+    "preferences",
+    "room-share window",
+    "student pass claim",
+    "reports and blocks",
+    "adding pages",
+    "pedal badge",
+    // The dialogs come after every window of the board: the toolkit shows what is drawn last on top.
+    "dialogs",
+    "unsaved marks",
+    "audio windows",
+    "markup menu",
+    "sign-out",
+    "frame epilogue",
+    "end of frame",
+    "room edits",
+    // The input-method area: the window shell here neither reports one nor places it, so there
+    // is nothing to move to the caret.
+    "woodwork",
+    "test driver",
+    "full glyph set",
 };
 
-// The frame update, in order. The window follows the object first (its title, settled before any
-// document changes; a step that changes the document asks for one more frame; the theme is taken
-// between frames, in the input hook), then what arrived from outside, the timed polls, the board,
-// and what paints over the board.
-constexpr NamedStep kFrameSteps[] = {
-    {"title", window::sync_title},
+// The steps that still read the whole application object, each bound to it in its slot.
+struct AppStep {
+  std::string_view slot;
+  void (*run)(PdfViewerApp& app, platform::shell::Frame& frame, AppServices& services);
+};
+constexpr AppStep kAppSteps[] = {
     {"handed-over documents", os_open::take_handed_over},
     {"dropped files", os_open::take_dropped},
     {"document jobs", documents::poll},
-    {"remote viewports", canvas::expire_remote_viewports},
     {"account", account::account_step},
-    {"crash-report consent", follow_crash_consent},
     {"invitations", rooms::poll_invitations},
     {"recent rooms", rooms::poll_recent_rooms},
     {"room status", rooms::poll_room_status},
@@ -100,8 +175,6 @@ constexpr NamedStep kFrameSteps[] = {
     {"join links", rooms::take_join_links},
     {"student answers", rooms::drain_students},
     {"room repaint pacing", rooms::pace_repaint},
-    {"presence repaint pacing", canvas::pace_presence_repaint},
-    {"bring to front", window::bring_to_front},
     {"overlay clock", overlays::clock},
     {"network", sync::drain_network},
     {"presenter", rooms::follow_presenter},
@@ -110,10 +183,6 @@ constexpr NamedStep kFrameSteps[] = {
     {"pedal", board_calls::pedal},
     {"frame prologue", board_calls::prologue},
     {"ticks", ticks::board_ticks},
-    // Every command asked for since the last one, whatever asked: the keys and the tool keys read
-    // before the frame, the row clicked in the last frame's menus, the bars' buttons,
-    // the presenter's requests, the start page's choices. Before the board and its windows are
-    // drawn, so that a page turned, a tool picked or a dialog opened shows in this frame.
     {"commands", commands::carry_out},
     {"zoom", board_calls::zoom},
     {"page loader", board_calls::drain_pages},
@@ -128,7 +197,6 @@ constexpr NamedStep kFrameSteps[] = {
     {"mark arrivals", overlays::arrivals},
     {"start page", start::start_page},
     {"roster", rooms::roster_step},
-    {"score library", library_calls::step},
     {"score to host", start::host_pending_score},
     {"account settings", settings_window::window_step},
     {"sign-in screen", account::sign_in_screen},
@@ -144,7 +212,6 @@ constexpr NamedStep kFrameSteps[] = {
     {"reports and blocks", rooms::moderation_step},
     {"adding pages", pages::step},
     {"pedal badge", board_calls::render_pedal_flash},
-    // The dialogs come after every window of the board: the toolkit shows what is drawn last on top.
     {"dialogs", modals::render_frame_modals},
     {"unsaved marks", documents::unsaved_question},
     {"audio windows", audio_takes::audio_windows},
@@ -152,9 +219,6 @@ constexpr NamedStep kFrameSteps[] = {
     {"sign-out", account::finish_sign_out},
     {"frame epilogue", board_calls::epilogue},
     {"end of frame", board_calls::end_of_frame},
-    {"room edits", sync::send_frame_changes},
-    // The input-method area: the window shell here neither reports one nor places it, so there
-    // is nothing to move to the caret.
     {"woodwork", board_calls::paint_woodwork},
     {"test driver", test_driver::tick},
     {"full glyph set", board_calls::take_full_fonts},
@@ -299,26 +363,61 @@ void press_setlist(PdfViewerApp& app, const da::SetlistPresses& presses) {
   });
 }
 
-void carry_out_command(PdfViewerApp& app, commands::Command c) {
-  with_library(app, [&](LibraryWindowState& w, const LibraryInputs& in, commands::Commands& out) {
-    library_window::carry_out_command(w, in, out, c);
-  });
-}
-
 void carry_out(PdfViewerApp& app, const da::LibraryAction& action) {
   with_library(app, [&](LibraryWindowState& w, const LibraryInputs& in, commands::Commands& out) {
     library_window::carry_out(w, in, out, action);
   });
 }
 
-void step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  hook_start_page(app);
-  with_library(app, [&](LibraryWindowState& w, const LibraryInputs& in, commands::Commands& out) {
-    library_window::step(w, in, out, f);
-  });
+// The window's step sees the others through what is gathered for it when it runs; the start
+// page's hooks into the library are set then too, and a file the desktop asks to open goes
+// through the library from the step that opened it on.
+library_window::Deps deps(PdfViewerApp& app) {
+  library_window::Deps d;
+  d.inputs = [&app] {
+    hook_start_page(app);
+    return inputs(app);
+  };
+  d.queue = app.commands.get();
+  d.carry_out_asked = [&app](std::size_t from) {
+    if (app.library->manager && app.os_open && !app.os_open->library_import)
+      app.os_open->library_import = [&app](const std::string& path) { return route_opened_file(app, path); };
+    commands::carry_out_asked(app, from);
+  };
+  return d;
 }
 
 }  // namespace library_calls
+
+namespace {
+
+// Every feature fills its slots: those whose steps see only their own state and what they are
+// handed install themselves; the steps that still read the whole object are bound to it here.
+void install_features(PdfViewerApp& app, frame::Registry& slots) {
+  crash::install({.stored_consent = [&app]() -> std::optional<bool> {
+                    if (!app.history) return std::nullopt;
+                    return app.history->config.send_crash_reports;
+                  }},
+                 slots);
+  library_window::install(*app.library, library_calls::deps(app), slots);
+  canvas::install(*app.presence, slots);
+  // After the board, the frame's own edits leave in one update.
+  sync::install(*app.room,
+                {.room_code = [&app]() -> const std::string* {
+                   const auto* room = std::get_if<mode::Room>(&app.mode);
+                   return room ? &room->code : nullptr;
+                 },
+                 .document = [&app]() -> platform::crdt::Doc& { return *app.annotations->doc; }},
+                slots);
+  window::install(*app.window,
+                  {.title = [&app] { return app.current_window_title(); },
+                   .activate = [&app] { app.services.activation->activate(); }},
+                  slots);
+  for (const AppStep& step : kAppSteps)
+    slots.fill(step.slot, [&app, run = step.run](platform::shell::Frame& f) { run(app, f, app.services); });
+}
+
+}  // namespace
 
 PdfViewerApp::PdfViewerApp(AppServices s)
     : services(std::move(s)),
@@ -347,7 +446,12 @@ PdfViewerApp::PdfViewerApp(AppServices s)
       overlays(overlays::make_state()),
       library(library_window::make_state()),
       ticks(ticks::make_state()),
-      score_play(score_playback::make_state()) {}
+      score_play(score_playback::make_state()) {
+  install_features(*this, frame_slots);
+  frame_schedule = frame_slots.schedule(kFrameSlots);
+  if (!frame_schedule.whole())
+    throw std::logic_error("The frame's steps do not fit their list: " + frame_schedule.faults());
+}
 
 // The application closes: the settings handed to the writer thread are in the file before the
 // states go.
@@ -371,7 +475,7 @@ void PdfViewerApp::seed_from_settings() {
 
 std::vector<std::string> frame_step_names() {
   std::vector<std::string> names;
-  for (const NamedStep& step : kFrameSteps) names.emplace_back(step.name);
+  for (std::string_view name : kFrameSlots) names.emplace_back(name);
   return names;
 }
 
@@ -386,7 +490,7 @@ void PdfViewerApp::update(platform::shell::Frame& f) {
     std::optional<history::SaveHold> hold;
     if (history) hold.emplace(*history, [&writes](bool wait) { writes.ask(wait); });
     if (board) board->pointer_trail.assign(f.pointer_trail().begin(), f.pointer_trail().end());
-    for (const NamedStep& step : kFrameSteps) step.run(*this, f, services);
+    for (const frame::Step& step : frame_schedule.steps) step(f);
     // What a step after the commands step asked for is carried out in the next frame.
     if (commands && !commands->queued.empty()) f.request_repaint();
   }

@@ -6,7 +6,6 @@
 #include "client/src/app/app.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/theme/style.hpp"
-#include "platform/src/os/activation.hpp"
 
 namespace client::app {
 
@@ -44,19 +43,19 @@ void apply_theme(PdfViewerApp& app, ImGuiContext* ctx) {
   if (ctx && theme::active_theme(ctx) != app.history->config.theme) theme::apply_style(ctx, app.history->config.theme);
 }
 
-void sync_title(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  // Full screen as the window starts this frame, for the key readers before the next one.
-  app.window->fullscreen = f.fullscreen();
-  if (std::string title = app.current_window_title(); title != app.window->last_title) {
-    app.window->last_title = title;
-    f.set_title(std::move(title));
-  }
-}
-
-void bring_to_front(PdfViewerApp& app, platform::shell::Frame&, AppServices& services) {
-  if (!app.window->bring_to_front) return;
-  app.window->bring_to_front = false;
-  services.activation->activate();
+void install(WindowState& w, const Deps& deps, frame::Registry& slots) {
+  slots.fill("title", [&w, title = deps.title](platform::shell::Frame& f) {
+    w.fullscreen = f.fullscreen();
+    if (std::string now = title(); now != w.last_title) {
+      w.last_title = now;
+      f.set_title(std::move(now));
+    }
+  });
+  slots.fill("bring to front", [&w, activate = deps.activate](platform::shell::Frame&) {
+    if (!w.bring_to_front) return;
+    w.bring_to_front = false;
+    activate();
+  });
 }
 
 }  // namespace window

@@ -2,10 +2,12 @@
 // The window kept in step with the object: the theme, the title, full screen and being brought
 // to the front.
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "client/src/frame/frame_step.hpp"
+#include "client/src/frame/registry.hpp"
 #include "client/src/app/mode.hpp"
 
 struct ImGuiContext;
@@ -29,9 +31,16 @@ std::string title_for(const AppMode& mode, const std::optional<std::filesystem::
 // a frame is open; so a theme chosen in one frame is taken before the next.
 void apply_theme(PdfViewerApp& app, ImGuiContext* ctx);
 
-// Frame steps.
-void sync_title(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
-void bring_to_front(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+// What the window's steps are bound to when they are installed: the title the object asks for
+// now, and the desktop's call that brings the window to the front.
+struct Deps {
+  std::function<std::string()> title;
+  std::function<void()> activate;
+};
+
+// Fills the "title" slot (full screen as the window starts the frame, for the key readers before
+// the next one, and the title sent when it changed) and the "bring to front" slot.
+void install(WindowState& w, const Deps& deps, frame::Registry& slots);
 }  // namespace window
 
 }  // namespace client::app

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "client/src/chrome/menus.hpp"
+#include "client/src/model/fingering_click.hpp"
 
 namespace client::chrome {
 
@@ -37,7 +38,7 @@ struct FingeringFilter {
   bool operator==(const FingeringFilter&) const = default;
 };
 std::string fingering_title(const FingeringFilter& f);
-enum class FingeringClick : uint8_t { Left, Right, Strings, HideAll, ShowAll };
+using model::FingeringClick;
 std::vector<MenuRow> fingering_rows(const FingeringFilter& f, bool has_vector_fingerings);
 // A click on an entry; the new value to store, or none when it stays as stored.
 FingeringFilter clicked(FingeringFilter f, FingeringClick c);

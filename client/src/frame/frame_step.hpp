@@ -1,7 +1,8 @@
 #pragma once
-// What a subsystem's state header needs to declare its steps of the frame and of the start
-// without the application object's header: the names only. It holds no subsystem's members, so
-// every floor of the client may include it.
+// What a subsystem's state header needs to declare its calls over the application object without
+// the object's header: the names only, and the owning pointer a state is held by. It holds no
+// subsystem's members, so every floor of the client may include it. The frame's steps themselves
+// are frame::Step (registry.hpp), which names no application.
 #include <memory>
 
 namespace platform::shell {
@@ -12,9 +13,6 @@ namespace client::app {
 
 class PdfViewerApp;
 struct AppServices;
-
-// One step of the frame update, or of the seeding at start (which ignores the frame).
-using FrameStep = void (*)(PdfViewerApp& app, platform::shell::Frame& frame, AppServices& services);
 
 // Frees a state in the state's own file, which alone sees its definition. That file defines the
 // call for its state, and makes the state too (board_step.hpp, modals.hpp).

@@ -5,13 +5,16 @@
 // go to the library commands; the forScore import dialog; the library archive's export and
 // import windows; and the menu choices handed on by name ("import_forscore", "export_library",
 // "import_library", "show_library").
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "client/src/document_actions/setlist_controls.hpp"
 #include "client/src/frame/frame_step.hpp"
+#include "client/src/frame/registry.hpp"
 
 namespace client::library {
 class LibraryManager;
@@ -21,7 +24,7 @@ class Frame;
 struct RawInput;
 }
 
-namespace client::app::commands {
+namespace client::frame::commands {
 enum class Command : std::uint8_t;
 struct Commands;
 }
@@ -35,7 +38,7 @@ extern template struct StateFree<library_window::LibraryWindowState>;
 
 namespace client::library_window {
 
-namespace commands = app::commands;
+namespace commands = frame::commands;
 using app::OwnedState;
 
 // Every call of the window works on its own state `w`, reads the rest of the application in `in`,
@@ -86,5 +89,18 @@ void carry_out_command(LibraryWindowState& w, const LibraryInputs& in, commands:
 // Frame step: the account followed, the library polled and its answers shown, the rescan on
 // focus, and the windows.
 void step(LibraryWindowState& w, const LibraryInputs& in, commands::Commands& out, platform::shell::Frame& f);
+
+// What the window's frame step is bound to when it is installed: the read view of the others
+// (gathered each time the step runs), the application's command queue, and the call that carries
+// out at once what the window queued there from a position on, in the frame that asked.
+struct Deps {
+  std::function<LibraryInputs()> inputs;
+  commands::Commands* queue = nullptr;
+  std::function<void(std::size_t from)> carry_out_asked;
+};
+
+// Fills the "score library" slot with the window's frame step, and carries out the library's
+// commands (ImportForscore, ExportLibrary, ImportLibrary, ShowLibrary).
+void install(LibraryWindowState& w, const Deps& deps, frame::Registry& slots);
 
 }  // namespace client::library_window

@@ -1,10 +1,10 @@
 #pragma once
 // The library window's frame step, by what of the application each part reads or asks for: the
-// board's side (app/library_window_board.cpp: the toasts, the thumbnails' textures, the menu's
+// board's side (library_window_board.cpp: the toasts, the thumbnails' textures, the menu's
 // commands, the page a score opens at), the hub's card with the account's rooms
-// (app/library_window_card.cpp), the start page's answers (app/library_window_start.cpp), the worker's
-// answers (app/library_window_events.cpp), and the commands and the change of user
-// (app/library_window_commands.cpp).
+// (library_window_card.cpp), the start page's answers (library_window_start.cpp), the worker's
+// answers (library_window_events.cpp), and the commands and the change of user
+// (library_window_commands.cpp).
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -18,17 +18,17 @@ namespace client::library_window {
 struct LibraryInputs;
 struct LibraryWindowState;
 }
-namespace client::app::commands {
+namespace client::frame::commands {
 struct Commands;
 }
 
 namespace client::library_window {
 
-namespace commands = app::commands;
+namespace commands = frame::commands;
 
 using commands::Commands;
 
-// app/library_window_board.cpp:
+// library_window_board.cpp:
 // A toast on the board.
 void toast(Commands& out, std::string text);
 // The cache of the library that is open now: built on first use and again after a change of user
@@ -37,14 +37,14 @@ void follow_thumbnails(LibraryWindowState& w, const LibraryInputs& in);
 // The page a score was opened at, shown once all its pages are in; dropped when it did not open.
 void follow_pending_page(LibraryWindowState& w, const LibraryInputs& in, Commands& out, platform::shell::Frame& f);
 
-// app/library_window_start.cpp:
+// library_window_start.cpp:
 // What the hub asked for when the start page drew it earlier in this frame, carried out now; the
 // hub's layout is cleared when it was not drawn.
 void take_hub_answers(LibraryWindowState& w, const LibraryInputs& in, Commands& out);
 // A person's activity on the start page.
 void show_person(Commands& out, const std::string& user);
 
-// app/library_window_commands.cpp:
+// library_window_commands.cpp:
 // The queued path of a run without a window, else the desktop's dialog: a folder to pick, or a
 // file to save of this type under this name.
 std::optional<std::filesystem::path> pick_folder(const LibraryInputs& in, const char* title);
@@ -55,12 +55,12 @@ void follow_forscore_start(LibraryWindowState& w);
 // The starter scores put into a library that is new, through the document's session.
 void seed_starter_scores(LibraryWindowState& w, const LibraryInputs& in);
 
-// app/library_window_events.cpp:
+// library_window_events.cpp:
 // The library's answers from its worker this frame, each told in the dialog that waits for it or
 // as a toast.
 void take_answers(LibraryWindowState& w, Commands& out, platform::shell::Frame& f);
 
-// app/library_window_card.cpp:
+// library_window_card.cpp:
 // Once per account, on the start page, the rooms are asked for, so the recent rooms' tiles know
 // their owners and scores.
 void ask_for_rooms_once(LibraryWindowState& w, const LibraryInputs& in, Commands& out);

@@ -27,13 +27,13 @@ namespace client::library_window {
 struct LibraryInputs;
 struct LibraryWindowState;
 }
-namespace client::app::commands {
+namespace client::frame::commands {
 struct Commands;
 }
 
 namespace client::library_window {
 
-namespace commands = app::commands;
+namespace commands = frame::commands;
 
 // The strips' Confirm Delete and Reset Sample Scores chips: fixed colours per theme.
 theme::ChipStyle danger_chip_style(theme::AppTheme theme);

@@ -12,7 +12,7 @@
 #include "client/src/frame/frame_step.hpp"
 #include "score_reader/src/musicxml/export_format.hpp"
 
-namespace client::app::commands {
+namespace client::frame::commands {
 struct Commands;
 }
 
@@ -22,7 +22,7 @@ struct ModalsState;
 namespace client::modals {
 
 using app::ModalsState;
-namespace commands = app::commands;
+namespace commands = frame::commands;
 
 struct ScoreExportInputs {
   // The reading of the score in view; none until it is there.

@@ -20,7 +20,7 @@
 #include "client/src/modal_router/router.hpp"
 #include "client/src/theme/app_theme.hpp"
 
-namespace client::app::commands {
+namespace client::frame::commands {
 struct Commands;
 }
 
@@ -30,7 +30,7 @@ struct ModalsState;
 namespace client::modals {
 
 using app::ModalsState;
-namespace commands = app::commands;
+namespace commands = frame::commands;
 
 struct ModalsInputs {
   // Where the user is: the search bar and the open-file question follow it.

@@ -24,13 +24,13 @@ struct ScoreMapState;
 namespace shared::score_map::layout {
 struct PartLayout;
 }
-namespace client::app::commands {
+namespace client::frame::commands {
 struct Commands;
 }
 
 namespace client::overlays {
 
-namespace commands = app::commands;
+namespace commands = frame::commands;
 
 struct OverlaysState;
 

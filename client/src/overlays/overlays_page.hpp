@@ -22,7 +22,7 @@ namespace client::canvas::paint {
 struct MarkupInput;
 struct MarkupSeams;
 }  // namespace client::canvas::paint
-namespace client::app::commands {
+namespace client::frame::commands {
 struct Commands;
 }
 namespace shared::masking_tape {
@@ -34,7 +34,7 @@ struct TapeContext;
 
 namespace client::overlays {
 
-namespace commands = app::commands;
+namespace commands = frame::commands;
 
 struct OverlaysState;
 

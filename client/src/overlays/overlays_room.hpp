@@ -14,13 +14,13 @@ namespace shared::room_messages {
 struct ViewportUpdate;
 struct PresenterFlash;
 }  // namespace shared::room_messages
-namespace client::app::commands {
+namespace client::frame::commands {
 struct Commands;
 }
 
 namespace client::overlays {
 
-namespace commands = app::commands;
+namespace commands = frame::commands;
 
 struct OverlaysState;
 struct OverlaysRoomInputs;

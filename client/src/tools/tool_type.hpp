@@ -1,6 +1,7 @@
 #pragma once
-// The annotation tools: their one-byte identity, the text ids they are stored and exchanged by, and
-// the catalogue that gives the common tools a label, a key letter, a hint and an icon.
+// The annotation tools: the text ids they are stored and exchanged by, and the catalogue that gives
+// the common tools a label, a key letter, a hint and an icon. Their one-byte identity is the
+// model's (model/tool_type.hpp).
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -10,62 +11,13 @@
 #include <vector>
 
 #include "base/src/fields.hpp"
+#include "client/src/model/tool_type.hpp"
 #include "client/src/theme/icons.hpp"
 
 namespace client::tools {
 
-// The byte value is the declaration order; inside the program a tool is this value, outside it is
-// only ever written as its id.
-enum class ToolType : uint8_t {
-  None,
-  Pen,
-  Highlighter,
-  Eraser,
-  Text,
-  Barre,
-  Comment,
-  Mover,
-  Audio,
-  ZorvStamp,
-  LhStamp,
-  StringStamp,
-  Ligado,
-  VoiceHighlighter,
-  FretboardDiagram,
-  NotationStamp,
-  MetricRuler,
-  MaskingTape,
-  HairpinGuide,
-  Chords,
-  Staff,
-  PassageAudition,
-  BarFixer,
-  MagicPen,
-  BowStamp,
-  ViolinPositionStamp,
-  ViolinStringStamp,
-  ViolinArticulationStamp,
-  ShiftGuide,
-  BowDivisionRuler,
-  ViolinFingerboardDiagram,
-  ViolinHarmonic,
-  PianoFingeringStamp,
-  PianoSubstitutionGuide,
-  PianoPedalLine,
-  PianoPedalStamp,
-  HandDistributionGuide,
-  PianoTouchStamp,
-  PianoKeyboardDiagram,
-  PianoHarmonicVoicing,
-};
-TESSALINE_ENUM(ToolType, None, Pen, Highlighter, Eraser, Text, Barre, Comment, Mover, Audio, ZorvStamp, LhStamp,
-               StringStamp, Ligado, VoiceHighlighter, FretboardDiagram, NotationStamp, MetricRuler, MaskingTape,
-               HairpinGuide, Chords, Staff, PassageAudition, BarFixer, MagicPen, BowStamp, ViolinPositionStamp,
-               ViolinStringStamp, ViolinArticulationStamp, ShiftGuide, BowDivisionRuler, ViolinFingerboardDiagram,
-               ViolinHarmonic, PianoFingeringStamp, PianoSubstitutionGuide, PianoPedalLine, PianoPedalStamp,
-               HandDistributionGuide, PianoTouchStamp, PianoKeyboardDiagram, PianoHarmonicVoicing)
-
-inline constexpr int kToolCount = 40;
+using model::kToolCount;
+using model::ToolType;
 
 // The diagnostic name of a tool: its variant name ("MagicPen").
 std::string_view tool_name(ToolType tool);

@@ -9,7 +9,7 @@
 #include <utility>
 #include <variant>
 
-#include "client/src/app/commands.hpp"
+#include "client/src/frame/commands.hpp"
 #include "client/src/library_window/library_window_state.hpp"
 #include "client/src/library/manager.hpp"
 #include "client/src/library/tspak_dialog.hpp"

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <functional>
 
-#include "client/src/app/commands.hpp"
+#include "client/src/frame/commands.hpp"
 #include "client/src/library_window/library_window_inputs.hpp"
 #include "client/src/document_actions/library_port.hpp"
 #include "client/src/document_actions/score_map.hpp"
@@ -262,6 +262,21 @@ void step(LibraryWindowState& w, const LibraryInputs& in, Commands& out, platfor
       f.request_repaint_after(std::chrono::milliseconds(50));  // the spinner turns
   }
   if (w.manager->in_flight() > 0) f.request_repaint_after(std::chrono::milliseconds(250));
+}
+
+void install(LibraryWindowState& w, const Deps& deps, frame::Registry& slots) {
+  slots.fill("score library", [&w, deps](platform::shell::Frame& f) {
+    const std::size_t from = deps.queue->queued.size();
+    step(w, deps.inputs(), *deps.queue, f);
+    deps.carry_out_asked(from);
+  });
+  for (commands::Command c : {commands::Command::ImportForscore, commands::Command::ExportLibrary,
+                              commands::Command::ImportLibrary, commands::Command::ShowLibrary})
+    slots.handle(c, [&w, deps](const commands::Queued& q, platform::shell::Frame&) {
+      const std::size_t from = deps.queue->queued.size();
+      carry_out_command(w, deps.inputs(), *deps.queue, q.command);
+      deps.carry_out_asked(from);
+    });
 }
 
 }  // namespace client::library_window

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "client/src/app/commands.hpp"
+#include "client/src/frame/commands.hpp"
 #include "client/src/overlays/overlays_room.hpp"
 #include "client/src/overlays/overlays_state.hpp"
 #include "client/src/canvas/board_draw.hpp"

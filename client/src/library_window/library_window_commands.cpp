@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/src/utf8.hpp"
-#include "client/src/app/commands.hpp"
+#include "client/src/frame/commands.hpp"
 #include "client/src/library_window/library_window_inputs.hpp"
 #include "client/src/library_window/library_window.hpp"
 #include "client/src/library_window/library_window_state.hpp"

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "client/src/app/commands.hpp"
+#include "client/src/frame/commands.hpp"
 #include "client/src/library_window/library_window_inputs.hpp"
 #include "client/src/library_window/library_window.hpp"
 #include "client/src/library_window/library_window_state.hpp"

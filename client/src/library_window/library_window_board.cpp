@@ -1,6 +1,6 @@
 // The library window's side of the board: its toasts, the thumbnails' textures in the board's
 // store, the menu choices the board hands on by name, and the page a score opens at.
-#include "client/src/app/commands.hpp"
+#include "client/src/frame/commands.hpp"
 #include "client/src/library_window/library_window_parts.hpp"
 
 #include <algorithm>

@@ -1,0 +1,90 @@
+#include "client/src/chrome/menu_commands.hpp"
+
+namespace client::chrome {
+
+using frame::commands::Queued;
+using frame::commands::Row;
+using frame::commands::row_of;
+using C = frame::commands::Command;
+
+std::optional<Queued> command_of(MenuAction action, model::ToolType tool) {
+  using M = MenuAction;
+  switch (action) {
+    case M::None: return std::nullopt;
+    case M::OpenFile: return Queued{C::OpenFile};
+    case M::ImportForscore: return Queued{C::ImportForscore};
+    case M::ExportLibrary: return Queued{C::ExportLibrary};
+    case M::ImportLibrary: return Queued{C::ImportLibrary};
+    case M::AddPages: return Queued{C::AddPages};
+    case M::InsertBlankPage: return Queued{C::InsertBlankPage};
+    case M::Save: return Queued{C::Save};
+    case M::SaveAs: return Queued{C::SaveAs};
+    case M::ExportPdf: return Queued{C::ExportPdf};
+    case M::ExportScore: return Queued{C::ExportScore};
+    case M::Quit: return Queued{C::Quit};
+    case M::Undo: return Queued{C::Undo};
+    case M::Redo: return Queued{C::Redo};
+    case M::DeleteSelection: return Queued{C::DeleteSelection};
+    case M::SearchPdf: return Queued{C::ToggleSearch};
+    case M::Preferences: return Queued{C::OpenPreferences};
+    case M::ChooseTool: return Queued{C::ChooseTool, tool};
+    case M::NextPage: return Queued{C::NextPage};
+    case M::PreviousPage: return Queued{C::PreviousPage};
+    case M::ShareRoom: return Queued{C::ShareRoom};
+    case M::SendRecap: return Queued{C::SendRecap};
+    case M::RequestPresent: return Queued{C::RequestPresent};
+    case M::StartPresenting: return Queued{C::CrownPresenter};
+    case M::StopPresenting: return Queued{C::StandDown};
+    case M::OpenStory: return Queued{C::OpenStory};
+    case M::About: return Queued{C::About};
+  }
+  return std::nullopt;
+}
+
+std::optional<Queued> command_of(ViewAction action, std::uint8_t index) {
+  using V = ViewAction;
+  switch (action) {
+    case V::None: return std::nullopt;
+    case V::ZoomIn: return Queued{C::ZoomIn};
+    case V::ZoomOut: return Queued{C::ZoomOut};
+    case V::ResetZoom: return Queued{C::ResetZoom};
+    case V::SinglePage: return Queued{C::ShowSinglePage};
+    case V::TwoPages: return Queued{C::ShowTwoPages};
+    case V::CoverPageAlone: return Queued{C::ToggleCoverPage};
+    case V::CropAndRotate: return Queued{C::OpenCrop};
+    case V::SecondaryToolbar: return Queued{C::ToggleSecondaryToolbar, index};
+    case V::NotationToolbar: return Queued{C::ToggleNotationToolbar};
+    case V::ToolSettings: return Queued{C::ToggleToolSettings};
+    case V::TipBar: return Queued{C::ToggleTipBar};
+    case V::Metronome: return Queued{C::ToggleMetronomeBar};
+    case V::PageControls: return Queued{C::TogglePageControls};
+    case V::ResetToolbarPositions: return Queued{C::ResetToolbarPositions};
+    case V::HighlightBar: return Queued{C::ToggleHighlightBar};
+    case V::Transpose: return Queued{C::ReopenTransposition};
+    case V::PeekAll: return Queued{C::PeekAllMasks};
+    case V::MaskAll: return Queued{C::MaskAll};
+    case V::CommentsPanel: return Queued{C::ToggleComments};
+    case V::Fullscreen: return Queued{C::ToggleFullScreen};
+    case V::ConnectedUsers: return Queued{C::ShowConnectedUsers};
+    case V::TimelineScrubber: return Queued{C::ToggleTimeline};
+  }
+  return std::nullopt;
+}
+
+std::string_view menu_label(MenuAction action) {
+  const std::optional<Queued> q = command_of(action);
+  if (!q) return {};
+  const Row* r = row_of(q->command);
+  return r ? r->label : std::string_view{};
+}
+
+std::string_view menu_label(ViewAction action) {
+  if (action == ViewAction::TwoPages) return row_of(C::TogglePageView)->label;
+  if (action == ViewAction::Transpose) return row_of(C::ToggleTransposition)->label;
+  const std::optional<Queued> q = command_of(action);
+  if (!q) return {};
+  const Row* r = row_of(q->command);
+  return r ? r->label : std::string_view{};
+}
+
+}  // namespace client::chrome

@@ -1,0 +1,24 @@
+#pragma once
+// The commands the menus' rows queue, and the keys each row shows beside its label (its command's
+// row in the keyboard's table).
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "client/src/chrome/menus.hpp"
+#include "client/src/chrome/view_menu.hpp"
+#include "client/src/frame/commands.hpp"
+#include "client/src/model/tool_type.hpp"
+
+namespace client::chrome {
+
+// What a menu row asks for: the command, and for the Tools menu the tool. None for the rows that
+// are carried out by the menus themselves.
+std::optional<frame::commands::Queued> command_of(MenuAction action, model::ToolType tool = model::ToolType::None);
+// Every View row but None is a command; a secondary toolbar's row carries its index.
+std::optional<frame::commands::Queued> command_of(ViewAction action, std::uint8_t index = 0);
+// The keys a menu row shows beside its label: its command's row in the table.
+std::string_view menu_label(MenuAction action);
+std::string_view menu_label(ViewAction action);
+
+}  // namespace client::chrome

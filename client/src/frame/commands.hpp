@@ -1,0 +1,274 @@
+#pragma once
+// What the user (or a peer) asks the application to do, as one typed value whatever asked for it:
+// a key press, a menu row, a tool key, a presenter's request. Each is queued during the frame and
+// carried out, in order, by the frame's one commands step.
+//
+// The keyboard's commands are one table read in a fixed order over the frame's key presses, once,
+// before the frame. The command key is Control or the Command key, either one. A chord without
+// Shift also matches a press that holds Shift unless it says otherwise, which is why the Shift
+// rows come first; the first row a press fires is its only one. Every row but Escape consumes its
+// press.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "client/src/model/fingering_click.hpp"
+#include "client/src/model/room_info.hpp"
+#include "client/src/model/start_action.hpp"
+#include "client/src/model/tool_type.hpp"
+#include "platform/src/shell/app.hpp"
+#include "platform/src/shell/input.hpp"
+#include "shared/src/room_messages/viewport_update.hpp"
+
+namespace client::frame::commands {
+
+enum class Command : std::uint8_t {
+  // The keyboard's, in the table's order.
+  ToggleSearch,
+  OpenFile,
+  Quit,
+  OpenCrop,
+  ToggleComments,
+  ToggleTimeline,
+  ToggleTransposition,
+  NextPage,
+  PreviousPage,
+  TogglePageView,
+  ShareRoom,
+  RequestPresent,
+  CrownPresenter,
+  StandDown,
+  SaveAs,
+  Save,
+  Redo,
+  Undo,
+  // Leaves full screen; then closes the room-share window when it is open, or else puts the tool
+  // away and clears the selection and the open comment's card (unless a window took the press).
+  Escape,
+  ToggleFullScreen,
+  ImportForscore,
+  OpenPreferences,
+  ToggleHandsFreePause,
+  ZoomIn,
+  ZoomOut,
+  ResetZoom,
+  // The tool keys'.
+  ChooseTool,  // payload: the tool in hand afterwards (None puts the tool down)
+  ToggleMetronome,
+  ToggleAuditionPlayback,
+  ToggleRulerPlayback,
+  PutStaffDown,
+  DeleteSelection,
+  // The menus' and the start page's.
+  ExportPdf,
+  ExportScore,
+  ExportLibrary,
+  ImportLibrary,
+  AddPages,
+  InsertBlankPage,
+  NewBlankScore,
+  ShowLibrary,
+  SendRecap,
+  OpenStory,
+  About,
+  // The View menu's own settings.
+  ShowSinglePage,
+  ShowTwoPages,
+  ToggleCoverPage,
+  ToggleSecondaryToolbar,  // payload: the rail's index
+  ToggleNotationToolbar,
+  ToggleToolSettings,
+  ToggleTipBar,
+  ToggleMetronomeBar,
+  TogglePageControls,
+  ResetToolbarPositions,
+  ToggleHighlightBar,
+  // The transposition window opened afresh, over a refreshed reading (closed first when open).
+  ReopenTransposition,
+  PeekAllMasks,
+  MaskAll,
+  ShowConnectedUsers,
+  // The View menu's filters; the payload is the row picked.
+  SetScoreView,    // payload: the view's index
+  SetRecency,      // payload: the recency's index
+  ClickFingering,  // payload: the fingering filter's entry
+  SoloVoice,       // payload: 0 every voice, 1 melody, 2 bass, 3 inner
+  // What the score library asks of the rest of the application; carried out as soon as the
+  // library's call returns, in the frame that asked.
+  ShowToast,          // payload: the toast's text
+  OpenLibraryScore,   // payload: the score's file, and what follows its opening
+  ScrollToPage,       // payload: the page the open score scrolls to
+  JoinRoom,           // payload: the room's code
+  SearchRooms,        // payload: the search's text (empty: the account's own rooms)
+  SaveRoomInfo,       // payload: the room's code and the info to store
+  ApplyStartAction,   // payload: the start page's answer
+  LoadRoster,         // the signed-in account's roster, asked for once
+  ForgetRoster,       // the next account to sign in asks for its own
+  DisarmLibraryPick,  // the create-room prompt no longer waits for a score from the library
+  // What the account and the rooms ask of the rest of the application; carried out as soon as
+  // their call returns, in the frame that asked.
+  DropRoomIntent,      // the join that waited for a sign-in is given up
+  RefreshInvitations,  // the account's invitations asked of the service again
+  RefreshRecentRooms,  // the account's recent rooms asked of the service again
+  // What the board asks of the rest of the application; carried out as soon as the board's step
+  // returns.
+  SendDocumentChanges,  // the marks changed this frame: the room is sent the update
+  // What the dialogs ask of the rest of the application; carried out as soon as their step
+  // returns, in the frame that asked.
+  ShowComment,  // payload: the comment's page and point (the board goes there, its spot pulses)
+  // What the overlays' room part asks of the rest of the application; carried out as soon as its
+  // call returns, in the frame that asked.
+  SetFollowZoom,        // payload: the zoom a follower's fit took, and when
+  ArmZoomSpanWrite,     // payload: when the follower's own span of the page changed
+  CancelZoomSpanWrite,  // the follower's own span waits to be written no longer
+  KeepPresenterView,    // payload: the presenter's latest framing, for the follow state
+  ScrollBoardBy,        // payload: how far the board scrolls, in heights of its window
+  // What the room-share window asks of the rest of the application; carried out as soon as its
+  // call returns, in the frame that asked.
+  RefreshHostingWorkshops,  // the workshops the user hosts asked of the service again
+  // What the lessons and the roster ask of the rest of the application; carried out as soon as
+  // their call returns, in the frame that asked.
+  StartJoin,  // payload: the room's code (joined at once, signed in or not: a guest needs no account)
+};
+
+// An Escape something else took for itself (an open menu, the notation toolbar's armed mark): it
+// still leaves full screen, but puts nothing away.
+struct EscapeTaken {
+  friend bool operator==(const EscapeTaken&, const EscapeTaken&) = default;
+};
+
+// A text a command carries: a toast, a room's code, a search.
+struct Text {
+  std::string text;
+  friend bool operator==(const Text&, const Text&) = default;
+};
+// A score the library opens: with `host_if_armed` it is hosted once open if the create-room
+// prompt waits for a score; `split` asks for it to be split by instrument.
+struct LibraryOpen {
+  std::filesystem::path path;
+  bool host_if_armed = false;
+  bool split = false;
+  friend bool operator==(const LibraryOpen&, const LibraryOpen&) = default;
+};
+struct PageIndex {
+  std::size_t page = 0;
+  friend bool operator==(const PageIndex&, const PageIndex&) = default;
+};
+struct RoomInfoEdit {
+  std::string code;
+  model::RoomInfo info;
+  friend bool operator==(const RoomInfoEdit&, const RoomInfoEdit&) = default;
+};
+// An answer for the start page to carry out; `record` keeps it as the page's last answer, as one
+// of the page's own.
+struct StartAnswer {
+  model::StartAction action;
+  bool record = false;
+  friend bool operator==(const StartAnswer&, const StartAnswer&) = default;
+};
+
+// A comment's place: its page and its point on the page.
+struct CommentSpot {
+  std::uint16_t page = 0;
+  float x = 0, y = 0;
+  friend bool operator==(const CommentSpot&, const CommentSpot&) = default;
+};
+
+// A zoom taken at a moment (its re-render waits for the zoom to rest from then), and a moment.
+struct ZoomAt {
+  float zoom = 1.0f;
+  platform::shell::Instant at;
+  friend bool operator==(const ZoomAt&, const ZoomAt&) = default;
+};
+struct At {
+  platform::shell::Instant at;
+  friend bool operator==(const At&, const At&) = default;
+};
+struct ScrollBy {
+  float heights = 0;
+  friend bool operator==(const ScrollBy&, const ScrollBy&) = default;
+};
+
+using Payload = std::variant<std::monostate, model::ToolType, EscapeTaken, std::uint8_t, model::FingeringClick, Text,
+                             LibraryOpen, PageIndex, RoomInfoEdit, StartAnswer, CommentSpot, ZoomAt, At,
+                             shared::room_messages::ViewportUpdate, ScrollBy>;
+
+struct Queued {
+  Command command = Command::Escape;
+  Payload payload;
+  friend bool operator==(const Queued&, const Queued&) = default;
+};
+
+// The frame's commands, in the order they were asked for.
+struct Commands {
+  std::vector<Queued> queued;
+  void push(Command c, Payload p = {}) { queued.push_back({c, std::move(p)}); }
+};
+
+// The Escape of these keys was taken by what it closes (an open menu, the notation toolbar's armed
+// mark): it puts nothing away.
+void escape_taken(Commands& commands);
+
+// What the keyboard rows' conditions look at.
+struct KeyGate {
+  bool modal_open = false;
+  // A text field has the keyboard: undo, redo, saving and the page keys belong to it.
+  bool text_entry_active = false;
+  bool notation_read = false;  // a reading of the score found notation on at least one page
+  bool local_document = false;
+  bool in_room = false;
+  bool hosting = false;
+  bool presenting = false;  // this client is the active presenter
+  bool timeline_locked = false;
+  bool preferences_open = false;
+};
+
+// The modifiers a chord names. Command is Control or the Command key.
+enum Mod : std::uint8_t {
+  kCommand = 0x1,
+  kShift = 0x2,
+  kAlt = 0x4,
+  kNoShift = 0x8,   // Shift must not be held
+  kBare = 0x10,     // no modifier may be held
+  kAnyMods = 0x20,  // the key with whatever is held
+  // The platform's command key only: Command on macOS, Control elsewhere (not the Super key).
+  kPlatform = 0x40,
+};
+
+struct Chord {
+  platform::shell::Key key = platform::shell::Key::Space;
+  std::uint8_t mods = 0;
+};
+
+struct Row {
+  Command command;
+  Chord chords[2];
+  std::uint8_t chord_count = 1;
+  // The key as the menus and the tool tips show it ("Ctrl+Shift+S"); empty when it has no menu row.
+  std::string_view label;
+  // Whether the row fires for this press; a row without one always fires.
+  bool (*gate)(const KeyGate&) = nullptr;
+  // Whether the row is read while a modal window is open.
+  bool under_modal = false;
+  // Whether the press is taken even when the gate is shut (so that no later row sees it).
+  bool taken_when_shut = false;
+};
+
+// The row of a command, if it has keys.
+const Row* row_of(Command c);
+bool chord_matches(const Chord& chord, const platform::shell::KeyEvent& press);
+
+// Queues the commands of this frame's presses, in press order; consumed presses are removed from
+// `keys`.
+void read_keys(std::vector<platform::shell::KeyEvent>& keys, const KeyGate& gate, Commands& out);
+
+// The keys of a command's first chord as a tool tip shows them ("Ctrl+Shift+Z"); empty for a
+// command without keys.
+std::string tip_keys(Command c);
+
+}  // namespace client::frame::commands

@@ -1,0 +1,27 @@
+#pragma once
+// The room's edits step: at the end of a frame that changed the annotation document in a room,
+// the room is sent the frame's changes, once.
+#include <functional>
+#include <string>
+
+#include "client/src/frame/registry.hpp"
+
+namespace platform::crdt {
+class Doc;
+}
+
+namespace client::sync {
+
+struct RoomSession;
+
+struct RoomEditsDeps {
+  // The code of the room the board shows, or null outside a room.
+  std::function<const std::string*()> room_code;
+  // The annotation document the frame edited (it changes when another score opens).
+  std::function<platform::crdt::Doc&()> document;
+};
+
+// Fills the "room edits" slot.
+void install(RoomSession& session, const RoomEditsDeps& deps, frame::Registry& slots);
+
+}  // namespace client::sync

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "client/src/app/app.hpp"
+#include "client/src/app/board_step.hpp"
+#include "client/src/app/canvas_state.hpp"
+#include "client/src/app/library_window_calls.hpp"
+#include "client/src/app/window.hpp"
+#include "client/src/crash/consent_step.hpp"
+#include "client/src/frame/registry.hpp"
+#include "client/src/library_window/library_window.hpp"
+#include "client/src/sync/room_edits_step.hpp"
+
+namespace client::app {
+namespace {
+
+// The application's own object: every slot of the one ordered list is filled once, and the frame
+// runs the slots' steps in that order.
+TEST(AppFrameSlots, EveryListedSlotIsFilledOnceAndRunsInTheListedOrder) {
+  const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
+  const std::vector<std::string> listed = frame_step_names();
+  ASSERT_FALSE(listed.empty());
+  EXPECT_TRUE(app->frame_schedule.whole()) << app->frame_schedule.faults();
+  EXPECT_EQ(app->frame_schedule.names, listed);
+  EXPECT_EQ(app->frame_schedule.steps.size(), listed.size());
+  EXPECT_TRUE(app->frame_schedule.unfilled.empty());
+  EXPECT_TRUE(app->frame_schedule.unlisted.empty());
+  EXPECT_TRUE(app->frame_schedule.filled_twice.empty());
+  EXPECT_TRUE(app->frame_schedule.handled_twice.empty());
+}
+
+// The features that install themselves fill their own slots from their state and what they are
+// handed, and the application's list names each of them.
+TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
+  const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
+  struct Row {
+    const char* feature;
+    std::function<void(frame::Registry&)> install;
+    std::vector<std::string> slots;
+    std::vector<frame::commands::Command> handles = {};
+  };
+  const Row rows[] = {
+      {"crash reports",
+       [](frame::Registry& r) { crash::install({.stored_consent = [] { return std::optional<bool>(); }}, r); },
+       {"crash-report consent"}},
+      {"score library",
+       [&](frame::Registry& r) { library_window::install(*app->library, library_calls::deps(*app), r); },
+       {"score library"},
+       {frame::commands::Command::ImportForscore, frame::commands::Command::ExportLibrary,
+        frame::commands::Command::ImportLibrary, frame::commands::Command::ShowLibrary}},
+      {"window", [&](frame::Registry& r) { window::install(*app->window, {}, r); }, {"title", "bring to front"}},
+      {"room edits", [&](frame::Registry& r) { sync::install(*app->room, {}, r); }, {"room edits"}},
+      {"others' viewports",
+       [&](frame::Registry& r) { canvas::install(*app->presence, r); },
+       {"remote viewports", "presence repaint pacing"}},
+  };
+  const std::vector<std::string> listed = frame_step_names();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.feature);
+    frame::Registry own;
+    row.install(own);
+    // Its own slots, each once, and no other.
+    std::vector<std::string_view> own_order(row.slots.begin(), row.slots.end());
+    const frame::Schedule mine = own.schedule(own_order);
+    EXPECT_TRUE(mine.whole()) << mine.faults();
+    EXPECT_EQ(mine.names, row.slots);
+    for (const std::string& slot : row.slots)
+      EXPECT_NE(std::find(listed.begin(), listed.end(), slot), listed.end()) << slot;
+    for (frame::commands::Command c : row.handles) {
+      EXPECT_NE(own.handler(c), nullptr) << static_cast<int>(c);
+      EXPECT_NE(app->frame_slots.handler(c), nullptr) << static_cast<int>(c);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace client::app

@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "client/src/frame/registry.hpp"
+#include "platform/src/shell/app.hpp"
+
+namespace client::frame {
+namespace {
+
+struct ScheduleCase {
+  const char* what;
+  std::vector<std::string> filled;  // in the order the features fill them
+  std::vector<std::string_view> listed;
+  std::vector<std::string> ran;  // the steps that ran, in order: slot#filling
+  std::vector<std::string> unfilled, unlisted, filled_twice;
+};
+
+TEST(FrameRegistry, ASlotRunsWhereItIsListedAndEveryMisfitIsNamed) {
+  const ScheduleCase cases[] = {
+      {"filled in another order than listed", {"c", "a", "b"}, {"a", "b", "c"}, {"a#1", "b#1", "c#1"}, {}, {}, {}},
+      {"listed and never filled", {"a", "c"}, {"a", "b", "c"}, {"a#1", "c#1"}, {"b"}, {}, {}},
+      {"filled and never listed", {"a", "x", "b"}, {"a", "b"}, {"a#1", "b#1"}, {}, {"x"}, {}},
+      {"filled twice: the first filling runs", {"a", "b", "a"}, {"a", "b"}, {"a#1", "b#1"}, {}, {}, {"a"}},
+      {"listed twice: runs once, where first listed", {"a", "b"}, {"b", "a", "b"}, {"b#1", "a#1"}, {}, {}, {}},
+      {"nothing filled", {}, {"a"}, {}, {"a"}, {}, {}},
+  };
+  for (const ScheduleCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Registry slots;
+    std::vector<std::string> ran;
+    std::map<std::string, int> times;
+    for (const std::string& name : c.filled) {
+      const std::string label = name + "#" + std::to_string(++times[name]);
+      slots.fill(name, [&ran, label](platform::shell::Frame&) { ran.push_back(label); });
+    }
+    const Schedule s = slots.schedule(c.listed);
+    platform::shell::FrameRequests requests;
+    platform::shell::Frame f(nullptr, nullptr, {}, {}, {}, requests);
+    for (const Step& step : s.steps) step(f);
+    EXPECT_EQ(ran, c.ran);
+    EXPECT_EQ(s.unfilled, c.unfilled);
+    EXPECT_EQ(s.unlisted, c.unlisted);
+    EXPECT_EQ(s.filled_twice, c.filled_twice);
+    EXPECT_EQ(s.whole(), c.unfilled.empty() && c.unlisted.empty() && c.filled_twice.empty());
+    EXPECT_EQ(s.faults().empty(), s.whole());
+  }
+}
+
+TEST(FrameRegistry, TheFaultsNameEachMisfitSlot) {
+  Registry slots;
+  slots.fill("pages", [](platform::shell::Frame&) {});
+  slots.fill("pages", [](platform::shell::Frame&) {});
+  slots.fill("stray", [](platform::shell::Frame&) {});
+  const std::string_view listed[] = {"title", "pages"};
+  const Schedule s = slots.schedule(listed);
+  EXPECT_EQ(s.faults(),
+            "listed but never filled: \"title\"; filled but never listed: \"stray\"; "
+            "filled more than once: \"pages\"");
+  EXPECT_EQ(s.names, std::vector<std::string>{"pages"});
+}
+
+TEST(FrameRegistry, ACommandKeepsTheFirstHandlerHandedInAndASecondIsAFault) {
+  Registry slots;
+  std::vector<int> ran;
+  slots.handle(commands::Command::ShowLibrary,
+               [&ran](const commands::Queued&, platform::shell::Frame&) { ran.push_back(1); });
+  EXPECT_TRUE(slots.schedule({}).whole());
+  slots.handle(commands::Command::ShowLibrary,
+               [&ran](const commands::Queued&, platform::shell::Frame&) { ran.push_back(2); });
+  EXPECT_EQ(slots.handler(commands::Command::Quit), nullptr);
+  const Handler* h = slots.handler(commands::Command::ShowLibrary);
+  ASSERT_NE(h, nullptr);
+  platform::shell::FrameRequests requests;
+  platform::shell::Frame f(nullptr, nullptr, {}, {}, {}, requests);
+  (*h)(commands::Queued{commands::Command::ShowLibrary}, f);
+  EXPECT_EQ(ran, std::vector<int>{1});
+  const Schedule s = slots.schedule({});
+  EXPECT_EQ(s.handled_twice, std::vector<commands::Command>{commands::Command::ShowLibrary});
+  EXPECT_FALSE(s.whole());
+  EXPECT_NE(s.faults().find("commands handled more than once"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace client::frame
