@@ -13,6 +13,7 @@
 
 #include <imgui.h>
 
+#include "base/src/hash.hpp"
 #include "client/src/app/board_inputs.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
@@ -378,10 +379,13 @@ void draw_canvas(BoardState& b, const BoardInputs& in, const CanvasInputs& cin, 
   seams.shows_markup = [access](std::string_view id, std::string_view author) {
     return tools::shows_markup(access, id, author);
   };
+  seams.look = tools::view_fingerprint(access);
   if (b.tools) {
     seams.is_selected = [&selection = b.tools->selection](std::string_view map, std::string_view id) {
       return selection && selection->id == id && tools::map_of(selection->kind) == map;
     };
+    if (const auto& selected = b.tools->selection)
+      seams.look ^= base::fnv1a64(selected->id, base::fnv1a64(tools::map_of(selected->kind))) * 31;
   }
   canvas::BoardDrawInput draw;
   draw.load = &b.pages;

@@ -292,7 +292,7 @@ void board_ticks(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   // The score map: the open PDF's probe, the analysis, a split asked for before the probe answered.
   if (t.score_map_engine) {
     bool again = false;
-    documents::with_session(app, [&](da::DocumentSession& s, da::DocumentWorld& world) {
+    documents::with_session_no_records(app, [&](da::DocumentSession& s, da::DocumentWorld& world) {
       again = da::score_map_frame(t.score_map, t.score_map_engine, s, world);
     });
     if (again) f.request_repaint_after(std::chrono::milliseconds(100));

@@ -103,8 +103,8 @@ std::optional<Rect> paint_search(ImDrawList* dl, const BoardDrawInput& in, std::
 
 // One page's tools, marks and pointer over `shown` (the page, or a band of it in the part view),
 // with `full` the rectangle its normalised points map to.
-void paint_page(ImDrawList* dl, const BoardDrawInput& in, std::size_t page, const Rect& shown, const Rect& full,
-                const Rect& visible, paint::PagePaint& page_paint, BoardDrawn& drawn) {
+void paint_page(ImDrawList* dl, BoardDrawState& state, const BoardDrawInput& in, std::size_t page, const Rect& shown,
+                const Rect& full, const Rect& visible, paint::PagePaint& page_paint, BoardDrawn& drawn) {
   if (in.doc == nullptr || in.seams == nullptr) return;
   const std::optional<PageSize> size = reported_size(in.load->sizes, page);
   paint::MarkupInput markup;
@@ -118,8 +118,10 @@ void paint_page(ImDrawList* dl, const BoardDrawInput& in, std::size_t page, cons
   markup.pixels_per_point = in.pixels_per_point;
   if (in.page_tools) in.page_tools(markup.placement, shown, markup.drawing);
   if (in.page_layers) in.page_layers(markup);
+  markup.cache = state.marks.get();
+  markup.look = paint::toolkit_look(dl);
   paint::paint_page_markups(markup, page_paint);
-  drawn.marks_shapes += page_paint.shapes.size();
+  drawn.marks_shapes += page_paint.shapes.size() + page_paint.cached_shapes;
   paint::draw_page_paint(dl, page_paint);
   if (in.page_cursors) in.page_cursors(markup.placement, shown, dl);
 }
@@ -186,7 +188,7 @@ void render_part_view(ImDrawList* dl, BoardDrawState& state, const BoardDrawInpu
                     {std::min(b.band.max.x, visible.max.x), std::min(b.band.max.y, visible.max.y)}};
     dl->PushClipRect(im(clip.min), im(clip.max), true);
     paint_search(dl, in, b.page, b.full_page, drawn);
-    paint_page(dl, in, b.page, b.band, b.full_page, clip, page_paint, drawn);
+    paint_page(dl, state, in, b.page, b.band, b.full_page, clip, page_paint, drawn);
     dl->PopClipRect();
   }
   ImGui::Dummy(ImVec2(std::max(widest, 1.0f), std::max(layout.height, 1.0f)));
@@ -357,7 +359,7 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
           centre_on = current;
           drawn.search_jumped = true;
         }
-        paint_page(dl, in, page, r, full, visible, page_paint, drawn);
+        paint_page(dl, state, in, page, r, full, visible, page_paint, drawn);
       }
       if (in.over_pages) in.over_pages(dl, visible);
       // The content's size gives the window its scroll range.
