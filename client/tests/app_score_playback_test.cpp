@@ -22,6 +22,7 @@
 #include "client/src/app/annotation_document.hpp"
 #include "client/tests/app_reading_tools_support.hpp"
 #include "client/tests/audio_test_support.hpp"
+#include "tests/support/eventually.hpp"
 #include "score_reader/src/notation/page.hpp"
 
 namespace client::app::documents_test {

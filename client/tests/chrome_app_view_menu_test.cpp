@@ -18,6 +18,7 @@
 #include "client/src/history/history.hpp"
 #include "client/src/options_bar/tips.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/app/annotation_document.hpp"
 #include "client/src/app/rails.hpp"
 #include "client/tests/chrome_app_support.hpp"

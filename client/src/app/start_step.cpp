@@ -78,7 +78,7 @@ void room_dialogs(StartPageState& s, const StartInputs& in, StartCalls& calls, c
       s.hosting_armed = 1;
       if (s.show_library_scores) s.show_library_scores();
     }
-    if (answer == start_page::kPromptBrowse && !in.headless && calls.pick_score_to_host) calls.pick_score_to_host();
+    if (answer == start_page::kPromptBrowse && !in.headless) calls.pick_score_to_host();
   }
 }
 
