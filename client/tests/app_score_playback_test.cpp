@@ -22,6 +22,7 @@
 #include "client/tests/app_reading_tools_support.hpp"
 #include "client/tests/audio_test_support.hpp"
 #include "score_reader/src/notation/page.hpp"
+#include "tests/support/eventually.hpp"
 
 namespace client::app::documents_test {
 namespace {
