@@ -2,17 +2,16 @@
 // same frame code as the window without its OpenGL drawing) in a room of the room server on
 // loopback, with a blank one-page score the host peer opened the room with, while 20 peers each
 // finish a pen stroke on that page every 100 ms (200 marks a second in all) for the given time.
-// The peers run on their own thread, ticked as their frames would be; the program runs a frame
-// every 16 ms on this thread, as the window does while updates keep asking for one.
+// The server and the peers run in a process of their own, the peers ticked as their frames would
+// be; the program runs a frame every 16 ms, as the window does while updates keep asking for one.
 //
 // Printed for each ten-second window: the marks the program holds, its frames' wall time (median,
-// 99th percentile, most) and the process's resident memory at the window's end. A frame's cost
-// must follow what arrived since the last frame, not the marks held, and memory must follow the
-// marks held (a few hundred bytes each), not the updates seen.
+// 99th percentile, most) and the program's resident memory at the window's end (the peers' copies
+// of the marks are not in it). A frame's cost must follow what arrived since the last frame, not
+// the marks held, and memory must follow the marks held, not the updates seen.
 //
 //   tessaline_bench_room_load [seconds, default 60] [peers, default 20] [marks a second each, default 10]
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +24,9 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "base/src/uuid.hpp"
 #include "bench/support/measure.hpp"
@@ -33,6 +35,7 @@
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sync/room_session.hpp"
 #include "tests/collab_sync/app_room_support.hpp"
 #include "tests/support/room_peer.hpp"
 #include "tests/support/room_server.hpp"
@@ -88,15 +91,11 @@ std::uint64_t held_strokes(tests::app_room::Participant& p) {
   return map.keys(*txn).size();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
-  const int peer_count = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20;
-  const int rate = argc > 3 ? std::max(1, std::atoi(argv[3])) : 10;
+// The room: the server and the peers, in a process of their own so that the program's resident
+// memory is its own (each peer holds every mark too). It tells the server's address on `out`,
+// starts writing when a byte arrives on `in`, writes for `seconds`, and ends when `in` closes.
+[[noreturn]] void run_room(int in, int out, int seconds, int peer_count, int rate, const std::string& code) {
   tests::support::RoomServer server;
-  const std::string code = "LOADROOM";
-
   std::vector<std::unique_ptr<tests::support::RoomPeer>> peers;
   for (int i = 0; i < peer_count; ++i)
     peers.push_back(std::make_unique<tests::support::RoomPeer>(1000 + i, code, fmt::format("peer{}", i)));
@@ -117,12 +116,69 @@ int main(int argc, char** argv) {
     for (auto& p : peers) p->tick();
     std::this_thread::sleep_for(10ms);
   }
+  const std::string url = server.url() + "\n";
+  if (::write(out, url.data(), url.size()) != static_cast<ssize_t>(url.size())) std::_Exit(1);
+  // Ticked as their frames would be until the program asks for the marks, then 20 peers each
+  // finish a stroke every 1/rate s, and ticked again until the program is done.
+  auto wait_for = [&](bool until_closed) {
+    while (true) {
+      pollfd fd{in, POLLIN, 0};
+      if (::poll(&fd, 1, 10) > 0) {
+        char c = 0;
+        const ssize_t n = ::read(in, &c, 1);
+        if (n <= 0 || !until_closed) return n > 0;
+      }
+      for (auto& p : peers) p->tick();
+    }
+  };
+  if (!wait_for(false)) std::_Exit(0);
+  const auto gap = std::chrono::microseconds(1'000'000 / rate);
+  const auto until = Clock::now() + std::chrono::seconds(seconds);
+  auto next = Clock::now();
+  int n = 0;
+  while (Clock::now() < until) {
+    if (Clock::now() >= next) {
+      for (auto& p : peers) finish_stroke(*p, n++);
+      next += gap;
+    }
+    for (auto& p : peers) p->tick();
+    std::this_thread::sleep_for(2ms);
+  }
+  wait_for(true);
+  std::_Exit(0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
+  const int peer_count = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20;
+  const int rate = argc > 3 ? std::max(1, std::atoi(argv[3])) : 10;
+  const std::string code = "LOADROOM";
+  // The room's process is made before any thread starts.
+  int to_room[2], from_room[2];
+  if (::pipe(to_room) != 0 || ::pipe(from_room) != 0) return 1;
+  const pid_t room = ::fork();
+  if (room < 0) return 1;
+  if (room == 0) {
+    ::close(to_room[1]);
+    ::close(from_room[0]);
+    run_room(to_room[0], from_room[1], seconds, peer_count, rate, code);
+  }
+  ::close(to_room[0]);
+  ::close(from_room[1]);
+  std::string url;
+  for (char c = 0; ::read(from_room[0], &c, 1) == 1 && c != '\n';) url += c;
+  if (url.empty()) {
+    std::fprintf(stderr, "the room did not start\n");
+    return 1;
+  }
 
   tests::app_room::Participant app("listener");
-  app.join(server, code);
+  app.app->room->server_url = url;
+  app.app->start_join(code);
   for (int i = 0; i < 300 && !app.connected(); ++i) {
     app.frame();
-    for (auto& p : peers) p->tick();
     std::this_thread::sleep_for(10ms);
   }
   if (!app.connected()) {
@@ -134,32 +190,11 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(10ms);
   }
 
-  std::atomic<bool> done{false};
-  std::atomic<std::uint64_t> written{0};
-  std::thread writers([&] {
-    const auto gap = std::chrono::microseconds(1'000'000 / rate);
-    auto next = Clock::now();
-    int n = 0;
-    while (!done.load()) {
-      if (Clock::now() >= next) {
-        for (auto& p : peers) {
-          finish_stroke(*p, n++);
-          written.fetch_add(1);
-        }
-        next += gap;
-      }
-      for (auto& p : peers) p->tick();
-      std::this_thread::sleep_for(2ms);
-    }
-    for (int i = 0; i < 50; ++i) {
-      for (auto& p : peers) p->tick();
-      std::this_thread::sleep_for(10ms);
-    }
-  });
-
-  std::printf("%d peers, %d marks a second each, %d s; frames every 16 ms; RSS at the start %.0f MB\n", peer_count,
-              rate, seconds, rss_mb());
+  std::printf("%d peers, %d marks a second each, %d s; frames every 16 ms; the program's RSS at the start %.0f MB\n",
+              peer_count, rate, seconds, rss_mb());
   std::printf("%8s %10s %10s %8s %8s %8s %8s\n", "window", "marks", "frames", "median", "p99", "most", "RSS MB");
+  const char go = 'g';
+  if (::write(to_room[1], &go, 1) != 1) return 1;
   const auto start = Clock::now();
   std::vector<double> all;
   for (int window = 0; window * 10 < seconds; ++window) {
@@ -179,15 +214,15 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(held_strokes(app)), frames.size(), frames[frames.size() / 2],
                 percentile(frames, 0.99), frames.back(), rss_mb());
   }
-  done = true;
-  writers.join();
   for (int i = 0; i < 100; ++i) {
     app.frame();
     std::this_thread::sleep_for(10ms);
   }
+  ::close(to_room[1]);
+  ::waitpid(room, nullptr, 0);
   std::sort(all.begin(), all.end());
-  std::printf("written %llu, held %llu; all frames: median %.2f ms, p99 %.2f ms, most %.2f ms; RSS at the end %.0f MB\n",
-              static_cast<unsigned long long>(written.load()), static_cast<unsigned long long>(held_strokes(app)),
-              all[all.size() / 2], percentile(all, 0.99), all.back(), rss_mb());
+  std::printf("held %llu; all frames: median %.2f ms, p99 %.2f ms, most %.2f ms; the program's RSS at the end %.0f MB\n",
+              static_cast<unsigned long long>(held_strokes(app)), all[all.size() / 2], percentile(all, 0.99),
+              all.back(), rss_mb());
   return 0;
 }

@@ -67,6 +67,53 @@ TEST(CrdtDoc, MapInsertGetRemoveAndLiveIteration) {
   EXPECT_FALSE(doc.get_map("absent").has_value());
 }
 
+// Keys keep the place they were first made, through removal and a second insert, and on a peer
+// that received them: a reader that has seen the first places reads only what came after.
+TEST(CrdtDoc, KeysKeepTheirFirstPlaceAndAReaderTakesWhatCameSince) {
+  crdt::Doc doc(1);
+  for (std::string_view k : {"m", "c", "x"}) set(doc, "strokes_map", k, Value(true));
+  auto order = [](const crdt::Doc& d, std::size_t since) {
+    std::string out;
+    auto m = *d.get_map("strokes_map");
+    auto txn = d.transact();
+    m.for_each_since(*txn, since, [&](std::string_view k, const Value&) { out += k; });
+    return out;
+  };
+  auto made = [](const crdt::Doc& d) {
+    auto txn = d.transact();
+    return d.get_map("strokes_map")->keys_made(*txn);
+  };
+  EXPECT_EQ(order(doc, 0), "mcx");
+  EXPECT_EQ(made(doc), 3u);
+  {
+    auto m = *doc.get_map("strokes_map");
+    auto txn = doc.transact_mut();
+    m.remove(*txn, "c");
+  }
+  set(doc, "strokes_map", "a", Value(true));
+  EXPECT_EQ(order(doc, 0), "mxa");
+  EXPECT_EQ(order(doc, 3), "a");
+  set(doc, "strokes_map", "c", Value(false));
+  EXPECT_EQ(order(doc, 0), "mcxa");
+  EXPECT_EQ(made(doc), 4u);
+  EXPECT_EQ(order(doc, 4), "");
+  EXPECT_EQ(order(doc, 99), "");
+  // for_each goes the same way, here and on a peer that received the keys.
+  auto each = [](const crdt::Doc& d) {
+    std::string out;
+    auto txn = d.transact();
+    d.get_map("strokes_map")->for_each(*txn, [&](std::string_view k, const Value&) { out += k; });
+    return out;
+  };
+  EXPECT_EQ(each(doc), "mcxa");
+  crdt::Doc peer(2);
+  sync(doc, peer);
+  EXPECT_EQ(order(peer, 0), each(peer));
+  EXPECT_EQ(made(peer), 4u);
+  set(peer, "strokes_map", "z", Value(true));
+  EXPECT_EQ(order(peer, 4), "z");
+}
+
 TEST(CrdtDoc, ByteBufferStaysDistinctFromListOfNumbers) {
   crdt::Doc a(1), b(2);
   set(a, "m", "buf", Value::bytes(bytes({1, 2})));

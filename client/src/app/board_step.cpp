@@ -7,11 +7,13 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include <imgui.h>
 
+#include "base/src/hash.hpp"
 #include "client/src/app/board_inputs.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
@@ -266,18 +268,39 @@ void end_of_frame(BoardState& b, const BoardInputs&, Out&, platform::shell::Fram
 void drain_pages(BoardState& b, const BoardInputs& in, Out&, platform::shell::Frame& f) {
   if (!b.frame) return;
   canvas::DocumentState& document = *in.document;
-  const canvas::LoadEffects fx = canvas::drain_page_load(b.pages, *b.textures, f.now());
-  if (fx.crash_report) report_crash(b, *fx.crash_report);
-  if (fx.toast) show_toast(b, *fx.toast);
-  if (fx.drop_pdf_bytes) document.pdf_bytes.reset();
-  if (fx.changed) f.request_repaint();
+  auto take = [&](const canvas::LoadEffects& fx) {
+    if (fx.crash_report) report_crash(b, *fx.crash_report);
+    if (fx.toast) show_toast(b, *fx.toast);
+    if (fx.drop_pdf_bytes) document.pdf_bytes.reset();
+    if (fx.changed) f.request_repaint();
+  };
+  // The loader, held back while the last frame showed the page it waited for, goes on.
+  if (b.pages.wants) b.pages.wants->hold_back(std::nullopt);
+  take(canvas::drain_page_load(b.pages, *b.textures, f.now()));
+  // A page this frame turns to that has no image yet (a far jump) is what the loader draws
+  // first, and the frame waits a moment for it: the board then shows the page drawn, not white.
+  const std::optional<std::size_t> asked = b.canvas.scroll_request;
+  const bool first = asked && canvas::page_lacks_image(b.pages, *asked);
+  const std::vector<std::size_t> asked_view = first ? std::vector<std::size_t>{*asked} : std::vector<std::size_t>{};
+  if (first) {
+    b.pages.current_page->store(static_cast<std::uint32_t>(*asked));
+    if (b.pages.wants) b.pages.wants->hold_back(*asked);
+  }
   // Only the pages in view and near it keep their images; those it comes back to are drawn again.
   b.pages.pixels_per_point = b.drawn.pixels_per_point;
-  if (canvas::keep_pages_in_view(b.pages, *b.textures, b.drawn.visible_pages) && document.pdf_bytes) {
+  if (canvas::keep_pages_in_view(b.pages, *b.textures, first ? asked_view : b.drawn.visible_pages) &&
+      document.pdf_bytes) {
     platform::shell::RepaintHandle wake = f.repaint_handle();
     canvas::start_page_refill(
         b.pages, document.pdf_bytes, [wake] { wake.request_repaint(); }, f.now());
   }
+  if (first)
+    for (const auto until = std::chrono::steady_clock::now() + canvas::kPageFirstWait;
+         b.pages.channel && canvas::page_lacks_image(b.pages, *asked) && std::chrono::steady_clock::now() < until;) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      take(canvas::drain_page_load(b.pages, *b.textures, f.now()));
+    }
+
   // While a loader runs, look again at the latest when its silence would count as hung.
   if (b.pages.channel) f.request_repaint_after(std::chrono::milliseconds(250));
 }
@@ -356,10 +379,13 @@ void draw_canvas(BoardState& b, const BoardInputs& in, const CanvasInputs& cin, 
   seams.shows_markup = [access](std::string_view id, std::string_view author) {
     return tools::shows_markup(access, id, author);
   };
+  seams.look = tools::view_fingerprint(access);
   if (b.tools) {
     seams.is_selected = [&selection = b.tools->selection](std::string_view map, std::string_view id) {
       return selection && selection->id == id && tools::map_of(selection->kind) == map;
     };
+    if (const auto& selected = b.tools->selection)
+      seams.look ^= base::fnv1a64(selected->id, base::fnv1a64(tools::map_of(selected->kind))) * 31;
   }
   canvas::BoardDrawInput draw;
   draw.load = &b.pages;

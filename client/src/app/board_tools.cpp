@@ -26,6 +26,7 @@
 #include "shared/src/violin_guide/violin_guide.hpp"
 #include "shared/src/violin_stamp/violin_stamp.hpp"
 #include "client/src/frame/state_free.hpp"
+#include "platform/src/shell/cursors.hpp"
 
 namespace client::app {
 
@@ -304,7 +305,7 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const canvas::pai
     if (pick.select) t.selection = pick.select;
     if (pick.hold) t.page.held = pick.select;
     if (pick.reset_pie) t.instruments->dials.dial = {};
-    if (pick.grab_cursor) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    if (pick.grab_cursor) ImGui::SetMouseCursor(platform::shell::kCursorGrab);
     const std::optional<tools::SelectedItem> chosen = t.selection;
     tools::page_basic_tools(tool, in, t.page, target);
     if (pin.instrument_tools(in, tool)) room_changed = true;
@@ -337,6 +338,9 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const canvas::pai
       erase.finders = &hit_finders(it);
       erase.forget_erased = pin.forget_erased;
       tools::page_mover(tool, in, mover, &t.owner_erase, &erase);
+      // What is being dragged is held in the closed hand.
+      if (in.response.dragged && t.selection && tool != tools::ToolType::Eraser)
+        ImGui::SetMouseCursor(platform::shell::kCursorGrabbing);
     }
     if (!ImGui::GetIO().MouseDown[ImGuiMouseButton_Left]) t.page.held.reset();
     if (room_changed && b.frame) b.frame->document_changed = true;

@@ -82,7 +82,7 @@ void begin_pages(PdfViewerApp& app) {
 // returns. The session's mode follows the application's.
 class Lend {
  public:
-  explicit Lend(PdfViewerApp& app) : app_(app), s_(app.documents->session) {
+  explicit Lend(PdfViewerApp& app, bool read_records = true) : app_(app), s_(app.documents->session) {
     // Which document is lent, to know on its return whether the command replaced it.
     lent_ = app.annotations->doc.get();
     lent_client_ = lent_ ? lent_->client_id() : 0;
@@ -108,7 +108,7 @@ class Lend {
     }
     // The commands that read the marks as records read them from the document itself.
     std::optional<std::string> link = std::move(s_.sidecar->pdf_path);
-    *s_.sidecar = s_.doc ? sidecar::from_doc(*s_.doc) : sidecar::SidecarState{};
+    *s_.sidecar = s_.doc && read_records ? sidecar::from_doc(*s_.doc) : sidecar::SidecarState{};
     s_.sidecar->pdf_path = std::move(link);
     loads_before_ = s_.loads_started;
     world.dialogs = app.documents->dialogs.get();
@@ -389,6 +389,13 @@ void answer_export(PdfViewerApp& app, bool include_masking_tape, bool qr_codes) 
 void with_session(PdfViewerApp& app, const std::function<void(da::DocumentSession&, da::DocumentWorld&)>& command) {
   if (!has_document(app)) return;
   Lend lend(app);
+  command(lend.session(), lend.world);
+}
+
+void with_session_no_records(PdfViewerApp& app,
+                             const std::function<void(da::DocumentSession&, da::DocumentWorld&)>& command) {
+  if (!has_document(app)) return;
+  Lend lend(app, false);
   command(lend.session(), lend.world);
 }
 

@@ -19,6 +19,12 @@ namespace documents {
 void with_session(
     PdfViewerApp& app,
     const std::function<void(document_actions::DocumentSession&, document_actions::DocumentWorld&)>& command);
+// The same for a command that reads no marks as records (the session's sidecar state stays
+// empty): the frame's own calls, which copying every mark out of the document would make cost as
+// much as the marks held.
+void with_session_no_records(
+    PdfViewerApp& app,
+    const std::function<void(document_actions::DocumentSession&, document_actions::DocumentWorld&)>& command);
 
 // Asks for a file (the queued path in a scripted run) and opens it; false when none was chosen or
 // when, in a room, the question whether to leave it waits for the answer.

@@ -91,6 +91,7 @@ app::RecapCalls recap_calls(PdfViewerApp& app) {
     }
     return d.dialogs->save_file("Save the recap as PDF", "PDF", {"pdf"}, suggested);
   };
+  c.dialogs = app.documents->dialogs.get();
   c.leave_room = [&app] { app.leave_room(); };
   // The snapshot: the annotated PDF with every mark, written to the file the recap asks for.
   c.snapshot = [&app](const std::filesystem::path& file) -> base::Result<void> {

@@ -60,6 +60,7 @@ struct ScoreReading;
 struct ScoreMapState;
 struct DocumentSession;
 struct DocumentWorld;
+class Dialogs;
 }  // namespace client::document_actions
 namespace client::modal_router::score_map_ui {
 struct PageView;
@@ -85,6 +86,9 @@ struct RecapInputs {
 // written to a file.
 struct RecapCalls {
   std::function<std::optional<std::filesystem::path>(std::string suggested)> save_path;
+  // The file dialogs, which run beside the frames and carry the command out again once answered
+  // (none in a run without them).
+  document_actions::Dialogs* dialogs = nullptr;
   std::function<void()> leave_room;
   std::function<base::Result<void>(const std::filesystem::path& file)> snapshot;
 };

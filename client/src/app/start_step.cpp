@@ -54,7 +54,7 @@ bool deletes_for_everyone(const StartInputs& in, const std::string& code) {
   return item->hosted || (item->owner && !item->owner->empty() && *item->owner == me->email);
 }
 
-void room_dialogs(StartPageState& s, const StartInputs& in, StartCalls& calls, commands::Commands& out,
+void room_dialogs(StartPageState& s, const StartInputs& in, StartCalls& calls, commands::Commands&,
                   platform::shell::Frame& f) {
   if (s.pending_delete) {
     const bool for_everyone = deletes_for_everyone(in, s.pending_delete->first);
@@ -78,15 +78,7 @@ void room_dialogs(StartPageState& s, const StartInputs& in, StartCalls& calls, c
       s.hosting_armed = 1;
       if (s.show_library_scores) s.show_library_scores();
     }
-    if (answer == start_page::kPromptBrowse && !in.headless) {
-      s.hosting_armed = 2;
-      if (auto path = calls.pick_score_to_host()) {
-        open(calls, out, *path);
-        host_if_armed(s, in.document_path ? in.document_path() : std::nullopt, *path);
-      } else {
-        s.hosting_armed = 0;
-      }
-    }
+    if (answer == start_page::kPromptBrowse && !in.headless) calls.pick_score_to_host();
   }
 }
 
@@ -196,6 +188,13 @@ bool disarm_library_pick(StartPageState& s) {
   if (s.hosting_armed != 1) return false;
   s.hosting_armed = 0;
   return true;
+}
+
+void host_picked_score(StartPageState& s, const StartInputs& in, StartCalls& calls, commands::Commands& out,
+                       const std::filesystem::path& path) {
+  s.hosting_armed = 2;
+  open(calls, out, path);
+  host_if_armed(s, in.document_path ? in.document_path() : std::nullopt, path);
 }
 
 void host_if_armed(StartPageState& s, const std::optional<std::filesystem::path>& open,

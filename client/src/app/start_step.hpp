@@ -94,8 +94,9 @@ class StartCalls {
   virtual std::optional<std::string> open_score(const std::filesystem::path& path) = 0;
   // The File menu's road: the desktop's dialog, or the queued path of a scripted run.
   virtual void open_with_dialog() = 0;
-  // The desktop's dialog for the score to host; none when none was chosen.
-  virtual std::optional<std::filesystem::path> pick_score_to_host() = 0;
+  // The desktop's dialog for the score to host, beside the frames: the score chosen is opened and
+  // hosted (`host_picked_score`) once the user has chosen it.
+  virtual void pick_score_to_host() = 0;
   virtual void open_sign_in() = 0;
   virtual void request_sign_out() = 0;
   virtual void open_settings() = 0;
@@ -125,6 +126,9 @@ void confirm_room_delete(StartPageState& s, const StartInputs& in, StartCalls& c
 // once it is the open document.
 void host_if_armed(StartPageState& s, const std::optional<std::filesystem::path>& open,
                    const std::filesystem::path& path);
+// The score picked in the file dialog of the create-room prompt: opened, and hosted once open.
+void host_picked_score(StartPageState& s, const StartInputs& in, StartCalls& calls, commands::Commands& out,
+                       const std::filesystem::path& path);
 // Hosts the pending score once it is open, as a room open to anyone with its code.
 void host_pending_score(StartPageState& s, const StartInputs& in, StartCalls& calls);
 // Whether the create-room prompt waits for a score picked from the library, and that wait given

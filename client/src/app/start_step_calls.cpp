@@ -10,6 +10,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/commands.hpp"
 #include "client/src/app/commands_step.hpp"
+#include "client/src/app/documents.hpp"
 #include "client/src/app/documents_session.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/rooms_calls.hpp"
@@ -25,6 +26,8 @@ namespace client::app {
 namespace start {
 
 namespace {
+
+void pick_score_to_host(PdfViewerApp& app);
 
 StartInputs inputs(PdfViewerApp& app) {
   StartInputs in;
@@ -51,10 +54,7 @@ class AppStartCalls final : public StartCalls {
     return std::nullopt;
   }
   void open_with_dialog() override { documents::open_with_dialog(app_); }
-  std::optional<std::filesystem::path> pick_score_to_host() override {
-    document_actions::ZenityDialogs dialogs(chrome::system_launcher());
-    return dialogs.open_file("Pick a score to host", "PDF Document", {"pdf", "PDF"});
-  }
+  void pick_score_to_host() override { start::pick_score_to_host(app_); }
   void open_sign_in() override { account::open_sign_in(app_); }
   void request_sign_out() override { account::request_sign_out(app_); }
   void open_settings() override { settings_window::open(*app_.account); }
@@ -77,6 +77,19 @@ void with_start(PdfViewerApp& app, Call&& call) {
   const StartInputs in = inputs(app);
   AppStartCalls c(app);
   commands::asking(app, *app.commands, [&](commands::Commands& out) { call(*app.start, in, c, out); });
+}
+
+// The create-room prompt's file dialog, through the program's own: it runs beside the frames, and
+// the score chosen is opened and hosted once the user has chosen it.
+void pick_score_to_host(PdfViewerApp& app) {
+  document_actions::Dialogs* dialogs = app.documents ? app.documents->dialogs.get() : nullptr;
+  if (!dialogs) return;
+  document_actions::ResumeWith resume(dialogs, [&app] { pick_score_to_host(app); });
+  const auto path = dialogs->open_file("Pick a score to host", "PDF Document", {"pdf", "PDF"});
+  if (!path) return;
+  with_start(app, [&](StartPageState& s, const StartInputs& in, StartCalls& c, commands::Commands& out) {
+    host_picked_score(s, in, c, out, *path);
+  });
 }
 
 }  // namespace

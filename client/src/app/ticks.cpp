@@ -229,6 +229,29 @@ void fix_first_bar_left_as_printed(PdfViewerApp& app, const da::TranspositionInp
 }
 }  // namespace
 
+namespace {
+
+// One of the transposition's exports: the PDF (`musicxml` none), else the MusicXML, compressed or
+// not. Its save dialog runs beside the frames, and the export is carried out again with the file
+// chosen. The document's PDF bytes are lent to the session while it runs: the export reads them
+// there, so that the transposition does not take them for another document.
+void export_transposition(PdfViewerApp& app, std::optional<bool> musicxml) {
+  TicksState& t = *app.ticks;
+  if (!t.transpose_engine || !app.document->pdf_bytes) return;
+  const da::TranspositionInputs in = transposition_inputs(app);
+  documents::with_session(app, [&](da::DocumentSession& s, da::DocumentWorld& world) {
+    da::ResumeWith resume(world.dialogs, [&app, musicxml] { export_transposition(app, musicxml); });
+    da::TranspositionInputs lent = in;
+    lent.pdf = &s.pdf_bytes;
+    if (musicxml)
+      da::export_transposed_musicxml_action(t.transposition, *t.transpose_engine, lent, s, world, *musicxml);
+    else
+      da::export_transposed_pdf_action(t.transposition, *t.transpose_engine, lent, s, world);
+  });
+}
+
+}  // namespace
+
 void transposition_window(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   TicksState& t = *app.ticks;
   feed_transposition_reading(app, f);
@@ -239,22 +262,8 @@ void transposition_window(PdfViewerApp& app, platform::shell::Frame& f, AppServi
   const da::TranspositionView view = da::transposition_view(t.transposition, *t.transpose_engine, in);
   const da::TranspositionChoices choices = da::draw_transposition_window(view);
   da::TranspositionWindowActions actions;
-  // The document's PDF bytes are lent to the session while a command runs: the exports read them
-  // there, so that the transposition does not take them for another document.
-  actions.export_pdf = [&] {
-    documents::with_session(app, [&](da::DocumentSession& s, da::DocumentWorld& world) {
-      da::TranspositionInputs lent = in;
-      lent.pdf = &s.pdf_bytes;
-      da::export_transposed_pdf_action(t.transposition, *t.transpose_engine, lent, s, world);
-    });
-  };
-  actions.export_musicxml = [&](bool compressed) {
-    documents::with_session(app, [&](da::DocumentSession& s, da::DocumentWorld& world) {
-      da::TranspositionInputs lent = in;
-      lent.pdf = &s.pdf_bytes;
-      da::export_transposed_musicxml_action(t.transposition, *t.transpose_engine, lent, s, world, compressed);
-    });
-  };
+  actions.export_pdf = [&app] { export_transposition(app, std::nullopt); };
+  actions.export_musicxml = [&app](bool compressed) { export_transposition(app, compressed); };
   // The fixes open the bar fixer on a bar of the chosen pages.
   actions.fix_first_doubtful_bar = [&] { (void)bar_fixer::open_on_first_problem(app, t.transposition.pages.pages); };
   actions.fix_first_bar_left_as_printed = [&] { fix_first_bar_left_as_printed(app, in); };
@@ -283,7 +292,7 @@ void board_ticks(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   // The score map: the open PDF's probe, the analysis, a split asked for before the probe answered.
   if (t.score_map_engine) {
     bool again = false;
-    documents::with_session(app, [&](da::DocumentSession& s, da::DocumentWorld& world) {
+    documents::with_session_no_records(app, [&](da::DocumentSession& s, da::DocumentWorld& world) {
       again = da::score_map_frame(t.score_map, t.score_map_engine, s, world);
     });
     if (again) f.request_repaint_after(std::chrono::milliseconds(100));

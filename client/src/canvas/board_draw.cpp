@@ -103,8 +103,8 @@ std::optional<Rect> paint_search(ImDrawList* dl, const BoardDrawInput& in, std::
 
 // One page's tools, marks and pointer over `shown` (the page, or a band of it in the part view),
 // with `full` the rectangle its normalised points map to.
-void paint_page(ImDrawList* dl, const BoardDrawInput& in, std::size_t page, const Rect& shown, const Rect& full,
-                const Rect& visible, paint::PagePaint& page_paint, BoardDrawn& drawn) {
+void paint_page(ImDrawList* dl, BoardDrawState& state, const BoardDrawInput& in, std::size_t page, const Rect& shown,
+                const Rect& full, const Rect& visible, paint::PagePaint& page_paint, BoardDrawn& drawn) {
   if (in.doc == nullptr || in.seams == nullptr) return;
   const std::optional<PageSize> size = reported_size(in.load->sizes, page);
   paint::MarkupInput markup;
@@ -118,8 +118,10 @@ void paint_page(ImDrawList* dl, const BoardDrawInput& in, std::size_t page, cons
   markup.pixels_per_point = in.pixels_per_point;
   if (in.page_tools) in.page_tools(markup.placement, shown, markup.drawing);
   if (in.page_layers) in.page_layers(markup);
+  markup.cache = state.marks.get();
+  markup.look = paint::toolkit_look(dl);
   paint::paint_page_markups(markup, page_paint);
-  drawn.marks_shapes += page_paint.shapes.size();
+  drawn.marks_shapes += page_paint.shapes.size() + page_paint.cached_shapes;
   paint::draw_page_paint(dl, page_paint);
   if (in.page_cursors) in.page_cursors(markup.placement, shown, dl);
 }
@@ -186,7 +188,7 @@ void render_part_view(ImDrawList* dl, BoardDrawState& state, const BoardDrawInpu
                     {std::min(b.band.max.x, visible.max.x), std::min(b.band.max.y, visible.max.y)}};
     dl->PushClipRect(im(clip.min), im(clip.max), true);
     paint_search(dl, in, b.page, b.full_page, drawn);
-    paint_page(dl, in, b.page, b.band, b.full_page, clip, page_paint, drawn);
+    paint_page(dl, state, in, b.page, b.band, b.full_page, clip, page_paint, drawn);
     dl->PopClipRect();
   }
   ImGui::Dummy(ImVec2(std::max(widest, 1.0f), std::max(layout.height, 1.0f)));
@@ -239,6 +241,17 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
   if (state.laid_out_zoom && *state.laid_out_zoom != in.zoom && !state.scroll_request)
     ask_scroll(state, in, state.current_page);
   state.laid_out_zoom = in.zoom;
+  // A page asked for, on pages laid out as the last frame had them, is scrolled to as this frame
+  // begins: the frame of the key shows the page, not the view it leaves (the scroll the window
+  // is given while it is drawn takes effect a frame later). The frame's own settling below
+  // corrects what a changed layout moved. A request that glides goes there over its ease instead.
+  if (state.scroll_request && !state.glide && !(in.part_plan && !in.part_plan->bands.empty()) && state.tops_zoom == in.zoom &&
+      *state.scroll_request < state.content_tops.size() && state.content_tops.size() == in.load->page_count())
+    if (ImGuiWindow* board = ImGui::FindWindowByName("##board")) {
+      board->ScrollTarget.y = std::max(state.content_tops[*state.scroll_request] - state.tops_clearance, 0.0f);
+      board->ScrollTargetCenterRatio.y = 0;
+      board->ScrollTargetEdgeSnapDist.y = 0;
+    }
 
   const bool open = ImGui::Begin("##board", nullptr, flags);
   // The board lies under every bar and window of the chrome.
@@ -282,6 +295,11 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
       layout_in.bottom_margin = margins.bottom;
       const BoardLayout layout = layout_board(layout_in);
       drawn.page_rects = layout.page_rects;
+      state.content_tops.resize(layout.page_rects.size());
+      for (std::size_t p = 0; p < layout.page_rects.size(); ++p)
+        state.content_tops[p] = layout.page_rects[p].min.y - origin.y;
+      state.tops_zoom = in.zoom;
+      state.tops_clearance = std::max(in.top_clearance, 0.0f);
 
       // A match to bring into view on a page not shown turns the board to that page first; once
       // the page is there, its rectangle is centred below.
@@ -341,7 +359,7 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
           centre_on = current;
           drawn.search_jumped = true;
         }
-        paint_page(dl, in, page, r, full, visible, page_paint, drawn);
+        paint_page(dl, state, in, page, r, full, visible, page_paint, drawn);
       }
       if (in.over_pages) in.over_pages(dl, visible);
       // The content's size gives the window its scroll range.

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "client/src/canvas/overlays/part_view.hpp"
 #include "client/src/canvas/board.hpp"
 #include "client/src/canvas/page_load.hpp"
+#include "client/src/canvas/paint/marks_cache.hpp"
 #include "client/src/pdf/search.hpp"
 #include "client/src/theme/color.hpp"
 
@@ -58,6 +60,14 @@ struct BoardDrawState {
     float from = 0;
   };
   std::optional<Glide> glide;
+  // Each page's top in the board's content as the last frame laid it out, at this zoom, and the
+  // room it kept above a page brought to the top: a page asked for is scrolled to before the
+  // frame is laid out, so that the frame of the key already shows it.
+  std::vector<float> content_tops;
+  float tops_zoom = 0;
+  float tops_clearance = 0;
+  // The stored marks of the pages drawn, kept between frames.
+  std::shared_ptr<paint::MarksCache> marks = std::make_shared<paint::MarksCache>();
 };
 
 inline constexpr double kGlideSeconds = 0.28;

@@ -119,6 +119,24 @@ void Map::for_each(const ReadTxn& txn, const std::function<void(std::string_view
   }
 }
 
+std::size_t Map::keys_made(const ReadTxn& txn) const {
+  (void)txn;
+  return s_->types[type_]->map.size();
+}
+
+void Map::for_each_since(const ReadTxn& txn, std::size_t first,
+                         const std::function<void(std::string_view, const Value&)>& fn) const {
+  (void)txn;
+  const detail::KeyMap& m = s_->types[type_]->map;
+  if (first >= m.size()) return;
+  for (auto it = m.begin() + static_cast<std::ptrdiff_t>(first); it != m.end(); ++it) {
+    if (it->second == detail::NONE) continue;
+    const detail::Item& item = s_->items[it->second];
+    if (item.deleted()) continue;
+    if (const Value* val = entry_value(item)) fn(it->first, *val);
+  }
+}
+
 std::vector<std::string> Map::keys(const ReadTxn& txn) const {
   (void)txn;
   std::vector<std::string> out;

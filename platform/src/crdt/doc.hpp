@@ -128,9 +128,15 @@ class Map {
   // Whether the entry under `key` is a nested shared type (which `get` does not return).
   bool holds_shared_type(const ReadTxn& txn, std::string_view key) const;
   uint32_t len(const ReadTxn& txn) const;
-  // Calls `fn` for every live entry holding a value (in no particular order).
+  // Calls `fn` for every live entry holding a value, in the order the keys were first made.
   void for_each(const ReadTxn& txn, const std::function<void(std::string_view, const Value&)>& fn) const;
   std::vector<std::string> keys(const ReadTxn& txn) const;  // sorted
+  // Every key the map has held keeps the place it was first given: `for_each` goes through them in
+  // that order. How many keys the map has ever held (live or removed), and the live entries of the
+  // keys from place `first` on, in order: what a reader that has seen the first places missed.
+  std::size_t keys_made(const ReadTxn& txn) const;
+  void for_each_since(const ReadTxn& txn, std::size_t first,
+                      const std::function<void(std::string_view, const Value&)>& fn) const;
   // Sets `key` to `value`, replacing any earlier value.
   void insert(TransactionMut& txn, std::string_view key, Value value);
   // Removes `key`; returns whether it held a live entry.

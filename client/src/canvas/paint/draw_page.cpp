@@ -1,11 +1,93 @@
 #include "client/src/canvas/paint/draw_page.hpp"
 
+#include <imgui.h>
+#include <imgui_internal.h>
+
 #include <memory>
 
+#include "base/src/hash.hpp"
 #include "client/src/canvas/highlighter/multiply_gl.hpp"
 #include "client/src/theme/draw.hpp"
 
 namespace client::canvas::paint {
+
+namespace {
+
+static_assert(sizeof(RunGeometry::Vertex) == sizeof(ImDrawVert), "a cached vertex is the toolkit's vertex");
+
+// The run's new shapes tessellated by the toolkit into a list of their own (no clipping, the
+// page's frame), appended to the run's geometry.
+void settle(ImDrawList* dl, CachedRun& run, MarksCache::Counts& counts) {
+  RunGeometry& g = run.geometry;
+  if (run.restart) {
+    g.clear();
+    run.restart = false;
+  }
+  if (run.fresh.empty()) return;
+  ImDrawList scratch(dl->_Data);
+  scratch._ResetForNewFrame();
+  scratch.Flags = dl->Flags;
+  scratch.PushClipRect(ImVec2(-1e9f, -1e9f), ImVec2(1e9f, 1e9f), false);
+  scratch.PushTextureID(dl->_CmdHeader.TextureId);
+  std::vector<theme::Color32>* watching = theme::watched_stroke_colors();
+  theme::watch_stroke_colors(&g.stroke_colors);
+  theme::paint(&scratch, run.fresh);
+  theme::watch_stroke_colors(watching);
+  counts.shapes_tessellated += run.fresh.size();
+  Shapes().swap(run.fresh);
+
+  const auto base = static_cast<std::uint32_t>(g.vertices.size());
+  // Grown as a vector grows (an exact reserve here would move every vertex held for each mark).
+  for (const ImDrawVert& v : scratch.VtxBuffer) g.vertices.push_back({v.pos.x, v.pos.y, v.uv.x, v.uv.y, v.col});
+  for (const ImDrawCmd& cmd : scratch.CmdBuffer) {
+    if (cmd.UserCallback) {
+      g.pieces.push_back({0, reinterpret_cast<std::uintptr_t>(cmd.UserCallback), cmd.UserCallbackData, 0, 0});
+      continue;
+    }
+    if (cmd.ElemCount == 0) continue;
+    const auto first = static_cast<std::uint32_t>(g.indices.size());
+    for (unsigned k = 0; k < cmd.ElemCount; ++k)
+      g.indices.push_back(base + cmd.VtxOffset + scratch.IdxBuffer[int(cmd.IdxOffset + k)]);
+    const auto texture = reinterpret_cast<std::uintptr_t>(cmd.TextureId);
+    if (!g.pieces.empty() && g.pieces.back().callback == 0 && g.pieces.back().texture == texture)
+      g.pieces.back().count += cmd.ElemCount;
+    else
+      g.pieces.push_back({texture, 0, nullptr, first, cmd.ElemCount});
+  }
+}
+
+// The run's geometry into the draw list, moved by `origin`.
+void replay(ImDrawList* dl, const CachedRun& run, Vec2 origin, MarksCache::Counts& counts) {
+  const RunGeometry& g = run.geometry;
+  if (std::vector<theme::Color32>* watching = theme::watched_stroke_colors())
+    watching->insert(watching->end(), g.stroke_colors.begin(), g.stroke_colors.end());
+  if (g.pieces.empty()) return;
+  const auto n = static_cast<int>(g.vertices.size());
+  const unsigned base = dl->_VtxCurrentIdx;
+  dl->PrimReserve(0, n);
+  ImDrawVert* out = dl->_VtxWritePtr;
+  for (const RunGeometry::Vertex& v : g.vertices)
+    *out++ = ImDrawVert{ImVec2(v.x + origin.x, v.y + origin.y), ImVec2(v.u, v.v), v.color};
+  dl->_VtxWritePtr = out;
+  dl->_VtxCurrentIdx += static_cast<unsigned>(n);
+  counts.vertices_replayed += g.vertices.size();
+  for (const RunGeometry::Piece& p : g.pieces) {
+    if (p.callback) {
+      dl->AddCallback(reinterpret_cast<ImDrawCallback>(p.callback), p.callback_data);
+      continue;
+    }
+    const auto texture = reinterpret_cast<ImTextureID>(p.texture);
+    const bool other = texture != dl->_CmdHeader.TextureId;
+    if (other) dl->PushTextureID(texture);
+    dl->PrimReserve(static_cast<int>(p.count), 0);
+    ImDrawIdx* idx = dl->_IdxWritePtr;
+    for (std::uint32_t k = 0; k < p.count; ++k) *idx++ = static_cast<ImDrawIdx>(base + g.indices[p.first + k]);
+    dl->_IdxWritePtr = idx;
+    if (other) dl->PopTextureID();
+  }
+}
+
+}  // namespace
 
 void draw_page_paint(ImDrawList* dl, const PagePaint& p) {
   const std::size_t at = std::min(p.highlighter_at, p.shapes.size());
@@ -17,7 +99,40 @@ void draw_page_paint(ImDrawList* dl, const PagePaint& p) {
     platform::shell::add_paint_callback(dl, {r.min.x, r.min.y, r.max.x, r.max.y},
                                         std::make_shared<highlighter_layer::MultiplyPaint>(*cb));
   }
-  for (std::size_t i = at; i < p.shapes.size(); ++i) theme::paint(dl, p.shapes[i]);
+  std::size_t next = 0;
+  auto cached_before = [&](std::size_t i) {
+    for (; next < p.cached.size() && p.cached[next].at <= i; ++next) {
+      CachedRun& run = *p.cached[next].run;
+      settle(dl, run, p.cache->counts);
+      replay(dl, run, p.cached[next].origin, p.cache->counts);
+    }
+  };
+  for (std::size_t i = at; i < p.shapes.size(); ++i) {
+    cached_before(i);
+    theme::paint(dl, p.shapes[i]);
+  }
+  cached_before(p.shapes.size());
+}
+
+std::uint64_t toolkit_look(const ImDrawList* dl) {
+  std::uint64_t h = base::kFnv64Offset;
+  auto mix = [&](const void* bytes, std::size_t n) {
+    h = base::fnv1a64(std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(bytes), n), h);
+  };
+  const ImTextureID texture = dl->_CmdHeader.TextureId;
+  mix(&texture, sizeof texture);
+  mix(&dl->Flags, sizeof dl->Flags);
+  if (dl->_Data) {
+    mix(&dl->_Data->TexUvWhitePixel, sizeof dl->_Data->TexUvWhitePixel);
+    mix(&dl->_Data->Font, sizeof dl->_Data->Font);
+    mix(&dl->_Data->CircleSegmentMaxError, sizeof dl->_Data->CircleSegmentMaxError);
+  }
+  if (ImGui::GetCurrentContext()) {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    mix(&style.Alpha, sizeof style.Alpha);
+    mix(style.Colors, sizeof style.Colors);
+  }
+  return h;
 }
 
 }  // namespace client::canvas::paint

@@ -1,5 +1,7 @@
 #include "client/src/canvas/paint/page_markups.hpp"
 
+#include <cmath>
+
 #include "client/src/bidi/bidi.hpp"
 #include "client/src/canvas/paint/page_markups_records.hpp"
 #include "client/src/canvas/paint/record_painters.hpp"
@@ -102,12 +104,45 @@ PagePaint paint_page_markups(const MarkupInput& in) {
   return result;
 }
 
+namespace {
+
+HighlighterEntry moved(const HighlighterEntry& e, Vec2 by) {
+  HighlighterEntry m = e;
+  for (Vec2& p : m.points) p = p + by;
+  return m;
+}
+
+// What a page's cached runs were painted for: the page's size on screen and turn, the look, and
+// the marks open in their editors (a stroke the pen is drawing only once it is stored).
+CachedPageKey page_key(const MarkupInput& in, const crdt::ReadTxn& txn) {
+  const MarksInProgress& d = in.drawing;
+  CachedPageKey key;
+  key.size = {in.placement.page_rect.width(), in.placement.page_rect.height()};
+  key.scale = in.placement.scale;
+  key.quarter_turns = in.turn.quarter_turns;
+  key.look = in.look ^ in.seams.look;
+  if (d.stroke) {
+    if (const auto strokes = in.doc->get_map(layer_map(6)); strokes && strokes->get(txn, d.stroke->id))
+      key.stroke_drawn = d.stroke->id;
+  }
+  key.editing_text = d.editing_text_id;
+  key.editing_diagram = d.editing_diagram_id;
+  key.voice_filter = d.voice_filter;
+  key.chosen_voice = d.voice_filter ? d.chosen_voice : 0;
+  return key;
+}
+
+}  // namespace
+
 void paint_page_markups(const MarkupInput& in, PagePaint& result) {
   const PageFrame frame(in.placement);
   result.shapes.clear();
   result.highlighter_at = 0;
   result.highlighter = std::monostate{};
   result.unreadable = 0;
+  result.cached.clear();
+  result.cached_shapes = 0;
+  result.cache = nullptr;
   HighlighterLists lists;
   LayerOut out{result.shapes, lists};
   const MarksInProgress& d = in.drawing;
@@ -125,30 +160,77 @@ void paint_page_markups(const MarkupInput& in, PagePaint& result) {
   if (in.doc) {
     if (auto t = in.doc->transact()) txn.emplace(std::move(*t));
   }
-  if (txn) markup_records::paint_ink({*in.doc, *txn, frame, in, result.unreadable}, out);
+  // The cached runs are painted in the page's own frame (its corner at the origin) and moved to
+  // where the page lies when drawn.
+  CachedPage* cached = nullptr;
+  const Vec2 origin = in.placement.page_rect.min;
+  const Vec2 fraction{origin.x - std::floor(origin.x), origin.y - std::floor(origin.y)};
+  if (txn && in.cache) {
+    in.cache->follow(*in.doc, *txn);
+    cached = &in.cache->page(in.placement.page_index, page_key(in, *txn));
+    result.cache = in.cache;
+  }
+  auto records = [&](int layer) {
+    if (!txn) return;
+    const std::optional<int> r = run_of_layer(layer);
+    // A playing ruler's playhead moves every frame: the rulers are painted as they are then.
+    if (!cached || !r || (layer == 11 && d.playing_ruler)) {
+      if (cached && r) cached->runs[std::size_t(*r)].valid = false;
+      markup_records::paint_records({*in.doc, *txn, frame, in, result.unreadable}, layer, out);
+      return;
+    }
+    CachedRun& run = cached->runs[std::size_t(*r)];
+    if (run.valid && run.has_text && !(run.corner == fraction)) run.valid = false;
+    if (!run.valid) run.corner = fraction;
+    PagePlacement local = in.placement;
+    local.page_rect = in.placement.page_rect.translate(run.corner - origin);
+    local.visible = in.placement.visible.translate(run.corner - origin);
+    const PageFrame local_frame(local);
+    LayerOut run_out{run.fresh, run.highlighter};
+    markup_records::RecordPass pass{*in.doc, *txn, local_frame, in, run.unreadable};
+    pass.painted = &in.cache->counts.records_painted;
+    const std::size_t fresh_before = run.valid ? run.fresh.size() : 0;
+    if (!run.valid) {
+      run.shapes = 0;
+      run.has_text = false;
+      run.fresh.clear();
+      run.highlighter = {};
+      run.unreadable = 0;
+      run.added.clear();
+      run.restart = true;
+      markup_records::paint_records(pass, layer, run_out);
+      run.valid = true;
+      ++in.cache->counts.runs_repainted;
+    } else if (!run.added.empty()) {
+      pass.only = &run.added;
+      markup_records::paint_records(pass, layer, run_out);
+      run.added.clear();
+    }
+    run.shapes += run.fresh.size() - fresh_before;
+    for (std::size_t i = fresh_before; i < run.fresh.size() && !run.has_text; ++i)
+      run.has_text = std::holds_alternative<theme::TextShape>(run.fresh[i]);
+    result.unreadable += run.unreadable;
+    result.cached_shapes += run.shapes;
+    const Vec2 by = origin - run.corner;
+    for (const HighlighterEntry& e : run.highlighter.strokes) lists.strokes.push_back(moved(e, by));
+    for (const HighlighterEntry& e : run.highlighter.voices) lists.voices.push_back(moved(e, by));
+    result.cached.push_back({result.shapes.size(), &run, by});
+  };
+
+  for (int layer = 6; layer <= 10; ++layer) records(layer);
   run_hook(11);
-  if (txn) markup_records::paint_rulers({*in.doc, *txn, frame, in, result.unreadable}, result.shapes);
+  records(11);
   for (int layer = 12; layer <= 13; ++layer) run_hook(layer);
   run_hook(14);
-  if (txn) markup_records::paint_hairpins({*in.doc, *txn, frame, in, result.unreadable}, result.shapes);
+  records(14);
   for (int layer = 15; layer <= 20; ++layer) run_hook(layer);
-  if (txn) markup_records::paint_stamps({*in.doc, *txn, frame, in, result.unreadable}, 20, result.shapes);
-  run_hook(21);
-  if (txn) markup_records::paint_stamps({*in.doc, *txn, frame, in, result.unreadable}, 21, result.shapes);
-  run_hook(22);
-  if (txn) markup_records::paint_stamps({*in.doc, *txn, frame, in, result.unreadable}, 22, result.shapes);
-  run_hook(23);
-  if (txn) markup_records::paint_stamps({*in.doc, *txn, frame, in, result.unreadable}, 23, result.shapes);
-  run_hook(24);
-  if (txn) markup_records::paint_stamps({*in.doc, *txn, frame, in, result.unreadable}, 24, result.shapes);
-  run_hook(25);
-  if (txn) markup_records::paint_stamps({*in.doc, *txn, frame, in, result.unreadable}, 25, result.shapes);
-  run_hook(26);
-  if (txn) markup_records::paint_stamps({*in.doc, *txn, frame, in, result.unreadable}, 26, result.shapes);
-  run_hook(27);
-  if (txn) markup_records::paint_piano_marks({*in.doc, *txn, frame, in, result.unreadable}, result.shapes);
+  for (int layer = 20; layer <= 26; ++layer) {
+    records(layer);
+    run_hook(layer + 1);
+  }
+  records(27);
   run_hook(28);
-  if (txn) markup_records::paint_diagrams({*in.doc, *txn, frame, in, result.unreadable}, result.shapes);
+  records(28);
   for (int layer = 29; layer <= 30; ++layer) run_hook(layer);
   if (d.stroke) paint_stroke_in_progress(frame, *d.stroke, out);
   if (d.voice) paint_voice_in_progress(frame, *d.voice, d.voice_style, out);

@@ -10,10 +10,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "client/src/geometry/geometry.hpp"
 #include "client/src/canvas/highlighter/highlighter_layer.hpp"
 #include "client/src/canvas/paint/ink_layers.hpp"
+#include "client/src/canvas/paint/marks_cache.hpp"
 #include "client/src/canvas/paint/page_frame.hpp"
 #include "shared/src/hairpin_guide/hairpin_guide.hpp"
 #include "shared/src/metric_ruler/metric_ruler.hpp"
@@ -36,6 +38,9 @@ struct MarkupSeams {
   std::function<bool(std::string_view map, std::string_view id)> is_selected;
   TextBox text_box;
   Reshape reshape;
+  // Changes whenever what the two calls above answer may change (the view's rules, the
+  // selection): the marks kept between frames are painted afresh then.
+  std::uint64_t look = 0;
   static MarkupSeams stand_in();
   // The stand-in with texts measured in the toolkit's fonts (needs the toolkit's context).
   static MarkupSeams measured_by_toolkit();
@@ -91,6 +96,10 @@ struct MarkupInput {
   float pixels_per_point = 1;
   // The layers that other modules paint, by number (1..52); a layer without a hook is empty.
   std::array<LayerHook, kLayerCount + 1> hooks{};
+  // Where the page's stored marks are kept between frames, with what else changes how they look
+  // (the toolkit's fonts and drawing flags, the theme): none paints every mark into the shapes.
+  MarksCache* cache = nullptr;
+  std::uint64_t look = 0;
 };
 
 struct PagePaint {
@@ -100,6 +109,16 @@ struct PagePaint {
   highlighter_layer::PageShape highlighter;
   // How many records each layer's map gave that could not be read (skipped silently).
   std::size_t unreadable = 0;
+  // With a cache, the record layers are not in the shapes: each run is drawn (its new shapes
+  // tessellated, the rest replayed) just before shapes[at], moved to the page's corner.
+  struct CachedAt {
+    std::size_t at = 0;
+    CachedRun* run = nullptr;
+    Vec2 origin;
+  };
+  std::vector<CachedAt> cached;
+  std::size_t cached_shapes = 0;  // the shapes the cached runs hold, painted this frame or before
+  MarksCache* cache = nullptr;
 };
 
 PagePaint paint_page_markups(const MarkupInput& in);

@@ -26,33 +26,48 @@ std::optional<T> companion(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::
 
 }  // namespace
 
-void paint_ink(const RecordPass& p, LayerOut out) {
-  const crdt::Doc& doc = p.doc;
+void paint_ink(const RecordPass& p, int layer, LayerOut out) {
   const PageFrame& frame = p.frame;
   const MarkupInput& in = p.in;
   const MarksInProgress& d = in.drawing;
-  std::size_t& skipped = p.unreadable;
-  for_each_record<model::StrokeData>(doc, p.txn, layer_map(6), frame, in.turn, in.seams, skipped,
-                                     [&](const model::StrokeData& s, bool) {
-                                       if (d.stroke && d.stroke->id == s.id) return;
-                                       paint_stroke(frame, s, out);
-                                     });
-  for_each_record<model::TextData>(doc, p.txn, layer_map(7), frame, in.turn, in.seams, skipped,
-                                   [&](const model::TextData& t, bool selected) {
-                                     if (d.editing_text_id == t.id) return;
-                                     paint_text(frame, t, selected, in.seams.text_box, in.seams.reshape, out);
-                                   });
-  for_each_record<model::BarreData>(
-      doc, p.txn, layer_map(8), frame, in.turn, in.seams, skipped,
-      [&](const model::BarreData& b, bool selected) { paint_barre(frame, b, selected, out); });
-  for_each_record<model::VoiceHighlightData>(doc, p.txn, layer_map(9), frame, in.turn, in.seams, skipped,
-                                             [&](const model::VoiceHighlightData& v, bool selected) {
-                                               if (!tools::voice_visible(v.voice, d.voice_filter, d.chosen_voice)) return;
-                                               paint_voice_highlight(frame, v, selected, out);
-                                             });
-  for_each_record<model::LigadoData>(
-      doc, p.txn, layer_map(10), frame, in.turn, in.seams, skipped,
-      [&](const model::LigadoData& l, bool selected) { paint_ligado(frame, l, selected, out); });
+  switch (layer) {
+    case 6:
+      for_each_record<model::StrokeData>(p, layer_map(6), [&](const model::StrokeData& s, bool) {
+        if (d.stroke && d.stroke->id == s.id) return;
+        paint_stroke(frame, s, out);
+      });
+      break;
+    case 7:
+      for_each_record<model::TextData>(p, layer_map(7), [&](const model::TextData& t, bool selected) {
+        if (d.editing_text_id == t.id) return;
+        paint_text(frame, t, selected, in.seams.text_box, in.seams.reshape, out);
+      });
+      break;
+    case 8:
+      for_each_record<model::BarreData>(
+          p, layer_map(8), [&](const model::BarreData& b, bool selected) { paint_barre(frame, b, selected, out); });
+      break;
+    case 9:
+      for_each_record<model::VoiceHighlightData>(p, layer_map(9), [&](const model::VoiceHighlightData& v, bool selected) {
+        if (!tools::voice_visible(v.voice, d.voice_filter, d.chosen_voice)) return;
+        paint_voice_highlight(frame, v, selected, out);
+      });
+      break;
+    case 10:
+      for_each_record<model::LigadoData>(
+          p, layer_map(10), [&](const model::LigadoData& l, bool selected) { paint_ligado(frame, l, selected, out); });
+      break;
+    default: break;
+  }
+}
+
+void paint_records(const RecordPass& p, int layer, LayerOut out) {
+  if (layer >= 6 && layer <= 10) paint_ink(p, layer, out);
+  else if (layer == 11) paint_rulers(p, out.shapes);
+  else if (layer == 14) paint_hairpins(p, out.shapes);
+  else if (layer >= 20 && layer <= 26) paint_stamps(p, layer, out.shapes);
+  else if (layer == 27) paint_piano_marks(p, out.shapes);
+  else if (layer == 28) paint_diagrams(p, out.shapes);
 }
 
 void paint_rulers(const RecordPass& p, Shapes& out) {
@@ -63,7 +78,7 @@ void paint_rulers(const RecordPass& p, Shapes& out) {
   namespace mr = shared::metric_ruler;
   // Rulers keep their own frame: laid out along the page's own width, then turned with it.
   for_each_record<mr::MetricRulerData>(
-      doc, p.txn, layer_map(11), frame, in.turn, in.seams, p.unreadable,
+      p, layer_map(11),
       [&](const mr::MetricRulerData& r, bool selected) {
         const auto rhythm = companion<mr::CustomRhythm>(doc, p.txn, "metric_ruler_rhythms_map", r.id);
         const auto beams = companion<mr::BeamOverrides>(doc, p.txn, "metric_ruler_beams_map", r.id);
@@ -78,12 +93,11 @@ void paint_rulers(const RecordPass& p, Shapes& out) {
 void paint_hairpins(const RecordPass& p, Shapes& out) {
   namespace hg = shared::hairpin_guide;
   const PageFrame& frame = p.frame;
-  const MarkupInput& in = p.in;
   const Vec2 pages = frame.page_points();
-  for_each_record<hg::HairpinGuideData>(p.doc, p.txn, layer_map(14), frame, in.turn, in.seams, p.unreadable,
+  for_each_record<hg::HairpinGuideData>(p, layer_map(14),
                                         [&](const hg::HairpinGuideData& g, bool selected) {
                                           paint_guide_layout(out, hg::layout(g, pages.x, pages.y), g.color,
-                                                             in.placement.page_rect.min, frame.scale());
+                                                             frame.placement.page_rect.min, frame.scale());
                                           if (!selected) return;
                                           out.push_back(handle_ring(frame.norm(g.start)));
                                           out.push_back(handle_ring(frame.norm(g.end)));

@@ -3,7 +3,9 @@
 // pass's read transaction: the reading of one map's records and the layers that paint them. Only
 // the page painting's own files include this.
 #include <cstddef>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "client/src/canvas/paint/page_markups.hpp"
 #include "client/src/tools/view_frame.hpp"
@@ -13,48 +15,55 @@ namespace client::canvas::paint::markup_records {
 namespace crdt = platform::crdt;
 
 // What every record layer reads: the document, the pass's transaction, the page and the input,
-// and the count of records that could not be read.
+// and the count of records that could not be read. With `only`, a layer paints the records of
+// those keys alone (in that order) rather than every record of its map; `painted` counts the
+// records it painted.
 struct RecordPass {
   const crdt::Doc& doc;
   const crdt::ReadTxn& txn;
   const PageFrame& frame;
   const MarkupInput& in;
   std::size_t& unreadable;
+  const std::vector<std::string>* only = nullptr;
+  std::uint64_t* painted = nullptr;
 };
 
 // The records of one map that lie on this page and may be shown, in the map's own order, turned
 // into the view frame. Unreadable buffers are counted and skipped.
 template <class T, class F>
-void for_each_record(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::string_view map_name, const PageFrame& frame,
-                     Rotation turn, const MarkupSeams& seams, std::size_t& unreadable, F&& paint,
-                     bool turn_points = true) {
-  const auto map = doc.get_map(map_name);
+void for_each_record(const RecordPass& p, std::string_view map_name, F&& paint, bool turn_points = true) {
+  const auto map = p.doc.get_map(map_name);
   if (!map) return;
-  map->for_each(txn, [&](std::string_view, const crdt::Value& value) {
+  auto one = [&](std::string_view, const crdt::Value& value) {
     if (!value.is_bytes()) return;
     auto rec = tools::view_frame::decode_canonical<T>(value.as_bytes());
     if (!rec) {
-      ++unreadable;
+      ++p.unreadable;
       return;
     }
-    if (rec->page_index != frame.placement.page_index) return;
-    if (!seams.shows_markup(rec->id, rec->author)) return;
-    if (turn_points) to_view(*rec, turn);
-    paint(*rec, seams.is_selected(map_name, rec->id));
-  });
+    if (rec->page_index != p.frame.placement.page_index) return;
+    if (!p.in.seams.shows_markup(rec->id, rec->author)) return;
+    if (turn_points) to_view(*rec, p.in.turn);
+    if (p.painted) ++*p.painted;
+    paint(*rec, p.in.seams.is_selected(map_name, rec->id));
+  };
+  if (!p.only) {
+    map->for_each(p.txn, one);
+    return;
+  }
+  for (const std::string& key : *p.only)
+    if (const crdt::Value* v = map->get(p.txn, key)) one(key, *v);
 }
 
-// Layers 6 to 10: pen ink, texts, barres, voice highlights and ligados.
-void paint_ink(const RecordPass& p, LayerOut out);
-// Layer 11, the metric rulers (with their rhythms and beams kept beside them).
+// One record layer (6 to 10, 11, 14, 20 to 28): pen ink, texts, barres, voice highlights,
+// ligados, metric rulers (with their rhythms and beams kept beside them), hairpin guides, the
+// stamp layers, piano marks and fretboard diagrams.
+void paint_records(const RecordPass& p, int layer, LayerOut out);
+void paint_ink(const RecordPass& p, int layer, LayerOut out);
 void paint_rulers(const RecordPass& p, Shapes& out);
-// Layer 14, the hairpin guides.
 void paint_hairpins(const RecordPass& p, Shapes& out);
-// One of the stamp layers, 20 to 26.
 void paint_stamps(const RecordPass& p, int layer, Shapes& out);
-// Layer 27, the piano marks.
 void paint_piano_marks(const RecordPass& p, Shapes& out);
-// Layer 28, the fretboard diagrams.
 void paint_diagrams(const RecordPass& p, Shapes& out);
 
 }  // namespace client::canvas::paint::markup_records

@@ -11,7 +11,7 @@ namespace {
 
 template <class Stamp>
 void stamp_layer(const RecordPass& p, int layer, Shapes& out) {
-  for_each_record<Stamp>(p.doc, p.txn, layer_map(layer), p.frame, p.in.turn, p.in.seams, p.unreadable,
+  for_each_record<Stamp>(p, layer_map(layer),
                          [&](const Stamp& s, bool selected) { paint_stamp(p.frame, s, selected, out); });
 }
 
@@ -32,9 +32,8 @@ void paint_stamps(const RecordPass& p, int layer, Shapes& out) {
 
 void paint_piano_marks(const RecordPass& p, Shapes& out) {
   const PageFrame& frame = p.frame;
-  const MarkupInput& in = p.in;
   for_each_record<shared::piano_keyboard::PianoMarkData>(
-      p.doc, p.txn, layer_map(27), frame, in.turn, in.seams, p.unreadable,
+      p, layer_map(27),
       [&](const shared::piano_keyboard::PianoMarkData& m, bool selected) {
         // The guide-layout painter converts the stored bytes itself.
         const Rect r = paint_piano_mark(out, m.mark, m.color, frame.norm(m.pos), m.size * frame.scale());
@@ -46,7 +45,7 @@ void paint_diagrams(const RecordPass& p, Shapes& out) {
   const PageFrame& frame = p.frame;
   const MarkupInput& in = p.in;
   for_each_record<model::FretboardDiagramData>(
-      p.doc, p.txn, layer_map(28), frame, in.turn, in.seams, p.unreadable,
+      p, layer_map(28),
       [&](const model::FretboardDiagramData& d, bool selected) {
         // The editor over the page paints the diagram it holds.
         if (in.drawing.editing_diagram_id && *in.drawing.editing_diagram_id == d.id) return;

@@ -1,0 +1,161 @@
+#include "client/src/canvas/paint/marks_cache.hpp"
+
+#include <algorithm>
+#include <set>
+
+#include "client/src/canvas/paint/page_markups.hpp"
+
+namespace client::canvas::paint {
+
+namespace crdt = platform::crdt;
+
+namespace {
+
+constexpr int kRunLayers[kRecordRuns] = {6, 7, 8, 9, 10, 11, 14, 20, 21, 22, 23, 24, 25, 26, 27, 28};
+constexpr int kRulersRun = 5;
+constexpr std::string_view kRulerCompanions[] = {"metric_ruler_rhythms_map", "metric_ruler_beams_map"};
+// A page kept off screen gathers the keys made since; past this many its runs are painted afresh
+// when it comes back rather than keeping the list.
+constexpr std::size_t kMostAdded = 4096;
+// The pages whose runs are kept: the pages on screen and a few just left.
+constexpr std::size_t kPagesKept = 8;
+
+}  // namespace
+
+std::optional<int> run_of_layer(int layer) {
+  for (int r = 0; r < kRecordRuns; ++r)
+    if (kRunLayers[r] == layer) return r;
+  return std::nullopt;
+}
+
+std::optional<int> run_of_map(std::string_view map) {
+  for (int r = 0; r < kRecordRuns; ++r)
+    if (layer_map(kRunLayers[r]) == map) return r;
+  for (std::string_view c : kRulerCompanions)
+    if (c == map) return kRulersRun;
+  return std::nullopt;
+}
+
+void RunGeometry::clear() {
+  vertices.clear();
+  indices.clear();
+  pieces.clear();
+  stroke_colors.clear();
+}
+
+// What the document's transactions changed, gathered between two looks. The observer holds it
+// too, so that it outlives the cache (or the cache the document) safely.
+struct MarksCache::Changes {
+  bool alive = true;
+  bool everything = false;  // a nested type changed: every run is painted afresh
+  std::map<std::string, std::set<std::string>, std::less<>> keys;
+};
+
+MarksCache::MarksCache() = default;
+
+MarksCache::~MarksCache() {
+  if (changes_) changes_->alive = false;
+}
+
+void MarksCache::clear() {
+  pages_.clear();
+  if (changes_) {
+    changes_->keys.clear();
+    changes_->everything = false;
+  }
+}
+
+void MarksCache::follow(const crdt::Doc& doc, const crdt::ReadTxn& txn) {
+  const std::shared_ptr<void> store = doc.store();
+  if (!changes_ || doc_.expired() || doc_.lock() != store) {
+    if (changes_) changes_->alive = false;
+    pages_.clear();
+    keys_seen_.clear();
+    doc_ = store;
+    changes_ = std::make_shared<Changes>();
+    // Subscribing changes nothing of the document's content.
+    const_cast<crdt::Doc&>(doc).observe_after_transaction(
+        [changes = changes_](const crdt::ChangeSummary& summary, const std::optional<std::string>&) {
+          if (!changes->alive) return;
+          if (summary.nested) changes->everything = true;
+          for (const auto& [map, keys] : summary.maps) {
+            if (!run_of_map(map)) continue;
+            changes->keys[map].insert(keys.begin(), keys.end());
+          }
+        });
+    for (int r = 0; r < kRecordRuns; ++r) {
+      const std::string_view name = layer_map(kRunLayers[r]);
+      const auto map = doc.get_map(name);
+      keys_seen_[std::string(name)] = map ? map->keys_made(txn) : 0;
+    }
+    return;
+  }
+  Changes& changes = *changes_;
+  if (changes.everything) clear();
+  auto each_run = [&](int r, auto&& fn) {
+    for (auto& [index, page] : pages_) fn(page.runs[std::size_t(r)]);
+  };
+  for (int r = 0; r < kRecordRuns; ++r) {
+    const std::string_view name = layer_map(kRunLayers[r]);
+    const auto map = doc.get_map(name);
+    auto seen = keys_seen_.find(name);
+    if (seen == keys_seen_.end()) seen = keys_seen_.emplace(std::string(name), 0).first;
+    // Keys made since the last look: painted after the run's others, as the map orders them.
+    std::set<std::string, std::less<>> made;
+    if (map && map->keys_made(txn) > seen->second) {
+      map->for_each_since(txn, seen->second, [&](std::string_view key, const crdt::Value&) {
+        made.emplace(key);
+        each_run(r, [&](CachedRun& run) {
+          if (run.valid) run.added.emplace_back(key);
+        });
+      });
+      seen->second = map->keys_made(txn);
+    }
+    // A key that was there before and changed: its record was edited, moved or removed.
+    bool edited = false;
+    if (const auto changed = changes.keys.find(name); changed != changes.keys.end()) {
+      for (const std::string& key : changed->second)
+        if (made.find(key) == made.end()) {
+          edited = true;
+          break;
+        }
+      changes.keys.erase(changed);
+    }
+    if (r == kRulersRun) {
+      for (std::string_view c : kRulerCompanions)
+        if (const auto it = changes.keys.find(c); it != changes.keys.end()) {
+          edited = true;
+          changes.keys.erase(it);
+        }
+    }
+    each_run(r, [&](CachedRun& run) {
+      if (edited || run.added.size() > kMostAdded) {
+        run.valid = false;
+        run.added.clear();
+      }
+    });
+  }
+  changes.keys.clear();
+}
+
+CachedPage& MarksCache::page(std::uint16_t index, const CachedPageKey& key) {
+  auto [it, made] = pages_.try_emplace(index);
+  CachedPage& page = it->second;
+  if (made || !(page.key == key)) {
+    page.key = key;
+    for (CachedRun& run : page.runs) {
+      run.valid = false;
+      run.added.clear();
+    }
+  }
+  page.last_used = ++uses_;
+  while (pages_.size() > kPagesKept) {
+    auto oldest = std::min_element(pages_.begin(), pages_.end(),
+                                   [](const auto& a, const auto& b) { return a.second.last_used < b.second.last_used; });
+    if (oldest == it) break;
+    pages_.erase(oldest);
+  }
+  return page;
+}
+
+}  // namespace client::canvas::paint

@@ -1,0 +1,125 @@
+#pragma once
+// The settled marks of the pages on screen, kept between frames so that a frame's cost follows
+// what changed rather than the marks held. Each record layer of a page (the runs below) keeps
+// what it painted in the page's own frame (origin at the page's corner): the shapes painted since
+// the last frame and the geometry they were tessellated into. A frame paints only the records
+// made since the last one and replays the rest moved to where the page lies.
+//
+// A run is painted afresh when one of its records is changed or removed, and a page's runs when
+// the page's size on screen (the zoom), its turn, the look of the marks (colours, fonts, the
+// selection, what the view shows) or the marks being edited in place change.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "client/src/canvas/paint/page_frame.hpp"
+#include "platform/src/crdt/doc.hpp"
+
+namespace client::canvas::paint {
+
+// The record layers in painting order, one run each, one map each: pen ink, texts, barres, voice
+// highlights, ligados (layers 6 to 10), metric rulers (11), hairpin guides (14), the seven stamp
+// layers (20 to 26), piano marks (27) and fretboard diagrams (28).
+inline constexpr int kRecordRuns = 16;
+// The run of a layer, none for a layer that is no record layer.
+std::optional<int> run_of_layer(int layer);
+
+// Tessellated geometry in the page's own frame, as the toolkit's draw lists hold it: vertices,
+// indices into them, and the pieces that draw the indices with one texture or run a callback.
+struct RunGeometry {
+  struct Vertex {
+    float x = 0, y = 0, u = 0, v = 0;
+    std::uint32_t color = 0;
+  };
+  struct Piece {
+    std::uintptr_t texture = 0;
+    std::uintptr_t callback = 0;  // the toolkit's draw callback, when the piece is one
+    void* callback_data = nullptr;
+    std::uint32_t first = 0, count = 0;  // indices
+  };
+  std::vector<Vertex> vertices;
+  std::vector<std::uint32_t> indices;
+  std::vector<Piece> pieces;
+  std::vector<theme::Color32> stroke_colors;  // of the lines and paths, in order (see theme::watch_stroke_colors)
+  void clear();
+};
+
+struct CachedRun {
+  bool valid = false;      // every record of the run is painted (in `fresh` or in `geometry`)
+  bool restart = true;     // the geometry is stale: cleared before `fresh` is tessellated
+  Shapes fresh;            // painted and not yet tessellated, in the page's own frame
+  HighlighterLists highlighter;  // the run's highlighter entries (pen ink, voice highlights), page frame
+  std::size_t unreadable = 0;
+  std::size_t shapes = 0;  // every shape the run painted since it was painted afresh
+  // Where the page's corner stood in the frame the run is painted in: the fraction of a pixel of
+  // the corner when it was painted afresh. Texts are placed on whole pixels by the toolkit, so a
+  // run holding text is painted afresh when the corner comes to another fraction of a pixel.
+  Vec2 corner;
+  bool has_text = false;
+  std::vector<std::string> added;  // keys made since the run was painted, in the order made
+  RunGeometry geometry;
+};
+
+// What a page's cached runs were painted for, beside the document.
+struct CachedPageKey {
+  Vec2 size;
+  float scale = 0;
+  int quarter_turns = 0;
+  std::uint64_t look = 0;
+  std::optional<std::string> stroke_drawn;  // the stored stroke the pen is still drawing
+  std::optional<std::string> editing_text;
+  std::optional<std::string> editing_diagram;
+  bool voice_filter = false;
+  std::uint8_t chosen_voice = 0;
+  bool operator==(const CachedPageKey&) const = default;
+};
+
+struct CachedPage {
+  CachedPageKey key;
+  std::uint64_t last_used = 0;
+  std::array<CachedRun, kRecordRuns> runs;
+};
+
+class MarksCache {
+ public:
+  MarksCache();
+  ~MarksCache();
+  MarksCache(const MarksCache&) = delete;
+  MarksCache& operator=(const MarksCache&) = delete;
+
+  // How much work the cache has done, for the tests and the benchmark.
+  struct Counts {
+    std::uint64_t records_painted = 0;     // records decoded and painted
+    std::uint64_t shapes_tessellated = 0;  // shapes handed to the toolkit's tessellation
+    std::uint64_t vertices_replayed = 0;   // cached vertices copied into a frame's draw list
+    std::uint64_t runs_repainted = 0;      // runs painted afresh from all their records
+  };
+  Counts counts;
+
+  // Takes in what the document changed since the last call: the keys made since are added to
+  // every cached run of their map, and a run one of whose records changed or went is painted
+  // afresh. A document other than the last one (or the first) empties the cache.
+  void follow(const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn);
+  // The page's cached runs, emptied when the key differs from what they were painted for.
+  CachedPage& page(std::uint16_t index, const CachedPageKey& key);
+  void clear();
+
+ private:
+  struct Changes;
+  std::shared_ptr<Changes> changes_;
+  std::weak_ptr<void> doc_;
+  std::map<std::string, std::size_t, std::less<>> keys_seen_;  // per record map
+  std::map<std::uint16_t, CachedPage> pages_;
+  std::uint64_t uses_ = 0;
+};
+
+// The run that paints a record map (a ruler's rhythms and beams, kept in maps of their own, belong
+// to the rulers' run).
+std::optional<int> run_of_map(std::string_view map);
+
+}  // namespace client::canvas::paint
