@@ -24,7 +24,6 @@
 #include "client/tests/audio_test_support.hpp"
 #include "tests/support/eventually.hpp"
 #include "score_reader/src/notation/page.hpp"
-#include "tests/support/eventually.hpp"
 
 namespace client::app::documents_test {
 namespace {
