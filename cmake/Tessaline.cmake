@@ -91,6 +91,13 @@ elseif(NOT TESSALINE_SANITIZE STREQUAL "")
   set(CMAKE_CXX_FLAGS_DEBUG "-O0 -g1")
 endif()
 
+# The libraries and the program keep line tables in a release build as well (-g1: function names
+# and line numbers, no types or variables), so that a crash report from a user's copy names the
+# file and line of each of the project's frames, not an offset in the binary. The libraries'
+# precompiled header is made with them, as GCC takes a header made with line tables into a unit
+# compiled without, but not the other way round. Tests and benchmarks are left as they are.
+set(TESSALINE_LINE_TABLES $<$<CONFIG:Release>:-g1>)
+
 # Test programs are compiled at -Og in a release build. They spend their time in the libraries
 # under test, which keep the release build's optimisation, while the test bodies themselves (one
 # function per case, full of assertion templates) are most of the build's compile time. -Og runs
@@ -142,8 +149,10 @@ function(tessaline_precompile target header)
     if(header STREQUAL "tests.hpp")
       target_link_libraries(${holder} PRIVATE GTest::gtest)
       target_compile_options(${holder} PRIVATE ${TESSALINE_WARNINGS} ${TESSALINE_TEST_OPTIMISE})
-    else()
+    elseif(kind STREQUAL "EXECUTABLE")
       target_compile_options(${holder} PRIVATE ${TESSALINE_WARNINGS})
+    else()
+      target_compile_options(${holder} PRIVATE ${TESSALINE_WARNINGS} ${TESSALINE_LINE_TABLES})
     endif()
     target_precompile_headers(${holder} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${TESSALINE_ROOT}/cmake/pch/${header}>")
   endif()
@@ -188,7 +197,7 @@ function(tessaline_static_library lib folder batch no_unity)
   target_include_directories(${lib} ${scope} ${TESSALINE_ROOT})
   target_link_libraries(${lib} ${scope} ${ARGN} fmt::fmt nlohmann_json::nlohmann_json Threads::Threads)
   if(srcs)
-    target_compile_options(${lib} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${TESSALINE_WARNINGS}>)
+    target_compile_options(${lib} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${TESSALINE_WARNINGS}> ${TESSALINE_LINE_TABLES})
     tessaline_precompile(${lib} library.hpp)
     if(NOT no_unity)
       tessaline_unity(${lib} ${batch})

@@ -186,6 +186,18 @@ class Receiver {
     return state_->senders_waiting;
   }
 
+  // How many queued values satisfy `pred` right now (a test's view of what has arrived and not
+  // been taken: it lets a test wait for the values themselves instead of a fixed time). `pred`
+  // runs under the channel's lock and must not use the channel.
+  template <class Pred>
+  std::size_t queued_matching(Pred&& pred) const {
+    if (!state_) return 0;
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    std::size_t n = 0;
+    for (const T& v : state_->queue) n += pred(v) ? 1 : 0;
+    return n;
+  }
+
   // Waits at most `timeout` for the next value; Timeout or Disconnected otherwise.
   template <class Rep, class Period>
   Received<T> recv_timeout(std::chrono::duration<Rep, Period> timeout) {

@@ -27,6 +27,17 @@ TEST(Channel, DeliversInOrderAndReportsEmpty) {
   EXPECT_TRUE(tx.connected());
 }
 
+TEST(Channel, CountsTheQueuedValuesAPredicateNames) {
+  auto [tx, rx] = base::channel<int>();
+  auto even = [](int v) { return v % 2 == 0; };
+  EXPECT_EQ(rx.queued_matching(even), 0u);
+  for (int i = 0; i < 5; ++i) tx.send(i);
+  EXPECT_EQ(rx.queued_matching(even), 3u);
+  ASSERT_TRUE(rx.try_recv());  // 0 taken: what was taken no longer counts
+  EXPECT_EQ(rx.queued_matching(even), 2u);
+  EXPECT_EQ(base::Receiver<int>().queued_matching(even), 0u);
+}
+
 TEST(Channel, ReceiverSeesDisconnectOnlyAfterTheLastSenderAndTheQueueDrained) {
   auto [tx, rx] = base::channel<std::string>();
   {

@@ -20,7 +20,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/bar_fixer.hpp"
 #include "client/src/bar_fixer/bar_fixer_state.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/hidden_bars.hpp"
 #include "client/src/app/hidden_bars_state.hpp"
 #include "client/src/app/modals.hpp"

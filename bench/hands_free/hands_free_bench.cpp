@@ -37,7 +37,7 @@
 #include "bench/support/blank_score_app.hpp"
 #include "bench/support/measure.hpp"
 #include "client/src/app/app.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/hands_free.hpp"
 #include "client/src/hands_free/camera.hpp"
 #include "client/src/hands_free/face.hpp"

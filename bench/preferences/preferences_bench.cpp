@@ -18,7 +18,7 @@
 #include "bench/support/blank_score_app.hpp"
 #include "bench/support/measure.hpp"
 #include "client/src/app/app.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/app/preferences.hpp"
 #include "client/src/app/ticks.hpp"

@@ -11,7 +11,7 @@
 
 #include "client/src/app/acoustic_turn.hpp"
 #include "client/src/app/bars_state.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/ticks.hpp"
 #include "client/src/audio/fake_host.hpp"

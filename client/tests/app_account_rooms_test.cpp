@@ -7,7 +7,7 @@
 
 #include "client/src/app/account.hpp"
 #include "client/src/app/app.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/library_window/library_window_state.hpp"
 #include "client/src/app/start_step.hpp"
 #include "client/src/app/start_step_calls.hpp"

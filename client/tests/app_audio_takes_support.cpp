@@ -3,7 +3,7 @@
 #include "client/tests/app_audio_takes_support.hpp"
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/history/history.hpp"
 

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/instrument_step.hpp"
 #include "client/src/app/instrument_step_state.hpp"

@@ -15,7 +15,7 @@
 #include "base/src/channel.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/app_audio.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/chrome_state.hpp"
 #include "client/src/chrome/islands.hpp"
 #include "client/src/history/history.hpp"

@@ -2,10 +2,10 @@
 // saves, closes, reopens and exports, driven frame by frame through the application object.
 #include <gtest/gtest.h>
 
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/chrome_state.hpp"
 #include "client/src/app/documents.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/hidden_bars_state.hpp"
 #include "client/src/app/modals_state.hpp"
 #include "client/src/app/menus.hpp"
@@ -23,6 +23,7 @@
 #include "client/tests/frame_ticks_support.hpp"
 #include "tests/support/eventually.hpp"
 #include "tests/support/run_tool.hpp"
+#include "platform/src/shell/cursors.hpp"
 
 namespace client::app::documents_test {
 namespace {
@@ -279,7 +280,8 @@ TEST_F(AppDocumentsTest, WhatCannotBeOpenedLeavesTheBoardAsItWas) {
 }
 
 // One click on the page field makes it typable: the digits go into it, not to the tools'
-// shortcuts, and Enter goes to the page typed, not to the next one.
+// shortcuts, and Enter goes to the page typed, not to the next one; nothing is gone to before
+// Enter (a number is typed a digit at a time), and Escape goes nowhere.
 TEST_F(AppDocumentsTest, OneClickOnThePageFieldTakesTheNumberTyped) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score().string()});
@@ -295,10 +297,28 @@ TEST_F(AppDocumentsTest, OneClickOnThePageFieldTakesTheNumberTyped) {
   h.text("3");
   h.run_frame(*app);
   EXPECT_EQ(app->chrome->current_tool, before) << "the digit armed no tool";
+  const std::uint64_t asked = app->board->page_scrolls_asked;
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_EQ(app->board->page_scrolls_asked, asked) << "a typed digit waits for Enter";
+  EXPECT_EQ(current_page(*app), 0u);
   h.tap_key(sh::Key::Enter);
   h.run_frame(*app);
   // The board is asked to go to page 3 (index 2), not to the page after the first.
   EXPECT_EQ(scroll_request(*app), std::optional<std::size_t>(2));
+  EXPECT_EQ(app->board->page_scrolls_asked, asked + 1);
+
+  h.run_frames_until_idle(*app, 12);
+  const std::uint64_t before_escape = app->board->page_scrolls_asked;
+  ASSERT_TRUE(h.click_item("##page_field"));
+  h.run_frames_until_idle(*app, 4);
+  h.key(sh::Key::Backspace, true);
+  h.key(sh::Key::Backspace, false);
+  h.run_frame(*app);
+  h.text("2");
+  h.run_frame(*app);
+  h.tap_key(sh::Key::Escape);
+  h.run_frames_until_idle(*app, 12);
+  EXPECT_EQ(app->board->page_scrolls_asked, before_escape) << "Escape leaves the typed number";
 }
 
 // A fast zig-zag: the window system reports three positions between two frames. The stroke
@@ -466,6 +486,43 @@ TEST_F(AppDocumentsTest, TheScoreIsReadOnceThePageInViewIsDrawn) {
   ASSERT_TRUE(reading.pages) << "the reading never came";
   EXPECT_EQ(reading.pages->size(), 3u);
   EXPECT_FALSE(reading.start_pending);
+}
+
+// The hands the pointer becomes over the board: the open hand over a mark the Mover can pick up,
+// the closed hand while it drags it, the toolkit's shapes again after.
+TEST_F(AppDocumentsTest, TheMoverShowsTheOpenHandOverAMarkAndTheClosedHandWhileDraggingIt) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  draw_line(h, *app, 0.3f);
+  h.tap_key(sh::Key::V);  // the Mover
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_EQ(app->chrome->current_tool, tools::ToolType::Mover);
+  const auto shape = [&] {
+    ImGui::SetCurrentContext(h.imgui());
+    return ImGui::GetMouseCursor();
+  };
+
+  const sh::Vec2 on_line = on_page(*app, 0, 0.45f, 0.3f);
+  h.move_pointer(on_line);
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_EQ(shape(), platform::shell::kCursorGrab) << "over the stroke";
+
+  h.press();
+  h.run_frame(*app);
+  for (int i = 1; i <= 6; ++i) {
+    h.move_pointer({on_line.x + 4.0f * i, on_line.y + 6.0f * i});
+    h.run_frame(*app);
+    if (i > 2) {
+      EXPECT_EQ(shape(), platform::shell::kCursorGrabbing) << "dragging, step " << i;
+    }
+  }
+  h.release();
+  h.run_frames_until_idle(*app, 3);
+  h.move_pointer(on_page(*app, 0, 0.5f, 0.9f));
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_NE(shape(), platform::shell::kCursorGrab) << "away from every mark";
+  EXPECT_NE(shape(), platform::shell::kCursorGrabbing);
 }
 
 }  // namespace

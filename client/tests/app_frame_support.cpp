@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/tests/history_test_support.hpp"
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -8,7 +9,7 @@
 #include <vector>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/hands_free.hpp"
 #include "client/src/app/preferences.hpp"
 #include "client/src/app/ticks.hpp"
@@ -81,7 +82,10 @@ TEST_F(AppHandsFreeTest, AFailedCameraSwitchesHandsFreeOffAndIsRetriedOnlyWhenWa
   EXPECT_EQ(started, 3);
 }
 
-TEST_F(AppHandsFreeTest, EachGestureEasesTheBoardToTheNextPageTopAndSwitchingOffStopsTheCamera) {
+// A page turn by the camera is a page request of the board's one scroll owner, as a key's or the
+// pedal's is: the page comes to where they bring it (below the bars' room), gliding there over a
+// short ease-out rather than jumping.
+TEST_F(AppHandsFreeTest, EachGestureTurnsThePageThroughTheBoardsOneScrollGlidingAndSwitchingOffStopsTheCamera) {
   std::vector<hf::CameraHandle> cameras;
   hands_free::of(*app).set_camera_factory([&](hf::GestureHub) {
     cameras.emplace_back();
@@ -90,28 +94,58 @@ TEST_F(AppHandsFreeTest, EachGestureEasesTheBoardToTheNextPageTopAndSwitchingOff
   app->history->config.hands_free.enabled = true;
   frames(2);
   ASSERT_EQ(cameras.size(), 1u);
-  // Each gesture eases the board to the next page top: the first page's own (below the room kept
-  // for the bars), then the second's.
-  auto gesture = [&] {
-    hands_free::of(*app).hub().with_state([](hf::hub::HubState& s) {
-      s.commands.push_back({shared::gesture::NavAction::PageDown, 0.3f});
-    });
+  auto gesture = [&](shared::gesture::NavAction action) {
+    hands_free::of(*app).hub().with_state([&](hf::hub::HubState& s) { s.commands.push_back({action, 0.3f}); });
   };
-  auto top_of = [&](std::size_t page) { return app->board->drawn.page_rects[page].min.y - app->board->canvas.viewport->min.y; };
-  EXPECT_GT(top_of(0), 50);
-  gesture();
+  // How far a page's top stands below the line the board brings a page to.
+  auto top_of = [&](std::size_t page) {
+    const BoardState& b = *app->board;
+    return b.drawn.page_rects[page].min.y - b.canvas.viewport->min.y - b.canvas.clearance.value_or(0.0f);
+  };
+  EXPECT_NEAR(top_of(0), 0, 0.5f) << "the first page stands at the line from the start";
+  std::uint64_t asked = app->board->page_scrolls_asked;
+  struct Turn {
+    shared::gesture::NavAction action;
+    std::size_t page;
+  };
+  for (const Turn t : {Turn{shared::gesture::NavAction::PageDown, 1}, Turn{shared::gesture::NavAction::PageUp, 0}}) {
+    SCOPED_TRACE(t.page);
+    const float from = top_of(t.page);
+    gesture(t.action);
+    frames(1);
+    EXPECT_EQ(app->board->page_scrolls_asked, ++asked) << "asked of the one owner";
+    EXPECT_TRUE(app->board->drawn.gliding);
+    // Half the time in, an ease-out has come more than half the way, and not all of it (the
+    // window takes a scroll in the frame after the one that set it).
+    h.advance(std::chrono::milliseconds(140));
+    frames(2);
+    EXPECT_GT(std::abs(top_of(t.page)), 1.0f);
+    EXPECT_LT(std::abs(top_of(t.page)), std::abs(from) / 2);
+    EXPECT_TRUE(app->board->canvas.scroll_request.has_value()) << "still on its way";
+    h.advance(std::chrono::milliseconds(160));
+    frames(3);
+    EXPECT_NEAR(top_of(t.page), 0, 0.5f);
+    EXPECT_EQ(app->board->canvas.current_page, t.page);
+    EXPECT_FALSE(app->board->canvas.scroll_request.has_value());
+    EXPECT_FALSE(app->board->drawn.gliding);
+  }
+  // A scroll by a share of the window is no page request: the board eases by 30 % of its height.
+  const float before = top_of(0);
+  gesture(shared::gesture::NavAction::ScrollDown);
   frames(1);
-  EXPECT_TRUE(hands_free::of(*app).scroll().active) << "the scroll eases over 0.28 s";
+  EXPECT_TRUE(hands_free::of(*app).scroll().active);
   h.advance(std::chrono::milliseconds(300));
   frames(3);
-  EXPECT_NEAR(top_of(0), 0, 0.5f);
-  EXPECT_EQ(app->board->canvas.current_page, 0u);
-  gesture();
+  EXPECT_NEAR(before - top_of(0), 0.3f * app->board->canvas.viewport->height(), 1.0f);
+  EXPECT_EQ(app->board->page_scrolls_asked, asked);
+  // Another road's request during a glide takes over at once.
+  gesture(shared::gesture::NavAction::PageDown);
   frames(1);
-  h.advance(std::chrono::milliseconds(300));
+  ASSERT_TRUE(app->board->drawn.gliding);
+  scroll_to_page(*app->board, 2);
   frames(3);
-  EXPECT_NEAR(top_of(1), 0, 0.5f);
-  EXPECT_EQ(app->board->canvas.current_page, 1u);
+  EXPECT_EQ(app->board->canvas.current_page, 2u);
+  EXPECT_FALSE(app->board->canvas.glide.has_value());
   // Switched off: the camera thread is asked to stop.
   app->history->config.hands_free.enabled = false;
   frames(1);
@@ -144,10 +178,11 @@ class AppRecordedCameraTest : public AppHandsFreeTest {
 
 TEST_F(AppRecordedCameraTest, ARecordedLongBlinkTurnsThePage) {
   play("blink.mjpeg");
-  ASSERT_GT(top_of_first_page(), 50);
+  ASSERT_EQ(app->board->canvas.current_page, 0u);
   app->history->config.hands_free.enabled = true;
-  EXPECT_TRUE(frames_until([&] { return std::abs(top_of_first_page()) < 0.5f; }))
-      << "the board never reached the next page top";
+  EXPECT_TRUE(frames_until([&] {
+    return app->board->canvas.current_page == 1 && !app->board->canvas.scroll_request.has_value();
+  })) << "the board never turned to the next page";
   EXPECT_TRUE(notices().empty()) << notices().front();
 }
 

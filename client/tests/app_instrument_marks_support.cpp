@@ -6,7 +6,7 @@
 
 #include "client/src/app/app.hpp"
 
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/overlays.hpp"

@@ -4,7 +4,7 @@
 
 #include "client/src/app/app.hpp"
 
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/instrument_step_state.hpp"
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/canvas/page_load.hpp"
 
 namespace client::app::library_window_testing {

@@ -3,7 +3,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/audio_step_state.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/app/annotation_document.hpp"

@@ -5,13 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <set>
 #include <thread>
 #include <string>
 
 #include "client/src/app/bar_fixer.hpp"
 #include "client/src/bar_fixer/bar_fixer_state.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/canvas_state.hpp"
 #include "client/src/app/score_playback.hpp"
 #include "client/src/corrections/stored_fixes.hpp"
@@ -22,6 +23,9 @@
 #include "platform/src/crdt/doc.hpp"
 #include "score_reader/src/notation/page.hpp"
 #include "client/src/app/modals.hpp"
+#include "client/src/app/modals_parts.hpp"
+#include "client/src/bar_fixer/modals_bar_fixer.hpp"
+#include "client/src/history/history_calls.hpp"
 #include "client/src/canvas/overlays/page_layers.hpp"
 #include "client/src/chrome/export_dialog.hpp"
 #include "client/src/history/history.hpp"
@@ -577,6 +581,51 @@ TEST_F(AppDocumentsTest, TheFirstDoubtfulBarOfTheChosenPagesTakesUpTheFixer) {
   EXPECT_TRUE(drawn(*app, mr::Step::BarFixerCard));
   ASSERT_TRUE(bar_fixer(*app).session.target.has_value());
   EXPECT_EQ(bar_fixer(*app).session.target->number, 2u) << "the card stays on the bar it was opened on";
+}
+
+// What the card reads of the others, gathered from the application: one row per field that the
+// application's state decides, each set by that state and by nothing before it.
+TEST_F(AppDocumentsTest, TheFixersCardReadsEachFieldFromTheApplication) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  h.run_frames_until_idle(*app, 4);
+  bar_fixer::DeskView view(*app);
+  struct Row {
+    const char* field;
+    std::function<void()> set;
+    std::function<bool(const bar_fixer::BarFixerCardInputs&)> reads;
+  };
+  const std::vector<Row> rows = {
+      {"speed", [&] { history::set_audition_speed(*app->history, 0.5f); },
+       [](const auto& in) { return in.speed == 0.5f; }},
+      {"note_format",
+       [&] { history::set_audition_note_format(*app->history, shared::note_name::NoteNameFormat::Solfege); },
+       [](const auto& in) { return in.note_format == shared::note_name::NoteNameFormat::Solfege; }},
+      {"scrolling", [&] { scroll_to_page(*app->board, 1); }, [](const auto& in) { return in.scrolling; }},
+      {"patches",
+       [&] {
+         shared::score_patch::ScorePatch p;
+         p.patch_id = "patch-a";
+         p.bar_number = 2;
+         p.operation = shared::score_patch::ReplaceAccidental{};
+         p.glyph_type = shared::score_patch::Sharp{};
+         bar_fixer::DeskHost(*app, true).write({}, {p});
+       },
+       [](const auto& in) { return in.patches && in.patches->size() == 1; }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.field);
+    EXPECT_FALSE(row.reads(modals::card_inputs(*app, view))) << "before the state that sets it";
+    row.set();
+    const bar_fixer::BarFixerCardInputs in = modals::card_inputs(*app, view);
+    EXPECT_TRUE(row.reads(in));
+    EXPECT_EQ(in.view, &view);
+  }
+  // A scroll that has landed is no longer one on its way.
+  for (int i = 0; i < 10; ++i) h.run_frame(*app);
+  EXPECT_FALSE(modals::card_inputs(*app, view).scrolling);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <cctype>
 #include <regex>
 
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/commands.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/app/modals_state.hpp"

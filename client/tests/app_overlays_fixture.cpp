@@ -2,7 +2,7 @@
 // the texts stored in the document: only this file reads the board's and the sidecar's states.
 #include "client/tests/app_overlays_fixture.hpp"
 
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/geometry/geometry.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"

@@ -15,7 +15,7 @@
 #include "client/src/app/markup_menu.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/rooms.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/notation_tools/masking_tape_tool.hpp"

@@ -14,6 +14,11 @@
 #include "client/src/canvas/page_load.hpp"
 #include "client/src/chrome/menus.hpp"
 #include "client/src/pdf/page_merge.hpp"
+#include "base/src/channel.hpp"
+#include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sync/room_link.hpp"
+#include "client/src/sync/room_session.hpp"
 #include "client/src/app/annotation_document.hpp"
 #include "client/tests/app_documents_support.hpp"
 #include "client/tests/app_documents_state_support.hpp"
@@ -120,6 +125,56 @@ TEST_F(AppDocumentsTest, AddPagesAndBlankPagesGoIntoTheScoreWithTheMarksMovingDo
   EXPECT_EQ(sidecar::pages::read_page_shift(*app->annotations->doc), Shift({2, 2}));  // pages at the end shift nothing
   EXPECT_EQ(app->adding_pages->last_seen_shift, 2u);
   EXPECT_EQ(middle_grey(docs.path(), score(), 8), 255);
+}
+
+// In a room the pages go to the room: the new score, with the marks moved down with their pages,
+// is sent as one ReplaceDocument, and nothing is written over the file. A participant who may only
+// view the room is told that the pages cannot be added.
+TEST_F(AppDocumentsTest, PagesAddedInARoomGoToTheRoomAndNotOverTheFile) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until(h, *app, [&] { return all_pages_arrived(*app); }));
+  put_one_stroke(*app, 1);
+  const std::string before = history::testing::slurp(score());
+  app->mode = mode::Room{"PAGES1", std::nullopt, false};
+  auto [tx, rx] = base::channel<sync::MessagePayload>();
+  app->room->link->net_tx = sync::NetSender(std::move(tx), nullptr);
+
+  choose(*app, chrome::MenuAction::InsertBlankPage);
+  h.run_frames_until_idle(*app, 3);
+  ASSERT_TRUE(app->adding_pages->blank.has_value()) << "offered in the room";
+  pages::insert_blank_pages(*app, pdf::BlankInsert{pdf::PageColor{255, 255, 255}, 2, false});
+  app->adding_pages->blank.reset();
+  ASSERT_TRUE(run_until(h, *app, [&] { return board_page_count(*app) == 5 && all_pages_arrived(*app); }));
+  EXPECT_EQ(board_toasts(*app).back(), "Added 2 pages");
+  EXPECT_EQ(stroke_page(*app), 3);
+  EXPECT_EQ(history::testing::slurp(score()), before) << "the file is left as it was";
+  EXPECT_FALSE(fs::exists(pdf::backup_path(score())));
+
+  std::optional<shared::room_messages::ReplaceDocument> sent;
+  while (auto m = rx.try_recv())
+    if (auto* r = std::get_if<shared::room_messages::ReplaceDocument>(&*m)) sent = std::move(*r);
+  ASSERT_TRUE(sent) << "the room was sent the new score";
+  EXPECT_EQ(sent->room_code, "PAGES1");
+  const fs::path shared_copy = docs / "sent.pdf";
+  history::testing::spit(shared_copy, std::string(sent->pdf_bytes.begin(), sent->pdf_bytes.end()));
+  EXPECT_EQ(npages(shared_copy), "5\n");
+  // What a participant who had nothing yet gets: the stroke on the page it moved to.
+  platform::crdt::Doc other(99);
+  ASSERT_TRUE(other.apply_update_v1(sent->crdt_delta));
+  const auto strokes = sidecar::from_doc(other).strokes;
+  ASSERT_EQ(strokes.size(), 1u);
+  EXPECT_EQ(strokes.begin()->second.page_index, 3);
+
+  sync::set_read_only(*app->room, true);
+  clear_toasts(*app);
+  choose(*app, chrome::MenuAction::InsertBlankPage);
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_FALSE(app->adding_pages->blank.has_value());
+  ASSERT_FALSE(board_toasts(*app).empty());
+  EXPECT_EQ(board_toasts(*app).back(), "Pages cannot be added: you may only view this room's score.");
+  app->mode = mode::LocalDocument{score()};
 }
 
 TEST_F(AppDocumentsTest, AddingPagesWithNoScoreOpenIsRefusedWithASentence) {

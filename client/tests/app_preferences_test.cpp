@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/preferences.hpp"
 #include "client/src/app/ticks.hpp"
 #include "client/src/history/history.hpp"

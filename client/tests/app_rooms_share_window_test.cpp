@@ -26,6 +26,7 @@
 #include "client/src/canvas/page_load.hpp"
 #include "client/src/rooms/share_action_types.hpp"
 #include "client/src/rooms/student_controller.hpp"
+#include "client/src/rooms/lesson_recap_flow.hpp"
 #include "client/tests/app_rooms_share_window_support.hpp"
 #include "client/tests/app_rooms_start_support.hpp"
 #include "client/tests/toolkit_support.hpp"
@@ -302,20 +303,28 @@ TEST(AppRoomsStart, TheShareWindowAsksTheAccountAndTheToastThroughItsRecords) {
     share.form.awaiting_answer = true;
     ShareWindowInputs in;
     in.signed_in = c.signed_in;
-    std::vector<Access> access;
-    std::vector<std::string> invited;
-    ShareCalls calls;
-    calls.set_room_access = [&](const std::string& code, bool only, bool read_only, const std::optional<std::string>&) {
-      access.push_back({code, only, read_only});
-    };
-    calls.invite_many = [&](const std::string&, const std::optional<std::string>&, std::vector<std::string> edit,
-                            std::vector<std::string>) { invited = std::move(edit); };
+    // The account's side as the window asks it: the access set and the annotators invited.
+    struct Recorded final : ShareCalls {
+      std::vector<Access> access;
+      std::vector<std::string> invited;
+      void set_room_access(const std::string& code, bool only, bool read_only,
+                           const std::optional<std::string>&) override {
+        access.push_back({code, only, read_only});
+      }
+      void invite_many(const std::string&, const std::optional<std::string>&, std::vector<std::string> edit,
+                       std::vector<std::string>) override {
+        invited = std::move(edit);
+      }
+      void revoke_invitation(const std::string&, std::int64_t) override {}
+      ::client::rooms::recap::RecapRoom recap_room() override { return {}; }
+      void host_room(const std::string&, const std::string&) override {}
+    } calls;
     commands::Commands out;
     room_share::room_hosted(share, in, calls, out, "ROOM000001", "Duet");
     EXPECT_EQ(out.queued, (std::vector<commands::Queued>{{commands::Command::ShowToast, commands::Text{c.toast}}}))
         << c.name;
-    EXPECT_EQ(access, c.access) << c.name;
-    EXPECT_EQ(invited, c.invited) << c.name;
+    EXPECT_EQ(calls.access, c.access) << c.name;
+    EXPECT_EQ(calls.invited, c.invited) << c.name;
     EXPECT_TRUE(share.open && share.live) << c.name;
     EXPECT_TRUE(share.invite_edit.empty() || !c.signed_in) << c.name << ": the picks sent are not kept";
     EXPECT_EQ(share.form.awaiting_answer, !c.invited.empty()) << c.name << ": an answer is awaited only for invites";

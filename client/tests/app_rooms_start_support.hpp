@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "client/src/app/mode.hpp"
+#include "client/src/model/app_mode.hpp"
 #include "client/src/history/history_item.hpp"
 #include "client/src/modal_router/update_about.hpp"
 #include "client/src/theme/shapes.hpp"

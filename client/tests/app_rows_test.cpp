@@ -9,7 +9,7 @@
 #include <iterator>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/canvas_state.hpp"
 #include "client/src/app/instrument_step_state.hpp"

@@ -10,10 +10,11 @@
 #include "base/src/codec_templates.hpp"
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/score_playback.hpp"
 #include "client/src/audio/device.hpp"
 #include "client/src/audio/score_player.hpp"
+#include "platform/src/shell/cursors.hpp"
 #include "client/src/app/canvas_state.hpp"
 #include "client/src/app/chrome_state.hpp"
 #include "client/src/history/history.hpp"
@@ -21,6 +22,7 @@
 #include "client/src/app/annotation_document.hpp"
 #include "client/tests/app_reading_tools_support.hpp"
 #include "client/tests/audio_test_support.hpp"
+#include "tests/support/eventually.hpp"
 #include "score_reader/src/notation/page.hpp"
 
 namespace client::app::documents_test {
@@ -268,6 +270,8 @@ TEST_F(ScorePlaybackTest, APressOnThePlayheadsHandleDragsItWhereItIsLetGo) {
     const float t = static_cast<float>(i) / 6;
     h.move_pointer({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
     h.run_frame(*app);
+    ImGui::SetCurrentContext(h.imgui());
+    EXPECT_EQ(ImGui::GetMouseCursor(), platform::shell::kCursorGrabbing) << "the closed hand holds it, step " << i;
   }
   h.release();
   h.run_frames_until_idle(*app, 4);

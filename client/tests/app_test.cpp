@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
 #include "client/src/app/app.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/library_window/library_window_state.hpp"
 #include "client/src/app/platform_services.hpp"
 #include "client/src/app/window.hpp"
@@ -16,6 +18,7 @@
 #include "client/tests/history_test_support.hpp"
 #include "platform/src/os/activation.hpp"
 #include "platform/src/shell/harness.hpp"
+#include "tests/support/eventually.hpp"
 
 namespace client::app {
 namespace {
@@ -259,8 +262,14 @@ TEST_F(AppTest, ALargeDroppedFileIsReadOffTheFrame) {
   EXPECT_EQ(std::get<mode::LocalDocument>(app->mode).path, big);
   EXPECT_EQ(app->document->pdf_bytes->size(), std::size_t{40} << 20);
   EXPECT_EQ(app->history->config.items.at(0).id, big.string());
-  // The picture is not taken for a file of another kind.
-  EXPECT_NE(said.find("picture.png is not a PDF file."), std::string::npos) << said;
+  // The picture goes to its conversion, as a small one does, which says why it cannot be one.
+  EXPECT_EQ(said.find("picture.png is not a PDF file."), std::string::npos) << said;
+  const std::string unread = "That image could not be read (the PNG header is missing)";
+  EXPECT_TRUE(test_support::eventually([&] {
+    h.run_frame(*app);
+    const auto& toasts = app->board->toasts;
+    return std::find(toasts.begin(), toasts.end(), unread) != toasts.end();
+  }));
 }
 
 class RecordingActivation : public platform::os::Activation {

@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/overlays/overlays_state.hpp"
 #include "client/src/app/rooms.hpp"
@@ -199,6 +199,47 @@ TEST(AppTooltips, HoverHelpWaitsForThePointerToRest) {
   EXPECT_FALSE(tooltip_laid_out(w.h));
   w.frames(16);
   EXPECT_TRUE(tooltip_shown(w.h));
+}
+
+// The rectangle of the tooltip the last frame showed.
+std::optional<theme::Rect> shown_tooltip(sh::Harness& h) {
+  for (ImGuiWindow* w : h.imgui()->Windows)
+    if (w->Active && !w->Hidden && (w->Flags & ImGuiWindowFlags_Tooltip))
+      return theme::Rect{{w->Pos.x, w->Pos.y}, {w->Pos.x + w->Size.x, w->Pos.y + w->Size.y}};
+  return std::nullopt;
+}
+
+// The hover help of the keys at the window's edges stays inside the 800 x 600 window: the page
+// pill's layout key at the bottom shows its help above it, the Preferences key at the top right
+// moves its help left; and from its first seen frame on, not only once it has been measured again.
+TEST(AppTooltips, HoverHelpAtTheWindowsEdgesStaysInsideIt) {
+  FollowerWindow w;
+  ASSERT_TRUE(w.open());
+  w.frames(5);  // the islands settle into their corners
+  for (const char* name : {"page_view", "preferences"}) {
+    SCOPED_TRACE(name);
+    const auto key = chrome::rect_of(w.app->chrome->registry, name);
+    ASSERT_TRUE(key);
+    w.h.move_pointer({key->center().x, key->center().y});
+    std::optional<theme::Rect> tip;
+    for (int i = 0; i < 40 && !tip; ++i) {
+      w.h.run_frame(*w.app);
+      tip = shown_tooltip(w.h);
+    }
+    ASSERT_TRUE(tip) << "the help is shown";
+    for (int seen = 0; seen < 3; ++seen) {
+      EXPECT_GE(tip->min.x, 0);
+      EXPECT_GE(tip->min.y, 0);
+      EXPECT_LE(tip->max.x, 800);
+      EXPECT_LE(tip->max.y, 600);
+      EXPECT_FALSE(tip->min.y < key->max.y && key->min.y < tip->max.y) << "it covers no part of its key";
+      w.h.run_frame(*w.app);
+      tip = shown_tooltip(w.h);
+      ASSERT_TRUE(tip);
+    }
+    w.h.move_pointer({400, 300});
+    w.frames(3);
+  }
 }
 
 }  // namespace

@@ -438,3 +438,66 @@ TEST_F(TspakTest, SidecarsFollowTheFirstRecordAndWaitForEveryPdf) {
   ASSERT_TRUE(std::holds_alternative<std::optional<Bytes>>(side));
   EXPECT_EQ(text(**std::get_if<std::optional<Bytes>>(&side)), "copy notes");
 }
+
+// The archive's sidecars replace the library's one after another: when a later one cannot be
+// read, those already replaced are put back as they were (a link's file too), and the copies
+// kept of them go once an import succeeds.
+TEST_F(TspakTest, AFailedImportPutsBackTheSidecarsItReplaced) {
+  ASSERT_TRUE(test_support::require_tool("python3"));
+  const std::string one = "%PDF-1.4 one", two = "%PDF-1.4 two", three = "%PDF-1.4 three";
+  auto mine = lib::UserLibraryManifest::new_("mine");
+  for (const auto& [id, content] : {std::pair{"One", one}, {"Two", two}, {"Three", three}}) {
+    auto r = score(id, (root / "lib" / (std::string(id) + ".pdf")).string(), id);
+    r.sha256_hash = hash_of(content);
+    mine.scores.push_back(r);
+    write(root / "lib" / (std::string(id) + ".pdf"), content);
+  }
+  write(root / "lib" / "One.zorv", "my notes on one");
+  write(root / "notes" / "two.zorv", "my notes on two");
+  fs::create_symlink(root / "notes" / "two.zorv", root / "lib" / "Two.zorv");
+  write(root / "lib" / "Three.zorv", "my notes on three");
+
+  auto theirs = lib::UserLibraryManifest::new_("theirs");
+  for (const auto& [id, content] : {std::pair{"a", one}, {"b", two}, {"c", three}})
+    theirs.scores.push_back(lib::ScoreRecord::new_(id, std::string(id) + ".pdf", hash_of(content)));
+  auto entries = [&](const std::string& last_notes) {
+    return Entries{{"annotations/" + hash_of(one) + ".zorv", "their notes on one", true},
+                   {"annotations/" + hash_of(two) + ".zorv", "their notes on two", true},
+                   {"annotations/" + hash_of(three) + ".zorv", last_notes, false},
+                   {"library.json", *lib::write_manifest(theirs, false), true},
+                   {"tspak.json", R"({"format":"tessaline-library","version":1})", true}};
+  };
+  auto paths = python_zips({{"long.tspak", entries(std::string(8192, 'n'))}, {"fine.tspak", entries("theirs")}});
+  Transcode identity = [](std::span<const uint8_t> bytes, ZorvLayout) -> std::optional<Bytes> {
+    return Bytes(bytes.begin(), bytes.end());
+  };
+  auto limits = staging_limits();
+  limits.max_entry_bytes = 4096;  // the third sidecar is past it: the import fails after two were replaced
+  auto listing = [&] {
+    std::vector<std::string> names;
+    for (const auto& folder : {root / "lib", root / "notes"})
+      for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const auto before = listing();
+
+  auto failed = stage_tspak(paths[0], root / "st", existing_scores(mine), ConflictPolicy::TakeArchive, std::nullopt,
+                            identity, limits);
+  ASSERT_TRUE(std::holds_alternative<TspakError>(failed));
+  EXPECT_EQ(std::get<TspakError>(failed).kind, TspakError::Kind::EntryTooLarge);
+  EXPECT_EQ(read(root / "lib" / "One.zorv"), "my notes on one");
+  EXPECT_EQ(read(root / "notes" / "two.zorv"), "my notes on two");
+  EXPECT_TRUE(fs::is_symlink(root / "lib" / "Two.zorv")) << "the link stays a link";
+  EXPECT_EQ(read(root / "lib" / "Three.zorv"), "my notes on three");
+  EXPECT_EQ(listing(), before) << "no copy is left beside them";
+
+  auto staged = stage_tspak(paths[1], root / "st", existing_scores(mine), ConflictPolicy::TakeArchive, std::nullopt,
+                            identity, limits);
+  ASSERT_TRUE(std::holds_alternative<StagedTspak>(staged)) << std::get<TspakError>(staged).message();
+  EXPECT_EQ(std::get<StagedTspak>(staged).annotations_written, 3u);
+  EXPECT_EQ(read(root / "lib" / "One.zorv"), "their notes on one");
+  EXPECT_EQ(read(root / "notes" / "two.zorv"), "their notes on two");
+  EXPECT_EQ(read(root / "lib" / "Three.zorv"), "theirs");
+  EXPECT_EQ(listing(), before) << "the copies kept during the import are gone";
+}

@@ -2,6 +2,8 @@
 // the metronome glow's mesh.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <thread>
 
@@ -9,6 +11,7 @@
 #include "client/src/audio/ruler_player.hpp"
 #include "client/src/audio/score_player.hpp"
 #include "client/tests/audio_test_support.hpp"
+#include "shared/src/score_audio/score_synth.hpp"
 #include "tests/support/eventually.hpp"
 
 using namespace client::audio;
@@ -164,6 +167,58 @@ TEST(ScorePlayer, ANewTempoPlaysOnFromThePlayheadWithoutAGap) {
     EXPECT_NEAR((*c.samples)[i - c.base], (*f.samples)[i - f.base], 1e-4f) << i;
   clock.advance(1.0);
   EXPECT_FLOAT_EQ(player.elapsed_secs(), 2.25f);
+}
+
+// A melody over chords of `voices` notes held a bar each, at a beat a quarter.
+std::vector<ScoreNote> dense_passage(std::uint32_t beats, std::uint32_t voices) {
+  std::vector<ScoreNote> notes;
+  for (std::uint32_t i = 0; i < beats; ++i) {
+    notes.push_back({std::uint8_t(60 + i % 12), i, 4, 1, 8});
+    for (std::uint32_t v = 1; v < voices; ++v) notes.push_back({std::uint8_t(36 + (v * 5 + i) % 24), i, 4, 1, 1});
+  }
+  return notes;
+}
+
+// A new tempo on a passage dense enough that an 8 s window takes more than a second to render:
+// the device, reading in real time from the tempo change on, never runs dry, the playhead
+// moves on with the clock, and the sound it reads is the passage's.
+TEST(ScorePlayer, ANewTempoOnADensePassageNeverLetsTheDeviceRunDry) {
+  audio_test::ManualClock clock;
+  // So many voices that rendering takes about a seventh of the sound's time in this build (timed
+  // where every chord of a bar sounds): an 8 s window then takes over a second.
+  const auto notes_of = [](std::uint32_t voices) { return dense_passage(64, voices); };
+  const auto calibration = notes_of(8);
+  const auto t0 = std::chrono::steady_clock::now();
+  (void)shared::score_audio::render_window(calibration, 120, shared::score_audio::instrument_of(0), kSyntheticRate,
+                                           8 * kSyntheticRate, 2 * kSyntheticRate);
+  const double share = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / 2.0;
+  const auto voices = static_cast<std::uint32_t>(std::clamp(8.0 * 0.15 / std::max(share, 1e-6), 8.0, 400.0));
+  auto p = ScorePlayer::start_at(1, notes_of(voices), 120, 0, 32.0f, 0.0f);
+  ASSERT_TRUE(p) << p.error();
+  ScorePlayer& player = **p;
+  ASSERT_TRUE(test_support::eventually([&] { return player.snapshot().held_end() >= 24u * kSyntheticRate; },
+                                       std::chrono::seconds(120)));
+  clock.advance(2.0);
+  player.advance_synthetic();
+  // Slower, as a click on the tempo row asks it: the playhead's place at the new tempo.
+  player.retime(100, 32.0f * 120 / 100, player.elapsed_secs() * 120 / 100);
+  const float from = player.elapsed_secs();
+  int dry = 0, steps = 0;
+  auto last = std::chrono::steady_clock::now();
+  while (steps < 150) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const auto now = std::chrono::steady_clock::now();
+    clock.advance(std::chrono::duration<double>(now - last).count());
+    last = now;
+    player.advance_synthetic();
+    const PcmCursor c = player.snapshot();
+    ++steps;
+    if (!c.retime && !c.finished && c.position >= c.held_end()) ++dry;
+  }
+  EXPECT_EQ(dry, 0) << "of " << steps << " steps of 20 ms, with " << voices << " voices, rendering at "
+                    << share * voices / 8.0 << " of real time";
+  // The playhead kept pace with the clock: three seconds on, give or take the steps' rounding.
+  EXPECT_NEAR(player.elapsed_secs() - from, 3.0, 0.5);
 }
 
 // Notes the caller keeps are shared with the render thread, not copied, and sound as the same

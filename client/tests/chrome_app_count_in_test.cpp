@@ -13,7 +13,7 @@
 #include "client/src/app/documents.hpp"
 #include "client/src/app/hidden_bars.hpp"
 #include "client/src/app/hidden_bars_state.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/app/modals_state.hpp"
 #include "client/src/app/chrome_state.hpp"

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/overlays/overlays_state.hpp"
 #include "client/src/app/ticks.hpp"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "client/src/app/bars_state.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/hands_free.hpp"
 #include "client/src/history/history.hpp"

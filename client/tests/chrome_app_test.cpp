@@ -8,7 +8,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/audio/fake_host.hpp"
 #include "client/src/app/app_audio.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/commands_step.hpp"
 #include "client/src/app/modals_switches.hpp"

@@ -11,13 +11,14 @@
 #include "client/src/app/app.hpp"
 #include "client/src/options_bar/bars_options_state.hpp"
 #include "client/src/app/bars_state.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/app/canvas_state.hpp"
 #include "client/src/app/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/options_bar/tips.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/app/annotation_document.hpp"
 #include "client/src/app/rails.hpp"
 #include "client/tests/chrome_app_support.hpp"
@@ -240,6 +241,26 @@ TEST(ChromeApp, AStrokeStartedOnTheTipIsDrawnAndAClickOnItTurnsTheTip) {
   o.h.release();
   o.frames(6);
   EXPECT_EQ(strokes(), 1u) << "the stroke that started on the pill is on the page";
+
+  // The bulb badge the same: a click on it is the pill's and leaves no dot, a stroke started on
+  // it is drawn.
+  const auto bulb = o.rect(options_bar::kTipBulbRect);
+  ASSERT_TRUE(bulb) << "the pill notes its bulb";
+  ASSERT_TRUE(o.page_rect(0).contains(bulb->center())) << "the bulb lies over the page";
+  o.h.click({bulb->center().x, bulb->center().y});
+  o.frames(4);
+  EXPECT_EQ(strokes(), 1u) << "the click on the bulb left no dot on the page";
+  const theme::Vec2 start = bulb->center();
+  o.h.move_pointer({start.x, start.y});
+  o.h.press();
+  o.frames(1);
+  for (int i = 1; i <= 5; ++i) {
+    o.h.move_pointer({start.x + 12.0f * i, start.y + 30.0f * i});
+    o.frames(1);
+  }
+  o.h.release();
+  o.frames(6);
+  EXPECT_EQ(strokes(), 2u) << "the stroke that started on the bulb is on the page";
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include "client/src/chrome/chords.hpp"
 
 namespace client::chrome {
-namespace {
+namespace chord_tests {
 
 // The shell's key names, by a name of their own: the chrome has a Key of its own.
 using ShellKey = platform::shell::Key;
@@ -12,13 +12,13 @@ const Modifiers kNone{}, kCtrl{.ctrl = true, .command = true}, kShift{.shift = t
 
 ChordInput press(ShellKey key, Modifiers m, bool text_focus = false) { return ChordInput{{KeyPress{key, m}}, text_focus}; }
 
-}  // namespace
+}  // namespace chord_tests
 }  // namespace client::chrome
 
 #include "client/src/chrome/shell_chords.hpp"
 
 namespace client::chrome {
-namespace {
+namespace chord_tests {
 
 namespace sh = platform::shell;
 
@@ -81,5 +81,5 @@ TEST(ShellChords, PressesOfTheFrameInputAsChords) {
   EXPECT_EQ(chords.presses[2].mods, sh::Modifiers{});
 }
 
-}  // namespace
+}  // namespace chord_tests
 }  // namespace client::chrome

@@ -123,6 +123,36 @@ TEST(ChromeGui, ALeftOutBarsReasonWrapsInsideTheDialog) {
   EXPECT_LE(list->ContentSize.x, list->Size.x) << "the row is no wider than the list";
 }
 
+// The heading of the list of bars left out reads in every theme: the dialog's strong text on a
+// field's fill, at rest and under the pointer, and the dialog draws it so.
+TEST(ChromeGui, TheHeadingOfTheBarsLeftOutReadsInEveryTheme) {
+  for (theme::AppTheme t : {theme::AppTheme::DarkRosewood, theme::AppTheme::IvoryWhite, theme::AppTheme::SonataGold,
+                            theme::AppTheme::Spruce, theme::AppTheme::Nocturn}) {
+    SCOPED_TRACE(std::string(theme::app_theme_name(t)));
+    const ListHeadingColours c = list_heading_colours(theme::tokens_for(t));
+    EXPECT_GE(theme::contrast_ratio(c.text, c.fill), 4.5);
+    EXPECT_GE(theme::contrast_ratio(c.text, c.hovered), 4.5);
+
+    Harness h(t, {1280, 1600});  // tall enough that the dialog's body shows the heading unscrolled
+    ExportDialogState st;
+    st.view.left_out = {{12, 2, "two beats short", "Bar 12, page 2"}};
+    auto refresh = [&](const ExportRequest&) { return st.view; };
+    auto drawn_in = [&](theme::Color32 colour) {
+      for (int i = 0; i < 4; ++i) h.frame([&] { (void)render_musicxml_export_dialog(st, refresh); });
+      ImGuiWindow* body = nullptr;
+      for (ImGuiWindow* w : GImGui->Windows)
+        if (std::string_view(w->Name).find("/musicxml_body_") != std::string_view::npos) body = w;
+      if (!body) return -1;
+      return theme::testing::vertices_in(colour, body->Pos,
+                                         ImVec2(body->Pos.x + body->Size.x, body->Pos.y + body->Size.y));
+    };
+    const int fill = drawn_in(c.fill), text = drawn_in(c.text);
+    st.view.left_out.clear();
+    EXPECT_GT(fill - drawn_in(c.fill), 0) << "the heading's fill";
+    EXPECT_GT(text - drawn_in(c.text), 40) << "the heading's letters";
+  }
+}
+
 }  // namespace
 }  // namespace client::chrome
 

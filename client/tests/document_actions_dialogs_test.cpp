@@ -5,59 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "client/src/chrome/launch.hpp"
 #include "client/src/document_actions/dialogs.hpp"
+#include "client/tests/held_dialog_launcher.hpp"
 
 namespace {
 
 using namespace client::document_actions;
 using Answer = base::Result<std::optional<std::string>>;
-
-// A dialog program that answers only when the test says so: `ask` waits on the dialog's thread
-// for the next answer handed in by `answer`.
-class HeldLauncher : public client::chrome::Launcher {
- public:
-  bool start(const std::vector<std::string>&) override { return true; }
-  std::optional<std::string> run(const std::vector<std::string>&) override { return std::nullopt; }
-  Answer ask(const std::vector<std::string>& argv) override {
-    std::unique_lock<std::mutex> hold(lock_);
-    asked_.push_back(argv);
-    changed_.notify_all();
-    changed_.wait(hold, [&] { return !answers_.empty(); });
-    Answer a = std::move(answers_.front());
-    answers_.pop_front();
-    return a;
-  }
-  // A dialog still open when the dialogs go is closed, as the system's launcher ends it.
-  void stop_asking() override { answer(std::optional<std::string>()); }
-  void answer(Answer a) {
-    std::lock_guard<std::mutex> hold(lock_);
-    answers_.push_back(std::move(a));
-    changed_.notify_all();
-  }
-  // Waits until the dialog program has been started `n` times in all.
-  bool started(std::size_t n) {
-    std::unique_lock<std::mutex> hold(lock_);
-    return changed_.wait_for(hold, std::chrono::seconds(10), [&] { return asked_.size() >= n; });
-  }
-  std::vector<std::vector<std::string>> asked() {
-    std::lock_guard<std::mutex> hold(lock_);
-    return asked_;
-  }
-
- private:
-  std::mutex lock_;
-  std::condition_variable changed_;
-  std::vector<std::vector<std::string>> asked_;
-  std::deque<Answer> answers_;
-};
+using client::dialog_testing::HeldLauncher;
 
 // The frames' polling until the open dialog has its answer.
 DialogNews poll_until_answered(ZenityDialogs& d) {

@@ -14,7 +14,7 @@ namespace {
 
 using namespace client::document_actions;
 using namespace document_actions_test;
-using document_actions_marks::open_marked;
+using namespace document_actions_marks;
 
 TEST(DocumentSave, SaveWritesTheSidecarThatDecodesEqual) {
   Scratch t;

@@ -8,7 +8,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_step.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/overlays/overlays_state.hpp"
 #include "client/src/app/ticks.hpp"

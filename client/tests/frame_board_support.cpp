@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <variant>
 
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"

@@ -15,7 +15,7 @@
 #include "client/src/app/bar_fixer.hpp"
 #include "client/src/app/board_step.hpp"
 #include "client/src/app/board_inputs.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/commands.hpp"
 #include "client/src/app/modals_state.hpp"
 #include "client/src/app/overlays.hpp"
@@ -380,6 +380,46 @@ TEST_F(BoardFrameTest, PedalKeysTurnThePageAndALearnedKeyJoinsThem) {
   EXPECT_EQ(app->board->canvas.current_page, 2u);
 }
 
+// A page turned to is shown in the frame that asked for it, at its place below the bars, and a
+// page far away (whose image the board held none of) is shown drawn in that frame, not as the
+// white stand-in its image replaces.
+TEST_F(BoardFrameTest, APageTurnedToIsShownDrawnInTheFrameThatAskedForIt) {
+  sh::Harness& h = shared_harness();
+  const std::filesystem::path long_score = docs / "long.pdf";
+  frame_testing::write_blank_score(long_score, 40);
+  PdfViewerApp* app = start(h, {long_score.string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  h.run_frames_until_idle(*app, 12);
+  BoardState& b = *app->board;
+  ASSERT_EQ(b.canvas.current_page, 0u);
+  sh::Modifiers ctrl;
+  ctrl.ctrl = true;
+  ctrl.command = true;
+  const struct {
+    const char* way;
+    std::size_t to;
+    std::function<void()> act;
+  } rows[] = {
+      {"the next page key", 1, [&] { h.tap_key(sh::Key::ArrowRight, ctrl); }},
+      {"a far page", 30, [&] { scroll_to_page(b, 30); }},
+      {"the pedal's Page Down after it", 31, [&] { h.tap_key(sh::Key::PageDown); }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.way);
+    ASSERT_TRUE(canvas::page_lacks_image(b.pages, 30) || row.to != 30) << "the far page starts without its image";
+    row.act();
+    h.run_frame(*app);
+    EXPECT_FALSE(b.canvas.scroll_request) << "the page stands where it was asked to in this frame";
+    EXPECT_EQ(b.canvas.current_page, row.to);
+    const auto& seen = b.drawn.visible_pages;
+    EXPECT_NE(std::find(seen.begin(), seen.end(), row.to), seen.end());
+    EXPECT_FALSE(canvas::page_lacks_image(b.pages, row.to)) << "the page is shown drawn";
+    // The pedal takes two turns at least its debounce apart.
+    h.advance(700ms);
+    h.run_frames_until_idle(*app, 12);
+  }
+}
+
 // Every way a user turns the board to a page asks for it once, through the board's one road
 // (scroll_to_page), and the board lands on that page with nothing left pending.
 TEST_F(BoardFrameTest, EveryWayToAPageAsksTheBoardsOneScroll) {
@@ -394,7 +434,7 @@ TEST_F(BoardFrameTest, EveryWayToAPageAsksTheBoardsOneScroll) {
     const char* way;
     std::size_t from, to;
     std::function<void()> act;
-    // The page field takes a typed number as it is typed and again at Enter, both to one page.
+    // The page field goes to a typed number once, at Enter.
     std::uint64_t asks = 1;
   } rows[] = {
       {"the page field",
@@ -409,8 +449,7 @@ TEST_F(BoardFrameTest, EveryWayToAPageAsksTheBoardsOneScroll) {
          h.text("3");
          h.run_frame(*app);
          h.tap_key(sh::Key::Enter);
-       },
-       2},
+       }},
       {"the next page key", 0, 1, [&] { h.tap_key(sh::Key::ArrowRight, ctrl); }},
       {"the previous page key", 2, 1, [&] { h.tap_key(sh::Key::ArrowLeft, ctrl); }},
       {"the pedal's Page Down", 1, 2, [&] { h.tap_key(sh::Key::PageDown); }},

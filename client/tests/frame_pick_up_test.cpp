@@ -9,11 +9,12 @@
 #include <utility>
 #include <vector>
 
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/tests/app_blank_score_fixture.hpp"
 #include "client/tests/app_frame_support.hpp"
 #include "client/tests/frame_board_support.hpp"
+#include "platform/src/shell/cursors.hpp"
 #include "platform/src/shell/harness.hpp"
 
 namespace client::app {
@@ -74,12 +75,12 @@ TEST_F(FramePickUpTest, AFingeringStampClickedAgainIsTakenUpNotDoubled) {
     click_page(0.5f, v);
     ASSERT_EQ(c.count(stored()), 1u) << "a click places a stamp";
     selection().reset();
-    EXPECT_EQ(cursor_over(0.5f, v), ImGuiMouseCursor_Hand) << "the grab hand over a stamp of its own kind";
+    EXPECT_EQ(cursor_over(0.5f, v), platform::shell::kCursorGrab) << "the grab hand over a stamp of its own kind";
     click_page(0.5f, v);
     EXPECT_EQ(c.count(stored()), 1u) << "the click on the stamp places no second one";
     ASSERT_TRUE(selection());
     EXPECT_EQ(selection()->kind, c.kind);
-    EXPECT_NE(cursor_over(0.5f, v + 0.3f), ImGuiMouseCursor_Hand) << "away from it, no grab hand";
+    EXPECT_NE(cursor_over(0.5f, v + 0.3f), platform::shell::kCursorGrab) << "away from it, no grab hand";
     v += 0.2f;
   }
 }

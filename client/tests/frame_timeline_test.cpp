@@ -5,7 +5,7 @@
 #include <chrono>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/commands.hpp"
 #include "client/src/app/documents.hpp"

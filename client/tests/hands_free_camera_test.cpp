@@ -15,6 +15,7 @@
 #include "client/src/hands_free/hands_free.hpp"
 #include "client/tests/hands_free_scripted_camera.hpp"
 #include "client/tests/hands_free_support.hpp"
+#include "tests/support/eventually.hpp"
 
 namespace client::hands_free::camera {
 namespace {
@@ -291,8 +292,7 @@ TEST(CameraThread, StartsAThreadThatStopsOnItsFlagWithoutAFailure) {
   // The thread waits for frames that never come, 100 ms at most each time, and sees the flag.
   while (exhausted.load() == 0) std::this_thread::sleep_for(1ms);
   handle.request_stop();
-  for (int i = 0; i < 2000 && !script->stopped.load(); ++i) std::this_thread::sleep_for(1ms);
-  EXPECT_TRUE(script->stopped.load());
+  EXPECT_TRUE(test_support::eventually([&] { return script->stopped.load(); }));
   EXPECT_EQ(hub.take_failure(), std::nullopt);
 }
 

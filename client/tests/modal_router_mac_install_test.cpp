@@ -7,9 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <thread>
+#include <tuple>
 
 #include <fmt/format.h>
 
@@ -177,7 +179,8 @@ TEST(MacInstall, TheDownloadReportsWholePercentStepsAndEveryFailureRemovesTheWor
       {"/sized.dmg", 91, "hdiutil: cannot start"},
       {"/unsized.dmg", 1, "hdiutil: cannot start"},
       {"/empty.dmg", 0, "the downloaded package is empty"},
-      {"/redirect.dmg", 0, "download server returned HTTP status 302 Found"},
+      {"/redirect.dmg", 0,
+       "the download was redirected to http://evil.example/x.dmg, which is not an approved HTTPS download location"},
       // Not the file the manifest names: never mounted.
       {"/sized.dmg", 91, "the downloaded package does not match the SHA-256 digest of the release manifest", false},
   };
@@ -185,7 +188,7 @@ TEST(MacInstall, TheDownloadReportsWholePercentStepsAndEveryFailureRemovesTheWor
     RecordingTools tools;
     std::vector<UpdateStatus> seen;
     auto got = prepare_mac_update(
-        base + r.path, r.digest_matches ? digest : std::string(64, '0'),
+        base + r.path, base + "/api/client/version", r.digest_matches ? digest : std::string(64, '0'),
         [&](UpdateStatus s) { seen.push_back(std::move(s)); }, *http, tools, "/opt/tessaline/bin/tessaline");
     ASSERT_FALSE(got) << r.path;
     EXPECT_EQ(got.error(), r.error) << r.path;
@@ -207,6 +210,115 @@ TEST(MacInstall, TheDownloadReportsWholePercentStepsAndEveryFailureRemovesTheWor
   }
   run.join();
   EXPECT_EQ(leftovers(), before) << "the working folder goes with every failure";
+}
+
+// The download over HTTPS from a loopback server whose certificate is made for the test and
+// trusted through SSL_CERT_FILE: redirects to the approved host are followed (an absolute and a
+// relative Location), a redirect to another host or to plain HTTP ends the download before it
+// goes there, and a chain longer than five redirects ends at its sixth answer.
+TEST(MacInstall, TheDownloadFollowsHttpsRedirectsOnlyWithinTheApprovedHosts) {
+  ASSERT_TRUE(test_support::require_tool("python3"));
+  ASSERT_TRUE(test_support::require_tool("openssl"));
+  const fs::path dir = fresh_dir("tls");
+  const auto made = test_support::run_tool(
+      {"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes", "-days", "1",
+       "-subj", "/CN=localhost", "-addext", "subjectAltName=DNS:localhost", "-keyout", (dir / "key.pem").string(),
+       "-out", (dir / "cert.pem").string()});
+  ASSERT_TRUE(made.ok()) << made.err;
+  const std::string server =
+      "import http.server, ssl, sys, os\n"
+      "class H(http.server.BaseHTTPRequestHandler):\n"
+      "  protocol_version = 'HTTP/1.1'\n"
+      "  def do_GET(self):\n"
+      "    port = self.server.server_address[1]\n"
+      "    hops = {'/mirror.dmg': 'https://localhost:%d/sized.dmg' % port, '/relative.dmg': '/sized.dmg',\n"
+      "            '/elsewhere.dmg': 'https://127.0.0.1:%d/sized.dmg' % port,\n"
+      "            '/plain.dmg': 'http://localhost:%d/sized.dmg' % port, '/loop.dmg': '/loop.dmg'}\n"
+      "    if self.path == '/done':\n"
+      "      self.server.done = True; self.send_response(204); self.end_headers(); return\n"
+      "    if self.path in hops:\n"
+      "      self.send_response(307 if self.path == '/relative.dmg' else 302)\n"
+      "      self.send_header('Location', hops[self.path]); self.send_header('Content-Length', '5')\n"
+      "      self.end_headers(); self.wfile.write(b'moved'); return\n"
+      "    body = b'x' * 3000000\n"
+      "    self.send_response(200); self.send_header('Content-Length', str(len(body))); self.end_headers()\n"
+      "    self.wfile.write(body)\n"
+      "  def log_message(self, *a): pass\n"
+      "s = http.server.HTTPServer(('127.0.0.1', 0), H)\n"
+      "c = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER); c.load_cert_chain(sys.argv[2], sys.argv[3])\n"
+      "s.socket = c.wrap_socket(s.socket, server_side=True); s.timeout = 30; s.done = False\n"
+      "open(sys.argv[1] + '.tmp', 'w').write(str(s.server_address[1])); os.rename(sys.argv[1] + '.tmp', sys.argv[1])\n"
+      "while not s.done: s.handle_request()\n";
+  const auto port_file = test_support::port_file_path("dmg-tls");
+  std::thread run([&] {
+    (void)test_support::run_tool(
+        {"python3", "-c", server, port_file.string(), (dir / "cert.pem").string(), (dir / "key.pem").string()});
+  });
+  const auto port = test_support::wait_for_port_file(port_file);
+  if (!port) run.join();
+  ASSERT_TRUE(port);
+  ::setenv("SSL_CERT_FILE", (dir / "cert.pem").c_str(), 1);
+  // The downloads' working folders go to a folder of this test's own, where none may be left.
+  const fs::path temp = dir / "tmp";
+  fs::create_directories(temp);
+  const std::string before_tmpdir = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+  ::setenv("TMPDIR", temp.c_str(), 1);
+  const std::string base = fmt::format("https://localhost:{}", *port);
+  const std::string check_url = base + "/api/client/version?os=macos";
+  const std::string digest = shared::library::sha256_hex(std::string(3000000, 'x'));
+  const auto http = api::curl_transport();
+  struct Row {
+    std::string path;
+    std::string error;
+    bool downloaded;  // the whole file came, matched its digest and went on to be mounted
+  };
+  const Row rows[] = {
+      {"/mirror.dmg", "hdiutil: cannot start", true},
+      {"/relative.dmg", "hdiutil: cannot start", true},
+      {"/elsewhere.dmg",
+       fmt::format("the download was redirected to https://127.0.0.1:{}/sized.dmg, which is not an approved HTTPS "
+                   "download location",
+                   *port),
+       false},
+      {"/plain.dmg",
+       fmt::format("the download was redirected to http://localhost:{}/sized.dmg, which is not an approved HTTPS "
+                   "download location",
+                   *port),
+       false},
+      {"/loop.dmg", "download server returned HTTP status 302 Found", false},
+  };
+  for (const Row& r : rows) {
+    RecordingTools tools;
+    std::size_t progress = 0;
+    auto got = prepare_mac_update(
+        base + r.path, check_url, digest, [&](UpdateStatus) { ++progress; }, *http, tools,
+        "/opt/tessaline/bin/tessaline");
+    ASSERT_FALSE(got) << r.path;
+    EXPECT_EQ(got.error(), r.error) << r.path;
+    EXPECT_EQ(progress > 0, r.downloaded) << r.path;
+    EXPECT_EQ(!tools.calls.empty(), r.downloaded) << r.path << ": only a verified download is mounted";
+  }
+  EXPECT_TRUE(fs::is_empty(temp)) << "every failure removes its working folder";
+  // A whole answer follows as the stream does, and only when asked to.
+  api::HttpOptions follow;
+  follow.max_redirects = 1;
+  for (const auto& [options, status, size] :
+       {std::tuple{api::HttpOptions{}, 302, std::size_t(5)}, std::tuple{follow, 200, std::size_t(3000000)}}) {
+    auto whole = http->send(api::HttpRequest{"GET", base + "/mirror.dmg", {}, {}}, options);
+    ASSERT_TRUE(whole) << whole.error();
+    EXPECT_EQ(whole->status, status);
+    EXPECT_EQ(whole->body.size(), size);
+  }
+  if (before_tmpdir.empty())
+    ::unsetenv("TMPDIR");
+  else
+    ::setenv("TMPDIR", before_tmpdir.c_str(), 1);
+  auto done = http->send(api::HttpRequest{"GET", base + "/done", {}, {}}, {});
+  ::unsetenv("SSL_CERT_FILE");
+  ASSERT_TRUE(done) << done.error();
+  EXPECT_EQ(done->status, 204);
+  run.join();
+  fs::remove_all(dir);
 }
 
 // A manifest that names a disk image without its digest is refused before anything is

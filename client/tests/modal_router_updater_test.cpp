@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "client/src/modal_router/updater.hpp"
+#include "tests/support/eventually.hpp"
 #include "tests/support/loopback_port.hpp"
 #include "tests/support/run_tool.hpp"
 #include "client/src/api/http.hpp"
@@ -269,10 +270,10 @@ TEST(ModalRouterUpdater, TheWorkerReportsCheckingThenItsAnswerAndOnlyAnAvailable
     return std::string(R"({"version": "0.3.1"})");
   });
   std::vector<UpdateStatus> seen;
-  for (int i = 0; i < 2000 && seen.size() < 3; ++i) {
+  EXPECT_TRUE(test_support::eventually([&] {
     while (auto s = channel->try_receive()) seen.push_back(*s);
-    std::this_thread::sleep_for(1ms);
-  }
+    return seen.size() >= 3;
+  }));
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_TRUE(std::holds_alternative<update::Checking>(seen[0]));
   EXPECT_TRUE(std::holds_alternative<update::UpToDate>(seen[1]));

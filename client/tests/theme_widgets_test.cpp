@@ -96,6 +96,34 @@ TEST(ThemeControls, PrimaryFillStopsAndSizes) {
   EXPECT_FLOAT_EQ(large.rect.width(), measure_text("Save", 16).x + 48);
 }
 
+// A tooltip goes below its anchor, or above it, on the other side where its own leaves the window,
+// and moved along to stay 4 points inside it; where neither side has room, the roomier one, clamped.
+TEST(ThemeControls, TooltipsFlipAndStayInsideTheWindow) {
+  const Vec2 display{800, 600};
+  struct Case {
+    const char* what;
+    Rect anchor;
+    Vec2 size;
+    bool above;
+    Vec2 at;
+  };
+  const Case cases[] = {
+      {"room below", {{100, 100}, {130, 130}}, {200, 60}, false, {100, 130}},
+      {"asked above, room above", {{100, 100}, {130, 130}}, {200, 60}, true, {100, 40}},
+      {"asked above, none above", {{100, 20}, {130, 50}}, {200, 60}, true, {100, 50}},
+      {"no room below: flips above", {{100, 560}, {130, 590}}, {200, 60}, false, {100, 500}},
+      {"past the right edge: moved left", {{740, 4}, {770, 30}}, {120, 40}, false, {676, 30}},
+      {"past the left edge", {{-20, 100}, {10, 130}}, {120, 40}, false, {4, 130}},
+      {"room on neither side: the larger, clamped", {{100, 250}, {130, 270}}, {200, 500}, false, {100, 96}},
+      {"taller than the window: its top inside", {{100, 100}, {130, 130}}, {200, 700}, false, {100, 4}},
+  };
+  for (const Case& c : cases) {
+    const Vec2 at = tooltip_position(c.anchor, c.size, display, c.above);
+    EXPECT_FLOAT_EQ(at.x, c.at.x) << c.what;
+    EXPECT_FLOAT_EQ(at.y, c.at.y) << c.what;
+  }
+}
+
 TEST(ThemeControls, TrackedAndColumnsAndPickerCards) {
   EXPECT_EQ(tracked(""), "");
   EXPECT_EQ(tracked("a"), "A");

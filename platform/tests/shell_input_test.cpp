@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "platform/src/shell/cursors.hpp"
 #include "platform/src/shell/glfw_keys.hpp"
 #include "platform/src/shell/imgui_input.hpp"
 
@@ -250,6 +251,30 @@ TEST(ShellKeys, CharactersBecomeUtf8) {
                {0xD834, ""},  // a lone surrogate
                {0x110000, ""}};
   for (const auto& c : cases) EXPECT_EQ(utf8_of(c.cp), c.utf8) << c.cp;
+}
+
+// The hands the shell draws for the pointer: pictures of 16 by 16 points, each an outline round a
+// light palm with its hot spot on the hand, and none for the toolkit's own shapes.
+TEST(ShellCursors, EachHandIsAnOutlinedPictureWithItsHotSpotOnTheHand) {
+  for (ImGuiMouseCursor shape : {kCursorGrab, kCursorGrabbing}) {
+    SCOPED_TRACE(shape);
+    const CursorPicture p = cursor_picture(shape);
+    ASSERT_EQ(p.width, 16);
+    ASSERT_EQ(p.height, 16);
+    ASSERT_EQ(p.rgba.size(), 16u * 16u * 4u);
+    int dark = 0, light = 0, clear = 0;
+    for (std::size_t i = 0; i < p.rgba.size(); i += 4) {
+      if (p.rgba[i + 3] == 0) ++clear;
+      else if (p.rgba[i] < 0x40) ++dark;
+      else ++light;
+    }
+    EXPECT_GT(dark, 20) << "an outline";
+    EXPECT_GT(light, 20) << "a palm";
+    EXPECT_GT(clear, 40) << "the rest see-through";
+    EXPECT_EQ(p.rgba[(p.hot_y * p.width + p.hot_x) * 4 + 3], 0xff) << "the hot spot is on the hand";
+  }
+  EXPECT_NE(cursor_picture(kCursorGrab).rgba, cursor_picture(kCursorGrabbing).rgba);
+  EXPECT_TRUE(cursor_picture(ImGuiMouseCursor_Hand).rgba.empty());
 }
 
 }  // namespace

@@ -251,6 +251,8 @@ verseTwo = \lyricmode { The moon comes up a -- bove the trees, and light is on t
   ASSERT_EQ(e0[0].run.status, 0) << e0[0].run.err;
   Exported e = export_of(e0[0].prefix.string() + ".pdf", "engraved-lead-sheet");
   ASSERT_FALSE(e.musicxml.empty());
+  // Its lyrics set the median text size, and its title is still the printed one.
+  EXPECT_EQ(all_of(e.musicxml, "<work-title>([^<]*)</work-title>"), std::vector<std::string>{"Evening Song"});
   std::vector<std::string> chords;
   std::regex harmony("<root-step>([A-G])</root-step>\\s*(?:<root-alter>-?\\d+</root-alter>\\s*)?</root>\\s*<kind[^>]*>([a-z-]+)</kind>");
   for (auto it = std::sregex_iterator(e.musicxml.begin(), e.musicxml.end(), harmony); it != std::sregex_iterator(); ++it)

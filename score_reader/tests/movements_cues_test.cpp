@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 
 #include "score_reader/src/movements/movements.hpp"
 
@@ -65,6 +66,39 @@ TEST(PageSystems, HeadingsInLargeType) {
   prims.texts.push_back(run("Suite", 120, 80, 24));
   prims.texts.push_back(run("Prelude", 120, 150, 14));
   EXPECT_EQ(headings(prims, reading()), (std::vector<std::optional<std::string>>{"Prelude", std::nullopt}));
+}
+
+// A lead sheet's lyrics set the median at nearly the title's size (LilyPond: 12.3 against 17.4
+// points), so its title is found as the largest text centred above the page's first system.
+TEST(PageSystems, ACentredTitleOverLyricsOfNearlyItsSize) {
+  // Centred on the page when x is absent.
+  auto at = [](const char* text, float y, float size, std::optional<float> x = std::nullopt) {
+    return run(text, x ? *x : 500 - size * 0.25f * float(std::strlen(text)), y, size);
+  };
+  struct Case {
+    const char* what;
+    std::vector<primitives::TextRun> extra;
+    std::optional<std::string> first;
+  } cases[] = {
+      {"a centred title", {at("Evening Song", 120, 17)}, "Evening Song"},
+      {"a name set at the right", {at("B. Writer", 190, 17, 780)}, std::nullopt},
+      {"below a quarter over the median", {at("Evening Song", 120, 14.5f)}, std::nullopt},
+      {"a larger text elsewhere on the page", {at("Evening Song", 120, 17), at("Fine", 600, 18, 800)}, std::nullopt},
+      {"a tempo word", {at("Andante", 120, 17)}, std::nullopt},
+      {"the larger of title and subtitle", {at("Evening Song", 120, 17), at("for voice", 150, 13)}, "Evening Song"},
+  };
+  for (const Case& c : cases) {
+    primitives::PagePrimitives prims;
+    for (float y : {260.f, 275.f, 560.f, 575.f})
+      for (float x : {120.f, 220.f, 320.f, 420.f, 520.f, 620.f}) prims.texts.push_back(run("la", x, y, 12));
+    prims.texts.insert(prims.texts.end(), c.extra.begin(), c.extra.end());
+    EXPECT_EQ(headings(prims, reading()), (std::vector<std::optional<std::string>>{c.first, std::nullopt})) << c.what;
+  }
+  // Only the first system of a page takes a title this way.
+  primitives::PagePrimitives prims;
+  for (float x : {120.f, 220.f, 320.f, 420.f}) prims.texts.push_back(run("la", x, 260, 12));
+  prims.texts.push_back(at("Second Song", 420, 17));
+  EXPECT_EQ(headings(prims, reading()), (std::vector<std::optional<std::string>>{std::nullopt, std::nullopt}));
 }
 
 TEST(PageSystems, RunsOfOneLineJoin) {

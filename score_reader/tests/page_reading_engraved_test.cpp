@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <tuple>
 
+#include "score_reader/src/movements/movements.hpp"
 #include "score_reader/src/page_reading/read_score.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
 #include "score_reader/src/staff_reading/page_seam.hpp"
@@ -599,6 +601,27 @@ TEST(PageReadingDriver, TheStaffsEndClosesALastBarWithoutItsLine) {
   ASSERT_EQ(last->notes.size(), 1u);
   EXPECT_EQ(last->notes[0].midi, 67);
   EXPECT_EQ(last->notes[0].dur, Frac::make(1, 1));
+}
+
+}  // namespace
+
+namespace {
+
+// The title printed above the first system, as the export names the work. abcm2ps sets its
+// titles at 1.4 times its text, and MuseScore's song has two verses of lyrics under its tune.
+TEST(PageReadingDriver, TheTitleIsTheOnePrintedAboveTheFirstSystem) {
+  struct Case {
+    const char* file;
+    std::optional<std::string> title;
+  } cases[] = {
+      {"abcm2ps-tune.pdf", "Tune"},
+      {"abcm2ps-hornpipe.pdf", "Hornpipe"},
+      {"abcm2ps-page-turn-bar.pdf", "Page turn inside a bar"},
+      {"musescore-lyrics.pdf", "Morning Song"},
+      {"lilypond-song-tempo.pdf", std::nullopt},  // its source has no title
+      {"lilypond-piano.pdf", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(movements::first_title(read_corpus(c.file)), c.title) << c.file;
 }
 
 }  // namespace

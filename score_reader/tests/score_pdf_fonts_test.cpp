@@ -18,13 +18,19 @@ ScorePdf load(const std::vector<uint8_t>& bytes) {
 }
 }  // namespace
 
+// The fonts the page names, in its own resources and in those of a form it draws (a composite
+// font with its descendant), without subset tags; a font object that no page names is not one.
 TEST(ScorePdfFonts, FontNamesWithoutSubsetTags) {
   ScorePdf pdf = load(test_pdf::one_page(
-      "", "",
+      "/Resources << /Font << /F1 5 0 R /F2 6 0 R /F3 7 0 R /F4 8 0 R >> /XObject << /X 10 0 R >> >>", "",
       {"<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+Emmentaler-20 >>",
        "<< /Type /Font /Subtype /Type1 /BaseFont /GHIJKL+Emmentaler-20 >>",
-       "<< /Type /Font /Subtype /Type1 /BaseFont /C059-Roman >>", "<< /Type /Font /Subtype /Type1 >>"}));
-  EXPECT_EQ(pdf.font_names(), (std::vector<std::string>{"C059-Roman", "Emmentaler-20"}));
+       "<< /Type /Font /Subtype /Type1 /BaseFont /C059-Roman >>", "<< /Type /Font /Subtype /Type1 >>",
+       "<< /Type /Font /Subtype /Type1 /BaseFont /Unused-Font >>",
+       test_pdf::stream("", "/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Resources << /Font << /F5 11 0 R >> >>"),
+       "<< /Type /Font /Subtype /Type0 /BaseFont /MNOPQR+Bravura-Identity-H /DescendantFonts [12 0 R] >>",
+       "<< /Type /Font /Subtype /CIDFontType0 /BaseFont /MNOPQR+Bravura >>"}));
+  EXPECT_EQ(pdf.font_names(), (std::vector<std::string>{"Bravura", "Bravura-Identity-H", "C059-Roman", "Emmentaler-20"}));
   using score_reader::pdf::fonts::without_subset_tags;
   EXPECT_EQ(without_subset_tags("ABCDEF+Bravura"), "Bravura");
   EXPECT_EQ(without_subset_tags("ABCDEF+GHIJKL+Bravura"), "Bravura");

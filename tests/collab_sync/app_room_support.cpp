@@ -7,7 +7,7 @@
 
 #include "base/src/uuid.hpp"
 #include "client/src/app/app.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/commands.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/instrument_step.hpp"
@@ -24,6 +24,7 @@
 #include "client/src/sync/room_link.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "platform/src/shell/harness.hpp"
+#include "tests/collab_sync/room_queue.hpp"
 #include "tests/support/room_server.hpp"
 
 namespace tests::app_room {
@@ -146,6 +147,10 @@ const client::app::AppMode& Participant::mode() const { return app->mode; }
 std::uint64_t Participant::connects() const { return app->room->link->seen_connects; }
 
 bool Participant::connected() const { return app->room->link->net->connected->load(); }
+
+std::vector<shared::room_messages::MessagePayload> Participant::waiting() const {
+  return tests::collab_sync::waiting_messages(*app->room->link);
+}
 
 bool Participant::read_only() const { return app->room->link->read_only; }
 

@@ -13,9 +13,10 @@
 #include <vector>
 
 #include "base/src/result.hpp"
-#include "client/src/app/mode.hpp"
+#include "client/src/model/app_mode.hpp"
 #include "client/src/history/history_item.hpp"
 #include "platform/src/shell/app.hpp"
+#include "shared/src/room_messages/room_messages.hpp"
 
 namespace client::app {
 class PdfViewerApp;
@@ -72,6 +73,9 @@ struct Participant {
   // made the room read-only.
   std::uint64_t connects() const;
   bool connected() const;
+  // The messages the network thread has handed over that no frame has taken yet, in arrival
+  // order: what a test waits for before the one frame that must take them.
+  std::vector<shared::room_messages::MessagePayload> waiting() const;
   bool read_only() const;
   // The room's status line, the version an update-required answer asked for, and the toast of
   // someone else's arrival flash (its message and where on the page it points).

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "tests/collab_sync/app_room_support.hpp"
+#include "tests/support/eventually.hpp"
 #include "tests/support/room_server.hpp"
 
 namespace rm = shared::room_messages;
@@ -52,6 +53,23 @@ class Replacements {
   int fd_;
 };
 
+// How many of the messages waiting at `p` are presence lists naming this user.
+std::size_t presences_naming(const Participant& p, const std::string& user) {
+  std::size_t n = 0;
+  for (const auto& m : p.waiting()) {
+    const auto* list = std::get_if<rm::Presence>(&m);
+    n += list && std::find(list->users.begin(), list->users.end(), user) != list->users.end() ? 1 : 0;
+  }
+  return n;
+}
+
+// Whether this message is an update carrying a stroke of this key: a map's key travels in an
+// update as its own bytes.
+bool carries(const rm::MessagePayload& m, const std::string& key) {
+  const auto* u = std::get_if<rm::SyncUpdate>(&m);
+  return u && std::search(u->crdt_delta.begin(), u->crdt_delta.end(), key.begin(), key.end()) != u->crdt_delta.end();
+}
+
 bool met(const SettingsOnDisk& s, const std::string& name) {
   return std::find(s.met.begin(), s.met.end(), name) != s.met.end();
 }
@@ -71,7 +89,8 @@ TEST(AppRoom, TheSettingsFileIsWrittenOnceAFrameAndKeptAtTheClose) {
   ASSERT_TRUE(writes.watching());
   server.inject("ROOM82", rm::Presence{"ROOM82", {"ann", "cleo"}});
   server.inject("ROOM82", rm::Presence{"ROOM82", {"ann", "cleo", "dan"}});
-  std::this_thread::sleep_for(100ms);  // both lists are queued at a
+  ASSERT_TRUE(test_support::eventually([&] { return presences_naming(a, "cleo") == 2; }))
+      << "both lists are queued at a";
   (void)writes.take("history.json");
   a.frame();
   ASSERT_TRUE(a.met("cleo") && a.met("dan"))
@@ -83,15 +102,16 @@ TEST(AppRoom, TheSettingsFileIsWrittenOnceAFrameAndKeptAtTheClose) {
   EXPECT_TRUE(met(*disk, "dan"));
   // The same people again: nothing new, nothing written.
   server.inject("ROOM82", rm::Presence{"ROOM82", {"ann", "cleo", "dan"}});
-  std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(test_support::eventually([&] { return presences_naming(a, "dan") == 1; }));
   a.frame();
   EXPECT_EQ(writes.take("history.json"), 0);
 
   // The last frame before the close brings someone new, and the zoom changed: both are in the
   // file once the window has closed.
   server.inject("ROOM82", rm::Presence{"ROOM82", {"ann", "eve"}});
-  std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(test_support::eventually([&] { return presences_naming(a, "eve") == 1; }));
   a.frame();
+  EXPECT_EQ(presences_naming(a, "eve"), 0u) << "the frame took the list";
   a.set_zoom(1.5f);
   a.close();
   disk = settings_on_disk(file);
@@ -114,7 +134,10 @@ TEST(AppRoom, AStrokeArrivesWithinOneFrameAndSurvivesAServerRestart) {
   a.write("stroke-1");
   a.frame();  // the frame's edits leave in one update
   ASSERT_TRUE(frames_until({}, [&] { return server_holds(*server, "ROOM77", "stroke-1"); }));
-  std::this_thread::sleep_for(100ms);  // the relayed copy reaches b's network thread
+  ASSERT_TRUE(test_support::eventually([&] {
+    const auto w = b.waiting();
+    return std::any_of(w.begin(), w.end(), [](const auto& m) { return carries(m, "stroke-1"); });
+  })) << "the relayed copy reaches b's network thread";
   b.frame();
   EXPECT_TRUE(b.has("stroke-1")) << "applied on the first frame after it arrived";
 
@@ -166,7 +189,12 @@ TEST(AppRoom, AServerErrorEndsTheRoomAndTheRestOfTheBatchStaysOut) {
   b.write("after-error");
   b.frame();
   ASSERT_TRUE(frames_until({}, [&] { return server_holds(server, "ROOM78", "after-error"); }));
-  std::this_thread::sleep_for(100ms);  // the error and b's update are both queued at a
+  ASSERT_TRUE(test_support::eventually([&] {
+    // the error and b's update after it are both queued at a
+    const auto w = a.waiting();
+    const auto error = std::find_if(w.begin(), w.end(), [](const auto& m) { return std::holds_alternative<rm::ServerError>(m); });
+    return error != w.end() && std::any_of(error, w.end(), [](const auto& m) { return carries(m, "after-error"); });
+  }));
   a.frame();
   EXPECT_TRUE(std::holds_alternative<client::app::mode::Dashboard>(a.mode()));
   const auto status = a.status_text();
@@ -216,10 +244,12 @@ TEST(AppRoom, OwnArrivalsAreKnownWhateverTheirSpacingOrCase) {
   server.inject("ROOM81", rm::MarkupArrivalFlash{"ROOM81", "bob", 1, {0.5f, 0.5f}, "Text"});
   ASSERT_TRUE(frames_until({&a}, [&] { return a.arrival_toast().has_value(); }));
   server.inject("ROOM81", rm::MarkupArrivalFlash{"ROOM81", "  ANN ", 2, {0.5f, 0.5f}, "Barre"});
-  for (int i = 0; i < 40; ++i) {
-    a.frame();
-    std::this_thread::sleep_for(5ms);
-  }
+  ASSERT_TRUE(test_support::eventually([&] {
+    const auto w = a.waiting();
+    return std::any_of(w.begin(), w.end(), [](const auto& m) { return std::holds_alternative<rm::MarkupArrivalFlash>(m); });
+  })) << "ann's own arrival reached her";
+  a.frame();
+  EXPECT_TRUE(a.waiting().empty()) << "and the frame took it";
   ASSERT_TRUE(a.arrival_toast().has_value());
   EXPECT_EQ(a.arrival_toast()->message, "bob added Text on Page 2") << "ann's own arrival left it alone";
 }

@@ -14,12 +14,13 @@
 #include "base/src/json_codec.hpp"
 #include "base/src/json_value.hpp"
 #include "base/src/uuid.hpp"
-#include "client/src/app/mode.hpp"
+#include "client/src/model/app_mode.hpp"
 #include "client/src/chrome/toast.hpp"
 #include "client/src/rooms/roster_api.hpp"
 #include "client/src/theme/shapes.hpp"
 #include "platform/src/shell/harness.hpp"
 #include "tests/collab_sync/app_rooms_support.hpp"
+#include "tests/support/eventually.hpp"
 #include "tests/support/fake_account_service.hpp"
 #include "tests/support/room_server.hpp"
 #include "tests/support/run_tool.hpp"
@@ -123,7 +124,13 @@ TEST(AppRoomsPresenter, TheJoinedWindowFollowsTheHostsPresenting) {
     const auto doc = server.document("PRESENT001");
     return doc && contains(*doc, "active_presenter_id") && contains(*doc, "ann");
   }));
-  std::this_thread::sleep_for(300ms);  // the server's copy on its way to the guest
+  ASSERT_TRUE(test_support::eventually([&] {
+    const auto w = bo.waiting();
+    return std::any_of(w.begin(), w.end(), [](const auto& m) {
+      const auto* u = std::get_if<shared::room_messages::SyncUpdate>(&m);
+      return u && contains(u->crdt_delta, "active_presenter_id");
+    });
+  })) << "the server's copy reached the guest";
   bo.defer(client::app::commands::Command::CrownPresenter);
   ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return bo.follows_presenter(); }));
   EXPECT_EQ(bo.presenter(), "ann") << "only the host crowns";

@@ -11,7 +11,7 @@
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/pages.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/chrome_state.hpp"
 #include "client/src/chrome/islands.hpp"

@@ -18,8 +18,9 @@
 #include <vector>
 
 #include "base/src/result.hpp"
-#include "client/src/app/mode.hpp"
+#include "client/src/model/app_mode.hpp"
 #include "platform/src/shell/app.hpp"
+#include "shared/src/room_messages/room_messages.hpp"
 #include "client/src/app/commands.hpp"
 
 namespace client::app {
@@ -70,6 +71,8 @@ struct Participant {
   // The toast telling who joined or left the room, if one shows.
   const client::chrome::ParticipantToast* participant_toast() const;
   std::uint64_t connects() const;
+  // The messages the network thread has handed over that no frame has taken yet, in arrival order.
+  std::vector<shared::room_messages::MessagePayload> waiting() const;
 
   // The steps the user takes, as the application's own calls for them.
   base::Result<void> open(const std::filesystem::path& pdf);

@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/mode.hpp"
+#include "client/src/model/app_mode.hpp"
 #include "client/src/app/canvas_state.hpp"
 #include "platform/src/shell/harness.hpp"
 #include "tests/collab_sync/app_rooms_support.hpp"

@@ -57,7 +57,7 @@ expected = [
     "client::app",
     # A page scroll set past its owner (a comparison is only a read).
     "client/src/app/scrolls_itself.cpp:7: sets the board's scroll to a page itself; ask scroll_to_page "
-    "(client/src/app/board_state.hpp)",
+    "(client/src/board/board_state.hpp)",
     "shared/src/x/uses_test_helper.hpp:2: shared includes tests/support/helper.hpp from tests, which sits above it",
     # Module libraries that link other modules than they include, a build file that lists them by
     # hand, and a layer table that links up, lists a module twice or names one without a folder.

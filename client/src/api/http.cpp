@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <cstdlib>
+
 #include <fmt/format.h>
 
 #include "base/src/diag.hpp"
@@ -71,6 +73,8 @@ Result<void> prepare(EasyHandle& h, const HttpRequest& request, const HttpOption
   libcurl().easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   libcurl().easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
   libcurl().easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  if (const char* authorities = std::getenv("SSL_CERT_FILE"); authorities && *authorities)
+    libcurl().easy_setopt(c, CURLOPT_CAINFO, authorities);
   libcurl().easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connect_timeout.count()));
   if (options.total_timeout)
     libcurl().easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(options.total_timeout->count()));
@@ -107,15 +111,48 @@ size_t append_body(char* data, size_t size, size_t count, void* user) {
   return size * count;
 }
 
+bool is_redirect(CURL* curl) {
+  long code = 0;
+  libcurl().easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
+  return code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
+}
+
+// Where a redirect answer sends the request (curl resolves a relative Location against the
+// address asked, once the answer is in); none for any other answer.
+std::optional<std::string> redirect_of(CURL* curl) {
+  if (!is_redirect(curl)) return std::nullopt;
+  char* next = nullptr;
+  if (libcurl().easy_getinfo(curl, CURLINFO_REDIRECT_URL, &next) != CURLE_OK || !next || !*next) return std::nullopt;
+  return std::string(next);
+}
+
+// The next address of a redirect answer when the options follow one more; none when the answer is
+// the answer. A refused address is the error.
+Result<std::optional<std::string>> next_hop(CURL* curl, const HttpOptions& options, int hops) {
+  if (hops >= options.max_redirects) return std::optional<std::string>();
+  auto next = redirect_of(curl);
+  if (!next) return std::optional<std::string>();
+  if (options.refuse_redirect)
+    if (auto why = options.refuse_redirect(*next)) return base::err(std::move(*why));
+  return next;
+}
+
 struct StreamState {
   CURL* curl;
   const StreamSink* sink;
+  bool follows = false;  // a redirect answer is followed: its body is not the caller's (nor is
+                         // that of one naming nowhere to go, whose status alone is told)
   bool status_sent = false;
   bool stopped = false;
+  bool redirected = false;
 };
 
 size_t stream_body(char* data, size_t size, size_t count, void* user) {
   auto* s = static_cast<StreamState*>(user);
+  if (s->redirected || (!s->status_sent && s->follows && is_redirect(s->curl))) {
+    s->redirected = true;
+    return size * count;
+  }
   if (!s->status_sent) {
     s->status_sent = true;
     long code = 0;
@@ -140,37 +177,55 @@ size_t stream_body(char* data, size_t size, size_t count, void* user) {
 class CurlTransport final : public HttpTransport {
  public:
   Result<HttpResponse> send(const HttpRequest& request, const HttpOptions& options) const override {
-    EasyHandle h;
-    auto prepared = prepare(h, request, options);
-    if (!prepared) return base::err(prepared.error());
-    HttpResponse response;
-    libcurl().easy_setopt(h.curl, CURLOPT_WRITEFUNCTION, append_body);
-    libcurl().easy_setopt(h.curl, CURLOPT_WRITEDATA, &response.body);
-    CURLcode code = libcurl().easy_perform(h.curl);
-    if (code != CURLE_OK) return base::err(failure_text(h, code));
-    long status = 0;
-    libcurl().easy_getinfo(h.curl, CURLINFO_RESPONSE_CODE, &status);
-    response.status = static_cast<std::uint16_t>(status);
-    return response;
+    HttpRequest hop = request;
+    for (int hops = 0;; ++hops) {
+      EasyHandle h;
+      auto prepared = prepare(h, hop, options);
+      if (!prepared) return base::err(prepared.error());
+      HttpResponse response;
+      libcurl().easy_setopt(h.curl, CURLOPT_WRITEFUNCTION, append_body);
+      libcurl().easy_setopt(h.curl, CURLOPT_WRITEDATA, &response.body);
+      CURLcode code = libcurl().easy_perform(h.curl);
+      if (code != CURLE_OK) return base::err(failure_text(h, code));
+      auto next = next_hop(h.curl, options, hops);
+      if (!next) return base::err(next.error());
+      if (*next) {
+        hop.url = std::move(**next);
+        continue;
+      }
+      long status = 0;
+      libcurl().easy_getinfo(h.curl, CURLINFO_RESPONSE_CODE, &status);
+      response.status = static_cast<std::uint16_t>(status);
+      return response;
+    }
   }
 
   Result<void> stream(const HttpRequest& request, const HttpOptions& options, const StreamSink& sink) const override {
-    EasyHandle h;
-    auto prepared = prepare(h, request, options);
-    if (!prepared) return base::err(prepared.error());
-    StreamState state{h.curl, &sink};
-    libcurl().easy_setopt(h.curl, CURLOPT_WRITEFUNCTION, stream_body);
-    libcurl().easy_setopt(h.curl, CURLOPT_WRITEDATA, &state);
-    CURLcode code = libcurl().easy_perform(h.curl);
-    if (state.stopped) return base::ok();
-    if (code != CURLE_OK) return base::err(failure_text(h, code));
-    if (!state.status_sent) {
-      // An answer without a body: the status still has to be told.
-      long status = 0;
-      libcurl().easy_getinfo(h.curl, CURLINFO_RESPONSE_CODE, &status);
-      if (sink.on_status) sink.on_status(static_cast<std::uint16_t>(status));
+    HttpRequest hop = request;
+    for (int hops = 0;; ++hops) {
+      EasyHandle h;
+      auto prepared = prepare(h, hop, options);
+      if (!prepared) return base::err(prepared.error());
+      StreamState state{h.curl, &sink, hops < options.max_redirects};
+      libcurl().easy_setopt(h.curl, CURLOPT_WRITEFUNCTION, stream_body);
+      libcurl().easy_setopt(h.curl, CURLOPT_WRITEDATA, &state);
+      CURLcode code = libcurl().easy_perform(h.curl);
+      if (state.stopped) return base::ok();
+      if (code != CURLE_OK) return base::err(failure_text(h, code));
+      if (!state.status_sent) {
+        auto next = next_hop(h.curl, options, hops);
+        if (!next) return base::err(next.error());
+        if (*next) {
+          hop.url = std::move(**next);
+          continue;
+        }
+        // An answer without a body: the status still has to be told.
+        long status = 0;
+        libcurl().easy_getinfo(h.curl, CURLINFO_RESPONSE_CODE, &status);
+        if (sink.on_status) sink.on_status(static_cast<std::uint16_t>(status));
+      }
+      return base::ok();
     }
-    return base::ok();
   }
 };
 

@@ -2,7 +2,8 @@
 // Blocking HTTP for the service calls. `HttpTransport` is the one seam: the application builds a
 // libcurl transport once (`curl_transport`) and hands it to whoever makes requests; each request
 // is made on a fresh connection with the options it names, so a transport is safe to share
-// between threads.
+// between threads. HTTPS trusts the system's authorities, or the file of authorities that
+// SSL_CERT_FILE names (as the room connection's OpenSSL does).
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -41,6 +42,13 @@ struct HttpOptions {
   bool no_proxy = false;
   // TCP keep-alive probes after this much idle time.
   std::optional<std::chrono::seconds> keepalive_idle;
+  // Redirects followed (an answer 301, 302, 303, 307 or 308 that names where to go), at most this
+  // many; with none (the default) such an answer is the answer. The request goes again as it was,
+  // headers included, to each address `refuse_redirect` lets through: a sentence back from it
+  // ends the request with that sentence as the error. An answer past the last redirect allowed is
+  // the answer.
+  int max_redirects = 0;
+  std::function<std::optional<std::string>(const std::string& next)> refuse_redirect;
 };
 
 // Receives a streamed answer: the status once, before any body bytes, then the body in pieces.

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "client/src/api/room_records.hpp"
-#include "client/src/app/mode.hpp"
+#include "client/src/model/app_mode.hpp"
 #include "platform/src/shell/app.hpp"
 #include "shared/src/instrument_profile/instrument_profile.hpp"
 

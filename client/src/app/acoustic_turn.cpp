@@ -6,7 +6,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/audio_step.hpp"
 #include "client/src/app/bars_state.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/speed_trap.hpp"
 #include "client/src/app/document_generation.hpp"
 #include "client/src/app/modals.hpp"

@@ -16,7 +16,7 @@
 
 #include "base/src/result.hpp"
 #include "client/src/frame/frame_step.hpp"
-#include "client/src/app/mode.hpp"
+#include "client/src/model/app_mode.hpp"
 #include "client/src/app/services.hpp"
 #include "client/src/app/commands.hpp"
 #include "client/src/frame/registry.hpp"
@@ -59,9 +59,13 @@ namespace client::audio {
 struct AudioState;
 }
 
+namespace client::board {
+struct BoardState;
+}
+
 namespace client::app {
 
-struct BoardState;
+using ::client::board::BoardState;
 struct BarsState;
 struct StartPageState;
 struct WindowState;
@@ -159,7 +163,7 @@ class PdfViewerApp : public platform::shell::App {
   StatePtr<RoomsState> rooms;
   // Board chrome: registries, motion, toasts and the frame's chords (client/src/app/chrome_state.hpp).
   StatePtr<chrome::ChromeState> chrome;
-  // The pages on the board, the canvas's memory and the autosave's (client/src/app/board_state.hpp).
+  // The pages on the board, the canvas's memory and the autosave's (client/src/board/board_state.hpp).
   OwnedState<BoardState> board;
   // The toolbox strip, the options bar and the bottom bar (client/src/app/bars_state.hpp).
   OwnedState<BarsState> bars;

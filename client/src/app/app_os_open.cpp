@@ -18,6 +18,7 @@
 #include "client/src/app/documents.hpp"
 #include "client/src/app/library_window_calls.hpp"
 #include "client/src/app/canvas_state.hpp"
+#include "client/src/document_actions/open.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/pdf/engine.hpp"
 #include "client/src/os_open/os_open.hpp"
@@ -27,10 +28,12 @@ namespace client::os_open {
 
 namespace {
 
-// Files from this size on are read on a worker.
+// PDFs from this size on are read on a worker; what it read then opens on the road of every
+// other file. Pictures and sidecars take that road at once (a picture converts on its own worker).
 constexpr std::uintmax_t kReadOnWorkerBytes = 16u << 20;
 
 bool large(const std::string& path) {
+  if (document_actions::file_kind(path) != document_actions::FileKind::Pdf) return false;
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && static_cast<std::uintmax_t>(st.st_size) >= kReadOnWorkerBytes;
 }
@@ -104,7 +107,9 @@ void take_finished_reads(app::PdfViewerApp& app, platform::shell::Frame& f) {
       continue;
     }
     // Opened as every other file is, its marks read from beside it, without reading it again.
-    app::documents::open_read(app, std::move(*file));
+    const std::string path = file->path.string();
+    if (auto opened = app::documents::open_read(app, std::move(*file)); !opened)
+      base::diag_err("os_open", why_not_opened(path, opened.error()));
   }
 }
 
@@ -169,7 +174,9 @@ void PdfViewerApp::take_dropped_files(platform::shell::Frame& f) {
       // Read on a worker, with the rest of the drop after it: the first PDF of them opens.
       std::vector<std::string> rest;
       for (std::size_t k = i; k < drop.size(); ++k)
-        if (drop[k].path && os_open::is_regular_file(drop[k].path->string())) rest.push_back(drop[k].path->string());
+        if (drop[k].path && os_open::is_regular_file(drop[k].path->string()) &&
+            document_actions::file_kind(*drop[k].path) == document_actions::FileKind::Pdf)
+          rest.push_back(drop[k].path->string());
       os_open::read_on_worker(*this, std::move(rest));
       break;
     }

@@ -5,7 +5,7 @@
 #include "client/src/api/identity.hpp"
 #include "client/src/app/account_session.hpp"
 #include "client/src/app/app.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/commands.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/app/overlays.hpp"

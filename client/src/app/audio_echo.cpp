@@ -9,7 +9,7 @@
 #include "client/src/app/audio_step.hpp"
 #include "client/src/app/audio_step_state.hpp"
 #include "client/src/app/board_step.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/chrome_state.hpp"

@@ -15,7 +15,7 @@
 #include "base/src/uuid.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/audio_echo.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/chrome_state.hpp"
 #include "client/src/history/history.hpp"

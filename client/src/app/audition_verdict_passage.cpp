@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/instrument_step_state.hpp"
 #include "client/src/app/passage_audition_state.hpp"

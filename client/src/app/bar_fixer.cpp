@@ -13,7 +13,7 @@
 #include "client/src/api/identity.hpp"
 #include "client/src/bar_fixer/bar_fixer_state.hpp"
 #include "client/src/app/board_step.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/document_generation.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/hidden_bars.hpp"
@@ -35,6 +35,7 @@
 #include "client/src/tools/tool_type.hpp"
 #include "platform/src/crdt/doc.hpp"
 #include "platform/src/crdt/undo.hpp"
+#include "platform/src/shell/cursors.hpp"
 #include "shared/src/audition/tempo.hpp"
 
 namespace client::bar_fixer {
@@ -572,10 +573,15 @@ bool leave(PdfViewerApp& app) {
 namespace client::app::instrument_audition {
 
 void Ops::fixer_click(std::uint16_t page, tools::Vec2 point) { (void)bar_fixer::click(app_, page, point[0], point[1]); }
+// While the fixer drags a note the pointer is the closed hand.
 void Ops::fixer_drag_start(std::uint16_t page, tools::Vec2 point) {
   bar_fixer::drag_start(app_, page, point[0], point[1]);
+  if (bar_fixer::state(app_).session.drag.active) ImGui::SetMouseCursor(platform::shell::kCursorGrabbing);
 }
-void Ops::fixer_drag_to(float v) { bar_fixer::drag_to(app_, v); }
+void Ops::fixer_drag_to(float v) {
+  bar_fixer::drag_to(app_, v);
+  if (bar_fixer::state(app_).session.drag.active) ImGui::SetMouseCursor(platform::shell::kCursorGrabbing);
+}
 bool Ops::fixer_hit(std::uint16_t page, tools::Vec2 point) {
   if (bar_fixer::read_only(app_)) return false;
   // The menu needs the score's reading: asked for the first time with no other tool in hand, it

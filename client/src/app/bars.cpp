@@ -16,7 +16,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/app_audio.hpp"
 #include "client/src/app/audio_step.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/instrument_step_state.hpp"
 #include "client/src/app/library_window_calls.hpp"

@@ -13,7 +13,7 @@
 #include "client/src/app/audio_step.hpp"
 #include "client/src/app/board_step.hpp"
 #include "client/src/app/board_inputs.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/board_tools.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/commands.hpp"
@@ -160,7 +160,7 @@ void page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& placement
     modals::open_bar_fixer_menu(app, {sx, sy}, page, x, y);
   };
   // The chrome drew after the board last frame: its registry still holds that frame's places.
-  if (app.chrome) in.chrome_click_area = chrome::rect_of(app.chrome->registry, options_bar::kTipTextRect);
+  if (app.chrome) in.chrome_click_area = chrome::rect_of(app.chrome->registry, options_bar::kTipClickArea);
   run_page_tools(*app.board, in, placement, shown, drawing);
 }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -14,7 +15,7 @@
 
 #include "base/src/hash.hpp"
 #include "client/src/app/board_inputs.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/commands.hpp"
 #include "client/src/audio/glow.hpp"
@@ -66,16 +67,24 @@ std::string scrub(std::string text) {
 
 }  // namespace
 
+}  // namespace client::app
+
+namespace client::board {
+
 void show_toast(BoardState& board, std::string text) {
   std::fprintf(stderr, "[toast] %s\n", text.c_str());
   board.toasts.push_back(std::move(text));
 }
 
 void report_crash(BoardState& board, std::string text) {
-  text = scrub(std::move(text));
+  text = app::scrub(std::move(text));
   board.crash_reports.push_back(text);
   crash::report_in_background(std::move(text));
 }
+
+}  // namespace client::board
+
+namespace client::app {
 
 namespace board {
 
@@ -259,18 +268,39 @@ void end_of_frame(BoardState& b, const BoardInputs&, Out&, platform::shell::Fram
 void drain_pages(BoardState& b, const BoardInputs& in, Out&, platform::shell::Frame& f) {
   if (!b.frame) return;
   canvas::DocumentState& document = *in.document;
-  const canvas::LoadEffects fx = canvas::drain_page_load(b.pages, *b.textures, f.now());
-  if (fx.crash_report) report_crash(b, *fx.crash_report);
-  if (fx.toast) show_toast(b, *fx.toast);
-  if (fx.drop_pdf_bytes) document.pdf_bytes.reset();
-  if (fx.changed) f.request_repaint();
+  auto take = [&](const canvas::LoadEffects& fx) {
+    if (fx.crash_report) report_crash(b, *fx.crash_report);
+    if (fx.toast) show_toast(b, *fx.toast);
+    if (fx.drop_pdf_bytes) document.pdf_bytes.reset();
+    if (fx.changed) f.request_repaint();
+  };
+  // The loader, held back while the last frame showed the page it waited for, goes on.
+  if (b.pages.wants) b.pages.wants->hold_back(std::nullopt);
+  take(canvas::drain_page_load(b.pages, *b.textures, f.now()));
+  // A page this frame turns to that has no image yet (a far jump) is what the loader draws
+  // first, and the frame waits a moment for it: the board then shows the page drawn, not white.
+  const std::optional<std::size_t> asked = b.canvas.scroll_request;
+  const bool first = asked && canvas::page_lacks_image(b.pages, *asked);
+  const std::vector<std::size_t> asked_view = first ? std::vector<std::size_t>{*asked} : std::vector<std::size_t>{};
+  if (first) {
+    b.pages.current_page->store(static_cast<std::uint32_t>(*asked));
+    if (b.pages.wants) b.pages.wants->hold_back(*asked);
+  }
   // Only the pages in view and near it keep their images; those it comes back to are drawn again.
   b.pages.pixels_per_point = b.drawn.pixels_per_point;
-  if (canvas::keep_pages_in_view(b.pages, *b.textures, b.drawn.visible_pages) && document.pdf_bytes) {
+  if (canvas::keep_pages_in_view(b.pages, *b.textures, first ? asked_view : b.drawn.visible_pages) &&
+      document.pdf_bytes) {
     platform::shell::RepaintHandle wake = f.repaint_handle();
     canvas::start_page_refill(
         b.pages, document.pdf_bytes, [wake] { wake.request_repaint(); }, f.now());
   }
+  if (first)
+    for (const auto until = std::chrono::steady_clock::now() + canvas::kPageFirstWait;
+         b.pages.channel && canvas::page_lacks_image(b.pages, *asked) && std::chrono::steady_clock::now() < until;) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      take(canvas::drain_page_load(b.pages, *b.textures, f.now()));
+    }
+
   // While a loader runs, look again at the latest when its silence would count as hung.
   if (b.pages.channel) f.request_repaint_after(std::chrono::milliseconds(250));
 }
@@ -400,8 +430,8 @@ void draw_canvas(BoardState& b, const BoardInputs& in, const CanvasInputs& cin, 
     draw.search = &search->results;
     draw.search_current = search->current;
     draw.search_jump = search->jump;
-    draw.time_s = f.time();
   }
+  draw.time_s = f.time();
   // While the metronome plays, the edges of the board flash on its beats.
   b.glow_drawn.reset();
   if (cin.metronome_glow) {
@@ -438,7 +468,7 @@ void draw_canvas(BoardState& b, const BoardInputs& in, const CanvasInputs& cin, 
   const std::optional<float> clearance_before = b.canvas.clearance;
   b.drawn = canvas::render_board(f.imgui(), b.canvas, draw);
   if (b.drawn.key_scrolled) f.request_repaint();
-  if (cin.hands_free_scrolling && cin.hands_free_scrolling()) f.request_repaint();
+  if ((cin.hands_free_scrolling && cin.hands_free_scrolling()) || b.drawn.gliding) f.request_repaint();
   // The presenter's viewfinder box brightens with the board's speed and fades once it rests.
   if (cin.viewfinder_moved && !b.drawn.page_rects.empty()) {
     const theme::Vec2 at = canvas::board_position(b.canvas.viewport.value_or(theme::Rect{}).min, b.drawn.page_rects);

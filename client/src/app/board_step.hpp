@@ -24,16 +24,21 @@ namespace client::history {
 struct HistoryConfig;
 }
 
-namespace client::app {
-
+namespace client::board {
 struct BoardState;
-struct BoardInputs;
-struct CanvasInputs;
-
 // Until the chrome shows toasts and a crash reporter sends reports, the board keeps them, and
-// each is written to standard error.
+// each is written to standard error (board/board_state.hpp).
 void show_toast(BoardState& board, std::string text);
 void report_crash(BoardState& board, std::string text);
+}  // namespace client::board
+
+namespace client::app {
+
+using ::client::board::BoardState;
+using ::client::board::report_crash;
+using ::client::board::show_toast;
+struct BoardInputs;
+struct CanvasInputs;
 
 extern template struct StateFree<BoardState>;
 

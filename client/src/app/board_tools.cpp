@@ -4,7 +4,7 @@
 
 #include "client/src/app/board_step.hpp"
 #include "client/src/app/board_inputs.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/instrument_step_state.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/canvas/page_body.hpp"
@@ -26,26 +26,41 @@
 #include "shared/src/violin_guide/violin_guide.hpp"
 #include "shared/src/violin_stamp/violin_stamp.hpp"
 #include "client/src/frame/state_free.hpp"
+#include "platform/src/shell/cursors.hpp"
 
 namespace client::app {
 
 BoardTools::BoardTools() : written(new sidecar::SidecarState()), instruments(new InstrumentTools()) {}
 BoardTools::~BoardTools() = default;
 
-BoardState::BoardState() : tools(std::make_unique<BoardTools>()) {}
-BoardState::~BoardState() = default;
-
 template struct StateFree<BoardState>;
 template struct StateFree<InstrumentTools>;
 template struct StateFree<sidecar::SidecarState>;
 OwnedState<BoardState> board::make_state() { return OwnedState<BoardState>(new BoardState()); }
+
+}  // namespace client::app
+
+// The board's state and its one road to a page (board/board_state.hpp), made here where the
+// tools' type is complete.
+namespace client::board {
+
+using app::BoardTools;
+
+BoardState::BoardState() : tools(std::make_unique<BoardTools>()) {}
+BoardState::~BoardState() = default;
 
 void reset_tools(BoardState& board) { board.tools = std::make_unique<BoardTools>(); }
 
 void scroll_to_page(BoardState& board, std::size_t page, bool unless_pending) {
   if (unless_pending && board.canvas.scroll_request) return;
   board.canvas.scroll_request = page;
+  board.canvas.glide.reset();
   ++board.page_scrolls_asked;
+}
+
+void glide_to_page(BoardState& board, std::size_t page) {
+  scroll_to_page(board, page);
+  board.canvas.glide = canvas::BoardDrawState::Glide{page, std::nullopt, 0};
 }
 
 bool scroll_by_spread(BoardState& board, bool forward) {
@@ -66,6 +81,10 @@ void release_document(BoardState& board, bool gone) {
   board.tools->hits.reset();
   board.tools->hits_doc = nullptr;
 }
+
+}  // namespace client::board
+
+namespace client::app {
 
 void drop_selection_and_palette(BoardTools& tools) {
   tools.selection.reset();
@@ -286,7 +305,7 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const canvas::pai
     if (pick.select) t.selection = pick.select;
     if (pick.hold) t.page.held = pick.select;
     if (pick.reset_pie) t.instruments->dials.dial = {};
-    if (pick.grab_cursor) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    if (pick.grab_cursor) ImGui::SetMouseCursor(platform::shell::kCursorGrab);
     const std::optional<tools::SelectedItem> chosen = t.selection;
     tools::page_basic_tools(tool, in, t.page, target);
     if (pin.instrument_tools(in, tool)) room_changed = true;
@@ -319,6 +338,9 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const canvas::pai
       erase.finders = &hit_finders(it);
       erase.forget_erased = pin.forget_erased;
       tools::page_mover(tool, in, mover, &t.owner_erase, &erase);
+      // What is being dragged is held in the closed hand.
+      if (in.response.dragged && t.selection && tool != tools::ToolType::Eraser)
+        ImGui::SetMouseCursor(platform::shell::kCursorGrabbing);
     }
     if (!ImGui::GetIO().MouseDown[ImGuiMouseButton_Left]) t.page.held.reset();
     if (room_changed && b.frame) b.frame->document_changed = true;

@@ -18,11 +18,15 @@ namespace client::theme {
 struct Rect;
 }
 
+namespace client::board {
+struct BoardState;
+}
+
 namespace client::app {
 
+using ::client::board::BoardState;
 class PdfViewerApp;
 struct BoardTools;
-struct BoardState;
 struct PageToolsInputs;
 
 // Who the user is to the marks right now: their name, their role in the room, the authors they

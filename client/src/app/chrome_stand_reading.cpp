@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/hidden_bars.hpp"
 #include "client/src/app/chrome_state.hpp"
 

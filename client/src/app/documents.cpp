@@ -10,7 +10,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/score_playback.hpp"
 #include "client/src/document_actions/autosave.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/document_generation.hpp"
 #include "client/src/app/library_window_calls.hpp"
 #include "client/src/app/canvas_state.hpp"
@@ -189,11 +189,17 @@ void use_native_dialogs(PdfViewerApp& app) {
   app.documents->dialogs = std::make_unique<da::ZenityDialogs>(chrome::system_launcher());
 }
 
-base::Result<void> open(PdfViewerApp& app, const fs::path& given, bool remember) {
+namespace {
+
+// The one road of every opener: the file dialog, a drop, a file handed over by the desktop or a
+// second start, the library, the recent scores, the start-up reopening. `read` holds the PDF's
+// bytes when a worker read them already (a large file), so that the frame does not read it again.
+base::Result<void> open_on_the_road(PdfViewerApp& app, const fs::path& given, bool remember,
+                                    std::optional<da::Bytes> read) {
   const fs::path path = normalised(given);
   const da::FileKind kind = da::file_kind(path);
   // A PDF is checked before anything is left behind: a file that is not one opens nothing.
-  if (kind == da::FileKind::Pdf)
+  if (kind == da::FileKind::Pdf && !read)
     if (auto checked = canvas::check_pdf_file(path); !checked) return base::err(checked.error());
   if (std::holds_alternative<mode::Room>(app.mode)) app.leave_room();
   if (kind == da::FileKind::Picture) {
@@ -207,7 +213,7 @@ base::Result<void> open(PdfViewerApp& app, const fs::path& given, bool remember)
   {
     Lend lend(app);
     if (!remember) lend.world.history_track = nullptr;
-    outcome = da::open_file_path(lend.session(), lend.world, path);
+    outcome = da::open_file_path(lend.session(), lend.world, path, std::move(read));
     const bool failed = outcome == da::OpenOutcome::NotFound || outcome == da::OpenOutcome::Unreadable;
     if (failed && lend.session().toast) refused = lend.session().toast->text;
   }
@@ -216,29 +222,14 @@ base::Result<void> open(PdfViewerApp& app, const fs::path& given, bool remember)
   return base::ok();
 }
 
-void open_read(PdfViewerApp& app, canvas::OpenedFile file) {
-  if (std::holds_alternative<mode::Room>(app.mode)) app.leave_room();
-  app.autosave_annotations();
-  DocumentsState& d = *app.documents;
-  // A fresh document: nothing of the one before stays, and the marks beside the file are read
-  // into it before the autosave takes it as its starting point.
-  sync::seed_annotations(app, app.services);
-  *d.session.sidecar = sidecar::SidecarState{};
-  d.session.current_pdf_path = file.path;
-  // Marks that cannot be read are set aside, not taken for none and saved over.
-  auto side = sidecar::open_sidecar(sidecar::sidecar_path(file.path));
-  if (side.state) {
-    sidecar::sync_to_doc(*side.state, *app.annotations->doc);
-    d.session.sidecar->pdf_path = side.state->pdf_path;
-  } else if (side.problem) {
-    show_toast(*app.board, *side.problem);
-  }
-  app.document->pdf_bytes = std::move(file.bytes);
-  app.document->path = file.path;
-  app.mode = mode::LocalDocument{file.path};
-  history::track_item_with_name(*app.history, base::utf8_lossy(file.path.string()), history::ItemType::LocalPdf,
-                                app.document->zoom_factor, std::nullopt, std::nullopt);
-  begin_pages(app);
+}  // namespace
+
+base::Result<void> open(PdfViewerApp& app, const fs::path& given, bool remember) {
+  return open_on_the_road(app, given, remember, std::nullopt);
+}
+
+base::Result<void> open_read(PdfViewerApp& app, canvas::OpenedFile file) {
+  return open_on_the_road(app, file.path, true, std::move(file.bytes));
 }
 
 std::optional<fs::path> pick_file_to_open(PdfViewerApp& app, const std::string& title, const std::string& filter,

@@ -69,8 +69,9 @@ void use_native_dialogs(PdfViewerApp& app);
 // sidecar with its PDF found. Leaves a room first. The error is the sentence the user is shown.
 // `remember` false opens it without moving it up the history (reopening the last one at start).
 base::Result<void> open(PdfViewerApp& app, const std::filesystem::path& path, bool remember = true);
-// Opens a PDF a worker has read already (a large file is not read on the frame).
-void open_read(PdfViewerApp& app, canvas::OpenedFile file);
+// Opens a PDF a worker has read and found to open already (a large file is not read on the
+// frame), on the same road as `open`: its marks, the sidecar's upgrade, the library and history.
+base::Result<void> open_read(PdfViewerApp& app, canvas::OpenedFile file);
 // open_with_dialog is declared in documents_session.hpp.
 
 // The file the user picks to open: the one a scripted run queued, else the file dialog's answer

@@ -1,12 +1,16 @@
 #include "client/src/app/hands_free.hpp"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/bars_state.hpp"
 #include "client/src/app/board_step.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/preferences.hpp"
 #include "client/src/app/ticks.hpp"
 #include "client/src/app/chrome_state.hpp"
@@ -36,6 +40,57 @@ void seed(PdfViewerApp& app) {
   };
 }
 
+namespace {
+
+using shared::gesture::NavAction;
+
+// The page a turn goes to, from the pages as the board last drew them, measured from the line a
+// page is brought to (the visible top below the bars' room): forward, the first page whose top
+// lies more than 8 points below that line; back, the page whose top the board stands more than
+// 8 points into, else the one before it. The two pages of a spread share a top and go as one.
+std::optional<std::size_t> turn_target(const BoardState& b, NavAction action) {
+  const auto& rects = b.drawn.page_rects;
+  if (rects.empty() || !b.canvas.viewport) return std::nullopt;
+  const float line = b.canvas.viewport->min.y + std::max(b.canvas.clearance.value_or(0.0f), 0.0f);
+  auto top = [&](std::size_t i) { return rects[i].min.y - line; };
+  // The first page of the spread that page `i` is in.
+  auto lead = [&](std::size_t i) {
+    while (i > 0 && std::fabs(top(i - 1) - top(i)) < 0.5f) --i;
+    return i;
+  };
+  if (action == NavAction::PageDown) {
+    for (std::size_t i = 0; i < rects.size(); ++i)
+      if (top(i) > 8.0f) return lead(i);
+    return std::nullopt;
+  }
+  for (std::size_t i = rects.size(); i-- > 0;) {
+    if (top(i) > 8.0f) continue;
+    const std::size_t here = lead(i);
+    if (top(here) < -8.0f || here == 0) return here;
+    return lead(here - 1);
+  }
+  return std::size_t{0};
+}
+
+// The newest gesture the hub has: a page turn is a page request of the board's one scroll owner,
+// gliding there as the camera's turns do; a scroll by a share of the window is left to the
+// board's frame (`steer`). Only the last one counts.
+void take_gestures(PdfViewerApp& app) {
+  hf::HandsFree& h = of(app);
+  const std::vector<shared::gesture::ExecutedScroll> commands = h.hub().take_commands();
+  if (commands.empty()) return;
+  const shared::gesture::ExecutedScroll last = commands.back();
+  if (last.action != NavAction::PageDown && last.action != NavAction::PageUp) {
+    h.scrolls = {last};
+    return;
+  }
+  h.scrolls.clear();
+  h.scroll().active = false;
+  if (const std::optional<std::size_t> page = turn_target(*app.board, last.action)) glide_to_page(*app.board, *page);
+}
+
+}  // namespace
+
 void frame(PdfViewerApp& app, platform::shell::Frame& f, bool board_shown) {
   if (!app.bars || !app.history || !app.board) return;
   hf::HandsFree& h = of(app);
@@ -52,6 +107,7 @@ void frame(PdfViewerApp& app, platform::shell::Frame& f, bool board_shown) {
   if (board_shown) {
     const bool pages = app.board->pages.page_count() > 0;
     h.sync_camera(pages && (prefs.enabled || (head_wanted && !h.held_back)), app.repaint);
+    take_gestures(app);
   } else {
     h.stop_camera();
     if (app.ticks) app.ticks->preferences_open = false;
@@ -78,7 +134,7 @@ std::optional<float> steer(PdfViewerApp& app, double now_s, std::span<const floa
   hf::HandsFree& h = of(app);
   const hf::viewport::BoardGeometry g =
       hf::viewport::BoardGeometry::from_page_tops(page_tops, visible_top, offset, viewport_height, content_height);
-  const std::vector<shared::gesture::ExecutedScroll> commands = h.hub().take_commands();
+  const std::vector<shared::gesture::ExecutedScroll> commands = std::exchange(h.scrolls, {});
   return h.scroll().step(g, commands, now_s);
 }
 

@@ -12,7 +12,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_step.hpp"
 #include "client/src/app/document_generation.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/instrument_step.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
 #include "client/src/app/modals_state.hpp"

@@ -4,7 +4,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_calls.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/commands_step.hpp"
 #include "client/src/frame/ime.hpp"
 #include "client/src/app/library_window_calls.hpp"

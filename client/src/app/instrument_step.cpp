@@ -6,7 +6,7 @@
 #include <imgui.h>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
 #include "client/src/app/instrument_step_records.hpp"

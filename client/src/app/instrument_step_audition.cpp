@@ -9,7 +9,7 @@
 #include "client/src/sync/room_session.hpp"
 #include "client/src/app/audition_verdict.hpp"
 #include "client/src/app/bar_fixer.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/instrument_step_state.hpp"
 #include "client/src/app/modals.hpp"

@@ -10,7 +10,7 @@
 #include <imgui.h>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/passage_audition_state.hpp"
 #include "client/src/canvas/overlays/page_layers.hpp"

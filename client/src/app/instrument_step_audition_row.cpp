@@ -7,7 +7,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/app/audition_room.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
 #include "client/src/app/instrument_step_state.hpp"

@@ -8,7 +8,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_calls.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/board_tools.hpp"
 #include "client/src/app/commands.hpp"
 #include "client/src/chrome/menu_commands.hpp"

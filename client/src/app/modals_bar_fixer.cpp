@@ -164,7 +164,7 @@ std::optional<std::pair<std::size_t, std::size_t>> staff_place(const sb::Pages& 
 
 // The fixer put in hand from the page's menu, remembering whether to go back to the passage
 // audition; its bar's playback stops.
-void switch_to_fixer(BarFixerState& bf, const BarFixerDialogInputs& in, const BarFixerCalls& calls) {
+void switch_to_fixer(BarFixerState& bf, const BarFixerDialogInputs& in, BarFixerCalls& calls) {
   if (in.tool == tools::ToolType::BarFixer) return;
   bf.return_to_audition = in.tool == tools::ToolType::PassageAudition;
   calls.put_tool_in_hand(tools::ToolType::BarFixer);
@@ -174,7 +174,7 @@ void switch_to_fixer(BarFixerState& bf, const BarFixerDialogInputs& in, const Ba
 
 }  // namespace
 
-bool take_up_left_out_bar(BarFixerState&, const BarFixerDialogInputs& in, const BarFixerCalls& calls,
+bool take_up_left_out_bar(BarFixerState&, const BarFixerDialogInputs& in, BarFixerCalls& calls,
                           const chrome::LeftOutBar& row) {
   const auto& pages = in.reading;
   if (!pages) return false;
@@ -190,7 +190,7 @@ bool take_up_left_out_bar(BarFixerState&, const BarFixerDialogInputs& in, const 
   return false;
 }
 
-void take_up_bar_fixer(BarFixerState& bf, const BarFixerDialogInputs& in, const BarFixerCalls& calls) {
+void take_up_bar_fixer(BarFixerState& bf, const BarFixerDialogInputs& in, BarFixerCalls& calls) {
   if (!in.reading) calls.read_score();
   // Chosen as a tool, the fixer takes up the first bar in doubt once the reading is there.
   if (!bf.taken_up && in.reading) {
@@ -200,7 +200,7 @@ void take_up_bar_fixer(BarFixerState& bf, const BarFixerDialogInputs& in, const 
   }
 }
 
-void draw_bar_fixer_card(BarFixerState& bf, const BarFixerCardInputs& in, const BarFixerCalls& calls) {
+void draw_bar_fixer_card(BarFixerState& bf, const BarFixerCardInputs& in, BarFixerCalls& calls) {
   const corrections::CardView view = card_view(bf, in);
   const corrections::CardActions asked =
       bf.card_body ? bf.card_body(view, &bf.card_buttons) : corrections::render_card(view, &bf.card_buttons);
@@ -257,7 +257,7 @@ void draw_bar_fixer_card(BarFixerState& bf, const BarFixerCardInputs& in, const 
   if (asked.close) (void)calls.leave();
 }
 
-void draw_bar_fixer_menu(BarFixerState& bf, const BarFixerDialogInputs& in, const BarFixerCalls& calls) {
+void draw_bar_fixer_menu(BarFixerState& bf, const BarFixerDialogInputs& in, BarFixerCalls& calls) {
   if (!bf.menu) return;
   const BarFixerState::Menu at = *bf.menu;
   in.repaint.request_repaint();
@@ -289,7 +289,7 @@ void draw_bar_fixer_menu(BarFixerState& bf, const BarFixerDialogInputs& in, cons
   (void)calls.click(at.page, at.x, at.y);
 }
 
-bool fix_measure(BarFixerState& bf, const BarFixerDialogInputs& in, const BarFixerCalls& calls, std::uint64_t page,
+bool fix_measure(BarFixerState& bf, const BarFixerDialogInputs& in, BarFixerCalls& calls, std::uint64_t page,
                  std::uint64_t measure) {
   const auto& pages = in.reading;
   if (!pages) return false;

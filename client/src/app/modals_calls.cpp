@@ -11,7 +11,7 @@
 #include "client/src/app/bar_fixer.hpp"
 #include "client/src/bar_fixer/bar_fixer_state.hpp"
 #include "client/src/app/board_step.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/board_tools.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/commands.hpp"
@@ -91,6 +91,7 @@ app::RecapCalls recap_calls(PdfViewerApp& app) {
     }
     return d.dialogs->save_file("Save the recap as PDF", "PDF", {"pdf"}, suggested);
   };
+  c.dialogs = app.documents->dialogs.get();
   c.leave_room = [&app] { app.leave_room(); };
   // The snapshot: the annotated PDF with every mark, written to the file the recap asks for.
   c.snapshot = [&app](const std::filesystem::path& file) -> base::Result<void> {
@@ -132,18 +133,6 @@ app::OwnerEraseCalls owner_erase_calls(PdfViewerApp& app) {
   return c;
 }
 
-// What the bar fixer's card reads of the others, through `view` the read-only host.
-bar_fixer::BarFixerCardInputs card_inputs(PdfViewerApp& app, shared::bar_fixer::FixerHost& view) {
-  bar_fixer::BarFixerCardInputs in;
-  in.view = &view;
-  in.fonts = [&app]() -> const auto& { return bar_fixer::score_fonts_on(app, app.board->canvas.current_page); };
-  in.speed = app.history->config.audition_speed;
-  in.note_format = history::audition_note_format(*app.history);
-  in.patches = bar_fixer::bar_fix_patches(app);
-  in.scrolling = app.board->canvas.scroll_request.has_value();
-  return in;
-}
-
 // What the bar fixer's card and menu read of the others.
 bar_fixer::BarFixerDialogInputs bar_fixer_inputs(const PdfViewerApp& app) {
   bar_fixer::BarFixerDialogInputs in;
@@ -153,56 +142,62 @@ bar_fixer::BarFixerDialogInputs bar_fixer_inputs(const PdfViewerApp& app) {
   return in;
 }
 
-// What the bar fixer's card and menu ask of the fixer and the others.
-bar_fixer::BarFixerCalls bar_fixer_calls(PdfViewerApp& app) {
-  bar_fixer::BarFixerCalls c;
-  c.read_score = [&app] { app::hidden_bars::ensure_reading(app); };
-  c.step_problem = [&app](bool forward) { return bar_fixer::step_problem(app, forward); };
-  c.open_fixer_on = [&app](std::size_t page, std::size_t staff, std::size_t nth) {
-    return bar_fixer::open_fixer_on(app, page, staff, nth);
-  };
-  c.bring_bar_into_view = [&app](const shared::bar_fixer::BarRef& bar) { bar_fixer::bring_bar_into_view(app, bar); };
-  c.click = [&app](std::size_t page, float x, float y) { return bar_fixer::click(app, page, x, y); };
-  c.hit = [&app](std::size_t page, float x, float y) { return bar_fixer::hit(app, page, x, y); };
-  c.choose = [&app](std::uint32_t packed) { bar_fixer::choose(app, packed); };
-  c.step = [&app](std::int8_t delta) { bar_fixer::step(app, delta); };
-  c.set_length = [&app](std::uint32_t num, std::uint32_t den) { return bar_fixer::set_length(app, num, den); };
-  c.set_pitch = [&app](std::string_view text) { return bar_fixer::set_pitch(app, text); };
-  c.apply = [&app] { return bar_fixer::apply(app); };
-  c.pick_length = [&app](std::uint32_t value, bool rest) { bar_fixer::pick_length(app, value, rest); };
-  c.pick_slur = [&app] { bar_fixer::pick_slur(app); };
-  c.flip_slur = [&app] { bar_fixer::flip_slur(app); };
-  c.toggle_dotted = [&app] { bar_fixer::toggle_dotted(app); };
-  c.remove = [&app](std::string_view id) { return bar_fixer::remove(app, id); };
-  c.set_original = [&app](bool on) { bar_fixer::set_original(app, on); };
-  c.confirm = [&app] { bar_fixer::confirm(app); };
-  c.unconfirm = [&app] { bar_fixer::unconfirm(app); };
-  c.set_note_confirmed = [&app](bool on) { bar_fixer::set_note_confirmed(app, on); };
-  c.leave = [&app] { return bar_fixer::leave(app); };
-  c.name_asked = [&app](score_reader::pdf::Target target) { bar_fixer::name_asked(app, target); };
-  c.mark_font = [&app](const std::string& font, std::optional<shared::glyph_overrides::FontKind> kind) {
-    return bar_fixer::mark_font(app, font, kind, app.board->canvas.current_page);
-  };
-  c.undo_system_edit = [&app] { return bar_fixer::undo_system_edit(app, app.board->canvas.current_page); };
-  c.play_note = [&app] { return bar_fixer::play_note(app); };
-  c.toggle_audition = [&app] { bar_fixer::toggle_audition(app); };
-  c.play_bar = [&app](std::uint64_t bar) { return app::score_playback::play_bar(app, bar); };
-  c.store_speed = [&app](float speed) {
-    history::set_audition_speed(*app.history, speed);
-    history::save(*app.history);
-  };
-  c.retime_audition = [&app] { app::instrument_audition::retime_audition(app); };
-  c.store_note_format = [&app](shared::note_name::NoteNameFormat format) {
-    history::set_audition_note_format(*app.history, format);
-    history::save(*app.history);
-  };
-  c.put_tool_in_hand = [&app](tools::ToolType tool) { put_tool_in_hand(app, tool); };
-  c.show_page = [&app](std::size_t page) {
-    app::turn_to_page(*app.board, page);
-  };
-  c.toast = [&app](std::string text) { show_toast(*app.board, std::move(text)); };
-  return c;
-}
+// What the bar fixer's card and menu ask of the fixer and the others: the application's fixer
+// session (app/bar_fixer.cpp), its settings, playback and board.
+class AppBarFixerCalls final : public bar_fixer::BarFixerCalls {
+ public:
+  explicit AppBarFixerCalls(PdfViewerApp& app) : app_(app) {}
+  void read_score() override { app::hidden_bars::ensure_reading(app_); }
+  std::optional<shared::bar_fixer::BarRef> step_problem(bool forward) override {
+    return bar_fixer::step_problem(app_, forward);
+  }
+  bool open_fixer_on(std::size_t page, std::size_t staff, std::size_t nth) override {
+    return bar_fixer::open_fixer_on(app_, page, staff, nth);
+  }
+  void bring_bar_into_view(const shared::bar_fixer::BarRef& bar) override { bar_fixer::bring_bar_into_view(app_, bar); }
+  bool click(std::size_t page, float x, float y) override { return bar_fixer::click(app_, page, x, y); }
+  std::optional<std::uint64_t> hit(std::size_t page, float x, float y) override {
+    return bar_fixer::hit(app_, page, x, y);
+  }
+  void choose(std::uint32_t packed) override { bar_fixer::choose(app_, packed); }
+  void step(std::int8_t delta) override { bar_fixer::step(app_, delta); }
+  bool set_length(std::uint32_t num, std::uint32_t den) override { return bar_fixer::set_length(app_, num, den); }
+  bool set_pitch(std::string_view text) override { return bar_fixer::set_pitch(app_, text); }
+  bool apply() override { return bar_fixer::apply(app_); }
+  void pick_length(std::uint32_t value, bool rest) override { bar_fixer::pick_length(app_, value, rest); }
+  void pick_slur() override { bar_fixer::pick_slur(app_); }
+  void flip_slur() override { bar_fixer::flip_slur(app_); }
+  void toggle_dotted() override { bar_fixer::toggle_dotted(app_); }
+  bool remove(std::string_view id) override { return bar_fixer::remove(app_, id); }
+  void set_original(bool on) override { bar_fixer::set_original(app_, on); }
+  void confirm() override { bar_fixer::confirm(app_); }
+  void unconfirm() override { bar_fixer::unconfirm(app_); }
+  void set_note_confirmed(bool on) override { bar_fixer::set_note_confirmed(app_, on); }
+  bool leave() override { return bar_fixer::leave(app_); }
+  void name_asked(score_reader::pdf::Target target) override { bar_fixer::name_asked(app_, target); }
+  std::string mark_font(const std::string& font, std::optional<shared::glyph_overrides::FontKind> kind) override {
+    return bar_fixer::mark_font(app_, font, kind, app_.board->canvas.current_page);
+  }
+  bool undo_system_edit() override { return bar_fixer::undo_system_edit(app_, app_.board->canvas.current_page); }
+  bool play_note() override { return bar_fixer::play_note(app_); }
+  void toggle_audition() override { bar_fixer::toggle_audition(app_); }
+  bool play_bar(std::uint64_t bar) override { return app::score_playback::play_bar(app_, bar); }
+  void store_speed(float speed) override {
+    history::set_audition_speed(*app_.history, speed);
+    history::save(*app_.history);
+  }
+  void retime_audition() override { app::instrument_audition::retime_audition(app_); }
+  void store_note_format(shared::note_name::NoteNameFormat format) override {
+    history::set_audition_note_format(*app_.history, format);
+    history::save(*app_.history);
+  }
+  void put_tool_in_hand(tools::ToolType tool) override { ::client::modals::put_tool_in_hand(app_, tool); }
+  void show_page(std::size_t page) override { app::turn_to_page(*app_.board, page); }
+  void toast(std::string text) override { show_toast(*app_.board, std::move(text)); }
+
+ private:
+  PdfViewerApp& app_;
+};
 
 // What the bar fixer's page layers read of the others, with `view` the read-only host they gather
 // the session's fixes through.
@@ -345,7 +340,7 @@ ModalsCalls calls(PdfViewerApp& app) {
       case mr::Step::LessonRecap: draw_recap(*app.modals, recap_inputs(app), recap_calls(app), *app.commands); break;
       case mr::Step::BarFixerCard: {
         bar_fixer::BarFixerState& bf = *app.modals->bar_fixer;
-        const bar_fixer::BarFixerCalls fixer = bar_fixer_calls(app);
+        AppBarFixerCalls fixer(app);
         take_up_bar_fixer(bf, bar_fixer_inputs(app), fixer);
         // Gathered once the fixer took up its bar, so that the card shows that bar.
         bar_fixer::DeskView view(app);
@@ -354,8 +349,11 @@ ModalsCalls calls(PdfViewerApp& app) {
       }
       case mr::Step::OwnerErase: draw_owner_erase(*app.modals, owner_erase_inputs(app), owner_erase_calls(app)); break;
       case mr::Step::BarFixerMenu:
-        draw_bar_fixer_menu(*app.modals->bar_fixer, bar_fixer_inputs(app), bar_fixer_calls(app));
+      {
+        AppBarFixerCalls fixer(app);
+        draw_bar_fixer_menu(*app.modals->bar_fixer, bar_fixer_inputs(app), fixer);
         break;
+      }
       case mr::Step::ScoreMap:
         if (app.ticks) draw_score_map_windows(app.ticks->score_map, score_map_inputs(app));
         break;
@@ -385,6 +383,18 @@ ModalsCalls calls(PdfViewerApp& app) {
 }
 
 }  // namespace
+
+// What the bar fixer's card reads of the others, through `view` the read-only host.
+bar_fixer::BarFixerCardInputs card_inputs(PdfViewerApp& app, shared::bar_fixer::FixerHost& view) {
+  bar_fixer::BarFixerCardInputs in;
+  in.view = &view;
+  in.fonts = [&app]() -> const auto& { return bar_fixer::score_fonts_on(app, app.board->canvas.current_page); };
+  in.speed = app.history->config.audition_speed;
+  in.note_format = history::audition_note_format(*app.history);
+  in.patches = bar_fixer::bar_fix_patches(app);
+  in.scrolling = app.board->canvas.scroll_request.has_value();
+  return in;
+}
 
 modal_router::OpenDialogs open_dialogs(const PdfViewerApp& app) { return open_dialogs(*app.modals, inputs(app)); }
 
@@ -443,7 +453,8 @@ std::string reading_hash(const PdfViewerApp& app) {
 }
 
 bool fix_left_out_bar(PdfViewerApp& app, const chrome::LeftOutBar& row) {
-  if (!take_up_left_out_bar(*app.modals->bar_fixer, bar_fixer_inputs(app), bar_fixer_calls(app), row)) return false;
+  AppBarFixerCalls fixer(app);
+  if (!take_up_left_out_bar(*app.modals->bar_fixer, bar_fixer_inputs(app), fixer, row)) return false;
   close_score_export(*app.modals);
   return true;
 }
@@ -489,7 +500,8 @@ void open_bar_fixer_menu(PdfViewerApp& app, theme::Vec2 screen, std::size_t page
 }
 
 bool fix_measure(PdfViewerApp& app, std::uint64_t page, std::uint64_t measure) {
-  return fix_measure(*app.modals->bar_fixer, bar_fixer_inputs(app), bar_fixer_calls(app), page, measure);
+  AppBarFixerCalls fixer(app);
+  return fix_measure(*app.modals->bar_fixer, bar_fixer_inputs(app), fixer, page, measure);
 }
 
 void bar_fixer_toggle_audition(PdfViewerApp& app) { bar_fixer::toggle_audition(app); }

@@ -23,6 +23,10 @@
 
 namespace client::bar_fixer {
 struct BarFixerState;
+struct BarFixerCardInputs;
+}  // namespace client::bar_fixer
+namespace shared::bar_fixer {
+class FixerHost;
 }
 namespace client::modals {
 struct ModalsInputs;
@@ -56,6 +60,7 @@ struct ScoreReading;
 struct ScoreMapState;
 struct DocumentSession;
 struct DocumentWorld;
+class Dialogs;
 }  // namespace client::document_actions
 namespace client::modal_router::score_map_ui {
 struct PageView;
@@ -81,6 +86,9 @@ struct RecapInputs {
 // written to a file.
 struct RecapCalls {
   std::function<std::optional<std::filesystem::path>(std::string suggested)> save_path;
+  // The file dialogs, which run beside the frames and carry the command out again once answered
+  // (none in a run without them).
+  document_actions::Dialogs* dialogs = nullptr;
   std::function<void()> leave_room;
   std::function<base::Result<void>(const std::filesystem::path& file)> snapshot;
 };
@@ -147,6 +155,10 @@ bool bar_fixer_menu_open(const app::ModalsState& m);
 bool owner_erase_open(const PdfViewerApp& app);
 // The score may be changed: not while the room lets this user only view it.
 bool may_edit_score(const PdfViewerApp& app);
+
+// What the bar fixer's card reads of the others, through `view` the read-only host
+// (modals_calls.cpp).
+bar_fixer::BarFixerCardInputs card_inputs(PdfViewerApp& app, shared::bar_fixer::FixerHost& view);
 
 // The tool in hand, as the chrome holds it, and another put in hand (modals_bar_fixer_page.cpp).
 tools::ToolType tool_in_hand(const PdfViewerApp& app);

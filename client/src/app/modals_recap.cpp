@@ -7,6 +7,7 @@
 #include <imgui.h>
 
 #include "client/src/app/commands.hpp"
+#include "client/src/document_actions/session.hpp"
 #include "client/src/rooms/lesson_recap_flow.hpp"
 #include "client/src/rooms/recap_modal.hpp"
 #include "client/src/rooms/student_controller.hpp"
@@ -74,6 +75,12 @@ void draw_recap(ModalsState& m, const RecapInputs& in, const RecapCalls& calls, 
   const std::string text = rc::recap_content(c, room).format_plain_text();
   const rc::RecapAction action = rc::render(*c.recap, roster, text, &m.recap->buttons);
   if (action.kind == rc::RecapAction::Kind::None) return;
+  // The save dialog of the PDF snapshot runs beside the frames: the snapshot is written once the
+  // file is chosen, while the recap is still open.
+  document_actions::ResumeWith resume(calls.dialogs, [&c, room, action, has_score = in.has_score,
+                                                      snapshot = calls.snapshot, fx, repaint = repaint_of(in)] {
+    rc::apply_action(c, room, action, has_score, snapshot, fx, repaint);
+  });
   rc::apply_action(c, room, action, in.has_score, calls.snapshot, fx, repaint_of(in));
 }
 

@@ -113,6 +113,22 @@ void poll_reading(ModalsState& m, const ScoreExportInputs& in, platform::shell::
   f.request_repaint();
 }
 
+namespace {
+
+// Writes the files the dialog asks for. The save dialog runs beside the frames: the dialog stays
+// open meanwhile, and the save is carried out again with the file chosen.
+void save_score_export(ModalsState& m, const ScoreExportInputs& in) {
+  mx::ExportFormat stored = in.export_format;
+  in.with_session([&](da::DocumentSession& s, da::DocumentWorld& world) {
+    da::ResumeWith resume(world.dialogs, [&m, in] { save_score_export(m, in); });
+    (void)da::save_musicxml_export(s, world, *m.musicxml, stored);
+  });
+  // A format used for the first time is remembered; the same one again writes no settings.
+  if (stored != in.export_format) in.store_export_format(stored);
+}
+
+}  // namespace
+
 void draw_musicxml(ModalsState& m, const ScoreExportInputs& in, commands::Commands& out) {
   if (!*m.musicxml) return;
   auto session = (*m.musicxml)->session;
@@ -134,12 +150,7 @@ void draw_musicxml(ModalsState& m, const ScoreExportInputs& in, commands::Comman
     return;
   }
   if (!m.musicxml_view.view.can_export) return;
-  mx::ExportFormat stored = in.export_format;
-  in.with_session([&](da::DocumentSession& s, da::DocumentWorld& world) {
-    (void)da::save_musicxml_export(s, world, *m.musicxml, stored);
-  });
-  // A format used for the first time is remembered; the same one again writes no settings.
-  if (stored != in.export_format) in.store_export_format(stored);
+  save_score_export(m, in);
 }
 
 void close_score_export(ModalsState& m) { m.musicxml->reset(); }

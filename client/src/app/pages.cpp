@@ -10,7 +10,7 @@
 #include <fmt/format.h>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/canvas_state.hpp"
 #include "client/src/document_actions/save.hpp"
@@ -19,6 +19,8 @@
 #include "client/src/chrome/blank_actions.hpp"
 #include "client/src/pdf/engine.hpp"
 #include "client/src/pdf/page_merge.hpp"
+#include "client/src/sync/room_people.hpp"
+#include "client/src/sync/room_session.hpp"
 #include "client/src/app/annotation_document.hpp"
 #include "platform/src/shell/app.hpp"
 #include "client/src/frame/state_free.hpp"
@@ -30,41 +32,51 @@ namespace da = document_actions;
 
 namespace {
 
+// A score pages can go into: the user's own file, or the score of the room this client is in.
 bool has_score(const PdfViewerApp& app) {
-  return app.document->pdf_bytes.has_value() && app.document->path.has_value() &&
-         std::holds_alternative<mode::LocalDocument>(app.mode);
+  if (!app.document->pdf_bytes) return false;
+  if (std::holds_alternative<mode::Room>(app.mode)) return true;
+  return app.document->path.has_value() && std::holds_alternative<mode::LocalDocument>(app.mode);
 }
 
-// Why pages cannot be added now, or nothing when they can: the file must be the user's own, and
-// a shared score changes only for everyone at once, which a room does not do yet.
+// Why pages cannot be added now, or nothing when they can.
 std::optional<std::string> refusal(const PdfViewerApp& app) {
-  if (std::holds_alternative<mode::Room>(app.mode))
-    return std::string("Pages cannot be added while the score is shared in a room.");
   if (!has_score(app)) return std::string("Open a score first to add pages to it.");
+  // The room's score is every participant's: one who may only view it changes nothing of it.
+  if (std::holds_alternative<mode::Room>(app.mode) && app.room && sync::read_only(*app.room))
+    return std::string("Pages cannot be added: you may only view this room's score.");
   return std::nullopt;
 }
 
 // The merged score written over its file first (a backup made once); only then do the marks
 // move, the score reload, its marks' file (with the embedded copy) get saved, and the toast say
-// how many pages came. A failed write leaves everything as it was and says so.
+// how many pages came. A failed write leaves everything as it was and says so. In a room nothing
+// is written here: the new score goes to the room, with the marks moved with their pages, and so
+// to every participant.
 void finish_splice(PdfViewerApp& app, std::vector<std::uint8_t> merged, std::uint64_t added, bool at_bottom,
                    const std::string& done_toast) {
-  const fs::path path = *app.document->path;
+  const mode::Room* room = std::get_if<mode::Room>(&app.mode);
   std::string backup_failure;
-  if (auto written = pdf::write_spliced_file(path, merged, &backup_failure); !written) {
-    show_toast(*app.board, fmt::format("The pages could not be added: {}", written.error()));
-    return;
+  if (!room && app.document->path) {
+    if (auto written = pdf::write_spliced_file(*app.document->path, merged, &backup_failure); !written) {
+      show_toast(*app.board, fmt::format("The pages could not be added: {}", written.error()));
+      return;
+    }
   }
+  std::vector<std::uint8_t> for_room;
+  if (room) for_room = merged;
   const auto marker = app.documents->session.blank_color;
   const std::size_t in_view = app.board->canvas.current_page;
   documents::with_session(app, [&](da::DocumentSession& s, da::DocumentWorld& world) {
     if (!at_bottom && s.doc) shift_for_pages_on_top(app, *s.doc, added);
     s.pdf_bytes = std::move(merged);
     ++s.loads_started;
-    da::save_annotations_action(s, world, false);
+    if (!room) da::save_annotations_action(s, world, false);
     s.blank_color = marker;
     da::toast(s, backup_failure.empty() ? done_toast : done_toast + " (" + backup_failure + ")");
   });
+  if (room && app.room && app.annotations->doc)
+    (void)sync::send_replaced_document(*app.room, *app.annotations->doc, room->code, std::move(for_room));
   // The reload starts the board afresh; new pages before the first move the page in view down
   // with its music.
   turn_to_page(*app.board, at_bottom ? in_view : in_view + static_cast<std::size_t>(added));
@@ -198,6 +210,8 @@ void make_new_blank_score(PdfViewerApp& app, const pdf::BlankNewScore& fresh) {
     chosen = std::move(d.session.queued_save_path);
     d.session.queued_save_path.reset();
   } else {
+    // The dialog runs beside the frames: the score is made again with the file chosen.
+    da::ResumeWith resume(d.dialogs.get(), [&app, fresh] { make_new_blank_score(app, fresh); });
     chosen = d.dialogs->save_file("Save the new score", "PDF Document", {"pdf"}, "Blank Score.pdf");
   }
   if (!chosen) return;

@@ -15,7 +15,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/bars_state.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/ticks.hpp"
 #include "client/src/app/chrome_state.hpp"

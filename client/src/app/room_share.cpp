@@ -67,7 +67,7 @@ void reset_form(RoomShareWindow& w, const ShareWindowInputs& in) {
 
 OwnedState<RoomShareWindow> make_window() { return OwnedState<RoomShareWindow>(new RoomShareWindow()); }
 
-void room_hosted(RoomShareWindow& w, const ShareWindowInputs& in, const ShareCalls& calls, commands::Commands& out,
+void room_hosted(RoomShareWindow& w, const ShareWindowInputs& in, ShareCalls& calls, commands::Commands& out,
                  const std::string& code, const std::string& name) {
   if (!w.invite_only) {
     copy_to_clipboard(code);
@@ -175,7 +175,7 @@ void take_workshops(RoomShareWindow& w, const ShareWindowInputs& in) {
     start_page::adopt_workshops(w.form, c.hosting_workshops.value_or(std::vector<api::HostingWorkshop>{}));
 }
 
-void window_step(RoomsState& r, const ShareWindowInputs& in, const ShareCalls& calls, commands::Commands& out,
+void window_step(RoomsState& r, const ShareWindowInputs& in, ShareCalls& calls, commands::Commands& out,
                  platform::shell::Frame& f) {
   RoomShareWindow& w = *r.share;
   start_page::clear_answer(w.last_action);
@@ -284,7 +284,7 @@ void window_step(RoomsState& r, const ShareWindowInputs& in, const ShareCalls& c
   ctx.students = r.students.get();
   ctx.moderation = r.moderation.get();
   ctx.account = in.account;
-  if (calls.recap_room) ctx.recap_room = calls.recap_room();
+  ctx.recap_room = calls.recap_room();
   platform::shell::RepaintHandle wake = in.repaint;
   ctx.repaint = [wake] {
     if (wake) wake.request_repaint();

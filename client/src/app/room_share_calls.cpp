@@ -8,7 +8,7 @@
 #include "client/src/api/identity.hpp"
 #include "client/src/app/account_session.hpp"
 #include "client/src/app/app.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/commands.hpp"
 #include "client/src/app/commands_step.hpp"
 #include "client/src/app/library_window_calls.hpp"
@@ -62,21 +62,27 @@ ShareWindowInputs inputs(PdfViewerApp& app) {
   return in;
 }
 
-ShareCalls calls(PdfViewerApp& app) {
-  ShareCalls c;
-  c.set_room_access = [&app](const std::string& code, bool invite_only, bool read_only_code,
-                             const std::optional<std::string>& room_name) {
-    account::set_room_access(app, code, invite_only, read_only_code, room_name);
-  };
-  c.invite_many = [&app](const std::string& code, const std::optional<std::string>& room_name,
-                         std::vector<std::string> annotators, std::vector<std::string> viewers) {
-    account::invite_many(app, code, room_name, std::move(annotators), std::move(viewers));
-  };
-  c.revoke_invitation = [&app](const std::string& code, std::int64_t id) { account::revoke_invitation(app, code, id); };
-  c.recap_room = [&app] { return app::rooms::recap_room(app); };
-  c.host_room = [&app](const std::string& code, const std::string& name) { share_room_with_code(app, code, name); };
-  return c;
-}
+// What the window's answers ask of the account, the recap and the hosting.
+class AppShareCalls final : public ShareCalls {
+ public:
+  explicit AppShareCalls(PdfViewerApp& app) : app_(app) {}
+  void set_room_access(const std::string& code, bool invite_only, bool read_only_code,
+                       const std::optional<std::string>& room_name) override {
+    account::set_room_access(app_, code, invite_only, read_only_code, room_name);
+  }
+  void invite_many(const std::string& code, const std::optional<std::string>& room_name,
+                   std::vector<std::string> annotators, std::vector<std::string> viewers) override {
+    account::invite_many(app_, code, room_name, std::move(annotators), std::move(viewers));
+  }
+  void revoke_invitation(const std::string& code, std::int64_t id) override {
+    account::revoke_invitation(app_, code, id);
+  }
+  ::client::rooms::recap::RecapRoom recap_room() override { return app::rooms::recap_room(app_); }
+  void host_room(const std::string& code, const std::string& name) override { share_room_with_code(app_, code, name); }
+
+ private:
+  PdfViewerApp& app_;
+};
 
 HostingInputs hosting_inputs(PdfViewerApp& app) {
   HostingInputs in;
@@ -95,27 +101,32 @@ HostingInputs hosting_inputs(PdfViewerApp& app) {
   return in;
 }
 
-HostingCalls hosting_calls(PdfViewerApp& app) {
-  HostingCalls c;
-  c.update_blocks_rooms = [&app] { return app::rooms::update_blocks_rooms(app); };
-  c.library = [&app]() -> const library::LibraryManager* { return library_calls::manager(app); };
-  c.save_marks = [&app] { app.autosave_annotations(); };
-  c.document = [&app]() -> platform::crdt::Doc& { return *app.annotations->doc; };
-  c.seed_room_document = [&app] { sync::seed_annotations(app, app.services); };
-  c.follow_page_shift = [&app] { app::pages::follow_page_shift(app, true); };
-  c.clear_undo = [&app] { app.clear_annotation_undo(); };
-  c.enter_room = [&app](mode::Room room) { app.mode = std::move(room); };
-  c.take_private_comments = [&app](const std::string& code, ::client::rooms::comments::PrivateComments privates) {
-    app::rooms::take_private_comments(app, code, std::move(privates));
-  };
-  c.cache_room_comments = [&app] { app::rooms::cache_current_room_comments(app); };
-  c.push_recent_room = [&app](const std::string& code) { app::rooms::push_recent_room(app, code); };
-  c.copy_room_info = [&app](const std::string& code, api::ScoreFields fields) {
-    account::controller(app).copy_room_info_from_score(code, std::move(fields), app.repaint);
-  };
-  c.hosted = [&app](const std::string& code, const std::string& name) { room_hosted(app, code, name); };
-  return c;
-}
+// What hosting asks of the application: the update, the library, the document and its undo, the
+// mode, the rooms' comments and recent rooms, the account and the window.
+class AppHostingCalls final : public HostingCalls {
+ public:
+  explicit AppHostingCalls(PdfViewerApp& app) : app_(app) {}
+  bool update_blocks_rooms() override { return app::rooms::update_blocks_rooms(app_); }
+  const library::LibraryManager* library() override { return library_calls::manager(app_); }
+  void save_marks() override { app_.autosave_annotations(); }
+  platform::crdt::Doc& document() override { return *app_.annotations->doc; }
+  void seed_room_document() override { sync::seed_annotations(app_, app_.services); }
+  void follow_page_shift() override { app::pages::follow_page_shift(app_, true); }
+  void clear_undo() override { app_.clear_annotation_undo(); }
+  void enter_room(mode::Room room) override { app_.mode = std::move(room); }
+  void take_private_comments(const std::string& code, ::client::rooms::comments::PrivateComments privates) override {
+    app::rooms::take_private_comments(app_, code, std::move(privates));
+  }
+  void cache_room_comments() override { app::rooms::cache_current_room_comments(app_); }
+  void push_recent_room(const std::string& code) override { app::rooms::push_recent_room(app_, code); }
+  void copy_room_info(const std::string& code, api::ScoreFields fields) override {
+    account::controller(app_).copy_room_info_from_score(code, std::move(fields), app_.repaint);
+  }
+  void hosted(const std::string& code, const std::string& name) override { room_hosted(app_, code, name); }
+
+ private:
+  PdfViewerApp& app_;
+};
 
 // One call of the window over the rooms' state, then what it asked of the others.
 template <class Call>
@@ -127,13 +138,15 @@ void with_window(PdfViewerApp& app, Call&& call) {
 
 void share_room_with_code(PdfViewerApp& app, const std::string& code, const std::string& name) {
   with_window(app, [&](RoomsState& r, commands::Commands& out) {
-    share_room_with_code(r, hosting_inputs(app), hosting_calls(app), out, code, name);
+    AppHostingCalls calls(app);
+    share_room_with_code(r, hosting_inputs(app), calls, out, code, name);
   });
 }
 
 void room_hosted(PdfViewerApp& app, const std::string& code, const std::string& name) {
   with_window(app, [&](RoomsState& r, commands::Commands& out) {
-    room_hosted(*r.share, inputs(app), calls(app), out, code, name);
+    AppShareCalls calls(app);
+    room_hosted(*r.share, inputs(app), calls, out, code, name);
   });
 }
 
@@ -151,7 +164,8 @@ void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   // its codes' frame): its records are gathered only while it is open.
   const bool open = window_open(app);
   with_window(app, [&](RoomsState& r, commands::Commands& out) {
-    window_step(r, open ? inputs(app) : ShareWindowInputs{}, calls(app), out, f);
+    AppShareCalls calls(app);
+    window_step(r, open ? inputs(app) : ShareWindowInputs{}, calls, out, f);
   });
 }
 

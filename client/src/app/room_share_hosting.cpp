@@ -69,7 +69,7 @@ namespace {
 
 // The library's description of the score being shared, for the room's information: only when
 // the user is signed in and the score is in the library (found by its path, else by its bytes).
-std::optional<api::ScoreFields> library_score_fields(const HostingInputs& in, const HostingCalls& calls,
+std::optional<api::ScoreFields> library_score_fields(const HostingInputs& in, HostingCalls& calls,
                                                      const std::filesystem::path& path,
                                                      std::span<const std::uint8_t> bytes) {
   if (!in.signed_in) return std::nullopt;
@@ -83,7 +83,7 @@ std::optional<api::ScoreFields> library_score_fields(const HostingInputs& in, co
 
 }  // namespace
 
-void share_room_with_code(RoomsState& r, const HostingInputs& in, const HostingCalls& calls, commands::Commands& out,
+void share_room_with_code(RoomsState& r, const HostingInputs& in, HostingCalls& calls, commands::Commands& out,
                           const std::string& code, const std::string& given_name) {
   if (!in.local_path) return;
   const std::filesystem::path& local_path = *in.local_path;

@@ -12,7 +12,7 @@
 
 #include "base/src/shared_bytes.hpp"
 #include "client/src/api/room_records.hpp"
-#include "client/src/app/mode.hpp"
+#include "client/src/model/app_mode.hpp"
 #include "client/src/rooms/comments.hpp"
 #include "client/src/modal_router/router.hpp"
 #include "client/src/rooms/moderation_actions.hpp"
@@ -77,17 +77,18 @@ struct ShareWindowInputs {
 
 // What the window's answers ask of the account and the hosting at once: who may join a hosted
 // room, invitations sent and one withdrawn, what the lesson recap knows of the room (read only
-// when an answer needs it), and the open score hosted as the room `code`.
-struct ShareCalls {
-  std::function<void(const std::string& code, bool invite_only, bool read_only_code,
-                     const std::optional<std::string>& room_name)>
-      set_room_access;
-  std::function<void(const std::string& code, const std::optional<std::string>& room_name,
-                     std::vector<std::string> annotators, std::vector<std::string> viewers)>
-      invite_many;
-  std::function<void(const std::string& code, std::int64_t id)> revoke_invitation;
-  std::function<::client::rooms::recap::RecapRoom()> recap_room;
-  std::function<void(const std::string& code, const std::string& name)> host_room;
+// when an answer needs it), and the open score hosted as the room `code`. The application
+// implements every call (room_share_calls.cpp).
+class ShareCalls {
+ public:
+  virtual ~ShareCalls() = default;
+  virtual void set_room_access(const std::string& code, bool invite_only, bool read_only_code,
+                               const std::optional<std::string>& room_name) = 0;
+  virtual void invite_many(const std::string& code, const std::optional<std::string>& room_name,
+                           std::vector<std::string> annotators, std::vector<std::string> viewers) = 0;
+  virtual void revoke_invitation(const std::string& code, std::int64_t id) = 0;
+  virtual ::client::rooms::recap::RecapRoom recap_room() = 0;
+  virtual void host_room(const std::string& code, const std::string& name) = 0;
 };
 
 // What hosting the open score as a room reads of the rest of the application: the local score
@@ -115,22 +116,24 @@ struct HostingInputs {
 // followed and the undo history cleared, the window put in the room, the private comments taken
 // into this client's store and the room's comments cached, the room recorded among the
 // account's recent rooms, the score's library fields copied into the room's information, and the
-// window's part of a room just hosted.
-struct HostingCalls {
-  std::function<bool()> update_blocks_rooms;
-  std::function<const library::LibraryManager*()> library;
-  std::function<void()> save_marks;
-  std::function<platform::crdt::Doc&()> document;
-  std::function<void()> seed_room_document;
-  std::function<void()> follow_page_shift;
-  std::function<void()> clear_undo;
-  std::function<void(mode::Room room)> enter_room;
-  std::function<void(const std::string& code, ::client::rooms::comments::PrivateComments privates)>
-      take_private_comments;
-  std::function<void()> cache_room_comments;
-  std::function<void(const std::string& code)> push_recent_room;
-  std::function<void(const std::string& code, api::ScoreFields fields)> copy_room_info;
-  std::function<void(const std::string& code, const std::string& name)> hosted;
+// window's part of a room just hosted. The application implements every call
+// (room_share_calls.cpp).
+class HostingCalls {
+ public:
+  virtual ~HostingCalls() = default;
+  virtual bool update_blocks_rooms() = 0;
+  virtual const library::LibraryManager* library() = 0;
+  virtual void save_marks() = 0;
+  virtual platform::crdt::Doc& document() = 0;
+  virtual void seed_room_document() = 0;
+  virtual void follow_page_shift() = 0;
+  virtual void clear_undo() = 0;
+  virtual void enter_room(mode::Room room) = 0;
+  virtual void take_private_comments(const std::string& code, ::client::rooms::comments::PrivateComments privates) = 0;
+  virtual void cache_room_comments() = 0;
+  virtual void push_recent_room(const std::string& code) = 0;
+  virtual void copy_room_info(const std::string& code, api::ScoreFields fields) = 0;
+  virtual void hosted(const std::string& code, const std::string& name) = 0;
 };
 
 }  // namespace client::app

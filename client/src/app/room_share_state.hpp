@@ -19,9 +19,9 @@ namespace client::app {
 
 struct RoomsState;
 struct ShareWindowInputs;
-struct ShareCalls;
+class ShareCalls;
 struct HostingInputs;
-struct HostingCalls;
+class HostingCalls;
 
 // The share window's own fields, and the choices its set-up form hands to the hosting step.
 struct RoomShareWindow {
@@ -51,14 +51,14 @@ namespace room_share {
 // The window over the rooms' state (its own, the presenter, the students and the moderation),
 // handed what it reads of the others (gathered by room_share_calls.cpp for each call), the calls
 // its answers make and the queue of what it asks of them.
-void window_step(RoomsState& r, const ShareWindowInputs& in, const ShareCalls& calls, commands::Commands& out,
+void window_step(RoomsState& r, const ShareWindowInputs& in, ShareCalls& calls, commands::Commands& out,
                  platform::shell::Frame& f);
 void trigger_share_room(RoomShareWindow& w, const ShareWindowInputs& in, commands::Commands& out);
-void room_hosted(RoomShareWindow& w, const ShareWindowInputs& in, const ShareCalls& calls, commands::Commands& out,
+void room_hosted(RoomShareWindow& w, const ShareWindowInputs& in, ShareCalls& calls, commands::Commands& out,
                  const std::string& code, const std::string& name);
 // The open score hosted as the room `code` over the rooms' state, handed what it reads of the
 // others and the calls it makes into them (room_share.hpp says what it does).
-void share_room_with_code(RoomsState& r, const HostingInputs& in, const HostingCalls& calls, commands::Commands& out,
+void share_room_with_code(RoomsState& r, const HostingInputs& in, HostingCalls& calls, commands::Commands& out,
                           const std::string& code, const std::string& name);
 // The set-up form's choices kept for the room about to be hosted.
 void keep_choices(RoomShareWindow& w, const ::client::rooms::share::action::Confirm& choices);

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "base/src/shared_bytes.hpp"
-#include "client/src/app/mode.hpp"
+#include "client/src/model/app_mode.hpp"
 #include "client/src/rooms/comments.hpp"
 #include "client/src/rooms/moderation_actions.hpp"
 #include "client/src/start_page/logic.hpp"

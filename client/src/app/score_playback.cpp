@@ -11,7 +11,7 @@
 #include "client/src/app/audition_room.hpp"
 #include "client/src/app/bar_fixer.hpp"
 #include "client/src/app/board_step.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/board_tools.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
 #include "client/src/app/modals.hpp"
@@ -33,6 +33,7 @@
 #include "shared/src/audition/tempo.hpp"
 #include "shared/src/bar_fixer/session.hpp"
 #include "client/src/frame/state_free.hpp"
+#include "platform/src/shell/cursors.hpp"
 
 namespace client::app {
 
@@ -456,6 +457,7 @@ void drag_cursor(PdfViewerApp& app, platform::shell::Frame& f) {
     return;
   }
   if (io.MouseDown[ImGuiMouseButton_Left]) {
+    ImGui::SetMouseCursor(platform::shell::kCursorGrabbing);  // the playhead held in the hand
     if (!s.run || !s.run->player || !ImGui::IsMousePosValid()) return;
     std::vector<std::array<float, 4>> rects;
     for (std::size_t i = 0; i < app.board->drawn.page_rects.size(); ++i) {

@@ -9,7 +9,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/audio_step.hpp"
 #include "client/src/app/board_step.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/document_generation.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/rooms.hpp"

@@ -22,8 +22,7 @@ std::uint64_t unix_now() {
   return static_cast<std::uint64_t>(duration_cast<seconds>(system_clock::now().time_since_epoch()).count());
 }
 
-void open(const StartCalls& calls, commands::Commands& out, const std::filesystem::path& path) {
-  if (!calls.open_score) return;
+void open(StartCalls& calls, commands::Commands& out, const std::filesystem::path& path) {
   if (auto error = calls.open_score(path))
     out.push(Command::ShowToast, commands::Text{"Failed to open " + path.filename().string() + ": " + *error});
 }
@@ -55,7 +54,7 @@ bool deletes_for_everyone(const StartInputs& in, const std::string& code) {
   return item->hosted || (item->owner && !item->owner->empty() && *item->owner == me->email);
 }
 
-void room_dialogs(StartPageState& s, const StartInputs& in, const StartCalls& calls, commands::Commands& out,
+void room_dialogs(StartPageState& s, const StartInputs& in, StartCalls& calls, commands::Commands&,
                   platform::shell::Frame& f) {
   if (s.pending_delete) {
     const bool for_everyone = deletes_for_everyone(in, s.pending_delete->first);
@@ -79,19 +78,11 @@ void room_dialogs(StartPageState& s, const StartInputs& in, const StartCalls& ca
       s.hosting_armed = 1;
       if (s.show_library_scores) s.show_library_scores();
     }
-    if (answer == start_page::kPromptBrowse && !in.headless) {
-      s.hosting_armed = 2;
-      if (auto path = calls.pick_score_to_host ? calls.pick_score_to_host() : std::nullopt) {
-        open(calls, out, *path);
-        host_if_armed(s, in.document_path ? in.document_path() : std::nullopt, *path);
-      } else {
-        s.hosting_armed = 0;
-      }
-    }
+    if (answer == start_page::kPromptBrowse && !in.headless) calls.pick_score_to_host();
   }
 }
 
-void activity_page(StartPageState& s, const StartInputs& in, const StartCalls& calls, commands::Commands& out,
+void activity_page(StartPageState& s, const StartInputs& in, StartCalls& calls, commands::Commands& out,
                    platform::shell::Frame& f) {
   const history::HistoryManager& h = *in.history;
   std::vector<history::HistoryItem>& items = history::items(*in.history);
@@ -134,13 +125,10 @@ std::string room_label(const std::vector<history::HistoryItem>& items, const std
   return item ? start_page::room_label(*item) : code;
 }
 
-void apply_start_action(StartPageState& s, const StartInputs& in, const StartCalls& calls, commands::Commands& out,
+void apply_start_action(StartPageState& s, const StartInputs& in, StartCalls& calls, commands::Commands& out,
                         const start_page::StartAction& action) {
   namespace act = start_page::act;
   auto& items = history::items(*in.history);
-  auto call = [](const std::function<void()>& f) {
-    if (f) f();
-  };
   std::visit(
       [&](const auto& a) {
         using A = std::decay_t<decltype(a)>;
@@ -152,14 +140,14 @@ void apply_start_action(StartPageState& s, const StartInputs& in, const StartCal
             item->archived = true;
             history::save(*in.history);
           }
-          if (calls.archive_recent_room) calls.archive_recent_room(a.code, true);
+          calls.archive_recent_room(a.code, true);
           s.last_archived = std::make_pair(a.code, label);
         } else if constexpr (std::is_same_v<A, act::UnarchiveRoom>) {
           if (auto* item = first_room(items, a.code)) {
             item->archived = false;
             history::save(*in.history);
           }
-          if (calls.archive_recent_room) calls.archive_recent_room(a.code, false);
+          calls.archive_recent_room(a.code, false);
           s.last_archived.reset();
         } else if constexpr (std::is_same_v<A, act::DeleteRoom> || std::is_same_v<A, act::ForgetRoom>) {
           s.pending_delete = std::make_pair(a.code, room_label(items, a.code));
@@ -168,13 +156,13 @@ void apply_start_action(StartPageState& s, const StartInputs& in, const StartCal
         } else if constexpr (std::is_same_v<A, act::ShowActivity>) {
           ::client::rooms::activity_page::show(s.activity, a.person);
         } else if constexpr (std::is_same_v<A, act::SignIn>) {
-          call(calls.open_sign_in);
+          calls.open_sign_in();
         } else if constexpr (std::is_same_v<A, act::SignOut>) {
-          call(calls.request_sign_out);
+          calls.request_sign_out();
         } else if constexpr (std::is_same_v<A, act::OpenAccountSettings>) {
-          call(calls.open_settings);
+          calls.open_settings();
         } else if constexpr (std::is_same_v<A, act::AnswerInvitation>) {
-          if (calls.answer_invitation) calls.answer_invitation(a.id, a.accept);
+          calls.answer_invitation(a.id, a.accept);
         } else if constexpr (std::is_same_v<A, act::NewBlank>) {
           // The blank-page dialog for a new score, opened by the frame's commands step.
           out.push(Command::NewBlankScore);
@@ -185,11 +173,11 @@ void apply_start_action(StartPageState& s, const StartInputs& in, const StartCal
       action);
 }
 
-void confirm_room_delete(StartPageState& s, const StartInputs& in, const StartCalls& calls) {
+void confirm_room_delete(StartPageState& s, const StartInputs& in, StartCalls& calls) {
   if (!s.pending_delete) return;
   const std::string code = std::move(s.pending_delete->first);
   s.pending_delete.reset();
-  if (deletes_for_everyone(in, code) && calls.delete_room_for_everyone) calls.delete_room_for_everyone(code);
+  if (deletes_for_everyone(in, code)) calls.delete_room_for_everyone(code);
   in.history->remove_item(code, history::ItemType::RemoteRoom);
   if (s.last_archived && s.last_archived->first == code) s.last_archived.reset();
 }
@@ -200,6 +188,13 @@ bool disarm_library_pick(StartPageState& s) {
   if (s.hosting_armed != 1) return false;
   s.hosting_armed = 0;
   return true;
+}
+
+void host_picked_score(StartPageState& s, const StartInputs& in, StartCalls& calls, commands::Commands& out,
+                       const std::filesystem::path& path) {
+  s.hosting_armed = 2;
+  open(calls, out, path);
+  host_if_armed(s, in.document_path ? in.document_path() : std::nullopt, path);
 }
 
 void host_if_armed(StartPageState& s, const std::optional<std::filesystem::path>& open,
@@ -214,17 +209,17 @@ void host_if_armed(StartPageState& s, const std::optional<std::filesystem::path>
     s.pending_host_path.reset();
 }
 
-void host_pending_score(StartPageState& s, const StartInputs& in, const StartCalls& calls) {
+void host_pending_score(StartPageState& s, const StartInputs& in, StartCalls& calls) {
   if (!s.pending_host_path || !in.local_document || !in.document_path) return;
   const auto open = in.document_path();
   std::filesystem::path as_pdf = *s.pending_host_path;
   as_pdf.replace_extension("pdf");
   if (!open || (*open != *s.pending_host_path && *open != as_pdf)) return;
   s.pending_host_path.reset();
-  if (calls.host_open_score) calls.host_open_score();
+  calls.host_open_score();
 }
 
-void start_page(StartPageState& s, const StartInputs& in, const StartCalls& calls, commands::Commands& out,
+void start_page(StartPageState& s, const StartInputs& in, StartCalls& calls, commands::Commands& out,
                 platform::shell::Frame& f) {
   if (!in.on_dashboard || !in.history || !f.imgui()) return;
   if (s.activity.page) {
@@ -267,7 +262,7 @@ void start_page(StartPageState& s, const StartInputs& in, const StartCalls& call
         if constexpr (std::is_same_v<A, act::OpenFile>) {
           s.hosting_armed = 0;
           // The File menu's road: the desktop's dialog, or the queued path of a scripted run.
-          if (calls.open_with_dialog) calls.open_with_dialog();
+          calls.open_with_dialog();
         } else if constexpr (std::is_same_v<A, act::OpenRecent>) {
           s.hosting_armed = 0;
           open(calls, out, a.path);

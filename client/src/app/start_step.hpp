@@ -85,24 +85,28 @@ struct StartInputs {
   std::function<std::optional<std::filesystem::path>()> document_path;
 };
 
-// What the start page's choices ask of the others at once; the rest goes out as a command.
-struct StartCalls {
+// What the start page's choices ask of the others at once; the rest goes out as a command. The
+// application implements every call (start_step_calls.cpp).
+class StartCalls {
+ public:
+  virtual ~StartCalls() = default;
   // Opens a score; the reason it did not open, or none.
-  std::function<std::optional<std::string>(const std::filesystem::path&)> open_score;
+  virtual std::optional<std::string> open_score(const std::filesystem::path& path) = 0;
   // The File menu's road: the desktop's dialog, or the queued path of a scripted run.
-  std::function<void()> open_with_dialog;
-  // The desktop's dialog for the score to host; none when none was chosen.
-  std::function<std::optional<std::filesystem::path>()> pick_score_to_host;
-  std::function<void()> open_sign_in;
-  std::function<void()> request_sign_out;
-  std::function<void()> open_settings;
+  virtual void open_with_dialog() = 0;
+  // The desktop's dialog for the score to host, beside the frames: the score chosen is opened and
+  // hosted (`host_picked_score`) once the user has chosen it.
+  virtual void pick_score_to_host() = 0;
+  virtual void open_sign_in() = 0;
+  virtual void request_sign_out() = 0;
+  virtual void open_settings() = 0;
   // The account's copy of a recent room archived or brought back (signed out, nothing).
-  std::function<void(const std::string& code, bool archived)> archive_recent_room;
-  std::function<void(std::int64_t id, bool accept)> answer_invitation;
+  virtual void archive_recent_room(const std::string& code, bool archived) = 0;
+  virtual void answer_invitation(std::int64_t id, bool accept) = 0;
   // A room the user hosts deleted on the service.
-  std::function<void(const std::string& code)> delete_room_for_everyone;
+  virtual void delete_room_for_everyone(const std::string& code) = 0;
   // The open score hosted as a room open to anyone with its code.
-  std::function<void()> host_open_score;
+  virtual void host_open_score() = 0;
 };
 
 namespace start {
@@ -110,20 +114,23 @@ namespace start {
 // The label of a room: the name of its first history item when not blank, else the code.
 std::string room_label(const std::vector<history::HistoryItem>& items, const std::string& code);
 // Frame step: the start page, drawn over the whole window while no score and no room is open.
-void start_page(StartPageState& s, const StartInputs& in, const StartCalls& calls, commands::Commands& out,
+void start_page(StartPageState& s, const StartInputs& in, StartCalls& calls, commands::Commands& out,
                 platform::shell::Frame& f);
 // Carries out one of the page's answers.
-void apply_start_action(StartPageState& s, const StartInputs& in, const StartCalls& calls, commands::Commands& out,
+void apply_start_action(StartPageState& s, const StartInputs& in, StartCalls& calls, commands::Commands& out,
                         const start_page::StartAction& a);
 // The deletion confirmed: the room leaves this device's history (the server's deletion needs the
 // account service); the undo strip goes when it named this room.
-void confirm_room_delete(StartPageState& s, const StartInputs& in, const StartCalls& calls);
+void confirm_room_delete(StartPageState& s, const StartInputs& in, StartCalls& calls);
 // A score was opened for the create-room prompt (`open` the score open now): it is kept to host
 // once it is the open document.
 void host_if_armed(StartPageState& s, const std::optional<std::filesystem::path>& open,
                    const std::filesystem::path& path);
+// The score picked in the file dialog of the create-room prompt: opened, and hosted once open.
+void host_picked_score(StartPageState& s, const StartInputs& in, StartCalls& calls, commands::Commands& out,
+                       const std::filesystem::path& path);
 // Hosts the pending score once it is open, as a room open to anyone with its code.
-void host_pending_score(StartPageState& s, const StartInputs& in, const StartCalls& calls);
+void host_pending_score(StartPageState& s, const StartInputs& in, StartCalls& calls);
 // Whether the create-room prompt waits for a score picked from the library, and that wait given
 // up: whether the prompt waited (it waits no more).
 bool library_pick_armed(const StartPageState& s);

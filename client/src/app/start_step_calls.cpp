@@ -10,6 +10,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/commands.hpp"
 #include "client/src/app/commands_step.hpp"
+#include "client/src/app/documents.hpp"
 #include "client/src/app/documents_session.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/rooms_calls.hpp"
@@ -26,6 +27,8 @@ namespace start {
 
 namespace {
 
+void pick_score_to_host(PdfViewerApp& app);
+
 StartInputs inputs(PdfViewerApp& app) {
   StartInputs in;
   in.on_dashboard = std::holds_alternative<mode::Dashboard>(app.mode);
@@ -41,37 +44,52 @@ StartInputs inputs(PdfViewerApp& app) {
   return in;
 }
 
-StartCalls calls(PdfViewerApp& app) {
-  StartCalls c;
-  c.open_score = [&app](const std::filesystem::path& path) -> std::optional<std::string> {
-    if (auto opened = app.open_file_path(path); !opened) return opened.error();
+// What the start page's choices ask of the application: its one road for opening, the account,
+// its settings window and the hosting.
+class AppStartCalls final : public StartCalls {
+ public:
+  explicit AppStartCalls(PdfViewerApp& app) : app_(app) {}
+  std::optional<std::string> open_score(const std::filesystem::path& path) override {
+    if (auto opened = app_.open_file_path(path); !opened) return opened.error();
     return std::nullopt;
-  };
-  c.open_with_dialog = [&app] { documents::open_with_dialog(app); };
-  c.pick_score_to_host = [] {
-    document_actions::ZenityDialogs dialogs(chrome::system_launcher());
-    return dialogs.open_file("Pick a score to host", "PDF Document", {"pdf", "PDF"});
-  };
-  c.open_sign_in = [&app] { account::open_sign_in(app); };
-  c.request_sign_out = [&app] { account::request_sign_out(app); };
-  c.open_settings = [&app] { settings_window::open(*app.account); };
-  c.archive_recent_room = [&app](const std::string& code, bool archived) {
-    account::archive_recent_room(app, code, archived);
-  };
-  c.answer_invitation = [&app](std::int64_t id, bool accept) { account::answer_invitation(app, id, accept); };
-  c.delete_room_for_everyone = [&app](const std::string& code) { account::delete_room_for_everyone(app, code); };
-  c.host_open_score = [&app] {
-    room_share::confirm_share_room(app, {room_share::default_room_name(app.document_path()), true, false, {}, {}});
-  };
-  return c;
-}
+  }
+  void open_with_dialog() override { documents::open_with_dialog(app_); }
+  void pick_score_to_host() override { start::pick_score_to_host(app_); }
+  void open_sign_in() override { account::open_sign_in(app_); }
+  void request_sign_out() override { account::request_sign_out(app_); }
+  void open_settings() override { settings_window::open(*app_.account); }
+  void archive_recent_room(const std::string& code, bool archived) override {
+    account::archive_recent_room(app_, code, archived);
+  }
+  void answer_invitation(std::int64_t id, bool accept) override { account::answer_invitation(app_, id, accept); }
+  void delete_room_for_everyone(const std::string& code) override { account::delete_room_for_everyone(app_, code); }
+  void host_open_score() override {
+    room_share::confirm_share_room(app_, {room_share::default_room_name(app_.document_path()), true, false, {}, {}});
+  }
+
+ private:
+  PdfViewerApp& app_;
+};
 
 // One call of the page over its state, then what it asked of the others.
 template <class Call>
 void with_start(PdfViewerApp& app, Call&& call) {
   const StartInputs in = inputs(app);
-  const StartCalls c = calls(app);
+  AppStartCalls c(app);
   commands::asking(app, *app.commands, [&](commands::Commands& out) { call(*app.start, in, c, out); });
+}
+
+// The create-room prompt's file dialog, through the program's own: it runs beside the frames, and
+// the score chosen is opened and hosted once the user has chosen it.
+void pick_score_to_host(PdfViewerApp& app) {
+  document_actions::Dialogs* dialogs = app.documents ? app.documents->dialogs.get() : nullptr;
+  if (!dialogs) return;
+  document_actions::ResumeWith resume(dialogs, [&app] { pick_score_to_host(app); });
+  const auto path = dialogs->open_file("Pick a score to host", "PDF Document", {"pdf", "PDF"});
+  if (!path) return;
+  with_start(app, [&](StartPageState& s, const StartInputs& in, StartCalls& c, commands::Commands& out) {
+    host_picked_score(s, in, c, out, *path);
+  });
 }
 
 }  // namespace
@@ -79,19 +97,19 @@ void with_start(PdfViewerApp& app, Call&& call) {
 OwnedState<StartPageState> make_state() { return OwnedState<StartPageState>(new StartPageState()); }
 
 void start_page(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  with_start(app, [&](StartPageState& s, const StartInputs& in, const StartCalls& c, commands::Commands& out) {
+  with_start(app, [&](StartPageState& s, const StartInputs& in, StartCalls& c, commands::Commands& out) {
     start_page(s, in, c, out, f);
   });
 }
 
 void host_pending_score(PdfViewerApp& app, platform::shell::Frame&, AppServices&) {
-  with_start(app, [&](StartPageState& s, const StartInputs& in, const StartCalls& c, commands::Commands&) {
+  with_start(app, [&](StartPageState& s, const StartInputs& in, StartCalls& c, commands::Commands&) {
     host_pending_score(s, in, c);
   });
 }
 
 void apply_start_action(PdfViewerApp& app, const start_page::StartAction& a) {
-  with_start(app, [&](StartPageState& s, const StartInputs& in, const StartCalls& c, commands::Commands& out) {
+  with_start(app, [&](StartPageState& s, const StartInputs& in, StartCalls& c, commands::Commands& out) {
     apply_start_action(s, in, c, out, a);
   });
 }

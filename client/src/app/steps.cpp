@@ -37,7 +37,7 @@
 #include "client/src/app/start_step.hpp"
 #include "client/src/app/start_step_calls.hpp"
 #include "client/src/app/account_session.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/api/identity.hpp"
 #include "client/src/history/history_calls.hpp"
 #include "client/src/app/room_share.hpp"

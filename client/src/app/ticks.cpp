@@ -11,7 +11,7 @@
 #include "client/src/app/bar_fixer.hpp"
 #include "client/src/bar_fixer/bar_fixer_state.hpp"
 #include "client/src/app/modals_state.hpp"
-#include "client/src/app/board_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/document_generation.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/board_tools_state.hpp"
@@ -229,6 +229,29 @@ void fix_first_bar_left_as_printed(PdfViewerApp& app, const da::TranspositionInp
 }
 }  // namespace
 
+namespace {
+
+// One of the transposition's exports: the PDF (`musicxml` none), else the MusicXML, compressed or
+// not. Its save dialog runs beside the frames, and the export is carried out again with the file
+// chosen. The document's PDF bytes are lent to the session while it runs: the export reads them
+// there, so that the transposition does not take them for another document.
+void export_transposition(PdfViewerApp& app, std::optional<bool> musicxml) {
+  TicksState& t = *app.ticks;
+  if (!t.transpose_engine || !app.document->pdf_bytes) return;
+  const da::TranspositionInputs in = transposition_inputs(app);
+  documents::with_session(app, [&](da::DocumentSession& s, da::DocumentWorld& world) {
+    da::ResumeWith resume(world.dialogs, [&app, musicxml] { export_transposition(app, musicxml); });
+    da::TranspositionInputs lent = in;
+    lent.pdf = &s.pdf_bytes;
+    if (musicxml)
+      da::export_transposed_musicxml_action(t.transposition, *t.transpose_engine, lent, s, world, *musicxml);
+    else
+      da::export_transposed_pdf_action(t.transposition, *t.transpose_engine, lent, s, world);
+  });
+}
+
+}  // namespace
+
 void transposition_window(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   TicksState& t = *app.ticks;
   feed_transposition_reading(app, f);
@@ -239,22 +262,8 @@ void transposition_window(PdfViewerApp& app, platform::shell::Frame& f, AppServi
   const da::TranspositionView view = da::transposition_view(t.transposition, *t.transpose_engine, in);
   const da::TranspositionChoices choices = da::draw_transposition_window(view);
   da::TranspositionWindowActions actions;
-  // The document's PDF bytes are lent to the session while a command runs: the exports read them
-  // there, so that the transposition does not take them for another document.
-  actions.export_pdf = [&] {
-    documents::with_session(app, [&](da::DocumentSession& s, da::DocumentWorld& world) {
-      da::TranspositionInputs lent = in;
-      lent.pdf = &s.pdf_bytes;
-      da::export_transposed_pdf_action(t.transposition, *t.transpose_engine, lent, s, world);
-    });
-  };
-  actions.export_musicxml = [&](bool compressed) {
-    documents::with_session(app, [&](da::DocumentSession& s, da::DocumentWorld& world) {
-      da::TranspositionInputs lent = in;
-      lent.pdf = &s.pdf_bytes;
-      da::export_transposed_musicxml_action(t.transposition, *t.transpose_engine, lent, s, world, compressed);
-    });
-  };
+  actions.export_pdf = [&app] { export_transposition(app, std::nullopt); };
+  actions.export_musicxml = [&app](bool compressed) { export_transposition(app, compressed); };
   // The fixes open the bar fixer on a bar of the chosen pages.
   actions.fix_first_doubtful_bar = [&] { (void)bar_fixer::open_on_first_problem(app, t.transposition.pages.pages); };
   actions.fix_first_bar_left_as_printed = [&] { fix_first_bar_left_as_printed(app, in); };

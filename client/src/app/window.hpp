@@ -8,7 +8,7 @@
 
 #include "client/src/frame/frame_step.hpp"
 #include "client/src/frame/registry.hpp"
-#include "client/src/app/mode.hpp"
+#include "client/src/model/app_mode.hpp"
 
 struct ImGuiContext;
 

@@ -241,7 +241,8 @@ struct Stager {
     }
     std::error_code ec;
     const bool fresh = !fs::exists(fs::symlink_status(target, ec));
-    if (!written.create_folders(target.parent_path(), ec) ||
+    // A sidecar replaced is kept until the whole import has succeeded, and put back if it fails.
+    if ((!fresh && !written.keep_original(target, ec)) || !written.create_folders(target.parent_path(), ec) ||
         !base::write_file_atomic(target, std::span<const uint8_t>(*converted))) {
       ++out.annotations_failed;
       return std::nullopt;
@@ -267,7 +268,7 @@ TspakResult<StagedTspak> stage_tspak(const fs::path& archive, const fs::path& st
   StagedTspak out;
   out.header = open.header;
   out.manifest = open.manifest;
-  // A failed import takes away the files it wrote (the sidecars it replaced stay replaced).
+  // A failed import takes away the files it wrote and puts back the sidecars it replaced.
   lib::WrittenFiles written;
   Stager st{open, names, staging, sidecar_folder, transcode, limits, total, out, written};
   std::set<std::string> handled;

@@ -131,7 +131,10 @@ class PaDevice final : public Device {
     p.device = index_;
     p.channelCount = c.channels;
     p.sampleFormat = paFloat32;
-    p.suggestedLatency = pa_api.GetDeviceInfo(index_)->defaultLowOutputLatency;
+    // The device's roomier buffer: with the low one (under 10 ms through PulseAudio's ALSA
+    // plug-in) a callback a few milliseconds late underruns it, and the plug-in then stops
+    // asking for sound for about two seconds before playing on from where it stopped.
+    p.suggestedLatency = pa_api.GetDeviceInfo(index_)->defaultHighOutputLatency;
     PaStream* s = nullptr;
     const PaError e = pa_api.OpenStream(&s, nullptr, &p, c.sample_rate, paFramesPerBufferUnspecified, paNoFlag,
                                         &output_trampoline, state.get());

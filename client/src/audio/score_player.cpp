@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <system_error>
@@ -93,27 +94,45 @@ void render_windows(std::shared_ptr<ScorePlayer::Cursor> cursor, ScorePlayer::Sh
       e = static_cast<std::uint64_t>(std::ceil(r * std::max(finite_or_zero(retime->end_secs), 0.0)));
       carry.emplace();
       t = std::min(retime->at, e);
-      std::vector<float> first = render_window(notes, bpm, shared::score_audio::instrument_of(instrument), r, t, w1);
-      pad_to(first, w1, t, e);
+      // The playhead went on while the window before was rendering: the first window covers what
+      // played since the ask as well, so the playhead lands inside it with a short window ahead.
+      std::uint64_t first_len = w1;
+      {
+        auto c = cursor->lock_or_recover();
+        first_len += c->position > retime->asked_at ? c->position - retime->asked_at : 0;
+      }
+      std::vector<float> first =
+          render_window(notes, bpm, shared::score_audio::instrument_of(instrument), r, t, first_len);
+      pad_to(first, first_len, t, e);
       last = first.size();
       auto c = cursor->lock_or_recover();
       const std::uint64_t played = c->position > retime->asked_at ? c->position - retime->asked_at : 0;
       c->samples->assign(first.begin(), first.end());
       c->base = t;
       c->position = t + std::min<std::uint64_t>(played, last);
-      c->finished = done = last < w1;
+      c->finished = done = last < first_len;
       // A newer tempo asked meanwhile waits for the next turn.
       if (c->retime == retime) c->retime.reset();
       continue;
     }
     t += last;
-    std::vector<float> next = render_window(notes, bpm, shared::score_audio::instrument_of(instrument), r, t, w8, *carry);
-    pad_to(next, w8, t, e);
+    // A window no longer than the sound already held ahead of the playhead: rendering it takes
+    // less time than that sound lasts, so the device never runs dry while it renders (a dense
+    // passage's 8 s window can take longer than the half second a start or a new tempo holds).
+    // Windows double from there up to 8 s.
+    std::uint64_t len = w8;
+    {
+      auto c = cursor->lock_or_recover();
+      len = std::clamp<std::uint64_t>(c->held_end() > c->position ? c->held_end() - c->position : 0, w1, w8);
+    }
+    std::vector<float> next =
+        render_window(notes, bpm, shared::score_audio::instrument_of(instrument), r, t, len, *carry);
+    pad_to(next, len, t, e);
     last = next.size();
     auto c = cursor->lock_or_recover();
     trim_behind(*c, r);
     c->samples->insert(c->samples->end(), next.begin(), next.end());
-    if (last < w8) {
+    if (last < len) {
       c->finished = done = true;
       c->position = std::min(c->position, c->held_end());
     }

@@ -83,61 +83,67 @@ struct BarFixerDialogInputs {
 };
 
 // What the card's and the menu's answers ask of the fixer's session, its playback and the others,
-// each carried out at once (so that an answer sees what the one before it changed).
-struct BarFixerCalls {
+// each carried out at once (so that an answer sees what the one before it changed). The
+// application implements every call (app/modals_calls.cpp); a fake in a test does too, so no call
+// can be left without an answer.
+class BarFixerCalls {
+ public:
+  virtual ~BarFixerCalls() = default;
   // The score read for the fixer, and the session's calls (each sounds the note it asks for).
-  std::function<void()> read_score;
-  std::function<std::optional<shared::bar_fixer::BarRef>(bool forward)> step_problem;
-  std::function<bool(std::size_t page, std::size_t staff, std::size_t nth)> open_fixer_on;
-  std::function<void(const shared::bar_fixer::BarRef&)> bring_bar_into_view;
-  std::function<bool(std::size_t page, float x, float y)> click;
-  std::function<std::optional<std::uint64_t>(std::size_t page, float x, float y)> hit;
-  std::function<void(std::uint32_t packed)> choose;
-  std::function<void(std::int8_t delta)> step;
-  std::function<bool(std::uint32_t num, std::uint32_t den)> set_length;
-  std::function<bool(std::string_view text)> set_pitch;
-  std::function<bool()> apply;
-  std::function<void(std::uint32_t value, bool rest)> pick_length;
-  std::function<void()> pick_slur, flip_slur, toggle_dotted;
-  std::function<bool(std::string_view id)> remove;
-  std::function<void(bool on)> set_original;
-  std::function<void()> confirm, unconfirm;
-  std::function<void(bool on)> set_note_confirmed;
-  std::function<bool()> leave;
+  virtual void read_score() = 0;
+  virtual std::optional<shared::bar_fixer::BarRef> step_problem(bool forward) = 0;
+  virtual bool open_fixer_on(std::size_t page, std::size_t staff, std::size_t nth) = 0;
+  virtual void bring_bar_into_view(const shared::bar_fixer::BarRef& bar) = 0;
+  virtual bool click(std::size_t page, float x, float y) = 0;
+  virtual std::optional<std::uint64_t> hit(std::size_t page, float x, float y) = 0;
+  virtual void choose(std::uint32_t packed) = 0;
+  virtual void step(std::int8_t delta) = 0;
+  virtual bool set_length(std::uint32_t num, std::uint32_t den) = 0;
+  virtual bool set_pitch(std::string_view text) = 0;
+  virtual bool apply() = 0;
+  virtual void pick_length(std::uint32_t value, bool rest) = 0;
+  virtual void pick_slur() = 0;
+  virtual void flip_slur() = 0;
+  virtual void toggle_dotted() = 0;
+  virtual bool remove(std::string_view id) = 0;
+  virtual void set_original(bool on) = 0;
+  virtual void confirm() = 0;
+  virtual void unconfirm() = 0;
+  virtual void set_note_confirmed(bool on) = 0;
+  virtual bool leave() = 0;
   // The repair tools, on the page in view where they work on one.
-  std::function<void(score_reader::pdf::Target target)> name_asked;
-  std::function<std::string(const std::string& font, std::optional<shared::glyph_overrides::FontKind> kind)>
-      mark_font;
-  std::function<bool()> undo_system_edit;
+  virtual void name_asked(score_reader::pdf::Target target) = 0;
+  virtual std::string mark_font(const std::string& font, std::optional<shared::glyph_overrides::FontKind> kind) = 0;
+  virtual bool undo_system_edit() = 0;
   // The fixer's playback of its bar and of its note, and the score's playback of one bar.
-  std::function<bool()> play_note;
-  std::function<void()> toggle_audition;
-  std::function<bool(std::uint64_t bar)> play_bar;
+  virtual bool play_note() = 0;
+  virtual void toggle_audition() = 0;
+  virtual bool play_bar(std::uint64_t bar) = 0;
   // The audition's speed and note names kept in the settings (the passage audition retimed to
   // a new speed).
-  std::function<void(float speed)> store_speed;
-  std::function<void()> retime_audition;
-  std::function<void(shared::note_name::NoteNameFormat format)> store_note_format;
+  virtual void store_speed(float speed) = 0;
+  virtual void retime_audition() = 0;
+  virtual void store_note_format(shared::note_name::NoteNameFormat format) = 0;
   // The tool put in hand, a page shown (and made the current one), and a message shown.
-  std::function<void(tools::ToolType tool)> put_tool_in_hand;
-  std::function<void(std::size_t page)> show_page;
-  std::function<void(std::string text)> toast;
+  virtual void put_tool_in_hand(tools::ToolType tool) = 0;
+  virtual void show_page(std::size_t page) = 0;
+  virtual void toast(std::string text) = 0;
 };
 
 // The fixer chosen as a tool takes up the first bar in doubt once the reading is there (asking
 // for the reading first); before the card is drawn, so that the card shows that bar.
-void take_up_bar_fixer(BarFixerState& bf, const BarFixerDialogInputs& in, const BarFixerCalls& calls);
+void take_up_bar_fixer(BarFixerState& bf, const BarFixerDialogInputs& in, BarFixerCalls& calls);
 // The card, over the session, what it reads of the others, and its answers carried out.
-void draw_bar_fixer_card(BarFixerState& bf, const BarFixerCardInputs& in, const BarFixerCalls& calls);
+void draw_bar_fixer_card(BarFixerState& bf, const BarFixerCardInputs& in, BarFixerCalls& calls);
 // The fixer's menu on the page while open; a click outside it closes it.
-void draw_bar_fixer_menu(BarFixerState& bf, const BarFixerDialogInputs& in, const BarFixerCalls& calls);
+void draw_bar_fixer_menu(BarFixerState& bf, const BarFixerDialogInputs& in, BarFixerCalls& calls);
 // A bar of a staff row the score export left out, taken up with its page shown; false when the
 // reading has no such bar.
-bool take_up_left_out_bar(BarFixerState& bf, const BarFixerDialogInputs& in, const BarFixerCalls& calls,
+bool take_up_left_out_bar(BarFixerState& bf, const BarFixerDialogInputs& in, BarFixerCalls& calls,
                           const chrome::LeftOutBar& row);
 // The fixer taken up on a measure of a page of the reading, brought into view, and set to go back
 // to the passage audition when it finishes; false when the reading has no such measure.
-bool fix_measure(BarFixerState& bf, const BarFixerDialogInputs& in, const BarFixerCalls& calls, std::uint64_t page,
+bool fix_measure(BarFixerState& bf, const BarFixerDialogInputs& in, BarFixerCalls& calls, std::uint64_t page,
                  std::uint64_t measure);
 
 // The fixer's upkeep: its session dropped when another document shows, its audition moved on

@@ -20,6 +20,37 @@ void ask_scroll(BoardDrawState& state, const BoardDrawInput& in, std::size_t pag
   else state.scroll_request = page;
 }
 
+// A request that glides goes, each frame, as far as an ease-out over kGlideSeconds has come from
+// where the glide started toward where its page stands now (a layout changing under the glide
+// still ends on the page). The request stays pending, and the current page with it, until the
+// time is up; the last frame is the request's own, which settles it.
+void glide_step(BoardDrawState& state, const BoardDrawInput& in, BoardFrameOutcome& outcome, BoardDrawn& drawn) {
+  if (!state.glide) return;
+  if (!state.scroll_request || *state.scroll_request != state.glide->page) {
+    state.glide.reset();
+    return;
+  }
+  BoardDrawState::Glide& g = *state.glide;
+  const float at = ImGui::GetScrollY();
+  if (!g.started_at) {
+    g.started_at = in.time_s;
+    g.from = at;
+  }
+  const double p = std::max((in.time_s - *g.started_at) / kGlideSeconds, 0.0);
+  if (p >= 1.0) {
+    state.glide.reset();
+    return;
+  }
+  // In whole points, as the window keeps its offset.
+  const float to = at + outcome.scroll_by;
+  const float eased = std::round(g.from + (to - g.from) * static_cast<float>(p * (2.0 - p)));
+  outcome.scroll_by = eased - at;
+  outcome.scroll_request = state.scroll_request;
+  outcome.memory.reset();
+  outcome.current = state.current_page;
+  drawn.gliding = true;
+}
+
 ImVec2 im(Vec2 v) { return {v.x, v.y}; }
 ImU32 im_color(theme::Color32 c) { return IM_COL32(c.r, c.g, c.b, c.a); }
 
@@ -174,6 +205,7 @@ void render_part_view(ImDrawList* dl, BoardDrawState& state, const BoardDrawInpu
       by += *d;
     state.scroll_request.reset();
     state.settle.reset();
+    state.glide.reset();
   }
   if (by != 0) ImGui::SetScrollY(ImGui::GetScrollY() + by);
   if (const pv::DrawnBand* centre = pv::band_nearest(layout, visible.center().y)) state.current_page = centre->page;
@@ -209,6 +241,17 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
   if (state.laid_out_zoom && *state.laid_out_zoom != in.zoom && !state.scroll_request)
     ask_scroll(state, in, state.current_page);
   state.laid_out_zoom = in.zoom;
+  // A page asked for, on pages laid out as the last frame had them, is scrolled to as this frame
+  // begins: the frame of the key shows the page, not the view it leaves (the scroll the window
+  // is given while it is drawn takes effect a frame later). The frame's own settling below
+  // corrects what a changed layout moved. A request that glides goes there over its ease instead.
+  if (state.scroll_request && !state.glide && !(in.part_plan && !in.part_plan->bands.empty()) && state.tops_zoom == in.zoom &&
+      *state.scroll_request < state.content_tops.size() && state.content_tops.size() == in.load->page_count())
+    if (ImGuiWindow* board = ImGui::FindWindowByName("##board")) {
+      board->ScrollTarget.y = std::max(state.content_tops[*state.scroll_request] - state.tops_clearance, 0.0f);
+      board->ScrollTargetCenterRatio.y = 0;
+      board->ScrollTargetEdgeSnapDist.y = 0;
+    }
 
   const bool open = ImGui::Begin("##board", nullptr, flags);
   // The board lies under every bar and window of the chrome.
@@ -252,6 +295,11 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
       layout_in.bottom_margin = margins.bottom;
       const BoardLayout layout = layout_board(layout_in);
       drawn.page_rects = layout.page_rects;
+      state.content_tops.resize(layout.page_rects.size());
+      for (std::size_t p = 0; p < layout.page_rects.size(); ++p)
+        state.content_tops[p] = layout.page_rects[p].min.y - origin.y;
+      state.tops_zoom = in.zoom;
+      state.tops_clearance = std::max(in.top_clearance, 0.0f);
 
       // A match to bring into view on a page not shown turns the board to that page first; once
       // the page is there, its rectangle is centred below.
@@ -270,7 +318,8 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
       frame_in.scroll_request = state.scroll_request;
       frame_in.memory = state.settle;
       frame_in.top_clearance = in.top_clearance;
-      const BoardFrameOutcome outcome = settle_board_frame(frame_in);
+      BoardFrameOutcome outcome = settle_board_frame(frame_in);
+      glide_step(state, in, outcome, drawn);
       drawn.visible_pages = outcome.visible_pages;
 
       // The follow rules of each page: the first that applies to it acts.

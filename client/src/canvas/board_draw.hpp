@@ -52,9 +52,25 @@ struct BoardDrawState {
   std::optional<std::pair<std::size_t, NormRect>> reveal;
   // The playback time (ms) of the last bar of a playing score that the board followed.
   std::optional<std::uint32_t> score_follow_key;
+  // A request to glide to its page rather than jump there: an ease-out over kGlideSeconds from
+  // the offset the board stood at when the first frame took it (`started_at` on the frame clock).
+  struct Glide {
+    std::size_t page = 0;
+    std::optional<double> started_at;
+    float from = 0;
+  };
+  std::optional<Glide> glide;
+  // Each page's top in the board's content as the last frame laid it out, at this zoom, and the
+  // room it kept above a page brought to the top: a page asked for is scrolled to before the
+  // frame is laid out, so that the frame of the key already shows it.
+  std::vector<float> content_tops;
+  float tops_zoom = 0;
+  float tops_clearance = 0;
   // The stored marks of the pages drawn, kept between frames.
   std::shared_ptr<paint::MarksCache> marks = std::make_shared<paint::MarksCache>();
 };
+
+inline constexpr double kGlideSeconds = 0.28;
 
 // The bar a playing score is in, for the board to follow: its page, its rectangle normalised
 // in the canonical frame, and the playback time in ms that tells one bar's turn from the next.
@@ -108,6 +124,7 @@ struct BoardDrawInput {
   const std::vector<pdf::SearchMatch>* search = nullptr;
   std::size_t search_current = 0;
   bool search_jump = false;
+  // The frame clock in seconds (the search's pulse, a glide to a page).
   double time_s = 0;
   // The page of a presenter's framing still waiting to be applied: while one is pending the
   // board follows nothing else.
@@ -150,6 +167,8 @@ struct BoardDrawn {
   std::optional<theme::Color32> backdrop;
   // Hands-free scrolling moved the board this frame.
   bool steered = false;
+  // A glide to a page is on its way: the board wants the next frame.
+  bool gliding = false;
   // A reveal request was centred, or the playing bar was brought into view, this frame.
   bool revealed = false;
   bool score_followed = false;

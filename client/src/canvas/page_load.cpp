@@ -171,6 +171,10 @@ bool keep_pages_in_view(PageLoad& load, PageTextureStore& store, std::span<const
   return wanted && !load.channel;
 }
 
+bool page_lacks_image(const PageLoad& load, std::size_t page) {
+  return page < load.textures.size() && load.textures[page].placeholder;
+}
+
 void start_page_refill(PageLoad& load, base::SharedBytes bytes, std::function<void()> repaint,
                        platform::shell::Instant now) {
   if (!load.sizes_known || !load.wants || load.channel) return;

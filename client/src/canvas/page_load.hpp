@@ -139,6 +139,12 @@ std::vector<std::uint8_t> pages_to_hold(const HoldInput& in);
 // longer holds, and marks wanted those it holds without an image at the current scale. True when
 // no job runs and some page is wanted: start_page_refill then draws them.
 bool keep_pages_in_view(PageLoad& load, PageTextureStore& store, std::span<const std::size_t> in_view);
+// Whether the board holds no image of `page` yet (its texture is the white placeholder).
+bool page_lacks_image(const PageLoad& load, std::size_t page);
+// The longest a frame that brings a page into view waits for the page's image, so that the
+// page is shown drawn rather than white; a page slower than that is shown white until it comes.
+inline constexpr std::chrono::milliseconds kPageFirstWait{200};
+
 // A job drawing the wanted pages at the latest scale, without sizes.
 void start_page_refill(PageLoad& load, base::SharedBytes bytes, std::function<void()> repaint,
                        platform::shell::Instant now);

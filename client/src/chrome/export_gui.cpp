@@ -49,7 +49,18 @@ void bar_list(const char* id, const char* title, const std::vector<LeftOutBar>& 
   const theme::Tokens tk = theme::tokens();
   gap(16);
   ImGui::SetNextItemOpen(false, ImGuiCond_FirstUseEver);
-  if (!ImGui::CollapsingHeader(fmt::format("{} ({})###{}", title, rows.size(), id).c_str())) return;
+  // In the dialog's own type and colours: the toolkit's heading is the selection's accent with the
+  // window's dark text on it, in a larger type than the rest of the dialog.
+  const ListHeadingColours colours = list_heading_colours(tk);
+  ImGui::PushStyleColor(ImGuiCol_Header, theme::to_toolkit(colours.fill));
+  ImGui::PushStyleColor(ImGuiCol_HeaderHovered, theme::to_toolkit(colours.hovered));
+  ImGui::PushStyleColor(ImGuiCol_HeaderActive, theme::to_toolkit(colours.hovered));
+  ImGui::PushStyleColor(ImGuiCol_Text, theme::to_toolkit(colours.text));
+  ImGui::PushFont(theme::font_for(theme::Family::Proportional, 13));
+  const bool open = ImGui::CollapsingHeader(fmt::format("{} ({})###{}", title, rows.size(), id).c_str());
+  ImGui::PopFont();
+  ImGui::PopStyleColor(4);
+  if (!open) return;
   theme::label({"Click a bar to fix it in the Bar Fixer.", 12, kGrey});
   gap(4);
   ImGui::BeginChild(id, ImVec2(0, std::min(132.0f, 18.0f * static_cast<float>(rows.size()))));
@@ -65,6 +76,8 @@ void bar_list(const char* id, const char* title, const std::vector<LeftOutBar>& 
   ImGui::EndChild();
 }
 }  // namespace
+
+ListHeadingColours list_heading_colours(const theme::Tokens& tk) { return {tk.field, tk.surface_alt, tk.text_strong}; }
 
 std::optional<PdfExportChoice> render_pdf_export_dialog(PdfExportDialogState& s) {
   theme::shield("export_dialog_shield");

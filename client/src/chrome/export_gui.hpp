@@ -7,6 +7,7 @@
 #include "client/src/chrome/export_dialog.hpp"
 #include "client/src/chrome/pdf_export_dialog.hpp"
 #include "client/src/theme/shapes.hpp"
+#include "client/src/theme/tokens.hpp"
 
 namespace client::chrome {
 
@@ -18,6 +19,13 @@ struct MusicXmlFixBar {
   LeftOutBar row;
 };
 using MusicXmlExportChoice = std::variant<MusicXmlCancel, MusicXmlExport, MusicXmlFixBar>;
+// The heading of a list of bars in the MusicXML dialog: its fill, under the pointer too, and its
+// text, which reads on both.
+struct ListHeadingColours {
+  theme::Color32 fill, hovered, text;
+};
+ListHeadingColours list_heading_colours(const theme::Tokens& tokens);
+
 // Where the dialog drew its two buttons this frame (for pointer scripts).
 struct MusicXmlLayout {
   theme::Rect cancel, export_button;

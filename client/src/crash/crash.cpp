@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
@@ -41,9 +42,19 @@ std::string_view source_root() {
   return {};
 }
 
+// A file the compiler was given by a path relative to the build folder (as the compiler cache
+// gives them, so that checkouts elsewhere share its objects) is named by that relative path, or
+// through the build folder ("<root>build/../client/..."): the name is read from the build folder
+// and made plain first.
 std::string project_path(std::string_view file) {
+  std::filesystem::path named(file);
+#ifdef TESSALINE_CRASH_BUILD_DIR
+  if (named.is_relative()) named = std::filesystem::path(TESSALINE_CRASH_BUILD_DIR) / named;
+#endif
+  const std::string plain = named.lexically_normal().string();
   const std::string_view root = source_root();
-  if (!root.empty() && file.substr(0, root.size()) == root) return "brimwold/" + std::string(file.substr(root.size()));
+  if (!root.empty() && std::string_view(plain).substr(0, root.size()) == root)
+    return "brimwold/" + plain.substr(root.size());
   return std::string(file);
 }
 

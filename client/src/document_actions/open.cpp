@@ -226,7 +226,7 @@ float open_zoom(const DocumentWorld& world, const std::string& display_name) {
   return std::min(zoom, 5.0f);
 }
 
-OpenOutcome open_file_path(DocumentSession& s, DocumentWorld& world, const fs::path& path) {
+OpenOutcome open_file_path(DocumentSession& s, DocumentWorld& world, const fs::path& path, std::optional<Bytes> read) {
   const FileKind kind = file_kind(path);
   if (kind == FileKind::Picture) return OpenOutcome::Converting;
   // What the document being left holds is saved before anything else.
@@ -235,6 +235,8 @@ OpenOutcome open_file_path(DocumentSession& s, DocumentWorld& world, const fs::p
   fs::path sidecar_file = sidecar::sidecar_path(path);
   std::optional<Bytes> bytes;
   std::optional<sidecar::SidecarState> decoded;
+  const bool checked = read && kind == FileKind::Pdf;
+  if (checked) bytes = std::move(read);
   if (kind == FileKind::Sidecar) {
     sidecar_file = path;
     FoundPdf found = find_pdf_for_sidecar(s, world, path);
@@ -251,7 +253,7 @@ OpenOutcome open_file_path(DocumentSession& s, DocumentWorld& world, const fs::p
   }
   // A file that does not open leaves everything as it was: no library card, no history entry, no
   // empty board reopened at the next start.
-  if (auto opens = pdf::check_opens(*bytes); !opens) {
+  if (auto opens = checked ? base::Result<void>() : pdf::check_opens(*bytes); !opens) {
     toast(s, opens.error());
     return OpenOutcome::Unreadable;
   }

@@ -39,7 +39,10 @@ float open_zoom(const DocumentWorld& world, const std::string& display_name);
 enum class OpenOutcome : std::uint8_t { Opened, Converting, NotFound, Unreadable };
 
 // The one road every open takes. A picture only starts its conversion (see PictureOpen).
-OpenOutcome open_file_path(DocumentSession& s, DocumentWorld& world, const fs::path& path);
+// `read`: the PDF's bytes when they were read and found to open already (a large file is read
+// on a worker, off the frame); the file is then not read again.
+OpenOutcome open_file_path(DocumentSession& s, DocumentWorld& world, const fs::path& path,
+                           std::optional<Bytes> read = std::nullopt);
 
 // The sentence shown when the PDF cannot be read: names the sidecar of the PDF.
 std::string not_found_toast(const fs::path& sidecar_file);

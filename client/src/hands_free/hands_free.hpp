@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "client/src/hands_free/hub.hpp"
 #include "client/src/hands_free/viewport.hpp"
@@ -56,6 +57,9 @@ class HandsFree {
   // A camera wanted only by head tempo or the metronome page is not restarted after a failure
   // until that want has gone and come back.
   bool held_back = false;
+  // The newest gesture taken from the hub when it scrolls by a share of the window, for the
+  // board's frame to ease (a page turn is asked of the board's scroll owner instead).
+  std::vector<shared::gesture::ExecutedScroll> scrolls;
 
  private:
   viewport::ScrollDriver scroll_;

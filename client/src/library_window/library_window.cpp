@@ -64,6 +64,17 @@ bool has_scores(LibraryWindowState& w, const LibraryInputs& in) {
 
 
 
+namespace {
+
+// The folder the forScore import stores its PDFs in. The dialog runs beside the frames: the
+// folder chosen is taken when it comes, while the import's window is still open.
+void choose_forscore_destination(LibraryWindowState& w, const LibraryInputs& in) {
+  da::ResumeWith resume(in.dialogs, [&w, in] { choose_forscore_destination(w, in); });
+  if (auto folder = pick_folder(in, "Store PDFs in"); folder && w.forscore) w.forscore->chosen_destination = *folder;
+}
+
+}  // namespace
+
 void apply_forscore(LibraryWindowState& w, const LibraryInputs& in, Commands& out,
                     const library::ForscoreDialogAction& action) {
   if (!w.forscore || !manager(w, in)) return;
@@ -89,7 +100,7 @@ void apply_forscore(LibraryWindowState& w, const LibraryInputs& in, Commands& ou
           w.runtime.forscore_importing = true;
           w.manager->import_forscore_async(std::move(collection), std::move(options), d.source.string());
         } else if constexpr (std::is_same_v<A, fa::ChooseDestination>) {
-          if (auto folder = pick_folder(in, "Store PDFs in")) d.chosen_destination = *folder;
+          choose_forscore_destination(w, in);
         } else if constexpr (std::is_same_v<A, fa::PlaySetlist>) {
           close();
           carry_out(w, in, out, act::PlaySetlist{a.setlist_id});
@@ -148,6 +159,18 @@ namespace {
 
 // ---- the library archive's windows ------------------------------------------------------------
 
+// The archive's file, then the export into it. The save dialog runs beside the frames: the export
+// starts once the file is chosen.
+void export_library_to_file(LibraryWindowState& w, const LibraryInputs& in, Commands& out, bool with_annotations) {
+  da::ResumeWith resume(in.dialogs,
+                        [&w, in, &out, with_annotations] { export_library_to_file(w, in, out, with_annotations); });
+  if (auto picked = pick_save(in, "Tessaline library", "tspak", library::kExportFileName); picked && w.manager) {
+    const fs::path target = library::tspak_target(*picked);
+    w.manager->export_tspak_async(target.string(), with_annotations);
+    toast(out, "Exporting your library\u2026");
+  }
+}
+
 void export_prompt(LibraryWindowState& w, const LibraryInputs& in, Commands& out) {
   const ArchiveAnswer answer = draw_export_prompt(w);
   const library::TspakExportAnswer chosen =
@@ -155,11 +178,7 @@ void export_prompt(LibraryWindowState& w, const LibraryInputs& in, Commands& out
   if (!answer.confirm && !answer.cancel) return;
   w.runtime.export_prompt.reset();
   if (chosen == library::TspakExportAnswer::Cancel) return;
-  if (auto picked = pick_save(in, "Tessaline library", "tspak", library::kExportFileName)) {
-    const fs::path target = library::tspak_target(*picked);
-    w.manager->export_tspak_async(target.string(), chosen == library::TspakExportAnswer::WithAnnotations);
-    toast(out, "Exporting your library\u2026");
-  }
+  export_library_to_file(w, in, out, chosen == library::TspakExportAnswer::WithAnnotations);
 }
 
 // The import dialog follows the archive the library was asked to read: a new one replaces the

@@ -130,7 +130,8 @@ std::optional<fs::path> running_bundle(const fs::path& executable) {
   return std::nullopt;
 }
 
-base::Result<UpdateStatus> prepare_mac_update(const std::string& link, const std::string& sha256,
+base::Result<UpdateStatus> prepare_mac_update(const std::string& link, const std::string& check_url,
+                                              const std::string& sha256,
                                               const UpdateSender& report,
                                               const api::HttpTransport& http, MacTools& tools,
                                               const fs::path& executable) {
@@ -152,6 +153,12 @@ base::Result<UpdateStatus> prepare_mac_update(const std::string& link, const std
   api::HttpOptions options;
   options.connect_timeout = std::chrono::seconds(10);
   options.total_timeout = std::chrono::seconds(1800);
+  // Release files are often served from a mirror the download address sends on to.
+  options.max_redirects = 5;
+  options.refuse_redirect = [&](const std::string& next) -> std::optional<std::string> {
+    if (is_trusted_download_url_for(next, check_url)) return std::nullopt;
+    return "the download was redirected to " + next + ", which is not an approved HTTPS download location";
+  };
   std::optional<std::string> error;
   uint64_t received = 0;
   std::optional<uint64_t> length;

@@ -337,8 +337,8 @@ UpdateStatus run_install(const std::string& platform, const std::string& check_u
       if (!digest) return update::Failed{"Update refused: the release manifest gives no SHA-256 digest of " + link + "."};
       std::error_code ec;
       const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-      auto prepared =
-          prepare_mac_update(link, *digest, report ? report : UpdateSender([](UpdateStatus) {}), *http, *tools, exe);
+      auto prepared = prepare_mac_update(link, check_url, *digest, report ? report : UpdateSender([](UpdateStatus) {}),
+                                         *http, *tools, exe);
       if (prepared) return std::move(*prepared);
       error = prepared.error();
       break;

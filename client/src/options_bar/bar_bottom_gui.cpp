@@ -4,6 +4,7 @@
 #include <string>
 
 #include "imgui.h"
+#include "imgui_internal.h"
 
 #include "client/src/chrome/gui.hpp"
 #include "client/src/options_bar/bar_gui.hpp"
@@ -60,12 +61,17 @@ BottomBarActions render_bottom_bar(BarContext& ctx, const BottomBarView& view) {
             ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(5, std::max(0.0f, (22 - ImGui::GetFontSize()) / 2)));
             ImGui::SetNextItemWidth(theme::measure_text(std::to_string(view.input.page_count), 12).x + 16);
             // A click that does not drag makes the field typable at once: a number typed after it
-            // goes to the field, not to the tools' shortcuts, and Enter takes it.
+            // goes to the field, not to the tools' shortcuts, and Enter takes it. A typed number
+            // is gone to only at Enter (typing 150 would otherwise draw pages 1 and 15 on the way,
+            // and the page asked for would wait behind them); a drag goes as it moves.
             ImGuiIO& io = ImGui::GetIO();
             const bool click_types = io.ConfigDragClickToInputText;
             io.ConfigDragClickToInputText = true;
-            if (ImGui::DragInt("##page_field", &page, 0.25f, 1, int(view.input.page_count), "%d",
-                               ImGuiSliderFlags_AlwaysClamp))
+            const bool moved = ImGui::DragInt("##page_field", &page, 0.25f, 1, int(view.input.page_count), "%d",
+                                              ImGuiSliderFlags_AlwaysClamp);
+            // Escape puts back the number the field showed when typing began: nowhere to go.
+            const bool escaped = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+            if (moved && !escaped && !ImGui::TempInputIsActive(ImGui::GetItemID()))
               if (auto idx = page_index_for(page, view.input.page_count); idx && *idx != view.page_index)
                 act.jump_to_page = idx;
             io.ConfigDragClickToInputText = click_types;

@@ -66,12 +66,17 @@ void draw_tip_pill(BarContext& ctx, OptionsBarState& state, BarServices& service
     ImGui::Dummy(ImVec2(0, 4));
     ImGui::Dummy(ImVec2(5, 22));
     ImGui::SameLine();
+    // The pill's badges and text take their places without being controls: a press on them
+    // reaches the page beneath, so a stroke that starts on the pill is drawn. A click that stays
+    // there is the pill's (the page leaves a click that began in the pill's click area alone).
+    const ImGuiIO& io = ImGui::GetIO();
+    const auto pointer_on = [&](const Rect& r) { return r.contains(vv(io.MousePos)); };
     // The bulb badge.
     const Vec2 at = vv(ImGui::GetCursorScreenPos());
-    ImGui::InvisibleButton("##tip_bulb", ImVec2(18, 18));
+    ImGui::Dummy(ImVec2(18, 18));
     Response bulb;
     bulb.rect = {at, at + Vec2{18, 18}};
-    bulb.hovered = ImGui::IsItemHovered();
+    bulb.hovered = pointer_on(bulb.rect);
     theme::paint(d, theme::CircleShape{bulb.rect.center(), 9, c.accent, {}});
     // The light bulb: a round glass over a short base.
     const Vec2 bc = bulb.rect.center();
@@ -83,10 +88,10 @@ void draw_tip_pill(BarContext& ctx, OptionsBarState& state, BarServices& service
       ImGui::SameLine();
       const Vec2 ts = theme::measure_text("New", 10.5f);
       const Vec2 p = vv(ImGui::GetCursorScreenPos());
-      ImGui::InvisibleButton("##tip_new", ImVec2(ts.x + 10, 16));
+      ImGui::Dummy(ImVec2(ts.x + 10, 16));
       Response nb;
       nb.rect = {p, p + Vec2{ts.x + 10, 16}};
-      nb.hovered = ImGui::IsItemHovered();
+      nb.hovered = pointer_on(nb.rect);
       theme::paint(d, theme::RectShape{nb.rect, 8, c.accent, {}});
       theme::draw_text(d, {p.x + 5, p.y + (16 - ts.y) / 2}, "New", 10.5f, c.on_accent);
       nb.fancy_tooltip("New since you last closed the tips here");
@@ -107,19 +112,20 @@ void draw_tip_pill(BarContext& ctx, OptionsBarState& state, BarServices& service
     ImGui::PopTextWrapPos();
     const Vec2 tp = vv(ImGui::GetCursorScreenPos());
     const Vec2 ss = theme::measure_text(shown, 12);
-    // The text takes its place without being a control: a press on it reaches the page beneath,
-    // so a stroke that starts on the pill is drawn. A click that stays on it is the pill's (the
-    // page leaves a click that began on this rectangle alone) and asks for the next tip.
+    // A click that stays on the text asks for the next tip.
     ImGui::Dummy(ImVec2(std::max(1.0f, ss.x), 22));
     Response tr;
     tr.rect = {tp, tp + Vec2{ss.x, 22}};
-    const ImGuiIO& io = ImGui::GetIO();
-    const auto inside = [&](ImVec2 p) { return tr.rect.contains(vv(p)); };
-    tr.hovered = inside(io.MousePos);
-    if (ImGui::IsMouseReleased(ImGuiMouseButton_Left) && tr.hovered && inside(io.MouseClickedPos[0]) &&
+    tr.hovered = pointer_on(tr.rect);
+    if (ImGui::IsMouseReleased(ImGuiMouseButton_Left) && tr.hovered && tr.rect.contains(vv(io.MouseClickedPos[0])) &&
         !ImGui::IsMouseDragPastThreshold(ImGuiMouseButton_Left))
       next = true;
-    if (ctx.registry) chrome::note_rect(*ctx.registry, kTipTextRect, tr.rect);
+    if (ctx.registry) {
+      chrome::note_rect(*ctx.registry, kTipBulbRect, bulb.rect);
+      chrome::note_rect(*ctx.registry, kTipTextRect, tr.rect);
+      chrome::note_rect(*ctx.registry, kTipClickArea,
+                        {bulb.rect.min, {tr.rect.max.x, std::max(bulb.rect.max.y, tr.rect.max.y)}});
+    }
     if (tr.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     theme::draw_text(d, {tp.x, tp.y + (22 - ss.y) / 2}, shown, 12, c.secondary);
     if (truncated) tr.fancy_tooltip(text);

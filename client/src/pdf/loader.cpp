@@ -326,6 +326,10 @@ base::Result<void> load_pdf_streaming(base::SharedBytes bytes, const LoadSender&
     if (k > 0) show_sizes();  // only the first page's drawing holds them back
     if (k > 0 && !unwanted()) settle_sizes();
     wait_for_room();
+    if (wants && wants->held_back())
+      for (const auto until = std::chrono::steady_clock::now() + kHeldBackAtMost;
+           wants->held_back() && !unwanted() && !engine_lock_wanted() && std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (unwanted()) break;  // nobody will see the page: do not render it
     std::size_t current = current_page ? current_page->load() : 0;
     std::optional<std::size_t> pick;
@@ -379,6 +383,7 @@ base::Result<void> load_pdf_streaming(base::SharedBytes bytes, const LoadSender&
     last_image_bytes = image_bytes;
     if (!sender.send(PageImage{std::move(*image), static_cast<uint16_t>(page), true})) break;
     images_sent.fetch_add(1, std::memory_order_relaxed);
+    if (wants) wants->image_sent(page);
     // The last page of a job without wants: its end goes with it, in the same frame.
     const bool last = !wants && left == 0;
     if (last) done_sent = sender.send(Done{});

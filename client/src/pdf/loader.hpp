@@ -193,11 +193,27 @@ class PageWants {
   // The job: the wanted page nearest `current` (the lower on a tie), now taken.
   std::optional<std::size_t> take_nearest(std::size_t current);
   void failed(std::size_t page);
+  // The board, for a frame that waits for `page`: once the job has sent that page's image it draws
+  // nothing more until the board lets it go on (none), so that on one processor the neighbours'
+  // drawing does not slow the frame that shows the page.
+  void hold_back(std::optional<std::size_t> page) {
+    hold_.store(page ? static_cast<std::int64_t>(*page) : kNotHeld);
+  }
+  // The job: whether it must wait, and that it sent a page's image.
+  bool held_back() const { return hold_.load() == kHolding; }
+  void image_sent(std::size_t page) {
+    std::int64_t after = static_cast<std::int64_t>(page);
+    hold_.compare_exchange_strong(after, kHolding);
+  }
 
  private:
+  static constexpr std::int64_t kNotHeld = -1, kHolding = -2;
   mutable std::mutex mutex_;
   std::vector<State> states_;
+  std::atomic<std::int64_t> hold_{kNotHeld};  // the page to hold back after, or one of the two above
 };
+// The longest a job waits for a board that held it back.
+inline constexpr std::chrono::milliseconds kHeldBackAtMost{100};
 
 // The pages either side of those in view that keep (or are given) their images.
 inline constexpr std::size_t kNeighbourPages = 2;

@@ -63,7 +63,12 @@ bool announce_and_resync(RoomLink& link, crdt::Doc& doc, const std::string& room
   return true;
 }
 
-bool broadcast_crdt_update(RoomLink& link, crdt::Doc& doc, const std::string& room_code) {
+namespace {
+
+// Sends the message `wrap` makes of the document's changes since the last send. The state vector
+// sent advances only when the thread took the message, so nothing is marked sent that was not.
+template <class Wrap>
+bool send_changes(RoomLink& link, crdt::Doc& doc, const std::string& room_code, Wrap&& wrap) {
   if (!link.net_tx || room_code.empty()) return false;
   crdt::StateVector sv;
   std::vector<uint8_t> delta;
@@ -73,9 +78,24 @@ bool broadcast_crdt_update(RoomLink& link, crdt::Doc& doc, const std::string& ro
     sv = txn->state_vector();
     delta = txn->encode_state_as_update_v1(link.last_sv);
   }
-  if (!link.net_tx->send(rm::SyncUpdate{room_code, std::move(delta)})) return false;
+  if (!link.net_tx->send(wrap(std::move(delta)))) return false;
   link.last_sv = std::move(sv);
   return true;
+}
+
+}  // namespace
+
+bool broadcast_crdt_update(RoomLink& link, crdt::Doc& doc, const std::string& room_code) {
+  return send_changes(link, doc, room_code, [&](std::vector<uint8_t> delta) {
+    return rm::SyncUpdate{room_code, std::move(delta)};
+  });
+}
+
+bool send_replaced_document(RoomLink& link, crdt::Doc& doc, const std::string& room_code,
+                            std::vector<uint8_t> pdf_bytes) {
+  return send_changes(link, doc, room_code, [&](std::vector<uint8_t> delta) {
+    return rm::ReplaceDocument{room_code, std::move(pdf_bytes), std::move(delta)};
+  });
 }
 
 uint64_t watch_local_changes(RoomLink& link, crdt::Doc& doc) {

@@ -58,14 +58,28 @@ Vec2 text_size(const StyledText& t, float wrap = 0) {
   return {s.x, s.y};
 }
 
-void show_tooltip_for(const Response& r, float width, const std::function<void()>& content, bool above = false) {
-  Rect g = r.rect.expand(2, 4);
-  if (above)
-    ImGui::SetNextWindowPos(iv(g.min), ImGuiCond_Always, ImVec2(0, 1));
-  else
-    ImGui::SetNextWindowPos(ImVec2(g.min.x, g.max.y));
+// The size the toolkit's tooltip window takes this frame for what it held the frame before; none
+// when it was not open then, as it is then laid out unseen and its place does not matter.
+std::optional<Vec2> tooltip_size_this_frame() {
+  char name[16];
+  ImFormatString(name, IM_ARRAYSIZE(name), "##Tooltip_%02d", GImGui->TooltipOverrideCount);
+  ImGuiWindow* w = ImGui::FindWindowByName(name);
+  if (!w || !w->WasActive) return std::nullopt;
+  return vv(ImGui::CalcWindowNextAutoFitSize(w));
+}
+
+// Opens the tooltip window beside `anchor`, inside the window; `width` bounds its text (FLT_MAX: no
+// bound).
+void begin_tooltip_beside(Rect anchor, float width, bool above) {
   ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(width + 12, FLT_MAX));
+  const Vec2 size = tooltip_size_this_frame().value_or(Vec2{0, 0});
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  ImGui::SetNextWindowPos(iv(tooltip_position(anchor, size, vv(display), above)));
   ImGui::BeginTooltip();
+}
+
+void show_tooltip_for(const Response& r, float width, const std::function<void()>& content, bool above = false) {
+  begin_tooltip_beside(r.rect.expand(2, 4), width, above);
   content();
   ImGui::EndTooltip();
 }
@@ -76,6 +90,20 @@ bool hover_help(const Response& r) { return r.hovered && hover_help_ready(); }
 
 // ---------------------------------------------------------------------------------------------
 // Hover help
+
+Vec2 tooltip_position(Rect anchor, Vec2 size, Vec2 display, bool above) {
+  static constexpr float kMargin = 4;
+  const float below_y = anchor.max.y, above_y = anchor.min.y - size.y;
+  const bool fits_below = below_y + size.y <= display.y - kMargin;
+  const bool fits_above = above_y >= kMargin;
+  bool up = above ? fits_above || !fits_below : !fits_below && fits_above;
+  // Where neither side has room, the side with more of it; the clamp below keeps it inside.
+  if (!fits_above && !fits_below) up = anchor.min.y > display.y - anchor.max.y;
+  const auto inside = [](float at, float extent, float room) {
+    return std::clamp(at, kMargin, std::max(kMargin, room - kMargin - extent));
+  };
+  return {inside(anchor.min.x, size.x, display.x), inside(up ? above_y : below_y, size.y, display.y)};
+}
 
 Response& Response::fancy_tooltip(std::string_view text) {
   if (enabled && hover_help(*this)) {
@@ -108,9 +136,9 @@ Response& Response::fancy_hover_card(std::string_view t, std::string_view shortc
 
 void fancy_tooltip_at_pointer(std::string_view id, std::string_view t, std::string_view body) {
   (void)id;
-  ImVec2 m = ImGui::GetIO().MousePos;
-  ImGui::SetNextWindowPos(ImVec2(m.x + 16, m.y + 16));
-  ImGui::BeginTooltip();
+  const ImVec2 m = ImGui::GetIO().MousePos;
+  // Beside the pointer's arrow: below and right of it, or above it where below has no room.
+  begin_tooltip_beside(Rect{{m.x + 16, m.y - 8}, {m.x + 16, m.y + 16}}, FLT_MAX, false);
   hover_card(t, "", body);
   ImGui::EndTooltip();
 }

@@ -92,6 +92,10 @@ inline Response primary_small(std::string_view label) { return primary_sized(lab
 inline Response primary_large(std::string_view label) { return primary_sized(label, {0, 0}, 16, 44, 24); }
 Response count_badge_tinted(std::string_view text, Color32 tint);
 void keycap(std::string_view text);
+// Where a tooltip of `size` goes beside `anchor` in a window of `display`: its left edge at the
+// anchor's, below the anchor (above when `above`), on the other side when its own has no room, and
+// moved along either way so that it stays 4 points inside the window.
+Vec2 tooltip_position(Rect anchor, Vec2 size, Vec2 display, bool above);
 void hover_card(std::string_view title, std::string_view shortcut, std::string_view body);
 void fancy_tooltip_at_pointer(std::string_view id, std::string_view title, std::string_view body);
 Response fancy_checkbox(bool& flag, const StyledText& label);

@@ -20,9 +20,11 @@
 #include <cstdlib>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/src/diag.hpp"
+#include "platform/src/shell/cursors.hpp"
 #include "platform/src/shell/frame_driver.hpp"
 #include "platform/src/shell/glfw_keys.hpp"
 #include "platform/src/shell/gui_memory.hpp"
@@ -275,15 +277,52 @@ std::string gl_string(GLenum name) {
 }
 
 // Owns GLFW, the window and the ImGui context for one run, releasing them in order.
+// The pointer shapes of cursors.hpp, which the toolkit's platform layer cannot show: while the
+// frame asks for one, the layer is told to leave the pointer alone (it would read past its own
+// table of shapes) and the shell shows its picture; the layer takes over again with the next
+// shape of its own.
+class OwnCursors {
+ public:
+  void follow(GLFWwindow* window, ImGuiIO& io) {
+    const ImGuiMouseCursor shape = ImGui::GetMouseCursor();
+    if (shape != kCursorGrab && shape != kCursorGrabbing) {
+      if (shown_ >= 0) io.ConfigFlags &= ~ImGuiConfigFlags_NoMouseCursorChange;
+      shown_ = -1;
+      return;
+    }
+    io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
+    if (shape == shown_) return;
+    GLFWcursor*& made = made_[shape - kCursorGrab];
+    if (!made) {
+      CursorPicture p = cursor_picture(shape);
+      GLFWimage image{p.width, p.height, p.rgba.data()};
+      made = glfwCreateCursor(&image, p.hot_x, p.hot_y);
+    }
+    glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
+    glfwSetCursor(window, made);  // none made: the system's arrow
+    shown_ = shape;
+  }
+  void destroy() {
+    for (GLFWcursor*& c : made_)
+      if (c) glfwDestroyCursor(std::exchange(c, nullptr));
+  }
+
+ private:
+  GLFWcursor* made_[2] = {nullptr, nullptr};
+  int shown_ = -1;
+};
+
 struct Session {
   std::shared_ptr<Waker> waker = std::make_shared<Waker>();
   GLFWwindow* window = nullptr;
   ImGuiContext* imgui = nullptr;
   bool glfw_backend = false;
   bool gl_backend = false;
+  OwnCursors cursors;
 
   ~Session() {
     waker->stop();
+    cursors.destroy();
     if (imgui) {
       ImGui::SetCurrentContext(imgui);
       if (gl_backend) ImGui_ImplOpenGL3_Shutdown();
@@ -472,6 +511,7 @@ base::Result<void> run(const std::string& app_name, NativeOptions options, AppCr
     ImGui_ImplGlfw_NewFrame();
     float ppp = win_w > 0 ? static_cast<float>(fb_w) / static_cast<float>(win_w) : 1.0f;
     FrameOutcome out = driver.run_frame(*app, now, {static_cast<float>(win_w), static_cast<float>(win_h)}, ppp);
+    session.cursors.follow(window, io);
     if (out.title && *out.title != title) {
       title = *out.title;
       glfwSetWindowTitle(window, title.c_str());

@@ -98,6 +98,28 @@ struct TextLine {
 
 bool float_less(float a, float b) { return std::strong_order(a, b) < 0; }
 
+bool heading_line(const TextLine& l) {
+  const std::string_view t = trimmed(l.text);
+  return !t.empty() && !tempo::has_tempo_word(t) && !tempo::parse_metronome(t) && heading_text(t);
+}
+
+// A page's title where the text under the music sets the median size: a lead sheet's lyrics are
+// set at about the title's size over 1.4, so the 1.5 times rule misses it. The title is then the
+// largest text above the page's first system, centred on the page, larger than anything else the
+// page prints and a quarter larger than the median at least. A composer's or lyricist's name set
+// at one side, or a subtitle under the title, never qualifies.
+const TextLine* centred_title(const std::vector<TextLine>& lines, float W, float system_top, float median) {
+  const TextLine* best = nullptr;
+  float largest = 0;
+  for (const TextLine& l : lines) {
+    largest = std::max(largest, l.size);
+    if (l.bottom < system_top && heading_line(l) && (!best || l.size > best->size)) best = &l;
+  }
+  if (!best || best->size < largest || best->size < 1.25f * median) return nullptr;
+  const float centre = (best->left + best->right) / 2;
+  return std::fabs(centre - W / 2) <= 0.05f * W ? best : nullptr;
+}
+
 }  // namespace
 
 std::vector<SystemCues> page_systems(const primitives::PagePrimitives& prims, const PageNotation& reading) {
@@ -137,14 +159,14 @@ std::vector<SystemCues> page_systems(const primitives::PagePrimitives& prims, co
     }
     lines.push_back(std::move(r));
   }
-  float T = 0;
+  float T = 0, median = 0;
   if (!lines.empty()) {
     std::vector<float> sizes;
     for (const TextLine& l : lines) sizes.push_back(l.size);
     std::sort(sizes.begin(), sizes.end(), float_less);
-    T = 1.5f * sizes[sizes.size() / 2];
+    median = sizes[sizes.size() / 2];
+    T = 1.5f * median;
   }
-
   std::vector<std::uint64_t> ids;
   for (const notation::Staff& s : reading.staves) ids.push_back(s.system);
   std::sort(ids.begin(), ids.end());
@@ -172,10 +194,10 @@ std::vector<SystemCues> page_systems(const primitives::PagePrimitives& prims, co
     const TextLine* heading = nullptr;
     for (const TextLine& l : lines) {
       if (!(previous_bottom < l.bottom && l.bottom < top && l.size >= T)) continue;
-      const std::string_view t = trimmed(l.text);
-      if (t.empty() || tempo::has_tempo_word(t) || tempo::parse_metronome(t) || !heading_text(t)) continue;
+      if (!heading_line(l)) continue;
       if (!heading || l.bottom >= heading->bottom) heading = &l;
     }
+    if (!heading && previous_bottom == 0) heading = centred_title(lines, W, top, median);
     if (heading) cues.heading = std::string(trimmed(heading->text));
 
     for (const TextLine& l : lines) {

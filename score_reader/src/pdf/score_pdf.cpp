@@ -337,16 +337,61 @@ std::string ScorePdf::producer() const {
 }
 
 std::vector<std::string> ScorePdf::font_names() const {
+  // The fonts the pages name, walked from each page's resources (and those of the forms, tiling
+  // patterns, Type 3 glyphs and annotation pictures they draw), each object once: resolving every
+  // object of the file to find them would hold the whole file's objects in memory for good.
   std::set<std::string> names;
+  std::set<QPDFObjGen> seen;
+  auto first_time = [&](Handle h) { return !h.isIndirect() || seen.insert(h.getObjGen()).second; };
+  std::vector<Handle> resources;
+  auto add_resources = [&](Handle owner) {
+    Handle r = entry(owner, "/Resources");
+    if (r.isDictionary() && first_time(r)) resources.push_back(r);
+  };
+  auto each_value = [](Handle dict, auto&& with) {
+    if (!dict.isDictionary()) return;
+    for (const std::string& key : dict.getKeys()) with(deref(dict.getKey(key)));
+  };
+  auto font = [&](Handle f, auto&& self) -> void {
+    if (!f.isDictionary() || !first_time(f)) return;
+    Handle base = entry(f, "/BaseFont");
+    if (base.isName()) names.insert(fonts::without_subset_tags(utf8_lossy(std::string_view(base.getName()).substr(1))));
+    add_resources(f);  // a Type 3 font's glyphs draw with resources of their own
+    Handle descendants = entry(f, "/DescendantFonts");
+    if (descendants.isArray())
+      for (int i = 0; i < descendants.getArrayNItems(); ++i) self(deref(descendants.getArrayItem(i)), self);
+  };
   try {
-    for (Handle o : impl_->qpdf->getAllObjects()) {
+    const std::size_t pages = impl_->page_count();
+    for (std::size_t i = 0; i < pages; ++i) {
+      std::optional<Handle> page = impl_->page(i);
+      if (!page) continue;
       try {
-        if (!o.isDictionary()) continue;
-        Handle type = o.getKey("/Type");
-        Handle base = o.getKey("/BaseFont");
-        if (type.isName() && type.getName() == "/Font" && base.isName())
-          names.insert(fonts::without_subset_tags(utf8_lossy(std::string_view(base.getName()).substr(1))));
+        for (Handle r : page_resources(*page))
+          if (first_time(r)) resources.push_back(r);
+        Handle annots = entry(*page, "/Annots");
+        for (int a = 0; annots.isArray() && a < annots.getArrayNItems(); ++a) {
+          Handle appearance = entry(deref(annots.getArrayItem(a)), "/AP");
+          each_value(appearance, [&](Handle look) {
+            if (look.isStream()) add_resources(look.getDict());
+            else each_value(look, [&](Handle state) {
+                if (state.isStream()) add_resources(state.getDict());
+              });
+          });
+        }
       } catch (...) {}
+      while (!resources.empty()) {
+        Handle r = resources.back();
+        resources.pop_back();
+        try {
+          each_value(entry(r, "/Font"), [&](Handle f) { font(f, font); });
+          for (const char* drawn : {"/XObject", "/Pattern"})
+            each_value(entry(r, drawn), [&](Handle x) {
+              if (x.isStream() && first_time(x)) add_resources(x.getDict());
+              else if (x.isDictionary() && first_time(x)) add_resources(x);
+            });
+        } catch (...) {}
+      }
     }
   } catch (...) {}
   return {names.begin(), names.end()};

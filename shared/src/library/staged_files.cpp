@@ -1,5 +1,6 @@
 #include "shared/src/library/staged_files.hpp"
 
+#include <algorithm>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -81,12 +82,50 @@ bool WrittenFiles::create_folders(const fs::path& folder, std::error_code& ec) {
   return true;
 }
 
+bool WrittenFiles::keep_original(const fs::path& file, std::error_code& ec) {
+  // A link stays a link when its file is replaced, so the file it leads to is the one kept.
+  fs::path real = fs::is_symlink(fs::symlink_status(file, ec)) ? fs::canonical(file, ec) : file;
+  if (ec) return false;
+  if (std::any_of(originals_.begin(), originals_.end(), [&](const Original& o) { return o.file == real; }))
+    return true;  // the first copy is what was there before the import
+  const std::string name = real.filename().string();
+  fs::path copy;
+  for (uint64_t n = 1;; ++n) {
+    copy = real.parent_path() / capped_file_name(fmt::format(".{}", name), fmt::format(".before-import-{}", n));
+    if (!fs::exists(fs::symlink_status(copy, ec))) break;
+  }
+  // A second name for the same file costs nothing, and the replacing rename leaves it holding the
+  // old content; where the file system has no such names, the bytes are copied.
+  ec.clear();
+  fs::create_hard_link(real, copy, ec);
+  if (ec) {
+    ec.clear();
+    if (!fs::copy_file(real, copy, ec)) {
+      std::error_code ignored;
+      fs::remove(copy, ignored);
+      return false;
+    }
+  }
+  originals_.push_back(Original{real, copy});
+  return true;
+}
+
+void WrittenFiles::keep() {
+  std::error_code ec;
+  for (const auto& o : originals_) fs::remove(o.copy, ec);
+  files_.clear();
+  folders_.clear();
+  originals_.clear();
+}
+
 void WrittenFiles::remove() {
   std::error_code ec;
   for (auto it = files_.rbegin(); it != files_.rend(); ++it) fs::remove(*it, ec);
+  for (auto it = originals_.rbegin(); it != originals_.rend(); ++it) fs::rename(it->copy, it->file, ec);
   for (auto it = folders_.rbegin(); it != folders_.rend(); ++it) fs::remove(*it, ec);  // only when empty
   files_.clear();
   folders_.clear();
+  originals_.clear();
 }
 
 }  // namespace shared::library

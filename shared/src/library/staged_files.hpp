@@ -45,7 +45,8 @@ class NameIndex {
   std::map<std::filesystem::path, Name> names_;
 };
 
-// The files and folders one import created, removed when it fails (unless `keep` was called).
+// The files and folders one import created, removed when it fails (unless `keep` was called),
+// and the files it replaced, put back as they were.
 class WrittenFiles {
  public:
   WrittenFiles() = default;
@@ -56,17 +57,24 @@ class WrittenFiles {
   // Creates `folder` and its missing parents, noting the ones made; false with `ec` set on failure.
   bool create_folders(const std::filesystem::path& folder, std::error_code& ec);
   void wrote(const std::filesystem::path& file) { files_.push_back(file); }
-  // The import succeeded: what it wrote stays.
-  void keep() {
-    files_.clear();
-    folders_.clear();
-  }
-  // Removes the files written, then the folders made when they are empty, newest first.
+  // `file` is about to be replaced (by a rename onto it): what it holds now is kept aside, under
+  // a hidden name beside the file it is (a link's target), until the import succeeds. False with
+  // `ec` set when no copy could be kept; then the file must be left as it is.
+  bool keep_original(const std::filesystem::path& file, std::error_code& ec);
+  // The import succeeded: what it wrote stays, and the copies of what it replaced go.
+  void keep();
+  // Removes the files written, puts back the files replaced, then removes the folders made when
+  // they are empty, newest first.
   void remove();
 
  private:
+  struct Original {
+    std::filesystem::path file;
+    std::filesystem::path copy;
+  };
   std::vector<std::filesystem::path> files_;
   std::vector<std::filesystem::path> folders_;
+  std::vector<Original> originals_;
 };
 
 }  // namespace shared::library

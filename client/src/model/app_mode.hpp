@@ -5,7 +5,7 @@
 #include <string>
 #include <variant>
 
-namespace client::app {
+namespace client::model {
 
 namespace mode {
 // No document open.
@@ -37,4 +37,12 @@ struct RoomIntent {
   bool operator==(const RoomIntent&) const = default;
 };
 
+}  // namespace client::model
+
+// The application object's own names for them.
+namespace client::app {
+namespace mode = model::mode;
+using model::AppMode;
+using model::room_of;
+using model::RoomIntent;
 }  // namespace client::app

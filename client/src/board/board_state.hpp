@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "client/src/document_actions/autosave.hpp"
-#include "client/src/app/board_step.hpp"
 #include "client/src/canvas/page_view_roles.hpp"
 #include "client/src/canvas/pedal_step.hpp"
 #include "client/src/canvas/board_draw.hpp"
@@ -21,8 +20,11 @@
 #include "shared/src/metronome/metronome.hpp"
 
 namespace client::app {
-
+// The tool in hand and what it keeps, made and freed by the application's board files.
 struct BoardTools;
+}  // namespace client::app
+
+namespace client::board {
 
 // What the frame's steps hand on to each other between the prologue and the epilogue; nothing of
 // it outlives the frame.
@@ -88,7 +90,7 @@ struct BoardState {
                                                         const canvas::pedal::KeyGate& gate, std::uint64_t now_ms)>
       pedal_frame;
   // The tool in hand on the pages, and what it keeps between frames.
-  std::unique_ptr<BoardTools> tools;
+  std::unique_ptr<app::BoardTools> tools;
   // What the board drew in the last frame.
   canvas::BoardDrawn drawn;
   // The metronome's glow the last frame painted over the board (none without one).
@@ -107,10 +109,18 @@ struct BoardState {
 // scroll already asked in place (keeping the page in view across a change of layout must not
 // undo a turn asked in the same frame).
 void scroll_to_page(BoardState& board, std::size_t page, bool unless_pending = false);
+// The same road, the board gliding to the page over a short ease-out instead of jumping (the
+// camera's hands-free turns); any other request asked meanwhile replaces the glide.
+void glide_to_page(BoardState& board, std::size_t page);
 // Scrolls one page or spread on from the current page (back when not `forward`); false without pages.
 bool scroll_by_spread(BoardState& board, bool forward);
 // Makes `page` the current one and scrolls to it.
 void turn_to_page(BoardState& board, std::size_t page);
+
+// Until the chrome shows toasts and a crash reporter sends reports, the board keeps them, and
+// each is written to standard error.
+void show_toast(BoardState& board, std::string text);
+void report_crash(BoardState& board, std::string text);
 
 // The tool in hand starts afresh, as for a newly opened score.
 void reset_tools(BoardState& board);
@@ -119,4 +129,19 @@ void reset_tools(BoardState& board);
 // go before it does; or, with `gone`, once a command has replaced it, when it is freed already.
 void release_document(BoardState& board, bool gone = false);
 
+}  // namespace client::board
+
+// The application's own names for the board's state and its one road to a page.
+namespace client::app {
+using ::client::board::BoardState;
+using ::client::board::FrameCtx;
+using ::client::board::glide_to_page;
+using ::client::board::PartPlanCache;
+using ::client::board::release_document;
+using ::client::board::report_crash;
+using ::client::board::reset_tools;
+using ::client::board::scroll_by_spread;
+using ::client::board::scroll_to_page;
+using ::client::board::show_toast;
+using ::client::board::turn_to_page;
 }  // namespace client::app

@@ -1,0 +1,122 @@
+// Every way a score reaches the window opens it alike: the file dialog, a drop, a file handed
+// over by the desktop or a second start, the library, the recent scores. A large file, which a
+// drop or a hand-over reads on a worker, is no exception.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "client/src/app/commands.hpp"
+#include "client/src/app/services.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/os_open/os_open.hpp"
+#include "client/src/sidecar/sidecar_decode.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/tests/app_documents_state_support.hpp"
+#include "client/tests/app_documents_support.hpp"
+#include "client/tests/frame_ticks_support.hpp"
+#include "tests/support/eventually.hpp"
+
+namespace client::app::documents_test {
+namespace {
+
+// The score padded with blanks after its end to `size` bytes, closed by a second pointer to its
+// cross-reference table, so that it still opens.
+std::string padded_to(std::string pdf, std::size_t size) {
+  const std::size_t xref_at = pdf.rfind("startxref");
+  if (xref_at == std::string::npos) return pdf;
+  const std::string tail = pdf.substr(xref_at);
+  pdf += std::string(size - pdf.size() - tail.size() - 1, ' ') + "\n" + tail;
+  return pdf;
+}
+
+// A sidecar as older versions wrote it: one stroke, and the PDF only beside it, not inside.
+void write_older_sidecar(const fs::path& side) {
+  sidecar::SidecarState state;
+  model::StrokeData stroke;
+  stroke.id = "kept";
+  stroke.author = "ada";
+  stroke.page_index = 1;
+  stroke.points = {{0.1f, 0.1f}, {0.4f, 0.2f}};
+  stroke.thickness = 2;
+  state.strokes["kept"] = stroke;
+  const auto bytes = sidecar::encode_sidecar(state);
+  history::testing::spit(side, std::string(bytes.begin(), bytes.end()));
+}
+
+using Opener = std::function<void(sh::Harness&, PdfViewerApp&, AppServices&, const fs::path&)>;
+
+TEST_F(AppDocumentsTest, EveryOpenerMakesTheOlderSidecarOfASmallOrLargeScoreSelfContained) {
+  const std::string small = history::testing::slurp(score());
+  const std::string large = padded_to(small, std::size_t{16} << 20);
+  ASSERT_EQ(large.size(), std::size_t{16} << 20);
+  struct Way {
+    const char* name;
+    Opener open;
+  };
+  const std::vector<Way> ways = {
+      {"the file dialog",
+       [](sh::Harness& h, PdfViewerApp& app, AppServices&, const fs::path& p) {
+         queue_import(app, p);
+         h.tap_key(sh::Key::O, ctrl());
+       }},
+      {"a drop", [](sh::Harness& h, PdfViewerApp&, AppServices&, const fs::path& p) { h.drop_file(p); }},
+      {"a hand-over",
+       [](sh::Harness&, PdfViewerApp&, AppServices& services, const fs::path& p) {
+         services.open_queue->push(p.string());
+       }},
+      {"the library",
+       [](sh::Harness&, PdfViewerApp& app, AppServices&, const fs::path& p) {
+         app.commands->push(commands::Command::OpenLibraryScore, commands::LibraryOpen{p});
+       }},
+      {"the recent scores",
+       [](sh::Harness& h, PdfViewerApp& app, AppServices&, const fs::path& p) {
+         // A returning user: the first run's question of what they play is behind them.
+         app.history->config.instrument_onboarding_seen = true;
+         history::HistoryItem item;
+         item.id = p.string();
+         history_items(app).push_back(item);
+         h.run_frames_until_idle(app, 8);
+         ASSERT_EQ(recent_file_tiles(app).size(), 1u);
+         const theme::Rect tile = recent_file_tiles(app)[0];
+         h.click({tile.center().x, tile.center().y});
+       }},
+  };
+  const fs::path pdf = docs / "etude.pdf";
+  const fs::path side = docs / "etude.zorv";
+  for (const std::string* bytes : {&small, &large}) {
+    history::testing::spit(pdf, *bytes);
+    for (const Way& way : ways) {
+      SCOPED_TRACE(std::string(way.name) + (bytes == &large ? ", 16 MiB" : ", small"));
+      sh::Harness& h = shared_harness();
+      PdfViewerApp* app = start(h);
+      // The row before left the score in the history, which reopens it at the start.
+      app->return_to_dashboard();
+      history_items(*app).clear();
+      h.run_frame(*app);
+      ASSERT_TRUE(std::holds_alternative<mode::Dashboard>(app->mode));
+      write_older_sidecar(side);
+      way.open(h, *app, services, pdf);
+      ASSERT_TRUE(test_support::eventually(
+          [&] {
+            h.run_frame(*app);
+            return std::holds_alternative<mode::LocalDocument>(app->mode);
+          },
+          std::chrono::seconds(10)))
+          << (frame_testing::board_toasts(*app).empty() ? std::string() : frame_testing::board_toasts(*app).back());
+      ASSERT_TRUE(run_until_pages(h, *app));
+      EXPECT_EQ(app->document_path(), pdf);
+      EXPECT_EQ(strokes_in(*app), 1u) << "the marks beside it are read";
+      const auto written = sidecar::load_sidecar(side);
+      ASSERT_TRUE(written) << written.error();
+      ASSERT_TRUE(written->embedded_pdf.has_value()) << "the sidecar now holds its PDF";
+      EXPECT_EQ(written->embedded_pdf->size(), bytes->size());
+      EXPECT_TRUE(std::string(written->embedded_pdf->begin(), written->embedded_pdf->end()) == *bytes);
+      EXPECT_EQ(written->strokes.count("kept"), 1u);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace client::app::documents_test

@@ -1,0 +1,129 @@
+// The program's file dialogs beside the frame loop, in the running application: each command that
+// asks for a file (the blank score's save, the library's export, the score to host, the score
+// export) opens the dialog and goes on drawing frames while the user has it open, then does its
+// work with the file chosen.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "client/src/app/documents.hpp"
+#include "client/src/app/modals.hpp"
+#include "client/src/app/modals_state.hpp"
+#include "client/src/app/pages.hpp"
+#include "client/src/app/start_step.hpp"
+#include "client/src/document_actions/dialogs.hpp"
+#include "client/tests/app_bar_fixer_support.hpp"
+#include "client/tests/app_documents_state_support.hpp"
+#include "client/tests/app_library_window_support.hpp"
+#include "client/tests/held_dialog_launcher.hpp"
+
+namespace client::app::documents_test {
+namespace {
+
+using library_window_testing::board_toasts;
+
+struct AppFileDialogsTest : AppLibraryWindowTest {
+  // Outlives the application, whose dialogs close a dialog still open through it as they go.
+  dialog_testing::HeldLauncher launcher;
+
+  void SetUp() override {
+    AppLibraryWindowTest::SetUp();
+    app->documents->dialogs = std::make_unique<document_actions::ZenityDialogs>(launcher);
+  }
+  bool dialog_open() const { return app->documents->dialogs->dialog_open(); }
+  // The dialog the command opened, as it was started: it opens, and frames go on being drawn
+  // while it is open.
+  std::vector<std::string> opened_dialog() {
+    EXPECT_TRUE(launcher.started(1)) << "the dialog was opened";
+    frames(5);
+    EXPECT_TRUE(dialog_open()) << "the frames go on while the dialog is open";
+    const auto asked = launcher.asked();
+    return asked.empty() ? std::vector<std::string>{} : asked.back();
+  }
+  // The user chooses `path`; frames run until the command has done its work with it.
+  bool pick(const fs::path& path, const std::function<bool()>& done) {
+    launcher.answer(std::optional<std::string>(path.string() + "\n"));
+    return frames_until([&] { return !dialog_open() && done(); });
+  }
+  bool toasted(const std::string& text) {
+    const auto& t = board_toasts(*app);
+    return std::find(t.begin(), t.end(), text) != t.end();
+  }
+};
+
+bool names(const std::vector<std::string>& argv, const std::string& part) {
+  return std::find(argv.begin(), argv.end(), part) != argv.end();
+}
+
+TEST_F(AppFileDialogsTest, TheBlankScoresSaveDialogLeavesTheFramesGoingAndTheScoreIsMadeWhereChosen) {
+  start_new_blank(*app);
+  frames();
+  ASSERT_TRUE(app->adding_pages->blank.has_value());
+  click(app->adding_pages->blank_buttons.confirm);
+  const auto argv = opened_dialog();
+  EXPECT_TRUE(names(argv, "--title=Save the new score"));
+  EXPECT_TRUE(names(argv, "--filename=Blank Score.pdf"));
+  const fs::path chosen = docs.path() / "Fresh.pdf";
+  ASSERT_TRUE(pick(chosen, [&] { return app->document_path() == chosen; }));
+  EXPECT_TRUE(fs::exists(chosen));
+  EXPECT_EQ(launcher.asked().size(), 1u) << "the score made again with the choice asks no more";
+}
+
+TEST_F(AppFileDialogsTest, TheLibrarysExportDialogLeavesTheFramesGoingAndTheArchiveIsWrittenWhereChosen) {
+  add_score("Prelude");
+  click(w().layout.transfer);
+  click(button_of(w().layout.transfer_rows, "Export Library\u2026"));
+  ASSERT_TRUE(w().runtime.export_prompt.has_value());
+  frames(10);  // the prompt takes clicks once it has come in
+  click(w().archive_layout.confirm);
+  const auto argv = opened_dialog();
+  EXPECT_TRUE(names(argv, "--save"));
+  EXPECT_FALSE(toasted("Exporting your library\u2026")) << "nothing is exported before the file is chosen";
+  const fs::path target = docs.path() / "Library.tspak";
+  ASSERT_TRUE(pick(docs.path() / "Library", [&] { return toasted("Exporting your library\u2026"); }));
+  EXPECT_TRUE(frames_until([&] { return fs::exists(target); }));
+}
+
+TEST_F(AppFileDialogsTest, TheScoreToHostIsPickedBesideTheFramesThenOpenedAndHosted) {
+  // The room's connection goes to a loopback port nobody listens on, never out of this machine.
+  ::setenv("CRDT_SERVER_URL", "ws://127.0.0.1:9/", 1);
+  app->headless = false;  // the prompt offers the file dialog only where there is a desktop
+  start_create_room(*app);
+  frames();
+  ASSERT_TRUE(create_prompt_open(*app));
+  click(app->start->prompt_layout.browse);
+  const auto argv = opened_dialog();
+  EXPECT_TRUE(names(argv, "--title=Pick a score to host"));
+  const fs::path piece = add_score("Minuet");
+  ASSERT_TRUE(pick(piece, [&] { return std::holds_alternative<mode::Room>(app->mode); }));
+  EXPECT_EQ(app->document_path(), piece);
+  EXPECT_TRUE(std::get<mode::Room>(app->mode).hosted);
+  app->leave_room();
+  ::unsetenv("CRDT_SERVER_URL");
+}
+
+// The score export's save dialog: the Export Score window stays while it is open, and the files
+// are written and the window closed once the file is chosen.
+TEST_F(AppFileDialogsTest, TheScoreExportsSaveDialogLeavesTheFramesGoingAndTheFileIsWrittenWhereChosen) {
+  const fs::path score_file = docs.path() / "keys.pdf";
+  fs::copy_file(fs::path(TESSALINE_SOURCE_DIR) / "score_reader/tests/corpus/lilypond-keys.pdf", score_file);
+  ASSERT_TRUE(app->open_file_path(score_file));
+  ASSERT_TRUE(frames_until([&] { return all_pages_arrived(*app); }));
+  AppLibraryWindowTest::choose(chrome::MenuAction::ExportScore);
+  ASSERT_TRUE(frames_until([&] { return musicxml_dialog_open(*app); }));
+  frames(5);
+  ASSERT_TRUE(app->modals->musicxml_view.view.can_export) << app->modals->musicxml_view.view.summary;
+  app->modals->musicxml_view.request.format = chrome::ExportFormat::MusicXml;
+  frames();
+  click(app->modals->musicxml_buttons.export_button);
+  const auto argv = opened_dialog();
+  EXPECT_TRUE(names(argv, "--save"));
+  EXPECT_TRUE(musicxml_dialog_open(*app)) << "the export's window stays while the file is chosen";
+  const fs::path out = docs.path() / "keys.musicxml";
+  ASSERT_TRUE(pick(out, [&] { return fs::exists(out); }));
+  EXPECT_FALSE(musicxml_dialog_open(*app));
+}
+
+}  // namespace
+}  // namespace client::app::documents_test
