@@ -5,12 +5,11 @@
 namespace client::chrome {
 namespace chord_tests {
 
-// The shell's key names, by a name of their own: the chrome has a Key of its own.
-using ShellKey = platform::shell::Key;
+using platform::shell::Key;
 using platform::shell::Modifiers;
 const Modifiers kNone{}, kCtrl{.ctrl = true, .command = true}, kShift{.shift = true};
 
-ChordInput press(ShellKey key, Modifiers m, bool text_focus = false) { return ChordInput{{KeyPress{key, m}}, text_focus}; }
+ChordInput press(Key key, Modifiers m, bool text_focus = false) { return ChordInput{{KeyPress{key, m}}, text_focus}; }
 
 }  // namespace chord_tests
 }  // namespace client::chrome
@@ -38,7 +37,7 @@ sh::KeyEvent key(sh::Key k, bool pressed, bool ctrl = false, bool shift = false)
 TEST(ChordTables, NotationToolbarKeys) {
   struct Case {
     const char* what;
-    ShellKey key;
+    Key key;
     Modifiers m;
     bool text_focus;
     NotationKeyContext ctx;
@@ -47,18 +46,18 @@ TEST(ChordTables, NotationToolbarKeys) {
   };
   const NotationKeyContext shown{false, false, true, false}, armed{false, false, true, true};
   for (const Case& c : std::vector<Case>{
-           {"digit", ShellKey::Num2, kNone, false, shown, false, 2},
-           {"nine", ShellKey::Num9, kNone, false, shown, false, 9},
-           {"zero is no place", ShellKey::Num0, kNone, false, shown, false, std::nullopt},
-           {"shifted", ShellKey::Num2, kShift, false, shown, false, std::nullopt},
-           {"with ctrl", ShellKey::Num2, kCtrl, false, shown, false, std::nullopt},
-           {"toolbar hidden", ShellKey::Num2, kNone, false, {false, false, false, false}, false, std::nullopt},
-           {"typing", ShellKey::Num2, kNone, true, shown, false, std::nullopt},
-           {"modal", ShellKey::Num2, kNone, false, {true, false, true, false}, false, std::nullopt},
-           {"timeline open", ShellKey::Num2, kNone, false, {false, true, true, false}, false, std::nullopt},
-           {"escape armed", ShellKey::Escape, kNone, false, armed, true, std::nullopt},
-           {"escape unarmed", ShellKey::Escape, kNone, false, shown, false, std::nullopt},
-           {"escape while typing", ShellKey::Escape, kNone, true, armed, false, std::nullopt},
+           {"digit", Key::Num2, kNone, false, shown, false, 2},
+           {"nine", Key::Num9, kNone, false, shown, false, 9},
+           {"zero is no place", Key::Num0, kNone, false, shown, false, std::nullopt},
+           {"shifted", Key::Num2, kShift, false, shown, false, std::nullopt},
+           {"with ctrl", Key::Num2, kCtrl, false, shown, false, std::nullopt},
+           {"toolbar hidden", Key::Num2, kNone, false, {false, false, false, false}, false, std::nullopt},
+           {"typing", Key::Num2, kNone, true, shown, false, std::nullopt},
+           {"modal", Key::Num2, kNone, false, {true, false, true, false}, false, std::nullopt},
+           {"timeline open", Key::Num2, kNone, false, {false, true, true, false}, false, std::nullopt},
+           {"escape armed", Key::Escape, kNone, false, armed, true, std::nullopt},
+           {"escape unarmed", Key::Escape, kNone, false, shown, false, std::nullopt},
+           {"escape while typing", Key::Escape, kNone, true, armed, false, std::nullopt},
        }) {
     ChordInput in = press(c.key, c.m, c.text_focus);
     const NotationKeys k = notation_toolbar_keys(in, c.ctx);
