@@ -96,7 +96,10 @@ endif()
 # file and line of each of the project's frames, not an offset in the binary. The libraries'
 # precompiled header is made with them, as GCC takes a header made with line tables into a unit
 # compiled without, but not the other way round. Tests and benchmarks are left as they are.
-set(TESSALINE_LINE_TABLES $<$<CONFIG:Release>:-g1>)
+# The line tables name the checkout's folder "brimwold", wherever it lies: an object the compiler
+# cache made in another checkout then names the same files as one made here, and no builder's
+# folder reaches a report.
+set(TESSALINE_LINE_TABLES "$<$<CONFIG:Release>:-g1;-fdebug-prefix-map=${TESSALINE_ROOT}=brimwold>")
 
 # Test programs are compiled at -Og in a release build. They spend their time in the libraries
 # under test, which keep the release build's optimisation, while the test bodies themselves (one

@@ -47,6 +47,9 @@ std::string_view source_root() {
 // through the build folder ("<root>build/../client/..."): the name is read from the build folder
 // and made plain first.
 std::string project_path(std::string_view file) {
+  // The build names the checkout's folder so in the line tables already.
+  if (std::string plain = std::filesystem::path(file).lexically_normal().string(); plain.rfind("brimwold/", 0) == 0)
+    return plain;
   std::filesystem::path named(file);
 #ifdef TESSALINE_CRASH_BUILD_DIR
   if (named.is_relative()) named = std::filesystem::path(TESSALINE_CRASH_BUILD_DIR) / named;
