@@ -13,7 +13,7 @@
 #include "client/src/app/pages.hpp"
 #include "client/src/app/start_step.hpp"
 #include "client/src/app/start_step_calls.hpp"
-#include "client/src/app/canvas_state.hpp"
+#include "client/src/canvas/canvas_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/test_driver/test_session.hpp"
 

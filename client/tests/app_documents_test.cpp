@@ -12,7 +12,7 @@
 #include "client/src/app/modals.hpp"
 #include "client/src/app/ticks.hpp"
 #include "client/src/modal_router/unsaved_marks.hpp"
-#include "client/src/app/canvas_state.hpp"
+#include "client/src/canvas/canvas_state.hpp"
 #include "client/src/document_actions/crop.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"

@@ -10,7 +10,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_step.hpp"
-#include "client/src/app/canvas_state.hpp"
+#include "client/src/canvas/canvas_state.hpp"
 #include "client/src/app/library_window_calls.hpp"
 #include "client/src/app/window.hpp"
 #include "client/src/crash/consent_step.hpp"

@@ -13,7 +13,7 @@
 #include "client/src/app/commands.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
 #include "client/src/app/modals.hpp"
-#include "client/src/app/canvas_state.hpp"
+#include "client/src/canvas/canvas_state.hpp"
 #include "shared/src/glyph_overrides/kept_overrides.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/history/history_config.hpp"

@@ -9,7 +9,7 @@
 #include "client/src/app/platform_services.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/app/window.hpp"
-#include "client/src/app/canvas_state.hpp"
+#include "client/src/canvas/canvas_state.hpp"
 #include "client/src/document_actions/tips.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/app/annotation_document.hpp"

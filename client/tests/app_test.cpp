@@ -9,7 +9,7 @@
 #include "client/src/library_window/library_window_state.hpp"
 #include "client/src/app/platform_services.hpp"
 #include "client/src/app/window.hpp"
-#include "client/src/app/canvas_state.hpp"
+#include "client/src/canvas/canvas_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/os_open/os_open.hpp"
 #include "client/src/app/os_open_state.hpp"

@@ -13,7 +13,7 @@
 #include "client/src/app/bars_state.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/menus.hpp"
-#include "client/src/app/canvas_state.hpp"
+#include "client/src/canvas/canvas_state.hpp"
 #include "client/src/app/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/options_bar/tips.hpp"

@@ -12,7 +12,7 @@
 #include "client/src/app/overlays.hpp"
 #include "client/src/overlays/overlays_state.hpp"
 #include "client/src/app/ticks.hpp"
-#include "client/src/app/canvas_state.hpp"
+#include "client/src/canvas/canvas_state.hpp"
 #include "client/src/canvas/overlays/viewport_share.hpp"
 #include "client/src/document_actions/score_map.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"

@@ -13,7 +13,7 @@
 #include "client/src/audio/ruler_player.hpp"
 #include "client/src/app/board_step.hpp"
 #include "client/src/board/board_state.hpp"
-#include "client/src/app/canvas_state.hpp"
+#include "client/src/canvas/canvas_state.hpp"
 #include "client/src/app/chrome_state.hpp"
 #include "client/src/chrome/islands.hpp"
 #include "client/src/history/history.hpp"

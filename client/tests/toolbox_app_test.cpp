@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/canvas_state.hpp"
+#include "client/src/canvas/canvas_state.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/src/app/app_toolbox.hpp"
 #include "platform/src/shell/harness.hpp"

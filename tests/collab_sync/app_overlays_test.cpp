@@ -15,7 +15,7 @@
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/rooms.hpp"
-#include "client/src/app/canvas_state.hpp"
+#include "client/src/canvas/canvas_state.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/src/app/annotation_document.hpp"
 #include "client/src/sync/room_session.hpp"

@@ -16,7 +16,7 @@
 #include "client/src/app/chrome_state.hpp"
 #include "client/src/chrome/islands.hpp"
 #include "client/src/rooms/recap_modal.hpp"
-#include "client/src/app/canvas_state.hpp"
+#include "client/src/canvas/canvas_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/rooms/comments.hpp"
 #include "client/src/app/annotation_document.hpp"

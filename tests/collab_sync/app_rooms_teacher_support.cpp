@@ -8,7 +8,7 @@
 #include "client/src/app/modals.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/auth/controller.hpp"
-#include "client/src/app/canvas_state.hpp"
+#include "client/src/canvas/canvas_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/os_open/os_open.hpp"
 #include "client/src/rooms/lesson_recap_flow.hpp"

@@ -15,7 +15,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/model/app_mode.hpp"
-#include "client/src/app/canvas_state.hpp"
+#include "client/src/canvas/canvas_state.hpp"
 #include "platform/src/shell/harness.hpp"
 #include "tests/collab_sync/app_rooms_support.hpp"
 #include "tests/collab_sync/yjs_peer_output.hpp"

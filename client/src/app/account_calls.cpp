@@ -15,7 +15,7 @@
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/services.hpp"
 #include "client/src/auth/controller.hpp"
-#include "client/src/app/canvas_state.hpp"
+#include "client/src/canvas/canvas_state.hpp"
 #include "client/src/app/chrome_state.hpp"
 #include "client/src/document_actions/notation_rails.hpp"
 #include "client/src/history/history.hpp"

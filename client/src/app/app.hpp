@@ -141,9 +141,9 @@ class PdfViewerApp : public platform::shell::App {
   AppServices services;
   // The settings file's owner.
   StatePtr<history::HistoryManager> history;
-  // The open document and its zoom (client/src/app/canvas_state.hpp).
+  // The open document and its zoom (client/src/canvas/canvas_state.hpp).
   StatePtr<canvas::DocumentState> document;
-  // Other participants' viewports and when each was last seen (client/src/app/canvas_state.hpp).
+  // Other participants' viewports and when each was last seen (client/src/canvas/canvas_state.hpp).
   StatePtr<canvas::PresenceState> presence;
   // The collaborative document of the annotations and its undo manager
   // (client/src/app/annotation_document.hpp).

@@ -12,7 +12,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/document_actions/autosave.hpp"
 #include "client/src/app/documents.hpp"
-#include "client/src/app/canvas_state.hpp"
+#include "client/src/canvas/canvas_state.hpp"
 #include "client/src/canvas/viewport.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"

@@ -17,7 +17,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/library_window_calls.hpp"
-#include "client/src/app/canvas_state.hpp"
+#include "client/src/canvas/canvas_state.hpp"
 #include "client/src/document_actions/open.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/pdf/engine.hpp"

@@ -19,7 +19,7 @@
 #include "client/src/app/pages.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/rooms_calls.hpp"
-#include "client/src/app/canvas_state.hpp"
+#include "client/src/canvas/canvas_state.hpp"
 #include "client/src/canvas/overlays/arrival_toast.hpp"
 #include "client/src/app/chrome_state.hpp"
 #include "client/src/document_actions/timeline.hpp"

@@ -26,7 +26,7 @@
 #include "client/src/app/room_share_state.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/auth/controller.hpp"
-#include "client/src/app/canvas_state.hpp"
+#include "client/src/canvas/canvas_state.hpp"
 #include "client/src/credentials/credentials.hpp"
 #include "client/src/crash/crash.hpp"
 #include "client/src/history/history.hpp"

@@ -15,7 +15,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/ticks.hpp"
-#include "client/src/app/canvas_state.hpp"
+#include "client/src/canvas/canvas_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/widgets/controls.hpp"

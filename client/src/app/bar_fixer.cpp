@@ -25,7 +25,7 @@
 #include "client/src/app/score_playback.hpp"
 #include "client/src/app/ticks_calls.hpp"
 #include "client/src/audio/score_player.hpp"
-#include "client/src/app/canvas_state.hpp"
+#include "client/src/canvas/canvas_state.hpp"
 #include "client/src/corrections/stored_fixes.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/history/history_calls.hpp"

@@ -19,7 +19,7 @@
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/commands.hpp"
 #include "client/src/audio/glow.hpp"
-#include "client/src/app/canvas_state.hpp"
+#include "client/src/canvas/canvas_state.hpp"
 #include "client/src/canvas/paint/page_markups.hpp"
 #include "client/src/chrome/gui.hpp"
 #include "client/src/crash/crash.hpp"

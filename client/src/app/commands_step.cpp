@@ -40,7 +40,7 @@
 #include "client/src/app/window.hpp"
 #include "client/src/audio/audio_state.hpp"
 #include "client/src/auth/controller.hpp"
-#include "client/src/app/canvas_state.hpp"
+#include "client/src/canvas/canvas_state.hpp"
 #include "client/src/canvas/viewport.hpp"
 #include "client/src/audio/metronome_driver.hpp"
 #include "client/src/app/app_chrome_parts.hpp"

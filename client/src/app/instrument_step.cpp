@@ -16,7 +16,7 @@
 #include "client/src/app/overlays.hpp"
 #include "client/src/overlays/overlays_state.hpp"
 #include "client/src/app/ticks_calls.hpp"
-#include "client/src/app/canvas_state.hpp"
+#include "client/src/canvas/canvas_state.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/options_bar/rhythm_editor.hpp"

@@ -6,7 +6,7 @@
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/overlays.hpp"
-#include "client/src/app/canvas_state.hpp"
+#include "client/src/canvas/canvas_state.hpp"
 #include "client/src/app/annotation_document.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/tools/access.hpp"

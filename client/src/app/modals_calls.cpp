@@ -33,7 +33,7 @@
 #include "client/src/app/score_comments.hpp"
 #include "client/src/app/score_playback.hpp"
 #include "client/src/app/ticks.hpp"
-#include "client/src/app/canvas_state.hpp"
+#include "client/src/canvas/canvas_state.hpp"
 #include "client/src/canvas/overlays/page_layers.hpp"
 #include "client/src/app/chrome_state.hpp"
 #include "client/src/document_actions/crop.hpp"

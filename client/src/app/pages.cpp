@@ -12,7 +12,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/documents.hpp"
-#include "client/src/app/canvas_state.hpp"
+#include "client/src/canvas/canvas_state.hpp"
 #include "client/src/document_actions/save.hpp"
 #include "client/src/document_actions/session.hpp"
 #include "client/src/history/history.hpp"

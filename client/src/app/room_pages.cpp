@@ -19,7 +19,7 @@
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/overlays.hpp"
-#include "client/src/app/canvas_state.hpp"
+#include "client/src/canvas/canvas_state.hpp"
 #include "client/src/canvas/page_load.hpp"
 #include "client/src/canvas/viewport.hpp"
 #include "client/src/app/annotation_document.hpp"

@@ -18,7 +18,7 @@
 #include "client/src/app/room_share_state.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/rooms_calls.hpp"
-#include "client/src/app/canvas_state.hpp"
+#include "client/src/canvas/canvas_state.hpp"
 #include "client/src/auth/controller.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/app/chrome_state.hpp"

@@ -20,7 +20,7 @@
 #include "client/src/app/rooms_inputs.hpp"
 #include "client/src/app/start_step.hpp"
 #include "client/src/auth/controller.hpp"
-#include "client/src/app/canvas_state.hpp"
+#include "client/src/canvas/canvas_state.hpp"
 #include "client/src/canvas/page_load.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/history/history_calls.hpp"

@@ -19,7 +19,7 @@
 #include "client/src/app/passage_audition_state.hpp"
 #include "client/src/audio/device.hpp"
 #include "client/src/audio/score_player.hpp"
-#include "client/src/app/canvas_state.hpp"
+#include "client/src/canvas/canvas_state.hpp"
 #include "client/src/canvas/page_body.hpp"
 #include "client/src/app/chrome_state.hpp"
 #include "client/src/history/history.hpp"

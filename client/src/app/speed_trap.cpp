@@ -13,7 +13,7 @@
 #include "client/src/app/document_generation.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/rooms.hpp"
-#include "client/src/app/canvas_state.hpp"
+#include "client/src/canvas/canvas_state.hpp"
 
 namespace client::app::speed_trap {
 

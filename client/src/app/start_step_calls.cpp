@@ -6,7 +6,7 @@
 
 #include "client/src/app/account.hpp"
 #include "client/src/app/account_session.hpp"
-#include "client/src/app/canvas_state.hpp"
+#include "client/src/canvas/canvas_state.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/commands.hpp"
 #include "client/src/app/commands_step.hpp"

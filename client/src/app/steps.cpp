@@ -53,7 +53,7 @@
 #include "client/src/app/window.hpp"
 #include "client/src/app/app_audio.hpp"
 #include "client/src/audio/audio_state.hpp"
-#include "client/src/app/canvas_state.hpp"
+#include "client/src/canvas/canvas_state.hpp"
 #include "client/src/app/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/history/save_hold.hpp"

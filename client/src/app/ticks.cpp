@@ -19,7 +19,7 @@
 #include "client/src/app/modals.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/rooms.hpp"
-#include "client/src/app/canvas_state.hpp"
+#include "client/src/canvas/canvas_state.hpp"
 #include "client/src/canvas/paint/transposed_page.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/fonts.hpp"
