@@ -12,7 +12,7 @@
 #include "bench/support/measure.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/board/board_state.hpp"
-#include "client/src/app/canvas_state.hpp"
+#include "client/src/canvas/canvas_state.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/src/app/annotation_document.hpp"
 #include "platform/src/shell/harness.hpp"

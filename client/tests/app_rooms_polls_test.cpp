@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "client/src/app/account.hpp"
-#include "client/src/app/account_inputs.hpp"
+#include "client/src/auth/account_inputs.hpp"
 #include "client/src/app/commands.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/rooms_inputs.hpp"

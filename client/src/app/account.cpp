@@ -16,7 +16,7 @@
 #include "base/src/diag.hpp"
 #include "base/src/workers.hpp"
 #include "client/src/api/conventions.hpp"
-#include "client/src/app/account_inputs.hpp"
+#include "client/src/auth/account_inputs.hpp"
 #include "client/src/app/commands.hpp"
 #include "client/src/app/settings_window.hpp"
 #include "client/src/auth/controller.hpp"

@@ -42,10 +42,14 @@ namespace base {
 class Workers;
 }
 
+namespace client::auth {
+struct AccountInputs;
+}
+
 namespace client::app {
 
 struct SettingsWindow;
-struct AccountInputs;
+using ::client::auth::AccountInputs;
 
 // The sign-in screen's form and where the last frame drew its controls.
 // `identifier` is an e-mail or a user name when logging in, an e-mail when signing up or

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "client/src/app/account.hpp"
-#include "client/src/app/account_inputs.hpp"
+#include "client/src/auth/account_inputs.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/commands.hpp"
 #include "client/src/app/commands_step.hpp"

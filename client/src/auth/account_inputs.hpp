@@ -24,7 +24,7 @@ namespace client::history {
 class HistoryManager;
 }
 
-namespace client::app {
+namespace client::auth {
 
 struct AccountInputs {
   // A scripted run (its session is kept in memory unless told otherwise) and the folder of its
@@ -39,7 +39,7 @@ struct AccountInputs {
   // What the window shows: the start page, or the room the user is in (none outside a room), and
   // the board's zoom, which a room kept among the recent ones is recorded with.
   bool on_dashboard = false;
-  std::optional<mode::Room> room;
+  std::optional<model::mode::Room> room;
   float zoom_factor = 1.0f;
   // The room a join waits to enter once the user is signed in.
   std::optional<std::string> room_intent;
@@ -64,4 +64,9 @@ struct AccountInputs {
   std::function<void()> show_library;
 };
 
+}  // namespace client::auth
+
+// The application's own name for the account steps' inputs.
+namespace client::app {
+using ::client::auth::AccountInputs;
 }  // namespace client::app
