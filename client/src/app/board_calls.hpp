@@ -7,8 +7,11 @@
 #include "client/src/frame/frame_step.hpp"
 #include "platform/src/shell/app.hpp"
 
-namespace client::app {
+namespace client::board {
 struct BoardInputs;
+}
+namespace client::app {
+using ::client::board::BoardInputs;
 }
 
 namespace client::app::board_calls {

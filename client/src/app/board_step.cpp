@@ -14,7 +14,7 @@
 #include <imgui.h>
 
 #include "base/src/hash.hpp"
-#include "client/src/app/board_inputs.hpp"
+#include "client/src/board/board_inputs.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/commands.hpp"

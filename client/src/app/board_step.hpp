@@ -26,6 +26,8 @@ struct HistoryConfig;
 
 namespace client::board {
 struct BoardState;
+struct BoardInputs;
+struct CanvasInputs;
 // Until the chrome shows toasts and a crash reporter sends reports, the board keeps them, and
 // each is written to standard error (board/board_state.hpp).
 void show_toast(BoardState& board, std::string text);
@@ -37,8 +39,8 @@ namespace client::app {
 using ::client::board::BoardState;
 using ::client::board::report_crash;
 using ::client::board::show_toast;
-struct BoardInputs;
-struct CanvasInputs;
+using ::client::board::BoardInputs;
+using ::client::board::CanvasInputs;
 
 extern template struct StateFree<BoardState>;
 

@@ -3,7 +3,7 @@
 #include <imgui.h>
 
 #include "client/src/app/board_step.hpp"
-#include "client/src/app/board_inputs.hpp"
+#include "client/src/board/board_inputs.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/instrument_step_state.hpp"
 #include "client/src/tools/tool_styles.hpp"

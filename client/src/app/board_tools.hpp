@@ -20,6 +20,7 @@ struct Rect;
 
 namespace client::board {
 struct BoardState;
+struct PageToolsInputs;
 }
 
 namespace client::app {
@@ -27,7 +28,7 @@ namespace client::app {
 using ::client::board::BoardState;
 class PdfViewerApp;
 struct BoardTools;
-struct PageToolsInputs;
+using ::client::board::PageToolsInputs;
 
 // Who the user is to the marks right now: their name, their role in the room, the authors they
 // blocked. What the board shows, moves and deletes is decided by it.

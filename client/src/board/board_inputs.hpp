@@ -47,7 +47,7 @@ struct SelectedItem;
 class AuditionOps;
 }  // namespace client::tools
 
-namespace client::app {
+namespace client::board {
 
 struct BoardInputs {
   // The annotation document shown (none before one is open).
@@ -152,4 +152,11 @@ struct PageToolsInputs {
   std::optional<theme::Rect> chrome_click_area;
 };
 
+}  // namespace client::board
+
+// The application's own names for the board's inputs.
+namespace client::app {
+using ::client::board::BoardInputs;
+using ::client::board::CanvasInputs;
+using ::client::board::PageToolsInputs;
 }  // namespace client::app
