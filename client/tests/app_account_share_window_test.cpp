@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/board_step.hpp"
+#include "client/src/board/board_step.hpp"
 #include "client/src/app/commands.hpp"
 #include "client/src/app/library_window_calls.hpp"
 #include "client/src/app/room_share.hpp"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/board_step.hpp"
+#include "client/src/board/board_step.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/app/library_window_calls.hpp"
 #include "client/src/app/window.hpp"

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/board_step.hpp"
+#include "client/src/board/board_step.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/chrome_state.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"

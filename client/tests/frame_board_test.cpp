@@ -11,7 +11,7 @@
 #include "client/src/app/app_audio.hpp"
 #include "client/src/audio/metronome_driver.hpp"
 #include "client/src/audio/ruler_player.hpp"
-#include "client/src/app/board_step.hpp"
+#include "client/src/board/board_step.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/app/chrome_state.hpp"

@@ -13,7 +13,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/bar_fixer.hpp"
-#include "client/src/app/board_step.hpp"
+#include "client/src/board/board_step.hpp"
 #include "client/src/board/board_inputs.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/commands.hpp"

@@ -12,7 +12,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/api/identity.hpp"
 #include "client/src/bar_fixer/bar_fixer_state.hpp"
-#include "client/src/app/board_step.hpp"
+#include "client/src/board/board_step.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/document_generation.hpp"
 #include "client/src/app/documents.hpp"

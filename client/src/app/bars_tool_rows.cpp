@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/board_step.hpp"
+#include "client/src/board/board_step.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/board_tools.hpp"
 #include "client/src/app/board_tools_state.hpp"

@@ -11,7 +11,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/audio_step.hpp"
-#include "client/src/app/board_step.hpp"
+#include "client/src/board/board_step.hpp"
 #include "client/src/board/board_inputs.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/board_tools.hpp"

@@ -1,4 +1,4 @@
-#include "client/src/app/board_step.hpp"
+#include "client/src/board/board_step.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -84,9 +84,9 @@ void report_crash(BoardState& board, std::string text) {
 
 }  // namespace client::board
 
-namespace client::app {
+namespace client::board {
 
-namespace board {
+namespace commands = ::client::frame::commands;
 
 canvas::page_view::RoomView room_view(const BoardState& b, bool in_room, std::string me,
                                       const platform::crdt::Doc* doc) {
@@ -492,5 +492,4 @@ void draw_canvas(BoardState& b, const BoardInputs& in, const CanvasInputs& cin, 
   }
 }
 
-}  // namespace board
-}  // namespace client::app
+}  // namespace client::board

@@ -2,7 +2,7 @@
 
 #include <imgui.h>
 
-#include "client/src/app/board_step.hpp"
+#include "client/src/board/board_step.hpp"
 #include "client/src/board/board_inputs.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/instrument_step_state.hpp"
@@ -36,13 +36,14 @@ BoardTools::~BoardTools() = default;
 template struct StateFree<BoardState>;
 template struct StateFree<InstrumentTools>;
 template struct StateFree<sidecar::SidecarState>;
-OwnedState<BoardState> board::make_state() { return OwnedState<BoardState>(new BoardState()); }
 
 }  // namespace client::app
 
 // The board's state and its one road to a page (board/board_state.hpp), made here where the
 // tools' type is complete.
 namespace client::board {
+
+app::OwnedState<BoardState> make_state() { return app::OwnedState<BoardState>(new BoardState()); }
 
 using app::BoardTools;
 

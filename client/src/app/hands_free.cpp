@@ -9,7 +9,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/bars_state.hpp"
-#include "client/src/app/board_step.hpp"
+#include "client/src/board/board_step.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/preferences.hpp"
 #include "client/src/app/ticks.hpp"

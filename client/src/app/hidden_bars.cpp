@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/board_step.hpp"
+#include "client/src/board/board_step.hpp"
 #include "client/src/app/document_generation.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/instrument_step.hpp"

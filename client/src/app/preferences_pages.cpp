@@ -19,7 +19,7 @@
 #include "client/src/app/acoustic_turn.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/bars_state.hpp"
-#include "client/src/app/board_step.hpp"
+#include "client/src/board/board_step.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/hands_free.hpp"
 #include "client/src/app/instrument_step_audition.hpp"

@@ -14,7 +14,7 @@
 #include "client/src/app/audio_step.hpp"
 #include "client/src/app/bars.hpp"
 #include "client/src/app/start_page_frame.hpp"
-#include "client/src/app/board_step.hpp"
+#include "client/src/board/board_step.hpp"
 #include "client/src/app/board_calls.hpp"
 #include "client/src/app/commands.hpp"
 #include "client/src/app/commands_step.hpp"

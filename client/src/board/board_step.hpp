@@ -12,7 +12,7 @@
 #include "client/src/frame/frame_step.hpp"
 #include "shared/src/pedal/pedal_config.hpp"
 #include "shared/src/room_messages/room_messages.hpp"
-#include "client/src/app/commands.hpp"
+#include "client/src/frame/commands.hpp"
 
 namespace platform::shell {
 struct RawInput;
@@ -35,16 +35,13 @@ void report_crash(BoardState& board, std::string text);
 }  // namespace client::board
 
 namespace client::app {
+extern template struct StateFree<board::BoardState>;
+}  // namespace client::app
 
-using ::client::board::BoardState;
-using ::client::board::report_crash;
-using ::client::board::show_toast;
-using ::client::board::BoardInputs;
-using ::client::board::CanvasInputs;
+namespace client::board {
 
-extern template struct StateFree<BoardState>;
+using app::OwnedState;
 
-namespace board {
 // The board's state, made and freed in the board's files.
 OwnedState<BoardState> make_state();
 // The board's layout as the settings left it: the user's own page view and the cover page; the
@@ -74,7 +71,7 @@ bool take_layout_message(BoardState& b, const std::optional<std::string>& room_c
 // frame that drops the context and puts the quarter turns back, then the wood and the glyph set.
 // Each works on the board's state with what it reads of the others; what it asks of them once it
 // is done is queued in `out`.
-using Out = commands::Commands;
+using Out = frame::commands::Commands;
 void crop_and_turn(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f);
 void pedal(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f);
 // The pedal's page badge over the board while it lasts.
@@ -91,7 +88,15 @@ void draw_canvas(BoardState& b, const BoardInputs& in, const CanvasInputs& canva
                  platform::shell::Frame& f);
 void paint_woodwork(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f);
 void take_full_fonts(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f);
-}  // namespace board
+}  // namespace client::board
+
+namespace client::app {
+
+using ::client::board::BoardInputs;
+using ::client::board::BoardState;
+using ::client::board::CanvasInputs;
+using ::client::board::report_crash;
+using ::client::board::show_toast;
 
 // The names of the frame's steps, in the order they run (app/steps.cpp).
 std::vector<std::string> frame_step_names();
