@@ -9,7 +9,7 @@
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
-#include "client/src/app/instrument_step_records.hpp"
+#include "client/src/canvas/instrument_records.hpp"
 #include "client/src/app/instrument_step_parts.hpp"
 #include "client/src/app/instrument_step_state.hpp"
 #include "client/src/app/modals.hpp"

@@ -1,4 +1,4 @@
-#include "client/src/app/instrument_step_records.hpp"
+#include "client/src/canvas/instrument_records.hpp"
 
 #include <algorithm>
 #include <utility>
@@ -15,7 +15,7 @@
 #include "shared/src/violin_guide/guide_geometry.hpp"
 #include "shared/src/violin_harmonic/harmonic_layout.hpp"
 
-namespace client::app::instrument_records {
+namespace client::canvas::instrument_records {
 
 namespace paint = canvas::paint;
 
@@ -141,4 +141,4 @@ void install_record_layers(canvas::paint::MarkupInput& in, StaffShown staff) {
   });
 }
 
-}  // namespace client::app::instrument_records
+}  // namespace client::canvas::instrument_records

@@ -26,7 +26,7 @@ namespace client::canvas::paint {
 struct MarkupInput;
 }
 
-namespace client::app::instrument_records {
+namespace client::canvas::instrument_records {
 
 // A stored record read back in the frame of the page as shown; none when it is not there or
 // does not decode.
@@ -54,4 +54,9 @@ struct StaffShown {
 // harmonics, painted from their laid-out shapes.
 void install_record_layers(canvas::paint::MarkupInput& in, StaffShown staff = {});
 
-}  // namespace client::app::instrument_records
+}  // namespace client::canvas::instrument_records
+
+// The instrument step's name for them.
+namespace client::app {
+namespace instrument_records = ::client::canvas::instrument_records;
+}  // namespace client::app
