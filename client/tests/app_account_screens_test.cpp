@@ -22,7 +22,7 @@
 #include "client/src/history/history_calls.hpp"
 #include "client/src/app/services.hpp"
 #include "platform/src/os/notifications.hpp"
-#include "client/src/app/start_step.hpp"
+#include "client/src/start_page/start_step.hpp"
 #include "client/src/auth/controller.hpp"
 #include "client/tests/app_account_support.hpp"
 #include "client/tests/sent_json.hpp"

@@ -4,7 +4,7 @@
 
 #include "client/src/app/rooms.hpp"
 #include "client/src/history/history.hpp"
-#include "client/src/app/start_step.hpp"
+#include "client/src/start_page/start_step.hpp"
 #include "client/src/rooms/student_controller.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "client/src/test_driver/test_session.hpp"

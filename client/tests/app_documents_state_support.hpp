@@ -25,9 +25,12 @@
 namespace client::canvas {
 class RecordingTextureStore;
 }
+namespace client::start_page {
+struct StartPageState;
+}
 namespace client::app {
 class PdfViewerApp;
-struct StartPageState;
+using ::client::start_page::StartPageState;
 }  // namespace client::app
 namespace shared::masking_tape {
 struct MaskingTapeData;

@@ -7,7 +7,7 @@
 #include "client/src/library_window/library_window_state.hpp"
 #include "client/src/library_window/library_window_view.hpp"
 #include "client/src/app/rooms.hpp"
-#include "client/src/app/start_step.hpp"
+#include "client/src/start_page/start_step.hpp"
 #include "client/src/library/manager.hpp"
 #include "client/src/rooms/student_controller.hpp"
 #include "client/tests/app_account_support.hpp"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "client/src/library_window/library_window_view.hpp"
-#include "client/src/app/start_step.hpp"
+#include "client/src/start_page/start_step.hpp"
 #include "client/src/app/documents.hpp"
 #include "tests/support/run_tool.hpp"
 #include "client/tests/app_library_window_support.hpp"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/src/platform_words.hpp"
-#include "client/src/app/start_step.hpp"
+#include "client/src/start_page/start_step.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/tests/app_library_window_support.hpp"
 #include "client/tests/frame_board_support.hpp"

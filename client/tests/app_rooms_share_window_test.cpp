@@ -21,7 +21,7 @@
 #include "client/src/app/room_share_inputs.hpp"
 #include "client/src/app/room_share_state.hpp"
 #include "client/src/app/rooms.hpp"
-#include "client/src/app/start_step.hpp"
+#include "client/src/start_page/start_step.hpp"
 #include "client/src/app/start_step_calls.hpp"
 #include "client/src/canvas/page_load.hpp"
 #include "client/src/rooms/share_action_types.hpp"

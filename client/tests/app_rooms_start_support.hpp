@@ -20,9 +20,12 @@
 namespace client::app {
 class PdfViewerApp;
 }
+namespace client::start_page {
+struct StartPageState;
+}
 namespace client::app {
 struct RoomsState;
-struct StartPageState;
+using ::client::start_page::StartPageState;
 }  // namespace client::app
 namespace client::api {
 struct Identity;

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "client/src/api/identity.hpp"
-#include "client/src/app/start_step.hpp"
+#include "client/src/start_page/start_step.hpp"
 #include "client/src/app/start_step_calls.hpp"
 #include "client/tests/app_rooms_start_support.hpp"
 

@@ -62,12 +62,15 @@ struct AudioState;
 namespace client::board {
 struct BoardState;
 }
+namespace client::start_page {
+struct StartPageState;
+}
 
 namespace client::app {
 
 using ::client::board::BoardState;
 struct BarsState;
-struct StartPageState;
+using ::client::start_page::StartPageState;
 struct WindowState;
 struct RoomsState;
 struct DocumentsState;
@@ -167,7 +170,7 @@ class PdfViewerApp : public platform::shell::App {
   OwnedState<BoardState> board;
   // The toolbox strip, the options bar and the bottom bar (client/src/app/bars_state.hpp).
   OwnedState<BarsState> bars;
-  // The start page's own fields (client/src/app/start_step.hpp).
+  // The start page's own fields (client/src/start_page/start_step.hpp).
   ModuleState<StartPageState> start;
   // The live metronome (client/src/audio/audio_state.hpp).
   StatePtr<audio::AudioState> audio;

@@ -15,7 +15,7 @@
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/rooms_calls.hpp"
 #include "client/src/app/settings_window.hpp"
-#include "client/src/app/start_step.hpp"
+#include "client/src/start_page/start_step.hpp"
 #include "client/src/chrome/launch.hpp"
 #include "client/src/document_actions/dialogs.hpp"
 #include "client/src/frame/state_free.hpp"
@@ -94,8 +94,6 @@ void pick_score_to_host(PdfViewerApp& app) {
 
 }  // namespace
 
-OwnedState<StartPageState> make_state() { return OwnedState<StartPageState>(new StartPageState()); }
-
 void start_page(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   with_start(app, [&](StartPageState& s, const StartInputs& in, StartCalls& c, commands::Commands& out) {
     start_page(s, in, c, out, f);
@@ -140,3 +138,9 @@ void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
 template struct StateFree<StartPageState>;
 
 }  // namespace client::app
+
+namespace client::start_page::start {
+
+app::OwnedState<StartPageState> make_state() { return app::OwnedState<StartPageState>(new StartPageState()); }
+
+}  // namespace client::start_page::start

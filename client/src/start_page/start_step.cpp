@@ -1,17 +1,19 @@
-#include "client/src/app/start_step.hpp"
+#include "client/src/start_page/start_step.hpp"
 
 #include <imgui.h>
 
 #include <chrono>
 
 #include "client/src/api/identity.hpp"
-#include "client/src/app/commands.hpp"
+#include "client/src/frame/commands.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/history/history_calls.hpp"
 #include "client/src/start_page/logic.hpp"
 #include "client/src/widgets/controls.hpp"
 
-namespace client::app::start {
+namespace client::start_page::start {
+
+namespace commands = ::client::frame::commands;
 
 namespace {
 
@@ -277,4 +279,4 @@ void start_page(StartPageState& s, const StartInputs& in, StartCalls& calls, com
       *s.last_action);
 }
 
-}  // namespace client::app::start
+}  // namespace client::start_page::start

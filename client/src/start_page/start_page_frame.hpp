@@ -3,16 +3,22 @@
 // (start_step.hpp).
 #include "client/src/frame/frame_step.hpp"
 
-namespace client::app {
+namespace client::start_page {
 
 struct StartPageState;
-
-extern template struct StateFree<StartPageState>;
 
 namespace start {
 
 // The state at start, freed by StateFree<StartPageState> (app/start_step_calls.cpp).
-OwnedState<StartPageState> make_state();
+app::OwnedState<StartPageState> make_state();
 
+}  // namespace start
+}  // namespace client::start_page
+
+namespace client::app {
+using ::client::start_page::StartPageState;
+extern template struct StateFree<StartPageState>;
+namespace start {
+using ::client::start_page::start::make_state;
 }  // namespace start
 }  // namespace client::app

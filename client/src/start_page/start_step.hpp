@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "client/src/frame/frame_step.hpp"
-#include "client/src/app/start_page_frame.hpp"
+#include "client/src/start_page/start_page_frame.hpp"
 #include "client/src/rooms/activity_page.hpp"
 #include "client/src/start_page/dialogs.hpp"
 #include "client/src/start_page/start_page.hpp"
-#include "client/src/app/commands.hpp"
+#include "client/src/frame/commands.hpp"
 
 namespace client::model {
 struct CommentData;
@@ -26,7 +26,7 @@ namespace client::api {
 struct Identity;
 }
 
-namespace client::app {
+namespace client::start_page {
 
 struct StartPageState {
   std::string join_text;
@@ -114,10 +114,10 @@ namespace start {
 // The label of a room: the name of its first history item when not blank, else the code.
 std::string room_label(const std::vector<history::HistoryItem>& items, const std::string& code);
 // Frame step: the start page, drawn over the whole window while no score and no room is open.
-void start_page(StartPageState& s, const StartInputs& in, StartCalls& calls, commands::Commands& out,
+void start_page(StartPageState& s, const StartInputs& in, StartCalls& calls, frame::commands::Commands& out,
                 platform::shell::Frame& f);
 // Carries out one of the page's answers.
-void apply_start_action(StartPageState& s, const StartInputs& in, StartCalls& calls, commands::Commands& out,
+void apply_start_action(StartPageState& s, const StartInputs& in, StartCalls& calls, frame::commands::Commands& out,
                         const start_page::StartAction& a);
 // The deletion confirmed: the room leaves this device's history (the server's deletion needs the
 // account service); the undo strip goes when it named this room.
@@ -127,7 +127,7 @@ void confirm_room_delete(StartPageState& s, const StartInputs& in, StartCalls& c
 void host_if_armed(StartPageState& s, const std::optional<std::filesystem::path>& open,
                    const std::filesystem::path& path);
 // The score picked in the file dialog of the create-room prompt: opened, and hosted once open.
-void host_picked_score(StartPageState& s, const StartInputs& in, StartCalls& calls, commands::Commands& out,
+void host_picked_score(StartPageState& s, const StartInputs& in, StartCalls& calls, frame::commands::Commands& out,
                        const std::filesystem::path& path);
 // Hosts the pending score once it is open, as a room open to anyone with its code.
 void host_pending_score(StartPageState& s, const StartInputs& in, StartCalls& calls);
@@ -137,4 +137,22 @@ bool library_pick_armed(const StartPageState& s);
 bool disarm_library_pick(StartPageState& s);
 }  // namespace start
 
+}  // namespace client::start_page
+
+// The application's own names for the start page's state, inputs, calls and steps.
+namespace client::app {
+using ::client::start_page::StartCalls;
+using ::client::start_page::StartInputs;
+using ::client::start_page::StartPageState;
+namespace start {
+using ::client::start_page::start::apply_start_action;
+using ::client::start_page::start::confirm_room_delete;
+using ::client::start_page::start::disarm_library_pick;
+using ::client::start_page::start::host_if_armed;
+using ::client::start_page::start::host_pending_score;
+using ::client::start_page::start::host_picked_score;
+using ::client::start_page::start::library_pick_armed;
+using ::client::start_page::start::room_label;
+using ::client::start_page::start::start_page;
+}  // namespace start
 }  // namespace client::app
