@@ -11,7 +11,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/board/board_step.hpp"
-#include "client/src/app/commands.hpp"
+#include "client/src/frame/commands.hpp"
 #include "client/src/app/library_window_calls.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/room_share_state.hpp"

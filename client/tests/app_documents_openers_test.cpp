@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "client/src/app/commands.hpp"
+#include "client/src/frame/commands.hpp"
 #include "client/src/app/services.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/os_open/os_open.hpp"

@@ -20,7 +20,7 @@
 #include "client/src/theme/shapes.hpp"
 #include "score_reader/src/musicxml/export_format.hpp"
 #include "shared/src/score_audio/instrument_choice.hpp"
-#include "client/src/app/commands.hpp"
+#include "client/src/frame/commands.hpp"
 
 namespace client::canvas {
 class RecordingTextureStore;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "client/src/app/commands.hpp"
+#include "client/src/frame/commands.hpp"
 #include "client/src/app/commands_step.hpp"
 #include "client/src/library_window/library_window_inputs.hpp"
 #include "client/src/library_window/library_window_view.hpp"
@@ -98,7 +98,7 @@ TEST_F(AppLibraryWindowTest, WhatTheLibraryAskedIsCarriedOutAtOnceAndTheKeysWait
   const std::size_t from = queue.queued.size();
   queue.push(Command::ShowToast, commands::Text{"Shelved for later."});
   queue.push(Command::ZoomIn);
-  commands::carry_out_asked(*app, from);
+  command_step::carry_out_asked(*app, from);
   EXPECT_TRUE(toasted("Shelved for later."));
   EXPECT_EQ(queue.queued, (std::vector<Queued>{{Command::NextPage}, {Command::ZoomIn}}))
       << "the commands before the call and the keys' commands stay for the commands step";
@@ -109,13 +109,13 @@ TEST_F(AppLibraryWindowTest, AScoreTheLibraryAsksToOpenOpensAndAMissingOneIsTold
   commands::Commands& queue = library_window_testing::queued_commands(*app);
   queue.queued.clear();
   queue.push(Command::OpenLibraryScore, commands::LibraryOpen{docs.path() / "Nowhere.pdf"});
-  commands::carry_out_asked(*app, 0);
+  command_step::carry_out_asked(*app, 0);
   EXPECT_TRUE(queue.queued.empty());
   EXPECT_EQ(app->document_path(), std::nullopt);
   EXPECT_FALSE(library_window_testing::board_toasts(*app).empty()) << "the reason it did not open is told";
 
   queue.push(Command::OpenLibraryScore, commands::LibraryOpen{prelude});
-  commands::carry_out_asked(*app, 0);
+  command_step::carry_out_asked(*app, 0);
   EXPECT_EQ(app->document_path(), std::optional<fs::path>(prelude));
 }
 

@@ -26,7 +26,7 @@
 #include "client/src/history/history.hpp"
 #include "client/src/library/manager.hpp"
 #include "client/tests/app_documents_support.hpp"
-#include "client/src/app/commands.hpp"
+#include "client/src/frame/commands.hpp"
 
 namespace client::app::library_window_testing {
 
@@ -143,7 +143,7 @@ struct AppLibraryWindowTest : AppDocumentsTest {
     commands::Commands& queue = library_window_testing::queued_commands(*app);
     const std::size_t from = queue.queued.size();
     library_window::switch_user(w(), library_calls::inputs(*app), queue, account);
-    commands::carry_out_asked(*app, from);
+    command_step::carry_out_asked(*app, from);
   }
   bool toasted(const std::string& text) {
     const auto& t = library_window_testing::board_toasts(*app);

@@ -7,7 +7,7 @@
 #include <regex>
 
 #include "client/src/board/board_state.hpp"
-#include "client/src/app/commands.hpp"
+#include "client/src/frame/commands.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/app/modals_state.hpp"
 #include "client/src/modals/modals_step.hpp"

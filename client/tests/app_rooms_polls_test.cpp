@@ -13,7 +13,7 @@
 
 #include "client/src/app/account.hpp"
 #include "client/src/auth/account_inputs.hpp"
-#include "client/src/app/commands.hpp"
+#include "client/src/frame/commands.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/rooms_inputs.hpp"
 #include "client/src/rooms/student_controller.hpp"

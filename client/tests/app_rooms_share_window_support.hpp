@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "client/src/app/commands.hpp"
+#include "client/src/frame/commands.hpp"
 
 namespace client::app {
 class PdfViewerApp;

@@ -16,7 +16,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/pdf/engine.hpp"
-#include "client/src/app/commands.hpp"
+#include "client/src/frame/commands.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/room_share_inputs.hpp"
 #include "client/src/app/room_share_state.hpp"

@@ -14,7 +14,7 @@
 #include "score_reader/src/notation/page.hpp"
 #include "client/tests/chord_support.hpp"
 #include "platform/src/shell/harness.hpp"
-#include "client/src/app/commands.hpp"
+#include "client/src/frame/commands.hpp"
 
 namespace client::chrome::app_testing {
 

@@ -271,10 +271,10 @@ TEST(ChromeInApp, TheToolKeysGateReadsEachConditionFromTheApplication) {
     SCOPED_TRACE(r.what);
     OpenScore o("chrome_tool_gate_");
     ASSERT_TRUE(o.wait_for_pages());
-    const Gate before = app::commands::tool_key_gate(*o.app, nullptr);
+    const Gate before = app::command_step::tool_key_gate(*o.app, nullptr);
     EXPECT_TRUE(before.has_pages);
     r.set(*o.app);
-    const Gate after = app::commands::tool_key_gate(*o.app, nullptr);
+    const Gate after = app::command_step::tool_key_gate(*o.app, nullptr);
     for (const bool Gate::*f : fields) EXPECT_EQ(after.*f, f == r.field ? !(before.*f) : before.*f);
   }
 }

@@ -16,7 +16,7 @@
 #include "client/src/board/board_step.hpp"
 #include "client/src/board/board_inputs.hpp"
 #include "client/src/board/board_state.hpp"
-#include "client/src/app/commands.hpp"
+#include "client/src/frame/commands.hpp"
 #include "client/src/app/modals_state.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/start_page/start_step.hpp"

@@ -7,7 +7,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
-#include "client/src/app/commands.hpp"
+#include "client/src/frame/commands.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/ticks.hpp"
 #include "client/src/app/chrome_state.hpp"

@@ -22,7 +22,7 @@
 #include "platform/src/shell/harness.hpp"
 #include "tests/collab_sync/app_overlays_room_support.hpp"
 #include "tests/support/room_server.hpp"
-#include "client/src/app/commands.hpp"
+#include "client/src/frame/commands.hpp"
 
 namespace sh = platform::shell;
 using client::app::PdfViewerApp;

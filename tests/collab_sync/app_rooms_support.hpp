@@ -21,7 +21,7 @@
 #include "client/src/model/app_mode.hpp"
 #include "platform/src/shell/app.hpp"
 #include "shared/src/room_messages/room_messages.hpp"
-#include "client/src/app/commands.hpp"
+#include "client/src/frame/commands.hpp"
 
 namespace client::app {
 class PdfViewerApp;

@@ -7,7 +7,7 @@
 #include "client/src/sync/room_session.hpp"
 #include "tests/collab_sync/room_queue.hpp"
 #include "tests/collab_sync/app_rooms_support.hpp"
-#include "client/src/app/commands.hpp"
+#include "client/src/frame/commands.hpp"
 
 namespace tests::app_rooms {
 

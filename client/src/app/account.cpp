@@ -17,7 +17,7 @@
 #include "base/src/workers.hpp"
 #include "client/src/api/conventions.hpp"
 #include "client/src/auth/account_inputs.hpp"
-#include "client/src/app/commands.hpp"
+#include "client/src/frame/commands.hpp"
 #include "client/src/app/settings_window.hpp"
 #include "client/src/auth/controller.hpp"
 #include "client/src/credentials/credentials.hpp"

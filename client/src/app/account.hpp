@@ -27,7 +27,7 @@
 #include "client/src/ui/onboarding/instrument_welcome.hpp"
 #include "shared/src/instrument_profile/instrument_profile.hpp"
 #include "platform/src/shell/app.hpp"
-#include "client/src/app/commands.hpp"
+#include "client/src/frame/commands.hpp"
 
 namespace client::auth {
 class AuthController;

@@ -7,7 +7,7 @@
 #include "client/src/app/account.hpp"
 #include "client/src/auth/account_inputs.hpp"
 #include "client/src/app/app.hpp"
-#include "client/src/app/commands.hpp"
+#include "client/src/frame/commands.hpp"
 #include "client/src/app/commands_step.hpp"
 #include "client/src/library_window/library_window_state.hpp"
 #include "client/src/app/platform_services.hpp"
@@ -62,7 +62,7 @@ AccountInputs inputs(PdfViewerApp& app) {
 template <class Call>
 void with_account(PdfViewerApp& app, Call&& call) {
   const AccountInputs in = inputs(app);
-  commands::asking(app, *app.commands, [&](commands::Commands& out) { call(*app.account, in, out); });
+  command_step::asking(app, *app.commands, [&](commands::Commands& out) { call(*app.account, in, out); });
 }
 
 }  // namespace

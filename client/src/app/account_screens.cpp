@@ -13,7 +13,7 @@
 
 #include "client/src/api/conventions.hpp"
 #include "client/src/auth/account_inputs.hpp"
-#include "client/src/app/commands.hpp"
+#include "client/src/frame/commands.hpp"
 #include "client/src/app/settings_window.hpp"
 #include "client/src/start_page/invitation_cards.hpp"
 #include "client/src/app/rooms.hpp"

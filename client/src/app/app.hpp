@@ -18,7 +18,7 @@
 #include "client/src/frame/frame_step.hpp"
 #include "client/src/model/app_mode.hpp"
 #include "client/src/app/services.hpp"
-#include "client/src/app/commands.hpp"
+#include "client/src/frame/commands.hpp"
 #include "client/src/frame/registry.hpp"
 #include "platform/src/shell/app.hpp"
 

@@ -1,5 +1,5 @@
 #include "client/src/app/audition_room.hpp"
-#include "client/src/app/commands.hpp"
+#include "client/src/frame/commands.hpp"
 #include "client/src/app/bars.hpp"
 #include "client/src/app/bars_mark_rows.hpp"
 #include "client/src/app/bars_tool_rows.hpp"

@@ -16,7 +16,7 @@
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/board_tools.hpp"
 #include "client/src/app/board_tools_state.hpp"
-#include "client/src/app/commands.hpp"
+#include "client/src/frame/commands.hpp"
 #include "client/src/app/commands_step.hpp"
 #include "client/src/app/hands_free.hpp"
 #include "client/src/app/instrument_step.hpp"
@@ -189,7 +189,7 @@ namespace {
 // One call of a board step with what it reads, then what it asked of the others.
 template <class Call>
 void with_board(PdfViewerApp& app, const BoardInputs& in, Call&& call) {
-  commands::asking(app, *app.commands, [&](commands::Commands& out) { call(*app.board, in, out); });
+  command_step::asking(app, *app.commands, [&](commands::Commands& out) { call(*app.board, in, out); });
 }
 
 template <void (*Step)(BoardState&, const BoardInputs&, board::Out&, platform::shell::Frame&)>

@@ -17,7 +17,7 @@
 #include "client/src/board/board_inputs.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
-#include "client/src/app/commands.hpp"
+#include "client/src/frame/commands.hpp"
 #include "client/src/audio/glow.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/canvas/paint/page_markups.hpp"

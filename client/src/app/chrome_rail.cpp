@@ -13,7 +13,7 @@
 #include "client/src/app/bars_state.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/board_tools.hpp"
-#include "client/src/app/commands.hpp"
+#include "client/src/frame/commands.hpp"
 #include "client/src/app/document_generation.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/app/room_share.hpp"

@@ -15,7 +15,7 @@
 #include "client/src/app/board_tools.hpp"
 #include "client/src/app/board_calls.hpp"
 #include "client/src/app/board_tools_state.hpp"
-#include "client/src/app/commands.hpp"
+#include "client/src/frame/commands.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/instrument_step.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
@@ -54,7 +54,7 @@
 #include "client/src/rooms/presenter.hpp"
 #include "client/src/app/annotation_document.hpp"
 
-namespace client::app::commands {
+namespace client::app::command_step {
 
 namespace {
 
@@ -473,4 +473,4 @@ void carry_out(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   if (!app.commands->queued.empty()) f.request_repaint();
 }
 
-}  // namespace client::app::commands
+}  // namespace client::app::command_step

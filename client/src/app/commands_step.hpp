@@ -5,14 +5,17 @@
 #include <type_traits>
 #include <vector>
 
-#include "client/src/app/commands.hpp"
+#include "client/src/frame/commands.hpp"
 #include "client/src/tools/tool_keys.hpp"
 #include "client/src/frame/frame_step.hpp"
 #include "platform/src/shell/input.hpp"
 
 struct ImGuiContext;
 
-namespace client::app::commands {
+namespace client::app::command_step {
+
+// The step carries out the vocabulary's commands, and names them as its own.
+using namespace ::client::frame::commands;
 
 // What the keyboard rows' conditions read of the application.
 KeyGate key_gate(const PdfViewerApp& app, ImGuiContext* imgui);
@@ -45,4 +48,4 @@ decltype(auto) asking(PdfViewerApp& app, Commands& queue, Call&& call) {
 // Frame step: every command queued since the last one is carried out, in order.
 void carry_out(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 
-}  // namespace client::app::commands
+}  // namespace client::app::command_step

@@ -9,7 +9,7 @@
 #include "client/src/document_actions/library_glue.hpp"
 #include "client/src/document_actions/setlist_controls.hpp"
 #include "client/src/frame/frame_step.hpp"
-#include "client/src/app/commands.hpp"
+#include "client/src/frame/commands.hpp"
 
 namespace client::library {
 class LibraryManager;

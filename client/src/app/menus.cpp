@@ -10,7 +10,7 @@
 #include "client/src/app/board_calls.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/board_tools.hpp"
-#include "client/src/app/commands.hpp"
+#include "client/src/frame/commands.hpp"
 #include "client/src/chrome/menu_commands.hpp"
 #include "client/src/app/instrument_step.hpp"
 #include "client/src/app/ticks.hpp"

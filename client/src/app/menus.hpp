@@ -10,7 +10,7 @@
 #include "client/src/chrome/menus.hpp"
 #include "client/src/chrome/view_menu.hpp"
 #include "client/src/chrome/score_map_menu.hpp"
-#include "client/src/app/commands.hpp"
+#include "client/src/frame/commands.hpp"
 
 namespace platform::shell {
 class Frame;

@@ -9,7 +9,7 @@
 
 #include <imgui.h>
 
-#include "client/src/app/commands.hpp"
+#include "client/src/frame/commands.hpp"
 #include "client/src/app/hidden_bars.hpp"
 #include "client/src/chrome/dialogs_gui.hpp"
 #include "client/src/theme/style.hpp"

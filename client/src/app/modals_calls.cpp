@@ -14,7 +14,7 @@
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/board_tools.hpp"
 #include "client/src/app/board_tools_state.hpp"
-#include "client/src/app/commands.hpp"
+#include "client/src/frame/commands.hpp"
 #include "client/src/app/commands_step.hpp"
 #include "client/src/app/document_generation.hpp"
 #include "client/src/app/documents.hpp"
@@ -418,7 +418,7 @@ void export_pdf(PdfViewerApp& app) {
 
 void render_frame_modals(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   if (!app.modals || !f.imgui()) return;
-  app::commands::asking(app, *app.commands,
+  app::command_step::asking(app, *app.commands,
                    [&](commands::Commands& out) { step(*app.modals, inputs(app), calls(app), out, f); });
   // Read again once the dialogs have drawn: their answers open and close them.
   if (any_open(app)) f.request_repaint_after(std::chrono::milliseconds(250));

@@ -11,7 +11,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "client/src/app/commands.hpp"
+#include "client/src/frame/commands.hpp"
 #include "client/src/modal_router/score_map_step.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"

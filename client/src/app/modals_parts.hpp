@@ -18,7 +18,7 @@
 #include "base/src/result.hpp"
 #include "client/src/frame/frame_step.hpp"
 #include "platform/src/shell/app.hpp"
-#include "client/src/app/commands.hpp"
+#include "client/src/frame/commands.hpp"
 #include "client/src/model/tool_type.hpp"
 
 namespace client::bar_fixer {

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "client/src/app/commands.hpp"
+#include "client/src/frame/commands.hpp"
 #include "client/src/frame/state_free.hpp"
 
 namespace client::modals {

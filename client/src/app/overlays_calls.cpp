@@ -11,7 +11,7 @@
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/board_tools.hpp"
 #include "client/src/app/board_tools_state.hpp"
-#include "client/src/app/commands.hpp"
+#include "client/src/frame/commands.hpp"
 #include "client/src/app/commands_step.hpp"
 #include "client/src/app/hands_free.hpp"
 #include "client/src/app/hidden_bars.hpp"
@@ -147,7 +147,7 @@ template <class Call>
 auto with_room(PdfViewerApp& app, Call&& call) {
   OverlaysState& o = state(app);
   const OverlaysRoomInputs in = room_inputs(app);
-  return app::commands::asking(app, *app.commands, [&](commands::Commands& out) { return call(o, in, out); });
+  return app::command_step::asking(app, *app.commands, [&](commands::Commands& out) { return call(o, in, out); });
 }
 
 // What the layers' step reads of the application now; the comments shown only for the step's
@@ -365,7 +365,7 @@ void page(PdfViewerApp& app, canvas::paint::MarkupInput& markup) {
     return std::nullopt;
   };
   mp::PenHost host = parts::pen_host(app);
-  app::commands::asking(app, *app.commands, [&](commands::Commands& out) {
+  app::command_step::asking(app, *app.commands, [&](commands::Commands& out) {
     page_step::page(state(app), in, calls, host, parts::marks_changed(app), *app.board->tools, *app.tool_styles, out,
                     markup);
   });
@@ -410,7 +410,7 @@ void prepare(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   // The magic pen's frame may lend a tool or close an input: what follows reads the application
   // as the pen left it.
   parts::pen_frame(app, f);
-  app::commands::asking(app, *app.commands, [&](commands::Commands& out) {
+  app::command_step::asking(app, *app.commands, [&](commands::Commands& out) {
     layers::after_pen(o, layers_inputs(app, false), layers_calls(app), out, f);
   });
 }

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "client/src/app/commands.hpp"
+#include "client/src/frame/commands.hpp"
 #include "client/src/overlays/overlays_room_inputs.hpp"
 #include "client/src/overlays/overlays_state.hpp"
 #include "client/src/app/platform_services.hpp"

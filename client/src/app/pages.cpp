@@ -1,4 +1,4 @@
-#include "client/src/app/commands.hpp"
+#include "client/src/frame/commands.hpp"
 #include "client/src/app/pages.hpp"
 
 #include <algorithm>

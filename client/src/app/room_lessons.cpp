@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "client/src/app/commands.hpp"
+#include "client/src/frame/commands.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/rooms_inputs.hpp"
 #include "client/src/document_actions/timeline.hpp"

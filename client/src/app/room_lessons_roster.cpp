@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "client/src/app/commands.hpp"
+#include "client/src/frame/commands.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/rooms_inputs.hpp"
 #include "client/src/history/history.hpp"

@@ -13,7 +13,7 @@
 
 #include "base/src/ascii.hpp"
 #include "client/src/api/conventions.hpp"
-#include "client/src/app/commands.hpp"
+#include "client/src/frame/commands.hpp"
 #include "client/src/app/room_share_inputs.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/auth/controller.hpp"

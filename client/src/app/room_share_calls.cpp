@@ -9,7 +9,7 @@
 #include "client/src/app/account_session.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/board/board_state.hpp"
-#include "client/src/app/commands.hpp"
+#include "client/src/frame/commands.hpp"
 #include "client/src/app/commands_step.hpp"
 #include "client/src/app/library_window_calls.hpp"
 #include "client/src/app/pages.hpp"
@@ -131,7 +131,7 @@ class AppHostingCalls final : public HostingCalls {
 // One call of the window over the rooms' state, then what it asked of the others.
 template <class Call>
 void with_window(PdfViewerApp& app, Call&& call) {
-  commands::asking(app, *app.commands, [&](commands::Commands& out) { call(*app.rooms, out); });
+  command_step::asking(app, *app.commands, [&](commands::Commands& out) { call(*app.rooms, out); });
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 
 #include "base/src/utf8.hpp"
 #include "client/src/api/conventions.hpp"
-#include "client/src/app/commands.hpp"
+#include "client/src/frame/commands.hpp"
 #include "client/src/app/room_share_inputs.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/history/history.hpp"

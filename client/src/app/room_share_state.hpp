@@ -9,7 +9,7 @@
 #include "client/src/api/room_records.hpp"
 #include "client/src/frame/frame_step.hpp"
 #include "client/src/start_page/room_share.hpp"
-#include "client/src/app/commands.hpp"
+#include "client/src/frame/commands.hpp"
 
 namespace client::rooms::share::action {
 struct Confirm;

@@ -9,7 +9,7 @@
 #include "base/src/workers.hpp"
 #include "client/src/api/conventions.hpp"
 #include "client/src/api/rooms.hpp"
-#include "client/src/app/commands.hpp"
+#include "client/src/frame/commands.hpp"
 #include "client/src/app/rooms_inputs.hpp"
 #include "client/src/history/history.hpp"
 

@@ -21,7 +21,7 @@
 #include "client/src/rooms/presenter.hpp"
 #include "client/src/rooms/student_controller.hpp"
 #include "platform/src/shell/app.hpp"
-#include "client/src/app/commands.hpp"
+#include "client/src/frame/commands.hpp"
 
 // The state below holds these by pointer and the functions take or give them, so their headers
 // (with the workers and windows behind them) are parsed only by the files that use them.

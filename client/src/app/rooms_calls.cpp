@@ -12,7 +12,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
-#include "client/src/app/commands.hpp"
+#include "client/src/frame/commands.hpp"
 #include "client/src/app/commands_step.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/rooms.hpp"
@@ -52,7 +52,7 @@ RoomsInputs inputs(PdfViewerApp& app) {
 // One call of the rooms over their state, then what they asked of the others.
 template <class Call>
 void with_rooms(PdfViewerApp& app, Call&& call) {
-  commands::asking(app, *app.commands, [&](commands::Commands& out) { call(*app.rooms, out); });
+  command_step::asking(app, *app.commands, [&](commands::Commands& out) { call(*app.rooms, out); });
 }
 
 // What the comments and the moderation read of the others now.

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "client/src/api/conventions.hpp"
-#include "client/src/app/commands.hpp"
+#include "client/src/frame/commands.hpp"
 #include "client/src/app/rooms_inputs.hpp"
 #include "client/src/history/history_calls.hpp"
 #include "client/src/rooms/comments_panel_view.hpp"

@@ -8,7 +8,7 @@
 #include "client/src/app/account_session.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/app/app.hpp"
-#include "client/src/app/commands.hpp"
+#include "client/src/frame/commands.hpp"
 #include "client/src/app/commands_step.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/documents_session.hpp"
@@ -76,7 +76,7 @@ template <class Call>
 void with_start(PdfViewerApp& app, Call&& call) {
   const StartInputs in = inputs(app);
   AppStartCalls c(app);
-  commands::asking(app, *app.commands, [&](commands::Commands& out) { call(*app.start, in, c, out); });
+  command_step::asking(app, *app.commands, [&](commands::Commands& out) { call(*app.start, in, c, out); });
 }
 
 // The create-room prompt's file dialog, through the program's own: it runs beside the frames, and

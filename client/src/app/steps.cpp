@@ -16,7 +16,7 @@
 #include "client/src/start_page/start_page_frame.hpp"
 #include "client/src/board/board_step.hpp"
 #include "client/src/app/board_calls.hpp"
-#include "client/src/app/commands.hpp"
+#include "client/src/frame/commands.hpp"
 #include "client/src/app/commands_step.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/markup_menu.hpp"
@@ -183,7 +183,7 @@ constexpr AppStep kAppSteps[] = {
     {"pedal", board_calls::pedal},
     {"frame prologue", board_calls::prologue},
     {"ticks", ticks::board_ticks},
-    {"commands", commands::carry_out},
+    {"commands", command_step::carry_out},
     {"zoom", board_calls::zoom},
     {"page loader", board_calls::drain_pages},
     {"score reading", hidden_bars::tick_hidden_bars},
@@ -287,7 +287,7 @@ auto with_library(PdfViewerApp& app, Call&& call) {
   auto done = [&] {
     if (!was_open && app.library->manager && app.os_open && !app.os_open->library_import)
       app.os_open->library_import = [&app](const std::string& path) { return route_opened_file(app, path); };
-    commands::carry_out_asked(app, from);
+    command_step::carry_out_asked(app, from);
   };
   const LibraryInputs in = inputs(app);
   if constexpr (std::is_void_v<decltype(call(*app.library, in, *app.commands))>) {
@@ -382,7 +382,7 @@ library_window::Deps deps(PdfViewerApp& app) {
   d.carry_out_asked = [&app](std::size_t from) {
     if (app.library->manager && app.os_open && !app.os_open->library_import)
       app.os_open->library_import = [&app](const std::string& path) { return route_opened_file(app, path); };
-    commands::carry_out_asked(app, from);
+    command_step::carry_out_asked(app, from);
   };
   return d;
 }

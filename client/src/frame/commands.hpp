@@ -272,3 +272,8 @@ void read_keys(std::vector<platform::shell::KeyEvent>& keys, const KeyGate& gate
 std::string tip_keys(Command c);
 
 }  // namespace client::frame::commands
+
+// The application's files name the vocabulary as commands:: (its commands step is app::command_step).
+namespace client::app {
+namespace commands = ::client::frame::commands;
+}  // namespace client::app
