@@ -327,19 +327,7 @@ void report(const char* what, const std::vector<double>& ours, const std::vector
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!std::getenv("DISPLAY")) {
-    std::vector<std::string> again = {"xvfb-run", "-a", "-s",
-                                      fmt::format("-screen 0 {}x{}x24", kScreenWidth, kScreenHeight), "/proc/self/exe"};
-    char self[4096];
-    if (const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1); n > 0)
-      again.back().assign(self, std::size_t(n));
-    for (int i = 1; i < argc; ++i) again.push_back(argv[i]);
-    std::vector<char*> args;
-    for (auto& a : again) args.push_back(a.data());
-    args.push_back(nullptr);
-    ::execvp(args[0], args.data());
-    return 1;
-  }
+  if (!std::getenv("DISPLAY")) return bench::again_under_xvfb(argc, argv, kScreenWidth, kScreenHeight);
   if (!bench::run({"sh", "-c", "command -v mupdf-gl"})) {
     std::fprintf(stderr, "mupdf-gl is missing (Debian's mupdf package; bench/page_jump/run installs it)\n");
     return 2;

@@ -263,9 +263,11 @@ inline void end(pid_t pid) {
 }
 
 // For a bench that needs an X display and has none: starts it again, with the same arguments,
-// under xvfb-run; returns only when that cannot be done (with the status to end with).
-inline int again_under_xvfb(int argc, char** argv) {
-  std::vector<std::string> again = {"xvfb-run", "-a", "-s", "-screen 0 1280x800x24", "/proc/self/exe"};
+// under xvfb-run, on a screen of that size; returns only when that cannot be done (with the status
+// to end with).
+inline int again_under_xvfb(int argc, char** argv, int width = 1280, int height = 800) {
+  std::vector<std::string> again = {"xvfb-run", "-a", "-s", "-screen 0 " + std::to_string(width) + "x" +
+                                                                std::to_string(height) + "x24", "/proc/self/exe"};
   char self[4096];
   if (const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1); n > 0)
     again.back().assign(self, std::size_t(n));

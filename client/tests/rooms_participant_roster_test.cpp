@@ -40,6 +40,27 @@ TEST(ParticipantRoster, Notices) {
   EXPECT_EQ(people({}), "0 people");
 }
 
+// A connected notice that named the room by its code takes the name once it comes; any other
+// notice, or a name that is only spaces, leaves the text as it is.
+TEST(ParticipantRoster, AConnectedNoticeTakesTheRoomsNameWhenItComesLater) {
+  struct Case {
+    const char* shown;
+    std::optional<std::string> name;
+    std::optional<std::string> becomes;
+  };
+  const Case cases[] = {
+      {"Connected to room ABC123", std::string("Etude lesson"), std::string("Connected to Etude lesson")},
+      {"Connected to room ABC123", std::string("  Duo "), std::string("Connected to Duo")},
+      {"Connected to room ABC123", std::string("   "), std::nullopt},
+      {"Connected to room ABC123", std::nullopt, std::nullopt},
+      {"Connected to room OTHER1", std::string("Etude lesson"), std::nullopt},
+      {"Connected to Etude lesson", std::string("Etude lesson"), std::nullopt},
+      {"Bo joined the stand", std::string("Etude lesson"), std::nullopt},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(named_connected_text(c.shown, "ABC123", c.name), c.becomes) << c.shown;
+}
+
 TEST(ParticipantRoster, PulseAndRise) {
   EXPECT_EQ(room_pulse(0), (RoomPulse{4.5f, 4.0f, 180}));
   auto mid = room_pulse(0.9);

@@ -236,7 +236,11 @@ TEST(AppRoomsLesson, AGuestLessonFromAStudentsLinkToTheRecap) {
   ASSERT_TRUE(ann.participant_toast());
   EXPECT_EQ(ann.participant_toast()->title, "Sam Lee joined the stand");
   EXPECT_EQ(ann.participant_toast()->detail, std::optional<std::string>("Live sync active"));
-  ASSERT_TRUE(frames_until({&ann, &sam}, [&] { return sam.participant_toast(); }));
+  // The first list of who is there may come before the room's name: the notice then names the
+  // room by its code until the name comes.
+  ASSERT_TRUE(frames_until({&ann, &sam}, [&] {
+    return sam.participant_toast() && sam.participant_toast()->title != "Connected to room DONEROOM01";
+  }));
   EXPECT_EQ(sam.participant_toast()->title, "Connected to Etude lesson");
   ann.defer(client::app::commands::Command::CrownPresenter);
   ASSERT_TRUE(frames_until({&ann, &sam}, [&] { return sam.follows_presenter(); }));

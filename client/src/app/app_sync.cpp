@@ -65,6 +65,12 @@ void adopt_room_name(app::PdfViewerApp& app) {
   while (!name.empty() && std::isspace(static_cast<unsigned char>(name.back()))) name.remove_suffix(1);
   if (name.empty() || (room->name && *room->name == name)) return;
   room->name = std::string(name);
+  // The first list of who is there can come before the room's state: the connected notice it
+  // gave names the room by its code until the name comes.
+  if (app.chrome && app.chrome->participant)
+    if (auto named =
+            shared::room_roster::named_connected_text(app.chrome->participant->title, room->code, room->name))
+      app.chrome->participant->title = std::move(*named);
   if (!room->code.empty())
     app.history->track_item_with_name(room->code, history::ItemType::RemoteRoom, app.document->zoom_factor,
                                       app.history->config.username, room->name);

@@ -45,6 +45,10 @@ RosterChange RosterTracker::apply(const std::vector<std::string>& names) {
   return change;
 }
 
+namespace {
+std::string connected_text(std::string_view room_label) { return fmt::format("Connected to {}", room_label); }
+}  // namespace
+
 std::optional<ParticipantNotice> ParticipantNotice::from_change(const RosterChange& change,
                                                                 const std::function<bool(std::string_view)>& is_local,
                                                                 std::string_view room_label) {
@@ -58,7 +62,7 @@ std::optional<ParticipantNotice> ParticipantNotice::from_change(const RosterChan
   auto left = others(change.left);
   if (!joined.empty()) {
     if (change.first)
-      return ParticipantNotice{fmt::format("Connected to {}", room_label), "Live sync active", NoticeKind::Connected};
+      return ParticipantNotice{connected_text(room_label), "Live sync active", NoticeKind::Connected};
     return ParticipantNotice{fmt::format("{} joined the stand", people(joined)), "Live sync active", NoticeKind::Joined};
   }
   if (!left.empty()) return ParticipantNotice{fmt::format("{} left the stand", people(left)), std::nullopt, NoticeKind::Left};
@@ -71,6 +75,14 @@ std::string room_label(const std::optional<std::string>& room_name, std::string_
     if (!t.empty()) return t;
   }
   return fmt::format("room {}", room_code);
+}
+
+std::optional<std::string> named_connected_text(std::string_view shown, std::string_view room_code,
+                                                const std::optional<std::string>& room_name) {
+  if (shown != connected_text(room_label(std::nullopt, room_code))) return std::nullopt;
+  std::string named = connected_text(room_label(room_name, room_code));
+  if (named == shown) return std::nullopt;
+  return named;
 }
 
 std::string people(const std::vector<std::string>& names) {

@@ -50,6 +50,11 @@ struct RoomPulse {
 };
 
 std::string room_label(const std::optional<std::string>& room_name, std::string_view room_code);
+// A connected notice shown before the room's name arrived names the room by its code; once the
+// name is known, the text that names it instead (none when `shown` is another notice or the name
+// changes nothing).
+std::optional<std::string> named_connected_text(std::string_view shown, std::string_view room_code,
+                                                const std::optional<std::string>& room_name);
 std::string people(const std::vector<std::string>& names);
 std::optional<RoomPulse> room_pulse(double t);
 float toast_rise(double t);
