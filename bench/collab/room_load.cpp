@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <variant>
@@ -110,13 +111,20 @@ struct StepClock {
     for (std::size_t i = 0; i < schedule.steps.size(); ++i)
       schedule.steps[i] = [this, i, inner = std::move(schedule.steps[i])](platform::shell::Frame& f) {
         const auto t0 = Clock::now();
+        if (!first_start) first_start = t0;
         inner(f);
-        ms[i] += bench::ms_since(t0);
+        last_end = Clock::now();
+        ms[i] += std::chrono::duration<double, std::milli>(last_end - t0).count();
       };
   }
-  void reset() { std::fill(ms.begin(), ms.end(), 0.0); }
-  // The frame's longest steps, "name 12.3", most first, and the time outside every step.
-  std::string longest(double frame_ms, std::size_t count) const {
+  void reset() {
+    std::fill(ms.begin(), ms.end(), 0.0);
+    first_start.reset();
+  }
+  // The frame's longest steps, "name 12.3", most first, and the time outside every step: before
+  // the first (the driver's input and the frame's start) and after the last (the settings write
+  // that ends the frame, the drawing and the driver's bookkeeping).
+  std::string longest(Clock::time_point frame_start, double frame_ms, std::size_t count) const {
     std::vector<std::size_t> order(ms.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return ms[a] > ms[b]; });
@@ -125,8 +133,16 @@ struct StepClock {
     std::string out;
     for (std::size_t k = 0; k < std::min(count, order.size()); ++k)
       out += fmt::format("{}{} {:.1f}", k ? ", " : "", names[order[k]], ms[order[k]]);
-    return out + fmt::format(", outside the steps {:.1f}", frame_ms - in_steps);
+    if (!first_start) return out;
+    const double before = std::chrono::duration<double, std::milli>(*first_start - frame_start).count();
+    const double after = std::chrono::duration<double, std::milli>(last_end - frame_start).count();
+    return out + fmt::format(", outside the steps {:.1f} ({:.1f} before the first, {:.1f} after the last)",
+                             frame_ms - in_steps, before, frame_ms - after);
   }
+
+ private:
+  std::optional<Clock::time_point> first_start;
+  Clock::time_point last_end;
 };
 
 // One finished stroke of three points on page 0, as the pen stores it, written into the peer's
@@ -274,7 +290,7 @@ int main(int argc, char** argv) {
                     "switched away %ld (waits) %ld (preempted); %s\n",
                     std::chrono::duration<double>(t0 - start).count(), ms, u1.cpu_ms - u0.cpu_ms,
                     u1.minor_faults - u0.minor_faults, u1.major_faults - u0.major_faults, u1.yields - u0.yields,
-                    u1.preemptions - u0.preemptions, steps.longest(ms, 4).c_str());
+                    u1.preemptions - u0.preemptions, steps.longest(t0, ms, 4).c_str());
       }
       frames.push_back(ms);
       all.push_back(ms);
