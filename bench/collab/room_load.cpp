@@ -12,9 +12,10 @@
 //
 // Every frame over 30 ms is told on its own line: its wall time, the processor time of the
 // window's thread in it (wall time far above it means the thread waited: for a processor, a lock
-// or the disk), the page faults and the switches away from the thread, and the steps of the frame
-// that took longest, by the names the frame's step list gives them ("outside the steps" is the
-// frame driver's own work and the settings write that ends the frame).
+// or the disk), the page faults and the switches away from the thread, the machine's allocations
+// that stalled for memory meanwhile, and the steps of the frame that took longest, by the names
+// the frame's step list gives them ("outside the steps" is the frame driver's own work and the
+// settings write that ends the frame).
 //
 //   tessaline_bench_room_load [seconds, default 60] [peers, default 20] [marks a second each, default 10]
 #include <algorithm>
@@ -97,6 +98,17 @@ ThreadUse thread_use() {
   u.yields = r.ru_nvcsw;
   u.preemptions = r.ru_nivcsw;
   return u;
+}
+
+// The machine's count of allocations that stalled to reclaim or compact memory (every process's,
+// from /proc/vmstat): a long frame during which it rose may have waited in the kernel for memory.
+long memory_stalls() {
+  std::ifstream in("/proc/vmstat");
+  std::string key;
+  long value = 0, sum = 0;
+  while (in >> key >> value)
+    if (key.rfind("allocstall_", 0) == 0 || key == "compact_stall") sum += value;
+  return sum;
 }
 
 // Each step of the program's frame timed: the steps in the schedule are wrapped once, and the
@@ -280,6 +292,7 @@ int main(int argc, char** argv) {
     const auto until = start + std::chrono::seconds(std::min(seconds, (window + 1) * 10));
     while (Clock::now() < until) {
       steps.reset();
+      const long stalls0 = memory_stalls();
       const ThreadUse u0 = thread_use();
       const auto t0 = Clock::now();
       app.frame();
@@ -287,10 +300,10 @@ int main(int argc, char** argv) {
       if (ms > 30) {
         const ThreadUse u1 = thread_use();
         std::printf("  long frame at %.1f s: %.1f ms wall, %.1f ms on the thread, faults %ld minor %ld major, "
-                    "switched away %ld (waits) %ld (preempted); %s\n",
+                    "switched away %ld (waits) %ld (preempted), the machine's memory stalls %ld; %s\n",
                     std::chrono::duration<double>(t0 - start).count(), ms, u1.cpu_ms - u0.cpu_ms,
                     u1.minor_faults - u0.minor_faults, u1.major_faults - u0.major_faults, u1.yields - u0.yields,
-                    u1.preemptions - u0.preemptions, steps.longest(t0, ms, 4).c_str());
+                    u1.preemptions - u0.preemptions, memory_stalls() - stalls0, steps.longest(t0, ms, 4).c_str());
       }
       frames.push_back(ms);
       all.push_back(ms);
