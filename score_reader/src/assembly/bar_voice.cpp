@@ -54,6 +54,9 @@ std::variant<Voice, Why> one_voice(std::vector<Piece> pieces, Frac bar) {
     if (pieces[i].onset > cursor)
       if (auto w = pad(steps, cursor, pieces[i].onset)) return *w;
     Step s;
+    // A written note is large and a long score writes hundreds of thousands: each chord's list is
+    // sized once to its notes.
+    s.event.notes.reserve(j - i);
     for (std::size_t k = i; k < j; ++k) s.event.notes.push_back(std::move(pieces[k].sounding));
     s.event.onset = pieces[i].onset;
     s.event.duration = pieces[i].length;
@@ -102,6 +105,7 @@ std::variant<Voice, Why> one_voice(std::vector<Piece> pieces, Frac bar) {
   }
   if (open) return why(WhyKind::Tuplet);
   Voice v;
+  v.reserve(steps.size());
   for (Step& s : steps) {
     set_value(s.event, s.value);
     v.push_back(std::move(s.event));

@@ -10,6 +10,7 @@ void write_bars(Run& run, const PlacedMarks& placed) {
   for (std::size_t k = 0; k < run.positions; ++k) {
     musicxml::Part part;
     part.name = run.names.size() > k ? run.names[k] : std::nullopt;
+    part.bars.reserve(run.nbars);  // grown by doubling, a long score's bars would be copied and held twice
     for (std::size_t j = 0; j < run.nbars; ++j) {
       musicxml::PartBar b;
       const Attrs& a = *run.attrs[k][j];

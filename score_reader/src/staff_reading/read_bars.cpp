@@ -86,7 +86,13 @@ void read_bars(const StaffInput& in, StaffContent& content, std::optional<Frac>&
   std::optional<Waiting> waiting;
   std::optional<Chain> chain;
 
-  // The bar loop.
+  // The bar loop. One measure a bar line: a long score keeps thousands of these lists, so each is
+  // sized once rather than grown by doubling.
+  const std::size_t bars = in.bar_lines.size();
+  out.measures.reserve(out.measures.size() + bars);
+  out.accidentals.reserve(out.accidentals.size() + bars);
+  out.few_unread.reserve(out.few_unread.size() + bars);
+  out.clef_and_time.reserve(out.clef_and_time.size() + bars);
   float left = f.left;
   bool meter_change = false;
   for (std::size_t bar = 0; bar < in.bar_lines.size(); ++bar) {
