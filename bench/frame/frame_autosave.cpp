@@ -7,6 +7,10 @@
 #include "bench/frame/frame_figures.hpp"
 #include "bench/support/measure.hpp"
 #include "client/src/document_actions/autosave.hpp"
+#include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
+
+#include <fmt/format.h>
 
 namespace frame_bench {
 
@@ -36,6 +40,44 @@ void autosave_figure(int runs, const fs::path& dir) {
     p.add(ours, ref);
   }
   std::printf("autosave check, unchanged 5000 strokes: %s ms; encoding the update alone: %s ms; ratio %s (%d runs)%s\n",
+              bench::show(bench::spread(p.ours), 3).c_str(), bench::show(bench::spread(p.ref), 3).c_str(),
+              bench::show(p.ratio(), 3).c_str(), runs, sink ? "" : " ");
+}
+
+// The save that does write: a document of 12,000 strokes gains one stroke before each run, so each
+// autosave encodes, writes and renames the whole sidecar (with a 1 MB PDF inside) on the thread
+// that calls it, as the window's periodic save does for a local score.
+void changed_autosave_figure(int runs, const fs::path& dir) {
+  namespace as = client::document_actions::autosave;
+  platform::crdt::Doc doc(12);
+  add_strokes(12000, 40, doc);
+  as::AutosaveState state;
+  base::SharedBytes bytes = std::vector<std::uint8_t>(1 << 20, 'x');
+  as::AutosaveInput in;
+  in.local_document = true;
+  in.path = dir / "changed.pdf";
+  in.pdf_bytes = &bytes;
+  in.doc = &doc;
+  as::autosave_annotations(state, in, {});
+  bench::Paired p;
+  std::size_t sink = 0;
+  for (int r = 0; r < runs; ++r) {
+    client::sidecar::SidecarState one;
+    client::model::StrokeData st;
+    st.id = fmt::format("added-{:05}", r);
+    st.author = "ada";
+    st.points = {{0.1f, 0.5f}, {0.9f, 0.5f}};
+    one.strokes[st.id] = st;
+    client::sidecar::sync_to_doc(one, doc);
+    auto t = bench::Clock::now();
+    if (as::autosave_annotations(state, in, {}) != as::AutosaveResult::Written) std::abort();
+    const double ours = bench::ms_since(t);
+    t = bench::Clock::now();
+    sink += doc.encode_state_as_update_v1().size();
+    const double ref = bench::ms_since(t);
+    p.add(ours, ref);
+  }
+  std::printf("autosave, one stroke added to 12000: %s ms; encoding the update alone: %s ms; ratio %s (%d runs)%s\n",
               bench::show(bench::spread(p.ours), 3).c_str(), bench::show(bench::spread(p.ref), 3).c_str(),
               bench::show(p.ratio(), 3).c_str(), runs, sink ? "" : " ");
 }

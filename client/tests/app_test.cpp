@@ -315,5 +315,28 @@ TEST_F(AppTest, SaveRecordsTheOpenItem) {
   EXPECT_EQ(app->history->config.items[0].id, "ROOM43");
 }
 
+// The periodic save hands the settings to the writer thread (a frame never waits on the disk for
+// it); what it handed over is in the file once the writes are flushed, and at close.
+TEST_F(AppTest, ThePeriodicSaveReachesTheSettingsFileThroughTheWriter) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {});
+  app->history->now_secs = [n = std::uint64_t{100}]() mutable { return n++; };
+  app->mode = mode::Room{"ROOM44", std::string("Strings"), false};
+  h.advance(std::chrono::seconds(30));
+  ASSERT_TRUE(h.run_frame(*app).saved_before);
+  ASSERT_TRUE(app->history->flush_saves());
+  auto on_disk = history::read_history_json(slurp(history_file()));
+  ASSERT_TRUE(on_disk);
+  ASSERT_EQ(on_disk->items.size(), 1u);
+  EXPECT_EQ(on_disk->items[0].id, "ROOM44");
+  EXPECT_EQ(on_disk->items[0].name, std::optional<std::string>("Strings"));
+  app->mode = mode::Room{"ROOM45", std::nullopt, false};
+  h.close(*app);
+  on_disk = history::read_history_json(slurp(history_file()));
+  ASSERT_TRUE(on_disk);
+  ASSERT_EQ(on_disk->items.size(), 2u);
+  EXPECT_EQ(on_disk->items[0].id, "ROOM45");
+}
+
 }  // namespace
 }  // namespace client::app

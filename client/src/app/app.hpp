@@ -285,7 +285,8 @@ class PdfViewerApp : public platform::shell::App {
   void update(platform::shell::Frame& frame) override;
   void save(platform::shell::Storage& storage) override;
   bool may_close() override;
-  void on_exit() override {}
+  // The settings handed to the writer thread are written before the window goes.
+  void on_exit() override;
   platform::shell::Duration auto_save_interval() const override { return std::chrono::seconds(30); }
   // The board's background where the board was drawn (app/board_calls.cpp).
   std::array<float, 4> clear_color() const override;

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "base/src/diag.hpp"
 #include "base/src/file_bytes.hpp"
 #include "base/src/utf8.hpp"
 #include "client/src/app/app.hpp"
@@ -15,6 +16,7 @@
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/canvas/viewport.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/history/save_hold.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
 #include "client/src/app/annotation_document.hpp"
@@ -41,13 +43,27 @@ void PdfViewerApp::reopen_first_history_item() {
 
 void PdfViewerApp::save(platform::shell::Storage&) {
   autosave_annotations();
-  if (const auto* local = std::get_if<mode::LocalDocument>(&mode)) {
-    history->track_item_with_name(base::utf8_lossy(local->path.string()), history::ItemType::LocalPdf,
-                                  document->zoom_factor, std::nullopt, std::nullopt);
-  } else if (const auto* room = std::get_if<mode::Room>(&mode)) {
-    history->track_item_with_name(room->code, history::ItemType::RemoteRoom, document->zoom_factor, std::nullopt,
-                                  room->name);
+  // The window's periodic save runs on its own thread between two frames: the settings it
+  // touches (the item's last use and zoom) go to the writer thread instead of being waited for,
+  // so a busy disk never holds the next frame. The writes still land in order, and closing the
+  // window waits for them (on_exit).
+  bool asked = false;
+  {
+    history::SaveHold hold(*history, [&asked](bool) { asked = true; });
+    if (const auto* local = std::get_if<mode::LocalDocument>(&mode)) {
+      history->track_item_with_name(base::utf8_lossy(local->path.string()), history::ItemType::LocalPdf,
+                                    document->zoom_factor, std::nullopt, std::nullopt);
+    } else if (const auto* room = std::get_if<mode::Room>(&mode)) {
+      history->track_item_with_name(room->code, history::ItemType::RemoteRoom, document->zoom_factor, std::nullopt,
+                                    room->name);
+    }
   }
+  if (asked) history::write_held(*history, /*wait=*/false);
+}
+
+void PdfViewerApp::on_exit() {
+  if (!history) return;
+  if (auto flushed = history->flush_saves(); !flushed) base::diag_err("history", flushed.error());
 }
 
 }  // namespace client::app
