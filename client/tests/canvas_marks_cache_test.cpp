@@ -24,13 +24,7 @@ namespace {
 
 namespace crdt = platform::crdt;
 
-template <class T>
-void put(crdt::Doc& doc, std::string_view map, const T& rec) {
-  auto m = doc.get_or_insert_map(map);
-  auto txn = doc.transact_mut();
-  ASSERT_TRUE(txn);
-  m.insert(*txn, rec.id, crdt::Value::bytes(paint_testing::stored(rec)));
-}
+using paint_testing::put;
 
 void remove(crdt::Doc& doc, std::string_view map, const std::string& key) {
   auto m = doc.get_or_insert_map(map);

@@ -4,9 +4,13 @@
 // tools' view frame makes the encoding of every record kind once; this declares only its writer
 // (view_frame.hpp would bring every record's header along).
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "client/src/tools/view_turn.hpp"
+#include "platform/src/crdt/doc.hpp"
 
 namespace client::tools::view_frame {
 template <class R>
@@ -19,6 +23,15 @@ template <class R>
 std::vector<std::uint8_t> stored(const R& rec) {
   const tools::view_frame::TurnScope unturned(Rotation{0});
   return tools::view_frame::encode(rec);
+}
+
+// Puts a record into the document's map under its id, stored as its tool stores it.
+template <class T>
+void put(platform::crdt::Doc& doc, std::string_view map, const T& rec) {
+  auto m = doc.get_or_insert_map(map);
+  auto txn = doc.transact_mut();
+  ASSERT_TRUE(txn);
+  m.insert(*txn, rec.id, platform::crdt::Value::bytes(stored(rec)));
 }
 
 }  // namespace client::canvas::paint_testing

@@ -33,13 +33,7 @@ std::vector<T> all_of(const theme::Shapes& shapes) {
 
 float length(Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
-template <class T>
-void put(crdt::Doc& doc, std::string_view map, const T& rec) {
-  auto m = doc.get_or_insert_map(map);
-  auto txn = doc.transact_mut();
-  ASSERT_TRUE(txn);
-  m.insert(*txn, rec.id, crdt::Value::bytes(paint_testing::stored(rec)));
-}
+using paint_testing::put;
 
 model::StrokeData stroke(std::string id, float thickness, std::uint16_t page = 0) {
   model::StrokeData s;
