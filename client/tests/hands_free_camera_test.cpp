@@ -296,6 +296,27 @@ TEST(CameraThread, StartsAThreadThatStopsOnItsFlagWithoutAFailure) {
   EXPECT_EQ(hub.take_failure(), std::nullopt);
 }
 
+// A camera thread asked to stop while it still loads the face models is waited for, so that the
+// program does not go (and the models' runtime with it) while the thread is inside it.
+TEST(CameraThread, AThreadStillLoadingItsModelsIsWaitedFor) {
+  GestureHub hub;
+  std::atomic<bool> release{false}, loaded{false};
+  CameraDeps deps;
+  auto script = std::make_shared<CameraScript>();
+  deps.backend = [script] { return std::make_unique<testing::ScriptedCamera>(script); };
+  deps.models = [&]() -> base::Result<Analyser> {
+    while (!release.load()) std::this_thread::sleep_for(1ms);
+    loaded = true;
+    return base::err(std::string("no models here"));
+  };
+  const CameraHandle handle = start(hub, deps);
+  handle.request_stop();
+  EXPECT_FALSE(wait_for_camera_threads(50ms)) << "the thread is still loading";
+  release = true;
+  EXPECT_TRUE(wait_for_camera_threads(10s));
+  EXPECT_TRUE(loaded.load());
+}
+
 TEST(HandsFree, TheCameraStartsWhenWantedAndThePauseSaysSo) {
   int started = 0;
   std::vector<CameraHandle> handles;

@@ -3,9 +3,11 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -172,19 +174,56 @@ std::optional<std::string> run(hub::GestureHub hub, const std::atomic<bool>& sto
   }
 }
 
+namespace {
+
+// The camera threads still running. Never freed: a thread may end while the process exits.
+struct LiveThreads {
+  std::mutex m;
+  std::condition_variable ended;
+  int running = 0;
+};
+LiveThreads& live_threads() {
+  static auto* live = new LiveThreads;
+  return *live;
+}
+void thread_ended() {
+  LiveThreads& live = live_threads();
+  {
+    std::lock_guard lock(live.m);
+    --live.running;
+  }
+  live.ended.notify_all();
+}
+
+}  // namespace
+
 CameraHandle start(hub::GestureHub hub, CameraDeps deps) {
   CameraHandle handle;
+  {
+    std::lock_guard lock(live_threads().m);
+    ++live_threads().running;
+  }
   try {
     std::thread t([hub, stop = handle.stop, deps = std::move(deps)]() mutable {
+      struct Ended {
+        ~Ended() { thread_ended(); }
+      } ended;
       // Thread names hold 15 bytes at most.
       pthread_setname_np(pthread_self(), "hands-free-cam");
       if (auto failure = run(hub, *stop, deps)) hub.fail(*failure);
     });
     t.detach();
   } catch (const std::system_error& e) {
+    thread_ended();
     hub.fail(std::string("Could not start the camera: ") + e.what());
   }
   return handle;
+}
+
+bool wait_for_camera_threads(std::chrono::milliseconds limit) {
+  LiveThreads& live = live_threads();
+  std::unique_lock lock(live.m);
+  return live.ended.wait_for(lock, limit, [&] { return live.running == 0; });
 }
 
 CameraDeps webcam_deps() {

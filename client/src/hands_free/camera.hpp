@@ -45,6 +45,11 @@ std::optional<std::string> run(hub::GestureHub hub, const std::atomic<bool>& sto
 // Starts the thread "hands-free-cam" on these dependencies.
 CameraHandle start(hub::GestureHub hub, CameraDeps deps);
 
+// Waits, up to `limit`, until every camera thread started has ended; whether they all have. A
+// thread asked to stop may still be loading the face models, whose runtime tears its own state
+// down at process exit: the program waits for its threads before it goes.
+bool wait_for_camera_threads(std::chrono::milliseconds limit);
+
 // The camera factory of the running program.
 CameraHandle webcam(hub::GestureHub hub);
 

@@ -1,11 +1,20 @@
 #include "client/src/hands_free/hands_free.hpp"
 
+#include <chrono>
+
+#include "client/src/hands_free/camera.hpp"
+
 #include <utility>
 
 namespace client::hands_free {
 
 HandsFree::HandsFree(const shared::gesture::GestureConfig& config, CameraFactory factory)
     : hub_(config), camera_factory_(std::move(factory)) {}
+
+HandsFree::~HandsFree() {
+  stop_camera();
+  (void)camera::wait_for_camera_threads(std::chrono::seconds(3));
+}
 
 void HandsFree::sync_camera(bool wanted, const platform::shell::RepaintHandle& repaint) {
   if (wanted && !camera_ && camera_factory_) {

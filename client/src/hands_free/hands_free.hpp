@@ -34,6 +34,10 @@ struct Notice {
 class HandsFree {
  public:
   explicit HandsFree(const shared::gesture::GestureConfig& config = {}, CameraFactory factory = {});
+  // Stops the camera and waits a while for every camera thread to end.
+  ~HandsFree();
+  HandsFree(HandsFree&&) = default;
+  HandsFree& operator=(HandsFree&&) = default;
 
   // Starts the camera thread when wanted and none runs, stops it when not wanted.
   void sync_camera(bool wanted, const platform::shell::RepaintHandle& repaint);
