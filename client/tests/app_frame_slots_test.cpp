@@ -11,7 +11,9 @@
 #include "client/src/app/app.hpp"
 #include "client/src/board/board_step.hpp"
 #include "client/src/canvas/canvas_state.hpp"
+#include "client/src/adding_pages/pages_frame.hpp"
 #include "client/src/app/library_window_calls.hpp"
+#include "client/src/app/pages_calls.hpp"
 #include "client/src/app/window.hpp"
 #include "client/src/crash/consent_step.hpp"
 #include "client/src/frame/registry.hpp"
@@ -60,6 +62,11 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
       {"others' viewports",
        [&](frame::Registry& r) { canvas::install(*app->presence, r); },
        {"remote viewports", "presence repaint pacing"}},
+      {"adding pages",
+       [&](frame::Registry& r) { adding_pages::install(*app->adding_pages, pages_calls::deps(*app), r); },
+       {"adding pages"},
+       {frame::commands::Command::AddPages, frame::commands::Command::InsertBlankPage,
+        frame::commands::Command::NewBlankScore}},
   };
   const std::vector<std::string> listed = frame_step_names();
   for (const Row& row : rows) {

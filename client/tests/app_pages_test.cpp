@@ -10,7 +10,7 @@
 
 #include <fmt/format.h>
 
-#include "client/src/app/pages.hpp"
+#include "client/src/app/pages_calls.hpp"
 #include "client/src/canvas/page_load.hpp"
 #include "client/src/chrome/menus.hpp"
 #include "client/src/pdf/page_merge.hpp"
@@ -86,7 +86,7 @@ TEST_F(AppDocumentsTest, AddPagesAndBlankPagesGoIntoTheScoreWithTheMarksMovingDo
   EXPECT_EQ(app->adding_pages->merge->source_page_count, 4u);
   app->adding_pages->merge->selection = "2,4";
   app->adding_pages->merge->at_bottom = false;
-  pages::add_chosen_pages(*app);
+  adding_pages::add_chosen_pages(*app->adding_pages, pages_calls::deps(*app));
   ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->merge && all_pages_arrived(*app); }));
   EXPECT_EQ(npages(score()), "5\n");
   EXPECT_EQ(stroke_page(*app), 3);
@@ -100,7 +100,8 @@ TEST_F(AppDocumentsTest, AddPagesAndBlankPagesGoIntoTheScoreWithTheMarksMovingDo
   choose(*app, chrome::MenuAction::InsertBlankPage);
   h.run_frames_until_idle(*app, 3);
   ASSERT_TRUE(app->adding_pages->blank.has_value());
-  pages::insert_blank_pages(*app, pdf::BlankInsert{pdf::PageColor{255, 255, 255}, 2, false});
+  adding_pages::insert_blank_pages(*app->adding_pages, pages_calls::deps(*app),
+                                 pdf::BlankInsert{pdf::PageColor{255, 255, 255}, 2, false});
   app->adding_pages->blank.reset();
   ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->blank && all_pages_arrived(*app); }));
 
@@ -117,7 +118,8 @@ TEST_F(AppDocumentsTest, AddPagesAndBlankPagesGoIntoTheScoreWithTheMarksMovingDo
   choose(*app, chrome::MenuAction::InsertBlankPage);
   h.run_frames_until_idle(*app, 3);
   ASSERT_TRUE(app->adding_pages->blank.has_value());
-  pages::insert_blank_pages(*app, pdf::BlankInsert{pdf::PageColor{255, 255, 255}, 1, true});
+  adding_pages::insert_blank_pages(*app->adding_pages, pages_calls::deps(*app),
+                                 pdf::BlankInsert{pdf::PageColor{255, 255, 255}, 1, true});
   app->adding_pages->blank.reset();
   ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->blank && all_pages_arrived(*app); }));
   EXPECT_EQ(npages(score()), "8\n");
@@ -144,7 +146,8 @@ TEST_F(AppDocumentsTest, PagesAddedInARoomGoToTheRoomAndNotOverTheFile) {
   choose(*app, chrome::MenuAction::InsertBlankPage);
   h.run_frames_until_idle(*app, 3);
   ASSERT_TRUE(app->adding_pages->blank.has_value()) << "offered in the room";
-  pages::insert_blank_pages(*app, pdf::BlankInsert{pdf::PageColor{255, 255, 255}, 2, false});
+  adding_pages::insert_blank_pages(*app->adding_pages, pages_calls::deps(*app),
+                                 pdf::BlankInsert{pdf::PageColor{255, 255, 255}, 2, false});
   app->adding_pages->blank.reset();
   ASSERT_TRUE(run_until(h, *app, [&] { return board_page_count(*app) == 5 && all_pages_arrived(*app); }));
   EXPECT_EQ(board_toasts(*app).back(), "Added 2 pages");

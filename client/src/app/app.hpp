@@ -65,6 +65,9 @@ struct BoardState;
 namespace client::start_page {
 struct StartPageState;
 }
+namespace client::adding_pages {
+struct PagesState;
+}
 
 namespace client::app {
 
@@ -78,7 +81,7 @@ struct ModalsState;
 struct MenusState;
 struct AccountState;
 struct MarkupMenuState;
-struct PagesState;
+using ::client::adding_pages::PagesState;
 struct AudioTakesState;
 struct TicksState;
 struct ScorePlayState;
@@ -187,7 +190,7 @@ class PdfViewerApp : public platform::shell::App {
   StatePtr<AccountState> account;
   // The menu over a mark that a secondary click opened (client/src/app/markup_menu.hpp).
   StatePtr<MarkupMenuState> markup_menu;
-  // The Add Pages and blank-page dialogs (client/src/app/pages.hpp).
+  // The Add Pages and blank-page dialogs (client/src/adding_pages/pages.hpp).
   ModuleState<PagesState> adding_pages;
   // The recorder, the clip player and their windows (client/src/app/audio_step_state.hpp).
   OwnedState<AudioTakesState> audio_takes;

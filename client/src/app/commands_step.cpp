@@ -25,7 +25,6 @@
 #include "client/src/app/modals_switches.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/overlays/overlays_state.hpp"
-#include "client/src/app/pages_requests.hpp"
 #include "client/src/app/preferences.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/rooms.hpp"
@@ -284,9 +283,9 @@ void carry_out_one(PdfViewerApp& app, platform::shell::Frame& f, const Queued& q
       return;
     case Command::ExportPdf: modals::export_pdf(app); break;
     case Command::ExportScore: modals::export_musicxml(app); break;
-    case Command::AddPages: pages::open_add_pages_dialog(app); break;
-    case Command::InsertBlankPage: pages::open_blank_page(app); break;
-    case Command::NewBlankScore: pages::open_new_blank_score(app); break;
+    case Command::AddPages:
+    case Command::InsertBlankPage:
+    case Command::NewBlankScore: break;  // the adding of pages' own handlers (adding_pages::install)
     case Command::SendRecap:
       // The recap of the room in view; the room stays open after it is sent.
       if (std::holds_alternative<mode::Room>(app.mode)) modals::open_room_recap(app);

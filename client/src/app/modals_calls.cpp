@@ -28,7 +28,7 @@
 #include "client/src/app/modals_state.hpp"
 #include "client/src/modals/modals_step.hpp"
 #include "client/src/app/modals_switches.hpp"
-#include "client/src/app/pages.hpp"
+#include "client/src/adding_pages/pages.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/score_comments.hpp"
 #include "client/src/app/score_playback.hpp"

@@ -23,7 +23,8 @@
 #include "client/src/app/menus.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/overlays.hpp"
-#include "client/src/app/pages_frame.hpp"
+#include "client/src/adding_pages/pages_frame.hpp"
+#include "client/src/app/pages_calls.hpp"
 #include "client/src/frame/frame_step.hpp"
 #include "client/src/app/acoustic_turn.hpp"
 #include "client/src/app/hands_free.hpp"
@@ -210,7 +211,6 @@ constexpr AppStep kAppSteps[] = {
     {"room-share window", room_share::window_step},
     {"student pass claim", rooms::claim_window},
     {"reports and blocks", rooms::moderation_step},
-    {"adding pages", pages::step},
     {"pedal badge", board_calls::render_pedal_flash},
     {"dialogs", modals::render_frame_modals},
     {"unsaved marks", documents::unsaved_question},
@@ -400,6 +400,7 @@ void install_features(PdfViewerApp& app, frame::Registry& slots) {
                   }},
                  slots);
   library_window::install(*app.library, library_calls::deps(app), slots);
+  adding_pages::install(*app.adding_pages, pages_calls::deps(app), slots);
   canvas::install(*app.presence, slots);
   // After the board, the frame's own edits leave in one update.
   sync::install(*app.room,
@@ -441,7 +442,7 @@ PdfViewerApp::PdfViewerApp(AppServices s)
       commands(std::make_unique<commands::Commands>()),
       account(std::make_unique<AccountState>()),
       markup_menu(std::make_unique<MarkupMenuState>()),
-      adding_pages(pages::make_state()),
+      adding_pages(adding_pages::make_state()),
       audio_takes(audio_takes::make_state()),
       overlays(overlays::make_state()),
       library(library_window::make_state()),
