@@ -23,6 +23,7 @@
 #include "client/src/app/menus.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/overlays.hpp"
+#include "client/src/overlays/overlays.hpp"
 #include "client/src/adding_pages/pages_frame.hpp"
 #include "client/src/app/pages_calls.hpp"
 #include "client/src/frame/frame_step.hpp"
@@ -176,7 +177,6 @@ constexpr AppStep kAppSteps[] = {
     {"join links", rooms::take_join_links},
     {"student answers", rooms::drain_students},
     {"room repaint pacing", rooms::pace_repaint},
-    {"overlay clock", overlays::clock},
     {"network", sync::drain_network},
     {"presenter", rooms::follow_presenter},
     {"metronome", audio::metronome_step},
@@ -188,14 +188,11 @@ constexpr AppStep kAppSteps[] = {
     {"zoom", board_calls::zoom},
     {"page loader", board_calls::drain_pages},
     {"score reading", hidden_bars::tick_hidden_bars},
-    {"page overlays", overlays::prepare},
     {"score playback", score_playback::frame_step},
     {"canvas", board_calls::draw_canvas},
     {"instrument tools", instrument_frame},
     {"transposition", ticks::transposition_window},
-    {"viewport report", overlays::report_viewport},
     {"speed trap", speed_trap::speed_trap},
-    {"mark arrivals", overlays::arrivals},
     {"start page", start::start_page},
     {"roster", rooms::roster_step},
     {"score to host", start::host_pending_score},
@@ -401,6 +398,7 @@ void install_features(PdfViewerApp& app, frame::Registry& slots) {
                  slots);
   library_window::install(*app.library, library_calls::deps(app), slots);
   adding_pages::install(*app.adding_pages, pages_calls::deps(app), slots);
+  overlays::install(*app.overlays, overlays::deps(app), slots);
   canvas::install(*app.presence, slots);
   // After the board, the frame's own edits leave in one update.
   sync::install(*app.room,
