@@ -7,7 +7,7 @@
 #include "client/src/app/documents.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/hidden_bars_state.hpp"
-#include "client/src/app/modals_state.hpp"
+#include "client/src/modals/modals_state.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/ticks.hpp"

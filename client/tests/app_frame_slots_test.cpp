@@ -13,12 +13,14 @@
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/adding_pages/pages_frame.hpp"
 #include "client/src/app/library_window_calls.hpp"
+#include "client/src/app/modals.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/pages_calls.hpp"
 #include "client/src/app/window.hpp"
 #include "client/src/crash/consent_step.hpp"
 #include "client/src/frame/registry.hpp"
 #include "client/src/library_window/library_window.hpp"
+#include "client/src/modals/modals_step.hpp"
 #include "client/src/overlays/overlays.hpp"
 #include "client/src/sync/room_edits_step.hpp"
 
@@ -72,6 +74,7 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
       {"overlays",
        [&](frame::Registry& r) { overlays::install(*app->overlays, overlays::deps(*app), r); },
        {"overlay clock", "page overlays", "viewport report", "mark arrivals"}},
+      {"dialogs", [&](frame::Registry& r) { modals::install(*app->modals, modals::deps(*app), r); }, {"dialogs"}},
   };
   const std::vector<std::string> listed = frame_step_names();
   for (const Row& row : rows) {

@@ -8,8 +8,9 @@
 
 #include "client/src/board/board_state.hpp"
 #include "client/src/frame/commands.hpp"
+#include "client/src/app/hidden_bars.hpp"
 #include "client/src/app/menus.hpp"
-#include "client/src/app/modals_state.hpp"
+#include "client/src/modals/modals_state.hpp"
 #include "client/src/modals/modals_step.hpp"
 #include "client/src/app/os_open_state.hpp"
 #include "client/tests/app_documents_state_support.hpp"
@@ -324,7 +325,7 @@ TEST(ModalsRecords, TheWindowsTheDialogsAreHandedAndTheirOwnDecideWhatHoldsTheBo
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    ModalsState m;
+    ModalsState m(hidden_bars::make_state());
     modals::ModalsInputs in;
     std::optional<std::string> pending;
     in.pending_os_open = &pending;

@@ -42,7 +42,7 @@
 #include "client/src/app/instrument_step.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
 #include "client/src/app/instrument_step_state.hpp"
-#include "client/src/app/modals_state.hpp"
+#include "client/src/modals/modals_state.hpp"
 #include "client/src/overlays/overlays_state.hpp"
 #include "client/src/app/passage_audition_state.hpp"
 #include "client/src/app/room_share.hpp"

@@ -68,6 +68,9 @@ struct StartPageState;
 namespace client::adding_pages {
 struct PagesState;
 }
+namespace client::modals {
+struct ModalsState;
+}
 
 namespace client::app {
 
@@ -77,7 +80,7 @@ using ::client::start_page::StartPageState;
 struct WindowState;
 struct RoomsState;
 struct DocumentsState;
-struct ModalsState;
+using ::client::modals::ModalsState;
 struct MenusState;
 struct AccountState;
 struct MarkupMenuState;
@@ -179,7 +182,7 @@ class PdfViewerApp : public platform::shell::App {
   StatePtr<audio::AudioState> audio;
   // What the document commands keep between commands (client/src/app/documents.hpp).
   StatePtr<DocumentsState> documents;
-  // The dialogs drawn over the board in their fixed order (client/src/app/modals.hpp).
+  // The dialogs drawn over the board in their fixed order (client/src/modals/modals_state.hpp).
   OwnedState<ModalsState> modals;
   // The menus' and chords' choices waiting to be carried out (client/src/app/menus.hpp).
   StatePtr<MenusState> menus;

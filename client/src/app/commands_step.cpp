@@ -35,7 +35,7 @@
 #include "client/src/tools/tool_keys.hpp"
 #include "client/src/app/bar_fixer.hpp"
 #include "client/src/bar_fixer/bar_fixer_state.hpp"
-#include "client/src/app/modals_state.hpp"
+#include "client/src/modals/modals_state.hpp"
 #include "client/src/app/window.hpp"
 #include "client/src/audio/audio_state.hpp"
 #include "client/src/auth/controller.hpp"

@@ -15,7 +15,7 @@
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/instrument_step.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
-#include "client/src/app/modals_state.hpp"
+#include "client/src/modals/modals_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/view_menu.hpp"
 #include "client/src/history/history.hpp"

@@ -23,9 +23,9 @@
 #include "client/src/app/instrument_step_audition.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/bar_fixer/modals_bar_fixer.hpp"
-#include "client/src/app/modals_parts.hpp"
+#include "client/src/modals/modals_parts.hpp"
 #include "client/src/modals/modals_score_export.hpp"
-#include "client/src/app/modals_state.hpp"
+#include "client/src/modals/modals_state.hpp"
 #include "client/src/modals/modals_step.hpp"
 #include "client/src/app/modals_switches.hpp"
 #include "client/src/adding_pages/pages.hpp"
@@ -416,12 +416,13 @@ void export_pdf(PdfViewerApp& app) {
   if (asked) app.modals->pdf_export = chrome::open_pdf_export(asked->audio_notes, asked->masking_tapes);
 }
 
-void render_frame_modals(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  if (!app.modals || !f.imgui()) return;
-  app::command_step::asking(app, *app.commands,
-                   [&](commands::Commands& out) { step(*app.modals, inputs(app), calls(app), out, f); });
-  // Read again once the dialogs have drawn: their answers open and close them.
-  if (any_open(app)) f.request_repaint_after(std::chrono::milliseconds(250));
+Deps deps(PdfViewerApp& app) {
+  Deps d;
+  d.inputs = [&app] { return inputs(app); };
+  d.calls = [&app] { return calls(app); };
+  d.queue = app.commands.get();
+  d.carry_out_asked = [&app](std::size_t from) { app::command_step::carry_out_asked(app, from); };
+  return d;
 }
 
 void export_musicxml(PdfViewerApp& app) {

@@ -22,6 +22,7 @@
 #include "client/src/app/markup_menu.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/app/modals.hpp"
+#include "client/src/modals/modals_step.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/overlays/overlays.hpp"
 #include "client/src/adding_pages/pages_frame.hpp"
@@ -209,7 +210,6 @@ constexpr AppStep kAppSteps[] = {
     {"student pass claim", rooms::claim_window},
     {"reports and blocks", rooms::moderation_step},
     {"pedal badge", board_calls::render_pedal_flash},
-    {"dialogs", modals::render_frame_modals},
     {"unsaved marks", documents::unsaved_question},
     {"audio windows", audio_takes::audio_windows},
     {"markup menu", markup_menu::menu_step},
@@ -399,6 +399,7 @@ void install_features(PdfViewerApp& app, frame::Registry& slots) {
   library_window::install(*app.library, library_calls::deps(app), slots);
   adding_pages::install(*app.adding_pages, pages_calls::deps(app), slots);
   overlays::install(*app.overlays, overlays::deps(app), slots);
+  modals::install(*app.modals, modals::deps(app), slots);
   canvas::install(*app.presence, slots);
   // After the board, the frame's own edits leave in one update.
   sync::install(*app.room,
@@ -435,7 +436,7 @@ PdfViewerApp::PdfViewerApp(AppServices s)
       start(start::make_state()),
       audio(std::make_unique<audio::AudioState>()),
       documents(std::make_unique<DocumentsState>()),
-      modals(modals::make_state()),
+      modals(modals::make_state(hidden_bars::make_state())),
       menus(std::make_unique<MenusState>()),
       commands(std::make_unique<commands::Commands>()),
       account(std::make_unique<AccountState>()),

@@ -10,7 +10,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/bar_fixer.hpp"
 #include "client/src/bar_fixer/bar_fixer_state.hpp"
-#include "client/src/app/modals_state.hpp"
+#include "client/src/modals/modals_state.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/document_generation.hpp"
 #include "client/src/app/documents.hpp"

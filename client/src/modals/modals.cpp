@@ -1,8 +1,8 @@
 // The dialogs' frame over their own state and what they are handed: the search bar, the update
 // checks, the crop and PDF export dialogs and the router's windows are drawn here; the dialogs
 // that read the application themselves are drawn through the calls they are handed.
-#include "client/src/app/modals_state.hpp"
-#include "client/src/app/modals_parts.hpp"
+#include "client/src/modals/modals_state.hpp"
+#include "client/src/modals/modals_parts.hpp"
 #include "client/src/modals/modals_step.hpp"
 
 #include <algorithm>
@@ -10,18 +10,19 @@
 #include <imgui.h>
 
 #include "client/src/frame/commands.hpp"
-#include "client/src/app/hidden_bars.hpp"
+#include "client/src/audio/score_player.hpp"
+#include "client/src/bar_fixer/bar_fixer_state.hpp"
+#include "client/src/frame/state_free.hpp"
 #include "client/src/chrome/dialogs_gui.hpp"
 #include "client/src/theme/style.hpp"
 
 namespace client::modals {
 
-using app::ModalsState;
 using app::OwnedState;
 
 namespace mr = modal_router;
 
-modal_router::OpenDialogs open_dialogs(const app::ModalsState& m, const ModalsInputs& in) {
+modal_router::OpenDialogs open_dialogs(const ModalsState& m, const ModalsInputs& in) {
   mr::OpenDialogs d = in.others;
   d.crop = m.crop.has_value();
   d.pdf_export = m.pdf_export.has_value();
@@ -41,7 +42,7 @@ bool holds_board(const mr::OpenDialogs& d, bool owner_erase_open) {
          d.recap_close_prompt || d.lesson_recap || owner_erase_open;
 }
 
-void toggle_search(app::ModalsState& m) {
+void toggle_search(ModalsState& m) {
   mr::SearchBar& bar = m.windows.search;
   if (bar.open) {
     mr::close_search(bar);
@@ -61,7 +62,7 @@ void toast(commands::Commands& out, std::string text) {
 // network library it loads, would take the processor from the first page), its answers are taken
 // every frame (an update found opens the update window), and a resting state is checked again
 // after four hours.
-void pump_updates(app::ModalsState& m, const ModalsInputs& in, platform::shell::Frame& f) {
+void pump_updates(ModalsState& m, const ModalsInputs& in, platform::shell::Frame& f) {
   auto start_check = [&] {
     mr::start_version_check_thread(m.workers, *m.windows.update_sender, m.version_check);
     m.last_version_check = f.now();
@@ -83,7 +84,7 @@ void pump_updates(app::ModalsState& m, const ModalsInputs& in, platform::shell::
 
 // The search workers share the open document's bytes: they are copied once for each document,
 // and only once the bar is open.
-const mr::PdfBytes& search_bytes(app::ModalsState& m, const ModalsInputs& in) {
+const mr::PdfBytes& search_bytes(ModalsState& m, const ModalsInputs& in) {
   const base::SharedBytes& bytes = in.pdf_bytes;
   const std::uint64_t of = bytes ? in.document_generation : 0;
   if (of != m.search_pdf_of || (bytes && !m.search_pdf)) {
@@ -93,7 +94,7 @@ const mr::PdfBytes& search_bytes(app::ModalsState& m, const ModalsInputs& in) {
   return m.search_pdf;
 }
 
-void draw_crop(app::ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls) {
+void draw_crop(ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls) {
   chrome::CropPageInfo info;
   const auto& sizes = in.page_sizes;
   info.page_count = static_cast<uint32_t>(sizes.size());
@@ -105,7 +106,7 @@ void draw_crop(app::ModalsState& m, const ModalsInputs& in, const ModalsCalls& c
   m.crop.reset();
 }
 
-void draw_pdf_export(app::ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls, commands::Commands& out) {
+void draw_pdf_export(ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls, commands::Commands& out) {
   const auto choice = chrome::render_pdf_export_dialog(*m.pdf_export);
   if (!choice) return;
   const chrome::PdfExportDialogState asked = *m.pdf_export;
@@ -121,7 +122,7 @@ void draw_pdf_export(app::ModalsState& m, const ModalsInputs& in, const ModalsCa
 }
 
 // The question asked before a file opens over a room, and the update and About windows.
-void draw_router_windows(app::ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls,
+void draw_router_windows(ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls,
                          commands::Commands& out) {
   std::optional<std::string> none;
   std::optional<std::string>& pending = in.pending_os_open ? *in.pending_os_open : none;
@@ -194,17 +195,34 @@ void step(ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls, comm
   }
 }
 
-OwnedState<ModalsState> make_state() { return OwnedState<ModalsState>(new ModalsState()); }
+void install(ModalsState& m, const Deps& deps, frame::Registry& slots) {
+  slots.fill("dialogs", [&m, deps](platform::shell::Frame& f) {
+    if (!f.imgui()) return;
+    const std::size_t from = deps.queue->queued.size();
+    step(m, deps.inputs(), deps.calls(), *deps.queue, f);
+    deps.carry_out_asked(from);
+    // Read again once the dialogs have drawn: their answers open and close them.
+    const ModalsInputs in = deps.inputs();
+    if (holds_board(open_dialogs(m, in), in.owner_erase_open)) f.request_repaint_after(std::chrono::milliseconds(250));
+  });
+}
+
+OwnedState<ModalsState> make_state(OwnedState<app::HiddenBarsState> reading) {
+  return OwnedState<ModalsState>(new ModalsState(std::move(reading)));
+}
+
+bool bar_fixer_menu_open(const ModalsState& m) { return m.bar_fixer->menu.has_value(); }
+OwnedState<bar_fixer::BarFixerState> make_bar_fixer() {
+  return OwnedState<bar_fixer::BarFixerState>(new bar_fixer::BarFixerState());
+}
+
+ModalsState::ModalsState(OwnedState<app::HiddenBarsState> reading)
+    : musicxml(make_musicxml()), hidden_bars(std::move(reading)), bar_fixer(make_bar_fixer()), recap(make_recap()) {}
+// The state's deleter is made in modals_recap.cpp, where the recap's windows are whole.
+ModalsState::~ModalsState() = default;
 
 }  // namespace client::modals
-namespace client::app {
 
-ModalsState::ModalsState()
-    : musicxml(modals::make_musicxml()),
-      hidden_bars(app::hidden_bars::make_state()),
-      bar_fixer(modals::make_bar_fixer()),
-      recap(modals::make_recap()) {}
-// The state's deleter is made in modals_recap.cpp: none of the state's parts is complete here, so
-// its destructor is the only one of them this file may hold.
-ModalsState::~ModalsState() = default;
+namespace client::app {
+template struct StateFree<bar_fixer::BarFixerState>;
 }  // namespace client::app

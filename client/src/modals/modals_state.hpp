@@ -1,8 +1,8 @@
 #pragma once
 // The dialogs' state over the board: the router's windows, the crop, PDF and score export dialogs,
 // the bar fixer with its audition, the verdict card, the lesson recap and the search workers.
-// Only the dialogs' own files and the file that makes the states need it; the rest call the
-// functions of "client/src/app/modals.hpp".
+// Only the dialogs' own files and the files that compose them need it; the rest of the
+// application calls the functions of "client/src/app/modals.hpp".
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -17,7 +17,6 @@
 #include "client/src/chrome/export_gui.hpp"
 #include "client/src/chrome/page_dialogs.hpp"
 #include "client/src/chrome/pdf_export_dialog.hpp"
-#include "client/src/app/audition_verdict.hpp"
 #include "client/src/modal_router/frame.hpp"
 #include "client/src/modal_router/owner_erase.hpp"
 #include "client/src/modal_router/results.hpp"
@@ -25,7 +24,7 @@
 #include "client/src/modal_router/search_bar.hpp"
 #include "client/src/modal_router/updater.hpp"
 
-#include "client/src/app/modals.hpp"
+#include "client/src/modals/modals_verdicts.hpp"
 
 namespace score_reader::notation {
 struct PageNotation;
@@ -46,25 +45,33 @@ struct RecapLayout;
 }  // namespace client::rooms::recap
 
 namespace client::app {
-
-// The bar fixer (bar_fixer_state.hpp): its session reads the score's notation, which only the
-// fixer's own files need.
+// The score's reading, whose worker and players the application's files keep
+// (app/hidden_bars_state.hpp); the dialogs hold it and are handed it made.
 struct HiddenBarsState;
+extern template struct StateFree<HiddenBarsState>;
+}  // namespace client::app
+namespace client::modals {
 
-// The lesson recap's windows (modals.cpp): the room the recap speaks of, as the rooms' flow handed
-// it over, and where its two windows drew their buttons last (for pointer scripts). Only the
+// The lesson recap's windows (modals_recap.cpp): the room the recap speaks of, as the rooms' flow
+// handed it over, and where its two windows drew their buttons last (for pointer scripts). Only the
 // dialogs' file draws them.
 struct RecapWindows;
 
+}  // namespace client::modals
+namespace client::app {
 extern template struct StateFree<std::optional<document_actions::MusicXmlDialog>>;
-extern template struct StateFree<HiddenBarsState>;
 extern template struct StateFree<bar_fixer::BarFixerState>;
-extern template struct StateFree<RecapWindows>;
+extern template struct StateFree<modals::RecapWindows>;
+}  // namespace client::app
+
+namespace client::modals {
+
+using app::OwnedState;
 
 struct ModalsState {
   // Made and freed in modals.cpp, where the score export's, the bar fixer's and the recap's types
-  // are complete.
-  ModalsState();
+  // are complete; the score's reading is made by the application and handed in.
+  explicit ModalsState(OwnedState<app::HiddenBarsState> reading);
   ~ModalsState();
   ModalsState(const ModalsState&) = delete;
   ModalsState& operator=(const ModalsState&) = delete;
@@ -80,7 +87,7 @@ struct ModalsState {
   chrome::MusicXmlLayout musicxml_buttons;
   // The score's reading every player and the export read (client/src/app/hidden_bars.hpp), and
   // the export asked for before it was there (the dialog opens once it is).
-  OwnedState<HiddenBarsState> hidden_bars;
+  OwnedState<app::HiddenBarsState> hidden_bars;
   bool export_when_read = false;
   OwnedState<bar_fixer::BarFixerState> bar_fixer;
   // The verdict card of an auditioned bar and the verdicts being sent (these kept from one
@@ -115,4 +122,9 @@ struct ModalsState {
   base::Workers workers;
 };
 
+}  // namespace client::modals
+
+namespace client::app {
+using ::client::modals::ModalsState;
+using ::client::modals::RecapWindows;
 }  // namespace client::app

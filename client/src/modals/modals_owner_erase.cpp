@@ -1,7 +1,7 @@
 // The question before erasing other people's marks, over the eraser's marks waiting for it. Apart
 // from the other dialogs: only this one needs the board's tools.
-#include "client/src/app/modals_parts.hpp"
-#include "client/src/app/modals_state.hpp"
+#include "client/src/modals/modals_parts.hpp"
+#include "client/src/modals/modals_state.hpp"
 
 #include <imgui.h>
 
@@ -9,7 +9,6 @@
 
 namespace client::modals {
 
-using app::ModalsState;
 
 namespace mr = modal_router;
 
@@ -17,7 +16,7 @@ namespace mr = modal_router;
 // pointer button down), Escape or "Cancel" forgets the marks, "Erase" removes those still there
 // in one transaction. The room hears of it through the frame's own sending of the document's
 // changes since it last sent, so only what changed goes out, and nothing when nothing was removed.
-void draw_owner_erase(app::ModalsState& m, const app::OwnerEraseInputs& in, const app::OwnerEraseCalls& calls) {
+void draw_owner_erase(ModalsState& m, const OwnerEraseInputs& in, const OwnerEraseCalls& calls) {
   if (!in.question) return;
   tools::OwnerErase& q = *in.question;
   if (!q.open) {

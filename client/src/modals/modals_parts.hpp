@@ -1,8 +1,8 @@
 #pragma once
 // The dialogs' files between themselves. The dialogs are drawn from modals.cpp in the router's
-// order, over the dialogs' state and what they are handed (modals_step.hpp); those that still read
-// the application themselves are reached from there through the calls gathered in
-// modals_calls.cpp. The bar fixer (modals_bar_fixer.cpp), the score export
+// order, over the dialogs' state and what they are handed (modals_step.hpp); those whose records
+// are gathered from the application are reached from there through the calls gathered in
+// app/modals_calls.cpp. The bar fixer (modals_bar_fixer.cpp), the score export
 // (modals_score_export.cpp), the lesson recap (modals_recap.cpp), the question before erasing
 // other people's marks (modals_owner_erase.cpp), and the comments panel with the verdict card
 // (modals_panels.cpp) each live in a file of their own, so that each includes only the headers
@@ -67,7 +67,7 @@ struct PageView;
 }
 
 
-namespace client::app {
+namespace client::modals {
 
 struct ModalsState;
 struct RecapWindows;
@@ -125,60 +125,48 @@ struct ScoreMapInputs {
   std::function<void(std::size_t page, modal_router::score_map_ui::PageView& view)> page_view;
 };
 
+}  // namespace client::modals
+namespace client::app {
 extern template struct StateFree<bar_fixer::BarFixerState>;
-extern template struct StateFree<RecapWindows>;
+extern template struct StateFree<modals::RecapWindows>;
 extern template struct StateFree<std::optional<document_actions::MusicXmlDialog>>;
-
 }  // namespace client::app
 namespace client::modals {
 
 namespace commands = frame::commands;
-using app::ModalsState;
 using app::OwnedState;
-using app::OwnerEraseCalls;
-using app::OwnerEraseInputs;
-using app::PdfViewerApp;
-using app::RecapCalls;
-using app::RecapInputs;
-using app::RecapWindows;
-using app::ScoreMapInputs;
 
 // The parts of the dialogs' state each file makes (and frees) where its type is complete.
-app::OwnedState<bar_fixer::BarFixerState> make_bar_fixer();
-app::OwnedState<RecapWindows> make_recap();
-app::OwnedState<std::optional<document_actions::MusicXmlDialog>> make_musicxml();
+OwnedState<bar_fixer::BarFixerState> make_bar_fixer();
+OwnedState<RecapWindows> make_recap();
+OwnedState<std::optional<document_actions::MusicXmlDialog>> make_musicxml();
 
 // Whether the score export dialog and the bar fixer's menu are open (their files hold their types).
-bool score_export_open(const app::ModalsState& m);
-bool bar_fixer_menu_open(const app::ModalsState& m);
-// Whether the erase question holds the board.
-bool owner_erase_open(const PdfViewerApp& app);
-// The score may be changed: not while the room lets this user only view it.
-bool may_edit_score(const PdfViewerApp& app);
-
-// What the bar fixer's card reads of the others, through `view` the read-only host
-// (modals_calls.cpp).
-bar_fixer::BarFixerCardInputs card_inputs(PdfViewerApp& app, shared::bar_fixer::FixerHost& view);
-
-// The tool in hand, as the chrome holds it, and another put in hand (modals_bar_fixer_page.cpp).
-tools::ToolType tool_in_hand(const PdfViewerApp& app);
-void put_tool_in_hand(PdfViewerApp& app, tools::ToolType tool);
-
+bool score_export_open(const ModalsState& m);
+bool bar_fixer_menu_open(const ModalsState& m);
 // The steps of the router that these files draw; each draws nothing when its dialog is closed.
-void draw_recap_prompt(app::ModalsState& m, const app::RecapInputs& in, const app::RecapCalls& calls);
-void draw_recap(app::ModalsState& m, const app::RecapInputs& in, const app::RecapCalls& calls, commands::Commands& out);
-void draw_owner_erase(app::ModalsState& m, const app::OwnerEraseInputs& in, const app::OwnerEraseCalls& calls);
+void draw_recap_prompt(ModalsState& m, const RecapInputs& in, const RecapCalls& calls);
+void draw_recap(ModalsState& m, const RecapInputs& in, const RecapCalls& calls, commands::Commands& out);
+void draw_owner_erase(ModalsState& m, const OwnerEraseInputs& in, const OwnerEraseCalls& calls);
 // The recap's room and buttons in the dialogs' state, and the recap opened on a room (the
 // controller's side of it in the rooms' flow).
-void set_recap_room(app::ModalsState& m, ::client::rooms::recap::RecapRoom room);
-const ::client::rooms::recap::RecapLayout& recap_buttons(const app::ModalsState& m);
-void open_lesson_recap(app::ModalsState& m, const app::RecapInputs& in, ::client::rooms::recap::RecapRoom room,
+void set_recap_room(ModalsState& m, ::client::rooms::recap::RecapRoom room);
+const ::client::rooms::recap::RecapLayout& recap_buttons(const ModalsState& m);
+void open_lesson_recap(ModalsState& m, const RecapInputs& in, ::client::rooms::recap::RecapRoom room,
                        bool leave_after_send);
 // The verdict card and the comments panel, over the dialogs' state and what they are handed
 // (modals_panels.cpp).
-void draw_verdict_card(app::ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls);
-void draw_comments_panel(app::ModalsState& m, const ModalsInputs& in, commands::Commands& out, bool fullscreen);
+void draw_verdict_card(ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls);
+void draw_comments_panel(ModalsState& m, const ModalsInputs& in, commands::Commands& out, bool fullscreen);
 // The analysis window while a split runs, otherwise the part-map editor when it is open.
-void draw_score_map_windows(document_actions::ScoreMapState& m, const app::ScoreMapInputs& in);
+void draw_score_map_windows(document_actions::ScoreMapState& m, const ScoreMapInputs& in);
 
 }  // namespace client::modals
+
+namespace client::app {
+using ::client::modals::OwnerEraseCalls;
+using ::client::modals::OwnerEraseInputs;
+using ::client::modals::RecapCalls;
+using ::client::modals::RecapInputs;
+using ::client::modals::ScoreMapInputs;
+}  // namespace client::app

@@ -1,8 +1,8 @@
 // The lesson recap's windows: the question asked when a lesson ends and the recap dialog, with
 // their answers carried out (toasts, the clipboard, the save dialog, the annotated snapshot,
 // leaving the room). Apart from the other dialogs: only these need the recap's flow.
-#include "client/src/app/modals_parts.hpp"
-#include "client/src/app/modals_state.hpp"
+#include "client/src/modals/modals_parts.hpp"
+#include "client/src/modals/modals_state.hpp"
 
 #include <imgui.h>
 
@@ -13,24 +13,20 @@
 #include "client/src/rooms/student_controller.hpp"
 #include "client/src/frame/state_free.hpp"
 
-namespace client::app {
+namespace client::modals {
 
 struct RecapWindows {
   std::optional<::client::rooms::recap::RecapRoom> room;
   ::client::rooms::recap::RecapLayout buttons;
 };
 
-}  // namespace client::app
-namespace client::modals {
-
-using app::ModalsState;
 using app::OwnedState;
 
 namespace {
 
 namespace rc = ::client::rooms::recap;
 
-::client::rooms::Repaint repaint_of(const app::RecapInputs& in) {
+::client::rooms::Repaint repaint_of(const RecapInputs& in) {
   const platform::shell::RepaintHandle wake = in.repaint;
   return [wake] {
     if (wake) wake.request_repaint();
@@ -38,7 +34,7 @@ namespace rc = ::client::rooms::recap;
 }
 
 // What the recap's answers do outside it: toasts, the clipboard, the save dialog, leaving the room.
-rc::RecapEffects recap_effects(const app::RecapCalls& calls, commands::Commands& out) {
+rc::RecapEffects recap_effects(const RecapCalls& calls, commands::Commands& out) {
   rc::RecapEffects fx;
   fx.toast = [&out](std::string text) { out.push(commands::Command::ShowToast, commands::Text{std::move(text)}); };
   fx.copy_text = [](std::string text) { ImGui::SetClipboardText(text.c_str()); };

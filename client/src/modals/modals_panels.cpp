@@ -1,8 +1,8 @@
 // The windows beside the board that hold no shield over it: the comments panel and the verdict
 // card of an auditioned bar. Apart from the other dialogs: only the panel reads the score's
 // comments, and only the card raises its window through the toolkit's internals.
-#include "client/src/app/modals_parts.hpp"
-#include "client/src/app/modals_state.hpp"
+#include "client/src/modals/modals_parts.hpp"
+#include "client/src/modals/modals_state.hpp"
 #include "client/src/modals/modals_step.hpp"
 
 #include <algorithm>
@@ -19,7 +19,6 @@
 
 namespace client::modals {
 
-using app::ModalsState;
 
 namespace mr = modal_router;
 

@@ -2,8 +2,8 @@
 // handed. Apart from the other dialogs: it is the part of them that needs the score reader and
 // the export session.
 #include "client/src/modals/modals_score_export.hpp"
-#include "client/src/app/modals_parts.hpp"
-#include "client/src/app/modals_state.hpp"
+#include "client/src/modals/modals_parts.hpp"
+#include "client/src/modals/modals_state.hpp"
 
 #include <string>
 
@@ -12,7 +12,6 @@
 
 namespace client::modals {
 
-using app::ModalsState;
 using app::OwnedState;
 
 namespace {
