@@ -10,7 +10,9 @@
 
 #include <fmt/format.h>
 
+#include "client/src/app/documents.hpp"
 #include "client/src/app/pages_calls.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/canvas/page_load.hpp"
 #include "client/src/chrome/menus.hpp"
 #include "client/src/pdf/page_merge.hpp"
@@ -178,6 +180,43 @@ TEST_F(AppDocumentsTest, PagesAddedInARoomGoToTheRoomAndNotOverTheFile) {
   ASSERT_FALSE(board_toasts(*app).empty());
   EXPECT_EQ(board_toasts(*app).back(), "Pages cannot be added: you may only view this room's score.");
   app->mode = mode::LocalDocument{score()};
+}
+
+// What the adding of pages is handed when it is installed: each read view is the application's
+// own state (not a copy taken at start), and the board's calls reach the application's board.
+TEST_F(AppDocumentsTest, TheAddingOfPagesIsHandedTheApplicationsOwnStates) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  const adding_pages::Deps d = pages_calls::deps(*app);
+  struct Row {
+    const char* view;
+    const void* handed;
+    const void* own;
+  };
+  const Row rows[] = {
+      {"the open score", d.document, app->document.get()},
+      {"where the user is", d.mode, &app->mode},
+      {"the room", d.room, app->room.get()},
+      {"the board", d.board, app->board.get()},
+      {"the settings", d.history(), app->history.get()},
+      {"the annotation document", d.annotations(), app->annotations->doc.get()},
+      {"the session's memory", d.session, &app->documents->session},
+      {"the file dialogs", d.dialogs(), app->documents->dialogs.get()},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.view);
+    EXPECT_EQ(row.handed, row.own);
+  }
+  EXPECT_NE(d.history(), nullptr);
+  EXPECT_NE(d.annotations(), nullptr);
+  clear_toasts(*app);
+  d.toast("handed toast");
+  ASSERT_FALSE(board_toasts(*app).empty());
+  EXPECT_EQ(board_toasts(*app).back(), "handed toast");
+  app->board->canvas.current_page = 1;
+  d.turn_to_page(0);
+  EXPECT_EQ(app->board->canvas.current_page, 0u);
+  EXPECT_TRUE(app->board->canvas.scroll_request.has_value());
 }
 
 TEST_F(AppDocumentsTest, AddingPagesWithNoScoreOpenIsRefusedWithASentence) {
