@@ -74,7 +74,11 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
       {"overlays",
        [&](frame::Registry& r) { overlays::install(*app->overlays, overlays::deps(*app), r); },
        {"overlay clock", "page overlays", "viewport report", "mark arrivals"}},
-      {"dialogs", [&](frame::Registry& r) { modals::install(*app->modals, modals::deps(*app), r); }, {"dialogs"}},
+      {"dialogs",
+       [&](frame::Registry& r) { modals::install(*app->modals, modals::deps(*app), r); },
+       {"dialogs"},
+       {frame::commands::Command::ToggleSearch, frame::commands::Command::ToggleComments,
+        frame::commands::Command::About}},
   };
   const std::vector<std::string> listed = frame_step_names();
   for (const Row& row : rows) {

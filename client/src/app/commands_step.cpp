@@ -214,14 +214,9 @@ void carry_out_one(PdfViewerApp& app, platform::shell::Frame& f, const Queued& q
   }
   BoardState& b = *app.board;
   switch (q.command) {
-    case Command::ToggleSearch:
-      if (std::holds_alternative<mode::Dashboard>(app.mode)) return;
-      modals::toggle_search(app);
-      break;
     case Command::OpenFile: documents::open_with_dialog(app); break;
     case Command::Quit: f.close_window(); break;
     case Command::OpenCrop: modals::open_crop(app); break;
-    case Command::ToggleComments: modals::toggle_comments_panel(app); break;
     case Command::ToggleTimeline:
       // The timeline walks the annotation document's history: without one there is none.
       if (app.annotations->doc) ticks::toggle_rehearsal_timeline(app);
@@ -258,6 +253,9 @@ void carry_out_one(PdfViewerApp& app, platform::shell::Frame& f, const Queued& q
     case Command::ExportLibrary:
     case Command::ImportLibrary:
     case Command::ShowLibrary: break;  // the library window's own handlers (library_window::install)
+    case Command::ToggleSearch:
+    case Command::ToggleComments:
+    case Command::About: break;  // the dialogs' own handlers (modals::install)
     case Command::OpenPreferences: preferences::open(app); break;
     case Command::ToggleHandsFreePause:
       if (app.ticks && app.ticks->hooks.toggle_hands_free_pause)
@@ -296,7 +294,6 @@ void carry_out_one(PdfViewerApp& app, platform::shell::Frame& f, const Queued& q
       if (!chrome::open_story_page(chrome::system_launcher(), std::getenv(chrome::kStoryUrlVariable)))
         std::fputs("[help] the browser could not be started for the story page\n", stderr);
       break;
-    case Command::About: modals::show_about_window(app); break;
     case Command::ZoomIn:
     case Command::ZoomOut:
     case Command::ResetZoom: {

@@ -72,8 +72,6 @@ modal_router::OpenDialogs open_dialogs(const PdfViewerApp& app);
 // Whether any dialog holds the board this frame.
 bool any_open(const PdfViewerApp& app);
 
-// Ctrl+F and Edit ▸ Search: opens the bar, or closes it when open.
-void toggle_search(PdfViewerApp& app);
 // Ctrl+Shift+M: the crop dialog on the page in view (a guest is told why not).
 void open_crop(PdfViewerApp& app);
 // Starts a PDF export; the dialog opens when the score has audio notes or masking tape.

@@ -400,7 +400,6 @@ modal_router::OpenDialogs open_dialogs(const PdfViewerApp& app) { return open_di
 
 bool any_open(const PdfViewerApp& app) { return holds_board(open_dialogs(app), owner_erase_open(app)); }
 
-void toggle_search(PdfViewerApp& app) { toggle_search(*app.modals); }
 
 void open_crop(PdfViewerApp& app) {
   const auto dialog = app::documents::open_crop(app);
@@ -525,8 +524,6 @@ bool update_pending_shows_window(PdfViewerApp& app) {
 }
 
 bool comments_panel_shown(const PdfViewerApp& app) { return app.modals && app.modals->comments_panel; }
-void toggle_comments_panel(PdfViewerApp& app) { app.modals->comments_panel = !app.modals->comments_panel; }
-void show_about_window(PdfViewerApp& app) { app.modals->windows.show_about_window = true; }
 
 }  // namespace client::modals
 namespace client::app {

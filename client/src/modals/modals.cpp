@@ -196,6 +196,15 @@ void step(ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls, comm
 }
 
 void install(ModalsState& m, const Deps& deps, frame::Registry& slots) {
+  namespace c = commands;
+  // Ctrl+F and Edit ▸ Search open the bar, or close it when open; the dashboard has none.
+  slots.handle(c::Command::ToggleSearch, [&m, deps](const c::Queued&, platform::shell::Frame&) {
+    if (deps.inputs().mode != mr::ModeKind::Dashboard) toggle_search(m);
+  });
+  slots.handle(c::Command::ToggleComments,
+               [&m](const c::Queued&, platform::shell::Frame&) { m.comments_panel = !m.comments_panel; });
+  slots.handle(c::Command::About,
+               [&m](const c::Queued&, platform::shell::Frame&) { m.windows.show_about_window = true; });
   slots.fill("dialogs", [&m, deps](platform::shell::Frame& f) {
     if (!f.imgui()) return;
     const std::size_t from = deps.queue->queued.size();

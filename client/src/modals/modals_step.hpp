@@ -119,7 +119,8 @@ struct Deps {
 };
 
 // Fills the "dialogs" slot: the dialogs' frame, what they asked carried out at once, and while any
-// holds the board another frame a quarter of a second on (their answers open and close them).
+// holds the board another frame a quarter of a second on (their answers open and close them); and
+// carries out ToggleSearch, ToggleComments and About.
 void install(ModalsState& m, const Deps& deps, frame::Registry& slots);
 
 }  // namespace client::modals
