@@ -42,7 +42,7 @@ void PdfViewerApp::reopen_first_history_item() {
 }
 
 void PdfViewerApp::save(platform::shell::Storage&) {
-  autosave_annotations();
+  autosave_annotations_soon();
   // The window's periodic save runs on its own thread between two frames: the settings it
   // touches (the item's last use and zoom) go to the writer thread instead of being waited for,
   // so a busy disk never holds the next frame. The writes still land in order, and closing the
