@@ -95,6 +95,21 @@ TEST_F(BoardFrameTest, AStrokeSurvivesTheAutosaveAndReopening) {
   EXPECT_EQ(fs::last_write_time(docs / "score.zorv"), written);
 }
 
+// The close's save hands the sidecar to its thread like every periodic one; the window goes only
+// once it is on disk and told.
+TEST_F(BoardFrameTest, ClosingTheWindowWaitsForTheSidecarItsLastSaveHanded) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  for (int i = 0; i < 200; ++i) sidecar::sync_to_doc(stroke_on(i % 3, "closing-" + std::to_string(i)), *app->annotations->doc);
+  h.close(*app);
+  EXPECT_FALSE(app->board->autosave.handed.has_value());
+  EXPECT_EQ(app->board->autosave.saved_marks_digest, document_actions::autosave::marks_digest(*app->annotations->doc));
+  auto saved = sidecar::load_sidecar(docs / "score.zorv");
+  ASSERT_TRUE(saved) << saved.error();
+  EXPECT_EQ(saved->strokes.size(), 200u);
+}
+
 TEST_F(BoardFrameTest, ShortcutsTurnPagesSwitchSpreadsAndUndoMarks) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score().string()});

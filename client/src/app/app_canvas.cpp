@@ -62,6 +62,9 @@ void PdfViewerApp::save(platform::shell::Storage&) {
 }
 
 void PdfViewerApp::on_exit() {
+  // The close's save handed the sidecar to its thread: it is waited for and told before the window
+  // goes (and anything newer written).
+  if (board && annotations) autosave_annotations();
   if (!history) return;
   if (auto flushed = history->flush_saves(); !flushed) base::diag_err("history", flushed.error());
 }
