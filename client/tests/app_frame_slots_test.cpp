@@ -78,7 +78,8 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
        [&](frame::Registry& r) { modals::install(*app->modals, modals::deps(*app), r); },
        {"dialogs"},
        {frame::commands::Command::ToggleSearch, frame::commands::Command::ToggleComments,
-        frame::commands::Command::About}},
+        frame::commands::Command::About, frame::commands::Command::OpenCrop, frame::commands::Command::ExportPdf,
+        frame::commands::Command::ExportScore, frame::commands::Command::SendRecap}},
   };
   const std::vector<std::string> listed = frame_step_names();
   for (const Row& row : rows) {

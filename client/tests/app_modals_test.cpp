@@ -106,13 +106,16 @@ TEST_F(AppDocumentsTest, TheDialogsOwnCommandsSwitchTheirWindows) {
     bool expected;
   };
   const Row rows[] = {
-      {"About", commands::Command::About, false, [](const ModalsState& m) { return m.windows.show_about_window; }, true},
+      {"About", commands::Command::About, false, [](const ModalsState& m) { return m.windows.show_about_window; },
+       true},
       {"the comments panel", commands::Command::ToggleComments, false,
        [](const ModalsState& m) { return m.comments_panel; }, true},
       {"the search bar", commands::Command::ToggleSearch, false,
        [](const ModalsState& m) { return m.windows.search.open; }, true},
       {"the search bar on the dashboard", commands::Command::ToggleSearch, true,
        [](const ModalsState& m) { return m.windows.search.open; }, false},
+      {"the crop dialog", commands::Command::OpenCrop, false, [](const ModalsState& m) { return m.crop.has_value(); },
+       true},
   };
   const AppMode document = app->mode;
   for (const Row& row : rows) {
@@ -121,6 +124,7 @@ TEST_F(AppDocumentsTest, TheDialogsOwnCommandsSwitchTheirWindows) {
     m.windows.show_about_window = false;
     m.comments_panel = false;
     m.windows.search.open = false;
+    m.crop.reset();
     app->mode = row.dashboard ? AppMode(mode::Dashboard{}) : document;
     ASSERT_FALSE(row.shown(m));
     app->commands->push(row.command);
@@ -131,6 +135,7 @@ TEST_F(AppDocumentsTest, TheDialogsOwnCommandsSwitchTheirWindows) {
   app->modals->windows.show_about_window = false;
   app->modals->comments_panel = false;
   app->modals->windows.search.open = false;
+  app->modals->crop.reset();
   h.run_frames_until_idle(*app, 4);
 }
 

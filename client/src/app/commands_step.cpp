@@ -216,7 +216,6 @@ void carry_out_one(PdfViewerApp& app, platform::shell::Frame& f, const Queued& q
   switch (q.command) {
     case Command::OpenFile: documents::open_with_dialog(app); break;
     case Command::Quit: f.close_window(); break;
-    case Command::OpenCrop: modals::open_crop(app); break;
     case Command::ToggleTimeline:
       // The timeline walks the annotation document's history: without one there is none.
       if (app.annotations->doc) ticks::toggle_rehearsal_timeline(app);
@@ -255,7 +254,11 @@ void carry_out_one(PdfViewerApp& app, platform::shell::Frame& f, const Queued& q
     case Command::ShowLibrary: break;  // the library window's own handlers (library_window::install)
     case Command::ToggleSearch:
     case Command::ToggleComments:
-    case Command::About: break;  // the dialogs' own handlers (modals::install)
+    case Command::About:
+    case Command::OpenCrop:
+    case Command::ExportPdf:
+    case Command::ExportScore:
+    case Command::SendRecap: break;  // the dialogs' own handlers (modals::install)
     case Command::OpenPreferences: preferences::open(app); break;
     case Command::ToggleHandsFreePause:
       if (app.ticks && app.ticks->hooks.toggle_hands_free_pause)
@@ -279,15 +282,9 @@ void carry_out_one(PdfViewerApp& app, platform::shell::Frame& f, const Queued& q
     case Command::DeleteSelection:
       if (b.tools && delete_picked_or_selected(app)) document_changed(app, f);
       return;
-    case Command::ExportPdf: modals::export_pdf(app); break;
-    case Command::ExportScore: modals::export_musicxml(app); break;
     case Command::AddPages:
     case Command::InsertBlankPage:
     case Command::NewBlankScore: break;  // the adding of pages' own handlers (adding_pages::install)
-    case Command::SendRecap:
-      // The recap of the room in view; the room stays open after it is sent.
-      if (std::holds_alternative<mode::Room>(app.mode)) modals::open_room_recap(app);
-      break;
     case Command::OpenStory:
       // The browser is started without a shell, and only for a web address; a browser that does
       // not start is only noted.

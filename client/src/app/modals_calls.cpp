@@ -421,6 +421,10 @@ Deps deps(PdfViewerApp& app) {
   d.calls = [&app] { return calls(app); };
   d.queue = app.commands.get();
   d.carry_out_asked = [&app](std::size_t from) { app::command_step::carry_out_asked(app, from); };
+  d.open_crop = [&app] { open_crop(app); };
+  d.export_pdf = [&app] { export_pdf(app); };
+  d.export_score = [&app] { export_musicxml(app); };
+  d.room_recap = [&app] { open_room_recap(app); };
   return d;
 }
 

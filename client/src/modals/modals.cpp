@@ -204,6 +204,13 @@ void install(ModalsState& m, const Deps& deps, frame::Registry& slots) {
                [&m](const c::Queued&, platform::shell::Frame&) { m.comments_panel = !m.comments_panel; });
   slots.handle(c::Command::About,
                [&m](const c::Queued&, platform::shell::Frame&) { m.windows.show_about_window = true; });
+  slots.handle(c::Command::OpenCrop, [deps](const c::Queued&, platform::shell::Frame&) { deps.open_crop(); });
+  slots.handle(c::Command::ExportPdf, [deps](const c::Queued&, platform::shell::Frame&) { deps.export_pdf(); });
+  slots.handle(c::Command::ExportScore, [deps](const c::Queued&, platform::shell::Frame&) { deps.export_score(); });
+  // The recap of the room in view; the room stays open after it is sent.
+  slots.handle(c::Command::SendRecap, [deps](const c::Queued&, platform::shell::Frame&) {
+    if (deps.inputs().mode == mr::ModeKind::Room) deps.room_recap();
+  });
   slots.fill("dialogs", [&m, deps](platform::shell::Frame& f) {
     if (!f.imgui()) return;
     const std::size_t from = deps.queue->queued.size();

@@ -116,11 +116,18 @@ struct Deps {
   std::function<ModalsCalls()> calls;
   commands::Commands* queue = nullptr;
   std::function<void(std::size_t from)> carry_out_asked;
+  // The dialogs that open over what the document commands find first: the crop dialog on the page
+  // in view, the PDF export with the score's counts, the score export over the score's reading,
+  // and the recap of the room in view.
+  std::function<void()> open_crop;
+  std::function<void()> export_pdf;
+  std::function<void()> export_score;
+  std::function<void()> room_recap;
 };
 
 // Fills the "dialogs" slot: the dialogs' frame, what they asked carried out at once, and while any
 // holds the board another frame a quarter of a second on (their answers open and close them); and
-// carries out ToggleSearch, ToggleComments and About.
+// carries out ToggleSearch, ToggleComments, About, OpenCrop, ExportPdf, ExportScore and SendRecap.
 void install(ModalsState& m, const Deps& deps, frame::Registry& slots);
 
 }  // namespace client::modals
