@@ -12,6 +12,7 @@
 #include "client/src/board/board_step.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/app/library_window_calls.hpp"
+#include "client/src/app/rooms.hpp"
 #include "client/src/app/window.hpp"
 #include "client/src/crash/consent_step.hpp"
 #include "client/src/frame/registry.hpp"
@@ -60,6 +61,13 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
       {"others' viewports",
        [&](frame::Registry& r) { canvas::install(*app->presence, r); },
        {"remote viewports", "presence repaint pacing"}},
+      {"rooms",
+       [&](frame::Registry& r) { rooms_frame::install(*app->rooms, rooms::deps(*app), r); },
+       {"invitations", "recent rooms", "room status", "room status arrivals", "join links", "student answers",
+        "room repaint pacing", "presenter", "roster", "room-share window", "student pass claim",
+        "reports and blocks"},
+       {frame::commands::Command::ShareRoom, frame::commands::Command::RequestPresent,
+        frame::commands::Command::CrownPresenter, frame::commands::Command::StandDown}},
   };
   const std::vector<std::string> listed = frame_step_names();
   for (const Row& row : rows) {

@@ -65,6 +65,9 @@ struct BoardState;
 namespace client::start_page {
 struct StartPageState;
 }
+namespace client::rooms_frame {
+struct RoomsState;
+}
 
 namespace client::app {
 
@@ -72,7 +75,10 @@ using ::client::board::BoardState;
 struct BarsState;
 using ::client::start_page::StartPageState;
 struct WindowState;
-struct RoomsState;
+using ::client::rooms_frame::RoomsState;
+namespace speed_trap {
+struct SpeedTrap;
+}
 struct DocumentsState;
 struct ModalsState;
 struct MenusState;
@@ -162,8 +168,11 @@ class PdfViewerApp : public platform::shell::App {
   StatePtr<WindowState> window;
   // Documents from outside waiting for the user (client/src/app/os_open_state.hpp).
   StatePtr<os_open::OsOpenState> os_open;
-  // Room status, invitations, recent rooms and the comments of rooms (client/src/app/rooms.hpp).
+  // Room status, invitations, recent rooms, the comments of rooms, the presenter, the lessons and
+  // the room-share window (client/src/rooms_frame/rooms.hpp).
   StatePtr<RoomsState> rooms;
+  // The speed trap's watch over the turns (client/src/app/speed_trap.hpp).
+  StatePtr<speed_trap::SpeedTrap> trap;
   // Board chrome: registries, motion, toasts and the frame's chords (client/src/app/chrome_state.hpp).
   StatePtr<chrome::ChromeState> chrome;
   // The pages on the board, the canvas's memory and the autosave's (client/src/board/board_state.hpp).

@@ -7,8 +7,8 @@
 #include <chrono>
 
 #include "client/src/frame/commands.hpp"
-#include "client/src/app/rooms.hpp"
-#include "client/src/app/rooms_inputs.hpp"
+#include "client/src/rooms_frame/rooms.hpp"
+#include "client/src/rooms_frame/rooms_inputs.hpp"
 #include "client/src/document_actions/timeline.hpp"
 #include "client/src/history/history_calls.hpp"
 #include "client/src/pdf_export/annotated_export.hpp"
@@ -18,7 +18,7 @@
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 
-namespace client::app::rooms {
+namespace client::rooms_frame {
 
 namespace {
 
@@ -135,4 +135,4 @@ void take_student_outcome(RoomsState& r, const LessonsInputs& in, const LessonCa
     out.push(commands::Command::StartJoin, commands::Text{std::get<::client::rooms::RoomOutcome>(outcome).room_code});
 }
 
-}  // namespace client::app::rooms
+}  // namespace client::rooms_frame

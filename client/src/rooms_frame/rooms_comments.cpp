@@ -3,7 +3,7 @@
 // the rooms' other steps (rooms.cpp), which follow the room's service, presenter and statuses.
 // Each call is handed the rooms' state and what it reads of the others (rooms_inputs.hpp), and
 // queues what it asks of them.
-#include "client/src/app/rooms.hpp"
+#include "client/src/rooms_frame/rooms.hpp"
 
 #include <imgui.h>
 
@@ -15,13 +15,13 @@
 
 #include "client/src/api/conventions.hpp"
 #include "client/src/frame/commands.hpp"
-#include "client/src/app/rooms_inputs.hpp"
+#include "client/src/rooms_frame/rooms_inputs.hpp"
 #include "client/src/history/history_calls.hpp"
 #include "client/src/rooms/comments_panel_view.hpp"
 #include "client/src/rooms/moderation_actions.hpp"
 #include "client/src/tools/pins.hpp"
 
-namespace client::app::rooms {
+namespace client::rooms_frame {
 
 cm::CommentPlace comment_place(RoomsState& r, const CommentsInputs& in) {
   cm::PrivateComments* store = in.room_code ? &r.private_comments[*in.room_code] : nullptr;
@@ -177,4 +177,4 @@ void private_comments_home(RoomsState& r, const CommentsInputs& in) {
   cm::restore_into_local(it->second, *in.doc, *in.written);
 }
 
-}  // namespace client::app::rooms
+}  // namespace client::rooms_frame
