@@ -129,18 +129,14 @@ TEST(AccountScreens, TheRosterIsAskedForOncePerSignInAndForgottenOnceSignedOut) 
 }
 
 // The calls a lesson makes, named in the order they were made.
-struct CallLog {
+struct CallLog final : LessonCalls {
   std::vector<std::string> made;
-  LessonCalls calls() {
-    LessonCalls c;
-    c.disconnect = [this] { made.push_back("disconnect"); };
-    c.let_go_of_score = [this] { made.push_back("let go of score"); };
-    c.stay_local = [this](const std::optional<std::filesystem::path>& kept) {
-      made.push_back(kept ? "stay local at " + kept->string() : "stay local unsaved");
-    };
-    c.show_start_page = [this] { made.push_back("start page"); };
-    return c;
+  void disconnect() override { made.push_back("disconnect"); }
+  void let_go_of_score() override { made.push_back("let go of score"); }
+  void stay_local(const std::optional<std::filesystem::path>& kept) override {
+    made.push_back(kept ? "stay local at " + kept->string() : "stay local unsaved");
   }
+  void show_start_page() override { made.push_back("start page"); }
 };
 
 TEST(RoomsLessons, AGuestJoinLetsGoOfTheRoomOpenAndAsksForTheJoin) {
@@ -167,7 +163,7 @@ TEST(RoomsLessons, AGuestJoinLetsGoOfTheRoomOpenAndAsksForTheJoin) {
     ::client::rooms::GuestJoin guest;
     guest.student_name = "Mia";
     guest.room_code = "GUEST00001";
-    rooms_frame::join_as_guest(r, in, log.calls(), out, guest);
+    rooms_frame::join_as_guest(r, in, log, out, guest);
     EXPECT_EQ(log.made, row.made) << row.name;
     EXPECT_EQ(out.queued, (std::vector<commands::Queued>{{Command::StartJoin, commands::Text{"GUEST00001"}}}))
         << row.name;
@@ -189,7 +185,7 @@ TEST(RoomsLessons, AGuestLessonWithoutAScoreEndsOnTheStartPage) {
     in.doc = &doc;
     CallLog log;
     commands::Commands out;
-    rooms_frame::end_guest_lesson(r, in, log.calls(), out);
+    rooms_frame::end_guest_lesson(r, in, log, out);
     const std::vector<std::string> made = guest ? std::vector<std::string>{"disconnect", "start page"}
                                                 : std::vector<std::string>{};
     EXPECT_EQ(log.made, made);

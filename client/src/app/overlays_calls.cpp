@@ -139,6 +139,7 @@ OverlaysRoomInputs room_inputs(PdfViewerApp& app) {
   in.session = app.room.get();
   if (app.bars) in.viewfinder = &app::hands_free::of(app).viewfinder();
   in.repaint = app.repaint;
+  in.viewport_debug = app::viewport_debug_enabled();
   return in;
 }
 

@@ -101,28 +101,31 @@ LessonsInputs lessons_inputs(PdfViewerApp& app) {
 }
 
 // Leaving a guest lesson's room and its score, for the lessons.
-LessonCalls lesson_calls(PdfViewerApp& app) {
-  LessonCalls calls;
-  calls.disconnect = [&app] { sync::disconnect(*app.room); };
-  calls.let_go_of_score = [&app] {
-    app.document->pdf_bytes.reset();
-    app.document->path.reset();
-    canvas::reset_page_load(app.board->pages, *app.board->textures);
-  };
-  calls.stay_local = [&app](const std::optional<std::filesystem::path>& kept) {
-    app.document->path = kept;
-    app.mode = mode::LocalDocument{kept.value_or(std::filesystem::path{})};
-  };
-  calls.show_start_page = [&app] { app.mode = mode::Dashboard{}; };
-  return calls;
-}
+class AppLessonCalls final : public LessonCalls {
+ public:
+  explicit AppLessonCalls(PdfViewerApp& app) : app_(app) {}
+  void disconnect() override { sync::disconnect(*app_.room); }
+  void let_go_of_score() override {
+    app_.document->pdf_bytes.reset();
+    app_.document->path.reset();
+    canvas::reset_page_load(app_.board->pages, *app_.board->textures);
+  }
+  void stay_local(const std::optional<std::filesystem::path>& kept) override {
+    app_.document->path = kept;
+    app_.mode = mode::LocalDocument{kept.value_or(std::filesystem::path{})};
+  }
+  void show_start_page() override { app_.mode = mode::Dashboard{}; }
+
+ private:
+  PdfViewerApp& app_;
+};
 
 // One call of the lessons over the rooms' state, with what they read and the calls they make, then
 // what they asked of the others.
 template <class Call>
 void with_lessons(PdfViewerApp& app, Call&& call) {
   const LessonsInputs in = lessons_inputs(app);
-  const LessonCalls calls = lesson_calls(app);
+  AppLessonCalls calls(app);
   with_rooms(app, [&](RoomsState& r, commands::Commands& out) { call(r, in, calls, out); });
 }
 
@@ -178,12 +181,14 @@ void take_private_comments(PdfViewerApp& app, const std::string& code, cm::Priva
 
 void private_comments_home(PdfViewerApp& app) { rf::private_comments_home(*app.rooms, comments_inputs(app)); }
 
+void room_document_arrived(PdfViewerApp& app) { rf::room_document_arrived(*app.rooms, comments_inputs(app)); }
+
 ::client::rooms::recap::RecapRoom recap_room(PdfViewerApp& app) { return rf::recap_room(*app.rooms, lessons_inputs(app)); }
 
 std::uint64_t lesson_activity(PdfViewerApp& app) { return rf::lesson_activity(*app.rooms, lessons_inputs(app)); }
 
 void end_guest_lesson(PdfViewerApp& app) {
-  with_lessons(app, [&](RoomsState& r, const LessonsInputs& in, const LessonCalls& calls, commands::Commands& out) {
+  with_lessons(app, [&](RoomsState& r, const LessonsInputs& in, LessonCalls& calls, commands::Commands& out) {
     rf::end_guest_lesson(r, in, calls, out);
   });
 }
@@ -196,7 +201,7 @@ rf::Deps deps(PdfViewerApp& app) {
   rf::Deps d;
   d.inputs = [&app] { return inputs(app); };
   d.lessons = [&app] { return lessons_inputs(app); };
-  d.lesson_calls = std::make_shared<const LessonCalls>(lesson_calls(app));
+  d.lesson_calls = std::make_shared<AppLessonCalls>(app);
   d.presenter_room = [&app] { return presenter_room(app); };
   d.account = [&app] { return moderation_account(app); };
   d.join_links = [&app] {

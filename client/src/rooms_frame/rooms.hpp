@@ -56,7 +56,7 @@ namespace client::rooms_frame {
 struct RoomsInputs;
 struct CommentsInputs;
 struct LessonsInputs;
-struct LessonCalls;
+class LessonCalls;
 struct RoomShareWindow;
 struct ShareWindowInputs;
 class ShareCalls;
@@ -159,6 +159,8 @@ void cache_current_room_comments(RoomsState& r, const CommentsInputs& in);
 void take_private_comments(RoomsState& r, const CommentsInputs& in, const std::string& code,
                            cm::PrivateComments privates);
 void private_comments_home(RoomsState& r, const CommentsInputs& in);
+// The room's document arrived: once per join, the private comments the cache kept come back.
+void room_document_arrived(RoomsState& r, const CommentsInputs& in);
 void moderation_step(RoomsState& r, const ::client::rooms::moderation::Account& account, platform::shell::Frame& f);
 void blocked_people_section(RoomsState& r, const ::client::rooms::moderation::Account& account);
 
@@ -171,12 +173,12 @@ void blocked_people_section(RoomsState& r, const ::client::rooms::moderation::Ac
 // that cannot be written is told), it stays open as a local score, and the claim window opens.
 ::client::rooms::recap::RecapRoom recap_room(const RoomsState& r, const LessonsInputs& in);
 std::uint64_t lesson_activity(const RoomsState& r, const LessonsInputs& in);
-void join_as_guest(RoomsState& r, const LessonsInputs& in, const LessonCalls& calls, commands::Commands& out,
+void join_as_guest(RoomsState& r, const LessonsInputs& in, LessonCalls& calls, commands::Commands& out,
                    const ::client::rooms::roster::GuestJoin& guest);
-void end_guest_lesson(RoomsState& r, const LessonsInputs& in, const LessonCalls& calls, commands::Commands& out);
+void end_guest_lesson(RoomsState& r, const LessonsInputs& in, LessonCalls& calls, commands::Commands& out);
 // A student's link resolved (drained from the student controller by the caller): a guest joins
 // the lesson, a room is joined.
-void take_student_outcome(RoomsState& r, const LessonsInputs& in, const LessonCalls& calls, commands::Commands& out,
+void take_student_outcome(RoomsState& r, const LessonsInputs& in, LessonCalls& calls, commands::Commands& out,
                           platform::shell::Frame& f, const ::client::rooms::JoinOutcome& outcome);
 void roster_step(RoomsState& r, const LessonsInputs& in, commands::Commands& out, platform::shell::Frame& f);
 // The join links handed over this frame (drained from the open queue by the caller).
@@ -222,7 +224,7 @@ std::string room_status_url(const std::function<std::optional<std::string>(const
 struct Deps {
   std::function<RoomsInputs()> inputs;
   std::function<LessonsInputs()> lessons;
-  std::shared_ptr<const LessonCalls> lesson_calls;
+  std::shared_ptr<LessonCalls> lesson_calls;
   std::function<::client::rooms::PresenterRoom()> presenter_room;
   std::function<::client::rooms::moderation::Account()> account;
   std::function<std::vector<std::string>()> join_links;

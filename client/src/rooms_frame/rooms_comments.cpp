@@ -163,6 +163,18 @@ void cache_current_room_comments(RoomsState& r, const CommentsInputs& in) {
   history::cache_room_comments(*in.history, *in.room_code, std::move(list));
 }
 
+void room_document_arrived(RoomsState& r, const CommentsInputs& in) {
+  if (!in.room_code || r.private_restored_for == *in.room_code) return;
+  r.private_restored_for = *in.room_code;
+  cm::PrivateComments& store = r.private_comments[*in.room_code];
+  if (auto cached = r.room_comments_cache.find(*in.room_code); cached != r.room_comments_cache.end()) {
+    cm::PrivateComments back = cm::private_from_cache(cached->second, *in.doc, in.viewer);
+    for (auto& [id, c] : back.comments) store.comments.try_emplace(id, std::move(c));
+  }
+  cm::mirror_private(store, *in.written);
+  cache_current_room_comments(r, in);
+}
+
 void take_private_comments(RoomsState& r, const CommentsInputs& in, const std::string& code,
                            cm::PrivateComments privates) {
   cm::PrivateComments& store = r.private_comments[code] = std::move(privates);

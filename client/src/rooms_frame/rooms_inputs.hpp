@@ -109,12 +109,15 @@ struct LessonsInputs {
 // What a guest lesson's join and end ask of the rest of the application, in the order they must
 // happen: the room's link let go of, the room's score let go of (its bytes, its file and the pages
 // loaded from it), and after the lesson the window shows the kept score as a local one (from the
-// file it was kept in, or unsaved when none) or, with no score, the start page.
-struct LessonCalls {
-  std::function<void()> disconnect;
-  std::function<void()> let_go_of_score;
-  std::function<void(const std::optional<std::filesystem::path>& kept)> stay_local;
-  std::function<void()> show_start_page;
+// file it was kept in, or unsaved when none) or, with no score, the start page. The application
+// implements every call (client/src/app/rooms_calls.cpp).
+class LessonCalls {
+ public:
+  virtual ~LessonCalls() = default;
+  virtual void disconnect() = 0;
+  virtual void let_go_of_score() = 0;
+  virtual void stay_local(const std::optional<std::filesystem::path>& kept) = 0;
+  virtual void show_start_page() = 0;
 };
 
 }  // namespace client::rooms_frame

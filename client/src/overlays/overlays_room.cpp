@@ -10,7 +10,6 @@
 #include "client/src/frame/commands.hpp"
 #include "client/src/overlays/overlays_room_inputs.hpp"
 #include "client/src/overlays/overlays_state.hpp"
-#include "client/src/app/platform_services.hpp"
 #include "client/src/canvas/board_draw.hpp"
 #include "client/src/canvas/overlays/arrival_toast.hpp"
 #include "client/src/canvas/viewport.hpp"
@@ -229,7 +228,7 @@ void report_viewport(OverlaysState& o, const OverlaysRoomInputs& in, platform::s
                               pointer);
   }
   if (auto message = vs::frame_send(o.throttle, report, o.now_ms, *in.room_code, in.me,
-                                    app::viewport_debug_enabled() ? stdout : nullptr))
+                                    in.viewport_debug ? stdout : nullptr))
     if (in.session) sync::send_to_room(*in.session, rm::MessagePayload{std::move(*message)});
 
   // The presenter sees the box of a follower's view over the board, fading once the board rests.
