@@ -96,9 +96,6 @@ extern template struct StateFree<AudioTakesState>;
 extern template struct StateFree<overlays::OverlaysState>;
 extern template struct StateFree<library_window::LibraryWindowState>;
 
-// The room connection's state, never empty (app/room_session_state.cpp).
-OwnedState<sync::RoomSession> make_room_session();
-
 // An owning pointer to a subsystem's state, handed in made by std::make_unique (or by its module's
 // make_state). It holds the address alone. (The states made by their own module's make_state stay
 // OwnedState: their modules' headers name that type.) `Free` frees the state; every state is made
@@ -158,7 +155,7 @@ class PdfViewerApp : public platform::shell::App {
   // (client/src/app/annotation_document.hpp).
   StatePtr<sync::AnnotationDocument> annotations;
   // The room connection (client/src/sync/room_session.hpp), made and freed in
-  // app/room_session_state.cpp.
+  // client/src/sync/room_session_state.cpp.
   OwnedState<sync::RoomSession> room;
   // The last used style of every tool (client/src/tools/tool_styles.hpp).
   StatePtr<tools::ToolStyles> tool_styles;

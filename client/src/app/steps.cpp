@@ -417,7 +417,7 @@ PdfViewerApp::PdfViewerApp(AppServices s)
       document(std::make_unique<canvas::DocumentState>()),
       presence(std::make_unique<canvas::PresenceState>()),
       annotations(std::make_unique<sync::AnnotationDocument>()),
-      room(make_room_session()),
+      room(sync::make_session()),
       tool_styles(std::make_unique<tools::ToolStyles>()),
       rails(std::make_unique<ui::RailState>()),
       window(std::make_unique<WindowState>()),
