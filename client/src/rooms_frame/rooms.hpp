@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/src/channel.hpp"
@@ -138,7 +139,6 @@ void follow_presenter(RoomsState& r, const ::client::rooms::PresenterRoom& room,
                       platform::shell::Frame& f);
 void carry_out_presenter_command(RoomsState& r, const ::client::rooms::PresenterRoom& room, commands::Commands& out,
                                  commands::Command c);
-
 
 // Comments of the open document, for the page's comment editor and painter, and the comments
 // panel. Each write decides where the comment goes (in a room, a private one stays in this
