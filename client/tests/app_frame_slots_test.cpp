@@ -16,6 +16,7 @@
 #include "client/src/app/modals.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/pages_calls.hpp"
+#include "client/src/app/rooms.hpp"
 #include "client/src/app/window.hpp"
 #include "client/src/crash/consent_step.hpp"
 #include "client/src/frame/registry.hpp"
@@ -79,6 +80,13 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
        {"dialogs"},
        {frame::commands::Command::ToggleSearch, frame::commands::Command::ToggleComments,
         frame::commands::Command::About}},
+      {"rooms",
+       [&](frame::Registry& r) { rooms_frame::install(*app->rooms, rooms::deps(*app), r); },
+       {"invitations", "recent rooms", "room status", "room status arrivals", "join links", "student answers",
+        "room repaint pacing", "presenter", "roster", "room-share window", "student pass claim",
+        "reports and blocks"},
+       {frame::commands::Command::ShareRoom, frame::commands::Command::RequestPresent,
+        frame::commands::Command::CrownPresenter, frame::commands::Command::StandDown}},
   };
   const std::vector<std::string> listed = frame_step_names();
   for (const Row& row : rows) {

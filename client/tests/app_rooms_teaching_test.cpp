@@ -497,7 +497,7 @@ TEST(AppRoomsStart, TurningPastAnotherUsersDwellSignTooSoonIsToldOnce) {
   turn_to(1);
   ASSERT_EQ(rush_toasts(), 1) << "a forward turn after about 1 s of a 3 s sign";
   EXPECT_EQ(w.toasts().back().substr(0, 22), "Don't rush! Hold here ");
-  const speed_trap::SpeedTrap& trap = w.app->rooms->trap;
+  const speed_trap::SpeedTrap& trap = *w.app->trap;
   EXPECT_EQ(trap.alarms, 1u);
   ASSERT_EQ(trap.violations.size(), 1u);
   EXPECT_EQ(trap.violations[0].comment_id, "c-bo");

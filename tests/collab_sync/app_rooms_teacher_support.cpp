@@ -4,7 +4,7 @@
 
 #include "client/src/app/account.hpp"
 #include "client/src/app/app.hpp"
-#include "client/src/app/room_share_state.hpp"
+#include "client/src/rooms_frame/room_share_state.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/auth/controller.hpp"

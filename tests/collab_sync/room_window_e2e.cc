@@ -46,7 +46,7 @@
 #include "client/src/overlays/overlays_state.hpp"
 #include "client/src/app/passage_audition_state.hpp"
 #include "client/src/app/room_share.hpp"
-#include "client/src/app/room_share_state.hpp"
+#include "client/src/rooms_frame/room_share_state.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/speed_trap.hpp"
 #include "client/src/audio/recorder.hpp"

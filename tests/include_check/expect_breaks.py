@@ -28,8 +28,6 @@ expected = [
     "the records they are handed",
     "client/src/app/board_tools_peek.cpp:2: includes client/src/app/app.hpp; this step's files see only "
     "the records they are handed",
-    "client/src/app/rooms_comments_peek.cpp:2: includes client/src/app/app.hpp; this step's files see only "
-    "the records they are handed",
     "client/src/app/overlays_page_tools_peek.cpp:2: includes client/src/app/app.hpp; this step's files see only "
     "the records they are handed",
     "client/src/app/overlays_pen_peek.cpp:2: includes client/src/app/app.hpp; this step's files see only "
@@ -38,10 +36,6 @@ expected = [
     "client/src/app/start_step_peek.cpp:2: includes client/src/app/app.hpp; this step's files see only "
     "the records they are handed",
     "client/src/app/settings_window_peek.cpp:2: includes client/src/app/app.hpp; this step's files see only "
-    "the records they are handed",
-    "client/src/app/room_share_peek.cpp:2: includes client/src/app/app.hpp; this step's files see only "
-    "the records they are handed",
-    "client/src/app/room_lessons_peek.cpp:2: includes client/src/app/app.hpp; this step's files see only "
     "the records they are handed",
     # A file in another folder's namespace; one of app/ in the namespace of no module (its file in
     # the rooms' namespace composes a module's feature, which app/ may).

@@ -71,6 +71,9 @@ struct PagesState;
 namespace client::modals {
 struct ModalsState;
 }
+namespace client::rooms_frame {
+struct RoomsState;
+}
 
 namespace client::app {
 
@@ -78,7 +81,10 @@ using ::client::board::BoardState;
 struct BarsState;
 using ::client::start_page::StartPageState;
 struct WindowState;
-struct RoomsState;
+using ::client::rooms_frame::RoomsState;
+namespace speed_trap {
+struct SpeedTrap;
+}
 struct DocumentsState;
 using ::client::modals::ModalsState;
 struct MenusState;
@@ -95,9 +101,6 @@ extern template struct StateFree<ModalsState>;
 extern template struct StateFree<AudioTakesState>;
 extern template struct StateFree<overlays::OverlaysState>;
 extern template struct StateFree<library_window::LibraryWindowState>;
-
-// The room connection's state, never empty (app/room_session_state.cpp).
-OwnedState<sync::RoomSession> make_room_session();
 
 // An owning pointer to a subsystem's state, handed in made by std::make_unique (or by its module's
 // make_state). It holds the address alone. (The states made by their own module's make_state stay
@@ -158,7 +161,7 @@ class PdfViewerApp : public platform::shell::App {
   // (client/src/app/annotation_document.hpp).
   StatePtr<sync::AnnotationDocument> annotations;
   // The room connection (client/src/sync/room_session.hpp), made and freed in
-  // app/room_session_state.cpp.
+  // client/src/sync/room_session_state.cpp.
   OwnedState<sync::RoomSession> room;
   // The last used style of every tool (client/src/tools/tool_styles.hpp).
   StatePtr<tools::ToolStyles> tool_styles;
@@ -168,8 +171,11 @@ class PdfViewerApp : public platform::shell::App {
   StatePtr<WindowState> window;
   // Documents from outside waiting for the user (client/src/app/os_open_state.hpp).
   StatePtr<os_open::OsOpenState> os_open;
-  // Room status, invitations, recent rooms and the comments of rooms (client/src/app/rooms.hpp).
+  // Room status, invitations, recent rooms, the comments of rooms, the presenter, the lessons and
+  // the room-share window (client/src/rooms_frame/rooms.hpp).
   StatePtr<RoomsState> rooms;
+  // The speed trap's watch over the turns (client/src/app/speed_trap.hpp).
+  StatePtr<speed_trap::SpeedTrap> trap;
   // Board chrome: registries, motion, toasts and the frame's chords (client/src/app/chrome_state.hpp).
   StatePtr<chrome::ChromeState> chrome;
   // The pages on the board, the canvas's memory and the autosave's (client/src/board/board_state.hpp).

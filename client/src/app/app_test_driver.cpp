@@ -23,7 +23,7 @@
 #include "client/src/board/board_step.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/room_share.hpp"
-#include "client/src/app/room_share_state.hpp"
+#include "client/src/rooms_frame/room_share_state.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/auth/controller.hpp"
 #include "client/src/canvas/canvas_state.hpp"

@@ -225,12 +225,6 @@ void carry_out_one(PdfViewerApp& app, platform::shell::Frame& f, const Queued& q
     case Command::NextPage:
     case Command::PreviousPage: turn_page(app, f, q.command == Command::NextPage); return;
     case Command::TogglePageView: menus::toggle_page_view(app); break;
-    case Command::ShareRoom:
-      if (!std::holds_alternative<mode::Dashboard>(app.mode)) room_share::trigger_share_room(app);
-      break;
-    case Command::RequestPresent:
-    case Command::CrownPresenter:
-    case Command::StandDown: rooms::carry_out_presenter_command(app, q.command); break;
     case Command::SaveAs:
     case Command::Save:
       // The marks are written beside the PDF now, and the user is told how it went.
@@ -256,6 +250,10 @@ void carry_out_one(PdfViewerApp& app, platform::shell::Frame& f, const Queued& q
     case Command::ToggleSearch:
     case Command::ToggleComments:
     case Command::About: break;  // the dialogs' own handlers (modals::install)
+    case Command::ShareRoom:
+    case Command::RequestPresent:
+    case Command::CrownPresenter:
+    case Command::StandDown: break;  // the rooms' own handlers (rooms_frame::install)
     case Command::OpenPreferences: preferences::open(app); break;
     case Command::ToggleHandsFreePause:
       if (app.ticks && app.ticks->hooks.toggle_hands_free_pause)

@@ -24,7 +24,7 @@ SpeedTrap::~SpeedTrap() = default;
 
 namespace {
 
-SpeedTrap& trap_of(PdfViewerApp& app) { return app.rooms->trap; }
+SpeedTrap& trap_of(PdfViewerApp& app) { return *app.trap; }
 
 std::uint32_t position_of(const PdfViewerApp& app, std::size_t page) {
   const BoardState& b = *app.board;
@@ -40,11 +40,11 @@ std::uint32_t view_position(std::size_t page, bool two_page, bool cover) {
 }
 
 void note_jump(PdfViewerApp& app) {
-  if (app.rooms) trap_of(app).jump_pending = true;
+  if (app.trap) trap_of(app).jump_pending = true;
 }
 
 void note_follower_turn(PdfViewerApp& app) {
-  if (!app.rooms) return;
+  if (!app.trap) return;
   trap_of(app).follower_turn = true;
   trap_of(app).jump_pending = true;
 }

@@ -143,6 +143,8 @@ constexpr std::string_view kFrameSlots[] = {
     "room-share window",
     "student pass claim",
     "reports and blocks",
+    // After the moderation windows: the account's favourite tools and symbol overrides.
+    "account sync",
     "adding pages",
     "pedal badge",
     // The dialogs come after every window of the board: the toolkit shows what is drawn last on top.
@@ -171,15 +173,7 @@ constexpr AppStep kAppSteps[] = {
     {"dropped files", os_open::take_dropped},
     {"document jobs", documents::poll},
     {"account", account::account_step},
-    {"invitations", rooms::poll_invitations},
-    {"recent rooms", rooms::poll_recent_rooms},
-    {"room status", rooms::poll_room_status},
-    {"room status arrivals", rooms::take_room_statuses},
-    {"join links", rooms::take_join_links},
-    {"student answers", rooms::drain_students},
-    {"room repaint pacing", rooms::pace_repaint},
     {"network", sync::drain_network},
-    {"presenter", rooms::follow_presenter},
     {"metronome", audio::metronome_step},
     {"crop and rotation", board_calls::crop_and_turn},
     {"pedal", board_calls::pedal},
@@ -195,7 +189,6 @@ constexpr AppStep kAppSteps[] = {
     {"transposition", ticks::transposition_window},
     {"speed trap", speed_trap::speed_trap},
     {"start page", start::start_page},
-    {"roster", rooms::roster_step},
     {"score to host", start::host_pending_score},
     {"account settings", settings_window::window_step},
     {"sign-in screen", account::sign_in_screen},
@@ -206,9 +199,8 @@ constexpr AppStep kAppSteps[] = {
     {"options bar", bars::options_bar},
     {"bottom bar", bars::bottom_bar},
     {"preferences", preferences::window_step},
-    {"room-share window", room_share::window_step},
-    {"student pass claim", rooms::claim_window},
-    {"reports and blocks", rooms::moderation_step},
+    {"account sync",
+     [](PdfViewerApp& app, platform::shell::Frame&, AppServices&) { account::sync_with_account(app); }},
     {"pedal badge", board_calls::render_pedal_flash},
     {"unsaved marks", documents::unsaved_question},
     {"audio windows", audio_takes::audio_windows},
@@ -400,6 +392,7 @@ void install_features(PdfViewerApp& app, frame::Registry& slots) {
   adding_pages::install(*app.adding_pages, pages_calls::deps(app), slots);
   overlays::install(*app.overlays, overlays::deps(app), slots);
   modals::install(*app.modals, modals::deps(app), slots);
+  rooms_frame::install(*app.rooms, rooms::deps(app), slots);
   canvas::install(*app.presence, slots);
   // After the board, the frame's own edits leave in one update.
   sync::install(*app.room,
@@ -424,12 +417,13 @@ PdfViewerApp::PdfViewerApp(AppServices s)
       document(std::make_unique<canvas::DocumentState>()),
       presence(std::make_unique<canvas::PresenceState>()),
       annotations(std::make_unique<sync::AnnotationDocument>()),
-      room(make_room_session()),
+      room(sync::make_session()),
       tool_styles(std::make_unique<tools::ToolStyles>()),
       rails(std::make_unique<ui::RailState>()),
       window(std::make_unique<WindowState>()),
       os_open(std::make_unique<os_open::OsOpenState>()),
       rooms(std::make_unique<RoomsState>()),
+      trap(std::make_unique<speed_trap::SpeedTrap>()),
       chrome(std::make_unique<chrome::ChromeState>()),
       board(board::make_state()),
       bars(bars::make_state()),

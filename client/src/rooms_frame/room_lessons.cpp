@@ -7,8 +7,8 @@
 #include <chrono>
 
 #include "client/src/frame/commands.hpp"
-#include "client/src/app/rooms.hpp"
-#include "client/src/app/rooms_inputs.hpp"
+#include "client/src/rooms_frame/rooms.hpp"
+#include "client/src/rooms_frame/rooms_inputs.hpp"
 #include "client/src/document_actions/timeline.hpp"
 #include "client/src/history/history_calls.hpp"
 #include "client/src/pdf_export/annotated_export.hpp"
@@ -18,7 +18,7 @@
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 
-namespace client::app::rooms {
+namespace client::rooms_frame {
 
 namespace {
 
@@ -70,7 +70,7 @@ std::uint64_t lesson_activity(const RoomsState& r, const LessonsInputs& in) {
   return in.room ? marks_this_lesson(r, in) : 0;
 }
 
-void join_as_guest(RoomsState& r, const LessonsInputs& in, const LessonCalls& calls, commands::Commands& out,
+void join_as_guest(RoomsState& r, const LessonsInputs& in, LessonCalls& calls, commands::Commands& out,
                    const ::client::rooms::GuestJoin& guest) {
   ::client::rooms::StudentController& st = *r.students;
   if (in.signed_in) {
@@ -90,7 +90,7 @@ void join_as_guest(RoomsState& r, const LessonsInputs& in, const LessonCalls& ca
   st.log_lesson("", 0, 0, false);
 }
 
-void end_guest_lesson(RoomsState& r, const LessonsInputs& in, const LessonCalls& calls, commands::Commands& out) {
+void end_guest_lesson(RoomsState& r, const LessonsInputs& in, LessonCalls& calls, commands::Commands& out) {
   ::client::rooms::StudentController& st = *r.students;
   if (!st.guest || !in.room) return;
   const ::client::rooms::GuestJoin guest = *st.guest;
@@ -126,7 +126,7 @@ void end_guest_lesson(RoomsState& r, const LessonsInputs& in, const LessonCalls&
   if (!st.claim) st.claim = ::client::rooms::ClaimModal{};
 }
 
-void take_student_outcome(RoomsState& r, const LessonsInputs& in, const LessonCalls& calls, commands::Commands& out,
+void take_student_outcome(RoomsState& r, const LessonsInputs& in, LessonCalls& calls, commands::Commands& out,
                           platform::shell::Frame& f, const ::client::rooms::JoinOutcome& outcome) {
   f.request_repaint();
   if (const auto* guest = std::get_if<::client::rooms::GuestJoin>(&outcome))
@@ -135,4 +135,4 @@ void take_student_outcome(RoomsState& r, const LessonsInputs& in, const LessonCa
     out.push(commands::Command::StartJoin, commands::Text{std::get<::client::rooms::RoomOutcome>(outcome).room_code});
 }
 
-}  // namespace client::app::rooms
+}  // namespace client::rooms_frame

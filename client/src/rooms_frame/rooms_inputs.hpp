@@ -2,8 +2,8 @@
 // What the rooms' polls read of the rest of the application when they run: the account, what the
 // window shows, the rooms kept in the settings, and the start page's record of who waits in each
 // room, which the statuses fill in. It is gathered afresh for every call by the one file of the
-// rooms that sees the whole application (rooms_calls.cpp); what the polls ask of the account goes
-// out as a command.
+// rooms that sees the whole application (client/src/app/rooms_calls.cpp); what the polls ask of
+// the account goes out as a command.
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -33,7 +33,9 @@ namespace client::tools {
 struct PinState;
 }
 
-namespace client::app {
+namespace client::rooms_frame {
+
+namespace mode = model::mode;
 
 struct RoomsInputs {
   // The account: whether someone is signed in, whether the live watch of invitations runs, and
@@ -55,7 +57,7 @@ struct RoomsInputs {
 // What the room's comments and the moderation of people read of the rest of the application: the
 // annotation document and the tools' state beside it where comments are written, the room in
 // view, who the viewer is to the comments and to moderation, and the settings the room's comment
-// cache is kept in. Gathered afresh for every call by rooms_calls.cpp; the board's move to a
+// cache is kept in. Gathered afresh for every call by app/rooms_calls.cpp; the board's move to a
 // comment and the room's update go out as commands.
 struct CommentsInputs {
   // The annotation document and the tools' state written beside it (both there whenever a
@@ -80,7 +82,7 @@ struct CommentsInputs {
 // What the lessons, the roster and the student pass read of the rest of the application: the
 // account, the room in view and the score open in it, the annotation document, the settings, the
 // start page, and what the room's comments read (they are cached, and the private ones brought
-// home, when a lesson's room is left). Gathered afresh for every call by rooms_calls.cpp; a room
+// home, when a lesson's room is left). Gathered afresh for every call by app/rooms_calls.cpp; a room
 // to join and a toast go out as commands, and leaving the room and its score as the calls below.
 struct LessonsInputs {
   // The account: whether someone is signed in, the session's token, and its display name.
@@ -107,12 +109,15 @@ struct LessonsInputs {
 // What a guest lesson's join and end ask of the rest of the application, in the order they must
 // happen: the room's link let go of, the room's score let go of (its bytes, its file and the pages
 // loaded from it), and after the lesson the window shows the kept score as a local one (from the
-// file it was kept in, or unsaved when none) or, with no score, the start page.
-struct LessonCalls {
-  std::function<void()> disconnect;
-  std::function<void()> let_go_of_score;
-  std::function<void(const std::optional<std::filesystem::path>& kept)> stay_local;
-  std::function<void()> show_start_page;
+// file it was kept in, or unsaved when none) or, with no score, the start page. The application
+// implements every call (client/src/app/rooms_calls.cpp).
+class LessonCalls {
+ public:
+  virtual ~LessonCalls() = default;
+  virtual void disconnect() = 0;
+  virtual void let_go_of_score() = 0;
+  virtual void stay_local(const std::optional<std::filesystem::path>& kept) = 0;
+  virtual void show_start_page() = 0;
 };
 
-}  // namespace client::app
+}  // namespace client::rooms_frame

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "client/src/frame/commands.hpp"
-#include "client/src/app/rooms.hpp"
-#include "client/src/app/rooms_inputs.hpp"
+#include "client/src/rooms_frame/rooms.hpp"
+#include "client/src/rooms_frame/rooms_inputs.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/widgets/controls.hpp"
 #include "client/src/rooms/claim_window.hpp"
@@ -22,7 +22,7 @@
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/windows.hpp"
 
-namespace client::app::rooms {
+namespace client::rooms_frame {
 
 namespace {
 
@@ -131,4 +131,4 @@ void load_roster_once(RoomsState& r, const LessonsInputs& in) {
   students.load_roster(*in.session_token, repaint_of(in.repaint));
 }
 
-}  // namespace client::app::rooms
+}  // namespace client::rooms_frame

@@ -1,8 +1,8 @@
 #pragma once
 // What the room-share window reads of the rest of the application when it runs, and the calls its
 // answers make into the account and the hosting. Both are gathered afresh for every call by the
-// one file of the window that sees the whole application (room_share_calls.cpp); a toast and the
-// hosted workshops asked for again go out as commands.
+// one file of the window that sees the whole application (client/src/app/room_share_calls.cpp); a
+// toast and the hosted workshops asked for again go out as commands.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -40,7 +40,9 @@ namespace client::sync {
 struct RoomSession;
 }
 
-namespace client::app {
+namespace client::rooms_frame {
+
+namespace mode = model::mode;
 
 struct ShareWindowInputs {
   // What the window shows: the start page, a local score (and the file of the score open), or a
@@ -78,7 +80,7 @@ struct ShareWindowInputs {
 // What the window's answers ask of the account and the hosting at once: who may join a hosted
 // room, invitations sent and one withdrawn, what the lesson recap knows of the room (read only
 // when an answer needs it), and the open score hosted as the room `code`. The application
-// implements every call (room_share_calls.cpp).
+// implements every call (client/src/app/room_share_calls.cpp).
 class ShareCalls {
  public:
   virtual ~ShareCalls() = default;
@@ -94,7 +96,7 @@ class ShareCalls {
 // What hosting the open score as a room reads of the rest of the application: the local score
 // open (none outside one) and its bytes in memory, the account, the room's session, the settings
 // and whether this is a scripted run, whose rooms are served nearby. Gathered by
-// room_share_calls.cpp.
+// client/src/app/room_share_calls.cpp.
 struct HostingInputs {
   std::optional<std::filesystem::path> local_path;
   base::SharedBytes pdf_bytes;
@@ -117,7 +119,7 @@ struct HostingInputs {
 // into this client's store and the room's comments cached, the room recorded among the
 // account's recent rooms, the score's library fields copied into the room's information, and the
 // window's part of a room just hosted. The application implements every call
-// (room_share_calls.cpp).
+// (client/src/app/room_share_calls.cpp).
 class HostingCalls {
  public:
   virtual ~HostingCalls() = default;
@@ -136,4 +138,4 @@ class HostingCalls {
   virtual void hosted(const std::string& code, const std::string& name) = 0;
 };
 
-}  // namespace client::app
+}  // namespace client::rooms_frame

@@ -1,6 +1,8 @@
 #pragma once
 // What the room-share window keeps between frames: its set-up form and the choices it hands to
 // the hosting step, the live panel's invitations, and the QR codes' textures.
+#include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,7 +17,10 @@ namespace client::rooms::share::action {
 struct Confirm;
 }
 
-namespace client::app {
+namespace client::rooms_frame {
+
+namespace commands = frame::commands;
+using app::OwnedState;
 
 struct RoomsState;
 struct ShareWindowInputs;
@@ -48,8 +53,15 @@ struct RoomShareWindow {
 };
 
 namespace room_share {
+// The window's state, closed.
+OwnedState<RoomShareWindow> make_window();
+// Ten characters drawn uniformly from the capital letters and the digits.
+std::string new_room_code();
+// The room name a score offers: its file stem trimmed, else "Shared document".
+std::string default_room_name(const std::optional<std::filesystem::path>& path);
+
 // The window over the rooms' state (its own, the presenter, the students and the moderation),
-// handed what it reads of the others (gathered by room_share_calls.cpp for each call), the calls
+// handed what it reads of the others (gathered by the application for each call), the calls
 // its answers make and the queue of what it asks of them.
 void window_step(RoomsState& r, const ShareWindowInputs& in, ShareCalls& calls, commands::Commands& out,
                  platform::shell::Frame& f);
@@ -57,7 +69,7 @@ void trigger_share_room(RoomShareWindow& w, const ShareWindowInputs& in, command
 void room_hosted(RoomShareWindow& w, const ShareWindowInputs& in, ShareCalls& calls, commands::Commands& out,
                  const std::string& code, const std::string& name);
 // The open score hosted as the room `code` over the rooms' state, handed what it reads of the
-// others and the calls it makes into them (room_share.hpp says what it does).
+// others and the calls it makes into them (client/src/app/room_share.hpp says what it does).
 void share_room_with_code(RoomsState& r, const HostingInputs& in, HostingCalls& calls, commands::Commands& out,
                           const std::string& code, const std::string& name);
 // The set-up form's choices kept for the room about to be hosted.
@@ -68,4 +80,4 @@ start_page::RoomShareView window_view(const RoomsState& r, const ShareWindowInpu
 void take_workshops(RoomShareWindow& w, const ShareWindowInputs& in);
 }  // namespace room_share
 
-}  // namespace client::app
+}  // namespace client::rooms_frame

@@ -1,6 +1,6 @@
 // The rooms' steps over their own state: the polls of the account's invitations and recent rooms
 // and of the rooms' live statuses, and the presenter followed; with the room-status address.
-#include "client/src/app/rooms.hpp"
+#include "client/src/rooms_frame/rooms.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -10,10 +10,10 @@
 #include "client/src/api/conventions.hpp"
 #include "client/src/api/rooms.hpp"
 #include "client/src/frame/commands.hpp"
-#include "client/src/app/rooms_inputs.hpp"
+#include "client/src/rooms_frame/rooms_inputs.hpp"
 #include "client/src/history/history.hpp"
 
-namespace client::app {
+namespace client::rooms_frame {
 
 namespace sh = platform::shell;
 using namespace std::chrono_literals;
@@ -69,8 +69,6 @@ std::vector<std::string> room_codes_of(const history::HistoryConfig& config) {
     if (item.item_type == history::ItemType::RemoteRoom) codes.push_back(item.id);
   return codes;
 }
-
-namespace rooms {
 
 // A poll's clock starts at the first frame (the frames' clock, which a test window keeps apart
 // from the system's): due at once when `at_once`, else a period later.
@@ -170,5 +168,4 @@ void carry_out_presenter_command(RoomsState& r, const ::client::rooms::Presenter
   if (acted && room.in_room()) r.presenter_seen = p.active(room);
 }
 
-}  // namespace rooms
-}  // namespace client::app
+}  // namespace client::rooms_frame

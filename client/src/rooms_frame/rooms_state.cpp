@@ -1,19 +1,18 @@
 // The rooms' state made and freed: apart from the rooms' steps, as its destruction compiles that
 // of every part of the rooms.
-#include "client/src/app/rooms.hpp"
+#include "client/src/rooms_frame/rooms.hpp"
 
 #include <memory>
 #include <utility>
 
 // The parts of the rooms that rooms.hpp only names.
-#include "client/src/audio/alert_player.hpp"
 #include "client/src/pdf/loader.hpp"
 #include "client/src/rooms/moderation_actions.hpp"
 #include "client/src/rooms/student_controller.hpp"
 
-#include "client/src/app/room_share.hpp"
+#include "client/src/rooms_frame/room_share_state.hpp"
 
-namespace client::app {
+namespace client::rooms_frame {
 
 RoomsState::~RoomsState() = default;
 
@@ -24,4 +23,4 @@ RoomsState::RoomsState()
   room_status_rx = std::move(rx);
 }
 
-}  // namespace client::app
+}  // namespace client::rooms_frame

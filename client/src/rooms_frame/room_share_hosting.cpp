@@ -2,8 +2,7 @@
 // connection, over the rooms' state with what it reads of the others and the calls it makes into
 // them handed in (room_share_inputs.hpp). The window's own part of it (room_hosted) is in
 // room_share.cpp.
-#include "client/src/app/room_share.hpp"
-#include "client/src/app/room_share_state.hpp"
+#include "client/src/rooms_frame/room_share_state.hpp"
 
 #include <chrono>
 #include <cstdio>
@@ -15,19 +14,18 @@
 #include "base/src/utf8.hpp"
 #include "client/src/api/conventions.hpp"
 #include "client/src/frame/commands.hpp"
-#include "client/src/app/room_share_inputs.hpp"
-#include "client/src/app/rooms.hpp"
+#include "client/src/rooms_frame/room_share_inputs.hpp"
+#include "client/src/rooms_frame/rooms.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/library/manager.hpp"
 #include "client/src/rooms/comments.hpp"
 #include "client/src/rooms/hosting.hpp"
 #include "client/src/rooms/student_controller.hpp"
-#include "client/src/app/annotation_document.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "shared/src/library/playback.hpp"
 #include "shared/src/platform/platform.hpp"
 
-namespace client::app::room_share {
+namespace client::rooms_frame::room_share {
 
 namespace crdt = platform::crdt;
 namespace cm = ::client::rooms::comments;
@@ -161,4 +159,4 @@ void share_room_with_code(RoomsState& r, const HostingInputs& in, HostingCalls& 
   calls.hosted(code, name);
 }
 
-}  // namespace client::app::room_share
+}  // namespace client::rooms_frame::room_share

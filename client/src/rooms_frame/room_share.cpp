@@ -1,8 +1,7 @@
 // The room-share window over the rooms' state: what it shows, read from the records it is handed
 // (room_share_inputs.hpp), its set-up form and live panel drawn over the board, and its answers
 // carried out by the rooms' share actions, with what they ask of the others queued or called.
-#include "client/src/app/room_share.hpp"
-#include "client/src/app/room_share_state.hpp"
+#include "client/src/rooms_frame/room_share_state.hpp"
 
 #include <imgui.h>
 
@@ -14,8 +13,8 @@
 #include "base/src/ascii.hpp"
 #include "client/src/api/conventions.hpp"
 #include "client/src/frame/commands.hpp"
-#include "client/src/app/room_share_inputs.hpp"
-#include "client/src/app/rooms.hpp"
+#include "client/src/rooms_frame/room_share_inputs.hpp"
+#include "client/src/rooms_frame/rooms.hpp"
 #include "client/src/auth/controller.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/modal_router/router.hpp"
@@ -29,7 +28,7 @@
 #include "client/src/rooms/student_controller.hpp"
 #include "client/src/frame/state_free.hpp"
 
-namespace client::app::room_share {
+namespace client::rooms_frame::room_share {
 
 namespace share = ::client::rooms::share;
 using commands::Command;
@@ -313,8 +312,8 @@ void window_step(RoomsState& r, const ShareWindowInputs& in, ShareCalls& calls, 
   if (ctx.student_message) w.form.student_error = ctx.student_message;
 }
 
-}  // namespace client::app::room_share
+}  // namespace client::rooms_frame::room_share
 
 namespace client::app {
-template struct StateFree<RoomShareWindow>;
+template struct StateFree<rooms_frame::RoomShareWindow>;
 }  // namespace client::app

@@ -3,7 +3,7 @@
 // the rooms' other steps (rooms.cpp), which follow the room's service, presenter and statuses.
 // Each call is handed the rooms' state and what it reads of the others (rooms_inputs.hpp), and
 // queues what it asks of them.
-#include "client/src/app/rooms.hpp"
+#include "client/src/rooms_frame/rooms.hpp"
 
 #include <imgui.h>
 
@@ -15,13 +15,13 @@
 
 #include "client/src/api/conventions.hpp"
 #include "client/src/frame/commands.hpp"
-#include "client/src/app/rooms_inputs.hpp"
+#include "client/src/rooms_frame/rooms_inputs.hpp"
 #include "client/src/history/history_calls.hpp"
 #include "client/src/rooms/comments_panel_view.hpp"
 #include "client/src/rooms/moderation_actions.hpp"
 #include "client/src/tools/pins.hpp"
 
-namespace client::app::rooms {
+namespace client::rooms_frame {
 
 cm::CommentPlace comment_place(RoomsState& r, const CommentsInputs& in) {
   cm::PrivateComments* store = in.room_code ? &r.private_comments[*in.room_code] : nullptr;
@@ -163,6 +163,18 @@ void cache_current_room_comments(RoomsState& r, const CommentsInputs& in) {
   history::cache_room_comments(*in.history, *in.room_code, std::move(list));
 }
 
+void room_document_arrived(RoomsState& r, const CommentsInputs& in) {
+  if (!in.room_code || r.private_restored_for == *in.room_code) return;
+  r.private_restored_for = *in.room_code;
+  cm::PrivateComments& store = r.private_comments[*in.room_code];
+  if (auto cached = r.room_comments_cache.find(*in.room_code); cached != r.room_comments_cache.end()) {
+    cm::PrivateComments back = cm::private_from_cache(cached->second, *in.doc, in.viewer);
+    for (auto& [id, c] : back.comments) store.comments.try_emplace(id, std::move(c));
+  }
+  cm::mirror_private(store, *in.written);
+  cache_current_room_comments(r, in);
+}
+
 void take_private_comments(RoomsState& r, const CommentsInputs& in, const std::string& code,
                            cm::PrivateComments privates) {
   cm::PrivateComments& store = r.private_comments[code] = std::move(privates);
@@ -177,4 +189,4 @@ void private_comments_home(RoomsState& r, const CommentsInputs& in) {
   cm::restore_into_local(it->second, *in.doc, *in.written);
 }
 
-}  // namespace client::app::rooms
+}  // namespace client::rooms_frame
