@@ -5,7 +5,8 @@
 
 #include <algorithm>
 
-#include "client/src/app/account.hpp"
+#include "client/src/account/account.hpp"
+#include "client/src/app/account_session.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/start_page/start_step.hpp"

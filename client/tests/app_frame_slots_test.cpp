@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "client/src/account/account.hpp"
+#include "client/src/app/account_session.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/board/board_step.hpp"
 #include "client/src/canvas/canvas_state.hpp"
@@ -16,6 +18,7 @@
 #include "client/src/crash/consent_step.hpp"
 #include "client/src/frame/registry.hpp"
 #include "client/src/library_window/library_window.hpp"
+#include "client/src/markup_menu/markup_menu.hpp"
 #include "client/src/sync/room_edits_step.hpp"
 
 namespace client::app {
@@ -57,6 +60,12 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
         frame::commands::Command::ImportLibrary, frame::commands::Command::ShowLibrary}},
       {"window", [&](frame::Registry& r) { window::install(*app->window, {}, r); }, {"title", "bring to front"}},
       {"room edits", [&](frame::Registry& r) { sync::install(*app->room, {}, r); }, {"room edits"}},
+      {"account",
+       [&](frame::Registry& r) { ::client::account::install(*app->account, account::deps(*app), r); },
+       {"account", "account settings", "sign-in screen", "account screens", "sign-out"}},
+      {"markup menu",
+       [&](frame::Registry& r) { ::client::markup_menu::install(*app->markup_menu, {}, r); },
+       {"markup menu"}},
       {"others' viewports",
        [&](frame::Registry& r) { canvas::install(*app->presence, r); },
        {"remote viewports", "presence repaint pacing"}},

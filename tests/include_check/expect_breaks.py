@@ -19,9 +19,6 @@ expected = [
     "theme -> app at client/src/theme/climbs.hpp:4",
     "client/src/app/library_window_peek.cpp:2: includes client/src/app/app.hpp; this step's files see only "
     "the records they are handed",
-    # The account's step reaching past its records; its calls file, which gathers them, may.
-    "client/src/app/account_peek.cpp:2: includes client/src/app/app.hpp; this step's files see only "
-    "the records they are handed",
     "client/src/app/board_inputs_peek.cpp:2: includes client/src/app/app.hpp; this step's files see only "
     "the records they are handed",
     "client/src/app/modals_recap_peek.cpp:2: includes client/src/app/app.hpp; this step's files see only "
@@ -42,8 +39,6 @@ expected = [
     "the records they are handed",
     # The start page reaching past its records; its calls file, which gathers them, may.
     "client/src/app/start_step_peek.cpp:2: includes client/src/app/app.hpp; this step's files see only "
-    "the records they are handed",
-    "client/src/app/settings_window_peek.cpp:2: includes client/src/app/app.hpp; this step's files see only "
     "the records they are handed",
     "client/src/app/room_share_peek.cpp:2: includes client/src/app/app.hpp; this step's files see only "
     "the records they are handed",

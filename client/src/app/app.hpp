@@ -65,6 +65,12 @@ struct BoardState;
 namespace client::start_page {
 struct StartPageState;
 }
+namespace client::account {
+struct AccountState;
+}
+namespace client::markup_menu {
+struct MarkupMenuState;
+}
 
 namespace client::app {
 
@@ -76,8 +82,8 @@ struct RoomsState;
 struct DocumentsState;
 struct ModalsState;
 struct MenusState;
-struct AccountState;
-struct MarkupMenuState;
+using ::client::account::AccountState;
+using ::client::markup_menu::MarkupMenuState;
 struct PagesState;
 struct AudioTakesState;
 struct TicksState;
@@ -183,9 +189,9 @@ class PdfViewerApp : public platform::shell::App {
   // The commands asked for since the last commands step, from the keys, the menus, the tool keys
   // and the presenter's requests (client/src/frame/commands.hpp).
   StatePtr<commands::Commands> commands;
-  // The account, its sign-in screen and settings window (client/src/app/account.hpp).
+  // The account, its sign-in screen and settings window (client/src/account/account.hpp).
   StatePtr<AccountState> account;
-  // The menu over a mark that a secondary click opened (client/src/app/markup_menu.hpp).
+  // The menu over a mark that a secondary click opened (client/src/markup_menu/markup_menu.hpp).
   StatePtr<MarkupMenuState> markup_menu;
   // The Add Pages and blank-page dialogs (client/src/app/pages.hpp).
   ModuleState<PagesState> adding_pages;
