@@ -19,6 +19,7 @@
 #include "client/src/frame/registry.hpp"
 #include "client/src/library_window/library_window.hpp"
 #include "client/src/markup_menu/markup_menu.hpp"
+#include "client/src/menus/menus.hpp"
 #include "client/src/sync/room_edits_step.hpp"
 
 namespace client::app {
@@ -66,6 +67,7 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
       {"markup menu",
        [&](frame::Registry& r) { ::client::markup_menu::install(*app->markup_menu, {}, r); },
        {"markup menu"}},
+      {"menus", [&](frame::Registry& r) { ::client::menus::install(*app->menus, {}, r); }, {"menu choices"}},
       {"others' viewports",
        [&](frame::Registry& r) { canvas::install(*app->presence, r); },
        {"remote viewports", "presence repaint pacing"}},

@@ -71,6 +71,9 @@ struct AccountState;
 namespace client::markup_menu {
 struct MarkupMenuState;
 }
+namespace client::menus {
+struct MenusState;
+}
 
 namespace client::app {
 
@@ -81,7 +84,7 @@ struct WindowState;
 struct RoomsState;
 struct DocumentsState;
 struct ModalsState;
-struct MenusState;
+using ::client::menus::MenusState;
 using ::client::account::AccountState;
 using ::client::markup_menu::MarkupMenuState;
 struct PagesState;
@@ -184,7 +187,7 @@ class PdfViewerApp : public platform::shell::App {
   StatePtr<DocumentsState> documents;
   // The dialogs drawn over the board in their fixed order (client/src/app/modals.hpp).
   OwnedState<ModalsState> modals;
-  // The menus' and chords' choices waiting to be carried out (client/src/app/menus.hpp).
+  // The menus' and chords' choices waiting to be carried out (client/src/menus/menus.hpp).
   StatePtr<MenusState> menus;
   // The commands asked for since the last commands step, from the keys, the menus, the tool keys
   // and the presenter's requests (client/src/frame/commands.hpp).

@@ -200,7 +200,6 @@ constexpr AppStep kAppSteps[] = {
     {"score to host", start::host_pending_score},
     {"chrome", chrome::frame},
     {"toolbox strip", bars::toolbox_strip},
-    {"menu choices", menus::menu_choices},
     {"options bar", bars::options_bar},
     {"bottom bar", bars::bottom_bar},
     {"preferences", preferences::window_step},
@@ -421,6 +420,7 @@ void install_features(PdfViewerApp& app, frame::Registry& slots) {
   library_window::install(*app.library, library_calls::deps(app), slots);
   ::client::account::install(*app.account, account::deps(app), slots);
   ::client::markup_menu::install(*app.markup_menu, markup_menu_deps(app), slots);
+  ::client::menus::install(*app.menus, menus::deps(app), slots);
   canvas::install(*app.presence, slots);
   // After the board, the frame's own edits leave in one update.
   sync::install(*app.room,
