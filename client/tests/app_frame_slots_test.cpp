@@ -49,6 +49,8 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
     std::function<void(frame::Registry&)> install;
     std::vector<std::string> slots;
     std::vector<frame::commands::Command> handles = {};
+    // Commands carried out at once when they are asked for.
+    std::vector<frame::commands::Command> at_once = {};
   };
   const Row rows[] = {
       {"crash reports",
@@ -63,7 +65,11 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
       {"room edits", [&](frame::Registry& r) { sync::install(*app->room, {}, r); }, {"room edits"}},
       {"account",
        [&](frame::Registry& r) { ::client::account::install(*app->account, account::deps(*app), r); },
-       {"account", "account settings", "sign-in screen", "account screens", "sign-out"}},
+       {"account", "account settings", "sign-in screen", "account screens", "sign-out"},
+       {},
+       {frame::commands::Command::RefreshInvitations, frame::commands::Command::RefreshRecentRooms,
+        frame::commands::Command::RefreshHostingWorkshops, frame::commands::Command::SearchRooms,
+        frame::commands::Command::SaveRoomInfo}},
       {"markup menu",
        [&](frame::Registry& r) { ::client::markup_menu::install(*app->markup_menu, {}, r); },
        {"markup menu"}},
@@ -87,6 +93,10 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
     for (frame::commands::Command c : row.handles) {
       EXPECT_NE(own.handler(c), nullptr) << static_cast<int>(c);
       EXPECT_NE(app->frame_slots.handler(c), nullptr) << static_cast<int>(c);
+    }
+    for (frame::commands::Command c : row.at_once) {
+      EXPECT_NE(own.at_once(c), nullptr) << static_cast<int>(c);
+      EXPECT_NE(app->frame_slots.at_once(c), nullptr) << static_cast<int>(c);
     }
   }
 }

@@ -267,6 +267,20 @@ void install(AccountState& a, const Deps& deps, frame::Registry& slots) {
     if (!a.sign_out_requested) return;
     asking(deps, [&](const AccountInputs& in, commands::Commands& out) { finish_sign_out(a, in, out, f); });
   });
+  using commands::Command;
+  slots.handle_at_once(Command::RefreshInvitations,
+                       [&a, deps](const commands::Queued&) { a.auth->refresh_invitations(deps.repaint()); });
+  slots.handle_at_once(Command::RefreshRecentRooms,
+                       [&a, deps](const commands::Queued&) { a.auth->refresh_recent_rooms(deps.repaint()); });
+  slots.handle_at_once(Command::RefreshHostingWorkshops,
+                       [&a, deps](const commands::Queued&) { a.auth->refresh_hosting_workshops(deps.repaint()); });
+  slots.handle_at_once(Command::SearchRooms, [&a, deps](const commands::Queued& q) {
+    if (const auto* text = std::get_if<commands::Text>(&q.payload)) a.auth->search_rooms(text->text, deps.repaint());
+  });
+  slots.handle_at_once(Command::SaveRoomInfo, [&a, deps](const commands::Queued& q) {
+    if (const auto* e = std::get_if<commands::RoomInfoEdit>(&q.payload))
+      a.auth->save_room_info(e->code, e->info, deps.repaint());
+  });
 }
 
 }  // namespace client::account

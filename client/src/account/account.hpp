@@ -234,17 +234,21 @@ void answer_invitation(AccountState& a, commands::Commands& out, std::int64_t id
 void sync_with_account(AccountState& a, history::HistoryManager& settings, base::Workers& workers);
 
 // What the account's steps are bound to when it is installed: the read views of the others
-// (gathered each time a step runs), the application's command queue, and the call that carries
-// out at once what a step queued there from a position on, in the frame that asked.
+// (gathered each time a step runs), the application's command queue, the call that carries out
+// at once what a step queued there from a position on, in the frame that asked, and the handle
+// the service's answers wake the window with.
 struct Deps {
   std::function<AccountInputs()> inputs;
   std::function<SettingsWindowInputs()> settings_inputs;
   commands::Commands* queue = nullptr;
   std::function<void(std::size_t from)> carry_out_asked;
+  std::function<platform::shell::RepaintHandle()> repaint;
 };
 
 // Fills the account's slots: "account", "account settings", "sign-in screen", "account screens"
-// and "sign-out".
+// and "sign-out"; and carries out, at once when they are asked for, the requests to the account
+// service that the others ask for (RefreshInvitations, RefreshRecentRooms,
+// RefreshHostingWorkshops, SearchRooms, SaveRoomInfo).
 void install(AccountState& a, const Deps& deps, frame::Registry& slots);
 
 }  // namespace client::account

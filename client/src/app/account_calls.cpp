@@ -77,6 +77,7 @@ AccountInputs inputs(PdfViewerApp& app) {
   };
   d.queue = app.commands.get();
   d.carry_out_asked = [&app](std::size_t from) { command_step::carry_out_asked(app, from); };
+  d.repaint = [&app] { return app.repaint; };
   return d;
 }
 
@@ -111,8 +112,6 @@ auth::AuthController* find_controller(const PdfViewerApp& app) {
 }
 bool offline(const PdfViewerApp& app) { return app.account->offline; }
 
-void refresh_invitations(PdfViewerApp& app) { controller(app).refresh_invitations(app.repaint); }
-void refresh_recent_rooms(PdfViewerApp& app) { controller(app).refresh_recent_rooms(app.repaint); }
 void invite_many(PdfViewerApp& app, const std::string& code, const std::optional<std::string>& room_name,
                  std::vector<std::string> annotators, std::vector<std::string> viewers) {
   controller(app).invite_many(code, room_name, std::move(annotators), std::move(viewers), app.repaint);
@@ -120,7 +119,6 @@ void invite_many(PdfViewerApp& app, const std::string& code, const std::optional
 void revoke_invitation(PdfViewerApp& app, const std::string& code, std::int64_t id) {
   controller(app).revoke_invitation(code, id, app.repaint);
 }
-void refresh_hosting_workshops(PdfViewerApp& app) { controller(app).refresh_hosting_workshops(app.repaint); }
 void archive_recent_room(PdfViewerApp& app, const std::string& code, bool archived) {
   if (!signed_in(app)) return;
   if (archived)

@@ -38,10 +38,9 @@ auth::AuthController& controller(PdfViewerApp& app);
 auth::AuthController* find_controller(const PdfViewerApp& app);
 // A scripted run with no account service to reach (the account's steps do nothing).
 bool offline(const PdfViewerApp& app);
-// The invitations and the recent rooms asked of the service again, and whether the live watch of
-// invitations runs: for the rooms' polls, without the controller's header.
-void refresh_invitations(PdfViewerApp& app);
-void refresh_recent_rooms(PdfViewerApp& app);
+// Whether the live watch of invitations runs: for the rooms' polls, without the controller's
+// header. (The invitations, the recent rooms and the hosted workshops are asked of the service
+// again by the commands the account carries out.)
 bool invitations_watched(PdfViewerApp& app);
 // The invitations waiting for the signed-in user, as the service last listed them.
 const std::vector<api::PendingInvitation>& pending_invitations(PdfViewerApp& app);
@@ -51,11 +50,10 @@ void load_roster_once(PdfViewerApp& app);
 void forget_roster(PdfViewerApp& app);
 
 // The room window's requests to the account service: a room's invitations sent (user names as
-// annotators and as viewers) and one withdrawn, and the workshops the user hosts asked for again.
+// annotators and as viewers) and one withdrawn.
 void invite_many(PdfViewerApp& app, const std::string& code, const std::optional<std::string>& room_name,
                  std::vector<std::string> annotators, std::vector<std::string> viewers);
 void revoke_invitation(PdfViewerApp& app, const std::string& code, std::int64_t id);
-void refresh_hosting_workshops(PdfViewerApp& app);
 // The favourite tools and the symbol overrides kept in step with the account's copies on the
 // service (each frame, after the moderation windows).
 void sync_with_account(PdfViewerApp& app);
