@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "client/src/account/account.hpp"
+#include "client/src/app/account_session.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/board/board_step.hpp"
 #include "client/src/canvas/canvas_state.hpp"
@@ -23,6 +25,8 @@
 #include "client/src/library_window/library_window.hpp"
 #include "client/src/modals/modals_step.hpp"
 #include "client/src/overlays/overlays.hpp"
+#include "client/src/markup_menu/markup_menu.hpp"
+#include "client/src/menus/menus.hpp"
 #include "client/src/sync/room_edits_step.hpp"
 
 namespace client::app {
@@ -52,6 +56,8 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
     std::function<void(frame::Registry&)> install;
     std::vector<std::string> slots;
     std::vector<frame::commands::Command> handles = {};
+    // Commands carried out at once when they are asked for.
+    std::vector<frame::commands::Command> at_once = {};
   };
   const Row rows[] = {
       {"crash reports",
@@ -64,6 +70,17 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
         frame::commands::Command::ImportLibrary, frame::commands::Command::ShowLibrary}},
       {"window", [&](frame::Registry& r) { window::install(*app->window, {}, r); }, {"title", "bring to front"}},
       {"room edits", [&](frame::Registry& r) { sync::install(*app->room, {}, r); }, {"room edits"}},
+      {"account",
+       [&](frame::Registry& r) { ::client::account::install(*app->account, account::deps(*app), r); },
+       {"account", "account settings", "sign-in screen", "account screens", "sign-out"},
+       {},
+       {frame::commands::Command::RefreshInvitations, frame::commands::Command::RefreshRecentRooms,
+        frame::commands::Command::RefreshHostingWorkshops, frame::commands::Command::SearchRooms,
+        frame::commands::Command::SaveRoomInfo}},
+      {"markup menu",
+       [&](frame::Registry& r) { ::client::markup_menu::install(*app->markup_menu, {}, r); },
+       {"markup menu"}},
+      {"menus", [&](frame::Registry& r) { ::client::menus::install(*app->menus, {}, r); }, {"menu choices"}},
       {"others' viewports",
        [&](frame::Registry& r) { canvas::install(*app->presence, r); },
        {"remote viewports", "presence repaint pacing"}},
@@ -103,6 +120,10 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
     for (frame::commands::Command c : row.handles) {
       EXPECT_NE(own.handler(c), nullptr) << static_cast<int>(c);
       EXPECT_NE(app->frame_slots.handler(c), nullptr) << static_cast<int>(c);
+    }
+    for (frame::commands::Command c : row.at_once) {
+      EXPECT_NE(own.at_once(c), nullptr) << static_cast<int>(c);
+      EXPECT_NE(app->frame_slots.at_once(c), nullptr) << static_cast<int>(c);
     }
   }
 }

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "client/src/app/account.hpp"
+#include "client/src/account/account.hpp"
 #include "client/src/auth/account_inputs.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/rooms_frame/rooms.hpp"
@@ -123,7 +123,7 @@ TEST(AccountScreens, TheRosterIsAskedForOncePerSignInAndForgottenOnceSignedOut) 
     commands::Commands out;
     const sh::Instant now = sh::Clock::now();
     FrameAt f(now, now);
-    account::account_screens(a, in, out, f.frame);
+    ::client::account::account_screens(a, in, out, f.frame);
     EXPECT_EQ(commands_of(out), row.expected) << row.name;
   }
 }

@@ -74,6 +74,15 @@ struct ModalsState;
 namespace client::rooms_frame {
 struct RoomsState;
 }
+namespace client::account {
+struct AccountState;
+}
+namespace client::markup_menu {
+struct MarkupMenuState;
+}
+namespace client::menus {
+struct MenusState;
+}
 
 namespace client::app {
 
@@ -87,9 +96,9 @@ struct SpeedTrap;
 }
 struct DocumentsState;
 using ::client::modals::ModalsState;
-struct MenusState;
-struct AccountState;
-struct MarkupMenuState;
+using ::client::menus::MenusState;
+using ::client::account::AccountState;
+using ::client::markup_menu::MarkupMenuState;
 using ::client::adding_pages::PagesState;
 struct AudioTakesState;
 struct TicksState;
@@ -190,14 +199,14 @@ class PdfViewerApp : public platform::shell::App {
   StatePtr<DocumentsState> documents;
   // The dialogs drawn over the board in their fixed order (client/src/modals/modals_state.hpp).
   OwnedState<ModalsState> modals;
-  // The menus' and chords' choices waiting to be carried out (client/src/app/menus.hpp).
+  // The menus' and chords' choices waiting to be carried out (client/src/menus/menus.hpp).
   StatePtr<MenusState> menus;
   // The commands asked for since the last commands step, from the keys, the menus, the tool keys
   // and the presenter's requests (client/src/frame/commands.hpp).
   StatePtr<commands::Commands> commands;
-  // The account, its sign-in screen and settings window (client/src/app/account.hpp).
+  // The account, its sign-in screen and settings window (client/src/account/account.hpp).
   StatePtr<AccountState> account;
-  // The menu over a mark that a secondary click opened (client/src/app/markup_menu.hpp).
+  // The menu over a mark that a secondary click opened (client/src/markup_menu/markup_menu.hpp).
   StatePtr<MarkupMenuState> markup_menu;
   // The Add Pages and blank-page dialogs (client/src/adding_pages/pages.hpp).
   ModuleState<PagesState> adding_pages;

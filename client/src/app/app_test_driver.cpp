@@ -18,7 +18,7 @@
 #include "client/src/api/conventions.hpp"
 #include "client/src/api/http.hpp"
 #include "client/src/api/rooms.hpp"
-#include "client/src/app/account.hpp"
+#include "client/src/account/account.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/board/board_step.hpp"
 #include "client/src/board/board_state.hpp"

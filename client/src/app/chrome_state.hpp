@@ -18,6 +18,7 @@
 #include "client/src/chrome/sound_check.hpp"
 #include "client/src/chrome/toast.hpp"
 #include "client/src/chrome/view_menu.hpp"
+#include "client/src/preferences/preferences_controls.hpp"
 #include "client/src/tools/markup_access.hpp"
 #include "client/src/tools/tool_type.hpp"
 #include "platform/src/shell/input.hpp"
@@ -31,14 +32,10 @@ struct HistoryConfig;
 
 namespace client::chrome {
 
-// The preferences window's own state (none of it is saved).
-// A tab, switch or chip of the preferences window as a frame drew it, and whether it was on.
-struct DrawnControl {
-  std::string label;
-  Rect rect;
-  bool on = false;
-};
+// A tab, switch or chip of the preferences window as a frame drew it (its controls' record).
+using ::client::preferences::DrawnControl;
 
+// The preferences window's own state (none of it is saved).
 struct PreferencesWindowState {
   // The tab shown (a page's one-byte value; Auto Page Turn at start), kept while the program runs.
   std::uint8_t page = 2;

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "client/src/app/account.hpp"
+#include "client/src/account/account.hpp"
 #include "client/src/app/audio_step.hpp"
 #include "client/src/app/bars.hpp"
 #include "client/src/start_page/start_page_frame.hpp"
@@ -19,7 +19,9 @@
 #include "client/src/frame/commands.hpp"
 #include "client/src/app/commands_step.hpp"
 #include "client/src/app/documents.hpp"
-#include "client/src/app/markup_menu.hpp"
+#include "client/src/markup_menu/markup_menu.hpp"
+#include "client/src/app/board_tools.hpp"
+#include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/modals/modals_step.hpp"
@@ -49,7 +51,6 @@
 #include "client/src/app/speed_trap.hpp"
 #include "client/src/app/hidden_bars.hpp"
 #include "client/src/app/preferences.hpp"
-#include "client/src/app/settings_window.hpp"
 #include "client/src/app/ticks.hpp"
 #include "client/src/app/ticks_calls.hpp"
 #include "client/src/tools/tool_styles.hpp"
@@ -172,7 +173,6 @@ constexpr AppStep kAppSteps[] = {
     {"handed-over documents", os_open::take_handed_over},
     {"dropped files", os_open::take_dropped},
     {"document jobs", documents::poll},
-    {"account", account::account_step},
     {"network", sync::drain_network},
     {"metronome", audio::metronome_step},
     {"crop and rotation", board_calls::crop_and_turn},
@@ -190,12 +190,8 @@ constexpr AppStep kAppSteps[] = {
     {"speed trap", speed_trap::speed_trap},
     {"start page", start::start_page},
     {"score to host", start::host_pending_score},
-    {"account settings", settings_window::window_step},
-    {"sign-in screen", account::sign_in_screen},
-    {"account screens", account::account_screens},
     {"chrome", chrome::frame},
     {"toolbox strip", bars::toolbox_strip},
-    {"menu choices", menus::menu_choices},
     {"options bar", bars::options_bar},
     {"bottom bar", bars::bottom_bar},
     {"preferences", preferences::window_step},
@@ -204,8 +200,6 @@ constexpr AppStep kAppSteps[] = {
     {"pedal badge", board_calls::render_pedal_flash},
     {"unsaved marks", documents::unsaved_question},
     {"audio windows", audio_takes::audio_windows},
-    {"markup menu", markup_menu::menu_step},
-    {"sign-out", account::finish_sign_out},
     {"frame epilogue", board_calls::epilogue},
     {"end of frame", board_calls::end_of_frame},
     {"woodwork", board_calls::paint_woodwork},
@@ -380,6 +374,30 @@ library_window::Deps deps(PdfViewerApp& app) {
 
 namespace {
 
+// The menu over a mark reads the board's mode, pages, selection and marks, and deletes and flashes
+// through the board's tools and overlays.
+::client::markup_menu::Deps markup_menu_deps(PdfViewerApp& app) {
+  ::client::markup_menu::Deps d;
+  d.on_board = [&app] { return !std::holds_alternative<mode::Dashboard>(app.mode); };
+  d.may_flash = [&app] {
+    const auto* room = std::get_if<mode::Room>(&app.mode);
+    return !room || room->hosted;
+  };
+  d.selection = [&app]() -> std::optional<tools::SelectedItem>* {
+    return app.board && app.board->tools ? &app.board->tools->selection : nullptr;
+  };
+  d.mark_at = [&app](theme::Vec2 screen) -> std::optional<tools::SelectedItem> {
+    if (!app.annotations->doc || !app.board) return std::nullopt;
+    return ::client::markup_menu::mark_at(app.board->drawn.page_rects, *app.annotations->doc,
+                                          app.document->zoom_factor, access_of(app), screen);
+  };
+  d.delete_selected = [&app] {
+    if (delete_selected_markup(app) && app.board->frame) app.board->frame->document_changed = true;
+  };
+  d.flash_tape = [&app](const std::string& id, std::uint32_t ms) { overlays::flash_tape(app, id, ms); };
+  return d;
+}
+
 // Every feature fills its slots: those whose steps see only their own state and what they are
 // handed install themselves; the steps that still read the whole object are bound to it here.
 void install_features(PdfViewerApp& app, frame::Registry& slots) {
@@ -393,6 +411,9 @@ void install_features(PdfViewerApp& app, frame::Registry& slots) {
   overlays::install(*app.overlays, overlays::deps(app), slots);
   modals::install(*app.modals, modals::deps(app), slots);
   rooms_frame::install(*app.rooms, rooms::deps(app), slots);
+  ::client::account::install(*app.account, account::deps(app), slots);
+  ::client::markup_menu::install(*app.markup_menu, markup_menu_deps(app), slots);
+  ::client::menus::install(*app.menus, menus::deps(app), slots);
   canvas::install(*app.presence, slots);
   // After the board, the frame's own edits leave in one update.
   sync::install(*app.room,

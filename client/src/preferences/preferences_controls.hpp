@@ -1,22 +1,25 @@
 #pragma once
-// The small controls every page of the preferences window shares (preferences_controls.cpp),
-// and the pages themselves, each drawn into the window's scrolled column.
+// The small controls every page of the preferences window shares (preferences_controls.cpp), and
+// the account settings window's tabs with them.
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "client/src/app/chrome_state.hpp"
 #include "client/src/theme/color.hpp"
+#include "client/src/theme/shapes.hpp"
 #include "client/src/widgets/controls.hpp"
 #include "client/src/widgets/dropdown.hpp"
 
-namespace client::app {
-class PdfViewerApp;
-}
+namespace client::preferences {
 
-namespace client::app::preferences {
+// A tab, switch or chip of the preferences window as a frame drew it, and whether it was on.
+struct DrawnControl {
+  std::string label;
+  theme::Rect rect;
+  bool on = false;
+};
 
 // The colours of the window, by role, for the active theme.
 struct Palette {
@@ -27,7 +30,7 @@ Palette palette();
 
 // Where this frame drew the window's tabs, switches and chips, by label (for pointer scripts):
 // the window's step points it at its state while the window is drawn.
-using DrawnControls = std::vector<chrome::DrawnControl>;
+using DrawnControls = std::vector<DrawnControl>;
 void record_controls(DrawnControls* into);
 
 // Records a control drawn by other means (a colour swatch) under its label.
@@ -63,12 +66,4 @@ void draw_choice_dropdown(uint32_t id, T& value, const std::vector<std::pair<T, 
   if (auto picked = theme::dropdown_menu(id, std::string_view("Action:"), shown, value, items, 200)) value = *picked;
 }
 
-void general_page(PdfViewerApp& app);
-void display_page(PdfViewerApp& app);
-void auto_page_turn_page(PdfViewerApp& app);
-void tools_page(PdfViewerApp& app);
-void pedal_settings_page(PdfViewerApp& app);
-void metronome_settings_page(PdfViewerApp& app);
-void account_page(PdfViewerApp& app);
-
-}  // namespace client::app::preferences
+}  // namespace client::preferences

@@ -1,7 +1,7 @@
 // The account's step over its own state: the stored session restored, the controller's events
 // applied, what follows a change to signed in, and the favourite tools and symbol overrides kept
 // in step with the account's copies on the service.
-#include "client/src/app/account.hpp"
+#include "client/src/account/account.hpp"
 
 #include <fmt/format.h>
 
@@ -18,20 +18,18 @@
 #include "client/src/api/conventions.hpp"
 #include "client/src/auth/account_inputs.hpp"
 #include "client/src/frame/commands.hpp"
-#include "client/src/app/settings_window.hpp"
+#include "client/src/account/settings_window.hpp"
 #include "client/src/auth/controller.hpp"
 #include "client/src/credentials/credentials.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/history/history_calls.hpp"
 
-namespace client::app {
+namespace client::account {
 
 AccountState::AccountState()
     : auth(std::make_unique<auth::AuthController>()), settings(std::make_unique<SettingsWindow>()) {}
 
 AccountState::~AccountState() = default;
-
-namespace account {
 
 namespace {
 
@@ -237,5 +235,52 @@ void account_step(AccountState& a, const AccountInputs& in, commands::Commands& 
   if (std::holds_alternative<auth::state::SigningIn>(c.state)) f.request_repaint_after(std::chrono::seconds(1));
 }
 
-}  // namespace account
-}  // namespace client::app
+namespace {
+
+// One call of a step over the account's state, then what it asked of the others, carried out at
+// once.
+template <class Call>
+void asking(const Deps& deps, Call&& call) {
+  const std::size_t from = deps.queue->queued.size();
+  call(deps.inputs(), *deps.queue);
+  deps.carry_out_asked(from);
+}
+
+}  // namespace
+
+void install(AccountState& a, const Deps& deps, frame::Registry& slots) {
+  slots.fill("account", [&a, deps](platform::shell::Frame& f) {
+    asking(deps, [&](const AccountInputs& in, commands::Commands& out) { account_step(a, in, out, f); });
+  });
+  slots.fill("account settings", [&a, deps](platform::shell::Frame& f) {
+    settings_window::window_step(a, deps.settings_inputs(), f);
+  });
+  slots.fill("sign-in screen", [&a, deps](platform::shell::Frame& f) {
+    if (!a.sign_in_open || !f.imgui()) return;
+    asking(deps, [&](const AccountInputs& in, commands::Commands& out) { sign_in_screen(a, in, out, f); });
+  });
+  slots.fill("account screens", [&a, deps](platform::shell::Frame& f) {
+    if (a.offline) return;
+    asking(deps, [&](const AccountInputs& in, commands::Commands& out) { account_screens(a, in, out, f); });
+  });
+  slots.fill("sign-out", [&a, deps](platform::shell::Frame& f) {
+    if (!a.sign_out_requested) return;
+    asking(deps, [&](const AccountInputs& in, commands::Commands& out) { finish_sign_out(a, in, out, f); });
+  });
+  using commands::Command;
+  slots.handle_at_once(Command::RefreshInvitations,
+                       [&a, deps](const commands::Queued&) { a.auth->refresh_invitations(deps.repaint()); });
+  slots.handle_at_once(Command::RefreshRecentRooms,
+                       [&a, deps](const commands::Queued&) { a.auth->refresh_recent_rooms(deps.repaint()); });
+  slots.handle_at_once(Command::RefreshHostingWorkshops,
+                       [&a, deps](const commands::Queued&) { a.auth->refresh_hosting_workshops(deps.repaint()); });
+  slots.handle_at_once(Command::SearchRooms, [&a, deps](const commands::Queued& q) {
+    if (const auto* text = std::get_if<commands::Text>(&q.payload)) a.auth->search_rooms(text->text, deps.repaint());
+  });
+  slots.handle_at_once(Command::SaveRoomInfo, [&a, deps](const commands::Queued& q) {
+    if (const auto* e = std::get_if<commands::RoomInfoEdit>(&q.payload))
+      a.auth->save_room_info(e->code, e->info, deps.repaint());
+  });
+}
+
+}  // namespace client::account

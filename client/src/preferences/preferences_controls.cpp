@@ -1,7 +1,7 @@
 // The preferences window's shared controls: tab rows, switches, hints, chip-row labels and level
 // meters, painted in the window's palette roles.
-#include "client/src/app/preferences_controls.hpp"
-#include "client/src/app/preferences.hpp"
+#include "client/src/preferences/preferences_controls.hpp"
+#include "client/src/preferences/preferences_rules.hpp"
 
 #include <fmt/format.h>
 #include <imgui.h>
@@ -17,7 +17,7 @@
 #include "client/src/theme/tokens.hpp"
 #include "client/src/widgets/item.hpp"
 
-namespace client::app::preferences {
+namespace client::preferences {
 
 namespace {
 
@@ -136,4 +136,4 @@ void meter(std::string_view label, float level, float peak, float mark) {
   ImGui::PopID();
 }
 
-}  // namespace client::app::preferences
+}  // namespace client::preferences

@@ -22,7 +22,7 @@ namespace client::history {
 class HistoryManager;
 }
 
-namespace client::app {
+namespace client::account {
 
 struct AccountState;
 
@@ -134,4 +134,4 @@ void apply_settings_action(AccountState& a, const SettingsWindowInputs& in, cons
 void window_step(AccountState& a, const SettingsWindowInputs& in, platform::shell::Frame& f);
 }  // namespace settings_window
 
-}  // namespace client::app
+}  // namespace client::account

@@ -1,6 +1,6 @@
 // The account's screens over the application: the summary after an account is deleted, the
 // first run's question of what the user plays, the user-name prompt and the invitation banner.
-#include "client/src/app/account.hpp"
+#include "client/src/account/account.hpp"
 
 #include <fmt/format.h>
 #include <imgui.h>
@@ -14,9 +14,8 @@
 #include "client/src/api/conventions.hpp"
 #include "client/src/auth/account_inputs.hpp"
 #include "client/src/frame/commands.hpp"
-#include "client/src/app/settings_window.hpp"
+#include "client/src/account/settings_window.hpp"
 #include "client/src/start_page/invitation_cards.hpp"
-#include "client/src/app/rooms.hpp"
 #include "client/src/auth/controller.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/history/history_config.hpp"
@@ -27,7 +26,7 @@
 #include "client/src/widgets/controls.hpp"
 #include "shared/src/signup_rules/signup_rules.hpp"
 
-namespace client::app {
+namespace client::account {
 
 void UsernamePromptState::seed(const api::Identity& identity) {
   if (seeded_for == identity.email) return;
@@ -35,9 +34,6 @@ void UsernamePromptState::seed(const api::Identity& identity) {
   seeded_for = identity.email;
 }
 
-}  // namespace client::app
-
-namespace client::app::account {
 
 
 namespace {
@@ -185,4 +181,4 @@ void account_screens(AccountState& a, const AccountInputs& in, commands::Command
   }
 }
 
-}  // namespace client::app::account
+}  // namespace client::account

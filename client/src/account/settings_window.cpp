@@ -1,4 +1,4 @@
-#include "client/src/app/settings_window.hpp"
+#include "client/src/account/settings_window.hpp"
 
 #include <fmt/format.h>
 #include <imgui.h>
@@ -10,8 +10,8 @@
 
 #include "base/src/hash.hpp"
 #include "client/src/api/conventions.hpp"
-#include "client/src/app/account.hpp"
-#include "client/src/app/preferences_controls.hpp"
+#include "client/src/account/account.hpp"
+#include "client/src/preferences/preferences_controls.hpp"
 #include "client/src/auth/controller.hpp"
 #include "client/src/history/history_calls.hpp"
 #include "client/src/theme/draw.hpp"
@@ -23,7 +23,7 @@
 #include "client/src/widgets/item.hpp"
 #include "shared/src/signup_rules/signup_rules.hpp"
 
-namespace client::app {
+namespace client::account {
 
 namespace {
 
@@ -564,4 +564,4 @@ void window_step(AccountState& acc, const SettingsWindowInputs& inputs, platform
 }
 
 }  // namespace settings_window
-}  // namespace client::app
+}  // namespace client::account

@@ -2,9 +2,11 @@
 // The account in the window: the account controller and the store that keeps its session, the
 // sign-in screen, what happens once the user is signed in (the session is stored, the user name
 // setting follows the account, invitations and recent rooms start), answering invitations and
-// signing out. Other modules ask whether the user is signed in and for the session token through
-// account_session.hpp, without this state.
+// signing out. The application's other parts ask whether the user is signed in and for the
+// session token through app/account_session.hpp, without this state.
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -17,8 +19,8 @@
 #include "base/src/result.hpp"
 #include "client/src/api/account.hpp"
 #include "client/src/api/deletion.hpp"
+#include "client/src/auth/account_inputs.hpp"
 #include "client/src/history/history_item.hpp"
-#include "client/src/app/account_session.hpp"
 #include "client/src/document_actions/favorites_sync.hpp"
 #include "client/src/document_actions/overrides_sync.hpp"
 #include "client/src/frame/frame_step.hpp"
@@ -28,6 +30,8 @@
 #include "shared/src/instrument_profile/instrument_profile.hpp"
 #include "platform/src/shell/app.hpp"
 #include "client/src/frame/commands.hpp"
+#include "client/src/frame/registry.hpp"
+#include "client/src/account/settings_window.hpp"
 
 namespace client::auth {
 class AuthController;
@@ -42,13 +46,9 @@ namespace base {
 class Workers;
 }
 
-namespace client::auth {
-struct AccountInputs;
-}
+namespace client::account {
 
-namespace client::app {
-
-struct SettingsWindow;
+namespace commands = ::client::frame::commands;
 using ::client::auth::AccountInputs;
 
 // The sign-in screen's form and where the last frame drew its controls.
@@ -184,7 +184,6 @@ struct SignOut {};
 }  // namespace username_prompt
 using UsernamePromptResult = std::variant<std::monostate, username_prompt::Submit, username_prompt::SignOut>;
 
-namespace account {
 // The line under the user-name field: the service's refusal, else none for a blank name, else the
 // rule when the name breaks it.
 std::optional<std::string> username_problem(std::string_view typed, const std::optional<std::string>& server_error);
@@ -192,13 +191,37 @@ std::optional<std::string> username_problem(std::string_view typed, const std::o
 UsernamePromptResult render_username_prompt(UsernamePromptState& state, bool busy,
                                             const std::optional<std::string>& server_error,
                                             AccountScreensLayout& layout);
-// The profile stored and saved, its instrument's rail brought forward (the others and the
-// favourites closed; a tool of a family that rail does not show put down).
-void set_instrument_profile(PdfViewerApp& app, const shared::instrument_profile::InstrumentProfile& profile);
+// Which invitations are new since the last call: ids no longer pending are forgotten (so one
+// withdrawn and sent again counts as new); on the first load everything pending is taken as seen.
+template <class Invitation>
+std::vector<Invitation> newly_arrived(std::set<std::uint64_t>& seen, const std::vector<Invitation>& pending,
+                                      bool first_load) {
+  std::set<std::uint64_t> current;
+  for (const auto& inv : pending) current.insert(inv.id);
+  for (auto it = seen.begin(); it != seen.end();) it = current.count(*it) ? std::next(it) : seen.erase(it);
+  if (first_load) {
+    seen.insert(current.begin(), current.end());
+    return {};
+  }
+  std::vector<Invitation> out;
+  for (const auto& inv : pending) {
+    if (seen.insert(inv.id).second) out.push_back(inv);
+  }
+  return out;
+}
 
-// The account's steps over its own state, handed what they read of the others (gathered by
-// account_calls.cpp for each call) and the queue of what they ask of them; the frame's steps of
-// account_session.hpp call them.
+// The sentence shown under the password fields, by the sign-up rules once both are typed, or none.
+std::optional<std::string> password_problem_text(std::string_view password, std::string_view confirmation);
+
+// The account's steps over its own state, handed what they read of the others and the queue of
+// what they ask of them. `account_step`: once, the stored session is restored (or the test
+// persona signed in); every frame the controller's events are applied, the sign-in time-out
+// checked, and a change to signed in stores the session, renames the user and starts invitations
+// and recent rooms. `sign_in_screen` draws the screen while it is open. `account_screens`: the
+// invitation banner, then the user-name prompt while the account has no user name, or the summary
+// of a deleted account; the first-run instrument screen until the user picks or skips; and, once
+// signed in on the start page, the teacher's roster is loaded. `finish_sign_out` signs out when
+// asked to in this frame.
 void account_step(AccountState& a, const AccountInputs& in, commands::Commands& out, platform::shell::Frame& f);
 void sign_in_screen(AccountState& a, const AccountInputs& in, commands::Commands& out, platform::shell::Frame& f);
 void account_screens(AccountState& a, const AccountInputs& in, commands::Commands& out, platform::shell::Frame& f);
@@ -209,6 +232,23 @@ void answer_invitation(AccountState& a, commands::Commands& out, std::int64_t id
 // The favourite tools and the symbol overrides of the settings kept in step with the account's
 // copies on the service, their requests run on `workers`.
 void sync_with_account(AccountState& a, history::HistoryManager& settings, base::Workers& workers);
-}  // namespace account
 
-}  // namespace client::app
+// What the account's steps are bound to when it is installed: the read views of the others
+// (gathered each time a step runs), the application's command queue, the call that carries out
+// at once what a step queued there from a position on, in the frame that asked, and the handle
+// the service's answers wake the window with.
+struct Deps {
+  std::function<AccountInputs()> inputs;
+  std::function<SettingsWindowInputs()> settings_inputs;
+  commands::Commands* queue = nullptr;
+  std::function<void(std::size_t from)> carry_out_asked;
+  std::function<platform::shell::RepaintHandle()> repaint;
+};
+
+// Fills the account's slots: "account", "account settings", "sign-in screen", "account screens"
+// and "sign-out"; and carries out, at once when they are asked for, the requests to the account
+// service that the others ask for (RefreshInvitations, RefreshRecentRooms,
+// RefreshHostingWorkshops, SearchRooms, SaveRoomInfo).
+void install(AccountState& a, const Deps& deps, frame::Registry& slots);
+
+}  // namespace client::account

@@ -1,19 +1,13 @@
-#include "client/src/app/markup_menu.hpp"
+#include "client/src/markup_menu/markup_menu.hpp"
 
 #include <imgui.h>
 
-#include "client/src/app/app.hpp"
-#include "client/src/board/board_state.hpp"
-#include "client/src/app/board_tools_state.hpp"
-#include "client/src/app/overlays.hpp"
-#include "client/src/canvas/canvas_state.hpp"
-#include "client/src/app/annotation_document.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/tools/access.hpp"
-#include "client/src/widgets/base_controls.hpp"
 #include "client/src/tools/hit_test.hpp"
+#include "client/src/widgets/base_controls.hpp"
 
-namespace client::app::markup_menu {
+namespace client::markup_menu {
 
 namespace {
 
@@ -22,39 +16,39 @@ theme::Rect last_item() {
   return {{a.x, a.y}, {b.x, b.y}};
 }
 
-bool on_board(const PdfViewerApp& app) { return !std::holds_alternative<mode::Dashboard>(app.mode); }
-
 }  // namespace
 
-std::optional<tools::SelectedItem> mark_at(PdfViewerApp& app, theme::Vec2 screen) {
-  if (!app.annotations->doc) return std::nullopt;
-  const auto& rects = app.board->drawn.page_rects;
-  for (std::size_t page = 0; page < rects.size(); ++page) {
-    const auto& r = rects[page];
+std::optional<tools::SelectedItem> mark_at(const std::vector<theme::Rect>& page_rects, const platform::crdt::Doc& doc,
+                                           float zoom, const tools::AccessContext& access, theme::Vec2 screen) {
+  for (std::size_t page = 0; page < page_rects.size(); ++page) {
+    const auto& r = page_rects[page];
     if (r.width() <= 0 || r.height() <= 0 || !r.contains({screen.x, screen.y})) continue;
     const tools::HitPoint at{(screen.x - r.min.x) / r.width(), (screen.y - r.min.y) / r.height(), r.width(),
-                             r.height(), app.document->zoom_factor};
-    const platform::crdt::Doc& doc = *app.annotations->doc;
+                             r.height(), zoom};
     auto txn = doc.transact();
     if (!txn) return std::nullopt;
-    return tools::hit_test_where(static_cast<std::uint16_t>(page), doc, *txn, tools::move_filter(access_of(app)), at);
+    return tools::hit_test_where(static_cast<std::uint16_t>(page), doc, *txn, tools::move_filter(access), at);
   }
   return std::nullopt;
 }
 
-void menu_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  MarkupMenuState& m = *app.markup_menu;
+void step(MarkupMenuState& m, const Deps& deps, platform::shell::Frame& f) {
   m.fresh = false;
-  if (!f.imgui() || !on_board(app)) {
+  if (!f.imgui() || !deps.on_board()) {
     m.request.reset();
     return;
   }
   const ImGuiIO& io = ImGui::GetIO();
   const theme::Vec2 mouse{io.MousePos.x, io.MousePos.y};
-  auto& selection = app.board->tools->selection;
+  std::optional<tools::SelectedItem>* chosen = deps.selection();
+  if (!chosen) {
+    m.request.reset();
+    return;
+  }
+  std::optional<tools::SelectedItem>& selection = *chosen;
   // A secondary click over a mark selects it and opens the menu at the pointer.
   if (ImGui::IsMouseClicked(ImGuiMouseButton_Right)) {
-    if (auto item = mark_at(app, mouse)) {
+    if (auto item = deps.mark_at(mouse)) {
       selection = *item;
       m.request = MarkupMenuRequest{*item, mouse};
       m.fresh = true;
@@ -78,8 +72,7 @@ void menu_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   m.layout.items.emplace_back("Delete");
   remove = remove || (m.layout.remove.contains(mouse) && ImGui::IsMouseClicked(ImGuiMouseButton_Left));
   // A masking tape is offered for flashing where the user may change what the room shares.
-  const auto* room = std::get_if<mode::Room>(&app.mode);
-  const bool offer_flash = m.request->item.kind == tools::SelKind::MaskingTape && (!room || room->hosted);
+  const bool offer_flash = m.request->item.kind == tools::SelKind::MaskingTape && deps.may_flash();
   bool flash = false;
   m.layout.flash.reset();
   if (offer_flash) {
@@ -95,13 +88,13 @@ void menu_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
 
   if (remove) {
     m.request.reset();
-    if (delete_selected_markup(app) && app.board->frame) app.board->frame->document_changed = true;
+    deps.delete_selected();
     return;
   }
   if (flash) {
     const std::string id = m.request->item.id;
     m.request.reset();
-    overlays::flash_tape(app, id, 2000);
+    deps.flash_tape(id, 2000);
     return;
   }
   const bool clicked = ImGui::IsMouseClicked(ImGuiMouseButton_Left) || ImGui::IsMouseClicked(ImGuiMouseButton_Right) ||
@@ -110,4 +103,8 @@ void menu_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   if (!m.fresh && clicked && (!pointer_known || !m.layout.window.expand(2, 2).contains(mouse))) m.request.reset();
 }
 
-}  // namespace client::app::markup_menu
+void install(MarkupMenuState& m, const Deps& deps, frame::Registry& slots) {
+  slots.fill("markup menu", [&m, deps](platform::shell::Frame& f) { step(m, deps, f); });
+}
+
+}  // namespace client::markup_menu

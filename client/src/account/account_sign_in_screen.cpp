@@ -2,7 +2,7 @@
 // email's verification and the password's reset, with the rules of the names, passwords and codes
 // typed there; and the sign-out asked for in a frame. Apart from the account's other steps and
 // screens (account.cpp).
-#include "client/src/app/account_sign_in_screen.hpp"
+#include "client/src/account/account_sign_in_screen.hpp"
 
 #include <fmt/format.h>
 #include <imgui.h>
@@ -20,7 +20,7 @@
 #include "client/src/api/conventions.hpp"
 #include "client/src/auth/account_inputs.hpp"
 #include "client/src/frame/commands.hpp"
-#include "client/src/app/settings_window.hpp"
+#include "client/src/account/settings_window.hpp"
 #include "client/src/auth/controller.hpp"
 #include "client/src/credentials/credentials.hpp"
 #include "client/src/history/history_calls.hpp"
@@ -31,7 +31,7 @@
 #include "client/src/widgets/item.hpp"
 #include "shared/src/signup_rules/signup_rules.hpp"
 
-namespace client::app::account {
+namespace client::account {
 
 namespace signup_rules = shared::signup_rules;
 namespace th = client::theme;
@@ -375,4 +375,4 @@ void finish_sign_out(AccountState& a, const AccountInputs& in, commands::Command
   f.request_repaint();
 }
 
-}  // namespace client::app::account
+}  // namespace client::account
