@@ -12,10 +12,13 @@
 #include "client/src/board/board_step.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/app/library_window_calls.hpp"
+#include "client/src/app/practice_calls.hpp"
 #include "client/src/app/window.hpp"
 #include "client/src/crash/consent_step.hpp"
 #include "client/src/frame/registry.hpp"
 #include "client/src/library_window/library_window.hpp"
+#include "client/src/practice/metronome.hpp"
+#include "client/src/practice/speed_trap.hpp"
 #include "client/src/sync/room_edits_step.hpp"
 
 namespace client::app {
@@ -60,6 +63,14 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
       {"others' viewports",
        [&](frame::Registry& r) { canvas::install(*app->presence, r); },
        {"remote viewports", "presence repaint pacing"}},
+      {"metronome",
+       [&](frame::Registry& r) { practice::metronome::install(*app->audio, practice_calls::metronome_deps(*app), r); },
+       {"metronome"}},
+      {"speed trap",
+       [&](frame::Registry& r) {
+         practice::speed_trap::install(*app->speed_trap, practice_calls::speed_trap_deps(*app), r);
+       },
+       {"speed trap"}},
   };
   const std::vector<std::string> listed = frame_step_names();
   for (const Row& row : rows) {

@@ -7,7 +7,7 @@
 #include "client/src/app/audio_step.hpp"
 #include "client/src/app/bars_state.hpp"
 #include "client/src/board/board_state.hpp"
-#include "client/src/app/speed_trap.hpp"
+#include "client/src/practice/speed_trap.hpp"
 #include "client/src/app/document_generation.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/ticks.hpp"
@@ -305,7 +305,7 @@ void frame(PdfViewerApp& app, platform::shell::Frame& f, bool board_shown) {
     const StandView v = stand_view(app);
     const std::size_t at_page = acoustic_page(v);
     // A turn the music made counts as the player's own for the speed trap.
-    if (next != at_page && next < v.page_count) speed_trap::note_follower_turn(app);
+    if (next != at_page && next < v.page_count) practice::speed_trap::note_follower_turn(*app.speed_trap);
     if (next == at_page + 1) {
       turn_to_page(b, canvas::spread_step(v.current, true, v.page_count, b.view.mode, b.view.cover));
     } else if (next != at_page && next < v.page_count) {

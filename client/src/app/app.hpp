@@ -58,6 +58,9 @@ struct OverlaysState;
 namespace client::audio {
 struct AudioState;
 }
+namespace client::practice::speed_trap {
+struct SpeedTrap;
+}
 
 namespace client::board {
 struct BoardState;
@@ -164,6 +167,8 @@ class PdfViewerApp : public platform::shell::App {
   StatePtr<os_open::OsOpenState> os_open;
   // Room status, invitations, recent rooms and the comments of rooms (client/src/app/rooms.hpp).
   StatePtr<RoomsState> rooms;
+  // The speed trap's watch over the turns (client/src/practice/speed_trap.hpp).
+  StatePtr<practice::speed_trap::SpeedTrap> speed_trap;
   // Board chrome: registries, motion, toasts and the frame's chords (client/src/app/chrome_state.hpp).
   StatePtr<chrome::ChromeState> chrome;
   // The pages on the board, the canvas's memory and the autosave's (client/src/board/board_state.hpp).

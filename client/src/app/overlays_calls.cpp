@@ -31,7 +31,7 @@
 #include "client/src/overlays/overlays_state.hpp"
 #include "client/src/app/platform_services.hpp"
 #include "client/src/app/rooms.hpp"
-#include "client/src/app/speed_trap.hpp"
+#include "client/src/practice/speed_trap.hpp"
 #include "client/src/app/ticks.hpp"
 #include "client/src/app/ticks_calls.hpp"
 #include "client/src/tools/tool_styles.hpp"
@@ -95,7 +95,7 @@ void ask_pen_repaint(PdfViewerApp& app) { app.overlays->pen_repaint = true; }
 
 void jump_to_comment(PdfViewerApp& app, std::uint16_t page, float x, float y) {
   if (page >= app.board->pages.page_count()) return;
-  app::speed_trap::note_jump(app);
+  practice::speed_trap::note_jump(*app.speed_trap);
   app::scroll_to_page(*app.board, page);
   state(app).comment_flash = PendingCommentFlash{page, x, y};
 }

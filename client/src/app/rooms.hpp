@@ -17,7 +17,6 @@
 #include "client/src/rooms/comments.hpp"
 #include "client/src/rooms/comments_panel.hpp"
 #include "client/src/rooms/layouts.hpp"
-#include "client/src/app/speed_trap.hpp"
 #include "client/src/rooms/presenter.hpp"
 #include "client/src/rooms/student_controller.hpp"
 #include "platform/src/shell/app.hpp"
@@ -94,8 +93,6 @@ struct RoomsState {
   // Where the roster card and the roster window drew their controls last frame.
   ::client::rooms::roster_ui::CardLayout roster_card_layout;
   ::client::rooms::roster_ui::RosterLayout roster_layout;
-  // The speed trap's watch over the turns (client/src/app/speed_trap.hpp).
-  speed_trap::SpeedTrap trap;
   // Reports and blocks (client/src/rooms/moderation_actions.hpp), made at start.
   std::unique_ptr<::client::rooms::moderation::Moderation> moderation;
 

@@ -43,7 +43,9 @@
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/score_playback.hpp"
 #include "client/src/app/rooms.hpp"
-#include "client/src/app/speed_trap.hpp"
+#include "client/src/app/practice_calls.hpp"
+#include "client/src/practice/metronome.hpp"
+#include "client/src/practice/speed_trap.hpp"
 #include "client/src/app/hidden_bars.hpp"
 #include "client/src/app/preferences.hpp"
 #include "client/src/app/settings_window.hpp"
@@ -51,7 +53,6 @@
 #include "client/src/app/ticks_calls.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/app/window.hpp"
-#include "client/src/app/app_audio.hpp"
 #include "client/src/audio/audio_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/app/chrome_state.hpp"
@@ -178,7 +179,6 @@ constexpr AppStep kAppSteps[] = {
     {"overlay clock", overlays::clock},
     {"network", sync::drain_network},
     {"presenter", rooms::follow_presenter},
-    {"metronome", audio::metronome_step},
     {"crop and rotation", board_calls::crop_and_turn},
     {"pedal", board_calls::pedal},
     {"frame prologue", board_calls::prologue},
@@ -193,7 +193,6 @@ constexpr AppStep kAppSteps[] = {
     {"instrument tools", instrument_frame},
     {"transposition", ticks::transposition_window},
     {"viewport report", overlays::report_viewport},
-    {"speed trap", speed_trap::speed_trap},
     {"mark arrivals", overlays::arrivals},
     {"start page", start::start_page},
     {"roster", rooms::roster_step},
@@ -413,6 +412,8 @@ void install_features(PdfViewerApp& app, frame::Registry& slots) {
                   {.title = [&app] { return app.current_window_title(); },
                    .activate = [&app] { app.services.activation->activate(); }},
                   slots);
+  practice::metronome::install(*app.audio, practice_calls::metronome_deps(app), slots);
+  practice::speed_trap::install(*app.speed_trap, practice_calls::speed_trap_deps(app), slots);
   for (const AppStep& step : kAppSteps)
     slots.fill(step.slot, [&app, run = step.run](platform::shell::Frame& f) { run(app, f, app.services); });
 }
@@ -430,6 +431,7 @@ PdfViewerApp::PdfViewerApp(AppServices s)
       window(std::make_unique<WindowState>()),
       os_open(std::make_unique<os_open::OsOpenState>()),
       rooms(std::make_unique<RoomsState>()),
+      speed_trap(std::make_unique<practice::speed_trap::SpeedTrap>()),
       chrome(std::make_unique<chrome::ChromeState>()),
       board(board::make_state()),
       bars(bars::make_state()),

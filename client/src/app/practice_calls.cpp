@@ -1,0 +1,105 @@
+#include "client/src/app/practice_calls.hpp"
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+#include <utility>
+
+#include "client/src/app/app.hpp"
+#include "client/src/app/board_tools_state.hpp"
+#include "client/src/app/hands_free.hpp"
+#include "client/src/app/instrument_step_state.hpp"
+#include "client/src/app/audio_step.hpp"
+#include "client/src/app/document_generation.hpp"
+#include "client/src/app/overlays.hpp"
+#include "client/src/app/rooms.hpp"
+#include "client/src/board/board_state.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/practice/metronome.hpp"
+#include "client/src/practice/speed_trap.hpp"
+#include "client/src/sync/room_link.hpp"
+#include "client/src/sync/room_session.hpp"
+
+namespace client::app::practice_calls {
+
+namespace {
+
+namespace rm = shared::room_messages;
+
+const mode::Room* room_of(const PdfViewerApp& app) { return std::get_if<mode::Room>(&app.mode); }
+
+// What the metronome reaches of the application; the head tempo's nods come from the camera's hub.
+class AppMetronomeHost : public audio::MetronomeHost {
+ public:
+  explicit AppMetronomeHost(PdfViewerApp& app) : app_(app) {}
+  shared::metronome::MetronomeConfig& settings() override { return app_.history->config.metronome; }
+  void save_settings() override { app_.history->save(); }
+  std::string username() override { return app_.local_participant_name(); }
+  std::optional<std::string> room_code() override {
+    if (const auto* r = room_of(app_)) return r->code;
+    return std::nullopt;
+  }
+  bool is_room_host() override {
+    const auto* r = room_of(app_);
+    return r && r->hosted;
+  }
+  std::optional<std::string> room_host_user() override { return rooms::room_host(app_); }
+  bool room_connected() override {
+    const auto& link = *app_.room->link;
+    return link.net && link.net->connected->load();
+  }
+  void send(const rm::MetronomePulse& m) override { send_message(m); }
+  void send(const rm::MetronomeState& m) override { send_message(m); }
+  void send(const rm::MetronomeMute& m) override { send_message(m); }
+  void stop_ruler_click_track() override {
+    if (app_.board->tools) app_.board->tools->instruments->ruler_playback.stop();
+  }
+  void toast(const std::string& text) override { show_toast(*app_.board, text); }
+  std::vector<shared::metronome::HeadGesture> take_head_steps() override {
+    if (!app_.bars) return {};
+    return hands_free::of(app_).hub().take_head_steps();
+  }
+  void set_head_params(const shared::metronome::HeadParams& p) override {
+    if (app_.bars) hands_free::of(app_).hub().set_head_params(::client::hands_free::hub::nod_params(p));
+  }
+  void set_head_tempo(bool on) override {
+    if (app_.bars) hands_free::of(app_).hub().set_head_tempo(on);
+  }
+  bool prefs_metronome_page_open() override { return hands_free::metronome_page_open(app_); }
+  void request_frame_within_ms(std::uint32_t ms) override {
+    if (app_.repaint) app_.repaint.request_repaint_after(std::chrono::milliseconds(ms));
+  }
+
+ private:
+  template <class M>
+  void send_message(const M& m) {
+    sync::send_to_room(*app_.room, rm::MessagePayload{m});
+  }
+  PdfViewerApp& app_;
+};
+
+}  // namespace
+
+practice::metronome::Deps metronome_deps(PdfViewerApp& app) {
+  return {.make_host = [&app]() -> std::unique_ptr<audio::MetronomeHost> { return std::make_unique<AppMetronomeHost>(app); },
+          .synthetic = [&app] { return app.headless_audio; },
+          .settings_read = [&app] { return app.history != nullptr; },
+          .room = app.room.get()};
+}
+
+audio::MetronomeDriver& metronome(PdfViewerApp& app) { return practice::metronome::driver(*app.audio, metronome_deps(app)); }
+
+practice::speed_trap::Deps speed_trap_deps(PdfViewerApp& app) {
+  return {.board = app.board.get(),
+          .document = [&app] { return documents::generation(app); },
+          .following_presenter = [&app] { return app.rooms->presenter.follow.following; },
+          .shown_comments = [&app] { return rooms::shown_comments(app); },
+          .viewer = [&app] { return rooms::comment_viewer(app).identity(); },
+          .note_rush = [&app](std::string comment_id, double at) { overlays::note_rush(app, std::move(comment_id), at); },
+          .backend = [&app] { return audio_takes::backend_of(app); }};
+}
+
+}  // namespace client::app::practice_calls
