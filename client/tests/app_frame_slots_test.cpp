@@ -13,11 +13,13 @@
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/app/library_window_calls.hpp"
 #include "client/src/app/practice_calls.hpp"
+#include "client/src/app/score_playback_calls.hpp"
 #include "client/src/app/window.hpp"
 #include "client/src/crash/consent_step.hpp"
 #include "client/src/frame/registry.hpp"
 #include "client/src/library_window/library_window.hpp"
 #include "client/src/practice/metronome.hpp"
+#include "client/src/practice/score_playback.hpp"
 #include "client/src/practice/speed_trap.hpp"
 #include "client/src/sync/room_edits_step.hpp"
 
@@ -66,6 +68,11 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
       {"metronome",
        [&](frame::Registry& r) { practice::metronome::install(*app->audio, practice_calls::metronome_deps(*app), r); },
        {"metronome"}},
+      {"score playback",
+       [&](frame::Registry& r) {
+         practice::score_playback::install(*app->score_play, score_playback::deps(*app), r);
+       },
+       {"score playback"}},
       {"speed trap",
        [&](frame::Registry& r) {
          practice::speed_trap::install(*app->speed_trap, practice_calls::speed_trap_deps(*app), r);

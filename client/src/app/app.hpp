@@ -61,6 +61,9 @@ struct AudioState;
 namespace client::practice::speed_trap {
 struct SpeedTrap;
 }
+namespace client::practice::score_playback {
+struct ScorePlayState;
+}
 
 namespace client::board {
 struct BoardState;
@@ -84,7 +87,6 @@ struct MarkupMenuState;
 struct PagesState;
 struct AudioTakesState;
 struct TicksState;
-struct ScorePlayState;
 extern template struct StateFree<sync::RoomSession>;
 extern template struct StateFree<BoardState>;
 extern template struct StateFree<BarsState>;
@@ -203,8 +205,8 @@ class PdfViewerApp : public platform::shell::App {
   OwnedState<library_window::LibraryWindowState> library;
   // The board's timed features and the rehearsal timeline (client/src/app/ticks.hpp).
   ModuleState<TicksState> ticks;
-  // Score playback from the page in view (client/src/app/score_playback.hpp).
-  ModuleState<ScorePlayState> score_play;
+  // Score playback from the page in view (client/src/practice/score_playback.hpp).
+  StatePtr<practice::score_playback::ScorePlayState> score_play;
   std::vector<std::string> magic_pen_tool_ids;
   std::optional<RoomIntent> pending_room_intent;
   bool ime_composing = false;

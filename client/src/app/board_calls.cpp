@@ -30,7 +30,7 @@
 #include "client/src/overlays/overlays_frame_state.hpp"
 #include "client/src/overlays/overlays_state.hpp"
 #include "client/src/app/rooms.hpp"
-#include "client/src/app/score_playback.hpp"
+#include "client/src/app/score_playback_calls.hpp"
 #include "client/src/start_page/start_step.hpp"
 #include "client/src/app/ticks.hpp"
 #include "client/src/tools/tool_styles.hpp"

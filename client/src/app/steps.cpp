@@ -41,7 +41,7 @@
 #include "client/src/api/identity.hpp"
 #include "client/src/history/history_calls.hpp"
 #include "client/src/app/room_share.hpp"
-#include "client/src/app/score_playback.hpp"
+#include "client/src/app/score_playback_calls.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/practice_calls.hpp"
 #include "client/src/practice/metronome.hpp"
@@ -188,7 +188,6 @@ constexpr AppStep kAppSteps[] = {
     {"page loader", board_calls::drain_pages},
     {"score reading", hidden_bars::tick_hidden_bars},
     {"page overlays", overlays::prepare},
-    {"score playback", score_playback::frame_step},
     {"canvas", board_calls::draw_canvas},
     {"instrument tools", instrument_frame},
     {"transposition", ticks::transposition_window},
@@ -413,6 +412,7 @@ void install_features(PdfViewerApp& app, frame::Registry& slots) {
                    .activate = [&app] { app.services.activation->activate(); }},
                   slots);
   practice::metronome::install(*app.audio, practice_calls::metronome_deps(app), slots);
+  practice::score_playback::install(*app.score_play, score_playback::deps(app), slots);
   practice::speed_trap::install(*app.speed_trap, practice_calls::speed_trap_deps(app), slots);
   for (const AppStep& step : kAppSteps)
     slots.fill(step.slot, [&app, run = step.run](platform::shell::Frame& f) { run(app, f, app.services); });
@@ -448,7 +448,7 @@ PdfViewerApp::PdfViewerApp(AppServices s)
       overlays(overlays::make_state()),
       library(library_window::make_state()),
       ticks(ticks::make_state()),
-      score_play(score_playback::make_state()) {
+      score_play(std::make_unique<practice::score_playback::ScorePlayState>()) {
   install_features(*this, frame_slots);
   frame_schedule = frame_slots.schedule(kFrameSlots);
   if (!frame_schedule.whole())
