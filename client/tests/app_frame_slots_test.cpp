@@ -12,12 +12,14 @@
 #include "client/src/board/board_step.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/app/library_window_calls.hpp"
+#include "client/src/app/audio_takes_calls.hpp"
 #include "client/src/app/practice_calls.hpp"
 #include "client/src/app/score_playback_calls.hpp"
 #include "client/src/app/window.hpp"
 #include "client/src/crash/consent_step.hpp"
 #include "client/src/frame/registry.hpp"
 #include "client/src/library_window/library_window.hpp"
+#include "client/src/practice/audio_step.hpp"
 #include "client/src/practice/metronome.hpp"
 #include "client/src/practice/score_playback.hpp"
 #include "client/src/practice/speed_trap.hpp"
@@ -73,6 +75,9 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
          practice::score_playback::install(*app->score_play, score_playback::deps(*app), r);
        },
        {"score playback"}},
+      {"recorded sound",
+       [&](frame::Registry& r) { practice::audio_takes::install(*app->audio_takes, audio_takes::deps(*app), r); },
+       {"audio windows"}},
       {"speed trap",
        [&](frame::Registry& r) {
          practice::speed_trap::install(*app->speed_trap, practice_calls::speed_trap_deps(*app), r);

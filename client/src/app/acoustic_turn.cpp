@@ -4,7 +4,7 @@
 #include <chrono>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/audio_step.hpp"
+#include "client/src/app/audio_takes_calls.hpp"
 #include "client/src/app/bars_state.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/practice/speed_trap.hpp"

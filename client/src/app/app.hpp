@@ -64,6 +64,9 @@ struct SpeedTrap;
 namespace client::practice::score_playback {
 struct ScorePlayState;
 }
+namespace client::practice::audio_takes {
+struct AudioTakesState;
+}
 
 namespace client::board {
 struct BoardState;
@@ -85,13 +88,11 @@ struct MenusState;
 struct AccountState;
 struct MarkupMenuState;
 struct PagesState;
-struct AudioTakesState;
 struct TicksState;
 extern template struct StateFree<sync::RoomSession>;
 extern template struct StateFree<BoardState>;
 extern template struct StateFree<BarsState>;
 extern template struct StateFree<ModalsState>;
-extern template struct StateFree<AudioTakesState>;
 extern template struct StateFree<overlays::OverlaysState>;
 extern template struct StateFree<library_window::LibraryWindowState>;
 
@@ -196,8 +197,8 @@ class PdfViewerApp : public platform::shell::App {
   StatePtr<MarkupMenuState> markup_menu;
   // The Add Pages and blank-page dialogs (client/src/app/pages.hpp).
   ModuleState<PagesState> adding_pages;
-  // The recorder, the clip player and their windows (client/src/app/audio_step_state.hpp).
-  OwnedState<AudioTakesState> audio_takes;
+  // The recorder, the clip player and their windows (client/src/practice/audio_step_state.hpp).
+  StatePtr<practice::audio_takes::AudioTakesState> audio_takes;
   // What the board paints and shows over its pages (client/src/overlays/overlays_state.hpp).
   OwnedState<overlays::OverlaysState> overlays;
   // The score library, its window and its import and export dialogs

@@ -6,8 +6,7 @@
 #include "client/src/app/app.hpp"
 
 #include "client/src/app/acoustic_turn.hpp"
-#include "client/src/app/audio_echo.hpp"
-#include "client/src/app/audio_step.hpp"
+#include "client/src/app/audio_takes_calls.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/board_tools.hpp"
 #include "client/src/app/board_tools_state.hpp"

@@ -12,7 +12,7 @@
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/hands_free.hpp"
 #include "client/src/app/instrument_step_state.hpp"
-#include "client/src/app/audio_step.hpp"
+#include "client/src/app/audio_takes_calls.hpp"
 #include "client/src/app/document_generation.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/rooms.hpp"

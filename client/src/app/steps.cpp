@@ -11,7 +11,8 @@
 #include <string_view>
 
 #include "client/src/app/account.hpp"
-#include "client/src/app/audio_step.hpp"
+#include "client/src/app/audio_takes_calls.hpp"
+#include "client/src/practice/audio_step_state.hpp"
 #include "client/src/app/bars.hpp"
 #include "client/src/start_page/start_page_frame.hpp"
 #include "client/src/board/board_step.hpp"
@@ -212,7 +213,6 @@ constexpr AppStep kAppSteps[] = {
     {"pedal badge", board_calls::render_pedal_flash},
     {"dialogs", modals::render_frame_modals},
     {"unsaved marks", documents::unsaved_question},
-    {"audio windows", audio_takes::audio_windows},
     {"markup menu", markup_menu::menu_step},
     {"sign-out", account::finish_sign_out},
     {"frame epilogue", board_calls::epilogue},
@@ -413,6 +413,7 @@ void install_features(PdfViewerApp& app, frame::Registry& slots) {
                   slots);
   practice::metronome::install(*app.audio, practice_calls::metronome_deps(app), slots);
   practice::score_playback::install(*app.score_play, score_playback::deps(app), slots);
+  practice::audio_takes::install(*app.audio_takes, audio_takes::deps(app), slots);
   practice::speed_trap::install(*app.speed_trap, practice_calls::speed_trap_deps(app), slots);
   for (const AppStep& step : kAppSteps)
     slots.fill(step.slot, [&app, run = step.run](platform::shell::Frame& f) { run(app, f, app.services); });
@@ -444,7 +445,7 @@ PdfViewerApp::PdfViewerApp(AppServices s)
       account(std::make_unique<AccountState>()),
       markup_menu(std::make_unique<MarkupMenuState>()),
       adding_pages(pages::make_state()),
-      audio_takes(audio_takes::make_state()),
+      audio_takes(std::make_unique<practice::audio_takes::AudioTakesState>()),
       overlays(overlays::make_state()),
       library(library_window::make_state()),
       ticks(ticks::make_state()),
