@@ -10,11 +10,10 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/board/board_state.hpp"
-#include "client/src/app/hands_free.hpp"
+#include "client/src/app/practice_calls.hpp"
 #include "client/src/app/preferences.hpp"
 #include "client/src/app/ticks.hpp"
 #include "client/src/app/chrome_state.hpp"
-#include "client/src/app/practice_calls.hpp"
 #include "client/src/history/history.hpp"
 #include "client/tests/app_blank_score_fixture.hpp"
 #include "client/tests/hands_free_recordings.hpp"

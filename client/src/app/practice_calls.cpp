@@ -10,7 +10,10 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_tools_state.hpp"
-#include "client/src/app/hands_free.hpp"
+#include "client/src/app/bars_state.hpp"
+#include "client/src/app/chrome_state.hpp"
+#include "client/src/app/preferences.hpp"
+#include "client/src/app/ticks.hpp"
 #include "client/src/app/instrument_step_state.hpp"
 #include "client/src/app/audio_takes_calls.hpp"
 #include "client/src/app/document_generation.hpp"
@@ -103,3 +106,46 @@ practice::speed_trap::Deps speed_trap_deps(PdfViewerApp& app) {
 }
 
 }  // namespace client::app::practice_calls
+
+namespace client::app::hands_free {
+
+namespace hf = ::client::hands_free;
+
+hf::HandsFree& of(PdfViewerApp& app) { return app.bars->toolbox.hands_free; }
+const hf::HandsFree& of(const PdfViewerApp& app) { return app.bars->toolbox.hands_free; }
+
+practice::hands_free::Deps deps(PdfViewerApp& app) {
+  return {.board = app.board.get(),
+          .history = [&app] { return app.history.get(); },
+          .preferences_open = [&app] { return app.ticks && app.ticks->preferences_open; },
+          .close_preferences =
+              [&app] {
+                if (app.ticks) app.ticks->preferences_open = false;
+              },
+          .repaint = [&app] { return app.repaint; }};
+}
+
+bool metronome_page_open(const PdfViewerApp& app) {
+  return app.ticks && app.ticks->preferences_open && app.chrome &&
+         app.chrome->preferences.page == static_cast<std::uint8_t>(preferences::PreferencesPage::Metronome);
+}
+
+void seed(PdfViewerApp& app) {
+  practice::hands_free::seed(of(app), app.history->config.hands_free.config);
+  ticks::hooks(app).hands_free_frame = [](PdfViewerApp& a, platform::shell::Frame& f, bool shown) {
+    if (a.bars) practice::hands_free::frame(of(a), deps(a), f, shown);
+  };
+}
+
+std::optional<float> steer(PdfViewerApp& app, double now_s, std::span<const float> page_tops, float visible_top,
+                           float offset, float viewport_height, float content_height) {
+  return practice::hands_free::steer(of(app), now_s, page_tops, visible_top, offset, viewport_height, content_height);
+}
+
+std::optional<shared::gesture::GestureReadings> readings(const PdfViewerApp& app) {
+  return practice::hands_free::readings(of(app));
+}
+
+std::optional<float> head_tilt(const PdfViewerApp& app) { return practice::hands_free::head_tilt(of(app)); }
+
+}  // namespace client::app::hands_free
