@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -8,6 +9,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/audio_takes_calls.hpp"
 #include "client/src/app/chrome_state.hpp"
+#include "client/src/app/document_generation.hpp"
 #include "client/src/app/practice_calls.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/score_playback_calls.hpp"
@@ -78,6 +80,22 @@ TEST(AppPracticeDeps, EachFieldReadsTheApplicationStateThatSetsIt) {
        }},
       {"recorded sound: the page tools' pins", [](PdfViewerApp&) {},
        [](PdfViewerApp& x) { return audio_takes::deps(x).pins() != nullptr && audio_takes::deps(x).written(); }},
+      {"listening: the board's switch it turns off on a failure", [](PdfViewerApp&) {},
+       [](PdfViewerApp& x) { return acoustic::deps(x).turning_enabled == &x.chrome->turning_enabled; }},
+      {"listening: the count-in island it shows",
+       [](PdfViewerApp& x) { acoustic::deps(x).show_count_in(std::array<double, 2>{2.0, 0.5}); },
+       [](PdfViewerApp& x) { return x.chrome->count_in && x.chrome->count_in->start == 2.0 && x.chrome->count_in->beat == 0.5; }},
+      {"listening: the count-in island gone", [](PdfViewerApp& x) { acoustic::deps(x).show_count_in(std::nullopt); },
+       [](PdfViewerApp& x) { return !x.chrome->count_in; }},
+      {"listening: the start bar chosen for this document",
+       [](PdfViewerApp& x) {
+         x.chrome->count_in_bar = 5;
+         x.chrome->count_in_bar_of = documents::generation(x);
+       },
+       [](PdfViewerApp& x) { return acoustic::deps(x).start_bar() == 5; }},
+      {"listening: a start bar chosen for another document",
+       [](PdfViewerApp& x) { x.chrome->count_in_bar_of = documents::generation(x) + 1; },
+       [](PdfViewerApp& x) { return acoustic::deps(x).start_bar() == 1; }},
       {"recorded sound: the user the takes are judged by", [](PdfViewerApp&) {},
        [](PdfViewerApp& x) { return audio_takes::deps(x).user() == rooms::comment_viewer(x).identity(); }},
   };

@@ -5,14 +5,13 @@
 // of its own comes as a function object made here.
 #include "client/src/app/app.hpp"
 
-#include "client/src/app/acoustic_turn.hpp"
+#include "client/src/app/practice_calls.hpp"
 #include "client/src/app/audio_takes_calls.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/board_tools.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/app/commands_step.hpp"
-#include "client/src/app/practice_calls.hpp"
 #include "client/src/app/hidden_bars.hpp"
 #include "client/src/app/instrument_step.hpp"
 #include "client/src/app/instrument_step_audition.hpp"

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "client/src/app/app.hpp"
+#include "client/src/app/modals.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/bars_state.hpp"
 #include "client/src/app/chrome_state.hpp"
@@ -149,3 +150,56 @@ std::optional<shared::gesture::GestureReadings> readings(const PdfViewerApp& app
 std::optional<float> head_tilt(const PdfViewerApp& app) { return practice::hands_free::head_tilt(of(app)); }
 
 }  // namespace client::app::hands_free
+
+namespace client::app::acoustic {
+
+practice::acoustic::Deps deps(PdfViewerApp& app) {
+  chrome::ChromeState& c = *app.chrome;
+  return {.board = app.board.get(),
+          .turning_enabled = &c.turning_enabled,
+          .highlight_bar = &c.highlight_bar,
+          .cued = &c.cued,
+          .following_started = &c.following_started,
+          .show_count_in =
+              [&c](std::optional<std::array<double, 2>> at) {
+                if (at) c.count_in = chrome::ChromeState::CountIn{(*at)[0], (*at)[1]};
+                else c.count_in.reset();
+              },
+          .start_bar = [&app]() -> std::uint64_t {
+            const chrome::ChromeState& s = *app.chrome;
+            if (s.count_in_bar && s.count_in_bar_of == documents::generation(app)) return *s.count_in_bar;
+            return 1;
+          },
+          .history = [&app] { return app.history.get(); },
+          .reading = [&app] { return modals::score_reading(app); },
+          .read_score_in_view = [&app] { modals::read_score_in_view(app); },
+          .preferences_open = [&app] { return app.ticks && app.ticks->preferences_open; },
+          .backend = [&app] { return audio_takes::backend_of(app); },
+          .note_follower_turn = [&app] { practice::speed_trap::note_follower_turn(*app.speed_trap); }};
+}
+
+AcousticTurn* of(PdfViewerApp& app) {
+  if (!app.chrome) return nullptr;
+  return dynamic_cast<AcousticTurn*>(app.chrome->page_turn.get());
+}
+
+void seed(PdfViewerApp& app) {
+  std::optional<::client::acoustic_turn::ListenerHub> hub;
+  if (app.bars) hub = app.bars->toolbox.hub;
+  app.chrome->page_turn = std::make_shared<AcousticTurn>(deps(app), std::move(hub));
+  ticks::hooks(app).acoustic_turn_frame = [](PdfViewerApp& a, platform::shell::Frame& f, bool shown) {
+    if (AcousticTurn* t = of(a)) practice::acoustic::frame(*t, f, shown);
+  };
+}
+
+std::uint8_t listening_instrument(const PdfViewerApp& app) {
+  return practice::acoustic::listening_instrument(app.history->config);
+}
+
+std::optional<canvas::overlays::ListenerPage> listener_page(PdfViewerApp& app, std::uint16_t page) {
+  const AcousticTurn* t = of(app);
+  if (!t) return std::nullopt;
+  return practice::acoustic::listener_page(*t, page);
+}
+
+}  // namespace client::app::acoustic

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "client/src/audio/metronome_driver.hpp"
+#include "client/src/practice/acoustic_turn.hpp"
 #include "client/src/practice/hands_free.hpp"
 
 namespace client::practice::metronome {
@@ -53,4 +54,23 @@ std::optional<shared::gesture::GestureReadings> readings(const PdfViewerApp& app
 std::optional<float> head_tilt(const PdfViewerApp& app);
 
 }  // namespace hands_free
+
+// Turning pages by listening as the rest of the application reaches it.
+namespace acoustic {
+
+using practice::acoustic::AcousticTurn;
+
+// The board, the chrome's listening controls, the settings, the reading, the preferences window,
+// the count-in's device and the speed trap.
+practice::acoustic::Deps deps(PdfViewerApp& app);
+// The listener of the running application (none in a test that put other services in place).
+AcousticTurn* of(PdfViewerApp& app);
+// Installs the listener as the board's page-turn services and its per-frame step.
+void seed(PdfViewerApp& app);
+// The instrument the listener follows (0 guitar, 1 piano, 2 violin).
+std::uint8_t listening_instrument(const PdfViewerApp& app);
+// What the page canvas shows of the listener on one page.
+std::optional<canvas::overlays::ListenerPage> listener_page(PdfViewerApp& app, std::uint16_t page);
+
+}  // namespace acoustic
 }  // namespace client::app

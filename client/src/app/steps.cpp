@@ -26,7 +26,6 @@
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/pages_frame.hpp"
 #include "client/src/frame/frame_step.hpp"
-#include "client/src/app/acoustic_turn.hpp"
 #include "client/src/app/practice_calls.hpp"
 #include "client/src/app/instrument_step.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
