@@ -21,10 +21,10 @@
 #include "base/src/uuid.hpp"
 #include "client/src/app/app.hpp"
 #include "shared/src/audio_engine/wav.hpp"
-#include "client/src/app/audio_echo.hpp"
+#include "client/src/app/audio_takes_calls.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/app/annotation_document.hpp"
-#include "client/src/app/audio_step_state.hpp"
+#include "client/src/practice/audio_step_state.hpp"
 #include "client/src/audio/fake_host.hpp"
 #include "client/src/options_bar/widget_kit.hpp"
 #include "client/src/theme/shapes.hpp"
@@ -81,7 +81,7 @@ class AppAudioTakesTest : public instrument_testing::InstrumentApp {
     // The pages' loader and the players go before the next test's clock.
     holder.reset();
   }
-  AudioTakesState& takes() { return *app->audio_takes; }
+  practice::audio_takes::AudioTakesState& takes() { return *app->audio_takes; }
   void click_page(float u, float v) {
     h.click(on_page(*app, 0, u, v));
     h.run_frames_until_idle(*app, 6);

@@ -19,6 +19,9 @@
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/pages_calls.hpp"
 #include "client/src/app/rooms.hpp"
+#include "client/src/app/audio_takes_calls.hpp"
+#include "client/src/app/practice_calls.hpp"
+#include "client/src/app/score_playback_calls.hpp"
 #include "client/src/app/window.hpp"
 #include "client/src/crash/consent_step.hpp"
 #include "client/src/frame/registry.hpp"
@@ -27,6 +30,10 @@
 #include "client/src/overlays/overlays.hpp"
 #include "client/src/markup_menu/markup_menu.hpp"
 #include "client/src/menus/menus.hpp"
+#include "client/src/practice/audio_step.hpp"
+#include "client/src/practice/metronome.hpp"
+#include "client/src/practice/score_playback.hpp"
+#include "client/src/practice/speed_trap.hpp"
 #include "client/src/sync/room_edits_step.hpp"
 
 namespace client::app {
@@ -104,6 +111,22 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
         "reports and blocks"},
        {frame::commands::Command::ShareRoom, frame::commands::Command::RequestPresent,
         frame::commands::Command::CrownPresenter, frame::commands::Command::StandDown}},
+      {"metronome",
+       [&](frame::Registry& r) { practice::metronome::install(*app->audio, practice_calls::metronome_deps(*app), r); },
+       {"metronome"}},
+      {"score playback",
+       [&](frame::Registry& r) {
+         practice::score_playback::install(*app->score_play, score_playback::deps(*app), r);
+       },
+       {"score playback"}},
+      {"recorded sound",
+       [&](frame::Registry& r) { practice::audio_takes::install(*app->audio_takes, audio_takes::deps(*app), r); },
+       {"audio windows"}},
+      {"speed trap",
+       [&](frame::Registry& r) {
+         practice::speed_trap::install(*app->speed_trap, practice_calls::speed_trap_deps(*app), r);
+       },
+       {"speed trap"}},
   };
   const std::vector<std::string> listed = frame_step_names();
   for (const Row& row : rows) {

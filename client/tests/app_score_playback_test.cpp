@@ -11,7 +11,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/board/board_state.hpp"
-#include "client/src/app/score_playback.hpp"
+#include "client/src/app/score_playback_calls.hpp"
 #include "client/src/audio/device.hpp"
 #include "client/src/audio/score_player.hpp"
 #include "platform/src/shell/cursors.hpp"
@@ -80,7 +80,7 @@ TEST_F(ScorePlaybackTest, PlayOnATitlePageStartsAtTheNextPagesFirstBarAndPausesA
   EXPECT_EQ(app->score_play->playable, std::optional<bool>(true));
   ASSERT_TRUE(sp::toggle_score_playback(*app));
   ASSERT_TRUE(app->score_play->run);
-  const ScorePlayback& p = app->score_play->run->playback;
+  const sp::ScorePlayback& p = app->score_play->run->playback;
   EXPECT_EQ(p.first_bar, 1u);
   EXPECT_EQ(p.last_bar, 2u);
   EXPECT_EQ(p.bpm, 60);

@@ -58,6 +58,15 @@ struct OverlaysState;
 namespace client::audio {
 struct AudioState;
 }
+namespace client::practice::speed_trap {
+struct SpeedTrap;
+}
+namespace client::practice::score_playback {
+struct ScorePlayState;
+}
+namespace client::practice::audio_takes {
+struct AudioTakesState;
+}
 
 namespace client::board {
 struct BoardState;
@@ -100,14 +109,11 @@ using ::client::menus::MenusState;
 using ::client::account::AccountState;
 using ::client::markup_menu::MarkupMenuState;
 using ::client::adding_pages::PagesState;
-struct AudioTakesState;
 struct TicksState;
-struct ScorePlayState;
 extern template struct StateFree<sync::RoomSession>;
 extern template struct StateFree<BoardState>;
 extern template struct StateFree<BarsState>;
 extern template struct StateFree<ModalsState>;
-extern template struct StateFree<AudioTakesState>;
 extern template struct StateFree<overlays::OverlaysState>;
 extern template struct StateFree<library_window::LibraryWindowState>;
 
@@ -183,8 +189,8 @@ class PdfViewerApp : public platform::shell::App {
   // Room status, invitations, recent rooms, the comments of rooms, the presenter, the lessons and
   // the room-share window (client/src/rooms_frame/rooms.hpp).
   StatePtr<RoomsState> rooms;
-  // The speed trap's watch over the turns (client/src/app/speed_trap.hpp).
-  StatePtr<speed_trap::SpeedTrap> trap;
+  // The speed trap's watch over the turns (client/src/practice/speed_trap.hpp).
+  StatePtr<practice::speed_trap::SpeedTrap> speed_trap;
   // Board chrome: registries, motion, toasts and the frame's chords (client/src/app/chrome_state.hpp).
   StatePtr<chrome::ChromeState> chrome;
   // The pages on the board, the canvas's memory and the autosave's (client/src/board/board_state.hpp).
@@ -210,8 +216,8 @@ class PdfViewerApp : public platform::shell::App {
   StatePtr<MarkupMenuState> markup_menu;
   // The Add Pages and blank-page dialogs (client/src/adding_pages/pages.hpp).
   ModuleState<PagesState> adding_pages;
-  // The recorder, the clip player and their windows (client/src/app/audio_step_state.hpp).
-  OwnedState<AudioTakesState> audio_takes;
+  // The recorder, the clip player and their windows (client/src/practice/audio_step_state.hpp).
+  StatePtr<practice::audio_takes::AudioTakesState> audio_takes;
   // What the board paints and shows over its pages (client/src/overlays/overlays_state.hpp).
   OwnedState<overlays::OverlaysState> overlays;
   // The score library, its window and its import and export dialogs
@@ -219,8 +225,8 @@ class PdfViewerApp : public platform::shell::App {
   OwnedState<library_window::LibraryWindowState> library;
   // The board's timed features and the rehearsal timeline (client/src/app/ticks.hpp).
   ModuleState<TicksState> ticks;
-  // Score playback from the page in view (client/src/app/score_playback.hpp).
-  ModuleState<ScorePlayState> score_play;
+  // Score playback from the page in view (client/src/practice/score_playback.hpp).
+  StatePtr<practice::score_playback::ScorePlayState> score_play;
   std::vector<std::string> magic_pen_tool_ids;
   std::optional<RoomIntent> pending_room_intent;
   bool ime_composing = false;

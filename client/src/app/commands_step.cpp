@@ -9,7 +9,7 @@
 
 #include "client/src/app/account_session.hpp"
 #include "client/src/app/app.hpp"
-#include "client/src/app/app_audio.hpp"
+#include "client/src/app/practice_calls.hpp"
 #include "client/src/board/board_step.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/board_tools.hpp"
@@ -258,7 +258,7 @@ void carry_out_one(PdfViewerApp& app, platform::shell::Frame& f, const Queued& q
       if (!app.chrome) return;
       if (const auto* tool = std::get_if<tools::ToolType>(&q.payload)) app.chrome->current_tool = *tool;
       break;
-    case Command::ToggleMetronome: audio::metronome(app).toggle_metronome(); break;
+    case Command::ToggleMetronome: app::practice_calls::metronome(app).toggle_metronome(); break;
     case Command::ToggleAuditionPlayback:
       if (b.tools) instrument_audition::Ops(app).toggle_playback();
       break;

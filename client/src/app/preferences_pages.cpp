@@ -16,12 +16,11 @@
 #include <vector>
 
 #include "client/src/app/account_session.hpp"
-#include "client/src/app/acoustic_turn.hpp"
+#include "client/src/app/practice_calls.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/bars_state.hpp"
 #include "client/src/board/board_step.hpp"
 #include "client/src/board/board_state.hpp"
-#include "client/src/app/hands_free.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
 #include "client/src/audio/audio_state.hpp"
 #include "client/src/app/chrome_state.hpp"

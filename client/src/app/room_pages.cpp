@@ -13,7 +13,7 @@
 #include "client/src/pdf/loader.hpp"
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/audio_step.hpp"
+#include "client/src/app/audio_takes_calls.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/documents.hpp"

@@ -11,7 +11,8 @@
 #include <string_view>
 
 #include "client/src/account/account.hpp"
-#include "client/src/app/audio_step.hpp"
+#include "client/src/app/audio_takes_calls.hpp"
+#include "client/src/practice/audio_step_state.hpp"
 #include "client/src/app/bars.hpp"
 #include "client/src/start_page/start_page_frame.hpp"
 #include "client/src/board/board_step.hpp"
@@ -30,8 +31,7 @@
 #include "client/src/adding_pages/pages_frame.hpp"
 #include "client/src/app/pages_calls.hpp"
 #include "client/src/frame/frame_step.hpp"
-#include "client/src/app/acoustic_turn.hpp"
-#include "client/src/app/hands_free.hpp"
+#include "client/src/app/practice_calls.hpp"
 #include "client/src/app/instrument_step.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
 #include "client/src/app/library_window_calls.hpp"
@@ -46,16 +46,16 @@
 #include "client/src/api/identity.hpp"
 #include "client/src/history/history_calls.hpp"
 #include "client/src/app/room_share.hpp"
-#include "client/src/app/score_playback.hpp"
+#include "client/src/app/score_playback_calls.hpp"
 #include "client/src/app/rooms.hpp"
-#include "client/src/app/speed_trap.hpp"
+#include "client/src/practice/metronome.hpp"
+#include "client/src/practice/speed_trap.hpp"
 #include "client/src/app/hidden_bars.hpp"
 #include "client/src/app/preferences.hpp"
 #include "client/src/app/ticks.hpp"
 #include "client/src/app/ticks_calls.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/app/window.hpp"
-#include "client/src/app/app_audio.hpp"
 #include "client/src/audio/audio_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/app/chrome_state.hpp"
@@ -174,7 +174,6 @@ constexpr AppStep kAppSteps[] = {
     {"dropped files", os_open::take_dropped},
     {"document jobs", documents::poll},
     {"network", sync::drain_network},
-    {"metronome", audio::metronome_step},
     {"crop and rotation", board_calls::crop_and_turn},
     {"pedal", board_calls::pedal},
     {"frame prologue", board_calls::prologue},
@@ -183,11 +182,9 @@ constexpr AppStep kAppSteps[] = {
     {"zoom", board_calls::zoom},
     {"page loader", board_calls::drain_pages},
     {"score reading", hidden_bars::tick_hidden_bars},
-    {"score playback", score_playback::frame_step},
     {"canvas", board_calls::draw_canvas},
     {"instrument tools", instrument_frame},
     {"transposition", ticks::transposition_window},
-    {"speed trap", speed_trap::speed_trap},
     {"start page", start::start_page},
     {"score to host", start::host_pending_score},
     {"chrome", chrome::frame},
@@ -199,7 +196,6 @@ constexpr AppStep kAppSteps[] = {
      [](PdfViewerApp& app, platform::shell::Frame&, AppServices&) { account::sync_with_account(app); }},
     {"pedal badge", board_calls::render_pedal_flash},
     {"unsaved marks", documents::unsaved_question},
-    {"audio windows", audio_takes::audio_windows},
     {"frame epilogue", board_calls::epilogue},
     {"end of frame", board_calls::end_of_frame},
     {"woodwork", board_calls::paint_woodwork},
@@ -427,6 +423,10 @@ void install_features(PdfViewerApp& app, frame::Registry& slots) {
                   {.title = [&app] { return app.current_window_title(); },
                    .activate = [&app] { app.services.activation->activate(); }},
                   slots);
+  practice::metronome::install(*app.audio, practice_calls::metronome_deps(app), slots);
+  practice::score_playback::install(*app.score_play, score_playback::deps(app), slots);
+  practice::audio_takes::install(*app.audio_takes, audio_takes::deps(app), slots);
+  practice::speed_trap::install(*app.speed_trap, practice_calls::speed_trap_deps(app), slots);
   for (const AppStep& step : kAppSteps)
     slots.fill(step.slot, [&app, run = step.run](platform::shell::Frame& f) { run(app, f, app.services); });
 }
@@ -444,7 +444,7 @@ PdfViewerApp::PdfViewerApp(AppServices s)
       window(std::make_unique<WindowState>()),
       os_open(std::make_unique<os_open::OsOpenState>()),
       rooms(std::make_unique<RoomsState>()),
-      trap(std::make_unique<speed_trap::SpeedTrap>()),
+      speed_trap(std::make_unique<practice::speed_trap::SpeedTrap>()),
       chrome(std::make_unique<chrome::ChromeState>()),
       board(board::make_state()),
       bars(bars::make_state()),
@@ -457,11 +457,11 @@ PdfViewerApp::PdfViewerApp(AppServices s)
       account(std::make_unique<AccountState>()),
       markup_menu(std::make_unique<MarkupMenuState>()),
       adding_pages(adding_pages::make_state()),
-      audio_takes(audio_takes::make_state()),
+      audio_takes(std::make_unique<practice::audio_takes::AudioTakesState>()),
       overlays(overlays::make_state()),
       library(library_window::make_state()),
       ticks(ticks::make_state()),
-      score_play(score_playback::make_state()) {
+      score_play(std::make_unique<practice::score_playback::ScorePlayState>()) {
   install_features(*this, frame_slots);
   frame_schedule = frame_slots.schedule(kFrameSlots);
   if (!frame_schedule.whole())

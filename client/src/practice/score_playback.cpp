@@ -1,4 +1,4 @@
-#include "client/src/app/score_playback.hpp"
+#include "client/src/practice/score_playback.hpp"
 
 #include <imgui.h>
 #include <pthread.h>
@@ -8,66 +8,56 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "client/src/app/audition_room.hpp"
-#include "client/src/app/bar_fixer.hpp"
-#include "client/src/board/board_step.hpp"
-#include "client/src/board/board_state.hpp"
-#include "client/src/app/board_tools.hpp"
-#include "client/src/app/instrument_step_audition.hpp"
-#include "client/src/app/modals.hpp"
-#include "client/src/overlays/overlays_state.hpp"
-#include "client/src/app/passage_audition_state.hpp"
 #include "client/src/audio/device.hpp"
 #include "client/src/audio/score_player.hpp"
-#include "client/src/canvas/canvas_state.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/canvas/page_body.hpp"
-#include "client/src/app/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/history/history_calls.hpp"
 #include "client/src/model/marks.hpp"
-#include "client/src/app/annotation_document.hpp"
+#include "client/src/overlays/overlays_state.hpp"
 #include "client/src/theme/tokens.hpp"
-#include "client/src/tools/access.hpp"
 #include "client/src/tools/view_frame.hpp"
 #include "client/src/toolbox/audition_row.hpp"
-#include "shared/src/audition/tempo.hpp"
-#include "shared/src/bar_fixer/session.hpp"
-#include "client/src/frame/state_free.hpp"
+#include "platform/src/crdt/doc.hpp"
+#include "platform/src/shell/app.hpp"
 #include "platform/src/shell/cursors.hpp"
+#include "shared/src/audition/tempo.hpp"
 
-namespace client::app {
+namespace client::practice::score_playback {
 
 ScorePlayState::ScorePlayState() = default;
 ScorePlayState::~ScorePlayState() = default;
-
-template struct StateFree<ScorePlayState>;
-
-namespace score_playback {
 
 namespace sp = shared::score_playback;
 namespace vp = shared::voice_playback;
 using shared::score_audio::PlaybackInstrument;
 
-OwnedState<ScorePlayState> make_state() { return OwnedState<ScorePlayState>(new ScorePlayState()); }
-
 namespace {
 
-ScorePlayState& state(PdfViewerApp& app) { return *app.score_play; }
-const ScorePlayState& state(const PdfViewerApp& app) { return *app.score_play; }
+history::HistoryManager* settings(const Deps& d) { return d.history ? d.history() : nullptr; }
 
-bool pdf_loaded(const PdfViewerApp& app) { return app.document && app.document->pdf_bytes.has_value(); }
+bool pdf_loaded(const Deps& d) { return d.pdf_loaded && d.pdf_loaded(); }
+
+Reading reading(const Deps& d) { return d.reading ? d.reading() : nullptr; }
+bool reading_running(const Deps& d) { return d.reading_running && d.reading_running(); }
+std::string reading_hash(const Deps& d) { return d.reading_hash ? d.reading_hash() : std::string(); }
 
 // The player's second, a seek it has not taken up yet included.
 float now_secs(audio::ScorePlayer& p) { return p.elapsed_secs(); }
 
-PlaybackInstrument instrument(const PdfViewerApp& app) {
-  const history::HistoryConfig& c = app.history->config;
+PlaybackInstrument instrument(const history::HistoryManager& h) {
+  const history::HistoryConfig& c = h.config;
   const toolbox::RailsShown rails{c.show_guitar_toolbar, c.show_music_toolbar, c.show_violin_toolbar,
                                   c.show_piano_toolbar, c.show_favorites_toolbar};
   return toolbox::instrument_in_use(c.audition_instrument, rails);
 }
 
 void end_drag(ScorePlayState& s) { s.drag.reset(); }
+
+void quiet_other_players(const Deps& d) {
+  if (d.quiet_others) d.quiet_others();
+}
 
 // Diagnostics of the solo in force, when ZORV_VOICE_SOLO_DEBUG asks for them.
 bool solo_debug() {
@@ -80,16 +70,18 @@ bool solo_debug() {
 
 }  // namespace
 
-std::optional<vp::VoiceSolo> voice_solo(const PdfViewerApp& app) {
-  if (!app.chrome || !app.chrome->voice_solo) return std::nullopt;
+std::optional<vp::VoiceSolo> voice_solo(const Deps& d) {
+  const std::optional<std::uint8_t> pick = d.voice_pick ? d.voice_pick() : std::nullopt;
+  if (!pick) return std::nullopt;
   vp::VoiceSolo solo;
-  solo.voice = vp::voice_or_melody(*app.chrome->voice_solo);
-  if (!app.annotations || !app.annotations->doc) return solo;
-  const platform::crdt::Doc& doc = *app.annotations->doc;
+  solo.voice = vp::voice_or_melody(*pick);
+  const platform::crdt::Doc* document = d.document ? d.document() : nullptr;
+  if (!document) return solo;
+  const platform::crdt::Doc& doc = *document;
   const auto map = doc.get_map("voice_highlights_map");
   auto txn = doc.transact();
   if (!map || !txn) return solo;
-  const tools::AccessContext access = access_of(app);
+  const tools::AccessContext access = d.access ? d.access() : tools::AccessContext{};
   map->for_each(*txn, [&](std::string_view, const platform::crdt::Value& value) {
     if (!value.is_bytes()) return;
     auto rec = tools::view_frame::decode_canonical<model::VoiceHighlightData>(value.as_bytes());
@@ -98,8 +90,8 @@ std::optional<vp::VoiceSolo> voice_solo(const PdfViewerApp& app) {
     vp::VoiceMark m;
     for (const auto& p : rec->points) m.points.push_back({p[0], p[1]});
     m.page = rec->page_index;
-    if (app.board && rec->page_index < app.board->pages.sizes.size()) {
-      const auto& size = app.board->pages.sizes[rec->page_index];
+    if (d.board && rec->page_index < d.board->pages.sizes.size()) {
+      const auto& size = d.board->pages.sizes[rec->page_index];
       m.page_pts = {size.width, size.height};
     }
     m.size_pts = rec->size;
@@ -110,7 +102,7 @@ std::optional<vp::VoiceSolo> voice_solo(const PdfViewerApp& app) {
   return solo;
 }
 
-std::string voice_solo_stamp(const PdfViewerApp& app) { return vp::solo_stamp(voice_solo(app)); }
+std::string voice_solo_stamp(const Deps& d) { return vp::solo_stamp(voice_solo(d)); }
 
 void log_voice_solo(std::string_view label, const std::optional<vp::VoiceSolo>& solo, std::size_t notes) {
   if (!solo_debug()) return;
@@ -129,102 +121,93 @@ void log_voice_solo(std::string_view label, const std::optional<vp::VoiceSolo>& 
             << " marks (" << points << " points, pages " << pages << "), " << notes << " notes sound\n";
 }
 
-std::vector<shared::score_patch::ScorePatch> fixes_and_heard(const PdfViewerApp& app) {
-  std::vector<shared::score_patch::ScorePatch> patches = *bar_fixer::bar_fix_patches(app);
-  const auto pages = modals::score_reading(app);
-  if (!pages || !app.history) return patches;
-  auto heard = shared::bar_fixer::left_out_notes_heard(*pages, bar_fixer::confirmed_word(app), modals::reading_hash(app));
+std::vector<shared::score_patch::ScorePatch> fixes_and_heard(const Deps& d) {
+  std::vector<shared::score_patch::ScorePatch> patches;
+  if (d.bar_fixes) patches = d.bar_fixes();
+  const auto pages = reading(d);
+  if (!pages || !settings(d) || !d.confirmed_word) return patches;
+  auto heard = shared::bar_fixer::left_out_notes_heard(*pages, d.confirmed_word(), reading_hash(d));
   patches.insert(patches.end(), std::make_move_iterator(heard.begin()), std::make_move_iterator(heard.end()));
   return patches;
 }
 
-bool running(const PdfViewerApp& app) { return app.score_play && state(app).run.has_value(); }
-bool paused(const PdfViewerApp& app) {
-  return running(app) && state(app).run->player && state(app).run->player->is_paused();
-}
+bool running(const ScorePlayState& s) { return s.run.has_value(); }
+bool paused(const ScorePlayState& s) { return running(s) && s.run->player && s.run->player->is_paused(); }
 
-std::optional<std::uint64_t> score_first_bar(PdfViewerApp& app) {
-  const auto pages = modals::score_reading(app);
+std::optional<std::uint64_t> score_first_bar(const Deps& d) {
+  const auto pages = reading(d);
   if (!pages) return std::nullopt;
   return sp::first_bar_on_page(*pages, 0);
 }
 
+namespace {
+
 // A score that prints its tempo plays at it: the first time a reading plays, its metronome mark
 // becomes the playback tempo (the one the row shows and the user steps from).
-void take_printed_tempo(PdfViewerApp& app,
-                        const std::shared_ptr<const std::vector<score_reader::notation::PageNotation>>& pages) {
-  ScorePlayState& s = state(app);
-  const std::string score = modals::reading_hash(app);
+void take_printed_tempo(ScorePlayState& s, const Deps& d, history::HistoryManager& h, const Reading& pages) {
+  const std::string score = reading_hash(d);
   if (score.empty() || s.tempo_taken_for == score) return;
   s.tempo_taken_for = score;
   const auto printed = sp::printed_tempo(*pages);
   if (!printed) return;
   const std::uint16_t bpm = shared::audition::clamp_base_bpm(static_cast<int>(std::lround(*printed)));
-  if (app.history->config.audition_bpm == bpm) return;
-  app.history->config.audition_bpm = bpm;
-  app.history->save();
+  if (h.config.audition_bpm == bpm) return;
+  h.config.audition_bpm = bpm;
+  h.save();
 }
 
-std::optional<ScorePlayback> read_score_playback(PdfViewerApp& app, std::uint64_t first_bar,
+}  // namespace
+
+std::optional<ScorePlayback> read_score_playback(ScorePlayState& s, const Deps& d, std::uint64_t first_bar,
                                                  std::optional<std::uint64_t> last_bar) {
-  const auto pages = modals::score_reading(app);
-  if (!pages || !app.history) return std::nullopt;
-  take_printed_tempo(app, pages);
-  const history::HistoryConfig& c = app.history->config;
-  const auto solo = voice_solo(app);
-  auto made = sp::score_playback_voiced(*pages, first_bar, last_bar, fixes_and_heard(app), instrument(app),
+  const auto pages = reading(d);
+  history::HistoryManager* h = settings(d);
+  if (!pages || !h) return std::nullopt;
+  take_printed_tempo(s, d, *h, pages);
+  const history::HistoryConfig& c = h->config;
+  const auto solo = voice_solo(d);
+  auto made = sp::score_playback_voiced(*pages, first_bar, last_bar, fixes_and_heard(d), instrument(*h),
                                         shared::audition::clamp_base_bpm(c.audition_bpm),
-                                        shared::audition::clamp_speed(history::audition_speed(*app.history)),
+                                        shared::audition::clamp_speed(history::audition_speed(*h)),
                                         c.play_doubtful_bars, solo);
   if (!std::holds_alternative<ScorePlayback>(made)) return std::nullopt;
-  state(app).stamp = vp::solo_stamp(solo);
+  s.stamp = vp::solo_stamp(solo);
   ScorePlayback& p = std::get<ScorePlayback>(made);
   log_voice_solo("play key", solo, p.notes.size());
   return std::move(p);
 }
 
-void quiet_other_players(PdfViewerApp& app) {
-  if (app.board && app.board->tools) {
-    PassageAudition& a = instrument_audition::audition_state(app);
-    a.player.reset();
-    a.tape_player.reset();
-    a.playing_tape.reset();
-  }
-  if (app.modals && modals::bar_fixer_is_playing(app)) modals::bar_fixer_toggle_audition(app);
-}
-
-bool start_score_run(PdfViewerApp& app, ScorePlayback playback, float secs) {
-  quiet_other_players(app);
+bool start_score_run(ScorePlayState& s, const Deps& d, ScorePlayback playback, float secs) {
+  quiet_other_players(d);
   const float start = std::clamp(std::isfinite(secs) ? secs : 0.0f, 0.0f, playback.total_secs);
-  auto player = audio::ScorePlayer::start_at(
-      app.headless_audio ? 1 : 0, playback.notes, playback.bpm,
-      toolbox::instrument_number(playback.instrument), playback.total_secs, start);
+  const bool synthetic = d.synthetic && d.synthetic();
+  auto player = audio::ScorePlayer::start_at(synthetic ? 1 : 0, playback.notes, playback.bpm,
+                                             toolbox::instrument_number(playback.instrument), playback.total_secs,
+                                             start);
   if (!player) {
-    if (app.board) show_toast(*app.board, "\u26A0\uFE0F " + player.error());
+    if (d.board) board::show_toast(*d.board, "\u26A0\uFE0F " + player.error());
     return false;
   }
-  ScorePlayState& s = state(app);
   s.run.reset();
   s.run.emplace(ScorePlayState::Run{std::move(playback), std::move(*player)});
   return true;
 }
 
-bool start_score_playback(PdfViewerApp& app, std::uint64_t first_bar, std::optional<std::uint64_t> last_bar,
-                          float secs) {
-  if (!modals::score_reading(app)) return false;
-  auto playback = read_score_playback(app, first_bar, last_bar);
+bool start_score_playback(ScorePlayState& s, const Deps& d, std::uint64_t first_bar,
+                          std::optional<std::uint64_t> last_bar, float secs) {
+  if (!reading(d)) return false;
+  auto playback = read_score_playback(s, d, first_bar, last_bar);
   if (!playback) {
-    if (app.board) show_toast(*app.board, "\u26A0\uFE0F Nothing here can play");
+    if (d.board) board::show_toast(*d.board, "\u26A0\uFE0F Nothing here can play");
     return false;
   }
-  return start_score_run(app, std::move(*playback), secs);
+  return start_score_run(s, d, std::move(*playback), secs);
 }
 
-bool toggle_score_playback(PdfViewerApp& app) {
-  ScorePlayState& s = state(app);
+bool toggle_score_playback(ScorePlayState& s, const Deps& d) {
   if (s.run && s.run->player) {
     if (s.run->player->is_paused()) {
-      quiet_other_players(app);
+      quiet_other_players(d);
       s.run->player->resume();
       return true;
     }
@@ -232,26 +215,26 @@ bool toggle_score_playback(PdfViewerApp& app) {
     s.run->player->pause();
     return false;
   }
-  if (modals::score_reading_running(app) || !pdf_loaded(app)) return false;
-  const auto pages = modals::score_reading(app);
+  if (reading_running(d) || !pdf_loaded(d)) return false;
+  const auto pages = reading(d);
   if (!pages || pages->empty()) return false;
-  const std::size_t page = std::min<std::size_t>(app.board ? app.board->canvas.current_page : 0, pages->size() - 1);
+  const std::size_t page = std::min<std::size_t>(d.board ? d.board->canvas.current_page : 0, pages->size() - 1);
   const auto bar = sp::first_bar_on_page(*pages, page);
   if (!bar) return false;
-  return start_score_playback(app, *bar, std::nullopt, 0);
+  return start_score_playback(s, d, *bar, std::nullopt, 0);
 }
 
-void set_score_tempo(PdfViewerApp& app, std::uint16_t bpm) {
-  if (!app.history) return;
+void set_score_tempo(ScorePlayState& s, const Deps& d, std::uint16_t bpm) {
+  history::HistoryManager* h = settings(d);
+  if (!h) return;
   const std::uint16_t base = shared::audition::clamp_base_bpm(bpm);
   const auto store = [&] {
-    if (app.history->config.audition_bpm != base) {
-      app.history->config.audition_bpm = base;
-      app.history->save();
+    if (h->config.audition_bpm != base) {
+      h->config.audition_bpm = base;
+      h->save();
     }
-    if (app.board && app.board->tools) instrument_audition::retime_audition(app);
+    if (d.retime_audition) d.retime_audition();
   };
-  ScorePlayState& s = state(app);
   if (!s.run || !s.run->player) {
     store();
     return;
@@ -263,43 +246,40 @@ void set_score_tempo(PdfViewerApp& app, std::uint16_t bpm) {
   store();
   // The running player takes the new tempo from its playhead on: tearing it down and starting
   // another one would reopen the output and leave a gap of a window's rendering at every click.
-  auto playback = read_score_playback(app, first, last);
+  auto playback = read_score_playback(s, d, first, last);
   if (!playback) return;
   const auto at = static_cast<float>(at_old * old_bpm / std::max<std::uint16_t>(playback->bpm, 1));
   p.retime(playback->bpm, playback->total_secs, at);
   s.run->playback = std::move(*playback);
 }
 
-void replay_score_from_here(PdfViewerApp& app) {
-  ScorePlayState& s = state(app);
+void replay_score_from_here(ScorePlayState& s, const Deps& d) {
   if (!s.run) return;
   const bool was_paused = s.run->player && s.run->player->is_paused();
   const float at = s.run->player ? now_secs(*s.run->player) : 0;
   const auto first = s.run->playback.first_bar, last = s.run->playback.last_bar;
   s.run.reset();
-  if (start_score_playback(app, first, last, at) && was_paused) s.run->player->pause();
+  if (start_score_playback(s, d, first, last, at) && was_paused) s.run->player->pause();
 }
 
-bool jump_score_to_beginning(PdfViewerApp& app) {
-  ScorePlayState& s = state(app);
+bool jump_score_to_beginning(ScorePlayState& s, const Deps& d) {
   s.menu_open = false;
   end_drag(s);
-  if (modals::score_reading_running(app) || !pdf_loaded(app)) return false;
-  const auto first = score_first_bar(app);
+  if (reading_running(d) || !pdf_loaded(d)) return false;
+  const auto first = score_first_bar(d);
   if (!first) return false;
-  const bool was_paused = paused(app);
+  const bool was_paused = paused(s);
   s.run.reset();
-  if (!start_score_playback(app, *first, std::nullopt, 0)) return false;
+  if (!start_score_playback(s, d, *first, std::nullopt, 0)) return false;
   if (was_paused) s.run->player->pause();
   const std::size_t page = s.run->playback.points.empty() ? 0 : s.run->playback.points.front().page;
   s.follow = page;
-  if (app.board) turn_to_page(*app.board, page);
+  if (d.board) board::turn_to_page(*d.board, page);
   return true;
 }
 
-bool seek_score_to_place_with(PdfViewerApp& app, std::uint64_t page, std::optional<ScorePlayback> whole, float x,
-                              float y) {
-  ScorePlayState& s = state(app);
+bool seek_score_to_place_with(ScorePlayState& s, const Deps& d, std::uint64_t page, std::optional<ScorePlayback> whole,
+                              float x, float y) {
   if (!s.run || !s.run->player) return false;
   const bool was_paused = s.run->player->is_paused();
   const float now = now_secs(*s.run->player);
@@ -307,60 +287,52 @@ bool seek_score_to_place_with(PdfViewerApp& app, std::uint64_t page, std::option
   if (const auto t = s.run->playback.secs_at(page, x, y, now)) {
     const auto first = s.run->playback.first_bar, last = s.run->playback.last_bar;
     s.run.reset();
-    started = start_score_playback(app, first, last, *t);
+    started = start_score_playback(s, d, first, last, *t);
   } else {
     if (!whole) {
-      const auto first = score_first_bar(app);
+      const auto first = score_first_bar(d);
       if (!first) return false;
-      whole = read_score_playback(app, *first, std::nullopt);
+      whole = read_score_playback(s, d, *first, std::nullopt);
       if (!whole) return false;
     }
     const auto at = whole->secs_at(page, x, y, now);
     if (!at) return false;
     s.run.reset();
-    started = start_score_run(app, std::move(*whole), *at);
+    started = start_score_run(s, d, std::move(*whole), *at);
   }
   if (started && was_paused) s.run->player->pause();
   return started;
 }
 
-
-bool play_bar(PdfViewerApp& app, std::uint64_t bar) {
-  ScorePlayState& s = state(app);
+bool play_bar(ScorePlayState& s, const Deps& d, std::uint64_t bar) {
   s.run.reset();
   end_drag(s);
   s.follow.reset();
-  if (!pdf_loaded(app)) return false;
-  return start_score_playback(app, bar, bar, 0);
+  if (!pdf_loaded(d)) return false;
+  return start_score_playback(s, d, bar, bar, 0);
 }
 
-void stop_all_playback(PdfViewerApp& app) {
-  if (!app.score_play) return;
-  ScorePlayState& s = state(app);
+void stop_all_playback(ScorePlayState& s, const Deps& d) {
   s.run.reset();
   end_drag(s);
   s.follow.reset();
   s.menu_open = false;
-  quiet_other_players(app);
+  quiet_other_players(d);
 }
 
-void stop_run(PdfViewerApp& app) {
-  if (!app.score_play) return;
-  ScorePlayState& s = state(app);
+void stop_run(ScorePlayState& s) {
   s.run.reset();
   end_drag(s);
   s.follow.reset();
 }
 
-std::optional<PlayPoint> score_playback_point(PdfViewerApp& app) {
-  ScorePlayState& s = state(app);
+std::optional<PlayPoint> score_playback_point(ScorePlayState& s) {
   if (s.drag && s.drag->preview) return s.drag->preview;
   if (s.run && s.run->player) return s.run->playback.point_at(now_secs(*s.run->player));
   return std::nullopt;
 }
 
-std::optional<canvas::ScoreFollow> board_follow(PdfViewerApp& app) {
-  const ScorePlayState& s = state(app);
+std::optional<canvas::ScoreFollow> board_follow(const ScorePlayState& s) {
   if (!s.run || !s.run->player || s.run->player->is_paused() || s.drag) return std::nullopt;
   const std::optional<PlayPoint> point = s.run->playback.point_at(now_secs(*s.run->player));
   if (!point) return std::nullopt;
@@ -380,10 +352,10 @@ std::optional<PageHit> page_under(const std::vector<std::array<float, 4>>& rects
     if (r[2] <= r[0] || r[3] <= r[1]) continue;
     const float dx = std::max({r[0] - pointer[0], 0.0f, pointer[0] - r[2]});
     const float dy = std::max({r[1] - pointer[1], 0.0f, pointer[1] - r[3]});
-    const float d = std::hypot(dx, dy);
-    if (!best || d < best_d) {
+    const float dist = std::hypot(dx, dy);
+    if (!best || dist < best_d) {
       best = i;
-      best_d = d;
+      best_d = dist;
     }
   }
   if (!best) return std::nullopt;
@@ -394,41 +366,29 @@ std::optional<PageHit> page_under(const std::vector<std::array<float, 4>>& rects
 
 namespace {
 
-// The cursor and the doubtful bars on each page (layers of the page canvas).
-void install_layer(PdfViewerApp& app) {
-  if (!app.overlays) return;
-  auto& layers = app.overlays->layers;
-  layers.playback = [&app](std::uint16_t page) -> std::optional<canvas::overlays::PlaybackPage> {
-    ScorePlayState& s = state(app);
+// The cursor and the doubtful bars on each page (layers of the page canvas, which the overlays
+// build afresh each frame before this step).
+void install_layer(ScorePlayState& s, const Deps& d) {
+  if (!d.overlays) return;
+  auto& layers = d.overlays->layers;
+  layers.playback = [&s, d](std::uint16_t page) -> std::optional<canvas::overlays::PlaybackPage> {
     // The room host's audition: its dial; and the note last tapped (here or by the host), named
     // during its hold.
-    std::optional<notation_tools::audition::DialRecord> remote;
-    std::optional<notation_tools::audition::NotePreview> tapped;
-    if (app.board && app.board->tools) {
-      if (const auto d = audition_room::audition_remote_dial(app); d && d->page == page)
-        remote = notation_tools::audition::DialRecord{d->names,        d->geometry[0], d->geometry[1], d->geometry[2],
-                                                      d->geometry[3],  d->band[0],     d->band[1]};
-      const PassageAudition& a = instrument_audition::audition_state(app);
-      if (a.tap && a.tap->page == page) {
-        const double age = std::chrono::duration<double>(app.services.clock() - a.tap->since).count();
-        const double now = ImGui::GetCurrentContext() ? ImGui::GetTime() : 0.0;
-        if (age < a.tap->hold) tapped = notation_tools::audition::NotePreview{a.tap->name, now - age, a.tap->hold,
-                                                                              a.tap->x, a.tap->y};
-      }
-    }
-    if (!s.run && !remote && !tapped) return std::nullopt;
+    AuditionMarks marks = d.audition_marks ? d.audition_marks(page) : AuditionMarks{};
+    if (!s.run && !marks.remote_dial && !marks.tapped) return std::nullopt;
     canvas::overlays::PlaybackPage pb;
-    pb.remote_dial = std::move(remote);
-    pb.note_preview = std::move(tapped);
-    pb.accent = theme::tokens_for(app.history ? history::chosen_theme(*app.history) : theme::AppTheme{}).accent;
+    pb.remote_dial = std::move(marks.remote_dial);
+    pb.note_preview = std::move(marks.tapped);
+    history::HistoryManager* h = settings(d);
+    pb.accent = theme::tokens_for(h ? history::chosen_theme(*h) : theme::AppTheme{}).accent;
     pb.now_s = ImGui::GetCurrentContext() ? ImGui::GetTime() : 0.0;
     if (s.run && s.run->playback.play_doubtful) {
       std::vector<notation_tools::audition::DoubtfulBar> bars;
-      for (const auto& d : s.run->playback.doubtful)
-        if (d.page == page) bars.push_back({static_cast<std::uint32_t>(d.page), {d.x0, d.top, d.x1, d.bottom}});
+      for (const auto& b : s.run->playback.doubtful)
+        if (b.page == page) bars.push_back({static_cast<std::uint32_t>(b.page), {b.x0, b.top, b.x1, b.bottom}});
       pb.doubtful = std::move(bars);
     }
-    if (const auto point = score_playback_point(app); point && point->page == page)
+    if (const auto point = score_playback_point(s); point && point->page == page)
       pb.playhead = notation_tools::audition::Playhead{point->names,  point->x,        point->y,
                                                         point->y_top,  point->y_bottom, point->band_top,
                                                         point->band_bottom};
@@ -436,17 +396,17 @@ void install_layer(PdfViewerApp& app) {
   };
   // The painter's playhead reaches 6 points past the line at each end: the handle's hit box is
   // taken about the line itself.
-  layers.playhead_drawn = [&app](const canvas::overlays::Rect& r) {
+  layers.playhead_drawn = [&s](const canvas::overlays::Rect& r) {
     const canvas::Rect box = canvas::score_handle_box(r.center().x, r.min.y + 6, r.max.y - 6);
-    state(app).cursor_drawn = std::array<float, 4>{box.min.x, box.min.y, box.max.x, box.max.y};
+    s.cursor_drawn = std::array<float, 4>{box.min.x, box.min.y, box.max.x, box.max.y};
   };
 }
 
 // A press on the drawn cursor starts a drag; moving shows the place it would play from; the
 // release seeks there.
-void drag_cursor(PdfViewerApp& app, platform::shell::Frame& f) {
-  ScorePlayState& s = state(app);
-  if (!f.imgui() || !app.board) return;
+void drag_cursor(ScorePlayState& s, const Deps& d, platform::shell::Frame& f) {
+  if (!f.imgui() || !d.board) return;
+  const board::BoardState& board = *d.board;
   const ImGuiIO& io = ImGui::GetIO();
   const std::array<float, 2> pointer{io.MousePos.x, io.MousePos.y};
   if (!s.drag) {
@@ -460,10 +420,10 @@ void drag_cursor(PdfViewerApp& app, platform::shell::Frame& f) {
     ImGui::SetMouseCursor(platform::shell::kCursorGrabbing);  // the playhead held in the hand
     if (!s.run || !s.run->player || !ImGui::IsMousePosValid()) return;
     std::vector<std::array<float, 4>> rects;
-    for (std::size_t i = 0; i < app.board->drawn.page_rects.size(); ++i) {
-      const auto& r = app.board->drawn.page_rects[i];
-      const bool shown = std::find(app.board->drawn.visible_pages.begin(), app.board->drawn.visible_pages.end(), i) !=
-                         app.board->drawn.visible_pages.end();
+    for (std::size_t i = 0; i < board.drawn.page_rects.size(); ++i) {
+      const auto& r = board.drawn.page_rects[i];
+      const bool shown = std::find(board.drawn.visible_pages.begin(), board.drawn.visible_pages.end(), i) !=
+                         board.drawn.visible_pages.end();
       rects.push_back(shown ? std::array<float, 4>{r.min.x, r.min.y, r.max.x, r.max.y} : std::array<float, 4>{});
     }
     const auto hit = page_under(rects, pointer);
@@ -473,7 +433,7 @@ void drag_cursor(PdfViewerApp& app, platform::shell::Frame& f) {
       s.drag->preview = s.run->playback.point_at(*t);
     } else {
       if (!s.drag->whole)
-        if (const auto first = score_first_bar(app)) s.drag->whole = read_score_playback(app, *first, std::nullopt);
+        if (const auto first = score_first_bar(d)) s.drag->whole = read_score_playback(s, d, *first, std::nullopt);
       if (s.drag->whole)
         if (const auto t2 = s.drag->whole->secs_at(hit->page, hit->x, hit->y, now))
           s.drag->preview = s.drag->whole->point_at(*t2);
@@ -487,17 +447,16 @@ void drag_cursor(PdfViewerApp& app, platform::shell::Frame& f) {
   }
   DialDrag done = std::move(*s.drag);
   s.drag.reset();
-  if (done.moved) seek_score_to_place_with(app, done.page, std::move(done.whole), done.x, done.y);
+  if (done.moved) seek_score_to_place_with(s, d, done.page, std::move(done.whole), done.x, done.y);
 }
 
 }  // namespace
 
-void frame_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  if (!app.score_play || !app.history) return;
-  ScorePlayState& s = state(app);
+void frame_step(ScorePlayState& s, const Deps& d, platform::shell::Frame& f) {
+  if (!settings(d)) return;
   // Playability of the reading, computed once per reading; the reading is started for a loaded
   // score so that the play key can be offered.
-  const auto pages = modals::score_reading(app);
+  const auto pages = reading(d);
   if (!pages) {
     s.playable.reset();
     s.playable_of.reset();
@@ -505,15 +464,15 @@ void frame_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
     s.playable = sp::is_score_playable(*pages);
     s.playable_of = pages;
   }
-  if (s.playable.value_or(false) && !s.output_prepared && !app.headless_audio) {
+  if (s.playable.value_or(false) && !s.output_prepared && !(d.synthetic && d.synthetic())) {
     s.output_prepared = true;
     s.workers.spawn([] {
       pthread_setname_np(pthread_self(), "sound-prepare");
       audio::default_host().prepare();
     });
   }
-  install_layer(app);
-  if (s.run && voice_solo_stamp(app) != s.stamp) replay_score_from_here(app);
+  install_layer(s, d);
+  if (s.run && voice_solo_stamp(d) != s.stamp) replay_score_from_here(s, d);
   if (s.run && s.run->player) {
     audio::ScorePlayer& p = *s.run->player;
     p.advance_synthetic();
@@ -523,20 +482,23 @@ void frame_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
       s.follow.reset();
     }
   }
-  drag_cursor(app, f);
+  drag_cursor(s, d, f);
   if (!s.run) {
     s.follow.reset();
     s.cursor_drawn.reset();
     return;
   }
   if (!s.run->player->is_paused() && !s.drag) {
-    if (const auto point = score_playback_point(app); point && s.follow != point->page) {
+    if (const auto point = score_playback_point(s); point && s.follow != point->page) {
       s.follow = point->page;
-      if (app.board && app.board->canvas.current_page != point->page) turn_to_page(*app.board, point->page);
+      if (d.board && d.board->canvas.current_page != point->page) board::turn_to_page(*d.board, point->page);
     }
     f.request_repaint_after(std::chrono::milliseconds(50));
   }
 }
 
-}  // namespace score_playback
-}  // namespace client::app
+void install(ScorePlayState& s, const Deps& d, frame::Registry& slots) {
+  slots.fill("score playback", [&s, d](platform::shell::Frame& f) { frame_step(s, d, f); });
+}
+
+}  // namespace client::practice::score_playback

@@ -1,19 +1,13 @@
-#include "client/src/app/acoustic_turn.hpp"
+#include "client/src/practice/acoustic_turn.hpp"
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <utility>
 
-#include "client/src/app/app.hpp"
-#include "client/src/app/audio_step.hpp"
-#include "client/src/app/bars_state.hpp"
 #include "client/src/board/board_state.hpp"
-#include "client/src/app/speed_trap.hpp"
-#include "client/src/app/document_generation.hpp"
-#include "client/src/app/modals.hpp"
-#include "client/src/app/ticks.hpp"
 #include "client/src/audio/alert_player.hpp"
 #include "client/src/canvas/page_view.hpp"
-#include "client/src/app/chrome_state.hpp"
 #include "client/src/chrome/sound_check.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/history/history_calls.hpp"
@@ -24,23 +18,28 @@
 #include "shared/src/audio_tracker/sound_check.hpp"
 #include "shared/src/score_audio/instrument_choice.hpp"
 
-namespace client::app::acoustic {
+namespace client::practice::acoustic {
 
 namespace at = shared::audio_tracker;
 namespace an = shared::audio_tracker::anchors;
 
-AcousticTurn::AcousticTurn(PdfViewerApp& app) : app_(app) {
+namespace {
+
+history::HistoryManager* settings(const Deps& d) { return d.history ? d.history() : nullptr; }
+
+}  // namespace
+
+AcousticTurn::AcousticTurn(Deps d, std::optional<acoustic_turn::ListenerHub> shared_hub) : deps(std::move(d)) {
   // One hub: the toolbox strip and the board's pill pause and read the same listener.
-  if (app.bars) hub = app.bars->toolbox.hub;
-  if (app.history) hub.configure(app.history->config.acoustic_turn.config);
+  if (shared_hub) hub = std::move(*shared_hub);
+  if (const history::HistoryManager* h = settings(deps)) hub.configure(h->config.acoustic_turn.config);
 }
 
 AcousticTurn::~AcousticTurn() {
   if (mic) mic->store(true);
 }
 
-std::uint8_t listening_instrument(const PdfViewerApp& app) {
-  const history::HistoryConfig& c = app.history->config;
+std::uint8_t listening_instrument(const history::HistoryConfig& c) {
   const auto i = shared::score_audio::instrument_in_use(c.hidden_bar_instrument, c.show_guitar_toolbar,
                                                         c.show_violin_toolbar);
   return static_cast<std::uint8_t>(i);  // the order of the enum: guitar 0, piano 1, violin 2
@@ -77,34 +76,31 @@ std::vector<std::uint64_t> acoustic_stand(const StandView& v) {
 
 namespace {
 
-StandView stand_view(const PdfViewerApp& app) {
-  const BoardState& b = *app.board;
+StandView stand_view(const board::BoardState& b) {
   return {b.canvas.current_page, b.pages.page_count(), b.view.mode == canvas::PageViewMode::TwoPage, b.view.cover};
 }
 
 // The first bar of the stand's first page, counted along the written bars in play order.
-std::uint64_t start_bar_for(const PdfViewerApp& app) {
-  const chrome::ChromeState& s = *app.chrome;
-  if (s.count_in_bar && s.count_in_bar_of == documents::generation(app)) return std::max<std::uint64_t>(1, *s.count_in_bar);
-  return 1;
-}
+std::uint64_t start_bar_for(const Deps& d) { return d.start_bar ? std::max<std::uint64_t>(1, d.start_bar()) : 1; }
 
-void clear_panel(chrome::ChromeState& s) {
-  s.cued = false;
-  s.following_started = false;
+void clear_panel(const Deps& d) {
+  if (d.cued) *d.cued = false;
+  if (d.following_started) *d.following_started = false;
 }
 
 }  // namespace
 
 base::Result<void> AcousticTurn::start_count_in() {
-  const auto pages = modals::score_reading(app_);
-  if (!pages) return base::ok();
-  const std::uint8_t instrument = listening_instrument(app_);
-  auto cued = an::cued_score(*pages, start_bar_for(app_), instrument);
+  const auto pages = deps.reading ? deps.reading() : nullptr;
+  const history::HistoryManager* h = settings(deps);
+  if (!pages || !h) return base::ok();
+  const std::uint8_t instrument = listening_instrument(h->config);
+  auto cued = an::cued_score(*pages, start_bar_for(deps), instrument);
   if (!cued) return base::ok();
-  const double beat = 60.0 / static_cast<double>(app_.history->config.acoustic_turn.count_in_bpm);
+  const double beat = 60.0 / static_cast<double>(h->config.acoustic_turn.count_in_bpm);
   if (!hub.cue(std::move(*cued), 3 * beat, beat)) return base::ok();  // no microphone: nothing more
-  auto played = audio::AlertPlayer::play_with(audio_takes::backend_of(app_), [beat](std::uint32_t rate) {
+  const audio::AudioBackend backend = deps.backend ? deps.backend() : audio::AudioBackend::NoDevice;
+  auto played = audio::AlertPlayer::play_with(backend, [beat](std::uint32_t rate) {
     return at::count_in::render(rate, beat);
   });
   CountIn c;
@@ -113,23 +109,25 @@ base::Result<void> AcousticTurn::start_count_in() {
   c.beat = beat;
   count_in = std::move(c);
   ++count_in_starts;
-  clear_panel(*app_.chrome);
+  clear_panel(deps);
   return base::ok();
 }
 
 void AcousticTurn::stop_count_in() {
   count_in.reset();
   hub.uncue();
-  clear_panel(*app_.chrome);
+  clear_panel(deps);
 }
 
 std::optional<chrome::SoundCheckReading> AcousticTurn::sound_check() const {
   const auto r = hub.sound_check();
   if (!r) return std::nullopt;
-  const history::HistoryConfig& c = app_.history->config;
+  const history::HistoryManager* h = settings(deps);
+  if (!h) return std::nullopt;
+  const history::HistoryConfig& c = h->config;
   const auto format = c.audition_note_format;
   // A guitar is written an octave above its sound: its notes are named as written.
-  const bool as_heard = listening_instrument(app_) != 0;
+  const bool as_heard = listening_instrument(c) != 0;
   chrome::SoundCheckReading out;
   if (const auto heard = r->now_heard()) {
     const auto h = at::sound_check::Heard::of(*heard, as_heard, format);
@@ -159,19 +157,21 @@ void AcousticTurn::sync_mic(bool wanted, acoustic_turn::RepaintHandle repaint) {
     page_sent.reset();
     follow_sent.reset();
     count_in.reset();
-    clear_panel(*app_.chrome);
+    clear_panel(deps);
   }
 }
 
-std::optional<canvas::overlays::ListenerPage> listener_page(PdfViewerApp& app, std::uint16_t page) {
-  AcousticTurn* t = of(app);
-  if (!t || !t->mic) return std::nullopt;
-  const auto reading = modals::score_reading(app);
-  if (!reading) return std::nullopt;
+std::optional<canvas::overlays::ListenerPage> listener_page(const AcousticTurn& turn, std::uint16_t page) {
+  const AcousticTurn* t = &turn;
+  const Deps& d = turn.deps;
+  if (!t->mic) return std::nullopt;
+  const auto reading = d.reading ? d.reading() : nullptr;
+  const history::HistoryManager* h = settings(d);
+  if (!reading || !h) return std::nullopt;
   namespace fo = at::follow;
   canvas::overlays::ListenerPage out;
-  out.positive = chrome::overlay_palette(history::chosen_theme(*app.history)).green;
-  out.bar_following = app.chrome->highlight_bar;
+  out.positive = chrome::overlay_palette(history::chosen_theme(*h)).green;
+  out.bar_following = d.highlight_bar && *d.highlight_bar;
   const auto box_of = [](const fo::PageBox& b) { return std::array<float, 4>{b.left, b.top, b.right, b.bottom}; };
   bool any = false;
   if (out.bar_following) {
@@ -201,29 +201,19 @@ std::optional<canvas::overlays::ListenerPage> listener_page(PdfViewerApp& app, s
   return out;
 }
 
-AcousticTurn* of(PdfViewerApp& app) {
-  if (!app.chrome) return nullptr;
-  return dynamic_cast<AcousticTurn*>(app.chrome->page_turn.get());
-}
-
-void seed(PdfViewerApp& app) {
-  app.chrome->page_turn = std::make_shared<AcousticTurn>(app);
-  ticks::hooks(app).acoustic_turn_frame = [](PdfViewerApp& a, platform::shell::Frame& f, bool shown) {
-    frame(a, f, shown);
-  };
-}
-
-void frame(PdfViewerApp& app, platform::shell::Frame& f, bool board_shown) {
-  AcousticTurn* self = of(app);
-  if (!self || !app.history || !app.board) return;
-  AcousticTurn& t = *self;
-  chrome::ChromeState& chrome = *app.chrome;
-  acoustic_turn::AcousticTurnPrefs& prefs = app.history->config.acoustic_turn;
+void frame(AcousticTurn& t, platform::shell::Frame& f, bool board_shown) {
+  const Deps& d = t.deps;
+  history::HistoryManager* h = settings(d);
+  if (!h || !d.board || !d.turning_enabled || !d.highlight_bar) return;
+  board::BoardState& b = *d.board;
+  bool& turning_enabled = *d.turning_enabled;
+  const bool highlight_bar = *d.highlight_bar;
+  acoustic_turn::AcousticTurnPrefs& prefs = h->config.acoustic_turn;
   const double now = f.time();
   t.now = now;
-  const auto reading = modals::score_reading(app);
+  const auto reading = d.reading ? d.reading() : nullptr;
   const AcousticTurn::Reading identity = reading;
-  const std::uint8_t instrument = listening_instrument(app);
+  const std::uint8_t instrument = listening_instrument(h->config);
 
   // 1. Whether the reading yields expected notes at all, once per reading.
   if (reading && t.has_notes.reading != identity) {
@@ -245,8 +235,8 @@ void frame(PdfViewerApp& app, platform::shell::Frame& f, bool board_shown) {
       }
   }
   // Listening or following needs the notes: the score in view is read when it is not yet.
-  if (!reading && (chrome.turning_enabled || chrome.highlight_bar) && app.board->pages.page_count() > 0)
-    modals::read_score_in_view(app);
+  if (!reading && (turning_enabled || highlight_bar) && b.pages.page_count() > 0 && d.read_score_in_view)
+    d.read_score_in_view();
   const Trackable trackable_answer = reading ? t.has_notes.trackable : Trackable::NotComputed;
   const bool followable = reading && t.has_notes.followable;
 
@@ -257,11 +247,11 @@ void frame(PdfViewerApp& app, platform::shell::Frame& f, bool board_shown) {
 
   // 3. Listening and the sound check.
   bool wanted = false, trackable = false;
-  if (!chrome.turning_enabled) {
+  if (!turning_enabled) {
     t.hub.stop_sound_check();
     if (t.hub.is_paused()) t.hub.unpause();
   } else {
-    const bool preferences_open = app.ticks && app.ticks->preferences_open;
+    const bool preferences_open = d.preferences_open && d.preferences_open();
     if (t.hub.sound_check()) {
       if (preferences_open) wanted = true;
       else t.hub.stop_sound_check();
@@ -270,11 +260,11 @@ void frame(PdfViewerApp& app, platform::shell::Frame& f, bool board_shown) {
   }
 
   // 4. Follow mode; without it a count-in or a waiting cue goes.
-  const bool follow = chrome.highlight_bar && reading && followable;
+  const bool follow = highlight_bar && reading && followable;
   if (!follow && (t.count_in || t.hub.is_cued())) {
     t.count_in.reset();
     t.hub.uncue();
-    clear_panel(chrome);
+    clear_panel(d);
   }
 
   // 5. The count-in ends after four beats; the cue stays with the listener.
@@ -284,39 +274,38 @@ void frame(PdfViewerApp& app, platform::shell::Frame& f, bool board_shown) {
   }
 
   // 6. The microphone.
-  const StandView view = stand_view(app);
+  const StandView view = stand_view(b);
   if (board_shown && !wanted) wanted = view.page_count > 0 && (trackable || follow);
   const acoustic_turn::RepaintHandle repaint = [handle = f.repaint_handle()] { handle.request_repaint(); };
   t.sync_mic(wanted, repaint);
 
   // 7. A failure switches listening off and says why.
   if (auto failure = t.hub.take_failure()) {
-    chrome.turning_enabled = false;
-    app.history->save();
+    turning_enabled = false;
+    h->save();
     t.sync_mic(false, repaint);
-    show_toast(*app.board, "Acoustic page turn is off. " + *failure);
+    board::show_toast(b, "Acoustic page turn is off. " + *failure);
     return;
   }
   if (!t.mic) return;
 
   // 9. The turns the listener decided.
-  BoardState& b = *app.board;
   for (const std::uint64_t next : t.hub.take_turns()) {
-    const StandView v = stand_view(app);
+    const StandView v = stand_view(b);
     const std::size_t at_page = acoustic_page(v);
     // A turn the music made counts as the player's own for the speed trap.
-    if (next != at_page && next < v.page_count) speed_trap::note_follower_turn(app);
+    if (next != at_page && next < v.page_count && d.note_follower_turn) d.note_follower_turn();
     if (next == at_page + 1) {
-      turn_to_page(b, canvas::spread_step(v.current, true, v.page_count, b.view.mode, b.view.cover));
+      board::turn_to_page(b, canvas::spread_step(v.current, true, v.page_count, b.view.mode, b.view.cover));
     } else if (next != at_page && next < v.page_count) {
-      turn_to_page(b, static_cast<std::size_t>(next));
+      board::turn_to_page(b, static_cast<std::size_t>(next));
     }
     f.request_repaint();
   }
 
   if (reading) {
     // 10. The page on the stand.
-    const StandView v = stand_view(app);
+    const StandView v = stand_view(b);
     const AcousticTurn::PageSent sent{acoustic_page(v), identity, instrument,
                                       trackable ? Trackable::Yes : Trackable::No};
     if (!t.page_sent || !(*t.page_sent == sent)) {
@@ -339,14 +328,17 @@ void frame(PdfViewerApp& app, platform::shell::Frame& f, bool board_shown) {
   }
 
   // The board's count-in island and badge read these.
-  if (t.count_in) chrome.count_in = chrome::ChromeState::CountIn{t.count_in->start, t.count_in->beat};
-  else chrome.count_in.reset();
-  chrome.cued = t.hub.is_cued();
-  chrome.following_started = chrome.cued && t.hub.is_following_cue();
+  if (d.show_count_in) {
+    if (t.count_in) d.show_count_in(std::array<double, 2>{t.count_in->start, t.count_in->beat});
+    else d.show_count_in(std::nullopt);
+  }
+  const bool cued = t.hub.is_cued();
+  if (d.cued) *d.cued = cued;
+  if (d.following_started) *d.following_started = cued && t.hub.is_following_cue();
 
   // 12. The next frame.
   const bool quick = (t.count_in || t.hub.is_cued()) && follow;
   f.request_repaint_after(std::chrono::milliseconds(quick ? 33 : 250));
 }
 
-}  // namespace client::app::acoustic
+}  // namespace client::practice::acoustic

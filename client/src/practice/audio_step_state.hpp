@@ -10,7 +10,7 @@
 #include "client/src/modal_router/audio_inspector.hpp"
 #include "client/src/tools/pins.hpp"
 
-namespace client::app {
+namespace client::practice::audio_takes {
 
 struct AudioTakesState {
   // Present while the microphone records.
@@ -33,4 +33,4 @@ struct AudioTakesState {
   std::optional<std::string> last_saved_pin;
 };
 
-}  // namespace client::app
+}  // namespace client::practice::audio_takes

@@ -1,60 +1,48 @@
-#include "client/src/app/audio_echo.hpp"
+#include "client/src/practice/audio_echo.hpp"
 
 #include <ctime>
+#include <map>
+#include <utility>
 
 #include <fmt/format.h>
 
 #include "base/src/uuid.hpp"
-#include "client/src/app/app.hpp"
-#include "client/src/app/audio_step.hpp"
-#include "client/src/app/audio_step_state.hpp"
-#include "client/src/board/board_step.hpp"
 #include "client/src/board/board_state.hpp"
-#include "client/src/app/board_tools_state.hpp"
-#include "client/src/app/rooms.hpp"
-#include "client/src/app/chrome_state.hpp"
 #include "client/src/modal_router/audio_windows.hpp"
+#include "client/src/practice/audio_step.hpp"
+#include "client/src/practice/audio_step_state.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
-#include "client/src/app/annotation_document.hpp"
-#include "client/src/sync/room_people.hpp"
 #include "client/src/tools/echo_takes.hpp"
 #include "client/src/tools/record_io.hpp"
+#include "platform/src/crdt/doc.hpp"
 #include "platform/src/shell/app.hpp"
 
-namespace client::app::audio_echo {
+namespace client::practice::audio_echo {
 
 namespace {
 
 namespace store = tools::echo_takes;
 namespace crdt = platform::crdt;
 
-const crdt::Doc* doc_of(const PdfViewerApp& app) { return app.annotations ? app.annotations->doc.get() : nullptr; }
+crdt::Doc* doc_of(const Deps& d) { return d.document ? d.document() : nullptr; }
 
 // While the document is open without editing rights or the rehearsal timeline is open, takes are
 // neither recorded, noted nor deleted.
-bool locked(const PdfViewerApp& app) {
-  const bool read_only = std::holds_alternative<mode::Room>(app.mode) && app.room && sync::read_only(*app.room);
-  return read_only || (app.chrome && app.chrome->timeline_open);
-}
+bool locked(const Deps& d) { return d.locked && d.locked(); }
+
+std::string user(const Deps& d) { return d.user ? d.user() : std::string(); }
+echo::TakeRole role(const Deps& d) { return d.role ? d.role() : echo::TakeRole::Solo; }
 
 void drop_player(AudioTakesState& s) {
   s.player.reset();
   s.playing_track.reset();
 }
 
-void toast(PdfViewerApp& app, std::string text) {
-  if (app.board) show_toast(*app.board, std::move(text));
+void toast(const Deps& d, std::string text) {
+  if (d.board) board::show_toast(*d.board, std::move(text));
 }
 
 }  // namespace
-
-std::string user(const PdfViewerApp& app) { return rooms::comment_viewer(app).identity(); }
-
-echo::TakeRole role(const PdfViewerApp& app) {
-  const auto* r = std::get_if<mode::Room>(&app.mode);
-  if (!r) return echo::TakeRole::Solo;
-  return r->hosted ? echo::TakeRole::Host : echo::TakeRole::Guest;
-}
 
 std::int32_t utc_offset_minutes() {
   const std::time_t now = std::time(nullptr);
@@ -63,51 +51,50 @@ std::int32_t utc_offset_minutes() {
   return static_cast<std::int32_t>(local.tm_gmtoff / 60);
 }
 
-std::optional<model::AudioData> audio_pin(const PdfViewerApp& app, std::string_view pin_id) {
-  const crdt::Doc* doc = doc_of(app);
+std::optional<model::AudioData> audio_pin(const Deps& d, std::string_view pin_id) {
+  const crdt::Doc* doc = doc_of(d);
   if (!doc) return std::nullopt;
   auto txn = doc->transact();
   if (!txn) return std::nullopt;
   return tools::read_record<model::AudioData>(*doc, *txn, "audios_map", pin_id);
 }
 
-std::optional<echo::EchoTake> echo_take(const PdfViewerApp& app, std::string_view take_id) {
-  const crdt::Doc* doc = doc_of(app);
+std::optional<echo::EchoTake> echo_take(const Deps& d, std::string_view take_id) {
+  const crdt::Doc* doc = doc_of(d);
   if (!doc) return std::nullopt;
   auto txn = doc->transact();
   if (!txn) return std::nullopt;
   return store::take(*doc, *txn, take_id);
 }
 
-std::vector<echo::EchoTakeView> echo_takes(const PdfViewerApp& app, std::string_view pin_id) {
-  const auto pin = audio_pin(app, pin_id);
+std::vector<echo::EchoTakeView> echo_takes(const Deps& d, std::string_view pin_id) {
+  const auto pin = audio_pin(d, pin_id);
   if (!pin) return {};
-  const crdt::Doc* doc = doc_of(app);
+  const crdt::Doc* doc = doc_of(d);
   auto txn = doc->transact();
   if (!txn) return {};
-  return store::list_for_pin(*doc, *txn, pin_id, pin->author, user(app), role(app), utc_offset_minutes());
+  return store::list_for_pin(*doc, *txn, pin_id, pin->author, user(d), role(d), utc_offset_minutes());
 }
 
-echo::TakePlan take_plan(const PdfViewerApp& app, std::string_view pin_id) {
+echo::TakePlan take_plan(const Deps& d, std::string_view pin_id) {
   std::vector<std::pair<std::string, std::string>> takes;
-  for (auto& v : echo_takes(app, pin_id)) takes.emplace_back(std::move(v.id), std::move(v.author));
-  return echo::plan_add_take(takes, user(app));
+  for (auto& v : echo_takes(d, pin_id)) takes.emplace_back(std::move(v.id), std::move(v.author));
+  return echo::plan_add_take(takes, user(d));
 }
 
-bool can_record_take_on(const PdfViewerApp& app, std::string_view pin_id) {
-  if (locked(app)) return false;
-  const auto pin = audio_pin(app, pin_id);
-  if (!pin || !echo::can_record_take(pin->author, user(app))) return false;
-  return take_plan(app, pin_id).kind != echo::TakePlan::Kind::Full;
+bool can_record_take_on(const Deps& d, std::string_view pin_id) {
+  if (locked(d)) return false;
+  const auto pin = audio_pin(d, pin_id);
+  if (!pin || !echo::can_record_take(pin->author, user(d))) return false;
+  return take_plan(d, pin_id).kind != echo::TakePlan::Kind::Full;
 }
 
-bool start_take_recording(PdfViewerApp& app, std::string_view pin_id) {
-  AudioTakesState& s = *app.audio_takes;
+bool start_take_recording(AudioTakesState& s, const Deps& d, std::string_view pin_id) {
   if (s.recorder) return false;
-  if (!can_record_take_on(app, pin_id)) return false;
-  auto started = audio::AudioRecorder::start_with(audio_takes::backend_of(app));
+  if (!can_record_take_on(d, pin_id)) return false;
+  auto started = audio::AudioRecorder::start_with(audio_takes::backend_of(d));
   if (!started) {
-    toast(app, fmt::format("\u26a0\ufe0f {}", started.error()));
+    toast(d, fmt::format("\u26a0\ufe0f {}", started.error()));
     return false;
   }
   drop_player(s);
@@ -116,8 +103,7 @@ bool start_take_recording(PdfViewerApp& app, std::string_view pin_id) {
   return true;
 }
 
-bool commit_active_take(PdfViewerApp& app) {
-  AudioTakesState& s = *app.audio_takes;
+bool commit_active_take(AudioTakesState& s, const Deps& d) {
   const std::optional<std::string> pin_id = std::move(s.take_pin);
   s.take_pin.reset();
   if (!pin_id) return false;
@@ -127,23 +113,25 @@ bool commit_active_take(PdfViewerApp& app) {
   auto wav = audio::AudioRecorder::stop(std::move(recorder));
   // A take that cannot be kept says so rather than vanishing.
   if (!wav) {
-    toast(app, fmt::format("\u26a0\ufe0f The take could not be saved: {}", wav.error()));
+    toast(d, fmt::format("\u26a0\ufe0f The take could not be saved: {}", wav.error()));
     return false;
   }
-  const echo::TakePlan plan = take_plan(app, *pin_id);
+  const echo::TakePlan plan = take_plan(d, *pin_id);
   if (plan.kind == echo::TakePlan::Kind::Full) {
-    toast(app, "\u26a0\ufe0f The take was not saved: this pin already holds three takes.");
+    toast(d, "\u26a0\ufe0f The take was not saved: this pin already holds three takes.");
     return false;
   }
-  if (!audio_pin(app, *pin_id) || !app.annotations->doc) {
-    toast(app, "\u26a0\ufe0f The take was not saved: its audio pin is gone.");
+  crdt::Doc* document = doc_of(d);
+  sidecar::SidecarState* written = d.written ? d.written() : nullptr;
+  if (!audio_pin(d, *pin_id) || !document || !written) {
+    toast(d, "\u26a0\ufe0f The take was not saved: its audio pin is gone.");
     return false;
   }
-  echo::EchoTake take{*pin_id, user(app), std::min(elapsed, shared::audio_limits::kTakeLimitSecs), std::move(*wav)};
+  echo::EchoTake take{*pin_id, user(d), std::min(elapsed, shared::audio_limits::kTakeLimitSecs), std::move(*wav)};
   const std::string id = base::uuid_v7();
   std::vector<std::uint8_t> bytes = take.encode();
-  crdt::Doc& doc = *app.annotations->doc;
-  sidecar::SidecarState& mirror = *app.board->tools->written;
+  crdt::Doc& doc = *document;
+  sidecar::SidecarState& mirror = *written;
   {
     auto txn = doc.transact_mut();
     if (!txn) return false;
@@ -164,44 +152,46 @@ bool commit_active_take(PdfViewerApp& app) {
   return true;
 }
 
-bool play_echo_track(PdfViewerApp& app, const EchoTrack& track) {
-  AudioTakesState& s = *app.audio_takes;
+bool play_echo_track(AudioTakesState& s, const Deps& d, const EchoTrack& track) {
   std::vector<std::uint8_t> clip;
   std::string label;
   if (track.kind == EchoTrack::Kind::PinDemo) {
-    auto pin = audio_pin(app, track.id);
+    auto pin = audio_pin(d, track.id);
     if (!pin) return false;
     clip = std::move(pin->wav_bytes);
     label = pin->author;
   } else {
-    auto take = echo_take(app, track.id);
+    auto take = echo_take(d, track.id);
     if (!take) return false;
     clip = std::move(take->audio_bytes);
     label = take->author;
   }
   drop_player(s);
-  if (auto played = audio_takes::play_clip(app, std::move(clip), std::move(label)); !played) {
-    toast(app, fmt::format("\u26a0\ufe0f {}", played.error()));
+  if (auto played = audio_takes::play_clip(s, d, std::move(clip), std::move(label)); !played) {
+    toast(d, fmt::format("\u26a0\ufe0f {}", played.error()));
     return false;
   }
   s.playing_track = track;
   if (track.kind != EchoTrack::Kind::TakeTrack) return false;
   // Listening marks the take reviewed only for whom it waited: the host, or the pin's author.
-  const auto take = echo_take(app, track.id);
+  const auto take = echo_take(d, track.id);
   if (!take) return false;
-  for (const auto& v : echo_takes(app, take->parent_id))
-    if (v.id == track.id && v.is_new) return set_take_note(app, track.id, std::nullopt, 1);
+  for (const auto& v : echo_takes(d, take->parent_id))
+    if (v.id == track.id && v.is_new) return set_take_note(d, track.id, std::nullopt, 1);
   return false;
 }
 
-bool set_take_note(PdfViewerApp& app, std::string_view take_id, const std::optional<std::string>& feedback,
+bool set_take_note(const Deps& d, std::string_view take_id, const std::optional<std::string>& feedback,
                    std::uint8_t reviewed) {
-  const auto take = echo_take(app, take_id);
+  const auto take = echo_take(d, take_id);
   if (!take) return false;
-  const auto pin = audio_pin(app, take->parent_id);
+  const auto pin = audio_pin(d, take->parent_id);
   if (!pin) return false;
-  if (locked(app) || !echo::can_note_take(pin->author, user(app), role(app))) return false;
-  crdt::Doc& doc = *app.annotations->doc;
+  if (locked(d) || !echo::can_note_take(pin->author, user(d), role(d))) return false;
+  crdt::Doc* document = doc_of(d);
+  sidecar::SidecarState* written = d.written ? d.written() : nullptr;
+  if (!document || !written) return false;
+  crdt::Doc& doc = *document;
   echo::TakeNote stored;
   {
     auto txn = doc.transact();
@@ -218,41 +208,41 @@ bool set_take_note(PdfViewerApp& app, std::string_view take_id, const std::optio
     if (!txn) return false;
     txn->get_or_insert_map(store::kNotesMap).insert(*txn, take_id, crdt::Value::bytes(bytes));
   }
-  app.board->tools->written->audio_take_notes[std::string(take_id)] = std::move(bytes);
+  written->audio_take_notes[std::string(take_id)] = std::move(bytes);
   return true;
 }
 
-bool delete_echo_take(PdfViewerApp& app, std::string_view take_id) {
-  const auto take = echo_take(app, take_id);
+bool delete_echo_take(AudioTakesState& s, const Deps& d, std::string_view take_id) {
+  const auto take = echo_take(d, take_id);
   if (!take) return false;
-  if (locked(app) || !echo::can_delete_take(take->author, user(app), role(app))) return false;
-  crdt::Doc& doc = *app.annotations->doc;
+  if (locked(d) || !echo::can_delete_take(take->author, user(d), role(d))) return false;
+  crdt::Doc* document = doc_of(d);
+  sidecar::SidecarState* written = d.written ? d.written() : nullptr;
+  if (!document || !written) return false;
+  crdt::Doc& doc = *document;
   {
     auto txn = doc.transact_mut();
     if (!txn) return false;
     txn->get_or_insert_map(store::kTakesMap).remove(*txn, take_id);
     txn->get_or_insert_map(store::kNotesMap).remove(*txn, take_id);
   }
-  sidecar::SidecarState& mirror = *app.board->tools->written;
+  sidecar::SidecarState& mirror = *written;
   mirror.audio_takes.erase(std::string(take_id));
   mirror.audio_take_notes.erase(std::string(take_id));
-  AudioTakesState& s = *app.audio_takes;
   if (s.playing_track && *s.playing_track == EchoTrack{EchoTrack::Kind::TakeTrack, std::string(take_id)})
     drop_player(s);
   return true;
 }
 
-void open_inspector(PdfViewerApp& app, std::string_view pin_id) {
-  AudioTakesState& s = *app.audio_takes;
+void open_inspector(AudioTakesState& s, std::string_view pin_id) {
   if (s.inspector && s.inspector->pin_id == pin_id) return;
   s.inspector = modal_router::AudioInspector{std::string(pin_id), {}};
 }
 
-void render_audio_inspector(PdfViewerApp& app, platform::shell::Frame& f) {
+void render_audio_inspector(AudioTakesState& s, const Deps& d, platform::shell::Frame& f) {
   namespace mr = modal_router;
-  AudioTakesState& s = *app.audio_takes;
   if (!s.inspector) return;
-  const auto pin = audio_pin(app, s.inspector->pin_id);
+  const auto pin = audio_pin(d, s.inspector->pin_id);
   if (!pin) {
     s.inspector.reset();
     return;
@@ -261,11 +251,11 @@ void render_audio_inspector(PdfViewerApp& app, platform::shell::Frame& f) {
   mr::InspectorView v;
   v.pin_id = pin->id.empty() ? s.inspector->pin_id : pin->id;
   v.pin_author = pin->author;
-  v.user = user(app);
+  v.user = user(d);
   v.recorded_label = echo::recorded_label(echo::created_at_ms(v.pin_id), utc_offset_minutes());
-  for (const auto& t : echo_takes(app, v.pin_id))
+  for (const auto& t : echo_takes(d, v.pin_id))
     v.takes.push_back({t.id, t.author, t.title, t.label, t.feedback, t.is_new, t.can_delete, t.can_note});
-  v.can_take_here = can_record_take_on(app, v.pin_id);
+  v.can_take_here = can_record_take_on(d, v.pin_id);
   v.can_record = echo::can_record_take(pin->author, v.user);
   v.playing = s.playing_track;
   if (s.player) {
@@ -282,13 +272,13 @@ void render_audio_inspector(PdfViewerApp& app, platform::shell::Frame& f) {
   bool changed = false;
   for (const auto& a : actions) {
     if (const auto* play = std::get_if<mr::PlayTrack>(&a)) {
-      changed = play_echo_track(app, play->track) || changed;
+      changed = play_echo_track(s, d, play->track) || changed;
     } else if (std::holds_alternative<mr::StartTake>(a)) {
-      start_take_recording(app, v.pin_id);
+      start_take_recording(s, d, v.pin_id);
     } else if (const auto* del = std::get_if<mr::DeleteTake>(&a)) {
-      changed = delete_echo_take(app, del->take_id) || changed;
+      changed = delete_echo_take(s, d, del->take_id) || changed;
     } else if (const auto* note = std::get_if<mr::SetTakeNote>(&a)) {
-      changed = set_take_note(app, note->take_id, note->text, 1) || changed;
+      changed = set_take_note(d, note->take_id, note->text, 1) || changed;
     } else if (std::holds_alternative<mr::TogglePause>(a)) {
       if (s.player) s.player->toggle_play_pause();
     } else if (const auto* seek = std::get_if<mr::SeekTo>(&a)) {
@@ -298,7 +288,7 @@ void render_audio_inspector(PdfViewerApp& app, platform::shell::Frame& f) {
       drop_player(s);
     }
   }
-  if (changed && app.board->frame) app.board->frame->document_changed = true;
+  if (changed && d.board && d.board->frame) d.board->frame->document_changed = true;
 }
 
-}  // namespace client::app::audio_echo
+}  // namespace client::practice::audio_echo

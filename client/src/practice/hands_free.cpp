@@ -1,4 +1,4 @@
-#include "client/src/app/hands_free.hpp"
+#include "client/src/practice/hands_free.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -7,37 +7,17 @@
 #include <utility>
 #include <vector>
 
-#include "client/src/app/app.hpp"
-#include "client/src/app/bars_state.hpp"
-#include "client/src/board/board_step.hpp"
 #include "client/src/board/board_state.hpp"
-#include "client/src/app/preferences.hpp"
-#include "client/src/app/ticks.hpp"
-#include "client/src/app/chrome_state.hpp"
 #include "client/src/hands_free/camera.hpp"
 #include "client/src/history/history.hpp"
-#include "platform/src/shell/app.hpp"
 
-namespace client::app::hands_free {
+namespace client::practice::hands_free {
 
 namespace hf = ::client::hands_free;
 
-hf::HandsFree& of(PdfViewerApp& app) { return app.bars->toolbox.hands_free; }
-const hf::HandsFree& of(const PdfViewerApp& app) { return app.bars->toolbox.hands_free; }
-
-bool metronome_page_open(const PdfViewerApp& app) {
-  return app.ticks && app.ticks->preferences_open && app.chrome &&
-         app.chrome->preferences.page == static_cast<std::uint8_t>(preferences::PreferencesPage::Metronome);
-}
-
-void seed(PdfViewerApp& app) {
-  hf::HandsFree& h = of(app);
-  const shared::gesture::GestureConfig config = app.history->config.hands_free.config;
+void seed(hf::HandsFree& h, const shared::gesture::GestureConfig& config) {
   h.hub().with_state([&](hf::hub::HubState& s) { s.engine.set_config(config); });
   h.set_camera_factory(hf::camera::webcam);
-  ticks::hooks(app).hands_free_frame = [](PdfViewerApp& a, platform::shell::Frame& f, bool shown) {
-    frame(a, f, shown);
-  };
 }
 
 namespace {
@@ -48,7 +28,7 @@ using shared::gesture::NavAction;
 // page is brought to (the visible top below the bars' room): forward, the first page whose top
 // lies more than 8 points below that line; back, the page whose top the board stands more than
 // 8 points into, else the one before it. The two pages of a spread share a top and go as one.
-std::optional<std::size_t> turn_target(const BoardState& b, NavAction action) {
+std::optional<std::size_t> turn_target(const board::BoardState& b, NavAction action) {
   const auto& rects = b.drawn.page_rects;
   if (rects.empty() || !b.canvas.viewport) return std::nullopt;
   const float line = b.canvas.viewport->min.y + std::max(b.canvas.clearance.value_or(0.0f), 0.0f);
@@ -75,8 +55,7 @@ std::optional<std::size_t> turn_target(const BoardState& b, NavAction action) {
 // The newest gesture the hub has: a page turn is a page request of the board's one scroll owner,
 // gliding there as the camera's turns do; a scroll by a share of the window is left to the
 // board's frame (`steer`). Only the last one counts.
-void take_gestures(PdfViewerApp& app) {
-  hf::HandsFree& h = of(app);
+void take_gestures(hf::HandsFree& h, board::BoardState& board) {
   const std::vector<shared::gesture::ExecutedScroll> commands = h.hub().take_commands();
   if (commands.empty()) return;
   const shared::gesture::ExecutedScroll last = commands.back();
@@ -86,15 +65,15 @@ void take_gestures(PdfViewerApp& app) {
   }
   h.scrolls.clear();
   h.scroll().active = false;
-  if (const std::optional<std::size_t> page = turn_target(*app.board, last.action)) glide_to_page(*app.board, *page);
+  if (const std::optional<std::size_t> page = turn_target(board, last.action)) board::glide_to_page(board, *page);
 }
 
 }  // namespace
 
-void frame(PdfViewerApp& app, platform::shell::Frame& f, bool board_shown) {
-  if (!app.bars || !app.history || !app.board) return;
-  hf::HandsFree& h = of(app);
-  ::client::hands_free::HandsFreePrefs& prefs = app.history->config.hands_free;
+void frame(hf::HandsFree& h, const Deps& d, platform::shell::Frame& f, bool board_shown) {
+  history::HistoryManager* settings = d.history ? d.history() : nullptr;
+  if (!settings || !d.board) return;
+  hf::HandsFreePrefs& prefs = settings->config.hands_free;
   // The head tracker runs while the metronome's head tempo or its preferences page wants it.
   bool head_wanted = false;
   h.hub().with_state([&](hf::hub::HubState& s) {
@@ -105,19 +84,20 @@ void frame(PdfViewerApp& app, platform::shell::Frame& f, bool board_shown) {
   // After a failure, a camera wanted only for the head waits until that want went off and on.
   if (!head_wanted) h.held_back = false;
   if (board_shown) {
-    const bool pages = app.board->pages.page_count() > 0;
-    h.sync_camera(pages && (prefs.enabled || (head_wanted && !h.held_back)), app.repaint);
-    take_gestures(app);
+    const bool pages = d.board->pages.page_count() > 0;
+    h.sync_camera(pages && (prefs.enabled || (head_wanted && !h.held_back)),
+                  d.repaint ? d.repaint() : platform::shell::RepaintHandle{});
+    take_gestures(h, *d.board);
   } else {
     h.stop_camera();
-    if (app.ticks) app.ticks->preferences_open = false;
+    if (d.close_preferences) d.close_preferences();
   }
   if (const std::optional<std::string> failure = h.hub().take_failure()) {
     prefs.enabled = false;
-    app.history->save();
+    settings->save();
     h.stop_camera();
     h.held_back = true;
-    show_toast(*app.board, "Hands-free page turning is off. " + *failure);
+    board::show_toast(*d.board, "Hands-free page turning is off. " + *failure);
   }
   if (const auto& notice = h.notice()) {
     if (f.time() - notice->at > 0.5)
@@ -125,27 +105,24 @@ void frame(PdfViewerApp& app, platform::shell::Frame& f, bool board_shown) {
     else
       f.request_repaint();
   }
-  if (app.ticks && app.ticks->preferences_open && h.camera_running())
+  if (d.preferences_open && d.preferences_open() && h.camera_running())
     f.request_repaint_after(std::chrono::milliseconds(100));
 }
 
-std::optional<float> steer(PdfViewerApp& app, double now_s, std::span<const float> page_tops, float visible_top,
+std::optional<float> steer(hf::HandsFree& h, double now_s, std::span<const float> page_tops, float visible_top,
                            float offset, float viewport_height, float content_height) {
-  hf::HandsFree& h = of(app);
   const hf::viewport::BoardGeometry g =
       hf::viewport::BoardGeometry::from_page_tops(page_tops, visible_top, offset, viewport_height, content_height);
   const std::vector<shared::gesture::ExecutedScroll> commands = std::exchange(h.scrolls, {});
   return h.scroll().step(g, commands, now_s);
 }
 
-std::optional<shared::gesture::GestureReadings> readings(const PdfViewerApp& app) {
-  const hf::HandsFree& h = of(app);
+std::optional<shared::gesture::GestureReadings> readings(const hf::HandsFree& h) {
   if (!h.camera_running()) return std::nullopt;
   return h.hub().with_state([](const hf::hub::HubState& s) { return s.engine.readings(); });
 }
 
-std::optional<float> head_tilt(const PdfViewerApp& app) {
-  const hf::HandsFree& h = of(app);
+std::optional<float> head_tilt(const hf::HandsFree& h) {
   if (!h.camera_running()) return std::nullopt;
   return h.hub().with_state([](const hf::hub::HubState& s) -> std::optional<float> {
     if (s.head.state != hf::hub::HeadState::Tracking) return std::nullopt;
@@ -153,4 +130,4 @@ std::optional<float> head_tilt(const PdfViewerApp& app) {
   });
 }
 
-}  // namespace client::app::hands_free
+}  // namespace client::practice::hands_free
