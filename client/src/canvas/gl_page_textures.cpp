@@ -60,8 +60,26 @@ class GlTextureStore : public PageTextureStore {
   }
 };
 
+// The nearest texel, from a sampler object of the current context (the renderer binds none of
+// its own, and its reset of the render state unbinds this one), and no blend.
+void copy_page(const ImDrawList*, const ImDrawCmd*) {
+  static GLuint sampler = 0;
+  // A context made after the one the sampler was made in has no such sampler.
+  if (sampler == 0 || !glIsSampler(sampler)) {
+    glGenSamplers(1, &sampler);
+    glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  }
+  glBindSampler(0, sampler);
+  glDisable(GL_BLEND);
+}
+
 }  // namespace
 
 std::unique_ptr<PageTextureStore> make_gl_texture_store() { return std::make_unique<GlTextureStore>(); }
+
+DrawCallback page_copy_callback() { return copy_page; }
 
 }  // namespace client::canvas
