@@ -21,6 +21,10 @@ namespace platform::shell {
 // know it only sets the renderer's own state.
 ImDrawCallback premultiplied_colors_callback();
 
+// Pictures drawn into their textures by every cache of the process: a window that stays the same
+// is drawn into one once.
+std::uint64_t layer_pictures_built();
+
 // A list's rectangle in framebuffer pixels, from the top-left corner.
 struct LayerRect {
   int x = 0, y = 0, w = 0, h = 0;
