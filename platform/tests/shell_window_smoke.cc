@@ -232,6 +232,9 @@ struct LayerApp : shell::App {
   void update(shell::Frame& frame) override {
     ++frames;
     if (frames == 1) built_before = shell::layer_pictures_built();
+    // Another texture's pixels change (a page image arrives): the window's picture shows none of
+    // them and stays.
+    if (frames == 4) shell::note_texture_pixels_changed();
     // The background's last colour is the same in both runs: only its path there differs.
     const int shade = frames >= 6 ? 120 : 40 + frames * 13;
     ImGui::GetBackgroundDrawList()->AddRectFilled(ImVec2(0, 0), ImVec2(800, 600),
@@ -393,7 +396,7 @@ int run_inside(const std::filesystem::path& state_dir) {
   const LayerRun fresh = run_layer_app(state_dir, true);
   std::printf("       %llu pictures drawn for the window that stayed, %llu for the one that changed\n",
               static_cast<unsigned long long>(kept.built), static_cast<unsigned long long>(fresh.built));
-  check(kept.built == 1, "a window that stays the same is drawn into its picture once");
+  check(kept.built == 1, "a window that stays the same is drawn into its picture once, whatever other textures do");
   check(fresh.built == 0, "a window that changes every frame is drawn afresh");
   if (kept.readback.done && fresh.readback.done && kept.readback.width == fresh.readback.width &&
       kept.readback.height == fresh.readback.height) {

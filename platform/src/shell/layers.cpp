@@ -174,12 +174,16 @@ struct LayerCache::Layer {
 LayerCache::LayerCache() = default;
 LayerCache::~LayerCache() = default;
 
-void LayerCache::substitute(ImDrawData& dd, ImTextureID atlas, std::uint64_t textures, bool build) {
+void LayerCache::stale() {
+  for (auto& [list, layer] : layers_) layer->ready = false;
+}
+
+void LayerCache::substitute(ImDrawData& dd, ImTextureID atlas, bool build) {
   if (!dd.Valid) return;
   ++frame_;
-  if (textures != textures_) {
-    for (auto& [list, layer] : layers_) layer->ready = false;
-    textures_ = textures;
+  if (atlas != atlas_) {
+    stale();
+    atlas_ = atlas;
   }
   for (int i = 0; i < dd.CmdListsCount; ++i) {
     ImDrawList* list = dd.CmdLists[i];

@@ -50,9 +50,13 @@ class LayerCache {
   // Before a frame is drawn: each list of `dd` that the frame before drew the same, and that may
   // be kept, is drawn into its texture when it is not there yet (`build`: a frame drawn whole;
   // other frames use the pictures ready and build none) and put in the draw data's place by a
-  // list of one rectangle that lays the texture over the frame. Textures whose pixels changed
-  // (`textures`, the process's count) make every picture stale. Needs the GL context current.
-  void substitute(ImDrawData& dd, ImTextureID atlas, std::uint64_t textures, bool build);
+  // list of one rectangle that lays the texture over the frame. Needs the GL context current.
+  // A picture shows the glyph atlas alone, so other textures (the pages coming and going) leave
+  // it as it is.
+  void substitute(ImDrawData& dd, ImTextureID atlas, bool build);
+  // The atlas's pixels were specified again (the same texture name may come back): every picture
+  // is drawn afresh.
+  void stale();
   // Frees the textures (the GL context still current).
   void clear();
 
@@ -63,7 +67,7 @@ class LayerCache {
  private:
   struct Layer;
   std::unordered_map<const ImDrawList*, std::unique_ptr<Layer>> layers_;
-  std::uint64_t textures_ = 0;
+  ImTextureID atlas_{};
   std::uint64_t built_ = 0;
   int frame_ = 0;
 };

@@ -513,6 +513,7 @@ base::Result<void> run(const std::string& app_name, NativeOptions options, AppCr
       ImGui_ImplOpenGL3_DestroyFontsTexture();
       ImGui_ImplOpenGL3_CreateFontsTexture();
       note_texture_pixels_changed();
+      layers.stale();
     }
     ImGui_ImplGlfw_NewFrame();
     float ppp = win_w > 0 ? static_cast<float>(fb_w) / static_cast<float>(win_w) : 1.0f;
@@ -529,7 +530,7 @@ base::Result<void> run(const std::string& app_name, NativeOptions options, AppCr
       prepare_paint_callbacks(out.draw_data, resources);
       // Pictures are built only in a frame drawn whole, which draws their windows anyway.
       if (layered && out.draw_data)
-        layers.substitute(*out.draw_data, io.Fonts->TexID, texture_generation(), !(kept.on() && out.damage));
+        layers.substitute(*out.draw_data, io.Fonts->TexID, !(kept.on() && out.damage));
       glViewport(0, 0, fb_w, fb_h);
       auto c = app->clear_color();
       glDisable(GL_SCISSOR_TEST);
