@@ -34,7 +34,7 @@ void specify(GLuint name, const pdf::RgbaImage& image, bool linear) {
                static_cast<GLsizei>(image.height), 0, rgb ? GL_RGB : GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
-  platform::shell::note_texture_pixels_changed();
+  platform::shell::note_texture_pixels_changed(ImTextureID(std::intptr_t(name)));
 }
 
 class GlTextureStore : public PageTextureStore {
@@ -56,7 +56,7 @@ class GlTextureStore : public PageTextureStore {
     if (handle == 0) return;
     const GLuint name = static_cast<GLuint>(handle);
     glDeleteTextures(1, &name);
-    platform::shell::note_texture_pixels_changed();
+    platform::shell::note_texture_pixels_changed(ImTextureID(std::intptr_t(name)));
   }
 };
 
