@@ -106,7 +106,15 @@ TEST(AssemblyValues, Splitting) {
 }
 
 TEST(AssemblyValues, Divisions) {
-  auto d = [](std::vector<Frac> v) { return divisions(v); };
+  // The list at once, and one length at a time in the other order: a common multiple does not
+  // hang on the order, and past the bound it stays past it.
+  auto d = [](std::vector<Frac> v) {
+    auto whole = divisions(v);
+    Divisions folded;
+    for (auto it = v.rbegin(); it != v.rend(); ++it) folded.add(*it);
+    EXPECT_EQ(folded.result(), whole);
+    return whole;
+  };
   EXPECT_EQ(d({}), 1u);
   EXPECT_EQ(d({F(1, 4), F(3, 4)}), 1u);
   EXPECT_EQ(d({F(1, 8)}), 2u);
@@ -118,6 +126,7 @@ TEST(AssemblyValues, Divisions) {
   EXPECT_EQ(d({F(1, 20)}), 5u);
   EXPECT_EQ(d({F(1, 16777216), F(1, 20)}), std::nullopt);
   EXPECT_EQ(d({F(0, 1)}), 1u);
+  EXPECT_EQ(d({F(1, 134217728), F(1, 4)}), std::nullopt);
 }
 
 TEST(AssemblyValues, RestGaps) {

@@ -52,6 +52,16 @@ inline constexpr uint32_t kMaxDivisions = 1u << 24;
 // The least divisions per quarter in which every length is a whole number of divisions; nothing
 // when that exceeds 2^24.
 std::optional<uint32_t> divisions(std::span<const Frac> lengths);
+// The same, taking the lengths one at a time: a check of a long score need not keep them all.
+class Divisions {
+ public:
+  void add(Frac length);
+  std::optional<uint32_t> result() const;
+
+ private:
+  uint64_t least_ = 1;
+  bool over_ = false;  // past 2^24 once, past it for good: a common multiple only grows
+};
 
 // A gap that needs more rests than this is not filled (a bar read hundreds of whole notes long).
 inline constexpr std::size_t kMaxRests = 256;

@@ -80,11 +80,10 @@ std::optional<std::string> Reader::build_failure(const Pages& given) const {
   std::optional<Pages> now = cleaned(pages, *this);
   const Pages& base = now ? *now : pages;
   std::optional<Pages> hidden = assembly::with_hidden_staves(base);
-  auto r = assembly::assemble(hidden ? *hidden : base, staff_counts(pages), nullptr, assembly::Marks{false, true});
-  if (r.index() == 0) return std::nullopt;
-  const auto& blockers = std::get<1>(r);
-  if (blockers.size() == 1 && blockers[0].why.tag == 0) return place_words(0, 0, 0, blockers[0].why);
-  return fmt::format("the score cannot be written ({} places)", blockers.size());
+  auto blockers = assembly::blockers(hidden ? *hidden : base, staff_counts(pages), nullptr, assembly::Marks{false, true});
+  if (!blockers) return std::nullopt;
+  if (blockers->size() == 1 && (*blockers)[0].why.tag == 0) return place_words(0, 0, 0, (*blockers)[0].why);
+  return fmt::format("the score cannot be written ({} places)", blockers->size());
 }
 
 StaffLayout Reader::layout(const Pages& pages) const { return assembly::layout(ready_pages(pages)); }
