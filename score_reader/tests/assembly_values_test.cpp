@@ -106,14 +106,14 @@ TEST(AssemblyValues, Splitting) {
 }
 
 TEST(AssemblyValues, Divisions) {
-  // The list at once, and one length at a time in the other order: a common multiple does not
-  // hang on the order, and past the bound it stays past it.
+  // The lengths in their order and in the other: a common multiple does not hang on the order,
+  // and past the bound it stays past it.
   auto d = [](std::vector<Frac> v) {
-    auto whole = divisions(v);
-    Divisions folded;
-    for (auto it = v.rbegin(); it != v.rend(); ++it) folded.add(*it);
-    EXPECT_EQ(folded.result(), whole);
-    return whole;
+    Divisions in_order, reversed;
+    for (Frac f : v) in_order.add(f);
+    for (auto it = v.rbegin(); it != v.rend(); ++it) reversed.add(*it);
+    EXPECT_EQ(reversed.result(), in_order.result());
+    return in_order.result();
   };
   EXPECT_EQ(d({}), 1u);
   EXPECT_EQ(d({F(1, 4), F(3, 4)}), 1u);

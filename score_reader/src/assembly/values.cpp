@@ -150,11 +150,6 @@ std::optional<uint32_t> Divisions::result() const {
   return static_cast<uint32_t>(least_);
 }
 
-std::optional<uint32_t> divisions(std::span<const Frac> all) {
-  Divisions d;
-  for (Frac f : all) d.add(f);
-  return d.result();
-}
 
 std::optional<std::vector<std::pair<Frac, Value>>> rests(Frac start, Frac end) {
   if (!(start < end)) return Fill{};

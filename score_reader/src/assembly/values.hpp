@@ -49,10 +49,9 @@ std::optional<Value> in_tuplet(Ratio ratio, Frac length);
 std::optional<std::vector<Value>> split(Frac length);
 
 inline constexpr uint32_t kMaxDivisions = 1u << 24;
-// The least divisions per quarter in which every length is a whole number of divisions; nothing
-// when that exceeds 2^24.
-std::optional<uint32_t> divisions(std::span<const Frac> lengths);
-// The same, taking the lengths one at a time: a check of a long score need not keep them all.
+// The least divisions per quarter in which every length given is a whole number of divisions;
+// nothing when that exceeds 2^24. The lengths come one at a time: a check of a long score need
+// not keep them all.
 class Divisions {
  public:
   void add(Frac length);
