@@ -49,10 +49,12 @@ std::optional<HiddenBarsState::Key> wanted_key(PdfViewerApp& app) {
   return key;
 }
 
-// The page in view is drawn, or the load has ended without it: until then the reading, which
-// no first frame needs, would only take the processor from the page being drawn.
+// The page in view is drawn, or the load has ended without it, and the window's first screen
+// is up (a frame after the one that drew it): until then the reading, which no first frame
+// needs, would only take the processor from the page being drawn and shown.
 bool page_in_view_drawn(const PdfViewerApp& app) {
   if (!app.board) return true;
+  if (!app.first_screen_up) return false;
   const canvas::PageLoad& load = app.board->pages;
   if (!load.channel) return true;
   const std::size_t page = app.board->canvas.current_page;

@@ -290,7 +290,8 @@ void board_ticks(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   if (hooks.hands_free_frame) hooks.hands_free_frame(app, f, true);
 
   // The score map: the open PDF's probe, the analysis, a split asked for before the probe answered.
-  if (t.score_map_engine) {
+  // The probe reads the whole file: it waits for the first screen, which does not show it.
+  if (t.score_map_engine && app.first_screen_up) {
     bool again = false;
     documents::with_session_no_records(app, [&](da::DocumentSession& s, da::DocumentWorld& world) {
       again = da::score_map_frame(t.score_map, t.score_map_engine, s, world);
