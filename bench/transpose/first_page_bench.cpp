@@ -9,9 +9,9 @@
 // The reference is drawing the plain page: MuPDF in this process rendering the same page of the
 // same bytes 1000 pixels high (the board's size), the document opened once. The two sides take
 // turns run by run, the one going first changing each run; the process is pinned to the one
-// processor it starts on. Printed per page: medians with [lowest-highest] of the transposed page,
-// of the whole reading (when the score's reading was delivered, in the same runs), of the plain
-// page, and of the ratio ours over the plain page, run by run.
+// processor it starts on. Printed per page: each run, then medians with [lowest-highest] of the
+// transposed page, of the whole reading (when the score's reading was delivered, in the same runs),
+// of the plain page, and of the ratio ours over the plain page, run by run.
 //
 //   taskset -c 13 tessaline_bench_first_transposed_page [runs] [pages, one-based: 1,10,20]
 #include <mupdf/fitz.h>
@@ -167,6 +167,8 @@ int main(int argc, char** argv) {
       }
       p.add(ours.transposed, ref);
       whole.push_back(ours.whole);
+      std::printf("  page %zu run %d: transposed %.1f ms, whole reading %.1f ms, plain page %.2f ms\n", page + 1, run,
+                  ours.transposed, ours.whole, ref);
     }
     std::printf("page %2zu: transposed page %s ms, whole reading %s ms, plain page (MuPDF) %s ms, ratio %s\n", page + 1,
                 bench::show(bench::spread(p.ours)).c_str(), bench::show(bench::spread(whole)).c_str(),
