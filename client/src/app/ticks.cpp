@@ -175,7 +175,9 @@ void feed_partial_reading(PdfViewerApp& app) {
   reading->pages = part->pages;
   reading->page_count = part->whole ? part->pages->size() : part->page_count;
   reading->any_bar_read = part->any_bar_read;
-  reading->complete = part->whole;
+  // Complete only once delivered: until the whole score's last checks are over, it is shown and
+  // not exported, and the window's counts over the whole score wait for it.
+  reading->complete = false;
   reading->pdf = app.document->pdf_bytes.shared();
   reading->hash = part->hash;
   t.reading = std::move(reading);
@@ -203,7 +205,6 @@ void feed_transposition_reading(PdfViewerApp& app, platform::shell::Frame& f) {
     feed_partial_reading(app);
     return;
   }
-  // The whole score's pages handed back before its last checks are the very pages delivered.
   if (t.reading && t.reading->pages == pages && t.reading->complete) return;
   auto reading = std::make_shared<da::Reading>();
   reading->pages = pages;

@@ -43,7 +43,7 @@ using TransposedPage = shared::score_transpose::TransposedPage;
 // The reading of the score: its page count, its identity (a new shared list is a new reading),
 // its pages and the PDF they were read from. A reading not `complete` holds the pages read so far
 // while the rest of the score is read (fewer pages than `page_count`, or the whole score's pages
-// before its last checks): it is shown, not exported.
+// before its last checks): it is shown, not exported, and nothing is counted over it.
 struct Reading {
   std::size_t page_count = 0;
   bool any_bar_read = false;
