@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "client/src/api/identity.hpp"
-#include "client/src/app/account.hpp"
+#include "client/src/app/account_session.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/rooms.hpp"
