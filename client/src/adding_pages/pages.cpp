@@ -52,8 +52,8 @@ std::optional<std::string> refusal(const Deps& d) {
 // how many pages came. A failed write leaves everything as it was and says so. In a room nothing
 // is written here: the new score goes to the room, with the marks moved with their pages, and so
 // to every participant.
-void finish_splice(PagesState& p, const Deps& d, std::vector<std::uint8_t> merged, std::uint64_t added,
-                   bool at_bottom, const std::string& done_toast) {
+void finish_splice(PagesState& p, const Deps& d, std::vector<std::uint8_t> merged, std::uint64_t added, bool at_bottom,
+                   const std::string& done_toast) {
   const mode::Room* room = std::get_if<mode::Room>(d.mode);
   std::string backup_failure;
   if (!room && d.document->path) {

@@ -122,8 +122,7 @@ void draw_pdf_export(ModalsState& m, const ModalsInputs& in, const ModalsCalls& 
 }
 
 // The question asked before a file opens over a room, and the update and About windows.
-void draw_router_windows(ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls,
-                         commands::Commands& out) {
+void draw_router_windows(ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls, commands::Commands& out) {
   std::optional<std::string> none;
   std::optional<std::string>& pending = in.pending_os_open ? *in.pending_os_open : none;
   if (pending) m.windows.pending_os_open = std::filesystem::path(*pending);

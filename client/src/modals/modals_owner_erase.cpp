@@ -9,7 +9,6 @@
 
 namespace client::modals {
 
-
 namespace mr = modal_router;
 
 // The question before erasing other people's marks: raised once the eraser's press is over (no

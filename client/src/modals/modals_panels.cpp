@@ -19,7 +19,6 @@
 
 namespace client::modals {
 
-
 namespace mr = modal_router;
 
 namespace {

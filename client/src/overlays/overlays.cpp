@@ -42,7 +42,8 @@ bool take_message(OverlaysState& o, const Deps& deps, const rm::MessagePayload& 
 void install(OverlaysState& o, const Deps& deps, frame::Registry& slots) {
   slots.fill("overlay clock", [&o, deps](platform::shell::Frame& f) {
     if (!o.takes_messages) {
-      deps.room->feature_messages.push_back([&o, deps](const rm::MessagePayload& m) { return take_message(o, deps, m); });
+      deps.room->feature_messages.push_back(
+          [&o, deps](const rm::MessagePayload& m) { return take_message(o, deps, m); });
       o.takes_messages = true;
     }
     room::clock(o, deps.room_inputs(), f);
@@ -56,7 +57,8 @@ void install(OverlaysState& o, const Deps& deps, frame::Registry& slots) {
     const OverlaysLayersCalls calls = deps.layers_calls();
     asking(deps, [&](commands::Commands& out) { layers::after_pen(o, in, calls, out, f); });
   });
-  slots.fill("viewport report", [&o, deps](platform::shell::Frame& f) { room::report_viewport(o, deps.room_inputs(), f); });
+  slots.fill("viewport report",
+             [&o, deps](platform::shell::Frame& f) { room::report_viewport(o, deps.room_inputs(), f); });
   slots.fill("mark arrivals", [&o, deps](platform::shell::Frame& f) {
     const OverlaysRoomInputs in = deps.room_inputs();
     asking(deps, [&](commands::Commands& out) { room::arrivals(o, in, out, f); });
