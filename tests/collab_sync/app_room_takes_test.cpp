@@ -10,7 +10,7 @@
 #include "base/src/uuid.hpp"
 #include "client/src/app/account.hpp"
 #include "client/src/app/app.hpp"
-#include "client/src/app/audio_echo.hpp"
+#include "client/src/app/audio_takes_calls.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/audio/recorder.hpp"

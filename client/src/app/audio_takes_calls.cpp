@@ -78,6 +78,12 @@ echo::TakeRole role(const PdfViewerApp& app) {
   return r->hosted ? echo::TakeRole::Host : echo::TakeRole::Guest;
 }
 
+std::optional<model::AudioData> audio_pin(PdfViewerApp& app, std::string_view pin_id) {
+  return pe::audio_pin(audio_takes::deps(app), pin_id);
+}
+bool can_record_take_on(PdfViewerApp& app, std::string_view pin_id) {
+  return pe::can_record_take_on(audio_takes::deps(app), pin_id);
+}
 std::vector<echo::EchoTakeView> echo_takes(PdfViewerApp& app, std::string_view pin_id) {
   return pe::echo_takes(audio_takes::deps(app), pin_id);
 }
