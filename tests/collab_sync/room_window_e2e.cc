@@ -31,7 +31,7 @@
 
 #include "base/src/uuid.hpp"
 #include "client/src/app/app.hpp"
-#include "client/src/app/audio_takes_calls.hpp"
+#include "client/tests/app_echo_support.hpp"
 #include "client/src/app/audition_room.hpp"
 #include "client/src/app/audition_verdict.hpp"
 #include "client/src/app/bar_fixer.hpp"
@@ -75,7 +75,7 @@ namespace sh = platform::shell;
 namespace rm = shared::room_messages;
 namespace ar = shared::audition_room;
 namespace au = client::app::audition_room;
-namespace echo = client::app::audio_echo;
+namespace echo = client::app::echo_testing;
 namespace nt = score_reader::notation;
 using client::app::PdfViewerApp;
 using tests::app_room::Participant;

@@ -32,22 +32,11 @@ base::Result<void> play_clip(PdfViewerApp& app, std::vector<std::uint8_t> clip, 
 namespace audio_echo {
 
 namespace echo = ::shared::audio_echo;
-using practice::audio_echo::EchoTrack;
 
 // The user name takes are recorded under and rights are judged by: the signed-in account's name,
 // the settings' name only when signed out, so renaming oneself gains no rights over takes.
 std::string user(const PdfViewerApp& app);
 echo::TakeRole role(const PdfViewerApp& app);
-
-std::optional<model::AudioData> audio_pin(PdfViewerApp& app, std::string_view pin_id);
-bool can_record_take_on(PdfViewerApp& app, std::string_view pin_id);
-std::vector<echo::EchoTakeView> echo_takes(PdfViewerApp& app, std::string_view pin_id);
-echo::TakePlan take_plan(PdfViewerApp& app, std::string_view pin_id);
-bool start_take_recording(PdfViewerApp& app, std::string_view pin_id);
-bool commit_active_take(PdfViewerApp& app);
-bool play_echo_track(PdfViewerApp& app, const practice::audio_echo::EchoTrack& track);
-bool set_take_note(PdfViewerApp& app, std::string_view take_id, const std::optional<std::string>& feedback,
-                   std::uint8_t reviewed);
 
 }  // namespace audio_echo
 }  // namespace client::app
