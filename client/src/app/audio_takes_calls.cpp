@@ -68,32 +68,12 @@ base::Result<void> play_clip(PdfViewerApp& app, std::vector<std::uint8_t> clip, 
 
 namespace audio_echo {
 
-namespace pe = practice::audio_echo;
-
 std::string user(const PdfViewerApp& app) { return rooms::comment_viewer(app).identity(); }
 
 echo::TakeRole role(const PdfViewerApp& app) {
   const auto* r = std::get_if<mode::Room>(&app.mode);
   if (!r) return echo::TakeRole::Solo;
   return r->hosted ? echo::TakeRole::Host : echo::TakeRole::Guest;
-}
-
-std::vector<echo::EchoTakeView> echo_takes(PdfViewerApp& app, std::string_view pin_id) {
-  return pe::echo_takes(audio_takes::deps(app), pin_id);
-}
-echo::TakePlan take_plan(PdfViewerApp& app, std::string_view pin_id) {
-  return pe::take_plan(audio_takes::deps(app), pin_id);
-}
-bool start_take_recording(PdfViewerApp& app, std::string_view pin_id) {
-  return pe::start_take_recording(*app.audio_takes, audio_takes::deps(app), pin_id);
-}
-bool commit_active_take(PdfViewerApp& app) { return pe::commit_active_take(*app.audio_takes, audio_takes::deps(app)); }
-bool play_echo_track(PdfViewerApp& app, const pe::EchoTrack& track) {
-  return pe::play_echo_track(*app.audio_takes, audio_takes::deps(app), track);
-}
-bool set_take_note(PdfViewerApp& app, std::string_view take_id, const std::optional<std::string>& feedback,
-                   std::uint8_t reviewed) {
-  return pe::set_take_note(audio_takes::deps(app), take_id, feedback, reviewed);
 }
 
 }  // namespace audio_echo

@@ -38,13 +38,5 @@ namespace echo = ::shared::audio_echo;
 std::string user(const PdfViewerApp& app);
 echo::TakeRole role(const PdfViewerApp& app);
 
-std::vector<echo::EchoTakeView> echo_takes(PdfViewerApp& app, std::string_view pin_id);
-echo::TakePlan take_plan(PdfViewerApp& app, std::string_view pin_id);
-bool start_take_recording(PdfViewerApp& app, std::string_view pin_id);
-bool commit_active_take(PdfViewerApp& app);
-bool play_echo_track(PdfViewerApp& app, const practice::audio_echo::EchoTrack& track);
-bool set_take_note(PdfViewerApp& app, std::string_view take_id, const std::optional<std::string>& feedback,
-                   std::uint8_t reviewed);
-
 }  // namespace audio_echo
 }  // namespace client::app

@@ -83,15 +83,6 @@ ps::Deps deps(PdfViewerApp& app) {
           .audition_marks = [&app](std::uint16_t page) { return audition_marks(app, page); }};
 }
 
-bool start_score_playback(PdfViewerApp& app, std::uint64_t first_bar, std::optional<std::uint64_t> last_bar,
-                          float secs) {
-  return ps::start_score_playback(*app.score_play, deps(app), first_bar, last_bar, secs);
-}
-bool seek_score_to_place_with(PdfViewerApp& app, std::uint64_t page, std::optional<ScorePlayback> whole, float x,
-                              float y) {
-  return ps::seek_score_to_place_with(*app.score_play, deps(app), page, std::move(whole), x, y);
-}
-std::optional<PlayPoint> score_playback_point(PdfViewerApp& app) { return ps::score_playback_point(*app.score_play); }
 bool toggle_score_playback(PdfViewerApp& app) { return ps::toggle_score_playback(*app.score_play, deps(app)); }
 void set_score_tempo(PdfViewerApp& app, std::uint16_t bpm) { ps::set_score_tempo(*app.score_play, deps(app), bpm); }
 void replay_score_from_here(PdfViewerApp& app) { ps::replay_score_from_here(*app.score_play, deps(app)); }

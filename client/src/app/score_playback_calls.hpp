@@ -24,11 +24,6 @@ practice::score_playback::Deps deps(PdfViewerApp& app);
 using practice::score_playback::page_under;
 using practice::score_playback::PageHit;
 
-bool start_score_playback(PdfViewerApp& app, std::uint64_t first_bar, std::optional<std::uint64_t> last_bar,
-                          float secs);
-bool seek_score_to_place_with(PdfViewerApp& app, std::uint64_t page, std::optional<ScorePlayback> whole, float x,
-                              float y);
-std::optional<PlayPoint> score_playback_point(PdfViewerApp& app);
 bool toggle_score_playback(PdfViewerApp& app);
 void set_score_tempo(PdfViewerApp& app, std::uint16_t bpm);
 void replay_score_from_here(PdfViewerApp& app);
