@@ -3,7 +3,6 @@
 #include <imgui_impl_opengl3.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <functional>
@@ -17,8 +16,6 @@ namespace platform::shell {
 namespace {
 
 void colors_premultiplied(const ImDrawList*, const ImDrawCmd*) { ImGui_ImplOpenGL3_ColorsPremultiplied(true); }
-
-std::atomic<std::uint64_t> g_built{0};
 
 struct Mix {
   std::uint64_t value = 0xcbf29ce484222325ull;
@@ -35,8 +32,6 @@ struct Mix {
 }  // namespace
 
 ImDrawCallback premultiplied_colors_callback() { return colors_premultiplied; }
-
-std::uint64_t layer_pictures_built() { return g_built.load(std::memory_order_relaxed); }
 
 std::optional<LayerRect> layer_rect(const ImDrawList& list, const ImDrawData& dd, ImTextureID atlas) {
   float x0 = FLT_MAX, y0 = FLT_MAX, x1 = -FLT_MAX, y1 = -FLT_MAX;
@@ -209,8 +204,7 @@ void LayerCache::substitute(ImDrawData& dd, ImTextureID atlas, bool build) {
     }
     if (!layer.ready) {
       if (!build || !layer.build(list, dd)) continue;
-      ++built_;
-      g_built.fetch_add(1, std::memory_order_relaxed);
+      g_layer_pictures_built.fetch_add(1, std::memory_order_relaxed);
     }
     layer.lay(dd);
     dd.CmdLists[i] = &layer.quad;

@@ -8,6 +8,7 @@
 // Laying a premultiplied picture over the frame gives what drawing its triangles there gives.
 #include <imgui.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -23,7 +24,8 @@ ImDrawCallback premultiplied_colors_callback();
 
 // Pictures drawn into their textures by every cache of the process: a window that stays the same
 // is drawn into one once.
-std::uint64_t layer_pictures_built();
+inline std::atomic<std::uint64_t> g_layer_pictures_built{0};
+inline std::uint64_t layer_pictures_built() { return g_layer_pictures_built.load(std::memory_order_relaxed); }
 
 // A list's rectangle in framebuffer pixels, from the top-left corner.
 struct LayerRect {
@@ -60,15 +62,10 @@ class LayerCache {
   // Frees the textures (the GL context still current).
   void clear();
 
-  // For tests: pictures held, and pictures drawn since the cache began.
-  std::size_t held() const { return layers_.size(); }
-  std::uint64_t built() const { return built_; }
-
  private:
   struct Layer;
   std::unordered_map<const ImDrawList*, std::unique_ptr<Layer>> layers_;
   ImTextureID atlas_{};
-  std::uint64_t built_ = 0;
   int frame_ = 0;
 };
 

@@ -5,8 +5,8 @@
 #include <imgui.h>
 
 #include <atomic>
-#include <deque>
 #include <cmath>
+#include <deque>
 #include <mutex>
 #include <unordered_map>
 
