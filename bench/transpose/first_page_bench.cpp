@@ -14,8 +14,6 @@
 // of the plain page, and of the ratio ours over the plain page, run by run.
 //
 //   taskset -c 13 tessaline_bench_first_transposed_page [runs] [pages, one-based: 1,10,20]
-#include <mupdf/fitz.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +22,7 @@
 
 #include "bench/support/blank_score_app.hpp"
 #include "bench/support/measure.hpp"
+#include "bench/support/mupdf_page.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/hidden_bars.hpp"
 #include "client/src/app/ticks.hpp"
@@ -37,42 +36,6 @@ namespace fs = std::filesystem;
 namespace sh = platform::shell;
 namespace app = client::app;
 namespace da = client::document_actions;
-
-struct MuPdfPage {
-  fz_context* ctx = nullptr;
-  fz_document* doc = nullptr;
-  explicit MuPdfPage(const std::vector<uint8_t>& bytes) {
-    ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
-    fz_register_document_handlers(ctx);
-    fz_buffer* buf = fz_new_buffer_from_copied_data(ctx, bytes.data(), bytes.size());
-    fz_stream* stm = fz_open_buffer(ctx, buf);
-    doc = fz_open_document_with_stream(ctx, "application/pdf", stm);
-    fz_drop_stream(ctx, stm);
-    fz_drop_buffer(ctx, buf);
-  }
-  ~MuPdfPage() {
-    fz_drop_document(ctx, doc);
-    fz_drop_context(ctx);
-  }
-  MuPdfPage(const MuPdfPage&) = delete;
-  MuPdfPage& operator=(const MuPdfPage&) = delete;
-  // Draws a page 1000 pixels high on white.
-  void draw(int index) const {
-    fz_page* page = fz_load_page(ctx, doc, index);
-    const fz_rect bounds = fz_bound_page(ctx, page);
-    const float scale = 1000.0f / (bounds.y1 - bounds.y0);
-    const fz_matrix ctm = fz_scale(scale, scale);
-    fz_pixmap* pix = fz_new_pixmap_with_bbox(ctx, fz_device_rgb(ctx), fz_round_rect(fz_transform_rect(bounds, ctm)),
-                                             nullptr, 0);
-    fz_clear_pixmap_with_value(ctx, pix, 255);
-    fz_device* dev = fz_new_draw_device(ctx, ctm, pix);
-    fz_run_page(ctx, page, dev, fz_identity, nullptr);
-    fz_close_device(ctx, dev);
-    fz_drop_device(ctx, dev);
-    fz_drop_pixmap(ctx, pix);
-    fz_drop_page(ctx, page);
-  }
-};
 
 bool page_drawn(const app::PdfViewerApp& a, std::size_t page) {
   const auto& load = a.board->pages;
@@ -145,7 +108,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the twenty-page fixture cannot be read\n");
     return 1;
   }
-  const MuPdfPage mupdf(pdf);
+  const bench_support::MuPdfPage mupdf(pdf);
   std::printf("cpu %d, %d runs, the twenty-page fixture up a tone\n", cpu, runs);
   for (const int one_based : pages) {
     const std::size_t page = std::size_t(std::max(1, std::min(20, one_based)) - 1);

@@ -221,7 +221,8 @@ std::shared_ptr<const Pages> pages(const PdfViewerApp& app) { return hb(app) ? h
 
 void want_page(PdfViewerApp& app, std::size_t page) {
   if (!hb(app) || hb(app)->pages) return;
-  keep_in_step(app, true);
+  // A reading still waiting for the page in view to be drawn starts now.
+  if (hb(app)->start_pending) keep_in_step(app, true);
   const HiddenBarsState& h = *hb(app);
   if (!h.progress) return;
   // The window's thread is the one that asks: no other writer moves it meanwhile.
