@@ -14,7 +14,7 @@
 #include "client/src/bar_fixer/bar_fixer_state.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
-#include "client/src/app/score_playback.hpp"
+#include "client/src/app/score_playback_calls.hpp"
 #include "client/src/corrections/stored_fixes.hpp"
 #include "client/src/app/ticks.hpp"
 #include "client/src/audio/score_player.hpp"

@@ -14,7 +14,7 @@
 #include "client/src/app/bars_state.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/documents.hpp"
-#include "client/src/app/hands_free.hpp"
+#include "client/src/app/practice_calls.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/modals/modals_state.hpp"
 #include "client/src/app/hidden_bars_state.hpp"

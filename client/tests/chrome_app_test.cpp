@@ -7,7 +7,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/audio/fake_host.hpp"
-#include "client/src/app/app_audio.hpp"
+#include "client/src/app/practice_calls.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/commands_step.hpp"
@@ -161,13 +161,13 @@ TEST(ChromeInApp, MetronomeKeyOpensTheBarAndSpaceStartsAndStops) {
   h.click({key->center().x, key->center().y});
   for (int i = 0; i < 3; ++i) h.run_frame(app);
   ASSERT_TRUE(rect_of(app.chrome->registry, "metronome_bar")) << "the key opens the bar";
-  ASSERT_EQ(audio::metronome(app).mode(), audio::MetronomeMode::Stopped);
+  ASSERT_EQ(app::practice_calls::metronome(app).mode(), audio::MetronomeMode::Stopped);
   h.tap_key(sh::Key::Space);
   h.run_frames_until_idle(app, 4);
-  EXPECT_EQ(audio::metronome(app).mode(), audio::MetronomeMode::Running);
+  EXPECT_EQ(app::practice_calls::metronome(app).mode(), audio::MetronomeMode::Running);
   h.tap_key(sh::Key::Space);
   h.run_frames_until_idle(app, 4);
-  EXPECT_EQ(audio::metronome(app).mode(), audio::MetronomeMode::Stopped);
+  EXPECT_EQ(app::practice_calls::metronome(app).mode(), audio::MetronomeMode::Stopped);
 }
 
 // Around the board: the toolbox strip across the top, the board below it, the options bar with

@@ -22,7 +22,7 @@
 #include "client/src/modals/modals_parts.hpp"
 #include "client/src/modals/modals_state.hpp"
 #include "client/src/app/passage_audition_state.hpp"
-#include "client/src/app/score_playback.hpp"
+#include "client/src/app/score_playback_calls.hpp"
 #include "client/src/app/ticks_calls.hpp"
 #include "client/src/audio/score_player.hpp"
 #include "client/src/canvas/canvas_state.hpp"

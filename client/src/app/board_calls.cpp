@@ -11,7 +11,7 @@
 #include <imgui.h>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/audio_step.hpp"
+#include "client/src/app/audio_takes_calls.hpp"
 #include "client/src/board/board_step.hpp"
 #include "client/src/board/board_inputs.hpp"
 #include "client/src/board/board_state.hpp"
@@ -19,7 +19,7 @@
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/app/commands_step.hpp"
-#include "client/src/app/hands_free.hpp"
+#include "client/src/app/practice_calls.hpp"
 #include "client/src/app/instrument_step.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
 #include "client/src/app/instrument_step_state.hpp"
@@ -31,7 +31,7 @@
 #include "client/src/overlays/overlays_frame_state.hpp"
 #include "client/src/overlays/overlays_state.hpp"
 #include "client/src/app/rooms.hpp"
-#include "client/src/app/score_playback.hpp"
+#include "client/src/app/score_playback_calls.hpp"
 #include "client/src/start_page/start_step.hpp"
 #include "client/src/app/ticks.hpp"
 #include "client/src/tools/tool_styles.hpp"

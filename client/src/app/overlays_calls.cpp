@@ -5,15 +5,13 @@
 // of its own comes as a function object made here.
 #include "client/src/app/app.hpp"
 
-#include "client/src/app/acoustic_turn.hpp"
-#include "client/src/app/audio_echo.hpp"
-#include "client/src/app/audio_step.hpp"
+#include "client/src/app/practice_calls.hpp"
+#include "client/src/app/audio_takes_calls.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/board_tools.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/app/commands_step.hpp"
-#include "client/src/app/hands_free.hpp"
 #include "client/src/app/hidden_bars.hpp"
 #include "client/src/app/instrument_step.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
@@ -32,7 +30,7 @@
 #include "client/src/overlays/overlays_state.hpp"
 #include "client/src/app/platform_services.hpp"
 #include "client/src/app/rooms.hpp"
-#include "client/src/app/speed_trap.hpp"
+#include "client/src/practice/speed_trap.hpp"
 #include "client/src/app/ticks.hpp"
 #include "client/src/app/ticks_calls.hpp"
 #include "client/src/tools/tool_styles.hpp"
@@ -96,7 +94,7 @@ void ask_pen_repaint(PdfViewerApp& app) { app.overlays->pen_repaint = true; }
 
 void jump_to_comment(PdfViewerApp& app, std::uint16_t page, float x, float y) {
   if (page >= app.board->pages.page_count()) return;
-  app::speed_trap::note_jump(app);
+  practice::speed_trap::note_jump(*app.speed_trap);
   app::scroll_to_page(*app.board, page);
   state(app).comment_flash = PendingCommentFlash{page, x, y};
 }
