@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "client/src/app/app.hpp"
+#include "tests/support/remove_tree.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/rooms.hpp"
@@ -38,7 +39,7 @@ struct TempDir {
     char tmpl[] = "/tmp/tessaline-overlays-XXXXXX";
     path = ::mkdtemp(tmpl);
   }
-  ~TempDir() { std::filesystem::remove_all(path); }
+  ~TempDir() { test_support::remove_tree(path); }
 };
 
 struct Participant {

@@ -1,4 +1,5 @@
 #include "tests/collab_sync/app_room_support.hpp"
+#include "tests/support/remove_tree.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -56,7 +57,7 @@ TempDir::TempDir() {
   char tmpl[] = "/tmp/tessaline-room-app-XXXXXX";
   path = ::mkdtemp(tmpl);
 }
-TempDir::~TempDir() { std::filesystem::remove_all(path); }
+TempDir::~TempDir() { test_support::remove_tree(path); }
 
 Participant::Participant(const std::string& name) {
   ::setenv("HOME", settings.path.c_str(), 1);

@@ -1,4 +1,5 @@
 #include "tests/collab_sync/app_rooms_support.hpp"
+#include "tests/support/remove_tree.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -35,7 +36,7 @@ TempDir::TempDir() {
   char tmpl[] = "/tmp/tessaline-private-XXXXXX";
   path = ::mkdtemp(tmpl);
 }
-TempDir::~TempDir() { std::filesystem::remove_all(path); }
+TempDir::~TempDir() { test_support::remove_tree(path); }
 
 sh::Harness& harness() {
   // Tall enough for the whole lesson recap dialog.
