@@ -23,7 +23,7 @@
 #include "platform/src/crdt/doc.hpp"
 #include "score_reader/src/notation/page.hpp"
 #include "client/src/app/modals.hpp"
-#include "client/src/app/modals_parts.hpp"
+#include "client/src/modals/modals_parts.hpp"
 #include "client/src/bar_fixer/modals_bar_fixer.hpp"
 #include "client/src/history/history_calls.hpp"
 #include "client/src/canvas/overlays/page_layers.hpp"

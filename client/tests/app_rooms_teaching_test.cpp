@@ -10,7 +10,7 @@
 
 #include "base/src/uuid.hpp"
 #include "client/src/api/account.hpp"
-#include "client/src/app/account.hpp"
+#include "client/src/account/account.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/modals.hpp"

@@ -16,7 +16,7 @@
 #include "client/src/app/documents.hpp"
 #include "client/src/app/practice_calls.hpp"
 #include "client/src/history/history.hpp"
-#include "client/src/app/modals_state.hpp"
+#include "client/src/modals/modals_state.hpp"
 #include "client/src/app/hidden_bars_state.hpp"
 #include "client/src/document_actions/musicxml_export.hpp"
 #include "score_reader/src/notation/page.hpp"

@@ -12,6 +12,7 @@
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/commands_step.hpp"
 #include "client/src/app/modals_switches.hpp"
+#include "client/src/modals/modals_state.hpp"
 #include "client/src/app/preferences.hpp"
 #include "client/src/app/chrome_state.hpp"
 #include "client/src/chrome/rail.hpp"
@@ -220,7 +221,8 @@ TEST(ChromeInApp, ToolKeysWaitWhileADialogHasTheKeyboard) {
   const Case cases[] = {
       {"nothing open", nullptr, tools::ToolType::Pen, 0},
       {"Preferences", &app::preferences::open, tools::ToolType::None, 1},
-      {"About", &modals::show_about_window, tools::ToolType::None, 1},
+      {"About", [](app::PdfViewerApp& a) { a.modals->windows.show_about_window = true; }, tools::ToolType::None,
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -249,7 +251,7 @@ TEST(ChromeInApp, TheToolKeysGateReadsEachConditionFromTheApplication) {
     bool Gate::*field;
   };
   const Row rows[] = {
-      {"the About window", &modals::show_about_window, &Gate::blocked},
+      {"the About window", [](app::PdfViewerApp& a) { a.modals->windows.show_about_window = true; }, &Gate::blocked},
       {"Preferences", &app::preferences::open, &Gate::blocked},
       {"the timeline", [](app::PdfViewerApp& a) { a.chrome->timeline_open = true; }, &Gate::timeline_shown},
       {"a ruler's end selected",

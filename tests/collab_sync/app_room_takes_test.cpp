@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "base/src/uuid.hpp"
-#include "client/src/app/account.hpp"
+#include "client/src/account/account.hpp"
 #include "client/src/app/app.hpp"
 #include "client/tests/app_echo_support.hpp"
 #include "client/src/board/board_state.hpp"

@@ -74,6 +74,24 @@ struct BoardState;
 namespace client::start_page {
 struct StartPageState;
 }
+namespace client::adding_pages {
+struct PagesState;
+}
+namespace client::modals {
+struct ModalsState;
+}
+namespace client::rooms_frame {
+struct RoomsState;
+}
+namespace client::account {
+struct AccountState;
+}
+namespace client::markup_menu {
+struct MarkupMenuState;
+}
+namespace client::menus {
+struct MenusState;
+}
 
 namespace client::app {
 
@@ -81,13 +99,16 @@ using ::client::board::BoardState;
 struct BarsState;
 using ::client::start_page::StartPageState;
 struct WindowState;
-struct RoomsState;
+using ::client::rooms_frame::RoomsState;
+namespace speed_trap {
+struct SpeedTrap;
+}
 struct DocumentsState;
-struct ModalsState;
-struct MenusState;
-struct AccountState;
-struct MarkupMenuState;
-struct PagesState;
+using ::client::modals::ModalsState;
+using ::client::menus::MenusState;
+using ::client::account::AccountState;
+using ::client::markup_menu::MarkupMenuState;
+using ::client::adding_pages::PagesState;
 struct TicksState;
 extern template struct StateFree<sync::RoomSession>;
 extern template struct StateFree<BoardState>;
@@ -95,9 +116,6 @@ extern template struct StateFree<BarsState>;
 extern template struct StateFree<ModalsState>;
 extern template struct StateFree<overlays::OverlaysState>;
 extern template struct StateFree<library_window::LibraryWindowState>;
-
-// The room connection's state, never empty (app/room_session_state.cpp).
-OwnedState<sync::RoomSession> make_room_session();
 
 // An owning pointer to a subsystem's state, handed in made by std::make_unique (or by its module's
 // make_state). It holds the address alone. (The states made by their own module's make_state stay
@@ -158,7 +176,7 @@ class PdfViewerApp : public platform::shell::App {
   // (client/src/app/annotation_document.hpp).
   StatePtr<sync::AnnotationDocument> annotations;
   // The room connection (client/src/sync/room_session.hpp), made and freed in
-  // app/room_session_state.cpp.
+  // client/src/sync/room_session_state.cpp.
   OwnedState<sync::RoomSession> room;
   // The last used style of every tool (client/src/tools/tool_styles.hpp).
   StatePtr<tools::ToolStyles> tool_styles;
@@ -168,7 +186,8 @@ class PdfViewerApp : public platform::shell::App {
   StatePtr<WindowState> window;
   // Documents from outside waiting for the user (client/src/app/os_open_state.hpp).
   StatePtr<os_open::OsOpenState> os_open;
-  // Room status, invitations, recent rooms and the comments of rooms (client/src/app/rooms.hpp).
+  // Room status, invitations, recent rooms, the comments of rooms, the presenter, the lessons and
+  // the room-share window (client/src/rooms_frame/rooms.hpp).
   StatePtr<RoomsState> rooms;
   // The speed trap's watch over the turns (client/src/practice/speed_trap.hpp).
   StatePtr<practice::speed_trap::SpeedTrap> speed_trap;
@@ -184,18 +203,18 @@ class PdfViewerApp : public platform::shell::App {
   StatePtr<audio::AudioState> audio;
   // What the document commands keep between commands (client/src/app/documents.hpp).
   StatePtr<DocumentsState> documents;
-  // The dialogs drawn over the board in their fixed order (client/src/app/modals.hpp).
+  // The dialogs drawn over the board in their fixed order (client/src/modals/modals_state.hpp).
   OwnedState<ModalsState> modals;
-  // The menus' and chords' choices waiting to be carried out (client/src/app/menus.hpp).
+  // The menus' and chords' choices waiting to be carried out (client/src/menus/menus.hpp).
   StatePtr<MenusState> menus;
   // The commands asked for since the last commands step, from the keys, the menus, the tool keys
   // and the presenter's requests (client/src/frame/commands.hpp).
   StatePtr<commands::Commands> commands;
-  // The account, its sign-in screen and settings window (client/src/app/account.hpp).
+  // The account, its sign-in screen and settings window (client/src/account/account.hpp).
   StatePtr<AccountState> account;
-  // The menu over a mark that a secondary click opened (client/src/app/markup_menu.hpp).
+  // The menu over a mark that a secondary click opened (client/src/markup_menu/markup_menu.hpp).
   StatePtr<MarkupMenuState> markup_menu;
-  // The Add Pages and blank-page dialogs (client/src/app/pages.hpp).
+  // The Add Pages and blank-page dialogs (client/src/adding_pages/pages.hpp).
   ModuleState<PagesState> adding_pages;
   // The recorder, the clip player and their windows (client/src/practice/audio_step_state.hpp).
   StatePtr<practice::audio_takes::AudioTakesState> audio_takes;

@@ -26,7 +26,7 @@
 #include "client/src/app/library_window_calls.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/app/modals.hpp"
-#include "client/src/app/modals_state.hpp"
+#include "client/src/modals/modals_state.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/overlays/overlays_frame_state.hpp"
 #include "client/src/overlays/overlays_state.hpp"

@@ -8,7 +8,7 @@
 
 #include "imgui.h"
 
-#include "client/src/app/account.hpp"
+#include "client/src/account/account.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/bars_state.hpp"
 #include "client/src/board/board_state.hpp"

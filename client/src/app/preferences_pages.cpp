@@ -2,7 +2,7 @@
 // page-turn pedal and the metronome. Each edits a working copy and stores and saves it in the
 // frame it changes.
 #include "client/src/app/preferences.hpp"
-#include "client/src/app/preferences_controls.hpp"
+#include "client/src/preferences/preferences_controls.hpp"
 
 #include <fmt/format.h>
 #include <imgui.h>
@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "client/src/app/account.hpp"
+#include "client/src/app/account_session.hpp"
 #include "client/src/app/practice_calls.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/bars_state.hpp"

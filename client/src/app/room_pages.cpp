@@ -1,5 +1,4 @@
-// What a room's document brings to the application: its score loaded when it arrives, the user's
-// private comments on it restored.
+// What a room's document brings to the application: its score loaded when it arrives.
 #include "client/src/app/rooms.hpp"
 
 #include <imgui.h>
@@ -31,19 +30,6 @@ namespace {
 constexpr float kLetterPageWidth = 612.0f;
 
 }  // namespace
-
-void room_document_arrived(PdfViewerApp& app) {
-  const auto* r = room_of(app.mode);
-  if (!r || app.rooms->private_restored_for == r->code) return;
-  app.rooms->private_restored_for = r->code;
-  cm::PrivateComments& store = app.rooms->private_comments[r->code];
-  if (auto cached = app.rooms->room_comments_cache.find(r->code); cached != app.rooms->room_comments_cache.end()) {
-    cm::PrivateComments back = cm::private_from_cache(cached->second, *app.annotations->doc, comment_viewer(app));
-    for (auto& [id, c] : back.comments) store.comments.try_emplace(id, std::move(c));
-  }
-  cm::mirror_private(store, *app.board->tools->written);
-  cache_current_room_comments(app);
-}
 
 void adopt_room_score(PdfViewerApp& app, const std::vector<std::uint8_t>& pdf) {
   const auto* r = room_of(app.mode);
