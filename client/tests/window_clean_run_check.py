@@ -4,12 +4,13 @@ started on a score under a virtual X screen; once the page shows, it is waited f
 that it draws with the whole glyph set, a few more frames are drawn (the first glyph set is freed
 in one of them) and the page is read again; then it is asked to quit as the desktop asks (SIGTERM)
 and must end by itself with status 0 and without a report of a sanitizer, a failed assertion or an
-abort on its standard error. Meant above all for a Debug build with the sanitizers, where those
+abort on its standard error; its window must carry the program's icon by then. Meant above all for a Debug build with the sanitizers, where those
 checks are on.
 
 Usage: window_clean_run_check.py TESSALINE_BINARY SCORE_PDF
 Run without a display it starts itself again under xvfb-run."""
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -44,6 +45,22 @@ class Output:
                 self.seen.set()
 
 
+def window_icon_size(pid):
+    """The width and height the desktop reads at the start of the icon of the window of `pid`."""
+    found = subprocess.run(["xdotool", "search", "--pid", str(pid)], capture_output=True, text=True).stdout.split()
+    for window in found:
+        shown = subprocess.run(["xprop", "-id", window, "-len", "8", "_NET_WM_ICON"], capture_output=True,
+                               text=True).stdout
+        # xprop shows an icon as "Icon (W x H):", or as its first numbers where it does not know it.
+        pictured = re.search(r"Icon \((\d+) x (\d+)\)", shown)
+        values = shown.partition("=")[2].replace(",", " ").split()
+        if pictured:
+            return int(pictured.group(1)), int(pictured.group(2))
+        if len(values) >= 2 and all(v.isdigit() for v in values[:2]):
+            return int(values[0]), int(values[1])
+    return None
+
+
 def main():
     under_xvfb()
     if not shutil.which("xdotool"):
@@ -72,6 +89,10 @@ def main():
                 shot = wait_for_page(tmp, seconds=30 * slow)
                 if not shot or page_origin(shot) is None:
                     problems.append("no page on the screen after the swap")
+                # The icon, set once the first frame is up, is the program's own 512 x 512 picture.
+                icon = window_icon_size(app.pid)
+                if icon != (512, 512):
+                    problems.append(f"the window's icon is {icon}, not the program's 512 x 512 picture")
         finally:
             if app.poll() is None:
                 app.send_signal(signal.SIGTERM)

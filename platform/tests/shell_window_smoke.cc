@@ -312,7 +312,7 @@ int run_inside(const std::filesystem::path& state_dir) {
   std::string gl_version;
   shell::NativeOptions options;
   options.window.inner_size = shell::Vec2{800.0f, 600.0f};
-  options.window.icon = shell::app_icon();
+  options.window.icon = shell::app_icon;
   options.state_dir = state_dir;
   options.vsync = false;
   auto result = shell::run("Tessaline", std::move(options), [&](shell::CreationContext& cc) {

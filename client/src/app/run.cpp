@@ -63,7 +63,7 @@ base::Result<int> run_native_app(const std::vector<std::string>& args) {
 
   platform::shell::WindowOptions window;
   window.inner_size = platform::shell::Vec2{800.0f, 600.0f};
-  window.icon = platform::shell::app_icon();  // none when it does not decode
+  window.icon = platform::shell::app_icon;  // none when it does not decode
 
   // One window per settings file: a second start hands its documents to the first and ends.
   const history::HistoryLocation location = history::locate_history(history::process_env());

@@ -376,12 +376,17 @@ base::Result<void> run(const std::string& app_name, NativeOptions options, AppCr
   if (options.persist_window && state.window && on_some_monitor(*state.window)) {
     glfwSetWindowPos(window, state.window->x, state.window->y);
   }
-  if (const auto& icon = options.window.icon;
-      icon && icon->width > 0 && icon->height > 0 && icon->rgba.size() == size_t{icon->width} * icon->height * 4) {
-    GLFWimage image{static_cast<int>(icon->width), static_cast<int>(icon->height),
-                    const_cast<unsigned char*>(icon->rgba.data())};
-    glfwSetWindowIcon(window, 1, &image);
-  }
+  // The window's icon, once its first frame is shown.
+  auto set_icon = [&, made = false]() mutable {
+    if (made || !options.window.icon) return;
+    made = true;
+    if (const auto icon = options.window.icon();
+        icon && icon->width > 0 && icon->height > 0 && icon->rgba.size() == size_t{icon->width} * icon->height * 4) {
+      GLFWimage image{static_cast<int>(icon->width), static_cast<int>(icon->height),
+                      const_cast<unsigned char*>(icon->rgba.data())};
+      glfwSetWindowIcon(window, 1, &image);
+    }
+  };
   glfwMakeContextCurrent(window);
   glfwSwapInterval(options.vsync ? 1 : 0);
 
@@ -558,6 +563,7 @@ base::Result<void> run(const std::string& app_name, NativeOptions options, AppCr
           glfwSwapBuffers(window);
           if (kept.on()) driver.picture_lost();
           shown_w = fb_w, shown_h = fb_h;
+          set_icon();
         }
       }
     }

@@ -3,6 +3,7 @@
 // an event loop that sleeps until input, a repaint request or a due repaint-after, calling the
 // application (app.hpp) every frame.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,7 +20,9 @@ namespace platform::shell {
 struct WindowOptions {
   std::optional<std::string> title;      // unset: the application name given to run
   std::optional<Vec2> inner_size;        // points; unset: 800 by 600
-  std::shared_ptr<const IconData> icon;  // none: the system's default icon
+  // Made and set once the first frame is on the screen, which does not show it (the desktop's
+  // icon of a large picture is decoded and sent to the display); none: the system's default icon.
+  std::function<std::shared_ptr<const IconData>()> icon;
 };
 
 enum class Renderer : uint8_t { OpenGl3 };
