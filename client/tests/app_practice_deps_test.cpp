@@ -13,6 +13,7 @@
 #include "client/src/app/practice_calls.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/score_playback_calls.hpp"
+#include "client/src/app/ticks.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/practice/metronome.hpp"
 #include "client/src/practice/speed_trap.hpp"
@@ -96,6 +97,15 @@ TEST(AppPracticeDeps, EachFieldReadsTheApplicationStateThatSetsIt) {
       {"listening: a start bar chosen for another document",
        [](PdfViewerApp& x) { x.chrome->count_in_bar_of = documents::generation(x) + 1; },
        [](PdfViewerApp& x) { return acoustic::deps(x).start_bar() == 1; }},
+      {"hands-free: the preferences window open", [](PdfViewerApp& x) { x.ticks->preferences_open = true; },
+       [](PdfViewerApp& x) {
+         return hands_free::deps(x).preferences_open() && acoustic::deps(x).preferences_open();
+       }},
+      {"hands-free: the window closed when the board is not shown",
+       [](PdfViewerApp& x) { hands_free::deps(x).close_preferences(); },
+       [](PdfViewerApp& x) { return !x.ticks->preferences_open && !hands_free::deps(x).preferences_open(); }},
+      {"hands-free: the board whose page it turns", [](PdfViewerApp&) {},
+       [](PdfViewerApp& x) { return hands_free::deps(x).board == x.board.get(); }},
       {"recorded sound: the user the takes are judged by", [](PdfViewerApp&) {},
        [](PdfViewerApp& x) { return audio_takes::deps(x).user() == rooms::comment_viewer(x).identity(); }},
   };
