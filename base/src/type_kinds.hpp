@@ -15,6 +15,8 @@
 #include <variant>
 #include <vector>
 
+#include "base/src/boxed.hpp"
+
 namespace base::kinds {
 
 template <class T>
@@ -41,6 +43,8 @@ template <class T>
 struct is_optional : std::false_type {};
 template <class T>
 struct is_optional<std::optional<T>> : std::true_type {};
+template <class T>
+struct is_optional<Boxed<T>> : std::true_type {};  // stored as an optional is
 template <class T>
 struct is_std_array : std::false_type {};
 template <class T, std::size_t N>

@@ -106,7 +106,15 @@ TEST(AssemblyValues, Splitting) {
 }
 
 TEST(AssemblyValues, Divisions) {
-  auto d = [](std::vector<Frac> v) { return divisions(v); };
+  // The lengths in their order and in the other: a common multiple does not hang on the order,
+  // and past the bound it stays past it.
+  auto d = [](std::vector<Frac> v) {
+    Divisions in_order, reversed;
+    for (Frac f : v) in_order.add(f);
+    for (auto it = v.rbegin(); it != v.rend(); ++it) reversed.add(*it);
+    EXPECT_EQ(reversed.result(), in_order.result());
+    return in_order.result();
+  };
   EXPECT_EQ(d({}), 1u);
   EXPECT_EQ(d({F(1, 4), F(3, 4)}), 1u);
   EXPECT_EQ(d({F(1, 8)}), 2u);
@@ -118,6 +126,7 @@ TEST(AssemblyValues, Divisions) {
   EXPECT_EQ(d({F(1, 20)}), 5u);
   EXPECT_EQ(d({F(1, 16777216), F(1, 20)}), std::nullopt);
   EXPECT_EQ(d({F(0, 1)}), 1u);
+  EXPECT_EQ(d({F(1, 134217728), F(1, 4)}), std::nullopt);
 }
 
 TEST(AssemblyValues, RestGaps) {

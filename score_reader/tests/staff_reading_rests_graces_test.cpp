@@ -25,7 +25,7 @@ Frac F(uint32_t n, uint32_t d) { return Frac::make(n, d); }
 // A bar read as `m` after its small chords are settled on it.
 struct Settled {
   notation::Music music;
-  std::optional<notation::MeasureMusic> partial;
+  base::Boxed<notation::MeasureMusic> partial;
   std::optional<float> culprit;
   std::vector<notation::Point> left_out;
 };

@@ -9,25 +9,30 @@
 
 namespace score_reader::assembly::stages {
 
-std::variant<Built, std::vector<Blocker>> built(Run& run, const std::vector<std::size_t>& original_staves) {
-  std::vector<Frac> lengths;
-  for (const musicxml::Part& p : run.parts)
-    for (const musicxml::PartBar& b : p.bars) {
-      lengths.push_back(b.length);
-      for (const musicxml::Voice& v : b.voices)
-        for (const musicxml::Event& e : v) {
-          lengths.push_back(e.duration);
-          for (const musicxml::Sounding& s : e.notes)
-            for (const auto& [offset, chord] : s.held_chords) lengths.push_back(offset);
-        }
+void add_lengths(const musicxml::PartBar& b, Divisions& d) {
+  d.add(b.length);
+  for (const musicxml::Voice& v : b.voices)
+    for (const musicxml::Event& e : v) {
+      d.add(e.duration);
+      for (const musicxml::Sounding& s : e.notes)
+        for (const auto& [offset, chord] : s.held_chords) d.add(offset);
     }
-  auto div = divisions(lengths);
+}
+
+std::variant<Built, std::vector<Blocker>> built(Run& run, const std::vector<std::size_t>& original_staves) {
+  // The bars let go were written in this same order, parts first, so the fold sees the lengths
+  // as it would from the kept bars.
+  Divisions lengths = run.written_lengths;
+  for (const musicxml::Part& p : run.parts)
+    for (const musicxml::PartBar& b : p.bars) add_lengths(b, lengths);
+  auto div = lengths.result();
   if (!div) {
     const At& a = run.at(0, 0);
     return std::vector<Blocker>{{a.page, a.staff, a.measure->x0, why(WhyKind::Length, Frac{0, 1})}};
   }
   Built out;
   out.model.divisions = *div;
+  if (run.answer_only) return out;
   for (const musicxml::StaffRange& g : run.systems[0].groups) {
     bool everywhere = std::all_of(run.systems.begin(), run.systems.end(), [&](const System& s) {
       return std::find(s.groups.begin(), s.groups.end(), g) != s.groups.end();

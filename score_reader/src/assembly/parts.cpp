@@ -33,13 +33,12 @@ Checked checkpoint(Run& run) {
   return Checked::Again;
 }
 
-}  // namespace
-
-std::variant<Built, std::vector<Blocker>> assemble(const Pages& pages, const std::vector<std::size_t>& original_staves,
-                                                   const Filter* filter, const Marks& marks) {
+std::variant<Built, std::vector<Blocker>> assembled(const Pages& pages, const std::vector<std::size_t>& original_staves,
+                                                    const Filter* filter, const Marks& marks, bool answer_only) {
   std::optional<std::size_t> main = filter ? main_layout(pages) : std::nullopt;
   Systems found = systems(pages, main);
   Run run{pages, filter, marks};
+  run.answer_only = answer_only;
   run.systems = std::move(found.systems);
   run.names = std::move(found.names);
   for (const movements::MovementStart& m : movements::movement_starts(pages))
@@ -114,6 +113,20 @@ std::variant<Built, std::vector<Blocker>> assemble(const Pages& pages, const std
     break;
   }
   return built(run, original_staves);
+}
+
+}  // namespace
+
+std::variant<Built, std::vector<Blocker>> assemble(const Pages& pages, const std::vector<std::size_t>& original_staves,
+                                                   const Filter* filter, const Marks& marks) {
+  return assembled(pages, original_staves, filter, marks, false);
+}
+
+std::optional<std::vector<Blocker>> blockers(const Pages& pages, const std::vector<std::size_t>& original_staves,
+                                             const Filter* filter, const Marks& marks) {
+  auto r = assembled(pages, original_staves, filter, marks, true);
+  if (r.index() == 0) return std::nullopt;
+  return std::move(std::get<1>(r));
 }
 
 }  // namespace score_reader::assembly

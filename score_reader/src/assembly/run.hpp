@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "score_reader/src/assembly/parts.hpp"
+#include "score_reader/src/assembly/values.hpp"
 
 namespace score_reader::assembly {
 struct PlacedMarks;
@@ -41,6 +42,9 @@ struct Run {
   const Pages& pages;
   const Filter* filter;
   const Marks& marks;
+  // Only whether the score can be written is asked: each bar's written voices are let go once
+  // their lengths are in `written_lengths`, so a long score's written notes are never all held.
+  bool answer_only = false;
   std::vector<System> systems;
   std::vector<std::optional<std::string>> names;
   std::size_t positions = 0;
@@ -63,6 +67,7 @@ struct Run {
   std::vector<std::vector<TiesOut>> ties;
   std::set<Position> no_ties_in, flagged;
   std::vector<musicxml::Part> parts;
+  Divisions written_lengths;  // of the bars written and let go (answer only)
 
   const At& at(std::size_t k, std::size_t j) const { return bars[k][j]; }
   const notation::MeasureMusic* music(std::size_t k, std::size_t j) const {
@@ -112,8 +117,10 @@ void write_marked_bars(Run& run);
 void transpositions(Run& run);
 // Which jumps the form of a page shows over a bar.
 void form_signs(Run& run);
+// The lengths a written bar needs whole divisions for: its own, its events' and its held chords'.
+void add_lengths(const musicxml::PartBar& b, Divisions& d);
 // The assembled score of a run whose stages all passed, or the blocker of a bar whose values no
-// division writes.
+// division writes; asked for the answer only, a score with no more than its divisions.
 std::variant<Built, std::vector<Blocker>> built(Run& run, const std::vector<std::size_t>& original_staves);
 
 // A reading with nothing sounding in it: no note, held note or grace.

@@ -134,19 +134,22 @@ std::optional<std::vector<Value>> split(Frac length) {
   return out;
 }
 
-std::optional<uint32_t> divisions(std::span<const Frac> all) {
-  uint64_t h = 1;
-  for (Frac f : all) {
-    uint64_t need = 1;
-    if (f.num != 0 && f.den != 0) {
-      uint64_t n4 = uint64_t(f.num) * 4;
-      need = f.den / std::gcd(n4, uint64_t(f.den));
-    }
-    h = need * (h / std::gcd(h, need));
-    if (h > kMaxDivisions) return std::nullopt;
+void Divisions::add(Frac f) {
+  if (over_) return;
+  uint64_t need = 1;
+  if (f.num != 0 && f.den != 0) {
+    uint64_t n4 = uint64_t(f.num) * 4;
+    need = f.den / std::gcd(n4, uint64_t(f.den));
   }
-  return static_cast<uint32_t>(h);
+  least_ = need * (least_ / std::gcd(least_, need));
+  over_ = least_ > kMaxDivisions;
 }
+
+std::optional<uint32_t> Divisions::result() const {
+  if (over_) return std::nullopt;
+  return static_cast<uint32_t>(least_);
+}
+
 
 std::optional<std::vector<std::pair<Frac, Value>>> rests(Frac start, Frac end) {
   if (!(start < end)) return Fill{};

@@ -49,9 +49,18 @@ std::optional<Value> in_tuplet(Ratio ratio, Frac length);
 std::optional<std::vector<Value>> split(Frac length);
 
 inline constexpr uint32_t kMaxDivisions = 1u << 24;
-// The least divisions per quarter in which every length is a whole number of divisions; nothing
-// when that exceeds 2^24.
-std::optional<uint32_t> divisions(std::span<const Frac> lengths);
+// The least divisions per quarter in which every length given is a whole number of divisions;
+// nothing when that exceeds 2^24. The lengths come one at a time: a check of a long score need
+// not keep them all.
+class Divisions {
+ public:
+  void add(Frac length);
+  std::optional<uint32_t> result() const;
+
+ private:
+  uint64_t least_ = 1;
+  bool over_ = false;  // past 2^24 once, past it for good: a common multiple only grows
+};
 
 // A gap that needs more rests than this is not filled (a bar read hundreds of whole notes long).
 inline constexpr std::size_t kMaxRests = 256;

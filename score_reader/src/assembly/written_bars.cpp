@@ -6,11 +6,12 @@ namespace score_reader::assembly::stages {
 
 void write_bars(Run& run, const PlacedMarks& placed) {
   run.parts.clear();
+  run.written_lengths = Divisions{};
   bool pickup = run.nbars > 0 && run.bar_length[0] < run.attrs[0][0]->length;
   for (std::size_t k = 0; k < run.positions; ++k) {
     musicxml::Part part;
     part.name = run.names.size() > k ? run.names[k] : std::nullopt;
-    part.bars.reserve(run.nbars);  // grown by doubling, a long score's bars would be copied and held twice
+    if (!run.answer_only) part.bars.reserve(run.nbars);  // grown by doubling, a long score's bars would be copied and held twice
     for (std::size_t j = 0; j < run.nbars; ++j) {
       musicxml::PartBar b;
       const Attrs& a = *run.attrs[k][j];
@@ -38,7 +39,10 @@ void write_bars(Run& run, const PlacedMarks& placed) {
         b.new_page = s > 0 && run.systems[s].page != run.systems[s - 1].page;
       }
       if (auto it = placed.wedge_ends.find({k, j}); it != placed.wedge_ends.end()) b.wedges = it->second;
-      part.bars.push_back(std::move(b));
+      if (run.answer_only)
+        add_lengths(b, run.written_lengths);
+      else
+        part.bars.push_back(std::move(b));
     }
     run.parts.push_back(std::move(part));
   }

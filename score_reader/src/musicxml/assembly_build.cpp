@@ -75,16 +75,16 @@ std::variant<Assembled, AssemblyFailure> Reader::assemble(const Pages& pages, bo
 }
 
 std::optional<std::string> Reader::build_failure(const Pages& given) const {
+  // Each step's pages go once the next step has made its own: a long score is not held four times.
   std::optional<Pages> held = assembly::with_ties_joined(given);
-  const Pages& pages = held ? *held : given;
-  std::optional<Pages> now = cleaned(pages, *this);
-  const Pages& base = now ? *now : pages;
-  std::optional<Pages> hidden = assembly::with_hidden_staves(base);
-  auto r = assembly::assemble(hidden ? *hidden : base, staff_counts(pages), nullptr, assembly::Marks{false, true});
-  if (r.index() == 0) return std::nullopt;
-  const auto& blockers = std::get<1>(r);
-  if (blockers.size() == 1 && blockers[0].why.tag == 0) return place_words(0, 0, 0, blockers[0].why);
-  return fmt::format("the score cannot be written ({} places)", blockers.size());
+  const std::vector<std::size_t> staves = staff_counts(held ? *held : given);
+  std::optional<Pages> now = cleaned(held ? *held : given, *this);
+  if (now) held = std::move(now);
+  if (std::optional<Pages> hidden = assembly::with_hidden_staves(held ? *held : given)) held = std::move(hidden);
+  auto blockers = assembly::blockers(held ? *held : given, staves, nullptr, assembly::Marks{false, true});
+  if (!blockers) return std::nullopt;
+  if (blockers->size() == 1 && (*blockers)[0].why.tag == 0) return place_words(0, 0, 0, (*blockers)[0].why);
+  return fmt::format("the score cannot be written ({} places)", blockers->size());
 }
 
 StaffLayout Reader::layout(const Pages& pages) const { return assembly::layout(ready_pages(pages)); }

@@ -253,7 +253,7 @@ std::optional<Chosen> choose(const Pages& pages, std::size_t page, const Measure
       bool fits = why == Unplayable::UnknownGlyph || why == Unplayable::GraceOrCue || why == Unplayable::UnreadNote ||
                   why == Unplayable::DoesNotFill || why == Unplayable::TabDisagrees;
       if (m.partial && (lucky || (known && fits) || (confirmed && known && why == Unplayable::Harmonic)))
-        partial = m.partial;
+        partial = *m.partial;
       if (confirmed && !m.by_eye.empty()) partial.reset();
       std::optional<MeasureMusic> eye;
       if (known && !m.by_eye.empty()) eye = assembly.from_eye(m.by_eye, *m.expected);

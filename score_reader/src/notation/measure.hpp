@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/src/boxed.hpp"
 #include "base/src/fields.hpp"
 #include "score_reader/src/frac.hpp"
 #include "score_reader/src/notation/records.hpp"
@@ -123,7 +124,8 @@ struct Measure {
   Music music = Err{Unplayable::Empty};
   std::optional<float> culprit_x;
   std::optional<Frac> expected;
-  std::optional<MeasureMusic> partial;
+  // The notes read of a bar refused as a whole; few bars have one, so it is kept out of line.
+  base::Boxed<MeasureMusic> partial;
   std::vector<Point> left_out;
   std::vector<EyeNote> by_eye;
   std::vector<LeftOutNote> left_out_notes;

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/src/boxed.hpp"
 #include "base/src/fields.hpp"
 #include "score_reader/src/frac.hpp"
 #include "score_reader/src/symbols/symbol.hpp"
@@ -39,7 +40,8 @@ struct Written {
   std::vector<std::pair<Frac, ClefOnLine>> clef_changes;
   bool unbarred = false;
   bool complete = false;
-  std::optional<std::vector<std::tuple<float, float, Notehead>>> drums;
+  // The heads of a percussion staff's bar; few staves are one, so the list is kept out of line.
+  base::Boxed<std::vector<std::tuple<float, float, Notehead>>> drums;
   TESSALINE_RECORD(Written, steps, held_steps, tied_steps, key, meter, clef, clef_changes, unbarred, complete, drums)
   friend bool operator==(const Written&, const Written&) = default;
 };

@@ -27,7 +27,7 @@ std::optional<std::vector<notation::Cue>> cue_line(std::span<const Item> smalls,
 
 struct GraceBar {
   notation::Music& music;
-  std::optional<notation::MeasureMusic>& partial;
+  base::Boxed<notation::MeasureMusic>& partial;
   std::optional<float>& culprit_x;
   std::vector<notation::Point>& left_out;
 };
