@@ -111,7 +111,10 @@ struct LayerCache::Layer {
     part.DisplayPos = {dd.DisplayPos.x + float(rect.x) / s.x, dd.DisplayPos.y + float(rect.y) / s.y};
     part.DisplaySize = {float(rect.w) / s.x, float(rect.h) / s.y};
     part.FramebufferScale = s;
-    // The renderer's own rounding of the size it draws at.
+    // The renderer takes the whole pixels of size × scale: at a scale such as 1.5 the quotient's
+    // rounding may fall a hair short of the rectangle, and its last column or row would go.
+    while (int(part.DisplaySize.x * s.x) < rect.w) part.DisplaySize.x = std::nextafter(part.DisplaySize.x, FLT_MAX);
+    while (int(part.DisplaySize.y * s.y) < rect.h) part.DisplaySize.y = std::nextafter(part.DisplaySize.y, FLT_MAX);
     const int w = int(part.DisplaySize.x * s.x), h = int(part.DisplaySize.y * s.y);
     if (w <= 0 || h <= 0) return false;
     GLint previous_texture = 0, previous_framebuffer = 0;
