@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,11 @@ sidecar::SidecarState one_stroke(const std::string& id) {
   stroke.points = {{0.1f, 0.2f}, {0.3f, 0.4f}};
   s.strokes[id] = stroke;
   return s;
+}
+
+std::string test_slurp(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 void add_stroke(platform::crdt::Doc& doc, const std::string& id) { sidecar::sync_to_doc(one_stroke(id), doc); }
@@ -198,6 +204,65 @@ TEST_F(AutosaveTest, AFailedWriteSaysSoEveryTimeToastsOnceAndRetries) {
   add_stroke(doc, "s2");
   EXPECT_EQ(autosave_annotations(state, in, outlets()), AutosaveResult::Failed);
   EXPECT_EQ(toasts.size(), 2u);
+}
+
+// The periodic save's write on a thread of its own: the sidecar it leaves is byte for byte the one
+// the waited-for save writes, the state learns of it once it is told, and a failure is told as a
+// waited-for one is.
+TEST_F(AutosaveTest, AWriteOnItsOwnThreadLeavesTheSidecarTheWaitedOneWrites) {
+  for (int i = 0; i < 40; ++i) add_stroke(doc, "s" + std::to_string(i));
+  ASSERT_EQ(run(), AutosaveResult::Written);
+  const std::string waited = test_slurp(zorv());
+  fs::remove(zorv());
+  state = AutosaveState{};
+  noted.clear();
+
+  ASSERT_EQ(autosave_annotations_soon(state, input(), outlets()), AutosaveResult::Handed);
+  ASSERT_TRUE(state.handed.has_value());
+  EXPECT_FALSE(state.saved_marks_digest.has_value()) << "nothing is known saved before the write is told";
+  ASSERT_TRUE(take_written(state, outlets(), /*wait=*/true));
+  EXPECT_FALSE(state.handed.has_value());
+  EXPECT_EQ(state.saved_marks_digest, marks_digest(doc));
+  EXPECT_EQ(noted, std::vector<fs::path>{zorv()});
+  EXPECT_EQ(test_slurp(zorv()), waited);
+  EXPECT_EQ(leftovers(), 0u);
+  EXPECT_EQ(autosave_annotations_soon(state, input(), outlets()), AutosaveResult::Unchanged);
+  EXPECT_FALSE(take_written(state, outlets(), /*wait=*/true)) << "an unchanged document hands nothing";
+}
+
+TEST_F(AutosaveTest, AWaitedSaveAfterAHandedOneLeavesTheNewestMarks) {
+  add_stroke(doc, "first");
+  ASSERT_EQ(autosave_annotations_soon(state, input(), outlets()), AutosaveResult::Handed);
+  add_stroke(doc, "second");
+  // Leaving the document waits for the handed write, then writes what the document holds now.
+  EXPECT_EQ(run(), AutosaveResult::Written);
+  EXPECT_FALSE(state.handed.has_value());
+  EXPECT_EQ(noted, (std::vector<fs::path>{zorv(), zorv()}));
+  auto loaded = sidecar::load_sidecar(zorv());
+  ASSERT_TRUE(loaded) << loaded.error();
+  EXPECT_EQ(loaded->strokes.count("first"), 1u);
+  EXPECT_EQ(loaded->strokes.count("second"), 1u);
+  EXPECT_EQ(state.saved_marks_digest, marks_digest(doc));
+}
+
+TEST_F(AutosaveTest, AHandedWriteThatFailsIsToldAsAWaitedOneIs) {
+  AutosaveInput in = input();
+  in.path = dir / "missing" / "score.pdf";
+  add_stroke(doc, "s1");
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    ASSERT_EQ(autosave_annotations_soon(state, in, outlets()), AutosaveResult::Handed) << attempt;
+    ASSERT_TRUE(take_written(state, outlets(), /*wait=*/true)) << attempt;
+  }
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].rfind(std::string(kFailureLine), 0), 0u) << lines[0];
+  EXPECT_EQ(toasts.size(), 1u);
+  EXPECT_FALSE(state.failure.empty());
+  EXPECT_FALSE(state.saved_marks_digest.has_value()) << "a failed write is tried again";
+  fs::create_directory(dir / "missing");
+  ASSERT_EQ(autosave_annotations_soon(state, in, outlets()), AutosaveResult::Handed);
+  ASSERT_TRUE(take_written(state, outlets(), /*wait=*/true));
+  EXPECT_TRUE(state.failure.empty());
+  EXPECT_TRUE(fs::exists(dir / "missing" / "score.zorv"));
 }
 
 }  // namespace

@@ -95,8 +95,7 @@ TEST_F(BoardFrameTest, APenDragDrawsAStrokeThatIsShownWhileDrawnStoredUndoneEras
     EXPECT_EQ(stored.begin()->second.page_index, 1);
 
     // The autosave writes what is left beside the PDF.
-    h.advance(31s);
-    h.run_frame(*app);
+    ASSERT_TRUE(frame_testing::run_periodic_save(h, *app));
     ASSERT_TRUE(fs::exists(docs / "score.zorv"));
     holder.reset();
   }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -214,14 +215,21 @@ TEST(PdfLoader, DroppedReceiverEndsTheJob) {
 
 // A job on its own thread whose receiver is dropped while it runs: once the receiver is gone the
 // repaint (which may refer to what went with the receiver, a frame's state on its stack) is never
-// run again, whatever the worker was doing at that moment.
+// run again, whatever the worker was doing at that moment. The job's end is seen when the last
+// copy of its repaint goes: it goes with the job.
 TEST(PdfLoader, NoRepaintOnceTheReceiverIsGone) {
+  struct EndSignal {
+    std::promise<void> ended;
+    ~EndSignal() { ended.set_value(); }
+  };
   for (int drop_after : {1, 2, 3}) {
     std::atomic<int> repaints{0}, late{0};
     std::atomic<bool> gone{false};
+    auto signal = std::make_shared<EndSignal>();
+    std::future<void> job_ended = signal->ended.get_future();
     auto rx = std::make_unique<LoadReceiver>(start_pdf_load(
         read_file(fixture("score-20.pdf")),
-        [&] {
+        [&, signal = std::move(signal)] {
           ++repaints;
           if (gone) ++late;
         },
@@ -231,10 +239,8 @@ TEST(PdfLoader, NoRepaintOnceTheReceiverIsGone) {
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     rx.reset();
     gone = true;
-    // The job ends at its next page; its end would be announced then.
-    while (engine_lock_held() && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The job ends at its next page, well before the twentieth.
+    ASSERT_EQ(job_ended.wait_until(deadline), std::future_status::ready) << "dropped after " << drop_after;
     EXPECT_GE(repaints.load(), drop_after);
     EXPECT_EQ(late.load(), 0) << "dropped after " << drop_after;
   }

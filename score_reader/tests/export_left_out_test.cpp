@@ -68,10 +68,24 @@ TEST(ExportLeftOut, ListedBarsAndLines) {
             "left out.");
   EXPECT_EQ(lines[0].number, 100u);
   EXPECT_EQ(lines[1].text,
-            "A line of 1 staff where the score has 4 staves: no part matches it by name or brace, so its 1 bar are "
+            "A line of 1 staff where the score has 4 staves: no part matches it by name or brace, so its 1 bar is "
             "left out.");
   EXPECT_EQ(lines[1].number, 0u);
   EXPECT_EQ(lines[1].position, 1u);
+}
+
+// The dialog's count names every bar its list of left-out bars names: a line no part matches
+// counts with its bars, none of them qualifying.
+TEST(ExportLeftOut, TheTallyCountsTheBarsOfALineLeftOut) {
+  ExportQualities r;
+  r.tiers = {100, 100, 100, 100};
+  EXPECT_EQ(r.tally(95).bars, 4u);
+  r.dropped = {{0, 0, 2, 6, 0.1f}};
+  for (const BarTally& t : {r.tally(95), r.lucky_tally()}) {
+    EXPECT_EQ(t.bars, 10u);
+    EXPECT_EQ(t.qualifying, 4u);
+    EXPECT_FLOAT_EQ(t.percent, 40.0f);
+  }
 }
 
 TEST(ExportShifts, TransposingPartsSoundApart) {

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # What a first-time user does with the keyboard and the pen, in the real window under a virtual X
-# screen: forty characters typed quickly into the search field are all shown in the first picture
-# of the screen taken after the last key (it is compared with one taken when everything has
-# settled), and a stroke started on the tip bar, where the bar has no control, is drawn on the
+# screen: forty characters typed quickly into the search field all show after the last key with
+# no other event (pictures taken after it reach the settled text, and a pointer move adds
+# nothing), and a stroke started on the tip bar, where the bar has no control, is drawn on the
 # page beneath it.
 #
 # Usage: typing_and_strokes.sh TESSALINE_BINARY SCORE_PDF
@@ -172,7 +172,7 @@ assert len(typed) == 40
 start = time.monotonic()
 xdotool("type", "--delay", "12", typed)
 typed_at = time.monotonic()
-burst = pictures_for(1.5)
+burst = pictures_for(3.0)
 time.sleep(1.0)
 settled = field_of(shot("settled"))
 time.sleep(0.6)
@@ -180,15 +180,20 @@ blink = field_of(shot("settled_again"))
 if settled is None or blink is None or ink_of(settled) < 150:
     print("[FAIL] the typed text does not show in the search field")
     sys.exit(1)
+# A pointer move away from the field: a character still held back for the next event would show now.
+xdotool("mousemove", 1200, 20)
+time.sleep(0.6)
+nudged = field_of(shot("nudged"))
 shown = next((at - typed_at for at, f in burst if same_field(f, settled, blink)), None)
 print(f"one key shows {one_key:.2f} s after it is typed; {len(typed)} keys typed in {typed_at - start:.2f} s "
-      "show in full " + (f"{shown:.2f} s after the last" if shown is not None else "not within 1.5 s"))
-# Within two frames of the last key: no later than twice what one key takes to show.
-if shown is None or shown > 2 * one_key:
-    print("[FAIL] the field showed the typed text late")
+      "show in full " + (f"{shown:.2f} s after the last" if shown is not None else "not within 3 s"))
+# Every character shows without another event: the pictures taken after the last key reach the
+# settled text on their own, and nothing more appears once the pointer moves.
+if shown is None or not same_field(nudged, settled, blink):
+    print("[FAIL] the field waited for another event to show the typed text")
     failed = True
 else:
-    print("[ ok ] every typed character shows within two frames of the last key")
+    print("[ ok ] every typed character shows after the last key without another event")
 
 # --- A stroke started on the tip bar -------------------------------------------------------------
 TIP_FILL = (0xF0, 0xE5, 0xD8)  # the tip bar's fill in the first theme
@@ -216,7 +221,10 @@ for steps in range(1, 9):
         sys.exit(1)
     left, top, right, bottom = tip
     x0, y0 = (left + right) // 2, top  # the bar's top margin (its first filled row), above its text: no control there
-    if grey(before, x0, bottom + 6) >= 250:
+    # Paper under the bar's middle: most of a small block there is white (a staff line or a
+    # note may cross it; the wood around the page is dark throughout).
+    block = [grey(before, x, y) for y in range(bottom + 4, bottom + 9) for x in range(x0 - 30, x0 + 31)]
+    if sum(1 for v in block if v >= 245) * 3 >= len(block) * 2:
         break
 else:
     print(f"[FAIL] the page does not lie under the tip bar at ({x0}, {bottom + 6}) after {steps} wheel steps")

@@ -253,6 +253,9 @@ class PdfViewerApp : public platform::shell::App {
   // Writes the annotations to the sidecar beside an open local PDF when they changed since they
   // were last saved or loaded (app/board_calls.cpp).
   void autosave_annotations();
+  // The same for the window's periodic save, which does not wait for the disk: the sidecar is
+  // written on a thread of its own, and what came of it is told at the end of a later frame.
+  void autosave_annotations_soon();
   // Back to the dashboard from a local document: its marks are saved first, then the document,
   // its pages and the autosave's memory of it go (app/documents.cpp).
   void return_to_dashboard();

@@ -42,7 +42,7 @@ void PdfViewerApp::reopen_first_history_item() {
 }
 
 void PdfViewerApp::save(platform::shell::Storage&) {
-  autosave_annotations();
+  autosave_annotations_soon();
   // The window's periodic save runs on its own thread between two frames: the settings it
   // touches (the item's last use and zoom) go to the writer thread instead of being waited for,
   // so a busy disk never holds the next frame. The writes still land in order, and closing the
@@ -62,6 +62,9 @@ void PdfViewerApp::save(platform::shell::Storage&) {
 }
 
 void PdfViewerApp::on_exit() {
+  // The close's save handed the sidecar to its thread: it is waited for and told before the window
+  // goes (and anything newer written).
+  if (board && annotations) autosave_annotations();
   if (!history) return;
   if (auto flushed = history->flush_saves(); !flushed) base::diag_err("history", flushed.error());
 }

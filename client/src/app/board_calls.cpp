@@ -3,6 +3,7 @@
 // as they return, so that it lands in the frame that asked.
 #include "client/src/app/board_calls.hpp"
 
+#include <chrono>
 #include <cstdio>
 #include <span>
 #include <utility>
@@ -57,21 +58,34 @@ namespace {
 
 bool in_local_document(const PdfViewerApp& app) { return std::holds_alternative<mode::LocalDocument>(app.mode); }
 
+document_actions::autosave::AutosaveInput autosave_input(PdfViewerApp& app) {
+  document_actions::autosave::AutosaveInput in;
+  in.local_document = in_local_document(app);
+  in.path = app.document->path;
+  in.pdf_bytes = &app.document->pdf_bytes;
+  in.doc = app.annotations->doc.get();
+  return in;
+}
+
+document_actions::autosave::AutosaveOutlets autosave_outlets(PdfViewerApp& app) {
+  document_actions::autosave::AutosaveOutlets out;
+  out.error_line = [](const std::string& line) { std::fputs(line.c_str(), stderr); };
+  out.toast = [&app](const std::string& text) { show_toast(*app.board, text); };
+  out.annotations_saved = [&app](const std::filesystem::path& sidecar) {
+    library_calls::note_annotations_saved(app, sidecar);
+  };
+  return out;
+}
+
 }  // namespace
 
 void PdfViewerApp::autosave_annotations() {
-  document_actions::autosave::AutosaveInput in;
-  in.local_document = in_local_document(*this);
-  in.path = document->path;
-  in.pdf_bytes = &document->pdf_bytes;
-  in.doc = annotations->doc.get();
-  document_actions::autosave::AutosaveOutlets out;
-  out.error_line = [](const std::string& line) { std::fputs(line.c_str(), stderr); };
-  out.toast = [this](const std::string& text) { show_toast(*board, text); };
-  out.annotations_saved = [this](const std::filesystem::path& sidecar) {
-    library_calls::note_annotations_saved(*this, sidecar);
-  };
-  document_actions::autosave::autosave_annotations(board->autosave, in, out);
+  document_actions::autosave::autosave_annotations(board->autosave, autosave_input(*this), autosave_outlets(*this));
+}
+
+void PdfViewerApp::autosave_annotations_soon() {
+  document_actions::autosave::autosave_annotations_soon(board->autosave, autosave_input(*this),
+                                                        autosave_outlets(*this));
 }
 
 std::array<float, 4> PdfViewerApp::clear_color() const {
@@ -338,6 +352,14 @@ void render_pedal_flash(PdfViewerApp& app, platform::shell::Frame& f, AppService
 void epilogue(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) { run<board::epilogue>(app, f, inputs(app)); }
 void end_of_frame(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   run<board::end_of_frame>(app, f, inputs(app));
+  // A sidecar written on its own thread is told once it has ended: the library's note of it, or
+  // the failure's toast.
+  if (app.board->autosave.handed) {
+    if (document_actions::autosave::take_written(app.board->autosave, autosave_outlets(app), /*wait=*/false))
+      f.request_repaint();
+    else
+      f.request_repaint_after(std::chrono::milliseconds(100));
+  }
 }
 void drain_pages(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   run<board::drain_pages>(app, f, inputs(app));

@@ -1,5 +1,7 @@
 #include "client/src/document_actions/autosave.hpp"
 
+#include <chrono>
+#include <optional>
 #include <system_error>
 
 #include "base/src/hash.hpp"
@@ -32,52 +34,125 @@ void record_saved(AutosaveState& state, const platform::crdt::Doc& doc) {
 
 namespace {
 
-AutosaveResult attempt(AutosaveState& state, const AutosaveInput& in, const AutosaveOutlets& out) {
-  if (!in.local_document || !in.path || in.path->empty() || in.pdf_bytes == nullptr || !in.pdf_bytes->has_value() ||
-      in.doc == nullptr)
-    return AutosaveResult::NotLocal;
-  std::vector<std::uint8_t> update = in.doc->encode_state_as_update_v1();
-  if (state.saved_marks_digest && update == state.saved_update) return AutosaveResult::Unchanged;
-  const std::uint64_t digest = digest_of_update(update);
-  if (state.saved_marks_digest == digest) {
-    state.saved_update = std::move(update);
-    return AutosaveResult::Unchanged;
-  }
+bool is_local(const AutosaveInput& in) {
+  return in.local_document && in.path && !in.path->empty() && in.pdf_bytes != nullptr && in.pdf_bytes->has_value() &&
+         in.doc != nullptr;
+}
 
-  sidecar::SidecarState sidecar_state = sidecar::from_doc(*in.doc);
-  const fs::path target = sidecar::sidecar_path(*in.path);
+void tell_failure(AutosaveState& state, const AutosaveOutlets& out, const std::string& error) {
+  if (out.error_line) out.error_line(std::string(kFailureLine) + error + "\n");
+  if (!state.failure_toast_shown && out.toast) out.toast(std::string(kFailureToast));
+  state.failure_toast_shown = true;
+  state.failure = error;
+}
+
+// What the write of a sidecar state from the document comes to; `target` is the sidecar's path.
+WriteOutcome write_sidecar(sidecar::SidecarState sidecar_state, const fs::path& pdf, const base::SharedBytes& pdf_bytes) {
+  WriteOutcome o;
+  o.target = sidecar::sidecar_path(pdf);
   std::error_code ec;
   // A sidecar whose marks were all erased is rewritten empty; an unmarked score with none gets none.
-  if (is_unmarked(sidecar_state) && !fs::is_regular_file(target, ec)) {
-    state.saved_marks_digest = digest;
-    state.saved_update = std::move(update);
-    return AutosaveResult::SkippedUnmarked;
+  if (is_unmarked(sidecar_state) && !fs::is_regular_file(o.target, ec)) {
+    o.result = AutosaveResult::SkippedUnmarked;
+    return o;
   }
-  sidecar_state.embedded_pdf = **in.pdf_bytes;
+  sidecar_state.embedded_pdf = *pdf_bytes;
   // The writer records the path, encodes into a temporary file of its own beside the target,
   // and renames it over the target; an encoding that fails is a failed save like a failed write.
-  auto saved = sidecar::save_to_disk(sidecar_state, *in.path);
+  auto saved = sidecar::save_to_disk(sidecar_state, pdf);
   if (!saved) {
-    if (out.error_line) out.error_line(std::string(kFailureLine) + saved.error() + "\n");
-    if (!state.failure_toast_shown && out.toast) out.toast(std::string(kFailureToast));
-    state.failure_toast_shown = true;
-    state.failure = saved.error();
+    o.error = saved.error();
+    return o;
+  }
+  o.result = AutosaveResult::Written;
+  return o;
+}
+
+// The state takes in what a write came to.
+AutosaveResult take_outcome(AutosaveState& state, const AutosaveOutlets& out, std::vector<std::uint8_t> update,
+                            std::uint64_t digest, const WriteOutcome& o) {
+  if (o.result == AutosaveResult::Failed) {
+    tell_failure(state, out, o.error);
     return AutosaveResult::Failed;
   }
   state.saved_marks_digest = digest;
   state.saved_update = std::move(update);
-  state.failure_toast_shown = false;
-  if (out.annotations_saved) out.annotations_saved(target);
-  return AutosaveResult::Written;
+  if (o.result == AutosaveResult::Written) {
+    state.failure_toast_shown = false;
+    if (out.annotations_saved) out.annotations_saved(o.target);
+  }
+  return o.result;
+}
+
+// The document's update and its digest when they differ from what was saved last; nothing when
+// they do not (the state then keeps the newest equal update).
+struct Changed {
+  std::vector<std::uint8_t> update;
+  std::uint64_t digest = 0;
+};
+std::optional<Changed> changed(AutosaveState& state, const platform::crdt::Doc& doc) {
+  std::vector<std::uint8_t> update = doc.encode_state_as_update_v1();
+  if (state.saved_marks_digest && update == state.saved_update) return std::nullopt;
+  const std::uint64_t digest = digest_of_update(update);
+  if (state.saved_marks_digest == digest) {
+    state.saved_update = std::move(update);
+    return std::nullopt;
+  }
+  return Changed{std::move(update), digest};
+}
+
+AutosaveResult attempt(AutosaveState& state, const AutosaveInput& in, const AutosaveOutlets& out) {
+  if (!is_local(in)) return AutosaveResult::NotLocal;
+  std::optional<Changed> c = changed(state, *in.doc);
+  if (!c) return AutosaveResult::Unchanged;
+  return take_outcome(state, out, std::move(c->update), c->digest,
+                      write_sidecar(sidecar::from_doc(*in.doc), *in.path, *in.pdf_bytes));
 }
 
 }  // namespace
 
+bool take_written(AutosaveState& state, const AutosaveOutlets& out, bool wait) {
+  if (!state.handed) return false;
+  std::future<WriteOutcome>& f = state.handed->outcome;
+  if (!wait && f.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+  const WriteOutcome o = f.get();
+  HandedWrite handed = std::move(*state.handed);
+  state.handed.reset();
+  if (take_outcome(state, out, std::move(handed.update), handed.digest, o) != AutosaveResult::Failed)
+    state.failure.clear();
+  return true;
+}
+
 AutosaveResult autosave_annotations(AutosaveState& state, const AutosaveInput& in, const AutosaveOutlets& out) {
+  take_written(state, out, /*wait=*/true);
   const AutosaveResult result = attempt(state, in, out);
   // Nothing is owed once the marks are written, or are what was written last.
   if (result != AutosaveResult::Failed) state.failure.clear();
   return result;
+}
+
+AutosaveResult autosave_annotations_soon(AutosaveState& state, const AutosaveInput& in, const AutosaveOutlets& out) {
+  take_written(state, out, /*wait=*/false);
+  if (state.handed) return AutosaveResult::Handed;
+  if (!is_local(in)) return AutosaveResult::NotLocal;
+  std::optional<Changed> c = changed(state, *in.doc);
+  if (!c) {
+    state.failure.clear();
+    return AutosaveResult::Unchanged;
+  }
+  // The thread rebuilds the document from its update: the window's own document goes on changing.
+  auto job = [update = c->update, pdf = *in.path, bytes = *in.pdf_bytes]() -> WriteOutcome {
+    platform::crdt::Doc copy(1);
+    if (auto applied = copy.apply_update_v1(update); !applied) {
+      WriteOutcome o;
+      o.target = sidecar::sidecar_path(pdf);
+      o.error = "the marks could not be read back for writing: " + applied.error();
+      return o;
+    }
+    return write_sidecar(sidecar::from_doc(copy), pdf, bytes);
+  };
+  state.handed = HandedWrite{std::move(c->update), c->digest, std::async(std::launch::async, std::move(job))};
+  return AutosaveResult::Handed;
 }
 
 }  // namespace client::document_actions::autosave

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <optional>
 #include <span>
 #include <string>
@@ -32,6 +33,26 @@ std::uint64_t digest_of_update(std::span<const std::uint8_t> update);
 // A state holds no marks when it encodes to the size of the empty state.
 bool is_unmarked(const sidecar::SidecarState& state);
 
+// What one autosave call did (Handed: the write went to a thread of its own, and what came of it
+// is told once it has ended).
+enum class AutosaveResult : std::uint8_t { NotLocal, Unchanged, SkippedUnmarked, Written, Failed, Handed };
+
+// What a write handed to its thread came to: Written, SkippedUnmarked or Failed, with the
+// failure's sentence and the sidecar's path.
+struct WriteOutcome {
+  AutosaveResult result = AutosaveResult::Failed;
+  std::string error;
+  std::filesystem::path target;
+};
+
+// A write of the sidecar on its own thread: the update it writes, with its digest. Its future
+// waits for the thread when it goes, so no write is cut short by the state going.
+struct HandedWrite {
+  std::vector<std::uint8_t> update;
+  std::uint64_t digest = 0;
+  std::future<WriteOutcome> outcome;
+};
+
 // The autosave's memory: the digest last saved or loaded, and whether the failure toast has
 // been shown since the last successful save (it is shown once until a save succeeds).
 struct AutosaveState {
@@ -42,6 +63,8 @@ struct AutosaveState {
   // The update whose digest is saved_marks_digest, when known: an unchanged document is then
   // told by comparing bytes, which costs far less than hashing them again.
   std::vector<std::uint8_t> saved_update;
+  // The write on its own thread that has not been told yet.
+  std::optional<HandedWrite> handed;
 };
 
 // Records the document as saved or loaded: its digest and its update.
@@ -49,9 +72,6 @@ void record_saved(AutosaveState& state, const platform::crdt::Doc& doc);
 
 inline constexpr std::string_view kFailureLine = "Failed to autosave .zorv file: ";
 inline constexpr std::string_view kFailureToast = "Your marks could not be saved. Tessaline will keep trying.";
-
-// What one autosave call did.
-enum class AutosaveResult : std::uint8_t { NotLocal, Unchanged, SkippedUnmarked, Written, Failed };
 
 struct AutosaveInput {
   bool local_document = false;
@@ -71,6 +91,19 @@ struct AutosaveOutlets {
 // One autosave: returns at once outside a local document with its bytes in memory; otherwise
 // compares the digest, skips an unmarked document that has no sidecar yet, and writes the state
 // with the PDF embedded through the sidecar writer (temporary file, then rename).
+// A write handed to its thread earlier is waited for first and told, so that writes land in
+// order and the caller reads the state of the newest.
 AutosaveResult autosave_annotations(AutosaveState& state, const AutosaveInput& in, const AutosaveOutlets& out);
+
+// The periodic autosave, which the window does not wait for: the document is encoded here (its
+// owner's thread) and compared; a changed one is rebuilt into the sidecar's records, encoded with
+// the PDF and written on a thread of its own. While an earlier write is still running nothing
+// new is handed (the next call catches up). Returns Handed, or what the synchronous call would.
+AutosaveResult autosave_annotations_soon(AutosaveState& state, const AutosaveInput& in, const AutosaveOutlets& out);
+
+// Tells what a handed write came to, once it has ended (or waits for it first, when `wait`): the
+// state takes its digest, and a failure goes to the outlets as a synchronous one would. Returns
+// whether a write was told.
+bool take_written(AutosaveState& state, const AutosaveOutlets& out, bool wait);
 
 }  // namespace client::document_actions::autosave

@@ -143,9 +143,9 @@ std::vector<LeftOutBar> left_out(const Pages& pages, const ExportQualities& repo
       b.position = 1;
     }
     b.text =
-        fmt::format("A line of {} where the score has {}: no part matches it by name or brace, so its {} are left out.",
+        fmt::format("A line of {} where the score has {}: no part matches it by name or brace, so its {} {} left out.",
                     counted(d.staves, "staff", "staves"), counted(layout.staves.value_or(0), "staff", "staves"),
-                    counted(d.bars, "bar", "bars"));
+                    counted(d.bars, "bar", "bars"), d.bars == 1 ? "is" : "are");
     b.page = d.page + 1;
     out.push_back(std::move(b));
   }

@@ -27,9 +27,17 @@ float staff_top(const Pages& pages, std::size_t page, std::size_t staff) {
 
 }  // namespace
 
+// The bars of the lines no part matches are the score's too: they count in the total, though no
+// export writes them.
+std::size_t ExportQualities::bars_in_view() const {
+  std::size_t bars = tiers.size();
+  for (const DroppedSystem& d : dropped) bars += d.bars;
+  return bars;
+}
+
 BarTally ExportQualities::tally(uint8_t threshold) const {
   BarTally t;
-  t.bars = tiers.size();
+  t.bars = bars_in_view();
   t.qualifying = static_cast<std::size_t>(
       std::count_if(tiers.begin(), tiers.end(), [&](uint8_t x) { return x != 0 && x >= threshold; }));
   t.percent = percent_of(t.qualifying, t.bars);
@@ -39,7 +47,7 @@ BarTally ExportQualities::tally(uint8_t threshold) const {
 
 BarTally ExportQualities::lucky_tally() const {
   BarTally t;
-  t.bars = tiers.size();
+  t.bars = bars_in_view();
   t.qualifying = static_cast<std::size_t>(std::count_if(tiers.begin(), tiers.end(), [](uint8_t x) { return x != 0; }));
   t.percent = percent_of(t.qualifying, t.bars);
   t.scanned = scanned;

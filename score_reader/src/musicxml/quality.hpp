@@ -87,8 +87,10 @@ struct ExportQualities {
   // The assembly the report was made with; the selected model assembles with it again.
   const Assembly* assembly = &score_assembly();
 
+  // The bars written and the bars of the lines left out, and of them those that qualify.
   BarTally tally(uint8_t threshold) const;
   BarTally lucky_tally() const;
+  std::size_t bars_in_view() const;
   std::vector<std::pair<std::size_t, std::string>> doubts() const;
   // Per dropped line: (found, written bar it is placed before, the line).
   std::vector<std::tuple<bool, std::size_t, DroppedSystem>> dropped_at() const;
