@@ -38,7 +38,7 @@
 #include "bench/support/measure.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/board/board_state.hpp"
-#include "client/src/app/hands_free.hpp"
+#include "client/src/app/practice_calls.hpp"
 #include "client/src/hands_free/camera.hpp"
 #include "client/src/hands_free/face.hpp"
 #include "client/src/history/history.hpp"

@@ -20,7 +20,7 @@
 // mupdf-gl comes with Debian's mupdf package (bench/page_jump/run installs it when it is missing).
 // Without a display the bench starts itself again under xvfb-run. PAGE_JUMP_SHOTS=folder keeps
 // the pixels waited for and those shown when a page never shows.
-// Usage: tessaline_bench_page_jump [runs] [program] [score.pdf]
+// Usage: [PAGE_JUMP_CPU=n] tessaline_bench_page_jump [runs] [program] [score.pdf]
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <dlfcn.h>
@@ -339,9 +339,17 @@ int main(int argc, char** argv) {
   cpu_set_t mine;
   CPU_ZERO(&mine);
   sched_getaffinity(0, sizeof mine, &mine);
+  // The lowest processor allowed goes to the programs, the next to the bench itself, unless
+  // PAGE_JUMP_CPU names the programs' processor among those allowed.
   int cpu = -1, other = -1;
-  for (int c = 0; c < CPU_SETSIZE; ++c)
-    if (CPU_ISSET(c, &mine)) (cpu < 0 ? cpu : other) = c;
+  const char* chosen = std::getenv("PAGE_JUMP_CPU");
+  const int wanted = chosen && *chosen ? std::atoi(chosen) : -1;
+  if (wanted >= 0 && wanted < CPU_SETSIZE && CPU_ISSET(wanted, &mine)) cpu = wanted;
+  for (int c = 0; c < CPU_SETSIZE; ++c) {
+    if (!CPU_ISSET(c, &mine) || c == cpu) continue;
+    if (cpu < 0) cpu = c;
+    else if (other < 0) other = c;
+  }
   if (other >= 0) {
     cpu_set_t set;
     CPU_ZERO(&set);

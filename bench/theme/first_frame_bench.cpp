@@ -422,7 +422,7 @@ int main(int argc, char** argv) {
       continue;
     }
     std::sort(side.ratio.begin(), side.ratio.end());
-    std::printf("%s: ratio of medians %.2fx (goal <= 1.5x); run by run [%.2f - %.2f]\n", side.name.c_str(),
+    std::printf("%s: ratio of medians %.2fx (goal <= 1.2x); run by run [%.2f - %.2f]\n", side.name.c_str(),
                 median(side.wall) / median(bare.wall), side.ratio.front(), side.ratio.back());
   }
   std::printf("processor time its threads had run by then:\n");

@@ -8,14 +8,13 @@
 // pages, the three in turn.
 //
 //   tessaline_transpose_bench [runs]
-#include <mupdf/fitz.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "bench/support/measure.hpp"
+#include "bench/support/mupdf_page.hpp"
 #include "client/src/canvas/paint/page_markups.hpp"
 #include "client/src/canvas/paint/transposed_page.hpp"
 #include "score_reader/src/page_reading/read_score.hpp"
@@ -61,40 +60,6 @@ std::string ten_pages() {
          bars + "} >>";
 }
 
-struct MuPdfPage {
-  fz_context* ctx = nullptr;
-  fz_document* doc = nullptr;
-  explicit MuPdfPage(const std::vector<uint8_t>& bytes) {
-    ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
-    fz_register_document_handlers(ctx);
-    fz_buffer* buf = fz_new_buffer_from_copied_data(ctx, bytes.data(), bytes.size());
-    fz_stream* stm = fz_open_buffer(ctx, buf);
-    doc = fz_open_document_with_stream(ctx, "application/pdf", stm);
-    fz_drop_stream(ctx, stm);
-    fz_drop_buffer(ctx, buf);
-  }
-  ~MuPdfPage() {
-    fz_drop_document(ctx, doc);
-    fz_drop_context(ctx);
-  }
-  // Draws the first page 1000 pixels high on white.
-  void draw() const {
-    fz_page* page = fz_load_page(ctx, doc, 0);
-    const fz_rect bounds = fz_bound_page(ctx, page);
-    const float scale = 1000.0f / (bounds.y1 - bounds.y0);
-    const fz_matrix ctm = fz_scale(scale, scale);
-    fz_pixmap* pix = fz_new_pixmap_with_bbox(ctx, fz_device_rgb(ctx), fz_round_rect(fz_transform_rect(bounds, ctm)),
-                                             nullptr, 0);
-    fz_clear_pixmap_with_value(ctx, pix, 255);
-    fz_device* dev = fz_new_draw_device(ctx, ctm, pix);
-    fz_run_page(ctx, page, dev, fz_identity, nullptr);
-    fz_close_device(ctx, dev);
-    fz_drop_device(ctx, dev);
-    fz_drop_pixmap(ctx, pix);
-    fz_drop_page(ctx, page);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -113,7 +78,7 @@ int main(int argc, char** argv) {
   const auto pages =
       score_reader::page_reading::read_pages(score->page_count(), [&](std::size_t i) { return score->page(i); });
   const shared::score_transpose::PagePrint print = shared::score_transpose::page_print_of(*score, 0);
-  const MuPdfPage mupdf(bytes);
+  const bench_support::MuPdfPage mupdf(bytes);
 
   bench::Paired p;
   shared::score_transpose::TransposedPage moved;

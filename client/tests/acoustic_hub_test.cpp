@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "client/src/acoustic_turn/hub.hpp"
-#include "client/src/app/acoustic_turn.hpp"
+#include "client/src/practice/acoustic_turn.hpp"
 #include "client/src/audio/fake_host.hpp"
 #include "tests/support/eventually.hpp"
 
@@ -235,7 +235,7 @@ TEST(Microphone, FeedsTheSessionUntilStopped) {
 }  // namespace
 }  // namespace client::acoustic_turn
 
-namespace client::app::acoustic {
+namespace client::practice::acoustic {
 namespace {
 
 // The page whose end turns, and the pages on the stand, in single and two-page views with and
@@ -266,4 +266,4 @@ TEST(AcousticStand, InstrumentRanges) {
 }
 
 }  // namespace
-}  // namespace client::app::acoustic
+}  // namespace client::practice::acoustic

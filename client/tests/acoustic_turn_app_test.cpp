@@ -9,7 +9,7 @@
 #include <fstream>
 #include <vector>
 
-#include "client/src/app/acoustic_turn.hpp"
+#include "client/src/app/practice_calls.hpp"
 #include "client/src/app/bars_state.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/modals.hpp"

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "client/src/app/account.hpp"
+#include "client/src/account/account.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/library_window/library_window_state.hpp"

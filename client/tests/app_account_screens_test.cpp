@@ -12,9 +12,10 @@
 #include <cmath>
 #include <tuple>
 
-#include "client/src/app/account.hpp"
+#include "client/src/account/account.hpp"
 #include "client/src/ui/onboarding/instrument_welcome.hpp"
 #include "shared/src/signup_rules/signup_rules.hpp"
+#include "client/src/app/account_session.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/library_window/library_window_state.hpp"
 #include "client/src/app/rooms.hpp"
@@ -556,22 +557,22 @@ TEST(UsernamePrompt, TheLineUnderTheFieldFollowsTheRule) {
                         Case{"_abc", true, ""}, Case{"abc_", true, ""}, Case{name32, false, name32},
                         Case{name33, true, ""}, Case{"   ", false, ""}}) {
     SCOPED_TRACE(c.typed);
-    EXPECT_EQ(account::username_problem(c.typed, std::nullopt).has_value(), c.red);
+    EXPECT_EQ(::client::account::username_problem(c.typed, std::nullopt).has_value(), c.red);
     if (c.red) {
-      EXPECT_EQ(*account::username_problem(c.typed, std::nullopt), rule);
+      EXPECT_EQ(*::client::account::username_problem(c.typed, std::nullopt), rule);
     }
     EXPECT_EQ(!shared::signup_rules::username_problem(c.typed), !c.sent.empty());
     if (!c.sent.empty()) {
       EXPECT_EQ(shared::signup_rules::normalize_username(c.typed), c.sent);
     }
   }
-  EXPECT_EQ(account::username_problem("taken_name", std::string("That name is already taken.")),
+  EXPECT_EQ(::client::account::username_problem("taken_name", std::string("That name is already taken.")),
             "That name is already taken.");
   // Seeded once per account: a cleared field is not filled again.
   api::Identity id;
   id.email = "ann@example.com";
   id.username = "ann_suggested";
-  UsernamePromptState s;
+  ::client::account::UsernamePromptState s;
   s.seed(id);
   EXPECT_EQ(s.typed_name, "ann_suggested");
   s.typed_name.clear();

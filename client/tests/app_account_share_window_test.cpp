@@ -14,7 +14,7 @@
 #include "client/src/frame/commands.hpp"
 #include "client/src/app/library_window_calls.hpp"
 #include "client/src/app/room_share.hpp"
-#include "client/src/app/room_share_state.hpp"
+#include "client/src/rooms_frame/room_share_state.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/library/manager.hpp"
 #include "client/src/pdf/blank_pdf.hpp"

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "client/src/app/account.hpp"
+#include "client/src/account/account.hpp"
 #include "client/src/app/app.hpp"
 #include "client/tests/auth_test_support.hpp"
 #include "platform/src/shell/harness.hpp"

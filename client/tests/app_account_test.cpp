@@ -5,8 +5,10 @@
 
 #include <algorithm>
 
-#include "client/src/app/account.hpp"
+#include "client/src/account/account.hpp"
+#include "client/src/app/account_session.hpp"
 #include "client/src/app/app.hpp"
+#include "client/src/app/commands_step.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/start_page/start_step.hpp"
 #include "client/src/auth/controller.hpp"
@@ -122,6 +124,42 @@ TEST(AppAccount, TheStoredSessionIsRestoredOnceTheFirstScreenIsUp) {
   w.frames(1);
   EXPECT_TRUE(w.app->account->restore_done);
   EXPECT_TRUE(w.frames_until([&] { return !w.service.requests_to("GET", "/api/auth/providers").empty(); }));
+}
+
+// What the others ask of the account service (the rooms' polls, the room-share window, the
+// library's room search and room info) is carried out by the account at once, in the frame that
+// asked: each request reaches the service before another frame runs.
+TEST(AppAccount, TheServiceRequestsTheOthersAskForLeaveFromTheAccountAtOnce) {
+  AccountWindow w;
+  w.script_signed_in_service();
+  w.frames();
+  w.sign_in();
+  namespace cmd = frame::commands;
+  struct Row {
+    const char* name;
+    cmd::Queued asked;
+    const char* method;
+    const char* path;
+  };
+  const Row rows[] = {
+      {"invitations", {cmd::Command::RefreshInvitations}, "GET", "/api/invitations"},
+      {"recent rooms", {cmd::Command::RefreshRecentRooms}, "GET", "/api/rooms/recent"},
+      {"hosted workshops", {cmd::Command::RefreshHostingWorkshops}, "GET", "/api/workshops/hosting-active"},
+      {"room search", {cmd::Command::SearchRooms, cmd::Text{"jazz"}}, "GET", "/api/rooms/library"},
+      {"room info", {cmd::Command::SaveRoomInfo, cmd::RoomInfoEdit{"ROOM01", {}}}, "PUT", "/api/rooms/ROOM01/info"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::size_t before = w.service.requests_to(row.method, row.path).size();
+    command_step::asking(*w.app, *w.app->commands, [&](cmd::Commands& out) { out.queued.push_back(row.asked); });
+    const auto& left = w.app->commands->queued;
+    EXPECT_TRUE(std::none_of(left.begin(), left.end(), [&](const cmd::Queued& q) { return q == row.asked; }))
+        << "carried out, not left for the commands step";
+    EXPECT_TRUE(w.service.wait_for(row.method, row.path, before + 1, std::chrono::seconds(10)));
+  }
+  const auto searched = w.service.requests_to("GET", "/api/rooms/library");
+  ASSERT_FALSE(searched.empty());
+  EXPECT_EQ(searched.back().target, "/api/rooms/library?q=jazz");
 }
 
 }  // namespace

@@ -21,10 +21,11 @@
 #include "base/src/uuid.hpp"
 #include "client/src/app/app.hpp"
 #include "shared/src/audio_engine/wav.hpp"
-#include "client/src/app/audio_echo.hpp"
+#include "client/src/app/audio_takes_calls.hpp"
+#include "client/tests/app_echo_support.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/app/annotation_document.hpp"
-#include "client/src/app/audio_step_state.hpp"
+#include "client/src/practice/audio_step_state.hpp"
 #include "client/src/audio/fake_host.hpp"
 #include "client/src/options_bar/widget_kit.hpp"
 #include "client/src/theme/shapes.hpp"
@@ -81,7 +82,7 @@ class AppAudioTakesTest : public instrument_testing::InstrumentApp {
     // The pages' loader and the players go before the next test's clock.
     holder.reset();
   }
-  AudioTakesState& takes() { return *app->audio_takes; }
+  practice::audio_takes::AudioTakesState& takes() { return *app->audio_takes; }
   void click_page(float u, float v) {
     h.click(on_page(*app, 0, u, v));
     h.run_frames_until_idle(*app, 6);
@@ -344,7 +345,7 @@ TEST_F(AppAudioTakesTest, TheInspectorOfOnesPinListsATakeAsNew) {
   EXPECT_EQ(takes().inspector->pin_id, pin);
   EXPECT_NE(in_take_row(take, "Delete"), nullptr);
   EXPECT_NE(in_take_row(take, "Save note"), nullptr) << "the pin's author notes the take";
-  const auto views = audio_echo::echo_takes(*app, pin);
+  const auto views = echo_testing::echo_takes(*app, pin);
   ASSERT_EQ(views.size(), 1u);
   EXPECT_TRUE(views[0].is_new);
   EXPECT_EQ(views[0].title, "bob's Take 1");
@@ -376,25 +377,25 @@ TEST_F(AppAudioTakesTest, TakesAndTheirNotesReachAYjsPeerAndAYjsTakePlays) {
   const auto record_take = [&] {
     // Ids are ordered by their millisecond: one each.
     std::this_thread::sleep_for(std::chrono::milliseconds(3));
-    if (!audio_echo::start_take_recording(*app, pin)) return false;
+    if (!echo_testing::start_take_recording(*app, pin)) return false;
     record_for(0.5);
-    return audio_echo::commit_active_take(*app);
+    return echo_testing::commit_active_take(*app);
   };
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(record_take()) << i;
-  auto views = audio_echo::echo_takes(*app, pin);
+  auto views = echo_testing::echo_takes(*app, pin);
   ASSERT_EQ(views.size(), 3u);
   const std::string oldest = views[0].id;
   app->history->config.username = "ann";
-  ASSERT_TRUE(audio_echo::set_take_note(*app, oldest, std::string("Lovely"), 1));
+  ASSERT_TRUE(echo_testing::set_take_note(*app, oldest, std::string("Lovely"), 1));
   app->history->config.username = "bob";
-  ASSERT_EQ(audio_echo::take_plan(*app, pin).kind, ::shared::audio_echo::TakePlan::Kind::ReplaceOldest);
+  ASSERT_EQ(echo_testing::take_plan(*app, pin).kind, ::shared::audio_echo::TakePlan::Kind::ReplaceOldest);
 
   platform::crdt::Doc& doc = *app->annotations->doc;
   const std::string before = hex_of(doc.encode_state_as_update_v1());
   const auto sv = doc.state_vector();
   ASSERT_TRUE(record_take());
   const std::string fourth = hex_of(doc.encode_state_as_update_v1(sv));
-  views = audio_echo::echo_takes(*app, pin);
+  views = echo_testing::echo_takes(*app, pin);
   ASSERT_EQ(views.size(), 3u);
   const std::string newest = views[2].id;
 
@@ -470,15 +471,15 @@ TEST_F(AppAudioTakesTest, TakesAndTheirNotesReachAYjsPeerAndAYjsTakePlays) {
   // carol's take from yjs: listed on the pin, and it plays its one second.
   ASSERT_TRUE(doc.apply_update_v1(bytes_of_hex(lines[2])).has_value());
   app->history->config.username = "ann";
-  views = audio_echo::echo_takes(*app, pin);
+  views = echo_testing::echo_takes(*app, pin);
   const auto carol = std::find_if(views.begin(), views.end(), [&](const auto& v) { return v.id == carols; });
   ASSERT_NE(carol, views.end());
   EXPECT_EQ(carol->author, "carol");
   EXPECT_TRUE(carol->is_new);
-  ASSERT_TRUE(audio_echo::play_echo_track(*app, {modal_router::EchoTrack::Kind::TakeTrack, carols}));
+  ASSERT_TRUE(echo_testing::play_echo_track(*app, {modal_router::EchoTrack::Kind::TakeTrack, carols}));
   ASSERT_NE(takes().player, nullptr);
   EXPECT_EQ(takes().player->total(), takes().player->sample_rate()) << "one second at the output's rate";
-  views = audio_echo::echo_takes(*app, pin);
+  views = echo_testing::echo_takes(*app, pin);
   const auto heard = std::find_if(views.begin(), views.end(), [&](const auto& v) { return v.id == carols; });
   ASSERT_NE(heard, views.end());
   EXPECT_FALSE(heard->is_new) << "heard by the pin's author: reviewed";
@@ -512,14 +513,14 @@ TEST_F(AppAudioTakesTest, ClicksInsideATakesRowPlayNoteAndDeleteIt) {
     settle();
     return true;
   };
-  ASSERT_TRUE(audio_echo::echo_takes(*app, pin).at(0).is_new);
+  ASSERT_TRUE(echo_testing::echo_takes(*app, pin).at(0).is_new);
 
   ASSERT_TRUE(click_in_row("\u25B6")) << "the take's Play";
   ASSERT_TRUE(takes().playing_track);
   EXPECT_EQ(takes().playing_track->id, take);
   ASSERT_NE(takes().player, nullptr);
   EXPECT_EQ(takes().player->total(), takes().player->sample_rate() / 2) << "the take's half second";
-  EXPECT_FALSE(audio_echo::echo_takes(*app, pin).at(0).is_new) << "heard by the pin's author";
+  EXPECT_FALSE(echo_testing::echo_takes(*app, pin).at(0).is_new) << "heard by the pin's author";
   EXPECT_NE(in_row("\u23F8"), nullptr) << "the row shows Pause while its take sounds";
 
   ASSERT_TRUE(click_in_row("##take_note"));
@@ -540,7 +541,7 @@ TEST_F(AppAudioTakesTest, ClicksInsideATakesRowPlayNoteAndDeleteIt) {
   }
 
   ASSERT_TRUE(click_in_row("Delete"));
-  EXPECT_TRUE(audio_echo::echo_takes(*app, pin).empty());
+  EXPECT_TRUE(echo_testing::echo_takes(*app, pin).empty());
   EXPECT_EQ(takes().player, nullptr) << "the deleted take's sound ends";
   EXPECT_EQ(in_row("Delete"), nullptr) << "its row is gone";
   EXPECT_TRUE(takes().inspector) << "the inspector stays on its pin";

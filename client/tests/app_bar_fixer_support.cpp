@@ -10,7 +10,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/documents.hpp"
-#include "client/src/app/modals_state.hpp"
+#include "client/src/modals/modals_state.hpp"
 #include "client/src/document_actions/musicxml_export.hpp"
 
 #include "client/src/app/hidden_bars_state.hpp"

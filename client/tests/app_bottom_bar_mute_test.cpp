@@ -14,7 +14,7 @@
 
 #include "base/src/channel.hpp"
 #include "client/src/app/app.hpp"
-#include "client/src/app/app_audio.hpp"
+#include "client/src/app/practice_calls.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/chrome_state.hpp"
 #include "client/src/chrome/islands.hpp"
@@ -89,7 +89,7 @@ struct MuteGuestWindow {
     h.click({r->center().x, r->center().y});
     frames(3);
   }
-  bool self_muted() { return audio::metronome(*app).room().self_muted(); }
+  bool self_muted() { return app::practice_calls::metronome(*app).room().self_muted(); }
 };
 
 TEST(AppBottomBarMute, TheOwnersMetronomeIsMutedAndUnmutedHereByTheBarsButton) {

@@ -9,6 +9,7 @@
 
 #include "client/src/frame/commands.hpp"
 #include "client/src/app/services.hpp"
+#include "client/src/canvas/canvas_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/os_open/os_open.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
@@ -46,6 +47,39 @@ void write_older_sidecar(const fs::path& side) {
 }
 
 using Opener = std::function<void(sh::Harness&, PdfViewerApp&, AppServices&, const fs::path&)>;
+
+// A sidecar that carries its PDF, opened with the PDF beside it (whose copy inside is left
+// unread): its marks are there, the file is left as it was, and the next save carries the PDF.
+TEST_F(AppDocumentsTest, TheMarksOfASelfContainedSidecarAreReadAndItsPdfIsKept) {
+  const fs::path side = docs.path() / "score.zorv";
+  const std::string pdf = history::testing::slurp(score());
+  write_older_sidecar(side);
+  auto state = sidecar::load_sidecar(side);
+  ASSERT_TRUE(state);
+  state->embedded_pdf = sidecar::Bytes(pdf.begin(), pdf.end());
+  const auto encoded = sidecar::encode_sidecar(*state);
+  const std::string stored(encoded.begin(), encoded.end());
+  history::testing::spit(side, stored);
+
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  EXPECT_EQ(strokes_in(*app), 1u) << "the marks beside it are read";
+  EXPECT_TRUE(history::testing::slurp(side) == stored) << "the sidecar is left as it was";
+  EXPECT_TRUE(*app->document->pdf_bytes == sidecar::Bytes(pdf.begin(), pdf.end()));
+
+  draw_line(h, *app, 0.5f);
+  h.tap_key(sh::Key::S, ctrl());
+  h.run_frames_until_idle(*app, 4);
+  const auto saved = sidecar::load_sidecar(side);
+  ASSERT_TRUE(saved) << saved.error();
+  EXPECT_EQ(saved->strokes.size(), 2u);
+  EXPECT_EQ(saved->strokes.count("kept"), 1u);
+  ASSERT_TRUE(saved->embedded_pdf.has_value()) << "the saved sidecar still carries its PDF";
+  EXPECT_TRUE(std::string(saved->embedded_pdf->begin(), saved->embedded_pdf->end()) == pdf);
+}
+
+
 
 TEST_F(AppDocumentsTest, EveryOpenerMakesTheOlderSidecarOfASmallOrLargeScoreSelfContained) {
   const std::string small = history::testing::slurp(score());

@@ -7,10 +7,13 @@
 #include "client/src/app/documents.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/hidden_bars_state.hpp"
-#include "client/src/app/modals_state.hpp"
+#include "client/src/modals/modals_state.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/ticks.hpp"
+#include "client/src/app/library_window_calls.hpp"
+#include "client/src/library/manager.hpp"
+#include "client/src/pdf/loader.hpp"
 #include "client/src/modal_router/unsaved_marks.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/document_actions/crop.hpp"
@@ -486,6 +489,58 @@ TEST_F(AppDocumentsTest, TheScoreIsReadOnceThePageInViewIsDrawn) {
   ASSERT_TRUE(reading.pages) << "the reading never came";
   EXPECT_EQ(reading.pages->size(), 3u);
   EXPECT_FALSE(reading.start_pending);
+}
+
+// What the first screen does not show waits until a frame has shown the page in view drawn: the
+// loader draws none of its neighbours, and the whole score's reading, the score map's probe and
+// the library's card of the score (each reads the whole file) do not start. From the frame after,
+// each of them comes.
+TEST_F(AppDocumentsTest, WhatTheFirstScreenDoesNotShowWaitsForItAndThenComes) {
+  sh::Harness& h = shared_harness();
+  const std::uint64_t sent_before = pdf::page_images_sent();
+  PdfViewerApp* app = start(h, {score().string()});
+  // The first page is on its way before the first frame, as in a window, whose first frame
+  // begins once the toolkit's renderer is set up.
+  ASSERT_TRUE(test_support::eventually([&] { return pdf::page_images_sent() > sent_before; }));
+  const HiddenBarsState& reading = *app->modals->hidden_bars;
+  const document_actions::ScoreMapState& map = app->ticks->score_map;
+  library::LibraryManager* lib = library_calls::manager(*app);
+  ASSERT_NE(lib, nullptr);
+  const auto in_library = [&] {
+    const auto& scores = lib->manifest().scores;
+    return std::any_of(scores.begin(), scores.end(),
+                       [&](const shared::library::ScoreRecord& r) { return r.file_path == score().string(); });
+  };
+  const auto nothing_started = [&](const char* when) {
+    EXPECT_FALSE(reading.reading_channel || reading.pages) << "the reading, " << when;
+    EXPECT_FALSE(map.probe_key) << "the score map's probe, " << when;
+    EXPECT_EQ(lib->in_flight(), 0u) << "the library's card, " << when;
+    EXPECT_FALSE(in_library()) << when;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (!app->first_screen_up && std::chrono::steady_clock::now() < deadline) {
+    nothing_started("before the first screen");
+    h.run_frame(*app);
+    std::this_thread::sleep_for(5ms);
+  }
+  ASSERT_TRUE(app->first_screen_up);
+  const canvas::PageLoad& load = app->board->pages;
+  ASSERT_FALSE(canvas::page_lacks_image(load, 0)) << "the frame that put the first screen up drew the first page";
+  // The loader sent the page and waits, drawing no neighbour, for the frame that shows it to be
+  // up (unless another job wants the PDF engine it holds); the frame after lets it go on.
+  EXPECT_TRUE(test_support::eventually([&] { return load.wants && load.wants->held_back(); }));
+  nothing_started("in the frame that showed the first page");
+  h.run_frame(*app);
+  EXPECT_FALSE(load.wants && load.wants->held_back()) << "let go once the page is on the screen";
+
+  EXPECT_TRUE(test_support::eventually([&] {
+    h.advance(100ms);
+    h.run_frame(*app);
+    return reading.pages && map.eligibility && in_library() && !canvas::page_lacks_image(load, 1) &&
+           !canvas::page_lacks_image(load, 2);
+  })) << "reading " << bool(reading.pages) << ", probe " << map.eligibility.has_value() << ", library "
+      << in_library() << ", page 2 " << !canvas::page_lacks_image(load, 1);
+  EXPECT_EQ(reading.pages->size(), 3u);
 }
 
 // The hands the pointer becomes over the board: the open hand over a mark the Mover can pick up,

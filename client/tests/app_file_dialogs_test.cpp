@@ -9,8 +9,8 @@
 
 #include "client/src/app/documents.hpp"
 #include "client/src/app/modals.hpp"
-#include "client/src/app/modals_state.hpp"
-#include "client/src/app/pages.hpp"
+#include "client/src/modals/modals_state.hpp"
+#include "client/src/adding_pages/pages.hpp"
 #include "client/src/start_page/start_step.hpp"
 #include "client/src/document_actions/dialogs.hpp"
 #include "client/tests/app_bar_fixer_support.hpp"

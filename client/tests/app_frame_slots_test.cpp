@@ -8,14 +8,32 @@
 #include <string_view>
 #include <vector>
 
+#include "client/src/account/account.hpp"
+#include "client/src/app/account_session.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/board/board_step.hpp"
 #include "client/src/canvas/canvas_state.hpp"
+#include "client/src/adding_pages/pages_frame.hpp"
 #include "client/src/app/library_window_calls.hpp"
+#include "client/src/app/modals.hpp"
+#include "client/src/app/overlays.hpp"
+#include "client/src/app/pages_calls.hpp"
+#include "client/src/app/rooms.hpp"
+#include "client/src/app/audio_takes_calls.hpp"
+#include "client/src/app/practice_calls.hpp"
+#include "client/src/app/score_playback_calls.hpp"
 #include "client/src/app/window.hpp"
 #include "client/src/crash/consent_step.hpp"
 #include "client/src/frame/registry.hpp"
 #include "client/src/library_window/library_window.hpp"
+#include "client/src/modals/modals_step.hpp"
+#include "client/src/overlays/overlays.hpp"
+#include "client/src/markup_menu/markup_menu.hpp"
+#include "client/src/menus/menus.hpp"
+#include "client/src/practice/audio_step.hpp"
+#include "client/src/practice/metronome.hpp"
+#include "client/src/practice/score_playback.hpp"
+#include "client/src/practice/speed_trap.hpp"
 #include "client/src/sync/room_edits_step.hpp"
 
 namespace client::app {
@@ -45,6 +63,8 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
     std::function<void(frame::Registry&)> install;
     std::vector<std::string> slots;
     std::vector<frame::commands::Command> handles = {};
+    // Commands carried out at once when they are asked for.
+    std::vector<frame::commands::Command> at_once = {};
   };
   const Row rows[] = {
       {"crash reports",
@@ -57,9 +77,56 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
         frame::commands::Command::ImportLibrary, frame::commands::Command::ShowLibrary}},
       {"window", [&](frame::Registry& r) { window::install(*app->window, {}, r); }, {"title", "bring to front"}},
       {"room edits", [&](frame::Registry& r) { sync::install(*app->room, {}, r); }, {"room edits"}},
+      {"account",
+       [&](frame::Registry& r) { ::client::account::install(*app->account, account::deps(*app), r); },
+       {"account", "account settings", "sign-in screen", "account screens", "sign-out"},
+       {},
+       {frame::commands::Command::RefreshInvitations, frame::commands::Command::RefreshRecentRooms,
+        frame::commands::Command::RefreshHostingWorkshops, frame::commands::Command::SearchRooms,
+        frame::commands::Command::SaveRoomInfo}},
+      {"markup menu",
+       [&](frame::Registry& r) { ::client::markup_menu::install(*app->markup_menu, {}, r); },
+       {"markup menu"}},
+      {"menus", [&](frame::Registry& r) { ::client::menus::install(*app->menus, {}, r); }, {"menu choices"}},
       {"others' viewports",
        [&](frame::Registry& r) { canvas::install(*app->presence, r); },
        {"remote viewports", "presence repaint pacing"}},
+      {"adding pages",
+       [&](frame::Registry& r) { adding_pages::install(*app->adding_pages, pages_calls::deps(*app), r); },
+       {"adding pages"},
+       {frame::commands::Command::AddPages, frame::commands::Command::InsertBlankPage,
+        frame::commands::Command::NewBlankScore}},
+      {"overlays",
+       [&](frame::Registry& r) { overlays::install(*app->overlays, overlays::deps(*app), r); },
+       {"overlay clock", "page overlays", "viewport report", "mark arrivals"}},
+      {"dialogs",
+       [&](frame::Registry& r) { modals::install(*app->modals, modals::deps(*app), r); },
+       {"dialogs"},
+       {frame::commands::Command::ToggleSearch, frame::commands::Command::ToggleComments,
+        frame::commands::Command::About}},
+      {"rooms",
+       [&](frame::Registry& r) { rooms_frame::install(*app->rooms, rooms::deps(*app), r); },
+       {"invitations", "recent rooms", "room status", "room status arrivals", "join links", "student answers",
+        "room repaint pacing", "presenter", "roster", "room-share window", "student pass claim",
+        "reports and blocks"},
+       {frame::commands::Command::ShareRoom, frame::commands::Command::RequestPresent,
+        frame::commands::Command::CrownPresenter, frame::commands::Command::StandDown}},
+      {"metronome",
+       [&](frame::Registry& r) { practice::metronome::install(*app->audio, practice_calls::metronome_deps(*app), r); },
+       {"metronome"}},
+      {"score playback",
+       [&](frame::Registry& r) {
+         practice::score_playback::install(*app->score_play, score_playback::deps(*app), r);
+       },
+       {"score playback"}},
+      {"recorded sound",
+       [&](frame::Registry& r) { practice::audio_takes::install(*app->audio_takes, audio_takes::deps(*app), r); },
+       {"audio windows"}},
+      {"speed trap",
+       [&](frame::Registry& r) {
+         practice::speed_trap::install(*app->speed_trap, practice_calls::speed_trap_deps(*app), r);
+       },
+       {"speed trap"}},
   };
   const std::vector<std::string> listed = frame_step_names();
   for (const Row& row : rows) {
@@ -76,6 +143,10 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
     for (frame::commands::Command c : row.handles) {
       EXPECT_NE(own.handler(c), nullptr) << static_cast<int>(c);
       EXPECT_NE(app->frame_slots.handler(c), nullptr) << static_cast<int>(c);
+    }
+    for (frame::commands::Command c : row.at_once) {
+      EXPECT_NE(own.at_once(c), nullptr) << static_cast<int>(c);
+      EXPECT_NE(app->frame_slots.at_once(c), nullptr) << static_cast<int>(c);
     }
   }
 }

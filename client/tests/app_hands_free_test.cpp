@@ -10,11 +10,10 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/board/board_state.hpp"
-#include "client/src/app/hands_free.hpp"
+#include "client/src/app/practice_calls.hpp"
 #include "client/src/app/preferences.hpp"
 #include "client/src/app/ticks.hpp"
 #include "client/src/app/chrome_state.hpp"
-#include "client/src/app/app_audio.hpp"
 #include "client/src/history/history.hpp"
 #include "client/tests/app_blank_score_fixture.hpp"
 #include "client/tests/hands_free_recordings.hpp"
@@ -208,7 +207,7 @@ TEST_F(AppRecordedCameraTest, TheMetronomesHeadTempoFollowsARecordedNod) {
   shared::metronome::MetronomeConfig& m = app->history->config.metronome;
   m.head_tempo = true;
   const std::uint16_t bpm = m.bpm;
-  audio::metronome(*app).start_metronome();
+  app::practice_calls::metronome(*app).start_metronome();
   // Hands-free page turning stays off: the head tempo alone wants the camera.
   EXPECT_TRUE(frames_until([&] { return m.bpm != bpm; })) << "the nod never changed the tempo";
   EXPECT_EQ(m.bpm, shared::metronome::head_step(bpm, m.step, true));

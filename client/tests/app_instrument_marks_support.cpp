@@ -12,7 +12,7 @@
 #include "client/src/app/overlays.hpp"
 #include "client/src/overlays/overlays_state.hpp"
 #include "client/src/tools/tool_styles.hpp"
-#include "client/src/app/app_audio.hpp"
+#include "client/src/app/practice_calls.hpp"
 #include "client/src/audio/metronome_driver.hpp"
 #include "client/src/app/chrome_state.hpp"
 #include "client/src/chrome/islands.hpp"
@@ -47,8 +47,8 @@ std::string composed_barre_label(const PdfViewerApp& app, std::uint8_t fret) {
   return barre_label::compose(styles.barre_fraction, styles.barre_prefix, fret);
 }
 
-void start_metronome(PdfViewerApp& app) { audio::metronome(app).start_metronome(); }
-void toggle_metronome(PdfViewerApp& app) { audio::metronome(app).toggle_metronome(); }
+void start_metronome(PdfViewerApp& app) { app::practice_calls::metronome(app).start_metronome(); }
+void toggle_metronome(PdfViewerApp& app) { app::practice_calls::metronome(app).toggle_metronome(); }
 
 std::optional<BarreDialView> barre_dial(PdfViewerApp& app) {
   const auto& dial = overlays::state(app).barre_dial;

@@ -2,7 +2,7 @@
 #include "client/tests/app_magic_pen_support.hpp"
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/audio_step_state.hpp"
+#include "client/src/practice/audio_step_state.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/markup_menu.hpp"
+#include "client/src/markup_menu/markup_menu.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/app_rows_support.hpp"

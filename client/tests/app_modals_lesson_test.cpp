@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "client/src/app/modals_state.hpp"
+#include "client/src/modals/modals_state.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/model/comment_data.hpp"
 #include "client/src/rooms/recap_modal.hpp"

@@ -8,8 +8,9 @@
 
 #include "client/src/board/board_state.hpp"
 #include "client/src/frame/commands.hpp"
+#include "client/src/app/hidden_bars.hpp"
 #include "client/src/app/menus.hpp"
-#include "client/src/app/modals_state.hpp"
+#include "client/src/modals/modals_state.hpp"
 #include "client/src/modals/modals_step.hpp"
 #include "client/src/app/os_open_state.hpp"
 #include "client/tests/app_documents_state_support.hpp"
@@ -87,6 +88,50 @@ void search_typed(sh::Harness& h, PdfViewerApp& app, const std::string& text) {
   h.run_frame(app);
   h.advance(250ms);
   for (int i = 0; i < 12; ++i) h.run_frame(app);
+}
+
+// The commands the dialogs carry out themselves, queued as the keys and menus queue them and
+// carried out by the application's commands step: each opens or switches its own window, and the
+// search bar has no place on the dashboard.
+TEST_F(AppDocumentsTest, TheDialogsOwnCommandsSwitchTheirWindows) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  struct Row {
+    const char* what;
+    commands::Command command;
+    bool dashboard;
+    std::function<bool(const ModalsState&)> shown;
+    bool expected;
+  };
+  const Row rows[] = {
+      {"About", commands::Command::About, false, [](const ModalsState& m) { return m.windows.show_about_window; }, true},
+      {"the comments panel", commands::Command::ToggleComments, false,
+       [](const ModalsState& m) { return m.comments_panel; }, true},
+      {"the search bar", commands::Command::ToggleSearch, false,
+       [](const ModalsState& m) { return m.windows.search.open; }, true},
+      {"the search bar on the dashboard", commands::Command::ToggleSearch, true,
+       [](const ModalsState& m) { return m.windows.search.open; }, false},
+  };
+  const AppMode document = app->mode;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    ModalsState& m = *app->modals;
+    m.windows.show_about_window = false;
+    m.comments_panel = false;
+    m.windows.search.open = false;
+    app->mode = row.dashboard ? AppMode(mode::Dashboard{}) : document;
+    ASSERT_FALSE(row.shown(m));
+    app->commands->push(row.command);
+    h.run_frame(*app);
+    EXPECT_EQ(row.shown(m), row.expected);
+  }
+  app->mode = document;
+  app->modals->windows.show_about_window = false;
+  app->modals->comments_panel = false;
+  app->modals->windows.search.open = false;
+  h.run_frames_until_idle(*app, 4);
 }
 
 TEST_F(AppDocumentsTest, TheBoardTurnsToThePageOfTheMatchFound) {
@@ -324,7 +369,7 @@ TEST(ModalsRecords, TheWindowsTheDialogsAreHandedAndTheirOwnDecideWhatHoldsTheBo
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    ModalsState m;
+    ModalsState m(hidden_bars::make_state());
     modals::ModalsInputs in;
     std::optional<std::string> pending;
     in.pending_os_open = &pending;

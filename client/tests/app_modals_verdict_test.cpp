@@ -6,7 +6,7 @@
 
 #include <deque>
 
-#include "client/src/app/modals_state.hpp"
+#include "client/src/modals/modals_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/tests/app_documents_support.hpp"
 

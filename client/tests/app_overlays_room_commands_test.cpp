@@ -13,6 +13,7 @@
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/app/overlays.hpp"
+#include "client/src/overlays/overlays.hpp"
 #include "client/src/overlays/overlays_layers.hpp"
 #include "client/src/overlays/overlays_page.hpp"
 #include "client/src/overlays/overlays_room.hpp"

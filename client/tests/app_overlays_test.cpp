@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "client/src/app/instrument_step.hpp"
-#include "client/src/app/markup_menu.hpp"
+#include "client/src/markup_menu/markup_menu.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/board/board_state.hpp"

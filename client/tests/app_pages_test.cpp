@@ -10,7 +10,9 @@
 
 #include <fmt/format.h>
 
-#include "client/src/app/pages.hpp"
+#include "client/src/app/documents.hpp"
+#include "client/src/app/pages_calls.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/canvas/page_load.hpp"
 #include "client/src/chrome/menus.hpp"
 #include "client/src/pdf/page_merge.hpp"
@@ -86,7 +88,7 @@ TEST_F(AppDocumentsTest, AddPagesAndBlankPagesGoIntoTheScoreWithTheMarksMovingDo
   EXPECT_EQ(app->adding_pages->merge->source_page_count, 4u);
   app->adding_pages->merge->selection = "2,4";
   app->adding_pages->merge->at_bottom = false;
-  pages::add_chosen_pages(*app);
+  adding_pages::add_chosen_pages(*app->adding_pages, pages_calls::deps(*app));
   ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->merge && all_pages_arrived(*app); }));
   EXPECT_EQ(npages(score()), "5\n");
   EXPECT_EQ(stroke_page(*app), 3);
@@ -100,7 +102,8 @@ TEST_F(AppDocumentsTest, AddPagesAndBlankPagesGoIntoTheScoreWithTheMarksMovingDo
   choose(*app, chrome::MenuAction::InsertBlankPage);
   h.run_frames_until_idle(*app, 3);
   ASSERT_TRUE(app->adding_pages->blank.has_value());
-  pages::insert_blank_pages(*app, pdf::BlankInsert{pdf::PageColor{255, 255, 255}, 2, false});
+  adding_pages::insert_blank_pages(*app->adding_pages, pages_calls::deps(*app),
+                                 pdf::BlankInsert{pdf::PageColor{255, 255, 255}, 2, false});
   app->adding_pages->blank.reset();
   ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->blank && all_pages_arrived(*app); }));
 
@@ -117,7 +120,8 @@ TEST_F(AppDocumentsTest, AddPagesAndBlankPagesGoIntoTheScoreWithTheMarksMovingDo
   choose(*app, chrome::MenuAction::InsertBlankPage);
   h.run_frames_until_idle(*app, 3);
   ASSERT_TRUE(app->adding_pages->blank.has_value());
-  pages::insert_blank_pages(*app, pdf::BlankInsert{pdf::PageColor{255, 255, 255}, 1, true});
+  adding_pages::insert_blank_pages(*app->adding_pages, pages_calls::deps(*app),
+                                 pdf::BlankInsert{pdf::PageColor{255, 255, 255}, 1, true});
   app->adding_pages->blank.reset();
   ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->blank && all_pages_arrived(*app); }));
   EXPECT_EQ(npages(score()), "8\n");
@@ -144,7 +148,8 @@ TEST_F(AppDocumentsTest, PagesAddedInARoomGoToTheRoomAndNotOverTheFile) {
   choose(*app, chrome::MenuAction::InsertBlankPage);
   h.run_frames_until_idle(*app, 3);
   ASSERT_TRUE(app->adding_pages->blank.has_value()) << "offered in the room";
-  pages::insert_blank_pages(*app, pdf::BlankInsert{pdf::PageColor{255, 255, 255}, 2, false});
+  adding_pages::insert_blank_pages(*app->adding_pages, pages_calls::deps(*app),
+                                 pdf::BlankInsert{pdf::PageColor{255, 255, 255}, 2, false});
   app->adding_pages->blank.reset();
   ASSERT_TRUE(run_until(h, *app, [&] { return board_page_count(*app) == 5 && all_pages_arrived(*app); }));
   EXPECT_EQ(board_toasts(*app).back(), "Added 2 pages");
@@ -175,6 +180,43 @@ TEST_F(AppDocumentsTest, PagesAddedInARoomGoToTheRoomAndNotOverTheFile) {
   ASSERT_FALSE(board_toasts(*app).empty());
   EXPECT_EQ(board_toasts(*app).back(), "Pages cannot be added: you may only view this room's score.");
   app->mode = mode::LocalDocument{score()};
+}
+
+// What the adding of pages is handed when it is installed: each read view is the application's
+// own state (not a copy taken at start), and the board's calls reach the application's board.
+TEST_F(AppDocumentsTest, TheAddingOfPagesIsHandedTheApplicationsOwnStates) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  const adding_pages::Deps d = pages_calls::deps(*app);
+  struct Row {
+    const char* view;
+    const void* handed;
+    const void* own;
+  };
+  const Row rows[] = {
+      {"the open score", d.document, app->document.get()},
+      {"where the user is", d.mode, &app->mode},
+      {"the room", d.room, app->room.get()},
+      {"the board", d.board, app->board.get()},
+      {"the settings", d.history(), app->history.get()},
+      {"the annotation document", d.annotations(), app->annotations->doc.get()},
+      {"the session's memory", d.session, &app->documents->session},
+      {"the file dialogs", d.dialogs(), app->documents->dialogs.get()},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.view);
+    EXPECT_EQ(row.handed, row.own);
+  }
+  EXPECT_NE(d.history(), nullptr);
+  EXPECT_NE(d.annotations(), nullptr);
+  clear_toasts(*app);
+  d.toast("handed toast");
+  ASSERT_FALSE(board_toasts(*app).empty());
+  EXPECT_EQ(board_toasts(*app).back(), "handed toast");
+  app->board->canvas.current_page = 1;
+  d.turn_to_page(0);
+  EXPECT_EQ(app->board->canvas.current_page, 0u);
+  EXPECT_TRUE(app->board->canvas.scroll_request.has_value());
 }
 
 TEST_F(AppDocumentsTest, AddingPagesWithNoScoreOpenIsRefusedWithASentence) {

@@ -12,7 +12,7 @@
 #include "client/src/bar_fixer/bar_fixer_state.hpp"
 #include "client/src/app/instrument_step.hpp"
 #include "client/src/tools/tool_styles.hpp"
-#include "client/src/app/app_audio.hpp"
+#include "client/src/app/practice_calls.hpp"
 #include "client/src/audio/metronome_driver.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/notation_tools/masking_tape_tool.hpp"
@@ -81,7 +81,7 @@ void play_all_hidden_bar_notes(PdfViewerApp& app) {
 }
 
 float armed_chord_size(const PdfViewerApp& app) { return app.tool_styles->chord_size; }
-std::uint16_t metronome_bpm(PdfViewerApp& app) { return audio::metronome(app).current_bpm(); }
+std::uint16_t metronome_bpm(PdfViewerApp& app) { return app::practice_calls::metronome(app).current_bpm(); }
 
 void write_tape(PdfViewerApp& app, const std::string& id, std::array<float, 2> start, std::array<float, 2> end) {
   shared::masking_tape::MaskingTapeData t;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "client/src/account/account.hpp"
 #include "client/src/app/rooms.hpp"
 
 namespace client::app {
@@ -36,16 +37,16 @@ TEST(AppFrame, NewlyArrivedInvitations) {
     std::uint64_t id;
   };
   std::set<std::uint64_t> seen;
-  EXPECT_TRUE(newly_arrived(seen, std::vector<Inv>{{1}, {2}, {3}}, true).empty());
-  auto fresh = newly_arrived(seen, std::vector<Inv>{{1}, {2}, {3}, {4}}, false);
+  EXPECT_TRUE(::client::account::newly_arrived(seen, std::vector<Inv>{{1}, {2}, {3}}, true).empty());
+  auto fresh = ::client::account::newly_arrived(seen, std::vector<Inv>{{1}, {2}, {3}, {4}}, false);
   ASSERT_EQ(fresh.size(), 1u);
   EXPECT_EQ(fresh[0].id, 4u);
-  EXPECT_TRUE(newly_arrived(seen, std::vector<Inv>{{1}, {3}, {4}}, false).empty());
-  auto back = newly_arrived(seen, std::vector<Inv>{{1}, {2}, {3}, {4}}, false);  // withdrawn, sent again
+  EXPECT_TRUE(::client::account::newly_arrived(seen, std::vector<Inv>{{1}, {3}, {4}}, false).empty());
+  auto back = ::client::account::newly_arrived(seen, std::vector<Inv>{{1}, {2}, {3}, {4}}, false);  // withdrawn, sent again
   ASSERT_EQ(back.size(), 1u);
   EXPECT_EQ(back[0].id, 2u);
   // Two in one frame: both are new, in the list's order (the banner takes the last).
-  auto two = newly_arrived(seen, std::vector<Inv>{{1}, {2}, {3}, {4}, {9}, {5}}, false);
+  auto two = ::client::account::newly_arrived(seen, std::vector<Inv>{{1}, {2}, {3}, {4}, {9}, {5}}, false);
   ASSERT_EQ(two.size(), 2u);
   EXPECT_EQ(two[0].id, 9u);
   EXPECT_EQ(two[1].id, 5u);

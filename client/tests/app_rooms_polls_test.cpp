@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "client/src/app/account.hpp"
+#include "client/src/account/account.hpp"
 #include "client/src/auth/account_inputs.hpp"
 #include "client/src/frame/commands.hpp"
-#include "client/src/app/rooms.hpp"
-#include "client/src/app/rooms_inputs.hpp"
+#include "client/src/rooms_frame/rooms.hpp"
+#include "client/src/rooms_frame/rooms_inputs.hpp"
 #include "client/src/rooms/student_controller.hpp"
 #include "platform/src/crdt/doc.hpp"
 
@@ -25,6 +25,11 @@ namespace {
 namespace sh = platform::shell;
 using namespace std::chrono_literals;
 using commands::Command;
+using rooms_frame::LessonCalls;
+using rooms_frame::LessonsInputs;
+using rooms_frame::RoomsInputs;
+using rooms_frame::RoomsState;
+using rooms_frame::RoomStatuses;
 
 // A frame at `now`, without a GUI context.
 struct FrameAt {
@@ -48,8 +53,8 @@ std::vector<Command> polls_after(const RoomsInputs& in, sh::Duration after) {
   const sh::Instant start = sh::Clock::now();
   for (const sh::Instant at : {start, start + after}) {
     FrameAt f(start, at);
-    rooms::poll_invitations(r, in, out, f.frame);
-    rooms::poll_recent_rooms(r, in, out, f.frame);
+    rooms_frame::poll_invitations(r, in, out, f.frame);
+    rooms_frame::poll_recent_rooms(r, in, out, f.frame);
   }
   return commands_of(out);
 }
@@ -92,7 +97,7 @@ TEST(RoomsPolls, ReportedStatusesFillTheStartPagesPresence) {
   ASSERT_TRUE(r.room_status_tx.send(second));
   const sh::Instant now = sh::Clock::now();
   FrameAt f(now, now);
-  rooms::take_room_statuses(r, in, out, f.frame);
+  rooms_frame::take_room_statuses(r, in, out, f.frame);
   // The newest report holds.
   EXPECT_EQ(r.room_statuses, second);
   EXPECT_EQ(presence, second);
@@ -118,24 +123,20 @@ TEST(AccountScreens, TheRosterIsAskedForOncePerSignInAndForgottenOnceSignedOut) 
     commands::Commands out;
     const sh::Instant now = sh::Clock::now();
     FrameAt f(now, now);
-    account::account_screens(a, in, out, f.frame);
+    ::client::account::account_screens(a, in, out, f.frame);
     EXPECT_EQ(commands_of(out), row.expected) << row.name;
   }
 }
 
 // The calls a lesson makes, named in the order they were made.
-struct CallLog {
+struct CallLog final : LessonCalls {
   std::vector<std::string> made;
-  LessonCalls calls() {
-    LessonCalls c;
-    c.disconnect = [this] { made.push_back("disconnect"); };
-    c.let_go_of_score = [this] { made.push_back("let go of score"); };
-    c.stay_local = [this](const std::optional<std::filesystem::path>& kept) {
-      made.push_back(kept ? "stay local at " + kept->string() : "stay local unsaved");
-    };
-    c.show_start_page = [this] { made.push_back("start page"); };
-    return c;
+  void disconnect() override { made.push_back("disconnect"); }
+  void let_go_of_score() override { made.push_back("let go of score"); }
+  void stay_local(const std::optional<std::filesystem::path>& kept) override {
+    made.push_back(kept ? "stay local at " + kept->string() : "stay local unsaved");
   }
+  void show_start_page() override { made.push_back("start page"); }
 };
 
 TEST(RoomsLessons, AGuestJoinLetsGoOfTheRoomOpenAndAsksForTheJoin) {
@@ -162,7 +163,7 @@ TEST(RoomsLessons, AGuestJoinLetsGoOfTheRoomOpenAndAsksForTheJoin) {
     ::client::rooms::GuestJoin guest;
     guest.student_name = "Mia";
     guest.room_code = "GUEST00001";
-    rooms::join_as_guest(r, in, log.calls(), out, guest);
+    rooms_frame::join_as_guest(r, in, log, out, guest);
     EXPECT_EQ(log.made, row.made) << row.name;
     EXPECT_EQ(out.queued, (std::vector<commands::Queued>{{Command::StartJoin, commands::Text{"GUEST00001"}}}))
         << row.name;
@@ -184,7 +185,7 @@ TEST(RoomsLessons, AGuestLessonWithoutAScoreEndsOnTheStartPage) {
     in.doc = &doc;
     CallLog log;
     commands::Commands out;
-    rooms::end_guest_lesson(r, in, log.calls(), out);
+    rooms_frame::end_guest_lesson(r, in, log, out);
     const std::vector<std::string> made = guest ? std::vector<std::string>{"disconnect", "start page"}
                                                 : std::vector<std::string>{};
     EXPECT_EQ(log.made, made);

@@ -18,8 +18,8 @@
 #include "client/src/pdf/engine.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/app/room_share.hpp"
-#include "client/src/app/room_share_inputs.hpp"
-#include "client/src/app/room_share_state.hpp"
+#include "client/src/rooms_frame/room_share_inputs.hpp"
+#include "client/src/rooms_frame/room_share_state.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/start_page/start_step.hpp"
 #include "client/src/app/start_step_calls.hpp"
@@ -295,16 +295,16 @@ TEST(AppRoomsStart, TheShareWindowAsksTheAccountAndTheToastThroughItsRecords) {
        {{"ROOM000001", true, true}}, {"ada", "bo"}},
   };
   for (const Case& c : cases) {
-    OwnedState<RoomShareWindow> window = room_share::make_window();
+    OwnedState<RoomShareWindow> window = rooms_frame::room_share::make_window();
     RoomShareWindow& share = *window;
     share.invite_only = c.invite_only;
     share.read_only = true;
     share.invite_edit = c.picks;
     share.form.awaiting_answer = true;
-    ShareWindowInputs in;
+    rooms_frame::ShareWindowInputs in;
     in.signed_in = c.signed_in;
     // The account's side as the window asks it: the access set and the annotators invited.
-    struct Recorded final : ShareCalls {
+    struct Recorded final : rooms_frame::ShareCalls {
       std::vector<Access> access;
       std::vector<std::string> invited;
       void set_room_access(const std::string& code, bool only, bool read_only,
@@ -320,7 +320,7 @@ TEST(AppRoomsStart, TheShareWindowAsksTheAccountAndTheToastThroughItsRecords) {
       void host_room(const std::string&, const std::string&) override {}
     } calls;
     commands::Commands out;
-    room_share::room_hosted(share, in, calls, out, "ROOM000001", "Duet");
+    rooms_frame::room_share::room_hosted(share, in, calls, out, "ROOM000001", "Duet");
     EXPECT_EQ(out.queued, (std::vector<commands::Queued>{{commands::Command::ShowToast, commands::Text{c.toast}}}))
         << c.name;
     EXPECT_EQ(calls.access, c.access) << c.name;
@@ -344,13 +344,13 @@ TEST(AppRoomsStart, TheShareWindowAsksTheAccountAndTheToastThroughItsRecords) {
       {"a room", false, true, {}, true},
   };
   for (const Opening& o : openings) {
-    OwnedState<RoomShareWindow> window = room_share::make_window();
-    ShareWindowInputs in;
+    OwnedState<RoomShareWindow> window = rooms_frame::room_share::make_window();
+    rooms_frame::ShareWindowInputs in;
     in.local_document = o.local;
     in.signed_in = o.signed_in;
     in.document_path = std::filesystem::path("/scores/Evening run.pdf");
     commands::Commands out;
-    room_share::trigger_share_room(*window, in, out);
+    rooms_frame::room_share::trigger_share_room(*window, in, out);
     EXPECT_EQ(out.queued, o.asked) << o.name;
     EXPECT_TRUE(window->open) << o.name;
     EXPECT_EQ(window->live, o.live) << o.name;

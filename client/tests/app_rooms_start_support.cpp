@@ -8,7 +8,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/library_window_calls.hpp"
-#include "client/src/app/modals_state.hpp"
+#include "client/src/modals/modals_state.hpp"
 #include "client/src/os_open/os_open.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/src/sync/room_session.hpp"

@@ -23,8 +23,11 @@ class PdfViewerApp;
 namespace client::start_page {
 struct StartPageState;
 }
-namespace client::app {
+namespace client::rooms_frame {
 struct RoomsState;
+}
+namespace client::app {
+using ::client::rooms_frame::RoomsState;
 using ::client::start_page::StartPageState;
 }  // namespace client::app
 namespace client::api {

@@ -10,14 +10,14 @@
 
 #include "base/src/uuid.hpp"
 #include "client/src/api/account.hpp"
-#include "client/src/app/account.hpp"
+#include "client/src/account/account.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/overlays/overlays_state.hpp"
 #include "client/src/app/rooms.hpp"
-#include "client/src/app/speed_trap.hpp"
+#include "client/src/practice/speed_trap.hpp"
 #include "client/src/app/chrome_state.hpp"
 #include "client/src/chrome/islands.hpp"
 #include "client/src/rooms/lesson_recap_flow.hpp"
@@ -497,7 +497,7 @@ TEST(AppRoomsStart, TurningPastAnotherUsersDwellSignTooSoonIsToldOnce) {
   turn_to(1);
   ASSERT_EQ(rush_toasts(), 1) << "a forward turn after about 1 s of a 3 s sign";
   EXPECT_EQ(w.toasts().back().substr(0, 22), "Don't rush! Hold here ");
-  const speed_trap::SpeedTrap& trap = w.app->rooms->trap;
+  const practice::speed_trap::SpeedTrap& trap = *w.app->speed_trap;
   EXPECT_EQ(trap.alarms, 1u);
   ASSERT_EQ(trap.violations.size(), 1u);
   EXPECT_EQ(trap.violations[0].comment_id, "c-bo");
@@ -548,7 +548,7 @@ TEST(SpeedTrapPositions, PagesMapToTheirSpreads) {
       {"pairs from the start", 1, true, false, 0},
       {"pairs from the start, second spread", 2, true, false, 1},
   };
-  for (const Row& r : rows) EXPECT_EQ(speed_trap::view_position(r.page, r.two_page, r.cover), r.position) << r.name;
+  for (const Row& r : rows) EXPECT_EQ(practice::speed_trap::view_position(r.page, r.two_page, r.cover), r.position) << r.name;
 }
 
 }  // namespace

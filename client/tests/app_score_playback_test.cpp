@@ -11,7 +11,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/board/board_state.hpp"
-#include "client/src/app/score_playback.hpp"
+#include "client/src/app/score_playback_calls.hpp"
 #include "client/src/audio/device.hpp"
 #include "client/src/audio/score_player.hpp"
 #include "platform/src/shell/cursors.hpp"
@@ -29,7 +29,23 @@ namespace client::app::documents_test {
 namespace {
 
 namespace nt = score_reader::notation;
-namespace sp = score_playback;
+// Playback's calls as the application makes them, with the three the program makes only from its
+// own steps (starting at a bar, seeking by the dragged playhead, reading the playhead) gathered
+// here the same way.
+namespace sp {
+using namespace ::client::app::score_playback;
+inline bool start_score_playback(PdfViewerApp& app, std::uint64_t first_bar, std::optional<std::uint64_t> last_bar,
+                                 float secs) {
+  return practice::score_playback::start_score_playback(*app.score_play, deps(app), first_bar, last_bar, secs);
+}
+inline bool seek_score_to_place_with(PdfViewerApp& app, std::uint64_t page,
+                                     std::optional<practice::score_playback::ScorePlayback> whole, float x, float y) {
+  return practice::score_playback::seek_score_to_place_with(*app.score_play, deps(app), page, std::move(whole), x, y);
+}
+inline std::optional<practice::score_playback::PlayPoint> score_playback_point(PdfViewerApp& app) {
+  return practice::score_playback::score_playback_point(*app.score_play);
+}
+}  // namespace sp
 
 // A title page without bars, then a page of one staff with two 4/4 bars: C4 and E4 halves, then
 // a whole G4.
@@ -80,7 +96,7 @@ TEST_F(ScorePlaybackTest, PlayOnATitlePageStartsAtTheNextPagesFirstBarAndPausesA
   EXPECT_EQ(app->score_play->playable, std::optional<bool>(true));
   ASSERT_TRUE(sp::toggle_score_playback(*app));
   ASSERT_TRUE(app->score_play->run);
-  const ScorePlayback& p = app->score_play->run->playback;
+  const sp::ScorePlayback& p = app->score_play->run->playback;
   EXPECT_EQ(p.first_bar, 1u);
   EXPECT_EQ(p.last_bar, 2u);
   EXPECT_EQ(p.bpm, 60);

@@ -8,9 +8,10 @@
 #include <map>
 #include <vector>
 
-#include "client/src/app/account.hpp"
+#include "client/src/account/account.hpp"
+#include "client/src/app/account_session.hpp"
 #include "client/src/app/app.hpp"
-#include "client/src/app/settings_window.hpp"
+#include "client/src/account/settings_window.hpp"
 #include "client/src/start_page/start_step.hpp"
 #include "client/src/auth/controller.hpp"
 #include "client/src/history/history.hpp"
@@ -24,6 +25,9 @@ namespace {
 
 using testing_support::AccountWindow;
 using testing_support::contains;
+using ::client::account::avatar_color_index;
+using ::client::account::deletion_result_word;
+using ::client::account::SettingsWindow;
 namespace sh = platform::shell;
 
 struct SettingsFixture : AccountWindow {
@@ -110,7 +114,7 @@ TEST(AppSettingsWindow, ClicksOutsideAndEscapeCloseItAndSignedOutItIsNeverShown)
   }
   SettingsFixture f;
   f.frames();
-  settings_window::open(*f.app->account);
+  ::client::account::settings_window::open(*f.app->account);
   EXPECT_FALSE(f.w().open) << "signed out, the window does not open";
 }
 

@@ -160,6 +160,38 @@ TEST(CanvasPageBody, PageImagesFallOnWholePixels) {
   }
 }
 
+// Only a whole page at its image's own size, on whole pixels, is copied texel for pixel; every
+// other image is filtered (a page drawn from an image twice its size, or of another zoom, a crop).
+TEST(CanvasPageBody, OnlyAPageAtItsImagesOwnSizeIsCopiedTexelForPixel) {
+  struct Case {
+    const char* what;
+    Rect shown;
+    float ppp;
+    std::uint32_t w, h;
+    std::uint16_t turn;
+    bool cropped;
+    bool copied;
+  };
+  const Case cases[] = {
+      {"an A4 page at 100 %", {{87, 27}, {682, 868}}, 1, 595, 841, 0, false, true},
+      {"a dense screen, half points", {{10.5f, 5}, {316.5f, 401}}, 2, 612, 792, 0, false, true},
+      {"turned a half", {{87, 27}, {682, 868}}, 1, 595, 841, 180, false, true},
+      {"turned a quarter: the image's sides swap", {{0, 0}, {841, 595}}, 1, 595, 841, 90, false, true},
+      {"turned a quarter, sides not swapped", {{0, 0}, {595, 841}}, 1, 595, 841, 90, false, false},
+      {"an image twice the size shown", {{0, 0}, {595, 841}}, 1, 1190, 1682, 0, false, false},
+      {"an image of another zoom, stretched", {{0, 0}, {734, 950}}, 1, 612, 792, 0, false, false},
+      {"a corner between pixels", {{87.5f, 27}, {682.5f, 868}}, 1, 595, 841, 0, false, false},
+      {"a cropped page", {{87, 27}, {682, 868}}, 1, 595, 841, 0, true, false},
+      {"no density", {{0, 0}, {595, 841}}, 0, 595, 841, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    DocumentCrop crop;
+    crop.rotation_degrees = c.turn;
+    if (c.cropped) crop.left = 0.1f;
+    EXPECT_EQ(texel_on_pixel(c.shown, c.ppp, c.w, c.h, crop), c.copied) << c.what;
+  }
+}
+
 TEST(CanvasPageBody, PageQuadTakesTheCropsCorners) {
   const Rect r{{10, 20}, {110, 220}};
   DocumentCrop crop;

@@ -15,7 +15,7 @@
 #include "client/src/app/hidden_bars_state.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/menus.hpp"
-#include "client/src/app/modals_state.hpp"
+#include "client/src/modals/modals_state.hpp"
 #include "client/src/app/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/options_bar/toolbox_strip.hpp"

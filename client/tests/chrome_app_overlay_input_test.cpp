@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/modals_state.hpp"
+#include "client/src/modals/modals_state.hpp"
 #include "client/src/app/chrome_state.hpp"
 #include "client/src/widgets/menu_state.hpp"
 #include "client/tests/app_documents_state_support.hpp"

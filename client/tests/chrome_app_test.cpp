@@ -7,11 +7,12 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/audio/fake_host.hpp"
-#include "client/src/app/app_audio.hpp"
+#include "client/src/app/practice_calls.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/commands_step.hpp"
 #include "client/src/app/modals_switches.hpp"
+#include "client/src/modals/modals_state.hpp"
 #include "client/src/app/preferences.hpp"
 #include "client/src/app/chrome_state.hpp"
 #include "client/src/chrome/rail.hpp"
@@ -160,13 +161,13 @@ TEST(ChromeInApp, MetronomeKeyOpensTheBarAndSpaceStartsAndStops) {
   h.click({key->center().x, key->center().y});
   for (int i = 0; i < 3; ++i) h.run_frame(app);
   ASSERT_TRUE(rect_of(app.chrome->registry, "metronome_bar")) << "the key opens the bar";
-  ASSERT_EQ(audio::metronome(app).mode(), audio::MetronomeMode::Stopped);
+  ASSERT_EQ(app::practice_calls::metronome(app).mode(), audio::MetronomeMode::Stopped);
   h.tap_key(sh::Key::Space);
   h.run_frames_until_idle(app, 4);
-  EXPECT_EQ(audio::metronome(app).mode(), audio::MetronomeMode::Running);
+  EXPECT_EQ(app::practice_calls::metronome(app).mode(), audio::MetronomeMode::Running);
   h.tap_key(sh::Key::Space);
   h.run_frames_until_idle(app, 4);
-  EXPECT_EQ(audio::metronome(app).mode(), audio::MetronomeMode::Stopped);
+  EXPECT_EQ(app::practice_calls::metronome(app).mode(), audio::MetronomeMode::Stopped);
 }
 
 // Around the board: the toolbox strip across the top, the board below it, the options bar with
@@ -220,7 +221,8 @@ TEST(ChromeInApp, ToolKeysWaitWhileADialogHasTheKeyboard) {
   const Case cases[] = {
       {"nothing open", nullptr, tools::ToolType::Pen, 0},
       {"Preferences", &app::preferences::open, tools::ToolType::None, 1},
-      {"About", &modals::show_about_window, tools::ToolType::None, 1},
+      {"About", [](app::PdfViewerApp& a) { a.modals->windows.show_about_window = true; }, tools::ToolType::None,
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -249,7 +251,7 @@ TEST(ChromeInApp, TheToolKeysGateReadsEachConditionFromTheApplication) {
     bool Gate::*field;
   };
   const Row rows[] = {
-      {"the About window", &modals::show_about_window, &Gate::blocked},
+      {"the About window", [](app::PdfViewerApp& a) { a.modals->windows.show_about_window = true; }, &Gate::blocked},
       {"Preferences", &app::preferences::open, &Gate::blocked},
       {"the timeline", [](app::PdfViewerApp& a) { a.chrome->timeline_open = true; }, &Gate::timeline_shown},
       {"a ruler's end selected",

@@ -128,4 +128,32 @@ TEST(TranspositionExport, MusicXmlThroughTheQueuedPathValidates) {
   EXPECT_EQ(lint.status, 0) << lint.err;
 }
 
+// The pages read so far, while the rest of the score is read, are shown in the new key but not
+// exported: neither file is written from them, and once the reading is whole both are.
+TEST(TranspositionExport, ThePagesReadSoFarAreShownNotExported) {
+  Scratch dir;
+  Fixture f;
+  DocumentSession s;
+  DocumentWorld w;
+  Reading so_far = *f.reading;
+  so_far.complete = false;
+  f.reading = std::make_shared<Reading>(so_far);
+  refresh_transposition(f.t, f.engine, f.in());
+  f.t.interval = {false, 2};
+  EXPECT_TRUE(transposed_page(f.t, f.engine, f.in(), 0)) << "shown";
+  EXPECT_EQ(export_transposed_pdf_to(f.t, f.engine, f.in(), w, dir / "x.pdf"), "The score is still being read.");
+  s.sandboxed = true;
+  s.queued_save_path = dir / "t.musicxml";
+  export_transposed_musicxml_action(f.t, f.engine, f.in(), s, w, false);
+  EXPECT_EQ(f.t.status, "The score is still being read.");
+  EXPECT_FALSE(fs::exists(dir / "x.pdf"));
+  EXPECT_FALSE(fs::exists(dir / "t.musicxml"));
+
+  so_far.complete = true;
+  f.reading = std::make_shared<Reading>(so_far);
+  EXPECT_EQ(export_transposed_pdf_to(f.t, f.engine, f.in(), w, dir / "x.pdf"), std::nullopt);
+  export_transposed_musicxml_action(f.t, f.engine, f.in(), s, w, false);
+  EXPECT_EQ(f.t.status, "Saved t.musicxml (10 of 12 bars)");
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -136,6 +138,17 @@ struct FakeEngine : TransposeEngine {
   Doubts doubt;
 };
 
+// A page that takes longer to draw than a frame may spend on counting.
+struct SlowEngine : FakeEngine {
+  std::optional<TransposedPage> transpose_page(const FixedScore& f, std::size_t page,
+                                               TranspositionInterval interval) override {
+    ++drawn;
+    std::this_thread::sleep_for(std::chrono::milliseconds(12));
+    return FakeEngine::transpose_page(f, page, interval);
+  }
+  int drawn = 0;
+};
+
 TEST(TranspositionWindow, TheViewReadsTheKeysTheBarsLeftAsPrintedAndWhatCanBeExported) {
   FakeEngine engine;
   engine.key = -1;  // F major
@@ -164,6 +177,44 @@ TEST(TranspositionWindow, TheViewReadsTheKeysTheBarsLeftAsPrintedAndWhatCanBeExp
   EXPECT_TRUE(v.has_reading);
   EXPECT_FALSE(v.reading_has_pages);
   EXPECT_FALSE(v.printed_key.has_value());
+}
+
+// The bars left as printed are the whole score's: a frame draws the pages not drawn yet for a
+// few milliseconds (one at least) and the count is shown once every page is drawn; none of it, nor
+// the bars in doubt, is counted from the pages read so far.
+TEST(TranspositionWindow, TheBarsLeftAsPrintedAreCountedOverFramesOnceTheReadingIsWhole) {
+  SlowEngine engine;
+  engine.doubt = {{3}, 10};
+  Transposition t;
+  const base::SharedBytes pdf = Bytes{'%', 'P', 'D', 'F', '-'};
+  TranspositionInputs in;
+  in.pdf = &pdf;
+  Reading so_far{3, true, nullptr, nullptr};
+  so_far.complete = false;
+  in.reading = std::make_shared<Reading>(so_far);
+  refresh_transposition(t, engine, in);
+  t.interval = {false, 2};
+  TranspositionView v = transposition_view(t, engine, in);
+  EXPECT_TRUE(v.reading_has_pages);
+  EXPECT_EQ(engine.drawn, 0);
+  EXPECT_FALSE(v.counting);
+  EXPECT_EQ(v.left_as_printed, 0u);
+  EXPECT_TRUE(v.doubts.bars.empty());
+
+  in.reading = std::make_shared<Reading>(Reading{3, true, nullptr, nullptr});
+  for (int frame = 1; frame <= 2; ++frame) {
+    v = transposition_view(t, engine, in);
+    EXPECT_EQ(engine.drawn, frame) << "one page a frame";
+    EXPECT_TRUE(v.counting);
+    EXPECT_EQ(v.left_as_printed, 0u);
+  }
+  v = transposition_view(t, engine, in);
+  EXPECT_EQ(engine.drawn, 3);
+  EXPECT_FALSE(v.counting);
+  EXPECT_EQ(v.left_as_printed, 2u);
+  EXPECT_EQ(v.doubts.bars, std::vector<std::uint32_t>{3});
+  v = transposition_view(t, engine, in);
+  EXPECT_EQ(engine.drawn, 3) << "each page drawn once";
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/app_audio.hpp"
+#include "client/src/app/practice_calls.hpp"
 #include "client/src/audio/metronome_driver.hpp"
 #include "client/src/audio/ruler_player.hpp"
 #include "client/src/board/board_step.hpp"
@@ -184,7 +184,7 @@ TEST_F(BoardFrameTest, TheFirstPagesTopStartsBelowTheOpenMetronomeBar) {
   ASSERT_TRUE(run_until_pages(h, *app));
   h.run_frame(*app);
   h.tap_key(sh::Key::P);  // the pen's settings and its tip above the bar
-  audio::metronome(*app).bar_open = true;
+  app::practice_calls::metronome(*app).bar_open = true;
   h.run_frames_until_idle(*app, 6);
   const auto bar = chrome::rect_of(app->chrome->registry, "metronome_bar");
   ASSERT_TRUE(bar) << "the metronome bar is shown";
@@ -203,11 +203,11 @@ TEST_F(BoardFrameTest, TheMetronomeStartedWithSpaceMakesTheBoardsEdgesGlowOnItsB
   ASSERT_TRUE(run_until_pages(h, *app));
   h.run_frame(*app);
   EXPECT_FALSE(app->board->glow_drawn) << "no glow while the metronome is silent";
-  audio::metronome(*app).bar_open = true;  // Space starts it while its bar is open
+  app::practice_calls::metronome(*app).bar_open = true;  // Space starts it while its bar is open
   h.run_frame(*app);
   h.tap_key(sh::Key::Space);
   h.run_frames_until_idle(*app, 3);
-  ASSERT_NE(audio::metronome(*app).player(), nullptr) << "Space started the metronome";
+  ASSERT_NE(app::practice_calls::metronome(*app).player(), nullptr) << "Space started the metronome";
   bool lit = false, dark = false;
   for (int i = 0; i < 120 && !(lit && dark); ++i) {
     clock.advance(0.04);
@@ -224,7 +224,7 @@ TEST_F(BoardFrameTest, TheMetronomeStartedWithSpaceMakesTheBoardsEdgesGlowOnItsB
   }
   EXPECT_TRUE(lit) << "a beat lights the four edges";
   EXPECT_TRUE(dark) << "and the glow goes between beats";
-  audio::metronome(*app).stop_metronome();
+  app::practice_calls::metronome(*app).stop_metronome();
   h.run_frame(*app);
   EXPECT_FALSE(app->board->glow_drawn);
 }

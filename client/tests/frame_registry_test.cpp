@@ -84,5 +84,31 @@ TEST(FrameRegistry, ACommandKeepsTheFirstHandlerHandedInAndASecondIsAFault) {
   EXPECT_NE(s.faults().find("commands handled more than once"), std::string::npos);
 }
 
+// A command carried out at once when it is asked for has that handler alone: the commands step
+// finds none for it, and a second handler of either kind is a fault.
+TEST(FrameRegistry, ACommandCarriedOutAtOnceHasOneHandlerOfEitherKind) {
+  Registry slots;
+  std::vector<std::string> ran;
+  slots.handle_at_once(commands::Command::SearchRooms, [&ran](const commands::Queued& q) {
+    if (const auto* t = std::get_if<commands::Text>(&q.payload)) ran.push_back(t->text);
+  });
+  EXPECT_TRUE(slots.schedule({}).whole());
+  EXPECT_EQ(slots.handler(commands::Command::SearchRooms), nullptr);
+  EXPECT_EQ(slots.at_once(commands::Command::ShowLibrary), nullptr);
+  const AtOnce* h = slots.at_once(commands::Command::SearchRooms);
+  ASSERT_NE(h, nullptr);
+  (*h)(commands::Queued{commands::Command::SearchRooms, commands::Text{"choir"}});
+  EXPECT_EQ(ran, std::vector<std::string>{"choir"});
+
+  slots.handle(commands::Command::SearchRooms, [](const commands::Queued&, platform::shell::Frame&) {});
+  slots.handle(commands::Command::ShowLibrary, [](const commands::Queued&, platform::shell::Frame&) {});
+  slots.handle_at_once(commands::Command::ShowLibrary, [](const commands::Queued&) {});
+  EXPECT_EQ(slots.handler(commands::Command::SearchRooms), nullptr) << "the first handler stays";
+  EXPECT_NE(slots.handler(commands::Command::ShowLibrary), nullptr);
+  EXPECT_EQ(slots.at_once(commands::Command::ShowLibrary), nullptr);
+  EXPECT_EQ(slots.schedule({}).handled_twice,
+            (std::vector<commands::Command>{commands::Command::SearchRooms, commands::Command::ShowLibrary}));
+}
+
 }  // namespace
 }  // namespace client::frame

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <future>
 #include <string>
 #include <thread>
@@ -327,6 +328,37 @@ TEST(PdfLoader, WantedPagesAloneAreDrawn) {
     wants->forget_taken();
     EXPECT_EQ(wants->state(12), PageWants::State::Idle);
   }
+}
+
+// The board's hold on a job: it starts once the page it names is sent, keeps its limit, is kept
+// when the board names that page again while the job holds (a frame that has not taken the image
+// yet), and ends when the board names none or another page.
+TEST(PdfLoaderHold, HeldAfterThePageSentUntilTheBoardLetsGo) {
+  using namespace std::chrono_literals;
+  struct Step {
+    const char* what;
+    std::function<void(PageWants&)> act;
+    bool held;
+  };
+  const std::vector<Step> steps = {
+      {"asked to hold after page 0, before it is sent", [](PageWants& w) { w.hold_back(0, 1000ms); }, false},
+      {"another page sent", [](PageWants& w) { w.image_sent(3); }, false},
+      {"page 0 sent", [](PageWants& w) { w.image_sent(0); }, true},
+      {"page 0 asked for again", [](PageWants& w) { w.hold_back(0); }, true},
+      {"let go", [](PageWants& w) { w.hold_back(std::nullopt); }, false},
+      {"page 0 sent again after the hold ended", [](PageWants& w) { w.image_sent(0); }, false},
+      {"a hold after page 5, sent", [](PageWants& w) { w.hold_back(5), w.image_sent(5); }, true},
+      {"another page asked for", [](PageWants& w) { w.hold_back(6); }, false},
+  };
+  PageWants wants(10);
+  for (const Step& step : steps) {
+    step.act(wants);
+    EXPECT_EQ(wants.held_back(), step.held) << step.what;
+  }
+  wants.hold_back(1, 1000ms);
+  EXPECT_EQ(wants.held_back_at_most(), 1000ms);
+  wants.hold_back(1);
+  EXPECT_EQ(wants.held_back_at_most(), kHeldBackAtMost);
 }
 
 TEST(PdfLoader, EmptyDocumentSendsEmptySizesThenDone) {

@@ -146,6 +146,28 @@ TEST(SidecarLoad, ReadingAFileGivesWhatDecodingItsBytesGives) {
   EXPECT_FALSE(sc::load_sidecar(golden_dir() / "missing.zorv").has_value());
 }
 
+// A sidecar read for the PDF being opened from its own file leaves the PDF it carries unread: the
+// same marks in every layout, and an empty PDF standing for one the file carries.
+TEST(SidecarLoad, APdfLeftUnreadLeavesTheMarksAsTheyAre) {
+  std::vector<fs::path> files;
+  for (unsigned n = 0; n <= 27; ++n) files.push_back(golden_dir() / fmt::format("v{}.zorv", n));
+  files.push_back(golden_dir() / "current.zorv");
+  int carrying = 0;
+  for (const fs::path& p : files) {
+    auto whole = sc::load_sidecar(p);
+    auto lean = sc::load_sidecar(p, sc::EmbeddedPdf::LeftUnread);
+    ASSERT_TRUE(whole.has_value() && lean.has_value()) << p;
+    EXPECT_EQ(lean->embedded_pdf.has_value(), whole->embedded_pdf.has_value()) << p;
+    if (lean->embedded_pdf) {
+      EXPECT_TRUE(lean->embedded_pdf->empty()) << p;
+    }
+    carrying += whole->embedded_pdf && !whole->embedded_pdf->empty();
+    whole->embedded_pdf = lean->embedded_pdf;
+    EXPECT_TRUE(*whole == *lean) << p;
+  }
+  EXPECT_GT(carrying, 0) << "some of the files carry a PDF";
+}
+
 TEST_F(SidecarSave, AnOldFileWhoseFirstMapLooksLikeAPdfStillLoads) {
   // A V0 sidecar (no PDF field) with one stroke: its count's first byte is the tag of a PDF.
   SidecarState s;

@@ -478,16 +478,19 @@ TEST(ShellHarness, PaintCallbacksAreReportedInDrawOrderAndNotRunHeadless) {
   EXPECT_EQ(first.use_count(), 1);
 }
 
-// A frame that would draw what the window shows already is not drawn: a move over empty room or
-// a frame asked for with nothing new; a hovered button, texture pixels replaced under the same
-// names, or a paint callback (whose drawing the shell cannot see) are drawn.
+// A frame that would draw what the window shows already is not drawn: a move over empty room, a
+// frame asked for with nothing new, or new pixels of a texture nothing shows; a hovered button,
+// texture pixels replaced under the names shown, or a paint callback (whose drawing the shell
+// cannot see) are drawn.
 TEST(ShellHarness, OnlyFramesThatShowSomethingNewAreDrawn) {
   Harness h;
   bool paint = false;
+  ImTextureID shown_texture{};
   auto draw = [&](Frame&) {
     ImGui::SetNextWindowPos(ImVec2(10, 10));
     ImGui::Begin("Panel", nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize);
     ImGui::Button("Menu");
+    shown_texture = ImGui::GetWindowDrawList()->_CmdHeader.TextureId;
     ImGui::End();
     if (paint) add_paint_callback(ImGui::GetForegroundDrawList(), {0, 0, 10, 10}, std::make_shared<CountingPaint>());
   };
@@ -503,6 +506,13 @@ TEST(ShellHarness, OnlyFramesThatShowSomethingNewAreDrawn) {
   EXPECT_TRUE(h.run_ui(draw).drawn);  // hovered
   EXPECT_FALSE(h.run_ui(draw).drawn);
   note_texture_pixels_changed();
+  EXPECT_TRUE(h.run_ui(draw).drawn);
+  EXPECT_FALSE(h.run_ui(draw).drawn);
+  // A texture that no list shows changes (a page image arrives for a page out of view): there is
+  // nothing new to draw. One the panel shows is drawn again.
+  note_texture_pixels_changed(reinterpret_cast<ImTextureID>(std::intptr_t{987654}));
+  EXPECT_FALSE(h.run_ui(draw).drawn);
+  note_texture_pixels_changed(shown_texture);
   EXPECT_TRUE(h.run_ui(draw).drawn);
   EXPECT_FALSE(h.run_ui(draw).drawn);
   paint = true;

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <cstdio>
@@ -25,6 +26,7 @@
 #include "platform/src/shell/gl.hpp"
 #include "platform/src/shell/gui_memory.hpp"
 #include "platform/src/shell/icon.hpp"
+#include "platform/src/shell/layers.hpp"
 #include "platform/src/shell/paint_callback.hpp"
 #include "platform/src/shell/shell.hpp"
 #include "tests/support/run_tool.hpp"
@@ -212,6 +214,77 @@ struct FontApp : shell::App {
   }
 };
 
+struct LayerRun {
+  Readback readback;
+  std::uint64_t built = 0;  // pictures of windows drawn while the run went
+};
+
+// A translucent window with text, a rounded button and a glow in premultiplied colours, over a
+// background that changes every frame. With `defeat`, the window also draws a triangle with no
+// area that moves each frame: it adds nothing to the picture, but the window's list is new every
+// frame and is drawn triangle by triangle, as a window that changes is.
+struct LayerApp : shell::App {
+  LayerRun* run;
+  bool defeat;
+  int frames = 0;
+  std::uint64_t built_before = 0;
+  LayerApp(LayerRun* r, bool d) : run(r), defeat(d) {}
+  void update(shell::Frame& frame) override {
+    ++frames;
+    if (frames == 1) built_before = shell::layer_pictures_built();
+    // Another texture's pixels change (a page image arrives): the window's picture shows none of
+    // them and stays.
+    if (frames == 4) shell::note_texture_pixels_changed();
+    // The background's last colour is the same in both runs: only its path there differs.
+    const int shade = frames >= 6 ? 120 : 40 + frames * 13;
+    ImGui::GetBackgroundDrawList()->AddRectFilled(ImVec2(0, 0), ImVec2(800, 600),
+                                                  IM_COL32(shade, 90, 200 - shade, 255));
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(250, 240, 220, 150));
+    ImGui::SetNextWindowPos(ImVec2(40, 40));
+    ImGui::SetNextWindowSize(ImVec2(320, 220));
+    ImGui::Begin("Layered", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoFocusOnAppearing);
+    ImGui::TextUnformatted("A sheet over a page that turns.");
+    ImGui::Button("A button", ImVec2(140, 36));
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    dl->AddRectFilled(ImVec2(60, 150), ImVec2(300, 200), IM_COL32(0, 0, 0, 90), 12.0f);
+    dl->AddCallback(shell::premultiplied_colors_callback(), nullptr);
+    dl->AddRectFilled(ImVec2(80, 160), ImVec2(200, 190), IM_COL32(120, 90, 20, 40));
+    dl->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
+    if (defeat) {
+      // A triangle with no area (the toolkit leaves out shapes with no alpha before they are
+      // drawn), at another point each frame.
+      const ImVec2 at(float(50 + frames), 60), white = ImGui::GetFontTexUvWhitePixel();
+      dl->PrimReserve(3, 3);
+      dl->PrimVtx(at, white, IM_COL32(0, 0, 0, 255));
+      dl->PrimVtx(at, white, IM_COL32(0, 0, 0, 255));
+      dl->PrimVtx(at, white, IM_COL32(0, 0, 0, 255));
+    }
+    ImGui::End();
+    ImGui::PopStyleColor();
+    if (frames >= 6) {
+      run->built = shell::layer_pictures_built() - built_before;
+      shell::add_paint_callback(ImGui::GetForegroundDrawList(), {0, 0, 0, 0},
+                                std::make_shared<Read>(&run->readback));
+      frame.close_window();
+    } else {
+      frame.request_repaint();
+    }
+  }
+};
+
+LayerRun run_layer_app(const std::filesystem::path& state_dir, bool defeat) {
+  LayerRun out;
+  shell::NativeOptions options;
+  options.window.inner_size = shell::Vec2{800.0f, 600.0f};
+  options.state_dir = state_dir;
+  options.persist_window = false;
+  options.vsync = false;
+  auto result = shell::run("Tessaline", std::move(options),
+                           [&](shell::CreationContext&) { return std::make_unique<LayerApp>(&out, defeat); });
+  check(result.has_value(), "the layered window ran");
+  return out;
+}
+
 Readback run_font_app(const std::filesystem::path& state_dir, float start_size, bool rebuild,
                       std::optional<std::string>* remembered = nullptr) {
   Readback readback;
@@ -315,6 +388,35 @@ int run_inside(const std::filesystem::path& state_dir) {
     std::printf("       read back: %d (%dx%d) and %d (%dx%d)\n", rebuilt.done, rebuilt.width, rebuilt.height,
                 direct.done, direct.width, direct.height);
     check(false, "both font windows read their pixels back");
+  }
+
+  // A window that stays the same is drawn once into a picture and laid over a background that
+  // changes; the screen shows what drawing it afresh every frame shows.
+  const LayerRun kept = run_layer_app(state_dir, false);
+  const LayerRun fresh = run_layer_app(state_dir, true);
+  std::printf("       %llu pictures drawn for the window that stayed, %llu for the one that changed\n",
+              static_cast<unsigned long long>(kept.built), static_cast<unsigned long long>(fresh.built));
+  check(kept.built == 1, "a window that stays the same is drawn into its picture once, whatever other textures do");
+  check(fresh.built == 0, "a window that changes every frame is drawn afresh");
+  if (kept.readback.done && fresh.readback.done && kept.readback.width == fresh.readback.width &&
+      kept.readback.height == fresh.readback.height) {
+    int worst = 0;
+    std::size_t differ = 0, sheet = 0;
+    for (int y = 30; y < 270; ++y)
+      for (int x = 30; x < 370; ++x) {
+        const unsigned char* a = kept.readback.at(x, y);
+        const unsigned char* b = fresh.readback.at(x, y);
+        int d = 0;
+        for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(int(a[c]) - int(b[c])));
+        worst = std::max(worst, d);
+        differ += d > 0;
+        sheet += b[0] != 120 || b[1] != 90 || b[2] != 80;
+      }
+    std::printf("       %zu pixels of the window's, %zu differ, by at most %d\n", sheet, differ, worst);
+    check(sheet > 20000, "the window covers the background");
+    check(worst <= 2, "a window laid from its picture shows what drawing it afresh shows");
+  } else {
+    check(false, "both layered windows read their pixels back");
   }
   return g_failures == 0 ? 0 : 1;
 }

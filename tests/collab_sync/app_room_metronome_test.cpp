@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "client/src/app/instrument_step.hpp"
-#include "client/src/app/app_audio.hpp"
+#include "client/src/app/practice_calls.hpp"
 #include "tests/collab_sync/app_room_support.hpp"
 #include "tests/support/room_server.hpp"
 
@@ -24,11 +24,11 @@ TEST(AppRoom, TheHostsMetronomeForEveryoneIsFollowedByTheOthers) {
   Participant host("ann"), guest("bob");
   ASSERT_TRUE(join_both(server, host, guest, "ROOM79"));
   host.act_as_host();
-  auto& ann = client::audio::metronome(*host.app);
+  auto& ann = client::app::practice_calls::metronome(*host.app);
   ann.set_metronome_audience(shared::metronome::MetronomeAudience::Everyone);
   ann.start_metronome();
   ASSERT_EQ(ann.mode(), client::audio::MetronomeMode::Running);
-  auto& bob = client::audio::metronome(*guest.app);
+  auto& bob = client::app::practice_calls::metronome(*guest.app);
   ASSERT_TRUE(frames_until({&host, &guest}, [&] { return bob.mode() == client::audio::MetronomeMode::Following; }))
       << "the guest plays the host's metronome in step";
   ASSERT_TRUE(bob.room().room());
@@ -43,10 +43,10 @@ TEST(AppRoom, AGuestsRulerClicksSilenceTheHostsMetronomeForThatGuestAndTellTheRo
   Participant host("ann"), guest("bob");
   ASSERT_TRUE(join_both(server, host, guest, "ROOM80"));
   host.act_as_host();
-  auto& ann = client::audio::metronome(*host.app);
+  auto& ann = client::app::practice_calls::metronome(*host.app);
   ann.set_metronome_audience(shared::metronome::MetronomeAudience::Everyone);
   ann.start_metronome();
-  auto& bob = client::audio::metronome(*guest.app);
+  auto& bob = client::app::practice_calls::metronome(*guest.app);
   ASSERT_TRUE(frames_until({&host, &guest}, [&] { return bob.mode() == client::audio::MetronomeMode::Following; }));
   auto mutes_from_bob = [&] {
     std::vector<bool> out;

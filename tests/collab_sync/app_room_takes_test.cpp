@@ -8,9 +8,9 @@
 #include <thread>
 
 #include "base/src/uuid.hpp"
-#include "client/src/app/account.hpp"
+#include "client/src/account/account.hpp"
 #include "client/src/app/app.hpp"
-#include "client/src/app/audio_echo.hpp"
+#include "client/tests/app_echo_support.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/audio/recorder.hpp"
@@ -23,7 +23,7 @@
 #include "tests/support/room_server.hpp"
 
 namespace rm = shared::room_messages;
-namespace echo = client::app::audio_echo;
+namespace echo = client::app::echo_testing;
 using tests::support::RoomServer;
 using namespace tests::app_room;
 

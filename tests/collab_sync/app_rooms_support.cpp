@@ -10,7 +10,7 @@
 #include "base/src/uuid.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/modals.hpp"
-#include "client/src/app/pages.hpp"
+#include "client/src/adding_pages/pages.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/chrome_state.hpp"
@@ -139,7 +139,7 @@ std::optional<std::vector<std::uint8_t>> Participant::score_bytes() const {
 bool Participant::joined_without_score() const { return app->rooms->joined_without_score; }
 
 void Participant::pages_on_top(std::uint64_t n) {
-  client::app::pages::shift_for_pages_on_top(*app, *app->annotations->doc, n);
+  client::adding_pages::shift_for_pages_on_top(*app->adding_pages, *app->annotations->doc, n);
 }
 
 std::size_t Participant::current_page() const { return app->board->canvas.current_page; }

@@ -2,9 +2,10 @@
 // that reach into the account controller and the student controller.
 #include <algorithm>
 
-#include "client/src/app/account.hpp"
+#include "client/src/account/account.hpp"
+#include "client/src/app/account_session.hpp"
 #include "client/src/app/app.hpp"
-#include "client/src/app/room_share_state.hpp"
+#include "client/src/rooms_frame/room_share_state.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/auth/controller.hpp"

@@ -31,7 +31,7 @@
 
 #include "base/src/uuid.hpp"
 #include "client/src/app/app.hpp"
-#include "client/src/app/audio_echo.hpp"
+#include "client/tests/app_echo_support.hpp"
 #include "client/src/app/audition_room.hpp"
 #include "client/src/app/audition_verdict.hpp"
 #include "client/src/app/bar_fixer.hpp"
@@ -42,13 +42,14 @@
 #include "client/src/app/instrument_step.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
 #include "client/src/app/instrument_step_state.hpp"
-#include "client/src/app/modals_state.hpp"
+#include "client/src/modals/modals_state.hpp"
 #include "client/src/overlays/overlays_state.hpp"
 #include "client/src/app/passage_audition_state.hpp"
 #include "client/src/app/room_share.hpp"
-#include "client/src/app/room_share_state.hpp"
+#include "client/src/rooms_frame/room_share_state.hpp"
 #include "client/src/app/rooms.hpp"
-#include "client/src/app/speed_trap.hpp"
+#include "client/src/app/practice_calls.hpp"
+#include "client/src/practice/speed_trap.hpp"
 #include "client/src/audio/recorder.hpp"
 #include "client/src/app/chrome_state.hpp"
 #include "client/src/history/history.hpp"
@@ -74,7 +75,7 @@ namespace sh = platform::shell;
 namespace rm = shared::room_messages;
 namespace ar = shared::audition_room;
 namespace au = client::app::audition_room;
-namespace echo = client::app::audio_echo;
+namespace echo = client::app::echo_testing;
 namespace nt = score_reader::notation;
 using client::app::PdfViewerApp;
 using tests::app_room::Participant;
@@ -519,7 +520,8 @@ void lesson_steps(Lesson& l, Participant& guest, const RoomServer& server,
          },
          [&host] {
            return host.board->canvas.current_page == 0 &&
-                  !client::app::speed_trap::trap_comments(host, 0).empty();
+                  !client::practice::speed_trap::trap_comments(client::app::practice_calls::speed_trap_deps(host), 0)
+                       .empty();
          }});
   l.add({"Control+Right at once: the toast and the halo",
          [&l] { l.key("ctrl+Right"); },

@@ -19,22 +19,11 @@ expected = [
     "theme -> app at client/src/theme/climbs.hpp:4",
     "client/src/app/library_window_peek.cpp:2: includes client/src/app/app.hpp; this step's files see only "
     "the records they are handed",
-    # The account's step reaching past its records; its calls file, which gathers them, may.
-    "client/src/app/account_peek.cpp:2: includes client/src/app/app.hpp; this step's files see only "
-    "the records they are handed",
     "client/src/app/board_inputs_peek.cpp:2: includes client/src/app/app.hpp; this step's files see only "
-    "the records they are handed",
-    "client/src/app/modals_recap_peek.cpp:2: includes client/src/app/app.hpp; this step's files see only "
     "the records they are handed",
     "client/src/app/modals_bar_fixer_peek.cpp:2: includes client/src/app/app.hpp; this step's files see only "
     "the records they are handed",
-    "client/src/app/overlays_room_peek.cpp:2: includes client/src/app/app.hpp; this step's files see only "
-    "the records they are handed",
-    "client/src/app/overlays_layers_peek.cpp:2: includes client/src/app/app.hpp; this step's files see only "
-    "the records they are handed",
     "client/src/app/board_tools_peek.cpp:2: includes client/src/app/app.hpp; this step's files see only "
-    "the records they are handed",
-    "client/src/app/rooms_comments_peek.cpp:2: includes client/src/app/app.hpp; this step's files see only "
     "the records they are handed",
     "client/src/app/overlays_page_tools_peek.cpp:2: includes client/src/app/app.hpp; this step's files see only "
     "the records they are handed",
@@ -42,12 +31,6 @@ expected = [
     "the records they are handed",
     # The start page reaching past its records; its calls file, which gathers them, may.
     "client/src/app/start_step_peek.cpp:2: includes client/src/app/app.hpp; this step's files see only "
-    "the records they are handed",
-    "client/src/app/settings_window_peek.cpp:2: includes client/src/app/app.hpp; this step's files see only "
-    "the records they are handed",
-    "client/src/app/room_share_peek.cpp:2: includes client/src/app/app.hpp; this step's files see only "
-    "the records they are handed",
-    "client/src/app/room_lessons_peek.cpp:2: includes client/src/app/app.hpp; this step's files see only "
     "the records they are handed",
     # A file in another folder's namespace; one of app/ in the namespace of no module (its file in
     # the rooms' namespace composes a module's feature, which app/ may).

@@ -1,10 +1,11 @@
 // The account's calls as the rest of the application makes them: the one file of the account that
-// sees the whole application. Each frame step gathers what the account reads of the others, calls
-// the account's step over its own state, and carries out at once what the step asked of them;
-// the other calls are the account's answers and requests that other modules make.
+// sees the whole application. It gathers what the account's steps read of the others, which the
+// account's steps are bound to when it is installed; the other calls are the account's answers
+// and requests that other parts of the application make.
 #include <utility>
 
-#include "client/src/app/account.hpp"
+#include "client/src/account/account.hpp"
+#include "client/src/app/account_session.hpp"
 #include "client/src/auth/account_inputs.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/frame/commands.hpp"
@@ -16,6 +17,7 @@
 #include "client/src/app/services.hpp"
 #include "client/src/auth/controller.hpp"
 #include "client/src/canvas/canvas_state.hpp"
+#include "client/src/start_page/start_step.hpp"
 #include "client/src/app/chrome_state.hpp"
 #include "client/src/document_actions/notation_rails.hpp"
 #include "client/src/history/history.hpp"
@@ -24,6 +26,8 @@
 #include "client/src/app/rails.hpp"
 
 namespace client::app::account {
+
+using ::client::account::AccountState;
 
 namespace {
 
@@ -58,51 +62,34 @@ AccountInputs inputs(PdfViewerApp& app) {
   return in;
 }
 
-// One call of the account over its state, then what it asked of the others.
-template <class Call>
-void with_account(PdfViewerApp& app, Call&& call) {
-  const AccountInputs in = inputs(app);
-  command_step::asking(app, *app.commands, [&](commands::Commands& out) { call(*app.account, in, out); });
-}
-
 }  // namespace
 
-void account_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  with_account(app, [&](AccountState& a, const AccountInputs& in, commands::Commands& out) {
-    account_step(a, in, out, f);
-  });
-}
-
-void sign_in_screen(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  if (!app.account->sign_in_open || !f.imgui()) return;
-  with_account(app, [&](AccountState& a, const AccountInputs& in, commands::Commands& out) {
-    sign_in_screen(a, in, out, f);
-  });
-}
-
-void account_screens(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  if (app.account->offline) return;
-  with_account(app, [&](AccountState& a, const AccountInputs& in, commands::Commands& out) {
-    account_screens(a, in, out, f);
-  });
-}
-
-void finish_sign_out(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  if (!app.account->sign_out_requested) return;
-  with_account(app, [&](AccountState& a, const AccountInputs& in, commands::Commands& out) {
-    finish_sign_out(a, in, out, f);
-  });
+::client::account::Deps deps(PdfViewerApp& app) {
+  ::client::account::Deps d;
+  d.inputs = [&app] { return inputs(app); };
+  d.settings_inputs = [&app] {
+    ::client::account::SettingsWindowInputs in;
+    in.on_dashboard = std::holds_alternative<mode::Dashboard>(app.mode);
+    if (app.start) in.settings_button = app.start->layout.settings;
+    in.history = app.history.get();
+    in.repaint = app.repaint;
+    return in;
+  };
+  d.queue = app.commands.get();
+  d.carry_out_asked = [&app](std::size_t from) { command_step::carry_out_asked(app, from); };
+  d.repaint = [&app] { return app.repaint; };
+  return d;
 }
 
 void answer_invitation(PdfViewerApp& app, std::int64_t id, bool accept) {
-  with_account(app, [&](AccountState& a, const AccountInputs&, commands::Commands& out) {
-    answer_invitation(a, out, id, accept);
+  command_step::asking(app, *app.commands, [&](commands::Commands& out) {
+    ::client::account::answer_invitation(*app.account, out, id, accept);
   });
 }
 
 void sync_with_account(PdfViewerApp& app) {
   if (!app.account || !app.history || !app.services.workers) return;
-  sync_with_account(*app.account, *app.history, *app.services.workers);
+  ::client::account::sync_with_account(*app.account, *app.history, *app.services.workers);
 }
 
 void set_instrument_profile(PdfViewerApp& app, const shared::instrument_profile::InstrumentProfile& profile) {
@@ -125,8 +112,6 @@ auth::AuthController* find_controller(const PdfViewerApp& app) {
 }
 bool offline(const PdfViewerApp& app) { return app.account->offline; }
 
-void refresh_invitations(PdfViewerApp& app) { controller(app).refresh_invitations(app.repaint); }
-void refresh_recent_rooms(PdfViewerApp& app) { controller(app).refresh_recent_rooms(app.repaint); }
 void invite_many(PdfViewerApp& app, const std::string& code, const std::optional<std::string>& room_name,
                  std::vector<std::string> annotators, std::vector<std::string> viewers) {
   controller(app).invite_many(code, room_name, std::move(annotators), std::move(viewers), app.repaint);
@@ -134,7 +119,6 @@ void invite_many(PdfViewerApp& app, const std::string& code, const std::optional
 void revoke_invitation(PdfViewerApp& app, const std::string& code, std::int64_t id) {
   controller(app).revoke_invitation(code, id, app.repaint);
 }
-void refresh_hosting_workshops(PdfViewerApp& app) { controller(app).refresh_hosting_workshops(app.repaint); }
 void archive_recent_room(PdfViewerApp& app, const std::string& code, bool archived) {
   if (!signed_in(app)) return;
   if (archived)
@@ -161,7 +145,7 @@ std::optional<std::string> session_token(const PdfViewerApp& app) {
   return id->token;
 }
 
-void open_sign_in(PdfViewerApp& app) { open_sign_in(*app.account); }
+void open_sign_in(PdfViewerApp& app) { ::client::account::open_sign_in(*app.account); }
 
 void request_sign_out(PdfViewerApp& app) { app.account->sign_out_requested = true; }
 

@@ -58,12 +58,39 @@ struct OverlaysState;
 namespace client::audio {
 struct AudioState;
 }
+namespace client::practice::speed_trap {
+struct SpeedTrap;
+}
+namespace client::practice::score_playback {
+struct ScorePlayState;
+}
+namespace client::practice::audio_takes {
+struct AudioTakesState;
+}
 
 namespace client::board {
 struct BoardState;
 }
 namespace client::start_page {
 struct StartPageState;
+}
+namespace client::adding_pages {
+struct PagesState;
+}
+namespace client::modals {
+struct ModalsState;
+}
+namespace client::rooms_frame {
+struct RoomsState;
+}
+namespace client::account {
+struct AccountState;
+}
+namespace client::markup_menu {
+struct MarkupMenuState;
+}
+namespace client::menus {
+struct MenusState;
 }
 
 namespace client::app {
@@ -72,26 +99,23 @@ using ::client::board::BoardState;
 struct BarsState;
 using ::client::start_page::StartPageState;
 struct WindowState;
-struct RoomsState;
+using ::client::rooms_frame::RoomsState;
+namespace speed_trap {
+struct SpeedTrap;
+}
 struct DocumentsState;
-struct ModalsState;
-struct MenusState;
-struct AccountState;
-struct MarkupMenuState;
-struct PagesState;
-struct AudioTakesState;
+using ::client::modals::ModalsState;
+using ::client::menus::MenusState;
+using ::client::account::AccountState;
+using ::client::markup_menu::MarkupMenuState;
+using ::client::adding_pages::PagesState;
 struct TicksState;
-struct ScorePlayState;
 extern template struct StateFree<sync::RoomSession>;
 extern template struct StateFree<BoardState>;
 extern template struct StateFree<BarsState>;
 extern template struct StateFree<ModalsState>;
-extern template struct StateFree<AudioTakesState>;
 extern template struct StateFree<overlays::OverlaysState>;
 extern template struct StateFree<library_window::LibraryWindowState>;
-
-// The room connection's state, never empty (app/room_session_state.cpp).
-OwnedState<sync::RoomSession> make_room_session();
 
 // An owning pointer to a subsystem's state, handed in made by std::make_unique (or by its module's
 // make_state). It holds the address alone. (The states made by their own module's make_state stay
@@ -152,7 +176,7 @@ class PdfViewerApp : public platform::shell::App {
   // (client/src/app/annotation_document.hpp).
   StatePtr<sync::AnnotationDocument> annotations;
   // The room connection (client/src/sync/room_session.hpp), made and freed in
-  // app/room_session_state.cpp.
+  // client/src/sync/room_session_state.cpp.
   OwnedState<sync::RoomSession> room;
   // The last used style of every tool (client/src/tools/tool_styles.hpp).
   StatePtr<tools::ToolStyles> tool_styles;
@@ -162,8 +186,11 @@ class PdfViewerApp : public platform::shell::App {
   StatePtr<WindowState> window;
   // Documents from outside waiting for the user (client/src/app/os_open_state.hpp).
   StatePtr<os_open::OsOpenState> os_open;
-  // Room status, invitations, recent rooms and the comments of rooms (client/src/app/rooms.hpp).
+  // Room status, invitations, recent rooms, the comments of rooms, the presenter, the lessons and
+  // the room-share window (client/src/rooms_frame/rooms.hpp).
   StatePtr<RoomsState> rooms;
+  // The speed trap's watch over the turns (client/src/practice/speed_trap.hpp).
+  StatePtr<practice::speed_trap::SpeedTrap> speed_trap;
   // Board chrome: registries, motion, toasts and the frame's chords (client/src/app/chrome_state.hpp).
   StatePtr<chrome::ChromeState> chrome;
   // The pages on the board, the canvas's memory and the autosave's (client/src/board/board_state.hpp).
@@ -176,21 +203,21 @@ class PdfViewerApp : public platform::shell::App {
   StatePtr<audio::AudioState> audio;
   // What the document commands keep between commands (client/src/app/documents.hpp).
   StatePtr<DocumentsState> documents;
-  // The dialogs drawn over the board in their fixed order (client/src/app/modals.hpp).
+  // The dialogs drawn over the board in their fixed order (client/src/modals/modals_state.hpp).
   OwnedState<ModalsState> modals;
-  // The menus' and chords' choices waiting to be carried out (client/src/app/menus.hpp).
+  // The menus' and chords' choices waiting to be carried out (client/src/menus/menus.hpp).
   StatePtr<MenusState> menus;
   // The commands asked for since the last commands step, from the keys, the menus, the tool keys
   // and the presenter's requests (client/src/frame/commands.hpp).
   StatePtr<commands::Commands> commands;
-  // The account, its sign-in screen and settings window (client/src/app/account.hpp).
+  // The account, its sign-in screen and settings window (client/src/account/account.hpp).
   StatePtr<AccountState> account;
-  // The menu over a mark that a secondary click opened (client/src/app/markup_menu.hpp).
+  // The menu over a mark that a secondary click opened (client/src/markup_menu/markup_menu.hpp).
   StatePtr<MarkupMenuState> markup_menu;
-  // The Add Pages and blank-page dialogs (client/src/app/pages.hpp).
+  // The Add Pages and blank-page dialogs (client/src/adding_pages/pages.hpp).
   ModuleState<PagesState> adding_pages;
-  // The recorder, the clip player and their windows (client/src/app/audio_step_state.hpp).
-  OwnedState<AudioTakesState> audio_takes;
+  // The recorder, the clip player and their windows (client/src/practice/audio_step_state.hpp).
+  StatePtr<practice::audio_takes::AudioTakesState> audio_takes;
   // What the board paints and shows over its pages (client/src/overlays/overlays_state.hpp).
   OwnedState<overlays::OverlaysState> overlays;
   // The score library, its window and its import and export dialogs
@@ -198,8 +225,8 @@ class PdfViewerApp : public platform::shell::App {
   OwnedState<library_window::LibraryWindowState> library;
   // The board's timed features and the rehearsal timeline (client/src/app/ticks.hpp).
   ModuleState<TicksState> ticks;
-  // Score playback from the page in view (client/src/app/score_playback.hpp).
-  ModuleState<ScorePlayState> score_play;
+  // Score playback from the page in view (client/src/practice/score_playback.hpp).
+  StatePtr<practice::score_playback::ScorePlayState> score_play;
   std::vector<std::string> magic_pen_tool_ids;
   std::optional<RoomIntent> pending_room_intent;
   bool ime_composing = false;

@@ -16,7 +16,7 @@
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/board_tools.hpp"
 #include "client/src/app/board_tools_state.hpp"
-#include "client/src/app/pages.hpp"
+#include "client/src/app/pages_calls.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/rooms_calls.hpp"
 #include "client/src/canvas/canvas_state.hpp"
@@ -167,9 +167,9 @@ void drain_network(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppSe
       if (const auto* state = std::get_if<rm::RoomState>(&message); state && state->initial_crdt_state.empty())
         app.adding_pages->deferred_first = first_score;
       else if (std::holds_alternative<rm::RoomMarkups>(message))
-        app::pages::follow_page_shift(app, std::exchange(app.adding_pages->deferred_first, false));
+        app::pages_calls::follow_page_shift(app, std::exchange(app.adding_pages->deferred_first, false));
       else
-        app::pages::follow_page_shift(app, !remote_update && first_score);
+        app::pages_calls::follow_page_shift(app, !remote_update && first_score);
       const bool names_room = !std::holds_alternative<rm::SyncUpdate>(message) &&
                               !(std::holds_alternative<rm::RoomState>(message) &&
                                 std::get<rm::RoomState>(message).initial_crdt_state.empty());

@@ -11,7 +11,7 @@
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/modals.hpp"
-#include "client/src/app/score_playback.hpp"
+#include "client/src/app/score_playback_calls.hpp"
 #include "client/src/rooms/lesson_recap_flow.hpp"
 #include "client/src/rooms/student_controller.hpp"
 #include "client/src/canvas/canvas_state.hpp"

@@ -19,32 +19,15 @@
 #include "client/src/modal_router/verdict_card.hpp"
 #include "client/src/notation_tools/audition_painters.hpp"
 #include "shared/src/bar_verdict/report.hpp"
+#include "client/src/modals/modals_verdicts.hpp"
 
 namespace client::app {
 
 class PdfViewerApp;
 
-// A report on its way: the worker's one answer, the key the verdict is remembered under, the
-// bar and the verdict.
-struct PendingVerdict {
-  base::Receiver<base::Result<void>> result;
-  std::string key;
-  std::uint32_t staff = 0, bar = 0;
-  shared::bar_verdict::Verdict verdict = shared::bar_verdict::Verdict::up;
-};
-
-// The verdicts' part of the dialogs' state: the verdict card of an auditioned bar while open, the
-// audition's side of it and where the card was drawn last; and what outlives a document: the sends
-// under way, where verdicts go and how they travel.
-struct AuditionVerdicts {
-  std::optional<modal_router::VerdictCard> verdict_card;
-  modal_router::VerdictCardHooks verdict;
-  std::optional<modal_router::ScreenRect> verdict_rect;
-  std::vector<PendingVerdict> pending;
-  // A base URL that replaces the account service's for verdicts; none unless set.
-  std::optional<std::string> server;
-  std::shared_ptr<const api::HttpTransport> transport = api::curl_transport();
-};
+// The verdicts' part of the dialogs' state (modals/modals_verdicts.hpp).
+using ::client::modals::AuditionVerdicts;
+using ::client::modals::PendingVerdict;
 
 namespace audition_verdict {
 

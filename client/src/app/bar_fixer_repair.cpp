@@ -14,7 +14,7 @@
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/document_generation.hpp"
 #include "client/src/app/modals.hpp"
-#include "client/src/app/modals_state.hpp"
+#include "client/src/modals/modals_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/document_actions/overrides_sync.hpp"
 #include "client/src/history/history.hpp"

@@ -14,8 +14,8 @@
 #include <imgui_internal.h>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/app_audio.hpp"
-#include "client/src/app/audio_step.hpp"
+#include "client/src/app/practice_calls.hpp"
+#include "client/src/app/audio_takes_calls.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/instrument_step_state.hpp"
@@ -462,7 +462,7 @@ void bottom_bar(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   view.input.page_count = static_cast<uint32_t>(b.pages.page_count());
   view.input.user_name = app.local_participant_name();
   // The room owner's metronome, when it plays for this user, can be silenced here alone.
-  audio::MetronomeDriver& metronome = audio::metronome(app);
+  audio::MetronomeDriver& metronome = app::practice_calls::metronome(app);
   view.input.metronome_corner_mute_shown = metronome.room().corner_mute_shown(view.input.user_name);
   view.metronome_muted = metronome.room().self_muted();
   // So can the room owner's audition (its dial and names carry on).

@@ -265,6 +265,18 @@ void end_of_frame(BoardState& b, const BoardInputs&, Out&, platform::shell::Fram
   b.turn_before_frame.reset();
 }
 
+namespace {
+
+// The frame drawn last showed a page in view drawn from its image (asked before the frame's
+// drain, or after its drawing: the textures change only in the drain).
+bool shows_a_page_drawn(const BoardState& b) {
+  for (std::size_t page : b.drawn.visible_pages)
+    if (page < b.pages.textures.size() && !b.pages.textures[page].placeholder) return true;
+  return false;
+}
+
+}  // namespace
+
 void drain_pages(BoardState& b, const BoardInputs& in, Out&, platform::shell::Frame& f) {
   if (!b.frame) return;
   canvas::DocumentState& document = *in.document;
@@ -274,8 +286,10 @@ void drain_pages(BoardState& b, const BoardInputs& in, Out&, platform::shell::Fr
     if (fx.drop_pdf_bytes) document.pdf_bytes.reset();
     if (fx.changed) f.request_repaint();
   };
-  // The loader, held back while the last frame showed the page it waited for, goes on.
-  if (b.pages.wants) b.pages.wants->hold_back(std::nullopt);
+  // The loader goes on: held back while the last frame showed the page it waited for, or, on a
+  // document's first load, until a frame has shown the page in view drawn from its image.
+  if (b.pages.wants && (b.pages.kind != pdf::LoadKind::Document || shows_a_page_drawn(b)))
+    b.pages.wants->hold_back(std::nullopt);
   take(canvas::drain_page_load(b.pages, *b.textures, f.now()));
   // A page this frame turns to that has no image yet (a far jump) is what the loader draws
   // first, and the frame waits a moment for it: the board then shows the page drawn, not white.
@@ -284,7 +298,11 @@ void drain_pages(BoardState& b, const BoardInputs& in, Out&, platform::shell::Fr
   const std::vector<std::size_t> asked_view = first ? std::vector<std::size_t>{*asked} : std::vector<std::size_t>{};
   if (first) {
     b.pages.current_page->store(static_cast<std::uint32_t>(*asked));
-    if (b.pages.wants) b.pages.wants->hold_back(*asked);
+    // (on a document's first load for as long as the first load's own hold: the first frame
+    // also builds the renderer's programs)
+    if (b.pages.wants)
+      b.pages.wants->hold_back(*asked, b.pages.kind == pdf::LoadKind::Document ? pdf::kFirstScreenHeldAtMost
+                                                                                : pdf::kHeldBackAtMost);
   }
   // Only the pages in view and near it keep their images; those it comes back to are drawn again.
   b.pages.pixels_per_point = b.drawn.pixels_per_point;
@@ -351,9 +369,7 @@ void paint_woodwork(BoardState&, const BoardInputs&, Out&, platform::shell::Fram
 void take_full_fonts(BoardState& b, const BoardInputs& in, Out&, platform::shell::Frame& f) {
   // The whole set is built once the first screen is up: no score on its way, or a page in view
   // drawn from its image (or, should a page never come, after a few seconds of frames).
-  bool shown = !in.document->pdf_bytes || (f.imgui() && ImGui::GetFrameCount() > 180);
-  for (std::size_t page : b.drawn.visible_pages)
-    if (page < b.pages.textures.size() && !b.pages.textures[page].placeholder) shown = true;
+  const bool shown = !in.document->pdf_bytes || (f.imgui() && ImGui::GetFrameCount() > 180) || shows_a_page_drawn(b);
   if (shown) theme::first_screen_shown(f.imgui());
   // The frame after this one starts what waited for the first screen.
   bool& first_screen_up = *in.first_screen_up;

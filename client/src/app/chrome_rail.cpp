@@ -8,7 +8,7 @@
 
 #include "imgui.h"
 
-#include "client/src/app/account.hpp"
+#include "client/src/account/account.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/bars_state.hpp"
 #include "client/src/board/board_state.hpp"
@@ -18,7 +18,7 @@
 #include "client/src/app/menus.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/ticks.hpp"
-#include "client/src/app/app_audio.hpp"
+#include "client/src/app/practice_calls.hpp"
 #include "client/src/audio/audio_state.hpp"
 #include "client/src/audio/metronome_bar.hpp"
 #include "client/src/chrome/rail_gui.hpp"
@@ -265,7 +265,7 @@ void draw_full_companions(app::PdfViewerApp& app, ChromeState& s, bool in_room, 
   if (!app.history->config.show_metronome || fullscreen) return;
   const auto anchor = rect_of(s.registry, in_room ? "room_key" : "tool_rail");
   if (!anchor) return;
-  render_metronome_key(s, audio::metronome(app), Pivot::LeftTop, metronome_key_anchor(*anchor, key_size, free),
+  render_metronome_key(s, app::practice_calls::metronome(app), Pivot::LeftTop, metronome_key_anchor(*anchor, key_size, free),
                        key_size, th);
 }
 
@@ -292,9 +292,9 @@ void draw_reduced_companions(app::PdfViewerApp& app, ChromeState& s, SecondaryRa
   if (in_room) draw_room_key(app, s, Pivot::LeftCenter, at.room, kReducedKeySize, now, th);
   if (!config.show_metronome || fullscreen) return;
   if (!in_room) {
-    render_metronome_key(s, audio::metronome(app), Pivot::LeftCenter, at.metronome, kReducedKeySize, th);
+    render_metronome_key(s, app::practice_calls::metronome(app), Pivot::LeftCenter, at.metronome, kReducedKeySize, th);
   } else if (const auto room_key = rect_of(s.registry, "room_key")) {
-    render_metronome_key(s, audio::metronome(app), Pivot::LeftTop, reduced_metronome_beside_room(*room_key, free),
+    render_metronome_key(s, app::practice_calls::metronome(app), Pivot::LeftTop, reduced_metronome_beside_room(*room_key, free),
                          kReducedKeySize, th);
   }
 }

@@ -2,7 +2,7 @@
 // of the chrome, which never reaches into the account's controller.
 #include <string>
 
-#include "client/src/app/account.hpp"
+#include "client/src/app/account_session.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/auth/controller.hpp"
 #include "client/src/app/chrome_state.hpp"

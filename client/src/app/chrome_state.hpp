@@ -18,6 +18,7 @@
 #include "client/src/chrome/sound_check.hpp"
 #include "client/src/chrome/toast.hpp"
 #include "client/src/chrome/view_menu.hpp"
+#include "client/src/preferences/preferences_state.hpp"
 #include "client/src/tools/markup_access.hpp"
 #include "client/src/tools/tool_type.hpp"
 #include "platform/src/shell/input.hpp"
@@ -31,27 +32,9 @@ struct HistoryConfig;
 
 namespace client::chrome {
 
-// The preferences window's own state (none of it is saved).
-// A tab, switch or chip of the preferences window as a frame drew it, and whether it was on.
-struct DrawnControl {
-  std::string label;
-  Rect rect;
-  bool on = false;
-};
-
-struct PreferencesWindowState {
-  // The tab shown (a page's one-byte value; Auto Page Turn at start), kept while the program runs.
-  std::uint8_t page = 2;
-  // The highest levels the live meters saw since the window opened: eyes closed, lips left and
-  // lips right; and the highest head tilts up and down.
-  std::array<float, 3> gesture_peaks{};
-  std::array<float, 2> head_peaks{};
-  // Whether a pedal key was being learned in the last frame (its Escape is the learning's).
-  bool learning_seen = false;
-  // Where the window, its tabs, switches and chips were drawn last, by label (for pointer scripts).
-  std::vector<DrawnControl> drawn;
-  Rect window, hands_free_switch, acoustic_switch, status_switch;
-};
+// The preferences window's controls' record and its own state (client/src/preferences/).
+using ::client::preferences::DrawnControl;
+using ::client::preferences::PreferencesWindowState;
 
 struct ChromeState {
   ChromeRegistry registry;

@@ -9,7 +9,7 @@
 
 #include "client/src/app/account_session.hpp"
 #include "client/src/app/app.hpp"
-#include "client/src/app/app_audio.hpp"
+#include "client/src/app/practice_calls.hpp"
 #include "client/src/board/board_step.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/board_tools.hpp"
@@ -25,7 +25,6 @@
 #include "client/src/app/modals_switches.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/overlays/overlays_state.hpp"
-#include "client/src/app/pages_requests.hpp"
 #include "client/src/app/preferences.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/rooms.hpp"
@@ -36,10 +35,9 @@
 #include "client/src/tools/tool_keys.hpp"
 #include "client/src/app/bar_fixer.hpp"
 #include "client/src/bar_fixer/bar_fixer_state.hpp"
-#include "client/src/app/modals_state.hpp"
+#include "client/src/modals/modals_state.hpp"
 #include "client/src/app/window.hpp"
 #include "client/src/audio/audio_state.hpp"
-#include "client/src/auth/controller.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/canvas/viewport.hpp"
 #include "client/src/audio/metronome_driver.hpp"
@@ -135,6 +133,11 @@ void open_library_score(PdfViewerApp& app, const LibraryOpen& o) {
 // What one module asked of the others while it ran; false for the commands of the keys, the
 // menus and the bars, which only the commands step carries out.
 bool carry_out_asked_one(PdfViewerApp& app, const Queued& q) {
+  // A command whose feature handed in what carries it out at once when it was installed.
+  if (const frame::AtOnce* at_once = app.frame_slots.at_once(q.command)) {
+    (*at_once)(q);
+    return true;
+  }
   const auto* text = std::get_if<Text>(&q.payload);
   switch (q.command) {
     case Command::ShowToast:
@@ -150,13 +153,6 @@ bool carry_out_asked_one(PdfViewerApp& app, const Queued& q) {
     case Command::JoinRoom:
       if (text) rooms::begin_join(app, text->text);
       return true;
-    case Command::SearchRooms:
-      if (auth::AuthController* c = account::find_controller(app); c && text) c->search_rooms(text->text, app.repaint);
-      return true;
-    case Command::SaveRoomInfo:
-      if (const auto* e = std::get_if<RoomInfoEdit>(&q.payload))
-        if (auth::AuthController* c = account::find_controller(app)) c->save_room_info(e->code, e->info, app.repaint);
-      return true;
     case Command::ApplyStartAction:
       if (const auto* a = std::get_if<StartAnswer>(&q.payload); a && app.start) {
         const std::optional<start_page::StartAction> answer = a->action;
@@ -170,8 +166,6 @@ bool carry_out_asked_one(PdfViewerApp& app, const Queued& q) {
       if (app.start) (void)start::disarm_library_pick(app);
       return true;
     case Command::DropRoomIntent: app.pending_room_intent.reset(); return true;
-    case Command::RefreshInvitations: account::refresh_invitations(app); return true;
-    case Command::RefreshRecentRooms: account::refresh_recent_rooms(app); return true;
     case Command::SendDocumentChanges:
       if (std::holds_alternative<mode::Room>(app.mode)) app.broadcast_crdt_update();
       return true;
@@ -198,7 +192,6 @@ bool carry_out_asked_one(PdfViewerApp& app, const Queued& q) {
       if (const auto* by = std::get_if<ScrollBy>(&q.payload); by && app.board)
         app.board->canvas.pending_scroll += by->heights;
       return true;
-    case Command::RefreshHostingWorkshops: account::refresh_hosting_workshops(app); return true;
     case Command::StartJoin:
       if (text) app.start_join(text->text);
       return true;
@@ -215,14 +208,9 @@ void carry_out_one(PdfViewerApp& app, platform::shell::Frame& f, const Queued& q
   }
   BoardState& b = *app.board;
   switch (q.command) {
-    case Command::ToggleSearch:
-      if (std::holds_alternative<mode::Dashboard>(app.mode)) return;
-      modals::toggle_search(app);
-      break;
     case Command::OpenFile: documents::open_with_dialog(app); break;
     case Command::Quit: f.close_window(); break;
     case Command::OpenCrop: modals::open_crop(app); break;
-    case Command::ToggleComments: modals::toggle_comments_panel(app); break;
     case Command::ToggleTimeline:
       // The timeline walks the annotation document's history: without one there is none.
       if (app.annotations->doc) ticks::toggle_rehearsal_timeline(app);
@@ -231,12 +219,6 @@ void carry_out_one(PdfViewerApp& app, platform::shell::Frame& f, const Queued& q
     case Command::NextPage:
     case Command::PreviousPage: turn_page(app, f, q.command == Command::NextPage); return;
     case Command::TogglePageView: menus::toggle_page_view(app); break;
-    case Command::ShareRoom:
-      if (!std::holds_alternative<mode::Dashboard>(app.mode)) room_share::trigger_share_room(app);
-      break;
-    case Command::RequestPresent:
-    case Command::CrownPresenter:
-    case Command::StandDown: rooms::carry_out_presenter_command(app, q.command); break;
     case Command::SaveAs:
     case Command::Save:
       // The marks are written beside the PDF now, and the user is told how it went.
@@ -259,6 +241,13 @@ void carry_out_one(PdfViewerApp& app, platform::shell::Frame& f, const Queued& q
     case Command::ExportLibrary:
     case Command::ImportLibrary:
     case Command::ShowLibrary: break;  // the library window's own handlers (library_window::install)
+    case Command::ToggleSearch:
+    case Command::ToggleComments:
+    case Command::About: break;  // the dialogs' own handlers (modals::install)
+    case Command::ShareRoom:
+    case Command::RequestPresent:
+    case Command::CrownPresenter:
+    case Command::StandDown: break;  // the rooms' own handlers (rooms_frame::install)
     case Command::OpenPreferences: preferences::open(app); break;
     case Command::ToggleHandsFreePause:
       if (app.ticks && app.ticks->hooks.toggle_hands_free_pause)
@@ -269,7 +258,7 @@ void carry_out_one(PdfViewerApp& app, platform::shell::Frame& f, const Queued& q
       if (!app.chrome) return;
       if (const auto* tool = std::get_if<tools::ToolType>(&q.payload)) app.chrome->current_tool = *tool;
       break;
-    case Command::ToggleMetronome: audio::metronome(app).toggle_metronome(); break;
+    case Command::ToggleMetronome: app::practice_calls::metronome(app).toggle_metronome(); break;
     case Command::ToggleAuditionPlayback:
       if (b.tools) instrument_audition::Ops(app).toggle_playback();
       break;
@@ -284,9 +273,9 @@ void carry_out_one(PdfViewerApp& app, platform::shell::Frame& f, const Queued& q
       return;
     case Command::ExportPdf: modals::export_pdf(app); break;
     case Command::ExportScore: modals::export_musicxml(app); break;
-    case Command::AddPages: pages::open_add_pages_dialog(app); break;
-    case Command::InsertBlankPage: pages::open_blank_page(app); break;
-    case Command::NewBlankScore: pages::open_new_blank_score(app); break;
+    case Command::AddPages:
+    case Command::InsertBlankPage:
+    case Command::NewBlankScore: break;  // the adding of pages' own handlers (adding_pages::install)
     case Command::SendRecap:
       // The recap of the room in view; the room stays open after it is sent.
       if (std::holds_alternative<mode::Room>(app.mode)) modals::open_room_recap(app);
@@ -297,7 +286,6 @@ void carry_out_one(PdfViewerApp& app, platform::shell::Frame& f, const Queued& q
       if (!chrome::open_story_page(chrome::system_launcher(), std::getenv(chrome::kStoryUrlVariable)))
         std::fputs("[help] the browser could not be started for the story page\n", stderr);
       break;
-    case Command::About: modals::show_about_window(app); break;
     case Command::ZoomIn:
     case Command::ZoomOut:
     case Command::ResetZoom: {

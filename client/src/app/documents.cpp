@@ -8,7 +8,7 @@
 #include "client/src/api/conventions.hpp"
 #include "client/src/app/account_session.hpp"
 #include "client/src/app/app.hpp"
-#include "client/src/app/score_playback.hpp"
+#include "client/src/app/score_playback_calls.hpp"
 #include "client/src/document_actions/autosave.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/document_generation.hpp"

@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <set>
 #include <utility>
@@ -15,7 +16,7 @@
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/instrument_step.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
-#include "client/src/app/modals_state.hpp"
+#include "client/src/modals/modals_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/view_menu.hpp"
 #include "client/src/history/history.hpp"
@@ -23,6 +24,7 @@
 #include "client/src/app/bar_fixer.hpp"
 #include "client/src/corrections/bar_fixer.hpp"
 #include "shared/src/glyph_overrides/kept_overrides.hpp"
+#include "score_reader/src/page_reading/read_score.hpp"
 #include "client/src/history/history_calls.hpp"
 #include "client/src/notation_tools/masking_tape_tool.hpp"
 #include "platform/src/shell/app.hpp"
@@ -49,28 +51,85 @@ std::optional<HiddenBarsState::Key> wanted_key(PdfViewerApp& app) {
   return key;
 }
 
-// The page in view is drawn, or the load has ended without it: until then the reading, which
-// no first frame needs, would only take the processor from the page being drawn.
+// The page in view is drawn, or the load has ended without it, and the window's first screen
+// is up (a frame after the one that drew it): until then the reading, which no first frame
+// needs, would only take the processor from the page being drawn and shown.
 bool page_in_view_drawn(const PdfViewerApp& app) {
   if (!app.board) return true;
+  if (!app.first_screen_up) return false;
   const canvas::PageLoad& load = app.board->pages;
   if (!load.channel) return true;
   const std::size_t page = app.board->canvas.current_page;
   return page < load.textures.size() && !load.textures[page].placeholder;
 }
 
+bool any_bar_read(const score_reader::notation::PageNotation& page) {
+  return std::any_of(page.measures.begin(), page.measures.end(),
+                     [](const auto& m) { return score_reader::notation::reading_of(m.music) != nullptr; });
+}
+
+// The worker's side of the pages handed back early: told each page read, it hands back a copy
+// of the pages so far (the step over the whole score done on what was read) once they reach the
+// page waited for and the last ones handed back did not, and also at the first page holding the
+// music of a bar, so that a transposition can be asked for at once.
+class EarlyPages {
+ public:
+  EarlyPages(std::shared_ptr<ReadingProgress> progress, base::Sender<hidden_bars::PartialReading> tx,
+             platform::shell::RepaintHandle wake)
+      : progress_(std::move(progress)), tx_(std::move(tx)), wake_(std::move(wake)) {}
+
+  void read(const Pages& so_far, const corrections::ScoreFingerprint& fingerprint) {
+    const bool first_bar = !bar_read_ && !so_far.empty() && any_bar_read(so_far.back());
+    bar_read_ = bar_read_ || first_bar;
+    const std::int64_t wanted = progress_->wanted.load();
+    const bool reached = wanted >= 0 && std::size_t(wanted) < so_far.size() && std::size_t(wanted) >= sent_;
+    if (!first_bar && !reached) return;
+    Pages copy = so_far;
+    score_reader::page_reading::settle_unmetered(copy);
+    sent_ = copy.size();
+    (void)tx_.send({std::make_shared<const Pages>(std::move(copy)), fingerprint.page_count, fingerprint.hash,
+                    bar_read_, false});
+    // The window, which otherwise looks for the reading every 100 ms, takes them at once.
+    wake_.request_repaint();
+  }
+
+  // The whole reading's pages, read to the end: handed back before the checks over the whole
+  // score run, shared, not copied.
+  void whole(const corrections::ScorePages& reading) {
+    const bool read = std::any_of(reading.pages->begin(), reading.pages->end(), any_bar_read);
+    (void)tx_.send({reading.pages, reading.fingerprint->page_count, reading.fingerprint->hash, read, true});
+    if (progress_->wanted.load() >= 0) wake_.request_repaint();
+  }
+
+ private:
+  std::shared_ptr<ReadingProgress> progress_;
+  base::Sender<hidden_bars::PartialReading> tx_;
+  platform::shell::RepaintHandle wake_;
+  bool bar_read_ = false;
+  std::size_t sent_ = 0;  // how many pages the pages last handed back held
+};
+
 void start_worker(PdfViewerApp& app, HiddenBarsState& h) {
   auto [tx, rx] = base::channel<HiddenBarsDelivery>();
   h.reading_channel = std::move(rx);
+  auto [early_tx, early_rx] = base::channel<hidden_bars::PartialReading>();
+  h.partial_channel = std::move(early_rx);
+  h.progress = std::make_shared<ReadingProgress>();
   auto kept = shared::glyph_overrides::KeptOverrides::from_json(h.reading_key->overrides_json);
   // The worker reads the document's own bytes, which never change while it holds them.
-  h.workers.spawn([tx = std::move(tx), bytes = app.document->pdf_bytes.shared(), kept = std::move(kept)]() mutable {
+  h.workers.spawn([tx = std::move(tx), early = EarlyPages(h.progress, std::move(early_tx), app.repaint),
+                   bytes = app.document->pdf_bytes.shared(), kept = std::move(kept)]() mutable {
     pthread_setname_np(pthread_self(), "hidden-bars-read");
     // Behind the window's own thread and the page loader: the reading is for later features, the
     // pages are what the user is waiting for.
     (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kReadingNice);
     try {
-      HiddenBarsDelivery d{corrections::read_score(*bytes, kept), false};
+      HiddenBarsDelivery d{corrections::read_score(*bytes, kept,
+                                                   [&early](const Pages& so_far, const auto& fingerprint) {
+                                                     early.read(so_far, fingerprint);
+                                                   }),
+                           false};
+      early.whole(d.reading);
       d.ready = d.reading.musicxml_ready();
       (void)tx.send(std::move(d));  // nobody waits any more when the key changed meanwhile
     } catch (...) {
@@ -97,6 +156,9 @@ void keep_in_step(PdfViewerApp& app, bool now) {
     if (app.board && app.board->tools)
       if (const auto tape = instrument_audition::playing_tape(app)) instrument_audition::toggle_tape_playback(app, *tape);
     h.pages.reset();
+    h.progress.reset();
+    h.partial_channel.reset();
+    h.partial.reset();
     ++h.serial;
     h.fingerprint = std::make_shared<const score_reader::musicxml::ScoreFingerprint>();
     h.ready = false;
@@ -119,6 +181,11 @@ void tick_hidden_bars(PdfViewerApp& app, platform::shell::Frame& f, AppServices&
   keep_in_step(app, false);
   HiddenBarsState& h = *hb(app);
   if (h.start_pending) f.request_repaint_after(std::chrono::milliseconds(100));
+  if (h.partial_channel)
+    for (auto early = h.partial_channel->try_recv(); early.has_value(); early = h.partial_channel->try_recv()) {
+      h.partial = std::move(early).value();
+      f.request_repaint();
+    }
   if (!h.reading_channel) return;
   auto got = h.reading_channel->try_recv();
   switch (got.status()) {
@@ -129,10 +196,16 @@ void tick_hidden_bars(PdfViewerApp& app, platform::shell::Frame& f, AppServices&
       h.fingerprint = d.reading.fingerprint;
       h.ready = d.ready;
       h.reading_channel.reset();
+      h.progress.reset();
+      h.partial_channel.reset();
+      h.partial.reset();
       f.request_repaint();
       break;
     }
     case base::RecvStatus::Disconnected:
+      h.progress.reset();
+      h.partial_channel.reset();
+      h.partial.reset();
       // Readers see a reading without pages; the user is told why nothing reads.
       h.pages = std::make_shared<const Pages>();
       ++h.serial;
@@ -145,6 +218,26 @@ void tick_hidden_bars(PdfViewerApp& app, platform::shell::Frame& f, AppServices&
 }
 
 std::shared_ptr<const Pages> pages(const PdfViewerApp& app) { return hb(app) ? hb(app)->pages : nullptr; }
+
+void want_page(PdfViewerApp& app, std::size_t page) {
+  if (!hb(app) || hb(app)->pages) return;
+  // A reading still waiting for the page in view to be drawn starts now.
+  if (hb(app)->start_pending) keep_in_step(app, true);
+  const HiddenBarsState& h = *hb(app);
+  if (!h.progress) return;
+  // The window's thread is the one that asks: no other writer moves it meanwhile.
+  if (h.progress->wanted.load() < std::int64_t(page)) h.progress->wanted = std::int64_t(page);
+}
+
+const PartialReading* partial_reading(const PdfViewerApp& app) {
+  const HiddenBarsState* h = hb(app);
+  return h && !h->pages && h->partial ? &*h->partial : nullptr;
+}
+
+bool bar_read_so_far(const PdfViewerApp& app) {
+  const PartialReading* part = partial_reading(app);
+  return part && part->any_bar_read;
+}
 
 std::shared_ptr<const score_reader::musicxml::ScoreFingerprint> fingerprint(const PdfViewerApp& app) {
   if (!hb(app) || !hb(app)->pages) return nullptr;

@@ -21,7 +21,7 @@
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/options_bar/rhythm_editor.hpp"
 #include "shared/src/metric_ruler/custom_rhythm.hpp"
-#include "client/src/app/app_audio.hpp"
+#include "client/src/app/practice_calls.hpp"
 #include "client/src/app/chrome_state.hpp"
 #include "base/src/uuid.hpp"
 #include "client/src/history/history.hpp"
@@ -565,7 +565,7 @@ void instrument_frame(PdfViewerApp& app, platform::shell::Frame& f, AppServices&
   notation_tools::RulerContext rulers = ruler_context(app);
   notation_tools::PlaybackContext c{rulers};
   c.backend = app.headless_audio ? audio::AudioBackend::Synthetic : audio::AudioBackend::Device;
-  c.metronome = &audio::metronome(app);
+  c.metronome = &app::practice_calls::metronome(app);
   // The clicks are kept in step with the ruler shown each frame: the window does not sleep
   // while they play.
   c.request_frame_within_ms = [&f](std::uint32_t ms) { f.request_repaint_after(std::chrono::milliseconds(ms)); };

@@ -14,7 +14,7 @@
 #include "client/src/app/instrument_step_state.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/passage_audition_state.hpp"
-#include "client/src/app/score_playback.hpp"
+#include "client/src/app/score_playback_calls.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/tick_hooks.hpp"
 #include "client/src/app/ticks_calls.hpp"

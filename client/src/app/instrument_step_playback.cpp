@@ -14,7 +14,7 @@
 #include "client/src/app/instrument_step_audition.hpp"
 #include "client/src/canvas/instrument_records.hpp"
 #include "client/src/app/instrument_step_state.hpp"
-#include "client/src/app/app_audio.hpp"
+#include "client/src/app/practice_calls.hpp"
 #include "client/src/app/passage_audition_state.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/history/history.hpp"
@@ -33,7 +33,7 @@ bool toggle_ruler_playback(PdfViewerApp& app) {
   notation_tools::RulerContext rulers = ruler_context(app);
   notation_tools::PlaybackContext c{rulers};
   c.backend = app.headless_audio ? audio::AudioBackend::Synthetic : audio::AudioBackend::Device;
-  c.metronome = &audio::metronome(app);
+  c.metronome = &app::practice_calls::metronome(app);
   c.toast = [&app](const std::string& text) { show_toast(*app.board, text); };
   return notation_tools::toggle_metric_ruler_playback(app.board->tools->instruments->ruler_playback, c);
 }

@@ -13,7 +13,7 @@
 #include "client/src/app/hidden_bars.hpp"
 #include "client/src/app/passage_audition_state.hpp"
 #include "client/src/tools/tool_styles.hpp"
-#include "client/src/app/app_audio.hpp"
+#include "client/src/app/practice_calls.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/notation_tools/masking_tape_tool.hpp"
 #include "client/src/app/annotation_document.hpp"
@@ -58,7 +58,7 @@ bool toggle_tape_playback(PdfViewerApp& app, std::string_view tape_id) {
   const std::uint8_t instrument = hidden_bars_instrument(c);
   const auto notes = shared::score_audio::apply(c.hidden_bar_notes_limit, notes_for(app, tape_id, instrument));
   if (notes.empty()) return false;
-  const auto bpm = static_cast<std::uint16_t>(std::clamp<int>(audio::metronome(app).current_bpm(), 1, 65535));
+  const auto bpm = static_cast<std::uint16_t>(std::clamp<int>(app::practice_calls::metronome(app).current_bpm(), 1, 65535));
   auto started = audio::ScorePlayer::start_at(app.headless_audio ? 1 : 0, notes, bpm, instrument, 0.0f, 0.0f);
   if (!started) {
     show_toast(*app.board, "\u26A0\uFE0F " + started.error());

@@ -1,4 +1,5 @@
 #include "client/src/app/menus.hpp"
+#include "client/src/menus/menus.hpp"
 #include "client/src/app/hidden_bars.hpp"
 
 #include <algorithm>
@@ -37,17 +38,8 @@
 
 namespace client::app::menus {
 
-using chrome::MenuAction;
-
 void take_pick(PdfViewerApp& app, const chrome::MenuPick& pick) {
-  if (app.menus && pick.row) app.menus->picked = pick.row;
-  if (!app.menus) return;
-  if (pick.view) app.menus->picked_view = pick.view;
-  if (pick.score_view) app.menus->score_view = pick.score_view;
-  if (pick.recency) app.menus->recency = pick.recency;
-  if (pick.fingering) app.menus->fingering = pick.fingering;
-  if (pick.voice) app.menus->voice = pick.voice;
-  if (pick.score_map) app.menus->score_map = pick.score_map;
+  if (app.menus) ::client::menus::take_pick(*app.menus, pick);
 }
 
 namespace {
@@ -55,11 +47,6 @@ namespace {
 void document_changed(PdfViewerApp& app, platform::shell::Frame& f) {
   if (app.board->frame) app.board->frame->document_changed = true;
   f.request_repaint();
-}
-
-// A command: queued for the frame's commands step.
-void queue(PdfViewerApp& app, std::optional<commands::Queued> q) {
-  if (q && app.commands) app.commands->queued.push_back(std::move(*q));
 }
 
 void save_page_view(PdfViewerApp& app) {
@@ -102,10 +89,7 @@ bool undo_or_walk(PdfViewerApp& app, bool undo) {
 }
 
 void carry_out(PdfViewerApp& app, platform::shell::Frame& f, const chrome::MenuRow& row) {
-  if (!row.enabled) return;
-  f.request_repaint();
-  queue(app, chrome::command_of(row.action, row.action == MenuAction::ChooseTool ? chrome::tool_of_name(row.tool)
-                                                                                   : tools::ToolType::None));
+  if (app.commands) ::client::menus::carry_out(*app.commands, f, row);
 }
 
 namespace {
@@ -281,12 +265,6 @@ void carry_out_score_map(PdfViewerApp& app, platform::shell::Frame& f, const chr
   f.request_repaint();
 }
 
-void carry_out_view(PdfViewerApp& app, platform::shell::Frame& f, const chrome::ViewRow& row) {
-  if (!row.row.enabled) return;
-  f.request_repaint();
-  queue(app, chrome::command_of(row.action, row.index));
-}
-
 void carry_out_view_setting(PdfViewerApp& app, platform::shell::Frame& f, const commands::Queued& q) {
   using commands::Command;
   history::HistoryManager& h = *app.history;
@@ -383,33 +361,14 @@ void carry_out_view_setting(PdfViewerApp& app, platform::shell::Frame& f, const 
   f.request_repaint();
 }
 
-void menu_choices(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  if (!app.menus) return;
-  // The View menu's choices are queued for the next commands step.
-  MenusState& m = *app.menus;
-  using commands::Command;
-  if (m.score_view) queue(app, commands::Queued{Command::SetScoreView, *m.score_view});
-  if (m.recency) queue(app, commands::Queued{Command::SetRecency, *m.recency});
-  if (m.fingering) queue(app, commands::Queued{Command::ClickFingering, *m.fingering});
-  if (m.voice) queue(app, commands::Queued{Command::SoloVoice, *m.voice});
-  if (m.score_view || m.recency || m.fingering || m.voice) f.request_repaint();
-  read_stored_score_map(app);
-  if (m.score_map) {
-    const chrome::ScoreMapPick pick = *m.score_map;
-    m.score_map.reset();
+::client::menus::Deps deps(PdfViewerApp& app) {
+  ::client::menus::Deps d;
+  d.queue = app.commands.get();
+  d.read_stored_score_map = [&app] { read_stored_score_map(app); };
+  d.carry_out_score_map = [&app](platform::shell::Frame& f, const chrome::ScoreMapPick& pick) {
     carry_out_score_map(app, f, pick);
-  }
-  m.voice.reset();
-  m.score_view.reset();
-  m.recency.reset();
-  m.fingering.reset();
-  if (app.menus->picked_view) {
-    const chrome::ViewRow row = std::move(*app.menus->picked_view);
-    app.menus->picked_view.reset();
-    carry_out_view(app, f, row);
-  }
-  // A clicked row of the other menus is taken by the next commands step.
-  if (app.menus->picked) f.request_repaint();
+  };
+  return d;
 }
 
 }  // namespace client::app::menus

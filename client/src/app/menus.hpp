@@ -1,8 +1,8 @@
 #pragma once
-// The menus' choices: a row that asks for a command (open, save, undo, a tool, the pages, rooms
-// and presenting, the View menu's zoom, rails, toolbars, page layout and filters) queues it for
-// the frame's commands step, which carries the View menu's own settings out here; the score map's
-// entries are carried out by the menus themselves.
+// The menus as the application reads and answers them: what the View menu shows of the
+// application, its own settings carried out by the commands step (rails, toolbars, page layout,
+// masks, filters), undo and redo, the tip bar, and the score map's entries. The clicked rows
+// themselves are the menus module's (menus/menus.hpp).
 #include <optional>
 #include <vector>
 
@@ -11,6 +11,7 @@
 #include "client/src/chrome/view_menu.hpp"
 #include "client/src/chrome/score_map_menu.hpp"
 #include "client/src/frame/commands.hpp"
+#include "client/src/menus/menus.hpp"
 
 namespace platform::shell {
 class Frame;
@@ -23,29 +24,18 @@ struct MenuBarInput;
 
 namespace client::app {
 
-struct MenusState {
-  // The row the user clicked in this frame's menus, queued by the next commands step.
-  std::optional<chrome::MenuRow> picked;
-  // The View menu's row clicked this frame, and its filter submenus' choices.
-  std::optional<chrome::ViewRow> picked_view;
-  std::optional<uint8_t> score_view, recency;
-  std::optional<chrome::FingeringClick> fingering;
-  std::optional<uint8_t> voice;
-  std::optional<chrome::ScoreMapPick> score_map;
-};
-
 namespace menus {
 
 // The toolbox strip's menus answered with this pick.
 void take_pick(PdfViewerApp& app, const chrome::MenuPick& pick);
 // Queues the command of one menu row.
 void carry_out(PdfViewerApp& app, platform::shell::Frame& f, const chrome::MenuRow& row);
+// What the menus' step reads of the application and queues into.
+::client::menus::Deps deps(PdfViewerApp& app);
 // What the View menu shows of the application: its ticks and gates.
 chrome::ViewContext view_context(const PdfViewerApp& app, bool fullscreen);
 // The View menu and its filter submenus of the menu bar, from the application and `bar.menu`.
 void fill_view_menus(const PdfViewerApp& app, chrome::MenuBarInput& bar, bool fullscreen);
-// Queues the command of one row of the View menu.
-void carry_out_view(PdfViewerApp& app, platform::shell::Frame& f, const chrome::ViewRow& row);
 // Carries out one of the View menu's own settings: the rails and toolbars shown, the stored
 // toolbar places, the page layout, the masks, the score filters and the voice shown.
 void carry_out_view_setting(PdfViewerApp& app, platform::shell::Frame& f, const commands::Queued& q);
@@ -75,9 +65,6 @@ bool toggle_page_view(PdfViewerApp& app);
 void read_stored_score_map(PdfViewerApp& app);
 // Carries out a click on the View menu's score-map entries.
 void carry_out_score_map(PdfViewerApp& app, platform::shell::Frame& f, const chrome::ScoreMapPick& pick);
-
-// Frame step: the clicked menu row.
-void menu_choices(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 
 }  // namespace menus
 }  // namespace client::app

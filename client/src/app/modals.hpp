@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "client/src/frame/frame_step.hpp"
+#include "client/src/model/tool_type.hpp"
 
 namespace score_reader::notation {
 struct PageNotation;
@@ -38,22 +39,27 @@ namespace shared::bar_verdict {
 struct ReportScore;
 }
 
-namespace client::app {
-
-class PdfViewerApp;
+namespace client::bar_fixer {
+struct BarFixerCardInputs;
+}
+namespace client::tools {
+using model::ToolType;
+}
+namespace shared::bar_fixer {
+class FixerHost;
+}
+namespace client::modals {
 struct ModalsState;
-extern template struct StateFree<ModalsState>;
-
+}
+namespace client::app {
+class PdfViewerApp;
+extern template struct StateFree<modals::ModalsState>;
 }  // namespace client::app
 namespace client::modals {
 
 using app::AppServices;
-using app::ModalsState;
 using app::OwnedState;
 using app::PdfViewerApp;
-
-// The dialogs' state, made and freed in the dialogs' file.
-app::OwnedState<app::ModalsState> make_state();
 
 // What the comments panel draws in its dialog (the rooms' comments, handed in at start).
 void set_comments_body(PdfViewerApp& app, std::function<void(float width, bool& open)> body);
@@ -66,8 +72,6 @@ modal_router::OpenDialogs open_dialogs(const PdfViewerApp& app);
 // Whether any dialog holds the board this frame.
 bool any_open(const PdfViewerApp& app);
 
-// Ctrl+F and Edit ▸ Search: opens the bar, or closes it when open.
-void toggle_search(PdfViewerApp& app);
 // Ctrl+Shift+M: the crop dialog on the page in view (a guest is told why not).
 void open_crop(PdfViewerApp& app);
 // Starts a PDF export; the dialog opens when the score has audio notes or masking tape.
@@ -131,8 +135,22 @@ std::optional<shared::bar_verdict::ReportScore> reading_identity(const PdfViewer
 // empty before it is known. Defined beside reading_identity, for the same reason.
 std::string reading_hash(const PdfViewerApp& app);
 
-// Frame step: the dialogs' frame (modals_step.hpp) over what they read of the application now,
-// and then what they asked of the others, carried out at once.
-void render_frame_modals(PdfViewerApp& app, platform::shell::Frame& f, app::AppServices& services);
+// Whether the erase question holds the board.
+bool owner_erase_open(const PdfViewerApp& app);
+// The score may be changed: not while the room lets this user only view it.
+bool may_edit_score(const PdfViewerApp& app);
+
+// What the bar fixer's card reads of the others, through `view` the read-only host
+// (modals_calls.cpp).
+bar_fixer::BarFixerCardInputs card_inputs(PdfViewerApp& app, shared::bar_fixer::FixerHost& view);
+
+// The tool in hand, as the chrome holds it, and another put in hand.
+tools::ToolType tool_in_hand(const PdfViewerApp& app);
+void put_tool_in_hand(PdfViewerApp& app, tools::ToolType tool);
+
+struct Deps;
+// What the dialogs' frame step reads of the application, gathered into its read views when it is
+// installed (modals/modals_step.hpp).
+Deps deps(PdfViewerApp& app);
 
 }  // namespace client::modals

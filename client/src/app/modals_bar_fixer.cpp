@@ -3,8 +3,8 @@
 // from the other dialogs: it is the part of them that reads the score's notation.
 #include "client/src/bar_fixer/bar_fixer_state.hpp"
 #include "client/src/bar_fixer/modals_bar_fixer.hpp"
-#include "client/src/app/modals_parts.hpp"
-#include "client/src/app/modals_state.hpp"
+#include "client/src/modals/modals_parts.hpp"
+#include "client/src/modals/modals_state.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -327,15 +327,3 @@ void bar_fixer_frame(BarFixerState& bf, const BarFixerFrameInputs& in, platform:
 
 }  // namespace client::bar_fixer
 
-namespace client::modals {
-
-bool bar_fixer_menu_open(const ModalsState& m) { return m.bar_fixer->menu.has_value(); }
-OwnedState<bar_fixer::BarFixerState> make_bar_fixer() {
-  return OwnedState<bar_fixer::BarFixerState>(new bar_fixer::BarFixerState());
-}
-
-}  // namespace client::modals
-
-namespace client::app {
-template struct StateFree<bar_fixer::BarFixerState>;
-}  // namespace client::app

@@ -23,15 +23,15 @@
 #include "client/src/app/instrument_step_audition.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/bar_fixer/modals_bar_fixer.hpp"
-#include "client/src/app/modals_parts.hpp"
+#include "client/src/modals/modals_parts.hpp"
 #include "client/src/modals/modals_score_export.hpp"
-#include "client/src/app/modals_state.hpp"
+#include "client/src/modals/modals_state.hpp"
 #include "client/src/modals/modals_step.hpp"
 #include "client/src/app/modals_switches.hpp"
-#include "client/src/app/pages.hpp"
+#include "client/src/adding_pages/pages.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/score_comments.hpp"
-#include "client/src/app/score_playback.hpp"
+#include "client/src/app/score_playback_calls.hpp"
 #include "client/src/app/ticks.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/canvas/overlays/page_layers.hpp"
@@ -400,7 +400,6 @@ modal_router::OpenDialogs open_dialogs(const PdfViewerApp& app) { return open_di
 
 bool any_open(const PdfViewerApp& app) { return holds_board(open_dialogs(app), owner_erase_open(app)); }
 
-void toggle_search(PdfViewerApp& app) { toggle_search(*app.modals); }
 
 void open_crop(PdfViewerApp& app) {
   const auto dialog = app::documents::open_crop(app);
@@ -416,12 +415,13 @@ void export_pdf(PdfViewerApp& app) {
   if (asked) app.modals->pdf_export = chrome::open_pdf_export(asked->audio_notes, asked->masking_tapes);
 }
 
-void render_frame_modals(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  if (!app.modals || !f.imgui()) return;
-  app::command_step::asking(app, *app.commands,
-                   [&](commands::Commands& out) { step(*app.modals, inputs(app), calls(app), out, f); });
-  // Read again once the dialogs have drawn: their answers open and close them.
-  if (any_open(app)) f.request_repaint_after(std::chrono::milliseconds(250));
+Deps deps(PdfViewerApp& app) {
+  Deps d;
+  d.inputs = [&app] { return inputs(app); };
+  d.calls = [&app] { return calls(app); };
+  d.queue = app.commands.get();
+  d.carry_out_asked = [&app](std::size_t from) { app::command_step::carry_out_asked(app, from); };
+  return d;
 }
 
 void export_musicxml(PdfViewerApp& app) {
@@ -524,8 +524,6 @@ bool update_pending_shows_window(PdfViewerApp& app) {
 }
 
 bool comments_panel_shown(const PdfViewerApp& app) { return app.modals && app.modals->comments_panel; }
-void toggle_comments_panel(PdfViewerApp& app) { app.modals->comments_panel = !app.modals->comments_panel; }
-void show_about_window(PdfViewerApp& app) { app.modals->windows.show_about_window = true; }
 
 }  // namespace client::modals
 namespace client::app {

@@ -1,6 +1,6 @@
 #pragma once
-// What the menus and chords switch in the dialogs, for files that do not reach the dialogs' state
-// (modals_state.hpp): the comments panel, the About window and the bar fixer's undo walk.
+// What the menus and chords read and switch in the dialogs, for files that do not reach the
+// dialogs' state (modals/modals_state.hpp): the comments panel and the bar fixer's undo walk.
 namespace client::app {
 
 class PdfViewerApp;
@@ -10,12 +10,9 @@ namespace client::modals {
 
 using app::PdfViewerApp;
 
-// Whether the comments panel is shown (false before the dialogs' state exists), and switching it
-// (app/modals_calls.cpp).
+// Whether the comments panel is shown (false before the dialogs' state exists; switching it and
+// opening the About window are the dialogs' own commands, modals::install).
 bool comments_panel_shown(const PdfViewerApp& app);
-void toggle_comments_panel(PdfViewerApp& app);
-// The About window opened (app/modals_calls.cpp).
-void show_about_window(PdfViewerApp& app);
 // Undo or redo in the bar fixer's session: the bar walked to is played again while the fixer
 // plays (app/modals_bar_fixer.cpp).
 void walk_bar_fixer_history(PdfViewerApp& app, bool undo);

@@ -45,8 +45,10 @@ namespace client::overlays {
 using app::AppServices;
 using app::OwnedState;
 using app::PdfViewerApp;
-// The overlays' state, made and freed in this module's files (overlays/overlays_state.hpp).
-app::OwnedState<OverlaysState> make_state();
+struct Deps;
+// What the overlays' steps read of the application, gathered into their read views when they are
+// installed (overlays/overlays.hpp).
+Deps deps(PdfViewerApp& app);
 // The application object's overlay state.
 OverlaysState& state(PdfViewerApp& app);
 // Its part the pages' pen, dial, editor and cursor steps keep (overlays/overlays_frame_state.hpp), for
@@ -66,16 +68,6 @@ void close_text_input(PdfViewerApp& app);
 void close_comment_window(PdfViewerApp& app);
 // A page's pen or dial step asks for the next frame.
 void ask_pen_repaint(PdfViewerApp& app);
-
-// Frame steps: before the room's messages, the clock and the room's message intake; before the
-// board, the layers' inputs and a scroll towards a followed page out of view; after the board,
-// what this board reports to the room and, while presenting, the box of a follower's view.
-void clock(PdfViewerApp& app, platform::shell::Frame& f, app::AppServices& services);
-void prepare(PdfViewerApp& app, platform::shell::Frame& f, app::AppServices& services);
-void report_viewport(PdfViewerApp& app, platform::shell::Frame& f, app::AppServices& services);
-// After the board: the toast of a mark added out of view (its Jump scrolls there) and the glow
-// along the board's edges.
-void arrivals(PdfViewerApp& app, platform::shell::Frame& f, app::AppServices& services);
 
 // A zoom the user made (keys, wheel, menus): while following a presenter it becomes this
 // participant's own share of the page width, written to the room half a second after the newest

@@ -5,21 +5,20 @@
 // of its own comes as a function object made here.
 #include "client/src/app/app.hpp"
 
-#include "client/src/app/acoustic_turn.hpp"
-#include "client/src/app/audio_echo.hpp"
-#include "client/src/app/audio_step.hpp"
+#include "client/src/app/practice_calls.hpp"
+#include "client/src/app/audio_takes_calls.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/board_tools.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/app/commands_step.hpp"
-#include "client/src/app/hands_free.hpp"
 #include "client/src/app/hidden_bars.hpp"
 #include "client/src/app/instrument_step.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
 #include "client/src/app/instrument_step_state.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/overlays.hpp"
+#include "client/src/overlays/overlays.hpp"
 #include "client/src/overlays/overlays_comment_window.hpp"
 #include "client/src/overlays/overlays_cursors.hpp"
 #include "client/src/overlays/overlays_layers.hpp"
@@ -31,7 +30,7 @@
 #include "client/src/overlays/overlays_state.hpp"
 #include "client/src/app/platform_services.hpp"
 #include "client/src/app/rooms.hpp"
-#include "client/src/app/speed_trap.hpp"
+#include "client/src/practice/speed_trap.hpp"
 #include "client/src/app/ticks.hpp"
 #include "client/src/app/ticks_calls.hpp"
 #include "client/src/tools/tool_styles.hpp"
@@ -95,7 +94,7 @@ void ask_pen_repaint(PdfViewerApp& app) { app.overlays->pen_repaint = true; }
 
 void jump_to_comment(PdfViewerApp& app, std::uint16_t page, float x, float y) {
   if (page >= app.board->pages.page_count()) return;
-  app::speed_trap::note_jump(app);
+  practice::speed_trap::note_jump(*app.speed_trap);
   app::scroll_to_page(*app.board, page);
   state(app).comment_flash = PendingCommentFlash{page, x, y};
 }
@@ -139,6 +138,7 @@ OverlaysRoomInputs room_inputs(PdfViewerApp& app) {
   in.session = app.room.get();
   if (app.bars) in.viewfinder = &app::hands_free::of(app).viewfinder();
   in.repaint = app.repaint;
+  in.viewport_debug = app::viewport_debug_enabled();
   return in;
 }
 
@@ -210,23 +210,6 @@ OverlaysPageToolsInputs page_tools_inputs(PdfViewerApp& app) {
     in.me = app.local_participant_name();
   }
   return in;
-}
-
-// The room's messages of the overlays: other boards' viewports and the presenter's flashes.
-bool take_message(PdfViewerApp& app, const rm::MessagePayload& m) {
-  if (const auto* u = std::get_if<rm::ViewportUpdate>(&m)) {
-    with_room(app, [&](OverlaysState& o, const OverlaysRoomInputs& in, commands::Commands& out) {
-      room::take_viewport(o, in, out, *u);
-    });
-    return true;
-  }
-  if (const auto* fl = std::get_if<rm::PresenterFlash>(&m)) {
-    with_room(app, [&](OverlaysState& o, const OverlaysRoomInputs& in, commands::Commands&) {
-      room::take_flash(o, in, *fl);
-    });
-    return true;
-  }
-  return false;
 }
 
 }  // namespace
@@ -404,17 +387,6 @@ void set_magic_pen_tools(PdfViewerApp& app, const mp::ToolList& tools) {
   app.history->config.magic_pen_tools = app.magic_pen_tool_ids;
 }
 
-void prepare(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  OverlaysState& o = state(app);
-  if (!layers::before_pen(o, layers_inputs(app, true))) return;
-  // The magic pen's frame may lend a tool or close an input: what follows reads the application
-  // as the pen left it.
-  parts::pen_frame(app, f);
-  app::command_step::asking(app, *app.commands, [&](commands::Commands& out) {
-    layers::after_pen(o, layers_inputs(app, false), layers_calls(app), out, f);
-  });
-}
-
 void page_cursors(PdfViewerApp& app, const canvas::paint::PagePlacement& placement, const theme::Rect& shown,
                   ImDrawList* dl) {
   cursors::page_cursors(frame_state(app), cursor_inputs(app), placement, shown, dl);
@@ -426,25 +398,16 @@ tools::ToolType before_page_tools(PdfViewerApp& app, tools::PageToolInput& in) {
   return page_tools::before_page_tools(frame_state(app), page_tools_inputs(app), calls, *app.board->tools, in);
 }
 
-void clock(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  OverlaysState& o = state(app);
-  if (!o.takes_messages) {
-    app.room->feature_messages.push_back([&app](const rm::MessagePayload& m) { return take_message(app, m); });
-    o.takes_messages = true;
-  }
-  with_room(app, [&](OverlaysState& s, const OverlaysRoomInputs& in, commands::Commands&) { room::clock(s, in, f); });
-}
-
-void report_viewport(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  with_room(app, [&](OverlaysState& o, const OverlaysRoomInputs& in, commands::Commands&) {
-    room::report_viewport(o, in, f);
-  });
-}
-
-void arrivals(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  with_room(app, [&](OverlaysState& o, const OverlaysRoomInputs& in, commands::Commands& out) {
-    room::arrivals(o, in, out, f);
-  });
+Deps deps(PdfViewerApp& app) {
+  Deps d;
+  d.room_inputs = [&app] { return room_inputs(app); };
+  d.layers_inputs = [&app](bool comments) { return layers_inputs(app, comments); };
+  d.layers_calls = [&app] { return layers_calls(app); };
+  d.pen_frame = [&app](platform::shell::Frame& f) { parts::pen_frame(app, f); };
+  d.queue = app.commands.get();
+  d.carry_out_asked = [&app](std::size_t from) { app::command_step::carry_out_asked(app, from); };
+  d.room = app.room.get();
+  return d;
 }
 
 void note_user_zoom_change(PdfViewerApp& app, platform::shell::Instant now) {

@@ -2,7 +2,7 @@
 // page-turn pedal and the metronome. Each edits a working copy and stores and saves it in the
 // frame it changes.
 #include "client/src/app/preferences.hpp"
-#include "client/src/app/preferences_controls.hpp"
+#include "client/src/preferences/preferences_controls.hpp"
 
 #include <fmt/format.h>
 #include <imgui.h>
@@ -15,13 +15,12 @@
 #include <utility>
 #include <vector>
 
-#include "client/src/app/account.hpp"
-#include "client/src/app/acoustic_turn.hpp"
+#include "client/src/app/account_session.hpp"
+#include "client/src/app/practice_calls.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/bars_state.hpp"
 #include "client/src/board/board_step.hpp"
 #include "client/src/board/board_state.hpp"
-#include "client/src/app/hands_free.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
 #include "client/src/audio/audio_state.hpp"
 #include "client/src/app/chrome_state.hpp"

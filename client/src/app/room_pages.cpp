@@ -1,5 +1,4 @@
-// What a room's document brings to the application: its score loaded when it arrives, the user's
-// private comments on it restored.
+// What a room's document brings to the application: its score loaded when it arrives.
 #include "client/src/app/rooms.hpp"
 
 #include <imgui.h>
@@ -14,7 +13,7 @@
 #include "client/src/pdf/loader.hpp"
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/audio_step.hpp"
+#include "client/src/app/audio_takes_calls.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/documents.hpp"
@@ -31,19 +30,6 @@ namespace {
 constexpr float kLetterPageWidth = 612.0f;
 
 }  // namespace
-
-void room_document_arrived(PdfViewerApp& app) {
-  const auto* r = room_of(app.mode);
-  if (!r || app.rooms->private_restored_for == r->code) return;
-  app.rooms->private_restored_for = r->code;
-  cm::PrivateComments& store = app.rooms->private_comments[r->code];
-  if (auto cached = app.rooms->room_comments_cache.find(r->code); cached != app.rooms->room_comments_cache.end()) {
-    cm::PrivateComments back = cm::private_from_cache(cached->second, *app.annotations->doc, comment_viewer(app));
-    for (auto& [id, c] : back.comments) store.comments.try_emplace(id, std::move(c));
-  }
-  cm::mirror_private(store, *app.board->tools->written);
-  cache_current_room_comments(app);
-}
 
 void adopt_room_score(PdfViewerApp& app, const std::vector<std::uint8_t>& pdf) {
   const auto* r = room_of(app.mode);

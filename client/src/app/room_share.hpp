@@ -3,15 +3,17 @@
 // from the room button, the share shortcut and the menus, drawn over the board, its answers carried
 // out by the rooms' share actions. These are the calls as the rest of the application makes them
 // (room_share_calls.cpp); the window and the hosting themselves work over the records of
-// room_share_state.hpp and room_share_inputs.hpp.
+// client/src/rooms_frame/room_share_state.hpp and room_share_inputs.hpp.
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "client/src/frame/frame_step.hpp"
+#include "client/src/rooms_frame/room_share_state.hpp"
 
 namespace client::api {
 struct SentInvite;
@@ -22,14 +24,12 @@ struct Confirm;
 
 namespace client::app {
 
-struct RoomShareWindow;
-
-extern template struct StateFree<RoomShareWindow>;
+using rooms_frame::RoomShareWindow;
 
 namespace room_share {
 
-// The window's state, closed (client/src/app/room_share_state.hpp).
-OwnedState<RoomShareWindow> make_window();
+using rooms_frame::room_share::default_room_name;
+using rooms_frame::room_share::new_room_code;
 
 // Whether the share window is open, and closing it.
 bool window_open(const PdfViewerApp& app);
@@ -43,11 +43,6 @@ void invites_answered(PdfViewerApp& app, std::size_t invited,
                       std::optional<std::string> error);
 // The open room's invitations as the service listed them.
 void take_sent_invites(PdfViewerApp& app, std::vector<api::SentInvite> invites);
-
-// Ten characters drawn uniformly from the capital letters and the digits.
-std::string new_room_code();
-// The room name a score offers: its file stem trimmed, else "Shared document".
-std::string default_room_name(const std::optional<std::filesystem::path>& path);
 
 // Starts hosting the open local document as the room `code`: the network connection with the
 // room's first state (the score's bytes, read from its file when they are not in memory, and its
@@ -63,9 +58,10 @@ void confirm_share_room(PdfViewerApp& app, const ::client::rooms::share::action:
 // Opens the window: the set-up form over a local document, the live panel in a room.
 void trigger_share_room(PdfViewerApp& app);
 
-// Frame step: the share requests of this frame's buttons and shortcuts open the window; while it
-// is open it is drawn and its answer is carried out.
-void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+// What the window reads of the application now, and the calls its answers make into it, for the
+// rooms' steps (rooms::deps).
+rooms_frame::ShareWindowInputs window_inputs(PdfViewerApp& app);
+std::shared_ptr<rooms_frame::ShareCalls> share_calls(PdfViewerApp& app);
 
 }  // namespace room_share
 }  // namespace client::app

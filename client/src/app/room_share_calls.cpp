@@ -2,6 +2,7 @@
 // window that sees the whole application. Each call gathers what the window reads of the others
 // and the calls its answers make, runs the window over the rooms' state, and carries out at once
 // what it asked of them.
+#include <memory>
 #include <utility>
 
 #include "client/src/api/conventions.hpp"
@@ -12,11 +13,10 @@
 #include "client/src/frame/commands.hpp"
 #include "client/src/app/commands_step.hpp"
 #include "client/src/app/library_window_calls.hpp"
-#include "client/src/app/pages.hpp"
+#include "client/src/app/pages_calls.hpp"
 #include "client/src/app/room_share.hpp"
-#include "client/src/app/room_share_inputs.hpp"
-#include "client/src/app/room_share_state.hpp"
 #include "client/src/app/rooms.hpp"
+#include "client/src/rooms_frame/room_share_inputs.hpp"
 #include "client/src/app/rooms_calls.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/auth/controller.hpp"
@@ -29,9 +29,13 @@
 
 namespace client::app::room_share {
 
-namespace {
+namespace rs = rooms_frame::room_share;
+using rooms_frame::HostingCalls;
+using rooms_frame::HostingInputs;
+using rooms_frame::ShareCalls;
+using rooms_frame::ShareWindowInputs;
 
-ShareWindowInputs inputs(PdfViewerApp& app) {
+ShareWindowInputs window_inputs(PdfViewerApp& app) {
   ShareWindowInputs in;
   in.on_dashboard = std::holds_alternative<mode::Dashboard>(app.mode);
   in.local_document = std::holds_alternative<mode::LocalDocument>(app.mode);
@@ -61,6 +65,8 @@ ShareWindowInputs inputs(PdfViewerApp& app) {
   in.release_qr = [&app](std::uint64_t texture) { app.board->textures->release(texture); };
   return in;
 }
+
+namespace {
 
 // What the window's answers ask of the account, the recap and the hosting.
 class AppShareCalls final : public ShareCalls {
@@ -111,7 +117,7 @@ class AppHostingCalls final : public HostingCalls {
   void save_marks() override { app_.autosave_annotations(); }
   platform::crdt::Doc& document() override { return *app_.annotations->doc; }
   void seed_room_document() override { sync::seed_annotations(app_, app_.services); }
-  void follow_page_shift() override { app::pages::follow_page_shift(app_, true); }
+  void follow_page_shift() override { app::pages_calls::follow_page_shift(app_, true); }
   void clear_undo() override { app_.clear_annotation_undo(); }
   void enter_room(mode::Room room) override { app_.mode = std::move(room); }
   void take_private_comments(const std::string& code, ::client::rooms::comments::PrivateComments privates) override {
@@ -136,36 +142,30 @@ void with_window(PdfViewerApp& app, Call&& call) {
 
 }  // namespace
 
+std::shared_ptr<ShareCalls> share_calls(PdfViewerApp& app) { return std::make_shared<AppShareCalls>(app); }
+
 void share_room_with_code(PdfViewerApp& app, const std::string& code, const std::string& name) {
   with_window(app, [&](RoomsState& r, commands::Commands& out) {
     AppHostingCalls calls(app);
-    share_room_with_code(r, hosting_inputs(app), calls, out, code, name);
+    rs::share_room_with_code(r, hosting_inputs(app), calls, out, code, name);
   });
 }
 
 void room_hosted(PdfViewerApp& app, const std::string& code, const std::string& name) {
   with_window(app, [&](RoomsState& r, commands::Commands& out) {
     AppShareCalls calls(app);
-    room_hosted(*r.share, inputs(app), calls, out, code, name);
+    rs::room_hosted(*r.share, window_inputs(app), calls, out, code, name);
   });
 }
 
 void confirm_share_room(PdfViewerApp& app, const ::client::rooms::share::action::Confirm& choices) {
-  keep_choices(*app.rooms->share, choices);
+  rs::keep_choices(*app.rooms->share, choices);
   share_room_with_code(app, new_room_code(), choices.room_name);
 }
 
 void trigger_share_room(PdfViewerApp& app) {
-  with_window(app, [&](RoomsState& r, commands::Commands& out) { trigger_share_room(*r.share, inputs(app), out); });
-}
-
-void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  // A closed window reads nothing of the others (it only takes the student form's answer and ends
-  // its codes' frame): its records are gathered only while it is open.
-  const bool open = window_open(app);
   with_window(app, [&](RoomsState& r, commands::Commands& out) {
-    AppShareCalls calls(app);
-    window_step(r, open ? inputs(app) : ShareWindowInputs{}, calls, out, f);
+    rs::trigger_share_room(*r.share, window_inputs(app), out);
   });
 }
 

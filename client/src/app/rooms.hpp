@@ -1,109 +1,35 @@
 #pragma once
-// The rooms as the dashboard and the frame keep them: the status of the rooms in the history,
-// the account's invitations and recent rooms (each polled on its own period), and the comments
-// of rooms kept from their last visit.
+// The rooms as the rest of the application calls them: each call gathers what the rooms read of
+// the others and runs the rooms' own call over their state (client/src/rooms_frame/rooms.hpp),
+// and the record the rooms' steps are bound to when they install themselves (app/rooms_calls.cpp).
 #include <cstdint>
-#include <functional>
-#include <map>
-#include <memory>
 #include <optional>
-#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "base/src/channel.hpp"
+#include "client/src/frame/commands.hpp"
 #include "client/src/frame/frame_step.hpp"
 #include "client/src/model/comment_data.hpp"
-#include "client/src/rooms/comments.hpp"
-#include "client/src/rooms/comments_panel.hpp"
-#include "client/src/rooms/layouts.hpp"
-#include "client/src/app/speed_trap.hpp"
-#include "client/src/rooms/presenter.hpp"
-#include "client/src/rooms/student_controller.hpp"
-#include "platform/src/shell/app.hpp"
-#include "client/src/frame/commands.hpp"
-
-// The state below holds these by pointer and the functions take or give them, so their headers
-// (with the workers and windows behind them) are parsed only by the files that use them.
-namespace client::history {
-struct HistoryConfig;
-}
-namespace client::audio {
-class AlertPlayer;
-}
-namespace client::rooms {
-class StudentController;
-}
-namespace client::rooms::roster {
-struct GuestJoin;
-}
-namespace client::rooms::moderation {
-class Moderation;
-struct Account;
-}
-namespace client::rooms::recap {
-struct RecapRoom;
-struct RecapAction;
-}
+#include "client/src/rooms_frame/rooms.hpp"
 
 namespace client::app {
-struct RoomsInputs;
-struct CommentsInputs;
-struct LessonsInputs;
-struct LessonCalls;
 
-using RoomStatuses = std::map<std::string, std::vector<std::string>>;
-struct RoomShareWindow;
-
-extern template struct StateFree<RoomShareWindow>;
-
-struct RoomsState {
-  RoomStatuses room_statuses;
-  base::Sender<RoomStatuses> room_status_tx;
-  base::Receiver<RoomStatuses> room_status_rx;
-  // When each poll last ran; unset until the first frame, whose clock starts them (the clock of
-  // the frames, not of the set-up, so a window on a clock of its own polls on time).
-  std::optional<platform::shell::Instant> invitations_polled;
-  std::optional<platform::shell::Instant> recent_rooms_polled;
-  std::optional<platform::shell::Instant> room_status_polled;
-  std::map<std::string, std::vector<model::CommentData>> room_comments_cache;
-  // This client's private comments per room code: never in the room's document.
-  std::map<std::string, ::client::rooms::comments::PrivateComments> private_comments;
-  // The room whose private comments were brought back from the cache since it was joined.
-  std::optional<std::string> private_restored_for;
-  // The room-share window (client/src/app/room_share_state.hpp), made by room_share::make_window.
-  // Never empty.
-  OwnedState<RoomShareWindow> share;
-  // Who presents in the room and whether this window follows (client/src/rooms/presenter.hpp), and
-  // the presenter the last frame saw.
-  ::client::rooms::Presenter presenter;
-  std::optional<std::string> presenter_seen;
-  // Students, join links and guest lessons (client/src/rooms/student_controller.hpp).
-  std::unique_ptr<::client::rooms::StudentController> students;
-  // Where the claim window put its buttons in the last frame.
-  ::client::rooms::ClaimLayout claim_layout;
-  // A joined room whose first state came without its score (the join reached the server before
-  // the host's state): a later document message shows the host's state is in, and the join is
-  // sent again. `score_asks` counts those joins since the user joined.
-  bool joined_without_score = false;
-  int score_asks = 0;
-  // The comments panel's sort, read set and editor, and where it drew its cards last frame (the
-  // card click reads that rectangle).
-  ::client::rooms::comments::CommentsPanel comments_panel;
-  ::client::rooms::comments::PanelLayout comments_layout;
-  // Where the roster card and the roster window drew their controls last frame.
-  ::client::rooms::roster_ui::CardLayout roster_card_layout;
-  ::client::rooms::roster_ui::RosterLayout roster_layout;
-  // The speed trap's watch over the turns (client/src/app/speed_trap.hpp).
-  speed_trap::SpeedTrap trap;
-  // Reports and blocks (client/src/rooms/moderation_actions.hpp), made at start.
-  std::unique_ptr<::client::rooms::moderation::Moderation> moderation;
-
-  RoomsState();
-  ~RoomsState();
-};
+// The rooms' state and the helpers the application's other files name as their own.
+using rooms_frame::newly_arrived;
+using rooms_frame::room_codes_of;
+using rooms_frame::room_status_url;
+using rooms_frame::RoomsState;
+using rooms_frame::RoomStatuses;
 
 namespace rooms {
+namespace cm = ::client::rooms::comments;
+using rooms_frame::kSignInToPresent;
+
+// What the rooms' steps are bound to: read views of the application gathered when a step runs,
+// the calls of a guest lesson and of the share window's answers, the command queue.
+rooms_frame::Deps deps(PdfViewerApp& app);
+
 // The user who hosts the room this client is in, as far as it knows: itself when it hosts, else
 // the owner its recent rooms name for the room; none outside a room or when nobody is named.
 std::optional<std::string> room_host(const PdfViewerApp& app);
@@ -118,30 +44,13 @@ bool update_blocks_rooms(PdfViewerApp& app);
 // The marks made in the room's document since the lesson began (0 outside a lesson).
 std::uint64_t lesson_activity(PdfViewerApp& app);
 
-// At start: the comments kept in the settings; the first dashboard frame polls the room status at
-// once, the other polls wait their period.
+// At start: the comments kept in the settings, the moderation and whether the student controller
+// reaches the service; the first dashboard frame polls the room status at once, the other polls
+// wait their period.
 void seed(PdfViewerApp& app, AppServices& services);
-// Frame steps. Invitations every 20 s while signed in; recent rooms every 30 s and the room status
-// every 5 s on the dashboard; the status a worker reported; a frame a second while signed in or on
-// the dashboard.
-void poll_invitations(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
-void poll_recent_rooms(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
-void poll_room_status(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
-void take_room_statuses(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
-void pace_repaint(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
-// The same steps over the rooms' own state, handed what they read of the others (gathered by
-// rooms_calls.cpp for each call) and the queue of what they ask of them.
-void poll_invitations(RoomsState& r, const RoomsInputs& in, commands::Commands& out, platform::shell::Frame& f);
-void poll_recent_rooms(RoomsState& r, const RoomsInputs& in, commands::Commands& out, platform::shell::Frame& f);
-void poll_room_status(RoomsState& r, const RoomsInputs& in, commands::Commands& out, platform::shell::Frame& f);
-void take_room_statuses(RoomsState& r, const RoomsInputs& in, commands::Commands& out, platform::shell::Frame& f);
-void pace_repaint(RoomsState& r, const RoomsInputs& in, commands::Commands& out, platform::shell::Frame& f);
 
-// Comments of the open document, for the page's comment editor and painter. Each write decides
-// where the comment goes (in a room, a private one stays in this client's store and never reaches
-// the room), mirrors it into the tools' state and refreshes the room's comment cache; the frame's
-// send carries a shared change to the room.
-namespace cm = ::client::rooms::comments;
+// Comments of the open document, for the page's comment editor and painter (what each does:
+// client/src/rooms_frame/rooms.hpp); the frame's send carries a shared change to the room.
 cm::Viewer comment_viewer(const PdfViewerApp& app);
 void write_comment(PdfViewerApp& app, const model::CommentData& comment, bool is_private,
                    const std::optional<cm::CommentSignSpec>& sign = std::nullopt);
@@ -153,17 +62,8 @@ std::vector<cm::ShownComment> shown_comments(PdfViewerApp& app);
 // The comments panel's content (the modal router draws its window): the viewer's visible comments
 // as cards, and what their buttons ask carried out (an edit or a deletion is sent to the room).
 void comments_panel_body(PdfViewerApp& app, float width, bool& open);
-// Frame step: while signed in, the roster card on the start page (in its column and scroll area,
-// before the library), and the "Students & Roster" window while it is open; their actions are
-// carried out (a lesson resumed from the roster joins its room).
-void roster_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
-// The account as moderation sees it, and the frame step of reports and blocks: their answers, the
-// block list brought together with the server's once per sign-in, the block question and the
-// report window.
+// The account as moderation sees it, and the block list's section of the Preferences window.
 ::client::rooms::moderation::Account moderation_account(const PdfViewerApp& app);
-void moderation_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
-// The block list's section of the Preferences window: its heading, what blocking does, and each
-// blocked name with its "Unblock".
 void blocked_people_section(PdfViewerApp& app);
 // In a room: the room's visible comments into the cache (memory and settings), written only when
 // the list changed.
@@ -178,101 +78,14 @@ void adopt_room_score(PdfViewerApp& app, const std::vector<std::uint8_t>& pdf);
 // The presenter's view of the room this frame: its document and link, whether this window hosts,
 // the local name and the members present.
 ::client::rooms::PresenterRoom presenter_room(PdfViewerApp& app);
-// Frame step: a presenter change the room's document brought is followed (or stopped following).
-void follow_presenter(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
-// Asking to present, crowning oneself (as the host) and standing down. A host without a name to
-// present under is told so (this toast) and the sign-in opens.
-inline constexpr std::string_view kSignInToPresent =
-    "Sign in to present: the others follow the presenter by name, and this computer has none yet.";
+// Asking to present, crowning oneself (as the host) and standing down, from the bars' buttons (the
+// same as the commands the rooms carry out).
 void carry_out_presenter_command(PdfViewerApp& app, commands::Command c);
-// The same over the rooms' state and the presenter's view of the room, the presenter's notices
-// queued as toasts.
-void follow_presenter(RoomsState& r, const ::client::rooms::PresenterRoom& room, commands::Commands& out,
-                      platform::shell::Frame& f);
-void carry_out_presenter_command(RoomsState& r, const ::client::rooms::PresenterRoom& room, commands::Commands& out,
-                                 commands::Command c);
-
-// Guest lessons. Joining as a guest (a student's link resolved to a lesson, drain_students):
-// signed out, the room open is let go, the guest join is kept, the room is joined and the lesson's
-// start is logged. Ending it: its end is logged with the marks counted, the room is closed, the
-// score is kept under "lessons" beside the settings (never replacing an earlier lesson; a place
-// that cannot be written is told), it stays open as a local score, and the claim window opens.
+// Ending a guest lesson (client/src/rooms_frame/rooms.hpp says what it does).
 void end_guest_lesson(PdfViewerApp& app);
-// Frame step: join links the desktop or another start handed over go to the student controller,
-// which turns a room's link into a join at once and asks the service what a student's link names.
-void take_join_links(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
-// Frame step: what the student controller's workers answered (a join link resolved to a guest
-// lesson or a room).
-void drain_students(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
-// Frame step: the student pass claim window after a guest lesson, while it is open.
-void claim_window(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 // Before a room is left for the local score it was hosted from: its private comments go back into
 // the score's document, marked private.
 void private_comments_home(PdfViewerApp& app);
-
-// The comments and the moderation over the rooms' own state, handed what they read of the others
-// (gathered by rooms_calls.cpp for each call) and the queue of what they ask of them. The place is
-// where the open document's comments are written now.
-cm::CommentPlace comment_place(RoomsState& r, const CommentsInputs& in);
-void write_comment(RoomsState& r, const CommentsInputs& in, const model::CommentData& comment, bool is_private,
-                   const std::optional<cm::CommentSignSpec>& sign);
-bool edit_comment(RoomsState& r, const CommentsInputs& in, const std::string& id, std::string_view text,
-                  bool is_private, const std::optional<cm::CommentSignSpec>& sign);
-bool delete_comment(RoomsState& r, const CommentsInputs& in, const std::string& id);
-std::vector<cm::ShownComment> shown_comments(RoomsState& r, const CommentsInputs& in);
-void comments_panel_body(RoomsState& r, const CommentsInputs& in, commands::Commands& out, float width, bool& open);
-void cache_current_room_comments(RoomsState& r, const CommentsInputs& in);
-void take_private_comments(RoomsState& r, const CommentsInputs& in, const std::string& code,
-                           cm::PrivateComments privates);
-void private_comments_home(RoomsState& r, const CommentsInputs& in);
-void moderation_step(RoomsState& r, const ::client::rooms::moderation::Account& account, platform::shell::Frame& f);
-void blocked_people_section(RoomsState& r, const ::client::rooms::moderation::Account& account);
-
-// The lessons, the roster and the student pass over the rooms' own state, handed what they read of
-// the others (gathered by rooms_calls.cpp for each call), the calls that let go of the room and its
-// score, and the queue of what they ask of them (a room to join, a toast).
-::client::rooms::recap::RecapRoom recap_room(const RoomsState& r, const LessonsInputs& in);
-std::uint64_t lesson_activity(const RoomsState& r, const LessonsInputs& in);
-void join_as_guest(RoomsState& r, const LessonsInputs& in, const LessonCalls& calls, commands::Commands& out,
-                   const ::client::rooms::roster::GuestJoin& guest);
-void end_guest_lesson(RoomsState& r, const LessonsInputs& in, const LessonCalls& calls, commands::Commands& out);
-// A student's link resolved (drained from the student controller by the caller): a guest joins
-// the lesson, a room is joined.
-void take_student_outcome(RoomsState& r, const LessonsInputs& in, const LessonCalls& calls, commands::Commands& out,
-                          platform::shell::Frame& f, const ::client::rooms::JoinOutcome& outcome);
-void roster_step(RoomsState& r, const LessonsInputs& in, commands::Commands& out, platform::shell::Frame& f);
-// The join links handed over this frame (drained from the open queue by the caller).
-void take_join_links(RoomsState& r, const LessonsInputs& in, const std::vector<std::string>& links);
-void claim_window(RoomsState& r, const platform::shell::RepaintHandle& repaint, platform::shell::Frame& f);
-// The account's side of the roster: forgotten at sign-out, so that the next account asks for its
-// own; asked for once while signed in.
-void forget_roster(RoomsState& r);
-void load_roster_once(RoomsState& r, const LessonsInputs& in);
 }  // namespace rooms
-
-// Codes of the "RemoteRoom" items of the history, in history order.
-std::vector<std::string> room_codes_of(const history::HistoryConfig& config);
-
-// Which invitations are new since the last call: ids no longer pending are forgotten (so one
-// withdrawn and sent again counts as new); on the first load everything pending is taken as seen.
-template <class Invitation>
-std::vector<Invitation> newly_arrived(std::set<std::uint64_t>& seen, const std::vector<Invitation>& pending,
-                                      bool first_load) {
-  std::set<std::uint64_t> current;
-  for (const auto& inv : pending) current.insert(inv.id);
-  for (auto it = seen.begin(); it != seen.end();) it = current.count(*it) ? std::next(it) : seen.erase(it);
-  if (first_load) {
-    seen.insert(current.begin(), current.end());
-    return {};
-  }
-  std::vector<Invitation> out;
-  for (const auto& inv : pending) {
-    if (seen.insert(inv.id).second) out.push_back(inv);
-  }
-  return out;
-}
-
-// The room-status address: STATUS_SERVER_URL, else derived from the collaboration address.
-std::string room_status_url(const std::function<std::optional<std::string>(const char*)>& env, bool test_servers);
 
 }  // namespace client::app

@@ -1,8 +1,9 @@
 // The rooms' calls as the rest of the application makes them: the one file of the rooms' polls,
-// presenter, hosting and joining that sees the whole application. Each frame step gathers what
-// the rooms read of the others, calls the rooms' step over their own state, and carries out at
-// once what the step asked of them; the other calls are the rooms' set-up, joining and the
-// presenter's view that other modules use.
+// presenter, comments, lessons and joining that sees the whole application. It binds the rooms'
+// steps to what they read of the others when they install themselves (deps), and each call of
+// the others gathers the same records, runs the rooms' call over their own state and carries out
+// at once what it asked of them; with the rooms' set-up, joining and the presenter's view that
+// other modules use.
 #include <memory>
 #include <utility>
 
@@ -17,7 +18,9 @@
 #include "client/src/app/modals.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/rooms_calls.hpp"
-#include "client/src/app/rooms_inputs.hpp"
+#include "client/src/app/room_share.hpp"
+#include "client/src/rooms_frame/rooms_inputs.hpp"
+#include "client/src/rooms_frame/room_share_inputs.hpp"
 #include "client/src/start_page/start_step.hpp"
 #include "client/src/auth/controller.hpp"
 #include "client/src/canvas/canvas_state.hpp"
@@ -33,6 +36,12 @@
 #include "client/src/sync/room_session.hpp"
 
 namespace client::app::rooms {
+
+namespace rf = rooms_frame;
+using rf::CommentsInputs;
+using rf::LessonCalls;
+using rf::LessonsInputs;
+using rf::RoomsInputs;
 
 namespace {
 
@@ -92,28 +101,31 @@ LessonsInputs lessons_inputs(PdfViewerApp& app) {
 }
 
 // Leaving a guest lesson's room and its score, for the lessons.
-LessonCalls lesson_calls(PdfViewerApp& app) {
-  LessonCalls calls;
-  calls.disconnect = [&app] { sync::disconnect(*app.room); };
-  calls.let_go_of_score = [&app] {
-    app.document->pdf_bytes.reset();
-    app.document->path.reset();
-    canvas::reset_page_load(app.board->pages, *app.board->textures);
-  };
-  calls.stay_local = [&app](const std::optional<std::filesystem::path>& kept) {
-    app.document->path = kept;
-    app.mode = mode::LocalDocument{kept.value_or(std::filesystem::path{})};
-  };
-  calls.show_start_page = [&app] { app.mode = mode::Dashboard{}; };
-  return calls;
-}
+class AppLessonCalls final : public LessonCalls {
+ public:
+  explicit AppLessonCalls(PdfViewerApp& app) : app_(app) {}
+  void disconnect() override { sync::disconnect(*app_.room); }
+  void let_go_of_score() override {
+    app_.document->pdf_bytes.reset();
+    app_.document->path.reset();
+    canvas::reset_page_load(app_.board->pages, *app_.board->textures);
+  }
+  void stay_local(const std::optional<std::filesystem::path>& kept) override {
+    app_.document->path = kept;
+    app_.mode = mode::LocalDocument{kept.value_or(std::filesystem::path{})};
+  }
+  void show_start_page() override { app_.mode = mode::Dashboard{}; }
+
+ private:
+  PdfViewerApp& app_;
+};
 
 // One call of the lessons over the rooms' state, with what they read and the calls they make, then
 // what they asked of the others.
 template <class Call>
 void with_lessons(PdfViewerApp& app, Call&& call) {
   const LessonsInputs in = lessons_inputs(app);
-  const LessonCalls calls = lesson_calls(app);
+  AppLessonCalls calls(app);
   with_rooms(app, [&](RoomsState& r, commands::Commands& out) { call(r, in, calls, out); });
 }
 
@@ -136,110 +148,72 @@ cm::Viewer comment_viewer(const PdfViewerApp& app) {
   return a;
 }
 
-void moderation_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  moderation_step(*app.rooms, moderation_account(app), f);
-  // After the moderation windows: the account's favourite tools and symbol overrides.
-  account::sync_with_account(app);
-}
-
-void blocked_people_section(PdfViewerApp& app) { blocked_people_section(*app.rooms, moderation_account(app)); }
+void blocked_people_section(PdfViewerApp& app) { rf::blocked_people_section(*app.rooms, moderation_account(app)); }
 
 void write_comment(PdfViewerApp& app, const model::CommentData& comment, bool is_private,
                    const std::optional<cm::CommentSignSpec>& sign) {
-  write_comment(*app.rooms, comments_inputs(app), comment, is_private, sign);
+  rf::write_comment(*app.rooms, comments_inputs(app), comment, is_private, sign);
 }
 
 bool edit_comment(PdfViewerApp& app, const std::string& id, std::string_view text, bool is_private,
                   const std::optional<cm::CommentSignSpec>& sign) {
-  return edit_comment(*app.rooms, comments_inputs(app), id, text, is_private, sign);
+  return rf::edit_comment(*app.rooms, comments_inputs(app), id, text, is_private, sign);
 }
 
 bool delete_comment(PdfViewerApp& app, const std::string& id) {
-  return delete_comment(*app.rooms, comments_inputs(app), id);
+  return rf::delete_comment(*app.rooms, comments_inputs(app), id);
 }
 
 void comments_panel_body(PdfViewerApp& app, float width, bool& open) {
   const CommentsInputs in = comments_inputs(app);
-  with_rooms(app, [&](RoomsState& r, commands::Commands& out) { comments_panel_body(r, in, out, width, open); });
+  with_rooms(app, [&](RoomsState& r, commands::Commands& out) { rf::comments_panel_body(r, in, out, width, open); });
 }
 
 std::vector<cm::ShownComment> shown_comments(PdfViewerApp& app) {
-  return shown_comments(*app.rooms, comments_inputs(app));
+  return rf::shown_comments(*app.rooms, comments_inputs(app));
 }
 
-void cache_current_room_comments(PdfViewerApp& app) { cache_current_room_comments(*app.rooms, comments_inputs(app)); }
+void cache_current_room_comments(PdfViewerApp& app) { rf::cache_current_room_comments(*app.rooms, comments_inputs(app)); }
 
 void take_private_comments(PdfViewerApp& app, const std::string& code, cm::PrivateComments privates) {
-  take_private_comments(*app.rooms, comments_inputs(app), code, std::move(privates));
+  rf::take_private_comments(*app.rooms, comments_inputs(app), code, std::move(privates));
 }
 
-void private_comments_home(PdfViewerApp& app) { private_comments_home(*app.rooms, comments_inputs(app)); }
+void private_comments_home(PdfViewerApp& app) { rf::private_comments_home(*app.rooms, comments_inputs(app)); }
 
-::client::rooms::recap::RecapRoom recap_room(PdfViewerApp& app) { return recap_room(*app.rooms, lessons_inputs(app)); }
+void room_document_arrived(PdfViewerApp& app) { rf::room_document_arrived(*app.rooms, comments_inputs(app)); }
 
-std::uint64_t lesson_activity(PdfViewerApp& app) { return lesson_activity(*app.rooms, lessons_inputs(app)); }
+::client::rooms::recap::RecapRoom recap_room(PdfViewerApp& app) { return rf::recap_room(*app.rooms, lessons_inputs(app)); }
+
+std::uint64_t lesson_activity(PdfViewerApp& app) { return rf::lesson_activity(*app.rooms, lessons_inputs(app)); }
 
 void end_guest_lesson(PdfViewerApp& app) {
-  with_lessons(app, [&](RoomsState& r, const LessonsInputs& in, const LessonCalls& calls, commands::Commands& out) {
-    end_guest_lesson(r, in, calls, out);
+  with_lessons(app, [&](RoomsState& r, const LessonsInputs& in, LessonCalls& calls, commands::Commands& out) {
+    rf::end_guest_lesson(r, in, calls, out);
   });
-}
-
-void drain_students(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  // Most frames have no answer waiting: the lessons' records are gathered only for one.
-  const auto outcome = app.rooms->students->drain();
-  if (!outcome) return;
-  with_lessons(app, [&](RoomsState& r, const LessonsInputs& in, const LessonCalls& calls, commands::Commands& out) {
-    take_student_outcome(r, in, calls, out, f, *outcome);
-  });
-}
-
-void roster_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  with_rooms(app, [&](RoomsState& r, commands::Commands& out) { roster_step(r, lessons_inputs(app), out, f); });
-}
-
-void take_join_links(PdfViewerApp& app, platform::shell::Frame&, AppServices& services) {
-  if (!services.open_queue) return;
-  const std::vector<std::string> links = services.open_queue->drain_join_links();
-  if (!links.empty()) take_join_links(*app.rooms, lessons_inputs(app), links);
-}
-
-void claim_window(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  claim_window(*app.rooms, app.repaint, f);
-}
-
-void poll_invitations(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  with_rooms(app, [&](RoomsState& r, commands::Commands& out) { poll_invitations(r, inputs(app), out, f); });
-}
-void poll_recent_rooms(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  with_rooms(app, [&](RoomsState& r, commands::Commands& out) { poll_recent_rooms(r, inputs(app), out, f); });
-}
-void poll_room_status(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  with_rooms(app, [&](RoomsState& r, commands::Commands& out) { poll_room_status(r, inputs(app), out, f); });
-}
-void take_room_statuses(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  with_rooms(app, [&](RoomsState& r, commands::Commands& out) { take_room_statuses(r, inputs(app), out, f); });
-}
-void pace_repaint(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  with_rooms(app, [&](RoomsState& r, commands::Commands& out) { pace_repaint(r, inputs(app), out, f); });
-}
-
-void follow_presenter(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  with_rooms(app, [&](RoomsState& r, commands::Commands& out) { follow_presenter(r, presenter_room(app), out, f); });
 }
 
 void carry_out_presenter_command(PdfViewerApp& app, commands::Command c) {
-  // The room knows its presenter by name: a host with none (not signed in, no user name set) is
-  // told so and offered the sign-in, instead of a press that changes nothing.
-  const auto* room = std::get_if<mode::Room>(&app.mode);
-  if (c == commands::Command::CrownPresenter && room && room->hosted && app.local_participant_name().empty()) {
-    show_toast(*app.board, std::string(kSignInToPresent));
-    account::open_sign_in(app);
-    return;
-  }
-  with_rooms(app, [&](RoomsState& r, commands::Commands& out) {
-    carry_out_presenter_command(r, presenter_room(app), out, c);
-  });
+  rf::presenter_command(*app.rooms, deps(app), c);
+}
+
+rf::Deps deps(PdfViewerApp& app) {
+  rf::Deps d;
+  d.inputs = [&app] { return inputs(app); };
+  d.lessons = [&app] { return lessons_inputs(app); };
+  d.lesson_calls = std::make_shared<AppLessonCalls>(app);
+  d.presenter_room = [&app] { return presenter_room(app); };
+  d.account = [&app] { return moderation_account(app); };
+  d.join_links = [&app] {
+    return app.services.open_queue ? app.services.open_queue->drain_join_links() : std::vector<std::string>{};
+  };
+  d.share_inputs = [&app] { return room_share::window_inputs(app); };
+  d.share_calls = room_share::share_calls(app);
+  d.repaint = [&app] { return app.repaint; };
+  d.open_sign_in = [&app] { account::open_sign_in(app); };
+  d.queue = app.commands.get();
+  d.carry_out_asked = [&app](std::size_t from) { command_step::carry_out_asked(app, from); };
+  return d;
 }
 
 void seed(PdfViewerApp& app, AppServices&) {
@@ -319,14 +293,14 @@ const std::map<std::string, std::vector<model::CommentData>>& room_comments_cach
 namespace client::app::account {
 
 void forget_roster(PdfViewerApp& app) {
-  if (app.rooms) rooms::forget_roster(*app.rooms);
+  if (app.rooms) rooms_frame::forget_roster(*app.rooms);
 }
 
 void load_roster_once(PdfViewerApp& app) {
   // Asked for on every signed-in frame of the start page: the records are gathered only while the
   // roster has not been asked for yet.
   if (app.rooms && app.rooms->students && !app.rooms->students->roster.requested)
-    rooms::load_roster_once(*app.rooms, rooms::lessons_inputs(app));
+    rooms_frame::load_roster_once(*app.rooms, rooms::lessons_inputs(app));
 }
 
 }  // namespace client::app::account

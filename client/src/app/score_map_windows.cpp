@@ -2,7 +2,7 @@
 // editor, and what happens to the map when the editor closes.
 #include <utility>
 
-#include "client/src/app/modals_parts.hpp"
+#include "client/src/modals/modals_parts.hpp"
 #include "client/src/document_actions/score_map.hpp"
 #include "client/src/document_actions/session.hpp"
 #include "client/src/modal_router/score_map_editor.hpp"

@@ -4,7 +4,7 @@
 // state, and carries out at once what it asked of them. The page's state is made and freed here.
 #include "client/src/app/start_step_calls.hpp"
 
-#include "client/src/app/account.hpp"
+#include "client/src/account/account.hpp"
 #include "client/src/app/account_session.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/app/app.hpp"
@@ -14,7 +14,6 @@
 #include "client/src/app/documents_session.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/rooms_calls.hpp"
-#include "client/src/app/settings_window.hpp"
 #include "client/src/start_page/start_step.hpp"
 #include "client/src/chrome/launch.hpp"
 #include "client/src/document_actions/dialogs.hpp"
@@ -57,7 +56,7 @@ class AppStartCalls final : public StartCalls {
   void pick_score_to_host() override { start::pick_score_to_host(app_); }
   void open_sign_in() override { account::open_sign_in(app_); }
   void request_sign_out() override { account::request_sign_out(app_); }
-  void open_settings() override { settings_window::open(*app_.account); }
+  void open_settings() override { ::client::account::settings_window::open(*app_.account); }
   void archive_recent_room(const std::string& code, bool archived) override {
     account::archive_recent_room(app_, code, archived);
   }
@@ -121,19 +120,6 @@ bool library_pick_armed(const PdfViewerApp& app) { return library_pick_armed(*ap
 bool disarm_library_pick(PdfViewerApp& app) { return disarm_library_pick(*app.start); }
 
 }  // namespace start
-
-namespace settings_window {
-
-void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  SettingsWindowInputs in;
-  in.on_dashboard = std::holds_alternative<mode::Dashboard>(app.mode);
-  if (app.start) in.settings_button = app.start->layout.settings;
-  in.history = app.history.get();
-  in.repaint = app.repaint;
-  window_step(*app.account, in, f);
-}
-
-}  // namespace settings_window
 
 template struct StateFree<StartPageState>;
 

@@ -1,7 +1,6 @@
 #pragma once
-// The start page and the account settings window that opens from its Settings chip, as the rest of
-// the application calls them (start_step_calls.cpp, the one start page file that sees the whole
-// application), without the start page's state header (start_step.hpp).
+// The start page as the rest of the application calls it (start_step_calls.cpp, the one start page
+// file that sees the whole application), without the start page's state header (start_step.hpp).
 #include <filesystem>
 
 #include "client/src/frame/frame_step.hpp"
@@ -25,11 +24,4 @@ bool library_pick_armed(const PdfViewerApp& app);
 bool disarm_library_pick(PdfViewerApp& app);
 
 }  // namespace start
-
-namespace settings_window {
-// Frame step: the account settings window while it is open, the final deletion question, and the
-// end of a deletion.
-void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
-}  // namespace settings_window
-
 }  // namespace client::app

@@ -10,8 +10,9 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "client/src/app/account.hpp"
-#include "client/src/app/audio_step.hpp"
+#include "client/src/account/account.hpp"
+#include "client/src/app/audio_takes_calls.hpp"
+#include "client/src/practice/audio_step_state.hpp"
 #include "client/src/app/bars.hpp"
 #include "client/src/start_page/start_page_frame.hpp"
 #include "client/src/board/board_step.hpp"
@@ -19,14 +20,18 @@
 #include "client/src/frame/commands.hpp"
 #include "client/src/app/commands_step.hpp"
 #include "client/src/app/documents.hpp"
-#include "client/src/app/markup_menu.hpp"
+#include "client/src/markup_menu/markup_menu.hpp"
+#include "client/src/app/board_tools.hpp"
+#include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/app/modals.hpp"
+#include "client/src/modals/modals_step.hpp"
 #include "client/src/app/overlays.hpp"
-#include "client/src/app/pages_frame.hpp"
+#include "client/src/overlays/overlays.hpp"
+#include "client/src/adding_pages/pages_frame.hpp"
+#include "client/src/app/pages_calls.hpp"
 #include "client/src/frame/frame_step.hpp"
-#include "client/src/app/acoustic_turn.hpp"
-#include "client/src/app/hands_free.hpp"
+#include "client/src/app/practice_calls.hpp"
 #include "client/src/app/instrument_step.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
 #include "client/src/app/library_window_calls.hpp"
@@ -41,17 +46,16 @@
 #include "client/src/api/identity.hpp"
 #include "client/src/history/history_calls.hpp"
 #include "client/src/app/room_share.hpp"
-#include "client/src/app/score_playback.hpp"
+#include "client/src/app/score_playback_calls.hpp"
 #include "client/src/app/rooms.hpp"
-#include "client/src/app/speed_trap.hpp"
+#include "client/src/practice/metronome.hpp"
+#include "client/src/practice/speed_trap.hpp"
 #include "client/src/app/hidden_bars.hpp"
 #include "client/src/app/preferences.hpp"
-#include "client/src/app/settings_window.hpp"
 #include "client/src/app/ticks.hpp"
 #include "client/src/app/ticks_calls.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/app/window.hpp"
-#include "client/src/app/app_audio.hpp"
 #include "client/src/audio/audio_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/app/chrome_state.hpp"
@@ -140,6 +144,8 @@ constexpr std::string_view kFrameSlots[] = {
     "room-share window",
     "student pass claim",
     "reports and blocks",
+    // After the moderation windows: the account's favourite tools and symbol overrides.
+    "account sync",
     "adding pages",
     "pedal badge",
     // The dialogs come after every window of the board: the toolkit shows what is drawn last on top.
@@ -167,18 +173,7 @@ constexpr AppStep kAppSteps[] = {
     {"handed-over documents", os_open::take_handed_over},
     {"dropped files", os_open::take_dropped},
     {"document jobs", documents::poll},
-    {"account", account::account_step},
-    {"invitations", rooms::poll_invitations},
-    {"recent rooms", rooms::poll_recent_rooms},
-    {"room status", rooms::poll_room_status},
-    {"room status arrivals", rooms::take_room_statuses},
-    {"join links", rooms::take_join_links},
-    {"student answers", rooms::drain_students},
-    {"room repaint pacing", rooms::pace_repaint},
-    {"overlay clock", overlays::clock},
     {"network", sync::drain_network},
-    {"presenter", rooms::follow_presenter},
-    {"metronome", audio::metronome_step},
     {"crop and rotation", board_calls::crop_and_turn},
     {"pedal", board_calls::pedal},
     {"frame prologue", board_calls::prologue},
@@ -187,36 +182,20 @@ constexpr AppStep kAppSteps[] = {
     {"zoom", board_calls::zoom},
     {"page loader", board_calls::drain_pages},
     {"score reading", hidden_bars::tick_hidden_bars},
-    {"page overlays", overlays::prepare},
-    {"score playback", score_playback::frame_step},
     {"canvas", board_calls::draw_canvas},
     {"instrument tools", instrument_frame},
     {"transposition", ticks::transposition_window},
-    {"viewport report", overlays::report_viewport},
-    {"speed trap", speed_trap::speed_trap},
-    {"mark arrivals", overlays::arrivals},
     {"start page", start::start_page},
-    {"roster", rooms::roster_step},
     {"score to host", start::host_pending_score},
-    {"account settings", settings_window::window_step},
-    {"sign-in screen", account::sign_in_screen},
-    {"account screens", account::account_screens},
     {"chrome", chrome::frame},
     {"toolbox strip", bars::toolbox_strip},
-    {"menu choices", menus::menu_choices},
     {"options bar", bars::options_bar},
     {"bottom bar", bars::bottom_bar},
     {"preferences", preferences::window_step},
-    {"room-share window", room_share::window_step},
-    {"student pass claim", rooms::claim_window},
-    {"reports and blocks", rooms::moderation_step},
-    {"adding pages", pages::step},
+    {"account sync",
+     [](PdfViewerApp& app, platform::shell::Frame&, AppServices&) { account::sync_with_account(app); }},
     {"pedal badge", board_calls::render_pedal_flash},
-    {"dialogs", modals::render_frame_modals},
     {"unsaved marks", documents::unsaved_question},
-    {"audio windows", audio_takes::audio_windows},
-    {"markup menu", markup_menu::menu_step},
-    {"sign-out", account::finish_sign_out},
     {"frame epilogue", board_calls::epilogue},
     {"end of frame", board_calls::end_of_frame},
     {"woodwork", board_calls::paint_woodwork},
@@ -391,6 +370,30 @@ library_window::Deps deps(PdfViewerApp& app) {
 
 namespace {
 
+// The menu over a mark reads the board's mode, pages, selection and marks, and deletes and flashes
+// through the board's tools and overlays.
+::client::markup_menu::Deps markup_menu_deps(PdfViewerApp& app) {
+  ::client::markup_menu::Deps d;
+  d.on_board = [&app] { return !std::holds_alternative<mode::Dashboard>(app.mode); };
+  d.may_flash = [&app] {
+    const auto* room = std::get_if<mode::Room>(&app.mode);
+    return !room || room->hosted;
+  };
+  d.selection = [&app]() -> std::optional<tools::SelectedItem>* {
+    return app.board && app.board->tools ? &app.board->tools->selection : nullptr;
+  };
+  d.mark_at = [&app](theme::Vec2 screen) -> std::optional<tools::SelectedItem> {
+    if (!app.annotations->doc || !app.board) return std::nullopt;
+    return ::client::markup_menu::mark_at(app.board->drawn.page_rects, *app.annotations->doc,
+                                          app.document->zoom_factor, access_of(app), screen);
+  };
+  d.delete_selected = [&app] {
+    if (delete_selected_markup(app) && app.board->frame) app.board->frame->document_changed = true;
+  };
+  d.flash_tape = [&app](const std::string& id, std::uint32_t ms) { overlays::flash_tape(app, id, ms); };
+  return d;
+}
+
 // Every feature fills its slots: those whose steps see only their own state and what they are
 // handed install themselves; the steps that still read the whole object are bound to it here.
 void install_features(PdfViewerApp& app, frame::Registry& slots) {
@@ -400,6 +403,13 @@ void install_features(PdfViewerApp& app, frame::Registry& slots) {
                   }},
                  slots);
   library_window::install(*app.library, library_calls::deps(app), slots);
+  adding_pages::install(*app.adding_pages, pages_calls::deps(app), slots);
+  overlays::install(*app.overlays, overlays::deps(app), slots);
+  modals::install(*app.modals, modals::deps(app), slots);
+  rooms_frame::install(*app.rooms, rooms::deps(app), slots);
+  ::client::account::install(*app.account, account::deps(app), slots);
+  ::client::markup_menu::install(*app.markup_menu, markup_menu_deps(app), slots);
+  ::client::menus::install(*app.menus, menus::deps(app), slots);
   canvas::install(*app.presence, slots);
   // After the board, the frame's own edits leave in one update.
   sync::install(*app.room,
@@ -413,6 +423,10 @@ void install_features(PdfViewerApp& app, frame::Registry& slots) {
                   {.title = [&app] { return app.current_window_title(); },
                    .activate = [&app] { app.services.activation->activate(); }},
                   slots);
+  practice::metronome::install(*app.audio, practice_calls::metronome_deps(app), slots);
+  practice::score_playback::install(*app.score_play, score_playback::deps(app), slots);
+  practice::audio_takes::install(*app.audio_takes, audio_takes::deps(app), slots);
+  practice::speed_trap::install(*app.speed_trap, practice_calls::speed_trap_deps(app), slots);
   for (const AppStep& step : kAppSteps)
     slots.fill(step.slot, [&app, run = step.run](platform::shell::Frame& f) { run(app, f, app.services); });
 }
@@ -424,29 +438,30 @@ PdfViewerApp::PdfViewerApp(AppServices s)
       document(std::make_unique<canvas::DocumentState>()),
       presence(std::make_unique<canvas::PresenceState>()),
       annotations(std::make_unique<sync::AnnotationDocument>()),
-      room(make_room_session()),
+      room(sync::make_session()),
       tool_styles(std::make_unique<tools::ToolStyles>()),
       rails(std::make_unique<ui::RailState>()),
       window(std::make_unique<WindowState>()),
       os_open(std::make_unique<os_open::OsOpenState>()),
       rooms(std::make_unique<RoomsState>()),
+      speed_trap(std::make_unique<practice::speed_trap::SpeedTrap>()),
       chrome(std::make_unique<chrome::ChromeState>()),
       board(board::make_state()),
       bars(bars::make_state()),
       start(start::make_state()),
       audio(std::make_unique<audio::AudioState>()),
       documents(std::make_unique<DocumentsState>()),
-      modals(modals::make_state()),
+      modals(modals::make_state(hidden_bars::make_state())),
       menus(std::make_unique<MenusState>()),
       commands(std::make_unique<commands::Commands>()),
       account(std::make_unique<AccountState>()),
       markup_menu(std::make_unique<MarkupMenuState>()),
-      adding_pages(pages::make_state()),
-      audio_takes(audio_takes::make_state()),
+      adding_pages(adding_pages::make_state()),
+      audio_takes(std::make_unique<practice::audio_takes::AudioTakesState>()),
       overlays(overlays::make_state()),
       library(library_window::make_state()),
       ticks(ticks::make_state()),
-      score_play(score_playback::make_state()) {
+      score_play(std::make_unique<practice::score_playback::ScorePlayState>()) {
   install_features(*this, frame_slots);
   frame_schedule = frame_slots.schedule(kFrameSlots);
   if (!frame_schedule.whole())

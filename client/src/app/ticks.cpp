@@ -10,10 +10,11 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/bar_fixer.hpp"
 #include "client/src/bar_fixer/bar_fixer_state.hpp"
-#include "client/src/app/modals_state.hpp"
+#include "client/src/modals/modals_state.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/document_generation.hpp"
 #include "client/src/app/documents.hpp"
+#include "client/src/app/hidden_bars.hpp"
 #include "client/src/app/board_tools_state.hpp"
 #include "client/src/app/instrument_step.hpp"
 #include "client/src/app/modals.hpp"
@@ -121,7 +122,12 @@ da::TranspositionInputs transposition_inputs(PdfViewerApp& app) {
 }
 }  // namespace
 
-bool notation_read(const PdfViewerApp& app) { return app.ticks->reading && app.ticks->reading->any_bar_read; }
+bool notation_read(const PdfViewerApp& app) {
+  if (app.ticks->reading && app.ticks->reading->any_bar_read) return true;
+  // While the score is read, the music of a bar read so far is enough: the transposition then
+  // waits only for the pages up to the one in view.
+  return !modals::score_reading(app) && hidden_bars::bar_read_so_far(app);
+}
 
 void toggle_transposition(PdfViewerApp& app) {
   TicksState& t = *app.ticks;
@@ -138,6 +144,45 @@ void toggle_transposition(PdfViewerApp& app) {
 }
 
 namespace {
+
+bool transposing(const TicksState& t) { return t.transposition.open || t.transposition.interval.semitones != 0; }
+
+bool any_bar_read(const std::vector<score_reader::notation::PageNotation>& pages) {
+  for (const auto& page : pages)
+    for (const auto& m : page.measures)
+      if (score_reader::notation::reading_of(m.music)) return true;
+  return false;
+}
+
+// While the whole score is read, a transposition in use works from the pages read so far: it asks
+// the reading for the page in view and takes the pages handed back. What it drew from them is
+// drawn again from the whole reading when that comes (a new reading empties the drawn pages).
+void feed_partial_reading(PdfViewerApp& app) {
+  TicksState& t = *app.ticks;
+  if (!transposing(t)) {
+    t.reading.reset();
+    return;
+  }
+  const std::size_t page = app.board ? app.board->canvas.current_page : 0;
+  const hidden_bars::PartialReading* part = hidden_bars::partial_reading(app);
+  if (!part || (!part->whole && part->pages->size() <= page)) hidden_bars::want_page(app, page);
+  if (!part) {
+    t.reading.reset();
+    return;
+  }
+  if (t.reading && t.reading->pages == part->pages) return;
+  auto reading = std::make_shared<da::Reading>();
+  reading->pages = part->pages;
+  reading->page_count = part->whole ? part->pages->size() : part->page_count;
+  reading->any_bar_read = part->any_bar_read;
+  // Complete only once delivered: until the whole score's last checks are over, it is shown and
+  // not exported, and the window's counts over the whole score wait for it.
+  reading->complete = false;
+  reading->pdf = app.document->pdf_bytes.shared();
+  reading->hash = part->hash;
+  t.reading = std::move(reading);
+}
+
 // The reading the transposition works from, kept in step with the score reading cache.
 void feed_transposition_reading(PdfViewerApp& app, platform::shell::Frame& f) {
   TicksState& t = *app.ticks;
@@ -157,16 +202,14 @@ void feed_transposition_reading(PdfViewerApp& app, platform::shell::Frame& f) {
     f.request_repaint_after(std::chrono::milliseconds(int((t.read_from->second - now) * 1000) + 1));
   const auto pages = modals::score_reading(app);
   if (!pages) {
-    t.reading.reset();
+    feed_partial_reading(app);
     return;
   }
-  if (t.reading && t.reading->pages == pages) return;
+  if (t.reading && t.reading->pages == pages && t.reading->complete) return;
   auto reading = std::make_shared<da::Reading>();
   reading->pages = pages;
   reading->page_count = pages->size();
-  for (const auto& page : *pages)
-    for (const auto& m : page.measures)
-      if (score_reader::notation::reading_of(m.music)) reading->any_bar_read = true;
+  reading->any_bar_read = any_bar_read(*pages);
   reading->pdf = app.document->pdf_bytes.shared();
   reading->hash = modals::reading_hash(app);
   t.reading = std::move(reading);
@@ -180,9 +223,14 @@ void install_transposition_layer(PdfViewerApp& app, canvas::paint::MarkupInput& 
   if (app.chrome->current_tool == tools::ToolType::BarFixer) return;
   in.hooks[kTransposedNotationLayer] = [&app](canvas::paint::LayerContext& ctx) {
     TicksState& ticks = *app.ticks;
-    const auto page = da::transposed_page(ticks.transposition, *ticks.transpose_engine, transposition_inputs(app),
-                                          ctx.frame.placement.page_index);
-    if (!page) return;
+    const std::size_t index = ctx.frame.placement.page_index;
+    const auto page = da::transposed_page(ticks.transposition, *ticks.transpose_engine, transposition_inputs(app), index);
+    if (!page) {
+      // A page shown beyond the pages read so far: the reading hands it back once it has read it.
+      if (ticks.reading && !ticks.reading->complete && index >= ticks.reading->pages->size())
+        hidden_bars::want_page(app, index);
+      return;
+    }
     const theme::FontSet* fonts = theme::current_fonts();
     canvas::paint::GlyphPainter glyphs =
         canvas::paint::outline_glyph_painter(ctx.out.shapes, fonts != nullptr && fonts->smufl != nullptr);
@@ -198,7 +246,7 @@ namespace {
 // left edge starts one of its page's tinted rectangles, which covers the bar's staff.
 void fix_first_bar_left_as_printed(PdfViewerApp& app, const da::TranspositionInputs& in) {
   TicksState& t = *app.ticks;
-  if (!t.transposition.fixed || !t.reading || !t.reading->pages) return;
+  if (!t.transposition.fixed || !t.reading || !t.reading->pages || !t.reading->complete) return;
   const auto& pages = *t.reading->pages;
   const auto bars = score_reader::patch_engine::BarIndex::of(pages);
   struct Found {
@@ -260,6 +308,7 @@ void transposition_window(PdfViewerApp& app, platform::shell::Frame& f, AppServi
   da::refresh_transposition(t.transposition, *t.transpose_engine, in);
   if (!t.transposition.open || !app.document->pdf_bytes || !f.imgui()) return;
   const da::TranspositionView view = da::transposition_view(t.transposition, *t.transpose_engine, in);
+  if (view.counting) f.request_repaint();
   const da::TranspositionChoices choices = da::draw_transposition_window(view);
   da::TranspositionWindowActions actions;
   actions.export_pdf = [&app] { export_transposition(app, std::nullopt); };
@@ -290,7 +339,8 @@ void board_ticks(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   if (hooks.hands_free_frame) hooks.hands_free_frame(app, f, true);
 
   // The score map: the open PDF's probe, the analysis, a split asked for before the probe answered.
-  if (t.score_map_engine) {
+  // The probe reads the whole file: it waits for the first screen, which does not show it.
+  if (t.score_map_engine && app.first_screen_up) {
     bool again = false;
     documents::with_session_no_records(app, [&](da::DocumentSession& s, da::DocumentWorld& world) {
       again = da::score_map_frame(t.score_map, t.score_map_engine, s, world);

@@ -57,7 +57,9 @@ ImU32 im_color(theme::Color32 c) { return IM_COL32(c.r, c.g, c.b, c.a); }
 // The part of a page image a crop keeps, turned with the view, into a rectangle of the screen:
 // each corner of the rectangle takes the texture point the crop's turn brings there.
 void draw_page_image(ImDrawList* dl, const PageTexture& tex, const Rect& r, const DocumentCrop& crop) {
-  const PageQuad q = page_quad(pixel_aligned(r, ImGui::GetIO().DisplayFramebufferScale.y, tex.width, tex.height), crop);
+  const float ppp = ImGui::GetIO().DisplayFramebufferScale.y;
+  const Rect shown = pixel_aligned(r, ppp, tex.width, tex.height);
+  const PageQuad q = page_quad(shown, crop);
   const auto& v = q.vertices;
   if (tex.placeholder) {
     // A page still on its way is white: drawn from the glyph atlas's white texel rather than from
@@ -67,8 +69,11 @@ void draw_page_image(ImDrawList* dl, const PageTexture& tex, const Rect& r, cons
     dl->PrimQuadUV(im(v[0].pos), im(v[1].pos), im(v[2].pos), im(v[3].pos), white, white, white, white, IM_COL32_WHITE);
     return;
   }
+  const bool copied = texel_on_pixel(shown, ppp, tex.width, tex.height, crop);
+  if (copied) dl->AddCallback(page_copy_callback(), nullptr);
   dl->AddImageQuad((ImTextureID)(std::intptr_t)tex.handle, im(v[0].pos), im(v[1].pos), im(v[2].pos), im(v[3].pos),
                    im(v[0].uv), im(v[1].uv), im(v[2].uv), im(v[3].uv));
+  if (copied) dl->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
 }
 
 // The search matches of one page, in the canonical frame of the page.

@@ -34,7 +34,7 @@ void specify(GLuint name, const pdf::RgbaImage& image, bool linear) {
                static_cast<GLsizei>(image.height), 0, rgb ? GL_RGB : GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
-  platform::shell::note_texture_pixels_changed();
+  platform::shell::note_texture_pixels_changed(ImTextureID(std::intptr_t(name)));
 }
 
 class GlTextureStore : public PageTextureStore {
@@ -56,12 +56,30 @@ class GlTextureStore : public PageTextureStore {
     if (handle == 0) return;
     const GLuint name = static_cast<GLuint>(handle);
     glDeleteTextures(1, &name);
-    platform::shell::note_texture_pixels_changed();
+    platform::shell::note_texture_pixels_changed(ImTextureID(std::intptr_t(name)));
   }
 };
+
+// The nearest texel, from a sampler object of the current context (the renderer binds none of
+// its own, and its reset of the render state unbinds this one), and no blend.
+void copy_page(const ImDrawList*, const ImDrawCmd*) {
+  static GLuint sampler = 0;
+  // A context made after the one the sampler was made in has no such sampler.
+  if (sampler == 0 || !glIsSampler(sampler)) {
+    glGenSamplers(1, &sampler);
+    glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  }
+  glBindSampler(0, sampler);
+  glDisable(GL_BLEND);
+}
 
 }  // namespace
 
 std::unique_ptr<PageTextureStore> make_gl_texture_store() { return std::make_unique<GlTextureStore>(); }
+
+DrawCallback page_copy_callback() { return copy_page; }
 
 }  // namespace client::canvas

@@ -85,6 +85,18 @@ Rect pixel_aligned(const Rect& r, float pixels_per_point, std::uint32_t image_wi
   return Rect{min, {min.x + side(r.max.x - r.min.x, image_width), min.y + side(r.max.y - r.min.y, image_height)}};
 }
 
+bool texel_on_pixel(const Rect& shown, float pixels_per_point, std::uint32_t image_width, std::uint32_t image_height,
+                    const DocumentCrop& crop) {
+  if (crop.left != 0 || crop.top != 0 || crop.right != 1 || crop.bottom != 1) return false;
+  if (!(pixels_per_point > 0) || !std::isfinite(pixels_per_point) || image_width == 0 || image_height == 0) return false;
+  const bool quarter = crop.rotation().quarter_turns % 2 == 1;
+  const float across = float(quarter ? image_height : image_width), down = float(quarter ? image_width : image_height);
+  auto whole = [](float v) { return std::abs(v - std::round(v)) < 0.01f; };
+  auto is = [](float v, float want) { return std::abs(v - want) < 0.01f; };
+  return whole(shown.min.x * pixels_per_point) && whole(shown.min.y * pixels_per_point) &&
+         is(shown.width() * pixels_per_point, across) && is(shown.height() * pixels_per_point, down);
+}
+
 PageQuad page_quad(const Rect& r, const DocumentCrop& crop) {
   const auto uv = crop.uv_corners();
   PageQuad q;

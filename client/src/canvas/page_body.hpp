@@ -87,6 +87,12 @@ PageQuad page_quad(const Rect& page_rect, const DocumentCrop& crop);
 // sides rounded): a page image then falls pixel on pixel instead of being resampled between them.
 Rect pixel_aligned(const Rect& r, float pixels_per_point, std::uint32_t image_width = 0,
                    std::uint32_t image_height = 0);
+// Whether a page image of `image_width` × `image_height` drawn into `shown` falls texel on pixel:
+// the whole page, turned by any quarter, at the image's own size, its corner on a whole pixel.
+// Such an image is copied onto the screen (the nearest texel, no blend: a page is opaque), which
+// gives the pixels a filtered, blended draw gives at a fraction of a software OpenGL's work.
+bool texel_on_pixel(const Rect& shown, float pixels_per_point, std::uint32_t image_width, std::uint32_t image_height,
+                    const DocumentCrop& crop);
 
 // ---- what the active tool picks up ------------------------------------------------------------
 

@@ -98,6 +98,10 @@ void start_page_load(PageLoad& load, base::SharedBytes bytes, std::function<void
   } else {
     load.held.clear();
   }
+  // A document's page in view is shown before its neighbours are drawn: on one processor their
+  // drawing would slow the frame that shows it. The board lets the job go on once a frame has.
+  if (load.kind == pdf::LoadKind::Document)
+    load.wants->hold_back(load.current_page ? load.current_page->load() : 0, pdf::kFirstScreenHeldAtMost);
   load.channel = std::make_unique<pdf::LoadReceiver>(pdf::start_pdf_load(
       std::move(bytes), std::move(repaint), send_sizes, load.current_page, scale, kind, load.wants));
   load.started = now;

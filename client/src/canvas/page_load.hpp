@@ -22,6 +22,9 @@
 #include "client/src/canvas/viewport.hpp"
 #include "platform/src/shell/app.hpp"
 
+struct ImDrawList;
+struct ImDrawCmd;
+
 // The loader's channel and messages are named here only: the files that start, drain or look into
 // a load include client/src/pdf/loader.hpp, the many that only hold the board's pages do not.
 namespace client::pdf {
@@ -178,5 +181,9 @@ class RecordingTextureStore : public PageTextureStore {
 
 // Textures in the window's OpenGL context (which must be current on the calling thread).
 std::unique_ptr<PageTextureStore> make_gl_texture_store();
+// A draw callback for the toolkit's OpenGL renderer: the image drawn after it, until the render
+// state is reset, is copied from the nearest texel and not blended (see texel_on_pixel).
+using DrawCallback = void (*)(const ImDrawList*, const ImDrawCmd*);
+DrawCallback page_copy_callback();
 
 }  // namespace client::canvas

@@ -111,8 +111,9 @@ void switch_pdf(DocumentSession& s, const fs::path& pdf) {
   s.current_pdf_path = pdf;
 }
 
-std::optional<sidecar::SidecarState> read_sidecar(DocumentSession& s, const fs::path& p) {
-  auto opened = sidecar::open_sidecar(p);
+std::optional<sidecar::SidecarState> read_sidecar(DocumentSession& s, const fs::path& p,
+                                                  sidecar::EmbeddedPdf embedded) {
+  auto opened = sidecar::open_sidecar(p, embedded);
   if (opened.problem) toast(s, std::move(*opened.problem));
   return std::move(opened.state);
 }
@@ -282,7 +283,9 @@ OpenOutcome open_file_path(DocumentSession& s, DocumentWorld& world, const fs::p
     if (ext == "pdf" && is_file(pdf_path)) world.library_add_file(pdf_path);
   }
   if (world.history_track) world.history_track(display, s.zoom);
-  if (!decoded) decoded = read_sidecar(s, sidecar_file);
+  // The PDF a sidecar beside it carries is the one just read: it is left unread (on a scanned
+  // score, tens of megabytes before the first page shows).
+  if (!decoded) decoded = read_sidecar(s, sidecar_file, sidecar::EmbeddedPdf::LeftUnread);
   if (merged)
     toast(s, fmt::format("The marks of {} were added to your marks of {}.", file_name_or(path, "document.zorv"),
                          file_name_or(pdf_path, "document.pdf")));
@@ -294,6 +297,8 @@ OpenOutcome open_file_path(DocumentSession& s, DocumentWorld& world, const fs::p
       if (auto wrote = write_out(world, sidecar_file, encoded); !wrote)
         toast(s, fmt::format("Could not update {}: {}", file_name_or(sidecar_file, "document.zorv"), wrote.error()));
     }
+    // (a PDF left unread stays out of the state, where nothing may take its empty stand-in for it)
+    if (decoded->embedded_pdf && decoded->embedded_pdf->empty()) decoded->embedded_pdf.reset();
     *s.sidecar = std::move(*decoded);
     sidecar::sync_to_doc(*s.sidecar, *s.doc);
   }

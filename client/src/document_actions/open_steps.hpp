@@ -17,7 +17,8 @@ void start_load(DocumentSession& s, Bytes bytes);
 // Replaces the document, its undo history and the annotations when another PDF opens.
 void switch_pdf(DocumentSession& s, const fs::path& pdf);
 // The sidecar at p, when it is a file that decodes. One that is there but does not decode is set
-// aside, and the toast says where it went.
-std::optional<sidecar::SidecarState> read_sidecar(DocumentSession& s, const fs::path& p);
+// aside, and the toast says where it went. The PDF it carries is read, or left unread.
+std::optional<sidecar::SidecarState> read_sidecar(DocumentSession& s, const fs::path& p,
+                                                  sidecar::EmbeddedPdf embedded = sidecar::EmbeddedPdf::Read);
 
 }  // namespace client::document_actions::open_steps

@@ -120,7 +120,7 @@ std::optional<std::string> export_transposed_pdf_to(Transposition& t, TransposeE
   const auto interval = t.interval;
   refresh_transposition(t, engine, in);
   t.interval = interval;
-  if (!t.fixed) return "The score is still being read.";
+  if (!t.fixed || !t.reading || !t.reading->complete) return "The score is still being read.";
   if (!in.pdf || !*in.pdf) return "No score is open.";
   auto bytes = engine.exported_pages(**in.pdf, *t.fixed, t.interval, t.pages);
   if (!bytes) return bytes.error();
@@ -148,7 +148,7 @@ void export_transposed_musicxml_action(Transposition& t, TransposeEngine& engine
   const auto interval = t.interval;
   refresh_transposition(t, engine, in);
   t.interval = interval;
-  if (!in.reading || !t.fixed) {
+  if (!in.reading || !t.fixed || !in.reading->complete) {
     t.status = "The score is still being read.";
     return;
   }

@@ -41,13 +41,16 @@ struct TranspositionInterval {
 using TransposedPage = shared::score_transpose::TransposedPage;
 
 // The reading of the score: its page count, its identity (a new shared list is a new reading),
-// its pages and the PDF they were read from.
+// its pages and the PDF they were read from. A reading not `complete` holds the pages read so far
+// while the rest of the score is read (fewer pages than `page_count`, or the whole score's pages
+// before its last checks): it is shown, not exported, and nothing is counted over it.
 struct Reading {
   std::size_t page_count = 0;
   bool any_bar_read = false;
   std::shared_ptr<const std::vector<score_reader::notation::PageNotation>> pages;
   std::shared_ptr<const Bytes> pdf;
   std::string hash;  // the SHA-256 of the score read, which the bar fixer's confirmations name
+  bool complete = true;
 };
 
 // The user's corrections as they are stored: the score's patches, and the bar fixer's word with

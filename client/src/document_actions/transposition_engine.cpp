@@ -18,32 +18,40 @@ namespace {
 namespace sct = shared::score_transpose;
 namespace sctr = score_reader::transposition;
 
-// The fixed score with the PDF it was read from, and each page's print once measured.
+// The PDF a reading was read from, loaded once for measuring, and each page's print once
+// measured: they depend on the PDF alone, so a new reading or new fixes of it keep them.
+struct Prints {
+  std::weak_ptr<const Bytes> pdf;  // which bytes, held by the fixed scores themselves
+  std::optional<score_reader::pdf::ScorePdf> loaded;
+  bool load_failed = false;
+  std::map<std::size_t, std::shared_ptr<const sct::PagePrint>> measured;
+};
+
+// The fixed score with the PDF it was read from and its prints.
 struct HeldScore final : FixedScore {
   sct::FixedScore score;
   std::shared_ptr<const Bytes> pdf;
-  mutable std::optional<score_reader::pdf::ScorePdf> loaded;
-  mutable bool load_failed = false;
-  mutable std::map<std::size_t, std::shared_ptr<const sct::PagePrint>> prints;
+  std::shared_ptr<Prints> prints = std::make_shared<Prints>();
 
   // The print of a page once measured for the window; none when it has not been.
   std::shared_ptr<const sct::PagePrint> kept_print(std::size_t page) const {
-    auto it = prints.find(page);
-    return it == prints.end() ? nullptr : it->second;
+    auto it = prints->measured.find(page);
+    return it == prints->measured.end() ? nullptr : it->second;
   }
 
   std::shared_ptr<const sct::PagePrint> print_of(std::size_t page) const {
     if (auto kept = kept_print(page)) return kept;
-    if (!loaded && !load_failed && pdf) {
+    Prints& p = *prints;
+    if (!p.loaded && !p.load_failed && pdf) {
       auto made = score_reader::pdf::ScorePdf::load(pdf);
       if (made)
-        loaded.emplace(std::move(*made));
+        p.loaded.emplace(std::move(*made));
       else
-        load_failed = true;
+        p.load_failed = true;
     }
-    if (!loaded || page >= loaded->page_count()) return nullptr;
-    auto print = std::make_shared<const sct::PagePrint>(sct::page_print_of(*loaded, page));
-    prints.emplace(page, print);
+    if (!p.loaded || page >= p.loaded->page_count()) return nullptr;
+    auto print = std::make_shared<const sct::PagePrint>(sct::page_print_of(*p.loaded, page));
+    p.measured.emplace(page, print);
     return print;
   }
 };
@@ -98,6 +106,15 @@ class ScoreTransposeEngine final : public TransposeEngine {
     fixes_ = fixes;
     auto held = std::make_shared<HeldScore>();
     held->pdf = reading.pdf;
+    held->prints = prints_.lock();
+    const auto same_pdf = [&](const Prints& p) {
+      return !p.pdf.owner_before(reading.pdf) && !reading.pdf.owner_before(p.pdf) && !p.pdf.expired();
+    };
+    if (!held->prints || !same_pdf(*held->prints)) {
+      held->prints = std::make_shared<Prints>();
+      held->prints->pdf = reading.pdf;
+      prints_ = held->prints;
+    }
     if (!reading.pages) return held;
     const auto& pages = *reading.pages;
     // The stored fixes, then the notes the reader left out of refused bars that the user
@@ -173,6 +190,10 @@ class ScoreTransposeEngine final : public TransposeEngine {
 
  private:
   TranspositionFixes fixes_;
+  // The prints of the PDF last read, handed to each fixed score built from a reading of it while
+  // an earlier one still holds them (the fixed score being replaced is held until its successor is
+  // built); they go with the last fixed score that holds them.
+  std::weak_ptr<Prints> prints_;
   // Keeps the bar index of the reading it last saw, so the count is not rebuilt each frame.
   shared::bar_fixer::Session doubt_session_;
 };

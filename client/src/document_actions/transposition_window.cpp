@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include <fmt/format.h>
 
@@ -21,6 +22,8 @@ namespace {
 namespace st = score_reader::transposition;
 
 constexpr float kWidth = 300;
+// How long a frame of the window may spend drawing pages in the new key to count their bars.
+constexpr auto kCountingBudget = std::chrono::milliseconds(8);
 constexpr float kChipHeight = 34;
 
 st::KeySignature key_of(std::int8_t fifths) { return st::KeySignature{fifths}; }
@@ -91,11 +94,27 @@ TranspositionView transposition_view(Transposition& t, TransposeEngine& engine, 
   if (v.reading_has_pages) {
     v.printed_key = engine.printed_key(*in.reading);
     if (v.printed_key) v.shown_key = key_moved_by(*v.printed_key, t.interval);
-    v.doubts = engine.doubts(*in.reading, t.pages);
-    if (t.interval.semitones != 0 && t.reading && t.reading->page_count > 0) {
+    // The bars in doubt and those left as printed are the whole score's: none are counted from
+    // the pages read so far.
+    const bool complete = in.reading->complete && t.reading && t.reading->complete;
+    if (complete) v.doubts = engine.doubts(*in.reading, t.pages);
+    if (complete && t.interval.semitones != 0 && t.reading->page_count > 0) {
+      // Each page is drawn in the new key once; a frame draws those not drawn yet for as long as
+      // the budget lasts (at least one), so that the window never holds a frame for the whole
+      // score. The count is shown once every page is drawn.
+      const auto until = std::chrono::steady_clock::now() + kCountingBudget;
+      std::size_t counted = 0;
+      bool drew = false;
       for (std::size_t page = 0; page < t.reading->page_count; ++page) {
-        if (auto drawn = transposed_page(t, engine, in, page)) v.left_as_printed += drawn->tints.size();
+        const bool kept = t.page_cache.contains({page, t.interval});
+        if (!kept && drew && std::chrono::steady_clock::now() >= until) {
+          v.counting = true;
+          break;
+        }
+        drew = drew || !kept;
+        if (auto drawn = transposed_page(t, engine, in, page)) counted += drawn->tints.size();
       }
+      if (!v.counting) v.left_as_printed = counted;
     }
   }
   v.pages_text = t.pages_text;

@@ -28,6 +28,9 @@ struct TranspositionView {
   std::optional<std::int8_t> printed_key;  // fifths
   std::optional<std::int8_t> shown_key;
   std::size_t left_as_printed = 0;
+  // The pages are still being drawn in the new key to count the bars left as printed: the next
+  // frame goes on (`left_as_printed` is 0 meanwhile).
+  bool counting = false;
   TransposeEngine::Doubts doubts;
   std::string pages_text;
   std::optional<std::string> pages_error;

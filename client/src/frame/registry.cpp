@@ -79,12 +79,27 @@ void Registry::handle(commands::Command command, Handler handler) {
       ++h.handlers;
       return;
     }
-  handlers_.push_back({command, std::move(handler), 1});
+  handlers_.push_back({command, std::move(handler), {}, 1});
 }
 
 const Handler* Registry::handler(commands::Command command) const {
   for (const Handled& h : handlers_)
-    if (h.command == command) return &h.handler;
+    if (h.command == command) return h.handler ? &h.handler : nullptr;
+  return nullptr;
+}
+
+void Registry::handle_at_once(commands::Command command, AtOnce handler) {
+  for (Handled& h : handlers_)
+    if (h.command == command) {
+      ++h.handlers;
+      return;
+    }
+  handlers_.push_back({command, {}, std::move(handler), 1});
+}
+
+const AtOnce* Registry::at_once(commands::Command command) const {
+  for (const Handled& h : handlers_)
+    if (h.command == command) return h.at_once ? &h.at_once : nullptr;
   return nullptr;
 }
 

@@ -23,6 +23,9 @@ namespace client::frame {
 using Step = std::function<void(platform::shell::Frame& frame)>;
 // What carries out one queued command, in the frame's commands step.
 using Handler = std::function<void(const commands::Queued& command, platform::shell::Frame& frame)>;
+// What carries out a command a feature asks of another as soon as the asking call returns, in the
+// frame that asked (or outside any frame): a request to a service, which needs no frame.
+using AtOnce = std::function<void(const commands::Queued& command)>;
 
 // The steps of the frame in the listed order, and what did not fit the list: a slot listed and
 // never filled, a slot filled and never listed, a slot filled more than once (its first filling
@@ -54,6 +57,10 @@ class Registry {
   void handle(commands::Command command, Handler handler);
   // The handler of a command, or null when no feature carries it out through the registry.
   const Handler* handler(commands::Command command) const;
+  // Hands in what carries out `command` at once when it is asked for; a command has one handler
+  // of either kind, and one handed a second keeps its first.
+  void handle_at_once(commands::Command command, AtOnce handler);
+  const AtOnce* at_once(commands::Command command) const;
 
  private:
   struct Slot {
@@ -65,6 +72,7 @@ class Registry {
   struct Handled {
     commands::Command command;
     Handler handler;
+    AtOnce at_once;
     std::size_t handlers = 0;
   };
   std::vector<Handled> handlers_;

@@ -244,7 +244,9 @@ void step(LibraryWindowState& w, const LibraryInputs& in, Commands& out, platfor
   if (w.thumbnails->poll(*w.thumbnail_sink)) f.request_repaint();
   follow_tspak_import(w);  // before the answers, so that an archive's reading finds its dialog
   take_answers(w, out, f);
-  note_opened_document(w, in);
+  // The library's card of the score opened reads the whole file on the library's thread: it
+  // waits for the first screen, which does not show it.
+  if (in.first_screen_up) note_opened_document(w, in);
   follow_pending_page(w, in, out, f);
   const bool on_dashboard = in.on_dashboard;
   if (on_dashboard) ask_for_rooms_once(w, in, out);

@@ -14,6 +14,7 @@
 
 #include "base/src/shared_bytes.hpp"
 #include "client/src/frame/frame_step.hpp"
+#include "client/src/frame/registry.hpp"
 #include "client/src/geometry/geometry.hpp"
 #include "client/src/geometry/page_size.hpp"
 #include "client/src/model/comment_data.hpp"
@@ -25,11 +26,16 @@ struct Commands;
 }
 
 namespace client::app {
+struct HiddenBarsState;
+}  // namespace client::app
+namespace client::modals {
 struct ModalsState;
+}  // namespace client::modals
+namespace client::app {
+extern template struct StateFree<modals::ModalsState>;
 }  // namespace client::app
 namespace client::modals {
 
-using app::ModalsState;
 namespace commands = frame::commands;
 
 struct ModalsInputs {
@@ -96,5 +102,25 @@ void toggle_search(ModalsState& m);
 // dialog is still open once they have drawn is for the caller to ask, over what they changed.
 void step(ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls, commands::Commands& out,
           platform::shell::Frame& f);
+
+// The dialogs' state, made and freed in the dialogs' files, holding the score's reading the
+// application made for it.
+app::OwnedState<ModalsState> make_state(app::OwnedState<app::HiddenBarsState> reading);
+
+// What the dialogs' frame step is bound to when it is installed: what the dialogs read of the
+// others and the calls they make, gathered each time the step runs; the application's command
+// queue, and the call that carries out at once what the dialogs queued there from a position on,
+// in the frame that asked.
+struct Deps {
+  std::function<ModalsInputs()> inputs;
+  std::function<ModalsCalls()> calls;
+  commands::Commands* queue = nullptr;
+  std::function<void(std::size_t from)> carry_out_asked;
+};
+
+// Fills the "dialogs" slot: the dialogs' frame, what they asked carried out at once, and while any
+// holds the board another frame a quarter of a second on (their answers open and close them); and
+// carries out ToggleSearch, ToggleComments and About.
+void install(ModalsState& m, const Deps& deps, frame::Registry& slots);
 
 }  // namespace client::modals

@@ -76,6 +76,8 @@ struct OverlaysRoomInputs {
   ::client::hands_free::viewport::ViewfinderAnimation* viewfinder = nullptr;
   // Wakes the window when a room message changed what is shown.
   platform::shell::RepaintHandle repaint;
+  // Each viewport report sent is printed to standard output (a switch of the environment).
+  bool viewport_debug = false;
 
   bool in_room() const { return room_code.has_value(); }
   // The pages' sizes with the crop, as the zoom's fits take them.

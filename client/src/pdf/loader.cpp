@@ -327,7 +327,7 @@ base::Result<void> load_pdf_streaming(base::SharedBytes bytes, const LoadSender&
     if (k > 0 && !unwanted()) settle_sizes();
     wait_for_room();
     if (wants && wants->held_back())
-      for (const auto until = std::chrono::steady_clock::now() + kHeldBackAtMost;
+      for (const auto until = std::chrono::steady_clock::now() + wants->held_back_at_most();
            wants->held_back() && !unwanted() && !engine_lock_wanted() && std::chrono::steady_clock::now() < until;)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (unwanted()) break;  // nobody will see the page: do not render it

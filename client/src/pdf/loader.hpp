@@ -170,6 +170,11 @@ using RepaintFn = std::function<void()>;
 // The page the view shows, shared with the worker (read only there).
 using CurrentPage = std::shared_ptr<std::atomic<uint32_t>>;
 
+// The longest a job waits for a board that held it back for a frame, and for the first screen
+// of a document (the window's first frame also builds the renderer's pixel programs).
+inline constexpr std::chrono::milliseconds kHeldBackAtMost{100};
+inline constexpr std::chrono::milliseconds kFirstScreenHeldAtMost{1000};
+
 // The pages a board wants drawn, shared by the board and the jobs it starts: the board marks the
 // pages it will show soon and lacks (and unmarks those it scrolled away from), a job takes the
 // wanted page nearest the current one, draws it and sends it, and the board marks it arrived. A
@@ -194,15 +199,22 @@ class PageWants {
   std::optional<std::size_t> take_nearest(std::size_t current);
   void failed(std::size_t page);
   // The board, for a frame that waits for `page`: once the job has sent that page's image it draws
-  // nothing more until the board lets it go on (none), so that on one processor the neighbours'
-  // drawing does not slow the frame that shows the page.
-  void hold_back(std::optional<std::size_t> page) {
-    hold_.store(page ? static_cast<std::int64_t>(*page) : kNotHeld);
+  // nothing more until the board lets it go on (none), or for `at_most`, so that on one processor
+  // the neighbours' drawing does not slow the frame that shows the page.
+  // Asked again for the page it holds after, the job goes on holding.
+  void hold_back(std::optional<std::size_t> page,
+                 std::chrono::milliseconds at_most = kHeldBackAtMost) {
+    hold_at_most_.store(at_most.count());
+    const std::int64_t after = page ? static_cast<std::int64_t>(*page) : kNotHeld;
+    if (after != kNotHeld && hold_.load() == kHolding && held_after_.load() == after) return;
+    hold_.store(after);
   }
-  // The job: whether it must wait, and that it sent a page's image.
+  // The job: whether it must wait (and for how long at most), and that it sent a page's image.
   bool held_back() const { return hold_.load() == kHolding; }
+  std::chrono::milliseconds held_back_at_most() const { return std::chrono::milliseconds(hold_at_most_.load()); }
   void image_sent(std::size_t page) {
     std::int64_t after = static_cast<std::int64_t>(page);
+    held_after_.store(after);
     hold_.compare_exchange_strong(after, kHolding);
   }
 
@@ -211,9 +223,9 @@ class PageWants {
   mutable std::mutex mutex_;
   std::vector<State> states_;
   std::atomic<std::int64_t> hold_{kNotHeld};  // the page to hold back after, or one of the two above
+  std::atomic<std::int64_t> held_after_{kNotHeld};  // the page whose image was sent last
+  std::atomic<std::int64_t> hold_at_most_{kHeldBackAtMost.count()};  // milliseconds
 };
-// The longest a job waits for a board that held it back.
-inline constexpr std::chrono::milliseconds kHeldBackAtMost{100};
 
 // The pages either side of those in view that keep (or are given) their images.
 inline constexpr std::size_t kNeighbourPages = 2;

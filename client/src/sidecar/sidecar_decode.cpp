@@ -136,7 +136,7 @@ bool read_at(int fd, uint8_t* out, std::size_t n, uint64_t offset) {
 
 }  // namespace
 
-base::Result<SidecarState> load_sidecar(const std::filesystem::path& file) {
+base::Result<SidecarState> load_sidecar(const std::filesystem::path& file, EmbeddedPdf kept) {
   base::ReadOnlyFile fd(file);
   if (fd.get() < 0)
     return base::err("The annotations file " + file.string() + " could not be opened: " + std::strerror(errno) + ".");
@@ -165,7 +165,7 @@ base::Result<SidecarState> load_sidecar(const std::filesystem::path& file) {
   }
   const auto [tag_at, len] = *pdf;
   const uint64_t pdf_at = tag_at + 9;
-  Bytes embedded(static_cast<std::size_t>(len));
+  Bytes embedded(static_cast<std::size_t>(kept == EmbeddedPdf::Read ? len : 0));
   if (!read_at(fd.get(), embedded.data(), embedded.size(), pdf_at)) return failed_read();
   // The file with an empty PDF in its place: every layout that holds a PDF reads it exactly as
   // the file itself, and the PDF goes back in afterwards.
@@ -188,11 +188,11 @@ bool looks_like_pdf(std::span<const std::uint8_t> head) {
   return head.size() >= 5 && std::memcmp(head.data(), "%PDF-", 5) == 0;
 }
 
-OpenedSidecar open_sidecar(const std::filesystem::path& file, std::uint64_t unix_secs) {
+OpenedSidecar open_sidecar(const std::filesystem::path& file, std::uint64_t unix_secs, EmbeddedPdf embedded) {
   OpenedSidecar out;
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) return out;
-  auto state = load_sidecar(file);
+  auto state = load_sidecar(file, embedded);
   if (state) {
     out.state = std::move(*state);
     return out;
@@ -207,9 +207,9 @@ OpenedSidecar open_sidecar(const std::filesystem::path& file, std::uint64_t unix
   return out;
 }
 
-OpenedSidecar open_sidecar(const std::filesystem::path& file) {
+OpenedSidecar open_sidecar(const std::filesystem::path& file, EmbeddedPdf embedded) {
   const auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
-  return open_sidecar(file, static_cast<std::uint64_t>(std::max<std::int64_t>(0, now.count())));
+  return open_sidecar(file, static_cast<std::uint64_t>(std::max<std::int64_t>(0, now.count())), embedded);
 }
 
 }  // namespace client::sidecar

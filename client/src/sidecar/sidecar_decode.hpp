@@ -37,7 +37,7 @@ base::Result<SidecarState> read(const SidecarLayout& layout, std::span<const std
 
 // Reads a sidecar file and decodes it as decode_sidecar does. An embedded PDF is read straight into
 // its own buffer, so opening a sidecar that carries a large PDF copies the PDF no second time.
-base::Result<SidecarState> load_sidecar(const std::filesystem::path& file);
+base::Result<SidecarState> load_sidecar(const std::filesystem::path& file, EmbeddedPdf embedded = EmbeddedPdf::Read);
 
 // One pass of trials in one mode; the lenient pass ends with the JSON form. The error is that of
 // the current layout in that mode.

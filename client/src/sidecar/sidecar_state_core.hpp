@@ -177,8 +177,9 @@ struct OpenedSidecar {
   std::optional<SidecarState> state;
   std::optional<std::string> problem;
 };
-OpenedSidecar open_sidecar(const std::filesystem::path& file, std::uint64_t unix_secs);
+OpenedSidecar open_sidecar(const std::filesystem::path& file, std::uint64_t unix_secs,
+                           EmbeddedPdf embedded = EmbeddedPdf::Read);
 // The same, the name stamped with the system clock's seconds.
-OpenedSidecar open_sidecar(const std::filesystem::path& file);
+OpenedSidecar open_sidecar(const std::filesystem::path& file, EmbeddedPdf embedded = EmbeddedPdf::Read);
 
 }  // namespace client::sidecar

@@ -9,6 +9,11 @@
 
 namespace client::sidecar {
 
+// What a load does with the PDF a sidecar carries: reads it, or leaves it unread (the sidecar of
+// a PDF being opened from its own file, whose bytes are read already), an empty PDF standing in
+// its place so that the state still says that the file carries one.
+enum class EmbeddedPdf { Read, LeftUnread };
+
 template <class T>
 using ById = std::map<std::string, T>;
 using Bytes = std::vector<std::uint8_t>;

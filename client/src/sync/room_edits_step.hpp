@@ -1,9 +1,11 @@
 #pragma once
-// The room's edits step: at the end of a frame that changed the annotation document in a room,
-// the room is sent the frame's changes, once.
+// The room connection's state as the application makes it, and the room's edits step: at the end
+// of a frame that changed the annotation document in a room, the room is sent the frame's
+// changes, once.
 #include <functional>
 #include <string>
 
+#include "client/src/frame/frame_step.hpp"
 #include "client/src/frame/registry.hpp"
 
 namespace platform::crdt {
@@ -13,6 +15,15 @@ class Doc;
 namespace client::sync {
 
 struct RoomSession;
+}  // namespace client::sync
+namespace client::app {
+extern template struct StateFree<sync::RoomSession>;
+}
+
+namespace client::sync {
+
+// The room connection's state, never empty (room_session_state.cpp).
+app::OwnedState<RoomSession> make_session();
 
 struct RoomEditsDeps {
   // The code of the room the board shows, or null outside a room.

@@ -9,7 +9,7 @@
 #include "client/src/bidi/bidi.hpp"
 #include "client/src/theme/fonts.hpp"
 #include "client/src/theme/toolkit_bridge.hpp"
-#include "platform/src/shell/paint_callback.hpp"
+#include "platform/src/shell/layers.hpp"
 
 namespace client::theme {
 
@@ -39,8 +39,6 @@ uint32_t raw(Color32 c) {
   c = faded(c);
   return IM_COL32(c.r, c.g, c.b, c.a);
 }
-
-void premultiplied_blend(const ImDrawList*, const ImDrawCmd*) { ImGui_ImplOpenGL3_ColorsPremultiplied(true); }
 
 bool shape_adds_light(const Shape& s) {
   return std::visit(
@@ -149,7 +147,7 @@ void paint(ImDrawList* dl, const Shape& shape) {
   // Light-adding colours: premultiplied blend, and no anti-aliased fringe (a fringe vertex with
   // colour but no alpha would add light where nothing should be).
   ImDrawListFlags flags = dl->Flags;
-  dl->AddCallback(premultiplied_blend, nullptr);
+  dl->AddCallback(platform::shell::premultiplied_colors_callback(), nullptr);
   dl->Flags &=
       ~(ImDrawListFlags_AntiAliasedFill | ImDrawListFlags_AntiAliasedLines | ImDrawListFlags_AntiAliasedLinesUseTex);
   paint_one(dl, shape, raw);

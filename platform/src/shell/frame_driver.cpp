@@ -257,7 +257,19 @@ FrameOutcome FrameDriver::run_frame(App& app, Instant now, Vec2 screen_size, flo
   // again: under a software OpenGL drawing a frame costs far more than making it. What a paint
   // callback draws is its own, so a frame with one is always drawn.
   const std::uint64_t textures = texture_generation();
-  const bool whole = picture_lost_ || picture.painted || !shown_picture_ || textures != shown_textures_;
+  // A texture that changed counts when this frame or the picture on screen shows it.
+  const auto shows = [&](ImTextureID t) {
+    if (const ImDrawData* dd = ImGui::GetDrawData(); dd && dd->Valid)
+      for (int i = 0; i < dd->CmdListsCount; ++i)
+        for (const ImDrawCmd& cmd : dd->CmdLists[i]->CmdBuffer)
+          if (cmd.TextureId == t && cmd.ElemCount > 0) return true;
+    for (const DrawnLists::List& l : shown_lists_.lists)
+      for (const DrawnLists::Command& cmd : l.commands)
+        if (cmd.texture == t && cmd.elem_count > 0) return true;
+    return false;
+  };
+  const bool whole = picture_lost_ || picture.painted || !shown_picture_ ||
+                     (textures != shown_textures_ && textures_changed_since(shown_textures_, shows));
   out.picture_changed = whole || *shown_picture_ != picture.print;
   if (ImDrawData* dd = ImGui::GetDrawData(); out.picture_changed && dd && dd->Valid) {
     if (!whole) out.damage = damaged_part(shown_lists_, *dd);

@@ -73,6 +73,9 @@ if(NOT TARGET tessaline_imgui)
 endif()
 
 target_link_libraries(${TESSALINE_LIB} PUBLIC tessaline_imgui PRIVATE PkgConfig::TESSALINE_STB)
+# OpenGL 3's functions are declared by every inclusion of the GL headers, so that the files of a
+# unity batch see them whichever of them includes the headers first (GLFW's does, without them).
+target_compile_definitions(${TESSALINE_LIB} PRIVATE GL_GLEXT_PROTOTYPES=1)
 
 # The faces the window and the harness start with. More faces are embedded by their owners with
 # tessaline_embed from their own module.cmake.

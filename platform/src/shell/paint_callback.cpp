@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <deque>
 #include <mutex>
 #include <unordered_map>
 
@@ -123,7 +124,34 @@ void prepare_paint_callbacks(const ImDrawData* dd, GpuResources& resources) {
   }
 }
 
-void note_texture_pixels_changed() { g_texture_generation.fetch_add(1, std::memory_order_relaxed); }
+namespace {
+
+// The textures named by the latest changes, with the generation each change began: an unnamed
+// change is kept as a null name. Older changes than these are no longer known by name.
+constexpr std::size_t kNamedChanges = 256;
+std::mutex g_changes_mutex;
+std::deque<std::pair<std::uint64_t, ImTextureID>> g_changes;
+
+void note_change(ImTextureID texture) {
+  std::lock_guard lock(g_changes_mutex);
+  g_changes.emplace_back(g_texture_generation.fetch_add(1, std::memory_order_relaxed), texture);
+  if (g_changes.size() > kNamedChanges) g_changes.pop_front();
+}
+
+}  // namespace
+
+void note_texture_pixels_changed() { note_change(ImTextureID{}); }
+
+void note_texture_pixels_changed(ImTextureID texture) { note_change(texture); }
+
+bool textures_changed_since(std::uint64_t generation, const std::function<bool(ImTextureID)>& shows) {
+  std::lock_guard lock(g_changes_mutex);
+  if (g_texture_generation.load(std::memory_order_relaxed) == generation) return false;
+  if (g_changes.empty() || g_changes.front().first > generation) return true;
+  for (const auto& [at, texture] : g_changes)
+    if (at >= generation && (texture == ImTextureID{} || shows(texture))) return true;
+  return false;
+}
 
 std::uint64_t texture_generation() { return g_texture_generation.load(std::memory_order_relaxed); }
 

@@ -12,8 +12,11 @@
 //
 // Programs and buffers that live as long as the window go in GpuResources, built once from
 // the CreationContext's GpuInfo::resources.
+#include <imgui.h>
+
 #include <any>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <typeindex>
@@ -89,7 +92,13 @@ bool has_paint_callbacks(const ImDrawData* draw_data);
 // Texture pixels were specified, replaced or freed under a name a draw list may hold: the next
 // frame is drawn even when its draw lists are the same. Counted for the whole process.
 void note_texture_pixels_changed();
+// The same for the one texture named: a frame whose draw lists show it neither now nor in the
+// picture on screen is not drawn for it (a page image arriving for a page out of view).
+void note_texture_pixels_changed(ImTextureID texture);
 std::uint64_t texture_generation();
+// Whether a texture that `shows` answers for changed after `generation`. A change noted without
+// its texture, or too long ago to be remembered, counts as one it shows.
+bool textures_changed_since(std::uint64_t generation, const std::function<bool(ImTextureID)>& shows);
 
 // Shell internals: forget the callbacks of frames before the one starting now; prepare every
 // callback of a draw data; and where a draw command is one of ours.

@@ -28,6 +28,7 @@
 #include "platform/src/shell/frame_driver.hpp"
 #include "platform/src/shell/glfw_keys.hpp"
 #include "platform/src/shell/gui_memory.hpp"
+#include "platform/src/shell/layers.hpp"
 #include "platform/src/shell/paint_callback.hpp"
 #include "platform/src/shell/state_file.hpp"
 
@@ -217,6 +218,11 @@ bool on_some_monitor(const WindowGeometry& g) {
   return reachable_on(g, areas);
 }
 
+bool software_renderer(std::string_view renderer) {
+  return renderer.find("llvmpipe") != std::string_view::npos || renderer.find("softpipe") != std::string_view::npos ||
+         renderer.find("Software Rasterizer") != std::string_view::npos;
+}
+
 // Under a software OpenGL every pixel drawn is the processor's work, so a frame that changes a
 // part of the window draws that part alone. The window then keeps its picture in the back buffer
 // and shows it by copying the changed part to the front (GLX_MESA_copy_sub_buffer), never by
@@ -227,10 +233,7 @@ class KeptPicture {
   using CopySubBuffer = void (*)(Display*, GLXDrawable, int, int, int, int);
 
   KeptPicture(GLFWwindow* window, std::string_view renderer, int multisampling) {
-    const bool software = renderer.find("llvmpipe") != std::string_view::npos ||
-                          renderer.find("softpipe") != std::string_view::npos ||
-                          renderer.find("Software Rasterizer") != std::string_view::npos;
-    if (!software || multisampling > 0) return;
+    if (!software_renderer(renderer) || multisampling > 0) return;
     display_ = glfwGetX11Display();
     drawable_ = glfwGetGLXWindow(window);
     if (!display_ || !drawable_ || !has_extension()) return;
@@ -430,6 +433,9 @@ base::Result<void> run(const std::string& app_name, NativeOptions options, AppCr
   set_paint_resources(session.imgui, &resources);
   GpuInfo gpu{&resources, gl_string(GL_VENDOR), gl_string(GL_RENDERER), gl_string(GL_VERSION), kGlslVersion};
   const KeptPicture kept(window, gpu.renderer, options.multisampling);
+  // Under a software OpenGL the chrome's windows are kept as pictures while they stay the same.
+  LayerCache layers;
+  const bool layered = software_renderer(gpu.renderer);
   // The framebuffer's size when the window last showed a frame: the copy to the front reads the
   // window's size from the last swap, so a frame at a new size is swapped whole, and the one
   // after it drawn whole again into the back buffer the swap left undefined.
@@ -507,6 +513,7 @@ base::Result<void> run(const std::string& app_name, NativeOptions options, AppCr
       ImGui_ImplOpenGL3_DestroyFontsTexture();
       ImGui_ImplOpenGL3_CreateFontsTexture();
       note_texture_pixels_changed();
+      layers.stale();
     }
     ImGui_ImplGlfw_NewFrame();
     float ppp = win_w > 0 ? static_cast<float>(fb_w) / static_cast<float>(win_w) : 1.0f;
@@ -521,6 +528,9 @@ base::Result<void> run(const std::string& app_name, NativeOptions options, AppCr
     // over a page that nothing follows costs the frame's making only.
     if (out.picture_changed) {
       prepare_paint_callbacks(out.draw_data, resources);
+      // Pictures are built only in a frame drawn whole, which draws their windows anyway.
+      if (layered && out.draw_data)
+        layers.substitute(*out.draw_data, io.Fonts->TexID, !(kept.on() && out.damage));
       glViewport(0, 0, fb_w, fb_h);
       auto c = app->clear_color();
       glDisable(GL_SCISSOR_TEST);
@@ -580,6 +590,7 @@ base::Result<void> run(const std::string& app_name, NativeOptions options, AppCr
   app->on_exit();
   // The application's GPU objects go while the context is still current.
   app.reset();
+  layers.clear();
   resources.clear();
   return base::ok();
 }

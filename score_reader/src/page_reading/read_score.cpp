@@ -181,7 +181,7 @@ void settle_unmetered(std::vector<PageNotation>& pages) {
   if (!unmetered.empty()) bars::meter_of_paths(unmetered);
 }
 
-std::vector<PageNotation> read_pages(std::size_t page_count, const PageSource& source) {
+std::vector<PageNotation> read_pages(std::size_t page_count, const PageSource& source, const PagesSoFar& so_far) {
   std::vector<PageNotation> out;
   Carry carry;
   for (std::size_t i = 0; i < page_count; ++i) {
@@ -195,17 +195,19 @@ std::vector<PageNotation> read_pages(std::size_t page_count, const PageSource& s
     }
     apply_fixes(out, carry.fixes);
     out.push_back(std::move(page));
+    if (so_far) so_far(out);
   }
   settle_unmetered(out);
   return out;
 }
 
-std::vector<PageNotation> read_score(const pdf::ScorePdf& score) {
+std::vector<PageNotation> read_score(const pdf::ScorePdf& score, const PagesSoFar& so_far) {
   // A stored reading is used only once it has been checked against the document and every
   // index in it points into its page.
   if (auto stored = pdf::embedded_reading(score)) return std::move(*stored);
-  return read_pages(score.page_count(),
-                    [&](std::size_t i) -> std::optional<primitives::PagePrimitives> { return score.page(i); });
+  return read_pages(
+      score.page_count(), [&](std::size_t i) -> std::optional<primitives::PagePrimitives> { return score.page(i); },
+      so_far);
 }
 
 }  // namespace score_reader::page_reading

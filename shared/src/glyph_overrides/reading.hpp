@@ -8,6 +8,8 @@
 
 namespace shared::glyph_overrides {
 
-hidden_bars::ScorePages read_score(const std::vector<std::uint8_t>& pdf_bytes, const KeptOverrides& kept);
+// `so_far` is told the pages read so far as the reading goes (`ScorePages::read_with`).
+hidden_bars::ScorePages read_score(const std::vector<std::uint8_t>& pdf_bytes, const KeptOverrides& kept,
+                                   const hidden_bars::ScorePages::PagesSoFar& so_far = {});
 
 }  // namespace shared::glyph_overrides

@@ -63,7 +63,7 @@ std::vector<std::string> fingerprint_font_names(const std::vector<std::string>& 
 }
 
 ScorePages ScorePages::read_with(const std::vector<std::uint8_t>& pdf_bytes, pdf::GlyphOverrides overrides,
-                                 std::vector<pdf::SystemOverride> system_overrides) {
+                                 std::vector<pdf::SystemOverride> system_overrides, const PagesSoFar& so_far) {
   ScorePages out;
   auto fingerprint = std::make_shared<ScoreFingerprint>();
   fingerprint->hash = shared::library::sha256_hex(std::span<const std::uint8_t>(pdf_bytes));
@@ -75,11 +75,13 @@ ScorePages ScorePages::read_with(const std::vector<std::uint8_t>& pdf_bytes, pdf
   loaded->set_overrides(std::move(overrides));
   loaded->set_system_overrides(std::move(system_overrides));
   fingerprint->font_names = fingerprint_font_names(loaded->font_names());
-  auto pages = score_reader::page_reading::read_score(*loaded);
-  namespace pe = score_reader::patch_engine;
-  fingerprint->scanned = pe::scan_status(*loaded, pages) == pe::ScanStatus::Scanned;
   fingerprint->producer = loaded->producer();
   fingerprint->page_count = static_cast<std::uint32_t>(loaded->page_count());
+  score_reader::page_reading::PagesSoFar told;
+  if (so_far) told = [&](const Pages& read) { so_far(read, *fingerprint); };
+  auto pages = score_reader::page_reading::read_score(*loaded, told);
+  namespace pe = score_reader::patch_engine;
+  fingerprint->scanned = pe::scan_status(*loaded, pages) == pe::ScanStatus::Scanned;
   out.pages = std::make_shared<const Pages>(std::move(pages));
   out.fingerprint = std::move(fingerprint);
   return out;

@@ -6,6 +6,7 @@
 // printed fingerings); the played music under a rectangle is the cached reading's own query.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -46,10 +47,14 @@ struct ScorePages {
   std::shared_ptr<const Pages> pages = std::make_shared<const Pages>();
   std::shared_ptr<const ScoreFingerprint> fingerprint = std::make_shared<const ScoreFingerprint>();
 
+  // Told the pages read so far each time one more is read (as the page reader tells them), with
+  // the fingerprint's hash, page count and producer already filled in.
+  using PagesSoFar = std::function<void(const Pages& so_far, const ScoreFingerprint& fingerprint)>;
   // Reads every page of the PDF with the overrides in force. Bytes that do not load give no
   // pages and a fingerprint holding only the hash; no error is reported.
   static ScorePages read_with(const std::vector<std::uint8_t>& pdf_bytes, score_reader::pdf::GlyphOverrides overrides,
-                              std::vector<score_reader::pdf::SystemOverride> system_overrides);
+                              std::vector<score_reader::pdf::SystemOverride> system_overrides,
+                              const PagesSoFar& so_far = {});
   // Wraps readings already made, without reading anything (an empty fingerprint).
   static ScorePages from_pages(std::shared_ptr<const Pages> pages);
 

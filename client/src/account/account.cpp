@@ -1,0 +1,286 @@
+// The account's step over its own state: the stored session restored, the controller's events
+// applied, what follows a change to signed in, and the favourite tools and symbol overrides kept
+// in step with the account's copies on the service.
+#include "client/src/account/account.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <utility>
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <system_error>
+
+#include "base/src/diag.hpp"
+#include "base/src/workers.hpp"
+#include "client/src/api/conventions.hpp"
+#include "client/src/auth/account_inputs.hpp"
+#include "client/src/frame/commands.hpp"
+#include "client/src/account/settings_window.hpp"
+#include "client/src/auth/controller.hpp"
+#include "client/src/credentials/credentials.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/history/history_calls.hpp"
+
+namespace client::account {
+
+AccountState::AccountState()
+    : auth(std::make_unique<auth::AuthController>()), settings(std::make_unique<SettingsWindow>()) {}
+
+AccountState::~AccountState() = default;
+
+namespace {
+
+// What follows a change to signed in: the session is kept, the user's name follows the account,
+// the screen closes, what the user wanted of a room goes on, and the account's lists load.
+// The account's rooms: once per sign-in the rooms this machine keeps go to the service, which
+// merges them with the account's and answers with the whole list (rooms kept here for another
+// account are dropped first, and an empty list is sent); later the list is only asked for.
+void sync_recent_rooms(AccountState& a, const AccountInputs& in, const std::string& email) {
+  auth::AuthController& c = *a.auth;
+  if (c.recent_rooms_synced) {
+    c.refresh_recent_rooms(in.repaint);
+    return;
+  }
+  c.recent_rooms_synced = true;
+  std::vector<api::RemoteRecentRoom> rooms;
+  if (in.history->adopt_rooms_for(email)) rooms = in.history->remote_rooms();
+  c.backfill_recent_rooms(std::move(rooms), in.repaint);
+}
+
+void on_signed_in(AccountState& a, const AccountInputs& in, commands::Commands& out, bool restored) {
+  auth::AuthController& c = *a.auth;
+  const api::Identity& id = *c.identity();
+  if (!restored) {
+    if (auto kept = a.store->store({id.token, id.email}); !kept)
+      out.push(commands::Command::ShowToast,
+               commands::Text{"Signed in, but the session could not be kept on this machine: " + kept.error()});
+  }
+  if (!id.username.empty() || id.display_name || !restored) history::follow_username(*in.history, id.roster_name());
+  a.sign_in_open = false;
+  a.sign_in_message.reset();
+  a.form.password.clear();
+  // The room the user asked for before signing in is joined now.
+  if (in.room_intent) out.push(commands::Command::JoinRoom, commands::Text{*in.room_intent});
+  c.refresh_invitations(in.repaint);
+  c.start_invitation_watch(in.repaint);
+  sync_recent_rooms(a, in, id.email);
+}
+
+bool has_token(const AccountState& a) {
+  const api::Identity* id = a.auth->identity();
+  return a.auth->signed_in() && id && !id->token.empty();
+}
+
+// The favourite tools of the settings and the account's copy on the service: fetched once per
+// session, the newer kept, a change made here uploaded; what the sync decides is the settings'.
+void sync_favorites(AccountState& a, history::HistoryManager& settings, base::Workers& workers) {
+  document_actions::FavoritesSync& f = a.favorites;
+  history::HistoryConfig& c = settings.config;
+  // A change of the list since the last frame is owed to the service.
+  if (c.favorite_tools_dirty &&
+      (c.favorite_tools != f.local.ids || c.favorite_tools_changed_at_ms != f.local.changed_at_ms))
+    f.dirty = true;
+  f.local = {c.favorite_tools, c.favorite_tools_account, c.favorite_tools_changed_at_ms, c.favorite_tools_dirty};
+  const std::uint64_t saves = f.saves;
+  const auto now = std::chrono::steady_clock::now();
+  if (a.favorites_reply) {
+    if (auto reply = a.favorites_reply->try_recv()) {
+      document_actions::take_reply(f, *reply, now);
+      a.favorites_reply.reset();
+    }
+  }
+  const api::Identity* id = a.auth->identity();
+  const std::optional<std::string> token = has_token(a) ? std::optional<std::string>(id->token) : std::nullopt;
+  if (!token) f.fetched_for.reset();
+  const document_actions::FavoritesRequest kind = document_actions::next_request(f, token, now);
+  if (kind != document_actions::FavoritesRequest::None && id) {
+    const api::Client client = a.auth->api_client();
+    a.favorites_reply = document_actions::start_favorites_request(workers, client.transport(), client.base_url(),
+                                                                  *token, id->email, kind, f.local);
+  }
+  if (f.saves == saves) return;
+  c.favorite_tools = f.local.ids;
+  c.favorite_tools_account = f.local.account;
+  c.favorite_tools_changed_at_ms = f.local.changed_at_ms;
+  c.favorite_tools_dirty = f.local.dirty;
+  settings.save();
+}
+
+// The symbol overrides of the settings, one set per account, and the account's copy on the
+// service: fetched once a session (again 30 s after a failure), a changed set uploaded.
+void sync_overrides(AccountState& a, history::HistoryManager& settings, base::Workers& workers) {
+  history::HistoryConfig& c = settings.config;
+  document_actions::OverridesSettings s{c.score_overrides, c.score_overrides_sync, 0};
+  const auto now = std::chrono::steady_clock::now();
+  if (a.overrides_reply) {
+    if (auto reply = a.overrides_reply->try_recv()) {
+      document_actions::take_overrides_reply(a.overrides, s, *reply, now);
+      a.overrides_reply.reset();
+    }
+  }
+  const api::Identity* id = a.auth->identity();
+  const std::optional<std::string> token = has_token(a) ? std::optional<std::string>(id->token) : std::nullopt;
+  const std::string account = id ? id->email : std::string();
+  const document_actions::FavoritesRequest kind =
+      document_actions::next_overrides_request(a.overrides, s, token, account, now);
+  if (kind != document_actions::FavoritesRequest::None) {
+    const api::Client client = a.auth->api_client();
+    a.overrides_reply =
+        document_actions::start_overrides_request(workers, client.transport(), client.base_url(), *token, account,
+                                                  kind, document_actions::local_overrides_of(s, account));
+  }
+  if (s.saves == 0) return;
+  c.score_overrides = std::move(s.score_overrides);
+  c.score_overrides_sync = std::move(s.score_overrides_sync);
+  settings.save();
+}
+
+}  // namespace
+
+void open_sign_in(AccountState& a) {
+  a.sign_in_open = true;
+  a.sign_in_message.reset();
+}
+
+void answer_invitation(AccountState& a, commands::Commands& out, std::int64_t id, bool accept) {
+  // Both requests run here, on the UI thread, so that an accepted invitation leads straight into
+  // its room; each is bounded by the service client's time-out.
+  auth::AuthController& c = *a.auth;
+  if (!accept) {
+    // Gone from the list whatever the service says (and without a request when signed out); the
+    // next list from the service decides whether it comes back.
+    (void)c.decline_invitation(id);
+    return;
+  }
+  if (!has_token(a)) return;
+  // A refusal leaves the invitation listed and the user where they are.
+  if (auto code = c.accept_invitation(id)) out.push(commands::Command::JoinRoom, commands::Text{*code});
+}
+
+void sync_with_account(AccountState& a, history::HistoryManager& settings, base::Workers& workers) {
+  if (a.offline || !a.started) return;
+  sync_favorites(a, settings, workers);
+  sync_overrides(a, settings, workers);
+}
+
+void account_step(AccountState& a, const AccountInputs& in, commands::Commands& out, platform::shell::Frame& f) {
+  auth::AuthController& c = *a.auth;
+  bool restored = false;
+  if (!a.started) {
+    a.started = true;
+    // A scripted run reaches the account service only when a test points it at one, and keeps
+    // its session in memory unless told otherwise.
+    a.offline = in.scripted && !std::getenv("AUTH_SERVER_URL");
+    // A scripted run asked to keep a file store keeps it in its own session folder.
+    const char* kept = std::getenv("ZORV_CREDENTIAL_STORE");
+    if (!in.scripted)
+      a.store = credentials::default_store();
+    else if (!kept)
+      a.store = std::make_unique<credentials::MemoryStore>();
+    else if (std::string_view(kept) == "file")
+      a.store =
+          std::make_unique<credentials::FileStore>(credentials::FileStore::in_dir(in.credential_dir(), "default"));
+    else
+      a.store = credentials::default_store();
+  }
+  if (a.offline) return;
+  // Reading the keyring and asking the service for its sign-in providers cost a fresh start more
+  // than the first screen waits for: the stored session is restored in the frame after it.
+  if (!a.restore_done && !in.first_screen_up) return;
+  if (!a.restore_done) {
+    a.restore_done = true;
+    const bool persona_allowed = api::no_default_servers();
+    c.restore_session(a.store, in.repaint, persona_allowed);
+    restored = c.signed_in();
+  }
+  auth::DrainResult drained = c.drain();
+  c.tick();
+  if (drained.changed) f.request_repaint();
+  // The share window's invitations: the service's answers go to its form and list.
+  for (auto& ev : drained.frame_events) {
+    if (auto* sent = std::get_if<auth::event::InvitesSent>(&ev)) {
+      in.invites_answered(sent->result.sent, sent->result.failures, std::nullopt);
+      if (in.room) c.refresh_room_invitations(in.room->code, in.repaint);
+    } else if (auto* listed = std::get_if<auth::event::RoomInvitationsLoaded>(&ev)) {
+      in.take_sent_invites(std::move(listed->invites));
+    } else if (auto* failed = std::get_if<auth::event::RoomAccessFailed>(&ev)) {
+      in.invites_answered(0, {}, failed->sentence);
+    }
+    f.request_repaint();
+  }
+  const bool now_in = c.signed_in();
+  if (now_in && !a.was_signed_in) on_signed_in(a, in, out, restored);
+  if (!now_in && a.was_signed_in) a.settings->close();
+  a.was_signed_in = now_in;
+  // The service's list of the account's rooms is the start page's, each time it changes.
+  if (now_in && c.recent_rooms && c.recent_rooms != a.rooms_shown) {
+    a.rooms_shown = c.recent_rooms;
+    history::materialise_remote_rooms(*in.history, *c.recent_rooms);
+    // A list asked for before this room's join reached the account does not hold it yet: the room
+    // the user is in stays among the recent ones.
+    if (in.room && !in.room->code.empty()) {
+      const auto& items = in.history->config.items;
+      if (std::none_of(items.begin(), items.end(), [&](const history::HistoryItem& i) {
+            return i.item_type == history::ItemType::RemoteRoom && i.id == in.room->code;
+          }))
+        in.history->track_item_with_name(in.room->code, history::ItemType::RemoteRoom, in.zoom_factor, std::nullopt,
+                                         in.room->name);
+    }
+  }
+  if (!now_in) a.rooms_shown.reset();
+  // While the browser is awaited the time-out must be seen without input.
+  if (std::holds_alternative<auth::state::SigningIn>(c.state)) f.request_repaint_after(std::chrono::seconds(1));
+}
+
+namespace {
+
+// One call of a step over the account's state, then what it asked of the others, carried out at
+// once.
+template <class Call>
+void asking(const Deps& deps, Call&& call) {
+  const std::size_t from = deps.queue->queued.size();
+  call(deps.inputs(), *deps.queue);
+  deps.carry_out_asked(from);
+}
+
+}  // namespace
+
+void install(AccountState& a, const Deps& deps, frame::Registry& slots) {
+  slots.fill("account", [&a, deps](platform::shell::Frame& f) {
+    asking(deps, [&](const AccountInputs& in, commands::Commands& out) { account_step(a, in, out, f); });
+  });
+  slots.fill("account settings", [&a, deps](platform::shell::Frame& f) {
+    settings_window::window_step(a, deps.settings_inputs(), f);
+  });
+  slots.fill("sign-in screen", [&a, deps](platform::shell::Frame& f) {
+    if (!a.sign_in_open || !f.imgui()) return;
+    asking(deps, [&](const AccountInputs& in, commands::Commands& out) { sign_in_screen(a, in, out, f); });
+  });
+  slots.fill("account screens", [&a, deps](platform::shell::Frame& f) {
+    if (a.offline) return;
+    asking(deps, [&](const AccountInputs& in, commands::Commands& out) { account_screens(a, in, out, f); });
+  });
+  slots.fill("sign-out", [&a, deps](platform::shell::Frame& f) {
+    if (!a.sign_out_requested) return;
+    asking(deps, [&](const AccountInputs& in, commands::Commands& out) { finish_sign_out(a, in, out, f); });
+  });
+  using commands::Command;
+  slots.handle_at_once(Command::RefreshInvitations,
+                       [&a, deps](const commands::Queued&) { a.auth->refresh_invitations(deps.repaint()); });
+  slots.handle_at_once(Command::RefreshRecentRooms,
+                       [&a, deps](const commands::Queued&) { a.auth->refresh_recent_rooms(deps.repaint()); });
+  slots.handle_at_once(Command::RefreshHostingWorkshops,
+                       [&a, deps](const commands::Queued&) { a.auth->refresh_hosting_workshops(deps.repaint()); });
+  slots.handle_at_once(Command::SearchRooms, [&a, deps](const commands::Queued& q) {
+    if (const auto* text = std::get_if<commands::Text>(&q.payload)) a.auth->search_rooms(text->text, deps.repaint());
+  });
+  slots.handle_at_once(Command::SaveRoomInfo, [&a, deps](const commands::Queued& q) {
+    if (const auto* e = std::get_if<commands::RoomInfoEdit>(&q.payload))
+      a.auth->save_room_info(e->code, e->info, deps.repaint());
+  });
+}
+
+}  // namespace client::account

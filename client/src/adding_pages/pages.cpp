@@ -1,0 +1,331 @@
+#include "client/src/adding_pages/pages.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "client/src/board/board_state.hpp"
+#include "client/src/canvas/canvas_state.hpp"
+#include "client/src/document_actions/save.hpp"
+#include "client/src/document_actions/session.hpp"
+#include "client/src/frame/commands.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/chrome/blank_actions.hpp"
+#include "client/src/pdf/engine.hpp"
+#include "client/src/pdf/page_merge.hpp"
+#include "client/src/sync/room_people.hpp"
+#include "client/src/sync/room_session.hpp"
+#include "platform/src/crdt/doc.hpp"
+#include "platform/src/shell/app.hpp"
+#include "client/src/frame/state_free.hpp"
+
+namespace client::adding_pages {
+
+namespace fs = std::filesystem;
+namespace da = document_actions;
+namespace mode = model::mode;
+
+namespace {
+
+// A score pages can go into: the user's own file, or the score of the room this client is in.
+bool has_score(const Deps& d) {
+  if (!d.document->pdf_bytes) return false;
+  if (std::holds_alternative<mode::Room>(*d.mode)) return true;
+  return d.document->path.has_value() && std::holds_alternative<mode::LocalDocument>(*d.mode);
+}
+
+// Why pages cannot be added now, or nothing when they can.
+std::optional<std::string> refusal(const Deps& d) {
+  if (!has_score(d)) return std::string("Open a score first to add pages to it.");
+  // The room's score is every participant's: one who may only view it changes nothing of it.
+  if (std::holds_alternative<mode::Room>(*d.mode) && d.room && sync::read_only(*d.room))
+    return std::string("Pages cannot be added: you may only view this room's score.");
+  return std::nullopt;
+}
+
+// The merged score written over its file first (a backup made once); only then do the marks
+// move, the score reload, its marks' file (with the embedded copy) get saved, and the toast say
+// how many pages came. A failed write leaves everything as it was and says so. In a room nothing
+// is written here: the new score goes to the room, with the marks moved with their pages, and so
+// to every participant.
+void finish_splice(PagesState& p, const Deps& d, std::vector<std::uint8_t> merged, std::uint64_t added, bool at_bottom,
+                   const std::string& done_toast) {
+  const mode::Room* room = std::get_if<mode::Room>(d.mode);
+  std::string backup_failure;
+  if (!room && d.document->path) {
+    if (auto written = pdf::write_spliced_file(*d.document->path, merged, &backup_failure); !written) {
+      d.toast(fmt::format("The pages could not be added: {}", written.error()));
+      return;
+    }
+  }
+  std::vector<std::uint8_t> for_room;
+  if (room) for_room = merged;
+  const auto marker = d.session->blank_color;
+  const std::size_t in_view = d.board->canvas.current_page;
+  d.with_session([&](da::DocumentSession& s, da::DocumentWorld& world) {
+    if (!at_bottom && s.doc) shift_for_pages_on_top(p, *s.doc, added);
+    s.pdf_bytes = std::move(merged);
+    ++s.loads_started;
+    if (!room) da::save_annotations_action(s, world, false);
+    s.blank_color = marker;
+    da::toast(s, backup_failure.empty() ? done_toast : done_toast + " (" + backup_failure + ")");
+  });
+  platform::crdt::Doc* doc = d.annotations();
+  if (room && d.room && doc) (void)sync::send_replaced_document(*d.room, *doc, room->code, std::move(for_room));
+  // The reload starts the board afresh; new pages before the first move the page in view down
+  // with its music.
+  d.turn_to_page(at_bottom ? in_view : in_view + static_cast<std::size_t>(added));
+}
+
+}  // namespace
+
+void shift_for_pages_on_top(PagesState& p, platform::crdt::Doc& doc, std::uint64_t n) {
+  sidecar::pages::shift_marks(doc, n);
+  if (const auto seq = sidecar::pages::record_page_shift(doc, n)) p.last_seen_shift = seq;
+}
+
+void follow_page_shift(PagesState& p, const Deps& d, bool first) {
+  const sidecar::pages::ShiftAdoption a = sidecar::pages::adopt_page_shift(
+      sidecar::pages::read_page_shift(*d.annotations()), first, p.last_seen_shift, d.board->canvas.current_page);
+  p.last_seen_shift = a.last_seen;
+  if (!a.scroll) return;
+  d.turn_to_page(a.current_page);
+}
+
+namespace {
+
+std::optional<std::vector<std::uint8_t>> read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The page pictures are made for tiles of this height (the tallest the dialog draws).
+constexpr std::uint32_t kPreviewHeight = 286;
+
+void drop_previews(PagesState& p, const Deps& d) {
+  p.previews.reset();
+  for (const std::uint64_t t : p.preview_textures) d.board->textures->release(t);
+  p.preview_textures.clear();
+}
+
+void close_merge(PagesState& p, const Deps& d) {
+  drop_previews(p, d);
+  p.merge.reset();
+  p.merge_source.clear();
+}
+
+// The pictures arrive from their worker: each becomes a texture, and the dialog shows the tiles.
+// When they could not be made the dialog keeps its placeholder and says why.
+void take_previews(PagesState& p, const Deps& d) {
+  if (!p.previews || !p.merge) return;
+  auto done = p.previews->take();
+  if (!done) return;
+  p.previews.reset();
+  if (auto* why = std::get_if<std::string>(&*done)) {
+    p.merge->error = *why;
+    return;
+  }
+  std::vector<std::uint64_t> handles;
+  auto& images = std::get<std::vector<pdf::RgbaImage>>(*done);
+  for (std::size_t i = 0; i < images.size(); ++i)
+    handles.push_back(d.board->textures->upload(fmt::format("merge_preview_{}", i), images[i], true));
+  p.preview_textures = handles;
+  p.merge->previews = std::move(handles);
+}
+
+// A new score of blank Letter pages: written where the user says (through a temporary file
+// renamed into place, so a failed write leaves nothing half-written), then opened as the score.
+void make_new_blank_score(const Deps& d, const pdf::BlankNewScore& fresh) {
+  const pdf::BlankPdfSpec spec =
+      chrome::new_score_spec(chrome::BlankConfirm{fresh.color, chrome::BlankPlacement::NewScore, fresh.count});
+  const std::uint32_t pages = spec.page_count;
+  auto made = pdf::generate_blank_pdf(spec);
+  if (auto* failure = std::get_if<pdf::BlankPdfError>(&made)) {
+    d.toast(failure->text());
+    return;
+  }
+  const auto& bytes = std::get<std::vector<std::uint8_t>>(made);
+  std::optional<fs::path> chosen;
+  da::Dialogs* dialogs = d.dialogs();
+  if (!dialogs) {
+    chosen = std::move(d.session->queued_save_path);
+    d.session->queued_save_path.reset();
+  } else {
+    // The dialog runs beside the frames: the score is made again with the file chosen.
+    da::ResumeWith resume(dialogs, [d, fresh] { make_new_blank_score(d, fresh); });
+    chosen = dialogs->save_file("Save the new score", "PDF Document", {"pdf"}, "Blank Score.pdf");
+  }
+  if (!chosen) return;
+  const fs::path path = pdf::new_score_path(*chosen);
+  base::Result<void> wrote = base::Result<void>();
+  d.with_session([&](da::DocumentSession&, da::DocumentWorld& world) {
+    wrote = da::write_out(world, path, std::span<const std::uint8_t>(bytes));
+  });
+  if (!wrote) {
+    d.toast("Could not save the new score: " + wrote.error());
+    return;
+  }
+  if (auto opened = d.open_file(path); !opened) {
+    d.toast("Failed to open " + path.filename().string() + ": " + opened.error());
+    return;
+  }
+  d.history()->mark_blank_origin(path.string(), {fresh.color.r, fresh.color.g, fresh.color.b});
+  d.session->blank_color = {fresh.color.r, fresh.color.g, fresh.color.b};
+  d.toast(pdf::new_blank_score_toast(pages));
+}
+
+void draw_merge(PagesState& p, const Deps& d) {
+  if (!p.merge) return;
+  take_previews(p, d);
+  const pdf::MergeDialogAnswer answer = pdf::render_merge_modal(*p.merge);
+  p.merge_add_button = answer.add_button;
+  p.merge_cancel_button = answer.cancel_button;
+  if (answer.cancel) {
+    close_merge(p, d);
+    return;
+  }
+  if (answer.apply) add_chosen_pages(p, d);
+}
+
+// The colour of a confirmed dialog is the one it opens with next time.
+void remember_blank_color(const Deps& d, pdf::PageColor c) {
+  history::HistoryManager& h = *d.history();
+  h.config.last_blank_page_color = {c.r, c.g, c.b};
+  h.save();
+}
+
+void draw_blank(PagesState& p, const Deps& d) {
+  if (!p.blank) return;
+  const pdf::BlankModalStep step = pdf::render_blank_modal(p.blank, d.history()->config.theme, &p.blank_buttons);
+  if (const auto* insert = std::get_if<pdf::BlankInsert>(&step)) {
+    remember_blank_color(d, insert->color);
+    insert_blank_pages(p, d, *insert);
+  } else if (const auto* fresh = std::get_if<pdf::BlankNewScore>(&step)) {
+    remember_blank_color(d, fresh->color);
+    make_new_blank_score(d, *fresh);
+  }
+}
+
+}  // namespace
+
+void open_add_pages_dialog(PagesState& p, const Deps& d) {
+  if (auto why = refusal(d)) {
+    d.toast(*why);
+    return;
+  }
+  const std::optional<fs::path> chosen =
+      d.pick_file("Add pages from", "PDFs and pictures", {"pdf", "PDF", "png", "jpg", "jpeg"});
+  if (!chosen) return;
+  auto bytes = read_file(*chosen);
+  if (!bytes) {
+    d.toast(fmt::format("{} could not be read.", chosen->filename().string()));
+    return;
+  }
+  auto source = pdf::source_pdf_bytes(chosen->filename().string(), *bytes);
+  if (!source) {
+    d.toast(source.error());
+    return;
+  }
+  auto engine = pdf::bind_pdfium();
+  if (!engine) {
+    d.toast(std::string(pdf::kMergeErrorPrefix) + engine.error());
+    return;
+  }
+  auto doc = (*engine)->open_document(*source);
+  if (!doc) {
+    d.toast(std::string(pdf::kMergeErrorPrefix) + doc.error());
+    return;
+  }
+  pdf::MergeDialogState state;
+  state.source_path = chosen->string();
+  state.has_source_bytes = true;
+  state.source_page_count = static_cast<std::uint32_t>(std::min<std::size_t>((*doc)->page_count(), UINT32_MAX));
+  drop_previews(p, d);
+  p.merge = std::move(state);
+  p.merge_source = std::move(*source);
+  p.previews = std::make_unique<pdf::MergePreviewJob>(p.merge_source, kPreviewHeight);
+}
+
+void open_blank_page(PagesState& p, const Deps& d) {
+  if (auto why = refusal(d)) {
+    d.toast(*why);
+    return;
+  }
+  std::optional<pdf::PageColor> marker;
+  if (const auto& c = d.session->blank_color) marker = pdf::PageColor{(*c)[0], (*c)[1], (*c)[2]};
+  p.blank = pdf::open_insert_blank_state(marker);
+}
+
+void open_new_blank_score(PagesState& p, const Deps& d) {
+  const auto& c = d.history()->config.last_blank_page_color;
+  chrome::BlankModalState state = pdf::open_insert_blank_state(pdf::PageColor{c[0], c[1], c[2]});
+  state.placement = chrome::BlankPlacement::NewScore;
+  p.blank = std::move(state);
+}
+
+void add_chosen_pages(PagesState& p, const Deps& d) {
+  if (!p.merge) return;
+  const pdf::MergeSelection selection = pdf::merge_selection(*p.merge);
+  const auto* chosen = std::get_if<std::vector<std::size_t>>(&selection.result);
+  if (!chosen || chosen->empty() || !has_score(d)) return;
+  std::vector<std::uint32_t> list;
+  for (std::size_t page : *chosen) list.push_back(static_cast<std::uint32_t>(page));
+  const bool at_bottom = p.merge->at_bottom;
+  // The picture worker holds the engine while it draws; the merge needs it now.
+  p.previews.reset();
+  auto merged = pdf::merge_pdf(*d.document->pdf_bytes, p.merge_source, list, at_bottom);
+  if (auto* error = std::get_if<pdf::MergeError>(&merged)) {
+    // The dialog stays open with the sentence, so that another choice can be made.
+    p.merge->error = error->text();
+    return;
+  }
+  close_merge(p, d);
+  finish_splice(p, d, std::get<std::vector<std::uint8_t>>(std::move(merged)), list.size(), at_bottom,
+                pdf::added_pages_toast(static_cast<std::uint32_t>(list.size())));
+}
+
+void insert_blank_pages(PagesState& p, const Deps& d, const pdf::BlankInsert& insert) {
+  if (!has_score(d)) return;
+  auto result = pdf::apply_insert_blank(std::span<const std::uint8_t>(*d.document->pdf_bytes), d.board->pages.sizes,
+                                        insert.count, insert.color, insert.at_bottom);
+  if (!result) return;
+  if (auto* failure = std::get_if<std::string>(&*result)) {
+    d.toast(*failure);
+    return;
+  }
+  auto& done = std::get<pdf::InsertedBlank>(*result);
+  finish_splice(p, d, std::move(done.bytes), done.pages, done.at_bottom, done.toast);
+}
+
+void step(PagesState& p, const Deps& d, platform::shell::Frame& f) {
+  const bool open = p.merge || p.blank;
+  draw_merge(p, d);
+  draw_blank(p, d);
+  if (open) f.request_repaint();
+}
+
+void install(PagesState& p, const Deps& deps, frame::Registry& slots) {
+  slots.fill("adding pages", [&p, deps](platform::shell::Frame& f) { step(p, deps, f); });
+  namespace commands = frame::commands;
+  slots.handle(commands::Command::AddPages,
+               [&p, deps](const commands::Queued&, platform::shell::Frame&) { open_add_pages_dialog(p, deps); });
+  slots.handle(commands::Command::InsertBlankPage,
+               [&p, deps](const commands::Queued&, platform::shell::Frame&) { open_blank_page(p, deps); });
+  slots.handle(commands::Command::NewBlankScore,
+               [&p, deps](const commands::Queued&, platform::shell::Frame&) { open_new_blank_score(p, deps); });
+}
+
+app::OwnedState<PagesState> make_state() { return app::OwnedState<PagesState>(new PagesState()); }
+
+}  // namespace client::adding_pages
+
+namespace client::app {
+
+template struct StateFree<adding_pages::PagesState>;
+
+}  // namespace client::app

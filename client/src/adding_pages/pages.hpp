@@ -1,0 +1,101 @@
+#pragma once
+// Adding pages to the open score: the File menu's "Add Pages" asks for a PDF or a picture and
+// opens the Add Pages dialog over it; "Insert Blank Page" opens the blank-page dialog. What the
+// dialogs answer is written over the score's file (a backup made once), the marks move down with
+// their pages when the new ones go first, and the score reloads with a toast.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/src/result.hpp"
+#include "client/src/adding_pages/pages_frame.hpp"
+#include "client/src/model/app_mode.hpp"
+#include "client/src/sidecar/pages_shift.hpp"
+#include "client/src/chrome/dialogs_gui.hpp"
+#include "client/src/chrome/page_dialogs.hpp"
+#include "client/src/chrome/blank_actions.hpp"
+#include "client/src/chrome/merge_dialog.hpp"
+#include "client/src/pdf/merge_previews.hpp"
+
+namespace client::adding_pages {
+
+struct PagesState {
+  // The Add Pages dialog while it is open, and the source's pages as a PDF.
+  std::optional<pdf::MergeDialogState> merge;
+  std::vector<std::uint8_t> merge_source;
+  // The source's page pictures being drawn off the frame, and their textures once made.
+  std::unique_ptr<pdf::MergePreviewJob> previews;
+  std::vector<std::uint64_t> preview_textures;
+  // Where the dialog drew its Add Pages button last (for pointer scripts).
+  theme::Rect merge_add_button;
+  // The newest page shift this client wrote or applied (its sequence number).
+  std::uint64_t last_seen_shift = 0;
+  // A room state came without its marks: whether they, when they come, are the first document
+  // this client takes in for the room's score.
+  bool deferred_first = false;
+  // The blank-page dialog while it is open.
+  std::optional<chrome::BlankModalState> blank;
+  // Where the two dialogs drew their buttons last (for pointer scripts).
+  chrome::BlankLayout blank_buttons;
+  theme::Rect merge_cancel_button;
+};
+
+// What the dialogs read and ask of the others, bound once when the feature is installed: the
+// open score and where the user is, the room (its viewers may only look), the board's pages and
+// textures, the settings, the open score's session; and the calls into the document commands,
+// the board and the opening of a file, whose owners live above this module.
+struct Deps {
+  const canvas::DocumentState* document = nullptr;
+  const model::AppMode* mode = nullptr;
+  sync::RoomSession* room = nullptr;
+  board::BoardState* board = nullptr;
+  // The settings' owner (made after the features are installed) and the annotation document in
+  // view (none before one exists).
+  std::function<history::HistoryManager*()> history;
+  std::function<platform::crdt::Doc*()> annotations;
+  // The session's memory between commands: the new score's marker colour and, in a run without
+  // the desktop's file dialogs, the path a save takes. The file dialogs (none in such a run).
+  document_actions::DocumentSession* session = nullptr;
+  std::function<document_actions::Dialogs*()> dialogs;
+  // Runs `call` on the open score's session.
+  std::function<void(const std::function<void(document_actions::DocumentSession&, document_actions::DocumentWorld&)>&)>
+      with_session;
+  // The open dialog's answer: a PDF or picture to take pages from (none when cancelled).
+  std::function<std::optional<std::filesystem::path>(const std::string& title, const std::string& filter,
+                                                     const std::vector<std::string>& extensions)>
+      pick_file;
+  // Opens a file as the score (its error when it fails), and the board's toast and turn to a page.
+  std::function<base::Result<void>(const std::filesystem::path&)> open_file;
+  std::function<void(std::string)> toast;
+  std::function<void(std::size_t page)> turn_to_page;
+};
+
+// The File menu's dialogs, opened now: Add Pages asks for its source first; the blank-page dialog
+// for the open score, or for a new score.
+void open_add_pages_dialog(PagesState& p, const Deps& deps);
+void open_blank_page(PagesState& p, const Deps& deps);
+void open_new_blank_score(PagesState& p, const Deps& deps);
+
+// What the dialogs' buttons do: the open Add Pages dialog's pages added as chosen there, and
+// blank pages inserted.
+void add_chosen_pages(PagesState& p, const Deps& deps);
+void insert_blank_pages(PagesState& p, const Deps& deps, const pdf::BlankInsert& insert);
+
+// Pages put before the first: every mark of the document moves down n pages and the shift is
+// recorded in it, for the room's other participants to follow.
+void shift_for_pages_on_top(PagesState& p, platform::crdt::Doc& doc, std::uint64_t n);
+// After a document from the room was taken in: a shift newer than the last one seen moves the
+// current page down with its music and scrolls there. `first`: the first document taken in for
+// the score, whose marks and pages are already in the new numbering.
+void follow_page_shift(PagesState& p, const Deps& deps, bool first);
+
+// Frame step: draws the dialogs and carries out their answers.
+void step(PagesState& p, const Deps& deps, platform::shell::Frame& f);
+
+}  // namespace client::adding_pages

@@ -1,0 +1,46 @@
+#pragma once
+// The adding of pages as the application composes it: the making of its state and its
+// installing into the frame, for the file that makes the application object and lists the steps,
+// without the state's definition (pages.hpp).
+#include "client/src/frame/frame_step.hpp"
+#include "client/src/frame/registry.hpp"
+
+namespace client::canvas {
+struct DocumentState;
+}
+namespace client::sync {
+struct RoomSession;
+}
+namespace client::board {
+struct BoardState;
+}
+namespace client::history {
+class HistoryManager;
+}
+namespace platform::crdt {
+class Doc;
+}
+namespace client::document_actions {
+struct DocumentSession;
+struct DocumentWorld;
+class Dialogs;
+}  // namespace client::document_actions
+
+namespace client::adding_pages {
+struct PagesState;
+struct Deps;
+}  // namespace client::adding_pages
+namespace client::app {
+extern template struct StateFree<adding_pages::PagesState>;
+}
+
+namespace client::adding_pages {
+
+// The state at start, freed by StateFree<PagesState> (adding_pages/pages.cpp).
+app::OwnedState<PagesState> make_state();
+
+// Fills the "adding pages" slot with the dialogs' frame step, and carries out the File menu's
+// AddPages, InsertBlankPage and NewBlankScore.
+void install(PagesState& p, const Deps& deps, frame::Registry& slots);
+
+}  // namespace client::adding_pages

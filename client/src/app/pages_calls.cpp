@@ -1,0 +1,38 @@
+#include "client/src/app/pages_calls.hpp"
+
+#include "client/src/app/annotation_document.hpp"
+#include "client/src/app/app.hpp"
+#include "client/src/app/documents.hpp"
+#include "client/src/board/board_state.hpp"
+
+namespace client::app::pages_calls {
+
+namespace da = document_actions;
+
+adding_pages::Deps deps(PdfViewerApp& app) {
+  adding_pages::Deps d;
+  d.document = app.document.get();
+  d.mode = &app.mode;
+  d.room = app.room.get();
+  d.board = app.board.get();
+  d.history = [&app] { return app.history.get(); };
+  d.annotations = [&app] { return app.annotations->doc.get(); };
+  d.session = &app.documents->session;
+  d.dialogs = [&app] { return app.documents->dialogs.get(); };
+  d.with_session = [&app](const std::function<void(da::DocumentSession&, da::DocumentWorld&)>& call) {
+    documents::with_session(app, call);
+  };
+  d.pick_file = [&app](const std::string& title, const std::string& filter, const std::vector<std::string>& ext) {
+    return documents::pick_file_to_open(app, title, filter, ext);
+  };
+  d.open_file = [&app](const std::filesystem::path& path) { return app.open_file_path(path); };
+  d.toast = [&app](std::string text) { show_toast(*app.board, std::move(text)); };
+  d.turn_to_page = [&app](std::size_t page) { turn_to_page(*app.board, page); };
+  return d;
+}
+
+void follow_page_shift(PdfViewerApp& app, bool first) {
+  adding_pages::follow_page_shift(*app.adding_pages, deps(app), first);
+}
+
+}  // namespace client::app::pages_calls

@@ -1,0 +1,205 @@
+#include "client/src/app/practice_calls.hpp"
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+#include <utility>
+
+#include "client/src/app/app.hpp"
+#include "client/src/app/modals.hpp"
+#include "client/src/app/board_tools_state.hpp"
+#include "client/src/app/bars_state.hpp"
+#include "client/src/app/chrome_state.hpp"
+#include "client/src/app/preferences.hpp"
+#include "client/src/app/ticks.hpp"
+#include "client/src/app/instrument_step_state.hpp"
+#include "client/src/app/audio_takes_calls.hpp"
+#include "client/src/app/document_generation.hpp"
+#include "client/src/app/overlays.hpp"
+#include "client/src/app/rooms.hpp"
+#include "client/src/board/board_state.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/practice/metronome.hpp"
+#include "client/src/practice/speed_trap.hpp"
+#include "client/src/sync/room_link.hpp"
+#include "client/src/sync/room_session.hpp"
+
+namespace client::app::practice_calls {
+
+namespace {
+
+namespace rm = shared::room_messages;
+
+const mode::Room* room_of(const PdfViewerApp& app) { return std::get_if<mode::Room>(&app.mode); }
+
+// What the metronome reaches of the application; the head tempo's nods come from the camera's hub.
+class AppMetronomeHost : public audio::MetronomeHost {
+ public:
+  explicit AppMetronomeHost(PdfViewerApp& app) : app_(app) {}
+  shared::metronome::MetronomeConfig& settings() override { return app_.history->config.metronome; }
+  void save_settings() override { app_.history->save(); }
+  std::string username() override { return app_.local_participant_name(); }
+  std::optional<std::string> room_code() override {
+    if (const auto* r = room_of(app_)) return r->code;
+    return std::nullopt;
+  }
+  bool is_room_host() override {
+    const auto* r = room_of(app_);
+    return r && r->hosted;
+  }
+  std::optional<std::string> room_host_user() override { return rooms::room_host(app_); }
+  bool room_connected() override {
+    const auto& link = *app_.room->link;
+    return link.net && link.net->connected->load();
+  }
+  void send(const rm::MetronomePulse& m) override { send_message(m); }
+  void send(const rm::MetronomeState& m) override { send_message(m); }
+  void send(const rm::MetronomeMute& m) override { send_message(m); }
+  void stop_ruler_click_track() override {
+    if (app_.board->tools) app_.board->tools->instruments->ruler_playback.stop();
+  }
+  void toast(const std::string& text) override { show_toast(*app_.board, text); }
+  std::vector<shared::metronome::HeadGesture> take_head_steps() override {
+    if (!app_.bars) return {};
+    return hands_free::of(app_).hub().take_head_steps();
+  }
+  void set_head_params(const shared::metronome::HeadParams& p) override {
+    if (app_.bars) hands_free::of(app_).hub().set_head_params(::client::hands_free::hub::nod_params(p));
+  }
+  void set_head_tempo(bool on) override {
+    if (app_.bars) hands_free::of(app_).hub().set_head_tempo(on);
+  }
+  bool prefs_metronome_page_open() override { return hands_free::metronome_page_open(app_); }
+  void request_frame_within_ms(std::uint32_t ms) override {
+    if (app_.repaint) app_.repaint.request_repaint_after(std::chrono::milliseconds(ms));
+  }
+
+ private:
+  template <class M>
+  void send_message(const M& m) {
+    sync::send_to_room(*app_.room, rm::MessagePayload{m});
+  }
+  PdfViewerApp& app_;
+};
+
+}  // namespace
+
+practice::metronome::Deps metronome_deps(PdfViewerApp& app) {
+  return {.make_host = [&app]() -> std::unique_ptr<audio::MetronomeHost> { return std::make_unique<AppMetronomeHost>(app); },
+          .synthetic = [&app] { return app.headless_audio; },
+          .settings_read = [&app] { return app.history != nullptr; },
+          .room = app.room.get()};
+}
+
+audio::MetronomeDriver& metronome(PdfViewerApp& app) { return practice::metronome::driver(*app.audio, metronome_deps(app)); }
+
+practice::speed_trap::Deps speed_trap_deps(PdfViewerApp& app) {
+  return {.board = app.board.get(),
+          .document = [&app] { return documents::generation(app); },
+          .following_presenter = [&app] { return app.rooms->presenter.follow.following; },
+          .shown_comments = [&app] { return rooms::shown_comments(app); },
+          .viewer = [&app] { return rooms::comment_viewer(app).identity(); },
+          .note_rush = [&app](std::string comment_id, double at) { overlays::note_rush(app, std::move(comment_id), at); },
+          .backend = [&app] { return audio_takes::backend_of(app); }};
+}
+
+}  // namespace client::app::practice_calls
+
+namespace client::app::hands_free {
+
+namespace hf = ::client::hands_free;
+
+hf::HandsFree& of(PdfViewerApp& app) { return app.bars->toolbox.hands_free; }
+const hf::HandsFree& of(const PdfViewerApp& app) { return app.bars->toolbox.hands_free; }
+
+practice::hands_free::Deps deps(PdfViewerApp& app) {
+  return {.board = app.board.get(),
+          .history = [&app] { return app.history.get(); },
+          .preferences_open = [&app] { return app.ticks && app.ticks->preferences_open; },
+          .close_preferences =
+              [&app] {
+                if (app.ticks) app.ticks->preferences_open = false;
+              },
+          .repaint = [&app] { return app.repaint; }};
+}
+
+bool metronome_page_open(const PdfViewerApp& app) {
+  return app.ticks && app.ticks->preferences_open && app.chrome &&
+         app.chrome->preferences.page == static_cast<std::uint8_t>(preferences::PreferencesPage::Metronome);
+}
+
+void seed(PdfViewerApp& app) {
+  practice::hands_free::seed(of(app), app.history->config.hands_free.config);
+  ticks::hooks(app).hands_free_frame = [](PdfViewerApp& a, platform::shell::Frame& f, bool shown) {
+    if (a.bars) practice::hands_free::frame(of(a), deps(a), f, shown);
+  };
+}
+
+std::optional<float> steer(PdfViewerApp& app, double now_s, std::span<const float> page_tops, float visible_top,
+                           float offset, float viewport_height, float content_height) {
+  return practice::hands_free::steer(of(app), now_s, page_tops, visible_top, offset, viewport_height, content_height);
+}
+
+std::optional<shared::gesture::GestureReadings> readings(const PdfViewerApp& app) {
+  return practice::hands_free::readings(of(app));
+}
+
+std::optional<float> head_tilt(const PdfViewerApp& app) { return practice::hands_free::head_tilt(of(app)); }
+
+}  // namespace client::app::hands_free
+
+namespace client::app::acoustic {
+
+practice::acoustic::Deps deps(PdfViewerApp& app) {
+  chrome::ChromeState& c = *app.chrome;
+  return {.board = app.board.get(),
+          .turning_enabled = &c.turning_enabled,
+          .highlight_bar = &c.highlight_bar,
+          .cued = &c.cued,
+          .following_started = &c.following_started,
+          .show_count_in =
+              [&c](std::optional<std::array<double, 2>> at) {
+                if (at) c.count_in = chrome::ChromeState::CountIn{(*at)[0], (*at)[1]};
+                else c.count_in.reset();
+              },
+          .start_bar = [&app]() -> std::uint64_t {
+            const chrome::ChromeState& s = *app.chrome;
+            if (s.count_in_bar && s.count_in_bar_of == documents::generation(app)) return *s.count_in_bar;
+            return 1;
+          },
+          .history = [&app] { return app.history.get(); },
+          .reading = [&app] { return modals::score_reading(app); },
+          .read_score_in_view = [&app] { modals::read_score_in_view(app); },
+          .preferences_open = [&app] { return app.ticks && app.ticks->preferences_open; },
+          .backend = [&app] { return audio_takes::backend_of(app); },
+          .note_follower_turn = [&app] { practice::speed_trap::note_follower_turn(*app.speed_trap); }};
+}
+
+AcousticTurn* of(PdfViewerApp& app) {
+  if (!app.chrome) return nullptr;
+  return dynamic_cast<AcousticTurn*>(app.chrome->page_turn.get());
+}
+
+void seed(PdfViewerApp& app) {
+  std::optional<::client::acoustic_turn::ListenerHub> hub;
+  if (app.bars) hub = app.bars->toolbox.hub;
+  app.chrome->page_turn = std::make_shared<AcousticTurn>(deps(app), std::move(hub));
+  ticks::hooks(app).acoustic_turn_frame = [](PdfViewerApp& a, platform::shell::Frame& f, bool shown) {
+    if (AcousticTurn* t = of(a)) practice::acoustic::frame(*t, f, shown);
+  };
+}
+
+std::uint8_t listening_instrument(const PdfViewerApp& app) {
+  return practice::acoustic::listening_instrument(app.history->config);
+}
+
+std::optional<canvas::overlays::ListenerPage> listener_page(PdfViewerApp& app, std::uint16_t page) {
+  const AcousticTurn* t = of(app);
+  if (!t) return std::nullopt;
+  return practice::acoustic::listener_page(*t, page);
+}
+
+}  // namespace client::app::acoustic

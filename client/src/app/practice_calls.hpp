@@ -1,0 +1,76 @@
+#pragma once
+// What the practice aids read of the rest of the application, bound once when they are installed:
+// each record's calls look at the application's states when the feature calls them. Hands-free
+// page turning's state is the toolbox's, and the camera's frame runs among the board's timed
+// features: the calls that reach it are gathered here too.
+#include <optional>
+#include <span>
+
+#include "client/src/audio/metronome_driver.hpp"
+#include "client/src/practice/acoustic_turn.hpp"
+#include "client/src/practice/hands_free.hpp"
+
+namespace client::practice::metronome {
+struct Deps;
+}
+namespace client::practice::speed_trap {
+struct Deps;
+}
+
+namespace client::app {
+
+class PdfViewerApp;
+
+namespace practice_calls {
+
+// The metronome's host over the settings, the room connection, the toasts and the camera's nods;
+// the synthetic device in runs without sound.
+practice::metronome::Deps metronome_deps(PdfViewerApp& app);
+// The application's metronome, made when missing.
+audio::MetronomeDriver& metronome(PdfViewerApp& app);
+
+// The speed trap's board, document count, presenter, comments, viewer, halo and alert sound.
+practice::speed_trap::Deps speed_trap_deps(PdfViewerApp& app);
+
+}  // namespace practice_calls
+
+// Hands-free page turning as the rest of the application reaches it.
+namespace hands_free {
+
+// The camera's side of the application.
+::client::hands_free::HandsFree& of(PdfViewerApp& app);
+const ::client::hands_free::HandsFree& of(const PdfViewerApp& app);
+// The board, the settings, the preferences window and the repaint handle.
+practice::hands_free::Deps deps(PdfViewerApp& app);
+// The camera thread and hook set up, the hub built from the stored gesture settings.
+void seed(PdfViewerApp& app);
+// Whether the preferences window shows its Metronome page (its head meter needs the camera).
+bool metronome_page_open(const PdfViewerApp& app);
+// The board's hands-free scroll for this frame.
+std::optional<float> steer(PdfViewerApp& app, double now_s, std::span<const float> page_tops, float visible_top,
+                           float offset, float viewport_height, float content_height);
+// The live readings for the preferences, and the head's tilt: none while the camera is off.
+std::optional<shared::gesture::GestureReadings> readings(const PdfViewerApp& app);
+std::optional<float> head_tilt(const PdfViewerApp& app);
+
+}  // namespace hands_free
+
+// Turning pages by listening as the rest of the application reaches it.
+namespace acoustic {
+
+using practice::acoustic::AcousticTurn;
+
+// The board, the chrome's listening controls, the settings, the reading, the preferences window,
+// the count-in's device and the speed trap.
+practice::acoustic::Deps deps(PdfViewerApp& app);
+// The listener of the running application (none in a test that put other services in place).
+AcousticTurn* of(PdfViewerApp& app);
+// Installs the listener as the board's page-turn services and its per-frame step.
+void seed(PdfViewerApp& app);
+// The instrument the listener follows (0 guitar, 1 piano, 2 violin).
+std::uint8_t listening_instrument(const PdfViewerApp& app);
+// What the page canvas shows of the listener on one page.
+std::optional<canvas::overlays::ListenerPage> listener_page(PdfViewerApp& app, std::uint16_t page);
+
+}  // namespace acoustic
+}  // namespace client::app

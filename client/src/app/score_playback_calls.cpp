@@ -1,0 +1,108 @@
+#include "client/src/app/score_playback_calls.hpp"
+
+#include <chrono>
+#include <utility>
+
+#include <imgui.h>
+
+#include "client/src/app/app.hpp"
+#include "client/src/app/audition_room.hpp"
+#include "client/src/app/bar_fixer.hpp"
+#include "client/src/app/board_tools.hpp"
+#include "client/src/app/board_tools_state.hpp"
+#include "client/src/app/chrome_state.hpp"
+#include "client/src/app/instrument_step_audition.hpp"
+#include "client/src/app/modals.hpp"
+#include "client/src/app/passage_audition_state.hpp"
+#include "client/src/app/annotation_document.hpp"
+#include "client/src/board/board_state.hpp"
+#include "client/src/canvas/canvas_state.hpp"
+
+namespace client::app::score_playback {
+
+namespace ps = practice::score_playback;
+
+namespace {
+
+ps::AuditionMarks audition_marks(PdfViewerApp& app, std::uint16_t page) {
+  ps::AuditionMarks marks;
+  if (!app.board || !app.board->tools) return marks;
+  if (const auto d = audition_room::audition_remote_dial(app); d && d->page == page)
+    marks.remote_dial = notation_tools::audition::DialRecord{d->names,       d->geometry[0], d->geometry[1],
+                                                             d->geometry[2], d->geometry[3], d->band[0],
+                                                             d->band[1]};
+  const PassageAudition& a = instrument_audition::audition_state(app);
+  if (a.tap && a.tap->page == page) {
+    const double age = std::chrono::duration<double>(app.services.clock() - a.tap->since).count();
+    const double now = ImGui::GetCurrentContext() ? ImGui::GetTime() : 0.0;
+    if (age < a.tap->hold)
+      marks.tapped = notation_tools::audition::NotePreview{a.tap->name, now - age, a.tap->hold, a.tap->x, a.tap->y};
+  }
+  return marks;
+}
+
+// The wrappers that only read hand a read-only object in: of what is bound, they call only the
+// calls that read.
+ps::Deps read_deps(const PdfViewerApp& app) { return deps(const_cast<PdfViewerApp&>(app)); }
+
+}  // namespace
+
+ps::Deps deps(PdfViewerApp& app) {
+  return {.board = app.board.get(),
+          .overlays = app.overlays.get(),
+          .history = [&app] { return app.history.get(); },
+          .pdf_loaded = [&app] { return app.document && app.document->pdf_bytes.has_value(); },
+          .synthetic = [&app] { return app.headless_audio; },
+          .reading = [&app] { return modals::score_reading(app); },
+          .reading_running = [&app] { return modals::score_reading_running(app); },
+          .reading_hash = [&app] { return modals::reading_hash(app); },
+          .voice_pick = [&app]() -> std::optional<std::uint8_t> {
+            if (!app.chrome) return std::nullopt;
+            return app.chrome->voice_solo;
+          },
+          .document = [&app]() -> const platform::crdt::Doc* {
+            return app.annotations && app.annotations->doc ? app.annotations->doc.get() : nullptr;
+          },
+          .access = [&app] { return access_of(app); },
+          .bar_fixes = [&app] { return *bar_fixer::bar_fix_patches(app); },
+          .confirmed_word = [&app] { return bar_fixer::confirmed_word(app); },
+          .quiet_others =
+              [&app] {
+                if (app.board && app.board->tools) {
+                  PassageAudition& a = instrument_audition::audition_state(app);
+                  a.player.reset();
+                  a.tape_player.reset();
+                  a.playing_tape.reset();
+                }
+                if (app.modals && modals::bar_fixer_is_playing(app)) modals::bar_fixer_toggle_audition(app);
+              },
+          .retime_audition =
+              [&app] {
+                if (app.board && app.board->tools) instrument_audition::retime_audition(app);
+              },
+          .audition_marks = [&app](std::uint16_t page) { return audition_marks(app, page); }};
+}
+
+bool toggle_score_playback(PdfViewerApp& app) { return ps::toggle_score_playback(*app.score_play, deps(app)); }
+void set_score_tempo(PdfViewerApp& app, std::uint16_t bpm) { ps::set_score_tempo(*app.score_play, deps(app), bpm); }
+void replay_score_from_here(PdfViewerApp& app) { ps::replay_score_from_here(*app.score_play, deps(app)); }
+bool jump_score_to_beginning(PdfViewerApp& app) { return ps::jump_score_to_beginning(*app.score_play, deps(app)); }
+void stop_all_playback(PdfViewerApp& app) {
+  if (app.score_play) ps::stop_all_playback(*app.score_play, deps(app));
+}
+void stop_run(PdfViewerApp& app) {
+  if (app.score_play) ps::stop_run(*app.score_play);
+}
+std::optional<canvas::ScoreFollow> board_follow(PdfViewerApp& app) { return ps::board_follow(*app.score_play); }
+bool running(const PdfViewerApp& app) { return app.score_play && ps::running(*app.score_play); }
+bool paused(const PdfViewerApp& app) { return app.score_play && ps::paused(*app.score_play); }
+std::optional<shared::voice_playback::VoiceSolo> voice_solo(const PdfViewerApp& app) {
+  return ps::voice_solo(read_deps(app));
+}
+std::string voice_solo_stamp(const PdfViewerApp& app) { return ps::voice_solo_stamp(read_deps(app)); }
+std::vector<shared::score_patch::ScorePatch> fixes_and_heard(const PdfViewerApp& app) {
+  return ps::fixes_and_heard(read_deps(app));
+}
+bool play_bar(PdfViewerApp& app, std::uint64_t bar) { return ps::play_bar(*app.score_play, deps(app), bar); }
+
+}  // namespace client::app::score_playback

@@ -1,0 +1,48 @@
+#pragma once
+// Score playback's calls as the rest of the application makes them: each gathers what playback
+// reads of the application and calls it over its own state.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "client/src/practice/score_playback.hpp"
+
+namespace client::app {
+
+class PdfViewerApp;
+
+namespace score_playback {
+
+using practice::score_playback::PlayPoint;
+using practice::score_playback::ScorePlayback;
+
+// What playback reads of the application, bound to it.
+practice::score_playback::Deps deps(PdfViewerApp& app);
+
+using practice::score_playback::page_under;
+using practice::score_playback::PageHit;
+
+bool toggle_score_playback(PdfViewerApp& app);
+void set_score_tempo(PdfViewerApp& app, std::uint16_t bpm);
+void replay_score_from_here(PdfViewerApp& app);
+bool jump_score_to_beginning(PdfViewerApp& app);
+void stop_all_playback(PdfViewerApp& app);
+// Ends the run alone (another player of the application starts).
+void stop_run(PdfViewerApp& app);
+// The bar the board follows while the score plays.
+std::optional<canvas::ScoreFollow> board_follow(PdfViewerApp& app);
+bool running(const PdfViewerApp& app);
+bool paused(const PdfViewerApp& app);
+// The voice solo of the current pick (none for "All"), and its fingerprint.
+std::optional<shared::voice_playback::VoiceSolo> voice_solo(const PdfViewerApp& app);
+std::string voice_solo_stamp(const PdfViewerApp& app);
+using practice::score_playback::log_voice_solo;
+// The user's bar fixes, then the notes the reading left out that the user confirmed were heard.
+std::vector<shared::score_patch::ScorePatch> fixes_and_heard(const PdfViewerApp& app);
+// Plays one bar of the score alone, from its start; false when nothing of it can be heard.
+bool play_bar(PdfViewerApp& app, std::uint64_t bar);
+
+}  // namespace score_playback
+}  // namespace client::app

@@ -1,0 +1,67 @@
+#pragma once
+// The menu over a mark: a secondary click over a mark the user may change selects it and opens a
+// small menu at the pointer; "Delete" removes the mark, and for a masking tape the user may flash,
+// "Flash 2s" shows what it hides for two seconds. The menu goes when an item is chosen, a click
+// lands outside it, or the selection changes.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "client/src/frame/registry.hpp"
+#include "client/src/theme/shapes.hpp"
+#include "client/src/tools/access.hpp"
+#include "client/src/tools/selected_item.hpp"
+#include "platform/src/crdt/doc.hpp"
+#include "platform/src/shell/app.hpp"
+
+namespace client::markup_menu {
+
+struct MarkupMenuRequest {
+  tools::SelectedItem item;
+  theme::Vec2 at;  // screen point of the menu's top-left corner
+};
+
+struct MarkupMenuLayout {
+  theme::Rect window, remove;
+  std::optional<theme::Rect> flash;  // "Flash 2s", for a masking tape
+  std::vector<std::string> items;  // the items shown, in order
+};
+
+struct MarkupMenuState {
+  std::optional<MarkupMenuRequest> request;
+  MarkupMenuLayout layout;
+  // The request was made in this frame (its own click must not close it).
+  bool fresh = false;
+};
+
+// The mark under a screen point on the pages the board drew last (`page_rects`, at `zoom`), that
+// the user may change.
+std::optional<tools::SelectedItem> mark_at(const std::vector<theme::Rect>& page_rects, const platform::crdt::Doc& doc,
+                                           float zoom, const tools::AccessContext& access, theme::Vec2 screen);
+
+// What the menu's step is bound to when it is installed: what the board shows, the board's
+// selection, and the two things the menu's items do.
+struct Deps {
+  // Whether a score or a room is on the board (the menu opens only there), and whether a masking
+  // tape may be flashed (outside a room, or in a room the user hosts).
+  std::function<bool()> on_board;
+  std::function<bool()> may_flash;
+  // The board's selection, which a secondary click over a mark sets.
+  std::function<std::optional<tools::SelectedItem>*()> selection;
+  // The mark under a screen point that the user may change.
+  std::function<std::optional<tools::SelectedItem>(theme::Vec2 screen)> mark_at;
+  // Deletes the selected mark; shows what a tape hides for `ms` milliseconds.
+  std::function<void()> delete_selected;
+  std::function<void(const std::string& id, std::uint32_t ms)> flash_tape;
+};
+
+// Frame step: a secondary click over a mark opens the menu; the open menu is drawn and its
+// choice carried out.
+void step(MarkupMenuState& m, const Deps& deps, platform::shell::Frame& f);
+
+// Fills the "markup menu" slot with the menu's step.
+void install(MarkupMenuState& m, const Deps& deps, frame::Registry& slots);
+
+}  // namespace client::markup_menu

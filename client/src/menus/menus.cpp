@@ -1,0 +1,77 @@
+#include "client/src/menus/menus.hpp"
+
+#include <utility>
+
+#include "client/src/chrome/menu_commands.hpp"
+#include "client/src/chrome/rail.hpp"
+#include "platform/src/shell/app.hpp"
+
+namespace client::menus {
+
+using chrome::MenuAction;
+
+namespace {
+
+// A command: queued for the frame's commands step.
+void queue(commands::Commands& out, std::optional<commands::Queued> q) {
+  if (q) out.queued.push_back(std::move(*q));
+}
+
+}  // namespace
+
+void take_pick(MenusState& m, const chrome::MenuPick& pick) {
+  if (pick.row) m.picked = pick.row;
+  if (pick.view) m.picked_view = pick.view;
+  if (pick.score_view) m.score_view = pick.score_view;
+  if (pick.recency) m.recency = pick.recency;
+  if (pick.fingering) m.fingering = pick.fingering;
+  if (pick.voice) m.voice = pick.voice;
+  if (pick.score_map) m.score_map = pick.score_map;
+}
+
+void carry_out(commands::Commands& out, platform::shell::Frame& f, const chrome::MenuRow& row) {
+  if (!row.enabled) return;
+  f.request_repaint();
+  queue(out, chrome::command_of(row.action, row.action == MenuAction::ChooseTool ? chrome::tool_of_name(row.tool)
+                                                                                   : tools::ToolType::None));
+}
+
+void carry_out_view(commands::Commands& out, platform::shell::Frame& f, const chrome::ViewRow& row) {
+  if (!row.row.enabled) return;
+  f.request_repaint();
+  queue(out, chrome::command_of(row.action, row.index));
+}
+
+void step(MenusState& m, const Deps& deps, platform::shell::Frame& f) {
+  // The View menu's choices are queued for the next commands step.
+  commands::Commands& out = *deps.queue;
+  using commands::Command;
+  if (m.score_view) queue(out, commands::Queued{Command::SetScoreView, *m.score_view});
+  if (m.recency) queue(out, commands::Queued{Command::SetRecency, *m.recency});
+  if (m.fingering) queue(out, commands::Queued{Command::ClickFingering, *m.fingering});
+  if (m.voice) queue(out, commands::Queued{Command::SoloVoice, *m.voice});
+  if (m.score_view || m.recency || m.fingering || m.voice) f.request_repaint();
+  deps.read_stored_score_map();
+  if (m.score_map) {
+    const chrome::ScoreMapPick pick = *m.score_map;
+    m.score_map.reset();
+    deps.carry_out_score_map(f, pick);
+  }
+  m.voice.reset();
+  m.score_view.reset();
+  m.recency.reset();
+  m.fingering.reset();
+  if (m.picked_view) {
+    const chrome::ViewRow row = std::move(*m.picked_view);
+    m.picked_view.reset();
+    carry_out_view(out, f, row);
+  }
+  // A clicked row of the other menus is taken by the next commands step.
+  if (m.picked) f.request_repaint();
+}
+
+void install(MenusState& m, const Deps& deps, frame::Registry& slots) {
+  slots.fill("menu choices", [&m, deps](platform::shell::Frame& f) { step(m, deps, f); });
+}
+
+}  // namespace client::menus

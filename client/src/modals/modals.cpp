@@ -1,0 +1,236 @@
+// The dialogs' frame over their own state and what they are handed: the search bar, the update
+// checks, the crop and PDF export dialogs and the router's windows are drawn here; the dialogs
+// that read the application themselves are drawn through the calls they are handed.
+#include "client/src/modals/modals_state.hpp"
+#include "client/src/modals/modals_parts.hpp"
+#include "client/src/modals/modals_step.hpp"
+
+#include <algorithm>
+
+#include <imgui.h>
+
+#include "client/src/frame/commands.hpp"
+#include "client/src/audio/score_player.hpp"
+#include "client/src/bar_fixer/bar_fixer_state.hpp"
+#include "client/src/frame/state_free.hpp"
+#include "client/src/chrome/dialogs_gui.hpp"
+#include "client/src/theme/style.hpp"
+
+namespace client::modals {
+
+using app::OwnedState;
+
+namespace mr = modal_router;
+
+modal_router::OpenDialogs open_dialogs(const ModalsState& m, const ModalsInputs& in) {
+  mr::OpenDialogs d = in.others;
+  d.crop = m.crop.has_value();
+  d.pdf_export = m.pdf_export.has_value();
+  d.musicxml_export = score_export_open(m);
+  d.pending_os_open = in.pending_os_open && in.pending_os_open->has_value();
+  d.update = m.windows.show_update_window;
+  d.about = m.windows.show_about_window;
+  d.comments_panel = m.comments_panel;
+  d.fullscreen = m.fullscreen;
+  d.bar_fixer_menu = bar_fixer_menu_open(m);
+  d.verdict_card = m.verdicts.verdict_card.has_value();
+  return d;
+}
+
+bool holds_board(const mr::OpenDialogs& d, bool owner_erase_open) {
+  return d.crop || d.pdf_export || d.musicxml_export || d.pending_os_open || d.update || d.about ||
+         d.recap_close_prompt || d.lesson_recap || owner_erase_open;
+}
+
+void toggle_search(ModalsState& m) {
+  mr::SearchBar& bar = m.windows.search;
+  if (bar.open) {
+    mr::close_search(bar);
+    bar.open = false;
+  } else {
+    bar.open = true;
+  }
+}
+
+namespace {
+
+void toast(commands::Commands& out, std::string text) {
+  out.push(commands::Command::ShowToast, commands::Text{std::move(text)});
+}
+
+// The update states: the first check starts once the first screen is up (its request, and the
+// network library it loads, would take the processor from the first page), its answers are taken
+// every frame (an update found opens the update window), and a resting state is checked again
+// after four hours.
+void pump_updates(ModalsState& m, const ModalsInputs& in, platform::shell::Frame& f) {
+  auto start_check = [&] {
+    mr::start_version_check_thread(m.workers, *m.windows.update_sender, m.version_check);
+    m.last_version_check = f.now();
+  };
+  if (!m.updates && !in.first_screen_up) return;
+  if (!m.updates) {
+    m.updates = std::make_shared<mr::UpdateChannel>();
+    const platform::shell::RepaintHandle wake = f.repaint_handle();
+    m.windows.update_sender = mr::UpdateChannel::sender(m.updates, [wake] { wake.request_repaint(); });
+    start_check();
+  }
+  if (mr::drain_updates(*m.updates, m.windows.update_status)) {
+    m.windows.show_update_window = true;
+    f.request_repaint();
+  }
+  if (mr::version_check_due(m.windows.update_status, m.last_version_check, f.now())) start_check();
+  f.request_repaint_after(std::chrono::hours(1));
+}
+
+// The search workers share the open document's bytes: they are copied once for each document,
+// and only once the bar is open.
+const mr::PdfBytes& search_bytes(ModalsState& m, const ModalsInputs& in) {
+  const base::SharedBytes& bytes = in.pdf_bytes;
+  const std::uint64_t of = bytes ? in.document_generation : 0;
+  if (of != m.search_pdf_of || (bytes && !m.search_pdf)) {
+    m.search_pdf = bytes ? std::make_shared<const std::vector<uint8_t>>(*bytes) : nullptr;
+    m.search_pdf_of = of;
+  }
+  return m.search_pdf;
+}
+
+void draw_crop(ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls) {
+  chrome::CropPageInfo info;
+  const auto& sizes = in.page_sizes;
+  info.page_count = static_cast<uint32_t>(sizes.size());
+  const std::size_t page = mr::crop_page(m.crop->page, sizes.size());
+  if (page < sizes.size()) info.page_size = theme::Vec2{sizes[page].width, sizes[page].height};
+  const auto choice = chrome::render_crop_dialog(*m.crop, info, theme::active_theme());
+  if (!choice) return;
+  if (const auto* apply = std::get_if<chrome::CropApply>(&*choice)) calls.apply_crop(apply->crop);
+  m.crop.reset();
+}
+
+void draw_pdf_export(ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls, commands::Commands& out) {
+  const auto choice = chrome::render_pdf_export_dialog(*m.pdf_export);
+  if (!choice) return;
+  const chrome::PdfExportDialogState asked = *m.pdf_export;
+  m.pdf_export.reset();
+  const mr::PdfExportDecision next = mr::decide_pdf_export(*choice, chrome::prints_tape(asked), asked.tape_count,
+                                                           in.no_file_dialogs, in.qr_export_pending);
+  switch (next.next) {
+    case mr::PdfExportNext::Nothing: calls.drop_export(); break;
+    case mr::PdfExportNext::PlainExport: calls.answer_export(next.include_masking_tape, false); break;
+    case mr::PdfExportNext::QrExport: calls.answer_export(next.include_masking_tape, true); break;
+    case mr::PdfExportNext::StillPreparingToast: toast(out, std::string(mr::kStillPreparing)); break;
+  }
+}
+
+// The question asked before a file opens over a room, and the update and About windows.
+void draw_router_windows(ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls, commands::Commands& out) {
+  std::optional<std::string> none;
+  std::optional<std::string>& pending = in.pending_os_open ? *in.pending_os_open : none;
+  if (pending) m.windows.pending_os_open = std::filesystem::path(*pending);
+  mr::RouterServices services;
+  services.self_update = &m.installer;
+  m.installer.before_exit = calls.before_exit;
+  services.open_file.open_file_path = [&calls, &out](const std::filesystem::path& p) {
+    if (const auto error = calls.open_file(p)) toast(out, "Failed to open " + p.filename().string() + ": " + *error);
+  };
+  services.open_file.mode = calls.mode;
+  services.open_file.clear_undo = calls.clear_undo;
+  // The question's answer may open the file, which may in turn leave the room.
+  pending.reset();
+  mr::render_router_windows(m.windows, services);
+  if (m.windows.pending_os_open) pending = m.windows.pending_os_open->string();
+}
+
+}  // namespace
+
+void step(ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls, commands::Commands& out,
+          platform::shell::Frame& f) {
+  m.fullscreen = f.fullscreen();
+  calls.upkeep(f);
+  pump_updates(m, in, f);
+  mr::SearchBar& bar = m.windows.search;
+  if (mr::receive_search(bar)) f.request_repaint();
+  if (in.mode != mr::ModeKind::Dashboard) {
+    static const mr::PdfBytes kNone;
+    mr::render_search_bar(bar, f.fullscreen(), f.time(), bar.open ? search_bytes(m, in) : kNone, m.search_work,
+                          m.start_worker);
+    // The board brings the current match into view in its next frame.
+    if (bar.jump) f.request_repaint();
+    // A search in flight or an edit waiting for its rest needs frames of its own.
+    if (bar.receiver || bar.edited_at) f.request_repaint_after(std::chrono::milliseconds(50));
+  } else if (bar.open) {
+    mr::close_search(bar);
+    bar.open = false;
+  }
+  m.drawn = mr::steps_to_draw(open_dialogs(m, in));
+  bool router_windows_drawn = false;
+  for (const mr::Step step : m.drawn) {
+    switch (step) {
+      case mr::Step::Crop:
+        if (m.crop) draw_crop(m, in, calls);
+        break;
+      case mr::Step::PdfExport:
+        if (m.pdf_export) draw_pdf_export(m, in, calls, out);
+        break;
+      case mr::Step::VerdictCard: draw_verdict_card(m, in, calls); break;
+      case mr::Step::CommentsPanel: draw_comments_panel(m, in, out, f.fullscreen()); break;
+      case mr::Step::MusicXmlExport:
+      case mr::Step::EndOfLessonQuestion:
+      case mr::Step::LessonRecap:
+      case mr::Step::BarFixerCard:
+      case mr::Step::OwnerErase:
+      case mr::Step::BarFixerMenu:
+      case mr::Step::ScoreMap: calls.draw(step); break;
+      case mr::Step::OpenFileQuestion:
+      case mr::Step::UpdateWindow:
+      case mr::Step::AboutWindow:
+        if (!router_windows_drawn) draw_router_windows(m, in, calls, out);
+        router_windows_drawn = true;
+        break;
+      default:
+        // The merge, blank-page, room and preferences windows are drawn by their own modules'
+        // steps.
+        break;
+    }
+  }
+}
+
+void install(ModalsState& m, const Deps& deps, frame::Registry& slots) {
+  namespace c = commands;
+  // Ctrl+F and Edit ▸ Search open the bar, or close it when open; the dashboard has none.
+  slots.handle(c::Command::ToggleSearch, [&m, deps](const c::Queued&, platform::shell::Frame&) {
+    if (deps.inputs().mode != mr::ModeKind::Dashboard) toggle_search(m);
+  });
+  slots.handle(c::Command::ToggleComments,
+               [&m](const c::Queued&, platform::shell::Frame&) { m.comments_panel = !m.comments_panel; });
+  slots.handle(c::Command::About,
+               [&m](const c::Queued&, platform::shell::Frame&) { m.windows.show_about_window = true; });
+  slots.fill("dialogs", [&m, deps](platform::shell::Frame& f) {
+    if (!f.imgui()) return;
+    const std::size_t from = deps.queue->queued.size();
+    step(m, deps.inputs(), deps.calls(), *deps.queue, f);
+    deps.carry_out_asked(from);
+    // Read again once the dialogs have drawn: their answers open and close them.
+    const ModalsInputs in = deps.inputs();
+    if (holds_board(open_dialogs(m, in), in.owner_erase_open)) f.request_repaint_after(std::chrono::milliseconds(250));
+  });
+}
+
+OwnedState<ModalsState> make_state(OwnedState<app::HiddenBarsState> reading) {
+  return OwnedState<ModalsState>(new ModalsState(std::move(reading)));
+}
+
+bool bar_fixer_menu_open(const ModalsState& m) { return m.bar_fixer->menu.has_value(); }
+OwnedState<bar_fixer::BarFixerState> make_bar_fixer() {
+  return OwnedState<bar_fixer::BarFixerState>(new bar_fixer::BarFixerState());
+}
+
+ModalsState::ModalsState(OwnedState<app::HiddenBarsState> reading)
+    : musicxml(make_musicxml()), hidden_bars(std::move(reading)), bar_fixer(make_bar_fixer()), recap(make_recap()) {}
+// The state's deleter is made in modals_recap.cpp, where the recap's windows are whole.
+ModalsState::~ModalsState() = default;
+
+}  // namespace client::modals
+
+namespace client::app {
+template struct StateFree<bar_fixer::BarFixerState>;
+}  // namespace client::app

@@ -1,0 +1,52 @@
+// The question before erasing other people's marks, over the eraser's marks waiting for it. Apart
+// from the other dialogs: only this one needs the board's tools.
+#include "client/src/modals/modals_parts.hpp"
+#include "client/src/modals/modals_state.hpp"
+
+#include <imgui.h>
+
+#include "client/src/tools/access.hpp"
+
+namespace client::modals {
+
+namespace mr = modal_router;
+
+// The question before erasing other people's marks: raised once the eraser's press is over (no
+// pointer button down), Escape or "Cancel" forgets the marks, "Erase" removes those still there
+// in one transaction. The room hears of it through the frame's own sending of the document's
+// changes since it last sent, so only what changed goes out, and nothing when nothing was removed.
+void draw_owner_erase(ModalsState& m, const OwnerEraseInputs& in, const OwnerEraseCalls& calls) {
+  if (!in.question) return;
+  tools::OwnerErase& q = *in.question;
+  if (!q.open) {
+    if (q.pending.empty() || ImGui::IsAnyMouseDown()) return;
+    q.open = true;
+    q.ticked = false;
+  }
+  if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
+    tools::cancel_owner_erase(q);
+    return;
+  }
+  const mr::OwnerEraseAnswer answer = mr::render_owner_erase(q.title(), q.ticked, &m.erase_buttons);
+  if (answer == mr::OwnerEraseAnswer::None) return;
+  if (answer == mr::OwnerEraseAnswer::Cancel) {
+    tools::cancel_owner_erase(q);
+    return;
+  }
+  (void)mr::mute_erase_question(*in.muted_rooms, in.room_code ? mr::ModeKind::Room : mr::ModeKind::LocalDocument,
+                                in.room_code.value_or(""), q.ticked);
+  calls.save_settings();
+  q.ticked = false;  // the muting is done above, with the settings
+  if (!in.doc || !in.written) {
+    tools::cancel_owner_erase(q);
+    return;
+  }
+  tools::EraseTarget target{*in.doc, *in.written};
+  target.cache = in.hits;
+  target.forget_erased = calls.forget_erased;
+  target.comments_changed = calls.comments_changed;
+  const std::size_t removed = tools::confirm_owner_erase(q, target, {});
+  if (removed > 0) calls.marks_changed();
+}
+
+}  // namespace client::modals

@@ -1,0 +1,117 @@
+// The windows beside the board that hold no shield over it: the comments panel and the verdict
+// card of an auditioned bar. Apart from the other dialogs: only the panel reads the score's
+// comments, and only the card raises its window through the toolkit's internals.
+#include "client/src/modals/modals_parts.hpp"
+#include "client/src/modals/modals_state.hpp"
+#include "client/src/modals/modals_step.hpp"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "client/src/frame/commands.hpp"
+#include "client/src/modal_router/score_map_step.hpp"
+#include "client/src/theme/draw.hpp"
+#include "client/src/theme/style.hpp"
+#include "client/src/widgets/controls.hpp"
+
+namespace client::modals {
+
+namespace mr = modal_router;
+
+namespace {
+
+// The score's comments, page by page, with their authors; a close button clears `open`.
+void default_comments_body(const ModalsInputs& in, commands::Commands& out, float width, bool& open) {
+  const theme::Tokens tk = theme::tokens();
+  theme::label({"Comments", 15, tk.text});
+  ImGui::SameLine(std::max(width - 60, 0.0f));
+  if (theme::secondary_compact("Close").clicked) open = false;
+  std::vector<model::CommentData> comments = in.comments ? in.comments() : std::vector<model::CommentData>{};
+  std::stable_sort(comments.begin(), comments.end(), [](const auto& a, const auto& b) {
+    return a.page_index < b.page_index || (a.page_index == b.page_index && a.pos[1] < b.pos[1]);
+  });
+  if (comments.empty()) theme::label({"No comments on this score yet.", 12, tk.text_muted}, width);
+  for (const auto& c : comments) {
+    theme::label(
+        {fmt::format("Page {} \u00B7 {}", c.page_index + 1, c.author.empty() ? "You" : c.author), 11, tk.text_muted});
+    theme::label({c.text, 13, tk.text}, width);
+    // "Show" takes the board to the comment, whose spot then pulses.
+    if (theme::secondary_compact(fmt::format("Show##{}", c.id)).clicked)
+      out.push(commands::Command::ShowComment, commands::CommentSpot{c.page_index, c.pos[0], c.pos[1]});
+    ImGui::Dummy({0, 6});
+  }
+}
+
+// A side window at the top right, without shield: the board stays usable beside it. Hidden in
+// full screen, with its switch kept.
+}  // namespace
+
+void draw_comments_panel(ModalsState& m, const ModalsInputs& in, commands::Commands& out, bool fullscreen) {
+  if (fullscreen) return;
+  const theme::WindowFrame frame = theme::modal_frame_for(theme::active_theme());
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  const float width = mr::comments_panel_width(display.x, frame.margin_left, frame.margin_right, frame.outline.width);
+  ImGui::SetNextWindowPos({display.x - 20, 50}, ImGuiCond_Always, {1, 0});
+  ImGui::SetNextWindowSize({width + frame.margin_left + frame.margin_right, 0});
+  ImGui::Begin("Comments Panel", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                   ImGuiWindowFlags_AlwaysAutoResize);
+  bool open = true;
+  if (m.comments_body)
+    m.comments_body(width, open);
+  else
+    default_comments_body(in, out, width, open);
+  ImGui::End();
+  m.comments_panel = open;
+}
+
+
+// The verdict card of an auditioned bar, beside the point it was opened from, over the windows.
+// It goes when the passage it belongs to no longer has its bar.
+void draw_verdict_card(ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls) {
+  mr::VerdictCard& card = *m.verdicts.verdict_card;
+  const mr::VerdictCardHooks& hooks = m.verdicts.verdict;
+  if (!hooks.passage_has_bar || !hooks.passage_has_bar(card.bar_a, card.bar_b)) {
+    m.verdicts.verdict_card.reset();
+    m.verdicts.verdict_rect.reset();
+    return;
+  }
+  const mr::CardAnchor at = mr::verdict_card_anchor(card.x, card.y, ImGui::GetIO().DisplaySize.y);
+  ImGui::SetNextWindowPos(ImVec2(at.x, at.y), ImGuiCond_Always, ImVec2(0, at.pivot_y));
+  // In the theme's modal frame, 16 points in from the sides and 14 from top and bottom.
+  const theme::WindowFrame frame = theme::modal_frame_for(in.theme);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(16, 14));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, frame.rounding);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, frame.outline.width);
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, theme::to_toolkit(frame.fill));
+  ImGui::PushStyleColor(ImGuiCol_Border, theme::to_toolkit(frame.outline.color));
+  ImGui::Begin("##verdict_card", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                   ImGuiWindowFlags_AlwaysAutoResize);
+  ImGui::PopStyleColor(2);
+  ImGui::PopStyleVar(3);
+  ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+  const std::string label = hooks.bar_label ? hooks.bar_label(card.bar_a, card.bar_b) : std::string();
+  mr::VerdictCardAnswer answer{false, false, card.picture, std::nullopt, card.note};
+  if (hooks.body) answer = hooks.body(label, card, in.verdict_picture);
+  // A new window's first frame only measures it (hidden, where it would first go).
+  if (!ImGui::GetCurrentWindow()->Hidden) {
+    const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+    m.verdicts.verdict_rect = mr::ScreenRect{pos.x, pos.y, pos.x + size.x, pos.y + size.y};
+  }
+  ImGui::End();
+  const mr::VerdictCardEffect e =
+      mr::apply_verdict_answer(card, answer, in.verdict_picture);
+  if (e.close) {
+    m.verdicts.verdict_card.reset();
+    m.verdicts.verdict_rect.reset();
+    return;
+  }
+  if (e.save_picture) calls.store_verdict_picture(*e.save_picture);
+  if (e.send && hooks.send) hooks.send(card);
+}
+
+}  // namespace client::modals

@@ -1,0 +1,72 @@
+#include "client/src/overlays/overlays.hpp"
+
+#include "client/src/frame/commands.hpp"
+#include "client/src/frame/state_free.hpp"
+#include "client/src/overlays/overlays_room.hpp"
+#include "client/src/overlays/overlays_state.hpp"
+#include "client/src/sync/room_session.hpp"
+#include "shared/src/room_messages/room_messages.hpp"
+
+namespace client::overlays {
+
+namespace rm = shared::room_messages;
+
+app::OwnedState<OverlaysState> make_state() { return app::OwnedState<OverlaysState>(new OverlaysState()); }
+
+namespace {
+
+// One call of a part over the view gathered now, then what it asked of the others, at once.
+template <class Call>
+void asking(const Deps& deps, Call&& call) {
+  const std::size_t from = deps.queue->queued.size();
+  call(*deps.queue);
+  deps.carry_out_asked(from);
+}
+
+// The room's messages of the overlays: other boards' viewports and the presenter's flashes.
+bool take_message(OverlaysState& o, const Deps& deps, const rm::MessagePayload& m) {
+  if (const auto* u = std::get_if<rm::ViewportUpdate>(&m)) {
+    const OverlaysRoomInputs in = deps.room_inputs();
+    asking(deps, [&](commands::Commands& out) { room::take_viewport(o, in, out, *u); });
+    return true;
+  }
+  if (const auto* fl = std::get_if<rm::PresenterFlash>(&m)) {
+    room::take_flash(o, deps.room_inputs(), *fl);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void install(OverlaysState& o, const Deps& deps, frame::Registry& slots) {
+  slots.fill("overlay clock", [&o, deps](platform::shell::Frame& f) {
+    if (!o.takes_messages) {
+      deps.room->feature_messages.push_back(
+          [&o, deps](const rm::MessagePayload& m) { return take_message(o, deps, m); });
+      o.takes_messages = true;
+    }
+    room::clock(o, deps.room_inputs(), f);
+  });
+  slots.fill("page overlays", [&o, deps](platform::shell::Frame& f) {
+    if (!layers::before_pen(o, deps.layers_inputs(true))) return;
+    // The magic pen's frame may lend a tool or close an input: what follows reads the application
+    // as the pen left it.
+    deps.pen_frame(f);
+    const OverlaysLayersInputs in = deps.layers_inputs(false);
+    const OverlaysLayersCalls calls = deps.layers_calls();
+    asking(deps, [&](commands::Commands& out) { layers::after_pen(o, in, calls, out, f); });
+  });
+  slots.fill("viewport report",
+             [&o, deps](platform::shell::Frame& f) { room::report_viewport(o, deps.room_inputs(), f); });
+  slots.fill("mark arrivals", [&o, deps](platform::shell::Frame& f) {
+    const OverlaysRoomInputs in = deps.room_inputs();
+    asking(deps, [&](commands::Commands& out) { room::arrivals(o, in, out, f); });
+  });
+}
+
+}  // namespace client::overlays
+
+namespace client::app {
+template struct StateFree<overlays::OverlaysState>;
+}  // namespace client::app

@@ -1,0 +1,288 @@
+#include "client/src/overlays/overlays_room.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+#include "client/src/frame/commands.hpp"
+#include "client/src/overlays/overlays_room_inputs.hpp"
+#include "client/src/overlays/overlays_state.hpp"
+#include "client/src/canvas/board_draw.hpp"
+#include "client/src/canvas/overlays/arrival_toast.hpp"
+#include "client/src/canvas/viewport.hpp"
+#include "client/src/hands_free/viewport.hpp"
+#include "client/src/sync/room_link.hpp"
+#include "client/src/sync/room_session.hpp"
+#include "client/src/theme/draw.hpp"
+#include "shared/src/room_messages/room_messages.hpp"
+
+namespace client::overlays {
+
+canvas::PageSizes OverlaysRoomInputs::sizes() const { return canvas::PageSizes{page_sizes, crop}; }
+
+std::optional<std::string_view> OverlaysRoomInputs::active_presenter() const {
+  return presenter.active ? std::optional<std::string_view>(*presenter.active) : std::nullopt;
+}
+
+bool OverlaysRoomInputs::is_blocked(std::string_view user) const {
+  return blocked && std::find(blocked->begin(), blocked->end(), user) != blocked->end();
+}
+
+namespace room {
+
+namespace ov = canvas::overlays;
+namespace vs = canvas::overlays::viewport_share;
+namespace rm = shared::room_messages;
+using commands::Command;
+using theme::Rect;
+using theme::Vec2;
+
+// The share of the current page's displayed width and height the board shows at its zoom.
+std::optional<Vec2> own_span(const OverlaysRoomInputs& in) {
+  if (!in.viewport) return std::nullopt;
+  const Rect v = *in.viewport;
+  const auto span = canvas::own_viewport_span(v.width(), v.height(), in.current_page, in.zoom, in.sizes());
+  if (!span) return std::nullopt;
+  return Vec2{(*span)[0], (*span)[1]};
+}
+
+void take_viewport(OverlaysState& o, const OverlaysRoomInputs& in, commands::Commands& out,
+                   const rm::ViewportUpdate& u) {
+  const PresenterFacts& p = in.presenter;
+  const vs::Receiver r{in.me, p.following, in.active_presenter()};
+  vs::on_viewport_update(o.room_view, o.followers, r, p.presenting, u, o.now_ms);
+  // The presenter's latest framing, as the follow state keeps it.
+  if (p.active && *p.active == u.user) out.push(Command::KeepPresenterView, u);
+  if (in.repaint) in.repaint.request_repaint();
+}
+
+void take_flash(OverlaysState& o, const OverlaysRoomInputs& in, const rm::PresenterFlash& fl) {
+  ov::FlashSender from{fl.user, in.active_presenter(), !in.is_blocked(fl.user)};
+  if (o.flashes.ingest(from, fl.page_index, o.now_ms, fl.pos.x, fl.pos.y, fl.radius_pts) && in.repaint)
+    in.repaint.request_repaint();
+}
+
+// A follower's zoom: its own span is read from the room when following starts and dropped when it
+// ends; while the presenter's framing waits, the zoom shows the follower's own span of the page
+// width, or the presenter's when the follower never zoomed. A zoom the fit changes is rendered
+// again once it rests, like one the user made.
+void follow_zoom(OverlaysState& o, const OverlaysRoomInputs& in, commands::Commands& out, platform::shell::Frame& f) {
+  const bool following = in.in_room() && in.follow_flag;
+  if (following && !o.was_following && in.doc) o.viewer_span = canvas::read_viewer_zoom_span(*in.doc, in.me);
+  if (!following && o.was_following) {
+    o.viewer_span.reset();
+    out.push(Command::CancelZoomSpanWrite);
+  }
+  o.was_following = following;
+  if (!o.room_view.presenter_viewport || !in.viewport) return;
+  const vs::PendingFraming& framing = *o.room_view.presenter_viewport;
+  canvas::FollowFitInput fit_in;
+  fit_in.page = framing.page;
+  fit_in.page_count = in.page_count;
+  fit_in.viewer_span = o.viewer_span;
+  if (framing.span) fit_in.presenter_span = std::array<float, 2>{framing.span->x, framing.span->y};
+  fit_in.board_width = in.viewport->width();
+  fit_in.zoom = in.zoom;
+  const canvas::FollowFit fit = canvas::follow_fit(fit_in, in.sizes());
+  // A fit that differs only by rounding leaves the zoom (and its pages) as they are.
+  if (fit.zoom && std::abs(*fit.zoom - fit_in.zoom) > 1e-4f * fit_in.zoom) {
+    out.push(Command::SetFollowZoom, commands::ZoomAt{*fit.zoom, f.now()});
+    f.request_repaint();
+  }
+  if (fit.drop_viewport) o.room_view.presenter_viewport.reset();
+}
+
+void note_user_zoom_change(OverlaysState& o, const OverlaysRoomInputs& in, commands::Commands& out,
+                           platform::shell::Instant now) {
+  if (!in.in_room() || !in.viewport) return;
+  const Rect v = *in.viewport;
+  const std::optional<std::size_t> followed =
+      o.room_view.followed_page ? std::optional<std::size_t>(*o.room_view.followed_page) : std::nullopt;
+  const std::optional<float> span = canvas::user_zoom_span(in.follow_flag, std::array<float, 2>{v.width(), v.height()},
+                                                           followed, in.current_page, in.zoom, in.sizes());
+  if (!span) return;
+  o.viewer_span = *span;
+  out.push(Command::ArmZoomSpanWrite, commands::At{now});
+}
+
+bool write_viewer_zoom_span(const OverlaysState& o, const OverlaysRoomInputs& in) {
+  if (!o.viewer_span || !in.in_room() || !in.doc || !in.session) return false;
+  platform::crdt::Doc& doc = *in.doc;
+  if (!canvas::store_viewer_zoom_span(doc, in.me, *o.viewer_span)) return false;
+  // Without a connection the write stays in the document and goes out with the next resync.
+  if (!sync::broadcast_crdt_update(*in.session->link, doc, *in.room_code))
+    in.session->link->last_sv = doc.state_vector();
+  return true;
+}
+
+ZoomBadgeFacts zoom_badge_facts(const OverlaysState& o, const OverlaysRoomInputs& in) {
+  ZoomBadgeFacts out;
+  if (!in.in_room()) return out;
+  out.presenter_active = in.presenter.active.has_value() && !in.presenter.presenting;
+  out.own_span = o.viewer_span;
+  if (o.room_view.presenter_span) out.presenter_span = o.room_view.presenter_span->x;
+  return out;
+}
+
+void match_presenter_zoom(OverlaysState& o, const OverlaysRoomInputs& in, commands::Commands& out, float span) {
+  o.viewer_span = span;
+  out.push(Command::CancelZoomSpanWrite);
+  write_viewer_zoom_span(o, in);
+}
+
+float viewfinder_pad(const OverlaysState& o, const OverlaysRoomInputs& in) {
+  if (!in.in_room() || !in.viewport) return 0;
+  const bool others = std::any_of(o.room_view.presence.begin(), o.room_view.presence.end(),
+                                  [&](const auto& entry) { return entry.first != in.me; });
+  if (!in.presenter.presenting || !others) return 0;
+  return vs::viewfinder_scroll_pad(true, true, vs::compute_viewfinder_box(o.followers, own_span(in), *in.viewport));
+}
+
+void clock(OverlaysState& o, const OverlaysRoomInputs& in, platform::shell::Frame& f) {
+  if (!o.epoch) o.epoch = f.now();
+  o.now_ms = static_cast<std::uint64_t>(
+      std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::milliseconds>(f.now() - *o.epoch).count()));
+  // A tape's flash or unveiling is drawn from the clock: keep frames coming until it ends.
+  if (o.tapes.is_animating(o.now_ms)) f.request_repaint_after(std::chrono::milliseconds(16));
+  if (!in.in_room()) {
+    o.room_view.clear();
+    o.followers = {};
+    o.throttle.clear();
+    // A presenter's flashes end with the room; a comment's pulse is this client's own.
+    std::erase_if(o.flashes.live, [](const ov::FlashIndicator& fl) { return !fl.comment_jump; });
+  }
+}
+
+namespace {
+
+// Runs `draw` on the foreground of the toolkit context of the frame.
+template <class Draw>
+void on_foreground(platform::shell::Frame& f, Draw draw) {
+  ImGuiContext* imgui = f.imgui();
+  if (!imgui) return;
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(imgui);
+  draw(ImGui::GetForegroundDrawList());
+  ImGui::SetCurrentContext(previous);
+}
+
+}  // namespace
+
+void report_viewport(OverlaysState& o, const OverlaysRoomInputs& in, platform::shell::Frame& f) {
+  if (!in.in_room() || !in.board_frame || !in.viewport || !in.drawn || in.drawn->page_rects.empty()) return;
+  const canvas::BoardDrawn& drawn = *in.drawn;
+  const Rect visible = *in.viewport;
+  std::optional<Vec2> mouse;
+  if (ImGuiContext* imgui = f.imgui()) {
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    ImGui::SetCurrentContext(imgui);
+    const ImVec2 mp = ImGui::GetIO().MousePos;
+    ImGui::SetCurrentContext(previous);
+    mouse = Vec2{mp.x, mp.y};
+  }
+  auto inside = [](const Rect& r, Vec2 p) {
+    return p.x >= r.min.x && p.x <= r.max.x && p.y >= r.min.y && p.y <= r.max.y && r.width() > 0 && r.height() > 0;
+  };
+  std::optional<std::uint64_t> pointer_page;
+  std::optional<Vec2> pointer;
+  const PresenterFacts& p = in.presenter;
+  vs::Report report;
+  if (!drawn.bands.empty()) {
+    // The part view: the pointer over a band is over its page, and the band nearest the visible
+    // centre stands for the page.
+    namespace pv = canvas::overlays::part_view;
+    for (const pv::DrawnBand& d : drawn.bands) {
+      if (d.lead || !mouse || !inside(d.band, *mouse)) continue;
+      const Rect& r = d.full_page;
+      pointer_page = d.page;
+      pointer = Vec2{(mouse->x - r.min.x) / r.width(), (mouse->y - r.min.y) / r.height()};
+      break;
+    }
+    const pv::DrawnBand* centre = nullptr;
+    for (const pv::DrawnBand& d : drawn.bands) {
+      if (d.lead) continue;
+      if (!centre ||
+          std::abs(d.band.center().y - visible.center().y) < std::abs(centre->band.center().y - visible.center().y))
+        centre = &d;
+    }
+    if (!centre) return;
+    report = vs::band_report(centre->page, centre->band, centre->full_page, in.crop.rect(), visible, p.presenting,
+                             pointer_page, pointer);
+  } else {
+    const std::size_t current = std::min(in.current_page, drawn.page_rects.size() - 1);
+    // The span and the centre are taken on the page as shown (cropped), the pointer across the
+    // whole page.
+    const Rect shown = drawn.page_rects[current];
+    for (std::size_t page : drawn.visible_pages) {
+      if (page >= drawn.page_rects.size() || !mouse) continue;
+      const Rect r = canvas::full_page_rect(drawn.page_rects[page], in.crop);
+      if (!inside(r, *mouse)) continue;
+      pointer_page = page;
+      pointer = Vec2{(mouse->x - r.min.x) / r.width(), (mouse->y - r.min.y) / r.height()};
+      break;
+    }
+    report = vs::frame_report(canvas::spread_lead_page(current, in.view), shown, visible, p.presenting, pointer_page,
+                              pointer);
+  }
+  if (auto message = vs::frame_send(o.throttle, report, o.now_ms, *in.room_code, in.me,
+                                    in.viewport_debug ? stdout : nullptr))
+    if (in.session) sync::send_to_room(*in.session, rm::MessagePayload{std::move(*message)});
+
+  // The presenter sees the box of a follower's view over the board, fading once the board rests.
+  o.viewfinder.reset();
+  const theme::Vec2 board_pos = drawn.page_rects.front().min;
+  o.board_pos = board_pos;
+  // One participant other than this user, whose view the box is named after.
+  const std::string& me = in.me;
+  std::optional<std::string> viewer;
+  for (const auto& [name, seen] : o.room_view.presence)
+    if (name != me) {
+      viewer = name;
+      break;
+    }
+  if (p.presenting) {
+    o.followers.apply(board_pos);
+    std::optional<vs::ViewfinderBox> box;
+    if (viewer) box = vs::compute_viewfinder_box(o.followers, own_span(in), *in.viewport);
+    if (box) {
+      // The board's speed sets the box's brightness, which fades once the board rests.
+      const float alpha = in.viewfinder ? in.viewfinder->update(f.time(), -board_pos.x, -board_pos.y) : 1.0f;
+      if (alpha > 0.001f) {
+        o.viewfinder = box->box;
+        theme::Shapes shapes;
+        vs::paint_viewfinder(shapes, box->box, alpha, viewer ? std::optional<std::string_view>(*viewer) : std::nullopt);
+        on_foreground(f, [&](ImDrawList* dl) { theme::paint(dl, shapes); });
+        f.request_repaint_after(std::chrono::milliseconds(33));
+      }
+    }
+  }
+  // A still board is reported again later.
+  f.request_repaint_after(std::chrono::milliseconds(500));
+}
+
+void arrivals(OverlaysState& o, const OverlaysRoomInputs& in, commands::Commands& out, platform::shell::Frame& f) {
+  // What the pen's and dials' steps on the pages asked for.
+  if (o.pen_repaint) f.request_repaint();
+  o.pen_repaint = false;
+  if (!in.board_frame || !in.viewport || !in.in_room() || !in.session) return;
+  auto& arrival = in.session->arrival_flash;
+  const Rect board = *in.viewport;
+  const bool dark = in.dark_rosewood;
+  const float level = arrival.vignette_level(o.arrival_now);
+  std::optional<std::uint16_t> jump;
+  on_foreground(f, [&](ImDrawList* dl) {
+    if (level > 0) theme::paint(dl, theme::Shape{ov::vignette_mesh(board, dark, level)});
+    jump = ov::render_markup_arrival_toast(arrival, board, dark, o.arrival_now);
+  });
+  if (jump && *jump < in.page_count) {
+    out.push(commands::Command::ScrollToPage, commands::PageIndex{*jump});
+    f.request_repaint();
+  }
+}
+
+}  // namespace room
+
+}  // namespace client::overlays

@@ -1,0 +1,98 @@
+#pragma once
+// Recorded sound on the board: the Audio tool's click starts the recorder, the recording window
+// counts down to its limit and saves the take as an audio pin on the page (or discards it), a
+// click on an audio pin plays it in the clip player with its small playback window. The Magic
+// Pen's smart-ink settings and its hold repaint are handed to the ink tools here as well.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/src/result.hpp"
+#include "client/src/audio/device.hpp"
+#include "client/src/frame/registry.hpp"
+#include "client/src/model/tool_type.hpp"
+#include "client/src/tools/selected_item.hpp"
+#include "shared/src/audio_echo/audio_echo.hpp"
+
+namespace client::board {
+struct BoardState;
+}
+namespace client::history {
+class HistoryManager;
+}
+namespace client::sidecar {
+struct SidecarState;
+}
+namespace client::tools {
+struct PageToolInput;
+struct InkTarget;
+struct PinTarget;
+struct PinState;
+}  // namespace client::tools
+namespace platform::crdt {
+class Doc;
+}
+
+namespace client::practice::audio_takes {
+
+struct AudioTakesState;
+
+// What recorded sound reads of the others. The board: its toasts, its crop, the frame's
+// document-changed flag. Through small calls: the page tools' pins and the mirror of what they
+// wrote (none before the board's tools are made), the annotation document, the settings, the tool
+// in hand, who the user is to the takes and whether takes are locked (a room open without editing
+// rights, or the rehearsal timeline open), the name a new pin is recorded under, and the magic
+// pen's hand-back once a recording it lent the Audio tool is done.
+struct Deps {
+  board::BoardState* board = nullptr;
+  std::function<tools::PinState*()> pins;
+  std::function<sidecar::SidecarState*()> written;
+  std::function<platform::crdt::Doc*()> document;
+  std::function<history::HistoryManager*()> history;
+  // Runs without sound record and play on the synthetic devices.
+  std::function<bool()> synthetic;
+  std::function<model::ToolType()> current_tool;
+  std::function<void(model::ToolType)> pick_tool;
+  std::function<std::string()> user;
+  std::function<::shared::audio_echo::TakeRole()> role;
+  std::function<bool()> locked;
+  std::function<std::string()> author;
+  std::function<bool(std::optional<tools::SelectedItem> placed)> hand_pen_back;
+};
+
+// Whether the microphone records now.
+bool recording(const AudioTakesState& s);
+
+// The audio mode of this run: the synthetic devices headless, the system's devices otherwise.
+audio::AudioBackend backend_of(const Deps& d);
+
+// Hands the page tools of this frame what they need of this module: the recorder and player
+// behind the audio pin blocks, and the Magic Pen's smart-ink settings from the settings. With
+// the Audio tool, a pointer over an audio pin is over the tool's own kind: the click plays the
+// pin and places no new one.
+void arm_page_tools(AudioTakesState& s, const Deps& d, tools::PageToolInput& in, tools::InkTarget& ink,
+                    tools::PinTarget& pins);
+
+// Starts the recorder for a new audio note (nothing when it already records); the error says why
+// it could not start.
+base::Result<void> start_recording(AudioTakesState& s, const Deps& d);
+
+// Starts the clip player on a recording (a WAV take or an audio note), shown under `label`; the
+// new clip replaces the one playing. The error says why it could not start.
+base::Result<void> play_clip(AudioTakesState& s, const Deps& d, std::vector<std::uint8_t> clip, std::string label);
+
+// Stops the recorder and stores what it recorded as an audio pin (the WAV bytes) at the
+// pending placement; true when the collaborative document changed. Nothing is stored when the
+// recorder or the placement is missing or the recording cannot be encoded (the user is told).
+bool commit_active_audio(AudioTakesState& s, const Deps& d);
+
+// Frame step: the notices of the pin tools, the hold repaint, the recording window with its
+// time limit and endings, and the playback window.
+void audio_windows(AudioTakesState& s, const Deps& d, platform::shell::Frame& f);
+
+// Fills the "audio windows" slot with the frame step over the state and what it is handed.
+void install(AudioTakesState& s, const Deps& d, frame::Registry& slots);
+
+}  // namespace client::practice::audio_takes

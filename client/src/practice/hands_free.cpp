@@ -1,0 +1,133 @@
+#include "client/src/practice/hands_free.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "client/src/board/board_state.hpp"
+#include "client/src/hands_free/camera.hpp"
+#include "client/src/history/history.hpp"
+
+namespace client::practice::hands_free {
+
+namespace hf = ::client::hands_free;
+
+void seed(hf::HandsFree& h, const shared::gesture::GestureConfig& config) {
+  h.hub().with_state([&](hf::hub::HubState& s) { s.engine.set_config(config); });
+  h.set_camera_factory(hf::camera::webcam);
+}
+
+namespace {
+
+using shared::gesture::NavAction;
+
+// The page a turn goes to, from the pages as the board last drew them, measured from the line a
+// page is brought to (the visible top below the bars' room): forward, the first page whose top
+// lies more than 8 points below that line; back, the page whose top the board stands more than
+// 8 points into, else the one before it. The two pages of a spread share a top and go as one.
+std::optional<std::size_t> turn_target(const board::BoardState& b, NavAction action) {
+  const auto& rects = b.drawn.page_rects;
+  if (rects.empty() || !b.canvas.viewport) return std::nullopt;
+  const float line = b.canvas.viewport->min.y + std::max(b.canvas.clearance.value_or(0.0f), 0.0f);
+  auto top = [&](std::size_t i) { return rects[i].min.y - line; };
+  // The first page of the spread that page `i` is in.
+  auto lead = [&](std::size_t i) {
+    while (i > 0 && std::fabs(top(i - 1) - top(i)) < 0.5f) --i;
+    return i;
+  };
+  if (action == NavAction::PageDown) {
+    for (std::size_t i = 0; i < rects.size(); ++i)
+      if (top(i) > 8.0f) return lead(i);
+    return std::nullopt;
+  }
+  for (std::size_t i = rects.size(); i-- > 0;) {
+    if (top(i) > 8.0f) continue;
+    const std::size_t here = lead(i);
+    if (top(here) < -8.0f || here == 0) return here;
+    return lead(here - 1);
+  }
+  return std::size_t{0};
+}
+
+// The newest gesture the hub has: a page turn is a page request of the board's one scroll owner,
+// gliding there as the camera's turns do; a scroll by a share of the window is left to the
+// board's frame (`steer`). Only the last one counts.
+void take_gestures(hf::HandsFree& h, board::BoardState& board) {
+  const std::vector<shared::gesture::ExecutedScroll> commands = h.hub().take_commands();
+  if (commands.empty()) return;
+  const shared::gesture::ExecutedScroll last = commands.back();
+  if (last.action != NavAction::PageDown && last.action != NavAction::PageUp) {
+    h.scrolls = {last};
+    return;
+  }
+  h.scrolls.clear();
+  h.scroll().active = false;
+  if (const std::optional<std::size_t> page = turn_target(board, last.action)) board::glide_to_page(board, *page);
+}
+
+}  // namespace
+
+void frame(hf::HandsFree& h, const Deps& d, platform::shell::Frame& f, bool board_shown) {
+  history::HistoryManager* settings = d.history ? d.history() : nullptr;
+  if (!settings || !d.board) return;
+  hf::HandsFreePrefs& prefs = settings->config.hands_free;
+  // The head tracker runs while the metronome's head tempo or its preferences page wants it.
+  bool head_wanted = false;
+  h.hub().with_state([&](hf::hub::HubState& s) {
+    if (!(s.engine.config() == prefs.config)) s.engine.set_config(prefs.config);
+    s.engine_enabled = prefs.enabled;
+    head_wanted = s.head.state != hf::hub::HeadState::Off;
+  });
+  // After a failure, a camera wanted only for the head waits until that want went off and on.
+  if (!head_wanted) h.held_back = false;
+  if (board_shown) {
+    const bool pages = d.board->pages.page_count() > 0;
+    h.sync_camera(pages && (prefs.enabled || (head_wanted && !h.held_back)),
+                  d.repaint ? d.repaint() : platform::shell::RepaintHandle{});
+    take_gestures(h, *d.board);
+  } else {
+    h.stop_camera();
+    if (d.close_preferences) d.close_preferences();
+  }
+  if (const std::optional<std::string> failure = h.hub().take_failure()) {
+    prefs.enabled = false;
+    settings->save();
+    h.stop_camera();
+    h.held_back = true;
+    board::show_toast(*d.board, "Hands-free page turning is off. " + *failure);
+  }
+  if (const auto& notice = h.notice()) {
+    if (f.time() - notice->at > 0.5)
+      h.clear_notice();
+    else
+      f.request_repaint();
+  }
+  if (d.preferences_open && d.preferences_open() && h.camera_running())
+    f.request_repaint_after(std::chrono::milliseconds(100));
+}
+
+std::optional<float> steer(hf::HandsFree& h, double now_s, std::span<const float> page_tops, float visible_top,
+                           float offset, float viewport_height, float content_height) {
+  const hf::viewport::BoardGeometry g =
+      hf::viewport::BoardGeometry::from_page_tops(page_tops, visible_top, offset, viewport_height, content_height);
+  const std::vector<shared::gesture::ExecutedScroll> commands = std::exchange(h.scrolls, {});
+  return h.scroll().step(g, commands, now_s);
+}
+
+std::optional<shared::gesture::GestureReadings> readings(const hf::HandsFree& h) {
+  if (!h.camera_running()) return std::nullopt;
+  return h.hub().with_state([](const hf::hub::HubState& s) { return s.engine.readings(); });
+}
+
+std::optional<float> head_tilt(const hf::HandsFree& h) {
+  if (!h.camera_running()) return std::nullopt;
+  return h.hub().with_state([](const hf::hub::HubState& s) -> std::optional<float> {
+    if (s.head.state != hf::hub::HeadState::Tracking) return std::nullopt;
+    return s.head.last_delta;
+  });
+}
+
+}  // namespace client::practice::hands_free

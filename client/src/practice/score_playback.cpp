@@ -1,0 +1,504 @@
+#include "client/src/practice/score_playback.hpp"
+
+#include <imgui.h>
+#include <pthread.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+
+#include "client/src/audio/device.hpp"
+#include "client/src/audio/score_player.hpp"
+#include "client/src/board/board_state.hpp"
+#include "client/src/canvas/page_body.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/history/history_calls.hpp"
+#include "client/src/model/marks.hpp"
+#include "client/src/overlays/overlays_state.hpp"
+#include "client/src/theme/tokens.hpp"
+#include "client/src/tools/view_frame.hpp"
+#include "client/src/toolbox/audition_row.hpp"
+#include "platform/src/crdt/doc.hpp"
+#include "platform/src/shell/app.hpp"
+#include "platform/src/shell/cursors.hpp"
+#include "shared/src/audition/tempo.hpp"
+
+namespace client::practice::score_playback {
+
+ScorePlayState::ScorePlayState() = default;
+ScorePlayState::~ScorePlayState() = default;
+
+namespace sp = shared::score_playback;
+namespace vp = shared::voice_playback;
+using shared::score_audio::PlaybackInstrument;
+
+namespace {
+
+history::HistoryManager* settings(const Deps& d) { return d.history ? d.history() : nullptr; }
+
+bool pdf_loaded(const Deps& d) { return d.pdf_loaded && d.pdf_loaded(); }
+
+Reading reading(const Deps& d) { return d.reading ? d.reading() : nullptr; }
+bool reading_running(const Deps& d) { return d.reading_running && d.reading_running(); }
+std::string reading_hash(const Deps& d) { return d.reading_hash ? d.reading_hash() : std::string(); }
+
+// The player's second, a seek it has not taken up yet included.
+float now_secs(audio::ScorePlayer& p) { return p.elapsed_secs(); }
+
+PlaybackInstrument instrument(const history::HistoryManager& h) {
+  const history::HistoryConfig& c = h.config;
+  const toolbox::RailsShown rails{c.show_guitar_toolbar, c.show_music_toolbar, c.show_violin_toolbar,
+                                  c.show_piano_toolbar, c.show_favorites_toolbar};
+  return toolbox::instrument_in_use(c.audition_instrument, rails);
+}
+
+void end_drag(ScorePlayState& s) { s.drag.reset(); }
+
+void quiet_other_players(const Deps& d) {
+  if (d.quiet_others) d.quiet_others();
+}
+
+// Diagnostics of the solo in force, when ZORV_VOICE_SOLO_DEBUG asks for them.
+bool solo_debug() {
+  static const bool on = [] {
+    const char* v = std::getenv("ZORV_VOICE_SOLO_DEBUG");
+    return v && std::string_view(v) != "0";
+  }();
+  return on;
+}
+
+}  // namespace
+
+std::optional<vp::VoiceSolo> voice_solo(const Deps& d) {
+  const std::optional<std::uint8_t> pick = d.voice_pick ? d.voice_pick() : std::nullopt;
+  if (!pick) return std::nullopt;
+  vp::VoiceSolo solo;
+  solo.voice = vp::voice_or_melody(*pick);
+  const platform::crdt::Doc* document = d.document ? d.document() : nullptr;
+  if (!document) return solo;
+  const platform::crdt::Doc& doc = *document;
+  const auto map = doc.get_map("voice_highlights_map");
+  auto txn = doc.transact();
+  if (!map || !txn) return solo;
+  const tools::AccessContext access = d.access ? d.access() : tools::AccessContext{};
+  map->for_each(*txn, [&](std::string_view, const platform::crdt::Value& value) {
+    if (!value.is_bytes()) return;
+    auto rec = tools::view_frame::decode_canonical<model::VoiceHighlightData>(value.as_bytes());
+    if (!rec || vp::voice_or_melody(rec->voice) != solo.voice) return;
+    if (!tools::shows_markup(access, rec->id, rec->author)) return;
+    vp::VoiceMark m;
+    for (const auto& p : rec->points) m.points.push_back({p[0], p[1]});
+    m.page = rec->page_index;
+    if (d.board && rec->page_index < d.board->pages.sizes.size()) {
+      const auto& size = d.board->pages.sizes[rec->page_index];
+      m.page_pts = {size.width, size.height};
+    }
+    m.size_pts = rec->size;
+    m.voice = rec->voice;
+    solo.marks.push_back(std::move(m));
+  });
+  vp::sort_marks(solo.marks);
+  return solo;
+}
+
+std::string voice_solo_stamp(const Deps& d) { return vp::solo_stamp(voice_solo(d)); }
+
+void log_voice_solo(std::string_view label, const std::optional<vp::VoiceSolo>& solo, std::size_t notes) {
+  if (!solo_debug()) return;
+  if (!solo) {
+    std::cerr << "[voice-solo] " << label << ": Show All, " << notes << " notes\n";
+    return;
+  }
+  std::size_t points = 0;
+  std::string pages;
+  for (const auto& m : solo->marks) {
+    points += m.points.size();
+    pages += (pages.empty() ? "" : ", ") + std::to_string(m.page) + " (" + std::to_string(m.page_pts[0]) + " x " +
+             std::to_string(m.page_pts[1]) + ")";
+  }
+  std::cerr << "[voice-solo] " << label << ": voice " << int(solo->voice) << " with " << solo->marks.size()
+            << " marks (" << points << " points, pages " << pages << "), " << notes << " notes sound\n";
+}
+
+std::vector<shared::score_patch::ScorePatch> fixes_and_heard(const Deps& d) {
+  std::vector<shared::score_patch::ScorePatch> patches;
+  if (d.bar_fixes) patches = d.bar_fixes();
+  const auto pages = reading(d);
+  if (!pages || !settings(d) || !d.confirmed_word) return patches;
+  auto heard = shared::bar_fixer::left_out_notes_heard(*pages, d.confirmed_word(), reading_hash(d));
+  patches.insert(patches.end(), std::make_move_iterator(heard.begin()), std::make_move_iterator(heard.end()));
+  return patches;
+}
+
+bool running(const ScorePlayState& s) { return s.run.has_value(); }
+bool paused(const ScorePlayState& s) { return running(s) && s.run->player && s.run->player->is_paused(); }
+
+std::optional<std::uint64_t> score_first_bar(const Deps& d) {
+  const auto pages = reading(d);
+  if (!pages) return std::nullopt;
+  return sp::first_bar_on_page(*pages, 0);
+}
+
+namespace {
+
+// A score that prints its tempo plays at it: the first time a reading plays, its metronome mark
+// becomes the playback tempo (the one the row shows and the user steps from).
+void take_printed_tempo(ScorePlayState& s, const Deps& d, history::HistoryManager& h, const Reading& pages) {
+  const std::string score = reading_hash(d);
+  if (score.empty() || s.tempo_taken_for == score) return;
+  s.tempo_taken_for = score;
+  const auto printed = sp::printed_tempo(*pages);
+  if (!printed) return;
+  const std::uint16_t bpm = shared::audition::clamp_base_bpm(static_cast<int>(std::lround(*printed)));
+  if (h.config.audition_bpm == bpm) return;
+  h.config.audition_bpm = bpm;
+  h.save();
+}
+
+}  // namespace
+
+std::optional<ScorePlayback> read_score_playback(ScorePlayState& s, const Deps& d, std::uint64_t first_bar,
+                                                 std::optional<std::uint64_t> last_bar) {
+  const auto pages = reading(d);
+  history::HistoryManager* h = settings(d);
+  if (!pages || !h) return std::nullopt;
+  take_printed_tempo(s, d, *h, pages);
+  const history::HistoryConfig& c = h->config;
+  const auto solo = voice_solo(d);
+  auto made = sp::score_playback_voiced(*pages, first_bar, last_bar, fixes_and_heard(d), instrument(*h),
+                                        shared::audition::clamp_base_bpm(c.audition_bpm),
+                                        shared::audition::clamp_speed(history::audition_speed(*h)),
+                                        c.play_doubtful_bars, solo);
+  if (!std::holds_alternative<ScorePlayback>(made)) return std::nullopt;
+  s.stamp = vp::solo_stamp(solo);
+  ScorePlayback& p = std::get<ScorePlayback>(made);
+  log_voice_solo("play key", solo, p.notes.size());
+  return std::move(p);
+}
+
+bool start_score_run(ScorePlayState& s, const Deps& d, ScorePlayback playback, float secs) {
+  quiet_other_players(d);
+  const float start = std::clamp(std::isfinite(secs) ? secs : 0.0f, 0.0f, playback.total_secs);
+  const bool synthetic = d.synthetic && d.synthetic();
+  auto player = audio::ScorePlayer::start_at(synthetic ? 1 : 0, playback.notes, playback.bpm,
+                                             toolbox::instrument_number(playback.instrument), playback.total_secs,
+                                             start);
+  if (!player) {
+    if (d.board) board::show_toast(*d.board, "\u26A0\uFE0F " + player.error());
+    return false;
+  }
+  s.run.reset();
+  s.run.emplace(ScorePlayState::Run{std::move(playback), std::move(*player)});
+  return true;
+}
+
+bool start_score_playback(ScorePlayState& s, const Deps& d, std::uint64_t first_bar,
+                          std::optional<std::uint64_t> last_bar, float secs) {
+  if (!reading(d)) return false;
+  auto playback = read_score_playback(s, d, first_bar, last_bar);
+  if (!playback) {
+    if (d.board) board::show_toast(*d.board, "\u26A0\uFE0F Nothing here can play");
+    return false;
+  }
+  return start_score_run(s, d, std::move(*playback), secs);
+}
+
+bool toggle_score_playback(ScorePlayState& s, const Deps& d) {
+  if (s.run && s.run->player) {
+    if (s.run->player->is_paused()) {
+      quiet_other_players(d);
+      s.run->player->resume();
+      return true;
+    }
+    s.run->player->advance_synthetic();
+    s.run->player->pause();
+    return false;
+  }
+  if (reading_running(d) || !pdf_loaded(d)) return false;
+  const auto pages = reading(d);
+  if (!pages || pages->empty()) return false;
+  const std::size_t page = std::min<std::size_t>(d.board ? d.board->canvas.current_page : 0, pages->size() - 1);
+  const auto bar = sp::first_bar_on_page(*pages, page);
+  if (!bar) return false;
+  return start_score_playback(s, d, *bar, std::nullopt, 0);
+}
+
+void set_score_tempo(ScorePlayState& s, const Deps& d, std::uint16_t bpm) {
+  history::HistoryManager* h = settings(d);
+  if (!h) return;
+  const std::uint16_t base = shared::audition::clamp_base_bpm(bpm);
+  const auto store = [&] {
+    if (h->config.audition_bpm != base) {
+      h->config.audition_bpm = base;
+      h->save();
+    }
+    if (d.retime_audition) d.retime_audition();
+  };
+  if (!s.run || !s.run->player) {
+    store();
+    return;
+  }
+  audio::ScorePlayer& p = *s.run->player;
+  const double at_old = now_secs(p);
+  const std::uint16_t old_bpm = s.run->playback.bpm;
+  const auto first = s.run->playback.first_bar, last = s.run->playback.last_bar;
+  store();
+  // The running player takes the new tempo from its playhead on: tearing it down and starting
+  // another one would reopen the output and leave a gap of a window's rendering at every click.
+  auto playback = read_score_playback(s, d, first, last);
+  if (!playback) return;
+  const auto at = static_cast<float>(at_old * old_bpm / std::max<std::uint16_t>(playback->bpm, 1));
+  p.retime(playback->bpm, playback->total_secs, at);
+  s.run->playback = std::move(*playback);
+}
+
+void replay_score_from_here(ScorePlayState& s, const Deps& d) {
+  if (!s.run) return;
+  const bool was_paused = s.run->player && s.run->player->is_paused();
+  const float at = s.run->player ? now_secs(*s.run->player) : 0;
+  const auto first = s.run->playback.first_bar, last = s.run->playback.last_bar;
+  s.run.reset();
+  if (start_score_playback(s, d, first, last, at) && was_paused) s.run->player->pause();
+}
+
+bool jump_score_to_beginning(ScorePlayState& s, const Deps& d) {
+  s.menu_open = false;
+  end_drag(s);
+  if (reading_running(d) || !pdf_loaded(d)) return false;
+  const auto first = score_first_bar(d);
+  if (!first) return false;
+  const bool was_paused = paused(s);
+  s.run.reset();
+  if (!start_score_playback(s, d, *first, std::nullopt, 0)) return false;
+  if (was_paused) s.run->player->pause();
+  const std::size_t page = s.run->playback.points.empty() ? 0 : s.run->playback.points.front().page;
+  s.follow = page;
+  if (d.board) board::turn_to_page(*d.board, page);
+  return true;
+}
+
+bool seek_score_to_place_with(ScorePlayState& s, const Deps& d, std::uint64_t page, std::optional<ScorePlayback> whole,
+                              float x, float y) {
+  if (!s.run || !s.run->player) return false;
+  const bool was_paused = s.run->player->is_paused();
+  const float now = now_secs(*s.run->player);
+  bool started = false;
+  if (const auto t = s.run->playback.secs_at(page, x, y, now)) {
+    const auto first = s.run->playback.first_bar, last = s.run->playback.last_bar;
+    s.run.reset();
+    started = start_score_playback(s, d, first, last, *t);
+  } else {
+    if (!whole) {
+      const auto first = score_first_bar(d);
+      if (!first) return false;
+      whole = read_score_playback(s, d, *first, std::nullopt);
+      if (!whole) return false;
+    }
+    const auto at = whole->secs_at(page, x, y, now);
+    if (!at) return false;
+    s.run.reset();
+    started = start_score_run(s, d, std::move(*whole), *at);
+  }
+  if (started && was_paused) s.run->player->pause();
+  return started;
+}
+
+bool play_bar(ScorePlayState& s, const Deps& d, std::uint64_t bar) {
+  s.run.reset();
+  end_drag(s);
+  s.follow.reset();
+  if (!pdf_loaded(d)) return false;
+  return start_score_playback(s, d, bar, bar, 0);
+}
+
+void stop_all_playback(ScorePlayState& s, const Deps& d) {
+  s.run.reset();
+  end_drag(s);
+  s.follow.reset();
+  s.menu_open = false;
+  quiet_other_players(d);
+}
+
+void stop_run(ScorePlayState& s) {
+  s.run.reset();
+  end_drag(s);
+  s.follow.reset();
+}
+
+std::optional<PlayPoint> score_playback_point(ScorePlayState& s) {
+  if (s.drag && s.drag->preview) return s.drag->preview;
+  if (s.run && s.run->player) return s.run->playback.point_at(now_secs(*s.run->player));
+  return std::nullopt;
+}
+
+std::optional<canvas::ScoreFollow> board_follow(const ScorePlayState& s) {
+  if (!s.run || !s.run->player || s.run->player->is_paused() || s.drag) return std::nullopt;
+  const std::optional<PlayPoint> point = s.run->playback.point_at(now_secs(*s.run->player));
+  if (!point) return std::nullopt;
+  // The point's system, at the playhead: the follow widens it across and up and down.
+  canvas::ScoreFollow out;
+  out.page = static_cast<std::size_t>(point->page);
+  out.bar = canvas::NormRect{point->x, point->band_top, point->x, point->band_bottom};
+  out.key = static_cast<std::uint32_t>(std::max(point->t_secs, 0.0f) * 1000.0f);
+  return out;
+}
+
+std::optional<PageHit> page_under(const std::vector<std::array<float, 4>>& rects, std::array<float, 2> pointer) {
+  std::optional<std::size_t> best;
+  float best_d = INFINITY;
+  for (std::size_t i = 0; i < rects.size(); ++i) {
+    const auto& r = rects[i];
+    if (r[2] <= r[0] || r[3] <= r[1]) continue;
+    const float dx = std::max({r[0] - pointer[0], 0.0f, pointer[0] - r[2]});
+    const float dy = std::max({r[1] - pointer[1], 0.0f, pointer[1] - r[3]});
+    const float dist = std::hypot(dx, dy);
+    if (!best || dist < best_d) {
+      best = i;
+      best_d = dist;
+    }
+  }
+  if (!best) return std::nullopt;
+  const auto& r = rects[*best];
+  return PageHit{*best, std::clamp((pointer[0] - r[0]) / (r[2] - r[0]), 0.0f, 1.0f),
+                 std::clamp((pointer[1] - r[1]) / (r[3] - r[1]), 0.0f, 1.0f)};
+}
+
+namespace {
+
+// The cursor and the doubtful bars on each page (layers of the page canvas, which the overlays
+// build afresh each frame before this step).
+void install_layer(ScorePlayState& s, const Deps& d) {
+  if (!d.overlays) return;
+  auto& layers = d.overlays->layers;
+  layers.playback = [&s, d](std::uint16_t page) -> std::optional<canvas::overlays::PlaybackPage> {
+    // The room host's audition: its dial; and the note last tapped (here or by the host), named
+    // during its hold.
+    AuditionMarks marks = d.audition_marks ? d.audition_marks(page) : AuditionMarks{};
+    if (!s.run && !marks.remote_dial && !marks.tapped) return std::nullopt;
+    canvas::overlays::PlaybackPage pb;
+    pb.remote_dial = std::move(marks.remote_dial);
+    pb.note_preview = std::move(marks.tapped);
+    history::HistoryManager* h = settings(d);
+    pb.accent = theme::tokens_for(h ? history::chosen_theme(*h) : theme::AppTheme{}).accent;
+    pb.now_s = ImGui::GetCurrentContext() ? ImGui::GetTime() : 0.0;
+    if (s.run && s.run->playback.play_doubtful) {
+      std::vector<notation_tools::audition::DoubtfulBar> bars;
+      for (const auto& b : s.run->playback.doubtful)
+        if (b.page == page) bars.push_back({static_cast<std::uint32_t>(b.page), {b.x0, b.top, b.x1, b.bottom}});
+      pb.doubtful = std::move(bars);
+    }
+    if (const auto point = score_playback_point(s); point && point->page == page)
+      pb.playhead = notation_tools::audition::Playhead{point->names,  point->x,        point->y,
+                                                        point->y_top,  point->y_bottom, point->band_top,
+                                                        point->band_bottom};
+    return pb;
+  };
+  // The painter's playhead reaches 6 points past the line at each end: the handle's hit box is
+  // taken about the line itself.
+  layers.playhead_drawn = [&s](const canvas::overlays::Rect& r) {
+    const canvas::Rect box = canvas::score_handle_box(r.center().x, r.min.y + 6, r.max.y - 6);
+    s.cursor_drawn = std::array<float, 4>{box.min.x, box.min.y, box.max.x, box.max.y};
+  };
+}
+
+// A press on the drawn cursor starts a drag; moving shows the place it would play from; the
+// release seeks there.
+void drag_cursor(ScorePlayState& s, const Deps& d, platform::shell::Frame& f) {
+  if (!f.imgui() || !d.board) return;
+  const board::BoardState& board = *d.board;
+  const ImGuiIO& io = ImGui::GetIO();
+  const std::array<float, 2> pointer{io.MousePos.x, io.MousePos.y};
+  if (!s.drag) {
+    if (s.run && s.cursor_drawn && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
+      const auto& c = *s.cursor_drawn;
+      if (pointer[0] >= c[0] && pointer[0] <= c[2] && pointer[1] >= c[1] && pointer[1] <= c[3]) s.drag.emplace();
+    }
+    return;
+  }
+  if (io.MouseDown[ImGuiMouseButton_Left]) {
+    ImGui::SetMouseCursor(platform::shell::kCursorGrabbing);  // the playhead held in the hand
+    if (!s.run || !s.run->player || !ImGui::IsMousePosValid()) return;
+    std::vector<std::array<float, 4>> rects;
+    for (std::size_t i = 0; i < board.drawn.page_rects.size(); ++i) {
+      const auto& r = board.drawn.page_rects[i];
+      const bool shown = std::find(board.drawn.visible_pages.begin(), board.drawn.visible_pages.end(), i) !=
+                         board.drawn.visible_pages.end();
+      rects.push_back(shown ? std::array<float, 4>{r.min.x, r.min.y, r.max.x, r.max.y} : std::array<float, 4>{});
+    }
+    const auto hit = page_under(rects, pointer);
+    if (!hit) return;
+    const float now = now_secs(*s.run->player);
+    if (const auto t = s.run->playback.secs_at(hit->page, hit->x, hit->y, now)) {
+      s.drag->preview = s.run->playback.point_at(*t);
+    } else {
+      if (!s.drag->whole)
+        if (const auto first = score_first_bar(d)) s.drag->whole = read_score_playback(s, d, *first, std::nullopt);
+      if (s.drag->whole)
+        if (const auto t2 = s.drag->whole->secs_at(hit->page, hit->x, hit->y, now))
+          s.drag->preview = s.drag->whole->point_at(*t2);
+    }
+    s.drag->moved = true;
+    s.drag->page = hit->page;
+    s.drag->x = hit->x;
+    s.drag->y = hit->y;
+    f.request_repaint();
+    return;
+  }
+  DialDrag done = std::move(*s.drag);
+  s.drag.reset();
+  if (done.moved) seek_score_to_place_with(s, d, done.page, std::move(done.whole), done.x, done.y);
+}
+
+}  // namespace
+
+void frame_step(ScorePlayState& s, const Deps& d, platform::shell::Frame& f) {
+  if (!settings(d)) return;
+  // Playability of the reading, computed once per reading; the reading is started for a loaded
+  // score so that the play key can be offered.
+  const auto pages = reading(d);
+  if (!pages) {
+    s.playable.reset();
+    s.playable_of.reset();
+  } else if (s.playable_of != pages) {
+    s.playable = sp::is_score_playable(*pages);
+    s.playable_of = pages;
+  }
+  if (s.playable.value_or(false) && !s.output_prepared && !(d.synthetic && d.synthetic())) {
+    s.output_prepared = true;
+    s.workers.spawn([] {
+      pthread_setname_np(pthread_self(), "sound-prepare");
+      audio::default_host().prepare();
+    });
+  }
+  install_layer(s, d);
+  if (s.run && voice_solo_stamp(d) != s.stamp) replay_score_from_here(s, d);
+  if (s.run && s.run->player) {
+    audio::ScorePlayer& p = *s.run->player;
+    p.advance_synthetic();
+    if (p.is_finished()) {
+      s.run.reset();
+      end_drag(s);
+      s.follow.reset();
+    }
+  }
+  drag_cursor(s, d, f);
+  if (!s.run) {
+    s.follow.reset();
+    s.cursor_drawn.reset();
+    return;
+  }
+  if (!s.run->player->is_paused() && !s.drag) {
+    if (const auto point = score_playback_point(s); point && s.follow != point->page) {
+      s.follow = point->page;
+      if (d.board && d.board->canvas.current_page != point->page) board::turn_to_page(*d.board, point->page);
+    }
+    f.request_repaint_after(std::chrono::milliseconds(50));
+  }
+}
+
+void install(ScorePlayState& s, const Deps& d, frame::Registry& slots) {
+  slots.fill("score playback", [&s, d](platform::shell::Frame& f) { frame_step(s, d, f); });
+}
+
+}  // namespace client::practice::score_playback

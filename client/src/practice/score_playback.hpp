@@ -1,0 +1,167 @@
+#pragma once
+// Playing the score from the page in view: the toolbox's play key and its pop-up, the on-page
+// cursor that follows the music and can be dragged to another place, one voice alone, and
+// keeping at most one score playback while the other players of the application fall silent.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/src/workers.hpp"
+#include "client/src/canvas/board_draw.hpp"
+#include "client/src/canvas/overlays/page_layers.hpp"
+#include "client/src/frame/registry.hpp"
+#include "client/src/tools/access.hpp"
+#include "shared/src/bar_fixer/session.hpp"
+#include "shared/src/score_patch/score_patch.hpp"
+#include "shared/src/score_playback/score_playback.hpp"
+#include "shared/src/voice_playback/voice_playback.hpp"
+
+namespace client::audio {
+class ScorePlayer;
+}
+namespace client::board {
+struct BoardState;
+}
+namespace client::history {
+class HistoryManager;
+}
+namespace client::overlays {
+struct OverlaysState;
+}
+namespace platform::crdt {
+class Doc;
+}
+
+namespace client::practice::score_playback {
+
+using shared::score_playback::PlayPoint;
+using shared::score_playback::ScorePlayback;
+using Reading = std::shared_ptr<const std::vector<score_reader::notation::PageNotation>>;
+
+// A drag of the playback cursor: pressed on it, then moved over a place.
+struct DialDrag {
+  bool moved = false;
+  std::uint64_t page = 0;
+  float x = 0, y = 0;
+  std::optional<PlayPoint> preview;
+  std::optional<ScorePlayback> whole;  // built once when the place lies outside the running range
+};
+
+struct ScorePlayState {
+  struct Run {
+    ScorePlayback playback;
+    std::unique_ptr<audio::ScorePlayer> player;
+  };
+  std::optional<std::size_t> follow;  // the page the playback last turned the view to
+  std::optional<DialDrag> drag;
+  std::optional<Run> run;
+  std::string stamp;  // the voice solo the run was built with
+  bool menu_open = false;
+  std::optional<bool> playable;  // of the reading below
+  Reading playable_of;
+  std::optional<std::array<float, 4>> cursor_drawn;  // on screen, the last frame
+  // The score (its PDF's hash) whose printed tempo the playback has taken as its tempo: taken once
+  // a score, so the user's own tempo changes after it stand.
+  std::string tempo_taken_for;
+  // The sound device is set up on a worker once a playable score is read, so that Play does not
+  // wait for it (the host's setup probes every device, tens of milliseconds).
+  bool output_prepared = false;
+  // Last: waited for before anything else of the state goes.
+  base::Workers workers;
+  ScorePlayState();
+  ~ScorePlayState();
+};
+
+// What the audition shows on a page beside the playback: the room host's dial, and the note
+// last tapped (here or by the host) during its hold.
+struct AuditionMarks {
+  std::optional<notation_tools::audition::DialRecord> remote_dial;
+  std::optional<notation_tools::audition::NotePreview> tapped;
+};
+
+// What score playback reads of the others. The board: the page in view, the pages drawn, the
+// toasts, the turn to a page; the overlays: the page layers the cursor is painted through.
+// Through small calls: the settings (none before they are read), the score's reading, the voice
+// picked and the marks of its voice, the user's bar fixes, and the other players it quiets.
+struct Deps {
+  board::BoardState* board = nullptr;
+  overlays::OverlaysState* overlays = nullptr;
+  std::function<history::HistoryManager*()> history;
+  std::function<bool()> pdf_loaded;
+  // Runs without sound play on the synthetic device, and set up no sound device ahead.
+  std::function<bool()> synthetic;
+  // The reading of the score, none until it is read; whether one is being read; the PDF's hash.
+  std::function<Reading()> reading;
+  std::function<bool()> reading_running;
+  std::function<std::string()> reading_hash;
+  // The voice the chrome plays alone (none for "All"), and the annotation document whose voice
+  // highlights mark that voice, with what this viewer may see of it.
+  std::function<std::optional<std::uint8_t>()> voice_pick;
+  std::function<const platform::crdt::Doc*()> document;
+  std::function<tools::AccessContext()> access;
+  // The user's bar fixes as the document stores them, and the notes confirmed heard.
+  std::function<std::vector<shared::score_patch::ScorePatch>()> bar_fixes;
+  std::function<shared::bar_fixer::Word()> confirmed_word;
+  // The passage audition's players and the bar fixer's playback fall silent; the passage
+  // audition takes a new tempo.
+  std::function<void()> quiet_others;
+  std::function<void()> retime_audition;
+  std::function<AuditionMarks(std::uint16_t page)> audition_marks;
+};
+
+std::optional<std::uint64_t> score_first_bar(const Deps& d);
+std::optional<ScorePlayback> read_score_playback(ScorePlayState& s, const Deps& d, std::uint64_t first_bar,
+                                                 std::optional<std::uint64_t> last_bar);
+bool start_score_run(ScorePlayState& s, const Deps& d, ScorePlayback playback, float secs);
+bool start_score_playback(ScorePlayState& s, const Deps& d, std::uint64_t first_bar,
+                          std::optional<std::uint64_t> last_bar, float secs);
+bool toggle_score_playback(ScorePlayState& s, const Deps& d);
+void set_score_tempo(ScorePlayState& s, const Deps& d, std::uint16_t bpm);
+void replay_score_from_here(ScorePlayState& s, const Deps& d);
+bool jump_score_to_beginning(ScorePlayState& s, const Deps& d);
+bool seek_score_to_place_with(ScorePlayState& s, const Deps& d, std::uint64_t page, std::optional<ScorePlayback> whole,
+                              float x, float y);
+void stop_all_playback(ScorePlayState& s, const Deps& d);
+// Ends the run alone (another player of the application starts).
+void stop_run(ScorePlayState& s);
+std::optional<PlayPoint> score_playback_point(ScorePlayState& s);
+// The bar the board follows while the score plays: nothing when paused, stopped or while the
+// playhead handle is dragged.
+std::optional<canvas::ScoreFollow> board_follow(const ScorePlayState& s);
+// Whether a run exists and is paused.
+bool running(const ScorePlayState& s);
+bool paused(const ScorePlayState& s);
+
+struct PageHit {
+  std::size_t page = 0;
+  float x = 0, y = 0;
+};
+// The page under a pointer among the pages' screen rectangles (x0, y0, x1, y1): the nearest
+// non-empty one, the pointer's place in it clamped to 0 … 1.
+std::optional<PageHit> page_under(const std::vector<std::array<float, 4>>& rects, std::array<float, 2> pointer);
+
+// The voice solo of the current pick (none for "All"), and its fingerprint.
+std::optional<shared::voice_playback::VoiceSolo> voice_solo(const Deps& d);
+std::string voice_solo_stamp(const Deps& d);
+// Writes the solo in force to the diagnostics (when ZORV_VOICE_SOLO_DEBUG asks for them).
+void log_voice_solo(std::string_view label, const std::optional<shared::voice_playback::VoiceSolo>& solo,
+                    std::size_t notes);
+// What every player of the reading plays with: the user's bar fixes as the document stores them,
+// then the notes the reading left out that the user confirmed were heard.
+std::vector<shared::score_patch::ScorePatch> fixes_and_heard(const Deps& d);
+// Plays one bar of the score alone, from its start; false when nothing of it can be heard.
+bool play_bar(ScorePlayState& s, const Deps& d, std::uint64_t bar);
+
+// One frame: the cached playability, the cursor's layer, the rebuild when the solo changed, the
+// end of the run, the view following the music and the cursor's drag.
+void frame_step(ScorePlayState& s, const Deps& d, platform::shell::Frame& f);
+
+// Fills the "score playback" slot with the frame step over the state and what it is handed.
+void install(ScorePlayState& s, const Deps& d, frame::Registry& slots);
+
+}  // namespace client::practice::score_playback

@@ -1,0 +1,83 @@
+#pragma once
+// What the room-share window keeps between frames: its set-up form and the choices it hands to
+// the hosting step, the live panel's invitations, and the QR codes' textures.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "client/src/api/room_records.hpp"
+#include "client/src/frame/frame_step.hpp"
+#include "client/src/start_page/room_share.hpp"
+#include "client/src/frame/commands.hpp"
+
+namespace client::rooms::share::action {
+struct Confirm;
+}
+
+namespace client::rooms_frame {
+
+namespace commands = frame::commands;
+using app::OwnedState;
+
+struct RoomsState;
+struct ShareWindowInputs;
+class ShareCalls;
+struct HostingInputs;
+class HostingCalls;
+
+// The share window's own fields, and the choices its set-up form hands to the hosting step.
+struct RoomShareWindow {
+  bool open = false;
+  bool live = false;  // the running room's live panel instead of the set-up form
+  start_page::RoomShareState form;
+  bool invite_only = false;
+  bool read_only = false;
+  std::vector<std::string> invite_edit, invite_view;
+  std::optional<std::string> status_line;
+  // What the last frame's window chose and where it drew its controls (for tests).
+  std::optional<start_page::ShareAction> last_action;
+  start_page::RoomShareLayout layout;
+  // The open room's invitations as the service last listed them.
+  std::vector<api::SentInvite> sent_invites;
+  // The account's workshop answers already taken into the set-up form.
+  std::uint64_t workshops_taken = 0;
+  // The QR codes' textures, in the board's texture store; each lives until the frame after the
+  // last one that drew it. The store goes before this window when the program ends, so the
+  // textures are then left to it.
+  std::unique_ptr<start_page::QrTextures> qr;
+  std::shared_ptr<bool> store_alive = std::make_shared<bool>(true);
+  ~RoomShareWindow() { *store_alive = false; }
+};
+
+namespace room_share {
+// The window's state, closed.
+OwnedState<RoomShareWindow> make_window();
+// Ten characters drawn uniformly from the capital letters and the digits.
+std::string new_room_code();
+// The room name a score offers: its file stem trimmed, else "Shared document".
+std::string default_room_name(const std::optional<std::filesystem::path>& path);
+
+// The window over the rooms' state (its own, the presenter, the students and the moderation),
+// handed what it reads of the others (gathered by the application for each call), the calls
+// its answers make and the queue of what it asks of them.
+void window_step(RoomsState& r, const ShareWindowInputs& in, ShareCalls& calls, commands::Commands& out,
+                 platform::shell::Frame& f);
+void trigger_share_room(RoomShareWindow& w, const ShareWindowInputs& in, commands::Commands& out);
+void room_hosted(RoomShareWindow& w, const ShareWindowInputs& in, ShareCalls& calls, commands::Commands& out,
+                 const std::string& code, const std::string& name);
+// The open score hosted as the room `code` over the rooms' state, handed what it reads of the
+// others and the calls it makes into them (client/src/app/room_share.hpp says what it does).
+void share_room_with_code(RoomsState& r, const HostingInputs& in, HostingCalls& calls, commands::Commands& out,
+                          const std::string& code, const std::string& name);
+// The set-up form's choices kept for the room about to be hosted.
+void keep_choices(RoomShareWindow& w, const ::client::rooms::share::action::Confirm& choices);
+// What the window shows this frame.
+start_page::RoomShareView window_view(const RoomsState& r, const ShareWindowInputs& in);
+// The account's answer about the workshops the user hosts taken into the set-up form, once each.
+void take_workshops(RoomShareWindow& w, const ShareWindowInputs& in);
+}  // namespace room_share
+
+}  // namespace client::rooms_frame

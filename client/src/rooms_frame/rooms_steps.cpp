@@ -1,0 +1,108 @@
+// The rooms' steps in the frame's slots: each is bound once to the rooms' state and what it reads
+// of the others, gathers that when it runs, and carries out what it queued in the frame that
+// asked; with the presenter's and the share window's commands.
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "client/src/frame/commands.hpp"
+#include "client/src/frame/registry.hpp"
+#include "client/src/rooms/moderation_actions.hpp"
+#include "client/src/rooms/presenter.hpp"
+#include "client/src/rooms/student_controller.hpp"
+#include "client/src/rooms_frame/room_share_inputs.hpp"
+#include "client/src/rooms_frame/room_share_state.hpp"
+#include "client/src/rooms_frame/rooms.hpp"
+#include "client/src/rooms_frame/rooms_inputs.hpp"
+
+namespace client::rooms_frame {
+
+namespace sh = platform::shell;
+using commands::Command;
+
+namespace {
+
+// One call of the rooms over their state with the application's queue, then what the call asked
+// of the others, at once.
+template <class Call>
+void asking(const Deps& d, Call&& call) {
+  const std::size_t from = d.queue->queued.size();
+  call(*d.queue);
+  d.carry_out_asked(from);
+}
+
+using PollStep = void (*)(RoomsState&, const RoomsInputs&, commands::Commands&, sh::Frame&);
+
+}  // namespace
+
+void presenter_command(RoomsState& r, const Deps& d, Command c) {
+  const ::client::rooms::PresenterRoom room = d.presenter_room();
+  // The room knows its presenter by name: a host with none (not signed in, no user name set) is
+  // told so and offered the sign-in, instead of a press that changes nothing.
+  if (c == Command::CrownPresenter && room.host && room.local_user.empty()) {
+    asking(d, [](commands::Commands& out) { out.push(Command::ShowToast, commands::Text{std::string(kSignInToPresent)}); });
+    if (d.open_sign_in) d.open_sign_in();
+    return;
+  }
+  asking(d, [&](commands::Commands& out) { carry_out_presenter_command(r, room, out, c); });
+}
+
+void install(RoomsState& r, const Deps& deps, frame::Registry& slots) {
+  const auto d = std::make_shared<const Deps>(deps);
+  const std::pair<const char*, PollStep> polls[] = {
+      {"invitations", poll_invitations},
+      {"recent rooms", poll_recent_rooms},
+      {"room status", poll_room_status},
+      {"room status arrivals", take_room_statuses},
+  };
+  for (const auto& [slot, poll] : polls)
+    slots.fill(slot, [&r, d, poll = poll](sh::Frame& f) {
+      asking(*d, [&](commands::Commands& out) { poll(r, d->inputs(), out, f); });
+    });
+  // Join links the desktop or another start handed over go to the student controller, which turns
+  // a room's link into a join at once and asks the service what a student's link names.
+  slots.fill("join links", [&r, d](sh::Frame&) {
+    const std::vector<std::string> links = d->join_links ? d->join_links() : std::vector<std::string>{};
+    if (!links.empty()) take_join_links(r, d->lessons(), links);
+  });
+  // What the student controller's workers answered; most frames have none waiting, and the
+  // lessons' records are gathered only for one.
+  slots.fill("student answers", [&r, d](sh::Frame& f) {
+    const auto outcome = r.students->drain();
+    if (!outcome) return;
+    const LessonsInputs in = d->lessons();
+    asking(*d, [&](commands::Commands& out) { take_student_outcome(r, in, *d->lesson_calls, out, f, *outcome); });
+  });
+  slots.fill("room repaint pacing", [&r, d](sh::Frame& f) {
+    asking(*d, [&](commands::Commands& out) { pace_repaint(r, d->inputs(), out, f); });
+  });
+  slots.fill("presenter", [&r, d](sh::Frame& f) {
+    asking(*d, [&](commands::Commands& out) { follow_presenter(r, d->presenter_room(), out, f); });
+  });
+  slots.fill("roster", [&r, d](sh::Frame& f) {
+    asking(*d, [&](commands::Commands& out) { roster_step(r, d->lessons(), out, f); });
+  });
+  // A closed share window reads nothing of the others (it only takes the student form's answer
+  // and ends its codes' frame): its records are gathered only while it is open.
+  slots.fill("room-share window", [&r, d](sh::Frame& f) {
+    const bool open = r.share && r.share->open;
+    asking(*d, [&](commands::Commands& out) {
+      room_share::window_step(r, open ? d->share_inputs() : ShareWindowInputs{}, *d->share_calls, out, f);
+    });
+  });
+  slots.fill("student pass claim", [&r, d](sh::Frame& f) { claim_window(r, d->repaint(), f); });
+  slots.fill("reports and blocks", [&r, d](sh::Frame& f) { moderation_step(r, d->account(), f); });
+
+  for (Command c : {Command::RequestPresent, Command::CrownPresenter, Command::StandDown})
+    slots.handle(c, [&r, d](const commands::Queued& q, sh::Frame&) { presenter_command(r, *d, q.command); });
+  // The window opens over a score or a room, never over the start page.
+  slots.handle(Command::ShareRoom, [&r, d](const commands::Queued&, sh::Frame&) {
+    const ShareWindowInputs in = d->share_inputs();
+    if (in.on_dashboard) return;
+    asking(*d, [&](commands::Commands& out) { room_share::trigger_share_room(*r.share, in, out); });
+  });
+}
+
+}  // namespace client::rooms_frame

@@ -1,0 +1,124 @@
+// What the rooms' installed steps read of the application: each view of the record they are bound
+// to, gathered from the real application object, a row per field with the state that sets it;
+// and the presenter's command carried out by the rooms' own handler from the queue.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "client/src/api/identity.hpp"
+#include "client/src/app/account_session.hpp"
+#include "client/src/app/app.hpp"
+#include "client/src/app/room_share.hpp"
+#include "client/src/app/rooms.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/rooms_frame/room_share_inputs.hpp"
+#include "client/src/rooms_frame/rooms_inputs.hpp"
+#include "client/src/start_page/start_step.hpp"
+#include "client/tests/app_rooms_start_support.hpp"
+#include "platform/src/crdt/doc.hpp"
+#include "tests/support/eventually.hpp"
+
+namespace client::app {
+namespace {
+
+using rooms_start_support::BlankScore;
+using rooms_start_support::Window;
+
+api::Identity ada() {
+  api::Identity id;
+  id.token = "tok-ada-91";
+  id.email = "ada@example.org";
+  id.username = "ada";
+  id.display_name = "Ada L.";
+  return id;
+}
+
+TEST(AppRoomsDeps, EachViewTheRoomsReadComesFromTheApplication) {
+  struct Row {
+    const char* field;
+    // Puts the application in the state the field reads (nothing for the state it starts in).
+    std::function<void(Window&)> set;
+    std::function<bool(const rooms_frame::Deps&, PdfViewerApp&)> holds;
+  };
+  const auto room = [](bool hosted) {
+    return [hosted](Window& w) { w.app->mode = mode::Room{"DEPSROOM01", std::string("Trio"), hosted}; };
+  };
+  const auto signed_in = [](Window& w) { rooms_start_support::sign_in_as(*w.app, ada()); };
+  const Row rows[] = {
+      {"polls: on the start page", {}, [](const auto& d, auto&) { return d.inputs().on_dashboard; }},
+      {"polls: not on the start page in a room", room(false),
+       [](const auto& d, auto&) { return !d.inputs().on_dashboard; }},
+      {"polls: signed out", {}, [](const auto& d, auto&) { return !d.inputs().signed_in && !d.inputs().session_token; }},
+      {"polls: signed in, with the session's token", signed_in,
+       [](const auto& d, auto&) { return d.inputs().signed_in && d.inputs().session_token == "tok-ada-91"; }},
+      {"polls: the settings", {}, [](const auto& d, PdfViewerApp& app) { return d.inputs().settings == &app.history->config; }},
+      {"polls: the start page's presence", {},
+       [](const auto& d, PdfViewerApp& app) { return d.inputs().presence == &app.start->presence; }},
+      {"polls: the workers", {},
+       [](const auto& d, PdfViewerApp& app) { return d.inputs().workers == app.services.workers.get(); }},
+      {"lessons: the room in view", room(false),
+       [](const auto& d, auto&) { return d.lessons().room && d.lessons().room->code == "DEPSROOM01"; }},
+      {"lessons: no room on the start page", {}, [](const auto& d, auto&) { return !d.lessons().room; }},
+      {"lessons: the start page shown", {}, [](const auto& d, auto&) { return d.lessons().start_page_shown; }},
+      {"lessons: the account's display name", signed_in,
+       [](const auto& d, auto&) { return d.lessons().display_name == "Ada L."; }},
+      {"lessons: the annotation document", {},
+       [](const auto& d, PdfViewerApp& app) { return d.lessons().doc == app.annotations->doc.get(); }},
+      {"lessons: the comments' room", room(false),
+       [](const auto& d, auto&) { return d.lessons().comments.room_code == "DEPSROOM01"; }},
+      {"lessons: the comments' viewer is the account's name", signed_in,
+       [](const auto& d, auto&) { return d.lessons().comments.viewer.account_username == "ada"; }},
+      {"presenter: the room and its host", room(true),
+       [](const auto& d, auto&) {
+         const auto r = d.presenter_room();
+         return r.room_code == "DEPSROOM01" && r.host && r.link != nullptr;
+       }},
+      {"presenter: a guest does not host", room(false), [](const auto& d, auto&) { return !d.presenter_room().host; }},
+      {"presenter: the local name", {},
+       [](const auto& d, PdfViewerApp& app) { return d.presenter_room().local_user == app.local_participant_name(); }},
+      {"moderation: signed out", {}, [](const auto& d, auto&) { return !d.account().signed_in; }},
+      {"moderation: signed in with the token and user name", signed_in,
+       [](const auto& d, auto&) {
+         const auto a = d.account();
+         return a.signed_in && a.token == "tok-ada-91" && a.username == "ada";
+       }},
+      {"share window: the start page", {}, [](const auto& d, auto&) { return d.share_inputs().on_dashboard; }},
+      {"share window: the room", room(true),
+       [](const auto& d, auto&) { return d.share_inputs().room && d.share_inputs().room->hosted; }},
+      {"share window: the room's session in a room", room(true),
+       [](const auto& d, PdfViewerApp& app) { return d.share_inputs().session == app.room.get(); }},
+      {"share window: the signed-in user's name", signed_in,
+       [](const auto& d, auto&) { return d.share_inputs().user_name == "ada"; }},
+      {"the application's queue", {}, [](const auto& d, PdfViewerApp& app) { return d.queue == app.commands.get(); }},
+  };
+  for (const Row& row : rows) {
+    Window w;
+    if (row.set) row.set(w);
+    const rooms_frame::Deps d = rooms::deps(*w.app);
+    EXPECT_TRUE(row.holds(d, *w.app)) << row.field;
+  }
+}
+
+// The presenter's crowning, queued as the menus and the keys queue it, is carried out by the rooms'
+// handler: a host with no name to present under is told why and offered the sign-in.
+TEST(AppRoomsDeps, ACrowningQueuedByAHostWithoutANameSaysWhyAndOffersTheSignIn) {
+  const BlankScore score("app_rooms_deps_crown_");
+  Window w;
+  w.set_username("");
+  ASSERT_TRUE(w.open(score.pdf));
+  room_share::share_room_with_code(*w.app, "DEPSROOM02", "Duet");
+  ASSERT_NE(w.room(), nullptr);
+  ASSERT_EQ(w.app->local_participant_name(), "");
+  ASSERT_FALSE(w.app->account->sign_in_open);
+  w.app->commands->push(commands::Command::CrownPresenter);
+  w.frames(1);
+  ASSERT_FALSE(w.toasts().empty());
+  EXPECT_EQ(w.toasts().back(), rooms::kSignInToPresent);
+  EXPECT_TRUE(w.app->account->sign_in_open);
+  EXPECT_NE(w.room(), nullptr) << "the room stays";
+}
+
+}  // namespace
+}  // namespace client::app

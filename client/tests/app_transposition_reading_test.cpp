@@ -1,0 +1,102 @@
+// The transposition waits only for the reading of the pages up to the one it shows: on a long
+// score, a page transposed before the reading has reached it is drawn from the pages read so far,
+// before the whole reading ends, and the whole reading draws it again, as those pages drew it.
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "client/src/app/app.hpp"
+#include "client/src/app/hidden_bars.hpp"
+#include "client/src/app/modals.hpp"
+#include "client/src/app/ticks.hpp"
+#include "client/src/board/board_state.hpp"
+#include "client/src/canvas/canvas_state.hpp"
+#include "client/tests/app_documents_support.hpp"
+#include "tests/support/run_tool.hpp"
+
+namespace client::app::documents_test {
+namespace {
+
+namespace da = document_actions;
+
+// Frames, a few milliseconds apart so that the reading gets the processor, until `done` or a
+// minute has gone.
+template <class Done>
+bool frames_until(sh::Harness& h, PdfViewerApp& app, Done&& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!done() && std::chrono::steady_clock::now() < deadline) {
+    h.run_frame(app);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return done();
+}
+
+TEST_F(AppDocumentsTest, APageTransposedBeforeTheReadingReachesItWaitsOnlyForThePagesUpToIt) {
+  ASSERT_TRUE(test_support::require_tool("qpdf"));
+  // Forty LilyPond pages: the reading of the pages after the one shown takes far longer than a
+  // frame, so what is shown before the whole reading ends is seen to be.
+  const fs::path forty = docs.path() / "forty.pdf";
+  const fs::path twenty = fs::path(TESSALINE_SOURCE_DIR) / "client/tests/fixtures/pdf/score-20.pdf";
+  ASSERT_EQ(test_support::run_tool({"qpdf", "--empty", "--pages", twenty.string(), twenty.string(), "--",
+                                    forty.string()})
+                .status,
+            0);
+  struct Row {
+    const char* what;
+    std::size_t page;
+  };
+  for (const Row& row : {Row{"page 1", 0}, Row{"page 12, far beyond the pages first read", 11}}) {
+    SCOPED_TRACE(row.what);
+    sh::Harness& h = shared_harness();
+    PdfViewerApp* app = start(h, {forty.string()});
+    ASSERT_TRUE(frames_until(h, *app, [&] { return app->board->pages.page_count() == 40; }));
+    if (row.page > 0) scroll_to_page(*app->board, row.page);
+    ASSERT_TRUE(frames_until(h, *app, [&] {
+      const auto& load = app->board->pages;
+      return app->board->canvas.current_page == row.page && !load.textures[row.page].placeholder;
+    }));
+
+    // The user transposes up a tone as soon as the program offers it.
+    da::Transposition& t = app->ticks->transposition;
+    const da::TranspositionInterval up{false, 2};
+    std::shared_ptr<const da::TransposedPage> early;
+    std::shared_ptr<const da::Reading> drawn_from;
+    bool whole_read_then = true;
+    ASSERT_TRUE(frames_until(h, *app, [&] {
+      if (!t.open && ticks::notation_read(*app)) {
+        const auto* read = hidden_bars::partial_reading(*app);
+        EXPECT_TRUE(read && read->pages->size() <= row.page + 1) << "offered once a bar is read, not at the end";
+        ticks::toggle_transposition(*app);
+      }
+      if (t.open && t.reading && t.interval.semitones == 0) t.interval = up;
+      if (auto it = t.page_cache.find({row.page, up}); it != t.page_cache.end()) {
+        early = it->second;
+        drawn_from = app->ticks->reading;
+        whole_read_then = modals::score_reading(*app) != nullptr;
+      }
+      return early != nullptr;
+    }));
+    EXPECT_FALSE(whole_read_then) << "the page waited for the whole reading";
+    ASSERT_TRUE(drawn_from);
+    EXPECT_FALSE(drawn_from->complete);
+    EXPECT_GT(drawn_from->pages->size(), row.page) << "drawn from the pages up to it";
+    EXPECT_LT(drawn_from->pages->size(), 40u);
+    EXPECT_EQ(drawn_from->page_count, 40u) << "the pages are chosen among the document's";
+    EXPECT_FALSE(early->drawn_notes.empty()) << "the page's notes are moved";
+
+    // The rest is read; the whole reading replaces the pages read so far and the page is drawn
+    // again from it.
+    ASSERT_TRUE(frames_until(h, *app, [&] {
+      const auto reading = app->ticks->reading;
+      return modals::score_reading(*app) && reading && reading->complete && t.page_cache.count({row.page, up});
+    }));
+    EXPECT_EQ(app->ticks->reading->pages, modals::score_reading(*app));
+    const auto again = t.page_cache.at({row.page, up});
+    EXPECT_NE(again, early) << "drawn again from the whole reading";
+    EXPECT_TRUE(*again == *early) << "the pages up to it drew the page the whole reading draws";
+    EXPECT_EQ(hidden_bars::partial_reading(*app), nullptr) << "the pages read so far are let go";
+  }
+}
+
+}  // namespace
+}  // namespace client::app::documents_test

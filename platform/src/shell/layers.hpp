@@ -1,0 +1,72 @@
+#pragma once
+// The chrome's windows kept as pictures. Under a software OpenGL every pixel of every triangle is
+// the processor's work, and the bars and pills over the page are drawn in many layers: soft
+// shadows ring under ring, a sheet, its border, the icons. A page turn changes the page under
+// them, not them, yet the whole window is drawn again. So a window's draw list that came out the
+// same two frames running is drawn once into a texture of its own (colours premultiplied, over
+// nothing), and laid over what lies under it as one rectangle from then on, until it changes.
+// Laying a premultiplied picture over the frame gives what drawing its triangles there gives.
+#include <imgui.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace platform::shell {
+
+// The callback that marks the colours drawn after it, until the render state is reset, as
+// premultiplied already (a glow that adds light). Draw lists use this one so that the layers
+// know it only sets the renderer's own state.
+ImDrawCallback premultiplied_colors_callback();
+
+// Pictures drawn into their textures by every cache of the process: a window that stays the same
+// is drawn into one once.
+inline std::atomic<std::uint64_t> g_layer_pictures_built{0};
+inline std::uint64_t layer_pictures_built() { return g_layer_pictures_built.load(std::memory_order_relaxed); }
+
+// A list's rectangle in framebuffer pixels, from the top-left corner.
+struct LayerRect {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool operator==(const LayerRect&) const = default;
+};
+
+// Whether a list may be kept as a picture: it draws from `atlas` alone (a list that shows other
+// textures, the pages, changes with them), and its callbacks only reset or set the renderer's
+// blend of colours. The rectangle it covers, its clipped triangles' bounds on the framebuffer,
+// when it covers any.
+std::optional<LayerRect> layer_rect(const ImDrawList& list, const ImDrawData& dd, ImTextureID atlas);
+
+// What a list draws: its vertices, indices and commands.
+std::uint64_t list_print(const ImDrawList& list);
+
+class LayerCache {
+ public:
+  LayerCache();
+  ~LayerCache();
+  LayerCache(const LayerCache&) = delete;
+  LayerCache& operator=(const LayerCache&) = delete;
+
+  // Before a frame is drawn: each list of `dd` that the frame before drew the same, and that may
+  // be kept, is drawn into its texture when it is not there yet (`build`: a frame drawn whole;
+  // other frames use the pictures ready and build none) and put in the draw data's place by a
+  // list of one rectangle that lays the texture over the frame. Needs the GL context current.
+  // A picture shows the glyph atlas alone, so other textures (the pages coming and going) leave
+  // it as it is.
+  void substitute(ImDrawData& dd, ImTextureID atlas, bool build);
+  // The atlas's pixels were specified again (the same texture name may come back): every picture
+  // is drawn afresh.
+  void stale();
+  // Frees the textures (the GL context still current).
+  void clear();
+
+ private:
+  struct Layer;
+  std::unordered_map<const ImDrawList*, std::unique_ptr<Layer>> layers_;
+  ImTextureID atlas_{};
+  int frame_ = 0;
+};
+
+}  // namespace platform::shell
