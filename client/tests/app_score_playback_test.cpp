@@ -167,18 +167,27 @@ TEST_F(ScorePlaybackTest, TempoClicksWhilePlayingRetimeTheRunningPlayer) {
   const audio::ScorePlayer* player = app->score_play->run->player.get();
   std::uint16_t bpm = app->score_play->run->playback.bpm;
   float beats = run_secs(*app) * float(bpm) / 60.0f;
+  auto read_at = std::chrono::steady_clock::now();
   for (int click = 0; click < 6; ++click) {
     SCOPED_TRACE(click);
     const std::uint16_t slower = std::uint16_t(app->history->config.audition_bpm - 5);
+    const std::uint16_t before = bpm;
     sp::set_score_tempo(*app, slower);
     ASSERT_TRUE(app->score_play->run);
     EXPECT_EQ(app->score_play->run->player.get(), player) << "the player was torn down";
     EXPECT_FALSE(sp::paused(*app));
     bpm = app->score_play->run->playback.bpm;
     EXPECT_EQ(app->history->config.audition_bpm, slower);
-    EXPECT_NEAR(run_secs(*app) * float(bpm) / 60.0f, beats, 0.05f) << "the place moved";
+    // The place stays where it was, give or take what the player played meanwhile (the device
+    // plays on in real time, and a busy machine may hold this thread between the two readings).
+    const float now_beats = run_secs(*app) * float(bpm) / 60.0f;
+    const float played = std::chrono::duration<float>(std::chrono::steady_clock::now() - read_at).count() *
+                         float(before) / 60.0f;
+    EXPECT_GE(now_beats, beats - 0.05f) << "the place moved back";
+    EXPECT_LE(now_beats, beats + played + 0.05f) << "the place moved on";
     h.run_frame(*app);
     beats = run_secs(*app) * float(bpm) / 60.0f;
+    read_at = std::chrono::steady_clock::now();
   }
   ASSERT_TRUE(test_support::eventually([&] { return !app->score_play->run->player->snapshot().retime; }));
   EXPECT_EQ(app->score_play->run->player->bpm(), bpm);
