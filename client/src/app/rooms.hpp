@@ -16,7 +16,6 @@
 namespace client::app {
 
 // The rooms' state and the helpers the application's other files name as their own.
-using rooms_frame::newly_arrived;
 using rooms_frame::room_codes_of;
 using rooms_frame::room_status_url;
 using rooms_frame::RoomsState;

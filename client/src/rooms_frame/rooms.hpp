@@ -10,7 +10,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -191,25 +190,6 @@ void load_roster_once(RoomsState& r, const LessonsInputs& in);
 
 // Codes of the "RemoteRoom" items of the history, in history order.
 std::vector<std::string> room_codes_of(const history::HistoryConfig& config);
-
-// Which invitations are new since the last call: ids no longer pending are forgotten (so one
-// withdrawn and sent again counts as new); on the first load everything pending is taken as seen.
-template <class Invitation>
-std::vector<Invitation> newly_arrived(std::set<std::uint64_t>& seen, const std::vector<Invitation>& pending,
-                                      bool first_load) {
-  std::set<std::uint64_t> current;
-  for (const auto& inv : pending) current.insert(inv.id);
-  for (auto it = seen.begin(); it != seen.end();) it = current.count(*it) ? std::next(it) : seen.erase(it);
-  if (first_load) {
-    seen.insert(current.begin(), current.end());
-    return {};
-  }
-  std::vector<Invitation> out;
-  for (const auto& inv : pending) {
-    if (seen.insert(inv.id).second) out.push_back(inv);
-  }
-  return out;
-}
 
 // The room-status address: STATUS_SERVER_URL, else derived from the collaboration address.
 std::string room_status_url(const std::function<std::optional<std::string>(const char*)>& env, bool test_servers);
