@@ -83,14 +83,16 @@ def box_of(img, colour, y_limit):
     return (min(xs), min(ys), max(xs), max(ys)) if xs else None
 
 
-def bar_of(img, colour, y_limit, min_count=150):
-    """The box of the first band of rows above `y_limit` that each hold at least `min_count`
-    pixels of exactly `colour` (a bar filled with it, its text breaking the fill), or None."""
+def bar_of(img, colour, y_limit, min_count=150, keep_count=20):
+    """The box of the first band of rows above `y_limit` filled with exactly `colour`: it starts
+    at a row holding at least `min_count` such pixels and goes on while rows hold `keep_count`
+    (a row through a line of the bar's text still shows the fill between and around its words),
+    or None."""
     w, h, _ = img
     rows = []
     for y in range(min(h, y_limit)):
         xs = [x for x in range(w) if rgb(img, x, y) == colour]
-        if len(xs) >= min_count:
+        if len(xs) >= (keep_count if rows else min_count):
             rows.append((y, xs[0], xs[-1]))
         elif rows:
             break
