@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "client/src/app/audition_verdict.hpp"
+#include "client/src/app/instrument_calls.hpp"
 #include "client/tests/history_test_support.hpp"
 
 namespace client::app {

@@ -6,7 +6,7 @@
 #include <pthread.h>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/audition_verdict.hpp"
+#include "client/src/app/instrument_calls.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
 #include "client/tests/app_audition_passage_access.hpp"
 #include "client/tests/app_bar_fixer_support.hpp"

@@ -7,7 +7,7 @@
 #include <variant>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/audition_verdict.hpp"
+#include "client/src/app/instrument_calls.hpp"
 #include "client/src/app/bar_fixer.hpp"
 #include "client/src/bar_fixer/bar_fixer_state.hpp"
 #include "client/src/board/board_step.hpp"

@@ -1,7 +1,7 @@
 // The verdict's report on its way out, on the "bar-verdict" worker: a picture of the bar drawn
 // from the PDF when asked for, then the report posted to the reader service. Apart from the
 // verdicts' frame side: only this part needs the service's calls and the PDF engine.
-#include "client/src/app/audition_verdict.hpp"
+#include "client/src/instrument_frame/audition_verdict.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -14,11 +14,10 @@
 #endif
 
 #include "client/src/api/service_data.hpp"
-#include "client/src/app/modals.hpp"
 #include "client/src/pdf/engine.hpp"
 #include "client/src/pdf_export/audio_qr.hpp"
 
-namespace client::app::audition_verdict {
+namespace client::instrument_frame::audition_verdict {
 
 namespace bv = shared::bar_verdict;
 namespace au = notation_tools::audition;
@@ -69,7 +68,7 @@ std::vector<std::uint8_t> scaled(const std::vector<std::uint8_t>& src, int sw, i
 
 }  // namespace
 
-void spawn_report(PdfViewerApp& app, bv::BarVerdictReport&& report, std::optional<au::UnreadableBar>&& picture_bar,
+void spawn_report(const Deps& d, bv::BarVerdictReport&& report, std::optional<au::UnreadableBar>&& picture_bar,
                   std::optional<std::vector<std::uint8_t>>&& pdf, std::string base, std::optional<std::string> token,
                   std::shared_ptr<const api::HttpTransport> transport, base::Sender<base::Result<void>>&& tx) {
   try {
@@ -86,7 +85,7 @@ void spawn_report(PdfViewerApp& app, bv::BarVerdictReport&& report, std::optiona
     };
     auto job = std::make_shared<Job>(Job{std::move(report), std::move(picture_bar), std::move(pdf), std::move(base),
                                          std::move(token), std::move(transport), std::move(tx)});
-    modals::spawn_worker(app, [job] {
+    d.spawn_worker([job] {
       send_report(std::move(job->report), std::move(job->bar), std::move(job->pdf), std::move(job->base),
                   std::move(job->token), std::move(job->transport), std::move(job->tx));
     });
@@ -154,4 +153,4 @@ std::optional<std::vector<std::uint8_t>> render_bar_crop(std::span<const std::ui
   }
 }
 
-}  // namespace client::app::audition_verdict
+}  // namespace client::instrument_frame::audition_verdict

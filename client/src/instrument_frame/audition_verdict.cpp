@@ -1,4 +1,4 @@
-#include "client/src/app/audition_verdict.hpp"
+#include "client/src/instrument_frame/audition_verdict.hpp"
 
 #include <fmt/format.h>
 
@@ -11,16 +11,11 @@
 
 #include "base/src/uuid.hpp"
 #include "client/src/api/conventions.hpp"
-#include "client/src/app/account_session.hpp"
-#include "client/src/app/app.hpp"
-#include "client/src/app/modals.hpp"
-#include "client/src/app/ticks.hpp"
-#include "client/src/canvas/canvas_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/widgets/controls.hpp"
 
-namespace client::app::audition_verdict {
+namespace client::instrument_frame::audition_verdict {
 
 namespace bv = shared::bar_verdict;
 namespace au = notation_tools::audition;
@@ -33,21 +28,21 @@ constexpr std::size_t kRememberedLimit = 500;
 
 // The card names the bar by the number the page prints for it (a pickup is bar 0), not by its
 // place among the page's bars.
-std::uint64_t card_bar_number(const PdfViewerApp& app, const mr::VerdictCard& card) {
-  const auto pages = modals::score_reading(app);
-  const auto page = passage_page(app);
+std::uint64_t card_bar_number(const Deps& d, const mr::VerdictCard& card) {
+  const auto pages = d.score_reading();
+  const auto page = passage_page(d);
   if (!pages || !page) return card.bar_b;
   return shared::audition::printed_bar_number(*pages, *page, card.bar_a, card.bar_b).value_or(card.bar_b);
 }
 
-mr::VerdictCardAnswer card_body(PdfViewerApp& app, const std::string& heard, const mr::VerdictCard& card,
+mr::VerdictCardAnswer card_body(const Deps& d, const std::string& heard, const mr::VerdictCard& card,
                                 bool picture_setting) {
   using mr::VerdictCardStatus;
   mr::VerdictCardAnswer a{false, false, picture_setting, std::nullopt, card.note};
-  const theme::Tokens& tk = theme::tokens_for(app.history->config.theme);
+  const theme::Tokens& tk = theme::tokens_for(d.history()->config.theme);
   constexpr float kWidth = 300;
   const float left = ImGui::GetCursorPosX();
-  theme::label({fmt::format("Did we hear bar {} right?", card_bar_number(app, card)), 17, tk.text_strong,
+  theme::label({fmt::format("Did we hear bar {} right?", card_bar_number(d, card)), 17, tk.text_strong,
                 theme::serif_font(17)});
   ImGui::SameLine(left + kWidth - 24);
   if (theme::secondary_compact("\u00D7").clicked) a.close = true;
@@ -93,85 +88,88 @@ mr::VerdictCardAnswer card_body(PdfViewerApp& app, const std::string& heard, con
 
 }  // namespace
 
-std::optional<bv::Verdict> verdict_for(const PdfViewerApp& app, std::uint32_t staff, std::uint32_t bar) {
-  const auto page = passage_page(app);
-  if (!page || !app.history) return std::nullopt;
-  const auto score = modals::reading_identity(app);
+std::optional<bv::Verdict> verdict_for(const Deps& d, std::uint32_t staff, std::uint32_t bar) {
+  const auto page = passage_page(d);
+  const history::HistoryManager* history = d.history();
+  if (!page || !history) return std::nullopt;
+  const auto score = d.reading_identity();
   if (!score || score->sha256.empty()) return std::nullopt;
-  const auto& remembered = app.history->config.audition_verdicts;
+  const auto& remembered = history->config.audition_verdicts;
   const auto it = remembered.find(bv::verdict_key_for(score->sha256, *page, staff, bar));
   if (it == remembered.end()) return std::nullopt;
   return it->second;
 }
 
-void open_card(PdfViewerApp& app, std::uint32_t staff, std::uint32_t bar, float x, float y) {
-  forget_note(app);
+void open_card(AuditionVerdicts& v, const Deps& d, std::uint32_t staff, std::uint32_t bar, float x, float y) {
+  forget_note(d);
   mr::VerdictCard card;
   card.bar_a = staff;
   card.bar_b = bar;
   card.x = x;
   card.y = y;
-  card.picture = app.history ? app.history->config.audition_verdict_picture : true;
-  state(app).verdict_card = std::move(card);
-  state(app).verdict_rect.reset();
+  const history::HistoryManager* history = d.history();
+  card.picture = history ? history->config.audition_verdict_picture : true;
+  v.verdict_card = std::move(card);
+  v.verdict_rect.reset();
 }
 
-void thumb(PdfViewerApp& app, std::uint32_t staff, std::uint32_t bar, bool up, float x, float y) {
+void thumb(AuditionVerdicts& v, const Deps& d, std::uint32_t staff, std::uint32_t bar, bool up, float x, float y) {
   if (!up) {
-    open_card(app, staff, bar, x, y);
+    open_card(v, d, staff, bar, x, y);
     return;
   }
-  close_card(app);
-  (void)send(app, staff, bar, bv::VerdictChoice{{}, {}, false});
+  close_card(v);
+  (void)send(v, d, staff, bar, bv::VerdictChoice{{}, {}, false});
 }
 
-void close_card(PdfViewerApp& app) {
-  state(app).verdict_card.reset();
-  state(app).verdict_rect.reset();
+void close_card(AuditionVerdicts& v) {
+  v.verdict_card.reset();
+  v.verdict_rect.reset();
 }
 
-bool send(PdfViewerApp& app, std::uint32_t staff, std::uint32_t bar, const bv::VerdictChoice& choice) {
-  const auto page = passage_page(app);
-  const auto score = modals::reading_identity(app);
-  if (!page || !score || !app.history || score->sha256.empty()) return false;
+bool send(AuditionVerdicts& v, const Deps& d, std::uint32_t staff, std::uint32_t bar,
+          const bv::VerdictChoice& choice) {
+  const auto page = passage_page(d);
+  const auto score = d.reading_identity();
+  history::HistoryManager* history = d.history();
+  if (!page || !score || !history || score->sha256.empty()) return false;
   const std::string key = bv::verdict_key_for(score->sha256, *page, staff, bar);
-  history::HistoryConfig& config = app.history->config;
+  history::HistoryConfig& config = history->config;
   // A reporter id kept in another of a UUID's text forms is written as a report carries it.
   const auto id = bv::hyphenated_uuid(config.reader_feedback_reporter_id);
   if (!id || *id != config.reader_feedback_reporter_id) {
     config.reader_feedback_reporter_id = id ? *id : base::uuid_v7();
-    app.history->save();
+    history->save();
   }
   const bv::VerdictContext context{config.reader_feedback_reporter_id, "desktop", std::string(api::kVersionHeader)};
-  const auto passage_report = report_passage(app);
+  const auto passage_report = report_passage(d);
   auto report = bv::build_report(*score, *passage_report, staff, bar, choice, context);
   if (!report || !bv::validate(*report)) return false;
   std::optional<au::UnreadableBar> picture_bar;
   std::optional<std::vector<std::uint8_t>> pdf;
   if (config.audition_verdict_picture) {
-    picture_bar = passage_bar(app, staff, bar);
-    if (app.document && app.document->pdf_bytes) pdf = *app.document->pdf_bytes;
+    picture_bar = passage_bar(d, staff, bar);
+    pdf = d.pdf();
   }
-  AuditionVerdicts& v = state(app);
   const std::string base = v.server ? *v.server : api::auth_base_url();
   auto [tx, rx] = base::slot_channel<base::Result<void>>();
   // The session's token is the account server's: a reader service elsewhere gets the report alone.
-  auto token = bv::same_origin(base, api::auth_base_url()) ? account::session_token(app) : std::nullopt;
-  spawn_report(app, std::move(*report), std::move(picture_bar), std::move(pdf), base, std::move(token), v.transport,
+  auto token = bv::same_origin(base, api::auth_base_url()) ? d.session_token() : std::nullopt;
+  spawn_report(d, std::move(*report), std::move(picture_bar), std::move(pdf), base, std::move(token), v.transport,
                std::move(tx));
   v.pending.push_back({std::move(rx), key, staff, bar, choice.down ? bv::Verdict::down : bv::Verdict::up});
   return true;
 }
 
-void send_card(PdfViewerApp& app) {
-  auto& card = state(app).verdict_card;
+void send_card(AuditionVerdicts& v, const Deps& d) {
+  auto& card = v.verdict_card;
   if (!card || card->issues.empty() || card->status == mr::VerdictCardStatus::Sending) return;
   bv::VerdictChoice choice;
   for (std::uint8_t i : card->issues)
     if (i < bv::kIssueCount) choice.issues.push_back(static_cast<bv::VerdictIssue>(i));
   choice.note = card->note;
   choice.down = true;
-  const bool ok = send(app, card->bar_a, card->bar_b, choice);
+  const bool ok = send(v, d, card->bar_a, card->bar_b, choice);
   if (!card) return;
   if (ok) {
     card->status = mr::VerdictCardStatus::Sending;
@@ -181,8 +179,7 @@ void send_card(PdfViewerApp& app) {
   }
 }
 
-bool tick(PdfViewerApp& app) {
-  AuditionVerdicts& v = state(app);
+bool tick(AuditionVerdicts& v, const Deps& d) {
   struct Outcome {
     base::Result<void> result;
     std::string key;
@@ -201,45 +198,42 @@ bool tick(PdfViewerApp& app) {
     it = v.pending.erase(it);
   }
   for (Outcome& o : outcomes) {
-    app.repaint.request_repaint();
-    auto& card = state(app).verdict_card;
+    d.repaint();
+    auto& card = v.verdict_card;
     const bool card_open = card && card->bar_a == o.staff && card->bar_b == o.bar;
     if (o.result) {
-      if (app.history) {
-        auto& remembered = app.history->config.audition_verdicts;
-        bv::remember_verdict(remembered, o.key, o.verdict, kRememberedLimit);
-        app.history->save();
+      if (history::HistoryManager* history = d.history()) {
+        bv::remember_verdict(history->config.audition_verdicts, o.key, o.verdict, kRememberedLimit);
+        history->save();
       }
       if (card_open)
         card->status = mr::VerdictCardStatus::Sent;
       else
-        set_note(app, o.staff, o.bar, "Thanks \u2014 noted");
+        set_note(d, o.staff, o.bar, "Thanks \u2014 noted");
     } else if (card_open) {
       card->status = mr::VerdictCardStatus::Failed;
       card->failure = o.result.error();
     } else {
-      set_note(app, o.staff, o.bar, fmt::format("{} \u2014 try again", "Couldn't send"));
+      set_note(d, o.staff, o.bar, fmt::format("{} \u2014 try again", "Couldn't send"));
     }
   }
   return !v.pending.empty();
 }
 
-void seed(PdfViewerApp& app) {
-  app.ticks->hooks.tick_audition_verdicts = [](PdfViewerApp& a) { return tick(a); };
-  mr::VerdictCardHooks& hooks = state(app).verdict;
-  PdfViewerApp* self = &app;
-  hooks.passage_has_bar = [self](std::uint32_t staff, std::uint32_t bar) {
-    return passage_bar(*self, staff, bar).has_value();
+void seed(AuditionVerdicts& v, const Deps& d) {
+  mr::VerdictCardHooks& hooks = v.verdict;
+  hooks.passage_has_bar = [d](std::uint32_t staff, std::uint32_t bar) {
+    return passage_bar(d, staff, bar).has_value();
   };
-  hooks.bar_label = [self](std::uint32_t staff, std::uint32_t bar) {
-    const auto b = passage_bar(*self, staff, bar);
+  hooks.bar_label = [d](std::uint32_t staff, std::uint32_t bar) {
+    const auto b = passage_bar(d, staff, bar);
     return b ? b->detected_label : std::string();
   };
-  hooks.body = [self](const std::string& heard, const mr::VerdictCard& card, bool picture) {
-    return card_body(*self, heard, card, picture);
+  hooks.body = [d](const std::string& heard, const mr::VerdictCard& card, bool picture) {
+    return card_body(d, heard, card, picture);
   };
-  hooks.send = [self](const mr::VerdictCard&) { send_card(*self); };
+  hooks.send = [&v, d](const mr::VerdictCard&) { send_card(v, d); };
 }
 
 
-}  // namespace client::app::audition_verdict
+}  // namespace client::instrument_frame::audition_verdict

@@ -18,12 +18,17 @@
 #include "client/src/modal_router/router.hpp"
 #include "client/src/modal_router/verdict_card.hpp"
 #include "client/src/notation_tools/audition_painters.hpp"
+#include "client/src/notation_tools/verdict_rows.hpp"
 #include "shared/src/bar_verdict/report.hpp"
 #include "client/src/modals/modals_verdicts.hpp"
+#include "score_reader/src/notation/page.hpp"
+#include "shared/src/audition/passage.hpp"
 
-namespace client::app {
+namespace client::history {
+class HistoryManager;
+}
 
-class PdfViewerApp;
+namespace client::instrument_frame {
 
 // The verdicts' part of the dialogs' state (modals/modals_verdicts.hpp).
 using ::client::modals::AuditionVerdicts;
@@ -31,31 +36,44 @@ using ::client::modals::PendingVerdict;
 
 namespace audition_verdict {
 
-// The verdicts' state in the dialogs' state, for the files that need no other dialog.
-AuditionVerdicts& state(PdfViewerApp& app);
+// What the verdicts read of the others, each looked at when a verdict call runs: the settings (the
+// remembered verdicts, the picture setting, the reporter id), the score's reading and its identity,
+// the open PDF's bytes, the account's session token, the dialogs' workers, the selected passage and
+// the word shown at its bar, and a repaint.
+struct Deps {
+  std::function<history::HistoryManager*()> history;
+  std::function<std::shared_ptr<const std::vector<score_reader::notation::PageNotation>>()> score_reading;
+  std::function<std::optional<shared::bar_verdict::ReportScore>()> reading_identity;
+  std::function<std::optional<std::vector<std::uint8_t>>()> pdf;
+  std::function<std::optional<std::string>()> session_token;
+  // Runs the job on one of the dialogs' workers (throws std::system_error without a thread).
+  std::function<void(std::function<void()>)> spawn_worker;
+  // The selected passage (none without one) and the word at one of its bars after a verdict.
+  std::function<const shared::audition::AuditionPassage*()> passage;
+  std::function<std::optional<notation_tools::audition::RowsNote>*()> note;
+  std::function<void()> repaint;
+};
 
 // The verdict remembered for a bar of the passage's page; none without a passage or a read score.
-std::optional<shared::bar_verdict::Verdict> verdict_for(const PdfViewerApp& app, std::uint32_t staff,
+std::optional<shared::bar_verdict::Verdict> verdict_for(const Deps& d, std::uint32_t staff,
                                                         std::uint32_t bar);
 // A thumb clicked: up closes the card and sends at once; down opens the card at the thumb's
 // left edge and bottom.
-void thumb(PdfViewerApp& app, std::uint32_t staff, std::uint32_t bar, bool up, float x, float y);
-void open_card(PdfViewerApp& app, std::uint32_t staff, std::uint32_t bar, float x, float y);
+void thumb(AuditionVerdicts& v, const Deps& d, std::uint32_t staff, std::uint32_t bar, bool up, float x, float y);
+void open_card(AuditionVerdicts& v, const Deps& d, std::uint32_t staff, std::uint32_t bar, float x, float y);
 // The card closes, and where it was drawn last is forgotten.
-void close_card(PdfViewerApp& app);
+void close_card(AuditionVerdicts& v);
 // True when a report was built, passed its checks and was handed to a worker.
-bool send(PdfViewerApp& app, std::uint32_t staff, std::uint32_t bar, const shared::bar_verdict::VerdictChoice& choice);
+bool send(AuditionVerdicts& v, const Deps& d, std::uint32_t staff, std::uint32_t bar, const shared::bar_verdict::VerdictChoice& choice);
 // The open card's Send.
-void send_card(PdfViewerApp& app);
+void send_card(AuditionVerdicts& v, const Deps& d);
 // Finished sends collected; true while some are still on their way.
-bool tick(PdfViewerApp& app);
-// The card's side in the modal router and the frame's collecting of sends.
-void seed(PdfViewerApp& app);
+bool tick(AuditionVerdicts& v, const Deps& d);
 
 // Hands the report to one of the dialogs' workers, which runs send_report with these parts; without
 // a thread the channel is closed and the send is collected as not sent (audition_verdict_report.cpp,
 // so that the job's moves and frees are compiled with the worker's side).
-void spawn_report(PdfViewerApp& app, shared::bar_verdict::BarVerdictReport&& report,
+void spawn_report(const Deps& d, shared::bar_verdict::BarVerdictReport&& report,
                   std::optional<notation_tools::audition::UnreadableBar>&& picture_bar,
                   std::optional<std::vector<std::uint8_t>>&& pdf, std::string base, std::optional<std::string> token,
                   std::shared_ptr<const api::HttpTransport> transport, base::Sender<base::Result<void>>&& tx);
@@ -65,14 +83,13 @@ void send_report(shared::bar_verdict::BarVerdictReport report, std::optional<not
                  std::optional<std::vector<std::uint8_t>> pdf, std::string base, std::optional<std::string> token,
                  std::shared_ptr<const api::HttpTransport> transport, base::Sender<base::Result<void>> tx);
 
-// The passage audition as the verdicts see it (audition_verdict_passage.cpp, the one file of the
-// verdicts that reads the instrument tools' state): the page of the selected passage, one of its
+// The passage audition as the verdicts see it (audition_verdict_passage.cpp): the page of the selected passage, one of its
 // doubtful bars, and the word shown at a bar after a verdict (set only while there is a passage).
-std::optional<std::uint16_t> passage_page(const PdfViewerApp& app);
-std::optional<notation_tools::audition::UnreadableBar> passage_bar(const PdfViewerApp& app, std::uint32_t staff,
+std::optional<std::uint16_t> passage_page(const Deps& d);
+std::optional<notation_tools::audition::UnreadableBar> passage_bar(const Deps& d, std::uint32_t staff,
                                                                    std::uint32_t bar);
-void set_note(PdfViewerApp& app, std::uint32_t staff, std::uint32_t bar, std::string text);
-void forget_note(PdfViewerApp& app);
+void set_note(const Deps& d, std::uint32_t staff, std::uint32_t bar, std::string text);
+void forget_note(const Deps& d);
 
 // A picture of the bar with a margin around it, the longer side at most 512 pixels, as a PNG
 // of at most 204800 bytes; none when the engine is skipped or fails, or the bar is too narrow
@@ -80,7 +97,10 @@ void forget_note(PdfViewerApp& app);
 std::optional<std::vector<std::uint8_t>> render_bar_crop(std::span<const std::uint8_t> pdf, std::uint32_t page,
                                                          const notation_tools::audition::UnreadableBar& bar);
 // The report of the passage's bar as the application has it (none without a passage).
-std::optional<shared::bar_verdict::ReportPassage> report_passage(const PdfViewerApp& app);
+std::optional<shared::bar_verdict::ReportPassage> report_passage(const Deps& d);
+
+// The card's side in the modal router (its hooks over `v`): its body, its bar's label and Send.
+void seed(AuditionVerdicts& v, const Deps& d);
 
 }  // namespace audition_verdict
-}  // namespace client::app
+}  // namespace client::instrument_frame
