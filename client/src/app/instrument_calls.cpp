@@ -5,8 +5,8 @@
 
 #include "client/src/app/account_session.hpp"
 #include "client/src/app/app.hpp"
-#include "client/src/app/board_tools_state.hpp"
-#include "client/src/app/instrument_step_state.hpp"
+#include "client/src/board/board_tools_state.hpp"
+#include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/passage_audition_state.hpp"
 #include "client/src/app/ticks.hpp"
