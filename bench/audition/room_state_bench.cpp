@@ -20,7 +20,7 @@
 #include "bench/support/blank_score_app.hpp"
 #include "bench/support/measure.hpp"
 #include "client/src/app/app.hpp"
-#include "client/src/app/audition_room.hpp"
+#include "client/src/app/instrument_calls.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/model/app_mode.hpp"
 #include "client/src/sync/arrival.hpp"

@@ -7,7 +7,6 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/instrument_calls.hpp"
-#include "client/src/app/instrument_step_audition.hpp"
 #include "client/tests/app_audition_passage_access.hpp"
 #include "client/tests/app_bar_fixer_support.hpp"
 #include "client/tests/app_instrument_marks_support.hpp"

@@ -11,7 +11,7 @@
 #include <deque>
 
 #include "client/src/app/instrument_calls.hpp"
-#include "client/src/app/instrument_step_audition.hpp"
+#include "client/tests/app_instrument_calls_support.hpp"
 #include "client/src/history/history.hpp"
 #include "client/tests/app_audition_verdict_support.hpp"
 

@@ -20,6 +20,7 @@
 #include "client/src/app/pages_calls.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/audio_takes_calls.hpp"
+#include "client/src/app/instrument_calls.hpp"
 #include "client/src/app/practice_calls.hpp"
 #include "client/src/app/score_playback_calls.hpp"
 #include "client/src/app/window.hpp"
@@ -128,6 +129,11 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
          practice::speed_trap::install(*app->speed_trap, practice_calls::speed_trap_deps(*app), r);
        },
        {"speed trap"}},
+      {"instrument tools",
+       [&](frame::Registry& r) { instrument_frame::install(instrument_calls::deps(*app), r); },
+       {"instrument tools"},
+       {frame::commands::Command::ToggleAuditionPlayback, frame::commands::Command::ToggleRulerPlayback,
+        frame::commands::Command::PutStaffDown}},
   };
   const std::vector<std::string> listed = frame_step_names();
   for (const Row& row : rows) {

@@ -6,7 +6,8 @@
 // app_instrument_marks_reading_test.cpp.
 #include <algorithm>
 
-#include "client/src/app/instrument_step_audition.hpp"
+#include "client/src/app/instrument_calls.hpp"
+#include "client/tests/app_instrument_calls_support.hpp"
 #include "client/tests/app_audition_passage_access.hpp"
 #include "shared/src/audition/passage.hpp"
 #include "client/tests/app_instrument_marks_support.hpp"

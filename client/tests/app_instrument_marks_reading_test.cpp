@@ -11,7 +11,7 @@
 #include "client/src/app/bar_fixer.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/frame/commands.hpp"
-#include "client/src/app/instrument_step_audition.hpp"
+#include "client/src/app/instrument_calls.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "shared/src/glyph_overrides/kept_overrides.hpp"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "client/src/app/instrument_step.hpp"
+#include "client/src/app/instrument_calls.hpp"
 #include "client/tests/app_instrument_fixture.hpp"
 
 namespace client::app {

@@ -4,7 +4,7 @@
 
 #include "client/src/app/app.hpp"
 
-#include "client/src/app/instrument_step.hpp"
+#include "client/src/app/instrument_calls.hpp"
 #include "client/src/canvas/paint/page_markups.hpp"
 #include "client/src/app/annotation_document.hpp"
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/instrument_step.hpp"
+#include "client/src/app/instrument_calls.hpp"
 #include "client/tests/app_frame_support.hpp"
 #include "platform/src/shell/harness.hpp"
 

@@ -10,7 +10,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/bar_fixer/bar_fixer_state.hpp"
-#include "client/src/app/instrument_step.hpp"
+#include "client/src/app/instrument_calls.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/app/practice_calls.hpp"
 #include "client/src/audio/metronome_driver.hpp"

@@ -12,7 +12,7 @@
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/app/board_tools.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
-#include "client/src/app/passage_audition_state.hpp"
+#include "client/src/instrument_frame/passage_audition_state.hpp"
 #include "client/src/audio/score_player.hpp"
 
 namespace client::app::documents_test {

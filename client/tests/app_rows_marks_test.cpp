@@ -10,7 +10,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/tools/tool_styles.hpp"
-#include "client/src/app/instrument_step.hpp"
+#include "client/src/app/instrument_calls.hpp"
 #include "client/src/options_bar/widget_kit.hpp"
 #include "client/src/toolbox/staff_guide_rows.hpp"
 #include "client/tests/app_frame_support.hpp"

@@ -6,7 +6,7 @@
 
 #include <thread>
 
-#include "client/src/app/instrument_step.hpp"
+#include "client/src/app/instrument_calls.hpp"
 #include "client/src/app/practice_calls.hpp"
 #include "tests/collab_sync/app_room_support.hpp"
 #include "tests/support/room_server.hpp"

@@ -12,7 +12,7 @@
 #include "client/src/frame/commands.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/app/board_tools.hpp"
-#include "client/src/app/instrument_step.hpp"
+#include "client/src/app/instrument_calls.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"

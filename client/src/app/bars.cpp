@@ -1,4 +1,4 @@
-#include "client/src/app/audition_room.hpp"
+#include "client/src/app/instrument_calls.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/app/bars.hpp"
 #include "client/src/app/bars_mark_rows.hpp"
@@ -32,7 +32,6 @@
 #include "client/src/toolbox/audition_row.hpp"
 #include "client/src/toolbox/basic_rows.hpp"
 #include "client/src/toolbox/mark_guard.hpp"
-#include "client/src/app/instrument_step.hpp"
 #include "client/src/frame/state_free.hpp"
 
 namespace client::app {

@@ -4,7 +4,7 @@
 
 #include <tuple>
 
-#include "client/src/app/instrument_step.hpp"
+#include "client/src/app/instrument_calls.hpp"
 #include "client/src/notation_tools/chord_tool.hpp"
 #include "client/src/options_bar/rows_gui.hpp"
 #include "client/src/toolbox/chord_hairpin_rows.hpp"

@@ -1,6 +1,6 @@
 #include "client/src/app/bars_mark_rows_parts.hpp"
 
-#include "client/src/app/instrument_step.hpp"
+#include "client/src/app/instrument_calls.hpp"
 #include "client/src/instrument_tools/piano_mark_tool.hpp"
 #include "client/src/options_bar/instrument_rows.hpp"
 #include "shared/src/piano_guide/guide_geometry.hpp"

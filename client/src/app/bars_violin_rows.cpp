@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "client/src/app/instrument_step.hpp"
+#include "client/src/app/instrument_calls.hpp"
 #include "client/src/options_bar/instrument_rows.hpp"
 #include "client/src/options_bar/widget_kit.hpp"
 #include "client/src/toolbox/violin_rows.hpp"

@@ -17,8 +17,7 @@
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/app/documents.hpp"
-#include "client/src/app/instrument_step.hpp"
-#include "client/src/app/instrument_step_audition.hpp"
+#include "client/src/app/instrument_calls.hpp"
 #include "client/src/app/library_window_calls.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/app/modals.hpp"
@@ -263,14 +262,8 @@ void carry_out_one(PdfViewerApp& app, platform::shell::Frame& f, const Queued& q
       break;
     case Command::ToggleMetronome: app::practice_calls::metronome(app).toggle_metronome(); break;
     case Command::ToggleAuditionPlayback:
-      if (b.tools) instrument_audition::Ops(app).toggle_playback();
-      break;
     case Command::ToggleRulerPlayback:
-      if (b.tools) toggle_ruler_playback(app);
-      return;
-    case Command::PutStaffDown:
-      if (b.tools) put_staff_down(app);
-      return;
+    case Command::PutStaffDown: break;  // the instrument tools' own handlers (instrument_frame::install)
     case Command::DeleteSelection:
       if (b.tools && delete_picked_or_selected(app)) document_changed(app, f);
       return;

@@ -1,21 +1,90 @@
 // What the instrument tools' frame, the passage audition and its verdicts read of the rest of the
-// application, gathered from the application object: composition only, the features' own work is
-// in client/src/instrument_frame/.
+// application, gathered from the application object, and the calls the other files of app/ make
+// of them: composition only, the features' own work is in client/src/instrument_frame/.
 #include "client/src/app/instrument_calls.hpp"
 
 #include "client/src/app/account_session.hpp"
+#include "client/src/app/annotation_document.hpp"
 #include "client/src/app/app.hpp"
-#include "client/src/board/board_tools_state.hpp"
-#include "client/src/instrument_frame/instrument_tools_state.hpp"
+#include "client/src/app/bar_fixer.hpp"
+#include "client/src/app/board_tools.hpp"
+#include "client/src/app/chrome_state.hpp"
+#include "client/src/app/hidden_bars.hpp"
 #include "client/src/app/modals.hpp"
-#include "client/src/app/passage_audition_state.hpp"
+#include "client/src/app/overlays.hpp"
+#include "client/src/app/practice_calls.hpp"
+#include "client/src/app/rooms.hpp"
+#include "client/src/app/score_playback_calls.hpp"
 #include "client/src/app/ticks.hpp"
+#include "client/src/app/ticks_calls.hpp"
 #include "client/src/board/board_state.hpp"
+#include "client/src/board/board_tools_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
+#include "client/src/instrument_frame/instrument_tools_state.hpp"
+#include "client/src/instrument_frame/passage_audition_state.hpp"
+#include "client/src/sync/room_session.hpp"
 
 namespace client::app {
 
+namespace ifr = instrument_frame;
+
 namespace {
+
+// The application as the instrument tools see it.
+class AppInstruments final : public ifr::Host {
+ public:
+  explicit AppInstruments(PdfViewerApp& app) : app_(app) {}
+  board::BoardState* board() const override { return app_.board.get(); }
+  platform::crdt::Doc* doc() const override { return app_.annotations->doc.get(); }
+  platform::crdt::UndoManager* undo() const override { return app_.annotations->undo.get(); }
+  history::HistoryManager* history() const override { return app_.history.get(); }
+  tools::ToolStyles* tool_styles() const override { return app_.tool_styles.get(); }
+  ::client::overlays::OverlaysState* overlays() const override { return app_.overlays.get(); }
+  canvas::DocumentState* document() const override { return app_.document.get(); }
+  sync::RoomSession* room() const override { return app_.room.get(); }
+  const model::AppMode& mode() const override { return app_.mode; }
+  model::ToolType& current_tool() const override { return app_.chrome->current_tool; }
+  std::optional<shared::notation_stamp::NotationSymbol> take_armed_notation() const override {
+    return chrome::take_armed_notation(*app_.chrome);
+  }
+  std::string local_name() const override { return app_.local_participant_name(); }
+  std::optional<std::string> room_host() const override { return rooms::room_host(app_); }
+  tools::AccessContext access() const override { return access_of(app_); }
+  bool headless_audio() const override { return app_.headless_audio; }
+  audio::MetronomeDriver& metronome() const override { return practice_calls::metronome(app_); }
+  platform::shell::RepaintHandle repaint() const override { return app_.repaint; }
+  platform::shell::Instant now() const override { return app_.services.clock(); }
+  void read_score_in_view() const override { modals::read_score_in_view(app_); }
+  std::shared_ptr<const std::vector<score_reader::notation::PageNotation>> score_reading() const override {
+    return modals::score_reading(app_);
+  }
+  std::string reading_hash() const override { return modals::reading_hash(app_); }
+  bool fix_measure(std::uint64_t page, std::uint64_t measure) const override {
+    return modals::fix_measure(app_, page, measure);
+  }
+  std::vector<std::string> audition_reading_stamp() const override { return bar_fixer::audition_reading_stamp(app_); }
+  std::vector<shared::score_patch::ScorePatch> fixes_and_heard() const override {
+    return score_playback::fixes_and_heard(app_);
+  }
+  std::optional<shared::voice_playback::VoiceSolo> voice_solo() const override {
+    return score_playback::voice_solo(app_);
+  }
+  void stop_score_playback() const override { score_playback::stop_run(app_); }
+  std::optional<std::vector<shared::score_audio::ScoreNote>> hidden_notes_under(std::string_view tape_id,
+                                                                               std::uint8_t instrument) const override {
+    return hidden_bars::hidden_notes_under(app_, tape_id, instrument);
+  }
+  bool timeline_locked() const override { return ticks::timeline_locked(app_); }
+  bool hand_pen_back(model::ToolType tool, std::optional<tools::SelectedItem> placed) const override {
+    return ::client::overlays::hand_pen_back(app_, tool, std::move(placed));
+  }
+  void ask_pen_repaint() const override { ::client::overlays::ask_pen_repaint(app_); }
+  AuditionVerdicts& verdicts() const override { return audition_verdict::state(app_); }
+  ifr::audition_verdict::Deps verdict_deps() const override { return audition_verdict::deps(app_); }
+
+ private:
+  PdfViewerApp& app_;
+};
 
 // The passage audition's state, none while the board has no tools.
 PassageAudition* audition_of(PdfViewerApp& app) {
@@ -23,6 +92,129 @@ PassageAudition* audition_of(PdfViewerApp& app) {
 }
 
 }  // namespace
+
+ifr::Deps instrument_calls::deps(PdfViewerApp& app) { return {std::make_shared<AppInstruments>(app)}; }
+
+namespace {
+ifr::Deps deps(PdfViewerApp& app) { return instrument_calls::deps(app); }
+// A read of the tools: the views are bound to the object for their reads alone.
+ifr::Deps deps(const PdfViewerApp& app) { return instrument_calls::deps(const_cast<PdfViewerApp&>(app)); }
+}  // namespace
+
+instrument_tools::StampTarget stamp_target(PdfViewerApp& app) { return ifr::stamp_target(deps(app)); }
+notation_tools::RulerContext ruler_context(PdfViewerApp& app) { return ifr::ruler_context(deps(app)); }
+notation_tools::TapeContext tape_context(PdfViewerApp& app) { return ifr::tape_context(deps(app)); }
+notation_tools::StaffContext staff_context(PdfViewerApp& app) { return ifr::staff_context(deps(app)); }
+notation_tools::ChordContext chord_context(PdfViewerApp& app) { return ifr::chord_context(deps(app)); }
+void adopt_keyboard_arming(PdfViewerApp& app) { ifr::adopt_keyboard_arming(deps(app)); }
+std::optional<shared::hairpin_guide::HairpinGuideData> stored_hairpin(PdfViewerApp& app, std::string_view id) {
+  return ifr::stored_hairpin(deps(app), id);
+}
+void arm_page_actions(PdfViewerApp& app, tools::RubberBandActions& actions) {
+  ifr::arm_page_actions(deps(app), actions);
+}
+bool run_instrument_tools(PdfViewerApp& app, const tools::PageToolInput& in, tools::ToolType tool) {
+  return ifr::run_instrument_tools(deps(app), in, tool);
+}
+bool guest_tape_peek(PdfViewerApp& app, const tools::PageToolInput& in, tools::ToolType tool) {
+  return ifr::guest_tape_peek(deps(app), in, tool);
+}
+bool delete_picked_staff_note(PdfViewerApp& app) { return ifr::delete_picked_staff_note(deps(app)); }
+void install_instrument_layers(PdfViewerApp& app, canvas::paint::MarkupInput& in) {
+  ifr::install_instrument_layers(deps(app), in);
+}
+bool toggle_ruler_playback(PdfViewerApp& app) { return ifr::toggle_ruler_playback(deps(app)); }
+bool window_takes_escape(const PdfViewerApp& app) { return ifr::window_takes_escape(deps(app)); }
+void audition_row_state(PdfViewerApp& app, toolbox::AuditionValues& v) { ifr::audition_row_state(deps(app), v); }
+void apply_audition_row(PdfViewerApp& app, const toolbox::AuditionReport& r) {
+  ifr::apply_audition_row(deps(app), r);
+}
+bool chord_sounding(PdfViewerApp& app, std::string_view id) { return ifr::chord_sounding(deps(app), id); }
+bool play_chord_stamp(PdfViewerApp& app, std::string_view id) { return ifr::play_chord_stamp(deps(app), id); }
+InstrumentPlayers advance_instrument_players(PdfViewerApp& app) { return ifr::advance_instrument_players(deps(app)); }
+
+namespace instrument_audition {
+
+namespace ia = ifr::instrument_audition;
+
+void Ops::select_audition(tools::Vec2 anchor, tools::Vec2 end, std::uint16_t page) {
+  ia::select_audition(deps(app_), anchor, end, page);
+}
+void Ops::clear_audition() { ia::clear_audition(deps(app_)); }
+void Ops::toggle_playback() { ia::toggle_playback(deps(app_)); }
+bool Ops::click_note(std::uint16_t page, tools::Vec2 point, float tolerance) {
+  return ia::click_note(deps(app_), page, point, tolerance);
+}
+bool Ops::fix_bar(std::uint16_t page, std::uint32_t staff, std::uint32_t bar) {
+  return ia::fix_bar(deps(app_), page, staff, bar);
+}
+void Ops::verdict_thumb(const tools::VerdictThumb& thumb) { ia::verdict_thumb(deps(app_), thumb); }
+
+void seed(PdfViewerApp& app) {
+  audition_verdict::seed(app);
+  TickHooks& hooks = ticks::hooks(app);
+  hooks.passage_audition_frame = [](PdfViewerApp& a) { return ia::frame(deps(a)); };
+  // The room's audition plays whatever tool is in hand.
+  hooks.room_audition_players = [](PdfViewerApp& a) {
+    if (!a.board->tools) return false;
+    PassageAudition& s = *a.board->tools->instruments->audition_passage;
+    if (!s.takes_room_messages && a.room) {
+      a.room->feature_messages.push_back([&a](const shared::room_messages::MessagePayload& m) {
+        return audition_room::take_audition_message(a, m, a.room->arrived_audition);
+      });
+      s.takes_room_messages = true;
+    }
+    return ifr::audition_room::frame(deps(a));
+  };
+  // The hidden bars of a tape sound whatever tool is in hand; the frames go on while they do.
+  hooks.tick_hidden_bars = [](PdfViewerApp& a) {
+    if (a.board->tools && ia::tape_frame(*a.board->tools->instruments->audition_passage))
+      ::client::overlays::ask_pen_repaint(a);
+  };
+  hooks.clear_audition = [](PdfViewerApp& a) {
+    if (!a.board->tools) return;
+    // The selection waits for the Bar Fixer's return only while the fixer is in hand.
+    if (a.chrome->current_tool != tools::ToolType::BarFixer) a.board->tools->page.audition.fixer_return.reset();
+    PassageAudition& s = *a.board->tools->instruments->audition_passage;
+    if (!s.passage && !s.waiting && !s.player) return;
+    Ops(a).clear_audition();
+    a.board->tools->page.audition.selection.reset();
+    a.board->tools->page.audition.drag.reset();
+  };
+}
+
+std::vector<shared::score_audio::ScoreNote> tape_notes(PdfViewerApp& app, std::string_view tape_id) {
+  return ia::tape_notes(deps(app), tape_id);
+}
+bool toggle_tape_playback(PdfViewerApp& app, std::string_view tape_id) {
+  return ia::toggle_tape_playback(deps(app), tape_id);
+}
+std::optional<std::string> playing_tape(const PdfViewerApp& app) { return ia::playing_tape(deps(app)); }
+void sound_audition_note(PdfViewerApp& app, std::uint8_t midi, std::uint8_t instrument, float secs) {
+  ia::sound_audition_note(deps(app), midi, instrument, secs);
+}
+void retime_audition(PdfViewerApp& app) { ia::retime_audition(deps(app)); }
+void set_audition_enabled(PdfViewerApp& app, bool enabled) { ia::set_audition_enabled(deps(app), enabled); }
+void rebuild_audition(PdfViewerApp& app) { ia::rebuild_audition(deps(app)); }
+PassageAudition& audition_state(PdfViewerApp& app) { return ia::audition_state(deps(app)); }
+
+}  // namespace instrument_audition
+
+namespace audition_room {
+
+namespace iar = ifr::audition_room;
+
+void announce_audition(PdfViewerApp& app) { iar::announce_audition(deps(app)); }
+void set_audition_peer_muted(PdfViewerApp& app, bool muted) { iar::set_audition_peer_muted(deps(app), muted); }
+std::optional<DialView> audition_remote_dial(PdfViewerApp& app) { return iar::audition_remote_dial(deps(app)); }
+bool take_audition_message(PdfViewerApp& app, const shared::room_messages::MessagePayload& message,
+                           std::shared_ptr<const shared::audition_room::RoomAuditionState> read) {
+  return iar::take_audition_message(deps(app), message, std::move(read));
+}
+bool offers_mute(const PdfViewerApp& app) { return iar::offers_mute(deps(app)); }
+bool peer_muted(const PdfViewerApp& app) { return iar::peer_muted(deps(app)); }
+
+}  // namespace audition_room
 
 namespace audition_verdict {
 
@@ -50,24 +242,6 @@ av::Deps deps(PdfViewerApp& app) {
   d.repaint = [&app] { app.repaint.request_repaint(); };
   return d;
 }
-
-std::optional<shared::bar_verdict::Verdict> verdict_for(const PdfViewerApp& app, std::uint32_t staff,
-                                                        std::uint32_t bar) {
-  // The lookup only reads: the views are bound to the object for their reads alone.
-  return av::verdict_for(deps(const_cast<PdfViewerApp&>(app)), staff, bar);
-}
-
-void thumb(PdfViewerApp& app, std::uint32_t staff, std::uint32_t bar, bool up, float x, float y) {
-  av::thumb(state(app), deps(app), staff, bar, up, x, y);
-}
-
-void open_card(PdfViewerApp& app, std::uint32_t staff, std::uint32_t bar, float x, float y) {
-  av::open_card(state(app), deps(app), staff, bar, x, y);
-}
-
-void close_card(PdfViewerApp& app) { av::close_card(state(app)); }
-
-void send_card(PdfViewerApp& app) { av::send_card(state(app), deps(app)); }
 
 void seed(PdfViewerApp& app) {
   app.ticks->hooks.tick_audition_verdicts = [](PdfViewerApp& a) { return av::tick(state(a), deps(a)); };

@@ -1,18 +1,106 @@
 #pragma once
 // The instrument tools' frame, the passage audition and its verdicts as the rest of the
-// application calls them: each call gathers what the feature reads of the others and runs the
-// feature's own call (client/src/instrument_frame/).
+// application calls them: each call gathers what the feature reads of the others (deps) and runs
+// the feature's own call (client/src/instrument_frame/).
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "client/src/instrument_frame/audition_room.hpp"
 #include "client/src/instrument_frame/audition_verdict.hpp"
+#include "client/src/instrument_frame/instrument_deps.hpp"
+#include "client/src/instrument_frame/instrument_step.hpp"
+#include "client/src/instrument_frame/instrument_step_audition.hpp"
+#include "client/src/tools/audition_input.hpp"
 
 namespace client::app {
 
 class PdfViewerApp;
 
 using instrument_frame::AuditionVerdicts;
+using instrument_frame::InstrumentPlayers;
+using instrument_frame::PassageAudition;
 using instrument_frame::PendingVerdict;
+using instrument_frame::instrument_tool;
+
+namespace instrument_calls {
+// What the instrument tools, the passage audition and its room share read of the application.
+instrument_frame::Deps deps(PdfViewerApp& app);
+}  // namespace instrument_calls
+
+// The instrument and notation tools (what each does: client/src/instrument_frame/instrument_step.hpp).
+instrument_tools::StampTarget stamp_target(PdfViewerApp& app);
+notation_tools::RulerContext ruler_context(PdfViewerApp& app);
+notation_tools::TapeContext tape_context(PdfViewerApp& app);
+notation_tools::StaffContext staff_context(PdfViewerApp& app);
+notation_tools::ChordContext chord_context(PdfViewerApp& app);
+void adopt_keyboard_arming(PdfViewerApp& app);
+std::optional<shared::hairpin_guide::HairpinGuideData> stored_hairpin(PdfViewerApp& app, std::string_view id);
+void arm_page_actions(PdfViewerApp& app, tools::RubberBandActions& actions);
+bool run_instrument_tools(PdfViewerApp& app, const tools::PageToolInput& in, tools::ToolType tool);
+bool guest_tape_peek(PdfViewerApp& app, const tools::PageToolInput& in, tools::ToolType tool);
+bool delete_picked_staff_note(PdfViewerApp& app);
+void install_instrument_layers(PdfViewerApp& app, canvas::paint::MarkupInput& in);
+bool toggle_ruler_playback(PdfViewerApp& app);
+bool window_takes_escape(const PdfViewerApp& app);
+void audition_row_state(PdfViewerApp& app, toolbox::AuditionValues& v);
+void apply_audition_row(PdfViewerApp& app, const toolbox::AuditionReport& r);
+bool chord_sounding(PdfViewerApp& app, std::string_view id);
+bool play_chord_stamp(PdfViewerApp& app, std::string_view id);
+InstrumentPlayers advance_instrument_players(PdfViewerApp& app);
+
+namespace instrument_audition {
+
+// The audition's operations for the page input of one frame: the audition's own carried out by
+// the feature, the bar fixer's by the application (app/bar_fixer.cpp).
+class Ops final : public tools::AuditionOps {
+ public:
+  explicit Ops(PdfViewerApp& app) : app_(app) {}
+  void select_audition(tools::Vec2 anchor, tools::Vec2 end, std::uint16_t page) override;
+  void clear_audition() override;
+  void toggle_playback() override;
+  bool click_note(std::uint16_t page, tools::Vec2 point, float tolerance) override;
+  void fixer_click(std::uint16_t page, tools::Vec2 point) override;
+  void fixer_drag_start(std::uint16_t page, tools::Vec2 point) override;
+  void fixer_drag_to(float v) override;
+  bool fixer_hit(std::uint16_t page, tools::Vec2 point) override;
+  bool fix_bar(std::uint16_t page, std::uint32_t staff, std::uint32_t bar) override;
+  void verdict_thumb(const tools::VerdictThumb& thumb) override;
+
+ private:
+  PdfViewerApp& app_;
+};
+
+// The ticks' passage frame, the room's audition players, a tape's hidden bars sounding and the
+// clearing when another tool is taken up; the verdict card's hooks.
+void seed(PdfViewerApp& app);
+std::vector<shared::score_audio::ScoreNote> tape_notes(PdfViewerApp& app, std::string_view tape_id);
+bool toggle_tape_playback(PdfViewerApp& app, std::string_view tape_id);
+std::optional<std::string> playing_tape(const PdfViewerApp& app);
+void sound_audition_note(PdfViewerApp& app, std::uint8_t midi, std::uint8_t instrument, float secs);
+void retime_audition(PdfViewerApp& app);
+void set_audition_enabled(PdfViewerApp& app, bool enabled);
+void rebuild_audition(PdfViewerApp& app);
+PassageAudition& audition_state(PdfViewerApp& app);
+
+}  // namespace instrument_audition
+
+namespace audition_room {
+
+using instrument_frame::audition_room::DialView;
+using instrument_frame::audition_room::RemoteAudition;
+
+void announce_audition(PdfViewerApp& app);
+void set_audition_peer_muted(PdfViewerApp& app, bool muted);
+std::optional<DialView> audition_remote_dial(PdfViewerApp& app);
+bool take_audition_message(PdfViewerApp& app, const shared::room_messages::MessagePayload& message,
+                           std::shared_ptr<const shared::audition_room::RoomAuditionState> read = nullptr);
+bool offers_mute(const PdfViewerApp& app);
+bool peer_muted(const PdfViewerApp& app);
+
+}  // namespace audition_room
 
 namespace audition_verdict {
 
@@ -25,13 +113,7 @@ instrument_frame::audition_verdict::Deps deps(PdfViewerApp& app);
 
 // The verdicts' state in the dialogs' state.
 AuditionVerdicts& state(PdfViewerApp& app);
-std::optional<shared::bar_verdict::Verdict> verdict_for(const PdfViewerApp& app, std::uint32_t staff,
-                                                        std::uint32_t bar);
-void thumb(PdfViewerApp& app, std::uint32_t staff, std::uint32_t bar, bool up, float x, float y);
-void open_card(PdfViewerApp& app, std::uint32_t staff, std::uint32_t bar, float x, float y);
-void close_card(PdfViewerApp& app);
-void send_card(PdfViewerApp& app);
-// The card's hooks in the modal router and the frame's collecting of the finished sends.
+// The card's hooks in the modal router.
 void seed(PdfViewerApp& app);
 
 }  // namespace audition_verdict

@@ -13,7 +13,7 @@
 #include "client/src/app/board_tools.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/chrome/menu_commands.hpp"
-#include "client/src/app/instrument_step.hpp"
+#include "client/src/app/instrument_calls.hpp"
 #include "client/src/app/ticks.hpp"
 #include "client/src/notation_tools/masking_tape_tool.hpp"
 #include "client/src/rooms/presenter.hpp"

@@ -20,7 +20,6 @@
 #include "client/src/app/documents.hpp"
 #include "client/src/app/documents_session.hpp"
 #include "client/src/app/hidden_bars.hpp"
-#include "client/src/app/instrument_step_audition.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/bar_fixer/modals_bar_fixer.hpp"
 #include "client/src/modals/modals_parts.hpp"

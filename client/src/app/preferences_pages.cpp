@@ -21,7 +21,7 @@
 #include "client/src/app/bars_state.hpp"
 #include "client/src/board/board_step.hpp"
 #include "client/src/board/board_state.hpp"
-#include "client/src/app/instrument_step_audition.hpp"
+#include "client/src/app/instrument_calls.hpp"
 #include "client/src/audio/audio_state.hpp"
 #include "client/src/app/chrome_state.hpp"
 #include "client/src/chrome/gui.hpp"

@@ -6,14 +6,13 @@
 #include <imgui.h>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/audition_room.hpp"
+#include "client/src/app/instrument_calls.hpp"
 #include "client/src/app/bar_fixer.hpp"
 #include "client/src/app/board_tools.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/app/chrome_state.hpp"
-#include "client/src/app/instrument_step_audition.hpp"
 #include "client/src/app/modals.hpp"
-#include "client/src/app/passage_audition_state.hpp"
+#include "client/src/instrument_frame/passage_audition_state.hpp"
 #include "client/src/app/annotation_document.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"

@@ -32,8 +32,7 @@
 #include "client/src/app/pages_calls.hpp"
 #include "client/src/frame/frame_step.hpp"
 #include "client/src/app/practice_calls.hpp"
-#include "client/src/app/instrument_step.hpp"
-#include "client/src/app/instrument_step_audition.hpp"
+#include "client/src/app/instrument_calls.hpp"
 #include "client/src/app/library_window_calls.hpp"
 #include "client/src/library_window/library_window_inputs.hpp"
 #include "client/src/library_window/library_window.hpp"
@@ -183,7 +182,6 @@ constexpr AppStep kAppSteps[] = {
     {"page loader", board_calls::drain_pages},
     {"score reading", hidden_bars::tick_hidden_bars},
     {"canvas", board_calls::draw_canvas},
-    {"instrument tools", instrument_frame},
     {"transposition", ticks::transposition_window},
     {"start page", start::start_page},
     {"score to host", start::host_pending_score},
@@ -427,6 +425,7 @@ void install_features(PdfViewerApp& app, frame::Registry& slots) {
   practice::score_playback::install(*app.score_play, score_playback::deps(app), slots);
   practice::audio_takes::install(*app.audio_takes, audio_takes::deps(app), slots);
   practice::speed_trap::install(*app.speed_trap, practice_calls::speed_trap_deps(app), slots);
+  instrument_frame::install(instrument_calls::deps(app), slots);
   for (const AppStep& step : kAppSteps)
     slots.fill(step.slot, [&app, run = step.run](platform::shell::Frame& f) { run(app, f, app.services); });
 }

@@ -17,7 +17,7 @@
 #include "client/src/app/hidden_bars.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/app/board_tools.hpp"
-#include "client/src/app/instrument_step.hpp"
+#include "client/src/app/instrument_calls.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/rooms.hpp"

@@ -32,18 +32,19 @@
 #include "client/src/tools/page_input.hpp"
 #include "client/src/tools/placement.hpp"
 
-namespace client::app {
+namespace client::instrument_frame {
 // The passage audition's state (passage_audition_state.hpp), held apart: the passage and its
 // notes are read from the score's notation, which few of the tools' files need.
 struct PassageAudition;
+}  // namespace client::instrument_frame
 
-extern template struct StateFree<PassageAudition>;
+namespace client::app {
+extern template struct StateFree<instrument_frame::PassageAudition>;
 }  // namespace client::app
 
 namespace client::instrument_frame {
 
 using app::OwnedState;
-using app::PassageAudition;
 
 struct InstrumentTools {
   // Made and freed where the passage audition's state is complete (instrument_tools_state.cpp).

@@ -1,42 +1,38 @@
 // What the instrument tools sound: a laid metric ruler's click track, and a chord symbol played
 // on this device, to the room, or both (declared in instrument_step.hpp).
-#include "client/src/app/audition_room.hpp"
-#include "client/src/app/instrument_step.hpp"
+#include "client/src/instrument_frame/audition_room.hpp"
+#include "client/src/instrument_frame/instrument_step.hpp"
 
 #include <optional>
 #include <string>
 #include <variant>
 
-#include "client/src/app/app.hpp"
+#include "client/src/instrument_frame/instrument_deps.hpp"
 #include "client/src/board/board_step.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
-#include "client/src/app/board_tools.hpp"
-#include "client/src/app/instrument_step_audition.hpp"
+#include "client/src/instrument_frame/instrument_step_audition.hpp"
 #include "client/src/canvas/instrument_records.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
-#include "client/src/app/practice_calls.hpp"
-#include "client/src/app/passage_audition_state.hpp"
-#include "client/src/app/rooms.hpp"
+#include "client/src/instrument_frame/passage_audition_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/notation_tools/chord_tool.hpp"
 #include "client/src/options_bar/rows.hpp"
 #include "client/src/notation_tools/ruler_playback.hpp"
-#include "client/src/app/annotation_document.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "client/src/toolbox/audition_row.hpp"
 #include "shared/src/chord_symbol/voicing.hpp"
 
-namespace client::app {
+namespace client::instrument_frame {
 
-bool toggle_ruler_playback(PdfViewerApp& app) {
-  if (!app.annotations->doc || !app.history || !app.board->tools) return false;
-  notation_tools::RulerContext rulers = ruler_context(app);
+bool toggle_ruler_playback(const Deps& d) {
+  if (!d->doc() || !d->history() || !d->board()->tools) return false;
+  notation_tools::RulerContext rulers = ruler_context(d);
   notation_tools::PlaybackContext c{rulers};
-  c.backend = app.headless_audio ? audio::AudioBackend::Synthetic : audio::AudioBackend::Device;
-  c.metronome = &app::practice_calls::metronome(app);
-  c.toast = [&app](const std::string& text) { show_toast(*app.board, text); };
-  return notation_tools::toggle_metric_ruler_playback(app.board->tools->instruments->ruler_playback, c);
+  c.backend = d->headless_audio() ? audio::AudioBackend::Synthetic : audio::AudioBackend::Device;
+  c.metronome = &d->metronome();
+  c.toast = [d](const std::string& text) { show_toast(*d->board(), text); };
+  return notation_tools::toggle_metric_ruler_playback(d->board()->tools->instruments->ruler_playback, c);
 }
 
 namespace {
@@ -60,8 +56,8 @@ bool advance_chord_player(InstrumentTools& it) {
 
 }  // namespace
 
-InstrumentPlayers advance_instrument_players(PdfViewerApp& app) {
-  InstrumentTools& it = *app.board->tools->instruments;
+InstrumentPlayers advance_instrument_players(const Deps& d) {
+  InstrumentTools& it = *d->board()->tools->instruments;
   InstrumentPlayers p;
   p.staff_playing = advance_staff_player(it.staff);
   const bool was_sounding = it.chord_player != nullptr;
@@ -70,10 +66,10 @@ InstrumentPlayers advance_instrument_players(PdfViewerApp& app) {
   return p;
 }
 
-void silence_players(PdfViewerApp& app, bool keep_staff) {
-  if (!app.board->tools) return;
-  InstrumentTools& it = *app.board->tools->instruments;
-  PassageAudition& a = instrument_audition::audition_state(app);
+void silence_players(const Deps& d, bool keep_staff) {
+  if (!d->board()->tools) return;
+  InstrumentTools& it = *d->board()->tools->instruments;
+  PassageAudition& a = instrument_audition::audition_state(d);
   a.tape_player.reset();
   a.playing_tape.reset();
   if (a.player && !a.player->is_paused()) a.player->pause();
@@ -85,73 +81,73 @@ void silence_players(PdfViewerApp& app, bool keep_staff) {
 namespace {
 
 // The chord player of the board's tools, quieting the others first.
-notation_tools::ChordSound chord_sound(PdfViewerApp& app) {
-  InstrumentTools& it = *app.board->tools->instruments;
+notation_tools::ChordSound chord_sound(const Deps& d) {
+  InstrumentTools& it = *d->board()->tools->instruments;
   notation_tools::ChordSound sound;
-  sound.output_mode = app.headless_audio ? 1 : 0;
+  sound.output_mode = d->headless_audio() ? 1 : 0;
   sound.player = &it.chord_player;
-  sound.silence_others = [&app] { silence_players(app, true); };
-  sound.toast = [&app](const std::string& text) { show_toast(*app.board, text); };
+  sound.silence_others = [d] { silence_players(d, true); };
+  sound.toast = [d](const std::string& text) { show_toast(*d->board(), text); };
   return sound;
 }
 
 }  // namespace
 
-bool take_chord_audition(PdfViewerApp& app, const shared::room_messages::ChordAudition& message) {
-  const auto* room = std::get_if<mode::Room>(&app.mode);
-  if (!app.board->tools || !room || message.room_code != room->code) return false;
+bool take_chord_audition(const Deps& d, const shared::room_messages::ChordAudition& message) {
+  const auto* room = std::get_if<mode::Room>(&d->mode());
+  if (!d->board()->tools || !room || message.room_code != room->code) return false;
   notation_tools::AuditionRoom heard;
-  heard.local_user = app.local_participant_name();
+  heard.local_user = d->local_name();
   heard.in_room = true;
   heard.is_host = room->hosted;
-  heard.host = rooms::room_host(app);
+  heard.host = d->room_host();
   // Without a host this client knows of, the sender is taken for it: the room's own rule is
   // then that of the message's (not this user's own, not the host's device).
   if (!heard.host) heard.host = message.sender;
   // Muting the host's audition here silences the host's chords too.
-  heard.auditions_muted = audition_room::peer_muted(app);
-  notation_tools::ChordSound sound = chord_sound(app);
+  heard.auditions_muted = audition_room::peer_muted(d);
+  notation_tools::ChordSound sound = chord_sound(d);
   std::optional<std::string> sounding;
   if (!notation_tools::ingest_chord_audition(sound, heard, message, &sounding)) return false;
-  app.board->tools->instruments->sounding_chord = sounding;
+  d->board()->tools->instruments->sounding_chord = sounding;
   return true;
 }
 
-bool chord_sounding(PdfViewerApp& app, std::string_view id) {
-  if (!app.board->tools) return false;
-  InstrumentTools& it = *app.board->tools->instruments;
+bool chord_sounding(const Deps& d, std::string_view id) {
+  if (!d->board()->tools) return false;
+  InstrumentTools& it = *d->board()->tools->instruments;
   return it.chord_player && it.sounding_chord == id && !it.chord_player->is_finished();
 }
 
-bool play_chord_stamp(PdfViewerApp& app, std::string_view id) {
+bool play_chord_stamp(const Deps& d, std::string_view id) {
   namespace cs = shared::chord_symbol;
-  if (!app.board->tools || !app.annotations->doc || !app.history) return false;
-  InstrumentTools& it = *app.board->tools->instruments;
-  if (chord_sounding(app, id)) {
+  if (!d->board()->tools || !d->doc() || !d->history()) return false;
+  InstrumentTools& it = *d->board()->tools->instruments;
+  if (chord_sounding(d, id)) {
     it.chord_player.reset();
     it.sounding_chord.reset();
     return false;
   }
   std::optional<cs::ChordStampData> stamp;
   {
-    auto txn = app.annotations->doc->transact();
+    auto txn = d->doc()->transact();
     if (!txn) return false;
-    stamp = instrument_records::chord_stamp(*app.annotations->doc, *txn, id);
+    stamp = canvas::instrument_records::chord_stamp(*d->doc(), *txn, id);
   }
   if (!stamp) return false;
-  const history::HistoryConfig& c = app.history->config;
+  const history::HistoryConfig& c = d->history()->config;
   const toolbox::RailsShown rails{c.show_guitar_toolbar, c.show_music_toolbar, c.show_violin_toolbar,
                                   c.show_piano_toolbar, c.show_favorites_toolbar};
   const auto instrument = toolbox::instrument_in_use(c.audition_instrument, rails);
-  const auto* room = std::get_if<mode::Room>(&app.mode);
+  const auto* room = std::get_if<mode::Room>(&d->mode());
   const auto audience = static_cast<shared::audition_room::AuditionAudience>(it.chord_audience);
-  const bool to_room = audition_room::sends_to_room(app, audience);
+  const bool to_room = audition_room::sends_to_room(d, audience);
   if (to_room) {
-    const std::string json = cs::room_audition_json(*stamp, app.local_participant_name(), instrument);
+    const std::string json = cs::room_audition_json(*stamp, d->local_name(), instrument);
     if (auto message = cs::room_audition_message(room->code, json))
-      sync::send_to_room(*app.room, shared::room_messages::MessagePayload{std::move(*message)});
+      sync::send_to_room(*d->room(), shared::room_messages::MessagePayload{std::move(*message)});
   }
-  notation_tools::ChordSound sound = chord_sound(app);
+  notation_tools::ChordSound sound = chord_sound(d);
   const bool room_only = to_room && options_bar::plays_muted_here(audience, true);
   if (!notation_tools::sound_chord(sound, cs::chord_notes(stamp->chord), toolbox::instrument_number(instrument),
                                    room_only)) {
@@ -162,4 +158,4 @@ bool play_chord_stamp(PdfViewerApp& app, std::string_view id) {
   return true;
 }
 
-}  // namespace client::app
+}  // namespace client::instrument_frame

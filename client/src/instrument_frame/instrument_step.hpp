@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "client/src/frame/frame_step.hpp"
+#include "client/src/instrument_frame/instrument_deps.hpp"
 #include "client/src/model/tool_type.hpp"
 
 namespace client::canvas::paint {
@@ -41,87 +41,99 @@ struct RubberBandActions;
 using model::ToolType;
 }  // namespace client::tools
 
-namespace client::app {
+namespace client::frame {
+class Registry;
+}
+namespace platform::shell {
+class Frame;
+}
+
+namespace client::instrument_frame {
+
+// Fills the "instrument tools" slot with the step below and carries out ToggleAuditionPlayback.
+// The tools' state is not bound here: it is the board's tools', made again for each document, and
+// each call reaches it through the board.
+void install(const Deps& d, frame::Registry& slots);
 
 // The stamp tools' view of the document, with the armed stamp colour and size and the move rule.
-instrument_tools::StampTarget stamp_target(PdfViewerApp& app);
+instrument_tools::StampTarget stamp_target(const Deps& d);
 // The notation stamps' view: the armed stamp style and the recents (seeded from the settings,
 // saved there on a change).
-notation_tools::NotationContext notation_context(PdfViewerApp& app);
+notation_tools::NotationContext notation_context(const Deps& d);
 
 // The ruler and tape operations' view of the application, with the armed settings of the moment.
-notation_tools::RulerContext ruler_context(PdfViewerApp& app);
-notation_tools::TapeContext tape_context(PdfViewerApp& app);
+notation_tools::RulerContext ruler_context(const Deps& d);
+notation_tools::TapeContext tape_context(const Deps& d);
 // The staff tool's view, its armed values those of the styles (a change saved to the settings).
-notation_tools::StaffContext staff_context(PdfViewerApp& app);
+notation_tools::StaffContext staff_context(const Deps& d);
 // The chord tool's view: armed with the styles' chord, style, colour and size, and a change of
 // them (from the tool, the row or the builder) kept in the styles and saved to the settings.
-notation_tools::ChordContext chord_context(PdfViewerApp& app);
+notation_tools::ChordContext chord_context(const Deps& d);
 // The keyboard tool, its armed values those of the styles: a preset picked on its dial is saved
 // to the settings and kept in the styles, so the options row shows it and the next diagram gets it.
-instrument_tools::KeyboardTool& keyboard_tool(PdfViewerApp& app);
+instrument_tools::KeyboardTool& keyboard_tool(const Deps& d);
 // The armed keyboard values the tool took from the diagram it opened become the styles' too.
-void adopt_keyboard_arming(PdfViewerApp& app);
+void adopt_keyboard_arming(const Deps& d);
 
 // A stored hairpin, read back from the document.
-std::optional<shared::hairpin_guide::HairpinGuideData> stored_hairpin(PdfViewerApp& app, std::string_view id);
+std::optional<shared::hairpin_guide::HairpinGuideData> stored_hairpin(const Deps& d, std::string_view id);
 
 
 // Whether the tool is one this step runs.
 bool instrument_tool(tools::ToolType tool);
 
 // The page tools' ruler and tape placements, carried out with the armed settings.
-void arm_page_actions(PdfViewerApp& app, tools::RubberBandActions& actions);
+void arm_page_actions(const Deps& d, tools::RubberBandActions& actions);
 
 // One page's frame for the tool in hand; true when the document changed.
-bool run_instrument_tools(PdfViewerApp& app, const tools::PageToolInput& in, tools::ToolType tool);
+bool run_instrument_tools(const Deps& d, const tools::PageToolInput& in, tools::ToolType tool);
 
 // The frame step after the canvas: shows the notation palette where it was opened (a chosen
 // symbol is stamped at its anchor), carries out Space's and Escape's calls for the ruler and the
 // staff, and keeps the click track in step with the document (or stops it).
-void instrument_frame(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+void step(const Deps& d, platform::shell::Frame& f);
 
 // A room guest's tap on a tape peeks under it on this screen alone (nothing shared is written);
 // true when it did.
-bool guest_tape_peek(PdfViewerApp& app, const tools::PageToolInput& in, tools::ToolType tool);
+bool guest_tape_peek(const Deps& d, const tools::PageToolInput& in, tools::ToolType tool);
 
 // Delete with the staff tool in hand and a note of a bar picked: that note (or head) goes, the
 // bar stays. False when there is no picked note (the selected mark is deleted instead).
-bool delete_picked_staff_note(PdfViewerApp& app);
+bool delete_picked_staff_note(const Deps& d);
 
 // The page layers of the stored guides, chord symbols, staff bars, fingerboards, keyboards and
 // harmonics, painted from their laid-out shapes.
 // A room guest's own peeks are drawn lifted on this screen.
-void install_instrument_layers(PdfViewerApp& app, canvas::paint::MarkupInput& in);
+void install_instrument_layers(const Deps& d, canvas::paint::MarkupInput& in);
 
 // The click track of the selected or last laid ruler, started or stopped; whether it runs after.
-bool toggle_ruler_playback(PdfViewerApp& app);
+bool toggle_ruler_playback(const Deps& d);
 // Whether a window of the instrument tools is open that closes on Escape by itself (the piano
 // guide dial, the notation palette, a diagram's inspector): that Escape then leaves the tool in
 // hand.
-bool window_takes_escape(const PdfViewerApp& app);
+bool window_takes_escape(const Deps& d);
 // The staff tool's placing put down: no bar picked, no note focused.
-void put_staff_down(PdfViewerApp& app);
+void put_staff_down(const Deps& d);
 
 // The audition row's play, stop, clear and audience: what it shows of the selected passage, and
 // its reports carried out by the passage audition (which answers nothing while it is not
 // available: the selection is still put away by Clear).
-void audition_row_state(PdfViewerApp& app, toolbox::AuditionValues& v);
-void apply_audition_row(PdfViewerApp& app, const toolbox::AuditionReport& r);
+void audition_row_state(const Deps& d, toolbox::AuditionValues& v);
+void apply_audition_row(const Deps& d, const toolbox::AuditionReport& r);
 
 // Whether the chord of this stamp is the one sounding and has not finished.
-bool chord_sounding(PdfViewerApp& app, std::string_view id);
+bool chord_sounding(const Deps& d, std::string_view id);
 // The chords row's Play on a stamp: stops its chord while it sounds; else sounds its voiced notes
 // with the audition instrument, a room host with the room among the audience sending it to the
 // room first (with the room alone, this device stays silent). True when a chord sounds after.
-bool play_chord_stamp(PdfViewerApp& app, std::string_view id);
+bool play_chord_stamp(const Deps& d, std::string_view id);
 
 // Every other player goes quiet before one starts: the tape's notes (and which tape), the
 // passage's, the chord's (and which chord), and the staff bar's unless `keep_staff`.
-void silence_players(PdfViewerApp& app, bool keep_staff);
+void silence_players(const Deps& d, bool keep_staff);
 // A chord the room's host played to the room, played here (not by the host, not one's own);
 // true when it sounds.
-bool take_chord_audition(PdfViewerApp& app, const shared::room_messages::ChordAudition& message);
+bool take_chord_audition(const Deps& d, const shared::room_messages::ChordAudition& message);
 
 // The players the board's tools own, moved on by a frame: the staff tool's bar (at its end the
 // bar's label and copy go with it), then the chords row's chord (at its end the player goes and
@@ -131,6 +143,6 @@ struct InstrumentPlayers {
   bool chord_sounding = false;  // the chord still sounds
   bool chord_ended = false;     // the chord sounded before and has ended now
 };
-InstrumentPlayers advance_instrument_players(PdfViewerApp& app);
+InstrumentPlayers advance_instrument_players(const Deps& d);
 
-}  // namespace client::app
+}  // namespace client::instrument_frame

@@ -2,18 +2,18 @@
 // What the instrument step's own files share (instrument_step.cpp, instrument_step_dials.cpp and
 // instrument_step_inspectors.cpp): the page tools' run calls the dials and inspectors that open
 // over the page, and the frame shows them.
-#include "client/src/app/instrument_step.hpp"
+#include "client/src/instrument_frame/instrument_step.hpp"
 
-namespace client::app {
+namespace client::instrument_frame {
 
 using ::client::instrument_frame::InstrumentTools;
 
 namespace instrument_step_parts {
 
 // The document changed this frame (it is broadcast and saved).
-void mark_changed(PdfViewerApp& app);
+void mark_changed(const Deps& d);
 // The next frame is wanted (a dial is shown, or waits for the buttons to go up).
-void mark_repaint(PdfViewerApp& app);
+void mark_repaint(const Deps& d);
 
 // A press the palette or the guide dial took: its release reaches no page tool.
 void take_press(InstrumentTools& it, bool& flag);
@@ -24,25 +24,25 @@ void forget_taken_press(InstrumentTools& it);
 // A double click on a keyboard or fingerboard diagram opens its inspector on it; a click of the
 // fingerboard tool on bare paper opens the inspector on a new, blank diagram. True when an
 // inspector opened.
-bool open_diagram_inspector(PdfViewerApp& app, const tools::PageToolInput& in, tools::ToolType tool,
+bool open_diagram_inspector(const Deps& d, const tools::PageToolInput& in, tools::ToolType tool,
                             instrument_tools::StampTarget& target);
 // A double click on a selected chord diagram opens its editor on a copy of it; true when it did.
-bool reopen_selected_chord_diagram(PdfViewerApp& app, const tools::PageToolInput& in, tools::ToolType tool);
+bool reopen_selected_chord_diagram(const Deps& d, const tools::PageToolInput& in, tools::ToolType tool);
 // The open inspectors for one frame; what their closing decides is written to the document.
-void diagram_inspectors(PdfViewerApp& app);
+void diagram_inspectors(const Deps& d);
 // The stamp dial or pie menu a press of the piano and fingering stamp tools opened, as this
 // frame's drag lights it.
-void paint_stamp_dial(PdfViewerApp& app, const InstrumentTools& it);
+void paint_stamp_dial(const Deps& d, const InstrumentTools& it);
 // The piano guide dial on the page of the guide waiting for it; true when a guide was stored.
-bool piano_guide_dial_page(PdfViewerApp& app, const tools::PageToolInput& in);
+bool piano_guide_dial_page(const Deps& d, const tools::PageToolInput& in);
 // A double click with the Mover on a barre's body: once the buttons are up the barre dial opens
 // on that barre, and a pick there gives it a new label.
-void relabel_barre_on_double_click(PdfViewerApp& app, const tools::PageToolInput& in, tools::ToolType tool);
+void relabel_barre_on_double_click(const Deps& d, const tools::PageToolInput& in, tools::ToolType tool);
 // A double click on a notation stamp with the Mover or the notation tool opens the palette on
 // it: a pick there changes its symbol. True when it opened.
-bool reopen_stamp_in_palette(PdfViewerApp& app, const tools::PageToolInput& in, tools::ToolType tool);
+bool reopen_stamp_in_palette(const Deps& d, const tools::PageToolInput& in, tools::ToolType tool);
 // The notation palette's window beside its anchor on its page.
-void notation_palette_window(PdfViewerApp& app, platform::shell::Frame& f);
+void notation_palette_window(const Deps& d, platform::shell::Frame& f);
 
 }  // namespace instrument_step_parts
-}  // namespace client::app
+}  // namespace client::instrument_frame

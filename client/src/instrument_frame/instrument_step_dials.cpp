@@ -1,24 +1,21 @@
 // The instrument tools' dials over the page: the piano guide's dial for a guide waiting for its
 // mark, the barre's dial reopened for relabelling, and the presses they take (declared in
 // instrument_step_parts.hpp).
-#include "client/src/app/instrument_step_parts.hpp"
+#include "client/src/instrument_frame/instrument_step_parts.hpp"
 
 #include <imgui.h>
 
-#include "client/src/app/app.hpp"
+#include "client/src/instrument_frame/instrument_deps.hpp"
 #include "client/src/board/board_tools_state.hpp"
-#include "client/src/app/board_tools.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
-#include "client/src/app/overlays.hpp"
 #include "client/src/overlays/overlays_state.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/history/history.hpp"
-#include "client/src/app/annotation_document.hpp"
 #include "client/src/canvas/paint/record_painters.hpp"
 #include "client/src/canvas/painter/dials.hpp"
 #include "client/src/theme/draw.hpp"
 
-namespace client::app::instrument_step_parts {
+namespace client::instrument_frame::instrument_step_parts {
 
 using tools::ToolType;
 
@@ -38,12 +35,12 @@ void forget_taken_press(InstrumentTools& it) {
   if (idle || new_press) it.guide_dial_press = it.palette_press = false;
 }
 
-void paint_stamp_dial(PdfViewerApp& app, const InstrumentTools& it) {
+void paint_stamp_dial(const Deps& d, const InstrumentTools& it) {
   const instrument_tools::StampDials& dials = it.dials;
   if (!dials.paint) return;
   namespace pt = canvas::painter;
   const pt::DialPalette palette =
-      pt::dial_palette(app.history ? std::optional<theme::AppTheme>(app.history->config.theme) : std::nullopt);
+      pt::dial_palette(d->history() ? std::optional<theme::AppTheme>(d->history()->config.theme) : std::nullopt);
   const theme::Vec2 centre{dials.paint->centre[0], dials.paint->centre[1]};
   const theme::Vec2 drag{dials.paint->offset[0], dials.paint->offset[1]};
   theme::Shapes shapes;
@@ -66,7 +63,7 @@ void paint_stamp_dial(PdfViewerApp& app, const InstrumentTools& it) {
   }
   theme::paint(ImGui::GetForegroundDrawList(), shapes);
   // The dial follows the drag: the next frame paints it again.
-  mark_repaint(app);
+  mark_repaint(d);
 }
 
 // The piano guide dial on the page of the guide waiting for it, centred on the guide's end: a
@@ -74,10 +71,10 @@ void paint_stamp_dial(PdfViewerApp& app, const InstrumentTools& it) {
 // under the pointer (as armed in the dead zone), that mark becoming the armed one; a press
 // elsewhere on the page stores it as armed; Escape drops it. While it waits the guide is
 // previewed with the mark under the pointer. True when a guide was stored.
-bool piano_guide_dial_page(PdfViewerApp& app, const tools::PageToolInput& in) {
+bool piano_guide_dial_page(const Deps& d, const tools::PageToolInput& in) {
   namespace dl = canvas::overlays::dials;
   namespace pg = shared::piano_guide;
-  InstrumentTools& it = *board_tools(app).instruments;
+  InstrumentTools& it = *d->board()->tools->instruments;
   auto& g = it.piano_guides;
   if (!g.pending || g.pending->page != in.page) return false;
   if (!it.guide_dial) it.guide_dial = dl::PianoGuideDial{};
@@ -106,7 +103,7 @@ bool piano_guide_dial_page(PdfViewerApp& app, const tools::PageToolInput& in) {
       (outcome != dl::PianoGuideDial::Outcome::Stay || it.guide_dial->state == dl::PianoGuideDial::State::Held))
     take_press(it, it.guide_dial_press);
   if (f.escape && outcome == dl::PianoGuideDial::Outcome::Close) it.guide_dial_escape = true;
-  tools::ToolStyles& s = *app.tool_styles;
+  tools::ToolStyles& s = *d->tool_styles();
   g.color = s.piano_guide_color;
   g.width = s.piano_guide_width;
   if (outcome == dl::PianoGuideDial::Outcome::Stay) {
@@ -126,16 +123,16 @@ bool piano_guide_dial_page(PdfViewerApp& app, const tools::PageToolInput& in) {
     canvas::paint::paint_guide_layout(shapes, pg::layout(shown, {in.page_rect.w / zoom, in.page_rect.h / zoom}),
                                       shown.color, {in.page_rect.x, in.page_rect.y}, zoom);
     const auto palette = canvas::painter::dial_palette(
-        app.history ? std::optional<theme::AppTheme>(app.history->config.theme) : std::nullopt);
+        d->history() ? std::optional<theme::AppTheme>(d->history()->config.theme) : std::nullopt);
     for (auto& shape :
          canvas::painter::stamp_dial_shapes(palette, canvas::painter::piano_guide_slots(pending.kind), centre, delta))
       shapes.push_back(std::move(shape));
     theme::paint(ImGui::GetForegroundDrawList(), shapes);
-    mark_repaint(app);
+    mark_repaint(d);
     return false;
   }
   it.guide_dial.reset();
-  instrument_tools::StampTarget target = stamp_target(app);
+  instrument_tools::StampTarget target = stamp_target(d);
   std::optional<std::string> id;
   if (outcome == dl::PianoGuideDial::Outcome::Close) {
     g.pending.reset();
@@ -147,11 +144,11 @@ bool piano_guide_dial_page(PdfViewerApp& app, const tools::PageToolInput& in) {
       // The mark picked becomes the armed one, saved with the guide's look.
       s.piano_guide_style = pg::with_dial_pick(s.piano_guide_style, pending.kind, *pick);
       s.piano_guide_width = pg::clamp_width(s.piano_guide_width);
-      if (app.history) {
-        app.history->config.last_piano_guide_style = s.piano_guide_style;
-        app.history->config.last_piano_guide_color = s.piano_guide_color;
-        app.history->config.last_piano_guide_width = s.piano_guide_width;
-        app.history->save_soon();
+      if (d->history()) {
+        d->history()->config.last_piano_guide_style = s.piano_guide_style;
+        d->history()->config.last_piano_guide_color = s.piano_guide_color;
+        d->history()->config.last_piano_guide_width = s.piano_guide_width;
+        d->history()->save_soon();
       }
     }
     g.style = s.piano_guide_style;
@@ -160,7 +157,7 @@ bool piano_guide_dial_page(PdfViewerApp& app, const tools::PageToolInput& in) {
     id = instrument_tools::write_new_piano_guide(target, g, pending.kind, pending.page, g.style, pending.start,
                                                  pending.end);
   }
-  mark_repaint(app);
+  mark_repaint(d);
   if (!id) return false;
   *target.last_placed = tools::SelectedItem{tools::SelKind::PianoGuide, *id};
   return true;
@@ -168,19 +165,19 @@ bool piano_guide_dial_page(PdfViewerApp& app, const tools::PageToolInput& in) {
 
 // A double click with the Mover on a barre's body: once the buttons are up the barre dial opens
 // on that barre, and a pick there gives it a new label.
-void relabel_barre_on_double_click(PdfViewerApp& app, const tools::PageToolInput& in, ToolType tool) {
-  InstrumentTools& it = *board_tools(app).instruments;
+void relabel_barre_on_double_click(const Deps& d, const tools::PageToolInput& in, ToolType tool) {
+  InstrumentTools& it = *d->board()->tools->instruments;
   if (tool != ToolType::Mover) {
     it.barre_to_relabel.reset();
     return;
   }
   const auto& r = in.response;
-  if (r.double_clicked && app.annotations->doc) {
+  if (r.double_clicked && d->doc()) {
     if (const auto press = in.press_point(); press && in.visible_rect.contains(*press)) {
-      const platform::crdt::Doc& doc = *app.annotations->doc;
+      const platform::crdt::Doc& doc = *d->doc();
       const tools::Vec2 uv = in.normalise(*press);
       if (auto txn = doc.transact()) {
-        const auto hit = tools::hit_test_where(in.page, doc, *txn, tools::move_filter(access_of(app)),
+        const auto hit = tools::hit_test_where(in.page, doc, *txn, tools::move_filter(d->access()),
                                                tools::HitPoint{uv[0], uv[1], in.page_rect.w, in.page_rect.h, in.scale});
         if (hit && hit->kind == tools::SelKind::Barre) it.barre_to_relabel = std::pair{in.page, hit->id};
       }
@@ -188,12 +185,12 @@ void relabel_barre_on_double_click(PdfViewerApp& app, const tools::PageToolInput
   }
   if (!it.barre_to_relabel || it.barre_to_relabel->first != in.page) return;
   if (ImGui::IsAnyMouseDown() || ImGui::IsMouseReleased(0) || ImGui::IsMouseReleased(1)) {
-    mark_repaint(app);
+    mark_repaint(d);
     return;
   }
-  overlays::state(app).barre_dial = overlays::OpenBarreDial{in.page, {}, 0.0f, it.barre_to_relabel->second};
+  (*d->overlays()).barre_dial = overlays::OpenBarreDial{in.page, {}, 0.0f, it.barre_to_relabel->second};
   it.barre_to_relabel.reset();
-  mark_repaint(app);
+  mark_repaint(d);
 }
 
-}  // namespace client::app::instrument_step_parts
+}  // namespace client::instrument_frame::instrument_step_parts

@@ -1,26 +1,24 @@
-#include "client/src/app/audition_room.hpp"
+#include "client/src/instrument_frame/audition_room.hpp"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "client/src/app/app.hpp"
+#include "client/src/instrument_frame/instrument_deps.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
-#include "client/src/app/board_tools.hpp"
 #include "client/src/canvas/canvas_state.hpp"
-#include "client/src/app/instrument_step_audition.hpp"
+#include "client/src/instrument_frame/instrument_step_audition.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
-#include "client/src/app/passage_audition_state.hpp"
-#include "client/src/app/rooms.hpp"
+#include "client/src/instrument_frame/passage_audition_state.hpp"
 #include "client/src/audio/score_player.hpp"
 #include "client/src/options_bar/rows.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "client/src/toolbox/audition_row.hpp"
 #include "shared/src/audition/passage.hpp"
 
-namespace client::app::audition_room {
+namespace client::instrument_frame::audition_room {
 
 namespace rm = shared::room_messages;
 namespace ar = shared::audition_room;
@@ -32,11 +30,8 @@ RemoteAudition::~RemoteAudition() = default;
 
 namespace {
 
-PassageAudition* state(PdfViewerApp& app) {
-  return app.board && app.board->tools ? app.board->tools->instruments->audition_passage.get() : nullptr;
-}
-const PassageAudition* state(const PdfViewerApp& app) {
-  return app.board && app.board->tools ? app.board->tools->instruments->audition_passage.get() : nullptr;
+PassageAudition* state(const Deps& d) {
+  return d->board() && d->board()->tools ? d->board()->tools->instruments->audition_passage.get() : nullptr;
 }
 
 float secs_of(audio::ScorePlayer& p) {
@@ -44,8 +39,8 @@ float secs_of(audio::ScorePlayer& p) {
   return p.elapsed_secs();
 }
 
-void repaint(PdfViewerApp& app) {
-  if (app.repaint) app.repaint.request_repaint();
+void repaint(const Deps& d) {
+  if (d->repaint()) d->repaint().request_repaint();
 }
 
 }  // namespace
@@ -65,24 +60,24 @@ const std::vector<shared::score_audio::ScoreNote>& RemoteAudition::notes() const
   return state ? state->notes : none;
 }
 
-bool hosting(const PdfViewerApp& app) {
-  const auto* r = room_of(app.mode);
+bool hosting(const Deps& d) {
+  const auto* r = room_of(d->mode());
   return r && r->hosted;
 }
 
-bool silent_here(const PdfViewerApp& app) {
-  const PassageAudition* a = state(app);
-  return a && options_bar::plays_muted_here(a->audience, hosting(app));
+bool silent_here(const Deps& d) {
+  const PassageAudition* a = state(d);
+  return a && options_bar::plays_muted_here(a->audience, hosting(d));
 }
 
-bool sends_to_room(const PdfViewerApp& app, AuditionAudience audience) {
-  return options_bar::may_send_to_room(room_of(app.mode) != nullptr, audience, hosting(app));
+bool sends_to_room(const Deps& d, AuditionAudience audience) {
+  return options_bar::may_send_to_room(room_of(d->mode()) != nullptr, audience, hosting(d));
 }
 
-void send_audition_state(PdfViewerApp& app, Running running) {
-  const mode::Room* room = room_of(app.mode);
-  PassageAudition* a = state(app);
-  if (!room || !a || !app.room) return;
+void send_audition_state(const Deps& d, Running running) {
+  const mode::Room* room = room_of(d->mode());
+  PassageAudition* a = state(d);
+  if (!room || !a || !d->room()) return;
   ar::RoomAuditionState s;
   s.is_paused = a->player && a->player->is_paused();
   s.running = (running == Running::AsIs ? a->player != nullptr : running == Running::Running) && a->passage;
@@ -98,40 +93,40 @@ void send_audition_state(PdfViewerApp& app, Running running) {
     }
   }
   s.elapsed_secs = !a->player || a->player->is_paused() ? a->position_secs : secs_of(*a->player);
-  s.sender = app.local_participant_name();
-  (void)sync::send_to_room(*app.room, rm::MessagePayload{rm::AuditionState{room->code, s.sender, s.to_json()}});
+  s.sender = d->local_name();
+  (void)sync::send_to_room(*d->room(), rm::MessagePayload{rm::AuditionState{room->code, s.sender, s.to_json()}});
 }
 
-void announce_audition(PdfViewerApp& app) {
-  const PassageAudition* a = state(app);
-  if (a && sends_to_room(app, a->audience)) send_audition_state(app, Running::AsIs);
+void announce_audition(const Deps& d) {
+  const PassageAudition* a = state(d);
+  if (a && sends_to_room(d, a->audience)) send_audition_state(d, Running::AsIs);
 }
 
-void set_audition_audience(PdfViewerApp& app, AuditionAudience audience) {
-  PassageAudition* a = state(app);
+void set_audition_audience(const Deps& d, AuditionAudience audience) {
+  PassageAudition* a = state(d);
   if (!a || a->audience == audience) return;
   // The room stops first, also between Room and Both.
-  if (sends_to_room(app, a->audience)) send_audition_state(app, Running::Stopped);
+  if (sends_to_room(d, a->audience)) send_audition_state(d, Running::Stopped);
   a->audience = audience;
-  const bool silent = options_bar::plays_muted_here(audience, hosting(app));
+  const bool silent = options_bar::plays_muted_here(audience, hosting(d));
   if (a->player) a->player->set_muted(silent);
   if (silent) a->note_player.reset();
-  if (sends_to_room(app, audience)) send_audition_state(app, Running::AsIs);
+  if (sends_to_room(d, audience)) send_audition_state(d, Running::AsIs);
 }
 
-void set_audition_peer_muted(PdfViewerApp& app, bool muted) {
-  PassageAudition* a = state(app);
+void set_audition_peer_muted(const Deps& d, bool muted) {
+  PassageAudition* a = state(d);
   if (!a) return;
   a->tracker.peer_muted = muted;
   if (a->remote && a->remote->player) a->remote->player->set_muted(muted);
   if (muted) a->note_player.reset();
-  if (const mode::Room* room = room_of(app.mode); room && app.room)
-    (void)sync::send_to_room(*app.room,
-                             rm::MessagePayload{rm::AuditionMute{room->code, app.local_participant_name(), muted}});
+  if (const mode::Room* room = room_of(d->mode()); room && d->room())
+    (void)sync::send_to_room(*d->room(),
+                             rm::MessagePayload{rm::AuditionMute{room->code, d->local_name(), muted}});
 }
 
-void receive_remote_audition_state(PdfViewerApp& app, std::shared_ptr<const ar::RoomAuditionState> kept) {
-  PassageAudition* a = state(app);
+void receive_remote_audition_state(const Deps& d, std::shared_ptr<const ar::RoomAuditionState> kept) {
+  PassageAudition* a = state(d);
   if (!a || !kept) return;
   // One copy of the state, shared by the tracker and the remote player's record.
   const ar::RoomAuditionState& s = *kept;
@@ -146,7 +141,7 @@ void receive_remote_audition_state(PdfViewerApp& app, std::shared_ptr<const ar::
     RemoteAudition r;
     const float hold = s.keyframes.empty() ? 0.0f : s.keyframes.back().end_secs;
     // The render thread shares the received state's notes (an alias into the kept state).
-    auto started = audio::ScorePlayer::start_shared_at(app.headless_audio ? 1 : 0,
+    auto started = audio::ScorePlayer::start_shared_at(d->headless_audio() ? 1 : 0,
                                                        audio::ScorePlayer::SharedNotes(kept, &kept->notes), s.bpm,
                                                        toolbox::instrument_number(s.instrument), hold, s.elapsed_secs);
     if (started) r.player = std::move(*started);
@@ -178,12 +173,12 @@ void receive_remote_audition_state(PdfViewerApp& app, std::shared_ptr<const ar::
   r.player->resume();
 }
 
-void receive_remote_note_tap(PdfViewerApp& app, const ar::RoomAuditionNoteTap& tap) {
-  PassageAudition* a = state(app);
+void receive_remote_note_tap(const Deps& d, const ar::RoomAuditionNoteTap& tap) {
+  PassageAudition* a = state(d);
   if (!a) return;
   if (!a->tracker.peer_muted)
-    instrument_audition::sound_audition_note(app, tap.midi, toolbox::instrument_number(tap.instrument), 0.8f);
-  a->tap = PassageAudition::Tap{tap.pitch_name, app.services.clock(), 1.25f, tap.page_index, tap.waypoint_x,
+    instrument_audition::sound_audition_note(d, tap.midi, toolbox::instrument_number(tap.instrument), 0.8f);
+  a->tap = PassageAudition::Tap{tap.pitch_name, d->now(), 1.25f, tap.page_index, tap.waypoint_x,
                                 tap.waypoint_y};
   a->tap_midi = tap.midi;
   ++a->tap_serial;
@@ -210,59 +205,59 @@ void receive_remote_note_tap(PdfViewerApp& app, const ar::RoomAuditionNoteTap& t
   a->remote = std::move(r);
 }
 
-std::optional<DialView> audition_remote_dial(PdfViewerApp& app) {
-  PassageAudition* a = state(app);
+std::optional<DialView> audition_remote_dial(const Deps& d) {
+  PassageAudition* a = state(d);
   if (!a || !a->remote) return std::nullopt;
   RemoteAudition& r = *a->remote;
   const std::vector<shared::audition::DialKeyframe>& keyframes = r.keyframes();
   if (keyframes.empty()) {
     if (!r.tap_label) return std::nullopt;
-    DialView d = r.tap_dial;
-    d.names = *r.tap_label;
-    return d;
+    DialView v = r.tap_dial;
+    v.names = *r.tap_label;
+    return v;
   }
   const float elapsed = r.elapsed_secs(), end = keyframes.back().end_secs;
   const float t = std::isnan(elapsed) ? end : std::isnan(end) ? elapsed : std::min(elapsed, end);
   const auto at = shared::audition::dial_at(keyframes, t);
   if (!at) return std::nullopt;
-  DialView d;
-  if (at->index < keyframes.size()) d.names = fmt::format("{}", fmt::join(keyframes[at->index].names, " "));
-  d.page = r.page_index;
-  d.index = at->index;
-  d.geometry = at->geometry;
-  d.band = at->band;
-  return d;
+  DialView v;
+  if (at->index < keyframes.size()) v.names = fmt::format("{}", fmt::join(keyframes[at->index].names, " "));
+  v.page = r.page_index;
+  v.index = at->index;
+  v.geometry = at->geometry;
+  v.band = at->band;
+  return v;
 }
 
-bool take_audition_message(PdfViewerApp& app, const rm::MessagePayload& message,
+bool take_audition_message(const Deps& d, const rm::MessagePayload& message,
                            std::shared_ptr<const ar::RoomAuditionState> read) {
   const auto* s = std::get_if<rm::AuditionState>(&message);
   const auto* t = std::get_if<rm::AuditionNoteTap>(&message);
   if (!s && !t) return std::holds_alternative<rm::AuditionMute>(message);
-  repaint(app);
+  repaint(d);
   // Only the current room's host is heard, as with the room's metronome: the room code must be
   // ours and, when the room's record names its host, the sender that host; the name inside the
   // state is never taken. The host hears no one, nor anyone their own messages.
-  const mode::Room* room = room_of(app.mode);
+  const mode::Room* room = room_of(d->mode());
   const std::string& code = s ? s->room_code : t->room_code;
   const std::string& sender = s ? s->sender : t->sender;
-  if (!room || room->hosted || code != room->code || sender == app.local_participant_name()) return true;
-  if (const auto host = rooms::room_host(app); host && sender != *host) return true;
+  if (!room || room->hosted || code != room->code || sender == d->local_name()) return true;
+  if (const auto host = d->room_host(); host && sender != *host) return true;
   if (s) {
     // The network thread has mostly read it already, under the same sender.
     if (!read || read->sender != sender) read = ar::read_peer_state(s->state_json, sender);
-    if (read) receive_remote_audition_state(app, std::move(read));
+    if (read) receive_remote_audition_state(d, std::move(read));
   } else if (auto tap = ar::RoomAuditionNoteTap::from_json(t->tap_json)) {
     tap->sender = sender;
-    receive_remote_note_tap(app, *tap);
+    receive_remote_note_tap(d, *tap);
   }
   return true;
 }
 
-bool frame(PdfViewerApp& app) {
-  PassageAudition* a = state(app);
+bool frame(const Deps& d) {
+  PassageAudition* a = state(d);
   if (!a) return false;
-  if (!room_of(app.mode)) {
+  if (!room_of(d->mode())) {
     // Leaving the room ends what it shared.
     if (a->remote) {
       a->remote.reset();
@@ -279,23 +274,23 @@ bool frame(PdfViewerApp& app) {
   if (!a->remote) return false;
   // The view keeps the host's dial in sight: it turns to the dial's page once each time the dial
   // moves to another page, and leaves the user free to look elsewhere in between.
-  if (const auto dial = audition_remote_dial(app); dial && a->remote->followed != dial->page && app.board) {
+  if (const auto dial = audition_remote_dial(d); dial && a->remote->followed != dial->page && d->board()) {
     a->remote->followed = dial->page;
-    if (app.board->canvas.current_page != dial->page) turn_to_page(*app.board, dial->page);
+    if (d->board()->canvas.current_page != dial->page) turn_to_page(*d->board(), dial->page);
   }
   if (!a->remote->player) return false;
   a->remote->player->advance_synthetic();
   return !a->remote->player->is_paused() && !a->remote->player->is_finished();
 }
 
-bool offers_mute(const PdfViewerApp& app) {
-  const PassageAudition* a = state(app);
+bool offers_mute(const Deps& d) {
+  const PassageAudition* a = state(d);
   return a && a->remote && a->tracker.latest && a->tracker.latest->running;
 }
 
-bool peer_muted(const PdfViewerApp& app) {
-  const PassageAudition* a = state(app);
+bool peer_muted(const Deps& d) {
+  const PassageAudition* a = state(d);
   return a && a->tracker.peer_muted;
 }
 
-}  // namespace client::app::audition_room
+}  // namespace client::instrument_frame::audition_room

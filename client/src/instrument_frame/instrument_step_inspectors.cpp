@@ -1,36 +1,32 @@
 // The instrument tools' panels over the page: the diagram inspectors, the chord diagram's editor
 // reopened, and the notation palette window (declared in instrument_step_parts.hpp).
-#include "client/src/app/instrument_step_parts.hpp"
+#include "client/src/instrument_frame/instrument_step_parts.hpp"
 
 #include <algorithm>
 
 #include <imgui.h>
 
-#include "client/src/app/app.hpp"
+#include "client/src/instrument_frame/instrument_deps.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
-#include "client/src/app/board_tools.hpp"
 #include "client/src/canvas/instrument_records.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
-#include "client/src/app/overlays.hpp"
 #include "client/src/tools/tool_styles.hpp"
-#include "client/src/app/chrome_state.hpp"
 #include "base/src/uuid.hpp"
 #include "client/src/history/history_calls.hpp"
 #include "client/src/notation_tools/palette_window.hpp"
-#include "client/src/app/annotation_document.hpp"
 #include "shared/src/violin_fingerboard/fingerboard_layout.hpp"
 
-namespace client::app::instrument_step_parts {
+namespace client::instrument_frame::instrument_step_parts {
 
 using tools::ToolType;
 
 // A double click on a keyboard or fingerboard diagram opens its inspector on it; a click of the
 // fingerboard tool on bare paper opens the inspector on a new, blank diagram (written only when
 // it is closed with dots on it). True when an inspector opened.
-bool open_diagram_inspector(PdfViewerApp& app, const tools::PageToolInput& in, ToolType tool,
+bool open_diagram_inspector(const Deps& d, const tools::PageToolInput& in, ToolType tool,
                             instrument_tools::StampTarget& target) {
-  InstrumentTools& it = *app.board->tools->instruments;
+  InstrumentTools& it = *d->board()->tools->instruments;
   const auto& r = in.response;
   const auto press = in.press_point();
   if (!press || !in.visible_rect.contains(*press)) return false;
@@ -48,7 +44,7 @@ bool open_diagram_inspector(PdfViewerApp& app, const tools::PageToolInput& in, T
     }
     if (keyboard) {
       instrument_tools::edit_piano_keyboard(target, it.dials.keyboard, keyboard->id);
-      adopt_keyboard_arming(app);
+      adopt_keyboard_arming(d);
       it.keyboard_panel_shown = false;
       return it.dials.keyboard.editor.has_value();
     }
@@ -61,20 +57,20 @@ bool open_diagram_inspector(PdfViewerApp& app, const tools::PageToolInput& in, T
     }
   }
   if (tool == ToolType::ViolinFingerboardDiagram && r.any_click() && !r.double_clicked && !it.fingerboard_panel &&
-      !app.board->tools->selection) {
+      !d->board()->tools->selection) {
     namespace vf = shared::violin_fingerboard;
-    const tools::ToolStyles& s = *app.tool_styles;
+    const tools::ToolStyles& s = *d->tool_styles();
     const float scale = vf::clamp_scale(s.violin_fingerboard_scale > 0 ? s.violin_fingerboard_scale : 1.0f);
     // The click is the diagram's top-left, moved just enough to keep the whole box on the page.
     const float zoom = std::max(in.scale, 0.01f);
     const auto at = vf::placement_pos(std::clamp(pos[0], 0.0f, 1.0f), std::clamp(pos[1], 0.0f, 1.0f), scale, w / zoom,
                                       h / zoom);
     // A new diagram starts with the armed preset's hand frame.
-    auto d = vf::ViolinFingerboardData::from_preset("fingerboard-" + base::uuid_v7(), target.local_user, in.page,
-                                                    s.violin_fingerboard_preset, s.violin_fingerboard_color, at, scale);
-    d.instrument = s.violin_fingerboard_instrument;
-    it.fingerboard.editor = instrument_tools::FingerboardEditor{d, std::nullopt, in.page};
-    it.fingerboard_panel = instrument_inspectors::ViolinFingerboardEditor{d, std::nullopt, in.page, false};
+    auto fb = vf::ViolinFingerboardData::from_preset("fingerboard-" + base::uuid_v7(), target.local_user, in.page,
+                                                     s.violin_fingerboard_preset, s.violin_fingerboard_color, at, scale);
+    fb.instrument = s.violin_fingerboard_instrument;
+    it.fingerboard.editor = instrument_tools::FingerboardEditor{fb, std::nullopt, in.page};
+    it.fingerboard_panel = instrument_inspectors::ViolinFingerboardEditor{fb, std::nullopt, in.page, false};
     return true;
   }
   return false;
@@ -83,9 +79,9 @@ bool open_diagram_inspector(PdfViewerApp& app, const tools::PageToolInput& in, T
 namespace {
 
 // Where a stored or new diagram's top-left lies on screen this frame.
-std::optional<instrument_inspectors::Vec2> on_screen(const PdfViewerApp& app, std::uint16_t page,
+std::optional<instrument_inspectors::Vec2> on_screen(const Deps& d, std::uint16_t page,
                                                      std::array<float, 2> pos) {
-  const auto& rects = app.board->drawn.page_rects;
+  const auto& rects = d->board()->drawn.page_rects;
   if (page >= rects.size()) return std::nullopt;
   const auto& r = rects[page];
   return instrument_inspectors::Vec2{r.min.x + pos[0] * r.width(), r.min.y + pos[1] * r.height()};
@@ -94,79 +90,79 @@ std::optional<instrument_inspectors::Vec2> on_screen(const PdfViewerApp& app, st
 }  // namespace
 
 // The open inspectors for one frame; what their closing decides is written to the document.
-void diagram_inspectors(PdfViewerApp& app) {
-  InstrumentTools& it = *app.board->tools->instruments;
-  if (!app.annotations->doc) return;
-  instrument_tools::StampTarget target = stamp_target(app);
+void diagram_inspectors(const Deps& d) {
+  InstrumentTools& it = *d->board()->tools->instruments;
+  if (!d->doc()) return;
+  instrument_tools::StampTarget target = stamp_target(d);
   auto& keyboard = it.dials.keyboard;
   if (keyboard.editor) {
-    const auto at = on_screen(app, keyboard.editor->working.page_index, keyboard.editor->working.pos);
+    const auto at = on_screen(d, keyboard.editor->working.page_index, keyboard.editor->working.pos);
     bool finish = false;
     if (at)
       instrument_inspectors::draw_piano_keyboard_inspector({at->x + 12, at->y + 12}, keyboard.editor->working, 1.0f,
                                                            finish);
-    if ((finish || !at) && instrument_tools::commit_piano_keyboard_editor(target, keyboard)) mark_changed(app);
+    if ((finish || !at) && instrument_tools::commit_piano_keyboard_editor(target, keyboard)) mark_changed(d);
   }
   if (it.fingerboard_panel && it.fingerboard.editor) {
-    const auto at = on_screen(app, it.fingerboard_panel->page_index, it.fingerboard_panel->data.pos);
+    const auto at = on_screen(d, it.fingerboard_panel->page_index, it.fingerboard_panel->data.pos);
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     const bool close = !at || instrument_inspectors::draw_violin_fingerboard_inspector(
                                   *it.fingerboard_panel, *at, theme::Rect{{0, 0}, {display.x, display.y}});
     it.fingerboard.editor->working = it.fingerboard_panel->data;
     if (close) {
       it.fingerboard_panel.reset();
-      if (instrument_tools::commit_violin_fingerboard_editor(target, it.fingerboard)) mark_changed(app);
+      if (instrument_tools::commit_violin_fingerboard_editor(target, it.fingerboard)) mark_changed(d);
     }
   }
 }
 
 // A double click on a notation stamp with the Mover or the notation tool opens the palette on
 // it: a pick there changes its symbol. True when it opened.
-bool reopen_stamp_in_palette(PdfViewerApp& app, const tools::PageToolInput& in, ToolType tool) {
+bool reopen_stamp_in_palette(const Deps& d, const tools::PageToolInput& in, ToolType tool) {
   if ((tool != ToolType::Mover && tool != ToolType::NotationStamp) || !in.response.double_clicked) return false;
   const auto press = in.press_point();
-  if (!press || !in.visible_rect.contains(*press) || !app.annotations->doc) return false;
-  const platform::crdt::Doc& doc = *app.annotations->doc;
+  if (!press || !in.visible_rect.contains(*press) || !d->doc()) return false;
+  const platform::crdt::Doc& doc = *d->doc();
   const tools::Vec2 uv = in.normalise(*press);
   auto txn = doc.transact();
   if (!txn) return false;
-  const auto hit = tools::hit_test_where(in.page, doc, *txn, tools::move_filter(access_of(app)),
+  const auto hit = tools::hit_test_where(in.page, doc, *txn, tools::move_filter(d->access()),
                                          tools::HitPoint{uv[0], uv[1], in.page_rect.w, in.page_rect.h, in.scale});
   if (!hit || hit->kind != tools::SelKind::NotationStamp) return false;
-  const auto stamp = instrument_records::notation_stamp(doc, *txn, hit->id);
+  const auto stamp = canvas::instrument_records::notation_stamp(doc, *txn, hit->id);
   if (!stamp) return false;
-  notation_tools::open_notation_palette_on(app.board->tools->instruments->palette, *stamp);
-  mark_repaint(app);
+  notation_tools::open_notation_palette_on(d->board()->tools->instruments->palette, *stamp);
+  mark_repaint(d);
   return true;
 }
 
 // The palette beside its anchor on its page: armed after its first frame, it then stamps the
 // symbol picked (at the anchor, or on the stamp it was opened on) or closes on Escape, its close
 // cross or a click outside it; the magic pen gets the pen back either way.
-void notation_palette_window(PdfViewerApp& app, platform::shell::Frame& f) {
-  InstrumentTools& it = *app.board->tools->instruments;
-  if (!it.palette.open() || !app.annotations->doc) return;
+void notation_palette_window(const Deps& d, platform::shell::Frame& f) {
+  InstrumentTools& it = *d->board()->tools->instruments;
+  if (!it.palette.open() || !d->doc()) return;
   namespace ns = shared::notation_stamp;
   namespace dl = canvas::overlays::dials;
-  const auto& rects = app.board->drawn.page_rects;
+  const auto& rects = d->board()->drawn.page_rects;
   if (it.palette.page >= rects.size()) return;
-  notation_tools::NotationContext c = notation_context(app);
+  notation_tools::NotationContext c = notation_context(d);
   const auto& page = rects[it.palette.page];
   const ImVec2 display = ImGui::GetIO().DisplaySize;
   theme::Rect clip{{0, 0}, {display.x, display.y}};
-  if (app.board->canvas.viewport) clip = *app.board->canvas.viewport;
+  if (d->board()->canvas.viewport) clip = *d->board()->canvas.viewport;
   const auto layout = shared::notation_palette::layout(
       {clip.min.x, clip.min.y}, {clip.width(), clip.height()}, notation_tools::palette_metrics(), c.recent,
       {page.min.x + it.palette.anchor[0] * page.width(), page.min.y + it.palette.anchor[1] * page.height()});
   std::optional<ns::NotationSymbol> selected;
   if (it.palette.target == notation_tools::PaletteTarget::Stamp && it.palette.stamp) {
-    auto txn = app.annotations->doc->transact();
+    auto txn = d->doc()->transact();
     if (txn)
-      if (const auto stamp = instrument_records::notation_stamp(*app.annotations->doc, *txn, *it.palette.stamp))
+      if (const auto stamp = canvas::instrument_records::notation_stamp(*d->doc(), *txn, *it.palette.stamp))
         selected = stamp->symbol;
   }
   const auto theme_choice =
-      app.history ? std::optional<theme::AppTheme>(history::chosen_theme(*app.history)) : std::nullopt;
+      d->history() ? std::optional<theme::AppTheme>(history::chosen_theme(*d->history())) : std::nullopt;
   const notation_tools::PaletteResponse shown =
       notation_tools::show_palette(layout, selected, notation_tools::palette_colors(theme_choice));
   it.palette.has_cells = true;
@@ -190,10 +186,10 @@ void notation_palette_window(PdfViewerApp& app, platform::shell::Frame& f) {
       c, it.palette, answer.outcome == O::Pick ? shown.chosen : std::nullopt, true);
   std::optional<tools::SelectedItem> placed;
   if (written) {
-    mark_changed(app);
+    mark_changed(d);
     placed = tools::SelectedItem{tools::SelKind::NotationStamp, *written};
   }
-  overlays::hand_pen_back(app, ToolType::NotationStamp, placed);
+  d->hand_pen_back(ToolType::NotationStamp, placed);
 }
 
-}  // namespace client::app::instrument_step_parts
+}  // namespace client::instrument_frame::instrument_step_parts

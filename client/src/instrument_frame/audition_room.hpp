@@ -17,9 +17,10 @@ namespace client::audio {
 class ScorePlayer;
 }
 
-namespace client::app {
+namespace client::instrument_frame {
 
-class PdfViewerApp;
+struct Deps;
+
 
 namespace audition_room {
 
@@ -63,30 +64,30 @@ struct RemoteAudition {
 enum class Running { Stopped, Running, AsIs };
 
 // Whether this user hosts the room they are in.
-bool hosting(const PdfViewerApp& app);
+bool hosting(const Deps& d);
 // Whether the host's own device stays silent: hosting with the audience Room.
-bool silent_here(const PdfViewerApp& app);
+bool silent_here(const Deps& d);
 // Whether what plays for `audience` goes to the room: only while this user hosts the room it is
 // in (a guest's audience left from an earlier room never broadcasts).
-bool sends_to_room(const PdfViewerApp& app, AuditionAudience audience);
+bool sends_to_room(const Deps& d, AuditionAudience audience);
 // Sends the current state when the audition is shared and this user hosts the room.
-void announce_audition(PdfViewerApp& app);
-void send_audition_state(PdfViewerApp& app, Running running);
-void set_audition_audience(PdfViewerApp& app, AuditionAudience audience);
-void set_audition_peer_muted(PdfViewerApp& app, bool muted);
-void receive_remote_audition_state(PdfViewerApp& app, std::shared_ptr<const shared::audition_room::RoomAuditionState> state);
-void receive_remote_note_tap(PdfViewerApp& app, const shared::audition_room::RoomAuditionNoteTap& tap);
-std::optional<DialView> audition_remote_dial(PdfViewerApp& app);
+void announce_audition(const Deps& d);
+void send_audition_state(const Deps& d, Running running);
+void set_audition_audience(const Deps& d, AuditionAudience audience);
+void set_audition_peer_muted(const Deps& d, bool muted);
+void receive_remote_audition_state(const Deps& d, std::shared_ptr<const shared::audition_room::RoomAuditionState> state);
+void receive_remote_note_tap(const Deps& d, const shared::audition_room::RoomAuditionNoteTap& tap);
+std::optional<DialView> audition_remote_dial(const Deps& d);
 // A room message of the audition, taken only under the current room's code and from the room's
 // host; true when the message was one of the audition's. `read` is the state the network thread
 // read out of the message as it arrived; without it the state is read here.
-bool take_audition_message(PdfViewerApp& app, const shared::room_messages::MessagePayload& message,
+bool take_audition_message(const Deps& d, const shared::room_messages::MessagePayload& message,
                            std::shared_ptr<const shared::audition_room::RoomAuditionState> read = nullptr);
 // Each frame: leaving a room ends the shared audition; the remote player moves on.
-bool frame(PdfViewerApp& app);
+bool frame(const Deps& d);
 // Whether the bottom bar offers the mute of the host's audition, and whether it is muted.
-bool offers_mute(const PdfViewerApp& app);
-bool peer_muted(const PdfViewerApp& app);
+bool offers_mute(const Deps& d);
+bool peer_muted(const Deps& d);
 
 }  // namespace audition_room
-}  // namespace client::app
+}  // namespace client::instrument_frame

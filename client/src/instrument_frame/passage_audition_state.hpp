@@ -9,13 +9,13 @@
 #include <utility>
 #include <vector>
 
-#include "client/src/app/audition_room.hpp"
+#include "client/src/instrument_frame/audition_room.hpp"
 #include "client/src/audio/score_player.hpp"
 #include "platform/src/shell/app.hpp"
 #include "shared/src/audition/passage.hpp"
 #include "client/src/notation_tools/verdict_rows.hpp"
 
-namespace client::app {
+namespace client::instrument_frame {
 
 struct PassageAudition {
   std::optional<shared::audition::AuditionPassage> passage;
@@ -55,4 +55,4 @@ struct PassageAudition {
   bool takes_room_messages = false;
 };
 
-}  // namespace client::app
+}  // namespace client::instrument_frame

@@ -1,31 +1,29 @@
 // The toolbox's audition row over the passage audition's state: what it shows, and what its
 // report changes (declared in instrument_step.hpp).
-#include "client/src/app/instrument_step.hpp"
+#include "client/src/instrument_frame/instrument_step.hpp"
 
 #include <algorithm>
 
-#include "client/src/app/app.hpp"
+#include "client/src/instrument_frame/instrument_deps.hpp"
 #include "client/src/history/history.hpp"
-#include "client/src/app/audition_room.hpp"
+#include "client/src/instrument_frame/audition_room.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
-#include "client/src/app/board_tools.hpp"
-#include "client/src/app/instrument_step_audition.hpp"
+#include "client/src/instrument_frame/instrument_step_audition.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
-#include "client/src/app/passage_audition_state.hpp"
-#include "client/src/app/overlays.hpp"
+#include "client/src/instrument_frame/passage_audition_state.hpp"
 #include "client/src/toolbox/audition_row.hpp"
 
-namespace client::app {
+namespace client::instrument_frame {
 
 // The audition row of the toolbox, over the passage audition's state.
-void audition_row_state(PdfViewerApp& app, toolbox::AuditionValues& v) {
-  if (!app.board->tools) return;
-  const BoardTools& t = *app.board->tools;
+void audition_row_state(const Deps& d, toolbox::AuditionValues& v) {
+  if (!d->board()->tools) return;
+  const BoardTools& t = *d->board()->tools;
   v.bars_selected = t.page.audition.selection.has_value();
   const PassageAudition& a = *t.instruments->audition_passage;
   v.can_play = v.bars_selected && a.passage && a.passage->playable;
-  v.playing = instrument_audition::playing(app);
+  v.playing = instrument_audition::playing(d);
   v.started = a.player != nullptr;
   if (a.passage && !a.passage->unreadable.empty() && a.passage->playable) {
     const std::string& label = a.passage->label;
@@ -40,34 +38,33 @@ void audition_row_state(PdfViewerApp& app, toolbox::AuditionValues& v) {
   v.audience = static_cast<toolbox::AuditionAudience>(a.audience);
 }
 
-void apply_audition_row(PdfViewerApp& app, const toolbox::AuditionReport& r) {
-  if (!app.board->tools) return;
-  BoardTools& t = *app.board->tools;
-  instrument_audition::Ops ops(app);
+void apply_audition_row(const Deps& d, const toolbox::AuditionReport& r) {
+  if (!d->board()->tools) return;
+  BoardTools& t = *d->board()->tools;
   if (r.audience)
-    audition_room::set_audition_audience(app, static_cast<shared::audition_room::AuditionAudience>(*r.audience));
+    audition_room::set_audition_audience(d, static_cast<shared::audition_room::AuditionAudience>(*r.audience));
   // A change of the music (names, doubtful bars, instrument, speed, tempo) builds the passage
   // again on the next frame, once the settings hold it.
   // The other names (the setting turns over after this) are the passage's own, renamed without
   // reading it again.
-  if (r.note_names && t.instruments->audition_passage->passage && app.history) {
+  if (r.note_names && t.instruments->audition_passage->passage && d->history()) {
     auto& p = *t.instruments->audition_passage->passage;
-    p = p.with_note_format(app.history->config.audition_note_format != shared::note_name::NoteNameFormat::Solfege);
+    p = p.with_note_format(d->history()->config.audition_note_format != shared::note_name::NoteNameFormat::Solfege);
   }
-  if (r.doubtful || r.instrument || r.speed || r.tempo) instrument_audition::rebuild_audition(app);
-  if (r.play_pause && t.page.audition.selection) ops.toggle_playback();
+  if (r.doubtful || r.instrument || r.speed || r.tempo) instrument_audition::rebuild_audition(d);
+  if (r.play_pause && t.page.audition.selection) instrument_audition::toggle_playback(d);
   // Stop lets go of the player: the passage plays from its start next time.
   if (r.stop && t.instruments->audition_passage->player) {
     t.instruments->audition_passage->player.reset();
     t.instruments->audition_passage->position_secs = 0;
-    audition_room::announce_audition(app);
+    audition_room::announce_audition(d);
   }
   if (r.clear) {
-    ops.clear_audition();
+    instrument_audition::clear_audition(d);
     t.page.audition.selection.reset();
     t.page.audition.drag.reset();
-    overlays::ask_pen_repaint(app);
+    d->ask_pen_repaint();
   }
 }
 
-}  // namespace client::app
+}  // namespace client::instrument_frame

@@ -1,7 +1,7 @@
 // The passage audition's layer of a page: the box dragged out or selected, its label, play badge
 // and dial, and the bars' Fix-it buttons and verdict thumbs (declared in
 // instrument_step_audition.hpp).
-#include "client/src/app/instrument_step_audition.hpp"
+#include "client/src/instrument_frame/instrument_step_audition.hpp"
 
 #include <fmt/format.h>
 
@@ -9,29 +9,27 @@
 
 #include <imgui.h>
 
-#include "client/src/app/app.hpp"
+#include "client/src/instrument_frame/instrument_deps.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
-#include "client/src/app/board_tools.hpp"
-#include "client/src/app/passage_audition_state.hpp"
+#include "client/src/instrument_frame/passage_audition_state.hpp"
 #include "client/src/canvas/overlays/page_layers.hpp"
-#include "client/src/app/chrome_state.hpp"
 #include "client/src/history/history_calls.hpp"
 #include "client/src/theme/tokens.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/widgets/controls.hpp"
 
-namespace client::app::instrument_audition {
+namespace client::instrument_frame::instrument_audition {
 
 namespace au = notation_tools::audition;
 
-void paint_layer(PdfViewerApp& app, canvas::paint::LayerContext& ctx) {
-  if (!app.board->tools || app.chrome->current_tool != tools::ToolType::PassageAudition) return;
-  const tools::AuditionInput& in = app.board->tools->page.audition;
-  PassageAudition& a = audition_state(app);
+void paint_layer(const Deps& d, canvas::paint::LayerContext& ctx) {
+  if (!d->board()->tools || d->current_tool() != tools::ToolType::PassageAudition) return;
+  const tools::AuditionInput& in = d->board()->tools->page.audition;
+  PassageAudition& a = audition_state(d);
   const std::uint16_t page = ctx.frame.placement.page_index;
   const theme::Color32 accent =
-      theme::tokens_for(app.history ? history::chosen_theme(*app.history) : theme::AppTheme{}).accent;
+      theme::tokens_for(d->history() ? history::chosen_theme(*d->history()) : theme::AppTheme{}).accent;
   canvas::overlays::PassagePage pp;
   pp.accent = accent;
   pp.now_s = ImGui::GetCurrentContext() ? ImGui::GetTime() : 0.0;
@@ -47,19 +45,19 @@ void paint_layer(PdfViewerApp& app, canvas::paint::LayerContext& ctx) {
       sel.label = p.label;
       // A playable passage in the accent colour with its play badge; a refused one dashed.
       sel.display_mode = p.playable ? 1 : 0;
-      sel.playing = playing(app);
+      sel.playing = playing(d);
       sel.show_unverified = true;
       sel.unreadable = p.unreadable;
       sel.verdict_shown = [](const au::UnreadableBar&) { return true; };
-      sel.verdict = [&app](std::uint32_t page, std::uint32_t staff, std::uint32_t bar) -> std::optional<au::Verdict> {
-        const PassageAudition& now = audition_state(app);
+      sel.verdict = [d](std::uint32_t page, std::uint32_t staff, std::uint32_t bar) -> std::optional<au::Verdict> {
+        const PassageAudition& now = audition_state(d);
         if (!now.passage || now.passage->page != page) return std::nullopt;
-        const auto v = bar_verdict(app, staff, bar);
+        const auto v = bar_verdict(d, staff, bar);
         if (!v) return std::nullopt;
         return *v == shared::bar_verdict::Verdict::up ? au::Verdict::Up : au::Verdict::Down;
       };
       sel.note = a.verdict_note;
-      sel.picture = app.history && history::audition_verdict_picture(*app.history);
+      sel.picture = d->history() && history::audition_verdict_picture(*d->history());
       // The dial while the passage plays, and where a tap or a pause left it.
       const float t = a.player && !a.player->is_finished() ? a.player->elapsed_secs() : a.position_secs;
       if ((a.player && !a.player->is_finished()) || t > 0)
@@ -80,7 +78,7 @@ void paint_layer(PdfViewerApp& app, canvas::paint::LayerContext& ctx) {
   const canvas::overlays::PassagePainted painted = canvas::overlays::paint_passage(ctx, pp, measure);
   if (tip) theme::fancy_tooltip_at_pointer(tip->id, tip->title, tip->body);
   // The Fix-it buttons shown, for the next frame's clicks.
-  auto& chips = app.board->tools->page.audition.chips;
+  auto& chips = d->board()->tools->page.audition.chips;
   chips.erase(std::remove_if(chips.begin(), chips.end(), [page](const auto& c) { return c.page == page; }),
               chips.end());
   using Kind = tools::AuditionInput::ShownChip::Kind;
@@ -94,4 +92,4 @@ void paint_layer(PdfViewerApp& app, canvas::paint::LayerContext& ctx) {
                      t.staff});
 }
 
-}  // namespace client::app::instrument_audition
+}  // namespace client::instrument_frame::instrument_audition

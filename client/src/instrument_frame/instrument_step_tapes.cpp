@@ -1,26 +1,22 @@
 // The masking tapes in the step: their context, the page actions that lay them and sound the
 // notes they hide, and a room guest's own peek (declared in instrument_step.hpp and
 // instrument_step_audition.hpp). The one file of the step that reads the tape tool's declarations.
-#include "client/src/app/instrument_step_audition.hpp"
+#include "client/src/instrument_frame/instrument_step_audition.hpp"
 
 #include <algorithm>
 
-#include "client/src/app/app.hpp"
+#include "client/src/instrument_frame/instrument_deps.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
-#include "client/src/app/board_tools.hpp"
-#include "client/src/app/instrument_step.hpp"
+#include "client/src/instrument_frame/instrument_step.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
-#include "client/src/app/hidden_bars.hpp"
-#include "client/src/app/passage_audition_state.hpp"
+#include "client/src/instrument_frame/passage_audition_state.hpp"
 #include "client/src/tools/tool_styles.hpp"
-#include "client/src/app/practice_calls.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/notation_tools/masking_tape_tool.hpp"
-#include "client/src/app/annotation_document.hpp"
 #include "client/src/toolbox/audition_row.hpp"
 
-namespace client::app::instrument_audition {
+namespace client::instrument_frame::instrument_audition {
 
 namespace {
 
@@ -31,38 +27,38 @@ std::uint8_t hidden_bars_instrument(const history::HistoryConfig& c) {
 }
 
 // The tape's notes voiced for an instrument, from the reading in view.
-std::vector<shared::score_audio::ScoreNote> notes_for(PdfViewerApp& app, std::string_view id,
+std::vector<shared::score_audio::ScoreNote> notes_for(const Deps& d, std::string_view id,
                                                        std::uint8_t instrument) {
-  return hidden_bars::hidden_notes_under(app, id, instrument).value_or(std::vector<shared::score_audio::ScoreNote>{});
+  return d->hidden_notes_under(id, instrument).value_or(std::vector<shared::score_audio::ScoreNote>{});
 }
 
 }  // namespace
 
-std::vector<shared::score_audio::ScoreNote> tape_notes(PdfViewerApp& app, std::string_view tape_id) {
-  if (!app.history) return {};
-  return notes_for(app, tape_id, hidden_bars_instrument(app.history->config));
+std::vector<shared::score_audio::ScoreNote> tape_notes(const Deps& d, std::string_view tape_id) {
+  if (!d->history()) return {};
+  return notes_for(d, tape_id, hidden_bars_instrument(d->history()->config));
 }
 
-bool toggle_tape_playback(PdfViewerApp& app, std::string_view tape_id) {
-  if (!app.board->tools || !app.history) return false;
-  PassageAudition& a = *app.board->tools->instruments->audition_passage;
+bool toggle_tape_playback(const Deps& d, std::string_view tape_id) {
+  if (!d->board()->tools || !d->history()) return false;
+  PassageAudition& a = *d->board()->tools->instruments->audition_passage;
   const bool same = a.playing_tape && *a.playing_tape == tape_id;
   a.tape_player.reset();
   a.playing_tape.reset();
   if (same) return false;
   // One sound at a time: the passage and the chord being played stop.
   a.player.reset();
-  InstrumentTools& it = *app.board->tools->instruments;
+  InstrumentTools& it = *d->board()->tools->instruments;
   it.chord_player.reset();
   it.sounding_chord.reset();
-  const history::HistoryConfig& c = app.history->config;
+  const history::HistoryConfig& c = d->history()->config;
   const std::uint8_t instrument = hidden_bars_instrument(c);
-  const auto notes = shared::score_audio::apply(c.hidden_bar_notes_limit, notes_for(app, tape_id, instrument));
+  const auto notes = shared::score_audio::apply(c.hidden_bar_notes_limit, notes_for(d, tape_id, instrument));
   if (notes.empty()) return false;
-  const auto bpm = static_cast<std::uint16_t>(std::clamp<int>(app::practice_calls::metronome(app).current_bpm(), 1, 65535));
-  auto started = audio::ScorePlayer::start_at(app.headless_audio ? 1 : 0, notes, bpm, instrument, 0.0f, 0.0f);
+  const auto bpm = static_cast<std::uint16_t>(std::clamp<int>(d->metronome().current_bpm(), 1, 65535));
+  auto started = audio::ScorePlayer::start_at(d->headless_audio() ? 1 : 0, notes, bpm, instrument, 0.0f, 0.0f);
   if (!started) {
-    show_toast(*app.board, "\u26A0\uFE0F " + started.error());
+    show_toast(*d->board(), "\u26A0\uFE0F " + started.error());
     return false;
   }
   a.tape_player = std::move(*started);
@@ -70,16 +66,16 @@ bool toggle_tape_playback(PdfViewerApp& app, std::string_view tape_id) {
   return true;
 }
 
-}  // namespace client::app::instrument_audition
+}  // namespace client::instrument_frame::instrument_audition
 
-namespace client::app {
+namespace client::instrument_frame {
 
-notation_tools::TapeContext tape_context(PdfViewerApp& app) {
-  BoardTools& t = *app.board->tools;
+notation_tools::TapeContext tape_context(const Deps& d) {
+  BoardTools& t = *d->board()->tools;
   InstrumentTools& it = *t.instruments;
-  const tools::ToolStyles& s = *app.tool_styles;
-  notation_tools::TapeContext c{*app.annotations->doc, *t.written, it.tape_flashes, app.local_participant_name()};
-  if (const auto* r = std::get_if<mode::Room>(&app.mode)) {
+  const tools::ToolStyles& s = *d->tool_styles();
+  notation_tools::TapeContext c{*d->doc(), *t.written, it.tape_flashes, d->local_name()};
+  if (const auto* r = std::get_if<mode::Room>(&d->mode())) {
     c.in_room = true;
     c.is_host = r->hosted;
   }
@@ -89,38 +85,38 @@ notation_tools::TapeContext tape_context(PdfViewerApp& app) {
   return c;
 }
 
-void arm_page_actions(PdfViewerApp& app, tools::RubberBandActions& actions) {
-  actions.place_metric_ruler = [&app](model::Point start, std::optional<model::Point> end, float w, uint16_t page) {
-    notation_tools::RulerContext c = ruler_context(app);
+void arm_page_actions(const Deps& d, tools::RubberBandActions& actions) {
+  actions.place_metric_ruler = [d](model::Point start, std::optional<model::Point> end, float w, uint16_t page) {
+    notation_tools::RulerContext c = ruler_context(d);
     notation_tools::place_metric_ruler(c, page, end, start, w);
     return true;
   };
-  actions.ruler_beam_click = [&app](uint16_t page, model::Point at, float w, float h) {
-    notation_tools::RulerContext c = ruler_context(app);
+  actions.ruler_beam_click = [d](uint16_t page, model::Point at, float w, float h) {
+    notation_tools::RulerContext c = ruler_context(d);
     return notation_tools::toggle_metric_ruler_beam_at(c, page, at, w, h);
   };
-  actions.place_masking_tape = [&app](uint16_t page, std::optional<model::Point> end, model::Point start, float w,
+  actions.place_masking_tape = [d](uint16_t page, std::optional<model::Point> end, model::Point start, float w,
                                       float h) {
-    notation_tools::TapeContext c = tape_context(app);
+    notation_tools::TapeContext c = tape_context(d);
     return notation_tools::place_masking_tape(c, page, end, start, w, h);
   };
-  actions.tape_badge_press = [&app](const std::string& id) {
-    if (instrument_audition::tape_notes(app, id).empty()) return false;
-    instrument_audition::toggle_tape_playback(app, id);
+  actions.tape_badge_press = [d](const std::string& id) {
+    if (instrument_audition::tape_notes(d, id).empty()) return false;
+    instrument_audition::toggle_tape_playback(d, id);
     return true;
   };
 }
 
-bool guest_tape_peek(PdfViewerApp& app, const tools::PageToolInput& in, tools::ToolType tool) {
+bool guest_tape_peek(const Deps& d, const tools::PageToolInput& in, tools::ToolType tool) {
   namespace mt = shared::masking_tape;
   using tools::ToolType;
-  const auto* room = std::get_if<mode::Room>(&app.mode);
-  if (!room || room->hosted || !app.annotations->doc) return false;
+  const auto* room = std::get_if<mode::Room>(&d->mode());
+  if (!room || room->hosted || !d->doc()) return false;
   if ((tool != ToolType::MaskingTape && tool != ToolType::None) || !in.response.any_click()) return false;
   const auto press = in.press_point();
   if (!press || in.scale <= 0) return false;
   const tools::Vec2 uv = in.normalise(*press);
-  notation_tools::TapeContext c = tape_context(app);
+  notation_tools::TapeContext c = tape_context(d);
   std::vector<mt::MaskingTapeData> tapes;
   {
     auto txn = c.doc.transact();
@@ -133,4 +129,4 @@ bool guest_tape_peek(PdfViewerApp& app, const tools::PageToolInput& in, tools::T
   return notation_tools::tap_masking_tape(c, hit->id) == notation_tools::TapOutcome::PeekedLocally;
 }
 
-}  // namespace client::app
+}  // namespace client::instrument_frame

@@ -1,34 +1,31 @@
-#include "client/src/app/instrument_step.hpp"
+#include "client/src/instrument_frame/instrument_step.hpp"
+
+#include "client/src/frame/commands.hpp"
+#include "client/src/frame/registry.hpp"
 
 #include <algorithm>
 #include <chrono>
 
 #include <imgui.h>
 
-#include "client/src/app/app.hpp"
+#include "client/src/instrument_frame/instrument_deps.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
-#include "client/src/app/board_tools.hpp"
-#include "client/src/app/instrument_step_audition.hpp"
+#include "client/src/instrument_frame/instrument_step_audition.hpp"
 #include "client/src/canvas/instrument_records.hpp"
-#include "client/src/app/instrument_step_parts.hpp"
+#include "platform/src/crdt/undo.hpp"
+#include "client/src/instrument_frame/instrument_step_parts.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
-#include "client/src/app/modals.hpp"
-#include "client/src/app/overlays.hpp"
 #include "client/src/overlays/overlays_state.hpp"
-#include "client/src/app/ticks_calls.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/options_bar/rhythm_editor.hpp"
 #include "shared/src/metric_ruler/custom_rhythm.hpp"
-#include "client/src/app/practice_calls.hpp"
-#include "client/src/app/chrome_state.hpp"
 #include "base/src/uuid.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/instrument_tools/hairpin_tool.hpp"
 #include <cmath>
-#include "client/src/app/annotation_document.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "client/src/document_actions/notation_rails.hpp"
 #include "shared/src/notation_palette/recent.hpp"
@@ -36,30 +33,30 @@
 #include "client/src/theme/tokens.hpp"
 #include "client/src/toolbox/piano_rows.hpp"
 
-namespace client::app {
+namespace client::instrument_frame {
 
 namespace instrument_step_parts {
 
-void mark_changed(PdfViewerApp& app) {
-  if (app.board->frame) app.board->frame->document_changed = true;
+void mark_changed(const Deps& d) {
+  if (d->board()->frame) d->board()->frame->document_changed = true;
 }
 
-void mark_repaint(PdfViewerApp& app) { overlays::state(app).pen_repaint = true; }
+void mark_repaint(const Deps& d) { (*d->overlays()).pen_repaint = true; }
 
 // A double click with the chord-diagram tool or the Mover on a selected chord diagram opens its
 // editor on a copy of it (saving replaces it); nothing while an editor is open.
-bool reopen_selected_chord_diagram(PdfViewerApp& app, const tools::PageToolInput& in, tools::ToolType tool) {
-  const auto& selection = app.board->tools->selection;
+bool reopen_selected_chord_diagram(const Deps& d, const tools::PageToolInput& in, tools::ToolType tool) {
+  const auto& selection = d->board()->tools->selection;
   if (!in.response.double_clicked || (tool != tools::ToolType::FretboardDiagram && tool != tools::ToolType::Mover) ||
-      !selection || selection->kind != tools::SelKind::FretboardDiagram || app.overlays->chord_editor ||
-      !app.annotations->doc)
+      !selection || selection->kind != tools::SelKind::FretboardDiagram || d->overlays()->chord_editor ||
+      !d->doc())
     return false;
-  auto e = canvas::overlays::editors::reopen_chord_editor(*app.annotations->doc, selection->id);
+  auto e = canvas::overlays::editors::reopen_chord_editor(*d->doc(), selection->id);
   if (!e) return false;
-  app.overlays->chord_editor = std::move(*e);
+  d->overlays()->chord_editor = std::move(*e);
   // Opened with the Mover, it stays open while the Mover is in hand; another tool stores it.
-  if (tool == tools::ToolType::Mover) app.overlays->chord_editor_tool = tool;
-  mark_repaint(app);
+  if (tool == tools::ToolType::Mover) d->overlays()->chord_editor_tool = tool;
+  mark_repaint(d);
   return true;
 }
 
@@ -71,23 +68,23 @@ namespace {
 
 using tools::ToolType;
 
-std::function<void()> undo_step_closer(PdfViewerApp& app) {
-  return [&app] {
-    if (app.annotations->undo) app.annotations->undo->stop_capturing();
+std::function<void()> undo_step_closer(const Deps& d) {
+  return [d] {
+    if (d->undo()) d->undo()->stop_capturing();
   };
 }
 
-std::function<bool(std::string_view, std::string_view)> change_rule(PdfViewerApp& app) {
-  return [filter = tools::move_filter(access_of(app))](std::string_view id, std::string_view author) {
+std::function<bool(std::string_view, std::string_view)> change_rule(const Deps& d) {
+  return [filter = tools::move_filter(d->access())](std::string_view id, std::string_view author) {
     return filter(id, author);
   };
 }
 
 // A hairpin dragged out from the press to the release, with the tool's armed look.
-bool hairpin_drag(PdfViewerApp& app, const tools::PageToolInput& in, instrument_tools::StampTarget& target) {
-  InstrumentTools& it = *app.board->tools->instruments;
+bool hairpin_drag(const Deps& d, const tools::PageToolInput& in, instrument_tools::StampTarget& target) {
+  InstrumentTools& it = *d->board()->tools->instruments;
   const auto& r = in.response;
-  if (r.drag_started && !app.board->tools->selection) {
+  if (r.drag_started && !d->board()->tools->selection) {
     if (const auto p = in.press_point()) it.drag_from = std::pair{in.page, in.normalise(*p)};
   }
   if (!r.drag_stopped || !it.drag_from || it.drag_from->first != in.page || !r.interact_pos) return false;
@@ -95,7 +92,7 @@ bool hairpin_drag(PdfViewerApp& app, const tools::PageToolInput& in, instrument_
   it.drag_from.reset();
   if (std::abs(end[0] - start[0]) * in.page_rect.w < 4 && std::abs(end[1] - start[1]) * in.page_rect.h < 4)
     return false;
-  const tools::ToolStyles& s = *app.tool_styles;
+  const tools::ToolStyles& s = *d->tool_styles();
   shared::hairpin_guide::HairpinGuideData g;
   g.id = base::uuid_v7();
   g.author = target.local_user;
@@ -124,16 +121,16 @@ bool guide_tool(ToolType tool) {
 // active state in between (another tool's widget had it) reports a click and then a drag that
 // never ends. A release that moved past the drag threshold ends a drag, any other is a click; the
 // second press of a double click lays nothing, nor a press on a guide the tool takes up.
-bool guide_drag(PdfViewerApp& app, const tools::PageToolInput& in, ToolType tool,
+bool guide_drag(const Deps& d, const tools::PageToolInput& in, ToolType tool,
                 instrument_tools::StampTarget& target) {
-  InstrumentTools& it = *app.board->tools->instruments;
+  InstrumentTools& it = *d->board()->tools->instruments;
   const auto& r = in.response;
   const ImGuiIO& io = ImGui::GetIO();
   if (ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
     const tools::Vec2 at{io.MouseClickedPos[0].x, io.MouseClickedPos[0].y};
     if (r.hovered && in.visible_rect.contains(at)) {
       it.drag_from.reset();
-      if (!app.board->tools->selection && !in.over_own_kind && !io.MouseDoubleClicked[0])
+      if (!d->board()->tools->selection && !in.over_own_kind && !io.MouseDoubleClicked[0])
         it.drag_from = std::pair{in.page, in.normalise(at)};
     } else if (it.drag_from && it.drag_from->first == in.page) {
       it.drag_from.reset();
@@ -148,7 +145,7 @@ bool guide_drag(PdfViewerApp& app, const tools::PageToolInput& in, ToolType tool
   if (end) *end = {std::clamp((*end)[0], 0.0f, 1.0f), std::clamp((*end)[1], 0.0f, 1.0f)};
   const float w = in.page_rect.w / (in.scale > 0 ? in.scale : 1.0f),
               h = in.page_rect.h / (in.scale > 0 ? in.scale : 1.0f);
-  const tools::ToolStyles& s = *app.tool_styles;
+  const tools::ToolStyles& s = *d->tool_styles();
   std::optional<std::string> id;
   tools::SelKind kind = tools::SelKind::ViolinGuide;
   if (tool == ToolType::ShiftGuide || tool == ToolType::BowDivisionRuler) {
@@ -186,122 +183,122 @@ bool guide_drag(PdfViewerApp& app, const tools::PageToolInput& in, ToolType tool
 
 }  // namespace
 
-notation_tools::NotationContext notation_context(PdfViewerApp& app) {
-  InstrumentTools& it = *app.board->tools->instruments;
-  const tools::ToolStyles& s = *app.tool_styles;
-  notation_tools::NotationContext c{*app.annotations->doc, *app.board->tools->written, app.local_participant_name()};
+notation_tools::NotationContext notation_context(const Deps& d) {
+  InstrumentTools& it = *d->board()->tools->instruments;
+  const tools::ToolStyles& s = *d->tool_styles();
+  notation_tools::NotationContext c{*d->doc(), *d->board()->tools->written, d->local_name()};
   c.color = s.zorv_color;
   c.size = s.zorv_size;
-  if (app.history) {
-    c.recent = document_actions::notation_recents(app.history->config.notation_recent);
-    c.remember_recent = [&app](shared::notation_stamp::NotationSymbol s) { app.history->push_notation_recent(s); };
+  if (d->history()) {
+    c.recent = document_actions::notation_recents(d->history()->config.notation_recent);
+    c.remember_recent = [d](shared::notation_stamp::NotationSymbol s) { d->history()->push_notation_recent(s); };
   }
-  c.selection = &app.board->tools->selection;
+  c.selection = &d->board()->tools->selection;
   c.last_placed = &it.last_placed;
   return c;
 }
 
-instrument_tools::StampTarget stamp_target(PdfViewerApp& app) {
-  BoardTools& t = *app.board->tools;
-  instrument_tools::StampTarget target{*app.annotations->doc, *t.written, app.local_participant_name()};
+instrument_tools::StampTarget stamp_target(const Deps& d) {
+  BoardTools& t = *d->board()->tools;
+  instrument_tools::StampTarget target{*d->doc(), *t.written, d->local_name()};
   // The stamp tool in hand places with its own armed pair.
-  const tools::StampPair armed = tools::stamp_pair(*app.tool_styles, app.chrome->current_tool);
+  const tools::StampPair armed = tools::stamp_pair(*d->tool_styles(), d->current_tool());
   target.color = *armed.color;
   target.size = *armed.size;
   target.last_placed = &t.instruments->last_placed;
   target.selection = &t.selection;
-  target.broadcast = [&app] { mark_changed(app); };
-  target.close_undo_step = undo_step_closer(app);
-  target.may_change = change_rule(app);
+  target.broadcast = [d] { mark_changed(d); };
+  target.close_undo_step = undo_step_closer(d);
+  target.may_change = change_rule(d);
   return target;
 }
 
-notation_tools::RulerContext ruler_context(PdfViewerApp& app) {
-  BoardTools& t = *app.board->tools;
+notation_tools::RulerContext ruler_context(const Deps& d) {
+  BoardTools& t = *d->board()->tools;
   InstrumentTools& it = *t.instruments;
-  const tools::ToolStyles& s = *app.tool_styles;
+  const tools::ToolStyles& s = *d->tool_styles();
   it.ruler_arming.config = s.metric_ruler_config;
   it.ruler_arming.color = s.metric_ruler_color;
   it.ruler_arming.size = s.metric_ruler_size;
   if (s.metric_ruler_bpm > 0) it.ruler_arming.tempo = s.metric_ruler_bpm;
-  notation_tools::RulerContext c{*app.annotations->doc, *t.written,    app.local_participant_name(),
+  notation_tools::RulerContext c{*d->doc(), *t.written,    d->local_name(),
                                  it.ruler_arming,       it.last_ruler, it.closed_ruler_editor};
   c.selection = &t.selection;
-  c.close_undo_step = undo_step_closer(app);
+  c.close_undo_step = undo_step_closer(d);
   // The armed configuration, colour and size are the tool's for the next ruler and the next start.
-  c.save_settings = [&app](const notation_tools::RulerArming& a) {
-    tools::ToolStyles& styles = *app.tool_styles;
+  c.save_settings = [d](const notation_tools::RulerArming& a) {
+    tools::ToolStyles& styles = *d->tool_styles();
     styles.metric_ruler_config = a.config;
     styles.metric_ruler_color = a.color;
     styles.metric_ruler_size = a.size;
-    history::HistoryConfig& config = app.history->config;
+    history::HistoryConfig& config = d->history()->config;
     config.last_metric_ruler_config = a.config;
     config.last_metric_ruler_color = a.color;
     config.last_metric_ruler_size = a.size;
-    app.history->save_soon();
+    d->history()->save_soon();
   };
   return c;
 }
 
-notation_tools::StaffContext staff_context(PdfViewerApp& app) {
-  BoardTools& t = *app.board->tools;
+notation_tools::StaffContext staff_context(const Deps& d) {
+  BoardTools& t = *d->board()->tools;
   InstrumentTools& it = *t.instruments;
-  it.staff.armed = app.tool_styles->staff_armed;
-  notation_tools::StaffContext staff{*app.annotations->doc, *t.written, app.local_participant_name(), it.staff,
+  it.staff.armed = d->tool_styles()->staff_armed;
+  notation_tools::StaffContext staff{*d->doc(), *t.written, d->local_name(), it.staff,
                                      t.selection};
-  staff.output_mode = app.headless_audio ? 1 : 0;
-  staff.may_change = change_rule(app);
-  staff.toast = [&app](const std::string& text) { show_toast(*app.board, text); };
-  staff.close_undo_step = undo_step_closer(app);
+  staff.output_mode = d->headless_audio() ? 1 : 0;
+  staff.may_change = change_rule(d);
+  staff.toast = [d](const std::string& text) { show_toast(*d->board(), text); };
+  staff.close_undo_step = undo_step_closer(d);
   // A bar that starts playing quiets the tape, the score and passage, and a sounding chord.
-  staff.silence_others = [&app] { silence_players(app, true); };
-  staff.save_settings = [&app](const shared::staff_bar::StaffArmed& armed) {
-    app.tool_styles->staff_armed = armed;
-    app.history->config.last_staff_armed = armed;
-    app.history->save_soon();
+  staff.silence_others = [d] { silence_players(d, true); };
+  staff.save_settings = [d](const shared::staff_bar::StaffArmed& armed) {
+    d->tool_styles()->staff_armed = armed;
+    d->history()->config.last_staff_armed = armed;
+    d->history()->save_soon();
   };
   return staff;
 }
 
-notation_tools::ChordContext chord_context(PdfViewerApp& app) {
-  BoardTools& t = *app.board->tools;
+notation_tools::ChordContext chord_context(const Deps& d) {
+  BoardTools& t = *d->board()->tools;
   InstrumentTools& it = *t.instruments;
-  const tools::ToolStyles& s = *app.tool_styles;
+  const tools::ToolStyles& s = *d->tool_styles();
   it.chord_arming = {s.chord, s.chord_style, s.chord_color, s.chord_size};
-  notation_tools::ChordContext chords{*app.annotations->doc, *t.written,  app.local_participant_name(),
+  notation_tools::ChordContext chords{*d->doc(), *t.written,  d->local_name(),
                                       it.chord_arming,       t.selection, it.last_chord,
                                       it.edited_chord};
   chords.editor_text = &it.chord_editor_text;
   chords.editor_open = &it.chord_editor_open;
-  chords.may_change = change_rule(app);
-  chords.close_undo_step = undo_step_closer(app);
-  chords.save_settings = [&app](const notation_tools::ChordArming& armed) {
-    tools::ToolStyles& styles = *app.tool_styles;
+  chords.may_change = change_rule(d);
+  chords.close_undo_step = undo_step_closer(d);
+  chords.save_settings = [d](const notation_tools::ChordArming& armed) {
+    tools::ToolStyles& styles = *d->tool_styles();
     styles.chord = armed.chord;
     styles.chord_style = armed.style;
     styles.chord_color = armed.color;
     styles.chord_size = armed.size;
-    app.history->update_chord_arming(armed.chord, armed.style, armed.color, armed.size);
+    d->history()->update_chord_arming(armed.chord, armed.style, armed.color, armed.size);
   };
   return chords;
 }
 
-instrument_tools::KeyboardTool& keyboard_tool(PdfViewerApp& app) {
-  const tools::ToolStyles& s = *app.tool_styles;
-  instrument_tools::KeyboardTool& keyboard = app.board->tools->instruments->dials.keyboard;
+instrument_tools::KeyboardTool& keyboard_tool(const Deps& d) {
+  const tools::ToolStyles& s = *d->tool_styles();
+  instrument_tools::KeyboardTool& keyboard = d->board()->tools->instruments->dials.keyboard;
   keyboard.armed = {s.piano_keyboard_preset, s.piano_keyboard_octaves, s.piano_keyboard_labels,
                     s.piano_keyboard_hand,   s.piano_keyboard_scale,   s.piano_keyboard_color};
-  keyboard.save_settings = [&app](const instrument_tools::KeyboardArmed& a) {
+  keyboard.save_settings = [d](const instrument_tools::KeyboardArmed& a) {
     toolbox::KeyboardValues armed{a.preset, a.octaves, a.labels, a.hand, a.scale, a.color};
-    toolbox::save_keyboard_arming(armed, *app.history);
-    adopt_keyboard_arming(app);
+    toolbox::save_keyboard_arming(armed, *d->history());
+    adopt_keyboard_arming(d);
   };
   return keyboard;
 }
 
-void adopt_keyboard_arming(PdfViewerApp& app) {
-  const instrument_tools::KeyboardArmed& a = app.board->tools->instruments->dials.keyboard.armed;
-  tools::ToolStyles& s = *app.tool_styles;
+void adopt_keyboard_arming(const Deps& d) {
+  const instrument_tools::KeyboardArmed& a = d->board()->tools->instruments->dials.keyboard.armed;
+  tools::ToolStyles& s = *d->tool_styles();
   s.piano_keyboard_preset = a.preset;
   s.piano_keyboard_octaves = a.octaves;
   s.piano_keyboard_labels = a.labels;
@@ -310,11 +307,11 @@ void adopt_keyboard_arming(PdfViewerApp& app) {
   s.piano_keyboard_color = a.color;
 }
 
-std::optional<shared::hairpin_guide::HairpinGuideData> stored_hairpin(PdfViewerApp& app, std::string_view id) {
-  if (!app.annotations->doc) return std::nullopt;
-  auto txn = app.annotations->doc->transact();
+std::optional<shared::hairpin_guide::HairpinGuideData> stored_hairpin(const Deps& d, std::string_view id) {
+  if (!d->doc()) return std::nullopt;
+  auto txn = d->doc()->transact();
   if (!txn) return std::nullopt;
-  return instrument_records::hairpin(*app.annotations->doc, *txn, id);
+  return canvas::instrument_records::hairpin(*d->doc(), *txn, id);
 }
 
 bool instrument_tool(ToolType tool) {
@@ -348,59 +345,59 @@ bool instrument_tool(ToolType tool) {
   }
 }
 
-bool run_instrument_tools(PdfViewerApp& app, const tools::PageToolInput& in, ToolType tool) {
-  if (!app.annotations->doc) return false;
-  BoardTools& t = *app.board->tools;
+bool run_instrument_tools(const Deps& d, const tools::PageToolInput& in, ToolType tool) {
+  if (!d->doc()) return false;
+  BoardTools& t = *d->board()->tools;
   InstrumentTools& it = *t.instruments;
   forget_taken_press(it);
-  const bool guide_stored = it.piano_guides.pending && piano_guide_dial_page(app, in);
+  const bool guide_stored = it.piano_guides.pending && piano_guide_dial_page(d, in);
   if (!instrument_tool(tool)) return guide_stored;
-  instrument_tools::StampTarget target = stamp_target(app);
+  instrument_tools::StampTarget target = stamp_target(d);
   if (guide_stored) return true;
-  if (tool == ToolType::HairpinGuide) return hairpin_drag(app, in, target);
+  if (tool == ToolType::HairpinGuide) return hairpin_drag(d, in, target);
   if (guide_tool(tool)) {
     // While the piano guide dial waits, or a press it took is still down, no new guide starts.
     if (it.piano_guides.pending || it.guide_dial_press) {
       it.drag_from.reset();
       return false;
     }
-    return guide_drag(app, in, tool, target);
+    return guide_drag(d, in, tool, target);
   }
-  relabel_barre_on_double_click(app, in, tool);
-  if (reopen_stamp_in_palette(app, in, tool)) return false;
-  if (open_diagram_inspector(app, in, tool, target)) return false;
-  if (reopen_selected_chord_diagram(app, in, tool)) return false;
+  relabel_barre_on_double_click(d, in, tool);
+  if (reopen_stamp_in_palette(d, in, tool)) return false;
+  if (open_diagram_inspector(d, in, tool, target)) return false;
+  if (reopen_selected_chord_diagram(d, in, tool)) return false;
   if (tool == ToolType::FretboardDiagram) return false;
 
-  const tools::ToolStyles& s = *app.tool_styles;
-  keyboard_tool(app);
-  notation_tools::StaffContext staff = staff_context(app);
+  const tools::ToolStyles& s = *d->tool_styles();
+  keyboard_tool(d);
+  notation_tools::StaffContext staff = staff_context(d);
   it.dials.harmonic.style = s.violin_harmonic_style;
   it.dials.harmonic.color = s.violin_harmonic_color;
-  notation_tools::ChordContext chords = chord_context(app);
+  notation_tools::ChordContext chords = chord_context(d);
   // A chord lands above the staff it is put on, as the score's reading finds the staves; the
   // reading starts as soon as the tool is in hand.
-  if (tool == ToolType::Chords) modals::read_score_in_view(app);
-  chords.staff_boxes = [&app](std::uint16_t page) { return instrument_audition::staff_boxes(app, page); };
+  if (tool == ToolType::Chords) d->read_score_in_view();
+  chords.staff_boxes = [d](std::uint16_t page) { return instrument_audition::staff_boxes(d, page); };
 
   instrument_tools::StampOps ops;
   ops.staff = &staff;
   ops.chords = &chords;
   ops.notation_palette_busy = [&it] { return it.palette.open() || it.palette_press; };
-  ops.open_notation_palette = [&app, &it](uint16_t page, tools::Vec2 at) {
+  ops.open_notation_palette = [d, &it](uint16_t page, tools::Vec2 at) {
     namespace ns = shared::notation_stamp;
     // A mark armed from the notation toolbar is stamped once, and the tool out before it comes back.
-    if (const auto once = chrome::take_armed_notation(*app.chrome)) {
-      notation_tools::NotationContext c = notation_context(app);
+    if (const auto once = d->take_armed_notation()) {
+      notation_tools::NotationContext c = notation_context(d);
       notation_tools::place_notation_stamp(c, page, *once, at[0], at[1]);
-      app.board->tools->selection.reset();
-      mark_changed(app);
+      d->board()->tools->selection.reset();
+      mark_changed(d);
       return;
     }
     if (it.notation_armed < ns::kSymbolCount) {
-      notation_tools::NotationContext c = notation_context(app);
+      notation_tools::NotationContext c = notation_context(d);
       notation_tools::place_notation_stamp(c, page, static_cast<ns::NotationSymbol>(it.notation_armed), at[0], at[1]);
-      mark_changed(app);
+      mark_changed(d);
       return;
     }
     notation_tools::open_notation_palette(it.palette, page, at[0], at[1]);
@@ -413,29 +410,29 @@ bool run_instrument_tools(PdfViewerApp& app, const tools::PageToolInput& in, Too
   pf.any_click = r.any_click();
   pf.secondary_button_clicked = r.secondary_clicked;
   const bool changed = instrument_tools::page_stamp_dials(tool, in, pf, t.selection.has_value(), it.dials, target, ops);
-  paint_stamp_dial(app, it);
+  paint_stamp_dial(d, it);
   return changed;
 }
 
-bool delete_picked_staff_note(PdfViewerApp& app) {
-  if (!app.annotations->doc || !app.board->tools || app.chrome->current_tool != ToolType::Staff) return false;
-  if (!app.board->tools->instruments->staff.pick) return false;
-  notation_tools::StaffContext c = staff_context(app);
+bool delete_picked_staff_note(const Deps& d) {
+  if (!d->doc() || !d->board()->tools || d->current_tool() != ToolType::Staff) return false;
+  if (!d->board()->tools->instruments->staff.pick) return false;
+  notation_tools::StaffContext c = staff_context(d);
   if (!notation_tools::delete_staff_note(c)) return false;
-  mark_changed(app);
+  mark_changed(d);
   return true;
 }
 
-void install_instrument_layers(PdfViewerApp& app, canvas::paint::MarkupInput& in) {
+void install_instrument_layers(const Deps& d, canvas::paint::MarkupInput& in) {
   namespace paint = canvas::paint;
   // A room guest's own peeks show on this screen alone: the tapes the guest lifted are drawn as
   // lifted, whatever the room's state says.
-  if (app.board->tools && !app.board->tools->instruments->local_peeks.empty() && app.annotations->doc) {
-    in.hooks[canvas::overlays::kTapeLayer] = [&app](paint::LayerContext& ctx) {
-      InstrumentTools& it = *app.board->tools->instruments;
+  if (d->board()->tools && !d->board()->tools->instruments->local_peeks.empty() && d->doc()) {
+    in.hooks[canvas::overlays::kTapeLayer] = [d](paint::LayerContext& ctx) {
+      InstrumentTools& it = *d->board()->tools->instruments;
       canvas::overlays::TapeLayerInput tapes;
       const auto now_ms = static_cast<std::uint64_t>(ImGui::GetTime() * 1000.0);
-      tapes.tapes = canvas::overlays::tapes_on_page(*app.annotations->doc, ctx.frame.placement.page_index,
+      tapes.tapes = canvas::overlays::tapes_on_page(*d->doc(), ctx.frame.placement.page_index,
                                                     it.peek_flashes, now_ms, ctx.seams);
       for (auto& t : tapes.tapes)
         if (it.local_peeks.count(t.tape.id))
@@ -443,11 +440,11 @@ void install_instrument_layers(PdfViewerApp& app, canvas::paint::MarkupInput& in
       canvas::overlays::paint_tapes(ctx.out.shapes, ctx.frame, tapes);
     };
   }
-  instrument_records::StaffShown staff;
-  if (app.board->tools) {
-    notation_tools::StaffState& st = app.board->tools->instruments->staff;
-    staff.accent = theme::tokens_for(app.history->config.theme).accent;
-    if (app.chrome->current_tool == ToolType::Staff) {
+  canvas::instrument_records::StaffShown staff;
+  if (d->board()->tools) {
+    notation_tools::StaffState& st = d->board()->tools->instruments->staff;
+    staff.accent = theme::tokens_for(d->history()->config.theme).accent;
+    if (d->current_tool() == ToolType::Staff) {
       staff.active = st.focused;
       staff.playing = st.focused && st.playing == st.focused && st.player && !st.player->is_finished();
     }
@@ -458,8 +455,8 @@ void install_instrument_layers(PdfViewerApp& app, canvas::paint::MarkupInput& in
           shared::staff_bar::sounding_event_at(*st.playing_copy, st.playing_tempo, st.player->elapsed_secs());
     }
   }
-  instrument_records::install_record_layers(in, std::move(staff));
-  in.hooks[46] = [&app](paint::LayerContext& ctx) { instrument_audition::paint_layer(app, ctx); };
+  canvas::instrument_records::install_record_layers(in, std::move(staff));
+  in.hooks[46] = [d](paint::LayerContext& ctx) { instrument_audition::paint_layer(d, ctx); };
 }
 
 namespace {
@@ -467,9 +464,9 @@ namespace {
 // The ruler's rectangle on screen, from its two ends and its height, grown to the rails of its
 // custom rhythm (so that the editor beside it leaves the notes to click free): none when its page
 // is not laid out this frame.
-std::optional<theme::Rect> ruler_on_screen(const PdfViewerApp& app, const shared::metric_ruler::MetricRulerData& ruler,
+std::optional<theme::Rect> ruler_on_screen(const Deps& d, const shared::metric_ruler::MetricRulerData& ruler,
                                            const shared::metric_ruler::CustomRhythm& rhythm) {
-  const BoardState& b = *app.board;
+  const BoardState& b = *d->board();
   if (ruler.page_index >= b.drawn.page_rects.size()) return std::nullopt;
   const auto& visible = b.drawn.visible_pages;
   if (std::find(visible.begin(), visible.end(), ruler.page_index) == visible.end()) return std::nullopt;
@@ -479,7 +476,7 @@ std::optional<theme::Rect> ruler_on_screen(const PdfViewerApp& app, const shared
     return canvas::page_point_to_screen(full, turn.to_view_point(p[0], p[1]));
   };
   const theme::Vec2 a = screen(ruler.start), e = screen(ruler.end);
-  const float zoom = app.document->zoom_factor;
+  const float zoom = d->document()->zoom_factor;
   const float half = 0.5f * ruler.size * zoom;
   const float length = zoom > 0 ? std::hypot(e.x - a.x, e.y - a.y) / zoom : 0.0f;
   const auto rails = shared::metric_ruler::custom_layout(ruler.config, rhythm, length, ruler.size);
@@ -490,22 +487,22 @@ std::optional<theme::Rect> ruler_on_screen(const PdfViewerApp& app, const shared
 // The custom rhythm's editor beside the ruler it writes, while the ruler tool is in hand or a
 // ruler is selected and the rehearsal timeline does not hold the board; its edits go to the
 // chosen rail, and "Done" closes it until Custom is chosen again.
-void metric_ruler_rhythm_editor(PdfViewerApp& app) {
-  if (!app.annotations->doc || ticks::timeline_locked(app)) return;
-  const auto& sel = app.board->tools->selection;
+void metric_ruler_rhythm_editor(const Deps& d) {
+  if (!d->doc() || d->timeline_locked()) return;
+  const auto& sel = d->board()->tools->selection;
   const bool ruler_selected =
       sel && (sel->kind == tools::SelKind::MetricRuler || sel->kind == tools::SelKind::MetricRulerStart ||
               sel->kind == tools::SelKind::MetricRulerEnd);
-  if (app.chrome->current_tool != ToolType::MetricRuler && !ruler_selected) return;
-  notation_tools::RulerContext c = ruler_context(app);
+  if (d->current_tool() != ToolType::MetricRuler && !ruler_selected) return;
+  notation_tools::RulerContext c = ruler_context(d);
   const auto target = notation_tools::metric_ruler_rhythm_editor_target(c);
   if (!target) return;
   const auto stored = c.state.metric_rulers.find(target->first);
   if (stored == c.state.metric_rulers.end()) return;
   const shared::metric_ruler::MetricRulerData& ruler = stored->second;
-  const std::optional<theme::Rect> at = ruler_on_screen(app, ruler, target->second);
+  const std::optional<theme::Rect> at = ruler_on_screen(d, ruler, target->second);
   if (!at) return;
-  InstrumentTools& it = *app.board->tools->instruments;
+  InstrumentTools& it = *d->board()->tools->instruments;
   options_bar::RhythmEditorState state{it.rhythm_rail, it.rhythm_rests};
   const auto edit = options_bar::render_rhythm_editor(*at, ruler.config, target->second, state);
   it.rhythm_rail = state.rail;
@@ -520,58 +517,78 @@ void metric_ruler_rhythm_editor(PdfViewerApp& app) {
   notation_tools::RhythmEdit change = ne::Clear{};
   if (const auto* add = std::get_if<oe::Add>(&*edit)) change = ne::Place{add->note};
   if (std::holds_alternative<oe::RemoveLast>(*edit)) change = ne::RemoveLast{};
-  if (notation_tools::edit_metric_ruler_rhythm(c, state.rail, change)) mark_changed(app);
+  if (notation_tools::edit_metric_ruler_rhythm(c, state.rail, change)) mark_changed(d);
 }
 
 }  // namespace
 
-bool window_takes_escape(const PdfViewerApp& app) {
-  if (!app.board->tools) return false;
-  const InstrumentTools& it = *app.board->tools->instruments;
+bool window_takes_escape(const Deps& d) {
+  if (!d->board()->tools) return false;
+  const InstrumentTools& it = *d->board()->tools->instruments;
   return it.guide_dial.has_value() || it.piano_guides.pending || it.palette.open() ||
          it.dials.keyboard.editor.has_value() || (it.fingerboard_panel && it.fingerboard.editor);
 }
 
-void put_staff_down(PdfViewerApp& app) {
-  InstrumentTools& it = *app.board->tools->instruments;
+void put_staff_down(const Deps& d) {
+  InstrumentTools& it = *d->board()->tools->instruments;
   it.staff.pick.reset();
   it.staff.focused.reset();
 }
 
-void instrument_frame(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  BoardState& b = *app.board;
+void step(const Deps& d, platform::shell::Frame& f) {
+  BoardState& b = *d->board();
   if (!b.tools) return;
   InstrumentTools& it = *b.tools->instruments;
   if (!it.takes_chord_auditions) {
-    app.room->feature_messages.push_back([&app](const shared::room_messages::MessagePayload& message) {
+    d->room()->feature_messages.push_back([d](const shared::room_messages::MessagePayload& message) {
       const auto* chord = std::get_if<shared::room_messages::ChordAudition>(&message);
       if (!chord) return false;
-      take_chord_audition(app, *chord);
+      take_chord_audition(d, *chord);
       return true;
     });
     it.takes_chord_auditions = true;
   }
   it.guide_dial_escape = false;
-  if (!app.overlays->chord_editor) app.overlays->chord_editor_tool.reset();
+  if (!d->overlays()->chord_editor) d->overlays()->chord_editor_tool.reset();
   if (f.imgui()) {
-    notation_palette_window(app, f);
-    diagram_inspectors(app);
-    metric_ruler_rhythm_editor(app);
+    notation_palette_window(d, f);
+    diagram_inspectors(d);
+    metric_ruler_rhythm_editor(d);
   }
-  if (!app.annotations->doc || !app.history) {
+  if (!d->doc() || !d->history()) {
     it.ruler_playback.stop();
     return;
   }
   if (!it.ruler_playback.running()) return;
-  notation_tools::RulerContext rulers = ruler_context(app);
+  notation_tools::RulerContext rulers = ruler_context(d);
   notation_tools::PlaybackContext c{rulers};
-  c.backend = app.headless_audio ? audio::AudioBackend::Synthetic : audio::AudioBackend::Device;
-  c.metronome = &app::practice_calls::metronome(app);
+  c.backend = d->headless_audio() ? audio::AudioBackend::Synthetic : audio::AudioBackend::Device;
+  c.metronome = &d->metronome();
   // The clicks are kept in step with the ruler shown each frame: the window does not sleep
   // while they play.
   c.request_frame_within_ms = [&f](std::uint32_t ms) { f.request_repaint_after(std::chrono::milliseconds(ms)); };
-  const bool armed = app.chrome->current_tool == ToolType::MetricRuler;
+  const bool armed = d->current_tool() == ToolType::MetricRuler;
   notation_tools::metric_ruler_audio_frame(it.ruler_playback, c, b.pages.page_count() > 0, armed);
 }
 
-}  // namespace client::app
+}  // namespace client::instrument_frame
+
+namespace client::instrument_frame {
+
+namespace cmd = ::client::frame::commands;
+
+void install(const Deps& d, frame::Registry& slots) {
+  slots.fill("instrument tools", [d](platform::shell::Frame& f) { step(d, f); });
+  // The keys of the passage audition and of the ruler and staff tools, while the board has tools.
+  slots.handle(cmd::Command::ToggleAuditionPlayback, [d](const cmd::Queued&, platform::shell::Frame&) {
+    if (d->board()->tools) instrument_audition::toggle_playback(d);
+  });
+  slots.handle(cmd::Command::ToggleRulerPlayback, [d](const cmd::Queued&, platform::shell::Frame&) {
+    if (d->board()->tools) toggle_ruler_playback(d);
+  });
+  slots.handle(cmd::Command::PutStaffDown, [d](const cmd::Queued&, platform::shell::Frame&) {
+    if (d->board()->tools) put_staff_down(d);
+  });
+}
+
+}  // namespace client::instrument_frame

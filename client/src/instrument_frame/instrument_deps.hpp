@@ -1,0 +1,119 @@
+#pragma once
+// What the instrument and notation tools, the passage audition and its room share read and ask of
+// the rest of the application. The application implements the one interface; the record that
+// holds it is copied into the closures the tools keep (a context's save, the keyboard's), so that
+// what they call outlives the call that made them.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "client/src/instrument_frame/audition_verdict.hpp"
+#include "client/src/model/app_mode.hpp"
+#include "client/src/model/tool_type.hpp"
+#include "client/src/tools/access.hpp"
+#include "client/src/tools/selected_item.hpp"
+#include "platform/src/shell/app.hpp"
+#include "shared/src/notation_stamp/notation_stamp.hpp"
+#include "shared/src/score_audio/score_synth.hpp"
+#include "shared/src/score_patch/score_patch.hpp"
+#include "shared/src/voice_playback/voice_playback.hpp"
+
+namespace platform::crdt {
+class Doc;
+class UndoManager;
+}  // namespace platform::crdt
+namespace client::audio {
+class MetronomeDriver;
+}
+namespace client::board {
+struct BoardState;
+struct BoardTools;
+}
+namespace client::canvas {
+struct DocumentState;
+}
+namespace client::history {
+class HistoryManager;
+}
+namespace client::overlays {
+struct OverlaysState;
+}
+namespace client::sync {
+struct RoomSession;
+}
+namespace client::tools {
+struct ToolStyles;
+}
+
+namespace client::instrument_frame {
+
+using board::BoardState;
+using board::BoardTools;
+using model::room_of;
+namespace mode = model::mode;
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // The states of the others the tools read and write: the board (its pages, its tools and this
+  // feature's state in them), the annotations and their undo, the settings (none before they are
+  // read), the tools' styles, what the board shows over its pages, the open document's zoom and
+  // bytes, the room connection and the window's mode.
+  virtual board::BoardState* board() const = 0;
+  virtual platform::crdt::Doc* doc() const = 0;
+  virtual platform::crdt::UndoManager* undo() const = 0;
+  virtual history::HistoryManager* history() const = 0;
+  virtual tools::ToolStyles* tool_styles() const = 0;
+  virtual overlays::OverlaysState* overlays() const = 0;
+  virtual canvas::DocumentState* document() const = 0;
+  virtual sync::RoomSession* room() const = 0;
+  virtual const model::AppMode& mode() const = 0;
+  // The tool in hand (the audition's switch puts it down), and a notation symbol armed once from
+  // its toolbar, taken.
+  virtual model::ToolType& current_tool() const = 0;
+  virtual std::optional<shared::notation_stamp::NotationSymbol> take_armed_notation() const = 0;
+  // Who this client is in a room, and who hosts the room it is in.
+  virtual std::string local_name() const = 0;
+  virtual std::optional<std::string> room_host() const = 0;
+  virtual tools::AccessContext access() const = 0;
+  // Sound: the synthetic device in runs without sound, and the metronome (made when missing).
+  virtual bool headless_audio() const = 0;
+  virtual audio::MetronomeDriver& metronome() const = 0;
+  virtual platform::shell::RepaintHandle repaint() const = 0;
+  virtual platform::shell::Instant now() const = 0;
+  // The score's reading kept by the dialogs: started for the score in view, the reading once it
+  // is there, its hash, and a measure opened in the bar fixer.
+  virtual void read_score_in_view() const = 0;
+  virtual std::shared_ptr<const std::vector<score_reader::notation::PageNotation>> score_reading() const = 0;
+  virtual std::string reading_hash() const = 0;
+  virtual bool fix_measure(std::uint64_t page, std::uint64_t measure) const = 0;
+  // What the passage is built from besides the reading: the bar fixer's stamp of it, the fixes
+  // and the bars heard, the voice picked; and the score's own playback, stopped.
+  virtual std::vector<std::string> audition_reading_stamp() const = 0;
+  virtual std::vector<shared::score_patch::ScorePatch> fixes_and_heard() const = 0;
+  virtual std::optional<shared::voice_playback::VoiceSolo> voice_solo() const = 0;
+  virtual void stop_score_playback() const = 0;
+  // The notes the score's reading hides under a tape, voiced for an instrument.
+  virtual std::optional<std::vector<shared::score_audio::ScoreNote>> hidden_notes_under(std::string_view tape_id,
+                                                                                       std::uint8_t instrument) const = 0;
+  // Whether the rehearsal timeline holds the board.
+  virtual bool timeline_locked() const = 0;
+  // The magic pen's lent tool used (it comes back), and the pen's layer asked to repaint.
+  virtual bool hand_pen_back(model::ToolType tool, std::optional<tools::SelectedItem> placed) const = 0;
+  virtual void ask_pen_repaint() const = 0;
+  // The verdicts on the passage's bars: their state in the dialogs' and what they read.
+  virtual AuditionVerdicts& verdicts() const = 0;
+  virtual audition_verdict::Deps verdict_deps() const = 0;
+};
+
+// The record every call of the feature is handed.
+struct Deps {
+  std::shared_ptr<const Host> host;
+  const Host* operator->() const { return host.get(); }
+};
+
+}  // namespace client::instrument_frame

@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "client/src/app/annotation_document.hpp"
+#include "client/src/app/app.hpp"
+#include "client/src/app/chrome_state.hpp"
+#include "client/src/app/instrument_calls.hpp"
+#include "client/src/app/modals.hpp"
+#include "client/src/app/ticks_calls.hpp"
+#include "client/src/board/board_state.hpp"
+#include "client/src/board/board_tools_state.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/instrument_frame/instrument_tools_state.hpp"
+#include "client/src/instrument_frame/passage_audition_state.hpp"
+
+namespace client::app {
+namespace {
+
+// What the instrument tools, the passage audition and its verdicts are handed is gathered from the
+// application: one row per view, with the state of the real object that sets it and what the view
+// then reads.
+TEST(AppInstrumentDeps, EachViewReadsTheApplicationStateThatSetsIt) {
+  const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
+  using Deps = instrument_frame::Deps;
+  const auto d = [](PdfViewerApp& x) { return instrument_calls::deps(x); };
+  struct Row {
+    const char* view;
+    std::function<void(PdfViewerApp&)> set;
+    std::function<bool(PdfViewerApp&, const Deps&)> holds;
+  };
+  const Row rows[] = {
+      {"the board", [](PdfViewerApp&) {}, [](PdfViewerApp& x, const Deps& v) { return v->board() == x.board.get(); }},
+      {"the annotations", [](PdfViewerApp&) {},
+       [](PdfViewerApp& x, const Deps& v) { return v->doc() && v->doc() == x.annotations->doc.get(); }},
+      {"their undo", [](PdfViewerApp&) {},
+       [](PdfViewerApp& x, const Deps& v) { return v->undo() && v->undo() == x.annotations->undo.get(); }},
+      {"the settings", [](PdfViewerApp&) {},
+       [](PdfViewerApp& x, const Deps& v) { return v->history() && v->history() == x.history.get(); }},
+      {"the tools' styles", [](PdfViewerApp&) {},
+       [](PdfViewerApp& x, const Deps& v) { return v->tool_styles() == x.tool_styles.get(); }},
+      {"what the board shows over its pages", [](PdfViewerApp&) {},
+       [](PdfViewerApp& x, const Deps& v) { return v->overlays() == x.overlays.get(); }},
+      {"the open document", [](PdfViewerApp&) {},
+       [](PdfViewerApp& x, const Deps& v) { return v->document() == x.document.get(); }},
+      {"the room connection", [](PdfViewerApp&) {},
+       [](PdfViewerApp& x, const Deps& v) { return v->room() == x.room.get(); }},
+      {"a hosted room", [](PdfViewerApp& x) { x.mode = mode::Room{.code = "ROOM01", .hosted = true}; },
+       [](PdfViewerApp&, const Deps& v) {
+         const auto* room = model::room_of(v->mode());
+         return room && room->code == "ROOM01" && room->hosted;
+       }},
+      {"the host of a room this user hosts", [](PdfViewerApp& x) { x.mode = mode::Room{.code = "ROOM01", .hosted = true}; },
+       [](PdfViewerApp& x, const Deps& v) { return v->room_host() == x.local_participant_name(); }},
+      {"no room on the dashboard", [](PdfViewerApp& x) { x.mode = mode::Dashboard{}; },
+       [](PdfViewerApp&, const Deps& v) { return model::room_of(v->mode()) == nullptr && !v->room_host(); }},
+      {"the tool in hand", [](PdfViewerApp& x) { x.chrome->current_tool = tools::ToolType::MetricRuler; },
+       [](PdfViewerApp&, const Deps& v) { return v->current_tool() == tools::ToolType::MetricRuler; }},
+      {"the tool it puts down", [](PdfViewerApp&) {},
+       [](PdfViewerApp& x, const Deps& v) {
+         v->current_tool() = tools::ToolType::None;
+         return x.chrome->current_tool == tools::ToolType::None;
+       }},
+      {"the name in a room", [](PdfViewerApp& x) { x.history->config.username = "Ada"; },
+       [](PdfViewerApp& x, const Deps& v) { return v->local_name() == x.local_participant_name(); }},
+      {"sound on the synthetic device", [](PdfViewerApp& x) { x.headless_audio = true; },
+       [](PdfViewerApp&, const Deps& v) { return v->headless_audio(); }},
+      {"sound on the system's device", [](PdfViewerApp& x) { x.headless_audio = false; },
+       [](PdfViewerApp&, const Deps& v) { return !v->headless_audio(); }},
+      {"no score reading before a score", [](PdfViewerApp&) {},
+       [](PdfViewerApp&, const Deps& v) { return v->score_reading() == nullptr; }},
+      {"the timeline holding the board", [](PdfViewerApp& x) { x.chrome->timeline_open = true; },
+       [](PdfViewerApp& x, const Deps& v) { return v->timeline_locked() == ticks::timeline_locked(x); }},
+      {"the verdicts' state in the dialogs'", [](PdfViewerApp&) {},
+       [](PdfViewerApp& x, const Deps& v) { return &v->verdicts() == &x.modals->verdicts; }},
+      {"the verdicts: the settings", [](PdfViewerApp&) {},
+       [](PdfViewerApp& x, const Deps& v) { return v->verdict_deps().history() == x.history.get(); }},
+      {"the verdicts: no passage selected", [](PdfViewerApp&) {},
+       [](PdfViewerApp&, const Deps& v) { return v->verdict_deps().passage() == nullptr; }},
+      {"the verdicts: the passage selected",
+       [](PdfViewerApp& x) {
+         x.board->tools->instruments->audition_passage->passage = shared::audition::AuditionPassage{};
+       },
+       [](PdfViewerApp& x, const Deps& v) {
+         return v->verdict_deps().passage() == &*x.board->tools->instruments->audition_passage->passage;
+       }},
+      {"the verdicts: the word at its bar",
+       [](PdfViewerApp&) {},
+       [](PdfViewerApp& x, const Deps& v) {
+         return v->verdict_deps().note() == &x.board->tools->instruments->audition_passage->verdict_note;
+       }},
+      {"the verdicts: no PDF on the dashboard", [](PdfViewerApp&) {},
+       [](PdfViewerApp&, const Deps& v) { return !v->verdict_deps().pdf(); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.view);
+    row.set(*app);
+    EXPECT_TRUE(row.holds(*app, d(*app)));
+  }
+}
+
+}  // namespace
+}  // namespace client::app
