@@ -11,6 +11,7 @@
 #include "client/src/account/account.hpp"
 #include "client/src/app/account_session.hpp"
 #include "client/src/app/app.hpp"
+#include "client/src/app/board_calls.hpp"
 #include "client/src/board/board_step.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/adding_pages/pages_frame.hpp"
@@ -75,6 +76,14 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
        {"score library"},
        {frame::commands::Command::ImportForscore, frame::commands::Command::ExportLibrary,
         frame::commands::Command::ImportLibrary, frame::commands::Command::ShowLibrary}},
+      {"board",
+       [&](frame::Registry& r) { board::install(*app->board, board_calls::deps(*app), r); },
+       {"crop and rotation", "pedal", "frame prologue", "zoom", "page loader", "canvas", "pedal badge",
+        "frame epilogue", "end of frame", "woodwork", "full glyph set"},
+       {},
+       {frame::commands::Command::ScrollToPage, frame::commands::Command::ScrollBoardBy,
+        frame::commands::Command::SetFollowZoom, frame::commands::Command::ArmZoomSpanWrite,
+        frame::commands::Command::CancelZoomSpanWrite}},
       {"window", [&](frame::Registry& r) { window::install(*app->window, {}, r); }, {"title", "bring to front"}},
       {"room edits", [&](frame::Registry& r) { sync::install(*app->room, {}, r); }, {"room edits"}},
       {"account",

@@ -9,6 +9,7 @@
 
 namespace client::board {
 struct BoardInputs;
+struct Deps;
 }
 namespace client::app {
 using ::client::board::BoardInputs;
@@ -35,17 +36,7 @@ bool metronome_takes_space(const PdfViewerApp& app, bool fullscreen);
 // Who else wants the keyboard, Space and Backspace this frame, as the pedal sees it.
 canvas::pedal::KeyGate pedal_gate(const PdfViewerApp& app, platform::shell::Frame& f);
 
-// The board's frame steps (board_step.hpp), in the frame's list.
-void crop_and_turn(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
-void pedal(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
-void render_pedal_flash(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
-void prologue(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
-void epilogue(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
-void end_of_frame(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
-void drain_pages(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
-void zoom(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
-void draw_canvas(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
-void paint_woodwork(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
-void take_full_fonts(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+// What the board's steps are bound to when the board is installed (board_step.hpp).
+board::Deps deps(PdfViewerApp& app);
 
 }  // namespace client::app::board_calls

@@ -174,15 +174,9 @@ constexpr AppStep kAppSteps[] = {
     {"dropped files", os_open::take_dropped},
     {"document jobs", documents::poll},
     {"network", sync::drain_network},
-    {"crop and rotation", board_calls::crop_and_turn},
-    {"pedal", board_calls::pedal},
-    {"frame prologue", board_calls::prologue},
     {"ticks", ticks::board_ticks},
     {"commands", command_step::carry_out},
-    {"zoom", board_calls::zoom},
-    {"page loader", board_calls::drain_pages},
     {"score reading", hidden_bars::tick_hidden_bars},
-    {"canvas", board_calls::draw_canvas},
     {"instrument tools", instrument_frame},
     {"transposition", ticks::transposition_window},
     {"start page", start::start_page},
@@ -194,13 +188,8 @@ constexpr AppStep kAppSteps[] = {
     {"preferences", preferences::window_step},
     {"account sync",
      [](PdfViewerApp& app, platform::shell::Frame&, AppServices&) { account::sync_with_account(app); }},
-    {"pedal badge", board_calls::render_pedal_flash},
     {"unsaved marks", documents::unsaved_question},
-    {"frame epilogue", board_calls::epilogue},
-    {"end of frame", board_calls::end_of_frame},
-    {"woodwork", board_calls::paint_woodwork},
     {"test driver", test_driver::tick},
-    {"full glyph set", board_calls::take_full_fonts},
 };
 
 }  // namespace
@@ -403,6 +392,7 @@ void install_features(PdfViewerApp& app, frame::Registry& slots) {
                   }},
                  slots);
   library_window::install(*app.library, library_calls::deps(app), slots);
+  board::install(*app.board, board_calls::deps(app), slots);
   adding_pages::install(*app.adding_pages, pages_calls::deps(app), slots);
   overlays::install(*app.overlays, overlays::deps(app), slots);
   modals::install(*app.modals, modals::deps(app), slots);
