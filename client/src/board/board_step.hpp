@@ -1,7 +1,8 @@
 #pragma once
 // The board: everything the window draws, and the wood decoration of the Spruce theme over it.
 // Its steps see only the board's state, what they read of the others (board_inputs.hpp) and the
-// command queue; board_calls.hpp makes the calls the rest of the application makes of them.
+// command queue; install() binds them into the frame's slots with what they are handed
+// (app/board_calls.cpp gathers it from the application).
 #include <functional>
 #include <optional>
 #include <string>
