@@ -178,8 +178,7 @@ void page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& placement
   run_page_tools(*app.board, in, placement, shown, drawing);
 }
 
-}  // namespace
-
+// What the board's steps read of the application now.
 BoardInputs inputs(PdfViewerApp& app) {
   BoardInputs in;
   in.doc = app.annotations->doc.get();
@@ -197,8 +196,6 @@ BoardInputs inputs(PdfViewerApp& app) {
   in.write_viewer_zoom_span = [&app] { overlays::write_viewer_zoom_span(app); };
   return in;
 }
-
-namespace {
 
 // What the central canvas reads besides, for a frame that draws the board.
 CanvasInputs canvas_inputs(PdfViewerApp& app, platform::shell::Frame& f) {
@@ -260,12 +257,6 @@ CanvasInputs canvas_inputs(PdfViewerApp& app, platform::shell::Frame& f) {
 void seed(PdfViewerApp& app) {
   board::seed(*app.board, app.history->config,
               [&app]() -> const shared::pedal::PedalConfig& { return app.history->config.pedal; });
-}
-
-void use_gpu_textures(PdfViewerApp& app) { app.board->textures = canvas::make_gl_texture_store(); }
-
-void gather_zoom_input(PdfViewerApp& app, platform::shell::RawInput& input) {
-  board::gather_zoom_input(*app.board, input);
 }
 
 void zoom_to(PdfViewerApp& app, platform::shell::Frame& f, float zoom) {
