@@ -26,6 +26,7 @@
 #include "client/src/app/menus.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/modals/modals_step.hpp"
+#include "client/src/modals/modals_state.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/overlays/overlays.hpp"
 #include "client/src/adding_pages/pages_frame.hpp"
@@ -181,7 +182,6 @@ constexpr AppStep kAppSteps[] = {
     {"commands", command_step::carry_out},
     {"zoom", board_calls::zoom},
     {"page loader", board_calls::drain_pages},
-    {"score reading", hidden_bars::tick_hidden_bars},
     {"canvas", board_calls::draw_canvas},
     {"instrument tools", instrument_frame},
     {"transposition", ticks::transposition_window},
@@ -406,6 +406,7 @@ void install_features(PdfViewerApp& app, frame::Registry& slots) {
   adding_pages::install(*app.adding_pages, pages_calls::deps(app), slots);
   overlays::install(*app.overlays, overlays::deps(app), slots);
   modals::install(*app.modals, modals::deps(app), slots);
+  ::client::reading::install(*app.modals->hidden_bars, hidden_bars::deps(app), slots);
   rooms_frame::install(*app.rooms, rooms::deps(app), slots);
   ::client::account::install(*app.account, account::deps(app), slots);
   ::client::markup_menu::install(*app.markup_menu, markup_menu_deps(app), slots);
