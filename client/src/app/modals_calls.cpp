@@ -42,7 +42,7 @@
 #include "client/src/history/history.hpp"
 #include "client/src/history/history_calls.hpp"
 #include "client/src/modal_router/score_map_editor.hpp"
-#include "client/src/app/os_open_state.hpp"
+#include "client/src/os_open/os_open_state.hpp"
 #include "client/src/rooms/lesson_recap_flow.hpp"
 #include "client/src/rooms/recap_modal.hpp"
 #include "client/src/rooms/student_controller.hpp"

@@ -64,7 +64,7 @@
 #include "client/src/history/save_hold.hpp"
 #include "client/src/rooms/frame_writes.hpp"
 #include "client/src/sync/room_edits_step.hpp"
-#include "client/src/app/os_open_state.hpp"
+#include "client/src/os_open/os_open_state.hpp"
 #include "client/src/app/annotation_document.hpp"
 #include "client/src/app/room_steps.hpp"
 #include "client/src/app/app_test_driver.hpp"
@@ -171,9 +171,6 @@ struct AppStep {
   void (*run)(PdfViewerApp& app, platform::shell::Frame& frame, AppServices& services);
 };
 constexpr AppStep kAppSteps[] = {
-    {"handed-over documents", os_open::take_handed_over},
-    {"dropped files", os_open::take_dropped},
-    {"document jobs", documents::poll},
     {"network", sync::drain_network},
     {"crop and rotation", board_calls::crop_and_turn},
     {"pedal", board_calls::pedal},
@@ -185,8 +182,6 @@ constexpr AppStep kAppSteps[] = {
     {"canvas", board_calls::draw_canvas},
     {"instrument tools", instrument_frame},
     {"transposition", ticks::transposition_window},
-    {"start page", start::start_page},
-    {"score to host", start::host_pending_score},
     {"chrome", chrome::frame},
     {"toolbox strip", bars::toolbox_strip},
     {"options bar", bars::options_bar},
@@ -195,7 +190,6 @@ constexpr AppStep kAppSteps[] = {
     {"account sync",
      [](PdfViewerApp& app, platform::shell::Frame&, AppServices&) { account::sync_with_account(app); }},
     {"pedal badge", board_calls::render_pedal_flash},
-    {"unsaved marks", documents::unsaved_question},
     {"frame epilogue", board_calls::epilogue},
     {"end of frame", board_calls::end_of_frame},
     {"woodwork", board_calls::paint_woodwork},
@@ -403,6 +397,8 @@ void install_features(PdfViewerApp& app, frame::Registry& slots) {
                   }},
                  slots);
   library_window::install(*app.library, library_calls::deps(app), slots);
+  ::client::start_page::start::install(*app.start, start::deps(app), slots);
+  ::client::documents::install(*app.documents, *app.os_open, documents::deps(app), slots);
   adding_pages::install(*app.adding_pages, pages_calls::deps(app), slots);
   overlays::install(*app.overlays, overlays::deps(app), slots);
   modals::install(*app.modals, modals::deps(app), slots);
