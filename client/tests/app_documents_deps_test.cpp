@@ -16,13 +16,17 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/hidden_bars.hpp"
+#include "client/src/app/chrome_state.hpp"
 #include "client/src/app/start_step_calls.hpp"
+#include "client/src/app/ticks.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/library_window/library_window_state.hpp"
 #include "client/src/os_open/os_open.hpp"
 #include "client/src/start_page/start_step.hpp"
+#include "client/src/tools/tool_type.hpp"
+#include "client/src/transposition/transposition.hpp"
 #include "client/tests/frame_ticks_support.hpp"
 
 namespace client::app {
@@ -104,6 +108,35 @@ TEST(AppDocumentsDeps, EachViewTheScoresReadingReadsComesFromTheApplication) {
     const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
     if (row.set) row.set(*app);
     EXPECT_TRUE(row.holds(hidden_bars::deps(*app), *app));
+  }
+}
+
+TEST(AppDocumentsDeps, EachViewTheTranspositionReadsComesFromTheApplication) {
+  struct Row {
+    const char* field;
+    std::function<void(PdfViewerApp&)> set;
+    std::function<bool(const ::client::transposition::Deps&, PdfViewerApp&)> holds;
+  };
+  const Row rows[] = {
+      {"the open PDF", {}, [](const auto& d, PdfViewerApp& app) { return d.pdf() == &app.document->pdf_bytes; }},
+      {"no pages on the board at start", {}, [](const auto& d, auto&) { return !d.has_pages(); }},
+      {"the document's generation", [](PdfViewerApp& app) { app.documents->generation = 4; },
+       [](const auto& d, auto&) { return d.generation() == 4; }},
+      {"the page in view", [](PdfViewerApp& app) { app.board->canvas.current_page = 2; },
+       [](const auto& d, auto&) { return d.current_page() == 2; }},
+      {"no board drawn outside a frame", {}, [](const auto& d, auto&) { return !d.board_drawn(); }},
+      {"another tool in hand", {}, [](const auto& d, auto&) { return !d.bar_fixer_in_hand(); }},
+      {"the bar fixer in hand", [](PdfViewerApp& app) { app.chrome->current_tool = tools::ToolType::BarFixer; },
+       [](const auto& d, auto&) { return d.bar_fixer_in_hand(); }},
+      {"no whole reading kept yet", {}, [](const auto& d, auto&) { return d.whole_reading() == nullptr; }},
+      {"no pages read so far", {}, [](const auto& d, auto&) { return d.pages_so_far() == nullptr; }},
+      {"the stored corrections", {}, [](const auto& d, auto&) { return d.fixes().patches.empty(); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.field);
+    const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
+    if (row.set) row.set(*app);
+    EXPECT_TRUE(row.holds(ticks::transposition_deps(*app), *app));
   }
 }
 

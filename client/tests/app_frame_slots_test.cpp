@@ -23,6 +23,7 @@
 #include "client/src/app/documents.hpp"
 #include "client/src/app/hidden_bars.hpp"
 #include "client/src/app/start_step_calls.hpp"
+#include "client/src/app/ticks.hpp"
 #include "client/src/app/practice_calls.hpp"
 #include "client/src/app/score_playback_calls.hpp"
 #include "client/src/app/window.hpp"
@@ -34,6 +35,7 @@
 #include "client/src/os_open/os_open_state.hpp"
 #include "client/src/reading/reading.hpp"
 #include "client/src/start_page/start_step.hpp"
+#include "client/src/transposition/transposition.hpp"
 #include "client/src/overlays/overlays.hpp"
 #include "client/src/markup_menu/markup_menu.hpp"
 #include "client/src/menus/menus.hpp"
@@ -136,6 +138,9 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
       {"score reading",
        [&](frame::Registry& r) { ::client::reading::install(*app->modals->hidden_bars, hidden_bars::deps(*app), r); },
        {"score reading"}},
+      {"transposition",
+       [&](frame::Registry& r) { ::client::transposition::install(*app->ticks, ticks::transposition_deps(*app), r); },
+       {"transposition"}},
       {"documents",
        [&](frame::Registry& r) {
          ::client::documents::install(*app->documents, *app->os_open, documents::deps(*app), r);

@@ -181,7 +181,6 @@ constexpr AppStep kAppSteps[] = {
     {"page loader", board_calls::drain_pages},
     {"canvas", board_calls::draw_canvas},
     {"instrument tools", instrument_frame},
-    {"transposition", ticks::transposition_window},
     {"chrome", chrome::frame},
     {"toolbox strip", bars::toolbox_strip},
     {"options bar", bars::options_bar},
@@ -403,6 +402,7 @@ void install_features(PdfViewerApp& app, frame::Registry& slots) {
   overlays::install(*app.overlays, overlays::deps(app), slots);
   modals::install(*app.modals, modals::deps(app), slots);
   ::client::reading::install(*app.modals->hidden_bars, hidden_bars::deps(app), slots);
+  ::client::transposition::install(*app.ticks, ticks::transposition_deps(app), slots);
   rooms_frame::install(*app.rooms, rooms::deps(app), slots);
   ::client::account::install(*app.account, account::deps(app), slots);
   ::client::markup_menu::install(*app.markup_menu, markup_menu_deps(app), slots);
