@@ -21,8 +21,6 @@ expected = [
     "the records they are handed",
     "client/src/app/board_inputs_peek.cpp:2: includes client/src/app/app.hpp; this step's files see only "
     "the records they are handed",
-    "client/src/app/modals_bar_fixer_peek.cpp:2: includes client/src/app/app.hpp; this step's files see only "
-    "the records they are handed",
     "client/src/app/board_tools_peek.cpp:2: includes client/src/app/app.hpp; this step's files see only "
     "the records they are handed",
     "client/src/app/overlays_page_tools_peek.cpp:2: includes client/src/app/app.hpp; this step's files see only "

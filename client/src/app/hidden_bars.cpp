@@ -21,7 +21,7 @@
 #include "client/src/chrome/view_menu.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/app/annotation_document.hpp"
-#include "client/src/app/bar_fixer.hpp"
+#include "client/src/app/bar_fixer_calls.hpp"
 #include "client/src/corrections/bar_fixer.hpp"
 #include "shared/src/glyph_overrides/kept_overrides.hpp"
 #include "score_reader/src/page_reading/read_score.hpp"
