@@ -14,6 +14,14 @@
 #include <imgui_internal.h>
 
 #include "client/src/app/app.hpp"
+#include "client/src/practice/score_playback.hpp"
+#include "client/src/canvas/canvas_state.hpp"
+#include "client/src/rooms/lesson_recap_flow.hpp"
+#include "client/src/rooms/student_controller.hpp"
+#include "client/src/app/score_playback_calls.hpp"
+#include "client/src/app/modals.hpp"
+#include "client/src/app/account_session.hpp"
+#include "client/src/api/identity.hpp"
 #include "client/src/app/practice_calls.hpp"
 #include "client/src/app/audio_takes_calls.hpp"
 #include "client/src/board/board_state.hpp"
@@ -383,7 +391,7 @@ void toolbox_strip(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   options_bar::render_toolbox(f.fullscreen(), [&] {
     const ImVec2 at = ImGui::GetCursorScreenPos(), room = ImGui::GetContentRegionAvail();
     const toolbox::ToolboxFrame shown =
-        toolbox::toolbox_content(app, state, f, chrome::Rect{{at.x, at.y}, {at.x + room.x, at.y + room.y}});
+        toolbox::toolbox_content(state, toolbox_deps(app), f, chrome::Rect{{at.x, at.y}, {at.x + room.x, at.y + room.y}});
     menus::take_pick(app, shown.menu);
   });
   AppPendingEditors editors(app);
@@ -504,6 +512,74 @@ void bottom_bar(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   }
   if (a.toggle_page_view && menus::toggle_page_view(app)) f.request_repaint();
   if (a.share && app.commands) app.commands->push(commands::Command::ShareRoom);
+}
+
+toolbox::Deps toolbox_deps(PdfViewerApp& app) {
+  toolbox::Deps d;
+  d.mode = &app.mode;
+  d.document_path = [&app] { return app.document_path(); };
+  d.pdf_loaded = [&app] { return app.document && app.document->pdf_bytes; };
+  d.zoom = app.document ? &app.document->zoom_factor : nullptr;
+  d.page_count = [&app]() -> std::size_t { return app.board ? app.board->pages.sizes.size() : 0; };
+  d.guest_lesson_room = [&app]() -> std::optional<std::string> {
+    if (!app.rooms || !app.rooms->students || !app.rooms->students->guest) return std::nullopt;
+    return app.rooms->students->guest->room_code;
+  };
+  d.close_prompt_offered = [&app] { return app.rooms && app.rooms->students && app.rooms->students->recap_prompt_offered; };
+  d.raise_close_prompt = [&app] {
+    if (!app.rooms || !app.rooms->students) return;
+    app.rooms->students->recap_prompt = true;
+    app.rooms->students->recap_prompt_offered = true;
+    modals::set_recap_room(app, rooms::recap_room(app));
+  };
+  d.history = [&app] { return app.history.get(); };
+  d.signed_in_with_name = [&app] {
+    const api::Identity* id = account::identity(app);
+    return account::signed_in(app) && id && !id->username.empty();
+  };
+  d.turning_enabled = app.chrome ? &app.chrome->turning_enabled : nullptr;
+  d.playing = [&app] { return score_playback::running(app); };
+  d.paused = [&app] { return score_playback::paused(app); };
+  d.reading_running = [&app] { return app.modals && modals::score_reading_running(app); };
+  d.playable = [&app]() -> std::optional<bool> {
+    if (!app.score_play) return std::nullopt;
+    return app.score_play->playable;
+  };
+  d.playback_menu_open = app.score_play ? &app.score_play->menu_open : nullptr;
+  d.zoom_badge = [&app] {
+    toolbox::ZoomBadge z;
+    if (!app.board || !app.overlays) return z;
+    const overlays::ZoomBadgeFacts facts = overlays::zoom_badge_facts(app);
+    z.presenter_active = facts.presenter_active;
+    z.own_span = facts.own_span;
+    z.presenter_span = facts.presenter_span;
+    return z;
+  };
+  d.fill_view_menus = [&app](chrome::MenuBarInput& bar, bool fullscreen) { menus::fill_view_menus(app, bar, fullscreen); };
+  d.registry = app.chrome ? &app.chrome->registry : nullptr;
+  d.close_to_dashboard = [&app] {
+    if (std::holds_alternative<mode::Room>(app.mode)) app.leave_room();
+    if (!std::holds_alternative<mode::Dashboard>(app.mode)) app.return_to_dashboard();
+  };
+  d.zoom_changed = [&app](platform::shell::Instant now) {
+    if (!app.board) return;
+    app.board->pages.zoom_timers.zoom_changed(now);
+    // While following, the new zoom becomes this participant's own span of the page.
+    if (app.document && app.overlays) overlays::note_user_zoom_change(app, now);
+  };
+  d.match_presenter_zoom = [&app](float span) {
+    if (app.board && app.overlays) overlays::match_presenter_zoom(app, span);
+  };
+  d.replay_from_here = [&app] { score_playback::replay_score_from_here(app); };
+  d.toggle_playback = [&app] { score_playback::toggle_score_playback(app); };
+  d.set_tempo = [&app](std::uint16_t bpm) { score_playback::set_score_tempo(app, bpm); };
+  d.jump_to_beginning = [&app] { score_playback::jump_score_to_beginning(app); };
+  d.end_guest_lesson = [&app] { rooms::end_guest_lesson(app); };
+  d.lesson_activity = [&app] { return rooms::lesson_activity(app); };
+  d.toast = [&app](std::string text) {
+    if (app.board) show_toast(*app.board, std::move(text));
+  };
+  return d;
 }
 
 OwnedState<BarsState> make_state() {

@@ -4,6 +4,10 @@
 // page keys. Each frame they read the application and carry out what the user did in them.
 #include "client/src/frame/frame_step.hpp"
 
+namespace client::toolbox {
+struct Deps;
+}
+
 namespace client::app {
 
 struct BarsState;
@@ -17,6 +21,8 @@ OwnedState<BarsState> make_state();
 void toolbox_strip(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 void options_bar(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
 void bottom_bar(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+// What the top strip reads of the application and asks of it, bound to it.
+toolbox::Deps toolbox_deps(PdfViewerApp& app);
 }  // namespace bars
 
 }  // namespace client::app

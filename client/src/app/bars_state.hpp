@@ -3,7 +3,7 @@
 // turner, the listener, the preferences flag), and the options bar's share, a state of its own
 // (options_bar/bars_options_state.hpp).
 #include "client/src/frame/frame_step.hpp"
-#include "client/src/app/app_toolbox.hpp"
+#include "client/src/toolbox/app_strip.hpp"
 
 namespace client::options_bar {
 struct OptionsBarsState;
