@@ -20,6 +20,8 @@
 #include "client/src/app/pages_calls.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/audio_takes_calls.hpp"
+#include "client/src/app/bars_calls.hpp"
+#include "client/src/bars/bars_state.hpp"
 #include "client/src/app/practice_calls.hpp"
 #include "client/src/app/score_playback_calls.hpp"
 #include "client/src/app/window.hpp"
@@ -123,6 +125,9 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
       {"recorded sound",
        [&](frame::Registry& r) { practice::audio_takes::install(*app->audio_takes, audio_takes::deps(*app), r); },
        {"audio windows"}},
+      {"bars",
+       [&](frame::Registry& r) { ::client::bars::install(*app->bars, bars_calls::deps(*app), r); },
+       {"toolbox strip", "options bar", "bottom bar"}},
       {"speed trap",
        [&](frame::Registry& r) {
          practice::speed_trap::install(*app->speed_trap, practice_calls::speed_trap_deps(*app), r);

@@ -335,7 +335,7 @@ TEST_F(AppDocumentsTest, CtrlZTakesBackANoteBeingAddedAndCtrlShiftZPutsItBack) {
   const auto& bar = pages[0].measures[s.target->measure];
   const auto& staff = pages[0].staves[s.target->staff];
 
-  bar_fixer::pick_length(*app, 4, false);
+  bar_fixer::pick_length(bar_fixer::state(*app), bar_fixer::deps(*app), 4, false);
   // The reading delivered again (as after a fix is applied) begins the history afresh; the
   // length picked stays.
   put_pages(*app, read_pages(*app));

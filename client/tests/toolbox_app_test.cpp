@@ -8,7 +8,10 @@
 #include <fstream>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/bars.hpp"
+#include "client/src/app/bars_calls.hpp"
+#include "client/src/app/practice_calls.hpp"
+#include "client/src/app/annotation_document.hpp"
+#include "client/src/audio/metronome_driver.hpp"
 #include "client/src/rooms/student_controller.hpp"
 #include "client/src/practice/score_playback.hpp"
 #include "client/src/board/board_state.hpp"
@@ -41,7 +44,7 @@ TEST(ToolboxInApp, ZoomKeysAndCloseActOnTheApplication) {
   h.run_frame(a);
 
   ToolboxState state;
-  const Deps d = app::bars::toolbox_deps(a);
+  const Deps d = app::bars_calls::toolbox_deps(a);
   read_others(d, state.strip);
   EXPECT_EQ(state.strip.pdf_path, pdf.string());
   EXPECT_EQ(strip_title(false, std::nullopt, state.strip.pdf_path), "Étude in G");
@@ -69,7 +72,7 @@ TEST(ToolboxInApp, EachViewTheStripReadsComesFromTheApplication) {
   auto holder =
       h.create([](sh::CreationContext&) { return std::unique_ptr<sh::App>(app::PdfViewerApp::new_sandboxed()); });
   auto& a = static_cast<app::PdfViewerApp&>(*holder);
-  const Deps d = app::bars::toolbox_deps(a);
+  const Deps d = app::bars_calls::toolbox_deps(a);
   struct Row {
     const char* view;
     std::function<void()> set;
@@ -114,6 +117,48 @@ TEST(ToolboxInApp, EachViewTheStripReadsComesFromTheApplication) {
     EXPECT_TRUE(row.holds());
   }
   fs::remove_all(dir);
+}
+
+// What the bars are handed, bound to the application once at install: each view is the
+// application's own state, read where it lives, so a state the application changes later is the
+// one the bars see.
+TEST(AppBarsDeps, EachViewTheBarsReadIsTheApplicationsOwn) {
+  sh::Harness h;
+  auto holder =
+      h.create([](sh::CreationContext&) { return std::unique_ptr<sh::App>(app::PdfViewerApp::new_sandboxed()); });
+  auto& a = static_cast<app::PdfViewerApp&>(*holder);
+  const bars::Deps d = app::bars_calls::deps(a);
+  struct Row {
+    const char* view;
+    std::function<bool()> holds;
+  };
+  const Row rows[] = {
+      {"mode", [&] { return d.mode == &a.mode && d.strip.mode == &a.mode; }},
+      {"settings", [&] { return static_cast<bool>(d.history) && d.history.get() == a.history.get(); }},
+      {"tool styles", [&] { return d.tool_styles == a.tool_styles.get(); }},
+      {"board", [&] { return d.board == a.board.get(); }},
+      {"annotation document", [&] { return d.doc == &a.annotations->doc; }},
+      {"command queue", [&] { return d.commands == a.commands.get(); }},
+      {"the tool in hand", [&] { return d.current_tool == &a.chrome->current_tool; }},
+      {"the timeline's past", [&] { return d.timeline_past == &a.chrome->timeline_past; }},
+      {"the scroll dim", [&] { return d.dim == &a.chrome->dim; }},
+      {"the rail's rectangle", [&] { return d.rail_rect == &a.chrome->rail_rect; }},
+      {"the chrome's registry", [&] { return d.registry == &a.chrome->registry && d.strip.registry == d.registry; }},
+      {"the notation toolbar", [&] { return d.notation == &a.chrome->notation; }},
+      {"this user's name", [&] { return d.local_participant_name() == a.local_participant_name(); }},
+      {"outside a room the score may be edited", [&] { return !d.room_read_only(); }},
+      {"outside a room no one presents", [&] { return !d.active_presenter(); }},
+      {"no setlist plays", [&] { return !d.setlist_controls(); }},
+      {"the owner's audition offers no mute", [&] { return !d.audition_offers_mute() && !d.audition_peer_muted(); }},
+      {"the metronome", [&] { return &d.metronome() == &app::practice_calls::metronome(a); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.view);
+    EXPECT_TRUE(row.holds());
+  }
+  // The tool put in hand through the application is the one the bars read.
+  a.chrome->current_tool = tools::ToolType::Pen;
+  EXPECT_EQ(*d.current_tool, tools::ToolType::Pen);
 }
 
 }  // namespace

@@ -101,11 +101,6 @@ void drag_to(PdfViewerApp& app, float y) { drag_to(state(app), deps(app), y); }
 std::optional<std::uint64_t> hit(PdfViewerApp& app, std::size_t page, float x, float y) {
   return hit(state(app), deps(app), page, x, y);
 }
-void choose(PdfViewerApp& app, std::uint32_t packed) { choose(state(app), deps(app), packed); }
-bool apply(PdfViewerApp& app) { return apply(state(app), deps(app)); }
-void pick_length(PdfViewerApp& app, std::uint32_t value, bool rest) {
-  pick_length(state(app), deps(app), value, rest);
-}
 void set_original(PdfViewerApp& app, bool on) { set_original(state(app), deps(app), on); }
 std::optional<score_reader::patch_engine::BarRef> step_problem(PdfViewerApp& app, bool forward) {
   return step_problem(state(app), deps(app), forward);

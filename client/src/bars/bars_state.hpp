@@ -9,13 +9,15 @@ namespace client::options_bar {
 struct OptionsBarsState;
 }
 namespace client::app {
-
 extern template struct StateFree<options_bar::OptionsBarsState>;
+}
+
+namespace client::bars {
 
 struct BarsState {
   toolbox::ToolboxState toolbox;
   // Made with the bars' state (bars::make_state), never empty.
-  OwnedState<options_bar::OptionsBarsState> options;
+  app::OwnedState<options_bar::OptionsBarsState> options;
 };
 
-}  // namespace client::app
+}  // namespace client::bars
