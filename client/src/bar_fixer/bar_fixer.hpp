@@ -42,8 +42,9 @@ struct BarFixerState;
 using shared::bar_fixer::FixerHost;
 using shared::score_patch::ScorePatch;
 
-// What the fixer reads of the others and asks of them. The views may be empty where the
-// application has none yet (no settings, no annotation document, no reading): each call checks.
+// What the fixer reads of the others and asks of them. The reading, the annotation document and
+// the PDF may be missing (none yet, or no document open), and the calls that read them check; the
+// session's calls expect the settings to be there, as they are once the window is up.
 struct Deps {
   // The score's reading of the document in view (none before), its fingerprint and serial, and
   // the reading asked for.
