@@ -25,6 +25,8 @@
 #include "client/src/app/hidden_bars.hpp"
 #include "client/src/app/start_step_calls.hpp"
 #include "client/src/app/ticks.hpp"
+#include "client/src/app/bars_calls.hpp"
+#include "client/src/bars/bars_state.hpp"
 #include "client/src/app/practice_calls.hpp"
 #include "client/src/app/score_playback_calls.hpp"
 #include "client/src/app/window.hpp"
@@ -155,6 +157,9 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
          ::client::documents::install(*app->documents, *app->os_open, documents::deps(*app), r);
        },
        {"handed-over documents", "dropped files", "document jobs", "unsaved marks"}},
+      {"bars",
+       [&](frame::Registry& r) { ::client::bars::install(*app->bars, bars_calls::deps(*app), r); },
+       {"toolbox strip", "options bar", "bottom bar"}},
       {"speed trap",
        [&](frame::Registry& r) {
          practice::speed_trap::install(*app->speed_trap, practice_calls::speed_trap_deps(*app), r);

@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "client/src/app/bar_fixer.hpp"
+#include "client/src/app/bar_fixer_calls.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/app/instrument_step_audition.hpp"

@@ -7,15 +7,13 @@
 #include <optional>
 #include <string>
 
-#include "client/src/app/app.hpp"
-#include "client/src/app/bars_mark_rows.hpp"
-#include "client/src/app/board_tools.hpp"
+#include "client/src/bars/bars_views.hpp"
+#include "client/src/bars/bars_mark_rows.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/options_bar/bar_gui.hpp"
-#include "client/src/app/annotation_document.hpp"
 #include "client/src/toolbox/mark_guard.hpp"
 #include "client/src/tools/record_io.hpp"
 
@@ -23,17 +21,17 @@ namespace client::toolbox {
 struct StampValues;
 }
 
-namespace client::app::bars {
+namespace client::bars {
 
 class MarkRowEdits {
  public:
-  MarkRowEdits(PdfViewerApp& app, const toolbox::MarkGuard& guard)
-      : app_(app), tools_(board_tools(app)), guard_(guard) {}
+  MarkRowEdits(const Deps& d, const toolbox::MarkGuard& guard)
+      : d_(d), tools_(board_tools(d)), guard_(guard) {}
 
  protected:
   const toolbox::MarkGuard& guard() const { return guard_; }
 
-  void save() { app_.history->save_soon(); }
+  void save() { d_.history->save_soon(); }
   InstrumentTools& instruments() { return *tools_.instruments; }
 
   // The id of the mark in hand of a kind: the selection the row is shown for, else the tool's
@@ -49,8 +47,8 @@ class MarkRowEdits {
 
   template <class Kind>
   std::optional<typename Kind::Record> stored(const Kind& kind, const std::optional<std::string>& id) {
-    if (!id || !app_.annotations->doc) return std::nullopt;
-    auto& doc = *app_.annotations->doc;
+    if (!id || !(*d_.doc)) return std::nullopt;
+    auto& doc = *(*d_.doc);
     auto txn = doc.transact();
     if (!txn) return std::nullopt;
     return tools::read_record<typename Kind::Record>(doc, *txn, kind.map, *id);
@@ -68,7 +66,7 @@ class MarkRowEdits {
   }
   template <class Kind, class Change>
   bool rewrite_plain(const Kind& kind, const std::optional<std::string>& id, Change&& change) {
-    auto& doc = *app_.annotations->doc;
+    auto& doc = *(*d_.doc);
     return rewrite(kind, id, change, [&](const typename Kind::Record& r) {
       if (auto txn = doc.transact_mut()) {
         tools::write_record(*txn, *tools_.written, kind, r.id, r);
@@ -88,19 +86,19 @@ class MarkRowEdits {
     return tools::SelectedItem{kind, *id};
   }
 
-  PdfViewerApp& app_;
+  const Deps& d_;
   BoardTools& tools_;
   const toolbox::MarkGuard& guard_;
 };
 
 // The chords' row shown and carried out; false when `which` is another row.
-bool chords_row(PdfViewerApp& app, const toolbox::MarkGuard& guard, options_bar::Row& row, options_bar::ToolRow which,
+bool chords_row(const Deps& d, const toolbox::MarkGuard& guard, options_bar::Row& row, options_bar::ToolRow which,
                 const std::optional<std::string>& selected, options_bar::BarContext& ctx);
 // The violin's rows (stamps, guides, fingerboard, harmonics) and the piano's (stamps, guides,
 // marks) shown and carried out; false when `which` is not one of them.
-bool violin_row(PdfViewerApp& app, const toolbox::MarkGuard& guard, options_bar::Row& row, options_bar::ToolRow which,
+bool violin_row(const Deps& d, const toolbox::MarkGuard& guard, options_bar::Row& row, options_bar::ToolRow which,
                 std::uint8_t kind, const std::optional<std::string>& selected, options_bar::BarContext& ctx);
-bool piano_row(PdfViewerApp& app, const toolbox::MarkGuard& guard, options_bar::Row& row, options_bar::ToolRow which,
+bool piano_row(const Deps& d, const toolbox::MarkGuard& guard, options_bar::Row& row, options_bar::ToolRow which,
                std::uint8_t kind, const std::optional<std::string>& selected, options_bar::BarContext& ctx);
 
-}  // namespace client::app::bars
+}  // namespace client::bars

@@ -3,15 +3,13 @@
 // from the other dialogs: it is the part of them that reads the score's notation.
 #include "client/src/bar_fixer/bar_fixer_state.hpp"
 #include "client/src/bar_fixer/modals_bar_fixer.hpp"
-#include "client/src/modals/modals_parts.hpp"
-#include "client/src/modals/modals_state.hpp"
 
 #include <algorithm>
 #include <cmath>
 
 #include <imgui.h>
 
-#include "client/src/app/bar_fixer.hpp"
+#include "client/src/bar_fixer/bar_fixer.hpp"
 #include "client/src/audio/score_player.hpp"
 #include "client/src/chrome/export_dialog.hpp"
 #include "client/src/modal_router/results.hpp"
@@ -22,12 +20,8 @@
 #include "shared/src/bar_fixer/length_dial.hpp"
 #include "shared/src/note_name/note_name.hpp"
 #include "shared/src/note_name/note_name_format.hpp"
-#include "client/src/frame/state_free.hpp"
 
 namespace client::bar_fixer {
-
-using app::ModalsState;
-using app::OwnedState;
 
 namespace mr = modal_router;
 namespace sb = shared::bar_fixer;

@@ -1,41 +1,39 @@
-#include "client/src/app/bars_mark_rows.hpp"
+#include "client/src/bars/bars_mark_rows.hpp"
 
-#include "client/src/app/bars_mark_rows_parts.hpp"
-#include "client/src/app/instrument_step.hpp"
-#include "client/src/app/chrome_state.hpp"
+#include "client/src/bars/bars_mark_rows_parts.hpp"
+#include "client/src/bars/bars_views.hpp"
 #include "client/src/document_actions/notation_rails.hpp"
-#include "client/src/sync/room_people.hpp"
 #include "client/src/toolbox/basic_rows.hpp"
 
-namespace client::app::bars {
+namespace client::bars {
 
-std::vector<shared::notation_stamp::NotationSymbol> notation_recents(PdfViewerApp& app) {
-  return document_actions::notation_recents(app.history ? app.history->config.notation_recent : std::string());
+std::vector<shared::notation_stamp::NotationSymbol> notation_recents(const Deps& d) {
+  return document_actions::notation_recents(d.history ? d.history->config.notation_recent : std::string());
 }
 
-std::optional<shared::notation_stamp::NotationSymbol> notation_held(PdfViewerApp& app) {
-  const std::uint8_t armed = board_tools(app).instruments->notation_armed;
+std::optional<shared::notation_stamp::NotationSymbol> notation_held(const Deps& d) {
+  const std::uint8_t armed = board_tools(d).instruments->notation_armed;
   if (armed >= shared::notation_stamp::kSymbolCount) return std::nullopt;
   return static_cast<shared::notation_stamp::NotationSymbol>(armed);
 }
 
-void pick_notation_symbol(PdfViewerApp& app, shared::notation_stamp::NotationSymbol symbol) {
-  BoardTools& tools = board_tools(app);
-  std::optional<shared::notation_stamp::NotationSymbol> held = notation_held(app);
-  const bool read_only = std::holds_alternative<mode::Room>(app.mode) && app.room && sync::read_only(*app.room);
-  const bool past = app.chrome && app.chrome->timeline_past;
-  if (document_actions::pick_notation_tool_symbol(held, symbol, read_only, past)) drop_selection_and_palette(tools);
+void pick_notation_symbol(const Deps& d, shared::notation_stamp::NotationSymbol symbol) {
+  BoardTools& tools = board_tools(d);
+  std::optional<shared::notation_stamp::NotationSymbol> held = notation_held(d);
+  const bool read_only = d.room_read_only();
+  const bool past = d.timeline_past && *d.timeline_past;
+  if (document_actions::pick_notation_tool_symbol(held, symbol, read_only, past)) d.drop_selection_and_palette();
   tools.instruments->notation_armed = held ? static_cast<std::uint8_t>(*held) : toolbox::kNoSymbol;
 }
 
 bool MarkRowEdits::stamp_style(const toolbox::StampValues& picked, const std::optional<tools::SelectedItem>& hand) {
-  tools::ToolStyles& s = *app_.tool_styles;
+  tools::ToolStyles& s = *d_.tool_styles;
   toolbox::StampValues armed{s.zorv_color, s.zorv_size};
   toolbox::RowHooks hooks;
   hooks.restyle_placed = [this](const tools::SelectedItem& item, tools::Rgba color, float size) {
     return restyle_stamp(item, color, size);
   };
-  const bool wrote = toolbox::apply_stamp_change(armed, picked, *app_.history, tools::ToolType::None, hand, hooks);
+  const bool wrote = toolbox::apply_stamp_change(armed, picked, *d_.history, tools::ToolType::None, hand, hooks);
   tools::set_stamp_style(s, tools::ToolType::None, armed.color, armed.size);
   return wrote;
 }
@@ -43,7 +41,7 @@ bool MarkRowEdits::stamp_style(const toolbox::StampValues& picked, const std::op
 bool MarkRowEdits::restyle_stamp(const tools::SelectedItem& item, tools::Rgba color, float size) {
   using K = tools::SelKind;
   if (item.kind == K::PianoStamp || item.kind == K::PianoMark) return restyle_piano_stamp(item, color, size);
-  instrument_tools::StampTarget t = stamp_target(app_);
+  instrument_tools::StampTarget t = stamp_target(d_);
   auto set = [&](auto& r) {
     r.color = color;
     r.size = size;
@@ -76,18 +74,18 @@ class MarkRows : public MarkRowEdits {
 
  private:
   void notation_row(options_bar::Row& row, const std::optional<std::string>& selected, options_bar::BarContext& ctx) {
-    tools::ToolStyles& s = *app_.tool_styles;
+    tools::ToolStyles& s = *d_.tool_styles;
     InstrumentTools& it = instruments();
     std::vector<std::uint8_t> recents;
-    for (const auto symbol : notation_recents(app_)) recents.push_back(static_cast<std::uint8_t>(symbol));
+    for (const auto symbol : notation_recents(d_)) recents.push_back(static_cast<std::uint8_t>(symbol));
     chrome::ChromeRegistry unrecorded;
-    const std::string hint = app_.chrome ? document_actions::notation_hint(app_.chrome->notation, notation_held(app_))
+    const std::string hint = d_.notation ? document_actions::notation_hint((*d_.notation), notation_held(d_))
                                          : std::string();
     const toolbox::NotationReport r =
         toolbox::show_notation_row(row, ctx.registry ? *ctx.registry : unrecorded, recents, it.notation_armed,
                                    {s.zorv_color, s.zorv_size}, hint);
     if (r.recent_picked && *r.recent_picked < shared::notation_stamp::kSymbolCount)
-      pick_notation_symbol(app_, static_cast<shared::notation_stamp::NotationSymbol>(*r.recent_picked));
+      pick_notation_symbol(d_, static_cast<shared::notation_stamp::NotationSymbol>(*r.recent_picked));
     if (r.stamp.changed && stamp_style(r.stamp.values, item(tools::SelKind::NotationStamp,
                                                             in_hand(selected, tools::SelKind::NotationStamp))))
       ctx.document_changed = true;
@@ -96,12 +94,12 @@ class MarkRows : public MarkRowEdits {
 
 }  // namespace
 
-bool mark_row(PdfViewerApp& app, options_bar::Row& row, options_bar::ToolRow which, std::uint8_t kind,
+bool mark_row(const Deps& d, options_bar::Row& row, options_bar::ToolRow which, std::uint8_t kind,
               const std::optional<std::string>& selected, options_bar::BarContext& ctx,
               const toolbox::MarkGuard& guard) {
-  return chords_row(app, guard, row, which, selected, ctx) || MarkRows(app, guard).show(row, which, selected, ctx) ||
-         violin_row(app, guard, row, which, kind, selected, ctx) ||
-         piano_row(app, guard, row, which, kind, selected, ctx);
+  return chords_row(d, guard, row, which, selected, ctx) || MarkRows(d, guard).show(row, which, selected, ctx) ||
+         violin_row(d, guard, row, which, kind, selected, ctx) ||
+         piano_row(d, guard, row, which, kind, selected, ctx);
 }
 
-}  // namespace client::app::bars
+}  // namespace client::bars

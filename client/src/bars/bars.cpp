@@ -1,45 +1,34 @@
-#include "client/src/app/audition_room.hpp"
+#include "client/src/bars/bars_views.hpp"
 #include "client/src/frame/commands.hpp"
-#include "client/src/app/bars.hpp"
-#include "client/src/app/bars_mark_rows.hpp"
-#include "client/src/app/bars_tool_rows.hpp"
+#include "client/src/bars/bars.hpp"
+#include "client/src/bars/bars_mark_rows.hpp"
+#include "client/src/bars/bars_tool_rows.hpp"
 #include "client/src/options_bar/bars_options_state.hpp"
-#include "client/src/app/bars_state.hpp"
-#include "client/src/app/bars_styles.hpp"
-#include "client/src/app/menus.hpp"
-#include "client/src/app/overlays.hpp"
-#include "client/src/app/rooms.hpp"
+#include "client/src/bars/bars_state.hpp"
+#include "client/src/bars/bars_styles.hpp"
 
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "client/src/app/app.hpp"
-#include "client/src/app/practice_calls.hpp"
-#include "client/src/app/audio_takes_calls.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
-#include "client/src/app/board_tools.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
-#include "client/src/app/library_window_calls.hpp"
 #include "client/src/tools/tool_styles.hpp"
-#include "client/src/app/chrome_state.hpp"
 #include "client/src/document_actions/setlist_pill.hpp"
 #include "client/src/options_bar/toolbox_strip.hpp"
-#include "client/src/app/annotation_document.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/widgets/controls.hpp"
 #include "client/src/toolbox/audition_row.hpp"
 #include "client/src/toolbox/basic_rows.hpp"
 #include "client/src/toolbox/mark_guard.hpp"
-#include "client/src/app/instrument_step.hpp"
 #include "client/src/frame/state_free.hpp"
 
-namespace client::app {
+namespace client::bars {
 
 namespace {
 
-bool on_board(const PdfViewerApp& app) { return !std::holds_alternative<mode::Dashboard>(app.mode) && app.history; }
+bool on_board(const Deps& d) { return !std::holds_alternative<mode::Dashboard>((*d.mode)) && d.history; }
 
 // Where the armed style of each tool of the pen family lives among the application's tool
 // styles; the fields a tool has no use for stay unset.
@@ -97,15 +86,15 @@ InkSlots ink_slots(tools::ToolStyles& s, tools::ToolType tool) {
 // The tip pill's ledger over the settings, for the rail in view and the tool in hand.
 class AppTips : public options_bar::TipLedger {
  public:
-  explicit AppTips(PdfViewerApp& app) : app_(app) {}
-  bool tip_bar_open_here() const override { return menus::tip_bar_open_here(app_); }
-  std::vector<std::string> new_tips_here() const override { return menus::new_tips_here(app_); }
-  std::vector<std::string> tip_deck() const override { return menus::tip_deck_here(app_); }
-  bool current_tip_is_new(uint32_t index) const override { return menus::current_tip_is_new(app_, index); }
-  void close_tip_bar_here() override { menus::close_tip_bar_here(app_); }
+  explicit AppTips(const Deps& d) : d_(d) {}
+  bool tip_bar_open_here() const override { return d_.tip_bar_open_here(); }
+  std::vector<std::string> new_tips_here() const override { return d_.new_tips_here(); }
+  std::vector<std::string> tip_deck() const override { return d_.tip_deck(); }
+  bool current_tip_is_new(uint32_t index) const override { return d_.current_tip_is_new(index); }
+  void close_tip_bar_here() override { d_.close_tip_bar_here(); }
 
  private:
-  PdfViewerApp& app_;
+  const Deps& d_;
 };
 
 // The bar's services over the application: the settings, the access rules, toasts and the rows
@@ -114,65 +103,66 @@ class AppTips : public options_bar::TipLedger {
 class AppBarServices : public options_bar::BarServices {
  public:
   // `ctx`: the bar's record of this frame, whose styles the settings keys are written from.
-  AppBarServices(PdfViewerApp& app, options_bar::BarContext& ctx, double now = 0) : app_(app), ctx_(ctx), now_(now) {}
+  AppBarServices(BarsState& bars, const Deps& d, options_bar::BarContext& ctx, double now = 0)
+      : bars_(bars), d_(d), ctx_(ctx), now_(now) {}
 
   // The hands-free pill reads the camera page turner the strip holds.
-  bool hands_free_on() const override { return app_.history->config.hands_free.enabled; }
-  bool hands_free_paused() const override { return app_.bars->toolbox.hands_free.paused(); }
+  bool hands_free_on() const override { return d_.history->config.hands_free.enabled; }
+  bool hands_free_paused() const override { return bars_.toolbox.hands_free.paused(); }
   void toggle_hands_free_pause() override {
-    app_.bars->toolbox.hands_free.toggle_pause(app_.history->config.hands_free.enabled, now_);
+    bars_.toolbox.hands_free.toggle_pause(d_.history->config.hands_free.enabled, now_);
   }
 
-  void set_setting(std::string_view key) override { bars::write_bar_setting(app_, ctx_.styles, key); }
-  bool save_settings() override { return static_cast<bool>(app_.history->try_save()); }
+  void set_setting(std::string_view key) override { write_bar_setting(d_, ctx_.styles, key); }
+  bool save_settings() override { return static_cast<bool>(d_.history->try_save()); }
   bool restyle_placed(const tools::SelectedItem& item, options_bar::Rgba8 colour, float size) override {
-    return bars::restyle_placed(app_, item, {colour.r, colour.g, colour.b, colour.a}, size);
+    return ::client::bars::restyle_placed(d_, item, {colour.r, colour.g, colour.b, colour.a}, size);
   }
 
   void set_magic_pen_tools(const std::vector<tools::ToolType>& list) override {
-    overlays::set_magic_pen_tools(app_, list);
+    d_.set_magic_pen_tools(list);
   }
   void set_pen_ink(options_bar::Rgba8 colour, float thickness) override {
-    tools::ToolStyles& s = *app_.tool_styles;
+    tools::ToolStyles& s = *d_.tool_styles;
     s.pen_color = {colour.r, colour.g, colour.b, colour.a};
     s.pen_thickness = thickness;
-    app_.history->config.last_pen_color = s.pen_color;
-    app_.history->config.last_pen_thickness = s.pen_thickness;
+    d_.history->config.last_pen_color = s.pen_color;
+    d_.history->config.last_pen_thickness = s.pen_thickness;
   }
-  void set_magic_pen_straight(bool on) override { app_.board->tools->page.ink.straight_magic_pen = on; }
+  void set_magic_pen_straight(bool on) override { d_.board->tools->page.ink.straight_magic_pen = on; }
 
   options_bar::TipLedger& tips() override { return tips_; }
 
   bool may_move(const tools::SelectedItem& item) const override {
-    if (!app_.annotations->doc) return false;
-    const tools::AccessContext access = access_of(app_);
-    auto txn = app_.annotations->doc->transact();
+    if (!(*d_.doc)) return false;
+    const tools::AccessContext access = access_of(d_);
+    auto txn = (*d_.doc)->transact();
     if (!txn) return false;
-    const auto author = tools::markup_author(*app_.annotations->doc, *txn, item);
+    const auto author = tools::markup_author(*(*d_.doc), *txn, item);
     return author && tools::move_filter(access)(item.id, *author);
   }
 
-  void toast(std::string_view text) override { show_toast(*app_.board, std::string(text)); }
+  void toast(std::string_view text) override { show_toast(*d_.board, std::string(text)); }
   std::optional<std::string> play_voice_note(const std::vector<uint8_t>& wav, const std::string& author) override {
-    if (auto played = audio_takes::play_clip(app_, wav, author); !played) return played.error();
+    if (auto played = d_.play_clip(wav, author); !played) return played.error();
     return std::nullopt;
   }
 
   std::vector<shared::notation_stamp::NotationSymbol> notation_recents() const override {
-    return bars::notation_recents(app_);
+    return ::client::bars::notation_recents(d_);
   }
   std::optional<shared::notation_stamp::NotationSymbol> notation_held() const override {
-    return bars::notation_held(app_);
+    return ::client::bars::notation_held(d_);
   }
   void pick_notation_symbol(shared::notation_stamp::NotationSymbol symbol) override {
-    bars::pick_notation_symbol(app_, symbol);
+    ::client::bars::pick_notation_symbol(d_, symbol);
   }
 
   bool pen_family_row(options_bar::Row& row, tools::ToolType tool, options_bar::ToolStyles&) override {
-    const InkSlots slots = ink_slots(*app_.tool_styles, tool);
+    const InkSlots slots = ink_slots(*d_.tool_styles, tool);
     toolbox::InkValues v;
     slots.to(v);
-    tools::InkState& ink = app_.board->tools->page.ink;
+    tools::InkState& ink = d_.board->tools->page.ink;
     using tools::ToolType;
     bool* straight = tool == ToolType::Pen           ? &ink.straight_pen
                      : tool == ToolType::Highlighter ? &ink.straight_highlighter
@@ -181,14 +171,14 @@ class AppBarServices : public options_bar::BarServices {
     const toolbox::InkReport report = toolbox::show_ink_row(row, tool, v);
     if (straight && report.straight_clicked) *straight = !*straight;
     toolbox::InkValues armed = v;
-    const bool result = toolbox::apply_ink_report(tool, armed, report, *app_.history);
+    const bool result = toolbox::apply_ink_report(tool, armed, report, *d_.history);
     slots.from(armed);
     return result;
   }
 
   void tool_row(options_bar::Row& row, options_bar::ToolRow which, uint8_t kind,
                 const std::optional<std::string>& selected, options_bar::BarContext& ctx) override {
-    tools::ToolStyles& s = *app_.tool_styles;
+    tools::ToolStyles& s = *d_.tool_styles;
     using R = options_bar::ToolRow;
     switch (which) {
       case R::Text: {
@@ -196,9 +186,9 @@ class AppBarServices : public options_bar::BarServices {
         if (r.changed) {
           s.text_color = r.values.color;
           s.text_size = r.values.size;
-          app_.history->config.last_text_color = s.text_color;
-          app_.history->config.last_text_size = s.text_size;
-          app_.history->save_soon();
+          d_.history->config.last_text_color = s.text_color;
+          d_.history->config.last_text_size = s.text_size;
+          d_.history->save_soon();
         }
         break;
       }
@@ -218,34 +208,34 @@ class AppBarServices : public options_bar::BarServices {
                                      : which == R::LhStamp ? tools::SelKind::LhStamp
                                                            : tools::SelKind::StringStamp;
           hooks.restyle_placed = [this, own](const tools::SelectedItem& item, tools::Rgba colour, float size) {
-            return item.kind == own && may_move(item) && bars::restyle_placed(app_, item, colour, size);
+            return item.kind == own && may_move(item) && ::client::bars::restyle_placed(d_, item, colour, size);
           };
-          if (toolbox::apply_stamp_change(armed, r.values, *app_.history, tool,
-                                          app_.board->tools->instruments->last_placed, hooks))
+          if (toolbox::apply_stamp_change(armed, r.values, *d_.history, tool,
+                                          d_.board->tools->instruments->last_placed, hooks))
             ctx.document_changed = true;
           tools::set_stamp_style(s, tool, armed.color, armed.size);
         }
         break;
       }
       case R::VoiceNote: toolbox::show_audio_row(row); break;
-      case R::MetricRuler: bars::metric_ruler_row(app_, row, ctx); break;
-      case R::MaskingTape: bars::masking_tape_row(app_, row, ctx, peek_hold_, selected); break;
-      case R::Hairpin: bars::hairpin_row(app_, row, ctx); break;
-      case R::PianoKeyboard: bars::piano_keyboard_row(app_, row, ctx); break;
-      case R::Staff: bars::staff_row(app_, row, ctx); break;
+      case R::MetricRuler: metric_ruler_row(d_, row, ctx); break;
+      case R::MaskingTape: masking_tape_row(d_, row, ctx, peek_hold_, selected); break;
+      case R::Hairpin: hairpin_row(d_, row, ctx); break;
+      case R::PianoKeyboard: piano_keyboard_row(d_, row, ctx); break;
+      case R::Staff: staff_row(d_, row, ctx); break;
       case R::Fretboard: fretboard_row(row); break;
       case R::Audition: audition_row(row); break;
-      default: bars::mark_row(app_, row, which, kind, selected, ctx, guard()); break;
+      default: mark_row(d_, row, which, kind, selected, ctx, guard()); break;
     }
   }
 
  private:
-  toolbox::MarkGuard guard() const { return {tools::move_filter(access_of(app_))}; }
+  toolbox::MarkGuard guard() const { return {tools::move_filter(access_of(d_))}; }
 
-  void save() { app_.history->save_soon(); }
+  void save() { d_.history->save_soon(); }
 
   void fretboard_row(options_bar::Row& row) {
-    tools::ToolStyles& s = *app_.tool_styles;
+    tools::ToolStyles& s = *d_.tool_styles;
     toolbox::FretboardValues v{s.fretboard_color, s.fretboard_size, s.fretboard_frets, 1, s.fretboard_tuning};
     const toolbox::FretboardReport r = toolbox::show_fretboard_row(row, v);
     if (!r.changed) return;
@@ -253,11 +243,11 @@ class AppBarServices : public options_bar::BarServices {
     s.fretboard_size = r.values.size;
     s.fretboard_frets = r.values.frets;
     s.fretboard_tuning = r.values.tuning;
-    app_.history->update_fretboard_style(s.fretboard_color, s.fretboard_frets, s.fretboard_tuning, s.fretboard_size);
+    d_.history->update_fretboard_style(s.fretboard_color, s.fretboard_frets, s.fretboard_tuning, s.fretboard_size);
   }
 
   void audition_row(options_bar::Row& row) {
-    history::HistoryConfig& c = app_.history->config;
+    history::HistoryConfig& c = d_.history->config;
     toolbox::AuditionValues v;
     v.instrument = c.audition_instrument;
     toolbox::RailsShown rails{c.show_guitar_toolbar, c.show_music_toolbar, c.show_violin_toolbar, c.show_piano_toolbar,
@@ -267,10 +257,10 @@ class AppBarServices : public options_bar::BarServices {
     v.base_bpm = c.audition_bpm;
     v.solfege = c.audition_note_format == shared::note_name::NoteNameFormat::Solfege;
     v.doubtful_sound = c.play_doubtful_bars;
-    if (const auto* r = std::get_if<mode::Room>(&app_.mode)) v.room_host = r->hosted;
-    audition_row_state(app_, v);
-    const toolbox::AuditionReport r = toolbox::show_audition_row(row, v, c.theme, &app_.bars->options->audition_tempo);
-    apply_audition_row(app_, r);
+    if (const auto* r = std::get_if<mode::Room>(&(*d_.mode))) v.room_host = r->hosted;
+    d_.audition_row_state(v);
+    const toolbox::AuditionReport r = toolbox::show_audition_row(row, v, c.theme, &bars_.options->audition_tempo);
+    d_.apply_audition_row(r);
     bool changed = false;
     if (r.instrument) changed = true, c.audition_instrument = *r.instrument;
     if (r.speed) changed = true, c.audition_speed = *r.speed;
@@ -283,42 +273,43 @@ class AppBarServices : public options_bar::BarServices {
     if (r.doubtful) changed = true, c.play_doubtful_bars = !c.play_doubtful_bars;
     if (changed) save();
   }
-  PdfViewerApp& app_;
+  BarsState& bars_;
+  const Deps& d_;
   options_bar::BarContext& ctx_;
   double now_ = 0;
-  AppTips tips_{app_};
-  options_bar::PeekHold& peek_hold_ = app_.bars->options->peek_hold;
+  AppTips tips_{d_};
+  options_bar::PeekHold& peek_hold_ = bars_.options->peek_hold;
 };
 
-options_bar::BarContext context_of(PdfViewerApp& app, platform::shell::Frame& f) {
+options_bar::BarContext context_of(const Deps& d, platform::shell::Frame& f) {
   options_bar::BarContext ctx;
-  ctx.tool = app.chrome->current_tool;
-  ctx.timeline_locked = app.chrome->timeline_past;
-  bars::fill_bar_styles(app, ctx.styles);
-  ctx.mover_selection = app.board->tools->selection;
+  ctx.tool = (*d.current_tool);
+  ctx.timeline_locked = (*d.timeline_past);
+  fill_bar_styles(d, ctx.styles);
+  ctx.mover_selection = d.board->tools->selection;
   if (ctx.tool == tools::ToolType::MagicPen) {
-    ctx.magic_pen_selection = overlays::magic_pen_target(app);
+    ctx.magic_pen_selection = d.magic_pen_target();
     // The pen's row works on the application's own values: the ink it shares with the pen, the
     // straight-line switch, the dial's tools and whether the toolbox shows the guitar tools.
     options_bar::MagicPenBase& mp = ctx.styles.magic_pen;
-    const tools::Rgba& ink = app.tool_styles->pen_color;
+    const tools::Rgba& ink = d.tool_styles->pen_color;
     mp.colour = {ink[0], ink[1], ink[2], ink[3]};
-    mp.thickness = app.tool_styles->pen_thickness;
-    mp.straight = app.board->tools->page.ink.straight_magic_pen;
-    mp.dial = overlays::dial_tools(app);
-    mp.guitar_group = app.history->config.show_guitar_toolbar;
+    mp.thickness = d.tool_styles->pen_thickness;
+    mp.straight = d.board->tools->page.ink.straight_magic_pen;
+    mp.dial = d.dial_tools();
+    mp.guitar_group = d.history->config.show_guitar_toolbar;
   }
   ctx.full_screen = f.fullscreen();
-  ctx.show_tool_settings = app.history->config.show_tool_settings;
+  ctx.show_tool_settings = d.history->config.show_tool_settings;
   const ImVec2 display = ImGui::GetIO().DisplaySize;
   const float top = f.fullscreen() ? 0 : options_bar::kStripHeight;
   ctx.board = theme::Rect{{0, top}, {display.x, display.y}};
-  ctx.registry = &app.chrome->registry;
-  ctx.last_tool_rail = app.chrome->rail_rect;
+  ctx.registry = &(*d.registry);
+  ctx.last_tool_rail = (*d.rail_rect);
   // The islands that follow the board's motion fade while it scrolls.
-  ctx.scroll_dim = chrome::scroll_dim_or_one(app.chrome->dim);
-  ctx.doc = app.annotations->doc.get();
-  ctx.cache = app.board->tools->written.get();
+  ctx.scroll_dim = chrome::scroll_dim_or_one((*d.dim));
+  ctx.doc = (*d.doc).get();
+  ctx.cache = d.board->tools->written.get();
   return ctx;
 }
 
@@ -331,24 +322,24 @@ options_bar::BarContext context_of(PdfViewerApp& app, platform::shell::Frame& f)
 // mark placed last is the one record of that kind this program keeps, and it is cleared above.
 class AppPendingEditors final : public options_bar::PendingEditors {
  public:
-  explicit AppPendingEditors(PdfViewerApp& app) : app_(app) {}
+  explicit AppPendingEditors(const Deps& d) : d_(d) {}
   void clear_selection() override {
-    if (app_.board->tools) app_.board->tools->selection.reset();
+    if (d_.board->tools) d_.board->tools->selection.reset();
   }
   void reset_notation_marks() override {
     if (InstrumentTools* it = instruments()) it->notation_armed = toolbox::kNoSymbol;
   }
   bool commit_violin_fingerboard_editor() override {
     InstrumentTools* it = instruments();
-    if (!it || !it->fingerboard.editor || !app_.annotations->doc) return false;
+    if (!it || !it->fingerboard.editor || !(*d_.doc)) return false;
     it->fingerboard_panel.reset();
-    instrument_tools::StampTarget target = stamp_target(app_);
+    instrument_tools::StampTarget target = stamp_target(d_);
     return instrument_tools::commit_violin_fingerboard_editor(target, it->fingerboard);
   }
   bool commit_piano_keyboard_editor() override {
     InstrumentTools* it = instruments();
-    if (!it || !it->dials.keyboard.editor || !app_.annotations->doc) return false;
-    instrument_tools::StampTarget target = stamp_target(app_);
+    if (!it || !it->dials.keyboard.editor || !(*d_.doc)) return false;
+    instrument_tools::StampTarget target = stamp_target(d_);
     return instrument_tools::commit_piano_keyboard_editor(target, it->dials.keyboard);
   }
   void clear_pending_texts_and_dials() override {
@@ -366,51 +357,49 @@ class AppPendingEditors final : public options_bar::PendingEditors {
     if (InstrumentTools* it = instruments()) it->staff.put_down();
   }
   void broadcast_crdt_update() override {
-    if (app_.board->frame) app_.board->frame->document_changed = true;
+    if (d_.board->frame) d_.board->frame->document_changed = true;
   }
 
  private:
-  InstrumentTools* instruments() { return app_.board->tools ? app_.board->tools->instruments.get() : nullptr; }
-  PdfViewerApp& app_;
+  InstrumentTools* instruments() { return d_.board->tools ? d_.board->tools->instruments.get() : nullptr; }
+  const Deps& d_;
 };
 
 }  // namespace
 
-namespace bars {
-
-void toolbox_strip(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  if (!on_board(app) || !f.imgui()) return;
-  toolbox::ToolboxState& state = app.bars->toolbox;
+void toolbox_strip(BarsState& bars, const Deps& d, platform::shell::Frame& f) {
+  if (!on_board(d) || !f.imgui()) return;
+  toolbox::ToolboxState& state = bars.toolbox;
   options_bar::render_toolbox(f.fullscreen(), [&] {
     const ImVec2 at = ImGui::GetCursorScreenPos(), room = ImGui::GetContentRegionAvail();
     const toolbox::ToolboxFrame shown =
-        toolbox::toolbox_content(app, state, f, chrome::Rect{{at.x, at.y}, {at.x + room.x, at.y + room.y}});
-    menus::take_pick(app, shown.menu);
+        toolbox::toolbox_content(state, d.strip, f, chrome::Rect{{at.x, at.y}, {at.x + room.x, at.y + room.y}});
+    d.take_pick(shown.menu);
   });
-  AppPendingEditors editors(app);
-  if (options_bar::note_tool_change(app.bars->options->bar.tool_change, app.chrome->current_tool, editors))
+  AppPendingEditors editors(d);
+  if (options_bar::note_tool_change(bars.options->bar.tool_change, (*d.current_tool), editors))
     f.request_repaint();
 }
 
-void options_bar(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  if (!on_board(app) || !f.imgui() || !app.annotations->doc) return;
-  options_bar::BarContext ctx = context_of(app, f);
+void options_bar(BarsState& bars, const Deps& d, platform::shell::Frame& f) {
+  if (!on_board(d) || !f.imgui() || !(*d.doc)) return;
+  options_bar::BarContext ctx = context_of(d, f);
   const options_bar::ToolStyles before = ctx.styles;
-  AppBarServices services(app, ctx, f.time());
-  options_bar::render_options_bar(ctx, app.bars->options->bar, services);
-  bars::take_bar_styles(app, before, ctx.styles);
-  if (!ctx.status_message.empty()) show_toast(*app.board, ctx.status_message);
-  if (!ctx.audio_status.empty()) show_toast(*app.board, ctx.audio_status);
-  if (ctx.document_changed && app.board->frame) app.board->frame->document_changed = true;
+  AppBarServices services(bars, d, ctx, f.time());
+  options_bar::render_options_bar(ctx, bars.options->bar, services);
+  take_bar_styles(d, before, ctx.styles);
+  if (!ctx.status_message.empty()) show_toast(*d.board, ctx.status_message);
+  if (!ctx.audio_status.empty()) show_toast(*d.board, ctx.audio_status);
+  if (ctx.document_changed && d.board->frame) d.board->frame->document_changed = true;
 }
 
 namespace {
 
 // The setlist's controls floating at the board's bottom left, for when the bottom bar that would
 // hold them is hidden or the window is in full screen. Only a local document shows them.
-bool render_setlist_pill(PdfViewerApp& app) {
-  if (!std::holds_alternative<mode::LocalDocument>(app.mode)) return false;
-  const std::optional<document_actions::SetlistControls> setlist = library_calls::setlist_controls(app);
+bool render_setlist_pill(const Deps& d) {
+  if (!std::holds_alternative<mode::LocalDocument>((*d.mode))) return false;
+  const std::optional<document_actions::SetlistControls> setlist = d.setlist_controls();
   if (!setlist) return false;
   const theme::AppTheme th = theme::active_theme();
   const theme::WindowFrame frame = theme::modal_frame_for(th);
@@ -434,44 +423,44 @@ bool render_setlist_pill(PdfViewerApp& app) {
   ImGui::PopStyleColor();
   ImGui::PopStyleVar(2);
   if (!(presses.previous || presses.next || presses.end)) return false;
-  library_calls::press_setlist(app, presses);
+  d.press_setlist(presses);
   return true;
 }
 
 }  // namespace
 
-void bottom_bar(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  if (!on_board(app) || !f.imgui()) return;
-  if ((!app.history->config.show_bottom_bar || f.fullscreen()) && render_setlist_pill(app)) {
+void bottom_bar(BarsState&, const Deps& d, platform::shell::Frame& f) {
+  if (!on_board(d) || !f.imgui()) return;
+  if ((!d.history->config.show_bottom_bar || f.fullscreen()) && render_setlist_pill(d)) {
     f.request_repaint();
     return;
   }
-  if (!app.annotations->doc) return;
-  options_bar::BarContext ctx = context_of(app, f);
-  BoardState& b = *app.board;
+  if (!(*d.doc)) return;
+  options_bar::BarContext ctx = context_of(d, f);
+  BoardState& b = *d.board;
   options_bar::BottomBarView view;
   // With the page controls off or in full screen the bar keeps only its corner mutes.
-  view.input.page_controls = app.history->config.show_bottom_bar;
+  view.input.page_controls = d.history->config.show_bottom_bar;
   view.input.full_screen = f.fullscreen();
   view.input.mode =
-      std::holds_alternative<mode::Room>(app.mode) ? options_bar::BoardMode::Room : options_bar::BoardMode::Local;
-  if (const auto* r = std::get_if<mode::Room>(&app.mode)) {
+      std::holds_alternative<mode::Room>((*d.mode)) ? options_bar::BoardMode::Room : options_bar::BoardMode::Local;
+  if (const auto* r = std::get_if<mode::Room>(&(*d.mode))) {
     view.input.hosts_room = r->hosted;
     // The room pill offers the host "Start Presenting" and the presenter "Stop Presenting".
-    view.input.active_presenter = app.rooms->presenter.active(rooms::presenter_room(app));
+    view.input.active_presenter = d.active_presenter();
   }
   view.input.page_count = static_cast<uint32_t>(b.pages.page_count());
-  view.input.user_name = app.local_participant_name();
+  view.input.user_name = d.local_participant_name();
   // The room owner's metronome, when it plays for this user, can be silenced here alone.
-  audio::MetronomeDriver& metronome = app::practice_calls::metronome(app);
+  audio::MetronomeDriver& metronome = d.metronome();
   view.input.metronome_corner_mute_shown = metronome.room().corner_mute_shown(view.input.user_name);
   view.metronome_muted = metronome.room().self_muted();
   // So can the room owner's audition (its dial and names carry on).
-  view.input.owner_audition_running = audition_room::offers_mute(app);
-  view.audition_muted = audition_room::peer_muted(app);
+  view.input.owner_audition_running = d.audition_offers_mute();
+  view.audition_muted = d.audition_peer_muted();
   view.page_index = static_cast<uint32_t>(b.canvas.current_page);
   // A setlist playing puts its controls after the page keys.
-  const std::optional<document_actions::SetlistControls> setlist = library_calls::setlist_controls(app);
+  const std::optional<document_actions::SetlistControls> setlist = d.setlist_controls();
   document_actions::SetlistPresses setlist_presses;
   if (setlist) {
     view.input.in_setlist = true;
@@ -483,16 +472,16 @@ void bottom_bar(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
     f.request_repaint();
   }
   if (a.stop_presenting || a.crown_self) {
-    rooms::carry_out_presenter_command(app,
-                                       a.stop_presenting ? commands::Command::StandDown : commands::Command::CrownPresenter);
+    d.presenter_command(a.stop_presenting ? frame::commands::Command::StandDown
+                                          : frame::commands::Command::CrownPresenter);
     f.request_repaint();
   }
   if (a.toggle_audition_mute) {
-    audition_room::set_audition_peer_muted(app, !audition_room::peer_muted(app));
+    d.set_audition_peer_muted(!d.audition_peer_muted());
     f.request_repaint();
   }
   if (setlist_presses.previous || setlist_presses.next || setlist_presses.end) {
-    library_calls::press_setlist(app, setlist_presses);
+    d.press_setlist(setlist_presses);
     f.request_repaint();
     return;
   }
@@ -503,19 +492,25 @@ void bottom_bar(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
     scroll_to_page(b, *a.jump_to_page);
     f.request_repaint();
   }
-  if (a.toggle_page_view && menus::toggle_page_view(app)) f.request_repaint();
-  if (a.share && app.commands) app.commands->push(commands::Command::ShareRoom);
+  if (a.toggle_page_view && d.toggle_page_view()) f.request_repaint();
+  if (a.share && d.commands) d.commands->push(frame::commands::Command::ShareRoom);
 }
 
-OwnedState<BarsState> make_state() {
-  OwnedState<BarsState> state(new BarsState());
-  state->options = OwnedState<options_bar::OptionsBarsState>(new options_bar::OptionsBarsState());
+app::OwnedState<BarsState> make_state() {
+  app::OwnedState<BarsState> state(new BarsState());
+  state->options = app::OwnedState<options_bar::OptionsBarsState>(new options_bar::OptionsBarsState());
   return state;
 }
 
-}  // namespace bars
+void install(BarsState& bars, const Deps& deps, frame::Registry& slots) {
+  slots.fill("toolbox strip", [&bars, deps](platform::shell::Frame& f) { toolbox_strip(bars, deps, f); });
+  slots.fill("options bar", [&bars, deps](platform::shell::Frame& f) { options_bar(bars, deps, f); });
+  slots.fill("bottom bar", [&bars, deps](platform::shell::Frame& f) { bottom_bar(bars, deps, f); });
+}
 
-template struct StateFree<BarsState>;
+}  // namespace client::bars
+
+namespace client::app {
+template struct StateFree<bars::BarsState>;
 template struct StateFree<options_bar::OptionsBarsState>;
-
 }  // namespace client::app

@@ -1,16 +1,13 @@
-#include "client/src/app/bars_tool_rows.hpp"
+#include "client/src/bars/bars_tool_rows.hpp"
 
 #include <imgui.h>
 
 #include <functional>
 
-#include "client/src/app/app.hpp"
+#include "client/src/bars/bars_views.hpp"
 #include "client/src/board/board_step.hpp"
 #include "client/src/board/board_state.hpp"
-#include "client/src/app/board_tools.hpp"
 #include "client/src/board/board_tools_state.hpp"
-#include "client/src/app/instrument_step.hpp"
-#include "client/src/app/instrument_step_audition.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/history/history.hpp"
@@ -22,7 +19,6 @@
 #include "client/src/notation_tools/staff_tool.hpp"
 #include "shared/src/staff_bar/staff_edit.hpp"
 #include "shared/src/staff_bar/staff_pitch.hpp"
-#include "client/src/app/annotation_document.hpp"
 #include "client/src/toolbox/audition_row.hpp"
 #include "client/src/toolbox/basic_rows.hpp"
 #include "client/src/toolbox/chord_hairpin_rows.hpp"
@@ -31,17 +27,17 @@
 #include "client/src/toolbox/staff_guide_rows.hpp"
 #include "client/src/toolbox/stamp_tape_rows.hpp"
 
-namespace client::app::bars {
+namespace client::bars {
 
 namespace {
 
-toolbox::MarkGuard guard_of(PdfViewerApp& app) { return {tools::move_filter(access_of(app))}; }
+toolbox::MarkGuard guard_of(const Deps& d) { return {tools::move_filter(access_of(d))}; }
 
 }  // namespace
 
-void metric_ruler_row(PdfViewerApp& app, options_bar::Row& row, options_bar::BarContext& ctx) {
-  tools::ToolStyles& s = *app.tool_styles;
-  InstrumentTools& it = *app.board->tools->instruments;
+void metric_ruler_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ctx) {
+  tools::ToolStyles& s = *d.tool_styles;
+  InstrumentTools& it = *d.board->tools->instruments;
   toolbox::RulerValues armed{s.metric_ruler_config, it.ruler_arming.custom, s.metric_ruler_color,
                              s.metric_ruler_size,   s.metric_ruler_bpm,     0};
   const toolbox::RulerReport r = toolbox::show_ruler_row(row, armed, it.ruler_playback.running());
@@ -56,23 +52,23 @@ void metric_ruler_row(PdfViewerApp& app, options_bar::Row& row, options_bar::Bar
   };
   hooks.apply_metric_ruler_arming = [&] {
     store();
-    notation_tools::RulerContext c = ruler_context(app);
+    notation_tools::RulerContext c = ruler_context(d);
     return notation_tools::apply_metric_ruler_arming(c);
   };
   hooks.toggle_metric_ruler_playback = [&] {
     store();
-    toggle_ruler_playback(app);
+    toggle_ruler_playback(d);
   };
-  if (toolbox::apply_ruler_report(armed, r, *app.history, hooks)) ctx.document_changed = true;
+  if (toolbox::apply_ruler_report(armed, r, *d.history, hooks)) ctx.document_changed = true;
   store();
 }
 
-void masking_tape_row(PdfViewerApp& app, options_bar::Row& row, options_bar::BarContext& ctx,
+void masking_tape_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ctx,
                       options_bar::PeekHold& peek_hold, const std::optional<std::string>& selected) {
-  tools::ToolStyles& s = *app.tool_styles;
+  tools::ToolStyles& s = *d.tool_styles;
   toolbox::TapeControls armed{s.mask_shape, s.mask_style, s.mask_flash_ms};
   toolbox::TapeControls shown = armed;
-  notation_tools::TapeContext c = tape_context(app);
+  notation_tools::TapeContext c = tape_context(d);
   options_bar::draw_badge(row, selected ? "Customizing Masking Tape" : "Masking Tape", options_bar::kBadgeGold,
                           selected.has_value());
   options_bar::draw_separator(row);
@@ -90,30 +86,30 @@ void masking_tape_row(PdfViewerApp& app, options_bar::Row& row, options_bar::Bar
   const std::uint64_t now_ms = static_cast<std::uint64_t>(ImGui::GetTime() * 1000.0);
   // A selected tape with notes under it offers to play them.
   std::optional<toolbox::HiddenPlayback> hidden;
-  const auto& sel = app.board->tools->selection;
-  if (sel && sel->kind == tools::SelKind::MaskingTape && !instrument_audition::tape_notes(app, sel->id).empty()) {
-    const history::HistoryConfig& config = app.history->config;
+  const auto& sel = d.board->tools->selection;
+  if (sel && sel->kind == tools::SelKind::MaskingTape && !d.tape_notes(sel->id).empty()) {
+    const history::HistoryConfig& config = d.history->config;
     const toolbox::RailsShown rails{config.show_guitar_toolbar, config.show_music_toolbar, config.show_violin_toolbar,
                                     config.show_piano_toolbar, config.show_favorites_toolbar};
-    const std::optional<std::string> playing = instrument_audition::playing_tape(app);
+    const std::optional<std::string> playing = d.playing_tape();
     hidden = toolbox::HiddenPlayback{sel->id, playing && *playing == sel->id,
                                      toolbox::instrument_in_use(config.hidden_bar_instrument, rails)};
   }
   const toolbox::TapeRowReport r = toolbox::show_masking_tape_row(row, shown, c.may_share(), peek_hold, now_ms, hidden,
-                                                                  app.history->config.hidden_bar_notes_limit,
-                                                                  app.history->config.hidden_bar_instrument);
-  if (r.limit && *r.limit != app.history->config.hidden_bar_notes_limit) {
-    app.history->config.hidden_bar_notes_limit = *r.limit;
-    app.history->save();
+                                                                  d.history->config.hidden_bar_notes_limit,
+                                                                  d.history->config.hidden_bar_instrument);
+  if (r.limit && *r.limit != d.history->config.hidden_bar_notes_limit) {
+    d.history->config.hidden_bar_notes_limit = *r.limit;
+    d.history->save();
   }
-  if (r.instrument && !(*r.instrument == app.history->config.hidden_bar_instrument)) {
-    app.history->config.hidden_bar_instrument = *r.instrument;
-    app.history->save();
+  if (r.instrument && !(*r.instrument == d.history->config.hidden_bar_instrument)) {
+    d.history->config.hidden_bar_instrument = *r.instrument;
+    d.history->save();
   }
-  if (r.play_hidden && hidden) instrument_audition::toggle_tape_playback(app, hidden->tape_id);
+  if (r.play_hidden && hidden) d.toggle_tape_playback(hidden->tape_id);
   if (r.controls.changed) {
     const bool wrote = toolbox::apply_tape_controls(
-        armed, shown, *app.history, in_hand, guard_of(app),
+        armed, shown, *d.history, in_hand, guard_of(d),
         [&c](const shared::masking_tape::MaskingTapeData& t) { notation_tools::write_masking_tape(c, t); });
     if (wrote) ctx.document_changed = true;
     s.mask_shape = armed.shape;
@@ -124,19 +120,19 @@ void masking_tape_row(PdfViewerApp& app, options_bar::Row& row, options_bar::Bar
   if (r.controls.uncover && notation_tools::peek_all_masks(c, *r.controls.uncover)) ctx.document_changed = true;
 }
 
-void hairpin_row(PdfViewerApp& app, options_bar::Row& row, options_bar::BarContext& ctx) {
-  tools::ToolStyles& s = *app.tool_styles;
+void hairpin_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ctx) {
+  tools::ToolStyles& s = *d.tool_styles;
   toolbox::HairpinArmed armed{s.hairpin_kind, s.hairpin_style.dashed, s.hairpin_color, s.hairpin_width,
                               s.hairpin_aperture};
   const toolbox::HairpinRowResult r = toolbox::show_hairpin_row(row, armed, s.hairpin_kind);
   if (!r.changed && !r.kind_picked) return;
-  instrument_tools::StampTarget target{*app.annotations->doc, *app.board->tools->written, app.local_participant_name()};
-  std::optional<tools::SelectedItem>& last = app.board->tools->instruments->last_placed;
+  instrument_tools::StampTarget target{*(*d.doc), *d.board->tools->written, d.local_participant_name()};
+  std::optional<tools::SelectedItem>& last = d.board->tools->instruments->last_placed;
   toolbox::HairpinTarget hairpins;
-  if (last && last->kind == tools::SelKind::HairpinGuide) hairpins.last_placed = stored_hairpin(app, last->id);
-  const auto& sel = app.board->tools->selection;
-  if (sel && sel->kind == tools::SelKind::HairpinGuide) hairpins.selected = stored_hairpin(app, sel->id);
-  const bool wrote = toolbox::apply_hairpin_result(armed, r, hairpins, last, *app.history, guard_of(app),
+  if (last && last->kind == tools::SelKind::HairpinGuide) hairpins.last_placed = stored_hairpin(d, last->id);
+  const auto& sel = d.board->tools->selection;
+  if (sel && sel->kind == tools::SelKind::HairpinGuide) hairpins.selected = stored_hairpin(d, sel->id);
+  const bool wrote = toolbox::apply_hairpin_result(armed, r, hairpins, last, *d.history, guard_of(d),
                                                    [&target](const shared::hairpin_guide::HairpinGuideData& g) {
                                                      instrument_tools::write_hairpin_guide(target, g);
                                                    });
@@ -269,12 +265,12 @@ bool apply_note_card(notation_tools::StaffContext& c, options_bar::NoteCardActio
 
 }  // namespace
 
-void staff_row(PdfViewerApp& app, options_bar::Row& row, options_bar::BarContext& ctx) {
-  tools::ToolStyles& s = *app.tool_styles;
-  InstrumentTools& it = *app.board->tools->instruments;
-  notation_tools::StaffContext c = staff_context(app);
+void staff_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ctx) {
+  tools::ToolStyles& s = *d.tool_styles;
+  InstrumentTools& it = *d.board->tools->instruments;
+  notation_tools::StaffContext c = staff_context(d);
   // The bar the row works on: the selected staff bar, else the one the tool is working on.
-  const auto& sel = app.board->tools->selection;
+  const auto& sel = d.board->tools->selection;
   const std::optional<std::string> selected_bar =
       sel && sel->kind == tools::SelKind::StaffBar ? std::optional<std::string>(sel->id) : std::nullopt;
   options_bar::StaffRowInput in;
@@ -317,18 +313,18 @@ void staff_row(PdfViewerApp& app, options_bar::Row& row, options_bar::BarContext
 namespace {
 
 // The diagram the keyboard row changes: the selected one, else the one placed last.
-std::optional<std::string> keyboard_in_hand(PdfViewerApp& app) {
-  const auto& sel = app.board->tools->selection;
+std::optional<std::string> keyboard_in_hand(const Deps& d) {
+  const auto& sel = d.board->tools->selection;
   if (sel && sel->kind == tools::SelKind::PianoKeyboard) return sel->id;
-  return app.board->tools->instruments->dials.keyboard.last_placed;
+  return d.board->tools->instruments->dials.keyboard.last_placed;
 }
 
 // Writes the diagram in hand again when `change` leaves it other than stored; true when written.
 bool restyle_keyboard_in_hand(
-    PdfViewerApp& app, instrument_tools::StampTarget& target,
+    const Deps& d, instrument_tools::StampTarget& target,
     const std::function<shared::piano_keyboard::PianoKeyboardData(const shared::piano_keyboard::PianoKeyboardData&)>&
         change) {
-  const auto id = keyboard_in_hand(app);
+  const auto id = keyboard_in_hand(d);
   if (!id) return false;
   const auto stored = instrument_tools::stored_piano_keyboard(target, *id);
   if (!stored) return false;
@@ -340,16 +336,16 @@ bool restyle_keyboard_in_hand(
 
 }  // namespace
 
-void piano_keyboard_row(PdfViewerApp& app, options_bar::Row& row, options_bar::BarContext& ctx) {
+void piano_keyboard_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ctx) {
   namespace pk = shared::piano_keyboard;
-  tools::ToolStyles& s = *app.tool_styles;
-  auto& keyboard = app.board->tools->instruments->dials.keyboard;
-  instrument_tools::StampTarget target{*app.annotations->doc, *app.board->tools->written, app.local_participant_name()};
-  target.may_change = [filter = tools::move_filter(access_of(app))](std::string_view id, std::string_view author) {
+  tools::ToolStyles& s = *d.tool_styles;
+  auto& keyboard = d.board->tools->instruments->dials.keyboard;
+  instrument_tools::StampTarget target{*(*d.doc), *d.board->tools->written, d.local_participant_name()};
+  target.may_change = [filter = tools::move_filter(access_of(d))](std::string_view id, std::string_view author) {
     return filter(id, author);
   };
   // The row shows the selected diagram's values while no editor is open.
-  const auto& sel = app.board->tools->selection;
+  const auto& sel = d.board->tools->selection;
   if (!keyboard.editor && sel && sel->kind == tools::SelKind::PianoKeyboard)
     if (const auto d = instrument_tools::stored_piano_keyboard(target, sel->id)) {
       s.piano_keyboard_octaves = d->octaves;
@@ -361,10 +357,10 @@ void piano_keyboard_row(PdfViewerApp& app, options_bar::Row& row, options_bar::B
   toolbox::KeyboardValues armed{s.piano_keyboard_preset, s.piano_keyboard_octaves, s.piano_keyboard_labels,
                                 s.piano_keyboard_hand,   s.piano_keyboard_scale,   s.piano_keyboard_color};
   const toolbox::KeyboardReport r =
-      toolbox::show_piano_keyboard_row(row, armed, keyboard.editor.has_value(), keyboard_in_hand(app).has_value());
+      toolbox::show_piano_keyboard_row(row, armed, keyboard.editor.has_value(), keyboard_in_hand(d).has_value());
   if (r.octaves || r.labels || r.hand || r.style) {
     armed = r.values;
-    toolbox::save_keyboard_arming(armed, *app.history);
+    toolbox::save_keyboard_arming(armed, *d.history);
     s.piano_keyboard_preset = armed.preset;
     s.piano_keyboard_octaves = armed.octaves;
     s.piano_keyboard_labels = armed.labels;
@@ -378,7 +374,7 @@ void piano_keyboard_row(PdfViewerApp& app, options_bar::Row& row, options_bar::B
     if (keyboard.editor)
       keyboard.editor->working = toolbox::keyboard_with_arming(keyboard.editor->working, armed).sanitized();
     else if (restyle_keyboard_in_hand(
-                 app, target, [&](const pk::PianoKeyboardData& d) { return toolbox::keyboard_with_arming(d, armed); }))
+                 d, target, [&](const pk::PianoKeyboardData& kd) { return toolbox::keyboard_with_arming(kd, armed); }))
       ctx.document_changed = true;
   }
   if (r.style) {
@@ -389,14 +385,14 @@ void piano_keyboard_row(PdfViewerApp& app, options_bar::Row& row, options_bar::B
     };
     if (keyboard.editor)
       keyboard.editor->working = styled(keyboard.editor->working).sanitized();
-    else if (restyle_keyboard_in_hand(app, target, styled))
+    else if (restyle_keyboard_in_hand(d, target, styled))
       ctx.document_changed = true;
   }
   if (r.edit_keys && !keyboard.editor)
-    if (const auto id = keyboard_in_hand(app)) {
+    if (const auto id = keyboard_in_hand(d)) {
       instrument_tools::edit_piano_keyboard(target, keyboard, *id);
-      adopt_keyboard_arming(app);
+      adopt_keyboard_arming(d);
     }
 }
 
-}  // namespace client::app::bars
+}  // namespace client::bars

@@ -1,13 +1,13 @@
-#include "client/src/app/bars_mark_rows_parts.hpp"
+#include "client/src/bars/bars_mark_rows_parts.hpp"
 
 #include <algorithm>
 
-#include "client/src/app/instrument_step.hpp"
+#include "client/src/bars/bars_views.hpp"
 #include "client/src/options_bar/instrument_rows.hpp"
 #include "client/src/options_bar/widget_kit.hpp"
 #include "client/src/toolbox/violin_rows.hpp"
 
-namespace client::app::bars {
+namespace client::bars {
 
 namespace {
 
@@ -38,7 +38,7 @@ class ViolinRows : public MarkRowEdits {
   void violin_stamp_row(options_bar::Row& row, std::uint8_t kind, const std::optional<std::string>& selected,
                         options_bar::BarContext& ctx) {
     namespace vs = shared::violin_stamp;
-    tools::ToolStyles& s = *app_.tool_styles;
+    tools::ToolStyles& s = *d_.tool_styles;
     auto& armed = instruments().dials.violin.symbol;
     const auto family = static_cast<vs::ViolinStampFamily>(std::min<std::uint8_t>(kind, 3));
     const std::optional<std::string> id = in_hand(selected, tools::SelKind::ViolinStamp);
@@ -50,7 +50,7 @@ class ViolinRows : public MarkRowEdits {
         toolbox::show_violin_stamp_row(row, family, shown, {s.zorv_color, s.zorv_size});
     if (r.symbol_picked) {
       toolbox::arm_violin_symbol(armed, *r.symbol_picked);
-      instrument_tools::StampTarget t = stamp_target(app_);
+      instrument_tools::StampTarget t = stamp_target(d_);
       if (same_family && guard().allows(stamp->id, stamp->author) &&
           instrument_tools::set_violin_stamp_symbol(t, stamp->id, *r.symbol_picked) &&
           stamp->symbol != *r.symbol_picked)
@@ -63,7 +63,7 @@ class ViolinRows : public MarkRowEdits {
   void violin_guide_row(options_bar::Row& row, std::uint8_t kind, const std::optional<std::string>& selected,
                         options_bar::BarContext& ctx) {
     namespace vg = shared::violin_guide;
-    tools::ToolStyles& s = *app_.tool_styles;
+    tools::ToolStyles& s = *d_.tool_styles;
     InstrumentTools& it = instruments();
     const std::optional<std::string> id = in_hand(selected, tools::SelKind::ViolinGuide);
     const auto guide = stored(tools::kinds::violin_guide, id);
@@ -78,13 +78,13 @@ class ViolinRows : public MarkRowEdits {
     s.violin_guide_style = v.style.sanitized();
     s.violin_guide_color = v.color;
     s.violin_guide_width = vg::clamp_width(v.width);
-    history::HistoryConfig& c = app_.history->config;
+    history::HistoryConfig& c = d_.history->config;
     c.last_violin_guide_style = s.violin_guide_style;
     c.last_violin_guide_color = s.violin_guide_color;
     c.last_violin_guide_width = s.violin_guide_width;
     save();
     it.violin_guides.style = s.violin_guide_style;
-    instrument_tools::StampTarget t = stamp_target(app_);
+    instrument_tools::StampTarget t = stamp_target(d_);
     if (rewrite(
             tools::kinds::violin_guide, id,
             [&](vg::ViolinGuideData& g) {
@@ -99,7 +99,7 @@ class ViolinRows : public MarkRowEdits {
   void violin_fingerboard_row(options_bar::Row& row, const std::optional<std::string>& selected,
                               options_bar::BarContext& ctx) {
     namespace vf = shared::violin_fingerboard;
-    tools::ToolStyles& s = *app_.tool_styles;
+    tools::ToolStyles& s = *d_.tool_styles;
     InstrumentTools& it = instruments();
     const std::optional<std::string> id =
         in_hand(selected, tools::SelKind::ViolinFingerboard, it.fingerboard.last_placed);
@@ -115,7 +115,7 @@ class ViolinRows : public MarkRowEdits {
       s.violin_fingerboard_color = armed.color;
       s.violin_fingerboard_instrument = armed.instrument;
       s.violin_fingerboard_preset = armed.preset;
-      history::HistoryConfig& c = app_.history->config;
+      history::HistoryConfig& c = d_.history->config;
       c.last_violin_fingerboard_scale = s.violin_fingerboard_scale;
       c.last_violin_fingerboard_color = s.violin_fingerboard_color;
       c.last_violin_fingerboard_instrument = s.violin_fingerboard_instrument;
@@ -132,14 +132,14 @@ class ViolinRows : public MarkRowEdits {
         apply(it.fingerboard_panel->data);
         if (it.fingerboard.editor) it.fingerboard.editor->working = it.fingerboard_panel->data;
       } else {
-        instrument_tools::StampTarget t = stamp_target(app_);
+        instrument_tools::StampTarget t = stamp_target(d_);
         if (rewrite(tools::kinds::fingerboard, id, apply,
                     [&](const vf::ViolinFingerboardData& d) { instrument_tools::write_violin_fingerboard(t, d); }))
           ctx.document_changed = true;
       }
     }
     if (r.edit_grid && id && !it.fingerboard_panel) {
-      instrument_tools::StampTarget t = stamp_target(app_);
+      instrument_tools::StampTarget t = stamp_target(d_);
       instrument_tools::edit_violin_fingerboard(t, it.fingerboard, *id);
       if (it.fingerboard.editor)
         it.fingerboard_panel = instrument_inspectors::ViolinFingerboardEditor{
@@ -149,13 +149,13 @@ class ViolinRows : public MarkRowEdits {
 
   void harmonic_row(options_bar::Row& row, const std::optional<std::string>& selected, options_bar::BarContext& ctx) {
     namespace vh = shared::violin_harmonic;
-    tools::ToolStyles& s = *app_.tool_styles;
+    tools::ToolStyles& s = *d_.tool_styles;
     InstrumentTools& it = instruments();
     const std::optional<std::string> id =
         in_hand(selected, tools::SelKind::ViolinHarmonic, it.dials.harmonic.last_placed);
     // A selected harmonic shows its own style and colour, and the tool takes them.
-    if (selected && app_.annotations->doc)
-      if (const auto shown = instrument_tools::stored_violin_harmonic(stamp_target(app_), *selected)) {
+    if (selected && (*d_.doc))
+      if (const auto shown = instrument_tools::stored_violin_harmonic(stamp_target(d_), *selected)) {
         s.violin_harmonic_style = shown->style(s.violin_harmonic_style);
         s.violin_harmonic_color = shown->color;
         it.dials.harmonic.style = s.violin_harmonic_style;
@@ -163,18 +163,18 @@ class ViolinRows : public MarkRowEdits {
       }
     toolbox::HarmonicCopy copy{s.violin_harmonic_style, s.violin_harmonic_color, false};
     badge(row, options_bar::kViolinHarmonicBadge);
-    toolbox::show_violin_harmonic_row(row, copy, app_.history->config.theme);
+    toolbox::show_violin_harmonic_row(row, copy, d_.history->config.theme);
     if (!copy.changed) return;
     s.violin_harmonic_style = copy.style.sanitized();
     s.violin_harmonic_color = copy.color;
     it.dials.harmonic.style = s.violin_harmonic_style;
     it.dials.harmonic.color = s.violin_harmonic_color;
-    history::HistoryConfig& c = app_.history->config;
+    history::HistoryConfig& c = d_.history->config;
     c.last_violin_harmonic_style = s.violin_harmonic_style;
     c.last_violin_harmonic_color = s.violin_harmonic_color;
     save();
-    if (!id || !app_.annotations->doc) return;
-    instrument_tools::StampTarget t = stamp_target(app_);
+    if (!id || !(*d_.doc)) return;
+    instrument_tools::StampTarget t = stamp_target(d_);
     const auto before = instrument_tools::stored_violin_harmonic(t, *id);
     if (!before) return;
     auto after = before->with_style(s.violin_harmonic_style);
@@ -188,9 +188,9 @@ class ViolinRows : public MarkRowEdits {
 
 }  // namespace
 
-bool violin_row(PdfViewerApp& app, const toolbox::MarkGuard& guard, options_bar::Row& row, options_bar::ToolRow which,
+bool violin_row(const Deps& d, const toolbox::MarkGuard& guard, options_bar::Row& row, options_bar::ToolRow which,
                 std::uint8_t kind, const std::optional<std::string>& selected, options_bar::BarContext& ctx) {
-  return ViolinRows(app, guard).show(row, which, kind, selected, ctx);
+  return ViolinRows(d, guard).show(row, which, kind, selected, ctx);
 }
 
-}  // namespace client::app::bars
+}  // namespace client::bars

@@ -1,13 +1,10 @@
-#include "client/src/app/bars_styles.hpp"
+#include "client/src/bars/bars_styles.hpp"
 
 #include <utility>
 
-#include "client/src/app/annotation_document.hpp"
-#include "client/src/app/app.hpp"
+#include "client/src/bars/bars_views.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
-#include "client/src/app/board_tools.hpp"
-#include "client/src/app/chrome_state.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/document_actions/markup_ops.hpp"
@@ -15,7 +12,7 @@
 #include "client/src/options_bar/bar_gui.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 
-namespace client::app::bars {
+namespace client::bars {
 
 namespace {
 
@@ -34,9 +31,9 @@ const T& app_value(const T& v) {
 
 // Each armed value the bar and the application both hold: `f(application's, bar's...)`.
 template <class F, class... Bar>
-void each_pair(PdfViewerApp& app, F&& f, Bar&... bar) {
-  tools::ToolStyles& s = *app.tool_styles;
-  tools::InkState& ink = app.board->tools->page.ink;
+void each_pair(const Deps& d, F&& f, Bar&... bar) {
+  tools::ToolStyles& s = *d.tool_styles;
+  tools::InkState& ink = d.board->tools->page.ink;
   f(s.pen_color, bar.pen_color...);
   f(s.pen_thickness, bar.pen_thickness...);
   f(ink.straight_pen, bar.pen_straight...);
@@ -61,30 +58,30 @@ void each_pair(PdfViewerApp& app, F&& f, Bar&... bar) {
   f(s.metric_ruler_color, bar.ruler_color...);
   f(s.metric_ruler_size, bar.ruler_size...);
   f(s.metric_ruler_bpm, bar.ruler_bpm...);
-  f(app.board->tools->instruments->ruler_arming.custom, bar.ruler_custom...);
+  f(d.board->tools->instruments->ruler_arming.custom, bar.ruler_custom...);
 }
 
 }  // namespace
 
-void fill_bar_styles(PdfViewerApp& app, options_bar::ToolStyles& into) {
-  each_pair(app, [](const auto& armed, auto& shown) { shown = bar_value(armed); }, into);
+void fill_bar_styles(const Deps& d, options_bar::ToolStyles& into) {
+  each_pair(d, [](const auto& armed, auto& shown) { shown = bar_value(armed); }, into);
   // The stamp style shown is the pair of the stamp tool in hand; a change reaches the pairs
   // through the settings keys the row writes.
-  const tools::StampPair stamp = tools::stamp_pair(*app.tool_styles, app.chrome->current_tool);
+  const tools::StampPair stamp = tools::stamp_pair(*d.tool_styles, (*d.current_tool));
   into.stamp_color = bar_value(*stamp.color);
   into.stamp_size = *stamp.size;
 }
 
-void take_bar_styles(PdfViewerApp& app, const options_bar::ToolStyles& before, const options_bar::ToolStyles& after) {
+void take_bar_styles(const Deps& d, const options_bar::ToolStyles& before, const options_bar::ToolStyles& after) {
   // Only what changed: a row that writes the application's styles itself this frame keeps them.
   auto take = [](auto& armed, const auto& was, const auto& now) {
     if (!(was == now)) armed = app_value(now);
   };
-  each_pair(app, take, before, after);
+  each_pair(d, take, before, after);
 }
 
-void write_bar_setting(PdfViewerApp& app, const options_bar::ToolStyles& st, std::string_view key) {
-  history::HistoryManager& h = *app.history;
+void write_bar_setting(const Deps& d, const options_bar::ToolStyles& st, std::string_view key) {
+  history::HistoryManager& h = *d.history;
   history::HistoryConfig& c = h.config;
   const tools::Rgba stamp = app_value(st.stamp_color);
   if (key == "last_pen_color") c.last_pen_color = app_value(st.pen_color);
@@ -94,7 +91,7 @@ void write_bar_setting(PdfViewerApp& app, const options_bar::ToolStyles& st, std
   if (key == "last_text_color") c.last_text_color = app_value(st.text_color);
   if (key == "last_text_size") c.last_text_size = st.text_size;
   // A stamp key is the armed pair of its family as well.
-  tools::ToolStyles& armed = *app.tool_styles;
+  tools::ToolStyles& armed = *d.tool_styles;
   if (key == "last_zorv_color") c.last_zorv_color = armed.zorv_color = stamp;
   if (key == "last_lh_color") c.last_lh_color = armed.lh_color = stamp;
   if (key == "last_string_color") c.last_string_color = armed.string_color = stamp;
@@ -117,10 +114,10 @@ void write_bar_setting(PdfViewerApp& app, const options_bar::ToolStyles& st, std
   if (key == "last_metric_ruler_bpm") c.last_metric_ruler_bpm = st.ruler_bpm;
 }
 
-bool restyle_placed(PdfViewerApp& app, const tools::SelectedItem& item, std::array<std::uint8_t, 4> colour,
+bool restyle_placed(const Deps& d, const tools::SelectedItem& item, std::array<std::uint8_t, 4> colour,
                     float size) {
-  if (!app.annotations->doc || !app.board || !app.board->tools) return false;
-  const tools::ToolStyles& s = *app.tool_styles;
+  if (!(*d.doc) || !d.board || !d.board->tools) return false;
+  const tools::ToolStyles& s = *d.tool_styles;
   document_actions::RestyleTools with;
   with.ligado_articulation = s.ligado_articulation;
   with.ligado_text_size = s.ligado_text_size;
@@ -131,19 +128,19 @@ bool restyle_placed(PdfViewerApp& app, const tools::SelectedItem& item, std::arr
   // The restyle works on a session over the application's own document and the tools' records,
   // lent for the call and given back whatever it does.
   document_actions::DocumentSession session;
-  session.doc = std::move(app.annotations->doc);
-  sidecar::SidecarState& records = *app.board->tools->written;
+  session.doc = std::move((*d.doc));
+  sidecar::SidecarState& records = *d.board->tools->written;
   std::swap(*session.sidecar, records);
   struct GiveBack {
-    PdfViewerApp& app;
+    const Deps& d;
     document_actions::DocumentSession& session;
     sidecar::SidecarState& records;
     ~GiveBack() {
       std::swap(*session.sidecar, records);
-      app.annotations->doc = std::move(session.doc);
+      (*d.doc) = std::move(session.doc);
     }
-  } give_back{app, session, records};
+  } give_back{d, session, records};
   return document_actions::restyle_placed(session, with, item, colour, size);
 }
 
-}  // namespace client::app::bars
+}  // namespace client::bars

@@ -12,19 +12,19 @@ struct Row;
 struct PeekHold;
 }  // namespace client::options_bar
 
-namespace client::app {
-class PdfViewerApp;
+namespace client::bars {
+struct Deps;
 }
 
-namespace client::app::bars {
+namespace client::bars {
 
-void metric_ruler_row(PdfViewerApp& app, options_bar::Row& row, options_bar::BarContext& ctx);
+void metric_ruler_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ctx);
 // `peek_hold` is the tape row's press held on Peek All between frames; `selected`, the selected
 // tape the row customizes (none: the tool's own row).
-void masking_tape_row(PdfViewerApp& app, options_bar::Row& row, options_bar::BarContext& ctx,
+void masking_tape_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ctx,
                       options_bar::PeekHold& peek_hold, const std::optional<std::string>& selected);
-void hairpin_row(PdfViewerApp& app, options_bar::Row& row, options_bar::BarContext& ctx);
-void staff_row(PdfViewerApp& app, options_bar::Row& row, options_bar::BarContext& ctx);
-void piano_keyboard_row(PdfViewerApp& app, options_bar::Row& row, options_bar::BarContext& ctx);
+void hairpin_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ctx);
+void staff_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ctx);
+void piano_keyboard_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ctx);
 
-}  // namespace client::app::bars
+}  // namespace client::bars

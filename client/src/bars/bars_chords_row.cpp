@@ -1,16 +1,16 @@
-#include "client/src/app/bars_mark_rows_parts.hpp"
+#include "client/src/bars/bars_mark_rows_parts.hpp"
 
 #include <imgui.h>
 
 #include <tuple>
 
-#include "client/src/app/instrument_step.hpp"
+#include "client/src/bars/bars_views.hpp"
 #include "client/src/notation_tools/chord_tool.hpp"
 #include "client/src/options_bar/rows_gui.hpp"
 #include "client/src/toolbox/chord_hairpin_rows.hpp"
 #include "shared/src/chord_symbol/parse.hpp"
 
-namespace client::app::bars {
+namespace client::bars {
 
 namespace {
 
@@ -20,7 +20,7 @@ class ChordsRow : public MarkRowEdits {
 
   void show(options_bar::Row& row, const std::optional<std::string>& selected, options_bar::BarContext& ctx) {
     namespace cs = shared::chord_symbol;
-    tools::ToolStyles& s = *app_.tool_styles;
+    tools::ToolStyles& s = *d_.tool_styles;
     InstrumentTools& it = instruments();
     const std::optional<std::string> id = in_hand(selected, tools::SelKind::ChordStamp, it.last_chord);
     toolbox::ChordRowValues v;
@@ -30,19 +30,19 @@ class ChordsRow : public MarkRowEdits {
     v.builder_open = it.chord_editor_open;
     v.size = s.chord_size;
     v.color = s.chord_color;
-    if (const auto* r = std::get_if<mode::Room>(&app_.mode)) v.room_host = r->hosted;
-    v.playing = selected && chord_sounding(app_, *selected);
+    if (const auto* r = std::get_if<mode::Room>(&(*d_.mode))) v.room_host = r->hosted;
+    v.playing = selected && chord_sounding(d_, *selected);
     v.audience = static_cast<toolbox::AuditionAudience>(it.chord_audience);
     const toolbox::ChordRowReport r = toolbox::show_chords_row(row, v);
     if (r.audience) it.chord_audience = static_cast<std::uint8_t>(*r.audience);
-    if (r.play && selected) play_chord_stamp(app_, *selected);
+    if (r.play && selected) play_chord_stamp(d_, *selected);
     const auto before = std::make_tuple(s.chord, s.chord_style, s.chord_color, s.chord_size);
     if (r.quick) s.chord = cs::apply(*r.quick, s.chord);
     if (r.style) s.chord_style = *r.style;
     if (r.size_index) s.chord_size = cs::points(static_cast<cs::ChordSize>(*r.size_index));
     if (r.color) s.chord_color = *r.color;
     if (before != std::make_tuple(s.chord, s.chord_style, s.chord_color, s.chord_size)) {
-      chord_context(app_).save_settings({s.chord, s.chord_style, s.chord_color, s.chord_size});
+      chord_context(d_).save_settings({s.chord, s.chord_style, s.chord_color, s.chord_size});
       const bool wrote = rewrite_plain(tools::kinds::chord, id, [&](cs::ChordStampData& d) {
         if (r.quick) d.chord = cs::apply(*r.quick, d.chord);
         d.style = s.chord_style;
@@ -65,12 +65,12 @@ class ChordsRow : public MarkRowEdits {
       it.edited_chord.reset();
       return;
     }
-    notation_tools::ChordContext c = chord_context(app_);
+    notation_tools::ChordContext c = chord_context(d_);
     if (selected && notation_tools::edit_chord(c, *selected)) {
       c.save_settings(c.armed);
       return;
     }
-    const tools::ToolStyles& s = *app_.tool_styles;
+    const tools::ToolStyles& s = *d_.tool_styles;
     it.chord_editor_text = shared::chord_symbol::format(s.chord, s.chord_style);
     it.chord_editor_open = true;
   }
@@ -90,9 +90,9 @@ class ChordsRow : public MarkRowEdits {
     };
     const bool editing = it.edited_chord.has_value() || selected.has_value();
     const options_bar::ChordBuilderResult r =
-        options_bar::draw_chord_builder(state, app_.tool_styles->chord, at, reader, editing);
+        options_bar::draw_chord_builder(state, d_.tool_styles->chord, at, reader, editing);
     it.chord_editor_text = state.text;
-    notation_tools::ChordContext c = chord_context(app_);
+    notation_tools::ChordContext c = chord_context(d_);
     if (r.chips && notation_tools::set_armed_chord(c, *r.chips)) ctx.document_changed = true;
     if (r.text_committed) {
       if (const auto chord = reader(it.chord_editor_text, nullptr))
@@ -107,11 +107,11 @@ class ChordsRow : public MarkRowEdits {
 
 }  // namespace
 
-bool chords_row(PdfViewerApp& app, const toolbox::MarkGuard& guard, options_bar::Row& row, options_bar::ToolRow which,
+bool chords_row(const Deps& d, const toolbox::MarkGuard& guard, options_bar::Row& row, options_bar::ToolRow which,
                 const std::optional<std::string>& selected, options_bar::BarContext& ctx) {
   if (which != options_bar::ToolRow::Chords) return false;
-  ChordsRow(app, guard).show(row, selected, ctx);
+  ChordsRow(d, guard).show(row, selected, ctx);
   return true;
 }
 
-}  // namespace client::app::bars
+}  // namespace client::bars

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "client/src/frame/frame_step.hpp"
 
 namespace client::options_bar {
 struct BarContext;
@@ -23,17 +22,19 @@ namespace shared::notation_stamp {
 enum class NotationSymbol;
 }
 
-namespace client::app::bars {
+namespace client::bars {
+
+struct Deps;
 
 // The row `which` shown and carried out; false when it is not one of these rows.
-bool mark_row(PdfViewerApp& app, options_bar::Row& row, options_bar::ToolRow which, std::uint8_t kind,
+bool mark_row(const Deps& d, options_bar::Row& row, options_bar::ToolRow which, std::uint8_t kind,
               const std::optional<std::string>& selected, options_bar::BarContext& ctx,
               const toolbox::MarkGuard& guard);
 
 // The notation row's recent symbols, the one armed from them (none when none is), and a recent
 // one picked: it is armed, or put down when it was armed, and the palette and the selection go.
-std::vector<shared::notation_stamp::NotationSymbol> notation_recents(PdfViewerApp& app);
-std::optional<shared::notation_stamp::NotationSymbol> notation_held(PdfViewerApp& app);
-void pick_notation_symbol(PdfViewerApp& app, shared::notation_stamp::NotationSymbol symbol);
+std::vector<shared::notation_stamp::NotationSymbol> notation_recents(const Deps& d);
+std::optional<shared::notation_stamp::NotationSymbol> notation_held(const Deps& d);
+void pick_notation_symbol(const Deps& d, shared::notation_stamp::NotationSymbol symbol);
 
-}  // namespace client::app::bars
+}  // namespace client::bars

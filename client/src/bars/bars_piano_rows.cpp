@@ -1,6 +1,6 @@
-#include "client/src/app/bars_mark_rows_parts.hpp"
+#include "client/src/bars/bars_mark_rows_parts.hpp"
 
-#include "client/src/app/instrument_step.hpp"
+#include "client/src/bars/bars_views.hpp"
 #include "client/src/instrument_tools/piano_mark_tool.hpp"
 #include "client/src/options_bar/instrument_rows.hpp"
 #include "shared/src/piano_guide/guide_geometry.hpp"
@@ -9,10 +9,10 @@
 #include "client/src/toolbox/staff_guide_rows.hpp"
 #include "client/src/toolbox/stamp_tape_rows.hpp"
 
-namespace client::app::bars {
+namespace client::bars {
 
 bool MarkRowEdits::restyle_piano_stamp(const tools::SelectedItem& item, tools::Rgba color, float size) {
-  instrument_tools::StampTarget t = stamp_target(app_);
+  instrument_tools::StampTarget t = stamp_target(d_);
   auto set = [&](auto& r) {
     r.color = color;
     r.size = size;
@@ -61,7 +61,7 @@ class PianoRows : public MarkRowEdits {
   void piano_stamp_row(options_bar::Row& row, std::uint8_t kind, const std::optional<std::string>& selected,
                        options_bar::BarContext& ctx) {
     namespace ps = shared::piano_stamp;
-    tools::ToolStyles& s = *app_.tool_styles;
+    tools::ToolStyles& s = *d_.tool_styles;
     auto& remembered = instruments().dials.piano;
     const std::optional<std::string> id = in_hand(selected, tools::SelKind::PianoStamp);
     const auto stamp = stored(tools::kinds::piano_stamp, id);
@@ -83,7 +83,7 @@ class PianoRows : public MarkRowEdits {
     const toolbox::PianoStampReport r =
         toolbox::show_piano_stamp_row(row, pedal, shown_editorial, shown_colour, armed.style);
     if (r.editorial_clicked) {
-      instrument_tools::StampTarget t = stamp_target(app_);
+      instrument_tools::StampTarget t = stamp_target(d_);
       if (toolbox::apply_editorial_click(armed, shown_editorial, stamp, guard(), [&](const ps::PianoStampData& d) {
             instrument_tools::write_piano_stamp(t, d);
           }))
@@ -96,7 +96,7 @@ class PianoRows : public MarkRowEdits {
   void piano_guide_row(options_bar::Row& row, const std::optional<std::string>& selected,
                        options_bar::BarContext& ctx) {
     namespace pg = shared::piano_guide;
-    tools::ToolStyles& s = *app_.tool_styles;
+    tools::ToolStyles& s = *d_.tool_styles;
     std::optional<std::string> id = selected;
     if (selected && ctx.mover_selection)
       if (const auto g = instrument_tools::selected_piano_guide(*ctx.mover_selection)) id = g->first;
@@ -122,12 +122,12 @@ class PianoRows : public MarkRowEdits {
     s.piano_guide_style.dashed = v.dashed;
     s.piano_guide_color = v.color;
     s.piano_guide_width = tools::clamp_finite(v.width, 0.5f, 6.0f, 1.5f);
-    history::HistoryConfig& c = app_.history->config;
+    history::HistoryConfig& c = d_.history->config;
     c.last_piano_guide_style = s.piano_guide_style;
     c.last_piano_guide_color = s.piano_guide_color;
     c.last_piano_guide_width = s.piano_guide_width;
     save();
-    instrument_tools::StampTarget t = stamp_target(app_);
+    instrument_tools::StampTarget t = stamp_target(d_);
     if (rewrite(
             tools::kinds::piano_guide, id,
             [&](pg::PianoGuideData& g) {
@@ -141,15 +141,15 @@ class PianoRows : public MarkRowEdits {
 
   void piano_mark_row(options_bar::Row& row, const std::optional<std::string>& selected, options_bar::BarContext& ctx) {
     namespace pk = shared::piano_keyboard;
-    tools::ToolStyles& s = *app_.tool_styles;
+    tools::ToolStyles& s = *d_.tool_styles;
     auto& marks = instruments().dials.marks;
     const std::optional<std::string> id = in_hand(selected, tools::SelKind::PianoMark);
     const auto mark = stored(tools::kinds::piano_mark, id);
     const bool harmony_tool = ctx.tool == tools::ToolType::PianoHarmonicVoicing;
     std::uint8_t armed_voice = static_cast<std::uint8_t>(marks.harmony.voice);
     const std::uint8_t shown =
-        app_.annotations->doc ? static_cast<std::uint8_t>(instrument_tools::shown_harmony(
-                                                              stamp_target(app_), marks,
+        (*d_.doc) ? static_cast<std::uint8_t>(instrument_tools::shown_harmony(
+                                                              stamp_target(d_), marks,
                                                               item(tools::SelKind::PianoMark, selected))
                                                               .voice)
                               : armed_voice;
@@ -162,7 +162,7 @@ class PianoRows : public MarkRowEdits {
     const toolbox::PianoMarkReport r =
         toolbox::show_piano_mark_row(row, harmony_tool, shown, {s.zorv_color, s.zorv_size});
     if (r.voice_clicked) {
-      instrument_tools::StampTarget t = stamp_target(app_);
+      instrument_tools::StampTarget t = stamp_target(d_);
       if (toolbox::apply_voice_cycle(armed_voice, shown, mark, guard(),
                                      [&](const pk::PianoMarkData& d) { instrument_tools::write_piano_mark(t, d); }))
         ctx.document_changed = true;
@@ -175,9 +175,9 @@ class PianoRows : public MarkRowEdits {
 
 }  // namespace
 
-bool piano_row(PdfViewerApp& app, const toolbox::MarkGuard& guard, options_bar::Row& row, options_bar::ToolRow which,
+bool piano_row(const Deps& d, const toolbox::MarkGuard& guard, options_bar::Row& row, options_bar::ToolRow which,
                std::uint8_t kind, const std::optional<std::string>& selected, options_bar::BarContext& ctx) {
-  return PianoRows(app, guard).show(row, which, kind, selected, ctx);
+  return PianoRows(d, guard).show(row, which, kind, selected, ctx);
 }
 
-}  // namespace client::app::bars
+}  // namespace client::bars
