@@ -8,7 +8,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/instrument_calls.hpp"
 #include "client/tests/app_instrument_calls_support.hpp"
-#include "client/src/app/bar_fixer.hpp"
+#include "client/src/app/bar_fixer_calls.hpp"
 #include "client/src/instrument_frame/passage_audition_state.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/chrome_state.hpp"

@@ -6,7 +6,7 @@
 #include "client/src/app/account_session.hpp"
 #include "client/src/app/annotation_document.hpp"
 #include "client/src/app/app.hpp"
-#include "client/src/app/bar_fixer.hpp"
+#include "client/src/app/bar_fixer_calls.hpp"
 #include "client/src/app/board_tools.hpp"
 #include "client/src/app/chrome_state.hpp"
 #include "client/src/app/hidden_bars.hpp"

@@ -54,7 +54,7 @@ InstrumentPlayers advance_instrument_players(PdfViewerApp& app);
 namespace instrument_audition {
 
 // The audition's operations for the page input of one frame: the audition's own carried out by
-// the feature, the bar fixer's by the application (app/bar_fixer.cpp).
+// the feature, the bar fixer's by the application (app/bar_fixer_calls.cpp).
 class Ops final : public tools::AuditionOps {
  public:
   explicit Ops(PdfViewerApp& app) : app_(app) {}
