@@ -21,6 +21,7 @@
 #include "client/src/app/pages_calls.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/audio_takes_calls.hpp"
+#include "client/src/app/instrument_calls.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/hidden_bars.hpp"
 #include "client/src/app/start_step_calls.hpp"
@@ -166,7 +167,7 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
        },
        {"speed trap"}},
       {"instrument tools",
-       [&](frame::Registry& r) { instrument_frame::install(instrument_calls::deps(*app), r); },
+       [&](frame::Registry& r) { instrument_steps::install(instrument_calls::deps(*app), r); },
        {"instrument tools"},
        {frame::commands::Command::ToggleAuditionPlayback, frame::commands::Command::ToggleRulerPlayback,
         frame::commands::Command::PutStaffDown}},

@@ -7,28 +7,28 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/instrument_calls.hpp"
-#include "client/src/instrument_frame/audition_room.hpp"
-#include "client/src/instrument_frame/audition_verdict.hpp"
-#include "client/src/instrument_frame/instrument_step_audition.hpp"
+#include "client/src/instrument_steps/audition_room.hpp"
+#include "client/src/instrument_steps/audition_verdict.hpp"
+#include "client/src/instrument_steps/instrument_step_audition.hpp"
 
 namespace client::app {
 
 namespace instrument_audition {
 // Whether the passage is sounding.
 inline bool playing(PdfViewerApp& app) {
-  return instrument_frame::instrument_audition::playing(instrument_calls::deps(app));
+  return instrument_steps::instrument_audition::playing(instrument_calls::deps(app));
 }
 }  // namespace instrument_audition
 
 namespace audition_room {
 // Who hears this user's audition, as the audition row sets it.
 inline void set_audition_audience(PdfViewerApp& app, shared::audition_room::AuditionAudience audience) {
-  instrument_frame::audition_room::set_audition_audience(instrument_calls::deps(app), audience);
+  instrument_steps::audition_room::set_audition_audience(instrument_calls::deps(app), audience);
 }
 }  // namespace audition_room
 
 namespace audition_verdict {
-namespace av = instrument_frame::audition_verdict;
+namespace av = instrument_steps::audition_verdict;
 inline std::optional<shared::bar_verdict::Verdict> verdict_for(PdfViewerApp& app, std::uint32_t staff,
                                                                std::uint32_t bar) {
   return av::verdict_for(deps(app), staff, bar);

@@ -25,7 +25,7 @@ namespace {
 // then reads.
 TEST(AppInstrumentDeps, EachViewReadsTheApplicationStateThatSetsIt) {
   const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
-  using Deps = instrument_frame::Deps;
+  using Deps = instrument_steps::Deps;
   const auto d = [](PdfViewerApp& x) { return instrument_calls::deps(x); };
   struct Row {
     const char* view;

@@ -95,8 +95,6 @@ std::array<float, 4> PdfViewerApp::clear_color() const {
   return {9.0f / 255.0f, 9.0f / 255.0f, 9.0f / 255.0f, 180.0f / 255.0f};
 }
 
-BoardTools& board_tools(PdfViewerApp& app) { return *app.board->tools; }
-
 bool mark_selected(const PdfViewerApp& app) { return app.board->tools && app.board->tools->selection.has_value(); }
 
 tools::AccessContext access_of(const PdfViewerApp& app) {

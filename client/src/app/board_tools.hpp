@@ -32,9 +32,6 @@ tools::AccessContext access_of(const PdfViewerApp& app);
 // diagrams of the instrument tools.
 void install_tool_layers(PdfViewerApp& app, canvas::paint::MarkupInput& in);
 
-// The board's tools, for the files that reach into them without the rest of the board's state.
-BoardTools& board_tools(PdfViewerApp& app);
-
 // Whether the tools are there and a mark is selected with the Mover.
 bool mark_selected(const PdfViewerApp& app);
 

@@ -243,7 +243,7 @@ void carry_out_one(PdfViewerApp& app, platform::shell::Frame& f, const Queued& q
     case Command::ToggleMetronome: app::practice_calls::metronome(app).toggle_metronome(); break;
     case Command::ToggleAuditionPlayback:
     case Command::ToggleRulerPlayback:
-    case Command::PutStaffDown: break;  // the instrument tools' own handlers (instrument_frame::install)
+    case Command::PutStaffDown: break;  // the instrument tools' own handlers (instrument_steps::install)
     case Command::DeleteSelection:
       if (b.tools && delete_picked_or_selected(app)) document_changed(app, f);
       return;

@@ -1,6 +1,6 @@
 // What the instrument tools' frame, the passage audition and its verdicts read of the rest of the
 // application, gathered from the application object, and the calls the other files of app/ make
-// of them: composition only, the features' own work is in client/src/instrument_frame/.
+// of them: composition only, the features' own work is in client/src/instrument_steps/.
 #include "client/src/app/instrument_calls.hpp"
 
 #include "client/src/app/account_session.hpp"
@@ -26,7 +26,7 @@
 
 namespace client::app {
 
-namespace ifr = instrument_frame;
+namespace ifr = instrument_steps;
 
 namespace {
 
@@ -218,7 +218,7 @@ bool peer_muted(const PdfViewerApp& app) { return iar::peer_muted(deps(app)); }
 
 namespace audition_verdict {
 
-namespace av = instrument_frame::audition_verdict;
+namespace av = instrument_steps::audition_verdict;
 
 av::Deps deps(PdfViewerApp& app) {
   av::Deps d;

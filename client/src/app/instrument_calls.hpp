@@ -1,36 +1,36 @@
 #pragma once
 // The instrument tools' frame, the passage audition and its verdicts as the rest of the
 // application calls them: each call gathers what the feature reads of the others (deps) and runs
-// the feature's own call (client/src/instrument_frame/).
+// the feature's own call (client/src/instrument_steps/).
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "client/src/instrument_frame/audition_room.hpp"
-#include "client/src/instrument_frame/audition_verdict.hpp"
-#include "client/src/instrument_frame/instrument_deps.hpp"
-#include "client/src/instrument_frame/instrument_step.hpp"
-#include "client/src/instrument_frame/instrument_step_audition.hpp"
+#include "client/src/instrument_steps/audition_room.hpp"
+#include "client/src/instrument_steps/audition_verdict.hpp"
+#include "client/src/instrument_steps/instrument_deps.hpp"
+#include "client/src/instrument_steps/instrument_step.hpp"
+#include "client/src/instrument_steps/instrument_step_audition.hpp"
 #include "client/src/tools/audition_input.hpp"
 
 namespace client::app {
 
 class PdfViewerApp;
 
-using instrument_frame::AuditionVerdicts;
-using instrument_frame::InstrumentPlayers;
+using instrument_steps::AuditionVerdicts;
+using instrument_steps::InstrumentPlayers;
 using instrument_frame::PassageAudition;
-using instrument_frame::PendingVerdict;
-using instrument_frame::instrument_tool;
+using instrument_steps::PendingVerdict;
+using instrument_steps::instrument_tool;
 
 namespace instrument_calls {
 // What the instrument tools, the passage audition and its room share read of the application.
-instrument_frame::Deps deps(PdfViewerApp& app);
+instrument_steps::Deps deps(PdfViewerApp& app);
 }  // namespace instrument_calls
 
-// The instrument and notation tools (what each does: client/src/instrument_frame/instrument_step.hpp).
+// The instrument and notation tools (what each does: client/src/instrument_steps/instrument_step.hpp).
 instrument_tools::StampTarget stamp_target(PdfViewerApp& app);
 notation_tools::RulerContext ruler_context(PdfViewerApp& app);
 notation_tools::TapeContext tape_context(PdfViewerApp& app);
@@ -104,12 +104,12 @@ bool peer_muted(const PdfViewerApp& app);
 
 namespace audition_verdict {
 
-using instrument_frame::audition_verdict::render_bar_crop;
-using instrument_frame::audition_verdict::send_report;
+using instrument_steps::audition_verdict::render_bar_crop;
+using instrument_steps::audition_verdict::send_report;
 
 // What the verdicts read of the application: its settings, the dialogs' score reading and
 // workers, the open PDF, the account's token, the selected passage and the repaint handle.
-instrument_frame::audition_verdict::Deps deps(PdfViewerApp& app);
+instrument_steps::audition_verdict::Deps deps(PdfViewerApp& app);
 
 // The verdicts' state in the dialogs' state.
 AuditionVerdicts& state(PdfViewerApp& app);

@@ -410,7 +410,7 @@ void install_features(PdfViewerApp& app, frame::Registry& slots) {
   practice::score_playback::install(*app.score_play, score_playback::deps(app), slots);
   practice::audio_takes::install(*app.audio_takes, audio_takes::deps(app), slots);
   practice::speed_trap::install(*app.speed_trap, practice_calls::speed_trap_deps(app), slots);
-  instrument_frame::install(instrument_calls::deps(app), slots);
+  instrument_steps::install(instrument_calls::deps(app), slots);
   ::client::bars::install(*app.bars, bars_calls::deps(app), slots);
   for (const AppStep& step : kAppSteps)
     slots.fill(step.slot, [&app, run = step.run](platform::shell::Frame& f) { run(app, f, app.services); });

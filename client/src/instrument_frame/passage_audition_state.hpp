@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "client/src/instrument_frame/audition_room.hpp"
+#include "client/src/instrument_frame/audition_room_state.hpp"
 #include "client/src/audio/score_player.hpp"
 #include "platform/src/shell/app.hpp"
 #include "shared/src/audition/passage.hpp"

@@ -1,6 +1,6 @@
 #pragma once
 // The verdicts' part of the dialogs' state: the card of an auditioned bar and the reports on their
-// way (their calls are client/src/instrument_frame/audition_verdict.hpp).
+// way (their calls are client/src/instrument_steps/audition_verdict.hpp).
 #include <cstdint>
 #include <memory>
 #include <optional>

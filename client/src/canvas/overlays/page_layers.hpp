@@ -214,7 +214,7 @@ struct PageLayers {
   std::function<void(const Rect& playhead)> playhead_drawn;
   // The passage audition (none: layer 46 empty), and what its verdict rows showed. The program
   // paints this layer from the audition's own hook instead
-  // (instrument_frame/instrument_step_audition_paint.cpp), which takes the chips painted straight
+  // (instrument_steps/instrument_step_audition_paint.cpp), which takes the chips painted straight
   // from the painter, so it leaves both unset.
   std::function<std::optional<PassagePage>(std::uint16_t page)> passage;
   std::function<void(const PassagePainted&)> passage_painted;

@@ -1,7 +1,7 @@
 // The passage audition's layer of a page: the box dragged out or selected, its label, play badge
 // and dial, and the bars' Fix-it buttons and verdict thumbs (declared in
 // instrument_step_audition.hpp).
-#include "client/src/instrument_frame/instrument_step_audition.hpp"
+#include "client/src/instrument_steps/instrument_step_audition.hpp"
 
 #include <fmt/format.h>
 
@@ -9,7 +9,7 @@
 
 #include <imgui.h>
 
-#include "client/src/instrument_frame/instrument_deps.hpp"
+#include "client/src/instrument_steps/instrument_deps.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/instrument_frame/passage_audition_state.hpp"
@@ -19,7 +19,7 @@
 #include "client/src/theme/draw.hpp"
 #include "client/src/widgets/controls.hpp"
 
-namespace client::instrument_frame::instrument_audition {
+namespace client::instrument_steps::instrument_audition {
 
 namespace au = notation_tools::audition;
 
@@ -92,4 +92,4 @@ void paint_layer(const Deps& d, canvas::paint::LayerContext& ctx) {
                      t.staff});
 }
 
-}  // namespace client::instrument_frame::instrument_audition
+}  // namespace client::instrument_steps::instrument_audition

@@ -1,4 +1,4 @@
-#include "client/src/instrument_frame/instrument_step.hpp"
+#include "client/src/instrument_steps/instrument_step.hpp"
 
 #include "client/src/frame/commands.hpp"
 #include "client/src/frame/registry.hpp"
@@ -8,13 +8,13 @@
 
 #include <imgui.h>
 
-#include "client/src/instrument_frame/instrument_deps.hpp"
+#include "client/src/instrument_steps/instrument_deps.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
-#include "client/src/instrument_frame/instrument_step_audition.hpp"
+#include "client/src/instrument_steps/instrument_step_audition.hpp"
 #include "client/src/canvas/instrument_records.hpp"
 #include "platform/src/crdt/undo.hpp"
-#include "client/src/instrument_frame/instrument_step_parts.hpp"
+#include "client/src/instrument_steps/instrument_step_parts.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/overlays/overlays_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
@@ -33,7 +33,7 @@
 #include "client/src/theme/tokens.hpp"
 #include "client/src/toolbox/piano_rows.hpp"
 
-namespace client::instrument_frame {
+namespace client::instrument_steps {
 
 namespace instrument_step_parts {
 
@@ -571,9 +571,9 @@ void step(const Deps& d, platform::shell::Frame& f) {
   notation_tools::metric_ruler_audio_frame(it.ruler_playback, c, b.pages.page_count() > 0, armed);
 }
 
-}  // namespace client::instrument_frame
+}  // namespace client::instrument_steps
 
-namespace client::instrument_frame {
+namespace client::instrument_steps {
 
 namespace cmd = ::client::frame::commands;
 
@@ -591,4 +591,4 @@ void install(const Deps& d, frame::Registry& slots) {
   });
 }
 
-}  // namespace client::instrument_frame
+}  // namespace client::instrument_steps

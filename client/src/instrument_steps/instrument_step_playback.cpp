@@ -1,17 +1,17 @@
 // What the instrument tools sound: a laid metric ruler's click track, and a chord symbol played
 // on this device, to the room, or both (declared in instrument_step.hpp).
-#include "client/src/instrument_frame/audition_room.hpp"
-#include "client/src/instrument_frame/instrument_step.hpp"
+#include "client/src/instrument_steps/audition_room.hpp"
+#include "client/src/instrument_steps/instrument_step.hpp"
 
 #include <optional>
 #include <string>
 #include <variant>
 
-#include "client/src/instrument_frame/instrument_deps.hpp"
+#include "client/src/instrument_steps/instrument_deps.hpp"
 #include "client/src/board/board_step.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
-#include "client/src/instrument_frame/instrument_step_audition.hpp"
+#include "client/src/instrument_steps/instrument_step_audition.hpp"
 #include "client/src/canvas/instrument_records.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/instrument_frame/passage_audition_state.hpp"
@@ -23,7 +23,7 @@
 #include "client/src/toolbox/audition_row.hpp"
 #include "shared/src/chord_symbol/voicing.hpp"
 
-namespace client::instrument_frame {
+namespace client::instrument_steps {
 
 bool toggle_ruler_playback(const Deps& d) {
   if (!d->doc() || !d->history() || !d->board()->tools) return false;
@@ -158,4 +158,4 @@ bool play_chord_stamp(const Deps& d, std::string_view id) {
   return true;
 }
 
-}  // namespace client::instrument_frame
+}  // namespace client::instrument_steps

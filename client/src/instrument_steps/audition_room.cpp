@@ -1,15 +1,15 @@
-#include "client/src/instrument_frame/audition_room.hpp"
+#include "client/src/instrument_steps/audition_room.hpp"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "client/src/instrument_frame/instrument_deps.hpp"
+#include "client/src/instrument_steps/instrument_deps.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
-#include "client/src/instrument_frame/instrument_step_audition.hpp"
+#include "client/src/instrument_steps/instrument_step_audition.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/instrument_frame/passage_audition_state.hpp"
 #include "client/src/audio/score_player.hpp"
@@ -18,15 +18,10 @@
 #include "client/src/toolbox/audition_row.hpp"
 #include "shared/src/audition/passage.hpp"
 
-namespace client::instrument_frame::audition_room {
+namespace client::instrument_steps::audition_room {
 
 namespace rm = shared::room_messages;
 namespace ar = shared::audition_room;
-
-RemoteAudition::RemoteAudition() = default;
-RemoteAudition::RemoteAudition(RemoteAudition&&) noexcept = default;
-RemoteAudition& RemoteAudition::operator=(RemoteAudition&&) noexcept = default;
-RemoteAudition::~RemoteAudition() = default;
 
 namespace {
 
@@ -44,21 +39,6 @@ void repaint(const Deps& d) {
 }
 
 }  // namespace
-
-float RemoteAudition::elapsed_secs() {
-  if (player && !player->is_paused()) return secs_of(*player);
-  return position_secs;
-}
-
-const std::vector<shared::audition::DialKeyframe>& RemoteAudition::keyframes() const {
-  static const std::vector<shared::audition::DialKeyframe> none;
-  return state ? state->keyframes : none;
-}
-
-const std::vector<shared::score_audio::ScoreNote>& RemoteAudition::notes() const {
-  static const std::vector<shared::score_audio::ScoreNote> none;
-  return state ? state->notes : none;
-}
 
 bool hosting(const Deps& d) {
   const auto* r = room_of(d->mode());
@@ -293,4 +273,4 @@ bool peer_muted(const Deps& d) {
   return a && a->tracker.peer_muted;
 }
 
-}  // namespace client::instrument_frame::audition_room
+}  // namespace client::instrument_steps::audition_room

@@ -1,12 +1,12 @@
 // The instrument tools' panels over the page: the diagram inspectors, the chord diagram's editor
 // reopened, and the notation palette window (declared in instrument_step_parts.hpp).
-#include "client/src/instrument_frame/instrument_step_parts.hpp"
+#include "client/src/instrument_steps/instrument_step_parts.hpp"
 
 #include <algorithm>
 
 #include <imgui.h>
 
-#include "client/src/instrument_frame/instrument_deps.hpp"
+#include "client/src/instrument_steps/instrument_deps.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/canvas/instrument_records.hpp"
@@ -17,7 +17,7 @@
 #include "client/src/notation_tools/palette_window.hpp"
 #include "shared/src/violin_fingerboard/fingerboard_layout.hpp"
 
-namespace client::instrument_frame::instrument_step_parts {
+namespace client::instrument_steps::instrument_step_parts {
 
 using tools::ToolType;
 
@@ -192,4 +192,4 @@ void notation_palette_window(const Deps& d, platform::shell::Frame& f) {
   d->hand_pen_back(ToolType::NotationStamp, placed);
 }
 
-}  // namespace client::instrument_frame::instrument_step_parts
+}  // namespace client::instrument_steps::instrument_step_parts

@@ -1,14 +1,14 @@
 // The masking tapes in the step: their context, the page actions that lay them and sound the
 // notes they hide, and a room guest's own peek (declared in instrument_step.hpp and
 // instrument_step_audition.hpp). The one file of the step that reads the tape tool's declarations.
-#include "client/src/instrument_frame/instrument_step_audition.hpp"
+#include "client/src/instrument_steps/instrument_step_audition.hpp"
 
 #include <algorithm>
 
-#include "client/src/instrument_frame/instrument_deps.hpp"
+#include "client/src/instrument_steps/instrument_deps.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
-#include "client/src/instrument_frame/instrument_step.hpp"
+#include "client/src/instrument_steps/instrument_step.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/instrument_frame/passage_audition_state.hpp"
 #include "client/src/tools/tool_styles.hpp"
@@ -16,7 +16,7 @@
 #include "client/src/notation_tools/masking_tape_tool.hpp"
 #include "client/src/toolbox/audition_row.hpp"
 
-namespace client::instrument_frame::instrument_audition {
+namespace client::instrument_steps::instrument_audition {
 
 namespace {
 
@@ -66,9 +66,9 @@ bool toggle_tape_playback(const Deps& d, std::string_view tape_id) {
   return true;
 }
 
-}  // namespace client::instrument_frame::instrument_audition
+}  // namespace client::instrument_steps::instrument_audition
 
-namespace client::instrument_frame {
+namespace client::instrument_steps {
 
 notation_tools::TapeContext tape_context(const Deps& d) {
   BoardTools& t = *d->board()->tools;
@@ -129,4 +129,4 @@ bool guest_tape_peek(const Deps& d, const tools::PageToolInput& in, tools::ToolT
   return notation_tools::tap_masking_tape(c, hit->id) == notation_tools::TapOutcome::PeekedLocally;
 }
 
-}  // namespace client::instrument_frame
+}  // namespace client::instrument_steps

@@ -1,7 +1,7 @@
 // The verdict's report on its way out, on the "bar-verdict" worker: a picture of the bar drawn
 // from the PDF when asked for, then the report posted to the reader service. Apart from the
 // verdicts' frame side: only this part needs the service's calls and the PDF engine.
-#include "client/src/instrument_frame/audition_verdict.hpp"
+#include "client/src/instrument_steps/audition_verdict.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +17,7 @@
 #include "client/src/pdf/engine.hpp"
 #include "client/src/pdf_export/audio_qr.hpp"
 
-namespace client::instrument_frame::audition_verdict {
+namespace client::instrument_steps::audition_verdict {
 
 namespace bv = shared::bar_verdict;
 namespace au = notation_tools::audition;
@@ -153,4 +153,4 @@ std::optional<std::vector<std::uint8_t>> render_bar_crop(std::span<const std::ui
   }
 }
 
-}  // namespace client::instrument_frame::audition_verdict
+}  // namespace client::instrument_steps::audition_verdict

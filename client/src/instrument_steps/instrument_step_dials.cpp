@@ -1,11 +1,11 @@
 // The instrument tools' dials over the page: the piano guide's dial for a guide waiting for its
 // mark, the barre's dial reopened for relabelling, and the presses they take (declared in
 // instrument_step_parts.hpp).
-#include "client/src/instrument_frame/instrument_step_parts.hpp"
+#include "client/src/instrument_steps/instrument_step_parts.hpp"
 
 #include <imgui.h>
 
-#include "client/src/instrument_frame/instrument_deps.hpp"
+#include "client/src/instrument_steps/instrument_deps.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/overlays/overlays_state.hpp"
@@ -15,7 +15,7 @@
 #include "client/src/canvas/painter/dials.hpp"
 #include "client/src/theme/draw.hpp"
 
-namespace client::instrument_frame::instrument_step_parts {
+namespace client::instrument_steps::instrument_step_parts {
 
 using tools::ToolType;
 
@@ -193,4 +193,4 @@ void relabel_barre_on_double_click(const Deps& d, const tools::PageToolInput& in
   mark_repaint(d);
 }
 
-}  // namespace client::instrument_frame::instrument_step_parts
+}  // namespace client::instrument_steps::instrument_step_parts

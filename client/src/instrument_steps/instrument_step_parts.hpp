@@ -2,9 +2,9 @@
 // What the instrument step's own files share (instrument_step.cpp, instrument_step_dials.cpp and
 // instrument_step_inspectors.cpp): the page tools' run calls the dials and inspectors that open
 // over the page, and the frame shows them.
-#include "client/src/instrument_frame/instrument_step.hpp"
+#include "client/src/instrument_steps/instrument_step.hpp"
 
-namespace client::instrument_frame {
+namespace client::instrument_steps {
 
 using ::client::instrument_frame::InstrumentTools;
 
@@ -45,4 +45,4 @@ bool reopen_stamp_in_palette(const Deps& d, const tools::PageToolInput& in, tool
 void notation_palette_window(const Deps& d, platform::shell::Frame& f);
 
 }  // namespace instrument_step_parts
-}  // namespace client::instrument_frame
+}  // namespace client::instrument_steps

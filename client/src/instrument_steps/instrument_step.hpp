@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "client/src/instrument_frame/instrument_deps.hpp"
+#include "client/src/instrument_steps/instrument_deps.hpp"
 #include "client/src/model/tool_type.hpp"
 
 namespace client::canvas::paint {
@@ -48,7 +48,7 @@ namespace platform::shell {
 class Frame;
 }
 
-namespace client::instrument_frame {
+namespace client::instrument_steps {
 
 // Fills the "instrument tools" slot with the step below and carries out ToggleAuditionPlayback.
 // The tools' state is not bound here: it is the board's tools', made again for each document, and
@@ -145,4 +145,4 @@ struct InstrumentPlayers {
 };
 InstrumentPlayers advance_instrument_players(const Deps& d);
 
-}  // namespace client::instrument_frame
+}  // namespace client::instrument_steps

@@ -1,20 +1,20 @@
 // The toolbox's audition row over the passage audition's state: what it shows, and what its
 // report changes (declared in instrument_step.hpp).
-#include "client/src/instrument_frame/instrument_step.hpp"
+#include "client/src/instrument_steps/instrument_step.hpp"
 
 #include <algorithm>
 
-#include "client/src/instrument_frame/instrument_deps.hpp"
+#include "client/src/instrument_steps/instrument_deps.hpp"
 #include "client/src/history/history.hpp"
-#include "client/src/instrument_frame/audition_room.hpp"
+#include "client/src/instrument_steps/audition_room.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
-#include "client/src/instrument_frame/instrument_step_audition.hpp"
+#include "client/src/instrument_steps/instrument_step_audition.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/instrument_frame/passage_audition_state.hpp"
 #include "client/src/toolbox/audition_row.hpp"
 
-namespace client::instrument_frame {
+namespace client::instrument_steps {
 
 // The audition row of the toolbox, over the passage audition's state.
 void audition_row_state(const Deps& d, toolbox::AuditionValues& v) {
@@ -67,4 +67,4 @@ void apply_audition_row(const Deps& d, const toolbox::AuditionReport& r) {
   }
 }
 
-}  // namespace client::instrument_frame
+}  // namespace client::instrument_steps

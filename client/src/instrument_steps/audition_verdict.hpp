@@ -28,7 +28,7 @@ namespace client::history {
 class HistoryManager;
 }
 
-namespace client::instrument_frame {
+namespace client::instrument_steps {
 
 // The verdicts' part of the dialogs' state (modals/modals_verdicts.hpp).
 using ::client::modals::AuditionVerdicts;
@@ -103,4 +103,4 @@ std::optional<shared::bar_verdict::ReportPassage> report_passage(const Deps& d);
 void seed(AuditionVerdicts& v, const Deps& d);
 
 }  // namespace audition_verdict
-}  // namespace client::instrument_frame
+}  // namespace client::instrument_steps

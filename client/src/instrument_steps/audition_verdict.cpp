@@ -1,4 +1,4 @@
-#include "client/src/instrument_frame/audition_verdict.hpp"
+#include "client/src/instrument_steps/audition_verdict.hpp"
 
 #include <fmt/format.h>
 
@@ -15,7 +15,7 @@
 #include "client/src/theme/draw.hpp"
 #include "client/src/widgets/controls.hpp"
 
-namespace client::instrument_frame::audition_verdict {
+namespace client::instrument_steps::audition_verdict {
 
 namespace bv = shared::bar_verdict;
 namespace au = notation_tools::audition;
@@ -236,4 +236,4 @@ void seed(AuditionVerdicts& v, const Deps& d) {
 }
 
 
-}  // namespace client::instrument_frame::audition_verdict
+}  // namespace client::instrument_steps::audition_verdict

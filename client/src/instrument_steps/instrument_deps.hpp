@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "client/src/instrument_frame/audition_verdict.hpp"
+#include "client/src/instrument_steps/audition_verdict.hpp"
 #include "client/src/model/app_mode.hpp"
 #include "client/src/model/tool_type.hpp"
 #include "client/src/tools/access.hpp"
@@ -49,7 +49,14 @@ struct ToolStyles;
 }
 
 namespace client::instrument_frame {
+struct InstrumentTools;
+struct PassageAudition;
+}  // namespace client::instrument_frame
 
+namespace client::instrument_steps {
+
+using ::client::instrument_frame::InstrumentTools;
+using ::client::instrument_frame::PassageAudition;
 using board::BoardState;
 using board::BoardTools;
 using model::room_of;
@@ -116,4 +123,4 @@ struct Deps {
   const Host* operator->() const { return host.get(); }
 };
 
-}  // namespace client::instrument_frame
+}  // namespace client::instrument_steps

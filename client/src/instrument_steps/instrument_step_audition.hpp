@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "client/src/instrument_frame/instrument_deps.hpp"
+#include "client/src/instrument_steps/instrument_deps.hpp"
 #include "client/src/tools/audition_input.hpp"
 #include "shared/src/bar_verdict/verdict.hpp"
 #include "shared/src/score_audio/score_synth.hpp"
@@ -23,8 +23,12 @@ struct ScoreNote;
 }
 
 namespace client::instrument_frame {
-
 struct PassageAudition;
+}
+
+namespace client::instrument_steps {
+
+using ::client::instrument_frame::PassageAudition;
 
 namespace instrument_audition {
 
@@ -82,4 +86,4 @@ std::optional<shared::bar_verdict::Verdict> bar_verdict(const Deps& d, std::uint
                                                         std::uint32_t bar);
 
 }  // namespace instrument_audition
-}  // namespace client::instrument_frame
+}  // namespace client::instrument_steps

@@ -1,12 +1,12 @@
-#include "client/src/instrument_frame/instrument_step_audition.hpp"
+#include "client/src/instrument_steps/instrument_step_audition.hpp"
 #include "client/src/practice/score_playback.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
-#include "client/src/instrument_frame/instrument_deps.hpp"
-#include "client/src/instrument_frame/audition_room.hpp"
+#include "client/src/instrument_steps/instrument_deps.hpp"
+#include "client/src/instrument_steps/audition_room.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
@@ -21,7 +21,7 @@
 #include "shared/src/bar_fixer/session.hpp"
 #include "shared/src/hidden_bars/score_pages.hpp"
 
-namespace client::instrument_frame::instrument_audition {
+namespace client::instrument_steps::instrument_audition {
 
 namespace sa = shared::audition;
 
@@ -359,4 +359,4 @@ void rebuild_audition(const Deps& d) {
   a.waiting = *t.page.audition.selection;
 }
 
-}  // namespace client::instrument_frame::instrument_audition
+}  // namespace client::instrument_steps::instrument_audition

@@ -1,10 +1,10 @@
 // The passage audition as the verdicts see it, declared in audition_verdict.hpp: the selected
 // passage and the word at its bar, as the verdicts are handed them.
-#include "client/src/instrument_frame/audition_verdict.hpp"
+#include "client/src/instrument_steps/audition_verdict.hpp"
 
 #include <algorithm>
 
-namespace client::instrument_frame::audition_verdict {
+namespace client::instrument_steps::audition_verdict {
 
 namespace bv = shared::bar_verdict;
 namespace au = notation_tools::audition;
@@ -51,4 +51,4 @@ std::optional<bv::ReportPassage> report_passage(const Deps& d) {
   return r;
 }
 
-}  // namespace client::instrument_frame::audition_verdict
+}  // namespace client::instrument_steps::audition_verdict
