@@ -55,6 +55,7 @@ void frame(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppServices&)
     s.motion.last_position.reset();  // a board shown again starts without movement
   }
   set_scrolling(s.dim, s.motion, now);
+  if (dim_fading(s.dim)) f.request_repaint();
   apply_notation_keys(app, s, f);
   if (!std::holds_alternative<app::mode::Dashboard>(app.mode) && app.history) {
     draw_part_pill(app, s, f);

@@ -109,6 +109,7 @@ void start_page_load(PageLoad& load, base::SharedBytes bytes, std::function<void
 }
 
 void reset_page_load(PageLoad& load, PageTextureStore& store) {
+  pdf::close_kept_document();
   for (const PageTexture& t : load.textures) store.release(t.handle);
   load.textures.clear();
   load.sizes.clear();

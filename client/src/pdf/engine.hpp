@@ -113,6 +113,15 @@ inline constexpr const char* kMergeErrorPrefix = "PDF error: ";
 // The error is the engine's description; callers put their own prefix in front of it.
 base::Result<std::unique_ptr<PdfEngine>> bind_pdfium();
 
+// A document kept open between jobs. Set aside, it gives the engine's lock back but keeps what
+// the engine has read and drawn of the file (its fonts, the glyphs drawn at each size), so that a
+// later job draws a page of it as quickly as a second drawing, not a first: on an engraved score
+// the first drawing of a page in a fresh document takes about twice as long. A document set aside
+// is touched by nobody until it is taken back, which takes the lock as binding does (and fails,
+// as binding does, on a thread that holds an instance already).
+void set_aside(PdfDocument& doc);
+base::Result<void> take_back(PdfDocument& doc);
+
 // Whether the bytes open as a document with at least one page, before anything is done with
 // them: a damaged or cut-off file fails with a sentence for the user (the engine's own words go to
 // the log).
