@@ -1,7 +1,8 @@
 #pragma once
 // The one door to the PDF engine. Every job (a load, a re-render, a preview, a search) binds its
 // own engine instance, uses it and drops it; while an instance or any document opened through it
-// is alive it holds one process-wide lock, so PDF jobs never overlap, whichever thread runs them.
+// is alive it holds one process-wide lock, so PDF jobs never overlap, whichever thread runs them
+// (a document set aside between jobs, below, gives the lock back until it is taken back).
 // MuPDF is linked into the program; nothing is loaded at run time.
 #include <cstddef>
 #include <cstdint>
