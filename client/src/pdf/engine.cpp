@@ -80,6 +80,13 @@ std::atomic<std::uint64_t> g_light_sizes{0};
 // The thread that bound the one live instance (there is at most one, by the lock).
 std::atomic<std::thread::id> g_holder{};
 
+void take_engine_lock() {
+  if (engine_lock().try_take()) return;
+  ++g_lock_waiters;
+  engine_lock().take();
+  --g_lock_waiters;
+}
+
 // Owns the MuPDF context and the lock; shared by the engine and every document opened through
 // it, so the context (and the lock) live until the last of them is dropped.
 struct Context {
@@ -616,6 +623,25 @@ class MuDocument final : public PdfDocument {
 
   std::size_t page_count() const override { return static_cast<std::size_t>(pages_); }
 
+  // The lock its context holds goes back; the context and what it keeps stay.
+  void set_aside() {
+    if (!c_->holds_lock) return;
+    c_->holds_lock = false;
+    g_holder = std::thread::id{};
+    g_lock_held = false;
+    engine_lock().give_back();
+  }
+  base::Result<void> take_back() {
+    if (c_->holds_lock) return base::ok();
+    if (g_holder.load() == std::this_thread::get_id())
+      return base::err("This thread already holds a PDF engine instance.");
+    take_engine_lock();
+    c_->holds_lock = true;
+    g_holder = std::this_thread::get_id();
+    g_lock_held = true;
+    return base::ok();
+  }
+
   base::Result<PageSize> page_size(std::size_t page) override {
     TESSALINE_TRY_VOID(check(page));
     page_tree();
@@ -908,6 +934,16 @@ bool skip_pdfium() { return skip_pdfium_value(std::getenv("SKIP_PDFIUM")); }
 
 void prepare_engine_helpers() { (void)watchdog(); }
 
+void set_aside(PdfDocument& doc) {
+  auto* mu = dynamic_cast<MuDocument*>(&doc);
+  if (mu) mu->set_aside();
+}
+
+base::Result<void> take_back(PdfDocument& doc) {
+  auto* mu = dynamic_cast<MuDocument*>(&doc);
+  return mu ? mu->take_back() : base::ok();
+}
+
 bool engine_lock_held() { return g_lock_held.load(); }
 
 std::uint64_t page_sizes_read_lightly() { return g_light_sizes.load(); }
@@ -919,11 +955,7 @@ base::Result<std::unique_ptr<PdfEngine>> bind_pdfium() {
   if (g_holder.load() == std::this_thread::get_id())
     return base::err("This thread already holds a PDF engine instance.");
   auto c = std::make_shared<Context>();
-  if (!engine_lock().try_take()) {
-    ++g_lock_waiters;
-    engine_lock().take();
-    --g_lock_waiters;
-  }
+  take_engine_lock();
   c->holds_lock = true;
   g_holder = std::this_thread::get_id();
   g_lock_held = true;
