@@ -116,9 +116,10 @@ void start_worker(PdfViewerApp& app, HiddenBarsState& h) {
   h.partial_channel = std::move(early_rx);
   h.progress = std::make_shared<ReadingProgress>();
   auto kept = shared::glyph_overrides::KeptOverrides::from_json(h.reading_key->overrides_json);
-  // The worker reads the document's own bytes, which never change while it holds them.
+  // The worker reads the document's own bytes, which never change while it holds them (and reads
+  // them from the file, when nothing has yet).
   h.workers.spawn([tx = std::move(tx), early = EarlyPages(h.progress, std::move(early_tx), app.repaint),
-                   bytes = app.document->pdf_bytes.shared(), kept = std::move(kept)]() mutable {
+                   bytes = app.document->pdf_bytes, kept = std::move(kept)]() mutable {
     pthread_setname_np(pthread_self(), "hidden-bars-read");
     // Behind the window's own thread and the page loader: the reading is for later features, the
     // pages are what the user is waiting for.
