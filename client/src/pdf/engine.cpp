@@ -1,4 +1,5 @@
 #include "client/src/pdf/engine.hpp"
+#include "base/src/file_bytes.hpp"
 
 #include <mupdf/fitz.h>
 #include <mupdf/pdf.h>
@@ -475,6 +476,15 @@ bool has_pdf_header(std::span<const uint8_t> bytes) {
   return false;
 }
 
+// The same over the first 1024 bytes of an open file.
+bool file_has_pdf_header(int fd) {
+  std::uint8_t head[1024];
+  ssize_t n = 0;
+  do n = ::pread(fd, head, sizeof head, 0);
+  while (n < 0 && errno == EINTR);
+  return n > 0 && has_pdf_header(std::span<const uint8_t>(head, std::size_t(n)));
+}
+
 // Watches the render in progress from a thread of its own and asks the engine to give it up
 // (through the render's cookie, which the engine looks at between operations) when it runs past
 // its bounds or when the caller no longer wants the page. The engine lock lets one render run at
@@ -865,13 +875,19 @@ class MuEngine final : public PdfEngine {
   }
 
   base::Result<std::unique_ptr<PdfDocument>> open_shared(base::SharedBytes own) {
-    if (!own || own->empty()) return base::err("The file is empty.");
-    if (!has_pdf_header(*own)) return base::err("The file is not a PDF (it has no PDF header).");
+    if (own.empty()) return base::err("The file is empty.");
+    // A file whose bytes are not read yet is read from where they lie: the first page of a large
+    // scan reads a few of its megabytes, not all of them.
+    const base::LateFileBytes* late = own.late_file();
+    if (!(late ? file_has_pdf_header(late->descriptor()) : has_pdf_header(*own)))
+      return base::err("The file is not a PDF (it has no PDF header).");
     fz_context* ctx = c_->ctx;
     // Opened as a PDF at once: the header is checked above, and finding the handler by its
     // name among every kind of document the engine reads costs about as much as the opening itself.
     pdf_document* pdf = nullptr;
-    if (open_pdf_document(ctx, own->data(), own->size(), &pdf)) return base::err(caught(ctx));
+    if (late ? open_pdf_document_from_file(ctx, late->descriptor(), &pdf)
+             : open_pdf_document(ctx, own->data(), own->size(), &pdf))
+      return base::err(caught(ctx));
     fz_document* doc = &pdf->super;
     if (!authenticate(ctx, doc)) {
       fz_drop_document(ctx, doc);
@@ -900,7 +916,7 @@ class MuEngine final : public PdfEngine {
 
 base::Result<std::unique_ptr<PdfDocument>> open_document_keeping(PdfEngine& engine, base::SharedBytes bytes) {
   if (auto* mu = dynamic_cast<MuEngine*>(&engine)) return mu->open_shared(std::move(bytes));
-  if (!bytes) return base::err("The file is empty.");
+  if (bytes.empty()) return base::err("The file is empty.");
   return engine.open_document(std::span<const uint8_t>(*bytes));
 }
 
@@ -974,12 +990,15 @@ base::Result<std::unique_ptr<PdfEngine>> bind_pdfium() {
 }
 
 base::Result<void> check_opens(const std::vector<uint8_t>& bytes) {
-  auto engine = bind_pdfium();
-  if (!engine) return base::err(std::string(kBindErrorPrefix) + engine.error());
   // The document is dropped before this returns, so it reads the caller's bytes where they are:
   // a copy of a long scanned score would cost the opening tens of milliseconds.
-  const base::SharedBytes borrowed(std::shared_ptr<const std::vector<uint8_t>>(&bytes, [](const auto*) {}));
-  auto doc = open_document_keeping(**engine, borrowed);
+  return check_opens(base::SharedBytes(std::shared_ptr<const std::vector<uint8_t>>(&bytes, [](const auto*) {})));
+}
+
+base::Result<void> check_opens(const base::SharedBytes& bytes) {
+  auto engine = bind_pdfium();
+  if (!engine) return base::err(std::string(kBindErrorPrefix) + engine.error());
+  auto doc = open_document_keeping(**engine, bytes);
   if (!doc) {
     base::diag_err("pdf", "the document did not open: " + doc.error());
     return base::err(kDamagedPdf);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/src/result.hpp"
+#include "base/src/shared_bytes.hpp"
 #include "client/src/geometry/page_size.hpp"
 
 namespace client::pdf {
@@ -128,6 +129,8 @@ base::Result<void> take_back(PdfDocument& doc);
 // the log).
 inline constexpr const char* kDamagedPdf = "The file is damaged or incomplete: none of its pages can be shown.";
 base::Result<void> check_opens(const std::vector<uint8_t>& bytes);
+// The same for a document's shared bytes; a file not yet read is opened from the file, not read.
+base::Result<void> check_opens(const base::SharedBytes& bytes);
 
 // Whether SKIP_PDFIUM asks the search and thumbnail-like callers to skip the engine: set to any
 // valid UTF-8 text, the empty string included.

@@ -391,12 +391,14 @@ base::Result<void> load_pdf_streaming(base::SharedBytes bytes, const LoadSender&
   };
   for (std::size_t k = 0; wants || k < n; ++k) {
     if (k > 0) show_sizes();  // only the first page's drawing holds them back
-    if (k > 0 && !unwanted()) settle_sizes();
     wait_for_room();
     if (wants && wants->held_back())
       for (const auto until = std::chrono::steady_clock::now() + wants->held_back_at_most();
            wants->held_back() && !unwanted() && !engine_lock_wanted() && std::chrono::steady_clock::now() < until;)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Every page's size is read once the page in view is out and the hold let go: reading a
+    // thousand pages' boxes (and a scan's whole file) is not work for the first screen.
+    if (k > 0 && !unwanted()) settle_sizes();
     if (unwanted()) break;  // nobody will see the page: do not render it
     std::size_t current = current_page ? current_page->load() : 0;
     std::optional<std::size_t> pick;
