@@ -17,6 +17,7 @@
 #include "shared/src/glyph_overrides/kept_overrides.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/history/history_config.hpp"
+#include "client/src/chrome/view_menu.hpp"
 #include "tests/support/eventually.hpp"
 #include "client/tests/app_instrument_marks_support.hpp"
 #include "client/tests/app_reading_tools_support.hpp"
