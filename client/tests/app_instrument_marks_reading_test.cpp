@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "client/src/app/bar_fixer.hpp"
+#include "client/src/app/bar_fixer_calls.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
@@ -17,7 +17,6 @@
 #include "shared/src/glyph_overrides/kept_overrides.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/history/history_config.hpp"
-#include "client/src/chrome/view_menu.hpp"
 #include "tests/support/eventually.hpp"
 #include "client/tests/app_instrument_marks_support.hpp"
 #include "client/tests/app_reading_tools_support.hpp"
@@ -36,7 +35,7 @@ TEST_F(AppDocumentsTest, TheFingeringFilterCoversThePrintedFingeringsItHides) {
   PdfViewerApp* app = start(h);
   ASSERT_TRUE(app->open_file_path(score()));
   ASSERT_TRUE(run_until_pages(h, *app));
-  using chrome::FingeringClick;
+  using model::FingeringClick;
   auto click = [&](FingeringClick c) {
     app->commands->push(commands::Command::ClickFingering, c);
     h.run_frames_until_idle(*app, 4);

@@ -19,8 +19,6 @@ expected = [
     "theme -> app at client/src/theme/climbs.hpp:4",
     "client/src/app/library_window_peek.cpp:2: includes client/src/app/app.hpp; this step's files see only "
     "the records they are handed",
-    "client/src/app/modals_bar_fixer_peek.cpp:2: includes client/src/app/app.hpp; this step's files see only "
-    "the records they are handed",
     # The start page reaching past its records; its calls file, which gathers them, may.
     "client/src/app/start_step_peek.cpp:2: includes client/src/app/app.hpp; this step's files see only "
     "the records they are handed",

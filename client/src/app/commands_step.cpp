@@ -33,7 +33,7 @@
 #include "client/src/app/start_step_calls.hpp"
 #include "client/src/app/ticks.hpp"
 #include "client/src/tools/tool_keys.hpp"
-#include "client/src/app/bar_fixer.hpp"
+#include "client/src/app/bar_fixer_calls.hpp"
 #include "client/src/bar_fixer/bar_fixer_state.hpp"
 #include "client/src/modals/modals_state.hpp"
 #include "client/src/app/window.hpp"
