@@ -29,6 +29,9 @@ struct Memory {
   std::unordered_map<uint32_t, Anim> anims;
   std::unordered_map<uint32_t, double> temp;
   double last_move = 0;
+  // Where the pointer was at the last frame: the toolkit reports no movement for the frame the
+  // pointer first enters the window, which is a move all the same.
+  std::optional<ImVec2> last_pointer;
   bool repaint = false;
   std::optional<double> wake_in;  // seconds until the earliest frame asked for later
   // Hover help was ready in the last frame / is in this one (a tooltip's first frame only sizes
@@ -270,7 +273,13 @@ void begin_frame_bookkeeping() {
   m.help_ready_before = m.help_ready_now;
   m.help_ready_now = false;
   const ImGuiIO& io = ImGui::GetIO();
-  if (io.MouseDelta.x != 0 || io.MouseDelta.y != 0 || ImGui::IsAnyMouseDown()) m.last_move = ImGui::GetTime();
+  const bool entered = ImGui::IsMousePosValid(&io.MousePos) &&
+                       (!m.last_pointer || m.last_pointer->x != io.MousePos.x || m.last_pointer->y != io.MousePos.y);
+  if (entered || io.MouseDelta.x != 0 || io.MouseDelta.y != 0 || ImGui::IsAnyMouseDown()) m.last_move = ImGui::GetTime();
+  if (ImGui::IsMousePosValid(&io.MousePos))
+    m.last_pointer = io.MousePos;
+  else
+    m.last_pointer.reset();
 }
 
 }  // namespace client::theme
