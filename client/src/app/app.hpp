@@ -74,6 +74,9 @@ struct BoardState;
 namespace client::documents {
 struct DocumentsState;
 }
+namespace client::bars {
+struct BarsState;
+}
 namespace client::start_page {
 struct StartPageState;
 }
@@ -99,7 +102,7 @@ struct MenusState;
 namespace client::app {
 
 using ::client::board::BoardState;
-struct BarsState;
+using ::client::bars::BarsState;
 using ::client::start_page::StartPageState;
 struct WindowState;
 using ::client::rooms_frame::RoomsState;
@@ -198,7 +201,7 @@ class PdfViewerApp : public platform::shell::App {
   StatePtr<chrome::ChromeState> chrome;
   // The pages on the board, the canvas's memory and the autosave's (client/src/board/board_state.hpp).
   OwnedState<BoardState> board;
-  // The toolbox strip, the options bar and the bottom bar (client/src/app/bars_state.hpp).
+  // The toolbox strip, the options bar and the bottom bar (client/src/bars/bars_state.hpp).
   OwnedState<BarsState> bars;
   // The start page's own fields (client/src/start_page/start_step.hpp).
   ModuleState<StartPageState> start;

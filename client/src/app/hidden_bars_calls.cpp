@@ -4,7 +4,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/annotation_document.hpp"
-#include "client/src/app/bar_fixer.hpp"
+#include "client/src/app/bar_fixer_calls.hpp"
 #include "client/src/app/document_generation.hpp"
 #include "client/src/app/instrument_step.hpp"
 #include "client/src/app/instrument_step_audition.hpp"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/bar_fixer.hpp"
+#include "client/src/app/bar_fixer_calls.hpp"
 #include "client/src/bar_fixer/bar_fixer_state.hpp"
 #include "client/src/modals/modals_state.hpp"
 #include "client/src/board/board_state.hpp"
