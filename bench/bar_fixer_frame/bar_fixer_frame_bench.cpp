@@ -22,7 +22,7 @@
 #include "client/src/bar_fixer/bar_fixer_state.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/hidden_bars.hpp"
-#include "client/src/app/hidden_bars_state.hpp"
+#include "client/src/reading/reading_state.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/modals/modals_parts.hpp"
 #include "client/src/modals/modals_state.hpp"

@@ -39,7 +39,7 @@
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/app/board_tools.hpp"
 #include "client/src/app/hidden_bars.hpp"
-#include "client/src/app/hidden_bars_state.hpp"
+#include "client/src/reading/reading_state.hpp"
 #include "client/src/app/instrument_step.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"

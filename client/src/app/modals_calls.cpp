@@ -30,7 +30,7 @@
 #include "client/src/app/modals_switches.hpp"
 #include "client/src/adding_pages/pages.hpp"
 #include "client/src/app/rooms.hpp"
-#include "client/src/app/score_comments.hpp"
+#include "client/src/sidecar/score_comments.hpp"
 #include "client/src/app/score_playback_calls.hpp"
 #include "client/src/app/ticks.hpp"
 #include "client/src/canvas/canvas_state.hpp"
@@ -42,7 +42,7 @@
 #include "client/src/history/history.hpp"
 #include "client/src/history/history_calls.hpp"
 #include "client/src/modal_router/score_map_editor.hpp"
-#include "client/src/app/os_open_state.hpp"
+#include "client/src/os_open/os_open_state.hpp"
 #include "client/src/rooms/lesson_recap_flow.hpp"
 #include "client/src/rooms/recap_modal.hpp"
 #include "client/src/rooms/student_controller.hpp"
@@ -227,7 +227,7 @@ ModalsInputs inputs(const PdfViewerApp& app) {
     in.theme = history::chosen_theme(*app.history);
     in.verdict_picture = history::audition_verdict_picture(*app.history);
   }
-  in.comments = [&app] { return score_comments(app); };
+  in.comments = [&app] { return sidecar::score_comments(app.annotations->doc.get()); };
   return in;
 }
 

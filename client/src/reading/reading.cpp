@@ -1,5 +1,5 @@
-#include "client/src/app/hidden_bars.hpp"
-#include "client/src/app/hidden_bars_state.hpp"
+#include "client/src/reading/reading.hpp"
+#include "client/src/reading/reading_state.hpp"
 
 #include <pthread.h>
 #include <sys/resource.h>
@@ -10,57 +10,30 @@
 #include <set>
 #include <utility>
 
-#include "client/src/app/app.hpp"
-#include "client/src/board/board_step.hpp"
-#include "client/src/app/document_generation.hpp"
-#include "client/src/board/board_state.hpp"
-#include "client/src/app/instrument_step.hpp"
-#include "client/src/app/instrument_step_audition.hpp"
-#include "client/src/modals/modals_state.hpp"
-#include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/view_menu.hpp"
-#include "client/src/history/history.hpp"
-#include "client/src/app/annotation_document.hpp"
-#include "client/src/app/bar_fixer_calls.hpp"
 #include "client/src/corrections/bar_fixer.hpp"
 #include "shared/src/glyph_overrides/kept_overrides.hpp"
 #include "score_reader/src/page_reading/read_score.hpp"
-#include "client/src/history/history_calls.hpp"
 #include "client/src/notation_tools/masking_tape_tool.hpp"
 #include "platform/src/shell/app.hpp"
 #include "client/src/frame/state_free.hpp"
 
-namespace client::app {
-
-namespace hidden_bars {
+namespace client::reading {
 
 namespace {
 
 // The reading thread's niceness, on top of the program's own.
 constexpr int kReadingNice = 10;
 
-HiddenBarsState* hb(const PdfViewerApp& app) { return app.modals ? app.modals->hidden_bars.get() : nullptr; }
-
-std::optional<HiddenBarsState::Key> wanted_key(PdfViewerApp& app) {
-  const auto& bytes = app.document->pdf_bytes;
-  if (!bytes) return std::nullopt;
-  const std::uint64_t generation = documents::generation(app);
-  HiddenBarsState::Key key{generation, {}};
-  // The settings keep the overrides by account, one set holding every score's.
-  key.overrides_json = bar_fixer::kept_overrides_json(app);
-  return key;
+const base::SharedBytes* pdf_of(const Deps& d) {
+  const base::SharedBytes* bytes = d.pdf ? d.pdf() : nullptr;
+  return bytes && *bytes ? bytes : nullptr;
 }
 
-// The page in view is drawn, or the load has ended without it, and the window's first screen
-// is up (a frame after the one that drew it): until then the reading, which no first frame
-// needs, would only take the processor from the page being drawn and shown.
-bool page_in_view_drawn(const PdfViewerApp& app) {
-  if (!app.board) return true;
-  if (!app.first_screen_up) return false;
-  const canvas::PageLoad& load = app.board->pages;
-  if (!load.channel) return true;
-  const std::size_t page = app.board->canvas.current_page;
-  return page < load.textures.size() && !load.textures[page].placeholder;
+std::optional<HiddenBarsState::Key> wanted_key(const Deps& d, std::string overrides_json) {
+  if (!pdf_of(d)) return std::nullopt;
+  // The settings keep the overrides by account, one set holding every score's.
+  return HiddenBarsState::Key{d.generation ? d.generation() : 0, std::move(overrides_json)};
 }
 
 bool any_bar_read(const score_reader::notation::PageNotation& page) {
@@ -74,7 +47,7 @@ bool any_bar_read(const score_reader::notation::PageNotation& page) {
 // music of a bar, so that a transposition can be asked for at once.
 class EarlyPages {
  public:
-  EarlyPages(std::shared_ptr<ReadingProgress> progress, base::Sender<hidden_bars::PartialReading> tx,
+  EarlyPages(std::shared_ptr<ReadingProgress> progress, base::Sender<PartialReading> tx,
              platform::shell::RepaintHandle wake)
       : progress_(std::move(progress)), tx_(std::move(tx)), wake_(std::move(wake)) {}
 
@@ -103,22 +76,22 @@ class EarlyPages {
 
  private:
   std::shared_ptr<ReadingProgress> progress_;
-  base::Sender<hidden_bars::PartialReading> tx_;
+  base::Sender<PartialReading> tx_;
   platform::shell::RepaintHandle wake_;
   bool bar_read_ = false;
   std::size_t sent_ = 0;  // how many pages the pages last handed back held
 };
 
-void start_worker(PdfViewerApp& app, HiddenBarsState& h) {
+void start_worker(HiddenBarsState& h, const Deps& d) {
   auto [tx, rx] = base::channel<HiddenBarsDelivery>();
   h.reading_channel = std::move(rx);
-  auto [early_tx, early_rx] = base::channel<hidden_bars::PartialReading>();
+  auto [early_tx, early_rx] = base::channel<PartialReading>();
   h.partial_channel = std::move(early_rx);
   h.progress = std::make_shared<ReadingProgress>();
   auto kept = shared::glyph_overrides::KeptOverrides::from_json(h.reading_key->overrides_json);
   // The worker reads the document's own bytes, which never change while it holds them.
-  h.workers.spawn([tx = std::move(tx), early = EarlyPages(h.progress, std::move(early_tx), app.repaint),
-                   bytes = app.document->pdf_bytes.shared(), kept = std::move(kept)]() mutable {
+  h.workers.spawn([tx = std::move(tx), early = EarlyPages(h.progress, std::move(early_tx), d.wake ? d.wake() : platform::shell::RepaintHandle{}),
+                   bytes = pdf_of(d)->shared(), kept = std::move(kept)]() mutable {
     pthread_setname_np(pthread_self(), "hidden-bars-read");
     // Behind the window's own thread and the page loader: the reading is for later features, the
     // pages are what the user is waiting for.
@@ -140,21 +113,20 @@ void start_worker(PdfViewerApp& app, HiddenBarsState& h) {
 
 }  // namespace
 
-OwnedState<HiddenBarsState> make_state() { return OwnedState<HiddenBarsState>(new HiddenBarsState()); }
+app::OwnedState<HiddenBarsState> make_state() { return app::OwnedState<HiddenBarsState>(new HiddenBarsState()); }
 
 namespace {
 
 // Keeps the reading in step with the document in view: a reading of anything else is dropped at
 // once; the new one starts now when `now`, else at the latest when the page in view is drawn.
-void keep_in_step(PdfViewerApp& app, bool now) {
-  if (!hb(app) || !app.document || !app.history) return;
-  HiddenBarsState& h = *hb(app);
-  const auto wanted = wanted_key(app);
+void keep_in_step(HiddenBarsState& h, const Deps& d, bool now) {
+  std::optional<std::string> overrides = d.overrides_json ? d.overrides_json() : std::nullopt;
+  if (!overrides) return;
+  const auto wanted = wanted_key(d, std::move(*overrides));
   if (wanted != h.reading_key) {
     h.reading_key = wanted;
     // The tape playing was read from the old reading: it stops.
-    if (app.board && app.board->tools)
-      if (const auto tape = instrument_audition::playing_tape(app)) instrument_audition::toggle_tape_playback(app, *tape);
+    if (d.stop_tape) d.stop_tape();
     h.pages.reset();
     h.progress.reset();
     h.partial_channel.reset();
@@ -165,21 +137,19 @@ void keep_in_step(PdfViewerApp& app, bool now) {
     h.reading_channel.reset();
     h.start_pending = wanted.has_value();
   }
-  if (h.start_pending && (now || page_in_view_drawn(app))) {
+  if (h.start_pending && (now || !d.page_in_view_drawn || d.page_in_view_drawn())) {
     h.start_pending = false;
-    start_worker(app, h);
+    start_worker(h, d);
   }
 }
 
 }  // namespace
 
-void ensure_reading(PdfViewerApp& app) { keep_in_step(app, true); }
+void ensure_reading(HiddenBarsState& h, const Deps& d) { keep_in_step(h, d, true); }
 
-void tick_hidden_bars(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  if (!hb(app)) return;
+void tick(HiddenBarsState& h, const Deps& d, platform::shell::Frame& f) {
   // A feature that needs the reading now asks for it itself (ensure_reading).
-  keep_in_step(app, false);
-  HiddenBarsState& h = *hb(app);
+  keep_in_step(h, d, false);
   if (h.start_pending) f.request_repaint_after(std::chrono::milliseconds(100));
   if (h.partial_channel)
     for (auto early = h.partial_channel->try_recv(); early.has_value(); early = h.partial_channel->try_recv()) {
@@ -210,38 +180,38 @@ void tick_hidden_bars(PdfViewerApp& app, platform::shell::Frame& f, AppServices&
       h.pages = std::make_shared<const Pages>();
       ++h.serial;
       h.reading_channel.reset();
-      if (app.board) show_toast(*app.board, "\u26A0\uFE0F The score could not be read.");
+      if (d.toast) d.toast("\u26A0\uFE0F The score could not be read.");
       break;
     case base::RecvStatus::Empty:
     case base::RecvStatus::Timeout: f.request_repaint_after(std::chrono::milliseconds(100)); break;
   }
 }
 
-std::shared_ptr<const Pages> pages(const PdfViewerApp& app) { return hb(app) ? hb(app)->pages : nullptr; }
+void install(HiddenBarsState& h, const Deps& d, frame::Registry& slots) {
+  slots.fill("score reading", [&h, d](platform::shell::Frame& f) { tick(h, d, f); });
+}
 
-void want_page(PdfViewerApp& app, std::size_t page) {
-  if (!hb(app) || hb(app)->pages) return;
+std::shared_ptr<const Pages> pages(const HiddenBarsState& h) { return h.pages; }
+
+void want_page(HiddenBarsState& h, const Deps& d, std::size_t page) {
+  if (h.pages) return;
   // A reading still waiting for the page in view to be drawn starts now.
-  if (hb(app)->start_pending) keep_in_step(app, true);
-  const HiddenBarsState& h = *hb(app);
+  if (h.start_pending) keep_in_step(h, d, true);
   if (!h.progress) return;
   // The window's thread is the one that asks: no other writer moves it meanwhile.
   if (h.progress->wanted.load() < std::int64_t(page)) h.progress->wanted = std::int64_t(page);
 }
 
-const PartialReading* partial_reading(const PdfViewerApp& app) {
-  const HiddenBarsState* h = hb(app);
-  return h && !h->pages && h->partial ? &*h->partial : nullptr;
-}
+const PartialReading* partial_reading(const HiddenBarsState& h) { return !h.pages && h.partial ? &*h.partial : nullptr; }
 
-bool bar_read_so_far(const PdfViewerApp& app) {
-  const PartialReading* part = partial_reading(app);
+bool bar_read_so_far(const HiddenBarsState& h) {
+  const PartialReading* part = partial_reading(h);
   return part && part->any_bar_read;
 }
 
-std::shared_ptr<const score_reader::musicxml::ScoreFingerprint> fingerprint(const PdfViewerApp& app) {
-  if (!hb(app) || !hb(app)->pages) return nullptr;
-  return hb(app)->fingerprint;
+std::shared_ptr<const score_reader::musicxml::ScoreFingerprint> fingerprint(const HiddenBarsState& h) {
+  if (!h.pages) return nullptr;
+  return h.fingerprint;
 }
 
 BarTally count_bars(const Pages& pages) {
@@ -257,52 +227,50 @@ BarTally count_bars(const Pages& pages) {
   return t;
 }
 
-std::shared_ptr<const BarTally> bar_tally(const PdfViewerApp& app) {
-  HiddenBarsState* h = hb(app);
-  if (!h || !h->pages) return nullptr;
-  if (h->tallied != h->pages || !h->tally) {
-    h->tally = std::make_shared<const BarTally>(count_bars(*h->pages));
-    h->tallied = h->pages;
+std::shared_ptr<const BarTally> bar_tally(HiddenBarsState& h) {
+  if (!h.pages) return nullptr;
+  if (h.tallied != h.pages || !h.tally) {
+    h.tally = std::make_shared<const BarTally>(count_bars(*h.pages));
+    h.tallied = h.pages;
   }
-  return h->tally;
+  return h.tally;
 }
 
-std::uint64_t reading_serial(const PdfViewerApp& app) { return hb(app) ? hb(app)->serial : 0; }
+std::uint64_t reading_serial(const HiddenBarsState& h) { return h.serial; }
 
-bool reading_running(const PdfViewerApp& app) {
-  return hb(app) && (hb(app)->reading_channel || hb(app)->start_pending);
+bool reading_running(const HiddenBarsState& h) { return h.reading_channel || h.start_pending; }
+
+bool has_vector_fingerings(const HiddenBarsState& h) {
+  const auto p = pages(h);
+  return p && corrections::ScorePages{p, h.fingerprint}.has_vector_fingerings();
 }
 
-bool has_vector_fingerings(const PdfViewerApp& app) {
-  const auto p = pages(app);
-  return p && corrections::ScorePages{p, hb(app)->fingerprint}.has_vector_fingerings();
-}
-
-std::vector<std::array<float, 4>> fingering_masks(const PdfViewerApp& app, std::size_t page) {
+std::vector<std::array<float, 4>> fingering_masks(const HiddenBarsState& h, std::uint8_t stored_filter,
+                                                  std::size_t page) {
   std::vector<std::array<float, 4>> out;
-  const auto p = pages(app);
-  if (!p || !app.history) return out;
-  const auto hide = chrome::FingeringFilter::from_stored(app.history->config.guitar_fingering_filter);
+  const auto p = pages(h);
+  if (!p) return out;
+  const auto hide = chrome::FingeringFilter::from_stored(stored_filter);
   if (!hide.any()) return out;
   for (const score_reader::Rect& r :
-       corrections::ScorePages{p, hb(app)->fingerprint}.fingering_masks(page, hide.left, hide.right, hide.strings))
+       corrections::ScorePages{p, h.fingerprint}.fingering_masks(page, hide.left, hide.right, hide.strings))
     out.push_back({r.left, r.top, r.right, r.bottom});
   return out;
 }
 
-std::optional<std::vector<shared::score_audio::ScoreNote>> hidden_notes_under(PdfViewerApp& app,
+std::optional<std::vector<shared::score_audio::ScoreNote>> hidden_notes_under(const HiddenBarsState& h,
+                                                                             const notation_tools::TapeContext& c,
                                                                              std::string_view tape_id,
                                                                              std::uint8_t instrument) {
-  const auto p = pages(app);
-  if (!p || !app.annotations || !app.annotations->doc) return std::nullopt;
-  notation_tools::TapeContext c = tape_context(app);
+  const auto p = pages(h);
+  if (!p) return std::nullopt;
   const auto tape = notation_tools::masking_tape(c, tape_id);
   if (!tape) return std::nullopt;
   return notation_tools::hidden_notes_under(p.get(), *tape, instrument);
 }
 
-}  // namespace hidden_bars
+}  // namespace client::reading
 
-template struct StateFree<HiddenBarsState>;
-
+namespace client::app {
+template struct StateFree<reading::HiddenBarsState>;
 }  // namespace client::app

@@ -1,12 +1,10 @@
 #pragma once
-// Documents from outside as the application object keeps them: one handed over during a room
-// waits for the user's confirmation.
+// Documents from outside as the application keeps them: one handed over during a room waits for
+// the user's confirmation, a large one is read on a worker.
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-
-#include "client/src/frame/frame_step.hpp"
 
 namespace client::os_open {
 
@@ -21,13 +19,10 @@ struct OsOpenState {
   std::function<bool(const std::string& path)> library_import;
 };
 
-// Frame steps: the documents other starts and the link handler queued, then what was dropped on
-// the window.
-void take_handed_over(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppServices& services);
-void take_dropped(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppServices& services);
-
 // Whether the file is for the library import (library archives and forScore files), which takes
 // it instead of opening it. Files handed over by other starts and dropped on the window pass here.
-bool route_library_file(const OsOpenState& state, const std::string& path);
+inline bool route_library_file(const OsOpenState& state, const std::string& path) {
+  return state.library_import && state.library_import(path);
+}
 
 }  // namespace client::os_open

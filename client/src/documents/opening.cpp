@@ -1,6 +1,6 @@
-// Documents from outside reaching the application object: those handed over by other starts and
-// the link handler, and those dropped on the window. A large file is read on a worker, so that the
-// window keeps drawing, and opened by a later frame.
+// Documents from outside reaching the open document: those handed over by other starts and the
+// link handler, and those dropped on the window. A large file is read on a worker, so that the
+// window keeps drawing, and opened by a later frame on the road of every other file.
 #include <sys/stat.h>
 
 #include <chrono>
@@ -14,17 +14,24 @@
 
 #include "base/src/diag.hpp"
 #include "base/src/utf8.hpp"
-#include "client/src/app/app.hpp"
-#include "client/src/app/documents.hpp"
-#include "client/src/app/library_window_calls.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/document_actions/open.hpp"
-#include "client/src/history/history.hpp"
+#include "client/src/documents/documents.hpp"
 #include "client/src/pdf/engine.hpp"
 #include "client/src/os_open/os_open.hpp"
-#include "client/src/app/os_open_state.hpp"
+#include "client/src/os_open/os_open_state.hpp"
 
 namespace client::os_open {
+// Reads under way on workers, in the order they were started.
+struct OpenJobs {
+  std::vector<std::future<std::optional<canvas::OpenedFile>>> reads;
+};
+}  // namespace client::os_open
+
+namespace client::documents {
+
+using os_open::OpenJobs;
+using os_open::OsOpenState;
 
 namespace {
 
@@ -74,19 +81,10 @@ std::optional<canvas::OpenedFile> read_first_pdf(const std::vector<std::string>&
   return std::nullopt;
 }
 
-}  // namespace
-
-// Reads under way on workers, in the order they were started.
-struct OpenJobs {
-  std::vector<std::future<std::optional<canvas::OpenedFile>>> reads;
-};
-
-namespace {
-
-void read_on_worker(app::PdfViewerApp& app, std::vector<std::string> paths) {
-  if (!app.os_open->jobs) app.os_open->jobs = std::make_shared<OpenJobs>();
-  platform::shell::RepaintHandle repaint = app.repaint;
-  app.os_open->jobs->reads.push_back(std::async(std::launch::async, [paths = std::move(paths), repaint] {
+void read_on_worker(OsOpenState& o, const Deps& d, std::vector<std::string> paths) {
+  if (!o.jobs) o.jobs = std::make_shared<OpenJobs>();
+  platform::shell::RepaintHandle repaint = d.wake ? d.wake() : platform::shell::RepaintHandle{};
+  o.jobs->reads.push_back(std::async(std::launch::async, [paths = std::move(paths), repaint] {
     auto file = read_first_pdf(paths);
     if (repaint) repaint.request_repaint();
     return file;
@@ -94,64 +92,50 @@ void read_on_worker(app::PdfViewerApp& app, std::vector<std::string> paths) {
 }
 
 // Opens what the workers have read, oldest first, as the frame would have opened it at once.
-void take_finished_reads(app::PdfViewerApp& app, platform::shell::Frame& f) {
-  if (!app.os_open->jobs) return;
-  auto& reads = app.os_open->jobs->reads;
+void take_finished_reads(DocumentsState& st, OsOpenState& o, const Deps& d, platform::shell::Frame& f) {
+  if (!o.jobs) return;
+  auto& reads = o.jobs->reads;
   while (!reads.empty() && reads.front().wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
     std::optional<canvas::OpenedFile> file = reads.front().get();
     reads.erase(reads.begin());
     if (!file) continue;
     f.request_repaint();
-    if (std::holds_alternative<app::mode::Room>(app.mode)) {
-      app.os_open->pending_os_open = file->path.string();  // waits for the user's confirmation
+    if (std::holds_alternative<mode::Room>(*d.mode)) {
+      o.pending_os_open = file->path.string();  // waits for the user's confirmation
       continue;
     }
     // Opened as every other file is, its marks read from beside it, without reading it again.
     const std::string path = file->path.string();
-    if (auto opened = app::documents::open_read(app, std::move(*file)); !opened)
+    if (auto opened = open_read(st, d, std::move(*file)); !opened)
       base::diag_err("os_open", why_not_opened(path, opened.error()));
   }
 }
 
-}  // namespace
-
-void take_handed_over(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppServices& services) {
-  take_finished_reads(app, f);
+void take_handed_over(DocumentsState& st, OsOpenState& o, const Deps& d, platform::shell::Frame& f) {
+  take_finished_reads(st, o, d, f);
   // The title was settled before the document changed: ask for one more frame so that it
   // follows at once, even when nothing else would wake the window.
-  const std::vector<std::string> handed_over = services.open_queue->drain();
+  const std::vector<std::string> handed_over = d.handed_over ? d.handed_over() : std::vector<std::string>{};
   if (!handed_over.empty()) f.request_repaint();
   // The library is opened before its files are routed: a library archive or a forScore package
   // handed over at the start goes to its import, not to the board, even on the first frame.
-  if (!handed_over.empty() && app.library) app::library_calls::manager(app);
+  if (!handed_over.empty() && d.open_library) d.open_library();
   for (const auto& path : handed_over) {
-    if (route_library_file(*app.os_open, path)) continue;
-    if (std::holds_alternative<app::mode::Room>(app.mode)) {
-      app.os_open->pending_os_open = path;  // waits for the user's confirmation
+    if (os_open::route_library_file(o, path)) continue;
+    if (std::holds_alternative<mode::Room>(*d.mode)) {
+      o.pending_os_open = path;  // waits for the user's confirmation
     } else if (large(path)) {
-      read_on_worker(app, {path});
+      read_on_worker(o, d, {path});
     } else {
-      if (auto opened = app.open_file_path(path); !opened)
-        base::diag_err("os_open", why_not_opened(path, opened.error()));
-      if (std::holds_alternative<app::mode::LocalDocument>(app.mode)) app.clear_annotation_undo();
+      if (auto opened = open(st, d, path); !opened) base::diag_err("os_open", why_not_opened(path, opened.error()));
+      if (std::holds_alternative<mode::LocalDocument>(*d.mode) && d.clear_undo) d.clear_undo();
     }
   }
 }
 
-void take_dropped(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppServices&) {
-  take_finished_reads(app, f);
-  app.take_dropped_files(f);
-}
-
-bool route_library_file(const OsOpenState& state, const std::string& path) {
-  return state.library_import && state.library_import(path);
-}
-
-}  // namespace client::os_open
-
-namespace client::app {
-
-void PdfViewerApp::take_dropped_files(platform::shell::Frame& f) {
+// Opens what was dropped on the window in this frame.
+void take_dropped(DocumentsState& st, OsOpenState& o, const Deps& d, platform::shell::Frame& f) {
+  take_finished_reads(st, o, d, f);
   const auto& drop = f.dropped_files();
   for (std::size_t i = 0; i < drop.size(); ++i) {
     const auto& dropped = drop[i];
@@ -160,34 +144,44 @@ void PdfViewerApp::take_dropped_files(platform::shell::Frame& f) {
       base::diag_err("os_open", dropped.path->string() + " was dropped, but it is not a file that can be opened.");
       continue;
     }
-    if (os_open::route_library_file(*os_open, dropped.path->string())) {
+    if (os_open::route_library_file(o, dropped.path->string())) {
       f.request_repaint();
       continue;
     }
     // Over a room the user is asked first whether to leave it; the last file dropped is the one.
-    if (std::holds_alternative<mode::Room>(mode)) {
-      os_open->pending_os_open = dropped.path->string();
+    if (std::holds_alternative<mode::Room>(*d.mode)) {
+      o.pending_os_open = dropped.path->string();
       f.request_repaint();
       continue;
     }
-    if (os_open::large(dropped.path->string())) {
+    if (large(dropped.path->string())) {
       // Read on a worker, with the rest of the drop after it: the first PDF of them opens.
       std::vector<std::string> rest;
       for (std::size_t k = i; k < drop.size(); ++k)
         if (drop[k].path && os_open::is_regular_file(drop[k].path->string()) &&
             document_actions::file_kind(*drop[k].path) == document_actions::FileKind::Pdf)
           rest.push_back(drop[k].path->string());
-      os_open::read_on_worker(*this, std::move(rest));
+      read_on_worker(o, d, std::move(rest));
       break;
     }
-    if (auto opened = open_file_path(*dropped.path); !opened)
-      base::diag_err("os_open", os_open::why_not_opened(dropped.path->string(), opened.error()));
+    if (auto opened = open(st, d, *dropped.path); !opened)
+      base::diag_err("os_open", why_not_opened(dropped.path->string(), opened.error()));
     f.request_repaint();  // the title was settled before the drop was taken
-    if (std::holds_alternative<mode::LocalDocument>(mode)) {
-      clear_annotation_undo();
+    if (std::holds_alternative<mode::LocalDocument>(*d.mode)) {
+      if (d.clear_undo) d.clear_undo();
       break;
     }  // the rest of this frame's drop is ignored
   }
 }
 
-}  // namespace client::app
+}  // namespace
+
+void install(DocumentsState& st, os_open::OsOpenState& opener, const Deps& d, frame::Registry& slots) {
+  slots.fill("handed-over documents",
+             [&st, &opener, d](platform::shell::Frame& f) { take_handed_over(st, opener, d, f); });
+  slots.fill("dropped files", [&st, &opener, d](platform::shell::Frame& f) { take_dropped(st, opener, d, f); });
+  slots.fill("document jobs", [&st, d](platform::shell::Frame& f) { poll(st, d, f); });
+  slots.fill("unsaved marks", [&st, d](platform::shell::Frame& f) { unsaved_question(st, d, f); });
+}
+
+}  // namespace client::documents

@@ -17,7 +17,6 @@
 #include "client/src/board/board_inputs.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
-#include "client/src/app/board_tools.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/audio/glow.hpp"
 #include "client/src/canvas/canvas_state.hpp"
@@ -37,9 +36,7 @@
 #include "client/src/tools/view_turn.hpp"
 #include "shared/src/score_map/layout.hpp"
 
-namespace client::app {
-
-namespace fs = std::filesystem;
+namespace client::board {
 
 namespace {
 
@@ -68,24 +65,16 @@ std::string scrub(std::string text) {
 
 }  // namespace
 
-}  // namespace client::app
-
-namespace client::board {
-
 void show_toast(BoardState& board, std::string text) {
   std::fprintf(stderr, "[toast] %s\n", text.c_str());
   board.toasts.push_back(std::move(text));
 }
 
 void report_crash(BoardState& board, std::string text) {
-  text = app::scrub(std::move(text));
+  text = scrub(std::move(text));
   board.crash_reports.push_back(text);
   crash::report_in_background(std::move(text));
 }
-
-}  // namespace client::board
-
-namespace client::board {
 
 namespace commands = ::client::frame::commands;
 

@@ -1,5 +1,5 @@
 #include "client/src/board/board_tools_state.hpp"
-#include "client/src/app/board_tools.hpp"
+#include "client/src/board/board_tools.hpp"
 
 #include <imgui.h>
 
@@ -86,10 +86,6 @@ void release_document(BoardState& board, bool gone) {
   board.tools->hits.reset();
   board.tools->hits_doc = nullptr;
 }
-
-}  // namespace client::board
-
-namespace client::app {
 
 void drop_selection_and_palette(BoardTools& tools) {
   tools.selection.reset();
@@ -395,4 +391,4 @@ void forget_erased(BoardTools& t, tools::ErasedRefs others, const tools::Selecte
   tools::forget_erased(refs, gone);
 }
 
-}  // namespace client::app
+}  // namespace client::board

@@ -12,7 +12,7 @@ namespace client::modals {
 namespace da = document_actions;
 namespace ui = modal_router::score_map_ui;
 
-void draw_score_map_windows(da::ScoreMapState& m, const app::ScoreMapInputs& in) {
+void draw_score_map_windows(da::ScoreMapState& m, const ScoreMapInputs& in) {
   if (m.job) {
     ui::render_progress(m.job);
     return;
