@@ -12,7 +12,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/hidden_bars.hpp"
-#include "client/src/app/hidden_bars_state.hpp"
+#include "client/src/reading/reading_state.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/modals/modals_state.hpp"

@@ -10,7 +10,7 @@
 
 #include "client/src/account/account.hpp"
 #include "client/src/app/app.hpp"
-#include "client/src/app/bars_state.hpp"
+#include "client/src/bars/bars_state.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/board_tools.hpp"
 #include "client/src/frame/commands.hpp"

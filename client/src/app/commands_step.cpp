@@ -33,7 +33,7 @@
 #include "client/src/app/start_step_calls.hpp"
 #include "client/src/app/ticks.hpp"
 #include "client/src/tools/tool_keys.hpp"
-#include "client/src/app/bar_fixer.hpp"
+#include "client/src/app/bar_fixer_calls.hpp"
 #include "client/src/bar_fixer/bar_fixer_state.hpp"
 #include "client/src/modals/modals_state.hpp"
 #include "client/src/app/window.hpp"
@@ -146,10 +146,6 @@ bool carry_out_asked_one(PdfViewerApp& app, const Queued& q) {
     case Command::OpenLibraryScore:
       if (const auto* o = std::get_if<LibraryOpen>(&q.payload)) open_library_score(app, *o);
       return true;
-    case Command::ScrollToPage:
-      if (const auto* p = std::get_if<PageIndex>(&q.payload); p && app.board)
-        scroll_to_page(*app.board, p->page);
-      return true;
     case Command::JoinRoom:
       if (text) rooms::begin_join(app, text->text);
       return true;
@@ -172,25 +168,9 @@ bool carry_out_asked_one(PdfViewerApp& app, const Queued& q) {
     case Command::ShowComment:
       if (const auto* c = std::get_if<CommentSpot>(&q.payload)) overlays::jump_to_comment(app, c->page, c->x, c->y);
       return true;
-    case Command::SetFollowZoom:
-      if (const auto* z = std::get_if<ZoomAt>(&q.payload); z && app.document && app.board) {
-        app.document->zoom_factor = z->zoom;
-        app.board->pages.zoom_timers.zoom_changed(z->at);
-      }
-      return true;
-    case Command::ArmZoomSpanWrite:
-      if (const auto* t = std::get_if<At>(&q.payload); t && app.board) app.board->pages.zoom_timers.span_changed(t->at);
-      return true;
-    case Command::CancelZoomSpanWrite:
-      if (app.board) app.board->pages.zoom_timers.cancel_span_write();
-      return true;
     case Command::KeepPresenterView:
       if (const auto* u = std::get_if<shared::room_messages::ViewportUpdate>(&q.payload); u && app.rooms)
         app.rooms->presenter.follow.presenter_view = *u;
-      return true;
-    case Command::ScrollBoardBy:
-      if (const auto* by = std::get_if<ScrollBy>(&q.payload); by && app.board)
-        app.board->canvas.pending_scroll += by->heights;
       return true;
     case Command::StartJoin:
       if (text) app.start_join(text->text);

@@ -12,7 +12,7 @@
 #include "client/src/app/modals.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/app/board_tools.hpp"
-#include "client/src/app/bars_state.hpp"
+#include "client/src/bars/bars_state.hpp"
 #include "client/src/app/chrome_state.hpp"
 #include "client/src/app/preferences.hpp"
 #include "client/src/app/ticks.hpp"

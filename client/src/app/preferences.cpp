@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/bars_state.hpp"
+#include "client/src/bars/bars_state.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/ticks.hpp"

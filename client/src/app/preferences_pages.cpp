@@ -18,7 +18,7 @@
 #include "client/src/app/account_session.hpp"
 #include "client/src/app/practice_calls.hpp"
 #include "client/src/app/app.hpp"
-#include "client/src/app/bars_state.hpp"
+#include "client/src/bars/bars_state.hpp"
 #include "client/src/board/board_step.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
