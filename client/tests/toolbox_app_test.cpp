@@ -9,6 +9,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/bars_calls.hpp"
+#include "client/src/frame/commands.hpp"
 #include "client/src/app/practice_calls.hpp"
 #include "client/src/app/annotation_document.hpp"
 #include "client/src/audio/metronome_driver.hpp"
@@ -99,6 +100,11 @@ TEST(ToolboxInApp, EachViewTheStripReadsComesFromTheApplication) {
       {"signed out", {}, [&] { return !d.signed_in_with_name(); }},
       {"the acoustic turn's switch", {}, [&] { return d.turning_enabled == &a.chrome->turning_enabled; }},
       {"the chrome's registry", {}, [&] { return d.registry == &a.chrome->registry; }},
+      {"the preferences' keys", {},
+       [&] {
+         return d.preferences_keys() ==
+                frame::commands::tip_keys(frame::commands::Command::OpenPreferences);
+       }},
       {"the playback menu", {}, [&] { return d.playback_menu_open == &a.score_play->menu_open; }},
       {"nothing plays", {}, [&] { return !d.playing() && !d.paused(); }},
       {"no guest lesson", {}, [&] { return !d.guest_lesson_room() && !d.close_prompt_offered(); }},

@@ -2,6 +2,7 @@
 // switches are beside it (app_chrome_chords.cpp), the timeline bar and the participant toast are drawn beside it too
 // (app_chrome_timeline.cpp), and the room's roster and connection banner (app_chrome_room.cpp).
 #include <chrono>
+#include <cmath>
 #include <utility>
 
 #include "imgui.h"
@@ -55,6 +56,13 @@ void frame(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppServices&)
     s.motion.last_position.reset();  // a board shown again starts without movement
   }
   set_scrolling(s.dim, s.motion, now);
+  if (dim_fading(s.dim)) f.request_repaint();
+  // A frame asked for after a time is forgotten once another frame comes first, so every frame
+  // within the hold asks again for the one that ends it (and starts the way back).
+  if (board_moving(s.motion, now)) {
+    const double left = kMotionHold - (now - *s.motion.last_motion);
+    f.request_repaint_after(std::chrono::milliseconds(static_cast<int>(std::ceil(left * 1000)) + 1));
+  }
   apply_notation_keys(app, s, f);
   if (!std::holds_alternative<app::mode::Dashboard>(app.mode) && app.history) {
     draw_part_pill(app, s, f);

@@ -8,6 +8,7 @@
 #include "client/src/app/account_session.hpp"
 #include "client/src/app/annotation_document.hpp"
 #include "client/src/app/app.hpp"
+#include "client/src/frame/commands.hpp"
 #include "client/src/app/audio_takes_calls.hpp"
 #include "client/src/app/instrument_calls.hpp"
 #include "client/src/app/board_tools.hpp"
@@ -72,6 +73,7 @@ toolbox::Deps toolbox_deps(PdfViewerApp& app) {
   };
   d.fill_view_menus = [&app](chrome::MenuBarInput& bar, bool fullscreen) { menus::fill_view_menus(app, bar, fullscreen); };
   d.registry = app.chrome ? &app.chrome->registry : nullptr;
+  d.preferences_keys = [] { return commands::tip_keys(commands::Command::OpenPreferences); };
   d.close_to_dashboard = [&app] {
     if (std::holds_alternative<mode::Room>(app.mode)) app.leave_room();
     if (!std::holds_alternative<mode::Dashboard>(app.mode)) app.return_to_dashboard();

@@ -39,6 +39,13 @@
 #include "client/src/audio/ruler_player.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/canvas/paint/page_markups.hpp"
+#include "client/src/instrument_tools/finders.hpp"
+#include "client/src/notation_tools/chord_tool.hpp"
+#include "client/src/notation_tools/metric_ruler_tool.hpp"
+#include "client/src/notation_tools/notation_palette_tool.hpp"
+#include "client/src/notation_tools/staff_tool.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
+#include "client/src/frame/state_free.hpp"
 #include "client/src/app/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/modal_router/results.hpp"
@@ -51,9 +58,62 @@
 #include "client/src/theme/fonts.hpp"
 #include "client/src/theme/tokens.hpp"
 
+// The board's state and its tools, made and freed here, where the instrument tools' type is
+// complete: the board's own files never look inside the instrument tools.
+namespace client::board {
+
+BoardTools::BoardTools() : written(new sidecar::SidecarState()), instruments(new InstrumentTools()) {}
+BoardTools::~BoardTools() = default;
+
+}  // namespace client::board
+
+namespace client::app {
+
+template struct StateFree<BoardState>;
+template struct StateFree<InstrumentTools>;
+template struct StateFree<sidecar::SidecarState>;
+
+}  // namespace client::app
+
+namespace client::board {
+
+app::OwnedState<BoardState> make_state() { return app::OwnedState<BoardState>(new BoardState()); }
+
+
+BoardState::BoardState() : tools(std::make_unique<BoardTools>()) {}
+BoardState::~BoardState() = default;
+
+void reset_tools(BoardState& board) { board.tools = std::make_unique<BoardTools>(); }
+
+}  // namespace client::board
+
 namespace client::app {
 
 namespace {
+
+// The hit tests of the marks laid out by their own tools, filled on first use.
+const tools::HitFinders& hit_finders(InstrumentTools& it) {
+  if (!it.finders_filled) {
+    instrument_tools::fill_hit_finders(it.finders);
+    it.finders.chord_at = [](const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn, uint16_t page,
+                             const tools::HitPoint& p) {
+      return notation_tools::chord_at(doc, txn, page, p.x, p.y, p.W, p.H, p.scale);
+    };
+    it.finders.staff_item_at = [](const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn, uint16_t page,
+                                  const tools::HitPoint& p) {
+      return notation_tools::staff_item_at(doc, txn, page, p.x, p.y, p.W, p.H, p.scale);
+    };
+    it.finders.ruler_part = [](const shared::metric_ruler::MetricRulerData& ruler, const platform::crdt::Doc& doc,
+                               const platform::crdt::ReadTxn& txn, const tools::HitPoint& p) -> std::optional<int> {
+      const auto part =
+          notation_tools::hit_ruler(ruler, notation_tools::rhythm_in(doc, txn, ruler.id), {p.x, p.y}, p.W, p.H, p.scale);
+      if (!part) return std::nullopt;
+      return int(*part);
+    };
+    it.finders_filled = true;
+  }
+  return it.finders;
+}
 
 bool in_local_document(const PdfViewerApp& app) { return std::holds_alternative<mode::LocalDocument>(app.mode); }
 
@@ -139,6 +199,28 @@ void forget_erased(PdfViewerApp& app, const tools::SelectedItem& gone) {
   forget_erased(*app.board->tools, std::move(others), gone);
 }
 
+void drop_selection_and_palette(BoardTools& tools) {
+  tools.selection.reset();
+  notation_tools::close_notation_palette(tools.instruments->palette);
+}
+
+void forget_erased(BoardTools& t, tools::ErasedRefs others, const tools::SelectedItem& gone) {
+  InstrumentTools& it = *t.instruments;
+  tools::ErasedRefs refs;
+  refs.pins = &t.page.pins;
+  refs.items = {&t.selection, &it.last_placed};
+  refs.ids = {&t.page.ink.last_placed,         &it.last_tape,
+              &it.last_ruler,                  &it.last_chord,
+              &it.staff.last_placed,           &it.fingerboard.last_placed,
+              &it.dials.harmonic.last_placed,  &it.dials.keyboard.last_placed,
+              &it.violin_guides.last_placed,   &it.piano_guides.last_placed};
+  refs.flashes = {&it.tape_flashes, &it.peek_flashes};
+  refs.items.insert(refs.items.end(), others.items.begin(), others.items.end());
+  refs.ids.insert(refs.ids.end(), others.ids.begin(), others.ids.end());
+  refs.flashes.insert(refs.flashes.end(), others.flashes.begin(), others.flashes.end());
+  tools::forget_erased(refs, gone);
+}
+
 namespace board_calls {
 
 namespace rm = shared::room_messages;
@@ -156,6 +238,9 @@ void page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& placement
   in.in_room = std::holds_alternative<mode::Room>(app.mode);
   in.me = app.local_participant_name();
   in.styles = app.tool_styles.get();
+  InstrumentTools& instruments = *app.board->tools->instruments;
+  in.finders = &hit_finders(instruments);
+  in.reset_pie = [&instruments] { instruments.dials.dial = {}; };
   in.before_page_tools = [&app](tools::PageToolInput& page) { return overlays::before_page_tools(app, page); };
   in.audition = &audition;
   in.arm_audio = [&app](tools::PageToolInput& page, tools::InkTarget& ink, tools::PinTarget& pins) {

@@ -44,6 +44,7 @@ struct InkTarget;
 struct PinTarget;
 struct RubberBandActions;
 struct SelectedItem;
+struct HitFinders;
 class AuditionOps;
 }  // namespace client::tools
 
@@ -136,6 +137,10 @@ struct PageToolsInputs {
   std::function<tools::ToolType(tools::PageToolInput&)> before_page_tools;
   // The audition's operations on the score played (never null).
   tools::AuditionOps* audition = nullptr;
+  // The hit tests of every kind of mark, those the instrument tools lay out among them (never
+  // null), and the reset of the instrument tools' pie dial when a press picks a mark up.
+  const tools::HitFinders* finders = nullptr;
+  std::function<void()> reset_pie;
   // The recording's pins and ink, and the rubber band's actions, armed for this page.
   std::function<void(tools::PageToolInput&, tools::InkTarget&, tools::PinTarget&)> arm_audio;
   std::function<void(tools::RubberBandActions&)> arm_actions;

@@ -6,7 +6,6 @@
 #include "client/src/board/board_step.hpp"
 #include "client/src/board/board_inputs.hpp"
 #include "client/src/board/board_state.hpp"
-#include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/canvas/page_body.hpp"
 #include "client/src/theme/shapes.hpp"
@@ -29,32 +28,8 @@
 #include "client/src/frame/state_free.hpp"
 #include "platform/src/shell/cursors.hpp"
 
+// The board's one road to a page (board/board_state.hpp).
 namespace client::board {
-
-BoardTools::BoardTools() : written(new sidecar::SidecarState()), instruments(new InstrumentTools()) {}
-BoardTools::~BoardTools() = default;
-
-}  // namespace client::board
-
-namespace client::app {
-
-template struct StateFree<BoardState>;
-template struct StateFree<InstrumentTools>;
-template struct StateFree<sidecar::SidecarState>;
-
-}  // namespace client::app
-
-// The board's state and its one road to a page (board/board_state.hpp), made here where the
-// tools' type is complete.
-namespace client::board {
-
-app::OwnedState<BoardState> make_state() { return app::OwnedState<BoardState>(new BoardState()); }
-
-
-BoardState::BoardState() : tools(std::make_unique<BoardTools>()) {}
-BoardState::~BoardState() = default;
-
-void reset_tools(BoardState& board) { board.tools = std::make_unique<BoardTools>(); }
 
 void scroll_to_page(BoardState& board, std::size_t page, bool unless_pending) {
   if (unless_pending && board.canvas.scroll_request) return;
@@ -87,36 +62,7 @@ void release_document(BoardState& board, bool gone) {
   board.tools->hits_doc = nullptr;
 }
 
-void drop_selection_and_palette(BoardTools& tools) {
-  tools.selection.reset();
-  notation_tools::close_notation_palette(tools.instruments->palette);
-}
-
 namespace {
-
-// The hit tests of the marks laid out by their own tools, filled on first use.
-const tools::HitFinders& hit_finders(InstrumentTools& it) {
-  if (!it.finders_filled) {
-    instrument_tools::fill_hit_finders(it.finders);
-    it.finders.chord_at = [](const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn, uint16_t page,
-                             const tools::HitPoint& p) {
-      return notation_tools::chord_at(doc, txn, page, p.x, p.y, p.W, p.H, p.scale);
-    };
-    it.finders.staff_item_at = [](const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn, uint16_t page,
-                                  const tools::HitPoint& p) {
-      return notation_tools::staff_item_at(doc, txn, page, p.x, p.y, p.W, p.H, p.scale);
-    };
-    it.finders.ruler_part = [](const shared::metric_ruler::MetricRulerData& ruler, const platform::crdt::Doc& doc,
-                               const platform::crdt::ReadTxn& txn, const tools::HitPoint& p) -> std::optional<int> {
-      const auto part =
-          notation_tools::hit_ruler(ruler, notation_tools::rhythm_in(doc, txn, ruler.id), {p.x, p.y}, p.W, p.H, p.scale);
-      if (!part) return std::nullopt;
-      return int(*part);
-    };
-    it.finders_filled = true;
-  }
-  return it.finders;
-}
 
 // The stroke being drawn, as the painters take it.
 std::optional<canvas::paint::StrokeInProgress> stroke_in_progress(const tools::InkState& ink) {
@@ -296,7 +242,7 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const canvas::pai
       voice.color = {styles.voice_color[0], styles.voice_color[1], styles.voice_color[2], styles.voice_color[3]};
     voice.doc_changed = &room_changed;
     tools::PageToolsTarget target{ink, pins, place, voice, &room_changed};
-    target.finders = &hit_finders(*t.instruments);
+    target.finders = pin.finders;
     target.audition = pin.audition;
     pin.arm_audio(in, ink, pins);
     pin.arm_actions(t.page.actions);
@@ -305,7 +251,7 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const canvas::pai
     const canvas::PickUp pick = canvas::pick_up(tool, in.response, pickable);
     if (pick.select) t.selection = pick.select;
     if (pick.hold) t.page.held = pick.select;
-    if (pick.reset_pie) t.instruments->dials.dial = {};
+    if (pick.reset_pie && pin.reset_pie) pin.reset_pie();
     if (pick.grab_cursor) ImGui::SetMouseCursor(platform::shell::kCursorGrab);
     const std::optional<tools::SelectedItem> chosen = t.selection;
     tools::page_basic_tools(tool, in, t.page, target);
@@ -324,7 +270,6 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const canvas::pai
                                access};
       mover.selection = &t.selection;
       mover.doc_changed = &room_changed;
-      InstrumentTools& it = *t.instruments;
       // Chord symbols and staff bars are moved by their own tools' rules, which keep the
       // record's page and position together.
       instrument_tools::MoveOther notation = [&doc, &written = *t.written, pc = mover.page_count](
@@ -336,7 +281,7 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const canvas::pai
       mover.move_other = instrument_tools::instrument_move_other(doc, *t.written, mover.page_count, std::move(notation));
       tools::EraseTarget erase{doc, *t.written};
       erase.cache = t.hits.get();
-      erase.finders = &hit_finders(it);
+      erase.finders = pin.finders;
       erase.forget_erased = pin.forget_erased;
       tools::page_mover(tool, in, mover, &t.owner_erase, &erase);
       // What is being dragged is held in the closed hand.
@@ -374,21 +319,5 @@ bool delete_selected_markup(BoardTools& t, platform::crdt::Doc* doc, bool locked
   return removed;
 }
 
-void forget_erased(BoardTools& t, tools::ErasedRefs others, const tools::SelectedItem& gone) {
-  InstrumentTools& it = *t.instruments;
-  tools::ErasedRefs refs;
-  refs.pins = &t.page.pins;
-  refs.items = {&t.selection, &it.last_placed};
-  refs.ids = {&t.page.ink.last_placed,         &it.last_tape,
-              &it.last_ruler,                  &it.last_chord,
-              &it.staff.last_placed,           &it.fingerboard.last_placed,
-              &it.dials.harmonic.last_placed,  &it.dials.keyboard.last_placed,
-              &it.violin_guides.last_placed,   &it.piano_guides.last_placed};
-  refs.flashes = {&it.tape_flashes, &it.peek_flashes};
-  refs.items.insert(refs.items.end(), others.items.begin(), others.items.end());
-  refs.ids.insert(refs.ids.end(), others.ids.begin(), others.ids.end());
-  refs.flashes.insert(refs.flashes.end(), others.flashes.begin(), others.flashes.end());
-  tools::forget_erased(refs, gone);
-}
 
 }  // namespace client::board

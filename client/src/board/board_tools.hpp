@@ -28,16 +28,10 @@ struct PageToolsInputs;
 void run_page_tools(BoardState& b, const PageToolsInputs& in, const canvas::paint::PagePlacement& placement,
                     const theme::Rect& shown, canvas::paint::MarksInProgress& drawing);
 
-// A mark of the toolbar was armed: the selection goes, and so does an open notation palette.
-void drop_selection_and_palette(BoardTools& tools);
-
 // Deletes the mark the Mover has selected when the user may move it; true when one went. Nothing
 // goes while the marks are `locked` (a view-only room, the timeline showing a past moment);
 // `forget` lets the other modules' slots go of the deleted mark.
 bool delete_selected_markup(BoardTools& t, platform::crdt::Doc* doc, bool locked, const tools::AccessContext& access,
                             const std::function<void(const tools::SelectedItem&)>& forget);
-
-// A mark was erased: the tools' own slots, and those of the other modules in `others`, let it go.
-void forget_erased(BoardTools& t, tools::ErasedRefs others, const tools::SelectedItem& gone);
 
 }  // namespace client::board

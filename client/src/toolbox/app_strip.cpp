@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <variant>
 
-#include "client/src/frame/commands.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/theme/style.hpp"
 
@@ -22,7 +21,7 @@ void read_others(const Deps& d, StripState& s) {
   if (const auto path = d.document_path()) s.pdf_path = path->string();
   s.loaded_pdf_path = d.pdf_loaded() ? s.pdf_path : std::nullopt;
   if (d.zoom) s.zoom = *d.zoom;
-  s.preferences_keys = frame::commands::tip_keys(frame::commands::Command::OpenPreferences);
+  s.preferences_keys = d.preferences_keys ? d.preferences_keys() : std::string();
   s.page_count = d.page_count();
   s.guest_lesson_room = d.guest_lesson_room();
   s.close_prompt_offered = d.close_prompt_offered();

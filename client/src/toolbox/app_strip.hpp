@@ -67,6 +67,8 @@ struct Deps {
   // The zoom badge and the menu bar's View menus (with the window in full screen or not).
   std::function<ZoomBadge()> zoom_badge;
   std::function<void(chrome::MenuBarInput& bar, bool fullscreen)> fill_view_menus;
+  // The keys that open the preferences, as the keyboard's rows name them.
+  std::function<std::string()> preferences_keys;
   // The chrome's registry the strip's widgets record themselves in (a scratch one without).
   chrome::ChromeRegistry* registry = nullptr;
   // What the strip's report asks: back to the dashboard (leaving the room first), a zoom the
