@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "client/src/board/board_state.hpp"
-#include "client/src/app/chrome_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/hidden_bars_state.hpp"

@@ -21,6 +21,8 @@
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/audio_takes_calls.hpp"
 #include "client/src/app/practice_calls.hpp"
+#include "client/src/app/preferences_calls.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/app/score_playback_calls.hpp"
 #include "client/src/app/window.hpp"
 #include "client/src/crash/consent_step.hpp"
@@ -87,7 +89,10 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
       {"markup menu",
        [&](frame::Registry& r) { ::client::markup_menu::install(*app->markup_menu, {}, r); },
        {"markup menu"}},
-      {"menus", [&](frame::Registry& r) { ::client::menus::install(*app->menus, {}, r); }, {"menu choices"}},
+      {"menus",
+       [&](frame::Registry& r) { ::client::menus::install(*app->menus, {}, r); },
+       {"menu choices"},
+       {std::begin(::client::menus::kViewSettings), std::end(::client::menus::kViewSettings)}},
       {"others' viewports",
        [&](frame::Registry& r) { canvas::install(*app->presence, r); },
        {"remote viewports", "presence repaint pacing"}},
@@ -128,6 +133,12 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
          practice::speed_trap::install(*app->speed_trap, practice_calls::speed_trap_deps(*app), r);
        },
        {"speed trap"}},
+      {"preferences window",
+       [&](frame::Registry& r) {
+         preferences_window::install(app->chrome->preferences, preferences::deps(*app), r);
+       },
+       {"preferences"},
+       {frame::commands::Command::OpenPreferences}},
   };
   const std::vector<std::string> listed = frame_step_names();
   for (const Row& row : rows) {

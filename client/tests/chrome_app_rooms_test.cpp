@@ -9,10 +9,11 @@
 #include <unistd.h>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/preferences.hpp"
+#include "client/src/app/app_chrome_parts.hpp"
+#include "client/src/app/preferences_calls.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/audio/fake_host.hpp"
-#include "client/src/app/chrome_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/sync/room_link.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "client/tests/app_documents_state_support.hpp"

@@ -1,12 +1,16 @@
 #pragma once
-// What the chrome's frame (app_chrome.cpp) calls of the drawing in client/src/app/chrome_rail.cpp,
-// which sits with the application's files for the states it reads, and of the chrome's own frame
-// files (app_chrome_*.cpp); only those files include it.
-#include "client/src/app/chrome_state.hpp"
+// The chrome's frame over the application (app_chrome.cpp), the drawing it calls in
+// client/src/app/chrome_rail.cpp and the chrome's other frame files (app_chrome_*.cpp), which sit
+// with the application's files for the states they read.
+#include <string>
+#include <vector>
+
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/chrome/gui.hpp"
 
 namespace client::app {
 class PdfViewerApp;
+struct AppServices;
 }
 namespace platform::shell {
 class Frame;
@@ -14,8 +18,18 @@ class Frame;
 
 namespace client::chrome {
 
-CurrentTool current_tool_name(const ChromeState& s);
-void set_current_tool(ChromeState& s, const CurrentTool& tool);
+// Frame step: empties the registries, computes the scroll dim, carries out the notation toolbar's
+// keys, draws the tool rail and its flyout while a document is open (the rail's dragged place is
+// kept in the settings), and the pending toast.
+void frame(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppServices& services);
+// The open score's reading as the listening page turner takes it.
+StandReading stand_reading(const app::PdfViewerApp& app);
+// The room's window opens: a signed-in user's hosted workshops and the room's invitations are
+// asked for again (app/chrome_room_lists.cpp, the chrome's one file that reaches into the account).
+void refresh_room_share_lists(app::PdfViewerApp& app, const std::string& room_code);
+// The room's list of participants arrived (the whole list, at input time `now`): when it changed
+// who is there, the participant toast says so and the room key pulses. True when it did.
+bool room_participants(app::PdfViewerApp& app, const std::vector<std::string>& names, double now);
 // The toolbar's keys of this frame: Escape gives the kept tool back, a digit arms a mark (not in
 // full screen, where the toolbar is not drawn).
 void apply_notation_keys(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f);

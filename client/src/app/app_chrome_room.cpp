@@ -13,7 +13,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/app_chrome_parts.hpp"
-#include "client/src/app/chrome_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/document_actions/notation_rails.hpp"
 #include "client/src/sync/room_link.hpp"
 #include "client/src/sync/room_session.hpp"

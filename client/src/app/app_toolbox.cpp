@@ -15,7 +15,7 @@
 #include "client/src/rooms/lesson_recap_flow.hpp"
 #include "client/src/rooms/student_controller.hpp"
 #include "client/src/canvas/canvas_state.hpp"
-#include "client/src/app/chrome_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/theme/style.hpp"
 

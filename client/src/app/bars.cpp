@@ -21,7 +21,7 @@
 #include "client/src/app/instrument_step_state.hpp"
 #include "client/src/app/library_window_calls.hpp"
 #include "client/src/tools/tool_styles.hpp"
-#include "client/src/app/chrome_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/document_actions/setlist_pill.hpp"
 #include "client/src/options_bar/toolbox_strip.hpp"
 #include "client/src/app/annotation_document.hpp"

@@ -2,7 +2,7 @@
 
 #include "client/src/app/bars_mark_rows_parts.hpp"
 #include "client/src/app/instrument_step.hpp"
-#include "client/src/app/chrome_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/document_actions/notation_rails.hpp"
 #include "client/src/sync/room_people.hpp"
 #include "client/src/toolbox/basic_rows.hpp"

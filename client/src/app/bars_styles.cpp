@@ -6,7 +6,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/board_tools_state.hpp"
-#include "client/src/app/chrome_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/app/instrument_step_state.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/document_actions/markup_ops.hpp"

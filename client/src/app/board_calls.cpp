@@ -40,7 +40,7 @@
 #include "client/src/audio/ruler_player.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/canvas/paint/page_markups.hpp"
-#include "client/src/app/chrome_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/modal_router/results.hpp"
 #include "client/src/app/annotation_document.hpp"

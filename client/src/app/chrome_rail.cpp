@@ -27,7 +27,7 @@
 #include "client/src/options_bar/toolbox_strip.hpp"
 #include "client/src/app/annotation_document.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/app/rails.hpp"
+#include "client/src/ui/rails.hpp"
 
 namespace client::chrome {
 
@@ -98,15 +98,6 @@ void apply_favorites(app::PdfViewerApp& app, ChromeState& s, FavoriteTools& list
 bool annotating_locked(const ChromeState& s) { return s.timeline_past; }
 
 }  // namespace
-
-CurrentTool current_tool_name(const ChromeState& s) {
-  if (s.current_tool == tools::ToolType::None) return std::nullopt;
-  return std::string(tools::tool_name(s.current_tool));
-}
-
-void set_current_tool(ChromeState& s, const CurrentTool& tool) {
-  s.current_tool = tool ? tool_of_name(*tool) : tools::ToolType::None;
-}
 
 namespace {
 

@@ -4,8 +4,9 @@
 
 #include "client/src/app/account_session.hpp"
 #include "client/src/app/app.hpp"
+#include "client/src/app/app_chrome_parts.hpp"
 #include "client/src/auth/controller.hpp"
-#include "client/src/app/chrome_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 
 namespace client::chrome {
 

@@ -4,9 +4,10 @@
 #include <cstddef>
 
 #include "client/src/app/app.hpp"
+#include "client/src/app/app_chrome_parts.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/hidden_bars.hpp"
-#include "client/src/app/chrome_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 
 namespace client::chrome {
 

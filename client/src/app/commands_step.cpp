@@ -25,7 +25,7 @@
 #include "client/src/app/modals_switches.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/overlays/overlays_state.hpp"
-#include "client/src/app/preferences.hpp"
+#include "client/src/app/preferences_calls.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/rooms_calls.hpp"
@@ -42,7 +42,7 @@
 #include "client/src/canvas/viewport.hpp"
 #include "client/src/audio/metronome_driver.hpp"
 #include "client/src/app/app_chrome_parts.hpp"
-#include "client/src/app/chrome_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/chrome/launch.hpp"
 #include "client/src/chrome/shell_chords.hpp"
 #include "client/src/document_actions/score_map.hpp"
@@ -251,7 +251,7 @@ void carry_out_one(PdfViewerApp& app, platform::shell::Frame& f, const Queued& q
     case Command::RequestPresent:
     case Command::CrownPresenter:
     case Command::StandDown: break;  // the rooms' own handlers (rooms_frame::install)
-    case Command::OpenPreferences: preferences::open(app); break;
+    case Command::OpenPreferences: break;  // the preferences window's own handler (preferences_window::install)
     case Command::ToggleHandsFreePause:
       if (app.ticks && app.ticks->hooks.toggle_hands_free_pause)
         app.ticks->hooks.toggle_hands_free_pause(app,
@@ -310,7 +310,7 @@ void carry_out_one(PdfViewerApp& app, platform::shell::Frame& f, const Queued& q
     case Command::SetScoreView:
     case Command::SetRecency:
     case Command::ClickFingering:
-    case Command::SoloVoice: menus::carry_out_view_setting(app, f, q); break;
+    case Command::SoloVoice: break;  // the menus' own handlers (menus::install)
     case Command::ShowToast:
     case Command::OpenLibraryScore:
     case Command::ScrollToPage:

@@ -13,7 +13,7 @@
 #include "client/src/app/instrument_step_state.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/tools/tool_styles.hpp"
-#include "client/src/app/chrome_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "base/src/uuid.hpp"
 #include "client/src/history/history_calls.hpp"
 #include "client/src/notation_tools/palette_window.hpp"

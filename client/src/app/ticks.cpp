@@ -24,7 +24,7 @@
 #include "client/src/canvas/paint/transposed_page.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/fonts.hpp"
-#include "client/src/app/chrome_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/document_actions/transposition_window.hpp"
 #include "client/src/history/history_calls.hpp"
 #include "client/src/rooms/student_controller.hpp"
