@@ -13,7 +13,7 @@
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/app/annotation_document.hpp"
 #include "client/tests/app_instrument_fixture.hpp"
-#include "client/src/app/instrument_step_state.hpp"
+#include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/tests/app_rows_support.hpp"
 #include "shared/src/staff_bar/staff_layout.hpp"
 #include "tests/support/run_tool.hpp"

@@ -5,8 +5,9 @@
 #include "client/src/app/app.hpp"
 
 #include "client/src/board/board_state.hpp"
-#include "client/src/app/board_tools_state.hpp"
-#include "client/src/app/instrument_step_state.hpp"
+#include "client/src/board/board_tools_state.hpp"
+#include "client/src/app/board_tools.hpp"
+#include "client/src/instrument_frame/instrument_tools_state.hpp"
 
 namespace client::app::instrument_testing {
 

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "client/src/app/board_tools_state.hpp"
+#include "client/src/board/board_tools_state.hpp"
+#include "client/src/app/board_tools.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/overlays/overlays.hpp"

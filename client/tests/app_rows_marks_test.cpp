@@ -20,7 +20,7 @@
 #include "client/src/app/annotation_document.hpp"
 #include "client/src/tools/view_frame.hpp"
 #include "client/src/model/marks.hpp"
-#include "client/src/app/instrument_step_state.hpp"
+#include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/tests/app_rows_support.hpp"
 #include "platform/src/shell/harness.hpp"
 #include "client/src/theme/tokens.hpp"

@@ -9,9 +9,12 @@
 
 #include "platform/src/shell/harness.hpp"
 
+namespace client::instrument_frame {
+struct InstrumentTools;
+}
 namespace client::app {
 class PdfViewerApp;
-struct InstrumentTools;
+using ::client::instrument_frame::InstrumentTools;
 }  // namespace client::app
 
 namespace client::app::frame_testing {

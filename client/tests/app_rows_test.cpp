@@ -10,9 +10,10 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/board/board_state.hpp"
-#include "client/src/app/board_tools_state.hpp"
+#include "client/src/board/board_tools_state.hpp"
+#include "client/src/app/board_tools.hpp"
 #include "client/src/canvas/canvas_state.hpp"
-#include "client/src/app/instrument_step_state.hpp"
+#include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/options_bar/widget_kit.hpp"

@@ -5,7 +5,8 @@
 #include <variant>
 
 #include "client/src/board/board_state.hpp"
-#include "client/src/app/board_tools_state.hpp"
+#include "client/src/board/board_tools_state.hpp"
+#include "client/src/app/board_tools.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"

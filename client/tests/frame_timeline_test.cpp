@@ -6,7 +6,8 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/board/board_state.hpp"
-#include "client/src/app/board_tools_state.hpp"
+#include "client/src/board/board_tools_state.hpp"
+#include "client/src/app/board_tools.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/ticks.hpp"

@@ -7,10 +7,11 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/board/board_state.hpp"
-#include "client/src/app/board_tools_state.hpp"
+#include "client/src/board/board_tools_state.hpp"
+#include "client/src/app/board_tools.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
-#include "client/src/app/instrument_step_state.hpp"
+#include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/app/passage_audition_state.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/audio/score_player.hpp"

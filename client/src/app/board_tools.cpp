@@ -1,11 +1,12 @@
-#include "client/src/app/board_tools_state.hpp"
+#include "client/src/board/board_tools_state.hpp"
+#include "client/src/app/board_tools.hpp"
 
 #include <imgui.h>
 
 #include "client/src/board/board_step.hpp"
 #include "client/src/board/board_inputs.hpp"
 #include "client/src/board/board_state.hpp"
-#include "client/src/app/instrument_step_state.hpp"
+#include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/canvas/page_body.hpp"
 #include "client/src/theme/shapes.hpp"
@@ -28,10 +29,14 @@
 #include "client/src/frame/state_free.hpp"
 #include "platform/src/shell/cursors.hpp"
 
-namespace client::app {
+namespace client::board {
 
 BoardTools::BoardTools() : written(new sidecar::SidecarState()), instruments(new InstrumentTools()) {}
 BoardTools::~BoardTools() = default;
+
+}  // namespace client::board
+
+namespace client::app {
 
 template struct StateFree<BoardState>;
 template struct StateFree<InstrumentTools>;
@@ -45,7 +50,6 @@ namespace client::board {
 
 app::OwnedState<BoardState> make_state() { return app::OwnedState<BoardState>(new BoardState()); }
 
-using app::BoardTools;
 
 BoardState::BoardState() : tools(std::make_unique<BoardTools>()) {}
 BoardState::~BoardState() = default;

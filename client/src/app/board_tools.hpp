@@ -3,7 +3,7 @@
 // it, goes through the page tools (ink, texts, pins, slurs, voice marks, rubber bands, the Mover
 // and the Eraser), and what they are drawing is painted with the page's marks.
 // This header holds what the board's own files call; the tools' state is in
-// "client/src/app/board_tools_state.hpp", for the files that reach into it.
+// "client/src/board/board_tools_state.hpp", for the files that reach into it.
 #include <functional>
 
 #include "client/src/tools/access.hpp"
@@ -20,6 +20,7 @@ struct Rect;
 
 namespace client::board {
 struct BoardState;
+struct BoardTools;
 struct PageToolsInputs;
 }
 
@@ -27,7 +28,7 @@ namespace client::app {
 
 using ::client::board::BoardState;
 class PdfViewerApp;
-struct BoardTools;
+using ::client::board::BoardTools;
 using ::client::board::PageToolsInputs;
 
 // Who the user is to the marks right now: their name, their role in the room, the authors they

@@ -6,8 +6,9 @@
 #include <imgui.h>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/board_tools_state.hpp"
-#include "client/src/app/instrument_step_state.hpp"
+#include "client/src/board/board_tools_state.hpp"
+#include "client/src/app/board_tools.hpp"
+#include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/overlays/overlays_state.hpp"
 #include "client/src/tools/tool_styles.hpp"

@@ -6,7 +6,7 @@
 
 namespace client::app {
 
-struct InstrumentTools;
+using ::client::instrument_frame::InstrumentTools;
 
 namespace instrument_step_parts {
 

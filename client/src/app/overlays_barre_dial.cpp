@@ -3,7 +3,8 @@
 #include <imgui.h>
 
 #include "base/src/uuid.hpp"
-#include "client/src/app/board_tools_state.hpp"
+#include "client/src/board/board_tools_state.hpp"
+#include "client/src/app/board_tools.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/canvas/paint/page_frame.hpp"
 #include "client/src/canvas/overlays/editors.hpp"

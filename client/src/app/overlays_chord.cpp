@@ -5,7 +5,8 @@
 #include <algorithm>
 
 #include "base/src/uuid.hpp"
-#include "client/src/app/board_tools_state.hpp"
+#include "client/src/board/board_tools_state.hpp"
+#include "client/src/app/board_tools.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/canvas/overlays/diagram_editor.hpp"
 #include "client/src/canvas/overlays/editors.hpp"

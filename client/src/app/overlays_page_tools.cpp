@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "client/src/app/board_tools_state.hpp"
+#include "client/src/board/board_tools_state.hpp"
+#include "client/src/app/board_tools.hpp"
 #include "client/src/canvas/overlays/editors.hpp"
 #include "platform/src/crdt/doc.hpp"
 

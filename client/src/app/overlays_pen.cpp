@@ -5,7 +5,8 @@
 #include <array>
 #include <chrono>
 
-#include "client/src/app/board_tools_state.hpp"
+#include "client/src/board/board_tools_state.hpp"
+#include "client/src/app/board_tools.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/canvas/overlays/dials.hpp"
 #include "client/src/canvas/paint/page_frame.hpp"

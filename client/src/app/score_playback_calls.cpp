@@ -9,7 +9,7 @@
 #include "client/src/app/audition_room.hpp"
 #include "client/src/app/bar_fixer.hpp"
 #include "client/src/app/board_tools.hpp"
-#include "client/src/app/board_tools_state.hpp"
+#include "client/src/board/board_tools_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
 #include "client/src/app/modals.hpp"

@@ -23,7 +23,7 @@
 #include "client/src/app/documents.hpp"
 #include "client/src/markup_menu/markup_menu.hpp"
 #include "client/src/app/board_tools.hpp"
-#include "client/src/app/board_tools_state.hpp"
+#include "client/src/board/board_tools_state.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/modals/modals_step.hpp"

@@ -19,10 +19,11 @@
 #include "platform/src/shell/input.hpp"
 #include "shared/src/metronome/metronome.hpp"
 
-namespace client::app {
-// The tool in hand and what it keeps, made and freed by the application's board files.
+// The tool in hand and what it keeps (board_tools_state.hpp), made and freed by the application's
+// board files.
+namespace client::board {
 struct BoardTools;
-}  // namespace client::app
+}  // namespace client::board
 
 namespace client::board {
 
@@ -90,7 +91,7 @@ struct BoardState {
                                                         const canvas::pedal::KeyGate& gate, std::uint64_t now_ms)>
       pedal_frame;
   // The tool in hand on the pages, and what it keeps between frames.
-  std::unique_ptr<app::BoardTools> tools;
+  std::unique_ptr<BoardTools> tools;
   // What the board drew in the last frame.
   canvas::BoardDrawn drawn;
   // The metronome's glow the last frame painted over the board (none without one).

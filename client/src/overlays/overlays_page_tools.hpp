@@ -18,12 +18,12 @@ namespace platform::crdt {
 class Doc;
 }
 
-namespace client::app {
+namespace client::board {
 struct BoardTools;
-}  // namespace client::app
+}  // namespace client::board
 namespace client::overlays {
 
-using app::BoardTools;
+using board::BoardTools;
 
 struct OverlaysPageToolsInputs {
   // The tool in hand, the document (none without one), and, for the Text and chord-diagram tools

@@ -33,12 +33,12 @@ namespace platform::crdt {
 class Doc;
 }
 
-namespace client::app {
+namespace client::board {
 struct BoardTools;
-}  // namespace client::app
+}  // namespace client::board
 namespace client::overlays {
 
-using app::BoardTools;
+using board::BoardTools;
 
 struct OverlaysPenInputs {
   // The tool in hand, and the tools on the pen's dial in the catalogue's order.

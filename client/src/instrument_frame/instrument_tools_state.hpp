@@ -33,12 +33,17 @@
 #include "client/src/tools/placement.hpp"
 
 namespace client::app {
-
 // The passage audition's state (passage_audition_state.hpp), held apart: the passage and its
 // notes are read from the score's notation, which few of the tools' files need.
 struct PassageAudition;
 
 extern template struct StateFree<PassageAudition>;
+}  // namespace client::app
+
+namespace client::instrument_frame {
+
+using app::OwnedState;
+using app::PassageAudition;
 
 struct InstrumentTools {
   // Made and freed where the passage audition's state is complete (instrument_tools_state.cpp).
@@ -115,4 +120,4 @@ struct InstrumentTools {
   std::optional<std::pair<std::uint16_t, tools::Vec2>> drag_from;
 };
 
-}  // namespace client::app
+}  // namespace client::instrument_frame

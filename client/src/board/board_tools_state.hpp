@@ -4,7 +4,6 @@
 #include <memory>
 #include <optional>
 
-#include "client/src/app/board_tools.hpp"
 #include "client/src/frame/frame_step.hpp"
 #include "client/src/tools/access.hpp"
 #include "client/src/tools/hit_test.hpp"
@@ -16,13 +15,19 @@ namespace client::sidecar {
 struct SidecarState;
 }
 
-namespace client::app {
-
-class PdfViewerApp;
+namespace client::instrument_frame {
 struct InstrumentTools;
+}
 
+namespace client::app {
 extern template struct StateFree<sidecar::SidecarState>;
-extern template struct StateFree<InstrumentTools>;
+extern template struct StateFree<instrument_frame::InstrumentTools>;
+}  // namespace client::app
+
+namespace client::board {
+
+using app::OwnedState;
+using instrument_frame::InstrumentTools;
 
 struct BoardTools {
   BoardTools();
@@ -38,9 +43,15 @@ struct BoardTools {
   // The tools keep a state beside the document as they write; the document is what is shown,
   // saved and shared (sidecar_state.hpp). Never empty.
   OwnedState<sidecar::SidecarState> written;
-  // The instrument and notation tools' memory between frames (instrument_step_state.hpp). Never
+  // The instrument and notation tools' memory between frames (instrument_frame/instrument_tools_state.hpp). Never
   // empty.
   OwnedState<InstrumentTools> instruments;
 };
 
+}  // namespace client::board
+
+// The application's files name the tools' state as their own until they leave app/.
+namespace client::app {
+using ::client::board::BoardTools;
+using ::client::instrument_frame::InstrumentTools;
 }  // namespace client::app
