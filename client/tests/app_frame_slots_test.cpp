@@ -21,6 +21,7 @@
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/audio_takes_calls.hpp"
 #include "client/src/app/practice_calls.hpp"
+#include "client/src/app/chrome_calls.hpp"
 #include "client/src/app/preferences_calls.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/app/score_playback_calls.hpp"
@@ -56,6 +57,23 @@ TEST(AppFrameSlots, EveryListedSlotIsFilledOnceAndRunsInTheListedOrder) {
   EXPECT_TRUE(app->frame_schedule.handled_twice.empty());
 }
 
+// Every command of the vocabulary is carried out by one handler a feature handed in, of one kind:
+// in the commands step, or at once in the frame that asks; and every keyboard command has its row.
+TEST(AppFrameSlots, EveryCommandHasOneHandlerAndEveryKeyboardCommandItsRow) {
+  const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
+  using frame::commands::Command;
+  for (int i = 0; i <= static_cast<int>(Command::StartJoin); ++i) {
+    const auto c = static_cast<Command>(i);
+    const bool step = app->frame_slots.handler(c) != nullptr;
+    const bool at_once = app->frame_slots.at_once(c) != nullptr;
+    EXPECT_NE(step, at_once) << "command " << i;
+  }
+  // The keyboard's commands come first among the ids, up to the zoom keys.
+  for (int i = 0; i <= static_cast<int>(Command::ResetZoom); ++i)
+    EXPECT_NE(frame::commands::row_of(app->frame_slots.key_rows(), static_cast<Command>(i)), nullptr) << "command " << i;
+  EXPECT_EQ(app->frame_slots.key_rows().size(), static_cast<std::size_t>(Command::ResetZoom) + 1);
+}
+
 // The features that install themselves fill their own slots from their state and what they are
 // handed, and the application's list names each of them.
 TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
@@ -67,6 +85,8 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
     std::vector<frame::commands::Command> handles = {};
     // Commands carried out at once when they are asked for.
     std::vector<frame::commands::Command> at_once = {};
+    // Commands whose keyboard rows the feature hands in.
+    std::vector<frame::commands::Command> keys = {};
   };
   const Row rows[] = {
       {"crash reports",
@@ -76,7 +96,9 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
        [&](frame::Registry& r) { library_window::install(*app->library, library_calls::deps(*app), r); },
        {"score library"},
        {frame::commands::Command::ImportForscore, frame::commands::Command::ExportLibrary,
-        frame::commands::Command::ImportLibrary, frame::commands::Command::ShowLibrary}},
+        frame::commands::Command::ImportLibrary, frame::commands::Command::ShowLibrary},
+       {},
+       {frame::commands::Command::ImportForscore}},
       {"window", [&](frame::Registry& r) { window::install(*app->window, {}, r); }, {"title", "bring to front"}},
       {"room edits", [&](frame::Registry& r) { sync::install(*app->room, {}, r); }, {"room edits"}},
       {"account",
@@ -109,12 +131,18 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
        {"dialogs"},
        {frame::commands::Command::ToggleSearch, frame::commands::Command::ToggleComments,
         frame::commands::Command::About, frame::commands::Command::OpenCrop, frame::commands::Command::ExportPdf,
-        frame::commands::Command::ExportScore, frame::commands::Command::SendRecap}},
+        frame::commands::Command::ExportScore, frame::commands::Command::SendRecap},
+       {},
+       {frame::commands::Command::ToggleSearch, frame::commands::Command::OpenCrop,
+        frame::commands::Command::ToggleComments}},
       {"rooms",
        [&](frame::Registry& r) { rooms_frame::install(*app->rooms, rooms::deps(*app), r); },
        {"invitations", "recent rooms", "room status", "room status arrivals", "join links", "student answers",
         "room repaint pacing", "presenter", "roster", "room-share window", "student pass claim",
         "reports and blocks"},
+       {frame::commands::Command::ShareRoom, frame::commands::Command::RequestPresent,
+        frame::commands::Command::CrownPresenter, frame::commands::Command::StandDown},
+       {},
        {frame::commands::Command::ShareRoom, frame::commands::Command::RequestPresent,
         frame::commands::Command::CrownPresenter, frame::commands::Command::StandDown}},
       {"metronome",
@@ -138,7 +166,12 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
          preferences_window::install(app->chrome->preferences, preferences::deps(*app), r);
        },
        {"preferences"},
+       {frame::commands::Command::OpenPreferences},
+       {},
        {frame::commands::Command::OpenPreferences}},
+      {"chrome",
+       [&](frame::Registry& r) { chrome_frame::install(*app->chrome, chrome::deps(*app), r); },
+       {"chrome"}},
   };
   const std::vector<std::string> listed = frame_step_names();
   for (const Row& row : rows) {
@@ -159,6 +192,11 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
     for (frame::commands::Command c : row.at_once) {
       EXPECT_NE(own.at_once(c), nullptr) << static_cast<int>(c);
       EXPECT_NE(app->frame_slots.at_once(c), nullptr) << static_cast<int>(c);
+    }
+    // Its keys, among the rows the application reads.
+    for (frame::commands::Command c : row.keys) {
+      EXPECT_NE(frame::commands::row_of(own.key_rows(), c), nullptr) << static_cast<int>(c);
+      EXPECT_NE(frame::commands::row_of(app->frame_slots.key_rows(), c), nullptr) << static_cast<int>(c);
     }
   }
 }

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/app_chrome_parts.hpp"
+#include "client/src/app/chrome_calls.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/hidden_bars.hpp"
 #include "client/src/app/hidden_bars_state.hpp"

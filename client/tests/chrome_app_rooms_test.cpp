@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/app_chrome_parts.hpp"
+#include "client/src/app/chrome_calls.hpp"
 #include "client/src/app/preferences_calls.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/audio/fake_host.hpp"

@@ -13,7 +13,7 @@
 #include "client/src/api/identity.hpp"
 #include "client/src/app/account_session.hpp"
 #include "client/src/app/app.hpp"
-#include "client/src/app/app_chrome_parts.hpp"
+#include "client/src/app/chrome_calls.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/board_tools.hpp"
 #include "client/src/board/board_tools_state.hpp"

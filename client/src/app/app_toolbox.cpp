@@ -34,7 +34,7 @@ void read_app(const app::PdfViewerApp& app, StripState& s) {
   if (const auto path = app.document_path()) s.pdf_path = path->string();
   s.loaded_pdf_path = app.document && app.document->pdf_bytes ? s.pdf_path : std::nullopt;
   if (app.document) s.zoom = app.document->zoom_factor;
-  s.preferences_keys = app::commands::tip_keys(app::commands::Command::OpenPreferences);
+  s.preferences_keys = app::commands::tip_keys(app.frame_slots.key_rows(), app::commands::Command::OpenPreferences);
   if (app.board) s.page_count = app.board->pages.sizes.size();
   // The guest lesson the user is in, and whether the recap question was already asked in this
   // room: the student controller keeps both.

@@ -8,6 +8,7 @@
 #include "client/src/frame/commands.hpp"
 #include "client/src/tools/tool_keys.hpp"
 #include "client/src/frame/frame_step.hpp"
+#include "client/src/frame/registry.hpp"
 #include "platform/src/shell/input.hpp"
 
 struct ImGuiContext;
@@ -47,5 +48,7 @@ decltype(auto) asking(PdfViewerApp& app, Commands& queue, Call&& call) {
 }
 // Frame step: every command queued since the last one is carried out, in order.
 void carry_out(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+// Fills the "commands" slot with this step and hands in the keys of the commands it carries out.
+void install(PdfViewerApp& app, frame::Registry& slots);
 
 }  // namespace client::app::command_step

@@ -8,7 +8,7 @@
 #include <variant>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/app_chrome_parts.hpp"
+#include "client/src/app/chrome_calls.hpp"
 #include "client/src/app/board_calls.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/board_tools.hpp"
@@ -163,8 +163,7 @@ void fill_view_menus(const PdfViewerApp& app, chrome::MenuBarInput& bar, bool fu
   bar.menu.mark_selected = app.board && mark_selected(app);
   if (app.history) bar.menu.experimental_audition = app.history->config.enable_experimental_audition;
   bar.menu.active_presenter = board_calls::room_view(app).active_presenter;
-  bar.menu.keys_of = &chrome::menu_label;
-  bar.menu.view_keys_of = &chrome::menu_label;
+  bar.menu.key_rows = app.frame_slots.key_rows();
   bar.view = view_context(app, fullscreen);
   bar.view.menu = bar.menu;
   if (app.chrome) {

@@ -2,7 +2,7 @@
 
 #include "client/src/app/account_session.hpp"
 #include "client/src/app/app.hpp"
-#include "client/src/app/app_chrome_parts.hpp"
+#include "client/src/app/chrome_calls.hpp"
 #include "client/src/app/bars_state.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
 #include "client/src/app/rooms.hpp"
@@ -34,7 +34,8 @@ preferences_window::Deps deps(PdfViewerApp& app) {
           .rebuild_audition = [&app] { instrument_audition::rebuild_audition(app); },
           .retime_audition = [&app] { instrument_audition::retime_audition(app); },
           .stand_reading = [&app] { return chrome::stand_reading(app); },
-          .blocked_people_section = [&app] { rooms::blocked_people_section(app); }};
+          .blocked_people_section = [&app] { rooms::blocked_people_section(app); },
+          .key_rows = [&app] { return app.frame_slots.key_rows(); }};
 }
 
 void open(PdfViewerApp& app) { preferences_window::open(app.chrome->preferences, deps(app)); }

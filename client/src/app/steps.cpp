@@ -3,7 +3,7 @@
 // step that is handed its own records (the score library's) what it reads of the others. A
 // subsystem adds its state and its steps here and nowhere else outside its own module.
 #include "client/src/app/app.hpp"
-#include "client/src/app/app_chrome_parts.hpp"
+#include "client/src/app/chrome_calls.hpp"
 
 #include <chrono>
 #include <cmath>
@@ -179,7 +179,6 @@ constexpr AppStep kAppSteps[] = {
     {"pedal", board_calls::pedal},
     {"frame prologue", board_calls::prologue},
     {"ticks", ticks::board_ticks},
-    {"commands", command_step::carry_out},
     {"zoom", board_calls::zoom},
     {"page loader", board_calls::drain_pages},
     {"score reading", hidden_bars::tick_hidden_bars},
@@ -188,7 +187,6 @@ constexpr AppStep kAppSteps[] = {
     {"transposition", ticks::transposition_window},
     {"start page", start::start_page},
     {"score to host", start::host_pending_score},
-    {"chrome", chrome::frame},
     {"toolbox strip", bars::toolbox_strip},
     {"options bar", bars::options_bar},
     {"bottom bar", bars::bottom_bar},
@@ -411,6 +409,8 @@ void install_features(PdfViewerApp& app, frame::Registry& slots) {
   ::client::markup_menu::install(*app.markup_menu, markup_menu_deps(app), slots);
   ::client::menus::install(*app.menus, menus::deps(app), slots);
   preferences_window::install(app.chrome->preferences, preferences::deps(app), slots);
+  chrome_frame::install(*app.chrome, chrome::deps(app), slots);
+  command_step::install(app, slots);
   canvas::install(*app.presence, slots);
   // After the board, the frame's own edits leave in one update.
   sync::install(*app.room,

@@ -41,7 +41,9 @@ void general_page(PreferencesWindowState&, const Deps& d) {
   space(12);
   theme::eyebrow("KEYBOARD");
   space(4);
-  for (const KeyRow& row : keyboard_rows()) {
+  const std::span<const frame::commands::Row> rows = d.key_rows();
+  for (const KeyRow& row : keyboard_rows(frame::commands::tip_keys(rows, frame::commands::Command::OpenPreferences),
+                                         frame::commands::tip_keys(rows, frame::commands::Command::ToggleHandsFreePause))) {
     ImGui::PushID(row.keys.c_str());
     theme::count_badge_tinted(row.keys, p.accent);
     ImGui::SameLine(0, 8);
@@ -254,7 +256,24 @@ void step(PreferencesWindowState& w, const Deps& d, platform::shell::Frame& f) {
   f.request_repaint();
 }
 
+namespace {
+
+// Ctrl+, opens the window, under a dialog too, and not again while it is open (the press is
+// still taken).
+constexpr frame::commands::Row kKeys[] = {
+    {frame::commands::Command::OpenPreferences,
+     {frame::commands::cmd(platform::shell::Key::Comma)},
+     1,
+     TESSALINE_COMMAND_KEY "+,",
+     frame::commands::gates::preferences_closed,
+     true,
+     true},
+};
+
+}  // namespace
+
 void install(PreferencesWindowState& w, const Deps& d, frame::Registry& slots) {
+  slots.keys(kKeys);
   slots.fill("preferences", [&w, d](platform::shell::Frame& f) { step(w, d, f); });
   slots.handle(frame::commands::Command::OpenPreferences,
                [&w, d](const frame::commands::Queued&, platform::shell::Frame&) { open(w, d); });

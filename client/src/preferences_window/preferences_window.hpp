@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 
 #include "client/src/frame/registry.hpp"
 #include "client/src/preferences/preferences_rules.hpp"
@@ -80,6 +81,8 @@ struct Deps {
   std::function<chrome::StandReading()> stand_reading;
   // The rooms' list of the people this user blocked, drawn on the Account & Rooms page.
   std::function<void()> blocked_people_section;
+  // The keyboard's rows as the features handed them in (the General page lists some of them).
+  std::function<std::span<const frame::commands::Row>()> key_rows;
 };
 
 // Opens the window; the live meters' peaks start again from 0 when it was closed.
