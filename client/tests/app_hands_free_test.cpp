@@ -192,7 +192,7 @@ TEST_F(AppRecordedCameraTest, RecordedOpenEyesWithAnOrdinaryBlinkTurnNothing) {
   // The ordinary blink is seen closing and opening again: by then a long one would have fired.
   bool closed = false;
   EXPECT_TRUE(frames_until([&] {
-    const auto r = hands_free::readings(*app);
+    const auto r = practice::hands_free::readings(hands_free::of(*app));
     if (r && r->blink > 0.9f) closed = true;
     return closed && r && r->blink < 0.1f;
   })) << "the short blink was never seen";

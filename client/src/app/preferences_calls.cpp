@@ -38,8 +38,6 @@ preferences_window::Deps deps(PdfViewerApp& app) {
           .key_rows = [&app] { return app.frame_slots.key_rows(); }};
 }
 
-void open(PdfViewerApp& app) { preferences_window::open(app.chrome->preferences, deps(app)); }
-
 bool is_open(const PdfViewerApp& app) { return app.ticks && app.ticks->preferences_open; }
 
 void seed(PdfViewerApp& app) {

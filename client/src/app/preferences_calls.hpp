@@ -11,8 +11,6 @@ using namespace ::client::preferences;
 
 // What the window reads and changes of the application's states.
 preferences_window::Deps deps(PdfViewerApp& app);
-// Opens the window (as Ctrl+, does); the live meters' peaks start again from 0 when it was closed.
-void open(PdfViewerApp& app);
 // Whether the window is open (any of its openers asked and it was not closed since).
 bool is_open(const PdfViewerApp& app);
 // Sets what the board's ticks call of the hands-free switch (its pause key) and the reset of the
