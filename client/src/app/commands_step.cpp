@@ -1,5 +1,7 @@
-// The frame's commands: read off the key presses before the frame, and carried out, whatever
-// asked for them, by one step of the frame before the board is drawn.
+// The frame's commands as the application composes them: read off the key presses before the
+// frame (the gates of the keyboard's rows and of the tool keys), and the handlers and key rows of
+// the commands whose features are still composed here; the registry carries every command out,
+// whatever asked for it, in the one step of the frame before the board is drawn.
 #include "client/src/app/commands_step.hpp"
 
 #include <chrono>
