@@ -14,6 +14,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/board/board_state.hpp"
+#include "client/src/app/modals.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/overlays/overlays_state.hpp"
 #include "client/src/app/rooms.hpp"
@@ -54,9 +55,17 @@ struct FollowerWindow {
 
   bool open() {
     if (!app->open_file_path(dir / "score.pdf")) return false;
-    for (int i = 0; i < 300; ++i) {
+    bool shown = false;
+    for (int i = 0; i < 300 && !shown; ++i) {
       frames(1);
-      if (!app->board->drawn.page_rects.empty() && app->board->canvas.viewport) return true;
+      shown = !app->board->drawn.page_rects.empty() && app->board->canvas.viewport;
+      if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    // The toolbox strip changes its playback keys when the score's reading ends, which moves the
+    // badge: the reading ends first, so that a badge found in one frame is still there to click.
+    for (int i = 0; shown && i < 300; ++i) {
+      frames(1);
+      if (!modals::score_reading_running(*app)) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
