@@ -13,7 +13,9 @@
 #include "client/src/app/app.hpp"
 #include "client/src/board/board_step.hpp"
 #include "client/src/canvas/canvas_state.hpp"
+#include "client/src/adding_pages/pages.hpp"
 #include "client/src/adding_pages/pages_frame.hpp"
+#include "client/src/app/annotation_document.hpp"
 #include "client/src/app/library_window_calls.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/overlays.hpp"
@@ -22,6 +24,7 @@
 #include "client/src/app/audio_takes_calls.hpp"
 #include "client/src/app/practice_calls.hpp"
 #include "client/src/app/chrome_calls.hpp"
+#include "client/src/app/room_network_calls.hpp"
 #include "client/src/app/preferences_calls.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/app/score_playback_calls.hpp"
@@ -72,6 +75,23 @@ TEST(AppFrameSlots, EveryCommandHasOneHandlerAndEveryKeyboardCommandItsRow) {
   for (int i = 0; i <= static_cast<int>(Command::ResetZoom); ++i)
     EXPECT_NE(frame::commands::row_of(app->frame_slots.key_rows(), static_cast<Command>(i)), nullptr) << "command " << i;
   EXPECT_EQ(app->frame_slots.key_rows().size(), static_cast<std::size_t>(Command::ResetZoom) + 1);
+}
+
+// What applying the room's messages is handed: each view is the application's own state.
+TEST(AppFrameSlots, TheRoomsMessagesAreHandedTheApplicationsOwnStates) {
+  const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
+  const room_network::Deps d = sync::network_deps(*app);
+  EXPECT_EQ(d.session, app->room.get());
+  EXPECT_EQ(d.mode, &app->mode);
+  EXPECT_EQ(d.board, app->board.get());
+  EXPECT_EQ(d.chrome, app->chrome.get());
+  EXPECT_EQ(d.presence, app->presence.get());
+  EXPECT_EQ(d.rooms, app->rooms.get());
+  EXPECT_EQ(d.pages_deferred_first, &app->adding_pages->deferred_first);
+  EXPECT_EQ(d.document(), app->annotations->doc.get());
+  EXPECT_EQ(d.history(), app->history.get());
+  EXPECT_EQ(d.local_name(), app->local_participant_name());
+  EXPECT_FALSE(d.score_open()) << "no score open";
 }
 
 // The features that install themselves fill their own slots from their state and what they are
@@ -172,6 +192,9 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
       {"chrome",
        [&](frame::Registry& r) { chrome_frame::install(*app->chrome, chrome::deps(*app), r); },
        {"chrome"}},
+      {"the room's messages",
+       [&](frame::Registry& r) { room_network::install(sync::network_deps(*app), r); },
+       {"network"}},
   };
   const std::vector<std::string> listed = frame_step_names();
   for (const Row& row : rows) {

@@ -31,6 +31,12 @@ namespace {
 // The opened score, its harness and the Command chord (chrome_app_support.hpp).
 using namespace app_testing;
 
+// The room's list of participants handed to the chrome, as the room's messages hand it.
+bool room_participants(app::PdfViewerApp& app, const std::vector<std::string>& names, double now) {
+  const auto* room = std::get_if<app::mode::Room>(&app.mode);
+  return room && chrome_frame::room_participants(*app.chrome, *room, app.local_participant_name(), names, now);
+}
+
 // The timeline opens with its chord, steps back through the marks (hiding the later ones, putting
 // the pen away, refusing undo and reducing the rail) and returns to the present.
 TEST(ChromeInApp, TimelineStepsBackAndReturnsToThePresent) {

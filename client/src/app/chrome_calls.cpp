@@ -1,7 +1,7 @@
 // The chrome's frame as the application composes it: its Deps, how the score on the stand reads
 // (whether its pages carry notation, how many numbered bars it has, and the first of them on the
 // page shown: read from the bar tally kept with the reading, counted once for each reading rather
-// than each frame), and the room's roster handed to the chrome.
+// than each frame).
 #include "client/src/app/chrome_calls.hpp"
 
 #include <cstddef>
@@ -57,12 +57,6 @@ void refresh_room_share_lists(app::PdfViewerApp& app, const std::string& room_co
 }
 
 }  // namespace
-
-bool room_participants(app::PdfViewerApp& app, const std::vector<std::string>& names, double now) {
-  const auto* room = std::get_if<app::mode::Room>(&app.mode);
-  if (!app.chrome || !room) return false;
-  return chrome_frame::room_participants(*app.chrome, *room, app.local_participant_name(), names, now);
-}
 
 chrome_frame::Deps deps(app::PdfViewerApp& app) {
   return {.history = [&app] { return app.history.get(); },

@@ -1,6 +1,6 @@
 #pragma once
 // The chrome's frame as the application composes it: what it is handed of the others, and the
-// chrome's calls that read the application itself (the reading on the stand, the room's roster).
+// chrome's call that reads the application itself (the reading on the stand).
 #include <string>
 #include <vector>
 
@@ -19,8 +19,5 @@ chrome_frame::Deps deps(app::PdfViewerApp& app);
 // and the bar fixer share): not read yet, with bars it can follow, or without any; its written
 // bars, and the first bar of the page in view.
 StandReading stand_reading(const app::PdfViewerApp& app);
-// The room's list of participants arrived (the whole list, at input time `now`): when it changed
-// who is there, the participant toast says so and the room key pulses. True when it did.
-bool room_participants(app::PdfViewerApp& app, const std::vector<std::string>& names, double now);
 
 }  // namespace client::chrome

@@ -66,7 +66,7 @@
 #include "client/src/sync/room_edits_step.hpp"
 #include "client/src/app/os_open_state.hpp"
 #include "client/src/app/annotation_document.hpp"
-#include "client/src/app/room_steps.hpp"
+#include "client/src/app/room_network_calls.hpp"
 #include "client/src/app/app_test_driver.hpp"
 #include "client/src/crash/consent_step.hpp"
 #include "client/src/crash/crash.hpp"
@@ -174,7 +174,6 @@ constexpr AppStep kAppSteps[] = {
     {"handed-over documents", os_open::take_handed_over},
     {"dropped files", os_open::take_dropped},
     {"document jobs", documents::poll},
-    {"network", sync::drain_network},
     {"crop and rotation", board_calls::crop_and_turn},
     {"pedal", board_calls::pedal},
     {"frame prologue", board_calls::prologue},
@@ -411,6 +410,7 @@ void install_features(PdfViewerApp& app, frame::Registry& slots) {
   preferences_window::install(app.chrome->preferences, preferences::deps(app), slots);
   chrome_frame::install(*app.chrome, chrome::deps(app), slots);
   command_step::install(app, slots);
+  room_network::install(sync::network_deps(app), slots);
   canvas::install(*app.presence, slots);
   // After the board, the frame's own edits leave in one update.
   sync::install(*app.room,
