@@ -18,11 +18,11 @@
 #include "bench/support/blank_score_app.hpp"
 #include "bench/support/measure.hpp"
 #include "client/src/app/app.hpp"
-#include "client/src/app/bar_fixer.hpp"
+#include "client/src/app/bar_fixer_calls.hpp"
 #include "client/src/bar_fixer/bar_fixer_state.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/hidden_bars.hpp"
-#include "client/src/app/hidden_bars_state.hpp"
+#include "client/src/reading/reading_state.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/modals/modals_parts.hpp"
 #include "client/src/modals/modals_state.hpp"
@@ -54,7 +54,7 @@ bool frames_until(sh::Harness& h, app::PdfViewerApp& a, int limit, Done&& done) 
   return done();
 }
 
-std::size_t stored(const app::PdfViewerApp& a) { return client::bar_fixer::bar_fix_patches(a)->size(); }
+std::size_t stored(app::PdfViewerApp& a) { return client::bar_fixer::bar_fix_patches(a)->size(); }
 
 // Sharps, then fingerings, on the page's read heads through the session, until 200 fixes.
 void make_fixes(app::PdfViewerApp& a, const nt::PageNotation& page) {
@@ -69,8 +69,8 @@ void make_fixes(app::PdfViewerApp& a, const nt::PageNotation& page) {
       for (const auto& [x, y] : music->heads) {
         if (stored(a) >= kFixes) return;
         if (!client::bar_fixer::click(a, 0, x, y)) continue;
-        client::bar_fixer::choose(a, choice);
-        (void)client::bar_fixer::apply(a);
+        client::bar_fixer::choose(client::bar_fixer::state(a), client::bar_fixer::deps(a), choice);
+        (void)client::bar_fixer::apply(client::bar_fixer::state(a), client::bar_fixer::deps(a));
       }
     }
 }

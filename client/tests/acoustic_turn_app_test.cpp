@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "client/src/app/practice_calls.hpp"
-#include "client/src/app/bars_state.hpp"
+#include "client/src/bars/bars_state.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/ticks.hpp"

@@ -13,7 +13,8 @@
 #include "client/src/modals/modals_state.hpp"
 #include "client/src/document_actions/musicxml_export.hpp"
 
-#include "client/src/app/hidden_bars_state.hpp"
+#include "client/src/app/hidden_bars.hpp"
+#include "client/src/reading/reading_state.hpp"
 
 namespace client::app::documents_test {
 

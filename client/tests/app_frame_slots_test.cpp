@@ -11,6 +11,7 @@
 #include "client/src/account/account.hpp"
 #include "client/src/app/account_session.hpp"
 #include "client/src/app/app.hpp"
+#include "client/src/app/board_calls.hpp"
 #include "client/src/board/board_step.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/adding_pages/pages.hpp"
@@ -22,6 +23,12 @@
 #include "client/src/app/pages_calls.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/audio_takes_calls.hpp"
+#include "client/src/app/documents.hpp"
+#include "client/src/app/hidden_bars.hpp"
+#include "client/src/app/start_step_calls.hpp"
+#include "client/src/app/ticks.hpp"
+#include "client/src/app/bars_calls.hpp"
+#include "client/src/bars/bars_state.hpp"
 #include "client/src/app/practice_calls.hpp"
 #include "client/src/app/chrome_calls.hpp"
 #include "client/src/app/room_network_calls.hpp"
@@ -32,7 +39,12 @@
 #include "client/src/crash/consent_step.hpp"
 #include "client/src/frame/registry.hpp"
 #include "client/src/library_window/library_window.hpp"
+#include "client/src/modals/modals_state.hpp"
 #include "client/src/modals/modals_step.hpp"
+#include "client/src/os_open/os_open_state.hpp"
+#include "client/src/reading/reading.hpp"
+#include "client/src/start_page/start_step.hpp"
+#include "client/src/transposition/transposition.hpp"
 #include "client/src/overlays/overlays.hpp"
 #include "client/src/markup_menu/markup_menu.hpp"
 #include "client/src/menus/menus.hpp"
@@ -119,6 +131,14 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
         frame::commands::Command::ImportLibrary, frame::commands::Command::ShowLibrary},
        {},
        {frame::commands::Command::ImportForscore}},
+      {"board",
+       [&](frame::Registry& r) { board::install(*app->board, board_calls::deps(*app), r); },
+       {"crop and rotation", "pedal", "frame prologue", "zoom", "page loader", "canvas", "pedal badge",
+        "frame epilogue", "end of frame", "woodwork", "full glyph set"},
+       {},
+       {frame::commands::Command::ScrollToPage, frame::commands::Command::ScrollBoardBy,
+        frame::commands::Command::SetFollowZoom, frame::commands::Command::ArmZoomSpanWrite,
+        frame::commands::Command::CancelZoomSpanWrite}},
       {"window", [&](frame::Registry& r) { window::install(*app->window, {}, r); }, {"title", "bring to front"}},
       {"room edits", [&](frame::Registry& r) { sync::install(*app->room, {}, r); }, {"room edits"}},
       {"account",
@@ -176,6 +196,23 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
       {"recorded sound",
        [&](frame::Registry& r) { practice::audio_takes::install(*app->audio_takes, audio_takes::deps(*app), r); },
        {"audio windows"}},
+      {"start page",
+       [&](frame::Registry& r) { ::client::start_page::start::install(*app->start, start::deps(*app), r); },
+       {"start page", "score to host"}},
+      {"score reading",
+       [&](frame::Registry& r) { ::client::reading::install(*app->modals->hidden_bars, hidden_bars::deps(*app), r); },
+       {"score reading"}},
+      {"transposition",
+       [&](frame::Registry& r) { ::client::transposition::install(*app->ticks, ticks::transposition_deps(*app), r); },
+       {"transposition"}},
+      {"documents",
+       [&](frame::Registry& r) {
+         ::client::documents::install(*app->documents, *app->os_open, documents::deps(*app), r);
+       },
+       {"handed-over documents", "dropped files", "document jobs", "unsaved marks"}},
+      {"bars",
+       [&](frame::Registry& r) { ::client::bars::install(*app->bars, bars_calls::deps(*app), r); },
+       {"toolbox strip", "options bar", "bottom bar"}},
       {"speed trap",
        [&](frame::Registry& r) {
          practice::speed_trap::install(*app->speed_trap, practice_calls::speed_trap_deps(*app), r);

@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "client/src/app/bar_fixer.hpp"
+#include "client/src/app/bar_fixer_calls.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
@@ -35,7 +35,7 @@ TEST_F(AppDocumentsTest, TheFingeringFilterCoversThePrintedFingeringsItHides) {
   PdfViewerApp* app = start(h);
   ASSERT_TRUE(app->open_file_path(score()));
   ASSERT_TRUE(run_until_pages(h, *app));
-  using chrome::FingeringClick;
+  using model::FingeringClick;
   auto click = [&](FingeringClick c) {
     app->commands->push(commands::Command::ClickFingering, c);
     h.run_frames_until_idle(*app, 4);

@@ -4,19 +4,21 @@
 // page takes the fixer to the bar under the point.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <set>
 #include <thread>
 #include <string>
 
-#include "client/src/app/bar_fixer.hpp"
+#include "client/src/app/bar_fixer_calls.hpp"
 #include "client/src/bar_fixer/bar_fixer_state.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/app/score_playback_calls.hpp"
 #include "client/src/corrections/stored_fixes.hpp"
 #include "client/src/app/ticks.hpp"
+#include "client/src/app/document_generation.hpp"
 #include "client/src/audio/score_player.hpp"
 #include "client/src/app/annotation_document.hpp"
 #include "client/src/modal_router/results.hpp"
@@ -86,7 +88,8 @@ TEST_F(AppDocumentsTest, TheBarFixerCardTakesUpTheBarInDoubtConfirmsItAndGivesWa
   h.click(middle(bar_fixer(*app).card_buttons.confirm));
   h.run_frames_until_idle(*app, 3);
   EXPECT_EQ(app->history->config.audition_confirmed_bars, (std::set<std::string>{"|f00d|0|0|2|0.1.0"}));
-  bar_fixer::DeskView view(*app);
+  const bar_fixer::Deps fixer = bar_fixer::deps(*app);
+  bar_fixer::DeskView view(bar_fixer(*app), fixer);
   EXPECT_EQ(bar_fixer(*app).session.confirm_state(view), shared::bar_fixer::ConfirmState::Confirmed);
 
   // The close icon puts the tool down; the card goes with it.
@@ -332,7 +335,7 @@ TEST_F(AppDocumentsTest, CtrlZTakesBackANoteBeingAddedAndCtrlShiftZPutsItBack) {
   const auto& bar = pages[0].measures[s.target->measure];
   const auto& staff = pages[0].staves[s.target->staff];
 
-  bar_fixer::pick_length(*app, 4, false);
+  bar_fixer::pick_length(bar_fixer::state(*app), bar_fixer::deps(*app), 4, false);
   // The reading delivered again (as after a fix is applied) begins the history afresh; the
   // length picked stays.
   put_pages(*app, read_pages(*app));
@@ -377,7 +380,8 @@ TEST_F(AppDocumentsTest, TheFixersWritesAreOneUndoStepEachAndReadBackByTheirIds)
     for (const auto& p : *bar_fixer::bar_fix_patches(*app)) out.push_back(p.patch_id);
     return out;
   };
-  bar_fixer::DeskHost host(*app, true);
+  const bar_fixer::Deps fixer = bar_fixer::deps(*app);
+  bar_fixer::DeskHost host(bar_fixer::state(*app), fixer, true);
   host.write({}, {patch("patch-b", 2), patch("patch-a", 2)});
   host.write({}, {patch("patch-c", 3)});
   // A value that is no fix is skipped; a fix written again under its id replaces it.
@@ -392,7 +396,7 @@ TEST_F(AppDocumentsTest, TheFixersWritesAreOneUndoStepEachAndReadBackByTheirIds)
   ASSERT_EQ(bar_fixer::bar_fix_patches(*app)->size(), 3u);
   EXPECT_EQ(bar_fixer::bar_fix_patches(*app)->back().bar_number, 4u);
   // A view writes nothing.
-  bar_fixer::DeskView view(*app);
+  bar_fixer::DeskView view(bar_fixer::state(*app), fixer);
   view.write({"patch-a"}, {patch("patch-d", 5)});
   EXPECT_EQ(ids(), (std::vector<std::string>{"patch-a", "patch-b", "patch-c"}));
   EXPECT_FALSE(view.document_step(true));
@@ -591,7 +595,8 @@ TEST_F(AppDocumentsTest, TheFixersCardReadsEachFieldFromTheApplication) {
   ASSERT_TRUE(app->open_file_path(score()));
   ASSERT_TRUE(run_until_pages(h, *app));
   h.run_frames_until_idle(*app, 4);
-  bar_fixer::DeskView view(*app);
+  const bar_fixer::Deps fixer = bar_fixer::deps(*app);
+  bar_fixer::DeskView view(bar_fixer::state(*app), fixer);
   struct Row {
     const char* field;
     std::function<void()> set;
@@ -611,21 +616,78 @@ TEST_F(AppDocumentsTest, TheFixersCardReadsEachFieldFromTheApplication) {
          p.bar_number = 2;
          p.operation = shared::score_patch::ReplaceAccidental{};
          p.glyph_type = shared::score_patch::Sharp{};
-         bar_fixer::DeskHost(*app, true).write({}, {p});
+         bar_fixer::DeskHost(bar_fixer::state(*app), fixer, true).write({}, {p});
        },
        [](const auto& in) { return in.patches && in.patches->size() == 1; }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.field);
-    EXPECT_FALSE(row.reads(modals::card_inputs(*app, view))) << "before the state that sets it";
+    EXPECT_FALSE(row.reads(modals::card_inputs(*app, fixer, view))) << "before the state that sets it";
     row.set();
-    const bar_fixer::BarFixerCardInputs in = modals::card_inputs(*app, view);
+    const bar_fixer::BarFixerCardInputs in = modals::card_inputs(*app, fixer, view);
     EXPECT_TRUE(row.reads(in));
     EXPECT_EQ(in.view, &view);
   }
   // A scroll that has landed is no longer one on its way.
   for (int i = 0; i < 10; ++i) h.run_frame(*app);
-  EXPECT_FALSE(modals::card_inputs(*app, view).scrolling);
+  EXPECT_FALSE(modals::card_inputs(*app, fixer, view).scrolling);
+}
+
+// What the fixer is handed, bound to the application: one row per view, each reading the
+// application's own state (set by that state where the fresh application has another), and the
+// asks it makes landing in the application's states.
+TEST_F(AppDocumentsTest, TheFixersViewsReadTheApplicationsOwnStates) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  const bar_fixer::Deps d = bar_fixer::deps(*app);
+  struct Row {
+    const char* view;
+    // Puts the application in the state the view reads (nothing for the state it starts in).
+    std::function<void()> set;
+    std::function<bool()> holds;
+  };
+  const Row rows[] = {
+      {"reading", [&] { put_reading(*app); },
+       [&] { return d.reading() && d.reading() == modals::score_reading(*app); }},
+      {"fingerprint", [&] { put_reading(*app); }, [&] { return d.fingerprint() && d.fingerprint()->hash == "f00d"; }},
+      {"pdf: the document's own bytes", {},
+       [&] { return d.pdf() && d.pdf().get() == app->document->pdf_bytes.shared().get(); }},
+      {"document generation", {}, [&] { return d.document_generation() == documents::generation(*app); }},
+      {"annotations", {}, [&] { return d.annotations() && d.annotations() == app->annotations->doc.get(); }},
+      {"undo", {}, [&] { return d.undo() == app->annotations->undo.get(); }},
+      {"settings", {}, [&] { return d.history() == app->history.get(); }},
+      {"account: signed out", {}, [&] { return d.account().empty(); }},
+      {"account: signed in",
+       [&] {
+         api::Identity ann;
+         ann.email = "ann@example.com";
+         ann.username = "ann";
+         rooms_start_support::sign_in_as(*app, ann);
+       },
+       [&] { return d.account() == "ann@example.com"; }},
+      {"timeline: closed", {}, [&] { return !d.timeline_locked(); }},
+      {"timeline: open on a past edit", [&] { app->ticks->timeline.scrubber.cutoff = 1; },
+       [&] { return d.timeline_locked() && bar_fixer::read_only(d); }},
+      {"the score may be edited outside a room", {}, [&] { return d.may_edit_score(); }},
+      {"the board's view", {}, [&] { return d.view == &app->board->canvas; }},
+      {"audio", {}, [&] { return d.headless_audio == app->headless_audio; }},
+      {"the tool put in hand", [&] { d.put_tool_in_hand(tools::ToolType::BarFixer); },
+       [&] { return current_tool(*app) == tools::ToolType::BarFixer; }},
+      {"a message shown", [&] { d.toast("fixer says hello"); },
+       [&] {
+         const auto& t = board_toasts(*app);
+         return std::find(t.begin(), t.end(), "fixer says hello") != t.end();
+       }},
+      {"a page shown", [&] { d.turn_to_page(1); }, [&] { return app->board->canvas.scroll_request.has_value(); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.view);
+    if (row.set) row.set();
+    EXPECT_TRUE(row.holds());
+  }
+  app->ticks->timeline.scrubber.cutoff.reset();
 }
 
 }  // namespace

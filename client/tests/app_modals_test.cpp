@@ -12,7 +12,7 @@
 #include "client/src/app/menus.hpp"
 #include "client/src/modals/modals_state.hpp"
 #include "client/src/modals/modals_step.hpp"
-#include "client/src/app/os_open_state.hpp"
+#include "client/src/os_open/os_open_state.hpp"
 #include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/app_documents_support.hpp"
 #include "client/tests/frame_ticks_support.hpp"

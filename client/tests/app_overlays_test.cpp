@@ -21,6 +21,8 @@
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/notation_tools/masking_tape_tool.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/app/annotation_document.hpp"
 #include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/app_instrument_marks_support.hpp"

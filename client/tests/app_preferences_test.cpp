@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "client/src/app/bars_state.hpp"
+#include "client/src/bars/bars_state.hpp"
 #include "client/src/audio/audio_state.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/preferences_calls.hpp"

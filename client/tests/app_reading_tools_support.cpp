@@ -7,7 +7,7 @@
 #include "client/tests/app_audition_passage_access.hpp"
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/bar_fixer.hpp"
+#include "client/src/app/bar_fixer_calls.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/app/board_tools.hpp"

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <thread>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/board_calls.hpp"
 #include "client/src/app/platform_services.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/app/window.hpp"
@@ -48,7 +48,11 @@ TEST_F(AppTest, TheFramesWoodworkStepDressesButtonsInSpruce) {
     sh::FrameRequests requests;
     auto signal = std::make_shared<sh::RepaintSignal>([] { return sh::Clock::now(); }, [] {});
     sh::Frame frame(h.context(), signal, sh::Clock::now(), sh::Clock::now(), {}, requests);
-    board_calls::paint_woodwork(*app, frame, services);
+    // The application's own "woodwork" step, as its frame runs it.
+    const auto& names = app->frame_schedule.names;
+    const auto at = std::find(names.begin(), names.end(), "woodwork");
+    ASSERT_NE(at, names.end());
+    app->frame_schedule.steps[static_cast<std::size_t>(at - names.begin())](frame);
     const int after = dl->VtxBuffer.Size;
     ImGui::Render();
     if (th == theme::AppTheme::Spruce)

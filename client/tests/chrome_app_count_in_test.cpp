@@ -13,7 +13,7 @@
 #include "client/src/app/chrome_calls.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/hidden_bars.hpp"
-#include "client/src/app/hidden_bars_state.hpp"
+#include "client/src/reading/reading_state.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/modals/modals_state.hpp"

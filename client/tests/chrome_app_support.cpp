@@ -11,13 +11,14 @@
 #include <variant>
 #include <vector>
 
-#include "client/src/app/bars_state.hpp"
+#include "client/src/bars/bars_state.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/practice_calls.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/modals/modals_state.hpp"
-#include "client/src/app/hidden_bars_state.hpp"
+#include "client/src/app/hidden_bars.hpp"
+#include "client/src/reading/reading_state.hpp"
 #include "client/src/document_actions/musicxml_export.hpp"
 #include "score_reader/src/notation/page.hpp"
 #include "client/src/pdf/blank_pdf.hpp"

@@ -10,7 +10,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/options_bar/bars_options_state.hpp"
-#include "client/src/app/bars_state.hpp"
+#include "client/src/bars/bars_state.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/canvas/canvas_state.hpp"

@@ -14,6 +14,9 @@
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/app/annotation_document.hpp"
+#include "client/src/sync/room_link.hpp"
+#include "client/src/sync/room_session.hpp"
+#include "base/src/channel.hpp"
 #include "client/tests/app_frame_support.hpp"
 #include "client/tests/frame_board_support.hpp"
 #include "platform/src/shell/harness.hpp"
@@ -140,6 +143,70 @@ TEST_F(BoardFrameTest, TheEraserInHandOutlivesNoDocumentWhenTheScoreIsClosedOrAn
   ASSERT_TRUE(run_until_pages(h, *app));
   app->return_to_dashboard();
   h.run_frame(*app);
+}
+
+// In a room, a frame that changes the marks sends the room at most one update, which carries the
+// frame's changes to the peers, and frames that change nothing send none: the board's frame and the
+// room's edits step hand the send to one owner. Counted per frame through the connection's sender,
+// and read back by a peer's document.
+TEST_F(BoardFrameTest, AFrameThatChangesTheMarksInARoomSendsTheRoomOneUpdate) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  app->mode = mode::Room{"ONCE01", std::nullopt, true};
+  auto [tx, rx] = base::channel<sync::MessagePayload>();
+  app->room->link->net_tx = sync::NetSender(std::move(tx), nullptr);
+  sync::watch_local_changes(*app->room, *app->annotations->doc);
+  h.tap_key(sh::Key::P);
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_EQ(app->chrome->current_tool, tools::ToolType::Pen);
+  // A peer that has what this client had when the room began, and takes every update it is sent.
+  platform::crdt::Doc peer(77);
+  ASSERT_TRUE(peer.apply_update_v1(app->annotations->doc->encode_state_as_update_v1({})));
+  while (rx.try_recv()) {
+  }
+  // One frame, and the updates it sent, each applied by the peer.
+  auto frame = [&] {
+    h.run_frame(*app);
+    int n = 0;
+    while (auto m = rx.try_recv())
+      if (auto* u = std::get_if<shared::room_messages::SyncUpdate>(&*m)) {
+        ++n;
+        EXPECT_TRUE(peer.apply_update_v1(u->crdt_delta));
+      }
+    return n;
+  };
+  auto peer_strokes = [&] { return sidecar::from_doc(peer).strokes.size(); };
+
+  // In a room the stroke goes out while it is drawn, a frame's points at a time.
+  h.move_pointer(on_page(*app, 0, 0.2f, 0.4f));
+  h.press();
+  EXPECT_LE(frame(), 1) << "the press";
+  for (int i = 1; i <= 4; ++i) {
+    h.move_pointer(on_page(*app, 0, 0.2f + 0.1f * i, 0.4f + 0.075f * i));
+    EXPECT_LE(frame(), 1) << "move " << i;
+  }
+  h.release();
+  for (int i = 0; i < 6; ++i) EXPECT_LE(frame(), 1) << "frame " << i << " after the release";
+  EXPECT_EQ(peer_strokes(), 1u);
+  ASSERT_EQ(sidecar::from_doc(*app->annotations->doc).strokes, sidecar::from_doc(peer).strokes)
+      << "the peer has the stroke as stored";
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(frame(), 0) << "an idle frame sends nothing";
+
+  // An undo changes the marks in the frame that carries it out: one update, which the peer takes.
+  sh::Modifiers ctrl;
+  ctrl.ctrl = true;
+  ctrl.command = true;
+  h.tap_key(sh::Key::Z, ctrl);
+  int sent = 0;
+  for (int i = 0; i < 4; ++i) {
+    const int now = frame();
+    EXPECT_LE(now, 1) << "frame " << i << " after the undo";
+    sent += now;
+  }
+  EXPECT_EQ(sent, 1);
+  EXPECT_EQ(peer_strokes(), 0u);
+  app->mode = mode::LocalDocument{score()};
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/bar_fixer.hpp"
+#include "client/src/app/bar_fixer_calls.hpp"
 #include "client/src/board/board_step.hpp"
 #include "client/src/board/board_inputs.hpp"
 #include "client/src/board/board_state.hpp"

@@ -2,13 +2,24 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "client/src/app/app.hpp"
+#include "client/src/app/bars_calls.hpp"
+#include "client/src/app/practice_calls.hpp"
+#include "client/src/app/annotation_document.hpp"
+#include "client/src/audio/metronome_driver.hpp"
+#include "client/src/rooms/student_controller.hpp"
+#include "client/src/practice/score_playback.hpp"
+#include "client/src/board/board_state.hpp"
+#include "client/src/app/rooms.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
-#include "client/src/app/app_toolbox.hpp"
+#include "client/src/toolbox/app_strip.hpp"
 #include "platform/src/shell/harness.hpp"
 
 namespace client::toolbox {
@@ -33,24 +44,121 @@ TEST(ToolboxInApp, ZoomKeysAndCloseActOnTheApplication) {
   h.run_frame(a);
 
   ToolboxState state;
-  read_app(a, state.strip);
+  const Deps d = app::bars_calls::toolbox_deps(a);
+  read_others(d, state.strip);
   EXPECT_EQ(state.strip.pdf_path, pdf.string());
   EXPECT_EQ(strip_title(false, std::nullopt, state.strip.pdf_path), "Étude in G");
   ToolboxFrame frame;
   frame.strip.zoom_in = true;
-  apply_to_app(a, state, frame, sh::Clock::now(), 1.0);
+  apply_report(d, state, frame, sh::Clock::now(), 1.0);
   EXPECT_FLOAT_EQ(a.document->zoom_factor, 1.2f);
   frame = {};
   frame.strip.field = 15;
-  apply_to_app(a, state, frame, sh::Clock::now(), 2.0);
+  apply_report(d, state, frame, sh::Clock::now(), 2.0);
   EXPECT_FLOAT_EQ(a.document->zoom_factor, 0.25f);
   frame = {};
   frame.strip.close = true;
-  read_app(a, state.strip);
-  apply_to_app(a, state, frame, sh::Clock::now(), 3.0);
+  read_others(d, state.strip);
+  apply_report(d, state, frame, sh::Clock::now(), 3.0);
   EXPECT_TRUE(std::holds_alternative<app::mode::Dashboard>(a.mode));
   EXPECT_FALSE(a.document_path());
   fs::remove_all(dir);
+}
+
+// What the strip is handed, bound to the application: one row per view, each the application's
+// own state (or what that state says), and the close question raised in the application's rooms.
+TEST(ToolboxInApp, EachViewTheStripReadsComesFromTheApplication) {
+  sh::Harness h;
+  auto holder =
+      h.create([](sh::CreationContext&) { return std::unique_ptr<sh::App>(app::PdfViewerApp::new_sandboxed()); });
+  auto& a = static_cast<app::PdfViewerApp&>(*holder);
+  const Deps d = app::bars_calls::toolbox_deps(a);
+  struct Row {
+    const char* view;
+    std::function<void()> set;
+    std::function<bool()> holds;
+  };
+  const fs::path dir = fs::temp_directory_path() / ("toolbox_deps_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path pdf = dir / "Deps.pdf";
+  {
+    const auto bytes = std::get<std::vector<uint8_t>>(pdf::generate_blank_pdf({}));
+    std::ofstream(pdf, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  }
+  const Row rows[] = {
+      {"mode", {}, [&] { return d.mode == &a.mode; }},
+      {"no document at start", {}, [&] { return !d.document_path() && !d.pdf_loaded() && d.page_count() == 0; }},
+      {"the document opened",
+       [&] {
+         ASSERT_TRUE(a.open_file_path(pdf));
+         h.run_frame(a);
+       },
+       [&] { return d.document_path() == pdf && d.pdf_loaded() && d.page_count() == a.board->pages.sizes.size(); }},
+      {"zoom", {}, [&] { return d.zoom == &a.document->zoom_factor; }},
+      {"settings", {}, [&] { return d.history() == a.history.get(); }},
+      {"signed out", {}, [&] { return !d.signed_in_with_name(); }},
+      {"the acoustic turn's switch", {}, [&] { return d.turning_enabled == &a.chrome->turning_enabled; }},
+      {"the chrome's registry", {}, [&] { return d.registry == &a.chrome->registry; }},
+      {"the playback menu", {}, [&] { return d.playback_menu_open == &a.score_play->menu_open; }},
+      {"nothing plays", {}, [&] { return !d.playing() && !d.paused(); }},
+      {"no guest lesson", {}, [&] { return !d.guest_lesson_room() && !d.close_prompt_offered(); }},
+      {"no one presents", {}, [&] { return !d.zoom_badge().presenter_active; }},
+      {"the close question raised", [&] { d.raise_close_prompt(); },
+       [&] { return a.rooms->students->recap_prompt && d.close_prompt_offered(); }},
+      {"a message shown", [&] { d.toast("strip says hello"); },
+       [&] {
+         const auto& t = a.board->toasts;
+         return std::find(t.begin(), t.end(), "strip says hello") != t.end();
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.view);
+    if (row.set) row.set();
+    EXPECT_TRUE(row.holds());
+  }
+  fs::remove_all(dir);
+}
+
+// What the bars are handed, bound to the application once at install: each view is the
+// application's own state, read where it lives, so a state the application changes later is the
+// one the bars see.
+TEST(AppBarsDeps, EachViewTheBarsReadIsTheApplicationsOwn) {
+  sh::Harness h;
+  auto holder =
+      h.create([](sh::CreationContext&) { return std::unique_ptr<sh::App>(app::PdfViewerApp::new_sandboxed()); });
+  auto& a = static_cast<app::PdfViewerApp&>(*holder);
+  const bars::Deps d = app::bars_calls::deps(a);
+  struct Row {
+    const char* view;
+    std::function<bool()> holds;
+  };
+  const Row rows[] = {
+      {"mode", [&] { return d.mode == &a.mode && d.strip.mode == &a.mode; }},
+      {"settings", [&] { return static_cast<bool>(d.history) && d.history.get() == a.history.get(); }},
+      {"tool styles", [&] { return d.tool_styles == a.tool_styles.get(); }},
+      {"board", [&] { return d.board == a.board.get(); }},
+      {"annotation document", [&] { return d.doc == &a.annotations->doc; }},
+      {"command queue", [&] { return d.commands == a.commands.get(); }},
+      {"the tool in hand", [&] { return d.current_tool == &a.chrome->current_tool; }},
+      {"the timeline's past", [&] { return d.timeline_past == &a.chrome->timeline_past; }},
+      {"the scroll dim", [&] { return d.dim == &a.chrome->dim; }},
+      {"the rail's rectangle", [&] { return d.rail_rect == &a.chrome->rail_rect; }},
+      {"the chrome's registry", [&] { return d.registry == &a.chrome->registry && d.strip.registry == d.registry; }},
+      {"the notation toolbar", [&] { return d.notation == &a.chrome->notation; }},
+      {"this user's name", [&] { return d.local_participant_name() == a.local_participant_name(); }},
+      {"outside a room the score may be edited", [&] { return !d.room_read_only(); }},
+      {"outside a room no one presents", [&] { return !d.active_presenter(); }},
+      {"no setlist plays", [&] { return !d.setlist_controls(); }},
+      {"the owner's audition offers no mute", [&] { return !d.audition_offers_mute() && !d.audition_peer_muted(); }},
+      {"the metronome", [&] { return &d.metronome() == &app::practice_calls::metronome(a); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.view);
+    EXPECT_TRUE(row.holds());
+  }
+  // The tool put in hand through the application is the one the bars read.
+  a.chrome->current_tool = tools::ToolType::Pen;
+  EXPECT_EQ(*d.current_tool, tools::ToolType::Pen);
 }
 
 }  // namespace

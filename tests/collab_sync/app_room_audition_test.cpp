@@ -7,7 +7,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/audition_room.hpp"
-#include "client/src/app/bar_fixer.hpp"
+#include "client/src/app/bar_fixer_calls.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
 #include "client/src/app/passage_audition_state.hpp"
 #include "client/src/app/rooms.hpp"

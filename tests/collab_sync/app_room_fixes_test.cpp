@@ -8,7 +8,7 @@
 #include <string>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/bar_fixer.hpp"
+#include "client/src/app/bar_fixer_calls.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/canvas/overlays/page_layers.hpp"
 #include "tests/collab_sync/app_room_support.hpp"
@@ -55,7 +55,8 @@ TEST(AppRoomFixes, AFixTheHostAppliesIsPaintedForTheGuestAndGoesWithTheHostsUndo
   EXPECT_TRUE(painted(guest, 1).empty());
 
   // One write of the fixer: the sharp and its companion, one undo step.
-  client::bar_fixer::DeskHost writer(*host.app, true);
+  const client::bar_fixer::Deps fixer = client::bar_fixer::deps(*host.app);
+  client::bar_fixer::DeskHost writer(client::bar_fixer::state(*host.app), fixer, true);
   sp::ScorePatch companion = sharp("patch-1+dot", 1, 4);
   companion.operation = sp::InsertNote{};
   companion.glyph_type = sp::AugmentationDot{};

@@ -19,16 +19,6 @@ expected = [
     "theme -> app at client/src/theme/climbs.hpp:4",
     "client/src/app/library_window_peek.cpp:2: includes client/src/app/app.hpp; this step's files see only "
     "the records they are handed",
-    "client/src/app/board_inputs_peek.cpp:2: includes client/src/app/app.hpp; this step's files see only "
-    "the records they are handed",
-    "client/src/app/modals_bar_fixer_peek.cpp:2: includes client/src/app/app.hpp; this step's files see only "
-    "the records they are handed",
-    "client/src/app/board_tools_peek.cpp:2: includes client/src/app/app.hpp; this step's files see only "
-    "the records they are handed",
-    "client/src/app/overlays_page_tools_peek.cpp:2: includes client/src/app/app.hpp; this step's files see only "
-    "the records they are handed",
-    "client/src/app/overlays_pen_peek.cpp:2: includes client/src/app/app.hpp; this step's files see only "
-    "the records they are handed",
     # The start page reaching past its records; its calls file, which gathers them, may.
     "client/src/app/start_step_peek.cpp:2: includes client/src/app/app.hpp; this step's files see only "
     "the records they are handed",

@@ -71,6 +71,12 @@ struct AudioTakesState;
 namespace client::board {
 struct BoardState;
 }
+namespace client::documents {
+struct DocumentsState;
+}
+namespace client::bars {
+struct BarsState;
+}
 namespace client::start_page {
 struct StartPageState;
 }
@@ -96,14 +102,14 @@ struct MenusState;
 namespace client::app {
 
 using ::client::board::BoardState;
-struct BarsState;
+using ::client::bars::BarsState;
 using ::client::start_page::StartPageState;
 struct WindowState;
 using ::client::rooms_frame::RoomsState;
 namespace speed_trap {
 struct SpeedTrap;
 }
-struct DocumentsState;
+using ::client::documents::DocumentsState;
 using ::client::modals::ModalsState;
 using ::client::menus::MenusState;
 using ::client::account::AccountState;
@@ -184,7 +190,7 @@ class PdfViewerApp : public platform::shell::App {
   StatePtr<ui::RailState> rails;
   // The window's title, full screen and bringing to front (client/src/app/window.hpp).
   StatePtr<WindowState> window;
-  // Documents from outside waiting for the user (client/src/app/os_open_state.hpp).
+  // Documents from outside waiting for the user (client/src/os_open/os_open_state.hpp).
   StatePtr<os_open::OsOpenState> os_open;
   // Room status, invitations, recent rooms, the comments of rooms, the presenter, the lessons and
   // the room-share window (client/src/rooms_frame/rooms.hpp).
@@ -195,13 +201,13 @@ class PdfViewerApp : public platform::shell::App {
   StatePtr<chrome::ChromeState> chrome;
   // The pages on the board, the canvas's memory and the autosave's (client/src/board/board_state.hpp).
   OwnedState<BoardState> board;
-  // The toolbox strip, the options bar and the bottom bar (client/src/app/bars_state.hpp).
+  // The toolbox strip, the options bar and the bottom bar (client/src/bars/bars_state.hpp).
   OwnedState<BarsState> bars;
   // The start page's own fields (client/src/start_page/start_step.hpp).
   ModuleState<StartPageState> start;
   // The live metronome (client/src/audio/audio_state.hpp).
   StatePtr<audio::AudioState> audio;
-  // What the document commands keep between commands (client/src/app/documents.hpp).
+  // What the document commands keep between commands (client/src/documents/documents.hpp).
   StatePtr<DocumentsState> documents;
   // The dialogs drawn over the board in their fixed order (client/src/modals/modals_state.hpp).
   OwnedState<ModalsState> modals;
@@ -272,7 +278,7 @@ class PdfViewerApp : public platform::shell::App {
   base::Result<void> set_secondary_toolbar(std::size_t index, bool shown);
   void restore_toolbars_from_config();
 
-  // The open document (app/documents.cpp). Opens a document as the current one; the mode
+  // The open document (app/documents_calls.cpp). Opens a document as the current one; the mode
   // becomes a local document when it succeeds.
   base::Result<void> open_file_path(const std::filesystem::path& path);
   // The open document's file, if any.
@@ -284,7 +290,7 @@ class PdfViewerApp : public platform::shell::App {
   // written on a thread of its own, and what came of it is told at the end of a later frame.
   void autosave_annotations_soon();
   // Back to the dashboard from a local document: its marks are saved first, then the document,
-  // its pages and the autosave's memory of it go (app/documents.cpp).
+  // its pages and the autosave's memory of it go (app/documents_calls.cpp).
   void return_to_dashboard();
 
   // Annotations (app/app_sync.cpp): what was loaded or opened cannot be undone.
@@ -303,10 +309,6 @@ class PdfViewerApp : public platform::shell::App {
   void leave_room();
   // The name this client goes by in a room: the settings' user name until accounts come.
   std::string local_participant_name() const;
-
-  // Documents from outside (app/app_os_open.cpp): opens what was dropped on the window in
-  // this frame.
-  void take_dropped_files(platform::shell::Frame& frame);
 
   // Input (app/input.cpp): whether keystrokes belong to text entry rather than to shortcuts.
   bool text_entry_active(ImGuiContext* imgui) const;

@@ -178,8 +178,7 @@ void page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& placement
   run_page_tools(*app.board, in, placement, shown, drawing);
 }
 
-}  // namespace
-
+// What the board's steps read of the application now.
 BoardInputs inputs(PdfViewerApp& app) {
   BoardInputs in;
   in.doc = app.annotations->doc.get();
@@ -196,31 +195,6 @@ BoardInputs inputs(PdfViewerApp& app) {
   in.note_user_zoom_change = [&app](platform::shell::Instant now) { overlays::note_user_zoom_change(app, now); };
   in.write_viewer_zoom_span = [&app] { overlays::write_viewer_zoom_span(app); };
   return in;
-}
-
-namespace {
-
-// One call of a board step with what it reads, then what it asked of the others.
-template <class Call>
-void with_board(PdfViewerApp& app, const BoardInputs& in, Call&& call) {
-  command_step::asking(app, *app.commands, [&](commands::Commands& out) { call(*app.board, in, out); });
-}
-
-template <void (*Step)(BoardState&, const BoardInputs&, board::Out&, platform::shell::Frame&)>
-void run(PdfViewerApp& app, platform::shell::Frame& f, const BoardInputs& in) {
-  with_board(app, in, [&f](BoardState& b, const BoardInputs& i, commands::Commands& out) { Step(b, i, out, f); });
-}
-
-// The page layouts of the room arrive with its messages, read as the room in view at the time.
-void take_layout_messages(PdfViewerApp& app) {
-  canvas::page_view::PageViewState& s = app.board->page_view;
-  if (s.takes_messages) return;
-  app.room->feature_messages.push_back([&app](const rm::MessagePayload& m) {
-    std::optional<std::string> code;
-    if (const auto* room = std::get_if<mode::Room>(&app.mode)) code = room->code;
-    return board::take_layout_message(*app.board, code, m);
-  });
-  s.takes_messages = true;
 }
 
 // What the central canvas reads besides, for a frame that draws the board.
@@ -285,12 +259,6 @@ void seed(PdfViewerApp& app) {
               [&app]() -> const shared::pedal::PedalConfig& { return app.history->config.pedal; });
 }
 
-void use_gpu_textures(PdfViewerApp& app) { app.board->textures = canvas::make_gl_texture_store(); }
-
-void gather_zoom_input(PdfViewerApp& app, platform::shell::RawInput& input) {
-  board::gather_zoom_input(*app.board, input);
-}
-
 void zoom_to(PdfViewerApp& app, platform::shell::Frame& f, float zoom) {
   board::zoom_to(*app.board, inputs(app), f, zoom);
 }
@@ -316,60 +284,21 @@ canvas::pedal::KeyGate pedal_gate(const PdfViewerApp& app, platform::shell::Fram
   return g;
 }
 
-void crop_and_turn(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  take_layout_messages(app);
-  BoardInputs in = inputs(app);
-  in.me = app.local_participant_name();
-  if (in.room_code) in.following_presenter = app.rooms->presenter.follow.following;
-  in.send_to_room = [&app](const rm::MessagePayload& message) { sync::send_to_room(*app.room, message); };
-  run<board::crop_and_turn>(app, f, in);
-}
-
-void pedal(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  BoardInputs in = inputs(app);
-  in.pedal_gate = pedal_gate(app, f);
-  run<board::pedal>(app, f, in);
-}
-
-void prologue(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  BoardInputs in = inputs(app);
-  const BoardState& b = *app.board;
-  in.account_screens_take_window = b.account_screens_take_window && b.account_screens_take_window();
-  run<board::prologue>(app, f, in);
-}
-
-void draw_canvas(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  const BoardInputs in = inputs(app);
-  const CanvasInputs canvas_in = board::draws_canvas(*app.board, in, f) ? canvas_inputs(app, f) : CanvasInputs{};
-  with_board(app, in, [&](BoardState& b, const BoardInputs& i, commands::Commands& out) {
-    board::draw_canvas(b, i, canvas_in, out, f);
-  });
-}
-
-void render_pedal_flash(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  run<board::render_pedal_flash>(app, f, inputs(app));
-}
-void epilogue(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) { run<board::epilogue>(app, f, inputs(app)); }
-void end_of_frame(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  run<board::end_of_frame>(app, f, inputs(app));
-  // A sidecar written on its own thread is told once it has ended: the library's note of it, or
-  // the failure's toast.
-  if (app.board->autosave.handed) {
-    if (document_actions::autosave::take_written(app.board->autosave, autosave_outlets(app), /*wait=*/false))
-      f.request_repaint();
-    else
-      f.request_repaint_after(std::chrono::milliseconds(100));
-  }
-}
-void drain_pages(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  run<board::drain_pages>(app, f, inputs(app));
-}
-void zoom(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) { run<board::zoom>(app, f, inputs(app)); }
-void paint_woodwork(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  run<board::paint_woodwork>(app, f, inputs(app));
-}
-void take_full_fonts(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  run<board::take_full_fonts>(app, f, inputs(app));
+board::Deps deps(PdfViewerApp& app) {
+  board::Deps d;
+  d.inputs = [&app] { return inputs(app); };
+  d.me = [&app] { return app.local_participant_name(); };
+  d.following_presenter = [&app] { return app.rooms->presenter.follow.following; };
+  d.send_to_room = [&app](const rm::MessagePayload& message) { sync::send_to_room(*app.room, message); };
+  d.listen_to_room = [&app](std::function<bool(const rm::MessagePayload&)> take) {
+    app.room->feature_messages.push_back(std::move(take));
+  };
+  d.pedal_gate = [&app](platform::shell::Frame& f) { return pedal_gate(app, f); };
+  d.canvas_inputs = [&app](platform::shell::Frame& f) { return canvas_inputs(app, f); };
+  d.autosave_outlets = [&app] { return autosave_outlets(app); };
+  d.queue = app.commands.get();
+  d.carry_out_asked = [&app](std::size_t from) { command_step::carry_out_asked(app, from); };
+  return d;
 }
 
 }  // namespace board_calls

@@ -1,30 +1,19 @@
 #pragma once
-// The board's calls as the rest of the application makes them: each gathers what the board reads
-// of the application, calls the board over its own state, and carries out at once what the board
-// asked the other modules to do.
+// What the board is handed from the application when it is installed (board::Deps), and the few
+// calls the application's other files make of the board, each with what the board reads of them.
 #include "client/src/canvas/page_view_roles.hpp"
 #include "client/src/canvas/pedal_step.hpp"
 #include "client/src/frame/frame_step.hpp"
 #include "platform/src/shell/app.hpp"
 
 namespace client::board {
-struct BoardInputs;
-}
-namespace client::app {
-using ::client::board::BoardInputs;
+struct Deps;
 }
 
 namespace client::app::board_calls {
 
-// What the board's steps read of the application now.
-BoardInputs inputs(PdfViewerApp& app);
-
 // The board's layout as the settings left it.
 void seed(PdfViewerApp& app);
-// With a window, the pages' images go to its GPU.
-void use_gpu_textures(PdfViewerApp& app);
-// Before the frame: this frame's keys and its wheel (board_step.hpp).
-void gather_zoom_input(PdfViewerApp& app, platform::shell::RawInput& input);
 // The zoom becomes `zoom` (clamped), as the zoom commands ask.
 void zoom_to(PdfViewerApp& app, platform::shell::Frame& f, float zoom);
 
@@ -35,17 +24,7 @@ bool metronome_takes_space(const PdfViewerApp& app, bool fullscreen);
 // Who else wants the keyboard, Space and Backspace this frame, as the pedal sees it.
 canvas::pedal::KeyGate pedal_gate(const PdfViewerApp& app, platform::shell::Frame& f);
 
-// The board's frame steps (board_step.hpp), in the frame's list.
-void crop_and_turn(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
-void pedal(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
-void render_pedal_flash(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
-void prologue(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
-void epilogue(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
-void end_of_frame(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
-void drain_pages(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
-void zoom(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
-void draw_canvas(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
-void paint_woodwork(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
-void take_full_fonts(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+// What the board's steps are bound to when the board is installed (board_step.hpp).
+board::Deps deps(PdfViewerApp& app);
 
 }  // namespace client::app::board_calls

@@ -11,7 +11,7 @@
 #include "client/src/account/account.hpp"
 #include "client/src/app/account_session.hpp"
 #include "client/src/app/app.hpp"
-#include "client/src/app/bars_state.hpp"
+#include "client/src/bars/bars_state.hpp"
 #include "client/src/app/board_tools.hpp"
 #include "client/src/app/document_generation.hpp"
 #include "client/src/app/hidden_bars.hpp"

@@ -35,7 +35,7 @@
 #include "client/src/app/start_step_calls.hpp"
 #include "client/src/app/ticks.hpp"
 #include "client/src/tools/tool_keys.hpp"
-#include "client/src/app/bar_fixer.hpp"
+#include "client/src/app/bar_fixer_calls.hpp"
 #include "client/src/bar_fixer/bar_fixer_state.hpp"
 #include "client/src/modals/modals_state.hpp"
 #include "client/src/app/window.hpp"
@@ -115,10 +115,6 @@ void hand_in_at_once(PdfViewerApp& app, frame::Registry& slots) {
   slots.handle_at_once(Command::OpenLibraryScore, [&app](const Queued& q) {
     if (const auto* o = std::get_if<LibraryOpen>(&q.payload)) open_library_score(app, *o);
   });
-  slots.handle_at_once(Command::ScrollToPage, [&app](const Queued& q) {
-    if (const auto* p = std::get_if<PageIndex>(&q.payload); p && app.board)
-      scroll_to_page(*app.board, p->page);
-  });
   slots.handle_at_once(Command::JoinRoom, [&app](const Queued& q) {
     const auto* text = std::get_if<Text>(&q.payload);
     if (text) rooms::begin_join(app, text->text);
@@ -148,25 +144,9 @@ void hand_in_at_once(PdfViewerApp& app, frame::Registry& slots) {
   slots.handle_at_once(Command::ShowComment, [&app](const Queued& q) {
     if (const auto* c = std::get_if<CommentSpot>(&q.payload)) overlays::jump_to_comment(app, c->page, c->x, c->y);
   });
-  slots.handle_at_once(Command::SetFollowZoom, [&app](const Queued& q) {
-    if (const auto* z = std::get_if<ZoomAt>(&q.payload); z && app.document && app.board) {
-      app.document->zoom_factor = z->zoom;
-      app.board->pages.zoom_timers.zoom_changed(z->at);
-    }
-  });
-  slots.handle_at_once(Command::ArmZoomSpanWrite, [&app](const Queued& q) {
-    if (const auto* t = std::get_if<At>(&q.payload); t && app.board) app.board->pages.zoom_timers.span_changed(t->at);
-  });
-  slots.handle_at_once(Command::CancelZoomSpanWrite, [&app](const Queued&) {
-    if (app.board) app.board->pages.zoom_timers.cancel_span_write();
-  });
   slots.handle_at_once(Command::KeepPresenterView, [&app](const Queued& q) {
     if (const auto* u = std::get_if<shared::room_messages::ViewportUpdate>(&q.payload); u && app.rooms)
       app.rooms->presenter.follow.presenter_view = *u;
-  });
-  slots.handle_at_once(Command::ScrollBoardBy, [&app](const Queued& q) {
-    if (const auto* by = std::get_if<ScrollBy>(&q.payload); by && app.board)
-      app.board->canvas.pending_scroll += by->heights;
   });
   slots.handle_at_once(Command::StartJoin, [&app](const Queued& q) {
     const auto* text = std::get_if<Text>(&q.payload);

@@ -4,10 +4,10 @@
 
 #include "base/src/ascii.hpp"
 #include "client/src/app/app.hpp"
-#include "client/src/app/board_calls.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/archives/forscore_sniffer.hpp"
 #include "client/src/archives/tspak.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/crash/crash.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/os_open/os_open.hpp"
@@ -36,7 +36,7 @@ std::unique_ptr<PdfViewerApp> PdfViewerApp::new_(platform::shell::CreationContex
   auto app = from_parts(history::HistoryManager::new_(), std::move(services));
   app->repaint = ctx.repaint;
   // With a window, the pages go to its GPU; the headless harness keeps the recording store.
-  if (ctx.gpu) board_calls::use_gpu_textures(*app);
+  if (ctx.gpu) app->board->textures = canvas::make_gl_texture_store();
   // With a window, files are chosen in the desktop's dialogs; without one, from the queued paths.
   if (ctx.gpu) documents::use_native_dialogs(*app);
   if (ctx.imgui && app->services.staged_fonts)

@@ -3,7 +3,7 @@
 #include <imgui.h>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/board_calls.hpp"
+#include "client/src/board/board_step.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/commands_step.hpp"
 #include "client/src/frame/ime.hpp"
@@ -49,7 +49,7 @@ void PdfViewerApp::raw_input_hook(ImGuiContext* imgui, platform::shell::RawInput
   // The presses of this input are read for commands and tool keys once, here; what they leave
   // stays for the frame's pedal.
   const std::size_t kept = board->keys.size();
-  board_calls::gather_zoom_input(*this, input);
+  board::gather_zoom_input(*board, input);
   std::vector<platform::shell::KeyEvent> fresh(board->keys.begin() + static_cast<std::ptrdiff_t>(kept),
                                                board->keys.end());
   board->keys.resize(kept);

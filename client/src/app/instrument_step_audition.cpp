@@ -8,7 +8,7 @@
 #include "client/src/app/audition_room.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "client/src/app/audition_verdict.hpp"
-#include "client/src/app/bar_fixer.hpp"
+#include "client/src/app/bar_fixer_calls.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/app/board_tools.hpp"

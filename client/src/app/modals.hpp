@@ -41,7 +41,8 @@ struct ReportScore;
 
 namespace client::bar_fixer {
 struct BarFixerCardInputs;
-}
+struct Deps;
+}  // namespace client::bar_fixer
 namespace client::tools {
 using model::ToolType;
 }
@@ -140,9 +141,10 @@ bool owner_erase_open(const PdfViewerApp& app);
 // The score may be changed: not while the room lets this user only view it.
 bool may_edit_score(const PdfViewerApp& app);
 
-// What the bar fixer's card reads of the others, through `view` the read-only host
-// (modals_calls.cpp).
-bar_fixer::BarFixerCardInputs card_inputs(PdfViewerApp& app, shared::bar_fixer::FixerHost& view);
+// What the bar fixer's card reads of the others, through `view` the read-only host, with `fixer`
+// the fixer's views (modals_calls.cpp).
+bar_fixer::BarFixerCardInputs card_inputs(PdfViewerApp& app, const bar_fixer::Deps& fixer,
+                                         shared::bar_fixer::FixerHost& view);
 
 // The tool in hand, as the chrome holds it, and another put in hand.
 tools::ToolType tool_in_hand(const PdfViewerApp& app);

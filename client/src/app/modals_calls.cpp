@@ -8,7 +8,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/audition_verdict.hpp"
-#include "client/src/app/bar_fixer.hpp"
+#include "client/src/app/bar_fixer_calls.hpp"
 #include "client/src/bar_fixer/bar_fixer_state.hpp"
 #include "client/src/board/board_step.hpp"
 #include "client/src/board/board_state.hpp"
@@ -30,7 +30,7 @@
 #include "client/src/app/modals_switches.hpp"
 #include "client/src/adding_pages/pages.hpp"
 #include "client/src/app/rooms.hpp"
-#include "client/src/app/score_comments.hpp"
+#include "client/src/sidecar/score_comments.hpp"
 #include "client/src/app/score_playback_calls.hpp"
 #include "client/src/app/ticks.hpp"
 #include "client/src/canvas/canvas_state.hpp"
@@ -42,7 +42,7 @@
 #include "client/src/history/history.hpp"
 #include "client/src/history/history_calls.hpp"
 #include "client/src/modal_router/score_map_editor.hpp"
-#include "client/src/app/os_open_state.hpp"
+#include "client/src/os_open/os_open_state.hpp"
 #include "client/src/rooms/lesson_recap_flow.hpp"
 #include "client/src/rooms/recap_modal.hpp"
 #include "client/src/rooms/student_controller.hpp"
@@ -142,66 +142,10 @@ bar_fixer::BarFixerDialogInputs bar_fixer_inputs(const PdfViewerApp& app) {
   return in;
 }
 
-// What the bar fixer's card and menu ask of the fixer and the others: the application's fixer
-// session (app/bar_fixer.cpp), its settings, playback and board.
-class AppBarFixerCalls final : public bar_fixer::BarFixerCalls {
- public:
-  explicit AppBarFixerCalls(PdfViewerApp& app) : app_(app) {}
-  void read_score() override { app::hidden_bars::ensure_reading(app_); }
-  std::optional<shared::bar_fixer::BarRef> step_problem(bool forward) override {
-    return bar_fixer::step_problem(app_, forward);
-  }
-  bool open_fixer_on(std::size_t page, std::size_t staff, std::size_t nth) override {
-    return bar_fixer::open_fixer_on(app_, page, staff, nth);
-  }
-  void bring_bar_into_view(const shared::bar_fixer::BarRef& bar) override { bar_fixer::bring_bar_into_view(app_, bar); }
-  bool click(std::size_t page, float x, float y) override { return bar_fixer::click(app_, page, x, y); }
-  std::optional<std::uint64_t> hit(std::size_t page, float x, float y) override {
-    return bar_fixer::hit(app_, page, x, y);
-  }
-  void choose(std::uint32_t packed) override { bar_fixer::choose(app_, packed); }
-  void step(std::int8_t delta) override { bar_fixer::step(app_, delta); }
-  bool set_length(std::uint32_t num, std::uint32_t den) override { return bar_fixer::set_length(app_, num, den); }
-  bool set_pitch(std::string_view text) override { return bar_fixer::set_pitch(app_, text); }
-  bool apply() override { return bar_fixer::apply(app_); }
-  void pick_length(std::uint32_t value, bool rest) override { bar_fixer::pick_length(app_, value, rest); }
-  void pick_slur() override { bar_fixer::pick_slur(app_); }
-  void flip_slur() override { bar_fixer::flip_slur(app_); }
-  void toggle_dotted() override { bar_fixer::toggle_dotted(app_); }
-  bool remove(std::string_view id) override { return bar_fixer::remove(app_, id); }
-  void set_original(bool on) override { bar_fixer::set_original(app_, on); }
-  void confirm() override { bar_fixer::confirm(app_); }
-  void unconfirm() override { bar_fixer::unconfirm(app_); }
-  void set_note_confirmed(bool on) override { bar_fixer::set_note_confirmed(app_, on); }
-  bool leave() override { return bar_fixer::leave(app_); }
-  void name_asked(score_reader::pdf::Target target) override { bar_fixer::name_asked(app_, target); }
-  std::string mark_font(const std::string& font, std::optional<shared::glyph_overrides::FontKind> kind) override {
-    return bar_fixer::mark_font(app_, font, kind, app_.board->canvas.current_page);
-  }
-  bool undo_system_edit() override { return bar_fixer::undo_system_edit(app_, app_.board->canvas.current_page); }
-  bool play_note() override { return bar_fixer::play_note(app_); }
-  void toggle_audition() override { bar_fixer::toggle_audition(app_); }
-  bool play_bar(std::uint64_t bar) override { return app::score_playback::play_bar(app_, bar); }
-  void store_speed(float speed) override {
-    history::set_audition_speed(*app_.history, speed);
-    history::save(*app_.history);
-  }
-  void retime_audition() override { app::instrument_audition::retime_audition(app_); }
-  void store_note_format(shared::note_name::NoteNameFormat format) override {
-    history::set_audition_note_format(*app_.history, format);
-    history::save(*app_.history);
-  }
-  void put_tool_in_hand(tools::ToolType tool) override { ::client::modals::put_tool_in_hand(app_, tool); }
-  void show_page(std::size_t page) override { app::turn_to_page(*app_.board, page); }
-  void toast(std::string text) override { show_toast(*app_.board, std::move(text)); }
-
- private:
-  PdfViewerApp& app_;
-};
-
 // What the bar fixer's page layers read of the others, with `view` the read-only host they gather
 // the session's fixes through.
-bar_fixer::BarFixerPageInputs bar_fixer_page_inputs(PdfViewerApp& app, bar_fixer::DeskView& view) {
+bar_fixer::BarFixerPageInputs bar_fixer_page_inputs(PdfViewerApp& app, const bar_fixer::Deps& fixer,
+                                                   bar_fixer::DeskView& view) {
   bar_fixer::BarFixerPageInputs in;
   in.tool = tool_in_hand(app);
   in.reading = app::hidden_bars::pages(app);
@@ -211,9 +155,12 @@ bar_fixer::BarFixerPageInputs bar_fixer_page_inputs(PdfViewerApp& app, bar_fixer
   in.note_format = app.history->config.audition_note_format;
   in.reading_hash = [&app] { return reading_hash(app); };
   in.owner = [&app] { return bar_fixer::confirming_account(app); };
-  in.unknown_glyphs = [&app](std::size_t page) -> const auto& { return bar_fixer::unknown_glyphs_on(app, page); };
-  in.font_boxes = [&app](std::size_t page) -> const auto& { return bar_fixer::font_boxes_on(app, page); };
-  in.system_handles = [&app](std::size_t page) { return bar_fixer::system_handles_on(app, page); };
+  bar_fixer::BarFixerState& bf = *app.modals->bar_fixer;
+  in.unknown_glyphs = [&bf, &fixer](std::size_t page) -> const auto& {
+    return bar_fixer::unknown_glyphs_on(bf, fixer, page);
+  };
+  in.font_boxes = [&bf, &fixer](std::size_t page) -> const auto& { return bar_fixer::font_boxes_on(bf, fixer, page); };
+  in.system_handles = [&fixer](std::size_t page) { return bar_fixer::system_handles_on(fixer, page); };
   return in;
 }
 
@@ -280,7 +227,7 @@ ModalsInputs inputs(const PdfViewerApp& app) {
     in.theme = history::chosen_theme(*app.history);
     in.verdict_picture = history::audition_verdict_picture(*app.history);
   }
-  in.comments = [&app] { return score_comments(app); };
+  in.comments = [&app] { return sidecar::score_comments(app.annotations->doc.get()); };
   return in;
 }
 
@@ -340,17 +287,19 @@ ModalsCalls calls(PdfViewerApp& app) {
       case mr::Step::LessonRecap: draw_recap(*app.modals, recap_inputs(app), recap_calls(app), *app.commands); break;
       case mr::Step::BarFixerCard: {
         bar_fixer::BarFixerState& bf = *app.modals->bar_fixer;
-        AppBarFixerCalls fixer(app);
+        const bar_fixer::Deps d = bar_fixer::deps(app);
+        bar_fixer::DeskCalls fixer(bf, d);
         take_up_bar_fixer(bf, bar_fixer_inputs(app), fixer);
         // Gathered once the fixer took up its bar, so that the card shows that bar.
-        bar_fixer::DeskView view(app);
-        draw_bar_fixer_card(bf, card_inputs(app, view), fixer);
+        bar_fixer::DeskView view(bf, d);
+        draw_bar_fixer_card(bf, card_inputs(app, d, view), fixer);
         break;
       }
       case mr::Step::OwnerErase: draw_owner_erase(*app.modals, owner_erase_inputs(app), owner_erase_calls(app)); break;
       case mr::Step::BarFixerMenu:
       {
-        AppBarFixerCalls fixer(app);
+        const bar_fixer::Deps d = bar_fixer::deps(app);
+        bar_fixer::DeskCalls fixer(*app.modals->bar_fixer, d);
         draw_bar_fixer_menu(*app.modals->bar_fixer, bar_fixer_inputs(app), fixer);
         break;
       }
@@ -385,10 +334,13 @@ ModalsCalls calls(PdfViewerApp& app) {
 }  // namespace
 
 // What the bar fixer's card reads of the others, through `view` the read-only host.
-bar_fixer::BarFixerCardInputs card_inputs(PdfViewerApp& app, shared::bar_fixer::FixerHost& view) {
+bar_fixer::BarFixerCardInputs card_inputs(PdfViewerApp& app, const bar_fixer::Deps& fixer,
+                                         shared::bar_fixer::FixerHost& view) {
   bar_fixer::BarFixerCardInputs in;
   in.view = &view;
-  in.fonts = [&app]() -> const auto& { return bar_fixer::score_fonts_on(app, app.board->canvas.current_page); };
+  in.fonts = [&app, &fixer]() -> const auto& {
+    return bar_fixer::score_fonts_on(*app.modals->bar_fixer, fixer, app.board->canvas.current_page);
+  };
   in.speed = app.history->config.audition_speed;
   in.note_format = history::audition_note_format(*app.history);
   in.patches = bar_fixer::bar_fix_patches(app);
@@ -457,7 +409,8 @@ std::string reading_hash(const PdfViewerApp& app) {
 }
 
 bool fix_left_out_bar(PdfViewerApp& app, const chrome::LeftOutBar& row) {
-  AppBarFixerCalls fixer(app);
+  const bar_fixer::Deps d = bar_fixer::deps(app);
+  bar_fixer::DeskCalls fixer(*app.modals->bar_fixer, d);
   if (!take_up_left_out_bar(*app.modals->bar_fixer, bar_fixer_inputs(app), fixer, row)) return false;
   close_score_export(*app.modals);
   return true;
@@ -482,13 +435,15 @@ void open_lesson_recap(PdfViewerApp& app, ::client::rooms::recap::RecapRoom room
 void open_room_recap(PdfViewerApp& app) { open_lesson_recap(app, app::rooms::recap_room(app), false); }
 
 std::optional<canvas::overlays::FixesPage> bar_fix_page(PdfViewerApp& app, std::uint16_t page) {
-  bar_fixer::DeskView view(app);
-  return bar_fix_page(*app.modals->bar_fixer, bar_fixer_page_inputs(app, view), page);
+  const bar_fixer::Deps d = bar_fixer::deps(app);
+  bar_fixer::DeskView view(*app.modals->bar_fixer, d);
+  return bar_fix_page(*app.modals->bar_fixer, bar_fixer_page_inputs(app, d, view), page);
 }
 
 std::optional<canvas::overlays::BarFixerPage> bar_fixer_page(PdfViewerApp& app, std::uint16_t page) {
-  bar_fixer::DeskView view(app);
-  return bar_fixer_page(*app.modals->bar_fixer, bar_fixer_page_inputs(app, view), page);
+  const bar_fixer::Deps d = bar_fixer::deps(app);
+  bar_fixer::DeskView view(*app.modals->bar_fixer, d);
+  return bar_fixer_page(*app.modals->bar_fixer, bar_fixer_page_inputs(app, d, view), page);
 }
 
 void bar_fix_layers(PdfViewerApp& app, canvas::overlays::PageLayers& l) {
@@ -504,7 +459,8 @@ void open_bar_fixer_menu(PdfViewerApp& app, theme::Vec2 screen, std::size_t page
 }
 
 bool fix_measure(PdfViewerApp& app, std::uint64_t page, std::uint64_t measure) {
-  AppBarFixerCalls fixer(app);
+  const bar_fixer::Deps d = bar_fixer::deps(app);
+  bar_fixer::DeskCalls fixer(*app.modals->bar_fixer, d);
   return fix_measure(*app.modals->bar_fixer, bar_fixer_inputs(app), fixer, page, measure);
 }
 

@@ -14,7 +14,7 @@ using app::PdfViewerApp;
 // opening the About window are the dialogs' own commands, modals::install).
 bool comments_panel_shown(const PdfViewerApp& app);
 // Undo or redo in the bar fixer's session: the bar walked to is played again while the fixer
-// plays (app/modals_bar_fixer.cpp).
+// plays (bar_fixer/modals_bar_fixer.cpp).
 void walk_bar_fixer_history(PdfViewerApp& app, bool undo);
 
 }  // namespace client::modals

@@ -3,7 +3,7 @@
 #include "client/src/app/account_session.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/chrome_calls.hpp"
-#include "client/src/app/bars_state.hpp"
+#include "client/src/bars/bars_state.hpp"
 #include "client/src/app/instrument_step_audition.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/ticks.hpp"

@@ -93,16 +93,13 @@ void pick_score_to_host(PdfViewerApp& app) {
 
 }  // namespace
 
-void start_page(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  with_start(app, [&](StartPageState& s, const StartInputs& in, StartCalls& c, commands::Commands& out) {
-    start_page(s, in, c, out, f);
-  });
-}
-
-void host_pending_score(PdfViewerApp& app, platform::shell::Frame&, AppServices&) {
-  with_start(app, [&](StartPageState& s, const StartInputs& in, StartCalls& c, commands::Commands&) {
-    host_pending_score(s, in, c);
-  });
+::client::start_page::start::Deps deps(PdfViewerApp& app) {
+  ::client::start_page::start::Deps d;
+  d.inputs = [&app] { return inputs(app); };
+  d.calls = std::make_shared<AppStartCalls>(app);
+  d.queue = app.commands.get();
+  d.carry_out_asked = [&app](std::size_t from) { command_step::carry_out_asked(app, from); };
+  return d;
 }
 
 void apply_start_action(PdfViewerApp& app, const start_page::StartAction& a) {

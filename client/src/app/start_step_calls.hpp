@@ -6,13 +6,15 @@
 #include "client/src/frame/frame_step.hpp"
 #include "client/src/start_page/start_action.hpp"
 
+namespace client::start_page::start {
+struct Deps;
+}
+
 namespace client::app {
 namespace start {
 
-// Frame step: the start page, drawn over the whole window while no score and no room is open.
-void start_page(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
-// Frame step: hosts the pending score once it is open, as a room open to anyone with its code.
-void host_pending_score(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+// What the page's steps read of the application and ask of it.
+::client::start_page::start::Deps deps(PdfViewerApp& app);
 // Carries out one of the page's answers.
 void apply_start_action(PdfViewerApp& app, const start_page::StartAction& a);
 // A score was opened for the create-room prompt: it is kept to host once it is the open document.

@@ -14,7 +14,8 @@
 #include "client/src/account/account.hpp"
 #include "client/src/app/audio_takes_calls.hpp"
 #include "client/src/practice/audio_step_state.hpp"
-#include "client/src/app/bars.hpp"
+#include "client/src/app/bars_calls.hpp"
+#include "client/src/bars/bars_state.hpp"
 #include "client/src/start_page/start_page_frame.hpp"
 #include "client/src/board/board_step.hpp"
 #include "client/src/app/board_calls.hpp"
@@ -27,6 +28,7 @@
 #include "client/src/app/menus.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/modals/modals_step.hpp"
+#include "client/src/modals/modals_state.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/overlays/overlays.hpp"
 #include "client/src/adding_pages/pages_frame.hpp"
@@ -64,7 +66,7 @@
 #include "client/src/history/save_hold.hpp"
 #include "client/src/rooms/frame_writes.hpp"
 #include "client/src/sync/room_edits_step.hpp"
-#include "client/src/app/os_open_state.hpp"
+#include "client/src/os_open/os_open_state.hpp"
 #include "client/src/app/annotation_document.hpp"
 #include "client/src/app/room_network_calls.hpp"
 #include "client/src/app/app_test_driver.hpp"
@@ -171,33 +173,11 @@ struct AppStep {
   void (*run)(PdfViewerApp& app, platform::shell::Frame& frame, AppServices& services);
 };
 constexpr AppStep kAppSteps[] = {
-    {"handed-over documents", os_open::take_handed_over},
-    {"dropped files", os_open::take_dropped},
-    {"document jobs", documents::poll},
-    {"crop and rotation", board_calls::crop_and_turn},
-    {"pedal", board_calls::pedal},
-    {"frame prologue", board_calls::prologue},
     {"ticks", ticks::board_ticks},
-    {"zoom", board_calls::zoom},
-    {"page loader", board_calls::drain_pages},
-    {"score reading", hidden_bars::tick_hidden_bars},
-    {"canvas", board_calls::draw_canvas},
     {"instrument tools", instrument_frame},
-    {"transposition", ticks::transposition_window},
-    {"start page", start::start_page},
-    {"score to host", start::host_pending_score},
-    {"toolbox strip", bars::toolbox_strip},
-    {"options bar", bars::options_bar},
-    {"bottom bar", bars::bottom_bar},
     {"account sync",
      [](PdfViewerApp& app, platform::shell::Frame&, AppServices&) { account::sync_with_account(app); }},
-    {"pedal badge", board_calls::render_pedal_flash},
-    {"unsaved marks", documents::unsaved_question},
-    {"frame epilogue", board_calls::epilogue},
-    {"end of frame", board_calls::end_of_frame},
-    {"woodwork", board_calls::paint_woodwork},
     {"test driver", test_driver::tick},
-    {"full glyph set", board_calls::take_full_fonts},
 };
 
 }  // namespace
@@ -400,9 +380,14 @@ void install_features(PdfViewerApp& app, frame::Registry& slots) {
                   }},
                  slots);
   library_window::install(*app.library, library_calls::deps(app), slots);
+  board::install(*app.board, board_calls::deps(app), slots);
+  ::client::start_page::start::install(*app.start, start::deps(app), slots);
+  ::client::documents::install(*app.documents, *app.os_open, documents::deps(app), slots);
   adding_pages::install(*app.adding_pages, pages_calls::deps(app), slots);
   overlays::install(*app.overlays, overlays::deps(app), slots);
   modals::install(*app.modals, modals::deps(app), slots);
+  ::client::reading::install(*app.modals->hidden_bars, hidden_bars::deps(app), slots);
+  ::client::transposition::install(*app.ticks, ticks::transposition_deps(app), slots);
   rooms_frame::install(*app.rooms, rooms::deps(app), slots);
   ::client::account::install(*app.account, account::deps(app), slots);
   ::client::markup_menu::install(*app.markup_menu, markup_menu_deps(app), slots);
@@ -428,6 +413,7 @@ void install_features(PdfViewerApp& app, frame::Registry& slots) {
   practice::score_playback::install(*app.score_play, score_playback::deps(app), slots);
   practice::audio_takes::install(*app.audio_takes, audio_takes::deps(app), slots);
   practice::speed_trap::install(*app.speed_trap, practice_calls::speed_trap_deps(app), slots);
+  ::client::bars::install(*app.bars, bars_calls::deps(app), slots);
   for (const AppStep& step : kAppSteps)
     slots.fill(step.slot, [&app, run = step.run](platform::shell::Frame& f) { run(app, f, app.services); });
 }
@@ -448,7 +434,7 @@ PdfViewerApp::PdfViewerApp(AppServices s)
       speed_trap(std::make_unique<practice::speed_trap::SpeedTrap>()),
       chrome(std::make_unique<chrome::ChromeState>()),
       board(board::make_state()),
-      bars(bars::make_state()),
+      bars(::client::bars::make_state()),
       start(start::make_state()),
       audio(std::make_unique<audio::AudioState>()),
       documents(std::make_unique<DocumentsState>()),

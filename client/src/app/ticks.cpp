@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/bar_fixer.hpp"
+#include "client/src/app/bar_fixer_calls.hpp"
 #include "client/src/bar_fixer/bar_fixer_state.hpp"
 #include "client/src/modals/modals_state.hpp"
 #include "client/src/board/board_state.hpp"
@@ -22,17 +22,12 @@
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/canvas/canvas_state.hpp"
-#include "client/src/canvas/paint/transposed_page.hpp"
-#include "client/src/theme/draw.hpp"
-#include "client/src/theme/fonts.hpp"
 #include "client/src/chrome/chrome_state.hpp"
-#include "client/src/document_actions/transposition_window.hpp"
 #include "client/src/history/history_calls.hpp"
 #include "client/src/rooms/student_controller.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/app/annotation_document.hpp"
 #include "score_reader/src/notation/page.hpp"
-#include "score_reader/src/patch_engine/bar_index.hpp"
 
 namespace client::app {
 namespace ticks {
@@ -110,218 +105,53 @@ void toggle_rehearsal_timeline(PdfViewerApp& app) {
 }
 
 namespace {
-// The corrections are those stored today: the document's score patches and the bar fixer's
-// confirmations kept in the settings.
-da::TranspositionInputs transposition_inputs(PdfViewerApp& app) {
-  da::TranspositionInputs in;
-  in.pdf = &app.document->pdf_bytes;
-  in.reading = app.ticks->reading;
-  in.fixes.patches = *bar_fixer::bar_fix_patches(app);
-  in.fixes.word = bar_fixer::confirmed_word(app);
-  in.corrections = da::correction_identities(in.fixes);
-  return in;
-}
+
+namespace tr = ::client::transposition;
+
 }  // namespace
+
+tr::Deps transposition_deps(PdfViewerApp& app) {
+  tr::Deps d;
+  d.pdf = [&app]() -> const base::SharedBytes* { return &app.document->pdf_bytes; };
+  d.has_pages = [&app] { return has_pages(app); };
+  d.generation = [&app] { return documents::generation(app); };
+  d.current_page = [&app]() -> std::size_t { return app.board ? app.board->canvas.current_page : 0; };
+  d.board_drawn = [&app] { return app.board && app.board->frame; };
+  d.bar_fixer_in_hand = [&app] { return app.chrome->current_tool == tools::ToolType::BarFixer; };
+  d.read_score = [&app] { modals::read_score_in_view(app); };
+  d.whole_reading = [&app] { return modals::score_reading(app); };
+  d.reading_hash = [&app] { return modals::reading_hash(app); };
+  d.pages_so_far = [&app] { return hidden_bars::partial_reading(app); };
+  d.want_page = [&app](std::size_t page) { hidden_bars::want_page(app, page); };
+  d.fixes = [&app] {
+    da::TranspositionFixes fixes;
+    fixes.patches = *bar_fixer::bar_fix_patches(app);
+    fixes.word = bar_fixer::confirmed_word(app);
+    return fixes;
+  };
+  d.fix_bar = [&app](std::size_t page, std::size_t staff, std::size_t nth) {
+    if (bar_fixer::open_fixer_on(app, page, staff, nth)) {
+      app.modals->bar_fixer->bar_rect.reset();
+      bar_fixer::bring_bar_into_view(app, *app.modals->bar_fixer->session.target);
+    }
+  };
+  d.fix_first_doubtful_bar = [&app](const std::optional<std::set<std::size_t>>& pages) {
+    (void)bar_fixer::open_on_first_problem(app, pages);
+  };
+  d.with_session = [&app](const std::function<void(da::DocumentSession&, da::DocumentWorld&)>& call) {
+    documents::with_session(app, call);
+  };
+  return d;
+}
 
 bool notation_read(const PdfViewerApp& app) {
-  if (app.ticks->reading && app.ticks->reading->any_bar_read) return true;
-  // While the score is read, the music of a bar read so far is enough: the transposition then
-  // waits only for the pages up to the one in view.
-  return !modals::score_reading(app) && hidden_bars::bar_read_so_far(app);
+  return tr::notation_read(*app.ticks, modals::score_reading(app) != nullptr, hidden_bars::bar_read_so_far(app));
 }
 
-void toggle_transposition(PdfViewerApp& app) {
-  TicksState& t = *app.ticks;
-  if (!t.transpose_engine || !notation_read(app)) return;
-  if (t.transposition.open) {
-    t.transposition.open = false;
-    return;
-  }
-  da::refresh_transposition(t.transposition, *t.transpose_engine, transposition_inputs(app));
-  t.transposition.open = true;
-  t.transposition.pages_text.clear();
-  t.transposition.pages = {};
-  t.transposition.pages_error.reset();
-}
-
-namespace {
-
-bool transposing(const TicksState& t) { return t.transposition.open || t.transposition.interval.semitones != 0; }
-
-bool any_bar_read(const std::vector<score_reader::notation::PageNotation>& pages) {
-  for (const auto& page : pages)
-    for (const auto& m : page.measures)
-      if (score_reader::notation::reading_of(m.music)) return true;
-  return false;
-}
-
-// While the whole score is read, a transposition in use works from the pages read so far: it asks
-// the reading for the page in view and takes the pages handed back. What it drew from them is
-// drawn again from the whole reading when that comes (a new reading empties the drawn pages).
-void feed_partial_reading(PdfViewerApp& app) {
-  TicksState& t = *app.ticks;
-  if (!transposing(t)) {
-    t.reading.reset();
-    return;
-  }
-  const std::size_t page = app.board ? app.board->canvas.current_page : 0;
-  const hidden_bars::PartialReading* part = hidden_bars::partial_reading(app);
-  if (!part || (!part->whole && part->pages->size() <= page)) hidden_bars::want_page(app, page);
-  if (!part) {
-    t.reading.reset();
-    return;
-  }
-  if (t.reading && t.reading->pages == part->pages) return;
-  auto reading = std::make_shared<da::Reading>();
-  reading->pages = part->pages;
-  reading->page_count = part->whole ? part->pages->size() : part->page_count;
-  reading->any_bar_read = part->any_bar_read;
-  // Complete only once delivered: until the whole score's last checks are over, it is shown and
-  // not exported, and the window's counts over the whole score wait for it.
-  reading->complete = false;
-  reading->pdf = app.document->pdf_bytes.shared();
-  reading->hash = part->hash;
-  t.reading = std::move(reading);
-}
-
-// The reading the transposition works from, kept in step with the score reading cache.
-void feed_transposition_reading(PdfViewerApp& app, platform::shell::Frame& f) {
-  TicksState& t = *app.ticks;
-  if (!t.transpose_engine || !app.document->pdf_bytes || !has_pages(app)) {
-    t.reading.reset();
-    t.read_from.reset();
-    return;
-  }
-  // The score is read once per document, in the background, once its first pages have had the
-  // time to load and show; the view can open when it is read.
-  const std::uint64_t of = documents::generation(app);
-  const double now = seconds_of(f.now());
-  if (!t.read_from || t.read_from->first != of) t.read_from = std::pair{of, now + kReadScoreAfterSeconds};
-  if (now >= t.read_from->second)
-    modals::read_score_in_view(app);
-  else
-    f.request_repaint_after(std::chrono::milliseconds(int((t.read_from->second - now) * 1000) + 1));
-  const auto pages = modals::score_reading(app);
-  if (!pages) {
-    feed_partial_reading(app);
-    return;
-  }
-  if (t.reading && t.reading->pages == pages && t.reading->complete) return;
-  auto reading = std::make_shared<da::Reading>();
-  reading->pages = pages;
-  reading->page_count = pages->size();
-  reading->any_bar_read = any_bar_read(*pages);
-  reading->pdf = app.document->pdf_bytes.shared();
-  reading->hash = modals::reading_hash(app);
-  t.reading = std::move(reading);
-}
-}  // namespace
+void toggle_transposition(PdfViewerApp& app) { tr::toggle(*app.ticks, transposition_deps(app)); }
 
 void install_transposition_layer(PdfViewerApp& app, canvas::paint::MarkupInput& in) {
-  TicksState& t = *app.ticks;
-  if (!t.transpose_engine || t.transposition.interval.semitones == 0) return;
-  // The bar fixer shows the page as printed, with its own marks.
-  if (app.chrome->current_tool == tools::ToolType::BarFixer) return;
-  in.hooks[kTransposedNotationLayer] = [&app](canvas::paint::LayerContext& ctx) {
-    TicksState& ticks = *app.ticks;
-    const std::size_t index = ctx.frame.placement.page_index;
-    const auto page = da::transposed_page(ticks.transposition, *ticks.transpose_engine, transposition_inputs(app), index);
-    if (!page) {
-      // A page shown beyond the pages read so far: the reading hands it back once it has read it.
-      if (ticks.reading && !ticks.reading->complete && index >= ticks.reading->pages->size())
-        hidden_bars::want_page(app, index);
-      return;
-    }
-    const theme::FontSet* fonts = theme::current_fonts();
-    canvas::paint::GlyphPainter glyphs =
-        canvas::paint::outline_glyph_painter(ctx.out.shapes, fonts != nullptr && fonts->smufl != nullptr);
-    glyphs.measure = [](std::string_view text, float size, theme::Family family) {
-      return theme::measure_text(text, size, family);
-    };
-    canvas::paint::paint_transposed_page(ctx, *page, glyphs);
-  };
-}
-
-namespace {
-// The bar fixer on the first bar, by number, that the transposition left as printed: a bar whose
-// left edge starts one of its page's tinted rectangles, which covers the bar's staff.
-void fix_first_bar_left_as_printed(PdfViewerApp& app, const da::TranspositionInputs& in) {
-  TicksState& t = *app.ticks;
-  if (!t.transposition.fixed || !t.reading || !t.reading->pages || !t.reading->complete) return;
-  const auto& pages = *t.reading->pages;
-  const auto bars = score_reader::patch_engine::BarIndex::of(pages);
-  struct Found {
-    std::size_t number, page, staff, nth;
-  };
-  std::optional<Found> first;
-  for (std::size_t p = 0; p < pages.size(); ++p) {
-    const auto drawn = da::transposed_page(t.transposition, *t.transpose_engine, in, p);
-    if (!drawn) continue;
-    std::vector<std::size_t> on_staff(pages[p].staves.size(), 0);
-    for (std::size_t m = 0; m < pages[p].measures.size(); ++m) {
-      const auto& bar = pages[p].measures[m];
-      if (bar.staff >= pages[p].staves.size()) continue;
-      const std::size_t nth = ++on_staff[bar.staff];
-      const auto& staff = pages[p].staves[bar.staff];
-      const bool left = std::any_of(drawn->tints.begin(), drawn->tints.end(), [&](const auto& r) {
-        return std::fabs(r.left - bar.x0) <= 1e-5f && r.top < staff.top && r.bottom > staff.bottom;
-      });
-      if (!left) continue;
-      const auto number = bars.number_of(p, m);
-      if (number && (!first || *number < first->number)) first = Found{*number, p, bar.staff, nth};
-    }
-  }
-  if (first && bar_fixer::open_fixer_on(app, first->page, first->staff, first->nth)) {
-    app.modals->bar_fixer->bar_rect.reset();
-    bar_fixer::bring_bar_into_view(app, *app.modals->bar_fixer->session.target);
-  }
-}
-}  // namespace
-
-namespace {
-
-// One of the transposition's exports: the PDF (`musicxml` none), else the MusicXML, compressed or
-// not. Its save dialog runs beside the frames, and the export is carried out again with the file
-// chosen. The document's PDF bytes are lent to the session while it runs: the export reads them
-// there, so that the transposition does not take them for another document.
-void export_transposition(PdfViewerApp& app, std::optional<bool> musicxml) {
-  TicksState& t = *app.ticks;
-  if (!t.transpose_engine || !app.document->pdf_bytes) return;
-  const da::TranspositionInputs in = transposition_inputs(app);
-  documents::with_session(app, [&](da::DocumentSession& s, da::DocumentWorld& world) {
-    da::ResumeWith resume(world.dialogs, [&app, musicxml] { export_transposition(app, musicxml); });
-    da::TranspositionInputs lent = in;
-    lent.pdf = &s.pdf_bytes;
-    if (musicxml)
-      da::export_transposed_musicxml_action(t.transposition, *t.transpose_engine, lent, s, world, *musicxml);
-    else
-      da::export_transposed_pdf_action(t.transposition, *t.transpose_engine, lent, s, world);
-  });
-}
-
-}  // namespace
-
-void transposition_window(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  TicksState& t = *app.ticks;
-  feed_transposition_reading(app, f);
-  if (!app.board->frame || !t.transpose_engine) return;
-  const da::TranspositionInputs in = transposition_inputs(app);
-  da::refresh_transposition(t.transposition, *t.transpose_engine, in);
-  if (!t.transposition.open || !app.document->pdf_bytes || !f.imgui()) return;
-  const da::TranspositionView view = da::transposition_view(t.transposition, *t.transpose_engine, in);
-  if (view.counting) f.request_repaint();
-  const da::TranspositionChoices choices = da::draw_transposition_window(view);
-  da::TranspositionWindowActions actions;
-  actions.export_pdf = [&app] { export_transposition(app, std::nullopt); };
-  actions.export_musicxml = [&app](bool compressed) { export_transposition(app, compressed); };
-  // The fixes open the bar fixer on a bar of the chosen pages.
-  actions.fix_first_doubtful_bar = [&] { (void)bar_fixer::open_on_first_problem(app, t.transposition.pages.pages); };
-  actions.fix_first_bar_left_as_printed = [&] { fix_first_bar_left_as_printed(app, in); };
-  const auto interval = t.transposition.interval;
-  const auto pages_text = t.transposition.pages_text;
-  da::apply_transposition_choices(t.transposition, view, choices, actions);
-  if (t.transposition.interval != interval || !t.transposition.open || t.transposition.pages_text != pages_text)
-    f.request_repaint();
+  tr::install_layer(*app.ticks, transposition_deps(app), in);
 }
 
 bool timeline_locked(const PdfViewerApp& app) { return app.ticks->timeline.scrubber.cutoff.has_value(); }

@@ -20,24 +20,18 @@
 #include "client/src/document_actions/transposition.hpp"
 #include "client/src/document_actions/transposition_engine.hpp"
 #include "client/src/tools/tool_type.hpp"
+#include "client/src/transposition/transposition.hpp"
 
 namespace client::app {
 
-// How long after a score opens its reading starts in the background.
-inline constexpr double kReadScoreAfterSeconds = 1.5;
-
-struct TicksState {
+// The transposition's own state is the ticks' base: its fields keep their names here
+// (`transposition`, `transpose_engine`, `reading`, `read_from`), and the transposition's module
+// is handed it alone.
+struct TicksState : ::client::transposition::TranspositionState {
   document_actions::RehearsalTimeline timeline;
   document_actions::ScoreMapState score_map;
   // What reads a PDF's systems for the score map; none on this build, so no probe starts.
   std::shared_ptr<const document_actions::ScoreMapEngine> score_map_engine = document_actions::make_score_map_engine();
-  // The printed score in another key: its state, the engine that moves the notes and the score's
-  // reading it works from (none until the score is read).
-  document_actions::Transposition transposition;
-  std::shared_ptr<document_actions::TransposeEngine> transpose_engine = document_actions::make_transpose_engine();
-  std::shared_ptr<const document_actions::Reading> reading;
-  // The document (its generation) whose score is read from when (frame clock, seconds).
-  std::optional<std::pair<std::uint64_t, double>> read_from;
   bool preferences_open = false;
   TickHooks hooks;
 };

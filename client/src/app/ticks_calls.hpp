@@ -7,6 +7,10 @@ namespace client::canvas::paint {
 struct MarkupInput;
 }
 
+namespace client::transposition {
+struct Deps;
+}
+
 namespace client::app {
 
 struct TicksState;
@@ -23,11 +27,9 @@ TickHooks& hooks(PdfViewerApp& app);
 
 // Frame step: the timed features, in their order (nothing when the prologue drew the window).
 void board_ticks(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
-// Frame step: the transposition kept in step with the score, and its window while open.
-void transposition_window(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
-
+// What the transposition reads of the application and asks of it.
+::client::transposition::Deps transposition_deps(PdfViewerApp& app);
 // The page shown in another key, as the page painting's transposed-notation layer.
-inline constexpr int kTransposedNotationLayer = 4;
 void install_transposition_layer(PdfViewerApp& app, canvas::paint::MarkupInput& in);
 
 // The rehearsal timeline opened or closed (its shortcut and menu).

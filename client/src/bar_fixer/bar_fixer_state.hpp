@@ -19,7 +19,7 @@
 #include "client/src/modal_router/results.hpp"
 
 namespace client::audio {
-// Made, played and freed in the fixer's own file (app/modals_bar_fixer.cpp).
+// Made, played and freed in the fixer's own files (bar_fixer.cpp).
 class ScorePlayer;
 }
 

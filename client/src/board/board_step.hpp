@@ -1,7 +1,8 @@
 #pragma once
 // The board: everything the window draws, and the wood decoration of the Spruce theme over it.
 // Its steps see only the board's state, what they read of the others (board_inputs.hpp) and the
-// command queue; board_calls.hpp makes the calls the rest of the application makes of them.
+// command queue; install() binds them into the frame's slots with what they are handed
+// (app/board_calls.cpp gathers it from the application).
 #include <functional>
 #include <optional>
 #include <string>
@@ -9,7 +10,10 @@
 #include <vector>
 
 #include "client/src/canvas/page_view_roles.hpp"
+#include "client/src/canvas/pedal_step.hpp"
+#include "client/src/document_actions/autosave.hpp"
 #include "client/src/frame/frame_step.hpp"
+#include "client/src/frame/registry.hpp"
 #include "shared/src/pedal/pedal_config.hpp"
 #include "shared/src/room_messages/room_messages.hpp"
 #include "client/src/frame/commands.hpp"
@@ -88,6 +92,35 @@ void draw_canvas(BoardState& b, const BoardInputs& in, const CanvasInputs& canva
                  platform::shell::Frame& f);
 void paint_woodwork(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f);
 void take_full_fonts(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f);
+
+// What the board's steps are bound to when it is installed: the read view of the others (gathered
+// afresh each time a step runs), what single steps read besides, and the application's command
+// queue with the call that carries out at once what a step queued there, in the frame that asked.
+struct Deps {
+  std::function<BoardInputs()> inputs;
+  // The page layouts in a room: this client's name there, whether it follows the presenter, the
+  // send of its own layout, and where the board's taker of the room's layout messages is handed
+  // (once, the first time the board's frame runs).
+  std::function<std::string()> me;
+  std::function<bool()> following_presenter;
+  std::function<void(const shared::room_messages::MessagePayload&)> send_to_room;
+  std::function<void(std::function<bool(const shared::room_messages::MessagePayload&)>)> listen_to_room;
+  // Who else wants the keyboard, Space and Backspace this frame, as the pedal sees it.
+  std::function<canvas::pedal::KeyGate(platform::shell::Frame&)> pedal_gate;
+  // What the central canvas reads besides, for a frame that draws the board.
+  std::function<CanvasInputs(platform::shell::Frame&)> canvas_inputs;
+  // Where a sidecar written on its own thread is told once it has ended (the library's note of
+  // it, or the failure's toast).
+  std::function<document_actions::autosave::AutosaveOutlets()> autosave_outlets;
+  frame::commands::Commands* queue = nullptr;
+  std::function<void(std::size_t from)> carry_out_asked;
+};
+
+// Fills the board's slots ("crop and rotation", "pedal", "frame prologue", "zoom", "page loader",
+// "canvas", "pedal badge", "frame epilogue", "end of frame", "woodwork", "full glyph set") and
+// carries out at once the commands that move the board: ScrollToPage (the one road to a page from
+// outside the board), ScrollBoardBy, SetFollowZoom, ArmZoomSpanWrite and CancelZoomSpanWrite.
+void install(BoardState& b, const Deps& deps, frame::Registry& slots);
 }  // namespace client::board
 
 namespace client::app {

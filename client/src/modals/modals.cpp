@@ -13,6 +13,7 @@
 #include "client/src/audio/score_player.hpp"
 #include "client/src/bar_fixer/bar_fixer_state.hpp"
 #include "client/src/frame/state_free.hpp"
+#include "client/src/reading/reading.hpp"
 #include "client/src/chrome/dialogs_gui.hpp"
 #include "client/src/theme/style.hpp"
 
@@ -239,7 +240,7 @@ void install(ModalsState& m, const Deps& deps, frame::Registry& slots) {
   });
 }
 
-OwnedState<ModalsState> make_state(OwnedState<app::HiddenBarsState> reading) {
+OwnedState<ModalsState> make_state(OwnedState<reading::HiddenBarsState> reading) {
   return OwnedState<ModalsState>(new ModalsState(std::move(reading)));
 }
 
@@ -248,7 +249,7 @@ OwnedState<bar_fixer::BarFixerState> make_bar_fixer() {
   return OwnedState<bar_fixer::BarFixerState>(new bar_fixer::BarFixerState());
 }
 
-ModalsState::ModalsState(OwnedState<app::HiddenBarsState> reading)
+ModalsState::ModalsState(OwnedState<reading::HiddenBarsState> reading)
     : musicxml(make_musicxml()), hidden_bars(std::move(reading)), bar_fixer(make_bar_fixer()), recap(make_recap()) {}
 // The state's deleter is made in modals_recap.cpp, where the recap's windows are whole.
 ModalsState::~ModalsState() = default;

@@ -44,11 +44,13 @@ struct RecapRoom;
 struct RecapLayout;
 }  // namespace client::rooms::recap
 
-namespace client::app {
-// The score's reading, whose worker and players the application's files keep
-// (app/hidden_bars_state.hpp); the dialogs hold it and are handed it made.
+namespace client::reading {
+// The score's reading (client/src/reading/reading_state.hpp); the dialogs hold it and are handed
+// it made.
 struct HiddenBarsState;
-extern template struct StateFree<HiddenBarsState>;
+}  // namespace client::reading
+namespace client::app {
+extern template struct StateFree<reading::HiddenBarsState>;
 }  // namespace client::app
 namespace client::modals {
 
@@ -71,7 +73,7 @@ using app::OwnedState;
 struct ModalsState {
   // Made and freed in modals.cpp, where the score export's, the bar fixer's and the recap's types
   // are complete; the score's reading is made by the application and handed in.
-  explicit ModalsState(OwnedState<app::HiddenBarsState> reading);
+  explicit ModalsState(OwnedState<reading::HiddenBarsState> reading);
   ~ModalsState();
   ModalsState(const ModalsState&) = delete;
   ModalsState& operator=(const ModalsState&) = delete;
@@ -85,9 +87,9 @@ struct ModalsState {
   OwnedState<std::optional<document_actions::MusicXmlDialog>> musicxml;
   chrome::ExportDialogState musicxml_view;
   chrome::MusicXmlLayout musicxml_buttons;
-  // The score's reading every player and the export read (client/src/app/hidden_bars.hpp), and
+  // The score's reading every player and the export read (client/src/reading/reading.hpp), and
   // the export asked for before it was there (the dialog opens once it is).
-  OwnedState<app::HiddenBarsState> hidden_bars;
+  OwnedState<reading::HiddenBarsState> hidden_bars;
   bool export_when_read = false;
   OwnedState<bar_fixer::BarFixerState> bar_fixer;
   // The verdict card of an auditioned bar and the verdicts being sent (these kept from one

@@ -25,9 +25,9 @@ namespace client::frame::commands {
 struct Commands;
 }
 
-namespace client::app {
+namespace client::reading {
 struct HiddenBarsState;
-}  // namespace client::app
+}  // namespace client::reading
 namespace client::modals {
 struct ModalsState;
 }  // namespace client::modals
@@ -105,7 +105,7 @@ void step(ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls, comm
 
 // The dialogs' state, made and freed in the dialogs' files, holding the score's reading the
 // application made for it.
-app::OwnedState<ModalsState> make_state(app::OwnedState<app::HiddenBarsState> reading);
+app::OwnedState<ModalsState> make_state(app::OwnedState<reading::HiddenBarsState> reading);
 
 // What the dialogs' frame step is bound to when it is installed: what the dialogs read of the
 // others and the calls they make, gathered each time the step runs; the application's command

@@ -72,20 +72,20 @@ void pen_page(OverlaysFrameState& o, const OverlaysPenInputs& in, notation_tools
               const std::function<void()>& mark_changed, BoardTools& t,
               const canvas::paint::PagePlacement& placement);
 
-// The pen's reach into the instrument tools (app/overlays_pen_stamps.cpp): a fingering stamp picked on
+// The pen's reach into the instrument tools (overlays_pen_stamps.cpp): a fingering stamp picked on
 // its ring placed in the armed style where the inputs say (the new id; empty for a tool that is no
 // fingering stamp), and the notation palette opened at a page point.
 std::string place_pen_stamp(const OverlaysPenInputs& in, BoardTools& t, std::function<void()> mark_changed,
                             tools::ToolType kind, std::uint8_t value, std::uint16_t page, std::array<float, 2> at);
 void open_pen_palette(BoardTools& t, std::uint16_t page, std::array<float, 2> at);
 
-// The barre dial on its page (app/overlays_barre_dial.cpp): a click in a sector stores the barre with
+// The barre dial on its page (overlays_barre_dial.cpp): a click in a sector stores the barre with
 // that fret's label, and the pen comes back.
 void barre_dial_page(OverlaysFrameState& o, const OverlaysPenInputs& in, notation_tools::magic_pen::PenHost& host,
                      const std::function<void()>& mark_changed, BoardTools& t,
                      const canvas::paint::PagePlacement& placement, const canvas::overlays::editors::Target& target);
 
-// The chord-diagram editor (app/overlays_chord.cpp): opened on a new diagram with its corner at a page
+// The chord-diagram editor (overlays_chord.cpp): opened on a new diagram with its corner at a page
 // point (view frame, 0..1), stored and closed (true when the document changed; `t` is null before
 // the board's tools are made), and shown over its page, where Done, Escape or a click outside
 // stores it and the pen comes back.

@@ -279,4 +279,19 @@ void start_page(StartPageState& s, const StartInputs& in, StartCalls& calls, com
       *s.last_action);
 }
 
+void install(StartPageState& s, const Deps& d, frame::Registry& slots) {
+  slots.fill("start page", [&s, d](platform::shell::Frame& f) {
+    const StartInputs in = d.inputs();
+    const std::size_t from = d.queue->queued.size();
+    start_page(s, in, *d.calls, *d.queue, f);
+    d.carry_out_asked(from);
+  });
+  slots.fill("score to host", [&s, d](platform::shell::Frame&) {
+    const StartInputs in = d.inputs();
+    const std::size_t from = d.queue->queued.size();
+    host_pending_score(s, in, *d.calls);
+    d.carry_out_asked(from);
+  });
+}
+
 }  // namespace client::start_page::start

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "client/src/start_page/dialogs.hpp"
 #include "client/src/start_page/start_page.hpp"
 #include "client/src/frame/commands.hpp"
+#include "client/src/frame/registry.hpp"
 
 namespace client::model {
 struct CommentData;
@@ -135,6 +137,19 @@ void host_pending_score(StartPageState& s, const StartInputs& in, StartCalls& ca
 // up: whether the prompt waited (it waits no more).
 bool library_pick_armed(const StartPageState& s);
 bool disarm_library_pick(StartPageState& s);
+
+// What the page's steps are handed: what they read of the others (gathered afresh for each
+// step), what its choices ask of the others at once, the command queue, and what carries out at
+// once the commands a step queued (from the queue's length before it).
+struct Deps {
+  std::function<StartInputs()> inputs;
+  std::shared_ptr<StartCalls> calls;
+  frame::commands::Commands* queue = nullptr;
+  std::function<void(std::size_t from)> carry_out_asked;
+};
+// Fills the "start page" slot (the page while no score and no room is open) and the "score to
+// host" slot (the pending score hosted once it is open).
+void install(StartPageState& s, const Deps& d, frame::Registry& slots);
 }  // namespace start
 
 }  // namespace client::start_page

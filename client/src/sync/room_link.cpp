@@ -66,7 +66,8 @@ bool announce_and_resync(RoomLink& link, crdt::Doc& doc, const std::string& room
 namespace {
 
 // Sends the message `wrap` makes of the document's changes since the last send. The state vector
-// sent advances only when the thread took the message, so nothing is marked sent that was not.
+// sent advances, and the local changes count as sent, only when the thread took the message, so
+// nothing is marked sent that was not.
 template <class Wrap>
 bool send_changes(RoomLink& link, crdt::Doc& doc, const std::string& room_code, Wrap&& wrap) {
   if (!link.net_tx || room_code.empty()) return false;
@@ -80,6 +81,10 @@ bool send_changes(RoomLink& link, crdt::Doc& doc, const std::string& room_code, 
   }
   if (!link.net_tx->send(wrap(std::move(delta)))) return false;
   link.last_sv = std::move(sv);
+  // What was sent is no longer the frame's to send: a send asked earlier in the frame (the
+  // board's, a comment's) leaves the room's edits step nothing to send again, which would repeat
+  // the whole delete set with no new structs.
+  if (link.local_changes) *link.local_changes = false;
   return true;
 }
 

@@ -1,6 +1,7 @@
 #include "client/src/theme/style.hpp"
 
 #include <algorithm>
+#include <cfloat>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -29,6 +30,9 @@ struct Memory {
   std::unordered_map<uint32_t, Anim> anims;
   std::unordered_map<uint32_t, double> temp;
   double last_move = 0;
+  // Where the pointer was at the last frame: the toolkit reports no movement for the frame in
+  // which a pointer comes into the window, though it has just arrived.
+  ImVec2 last_pointer{-FLT_MAX, -FLT_MAX};
   bool repaint = false;
   std::optional<double> wake_in;  // seconds until the earliest frame asked for later
   // Hover help was ready in the last frame / is in this one (a tooltip's first frame only sizes
@@ -270,7 +274,9 @@ void begin_frame_bookkeeping() {
   m.help_ready_before = m.help_ready_now;
   m.help_ready_now = false;
   const ImGuiIO& io = ImGui::GetIO();
-  if (io.MouseDelta.x != 0 || io.MouseDelta.y != 0 || ImGui::IsAnyMouseDown()) m.last_move = ImGui::GetTime();
+  const bool moved = io.MousePos.x != m.last_pointer.x || io.MousePos.y != m.last_pointer.y;
+  m.last_pointer = io.MousePos;
+  if (moved || ImGui::IsAnyMouseDown()) m.last_move = ImGui::GetTime();
 }
 
 }  // namespace client::theme

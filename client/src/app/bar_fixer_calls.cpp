@@ -1,0 +1,147 @@
+// The bar fixer's views of the application, and the calls the other steps make of it.
+#include "client/src/app/bar_fixer_calls.hpp"
+
+#include <imgui.h>
+
+#include "client/src/api/identity.hpp"
+#include "client/src/app/account_session.hpp"
+#include "client/src/app/annotation_document.hpp"
+#include "client/src/app/app.hpp"
+#include "client/src/app/audition_room.hpp"
+#include "client/src/app/document_generation.hpp"
+#include "client/src/app/documents.hpp"
+#include "client/src/app/hidden_bars.hpp"
+#include "client/src/app/instrument_step_audition.hpp"
+#include "client/src/app/modals.hpp"
+#include "client/src/app/passage_audition_state.hpp"
+#include "client/src/app/score_playback_calls.hpp"
+#include "client/src/app/ticks_calls.hpp"
+#include "client/src/bar_fixer/bar_fixer_state.hpp"
+#include "client/src/board/board_state.hpp"
+#include "client/src/board/board_step.hpp"
+#include "client/src/canvas/canvas_state.hpp"
+#include "client/src/modals/modals_state.hpp"
+#include "platform/src/crdt/doc.hpp"
+#include "platform/src/crdt/undo.hpp"
+#include "platform/src/shell/cursors.hpp"
+
+namespace client::bar_fixer {
+
+BarFixerState& state(PdfViewerApp& app) { return *app.modals->bar_fixer; }
+
+std::string confirming_account(const PdfViewerApp& app) {
+  const api::Identity* id = app.account ? app::account::identity(app) : nullptr;
+  return id ? id->email : std::string();
+}
+
+Deps deps(PdfViewerApp& app) {
+  Deps d;
+  d.reading = [&app] { return modals::score_reading(app); };
+  d.fingerprint = [&app] { return app::hidden_bars::fingerprint(app); };
+  d.reading_serial = [&app] { return app::hidden_bars::reading_serial(app); };
+  d.read_score = [&app] { modals::read_score_in_view(app); };
+  d.pdf = [&app]() -> std::shared_ptr<const std::vector<std::uint8_t>> {
+    return app.document ? app.document->pdf_bytes.shared() : nullptr;
+  };
+  d.document_generation = [&app] { return app::documents::generation(app); };
+  d.annotations = [&app] { return app.annotations ? app.annotations->doc.get() : nullptr; };
+  d.undo = [&app] { return app.annotations ? app.annotations->undo.get() : nullptr; };
+  d.undo_step = [&app](bool back) { return app::documents::undo_step(app, back); };
+  d.history = [&app] { return app.history.get(); };
+  d.account = [&app] { return confirming_account(app); };
+  d.timeline_locked = [&app] { return app::ticks::timeline_locked(app); };
+  d.may_edit_score = [&app] { return modals::may_edit_score(app); };
+  d.view = app.board ? &app.board->canvas : nullptr;
+  d.scroll_to_page = [&app](std::size_t page) { app::scroll_to_page(*app.board, page); };
+  d.turn_to_page = [&app](std::size_t page) { app::turn_to_page(*app.board, page); };
+  d.document_changed = [&app] {
+    if (app.board && app.board->frame) app.board->frame->document_changed = true;
+  };
+  d.toast = [&app](std::string text) { show_toast(*app.board, std::move(text)); };
+  d.put_tool_in_hand = [&app](tools::ToolType tool) { modals::put_tool_in_hand(app, tool); };
+  d.stop_other_players = [&app] {
+    app::score_playback::stop_run(app);
+    if (app.board && app.board->tools) {
+      app::PassageAudition& a = app::instrument_audition::audition_state(app);
+      const bool auditioning = a.player != nullptr;
+      a.player.reset();
+      a.position_secs = 0;
+      a.tape_player.reset();
+      a.playing_tape.reset();
+      // A room that heard the audition hears that it stopped.
+      if (auditioning) app::audition_room::announce_audition(app);
+    }
+  };
+  d.sound_note = [&app](std::uint8_t midi, std::uint8_t instrument, float secs) {
+    app::instrument_audition::sound_audition_note(app, midi, instrument, secs);
+  };
+  d.retime_audition = [&app] { app::instrument_audition::retime_audition(app); };
+  d.play_bar = [&app](std::uint64_t bar) { return app::score_playback::play_bar(app, bar); };
+  d.voice_solo_stamp = [&app] { return app::score_playback::voice_solo_stamp(app); };
+  d.headless_audio = app.headless_audio;
+  d.repaint = app.repaint;
+  return d;
+}
+
+shared::bar_fixer::Word confirmed_word(PdfViewerApp& app) { return confirmed_word(deps(app)); }
+std::shared_ptr<const std::vector<ScorePatch>> bar_fix_patches(PdfViewerApp& app) {
+  return bar_fix_patches(state(app), deps(app));
+}
+std::vector<std::string> audition_reading_stamp(PdfViewerApp& app) {
+  return audition_reading_stamp(state(app), deps(app));
+}
+std::string kept_overrides_json(PdfViewerApp& app) { return kept_overrides_json(deps(app)); }
+bool read_only(PdfViewerApp& app) { return read_only(deps(app)); }
+
+bool click(PdfViewerApp& app, std::size_t page, float x, float y) { return click(state(app), deps(app), page, x, y); }
+void drag_start(PdfViewerApp& app, std::size_t page, float x, float y) {
+  drag_start(state(app), deps(app), page, x, y);
+}
+void drag_to(PdfViewerApp& app, float y) { drag_to(state(app), deps(app), y); }
+std::optional<std::uint64_t> hit(PdfViewerApp& app, std::size_t page, float x, float y) {
+  return hit(state(app), deps(app), page, x, y);
+}
+void set_original(PdfViewerApp& app, bool on) { set_original(state(app), deps(app), on); }
+std::optional<score_reader::patch_engine::BarRef> step_problem(PdfViewerApp& app, bool forward) {
+  return step_problem(state(app), deps(app), forward);
+}
+void walk_history(PdfViewerApp& app, bool back) { walk_history(state(app), deps(app), back); }
+void toggle_audition(PdfViewerApp& app) { toggle_audition(state(app), deps(app)); }
+bool open_fixer_on(PdfViewerApp& app, std::size_t page, std::size_t staff, std::size_t nth) {
+  return open_fixer_on(state(app), deps(app), page, staff, nth);
+}
+bool open_on_first_problem(PdfViewerApp& app, const std::optional<std::set<std::size_t>>& pages) {
+  return open_on_first_problem(state(app), deps(app), pages);
+}
+void bring_bar_into_view(PdfViewerApp& app, const score_reader::patch_engine::BarRef& bar) {
+  bring_bar_into_view(state(app), deps(app), bar);
+}
+
+}  // namespace client::bar_fixer
+
+// The passage audition's page clicks handed to the fixer.
+namespace client::app::instrument_audition {
+
+void Ops::fixer_click(std::uint16_t page, tools::Vec2 point) { (void)bar_fixer::click(app_, page, point[0], point[1]); }
+// While the fixer drags a note the pointer is the closed hand.
+void Ops::fixer_drag_start(std::uint16_t page, tools::Vec2 point) {
+  bar_fixer::drag_start(app_, page, point[0], point[1]);
+  if (bar_fixer::state(app_).session.drag.active) ImGui::SetMouseCursor(platform::shell::kCursorGrabbing);
+}
+void Ops::fixer_drag_to(float v) {
+  bar_fixer::drag_to(app_, v);
+  if (bar_fixer::state(app_).session.drag.active) ImGui::SetMouseCursor(platform::shell::kCursorGrabbing);
+}
+bool Ops::fixer_hit(std::uint16_t page, tools::Vec2 point) {
+  if (bar_fixer::read_only(app_)) return false;
+  // The menu needs the score's reading: asked for the first time with no other tool in hand, it
+  // is started (another tool's long press does not start reading the score).
+  if (!modals::score_reading(app_)) {
+    const tools::ToolType tool = modals::tool_in_hand(app_);
+    if (tool == tools::ToolType::None || tool == tools::ToolType::BarFixer) modals::read_score_in_view(app_);
+    return false;
+  }
+  return bar_fixer::hit(app_, page, point[0], point[1]).has_value();
+}
+
+}  // namespace client::app::instrument_audition

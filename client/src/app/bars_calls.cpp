@@ -1,0 +1,163 @@
+// The bars' views of the application: what they read of it and what they ask of it, bound to it
+// once when they are installed.
+#include "client/src/app/bars_calls.hpp"
+
+#include <variant>
+
+#include "client/src/api/identity.hpp"
+#include "client/src/app/account_session.hpp"
+#include "client/src/app/annotation_document.hpp"
+#include "client/src/app/app.hpp"
+#include "client/src/app/audio_takes_calls.hpp"
+#include "client/src/app/audition_room.hpp"
+#include "client/src/app/board_tools.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/app/instrument_step.hpp"
+#include "client/src/app/instrument_step_audition.hpp"
+#include "client/src/app/library_window_calls.hpp"
+#include "client/src/app/menus.hpp"
+#include "client/src/app/modals.hpp"
+#include "client/src/app/overlays.hpp"
+#include "client/src/app/practice_calls.hpp"
+#include "client/src/app/rooms.hpp"
+#include "client/src/app/score_playback_calls.hpp"
+#include "client/src/board/board_state.hpp"
+#include "client/src/board/board_tools_state.hpp"
+#include "client/src/canvas/canvas_state.hpp"
+#include "client/src/practice/score_playback.hpp"
+#include "client/src/rooms/lesson_recap_flow.hpp"
+#include "client/src/rooms/student_controller.hpp"
+#include "client/src/sync/room_session.hpp"
+
+namespace client::app::bars_calls {
+
+toolbox::Deps toolbox_deps(PdfViewerApp& app) {
+  toolbox::Deps d;
+  d.key_rows = [&app] { return app.frame_slots.key_rows(); };
+  d.mode = &app.mode;
+  d.document_path = [&app] { return app.document_path(); };
+  d.pdf_loaded = [&app] { return app.document && app.document->pdf_bytes; };
+  d.zoom = app.document ? &app.document->zoom_factor : nullptr;
+  d.page_count = [&app]() -> std::size_t { return app.board ? app.board->pages.sizes.size() : 0; };
+  d.guest_lesson_room = [&app]() -> std::optional<std::string> {
+    if (!app.rooms || !app.rooms->students || !app.rooms->students->guest) return std::nullopt;
+    return app.rooms->students->guest->room_code;
+  };
+  d.close_prompt_offered = [&app] { return app.rooms && app.rooms->students && app.rooms->students->recap_prompt_offered; };
+  d.raise_close_prompt = [&app] {
+    if (!app.rooms || !app.rooms->students) return;
+    app.rooms->students->recap_prompt = true;
+    app.rooms->students->recap_prompt_offered = true;
+    modals::set_recap_room(app, rooms::recap_room(app));
+  };
+  d.history = [&app] { return app.history.get(); };
+  d.signed_in_with_name = [&app] {
+    const api::Identity* id = account::identity(app);
+    return account::signed_in(app) && id && !id->username.empty();
+  };
+  d.turning_enabled = app.chrome ? &app.chrome->turning_enabled : nullptr;
+  d.playing = [&app] { return score_playback::running(app); };
+  d.paused = [&app] { return score_playback::paused(app); };
+  d.reading_running = [&app] { return app.modals && modals::score_reading_running(app); };
+  d.playable = [&app]() -> std::optional<bool> {
+    if (!app.score_play) return std::nullopt;
+    return app.score_play->playable;
+  };
+  d.playback_menu_open = app.score_play ? &app.score_play->menu_open : nullptr;
+  d.zoom_badge = [&app] {
+    toolbox::ZoomBadge z;
+    if (!app.board || !app.overlays) return z;
+    const overlays::ZoomBadgeFacts facts = overlays::zoom_badge_facts(app);
+    z.presenter_active = facts.presenter_active;
+    z.own_span = facts.own_span;
+    z.presenter_span = facts.presenter_span;
+    return z;
+  };
+  d.fill_view_menus = [&app](chrome::MenuBarInput& bar, bool fullscreen) { menus::fill_view_menus(app, bar, fullscreen); };
+  d.registry = app.chrome ? &app.chrome->registry : nullptr;
+  d.close_to_dashboard = [&app] {
+    if (std::holds_alternative<mode::Room>(app.mode)) app.leave_room();
+    if (!std::holds_alternative<mode::Dashboard>(app.mode)) app.return_to_dashboard();
+  };
+  d.zoom_changed = [&app](platform::shell::Instant now) {
+    if (!app.board) return;
+    app.board->pages.zoom_timers.zoom_changed(now);
+    // While following, the new zoom becomes this participant's own span of the page.
+    if (app.document && app.overlays) overlays::note_user_zoom_change(app, now);
+  };
+  d.match_presenter_zoom = [&app](float span) {
+    if (app.board && app.overlays) overlays::match_presenter_zoom(app, span);
+  };
+  d.replay_from_here = [&app] { score_playback::replay_score_from_here(app); };
+  d.toggle_playback = [&app] { score_playback::toggle_score_playback(app); };
+  d.set_tempo = [&app](std::uint16_t bpm) { score_playback::set_score_tempo(app, bpm); };
+  d.jump_to_beginning = [&app] { score_playback::jump_score_to_beginning(app); };
+  d.end_guest_lesson = [&app] { rooms::end_guest_lesson(app); };
+  d.lesson_activity = [&app] { return rooms::lesson_activity(app); };
+  d.toast = [&app](std::string text) {
+    if (app.board) show_toast(*app.board, std::move(text));
+  };
+  return d;
+}
+
+::client::bars::Deps deps(PdfViewerApp& app) {
+  ::client::bars::Deps d;
+  d.mode = &app.mode;
+  d.history.get = [&app] { return app.history.get(); };
+  d.tool_styles = app.tool_styles.get();
+  d.board = app.board.get();
+  d.doc = &app.annotations->doc;
+  d.commands = app.commands.get();
+  d.current_tool = &app.chrome->current_tool;
+  d.timeline_past = &app.chrome->timeline_past;
+  d.dim = &app.chrome->dim;
+  d.rail_rect = &app.chrome->rail_rect;
+  d.registry = &app.chrome->registry;
+  d.notation = &app.chrome->notation;
+  d.local_participant_name = [&app] { return app.local_participant_name(); };
+  d.access = [&app] { return access_of(app); };
+  d.room_read_only = [&app] {
+    return std::holds_alternative<mode::Room>(app.mode) && app.room && sync::read_only(*app.room);
+  };
+  d.drop_selection_and_palette = [&app] { drop_selection_and_palette(*app.board->tools); };
+  d.stamp_target = [&app] { return stamp_target(app); };
+  d.ruler_context = [&app] { return ruler_context(app); };
+  d.tape_context = [&app] { return tape_context(app); };
+  d.staff_context = [&app] { return staff_context(app); };
+  d.chord_context = [&app] { return chord_context(app); };
+  d.toggle_ruler_playback = [&app] { return toggle_ruler_playback(app); };
+  d.chord_sounding = [&app](std::string_view id) { return chord_sounding(app, id); };
+  d.play_chord_stamp = [&app](std::string_view id) { return play_chord_stamp(app, id); };
+  d.adopt_keyboard_arming = [&app] { adopt_keyboard_arming(app); };
+  d.stored_hairpin = [&app](std::string_view id) { return stored_hairpin(app, id); };
+  d.playing_tape = [&app] { return instrument_audition::playing_tape(app); };
+  d.tape_notes = [&app](std::string_view id) { return instrument_audition::tape_notes(app, id); };
+  d.toggle_tape_playback = [&app](std::string_view id) { return instrument_audition::toggle_tape_playback(app, id); };
+  d.audition_row_state = [&app](toolbox::AuditionValues& v) { audition_row_state(app, v); };
+  d.apply_audition_row = [&app](const toolbox::AuditionReport& r) { apply_audition_row(app, r); };
+  d.audition_offers_mute = [&app] { return audition_room::offers_mute(app); };
+  d.audition_peer_muted = [&app] { return audition_room::peer_muted(app); };
+  d.set_audition_peer_muted = [&app](bool muted) { audition_room::set_audition_peer_muted(app, muted); };
+  d.tip_bar_open_here = [&app] { return menus::tip_bar_open_here(app); };
+  d.new_tips_here = [&app] { return menus::new_tips_here(app); };
+  d.tip_deck = [&app] { return menus::tip_deck_here(app); };
+  d.current_tip_is_new = [&app](std::uint32_t index) { return menus::current_tip_is_new(app, index); };
+  d.close_tip_bar_here = [&app] { menus::close_tip_bar_here(app); };
+  d.take_pick = [&app](const chrome::MenuPick& pick) { menus::take_pick(app, pick); };
+  d.toggle_page_view = [&app] { return menus::toggle_page_view(app); };
+  d.dial_tools = [&app] { return overlays::dial_tools(app); };
+  d.magic_pen_target = [&app] { return overlays::magic_pen_target(app); };
+  d.set_magic_pen_tools = [&app](const std::vector<tools::ToolType>& list) { overlays::set_magic_pen_tools(app, list); };
+  d.play_clip = [&app](const std::vector<std::uint8_t>& wav, const std::string& author) {
+    return audio_takes::play_clip(app, wav, author);
+  };
+  d.active_presenter = [&app] { return app.rooms->presenter.active(rooms::presenter_room(app)); };
+  d.presenter_command = [&app](commands::Command c) { rooms::carry_out_presenter_command(app, c); };
+  d.metronome = [&app]() -> audio::MetronomeDriver& { return practice_calls::metronome(app); };
+  d.setlist_controls = [&app] { return library_calls::setlist_controls(app); };
+  d.press_setlist = [&app](const document_actions::SetlistPresses& presses) { library_calls::press_setlist(app, presses); };
+  d.strip = toolbox_deps(app);
+  return d;
+}
+
+}  // namespace client::app::bars_calls

@@ -1,0 +1,101 @@
+// What the score's reading reads of the application, and its calls as the rest of the application
+// makes them: over the reading the dialogs' state holds (none without it).
+#include "client/src/app/hidden_bars.hpp"
+
+#include "client/src/app/app.hpp"
+#include "client/src/app/annotation_document.hpp"
+#include "client/src/app/bar_fixer_calls.hpp"
+#include "client/src/app/document_generation.hpp"
+#include "client/src/app/instrument_step.hpp"
+#include "client/src/app/instrument_step_audition.hpp"
+#include "client/src/board/board_state.hpp"
+#include "client/src/board/board_step.hpp"
+#include "client/src/canvas/canvas_state.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/modals/modals_state.hpp"
+#include "client/src/notation_tools/masking_tape_tool.hpp"
+
+namespace client::app::hidden_bars {
+
+namespace {
+
+HiddenBarsState* hb(const PdfViewerApp& app) { return app.modals ? app.modals->hidden_bars.get() : nullptr; }
+
+// The page in view is drawn, or the load has ended without it, and the window's first screen
+// is up (a frame after the one that drew it).
+bool page_in_view_drawn(const PdfViewerApp& app) {
+  if (!app.board) return true;
+  if (!app.first_screen_up) return false;
+  const canvas::PageLoad& load = app.board->pages;
+  if (!load.channel) return true;
+  const std::size_t page = app.board->canvas.current_page;
+  return page < load.textures.size() && !load.textures[page].placeholder;
+}
+
+}  // namespace
+
+OwnedState<HiddenBarsState> make_state() { return reading::make_state(); }
+
+reading::Deps deps(PdfViewerApp& app) {
+  reading::Deps d;
+  d.pdf = [&app]() -> const base::SharedBytes* { return app.document ? &app.document->pdf_bytes : nullptr; };
+  d.generation = [&app] { return documents::generation(app); };
+  d.overrides_json = [&app]() -> std::optional<std::string> {
+    if (!app.history) return std::nullopt;
+    return bar_fixer::kept_overrides_json(app);
+  };
+  d.page_in_view_drawn = [&app] { return page_in_view_drawn(app); };
+  d.stop_tape = [&app] {
+    if (app.board && app.board->tools)
+      if (const auto tape = instrument_audition::playing_tape(app)) instrument_audition::toggle_tape_playback(app, *tape);
+  };
+  d.toast = [&app](const std::string& text) {
+    if (app.board) show_toast(*app.board, text);
+  };
+  d.wake = [&app] { return app.repaint; };
+  return d;
+}
+
+void ensure_reading(PdfViewerApp& app) {
+  if (hb(app) && app.document && app.history) reading::ensure_reading(*hb(app), deps(app));
+}
+
+std::shared_ptr<const Pages> pages(const PdfViewerApp& app) { return hb(app) ? reading::pages(*hb(app)) : nullptr; }
+
+void want_page(PdfViewerApp& app, std::size_t page) {
+  if (hb(app)) reading::want_page(*hb(app), deps(app), page);
+}
+
+const PartialReading* partial_reading(const PdfViewerApp& app) {
+  return hb(app) ? reading::partial_reading(*hb(app)) : nullptr;
+}
+
+bool bar_read_so_far(const PdfViewerApp& app) { return hb(app) && reading::bar_read_so_far(*hb(app)); }
+
+std::shared_ptr<const score_reader::musicxml::ScoreFingerprint> fingerprint(const PdfViewerApp& app) {
+  return hb(app) ? reading::fingerprint(*hb(app)) : nullptr;
+}
+
+bool reading_running(const PdfViewerApp& app) { return hb(app) && reading::reading_running(*hb(app)); }
+
+std::uint64_t reading_serial(const PdfViewerApp& app) { return hb(app) ? reading::reading_serial(*hb(app)) : 0; }
+
+bool has_vector_fingerings(const PdfViewerApp& app) { return hb(app) && reading::has_vector_fingerings(*hb(app)); }
+
+std::shared_ptr<const BarTally> bar_tally(const PdfViewerApp& app) {
+  return hb(app) ? reading::bar_tally(*hb(app)) : nullptr;
+}
+
+std::vector<std::array<float, 4>> fingering_masks(const PdfViewerApp& app, std::size_t page) {
+  if (!hb(app) || !app.history) return {};
+  return reading::fingering_masks(*hb(app), app.history->config.guitar_fingering_filter, page);
+}
+
+std::optional<std::vector<shared::score_audio::ScoreNote>> hidden_notes_under(PdfViewerApp& app,
+                                                                             std::string_view tape_id,
+                                                                             std::uint8_t instrument) {
+  if (!hb(app) || !pages(app) || !app.annotations || !app.annotations->doc) return std::nullopt;
+  return reading::hidden_notes_under(*hb(app), tape_context(app), tape_id, instrument);
+}
+
+}  // namespace client::app::hidden_bars

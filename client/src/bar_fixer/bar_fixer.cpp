@@ -1,0 +1,579 @@
+// The bar fixer's session calls, its host over what it is handed, the stored fixes in the
+// annotation document, the fixer's playback of its bar, and opening and leaving the fixer.
+#include "client/src/bar_fixer/bar_fixer.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <type_traits>
+#include <utility>
+
+#include "base/src/uuid.hpp"
+#include "client/src/audio/score_player.hpp"
+#include "client/src/bar_fixer/bar_fixer_state.hpp"
+#include "client/src/canvas/board_draw.hpp"
+#include "client/src/corrections/stored_fixes.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/history/history_calls.hpp"
+#include "client/src/toolbox/audition_row.hpp"
+#include "platform/src/crdt/doc.hpp"
+#include "platform/src/crdt/undo.hpp"
+#include "score_reader/src/musicxml/session.hpp"
+#include "shared/src/audition/tempo.hpp"
+
+namespace client::bar_fixer {
+
+namespace sb = shared::bar_fixer;
+namespace eng = shared::score_patch_engine;
+namespace sp = shared::score_patch;
+
+// ---- The host ----
+
+std::optional<sb::ScorePages> DeskHost::score() {
+  const auto pages = deps_.reading();
+  if (!pages) return std::nullopt;
+  sb::ScorePages s;
+  s.pages = pages;
+  if (auto fingerprint = deps_.fingerprint()) s.fingerprint = std::move(fingerprint);
+  return s;
+}
+
+std::shared_ptr<const std::vector<std::uint8_t>> DeskHost::pdf() {
+  return deps_.pdf();  // the document's own bytes, never copied
+}
+
+std::vector<ScorePatch> DeskHost::patches() { return *bar_fix_patches(bf_, deps_); }
+
+void DeskHost::write(const std::vector<std::string>& ids, const std::vector<ScorePatch>& patches) {
+  if (!writes_ || !deps_.annotations()) return;
+  // A write of the fixer is its own undo step, never merged into the edit before it.
+  if (platform::crdt::UndoManager* undo = deps_.undo()) undo->stop_capturing();
+  for (const std::string& id : ids) delete_bar_fix(bf_, deps_, id);
+  for (const ScorePatch& p : patches) write_bar_fix(bf_, deps_, p);
+}
+
+bool DeskHost::document_step(bool back) {
+  if (!writes_) return false;
+  const bool stepped = deps_.undo_step(back);
+  bf_.painted.reset();
+  if (stepped) deps_.document_changed();
+  return stepped;
+}
+
+std::string DeskHost::new_id() { return "patch-" + base::uuid_v7(); }
+
+sb::Word DeskHost::word() { return confirmed_word(deps_); }
+
+sb::Word confirmed_word(const Deps& d) {
+  sb::Word w;
+  if (std::string email = d.account(); !email.empty()) w.user = std::move(email);
+  history::HistoryManager* h = d.history();
+  if (!h) return w;
+  w.bars = history::audition_confirmed_bars(*h);
+  w.notes = history::audition_confirmed_notes(*h);
+  return w;
+}
+
+void DeskHost::set_word(bool notes, const std::vector<std::string>& keys, bool insert) {
+  history::HistoryManager* h = deps_.history();
+  if (!writes_ || !h) return;
+  std::set<std::string>& set = notes ? history::audition_confirmed_notes(*h) : history::audition_confirmed_bars(*h);
+  for (const std::string& k : keys) {
+    if (insert)
+      set.insert(k);
+    else
+      set.erase(k);
+  }
+  history::save(*h);
+}
+
+void DeskHost::picked(bool) {
+  if (!writes_) return;
+  bf_.text.clear();
+  if (!bf_.player) {
+    bf_.position_secs = 0;
+    bf_.length_secs = 0;
+  }
+}
+
+// ---- Stored fixes ----
+
+void write_bar_fix(BarFixerState& bf, const Deps& d, const ScorePatch& patch) {
+  if (platform::crdt::Doc* doc = d.annotations()) corrections::store_fix(*doc, patch);
+  bf.patches_changed = true;
+  bf.painted.reset();
+  d.document_changed();
+}
+
+void delete_bar_fix(BarFixerState& bf, const Deps& d, std::string_view id) {
+  if (platform::crdt::Doc* doc = d.annotations()) corrections::drop_fix(*doc, id);
+  bf.patches_changed = true;
+  bf.painted.reset();
+  d.document_changed();
+}
+
+std::shared_ptr<const std::vector<ScorePatch>> bar_fix_patches(BarFixerState& bf, const Deps& d) {
+  return bf.stored.of(d.annotations());
+}
+
+std::vector<std::string> audition_reading_stamp(BarFixerState& bf, const Deps& d) {
+  std::vector<std::string> stamp{"reading " + std::to_string(d.reading_serial())};
+  // The stored fixes as the painters read them: decoded again only after a write to them.
+  if (d.annotations()) {
+    (void)bar_fix_patches(bf, d);
+    stamp.push_back("fixes " + std::to_string(bf.stored.decodings()));
+  }
+  if (const history::HistoryManager* h = d.history()) {
+    for (const std::string& k : h->config.audition_confirmed_bars) stamp.push_back("bar " + k);
+    for (const std::string& k : h->config.audition_confirmed_notes) stamp.push_back("note " + k);
+  }
+  stamp.push_back(d.voice_solo_stamp());
+  return stamp;
+}
+
+// ---- Settings and session calls ----
+
+bool read_only(const Deps& d) { return d.timeline_locked() || !d.may_edit_score(); }
+
+std::uint8_t instrument(const Deps& d) {
+  const history::HistoryConfig& c = d.history()->config;
+  const toolbox::RailsShown rails{c.show_guitar_toolbar, c.show_music_toolbar, c.show_violin_toolbar,
+                                  c.show_piano_toolbar, c.show_favorites_toolbar};
+  return toolbox::instrument_number(toolbox::instrument_in_use(c.audition_instrument, rails));
+}
+
+namespace {
+
+void settings_into(const Deps& d, sb::Session& s) {
+  const history::HistoryConfig& c = d.history()->config;
+  s.speed = shared::audition::clamp_speed(c.audition_speed);
+  s.note_names = c.audition_note_format;
+  s.instrument = instrument(d);
+  s.read_only = read_only(d);
+}
+
+// Takes the session out, calls it with its host, puts it back, then sounds the note it asked for
+// and plays the bar again when the version shown changed while it played.
+template <class F>
+auto session_call(BarFixerState& bf, const Deps& d, F&& op) {
+  sb::Session s = std::move(bf.session);
+  bf.session = sb::Session{};
+  settings_into(d, s);
+  const bool original = s.original;
+  DeskHost host(bf, d, true);
+  const auto after = [&bf, &d, original] {
+    BarFixerState& b = bf;
+    if (auto sound = b.session.sound_request) {
+      b.session.sound_request.reset();
+      int midi = sound->midi;
+      if (sound->plain_g_clef.value_or(false) && b.session.instrument == 0) midi = std::max(0, midi - 12);
+      d.sound_note(static_cast<std::uint8_t>(midi), b.session.instrument, 0.45f);
+    }
+    if (b.session.original != original && b.player) {
+      const bool was_playing = is_playing(b);
+      b.player.reset();
+      b.playing.reset();
+      if (was_playing) toggle_audition(b, d);
+    }
+  };
+  if constexpr (std::is_void_v<decltype(op(s, host))>) {
+    op(s, host);
+    bf.session = std::move(s);
+    after();
+  } else {
+    auto result = op(s, host);
+    bf.session = std::move(s);
+    after();
+    return result;
+  }
+}
+
+}  // namespace
+
+bool click(BarFixerState& bf, const Deps& d, std::size_t page, float x, float y) {
+  // The repair tools' modes take no note work from the page.
+  if (bf.mode != 0) return repair_click(bf, d, page, x, y);
+  const bool used =
+      session_call(bf, d, [&](sb::Session& s, FixerHost& h) { return s.click(h, page, x, y); });
+  if (used) bf.placement.requested = true;
+  return used;
+}
+
+void drag_start(BarFixerState& bf, const Deps& d, std::size_t page, float x, float y) {
+  session_call(bf, d, [&](sb::Session& s, FixerHost& h) { s.drag_start(h, page, x, y); });
+}
+
+void drag_to(BarFixerState& bf, const Deps& d, float y) {
+  session_call(bf, d, [&](sb::Session& s, FixerHost& h) { s.drag_to(h, y); });
+}
+
+std::optional<std::uint64_t> hit(BarFixerState& bf, const Deps& d, std::size_t page, float x, float y) {
+  return session_call(bf, d, [&](sb::Session& s, FixerHost& h) -> std::optional<std::uint64_t> {
+    const auto pick = s.hit(h, page, x, y);
+    if (!pick) return std::nullopt;
+    return pick->bar_number;
+  });
+}
+
+namespace {
+
+// The glyph of a variant index, for the glyphs without data a choice can name.
+std::optional<sp::GlyphType> glyph_of_index(std::size_t index) {
+  std::optional<sp::GlyphType> out;
+  const auto try_one = [&]<std::size_t I>(std::integral_constant<std::size_t, I>) {
+    if (I != index) return;
+    using Alt = std::variant_alternative_t<I, sp::GlyphType>;
+    if constexpr (std::is_default_constructible_v<Alt>) out = sp::GlyphType{std::in_place_index<I>, Alt{}};
+  };
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    (try_one(std::integral_constant<std::size_t, I>{}), ...);
+  }(std::make_index_sequence<std::variant_size_v<sp::GlyphType>>{});
+  return out;
+}
+
+}  // namespace
+
+std::optional<eng::FixEdit> unpack_choice(std::uint32_t packed) {
+  const std::uint8_t kind = packed & 0xFF, a = (packed >> 8) & 0xFF;
+  switch (kind) {
+    case 0:
+      if (auto g = glyph_of_index(a)) return eng::FixEdit{eng::fix::Accidental{*g}};
+      return std::nullopt;
+    case 1:
+      if (auto g = glyph_of_index(a)) return eng::FixEdit{eng::fix::NoteHead{*g}};
+      return std::nullopt;
+    case 2: return eng::FixEdit{eng::fix::MoveSteps{static_cast<std::int8_t>(a)}};
+    case 3: return eng::FixEdit{eng::fix::Erase{}};
+    case 4: return eng::FixEdit{eng::fix::Fingering{a}};
+    default: return std::nullopt;
+  }
+}
+
+void choose(BarFixerState& bf, const Deps& d, std::uint32_t packed) {
+  const auto edit = unpack_choice(packed);
+  if (!edit) return;
+  session_call(bf, d, [&](sb::Session& s, FixerHost& h) {
+    s.choose(h, *edit);
+    s.note_edits();
+  });
+}
+
+void step(BarFixerState& bf, const Deps& d, std::int8_t delta) {
+  session_call(bf, d, [&](sb::Session& s, FixerHost& h) {
+    s.step(h, delta);
+    s.note_edits();
+  });
+}
+
+bool apply(BarFixerState& bf, const Deps& d) {
+  if (!bf.session.in_hand && bf.session.kept.empty()) return false;
+  return session_call(bf, d, [&](sb::Session& s, FixerHost& h) { return s.apply(h); });
+}
+
+bool remove(BarFixerState& bf, const Deps& d, std::string_view id) {
+  return session_call(bf, d, [&](sb::Session& s, FixerHost& h) { return s.remove(h, id); });
+}
+
+void pick_length(BarFixerState& bf, const Deps& d, std::uint32_t value, bool rest) {
+  session_call(bf, d, [&](sb::Session& s, FixerHost&) {
+    s.pick_length(value, rest);
+    s.note_edits();
+  });
+}
+
+void toggle_dotted(BarFixerState& bf, const Deps& d) {
+  session_call(bf, d, [&](sb::Session& s, FixerHost&) {
+    s.toggle_dotted();
+    s.note_edits();
+  });
+}
+
+void pick_slur(BarFixerState& bf, const Deps& d) {
+  session_call(bf, d, [&](sb::Session& s, FixerHost&) {
+    s.pick_slur();
+    s.note_edits();
+  });
+}
+
+void flip_slur(BarFixerState& bf, const Deps& d) {
+  session_call(bf, d, [&](sb::Session& s, FixerHost& h) {
+    s.flip_slur(h);
+    s.note_edits();
+  });
+}
+
+bool set_pitch(BarFixerState& bf, const Deps& d, std::string_view text) {
+  const bool ok = session_call(bf, d, [&](sb::Session& s, FixerHost& h) { return s.set_pitch(h, text); });
+  if (ok) (void)play_note(bf, d);
+  return ok;
+}
+
+bool set_length(BarFixerState& bf, const Deps& d, std::uint32_t num, std::uint32_t den) {
+  const bool ok = session_call(bf, d, [&](sb::Session& s, FixerHost& h) { return s.set_length(h, num, den); });
+  if (ok) (void)play_note(bf, d);
+  return ok;
+}
+
+void set_original(BarFixerState& bf, const Deps& d, bool on) {
+  session_call(bf, d, [&](sb::Session& s, FixerHost&) { s.set_original(on); });
+}
+
+void confirm(BarFixerState& bf, const Deps& d) {
+  session_call(bf, d, [&](sb::Session& s, FixerHost& h) { s.confirm(h); });
+}
+
+void unconfirm(BarFixerState& bf, const Deps& d) {
+  session_call(bf, d, [&](sb::Session& s, FixerHost& h) { s.unconfirm(h); });
+}
+
+void set_note_confirmed(BarFixerState& bf, const Deps& d, bool on) {
+  session_call(bf, d, [&](sb::Session& s, FixerHost& h) { s.set_note_confirmed(h, on); });
+}
+
+std::optional<score_reader::patch_engine::BarRef> step_problem(BarFixerState& bf, const Deps& d, bool forward) {
+  const auto bar = session_call(bf, d, [&](sb::Session& s, FixerHost& h) { return s.step_problem(h, forward); });
+  if (bar) {
+    stop_player(bf);
+    bf.position_secs = bf.length_secs = 0;
+    bring_bar_into_view(bf, d, *bar);
+  }
+  return bar;
+}
+
+void walk_history(BarFixerState& bf, const Deps& d, bool back) {
+  session_call(bf, d, [&](sb::Session& s, FixerHost& h) { s.walk_history(h, back); });
+  d.repaint.request_repaint();
+}
+
+// ---- Playback ----
+
+namespace {
+
+// How long a passage lasts in whole notes: its length, or where its last note ends when that is
+// later (a bar whose length the reading does not know).
+double whole_notes_of(const eng::passage::SpanPassage& p) {
+  double end = p.length;
+  for (const auto& n : p.notes)
+    end = std::max(end, double(n.onset_num) / std::max<std::uint32_t>(n.onset_den, 1) +
+                            double(n.dur_num) / std::max<std::uint32_t>(n.dur_den, 1));
+  return end;
+}
+
+float seconds_of(const BarFixerState& bf) {
+  return bf.playing ? static_cast<float>(whole_notes_of(*bf.playing) * 240.0 / std::max<int>(bf.tempo, 1)) : 0.0f;
+}
+
+}  // namespace
+
+float playing_secs(const BarFixerState& bf) { return seconds_of(bf); }
+
+bool is_playing(BarFixerState& bf) {
+  if (!bf.player) return false;
+  bf.player->advance_synthetic();
+  return !bf.player->is_finished() && !bf.player->is_paused();
+}
+
+void stop_player(BarFixerState& bf) {
+  if (bf.player) {
+    bf.length_secs = seconds_of(bf);
+    bf.position_secs = std::clamp(bf.player->elapsed_secs(), 0.0f, bf.length_secs);
+  }
+  bf.player.reset();
+  bf.playing.reset();
+}
+
+bool start(BarFixerState& bf, const Deps& d, const eng::passage::SpanPassage& passage, std::uint8_t instrument) {
+  // Every other player of the application stops first.
+  d.stop_other_players();
+  const history::HistoryManager& h = *d.history();
+  const std::uint16_t tempo = shared::audition::effective_bpm(
+      shared::audition::clamp_base_bpm(history::audition_bpm(h)), shared::audition::clamp_speed(h.config.audition_speed));
+  const float secs = static_cast<float>(whole_notes_of(passage) * 240.0 / std::max<std::uint16_t>(tempo, 1));
+  auto started =
+      audio::ScorePlayer::start_at(d.headless_audio ? 1 : 0, passage.notes, tempo, instrument, secs, 0.0f);
+  if (!started) {
+    d.toast("\u26A0\uFE0F " + started.error());
+    return false;
+  }
+  bf.player = std::move(*started);
+  bf.playing = passage;
+  bf.tempo = tempo;
+  return true;
+}
+
+void toggle_audition(BarFixerState& bf, const Deps& d) {
+  bf.session.played.reset();
+  if (is_playing(bf)) {
+    const float duration = seconds_of(bf);
+    bf.length_secs = duration;
+    bf.position_secs = std::clamp(bf.player->elapsed_secs(), 0.0f, duration);
+    bf.player->pause();
+    return;
+  }
+  const auto passage = session_call(bf, d, [&](sb::Session& s, FixerHost& h) { return s.passage(h); });
+  if (!passage) {
+    if (bf.session.target) d.toast(sb::kNothingToHear);
+    return;
+  }
+  if (bf.player && bf.playing && bf.playing->notes == passage->notes && !bf.player->is_finished()) {
+    bf.player->resume();
+    return;
+  }
+  bf.player.reset();
+  bf.playing.reset();
+  (void)start(bf, d, *passage, bf.session.instrument);
+}
+
+bool play_note(BarFixerState& bf, const Deps& d) {
+  const auto note = session_call(bf, d, [&](sb::Session& s, FixerHost& h) { return s.play_note(h); });
+  if (!note) return false;
+  if (bf.session.target && note->page != bf.session.target->page) {
+    d.turn_to_page(note->page);
+  }
+  bf.player.reset();
+  bf.playing.reset();
+  const bool started = start(bf, d, note->passage, bf.session.instrument);
+  if (!started) bf.session.played.reset();
+  return started;
+}
+
+// ---- Opening and leaving ----
+
+void take_up_fixer_on_target(BarFixerState& bf, const Deps& d) {
+  d.put_tool_in_hand(tools::ToolType::BarFixer);
+  sb::Session& s = bf.session;
+  s.history_on = true;
+  s.context_before = s.context_after = false;
+  s.original = false;
+  s.pick = shared::score_patch_engine::Pick{};
+  s.in_hand.reset();
+  s.in_hand_others.clear();
+  s.drafts.clear();
+  s.slur = sb::slur_step::Off{};
+  s.message.reset();
+  bf.player.reset();
+  bf.playing.reset();
+  bf.position_secs = bf.length_secs = 0;
+  bf.mode = 0;
+  bf.return_to_audition = false;
+  bf.taken_up = true;
+  bf.placement.requested = true;
+}
+
+bool open_on_first_problem(BarFixerState& bf, const Deps& d, const std::optional<std::set<std::size_t>>& pages) {
+  const auto bar = session_call(bf, d, [&](sb::Session& s, FixerHost& h) { return s.first_problem_on(h, pages); });
+  if (!bar) return false;
+  take_up_fixer_on_target(bf, d);
+  bf.bar_rect.reset();
+  bring_bar_into_view(bf, d, *bar);
+  return true;
+}
+
+bool open_fixer_on(BarFixerState& bf, const Deps& d, std::size_t page, std::size_t staff, std::size_t nth) {
+  const bool found =
+      session_call(bf, d, [&](sb::Session& s, FixerHost& h) { return s.target_bar_on(h, page, staff, nth); });
+  if (found) take_up_fixer_on_target(bf, d);
+  return found;
+}
+
+void bring_bar_into_view(BarFixerState& bf, const Deps& d, const score_reader::patch_engine::BarRef& bar) {
+  bf.placement.requested = true;
+  if (!d.view) return;
+  canvas::BoardDrawState& view = *d.view;
+  view.current_page = bar.page;
+  view.reveal.reset();
+  // The bar with a staff's height above and below it is centred, so that a zoomed page shows
+  // it; without the bar in the reading, the page alone is shown.
+  const auto pages = d.reading();
+  if (pages && bar.page < pages->size()) {
+    const auto& page = (*pages)[bar.page];
+    if (bar.measure < page.measures.size() && bar.staff < page.staves.size()) {
+      const auto& m = page.measures[bar.measure];
+      const auto& staff = page.staves[bar.staff];
+      const float h = staff.bottom - staff.top;
+      view.reveal = std::pair{bar.page, canvas::NormRect{m.x0, staff.top - h, m.x1, staff.bottom + h}};
+      return;
+    }
+  }
+  d.scroll_to_page(bar.page);
+}
+
+bool leave(BarFixerState& bf, const Deps& d) {
+  sb::Session& s = bf.session;
+  const bool tried = s.in_hand.has_value() || !s.kept.empty();
+  if (tried) {
+    if (read_only(d)) {
+      s.in_hand.reset();
+      s.in_hand_others.clear();
+      s.kept.clear();
+    } else if (!apply(bf, d)) {
+      return false;
+    }
+  }
+  stop_player(bf);
+  bf.taken_up = false;
+  d.put_tool_in_hand(bf.return_to_audition ? tools::ToolType::PassageAudition : tools::ToolType::None);
+  // Another frame at once: the audition taken up again brings its selection back.
+  if (bf.return_to_audition) d.repaint.request_repaint();
+  bf.return_to_audition = false;
+  return true;
+}
+
+// ---- The card's and the menu's answers ----
+
+namespace {
+
+std::size_t page_in_view(const Deps& d) { return d.view ? d.view->current_page : 0; }
+
+}  // namespace
+
+void DeskCalls::read_score() { deps_.read_score(); }
+std::optional<sb::BarRef> DeskCalls::step_problem(bool forward) { return bar_fixer::step_problem(bf_, deps_, forward); }
+bool DeskCalls::open_fixer_on(std::size_t page, std::size_t staff, std::size_t nth) {
+  return bar_fixer::open_fixer_on(bf_, deps_, page, staff, nth);
+}
+void DeskCalls::bring_bar_into_view(const sb::BarRef& bar) { bar_fixer::bring_bar_into_view(bf_, deps_, bar); }
+bool DeskCalls::click(std::size_t page, float x, float y) { return bar_fixer::click(bf_, deps_, page, x, y); }
+std::optional<std::uint64_t> DeskCalls::hit(std::size_t page, float x, float y) {
+  return bar_fixer::hit(bf_, deps_, page, x, y);
+}
+void DeskCalls::choose(std::uint32_t packed) { bar_fixer::choose(bf_, deps_, packed); }
+void DeskCalls::step(std::int8_t delta) { bar_fixer::step(bf_, deps_, delta); }
+bool DeskCalls::set_length(std::uint32_t num, std::uint32_t den) { return bar_fixer::set_length(bf_, deps_, num, den); }
+bool DeskCalls::set_pitch(std::string_view text) { return bar_fixer::set_pitch(bf_, deps_, text); }
+bool DeskCalls::apply() { return bar_fixer::apply(bf_, deps_); }
+void DeskCalls::pick_length(std::uint32_t value, bool rest) { bar_fixer::pick_length(bf_, deps_, value, rest); }
+void DeskCalls::pick_slur() { bar_fixer::pick_slur(bf_, deps_); }
+void DeskCalls::flip_slur() { bar_fixer::flip_slur(bf_, deps_); }
+void DeskCalls::toggle_dotted() { bar_fixer::toggle_dotted(bf_, deps_); }
+bool DeskCalls::remove(std::string_view id) { return bar_fixer::remove(bf_, deps_, id); }
+void DeskCalls::set_original(bool on) { bar_fixer::set_original(bf_, deps_, on); }
+void DeskCalls::confirm() { bar_fixer::confirm(bf_, deps_); }
+void DeskCalls::unconfirm() { bar_fixer::unconfirm(bf_, deps_); }
+void DeskCalls::set_note_confirmed(bool on) { bar_fixer::set_note_confirmed(bf_, deps_, on); }
+bool DeskCalls::leave() { return bar_fixer::leave(bf_, deps_); }
+void DeskCalls::name_asked(score_reader::pdf::Target target) { bar_fixer::name_asked(bf_, deps_, target); }
+std::string DeskCalls::mark_font(const std::string& font, std::optional<shared::glyph_overrides::FontKind> kind) {
+  return bar_fixer::mark_font(bf_, deps_, font, kind, page_in_view(deps_));
+}
+bool DeskCalls::undo_system_edit() { return bar_fixer::undo_system_edit(bf_, deps_, page_in_view(deps_)); }
+bool DeskCalls::play_note() { return bar_fixer::play_note(bf_, deps_); }
+void DeskCalls::toggle_audition() { bar_fixer::toggle_audition(bf_, deps_); }
+bool DeskCalls::play_bar(std::uint64_t bar) { return deps_.play_bar(bar); }
+void DeskCalls::store_speed(float speed) {
+  if (history::HistoryManager* h = deps_.history()) {
+    history::set_audition_speed(*h, speed);
+    history::save(*h);
+  }
+}
+void DeskCalls::retime_audition() { deps_.retime_audition(); }
+void DeskCalls::store_note_format(shared::note_name::NoteNameFormat format) {
+  if (history::HistoryManager* h = deps_.history()) {
+    history::set_audition_note_format(*h, format);
+    history::save(*h);
+  }
+}
+void DeskCalls::put_tool_in_hand(tools::ToolType tool) { deps_.put_tool_in_hand(tool); }
+void DeskCalls::show_page(std::size_t page) { deps_.turn_to_page(page); }
+void DeskCalls::toast(std::string text) { deps_.toast(std::move(text)); }
+
+}  // namespace client::bar_fixer

@@ -1,0 +1,266 @@
+#pragma once
+// The bar fixer's session calls: its one session driven by page clicks, drags, the card and keys,
+// each call made with a host over what the fixer reads of the others; the fixes the session
+// writes, kept in the annotation document under "score_patches_map" (each write one undo step,
+// shared in rooms like any edit); the fixer's own playback of its bar; and opening it on a bar
+// and leaving it. Every call takes the fixer's state and its `Deps`, the views of the others it
+// is handed (built by the application, app/bar_fixer_calls.cpp).
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "client/src/bar_fixer/modals_bar_fixer.hpp"
+#include "client/src/tools/tool_type.hpp"
+#include "platform/src/shell/app.hpp"
+#include "shared/src/bar_fixer/session.hpp"
+#include "shared/src/glyph_overrides/repair_views.hpp"
+
+namespace client::history {
+class HistoryManager;
+}
+namespace client::canvas {
+struct BoardDrawState;
+}
+namespace platform::crdt {
+class Doc;
+class UndoManager;
+}  // namespace platform::crdt
+namespace score_reader::musicxml {
+struct ScoreFingerprint;
+}
+
+namespace client::bar_fixer {
+
+struct BarFixerState;
+using shared::bar_fixer::FixerHost;
+using shared::score_patch::ScorePatch;
+
+// What the fixer reads of the others and asks of them. The reading, the annotation document and
+// the PDF may be missing (none yet, or no document open), and the calls that read them check; the
+// session's calls expect the settings to be there, as they are once the window is up.
+struct Deps {
+  // The score's reading of the document in view (none before), its fingerprint and serial, and
+  // the reading asked for.
+  std::function<std::shared_ptr<const shared::bar_fixer::Pages>()> reading;
+  std::function<std::shared_ptr<const score_reader::musicxml::ScoreFingerprint>()> fingerprint;
+  std::function<std::uint64_t()> reading_serial;
+  std::function<void()> read_score;
+  // The open document's PDF bytes (its own, never copied) and the generation of the document
+  // shown.
+  std::function<std::shared_ptr<const std::vector<std::uint8_t>>()> pdf;
+  std::function<std::uint64_t()> document_generation;
+  // The annotation document and its undo, and one step of the document's undo (back) or redo.
+  std::function<platform::crdt::Doc*()> annotations;
+  std::function<platform::crdt::UndoManager*()> undo;
+  std::function<bool(bool back)> undo_step;
+  // The settings.
+  std::function<history::HistoryManager*()> history;
+  // The signed-in account's e-mail, empty when signed out.
+  std::function<std::string()> account;
+  // The rehearsal timeline open, or a room that lets this user only view the score.
+  std::function<bool()> timeline_locked;
+  std::function<bool()> may_edit_score;
+  // The board's view (its current page and the rectangle to reveal) and its page moves; the
+  // document changed this frame (the room hears it); a message shown.
+  canvas::BoardDrawState* view = nullptr;
+  std::function<void(std::size_t page)> scroll_to_page;
+  std::function<void(std::size_t page)> turn_to_page;
+  std::function<void()> document_changed;
+  std::function<void(std::string text)> toast;
+  // The tool in hand put down or changed.
+  std::function<void(tools::ToolType tool)> put_tool_in_hand;
+  // The other players: every one stopped before the fixer plays, a note of the passage
+  // audition's instrument sounded, the passage audition retimed to a new speed, one bar of the
+  // score's playback, and the stamp of the voice playing solo.
+  std::function<void()> stop_other_players;
+  std::function<void(std::uint8_t midi, std::uint8_t instrument, float secs)> sound_note;
+  std::function<void()> retime_audition;
+  std::function<bool(std::uint64_t bar)> play_bar;
+  std::function<std::string()> voice_solo_stamp;
+  bool headless_audio = false;
+  platform::shell::RepaintHandle repaint;
+};
+
+// The session's host: reads the cached reading, the PDF, the stored fixes and the user's
+// confirmations; with `writes` it also stores fixes, steps the document's undo and keeps
+// confirmations, and without it (a view for painting and for what the card shows) every change
+// is refused.
+class DeskHost : public FixerHost {
+ public:
+  DeskHost(BarFixerState& bf, const Deps& deps, bool writes) : bf_(bf), deps_(deps), writes_(writes) {}
+  std::optional<shared::bar_fixer::ScorePages> score() override;
+  std::shared_ptr<const std::vector<std::uint8_t>> pdf() override;
+  std::vector<ScorePatch> patches() override;
+  void write(const std::vector<std::string>& ids, const std::vector<ScorePatch>& patches) override;
+  bool document_step(bool back) override;
+  std::string new_id() override;
+  shared::bar_fixer::Word word() override;
+  void set_word(bool notes, const std::vector<std::string>& keys, bool insert) override;
+  void picked(bool new_bar) override;
+
+ private:
+  BarFixerState& bf_;
+  const Deps& deps_;
+  bool writes_;
+};
+// The read-only host.
+class DeskView final : public DeskHost {
+ public:
+  DeskView(BarFixerState& bf, const Deps& deps) : DeskHost(bf, deps, false) {}
+};
+
+// What the card's and the menu's answers ask of the fixer, carried out on its state with what it
+// is handed.
+class DeskCalls final : public BarFixerCalls {
+ public:
+  DeskCalls(BarFixerState& bf, const Deps& deps) : bf_(bf), deps_(deps) {}
+  void read_score() override;
+  std::optional<shared::bar_fixer::BarRef> step_problem(bool forward) override;
+  bool open_fixer_on(std::size_t page, std::size_t staff, std::size_t nth) override;
+  void bring_bar_into_view(const shared::bar_fixer::BarRef& bar) override;
+  bool click(std::size_t page, float x, float y) override;
+  std::optional<std::uint64_t> hit(std::size_t page, float x, float y) override;
+  void choose(std::uint32_t packed) override;
+  void step(std::int8_t delta) override;
+  bool set_length(std::uint32_t num, std::uint32_t den) override;
+  bool set_pitch(std::string_view text) override;
+  bool apply() override;
+  void pick_length(std::uint32_t value, bool rest) override;
+  void pick_slur() override;
+  void flip_slur() override;
+  void toggle_dotted() override;
+  bool remove(std::string_view id) override;
+  void set_original(bool on) override;
+  void confirm() override;
+  void unconfirm() override;
+  void set_note_confirmed(bool on) override;
+  bool leave() override;
+  void name_asked(score_reader::pdf::Target target) override;
+  std::string mark_font(const std::string& font, std::optional<shared::glyph_overrides::FontKind> kind) override;
+  bool undo_system_edit() override;
+  bool play_note() override;
+  void toggle_audition() override;
+  bool play_bar(std::uint64_t bar) override;
+  void store_speed(float speed) override;
+  void retime_audition() override;
+  void store_note_format(shared::note_name::NoteNameFormat format) override;
+  void put_tool_in_hand(tools::ToolType tool) override;
+  void show_page(std::size_t page) override;
+  void toast(std::string text) override;
+
+ private:
+  BarFixerState& bf_;
+  const Deps& deps_;
+};
+
+// The stored fixes: written under their id (replacing any value there), removed by id, and read
+// back sorted by id, skipping values that are not binary or do not decode; decoded once per
+// change of the document's fixes, whoever reads them.
+void write_bar_fix(BarFixerState& bf, const Deps& d, const ScorePatch& patch);
+void delete_bar_fix(BarFixerState& bf, const Deps& d, std::string_view id);
+std::shared_ptr<const std::vector<ScorePatch>> bar_fix_patches(BarFixerState& bf, const Deps& d);
+// The bars and notes the user confirmed by ear, under the signed-in account's keys: what the
+// fixer, the playback, the export and the transposition all read the confirmations with.
+shared::bar_fixer::Word confirmed_word(const Deps& d);
+// What the audition's reading was made of, as texts that change whenever what it plays may have:
+// the kept reading's serial, every stored fix (its id and bytes), every bar and note the user
+// confirmed by ear, and the voice picked. A passage built under another stamp is stale.
+std::vector<std::string> audition_reading_stamp(BarFixerState& bf, const Deps& d);
+
+// Whether the session may not change the score: the rehearsal timeline is open, or the room
+// lets this user only view it.
+bool read_only(const Deps& d);
+
+// ---- Calls into the session (each copies the settings in and sounds the note it asks for) ----
+bool click(BarFixerState& bf, const Deps& d, std::size_t page, float x, float y);
+void drag_start(BarFixerState& bf, const Deps& d, std::size_t page, float x, float y);
+void drag_to(BarFixerState& bf, const Deps& d, float y);
+// The number of the bar the session would take up at a point of a page, if any.
+std::optional<std::uint64_t> hit(BarFixerState& bf, const Deps& d, std::size_t page, float x, float y);
+// A card's choice packed as an integer, as the card packs it: the kind in the lowest byte
+// (accidental 0, head 1, move 2, erase 3, fingering 4), then its two payload bytes.
+void choose(BarFixerState& bf, const Deps& d, std::uint32_t packed);
+std::optional<shared::score_patch_engine::FixEdit> unpack_choice(std::uint32_t packed);
+void step(BarFixerState& bf, const Deps& d, std::int8_t delta);
+bool apply(BarFixerState& bf, const Deps& d);
+bool remove(BarFixerState& bf, const Deps& d, std::string_view id);
+void pick_length(BarFixerState& bf, const Deps& d, std::uint32_t value, bool rest);
+void toggle_dotted(BarFixerState& bf, const Deps& d);
+void pick_slur(BarFixerState& bf, const Deps& d);
+void flip_slur(BarFixerState& bf, const Deps& d);
+bool set_pitch(BarFixerState& bf, const Deps& d, std::string_view text);
+bool set_length(BarFixerState& bf, const Deps& d, std::uint32_t num, std::uint32_t den);
+void set_original(BarFixerState& bf, const Deps& d, bool on);
+void confirm(BarFixerState& bf, const Deps& d);
+void unconfirm(BarFixerState& bf, const Deps& d);
+void set_note_confirmed(BarFixerState& bf, const Deps& d, bool on);
+// The next (or previous) bar in doubt, brought into view.
+std::optional<score_reader::patch_engine::BarRef> step_problem(BarFixerState& bf, const Deps& d, bool forward);
+void walk_history(BarFixerState& bf, const Deps& d, bool back);
+
+// ---- The fixer's own playback ----
+bool play_note(BarFixerState& bf, const Deps& d);
+void toggle_audition(BarFixerState& bf, const Deps& d);
+bool start(BarFixerState& bf, const Deps& d, const shared::score_patch_engine::passage::SpanPassage& passage,
+           std::uint8_t instrument);
+// Over the fixer's own state: whether its bar plays (moving the player on), how long the playing
+// passage lasts in seconds (0 without one), and the player stopped, keeping where it was for the
+// card.
+bool is_playing(BarFixerState& bf);
+float playing_secs(const BarFixerState& bf);
+void stop_player(BarFixerState& bf);
+
+// ---- Opening on a bar and leaving ----
+// The bar-th measure (from 1) of a staff of a page; false when the reading has no such bar.
+bool open_fixer_on(BarFixerState& bf, const Deps& d, std::size_t page, std::size_t staff, std::size_t nth);
+void take_up_fixer_on_target(BarFixerState& bf, const Deps& d);
+// The fixer taken up on the first bar in doubt of the given pages (every page without a set) and
+// that bar brought into view; false, and nothing changed, when there is none.
+bool open_on_first_problem(BarFixerState& bf, const Deps& d, const std::optional<std::set<std::size_t>>& pages);
+// Shows the bar's page and puts the page view's focus on it.
+void bring_bar_into_view(BarFixerState& bf, const Deps& d, const score_reader::patch_engine::BarRef& bar);
+// The card's close: a tried edit is applied (or dropped while read only); false when applying
+// it failed and the fixer stays open.
+bool leave(BarFixerState& bf, const Deps& d);
+
+// ---- The repair tools ----
+// The kept overrides of the signed-in account ("" and none while it has none).
+std::string kept_overrides_json(const Deps& d);
+shared::glyph_overrides::KeptOverrides kept_overrides(const Deps& d);
+// The open score's key, worked out once per document.
+std::string score_key(BarFixerState& bf, const Deps& d);
+// Each stores the changed overrides and has the score read again with them.
+void name_glyph(BarFixerState& bf, const Deps& d, std::string_view font, std::uint64_t print,
+                score_reader::pdf::Target target, bool this_score_only);
+void edit_systems(BarFixerState& bf, const Deps& d, std::size_t page, score_reader::primitives::SystemEdit edit);
+// False (and nothing changed) when the page has no system edit.
+bool undo_system_edit(BarFixerState& bf, const Deps& d, std::size_t page);
+// Marks a font (none: back to Auto) and gives the message to show.
+std::string mark_font(BarFixerState& bf, const Deps& d, const std::string& font,
+                      std::optional<shared::glyph_overrides::FontKind> kind, std::size_t page);
+// What the tools show of a page, the last result of each kept.
+const std::vector<shared::glyph_overrides::UnknownGlyph>& unknown_glyphs_on(BarFixerState& bf, const Deps& d,
+                                                                           std::size_t page);
+const std::map<std::string, std::vector<shared::glyph_overrides::Box>>& font_boxes_on(BarFixerState& bf,
+                                                                                     const Deps& d, std::size_t page);
+const std::vector<shared::glyph_overrides::ScoreFont>& score_fonts_on(BarFixerState& bf, const Deps& d,
+                                                                     std::size_t page);
+std::vector<shared::glyph_overrides::SystemHandle> system_handles_on(const Deps& d, std::size_t page);
+// The repair mode (0 notes, 1 signs, 2 fonts, 3 lines), dropping the sign and font picked.
+void set_mode(BarFixerState& bf, std::uint8_t mode);
+// Names the sign picked in the Signs mode.
+void name_asked(BarFixerState& bf, const Deps& d, score_reader::pdf::Target target);
+// A page click in a repair mode; false when it picked or changed nothing.
+bool repair_click(BarFixerState& bf, const Deps& d, std::size_t page, float x, float y);
+
+// The session's settings as the application keeps them.
+std::uint8_t instrument(const Deps& d);
+
+}  // namespace client::bar_fixer

@@ -1,0 +1,516 @@
+#include "client/src/bars/bars_views.hpp"
+#include "client/src/frame/commands.hpp"
+#include "client/src/bars/bars.hpp"
+#include "client/src/bars/bars_mark_rows.hpp"
+#include "client/src/bars/bars_tool_rows.hpp"
+#include "client/src/options_bar/bars_options_state.hpp"
+#include "client/src/bars/bars_state.hpp"
+#include "client/src/bars/bars_styles.hpp"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "client/src/board/board_state.hpp"
+#include "client/src/board/board_tools_state.hpp"
+#include "client/src/instrument_frame/instrument_tools_state.hpp"
+#include "client/src/tools/tool_styles.hpp"
+#include "client/src/document_actions/setlist_pill.hpp"
+#include "client/src/options_bar/toolbox_strip.hpp"
+#include "client/src/theme/draw.hpp"
+#include "client/src/theme/style.hpp"
+#include "client/src/widgets/controls.hpp"
+#include "client/src/toolbox/audition_row.hpp"
+#include "client/src/toolbox/basic_rows.hpp"
+#include "client/src/toolbox/mark_guard.hpp"
+#include "client/src/frame/state_free.hpp"
+
+namespace client::bars {
+
+namespace {
+
+bool on_board(const Deps& d) { return !std::holds_alternative<mode::Dashboard>((*d.mode)) && d.history; }
+
+// Where the armed style of each tool of the pen family lives among the application's tool
+// styles; the fields a tool has no use for stay unset.
+struct InkSlots {
+  tools::Rgba* color = nullptr;
+  float* thickness = nullptr;
+  float* size = nullptr;
+  float* letter_size = nullptr;
+  std::string* fraction = nullptr;
+  std::string* prefix = nullptr;
+  std::string* articulation = nullptr;
+  std::uint8_t* voice = nullptr;
+
+  template <class A, class B>
+  static void copy(A* slot, B& value, bool into_value) {
+    if (!slot) return;
+    if (into_value)
+      value = *slot;
+    else
+      *slot = value;
+  }
+  void move(toolbox::InkValues& v, bool into_value) const {
+    copy(color, v.color, into_value);
+    copy(thickness, v.thickness, into_value);
+    copy(size, v.size, into_value);
+    copy(letter_size, v.letter_size, into_value);
+    copy(fraction, v.fraction, into_value);
+    copy(prefix, v.prefix, into_value);
+    copy(articulation, v.articulation, into_value);
+    copy(voice, v.voice, into_value);
+  }
+  void to(toolbox::InkValues& v) const { move(v, true); }
+  void from(toolbox::InkValues& v) const { move(v, false); }
+};
+
+InkSlots ink_slots(tools::ToolStyles& s, tools::ToolType tool) {
+  using tools::ToolType;
+  switch (tool) {
+    case ToolType::Highlighter: return {.color = &s.highlighter_color, .thickness = &s.highlighter_thickness};
+    case ToolType::Barre:
+      return {.color = &s.barre_color,
+              .thickness = &s.barre_thickness,
+              .fraction = &s.barre_fraction,
+              .prefix = &s.barre_prefix};
+    case ToolType::Ligado:
+      return {.color = &s.ligado_color,
+              .thickness = &s.ligado_thickness,
+              .letter_size = &s.ligado_text_size,
+              .articulation = &s.ligado_articulation};
+    case ToolType::VoiceHighlighter: return {.color = &s.voice_color, .size = &s.voice_size, .voice = &s.voice};
+    default: return {.color = &s.pen_color, .thickness = &s.pen_thickness};
+  }
+}
+
+// The tip pill's ledger over the settings, for the rail in view and the tool in hand.
+class AppTips : public options_bar::TipLedger {
+ public:
+  explicit AppTips(const Deps& d) : d_(d) {}
+  bool tip_bar_open_here() const override { return d_.tip_bar_open_here(); }
+  std::vector<std::string> new_tips_here() const override { return d_.new_tips_here(); }
+  std::vector<std::string> tip_deck() const override { return d_.tip_deck(); }
+  bool current_tip_is_new(uint32_t index) const override { return d_.current_tip_is_new(index); }
+  void close_tip_bar_here() override { d_.close_tip_bar_here(); }
+
+ private:
+  const Deps& d_;
+};
+
+// The bar's services over the application: the settings, the access rules, toasts and the rows
+// of the pen family, texts and the fingering stamps. The other rows answer "not available" until
+// their tools are joined to the frame.
+class AppBarServices : public options_bar::BarServices {
+ public:
+  // `ctx`: the bar's record of this frame, whose styles the settings keys are written from.
+  AppBarServices(BarsState& bars, const Deps& d, options_bar::BarContext& ctx, double now = 0)
+      : bars_(bars), d_(d), ctx_(ctx), now_(now) {}
+
+  // The hands-free pill reads the camera page turner the strip holds.
+  bool hands_free_on() const override { return d_.history->config.hands_free.enabled; }
+  bool hands_free_paused() const override { return bars_.toolbox.hands_free.paused(); }
+  void toggle_hands_free_pause() override {
+    bars_.toolbox.hands_free.toggle_pause(d_.history->config.hands_free.enabled, now_);
+  }
+
+  void set_setting(std::string_view key) override { write_bar_setting(d_, ctx_.styles, key); }
+  bool save_settings() override { return static_cast<bool>(d_.history->try_save()); }
+  bool restyle_placed(const tools::SelectedItem& item, options_bar::Rgba8 colour, float size) override {
+    return ::client::bars::restyle_placed(d_, item, {colour.r, colour.g, colour.b, colour.a}, size);
+  }
+
+  void set_magic_pen_tools(const std::vector<tools::ToolType>& list) override {
+    d_.set_magic_pen_tools(list);
+  }
+  void set_pen_ink(options_bar::Rgba8 colour, float thickness) override {
+    tools::ToolStyles& s = *d_.tool_styles;
+    s.pen_color = {colour.r, colour.g, colour.b, colour.a};
+    s.pen_thickness = thickness;
+    d_.history->config.last_pen_color = s.pen_color;
+    d_.history->config.last_pen_thickness = s.pen_thickness;
+  }
+  void set_magic_pen_straight(bool on) override { d_.board->tools->page.ink.straight_magic_pen = on; }
+
+  options_bar::TipLedger& tips() override { return tips_; }
+
+  bool may_move(const tools::SelectedItem& item) const override {
+    if (!(*d_.doc)) return false;
+    const tools::AccessContext access = access_of(d_);
+    auto txn = (*d_.doc)->transact();
+    if (!txn) return false;
+    const auto author = tools::markup_author(*(*d_.doc), *txn, item);
+    return author && tools::move_filter(access)(item.id, *author);
+  }
+
+  void toast(std::string_view text) override { show_toast(*d_.board, std::string(text)); }
+  std::optional<std::string> play_voice_note(const std::vector<uint8_t>& wav, const std::string& author) override {
+    if (auto played = d_.play_clip(wav, author); !played) return played.error();
+    return std::nullopt;
+  }
+
+  std::vector<shared::notation_stamp::NotationSymbol> notation_recents() const override {
+    return ::client::bars::notation_recents(d_);
+  }
+  std::optional<shared::notation_stamp::NotationSymbol> notation_held() const override {
+    return ::client::bars::notation_held(d_);
+  }
+  void pick_notation_symbol(shared::notation_stamp::NotationSymbol symbol) override {
+    ::client::bars::pick_notation_symbol(d_, symbol);
+  }
+
+  bool pen_family_row(options_bar::Row& row, tools::ToolType tool, options_bar::ToolStyles&) override {
+    const InkSlots slots = ink_slots(*d_.tool_styles, tool);
+    toolbox::InkValues v;
+    slots.to(v);
+    tools::InkState& ink = d_.board->tools->page.ink;
+    using tools::ToolType;
+    bool* straight = tool == ToolType::Pen           ? &ink.straight_pen
+                     : tool == ToolType::Highlighter ? &ink.straight_highlighter
+                                                     : nullptr;
+    if (straight) v.straight_line = *straight;
+    const toolbox::InkReport report = toolbox::show_ink_row(row, tool, v);
+    if (straight && report.straight_clicked) *straight = !*straight;
+    toolbox::InkValues armed = v;
+    const bool result = toolbox::apply_ink_report(tool, armed, report, *d_.history);
+    slots.from(armed);
+    return result;
+  }
+
+  void tool_row(options_bar::Row& row, options_bar::ToolRow which, uint8_t kind,
+                const std::optional<std::string>& selected, options_bar::BarContext& ctx) override {
+    tools::ToolStyles& s = *d_.tool_styles;
+    using R = options_bar::ToolRow;
+    switch (which) {
+      case R::Text: {
+        const toolbox::TextReport r = toolbox::show_text_row(row, {s.text_color, s.text_size});
+        if (r.changed) {
+          s.text_color = r.values.color;
+          s.text_size = r.values.size;
+          d_.history->config.last_text_color = s.text_color;
+          d_.history->config.last_text_size = s.text_size;
+          d_.history->save_soon();
+        }
+        break;
+      }
+      case R::ZorvStamp:
+      case R::LhStamp:
+      case R::StringStamp: {
+        const auto tool = which == R::ZorvStamp ? tools::ToolType::ZorvStamp
+                          : which == R::LhStamp ? tools::ToolType::LhStamp
+                                                : tools::ToolType::StringStamp;
+        const tools::StampPair pair = tools::stamp_pair(s, tool);
+        const toolbox::StampReport r = toolbox::show_stamp_row(row, tool, {*pair.color, *pair.size});
+        if (r.changed) {
+          toolbox::StampValues armed{*pair.color, *pair.size};
+          // The stamp just placed takes the change too.
+          toolbox::RowHooks hooks;
+          const tools::SelKind own = which == R::ZorvStamp ? tools::SelKind::ZorvStamp
+                                     : which == R::LhStamp ? tools::SelKind::LhStamp
+                                                           : tools::SelKind::StringStamp;
+          hooks.restyle_placed = [this, own](const tools::SelectedItem& item, tools::Rgba colour, float size) {
+            return item.kind == own && may_move(item) && ::client::bars::restyle_placed(d_, item, colour, size);
+          };
+          if (toolbox::apply_stamp_change(armed, r.values, *d_.history, tool,
+                                          d_.board->tools->instruments->last_placed, hooks))
+            ctx.document_changed = true;
+          tools::set_stamp_style(s, tool, armed.color, armed.size);
+        }
+        break;
+      }
+      case R::VoiceNote: toolbox::show_audio_row(row); break;
+      case R::MetricRuler: metric_ruler_row(d_, row, ctx); break;
+      case R::MaskingTape: masking_tape_row(d_, row, ctx, peek_hold_, selected); break;
+      case R::Hairpin: hairpin_row(d_, row, ctx); break;
+      case R::PianoKeyboard: piano_keyboard_row(d_, row, ctx); break;
+      case R::Staff: staff_row(d_, row, ctx); break;
+      case R::Fretboard: fretboard_row(row); break;
+      case R::Audition: audition_row(row); break;
+      default: mark_row(d_, row, which, kind, selected, ctx, guard()); break;
+    }
+  }
+
+ private:
+  toolbox::MarkGuard guard() const { return {tools::move_filter(access_of(d_))}; }
+
+  void save() { d_.history->save_soon(); }
+
+  void fretboard_row(options_bar::Row& row) {
+    tools::ToolStyles& s = *d_.tool_styles;
+    toolbox::FretboardValues v{s.fretboard_color, s.fretboard_size, s.fretboard_frets, 1, s.fretboard_tuning};
+    const toolbox::FretboardReport r = toolbox::show_fretboard_row(row, v);
+    if (!r.changed) return;
+    s.fretboard_color = r.values.color;
+    s.fretboard_size = r.values.size;
+    s.fretboard_frets = r.values.frets;
+    s.fretboard_tuning = r.values.tuning;
+    d_.history->update_fretboard_style(s.fretboard_color, s.fretboard_frets, s.fretboard_tuning, s.fretboard_size);
+  }
+
+  void audition_row(options_bar::Row& row) {
+    history::HistoryConfig& c = d_.history->config;
+    toolbox::AuditionValues v;
+    v.instrument = c.audition_instrument;
+    toolbox::RailsShown rails{c.show_guitar_toolbar, c.show_music_toolbar, c.show_violin_toolbar, c.show_piano_toolbar,
+                              c.show_favorites_toolbar};
+    v.in_use = toolbox::instrument_in_use(c.audition_instrument, rails);
+    v.speed = c.audition_speed;
+    v.base_bpm = c.audition_bpm;
+    v.solfege = c.audition_note_format == shared::note_name::NoteNameFormat::Solfege;
+    v.doubtful_sound = c.play_doubtful_bars;
+    if (const auto* r = std::get_if<mode::Room>(&(*d_.mode))) v.room_host = r->hosted;
+    d_.audition_row_state(v);
+    const toolbox::AuditionReport r = toolbox::show_audition_row(row, v, c.theme, &bars_.options->audition_tempo);
+    d_.apply_audition_row(r);
+    bool changed = false;
+    if (r.instrument) changed = true, c.audition_instrument = *r.instrument;
+    if (r.speed) changed = true, c.audition_speed = *r.speed;
+    if (r.tempo) changed = true, c.audition_bpm = *r.tempo;
+    if (r.note_names) {
+      changed = true;
+      c.audition_note_format =
+          v.solfege ? shared::note_name::NoteNameFormat::Scientific : shared::note_name::NoteNameFormat::Solfege;
+    }
+    if (r.doubtful) changed = true, c.play_doubtful_bars = !c.play_doubtful_bars;
+    if (changed) save();
+  }
+  BarsState& bars_;
+  const Deps& d_;
+  options_bar::BarContext& ctx_;
+  double now_ = 0;
+  AppTips tips_{d_};
+  options_bar::PeekHold& peek_hold_ = bars_.options->peek_hold;
+};
+
+options_bar::BarContext context_of(const Deps& d, platform::shell::Frame& f) {
+  options_bar::BarContext ctx;
+  ctx.tool = (*d.current_tool);
+  ctx.timeline_locked = (*d.timeline_past);
+  fill_bar_styles(d, ctx.styles);
+  ctx.mover_selection = d.board->tools->selection;
+  if (ctx.tool == tools::ToolType::MagicPen) {
+    ctx.magic_pen_selection = d.magic_pen_target();
+    // The pen's row works on the application's own values: the ink it shares with the pen, the
+    // straight-line switch, the dial's tools and whether the toolbox shows the guitar tools.
+    options_bar::MagicPenBase& mp = ctx.styles.magic_pen;
+    const tools::Rgba& ink = d.tool_styles->pen_color;
+    mp.colour = {ink[0], ink[1], ink[2], ink[3]};
+    mp.thickness = d.tool_styles->pen_thickness;
+    mp.straight = d.board->tools->page.ink.straight_magic_pen;
+    mp.dial = d.dial_tools();
+    mp.guitar_group = d.history->config.show_guitar_toolbar;
+  }
+  ctx.full_screen = f.fullscreen();
+  ctx.show_tool_settings = d.history->config.show_tool_settings;
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  const float top = f.fullscreen() ? 0 : options_bar::kStripHeight;
+  ctx.board = theme::Rect{{0, top}, {display.x, display.y}};
+  ctx.registry = &(*d.registry);
+  ctx.last_tool_rail = (*d.rail_rect);
+  // The islands that follow the board's motion fade while it scrolls.
+  ctx.scroll_dim = chrome::scroll_dim_or_one((*d.dim));
+  ctx.doc = (*d.doc).get();
+  ctx.cache = d.board->tools->written.get();
+  return ctx;
+}
+
+// What a change of tool closes here: the Mover's selection, the notation tool's held mark, the
+// keyboard's and the violin fingerboard's editors (committed), the mark placed last, the open
+// stamp and guide dials, a drag begun and the staff tool's working bar. The chord diagram's editor
+// is stored and closed by the overlays' own step, which knows a tool the magic pen lends with the
+// editor already open; the text being typed is the overlays' too, closed by their own step when
+// its tool goes. The last step of a change, `clear_last_pending`, keeps its empty default: the
+// mark placed last is the one record of that kind this program keeps, and it is cleared above.
+class AppPendingEditors final : public options_bar::PendingEditors {
+ public:
+  explicit AppPendingEditors(const Deps& d) : d_(d) {}
+  void clear_selection() override {
+    if (d_.board->tools) d_.board->tools->selection.reset();
+  }
+  void reset_notation_marks() override {
+    if (InstrumentTools* it = instruments()) it->notation_armed = toolbox::kNoSymbol;
+  }
+  bool commit_violin_fingerboard_editor() override {
+    InstrumentTools* it = instruments();
+    if (!it || !it->fingerboard.editor || !(*d_.doc)) return false;
+    it->fingerboard_panel.reset();
+    instrument_tools::StampTarget target = stamp_target(d_);
+    return instrument_tools::commit_violin_fingerboard_editor(target, it->fingerboard);
+  }
+  bool commit_piano_keyboard_editor() override {
+    InstrumentTools* it = instruments();
+    if (!it || !it->dials.keyboard.editor || !(*d_.doc)) return false;
+    instrument_tools::StampTarget target = stamp_target(d_);
+    return instrument_tools::commit_piano_keyboard_editor(target, it->dials.keyboard);
+  }
+  void clear_pending_texts_and_dials() override {
+    InstrumentTools* it = instruments();
+    if (!it) return;
+    it->last_placed.reset();
+    it->dials.dial = {};
+    it->guide_dial.reset();
+    it->barre_to_relabel.reset();
+  }
+  void clear_unfinished_items() override {
+    if (InstrumentTools* it = instruments()) it->drag_from.reset();
+  }
+  void put_down_staff() override {
+    if (InstrumentTools* it = instruments()) it->staff.put_down();
+  }
+  void broadcast_crdt_update() override {
+    if (d_.board->frame) d_.board->frame->document_changed = true;
+  }
+
+ private:
+  InstrumentTools* instruments() { return d_.board->tools ? d_.board->tools->instruments.get() : nullptr; }
+  const Deps& d_;
+};
+
+}  // namespace
+
+void toolbox_strip(BarsState& bars, const Deps& d, platform::shell::Frame& f) {
+  if (!on_board(d) || !f.imgui()) return;
+  toolbox::ToolboxState& state = bars.toolbox;
+  options_bar::render_toolbox(f.fullscreen(), [&] {
+    const ImVec2 at = ImGui::GetCursorScreenPos(), room = ImGui::GetContentRegionAvail();
+    const toolbox::ToolboxFrame shown =
+        toolbox::toolbox_content(state, d.strip, f, chrome::Rect{{at.x, at.y}, {at.x + room.x, at.y + room.y}});
+    d.take_pick(shown.menu);
+  });
+  AppPendingEditors editors(d);
+  if (options_bar::note_tool_change(bars.options->bar.tool_change, (*d.current_tool), editors))
+    f.request_repaint();
+}
+
+void options_bar(BarsState& bars, const Deps& d, platform::shell::Frame& f) {
+  if (!on_board(d) || !f.imgui() || !(*d.doc)) return;
+  options_bar::BarContext ctx = context_of(d, f);
+  const options_bar::ToolStyles before = ctx.styles;
+  AppBarServices services(bars, d, ctx, f.time());
+  options_bar::render_options_bar(ctx, bars.options->bar, services);
+  take_bar_styles(d, before, ctx.styles);
+  if (!ctx.status_message.empty()) show_toast(*d.board, ctx.status_message);
+  if (!ctx.audio_status.empty()) show_toast(*d.board, ctx.audio_status);
+  if (ctx.document_changed && d.board->frame) d.board->frame->document_changed = true;
+}
+
+namespace {
+
+// The setlist's controls floating at the board's bottom left, for when the bottom bar that would
+// hold them is hidden or the window is in full screen. Only a local document shows them.
+bool render_setlist_pill(const Deps& d) {
+  if (!std::holds_alternative<mode::LocalDocument>((*d.mode))) return false;
+  const std::optional<document_actions::SetlistControls> setlist = d.setlist_controls();
+  if (!setlist) return false;
+  const theme::AppTheme th = theme::active_theme();
+  const theme::WindowFrame frame = theme::modal_frame_for(th);
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  ImGui::SetNextWindowPos({16, display.y - 16}, ImGuiCond_Always, {0, 1});
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(frame.margin_left, frame.margin_top));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, frame.rounding);
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, theme::to_toolkit(frame.fill));
+  document_actions::SetlistPresses presses;
+  if (ImGui::Begin("setlist_pill", nullptr,
+                   ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                       ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoFocusOnAppearing)) {
+    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+    const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+    const theme::Color32 shadow = theme::rgba(0, 0, 0, th == theme::AppTheme::DarkRosewood ? 120 : 40);
+    ImGui::GetBackgroundDrawList()->AddRectFilled({at.x - 4, at.y + 2}, {at.x + size.x + 4, at.y + size.y + 8},
+                                                  theme::to_toolkit(shadow), 16);
+    presses = document_actions::render_setlist_controls(*setlist);
+  }
+  ImGui::End();
+  ImGui::PopStyleColor();
+  ImGui::PopStyleVar(2);
+  if (!(presses.previous || presses.next || presses.end)) return false;
+  d.press_setlist(presses);
+  return true;
+}
+
+}  // namespace
+
+void bottom_bar(BarsState&, const Deps& d, platform::shell::Frame& f) {
+  if (!on_board(d) || !f.imgui()) return;
+  if ((!d.history->config.show_bottom_bar || f.fullscreen()) && render_setlist_pill(d)) {
+    f.request_repaint();
+    return;
+  }
+  if (!(*d.doc)) return;
+  options_bar::BarContext ctx = context_of(d, f);
+  BoardState& b = *d.board;
+  options_bar::BottomBarView view;
+  // With the page controls off or in full screen the bar keeps only its corner mutes.
+  view.input.page_controls = d.history->config.show_bottom_bar;
+  view.input.full_screen = f.fullscreen();
+  view.input.mode =
+      std::holds_alternative<mode::Room>((*d.mode)) ? options_bar::BoardMode::Room : options_bar::BoardMode::Local;
+  if (const auto* r = std::get_if<mode::Room>(&(*d.mode))) {
+    view.input.hosts_room = r->hosted;
+    // The room pill offers the host "Start Presenting" and the presenter "Stop Presenting".
+    view.input.active_presenter = d.active_presenter();
+  }
+  view.input.page_count = static_cast<uint32_t>(b.pages.page_count());
+  view.input.user_name = d.local_participant_name();
+  // The room owner's metronome, when it plays for this user, can be silenced here alone.
+  audio::MetronomeDriver& metronome = d.metronome();
+  view.input.metronome_corner_mute_shown = metronome.room().corner_mute_shown(view.input.user_name);
+  view.metronome_muted = metronome.room().self_muted();
+  // So can the room owner's audition (its dial and names carry on).
+  view.input.owner_audition_running = d.audition_offers_mute();
+  view.audition_muted = d.audition_peer_muted();
+  view.page_index = static_cast<uint32_t>(b.canvas.current_page);
+  // A setlist playing puts its controls after the page keys.
+  const std::optional<document_actions::SetlistControls> setlist = d.setlist_controls();
+  document_actions::SetlistPresses setlist_presses;
+  if (setlist) {
+    view.input.in_setlist = true;
+    view.setlist_controls = [&] { setlist_presses = document_actions::render_setlist_controls(*setlist); };
+  }
+  const options_bar::BottomBarActions a = options_bar::render_bottom_bar(ctx, view);
+  if (a.toggle_metronome_mute) {
+    metronome.toggle_room_metronome_mute();
+    f.request_repaint();
+  }
+  if (a.stop_presenting || a.crown_self) {
+    d.presenter_command(a.stop_presenting ? frame::commands::Command::StandDown
+                                          : frame::commands::Command::CrownPresenter);
+    f.request_repaint();
+  }
+  if (a.toggle_audition_mute) {
+    d.set_audition_peer_muted(!d.audition_peer_muted());
+    f.request_repaint();
+  }
+  if (setlist_presses.previous || setlist_presses.next || setlist_presses.end) {
+    d.press_setlist(setlist_presses);
+    f.request_repaint();
+    return;
+  }
+  const std::size_t pages = b.pages.page_count();
+  if (pages == 0) return;
+  if ((a.previous_page || a.next_page) && scroll_by_spread(b, a.next_page)) f.request_repaint();
+  if (a.jump_to_page && *a.jump_to_page < pages) {
+    scroll_to_page(b, *a.jump_to_page);
+    f.request_repaint();
+  }
+  if (a.toggle_page_view && d.toggle_page_view()) f.request_repaint();
+  if (a.share && d.commands) d.commands->push(frame::commands::Command::ShareRoom);
+}
+
+app::OwnedState<BarsState> make_state() {
+  app::OwnedState<BarsState> state(new BarsState());
+  state->options = app::OwnedState<options_bar::OptionsBarsState>(new options_bar::OptionsBarsState());
+  return state;
+}
+
+void install(BarsState& bars, const Deps& deps, frame::Registry& slots) {
+  slots.fill("toolbox strip", [&bars, deps](platform::shell::Frame& f) { toolbox_strip(bars, deps, f); });
+  slots.fill("options bar", [&bars, deps](platform::shell::Frame& f) { options_bar(bars, deps, f); });
+  slots.fill("bottom bar", [&bars, deps](platform::shell::Frame& f) { bottom_bar(bars, deps, f); });
+}
+
+}  // namespace client::bars
+
+namespace client::app {
+template struct StateFree<bars::BarsState>;
+template struct StateFree<options_bar::OptionsBarsState>;
+}  // namespace client::app

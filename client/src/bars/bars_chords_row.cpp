@@ -1,0 +1,117 @@
+#include "client/src/bars/bars_mark_rows_parts.hpp"
+
+#include <imgui.h>
+
+#include <tuple>
+
+#include "client/src/bars/bars_views.hpp"
+#include "client/src/notation_tools/chord_tool.hpp"
+#include "client/src/options_bar/rows_gui.hpp"
+#include "client/src/toolbox/chord_hairpin_rows.hpp"
+#include "shared/src/chord_symbol/parse.hpp"
+
+namespace client::bars {
+
+namespace {
+
+class ChordsRow : public MarkRowEdits {
+ public:
+  using MarkRowEdits::MarkRowEdits;
+
+  void show(options_bar::Row& row, const std::optional<std::string>& selected, options_bar::BarContext& ctx) {
+    namespace cs = shared::chord_symbol;
+    tools::ToolStyles& s = *d_.tool_styles;
+    InstrumentTools& it = instruments();
+    const std::optional<std::string> id = in_hand(selected, tools::SelKind::ChordStamp, it.last_chord);
+    toolbox::ChordRowValues v;
+    v.chord_label = cs::format(s.chord, s.chord_style);
+    v.style = s.chord_style;
+    v.stamp_selected = selected.has_value();
+    v.builder_open = it.chord_editor_open;
+    v.size = s.chord_size;
+    v.color = s.chord_color;
+    if (const auto* r = std::get_if<mode::Room>(&(*d_.mode))) v.room_host = r->hosted;
+    v.playing = selected && chord_sounding(d_, *selected);
+    v.audience = static_cast<toolbox::AuditionAudience>(it.chord_audience);
+    const toolbox::ChordRowReport r = toolbox::show_chords_row(row, v);
+    if (r.audience) it.chord_audience = static_cast<std::uint8_t>(*r.audience);
+    if (r.play && selected) play_chord_stamp(d_, *selected);
+    const auto before = std::make_tuple(s.chord, s.chord_style, s.chord_color, s.chord_size);
+    if (r.quick) s.chord = cs::apply(*r.quick, s.chord);
+    if (r.style) s.chord_style = *r.style;
+    if (r.size_index) s.chord_size = cs::points(static_cast<cs::ChordSize>(*r.size_index));
+    if (r.color) s.chord_color = *r.color;
+    if (before != std::make_tuple(s.chord, s.chord_style, s.chord_color, s.chord_size)) {
+      chord_context(d_).save_settings({s.chord, s.chord_style, s.chord_color, s.chord_size});
+      const bool wrote = rewrite_plain(tools::kinds::chord, id, [&](cs::ChordStampData& d) {
+        if (r.quick) d.chord = cs::apply(*r.quick, d.chord);
+        d.style = s.chord_style;
+        d.color = s.chord_color;
+        d.size = s.chord_size;
+      });
+      if (wrote) ctx.document_changed = true;
+    }
+    if (r.builder) toggle_builder(selected);
+    if (it.chord_editor_open) builder(selected, ctx);
+  }
+
+ private:
+  // The row's builder button closes an open builder; a closed one opens on the selected stamp,
+  // whose chord and look become the armed ones, or on the armed chord.
+  void toggle_builder(const std::optional<std::string>& selected) {
+    InstrumentTools& it = instruments();
+    if (it.chord_editor_open) {
+      it.chord_editor_open = false;
+      it.edited_chord.reset();
+      return;
+    }
+    notation_tools::ChordContext c = chord_context(d_);
+    if (selected && notation_tools::edit_chord(c, *selected)) {
+      c.save_settings(c.armed);
+      return;
+    }
+    const tools::ToolStyles& s = *d_.tool_styles;
+    it.chord_editor_text = shared::chord_symbol::format(s.chord, s.chord_style);
+    it.chord_editor_open = true;
+  }
+
+  // The builder card under the options row: every chip and every committed text arms the chord
+  // at once, and rewrites the stamp it edits.
+  void builder(const std::optional<std::string>& selected, options_bar::BarContext& ctx) {
+    namespace cs = shared::chord_symbol;
+    InstrumentTools& it = instruments();
+    options_bar::ChordBuilderState state{true, it.chord_editor_text, it.edited_chord};
+    const theme::Vec2 at{ImGui::GetWindowPos().x, ImGui::GetWindowPos().y + ImGui::GetWindowSize().y + 6};
+    const options_bar::ChordReader reader = [](std::string_view text, std::optional<cs::ChordError>* error) {
+      auto parsed = cs::parse(text);
+      if (auto* chord = std::get_if<cs::Chord>(&parsed)) return std::optional<cs::Chord>(*chord);
+      if (error) *error = std::get<cs::ChordError>(parsed);
+      return std::optional<cs::Chord>();
+    };
+    const bool editing = it.edited_chord.has_value() || selected.has_value();
+    const options_bar::ChordBuilderResult r =
+        options_bar::draw_chord_builder(state, d_.tool_styles->chord, at, reader, editing);
+    it.chord_editor_text = state.text;
+    notation_tools::ChordContext c = chord_context(d_);
+    if (r.chips && notation_tools::set_armed_chord(c, *r.chips)) ctx.document_changed = true;
+    if (r.text_committed) {
+      if (const auto chord = reader(it.chord_editor_text, nullptr))
+        if (notation_tools::set_armed_chord(c, *chord)) ctx.document_changed = true;
+    }
+    if (r.close) {
+      it.chord_editor_open = false;
+      it.edited_chord.reset();
+    }
+  }
+};
+
+}  // namespace
+
+bool chords_row(const Deps& d, const toolbox::MarkGuard& guard, options_bar::Row& row, options_bar::ToolRow which,
+                const std::optional<std::string>& selected, options_bar::BarContext& ctx) {
+  if (which != options_bar::ToolRow::Chords) return false;
+  ChordsRow(d, guard).show(row, selected, ctx);
+  return true;
+}
+
+}  // namespace client::bars

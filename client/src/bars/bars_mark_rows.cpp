@@ -1,0 +1,105 @@
+#include "client/src/bars/bars_mark_rows.hpp"
+
+#include "client/src/bars/bars_mark_rows_parts.hpp"
+#include "client/src/bars/bars_views.hpp"
+#include "client/src/document_actions/notation_rails.hpp"
+#include "client/src/toolbox/basic_rows.hpp"
+
+namespace client::bars {
+
+std::vector<shared::notation_stamp::NotationSymbol> notation_recents(const Deps& d) {
+  return document_actions::notation_recents(d.history ? d.history->config.notation_recent : std::string());
+}
+
+std::optional<shared::notation_stamp::NotationSymbol> notation_held(const Deps& d) {
+  const std::uint8_t armed = board_tools(d).instruments->notation_armed;
+  if (armed >= shared::notation_stamp::kSymbolCount) return std::nullopt;
+  return static_cast<shared::notation_stamp::NotationSymbol>(armed);
+}
+
+void pick_notation_symbol(const Deps& d, shared::notation_stamp::NotationSymbol symbol) {
+  BoardTools& tools = board_tools(d);
+  std::optional<shared::notation_stamp::NotationSymbol> held = notation_held(d);
+  const bool read_only = d.room_read_only();
+  const bool past = d.timeline_past && *d.timeline_past;
+  if (document_actions::pick_notation_tool_symbol(held, symbol, read_only, past)) d.drop_selection_and_palette();
+  tools.instruments->notation_armed = held ? static_cast<std::uint8_t>(*held) : toolbox::kNoSymbol;
+}
+
+bool MarkRowEdits::stamp_style(const toolbox::StampValues& picked, const std::optional<tools::SelectedItem>& hand) {
+  tools::ToolStyles& s = *d_.tool_styles;
+  toolbox::StampValues armed{s.zorv_color, s.zorv_size};
+  toolbox::RowHooks hooks;
+  hooks.restyle_placed = [this](const tools::SelectedItem& item, tools::Rgba color, float size) {
+    return restyle_stamp(item, color, size);
+  };
+  const bool wrote = toolbox::apply_stamp_change(armed, picked, *d_.history, tools::ToolType::None, hand, hooks);
+  tools::set_stamp_style(s, tools::ToolType::None, armed.color, armed.size);
+  return wrote;
+}
+
+bool MarkRowEdits::restyle_stamp(const tools::SelectedItem& item, tools::Rgba color, float size) {
+  using K = tools::SelKind;
+  if (item.kind == K::PianoStamp || item.kind == K::PianoMark) return restyle_piano_stamp(item, color, size);
+  instrument_tools::StampTarget t = stamp_target(d_);
+  auto set = [&](auto& r) {
+    r.color = color;
+    r.size = size;
+  };
+  switch (item.kind) {
+    case K::ViolinStamp:
+      return rewrite(tools::kinds::violin_stamp, item.id, set,
+                     [&](const auto& r) { instrument_tools::write_violin_stamp(t, r); });
+    case K::NotationStamp: return rewrite_plain(tools::kinds::notation, item.id, set);
+    default: return false;
+  }
+}
+
+namespace {
+
+// The notation stamps' row.
+class MarkRows : public MarkRowEdits {
+ public:
+  using MarkRowEdits::MarkRowEdits;
+
+  bool show(options_bar::Row& row, options_bar::ToolRow which, const std::optional<std::string>& selected,
+            options_bar::BarContext& ctx) {
+    using R = options_bar::ToolRow;
+    switch (which) {
+      case R::Notation: notation_row(row, selected, ctx); break;
+      default: return false;
+    }
+    return true;
+  }
+
+ private:
+  void notation_row(options_bar::Row& row, const std::optional<std::string>& selected, options_bar::BarContext& ctx) {
+    tools::ToolStyles& s = *d_.tool_styles;
+    InstrumentTools& it = instruments();
+    std::vector<std::uint8_t> recents;
+    for (const auto symbol : notation_recents(d_)) recents.push_back(static_cast<std::uint8_t>(symbol));
+    chrome::ChromeRegistry unrecorded;
+    const std::string hint = d_.notation ? document_actions::notation_hint((*d_.notation), notation_held(d_))
+                                         : std::string();
+    const toolbox::NotationReport r =
+        toolbox::show_notation_row(row, ctx.registry ? *ctx.registry : unrecorded, recents, it.notation_armed,
+                                   {s.zorv_color, s.zorv_size}, hint);
+    if (r.recent_picked && *r.recent_picked < shared::notation_stamp::kSymbolCount)
+      pick_notation_symbol(d_, static_cast<shared::notation_stamp::NotationSymbol>(*r.recent_picked));
+    if (r.stamp.changed && stamp_style(r.stamp.values, item(tools::SelKind::NotationStamp,
+                                                            in_hand(selected, tools::SelKind::NotationStamp))))
+      ctx.document_changed = true;
+  }
+};
+
+}  // namespace
+
+bool mark_row(const Deps& d, options_bar::Row& row, options_bar::ToolRow which, std::uint8_t kind,
+              const std::optional<std::string>& selected, options_bar::BarContext& ctx,
+              const toolbox::MarkGuard& guard) {
+  return chords_row(d, guard, row, which, selected, ctx) || MarkRows(d, guard).show(row, which, selected, ctx) ||
+         violin_row(d, guard, row, which, kind, selected, ctx) ||
+         piano_row(d, guard, row, which, kind, selected, ctx);
+}
+
+}  // namespace client::bars

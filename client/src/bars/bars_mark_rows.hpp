@@ -1,0 +1,40 @@
+#pragma once
+// The options bar's rows that restyle a stored mark: the chords', the notation stamps', and the
+// violin's and the piano's stamps, guides and diagrams. Each row's values are the armed ones of
+// the tool styles; what the user changes becomes the armed value, is handed to the settings
+// writer, and reaches the mark in hand (the selected one when the row is shown for a selection,
+// else the one the tool placed last) when the mark guard lets it through.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+
+namespace client::options_bar {
+struct BarContext;
+struct Row;
+enum class ToolRow : uint8_t;
+}  // namespace client::options_bar
+namespace client::toolbox {
+struct MarkGuard;
+}
+namespace shared::notation_stamp {
+enum class NotationSymbol;
+}
+
+namespace client::bars {
+
+struct Deps;
+
+// The row `which` shown and carried out; false when it is not one of these rows.
+bool mark_row(const Deps& d, options_bar::Row& row, options_bar::ToolRow which, std::uint8_t kind,
+              const std::optional<std::string>& selected, options_bar::BarContext& ctx,
+              const toolbox::MarkGuard& guard);
+
+// The notation row's recent symbols, the one armed from them (none when none is), and a recent
+// one picked: it is armed, or put down when it was armed, and the palette and the selection go.
+std::vector<shared::notation_stamp::NotationSymbol> notation_recents(const Deps& d);
+std::optional<shared::notation_stamp::NotationSymbol> notation_held(const Deps& d);
+void pick_notation_symbol(const Deps& d, shared::notation_stamp::NotationSymbol symbol);
+
+}  // namespace client::bars

@@ -1,0 +1,104 @@
+#pragma once
+// What the options bar's mark rows share (bars_mark_rows.cpp, bars_chords_row.cpp,
+// bars_violin_rows.cpp and bars_piano_rows.cpp): the mark in hand, its stored record, and the
+// record rewritten through the mark guard; only those files include it.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "client/src/bars/bars_views.hpp"
+#include "client/src/bars/bars_mark_rows.hpp"
+#include "client/src/board/board_tools_state.hpp"
+#include "client/src/instrument_frame/instrument_tools_state.hpp"
+#include "client/src/tools/tool_styles.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/options_bar/bar_gui.hpp"
+#include "client/src/toolbox/mark_guard.hpp"
+#include "client/src/tools/record_io.hpp"
+
+namespace client::toolbox {
+struct StampValues;
+}
+
+namespace client::bars {
+
+class MarkRowEdits {
+ public:
+  MarkRowEdits(const Deps& d, const toolbox::MarkGuard& guard)
+      : d_(d), tools_(board_tools(d)), guard_(guard) {}
+
+ protected:
+  const toolbox::MarkGuard& guard() const { return guard_; }
+
+  void save() { d_.history->save_soon(); }
+  InstrumentTools& instruments() { return *tools_.instruments; }
+
+  // The id of the mark in hand of a kind: the selection the row is shown for, else the tool's
+  // last placed mark when it is of that kind.
+  std::optional<std::string> in_hand(const std::optional<std::string>& selected, tools::SelKind kind,
+                                     const std::optional<std::string>& own_last = std::nullopt) {
+    if (selected) return selected;
+    if (own_last) return own_last;
+    const auto& last = instruments().last_placed;
+    if (last && last->kind == kind) return last->id;
+    return std::nullopt;
+  }
+
+  template <class Kind>
+  std::optional<typename Kind::Record> stored(const Kind& kind, const std::optional<std::string>& id) {
+    if (!id || !(*d_.doc)) return std::nullopt;
+    auto& doc = *(*d_.doc);
+    auto txn = doc.transact();
+    if (!txn) return std::nullopt;
+    return tools::read_record<typename Kind::Record>(doc, *txn, kind.map, *id);
+  }
+
+  // Writes the changed record in place of the stored one through the guard; true when written.
+  template <class Kind, class Change, class Write>
+  bool rewrite(const Kind& kind, const std::optional<std::string>& id, Change&& change, Write&& write) {
+    using R = typename Kind::Record;
+    const std::optional<R> before = stored(kind, id);
+    if (!before) return false;
+    R after = *before;
+    change(after);
+    return toolbox::rewrite_mark<R>(guard(), *before, after, std::function<void(const R&)>(write));
+  }
+  template <class Kind, class Change>
+  bool rewrite_plain(const Kind& kind, const std::optional<std::string>& id, Change&& change) {
+    auto& doc = *(*d_.doc);
+    return rewrite(kind, id, change, [&](const typename Kind::Record& r) {
+      if (auto txn = doc.transact_mut()) {
+        tools::write_record(*txn, *tools_.written, kind, r.id, r);
+        txn->commit();
+      }
+    });
+  }
+
+  // The stamps' one armed colour and size, and the stamp in hand restyled.
+  bool stamp_style(const toolbox::StampValues& picked, const std::optional<tools::SelectedItem>& hand);
+  bool restyle_stamp(const tools::SelectedItem& item, tools::Rgba color, float size);
+  // The piano's stamps and marks restyled, beside the piano rows that rewrite their records
+  // already (bars_piano_rows.cpp).
+  bool restyle_piano_stamp(const tools::SelectedItem& item, tools::Rgba color, float size);
+  std::optional<tools::SelectedItem> item(tools::SelKind kind, const std::optional<std::string>& id) {
+    if (!id) return std::nullopt;
+    return tools::SelectedItem{kind, *id};
+  }
+
+  const Deps& d_;
+  BoardTools& tools_;
+  const toolbox::MarkGuard& guard_;
+};
+
+// The chords' row shown and carried out; false when `which` is another row.
+bool chords_row(const Deps& d, const toolbox::MarkGuard& guard, options_bar::Row& row, options_bar::ToolRow which,
+                const std::optional<std::string>& selected, options_bar::BarContext& ctx);
+// The violin's rows (stamps, guides, fingerboard, harmonics) and the piano's (stamps, guides,
+// marks) shown and carried out; false when `which` is not one of them.
+bool violin_row(const Deps& d, const toolbox::MarkGuard& guard, options_bar::Row& row, options_bar::ToolRow which,
+                std::uint8_t kind, const std::optional<std::string>& selected, options_bar::BarContext& ctx);
+bool piano_row(const Deps& d, const toolbox::MarkGuard& guard, options_bar::Row& row, options_bar::ToolRow which,
+               std::uint8_t kind, const std::optional<std::string>& selected, options_bar::BarContext& ctx);
+
+}  // namespace client::bars

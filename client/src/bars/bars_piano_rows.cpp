@@ -1,0 +1,183 @@
+#include "client/src/bars/bars_mark_rows_parts.hpp"
+
+#include "client/src/bars/bars_views.hpp"
+#include "client/src/instrument_tools/piano_mark_tool.hpp"
+#include "client/src/options_bar/instrument_rows.hpp"
+#include "shared/src/piano_guide/guide_geometry.hpp"
+#include "shared/src/piano_keyboard/mark_layout.hpp"
+#include "client/src/toolbox/piano_rows.hpp"
+#include "client/src/toolbox/staff_guide_rows.hpp"
+#include "client/src/toolbox/stamp_tape_rows.hpp"
+
+namespace client::bars {
+
+bool MarkRowEdits::restyle_piano_stamp(const tools::SelectedItem& item, tools::Rgba color, float size) {
+  instrument_tools::StampTarget t = stamp_target(d_);
+  auto set = [&](auto& r) {
+    r.color = color;
+    r.size = size;
+  };
+  if (item.kind == tools::SelKind::PianoStamp)
+    return rewrite(tools::kinds::piano_stamp, item.id, set,
+                   [&](const auto& r) { instrument_tools::write_piano_stamp(t, r); });
+  return rewrite(tools::kinds::piano_mark, item.id, set,
+                 [&](const auto& r) { instrument_tools::write_piano_mark(t, r); });
+}
+
+namespace {
+
+class PianoRows : public MarkRowEdits {
+ public:
+  using MarkRowEdits::MarkRowEdits;
+
+  bool show(options_bar::Row& row, options_bar::ToolRow which, uint8_t kind, const std::optional<std::string>& selected,
+            options_bar::BarContext& ctx) {
+    using R = options_bar::ToolRow;
+    switch (which) {
+      case R::PianoStamp: piano_stamp_row(row, kind, selected, ctx); break;
+      case R::PianoGuide: piano_guide_row(row, selected, ctx); break;
+      case R::PianoMark: piano_mark_row(row, selected, ctx); break;
+      default: return false;
+    }
+    return true;
+  }
+
+ private:
+  // Each piano row opens with its badge (the tool's icon and name, then what the row shows), then
+  // a rule between gaps.
+  static void badge(options_bar::Row& row, tools::ToolType tool, std::string_view detail) {
+    options_bar::draw_badge(row, options_bar::piano_badge_text(tool, detail), options_bar::kBadgeGold, false);
+    options_bar::draw_separator(row);
+  }
+  // The pedal stamp's symbol by name: the stamp's own label, with "Ped." and "*" for the two
+  // pedal signs it draws as music glyphs.
+  static std::string pedal_name(shared::piano_stamp::PianoSymbol s) {
+    using S = shared::piano_stamp::PianoSymbol;
+    if (s == S::PedalDown) return "Ped.";
+    if (s == S::PedalUp) return "*";
+    return shared::piano_stamp::label(s, shared::piano_stamp::HandPrefix::None, false);
+  }
+
+  void piano_stamp_row(options_bar::Row& row, std::uint8_t kind, const std::optional<std::string>& selected,
+                       options_bar::BarContext& ctx) {
+    namespace ps = shared::piano_stamp;
+    tools::ToolStyles& s = *d_.tool_styles;
+    auto& remembered = instruments().dials.piano;
+    const std::optional<std::string> id = in_hand(selected, tools::SelKind::PianoStamp);
+    const auto stamp = stored(tools::kinds::piano_stamp, id);
+    toolbox::PianoStampArmed armed{{s.zorv_color, s.zorv_size}, remembered.editorial};
+    tools::Rgba shown_colour = s.zorv_color;
+    bool shown_editorial = remembered.editorial;
+    if (stamp && selected) {
+      shown_colour = toolbox::adopt_given_piano_stamp(armed, *stamp);
+      shown_editorial = stamp->editorial;
+    }
+    const bool pedal = kind == 1;
+    if (pedal) {
+      badge(row, tools::ToolType::PianoPedalStamp, pedal_name(stamp && selected ? stamp->symbol : remembered.last_pedal));
+    } else {
+      const ps::PianoSymbol symbol = stamp && selected ? stamp->symbol : remembered.last_finger;
+      const ps::HandPrefix hand = stamp && selected ? stamp->hand : remembered.hand;
+      badge(row, tools::ToolType::PianoFingeringStamp, ps::label(symbol, hand, shown_editorial));
+    }
+    const toolbox::PianoStampReport r =
+        toolbox::show_piano_stamp_row(row, pedal, shown_editorial, shown_colour, armed.style);
+    if (r.editorial_clicked) {
+      instrument_tools::StampTarget t = stamp_target(d_);
+      if (toolbox::apply_editorial_click(armed, shown_editorial, stamp, guard(), [&](const ps::PianoStampData& d) {
+            instrument_tools::write_piano_stamp(t, d);
+          }))
+        ctx.document_changed = true;
+      remembered.editorial = armed.editorial;
+    }
+    if (r.style_changed && stamp_style(r.style, item(tools::SelKind::PianoStamp, id))) ctx.document_changed = true;
+  }
+
+  void piano_guide_row(options_bar::Row& row, const std::optional<std::string>& selected,
+                       options_bar::BarContext& ctx) {
+    namespace pg = shared::piano_guide;
+    tools::ToolStyles& s = *d_.tool_styles;
+    std::optional<std::string> id = selected;
+    if (selected && ctx.mover_selection)
+      if (const auto g = instrument_tools::selected_piano_guide(*ctx.mover_selection)) id = g->first;
+    id = in_hand(id, tools::SelKind::PianoGuide);
+    const auto guide = stored(tools::kinds::piano_guide, id);
+    toolbox::PianoGuideKind k = toolbox::PianoGuideKind::PedalLine;
+    const pg::PianoGuideKind tool_kind =
+        ctx.tool == tools::ToolType::PianoSubstitutionGuide  ? pg::PianoGuideKind::Substitution
+        : ctx.tool == tools::ToolType::HandDistributionGuide ? pg::PianoGuideKind::HandDistribution
+                                                             : pg::PianoGuideKind::PedalLine;
+    const pg::PianoGuideKind shown_kind = guide ? guide->kind : tool_kind;
+    k = static_cast<toolbox::PianoGuideKind>(shown_kind);
+    const tools::ToolType shown_tool = shown_kind == pg::PianoGuideKind::Substitution ? tools::ToolType::PianoSubstitutionGuide
+                                       : shown_kind == pg::PianoGuideKind::HandDistribution
+                                           ? tools::ToolType::HandDistributionGuide
+                                           : tools::ToolType::PianoPedalLine;
+    badge(row, shown_tool, pg::badge(guide ? guide->style : s.piano_guide_style, shown_kind));
+    toolbox::PianoGuideValues v{s.piano_guide_style.half_pedal, s.piano_guide_style.dashed, s.piano_guide_color,
+                                s.piano_guide_width, false};
+    toolbox::show_piano_guide_row(row, k, v);
+    if (!v.changed) return;
+    s.piano_guide_style.half_pedal = v.half_pedal;
+    s.piano_guide_style.dashed = v.dashed;
+    s.piano_guide_color = v.color;
+    s.piano_guide_width = tools::clamp_finite(v.width, 0.5f, 6.0f, 1.5f);
+    history::HistoryConfig& c = d_.history->config;
+    c.last_piano_guide_style = s.piano_guide_style;
+    c.last_piano_guide_color = s.piano_guide_color;
+    c.last_piano_guide_width = s.piano_guide_width;
+    save();
+    instrument_tools::StampTarget t = stamp_target(d_);
+    if (rewrite(
+            tools::kinds::piano_guide, id,
+            [&](pg::PianoGuideData& g) {
+              g.style = toolbox::restyled_guide_style(static_cast<toolbox::PianoGuideKind>(g.kind), g.style, v);
+              g.color = s.piano_guide_color;
+              g.width = s.piano_guide_width;
+            },
+            [&](const pg::PianoGuideData& g) { instrument_tools::write_piano_guide(t, g); }))
+      ctx.document_changed = true;
+  }
+
+  void piano_mark_row(options_bar::Row& row, const std::optional<std::string>& selected, options_bar::BarContext& ctx) {
+    namespace pk = shared::piano_keyboard;
+    tools::ToolStyles& s = *d_.tool_styles;
+    auto& marks = instruments().dials.marks;
+    const std::optional<std::string> id = in_hand(selected, tools::SelKind::PianoMark);
+    const auto mark = stored(tools::kinds::piano_mark, id);
+    const bool harmony_tool = ctx.tool == tools::ToolType::PianoHarmonicVoicing;
+    std::uint8_t armed_voice = static_cast<std::uint8_t>(marks.harmony.voice);
+    const std::uint8_t shown =
+        (*d_.doc) ? static_cast<std::uint8_t>(instrument_tools::shown_harmony(
+                                                              stamp_target(d_), marks,
+                                                              item(tools::SelKind::PianoMark, selected))
+                                                              .voice)
+                              : armed_voice;
+    const bool shows_harmony = mark && selected ? std::holds_alternative<pk::Harmony>(mark->mark) : harmony_tool;
+    const pk::PianoMark shown_mark = mark && selected ? mark->mark
+                                     : harmony_tool   ? pk::PianoMark(pk::Harmony{marks.harmony})
+                                                      : pk::PianoMark(pk::Touch{marks.touch});
+    badge(row, shows_harmony ? tools::ToolType::PianoHarmonicVoicing : tools::ToolType::PianoTouchStamp,
+          pk::mark_label(shown_mark));
+    const toolbox::PianoMarkReport r =
+        toolbox::show_piano_mark_row(row, harmony_tool, shown, {s.zorv_color, s.zorv_size});
+    if (r.voice_clicked) {
+      instrument_tools::StampTarget t = stamp_target(d_);
+      if (toolbox::apply_voice_cycle(armed_voice, shown, mark, guard(),
+                                     [&](const pk::PianoMarkData& d) { instrument_tools::write_piano_mark(t, d); }))
+        ctx.document_changed = true;
+      marks.harmony.voice = static_cast<pk::VoiceBalance>(armed_voice);
+    }
+    if (r.style.changed && stamp_style(r.style.values, item(tools::SelKind::PianoMark, id)))
+      ctx.document_changed = true;
+  }
+};
+
+}  // namespace
+
+bool piano_row(const Deps& d, const toolbox::MarkGuard& guard, options_bar::Row& row, options_bar::ToolRow which,
+               std::uint8_t kind, const std::optional<std::string>& selected, options_bar::BarContext& ctx) {
+  return PianoRows(d, guard).show(row, which, kind, selected, ctx);
+}
+
+}  // namespace client::bars

@@ -1,0 +1,398 @@
+#include "client/src/bars/bars_tool_rows.hpp"
+
+#include <imgui.h>
+
+#include <functional>
+
+#include "client/src/bars/bars_views.hpp"
+#include "client/src/board/board_step.hpp"
+#include "client/src/board/board_state.hpp"
+#include "client/src/board/board_tools_state.hpp"
+#include "client/src/instrument_frame/instrument_tools_state.hpp"
+#include "client/src/tools/tool_styles.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/instrument_tools/hairpin_tool.hpp"
+#include "client/src/instrument_tools/keyboard_tool.hpp"
+#include "client/src/notation_tools/masking_tape_tool.hpp"
+#include "client/src/options_bar/bar_gui.hpp"
+#include "client/src/options_bar/instrument_rows.hpp"
+#include "client/src/notation_tools/staff_tool.hpp"
+#include "shared/src/staff_bar/staff_edit.hpp"
+#include "shared/src/staff_bar/staff_pitch.hpp"
+#include "client/src/toolbox/audition_row.hpp"
+#include "client/src/toolbox/basic_rows.hpp"
+#include "client/src/toolbox/chord_hairpin_rows.hpp"
+#include "client/src/toolbox/mark_guard.hpp"
+#include "client/src/toolbox/piano_rows.hpp"
+#include "client/src/toolbox/staff_guide_rows.hpp"
+#include "client/src/toolbox/stamp_tape_rows.hpp"
+
+namespace client::bars {
+
+namespace {
+
+toolbox::MarkGuard guard_of(const Deps& d) { return {tools::move_filter(access_of(d))}; }
+
+}  // namespace
+
+void metric_ruler_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ctx) {
+  tools::ToolStyles& s = *d.tool_styles;
+  InstrumentTools& it = *d.board->tools->instruments;
+  toolbox::RulerValues armed{s.metric_ruler_config, it.ruler_arming.custom, s.metric_ruler_color,
+                             s.metric_ruler_size,   s.metric_ruler_bpm,     0};
+  const toolbox::RulerReport r = toolbox::show_ruler_row(row, armed, it.ruler_playback.running());
+  toolbox::RowHooks hooks;
+  // The armed values reach the styles before the ruler in hand takes them.
+  auto store = [&] {
+    s.metric_ruler_config = armed.config;
+    s.metric_ruler_color = armed.color;
+    s.metric_ruler_size = armed.size;
+    s.metric_ruler_bpm = armed.bpm;
+    it.ruler_arming.custom = armed.custom_rhythm;
+  };
+  hooks.apply_metric_ruler_arming = [&] {
+    store();
+    notation_tools::RulerContext c = ruler_context(d);
+    return notation_tools::apply_metric_ruler_arming(c);
+  };
+  hooks.toggle_metric_ruler_playback = [&] {
+    store();
+    toggle_ruler_playback(d);
+  };
+  if (toolbox::apply_ruler_report(armed, r, *d.history, hooks)) ctx.document_changed = true;
+  store();
+}
+
+void masking_tape_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ctx,
+                      options_bar::PeekHold& peek_hold, const std::optional<std::string>& selected) {
+  tools::ToolStyles& s = *d.tool_styles;
+  toolbox::TapeControls armed{s.mask_shape, s.mask_style, s.mask_flash_ms};
+  toolbox::TapeControls shown = armed;
+  notation_tools::TapeContext c = tape_context(d);
+  options_bar::draw_badge(row, selected ? "Customizing Masking Tape" : "Masking Tape", options_bar::kBadgeGold,
+                          selected.has_value());
+  options_bar::draw_separator(row);
+  // A selected tape shows its own look and flash; a change restyles it rather than the tape laid
+  // last.
+  std::optional<shared::masking_tape::MaskingTapeData> in_hand;
+  if (selected)
+    in_hand = notation_tools::masking_tape(c, *selected);
+  else if (c.last_placed && *c.last_placed)
+    in_hand = notation_tools::masking_tape(c, **c.last_placed);
+  if (selected && in_hand) {
+    shown.style = in_hand->style;
+    shown.flash_ms = in_hand->flash_ms.value_or(0);
+  }
+  const std::uint64_t now_ms = static_cast<std::uint64_t>(ImGui::GetTime() * 1000.0);
+  // A selected tape with notes under it offers to play them.
+  std::optional<toolbox::HiddenPlayback> hidden;
+  const auto& sel = d.board->tools->selection;
+  if (sel && sel->kind == tools::SelKind::MaskingTape && !d.tape_notes(sel->id).empty()) {
+    const history::HistoryConfig& config = d.history->config;
+    const toolbox::RailsShown rails{config.show_guitar_toolbar, config.show_music_toolbar, config.show_violin_toolbar,
+                                    config.show_piano_toolbar, config.show_favorites_toolbar};
+    const std::optional<std::string> playing = d.playing_tape();
+    hidden = toolbox::HiddenPlayback{sel->id, playing && *playing == sel->id,
+                                     toolbox::instrument_in_use(config.hidden_bar_instrument, rails)};
+  }
+  const toolbox::TapeRowReport r = toolbox::show_masking_tape_row(row, shown, c.may_share(), peek_hold, now_ms, hidden,
+                                                                  d.history->config.hidden_bar_notes_limit,
+                                                                  d.history->config.hidden_bar_instrument);
+  if (r.limit && *r.limit != d.history->config.hidden_bar_notes_limit) {
+    d.history->config.hidden_bar_notes_limit = *r.limit;
+    d.history->save();
+  }
+  if (r.instrument && !(*r.instrument == d.history->config.hidden_bar_instrument)) {
+    d.history->config.hidden_bar_instrument = *r.instrument;
+    d.history->save();
+  }
+  if (r.play_hidden && hidden) d.toggle_tape_playback(hidden->tape_id);
+  if (r.controls.changed) {
+    const bool wrote = toolbox::apply_tape_controls(
+        armed, shown, *d.history, in_hand, guard_of(d),
+        [&c](const shared::masking_tape::MaskingTapeData& t) { notation_tools::write_masking_tape(c, t); });
+    if (wrote) ctx.document_changed = true;
+    s.mask_shape = armed.shape;
+    s.mask_style = armed.style;
+    s.mask_flash_ms = armed.flash_ms;
+  }
+  if (r.controls.mask_all && notation_tools::mask_all_masks(c)) ctx.document_changed = true;
+  if (r.controls.uncover && notation_tools::peek_all_masks(c, *r.controls.uncover)) ctx.document_changed = true;
+}
+
+void hairpin_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ctx) {
+  tools::ToolStyles& s = *d.tool_styles;
+  toolbox::HairpinArmed armed{s.hairpin_kind, s.hairpin_style.dashed, s.hairpin_color, s.hairpin_width,
+                              s.hairpin_aperture};
+  const toolbox::HairpinRowResult r = toolbox::show_hairpin_row(row, armed, s.hairpin_kind);
+  if (!r.changed && !r.kind_picked) return;
+  instrument_tools::StampTarget target{*(*d.doc), *d.board->tools->written, d.local_participant_name()};
+  std::optional<tools::SelectedItem>& last = d.board->tools->instruments->last_placed;
+  toolbox::HairpinTarget hairpins;
+  if (last && last->kind == tools::SelKind::HairpinGuide) hairpins.last_placed = stored_hairpin(d, last->id);
+  const auto& sel = d.board->tools->selection;
+  if (sel && sel->kind == tools::SelKind::HairpinGuide) hairpins.selected = stored_hairpin(d, sel->id);
+  const bool wrote = toolbox::apply_hairpin_result(armed, r, hairpins, last, *d.history, guard_of(d),
+                                                   [&target](const shared::hairpin_guide::HairpinGuideData& g) {
+                                                     instrument_tools::write_hairpin_guide(target, g);
+                                                   });
+  if (wrote) ctx.document_changed = true;
+  if (r.kind_picked) armed.kind = *r.kind_picked;
+  s.hairpin_kind = armed.kind;
+  s.hairpin_style.dashed = armed.dashed;
+  s.hairpin_color = armed.color;
+  s.hairpin_width = armed.width;
+  s.hairpin_aperture = armed.aperture;
+}
+
+namespace {
+
+namespace sb = shared::staff_bar;
+
+// The staff row's edits of stored bars, through the staff tool: each rewrites a bar the user may
+// change, and answers whether it changed.
+class StaffBars : public options_bar::StaffDocument {
+ public:
+  explicit StaffBars(notation_tools::StaffContext& c) : c_(c) {}
+  bool set_clef(const std::string& bar, sb::Clef clef) override { return edit(bar, sb::staff_edit::SetClef{clef}); }
+  bool set_time(const std::optional<sb::TimeSig>& time) override { return notation_tools::set_staff_time(c_, time); }
+  bool set_colour(const std::string& bar, const std::array<uint8_t, 4>& colour) override {
+    return edit(bar, sb::staff_edit::SetColor{colour});
+  }
+  bool set_value(const options_bar::StaffNote& n, shared::metronome::NoteValue value) override {
+    return edit(n.bar_id, sb::staff_edit::SetValue{n.event, value});
+  }
+  bool set_dotted(const options_bar::StaffNote& n, bool dotted) override {
+    return edit(n.bar_id, sb::staff_edit::SetDotted{n.event, dotted});
+  }
+  bool make_rest(const options_bar::StaffNote& n) override { return edit(n.bar_id, sb::staff_edit::MakeRest{n.event}); }
+  bool set_head_accidental(const options_bar::StaffNote& n, sb::StaffAccidental accidental) override {
+    return n.head && edit(n.bar_id, sb::staff_edit::SetAccidental{n.event, *n.head, accidental});
+  }
+  void play(const std::string& bar) override { notation_tools::play_staff(c_, bar); }
+  bool may_move(const std::string& bar) const override {
+    const auto stored = notation_tools::stored_staff(c_, bar);
+    return stored && c_.allowed(*stored);
+  }
+
+ private:
+  bool edit(const std::string& bar, const sb::StaffEdit& e) { return notation_tools::update_staff(c_, bar, e); }
+  notation_tools::StaffContext& c_;
+};
+
+// The strip's report in the row's terms.
+options_bar::StaffResults staff_results(const toolbox::StaffReport& r) {
+  options_bar::StaffResults out;
+  out.clef = r.clef;
+  out.time = r.time;
+  out.custom_time = r.custom_time;
+  out.value = r.value;
+  out.dot = r.dot;
+  out.rest = r.rest;
+  out.chord = r.chord;
+  out.accidental = r.accidental;
+  out.colour = r.color;
+  out.play = r.play;
+  return out;
+}
+
+// The note card's view of the selected note: its place in the bar, the pitch names of its heads
+// ("Rest" for none), and whether a head is selected and the note has a stem.
+options_bar::NoteCardView note_card_view(const notation_tools::StaffPick& pick, const sb::StaffBarData& bar) {
+  options_bar::NoteCardView v;
+  v.number = pick.event + 1;
+  v.count = bar.events.size();
+  const sb::StaffEvent& e = bar.events[pick.event];
+  const auto names = sb::pitch_names(bar);
+  if (e.heads.empty() || pick.event >= names.size()) {
+    v.title = "Rest";
+  } else {
+    for (const std::string& n : names[pick.event]) v.title += (v.title.empty() ? "" : " ") + n;
+  }
+  v.head_selected = pick.kind == notation_tools::PickKind::Head && pick.head < e.heads.size();
+  v.has_stem = !e.heads.empty() && e.value != shared::metronome::NoteValue::Whole;
+  return v;
+}
+
+// What the note card's chips and segments ask, carried out on the selected note; true when a bar
+// changed.
+bool apply_note_card(notation_tools::StaffContext& c, options_bar::NoteCardAction action) {
+  using A = options_bar::NoteCardAction;
+  auto& pick = c.staff.pick;
+  switch (action) {
+    case A::None: return false;
+    case A::StepUp:
+    case A::StepDown:
+    case A::OctaveUp:
+    case A::OctaveDown: {
+      const auto note = notation_tools::staff_note(c);
+      if (!note || note->first.kind != notation_tools::PickKind::Head) return false;
+      const auto& [p, bar] = *note;
+      if (p.head >= bar.events[p.event].heads.size()) return false;
+      const int8_t step =
+          options_bar::stepped_head(bar.events[p.event].heads[p.head].step, options_bar::note_card_delta(action));
+      if (!notation_tools::update_staff(c, p.bar, sb::staff_edit::SetStep{p.event, p.head, step})) return false;
+      // The selection follows the head to its new step, or falls back to the note.
+      notation_tools::StaffPick next = p;
+      next.kind = notation_tools::PickKind::Event;
+      if (const auto after = notation_tools::stored_staff(c, p.bar); after && p.event < after->events.size()) {
+        const auto& heads = after->events[p.event].heads;
+        for (std::size_t h = 0; h < heads.size(); ++h)
+          if (heads[h].step == step) {
+            next.head = h;
+            next.kind = notation_tools::PickKind::Head;
+            break;
+          }
+      }
+      pick = next;
+      return true;
+    }
+    case A::FlipStem: {
+      const auto note = notation_tools::staff_note(c);
+      if (!note) return false;
+      const auto& [p, bar] = *note;
+      const sb::Stem now = p.event < bar.stems.size() ? bar.stems[p.event] : sb::Stem::Auto;
+      const sb::Stem flipped = sb::stem_up(bar.events[p.event], now) ? sb::Stem::Down : sb::Stem::Up;
+      return notation_tools::update_staff(c, p.bar, sb::staff_edit::SetStem{p.event, flipped});
+    }
+    case A::Earlier: return notation_tools::shift_staff_note(c, -1);
+    case A::Later: return notation_tools::shift_staff_note(c, +1);
+    case A::Delete: return notation_tools::delete_staff_note(c);
+    case A::Done: pick.reset(); return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+void staff_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ctx) {
+  tools::ToolStyles& s = *d.tool_styles;
+  InstrumentTools& it = *d.board->tools->instruments;
+  notation_tools::StaffContext c = staff_context(d);
+  // The bar the row works on: the selected staff bar, else the one the tool is working on.
+  const auto& sel = d.board->tools->selection;
+  const std::optional<std::string> selected_bar =
+      sel && sel->kind == tools::SelKind::StaffBar ? std::optional<std::string>(sel->id) : std::nullopt;
+  options_bar::StaffRowInput in;
+  in.selected_bar = selected_bar;
+  in.target_bar = selected_bar ? selected_bar : c.staff.focused;
+  toolbox::StaffShown shown;
+  shown.values = s.staff_armed;
+  shown.given_bar = c.staff.focused;
+  const auto note = notation_tools::staff_note(c);
+  if (note) {
+    const auto& [p, bar] = *note;
+    const sb::StaffEvent& e = bar.events[p.event];
+    options_bar::StaffNote n{p.bar, p.event, std::nullopt, e.dotted, !e.heads.empty()};
+    if (p.kind == notation_tools::PickKind::Head && p.head < e.heads.size()) n.head = p.head;
+    in.note = n;
+    if (ctx.tool == tools::ToolType::Staff) in.card = note_card_view(p, bar);
+  } else if (c.staff.pick) {
+    // A note that is no longer there is let go.
+    c.staff.pick.reset();
+  }
+  if (in.target_bar)
+    if (const auto bar = notation_tools::stored_staff(c, *in.target_bar)) in.shown_time = bar->time;
+  if (!in.shown_time) in.shown_time = s.staff_armed.time;
+  in.cards_at = {ImGui::GetWindowPos().x, ImGui::GetWindowPos().y + ImGui::GetWindowSize().y + 6};
+  sb::StaffArmed armed = s.staff_armed;
+  options_bar::TimeFieldState field{it.staff_time_open, it.staff_time_text};
+  StaffBars bars(c);
+  const options_bar::StaffRowOutput out = options_bar::draw_staff_row(
+      row, armed, field, in, [&](options_bar::Row& r) { return staff_results(toolbox::show_staff_row(r, shown)); },
+      bars);
+  it.staff_time_open = field.open;
+  it.staff_time_text = field.text;
+  if (out.outcome.head_deselected && c.staff.pick) c.staff.pick->kind = notation_tools::PickKind::Event;
+  if (!(armed == s.staff_armed) && c.save_settings) c.save_settings(armed);
+  bool changed = out.outcome.document_changed;
+  if (apply_note_card(c, out.card)) changed = true;
+  if (changed) ctx.document_changed = true;
+}
+
+namespace {
+
+// The diagram the keyboard row changes: the selected one, else the one placed last.
+std::optional<std::string> keyboard_in_hand(const Deps& d) {
+  const auto& sel = d.board->tools->selection;
+  if (sel && sel->kind == tools::SelKind::PianoKeyboard) return sel->id;
+  return d.board->tools->instruments->dials.keyboard.last_placed;
+}
+
+// Writes the diagram in hand again when `change` leaves it other than stored; true when written.
+bool restyle_keyboard_in_hand(
+    const Deps& d, instrument_tools::StampTarget& target,
+    const std::function<shared::piano_keyboard::PianoKeyboardData(const shared::piano_keyboard::PianoKeyboardData&)>&
+        change) {
+  const auto id = keyboard_in_hand(d);
+  if (!id) return false;
+  const auto stored = instrument_tools::stored_piano_keyboard(target, *id);
+  if (!stored) return false;
+  const auto changed = change(*stored).sanitized();
+  if (changed == *stored) return false;
+  instrument_tools::write_piano_keyboard(target, changed);
+  return true;
+}
+
+}  // namespace
+
+void piano_keyboard_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ctx) {
+  namespace pk = shared::piano_keyboard;
+  tools::ToolStyles& s = *d.tool_styles;
+  auto& keyboard = d.board->tools->instruments->dials.keyboard;
+  instrument_tools::StampTarget target{*(*d.doc), *d.board->tools->written, d.local_participant_name()};
+  target.may_change = [filter = tools::move_filter(access_of(d))](std::string_view id, std::string_view author) {
+    return filter(id, author);
+  };
+  // The row shows the selected diagram's values while no editor is open.
+  const auto& sel = d.board->tools->selection;
+  if (!keyboard.editor && sel && sel->kind == tools::SelKind::PianoKeyboard)
+    if (const auto d = instrument_tools::stored_piano_keyboard(target, sel->id)) {
+      s.piano_keyboard_octaves = d->octaves;
+      s.piano_keyboard_labels = d->labels;
+      s.piano_keyboard_hand = d->hand;
+      s.piano_keyboard_scale = d->scale;
+      s.piano_keyboard_color = d->color;
+    }
+  toolbox::KeyboardValues armed{s.piano_keyboard_preset, s.piano_keyboard_octaves, s.piano_keyboard_labels,
+                                s.piano_keyboard_hand,   s.piano_keyboard_scale,   s.piano_keyboard_color};
+  const toolbox::KeyboardReport r =
+      toolbox::show_piano_keyboard_row(row, armed, keyboard.editor.has_value(), keyboard_in_hand(d).has_value());
+  if (r.octaves || r.labels || r.hand || r.style) {
+    armed = r.values;
+    toolbox::save_keyboard_arming(armed, *d.history);
+    s.piano_keyboard_preset = armed.preset;
+    s.piano_keyboard_octaves = armed.octaves;
+    s.piano_keyboard_labels = armed.labels;
+    s.piano_keyboard_hand = armed.hand;
+    s.piano_keyboard_scale = armed.scale;
+    s.piano_keyboard_color = armed.color;
+  }
+  // Octaves, labels and hand reach the diagram in hand from here; scale and colour go to the
+  // editor's working copy while it is open, else to the diagram in hand.
+  if (r.octaves || r.labels || r.hand) {
+    if (keyboard.editor)
+      keyboard.editor->working = toolbox::keyboard_with_arming(keyboard.editor->working, armed).sanitized();
+    else if (restyle_keyboard_in_hand(
+                 d, target, [&](const pk::PianoKeyboardData& kd) { return toolbox::keyboard_with_arming(kd, armed); }))
+      ctx.document_changed = true;
+  }
+  if (r.style) {
+    auto styled = [&](pk::PianoKeyboardData d) {
+      d.scale = armed.scale;
+      d.color = armed.color;
+      return d;
+    };
+    if (keyboard.editor)
+      keyboard.editor->working = styled(keyboard.editor->working).sanitized();
+    else if (restyle_keyboard_in_hand(d, target, styled))
+      ctx.document_changed = true;
+  }
+  if (r.edit_keys && !keyboard.editor)
+    if (const auto id = keyboard_in_hand(d)) {
+      instrument_tools::edit_piano_keyboard(target, keyboard, *id);
+      adopt_keyboard_arming(d);
+    }
+}
+
+}  // namespace client::bars

@@ -1,0 +1,30 @@
+#pragma once
+// The options bar's rows of the notation and instrument tools that place their own records: the
+// metric ruler, the masking tape, the hairpin guide, the staff and the piano keyboard. Each row's
+// values are the armed ones of the tool styles; a change is saved with the settings and reaches
+// the mark in hand through the mark guard.
+#include <optional>
+#include <string>
+
+namespace client::options_bar {
+struct BarContext;
+struct Row;
+struct PeekHold;
+}  // namespace client::options_bar
+
+namespace client::bars {
+struct Deps;
+}
+
+namespace client::bars {
+
+void metric_ruler_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ctx);
+// `peek_hold` is the tape row's press held on Peek All between frames; `selected`, the selected
+// tape the row customizes (none: the tool's own row).
+void masking_tape_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ctx,
+                      options_bar::PeekHold& peek_hold, const std::optional<std::string>& selected);
+void hairpin_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ctx);
+void staff_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ctx);
+void piano_keyboard_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ctx);
+
+}  // namespace client::bars

@@ -1,0 +1,196 @@
+#include "client/src/bars/bars_mark_rows_parts.hpp"
+
+#include <algorithm>
+
+#include "client/src/bars/bars_views.hpp"
+#include "client/src/options_bar/instrument_rows.hpp"
+#include "client/src/options_bar/widget_kit.hpp"
+#include "client/src/toolbox/violin_rows.hpp"
+
+namespace client::bars {
+
+namespace {
+
+class ViolinRows : public MarkRowEdits {
+ public:
+  using MarkRowEdits::MarkRowEdits;
+
+  bool show(options_bar::Row& row, options_bar::ToolRow which, uint8_t kind, const std::optional<std::string>& selected,
+            options_bar::BarContext& ctx) {
+    using R = options_bar::ToolRow;
+    switch (which) {
+      case R::ViolinStamp: violin_stamp_row(row, kind, selected, ctx); break;
+      case R::ViolinGuide: violin_guide_row(row, kind, selected, ctx); break;
+      case R::ViolinFingerboard: violin_fingerboard_row(row, selected, ctx); break;
+      case R::ViolinHarmonic: harmonic_row(row, selected, ctx); break;
+      default: return false;
+    }
+    return true;
+  }
+
+ private:
+  // Each violin row opens with its badge, then a rule between gaps.
+  static void badge(options_bar::Row& row, std::string_view text) {
+    options_bar::draw_badge(row, text, options_bar::kBadgeGold, false);
+    options_bar::draw_separator(row);
+  }
+
+  void violin_stamp_row(options_bar::Row& row, std::uint8_t kind, const std::optional<std::string>& selected,
+                        options_bar::BarContext& ctx) {
+    namespace vs = shared::violin_stamp;
+    tools::ToolStyles& s = *d_.tool_styles;
+    auto& armed = instruments().dials.violin.symbol;
+    const auto family = static_cast<vs::ViolinStampFamily>(std::min<std::uint8_t>(kind, 3));
+    const std::optional<std::string> id = in_hand(selected, tools::SelKind::ViolinStamp);
+    const auto stamp = stored(tools::kinds::violin_stamp, id);
+    const bool same_family = stamp && vs::family(stamp->symbol) == family;
+    const vs::ViolinSymbol shown = same_family ? stamp->symbol : armed[static_cast<std::size_t>(family)];
+    badge(row, options_bar::violin_stamp_badge(static_cast<std::uint8_t>(family)));
+    const toolbox::ViolinStampReport r =
+        toolbox::show_violin_stamp_row(row, family, shown, {s.zorv_color, s.zorv_size});
+    if (r.symbol_picked) {
+      toolbox::arm_violin_symbol(armed, *r.symbol_picked);
+      instrument_tools::StampTarget t = stamp_target(d_);
+      if (same_family && guard().allows(stamp->id, stamp->author) &&
+          instrument_tools::set_violin_stamp_symbol(t, stamp->id, *r.symbol_picked) &&
+          stamp->symbol != *r.symbol_picked)
+        ctx.document_changed = true;
+    }
+    if (r.style.changed && stamp_style(r.style.values, item(tools::SelKind::ViolinStamp, id)))
+      ctx.document_changed = true;
+  }
+
+  void violin_guide_row(options_bar::Row& row, std::uint8_t kind, const std::optional<std::string>& selected,
+                        options_bar::BarContext& ctx) {
+    namespace vg = shared::violin_guide;
+    tools::ToolStyles& s = *d_.tool_styles;
+    InstrumentTools& it = instruments();
+    const std::optional<std::string> id = in_hand(selected, tools::SelKind::ViolinGuide);
+    const auto guide = stored(tools::kinds::violin_guide, id);
+    toolbox::ViolinGuideKind k = kind == 1 ? toolbox::ViolinGuideKind::BowRuler : toolbox::ViolinGuideKind::Shift;
+    if (guide)
+      k = guide->kind == vg::ViolinGuideKind::BowRuler ? toolbox::ViolinGuideKind::BowRuler
+                                                       : toolbox::ViolinGuideKind::Shift;
+    badge(row, options_bar::violin_guide_badge(k == toolbox::ViolinGuideKind::BowRuler ? 1 : 0));
+    toolbox::ViolinGuideValues v{s.violin_guide_style, s.violin_guide_color, s.violin_guide_width, false};
+    toolbox::show_violin_guide_row(row, k, v);
+    if (!v.changed) return;
+    s.violin_guide_style = v.style.sanitized();
+    s.violin_guide_color = v.color;
+    s.violin_guide_width = vg::clamp_width(v.width);
+    history::HistoryConfig& c = d_.history->config;
+    c.last_violin_guide_style = s.violin_guide_style;
+    c.last_violin_guide_color = s.violin_guide_color;
+    c.last_violin_guide_width = s.violin_guide_width;
+    save();
+    it.violin_guides.style = s.violin_guide_style;
+    instrument_tools::StampTarget t = stamp_target(d_);
+    if (rewrite(
+            tools::kinds::violin_guide, id,
+            [&](vg::ViolinGuideData& g) {
+              g.style = s.violin_guide_style;
+              g.color = s.violin_guide_color;
+              g.width = s.violin_guide_width;
+            },
+            [&](const vg::ViolinGuideData& g) { instrument_tools::write_violin_guide(t, g); }))
+      ctx.document_changed = true;
+  }
+
+  void violin_fingerboard_row(options_bar::Row& row, const std::optional<std::string>& selected,
+                              options_bar::BarContext& ctx) {
+    namespace vf = shared::violin_fingerboard;
+    tools::ToolStyles& s = *d_.tool_styles;
+    InstrumentTools& it = instruments();
+    const std::optional<std::string> id =
+        in_hand(selected, tools::SelKind::ViolinFingerboard, it.fingerboard.last_placed);
+    toolbox::FingerboardArmed armed{s.violin_fingerboard_scale, s.violin_fingerboard_color,
+                                    s.violin_fingerboard_instrument, s.violin_fingerboard_preset};
+    badge(row, options_bar::kViolinFingerboardBadge);
+    const toolbox::FingerboardOutputs r =
+        toolbox::show_violin_fingerboard_row(row, armed, it.fingerboard_panel.has_value(), id.has_value());
+    if (r.preset_pick) armed.preset = *r.preset_pick;
+    if (r.instrument_pick) armed.instrument = *r.instrument_pick;
+    if (r.preset_pick || r.instrument_pick || r.style_changed) {
+      s.violin_fingerboard_scale = shared::violin_fingerboard::clamp_scale(armed.scale);
+      s.violin_fingerboard_color = armed.color;
+      s.violin_fingerboard_instrument = armed.instrument;
+      s.violin_fingerboard_preset = armed.preset;
+      history::HistoryConfig& c = d_.history->config;
+      c.last_violin_fingerboard_scale = s.violin_fingerboard_scale;
+      c.last_violin_fingerboard_color = s.violin_fingerboard_color;
+      c.last_violin_fingerboard_instrument = s.violin_fingerboard_instrument;
+      c.last_violin_fingerboard_preset = s.violin_fingerboard_preset;
+      save();
+      // The inspector open on a diagram shows the change at once; a stored one is rewritten.
+      auto apply = [&](vf::ViolinFingerboardData& d) {
+        if (r.preset_pick) d = d.with_preset(*r.preset_pick);
+        if (r.instrument_pick) d.instrument = *r.instrument_pick;
+        d.scale = s.violin_fingerboard_scale;
+        d.color = s.violin_fingerboard_color;
+      };
+      if (it.fingerboard_panel) {
+        apply(it.fingerboard_panel->data);
+        if (it.fingerboard.editor) it.fingerboard.editor->working = it.fingerboard_panel->data;
+      } else {
+        instrument_tools::StampTarget t = stamp_target(d_);
+        if (rewrite(tools::kinds::fingerboard, id, apply,
+                    [&](const vf::ViolinFingerboardData& d) { instrument_tools::write_violin_fingerboard(t, d); }))
+          ctx.document_changed = true;
+      }
+    }
+    if (r.edit_grid && id && !it.fingerboard_panel) {
+      instrument_tools::StampTarget t = stamp_target(d_);
+      instrument_tools::edit_violin_fingerboard(t, it.fingerboard, *id);
+      if (it.fingerboard.editor)
+        it.fingerboard_panel = instrument_inspectors::ViolinFingerboardEditor{
+            it.fingerboard.editor->working, it.fingerboard.editor->stored_id, it.fingerboard.editor->page, false};
+    }
+  }
+
+  void harmonic_row(options_bar::Row& row, const std::optional<std::string>& selected, options_bar::BarContext& ctx) {
+    namespace vh = shared::violin_harmonic;
+    tools::ToolStyles& s = *d_.tool_styles;
+    InstrumentTools& it = instruments();
+    const std::optional<std::string> id =
+        in_hand(selected, tools::SelKind::ViolinHarmonic, it.dials.harmonic.last_placed);
+    // A selected harmonic shows its own style and colour, and the tool takes them.
+    if (selected && (*d_.doc))
+      if (const auto shown = instrument_tools::stored_violin_harmonic(stamp_target(d_), *selected)) {
+        s.violin_harmonic_style = shown->style(s.violin_harmonic_style);
+        s.violin_harmonic_color = shown->color;
+        it.dials.harmonic.style = s.violin_harmonic_style;
+        it.dials.harmonic.color = s.violin_harmonic_color;
+      }
+    toolbox::HarmonicCopy copy{s.violin_harmonic_style, s.violin_harmonic_color, false};
+    badge(row, options_bar::kViolinHarmonicBadge);
+    toolbox::show_violin_harmonic_row(row, copy, d_.history->config.theme);
+    if (!copy.changed) return;
+    s.violin_harmonic_style = copy.style.sanitized();
+    s.violin_harmonic_color = copy.color;
+    it.dials.harmonic.style = s.violin_harmonic_style;
+    it.dials.harmonic.color = s.violin_harmonic_color;
+    history::HistoryConfig& c = d_.history->config;
+    c.last_violin_harmonic_style = s.violin_harmonic_style;
+    c.last_violin_harmonic_color = s.violin_harmonic_color;
+    save();
+    if (!id || !(*d_.doc)) return;
+    instrument_tools::StampTarget t = stamp_target(d_);
+    const auto before = instrument_tools::stored_violin_harmonic(t, *id);
+    if (!before) return;
+    auto after = before->with_style(s.violin_harmonic_style);
+    after.color = s.violin_harmonic_color;
+    if (toolbox::rewrite_mark<vh::ViolinHarmonicData>(
+            guard(), *before, after,
+            [&](const vh::ViolinHarmonicData& d) { instrument_tools::write_violin_harmonic(t, d); }))
+      ctx.document_changed = true;
+  }
+};
+
+}  // namespace
+
+bool violin_row(const Deps& d, const toolbox::MarkGuard& guard, options_bar::Row& row, options_bar::ToolRow which,
+                std::uint8_t kind, const std::optional<std::string>& selected, options_bar::BarContext& ctx) {
+  return ViolinRows(d, guard).show(row, which, kind, selected, ctx);
+}
+
+}  // namespace client::bars

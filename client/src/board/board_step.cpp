@@ -1,0 +1,501 @@
+#include "client/src/board/board_step.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <imgui.h>
+
+#include "base/src/hash.hpp"
+#include "client/src/board/board_inputs.hpp"
+#include "client/src/board/board_state.hpp"
+#include "client/src/board/board_tools_state.hpp"
+#include "client/src/frame/commands.hpp"
+#include "client/src/audio/glow.hpp"
+#include "client/src/canvas/canvas_state.hpp"
+#include "client/src/canvas/paint/page_markups.hpp"
+#include "client/src/chrome/gui.hpp"
+#include "client/src/crash/crash.hpp"
+#include "client/src/document_actions/score_map.hpp"
+#include "client/src/history/history_config.hpp"
+#include "client/src/modal_router/search_bar.hpp"
+#include "client/src/options_bar/toolbox_strip.hpp"
+#include "client/src/pdf/loader.hpp"
+#include "client/src/rooms/presenter.hpp"
+#include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/theme/fonts.hpp"
+#include "client/src/theme/wood.hpp"
+#include "client/src/tools/selected_item.hpp"
+#include "client/src/tools/view_turn.hpp"
+#include "shared/src/score_map/layout.hpp"
+
+namespace client::board {
+
+namespace {
+
+// Crash reports leave the machine: every path becomes its file name and the home folder goes.
+std::string scrub(std::string text) {
+  if (const char* home = std::getenv("HOME"); home && *home) {
+    const std::string h(home);
+    for (auto at = text.find(h); at != std::string::npos; at = text.find(h, at)) text.erase(at, h.size());
+  }
+  std::string out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t end = text.find_first_of(" \t\n", i);
+    std::string word = text.substr(i, end == std::string::npos ? std::string::npos : end - i);
+    if (word.find('/') != std::string::npos) {
+      const std::size_t slash = word.find_last_of('/');
+      word = word.substr(slash + 1);
+    }
+    out += word;
+    if (end == std::string::npos) break;
+    out += text[end];
+    i = end + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+void show_toast(BoardState& board, std::string text) {
+  std::fprintf(stderr, "[toast] %s\n", text.c_str());
+  board.toasts.push_back(std::move(text));
+}
+
+void report_crash(BoardState& board, std::string text) {
+  text = scrub(std::move(text));
+  board.crash_reports.push_back(text);
+  crash::report_in_background(std::move(text));
+}
+
+namespace commands = ::client::frame::commands;
+
+canvas::page_view::RoomView room_view(const BoardState& b, bool in_room, std::string me,
+                                      const platform::crdt::Doc* doc) {
+  canvas::page_view::RoomView r;
+  r.in_room = in_room;
+  r.me = std::move(me);
+  if (r.in_room && doc) r.active_presenter = ::client::rooms::stored_presenter(*doc);
+  if (r.active_presenter) r.presenter_layout = b.page_view.layouts.layout_of(*r.active_presenter);
+  return r;
+}
+
+namespace rm = shared::room_messages;
+
+bool take_layout_message(BoardState& b, const std::optional<std::string>& room_code, const rm::MessagePayload& message) {
+  canvas::page_view::PageViewState& s = b.page_view;
+  if (const auto* l = std::get_if<rm::PageLayout>(&message)) {
+    if (room_code && l->room_code == *room_code)
+      s.layouts.record(l->user, canvas::PageLayout{l->two_page_supported, l->is_two_page, l->two_page_cover, false});
+    return true;
+  }
+  if (const auto* p = std::get_if<rm::Presence>(&message); p && room_code && p->room_code == *room_code) {
+    if (s.layouts.retain_roster(p->users, canvas::monotonic_ms())) s.republish_layout = true;
+  }
+  return false;
+}
+
+namespace {
+
+canvas::page_view::RoomView room_view_of(const BoardState& b, const BoardInputs& in) {
+  return room_view(b, in.room_code.has_value(), in.me, in.doc);
+}
+
+// Every frame: in a room, this client's layout is decided with the room's (who presents, who
+// follows, who cannot show spreads) and sent when it changed or at the heartbeat.
+void tick_page_layout(BoardState& b, const BoardInputs& in) {
+  canvas::page_view::PageViewState& s = b.page_view;
+  const canvas::page_view::RoomView room = room_view_of(b, in);
+  if (!room.in_room) {
+    s.layouts.clear();
+    canvas::page_view::tick_room_page_layout(s, room, canvas::TwoPageAllow{}, canvas::monotonic_ms());
+    return;
+  }
+  s.following_presenter = in.following_presenter;
+  const std::uint64_t now = canvas::monotonic_ms();
+  const std::optional<canvas::PageLayout> layout =
+      canvas::page_view::tick_room_page_layout(s, room, s.layouts.gate(room.me, now), now);
+  if (layout && in.send_to_room)
+    in.send_to_room(rm::MessagePayload{rm::PageLayout{*in.room_code, room.me, layout->two_page_supported,
+                                                      layout->is_two_page, layout->two_page_cover}});
+  if (s.status) show_toast(b, std::move(*s.status));
+  s.status.reset();
+}
+
+}  // namespace
+
+void gather_zoom_input(BoardState& b, platform::shell::RawInput& input) {
+  for (auto it = input.events.begin(); it != input.events.end();) {
+    if (const auto* k = std::get_if<platform::shell::KeyEvent>(&*it)) {
+      b.keys.push_back(*k);
+      b.command_held = k->modifiers.command || k->modifiers.ctrl || k->modifiers.mac_cmd;
+    } else if (const auto* focus = std::get_if<platform::shell::FocusChanged>(&*it)) {
+      if (!focus->focused) b.focus_lost = true;
+    } else if (const auto* m = std::get_if<platform::shell::ModifiersChanged>(&*it)) {
+      b.command_held = m->modifiers.command || m->modifiers.ctrl || m->modifiers.mac_cmd;
+    } else if (const auto* s = std::get_if<platform::shell::ScrollEvent>(&*it)) {
+      const bool command = s->modifiers.command || s->modifiers.ctrl || s->modifiers.mac_cmd;
+      b.command_held = command;
+      if (command) {
+        b.scroll_y += s->delta.y;
+        it = input.events.erase(it);
+        continue;
+      }
+    }
+    ++it;
+  }
+}
+
+void seed(BoardState& b, const history::HistoryConfig& config,
+          std::function<const shared::pedal::PedalConfig&()> pedal_settings) {
+  b.page_view.own = static_cast<canvas::PageViewMode>(config.page_view_mode);
+  b.page_view.cover_page = config.two_page_cover_page;
+  b.pedal_frame = [&b, settings = std::move(pedal_settings)](std::vector<platform::shell::KeyEvent>& keys,
+                                                             const canvas::pedal::KeyGate& gate, std::uint64_t now_ms) {
+    return canvas::pedal::take_pedal_keys(keys, b.pedal_filter, settings(), gate, now_ms);
+  };
+}
+
+void crop_and_turn(BoardState& b, const BoardInputs& in, Out&, platform::shell::Frame&) {
+  canvas::DocumentCrop crop;
+  if (in.doc) {
+    if (auto txn = in.doc->transact()) {
+      if (auto stored = sidecar::stored_document_crop(*in.doc, *txn)) crop = *stored;
+    }
+  }
+  if (!(crop == b.crop)) {
+    b.crop = crop;
+    if (b.pages.page_count() > 0) scroll_to_page(b, b.canvas.current_page, true);
+  }
+  if (!b.turn_before_frame) b.turn_before_frame = b.turn;
+  tick_page_layout(b, in);
+  // The layout shown this frame; a change keeps the current page in view.
+  const canvas::page_view::Effective shown = canvas::page_view::effective_view(b.page_view, room_view_of(b, in));
+  const canvas::BoardView view{
+      shown.mode == canvas::PageViewMode::TwoPage ? canvas::PageViewMode::TwoPage : canvas::PageViewMode::Single,
+      shown.cover};
+  if (auto scroll = canvas::view_change_scroll_request(b.view, view, b.canvas.current_page, false);
+      scroll && b.pages.page_count() > 0)
+    scroll_to_page(b, *scroll, true);
+  b.view = view;
+  b.turn = canvas::Rotation::from_degrees(crop.rotation_degrees);
+}
+
+void pedal(BoardState& b, const BoardInputs& in, Out&, platform::shell::Frame& f) {
+  const auto now_ms = static_cast<std::uint64_t>(f.time() * 1000.0);
+  canvas::pedal::PedalPages p;
+  p.current = b.canvas.current_page;
+  p.page_count = b.pages.page_count();
+  p.view = b.view;
+  p.pedal_page = b.pedal_page;
+  p.scroll_request = b.canvas.scroll_request;
+  p.flash = b.pedal_flash;
+  if (canvas::pedal::tick_flash(p, now_ms)) f.request_repaint_after(std::chrono::milliseconds(16));
+  if (std::exchange(b.focus_lost, false)) b.pedal_filter.release_all();
+  if (b.learning_pedal) {
+    if (const auto learned = canvas::pedal::learn_pedal_key(b.keys, in.config->pedal)) {
+      b.learning_pedal = false;
+      if (learned->config) {
+        if (in.save_pedal) in.save_pedal(*learned->config);
+        b.learned_key = learned->key;
+        b.pedal_filter.release_all();
+      }
+      f.request_repaint();
+    }
+  } else if (in.config->pedal.enabled && p.page_count > 0 && b.pedal_frame) {
+    // A copy: carrying out the actions must not see settings changed under them.
+    const shared::pedal::PedalConfig config = in.config->pedal;
+    for (const canvas::pedal::PedalAction a : b.pedal_frame(b.keys, in.pedal_gate, now_ms)) {
+      canvas::pedal::apply_action(p, a, config.visual_feedback, now_ms);
+      f.request_repaint();
+    }
+  }
+  b.canvas.current_page = p.current;
+  // The pedal only ever asks for a page; a new ask goes the one road to the board.
+  if (p.scroll_request && p.scroll_request != b.canvas.scroll_request) scroll_to_page(b, *p.scroll_request);
+  b.canvas.pending_scroll += p.pending_scroll;
+  b.pedal_page = p.pedal_page;
+  b.pedal_flash = p.flash;
+}
+
+void render_pedal_flash(BoardState& b, const BoardInputs&, Out&, platform::shell::Frame& f) {
+  if (!b.pedal_flash) return;
+  const auto now_ms = static_cast<std::int64_t>(f.time() * 1000.0);
+  const float opacity = canvas::pedal::flash_opacity(now_ms - static_cast<std::int64_t>(b.pedal_flash->at_ms));
+  const ImVec2 screen = ImGui::GetIO().DisplaySize;
+  chrome::show_pedal_badge(b.pedal_flash->page, b.pedal_flash->forward, opacity, {screen.x, screen.y});
+}
+
+void prologue(BoardState& b, const BoardInputs& in, Out&, platform::shell::Frame&) {
+  b.frame.reset();
+  // The account screens, when they take the window, end the board's frame here.
+  if (in.account_screens_take_window) return;
+  b.frame = FrameCtx{};
+}
+
+void epilogue(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame&) {
+  if (!b.frame) return;
+  // What changed the marks this frame goes to the room.
+  if (b.frame->document_changed && in.room_code) out.push(commands::Command::SendDocumentChanges);
+}
+
+void end_of_frame(BoardState& b, const BoardInputs&, Out&, platform::shell::Frame&) {
+  b.frame.reset();
+  // The keys gathered for this frame served the pedal, the zoom and the board's scroll.
+  b.keys.clear();
+  if (b.turn_before_frame) b.turn = *b.turn_before_frame;
+  b.turn_before_frame.reset();
+}
+
+namespace {
+
+// The frame drawn last showed a page in view drawn from its image (asked before the frame's
+// drain, or after its drawing: the textures change only in the drain).
+bool shows_a_page_drawn(const BoardState& b) {
+  for (std::size_t page : b.drawn.visible_pages)
+    if (page < b.pages.textures.size() && !b.pages.textures[page].placeholder) return true;
+  return false;
+}
+
+}  // namespace
+
+void drain_pages(BoardState& b, const BoardInputs& in, Out&, platform::shell::Frame& f) {
+  if (!b.frame) return;
+  canvas::DocumentState& document = *in.document;
+  auto take = [&](const canvas::LoadEffects& fx) {
+    if (fx.crash_report) report_crash(b, *fx.crash_report);
+    if (fx.toast) show_toast(b, *fx.toast);
+    if (fx.drop_pdf_bytes) document.pdf_bytes.reset();
+    if (fx.changed) f.request_repaint();
+  };
+  // The loader goes on: held back while the last frame showed the page it waited for, or, on a
+  // document's first load, until a frame has shown the page in view drawn from its image.
+  if (b.pages.wants && (b.pages.kind != pdf::LoadKind::Document || shows_a_page_drawn(b)))
+    b.pages.wants->hold_back(std::nullopt);
+  take(canvas::drain_page_load(b.pages, *b.textures, f.now()));
+  // A page this frame turns to that has no image yet (a far jump) is what the loader draws
+  // first, and the frame waits a moment for it: the board then shows the page drawn, not white.
+  const std::optional<std::size_t> asked = b.canvas.scroll_request;
+  const bool first = asked && canvas::page_lacks_image(b.pages, *asked);
+  const std::vector<std::size_t> asked_view = first ? std::vector<std::size_t>{*asked} : std::vector<std::size_t>{};
+  if (first) {
+    b.pages.current_page->store(static_cast<std::uint32_t>(*asked));
+    // (on a document's first load for as long as the first load's own hold: the first frame
+    // also builds the renderer's programs)
+    if (b.pages.wants)
+      b.pages.wants->hold_back(*asked, b.pages.kind == pdf::LoadKind::Document ? pdf::kFirstScreenHeldAtMost
+                                                                                : pdf::kHeldBackAtMost);
+  }
+  // Only the pages in view and near it keep their images; those it comes back to are drawn again.
+  b.pages.pixels_per_point = b.drawn.pixels_per_point;
+  if (canvas::keep_pages_in_view(b.pages, *b.textures, first ? asked_view : b.drawn.visible_pages) &&
+      document.pdf_bytes) {
+    platform::shell::RepaintHandle wake = f.repaint_handle();
+    canvas::start_page_refill(
+        b.pages, document.pdf_bytes, [wake] { wake.request_repaint(); }, f.now());
+  }
+  if (first)
+    for (const auto until = std::chrono::steady_clock::now() + canvas::kPageFirstWait;
+         b.pages.channel && canvas::page_lacks_image(b.pages, *asked) && std::chrono::steady_clock::now() < until;) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      take(canvas::drain_page_load(b.pages, *b.textures, f.now()));
+    }
+
+  // While a loader runs, look again at the latest when its silence would count as hung.
+  if (b.pages.channel) f.request_repaint_after(std::chrono::milliseconds(250));
+}
+
+void zoom_to(BoardState& b, const BoardInputs& in, platform::shell::Frame& f, float zoom) {
+  zoom = canvas::clamp_zoom(zoom);
+  if (zoom == in.document->zoom_factor) return;
+  in.document->zoom_factor = zoom;
+  b.pages.zoom_timers.zoom_changed(f.now());
+  if (in.note_user_zoom_change) in.note_user_zoom_change(f.now());
+  f.request_repaint();
+}
+
+void zoom(BoardState& b, const BoardInputs& in, Out&, platform::shell::Frame& f) {
+  if (!b.frame) {
+    b.scroll_y = 0;
+    return;
+  }
+  const canvas::DocumentState& document = *in.document;
+  canvas::ZoomInput wheel;
+  wheel.command_held = b.command_held;
+  wheel.scroll_y = b.scroll_y;
+  const canvas::ZoomInputResult r = canvas::read_zoom_input(document.zoom_factor, wheel);
+  b.scroll_y = 0;
+  if (r.zoom) zoom_to(b, in, f, *r.zoom);
+  const canvas::ZoomTick tick = b.pages.zoom_timers.tick(f.now());
+  if (tick.write_span && in.write_viewer_zoom_span) in.write_viewer_zoom_span();
+  // The frame just after the next delay ends carries it out (the timers fire once it has passed).
+  if (const auto due = b.pages.zoom_timers.due()) {
+    const auto left = std::max(*due - f.now(), platform::shell::Duration::zero());
+    f.request_repaint_after(std::chrono::ceil<std::chrono::milliseconds>(left) + std::chrono::milliseconds(1));
+  }
+  if (!tick.rerender || !document.pdf_bytes) return;
+  const canvas::RerenderPlan plan =
+      canvas::rerender_plan(document.zoom_factor, b.pages.sizes_known, b.pages.pixels_per_point);
+  platform::shell::RepaintHandle wake = f.repaint_handle();
+  canvas::start_page_load(
+      b.pages, document.pdf_bytes, [wake] { wake.request_repaint(); }, plan.render_scale,
+      plan.first_load ? pdf::LoadKind::Document : pdf::LoadKind::ZoomRerender, f.now());
+}
+
+// After everything of the frame is drawn: the Spruce theme dresses the toolkit's buttons and
+// window sheets in wood (nothing to do in the other themes).
+void paint_woodwork(BoardState&, const BoardInputs&, Out&, platform::shell::Frame& f) { theme::woodwork(f.imgui()); }
+
+// Last of the frame, once nothing more is drawn with the glyphs of this frame's atlas: the whole
+// glyph set built since the start is taken for the next frame, which the window is asked for.
+void take_full_fonts(BoardState& b, const BoardInputs& in, Out&, platform::shell::Frame& f) {
+  // The whole set is built once the first screen is up: no score on its way, or a page in view
+  // drawn from its image (or, should a page never come, after a few seconds of frames).
+  const bool shown = !in.document->pdf_bytes || (f.imgui() && ImGui::GetFrameCount() > 180) || shows_a_page_drawn(b);
+  if (shown) theme::first_screen_shown(f.imgui());
+  // The frame after this one starts what waited for the first screen.
+  bool& first_screen_up = *in.first_screen_up;
+  if (shown && !first_screen_up) f.request_repaint();
+  first_screen_up = first_screen_up || shown;
+  if (theme::adopt_full_fonts(f.imgui())) f.request_repaint();
+}
+
+// The central canvas: the board's pages drawn for the frame, with their marks, layers and the
+// page tools, in the frame of the page as it is shown.
+bool draws_canvas(const BoardState& b, const BoardInputs& in, platform::shell::Frame& f) {
+  if (!b.frame || !f.imgui()) return false;
+  return b.pages.page_count() > 0 || in.document->pdf_bytes;
+}
+
+void draw_canvas(BoardState& b, const BoardInputs& in, const CanvasInputs& cin, Out&, platform::shell::Frame& f) {
+  b.drawn = {};
+  if (!draws_canvas(b, in, f)) return;
+  // Marks are shown as the access rules of the moment allow.
+  const tools::AccessContext& access = cin.access;
+  // Texts are measured in the fonts they are drawn with; the Mover's selection is drawn selected.
+  canvas::paint::MarkupSeams seams = canvas::paint::MarkupSeams::measured_by_toolkit();
+  seams.shows_markup = [access](std::string_view id, std::string_view author) {
+    return tools::shows_markup(access, id, author);
+  };
+  seams.look = tools::view_fingerprint(access);
+  if (b.tools) {
+    seams.is_selected = [&selection = b.tools->selection](std::string_view map, std::string_view id) {
+      return selection && selection->id == id && tools::map_of(selection->kind) == map;
+    };
+    if (const auto& selected = b.tools->selection)
+      seams.look ^= base::fnv1a64(selected->id, base::fnv1a64(tools::map_of(selected->kind))) * 31;
+  }
+  canvas::BoardDrawInput draw;
+  draw.load = &b.pages;
+  draw.view = b.view;
+  draw.crop = b.crop;
+  draw.zoom = in.document->zoom_factor;
+  draw.doc = in.doc;
+  draw.seams = &seams;
+  draw.canvas_color = cin.canvas_color;
+  // The toolbox strip runs across the top outside full screen; the board starts below it.
+  draw.top_inset = f.fullscreen() ? 0 : options_bar::kStripHeight;
+  draw.viewfinder_pad = cin.viewfinder_pad;
+  // The floating bars over the board's top keep the first page clear of them.
+  canvas::ClearanceInput clearance = cin.clearance;
+  clearance.full_screen = f.fullscreen();
+  draw.top_clearance = canvas::top_clearance(clearance);
+  draw.keys = b.keys;
+  draw.keyboard_taken = cin.keyboard_taken;
+  draw.page_tools = cin.page_tools;
+  draw.page_layers = cin.page_layers;
+  draw.page_cursors = cin.page_cursors;
+  // With parts chosen from the score map the board shows their bands alone.
+  if (cin.score_map && !cin.score_map->parts.empty() && cin.score_map->map) {
+    const document_actions::ScoreMapState& score_map = *cin.score_map;
+    const std::vector<std::uint16_t>& parts = score_map.parts;
+    std::vector<float> aspects;
+    for (const canvas::PageSize& p : b.pages.sizes) aspects.push_back(p.width > 0 ? p.height / p.width : 0.0f);
+    if (!b.part_plan || b.part_plan->parts != parts || b.part_plan->aspects != aspects ||
+        b.part_plan->map_generation != score_map.map_generation) {
+      auto layout = shared::score_map::layout::parts_layout(*score_map.map, parts, aspects, 0);
+      auto plan = canvas::overlays::part_view::plan_from_layout(layout);
+      b.part_plan =
+          PartPlanCache{parts, std::move(aspects), score_map.map_generation, std::move(layout), std::move(plan)};
+    }
+    draw.part_plan = &b.part_plan->plan;
+  } else {
+    b.part_plan.reset();
+  }
+  // The search's matches are painted while the bar holds them.
+  modal_router::SearchBar* search = cin.search;
+  if (search && !search->results.empty()) {
+    draw.search = &search->results;
+    draw.search_current = search->current;
+    draw.search_jump = search->jump;
+  }
+  draw.time_s = f.time();
+  // While the metronome plays, the edges of the board flash on its beats.
+  b.glow_drawn.reset();
+  if (cin.metronome_glow) {
+    if (auto lit = cin.metronome_glow()) {
+      const shared::metronome::MetronomeGlow glow = lit->first;
+      const shared::metronome::Rgb rgb = lit->second;
+      draw.over_pages = [&b, glow, rgb](ImDrawList* dl, const theme::Rect& visible) {
+        const audio::GlowRect edges{visible.min.x, visible.min.y, visible.max.x, visible.max.y};
+        audio::paint_glow(dl, audio::glow_mesh(edges, glow, rgb));
+        b.glow_drawn = glow;
+      };
+    }
+  }
+  // A comment the activity page opened the score at: once its page is laid out it becomes the
+  // current page and its pin is centred.
+  if (auto* reveal = cin.reveal_comment; reveal && *reveal && (*reveal)->first < b.pages.page_count()) {
+    const auto [page, pin] = **reveal;
+    reveal->reset();
+    b.canvas.current_page = page;
+    b.canvas.reveal = std::pair{std::size_t{page}, canvas::NormRect{pin[0], pin[1], pin[0], pin[1]}};
+  }
+  // A presenter's framing that waits holds off the other follows; a playing score's bar is
+  // followed unless the user drags on the board.
+  draw.presenter_page = cin.presenter_page;
+  draw.score_follow = cin.score_follow;
+  draw.pointer_dragging =
+      ImGui::IsMouseDragging(ImGuiMouseButton_Left) || ImGui::IsMouseDragging(ImGuiMouseButton_Right);
+  // The newest gesture of the camera eases the board to its target.
+  const double now_s = f.time();
+  draw.steer = cin.steer;
+  draw.ask_scroll = [&b](std::size_t page) { scroll_to_page(b, page); };
+  // The page tools and inputs read and write marks in the frame of the page as it is shown.
+  const tools::view_frame::TurnScope view_turn(canvas::Rotation::from_degrees(b.crop.rotation_degrees));
+  const std::optional<float> clearance_before = b.canvas.clearance;
+  b.drawn = canvas::render_board(f.imgui(), b.canvas, draw);
+  if (b.drawn.key_scrolled) f.request_repaint();
+  if ((cin.hands_free_scrolling && cin.hands_free_scrolling()) || b.drawn.gliding) f.request_repaint();
+  // The presenter's viewfinder box brightens with the board's speed and fades once it rests.
+  if (cin.viewfinder_moved && !b.drawn.page_rects.empty()) {
+    const theme::Vec2 at = canvas::board_position(b.canvas.viewport.value_or(theme::Rect{}).min, b.drawn.page_rects);
+    cin.viewfinder_moved(now_s, at.x, at.y);
+  }
+  // The spinner turns until the first pages arrive.
+  if (b.drawn.placeholder) f.request_repaint_after(std::chrono::milliseconds(33));
+  if (search && b.drawn.search_jumped) {
+    search->jump = false;
+    f.request_repaint();
+  }
+  // An area centred this frame (a comment's pin, a bar taken up) scrolls the view in the next one.
+  if (b.drawn.revealed) f.request_repaint();
+  // The current match pulses while it is on screen.
+  if (b.drawn.current_match) f.request_repaint_after(std::chrono::milliseconds(33));
+  // A bar shown or hidden moved the content under the pages, not the pages: the chrome does not
+  // take the next two positions of the board for scrolling, and the frame is drawn again settled.
+  if (clearance_before && std::abs(*clearance_before - draw.top_clearance) > 0.5f) {
+    if (cin.settle_chrome) cin.settle_chrome();
+    f.request_repaint();
+  }
+}
+
+}  // namespace client::board

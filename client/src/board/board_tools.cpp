@@ -1,0 +1,394 @@
+#include "client/src/board/board_tools_state.hpp"
+#include "client/src/board/board_tools.hpp"
+
+#include <imgui.h>
+
+#include "client/src/board/board_step.hpp"
+#include "client/src/board/board_inputs.hpp"
+#include "client/src/board/board_state.hpp"
+#include "client/src/instrument_frame/instrument_tools_state.hpp"
+#include "client/src/tools/tool_styles.hpp"
+#include "client/src/canvas/page_body.hpp"
+#include "client/src/theme/shapes.hpp"
+#include "client/src/instrument_tools/finders.hpp"
+#include "client/src/notation_tools/chord_tool.hpp"
+#include "client/src/notation_tools/metric_ruler_tool.hpp"
+#include "client/src/notation_tools/staff_tool.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
+#include "client/src/tools/access.hpp"
+#include "client/src/tools/audition_input.hpp"
+#include "client/src/tools/mover.hpp"
+#include "client/src/tools/mark_kinds.hpp"
+#include "client/src/tools/pins.hpp"
+#include "client/src/tools/record_io.hpp"
+#include "shared/src/piano_guide/piano_guide.hpp"
+#include "shared/src/piano_keyboard/piano_keyboard.hpp"
+#include "shared/src/piano_stamp/piano_stamp.hpp"
+#include "shared/src/violin_guide/violin_guide.hpp"
+#include "shared/src/violin_stamp/violin_stamp.hpp"
+#include "client/src/frame/state_free.hpp"
+#include "platform/src/shell/cursors.hpp"
+
+namespace client::board {
+
+BoardTools::BoardTools() : written(new sidecar::SidecarState()), instruments(new InstrumentTools()) {}
+BoardTools::~BoardTools() = default;
+
+}  // namespace client::board
+
+namespace client::app {
+
+template struct StateFree<BoardState>;
+template struct StateFree<InstrumentTools>;
+template struct StateFree<sidecar::SidecarState>;
+
+}  // namespace client::app
+
+// The board's state and its one road to a page (board/board_state.hpp), made here where the
+// tools' type is complete.
+namespace client::board {
+
+app::OwnedState<BoardState> make_state() { return app::OwnedState<BoardState>(new BoardState()); }
+
+
+BoardState::BoardState() : tools(std::make_unique<BoardTools>()) {}
+BoardState::~BoardState() = default;
+
+void reset_tools(BoardState& board) { board.tools = std::make_unique<BoardTools>(); }
+
+void scroll_to_page(BoardState& board, std::size_t page, bool unless_pending) {
+  if (unless_pending && board.canvas.scroll_request) return;
+  board.canvas.scroll_request = page;
+  board.canvas.glide.reset();
+  ++board.page_scrolls_asked;
+}
+
+void glide_to_page(BoardState& board, std::size_t page) {
+  scroll_to_page(board, page);
+  board.canvas.glide = canvas::BoardDrawState::Glide{page, std::nullopt, 0};
+}
+
+bool scroll_by_spread(BoardState& board, bool forward) {
+  const std::size_t pages = board.pages.page_count();
+  if (pages == 0) return false;
+  scroll_to_page(board, canvas::spread_step(board.canvas.current_page, forward, pages, board.view.mode, board.view.cover));
+  return true;
+}
+
+void turn_to_page(BoardState& board, std::size_t page) {
+  board.canvas.current_page = page;
+  scroll_to_page(board, page);
+}
+
+void release_document(BoardState& board, bool gone) {
+  if (!board.tools) return;
+  if (gone && board.tools->hits) board.tools->hits->document_gone();
+  board.tools->hits.reset();
+  board.tools->hits_doc = nullptr;
+}
+
+void drop_selection_and_palette(BoardTools& tools) {
+  tools.selection.reset();
+  notation_tools::close_notation_palette(tools.instruments->palette);
+}
+
+namespace {
+
+// The hit tests of the marks laid out by their own tools, filled on first use.
+const tools::HitFinders& hit_finders(InstrumentTools& it) {
+  if (!it.finders_filled) {
+    instrument_tools::fill_hit_finders(it.finders);
+    it.finders.chord_at = [](const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn, uint16_t page,
+                             const tools::HitPoint& p) {
+      return notation_tools::chord_at(doc, txn, page, p.x, p.y, p.W, p.H, p.scale);
+    };
+    it.finders.staff_item_at = [](const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn, uint16_t page,
+                                  const tools::HitPoint& p) {
+      return notation_tools::staff_item_at(doc, txn, page, p.x, p.y, p.W, p.H, p.scale);
+    };
+    it.finders.ruler_part = [](const shared::metric_ruler::MetricRulerData& ruler, const platform::crdt::Doc& doc,
+                               const platform::crdt::ReadTxn& txn, const tools::HitPoint& p) -> std::optional<int> {
+      const auto part =
+          notation_tools::hit_ruler(ruler, notation_tools::rhythm_in(doc, txn, ruler.id), {p.x, p.y}, p.W, p.H, p.scale);
+      if (!part) return std::nullopt;
+      return int(*part);
+    };
+    it.finders_filled = true;
+  }
+  return it.finders;
+}
+
+// The stroke being drawn, as the painters take it.
+std::optional<canvas::paint::StrokeInProgress> stroke_in_progress(const tools::InkState& ink) {
+  if (!ink.stroke) return std::nullopt;
+  canvas::paint::StrokeInProgress s;
+  s.id = ink.stroke->id;
+  s.page = ink.stroke->page_index;
+  s.points.assign(ink.stroke->points.begin(), ink.stroke->points.end());
+  s.color = ink.stroke->color;
+  s.width = ink.stroke->thickness;
+  return s;
+}
+
+}  // namespace
+
+namespace {
+
+// The mark as the pick-up rule tells the tools apart: its kind, and for the kinds several tools
+// share, the stamp's symbol or the guide's and the piano mark's kind.
+canvas::PickupItem pickup_item(const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn,
+                               const tools::SelectedItem& hit) {
+  using K = canvas::MarkupKind;
+  using S = tools::SelKind;
+  canvas::PickupItem p;
+  switch (hit.kind) {
+    case S::Stroke: p.kind = K::Stroke; break;
+    case S::Text: p.kind = K::Text; break;
+    case S::BarreStart:
+    case S::BarreEnd:
+    case S::Barre: p.kind = K::Barre; break;
+    case S::LigadoStart:
+    case S::LigadoEnd:
+    case S::LigadoBow:
+    case S::Ligado: p.kind = K::Ligado; break;
+    case S::Comment: p.kind = K::Comment; break;
+    case S::Audio: p.kind = K::Audio; break;
+    case S::ZorvStamp: p.kind = K::ZorvStamp; break;
+    case S::LhStamp: p.kind = K::LhStamp; break;
+    case S::StringStamp: p.kind = K::StringStamp; break;
+    case S::AccidentalStamp: p.kind = K::AccidentalStamp; break;
+    case S::VoiceHighlight: p.kind = K::VoiceHighlight; break;
+    case S::FretboardDiagram: p.kind = K::FretboardDiagram; break;
+    case S::NotationStamp: p.kind = K::NotationStamp; break;
+    case S::MetricRulerStart:
+    case S::MetricRulerEnd:
+    case S::MetricRuler: p.kind = K::MetricRuler; break;
+    case S::MaskingTapeStart:
+    case S::MaskingTapeEnd:
+    case S::MaskingTape: p.kind = K::MaskingTape; break;
+    case S::ViolinStamp:
+      p.kind = K::ViolinStamp;
+      if (const auto r = tools::read_record<shared::violin_stamp::ViolinStampData>(
+              doc, txn, tools::kinds::violin_stamp.map, hit.id))
+        p.symbol_code = static_cast<std::uint32_t>(r->symbol);
+      break;
+    case S::ViolinGuideStart:
+    case S::ViolinGuideEnd:
+    case S::ViolinGuide:
+      p.kind = K::ViolinGuide;
+      if (const auto r = tools::read_record<shared::violin_guide::ViolinGuideData>(
+              doc, txn, tools::kinds::violin_guide.map, hit.id))
+        p.guide = r->kind == shared::violin_guide::ViolinGuideKind::Shift ? canvas::GuideKind::Shift
+                                                                          : canvas::GuideKind::BowRuler;
+      break;
+    case S::ViolinFingerboard: p.kind = K::ViolinFingerboard; break;
+    case S::ViolinHarmonic: p.kind = K::ViolinHarmonic; break;
+    case S::ChordStamp: p.kind = K::ChordStamp; break;
+    case S::StaffBar: p.kind = K::StaffBar; break;
+    case S::PianoStamp:
+      p.kind = K::PianoStamp;
+      if (const auto r = tools::read_record<shared::piano_stamp::PianoStampData>(
+              doc, txn, tools::kinds::piano_stamp.map, hit.id))
+        p.symbol_code = static_cast<std::uint32_t>(r->symbol);
+      break;
+    case S::HairpinGuideStart:
+    case S::HairpinGuideEnd:
+    case S::HairpinGuideAperture:
+    case S::HairpinGuide: p.kind = K::HairpinGuide; break;
+    case S::PianoGuideStart:
+    case S::PianoGuideEnd:
+    case S::PianoGuide:
+    case S::PianoGuideNotch:
+      p.kind = K::PianoGuide;
+      if (const auto r = tools::read_record<shared::piano_guide::PianoGuideData>(
+              doc, txn, tools::kinds::piano_guide.map, hit.id)) {
+        using PG = shared::piano_guide::PianoGuideKind;
+        p.guide = r->kind == PG::Substitution   ? canvas::GuideKind::Substitution
+                  : r->kind == PG::PedalLine    ? canvas::GuideKind::PedalLine
+                                                : canvas::GuideKind::HandDistribution;
+      }
+      break;
+    case S::PianoMark:
+      p.kind = K::PianoMark;
+      if (const auto r = tools::read_record<shared::piano_keyboard::PianoMarkData>(
+              doc, txn, tools::kinds::piano_mark.map, hit.id))
+        p.piano_mark = std::holds_alternative<shared::piano_keyboard::Touch>(r->mark)
+                           ? canvas::PianoMarkKind::Touch
+                           : canvas::PianoMarkKind::HarmonicVoicing;
+      break;
+    case S::PianoKeyboard: p.kind = K::PianoKeyboard; break;
+  }
+  return p;
+}
+
+// Whether the tool in hand may take up the mark under the pointer (under the press, while one
+// lasts): the marks this user may move, not through a covering tape (the tape tool excepted).
+std::optional<tools::SelectedItem> picks_up_here(const platform::crdt::Doc& doc, const tools::PageToolInput& in,
+                                                 tools::ToolType tool, const tools::AccessContext& access,
+                                                 const tools::HitFinders& finders) {
+  const tools::PageResponse& r = in.response;
+  if (tool == tools::ToolType::None || (!r.hovered && !r.any_click() && !r.dragged)) return std::nullopt;
+  std::optional<tools::Vec2> at = r.press_origin ? r.press_origin : r.hover_pos ? r.hover_pos : r.interact_pos;
+  if (!at || !in.page_rect.contains(*at)) return std::nullopt;
+  const tools::Vec2 uv = in.normalise(*at);
+  const tools::HitPoint p{uv[0], uv[1], in.page_rect.w, in.page_rect.h, in.scale};
+  if (tool != tools::ToolType::MaskingTape && tools::tape_down_at(access, doc, in.page, p)) return std::nullopt;
+  auto txn = doc.transact();
+  if (!txn) return std::nullopt;
+  auto hit = tools::hit_test_where(in.page, doc, *txn, tools::move_filter(access), p, finders);
+  if (!hit || !canvas::picks_up(tools::tool_name(tool), pickup_item(doc, *txn, *hit))) return std::nullopt;
+  return hit;
+}
+
+}  // namespace
+
+void run_page_tools(BoardState& b, const PageToolsInputs& pin, const canvas::paint::PagePlacement& placement,
+                    const theme::Rect& shown, canvas::paint::MarksInProgress& drawing) {
+  if (!pin.doc || !b.tools) return;
+  BoardTools& t = *b.tools;
+  platform::crdt::Doc& doc = *pin.doc;
+
+  tools::PageToolInput in;
+  const canvas::Rect& full = placement.page_rect;
+  in.page_rect = {full.min.x, full.min.y, full.width(), full.height()};
+  in.visible_rect = {placement.visible.min.x, placement.visible.min.y, placement.visible.width(),
+                     placement.visible.height()};
+  in.scale = placement.scale;
+  in.page = placement.page_index;
+  in.shift = ImGui::GetIO().KeyShift;
+  in.now_s = ImGui::GetTime();
+  in.response = tools::page_response(in.page, canvas::page_interaction_id(in.page, std::nullopt),
+                                     {shown.min.x, shown.min.y, shown.width(), shown.height()}, t.gestures);
+  if (pin.chrome_click_area && in.response.any_click() && in.response.press_origin &&
+      pin.chrome_click_area->contains({(*in.response.press_origin)[0], (*in.response.press_origin)[1]})) {
+    in.response.clicked = false;
+    in.response.fake_clicked = false;
+  }
+  if (in.response.dragged && !b.pointer_trail.empty())
+    for (std::size_t i = 0; i + 1 < b.pointer_trail.size(); ++i)
+      in.response.trail.push_back({b.pointer_trail[i].x, b.pointer_trail[i].y});
+  const tools::ToolType tool = pin.before_page_tools(in);
+
+  if (tool != tools::ToolType::None) {
+    const bool in_room = pin.in_room;
+    const std::string& me = pin.me;
+    const tools::AccessContext& access = pin.access;
+    bool room_changed = false;
+    const tools::ToolStyles& styles = *pin.styles;
+
+    tools::InkTarget ink{doc, *t.written};
+    ink.in_room = in_room;
+    ink.local_user = me;
+    ink.pen = {styles.pen_color, styles.pen_thickness};
+    ink.highlighter = {styles.highlighter_color, styles.highlighter_thickness};
+    ink.doc_changed = &room_changed;
+    ink.selection = &t.selection;
+    tools::PinTarget pins{doc, *t.written, me, access};
+    pins.selection = &t.selection;
+    tools::PlaceTarget place{doc, *t.written, in_room, me};
+    place.ligado.color = styles.ligado_color;
+    place.ligado.thickness = styles.ligado_thickness;
+    tools::VoiceTarget voice{doc, *t.written, me};
+    // The voice, size and colour the options row remembers, so a Bass mark is stored as the bass.
+    voice.voice = styles.voice;
+    if (styles.voice_size > 0) voice.size = styles.voice_size;
+    if (styles.voice_color[3] > 0)
+      voice.color = {styles.voice_color[0], styles.voice_color[1], styles.voice_color[2], styles.voice_color[3]};
+    voice.doc_changed = &room_changed;
+    tools::PageToolsTarget target{ink, pins, place, voice, &room_changed};
+    target.finders = &hit_finders(*t.instruments);
+    target.audition = pin.audition;
+    pin.arm_audio(in, ink, pins);
+    pin.arm_actions(t.page.actions);
+    const auto pickable = picks_up_here(doc, in, tool, access, *target.finders);
+    in.over_own_kind = pickable.has_value();
+    const canvas::PickUp pick = canvas::pick_up(tool, in.response, pickable);
+    if (pick.select) t.selection = pick.select;
+    if (pick.hold) t.page.held = pick.select;
+    if (pick.reset_pie) t.instruments->dials.dial = {};
+    if (pick.grab_cursor) ImGui::SetMouseCursor(platform::shell::kCursorGrab);
+    const std::optional<tools::SelectedItem> chosen = t.selection;
+    tools::page_basic_tools(tool, in, t.page, target);
+    if (pin.instrument_tools(in, tool)) room_changed = true;
+    pin.tape_peek(in, tool);
+    // The tools saw the selection the press met (a click beside a selected mark only lets go of
+    // it); what a tool selected this frame stays.
+    if (pick.clear && t.selection == chosen) t.selection.reset();
+
+    if (tool == tools::ToolType::Mover || tool == tools::ToolType::Eraser || t.page.held) {
+      if (!t.hits || t.hits_doc != &doc) {
+        t.hits = std::make_unique<tools::MarkCache>(doc);
+        t.hits_doc = &doc;
+      }
+      tools::MoverTarget mover{doc, *t.written, static_cast<uint16_t>(std::max<std::size_t>(1, b.pages.page_count())),
+                               access};
+      mover.selection = &t.selection;
+      mover.doc_changed = &room_changed;
+      InstrumentTools& it = *t.instruments;
+      // Chord symbols and staff bars are moved by their own tools' rules, which keep the
+      // record's page and position together.
+      instrument_tools::MoveOther notation = [&doc, &written = *t.written, pc = mover.page_count](
+                                                  platform::crdt::TransactionMut& txn, const tools::SelectedItem& item,
+                                                  float du, float dv, const tools::PageToolInput&) {
+        if (item.kind == tools::SelKind::ChordStamp) notation_tools::move_chord_in(doc, txn, written, item.id, pc, du, dv);
+        if (item.kind == tools::SelKind::StaffBar) notation_tools::move_staff_in(doc, txn, written, item.id, pc, du, dv);
+      };
+      mover.move_other = instrument_tools::instrument_move_other(doc, *t.written, mover.page_count, std::move(notation));
+      tools::EraseTarget erase{doc, *t.written};
+      erase.cache = t.hits.get();
+      erase.finders = &hit_finders(it);
+      erase.forget_erased = pin.forget_erased;
+      tools::page_mover(tool, in, mover, &t.owner_erase, &erase);
+      // What is being dragged is held in the closed hand.
+      if (in.response.dragged && t.selection && tool != tools::ToolType::Eraser)
+        ImGui::SetMouseCursor(platform::shell::kCursorGrabbing);
+    }
+    if (!ImGui::GetIO().MouseDown[ImGuiMouseButton_Left]) t.page.held.reset();
+    if (room_changed && b.frame) b.frame->document_changed = true;
+  } else if (in.response.secondary_clicked) {
+    // Without a tool a secondary click on a bar still offers the bar fixer's menu.
+    tools::page_audition(tool, in, !t.selection.has_value(), t.page.audition, *pin.audition);
+  }
+  if (auto menu = t.page.audition.fixer_menu) {
+    t.page.audition.fixer_menu.reset();
+    pin.open_bar_fixer_menu(menu->screen[0], menu->screen[1], menu->page, menu->point[0], menu->point[1]);
+  }
+  drawing.stroke = stroke_in_progress(t.page.ink);
+}
+
+bool delete_selected_markup(BoardTools& t, platform::crdt::Doc* doc, bool locked, const tools::AccessContext& access,
+                            const std::function<void(const tools::SelectedItem&)>& forget) {
+  if (!t.selection || !doc) return false;
+  // Nothing is deleted from a view-only room, nor while the timeline shows a past moment.
+  if (locked) return false;
+  const tools::SelectedItem item = *t.selection;
+  // Only a mark the user may move can be deleted.
+  if (!tools::may_move_selection(access, *doc, item)) return false;
+  bool removed = false;
+  if (auto write = doc->transact_mut()) {
+    tools::remove_markup(*doc, *write, *t.written, item);
+    removed = true;
+  }
+  t.selection.reset();
+  if (removed && forget) forget(item);
+  return removed;
+}
+
+void forget_erased(BoardTools& t, tools::ErasedRefs others, const tools::SelectedItem& gone) {
+  InstrumentTools& it = *t.instruments;
+  tools::ErasedRefs refs;
+  refs.pins = &t.page.pins;
+  refs.items = {&t.selection, &it.last_placed};
+  refs.ids = {&t.page.ink.last_placed,         &it.last_tape,
+              &it.last_ruler,                  &it.last_chord,
+              &it.staff.last_placed,           &it.fingerboard.last_placed,
+              &it.dials.harmonic.last_placed,  &it.dials.keyboard.last_placed,
+              &it.violin_guides.last_placed,   &it.piano_guides.last_placed};
+  refs.flashes = {&it.tape_flashes, &it.peek_flashes};
+  refs.items.insert(refs.items.end(), others.items.begin(), others.items.end());
+  refs.ids.insert(refs.ids.end(), others.ids.begin(), others.ids.end());
+  refs.flashes.insert(refs.flashes.end(), others.flashes.begin(), others.flashes.end());
+  tools::forget_erased(refs, gone);
+}
+
+}  // namespace client::board

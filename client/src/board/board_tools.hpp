@@ -1,0 +1,43 @@
+#pragma once
+// The tool in hand acting on the pages shown: each page's input of the frame, as the toolkit saw
+// it, goes through the page tools (ink, texts, pins, slurs, voice marks, rubber bands, the Mover
+// and the Eraser), and what they are drawing is painted with the page's marks.
+// This header holds what the board's own files call; the tools' state is in
+// "client/src/board/board_tools_state.hpp", for the files that reach into it.
+#include <functional>
+
+#include "client/src/tools/access.hpp"
+#include "client/src/tools/pins.hpp"
+
+namespace client::canvas::paint {
+struct PagePlacement;
+struct MarksInProgress;
+}  // namespace client::canvas::paint
+namespace client::theme {
+struct Rect;
+}
+
+namespace client::board {
+
+struct BoardState;
+struct BoardTools;
+struct PageToolsInputs;
+
+// One page's tools for this frame, from inside the board's window, over the board's state and
+// what they read of the others (gathered for each page when the canvas is drawn).
+void run_page_tools(BoardState& b, const PageToolsInputs& in, const canvas::paint::PagePlacement& placement,
+                    const theme::Rect& shown, canvas::paint::MarksInProgress& drawing);
+
+// A mark of the toolbar was armed: the selection goes, and so does an open notation palette.
+void drop_selection_and_palette(BoardTools& tools);
+
+// Deletes the mark the Mover has selected when the user may move it; true when one went. Nothing
+// goes while the marks are `locked` (a view-only room, the timeline showing a past moment);
+// `forget` lets the other modules' slots go of the deleted mark.
+bool delete_selected_markup(BoardTools& t, platform::crdt::Doc* doc, bool locked, const tools::AccessContext& access,
+                            const std::function<void(const tools::SelectedItem&)>& forget);
+
+// A mark was erased: the tools' own slots, and those of the other modules in `others`, let it go.
+void forget_erased(BoardTools& t, tools::ErasedRefs others, const tools::SelectedItem& gone);
+
+}  // namespace client::board

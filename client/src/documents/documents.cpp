@@ -1,0 +1,461 @@
+#include "client/src/documents/documents.hpp"
+
+#include <cstdio>
+#include <system_error>
+#include <utility>
+
+#include "base/src/utf8.hpp"
+#include "client/src/api/conventions.hpp"
+#include "client/src/document_actions/autosave.hpp"
+#include "client/src/board/board_state.hpp"
+#include "client/src/canvas/canvas_state.hpp"
+#include "client/src/canvas/viewport.hpp"
+#include "client/src/chrome/launch.hpp"
+#include "client/src/document_actions/crop.hpp"
+#include "client/src/document_actions/dialogs.hpp"
+#include "client/src/document_actions/open.hpp"
+#include "client/src/document_actions/save.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/history/history_calls.hpp"
+#include "client/src/modal_router/unsaved_marks.hpp"
+#include "client/src/pdf/loader.hpp"
+#include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/sidecar/sidecar_decode.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
+#include "platform/src/crdt/doc.hpp"
+#include "platform/src/crdt/undo.hpp"
+#include "shared/src/audio_engine/clip_decode.hpp"
+
+namespace client::documents {
+
+namespace fs = std::filesystem;
+namespace da = document_actions;
+
+DocumentsState::DocumentsState() {
+  // The session's own empty document is not needed: the application lends it its own.
+  session.undo.reset();
+  session.doc.reset();
+}
+
+DocumentsState::~DocumentsState() {
+  session.undo.reset();
+  session.doc.reset();
+}
+
+namespace {
+
+using board::BoardState;
+
+// A new document is on the board: what was loaded cannot be undone and is the autosave's
+// starting point, and its pages start streaming in.
+void begin_pages(DocumentsState& st, const Deps& d) {
+  if (d.stop_playback) d.stop_playback();
+  ++st.generation;
+  BoardState& b = *d.board;
+  if (d.clear_undo) d.clear_undo();
+  b.autosave = document_actions::autosave::AutosaveState{};
+  document_actions::autosave::record_saved(b.autosave, **d.doc);
+  canvas::reset_page_load(b.pages, *b.textures);
+  b.canvas = canvas::BoardDrawState{};
+  // The board window keeps its scroll from the score shown before; a new score starts at its top.
+  scroll_to_page(b, 0);
+  reset_tools(b);
+  if (!d.document->pdf_bytes) return;
+  platform::shell::RepaintHandle wake = d.wake ? d.wake() : platform::shell::RepaintHandle{};
+  canvas::start_page_load(
+      b.pages, d.document->pdf_bytes,
+      [wake] {
+        if (wake) wake.request_repaint();
+      },
+      canvas::page_render_scale(d.document->zoom_factor, b.pages.pixels_per_point), pdf::LoadKind::Document,
+      std::nullopt);
+}
+
+// The application's document, moved into the session for one command and moved back when it
+// returns. The session's mode follows the application's.
+class Lend {
+ public:
+  Lend(DocumentsState& st, const Deps& d, bool read_records = true) : st_(st), d_(d), s_(st.session) {
+    // Which document is lent, to know on its return whether the command replaced it.
+    lent_ = d.doc->get();
+    lent_client_ = lent_ ? lent_->client_id() : 0;
+    s_.doc = std::move(*d.doc);
+    s_.undo = std::move(*d.undo);
+    s_.pdf_bytes = std::move(d.document->pdf_bytes);
+    d.document->pdf_bytes.reset();
+    s_.current_pdf_path = d.document->path;
+    s_.zoom = d.document->zoom_factor;
+    s_.sandboxed = st.dialogs == nullptr;
+    s_.room_code.clear();
+    s_.is_host = false;
+    s_.read_only = false;
+    if (const auto* room = std::get_if<mode::Room>(d.mode)) {
+      s_.mode = da::Mode::Room;
+      s_.room_code = room->code;
+      s_.is_host = room->hosted;
+      s_.read_only = d.room_read_only && d.room_read_only();
+    } else if (std::holds_alternative<mode::LocalDocument>(*d.mode)) {
+      s_.mode = da::Mode::LocalDocument;
+    } else {
+      s_.mode = da::Mode::Dashboard;
+    }
+    // The commands that read the marks as records read them from the document itself.
+    std::optional<std::string> link = std::move(s_.sidecar->pdf_path);
+    *s_.sidecar = s_.doc && read_records ? sidecar::from_doc(*s_.doc) : sidecar::SidecarState{};
+    s_.sidecar->pdf_path = std::move(link);
+    loads_before_ = s_.loads_started;
+    world.dialogs = st.dialogs.get();
+    history::HistoryManager* history = d.history ? d.history() : nullptr;
+    if (history)
+      for (const history::HistoryItem& item : history::items(*history))
+        world.history.push_back(
+            {item.id, item.item_type == history::ItemType::RemoteRoom, item.zoom_factor, item.blank_color});
+    // The zoom the board has stays unless the history remembers another for the file.
+    world.screen_width = 612.0f * d.document->zoom_factor;
+    world.out_line = [](const std::string& line) { std::fprintf(stdout, "%s\n", line.c_str()); };
+    world.err_line = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
+    world.crash_report = [&d](const std::string& text) { report_crash(*d.board, text); };
+    world.library_annotations_saved = [&d](const fs::path& sidecar) {
+      if (d.library_annotations_saved) d.library_annotations_saved(sidecar);
+    };
+    if (history)
+      world.history_track = [history](const std::string& id, float zoom) {
+        history::track_item_with_name(*history, id, history::ItemType::LocalPdf, zoom, std::nullopt, std::nullopt);
+      };
+  }
+  Lend(const Lend&) = delete;
+  Lend& operator=(const Lend&) = delete;
+
+  ~Lend() {
+    const bool loaded = s_.loads_started != loads_before_;
+    // A command that leaves no document behind (closing) still leaves the application one to
+    // draw on.
+    if (!s_.doc) s_.fresh_document();
+    // A command that replaced the document (opening, closing) freed the one lent: what the tools
+    // kept of it goes without touching it. (A new document at the old address has its own id.)
+    if (d_.board && (s_.doc.get() != lent_ || s_.doc->client_id() != lent_client_))
+      release_document(*d_.board, true);
+    *d_.doc = std::move(s_.doc);
+    *d_.undo = std::move(s_.undo);
+    d_.document->pdf_bytes = std::move(s_.pdf_bytes);
+    s_.pdf_bytes.reset();
+    d_.document->zoom_factor = s_.zoom;
+    if (s_.mode == da::Mode::Dashboard) {
+      d_.document->pdf_bytes.reset();
+      d_.document->path.reset();
+      if (!std::holds_alternative<mode::Room>(*d_.mode)) *d_.mode = mode::Dashboard{};
+    } else if (s_.current_pdf_path && s_.mode == da::Mode::LocalDocument) {
+      d_.document->path = s_.current_pdf_path;
+      *d_.mode = mode::LocalDocument{*s_.current_pdf_path};
+    }
+    // Between commands the marks and the PDF are the application's alone: the session keeps only
+    // where the sidecar said the PDF was.
+    std::optional<std::string> link = std::move(s_.sidecar->pdf_path);
+    *s_.sidecar = sidecar::SidecarState{};
+    s_.sidecar->pdf_path = std::move(link);
+    if (s_.toast) {
+      show_toast(*d_.board, s_.toast->text);
+      s_.toast.reset();
+    }
+    if (loaded) begin_pages(st_, d_);
+  }
+
+  da::DocumentSession& session() { return s_; }
+  da::DocumentWorld world;
+
+ private:
+  DocumentsState& st_;
+  const Deps& d_;
+  da::DocumentSession& s_;
+  std::uint64_t loads_before_ = 0;
+  const platform::crdt::Doc* lent_ = nullptr;
+  std::uint64_t lent_client_ = 0;
+};
+
+fs::path normalised(const fs::path& given) {
+  std::error_code ec;
+  fs::path path = fs::absolute(given, ec).lexically_normal();
+  return ec ? given : path;
+}
+
+bool has_document(const Deps& d) { return *d.doc != nullptr; }
+
+}  // namespace
+
+void use_native_dialogs(DocumentsState& st) { st.dialogs = std::make_unique<da::ZenityDialogs>(chrome::system_launcher()); }
+
+namespace {
+
+// The one road of every opener: the file dialog, a drop, a file handed over by the desktop or a
+// second start, the library, the recent scores, the start-up reopening. `read` holds the PDF's
+// bytes when a worker read them already (a large file), so that the frame does not read it again.
+base::Result<void> open_on_the_road(DocumentsState& st, const Deps& d, const fs::path& given, bool remember,
+                                    std::optional<da::Bytes> read) {
+  const fs::path path = normalised(given);
+  const da::FileKind kind = da::file_kind(path);
+  // A PDF is checked before anything is left behind: a file that is not one opens nothing.
+  if (kind == da::FileKind::Pdf && !read)
+    if (auto checked = canvas::check_pdf_file(path); !checked) return base::err(checked.error());
+  if (std::holds_alternative<mode::Room>(*d.mode) && d.leave_room) d.leave_room();
+  if (kind == da::FileKind::Picture) {
+    da::start_picture_open(st.picture, path);
+    return base::ok();
+  }
+  // What the document being left holds is saved before it goes.
+  if (d.autosave) d.autosave();
+  da::OpenOutcome outcome;
+  std::string refused;
+  {
+    Lend lend(st, d);
+    if (!remember) lend.world.history_track = nullptr;
+    outcome = da::open_file_path(lend.session(), lend.world, path, std::move(read));
+    const bool failed = outcome == da::OpenOutcome::NotFound || outcome == da::OpenOutcome::Unreadable;
+    if (failed && lend.session().toast) refused = lend.session().toast->text;
+  }
+  if (outcome == da::OpenOutcome::Unreadable) return base::err(refused);
+  if (outcome == da::OpenOutcome::NotFound) return base::err(refused.empty() ? "The PDF was not found." : refused);
+  return base::ok();
+}
+
+}  // namespace
+
+base::Result<void> open(DocumentsState& st, const Deps& d, const fs::path& given, bool remember) {
+  return open_on_the_road(st, d, given, remember, std::nullopt);
+}
+
+base::Result<void> open_read(DocumentsState& st, const Deps& d, canvas::OpenedFile file) {
+  return open_on_the_road(st, d, file.path, true, std::move(file.bytes));
+}
+
+std::optional<fs::path> pick_file_to_open(DocumentsState& st, const std::string& title, const std::string& filter,
+                                          const std::vector<std::string>& extensions) {
+  if (st.dialogs) return st.dialogs->open_file(title, filter, extensions);
+  return std::exchange(st.session.queued_import_path, std::nullopt);
+}
+
+bool open_with_dialog(DocumentsState& st, const Deps& d, std::optional<std::string>& pending) {
+  // The dialog runs beside the frames: the choice comes back here when the user has made it (the
+  // records it reads then are the application's, which outlive the dialog).
+  da::ResumeWith resume(st.dialogs.get(), [&st, d, &pending] { open_with_dialog(st, d, pending); });
+  const std::optional<fs::path> chosen = pick_file_to_open(st, "Open a score", "Scores, pictures and annotations",
+                                                           {"pdf", "PDF", "zorv", "png", "jpg", "jpeg", "tif", "tiff"});
+  if (!chosen) return false;
+  // Over a room the user is asked first whether to leave it.
+  if (std::holds_alternative<mode::Room>(*d.mode)) {
+    pending = chosen->string();
+    return false;
+  }
+  if (auto opened = open(st, d, *chosen); !opened) {
+    show_toast(*d.board, "Failed to open " + chosen->filename().string() + ": " + opened.error());
+    return false;
+  }
+  return true;
+}
+
+bool save(DocumentsState& st, const Deps& d, bool ask) {
+  if (!has_document(d)) return false;
+  da::ResumeWith resume(st.dialogs.get(), [&st, d, ask] { save(st, d, ask); });
+  bool written = false;
+  {
+    Lend lend(st, d);
+    written = da::save_annotations_action(lend.session(), lend.world, ask);
+  }
+  // What was written is what the autosave compares against from now on.
+  if (written && !ask) document_actions::autosave::record_saved(d.board->autosave, **d.doc);
+  return written;
+}
+
+namespace {
+
+// Saves the marks before the document goes; false (and the question asked) when they could not
+// be written.
+bool saved_before_leaving(DocumentsState& st, const Deps& d, bool quitting) {
+  if (d.autosave) d.autosave();
+  const std::string& failure = d.board->autosave.failure;
+  if (failure.empty()) return true;
+  st.unsaved = DocumentsState::UnsavedQuestion{quitting, failure, d.document->path};
+  return false;
+}
+
+}  // namespace
+
+bool may_quit(DocumentsState& st, const Deps& d) {
+  if (st.quit_without_saving || !d.board) return true;
+  return saved_before_leaving(st, d, true);
+}
+
+void answer_unsaved(DocumentsState& st, const Deps& d, platform::shell::Frame& f,
+                    modal_router::UnsavedMarksAnswer answer) {
+  using A = modal_router::UnsavedMarksAnswer;
+  if (!st.unsaved || answer == A::None) return;
+  const DocumentsState::UnsavedQuestion q = *st.unsaved;
+  const auto go_on = [&](bool discard) {
+    st.unsaved.reset();
+    if (q.quitting) {
+      st.quit_without_saving = discard;
+      f.close_window();
+    } else {
+      close(st, d, discard);
+    }
+  };
+  switch (answer) {
+    case A::SaveElsewhere:
+      // A file chosen moves the score there; the question then tries the new place by itself.
+      (void)save(st, d, true);
+      break;
+    case A::TryAgain:
+      if (d.autosave) d.autosave();
+      if (d.board->autosave.failure.empty())
+        go_on(false);
+      else
+        st.unsaved->reason = d.board->autosave.failure;
+      break;
+    case A::Discard: go_on(true); break;
+    case A::Stay: st.unsaved.reset(); break;
+    case A::None: break;
+  }
+}
+
+void unsaved_question(DocumentsState& st, const Deps& d, platform::shell::Frame& f) {
+  if (!st.unsaved) return;
+  if (d.document->path != st.unsaved->path) {
+    // Saved As elsewhere: the autosave now writes beside the new name.
+    st.unsaved->path = d.document->path;
+    answer_unsaved(st, d, f, modal_router::UnsavedMarksAnswer::TryAgain);
+    if (!st.unsaved) return;
+  }
+  answer_unsaved(st, d, f, modal_router::render_unsaved_marks(st.unsaved->reason, st.unsaved->quitting));
+  f.request_repaint();
+}
+
+void close(DocumentsState& st, const Deps& d, bool discard) {
+  if (!discard && !saved_before_leaving(st, d, false)) return;
+  if (d.stop_playback) d.stop_playback();
+  if (std::holds_alternative<mode::Room>(*d.mode) && d.leave_room) d.leave_room();
+  {
+    Lend lend(st, d);
+    da::close_to_dashboard(lend.session(), lend.world);
+  }
+  BoardState& b = *d.board;
+  b.autosave = document_actions::autosave::AutosaveState{};
+  canvas::reset_page_load(b.pages, *b.textures);
+  b.canvas = canvas::BoardDrawState{};
+  reset_tools(b);
+  st.export_state.dialog.reset();
+}
+
+bool export_pdf(DocumentsState& st, const Deps& d) {
+  if (!has_document(d) || !d.document->pdf_bytes) return false;
+  da::ResumeWith resume(st.dialogs.get(), [&st, d] { export_pdf(st, d); });
+  bool at_once = false, written = false;
+  {
+    Lend lend(st, d);
+    at_once = da::request_export_pdf(lend.session(), st.export_state);
+    if (at_once) written = da::export_pdf_action(lend.session(), lend.world, st.export_state);
+  }
+  return written;
+}
+
+void answer_export(DocumentsState& st, const Deps& d, bool include_masking_tape, bool qr_codes) {
+  st.export_state.include_masking_tape = include_masking_tape;
+  st.export_state.dialog.reset();
+  if (!has_document(d)) return;
+  da::ResumeWith resume(st.dialogs.get(), [&st, d, include_masking_tape, qr_codes] {
+    answer_export(st, d, include_masking_tape, qr_codes);
+  });
+  Lend lend(st, d);
+  if (!qr_codes) {
+    da::export_pdf_action(lend.session(), lend.world, st.export_state);
+    return;
+  }
+  // The links are minted by the account service with the signed-in session; signed out, the
+  // export is written without codes and says why.
+  da::MintAccess access;
+  if (d.session_token) access.token = d.session_token();
+  access.base_url = api::auth_base_url();
+  // Each code's caption carries its recording's length.
+  const pdf_export::ClipDuration duration = [](std::span<const std::uint8_t> clip) {
+    return shared::audio_engine::clip_duration_secs(clip);
+  };
+  da::export_pdf_with_audio_qr_action(lend.session(), lend.world, st.export_state, st.qr_export, access, duration);
+}
+
+void with_session(DocumentsState& st, const Deps& d, const SessionCall& command) {
+  if (!has_document(d)) return;
+  Lend lend(st, d);
+  command(lend.session(), lend.world);
+}
+
+void with_session_no_records(DocumentsState& st, const Deps& d, const SessionCall& command) {
+  if (!has_document(d)) return;
+  Lend lend(st, d, false);
+  command(lend.session(), lend.world);
+}
+
+bool undo_step(DocumentsState& st, const Deps& d, bool undo) {
+  if (!has_document(d)) return false;
+  Lend lend(st, d);
+  return da::document_undo_step(lend.session(), lend.world, undo);
+}
+
+std::optional<da::CropDialog> open_crop(DocumentsState& st, const Deps& d) {
+  if (!has_document(d) || std::holds_alternative<mode::Dashboard>(*d.mode)) return std::nullopt;
+  const canvas::PageLoad& pages = d.board->pages;
+  std::vector<std::optional<canvas::NormRect>> bounds = pages.content_bounds;
+  bounds.resize(pages.sizes.size());
+  std::optional<da::CropDialog> dialog;
+  {
+    Lend lend(st, d);
+    dialog = da::open_crop_modal(lend.session(), d.board->canvas.current_page, bounds, pages.sizes);
+  }
+  return dialog;
+}
+
+bool apply_crop(DocumentsState& st, const Deps& d, const canvas::DocumentCrop& crop) {
+  if (!has_document(d)) return false;
+  bool changed = false;
+  {
+    Lend lend(st, d);
+    changed = da::apply_document_crop(lend.session(), lend.world, crop);
+  }
+  if (changed && d.board->frame) d.board->frame->document_changed = true;
+  return changed;
+}
+
+void poll(DocumentsState& st, const Deps& d, platform::shell::Frame& f) {
+  if (st.dialogs) {
+    // A dialog answered carries out again the command that opened it.
+    const da::DialogNews news = st.dialogs->poll();
+    if (news.problem) show_toast(*d.board, *news.problem);
+    if (news.answered || news.problem) f.request_repaint();
+    if (st.dialogs->dialog_open()) f.request_repaint_after(std::chrono::milliseconds(100));
+  }
+  if (st.picture.channel) {
+    // The converted picture opens as any PDF does: the document being left is saved first.
+    auto got = st.picture.channel->try_recv();
+    if (!got.is_empty()) {
+      st.picture.channel.reset();
+      st.picture.converting = false;
+      if (std::holds_alternative<mode::Room>(*d.mode) && d.leave_room) d.leave_room();
+      if (d.autosave) d.autosave();
+      Lend lend(st, d);
+      if (got.has_value())
+        da::finish_picture_open(lend.session(), lend.world, std::move(got).value());
+      else
+        da::toast(lend.session(), "Image Conversion Error: thread panicked");
+      f.request_repaint();
+    } else {
+      f.request_repaint_after(std::chrono::milliseconds(100));
+    }
+  }
+  if (st.qr_export.channel && has_document(d)) {
+    Lend lend(st, d);
+    // Only links on the service's own origin become codes.
+    if (da::poll_audio_qr_export(st.qr_export, lend.session(), lend.world, api::auth_base_url()))
+      f.request_repaint();
+    else
+      f.request_repaint_after(std::chrono::milliseconds(100));
+  }
+}
+
+}  // namespace client::documents

@@ -1,0 +1,181 @@
+#pragma once
+// The document commands (open, save, close, export, crop, undo) acting on the application's own
+// open document. The application holds the document once: its PDF and zoom in the canvas's
+// `DocumentState`, its marks and undo history in the annotation document. For the length of one
+// command they are moved into the commands' `DocumentSession` and moved back when it returns, so
+// no second copy of the score or of its marks ever exists; what the session keeps between
+// commands (the sidecar state read at open, the queued paths of a scripted run, the export and
+// picture jobs) lives here.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/src/result.hpp"
+#include "client/src/document_actions/command_state.hpp"
+#include "client/src/document_actions/session.hpp"
+#include "client/src/frame/registry.hpp"
+#include "client/src/model/app_mode.hpp"
+#include "platform/src/shell/app.hpp"
+
+namespace platform::crdt {
+class Doc;
+class UndoManager;
+}  // namespace platform::crdt
+namespace client::board {
+struct BoardState;
+}
+namespace client::canvas {
+struct DocumentCrop;
+struct DocumentState;
+struct OpenedFile;
+}  // namespace client::canvas
+namespace client::document_actions {
+struct CropDialog;
+}  // namespace client::document_actions
+namespace client::history {
+class HistoryManager;
+}
+namespace client::os_open {
+struct OsOpenState;
+}
+namespace client::modal_router {
+enum class UnsavedMarksAnswer;
+}  // namespace client::modal_router
+
+namespace client::documents {
+
+namespace mode = model::mode;
+using model::AppMode;
+
+struct DocumentsState {
+  // Between commands it holds no document, no PDF and no marks: those are the application's.
+  document_actions::DocumentSession session;
+  document_actions::PictureOpen picture;
+  document_actions::ExportState export_state;
+  document_actions::AudioQrExportJob qr_export;
+  // The native file dialogs; none in a run without a window, which takes the session's queued
+  // paths instead.
+  std::unique_ptr<document_actions::Dialogs> dialogs;
+  // Counts the documents put on the board, so that what is kept of one is known to be its.
+  std::uint64_t generation = 0;
+  // Asked when the marks could not be saved and the document was about to go: what was being
+  // done (closing the score, or quitting), why the save failed, and the score's path when asked
+  // (a Save As moves it, and the marks are then tried at the new place).
+  struct UnsavedQuestion {
+    bool quitting = false;
+    std::string reason;
+    std::optional<std::filesystem::path> path;
+  };
+  std::optional<UnsavedQuestion> unsaved;
+  // The user let the marks go: the quit goes ahead without asking again.
+  bool quit_without_saving = false;
+
+  DocumentsState();
+  ~DocumentsState();
+};
+
+// What the document commands read and change of the others: the application's own document (its
+// PDF and zoom, its marks and their undo), the board it is drawn on, the window's mode, and the
+// calls they make of the features around them.
+struct Deps {
+  canvas::DocumentState* document = nullptr;
+  std::unique_ptr<platform::crdt::Doc>* doc = nullptr;
+  std::unique_ptr<platform::crdt::UndoManager>* undo = nullptr;
+  board::BoardState* board = nullptr;
+  AppMode* mode = nullptr;
+  // Whether the room's host made it read-only for this participant.
+  std::function<bool()> room_read_only;
+  std::function<history::HistoryManager*()> history;
+  // The handle through which the page loader asks for a frame.
+  std::function<platform::shell::RepaintHandle()> wake;
+  // The library told that a score's marks were written beside it.
+  std::function<void(const std::filesystem::path& sidecar)> library_annotations_saved;
+  // Every player of the score stopped (a document goes).
+  std::function<void()> stop_playback;
+  // What was loaded cannot be undone.
+  std::function<void()> clear_undo;
+  std::function<void()> leave_room;
+  // The open document's marks written beside it when they changed.
+  std::function<void()> autosave;
+  // The signed-in session's token; none signed out.
+  std::function<std::optional<std::string>()> session_token;
+  // The paths other starts and the link handler queued since the last frame.
+  std::function<std::vector<std::string>()> handed_over;
+  // The library opened, so that its import takes the files that are its own.
+  std::function<void()> open_library;
+};
+
+// The program's windows ask the user through the desktop's file dialogs.
+void use_native_dialogs(DocumentsState& st);
+
+// Opens a PDF, a picture (converted on a worker, opened when the frame takes the result) or a
+// sidecar with its PDF found. Leaves a room first. The error is the sentence the user is shown.
+// `remember` false opens it without moving it up the history (reopening the last one at start).
+base::Result<void> open(DocumentsState& st, const Deps& d, const std::filesystem::path& path, bool remember = true);
+// Opens a PDF a worker has read and found to open already (a large file is not read on the
+// frame), on the same road as `open`: its marks, the sidecar's upgrade, the library and history.
+base::Result<void> open_read(DocumentsState& st, const Deps& d, canvas::OpenedFile file);
+
+// The file the user picks to open: the one a scripted run queued, else the file dialog's answer
+// (nothing when it was cancelled).
+std::optional<std::filesystem::path> pick_file_to_open(DocumentsState& st, const std::string& title,
+                                                       const std::string& filter,
+                                                       const std::vector<std::string>& extensions);
+// Asks for a file (the queued path in a scripted run) and opens it; false when none was chosen or
+// when, in a room, the question whether to leave it waits for the answer (`pending` holds it).
+bool open_with_dialog(DocumentsState& st, const Deps& d, std::optional<std::string>& pending);
+// Save (ask false) writes the sidecar beside the PDF; Save As asks where. True when written.
+bool save(DocumentsState& st, const Deps& d, bool ask);
+// Back to the dashboard: the marks are saved first; the PDF, its pages and its marks go. When
+// they cannot be saved nothing goes: the user is asked first (`unsaved`), unless `discard`.
+void close(DocumentsState& st, const Deps& d, bool discard = false);
+// Whether the program may end now: the marks saved, or let go by the user. When they cannot be
+// saved the user is asked, and the window stays.
+bool may_quit(DocumentsState& st, const Deps& d);
+// The answer to that question, as the frame takes it from the window.
+void answer_unsaved(DocumentsState& st, const Deps& d, platform::shell::Frame& f,
+                    modal_router::UnsavedMarksAnswer answer);
+// Frame step: draws the question while it is open, and takes its answer.
+void unsaved_question(DocumentsState& st, const Deps& d, platform::shell::Frame& f);
+// Starts the PDF export: straight away when there is nothing to ask (true when a file was
+// written), otherwise the export dialog opens.
+bool export_pdf(DocumentsState& st, const Deps& d);
+// The export dialog's answer: with or without masking tape, with QR codes for the audio notes
+// (links minted through the account service) or plain.
+void answer_export(DocumentsState& st, const Deps& d, bool include_masking_tape, bool qr_codes);
+// One undo or redo step; a guest keeps the crop. True when a step was applied.
+bool undo_step(DocumentsState& st, const Deps& d, bool undo);
+// What the crop dialog opens on for the page in view; none (and a toast) for a guest.
+std::optional<document_actions::CropDialog> open_crop(DocumentsState& st, const Deps& d);
+// Writes a new crop of every page as one undo step; true when it changed.
+bool apply_crop(DocumentsState& st, const Deps& d, const canvas::DocumentCrop& crop);
+
+// Runs a command of another module on the application's document, lent to the session for the
+// call as for the commands here (a load the command starts puts the new pages on the board).
+using SessionCall = std::function<void(document_actions::DocumentSession&, document_actions::DocumentWorld&)>;
+void with_session(DocumentsState& st, const Deps& d, const SessionCall& command);
+// The same for a command that reads no marks as records (the session's sidecar state stays
+// empty): the frame's own calls, which copying every mark out of the document would make cost as
+// much as the marks held.
+void with_session_no_records(DocumentsState& st, const Deps& d, const SessionCall& command);
+
+// A room's score arrived (in a room): it is put on the board and its pages start loading, the
+// first score of a room fitted to the window's width. A host's own open score, or the same
+// score again, stays as it is.
+void adopt_room_score(const Deps& d, const std::vector<std::uint8_t>& pdf);
+
+// Frame step: the picture conversion and the QR export answers, and the commands' toasts.
+void poll(DocumentsState& st, const Deps& d, platform::shell::Frame& f);
+
+// Fills the slots of the documents from outside ("handed-over documents": those other starts
+// and the link handler queued, "dropped files": those dropped on the window; a large PDF is read
+// on a worker and opened by a later frame) and of the commands' jobs ("document jobs": the
+// dialogs' answers, the picture conversion and the QR export; "unsaved marks": the question).
+// Every one of them opens on the one road, `open`.
+void install(DocumentsState& st, os_open::OsOpenState& opener, const Deps& d, frame::Registry& slots);
+
+}  // namespace client::documents

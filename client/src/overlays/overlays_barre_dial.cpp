@@ -1,0 +1,72 @@
+#include "client/src/overlays/overlays_pen.hpp"
+
+#include <imgui.h>
+
+#include "base/src/uuid.hpp"
+#include "client/src/board/board_tools_state.hpp"
+#include "client/src/board/board_tools.hpp"
+#include "client/src/tools/tool_styles.hpp"
+#include "client/src/canvas/paint/page_frame.hpp"
+#include "client/src/canvas/overlays/editors.hpp"
+#include "client/src/canvas/painter/dials.hpp"
+#include "client/src/theme/draw.hpp"
+#include "client/src/tools/record_io.hpp"
+
+namespace client::overlays::pen {
+
+namespace ov = canvas::overlays;
+namespace mp = notation_tools::magic_pen;
+using theme::Rect;
+using theme::Vec2;
+
+// The barre dial on its page: a click in a sector stores the barre with that fret's label.
+void barre_dial_page(OverlaysFrameState& o, const OverlaysPenInputs& in, mp::PenHost& host,
+                     const std::function<void()>& mark_changed, app::BoardTools& t,
+                     const canvas::paint::PagePlacement& placement, const ov::editors::Target& target) {
+  if (!o.barre_dial) return;
+  const std::uint16_t page_index = placement.page_index;
+  OpenBarreDial& dial = *o.barre_dial;
+  Vec2 anchor = dial.anchor;
+  std::optional<model::BarreData> relabelled;
+  if (dial.relabel_id && in.doc) {
+    if (auto txn = in.doc->transact())
+      relabelled = tools::read_record<model::BarreData>(*in.doc, *txn, tools::kinds::barre.map, *dial.relabel_id);
+    if (relabelled) anchor = {relabelled->start[0], relabelled->start[1]};
+  }
+  if (relabelled ? relabelled->page_index != page_index : dial.page != page_index) return;
+  const Rect full = placement.page_rect;
+  const Vec2 centre{full.min.x + anchor.x * full.width(), full.min.y + anchor.y * full.height()};
+  const Vec2 pointer = o.pointer.pos.value_or(centre);
+  const tools::ToolStyles& styles = *in.styles;
+  ov::editors::BarreDialFrame bf;
+  bf.pointer_in_visible = placement.visible.contains(pointer);
+  bf.clicked = o.pointer.clicked;
+  bf.escape = o.pointer.escape;
+  bf.delta = {pointer.x - centre.x, pointer.y - centre.y};
+  bf.fraction = styles.barre_fraction;
+  bf.prefix = styles.barre_prefix;
+  bf.relabel_id = dial.relabel_id;
+  bf.fresh.id = base::uuid_v7();
+  bf.fresh.author = in.me;
+  bf.fresh.page_index = page_index;
+  bf.fresh.start = {anchor.x, anchor.y};
+  bf.fresh.end = {dial.end_x, anchor.y};
+  bf.fresh.color = styles.barre_color;
+  if (styles.barre_thickness > 0) bf.fresh.thickness = styles.barre_thickness;
+  const ov::editors::BarreDialResult r = ov::editors::barre_dial_frame(target, bf);
+  theme::paint(
+      ImGui::GetForegroundDrawList(),
+      canvas::painter::barre_dial_shapes(canvas::painter::dial_palette(in.app_theme), centre, bf.delta));
+  o.pen_repaint = true;
+  if (r.outcome == ov::editors::BarreDialResult::Outcome::Open) return;
+  o.barre_dial.reset();
+  t.page.bands.barre.clear();
+  std::optional<tools::SelectedItem> placed;
+  if (r.stored) {
+    placed = tools::SelectedItem{tools::SelKind::Barre, r.stored->id};
+    mark_changed();
+  }
+  mp::finish_magic_pen(o.pen, host, tools::ToolType::Barre, placed);
+}
+
+}  // namespace client::overlays::pen

@@ -1,0 +1,166 @@
+#include "client/src/overlays/overlays_page.hpp"
+#include "client/src/overlays/overlays_state.hpp"
+
+#include <chrono>
+#include <cstdio>
+
+#include "base/src/uuid.hpp"
+#include "client/src/board/board_tools_state.hpp"
+#include "client/src/board/board_tools.hpp"
+#include "client/src/frame/commands.hpp"
+#include "client/src/tools/tool_styles.hpp"
+#include "client/src/document_actions/markup_ops.hpp"
+#include "client/src/tools/record_io.hpp"
+
+namespace client::overlays::page_step {
+
+namespace ov = canvas::overlays;
+namespace vs = canvas::overlays::viewport_share;
+namespace mp = notation_tools::magic_pen;
+using theme::Rect;
+using theme::Vec2;
+
+namespace {
+
+// An edit of a text mark starts with the text tool's colour and size taken from the mark, so
+// that the commit, which writes the tool's, keeps them unless the row changed them meanwhile.
+void text_tool_from_mark(const platform::crdt::Doc& doc, tools::ToolStyles& styles, const std::string& id) {
+  auto txn = doc.transact();
+  if (!txn) return;
+  if (const auto record = tools::read_record<model::TextData>(doc, *txn, tools::kinds::text.map, id)) {
+    styles.text_color = record->color;
+    styles.text_size = record->size;
+  }
+}
+
+// What the page tools opened this frame on the page becomes an input in place.
+void take_tool_requests(OverlaysState& o, tools::PinState& pins, std::uint16_t page) {
+  if (pins.text_entry && pins.text_entry->first == page) {
+    o.text = {};
+    o.text.open = true;
+    o.text.page = page;
+    o.text.anchor = {pins.text_entry->second[0], pins.text_entry->second[1]};
+    o.text.focus_request = true;
+    pins.text_entry.reset();
+  }
+  if (pins.text_editing && pins.text_placement && pins.text_placement->first == page) {
+    o.text = {};
+    o.text.open = true;
+    o.text.page = page;
+    o.text.anchor = {pins.text_placement->second[0], pins.text_placement->second[1]};
+    o.text.buffer = pins.text_buffer;
+    o.text.editing_id = pins.text_editing;
+    o.text.focus_request = true;
+    pins.text_editing.reset();
+    pins.text_placement.reset();
+  }
+  if (pins.comment_entry && pins.comment_entry->first == page) {
+    o.composer.open = true;
+    o.composer.editing_id.reset();
+    o.composer.page = page;
+    o.composer.anchor = {pins.comment_entry->second[0], pins.comment_entry->second[1]};
+    o.composer.buffer.clear();
+    o.composer.private_flag = false;
+    o.composer.sign = {};
+    pins.comment_entry.reset();
+  }
+  if (pins.comment_editing) {
+    o.composer.open = false;
+    o.composer.editing_id = pins.comment_editing;
+    o.composer.buffer = pins.comment_buffer;
+    o.composer.private_flag = pins.comment_private;
+    o.composer.sign = pins.comment_sign;
+    pins.comment_editing.reset();
+  }
+}
+
+}  // namespace
+
+void page(OverlaysState& o, const OverlaysPageInputs& in, const OverlaysPageCalls& calls, mp::PenHost& host,
+          const std::function<void()>& mark_changed, BoardTools& t, tools::ToolStyles& styles, commands::Commands& out,
+          canvas::paint::MarkupInput& m) {
+  const std::uint16_t page_index = m.placement.page_index;
+  const Rect full = m.placement.page_rect;
+  const Rect visible = m.placement.visible;
+  // The inputs read and write records in the view frame of this page.
+  const tools::view_frame::TurnScope turn(m.turn);
+
+  const canvas::paint::MarkupSeams* seams = &m.seams;
+  // The pointer over the page's own area, page-normalised: the tape under it is the hovered one.
+  std::optional<Vec2> hover;
+  if (o.pointer.pos && o.page_area(page_index).hovered && full.width() > 0 && full.height() > 0)
+    hover = Vec2{(o.pointer.pos->x - full.min.x) / full.width(), (o.pointer.pos->y - full.min.y) / full.height()};
+  tape_layer(o, in.pen.doc, calls, seams, hover);
+  o.layers.listener = calls.listener;
+  o.layers.fingering_masks = calls.fingering_masks;
+  ov::install_page_layers(m, o.layers);
+
+  // A follower takes the presenter's framing once its page is laid out (and no scroll to a page
+  // is under way, which would move the board from under it).
+  if (!in.scroll_requested) {
+    const canvas::NormRect c = in.crop;
+    const Rect shown{{full.min.x + c.left * full.width(), full.min.y + c.top * full.height()},
+                     {full.min.x + c.right * full.width(), full.min.y + c.bottom * full.height()}};
+    const std::optional<vs::PendingFraming> framing = o.room_view.presenter_viewport;
+    if (auto d = vs::follow_scroll(o.room_view, page_index, shown, visible); d && visible.height() > 0) {
+      out.push(commands::Command::ScrollBoardBy, commands::ScrollBy{d->y / visible.height()});
+      if (framing && in.viewport_debug)
+        std::printf("%s\n", vs::follow_line(page_index, framing->centre, shown, visible, in.zoom).c_str());
+    }
+  }
+
+  if (!in.pen.doc) return;
+  pen::pen_page(o, in.pen, host, mark_changed, t, m.placement);
+  if (const auto& editing = t.page.pins.text_editing;
+      editing && t.page.pins.text_placement && t.page.pins.text_placement->first == page_index)
+    text_tool_from_mark(*in.pen.doc, styles, *editing);
+  take_tool_requests(o, t.page.pins, page_index);
+  platform::crdt::Doc& doc = *in.pen.doc;
+  const std::string& me = in.pen.me;
+  ov::editors::Target target{&doc, t.written.get(), in.pen.in_room, nullptr};
+
+  ov::editors::OverlaySteps steps{};
+  if (o.chord_editor) m.drawing.editing_diagram_id = o.chord_editor->editing_id;
+  steps[0] = [&] { pen::chord_editor_page(o, in.pen, host, mark_changed, &t, page_index, full, visible); };
+  steps[3] = [&] {
+    ov::TextInputContext cx;
+    // The tool in hand now: an input in place before this one may have handed the pen back.
+    cx.tool = tools::tool_name(*host.current_tool);
+    cx.author = me;
+    cx.color = styles.text_color;
+    if (styles.text_size > 0) cx.size = styles.text_size;
+    cx.target = target;
+    cx.new_id = [] { return base::uuid_v7(); };
+    const std::optional<std::string> editing = o.text.editing_id;
+    cx.commit_edit = [&doc, &t, &styles, editing](const std::string& text) {
+      if (!editing) return false;
+      document_actions::TextEdit edit{*editing, styles.text_color, styles.text_size > 0 ? styles.text_size : 16.0f};
+      return document_actions::commit_text_edit(doc, *t.written, edit, text, t.selection);
+    };
+    const ov::TextInputResult r = ov::text_input_overlay(o.text, page_index, full, m.placement.scale, cx);
+    if (r.document_changed) mark_changed();
+    // A text the magic pen lent its Text tool for hands the pen back once the input closes.
+    if (r.outcome != ov::editors::Outcome::Stay) {
+      std::optional<tools::SelectedItem> placed;
+      if (r.placed) placed = tools::SelectedItem{tools::SelKind::Text, r.placed->id};
+      mp::finish_magic_pen(o.pen, host, tools::ToolType::Text, placed);
+    }
+  };
+  ov::CommentContext ccx = comment_context(in, calls, target);
+  steps[4] = [&] {
+    const ov::CommentResult r = ov::comment_input_overlay(o.composer, page_index, full, ccx);
+    if (r.document_changed) mark_changed();
+    if (r.outcome != ov::editors::Outcome::Stay) {
+      std::optional<tools::SelectedItem> placed;
+      if (r.placed) placed = tools::SelectedItem{tools::SelKind::Comment, r.placed->id};
+      mp::finish_magic_pen(o.pen, host, tools::ToolType::Comment, placed);
+    }
+  };
+  steps[5] = [&] { pen::barre_dial_page(o, in.pen, host, mark_changed, t, m.placement, target); };
+  steps[8] = [&] {
+    if (ov::comment_edit_overlay(o.composer, page_index, full, ccx).document_changed) mark_changed();
+  };
+  ov::editors::page_overlays(steps, o.page_area(page_index).dragged);
+}
+
+}  // namespace client::overlays::page_step

@@ -1,0 +1,72 @@
+#include "client/src/overlays/overlays_page_tools.hpp"
+
+#include <algorithm>
+
+#include "client/src/board/board_tools_state.hpp"
+#include "client/src/board/board_tools.hpp"
+#include "client/src/canvas/overlays/editors.hpp"
+#include "platform/src/crdt/doc.hpp"
+
+namespace client::overlays::page_tools {
+
+namespace ov = canvas::overlays;
+namespace mp = notation_tools::magic_pen;
+
+tools::ToolType before_page_tools(OverlaysFrameState& o, const OverlaysPageToolsInputs& facts,
+                                  const OverlaysPageToolsCalls& calls, app::BoardTools& t, tools::PageToolInput& in) {
+  const tools::ToolType tool = facts.tool;
+  o.page_areas.push_back(OverlaysFrameState::PageArea{in.page, in.response.hovered, in.response.dragged});
+  // A barre line drawn with the Barre tool opens the barre dial at its start.
+  t.page.actions.barre_drag_done = [&o](const std::optional<std::pair<tools::PagePoint, model::Point>>& done) {
+    if (done)
+      o.barre_dial = OpenBarreDial{
+          done->first.first, {done->first.second[0], done->first.second[1]}, done->second[0], std::nullopt};
+  };
+  const auto* picked = std::get_if<mp::Picked>(&o.pen.phase);
+  t.page.dial_idle = !(picked && (picked->tool == tools::ToolType::Ligado || picked->tool == tools::ToolType::Barre));
+
+  in.over_own_kind = false;
+  const auto press = in.press_point();
+  if (tool == tools::ToolType::Text && facts.doc != nullptr && press &&
+      (in.response.any_click() || in.response.drag_started)) {
+    const platform::crdt::Doc& doc = *facts.doc;
+    const tools::Vec2 uv = in.normalise(*press);
+    if (auto txn = doc.transact()) {
+      const auto hit = tools::hit_test_where(in.page, doc, *txn, tools::move_filter(facts.access),
+                                             tools::HitPoint{uv[0], uv[1], in.page_rect.w, in.page_rect.h, in.scale});
+      if (hit && hit->kind == tools::SelKind::Text) {
+        const auto author = tools::markup_author(doc, *txn, *hit);
+        in.over_own_kind = author && tools::markup_access::is_own(*author, facts.me);
+      }
+    }
+  }
+
+  // The chord-diagram tool's click opens its editor there, or on the user's own diagram under it.
+  // While an editor is open a click outside it only stores and closes it (the editor sees it).
+  if (tool == tools::ToolType::FretboardDiagram && facts.doc != nullptr && press && in.response.any_click() &&
+      !o.chord_editor && !o.chord_close_press && !o.pen.dial_press) {
+    const platform::crdt::Doc& doc = *facts.doc;
+    const tools::Vec2 uv = in.normalise(*press);
+    std::optional<std::string> own;
+    if (auto txn = doc.transact()) {
+      const auto hit = tools::hit_test_where(in.page, doc, *txn, tools::move_filter(facts.access),
+                                             tools::HitPoint{uv[0], uv[1], in.page_rect.w, in.page_rect.h, in.scale});
+      if (hit && hit->kind == tools::SelKind::FretboardDiagram) {
+        const auto author = tools::markup_author(doc, *txn, *hit);
+        if (author && tools::markup_access::is_own(*author, facts.me)) own = hit->id;
+      }
+    }
+    if (own) {
+      if (auto e = ov::editors::reopen_chord_editor(doc, *own)) o.chord_editor = std::move(*e);
+    } else {
+      calls.open_chord_editor(in.page, {std::clamp(uv[0], 0.0f, 1.0f), std::clamp(uv[1], 0.0f, 1.0f)});
+    }
+  }
+
+  const bool dial_open = std::holds_alternative<mp::ToolDial>(o.pen.phase) ||
+                         std::holds_alternative<mp::StampDial>(o.pen.phase) || o.barre_dial.has_value();
+  if (dial_open || o.pen.dial_press || o.pen_page.consumed.set) return tools::ToolType::None;
+  return tool;
+}
+
+}  // namespace client::overlays::page_tools

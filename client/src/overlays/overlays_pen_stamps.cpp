@@ -1,0 +1,25 @@
+#include "client/src/overlays/overlays_pen.hpp"
+
+#include "client/src/board/board_tools_state.hpp"
+#include "client/src/board/board_tools.hpp"
+#include "client/src/instrument_frame/instrument_tools_state.hpp"
+#include "client/src/tools/tool_styles.hpp"
+
+namespace client::overlays::pen {
+
+std::string place_pen_stamp(const OverlaysPenInputs& in, app::BoardTools& t, std::function<void()> mark_changed,
+                            tools::ToolType kind, std::uint8_t value, std::uint16_t page, std::array<float, 2> at) {
+  instrument_tools::StampTarget target{*in.doc, *in.written, in.me};
+  target.color = in.styles->zorv_color;
+  if (in.styles->zorv_size > 0) target.size = in.styles->zorv_size;
+  target.last_placed = &t.instruments->last_placed;
+  target.selection = &t.selection;
+  target.broadcast = std::move(mark_changed);
+  return instrument_tools::place_fingering_stamp(target, kind, page, at, value);
+}
+
+void open_pen_palette(app::BoardTools& t, std::uint16_t page, std::array<float, 2> at) {
+  notation_tools::open_notation_palette(t.instruments->palette, page, at[0], at[1]);
+}
+
+}  // namespace client::overlays::pen

@@ -1,0 +1,276 @@
+#include "client/src/reading/reading.hpp"
+#include "client/src/reading/reading_state.hpp"
+
+#include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <set>
+#include <utility>
+
+#include "client/src/chrome/view_menu.hpp"
+#include "client/src/corrections/bar_fixer.hpp"
+#include "shared/src/glyph_overrides/kept_overrides.hpp"
+#include "score_reader/src/page_reading/read_score.hpp"
+#include "client/src/notation_tools/masking_tape_tool.hpp"
+#include "platform/src/shell/app.hpp"
+#include "client/src/frame/state_free.hpp"
+
+namespace client::reading {
+
+namespace {
+
+// The reading thread's niceness, on top of the program's own.
+constexpr int kReadingNice = 10;
+
+const base::SharedBytes* pdf_of(const Deps& d) {
+  const base::SharedBytes* bytes = d.pdf ? d.pdf() : nullptr;
+  return bytes && *bytes ? bytes : nullptr;
+}
+
+std::optional<HiddenBarsState::Key> wanted_key(const Deps& d, std::string overrides_json) {
+  if (!pdf_of(d)) return std::nullopt;
+  // The settings keep the overrides by account, one set holding every score's.
+  return HiddenBarsState::Key{d.generation ? d.generation() : 0, std::move(overrides_json)};
+}
+
+bool any_bar_read(const score_reader::notation::PageNotation& page) {
+  return std::any_of(page.measures.begin(), page.measures.end(),
+                     [](const auto& m) { return score_reader::notation::reading_of(m.music) != nullptr; });
+}
+
+// The worker's side of the pages handed back early: told each page read, it hands back a copy
+// of the pages so far (the step over the whole score done on what was read) once they reach the
+// page waited for and the last ones handed back did not, and also at the first page holding the
+// music of a bar, so that a transposition can be asked for at once.
+class EarlyPages {
+ public:
+  EarlyPages(std::shared_ptr<ReadingProgress> progress, base::Sender<PartialReading> tx,
+             platform::shell::RepaintHandle wake)
+      : progress_(std::move(progress)), tx_(std::move(tx)), wake_(std::move(wake)) {}
+
+  void read(const Pages& so_far, const corrections::ScoreFingerprint& fingerprint) {
+    const bool first_bar = !bar_read_ && !so_far.empty() && any_bar_read(so_far.back());
+    bar_read_ = bar_read_ || first_bar;
+    const std::int64_t wanted = progress_->wanted.load();
+    const bool reached = wanted >= 0 && std::size_t(wanted) < so_far.size() && std::size_t(wanted) >= sent_;
+    if (!first_bar && !reached) return;
+    Pages copy = so_far;
+    score_reader::page_reading::settle_unmetered(copy);
+    sent_ = copy.size();
+    (void)tx_.send({std::make_shared<const Pages>(std::move(copy)), fingerprint.page_count, fingerprint.hash,
+                    bar_read_, false});
+    // The window, which otherwise looks for the reading every 100 ms, takes them at once.
+    wake_.request_repaint();
+  }
+
+  // The whole reading's pages, read to the end: handed back before the checks over the whole
+  // score run, shared, not copied.
+  void whole(const corrections::ScorePages& reading) {
+    const bool read = std::any_of(reading.pages->begin(), reading.pages->end(), any_bar_read);
+    (void)tx_.send({reading.pages, reading.fingerprint->page_count, reading.fingerprint->hash, read, true});
+    if (progress_->wanted.load() >= 0) wake_.request_repaint();
+  }
+
+ private:
+  std::shared_ptr<ReadingProgress> progress_;
+  base::Sender<PartialReading> tx_;
+  platform::shell::RepaintHandle wake_;
+  bool bar_read_ = false;
+  std::size_t sent_ = 0;  // how many pages the pages last handed back held
+};
+
+void start_worker(HiddenBarsState& h, const Deps& d) {
+  auto [tx, rx] = base::channel<HiddenBarsDelivery>();
+  h.reading_channel = std::move(rx);
+  auto [early_tx, early_rx] = base::channel<PartialReading>();
+  h.partial_channel = std::move(early_rx);
+  h.progress = std::make_shared<ReadingProgress>();
+  auto kept = shared::glyph_overrides::KeptOverrides::from_json(h.reading_key->overrides_json);
+  // The worker reads the document's own bytes, which never change while it holds them.
+  h.workers.spawn([tx = std::move(tx), early = EarlyPages(h.progress, std::move(early_tx), d.wake ? d.wake() : platform::shell::RepaintHandle{}),
+                   bytes = pdf_of(d)->shared(), kept = std::move(kept)]() mutable {
+    pthread_setname_np(pthread_self(), "hidden-bars-read");
+    // Behind the window's own thread and the page loader: the reading is for later features, the
+    // pages are what the user is waiting for.
+    (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kReadingNice);
+    try {
+      HiddenBarsDelivery d{corrections::read_score(*bytes, kept,
+                                                   [&early](const Pages& so_far, const auto& fingerprint) {
+                                                     early.read(so_far, fingerprint);
+                                                   }),
+                           false};
+      early.whole(d.reading);
+      d.ready = d.reading.musicxml_ready();
+      (void)tx.send(std::move(d));  // nobody waits any more when the key changed meanwhile
+    } catch (...) {
+      // Ends without a result: the reader sees the sender gone.
+    }
+  });
+}
+
+}  // namespace
+
+app::OwnedState<HiddenBarsState> make_state() { return app::OwnedState<HiddenBarsState>(new HiddenBarsState()); }
+
+namespace {
+
+// Keeps the reading in step with the document in view: a reading of anything else is dropped at
+// once; the new one starts now when `now`, else at the latest when the page in view is drawn.
+void keep_in_step(HiddenBarsState& h, const Deps& d, bool now) {
+  std::optional<std::string> overrides = d.overrides_json ? d.overrides_json() : std::nullopt;
+  if (!overrides) return;
+  const auto wanted = wanted_key(d, std::move(*overrides));
+  if (wanted != h.reading_key) {
+    h.reading_key = wanted;
+    // The tape playing was read from the old reading: it stops.
+    if (d.stop_tape) d.stop_tape();
+    h.pages.reset();
+    h.progress.reset();
+    h.partial_channel.reset();
+    h.partial.reset();
+    ++h.serial;
+    h.fingerprint = std::make_shared<const score_reader::musicxml::ScoreFingerprint>();
+    h.ready = false;
+    h.reading_channel.reset();
+    h.start_pending = wanted.has_value();
+  }
+  if (h.start_pending && (now || !d.page_in_view_drawn || d.page_in_view_drawn())) {
+    h.start_pending = false;
+    start_worker(h, d);
+  }
+}
+
+}  // namespace
+
+void ensure_reading(HiddenBarsState& h, const Deps& d) { keep_in_step(h, d, true); }
+
+void tick(HiddenBarsState& h, const Deps& d, platform::shell::Frame& f) {
+  // A feature that needs the reading now asks for it itself (ensure_reading).
+  keep_in_step(h, d, false);
+  if (h.start_pending) f.request_repaint_after(std::chrono::milliseconds(100));
+  if (h.partial_channel)
+    for (auto early = h.partial_channel->try_recv(); early.has_value(); early = h.partial_channel->try_recv()) {
+      h.partial = std::move(early).value();
+      f.request_repaint();
+    }
+  if (!h.reading_channel) return;
+  auto got = h.reading_channel->try_recv();
+  switch (got.status()) {
+    case base::RecvStatus::Value: {
+      HiddenBarsDelivery d = std::move(got).value();
+      h.pages = d.reading.pages;
+      ++h.serial;
+      h.fingerprint = d.reading.fingerprint;
+      h.ready = d.ready;
+      h.reading_channel.reset();
+      h.progress.reset();
+      h.partial_channel.reset();
+      h.partial.reset();
+      f.request_repaint();
+      break;
+    }
+    case base::RecvStatus::Disconnected:
+      h.progress.reset();
+      h.partial_channel.reset();
+      h.partial.reset();
+      // Readers see a reading without pages; the user is told why nothing reads.
+      h.pages = std::make_shared<const Pages>();
+      ++h.serial;
+      h.reading_channel.reset();
+      if (d.toast) d.toast("\u26A0\uFE0F The score could not be read.");
+      break;
+    case base::RecvStatus::Empty:
+    case base::RecvStatus::Timeout: f.request_repaint_after(std::chrono::milliseconds(100)); break;
+  }
+}
+
+void install(HiddenBarsState& h, const Deps& d, frame::Registry& slots) {
+  slots.fill("score reading", [&h, d](platform::shell::Frame& f) { tick(h, d, f); });
+}
+
+std::shared_ptr<const Pages> pages(const HiddenBarsState& h) { return h.pages; }
+
+void want_page(HiddenBarsState& h, const Deps& d, std::size_t page) {
+  if (h.pages) return;
+  // A reading still waiting for the page in view to be drawn starts now.
+  if (h.start_pending) keep_in_step(h, d, true);
+  if (!h.progress) return;
+  // The window's thread is the one that asks: no other writer moves it meanwhile.
+  if (h.progress->wanted.load() < std::int64_t(page)) h.progress->wanted = std::int64_t(page);
+}
+
+const PartialReading* partial_reading(const HiddenBarsState& h) { return !h.pages && h.partial ? &*h.partial : nullptr; }
+
+bool bar_read_so_far(const HiddenBarsState& h) {
+  const PartialReading* part = partial_reading(h);
+  return part && part->any_bar_read;
+}
+
+std::shared_ptr<const score_reader::musicxml::ScoreFingerprint> fingerprint(const HiddenBarsState& h) {
+  if (!h.pages) return nullptr;
+  return h.fingerprint;
+}
+
+BarTally count_bars(const Pages& pages) {
+  BarTally t;
+  t.first_on_page.resize(pages.size());
+  std::set<std::uint64_t> numbers;
+  for (const corrections::BarRef& b : corrections::numbered_bars(pages)) {
+    numbers.insert(b.bar_number);
+    auto& first = t.first_on_page[b.page];
+    if (!first || b.bar_number < *first) first = static_cast<std::uint32_t>(b.bar_number);
+  }
+  t.bars = static_cast<std::uint32_t>(numbers.size());
+  return t;
+}
+
+std::shared_ptr<const BarTally> bar_tally(HiddenBarsState& h) {
+  if (!h.pages) return nullptr;
+  if (h.tallied != h.pages || !h.tally) {
+    h.tally = std::make_shared<const BarTally>(count_bars(*h.pages));
+    h.tallied = h.pages;
+  }
+  return h.tally;
+}
+
+std::uint64_t reading_serial(const HiddenBarsState& h) { return h.serial; }
+
+bool reading_running(const HiddenBarsState& h) { return h.reading_channel || h.start_pending; }
+
+bool has_vector_fingerings(const HiddenBarsState& h) {
+  const auto p = pages(h);
+  return p && corrections::ScorePages{p, h.fingerprint}.has_vector_fingerings();
+}
+
+std::vector<std::array<float, 4>> fingering_masks(const HiddenBarsState& h, std::uint8_t stored_filter,
+                                                  std::size_t page) {
+  std::vector<std::array<float, 4>> out;
+  const auto p = pages(h);
+  if (!p) return out;
+  const auto hide = chrome::FingeringFilter::from_stored(stored_filter);
+  if (!hide.any()) return out;
+  for (const score_reader::Rect& r :
+       corrections::ScorePages{p, h.fingerprint}.fingering_masks(page, hide.left, hide.right, hide.strings))
+    out.push_back({r.left, r.top, r.right, r.bottom});
+  return out;
+}
+
+std::optional<std::vector<shared::score_audio::ScoreNote>> hidden_notes_under(const HiddenBarsState& h,
+                                                                             const notation_tools::TapeContext& c,
+                                                                             std::string_view tape_id,
+                                                                             std::uint8_t instrument) {
+  const auto p = pages(h);
+  if (!p) return std::nullopt;
+  const auto tape = notation_tools::masking_tape(c, tape_id);
+  if (!tape) return std::nullopt;
+  return notation_tools::hidden_notes_under(p.get(), *tape, instrument);
+}
+
+}  // namespace client::reading
+
+namespace client::app {
+template struct StateFree<reading::HiddenBarsState>;
+}  // namespace client::app

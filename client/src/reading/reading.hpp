@@ -1,0 +1,118 @@
+#pragma once
+// The score's reading kept for every feature that needs it (the export, the bar fixer, the
+// audition, score playback, the tapes): a worker thread named "hidden-bars-read" reads the open
+// PDF with the overrides kept for it, again whenever the document or those overrides change; a
+// stale worker's result is dropped. The notes hidden under a masking tape are looked up in it.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/src/shared_bytes.hpp"
+#include "client/src/frame/frame_step.hpp"
+#include "client/src/frame/registry.hpp"
+#include "score_reader/src/musicxml/session.hpp"
+#include "score_reader/src/notation/page.hpp"
+#include "shared/src/score_audio/score_synth.hpp"
+
+namespace client::notation_tools {
+struct TapeContext;
+}
+
+namespace client::reading {
+
+struct HiddenBarsState;
+
+using Pages = std::vector<score_reader::notation::PageNotation>;
+
+// What the reading reads of the others: the open document, what it was read with, whether the
+// page in view is drawn, and what it asks of them.
+struct Deps {
+  // The open PDF's bytes; null or empty without one.
+  std::function<const base::SharedBytes*()> pdf;
+  // The count of the document shown (one more for each document put on the board).
+  std::function<std::uint64_t()> generation;
+  // The glyph overrides kept in the settings, as JSON (one set holding every score's); none while
+  // no settings are read, when the reading is left as it is.
+  std::function<std::optional<std::string>()> overrides_json;
+  // Whether the page in view is drawn (or its load ended without it) and the window's first
+  // screen is up: until then the reading, which no first frame needs, waits.
+  std::function<bool()> page_in_view_drawn;
+  // The tape playing was read from the reading that goes: it stops.
+  std::function<void()> stop_tape;
+  // Tells the user something (the board's toast).
+  std::function<void(const std::string& text)> toast;
+  // The handle through which the worker asks for a frame.
+  std::function<platform::shell::RepaintHandle()> wake;
+};
+
+app::OwnedState<HiddenBarsState> make_state();
+
+// Frame step: keeps the reading in step with the open document.
+void tick(HiddenBarsState& h, const Deps& d, platform::shell::Frame& f);
+// Fills the "score reading" slot with that step.
+void install(HiddenBarsState& h, const Deps& d, frame::Registry& slots);
+// Starts the reading of the document in view now, when it is not read or being read.
+void ensure_reading(HiddenBarsState& h, const Deps& d);
+
+// The reading of the document in view; none until it is delivered.
+std::shared_ptr<const Pages> pages(const HiddenBarsState& h);
+
+// The pages read so far, handed back while the rest of the score is read (up to a page the
+// transposition waits for, or up to the first page holding the music of a bar): as the whole
+// reading would be if the score ended with them, except a last bar that a later page completes.
+// `page_count` is the document's, `hash` its SHA-256; `whole` when they are the whole reading's own
+// pages, read to the end (its other checks still running).
+struct PartialReading {
+  std::shared_ptr<const Pages> pages;
+  std::uint32_t page_count = 0;
+  std::string hash;
+  bool any_bar_read = false;
+  bool whole = false;
+};
+// While no whole reading is kept: the reading (started now if it waits) hands back the pages up
+// to and including `page` as soon as it has read them. Asking again for an earlier page changes
+// nothing.
+void want_page(HiddenBarsState& h, const Deps& d, std::size_t page);
+// The latest pages handed back while no whole reading is kept; none otherwise.
+const PartialReading* partial_reading(const HiddenBarsState& h);
+// Whether the pages handed back so far hold the music of a bar; false once a reading is kept.
+bool bar_read_so_far(const HiddenBarsState& h);
+std::shared_ptr<const score_reader::musicxml::ScoreFingerprint> fingerprint(const HiddenBarsState& h);
+bool reading_running(const HiddenBarsState& h);
+// Which reading is kept: one more each time the kept reading is dropped or replaced.
+std::uint64_t reading_serial(const HiddenBarsState& h);
+bool has_vector_fingerings(const HiddenBarsState& h);
+
+// The kept reading's numbered bars: how many bar numbers it writes, and the first bar number of
+// each page (none on a page without a numbered bar). Numbering every bar of a long score takes
+// milliseconds and the chrome asks each frame, so it is counted once for each reading kept.
+struct BarTally {
+  std::uint32_t bars = 0;
+  std::vector<std::optional<std::uint32_t>> first_on_page;
+};
+// None while no reading is kept.
+std::shared_ptr<const BarTally> bar_tally(HiddenBarsState& h);
+// The tally of `pages`, counted now.
+BarTally count_bars(const Pages& pages);
+// The rectangles (left, top, right, bottom; page-normalised) of the printed fingerings on `page`
+// that the fingering filter (as the settings store it) hides; none while nothing is hidden or no
+// reading is kept.
+std::vector<std::array<float, 4>> fingering_masks(const HiddenBarsState& h, std::uint8_t stored_filter,
+                                                  std::size_t page);
+
+// The notes hidden under a tape, voiced for an instrument; none without a reading or a tape.
+std::optional<std::vector<shared::score_audio::ScoreNote>> hidden_notes_under(const HiddenBarsState& h,
+                                                                             const notation_tools::TapeContext& c,
+                                                                             std::string_view tape_id,
+                                                                             std::uint8_t instrument);
+
+}  // namespace client::reading
+
+namespace client::app {
+extern template struct StateFree<reading::HiddenBarsState>;
+}

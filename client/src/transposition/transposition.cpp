@@ -1,0 +1,237 @@
+#include "client/src/transposition/transposition.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "client/src/canvas/paint/transposed_page.hpp"
+#include "client/src/document_actions/transposition_window.hpp"
+#include "client/src/theme/draw.hpp"
+#include "client/src/theme/fonts.hpp"
+#include "platform/src/shell/app.hpp"
+#include "score_reader/src/patch_engine/bar_index.hpp"
+
+namespace client::transposition {
+
+namespace {
+
+namespace da = document_actions;
+
+double seconds_of(platform::shell::Instant t) {
+  return std::chrono::duration<double>(t.time_since_epoch()).count();
+}
+
+const base::SharedBytes* pdf_of(const Deps& d) {
+  const base::SharedBytes* bytes = d.pdf ? d.pdf() : nullptr;
+  return bytes && *bytes ? bytes : nullptr;
+}
+
+// The corrections are those stored today: the document's score patches and the bar fixer's
+// confirmations kept in the settings.
+da::TranspositionInputs inputs(const TranspositionState& t, const Deps& d) {
+  da::TranspositionInputs in;
+  in.pdf = d.pdf ? d.pdf() : nullptr;
+  in.reading = t.reading;
+  if (d.fixes) in.fixes = d.fixes();
+  in.corrections = da::correction_identities(in.fixes);
+  return in;
+}
+
+bool transposing(const TranspositionState& t) {
+  return t.transposition.open || t.transposition.interval.semitones != 0;
+}
+
+bool any_bar_read(const Pages& pages) {
+  for (const auto& page : pages)
+    for (const auto& m : page.measures)
+      if (score_reader::notation::reading_of(m.music)) return true;
+  return false;
+}
+
+// While the whole score is read, a transposition in use works from the pages read so far: it asks
+// the reading for the page in view and takes the pages handed back. What it drew from them is
+// drawn again from the whole reading when that comes (a new reading empties the drawn pages).
+void feed_partial_reading(TranspositionState& t, const Deps& d) {
+  if (!transposing(t)) {
+    t.reading.reset();
+    return;
+  }
+  const std::size_t page = d.current_page ? d.current_page() : 0;
+  const reading::PartialReading* part = d.pages_so_far ? d.pages_so_far() : nullptr;
+  if ((!part || (!part->whole && part->pages->size() <= page)) && d.want_page) d.want_page(page);
+  if (!part) {
+    t.reading.reset();
+    return;
+  }
+  if (t.reading && t.reading->pages == part->pages) return;
+  auto reading = std::make_shared<da::Reading>();
+  reading->pages = part->pages;
+  reading->page_count = part->whole ? part->pages->size() : part->page_count;
+  reading->any_bar_read = part->any_bar_read;
+  // Complete only once delivered: until the whole score's last checks are over, it is shown and
+  // not exported, and the window's counts over the whole score wait for it.
+  reading->complete = false;
+  reading->pdf = pdf_of(d)->shared();
+  reading->hash = part->hash;
+  t.reading = std::move(reading);
+}
+
+// The reading the transposition works from, kept in step with the score reading cache.
+void feed_reading(TranspositionState& t, const Deps& d, platform::shell::Frame& f) {
+  if (!t.transpose_engine || !pdf_of(d) || !d.has_pages || !d.has_pages()) {
+    t.reading.reset();
+    t.read_from.reset();
+    return;
+  }
+  // The score is read once per document, in the background, once its first pages have had the
+  // time to load and show; the view can open when it is read.
+  const std::uint64_t of = d.generation ? d.generation() : 0;
+  const double now = seconds_of(f.now());
+  if (!t.read_from || t.read_from->first != of) t.read_from = std::pair{of, now + kReadScoreAfterSeconds};
+  if (now >= t.read_from->second) {
+    if (d.read_score) d.read_score();
+  } else {
+    f.request_repaint_after(std::chrono::milliseconds(int((t.read_from->second - now) * 1000) + 1));
+  }
+  const auto pages = d.whole_reading ? d.whole_reading() : nullptr;
+  if (!pages) {
+    feed_partial_reading(t, d);
+    return;
+  }
+  if (t.reading && t.reading->pages == pages && t.reading->complete) return;
+  auto reading = std::make_shared<da::Reading>();
+  reading->pages = pages;
+  reading->page_count = pages->size();
+  reading->any_bar_read = any_bar_read(*pages);
+  reading->pdf = pdf_of(d)->shared();
+  reading->hash = d.reading_hash ? d.reading_hash() : std::string();
+  t.reading = std::move(reading);
+}
+
+// The bar fixer on the first bar, by number, that the transposition left as printed: a bar whose
+// left edge starts one of its page's tinted rectangles, which covers the bar's staff.
+void fix_first_bar_left_as_printed(TranspositionState& t, const Deps& d, const da::TranspositionInputs& in) {
+  if (!t.transposition.fixed || !t.reading || !t.reading->pages || !t.reading->complete) return;
+  const auto& pages = *t.reading->pages;
+  const auto bars = score_reader::patch_engine::BarIndex::of(pages);
+  struct Found {
+    std::size_t number, page, staff, nth;
+  };
+  std::optional<Found> first;
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    const auto drawn = da::transposed_page(t.transposition, *t.transpose_engine, in, p);
+    if (!drawn) continue;
+    std::vector<std::size_t> on_staff(pages[p].staves.size(), 0);
+    for (std::size_t m = 0; m < pages[p].measures.size(); ++m) {
+      const auto& bar = pages[p].measures[m];
+      if (bar.staff >= pages[p].staves.size()) continue;
+      const std::size_t nth = ++on_staff[bar.staff];
+      const auto& staff = pages[p].staves[bar.staff];
+      const bool left = std::any_of(drawn->tints.begin(), drawn->tints.end(), [&](const auto& r) {
+        return std::fabs(r.left - bar.x0) <= 1e-5f && r.top < staff.top && r.bottom > staff.bottom;
+      });
+      if (!left) continue;
+      const auto number = bars.number_of(p, m);
+      if (number && (!first || *number < first->number)) first = Found{*number, p, bar.staff, nth};
+    }
+  }
+  if (first && d.fix_bar) d.fix_bar(first->page, first->staff, first->nth);
+}
+
+// One of the transposition's exports: the PDF (`musicxml` none), else the MusicXML, compressed or
+// not. Its save dialog runs beside the frames, and the export is carried out again with the file
+// chosen. The document's PDF bytes are lent to the session while it runs: the export reads them
+// there, so that the transposition does not take them for another document.
+void export_transposition(TranspositionState& t, const Deps& d, std::optional<bool> musicxml) {
+  if (!t.transpose_engine || !pdf_of(d) || !d.with_session) return;
+  const da::TranspositionInputs in = inputs(t, d);
+  d.with_session([&](da::DocumentSession& s, da::DocumentWorld& world) {
+    da::ResumeWith resume(world.dialogs, [&t, d, musicxml] { export_transposition(t, d, musicxml); });
+    da::TranspositionInputs lent = in;
+    lent.pdf = &s.pdf_bytes;
+    if (musicxml)
+      da::export_transposed_musicxml_action(t.transposition, *t.transpose_engine, lent, s, world, *musicxml);
+    else
+      da::export_transposed_pdf_action(t.transposition, *t.transpose_engine, lent, s, world);
+  });
+}
+
+}  // namespace
+
+bool notation_read(const TranspositionState& t, bool whole_reading_kept, bool bar_read_so_far) {
+  if (t.reading && t.reading->any_bar_read) return true;
+  // While the score is read, the music of a bar read so far is enough: the transposition then
+  // waits only for the pages up to the one in view.
+  return !whole_reading_kept && bar_read_so_far;
+}
+
+bool notation_read(const TranspositionState& t, const Deps& d) {
+  const bool whole = d.whole_reading && d.whole_reading();
+  const reading::PartialReading* part = d.pages_so_far ? d.pages_so_far() : nullptr;
+  return notation_read(t, whole, part && part->any_bar_read);
+}
+
+void toggle(TranspositionState& t, const Deps& d) {
+  if (!t.transpose_engine || !notation_read(t, d)) return;
+  if (t.transposition.open) {
+    t.transposition.open = false;
+    return;
+  }
+  da::refresh_transposition(t.transposition, *t.transpose_engine, inputs(t, d));
+  t.transposition.open = true;
+  t.transposition.pages_text.clear();
+  t.transposition.pages = {};
+  t.transposition.pages_error.reset();
+}
+
+void install_layer(TranspositionState& t, const Deps& d, canvas::paint::MarkupInput& in) {
+  if (!t.transpose_engine || t.transposition.interval.semitones == 0) return;
+  // The bar fixer shows the page as printed, with its own marks.
+  if (d.bar_fixer_in_hand && d.bar_fixer_in_hand()) return;
+  in.hooks[kTransposedNotationLayer] = [&t, d](canvas::paint::LayerContext& ctx) {
+    const std::size_t index = ctx.frame.placement.page_index;
+    const auto page = da::transposed_page(t.transposition, *t.transpose_engine, inputs(t, d), index);
+    if (!page) {
+      // A page shown beyond the pages read so far: the reading hands it back once it has read it.
+      if (t.reading && !t.reading->complete && index >= t.reading->pages->size() && d.want_page) d.want_page(index);
+      return;
+    }
+    const theme::FontSet* fonts = theme::current_fonts();
+    canvas::paint::GlyphPainter glyphs =
+        canvas::paint::outline_glyph_painter(ctx.out.shapes, fonts != nullptr && fonts->smufl != nullptr);
+    glyphs.measure = [](std::string_view text, float size, theme::Family family) {
+      return theme::measure_text(text, size, family);
+    };
+    canvas::paint::paint_transposed_page(ctx, *page, glyphs);
+  };
+}
+
+void window_step(TranspositionState& t, const Deps& d, platform::shell::Frame& f) {
+  feed_reading(t, d, f);
+  if (!d.board_drawn || !d.board_drawn() || !t.transpose_engine) return;
+  const da::TranspositionInputs in = inputs(t, d);
+  da::refresh_transposition(t.transposition, *t.transpose_engine, in);
+  if (!t.transposition.open || !pdf_of(d) || !f.imgui()) return;
+  const da::TranspositionView view = da::transposition_view(t.transposition, *t.transpose_engine, in);
+  if (view.counting) f.request_repaint();
+  const da::TranspositionChoices choices = da::draw_transposition_window(view);
+  da::TranspositionWindowActions actions;
+  actions.export_pdf = [&t, &d] { export_transposition(t, d, std::nullopt); };
+  actions.export_musicxml = [&t, &d](bool compressed) { export_transposition(t, d, compressed); };
+  // The fixes open the bar fixer on a bar of the chosen pages.
+  actions.fix_first_doubtful_bar = [&] {
+    if (d.fix_first_doubtful_bar) d.fix_first_doubtful_bar(t.transposition.pages.pages);
+  };
+  actions.fix_first_bar_left_as_printed = [&] { fix_first_bar_left_as_printed(t, d, in); };
+  const auto interval = t.transposition.interval;
+  const auto pages_text = t.transposition.pages_text;
+  da::apply_transposition_choices(t.transposition, view, choices, actions);
+  if (t.transposition.interval != interval || !t.transposition.open || t.transposition.pages_text != pages_text)
+    f.request_repaint();
+}
+
+void install(TranspositionState& t, const Deps& d, frame::Registry& slots) {
+  slots.fill("transposition", [&t, d](platform::shell::Frame& f) { window_step(t, d, f); });
+}
+
+}  // namespace client::transposition

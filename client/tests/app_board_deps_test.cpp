@@ -1,0 +1,181 @@
+// What the board is handed when it is installed: each view reads the application's own state
+// (set here through the real application object), and the commands that move the board are
+// carried out by the board in the frame that asks.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "base/src/channel.hpp"
+#include "client/src/app/app.hpp"
+#include "client/src/app/board_calls.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/app/commands_step.hpp"
+#include "client/src/app/modals.hpp"
+#include "client/src/app/rooms.hpp"
+#include "client/src/app/ticks.hpp"
+#include "client/src/app/annotation_document.hpp"
+#include "client/src/board/board_inputs.hpp"
+#include "client/src/board/board_state.hpp"
+#include "client/src/board/board_step.hpp"
+#include "client/src/board/board_tools_state.hpp"
+#include "client/src/canvas/canvas_state.hpp"
+#include "client/src/frame/commands.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/modals/modals_state.hpp"
+#include "client/src/sync/room_link.hpp"
+#include "client/src/sync/room_session.hpp"
+#include "client/src/theme/tokens.hpp"
+#include "client/tests/theme_harness.hpp"
+#include "platform/src/shell/app.hpp"
+
+namespace client::app {
+namespace {
+
+namespace sh = platform::shell;
+namespace cmd = frame::commands;
+
+// A frame of the toolkit's own, for the views that read the frame.
+struct OneFrame {
+  theme::testing::Harness h{theme::AppTheme::Spruce};
+  sh::FrameRequests requests;
+  std::shared_ptr<sh::RepaintSignal> signal =
+      std::make_shared<sh::RepaintSignal>([] { return sh::Clock::now(); }, [] {});
+  std::unique_ptr<sh::Frame> frame;
+  OneFrame() {
+    h.frame([] {});
+    frame = std::make_unique<sh::Frame>(h.context(), signal, sh::Clock::now(), sh::Clock::now(),
+                                        std::span<const sh::FileDropped>{}, requests);
+  }
+};
+
+TEST(AppBoardDeps, EachViewTheBoardReadsComesFromTheApplication) {
+  const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
+  OneFrame one;
+  sh::Frame& f = *one.frame;
+  struct Row {
+    const char* field;
+    std::function<void(PdfViewerApp&)> set;
+    std::function<bool(PdfViewerApp&, const board::Deps&)> holds;
+  };
+  const Row rows[] = {
+      {"inputs: the annotation document shown", [](PdfViewerApp&) {},
+       [](PdfViewerApp& x, const board::Deps& d) { return d.inputs().doc == x.annotations->doc.get(); }},
+      {"inputs: the open document", [](PdfViewerApp&) {},
+       [](PdfViewerApp& x, const board::Deps& d) { return d.inputs().document == x.document.get(); }},
+      {"inputs: the settings", [](PdfViewerApp&) {},
+       [](PdfViewerApp& x, const board::Deps& d) { return d.inputs().config == &x.history->config; }},
+      {"inputs: the room in view", [](PdfViewerApp& x) { x.mode = mode::Room{.code = "BOARD1"}; },
+       [](PdfViewerApp&, const board::Deps& d) { return d.inputs().room_code == std::optional<std::string>("BOARD1"); }},
+      {"inputs: no room outside one", [](PdfViewerApp& x) { x.mode = mode::Dashboard{}; },
+       [](PdfViewerApp&, const board::Deps& d) { return !d.inputs().room_code; }},
+      {"inputs: the first screen's flag", [](PdfViewerApp&) {},
+       [](PdfViewerApp& x, const board::Deps& d) { return d.inputs().first_screen_up == &x.first_screen_up; }},
+      {"inputs: a learned pedal key is saved in the settings", [](PdfViewerApp&) {},
+       [](PdfViewerApp& x, const board::Deps& d) {
+         shared::pedal::PedalConfig pedal = x.history->config.pedal;
+         pedal.enabled = !pedal.enabled;
+         d.inputs().save_pedal(pedal);
+         return x.history->config.pedal.enabled == pedal.enabled;
+       }},
+      {"me: this client's name in the room", [](PdfViewerApp&) {},
+       [](PdfViewerApp& x, const board::Deps& d) { return d.me() == x.local_participant_name(); }},
+      {"following the presenter", [](PdfViewerApp& x) { x.rooms->presenter.follow.following = true; },
+       [](PdfViewerApp&, const board::Deps& d) { return d.following_presenter(); }},
+      {"not following", [](PdfViewerApp& x) { x.rooms->presenter.follow.following = false; },
+       [](PdfViewerApp&, const board::Deps& d) { return !d.following_presenter(); }},
+      {"the room's messages reach the board's taker", [](PdfViewerApp&) {},
+       [](PdfViewerApp& x, const board::Deps& d) {
+         const std::size_t before = x.room->feature_messages.size();
+         d.listen_to_room([](const shared::room_messages::MessagePayload&) { return false; });
+         return x.room->feature_messages.size() == before + 1;
+       }},
+      {"pedal: Backspace is the Mover's while a mark is selected",
+       [](PdfViewerApp& x) { x.board->tools->selection = tools::SelectedItem{}; },
+       [&f](PdfViewerApp&, const board::Deps& d) { return !d.pedal_gate(f).backspace_free; }},
+      {"pedal: Backspace free with nothing selected", [](PdfViewerApp& x) { x.board->tools->selection.reset(); },
+       [&f](PdfViewerApp&, const board::Deps& d) { return d.pedal_gate(f).backspace_free; }},
+      {"pedal: Space is the ruler's while it is in hand",
+       [](PdfViewerApp& x) { x.chrome->current_tool = tools::ToolType::MetricRuler; },
+       [&f](PdfViewerApp&, const board::Deps& d) { return !d.pedal_gate(f).space_free; }},
+      {"pedal: Space free with the pen", [](PdfViewerApp& x) { x.chrome->current_tool = tools::ToolType::Pen; },
+       [&f](PdfViewerApp&, const board::Deps& d) { return d.pedal_gate(f).space_free; }},
+      {"pedal: the keyboard is Preferences' while it is open", [](PdfViewerApp& x) { x.ticks->preferences_open = true; },
+       [&f](PdfViewerApp&, const board::Deps& d) { return d.pedal_gate(f).keyboard_taken; }},
+      {"pedal: the keyboard free once it closes", [](PdfViewerApp& x) { x.ticks->preferences_open = false; },
+       [&f](PdfViewerApp&, const board::Deps& d) { return !d.pedal_gate(f).keyboard_taken; }},
+      {"canvas: the theme's inset colour", [](PdfViewerApp&) {},
+       [&f](PdfViewerApp& x, const board::Deps& d) {
+         return d.canvas_inputs(f).canvas_color == theme::tokens_for(x.history->config.theme).inset;
+       }},
+      {"canvas: the score map's parts", [](PdfViewerApp&) {},
+       [&f](PdfViewerApp& x, const board::Deps& d) { return d.canvas_inputs(f).score_map == &x.ticks->score_map; }},
+      {"canvas: the search bar", [](PdfViewerApp&) {},
+       [&f](PdfViewerApp& x, const board::Deps& d) {
+         return d.canvas_inputs(f).search == &x.modals->windows.search;
+       }},
+      {"canvas: the options bar shown", [](PdfViewerApp& x) { x.history->config.show_tool_settings = true; },
+       [&f](PdfViewerApp&, const board::Deps& d) { return d.canvas_inputs(f).clearance.tool_settings_shown; }},
+      {"canvas: the options bar hidden", [](PdfViewerApp& x) { x.history->config.show_tool_settings = false; },
+       [&f](PdfViewerApp&, const board::Deps& d) { return !d.canvas_inputs(f).clearance.tool_settings_shown; }},
+      {"autosave: a failed write's toast is the board's", [](PdfViewerApp& x) { x.board->toasts.clear(); },
+       [](PdfViewerApp& x, const board::Deps& d) {
+         d.autosave_outlets().toast("Could not save.");
+         return !x.board->toasts.empty() && x.board->toasts.back() == "Could not save.";
+       }},
+      {"the application's command queue", [](PdfViewerApp&) {},
+       [](PdfViewerApp& x, const board::Deps& d) { return d.queue == x.commands.get(); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.field);
+    row.set(*app);
+    const board::Deps d = board_calls::deps(*app);
+    EXPECT_TRUE(row.holds(*app, d));
+  }
+}
+
+// The room's send goes to the application's own connection.
+TEST(AppBoardDeps, TheLayoutsSendGoesThroughTheRoomsConnection) {
+  const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
+  auto [tx, rx] = base::channel<sync::MessagePayload>();
+  app->room->link->net_tx = sync::NetSender(std::move(tx), nullptr);
+  board_calls::deps(*app).send_to_room(
+      shared::room_messages::MessagePayload{shared::room_messages::PageLayout{"BOARD1", "me", true, false, false}});
+  const auto sent = rx.try_recv();
+  ASSERT_TRUE(sent);
+  const auto* layout = std::get_if<shared::room_messages::PageLayout>(&*sent);
+  ASSERT_NE(layout, nullptr);
+  EXPECT_EQ(layout->room_code, "BOARD1");
+}
+
+// A command that moves the board, asked by any feature, is carried out by the board as soon as
+// the asking call returns: the page scroll goes the board's one road, a scroll by heights and the
+// follower's zoom land at once.
+TEST(AppBoardDeps, TheCommandsThatMoveTheBoardAreCarriedOutByTheBoardAtOnce) {
+  const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
+  BoardState& b = *app->board;
+  const std::uint64_t scrolls = b.page_scrolls_asked;
+  command_step::asking(*app, *app->commands,
+                       [](cmd::Commands& out) { out.push(cmd::Command::ScrollToPage, cmd::PageIndex{4}); });
+  EXPECT_EQ(b.canvas.scroll_request, std::optional<std::size_t>(4));
+  EXPECT_EQ(b.page_scrolls_asked, scrolls + 1) << "through scroll_to_page";
+  EXPECT_TRUE(app->commands->queued.empty()) << "nothing is left for the commands step";
+
+  const float pending = b.canvas.pending_scroll;
+  command_step::asking(*app, *app->commands,
+                       [](cmd::Commands& out) { out.push(cmd::Command::ScrollBoardBy, cmd::ScrollBy{0.5f}); });
+  EXPECT_FLOAT_EQ(b.canvas.pending_scroll, pending + 0.5f);
+
+  command_step::asking(*app, *app->commands, [](cmd::Commands& out) {
+    out.push(cmd::Command::SetFollowZoom, cmd::ZoomAt{1.75f, sh::Clock::now()});
+  });
+  EXPECT_FLOAT_EQ(app->document->zoom_factor, 1.75f);
+  EXPECT_TRUE(b.pages.zoom_timers.due().has_value()) << "the re-render waits for the zoom to rest";
+  EXPECT_TRUE(app->commands->queued.empty());
+}
+
+}  // namespace
+}  // namespace client::app
