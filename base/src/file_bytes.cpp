@@ -1,10 +1,16 @@
 #include "base/src/file_bytes.hpp"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <thread>
+
+#include "base/src/diag.hpp"
+#include "base/src/shared_bytes.hpp"
 
 namespace base {
 
@@ -26,6 +32,26 @@ bool read_up_to(int fd, std::vector<std::uint8_t>& out, std::size_t want) {
   out.resize(got);
   return true;
 }
+
+// As `read_up_to`, from `at` on, leaving the descriptor's own offset where it was.
+bool pread_up_to(int fd, std::vector<std::uint8_t>& out, std::size_t want, std::uint64_t at) {
+  std::size_t got = 0;
+  out.resize(want);
+  while (got < want) {
+    const ssize_t n = ::pread(fd, out.data() + got, want - got, static_cast<off_t>(at + got));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) break;
+    got += std::size_t(n);
+  }
+  out.resize(got);
+  return true;
+}
+
+// The read ahead of a file's bytes gives way to the window's thread and the page loader.
+constexpr int kReadAheadNice = 10;
 
 }  // namespace
 
@@ -59,5 +85,69 @@ std::optional<std::vector<std::uint8_t>> read_file_head(const std::filesystem::p
   if (!read_up_to(fd.get(), out, n)) return std::nullopt;
   return out;
 }
+
+std::shared_ptr<LateFileBytes> LateFileBytes::open(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  return std::shared_ptr<LateFileBytes>(new LateFileBytes(fd, static_cast<std::uint64_t>(st.st_size)));
+}
+
+LateFileBytes::~LateFileBytes() { ::close(fd_); }
+
+const std::shared_ptr<const std::vector<std::uint8_t>>& LateFileBytes::bytes() {
+  std::call_once(once_, [this] {
+    std::vector<std::uint8_t> out;
+    bool ok = pread_up_to(fd_, out, std::size_t(size_), 0);
+    // A file that grew since it was opened is read to its end.
+    std::vector<std::uint8_t> more;
+    while (ok) {
+      ok = pread_up_to(fd_, more, 1 << 16, out.size());
+      if (!ok || more.empty()) break;
+      out.insert(out.end(), more.begin(), more.end());
+    }
+    if (!ok) {
+      base::diag_err("file", std::string("a file opened could not be read: ") + std::strerror(errno));
+      out.clear();
+    }
+    bytes_ = std::make_shared<const std::vector<std::uint8_t>>(std::move(out));
+    read_.store(true, std::memory_order_release);
+  });
+  return bytes_;
+}
+
+void LateFileBytes::read_ahead(std::shared_ptr<LateFileBytes> self) {
+  if (read() || reading_ahead_.exchange(true)) return;
+  std::thread([self = std::move(self)] {
+    (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kReadAheadNice);
+    (void)self->bytes();
+  }).detach();
+}
+
+SharedBytes SharedBytes::of_file(std::shared_ptr<LateFileBytes> file) {
+  SharedBytes out;
+  out.late_ = std::move(file);
+  return out;
+}
+
+bool SharedBytes::ready() const { return held_ != nullptr || (late_ && late_->read()); }
+
+bool SharedBytes::empty() const {
+  if (held_) return held_->empty();
+  if (!late_) return true;
+  return late_->read() ? late_->bytes()->empty() : late_->size_at_open() == 0;
+}
+
+const LateFileBytes* SharedBytes::late_file() const { return late_ && !late_->read() ? late_.get() : nullptr; }
+
+void SharedBytes::read_ahead() const {
+  if (late_) late_->read_ahead(late_);
+}
+
+const std::shared_ptr<const SharedBytes::Bytes>& SharedBytes::late_bytes() const { return late_->bytes(); }
 
 }  // namespace base

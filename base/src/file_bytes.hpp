@@ -2,8 +2,11 @@
 // A whole file read into memory in one sized read: the size is asked first and the buffer made
 // once, rather than grown byte by byte through a stream (several times slower on a scanned score
 // of tens of megabytes).
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <vector>
@@ -30,5 +33,38 @@ std::optional<std::vector<std::uint8_t>> read_file_bytes(const std::filesystem::
 // Up to `n` bytes from the start of the file (fewer when it is shorter); none when it cannot be
 // opened or read.
 std::optional<std::vector<std::uint8_t>> read_file_head(const std::filesystem::path& path, std::size_t n);
+
+// A file held open whose bytes are read once, when first asked for. A large score's first page
+// is drawn from the file itself (the reader seeks to what the page uses) before anything needs
+// the whole of it. The bytes are those of the file opened: one renamed over or deleted meanwhile
+// is still the one read.
+class LateFileBytes {
+ public:
+  // None when the path cannot be opened or is not a regular file.
+  static std::shared_ptr<LateFileBytes> open(const std::filesystem::path& path);
+  ~LateFileBytes();
+  LateFileBytes(const LateFileBytes&) = delete;
+  LateFileBytes& operator=(const LateFileBytes&) = delete;
+
+  // Open for this object's life; read it with `pread` (its offset is shared with every reader).
+  int descriptor() const { return fd_; }
+  std::uint64_t size_at_open() const { return size_; }
+  bool read() const { return read_.load(std::memory_order_acquire); }
+  // The whole file: the first caller reads it, any other meanwhile waits for that read. A file
+  // that can no longer be read gives an empty buffer, said on standard error.
+  const std::shared_ptr<const std::vector<std::uint8_t>>& bytes();
+  // `bytes()` on a thread of its own at a lower priority, once; nothing when read or being read.
+  void read_ahead(std::shared_ptr<LateFileBytes> self);
+
+ private:
+  LateFileBytes(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+
+  int fd_;
+  std::uint64_t size_;
+  std::once_flag once_;
+  std::atomic<bool> read_{false};
+  std::atomic<bool> reading_ahead_{false};
+  std::shared_ptr<const std::vector<std::uint8_t>> bytes_;
+};
 
 }  // namespace base

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/src/boxed.hpp"
+#include "base/src/slim_list.hpp"
 
 namespace base::kinds {
 
@@ -23,6 +24,8 @@ template <class T>
 struct is_vector : std::false_type {};
 template <class T, class A>
 struct is_vector<std::vector<T, A>> : std::true_type {};
+template <class T>
+struct is_vector<SlimList<T>> : std::true_type {};  // stored as a vector is
 template <class T>
 struct is_set : std::false_type {};
 template <class T, class C, class A>

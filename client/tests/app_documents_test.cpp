@@ -2,6 +2,7 @@
 // saves, closes, reopens and exports, driven frame by frame through the application object.
 #include <gtest/gtest.h>
 
+#include "base/src/file_bytes.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/app/documents.hpp"
@@ -513,6 +514,7 @@ TEST_F(AppDocumentsTest, WhatTheFirstScreenDoesNotShowWaitsForItAndThenComes) {
                        [&](const shared::library::ScoreRecord& r) { return r.file_path == score().string(); });
   };
   const auto nothing_started = [&](const char* when) {
+    EXPECT_FALSE(app->document->pdf_bytes.ready()) << "the file read whole, " << when;
     EXPECT_FALSE(reading.reading_channel || reading.pages) << "the reading, " << when;
     EXPECT_FALSE(map.probe_key) << "the score map's probe, " << when;
     EXPECT_EQ(lib->in_flight(), 0u) << "the library's card, " << when;
@@ -542,6 +544,31 @@ TEST_F(AppDocumentsTest, WhatTheFirstScreenDoesNotShowWaitsForItAndThenComes) {
   })) << "reading " << bool(reading.pages) << ", probe " << map.eligibility.has_value() << ", library "
       << in_library() << ", page 2 " << !canvas::page_lacks_image(load, 1);
   EXPECT_EQ(reading.pages->size(), 3u);
+  ASSERT_TRUE(app->document->pdf_bytes.ready());
+  EXPECT_EQ(*app->document->pdf_bytes, *base::read_file_bytes(score())) << "the file's bytes, read after";
+}
+
+// The file's bytes are read once the first screen is up, from the file opened: a score saved over
+// it meanwhile (written beside and renamed over, as editors save) changes neither the pages shown
+// nor the PDF the marks are saved with.
+TEST_F(AppDocumentsTest, TheMarksAreSavedWithThePdfOpenedThoughItsFileWasSavedOverSince) {
+  sh::Harness& h = shared_harness();
+  const std::vector<std::uint8_t> opened = *base::read_file_bytes(score());
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(app->document->pdf_bytes.has_value());
+  EXPECT_FALSE(app->document->pdf_bytes.ready()) << "opening reads none of the file";
+  frame_testing::write_blank_score(docs / "new.pdf", 2);
+  fs::rename(docs / "new.pdf", score());
+  ASSERT_TRUE(run_until_pages(h, *app));
+  EXPECT_EQ(app->board->pages.page_count(), 3u) << "the pages of the score opened";
+  draw_line(h, *app, 0.3f);
+  h.tap_key(sh::Key::S, ctrl());
+  h.run_frames_until_idle(*app, 4);
+  auto written = sidecar::load_sidecar(docs / "score.zorv");
+  ASSERT_TRUE(written) << written.error();
+  EXPECT_EQ(written->strokes.size(), 1u);
+  ASSERT_TRUE(written->embedded_pdf.has_value());
+  EXPECT_TRUE(*written->embedded_pdf == opened) << "the PDF opened, not the one saved over it";
 }
 
 // The hands the pointer becomes over the board: the open hand over a mark the Mover can pick up,

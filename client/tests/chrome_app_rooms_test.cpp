@@ -251,6 +251,33 @@ TEST(ChromeInApp, ScrollingTheBoardDimsItsIslands) {
   EXPECT_FLOAT_EQ(scroll_dim_or_one(o.app->chrome->dim), 1.0f);
 }
 
+// Frames run as the window's loop runs them (one whenever it is due, else the clock moves on):
+// the dim lifts by itself once the board rests, though frames come between the movement and the
+// end of its hold, and a frame asked for after a time is forgotten once another frame comes first.
+TEST(ChromeInApp, TheDimLiftsByItselfOnceTheBoardRests) {
+  OpenScore o("chrome_dim_lifts_");
+  ASSERT_TRUE(o.wait_for_pages());
+  for (int i = 0; i < 3; ++i) {
+    o.frames(3);
+    o.h.advance(std::chrono::milliseconds(400));
+  }
+  o.frames(2);
+  o.h.move_pointer(o.on_page(0.5f, 0.5f));
+  for (int i = 0; i < 12; ++i) {
+    o.h.scroll({0, -2});
+    o.frames(1);
+  }
+  ASSERT_FLOAT_EQ(scroll_dim_or_one(o.app->chrome->dim), 0.5f) << "dimmed while the board moves";
+  const auto until = o.h.now() + std::chrono::seconds(2);
+  for (int i = 0; i < 400 && o.h.now() < until; ++i) {
+    if (o.h.frame_due())
+      o.h.run_frame(*o.app);
+    else
+      o.h.advance(std::min<sh::Duration>(o.h.wait_time(), std::chrono::milliseconds(50)));
+  }
+  EXPECT_FLOAT_EQ(scroll_dim_or_one(o.app->chrome->dim), 1.0f);
+}
+
 // Escape with the room-share window open closes only that window; the next one puts the tool
 // away.
 TEST(ChromeInApp, EscapeClosesTheShareWindowFirst) {

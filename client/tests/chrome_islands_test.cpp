@@ -67,12 +67,31 @@ TEST(ScrollDim, DimsWhileMovingAndReturnsAfterTheHold) {
   ScrollDim d;
   EXPECT_EQ(scroll_dim_or_one(d), 1.0f);  // absent before the first frame
   EXPECT_FLOAT_EQ(set_scrolling(d, m, 10.0), 1.0f);
+  EXPECT_TRUE(dim_fading(d));
   EXPECT_FLOAT_EQ(set_scrolling(d, m, 10.075), 0.75f);  // half way down after half the transition
   m.last_motion = 10.15;
   EXPECT_FLOAT_EQ(set_scrolling(d, m, 10.15), 0.5f);
-  EXPECT_FLOAT_EQ(set_scrolling(d, m, 10.30), 0.5f);    // 0.15 s after the movement: still moving
-  EXPECT_FLOAT_EQ(set_scrolling(d, m, 10.375), 0.75f);  // moving ended at 10.33; half way back
+  EXPECT_FALSE(dim_fading(d));
+  EXPECT_FLOAT_EQ(set_scrolling(d, m, 10.30), 0.5f);  // 0.15 s after the movement: still moving
+  EXPECT_FLOAT_EQ(set_scrolling(d, m, 10.34), 0.5f);  // moving ended at 10.33: the way back starts
+  EXPECT_TRUE(dim_fading(d));
+  EXPECT_FLOAT_EQ(set_scrolling(d, m, 10.415), 0.75f);  // half way back
   EXPECT_FLOAT_EQ(set_scrolling(d, m, 11.0), 1.0f);
+  EXPECT_FALSE(dim_fading(d));
+}
+
+// A fade starts from the frame that first sees the board move, however long ago the frame before
+// it was: that frame shows the chrome as it was (and the fade does not jump ahead by the time the
+// window stood still).
+TEST(ScrollDim, AFadeStartsFromTheFrameThatSeesTheMovement) {
+  BoardMotion m;
+  ScrollDim d;
+  EXPECT_FLOAT_EQ(set_scrolling(d, m, 5.0), 1.0f);  // at rest
+  m.last_motion = 9.0;  // the next frame, four seconds later, sees a page turn
+  EXPECT_FLOAT_EQ(set_scrolling(d, m, 9.0), 1.0f);
+  EXPECT_TRUE(dim_fading(d));
+  EXPECT_FLOAT_EQ(set_scrolling(d, m, 9.03), 0.9f);
+  EXPECT_FLOAT_EQ(set_scrolling(d, m, 9.15), 0.5f);
 }
 
 TEST(IslandDividers, PillBarIsCentredAndTenShorter) {

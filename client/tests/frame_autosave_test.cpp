@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/src/file_bytes.hpp"
 #include "client/src/document_actions/autosave.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
@@ -204,6 +205,21 @@ TEST_F(AutosaveTest, AFailedWriteSaysSoEveryTimeToastsOnceAndRetries) {
   add_stroke(doc, "s2");
   EXPECT_EQ(autosave_annotations(state, in, outlets()), AutosaveResult::Failed);
   EXPECT_EQ(toasts.size(), 2u);
+}
+
+// The PDF's bytes are read from its file once something needs them: a file that by then gives
+// nothing leaves the sidecar written before as it was, rather than one without its PDF.
+TEST_F(AutosaveTest, APdfThatCanNoLongerBeReadLeavesTheSidecarAsItWas) {
+  add_stroke(doc, "s1");
+  ASSERT_EQ(run(), AutosaveResult::Written);
+  const std::string before = test_slurp(zorv());
+  std::ofstream(dir / "emptied.pdf", std::ios::binary).flush();
+  bytes = base::SharedBytes::of_file(base::LateFileBytes::open(dir / "emptied.pdf"));
+  add_stroke(doc, "s2");
+  EXPECT_EQ(run(), AutosaveResult::Failed);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines.front().find("the PDF could not be read back from its file"), std::string::npos) << lines.front();
+  EXPECT_EQ(test_slurp(zorv()), before);
 }
 
 // The periodic save's write on a thread of its own: the sidecar it leaves is byte for byte the one

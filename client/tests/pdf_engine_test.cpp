@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "tests/support/pdf_builder.hpp"
+#include "base/src/file_bytes.hpp"
 #include "client/src/geometry/geometry.hpp"
 #include "client/src/pdf/engine.hpp"
+#include "client/src/pdf/open_keeping.hpp"
 #include "pdf_test_support.hpp"
 #include "tests/support/eventually.hpp"
 
@@ -163,6 +165,61 @@ TEST(PdfEngine, BadInputIsAnErrorSentence) {
   } else {
     EXPECT_FALSE(cut.error().empty());
   }
+}
+
+// A file whose bytes are not read yet opens from the file itself: the same pages, sizes and
+// pixels as from its bytes in memory, and drawing a page reads none of the file into memory.
+TEST(PdfEngine, AFileNotYetReadOpensAndDrawsFromTheFile) {
+  for (const char* name : {"etude.pdf", "etude-rotated.pdf", "etude-cropped.pdf", "etude-encrypted.pdf",
+                           "drawn-kinds.pdf", "score-20.pdf"}) {
+    SCOPED_TRACE(name);
+    const auto late = base::SharedBytes::of_file(base::LateFileBytes::open(fixture(name)));
+    ASSERT_TRUE(late.late_file());
+    auto engine = bind_pdfium();
+    ASSERT_TRUE(engine) << engine.error();
+    auto from_file = open_document_keeping(**engine, late);
+    ASSERT_TRUE(from_file) << from_file.error();
+    auto in_memory = (*engine)->open_document(read_file(fixture(name)));
+    ASSERT_TRUE(in_memory) << in_memory.error();
+    ASSERT_EQ((*from_file)->page_count(), (*in_memory)->page_count());
+    const std::size_t last = (*from_file)->page_count() - 1;
+    for (const std::size_t page : {std::size_t(0), last}) {
+      auto size = (*from_file)->lone_page_size(page);
+      auto expected = (*in_memory)->lone_page_size(page);
+      ASSERT_TRUE(size && expected);
+      EXPECT_EQ(*size, *expected) << "page " << page;
+      auto drawn = (*from_file)->render_page(page, 306, 396);
+      auto reference = (*in_memory)->render_page(page, 306, 396);
+      ASSERT_TRUE(drawn && reference) << "page " << page;
+      EXPECT_TRUE(drawn->pixels == reference->pixels) << "page " << page;
+    }
+    EXPECT_FALSE(late.ready()) << "the pages were drawn from the file";
+    // Every page's size at once reads the file's own text: the bytes come in, and agree.
+    EXPECT_EQ((*from_file)->page_sizes(), (*in_memory)->page_sizes());
+  }
+}
+
+// Read from the file, what is not a PDF is refused with the same sentences as from memory.
+TEST(PdfEngine, AFileNotYetReadIsRefusedAsItsBytesWouldBe) {
+  pdf_test::TempDir dir;
+  const auto late = [&](const std::string& file, const std::vector<uint8_t>& bytes) {
+    const auto path = dir / file;
+    pdf_test::write_file(path, bytes);
+    return base::SharedBytes::of_file(base::LateFileBytes::open(path));
+  };
+  std::vector<uint8_t> zip = {'P', 'K', 3, 4, 20, 0, 0, 0, 8, 0};
+  zip.resize(400, 0);
+  auto engine = bind_pdfium();
+  ASSERT_TRUE(engine) << engine.error();
+  auto none = open_document_keeping(**engine, late("empty.pdf", {}));
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.error(), "The file is empty.");
+  auto z = open_document_keeping(**engine, late("zip.pdf", zip));
+  ASSERT_FALSE(z);
+  EXPECT_EQ(z.error(), "The file is not a PDF (it has no PDF header).");
+  engine->reset();
+  EXPECT_EQ(check_opens(late("no-pages.pdf", read_file(fixture("no-pages.pdf")))).error(), kDamagedPdf);
+  EXPECT_TRUE(check_opens(late("etude.pdf", read_file(fixture("etude.pdf")))));
 }
 
 TEST(PdfEngine, OneInstanceAtATimeAcrossThreads) {

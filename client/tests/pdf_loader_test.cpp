@@ -13,6 +13,7 @@
 #include "client/src/pdf/loader.hpp"
 #include "pdf_loader_support.hpp"
 #include "pdf_test_support.hpp"
+#include "tests/support/eventually.hpp"
 
 using namespace client::pdf;
 using namespace pdf_loader_test;
@@ -328,6 +329,52 @@ TEST(PdfLoader, WantedPagesAloneAreDrawn) {
     wants->forget_taken();
     EXPECT_EQ(wants->state(12), PageWants::State::Idle);
   }
+}
+
+// A job that keeps its document open leaves it, with the bytes it reads, to the next job on the
+// same bytes: that job reads no page size again and draws the same pixels as a document opened
+// afresh. A job on other bytes takes its place, and the document closed goes with its bytes.
+TEST(PdfLoaderKept, TheNextJobOnTheSameBytesDrawsFromTheDocumentLeftOpen) {
+  close_kept_document();  // one an earlier test's load left
+  const base::SharedBytes a(read_file(fixture("score-20.pdf")));
+  const base::SharedBytes b(read_file(fixture("score-20.pdf")));  // the same file in other bytes
+  auto job = [](const base::SharedBytes& bytes, std::size_t page, bool keep_open) {
+    auto wants = std::make_shared<PageWants>(20);
+    wants->want(page, true);
+    auto [tx, rx] = make_load_channel();
+    EXPECT_TRUE(load_pdf_streaming(bytes, tx, nullptr, false, page_cell(page), 0.3f, 0, wants, keep_open));
+    std::vector<PageImage> images;
+    for (auto& m : drain_until_end(rx))
+      if (auto* image = std::get_if<PageImage>(&m)) images.push_back(std::move(*image));
+    EXPECT_EQ(images.size(), 1u);
+    return images.empty() ? RgbaImage{} : images[0].image;
+  };
+  const RgbaImage fresh = job(a, 12, false);
+  EXPECT_FALSE(document_kept_open());
+  EXPECT_EQ(a.shared().use_count(), 1);
+
+  const std::uint64_t read_before = page_sizes_read_lightly();
+  job(a, 7, true);
+  EXPECT_GT(page_sizes_read_lightly(), read_before) << "a document opened afresh reads the sizes";
+  EXPECT_TRUE(document_kept_open());
+  EXPECT_GT(a.shared().use_count(), 1) << "the document kept holds its bytes";
+  EXPECT_FALSE(engine_lock_held()) << "a document kept gives the engine's lock back";
+
+  const std::uint64_t read_kept = page_sizes_read_lightly();
+  const RgbaImage kept = job(a, 12, true);
+  EXPECT_EQ(page_sizes_read_lightly(), read_kept) << "the sizes came with the document kept";
+  EXPECT_EQ(kept.width, fresh.width);
+  EXPECT_EQ(kept.height, fresh.height);
+  EXPECT_TRUE(kept.pixels == fresh.pixels) << "a page drawn from a document kept open is the page";
+
+  job(b, 3, true);
+  EXPECT_EQ(a.shared().use_count(), 1) << "other bytes take the place of the document kept";
+  EXPECT_GT(b.shared().use_count(), 1);
+
+  close_kept_document();
+  EXPECT_FALSE(document_kept_open());
+  EXPECT_TRUE(test_support::eventually([&] { return b.shared().use_count() == 1; }));
+  EXPECT_TRUE(test_support::eventually([] { return !engine_lock_held(); }));
 }
 
 // The board's hold on a job: it starts once the page it names is sent, keeps its limit, is kept

@@ -109,7 +109,7 @@ TEST(ExportShifts, TransposingPartsSoundApart) {
     std::optional<Pages> with_hidden_staves(const Pages& p) const override { return base.with_hidden_staves(p); }
     std::optional<Why> unwritable_alone(const MeasureMusic& m) const override { return base.unwritable_alone(m); }
     std::optional<MeasureMusic> rounded(const MeasureMusic& m) const override { return base.rounded(m); }
-    std::optional<MeasureMusic> from_eye(const std::vector<EyeNote>& n, Frac e) const override {
+    std::optional<MeasureMusic> from_eye(const base::SlimList<EyeNote>& n, Frac e) const override {
       return base.from_eye(n, e);
     }
     std::vector<MovementStart> movement_starts(const Pages& p) const override { return base.movement_starts(p); }

@@ -30,7 +30,7 @@ TEST(ExportVoices, FreeVoiceAndRevoicing) {
   EXPECT_EQ(free_voice(notes, F(1, 4), F(1, 4)), 2);
   EXPECT_EQ(free_voice(notes, F(1, 2), F(1, 4)), 0);
   EXPECT_EQ(free_voice(notes, F(0, 1), F(1, 2)), 0);  // same onset and length does not count
-  std::vector<NoteEvent> clash{{60, F(0, 1), F(1, 4), 0}, {62, F(0, 1), F(1, 2), 0}};
+  base::SlimList<NoteEvent> clash{{60, F(0, 1), F(1, 4), 0}, {62, F(0, 1), F(1, 2), 0}};
   revoiced_beside(clash, {});
   EXPECT_EQ(clash[1].voice, 0);  // the longer note is visited first and keeps its voice
   EXPECT_EQ(clash[0].voice, 1);

@@ -144,7 +144,7 @@ std::optional<Why> TestAssembly::unwritable_alone(const MeasureMusic&) const { r
 
 std::optional<MeasureMusic> TestAssembly::rounded(const MeasureMusic&) const { return std::nullopt; }
 
-std::optional<MeasureMusic> TestAssembly::from_eye(const std::vector<EyeNote>& notes, Frac expected) const {
+std::optional<MeasureMusic> TestAssembly::from_eye(const base::SlimList<EyeNote>& notes, Frac expected) const {
   MeasureMusic r;
   r.length = expected;
   for (const auto& n : notes) {

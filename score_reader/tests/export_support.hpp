@@ -65,7 +65,7 @@ class TestAssembly final : public Assembly {
   std::optional<Pages> with_hidden_staves(const Pages&) const override;
   std::optional<Why> unwritable_alone(const MeasureMusic&) const override;
   std::optional<MeasureMusic> rounded(const MeasureMusic&) const override;
-  std::optional<MeasureMusic> from_eye(const std::vector<EyeNote>& notes, Frac expected) const override;
+  std::optional<MeasureMusic> from_eye(const base::SlimList<EyeNote>& notes, Frac expected) const override;
   std::vector<MovementStart> movement_starts(const Pages&) const override;
   std::optional<std::string> first_heading(const Pages&) const override;
   std::optional<std::string> first_title(const Pages&) const override;

@@ -27,7 +27,7 @@ struct Settled {
   notation::Music music;
   base::Boxed<notation::MeasureMusic> partial;
   std::optional<float> culprit;
-  std::vector<notation::Point> left_out;
+  base::SlimList<notation::Point> left_out;
 };
 
 Settled settled(const notation::MeasureMusic& m, const std::vector<Item>& smalls, const PitchMap& pitch) {

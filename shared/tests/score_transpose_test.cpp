@@ -403,7 +403,7 @@ nt::PageNotation bar_page(const std::vector<Note>& notes) {
 st::PagePrint bar_print(const nt::PageNotation& page) {
   st::PagePrint print;
   for (const auto& m : page.measures)
-    if (const auto* r = nt::reading_of(m.music)) print.note_parts.heads = r->heads;
+    if (const auto* r = nt::reading_of(m.music)) print.note_parts.heads = r->heads.to_vector();
   return print;
 }
 

@@ -189,7 +189,7 @@ void fill_view_menus(const PdfViewerApp& app, chrome::MenuBarInput& bar, bool fu
   }
   sm.part_lines = overlays::part_lines_shown(app);
   sm.on_dashboard = std::holds_alternative<mode::Dashboard>(app.mode);
-  sm.pdf_loaded = app.document && app.document->pdf_bytes && !app.document->pdf_bytes->empty();
+  sm.pdf_loaded = app.document && !app.document->pdf_bytes.empty();
   if (const auto* room = std::get_if<mode::Room>(&app.mode)) sm.room_guest = !room->hosted;
 }
 

@@ -305,8 +305,11 @@ void drain_pages(BoardState& b, const BoardInputs& in, Out&, platform::shell::Fr
   if (first)
     for (const auto until = std::chrono::steady_clock::now() + canvas::kPageFirstWait;
          b.pages.channel && canvas::page_lacks_image(b.pages, *asked) && std::chrono::steady_clock::now() < until;) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      take(canvas::drain_page_load(b.pages, *b.textures, f.now()));
+      // Woken by the image as it is sent, not at the next look: on one processor a look every
+      // millisecond would come a scheduler's slice after the drawing ended.
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+      const auto wait = std::clamp(left, std::chrono::milliseconds(1), std::chrono::milliseconds(5));
+      take(canvas::drain_page_load(b.pages, *b.textures, f.now(), wait));
     }
 
   // While a loader runs, look again at the latest when its silence would count as hung.

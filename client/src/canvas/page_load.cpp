@@ -109,6 +109,7 @@ void start_page_load(PageLoad& load, base::SharedBytes bytes, std::function<void
 }
 
 void reset_page_load(PageLoad& load, PageTextureStore& store) {
+  pdf::close_kept_document();
   for (const PageTexture& t : load.textures) store.release(t.handle);
   load.textures.clear();
   load.sizes.clear();
@@ -194,7 +195,8 @@ bool pages_settled(const PageLoad& load) {
   return load.sizes_known && !(load.channel && load.kind == pdf::LoadKind::Document);
 }
 
-LoadEffects drain_page_load(PageLoad& load, PageTextureStore& store, platform::shell::Instant now) {
+LoadEffects drain_page_load(PageLoad& load, PageTextureStore& store, platform::shell::Instant now,
+                            std::chrono::milliseconds wait) {
   LoadEffects fx;
   if (!load.channel) return fx;
   if (load.start_at_next_drain) {
@@ -205,9 +207,9 @@ LoadEffects drain_page_load(PageLoad& load, PageTextureStore& store, platform::s
     failed(load, fx, kHungCrashText, kHungToast, "the renderer stopped answering.");
     return fx;
   }
-  for (;;) {
-    auto received = load.channel->try_recv();
-    if (received.is_empty()) break;
+  for (bool first = true;; first = false) {
+    auto received = first && wait.count() > 0 ? load.channel->recv_timeout(wait) : load.channel->try_recv();
+    if (received.is_empty() || received.is_timeout()) break;
     if (received.is_disconnected()) {
       // The worker ended without its last message: it died.
       failed(load, fx, "PDF Load Error: the loader stopped unexpectedly.",

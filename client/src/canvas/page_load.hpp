@@ -119,9 +119,12 @@ struct LoadEffects {
 // a re-render reports them only when the first load never did.
 void start_page_load(PageLoad& load, base::SharedBytes bytes, std::function<void()> repaint, float scale,
                      pdf::LoadKind kind, std::optional<platform::shell::Instant> now);
-// Takes every message waiting on the loader channel, without blocking. A re-render that fails,
-// hangs or dies keeps the pages already shown and the document's bytes.
-LoadEffects drain_page_load(PageLoad& load, PageTextureStore& store, platform::shell::Instant now);
+// Takes every message waiting on the loader channel, without blocking, or, given a wait, after
+// waiting that long at most for the first (a frame that waits for a page takes its image as soon
+// as it is sent). A re-render that fails, hangs or dies keeps the pages already shown and the
+// document's bytes.
+LoadEffects drain_page_load(PageLoad& load, PageTextureStore& store, platform::shell::Instant now,
+                            std::chrono::milliseconds wait = std::chrono::milliseconds(0));
 // Drops every texture and the channel (a new document, or the dashboard).
 void reset_page_load(PageLoad& load, PageTextureStore& store);
 

@@ -53,11 +53,15 @@ float set_scrolling(ScrollDim& d, const BoardMotion& m, double now) {
   const bool moving = board_moving(m, now);
   const double dt = d.last_frame ? std::max(0.0, now - *d.last_frame) : 0.0;
   d.last_frame = now;
-  const float step = static_cast<float>(dt / kDimTransition);
+  const bool turned = moving != d.towards_moving;
+  d.towards_moving = moving;
+  const float step = turned ? 0.0f : static_cast<float>(dt / kDimTransition);
   d.t = moving ? std::min(1.0f, d.t + step) : std::max(0.0f, d.t - step);
   d.dim = 1.0f - 0.5f * d.t;
   return *d.dim;
 }
+
+bool dim_fading(const ScrollDim& d) { return d.towards_moving ? d.t < 1.0f : d.t > 0.0f; }
 
 Color32 border_color(AppTheme t) {
   static constexpr std::array<Color32, theme::kThemeCount> k = {

@@ -58,11 +58,17 @@ struct ScrollDim {
   float t = 0;                       // 0 at rest, 1 fully dimmed
   std::optional<double> last_frame;  // time of the previous set_scrolling
   std::optional<float> dim;          // absent until the first frame
+  bool towards_moving = false;       // the way the last frame went
 };
 
 bool board_moving(const BoardMotion& motion, double now);
-// Once per frame before the chrome; returns the dim factor (1 at rest, 0.5 while moving).
+// Once per frame before the chrome; returns the dim factor (1 at rest, 0.5 while moving). As the
+// toolkit's animations do, a fade starts from the frame that first sees its new way: that frame
+// shows the dim as it was, so the frame that shows a page turned to draws the chrome unchanged
+// (kept as it was drawn), and the fade runs in the frames after it.
 float set_scrolling(ScrollDim& dim, const BoardMotion& motion, double now);
+// Whether the dim has still to move the way it goes: the caller asks for the next frame.
+bool dim_fading(const ScrollDim& dim);
 inline float scroll_dim_or_one(const ScrollDim& dim) { return dim.dim.value_or(1.0f); }
 
 // The nine anchor points of an island's own rectangle.

@@ -2,6 +2,7 @@
 // bar and the participant toast in timeline.cpp, and the room's roster, markup pill and connection
 // banner in room.cpp.
 #include <chrono>
+#include <cmath>
 #include <utility>
 
 #include "imgui.h"
@@ -53,6 +54,13 @@ void step(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
     s.motion.last_position.reset();  // a board shown again starts without movement
   }
   set_scrolling(s.dim, s.motion, now);
+  if (dim_fading(s.dim)) f.request_repaint();
+  // A frame asked for after a time is forgotten once another frame comes first, so every frame
+  // within the hold asks again for the one that ends it (and starts the way back).
+  if (board_moving(s.motion, now)) {
+    const double left = kMotionHold - (now - *s.motion.last_motion);
+    f.request_repaint_after(std::chrono::milliseconds(static_cast<int>(std::ceil(left * 1000)) + 1));
+  }
   apply_notation_keys(s, d, f);
   if (!std::holds_alternative<model::mode::Dashboard>(*d.mode) && d.history()) {
     draw_part_pill(s, d, f);

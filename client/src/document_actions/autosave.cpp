@@ -57,6 +57,12 @@ WriteOutcome write_sidecar(sidecar::SidecarState sidecar_state, const fs::path& 
     return o;
   }
   sidecar_state.embedded_pdf = *pdf_bytes;
+  // (bytes read from the file after it was opened: one that could no longer be read leaves the
+  // sidecar as it was rather than write one without its PDF)
+  if (sidecar_state.embedded_pdf->empty()) {
+    o.error = "the PDF could not be read back from its file";
+    return o;
+  }
   // The writer records the path, encodes into a temporary file of its own beside the target,
   // and renames it over the target; an encoding that fails is a failed save like a failed write.
   auto saved = sidecar::save_to_disk(sidecar_state, pdf);

@@ -51,6 +51,15 @@ bool stems_relate(const std::string& a, const std::string& b) {
 
 std::optional<Bytes> read_all(const fs::path& p) { return base::read_file_bytes(p); }
 
+// The PDF's bytes as the open takes them: those already known, or the file's, read once something
+// needs them (the page loader draws the first page from the file itself).
+std::optional<base::SharedBytes> pdf_bytes_of(const fs::path& p, std::optional<Bytes> known) {
+  if (known) return base::SharedBytes(std::move(*known));
+  auto file = base::LateFileBytes::open(p);
+  if (!file) return std::nullopt;
+  return base::SharedBytes::of_file(std::move(file));
+}
+
 bool is_file(const fs::path& p) {
   std::error_code ec;
   return fs::is_regular_file(p, ec);
@@ -97,7 +106,7 @@ void leave_any_room(DocumentSession& s, DocumentWorld& world) {
   s.last_sent = {};
 }
 
-void start_load(DocumentSession& s, Bytes bytes) {
+void start_load(DocumentSession& s, base::SharedBytes bytes) {
   s.blank_color.reset();
   s.pdf_bytes = std::move(bytes);
   ++s.loads_started;
@@ -245,16 +254,14 @@ OpenOutcome open_file_path(DocumentSession& s, DocumentWorld& world, const fs::p
     bytes = std::move(found.bytes);
     decoded = std::move(found.decoded);
   }
-  if (!bytes) {
-    bytes = read_all(pdf_path);
-    if (!bytes || !is_file(pdf_path)) {
-      toast(s, not_found_toast(sidecar_file));
-      return OpenOutcome::NotFound;
-    }
+  std::optional<base::SharedBytes> pdf = pdf_bytes_of(pdf_path, std::move(bytes));
+  if (!pdf) {
+    toast(s, not_found_toast(sidecar_file));
+    return OpenOutcome::NotFound;
   }
   // A file that does not open leaves everything as it was: no library card, no history entry, no
   // empty board reopened at the next start.
-  if (auto opens = checked ? base::Result<void>() : pdf::check_opens(*bytes); !opens) {
+  if (auto opens = checked ? base::Result<void>() : pdf::check_opens(*pdf); !opens) {
     toast(s, opens.error());
     return OpenOutcome::Unreadable;
   }
@@ -276,7 +283,7 @@ OpenOutcome open_file_path(DocumentSession& s, DocumentWorld& world, const fs::p
   const std::string display = base::utf8_lossy(pdf_path.string());
   s.zoom = open_zoom(world, display);
   switch_pdf(s, pdf_path);
-  start_load(s, std::move(*bytes));
+  start_load(s, std::move(*pdf));
   const bool known = world.library_note_opened && world.library_note_opened(pdf_path);
   if (!known && world.library_add_file) {
     std::string ext = extension_of(pdf_path);

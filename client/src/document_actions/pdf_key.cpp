@@ -1,21 +1,59 @@
 #include "client/src/document_actions/pdf_key.hpp"
 
-#include <algorithm>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+#include "base/src/file_bytes.hpp"
 #include "base/src/hash.hpp"
 
 namespace client::document_actions {
 
-std::uint64_t pdf_key(std::span<const std::uint8_t> bytes) {
-  constexpr std::size_t kEdge = 4096;
-  const std::size_t n = std::min(bytes.size(), kEdge);
+namespace {
+
+constexpr std::size_t kEdge = 4096;
+
+std::uint64_t key_of(std::uint64_t size, std::span<const std::uint8_t> first, std::span<const std::uint8_t> last) {
   base::SipHasher13 h;
-  h.write_u64_le(bytes.size());
-  h.write_u64_le(n);
-  h.write(bytes.first(n));
-  h.write_u64_le(n);
-  h.write(bytes.last(n));
+  h.write_u64_le(size);
+  h.write_u64_le(first.size());
+  h.write(first);
+  h.write_u64_le(last.size());
+  h.write(last);
   return h.finish();
+}
+
+// `n` bytes of the file from `at`; false when fewer could be read.
+bool read_at(int fd, std::vector<std::uint8_t>& out, std::size_t n, std::uint64_t at) {
+  out.resize(n);
+  std::size_t got = 0;
+  while (got < n) {
+    const ssize_t r = ::pread(fd, out.data() + got, n - got, static_cast<off_t>(at + got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    got += std::size_t(r);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::uint64_t pdf_key(std::span<const std::uint8_t> bytes) {
+  const std::size_t n = std::min(bytes.size(), kEdge);
+  return key_of(bytes.size(), bytes.first(n), bytes.last(n));
+}
+
+std::uint64_t pdf_key_of(const base::SharedBytes& bytes) {
+  if (const base::LateFileBytes* late = bytes.late_file()) {
+    const std::uint64_t size = late->size_at_open();
+    const std::size_t n = std::size_t(std::min<std::uint64_t>(size, kEdge));
+    std::vector<std::uint8_t> first, last;
+    if (read_at(late->descriptor(), first, n, 0) && read_at(late->descriptor(), last, n, size - n))
+      return key_of(size, first, last);
+  }
+  return pdf_key(std::span<const std::uint8_t>(*bytes));
 }
 
 }  // namespace client::document_actions

@@ -85,8 +85,12 @@ bool score_map_frame(ScoreMapState& m, std::shared_ptr<const ScoreMapEngine> eng
   } else if (!s.pdf_bytes) {
     m.eligibility.reset();
     m.probe_key.reset();
+  } else if (!s.pdf_bytes.ready()) {
+    // The probe and the key read the bytes: the window does not wait for the file's read.
+    s.pdf_bytes.read_ahead();
+    soon = true;
   } else {
-    const auto key = pdf_key(*s.pdf_bytes);
+    const auto key = pdf_key_of(s.pdf_bytes);
     if (!m.probe_key || *m.probe_key != key) {
       if (m.probe_key) {
         cancel_analysis(m);
@@ -147,7 +151,7 @@ void request_split(ScoreMapState& m, std::shared_ptr<const ScoreMapEngine> engin
 }
 
 void request_split_of_opened(ScoreMapState& m, std::shared_ptr<const ScoreMapEngine> engine, DocumentSession& s) {
-  if (s.pdf_bytes && m.probe_key && *m.probe_key == pdf_key(*s.pdf_bytes)) {
+  if (s.pdf_bytes && m.probe_key && *m.probe_key == pdf_key_of(s.pdf_bytes)) {
     request_split(m, std::move(engine), s);  // the same file again: what is known of it still holds
     return;
   }

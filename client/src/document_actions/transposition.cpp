@@ -45,7 +45,7 @@ std::vector<std::string> correction_identities(const TranspositionFixes& fixes) 
 void refresh_transposition(Transposition& t, TransposeEngine& engine, const TranspositionInputs& in) {
   const bool has_pdf = in.pdf && *in.pdf;
   if (has_pdf) {
-    const auto key = pdf_key(**in.pdf);
+    const auto key = pdf_key_of(*in.pdf);
     if (!t.key || *t.key != key) rebuild(t, key);
   } else if (t.key) {
     rebuild(t, std::nullopt);

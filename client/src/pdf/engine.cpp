@@ -1,4 +1,5 @@
 #include "client/src/pdf/engine.hpp"
+#include "base/src/file_bytes.hpp"
 
 #include <mupdf/fitz.h>
 #include <mupdf/pdf.h>
@@ -79,6 +80,13 @@ std::atomic<std::size_t> g_lock_waiters{0};
 std::atomic<std::uint64_t> g_light_sizes{0};
 // The thread that bound the one live instance (there is at most one, by the lock).
 std::atomic<std::thread::id> g_holder{};
+
+void take_engine_lock() {
+  if (engine_lock().try_take()) return;
+  ++g_lock_waiters;
+  engine_lock().take();
+  --g_lock_waiters;
+}
 
 // Owns the MuPDF context and the lock; shared by the engine and every document opened through
 // it, so the context (and the lock) live until the last of them is dropped.
@@ -468,6 +476,15 @@ bool has_pdf_header(std::span<const uint8_t> bytes) {
   return false;
 }
 
+// The same over the first 1024 bytes of an open file.
+bool file_has_pdf_header(int fd) {
+  std::uint8_t head[1024];
+  ssize_t n = 0;
+  do n = ::pread(fd, head, sizeof head, 0);
+  while (n < 0 && errno == EINTR);
+  return n > 0 && has_pdf_header(std::span<const uint8_t>(head, std::size_t(n)));
+}
+
 // Watches the render in progress from a thread of its own and asks the engine to give it up
 // (through the render's cookie, which the engine looks at between operations) when it runs past
 // its bounds or when the caller no longer wants the page. The engine lock lets one render run at
@@ -615,6 +632,25 @@ class MuDocument final : public PdfDocument {
   }
 
   std::size_t page_count() const override { return static_cast<std::size_t>(pages_); }
+
+  // The lock its context holds goes back; the context and what it keeps stay.
+  void set_aside() {
+    if (!c_->holds_lock) return;
+    c_->holds_lock = false;
+    g_holder = std::thread::id{};
+    g_lock_held = false;
+    engine_lock().give_back();
+  }
+  base::Result<void> take_back() {
+    if (c_->holds_lock) return base::ok();
+    if (g_holder.load() == std::this_thread::get_id())
+      return base::err("This thread already holds a PDF engine instance.");
+    take_engine_lock();
+    c_->holds_lock = true;
+    g_holder = std::this_thread::get_id();
+    g_lock_held = true;
+    return base::ok();
+  }
 
   base::Result<PageSize> page_size(std::size_t page) override {
     TESSALINE_TRY_VOID(check(page));
@@ -839,13 +875,19 @@ class MuEngine final : public PdfEngine {
   }
 
   base::Result<std::unique_ptr<PdfDocument>> open_shared(base::SharedBytes own) {
-    if (!own || own->empty()) return base::err("The file is empty.");
-    if (!has_pdf_header(*own)) return base::err("The file is not a PDF (it has no PDF header).");
+    if (own.empty()) return base::err("The file is empty.");
+    // A file whose bytes are not read yet is read from where they lie: the first page of a large
+    // scan reads a few of its megabytes, not all of them.
+    const base::LateFileBytes* late = own.late_file();
+    if (!(late ? file_has_pdf_header(late->descriptor()) : has_pdf_header(*own)))
+      return base::err("The file is not a PDF (it has no PDF header).");
     fz_context* ctx = c_->ctx;
     // Opened as a PDF at once: the header is checked above, and finding the handler by its
     // name among every kind of document the engine reads costs about as much as the opening itself.
     pdf_document* pdf = nullptr;
-    if (open_pdf_document(ctx, own->data(), own->size(), &pdf)) return base::err(caught(ctx));
+    if (late ? open_pdf_document_from_file(ctx, late->descriptor(), &pdf)
+             : open_pdf_document(ctx, own->data(), own->size(), &pdf))
+      return base::err(caught(ctx));
     fz_document* doc = &pdf->super;
     if (!authenticate(ctx, doc)) {
       fz_drop_document(ctx, doc);
@@ -874,7 +916,7 @@ class MuEngine final : public PdfEngine {
 
 base::Result<std::unique_ptr<PdfDocument>> open_document_keeping(PdfEngine& engine, base::SharedBytes bytes) {
   if (auto* mu = dynamic_cast<MuEngine*>(&engine)) return mu->open_shared(std::move(bytes));
-  if (!bytes) return base::err("The file is empty.");
+  if (bytes.empty()) return base::err("The file is empty.");
   return engine.open_document(std::span<const uint8_t>(*bytes));
 }
 
@@ -908,6 +950,16 @@ bool skip_pdfium() { return skip_pdfium_value(std::getenv("SKIP_PDFIUM")); }
 
 void prepare_engine_helpers() { (void)watchdog(); }
 
+void set_aside(PdfDocument& doc) {
+  auto* mu = dynamic_cast<MuDocument*>(&doc);
+  if (mu) mu->set_aside();
+}
+
+base::Result<void> take_back(PdfDocument& doc) {
+  auto* mu = dynamic_cast<MuDocument*>(&doc);
+  return mu ? mu->take_back() : base::ok();
+}
+
 bool engine_lock_held() { return g_lock_held.load(); }
 
 std::uint64_t page_sizes_read_lightly() { return g_light_sizes.load(); }
@@ -919,11 +971,7 @@ base::Result<std::unique_ptr<PdfEngine>> bind_pdfium() {
   if (g_holder.load() == std::this_thread::get_id())
     return base::err("This thread already holds a PDF engine instance.");
   auto c = std::make_shared<Context>();
-  if (!engine_lock().try_take()) {
-    ++g_lock_waiters;
-    engine_lock().take();
-    --g_lock_waiters;
-  }
+  take_engine_lock();
   c->holds_lock = true;
   g_holder = std::this_thread::get_id();
   g_lock_held = true;
@@ -942,12 +990,15 @@ base::Result<std::unique_ptr<PdfEngine>> bind_pdfium() {
 }
 
 base::Result<void> check_opens(const std::vector<uint8_t>& bytes) {
-  auto engine = bind_pdfium();
-  if (!engine) return base::err(std::string(kBindErrorPrefix) + engine.error());
   // The document is dropped before this returns, so it reads the caller's bytes where they are:
   // a copy of a long scanned score would cost the opening tens of milliseconds.
-  const base::SharedBytes borrowed(std::shared_ptr<const std::vector<uint8_t>>(&bytes, [](const auto*) {}));
-  auto doc = open_document_keeping(**engine, borrowed);
+  return check_opens(base::SharedBytes(std::shared_ptr<const std::vector<uint8_t>>(&bytes, [](const auto*) {})));
+}
+
+base::Result<void> check_opens(const base::SharedBytes& bytes) {
+  auto engine = bind_pdfium();
+  if (!engine) return base::err(std::string(kBindErrorPrefix) + engine.error());
+  auto doc = open_document_keeping(**engine, bytes);
   if (!doc) {
     base::diag_err("pdf", "the document did not open: " + doc.error());
     return base::err(kDamagedPdf);

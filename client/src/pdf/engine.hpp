@@ -1,7 +1,8 @@
 #pragma once
 // The one door to the PDF engine. Every job (a load, a re-render, a preview, a search) binds its
 // own engine instance, uses it and drops it; while an instance or any document opened through it
-// is alive it holds one process-wide lock, so PDF jobs never overlap, whichever thread runs them.
+// is alive it holds one process-wide lock, so PDF jobs never overlap, whichever thread runs them
+// (a document set aside between jobs, below, gives the lock back until it is taken back).
 // MuPDF is linked into the program; nothing is loaded at run time.
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "base/src/result.hpp"
+#include "base/src/shared_bytes.hpp"
 #include "client/src/geometry/page_size.hpp"
 
 namespace client::pdf {
@@ -113,11 +115,22 @@ inline constexpr const char* kMergeErrorPrefix = "PDF error: ";
 // The error is the engine's description; callers put their own prefix in front of it.
 base::Result<std::unique_ptr<PdfEngine>> bind_pdfium();
 
+// A document kept open between jobs. Set aside, it gives the engine's lock back but keeps what
+// the engine has read and drawn of the file (its fonts, the glyphs drawn at each size), so that a
+// later job draws a page of it as quickly as a second drawing, not a first: on an engraved score
+// the first drawing of a page in a fresh document takes about twice as long. A document set aside
+// is touched by nobody until it is taken back, which takes the lock as binding does (and fails,
+// as binding does, on a thread that holds an instance already).
+void set_aside(PdfDocument& doc);
+base::Result<void> take_back(PdfDocument& doc);
+
 // Whether the bytes open as a document with at least one page, before anything is done with
 // them: a damaged or cut-off file fails with a sentence for the user (the engine's own words go to
 // the log).
 inline constexpr const char* kDamagedPdf = "The file is damaged or incomplete: none of its pages can be shown.";
 base::Result<void> check_opens(const std::vector<uint8_t>& bytes);
+// The same for a document's shared bytes; a file not yet read is opened from the file, not read.
+base::Result<void> check_opens(const base::SharedBytes& bytes);
 
 // Whether SKIP_PDFIUM asks the search and thumbnail-like callers to skip the engine: set to any
 // valid UTF-8 text, the empty string included.

@@ -91,6 +91,60 @@ BufferStore& buffers() {
   return *store;
 }
 
+// The document the last load job left open, with every page's size, for the next job on the
+// same bytes. It holds those bytes, so no other buffer can take their address while it is kept.
+// Never destroyed, like the buffers: a worker may still hand one over while the program exits.
+struct KeptDocument {
+  base::SharedBytes bytes;
+  std::unique_ptr<PdfDocument> doc;
+  std::vector<canvas::PageSize> sizes;
+};
+
+class KeptDocuments {
+ public:
+  // The document kept for these bytes, taken out; nothing when another (or none) is kept.
+  std::optional<KeptDocument> take(const base::SharedBytes& bytes) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!kept_ || !bytes || kept_->bytes.shared() != bytes.shared()) return std::nullopt;
+    std::optional<KeptDocument> out = std::move(kept_);
+    kept_.reset();
+    return out;
+  }
+  // Keeps `doc`, set aside; the one kept before goes, while the caller still holds the lock
+  // `doc` does, so that engine work never overlaps.
+  void keep(KeptDocument k) {
+    std::optional<KeptDocument> before;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      before = std::move(kept_);
+      kept_.reset();
+    }
+    before.reset();
+    set_aside(*k.doc);
+    std::lock_guard<std::mutex> lock(mutex_);
+    kept_ = std::move(k);
+  }
+  bool holds() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return kept_.has_value();
+  }
+  std::optional<KeptDocument> release() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::optional<KeptDocument> out = std::move(kept_);
+    kept_.reset();
+    return out;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::optional<KeptDocument> kept_;
+};
+
+KeptDocuments& kept_documents() {
+  static auto* kept = new KeptDocuments;
+  return *kept;
+}
+
 }  // namespace
 
 void detail::pixels_returned(std::vector<uint8_t>&& pixels) { buffers().put(std::move(pixels)); }
@@ -196,6 +250,7 @@ void PageWants::failed(std::size_t page) {
 }
 
 std::size_t kept_page_buffers() { return buffers().count(); }
+bool document_kept_open() { return kept_documents().holds(); }
 
 namespace {
 std::atomic<std::uint64_t> renders_begun{0};
@@ -240,13 +295,24 @@ std::optional<std::size_t> next_page(const std::vector<uint8_t>& rendered, std::
 
 base::Result<void> load_pdf_streaming(base::SharedBytes bytes, const LoadSender& sender, const RepaintFn& repaint,
                                       bool send_sizes, const CurrentPage& current_page, float scale,
-                                      std::size_t images_in_flight, const std::shared_ptr<PageWants>& wants) {
+                                      std::size_t images_in_flight, const std::shared_ptr<PageWants>& wants,
+                                      bool keep_open) {
   // Nobody is asked for a frame once the receiver is gone.
   auto ask_repaint = [&] { sender.repaint(repaint); };
-  auto engine = TESSALINE_TRY(bind_pdfium());
-  // The document holds the job's shared bytes: a copy would cost fresh memory as large as the file.
-  auto doc = TESSALINE_TRY(open_document_keeping(*engine, std::move(bytes)));
-
+  const base::SharedBytes key = keep_open ? bytes : base::SharedBytes{};
+  std::unique_ptr<PdfEngine> engine;
+  std::unique_ptr<PdfDocument> doc;
+  std::vector<canvas::PageSize> kept_sizes;
+  if (keep_open)
+    if (std::optional<KeptDocument> kept = kept_documents().take(key); kept && take_back(*kept->doc)) {
+      doc = std::move(kept->doc);
+      kept_sizes = std::move(kept->sizes);
+    }
+  if (!doc) {
+    engine = TESSALINE_TRY(bind_pdfium());
+    // The document holds the job's shared bytes: a copy would cost fresh memory as large as the file.
+    doc = TESSALINE_TRY(open_document_keeping(*engine, std::move(bytes)));
+  }
   const std::size_t n = std::min<std::size_t>(doc->page_count(), 65535);
   std::vector<canvas::PageSize> sizes(n);
   auto read_sizes = [&] {
@@ -274,7 +340,8 @@ base::Result<void> load_pdf_streaming(base::SharedBytes bytes, const LoadSender&
       sizes_provisional = true;
     }
   }
-  if (!sizes_provisional) sizes = read_sizes();
+  // A document kept open knows its sizes already (a job that sends them reads them afresh).
+  if (!sizes_provisional) sizes = !send_sizes && kept_sizes.size() == n ? std::move(kept_sizes) : read_sizes();
   // The frame that would show the sizes alone is followed, a page's drawing later, by the one
   // that shows the first image: when that drawing is short the two are one frame. So the sizes'
   // request for a frame waits for the first image and goes with it, unless the job waits or
@@ -324,12 +391,14 @@ base::Result<void> load_pdf_streaming(base::SharedBytes bytes, const LoadSender&
   };
   for (std::size_t k = 0; wants || k < n; ++k) {
     if (k > 0) show_sizes();  // only the first page's drawing holds them back
-    if (k > 0 && !unwanted()) settle_sizes();
     wait_for_room();
     if (wants && wants->held_back())
       for (const auto until = std::chrono::steady_clock::now() + wants->held_back_at_most();
            wants->held_back() && !unwanted() && !engine_lock_wanted() && std::chrono::steady_clock::now() < until;)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Every page's size is read once the page in view is out and the hold let go: reading a
+    // thousand pages' boxes (and a scan's whole file) is not work for the first screen.
+    if (k > 0 && !unwanted()) settle_sizes();
     if (unwanted()) break;  // nobody will see the page: do not render it
     std::size_t current = current_page ? current_page->load() : 0;
     std::optional<std::size_t> pick;
@@ -395,6 +464,11 @@ base::Result<void> load_pdf_streaming(base::SharedBytes bytes, const LoadSender&
   if (!done_sent && sender.send(Done{})) {
     sizes_unshown = false;
     ask_repaint();
+  }
+  // Kept for the next job on these bytes, once every size is read.
+  if (keep_open && !sizes_provisional && !g_loads_closing.load()) {
+    engine.reset();
+    kept_documents().keep(KeptDocument{key, std::move(doc), std::move(sizes)});
   }
   return base::ok();
 }
@@ -483,6 +557,17 @@ LoadThreads& load_threads() {
 
 }  // namespace
 
+void close_kept_document() {
+  std::optional<KeptDocument> kept = kept_documents().release();
+  if (!kept) return;
+  // Closed on a load thread, under the lock, as engine work is done: a job may hold it now.
+  auto box = std::make_shared<KeptDocument>(std::move(*kept));
+  load_threads().run([box]() mutable {
+    (void)take_back(*box->doc);
+    box.reset();
+  });
+}
+
 LoadReceiver start_pdf_load(base::SharedBytes bytes, RepaintFn repaint, bool send_sizes, CurrentPage current_page,
                             float scale, LoadKind kind, std::shared_ptr<PageWants> wants) {
   auto [sender, receiver] = make_load_channel();
@@ -498,7 +583,8 @@ LoadReceiver start_pdf_load(base::SharedBytes bytes, RepaintFn repaint, bool sen
     auto job = std::move(box);
     auto& [bytes, sender, repaint] = *job;
     auto r =
-        load_pdf_streaming(std::move(bytes), sender, repaint, send_sizes, current_page, scale, kImagesInFlight, wants);
+        load_pdf_streaming(std::move(bytes), sender, repaint, send_sizes, current_page, scale, kImagesInFlight, wants,
+                           kind != LoadKind::MergePreview);
     if (!r) {
       std::string text = kind == LoadKind::MergePreview ? r.error() : kLoadErrorPrefix + r.error();
       if (sender.send(Error{std::move(text)})) sender.repaint(repaint);

@@ -267,10 +267,19 @@ std::optional<std::size_t> next_page(const std::vector<uint8_t>& rendered, std::
 // it sends the sizes, measures the content bounds of the leading pages afterwards (a page sent
 // goes to the screen before its bounds, which follow from a second drawing of it); it ends when
 // neither is left. Page images are opaque RGB.
+//
+// With `keep_open`, the job takes the document the last such job left open on the same bytes
+// (one at most, process-wide), instead of opening it again, and leaves its own open at its end:
+// the engine then draws the next job's pages with the fonts and glyphs it has already read.
 base::Result<void> load_pdf_streaming(base::SharedBytes bytes, const LoadSender& sender, const RepaintFn& repaint,
                                       bool send_sizes, const CurrentPage& current_page, float scale,
                                       std::size_t images_in_flight = 0,
-                                      const std::shared_ptr<PageWants>& wants = nullptr);
+                                      const std::shared_ptr<PageWants>& wants = nullptr, bool keep_open = false);
+// Whether a document is kept open for the next load job (for tests).
+bool document_kept_open();
+// The document kept open goes (a board closing its document calls it); it is closed on a load
+// thread once no job holds the engine, and its bytes go with it.
+void close_kept_document();
 
 // How many pixel buffers are kept for reuse now (for tests).
 std::size_t kept_page_buffers();
@@ -283,7 +292,8 @@ std::uint64_t page_images_sent();
 // What started a load, which decides the wording of its error.
 enum class LoadKind : uint8_t { Document, ZoomRerender, MergePreview };
 
-// Starts a load on a thread of its own, at most kImagesInFlight images ahead of the drain, and
+// Starts a load on a thread of its own, at most kImagesInFlight images ahead of the drain (a
+// document's load and its re-renders keep the document open for the next, a preview does not), and
 // returns the receiving end; dropping it stops the job before its next page. On a binding or opening failure the thread
 // sends one Error ("PDF engine error: " and the description for a document load or a re-render, the description alone for a
 // preview) and asks for a repaint.

@@ -22,6 +22,11 @@ fz_context* engine_context(PdfEngine& engine);
 // success, 1 when MuPDF refused the bytes (its message is then `caught_message(ctx)`).
 int open_pdf_document(fz_context* ctx, const unsigned char* data, std::size_t len, pdf_document** out);
 
+// Opens a PDF document from an open file, reading what it needs as it needs it rather than the
+// whole file at once. The document reads through a descriptor of its own (a duplicate of `fd`,
+// read at offsets, so other readers of `fd` are not moved); returns as `open_pdf_document`.
+int open_pdf_document_from_file(fz_context* ctx, int fd, pdf_document** out);
+
 // MuPDF's message for the error just caught, or `fallback` when it gave none.
 std::string caught_message(fz_context* ctx, const char* fallback = "unknown error");
 

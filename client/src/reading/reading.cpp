@@ -89,9 +89,10 @@ void start_worker(HiddenBarsState& h, const Deps& d) {
   h.partial_channel = std::move(early_rx);
   h.progress = std::make_shared<ReadingProgress>();
   auto kept = shared::glyph_overrides::KeptOverrides::from_json(h.reading_key->overrides_json);
-  // The worker reads the document's own bytes, which never change while it holds them.
+  // The worker reads the document's own bytes, which never change while it holds them (and reads
+  // them from the file, when nothing has yet).
   h.workers.spawn([tx = std::move(tx), early = EarlyPages(h.progress, std::move(early_tx), d.wake ? d.wake() : platform::shell::RepaintHandle{}),
-                   bytes = pdf_of(d)->shared(), kept = std::move(kept)]() mutable {
+                   bytes = *pdf_of(d), kept = std::move(kept)]() mutable {
     pthread_setname_np(pthread_self(), "hidden-bars-read");
     // Behind the window's own thread and the page loader: the reading is for later features, the
     // pages are what the user is waiting for.

@@ -28,7 +28,7 @@ std::variant<std::vector<Voice>, Why> voices(const MeasureMusic& music, const Ti
   std::vector<Piece> pieces;
   auto visit = [&](const NoteEvent& n, std::size_t i, bool held) -> std::optional<Why> {
     const auto& tie_list = held ? ties_out.held : ties_out.notes;
-    bool tie_out = i < tie_list.size() && tie_list[i];
+    bool tie_out = i < tie_list.size() && tie_list[i] != 0;
     const auto& head_list = held ? music.held_heads : music.heads;
     notation::Point head = i < head_list.size() ? head_list[i] : notation::Point{-1.0f, -1.0f};
     std::optional<symbols::Notehead> drum;

@@ -38,10 +38,11 @@ enum class WhyKind : uint8_t {
 inline Why why(WhyKind k, Frac length = {}) { return Why{uint8_t(k), notation::Unplayable::UnknownGlyph, length}; }
 inline bool is(const Why& w, WhyKind k) { return w.tag == uint8_t(k); }
 
-// Which notes of a bar carry their tie on into the next bar.
+// Which notes of a bar carry their tie on into the next bar (a flag a note). One is held for every
+// bar of every part while the score is assembled: each list is a pointer wide, nothing when empty.
 struct TiesOut {
-  std::vector<bool> notes;
-  std::vector<bool> held;
+  base::SlimList<uint8_t> notes;
+  base::SlimList<uint8_t> held;
 };
 
 // The marks placed on the notes of one bar, by note index.

@@ -11,7 +11,7 @@ using notation::MeasureMusic;
 using notation::NoteEvent;
 
 std::optional<Why> unwritable_alone(const MeasureMusic& music) {
-  TiesOut none{std::vector<bool>(music.notes.size(), false), std::vector<bool>(music.held.size(), false)};
+  TiesOut none{base::SlimList<uint8_t>(music.notes.size(), 0), base::SlimList<uint8_t>(music.held.size(), 0)};
   auto r = voices(music, none, {}, true);
   if (r.index() == 1) return std::get<1>(r);
   return std::nullopt;

@@ -22,7 +22,10 @@ struct Located {
 // The note of the bars that a note key names, unless its bar is left out or blocked, or two of its
 // notes answer.
 struct Locator {
-  std::map<std::tuple<std::size_t, std::size_t, uint32_t>, Position> where;
+  using Address = std::tuple<std::size_t, std::size_t, uint32_t>;  // page, staff, the bar's left edge (bits)
+  // Each bar's address and place, sorted by address, the first bar of an address alone (a sorted
+  // list: one is made for every bar of a long score).
+  std::vector<std::pair<Address, Position>> where;
   const std::vector<std::vector<At>>& bars;
   const std::set<Position>& dropped;
   const std::set<Position>& blocked;

@@ -1,5 +1,6 @@
 #include "score_reader/src/assembly/marks.hpp"
 
+#include <algorithm>
 #include <bit>
 
 #include "score_reader/src/assembly/mark_placing.hpp"
@@ -10,8 +11,10 @@ namespace score_reader::assembly {
 using notation::MeasureMusic;
 
 std::optional<placing::Located> placing::Locator::operator()(const NoteKey& k) const {
-  auto it = where.find({k.page, k.staff, k.bar_x0});
-  if (it == where.end()) return std::nullopt;
+  const Address address{k.page, k.staff, k.bar_x0};
+  auto it = std::lower_bound(where.begin(), where.end(), address,
+                             [](const auto& e, const Address& a) { return e.first < a; });
+  if (it == where.end() || it->first != address) return std::nullopt;
   auto [part, bar] = it->second;
   if (dropped.count({part, bar}) || blocked.count({part, bar})) return std::nullopt;
   const MeasureMusic* r = notation::reading_of(bars[part][bar].measure->music);
@@ -33,11 +36,20 @@ PlacedMarks place_marks(const Pages& pages, const std::vector<std::vector<At>>& 
   if (!marks.anchored) return out;
   Anchored a = anchored(pages);
   placing::Locator locate{{}, bars, dropped, blocked};
+  std::size_t count = 0;
+  for (const auto& part : bars) count += part.size();
+  locate.where.reserve(count);
   for (std::size_t k = 0; k < bars.size(); ++k)
     for (std::size_t j = 0; j < bars[k].size(); ++j) {
       const At& at = bars[k][j];
-      locate.where.try_emplace({at.page, at.staff, std::bit_cast<uint32_t>(at.measure->x0)}, Position{k, j});
+      locate.where.push_back({{at.page, at.staff, std::bit_cast<uint32_t>(at.measure->x0)}, Position{k, j}});
     }
+  // Of the bars at one address, the first in part and bar order answers for it.
+  std::stable_sort(locate.where.begin(), locate.where.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  locate.where.erase(std::unique(locate.where.begin(), locate.where.end(),
+                                 [](const auto& a, const auto& b) { return a.first == b.first; }),
+                     locate.where.end());
   placing::place_slurs(a, locate, out);
   placing::place_lyrics(a, locate, out);
   placing::place_articulations(a, locate, out);

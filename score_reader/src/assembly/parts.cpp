@@ -62,6 +62,12 @@ std::variant<Built, std::vector<Blocker>> assembled(const Pages& pages, const st
   if (!early.empty()) return early;
   run.positions = run.names.size();
   run.bars.assign(run.positions, {});
+  // Each part's list of bars made at its length: a long score's would otherwise hold up to twice.
+  for (std::size_t k = 0; k < run.positions; ++k) {
+    std::size_t count = 0;
+    for (const System& s : run.systems) count += s.bars[k].size();
+    run.bars[k].reserve(count);
+  }
   for (std::size_t s = 0; s < run.systems.size(); ++s) {
     run.system_first.push_back(run.bars[0].size());
     if (s > 0) run.line_starts.insert(run.bars[0].size());

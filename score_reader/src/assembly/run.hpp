@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/src/boxed.hpp"
 #include "score_reader/src/assembly/parts.hpp"
 #include "score_reader/src/assembly/values.hpp"
 
@@ -30,8 +31,9 @@ struct Time {
 struct Attrs {
   std::optional<int32_t> key;
   // A key signature of no standard fifths (sharps and flats mixed, or a letter of the order
-  // skipped): its alteration of each letter, C first; `key` then holds 0.
-  std::optional<notation::Key> key_alters;
+  // skipped): its alteration of each letter, C first; `key` then holds 0. Few bars have one, and
+  // every bar of every part has its attributes while the score is assembled: kept out of line.
+  base::Boxed<notation::Key> key_alters;
   Time time;
   Frac length;
   std::optional<notation::ClefOnLine> clef;

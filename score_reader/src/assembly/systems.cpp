@@ -20,8 +20,12 @@ float overlap(const Measure& a, const Measure& b) { return std::fmin(a.x1, b.x1)
 
 std::vector<At> staff_bars(const PageNotation& page, std::size_t page_index, std::size_t staff) {
   std::vector<At> out;
+  auto counts = [&](std::size_t i) { return page.measures[i].staff == staff && !page.not_a_bar(i); };
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < page.measures.size(); ++i) count += counts(i) ? 1 : 0;
+  out.reserve(count);
   for (std::size_t i = 0; i < page.measures.size(); ++i)
-    if (page.measures[i].staff == staff && !page.not_a_bar(i)) out.push_back({&page.measures[i], page_index, staff, i});
+    if (counts(i)) out.push_back({&page.measures[i], page_index, staff, i});
   return out;
 }
 

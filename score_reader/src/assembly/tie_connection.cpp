@@ -16,8 +16,8 @@ void connect_ties(Run& run) {
     for (std::size_t j = 0; j < run.nbars; ++j) {
       if (run.is_dropped(k, j)) continue;
       if (const MeasureMusic* r = run.music(k, j)) {
-        run.ties[k][j].notes.assign(r->notes.size(), false);
-        run.ties[k][j].held.assign(r->held.size(), false);
+        run.ties[k][j].notes.assign(r->notes.size(), 0);
+        run.ties[k][j].held.assign(r->held.size(), 0);
       }
     }
   for (std::size_t k = 0; k < run.positions; ++k)
@@ -45,7 +45,7 @@ void connect_ties(Run& run) {
             in_ok = false;
             break;
           }
-          flags[c[0].second] = true;
+          flags[c[0].second] = 1;
         }
       }
       bool out_ok = true;
@@ -70,8 +70,8 @@ void connect_ties(Run& run) {
         } else {
           if (j > 0) {
             auto& t = run.ties[k][j - 1];
-            std::fill(t.notes.begin(), t.notes.end(), false);
-            std::fill(t.held.begin(), t.held.end(), false);
+            std::fill(t.notes.begin(), t.notes.end(), 0);
+            std::fill(t.held.begin(), t.held.end(), 0);
           }
           run.no_ties_in.insert({k, j});
           run.flagged.insert({k, j});

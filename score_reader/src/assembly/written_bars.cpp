@@ -21,7 +21,7 @@ void write_bars(Run& run, const PlacedMarks& placed) {
         continue;
       }
       b.key = a.key;
-      b.key_alters = a.key_alters;
+      if (a.key_alters) b.key_alters = *a.key_alters;
       b.beats = a.time.beats;
       b.beat_type = a.time.beat_type;
       b.cut_time = a.time.cut;

@@ -94,7 +94,7 @@ std::optional<notation::MeasureMusic> Reader::rounded(const notation::MeasureMus
   return assembly::rounded(m);
 }
 
-std::optional<notation::MeasureMusic> Reader::from_eye(const std::vector<notation::EyeNote>& notes,
+std::optional<notation::MeasureMusic> Reader::from_eye(const base::SlimList<notation::EyeNote>& notes,
                                                        Frac expected) const {
   if (notes.empty() || expected.num == 0) return std::nullopt;
   return staff_reading::from_eye(notes, expected);

@@ -102,7 +102,7 @@ class Assembly {
   // Bars that cannot be written alone, rounded readings, notes timed from by-eye positions.
   virtual std::optional<Why> unwritable_alone(const notation::MeasureMusic& m) const = 0;
   virtual std::optional<notation::MeasureMusic> rounded(const notation::MeasureMusic& m) const = 0;
-  virtual std::optional<notation::MeasureMusic> from_eye(const std::vector<notation::EyeNote>& notes,
+  virtual std::optional<notation::MeasureMusic> from_eye(const base::SlimList<notation::EyeNote>& notes,
                                                          Frac expected) const = 0;
   // Form reading.
   virtual std::vector<MovementStart> movement_starts(const Pages& pages) const = 0;

@@ -29,7 +29,7 @@ class Reader final : public Assembly {
   std::optional<Why> unwritable_alone(const notation::MeasureMusic& m) const override;
   std::optional<notation::MeasureMusic> rounded(const notation::MeasureMusic& m) const override;
   // Notes placed by eye, timed as the fractions of the bar they were placed at.
-  std::optional<notation::MeasureMusic> from_eye(const std::vector<notation::EyeNote>& notes,
+  std::optional<notation::MeasureMusic> from_eye(const base::SlimList<notation::EyeNote>& notes,
                                                  Frac expected) const override;
   std::vector<MovementStart> movement_starts(const Pages& pages) const override;
   // The heading over the score's first system (running headers dropped).

@@ -148,7 +148,7 @@ int32_t step_of(uint8_t midi, const notation::Key& key) {
   return 7 * octave + letter;
 }
 
-uint8_t free_voice(const std::vector<NoteEvent>& notes, Frac onset, Frac dur) {
+uint8_t free_voice(std::span<const NoteEvent> notes, Frac onset, Frac dur) {
   for (int v = 0; v <= 255; ++v) {
     bool taken = std::any_of(notes.begin(), notes.end(),
                              [&](const NoteEvent& n) { return n.voice == v && overlaps(n, onset, dur); });
@@ -157,14 +157,14 @@ uint8_t free_voice(const std::vector<NoteEvent>& notes, Frac onset, Frac dur) {
   return 0;
 }
 
-void revoiced_beside(std::vector<NoteEvent>& notes, const std::vector<NoteEvent>& beside) {
+void revoiced_beside(base::SlimList<NoteEvent>& notes, std::span<const NoteEvent> beside) {
   std::vector<std::size_t> order(notes.size());
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
     if (auto c = Frac::compare(notes[a].onset, notes[b].onset); c != 0) return c < 0;
     return notes[a].dur > notes[b].dur;
   });
-  std::vector<NoteEvent> seen = beside;
+  std::vector<NoteEvent> seen(beside.begin(), beside.end());
   for (std::size_t i : order) {
     NoteEvent& n = notes[i];
     bool clash = std::any_of(seen.begin(), seen.end(),
@@ -217,8 +217,8 @@ MeasureMusic respelled(const Pages& pages, std::size_t page, const Measure& m, M
   }
   if (!r.written.clef && lent) r.written.clef = lent->clef;
   notation::Key key = r.written.key.value_or(notation::Key{});
-  auto steps = [&](const std::vector<NoteEvent>& notes) {
-    std::vector<int32_t> s;
+  auto steps = [&](const base::SlimList<NoteEvent>& notes) {
+    base::SlimList<int32_t> s;
     for (const NoteEvent& n : notes) s.push_back(step_of(n.midi, key));
     return s;
   };

@@ -32,9 +32,9 @@ void keep_notes(MeasureMusic& r, const std::vector<bool>& keep) {
   pick(r.notes);
   pick(r.heads);
   pick(r.written.steps);
-  std::erase_if(r.ornaments, [&](auto& o) { return o.first >= renumber.size() || renumber[o.first] == SIZE_MAX; });
+  erase_if(r.ornaments, [&](auto& o) { return o.first >= renumber.size() || renumber[o.first] == SIZE_MAX; });
   for (auto& o : r.ornaments) o.first = renumber[o.first];
-  std::erase_if(r.graces, [&](auto& g) { return g.note >= renumber.size() || renumber[g.note] == SIZE_MAX; });
+  erase_if(r.graces, [&](auto& g) { return g.note >= renumber.size() || renumber[g.note] == SIZE_MAX; });
   for (auto& g : r.graces) g.note = renumber[g.note];
 }
 

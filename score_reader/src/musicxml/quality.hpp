@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <variant>
@@ -125,8 +126,8 @@ std::optional<Chosen> choose(const Pages& pages, std::size_t page, const notatio
 notation::MeasureMusic respelled(const Pages& pages, std::size_t page, const notation::Measure& m,
                                  notation::MeasureMusic reading);
 int32_t step_of(uint8_t midi, const notation::Key& key);
-uint8_t free_voice(const std::vector<notation::NoteEvent>& notes, Frac onset, Frac dur);
-void revoiced_beside(std::vector<notation::NoteEvent>& notes, const std::vector<notation::NoteEvent>& beside);
+uint8_t free_voice(std::span<const notation::NoteEvent> notes, Frac onset, Frac dur);
+void revoiced_beside(base::SlimList<notation::NoteEvent>& notes, std::span<const notation::NoteEvent> beside);
 // The length of the whole-bar rest an empty bar may take, if any.
 std::optional<Frac> blank_beside(const Pages& pages, std::size_t page, const notation::Measure& m);
 

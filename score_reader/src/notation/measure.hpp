@@ -9,6 +9,7 @@
 
 #include "base/src/boxed.hpp"
 #include "base/src/fields.hpp"
+#include "base/src/slim_list.hpp"
 #include "score_reader/src/frac.hpp"
 #include "score_reader/src/notation/records.hpp"
 #include "score_reader/src/notation/written.hpp"
@@ -56,15 +57,15 @@ struct Cue {
 
 struct MeasureMusic {
   Frac length;
-  std::vector<NoteEvent> notes;
-  std::vector<NoteEvent> held;
-  std::vector<NoteEvent> tied;
-  std::vector<NoteEvent> tied_out;
-  std::vector<std::pair<uint64_t, Ornamentation>> ornaments;
-  std::vector<Point> heads;
-  std::vector<Point> held_heads;
-  std::vector<Grace> graces;
-  std::vector<Cue> cues;
+  base::SlimList<NoteEvent> notes;
+  base::SlimList<NoteEvent> held;
+  base::SlimList<NoteEvent> tied;
+  base::SlimList<NoteEvent> tied_out;
+  base::SlimList<std::pair<uint64_t, Ornamentation>> ornaments;
+  base::SlimList<Point> heads;
+  base::SlimList<Point> held_heads;
+  base::SlimList<Grace> graces;
+  base::SlimList<Cue> cues;
   Written written;
   TESSALINE_RECORD(MeasureMusic, length, notes, held, tied, tied_out, ornaments, heads, held_heads, graces, cues,
                    written)
@@ -126,11 +127,11 @@ struct Measure {
   std::optional<Frac> expected;
   // The notes read of a bar refused as a whole; few bars have one, so it is kept out of line.
   base::Boxed<MeasureMusic> partial;
-  std::vector<Point> left_out;
-  std::vector<EyeNote> by_eye;
-  std::vector<LeftOutNote> left_out_notes;
-  std::vector<ReadItem> items;
-  std::vector<MeasureMusic> readings;
+  base::SlimList<Point> left_out;
+  base::SlimList<EyeNote> by_eye;
+  base::SlimList<LeftOutNote> left_out_notes;
+  base::SlimList<ReadItem> items;
+  base::SlimList<MeasureMusic> readings;
   TESSALINE_RECORD(Measure, staff, x0, x1, clef, music, culprit_x, expected, partial, left_out, by_eye, left_out_notes,
                    items, readings)
   // Defined in measure.cpp, as for MeasureMusic.

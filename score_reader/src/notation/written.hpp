@@ -9,6 +9,7 @@
 
 #include "base/src/boxed.hpp"
 #include "base/src/fields.hpp"
+#include "base/src/slim_list.hpp"
 #include "score_reader/src/frac.hpp"
 #include "score_reader/src/symbols/symbol.hpp"
 
@@ -31,13 +32,13 @@ struct WrittenMeter {
 };
 
 struct Written {
-  std::vector<int32_t> steps;
-  std::vector<int32_t> held_steps;
-  std::vector<int32_t> tied_steps;
+  base::SlimList<int32_t> steps;
+  base::SlimList<int32_t> held_steps;
+  base::SlimList<int32_t> tied_steps;
   std::optional<Key> key;
   std::optional<WrittenMeter> meter;
   std::optional<ClefOnLine> clef;
-  std::vector<std::pair<Frac, ClefOnLine>> clef_changes;
+  base::SlimList<std::pair<Frac, ClefOnLine>> clef_changes;
   bool unbarred = false;
   bool complete = false;
   // The heads of a percussion staff's bar; few staves are one, so the list is kept out of line.

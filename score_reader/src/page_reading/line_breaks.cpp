@@ -36,7 +36,7 @@ int32_t letter(int32_t step) { return ((step % 7) + 7) % 7; }
 
 // Moves the copies of a changed note kept among the tied notes along with it, so that a tie into
 // or out of the note still pairs with it.
-void move_copies(std::vector<NoteEvent>& copies, const NoteEvent& before, uint8_t midi) {
+void move_copies(base::SlimList<NoteEvent>& copies, const NoteEvent& before, uint8_t midi) {
   for (NoteEvent& c : copies)
     if (c.midi == before.midi && c.onset == before.onset && c.voice == before.voice) c.midi = midi;
 }

@@ -161,6 +161,9 @@ PageNotation read_scene(const page::PageScene& scene, Carry& carry) {
   if (scene.prims) page.systems = movements::page_systems(*scene.prims, page);
   for (const auto& o : scene.ottavas)
     if (o.shift) page.ottavas.push_back(notation::OttavaSpan{o.staff, o.x0 / w, o.x1 / w, *o.shift});
+  // The page's bars were gathered staff by staff into a list that grew by doubling; the reading
+  // keeps every page's, so each keeps room for its own bars only.
+  page.measures.shrink_to_fit();
   return page;
 }
 

@@ -17,7 +17,7 @@ MeasureMusic* music_of(std::vector<Measure>& measures, std::size_t b) {
   return b < measures.size() && measures[b].music.index() == 0 ? &std::get<0>(measures[b].music).music : nullptr;
 }
 
-void add_once(std::vector<NoteEvent>& list, const NoteEvent& n) {
+void add_once(base::SlimList<NoteEvent>& list, const NoteEvent& n) {
   if (std::find(list.begin(), list.end(), n) == list.end()) list.push_back(n);
 }
 

@@ -269,7 +269,7 @@ std::vector<notation::TabStaff> check(const page::PageScene& scene, std::vector<
     music.written.steps = steps_ok ? steps : std::vector<int32_t>{};
     music.heads = heads_ok ? heads : std::vector<notation::Point>{};
 
-    auto spelled = [](const std::vector<NoteEvent>& ns, const std::vector<int32_t>& st) {
+    auto spelled = [](const base::SlimList<NoteEvent>& ns, const base::SlimList<int32_t>& st) {
       if (ns.size() != st.size()) return false;
       static constexpr int kNatural[7] = {0, 2, 4, 5, 7, 9, 11};
       for (std::size_t i = 0; i < ns.size(); ++i) {

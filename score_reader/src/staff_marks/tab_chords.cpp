@@ -18,7 +18,7 @@ Set set_of(std::vector<int> p) {
   return p;
 }
 
-std::vector<StaffChord> staff_chords(const std::vector<const std::vector<NoteEvent>*>& lists) {
+std::vector<StaffChord> staff_chords(const std::vector<const base::SlimList<NoteEvent>*>& lists) {
   std::vector<StaffChord> out;
   for (const auto* l : lists)
     for (const auto& n : *l) {

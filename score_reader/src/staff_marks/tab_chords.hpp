@@ -22,7 +22,7 @@ struct StaffChord {
 };
 
 // The chords of the note lists, by onset.
-std::vector<StaffChord> staff_chords(const std::vector<const std::vector<notation::NoteEvent>*>& lists);
+std::vector<StaffChord> staff_chords(const std::vector<const base::SlimList<notation::NoteEvent>*>& lists);
 // The tablature's notes (x, pitch), sorted by x, grouped into chords no wider than `width`.
 std::vector<std::vector<int>> group(const std::vector<std::pair<float, int>>& notes, float width);
 std::vector<Set> sets(const std::vector<StaffChord>& cs);

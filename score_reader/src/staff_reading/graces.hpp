@@ -29,7 +29,7 @@ struct GraceBar {
   notation::Music& music;
   base::Boxed<notation::MeasureMusic>& partial;
   std::optional<float>& culprit_x;
-  std::vector<notation::Point>& left_out;
+  base::SlimList<notation::Point>& left_out;
 };
 
 // Hangs the bar's grace items on its notes, or reads them as cue notes where they cannot be grace
@@ -40,7 +40,7 @@ bool settle(GraceBar bar, std::span<const Item> graces, const PitchMap& pitch, c
             float page_scale, std::span<const TimedCue> timed = {});
 
 struct Played {
-  std::vector<NoteEvent> notes;
+  base::SlimList<NoteEvent> notes;
   std::vector<std::pair<NoteEvent, notation::Point>> graces;
 };
 // The bar's notes as they sound with their grace notes played.

@@ -222,7 +222,7 @@ std::vector<notation::EyeNote> by_eye(std::span<const Item> items,
   return out;
 }
 
-notation::MeasureMusic from_eye(std::vector<notation::EyeNote> eye, Frac L) {
+notation::MeasureMusic from_eye(base::SlimList<notation::EyeNote> eye, Frac L) {
   std::stable_sort(eye.begin(), eye.end(), [](const notation::EyeNote& a, const notation::EyeNote& b) {
     auto c = Frac::compare(a.at, b.at);
     return c != 0 ? c < 0 : a.midi < b.midi;

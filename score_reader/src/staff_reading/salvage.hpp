@@ -51,7 +51,7 @@ std::vector<notation::EyeNote> by_eye(std::span<const Item> items,
                                       const std::map<std::size_t, std::optional<uint8_t>>& pitch, float u,
                                       const HeadPos& pos);
 
-notation::MeasureMusic from_eye(std::vector<notation::EyeNote> eye, Frac L);
+notation::MeasureMusic from_eye(base::SlimList<notation::EyeNote> eye, Frac L);
 
 // Drum heads turned into round heads at their staff positions, with their shapes recorded
 // (centre x, y, shape).

@@ -109,7 +109,7 @@ notation::MeasureMusic clip(notation::MeasureMusic m, std::optional<Frac> L) {
       out.graces.push_back(g);
     }
   // Held and tied notes go by the same rule; every note sounding past the cut ends at it.
-  auto cut = [&](std::vector<NoteEvent>& list, std::vector<notation::Point>* heads) {
+  auto cut = [&](base::SlimList<NoteEvent>& list, base::SlimList<notation::Point>* heads) {
     std::vector<NoteEvent> kept;
     std::vector<notation::Point> kept_heads;
     for (std::size_t n = 0; n < list.size(); ++n) {

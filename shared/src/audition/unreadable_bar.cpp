@@ -79,7 +79,7 @@ UnreadableBar bar_of(const PageNotation& p, const nt::Measure& m, nt::Unplayable
   const nt::Staff& s = p.staves[m.staff];
   UnreadableBar b;
   b.reason = reason_word(why);
-  b.left_out = m.left_out;
+  b.left_out = m.left_out.to_vector();
   b.culprit_x = m.culprit_x;
   b.staff = static_cast<std::uint32_t>(m.staff);
   b.bar = number;

@@ -30,7 +30,7 @@ std::optional<tr::KeySignature> key_of(const nt::MeasureMusic* r) {
   return tr::KeySignature::from_alters(*r->written.key);
 }
 
-void move_steps(std::vector<int32_t>& steps, const std::vector<nt::NoteEvent>& notes, const tr::Transposer& t) {
+void move_steps(base::SlimList<int32_t>& steps, const base::SlimList<nt::NoteEvent>& notes, const tr::Transposer& t) {
   for (std::size_t k = 0; k < steps.size() && k < notes.size(); ++k)
     steps[k] = t.note(steps[k], score_reader::patch_engine::current_alter(steps[k], notes[k].midi)).first;
 }
