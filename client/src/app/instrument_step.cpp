@@ -23,7 +23,7 @@
 #include "client/src/options_bar/rhythm_editor.hpp"
 #include "shared/src/metric_ruler/custom_rhythm.hpp"
 #include "client/src/app/practice_calls.hpp"
-#include "client/src/app/chrome_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "base/src/uuid.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/instrument_tools/hairpin_tool.hpp"

@@ -20,7 +20,7 @@
 #include "client/src/app/tick_hooks.hpp"
 #include "client/src/app/ticks_calls.hpp"
 #include "client/src/canvas/canvas_state.hpp"
-#include "client/src/app/chrome_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/history/history_calls.hpp"
 #include "client/src/toolbox/audition_row.hpp"

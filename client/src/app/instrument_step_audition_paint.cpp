@@ -15,7 +15,7 @@
 #include "client/src/app/board_tools.hpp"
 #include "client/src/app/passage_audition_state.hpp"
 #include "client/src/canvas/overlays/page_layers.hpp"
-#include "client/src/app/chrome_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history_calls.hpp"
 #include "client/src/theme/tokens.hpp"
 #include "client/src/theme/draw.hpp"

@@ -14,7 +14,7 @@
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/tools/tool_styles.hpp"
-#include "client/src/app/chrome_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "base/src/uuid.hpp"
 #include "client/src/history/history_calls.hpp"
 #include "client/src/notation_tools/palette_window.hpp"

@@ -3,6 +3,7 @@
 // instrument_step_inspectors.cpp): the page tools' run calls the dials and inspectors that open
 // over the page, and the frame shows them.
 #include "client/src/app/instrument_step.hpp"
+#include "client/src/instrument_frame/instrument_tools_state.hpp"
 
 namespace client::app {
 
