@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #include "base/src/diag.hpp"
@@ -16,29 +17,15 @@ namespace base {
 
 namespace {
 
-// Reads until `want` bytes are in or the file ends; false on a read error.
-bool read_up_to(int fd, std::vector<std::uint8_t>& out, std::size_t want) {
+// Reads until `want` bytes are in or the file ends; false on a read error. From `at` on when
+// given, leaving the descriptor's own offset where it was; else from that offset, moving it.
+bool read_up_to(int fd, std::vector<std::uint8_t>& out, std::size_t want,
+                std::optional<std::uint64_t> at = std::nullopt) {
   std::size_t got = 0;
   out.resize(want);
   while (got < want) {
-    const ssize_t n = ::read(fd, out.data() + got, want - got);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) break;
-    got += std::size_t(n);
-  }
-  out.resize(got);
-  return true;
-}
-
-// As `read_up_to`, from `at` on, leaving the descriptor's own offset where it was.
-bool pread_up_to(int fd, std::vector<std::uint8_t>& out, std::size_t want, std::uint64_t at) {
-  std::size_t got = 0;
-  out.resize(want);
-  while (got < want) {
-    const ssize_t n = ::pread(fd, out.data() + got, want - got, static_cast<off_t>(at + got));
+    const ssize_t n = at ? ::pread(fd, out.data() + got, want - got, static_cast<off_t>(*at + got))
+                         : ::read(fd, out.data() + got, want - got);
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -102,11 +89,11 @@ LateFileBytes::~LateFileBytes() { ::close(fd_); }
 const std::shared_ptr<const std::vector<std::uint8_t>>& LateFileBytes::bytes() {
   std::call_once(once_, [this] {
     std::vector<std::uint8_t> out;
-    bool ok = pread_up_to(fd_, out, std::size_t(size_), 0);
+    bool ok = read_up_to(fd_, out, std::size_t(size_), 0);
     // A file that grew since it was opened is read to its end.
     std::vector<std::uint8_t> more;
     while (ok) {
-      ok = pread_up_to(fd_, more, 1 << 16, out.size());
+      ok = read_up_to(fd_, more, 1 << 16, out.size());
       if (!ok || more.empty()) break;
       out.insert(out.end(), more.begin(), more.end());
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/support/measure.hpp"
+#include "client/src/app/app.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/chrome/chords.hpp"
 #include "client/src/chrome/gui.hpp"
@@ -50,6 +51,12 @@ struct ChromeFrame {
   NotationToolbarState notation;
   NotationRowMemory notation_memory;
   std::optional<ParticipantToast> participant = ParticipantToast{"Ana joined the stand", std::nullopt, 99.0};
+  // The keyboard's rows as the application collects them from its features.
+  std::vector<client::frame::commands::Row> key_rows = [] {
+    const auto app = client::app::PdfViewerApp::new_sandboxed();
+    const auto rows = app->frame_slots.key_rows();
+    return std::vector<client::frame::commands::Row>(rows.begin(), rows.end());
+  }();
 
   void run() {
     now += 1.0 / 60;
@@ -61,7 +68,7 @@ struct ChromeFrame {
     save.modifiers.ctrl = save.modifiers.command = true;
     std::vector<sh::KeyEvent> presses{save, sh::KeyEvent{sh::Key::K, true, false, {}}};
     client::frame::commands::Commands commands;
-    client::frame::commands::read_keys(presses, {}, commands);
+    client::frame::commands::read_keys(presses, {}, key_rows, commands);
     ChordInput in{{KeyPress{sh::Key::K, {}}}, false};
     notation_toolbar_keys(in, {false, false, true, false});
     begin_frame(reg);

@@ -224,7 +224,7 @@ void window_frames(int runs, const fs::path& recordings, const fs::path& dir) {
         h.run_frame(app);
         const double spent = thread_cpu_ms() - t;
         if (i >= kSettle) (on ? on_ms : off_ms).push_back(spent);
-        if (on && client::app::hands_free::readings(app)) ++analysed_frames;
+        if (on && client::practice::hands_free::readings(client::app::hands_free::of(app))) ++analysed_frames;
         std::this_thread::sleep_for(std::chrono::milliseconds(16));
       }
     }

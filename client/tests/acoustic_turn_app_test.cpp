@@ -15,7 +15,7 @@
 #include "client/src/app/modals.hpp"
 #include "client/src/app/ticks.hpp"
 #include "client/src/audio/fake_host.hpp"
-#include "client/src/app/chrome_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/history/history_config.hpp"
 #include "client/tests/app_documents_state_support.hpp"

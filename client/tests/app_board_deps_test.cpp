@@ -12,7 +12,7 @@
 #include "base/src/channel.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_calls.hpp"
-#include "client/src/app/chrome_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/app/commands_step.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/rooms.hpp"

@@ -16,7 +16,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/practice_calls.hpp"
 #include "client/src/board/board_state.hpp"
-#include "client/src/app/chrome_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/chrome/islands.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/pdf/blank_pdf.hpp"

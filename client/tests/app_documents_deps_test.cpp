@@ -16,7 +16,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/hidden_bars.hpp"
-#include "client/src/app/chrome_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/app/start_step_calls.hpp"
 #include "client/src/app/ticks.hpp"
 #include "client/src/board/board_state.hpp"

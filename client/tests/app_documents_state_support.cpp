@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/chrome_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/menus.hpp"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <variant>
 
-#include "client/src/app/chrome_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/app/annotation_document.hpp"

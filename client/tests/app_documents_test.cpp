@@ -4,7 +4,7 @@
 
 #include "base/src/file_bytes.hpp"
 #include "client/src/board/board_state.hpp"
-#include "client/src/app/chrome_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/hidden_bars.hpp"

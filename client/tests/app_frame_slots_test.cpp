@@ -14,7 +14,9 @@
 #include "client/src/app/board_calls.hpp"
 #include "client/src/board/board_step.hpp"
 #include "client/src/canvas/canvas_state.hpp"
+#include "client/src/adding_pages/pages.hpp"
 #include "client/src/adding_pages/pages_frame.hpp"
+#include "client/src/app/annotation_document.hpp"
 #include "client/src/app/library_window_calls.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/overlays.hpp"
@@ -29,6 +31,10 @@
 #include "client/src/app/bars_calls.hpp"
 #include "client/src/bars/bars_state.hpp"
 #include "client/src/app/practice_calls.hpp"
+#include "client/src/app/chrome_calls.hpp"
+#include "client/src/app/room_network_calls.hpp"
+#include "client/src/app/preferences_calls.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/app/score_playback_calls.hpp"
 #include "client/src/app/window.hpp"
 #include "client/src/crash/consent_step.hpp"
@@ -67,6 +73,40 @@ TEST(AppFrameSlots, EveryListedSlotIsFilledOnceAndRunsInTheListedOrder) {
   EXPECT_TRUE(app->frame_schedule.handled_twice.empty());
 }
 
+// Every command of the vocabulary is carried out by one handler a feature handed in, of one kind:
+// in the commands step, or at once in the frame that asks; and every keyboard command has its row.
+TEST(AppFrameSlots, EveryCommandHasOneHandlerAndEveryKeyboardCommandItsRow) {
+  const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
+  using frame::commands::Command;
+  for (int i = 0; i <= static_cast<int>(Command::StartJoin); ++i) {
+    const auto c = static_cast<Command>(i);
+    const bool step = app->frame_slots.handler(c) != nullptr;
+    const bool at_once = app->frame_slots.at_once(c) != nullptr;
+    EXPECT_NE(step, at_once) << "command " << i;
+  }
+  // The keyboard's commands come first among the ids, up to the zoom keys.
+  for (int i = 0; i <= static_cast<int>(Command::ResetZoom); ++i)
+    EXPECT_NE(frame::commands::row_of(app->frame_slots.key_rows(), static_cast<Command>(i)), nullptr) << "command " << i;
+  EXPECT_EQ(app->frame_slots.key_rows().size(), static_cast<std::size_t>(Command::ResetZoom) + 1);
+}
+
+// What applying the room's messages is handed: each view is the application's own state.
+TEST(AppFrameSlots, TheRoomsMessagesAreHandedTheApplicationsOwnStates) {
+  const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
+  const room_network::Deps d = sync::network_deps(*app);
+  EXPECT_EQ(d.session, app->room.get());
+  EXPECT_EQ(d.mode, &app->mode);
+  EXPECT_EQ(d.board, app->board.get());
+  EXPECT_EQ(d.chrome, app->chrome.get());
+  EXPECT_EQ(d.presence, app->presence.get());
+  EXPECT_EQ(d.rooms, app->rooms.get());
+  EXPECT_EQ(d.pages_deferred_first, &app->adding_pages->deferred_first);
+  EXPECT_EQ(d.document(), app->annotations->doc.get());
+  EXPECT_EQ(d.history(), app->history.get());
+  EXPECT_EQ(d.local_name(), app->local_participant_name());
+  EXPECT_FALSE(d.score_open()) << "no score open";
+}
+
 // The features that install themselves fill their own slots from their state and what they are
 // handed, and the application's list names each of them.
 TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
@@ -78,6 +118,8 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
     std::vector<frame::commands::Command> handles = {};
     // Commands carried out at once when they are asked for.
     std::vector<frame::commands::Command> at_once = {};
+    // Commands whose keyboard rows the feature hands in.
+    std::vector<frame::commands::Command> keys = {};
   };
   const Row rows[] = {
       {"crash reports",
@@ -87,7 +129,9 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
        [&](frame::Registry& r) { library_window::install(*app->library, library_calls::deps(*app), r); },
        {"score library"},
        {frame::commands::Command::ImportForscore, frame::commands::Command::ExportLibrary,
-        frame::commands::Command::ImportLibrary, frame::commands::Command::ShowLibrary}},
+        frame::commands::Command::ImportLibrary, frame::commands::Command::ShowLibrary},
+       {},
+       {frame::commands::Command::ImportForscore}},
       {"board",
        [&](frame::Registry& r) { board::install(*app->board, board_calls::deps(*app), r); },
        {"crop and rotation", "pedal", "frame prologue", "zoom", "page loader", "canvas", "pedal badge",
@@ -108,7 +152,10 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
       {"markup menu",
        [&](frame::Registry& r) { ::client::markup_menu::install(*app->markup_menu, {}, r); },
        {"markup menu"}},
-      {"menus", [&](frame::Registry& r) { ::client::menus::install(*app->menus, {}, r); }, {"menu choices"}},
+      {"menus",
+       [&](frame::Registry& r) { ::client::menus::install(*app->menus, {}, r); },
+       {"menu choices"},
+       {std::begin(::client::menus::kViewSettings), std::end(::client::menus::kViewSettings)}},
       {"others' viewports",
        [&](frame::Registry& r) { canvas::install(*app->presence, r); },
        {"remote viewports", "presence repaint pacing"}},
@@ -125,12 +172,18 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
        {"dialogs"},
        {frame::commands::Command::ToggleSearch, frame::commands::Command::ToggleComments,
         frame::commands::Command::About, frame::commands::Command::OpenCrop, frame::commands::Command::ExportPdf,
-        frame::commands::Command::ExportScore, frame::commands::Command::SendRecap}},
+        frame::commands::Command::ExportScore, frame::commands::Command::SendRecap},
+       {},
+       {frame::commands::Command::ToggleSearch, frame::commands::Command::OpenCrop,
+        frame::commands::Command::ToggleComments}},
       {"rooms",
        [&](frame::Registry& r) { rooms_frame::install(*app->rooms, rooms::deps(*app), r); },
        {"invitations", "recent rooms", "room status", "room status arrivals", "join links", "student answers",
         "room repaint pacing", "presenter", "roster", "room-share window", "student pass claim",
         "reports and blocks"},
+       {frame::commands::Command::ShareRoom, frame::commands::Command::RequestPresent,
+        frame::commands::Command::CrownPresenter, frame::commands::Command::StandDown},
+       {},
        {frame::commands::Command::ShareRoom, frame::commands::Command::RequestPresent,
         frame::commands::Command::CrownPresenter, frame::commands::Command::StandDown}},
       {"metronome",
@@ -171,6 +224,20 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
        {"instrument tools"},
        {frame::commands::Command::ToggleAuditionPlayback, frame::commands::Command::ToggleRulerPlayback,
         frame::commands::Command::PutStaffDown}},
+      {"preferences window",
+       [&](frame::Registry& r) {
+         preferences_window::install(app->chrome->preferences, preferences::deps(*app), r);
+       },
+       {"preferences"},
+       {frame::commands::Command::OpenPreferences},
+       {},
+       {frame::commands::Command::OpenPreferences}},
+      {"chrome",
+       [&](frame::Registry& r) { chrome_frame::install(*app->chrome, chrome::deps(*app), r); },
+       {"chrome"}},
+      {"the room's messages",
+       [&](frame::Registry& r) { room_network::install(sync::network_deps(*app), r); },
+       {"network"}},
   };
   const std::vector<std::string> listed = frame_step_names();
   for (const Row& row : rows) {
@@ -191,6 +258,11 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
     for (frame::commands::Command c : row.at_once) {
       EXPECT_NE(own.at_once(c), nullptr) << static_cast<int>(c);
       EXPECT_NE(app->frame_slots.at_once(c), nullptr) << static_cast<int>(c);
+    }
+    // Its keys, among the rows the application reads.
+    for (frame::commands::Command c : row.keys) {
+      EXPECT_NE(frame::commands::row_of(own.key_rows(), c), nullptr) << static_cast<int>(c);
+      EXPECT_NE(frame::commands::row_of(app->frame_slots.key_rows(), c), nullptr) << static_cast<int>(c);
     }
   }
 }

@@ -11,9 +11,9 @@
 #include "client/src/app/app.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/practice_calls.hpp"
-#include "client/src/app/preferences.hpp"
+#include "client/src/app/preferences_calls.hpp"
 #include "client/src/app/ticks.hpp"
-#include "client/src/app/chrome_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/tests/app_blank_score_fixture.hpp"
 #include "client/tests/hands_free_recordings.hpp"
@@ -192,7 +192,7 @@ TEST_F(AppRecordedCameraTest, RecordedOpenEyesWithAnOrdinaryBlinkTurnNothing) {
   // The ordinary blink is seen closing and opening again: by then a long one would have fired.
   bool closed = false;
   EXPECT_TRUE(frames_until([&] {
-    const auto r = hands_free::readings(*app);
+    const auto r = practice::hands_free::readings(hands_free::of(*app));
     if (r && r->blink > 0.9f) closed = true;
     return closed && r && r->blink < 0.1f;
   })) << "the short blink was never seen";

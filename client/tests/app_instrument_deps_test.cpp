@@ -7,7 +7,7 @@
 
 #include "client/src/app/annotation_document.hpp"
 #include "client/src/app/app.hpp"
-#include "client/src/app/chrome_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/app/instrument_calls.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/ticks_calls.hpp"

@@ -15,7 +15,7 @@
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/app/practice_calls.hpp"
 #include "client/src/audio/metronome_driver.hpp"
-#include "client/src/app/chrome_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/chrome/islands.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/instrument_tools/barre_label.hpp"

@@ -12,7 +12,7 @@
 #include "client/src/overlays/overlays_frame_state.hpp"
 #include "client/src/app/ticks.hpp"
 #include "client/src/tools/tool_styles.hpp"
-#include "client/src/app/chrome_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/instrument_tools/barre_label.hpp"
 #include "client/tests/record_write_support.hpp"

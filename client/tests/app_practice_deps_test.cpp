@@ -8,7 +8,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/audio_takes_calls.hpp"
-#include "client/src/app/chrome_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/app/document_generation.hpp"
 #include "client/src/app/practice_calls.hpp"
 #include "client/src/app/rooms.hpp"

@@ -12,9 +12,13 @@
 #include <sstream>
 #include <string>
 
+#include "client/src/bars/bars_state.hpp"
+#include "client/src/audio/audio_state.hpp"
 #include "client/src/board/board_state.hpp"
-#include "client/src/app/preferences.hpp"
+#include "client/src/app/preferences_calls.hpp"
 #include "client/src/app/ticks.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/ui/rails.hpp"
 #include "client/src/history/history.hpp"
 #include "client/tests/app_blank_score_fixture.hpp"
 #include "platform/src/shell/harness.hpp"
@@ -294,6 +298,30 @@ TEST(PreferencesRules, HeadTextsNameTheTiltItsDirectionAndTheStep) {
   EXPECT_EQ(pr::head_highest_text(9.4f, 3.6f), "Highest 9\u00b0 up, 4\u00b0 down");
   // A tilt of 45 degrees reaches the end of the meter: clamped at 30.
   EXPECT_FLOAT_EQ(shared::head_tempo::head_meter(shared::metronome::head_params(HeadSensitivity::Medium), 45).angle, 1.0f);
+}
+
+// What the window is handed when it is installed: each view is the application's own state, and
+// the calls reach the application (a rail shown through them is shown and stored).
+TEST(AppPreferencesDeps, EachViewTheWindowReadsIsTheApplicationsOwn) {
+  const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
+  const preferences_window::Deps d = preferences::deps(*app);
+  EXPECT_EQ(d.history(), app->history.get());
+  EXPECT_EQ(d.open, &app->ticks->preferences_open);
+  EXPECT_EQ(d.strip, &app->bars->toolbox.strip);
+  EXPECT_EQ(d.rails, app->rails.get());
+  EXPECT_EQ(d.chrome, app->chrome.get());
+  EXPECT_EQ(d.board, app->board.get());
+  EXPECT_EQ(d.audio, app->audio.get());
+  EXPECT_EQ(d.hands_free, &app->bars->toolbox.hands_free);
+  d.set_secondary_toolbar(3, true);
+  EXPECT_TRUE(app->rails->shown[3]);
+  EXPECT_TRUE(app->history->config.show_piano_toolbar);
+  EXPECT_EQ(d.stand_reading().state, chrome::ReadingState::NotYet) << "no score open";
+  // Opened through its view of the open flag; the peaks set back only when it was closed.
+  app->chrome->preferences.gesture_peaks = {0.5f, 0.5f, 0.5f};
+  preferences_window::open(app->chrome->preferences, d);
+  EXPECT_TRUE(preferences::is_open(*app));
+  EXPECT_FLOAT_EQ(app->chrome->preferences.gesture_peaks[0], 0.0f);
 }
 
 TEST(PreferencesRules, FingeringFiltersAndGestureMarks) {

@@ -18,7 +18,7 @@
 #include "client/src/overlays/overlays_state.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/practice/speed_trap.hpp"
-#include "client/src/app/chrome_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/chrome/islands.hpp"
 #include "client/src/rooms/lesson_recap_flow.hpp"
 #include "client/src/rooms/moderation_actions.hpp"

@@ -14,7 +14,7 @@
 #include "client/src/history/history.hpp"
 #include "client/src/app/annotation_document.hpp"
 #include "client/src/test_driver/test_session.hpp"
-#include "client/src/app/rails.hpp"
+#include "client/src/ui/rails.hpp"
 #include "client/tests/app_own_settings_fixture.hpp"
 #include "client/tests/app_settings_support.hpp"
 #include "client/tests/history_test_support.hpp"

@@ -10,13 +10,14 @@
 #include <unistd.h>
 
 #include "client/src/app/app.hpp"
+#include "client/src/app/chrome_calls.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/hidden_bars.hpp"
 #include "client/src/reading/reading_state.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/modals/modals_state.hpp"
-#include "client/src/app/chrome_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/options_bar/toolbox_strip.hpp"
 #include "client/tests/chrome_app_support.hpp"

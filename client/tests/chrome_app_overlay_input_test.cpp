@@ -6,7 +6,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/modals/modals_state.hpp"
-#include "client/src/app/chrome_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/widgets/menu_state.hpp"
 #include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/chrome_app_support.hpp"

@@ -9,10 +9,11 @@
 #include <unistd.h>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/preferences.hpp"
+#include "client/src/app/chrome_calls.hpp"
+#include "client/src/app/preferences_calls.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/audio/fake_host.hpp"
-#include "client/src/app/chrome_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/sync/room_link.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "client/tests/app_documents_state_support.hpp"
@@ -29,6 +30,12 @@ namespace {
 
 // The opened score, its harness and the Command chord (chrome_app_support.hpp).
 using namespace app_testing;
+
+// The room's list of participants handed to the chrome, as the room's messages hand it.
+bool room_participants(app::PdfViewerApp& app, const std::vector<std::string>& names, double now) {
+  const auto* room = std::get_if<app::mode::Room>(&app.mode);
+  return room && chrome_frame::room_participants(*app.chrome, *room, app.local_participant_name(), names, now);
+}
 
 // The timeline opens with its chord, steps back through the marks (hiding the later ones, putting
 // the pen away, refusing undo and reducing the rail) and returns to the present.

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/chrome_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "score_reader/src/notation/page.hpp"
 #include "client/tests/chord_support.hpp"
 #include "platform/src/shell/harness.hpp"

@@ -14,12 +14,12 @@
 #include "client/src/app/commands_step.hpp"
 #include "client/src/app/modals_switches.hpp"
 #include "client/src/modals/modals_state.hpp"
-#include "client/src/app/preferences.hpp"
-#include "client/src/app/chrome_state.hpp"
+#include "client/src/app/preferences_calls.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/chrome/rail.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/options_bar/toolbox_strip.hpp"
-#include "client/src/app/rails.hpp"
+#include "client/src/ui/rails.hpp"
 #include "client/src/start_page/start_page.hpp"
 #include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/chrome_app_support.hpp"
@@ -28,6 +28,11 @@
 
 namespace client::chrome {
 namespace {
+
+// Preferences opened as Ctrl+, opens it, through the window's own opening.
+void open_preferences(app::PdfViewerApp& a) {
+  preferences_window::open(a.chrome->preferences, app::preferences::deps(a));
+}
 
 // The opened score, its harness and the Command chord (chrome_app_support.hpp).
 using namespace app_testing;
@@ -221,7 +226,7 @@ TEST(ChromeInApp, ToolKeysWaitWhileADialogHasTheKeyboard) {
   };
   const Case cases[] = {
       {"nothing open", nullptr, tools::ToolType::Pen, 0},
-      {"Preferences", &app::preferences::open, tools::ToolType::None, 1},
+      {"Preferences", open_preferences, tools::ToolType::None, 1},
       {"About", [](app::PdfViewerApp& a) { a.modals->windows.show_about_window = true; }, tools::ToolType::None,
        1},
   };
@@ -253,7 +258,7 @@ TEST(ChromeInApp, TheToolKeysGateReadsEachConditionFromTheApplication) {
   };
   const Row rows[] = {
       {"the About window", [](app::PdfViewerApp& a) { a.modals->windows.show_about_window = true; }, &Gate::blocked},
-      {"Preferences", &app::preferences::open, &Gate::blocked},
+      {"Preferences", open_preferences, &Gate::blocked},
       {"the timeline", [](app::PdfViewerApp& a) { a.chrome->timeline_open = true; }, &Gate::timeline_shown},
       {"a ruler's end selected",
        [](app::PdfViewerApp& a) {

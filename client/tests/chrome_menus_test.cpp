@@ -4,6 +4,7 @@
 
 #include "client/src/chrome/menu_commands.hpp"
 #include "client/src/chrome/menus.hpp"
+#include "client/tests/key_rows_support.hpp"
 
 namespace client::chrome {
 namespace {
@@ -32,8 +33,8 @@ MenuContext context(AppMode mode, bool host = false, std::optional<std::string> 
   c.host = host;
   c.active_presenter = std::move(presenter);
   c.username = "ana";
-  // The keys the rows show come from the application's table of commands.
-  c.keys_of = &chrome::menu_label;
+  // The keys the rows show come from the keyboard's rows the application collects.
+  c.key_rows = key_rows_testing::app_key_rows();
   return c;
 }
 

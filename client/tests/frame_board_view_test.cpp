@@ -21,7 +21,7 @@
 #include "client/src/app/overlays.hpp"
 #include "client/src/start_page/start_step.hpp"
 #include "client/src/canvas/canvas_state.hpp"
-#include "client/src/app/chrome_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/library_window/library_window_state.hpp"
 #include "client/src/pdf/loader.hpp"

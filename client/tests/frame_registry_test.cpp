@@ -110,5 +110,41 @@ TEST(FrameRegistry, ACommandCarriedOutAtOnceHasOneHandlerOfEitherKind) {
             (std::vector<commands::Command>{commands::Command::SearchRooms, commands::Command::ShowLibrary}));
 }
 
+// The keyboard's rows are read in the one order of the commands' ids, whichever feature handed
+// them in first; a command given rows twice keeps its first and is a fault.
+TEST(FrameRegistry, KeyRowsAreReadInTheCommandsOrderWhoeverHandsThemIn) {
+  using commands::Command;
+  using commands::Row;
+  using platform::shell::Key;
+  Registry slots;
+  const Row late[] = {{Command::ZoomIn, {commands::cmd(Key::Equals)}, 1, "Ctrl++"},
+                      {Command::Escape, {{Key::Escape, commands::kAnyMods}}, 1, ""}};
+  const Row early[] = {{Command::ToggleSearch, {commands::cmd(Key::F)}, 1, "Ctrl+F"},
+                       {Command::SaveAs, {commands::cmd(Key::S, commands::kShift)}, 1, "Ctrl+Shift+S"},
+                       {Command::Save, {commands::cmd(Key::S)}, 1, "Ctrl+S"}};
+  slots.keys(late);
+  slots.keys(early);
+  std::vector<Command> order;
+  for (const Row& r : slots.key_rows()) order.push_back(r.command);
+  EXPECT_EQ(order, (std::vector<Command>{Command::ToggleSearch, Command::SaveAs, Command::Save, Command::Escape,
+                                         Command::ZoomIn}));
+  EXPECT_TRUE(slots.schedule({}).whole());
+  // Read in that order, Ctrl+Shift+S is Save As, not the Save row that would match it too.
+  platform::shell::KeyEvent press{Key::S, true, false, {}};
+  press.modifiers.ctrl = press.modifiers.command = press.modifiers.shift = true;
+  std::vector<platform::shell::KeyEvent> keys{press};
+  commands::Commands out;
+  commands::read_keys(keys, {}, slots.key_rows(), out);
+  ASSERT_EQ(out.queued.size(), 1u);
+  EXPECT_EQ(out.queued[0].command, Command::SaveAs);
+  EXPECT_EQ(commands::tip_keys(slots.key_rows(), Command::SaveAs), TESSALINE_COMMAND_KEY "+Shift+S");
+  const Row again[] = {{Command::Save, {commands::cmd(Key::W)}, 1, "Ctrl+W"}};
+  slots.keys(again);
+  EXPECT_EQ(commands::row_of(slots.key_rows(), Command::Save)->label, "Ctrl+S") << "the first rows stay";
+  const Schedule s = slots.schedule({});
+  EXPECT_EQ(s.keyed_twice, std::vector<Command>{Command::Save});
+  EXPECT_NE(s.faults().find("commands given keys more than once"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace client::frame

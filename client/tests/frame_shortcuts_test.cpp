@@ -2,6 +2,7 @@
 
 #include "client/src/chrome/menu_commands.hpp"
 #include "client/src/frame/commands.hpp"
+#include "client/tests/key_rows_support.hpp"
 
 namespace client::frame::commands {
 namespace {
@@ -12,6 +13,7 @@ using chrome::MenuAction;
 using chrome::ViewAction;
 using platform::shell::Key;
 using platform::shell::KeyEvent;
+using key_rows_testing::app_key_rows;
 
 KeyEvent press(Key k, bool ctrl = true, bool shift = false, bool alt = false) {
   KeyEvent e;
@@ -42,7 +44,7 @@ std::vector<Command> names(const Commands& q) {
 std::pair<std::vector<Command>, std::size_t> read(const KeyEvent& k, const KeyGate& g) {
   std::vector<KeyEvent> keys{k};
   Commands out;
-  read_keys(keys, g, out);
+  read_keys(keys, g, app_key_rows(), out);
   return {names(out), keys.size()};
 }
 
@@ -179,7 +181,7 @@ TEST(KeyCommands, PressesAreReadInOrderAndReleasesStay) {
                                 press(Key::Z),          press(Key::P, false),
                                 press(Key::Equals),     press(Key::M, true, true)};
   Commands out;
-  read_keys(keys, {}, out);
+  read_keys(keys, {}, app_key_rows(), out);
   EXPECT_EQ(names(out), (std::vector<Command>{Command::NextPage, Command::Undo, Command::ZoomIn, Command::OpenCrop}));
   ASSERT_EQ(keys.size(), 2u) << "the release and the tool key stay for later readers";
   EXPECT_FALSE(keys[0].pressed);
@@ -248,7 +250,7 @@ TEST(KeyCommands, AKeyAndItsMenuRowQueueTheSameCommand) {
     ASSERT_TRUE(menu);
     EXPECT_EQ(menu->command, c.command);
 #ifndef __APPLE__
-    EXPECT_EQ(menu_label(c.menu), c.shown);
+    EXPECT_EQ(menu_label(app_key_rows(), c.menu), c.shown);
 #endif
   }
   // The View menu's rows with keys of their own.
@@ -275,7 +277,7 @@ TEST(KeyCommands, AKeyAndItsMenuRowQueueTheSameCommand) {
     ASSERT_TRUE(q);
     EXPECT_EQ(q->command, c.command);
 #ifndef __APPLE__
-    EXPECT_EQ(menu_label(c.action), c.shown);
+    EXPECT_EQ(menu_label(app_key_rows(), c.action), c.shown);
 #endif
   }
   // The Tools menu's row carries its tool, as the tool's key does.
@@ -317,12 +319,12 @@ TEST(KeyCommands, TheViewMenusSettingsAreCommands) {
     ASSERT_TRUE(q);
     EXPECT_EQ(q->command, c.command.command);
     EXPECT_EQ(q->payload, c.command.payload);
-    EXPECT_EQ(row_of(q->command), nullptr) << "no key of its own";
+    EXPECT_EQ(row_of(app_key_rows(), q->command), nullptr) << "no key of its own";
   }
   EXPECT_FALSE(command_of(ViewAction::None));
-  EXPECT_EQ(menu_label(ViewAction::SinglePage), "");
-  EXPECT_EQ(menu_label(ViewAction::TwoPages), row_of(Command::TogglePageView)->label);
-  EXPECT_EQ(menu_label(ViewAction::Transpose), row_of(Command::ToggleTransposition)->label);
+  EXPECT_EQ(menu_label(app_key_rows(), ViewAction::SinglePage), "");
+  EXPECT_EQ(menu_label(app_key_rows(), ViewAction::TwoPages), row_of(app_key_rows(), Command::TogglePageView)->label);
+  EXPECT_EQ(menu_label(app_key_rows(), ViewAction::Transpose), row_of(app_key_rows(), Command::ToggleTransposition)->label);
 }
 
 #ifndef __APPLE__
@@ -340,7 +342,7 @@ TEST(KeyCommands, ToolTipsShowTheKeysOfTheirCommands) {
       {Command::SaveAs, "Ctrl+Shift+S"},
       {Command::ExportPdf, ""},  // no keys
   };
-  for (const auto& [command, shown] : rows) EXPECT_EQ(tip_keys(command), shown) << shown;
+  for (const auto& [command, shown] : rows) EXPECT_EQ(tip_keys(app_key_rows(), command), shown) << shown;
 }
 #endif
 

@@ -5,7 +5,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/ticks.hpp"
-#include "client/src/app/chrome_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/tests/app_blank_score_fixture.hpp"
 #include "platform/src/shell/harness.hpp"
 

@@ -11,7 +11,7 @@
 #include "client/src/frame/commands.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/ticks.hpp"
-#include "client/src/app/chrome_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/tests/app_blank_score_fixture.hpp"
 #include "client/tests/app_frame_support.hpp"

@@ -17,7 +17,7 @@
 #include "client/src/practice/score_playback.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/rooms.hpp"
-#include "client/src/app/chrome_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/src/toolbox/app_strip.hpp"
@@ -103,7 +103,7 @@ TEST(ToolboxInApp, EachViewTheStripReadsComesFromTheApplication) {
       {"the preferences' keys", {},
        [&] {
          return d.preferences_keys() ==
-                frame::commands::tip_keys(frame::commands::Command::OpenPreferences);
+                frame::commands::tip_keys(a.frame_slots.key_rows(), frame::commands::Command::OpenPreferences);
        }},
       {"the playback menu", {}, [&] { return d.playback_menu_open == &a.score_play->menu_open; }},
       {"nothing plays", {}, [&] { return !d.playing() && !d.paused(); }},

@@ -18,7 +18,7 @@
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "shared/src/chord_symbol/chord.hpp"
 #include "client/src/canvas/canvas_state.hpp"
-#include "client/src/app/chrome_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"

@@ -14,7 +14,7 @@
 #include "client/src/adding_pages/pages.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/rooms.hpp"
-#include "client/src/app/chrome_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/chrome/islands.hpp"
 #include "client/src/rooms/recap_modal.hpp"
 #include "client/src/canvas/canvas_state.hpp"

@@ -2,7 +2,7 @@
 // left) and the board calls it is asked for, and how often its room connection connected.
 #include "client/src/app/app.hpp"
 #include "client/src/board/board_state.hpp"
-#include "client/src/app/chrome_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/sync/room_link.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "tests/collab_sync/room_queue.hpp"

@@ -18,12 +18,12 @@
 #include "client/src/auth/controller.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/start_page/start_step.hpp"
-#include "client/src/app/chrome_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/document_actions/notation_rails.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/rooms/student_controller.hpp"
 #include "client/src/test_driver/test_session.hpp"
-#include "client/src/app/rails.hpp"
+#include "client/src/ui/rails.hpp"
 
 namespace client::app::account {
 

@@ -186,7 +186,7 @@ class PdfViewerApp : public platform::shell::App {
   OwnedState<sync::RoomSession> room;
   // The last used style of every tool (client/src/tools/tool_styles.hpp).
   StatePtr<tools::ToolStyles> tool_styles;
-  // Rails and toolbars (client/src/app/rails.hpp).
+  // Rails and toolbars (client/src/ui/rails.hpp).
   StatePtr<ui::RailState> rails;
   // The window's title, full screen and bringing to front (client/src/app/window.hpp).
   StatePtr<WindowState> window;
@@ -197,7 +197,7 @@ class PdfViewerApp : public platform::shell::App {
   StatePtr<RoomsState> rooms;
   // The speed trap's watch over the turns (client/src/practice/speed_trap.hpp).
   StatePtr<practice::speed_trap::SpeedTrap> speed_trap;
-  // Board chrome: registries, motion, toasts and the frame's chords (client/src/app/chrome_state.hpp).
+  // Board chrome: registries, motion, toasts and the frame's chords (client/src/chrome/chrome_state.hpp).
   StatePtr<chrome::ChromeState> chrome;
   // The pages on the board, the canvas's memory and the autosave's (client/src/board/board_state.hpp).
   OwnedState<BoardState> board;

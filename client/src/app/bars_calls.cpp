@@ -12,7 +12,7 @@
 #include "client/src/app/audio_takes_calls.hpp"
 #include "client/src/app/instrument_calls.hpp"
 #include "client/src/app/board_tools.hpp"
-#include "client/src/app/chrome_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/app/library_window_calls.hpp"
 #include "client/src/app/menus.hpp"
 #include "client/src/app/modals.hpp"
@@ -73,7 +73,9 @@ toolbox::Deps toolbox_deps(PdfViewerApp& app) {
   };
   d.fill_view_menus = [&app](chrome::MenuBarInput& bar, bool fullscreen) { menus::fill_view_menus(app, bar, fullscreen); };
   d.registry = app.chrome ? &app.chrome->registry : nullptr;
-  d.preferences_keys = [] { return commands::tip_keys(commands::Command::OpenPreferences); };
+  d.preferences_keys = [&app] {
+    return commands::tip_keys(app.frame_slots.key_rows(), commands::Command::OpenPreferences);
+  };
   d.close_to_dashboard = [&app] {
     if (std::holds_alternative<mode::Room>(app.mode)) app.leave_room();
     if (!std::holds_alternative<mode::Dashboard>(app.mode)) app.return_to_dashboard();

@@ -46,7 +46,7 @@
 #include "client/src/notation_tools/staff_tool.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/frame/state_free.hpp"
-#include "client/src/app/chrome_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/modal_router/results.hpp"
 #include "client/src/app/annotation_document.hpp"

@@ -1,5 +1,7 @@
-// The frame's commands: read off the key presses before the frame, and carried out, whatever
-// asked for them, by one step of the frame before the board is drawn.
+// The frame's commands as the application composes them: read off the key presses before the
+// frame (the gates of the keyboard's rows and of the tool keys), and the handlers and key rows of
+// the commands whose features are still composed here; the registry carries every command out,
+// whatever asked for it, in the one step of the frame before the board is drawn.
 #include "client/src/app/commands_step.hpp"
 
 #include <chrono>
@@ -24,7 +26,7 @@
 #include "client/src/app/modals_switches.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/overlays/overlays_state.hpp"
-#include "client/src/app/preferences.hpp"
+#include "client/src/app/preferences_calls.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/rooms_calls.hpp"
@@ -40,8 +42,8 @@
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/canvas/viewport.hpp"
 #include "client/src/audio/metronome_driver.hpp"
-#include "client/src/app/app_chrome_parts.hpp"
-#include "client/src/app/chrome_state.hpp"
+#include "client/src/app/chrome_calls.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/chrome/launch.hpp"
 #include "client/src/chrome/shell_chords.hpp"
 #include "client/src/document_actions/score_map.hpp"
@@ -56,33 +58,6 @@ namespace client::app::command_step {
 namespace {
 
 using platform::shell::KeyEvent;
-
-// The commands that act on the board laid out this frame; none while the account screens take
-// the window.
-bool needs_board(Command c) {
-  switch (c) {
-    case Command::ToggleTimeline:
-    case Command::ToggleTransposition:
-    case Command::NextPage:
-    case Command::PreviousPage:
-    case Command::TogglePageView:
-    case Command::SaveAs:
-    case Command::Save:
-    case Command::Redo:
-    case Command::Undo:
-    case Command::ToggleFullScreen:
-    case Command::ChooseTool:
-    case Command::ToggleMetronome:
-    case Command::ToggleAuditionPlayback:
-    case Command::ToggleRulerPlayback:
-    case Command::PutStaffDown:
-    case Command::DeleteSelection:
-    case Command::ZoomIn:
-    case Command::ZoomOut:
-    case Command::ResetZoom: return true;
-    default: return false;
-  }
-}
 
 void turn_page(PdfViewerApp& app, platform::shell::Frame& f, bool forward) {
   if (scroll_by_spread(*app.board, forward)) f.request_repaint();
@@ -129,185 +104,114 @@ void open_library_score(PdfViewerApp& app, const LibraryOpen& o) {
     });
 }
 
-// What one module asked of the others while it ran; false for the commands of the keys, the
-// menus and the bars, which only the commands step carries out.
-bool carry_out_asked_one(PdfViewerApp& app, const Queued& q) {
-  // A command whose feature handed in what carries it out at once when it was installed.
-  if (const frame::AtOnce* at_once = app.frame_slots.at_once(q.command)) {
-    (*at_once)(q);
-    return true;
-  }
-  const auto* text = std::get_if<Text>(&q.payload);
-  switch (q.command) {
-    case Command::ShowToast:
-      if (text && app.board) show_toast(*app.board, text->text);
-      return true;
-    case Command::OpenLibraryScore:
-      if (const auto* o = std::get_if<LibraryOpen>(&q.payload)) open_library_score(app, *o);
-      return true;
-    case Command::JoinRoom:
-      if (text) rooms::begin_join(app, text->text);
-      return true;
-    case Command::ApplyStartAction:
-      if (const auto* a = std::get_if<StartAnswer>(&q.payload); a && app.start) {
-        const std::optional<start_page::StartAction> answer = a->action;
-        if (a->record) start_page::assign_answer(app.start->last_action, answer);
-        start::apply_start_action(app, a->action);
-      }
-      return true;
-    case Command::LoadRoster: account::load_roster_once(app); return true;
-    case Command::ForgetRoster: account::forget_roster(app); return true;
-    case Command::DisarmLibraryPick:
-      if (app.start) (void)start::disarm_library_pick(app);
-      return true;
-    case Command::DropRoomIntent: app.pending_room_intent.reset(); return true;
-    case Command::SendDocumentChanges:
-      if (std::holds_alternative<mode::Room>(app.mode)) app.broadcast_crdt_update();
-      return true;
-    case Command::ShowComment:
-      if (const auto* c = std::get_if<CommentSpot>(&q.payload)) overlays::jump_to_comment(app, c->page, c->x, c->y);
-      return true;
-    case Command::KeepPresenterView:
-      if (const auto* u = std::get_if<shared::room_messages::ViewportUpdate>(&q.payload); u && app.rooms)
-        app.rooms->presenter.follow.presenter_view = *u;
-      return true;
-    case Command::StartJoin:
-      if (text) app.start_join(text->text);
-      return true;
-    default: return false;
-  }
+// What the features ask of the others while they run, carried out at once in the frame that asked
+// (the application's own, until their features carry them out).
+void hand_in_at_once(PdfViewerApp& app, frame::Registry& slots) {
+  slots.handle_at_once(Command::ShowToast, [&app](const Queued& q) {
+    const auto* text = std::get_if<Text>(&q.payload);
+    if (text && app.board) show_toast(*app.board, text->text);
+  });
+  slots.handle_at_once(Command::OpenLibraryScore, [&app](const Queued& q) {
+    if (const auto* o = std::get_if<LibraryOpen>(&q.payload)) open_library_score(app, *o);
+  });
+  slots.handle_at_once(Command::JoinRoom, [&app](const Queued& q) {
+    const auto* text = std::get_if<Text>(&q.payload);
+    if (text) rooms::begin_join(app, text->text);
+  });
+  slots.handle_at_once(Command::ApplyStartAction, [&app](const Queued& q) {
+    if (const auto* a = std::get_if<StartAnswer>(&q.payload); a && app.start) {
+      const std::optional<start_page::StartAction> answer = a->action;
+      if (a->record) start_page::assign_answer(app.start->last_action, answer);
+      start::apply_start_action(app, a->action);
+    }
+  });
+  slots.handle_at_once(Command::LoadRoster, [&app](const Queued&) {
+    account::load_roster_once(app);
+  });
+  slots.handle_at_once(Command::ForgetRoster, [&app](const Queued&) {
+    account::forget_roster(app);
+  });
+  slots.handle_at_once(Command::DisarmLibraryPick, [&app](const Queued&) {
+    if (app.start) (void)start::disarm_library_pick(app);
+  });
+  slots.handle_at_once(Command::DropRoomIntent, [&app](const Queued&) {
+    app.pending_room_intent.reset();
+  });
+  slots.handle_at_once(Command::SendDocumentChanges, [&app](const Queued&) {
+    if (std::holds_alternative<mode::Room>(app.mode)) app.broadcast_crdt_update();
+  });
+  slots.handle_at_once(Command::ShowComment, [&app](const Queued& q) {
+    if (const auto* c = std::get_if<CommentSpot>(&q.payload)) overlays::jump_to_comment(app, c->page, c->x, c->y);
+  });
+  slots.handle_at_once(Command::KeepPresenterView, [&app](const Queued& q) {
+    if (const auto* u = std::get_if<shared::room_messages::ViewportUpdate>(&q.payload); u && app.rooms)
+      app.rooms->presenter.follow.presenter_view = *u;
+  });
+  slots.handle_at_once(Command::StartJoin, [&app](const Queued& q) {
+    const auto* text = std::get_if<Text>(&q.payload);
+    if (text) app.start_join(text->text);
+  });
 }
 
-void carry_out_one(PdfViewerApp& app, platform::shell::Frame& f, const Queued& q) {
-  // A command whose feature handed in its handler when it was installed.
-  if (const frame::Handler* handler = app.frame_slots.handler(q.command)) {
-    (*handler)(q, f);
-    f.request_repaint();
-    return;
-  }
-  BoardState& b = *app.board;
-  switch (q.command) {
-    case Command::OpenFile: documents::open_with_dialog(app); break;
-    case Command::Quit: f.close_window(); break;
-    case Command::ToggleTimeline:
-      // The timeline walks the annotation document's history: without one there is none.
-      if (app.annotations->doc) ticks::toggle_rehearsal_timeline(app);
-      break;
-    case Command::ToggleTransposition: ticks::toggle_transposition(app); break;
-    case Command::NextPage:
-    case Command::PreviousPage: turn_page(app, f, q.command == Command::NextPage); return;
-    case Command::TogglePageView: menus::toggle_page_view(app); break;
-    case Command::SaveAs:
-    case Command::Save:
-      // The marks are written beside the PDF now, and the user is told how it went.
-      documents::save(app, q.command == Command::SaveAs);
-      break;
-    case Command::Redo:
-    case Command::Undo:
-      // Through the document commands: a guest's undo keeps the crop.
-      if (menus::undo_or_walk(app, q.command == Command::Undo)) document_changed(app, f);
-      break;
-    case Command::Escape: {
-      // An Escape that closes a dial, an inspector, the palette or the chord editor (which see it
-      // later in this frame) leaves the tool in hand.
-      const bool window = window_takes_escape(app) || (app.overlays && app.overlays->chord_editor);
-      escape(app, f, window || std::holds_alternative<EscapeTaken>(q.payload));
-      return;
-    }
-    case Command::ToggleFullScreen: f.set_fullscreen(!f.fullscreen()); break;
-    case Command::ImportForscore:
-    case Command::ExportLibrary:
-    case Command::ImportLibrary:
-    case Command::ShowLibrary: break;  // the library window's own handlers (library_window::install)
-    case Command::ToggleSearch:
-    case Command::ToggleComments:
-    case Command::About:
-    case Command::OpenCrop:
-    case Command::ExportPdf:
-    case Command::ExportScore:
-    case Command::SendRecap: break;  // the dialogs' own handlers (modals::install)
-    case Command::ShareRoom:
-    case Command::RequestPresent:
-    case Command::CrownPresenter:
-    case Command::StandDown: break;  // the rooms' own handlers (rooms_frame::install)
-    case Command::OpenPreferences: preferences::open(app); break;
-    case Command::ToggleHandsFreePause:
-      if (app.ticks && app.ticks->hooks.toggle_hands_free_pause)
-        app.ticks->hooks.toggle_hands_free_pause(app,
-                                                 std::chrono::duration<double>(f.now().time_since_epoch()).count());
-      break;
-    case Command::ChooseTool:
-      if (!app.chrome) return;
-      if (const auto* tool = std::get_if<tools::ToolType>(&q.payload)) app.chrome->current_tool = *tool;
-      break;
-    case Command::ToggleMetronome: app::practice_calls::metronome(app).toggle_metronome(); break;
-    case Command::ToggleAuditionPlayback:
-    case Command::ToggleRulerPlayback:
-    case Command::PutStaffDown: break;  // the instrument tools' own handlers (instrument_steps::install)
-    case Command::DeleteSelection:
-      if (b.tools && delete_picked_or_selected(app)) document_changed(app, f);
-      return;
-    case Command::AddPages:
-    case Command::InsertBlankPage:
-    case Command::NewBlankScore: break;  // the adding of pages' own handlers (adding_pages::install)
-    case Command::OpenStory:
-      // The browser is started without a shell, and only for a web address; a browser that does
-      // not start is only noted.
-      if (!chrome::open_story_page(chrome::system_launcher(), std::getenv(chrome::kStoryUrlVariable)))
-        std::fputs("[help] the browser could not be started for the story page\n", stderr);
-      break;
-    case Command::ZoomIn:
-    case Command::ZoomOut:
-    case Command::ResetZoom: {
-      const canvas::ZoomStep step = q.command == Command::ZoomIn    ? canvas::ZoomStep::In
-                                    : q.command == Command::ZoomOut ? canvas::ZoomStep::Out
-                                                                    : canvas::ZoomStep::Reset;
-      board_calls::zoom_to(app, f, canvas::stepped_zoom(app.document->zoom_factor, step));
-      return;
-    }
-    case Command::ShowSinglePage:
-    case Command::ShowTwoPages:
-    case Command::ToggleCoverPage:
-    case Command::ToggleSecondaryToolbar:
-    case Command::ToggleNotationToolbar:
-    case Command::ToggleToolSettings:
-    case Command::ToggleTipBar:
-    case Command::ToggleMetronomeBar:
-    case Command::TogglePageControls:
-    case Command::ResetToolbarPositions:
-    case Command::ToggleHighlightBar:
-    case Command::ReopenTransposition:
-    case Command::PeekAllMasks:
-    case Command::MaskAll:
-    case Command::ShowConnectedUsers:
-    case Command::SetScoreView:
-    case Command::SetRecency:
-    case Command::ClickFingering:
-    case Command::SoloVoice: menus::carry_out_view_setting(app, f, q); break;
-    case Command::ShowToast:
-    case Command::OpenLibraryScore:
-    case Command::ScrollToPage:
-    case Command::JoinRoom:
-    case Command::SearchRooms:
-    case Command::SaveRoomInfo:
-    case Command::ApplyStartAction:
-    case Command::LoadRoster:
-    case Command::ForgetRoster:
-    case Command::DisarmLibraryPick:
-    case Command::DropRoomIntent:
-    case Command::RefreshInvitations:
-    case Command::RefreshRecentRooms:
-    case Command::SendDocumentChanges:
-    case Command::ShowComment:
-    case Command::SetFollowZoom:
-    case Command::ArmZoomSpanWrite:
-    case Command::CancelZoomSpanWrite:
-    case Command::KeepPresenterView:
-    case Command::RefreshHostingWorkshops:
-    case Command::ScrollBoardBy:
-    case Command::StartJoin: (void)carry_out_asked_one(app, q); break;
-  }
-  f.request_repaint();
+// What the commands of the keys, the menus and the bars ask of the features still composed here,
+// carried out by the commands step (the application's own, until their features carry them out).
+void hand_in_handlers(PdfViewerApp& app, frame::Registry& slots) {
+  using Handler = frame::Handler;
+  auto handle = [&slots](std::initializer_list<Command> commands, const Handler& handler) {
+    for (Command c : commands) slots.handle(c, handler);
+  };
+  handle({Command::OpenFile}, [&app](const Queued&, platform::shell::Frame&) { documents::open_with_dialog(app); });
+  handle({Command::Quit}, [](const Queued&, platform::shell::Frame& f) { f.close_window(); });
+  handle({Command::ToggleTimeline}, [&app](const Queued&, platform::shell::Frame&) {
+    // The timeline walks the annotation document's history: without one there is none.
+    if (app.annotations->doc) ticks::toggle_rehearsal_timeline(app);
+  });
+  handle({Command::ToggleTransposition},
+         [&app](const Queued&, platform::shell::Frame&) { ticks::toggle_transposition(app); });
+  handle({Command::NextPage, Command::PreviousPage}, [&app](const Queued& q, platform::shell::Frame& f) {
+    turn_page(app, f, q.command == Command::NextPage);
+  });
+  handle({Command::TogglePageView}, [&app](const Queued&, platform::shell::Frame&) { menus::toggle_page_view(app); });
+  handle({Command::SaveAs, Command::Save}, [&app](const Queued& q, platform::shell::Frame&) {
+    // The marks are written beside the PDF now, and the user is told how it went.
+    documents::save(app, q.command == Command::SaveAs);
+  });
+  handle({Command::Redo, Command::Undo}, [&app](const Queued& q, platform::shell::Frame& f) {
+    // Through the document commands: a guest's undo keeps the crop.
+    if (menus::undo_or_walk(app, q.command == Command::Undo)) document_changed(app, f);
+  });
+  handle({Command::Escape}, [&app](const Queued& q, platform::shell::Frame& f) {
+    // An Escape that closes a dial, an inspector, the palette or the chord editor (which see it
+    // later in this frame) leaves the tool in hand.
+    const bool window = window_takes_escape(app) || (app.overlays && app.overlays->chord_editor);
+    escape(app, f, window || std::holds_alternative<EscapeTaken>(q.payload));
+  });
+  handle({Command::ToggleFullScreen}, [](const Queued&, platform::shell::Frame& f) { f.set_fullscreen(!f.fullscreen()); });
+  handle({Command::ToggleHandsFreePause}, [&app](const Queued&, platform::shell::Frame& f) {
+    if (app.ticks && app.ticks->hooks.toggle_hands_free_pause)
+      app.ticks->hooks.toggle_hands_free_pause(app, std::chrono::duration<double>(f.now().time_since_epoch()).count());
+  });
+  handle({Command::ChooseTool}, [&app](const Queued& q, platform::shell::Frame&) {
+    if (!app.chrome) return;
+    if (const auto* tool = std::get_if<tools::ToolType>(&q.payload)) app.chrome->current_tool = *tool;
+  });
+  handle({Command::ToggleMetronome},
+         [&app](const Queued&, platform::shell::Frame&) { app::practice_calls::metronome(app).toggle_metronome(); });
+  handle({Command::DeleteSelection}, [&app](const Queued&, platform::shell::Frame& f) {
+    if (app.board->tools && delete_picked_or_selected(app)) document_changed(app, f);
+  });
+  handle({Command::OpenStory}, [](const Queued&, platform::shell::Frame&) {
+    // The browser is started without a shell, and only for a web address; a browser that does
+    // not start is only noted.
+    if (!chrome::open_story_page(chrome::system_launcher(), std::getenv(chrome::kStoryUrlVariable)))
+      std::fputs("[help] the browser could not be started for the story page\n", stderr);
+  });
+  handle({Command::ZoomIn, Command::ZoomOut, Command::ResetZoom}, [&app](const Queued& q, platform::shell::Frame& f) {
+    const canvas::ZoomStep step = q.command == Command::ZoomIn    ? canvas::ZoomStep::In
+                                  : q.command == Command::ZoomOut ? canvas::ZoomStep::Out
+                                                                  : canvas::ZoomStep::Reset;
+    board_calls::zoom_to(app, f, canvas::stepped_zoom(app.document->zoom_factor, step));
+  });
 }
 
 // Whether this client is the room's active presenter.
@@ -382,9 +286,9 @@ void take_tool_keys(PdfViewerApp& app, ImGuiContext* imgui, const std::vector<Ke
 void take_keys(PdfViewerApp& app, ImGuiContext* imgui, std::vector<KeyEvent>& keys) {
   if (!app.commands) return;
   Commands& queue = *app.commands;
-  // The notation toolbar reads every press of the frame, those the table takes among them.
+  // The notation toolbar reads every press of the frame, those the rows take among them.
   const std::vector<KeyEvent> frame_keys = keys;
-  read_keys(keys, key_gate(app, imgui), queue);
+  read_keys(keys, key_gate(app, imgui), app.frame_slots.key_rows(), queue);
   if (!app.chrome) return;
   take_tool_keys(app, imgui, keys, queue);
   // While a menu is open, Escape is the menu's: it closes the menu, and puts nothing away.
@@ -407,28 +311,51 @@ void take_keys(PdfViewerApp& app, ImGuiContext* imgui, std::vector<KeyEvent>& ke
 }
 
 void carry_out_asked(PdfViewerApp& app, std::size_t from) {
-  if (!app.commands || from >= app.commands->queued.size()) return;
-  std::vector<Queued>& queued = app.commands->queued;
-  std::vector<Queued> asked(std::make_move_iterator(queued.begin() + static_cast<std::ptrdiff_t>(from)),
-                            std::make_move_iterator(queued.end()));
-  queued.erase(queued.begin() + static_cast<std::ptrdiff_t>(from), queued.end());
-  for (Queued& q : asked)
-    if (!carry_out_asked_one(app, q)) queued.push_back(std::move(q));
+  if (app.commands) app.frame_slots.carry_out_asked(*app.commands, from);
+}
+
+namespace {
+
+using platform::shell::Key;
+using namespace ::client::frame::commands::gates;
+
+// The keys of the commands this step carries out itself: the file's, the page's and the zoom's,
+// undo and redo, the timeline, the transposition, full screen and the hands-free pause.
+constexpr Row kKeys[] = {
+    {Command::OpenFile, {cmd(Key::O)}, 1, TESSALINE_COMMAND_KEY "+O", not_modal, true, true},
+    {Command::Quit, {cmd(Key::Q)}, 1, TESSALINE_COMMAND_KEY "+Q", nullptr, true},
+    {Command::ToggleTimeline, {cmd(Key::T, kShift)}, 1, TESSALINE_COMMAND_KEY "+Shift+T"},
+    {Command::ToggleTransposition, {cmd(Key::T)}, 1, "Ctrl+T", score_read},
+    {Command::NextPage, {cmd(Key::ArrowRight)}, 1, TESSALINE_COMMAND_KEY "+Right", no_text},
+    {Command::PreviousPage, {cmd(Key::ArrowLeft)}, 1, TESSALINE_COMMAND_KEY "+Left", no_text},
+    {Command::TogglePageView, {cmd(Key::Num2, kAlt)}, 1, TESSALINE_COMMAND_KEY "+Alt+2"},
+    {Command::SaveAs, {cmd(Key::S, kShift)}, 1, TESSALINE_COMMAND_KEY "+Shift+S", no_text},
+    {Command::Save, {cmd(Key::S)}, 1, TESSALINE_COMMAND_KEY "+S", no_text},
+    {Command::Redo, {cmd(Key::Z, kShift), cmd(Key::Y)}, 2, TESSALINE_COMMAND_KEY "+Y", free_history},
+    {Command::Undo, {cmd(Key::Z, kNoShift)}, 1, TESSALINE_COMMAND_KEY "+Z", free_history},
+    {Command::Escape, {{Key::Escape, kAnyMods}}, 1, ""},
+    {Command::ToggleFullScreen, {{Key::F11, kBare}}, 1, "F11"},
+    {Command::ToggleHandsFreePause, {cmd(Key::A, kShift)}, 1, "", not_modal, true, true},
+    // The zoom keys are read under a dialog and in a text field too.
+    {Command::ZoomIn, {cmd(Key::Equals)}, 1, TESSALINE_COMMAND_KEY "++", nullptr, true},
+    {Command::ZoomOut, {cmd(Key::Minus)}, 1, TESSALINE_COMMAND_KEY "+-", nullptr, true},
+    {Command::ResetZoom, {cmd(Key::Num0)}, 1, TESSALINE_COMMAND_KEY "+0", nullptr, true},
+};
+
+}  // namespace
+
+void install(PdfViewerApp& app, frame::Registry& slots) {
+  slots.keys(kKeys);
+  hand_in_handlers(app, slots);
+  hand_in_at_once(app, slots);
+  slots.fill("commands", [&app](platform::shell::Frame& f) { carry_out(app, f, app.services); });
 }
 
 void carry_out(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   if (!app.commands || !app.board) return;
   // The menu row the user clicked in the last frame's menus.
   if (app.menus && app.menus->picked) menus::carry_out(app, f, *std::exchange(app.menus->picked, std::nullopt));
-  // What a command asks for may queue more (the start page's choices): those wait for the next
-  // frame.
-  std::vector<Queued> now = std::exchange(app.commands->queued, {});
-  const bool board = app.board->frame.has_value();
-  for (const Queued& q : now) {
-    if (needs_board(q.command) && !board) continue;
-    carry_out_one(app, f, q);
-  }
-  if (!app.commands->queued.empty()) f.request_repaint();
+  app.frame_slots.carry_out_queued(*app.commands, f, app.board->frame.has_value());
 }
 
 }  // namespace client::app::command_step

@@ -8,6 +8,7 @@
 #include "client/src/frame/commands.hpp"
 #include "client/src/tools/tool_keys.hpp"
 #include "client/src/frame/frame_step.hpp"
+#include "client/src/frame/registry.hpp"
 #include "platform/src/shell/input.hpp"
 
 struct ImGuiContext;
@@ -45,7 +46,11 @@ decltype(auto) asking(PdfViewerApp& app, Commands& queue, Call&& call) {
     return result;
   }
 }
-// Frame step: every command queued since the last one is carried out, in order.
+// Frame step: the menu row clicked in the last frame is queued, then the registry carries out every
+// command queued since the last step, in order.
 void carry_out(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+// Fills the "commands" slot with this step, and hands in the handlers and the key rows of the
+// commands whose features are still composed in app/.
+void install(PdfViewerApp& app, frame::Registry& slots);
 
 }  // namespace client::app::command_step

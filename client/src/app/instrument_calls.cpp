@@ -8,7 +8,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/bar_fixer_calls.hpp"
 #include "client/src/app/board_tools.hpp"
-#include "client/src/app/chrome_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/app/hidden_bars.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/overlays.hpp"

@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "client/src/app/app.hpp"
+#include "client/src/app/chrome_calls.hpp"
 #include "client/src/app/board_calls.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/board_tools.hpp"
@@ -22,16 +23,16 @@
 #include "client/src/app/modals.hpp"
 #include "client/src/app/modals_switches.hpp"
 #include "client/src/app/overlays.hpp"
-#include "client/src/app/preferences.hpp"
+#include "client/src/app/preferences_calls.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/audio/audio_state.hpp"
 #include "client/src/audio/metronome_driver.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/canvas/viewport.hpp"
 #include "client/src/history/history.hpp"
-#include "client/src/app/rails.hpp"
+#include "client/src/ui/rails.hpp"
 #include "client/src/canvas/page_view.hpp"
-#include "client/src/app/chrome_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/chrome/gui.hpp"
 #include "client/src/chrome/rail_gui.hpp"
 #include "client/src/document_actions/tips.hpp"
@@ -94,81 +95,33 @@ void carry_out(PdfViewerApp& app, platform::shell::Frame& f, const chrome::MenuR
 
 namespace {
 
-// The rail in view, by the name the tip ledger keeps it under.
-std::string_view rail_in_view(const PdfViewerApp& app) {
-  chrome::SecondaryRail rail;
-  if (app.rails)
-    for (uint8_t i = 0; i < app.rails->shown.size(); ++i)
-      if (app.rails->shown[i]) rail = i;
-  return chrome::rail_name(rail);
-}
-
-document_actions::TipSettings tip_settings(const history::HistoryConfig& config) {
-  document_actions::TipSettings s;
-  s.ledger = config.tip_ledger;
-  s.show_tip_bar = config.show_tip_bar;
-  s.migrated = config.tip_ledger_migrated;
-  return s;
-}
-
-}  // namespace
-
-bool tip_bar_open_here(const PdfViewerApp& app) {
-  if (!app.history) return false;
-  const history::HistoryConfig& config = app.history->config;
-  return document_actions::tip_bar_open_here(tip_settings(config), rail_in_view(app), config.favorite_tools);
-}
-
-namespace {
-
-std::vector<std::string> owned(const std::vector<std::string_view>& tips) {
-  return {tips.begin(), tips.end()};
-}
-
 tools::ToolType tool_in_hand(const PdfViewerApp& app) {
   return app.chrome ? app.chrome->current_tool : tools::ToolType::None;
 }
 
 }  // namespace
 
+bool tip_bar_open_here(const PdfViewerApp& app) {
+  return app.history && ::client::menus::tip_bar_open_here(app.history->config, app.rails.get());
+}
+
 std::vector<std::string> tip_deck_here(const PdfViewerApp& app) {
   if (!app.history) return {};
-  const history::HistoryConfig& config = app.history->config;
-  return owned(document_actions::tip_deck(tip_settings(config), rail_in_view(app), tool_in_hand(app),
-                                          config.favorite_tools));
+  return ::client::menus::tip_deck_here(app.history->config, app.rails.get(), tool_in_hand(app));
 }
 
 std::vector<std::string> new_tips_here(const PdfViewerApp& app) {
   if (!app.history) return {};
-  const history::HistoryConfig& config = app.history->config;
-  const std::string_view rail = rail_in_view(app);
-  const auto tips = document_actions::set_tips(rail, config.favorite_tools);
-  return owned(document_actions::new_tips(config.tip_ledger, rail, tips));
+  return ::client::menus::new_tips_here(app.history->config, app.rails.get());
 }
 
 bool current_tip_is_new(const PdfViewerApp& app, std::uint32_t index) {
-  if (!app.history) return false;
-  const history::HistoryConfig& config = app.history->config;
-  return document_actions::current_tip_is_new(tip_settings(config), rail_in_view(app), tool_in_hand(app),
-                                              config.favorite_tools, index);
+  return app.history && ::client::menus::current_tip_is_new(app.history->config, app.rails.get(), tool_in_hand(app), index);
 }
 
 void close_tip_bar_here(PdfViewerApp& app) {
   if (!app.history) return;
-  history::HistoryConfig& config = app.history->config;
-  document_actions::TipSettings s = tip_settings(config);
-  document_actions::close_tip_bar_here(s, rail_in_view(app), config.favorite_tools);
-  config.tip_ledger = std::move(s.ledger);
-  app.history->save();
-}
-
-void toggle_tip_bar_here(PdfViewerApp& app) {
-  if (!app.history) return;
-  history::HistoryConfig& config = app.history->config;
-  document_actions::TipSettings s = tip_settings(config);
-  document_actions::toggle_tip_bar_here(s, rail_in_view(app), config.favorite_tools);
-  config.tip_ledger = std::move(s.ledger);
-  config.show_tip_bar = s.show_tip_bar;
+  ::client::menus::close_tip_bar_here(app.history->config, app.rails.get());
   app.history->save();
 }
 
@@ -210,8 +163,7 @@ void fill_view_menus(const PdfViewerApp& app, chrome::MenuBarInput& bar, bool fu
   bar.menu.mark_selected = app.board && mark_selected(app);
   if (app.history) bar.menu.experimental_audition = app.history->config.enable_experimental_audition;
   bar.menu.active_presenter = board_calls::room_view(app).active_presenter;
-  bar.menu.keys_of = &chrome::menu_label;
-  bar.menu.view_keys_of = &chrome::menu_label;
+  bar.menu.key_rows = app.frame_slots.key_rows();
   bar.view = view_context(app, fullscreen);
   bar.view.menu = bar.menu;
   if (app.chrome) {
@@ -265,102 +217,6 @@ void carry_out_score_map(PdfViewerApp& app, platform::shell::Frame& f, const chr
   f.request_repaint();
 }
 
-void carry_out_view_setting(PdfViewerApp& app, platform::shell::Frame& f, const commands::Queued& q) {
-  using commands::Command;
-  history::HistoryManager& h = *app.history;
-  history::HistoryConfig& config = h.config;
-  const auto* index = std::get_if<std::uint8_t>(&q.payload);
-  switch (q.command) {
-    case Command::ToggleSecondaryToolbar:
-      if (!index) break;
-      if (auto saved = app.set_secondary_toolbar(*index, !(app.rails && app.rails->shown.at(*index))); !saved)
-        show_toast(*app.board, saved.error());
-      break;
-    case Command::ToggleNotationToolbar: {
-      chrome::seed_notation_toolbar(*app.chrome, config);
-      chrome::NotationToolbarState& n = app.chrome->notation;
-      n.shown = !n.shown;
-      if (!n.shown) {
-        chrome::CurrentTool tool;
-        if (app.chrome->current_tool != tools::ToolType::None)
-          tool = std::string(tools::tool_name(app.chrome->current_tool));
-        chrome::disarm(n, tool);
-        app.chrome->current_tool = tool ? chrome::tool_of_name(*tool) : tools::ToolType::None;
-        n.picker_open = false;
-      }
-      config.show_notation_toolbar = n.shown;
-      h.save();
-      break;
-    }
-    case Command::ToggleToolSettings:
-      config.show_tool_settings = !config.show_tool_settings;
-      h.save();
-      break;
-    case Command::ToggleMetronomeBar:
-      config.show_metronome = !config.show_metronome;
-      if (!config.show_metronome && app.audio && app.audio->metronome) app.audio->metronome->bar_open = false;
-      h.save();
-      break;
-    case Command::TogglePageControls:
-      config.show_bottom_bar = !config.show_bottom_bar;
-      h.save();
-      break;
-    case Command::ResetToolbarPositions:
-      if (chrome::reset_toolbar_positions(config.rail_positions, config.notation_toolbar_pos,
-                                          app.chrome->notation.position))
-        h.save();
-      break;
-    case Command::ShowConnectedUsers: room_share::trigger_share_room(app); break;
-    case Command::ShowSinglePage:
-    case Command::ShowTwoPages:
-      if (canvas::page_view::choose_page_view_mode(
-              app.board->page_view, board_calls::room_view(app),
-              q.command == Command::ShowTwoPages ? canvas::PageViewMode::TwoPage : canvas::PageViewMode::Single))
-        save_page_view(app);
-      break;
-    case Command::ToggleCoverPage:
-      app.board->page_view.cover_page = !app.board->page_view.cover_page;
-      save_page_view(app);
-      break;
-    case Command::ToggleTipBar: toggle_tip_bar_here(app); break;
-    case Command::ToggleHighlightBar: chrome::toggle_highlight_bar(*app.chrome); break;
-    case Command::ReopenTransposition:
-      // Opened afresh, over a refreshed reading: closed first when it is open.
-      if (app.ticks->transposition.open) ticks::toggle_transposition(app);
-      ticks::toggle_transposition(app);
-      break;
-    case Command::PeekAllMasks:
-    case Command::MaskAll:
-      if (all_masks(app, q.command == Command::PeekAllMasks)) document_changed(app, f);
-      break;
-    // The score filters hide marks on the board; the printed-fingering filter is a stored setting.
-    case Command::SetScoreView:
-      if (index && app.chrome && *index < 4)
-        app.chrome->score_filter.view = static_cast<tools::markup_access::MarkupView>(*index);
-      break;
-    case Command::SetRecency:
-      if (index && app.chrome && *index < 4)
-        app.chrome->score_filter.recency = static_cast<tools::markup_access::MarkupRecency>(*index);
-      break;
-    case Command::ClickFingering:
-      if (const auto* click = std::get_if<chrome::FingeringClick>(&q.payload)) {
-        const int64_t stored = config.guitar_fingering_filter;
-        const chrome::FingeringFilter now = chrome::clicked(chrome::FingeringFilter::from_stored(stored), *click);
-        if (const auto byte = chrome::fingering_to_store(now, stored)) {
-          config.guitar_fingering_filter = *byte;
-          h.save();
-        }
-      }
-      break;
-    case Command::SoloVoice:
-      if (index && app.chrome && *index <= 3)
-        app.chrome->voice_solo = *index == 0 ? std::nullopt : std::optional<uint8_t>(*index);
-      break;
-    default: break;
-  }
-  f.request_repaint();
-}
-
 ::client::menus::Deps deps(PdfViewerApp& app) {
   ::client::menus::Deps d;
   d.queue = app.commands.get();
@@ -368,6 +224,30 @@ void carry_out_view_setting(PdfViewerApp& app, platform::shell::Frame& f, const 
   d.carry_out_score_map = [&app](platform::shell::Frame& f, const chrome::ScoreMapPick& pick) {
     carry_out_score_map(app, f, pick);
   };
+  d.history = [&app] { return app.history.get(); };
+  d.chrome = app.chrome.get();
+  d.rails = app.rails.get();
+  d.audio = app.audio.get();
+  d.set_secondary_toolbar = [&app](std::size_t rail, bool shown) {
+    if (auto saved = app.set_secondary_toolbar(rail, shown); !saved) show_toast(*app.board, saved.error());
+  };
+  d.share_room = [&app] { room_share::trigger_share_room(app); };
+  d.show_pages = [&app](bool spreads) {
+    if (canvas::page_view::choose_page_view_mode(app.board->page_view, board_calls::room_view(app),
+                                                 spreads ? canvas::PageViewMode::TwoPage : canvas::PageViewMode::Single))
+      save_page_view(app);
+  };
+  d.toggle_cover_page = [&app] {
+    app.board->page_view.cover_page = !app.board->page_view.cover_page;
+    save_page_view(app);
+  };
+  d.reopen_transposition = [&app] {
+    // Opened afresh, over a refreshed reading: closed first when it is open.
+    if (app.ticks->transposition.open) ticks::toggle_transposition(app);
+    ticks::toggle_transposition(app);
+  };
+  d.all_masks = [&app](bool peek) { return all_masks(app, peek); };
+  d.document_changed = [&app](platform::shell::Frame& f) { document_changed(app, f); };
   return d;
 }
 
@@ -378,7 +258,10 @@ namespace client::app {
 void PdfViewerApp::migrate_tip_ledger() {
   if (!history || history->config.tip_ledger_migrated) return;
   history::HistoryConfig& config = history->config;
-  document_actions::TipSettings s = menus::tip_settings(config);
+  document_actions::TipSettings s;
+  s.ledger = config.tip_ledger;
+  s.show_tip_bar = config.show_tip_bar;
+  s.migrated = config.tip_ledger_migrated;
   document_actions::migrate_tip_ledger(s, config.favorite_tools);
   config.tip_ledger = std::move(s.ledger);
   config.show_tip_bar = s.show_tip_bar;

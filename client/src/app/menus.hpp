@@ -1,8 +1,8 @@
 #pragma once
 // The menus as the application reads and answers them: what the View menu shows of the
-// application, its own settings carried out by the commands step (rails, toolbars, page layout,
-// masks, filters), undo and redo, the tip bar, and the score map's entries. The clicked rows
-// themselves are the menus module's (menus/menus.hpp).
+// application, what its own settings (carried out by the menus module, menus/menus.hpp) are
+// handed of the application, undo and redo, the tip bar over the rail in view, and the score
+// map's entries.
 #include <optional>
 #include <vector>
 
@@ -36,18 +36,13 @@ void carry_out(PdfViewerApp& app, platform::shell::Frame& f, const chrome::MenuR
 chrome::ViewContext view_context(const PdfViewerApp& app, bool fullscreen);
 // The View menu and its filter submenus of the menu bar, from the application and `bar.menu`.
 void fill_view_menus(const PdfViewerApp& app, chrome::MenuBarInput& bar, bool fullscreen);
-// Carries out one of the View menu's own settings: the rails and toolbars shown, the stored
-// toolbar places, the page layout, the masks, the score filters and the voice shown.
-void carry_out_view_setting(PdfViewerApp& app, platform::shell::Frame& f, const commands::Queued& q);
 // Undo or redo from the rail, the Edit menu or the keys: with the Bar Fixer in hand it walks the
 // fixer's edit history (the bar sounds again while its audition plays); otherwise it steps the
 // document's history. True when the annotation document changed.
 bool undo_or_walk(PdfViewerApp& app, bool undo);
 
-// Whether the tip bar is open over the rail in view (the settings' tip ledger), and opening or
-// closing it there, saved at once.
+// Whether the tip bar is open over the rail in view (the settings' tip ledger).
 bool tip_bar_open_here(const PdfViewerApp& app);
-void toggle_tip_bar_here(PdfViewerApp& app);
 // What the tip pill shows there: the deck for the tool in hand (new tips first), the rail's new
 // tips, whether the tip at the pill's index is new, and closing the bar there (saved at once).
 std::vector<std::string> tip_deck_here(const PdfViewerApp& app);

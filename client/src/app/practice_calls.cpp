@@ -13,8 +13,8 @@
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/app/board_tools.hpp"
 #include "client/src/bars/bars_state.hpp"
-#include "client/src/app/chrome_state.hpp"
-#include "client/src/app/preferences.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/app/preferences_calls.hpp"
 #include "client/src/app/ticks.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/app/audio_takes_calls.hpp"
@@ -114,7 +114,6 @@ namespace client::app::hands_free {
 namespace hf = ::client::hands_free;
 
 hf::HandsFree& of(PdfViewerApp& app) { return app.bars->toolbox.hands_free; }
-const hf::HandsFree& of(const PdfViewerApp& app) { return app.bars->toolbox.hands_free; }
 
 practice::hands_free::Deps deps(PdfViewerApp& app) {
   return {.board = app.board.get(),
@@ -144,11 +143,7 @@ std::optional<float> steer(PdfViewerApp& app, double now_s, std::span<const floa
   return practice::hands_free::steer(of(app), now_s, page_tops, visible_top, offset, viewport_height, content_height);
 }
 
-std::optional<shared::gesture::GestureReadings> readings(const PdfViewerApp& app) {
-  return practice::hands_free::readings(of(app));
-}
 
-std::optional<float> head_tilt(const PdfViewerApp& app) { return practice::hands_free::head_tilt(of(app)); }
 
 }  // namespace client::app::hands_free
 
@@ -193,9 +188,6 @@ void seed(PdfViewerApp& app) {
   };
 }
 
-std::uint8_t listening_instrument(const PdfViewerApp& app) {
-  return practice::acoustic::listening_instrument(app.history->config);
-}
 
 std::optional<canvas::overlays::ListenerPage> listener_page(PdfViewerApp& app, std::uint16_t page) {
   const AcousticTurn* t = of(app);

@@ -39,7 +39,6 @@ namespace hands_free {
 
 // The camera's side of the application.
 ::client::hands_free::HandsFree& of(PdfViewerApp& app);
-const ::client::hands_free::HandsFree& of(const PdfViewerApp& app);
 // The board, the settings, the preferences window and the repaint handle.
 practice::hands_free::Deps deps(PdfViewerApp& app);
 // The camera thread and hook set up, the hub built from the stored gesture settings.
@@ -49,9 +48,6 @@ bool metronome_page_open(const PdfViewerApp& app);
 // The board's hands-free scroll for this frame.
 std::optional<float> steer(PdfViewerApp& app, double now_s, std::span<const float> page_tops, float visible_top,
                            float offset, float viewport_height, float content_height);
-// The live readings for the preferences, and the head's tilt: none while the camera is off.
-std::optional<shared::gesture::GestureReadings> readings(const PdfViewerApp& app);
-std::optional<float> head_tilt(const PdfViewerApp& app);
 
 }  // namespace hands_free
 
@@ -67,8 +63,6 @@ practice::acoustic::Deps deps(PdfViewerApp& app);
 AcousticTurn* of(PdfViewerApp& app);
 // Installs the listener as the board's page-turn services and its per-frame step.
 void seed(PdfViewerApp& app);
-// The instrument the listener follows (0 guitar, 1 piano, 2 violin).
-std::uint8_t listening_instrument(const PdfViewerApp& app);
 // What the page canvas shows of the listener on one page.
 std::optional<canvas::overlays::ListenerPage> listener_page(PdfViewerApp& app, std::uint16_t page);
 

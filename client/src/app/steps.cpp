@@ -3,6 +3,7 @@
 // step that is handed its own records (the score library's) what it reads of the others. A
 // subsystem adds its state and its steps here and nowhere else outside its own module.
 #include "client/src/app/app.hpp"
+#include "client/src/app/chrome_calls.hpp"
 
 #include <chrono>
 #include <cmath>
@@ -52,28 +53,28 @@
 #include "client/src/practice/metronome.hpp"
 #include "client/src/practice/speed_trap.hpp"
 #include "client/src/app/hidden_bars.hpp"
-#include "client/src/app/preferences.hpp"
+#include "client/src/app/preferences_calls.hpp"
 #include "client/src/app/ticks.hpp"
 #include "client/src/app/ticks_calls.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/app/window.hpp"
 #include "client/src/audio/audio_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
-#include "client/src/app/chrome_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/history/save_hold.hpp"
 #include "client/src/rooms/frame_writes.hpp"
 #include "client/src/sync/room_edits_step.hpp"
 #include "client/src/os_open/os_open_state.hpp"
 #include "client/src/app/annotation_document.hpp"
-#include "client/src/app/room_steps.hpp"
+#include "client/src/app/room_network_calls.hpp"
 #include "client/src/app/app_test_driver.hpp"
 #include "client/src/crash/consent_step.hpp"
 #include "client/src/crash/crash.hpp"
 #include "client/src/frame/registry.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/test_driver/test_session.hpp"
-#include "client/src/app/rails.hpp"
+#include "client/src/ui/rails.hpp"
 #include "platform/src/os/activation.hpp"
 
 namespace client::app {
@@ -171,11 +172,7 @@ struct AppStep {
   void (*run)(PdfViewerApp& app, platform::shell::Frame& frame, AppServices& services);
 };
 constexpr AppStep kAppSteps[] = {
-    {"network", sync::drain_network},
     {"ticks", ticks::board_ticks},
-    {"commands", command_step::carry_out},
-    {"chrome", chrome::frame},
-    {"preferences", preferences::window_step},
     {"account sync",
      [](PdfViewerApp& app, platform::shell::Frame&, AppServices&) { account::sync_with_account(app); }},
     {"test driver", test_driver::tick},
@@ -393,6 +390,10 @@ void install_features(PdfViewerApp& app, frame::Registry& slots) {
   ::client::account::install(*app.account, account::deps(app), slots);
   ::client::markup_menu::install(*app.markup_menu, markup_menu_deps(app), slots);
   ::client::menus::install(*app.menus, menus::deps(app), slots);
+  preferences_window::install(app.chrome->preferences, preferences::deps(app), slots);
+  chrome_frame::install(*app.chrome, chrome::deps(app), slots);
+  command_step::install(app, slots);
+  room_network::install(sync::network_deps(app), slots);
   canvas::install(*app.presence, slots);
   // After the board, the frame's own edits leave in one update.
   sync::install(*app.room,
@@ -464,7 +465,7 @@ void PdfViewerApp::seed_from_settings() {
   sync::seed_annotations(*this, services);
   *tool_styles = tools::seed_tool_styles(config);
   magic_pen_tool_ids = config.magic_pen_tools;
-  ui::seed_rails(*this, services);
+  ui::seed_tip_index(*rails);
   rooms::seed(*this, services);
   board_calls::seed(*this);
   preferences::seed(*this);

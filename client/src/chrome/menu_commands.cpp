@@ -71,19 +71,24 @@ std::optional<Queued> command_of(ViewAction action, std::uint8_t index) {
   return std::nullopt;
 }
 
-std::string_view menu_label(MenuAction action) {
+std::string_view menu_label(std::span<const Row> rows, MenuAction action) {
   const std::optional<Queued> q = command_of(action);
   if (!q) return {};
-  const Row* r = row_of(q->command);
+  const Row* r = row_of(rows, q->command);
   return r ? r->label : std::string_view{};
 }
 
-std::string_view menu_label(ViewAction action) {
-  if (action == ViewAction::TwoPages) return row_of(C::TogglePageView)->label;
-  if (action == ViewAction::Transpose) return row_of(C::ToggleTransposition)->label;
-  const std::optional<Queued> q = command_of(action);
-  if (!q) return {};
-  const Row* r = row_of(q->command);
+std::string_view menu_label(std::span<const Row> rows, ViewAction action) {
+  // The View menu's page layout and transposition rows show the keys of the toggles the keys ask
+  // for, which are not the rows' own commands.
+  std::optional<C> command;
+  if (action == ViewAction::TwoPages)
+    command = C::TogglePageView;
+  else if (action == ViewAction::Transpose)
+    command = C::ToggleTransposition;
+  else if (const std::optional<Queued> q = command_of(action))
+    command = q->command;
+  const Row* r = command ? row_of(rows, *command) : nullptr;
   return r ? r->label : std::string_view{};
 }
 

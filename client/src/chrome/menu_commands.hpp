@@ -1,8 +1,9 @@
 #pragma once
 // The commands the menus' rows queue, and the keys each row shows beside its label (its command's
-// row in the keyboard's table).
+// row among the keyboard's rows).
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "client/src/chrome/menus.hpp"
@@ -17,8 +18,8 @@ namespace client::chrome {
 std::optional<frame::commands::Queued> command_of(MenuAction action, model::ToolType tool = model::ToolType::None);
 // Every View row but None is a command; a secondary toolbar's row carries its index.
 std::optional<frame::commands::Queued> command_of(ViewAction action, std::uint8_t index = 0);
-// The keys a menu row shows beside its label: its command's row in the table.
-std::string_view menu_label(MenuAction action);
-std::string_view menu_label(ViewAction action);
+// The keys a menu row shows beside its label: its command's row among `rows`, the keyboard's.
+std::string_view menu_label(std::span<const frame::commands::Row> rows, MenuAction action);
+std::string_view menu_label(std::span<const frame::commands::Row> rows, ViewAction action);
 
 }  // namespace client::chrome

@@ -1,5 +1,7 @@
 #include "client/src/chrome/menus.hpp"
 
+#include "client/src/chrome/menu_commands.hpp"
+
 namespace client::chrome {
 
 namespace {
@@ -13,7 +15,7 @@ MenuRow row(std::string label, std::string shortcut, MenuAction a, bool enabled 
   return r;
 }
 // The keys of the row's command, as the context names them.
-std::string keys_of(const MenuContext& ctx, MenuAction a) { return ctx.keys_of ? std::string(ctx.keys_of(a)) : ""; }
+std::string keys_of(const MenuContext& ctx, MenuAction a) { return std::string(menu_label(ctx.key_rows, a)); }
 MenuRow separator() {
   MenuRow r;
   r.separator = true;

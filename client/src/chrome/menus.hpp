@@ -2,11 +2,13 @@
 // The menu bar's menus as values: every frame a menu is open its rows are rebuilt from the
 // application's state, and a click answers with the row's action for the application to run.
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "client/src/chrome/key.hpp"
+#include "client/src/frame/commands.hpp"
 
 namespace client::chrome {
 
@@ -67,10 +69,8 @@ struct MenuContext {
   bool mark_selected = false;
   std::optional<std::string> current_tool;
   bool experimental_audition = false;
-  // The keys a row shows beside its label, as the application's table of commands names them;
-  // without it the rows show none.
-  std::string_view (*keys_of)(MenuAction) = nullptr;
-  std::string_view (*view_keys_of)(ViewAction) = nullptr;
+  // The keyboard's rows, whose keys a row shows beside its label; without them the rows show none.
+  std::span<const frame::commands::Row> key_rows;
 
   bool in_room() const { return mode == AppMode::Room; }
   bool user_presents() const { return active_presenter && *active_presenter == username; }

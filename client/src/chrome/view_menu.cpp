@@ -4,13 +4,15 @@
 
 #include <algorithm>
 
+#include "client/src/chrome/menu_commands.hpp"
+
 namespace client::chrome {
 
 namespace {
 
 // The keys of the row's command, as the context names them.
 std::string row_keys(const ViewContext& c, ViewAction a) {
-  return c.menu.view_keys_of ? std::string(c.menu.view_keys_of(a)) : "";
+  return std::string(menu_label(c.menu.key_rows, a));
 }
 
 MenuRow entry(std::string label, std::string shortcut = "", bool enabled = true) {

@@ -3,20 +3,23 @@
 // a key press, a menu row, a tool key, a presenter's request. Each is queued during the frame and
 // carried out, in order, by the frame's one commands step.
 //
-// The keyboard's commands are one table read in a fixed order over the frame's key presses, once,
-// before the frame. The command key is Control or the Command key, either one. A chord without
-// Shift also matches a press that holds Shift unless it says otherwise, which is why the Shift
-// rows come first; the first row a press fires is its only one. Every row but Escape consumes its
-// press.
+// The keyboard's rows are handed in by the features that carry their commands out, and read in
+// one fixed order over the frame's key presses, once, before the frame: the order of the
+// commands' ids, which number the keyboard's commands in that order. The command key is Control
+// or the Command key, either one. A chord without Shift also matches a press that holds Shift
+// unless it says otherwise, which is why the Shift rows come first; the first row a press fires
+// is its only one. Every row but Escape consumes its press.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include "base/src/platform_words.hpp"
 #include "client/src/model/fingering_click.hpp"
 #include "client/src/model/room_info.hpp"
 #include "client/src/model/start_action.hpp"
@@ -28,7 +31,7 @@
 namespace client::frame::commands {
 
 enum class Command : std::uint8_t {
-  // The keyboard's, in the table's order.
+  // The keyboard's, in the order their rows are read.
   ToggleSearch,
   OpenFile,
   Quit,
@@ -210,6 +213,10 @@ struct Commands {
   void push(Command c, Payload p = {}) { queued.push_back({c, std::move(p)}); }
 };
 
+// Whether the command acts on the board laid out this frame (none is while the account screens
+// take the window): the page, the file, the history, the zoom, the tools.
+bool needs_board(Command c);
+
 // The Escape of these keys was taken by what it closes (an open menu, the notation toolbar's armed
 // mark): it puts nothing away.
 void escape_taken(Commands& commands);
@@ -259,17 +266,38 @@ struct Row {
   bool taken_when_shut = false;
 };
 
-// The row of a command, if it has keys.
-const Row* row_of(Command c);
+// A row's label names the platform's command key as the other labels do: TESSALINE_COMMAND_KEY
+// "+Shift+S" (base/src/platform_words.hpp).
+// A chord of the command key with `extra` modifiers.
+constexpr Chord cmd(platform::shell::Key k, std::uint8_t extra = 0) {
+  return {k, static_cast<std::uint8_t>(kCommand | extra)};
+}
+
+// The conditions the features' rows are read under.
+namespace gates {
+constexpr bool not_modal(const KeyGate& g) { return !g.modal_open; }
+constexpr bool no_text(const KeyGate& g) { return !g.text_entry_active; }
+constexpr bool free_history(const KeyGate& g) { return !g.timeline_locked && !g.text_entry_active; }
+constexpr bool score_read(const KeyGate& g) { return g.notation_read; }
+constexpr bool may_share(const KeyGate& g) { return g.local_document || (g.in_room && g.hosting); }
+constexpr bool may_ask(const KeyGate& g) { return g.in_room && !g.hosting && !g.presenting; }
+constexpr bool may_crown(const KeyGate& g) { return g.in_room && g.hosting && !g.presenting; }
+constexpr bool presents(const KeyGate& g) { return g.in_room && g.presenting; }
+constexpr bool preferences_closed(const KeyGate& g) { return !g.preferences_open; }
+}  // namespace gates
+
+// The row of a command among `rows`, if it has keys.
+const Row* row_of(std::span<const Row> rows, Command c);
 bool chord_matches(const Chord& chord, const platform::shell::KeyEvent& press);
 
-// Queues the commands of this frame's presses, in press order; consumed presses are removed from
-// `keys`.
-void read_keys(std::vector<platform::shell::KeyEvent>& keys, const KeyGate& gate, Commands& out);
+// Queues the commands of this frame's presses, in press order, reading `rows` in their order;
+// consumed presses are removed from `keys`.
+void read_keys(std::vector<platform::shell::KeyEvent>& keys, const KeyGate& gate, std::span<const Row> rows,
+               Commands& out);
 
-// The keys of a command's first chord as a tool tip shows them ("Ctrl+Shift+Z"); empty for a
-// command without keys.
-std::string tip_keys(Command c);
+// The keys of a command's first chord among `rows` as a tool tip shows them ("Ctrl+Shift+Z");
+// empty for a command without keys.
+std::string tip_keys(std::span<const Row> rows, Command c);
 
 }  // namespace client::frame::commands
 

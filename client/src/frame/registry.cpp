@@ -1,8 +1,11 @@
 #include "client/src/frame/registry.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <utility>
+
+#include "platform/src/shell/app.hpp"
 
 namespace client::frame {
 
@@ -37,6 +40,11 @@ std::string Schedule::faults() const {
     for (commands::Command c : handled_twice) numbers.push_back(std::to_string(static_cast<int>(c)));
     add("commands handled more than once: ", numbers);
   }
+  if (!keyed_twice.empty()) {
+    std::vector<std::string> numbers;
+    for (commands::Command c : keyed_twice) numbers.push_back(std::to_string(static_cast<int>(c)));
+    add("commands given keys more than once: ", numbers);
+  }
   return out;
 }
 
@@ -70,6 +78,7 @@ Schedule Registry::schedule(std::span<const std::string_view> order) const {
   }
   for (const Handled& h : handlers_)
     if (h.handlers > 1) out.handled_twice.push_back(h.command);
+  out.keyed_twice = keyed_twice_;
   return out;
 }
 
@@ -101,6 +110,46 @@ const AtOnce* Registry::at_once(commands::Command command) const {
   for (const Handled& h : handlers_)
     if (h.command == command) return h.at_once ? &h.at_once : nullptr;
   return nullptr;
+}
+
+void Registry::carry_out_asked(commands::Commands& queue, std::size_t from) const {
+  std::vector<commands::Queued>& queued = queue.queued;
+  if (from >= queued.size()) return;
+  std::vector<commands::Queued> asked(std::make_move_iterator(queued.begin() + static_cast<std::ptrdiff_t>(from)),
+                                      std::make_move_iterator(queued.end()));
+  queued.erase(queued.begin() + static_cast<std::ptrdiff_t>(from), queued.end());
+  for (commands::Queued& q : asked) {
+    if (const AtOnce* now = at_once(q.command))
+      (*now)(q);
+    else
+      queued.push_back(std::move(q));
+  }
+}
+
+void Registry::carry_out_queued(commands::Commands& queue, platform::shell::Frame& f, bool board_laid) const {
+  const std::vector<commands::Queued> now = std::exchange(queue.queued, {});
+  for (const commands::Queued& q : now) {
+    if (commands::needs_board(q.command) && !board_laid) continue;
+    if (const Handler* h = handler(q.command))
+      (*h)(q, f);
+    else if (const AtOnce* a = at_once(q.command))
+      (*a)(q);
+    f.request_repaint();
+  }
+  if (!queue.queued.empty()) f.request_repaint();
+}
+
+void Registry::keys(std::span<const commands::Row> rows) {
+  for (const commands::Row& row : rows) {
+    const auto by_id = [](const commands::Row& r, commands::Command c) { return r.command < c; };
+    const auto at = std::lower_bound(rows_.begin(), rows_.end(), row.command, by_id);
+    if (at != rows_.end() && at->command == row.command) {
+      if (std::find(keyed_twice_.begin(), keyed_twice_.end(), row.command) == keyed_twice_.end())
+        keyed_twice_.push_back(row.command);
+      continue;
+    }
+    rows_.insert(at, row);
+  }
 }
 
 }  // namespace client::frame

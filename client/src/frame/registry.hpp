@@ -38,7 +38,12 @@ struct Schedule {
   std::vector<std::string> filled_twice;
   // Commands given a handler by more than one feature (the first one handed in stays).
   std::vector<commands::Command> handled_twice;
-  bool whole() const { return unfilled.empty() && unlisted.empty() && filled_twice.empty() && handled_twice.empty(); }
+  // Commands given keyboard rows by more than one feature (the first rows handed in stay).
+  std::vector<commands::Command> keyed_twice;
+  bool whole() const {
+    return unfilled.empty() && unlisted.empty() && filled_twice.empty() && handled_twice.empty() &&
+           keyed_twice.empty();
+  }
   // The faults in one sentence ("listed but never filled: …; filled but never listed: …"),
   // empty when the schedule is whole.
   std::string faults() const;
@@ -62,6 +67,23 @@ class Registry {
   void handle_at_once(commands::Command command, AtOnce handler);
   const AtOnce* at_once(commands::Command command) const;
 
+  // What a feature asked of the others while it ran, queued in `queue` from position `from` on:
+  // the commands handed in to be carried out at once are carried out now, in order, so that they
+  // land in the frame that asked; the others stay queued, in order, for the commands step.
+  void carry_out_asked(commands::Commands& queue, std::size_t from) const;
+  // The commands step: every command queued since the last one is carried out, in order, by the
+  // handler its feature handed in, and a frame is asked for after it; one that acts on the board
+  // laid out this frame is dropped while none is (`board_laid` false). What the handlers queue
+  // waits for the next frame, which is asked for.
+  void carry_out_queued(commands::Commands& queue, platform::shell::Frame& f, bool board_laid) const;
+
+  // Hands in the keyboard's rows of commands the feature carries out. Every row handed in is read
+  // in the one order of the commands' ids, whoever handed it in and whenever; a command handed a
+  // second row keeps its first, and the schedule names it.
+  void keys(std::span<const commands::Row> rows);
+  // Every row handed in, in that order: the one list the keyboard and the key labels read.
+  std::span<const commands::Row> key_rows() const { return rows_; }
+
  private:
   struct Slot {
     std::string name;
@@ -76,6 +98,8 @@ class Registry {
     std::size_t handlers = 0;
   };
   std::vector<Handled> handlers_;
+  std::vector<commands::Row> rows_;
+  std::vector<commands::Command> keyed_twice_;
 };
 
 }  // namespace client::frame

@@ -285,7 +285,23 @@ void step(LibraryWindowState& w, const LibraryInputs& in, Commands& out, platfor
   if (w.manager->in_flight() > 0) f.request_repaint_after(std::chrono::milliseconds(250));
 }
 
+namespace {
+
+// The library's key: importing a forScore collection, with the platform's command key only, read
+// under a dialog too.
+constexpr commands::Row kKeys[] = {
+    {commands::Command::ImportForscore,
+     {commands::cmd(platform::shell::Key::I, commands::kShift | commands::kPlatform)},
+     1,
+     TESSALINE_COMMAND_KEY "+Shift+I",
+     nullptr,
+     true},
+};
+
+}  // namespace
+
 void install(LibraryWindowState& w, const Deps& deps, frame::Registry& slots) {
+  slots.keys(kKeys);
   slots.fill("score library", [&w, deps](platform::shell::Frame& f) {
     const std::size_t from = deps.queue->queued.size();
     step(w, deps.inputs(), *deps.queue, f);

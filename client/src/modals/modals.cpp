@@ -195,8 +195,25 @@ void step(ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls, comm
   }
 }
 
+namespace {
+
+using platform::shell::Key;
+namespace keys = frame::commands;
+
+// The dialogs' keys: search and the comments panel under a dialog too, the crop not over one
+// (the press is still taken).
+constexpr keys::Row kKeys[] = {
+    {keys::Command::ToggleSearch, {keys::cmd(Key::F)}, 1, TESSALINE_COMMAND_KEY "+F", nullptr, true},
+    {keys::Command::OpenCrop, {keys::cmd(Key::M, keys::kShift)}, 1, TESSALINE_COMMAND_KEY "+Shift+M",
+     keys::gates::not_modal, true, true},
+    {keys::Command::ToggleComments, {keys::cmd(Key::M)}, 1, TESSALINE_COMMAND_KEY "+M", nullptr, true},
+};
+
+}  // namespace
+
 void install(ModalsState& m, const Deps& deps, frame::Registry& slots) {
   namespace c = commands;
+  slots.keys(kKeys);
   // Ctrl+F and Edit ▸ Search open the bar, or close it when open; the dashboard has none.
   slots.handle(c::Command::ToggleSearch, [&m, deps](const c::Queued&, platform::shell::Frame&) {
     if (deps.inputs().mode != mr::ModeKind::Dashboard) toggle_search(m);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "shared/src/metronome/metronome.hpp"
 
@@ -27,10 +28,9 @@ std::string_view tab_label(PreferencesPage page) {
   return "";
 }
 
-std::array<KeyRow, 6> keyboard_rows() {
-  const std::string cmd = "Ctrl";
-  return {{{cmd + "+,", "Open Preferences"},
-           {cmd + "+Shift+A", "Pause or resume hands-free page turning"},
+std::array<KeyRow, 6> keyboard_rows(std::string preferences_keys, std::string pause_keys) {
+  return {{{std::move(preferences_keys), "Open Preferences"},
+           {std::move(pause_keys), "Pause or resume hands-free page turning"},
            {"Page Up / Page Down", "Turn the page (a page-turner pedal sends these too)"},
            {"Left / Right", "Turn the page back or forward"},
            {"Up / Down", "Scroll a little; hold to glide"},

@@ -16,12 +16,14 @@ enum class PreferencesPage : std::uint8_t { General, Display, AutoPageTurn, Tool
 inline constexpr std::size_t kPageCount = 7;
 std::string_view tab_label(PreferencesPage page);
 
-// The General page's keyboard help, in order: keys, then what they do.
+// The General page's keyboard help, in order: keys, then what they do. The keys of Preferences and
+// of the hands-free pause are handed in as the keyboard's rows name them; the board's own page keys
+// follow.
 struct KeyRow {
   std::string keys;
   std::string_view does;
 };
-std::array<KeyRow, 6> keyboard_rows();
+std::array<KeyRow, 6> keyboard_rows(std::string preferences_keys, std::string pause_keys);
 
 // The label after a meter: "37% · fires at 50%" (neither number is clamped).
 std::string meter_text(float level, float mark);

@@ -49,8 +49,26 @@ void presenter_command(RoomsState& r, const Deps& d, Command c) {
   asking(d, [&](commands::Commands& out) { carry_out_presenter_command(r, room, out, c); });
 }
 
+namespace {
+
+using platform::shell::Key;
+namespace keys = frame::commands;
+
+// The room's keys: sharing, and asking for, giving and handing back the presenter's place.
+constexpr keys::Row kKeys[] = {
+    {Command::ShareRoom, {keys::cmd(Key::H, keys::kShift)}, 1, TESSALINE_COMMAND_KEY "+Shift+H", keys::gates::may_share},
+    {Command::RequestPresent, {keys::cmd(Key::R, keys::kShift)}, 1, TESSALINE_COMMAND_KEY "+Shift+R",
+     keys::gates::may_ask},
+    {Command::CrownPresenter, {keys::cmd(Key::P, keys::kShift)}, 1, TESSALINE_COMMAND_KEY "+Shift+P",
+     keys::gates::may_crown},
+    {Command::StandDown, {keys::cmd(Key::D, keys::kShift)}, 1, TESSALINE_COMMAND_KEY "+Shift+D", keys::gates::presents},
+};
+
+}  // namespace
+
 void install(RoomsState& r, const Deps& deps, frame::Registry& slots) {
   const auto d = std::make_shared<const Deps>(deps);
+  slots.keys(kKeys);
   const std::pair<const char*, PollStep> polls[] = {
       {"invitations", poll_invitations},
       {"recent rooms", poll_recent_rooms},

@@ -6,25 +6,22 @@
 
 #include "imgui.h"
 
-#include "client/src/app/app.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
-#include "client/src/app/board_tools.hpp"
-#include "client/src/app/overlays.hpp"
-#include "client/src/app/ticks.hpp"
-#include "client/src/app/app_chrome_parts.hpp"
 #include "client/src/chrome/rail_gui.hpp"
+#include "client/src/chrome_frame/chrome_frame.hpp"
+#include "client/src/document_actions/timeline.hpp"
 #include "client/src/history/history.hpp"
-#include "client/src/app/annotation_document.hpp"
 #include "client/src/theme/style.hpp"
+#include "platform/src/shell/app.hpp"
 
-namespace client::chrome {
+namespace client::chrome_frame {
 
 // The participant toast beside the room pill (the bottom right of the board before it is drawn).
-void draw_participant_toast(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f) {
+void draw_participant_toast(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   const bool pressed = ImGui::IsMouseClicked(ImGuiMouseButton_Left) || ImGui::IsMouseClicked(ImGuiMouseButton_Right);
   const Rect free = rail_free_area(board_area(f), false, f.fullscreen());
-  const ParticipantFrame pf = participant_toast_frame(s.participant, std::holds_alternative<app::mode::Room>(app.mode),
+  const ParticipantFrame pf = participant_toast_frame(s.participant, std::holds_alternative<model::mode::Room>(*d.mode),
                                                       pressed, f.time(), rect_of(s.registry, "room_pill"), free);
   if (!s.participant) return;
   show_participant_toast(s.registry, *s.participant, pf, theme::active_theme());
@@ -50,11 +47,11 @@ TimelineShown timeline_shown(const document_actions::RehearsalTimelineIndex& ind
 
 // Opens or closes the timeline when the menu or the bar asks, draws its bar and, while a past
 // moment is shown, its banner; the tool is put away and editing is locked meanwhile.
-void run_timeline(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f) {
-  document_actions::RehearsalTimeline& t = app.ticks->timeline;
-  platform::crdt::Doc* doc = app.annotations ? app.annotations->doc.get() : nullptr;
+void run_timeline(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
+  document_actions::RehearsalTimeline& t = *d.timeline;
+  platform::crdt::Doc* doc = d.annotations();
   bool text_editing = false;
-  bool selection = app.board->tools && app.board->tools->selection.has_value();
+  bool selection = d.board->tools && d.board->tools->selection.has_value();
   s.timeline_open = t.open && doc;
   if (!s.timeline_open) {
     s.timeline_past = false;
@@ -62,7 +59,7 @@ void run_timeline(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame
     return;
   }
   const AppTheme th = theme::active_theme();
-  const Rect free = rail_free_area(board_area(f), app.history->config.show_bottom_bar, f.fullscreen());
+  const Rect free = rail_free_area(board_area(f), d.history()->config.show_bottom_bar, f.fullscreen());
   s.timeline_shown = timeline_shown(t.index, t.scrubber.cutoff);
   const TimelineBarAction a =
       show_timeline_bar(s.registry, {free, s.timeline_shown, t.scrubber.playing, t.scrubber.speed}, th);
@@ -81,14 +78,14 @@ void run_timeline(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame
         t.scrubber.step_backward(t.index);
       else
         t.scrubber.step_forward(t.index);
-      if (anchor) overlays::jump_to_comment(app, anchor->page_index, anchor->x, anchor->y);
+      if (anchor) d.show_place(anchor->page_index, anchor->x, anchor->y);
       break;
     }
     case K::Play: t.scrubber.toggle_play(t.index); break;
     case K::Present: t.scrubber.scrub_to(t.index, t.index.stamps.size()); break;
     case K::Scrub: t.scrubber.scrub_to(t.index, static_cast<std::size_t>(a.count)); break;
     case K::Speed: t.scrubber.speed = next_speed(t.scrubber.speed); break;
-    case K::Close: app::ticks::toggle_rehearsal_timeline(app); break;
+    case K::Close: d.close_timeline(); break;
   }
   if (a.kind != K::None) f.request_repaint();
   if (t.open && t.scrubber.cutoff) {
@@ -99,10 +96,10 @@ void run_timeline(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame
     }
   }
   document_actions::apply_timeline_lock(t, {s.current_tool, false, text_editing, selection});
-  if (!selection && app.board->tools) app.board->tools->selection.reset();
+  if (!selection && d.board->tools) d.board->tools->selection.reset();
   s.timeline_open = t.open;
   s.timeline_past = t.open && t.scrubber.cutoff.has_value();
   s.score_filter.cutoff_ms = t.open ? t.scrubber.cutoff : std::nullopt;
 }
 
-}  // namespace client::chrome
+}  // namespace client::chrome_frame

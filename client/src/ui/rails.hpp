@@ -1,12 +1,11 @@
 #pragma once
-// Rails and toolbars as the application object keeps them; the five secondary rails are numbered
-// 0 guitar, 1 music, 2 violin, 3 piano, 4 favourites.
+// Rails and toolbars as the window shows them; the five secondary rails are numbered 0 guitar,
+// 1 music, 2 violin, 3 piano, 4 favourites.
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 
-#include "client/src/frame/frame_step.hpp"
 #include "shared/src/page_view/page_view_mode.hpp"
 
 namespace client::history {
@@ -40,6 +39,6 @@ bool show_secondary_rail(RailState& rails, std::size_t index, bool shown);
 void write_secondary_rails(const RailState& rails, history::HistoryConfig& config);
 
 // At start: the tip shown first is drawn at random.
-void seed_rails(app::PdfViewerApp& app, app::AppServices& services);
+void seed_tip_index(RailState& rails);
 
 }  // namespace client::ui

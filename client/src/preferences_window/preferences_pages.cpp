@@ -1,7 +1,7 @@
 // The preferences window's pages of the board's tools, page turning (camera and listening), the
 // page-turn pedal and the metronome. Each edits a working copy and stores and saves it in the
 // frame it changes.
-#include "client/src/app/preferences.hpp"
+#include "client/src/preferences_window/preferences_window.hpp"
 #include "client/src/preferences/preferences_controls.hpp"
 
 #include <fmt/format.h>
@@ -15,27 +15,24 @@
 #include <utility>
 #include <vector>
 
-#include "client/src/app/account_session.hpp"
-#include "client/src/app/practice_calls.hpp"
-#include "client/src/app/app.hpp"
-#include "client/src/bars/bars_state.hpp"
-#include "client/src/board/board_step.hpp"
 #include "client/src/board/board_state.hpp"
-#include "client/src/app/instrument_calls.hpp"
 #include "client/src/audio/audio_state.hpp"
-#include "client/src/app/chrome_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/chrome/gui.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/toolbox/toolbox.hpp"
-#include "client/src/app/rails.hpp"
+#include "client/src/ui/rails.hpp"
 #include "client/src/widgets/dropdown.hpp"
 #include "client/src/widgets/item.hpp"
+#include "client/src/hands_free/hands_free.hpp"
+#include "client/src/practice/acoustic_turn.hpp"
+#include "client/src/practice/hands_free.hpp"
 #include "shared/src/metronome/metronome.hpp"
 #include "shared/src/smart_ink/smart_ink.hpp"
 
-namespace client::app::preferences {
+namespace client::preferences_window {
 
 namespace gs = shared::gesture;
 namespace ip = shared::instrument_profile;
@@ -70,13 +67,13 @@ struct GestureReading {
   float eyes_closed = 0, lips_left = 0, lips_right = 0, hold = 0;
   bool looking_away = false;
 };
-std::optional<GestureReading> gesture_reading(const PdfViewerApp& app) {
-  const auto r = hands_free::readings(app);
+std::optional<GestureReading> gesture_reading(const Deps& d) {
+  const auto r = practice::hands_free::readings(*d.hands_free);
   if (!r) return std::nullopt;
   return GestureReading{r->blink, r->lip_left, r->lip_right, r->blink_progress, r->away};
 }
-std::optional<float> head_tilt(const PdfViewerApp& app) { return hands_free::head_tilt(app); }
-bool camera_running(const PdfViewerApp& app) { return hands_free::of(app).camera_running(); }
+std::optional<float> head_tilt(const Deps& d) { return practice::hands_free::head_tilt(*d.hands_free); }
+bool camera_running(const Deps& d) { return d.hands_free->camera_running(); }
 
 // ------------------------------------------------------------------------------------------------
 // Auto Page Turn
@@ -131,15 +128,15 @@ void gesture_block(int row, gs::GestureConfig& config, const std::optional<Gestu
   ImGui::PopID();
 }
 
-void hands_free_half(PdfViewerApp& app) {
+void hands_free_half(PreferencesWindowState& w, const Deps& d) {
   const Palette p = palette();
-  history::HistoryConfig& c = app.history->config;
+  history::HistoryConfig& c = d.history()->config;
   // Not stored: every start of the application begins with it off.
   bool& enabled = c.hands_free.enabled;
-  app.chrome->preferences.hands_free_switch = toggle_switch(enabled, "Enable Hands-Free Page Turning").rect;
+  w.hands_free_switch = toggle_switch(enabled, "Enable Hands-Free Page Turning").rect;
   if (!enabled)
     line("Off \u2014 the camera is not in use.", 13, p.muted);
-  else if (!camera_running(app))
+  else if (!camera_running(d))
     line("On \u2014 the camera starts when a score is open.", 13, p.success);
   else
     line("On \u2014 watching for gestures.", 13, p.success);
@@ -185,8 +182,8 @@ void hands_free_half(PdfViewerApp& app) {
   space(12);
   theme::eyebrow("GESTURES & SENSITIVITY");
   space(4);
-  const std::optional<GestureReading> reading = camera_running(app) ? gesture_reading(app) : std::nullopt;
-  std::array<float, 3>& peaks = app.chrome->preferences.gesture_peaks;
+  const std::optional<GestureReading> reading = camera_running(d) ? gesture_reading(d) : std::nullopt;
+  std::array<float, 3>& peaks = w.gesture_peaks;
   if (reading) {
     raise_peak(peaks[0], reading->eyes_closed);
     raise_peak(peaks[1], reading->lips_left);
@@ -201,15 +198,15 @@ void hands_free_half(PdfViewerApp& app) {
   toggle_switch(work.mapping.invert_lips, "Invert Lip Directions");
   if (!(work == c.hands_free.config)) {
     c.hands_free.config = work;
-    app.history->save();
+    d.history()->save();
   }
 }
 
 // The line under the acoustic switches: what the microphone is doing.
-std::pair<std::string, theme::Color32> acoustic_status(const PdfViewerApp& app, bool enabled, bool microphone) {
+std::pair<std::string, theme::Color32> acoustic_status(const Deps& d, bool enabled, bool microphone) {
   const Palette p = palette();
   if (!enabled) return {"Off \u2014 the microphone is not in use.", p.muted};
-  const chrome::StandReading stand = chrome::stand_reading(app);
+  const chrome::StandReading stand = d.stand_reading();
   if (stand.state == chrome::ReadingState::NoNotation)
     return {"On \u2014 but the open score has no notation the app can read, so page turning is not supported for it.",
             p.danger};
@@ -218,25 +215,24 @@ std::pair<std::string, theme::Color32> acoustic_status(const PdfViewerApp& app, 
   return {"On \u2014 listening for the page's last lines.", p.success};
 }
 
-void acoustic_turn_section(PdfViewerApp& app) {
+void acoustic_turn_section(PreferencesWindowState& w, const Deps& d) {
   const Palette p = palette();
-  history::HistoryConfig& config = app.history->config;
-  chrome::PreferencesWindowState& w = app.chrome->preferences;
+  history::HistoryConfig& config = d.history()->config;
   space(12);
   theme::eyebrow("ACOUSTIC PAGE TURN");
   space(4);
   acoustic_turn::AcousticTurnPrefs& acoustic = config.acoustic_turn;
   // The master switch is not stored: listening is off at every start.
-  bool& turning = app.chrome->turning_enabled;
+  bool& turning = d.chrome->turning_enabled;
   theme::Response on = toggle_switch(turning, "Enable Acoustic Page Turn (Experimental)");
   w.acoustic_switch = on.rect;
   ImGui::BeginDisabled(!turning);
   theme::Response status_switch = toggle_switch(acoustic.show_status, "Show Status on the Board");
   ImGui::EndDisabled();
   w.status_switch = status_switch.rect;
-  if (status_switch.changed) app.history->save();
-  chrome::PageTurnServices& listener = *app.chrome->page_turn;
-  const auto [status, ink] = acoustic_status(app, turning, listener.microphone_running());
+  if (status_switch.changed) d.history()->save();
+  chrome::PageTurnServices& listener = *d.chrome->page_turn;
+  const auto [status, ink] = acoustic_status(d, turning, listener.microphone_running());
   line(status, 13, ink);
   hint("Listens as you play and turns the page a beat before its end, following the notes the app read from the "
        "score. A tap, a key or the pedal always turns at once. Needs a score with notation drawn in it, not a scan.");
@@ -254,7 +250,7 @@ void acoustic_turn_section(PdfViewerApp& app) {
     shared::audio_tracker::AcousticPageTurnConfig next = acoustic.config;
     next.anticipation_beats = beats;
     acoustic.config = next.sanitized();
-    app.history->save();
+    d.history()->save();
   }
   if (!turning) return;
 
@@ -263,32 +259,32 @@ void acoustic_turn_section(PdfViewerApp& app) {
   bool start_stop = false;
   // The sound check's instrument is the one the listener follows (the hidden bars' setting).
   namespace sa = shared::score_audio;
-  const uint8_t instrument = acoustic::listening_instrument(app);
-  if (const auto chosen = chrome::show_sound_check_panel(app.chrome->registry, instrument, reading.has_value(), reading,
+  const uint8_t instrument = practice::acoustic::listening_instrument(config);
+  if (const auto chosen = chrome::show_sound_check_panel(d.chrome->registry, instrument, reading.has_value(), reading,
                                                          start_stop, theme::active_theme())) {
     config.hidden_bar_instrument = sa::choice::Fixed{static_cast<sa::PlaybackInstrument>(*chosen)};
-    app.history->save();
+    d.history()->save();
   }
   if (!start_stop) return;
   if (reading) {
     listener.stop_sound_check();
   } else if (auto started = listener.start_sound_check(); !started) {
-    show_toast(*app.board, started.error());
+    show_toast(*d.board, started.error());
   }
 }
 
 }  // namespace
 
-void auto_page_turn_page(PdfViewerApp& app) {
-  hands_free_half(app);
-  acoustic_turn_section(app);
+void auto_page_turn_page(PreferencesWindowState& w, const Deps& d) {
+  hands_free_half(w, d);
+  acoustic_turn_section(w, d);
 }
 
 // ------------------------------------------------------------------------------------------------
 // Tools & Markups
 
-void tools_page(PdfViewerApp& app) {
-  history::HistoryConfig& c = app.history->config;
+void tools_page(PreferencesWindowState&, const Deps& d) {
+  history::HistoryConfig& c = d.history()->config;
   space(12);
   theme::eyebrow("INSTRUMENT");
   space(4);
@@ -305,7 +301,7 @@ void tools_page(PdfViewerApp& app) {
       if (flow.chip(label, c.instrument_profile.count(instrument) > 0).clicked) {
         ip::InstrumentProfile next = c.instrument_profile;
         if (!next.erase(instrument)) next.insert(instrument);
-        account::set_instrument_profile(app, next);
+        d.set_instrument_profile(next);
       }
     }
   }
@@ -315,8 +311,8 @@ void tools_page(PdfViewerApp& app) {
   hint("One at a time: turning one on puts the others away.");
   constexpr std::string_view kRails[] = {"Guitar tools", "Music tools", "Violin tools", "Piano tools", "My Favorites"};
   for (std::size_t i = 0; i < 5; ++i) {
-    bool shown = app.rails->shown[i];
-    if (toggle_switch(shown, kRails[i]).changed) (void)app.set_secondary_toolbar(i, shown);
+    bool shown = d.rails->shown[i];
+    if (toggle_switch(shown, kRails[i]).changed) d.set_secondary_toolbar(i, shown);
   }
 
   space(12);
@@ -341,7 +337,7 @@ void tools_page(PdfViewerApp& app) {
     c.magic_pen_smart_smoothing_enabled = ink.smoothing;
     c.magic_pen_shape_snapping_enabled = ink.snapping;
     c.magic_pen_hold_duration_ms = ink.hold_ms;
-    app.history->save();
+    d.history()->save();
   }
 
   space(12);
@@ -355,7 +351,7 @@ void tools_page(PdfViewerApp& app) {
   flipped |= toggle_switch(flags[2], "Hide string numbers").changed;
   if (flipped && fingering_value(flags) != c.guitar_fingering_filter) {
     c.guitar_fingering_filter = fingering_value(flags);
-    app.history->save();
+    d.history()->save();
   }
 
   space(12);
@@ -364,7 +360,7 @@ void tools_page(PdfViewerApp& app) {
   hint("Passage Audition reads the printed notes and stays silent on anything it cannot read.");
   bool audition = c.enable_experimental_audition;
   if (toggle_switch(audition, "Passage Audition (Experimental)").changed)
-    instrument_audition::set_audition_enabled(app, audition);
+    d.set_audition_enabled(audition);
   ImGui::BeginDisabled(!c.enable_experimental_audition);
   hint("Note names on the dial");
   {
@@ -375,9 +371,9 @@ void tools_page(PdfViewerApp& app) {
       if (flow.chip(label, c.audition_note_format == format).clicked && c.enable_experimental_audition) {
         if (c.audition_note_format != format) {
           c.audition_note_format = format;
-          app.history->save();
+          d.history()->save();
         }
-        instrument_audition::rebuild_audition(app);
+        d.rebuild_audition();
       }
     }
   }
@@ -390,9 +386,9 @@ void tools_page(PdfViewerApp& app) {
         const float next = toolbox::clamp_speed(speed);
         if (next != c.audition_speed) {
           c.audition_speed = next;
-          app.history->save();
+          d.history()->save();
         }
-        instrument_audition::retime_audition(app);
+        d.retime_audition();
       }
     }
   }
@@ -402,12 +398,12 @@ void tools_page(PdfViewerApp& app) {
 // ------------------------------------------------------------------------------------------------
 // Page Turner Pedal
 
-void pedal_settings_page(PdfViewerApp& app) {
+void pedal_settings_page(PreferencesWindowState&, const Deps& d) {
   using shared::pedal::PedalAction;
   using shared::pedal::PedalConfig;
   const Palette p = palette();
-  history::HistoryConfig& c = app.history->config;
-  BoardState& b = *app.board;
+  history::HistoryConfig& c = d.history()->config;
+  board::BoardState& b = *d.board;
   PedalConfig work = c.pedal;
   toggle_switch(work.enabled, "Enable Pedal Control");
   hint("Pair the pedal in your computer's Bluetooth settings. It turns the page as soon as a score is open: right or "
@@ -491,17 +487,17 @@ void pedal_settings_page(PdfViewerApp& app) {
     const PedalConfig next = work.normalized();
     if (!next.enabled) b.pedal_filter.release_all();
     c.pedal = next;
-    app.history->save();
+    d.history()->save();
   }
 }
 
 // ------------------------------------------------------------------------------------------------
 // Metronome
 
-void metronome_settings_page(PdfViewerApp& app) {
+void metronome_settings_page(PreferencesWindowState& w, const Deps& d) {
   using shared::metronome::MetronomeConfig;
   const Palette p = palette();
-  const MetronomeConfig stored = app.history->config.metronome.sanitized();
+  const MetronomeConfig stored = d.history()->config.metronome.sanitized();
   MetronomeConfig work = stored;
   space(12);
   theme::eyebrow("BEAT GLOW");
@@ -554,13 +550,13 @@ void metronome_settings_page(PdfViewerApp& app) {
   space(8);
   hint("The middle is your head at rest. Tilt past a mark to make a step; watch the highest tilt to pick a "
        "sensitivity.");
-  const std::optional<float> tilt = camera_running(app) ? head_tilt(app) : std::nullopt;
-  if (!camera_running(app)) {
+  const std::optional<float> tilt = camera_running(d) ? head_tilt(d) : std::nullopt;
+  if (!camera_running(d)) {
     hint("Live readings appear here while the camera is on.");
   } else if (!tilt) {
     hint("Look at the screen to see your head here.");
   } else {
-    std::array<float, 2>& highest = app.chrome->preferences.head_peaks;
+    std::array<float, 2>& highest = w.head_peaks;
     const float t = std::isfinite(*tilt) ? *tilt : 0.0f;
     raise_peak(highest[0], t);
     raise_peak(highest[1], -t);
@@ -585,7 +581,7 @@ void metronome_settings_page(PdfViewerApp& app) {
     theme::label({head_highest_text(highest[0], highest[1]), 11, p.muted});
     theme::request_repaint();
   }
-  if (!(work == stored) && app.audio && app.audio->metronome) app.audio->metronome->set_metronome_config(work);
+  if (!(work == stored) && d.audio->metronome) d.audio->metronome->set_metronome_config(work);
 }
 
-}  // namespace client::app::preferences
+}  // namespace client::preferences_window

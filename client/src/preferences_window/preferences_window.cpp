@@ -1,7 +1,7 @@
 // The preferences window: its frame, tabs and opening rule, the pure rules its pages draw from,
 // and the General, Display & Board and Account & Rooms pages. The other four pages are in
 // preferences_pages.cpp.
-#include "client/src/app/preferences.hpp"
+#include "client/src/preferences_window/preferences_window.hpp"
 #include "client/src/preferences/preferences_controls.hpp"
 
 #include <fmt/format.h>
@@ -13,37 +13,37 @@
 #include <string>
 #include <utility>
 
-#include "client/src/app/app.hpp"
-#include "client/src/bars/bars_state.hpp"
 #include "client/src/board/board_state.hpp"
-#include "client/src/app/rooms.hpp"
-#include "client/src/app/ticks.hpp"
-#include "client/src/app/chrome_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/icons.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/app/rails.hpp"
+#include "client/src/toolbox/toolbox.hpp"
+#include "client/src/ui/rails.hpp"
 #include "client/src/widgets/controls.hpp"
+#include "platform/src/shell/app.hpp"
 
-namespace client::app::preferences {
+namespace client::preferences_window {
 
 // ------------------------------------------------------------------------------------------------
 // Pages
 
-void general_page(PdfViewerApp& app) {
+void general_page(PreferencesWindowState&, const Deps& d) {
   const Palette p = palette();
   space(12);
   theme::eyebrow("CRASH REPORTS");
   space(4);
-  history::HistoryConfig& c = app.history->config;
-  if (toggle_switch(c.send_crash_reports, "Send crash reports").changed) app.history->save();
+  history::HistoryConfig& c = d.history()->config;
+  if (toggle_switch(c.send_crash_reports, "Send crash reports").changed) d.history()->save();
   hint("When Tessaline stops unexpectedly, a report of what it was doing is sent so the fault can be found. No "
        "score, mark or recording goes with it.");
   space(12);
   theme::eyebrow("KEYBOARD");
   space(4);
-  for (const KeyRow& row : keyboard_rows()) {
+  const std::span<const frame::commands::Row> rows = d.key_rows();
+  for (const KeyRow& row : keyboard_rows(frame::commands::tip_keys(rows, frame::commands::Command::OpenPreferences),
+                                         frame::commands::tip_keys(rows, frame::commands::Command::ToggleHandsFreePause))) {
     ImGui::PushID(row.keys.c_str());
     theme::count_badge_tinted(row.keys, p.accent);
     ImGui::SameLine(0, 8);
@@ -73,8 +73,8 @@ void chip_row(std::string_view title, std::string_view tip, T& current,
 
 }  // namespace
 
-void display_page(PdfViewerApp& app) {
-  history::HistoryConfig& c = app.history->config;
+void display_page(PreferencesWindowState&, const Deps& d) {
+  history::HistoryConfig& c = d.history()->config;
   space(12);
   theme::eyebrow("THEME");
   space(4);
@@ -82,18 +82,18 @@ void display_page(PdfViewerApp& app) {
     // The style follows the stored theme before the next frame (fonts cannot be rebuilt
     // inside one).
     c.theme = *picked;
-    app.history->save();
+    d.history()->save();
   }
   space(12);
   space(12);
   theme::eyebrow("BOARD");
   space(4);
-  ui::RailState& rails = *app.rails;
+  ui::RailState& rails = *d.rails;
   // The live flags the chrome reads, copied into the settings on every change.
   auto live = [&](const char* label, bool& flag, bool& stored) {
     if (toggle_switch(flag, label).changed) {
       stored = flag;
-      app.history->save();
+      d.history()->save();
     }
   };
   live("Tool Settings", rails.tool_settings_shown, c.show_tool_settings);
@@ -101,13 +101,13 @@ void display_page(PdfViewerApp& app) {
   bool cursor = c.tool_cursor;
   if (toggle_switch(cursor, "Tool Cursor").changed && cursor != c.tool_cursor) {
     c.tool_cursor = cursor;
-    app.history->save();
+    d.history()->save();
   }
   live("Page Controls", rails.bottom_bar_shown, c.show_bottom_bar);
   space(8);
   using tools::markup_access::MarkupRecency;
   using tools::markup_access::MarkupView;
-  tools::markup_access::ScoreFilter& filter = app.chrome->score_filter;
+  tools::markup_access::ScoreFilter& filter = d.chrome->score_filter;
   chip_row<MarkupView, 4>("Score View", "Whose marks the score shows. Not saved: it lasts this session.", filter.view,
                           {{{MarkupView::All, "All", "All"},
                             {MarkupView::Mine, "Mine", "Mine Only"},
@@ -134,11 +134,11 @@ void display_page(PdfViewerApp& app) {
         {MarkupArrivalFlashStyle::off, "Off", ""}}});
   if (flash != c.markup_arrival_flash_style) {
     c.markup_arrival_flash_style = flash;
-    app.history->save();
+    d.history()->save();
   }
 }
 
-void account_page(PdfViewerApp& app) {
+void account_page(PreferencesWindowState&, const Deps& d) {
   space(12);
   theme::eyebrow("ACCOUNT");
   space(4);
@@ -148,61 +148,43 @@ void account_page(PdfViewerApp& app) {
   space(4);
   hint("Who can edit a room is set when you share it, from Collaboration \u25b8 Share Room.");
   space(12);
-  rooms::blocked_people_section(app);
+  if (d.blocked_people_section) d.blocked_people_section();
 }
 
 // ------------------------------------------------------------------------------------------------
 // The window
 
-void open(PdfViewerApp& app) {
-  if (!app.ticks) return;
-  TicksState& t = *app.ticks;
-  if (!t.preferences_open && t.hooks.reset_preferences) t.hooks.reset_preferences(app);
-  t.preferences_open = true;
-}
-
-bool is_open(const PdfViewerApp& app) { return app.ticks && app.ticks->preferences_open; }
-
-void seed(PdfViewerApp& app) {
-  TickHooks& hooks = app.ticks->hooks;
-  // Ctrl+Shift+A: the camera's pause, or, with hands-free page turning off, how to turn it on.
-  hooks.toggle_hands_free_pause = [](PdfViewerApp& a, double now_s) {
-    a.bars->toolbox.hands_free.toggle_pause(a.history->config.hands_free.enabled, now_s);
-  };
-  hooks.reset_preferences = [](PdfViewerApp& a) {
-    if (!a.chrome) return;
-    a.chrome->preferences.gesture_peaks = {};
-    a.chrome->preferences.head_peaks = {};
-  };
+void open(PreferencesWindowState&, const Deps& d) {
+  if (!*d.open && d.before_opening) d.before_opening();
+  *d.open = true;
 }
 
 namespace {
 
-void close(PdfViewerApp& app) {
-  app.ticks->preferences_open = false;
-  if (app.bars) app.bars->toolbox.strip.preferences_open = false;
+void close(const Deps& d) {
+  *d.open = false;
+  d.strip->preferences_open = false;
 }
 
-void draw_page(PdfViewerApp& app, PreferencesPage page) {
+void draw_page(PreferencesWindowState& w, const Deps& d, PreferencesPage page) {
   switch (page) {
-    case PreferencesPage::General: general_page(app); break;
-    case PreferencesPage::Display: display_page(app); break;
-    case PreferencesPage::AutoPageTurn: auto_page_turn_page(app); break;
-    case PreferencesPage::Tools: tools_page(app); break;
-    case PreferencesPage::Pedal: pedal_settings_page(app); break;
-    case PreferencesPage::Metronome: metronome_settings_page(app); break;
-    case PreferencesPage::Account: account_page(app); break;
+    case PreferencesPage::General: general_page(w, d); break;
+    case PreferencesPage::Display: display_page(w, d); break;
+    case PreferencesPage::AutoPageTurn: auto_page_turn_page(w, d); break;
+    case PreferencesPage::Tools: tools_page(w, d); break;
+    case PreferencesPage::Pedal: pedal_settings_page(w, d); break;
+    case PreferencesPage::Metronome: metronome_settings_page(w, d); break;
+    case PreferencesPage::Account: account_page(w, d); break;
   }
 }
 
 }  // namespace
 
-void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
-  if (!app.chrome || !app.ticks || !app.bars || !app.history || !app.board || !f.imgui()) return;
+void step(PreferencesWindowState& w, const Deps& d, platform::shell::Frame& f) {
+  if (!d.history() || !f.imgui()) return;
   // The gear asks through the toolbox; it opens the window as Ctrl+, does.
-  if (app.bars->toolbox.strip.preferences_open) open(app);
-  if (!app.ticks->preferences_open) return;
-  chrome::PreferencesWindowState& w = app.chrome->preferences;
+  if (d.strip->preferences_open) open(w, d);
+  if (!*d.open) return;
   const Palette p = palette();
   const theme::WindowFrame frame = theme::modal_frame_for(theme::active_theme());
   const ImGuiViewport* vp = ImGui::GetMainViewport();
@@ -262,16 +244,39 @@ void window_step(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   ImGui::PushID(shown);
   ImGui::BeginChild("##preferences_page", ImVec2(0, 0), false, ImGuiWindowFlags_NoBackground);
   ImGui::PushItemWidth(-1);
-  draw_page(app, static_cast<PreferencesPage>(shown));
+  draw_page(w, d, static_cast<PreferencesPage>(shown));
   ImGui::PopItemWidth();
   ImGui::EndChild();
   ImGui::PopID();
   record_controls(nullptr);
   ImGui::End();
   // Escape ends the learning of a pedal key without closing the window.
-  const bool learning = std::exchange(w.learning_seen, app.board->learning_pedal) || app.board->learning_pedal;
-  if (close_clicked || (!learning && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false))) close(app);
+  const bool learning = std::exchange(w.learning_seen, d.board->learning_pedal) || d.board->learning_pedal;
+  if (close_clicked || (!learning && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false))) close(d);
   f.request_repaint();
 }
 
-}  // namespace client::app::preferences
+namespace {
+
+// Ctrl+, opens the window, under a dialog too, and not again while it is open (the press is
+// still taken).
+constexpr frame::commands::Row kKeys[] = {
+    {frame::commands::Command::OpenPreferences,
+     {frame::commands::cmd(platform::shell::Key::Comma)},
+     1,
+     TESSALINE_COMMAND_KEY "+,",
+     frame::commands::gates::preferences_closed,
+     true,
+     true},
+};
+
+}  // namespace
+
+void install(PreferencesWindowState& w, const Deps& d, frame::Registry& slots) {
+  slots.keys(kKeys);
+  slots.fill("preferences", [&w, d](platform::shell::Frame& f) { step(w, d, f); });
+  slots.handle(frame::commands::Command::OpenPreferences,
+               [&w, d](const frame::commands::Queued&, platform::shell::Frame&) { open(w, d); });
+}
+
+}  // namespace client::preferences_window

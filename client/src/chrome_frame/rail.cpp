@@ -1,53 +1,46 @@
 // The chrome's rail with its favourites and the notation toolbar, the metronome's and the room's
 // keys and the metronome bar, the part pill, and the page-turn overlays, as the chrome's frame
-// draws them (app_chrome.cpp).
-#include "client/src/app/app_chrome_parts.hpp"
+// draws them (chrome_frame.cpp).
+#include "client/src/chrome_frame/chrome_frame.hpp"
 
 #include <chrono>
 #include <utility>
 
 #include "imgui.h"
 
-#include "client/src/account/account.hpp"
-#include "client/src/app/app.hpp"
-#include "client/src/bars/bars_state.hpp"
-#include "client/src/board/board_state.hpp"
-#include "client/src/app/board_tools.hpp"
-#include "client/src/frame/commands.hpp"
-#include "client/src/app/document_generation.hpp"
-#include "client/src/app/menus.hpp"
-#include "client/src/app/room_share.hpp"
-#include "client/src/app/ticks.hpp"
-#include "client/src/app/practice_calls.hpp"
+#include "client/src/acoustic_turn/hub.hpp"
 #include "client/src/audio/audio_state.hpp"
 #include "client/src/audio/metronome_bar.hpp"
+#include "client/src/audio/metronome_driver.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/chrome/rail_gui.hpp"
+#include "client/src/document_actions/favorites_sync.hpp"
 #include "client/src/document_actions/notation_rails.hpp"
+#include "client/src/document_actions/score_map.hpp"
+#include "client/src/hands_free/hands_free.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/options_bar/toolbox_strip.hpp"
-#include "client/src/app/annotation_document.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/app/rails.hpp"
+#include "client/src/ui/rails.hpp"
+#include "platform/src/shell/app.hpp"
 
-namespace client::chrome {
+namespace client::chrome_frame {
 
 namespace {
 
-bool documents_undo(app::PdfViewerApp& app, bool undo) { return app::menus::undo_or_walk(app, undo); }
-
-std::optional<uint8_t> selected_rail(const app::PdfViewerApp& app) {
-  if (!app.rails) return std::nullopt;
-  for (uint8_t i = 0; i < app.rails->shown.size(); ++i)
-    if (app.rails->shown[i]) return i;
+std::optional<uint8_t> selected_rail(const Deps& d) {
+  if (!d.rails) return std::nullopt;
+  for (uint8_t i = 0; i < d.rails->shown.size(); ++i)
+    if (d.rails->shown[i]) return i;
   return std::nullopt;
 }
 
 // A change of the favourites list: stamped with a time later than the last (whatever the clock
 // does), marked for upload to the account and saved.
-void favorites_changed(app::PdfViewerApp& app, const FavoriteTools& list) {
-  history::HistoryConfig& config = app.history->config;
+void favorites_changed(const Deps& d, const FavoriteTools& list) {
+  history::HistoryConfig& config = d.history()->config;
   document_actions::FavoritesSync unsynced;
-  document_actions::FavoritesSync& f = app.account ? app.account->favorites : unsynced;
+  document_actions::FavoritesSync& f = d.favorites ? *d.favorites : unsynced;
   f.local = {config.favorite_tools, config.favorite_tools_account, config.favorite_tools_changed_at_ms,
              config.favorite_tools_dirty};
   const std::int64_t now_ms =
@@ -57,17 +50,17 @@ void favorites_changed(app::PdfViewerApp& app, const FavoriteTools& list) {
   config.favorite_tools = f.local.ids;
   config.favorite_tools_changed_at_ms = f.local.changed_at_ms;
   config.favorite_tools_dirty = f.local.dirty;
-  app.history->save();
+  d.history()->save();
 }
 
-void apply_favorites(app::PdfViewerApp& app, ChromeState& s, FavoriteTools& list, const RailOutput& out, AppTheme th) {
-  const bool shown = app.rails && app.rails->shown[4];
+void apply_favorites(ChromeState& s, const Deps& d, FavoriteTools& list, const RailOutput& out, AppTheme th) {
+  const bool shown = d.rails && d.rails->shown[4];
   if (!shown) {
     s.favorites.picker_open = false;
     return;
   }
   const KnownTool known = [](std::string_view id) { return tools::desktop_knows(id); };
-  if (apply_arrange(list, known, out.favorites.remove, out.favorites.move)) favorites_changed(app, list);
+  if (apply_arrange(list, known, out.favorites.remove, out.favorites.move)) favorites_changed(d, list);
   if (out.favorites.toggle_arranging) s.favorites.arranging = !s.favorites.arranging;
   if (list.visible(known).empty()) s.favorites.arranging = false;
   if (out.favorites.toggle_picker) s.favorites.picker_open = !s.favorites.picker_open;
@@ -84,8 +77,8 @@ void apply_favorites(app::PdfViewerApp& app, ChromeState& s, FavoriteTools& list
   }
   const float limit = picker_list_limit(ImGui::GetIO().DisplaySize.y, anchor.y);
   if (auto t = show_favorites_picker(s.registry, anchor, limit,
-                                     favorites_offered(list, app.history->config.enable_experimental_audition), th))
-    if (const auto id = tools::tool_id(*t); id && list.add(*id)) favorites_changed(app, list);
+                                     favorites_offered(list, d.history()->config.enable_experimental_audition), th))
+    if (const auto id = tools::tool_id(*t); id && list.add(*id)) favorites_changed(d, list);
   const auto picker = rect_of(s.registry, "favorites_picker");
   const ImVec2 m = ImGui::GetIO().MousePos;
   const bool pressed = ImGui::IsMouseClicked(ImGuiMouseButton_Left) || ImGui::IsMouseClicked(ImGuiMouseButton_Right);
@@ -99,46 +92,37 @@ bool annotating_locked(const ChromeState& s) { return s.timeline_past; }
 
 }  // namespace
 
-CurrentTool current_tool_name(const ChromeState& s) {
-  if (s.current_tool == tools::ToolType::None) return std::nullopt;
-  return std::string(tools::tool_name(s.current_tool));
-}
-
-void set_current_tool(ChromeState& s, const CurrentTool& tool) {
-  s.current_tool = tool ? tool_of_name(*tool) : tools::ToolType::None;
-}
-
 namespace {
 
 // A toolbar mark was armed: the board's selection goes, and so does an open notation palette.
-void clear_for_armed_mark(app::PdfViewerApp& app) {
-  if (!app.board || !app.board->tools) return;
-  app::drop_selection_and_palette(*app.board->tools);
+void clear_for_armed_mark(const Deps& d) {
+  if (d.drop_selection_and_palette) d.drop_selection_and_palette();
 }
 
 }  // namespace
 
 // The toolbar's keys of this frame: Escape gives the kept tool back, a digit arms a mark (not in
 // full screen, where the toolbar is not drawn).
-void apply_notation_keys(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f) {
+void apply_notation_keys(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   const NotationKeys k = std::exchange(s.notation_keys, NotationKeys{});
   if (!k.give_back && !k.digit) return;
   CurrentTool tool = current_tool_name(s);
   if (k.give_back) disarm(s.notation, tool);
   bool armed = false;
-  if (k.digit && !f.fullscreen() && app.history) {
-    const NotationToolbarItems items = NotationToolbarItems::decode(app.history->config.notation_toolbar_items);
+  if (k.digit && !f.fullscreen() && d.history()) {
+    const NotationToolbarItems items = NotationToolbarItems::decode(d.history()->config.notation_toolbar_items);
     armed = arm_by_digit(s.notation, items, tool, *k.digit, annotating_locked(s));
   }
   set_current_tool(s, tool);
-  if (armed) clear_for_armed_mark(app);
+  if (armed) clear_for_armed_mark(d);
   f.request_repaint();
 }
 
 namespace {
 
-void draw_notation_toolbar(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f, AppTheme th) {
-  history::HistoryConfig& config = app.history->config;
+void draw_notation_toolbar(ChromeState& s, const Deps& d, platform::shell::Frame& f, AppTheme th) {
+  history::HistoryManager& history = *d.history();
+  history::HistoryConfig& config = history.config;
   NotationToolbarState& n = s.notation;
   seed_notation_toolbar(s, config);
   if (!n.shown) {
@@ -164,19 +148,19 @@ void draw_notation_toolbar(app::PdfViewerApp& app, ChromeState& s, platform::she
   const NotationEffects fx =
       apply_report(n, items, tool, r, drawn ? drawn->min : at, annotating_locked(s), config.notation_toolbar_pos);
   set_current_tool(s, tool);
-  if (fx.clear_selection) clear_for_armed_mark(app);
+  if (fx.clear_selection) clear_for_armed_mark(d);
   const bool changed = fx.items_changed && items.encode() != before;
   if (changed) config.notation_toolbar_items = items.encode();
   if (!n.shown) config.show_notation_toolbar = false;
-  if (fx.save_settings || changed) app.history->save();
+  if (fx.save_settings || changed) history.save();
   // The picker beside the toolbar: a cell takes its mark off the bar or puts it on.
   if (n.picker_open && drawn) {
     const float limit = picker_height_limit(ImGui::GetIO().DisplaySize.y, drawn->min.y);
     if (const auto toggled = show_notation_picker(s.registry, items, {drawn->max.x + 6, drawn->min.y}, limit, th)) {
       if (items.contains(*toggled))
-        document_actions::remove_notation_item(*app.history, n, tool, *toggled);
+        document_actions::remove_notation_item(history, n, tool, *toggled);
       else
-        document_actions::add_notation_item(*app.history, *toggled);
+        document_actions::add_notation_item(history, *toggled);
       set_current_tool(s, tool);
     }
     const auto picker = rect_of(s.registry, "notation_toolbar_picker");
@@ -222,10 +206,10 @@ void render_metronome_key(ChromeState& s, audio::MetronomeDriver& driver, Pivot 
 
 // The room key: the room's name, lit while the room's window is open; a click closes the window
 // or opens the room's live panel.
-void draw_room_key(app::PdfViewerApp& app, ChromeState& s, Pivot pivot, Vec2 at, float size, double now, AppTheme th) {
-  const auto* room = std::get_if<app::mode::Room>(&app.mode);
+void draw_room_key(ChromeState& s, const Deps& d, Pivot pivot, Vec2 at, float size, double now, AppTheme th) {
+  const auto* room = std::get_if<model::mode::Room>(d.mode);
   if (!room) return;
-  const bool open = app::room_share::window_open(app);
+  const bool open = d.room_window_open();
   std::optional<double> pulse_age;
   if (s.room_pulse_start) pulse_age = now - *s.room_pulse_start;
   const RoomKeyResult key = show_room_key(s.registry, room->name.value_or(""), open, pivot, at, size, pulse_age, th);
@@ -236,43 +220,41 @@ void draw_room_key(app::PdfViewerApp& app, ChromeState& s, Pivot pivot, Vec2 at,
   s.room_key_rect = rect_of(s.registry, "room_info");
   if (!key.clicked) return;
   if (open) {
-    app::room_share::close_window(app);
+    d.close_room_window();
     return;
   }
-  app::room_share::trigger_share_room(app);
-  // The window shows the workshops the user hosts and the room's invitations: asked for again.
-  refresh_room_share_lists(app, room->code);
+  d.open_room_window(room->code);
 }
 
 // While open, the metronome's bar at the top of the board, under the settings and tip pills.
-void draw_metronome_bar(app::PdfViewerApp& app, ChromeState& s, Rect free, AppTheme th) {
-  if (!app.audio || !app.audio->metronome || !app.audio->metronome->bar_open) return;
-  if (!app.history->config.show_metronome) return;
-  audio::MetronomeDriver& driver = *app.audio->metronome;
+void draw_metronome_bar(ChromeState& s, const Deps& d, Rect free, AppTheme th) {
+  if (!d.audio->metronome || !d.audio->metronome->bar_open) return;
+  if (!d.history()->config.show_metronome) return;
+  audio::MetronomeDriver& driver = *d.audio->metronome;
   float top = free.min.y + 12;
   for (const auto& r : {s.settings_pill_rect, s.tip_pill_rect})
     if (r) top = std::max(top, r->max.y + 6);
   show_island(s.registry, "metronome_bar", Pivot::CenterTop, {(free.min.x + free.max.x) / 2, top}, 1.0f, th,
-              [&] { audio::render_metronome_bar(driver, *app.audio->host, th); });
+              [&] { audio::render_metronome_bar(driver, *d.audio->host, th); });
 }
 
 // The rail's companions beside the full rail: the room key under it, and the metronome key under
 // the room key or the rail (beside it when the screen ends too soon).
-void draw_full_companions(app::PdfViewerApp& app, ChromeState& s, bool in_room, float key_size, Rect free,
-                          bool fullscreen, double now, AppTheme th) {
+void draw_full_companions(ChromeState& s, const Deps& d, bool in_room, float key_size, Rect free, bool fullscreen,
+                          double now, AppTheme th) {
   const auto rail = rect_of(s.registry, "tool_rail");
-  if (in_room && rail) draw_room_key(app, s, Pivot::LeftTop, {rail->min.x, rail->max.y + 6}, key_size, now, th);
-  if (!app.history->config.show_metronome || fullscreen) return;
+  if (in_room && rail) draw_room_key(s, d, Pivot::LeftTop, {rail->min.x, rail->max.y + 6}, key_size, now, th);
+  if (!d.history()->config.show_metronome || fullscreen) return;
   const auto anchor = rect_of(s.registry, in_room ? "room_key" : "tool_rail");
   if (!anchor) return;
-  render_metronome_key(s, app::practice_calls::metronome(app), Pivot::LeftTop, metronome_key_anchor(*anchor, key_size, free),
+  render_metronome_key(s, d.metronome(), Pivot::LeftTop, metronome_key_anchor(*anchor, key_size, free),
                        key_size, th);
 }
 
 // Reduced mode: no rail; the lone passage audition key, the room key and the metronome key.
-void draw_reduced_companions(app::PdfViewerApp& app, ChromeState& s, SecondaryRail rail, bool in_room, Rect free,
+void draw_reduced_companions(ChromeState& s, const Deps& d, SecondaryRail rail, bool in_room, Rect free,
                              bool fullscreen, double now, AppTheme th) {
-  const history::HistoryConfig& config = app.history->config;
+  const history::HistoryConfig& config = d.history()->config;
   const ReducedPlaces at = reduced_places(free);
   if (viewer_audition_shown(fullscreen, rail, annotating_locked(s), config.enable_experimental_audition)) {
     show_island(s.registry, "viewer_audition", Pivot::LeftCenter, at.audition, 1.0f, th, [&] {
@@ -289,12 +271,12 @@ void draw_reduced_companions(app::PdfViewerApp& app, ChromeState& s, SecondaryRa
       if (show_key(s.registry, key, th).clicked) s.current_tool = toggled_tool(s.current_tool, t);
     });
   }
-  if (in_room) draw_room_key(app, s, Pivot::LeftCenter, at.room, kReducedKeySize, now, th);
+  if (in_room) draw_room_key(s, d, Pivot::LeftCenter, at.room, kReducedKeySize, now, th);
   if (!config.show_metronome || fullscreen) return;
   if (!in_room) {
-    render_metronome_key(s, app::practice_calls::metronome(app), Pivot::LeftCenter, at.metronome, kReducedKeySize, th);
+    render_metronome_key(s, d.metronome(), Pivot::LeftCenter, at.metronome, kReducedKeySize, th);
   } else if (const auto room_key = rect_of(s.registry, "room_key")) {
-    render_metronome_key(s, app::practice_calls::metronome(app), Pivot::LeftTop, reduced_metronome_beside_room(*room_key, free),
+    render_metronome_key(s, d.metronome(), Pivot::LeftTop, reduced_metronome_beside_room(*room_key, free),
                          kReducedKeySize, th);
   }
 }
@@ -315,34 +297,35 @@ void remember_hub_tools(ChromeState& s, const std::vector<RailHub>& hubs) {
 
 // The Part pill while the document holds a part map and has pages: choosing parts from it shows
 // their bands alone on the board.
-void draw_part_pill(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f) {
-  if (!app.menus || !app.ticks || !app.ticks->score_map.map || app.board->pages.page_count() == 0) return;
+void draw_part_pill(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
+  if (!d.score_map || !d.score_map->map || d.board->pages.page_count() == 0) return;
   const Rect area = board_area(f);
   const std::optional<ScoreMapPick> pick =
       show_part_pill(s.registry, {area.max.x - 12, area.min.y + 12}, scroll_dim_or_one(s.dim),
-                     *app.ticks->score_map.map, app.ticks->score_map.parts, theme::active_theme());
-  if (pick) app::menus::carry_out_score_map(app, f, *pick);
+                     *d.score_map->map, d.score_map->parts, theme::active_theme());
+  if (pick) d.carry_out_score_map(f, *pick);
 }
 
-void draw_rail(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f) {
-  history::HistoryConfig& config = app.history->config;
+void draw_rail(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
+  history::HistoryManager& history = *d.history();
+  history::HistoryConfig& config = history.config;
   const AppTheme th = theme::active_theme();
   const Rect screen = board_area(f);
   RailInput in;
   in.screen = screen;
   in.free_area = rail_free_area(screen, config.show_bottom_bar, f.fullscreen());
-  in.rail = selected_rail(app);
-  const bool joined = std::holds_alternative<app::mode::Room>(app.mode);
+  in.rail = selected_rail(d);
+  const bool joined = std::holds_alternative<model::mode::Room>(*d.mode);
   in.in_room = joined && !f.fullscreen();
   if (!in.in_room) s.room_key_rect.reset();
   in.experimental = config.enable_experimental_audition;
   in.profile = config.instrument_profile;
-  in.undo_keys = app::commands::tip_keys(app::commands::Command::Undo);
-  in.redo_keys = app::commands::tip_keys(app::commands::Command::Redo);
+  in.undo_keys = d.undo_keys(true);
+  in.redo_keys = d.undo_keys(false);
   const auto hubs = rail_hubs(in.rail, f.fullscreen(), in.experimental, in.profile);
   remember_hub_tools(s, hubs);
-  if (app.rails) {
-    const std::array<bool, 5>& shown = app.rails->shown;
+  if (d.rails) {
+    const std::array<bool, 5>& shown = d.rails->shown;
     in.leads_with_instrument = document_actions::rail_leads_with_instrument(
         {shown[0], shown[1], shown[2], shown[3], shown[4]}, in.profile, f.fullscreen(), !hubs.empty());
   }
@@ -351,8 +334,8 @@ void draw_rail(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f
     s.open_flyout.reset();
     s.favorites.picker_open = false;
     s.notation.picker_open = false;
-    draw_reduced_companions(app, s, in.rail, in.in_room, in.free_area, f.fullscreen(), f.time(), th);
-    if (!f.fullscreen()) draw_metronome_bar(app, s, in.free_area, th);
+    draw_reduced_companions(s, d, in.rail, in.in_room, in.free_area, f.fullscreen(), f.time(), th);
+    if (!f.fullscreen()) draw_metronome_bar(s, d, in.free_area, th);
     return;
   }
 
@@ -367,21 +350,20 @@ void draw_rail(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f
   in.favorites_state = s.favorites;
   const RailOutput out = show_tool_rail(s.registry, in, th);
   if (out.favorites.pulsing) f.request_repaint_after(std::chrono::milliseconds(33));
-  draw_full_companions(app, s, in.in_room, out.key_size, in.free_area, f.fullscreen(), f.time(), th);
-  draw_metronome_bar(app, s, in.free_area, th);
-  apply_favorites(app, s, favorites, out, th);
+  draw_full_companions(s, d, in.in_room, out.key_size, in.free_area, f.fullscreen(), f.time(), th);
+  draw_metronome_bar(s, d, in.free_area, th);
+  apply_favorites(s, d, favorites, out, th);
   s.rail_size = out.rail.max - out.rail.min;
   s.rail_rect = out.rail;
   if (out.chosen) s.current_tool = *out.chosen;
   // Undo and redo step the document's history (a guest's undo keeps the crop), or the Bar
   // Fixer's while it is in hand.
-  if ((out.undo || out.redo) && documents_undo(app, out.undo) && app.board->frame)
-    app.board->frame->document_changed = true;
+  if ((out.undo || out.redo) && d.undo(out.undo) && d.board->frame) d.board->frame->document_changed = true;
 
   const std::string name(rail_name(in.rail));
   if (out.grip.drag) rail_grip_drag(config.rail_positions, name, out.rail.min, *out.grip.drag);
-  if (out.grip.drag_stopped && rail_grip_stopped(config.rail_positions, name)) app.history->save();
-  if (out.grip.double_clicked && rail_grip_double_click(config.rail_positions, name)) app.history->save();
+  if (out.grip.drag_stopped && rail_grip_stopped(config.rail_positions, name)) history.save();
+  if (out.grip.double_clicked && rail_grip_double_click(config.rail_positions, name)) history.save();
 
   FlyoutInput fi;
   fi.stored = s.open_flyout;
@@ -403,49 +385,50 @@ void draw_rail(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f
   if (ImGui::IsMouseClicked(ImGuiMouseButton_Left) || ImGui::IsMouseClicked(ImGuiMouseButton_Right))
     fi.pressed_at = Vec2{ImGui::GetIO().MousePos.x, ImGui::GetIO().MousePos.y};
   s.open_flyout = flyout_after(fi);
-  draw_notation_toolbar(app, s, f, th);
+  draw_notation_toolbar(s, d, f, th);
 }
 
 // The page turners' overlays: the hands-free flash and, in full-screen reading, its compact
 // toggle; the acoustic page turn's status pill; the count-in's badge while it runs. The camera's
 // and the listener's states are the ones the toolbox strip reads.
-void draw_page_turn_overlays(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f) {
-  if (!app.bars) return;
-  toolbox::ToolboxState& turners = app.bars->toolbox;
-  const acoustic_turn::AcousticTurnPrefs& prefs = app.history->config.acoustic_turn;
+void draw_page_turn_overlays(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
+  ::client::hands_free::HandsFree& hands_free = *d.hands_free;
+  acoustic_turn::ListenerHub& listener = *d.listener;
+  history::HistoryManager& history = *d.history();
+  const acoustic_turn::AcousticTurnPrefs& prefs = history.config.acoustic_turn;
   const AppTheme th = theme::active_theme();
-  const ImVec2 d = ImGui::GetIO().DisplaySize;
-  const Rect screen{{0, 0}, {d.x, d.y}};
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  const Rect screen{{0, 0}, {display.x, display.y}};
   const Rect free = board_area(f);
   const double now = f.time();
-  const bool hands_free_on = app.history->config.hands_free.enabled;
-  if (const auto& notice = turners.hands_free.notice()) {
+  const bool hands_free_on = history.config.hands_free.enabled;
+  if (const auto& notice = hands_free.notice()) {
     const double age = now - notice->at;
-    if (flash_opacity(age)) show_flash(notice->text, notice->positive, age, {d.x, d.y}, th);
+    if (flash_opacity(age)) show_flash(notice->text, notice->positive, age, {display.x, display.y}, th);
   }
-  if (f.fullscreen() && hands_free_on && show_hands_free_toggle(s.registry, turners.hands_free.paused(), {d.x, d.y})) {
-    turners.hands_free.toggle_pause(hands_free_on, now);
+  if (f.fullscreen() && hands_free_on && show_hands_free_toggle(s.registry, hands_free.paused(), {display.x, display.y})) {
+    hands_free.toggle_pause(hands_free_on, now);
     f.request_repaint();
   }
-  const StandReading stand = stand_reading(app);
-  const bool pill_shown = s.turning_enabled && prefs.show_status && app.annotations && app.annotations->doc &&
+  const StandReading stand = d.stand_reading();
+  const bool pill_shown = s.turning_enabled && prefs.show_status && d.annotations() &&
                           !(s.cued && s.following_started);
   if (pill_shown) {
     PillInputs in;
     in.reading_examined_without_notes = stand.state == ReadingState::NoNotation;
-    const toolbox::ListenerHub::Snapshot hub = turners.hub.snapshot();
+    const acoustic_turn::ListenerHub::Snapshot hub = listener.snapshot();
     in.paused = hub.paused;
     if (hub.latest && hub.latest->status != "none") in.alignment_confidence = hub.latest->confidence;
     in.min_confidence = prefs.config.min_confidence;
     const Vec2 corner = pill_corner(free, screen, f.fullscreen(), hands_free_on);
     if (show_acoustic_pill(s.registry, pill_state(in), corner, th)) {
-      turners.hub.set_paused(!hub.paused);
+      listener.set_paused(!hub.paused);
       f.request_repaint();
     }
   }
   // Bar following: the count-in island, from which a cued start at a chosen bar and tempo begins.
   if (s.highlight_bar && stand.state == ReadingState::Readable && !s.following_started) {
-    const uint64_t generation = app::documents::generation(app);
+    const uint64_t generation = d.document_generation();
     if (s.count_in_bar_of != generation) {
       s.count_in_bar.reset();  // a new reading starts from bar 1 again
       s.count_in_bar_of = generation;
@@ -457,7 +440,7 @@ void draw_page_turn_overlays(app::PdfViewerApp& app, ChromeState& s, platform::s
     switch (r.kind) {
       case K::None: break;
       case K::Start:
-        if (auto started = s.page_turn->start_count_in(); !started) app::show_toast(*app.board, started.error());
+        if (auto started = s.page_turn->start_count_in(); !started) board::show_toast(*d.board, started.error());
         break;
       case K::Stop:
         s.count_in.reset();
@@ -469,8 +452,8 @@ void draw_page_turn_overlays(app::PdfViewerApp& app, ChromeState& s, platform::s
       case K::Tempo: {
         const uint16_t bpm = clamp_count_in_bpm(r.value);
         if (bpm != prefs.count_in_bpm) {
-          app.history->config.acoustic_turn.count_in_bpm = bpm;
-          app.history->save();
+          history.config.acoustic_turn.count_in_bpm = bpm;
+          history.save();
         }
         break;
       }
@@ -487,6 +470,5 @@ void draw_page_turn_overlays(app::PdfViewerApp& app, ChromeState& s, platform::s
   }
 }
 
-namespace {}  // namespace
 
-}  // namespace client::chrome
+}  // namespace client::chrome_frame

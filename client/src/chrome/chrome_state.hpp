@@ -1,6 +1,7 @@
 #pragma once
-// The chrome's share of the application object: the registries and motion of the current frame,
-// and the pending generic toast.
+// The chrome's state: the registries and motion of the current frame, the tool in hand, the
+// timeline's and the notation toolbar's, the room's pulses and pills, the listening page turn's
+// count-in, the preferences window's, and the pending generic toast.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -8,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "client/src/frame/frame_step.hpp"
 #include "client/src/chrome/chords.hpp"
 #include "client/src/chrome/favorites.hpp"
 #include "client/src/chrome/gui.hpp"
@@ -101,11 +101,6 @@ struct ChromeState {
   PreferencesWindowState preferences;
 };
 
-// Frame step: empties the registries, computes the scroll dim, carries out the notation toolbar's
-// keys, draws the tool rail and its flyout while a document is open (the rail's dragged place is
-// kept in the settings), and the pending toast.
-void frame(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppServices& services);
-
 // The open score's reading as the listening page turner takes it (the reading the score export
 // and the bar fixer share): not read yet, with bars it can follow, or without any; its written
 // bars, and the first bar of the page in view.
@@ -114,10 +109,7 @@ struct StandReading {
   uint32_t bars = 0;
   std::optional<uint32_t> first_on_stand;
 };
-StandReading stand_reading(const app::PdfViewerApp& app);
-// The room's window opens: a signed-in user's hosted workshops and the room's invitations are
-// asked for again (app/chrome_room_lists.cpp, the chrome's one file that reaches into the account).
-void refresh_room_share_lists(app::PdfViewerApp& app, const std::string& room_code);
+
 // The notation toolbar's shown flag and place, read from the settings once (before its first
 // frame, or when the View menu or a key asks first).
 void seed_notation_toolbar(ChromeState& s, const history::HistoryConfig& config);
@@ -129,8 +121,8 @@ std::optional<NotationSymbol> take_armed_notation(ChromeState& s);
 // The highlight-bar switch flipped; turned off, it stops a count-in and withdraws the cue.
 void toggle_highlight_bar(ChromeState& s);
 
-// The room's list of participants arrived (the whole list, at input time `now`): when it changed
-// who is there, the participant toast says so and the room key pulses. True when it did.
-bool room_participants(app::PdfViewerApp& app, const std::vector<std::string>& names, double now);
+// The tool in hand by its name (none while no tool is out), and taking a tool by its name.
+CurrentTool current_tool_name(const ChromeState& s);
+void set_current_tool(ChromeState& s, const CurrentTool& tool);
 
 }  // namespace client::chrome

@@ -11,32 +11,29 @@
 
 #include "imgui.h"
 
-#include "client/src/app/app.hpp"
-#include "client/src/app/app_chrome_parts.hpp"
-#include "client/src/app/chrome_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/chrome_frame/chrome_frame.hpp"
 #include "client/src/document_actions/notation_rails.hpp"
 #include "client/src/sync/room_link.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "client/src/theme/style.hpp"
+#include "platform/src/shell/app.hpp"
 
-namespace client::chrome {
+namespace client::chrome_frame {
 
-bool room_participants(app::PdfViewerApp& app, const std::vector<std::string>& names, double now) {
-  if (!app.chrome) return false;
-  ChromeState& s = *app.chrome;
-  const auto* room = std::get_if<app::mode::Room>(&app.mode);
-  if (!room) return false;
+bool room_participants(ChromeState& s, const model::mode::Room& room, std::string_view local_name,
+                       const std::vector<std::string>& names, double now) {
   namespace rr = shared::room_roster;
   const rr::RosterChange change = s.roster.apply(names);
   // The user's own name is compared as the roster keeps names: trimmed, in lower case.
   rr::RosterTracker me;
-  me.apply({app.local_participant_name()});
+  me.apply({std::string(local_name)});
   const auto is_local = [&](std::string_view name) {
     rr::RosterTracker other;
     other.apply({std::string(name)});
     return !me.members.empty() && other.members == me.members;
   };
-  const auto notice = rr::ParticipantNotice::from_change(change, is_local, rr::room_label(room->name, room->code));
+  const auto notice = rr::ParticipantNotice::from_change(change, is_local, rr::room_label(room.name, room.code));
   if (!notice) return false;
   s.participant = ParticipantToast{notice->text, notice->detail, now};
   s.room_pulse_start = now;
@@ -44,10 +41,10 @@ bool room_participants(app::PdfViewerApp& app, const std::vector<std::string>& n
   return true;
 }
 
-void draw_markup_loading_pill(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f) {
+void draw_markup_loading_pill(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   s.loading_pill_drawn.reset();
-  const bool in_room = std::holds_alternative<app::mode::Room>(app.mode);
-  const bool downloading = in_room && app.room->link->awaiting_deferred_markups;
+  const bool in_room = std::holds_alternative<model::mode::Room>(*d.mode);
+  const bool downloading = in_room && d.room->link->awaiting_deferred_markups;
   const double now = f.time();
   if (s.markups_downloading && !downloading && in_room) s.markups_finished_at = now;
   s.markups_downloading = downloading;
@@ -81,8 +78,8 @@ void draw_markup_loading_pill(app::PdfViewerApp& app, ChromeState& s, platform::
   f.request_repaint_after(std::chrono::milliseconds(33));
 }
 
-void draw_disconnected_banner(app::PdfViewerApp& app, ChromeState& s, platform::shell::Frame& f) {
-  const auto& link = *app.room->link;
+void draw_disconnected_banner(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
+  const auto& link = *d.room->link;
   if (disconnected_banner_shown(true, link.net.has_value(), link.net && link.net->connected->load())) {
     const ImVec2 size = ImGui::GetIO().DisplaySize;
     show_disconnected_banner(s.registry, {size.x, size.y});
@@ -90,4 +87,4 @@ void draw_disconnected_banner(app::PdfViewerApp& app, ChromeState& s, platform::
   }
 }
 
-}  // namespace client::chrome
+}  // namespace client::chrome_frame

@@ -1,14 +1,12 @@
-// The chrome's members of the application's frame that read the keyboard: the notation toolbar's
-// and the highlight bar's switches.
-#include <optional>
-#include <vector>
+// The chrome's own switches over its state: the notation toolbar's seeding and its armed mark, the
+// highlight bar, and the tool in hand by name.
+#include "client/src/chrome/chrome_state.hpp"
 
-#include "client/src/app/app.hpp"
-#include "client/src/app/menus.hpp"
-#include "client/src/app/app_chrome_parts.hpp"
-#include "client/src/chrome/shell_chords.hpp"
-#include "client/src/history/history.hpp"
-#include "client/src/widgets/menu_state.hpp"
+#include <optional>
+#include <string>
+
+#include "client/src/chrome/rail.hpp"
+#include "client/src/history/history_config.hpp"
 
 namespace client::chrome {
 
@@ -17,6 +15,15 @@ void seed_notation_toolbar(ChromeState& s, const history::HistoryConfig& config)
   s.notation.shown = config.show_notation_toolbar;
   s.notation.position = config.notation_toolbar_pos;
   s.notation_seeded = true;
+}
+
+CurrentTool current_tool_name(const ChromeState& s) {
+  if (s.current_tool == tools::ToolType::None) return std::nullopt;
+  return std::string(tools::tool_name(s.current_tool));
+}
+
+void set_current_tool(ChromeState& s, const CurrentTool& tool) {
+  s.current_tool = tool ? tool_of_name(*tool) : tools::ToolType::None;
 }
 
 std::optional<NotationSymbol> take_armed_notation(ChromeState& s) {

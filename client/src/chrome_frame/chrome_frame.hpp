@@ -1,0 +1,147 @@
+#pragma once
+// The chrome's frame over the board: the registries emptied, the scroll dim, the notation
+// toolbar's keys carried out, the tool rail with its flyouts, favourites and the notation
+// toolbar, the metronome's and the room's keys and the metronome bar, the part pill, the
+// rehearsal timeline's bar, the page turners' overlays, the room's participant toast, its
+// connection banner and markup pill, and the pending toast. It runs over the chrome's own state
+// and what it is handed of the others (`Deps`).
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/chrome/gui.hpp"
+#include "client/src/chrome/score_map_menu.hpp"
+#include "client/src/frame/registry.hpp"
+#include "client/src/model/app_mode.hpp"
+
+namespace platform::shell {
+class Frame;
+}
+namespace platform::crdt {
+class Doc;
+}
+namespace client::history {
+class HistoryManager;
+}
+namespace client::ui {
+struct RailState;
+}
+namespace client::board {
+struct BoardState;
+}
+namespace client::audio {
+struct AudioState;
+class MetronomeDriver;
+}  // namespace client::audio
+namespace client::hands_free {
+class HandsFree;
+}
+namespace client::acoustic_turn {
+class ListenerHub;
+}
+namespace client::sync {
+struct RoomSession;
+}
+namespace client::document_actions {
+struct FavoritesSync;
+struct RehearsalTimeline;
+struct ScoreMapState;
+}  // namespace client::document_actions
+
+namespace client::chrome_frame {
+
+// The chrome's frame draws with the chrome's own widgets over its state.
+using namespace ::client::chrome;
+
+// What the chrome's frame reads and changes of the others, bound once when it is installed. The
+// pointers are the application's states, which live as long as it does; the settings and the
+// annotation document come later, so they are asked for each time.
+struct Deps {
+  std::function<history::HistoryManager*()> history;
+  // Dashboard, local document or room.
+  const model::AppMode* mode = nullptr;
+  ui::RailState* rails = nullptr;
+  // Where the board drew its pages, its scroll, its toasts, its tools' selection and the frame's
+  // document flag.
+  board::BoardState* board = nullptr;
+  // The live metronome and its bar.
+  audio::AudioState* audio = nullptr;
+  std::function<audio::MetronomeDriver&()> metronome;
+  // The camera's and the listener's states, which the toolbox strip reads too.
+  ::client::hands_free::HandsFree* hands_free = nullptr;
+  acoustic_turn::ListenerHub* listener = nullptr;
+  // The room's connection: whether its markups are still arriving and whether it is up.
+  const sync::RoomSession* room = nullptr;
+  // The favourites as the account syncs them.
+  document_actions::FavoritesSync* favorites = nullptr;
+  // The rehearsal timeline (kept fresh by the board's ticks) and the score map's parts.
+  document_actions::RehearsalTimeline* timeline = nullptr;
+  const document_actions::ScoreMapState* score_map = nullptr;
+  std::function<platform::crdt::Doc*()> annotations;
+  // Whether a dialog holds the board.
+  std::function<bool()> dialog_open;
+  // The open document's generation (a new reading for each), and how the listening page turner
+  // reads the score on the stand.
+  std::function<std::uint64_t()> document_generation;
+  std::function<StandReading()> stand_reading;
+  // Undo or redo from the rail: the Bar Fixer's history while it is in hand, else the document's;
+  // true when the annotation document changed.
+  std::function<bool(bool undo)> undo;
+  // The keys of undo and redo as the rail's tips show them.
+  std::function<std::string(bool undo)> undo_keys;
+  // A click on the part pill, carried out by the score map.
+  std::function<void(platform::shell::Frame&, const ScoreMapPick&)> carry_out_score_map;
+  // The room-share window: open, closed, and opened from the room key (with the lists it shows
+  // asked for again).
+  std::function<bool()> room_window_open;
+  std::function<void()> close_room_window;
+  std::function<void(const std::string& room_code)> open_room_window;
+  // A toolbar mark was armed: the board's selection goes, and so does an open notation palette.
+  std::function<void()> drop_selection_and_palette;
+  // The board goes to a mark's place (the timeline's step).
+  std::function<void(std::uint16_t page, float x, float y)> show_place;
+  // The timeline's bar closed it.
+  std::function<void()> close_timeline;
+};
+
+// Frame step: empties the registries, computes the scroll dim, carries out the notation toolbar's
+// keys, draws the tool rail and its flyout while a document is open (the rail's dragged place is
+// kept in the settings), and the pending toast.
+void step(ChromeState& s, const Deps& d, platform::shell::Frame& f);
+// Fills the "chrome" slot with the chrome's step.
+void install(ChromeState& s, const Deps& d, frame::Registry& slots);
+
+// The room's list of participants arrived (the whole list, at input time `now`), in the room
+// `room` where this user goes by `local_name`: when it changed who is there, the participant
+// toast says so and the room key pulses. True when it did.
+bool room_participants(ChromeState& s, const model::mode::Room& room, std::string_view local_name,
+                       const std::vector<std::string>& names, double now);
+
+// The parts of the frame, each in its file of this folder.
+// The toolbar's keys of this frame: Escape gives the kept tool back, a digit arms a mark (not in
+// full screen, where the toolbar is not drawn).
+void apply_notation_keys(ChromeState& s, const Deps& d, platform::shell::Frame& f);
+// The window below the toolbox strip (all of it in full screen, where the strip is hidden).
+Rect board_area(platform::shell::Frame& f);
+// The Part pill while the document holds a part map and has pages: choosing parts from it shows
+// their bands alone on the board.
+void draw_part_pill(ChromeState& s, const Deps& d, platform::shell::Frame& f);
+void draw_rail(ChromeState& s, const Deps& d, platform::shell::Frame& f);
+// The page turners' overlays: the hands-free flash and, in full-screen reading, its compact
+// toggle; the acoustic page turn's status pill; the count-in's badge while it runs.
+void draw_page_turn_overlays(ChromeState& s, const Deps& d, platform::shell::Frame& f);
+// The participant toast beside the room pill (the bottom right of the board before it is drawn).
+void draw_participant_toast(ChromeState& s, const Deps& d, platform::shell::Frame& f);
+// Opens or closes the timeline when the menu or the bar asks, draws its bar and, while a past
+// moment is shown, its banner; the tool is put away and editing is locked meanwhile.
+void run_timeline(ChromeState& s, const Deps& d, platform::shell::Frame& f);
+// In a room: the banner that says its connection is down, until it is back.
+void draw_disconnected_banner(ChromeState& s, const Deps& d, platform::shell::Frame& f);
+// In a room: while its markups are still arriving, and for a moment once they are in, a pill
+// at the top centre says so.
+void draw_markup_loading_pill(ChromeState& s, const Deps& d, platform::shell::Frame& f);
+
+}  // namespace client::chrome_frame

@@ -1,0 +1,104 @@
+#pragma once
+// The preferences window: seven tabs on the left, the chosen tab's page on the right. Every page
+// edits the settings and saves them at once, so closing the window undoes nothing. It opens from
+// the toolbox's gear, Ctrl+, and the Edit menu's Preferences, all through `open`, and closes on
+// its close button or Escape.
+//
+// The rules the pages draw from are pure (preferences/preferences_rules.hpp); the window runs over
+// its own state and what it is handed of the others (`Deps`).
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+
+#include "client/src/frame/registry.hpp"
+#include "client/src/preferences/preferences_rules.hpp"
+#include "client/src/preferences/preferences_state.hpp"
+#include "shared/src/instrument_profile/instrument_profile.hpp"
+
+namespace platform::shell {
+class Frame;
+}
+namespace client::history {
+class HistoryManager;
+}
+namespace client::ui {
+struct RailState;
+}
+namespace client::chrome {
+struct ChromeState;
+struct StandReading;
+}  // namespace client::chrome
+namespace client::board {
+struct BoardState;
+}
+namespace client::toolbox {
+struct StripState;
+}
+namespace client::audio {
+struct AudioState;
+}
+namespace client::hands_free {
+class HandsFree;
+}
+
+namespace client::preferences_window {
+
+// The window draws with the preferences' own controls and rules.
+using namespace ::client::preferences;
+
+// What the window reads and changes of the others, bound once when it is installed. The pointers
+// are the application's states, which live as long as it does; the settings come later, so they
+// are asked for each time.
+struct Deps {
+  std::function<history::HistoryManager*()> history;
+  // Whether the window is open (kept with the board's timed features, which pause for it), and
+  // what is set back before a closed window opens.
+  bool* open = nullptr;
+  std::function<void()> before_opening;
+  // The toolbox's gear asks through the strip; closing the window tells the strip.
+  toolbox::StripState* strip = nullptr;
+  ui::RailState* rails = nullptr;
+  // The score filters, the listening page turn and its sound check, the registry the sound check
+  // panel draws into.
+  chrome::ChromeState* chrome = nullptr;
+  // The pedal's learning and its filter, and the board's toasts.
+  board::BoardState* board = nullptr;
+  // The live metronome, which takes its settings when they change.
+  audio::AudioState* audio = nullptr;
+  // The camera's hub: its live readings while it runs.
+  const ::client::hands_free::HandsFree* hands_free = nullptr;
+  // Showing or hiding one secondary rail (showing one hides the others), saved.
+  std::function<void(std::size_t rail, bool shown)> set_secondary_toolbar;
+  // The instruments the user plays, stored with the account's tools.
+  std::function<void(const shared::instrument_profile::InstrumentProfile&)> set_instrument_profile;
+  // The passage audition switched, its dial's note names or its default speed changed.
+  std::function<void(bool)> set_audition_enabled;
+  std::function<void()> rebuild_audition;
+  std::function<void()> retime_audition;
+  // The open score's reading as the listening page turner takes it.
+  std::function<chrome::StandReading()> stand_reading;
+  // The rooms' list of the people this user blocked, drawn on the Account & Rooms page.
+  std::function<void()> blocked_people_section;
+  // The keyboard's rows as the features handed them in (the General page lists some of them).
+  std::function<std::span<const frame::commands::Row>()> key_rows;
+};
+
+// Opens the window; the live meters' peaks start again from 0 when it was closed.
+void open(PreferencesWindowState& w, const Deps& d);
+// Frame step: takes the gear's request and draws the window while it is open.
+void step(PreferencesWindowState& w, const Deps& d, platform::shell::Frame& f);
+// Fills the "preferences" slot with the window's step and carries out OpenPreferences.
+void install(PreferencesWindowState& w, const Deps& d, frame::Registry& slots);
+
+// The pages, each drawn into the window's scrolled column.
+void general_page(PreferencesWindowState& w, const Deps& d);
+void display_page(PreferencesWindowState& w, const Deps& d);
+void auto_page_turn_page(PreferencesWindowState& w, const Deps& d);
+void tools_page(PreferencesWindowState& w, const Deps& d);
+void pedal_settings_page(PreferencesWindowState& w, const Deps& d);
+void metronome_settings_page(PreferencesWindowState& w, const Deps& d);
+void account_page(PreferencesWindowState& w, const Deps& d);
+
+}  // namespace client::preferences_window
