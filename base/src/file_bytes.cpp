@@ -84,6 +84,10 @@ std::shared_ptr<LateFileBytes> LateFileBytes::open(const std::filesystem::path& 
   return std::shared_ptr<LateFileBytes>(new LateFileBytes(fd, static_cast<std::uint64_t>(st.st_size)));
 }
 
+bool LateFileBytes::read_at(std::uint64_t at, std::size_t n, std::vector<std::uint8_t>& out) const {
+  return read_up_to(fd_, out, n, at);
+}
+
 LateFileBytes::~LateFileBytes() { ::close(fd_); }
 
 const std::shared_ptr<const std::vector<std::uint8_t>>& LateFileBytes::bytes() {

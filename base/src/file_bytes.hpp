@@ -49,6 +49,8 @@ class LateFileBytes {
   // Open for this object's life; read it with `pread` (its offset is shared with every reader).
   int descriptor() const { return fd_; }
   std::uint64_t size_at_open() const { return size_; }
+  // Up to `n` bytes from `at` into `out` (fewer where the file ends); false on a read error.
+  bool read_at(std::uint64_t at, std::size_t n, std::vector<std::uint8_t>& out) const;
   bool read() const { return read_.load(std::memory_order_acquire); }
   // The whole file: the first caller reads it, any other meanwhile waits for that read. A file
   // that can no longer be read gives an empty buffer, said on standard error.

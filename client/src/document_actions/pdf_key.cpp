@@ -1,9 +1,6 @@
 #include "client/src/document_actions/pdf_key.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <vector>
 
 #include "base/src/file_bytes.hpp"
@@ -25,19 +22,6 @@ std::uint64_t key_of(std::uint64_t size, std::span<const std::uint8_t> first, st
   return h.finish();
 }
 
-// `n` bytes of the file from `at`; false when fewer could be read.
-bool read_at(int fd, std::vector<std::uint8_t>& out, std::size_t n, std::uint64_t at) {
-  out.resize(n);
-  std::size_t got = 0;
-  while (got < n) {
-    const ssize_t r = ::pread(fd, out.data() + got, n - got, static_cast<off_t>(at + got));
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    got += std::size_t(r);
-  }
-  return true;
-}
-
 }  // namespace
 
 std::uint64_t pdf_key(std::span<const std::uint8_t> bytes) {
@@ -50,7 +34,7 @@ std::uint64_t pdf_key_of(const base::SharedBytes& bytes) {
     const std::uint64_t size = late->size_at_open();
     const std::size_t n = std::size_t(std::min<std::uint64_t>(size, kEdge));
     std::vector<std::uint8_t> first, last;
-    if (read_at(late->descriptor(), first, n, 0) && read_at(late->descriptor(), last, n, size - n))
+    if (late->read_at(0, n, first) && first.size() == n && late->read_at(size - n, n, last) && last.size() == n)
       return key_of(size, first, last);
   }
   return pdf_key(std::span<const std::uint8_t>(*bytes));
