@@ -10,7 +10,7 @@
 #include "client/src/app/hidden_bars.hpp"
 #include "client/src/reading/reading_state.hpp"
 #include "client/src/modals/modals_state.hpp"
-#include "client/src/app/menus.hpp"
+#include "client/src/menus/menus.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/ticks.hpp"
 #include "client/src/app/library_window_calls.hpp"

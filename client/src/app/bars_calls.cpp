@@ -14,7 +14,7 @@
 #include "client/src/app/board_tools.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/app/library_window_calls.hpp"
-#include "client/src/app/menus.hpp"
+#include "client/src/app/menus_calls.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/practice_calls.hpp"
@@ -71,7 +71,9 @@ toolbox::Deps toolbox_deps(PdfViewerApp& app) {
     z.presenter_span = facts.presenter_span;
     return z;
   };
-  d.fill_view_menus = [&app](chrome::MenuBarInput& bar, bool fullscreen) { menus::fill_view_menus(app, bar, fullscreen); };
+  d.fill_view_menus = [m = menus_calls::deps(app)](chrome::MenuBarInput& bar, bool fullscreen) {
+    ::client::menus::fill_view_menus(m, bar, fullscreen);
+  };
   d.registry = app.chrome ? &app.chrome->registry : nullptr;
   d.preferences_keys = [&app] {
     return commands::tip_keys(app.frame_slots.key_rows(), commands::Command::OpenPreferences);
@@ -139,13 +141,14 @@ toolbox::Deps toolbox_deps(PdfViewerApp& app) {
   d.audition_offers_mute = [&app] { return audition_room::offers_mute(app); };
   d.audition_peer_muted = [&app] { return audition_room::peer_muted(app); };
   d.set_audition_peer_muted = [&app](bool muted) { audition_room::set_audition_peer_muted(app, muted); };
-  d.tip_bar_open_here = [&app] { return menus::tip_bar_open_here(app); };
-  d.new_tips_here = [&app] { return menus::new_tips_here(app); };
-  d.tip_deck = [&app] { return menus::tip_deck_here(app); };
-  d.current_tip_is_new = [&app](std::uint32_t index) { return menus::current_tip_is_new(app, index); };
-  d.close_tip_bar_here = [&app] { menus::close_tip_bar_here(app); };
-  d.take_pick = [&app](const chrome::MenuPick& pick) { menus::take_pick(app, pick); };
-  d.toggle_page_view = [&app] { return menus::toggle_page_view(app); };
+  const ::client::menus::Deps m = menus_calls::deps(app);
+  d.tip_bar_open_here = [m] { return ::client::menus::tip_bar_open_here(m); };
+  d.new_tips_here = [m] { return ::client::menus::new_tips_here(m); };
+  d.tip_deck = [m] { return ::client::menus::tip_deck_here(m); };
+  d.current_tip_is_new = [m](std::uint32_t index) { return ::client::menus::current_tip_is_new(m, index); };
+  d.close_tip_bar_here = [m] { ::client::menus::close_tip_bar_here(m); };
+  d.take_pick = [&app](const chrome::MenuPick& pick) { ::client::menus::take_pick(*app.menus, pick); };
+  d.toggle_page_view = [m] { return ::client::menus::toggle_page_view(m); };
   d.dial_tools = [&app] { return overlays::dial_tools(app); };
   d.magic_pen_target = [&app] { return overlays::magic_pen_target(app); };
   d.set_magic_pen_tools = [&app](const std::vector<tools::ToolType>& list) { overlays::set_magic_pen_tools(app, list); };

@@ -23,7 +23,7 @@
 #include "client/src/app/instrument_calls.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/app/library_window_calls.hpp"
-#include "client/src/app/menus.hpp"
+#include "client/src/menus/menus.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/modals/modals_state.hpp"
 #include "client/src/app/overlays.hpp"
@@ -288,7 +288,7 @@ CanvasInputs canvas_inputs(PdfViewerApp& app, platform::shell::Frame& f) {
   in.clearance.read_only = std::holds_alternative<mode::Room>(app.mode) && sync::read_only(*app.room);
   in.clearance.scrubbing_timeline = ticks::timeline_locked(app);
   in.clearance.tool_settings_shown = app.history->config.show_tool_settings;
-  in.clearance.tip_bar_open = menus::tip_bar_open_here(app);
+  in.clearance.tip_bar_open = app.history && ::client::menus::tip_bar_open_here(app.history->config, app.rails.get());
   // The chrome drew after the board last frame: its registry still holds where the bar ended.
   if (app.chrome && !f.fullscreen())
     if (const auto bar = chrome::rect_of(app.chrome->registry, "metronome_bar"))

@@ -25,7 +25,7 @@
 #include "client/src/markup_menu/markup_menu.hpp"
 #include "client/src/app/board_tools.hpp"
 #include "client/src/board/board_tools_state.hpp"
-#include "client/src/app/menus.hpp"
+#include "client/src/app/menus_calls.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/modals/modals_step.hpp"
 #include "client/src/modals/modals_state.hpp"
@@ -389,7 +389,7 @@ void install_features(PdfViewerApp& app, frame::Registry& slots) {
   rooms_frame::install(*app.rooms, rooms::deps(app), slots);
   ::client::account::install(*app.account, account::deps(app), slots);
   ::client::markup_menu::install(*app.markup_menu, markup_menu_deps(app), slots);
-  ::client::menus::install(*app.menus, menus::deps(app), slots);
+  ::client::menus::install(*app.menus, menus_calls::deps(app), slots);
   preferences_window::install(app.chrome->preferences, preferences::deps(app), slots);
   chrome_frame::install(*app.chrome, chrome::deps(app), slots);
   command_step::install(app, slots);
