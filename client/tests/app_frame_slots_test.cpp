@@ -93,7 +93,7 @@ TEST(AppFrameSlots, EveryCommandHasOneHandlerAndEveryKeyboardCommandItsRow) {
 // What applying the room's messages is handed: each view is the application's own state.
 TEST(AppFrameSlots, TheRoomsMessagesAreHandedTheApplicationsOwnStates) {
   const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
-  const room_network::Deps d = sync::network_deps(*app);
+  const room_network::Deps d = app::room_network_calls::deps(*app);
   EXPECT_EQ(d.session, app->room.get());
   EXPECT_EQ(d.mode, &app->mode);
   EXPECT_EQ(d.board, app->board.get());
@@ -236,7 +236,7 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
        [&](frame::Registry& r) { chrome_frame::install(*app->chrome, chrome::deps(*app), r); },
        {"chrome"}},
       {"the room's messages",
-       [&](frame::Registry& r) { room_network::install(sync::network_deps(*app), r); },
+       [&](frame::Registry& r) { room_network::install(app::room_network_calls::deps(*app), r); },
        {"network"}},
   };
   const std::vector<std::string> listed = frame_step_names();

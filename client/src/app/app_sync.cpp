@@ -1,5 +1,4 @@
-// The annotation document's and the room connection's members of the application object, and what
-// applying the room's messages is handed of it (room_network/).
+// The annotation document's and the room connection's members of the application object.
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -13,7 +12,6 @@
 #include "client/src/api/identity.hpp"
 #include "client/src/app/account_session.hpp"
 #include "client/src/app/app.hpp"
-#include "client/src/app/room_network_calls.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/board_tools.hpp"
 #include "client/src/board/board_tools_state.hpp"
@@ -45,28 +43,6 @@ void seed_annotations(app::PdfViewerApp& app, app::AppServices&) {
   app.annotations->doc = std::make_unique<platform::crdt::Doc>();
   app.annotations->undo =
       std::make_unique<platform::crdt::UndoManager>(platform::crdt::create_undo_mgr(*app.annotations->doc));
-}
-
-room_network::Deps network_deps(app::PdfViewerApp& app) {
-  return {.session = app.room.get(),
-          .mode = &app.mode,
-          .document = [&app] { return app.annotations->doc.get(); },
-          .history = [&app] { return app.history.get(); },
-          .local_name = [&app] { return app.local_participant_name(); },
-          .zoom = [&app] { return app.document->zoom_factor; },
-          .score_open = [&app] { return static_cast<bool>(app.document->pdf_bytes); },
-          .board = app.board.get(),
-          .author_shown = [&app](const std::string& author) { return tools::shows_markup(app::access_of(app), "", author); },
-          .chrome = app.chrome.get(),
-          .presence = app.presence.get(),
-          .rooms = app.rooms.get(),
-          .adopt_room_score = [&app](const std::vector<std::uint8_t>& pdf) { app::rooms::adopt_room_score(app, pdf); },
-          .room_document_arrived = [&app] { app::rooms::room_document_arrived(app); },
-          .cache_room_comments = [&app] { app::rooms::cache_current_room_comments(app); },
-          .pages_deferred_first = &app.adding_pages->deferred_first,
-          .follow_page_shift = [&app](bool first) { app::pages_calls::follow_page_shift(app, first); },
-          .leave_room = [&app] { app.leave_room(); },
-          .join_connection = [&app](const std::string& code) { app.join_connection(code); }};
 }
 
 }  // namespace client::sync
