@@ -155,8 +155,6 @@ std::array<float, 4> PdfViewerApp::clear_color() const {
   return {9.0f / 255.0f, 9.0f / 255.0f, 9.0f / 255.0f, 180.0f / 255.0f};
 }
 
-bool mark_selected(const PdfViewerApp& app) { return app.board->tools && app.board->tools->selection.has_value(); }
-
 tools::AccessContext access_of(const PdfViewerApp& app) {
   tools::AccessContext access;
   access.local_user = app.local_participant_name();
@@ -343,13 +341,6 @@ void seed(PdfViewerApp& app) {
 
 void zoom_to(PdfViewerApp& app, platform::shell::Frame& f, float zoom) {
   board::zoom_to(*app.board, inputs(app), f, zoom);
-}
-
-// The room as the page view sees it: who presents (as the room's document names it) and the
-// layout that presenter last reported.
-canvas::page_view::RoomView room_view(const PdfViewerApp& app) {
-  return board::room_view(*app.board, std::holds_alternative<mode::Room>(app.mode), app.local_participant_name(),
-                          app.annotations->doc.get());
 }
 
 bool metronome_takes_space(const PdfViewerApp& app, bool fullscreen) {

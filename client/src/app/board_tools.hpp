@@ -30,9 +30,6 @@ tools::AccessContext access_of(const PdfViewerApp& app);
 // diagrams of the instrument tools.
 void install_tool_layers(PdfViewerApp& app, canvas::paint::MarkupInput& in);
 
-// Whether the tools are there and a mark is selected with the Mover.
-bool mark_selected(const PdfViewerApp& app);
-
 // Deletes the mark the Mover has selected when the user may move it; true when one went.
 bool delete_selected_markup(PdfViewerApp& app);
 

@@ -77,10 +77,6 @@ void mark_changed(PdfViewerApp& app) {
 OverlaysState& state(PdfViewerApp& app) { return *app.overlays; }
 OverlaysFrameState& frame_state(PdfViewerApp& app) { return *app.overlays; }
 
-bool part_lines_shown(const PdfViewerApp& app) { return app.overlays && app.overlays->show_part_lines; }
-void toggle_part_lines(PdfViewerApp& app) {
-  if (app.overlays) app.overlays->show_part_lines = !app.overlays->show_part_lines;
-}
 void note_rush(PdfViewerApp& app, std::string comment_id, double at) {
   app.overlays->rushes.push_back({std::move(comment_id), at});
 }
