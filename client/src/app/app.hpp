@@ -293,8 +293,10 @@ class PdfViewerApp : public platform::shell::App {
   // its pages and the autosave's memory of it go (app/documents_calls.cpp).
   void return_to_dashboard();
 
-  // Annotations (app/app_sync.cpp): what was loaded or opened cannot be undone.
+  // Annotations (app/app_sync.cpp): what was loaded or opened cannot be undone; a fresh document
+  // in place of the one held (at start, and when a room is joined), once the board let it go.
   void clear_annotation_undo();
+  void seed_annotations();
 
   // Rooms (app/app_sync.cpp). Joins the room with this code from a fresh annotation document (so
   // nothing of a local document is uploaded), connecting to the test session's server when one was

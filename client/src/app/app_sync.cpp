@@ -33,25 +33,17 @@
 #include "shared/src/room_roster/room_roster.hpp"
 #include "shared/src/platform/platform.hpp"
 
-namespace client::sync {
-
-namespace rm = shared::room_messages;
-
-void seed_annotations(app::PdfViewerApp& app, app::AppServices&) {
-  // What watches the document being replaced goes first.
-  if (app.board) app::release_document(*app.board);
-  app.annotations->doc = std::make_unique<platform::crdt::Doc>();
-  app.annotations->undo =
-      std::make_unique<platform::crdt::UndoManager>(platform::crdt::create_undo_mgr(*app.annotations->doc));
-}
-
-}  // namespace client::sync
-
 namespace client::app {
 
 namespace rm = shared::room_messages;
 
 void PdfViewerApp::clear_annotation_undo() { annotations->undo->clear(); }
+
+void PdfViewerApp::seed_annotations() {
+  // What watches the document being replaced goes first.
+  if (board) release_document(*board);
+  sync::seed_annotations(*annotations);
+}
 
 // The account's roster name when signed in, else the guest lesson's student name, else the
 // settings' user name.
@@ -78,7 +70,7 @@ void PdfViewerApp::start_join(const std::string& code) {
   if (session.watch && annotations->doc) annotations->doc->unobserve(*session.watch);
   // A room starts from its own document: marks of the local document (private ones included)
   // never reach the room.
-  sync::seed_annotations(*this, services);
+  seed_annotations();
   rooms->private_restored_for.reset();
   rooms->joined_without_score = false;
   rooms->score_asks = 0;

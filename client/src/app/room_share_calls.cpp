@@ -116,7 +116,7 @@ class AppHostingCalls final : public HostingCalls {
   const library::LibraryManager* library() override { return library_calls::manager(app_); }
   void save_marks() override { app_.autosave_annotations(); }
   platform::crdt::Doc& document() override { return *app_.annotations->doc; }
-  void seed_room_document() override { sync::seed_annotations(app_, app_.services); }
+  void seed_room_document() override { app_.seed_annotations(); }
   void follow_page_shift() override { app::pages_calls::follow_page_shift(app_, true); }
   void clear_undo() override { app_.clear_annotation_undo(); }
   void enter_room(mode::Room room) override { app_.mode = std::move(room); }

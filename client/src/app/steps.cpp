@@ -460,7 +460,7 @@ PdfViewerApp::~PdfViewerApp() {
 
 void PdfViewerApp::seed_from_settings() {
   const history::HistoryConfig& config = history->config;
-  sync::seed_annotations(*this, services);
+  seed_annotations();
   *tool_styles = tools::seed_tool_styles(config);
   magic_pen_tool_ids = config.magic_pen_tools;
   ui::seed_tip_index(*rails);
