@@ -179,7 +179,7 @@ class PdfViewerApp : public platform::shell::App {
   // Other participants' viewports and when each was last seen (client/src/canvas/canvas_state.hpp).
   StatePtr<canvas::PresenceState> presence;
   // The collaborative document of the annotations and its undo manager
-  // (client/src/app/annotation_document.hpp).
+  // (client/src/sync/annotation_document.hpp).
   StatePtr<sync::AnnotationDocument> annotations;
   // The room connection (client/src/sync/room_session.hpp), made and freed in
   // client/src/sync/room_session_state.cpp.
@@ -333,7 +333,7 @@ class PdfViewerApp : public platform::shell::App {
   // The bars the window restores at start (app/app_ui.cpp).
   void restore_rails_for_window();
   // Once per settings file, at start: a tip bar switched off before the tip ledger existed marks
-  // every rail's tips seen and is switched on again, saved at once (app/menus.cpp).
+  // every rail's tips seen and is switched on again, saved at once (client/src/menus/menus.hpp).
   void migrate_tip_ledger();
 
  private:
