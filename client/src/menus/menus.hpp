@@ -2,8 +2,9 @@
 // The menus' choices: the row the user clicked in a frame's menus, kept until the commands step
 // queues its command (open, save, undo, a tool, the pages, rooms and presenting, the View menu's
 // zoom, rails, toolbars, page layout and filters); the View menu's rows and its filter submenus'
-// choices, queued by the "menu choices" step; and the score map's entries, which that step hands
-// to the score map.
+// choices, queued by the "menu choices" step; the score map's entries, which that step carries out;
+// and what the menus show of the others and do for them (the View menu's ticks, undo or the bar
+// fixer's walk, the page view, the tip bar over the rail in view).
 #include <cstddef>
 #include <cstdint>
 #include <functional>
