@@ -103,6 +103,8 @@ toolbox::Deps toolbox_deps(PdfViewerApp& app) {
 
 ::client::bars::Deps deps(PdfViewerApp& app) {
   ::client::bars::Deps d;
+  // The instrument tools' calls, over their views of the application.
+  const instrument_steps::Deps tools = instrument_calls::deps(app);
   d.mode = &app.mode;
   d.history.get = [&app] { return app.history.get(); };
   d.tool_styles = app.tool_styles.get();
@@ -121,24 +123,28 @@ toolbox::Deps toolbox_deps(PdfViewerApp& app) {
     return std::holds_alternative<mode::Room>(app.mode) && app.room && sync::read_only(*app.room);
   };
   d.drop_selection_and_palette = [&app] { drop_selection_and_palette(*app.board->tools); };
-  d.stamp_target = [&app] { return stamp_target(app); };
-  d.ruler_context = [&app] { return ruler_context(app); };
-  d.tape_context = [&app] { return tape_context(app); };
-  d.staff_context = [&app] { return staff_context(app); };
-  d.chord_context = [&app] { return chord_context(app); };
-  d.toggle_ruler_playback = [&app] { return toggle_ruler_playback(app); };
-  d.chord_sounding = [&app](std::string_view id) { return chord_sounding(app, id); };
-  d.play_chord_stamp = [&app](std::string_view id) { return play_chord_stamp(app, id); };
-  d.adopt_keyboard_arming = [&app] { adopt_keyboard_arming(app); };
-  d.stored_hairpin = [&app](std::string_view id) { return stored_hairpin(app, id); };
-  d.playing_tape = [&app] { return instrument_audition::playing_tape(app); };
-  d.tape_notes = [&app](std::string_view id) { return instrument_audition::tape_notes(app, id); };
-  d.toggle_tape_playback = [&app](std::string_view id) { return instrument_audition::toggle_tape_playback(app, id); };
-  d.audition_row_state = [&app](toolbox::AuditionValues& v) { audition_row_state(app, v); };
-  d.apply_audition_row = [&app](const toolbox::AuditionReport& r) { apply_audition_row(app, r); };
-  d.audition_offers_mute = [&app] { return audition_room::offers_mute(app); };
-  d.audition_peer_muted = [&app] { return audition_room::peer_muted(app); };
-  d.set_audition_peer_muted = [&app](bool muted) { audition_room::set_audition_peer_muted(app, muted); };
+  d.stamp_target = [tools] { return instrument_steps::stamp_target(tools); };
+  d.ruler_context = [tools] { return instrument_steps::ruler_context(tools); };
+  d.tape_context = [tools] { return instrument_steps::tape_context(tools); };
+  d.staff_context = [tools] { return instrument_steps::staff_context(tools); };
+  d.chord_context = [tools] { return instrument_steps::chord_context(tools); };
+  d.toggle_ruler_playback = [tools] { return instrument_steps::toggle_ruler_playback(tools); };
+  d.chord_sounding = [tools](std::string_view id) { return instrument_steps::chord_sounding(tools, id); };
+  d.play_chord_stamp = [tools](std::string_view id) { return instrument_steps::play_chord_stamp(tools, id); };
+  d.adopt_keyboard_arming = [tools] { instrument_steps::adopt_keyboard_arming(tools); };
+  d.stored_hairpin = [tools](std::string_view id) { return instrument_steps::stored_hairpin(tools, id); };
+  d.playing_tape = [tools] { return instrument_steps::instrument_audition::playing_tape(tools); };
+  d.tape_notes = [tools](std::string_view id) { return instrument_steps::instrument_audition::tape_notes(tools, id); };
+  d.toggle_tape_playback = [tools](std::string_view id) {
+    return instrument_steps::instrument_audition::toggle_tape_playback(tools, id);
+  };
+  d.audition_row_state = [tools](toolbox::AuditionValues& v) { instrument_steps::audition_row_state(tools, v); };
+  d.apply_audition_row = [tools](const toolbox::AuditionReport& r) { instrument_steps::apply_audition_row(tools, r); };
+  d.audition_offers_mute = [tools] { return instrument_steps::audition_room::offers_mute(tools); };
+  d.audition_peer_muted = [tools] { return instrument_steps::audition_room::peer_muted(tools); };
+  d.set_audition_peer_muted = [tools](bool muted) {
+    instrument_steps::audition_room::set_audition_peer_muted(tools, muted);
+  };
   d.tip_bar_open_here = [&app] { return menus::tip_bar_open_here(app); };
   d.new_tips_here = [&app] { return menus::new_tips_here(app); };
   d.tip_deck = [&app] { return menus::tip_deck_here(app); };

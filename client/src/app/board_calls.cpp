@@ -184,10 +184,12 @@ bool delete_selected_markup(PdfViewerApp& app) {
 }
 
 bool delete_picked_or_selected(PdfViewerApp& app) {
-  return delete_picked_staff_note(app) || delete_selected_markup(app);
+  return instrument_steps::delete_picked_staff_note(app::instrument_calls::deps(app)) || delete_selected_markup(app);
 }
 
-void install_tool_layers(PdfViewerApp& app, canvas::paint::MarkupInput& in) { install_instrument_layers(app, in); }
+void install_tool_layers(PdfViewerApp& app, canvas::paint::MarkupInput& in) {
+  instrument_steps::install_instrument_layers(app::instrument_calls::deps(app), in);
+}
 
 void forget_erased(PdfViewerApp& app, const tools::SelectedItem& gone) {
   if (!app.board || !app.board->tools) return;
@@ -246,11 +248,15 @@ void page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& placement
   in.arm_audio = [&app](tools::PageToolInput& page, tools::InkTarget& ink, tools::PinTarget& pins) {
     audio_takes::arm_page_tools(app, page, ink, pins);
   };
-  in.arm_actions = [&app](tools::RubberBandActions& actions) { arm_page_actions(app, actions); };
-  in.instrument_tools = [&app](const tools::PageToolInput& page, tools::ToolType tool) {
-    return run_instrument_tools(app, page, tool);
+  in.arm_actions = [&app](tools::RubberBandActions& actions) {
+    instrument_steps::arm_page_actions(app::instrument_calls::deps(app), actions);
   };
-  in.tape_peek = [&app](const tools::PageToolInput& page, tools::ToolType tool) { guest_tape_peek(app, page, tool); };
+  in.instrument_tools = [&app](const tools::PageToolInput& page, tools::ToolType tool) {
+    return instrument_steps::run_instrument_tools(app::instrument_calls::deps(app), page, tool);
+  };
+  in.tape_peek = [&app](const tools::PageToolInput& page, tools::ToolType tool) {
+    instrument_steps::guest_tape_peek(app::instrument_calls::deps(app), page, tool);
+  };
   in.forget_erased = [&app](const tools::SelectedItem& gone) { forget_erased(app, gone); };
   in.open_bar_fixer_menu = [&app](float sx, float sy, std::size_t page, float x, float y) {
     modals::open_bar_fixer_menu(app, {sx, sy}, page, x, y);

@@ -327,7 +327,7 @@ void page(PdfViewerApp& app, canvas::paint::MarkupInput& markup) {
   calls.fingering_masks = [&app](std::uint16_t p) { return app::hidden_bars::fingering_masks(app, p); };
   calls.playing_tape = [&app]() -> std::optional<std::string> {
     if (!app.board->tools) return std::nullopt;
-    return app::instrument_audition::playing_tape(app);
+    return instrument_steps::instrument_audition::playing_tape(app::instrument_calls::deps(app));
   };
   calls.has_hidden_notes = [&app](const shared::masking_tape::MaskingTapeData& t) {
     const auto reading = modals::score_reading(app);
@@ -355,7 +355,9 @@ void page(PdfViewerApp& app, canvas::paint::MarkupInput& markup) {
 
 bool flash_tape(PdfViewerApp& app, const std::string& id, std::uint32_t length_ms) {
   if (!app.annotations->doc) return false;
-  if (!page_step::flash_tape(state(app), tape_context(app), id, length_ms)) return false;
+  if (!page_step::flash_tape(state(app), instrument_steps::tape_context(app::instrument_calls::deps(app)), id,
+                             length_ms))
+    return false;
   parts::mark_changed(app);
   return true;
 }
