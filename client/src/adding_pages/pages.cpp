@@ -58,7 +58,7 @@ void finish_splice(PagesState& p, const Deps& d, std::vector<std::uint8_t> merge
   std::string backup_failure;
   if (!room && d.document->path) {
     if (auto written = pdf::write_spliced_file(*d.document->path, merged, &backup_failure); !written) {
-      d.toast(fmt::format("The pages could not be added: {}", written.error()));
+      board::show_toast(*d.board, fmt::format("The pages could not be added: {}", written.error()));
       return;
     }
   }
@@ -74,11 +74,11 @@ void finish_splice(PagesState& p, const Deps& d, std::vector<std::uint8_t> merge
     s.blank_color = marker;
     da::toast(s, backup_failure.empty() ? done_toast : done_toast + " (" + backup_failure + ")");
   });
-  platform::crdt::Doc* doc = d.annotations();
+  platform::crdt::Doc* doc = d.annotations->get();
   if (room && d.room && doc) (void)sync::send_replaced_document(*d.room, *doc, room->code, std::move(for_room));
   // The reload starts the board afresh; new pages before the first move the page in view down
   // with its music.
-  d.turn_to_page(at_bottom ? in_view : in_view + static_cast<std::size_t>(added));
+  board::turn_to_page(*d.board, at_bottom ? in_view : in_view + static_cast<std::size_t>(added));
 }
 
 }  // namespace
@@ -90,10 +90,10 @@ void shift_for_pages_on_top(PagesState& p, platform::crdt::Doc& doc, std::uint64
 
 void follow_page_shift(PagesState& p, const Deps& d, bool first) {
   const sidecar::pages::ShiftAdoption a = sidecar::pages::adopt_page_shift(
-      sidecar::pages::read_page_shift(*d.annotations()), first, p.last_seen_shift, d.board->canvas.current_page);
+      sidecar::pages::read_page_shift(*d.annotations->get()), first, p.last_seen_shift, d.board->canvas.current_page);
   p.last_seen_shift = a.last_seen;
   if (!a.scroll) return;
-  d.turn_to_page(a.current_page);
+  board::turn_to_page(*d.board, a.current_page);
 }
 
 namespace {
@@ -146,12 +146,12 @@ void make_new_blank_score(const Deps& d, const pdf::BlankNewScore& fresh) {
   const std::uint32_t pages = spec.page_count;
   auto made = pdf::generate_blank_pdf(spec);
   if (auto* failure = std::get_if<pdf::BlankPdfError>(&made)) {
-    d.toast(failure->text());
+    board::show_toast(*d.board, failure->text());
     return;
   }
   const auto& bytes = std::get<std::vector<std::uint8_t>>(made);
   std::optional<fs::path> chosen;
-  da::Dialogs* dialogs = d.dialogs();
+  da::Dialogs* dialogs = d.dialogs->get();
   if (!dialogs) {
     chosen = std::move(d.session->queued_save_path);
     d.session->queued_save_path.reset();
@@ -167,16 +167,16 @@ void make_new_blank_score(const Deps& d, const pdf::BlankNewScore& fresh) {
     wrote = da::write_out(world, path, std::span<const std::uint8_t>(bytes));
   });
   if (!wrote) {
-    d.toast("Could not save the new score: " + wrote.error());
+    board::show_toast(*d.board, "Could not save the new score: " + wrote.error());
     return;
   }
   if (auto opened = d.open_file(path); !opened) {
-    d.toast("Failed to open " + path.filename().string() + ": " + opened.error());
+    board::show_toast(*d.board, "Failed to open " + path.filename().string() + ": " + opened.error());
     return;
   }
   d.history()->mark_blank_origin(path.string(), {fresh.color.r, fresh.color.g, fresh.color.b});
   d.session->blank_color = {fresh.color.r, fresh.color.g, fresh.color.b};
-  d.toast(pdf::new_blank_score_toast(pages));
+  board::show_toast(*d.board, pdf::new_blank_score_toast(pages));
 }
 
 void draw_merge(PagesState& p, const Deps& d) {
@@ -215,7 +215,7 @@ void draw_blank(PagesState& p, const Deps& d) {
 
 void open_add_pages_dialog(PagesState& p, const Deps& d) {
   if (auto why = refusal(d)) {
-    d.toast(*why);
+    board::show_toast(*d.board, *why);
     return;
   }
   const std::optional<fs::path> chosen =
@@ -223,22 +223,22 @@ void open_add_pages_dialog(PagesState& p, const Deps& d) {
   if (!chosen) return;
   auto bytes = read_file(*chosen);
   if (!bytes) {
-    d.toast(fmt::format("{} could not be read.", chosen->filename().string()));
+    board::show_toast(*d.board, fmt::format("{} could not be read.", chosen->filename().string()));
     return;
   }
   auto source = pdf::source_pdf_bytes(chosen->filename().string(), *bytes);
   if (!source) {
-    d.toast(source.error());
+    board::show_toast(*d.board, source.error());
     return;
   }
   auto engine = pdf::bind_pdfium();
   if (!engine) {
-    d.toast(std::string(pdf::kMergeErrorPrefix) + engine.error());
+    board::show_toast(*d.board, std::string(pdf::kMergeErrorPrefix) + engine.error());
     return;
   }
   auto doc = (*engine)->open_document(*source);
   if (!doc) {
-    d.toast(std::string(pdf::kMergeErrorPrefix) + doc.error());
+    board::show_toast(*d.board, std::string(pdf::kMergeErrorPrefix) + doc.error());
     return;
   }
   pdf::MergeDialogState state;
@@ -253,7 +253,7 @@ void open_add_pages_dialog(PagesState& p, const Deps& d) {
 
 void open_blank_page(PagesState& p, const Deps& d) {
   if (auto why = refusal(d)) {
-    d.toast(*why);
+    board::show_toast(*d.board, *why);
     return;
   }
   std::optional<pdf::PageColor> marker;
@@ -295,7 +295,7 @@ void insert_blank_pages(PagesState& p, const Deps& d, const pdf::BlankInsert& in
                                         insert.count, insert.color, insert.at_bottom);
   if (!result) return;
   if (auto* failure = std::get_if<std::string>(&*result)) {
-    d.toast(*failure);
+    board::show_toast(*d.board, *failure);
     return;
   }
   auto& done = std::get<pdf::InsertedBlank>(*result);
