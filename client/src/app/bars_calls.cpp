@@ -23,6 +23,7 @@
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
+#include "client/src/overlays/overlays_frame_state.hpp"
 #include "client/src/practice/score_playback.hpp"
 #include "client/src/rooms/lesson_recap_flow.hpp"
 #include "client/src/rooms/student_controller.hpp"
@@ -122,7 +123,6 @@ toolbox::Deps toolbox_deps(PdfViewerApp& app) {
   d.room_read_only = [&app] {
     return std::holds_alternative<mode::Room>(app.mode) && app.room && sync::read_only(*app.room);
   };
-  d.drop_selection_and_palette = [&app] { drop_selection_and_palette(*app.board->tools); };
   d.stamp_target = [tools] { return instrument_steps::stamp_target(tools); };
   d.ruler_context = [tools] { return instrument_steps::ruler_context(tools); };
   d.tape_context = [tools] { return instrument_steps::tape_context(tools); };
@@ -153,7 +153,7 @@ toolbox::Deps toolbox_deps(PdfViewerApp& app) {
   d.take_pick = [&app](const chrome::MenuPick& pick) { menus::take_pick(app, pick); };
   d.toggle_page_view = [&app] { return menus::toggle_page_view(app); };
   d.dial_tools = [&app] { return overlays::dial_tools(app); };
-  d.magic_pen_target = [&app] { return overlays::magic_pen_target(app); };
+  d.magic_pen_target = &overlays::frame_state(app).pen.target;
   d.set_magic_pen_tools = [&app](const std::vector<tools::ToolType>& list) { overlays::set_magic_pen_tools(app, list); };
   d.play_clip = [&app](const std::vector<std::uint8_t>& wav, const std::string& author) {
     return audio_takes::play_clip(app, wav, author);

@@ -201,28 +201,6 @@ void forget_erased(PdfViewerApp& app, const tools::SelectedItem& gone) {
   forget_erased(*app.board->tools, std::move(others), gone);
 }
 
-void drop_selection_and_palette(BoardTools& tools) {
-  tools.selection.reset();
-  notation_tools::close_notation_palette(tools.instruments->palette);
-}
-
-void forget_erased(BoardTools& t, tools::ErasedRefs others, const tools::SelectedItem& gone) {
-  InstrumentTools& it = *t.instruments;
-  tools::ErasedRefs refs;
-  refs.pins = &t.page.pins;
-  refs.items = {&t.selection, &it.last_placed};
-  refs.ids = {&t.page.ink.last_placed,         &it.last_tape,
-              &it.last_ruler,                  &it.last_chord,
-              &it.staff.last_placed,           &it.fingerboard.last_placed,
-              &it.dials.harmonic.last_placed,  &it.dials.keyboard.last_placed,
-              &it.violin_guides.last_placed,   &it.piano_guides.last_placed};
-  refs.flashes = {&it.tape_flashes, &it.peek_flashes};
-  refs.items.insert(refs.items.end(), others.items.begin(), others.items.end());
-  refs.ids.insert(refs.ids.end(), others.ids.begin(), others.ids.end());
-  refs.flashes.insert(refs.flashes.end(), others.flashes.begin(), others.flashes.end());
-  tools::forget_erased(refs, gone);
-}
-
 namespace board_calls {
 
 namespace rm = shared::room_messages;

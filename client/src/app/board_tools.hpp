@@ -18,8 +18,10 @@ namespace client::app {
 using ::client::board::BoardState;
 class PdfViewerApp;
 using ::client::board::BoardTools;
-using ::client::board::PageToolsInputs;
 using ::client::board::delete_selected_markup;
+using ::client::board::drop_selection_and_palette;
+using ::client::board::forget_erased;
+using ::client::board::PageToolsInputs;
 using ::client::board::run_page_tools;
 
 // Who the user is to the marks right now: their name, their role in the room, the authors they
@@ -42,11 +44,5 @@ bool delete_picked_or_selected(PdfViewerApp& app);
 
 // A mark was erased: every slot, edit and tape flash that remembers it lets it go.
 void forget_erased(PdfViewerApp& app, const tools::SelectedItem& gone);
-// The same for the tools' own slots, the instrument tools' among them, and those of the other
-// modules in `others`.
-void forget_erased(BoardTools& t, tools::ErasedRefs others, const tools::SelectedItem& gone);
-
-// A mark of the toolbar was armed: the selection goes, and so does an open notation palette.
-void drop_selection_and_palette(BoardTools& tools);
 
 }  // namespace client::app

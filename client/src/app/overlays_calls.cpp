@@ -377,8 +377,6 @@ bool hand_pen_back(PdfViewerApp& app, tools::ToolType tool, std::optional<tools:
   return mp::finish_magic_pen(frame_state(app).pen, host, tool, std::move(placed));
 }
 
-std::optional<tools::SelectedItem> magic_pen_target(PdfViewerApp& app) { return frame_state(app).pen.target; }
-
 mp::ToolList dial_tools(const PdfViewerApp& app) {
   return mp::in_catalog_order(mp::tools_from_ids(app.magic_pen_tool_ids));
 }

@@ -288,7 +288,7 @@ options_bar::BarContext context_of(const Deps& d, platform::shell::Frame& f) {
   fill_bar_styles(d, ctx.styles);
   ctx.mover_selection = d.board->tools->selection;
   if (ctx.tool == tools::ToolType::MagicPen) {
-    ctx.magic_pen_selection = d.magic_pen_target();
+    ctx.magic_pen_selection = *d.magic_pen_target;
     // The pen's row works on the application's own values: the ink it shares with the pen, the
     // straight-line switch, the dial's tools and whether the toolbox shows the guitar tools.
     options_bar::MagicPenBase& mp = ctx.styles.magic_pen;
