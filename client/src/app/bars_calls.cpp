@@ -31,6 +31,8 @@
 
 namespace client::app::bars_calls {
 
+namespace ps = practice::score_playback;
+
 toolbox::Deps toolbox_deps(PdfViewerApp& app) {
   toolbox::Deps d;
   d.mode = &app.mode;
@@ -55,8 +57,8 @@ toolbox::Deps toolbox_deps(PdfViewerApp& app) {
     return account::signed_in(app) && id && !id->username.empty();
   };
   d.turning_enabled = app.chrome ? &app.chrome->turning_enabled : nullptr;
-  d.playing = [&app] { return score_playback::running(app); };
-  d.paused = [&app] { return score_playback::paused(app); };
+  d.playing = [&app] { return app.score_play && ps::running(*app.score_play); };
+  d.paused = [&app] { return app.score_play && ps::paused(*app.score_play); };
   d.reading_running = [&app] { return app.modals && modals::score_reading_running(app); };
   d.playable = [&app]() -> std::optional<bool> {
     if (!app.score_play) return std::nullopt;
@@ -90,10 +92,10 @@ toolbox::Deps toolbox_deps(PdfViewerApp& app) {
   d.match_presenter_zoom = [&app](float span) {
     if (app.board && app.overlays) overlays::match_presenter_zoom(app, span);
   };
-  d.replay_from_here = [&app] { score_playback::replay_score_from_here(app); };
-  d.toggle_playback = [&app] { score_playback::toggle_score_playback(app); };
-  d.set_tempo = [&app](std::uint16_t bpm) { score_playback::set_score_tempo(app, bpm); };
-  d.jump_to_beginning = [&app] { score_playback::jump_score_to_beginning(app); };
+  d.replay_from_here = [&app] { ps::replay_score_from_here(*app.score_play, score_playback::deps(app)); };
+  d.toggle_playback = [&app] { ps::toggle_score_playback(*app.score_play, score_playback::deps(app)); };
+  d.set_tempo = [&app](std::uint16_t bpm) { ps::set_score_tempo(*app.score_play, score_playback::deps(app), bpm); };
+  d.jump_to_beginning = [&app] { ps::jump_score_to_beginning(*app.score_play, score_playback::deps(app)); };
   d.end_guest_lesson = [&app] { rooms::end_guest_lesson(app); };
   d.lesson_activity = [&app] { return rooms::lesson_activity(app); };
   d.toast = [&app](std::string text) {

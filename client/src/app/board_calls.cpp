@@ -187,10 +187,6 @@ bool delete_picked_or_selected(PdfViewerApp& app) {
   return instrument_steps::delete_picked_staff_note(app::instrument_calls::deps(app)) || delete_selected_markup(app);
 }
 
-void install_tool_layers(PdfViewerApp& app, canvas::paint::MarkupInput& in) {
-  instrument_steps::install_instrument_layers(app::instrument_calls::deps(app), in);
-}
-
 void forget_erased(PdfViewerApp& app, const tools::SelectedItem& gone) {
   if (!app.board || !app.board->tools) return;
   overlays::OverlaysFrameState& o = overlays::frame_state(app);
@@ -282,7 +278,7 @@ CanvasInputs canvas_inputs(PdfViewerApp& app, platform::shell::Frame& f) {
                          canvas::paint::MarksInProgress& drawing) { page_tools(app, placement, shown, drawing); };
   in.page_layers = [&app](canvas::paint::MarkupInput& markup) {
     overlays::page(app, markup);
-    install_tool_layers(app, markup);
+    instrument_steps::install_instrument_layers(app::instrument_calls::deps(app), markup);
     ticks::install_transposition_layer(app, markup);
   };
   in.page_cursors = [&app](const canvas::paint::PagePlacement& placement, const theme::Rect& shown, ImDrawList* dl) {

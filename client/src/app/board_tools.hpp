@@ -28,10 +28,6 @@ using ::client::board::run_page_tools;
 // blocked. What the board shows, moves and deletes is decided by it.
 tools::AccessContext access_of(const PdfViewerApp& app);
 
-// What is painted on each page besides the marks: the stored guides, chords, staves and
-// diagrams of the instrument tools.
-void install_tool_layers(PdfViewerApp& app, canvas::paint::MarkupInput& in);
-
 // Whether the tools are there and a mark is selected with the Mover.
 bool mark_selected(const PdfViewerApp& app);
 

@@ -85,10 +85,6 @@ ps::Deps deps(PdfViewerApp& app) {
           .audition_marks = [&app](std::uint16_t page) { return audition_marks(app, page); }};
 }
 
-bool toggle_score_playback(PdfViewerApp& app) { return ps::toggle_score_playback(*app.score_play, deps(app)); }
-void set_score_tempo(PdfViewerApp& app, std::uint16_t bpm) { ps::set_score_tempo(*app.score_play, deps(app), bpm); }
-void replay_score_from_here(PdfViewerApp& app) { ps::replay_score_from_here(*app.score_play, deps(app)); }
-bool jump_score_to_beginning(PdfViewerApp& app) { return ps::jump_score_to_beginning(*app.score_play, deps(app)); }
 void stop_all_playback(PdfViewerApp& app) {
   if (app.score_play) ps::stop_all_playback(*app.score_play, deps(app));
 }
@@ -96,8 +92,6 @@ void stop_run(PdfViewerApp& app) {
   if (app.score_play) ps::stop_run(*app.score_play);
 }
 std::optional<canvas::ScoreFollow> board_follow(PdfViewerApp& app) { return ps::board_follow(*app.score_play); }
-bool running(const PdfViewerApp& app) { return app.score_play && ps::running(*app.score_play); }
-bool paused(const PdfViewerApp& app) { return app.score_play && ps::paused(*app.score_play); }
 std::optional<shared::voice_playback::VoiceSolo> voice_solo(const PdfViewerApp& app) {
   return ps::voice_solo(read_deps(app));
 }
