@@ -95,8 +95,6 @@ PassageAudition* audition_of(PdfViewerApp& app) {
 
 ifr::Deps instrument_calls::deps(PdfViewerApp& app) { return {std::make_shared<AppInstruments>(app)}; }
 
-ifr::Deps instrument_calls::deps(const PdfViewerApp& app) { return deps(const_cast<PdfViewerApp&>(app)); }
-
 namespace {
 ifr::Deps deps(PdfViewerApp& app) { return instrument_calls::deps(app); }
 }  // namespace

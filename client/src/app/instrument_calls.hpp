@@ -31,8 +31,6 @@ namespace instrument_calls {
 // Their calls take it as their first argument (client/src/instrument_steps/): the application's
 // files call them over it, as instrument_steps::stamp_target(instrument_calls::deps(app)).
 instrument_steps::Deps deps(PdfViewerApp& app);
-// The same for a read of the tools: the views are bound to the object for their reads alone.
-instrument_steps::Deps deps(const PdfViewerApp& app);
 }  // namespace instrument_calls
 
 namespace instrument_audition {
