@@ -154,9 +154,8 @@ toolbox::Deps toolbox_deps(PdfViewerApp& app) {
   d.close_tip_bar_here = [&app] { menus::close_tip_bar_here(app); };
   d.take_pick = [&app](const chrome::MenuPick& pick) { menus::take_pick(app, pick); };
   d.toggle_page_view = [&app] { return menus::toggle_page_view(app); };
-  d.dial_tools = [&app] { return overlays::dial_tools(app); };
+  d.magic_pen_tool_ids = &app.magic_pen_tool_ids;
   d.magic_pen_target = &overlays::frame_state(app).pen.target;
-  d.set_magic_pen_tools = [&app](const std::vector<tools::ToolType>& list) { overlays::set_magic_pen_tools(app, list); };
   d.play_clip = [&app](const std::vector<std::uint8_t>& wav, const std::string& author) {
     return audio_takes::play_clip(app, wav, author);
   };

@@ -217,6 +217,11 @@ namespace parts {
 
 namespace {
 
+// The tools on the magic pen's dial, in the catalogue's order.
+mp::ToolList dial_tools(const PdfViewerApp& app) {
+  return mp::in_catalog_order(mp::tools_from_ids(app.magic_pen_tool_ids));
+}
+
 // What the magic pen reads of the application on a page.
 OverlaysPenInputs pen_inputs(PdfViewerApp& app) {
   OverlaysPenInputs in;
@@ -375,15 +380,6 @@ bool commit_chord_editor(PdfViewerApp& app) {
 bool hand_pen_back(PdfViewerApp& app, tools::ToolType tool, std::optional<tools::SelectedItem> placed) {
   mp::PenHost host = parts::pen_host(app);
   return mp::finish_magic_pen(frame_state(app).pen, host, tool, std::move(placed));
-}
-
-mp::ToolList dial_tools(const PdfViewerApp& app) {
-  return mp::in_catalog_order(mp::tools_from_ids(app.magic_pen_tool_ids));
-}
-
-void set_magic_pen_tools(PdfViewerApp& app, const mp::ToolList& tools) {
-  app.magic_pen_tool_ids = mp::ids_from_tools(tools);
-  app.history->config.magic_pen_tools = app.magic_pen_tool_ids;
 }
 
 void page_cursors(PdfViewerApp& app, const canvas::paint::PagePlacement& placement, const theme::Rect& shown,

@@ -119,10 +119,10 @@ struct Deps {
   // The menus: a row picked in the strip's menus, and the page view switched.
   std::function<void(const chrome::MenuPick& pick)> take_pick;
   std::function<bool()> toggle_page_view;
-  // The magic pen: its dial's tools, the mark it works on, its tools stored.
-  std::function<std::vector<tools::ToolType>()> dial_tools;
+  // The magic pen: the ids of its dial's tools (kept under "magic_pen_tools" in the settings when
+  // the options panel edits them) and the mark it works on.
+  std::vector<std::string>* magic_pen_tool_ids = nullptr;
   const std::optional<tools::SelectedItem>* magic_pen_target = nullptr;
-  std::function<void(const std::vector<tools::ToolType>& list)> set_magic_pen_tools;
   // A voice note played.
   std::function<base::Result<void>(const std::vector<std::uint8_t>& wav, const std::string& author)> play_clip;
   // The room's presenter: who presents (none: no one), and a command of the presenter carried out.
