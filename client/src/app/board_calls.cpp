@@ -58,35 +58,6 @@
 #include "client/src/theme/fonts.hpp"
 #include "client/src/theme/tokens.hpp"
 
-// The board's state and its tools, made and freed here, where the instrument tools' type is
-// complete: the board's own files never look inside the instrument tools.
-namespace client::board {
-
-BoardTools::BoardTools() : written(new sidecar::SidecarState()), instruments(new InstrumentTools()) {}
-BoardTools::~BoardTools() = default;
-
-}  // namespace client::board
-
-namespace client::app {
-
-template struct StateFree<BoardState>;
-template struct StateFree<InstrumentTools>;
-template struct StateFree<sidecar::SidecarState>;
-
-}  // namespace client::app
-
-namespace client::board {
-
-app::OwnedState<BoardState> make_state() { return app::OwnedState<BoardState>(new BoardState()); }
-
-
-BoardState::BoardState() : tools(std::make_unique<BoardTools>()) {}
-BoardState::~BoardState() = default;
-
-void reset_tools(BoardState& board) { board.tools = std::make_unique<BoardTools>(); }
-
-}  // namespace client::board
-
 namespace client::app {
 
 namespace {

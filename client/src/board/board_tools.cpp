@@ -30,6 +30,29 @@
 #include "client/src/frame/state_free.hpp"
 #include "platform/src/shell/cursors.hpp"
 
+namespace client::board {
+
+// The board's state and its tools, with the instrument tools' memory among them.
+BoardTools::BoardTools() : written(new sidecar::SidecarState()), instruments(new InstrumentTools()) {}
+BoardTools::~BoardTools() = default;
+
+app::OwnedState<BoardState> make_state() { return app::OwnedState<BoardState>(new BoardState()); }
+
+BoardState::BoardState() : tools(std::make_unique<BoardTools>()) {}
+BoardState::~BoardState() = default;
+
+void reset_tools(BoardState& board) { board.tools = std::make_unique<BoardTools>(); }
+
+}  // namespace client::board
+
+namespace client::app {
+
+template struct StateFree<BoardState>;
+template struct StateFree<InstrumentTools>;
+template struct StateFree<sidecar::SidecarState>;
+
+}  // namespace client::app
+
 // The board's one road to a page (board/board_state.hpp).
 namespace client::board {
 
