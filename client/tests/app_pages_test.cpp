@@ -183,8 +183,8 @@ TEST_F(AppDocumentsTest, PagesAddedInARoomGoToTheRoomAndNotOverTheFile) {
 }
 
 // What the adding of pages is handed when it is installed: each read view is the application's
-// own state (not a copy taken at start); the annotation document and the file dialogs, which are
-// made after it, through their owners.
+// own state (not a copy taken at start); the annotation document through its owner, which fills
+// it later.
 TEST_F(AppDocumentsTest, TheAddingOfPagesIsHandedTheApplicationsOwnStates) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h);
@@ -201,8 +201,7 @@ TEST_F(AppDocumentsTest, TheAddingOfPagesIsHandedTheApplicationsOwnStates) {
       {"the board", d.board, app->board.get()},
       {"the settings", d.history(), app->history.get()},
       {"the annotation document", d.annotations, &app->annotations->doc},
-      {"the session's memory", d.session, &app->documents->session},
-      {"the file dialogs", d.dialogs, &app->documents->dialogs},
+      {"the open score's documents", d.documents, app->documents.get()},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.view);

@@ -12,6 +12,7 @@
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/document_actions/save.hpp"
 #include "client/src/document_actions/session.hpp"
+#include "client/src/documents/documents.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/chrome/blank_actions.hpp"
@@ -64,7 +65,7 @@ void finish_splice(PagesState& p, const Deps& d, std::vector<std::uint8_t> merge
   }
   std::vector<std::uint8_t> for_room;
   if (room) for_room = merged;
-  const auto marker = d.session->blank_color;
+  const auto marker = d.documents->session.blank_color;
   const std::size_t in_view = d.board->canvas.current_page;
   d.with_session([&](da::DocumentSession& s, da::DocumentWorld& world) {
     if (!at_bottom && s.doc) shift_for_pages_on_top(p, *s.doc, added);
@@ -151,10 +152,10 @@ void make_new_blank_score(const Deps& d, const pdf::BlankNewScore& fresh) {
   }
   const auto& bytes = std::get<std::vector<std::uint8_t>>(made);
   std::optional<fs::path> chosen;
-  da::Dialogs* dialogs = d.dialogs->get();
+  da::Dialogs* dialogs = d.documents->dialogs.get();
   if (!dialogs) {
-    chosen = std::move(d.session->queued_save_path);
-    d.session->queued_save_path.reset();
+    chosen = std::move(d.documents->session.queued_save_path);
+    d.documents->session.queued_save_path.reset();
   } else {
     // The dialog runs beside the frames: the score is made again with the file chosen.
     da::ResumeWith resume(dialogs, [d, fresh] { make_new_blank_score(d, fresh); });
@@ -175,7 +176,7 @@ void make_new_blank_score(const Deps& d, const pdf::BlankNewScore& fresh) {
     return;
   }
   d.history()->mark_blank_origin(path.string(), {fresh.color.r, fresh.color.g, fresh.color.b});
-  d.session->blank_color = {fresh.color.r, fresh.color.g, fresh.color.b};
+  d.documents->session.blank_color = {fresh.color.r, fresh.color.g, fresh.color.b};
   board::show_toast(*d.board, pdf::new_blank_score_toast(pages));
 }
 
@@ -218,8 +219,8 @@ void open_add_pages_dialog(PagesState& p, const Deps& d) {
     board::show_toast(*d.board, *why);
     return;
   }
-  const std::optional<fs::path> chosen =
-      d.pick_file("Add pages from", "PDFs and pictures", {"pdf", "PDF", "png", "jpg", "jpeg"});
+  const std::optional<fs::path> chosen = documents::pick_file_to_open(
+      *d.documents, "Add pages from", "PDFs and pictures", {"pdf", "PDF", "png", "jpg", "jpeg"});
   if (!chosen) return;
   auto bytes = read_file(*chosen);
   if (!bytes) {
@@ -257,7 +258,7 @@ void open_blank_page(PagesState& p, const Deps& d) {
     return;
   }
   std::optional<pdf::PageColor> marker;
-  if (const auto& c = d.session->blank_color) marker = pdf::PageColor{(*c)[0], (*c)[1], (*c)[2]};
+  if (const auto& c = d.documents->session.blank_color) marker = pdf::PageColor{(*c)[0], (*c)[1], (*c)[2]};
   p.blank = pdf::open_insert_blank_state(marker);
 }
 

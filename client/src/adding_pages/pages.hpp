@@ -23,6 +23,10 @@
 #include "client/src/chrome/merge_dialog.hpp"
 #include "client/src/pdf/merge_previews.hpp"
 
+namespace client::documents {
+struct DocumentsState;
+}  // namespace client::documents
+
 namespace client::adding_pages {
 
 struct PagesState {
@@ -59,17 +63,13 @@ struct Deps {
   std::function<history::HistoryManager*()> history;
   // The owner of the annotation document in view (none before one exists).
   const std::unique_ptr<platform::crdt::Doc>* annotations = nullptr;
-  // The session's memory between commands: the new score's marker colour and, in a run without
-  // the desktop's file dialogs, the path a save takes. The file dialogs (none in such a run).
-  document_actions::DocumentSession* session = nullptr;
-  const std::unique_ptr<document_actions::Dialogs>* dialogs = nullptr;
+  // The open score's documents: the session's memory between commands (the new score's marker
+  // colour and, in a run without the desktop's file dialogs, the path a save takes), the file
+  // dialogs (none in such a run) and the file the user picks to take pages from.
+  documents::DocumentsState* documents = nullptr;
   // Runs `call` on the open score's session.
   std::function<void(const std::function<void(document_actions::DocumentSession&, document_actions::DocumentWorld&)>&)>
       with_session;
-  // The open dialog's answer: a PDF or picture to take pages from (none when cancelled).
-  std::function<std::optional<std::filesystem::path>(const std::string& title, const std::string& filter,
-                                                     const std::vector<std::string>& extensions)>
-      pick_file;
   // Opens a file as the score (its error when it fails).
   std::function<base::Result<void>(const std::filesystem::path&)> open_file;
 };

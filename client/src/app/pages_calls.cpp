@@ -17,13 +17,9 @@ adding_pages::Deps deps(PdfViewerApp& app) {
   d.board = app.board.get();
   d.history = [&app] { return app.history.get(); };
   d.annotations = &app.annotations->doc;
-  d.session = &app.documents->session;
-  d.dialogs = &app.documents->dialogs;
+  d.documents = app.documents.get();
   d.with_session = [&app](const std::function<void(da::DocumentSession&, da::DocumentWorld&)>& call) {
     documents::with_session(app, call);
-  };
-  d.pick_file = [&app](const std::string& title, const std::string& filter, const std::vector<std::string>& ext) {
-    return documents::pick_file_to_open(app, title, filter, ext);
   };
   d.open_file = [&app](const std::filesystem::path& path) { return app.open_file_path(path); };
   return d;
