@@ -104,17 +104,17 @@ namespace instrument_audition {
 namespace ia = ifr::instrument_audition;
 
 void Ops::select_audition(tools::Vec2 anchor, tools::Vec2 end, std::uint16_t page) {
-  ia::select_audition(deps(app_), anchor, end, page);
+  ia::select_audition(tools_, anchor, end, page);
 }
-void Ops::clear_audition() { ia::clear_audition(deps(app_)); }
-void Ops::toggle_playback() { ia::toggle_playback(deps(app_)); }
+void Ops::clear_audition() { ia::clear_audition(tools_); }
+void Ops::toggle_playback() { ia::toggle_playback(tools_); }
 bool Ops::click_note(std::uint16_t page, tools::Vec2 point, float tolerance) {
-  return ia::click_note(deps(app_), page, point, tolerance);
+  return ia::click_note(tools_, page, point, tolerance);
 }
 bool Ops::fix_bar(std::uint16_t page, std::uint32_t staff, std::uint32_t bar) {
-  return ia::fix_bar(deps(app_), page, staff, bar);
+  return ia::fix_bar(tools_, page, staff, bar);
 }
-void Ops::verdict_thumb(const tools::VerdictThumb& thumb) { ia::verdict_thumb(deps(app_), thumb); }
+void Ops::verdict_thumb(const tools::VerdictThumb& thumb) { ia::verdict_thumb(tools_, thumb); }
 
 void seed(PdfViewerApp& app) {
   audition_verdict::seed(app);

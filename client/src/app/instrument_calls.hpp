@@ -39,7 +39,7 @@ namespace instrument_audition {
 // the feature, the bar fixer's by the application (app/bar_fixer_calls.cpp).
 class Ops final : public tools::AuditionOps {
  public:
-  explicit Ops(PdfViewerApp& app) : app_(app) {}
+  explicit Ops(PdfViewerApp& app) : app_(app), tools_(instrument_calls::deps(app)) {}
   void select_audition(tools::Vec2 anchor, tools::Vec2 end, std::uint16_t page) override;
   void clear_audition() override;
   void toggle_playback() override;
@@ -53,6 +53,8 @@ class Ops final : public tools::AuditionOps {
 
  private:
   PdfViewerApp& app_;
+  // The audition's views of the application, bound once for this frame's calls.
+  instrument_steps::Deps tools_;
 };
 
 // The ticks' passage frame, the room's audition players, a tape's hidden bars sounding and the
