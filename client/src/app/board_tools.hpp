@@ -1,17 +1,12 @@
 #pragma once
 // The application's calls over the board's tools (board/board_tools.hpp), gathering what the
-// tools read of the rest of the application: who the user is to the marks, the instrument tools'
-// layers and their share of the tools' memory, and the deletes and erases that other modules
-// remember marks for. Made in board_calls.cpp, where the instrument tools' type is complete.
+// tools read of the rest of the application: who the user is to the marks, and the deletes and
+// erases that other modules remember marks for. Made in board_calls.cpp.
 #include <functional>
 
 #include "client/src/board/board_tools.hpp"
 #include "client/src/tools/access.hpp"
 #include "client/src/tools/pins.hpp"
-
-namespace client::canvas::paint {
-struct MarkupInput;
-}  // namespace client::canvas::paint
 
 namespace client::app {
 
