@@ -6,6 +6,7 @@
 #include "client/src/app/hidden_bars.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/instrument_calls.hpp"
+#include "client/src/instrument_steps/instrument_step.hpp"
 #include "client/src/app/modals_switches.hpp"
 #include "client/src/app/annotation_document.hpp"
 #include "client/src/app/chrome_calls.hpp"
@@ -57,7 +58,7 @@ namespace menus_calls {
   };
   d.all_masks = [&app](bool peek) {
     if (!app.annotations->doc) return false;
-    notation_tools::TapeContext c = tape_context(app);
+    notation_tools::TapeContext c = instrument_steps::tape_context(instrument_calls::deps(app));
     return peek ? notation_tools::peek_all_masks(c, false) : notation_tools::mask_all_masks(c);
   };
   return d;

@@ -31,7 +31,8 @@ room_network::Deps deps(PdfViewerApp& app) {
           .room_document_arrived = [&app] { rooms::room_document_arrived(app); },
           .cache_room_comments = [&app] { rooms::cache_current_room_comments(app); },
           .pages_deferred_first = &app.adding_pages->deferred_first,
-          .follow_page_shift = [&app](bool first) { pages_calls::follow_page_shift(app, first); },
+          .follow_page_shift =
+              [&app](bool first) { adding_pages::follow_page_shift(*app.adding_pages, pages_calls::deps(app), first); },
           .leave_room = [&app] { app.leave_room(); },
           .join_connection = [&app](const std::string& code) { app.join_connection(code); }};
 }
