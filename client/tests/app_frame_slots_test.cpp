@@ -16,7 +16,7 @@
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/adding_pages/pages.hpp"
 #include "client/src/adding_pages/pages_frame.hpp"
-#include "client/src/app/annotation_document.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/src/app/library_window_calls.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/overlays.hpp"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "client/src/app/annotation_document.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/chrome_calls.hpp"
 #include "client/src/app/hidden_bars.hpp"

@@ -15,7 +15,7 @@
 #include "client/src/app/overlays.hpp"
 #include "client/src/overlays/overlays_frame_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
-#include "client/src/app/annotation_document.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/tests/app_instrument_marks_support.hpp"
 #include "client/tests/chrome_app_part_view_support.hpp"
 #include "client/tests/chrome_app_support.hpp"

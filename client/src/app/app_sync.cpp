@@ -26,7 +26,7 @@
 #include "client/src/rooms/student_controller.hpp"
 #include "client/src/start_page/logic.hpp"
 #include "client/src/sync/markup_watch.hpp"
-#include "client/src/app/annotation_document.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "platform/src/crdt/annotation_undo.hpp"
 #include "platform/src/crdt/doc.hpp"

@@ -6,7 +6,7 @@
 
 #include "client/src/api/identity.hpp"
 #include "client/src/app/account_session.hpp"
-#include "client/src/app/annotation_document.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/app/audio_takes_calls.hpp"

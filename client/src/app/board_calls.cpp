@@ -49,7 +49,7 @@
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/modal_router/results.hpp"
-#include "client/src/app/annotation_document.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "client/src/chrome/islands.hpp"
 #include "client/src/options_bar/tips.hpp"

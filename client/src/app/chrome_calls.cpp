@@ -21,7 +21,7 @@
 #include "client/src/app/practice_calls.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/ticks.hpp"
-#include "client/src/app/annotation_document.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/src/auth/controller.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"

@@ -51,7 +51,7 @@
 #include "client/src/widgets/menu_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/rooms/presenter.hpp"
-#include "client/src/app/annotation_document.hpp"
+#include "client/src/sync/annotation_document.hpp"
 
 namespace client::app::command_step {
 

@@ -8,7 +8,7 @@
 #include "client/src/app/instrument_calls.hpp"
 #include "client/src/instrument_steps/instrument_step.hpp"
 #include "client/src/app/modals_switches.hpp"
-#include "client/src/app/annotation_document.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/src/app/chrome_calls.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/ticks.hpp"

@@ -3,7 +3,7 @@
 // adopt a room's score, follow its page shifts and join or leave.
 #include "client/src/app/room_network_calls.hpp"
 
-#include "client/src/app/annotation_document.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_tools.hpp"
 #include "client/src/app/pages_calls.hpp"

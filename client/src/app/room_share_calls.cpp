@@ -25,7 +25,7 @@
 #include "client/src/pdf/engine.hpp"
 #include "client/src/rooms/lesson_recap_flow.hpp"
 #include "client/src/rooms/share_actions.hpp"
-#include "client/src/app/annotation_document.hpp"
+#include "client/src/sync/annotation_document.hpp"
 
 namespace client::app::room_share {
 

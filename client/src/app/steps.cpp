@@ -66,7 +66,7 @@
 #include "client/src/rooms/frame_writes.hpp"
 #include "client/src/sync/room_edits_step.hpp"
 #include "client/src/os_open/os_open_state.hpp"
-#include "client/src/app/annotation_document.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/src/app/room_network_calls.hpp"
 #include "client/src/app/app_test_driver.hpp"
 #include "client/src/crash/consent_step.hpp"

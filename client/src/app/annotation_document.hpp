@@ -1,2 +1,0 @@
-#pragma once
-#include "client/src/sync/annotation_document.hpp"
