@@ -305,14 +305,19 @@ struct RestingApp : shell::App {
   }
 };
 
-LayerRun run_layer_app(const std::filesystem::path& state_dir, bool defeat, float fade = 1, bool loose = false) {
-  LayerRun out;
+// The 800 × 600 window the layered runs draw in, without vsync.
+shell::NativeOptions layer_window(const std::filesystem::path& state_dir) {
   shell::NativeOptions options;
   options.window.inner_size = shell::Vec2{800.0f, 600.0f};
   options.state_dir = state_dir;
   options.persist_window = false;
   options.vsync = false;
-  auto result = shell::run("Tessaline", std::move(options),
+  return options;
+}
+
+LayerRun run_layer_app(const std::filesystem::path& state_dir, bool defeat, float fade = 1, bool loose = false) {
+  LayerRun out;
+  auto result = shell::run("Tessaline", layer_window(state_dir),
                            [&](shell::CreationContext&) { return std::make_unique<LayerApp>(&out, defeat, fade, loose); });
   check(result.has_value(), "the layered window ran");
   return out;
@@ -454,12 +459,7 @@ int run_inside(const std::filesystem::path& state_dir) {
 
   {
     std::uint64_t built = 0;
-    shell::NativeOptions options;
-    options.window.inner_size = shell::Vec2{800.0f, 600.0f};
-    options.state_dir = state_dir;
-    options.persist_window = false;
-    options.vsync = false;
-    auto result = shell::run("Tessaline", std::move(options),
+    auto result = shell::run("Tessaline", layer_window(state_dir),
                              [&](shell::CreationContext&) { return std::make_unique<RestingApp>(&built); });
     check(result.has_value(), "the resting window ran");
     std::printf("       %llu pictures built while the window rested\n", static_cast<unsigned long long>(built));
