@@ -306,6 +306,7 @@ bool LayerCache::substitute(ImDrawData& dd, ImTextureID atlas, bool build, bool 
 
 void LayerCache::prepare(const ImDrawData& dd, ImTextureID atlas) {
   if (!dd.Valid || atlas != atlas_) return;
+  bool built = false;
   for (int i = 0; i < dd.CmdListsCount; ++i) {
     ImDrawList* list = dd.CmdLists[i];
     auto it = layers_.find(list);
@@ -319,8 +320,14 @@ void LayerCache::prepare(const ImDrawData& dd, ImTextureID atlas) {
       layer.rect = *rect;
       continue;
     }
-    if (layer.build(list, dd)) g_layer_pictures_built.fetch_add(1, std::memory_order_relaxed);
+    if (layer.build(list, dd)) {
+      g_layer_pictures_built.fetch_add(1, std::memory_order_relaxed);
+      built = true;
+    }
   }
+  // A software OpenGL draws what it was given only when it is flushed: without this, the
+  // pictures would be drawn at the start of the next frame drawn, the one they were built for.
+  if (built) glFlush();
 }
 
 void LayerCache::clear() {
