@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 
 #include <cstdio>
@@ -278,14 +279,45 @@ struct LayerApp : shell::App {
   }
 };
 
-LayerRun run_layer_app(const std::filesystem::path& state_dir, bool defeat, float fade = 1, bool loose = false) {
-  LayerRun out;
+// A window that changes for three frames and then rests: no frame is drawn once it rests, yet its
+// picture is built then, so that the next frame drawn only lays it.
+struct RestingApp : shell::App {
+  std::uint64_t* built;
+  int frames = 0;
+  std::uint64_t built_before = 0;
+  explicit RestingApp(std::uint64_t* b) : built(b) {}
+  void update(shell::Frame& frame) override {
+    ++frames;
+    if (frames == 1) built_before = shell::layer_pictures_built();
+    ImGui::SetNextWindowPos(ImVec2(40, 40));
+    ImGui::SetNextWindowSize(ImVec2(320, 220));
+    ImGui::Begin("Resting", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoFocusOnAppearing);
+    ImGui::Text("Page %d", std::min(frames, 4));
+    ImGui::End();
+    if (frames < 4) {
+      frame.request_repaint();
+    } else if (frames < 7) {
+      frame.request_repaint_after(std::chrono::milliseconds(100));
+    } else {
+      *built = shell::layer_pictures_built() - built_before;
+      frame.close_window();
+    }
+  }
+};
+
+// The 800 × 600 window the layered runs draw in, without vsync.
+shell::NativeOptions layer_window(const std::filesystem::path& state_dir) {
   shell::NativeOptions options;
   options.window.inner_size = shell::Vec2{800.0f, 600.0f};
   options.state_dir = state_dir;
   options.persist_window = false;
   options.vsync = false;
-  auto result = shell::run("Tessaline", std::move(options),
+  return options;
+}
+
+LayerRun run_layer_app(const std::filesystem::path& state_dir, bool defeat, float fade = 1, bool loose = false) {
+  LayerRun out;
+  auto result = shell::run("Tessaline", layer_window(state_dir),
                            [&](shell::CreationContext&) { return std::make_unique<LayerApp>(&out, defeat, fade, loose); });
   check(result.has_value(), "the layered window ran");
   return out;
@@ -423,6 +455,15 @@ int run_inside(const std::filesystem::path& state_dir) {
     check(worst <= 2, "a window laid from its picture shows what drawing it afresh shows");
   } else {
     check(false, "both layered windows read their pixels back");
+  }
+
+  {
+    std::uint64_t built = 0;
+    auto result = shell::run("Tessaline", layer_window(state_dir),
+                             [&](shell::CreationContext&) { return std::make_unique<RestingApp>(&built); });
+    check(result.has_value(), "the resting window ran");
+    std::printf("       %llu pictures built while the window rested\n", static_cast<unsigned long long>(built));
+    check(built >= 1, "a window that rests after it changed has its picture built though no frame is drawn");
   }
 
   // The same window at half opacity fades as one sheet, kept or changing every frame: each pixel

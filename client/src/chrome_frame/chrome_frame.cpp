@@ -35,6 +35,9 @@ void middle_click_shows_notation_toolbar(ChromeState& s, const Deps& d) {
   history->config.show_notation_toolbar = true;
   history->save();
 }
+
+// A frame of a 60 Hz display.
+constexpr std::chrono::milliseconds kDimFrame{16};
 }  // namespace
 
 void step(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
@@ -54,7 +57,9 @@ void step(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
     s.motion.last_position.reset();  // a board shown again starts without movement
   }
   set_scrolling(s.dim, s.motion, now);
-  if (dim_fading(s.dim)) f.request_repaint();
+  // The fade's frames come at a display's pace, not as fast as frames can be drawn: the frame that
+  // shows a page turned to is then not followed at once by another that competes with showing it.
+  if (dim_fading(s.dim)) f.request_repaint_after(kDimFrame);
   // A frame asked for after a time is forgotten once another frame comes first, so every frame
   // within the hold asks again for the one that ends it (and starts the way back).
   if (board_moving(s.motion, now)) {

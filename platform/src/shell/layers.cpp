@@ -248,8 +248,9 @@ void LayerCache::stale() {
   for (auto& [list, layer] : layers_) layer->ready = false;
 }
 
-void LayerCache::substitute(ImDrawData& dd, ImTextureID atlas, bool build, bool faded_only) {
-  if (!dd.Valid) return;
+bool LayerCache::substitute(ImDrawData& dd, ImTextureID atlas, bool build, bool faded_only) {
+  if (!dd.Valid) return false;
+  bool unready = false;
   ++frame_;
   if (atlas != atlas_) {
     stale();
@@ -279,10 +280,14 @@ void LayerCache::substitute(ImDrawData& dd, ImTextureID atlas, bool build, bool 
       layer.print = print;
       layer.rect = *rect;
       layer.ready = false;
+      unready = unready || !faded_only;
       if (!fading) continue;
     }
     if (!layer.ready) {
-      if ((!build && !fading) || !layer.build(list, dd)) continue;
+      if ((!build && !fading) || !layer.build(list, dd)) {
+        unready = unready || !faded_only;
+        continue;
+      }
       g_layer_pictures_built.fetch_add(1, std::memory_order_relaxed);
     }
     layer.lay(dd, opacity);
@@ -296,6 +301,33 @@ void LayerCache::substitute(ImDrawData& dd, ImTextureID atlas, bool build, bool 
     it->second->free();
     it = layers_.erase(it);
   }
+  return unready;
+}
+
+void LayerCache::prepare(const ImDrawData& dd, ImTextureID atlas) {
+  if (!dd.Valid || atlas != atlas_) return;
+  bool built = false;
+  for (int i = 0; i < dd.CmdListsCount; ++i) {
+    ImDrawList* list = dd.CmdLists[i];
+    auto it = layers_.find(list);
+    if (it == layers_.end() || it->second->ready) continue;
+    Layer& layer = *it->second;
+    const std::optional<LayerRect> rect = layer_rect(*list, dd, atlas);
+    if (!rect) continue;
+    const std::uint64_t print = list_print(*list);
+    if (print != layer.print || *rect != layer.rect) {
+      layer.print = print;
+      layer.rect = *rect;
+      continue;
+    }
+    if (layer.build(list, dd)) {
+      g_layer_pictures_built.fetch_add(1, std::memory_order_relaxed);
+      built = true;
+    }
+  }
+  // A software OpenGL draws what it was given only when it is flushed: without this, the
+  // pictures would be drawn at the start of the next frame drawn, the one they were built for.
+  if (built) glFlush();
 }
 
 void LayerCache::clear() {

@@ -73,7 +73,13 @@ class LayerCache {
   // A list marked faded is shown from its picture at its opacity, the picture drawn afresh in
   // the frame the list changed when need be (in any frame); with `faded_only`, the other lists
   // are left as they are (a renderer fast enough to draw them).
-  void substitute(ImDrawData& dd, ImTextureID atlas, bool build, bool faded_only = false);
+  // Returns whether a list that may be kept has no picture ready yet (one that changed this
+  // frame, or that a frame not drawn whole could not build).
+  bool substitute(ImDrawData& dd, ImTextureID atlas, bool build, bool faded_only = false);
+  // For a frame that is not drawn (it shows what the window shows already): each list that came
+  // out the same as in the frame before and has no picture yet is drawn into one now, while the
+  // window rests, so that the next frame drawn (a page turned to) only lays it.
+  void prepare(const ImDrawData& dd, ImTextureID atlas);
   // The atlas's pixels were specified again (the same texture name may come back): every picture
   // is drawn afresh.
   void stale();

@@ -15,10 +15,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -53,6 +55,9 @@ std::filesystem::path default_state_dir(const char* xdg_config_home, const char*
 namespace {
 
 constexpr const char* kGlslVersion = "#version 330 core";
+// After a frame that left a window without its picture, the frame that builds it while the
+// window rests (a fade's or a turn's frames come sooner, and it waits for them).
+constexpr std::chrono::milliseconds kPictureAfter{40};
 
 // GLFW reports errors through a callback; the last one explains a failed call.
 std::mutex g_error_mutex;
@@ -445,6 +450,7 @@ base::Result<void> run(const std::string& app_name, NativeOptions options, AppCr
   // window's size from the last swap, so a frame at a new size is swapped whole, and the one
   // after it drawn whole again into the back buffer the swap left undefined.
   int shown_w = 0, shown_h = 0;
+  std::optional<Instant> last_drawn;  // when the last frame drawn began
 
   CreationContext cc;
   cc.imgui = session.imgui;
@@ -537,7 +543,14 @@ base::Result<void> run(const std::string& app_name, NativeOptions options, AppCr
       // window is laid from its picture in any frame and under any renderer, so that it fades as
       // one sheet wherever it runs; a faded one no picture may hold fades shape by shape.
       if (out.draw_data) {
-        layers.substitute(*out.draw_data, io.Fonts->TexID, !(kept.on() && out.damage), !layered);
+        // A window that changed is kept once it stays the same: a frame a little later, if
+        // nothing else asks for one, finds it so and builds its picture while the window rests.
+        // Not asked again by that frame itself: what changes even at rest is drawn as it is.
+        const bool unready =
+            layers.substitute(*out.draw_data, io.Fonts->TexID, !(kept.on() && out.damage), !layered);
+        if (unready && !(last_drawn && now - *last_drawn >= kPictureAfter))
+          driver.signal()->request_repaint_after(kPictureAfter);
+        last_drawn = now;
         apply_fades(*out.draw_data);
       }
       glViewport(0, 0, fb_w, fb_h);
@@ -570,6 +583,8 @@ base::Result<void> run(const std::string& app_name, NativeOptions options, AppCr
           set_icon();
         }
       }
+    } else if (layered && out.draw_data) {
+      layers.prepare(*out.draw_data, io.Fonts->TexID);
     }
 
     if (out.fullscreen && *out.fullscreen != fullscreen) {
