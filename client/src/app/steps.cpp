@@ -173,8 +173,6 @@ struct AppStep {
   void (*run)(PdfViewerApp& app, platform::shell::Frame& frame, AppServices& services);
 };
 constexpr AppStep kAppSteps[] = {
-    {"account sync",
-     [](PdfViewerApp& app, platform::shell::Frame&, AppServices&) { account::sync_with_account(app); }},
     {"test driver", test_driver::tick},
 };
 
