@@ -16,6 +16,7 @@
 #include "client/src/documents/documents.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/frame/registry.hpp"
+#include "client/src/instrument_steps/instrument_step.hpp"
 #include "client/src/overlays/overlays_state.hpp"
 #include "client/src/rooms_frame/rooms.hpp"
 #include "client/src/ticks/ticks.hpp"
@@ -49,6 +50,10 @@ TEST_F(AppTicksDeps, EachViewTheTicksReadComesFromTheApplication) {
   const std::vector<std::string> chords = instrument_testing::stored_ids(*app, instrument_testing::Stored::ChordStamps);
   ASSERT_EQ(chords.size(), 1u);
   const AppMode shown = app->mode;
+  // The chords row's Play (a second press stops it).
+  const auto play_chord = [&chords](PdfViewerApp& x) {
+    return ::client::instrument_steps::play_chord_stamp(instrument_calls::deps(x), chords.front());
+  };
 
   struct Row {
     const char* field;
@@ -98,9 +103,9 @@ TEST_F(AppTicksDeps, EachViewTheTicksReadComesFromTheApplication) {
          return lent == before && session == &x.documents->session && x.annotations->doc.get() == before;
        }},
       {"players: the chord sounding is the board tools'",
-       [&chords](PdfViewerApp& x) { ASSERT_TRUE(play_chord_stamp(x, chords.front())); },
+       [&](PdfViewerApp& x) { ASSERT_TRUE(play_chord(x)); },
        [](PdfViewerApp&, const tk::Deps& d) { return d.advance_players().chord_sounding; }},
-      {"players: the chord stopped", [&chords](PdfViewerApp& x) { (void)play_chord_stamp(x, chords.front()); },
+      {"players: the chord stopped", [&](PdfViewerApp& x) { (void)play_chord(x); },
        [](PdfViewerApp&, const tk::Deps& d) { return !d.advance_players().chord_sounding; }},
       {"transposition: the application's own", [](PdfViewerApp&) {},
        [](PdfViewerApp& x, const tk::Deps& d) {

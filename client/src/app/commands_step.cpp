@@ -177,7 +177,8 @@ void hand_in_handlers(PdfViewerApp& app, frame::Registry& slots) {
   handle({Command::Escape}, [&app](const Queued& q, platform::shell::Frame& f) {
     // An Escape that closes a dial, an inspector, the palette or the chord editor (which see it
     // later in this frame) leaves the tool in hand.
-    const bool window = window_takes_escape(app) || (app.overlays && app.overlays->chord_editor);
+    const bool window = instrument_steps::window_takes_escape(app::instrument_calls::deps(app)) ||
+                        (app.overlays && app.overlays->chord_editor);
     escape(app, f, window || std::holds_alternative<EscapeTaken>(q.payload));
   });
   handle({Command::ToggleFullScreen}, [](const Queued&, platform::shell::Frame& f) { f.set_fullscreen(!f.fullscreen()); });

@@ -44,7 +44,9 @@ tk::Deps deps(PdfViewerApp& app) {
   d.in_room = [&app] { return std::holds_alternative<mode::Room>(app.mode); };
   d.students = [&app] { return app.rooms->students.get(); };
   d.with_session_no_records = [&app](const tk::SessionCall& call) { documents::with_session_no_records(app, call); };
-  d.advance_players = [&app] { return advance_instrument_players(app); };
+  d.advance_players = [&app] {
+    return ::client::instrument_steps::advance_instrument_players(instrument_calls::deps(app));
+  };
   d.transposition = transposition_deps(app);
   return d;
 }
