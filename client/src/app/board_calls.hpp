@@ -17,8 +17,6 @@ void seed(PdfViewerApp& app);
 // The zoom becomes `zoom` (clamped), as the zoom commands ask.
 void zoom_to(PdfViewerApp& app, platform::shell::Frame& f, float zoom);
 
-// The room as the page view sees it.
-canvas::page_view::RoomView room_view(const PdfViewerApp& app);
 // Space starts and stops the metronome (its bar is out on the board, the window not full screen).
 bool metronome_takes_space(const PdfViewerApp& app, bool fullscreen);
 // Who else wants the keyboard, Space and Backspace this frame, as the pedal sees it.

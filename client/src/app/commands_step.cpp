@@ -20,7 +20,7 @@
 #include "client/src/app/documents.hpp"
 #include "client/src/app/instrument_calls.hpp"
 #include "client/src/app/library_window_calls.hpp"
-#include "client/src/app/menus.hpp"
+#include "client/src/app/menus_calls.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/modals_switches.hpp"
 #include "client/src/app/overlays.hpp"
@@ -51,7 +51,7 @@
 #include "client/src/widgets/menu_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/rooms/presenter.hpp"
-#include "client/src/app/annotation_document.hpp"
+#include "client/src/sync/annotation_document.hpp"
 
 namespace client::app::command_step {
 
@@ -165,14 +165,14 @@ void hand_in_handlers(PdfViewerApp& app, frame::Registry& slots) {
   handle({Command::NextPage, Command::PreviousPage}, [&app](const Queued& q, platform::shell::Frame& f) {
     turn_page(app, f, q.command == Command::NextPage);
   });
-  handle({Command::TogglePageView}, [&app](const Queued&, platform::shell::Frame&) { menus::toggle_page_view(app); });
+  handle({Command::TogglePageView}, [&app](const Queued&, platform::shell::Frame&) { ::client::menus::toggle_page_view(menus_calls::deps(app)); });
   handle({Command::SaveAs, Command::Save}, [&app](const Queued& q, platform::shell::Frame&) {
     // The marks are written beside the PDF now, and the user is told how it went.
     documents::save(app, q.command == Command::SaveAs);
   });
   handle({Command::Redo, Command::Undo}, [&app](const Queued& q, platform::shell::Frame& f) {
     // Through the document commands: a guest's undo keeps the crop.
-    if (menus::undo_or_walk(app, q.command == Command::Undo)) document_changed(app, f);
+    if (::client::menus::undo_or_walk(menus_calls::deps(app), q.command == Command::Undo)) document_changed(app, f);
   });
   handle({Command::Escape}, [&app](const Queued& q, platform::shell::Frame& f) {
     // An Escape that closes a dial, an inspector, the palette or the chord editor (which see it
@@ -342,7 +342,8 @@ void install(PdfViewerApp& app, frame::Registry& slots) {
 void carry_out(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   if (!app.commands || !app.board) return;
   // The menu row the user clicked in the last frame's menus.
-  if (app.menus && app.menus->picked) menus::carry_out(app, f, *std::exchange(app.menus->picked, std::nullopt));
+  if (app.menus && app.menus->picked)
+    ::client::menus::carry_out(*app.commands, f, *std::exchange(app.menus->picked, std::nullopt));
   app.frame_slots.carry_out_queued(*app.commands, f, app.board->frame.has_value());
 }
 

@@ -6,7 +6,6 @@
 #include <set>
 #include <variant>
 
-#include "client/src/app/annotation_document.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/bar_fixer_calls.hpp"
 #include "client/src/app/document_generation.hpp"
@@ -22,6 +21,7 @@
 #include "client/src/documents/documents.hpp"
 #include "client/src/modals/modals_state.hpp"
 #include "client/src/rooms_frame/rooms.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/src/ticks/ticks.hpp"
 #include "client/src/transposition/transposition.hpp"
 
