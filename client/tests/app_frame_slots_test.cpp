@@ -27,7 +27,8 @@
 #include "client/src/app/documents.hpp"
 #include "client/src/app/hidden_bars.hpp"
 #include "client/src/app/start_step_calls.hpp"
-#include "client/src/app/ticks.hpp"
+#include "client/src/app/ticks_calls.hpp"
+#include "client/src/ticks/ticks.hpp"
 #include "client/src/app/bars_calls.hpp"
 #include "client/src/bars/bars_state.hpp"
 #include "client/src/app/practice_calls.hpp"
@@ -238,6 +239,14 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
       {"the room's messages",
        [&](frame::Registry& r) { room_network::install(app::room_network_calls::deps(*app), r); },
        {"network"}},
+      {"ticks",
+       [&](frame::Registry& r) { ::client::ticks::install(*app->ticks, ticks::deps(*app), r); },
+       {"ticks"},
+       {frame::commands::Command::ToggleTimeline, frame::commands::Command::ToggleTransposition,
+        frame::commands::Command::ToggleHandsFreePause},
+       {},
+       {frame::commands::Command::ToggleTimeline, frame::commands::Command::ToggleTransposition,
+        frame::commands::Command::ToggleHandsFreePause}},
   };
   const std::vector<std::string> listed = frame_step_names();
   for (const Row& row : rows) {

@@ -4,7 +4,6 @@
 // whatever asked for it, in the one step of the frame before the board is drawn.
 #include "client/src/app/commands_step.hpp"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <variant>
@@ -32,7 +31,8 @@
 #include "client/src/app/rooms_calls.hpp"
 #include "client/src/start_page/start_step.hpp"
 #include "client/src/app/start_step_calls.hpp"
-#include "client/src/app/ticks.hpp"
+#include "client/src/app/ticks_calls.hpp"
+#include "client/src/ticks/ticks_state.hpp"
 #include "client/src/tools/tool_keys.hpp"
 #include "client/src/app/bar_fixer_calls.hpp"
 #include "client/src/bar_fixer/bar_fixer_state.hpp"
@@ -162,12 +162,6 @@ void hand_in_handlers(PdfViewerApp& app, frame::Registry& slots) {
   };
   handle({Command::OpenFile}, [&app](const Queued&, platform::shell::Frame&) { documents::open_with_dialog(app); });
   handle({Command::Quit}, [](const Queued&, platform::shell::Frame& f) { f.close_window(); });
-  handle({Command::ToggleTimeline}, [&app](const Queued&, platform::shell::Frame&) {
-    // The timeline walks the annotation document's history: without one there is none.
-    if (app.annotations->doc) ticks::toggle_rehearsal_timeline(app);
-  });
-  handle({Command::ToggleTransposition},
-         [&app](const Queued&, platform::shell::Frame&) { ticks::toggle_transposition(app); });
   handle({Command::NextPage, Command::PreviousPage}, [&app](const Queued& q, platform::shell::Frame& f) {
     turn_page(app, f, q.command == Command::NextPage);
   });
@@ -188,10 +182,6 @@ void hand_in_handlers(PdfViewerApp& app, frame::Registry& slots) {
     escape(app, f, window || std::holds_alternative<EscapeTaken>(q.payload));
   });
   handle({Command::ToggleFullScreen}, [](const Queued&, platform::shell::Frame& f) { f.set_fullscreen(!f.fullscreen()); });
-  handle({Command::ToggleHandsFreePause}, [&app](const Queued&, platform::shell::Frame& f) {
-    if (app.ticks && app.ticks->hooks.toggle_hands_free_pause)
-      app.ticks->hooks.toggle_hands_free_pause(app, std::chrono::duration<double>(f.now().time_since_epoch()).count());
-  });
   handle({Command::ChooseTool}, [&app](const Queued& q, platform::shell::Frame&) {
     if (!app.chrome) return;
     if (const auto* tool = std::get_if<tools::ToolType>(&q.payload)) app.chrome->current_tool = *tool;
@@ -321,12 +311,10 @@ using platform::shell::Key;
 using namespace ::client::frame::commands::gates;
 
 // The keys of the commands this step carries out itself: the file's, the page's and the zoom's,
-// undo and redo, the timeline, the transposition, full screen and the hands-free pause.
+// undo and redo and full screen.
 constexpr Row kKeys[] = {
     {Command::OpenFile, {cmd(Key::O)}, 1, TESSALINE_COMMAND_KEY "+O", not_modal, true, true},
     {Command::Quit, {cmd(Key::Q)}, 1, TESSALINE_COMMAND_KEY "+Q", nullptr, true},
-    {Command::ToggleTimeline, {cmd(Key::T, kShift)}, 1, TESSALINE_COMMAND_KEY "+Shift+T"},
-    {Command::ToggleTransposition, {cmd(Key::T)}, 1, "Ctrl+T", score_read},
     {Command::NextPage, {cmd(Key::ArrowRight)}, 1, TESSALINE_COMMAND_KEY "+Right", no_text},
     {Command::PreviousPage, {cmd(Key::ArrowLeft)}, 1, TESSALINE_COMMAND_KEY "+Left", no_text},
     {Command::TogglePageView, {cmd(Key::Num2, kAlt)}, 1, TESSALINE_COMMAND_KEY "+Alt+2"},
@@ -336,7 +324,6 @@ constexpr Row kKeys[] = {
     {Command::Undo, {cmd(Key::Z, kNoShift)}, 1, TESSALINE_COMMAND_KEY "+Z", free_history},
     {Command::Escape, {{Key::Escape, kAnyMods}}, 1, ""},
     {Command::ToggleFullScreen, {{Key::F11, kBare}}, 1, "F11"},
-    {Command::ToggleHandsFreePause, {cmd(Key::A, kShift)}, 1, "", not_modal, true, true},
     // The zoom keys are read under a dialog and in a text field too.
     {Command::ZoomIn, {cmd(Key::Equals)}, 1, TESSALINE_COMMAND_KEY "++", nullptr, true},
     {Command::ZoomOut, {cmd(Key::Minus)}, 1, TESSALINE_COMMAND_KEY "+-", nullptr, true},

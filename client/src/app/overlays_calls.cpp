@@ -30,7 +30,7 @@
 #include "client/src/app/platform_services.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/practice/speed_trap.hpp"
-#include "client/src/app/ticks.hpp"
+#include "client/src/ticks/ticks_state.hpp"
 #include "client/src/app/ticks_calls.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/canvas/canvas_state.hpp"
