@@ -378,6 +378,8 @@ board::Deps deps(PdfViewerApp& app) {
   d.pedal_gate = [&app](platform::shell::Frame& f) { return pedal_gate(app, f); };
   d.canvas_inputs = [&app](platform::shell::Frame& f) { return canvas_inputs(app, f); };
   d.autosave_outlets = [&app] { return autosave_outlets(app); };
+  d.toggle_page_view = [&app] { (void)menus::toggle_page_view(app); };
+  d.delete_selection = [&app] { return delete_picked_or_selected(app); };
   d.queue = app.commands.get();
   d.carry_out_asked = [&app](std::size_t from) { command_step::carry_out_asked(app, from); };
   return d;

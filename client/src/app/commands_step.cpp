@@ -59,158 +59,17 @@ namespace {
 
 using platform::shell::KeyEvent;
 
-void turn_page(PdfViewerApp& app, platform::shell::Frame& f, bool forward) {
-  if (scroll_by_spread(*app.board, forward)) f.request_repaint();
-}
-
-void document_changed(PdfViewerApp& app, platform::shell::Frame& f) {
-  if (app.board->frame) app.board->frame->document_changed = true;
-  f.request_repaint();
-}
-
-// Escape: full screen ends; the room-share window closes when it is open, and otherwise the tool
-// goes away, with the selection and the open comment's card, unless a window took the press.
-void escape(PdfViewerApp& app, platform::shell::Frame& f, bool taken) {
-  if (app.board->frame) {
-    if (f.fullscreen()) f.set_fullscreen(false);
-    f.request_repaint();
-  }
-  if (!app.chrome) return;
-  if (room_share::window_open(app)) {
-    room_share::close_window(app);
-    f.request_repaint();
-    return;
-  }
-  if (taken) return;
-  chrome::ChromeState& s = *app.chrome;
-  s.current_tool = tools::ToolType::None;
-  s.open_flyout.reset();
-  if (app.board->tools) app.board->tools->selection.reset();
-  overlays::close_comment_window(app);
-}
-
-
-// A score the library asked to open: the reason it did not open is told; once open it is hosted
-// when the create-room prompt waited for it, and split by instrument when that was asked.
-void open_library_score(PdfViewerApp& app, const LibraryOpen& o) {
-  if (auto opened = documents::open(app, o.path); !opened) {
-    if (app.board) show_toast(*app.board, opened.error());
-    return;
-  }
-  if (o.host_if_armed) start::host_if_armed(app, o.path);
-  if (o.split && app.ticks)
-    documents::with_session(app, [&](document_actions::DocumentSession& s, document_actions::DocumentWorld&) {
-      document_actions::request_split_of_opened(app.ticks->score_map, app.ticks->score_map_engine, s);
-    });
-}
-
-// What the features ask of the others while they run, carried out at once in the frame that asked
-// (the application's own, until their features carry them out).
-void hand_in_at_once(PdfViewerApp& app, frame::Registry& slots) {
-  slots.handle_at_once(Command::ShowToast, [&app](const Queued& q) {
-    const auto* text = std::get_if<Text>(&q.payload);
-    if (text && app.board) show_toast(*app.board, text->text);
-  });
-  slots.handle_at_once(Command::OpenLibraryScore, [&app](const Queued& q) {
-    if (const auto* o = std::get_if<LibraryOpen>(&q.payload)) open_library_score(app, *o);
-  });
-  slots.handle_at_once(Command::JoinRoom, [&app](const Queued& q) {
-    const auto* text = std::get_if<Text>(&q.payload);
-    if (text) rooms::begin_join(app, text->text);
-  });
-  slots.handle_at_once(Command::ApplyStartAction, [&app](const Queued& q) {
-    if (const auto* a = std::get_if<StartAnswer>(&q.payload); a && app.start) {
-      const std::optional<start_page::StartAction> answer = a->action;
-      if (a->record) start_page::assign_answer(app.start->last_action, answer);
-      start::apply_start_action(app, a->action);
-    }
-  });
-  slots.handle_at_once(Command::LoadRoster, [&app](const Queued&) {
-    account::load_roster_once(app);
-  });
-  slots.handle_at_once(Command::ForgetRoster, [&app](const Queued&) {
-    account::forget_roster(app);
-  });
-  slots.handle_at_once(Command::DisarmLibraryPick, [&app](const Queued&) {
-    if (app.start) (void)start::disarm_library_pick(app);
-  });
-  slots.handle_at_once(Command::DropRoomIntent, [&app](const Queued&) {
-    app.pending_room_intent.reset();
-  });
-  slots.handle_at_once(Command::SendDocumentChanges, [&app](const Queued&) {
-    if (std::holds_alternative<mode::Room>(app.mode)) app.broadcast_crdt_update();
-  });
-  slots.handle_at_once(Command::ShowComment, [&app](const Queued& q) {
-    if (const auto* c = std::get_if<CommentSpot>(&q.payload)) overlays::jump_to_comment(app, c->page, c->x, c->y);
-  });
-  slots.handle_at_once(Command::KeepPresenterView, [&app](const Queued& q) {
-    if (const auto* u = std::get_if<shared::room_messages::ViewportUpdate>(&q.payload); u && app.rooms)
-      app.rooms->presenter.follow.presenter_view = *u;
-  });
-  slots.handle_at_once(Command::StartJoin, [&app](const Queued& q) {
-    const auto* text = std::get_if<Text>(&q.payload);
-    if (text) app.start_join(text->text);
-  });
-}
-
-// What the commands of the keys, the menus and the bars ask of the features still composed here,
-// carried out by the commands step (the application's own, until their features carry them out).
+// The commands of the features still composed here, carried out by the commands step.
 void hand_in_handlers(PdfViewerApp& app, frame::Registry& slots) {
-  using Handler = frame::Handler;
-  auto handle = [&slots](std::initializer_list<Command> commands, const Handler& handler) {
-    for (Command c : commands) slots.handle(c, handler);
-  };
-  handle({Command::OpenFile}, [&app](const Queued&, platform::shell::Frame&) { documents::open_with_dialog(app); });
-  handle({Command::Quit}, [](const Queued&, platform::shell::Frame& f) { f.close_window(); });
-  handle({Command::ToggleTimeline}, [&app](const Queued&, platform::shell::Frame&) {
+  slots.handle(Command::ToggleTimeline, [&app](const Queued&, platform::shell::Frame&) {
     // The timeline walks the annotation document's history: without one there is none.
     if (app.annotations->doc) ticks::toggle_rehearsal_timeline(app);
   });
-  handle({Command::ToggleTransposition},
-         [&app](const Queued&, platform::shell::Frame&) { ticks::toggle_transposition(app); });
-  handle({Command::NextPage, Command::PreviousPage}, [&app](const Queued& q, platform::shell::Frame& f) {
-    turn_page(app, f, q.command == Command::NextPage);
-  });
-  handle({Command::TogglePageView}, [&app](const Queued&, platform::shell::Frame&) { menus::toggle_page_view(app); });
-  handle({Command::SaveAs, Command::Save}, [&app](const Queued& q, platform::shell::Frame&) {
-    // The marks are written beside the PDF now, and the user is told how it went.
-    documents::save(app, q.command == Command::SaveAs);
-  });
-  handle({Command::Redo, Command::Undo}, [&app](const Queued& q, platform::shell::Frame& f) {
-    // Through the document commands: a guest's undo keeps the crop.
-    if (menus::undo_or_walk(app, q.command == Command::Undo)) document_changed(app, f);
-  });
-  handle({Command::Escape}, [&app](const Queued& q, platform::shell::Frame& f) {
-    // An Escape that closes a dial, an inspector, the palette or the chord editor (which see it
-    // later in this frame) leaves the tool in hand.
-    const bool window = window_takes_escape(app) || (app.overlays && app.overlays->chord_editor);
-    escape(app, f, window || std::holds_alternative<EscapeTaken>(q.payload));
-  });
-  handle({Command::ToggleFullScreen}, [](const Queued&, platform::shell::Frame& f) { f.set_fullscreen(!f.fullscreen()); });
-  handle({Command::ToggleHandsFreePause}, [&app](const Queued&, platform::shell::Frame& f) {
+  slots.handle(Command::ToggleTransposition,
+               [&app](const Queued&, platform::shell::Frame&) { ticks::toggle_transposition(app); });
+  slots.handle(Command::ToggleHandsFreePause, [&app](const Queued&, platform::shell::Frame& f) {
     if (app.ticks && app.ticks->hooks.toggle_hands_free_pause)
       app.ticks->hooks.toggle_hands_free_pause(app, std::chrono::duration<double>(f.now().time_since_epoch()).count());
-  });
-  handle({Command::ChooseTool}, [&app](const Queued& q, platform::shell::Frame&) {
-    if (!app.chrome) return;
-    if (const auto* tool = std::get_if<tools::ToolType>(&q.payload)) app.chrome->current_tool = *tool;
-  });
-  handle({Command::ToggleMetronome},
-         [&app](const Queued&, platform::shell::Frame&) { app::practice_calls::metronome(app).toggle_metronome(); });
-  handle({Command::DeleteSelection}, [&app](const Queued&, platform::shell::Frame& f) {
-    if (app.board->tools && delete_picked_or_selected(app)) document_changed(app, f);
-  });
-  handle({Command::OpenStory}, [](const Queued&, platform::shell::Frame&) {
-    // The browser is started without a shell, and only for a web address; a browser that does
-    // not start is only noted.
-    if (!chrome::open_story_page(chrome::system_launcher(), std::getenv(chrome::kStoryUrlVariable)))
-      std::fputs("[help] the browser could not be started for the story page\n", stderr);
-  });
-  handle({Command::ZoomIn, Command::ZoomOut, Command::ResetZoom}, [&app](const Queued& q, platform::shell::Frame& f) {
-    const canvas::ZoomStep step = q.command == Command::ZoomIn    ? canvas::ZoomStep::In
-                                  : q.command == Command::ZoomOut ? canvas::ZoomStep::Out
-                                                                  : canvas::ZoomStep::Reset;
-    board_calls::zoom_to(app, f, canvas::stepped_zoom(app.document->zoom_factor, step));
   });
 }
 
@@ -319,27 +178,12 @@ namespace {
 using platform::shell::Key;
 using namespace ::client::frame::commands::gates;
 
-// The keys of the commands this step carries out itself: the file's, the page's and the zoom's,
-// undo and redo, the timeline, the transposition, full screen and the hands-free pause.
+// The keys of the commands this step carries out itself: the timeline, the transposition and the
+// hands-free pause.
 constexpr Row kKeys[] = {
-    {Command::OpenFile, {cmd(Key::O)}, 1, TESSALINE_COMMAND_KEY "+O", not_modal, true, true},
-    {Command::Quit, {cmd(Key::Q)}, 1, TESSALINE_COMMAND_KEY "+Q", nullptr, true},
     {Command::ToggleTimeline, {cmd(Key::T, kShift)}, 1, TESSALINE_COMMAND_KEY "+Shift+T"},
     {Command::ToggleTransposition, {cmd(Key::T)}, 1, "Ctrl+T", score_read},
-    {Command::NextPage, {cmd(Key::ArrowRight)}, 1, TESSALINE_COMMAND_KEY "+Right", no_text},
-    {Command::PreviousPage, {cmd(Key::ArrowLeft)}, 1, TESSALINE_COMMAND_KEY "+Left", no_text},
-    {Command::TogglePageView, {cmd(Key::Num2, kAlt)}, 1, TESSALINE_COMMAND_KEY "+Alt+2"},
-    {Command::SaveAs, {cmd(Key::S, kShift)}, 1, TESSALINE_COMMAND_KEY "+Shift+S", no_text},
-    {Command::Save, {cmd(Key::S)}, 1, TESSALINE_COMMAND_KEY "+S", no_text},
-    {Command::Redo, {cmd(Key::Z, kShift), cmd(Key::Y)}, 2, TESSALINE_COMMAND_KEY "+Y", free_history},
-    {Command::Undo, {cmd(Key::Z, kNoShift)}, 1, TESSALINE_COMMAND_KEY "+Z", free_history},
-    {Command::Escape, {{Key::Escape, kAnyMods}}, 1, ""},
-    {Command::ToggleFullScreen, {{Key::F11, kBare}}, 1, "F11"},
     {Command::ToggleHandsFreePause, {cmd(Key::A, kShift)}, 1, "", not_modal, true, true},
-    // The zoom keys are read under a dialog and in a text field too.
-    {Command::ZoomIn, {cmd(Key::Equals)}, 1, TESSALINE_COMMAND_KEY "++", nullptr, true},
-    {Command::ZoomOut, {cmd(Key::Minus)}, 1, TESSALINE_COMMAND_KEY "+-", nullptr, true},
-    {Command::ResetZoom, {cmd(Key::Num0)}, 1, TESSALINE_COMMAND_KEY "+0", nullptr, true},
 };
 
 }  // namespace
@@ -347,7 +191,6 @@ constexpr Row kKeys[] = {
 void install(PdfViewerApp& app, frame::Registry& slots) {
   slots.keys(kKeys);
   hand_in_handlers(app, slots);
-  hand_in_at_once(app, slots);
   slots.fill("commands", [&app](platform::shell::Frame& f) { carry_out(app, f, app.services); });
 }
 

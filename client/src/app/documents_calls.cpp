@@ -12,6 +12,9 @@
 #include "client/src/os_open/os_open.hpp"
 #include "client/src/os_open/os_open_state.hpp"
 #include "client/src/app/score_playback_calls.hpp"
+#include "client/src/app/start_step_calls.hpp"
+#include "client/src/app/ticks.hpp"
+#include "client/src/document_actions/score_map.hpp"
 #include "client/src/sync/room_people.hpp"
 
 namespace client::app {
@@ -44,6 +47,10 @@ namespace da = document_actions;
   };
   d.open_library = [&app] {
     if (app.library) library_calls::manager(app);
+  };
+  d.host_if_armed = [&app](const std::filesystem::path& path) { start::host_if_armed(app, path); };
+  d.split_opened = [&app](da::DocumentSession& s) {
+    if (app.ticks) da::request_split_of_opened(app.ticks->score_map, app.ticks->score_map_engine, s);
   };
   return d;
 }

@@ -114,8 +114,6 @@ void host_if_armed(PdfViewerApp& app, const std::filesystem::path& path) {
 
 bool library_pick_armed(const PdfViewerApp& app) { return library_pick_armed(*app.start); }
 
-bool disarm_library_pick(PdfViewerApp& app) { return disarm_library_pick(*app.start); }
-
 }  // namespace start
 
 template struct StateFree<StartPageState>;

@@ -21,9 +21,6 @@ void apply_start_action(PdfViewerApp& app, const start_page::StartAction& a);
 void host_if_armed(PdfViewerApp& app, const std::filesystem::path& path);
 // Whether the create-room prompt waits for a score picked from the library.
 bool library_pick_armed(const PdfViewerApp& app);
-// The create-room prompt's pick from the library given up: whether the prompt waited for that
-// pick (it waits no more).
-bool disarm_library_pick(PdfViewerApp& app);
 
 }  // namespace start
 }  // namespace client::app
