@@ -28,6 +28,7 @@
 #include "client/src/app/hidden_bars.hpp"
 #include "client/src/app/start_step_calls.hpp"
 #include "client/src/app/ticks.hpp"
+#include "client/src/app/bar_fixer_calls.hpp"
 #include "client/src/app/bars_calls.hpp"
 #include "client/src/bars/bars_state.hpp"
 #include "client/src/app/practice_calls.hpp"
@@ -261,6 +262,13 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
        {},
        {frame::commands::Command::Escape, frame::commands::Command::Redo, frame::commands::Command::Undo,
         frame::commands::Command::ToggleFullScreen}},
+      {"bar fixer",
+       [&](frame::Registry& r) {
+         ::client::bar_fixer::install(::client::bar_fixer::state(*app), [&] { return ::client::bar_fixer::deps(*app); }, r);
+       },
+       {},
+       {frame::commands::Command::NextBarInDoubt, frame::commands::Command::PreviousBarInDoubt,
+        frame::commands::Command::FlipBarAsPrinted}},
       {"the room's messages",
        [&](frame::Registry& r) { room_network::install(sync::network_deps(*app), r); },
        {"network"}},

@@ -341,10 +341,6 @@ void seed(PdfViewerApp& app) {
               [&app]() -> const shared::pedal::PedalConfig& { return app.history->config.pedal; });
 }
 
-void zoom_to(PdfViewerApp& app, platform::shell::Frame& f, float zoom) {
-  board::zoom_to(*app.board, inputs(app), f, zoom);
-}
-
 // The room as the page view sees it: who presents (as the room's document names it) and the
 // layout that presenter last reported.
 canvas::page_view::RoomView room_view(const PdfViewerApp& app) {

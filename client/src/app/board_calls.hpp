@@ -14,8 +14,6 @@ namespace client::app::board_calls {
 
 // The board's layout as the settings left it.
 void seed(PdfViewerApp& app);
-// The zoom becomes `zoom` (clamped), as the zoom commands ask.
-void zoom_to(PdfViewerApp& app, platform::shell::Frame& f, float zoom);
 
 // The room as the page view sees it.
 canvas::page_view::RoomView room_view(const PdfViewerApp& app);

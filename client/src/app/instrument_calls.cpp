@@ -124,7 +124,6 @@ void install_instrument_layers(PdfViewerApp& app, canvas::paint::MarkupInput& in
   ifr::install_instrument_layers(deps(app), in);
 }
 bool toggle_ruler_playback(PdfViewerApp& app) { return ifr::toggle_ruler_playback(deps(app)); }
-bool window_takes_escape(const PdfViewerApp& app) { return ifr::window_takes_escape(deps(app)); }
 void audition_row_state(PdfViewerApp& app, toolbox::AuditionValues& v) { ifr::audition_row_state(deps(app), v); }
 void apply_audition_row(PdfViewerApp& app, const toolbox::AuditionReport& r) {
   ifr::apply_audition_row(deps(app), r);

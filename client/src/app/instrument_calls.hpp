@@ -44,7 +44,6 @@ bool guest_tape_peek(PdfViewerApp& app, const tools::PageToolInput& in, tools::T
 bool delete_picked_staff_note(PdfViewerApp& app);
 void install_instrument_layers(PdfViewerApp& app, canvas::paint::MarkupInput& in);
 bool toggle_ruler_playback(PdfViewerApp& app);
-bool window_takes_escape(const PdfViewerApp& app);
 void audition_row_state(PdfViewerApp& app, toolbox::AuditionValues& v);
 void apply_audition_row(PdfViewerApp& app, const toolbox::AuditionReport& r);
 bool chord_sounding(PdfViewerApp& app, std::string_view id);
