@@ -31,8 +31,6 @@ base::Result<void> open(PdfViewerApp& app, const std::filesystem::path& path, bo
 std::optional<std::filesystem::path> pick_file_to_open(PdfViewerApp& app, const std::string& title,
                                                        const std::string& filter,
                                                        const std::vector<std::string>& extensions);
-// Save (ask false) writes the sidecar beside the PDF; Save As asks where. True when written.
-bool save(PdfViewerApp& app, bool ask);
 // Back to the dashboard, the marks saved first (or the user asked), unless `discard`.
 void close(PdfViewerApp& app, bool discard = false);
 // Whether the program may end now: the marks saved, or let go by the user.

@@ -73,8 +73,6 @@ bool open_with_dialog(PdfViewerApp& app) {
   return docs::open_with_dialog(*app.documents, deps(app), app.os_open->pending_os_open);
 }
 
-bool save(PdfViewerApp& app, bool ask) { return docs::save(*app.documents, deps(app), ask); }
-
 void close(PdfViewerApp& app, bool discard) { docs::close(*app.documents, deps(app), discard); }
 
 bool may_quit(PdfViewerApp& app) { return docs::may_quit(*app.documents, deps(app)); }

@@ -102,12 +102,6 @@ void pick_score_to_host(PdfViewerApp& app) {
   return d;
 }
 
-void apply_start_action(PdfViewerApp& app, const start_page::StartAction& a) {
-  with_start(app, [&](StartPageState& s, const StartInputs& in, StartCalls& c, commands::Commands& out) {
-    apply_start_action(s, in, c, out, a);
-  });
-}
-
 void host_if_armed(PdfViewerApp& app, const std::filesystem::path& path) {
   host_if_armed(*app.start, app.document_path(), path);
 }

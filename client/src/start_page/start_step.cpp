@@ -297,7 +297,10 @@ void install(StartPageState& s, const Deps& d, frame::Registry& slots) {
   slots.handle_at_once(commands::Command::ApplyStartAction, [&s, d](const commands::Queued& q) {
     const auto* a = std::get_if<commands::StartAnswer>(&q.payload);
     if (!a) return;
-    if (a->record) assign_answer(s.last_action, std::optional<StartAction>(a->action));
+    if (a->record) {
+      const std::optional<StartAction> answer = a->action;
+      assign_answer(s.last_action, answer);
+    }
     const StartInputs in = d.inputs();
     const std::size_t from = d.queue->queued.size();
     apply_start_action(s, in, *d.calls, *d.queue, a->action);
