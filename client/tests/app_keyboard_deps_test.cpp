@@ -7,7 +7,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/chrome_calls.hpp"
-#include "client/src/app/keyboard_calls.hpp"
+#include "client/src/app/commands_step.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/ticks.hpp"
 #include "client/src/board/board_state.hpp"
@@ -55,7 +55,7 @@ TEST(AppKeyboardDeps, EachViewTheKeyReadersReadComesFromTheApplication) {
     SCOPED_TRACE(row.field);
     const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
     if (row.set) row.set(*app);
-    EXPECT_TRUE(row.holds(keyboard_calls::deps(*app), *app));
+    EXPECT_TRUE(row.holds(command_step::keyboard_deps(*app), *app));
   }
 }
 

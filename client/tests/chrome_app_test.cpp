@@ -11,7 +11,7 @@
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/app/board_tools.hpp"
-#include "client/src/app/keyboard_calls.hpp"
+#include "client/src/app/commands_step.hpp"
 #include "client/src/app/modals_switches.hpp"
 #include "client/src/modals/modals_state.hpp"
 #include "client/src/app/preferences_calls.hpp"
@@ -279,10 +279,10 @@ TEST(ChromeInApp, TheToolKeysGateReadsEachConditionFromTheApplication) {
     SCOPED_TRACE(r.what);
     OpenScore o("chrome_tool_gate_");
     ASSERT_TRUE(o.wait_for_pages());
-    const Gate before = app::keyboard_calls::tool_key_gate(*o.app, nullptr);
+    const Gate before = app::command_step::tool_key_gate(*o.app, nullptr);
     EXPECT_TRUE(before.has_pages);
     r.set(*o.app);
-    const Gate after = app::keyboard_calls::tool_key_gate(*o.app, nullptr);
+    const Gate after = app::command_step::tool_key_gate(*o.app, nullptr);
     for (const bool Gate::*f : fields) EXPECT_EQ(after.*f, f == r.field ? !(before.*f) : before.*f);
   }
 }

@@ -1,18 +1,30 @@
 // The frame's commands as the application composes them: the handlers and key rows of the
-// commands whose features are still composed here (the ticks'), and the one step of the frame,
-// before the board is drawn, in which the registry carries every queued command out, whatever
-// asked for it.
+// commands whose features are still composed here (the ticks'), the one step of the frame, before
+// the board is drawn, in which the registry carries every queued command out, whatever asked for
+// it, and the key readers' conditions as the application sets them (the dialogs, Preferences, the
+// text fields, the room and its presenter, the timeline and the score's reading, the board's pages
+// and selection, the metronome's bar and the audition's switch).
 #include "client/src/app/commands_step.hpp"
 
 #include <chrono>
 #include <optional>
+#include <string>
 #include <utility>
+#include <variant>
 
 #include "client/src/app/annotation_document.hpp"
 #include "client/src/app/app.hpp"
+#include "client/src/app/board_calls.hpp"
 #include "client/src/app/menus.hpp"
+#include "client/src/app/modals.hpp"
+#include "client/src/app/preferences_calls.hpp"
 #include "client/src/app/ticks.hpp"
+#include "client/src/app/window.hpp"
 #include "client/src/board/board_state.hpp"
+#include "client/src/board/board_tools_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/rooms/presenter.hpp"
 
 namespace client::app::command_step {
 
@@ -32,7 +44,62 @@ void hand_in_handlers(PdfViewerApp& app, frame::Registry& slots) {
   });
 }
 
+// Whether this client is the room's active presenter.
+bool presenting(const PdfViewerApp& app) {
+  if (!std::holds_alternative<mode::Room>(app.mode) || !app.annotations->doc) return false;
+  const std::optional<std::string> who = ::client::rooms::stored_presenter(*app.annotations->doc);
+  return who && *who == app.local_participant_name();
+}
+
 }  // namespace
+
+KeyGate key_gate(const PdfViewerApp& app, ImGuiContext* imgui) {
+  KeyGate g;
+  g.text_entry_active = app.text_entry_active(imgui);
+  g.modal_open = app.modals && modals::any_open(app);
+  g.local_document = std::holds_alternative<mode::LocalDocument>(app.mode);
+  if (const auto* room = std::get_if<mode::Room>(&app.mode)) {
+    g.in_room = true;
+    g.hosting = room->hosted;
+  }
+  g.presenting = presenting(app);
+  g.timeline_locked = app.ticks && ticks::timeline_locked(app);
+  g.notation_read = app.ticks && ticks::notation_read(app);
+  g.preferences_open = app.ticks && preferences::is_open(app);
+  return g;
+}
+
+tools::tool_keys::Gate tool_key_gate(const PdfViewerApp& app, ImGuiContext* imgui) {
+  tools::tool_keys::Gate gate;
+  const KeyGate keys = key_gate(app, imgui);
+  // A dialog that holds the board, or Preferences, has the keyboard: P must not pick the pen behind
+  // it, nor Delete take the selected mark.
+  gate.blocked = keys.modal_open || keys.preferences_open;
+  gate.text_entry_active = keys.text_entry_active;
+  gate.has_pages = app.board->pages.page_count() > 0;
+  gate.timeline_shown = app.chrome->timeline_open;
+  const auto& selection = app.board->tools->selection;
+  gate.metric_ruler_selected = selection && tools::whole_of(selection->kind) == tools::SelKind::MetricRuler;
+  gate.metronome_bar_open = board_calls::metronome_takes_space(app, app.window->fullscreen);
+  gate.experimental_audition = app.history->config.enable_experimental_audition;
+  return gate;
+}
+
+::client::keyboard::Deps keyboard_deps(PdfViewerApp& app) {
+  ::client::keyboard::Deps d;
+  d.queue = app.commands.get();
+  d.rows = [&app] { return app.frame_slots.key_rows(); };
+  d.gates = [&app](ImGuiContext* imgui) {
+    ::client::keyboard::Gates g;
+    g.keys = key_gate(app, imgui);
+    if (app.chrome && !std::holds_alternative<mode::Dashboard>(app.mode) && app.history && app.audio)
+      g.tools = tool_key_gate(app, imgui);
+    return g;
+  };
+  d.chrome = app.chrome.get();
+  d.settings = [&app]() -> const history::HistoryConfig* { return app.history ? &app.history->config : nullptr; };
+  return d;
+}
 
 void carry_out_asked(PdfViewerApp& app, std::size_t from) {
   if (app.commands) app.frame_slots.carry_out_asked(*app.commands, from);

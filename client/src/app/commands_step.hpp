@@ -1,17 +1,31 @@
 #pragma once
-// The frame's "commands" slot as the application composes it, and the call that carries out at
-// once what a feature asked of the others while it ran.
+// The frame's commands as the application composes them: the "commands" slot, the call that
+// carries out at once what a feature asked of the others while it ran, and what the key readers'
+// conditions read of the application (client/src/keyboard/keyboard.hpp reads the keys with them).
 #include <cstddef>
 #include <type_traits>
 
 #include "client/src/frame/commands.hpp"
 #include "client/src/frame/frame_step.hpp"
 #include "client/src/frame/registry.hpp"
+#include "client/src/keyboard/keyboard.hpp"
+#include "client/src/tools/tool_keys.hpp"
+
+struct ImGuiContext;
 
 namespace client::app::command_step {
 
 // The step names the vocabulary's commands as its own.
 using namespace ::client::frame::commands;
+
+// What the keyboard rows' conditions read of the application.
+KeyGate key_gate(const PdfViewerApp& app, ImGuiContext* imgui);
+// What the tool keys' conditions read of the application (the board's tools, its pages and the
+// settings must exist).
+tools::tool_keys::Gate tool_key_gate(const PdfViewerApp& app, ImGuiContext* imgui);
+// The key readers' view of the application: its queue, the registry's rows, the gates above (the
+// tool keys' only on a score, once the settings and the audio are up), the chrome and the settings.
+::client::keyboard::Deps keyboard_deps(PdfViewerApp& app);
 
 // What a module asked of the others while it ran (a toast, a score to open, a room to join), queued
 // from position `from` on, carried out at once and in order, so that it lands in the frame that

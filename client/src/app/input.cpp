@@ -5,7 +5,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/board/board_step.hpp"
 #include "client/src/board/board_state.hpp"
-#include "client/src/app/keyboard_calls.hpp"
+#include "client/src/app/commands_step.hpp"
 #include "client/src/frame/ime.hpp"
 #include "client/src/app/library_window_calls.hpp"
 #include "client/src/app/window.hpp"
@@ -53,7 +53,7 @@ void PdfViewerApp::raw_input_hook(ImGuiContext* imgui, platform::shell::RawInput
   std::vector<platform::shell::KeyEvent> fresh(board->keys.begin() + static_cast<std::ptrdiff_t>(kept),
                                                board->keys.end());
   board->keys.resize(kept);
-  ::client::keyboard::take_keys(keyboard_calls::deps(*this), imgui, fresh);
+  ::client::keyboard::take_keys(command_step::keyboard_deps(*this), imgui, fresh);
   board->keys.insert(board->keys.end(), fresh.begin(), fresh.end());
 }
 
