@@ -154,7 +154,7 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
        {frame::commands::Command::SendDocumentChanges}},
       {"account",
        [&](frame::Registry& r) { ::client::account::install(*app->account, account::deps(*app), r); },
-       {"account", "account settings", "sign-in screen", "account screens", "sign-out"},
+       {"account", "account settings", "sign-in screen", "account screens", "sign-out", "account sync"},
        {},
        {frame::commands::Command::RefreshInvitations, frame::commands::Command::RefreshRecentRooms,
         frame::commands::Command::RefreshHostingWorkshops, frame::commands::Command::SearchRooms,

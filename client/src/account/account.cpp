@@ -267,6 +267,10 @@ void install(AccountState& a, const Deps& deps, frame::Registry& slots) {
     if (!a.sign_out_requested) return;
     asking(deps, [&](const AccountInputs& in, commands::Commands& out) { finish_sign_out(a, in, out, f); });
   });
+  slots.fill("account sync", [&a, deps](platform::shell::Frame&) {
+    history::HistoryManager* settings = deps.settings ? deps.settings() : nullptr;
+    if (settings && deps.workers) sync_with_account(a, *settings, *deps.workers);
+  });
   using commands::Command;
   slots.handle_at_once(Command::RefreshInvitations,
                        [&a, deps](const commands::Queued&) { a.auth->refresh_invitations(deps.repaint()); });

@@ -243,10 +243,14 @@ struct Deps {
   commands::Commands* queue = nullptr;
   std::function<void(std::size_t from)> carry_out_asked;
   std::function<platform::shell::RepaintHandle()> repaint;
+  // The settings the account's favourites and overrides are kept in step with (none until the
+  // application has read them) and the workers that carry the exchanges.
+  std::function<history::HistoryManager*()> settings;
+  base::Workers* workers = nullptr;
 };
 
-// Fills the account's slots: "account", "account settings", "sign-in screen", "account screens"
-// and "sign-out"; and carries out, at once when they are asked for, the requests to the account
+// Fills the account's slots: "account", "account settings", "sign-in screen", "account screens",
+// "sign-out" and "account sync"; and carries out, at once when they are asked for, the requests to the account
 // service that the others ask for (RefreshInvitations, RefreshRecentRooms,
 // RefreshHostingWorkshops, SearchRooms, SaveRoomInfo).
 void install(AccountState& a, const Deps& deps, frame::Registry& slots);

@@ -78,6 +78,8 @@ AccountInputs inputs(PdfViewerApp& app) {
   d.queue = app.commands.get();
   d.carry_out_asked = [&app](std::size_t from) { command_step::carry_out_asked(app, from); };
   d.repaint = [&app] { return app.repaint; };
+  d.settings = [&app] { return app.history.get(); };
+  d.workers = app.services.workers.get();
   return d;
 }
 
@@ -85,11 +87,6 @@ void answer_invitation(PdfViewerApp& app, std::int64_t id, bool accept) {
   command_step::asking(app, *app.commands, [&](commands::Commands& out) {
     ::client::account::answer_invitation(*app.account, out, id, accept);
   });
-}
-
-void sync_with_account(PdfViewerApp& app) {
-  if (!app.account || !app.history || !app.services.workers) return;
-  ::client::account::sync_with_account(*app.account, *app.history, *app.services.workers);
 }
 
 void set_instrument_profile(PdfViewerApp& app, const shared::instrument_profile::InstrumentProfile& profile) {

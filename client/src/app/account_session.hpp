@@ -50,10 +50,6 @@ const std::vector<api::PendingInvitation>& pending_invitations(PdfViewerApp& app
 void invite_many(PdfViewerApp& app, const std::string& code, const std::optional<std::string>& room_name,
                  std::vector<std::string> annotators, std::vector<std::string> viewers);
 void revoke_invitation(PdfViewerApp& app, const std::string& code, std::int64_t id);
-// The favourite tools and the symbol overrides kept in step with the account's copies on the
-// service (each frame, after the moderation windows).
-void sync_with_account(PdfViewerApp& app);
-
 // The account's recent rooms on the service, when signed in: a room archived or taken out of the
 // archive. (A room joined or hosted is sent by rooms::push_recent_room.)
 void archive_recent_room(PdfViewerApp& app, const std::string& code, bool archived);

@@ -174,8 +174,6 @@ struct AppStep {
 };
 constexpr AppStep kAppSteps[] = {
     {"ticks", ticks::board_ticks},
-    {"account sync",
-     [](PdfViewerApp& app, platform::shell::Frame&, AppServices&) { account::sync_with_account(app); }},
     {"test driver", test_driver::tick},
 };
 
