@@ -149,7 +149,7 @@ void guest_frame_figure(ar::RoomAuditionState state, const std::filesystem::path
     h.run_frame(app);
     apply_cpu.push_back(thread_cpu_ms() - c0);
     apply.push_back(bench::ms_since(t0));
-    heard = heard || client::app::audition_room::offers_mute(app);
+    heard = heard || client::instrument_steps::audition_room::offers_mute(client::app::instrument_calls::deps(app));
     t0 = bench::Clock::now();
     h.run_frame(app);
     plain.push_back(bench::ms_since(t0));

@@ -289,7 +289,7 @@ TEST_F(AppBarStylesTest, ThePlayingRulerAsksForItsNextFrame) {
   drag_in_frames(h, *app, at, {at.x + 120, at.y}, 10);
   ASSERT_EQ(instrument_testing::stored_count(*app, instrument_testing::Stored::MetricRulers), 1u);
   h.run_frames_until_idle(*app, 4);
-  ASSERT_TRUE(toggle_ruler_playback(*app));
+  ASSERT_TRUE(client::instrument_steps::toggle_ruler_playback(client::app::instrument_calls::deps(*app)));
   for (int i = 0; i < 3; ++i) {
     const sh::FrameResult r = h.run_frame(*app);
     ASSERT_TRUE(app->board->tools->instruments->ruler_playback.running());
@@ -298,7 +298,7 @@ TEST_F(AppBarStylesTest, ThePlayingRulerAsksForItsNextFrame) {
       EXPECT_LE(*r.repaint_after, std::chrono::milliseconds(16)) << "frame " << i;
     }
   }
-  EXPECT_FALSE(toggle_ruler_playback(*app)) << "stopped";
+  EXPECT_FALSE(client::instrument_steps::toggle_ruler_playback(client::app::instrument_calls::deps(*app))) << "stopped";
 }
 
 }  // namespace

@@ -131,8 +131,11 @@ TEST_F(AppDocumentsTest, ATapesPlayBadgePlaysTheNotesItHidesAndStopsThem) {
     write_tape(*app, id, a, b);
   set_current_tool(*app, tools::ToolType::MaskingTape);
   h.run_frames_until_idle(*app, 3);
-  EXPECT_EQ(instrument_audition::tape_notes(*app, "tape-bar").size(), 2u);
-  EXPECT_TRUE(instrument_audition::tape_notes(*app, "tape-paper").empty());
+  // The tapes' calls over the tools' views of the real application.
+  namespace ia = client::instrument_steps::instrument_audition;
+  const client::instrument_steps::Deps tools = client::app::instrument_calls::deps(*app);
+  EXPECT_EQ(ia::tape_notes(tools, "tape-bar").size(), 2u);
+  EXPECT_TRUE(ia::tape_notes(tools, "tape-paper").empty());
 
   // The badge sits in the tape's lower right corner, inside its end's inset.
   const auto badge = [&](std::array<float, 2> a, std::array<float, 2> b) {
@@ -146,23 +149,23 @@ TEST_F(AppDocumentsTest, ATapesPlayBadgePlaysTheNotesItHidesAndStopsThem) {
   h.click(badge({0.12f, 0.38f}, {0.48f, 0.47f}));
   h.run_frames_until_idle(*app, 3);
   ASSERT_TRUE(tape_has_player(*app));
-  EXPECT_EQ(instrument_audition::playing_tape(*app), "tape-bar");
+  EXPECT_EQ(ia::playing_tape(tools), "tape-bar");
   // A second press stops it.
   h.click(badge({0.12f, 0.38f}, {0.48f, 0.47f}));
   h.run_frames_until_idle(*app, 3);
   EXPECT_FALSE(tape_has_player(*app));
-  EXPECT_FALSE(instrument_audition::playing_tape(*app).has_value());
+  EXPECT_FALSE(ia::playing_tape(tools).has_value());
   // The badge of a tape with nothing under it is an ordinary tap: the tape lifts, nothing plays.
   h.click(badge({0.2f, 0.7f}, {0.6f, 0.8f}));
   h.run_frames_until_idle(*app, 3);
   EXPECT_FALSE(tape_has_player(*app));
 
   // Played again, the notes end by themselves (a bar at the metronome's tempo).
-  ASSERT_TRUE(instrument_audition::toggle_tape_playback(*app, "tape-bar"));
+  ASSERT_TRUE(ia::toggle_tape_playback(tools, "tape-bar"));
   const float bar_secs = 240.0f / static_cast<float>(metronome_bpm(*app));
   EXPECT_TRUE(frames_until(
       h, *app, [&] { return !tape_has_player(*app); }, bar_secs + 3.0));
-  EXPECT_FALSE(instrument_audition::playing_tape(*app).has_value());
+  EXPECT_FALSE(ia::playing_tape(tools).has_value());
 }
 
 }  // namespace

@@ -187,29 +187,31 @@ TEST_F(AppInstrumentTest, TheChordsRowsPlaySoundsTheStampAndStopsIt) {
   const auto chords = stored_ids(*app, Stored::ChordStamps);
   ASSERT_EQ(chords.size(), 1u);
   const std::string id = chords.front();
-  EXPECT_FALSE(chord_sounding(*app, id));
-  ASSERT_TRUE(play_chord_stamp(*app, id));
+  // The chords row's calls over the tools' views of the real application.
+  const client::instrument_steps::Deps tools = client::app::instrument_calls::deps(*app);
+  EXPECT_FALSE(client::instrument_steps::chord_sounding(tools, id));
+  ASSERT_TRUE(client::instrument_steps::play_chord_stamp(tools, id));
   ASSERT_TRUE(chord_player_running(*app));
-  EXPECT_TRUE(chord_sounding(*app, id));
+  EXPECT_TRUE(client::instrument_steps::chord_sounding(tools, id));
   EXPECT_FALSE(chord_player_muted(*app));
-  EXPECT_FALSE(play_chord_stamp(*app, id)) << "a second Play stops it";
+  EXPECT_FALSE(client::instrument_steps::play_chord_stamp(tools, id)) << "a second Play stops it";
   EXPECT_FALSE(chord_player_running(*app));
   // A host playing to the room alone keeps this device silent.
   app->mode = mode::Room{"ROOM42", std::nullopt, true};
   set_chord_audience(*app, 1);
-  ASSERT_TRUE(play_chord_stamp(*app, id));
+  ASSERT_TRUE(client::instrument_steps::play_chord_stamp(tools, id));
   EXPECT_TRUE(chord_player_muted(*app));
   set_chord_audience(*app, 2);
-  play_chord_stamp(*app, id);
-  ASSERT_TRUE(play_chord_stamp(*app, id));
+  client::instrument_steps::play_chord_stamp(tools, id);
+  ASSERT_TRUE(client::instrument_steps::play_chord_stamp(tools, id));
   EXPECT_FALSE(chord_player_muted(*app)) << "the room and this device";
   // A guest whose audience was left at "Room" hears the chord here and sends nothing.
-  play_chord_stamp(*app, id);
+  client::instrument_steps::play_chord_stamp(tools, id);
   app->mode = mode::Room{"ROOM42", std::nullopt, false};
   set_chord_audience(*app, 1);
-  ASSERT_TRUE(play_chord_stamp(*app, id));
+  ASSERT_TRUE(client::instrument_steps::play_chord_stamp(tools, id));
   EXPECT_FALSE(chord_player_muted(*app)) << "a guest's stale audience";
-  EXPECT_FALSE(play_chord_stamp(*app, "chord-gone"));
+  EXPECT_FALSE(client::instrument_steps::play_chord_stamp(tools, "chord-gone"));
 }
 
 struct MoveCase {

@@ -16,7 +16,7 @@ InstrumentLayers::InstrumentLayers(PdfViewerApp& app)
   m.placement.page_rect = {{0, 0}, {300, 400}};
   m.placement.visible = m.placement.page_rect;
   m.doc = app.annotations->doc.get();
-  install_instrument_layers(app, m);
+  client::instrument_steps::install_instrument_layers(client::app::instrument_calls::deps(app), m);
 }
 
 InstrumentLayers::~InstrumentLayers() = default;

@@ -258,7 +258,7 @@ TEST_F(AppDocumentsTest, PlayBarFromTheMenuPlaysTheBarThroughTheScorePlaybackAnd
   EXPECT_EQ(run.playback.last_bar, 3u);
   EXPECT_EQ(run.playback.notes.size(), 2u);
   EXPECT_EQ(run.playback.bpm, 40);
-  EXPECT_FALSE(score_playback::paused(*app));
+  EXPECT_FALSE(::client::practice::score_playback::paused(*app->score_play));
   EXPECT_EQ(current_tool(*app), tools::ToolType::None);
   EXPECT_FALSE(bar_fixer(*app).player);
   EXPECT_FALSE(bar_fixer(*app).session.target.has_value());

@@ -202,7 +202,7 @@ TEST_F(AppOverlaysTest, TheMarkupMenuFlashesAMaskingTapeForTwoSeconds) {
   tape.start = {0.2f, 0.3f};
   tape.end = {0.6f, 0.4f};
   {
-    notation_tools::TapeContext c = tape_context(*app);
+    notation_tools::TapeContext c = client::instrument_steps::tape_context(client::app::instrument_calls::deps(*app));
     notation_tools::write_masking_tape(c, tape);
   }
   h.run_frames_until_idle(*app, 6);

@@ -183,7 +183,8 @@ TEST_F(AppDocumentsTest, PagesAddedInARoomGoToTheRoomAndNotOverTheFile) {
 }
 
 // What the adding of pages is handed when it is installed: each read view is the application's
-// own state (not a copy taken at start), and the board's calls reach the application's board.
+// own state (not a copy taken at start); the annotation document through its owner, which fills
+// it later.
 TEST_F(AppDocumentsTest, TheAddingOfPagesIsHandedTheApplicationsOwnStates) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h);
@@ -199,24 +200,15 @@ TEST_F(AppDocumentsTest, TheAddingOfPagesIsHandedTheApplicationsOwnStates) {
       {"the room", d.room, app->room.get()},
       {"the board", d.board, app->board.get()},
       {"the settings", d.history(), app->history.get()},
-      {"the annotation document", d.annotations(), app->annotations->doc.get()},
-      {"the session's memory", d.session, &app->documents->session},
-      {"the file dialogs", d.dialogs(), app->documents->dialogs.get()},
+      {"the annotation document", d.annotations, &app->annotations->doc},
+      {"the open score's documents", d.documents, app->documents.get()},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.view);
     EXPECT_EQ(row.handed, row.own);
   }
   EXPECT_NE(d.history(), nullptr);
-  EXPECT_NE(d.annotations(), nullptr);
-  clear_toasts(*app);
-  d.toast("handed toast");
-  ASSERT_FALSE(board_toasts(*app).empty());
-  EXPECT_EQ(board_toasts(*app).back(), "handed toast");
-  app->board->canvas.current_page = 1;
-  d.turn_to_page(0);
-  EXPECT_EQ(app->board->canvas.current_page, 0u);
-  EXPECT_TRUE(app->board->canvas.scroll_request.has_value());
+  EXPECT_NE(d.annotations->get(), nullptr);
 }
 
 TEST_F(AppDocumentsTest, AddingPagesWithNoScoreOpenIsRefusedWithASentence) {

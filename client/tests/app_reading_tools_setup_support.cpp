@@ -89,7 +89,7 @@ void write_tape(PdfViewerApp& app, const std::string& id, std::array<float, 2> s
   t.author = app.local_participant_name();
   t.start = start;
   t.end = end;
-  notation_tools::TapeContext c = tape_context(app);
+  notation_tools::TapeContext c = client::instrument_steps::tape_context(client::app::instrument_calls::deps(app));
   notation_tools::write_masking_tape(c, t);
 }
 

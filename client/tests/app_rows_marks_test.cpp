@@ -84,7 +84,7 @@ TEST_F(AppRowsMarksTest, AStaffBarThatStartsPlayingQuietsASoundingChord) {
   ASSERT_EQ(chords.size(), 1u);
   place_staff_bar();
   ASSERT_EQ(stored_staff_bars(*app).size(), 1u);
-  ASSERT_TRUE(play_chord_stamp(*app, chords.front()));
+  ASSERT_TRUE(client::instrument_steps::play_chord_stamp(client::app::instrument_calls::deps(*app), chords.front()));
   ASSERT_TRUE(chord_player_running(*app));
   // The staff row's play button, pressed while the chord sounds.
   options_bar::set_trace(true);

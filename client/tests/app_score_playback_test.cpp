@@ -29,6 +29,7 @@ namespace client::app::documents_test {
 namespace {
 
 namespace nt = score_reader::notation;
+namespace ps = practice::score_playback;
 // Playback's calls as the application makes them, with the three the program makes only from its
 // own steps (starting at a bar, seeking by the dragged playhead, reading the playhead) gathered
 // here the same way.
@@ -94,7 +95,7 @@ TEST_F(ScorePlaybackTest, PlayOnATitlePageStartsAtTheNextPagesFirstBarAndPausesA
   PdfViewerApp* app = open(h);
   app->board->canvas.current_page = 0;
   EXPECT_EQ(app->score_play->playable, std::optional<bool>(true));
-  ASSERT_TRUE(sp::toggle_score_playback(*app));
+  ASSERT_TRUE(ps::toggle_score_playback(*app->score_play, sp::deps(*app)));
   ASSERT_TRUE(app->score_play->run);
   const sp::ScorePlayback& p = app->score_play->run->playback;
   EXPECT_EQ(p.first_bar, 1u);
@@ -105,10 +106,10 @@ TEST_F(ScorePlaybackTest, PlayOnATitlePageStartsAtTheNextPagesFirstBarAndPausesA
   EXPECT_EQ(p.points[0].page, 1u);
   EXPECT_EQ(p.points[1].names, std::vector<std::string>{"E4"});
   EXPECT_FLOAT_EQ(p.points[2].t_secs, 4.0f);
-  EXPECT_FALSE(sp::toggle_score_playback(*app));
-  EXPECT_TRUE(sp::paused(*app));
-  EXPECT_TRUE(sp::toggle_score_playback(*app));
-  EXPECT_FALSE(sp::paused(*app));
+  EXPECT_FALSE(ps::toggle_score_playback(*app->score_play, sp::deps(*app)));
+  EXPECT_TRUE(ps::paused(*app->score_play));
+  EXPECT_TRUE(ps::toggle_score_playback(*app->score_play, sp::deps(*app)));
+  EXPECT_FALSE(ps::paused(*app->score_play));
   // The view follows the music to the page it plays.
   h.run_frames_until_idle(*app, 3);
   EXPECT_EQ(app->score_play->follow, std::optional<std::size_t>(1));
@@ -122,7 +123,7 @@ TEST_F(ScorePlaybackTest, TheBoardCentresThePlayingBarOnceABar) {
   PdfViewerApp* app = open(h);
   app->document->zoom_factor = 3.0f;
   h.run_frames_until_idle(*app, 3);
-  ASSERT_TRUE(sp::toggle_score_playback(*app));
+  ASSERT_TRUE(ps::toggle_score_playback(*app->score_play, sp::deps(*app)));
   bool followed = false;
   for (int i = 0; i < 30 && !followed; ++i) {
     h.run_frame(*app);
@@ -149,10 +150,10 @@ TEST_F(ScorePlaybackTest, ATempoChangeWhilePausedKeepsThePlaceAndThePause) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = open(h);
   ASSERT_TRUE(sp::start_score_playback(*app, 1, std::nullopt, 3.0f));
-  EXPECT_FALSE(sp::toggle_score_playback(*app));
-  sp::set_score_tempo(*app, 120);
+  EXPECT_FALSE(ps::toggle_score_playback(*app->score_play, sp::deps(*app)));
+  ps::set_score_tempo(*app->score_play, sp::deps(*app), 120);
   ASSERT_TRUE(app->score_play->run);
-  EXPECT_TRUE(sp::paused(*app));
+  EXPECT_TRUE(ps::paused(*app->score_play));
   EXPECT_EQ(app->score_play->run->playback.bpm, 120);
   EXPECT_NEAR(run_secs(*app), 1.5f, 0.01f);  // the second is halved
   EXPECT_EQ(app->history->config.audition_bpm, 120);
@@ -172,10 +173,10 @@ TEST_F(ScorePlaybackTest, TempoClicksWhilePlayingRetimeTheRunningPlayer) {
     SCOPED_TRACE(click);
     const std::uint16_t slower = std::uint16_t(app->history->config.audition_bpm - 5);
     const std::uint16_t before = bpm;
-    sp::set_score_tempo(*app, slower);
+    ps::set_score_tempo(*app->score_play, sp::deps(*app), slower);
     ASSERT_TRUE(app->score_play->run);
     EXPECT_EQ(app->score_play->run->player.get(), player) << "the player was torn down";
-    EXPECT_FALSE(sp::paused(*app));
+    EXPECT_FALSE(ps::paused(*app->score_play));
     bpm = app->score_play->run->playback.bpm;
     EXPECT_EQ(app->history->config.audition_bpm, slower);
     // The place stays where it was, give or take what the player played meanwhile (the device
@@ -209,7 +210,7 @@ TEST_F(ScorePlaybackTest, TheTempoThePagePrintsIsThePlaybackTempoUntilTheUserCha
   ASSERT_TRUE(sp::start_score_playback(*app, 1, std::nullopt, 0));
   EXPECT_EQ(app->score_play->run->playback.bpm, 90);
   EXPECT_EQ(app->history->config.audition_bpm, 90);
-  sp::set_score_tempo(*app, 70);
+  ps::set_score_tempo(*app->score_play, sp::deps(*app), 70);
   ASSERT_TRUE(sp::start_score_playback(*app, 1, std::nullopt, 0));
   EXPECT_EQ(app->score_play->run->playback.bpm, 70);
 }
@@ -250,7 +251,7 @@ TEST_F(ScorePlaybackTest, ThePlayheadsHandleReachesBesideAndAboveTheLine) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = open(h);
   ASSERT_TRUE(sp::start_score_playback(*app, 1, std::nullopt, 0));
-  ASSERT_FALSE(sp::toggle_score_playback(*app));  // paused: the playhead stands still
+  ASSERT_FALSE(ps::toggle_score_playback(*app->score_play, sp::deps(*app)));  // paused: the playhead stands still
   client::app::scroll_to_page(*app->board, 1);
   h.run_frames_until_idle(*app, 4);
   const auto point = sp::score_playback_point(*app);
@@ -273,7 +274,7 @@ TEST_F(ScorePlaybackTest, APressOnThePlayheadsHandleDragsItWhereItIsLetGo) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = open(h);
   ASSERT_TRUE(sp::start_score_playback(*app, 1, std::nullopt, 0));
-  ASSERT_FALSE(sp::toggle_score_playback(*app));
+  ASSERT_FALSE(ps::toggle_score_playback(*app->score_play, sp::deps(*app)));
   // A scroll asked for from outside a frame makes no frame due: the frames are run here, or the
   // handle read below would be the one drawn before the page came into view, and the press would
   // land where the board scrolls away from under it.
@@ -303,7 +304,7 @@ TEST_F(ScorePlaybackTest, APressOnThePlayheadsHandleDragsItWhereItIsLetGo) {
   EXPECT_FALSE(app->score_play->drag.has_value());
   ASSERT_TRUE(app->score_play->run);
   EXPECT_NEAR(run_secs(*app), 2.0f, 0.01f);
-  EXPECT_TRUE(sp::paused(*app)) << "a paused playhead stays paused where it was put";
+  EXPECT_TRUE(ps::paused(*app->score_play)) << "a paused playhead stays paused where it was put";
 }
 
 TEST_F(ScorePlaybackTest, APickedVoicePlaysAloneAndAMovedHighlightRebuildsAtTheSameSecond) {
@@ -316,14 +317,14 @@ TEST_F(ScorePlaybackTest, APickedVoicePlaysAloneAndAMovedHighlightRebuildsAtTheS
   EXPECT_EQ(app->score_play->run->playback.notes[0].midi, 64);
   ASSERT_EQ(app->score_play->run->playback.points.size(), 1u);
   EXPECT_EQ(app->score_play->run->playback.points[0].names, std::vector<std::string>{"E4"});
-  EXPECT_FALSE(sp::toggle_score_playback(*app));
+  EXPECT_FALSE(ps::toggle_score_playback(*app->score_play, sp::deps(*app)));
   // The highlight moves to the G4: the next frame rebuilds, still paused at the same place.
   put_voice_highlight(*app, "v1", 1, {0.6f, 0.42f});
   h.run_frames_until_idle(*app, 3);
   ASSERT_TRUE(app->score_play->run);
   ASSERT_EQ(app->score_play->run->playback.notes.size(), 1u);
   EXPECT_EQ(app->score_play->run->playback.notes[0].midi, 67);
-  EXPECT_TRUE(sp::paused(*app));
+  EXPECT_TRUE(ps::paused(*app->score_play));
   // A voice with no highlight plays everything.
   app->chrome->voice_solo = 3;
   h.run_frames_until_idle(*app, 3);
@@ -336,13 +337,13 @@ TEST_F(ScorePlaybackTest, ADeviceThatCannotOpenLeavesNoRunAndPlayTriesAgain) {
   audio::ScopedFakeHost fake;
   app->headless_audio = false;
   app->board->toasts.clear();
-  EXPECT_FALSE(sp::toggle_score_playback(*app));
+  EXPECT_FALSE(ps::toggle_score_playback(*app->score_play, sp::deps(*app)));
   EXPECT_FALSE(app->score_play->run);
   ASSERT_FALSE(app->board->toasts.empty());
   EXPECT_EQ(app->board->toasts.back(), "\u26A0\uFE0F " + std::string(audio::kNoOutputDevice));
   fake.host.output = audio::FakeDeviceSpec{};
   fake.host.output->config = audio::StreamConfig{8000, 1, audio::SampleFormat::F32};
-  EXPECT_TRUE(sp::toggle_score_playback(*app));
+  EXPECT_TRUE(ps::toggle_score_playback(*app->score_play, sp::deps(*app)));
   EXPECT_TRUE(app->score_play->run);
   sp::stop_all_playback(*app);
   EXPECT_FALSE(app->score_play->run);

@@ -45,11 +45,11 @@ TEST_F(BoardFrameTest, OpenScoreShowsItsPagesInAColumnWithTheirMarks) {
   sidecar::sync_to_doc(stroke_on(0, "s1"), *app->annotations->doc);
   ASSERT_TRUE(run_until_pages(h, *app)) << "the loader's pages never arrived";
 
-  // Placeholders first, then one image per page at the screen's pixels per point (one here).
+  // One image per page at the screen's pixels per point (one here); the pages waiting for theirs
+  // had no texture.
   const auto& uploads = store(*app).uploads;
-  ASSERT_GE(uploads.size(), 6u);
-  EXPECT_EQ(uploads[0].name, "pdf_page_0_ph");
-  EXPECT_EQ(uploads[2].name, "pdf_page_2_ph");
+  ASSERT_GE(uploads.size(), 3u);
+  for (const auto& u : uploads) EXPECT_EQ(u.name.find("_ph"), std::string::npos) << u.name;
   for (std::size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(app->board->pages.textures[i].name, "pdf_page_" + std::to_string(i));
     EXPECT_EQ(app->board->pages.textures[i].width, 300u);

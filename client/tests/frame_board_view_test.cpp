@@ -11,6 +11,9 @@
 #include <functional>
 #include <thread>
 
+#include <imgui.h>
+#include <imgui_internal.h>
+
 #include "client/src/app/app.hpp"
 #include "client/src/app/bar_fixer_calls.hpp"
 #include "client/src/board/board_step.hpp"
@@ -25,6 +28,7 @@
 #include "client/src/history/history.hpp"
 #include "client/src/library_window/library_window_state.hpp"
 #include "client/src/pdf/loader.hpp"
+#include "client/src/canvas/page_load.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/app/annotation_document.hpp"
 #include "client/tests/app_frame_support.hpp"
@@ -179,6 +183,47 @@ TEST_F(BoardFrameTest, ThePlaceholderStandsInUntilTheFirstPagesArrive) {
   ASSERT_TRUE(run_until_pages(h, *app));
   EXPECT_FALSE(app->board->drawn.placeholder);
   EXPECT_EQ(app->board->drawn.page_rects.size(), 3u);
+}
+
+// Whether the board's window of the last frame copies a page (the callback that draws it with
+// the nearest texel and no blend).
+bool board_copies_a_page(sh::Harness& h) {
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(h.imgui());
+  const ImGuiWindow* w = ImGui::FindWindowByName("##board");
+  bool copies = false;
+  if (w)
+    for (const ImDrawCmd& cmd : w->DrawList->CmdBuffer) copies = copies || cmd.UserCallback == canvas::page_copy_callback();
+  ImGui::SetCurrentContext(previous);
+  return copies;
+}
+
+// The frame that first shows a page drawn draws it with the toolkit's own state, whose pixel
+// program a software OpenGL builds for the chrome anyway; the frames after it copy the page
+// texel for texel again.
+TEST_F(BoardFrameTest, TheFirstScreenDrawsItsPageAsTheChromeIsDrawnAndTheFramesAfterCopyIt) {
+  // A harness of its own: the first screen is the first frame of a toolkit's context (the shared
+  // one has run many).
+  sh::Harness h;
+  struct EndsFirst {
+    std::unique_ptr<sh::App>& app;
+    ~EndsFirst() { app.reset(); }
+  } ends_first{holder};
+  PdfViewerApp* app = start(h, {score().string()});
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  bool copied_before = false;
+  while (!app->first_screen_up && std::chrono::steady_clock::now() < deadline) {
+    h.run_frame(*app);
+    copied_before = copied_before || board_copies_a_page(h);
+    if (!app->first_screen_up) std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_TRUE(app->first_screen_up);
+  ASSERT_FALSE(app->board->drawn.visible_pages.empty());
+  EXPECT_FALSE(canvas::page_lacks_image(app->board->pages, app->board->drawn.visible_pages.front()))
+      << "the first screen shows the page drawn";
+  EXPECT_FALSE(copied_before) << "no frame up to the first screen copies a page";
+  h.run_frame(*app);
+  EXPECT_TRUE(board_copies_a_page(h)) << "the next frame copies the page it shows";
 }
 
 // The arrows scroll the board by a line step and Page Up and Page Down by a page step, both

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -50,20 +51,24 @@ TEST(PageLoad, SizesMakePlaceholdersThenImagesReplaceThem) {
   EXPECT_TRUE(fx.changed);
   EXPECT_FALSE(fx.toast || fx.crash_report || fx.drop_pdf_bytes);
 
+  // The sizes make no textures: only the image that came does.
   std::vector<std::string> names;
   for (const auto& u : f.store.uploads) names.push_back(u.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"pdf_page_0_ph", "pdf_page_1_ph", "pdf_page_2_ph", "pdf_page_1"}));
-  EXPECT_EQ(f.store.uploads[0].width, 1u);
-  EXPECT_TRUE(f.store.uploads[3].linear);
+  EXPECT_EQ(names, (std::vector<std::string>{"pdf_page_1"}));
+  EXPECT_EQ(f.store.uploads[0].width, 8u);
+  EXPECT_TRUE(f.store.uploads[0].linear);
   ASSERT_EQ(f.load.page_count(), 3u);
   EXPECT_EQ(f.load.textures[1].name, "pdf_page_1");
   EXPECT_EQ(f.load.textures[1].width, 8u);
   EXPECT_EQ(f.load.textures[1].height, 10u);
-  EXPECT_TRUE(f.load.textures[0].placeholder);
-  // The page keeps its texture: only its pixels change.
-  EXPECT_EQ(f.store.uploads[3].handle, f.store.uploads[1].handle);
-  EXPECT_EQ(f.load.textures[1].handle, f.store.uploads[1].handle);
-  EXPECT_TRUE(f.store.released.empty());
+  EXPECT_EQ(f.load.textures[1].handle, f.store.uploads[0].handle);
+  EXPECT_NE(f.load.textures[1].handle, 0u);
+  for (std::size_t p : {0u, 2u}) {
+    EXPECT_TRUE(f.load.textures[p].placeholder) << p;
+    EXPECT_EQ(f.load.textures[p].handle, 0u) << p;
+    EXPECT_EQ(f.load.textures[p].width, 1u) << p;
+  }
+  EXPECT_TRUE(f.store.released.empty()) << "a page without a texture has none to release";
   ASSERT_EQ(f.load.content_bounds.size(), 3u);
   EXPECT_TRUE(f.load.content_bounds[2].has_value());
   EXPECT_FALSE(f.load.started.has_value()) << "a message ends the silence";
@@ -265,12 +270,59 @@ TEST(PageLoad, PagesFarFromTheViewGiveUpTheirPixels) {
     EXPECT_EQ(f.load.wants->state(p) == pdf::PageWants::State::Wanted, p >= 3 && p <= 7) << p;
 }
 
-TEST(PageLoad, ResetReleasesEveryTexture) {
+// Pages never drawn have no texture; a page drawn keeps its texture when the view leaves it (a
+// white sheet of one texel) and gets its pixels back in it. Every road that gives up the pages'
+// textures (new sizes for another document, the reset) releases those, once each, and never a
+// texture a page does not have.
+TEST(PageLoad, OnlyThePagesTexturesAreReleasedAndEachOnce) {
   FakeLoad f(pdf::LoadKind::Document, t0);
-  ASSERT_TRUE(f.sender.send(sizes(2)));
+  f.load.wants = std::make_shared<pdf::PageWants>(10);
+  f.load.scale = 1;
+  ASSERT_TRUE(f.sender.send(sizes(10)));
+  for (std::uint16_t p : {0, 1, 2}) ASSERT_TRUE(f.sender.send(image(p)));
   drain_page_load(f.load, f.store, t0);
+  const std::vector<TextureHandle> drawn = {f.load.textures[0].handle, f.load.textures[1].handle,
+                                            f.load.textures[2].handle};
+  for (std::size_t p = 3; p < 10; ++p) EXPECT_EQ(f.load.textures[p].handle, 0u) << p;
+
+  // The view goes to page 8: pages 0 to 5 lose their pixels, the drawn ones keep their textures.
+  const std::vector<std::size_t> at_eight = {8};
+  keep_pages_in_view(f.load, f.store, at_eight);
+  for (std::size_t p = 0; p < 3; ++p) {
+    EXPECT_TRUE(f.load.textures[p].placeholder) << p;
+    EXPECT_EQ(f.load.textures[p].handle, drawn[p]) << p;
+  }
+  EXPECT_TRUE(f.store.released.empty());
+  // Page 8's first image makes its texture; page 1's, after the view comes back, refills its own.
+  ASSERT_TRUE(f.sender.send(image(8)));
+  drain_page_load(f.load, f.store, t0 + 1s);
+  const TextureHandle eighth = f.load.textures[8].handle;
+  EXPECT_NE(eighth, 0u);
+  const std::vector<std::size_t> at_one = {1};
+  keep_pages_in_view(f.load, f.store, at_one);
+  ASSERT_TRUE(f.sender.send(image(1)));
+  drain_page_load(f.load, f.store, t0 + 2s);
+  EXPECT_FALSE(f.load.textures[1].placeholder);
+  EXPECT_EQ(f.load.textures[1].handle, drawn[1]);
+  EXPECT_TRUE(f.store.released.empty());
+
+  // Another document's sizes replace every page: the four textures go, and its pages have none.
+  ASSERT_TRUE(f.sender.send(sizes(4)));
+  drain_page_load(f.load, f.store, t0 + 3s);
+  std::vector<TextureHandle> released = f.store.released;
+  std::sort(released.begin(), released.end());
+  std::vector<TextureHandle> made = {drawn[0], drawn[1], drawn[2], eighth};
+  std::sort(made.begin(), made.end());
+  EXPECT_EQ(released, made);
+  for (const PageTexture& t : f.load.textures) EXPECT_EQ(t.handle, 0u);
+
+  // Its page 3 drawn, then the reset: that one texture is released, nothing else.
+  ASSERT_TRUE(f.sender.send(image(3)));
+  drain_page_load(f.load, f.store, t0 + 4s);
+  const TextureHandle third = f.load.textures[3].handle;
+  f.store.released.clear();
   reset_page_load(f.load, f.store);
-  EXPECT_EQ(f.store.released.size(), 2u);
+  EXPECT_EQ(f.store.released, std::vector<TextureHandle>{third});
   EXPECT_EQ(f.load.page_count(), 0u);
   EXPECT_FALSE(f.load.sizes_known);
   EXPECT_EQ(f.load.channel, nullptr);

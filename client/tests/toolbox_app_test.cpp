@@ -19,6 +19,7 @@
 #include "client/src/app/rooms.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
+#include "client/src/overlays/overlays_state.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/src/toolbox/app_strip.hpp"
 #include "platform/src/shell/harness.hpp"
@@ -157,6 +158,8 @@ TEST(AppBarsDeps, EachViewTheBarsReadIsTheApplicationsOwn) {
       {"no setlist plays", [&] { return !d.setlist_controls(); }},
       {"the owner's audition offers no mute", [&] { return !d.audition_offers_mute() && !d.audition_peer_muted(); }},
       {"the metronome", [&] { return &d.metronome() == &app::practice_calls::metronome(a); }},
+      {"the magic pen's mark", [&] { return d.magic_pen_target == &a.overlays->pen.target; }},
+      {"the magic pen's tools", [&] { return d.magic_pen_tool_ids == &a.magic_pen_tool_ids; }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.view);

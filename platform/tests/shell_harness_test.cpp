@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/src/shell/harness.hpp"
+#include "platform/src/shell/layers.hpp"
 #include "platform/src/shell/pass_through.hpp"
 
 namespace platform::shell {
@@ -560,6 +561,30 @@ TEST(ShellHarness, AFrameThatChangesAPartDrawsThatPart) {
   const FrameResult retextured = h.run_ui(draw);
   EXPECT_TRUE(retextured.drawn);
   EXPECT_FALSE(retextured.damage);
+}
+
+// A window faded as one sheet draws the same shapes at every opacity: the opacity alone changes
+// what the frame shows, so a new one is drawn and the same one is not.
+TEST(ShellHarness, AFadedWindowsOpacityIsPartOfWhatTheFrameShows) {
+  Harness h;
+  float fade = 0.5f;
+  auto draw = [&](Frame&) {
+    ImGui::SetNextWindowPos(ImVec2(10, 10));
+    ImGui::Begin("Pill", nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize);
+    fade_list(*ImGui::GetWindowDrawList(), fade);
+    ImGui::Button("Page 3");
+    ImGui::End();
+  };
+  EXPECT_TRUE(h.run_ui(draw).drawn);
+  for (int i = 0; i < 3; ++i) h.run_ui(draw);  // the window has measured itself
+  EXPECT_FALSE(h.run_ui(draw).drawn);
+  fade = 0.6f;
+  const FrameResult faded = h.run_ui(draw);
+  EXPECT_TRUE(faded.drawn);
+  EXPECT_FALSE(h.run_ui(draw).drawn);
+  fade = 1.0f;  // at rest: no mark, the shapes as they are
+  EXPECT_TRUE(h.run_ui(draw).drawn);
+  EXPECT_FALSE(h.run_ui(draw).drawn);
 }
 
 TEST(ShellHarness, RunUiReturnsWhatTheDrawReturned) {

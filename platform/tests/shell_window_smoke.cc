@@ -10,12 +10,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -226,9 +228,11 @@ struct LayerRun {
 struct LayerApp : shell::App {
   LayerRun* run;
   bool defeat;
+  float fade;  // the window's opacity as one sheet (1: not faded)
+  bool loose;  // a callback no picture may hold: the window is drawn shape by shape
   int frames = 0;
   std::uint64_t built_before = 0;
-  LayerApp(LayerRun* r, bool d) : run(r), defeat(d) {}
+  LayerApp(LayerRun* r, bool d, float f, bool l) : run(r), defeat(d), fade(f), loose(l) {}
   void update(shell::Frame& frame) override {
     ++frames;
     if (frames == 1) built_before = shell::layer_pictures_built();
@@ -243,6 +247,8 @@ struct LayerApp : shell::App {
     ImGui::SetNextWindowPos(ImVec2(40, 40));
     ImGui::SetNextWindowSize(ImVec2(320, 220));
     ImGui::Begin("Layered", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoFocusOnAppearing);
+    shell::fade_list(*ImGui::GetWindowDrawList(), fade);
+    if (loose) ImGui::GetWindowDrawList()->AddCallback([](const ImDrawList*, const ImDrawCmd*) {}, nullptr);
     ImGui::TextUnformatted("A sheet over a page that turns.");
     ImGui::Button("A button", ImVec2(140, 36));
     ImDrawList* dl = ImGui::GetWindowDrawList();
@@ -272,7 +278,7 @@ struct LayerApp : shell::App {
   }
 };
 
-LayerRun run_layer_app(const std::filesystem::path& state_dir, bool defeat) {
+LayerRun run_layer_app(const std::filesystem::path& state_dir, bool defeat, float fade = 1, bool loose = false) {
   LayerRun out;
   shell::NativeOptions options;
   options.window.inner_size = shell::Vec2{800.0f, 600.0f};
@@ -280,7 +286,7 @@ LayerRun run_layer_app(const std::filesystem::path& state_dir, bool defeat) {
   options.persist_window = false;
   options.vsync = false;
   auto result = shell::run("Tessaline", std::move(options),
-                           [&](shell::CreationContext&) { return std::make_unique<LayerApp>(&out, defeat); });
+                           [&](shell::CreationContext&) { return std::make_unique<LayerApp>(&out, defeat, fade, loose); });
   check(result.has_value(), "the layered window ran");
   return out;
 }
@@ -417,6 +423,40 @@ int run_inside(const std::filesystem::path& state_dir) {
     check(worst <= 2, "a window laid from its picture shows what drawing it afresh shows");
   } else {
     check(false, "both layered windows read their pixels back");
+  }
+
+  // The same window at half opacity fades as one sheet, kept or changing every frame: each pixel
+  // halfway between the background and the window drawn at full strength over it, where its
+  // shapes overlap too. Faded shape by shape (as a window no picture may hold is), the sheet
+  // shows through the text and the button, and the shadow through the sheet.
+  const LayerRun kept_faded = run_layer_app(state_dir, false, 0.5f);
+  const LayerRun fresh_faded = run_layer_app(state_dir, true, 0.5f);
+  const LayerRun by_shape = run_layer_app(state_dir, false, 0.5f, true);
+  const Readback* runs[] = {&kept.readback, &kept_faded.readback, &fresh_faded.readback, &by_shape.readback};
+  if (std::all_of(std::begin(runs), std::end(runs), [&](const Readback* r) {
+        return r->done && r->width == kept.readback.width && r->height == kept.readback.height;
+      })) {
+    int worst_kept = 0, worst_fresh = 0;
+    std::size_t shape_differs = 0;
+    const int background[3] = {120, 90, 80};
+    for (int y = 30; y < 270; ++y)
+      for (int x = 30; x < 370; ++x) {
+        const unsigned char* whole = kept.readback.at(x, y);
+        for (int c = 0; c < 3; ++c) {
+          const double sheet = (background[c] + whole[c]) / 2.0;
+          worst_kept = std::max(worst_kept, int(std::lround(std::fabs(kept_faded.readback.at(x, y)[c] - sheet))));
+          worst_fresh = std::max(worst_fresh, int(std::lround(std::fabs(fresh_faded.readback.at(x, y)[c] - sheet))));
+        }
+        shape_differs += std::abs(int(by_shape.readback.at(x, y)[0]) - int(kept_faded.readback.at(x, y)[0])) > 3;
+      }
+    std::printf("       faded as one sheet: off by at most %d kept, %d changing; %zu pixels differ shape by shape\n",
+                worst_kept, worst_fresh, shape_differs);
+    check(kept_faded.built >= 1 && fresh_faded.built >= 5, "a faded window is shown from its picture, kept or not");
+    check(worst_kept <= 2, "a kept window faded shows the background and the window in equal shares");
+    check(worst_fresh <= 2, "a window faded while it changes fades as one sheet as well");
+    check(shape_differs > 100, "fading shape by shape gives other pixels where the shapes overlap");
+  } else {
+    check(false, "the faded windows read their pixels back");
   }
   return g_failures == 0 ? 0 : 1;
 }

@@ -19,12 +19,16 @@
 namespace rm = shared::room_messages;
 namespace ar = shared::audition_room;
 namespace au = client::app::audition_room;
+namespace iar = client::instrument_steps::audition_room;
+using client::app::instrument_calls::deps;
 using tests::support::RoomServer;
 using namespace tests::app_room;
 
 namespace {
 
-client::app::PassageAudition& audition(Participant& p) { return client::app::instrument_audition::audition_state(*p.app); }
+client::app::PassageAudition& audition(Participant& p) {
+  return client::instrument_steps::instrument_audition::audition_state(deps(*p.app));
+}
 
 // A bar of four quarter notes rising on page 0, playable at 120 a minute: two seconds.
 shared::audition::AuditionPassage four_notes() {
@@ -94,8 +98,8 @@ TEST(AppRoomAudition, TheGuestHearsTheHostsPassageUnderItsDialAndMayMuteIt) {
   ASSERT_TRUE(frames_until({&host, &guest}, [&] { return audition(guest).remote && audition(guest).remote->player; }))
       << "the guest plays the host's passage";
   EXPECT_EQ(audition(guest).remote->notes(), four_notes().notes);
-  EXPECT_TRUE(au::offers_mute(*guest.app));
-  const auto dial = au::audition_remote_dial(*guest.app);
+  EXPECT_TRUE(iar::offers_mute(deps(*guest.app)));
+  const auto dial = iar::audition_remote_dial(deps(*guest.app));
   ASSERT_TRUE(dial) << "and shows the host's dial";
   EXPECT_EQ(dial->page, 0u);
   EXPECT_EQ(dial->names.empty(), false);
@@ -110,18 +114,18 @@ TEST(AppRoomAudition, TheGuestHearsTheHostsPassageUnderItsDialAndMayMuteIt) {
   EXPECT_FLOAT_EQ(audition(guest).remote->position_secs, 1.0f);
 
   // Muting is the guest's alone: the room is told, the dial and names carry on.
-  au::set_audition_peer_muted(*guest.app, true);
-  EXPECT_TRUE(au::peer_muted(*guest.app));
+  iar::set_audition_peer_muted(deps(*guest.app), true);
+  EXPECT_TRUE(iar::peer_muted(deps(*guest.app)));
   EXPECT_FALSE(audition(guest).note_player);
   ASSERT_TRUE(frames_until({&host, &guest}, [&] {
     for (const auto& m : server.received())
       if (const auto* mute = std::get_if<rm::AuditionMute>(&m); mute && mute->user == "bob" && mute->muted) return true;
     return false;
   }));
-  EXPECT_TRUE(au::audition_remote_dial(*guest.app));
+  EXPECT_TRUE(iar::audition_remote_dial(deps(*guest.app)));
   client::app::instrument_audition::Ops(*host.app).toggle_playback();
   ASSERT_TRUE(frames_until({&host, &guest}, [&] { return !audition(guest).remote->player->is_paused(); }));
-  EXPECT_TRUE(au::peer_muted(*guest.app)) << "the mute lasts while the host's audition runs";
+  EXPECT_TRUE(iar::peer_muted(deps(*guest.app))) << "the mute lasts while the host's audition runs";
   ASSERT_TRUE(client::app::instrument_audition::Ops(*host.app).click_note(0, {0.2f, 0.3f}, 0.01f));
   ASSERT_TRUE(frames_until({&host, &guest}, [&] { return audition(guest).tap_serial == 2; }));
   EXPECT_FALSE(audition(guest).note_player) << "a muted guest hears no tap";
@@ -144,7 +148,7 @@ TEST(AppRoomAudition, TheGuestHearsTheHostsPassageUnderItsDialAndMayMuteIt) {
   put_passage(host, four_notes());
   client::app::instrument_audition::Ops(*host.app).toggle_playback();
   ASSERT_TRUE(frames_until({&host, &guest}, [&] { return audition(guest).remote && audition(guest).remote->player; }));
-  EXPECT_FALSE(au::peer_muted(*guest.app));
+  EXPECT_FALSE(iar::peer_muted(deps(*guest.app)));
   EXPECT_FALSE(audition(host).remote) << "the host applies no state, not even its own";
 }
 

@@ -56,7 +56,7 @@ TEST(AppRoom, AGuestsRulerClicksSilenceTheHostsMetronomeForThatGuestAndTellTheRo
   };
   ASSERT_TRUE(mutes_from_bob().empty());
   // The guest plays a ruler's click track: the room's metronome goes quiet for the guest alone.
-  ASSERT_TRUE(client::app::toggle_ruler_playback(*guest.app));
+  ASSERT_TRUE(client::instrument_steps::toggle_ruler_playback(client::app::instrument_calls::deps(*guest.app)));
   EXPECT_EQ(bob.mode(), client::audio::MetronomeMode::Stopped);
   EXPECT_TRUE(bob.room().self_muted());
   ASSERT_TRUE(frames_until({&host, &guest}, [&] { return !mutes_from_bob().empty(); })) << "the room is told";

@@ -125,7 +125,7 @@ void Participant::play_chord(const std::string& id) {
     client::sidecar::hairpin::write_chords(map, *txn, {{id, stamp}});
   }
   app->board->tools->instruments->chord_audience = 2;
-  client::app::play_chord_stamp(*app, id);
+  client::instrument_steps::play_chord_stamp(client::app::instrument_calls::deps(*app), id);
 }
 
 void Participant::choose_two_pages(bool two) {

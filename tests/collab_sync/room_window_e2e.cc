@@ -73,7 +73,9 @@
 namespace sh = platform::shell;
 namespace rm = shared::room_messages;
 namespace ar = shared::audition_room;
-namespace au = client::app::audition_room;
+namespace au = client::instrument_steps::audition_room;
+// The instrument tools' views of one side's application, as its own calls gather them.
+client::instrument_steps::Deps tools(client::app::PdfViewerApp& app) { return client::app::instrument_calls::deps(app); }
 namespace echo = client::app::echo_testing;
 namespace nt = score_reader::notation;
 using client::app::PdfViewerApp;
@@ -376,7 +378,7 @@ void lesson_steps(Lesson& l, Participant& guest, const RoomServer& server,
            return f > 24 && audition(host).passage && audition(host).passage->playable;
          }});
   l.add({"the host shares the audition with the room",
-         [&host] { au::set_audition_audience(host, ar::AuditionAudience::Room); },
+         [&host] { au::set_audition_audience(tools(host), ar::AuditionAudience::Room); },
          [&host] { return audition(host).audience == ar::AuditionAudience::Room; }});
   l.add({"Space plays it: the guest hears the host's passage under the host's dial",
          [&l, &host] {
@@ -396,8 +398,8 @@ void lesson_steps(Lesson& l, Participant& guest, const RoomServer& server,
            }
            return audition(host).player && g.remote && g.remote->player &&
                   g.remote->notes() == audition(host).passage->notes && !g.remote->notes().empty() &&
-                  au::audition_remote_dial(*guest.app).has_value() &&
-                  au::offers_mute(*guest.app);
+                  au::audition_remote_dial(tools(*guest.app)).has_value() &&
+                  au::offers_mute(tools(*guest.app));
          }});
   l.add({"the host's window at the audition, kept as a screenshot",
          [shots] {
@@ -405,13 +407,13 @@ void lesson_steps(Lesson& l, Participant& guest, const RoomServer& server,
          },
          [shots] { return std::filesystem::exists(shots / "room_window_audition.png"); }});
   l.add({"the guest mutes it, the room is told, and the dial stays",
-         [&guest] { au::set_audition_peer_muted(*guest.app, true); },
+         [&guest] { au::set_audition_peer_muted(tools(*guest.app), true); },
          [&guest, &server] {
            bool told = false;
            for (const auto& m : server.received())
              if (const auto* mute = std::get_if<rm::AuditionMute>(&m); mute && mute->user == "bob" && mute->muted)
                told = true;
-           return told && au::peer_muted(*guest.app) && au::audition_remote_dial(*guest.app).has_value() &&
+           return told && au::peer_muted(tools(*guest.app)) && au::audition_remote_dial(tools(*guest.app)).has_value() &&
                   audition(*guest.app).remote && audition(*guest.app).remote->player;
          }});
   l.add({"the host clears the audition: the guest's goes",
@@ -481,11 +483,11 @@ void lesson_steps(Lesson& l, Participant& guest, const RoomServer& server,
            t.author = host.local_participant_name();
            t.start = {0.12f, 0.38f};
            t.end = {0.48f, 0.47f};
-           client::notation_tools::TapeContext c = client::app::tape_context(host);
+           client::notation_tools::TapeContext c = client::instrument_steps::tape_context(tools(host));
            client::notation_tools::write_masking_tape(c, t);
            host.chrome->current_tool = client::tools::ToolType::MaskingTape;
          },
-         [&host] { return client::app::instrument_audition::tape_notes(host, "tape-bar").size() == 2; }});
+         [&host] { return client::instrument_steps::instrument_audition::tape_notes(tools(host), "tape-bar").size() == 2; }});
   l.add({"its badge clicked plays the bars it hides",
          [&l, &host] {
            // The badge sits in the tape's lower right corner, inside its end's inset.
@@ -497,14 +499,14 @@ void lesson_steps(Lesson& l, Participant& guest, const RoomServer& server,
            l.click({R - inset - 2 - side / 2, B - 2 - side / 2});
          },
          [&host] {
-           return client::app::instrument_audition::playing_tape(host) == std::optional<std::string>("tape-bar") &&
+           return client::instrument_steps::instrument_audition::playing_tape(tools(host)) == std::optional<std::string>("tape-bar") &&
                   audition(host).tape_player != nullptr;
          }});
 
   // 5. The guest's "Don't rush" sign on the first page, left at once.
   l.add({"the guest's \"Don't rush\" sign reaches the host",
          [&l, &host, &guest] {
-           (void)client::app::instrument_audition::toggle_tape_playback(host, "tape-bar");
+           (void)client::instrument_steps::instrument_audition::toggle_tape_playback(tools(host), "tape-bar");
            host.chrome->current_tool = client::tools::ToolType::None;
            l.point({host.board->drawn.page_rects[0].max.x + 40, host.board->drawn.page_rects[0].max.y - 20});
            client::model::CommentData c;

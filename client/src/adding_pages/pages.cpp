@@ -12,6 +12,7 @@
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/document_actions/save.hpp"
 #include "client/src/document_actions/session.hpp"
+#include "client/src/documents/documents.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/chrome/blank_actions.hpp"
@@ -58,13 +59,13 @@ void finish_splice(PagesState& p, const Deps& d, std::vector<std::uint8_t> merge
   std::string backup_failure;
   if (!room && d.document->path) {
     if (auto written = pdf::write_spliced_file(*d.document->path, merged, &backup_failure); !written) {
-      d.toast(fmt::format("The pages could not be added: {}", written.error()));
+      board::show_toast(*d.board, fmt::format("The pages could not be added: {}", written.error()));
       return;
     }
   }
   std::vector<std::uint8_t> for_room;
   if (room) for_room = merged;
-  const auto marker = d.session->blank_color;
+  const auto marker = d.documents->session.blank_color;
   const std::size_t in_view = d.board->canvas.current_page;
   d.with_session([&](da::DocumentSession& s, da::DocumentWorld& world) {
     if (!at_bottom && s.doc) shift_for_pages_on_top(p, *s.doc, added);
@@ -74,11 +75,11 @@ void finish_splice(PagesState& p, const Deps& d, std::vector<std::uint8_t> merge
     s.blank_color = marker;
     da::toast(s, backup_failure.empty() ? done_toast : done_toast + " (" + backup_failure + ")");
   });
-  platform::crdt::Doc* doc = d.annotations();
+  platform::crdt::Doc* doc = d.annotations->get();
   if (room && d.room && doc) (void)sync::send_replaced_document(*d.room, *doc, room->code, std::move(for_room));
   // The reload starts the board afresh; new pages before the first move the page in view down
   // with its music.
-  d.turn_to_page(at_bottom ? in_view : in_view + static_cast<std::size_t>(added));
+  board::turn_to_page(*d.board, at_bottom ? in_view : in_view + static_cast<std::size_t>(added));
 }
 
 }  // namespace
@@ -90,10 +91,10 @@ void shift_for_pages_on_top(PagesState& p, platform::crdt::Doc& doc, std::uint64
 
 void follow_page_shift(PagesState& p, const Deps& d, bool first) {
   const sidecar::pages::ShiftAdoption a = sidecar::pages::adopt_page_shift(
-      sidecar::pages::read_page_shift(*d.annotations()), first, p.last_seen_shift, d.board->canvas.current_page);
+      sidecar::pages::read_page_shift(*d.annotations->get()), first, p.last_seen_shift, d.board->canvas.current_page);
   p.last_seen_shift = a.last_seen;
   if (!a.scroll) return;
-  d.turn_to_page(a.current_page);
+  board::turn_to_page(*d.board, a.current_page);
 }
 
 namespace {
@@ -146,15 +147,15 @@ void make_new_blank_score(const Deps& d, const pdf::BlankNewScore& fresh) {
   const std::uint32_t pages = spec.page_count;
   auto made = pdf::generate_blank_pdf(spec);
   if (auto* failure = std::get_if<pdf::BlankPdfError>(&made)) {
-    d.toast(failure->text());
+    board::show_toast(*d.board, failure->text());
     return;
   }
   const auto& bytes = std::get<std::vector<std::uint8_t>>(made);
   std::optional<fs::path> chosen;
-  da::Dialogs* dialogs = d.dialogs();
+  da::Dialogs* dialogs = d.documents->dialogs.get();
   if (!dialogs) {
-    chosen = std::move(d.session->queued_save_path);
-    d.session->queued_save_path.reset();
+    chosen = std::move(d.documents->session.queued_save_path);
+    d.documents->session.queued_save_path.reset();
   } else {
     // The dialog runs beside the frames: the score is made again with the file chosen.
     da::ResumeWith resume(dialogs, [d, fresh] { make_new_blank_score(d, fresh); });
@@ -167,16 +168,16 @@ void make_new_blank_score(const Deps& d, const pdf::BlankNewScore& fresh) {
     wrote = da::write_out(world, path, std::span<const std::uint8_t>(bytes));
   });
   if (!wrote) {
-    d.toast("Could not save the new score: " + wrote.error());
+    board::show_toast(*d.board, "Could not save the new score: " + wrote.error());
     return;
   }
   if (auto opened = d.open_file(path); !opened) {
-    d.toast("Failed to open " + path.filename().string() + ": " + opened.error());
+    board::show_toast(*d.board, "Failed to open " + path.filename().string() + ": " + opened.error());
     return;
   }
   d.history()->mark_blank_origin(path.string(), {fresh.color.r, fresh.color.g, fresh.color.b});
-  d.session->blank_color = {fresh.color.r, fresh.color.g, fresh.color.b};
-  d.toast(pdf::new_blank_score_toast(pages));
+  d.documents->session.blank_color = {fresh.color.r, fresh.color.g, fresh.color.b};
+  board::show_toast(*d.board, pdf::new_blank_score_toast(pages));
 }
 
 void draw_merge(PagesState& p, const Deps& d) {
@@ -215,30 +216,30 @@ void draw_blank(PagesState& p, const Deps& d) {
 
 void open_add_pages_dialog(PagesState& p, const Deps& d) {
   if (auto why = refusal(d)) {
-    d.toast(*why);
+    board::show_toast(*d.board, *why);
     return;
   }
-  const std::optional<fs::path> chosen =
-      d.pick_file("Add pages from", "PDFs and pictures", {"pdf", "PDF", "png", "jpg", "jpeg"});
+  const std::optional<fs::path> chosen = documents::pick_file_to_open(
+      *d.documents, "Add pages from", "PDFs and pictures", {"pdf", "PDF", "png", "jpg", "jpeg"});
   if (!chosen) return;
   auto bytes = read_file(*chosen);
   if (!bytes) {
-    d.toast(fmt::format("{} could not be read.", chosen->filename().string()));
+    board::show_toast(*d.board, fmt::format("{} could not be read.", chosen->filename().string()));
     return;
   }
   auto source = pdf::source_pdf_bytes(chosen->filename().string(), *bytes);
   if (!source) {
-    d.toast(source.error());
+    board::show_toast(*d.board, source.error());
     return;
   }
   auto engine = pdf::bind_pdfium();
   if (!engine) {
-    d.toast(std::string(pdf::kMergeErrorPrefix) + engine.error());
+    board::show_toast(*d.board, std::string(pdf::kMergeErrorPrefix) + engine.error());
     return;
   }
   auto doc = (*engine)->open_document(*source);
   if (!doc) {
-    d.toast(std::string(pdf::kMergeErrorPrefix) + doc.error());
+    board::show_toast(*d.board, std::string(pdf::kMergeErrorPrefix) + doc.error());
     return;
   }
   pdf::MergeDialogState state;
@@ -253,11 +254,11 @@ void open_add_pages_dialog(PagesState& p, const Deps& d) {
 
 void open_blank_page(PagesState& p, const Deps& d) {
   if (auto why = refusal(d)) {
-    d.toast(*why);
+    board::show_toast(*d.board, *why);
     return;
   }
   std::optional<pdf::PageColor> marker;
-  if (const auto& c = d.session->blank_color) marker = pdf::PageColor{(*c)[0], (*c)[1], (*c)[2]};
+  if (const auto& c = d.documents->session.blank_color) marker = pdf::PageColor{(*c)[0], (*c)[1], (*c)[2]};
   p.blank = pdf::open_insert_blank_state(marker);
 }
 
@@ -295,7 +296,7 @@ void insert_blank_pages(PagesState& p, const Deps& d, const pdf::BlankInsert& in
                                         insert.count, insert.color, insert.at_bottom);
   if (!result) return;
   if (auto* failure = std::get_if<std::string>(&*result)) {
-    d.toast(*failure);
+    board::show_toast(*d.board, *failure);
     return;
   }
   auto& done = std::get<pdf::InsertedBlank>(*result);

@@ -23,6 +23,10 @@
 #include "client/src/chrome/merge_dialog.hpp"
 #include "client/src/pdf/merge_previews.hpp"
 
+namespace client::documents {
+struct DocumentsState;
+}  // namespace client::documents
+
 namespace client::adding_pages {
 
 struct PagesState {
@@ -48,32 +52,26 @@ struct PagesState {
 
 // What the dialogs read and ask of the others, bound once when the feature is installed: the
 // open score and where the user is, the room (its viewers may only look), the board's pages and
-// textures, the settings, the open score's session; and the calls into the document commands,
-// the board and the opening of a file, whose owners live above this module.
+// textures (its toasts and page turns too), the settings, the open score's session; and the calls
+// into the document commands and the opening of a file, whose owners live above this module.
 struct Deps {
   const canvas::DocumentState* document = nullptr;
   const model::AppMode* mode = nullptr;
   sync::RoomSession* room = nullptr;
   board::BoardState* board = nullptr;
-  // The settings' owner (made after the features are installed) and the annotation document in
-  // view (none before one exists).
+  // The settings' owner (made after the features are installed).
   std::function<history::HistoryManager*()> history;
-  std::function<platform::crdt::Doc*()> annotations;
-  // The session's memory between commands: the new score's marker colour and, in a run without
-  // the desktop's file dialogs, the path a save takes. The file dialogs (none in such a run).
-  document_actions::DocumentSession* session = nullptr;
-  std::function<document_actions::Dialogs*()> dialogs;
+  // The owner of the annotation document in view (none before one exists).
+  const std::unique_ptr<platform::crdt::Doc>* annotations = nullptr;
+  // The open score's documents: the session's memory between commands (the new score's marker
+  // colour and, in a run without the desktop's file dialogs, the path a save takes), the file
+  // dialogs (none in such a run) and the file the user picks to take pages from.
+  documents::DocumentsState* documents = nullptr;
   // Runs `call` on the open score's session.
   std::function<void(const std::function<void(document_actions::DocumentSession&, document_actions::DocumentWorld&)>&)>
       with_session;
-  // The open dialog's answer: a PDF or picture to take pages from (none when cancelled).
-  std::function<std::optional<std::filesystem::path>(const std::string& title, const std::string& filter,
-                                                     const std::vector<std::string>& extensions)>
-      pick_file;
-  // Opens a file as the score (its error when it fails), and the board's toast and turn to a page.
+  // Opens a file as the score (its error when it fails).
   std::function<base::Result<void>(const std::filesystem::path&)> open_file;
-  std::function<void(std::string)> toast;
-  std::function<void(std::size_t page)> turn_to_page;
 };
 
 // The File menu's dialogs, opened now: Add Pages asks for its source first; the blank-page dialog

@@ -56,7 +56,8 @@ room_network::Deps network_deps(app::PdfViewerApp& app) {
           .zoom = [&app] { return app.document->zoom_factor; },
           .score_open = [&app] { return static_cast<bool>(app.document->pdf_bytes); },
           .board = app.board.get(),
-          .author_shown = [&app](const std::string& author) { return tools::shows_markup(app::access_of(app), "", author); },
+          .author_shown =
+              [&app](const std::string& author) { return tools::shows_markup(app::access_of(app), "", author); },
           .chrome = app.chrome.get(),
           .presence = app.presence.get(),
           .rooms = app.rooms.get(),
@@ -64,7 +65,10 @@ room_network::Deps network_deps(app::PdfViewerApp& app) {
           .room_document_arrived = [&app] { app::rooms::room_document_arrived(app); },
           .cache_room_comments = [&app] { app::rooms::cache_current_room_comments(app); },
           .pages_deferred_first = &app.adding_pages->deferred_first,
-          .follow_page_shift = [&app](bool first) { app::pages_calls::follow_page_shift(app, first); },
+          .follow_page_shift =
+              [&app](bool first) {
+                adding_pages::follow_page_shift(*app.adding_pages, app::pages_calls::deps(app), first);
+              },
           .leave_room = [&app] { app.leave_room(); },
           .join_connection = [&app](const std::string& code) { app.join_connection(code); }};
 }

@@ -61,20 +61,23 @@ Deps deps(PdfViewerApp& app) {
   d.stop_other_players = [&app] {
     app::score_playback::stop_run(app);
     if (app.board && app.board->tools) {
-      app::PassageAudition& a = app::instrument_audition::audition_state(app);
+      app::PassageAudition& a = instrument_steps::instrument_audition::audition_state(app::instrument_calls::deps(app));
       const bool auditioning = a.player != nullptr;
       a.player.reset();
       a.position_secs = 0;
       a.tape_player.reset();
       a.playing_tape.reset();
       // A room that heard the audition hears that it stopped.
-      if (auditioning) app::audition_room::announce_audition(app);
+      if (auditioning) instrument_steps::audition_room::announce_audition(app::instrument_calls::deps(app));
     }
   };
   d.sound_note = [&app](std::uint8_t midi, std::uint8_t instrument, float secs) {
-    app::instrument_audition::sound_audition_note(app, midi, instrument, secs);
+    instrument_steps::instrument_audition::sound_audition_note(app::instrument_calls::deps(app), midi, instrument,
+                                                               secs);
   };
-  d.retime_audition = [&app] { app::instrument_audition::retime_audition(app); };
+  d.retime_audition = [&app] {
+    instrument_steps::instrument_audition::retime_audition(app::instrument_calls::deps(app));
+  };
   d.play_bar = [&app](std::uint64_t bar) { return app::score_playback::play_bar(app, bar); };
   d.voice_solo_stamp = [&app] { return app::score_playback::voice_solo_stamp(app); };
   d.headless_audio = app.headless_audio;

@@ -23,12 +23,15 @@
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
+#include "client/src/overlays/overlays_frame_state.hpp"
 #include "client/src/practice/score_playback.hpp"
 #include "client/src/rooms/lesson_recap_flow.hpp"
 #include "client/src/rooms/student_controller.hpp"
 #include "client/src/sync/room_session.hpp"
 
 namespace client::app::bars_calls {
+
+namespace ps = practice::score_playback;
 
 toolbox::Deps toolbox_deps(PdfViewerApp& app) {
   toolbox::Deps d;
@@ -54,8 +57,8 @@ toolbox::Deps toolbox_deps(PdfViewerApp& app) {
     return account::signed_in(app) && id && !id->username.empty();
   };
   d.turning_enabled = app.chrome ? &app.chrome->turning_enabled : nullptr;
-  d.playing = [&app] { return score_playback::running(app); };
-  d.paused = [&app] { return score_playback::paused(app); };
+  d.playing = [&app] { return app.score_play && ps::running(*app.score_play); };
+  d.paused = [&app] { return app.score_play && ps::paused(*app.score_play); };
   d.reading_running = [&app] { return app.modals && modals::score_reading_running(app); };
   d.playable = [&app]() -> std::optional<bool> {
     if (!app.score_play) return std::nullopt;
@@ -89,10 +92,10 @@ toolbox::Deps toolbox_deps(PdfViewerApp& app) {
   d.match_presenter_zoom = [&app](float span) {
     if (app.board && app.overlays) overlays::match_presenter_zoom(app, span);
   };
-  d.replay_from_here = [&app] { score_playback::replay_score_from_here(app); };
-  d.toggle_playback = [&app] { score_playback::toggle_score_playback(app); };
-  d.set_tempo = [&app](std::uint16_t bpm) { score_playback::set_score_tempo(app, bpm); };
-  d.jump_to_beginning = [&app] { score_playback::jump_score_to_beginning(app); };
+  d.replay_from_here = [&app] { ps::replay_score_from_here(*app.score_play, score_playback::deps(app)); };
+  d.toggle_playback = [&app] { ps::toggle_score_playback(*app.score_play, score_playback::deps(app)); };
+  d.set_tempo = [&app](std::uint16_t bpm) { ps::set_score_tempo(*app.score_play, score_playback::deps(app), bpm); };
+  d.jump_to_beginning = [&app] { ps::jump_score_to_beginning(*app.score_play, score_playback::deps(app)); };
   d.end_guest_lesson = [&app] { rooms::end_guest_lesson(app); };
   d.lesson_activity = [&app] { return rooms::lesson_activity(app); };
   d.toast = [&app](std::string text) {
@@ -103,6 +106,8 @@ toolbox::Deps toolbox_deps(PdfViewerApp& app) {
 
 ::client::bars::Deps deps(PdfViewerApp& app) {
   ::client::bars::Deps d;
+  // The instrument tools' calls, over their views of the application.
+  const instrument_steps::Deps tools = instrument_calls::deps(app);
   d.mode = &app.mode;
   d.history.get = [&app] { return app.history.get(); };
   d.tool_styles = app.tool_styles.get();
@@ -120,25 +125,28 @@ toolbox::Deps toolbox_deps(PdfViewerApp& app) {
   d.room_read_only = [&app] {
     return std::holds_alternative<mode::Room>(app.mode) && app.room && sync::read_only(*app.room);
   };
-  d.drop_selection_and_palette = [&app] { drop_selection_and_palette(*app.board->tools); };
-  d.stamp_target = [&app] { return stamp_target(app); };
-  d.ruler_context = [&app] { return ruler_context(app); };
-  d.tape_context = [&app] { return tape_context(app); };
-  d.staff_context = [&app] { return staff_context(app); };
-  d.chord_context = [&app] { return chord_context(app); };
-  d.toggle_ruler_playback = [&app] { return toggle_ruler_playback(app); };
-  d.chord_sounding = [&app](std::string_view id) { return chord_sounding(app, id); };
-  d.play_chord_stamp = [&app](std::string_view id) { return play_chord_stamp(app, id); };
-  d.adopt_keyboard_arming = [&app] { adopt_keyboard_arming(app); };
-  d.stored_hairpin = [&app](std::string_view id) { return stored_hairpin(app, id); };
-  d.playing_tape = [&app] { return instrument_audition::playing_tape(app); };
-  d.tape_notes = [&app](std::string_view id) { return instrument_audition::tape_notes(app, id); };
-  d.toggle_tape_playback = [&app](std::string_view id) { return instrument_audition::toggle_tape_playback(app, id); };
-  d.audition_row_state = [&app](toolbox::AuditionValues& v) { audition_row_state(app, v); };
-  d.apply_audition_row = [&app](const toolbox::AuditionReport& r) { apply_audition_row(app, r); };
-  d.audition_offers_mute = [&app] { return audition_room::offers_mute(app); };
-  d.audition_peer_muted = [&app] { return audition_room::peer_muted(app); };
-  d.set_audition_peer_muted = [&app](bool muted) { audition_room::set_audition_peer_muted(app, muted); };
+  d.stamp_target = [tools] { return instrument_steps::stamp_target(tools); };
+  d.ruler_context = [tools] { return instrument_steps::ruler_context(tools); };
+  d.tape_context = [tools] { return instrument_steps::tape_context(tools); };
+  d.staff_context = [tools] { return instrument_steps::staff_context(tools); };
+  d.chord_context = [tools] { return instrument_steps::chord_context(tools); };
+  d.toggle_ruler_playback = [tools] { return instrument_steps::toggle_ruler_playback(tools); };
+  d.chord_sounding = [tools](std::string_view id) { return instrument_steps::chord_sounding(tools, id); };
+  d.play_chord_stamp = [tools](std::string_view id) { return instrument_steps::play_chord_stamp(tools, id); };
+  d.adopt_keyboard_arming = [tools] { instrument_steps::adopt_keyboard_arming(tools); };
+  d.stored_hairpin = [tools](std::string_view id) { return instrument_steps::stored_hairpin(tools, id); };
+  d.playing_tape = [tools] { return instrument_steps::instrument_audition::playing_tape(tools); };
+  d.tape_notes = [tools](std::string_view id) { return instrument_steps::instrument_audition::tape_notes(tools, id); };
+  d.toggle_tape_playback = [tools](std::string_view id) {
+    return instrument_steps::instrument_audition::toggle_tape_playback(tools, id);
+  };
+  d.audition_row_state = [tools](toolbox::AuditionValues& v) { instrument_steps::audition_row_state(tools, v); };
+  d.apply_audition_row = [tools](const toolbox::AuditionReport& r) { instrument_steps::apply_audition_row(tools, r); };
+  d.audition_offers_mute = [tools] { return instrument_steps::audition_room::offers_mute(tools); };
+  d.audition_peer_muted = [tools] { return instrument_steps::audition_room::peer_muted(tools); };
+  d.set_audition_peer_muted = [tools](bool muted) {
+    instrument_steps::audition_room::set_audition_peer_muted(tools, muted);
+  };
   d.tip_bar_open_here = [&app] { return menus::tip_bar_open_here(app); };
   d.new_tips_here = [&app] { return menus::new_tips_here(app); };
   d.tip_deck = [&app] { return menus::tip_deck_here(app); };
@@ -146,9 +154,8 @@ toolbox::Deps toolbox_deps(PdfViewerApp& app) {
   d.close_tip_bar_here = [&app] { menus::close_tip_bar_here(app); };
   d.take_pick = [&app](const chrome::MenuPick& pick) { menus::take_pick(app, pick); };
   d.toggle_page_view = [&app] { return menus::toggle_page_view(app); };
-  d.dial_tools = [&app] { return overlays::dial_tools(app); };
-  d.magic_pen_target = [&app] { return overlays::magic_pen_target(app); };
-  d.set_magic_pen_tools = [&app](const std::vector<tools::ToolType>& list) { overlays::set_magic_pen_tools(app, list); };
+  d.magic_pen_tool_ids = &app.magic_pen_tool_ids;
+  d.magic_pen_target = &overlays::frame_state(app).pen.target;
   d.play_clip = [&app](const std::vector<std::uint8_t>& wav, const std::string& author) {
     return audio_takes::play_clip(app, wav, author);
   };

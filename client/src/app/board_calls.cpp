@@ -58,35 +58,6 @@
 #include "client/src/theme/fonts.hpp"
 #include "client/src/theme/tokens.hpp"
 
-// The board's state and its tools, made and freed here, where the instrument tools' type is
-// complete: the board's own files never look inside the instrument tools.
-namespace client::board {
-
-BoardTools::BoardTools() : written(new sidecar::SidecarState()), instruments(new InstrumentTools()) {}
-BoardTools::~BoardTools() = default;
-
-}  // namespace client::board
-
-namespace client::app {
-
-template struct StateFree<BoardState>;
-template struct StateFree<InstrumentTools>;
-template struct StateFree<sidecar::SidecarState>;
-
-}  // namespace client::app
-
-namespace client::board {
-
-app::OwnedState<BoardState> make_state() { return app::OwnedState<BoardState>(new BoardState()); }
-
-
-BoardState::BoardState() : tools(std::make_unique<BoardTools>()) {}
-BoardState::~BoardState() = default;
-
-void reset_tools(BoardState& board) { board.tools = std::make_unique<BoardTools>(); }
-
-}  // namespace client::board
-
 namespace client::app {
 
 namespace {
@@ -184,10 +155,8 @@ bool delete_selected_markup(PdfViewerApp& app) {
 }
 
 bool delete_picked_or_selected(PdfViewerApp& app) {
-  return delete_picked_staff_note(app) || delete_selected_markup(app);
+  return instrument_steps::delete_picked_staff_note(app::instrument_calls::deps(app)) || delete_selected_markup(app);
 }
-
-void install_tool_layers(PdfViewerApp& app, canvas::paint::MarkupInput& in) { install_instrument_layers(app, in); }
 
 void forget_erased(PdfViewerApp& app, const tools::SelectedItem& gone) {
   if (!app.board || !app.board->tools) return;
@@ -197,28 +166,6 @@ void forget_erased(PdfViewerApp& app, const tools::SelectedItem& gone) {
   others.ids = {&o.last_chord_diagram};
   if (app.overlays) others.flashes.push_back(&app.overlays->tapes);
   forget_erased(*app.board->tools, std::move(others), gone);
-}
-
-void drop_selection_and_palette(BoardTools& tools) {
-  tools.selection.reset();
-  notation_tools::close_notation_palette(tools.instruments->palette);
-}
-
-void forget_erased(BoardTools& t, tools::ErasedRefs others, const tools::SelectedItem& gone) {
-  InstrumentTools& it = *t.instruments;
-  tools::ErasedRefs refs;
-  refs.pins = &t.page.pins;
-  refs.items = {&t.selection, &it.last_placed};
-  refs.ids = {&t.page.ink.last_placed,         &it.last_tape,
-              &it.last_ruler,                  &it.last_chord,
-              &it.staff.last_placed,           &it.fingerboard.last_placed,
-              &it.dials.harmonic.last_placed,  &it.dials.keyboard.last_placed,
-              &it.violin_guides.last_placed,   &it.piano_guides.last_placed};
-  refs.flashes = {&it.tape_flashes, &it.peek_flashes};
-  refs.items.insert(refs.items.end(), others.items.begin(), others.items.end());
-  refs.ids.insert(refs.ids.end(), others.ids.begin(), others.ids.end());
-  refs.flashes.insert(refs.flashes.end(), others.flashes.begin(), others.flashes.end());
-  tools::forget_erased(refs, gone);
 }
 
 namespace board_calls {
@@ -246,11 +193,15 @@ void page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& placement
   in.arm_audio = [&app](tools::PageToolInput& page, tools::InkTarget& ink, tools::PinTarget& pins) {
     audio_takes::arm_page_tools(app, page, ink, pins);
   };
-  in.arm_actions = [&app](tools::RubberBandActions& actions) { arm_page_actions(app, actions); };
-  in.instrument_tools = [&app](const tools::PageToolInput& page, tools::ToolType tool) {
-    return run_instrument_tools(app, page, tool);
+  in.arm_actions = [&app](tools::RubberBandActions& actions) {
+    instrument_steps::arm_page_actions(app::instrument_calls::deps(app), actions);
   };
-  in.tape_peek = [&app](const tools::PageToolInput& page, tools::ToolType tool) { guest_tape_peek(app, page, tool); };
+  in.instrument_tools = [&app](const tools::PageToolInput& page, tools::ToolType tool) {
+    return instrument_steps::run_instrument_tools(app::instrument_calls::deps(app), page, tool);
+  };
+  in.tape_peek = [&app](const tools::PageToolInput& page, tools::ToolType tool) {
+    instrument_steps::guest_tape_peek(app::instrument_calls::deps(app), page, tool);
+  };
   in.forget_erased = [&app](const tools::SelectedItem& gone) { forget_erased(app, gone); };
   in.open_bar_fixer_menu = [&app](float sx, float sy, std::size_t page, float x, float y) {
     modals::open_bar_fixer_menu(app, {sx, sy}, page, x, y);
@@ -298,7 +249,7 @@ CanvasInputs canvas_inputs(PdfViewerApp& app, platform::shell::Frame& f) {
                          canvas::paint::MarksInProgress& drawing) { page_tools(app, placement, shown, drawing); };
   in.page_layers = [&app](canvas::paint::MarkupInput& markup) {
     overlays::page(app, markup);
-    install_tool_layers(app, markup);
+    instrument_steps::install_instrument_layers(app::instrument_calls::deps(app), markup);
     ticks::install_transposition_layer(app, markup);
   };
   in.page_cursors = [&app](const canvas::paint::PagePlacement& placement, const theme::Rect& shown, ImDrawList* dl) {

@@ -1,34 +1,27 @@
 #pragma once
 // The application's calls over the board's tools (board/board_tools.hpp), gathering what the
-// tools read of the rest of the application: who the user is to the marks, the instrument tools'
-// layers and their share of the tools' memory, and the deletes and erases that other modules
-// remember marks for. Made in board_calls.cpp, where the instrument tools' type is complete.
+// tools read of the rest of the application: who the user is to the marks, and the deletes and
+// erases that other modules remember marks for. Made in board_calls.cpp.
 #include <functional>
 
 #include "client/src/board/board_tools.hpp"
 #include "client/src/tools/access.hpp"
 #include "client/src/tools/pins.hpp"
 
-namespace client::canvas::paint {
-struct MarkupInput;
-}  // namespace client::canvas::paint
-
 namespace client::app {
 
 using ::client::board::BoardState;
 class PdfViewerApp;
 using ::client::board::BoardTools;
-using ::client::board::PageToolsInputs;
 using ::client::board::delete_selected_markup;
+using ::client::board::drop_selection_and_palette;
+using ::client::board::forget_erased;
+using ::client::board::PageToolsInputs;
 using ::client::board::run_page_tools;
 
 // Who the user is to the marks right now: their name, their role in the room, the authors they
 // blocked. What the board shows, moves and deletes is decided by it.
 tools::AccessContext access_of(const PdfViewerApp& app);
-
-// What is painted on each page besides the marks: the stored guides, chords, staves and
-// diagrams of the instrument tools.
-void install_tool_layers(PdfViewerApp& app, canvas::paint::MarkupInput& in);
 
 // Whether the tools are there and a mark is selected with the Mover.
 bool mark_selected(const PdfViewerApp& app);
@@ -42,11 +35,5 @@ bool delete_picked_or_selected(PdfViewerApp& app);
 
 // A mark was erased: every slot, edit and tape flash that remembers it lets it go.
 void forget_erased(PdfViewerApp& app, const tools::SelectedItem& gone);
-// The same for the tools' own slots, the instrument tools' among them, and those of the other
-// modules in `others`.
-void forget_erased(BoardTools& t, tools::ErasedRefs others, const tools::SelectedItem& gone);
-
-// A mark of the toolbar was armed: the selection goes, and so does an open notation palette.
-void drop_selection_and_palette(BoardTools& tools);
 
 }  // namespace client::app

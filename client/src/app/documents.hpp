@@ -27,10 +27,6 @@ void use_native_dialogs(PdfViewerApp& app);
 // error is the sentence the user is shown. `remember` false opens it without moving it up the
 // history (reopening the last one at start).
 base::Result<void> open(PdfViewerApp& app, const std::filesystem::path& path, bool remember = true);
-// The file the user picks to open: the one a scripted run queued, else the file dialog's answer.
-std::optional<std::filesystem::path> pick_file_to_open(PdfViewerApp& app, const std::string& title,
-                                                       const std::string& filter,
-                                                       const std::vector<std::string>& extensions);
 // Back to the dashboard, the marks saved first (or the user asked), unless `discard`.
 void close(PdfViewerApp& app, bool discard = false);
 // Whether the program may end now: the marks saved, or let go by the user.

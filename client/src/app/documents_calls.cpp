@@ -63,12 +63,6 @@ base::Result<void> open(PdfViewerApp& app, const std::filesystem::path& path, bo
   return docs::open(*app.documents, deps(app), path, remember);
 }
 
-std::optional<std::filesystem::path> pick_file_to_open(PdfViewerApp& app, const std::string& title,
-                                                       const std::string& filter,
-                                                       const std::vector<std::string>& extensions) {
-  return docs::pick_file_to_open(*app.documents, title, filter, extensions);
-}
-
 bool open_with_dialog(PdfViewerApp& app) {
   return docs::open_with_dialog(*app.documents, deps(app), app.os_open->pending_os_open);
 }

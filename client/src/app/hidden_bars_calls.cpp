@@ -46,7 +46,8 @@ reading::Deps deps(PdfViewerApp& app) {
   d.page_in_view_drawn = [&app] { return page_in_view_drawn(app); };
   d.stop_tape = [&app] {
     if (app.board && app.board->tools)
-      if (const auto tape = instrument_audition::playing_tape(app)) instrument_audition::toggle_tape_playback(app, *tape);
+      if (const auto tape = instrument_steps::instrument_audition::playing_tape(app::instrument_calls::deps(app)))
+        instrument_steps::instrument_audition::toggle_tape_playback(app::instrument_calls::deps(app), *tape);
   };
   d.toast = [&app](const std::string& text) {
     if (app.board) show_toast(*app.board, text);
@@ -94,7 +95,8 @@ std::optional<std::vector<shared::score_audio::ScoreNote>> hidden_notes_under(Pd
                                                                              std::string_view tape_id,
                                                                              std::uint8_t instrument) {
   if (!hb(app) || !pages(app) || !app.annotations || !app.annotations->doc) return std::nullopt;
-  return reading::hidden_notes_under(*hb(app), tape_context(app), tape_id, instrument);
+  return reading::hidden_notes_under(*hb(app), instrument_steps::tape_context(app::instrument_calls::deps(app)),
+                                     tape_id, instrument);
 }
 
 }  // namespace client::app::hidden_bars

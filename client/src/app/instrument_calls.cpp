@@ -97,57 +97,24 @@ ifr::Deps instrument_calls::deps(PdfViewerApp& app) { return {std::make_shared<A
 
 namespace {
 ifr::Deps deps(PdfViewerApp& app) { return instrument_calls::deps(app); }
-// A read of the tools: the views are bound to the object for their reads alone.
-ifr::Deps deps(const PdfViewerApp& app) { return instrument_calls::deps(const_cast<PdfViewerApp&>(app)); }
 }  // namespace
-
-instrument_tools::StampTarget stamp_target(PdfViewerApp& app) { return ifr::stamp_target(deps(app)); }
-notation_tools::RulerContext ruler_context(PdfViewerApp& app) { return ifr::ruler_context(deps(app)); }
-notation_tools::TapeContext tape_context(PdfViewerApp& app) { return ifr::tape_context(deps(app)); }
-notation_tools::StaffContext staff_context(PdfViewerApp& app) { return ifr::staff_context(deps(app)); }
-notation_tools::ChordContext chord_context(PdfViewerApp& app) { return ifr::chord_context(deps(app)); }
-void adopt_keyboard_arming(PdfViewerApp& app) { ifr::adopt_keyboard_arming(deps(app)); }
-std::optional<shared::hairpin_guide::HairpinGuideData> stored_hairpin(PdfViewerApp& app, std::string_view id) {
-  return ifr::stored_hairpin(deps(app), id);
-}
-void arm_page_actions(PdfViewerApp& app, tools::RubberBandActions& actions) {
-  ifr::arm_page_actions(deps(app), actions);
-}
-bool run_instrument_tools(PdfViewerApp& app, const tools::PageToolInput& in, tools::ToolType tool) {
-  return ifr::run_instrument_tools(deps(app), in, tool);
-}
-bool guest_tape_peek(PdfViewerApp& app, const tools::PageToolInput& in, tools::ToolType tool) {
-  return ifr::guest_tape_peek(deps(app), in, tool);
-}
-bool delete_picked_staff_note(PdfViewerApp& app) { return ifr::delete_picked_staff_note(deps(app)); }
-void install_instrument_layers(PdfViewerApp& app, canvas::paint::MarkupInput& in) {
-  ifr::install_instrument_layers(deps(app), in);
-}
-bool toggle_ruler_playback(PdfViewerApp& app) { return ifr::toggle_ruler_playback(deps(app)); }
-void audition_row_state(PdfViewerApp& app, toolbox::AuditionValues& v) { ifr::audition_row_state(deps(app), v); }
-void apply_audition_row(PdfViewerApp& app, const toolbox::AuditionReport& r) {
-  ifr::apply_audition_row(deps(app), r);
-}
-bool chord_sounding(PdfViewerApp& app, std::string_view id) { return ifr::chord_sounding(deps(app), id); }
-bool play_chord_stamp(PdfViewerApp& app, std::string_view id) { return ifr::play_chord_stamp(deps(app), id); }
-InstrumentPlayers advance_instrument_players(PdfViewerApp& app) { return ifr::advance_instrument_players(deps(app)); }
 
 namespace instrument_audition {
 
 namespace ia = ifr::instrument_audition;
 
 void Ops::select_audition(tools::Vec2 anchor, tools::Vec2 end, std::uint16_t page) {
-  ia::select_audition(deps(app_), anchor, end, page);
+  ia::select_audition(tools_, anchor, end, page);
 }
-void Ops::clear_audition() { ia::clear_audition(deps(app_)); }
-void Ops::toggle_playback() { ia::toggle_playback(deps(app_)); }
+void Ops::clear_audition() { ia::clear_audition(tools_); }
+void Ops::toggle_playback() { ia::toggle_playback(tools_); }
 bool Ops::click_note(std::uint16_t page, tools::Vec2 point, float tolerance) {
-  return ia::click_note(deps(app_), page, point, tolerance);
+  return ia::click_note(tools_, page, point, tolerance);
 }
 bool Ops::fix_bar(std::uint16_t page, std::uint32_t staff, std::uint32_t bar) {
-  return ia::fix_bar(deps(app_), page, staff, bar);
+  return ia::fix_bar(tools_, page, staff, bar);
 }
-void Ops::verdict_thumb(const tools::VerdictThumb& thumb) { ia::verdict_thumb(deps(app_), thumb); }
+void Ops::verdict_thumb(const tools::VerdictThumb& thumb) { ia::verdict_thumb(tools_, thumb); }
 
 void seed(PdfViewerApp& app) {
   audition_verdict::seed(app);
@@ -182,36 +149,16 @@ void seed(PdfViewerApp& app) {
   };
 }
 
-std::vector<shared::score_audio::ScoreNote> tape_notes(PdfViewerApp& app, std::string_view tape_id) {
-  return ia::tape_notes(deps(app), tape_id);
-}
-bool toggle_tape_playback(PdfViewerApp& app, std::string_view tape_id) {
-  return ia::toggle_tape_playback(deps(app), tape_id);
-}
-std::optional<std::string> playing_tape(const PdfViewerApp& app) { return ia::playing_tape(deps(app)); }
-void sound_audition_note(PdfViewerApp& app, std::uint8_t midi, std::uint8_t instrument, float secs) {
-  ia::sound_audition_note(deps(app), midi, instrument, secs);
-}
-void retime_audition(PdfViewerApp& app) { ia::retime_audition(deps(app)); }
-void set_audition_enabled(PdfViewerApp& app, bool enabled) { ia::set_audition_enabled(deps(app), enabled); }
-void rebuild_audition(PdfViewerApp& app) { ia::rebuild_audition(deps(app)); }
-PassageAudition& audition_state(PdfViewerApp& app) { return ia::audition_state(deps(app)); }
-
 }  // namespace instrument_audition
 
 namespace audition_room {
 
 namespace iar = ifr::audition_room;
 
-void announce_audition(PdfViewerApp& app) { iar::announce_audition(deps(app)); }
-void set_audition_peer_muted(PdfViewerApp& app, bool muted) { iar::set_audition_peer_muted(deps(app), muted); }
-std::optional<DialView> audition_remote_dial(PdfViewerApp& app) { return iar::audition_remote_dial(deps(app)); }
 bool take_audition_message(PdfViewerApp& app, const shared::room_messages::MessagePayload& message,
                            std::shared_ptr<const shared::audition_room::RoomAuditionState> read) {
   return iar::take_audition_message(deps(app), message, std::move(read));
 }
-bool offers_mute(const PdfViewerApp& app) { return iar::offers_mute(deps(app)); }
-bool peer_muted(const PdfViewerApp& app) { return iar::peer_muted(deps(app)); }
 
 }  // namespace audition_room
 

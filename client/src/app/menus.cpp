@@ -59,7 +59,7 @@ void save_page_view(PdfViewerApp& app) {
 // Peek All or Mask All over the document's masking tapes; true when a tape changed.
 bool all_masks(PdfViewerApp& app, bool peek) {
   if (!app.annotations->doc) return false;
-  notation_tools::TapeContext c = tape_context(app);
+  notation_tools::TapeContext c = instrument_steps::tape_context(app::instrument_calls::deps(app));
   return peek ? notation_tools::peek_all_masks(c, false) : notation_tools::mask_all_masks(c);
 }
 

@@ -118,10 +118,4 @@ void jump_to_comment(PdfViewerApp& app, std::uint16_t page, float x, float y);
 // The tool the magic pen lent for one use has been used (`placed` is what it made, if anything):
 // the pen comes back. False when the pen had not lent that tool.
 bool hand_pen_back(PdfViewerApp& app, tools::ToolType tool, std::optional<tools::SelectedItem> placed);
-// The mark the magic pen has just made or selected, which its options row restyles.
-std::optional<tools::SelectedItem> magic_pen_target(PdfViewerApp& app);
-// The tools on the magic pen's dial, in the catalogue's order; the list the options panel edits
-// is stored as their ids under "magic_pen_tools" and saved.
-std::vector<tools::ToolType> dial_tools(const PdfViewerApp& app);
-void set_magic_pen_tools(PdfViewerApp& app, const std::vector<tools::ToolType>& tools);
 }  // namespace client::overlays

@@ -214,6 +214,11 @@ namespace parts {
 
 namespace {
 
+// The tools on the magic pen's dial, in the catalogue's order.
+mp::ToolList dial_tools(const PdfViewerApp& app) {
+  return mp::in_catalog_order(mp::tools_from_ids(app.magic_pen_tool_ids));
+}
+
 // What the magic pen reads of the application on a page.
 OverlaysPenInputs pen_inputs(PdfViewerApp& app) {
   OverlaysPenInputs in;
@@ -324,7 +329,7 @@ void page(PdfViewerApp& app, canvas::paint::MarkupInput& markup) {
   calls.fingering_masks = [&app](std::uint16_t p) { return app::hidden_bars::fingering_masks(app, p); };
   calls.playing_tape = [&app]() -> std::optional<std::string> {
     if (!app.board->tools) return std::nullopt;
-    return app::instrument_audition::playing_tape(app);
+    return instrument_steps::instrument_audition::playing_tape(app::instrument_calls::deps(app));
   };
   calls.has_hidden_notes = [&app](const shared::masking_tape::MaskingTapeData& t) {
     const auto reading = modals::score_reading(app);
@@ -352,7 +357,9 @@ void page(PdfViewerApp& app, canvas::paint::MarkupInput& markup) {
 
 bool flash_tape(PdfViewerApp& app, const std::string& id, std::uint32_t length_ms) {
   if (!app.annotations->doc) return false;
-  if (!page_step::flash_tape(state(app), tape_context(app), id, length_ms)) return false;
+  if (!page_step::flash_tape(state(app), instrument_steps::tape_context(app::instrument_calls::deps(app)), id,
+                             length_ms))
+    return false;
   parts::mark_changed(app);
   return true;
 }
@@ -370,17 +377,6 @@ bool commit_chord_editor(PdfViewerApp& app) {
 bool hand_pen_back(PdfViewerApp& app, tools::ToolType tool, std::optional<tools::SelectedItem> placed) {
   mp::PenHost host = parts::pen_host(app);
   return mp::finish_magic_pen(frame_state(app).pen, host, tool, std::move(placed));
-}
-
-std::optional<tools::SelectedItem> magic_pen_target(PdfViewerApp& app) { return frame_state(app).pen.target; }
-
-mp::ToolList dial_tools(const PdfViewerApp& app) {
-  return mp::in_catalog_order(mp::tools_from_ids(app.magic_pen_tool_ids));
-}
-
-void set_magic_pen_tools(PdfViewerApp& app, const mp::ToolList& tools) {
-  app.magic_pen_tool_ids = mp::ids_from_tools(tools);
-  app.history->config.magic_pen_tools = app.magic_pen_tool_ids;
 }
 
 void page_cursors(PdfViewerApp& app, const canvas::paint::PagePlacement& placement, const theme::Rect& shown,

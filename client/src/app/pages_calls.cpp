@@ -16,23 +16,13 @@ adding_pages::Deps deps(PdfViewerApp& app) {
   d.room = app.room.get();
   d.board = app.board.get();
   d.history = [&app] { return app.history.get(); };
-  d.annotations = [&app] { return app.annotations->doc.get(); };
-  d.session = &app.documents->session;
-  d.dialogs = [&app] { return app.documents->dialogs.get(); };
+  d.annotations = &app.annotations->doc;
+  d.documents = app.documents.get();
   d.with_session = [&app](const std::function<void(da::DocumentSession&, da::DocumentWorld&)>& call) {
     documents::with_session(app, call);
   };
-  d.pick_file = [&app](const std::string& title, const std::string& filter, const std::vector<std::string>& ext) {
-    return documents::pick_file_to_open(app, title, filter, ext);
-  };
   d.open_file = [&app](const std::filesystem::path& path) { return app.open_file_path(path); };
-  d.toast = [&app](std::string text) { show_toast(*app.board, std::move(text)); };
-  d.turn_to_page = [&app](std::size_t page) { turn_to_page(*app.board, page); };
   return d;
-}
-
-void follow_page_shift(PdfViewerApp& app, bool first) {
-  adding_pages::follow_page_shift(*app.adding_pages, deps(app), first);
 }
 
 }  // namespace client::app::pages_calls

@@ -12,6 +12,8 @@
 
 namespace client::app::preferences {
 
+namespace ia = instrument_steps::instrument_audition;
+
 preferences_window::Deps deps(PdfViewerApp& app) {
   return {.history = [&app] { return app.history.get(); },
           .open = &app.ticks->preferences_open,
@@ -30,9 +32,9 @@ preferences_window::Deps deps(PdfViewerApp& app) {
               [&app](const shared::instrument_profile::InstrumentProfile& next) {
                 account::set_instrument_profile(app, next);
               },
-          .set_audition_enabled = [&app](bool on) { instrument_audition::set_audition_enabled(app, on); },
-          .rebuild_audition = [&app] { instrument_audition::rebuild_audition(app); },
-          .retime_audition = [&app] { instrument_audition::retime_audition(app); },
+          .set_audition_enabled = [&app](bool on) { ia::set_audition_enabled(instrument_calls::deps(app), on); },
+          .rebuild_audition = [&app] { ia::rebuild_audition(instrument_calls::deps(app)); },
+          .retime_audition = [&app] { ia::retime_audition(instrument_calls::deps(app)); },
           .stand_reading = [&app] { return chrome::stand_reading(app); },
           .blocked_people_section = [&app] { rooms::blocked_people_section(app); },
           .key_rows = [&app] { return app.frame_slots.key_rows(); }};

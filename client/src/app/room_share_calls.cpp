@@ -117,7 +117,9 @@ class AppHostingCalls final : public HostingCalls {
   void save_marks() override { app_.autosave_annotations(); }
   platform::crdt::Doc& document() override { return *app_.annotations->doc; }
   void seed_room_document() override { sync::seed_annotations(app_, app_.services); }
-  void follow_page_shift() override { app::pages_calls::follow_page_shift(app_, true); }
+  void follow_page_shift() override {
+    adding_pages::follow_page_shift(*app_.adding_pages, pages_calls::deps(app_), true);
+  }
   void clear_undo() override { app_.clear_annotation_undo(); }
   void enter_room(mode::Room room) override { app_.mode = std::move(room); }
   void take_private_comments(const std::string& code, ::client::rooms::comments::PrivateComments privates) override {

@@ -26,11 +26,12 @@ namespace {
 ps::AuditionMarks audition_marks(PdfViewerApp& app, std::uint16_t page) {
   ps::AuditionMarks marks;
   if (!app.board || !app.board->tools) return marks;
-  if (const auto d = audition_room::audition_remote_dial(app); d && d->page == page)
+  if (const auto d = instrument_steps::audition_room::audition_remote_dial(app::instrument_calls::deps(app));
+      d && d->page == page)
     marks.remote_dial = notation_tools::audition::DialRecord{d->names,       d->geometry[0], d->geometry[1],
                                                              d->geometry[2], d->geometry[3], d->band[0],
                                                              d->band[1]};
-  const PassageAudition& a = instrument_audition::audition_state(app);
+  const PassageAudition& a = instrument_steps::instrument_audition::audition_state(app::instrument_calls::deps(app));
   if (a.tap && a.tap->page == page) {
     const double age = std::chrono::duration<double>(app.services.clock() - a.tap->since).count();
     const double now = ImGui::GetCurrentContext() ? ImGui::GetTime() : 0.0;
@@ -68,7 +69,8 @@ ps::Deps deps(PdfViewerApp& app) {
           .quiet_others =
               [&app] {
                 if (app.board && app.board->tools) {
-                  PassageAudition& a = instrument_audition::audition_state(app);
+                  PassageAudition& a =
+                      instrument_steps::instrument_audition::audition_state(app::instrument_calls::deps(app));
                   a.player.reset();
                   a.tape_player.reset();
                   a.playing_tape.reset();
@@ -77,15 +79,12 @@ ps::Deps deps(PdfViewerApp& app) {
               },
           .retime_audition =
               [&app] {
-                if (app.board && app.board->tools) instrument_audition::retime_audition(app);
+                if (app.board && app.board->tools)
+                  instrument_steps::instrument_audition::retime_audition(app::instrument_calls::deps(app));
               },
           .audition_marks = [&app](std::uint16_t page) { return audition_marks(app, page); }};
 }
 
-bool toggle_score_playback(PdfViewerApp& app) { return ps::toggle_score_playback(*app.score_play, deps(app)); }
-void set_score_tempo(PdfViewerApp& app, std::uint16_t bpm) { ps::set_score_tempo(*app.score_play, deps(app), bpm); }
-void replay_score_from_here(PdfViewerApp& app) { ps::replay_score_from_here(*app.score_play, deps(app)); }
-bool jump_score_to_beginning(PdfViewerApp& app) { return ps::jump_score_to_beginning(*app.score_play, deps(app)); }
 void stop_all_playback(PdfViewerApp& app) {
   if (app.score_play) ps::stop_all_playback(*app.score_play, deps(app));
 }
@@ -93,8 +92,6 @@ void stop_run(PdfViewerApp& app) {
   if (app.score_play) ps::stop_run(*app.score_play);
 }
 std::optional<canvas::ScoreFollow> board_follow(PdfViewerApp& app) { return ps::board_follow(*app.score_play); }
-bool running(const PdfViewerApp& app) { return app.score_play && ps::running(*app.score_play); }
-bool paused(const PdfViewerApp& app) { return app.score_play && ps::paused(*app.score_play); }
 std::optional<shared::voice_playback::VoiceSolo> voice_solo(const PdfViewerApp& app) {
   return ps::voice_solo(read_deps(app));
 }

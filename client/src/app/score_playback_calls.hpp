@@ -24,17 +24,11 @@ practice::score_playback::Deps deps(PdfViewerApp& app);
 using practice::score_playback::page_under;
 using practice::score_playback::PageHit;
 
-bool toggle_score_playback(PdfViewerApp& app);
-void set_score_tempo(PdfViewerApp& app, std::uint16_t bpm);
-void replay_score_from_here(PdfViewerApp& app);
-bool jump_score_to_beginning(PdfViewerApp& app);
 void stop_all_playback(PdfViewerApp& app);
 // Ends the run alone (another player of the application starts).
 void stop_run(PdfViewerApp& app);
 // The bar the board follows while the score plays.
 std::optional<canvas::ScoreFollow> board_follow(PdfViewerApp& app);
-bool running(const PdfViewerApp& app);
-bool paused(const PdfViewerApp& app);
 // The voice solo of the current pick (none for "All"), and its fingerprint.
 std::optional<shared::voice_playback::VoiceSolo> voice_solo(const PdfViewerApp& app);
 std::string voice_solo_stamp(const PdfViewerApp& app);

@@ -221,7 +221,7 @@ LibraryInputs inputs(PdfViewerApp& app) {
   in.with_session = [&app](const std::function<void(da::DocumentSession&, da::DocumentWorld&)>& call) {
     documents::with_session(app, call);
   };
-  in.pick_pdf = [&app] { return documents::pick_file_to_open(app, "", "PDF", {"pdf", "PDF"}); };
+  in.pick_pdf = [&app] { return ::client::documents::pick_file_to_open(*app.documents, "", "PDF", {"pdf", "PDF"}); };
   in.carry_out_later = [&app](const da::LibraryAction& action) { carry_out(app, action); };
   return in;
 }

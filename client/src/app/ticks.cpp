@@ -188,7 +188,7 @@ void board_ticks(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   // the chords row's chord (a last repaint when it ends turns its Stop back into Play).
   if (hooks.room_audition_players && hooks.room_audition_players(app)) f.request_repaint();
   {
-    const InstrumentPlayers players = advance_instrument_players(app);
+    const InstrumentPlayers players = instrument_steps::advance_instrument_players(app::instrument_calls::deps(app));
     if (players.staff_playing) f.request_repaint();
     if (players.chord_sounding) f.request_repaint_after(std::chrono::milliseconds(50));
     else if (players.chord_ended) f.request_repaint();

@@ -13,6 +13,7 @@
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
+#include "client/src/notation_tools/magic_pen.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/document_actions/setlist_pill.hpp"
 #include "client/src/options_bar/toolbox_strip.hpp"
@@ -120,7 +121,8 @@ class AppBarServices : public options_bar::BarServices {
   }
 
   void set_magic_pen_tools(const std::vector<tools::ToolType>& list) override {
-    d_.set_magic_pen_tools(list);
+    *d_.magic_pen_tool_ids = notation_tools::magic_pen::ids_from_tools(list);
+    d_.history->config.magic_pen_tools = *d_.magic_pen_tool_ids;
   }
   void set_pen_ink(options_bar::Rgba8 colour, float thickness) override {
     tools::ToolStyles& s = *d_.tool_styles;
@@ -288,7 +290,7 @@ options_bar::BarContext context_of(const Deps& d, platform::shell::Frame& f) {
   fill_bar_styles(d, ctx.styles);
   ctx.mover_selection = d.board->tools->selection;
   if (ctx.tool == tools::ToolType::MagicPen) {
-    ctx.magic_pen_selection = d.magic_pen_target();
+    ctx.magic_pen_selection = *d.magic_pen_target;
     // The pen's row works on the application's own values: the ink it shares with the pen, the
     // straight-line switch, the dial's tools and whether the toolbox shows the guitar tools.
     options_bar::MagicPenBase& mp = ctx.styles.magic_pen;
@@ -296,7 +298,8 @@ options_bar::BarContext context_of(const Deps& d, platform::shell::Frame& f) {
     mp.colour = {ink[0], ink[1], ink[2], ink[3]};
     mp.thickness = d.tool_styles->pen_thickness;
     mp.straight = d.board->tools->page.ink.straight_magic_pen;
-    mp.dial = d.dial_tools();
+    mp.dial =
+        notation_tools::magic_pen::in_catalog_order(notation_tools::magic_pen::tools_from_ids(*d.magic_pen_tool_ids));
     mp.guitar_group = d.history->config.show_guitar_toolbar;
   }
   ctx.full_screen = f.fullscreen();

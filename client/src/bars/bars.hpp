@@ -88,8 +88,6 @@ struct Deps {
   std::function<tools::AccessContext()> access;
   // A room that lets this user only view the score.
   std::function<bool()> room_read_only;
-  // The Mover's selection and the notation palette put down.
-  std::function<void()> drop_selection_and_palette;
   // The instrument tools' targets and contexts over the document, the ruler's and the chord's
   // sound, the keyboard's armed values taken from the diagram opened, and a stored hairpin guide.
   std::function<instrument_tools::StampTarget()> stamp_target;
@@ -121,10 +119,10 @@ struct Deps {
   // The menus: a row picked in the strip's menus, and the page view switched.
   std::function<void(const chrome::MenuPick& pick)> take_pick;
   std::function<bool()> toggle_page_view;
-  // The magic pen: its dial's tools, the mark it works on, its tools stored.
-  std::function<std::vector<tools::ToolType>()> dial_tools;
-  std::function<std::optional<tools::SelectedItem>()> magic_pen_target;
-  std::function<void(const std::vector<tools::ToolType>& list)> set_magic_pen_tools;
+  // The magic pen: the ids of its dial's tools (kept under "magic_pen_tools" in the settings when
+  // the options panel edits them) and the mark it works on.
+  std::vector<std::string>* magic_pen_tool_ids = nullptr;
+  const std::optional<tools::SelectedItem>* magic_pen_target = nullptr;
   // A voice note played.
   std::function<base::Result<void>(const std::vector<std::uint8_t>& wav, const std::string& author)> play_clip;
   // The room's presenter: who presents (none: no one), and a command of the presenter carried out.

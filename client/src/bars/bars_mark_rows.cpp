@@ -2,6 +2,7 @@
 
 #include "client/src/bars/bars_mark_rows_parts.hpp"
 #include "client/src/bars/bars_views.hpp"
+#include "client/src/board/board_tools.hpp"
 #include "client/src/document_actions/notation_rails.hpp"
 #include "client/src/toolbox/basic_rows.hpp"
 
@@ -22,7 +23,8 @@ void pick_notation_symbol(const Deps& d, shared::notation_stamp::NotationSymbol 
   std::optional<shared::notation_stamp::NotationSymbol> held = notation_held(d);
   const bool read_only = d.room_read_only();
   const bool past = d.timeline_past && *d.timeline_past;
-  if (document_actions::pick_notation_tool_symbol(held, symbol, read_only, past)) d.drop_selection_and_palette();
+  if (document_actions::pick_notation_tool_symbol(held, symbol, read_only, past))
+    board::drop_selection_and_palette(tools);
   tools.instruments->notation_armed = held ? static_cast<std::uint8_t>(*held) : toolbox::kNoSymbol;
 }
 

@@ -404,6 +404,7 @@ void draw_canvas(BoardState& b, const BoardInputs& in, const CanvasInputs& cin, 
   draw.doc = in.doc;
   draw.seams = &seams;
   draw.canvas_color = cin.canvas_color;
+  draw.copy_pages = *in.first_screen_up;
   // The toolbox strip runs across the top outside full screen; the board starts below it.
   draw.top_inset = f.fullscreen() ? 0 : options_bar::kStripHeight;
   draw.viewfinder_pad = cin.viewfinder_pad;

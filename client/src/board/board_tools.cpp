@@ -9,9 +9,11 @@
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/canvas/page_body.hpp"
 #include "client/src/theme/shapes.hpp"
+#include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/instrument_tools/finders.hpp"
 #include "client/src/notation_tools/chord_tool.hpp"
 #include "client/src/notation_tools/metric_ruler_tool.hpp"
+#include "client/src/notation_tools/notation_palette_tool.hpp"
 #include "client/src/notation_tools/staff_tool.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/access.hpp"
@@ -27,6 +29,29 @@
 #include "shared/src/violin_stamp/violin_stamp.hpp"
 #include "client/src/frame/state_free.hpp"
 #include "platform/src/shell/cursors.hpp"
+
+namespace client::board {
+
+// The board's state and its tools, with the instrument tools' memory among them.
+BoardTools::BoardTools() : written(new sidecar::SidecarState()), instruments(new InstrumentTools()) {}
+BoardTools::~BoardTools() = default;
+
+app::OwnedState<BoardState> make_state() { return app::OwnedState<BoardState>(new BoardState()); }
+
+BoardState::BoardState() : tools(std::make_unique<BoardTools>()) {}
+BoardState::~BoardState() = default;
+
+void reset_tools(BoardState& board) { board.tools = std::make_unique<BoardTools>(); }
+
+}  // namespace client::board
+
+namespace client::app {
+
+template struct StateFree<BoardState>;
+template struct StateFree<InstrumentTools>;
+template struct StateFree<sidecar::SidecarState>;
+
+}  // namespace client::app
 
 // The board's one road to a page (board/board_state.hpp).
 namespace client::board {
@@ -319,5 +344,31 @@ bool delete_selected_markup(BoardTools& t, platform::crdt::Doc* doc, bool locked
   return removed;
 }
 
+void drop_selection_and_palette(BoardTools& tools) {
+  tools.selection.reset();
+  notation_tools::close_notation_palette(tools.instruments->palette);
+}
+
+void forget_erased(BoardTools& t, tools::ErasedRefs others, const tools::SelectedItem& gone) {
+  InstrumentTools& it = *t.instruments;
+  tools::ErasedRefs refs;
+  refs.pins = &t.page.pins;
+  refs.items = {&t.selection, &it.last_placed};
+  refs.ids = {&t.page.ink.last_placed,
+              &it.last_tape,
+              &it.last_ruler,
+              &it.last_chord,
+              &it.staff.last_placed,
+              &it.fingerboard.last_placed,
+              &it.dials.harmonic.last_placed,
+              &it.dials.keyboard.last_placed,
+              &it.violin_guides.last_placed,
+              &it.piano_guides.last_placed};
+  refs.flashes = {&it.tape_flashes, &it.peek_flashes};
+  refs.items.insert(refs.items.end(), others.items.begin(), others.items.end());
+  refs.ids.insert(refs.ids.end(), others.ids.begin(), others.ids.end());
+  refs.flashes.insert(refs.flashes.end(), others.flashes.begin(), others.flashes.end());
+  tools::forget_erased(refs, gone);
+}
 
 }  // namespace client::board

@@ -34,4 +34,12 @@ void run_page_tools(BoardState& b, const PageToolsInputs& in, const canvas::pain
 bool delete_selected_markup(BoardTools& t, platform::crdt::Doc* doc, bool locked, const tools::AccessContext& access,
                             const std::function<void(const tools::SelectedItem&)>& forget);
 
+// A mark was erased: the tools' own slots that remember it (the selection, the last placed marks,
+// the pins, the instrument tools' slots and tape flashes) let it go, with those of the other
+// modules in `others`.
+void forget_erased(BoardTools& t, tools::ErasedRefs others, const tools::SelectedItem& gone);
+
+// A mark of the toolbar was armed: the selection goes, and so does an open notation palette.
+void drop_selection_and_palette(BoardTools& t);
+
 }  // namespace client::board

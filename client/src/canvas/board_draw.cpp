@@ -56,7 +56,8 @@ ImU32 im_color(theme::Color32 c) { return IM_COL32(c.r, c.g, c.b, c.a); }
 
 // The part of a page image a crop keeps, turned with the view, into a rectangle of the screen:
 // each corner of the rectangle takes the texture point the crop's turn brings there.
-void draw_page_image(ImDrawList* dl, const PageTexture& tex, const Rect& r, const DocumentCrop& crop) {
+// `copy`: a page drawn texel on pixel is copied with the nearest texel and no blend.
+void draw_page_image(ImDrawList* dl, const PageTexture& tex, const Rect& r, const DocumentCrop& crop, bool copy) {
   const float ppp = ImGui::GetIO().DisplayFramebufferScale.y;
   const Rect shown = pixel_aligned(r, ppp, tex.width, tex.height);
   const PageQuad q = page_quad(shown, crop);
@@ -69,7 +70,7 @@ void draw_page_image(ImDrawList* dl, const PageTexture& tex, const Rect& r, cons
     dl->PrimQuadUV(im(v[0].pos), im(v[1].pos), im(v[2].pos), im(v[3].pos), white, white, white, white, IM_COL32_WHITE);
     return;
   }
-  const bool copied = texel_on_pixel(shown, ppp, tex.width, tex.height, crop);
+  const bool copied = copy && texel_on_pixel(shown, ppp, tex.width, tex.height, crop);
   if (copied) dl->AddCallback(page_copy_callback(), nullptr);
   dl->AddImageQuad((ImTextureID)(std::intptr_t)tex.handle, im(v[0].pos), im(v[1].pos), im(v[2].pos), im(v[3].pos),
                    im(v[0].uv), im(v[1].uv), im(v[2].uv), im(v[3].uv));
@@ -187,7 +188,7 @@ void render_part_view(ImDrawList* dl, BoardDrawState& state, const BoardDrawInpu
     if (std::find(drawn.visible_pages.begin(), drawn.visible_pages.end(), b.page) == drawn.visible_pages.end())
       drawn.visible_pages.push_back(b.page);
     const DocumentCrop crop{b.crop.left, b.crop.top, b.crop.right, b.crop.bottom, in.crop.rotation_degrees};
-    draw_page_image(dl, load.textures[b.page], b.band, crop);
+    draw_page_image(dl, load.textures[b.page], b.band, crop, in.copy_pages);
     if (b.lead) continue;
     const Rect clip{{std::max(b.band.min.x, visible.min.x), std::max(b.band.min.y, visible.min.y)},
                     {std::min(b.band.max.x, visible.max.x), std::min(b.band.max.y, visible.max.y)}};
@@ -358,7 +359,7 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
         if (page >= load.textures.size()) continue;
         const Rect& r = layout.page_rects[page];
         const Rect full = full_page_rect(r, in.crop);
-        draw_page_image(dl, load.textures[page], r, in.crop);
+        draw_page_image(dl, load.textures[page], r, in.crop, in.copy_pages);
         const std::optional<Rect> current = paint_search(dl, in, page, full, drawn);
         if (jump_page == page && !outcome.scroll_request && current) {
           centre_on = current;

@@ -20,12 +20,18 @@ const pdf::RgbaImage& white_pixel() {
 
 bool first_load(const PageLoad& load) { return load.kind == pdf::LoadKind::Document; }
 
-// Gives the page's texture new pixels, keeping its handle where the store can.
+// A page without a texture (handle 0) gives the store nothing to release.
+void release_texture(PageTextureStore& store, TextureHandle handle) {
+  if (handle != 0) store.release(handle);
+}
+
+// Gives the page's texture new pixels, keeping its handle where the store can; a page without one
+// gets one.
 void fill_slot(PageTexture& slot, PageTextureStore& store, const std::string& name, const pdf::RgbaImage& image,
                bool placeholder, float scale) {
   if (slot.handle == 0 || !store.refill(slot.handle, name, image, true)) {
     const TextureHandle handle = store.upload(name, image, true);
-    store.release(slot.handle);
+    release_texture(store, slot.handle);
     slot.handle = handle;
   }
   slot.name = name;
@@ -110,7 +116,7 @@ void start_page_load(PageLoad& load, base::SharedBytes bytes, std::function<void
 
 void reset_page_load(PageLoad& load, PageTextureStore& store) {
   pdf::close_kept_document();
-  for (const PageTexture& t : load.textures) store.release(t.handle);
+  for (const PageTexture& t : load.textures) release_texture(store, t.handle);
   load.textures.clear();
   load.sizes.clear();
   load.content_bounds.clear();
@@ -228,12 +234,13 @@ LoadEffects drain_page_load(PageLoad& load, PageTextureStore& store, platform::s
       load.sizes = std::move(sizes->sizes);
       load.sizes_known = true;
       load.content_bounds.assign(load.sizes.size(), std::nullopt);
-      for (const PageTexture& t : load.textures) store.release(t.handle);
+      for (const PageTexture& t : load.textures) release_texture(store, t.handle);
       load.textures.clear();
-      for (std::size_t i = 0; i < load.sizes.size(); ++i) {
-        const std::string name = page_texture_name(i, true);
-        load.textures.push_back(PageTexture{name, store.upload(name, white_pixel(), true), 1, 1, true});
-      }
+      // A page not drawn yet has no texture of its own (the board draws it white from the glyph
+      // atlas): its first image makes one. A thousand pages made a thousand textures before the
+      // first screen.
+      for (std::size_t i = 0; i < load.sizes.size(); ++i)
+        load.textures.push_back(PageTexture{page_texture_name(i, true), 0, 1, 1, true});
       load.held.clear();
     } else if (auto* image = std::get_if<pdf::PageImage>(&message)) {
       load.started.reset();
@@ -272,8 +279,6 @@ bool RecordingTextureStore::refill(TextureHandle handle, const std::string& name
   return true;
 }
 
-void RecordingTextureStore::release(TextureHandle handle) {
-  if (handle != 0) released.push_back(handle);
-}
+void RecordingTextureStore::release(TextureHandle handle) { released.push_back(handle); }
 
 }  // namespace client::canvas

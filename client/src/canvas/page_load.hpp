@@ -54,7 +54,7 @@ class PageTextureStore {
 
 struct PageTexture {
   std::string name;
-  TextureHandle handle = 0;
+  TextureHandle handle = 0;  // 0: none yet (a page whose first image has not come)
   std::uint32_t width = 1;
   std::uint32_t height = 1;
   bool placeholder = true;

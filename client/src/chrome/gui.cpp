@@ -17,6 +17,7 @@
 #include "client/src/theme/toolkit_bridge.hpp"
 #include "imgui.h"
 #include "imgui_internal.h"
+#include "platform/src/shell/layers.hpp"
 #include "platform/src/shell/pass_through.hpp"
 
 namespace client::chrome {
@@ -69,7 +70,6 @@ Rect show_island(ChromeRegistry& reg, std::string_view name, Pivot pivot, Vec2 a
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(kIslandPadding, kIslandPadding));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2, 2));
-  ImGui::PushStyleVar(ImGuiStyleVar_Alpha, fade < 1 ? fade : ImGui::GetStyle().Alpha);
   const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                  ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
                                  ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav |
@@ -78,6 +78,8 @@ Rect show_island(ChromeRegistry& reg, std::string_view name, Pivot pivot, Vec2 a
   // A press on the card where it has no control goes to the page beneath.
   platform::shell::pass_pointer_through_empty_parts();
   ImDrawList* dl = ImGui::GetWindowDrawList();
+  // The card and its content fade as one sheet.
+  platform::shell::fade_list(*dl, fade);
   // The card is built after the content (its size is the content's) but painted under it.
   dl->ChannelsSplit(2);
   dl->ChannelsSetCurrent(1);
@@ -89,7 +91,7 @@ Rect show_island(ChromeRegistry& reg, std::string_view name, Pivot pivot, Vec2 a
   if (ImGui::GetStyle().Alpha > 0) theme::paint(dl, theme::card_shapes_rounded(card, theme, 0, kIslandRadius));
   dl->ChannelsMerge();
   ImGui::End();
-  ImGui::PopStyleVar(4);
+  ImGui::PopStyleVar(3);
   note_island(reg, name, card);
   return card;
 }

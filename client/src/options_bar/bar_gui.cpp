@@ -9,6 +9,7 @@
 #include "client/src/options_bar/bar_gui_parts.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/tokens.hpp"
+#include "platform/src/shell/layers.hpp"
 #include "platform/src/shell/pass_through.hpp"
 
 namespace client::options_bar {
@@ -27,17 +28,18 @@ Rect bare_island(chrome::ChromeRegistry* reg, std::string_view name, Pivot pivot
   ImGui::SetNextWindowPos(iv(at), ImGuiCond_Always, ImVec2(kPivot[p][0], kPivot[p][1]));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
-  ImGui::PushStyleVar(ImGuiStyleVar_Alpha, std::clamp(fade, 0.0f, 1.0f));
   ImGui::Begin(id.c_str(), nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_AlwaysAutoResize |
                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav |
                    ImGuiWindowFlags_NoBackground);
   // A press on the island where it has no control goes to the page beneath.
   platform::shell::pass_pointer_through_empty_parts();
+  // The content fades as one sheet.
+  platform::shell::fade_list(*ImGui::GetWindowDrawList(), std::clamp(fade, 0.0f, 1.0f));
   content();
   const Rect r{vv(ImGui::GetWindowPos()), vv(ImGui::GetWindowPos()) + vv(ImGui::GetWindowSize())};
   ImGui::End();
-  ImGui::PopStyleVar(3);
+  ImGui::PopStyleVar(2);
   if (reg) chrome::note_island(*reg, name, r);
   return r;
 }

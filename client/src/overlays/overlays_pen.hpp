@@ -72,7 +72,7 @@ void pen_page(OverlaysFrameState& o, const OverlaysPenInputs& in, notation_tools
               const std::function<void()>& mark_changed, BoardTools& t,
               const canvas::paint::PagePlacement& placement);
 
-// The pen's reach into the instrument tools (app/overlays_pen_stamps.cpp): a fingering stamp picked on
+// The pen's reach into the instrument tools (overlays_pen_stamps.cpp): a fingering stamp picked on
 // its ring placed in the armed style where the inputs say (the new id; empty for a tool that is no
 // fingering stamp), and the notation palette opened at a page point.
 std::string place_pen_stamp(const OverlaysPenInputs& in, BoardTools& t, std::function<void()> mark_changed,

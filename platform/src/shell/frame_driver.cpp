@@ -11,6 +11,7 @@
 #include <tuple>
 #include <string_view>
 
+#include "platform/src/shell/layers.hpp"
 #include "platform/src/shell/paint_callback.hpp"
 
 namespace platform::shell {
@@ -53,6 +54,8 @@ Picture picture_of(const ImDrawData* dd) {
         f.add_value(cmd.IdxOffset);
         f.add_value(cmd.ElemCount);
         f.add_value(cmd.UserCallback);
+        // A faded window's opacity is part of what it shows.
+        if (cmd.UserCallback == fade_callback()) f.add_value(cmd.UserCallbackData);
       }
     }
   }
@@ -98,7 +101,8 @@ bool same_command(const DrawnLists::Command& a, const ImDrawCmd& b) {
   return a.clip[0] == b.ClipRect.x && a.clip[1] == b.ClipRect.y && a.clip[2] == b.ClipRect.z &&
          a.clip[3] == b.ClipRect.w && a.texture == b.TextureId && a.vtx_offset == b.VtxOffset &&
          a.idx_offset == b.IdxOffset && a.elem_count == b.ElemCount &&
-         a.callback == reinterpret_cast<void*>(b.UserCallback);
+         a.callback == reinterpret_cast<void*>(b.UserCallback) &&
+         (b.UserCallback != fade_callback() || a.data == b.UserCallbackData);
 }
 
 // Which elements of two buffers differ: those that are not the same in both, and those only one
@@ -156,7 +160,8 @@ DrawnLists keep_drawn(const ImDrawData& dd) {
                             c.VtxOffset,
                             c.IdxOffset,
                             c.ElemCount,
-                            reinterpret_cast<void*>(c.UserCallback)});
+                            reinterpret_cast<void*>(c.UserCallback),
+                            c.UserCallbackData});
   }
   return out;
 }

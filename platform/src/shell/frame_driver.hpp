@@ -39,6 +39,7 @@ struct DrawnLists {
     ImTextureID texture;
     unsigned vtx_offset, idx_offset, elem_count;
     void* callback;
+    void* data;  // the callback's, which counts for a faded window's mark only
   };
   struct List {
     std::vector<ImDrawVert> vertices;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <string_view>
 
@@ -16,6 +17,25 @@ namespace platform::shell {
 namespace {
 
 void colors_premultiplied(const ImDrawList*, const ImDrawCmd*) { ImGui_ImplOpenGL3_ColorsPremultiplied(true); }
+// Marks a list faded; the opacity is the callback's data (the bits of a float).
+void faded(const ImDrawList*, const ImDrawCmd*) {}
+
+void* opacity_bits(float opacity) {
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &opacity, sizeof bits);
+  return reinterpret_cast<void*>(std::uintptr_t{bits});
+}
+
+float opacity_of(const ImDrawCmd& cmd) {
+  const auto bits = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(cmd.UserCallbackData));
+  float opacity = 1;
+  std::memcpy(&opacity, &bits, sizeof opacity);
+  return opacity;
+}
+
+std::uint8_t scaled(std::uint32_t channel, float k) {
+  return static_cast<std::uint8_t>(std::lround(float(channel) * k));
+}
 
 struct Mix {
   std::uint64_t value = 0xcbf29ce484222325ull;
@@ -32,12 +52,61 @@ struct Mix {
 }  // namespace
 
 ImDrawCallback premultiplied_colors_callback() { return colors_premultiplied; }
+ImDrawCallback fade_callback() { return faded; }
+
+void fade_list(ImDrawList& list, float opacity) {
+  if (!(opacity < 1.0f)) return;
+  list.AddCallback(faded, opacity_bits(std::max(opacity, 0.0f)));
+}
+
+float list_fade(const ImDrawList& list) {
+  for (const ImDrawCmd& cmd : list.CmdBuffer)
+    if (cmd.UserCallback == faded) return opacity_of(cmd);
+  return 1.0f;
+}
+
+void apply_fades(ImDrawData& dd) {
+  if (!dd.Valid) return;
+  for (int i = 0; i < dd.CmdListsCount; ++i) {
+    ImDrawList& list = *dd.CmdLists[i];
+    const float k = list_fade(list);
+    if (!(k < 1.0f)) continue;
+    // Each vertex is scaled once, in the state of the first command that draws it: the toolkit's
+    // own colours are straight, scaled in their alpha; those drawn premultiplied (a glow) in all
+    // four channels.
+    std::vector<signed char> state(std::size_t(list.VtxBuffer.Size), -1);
+    bool premultiplied = false;
+    for (const ImDrawCmd& cmd : list.CmdBuffer) {
+      if (cmd.UserCallback) {
+        if (cmd.UserCallback == colors_premultiplied) premultiplied = true;
+        else if (cmd.UserCallback == ImDrawCallback_ResetRenderState) premultiplied = false;
+        continue;
+      }
+      for (unsigned e = cmd.IdxOffset; e < cmd.IdxOffset + cmd.ElemCount && e < unsigned(list.IdxBuffer.Size); ++e) {
+        const unsigned v = cmd.VtxOffset + list.IdxBuffer[int(e)];
+        if (v < state.size() && state[v] < 0) state[v] = premultiplied ? 1 : 0;
+      }
+    }
+    for (std::size_t v = 0; v < state.size(); ++v) {
+      if (state[v] < 0) continue;
+      ImU32& c = list.VtxBuffer[int(v)].col;
+      const std::uint32_t a = (c >> IM_COL32_A_SHIFT) & 0xFF;
+      if (state[v] == 0) {
+        c = (c & ~IM_COL32_A_MASK) | (std::uint32_t{scaled(a, k)} << IM_COL32_A_SHIFT);
+      } else {
+        c = IM_COL32(scaled((c >> IM_COL32_R_SHIFT) & 0xFF, k), scaled((c >> IM_COL32_G_SHIFT) & 0xFF, k),
+                     scaled((c >> IM_COL32_B_SHIFT) & 0xFF, k), scaled(a, k));
+      }
+    }
+  }
+}
 
 std::optional<LayerRect> layer_rect(const ImDrawList& list, const ImDrawData& dd, ImTextureID atlas) {
   float x0 = FLT_MAX, y0 = FLT_MAX, x1 = -FLT_MAX, y1 = -FLT_MAX;
   for (const ImDrawCmd& cmd : list.CmdBuffer) {
     if (cmd.UserCallback) {
-      if (cmd.UserCallback != ImDrawCallback_ResetRenderState && cmd.UserCallback != colors_premultiplied)
+      if (cmd.UserCallback != ImDrawCallback_ResetRenderState && cmd.UserCallback != colors_premultiplied &&
+          cmd.UserCallback != faded)
         return std::nullopt;
       continue;
     }
@@ -76,7 +145,8 @@ std::uint64_t list_print(const ImDrawList& list) {
     m.of(cmd.IdxOffset);
     m.of(cmd.ElemCount);
     m.of(cmd.UserCallback);
-    m.of(cmd.UserCallbackData);
+    // The same shapes at another opacity are the same picture.
+    if (cmd.UserCallback != faded) m.of(cmd.UserCallbackData);
   }
   return m.value;
 }
@@ -154,7 +224,7 @@ struct LayerCache::Layer {
   }
 
   // The one rectangle that lays the texture over the frame, its colours taken as premultiplied.
-  void lay(const ImDrawData& dd) {
+  void lay(const ImDrawData& dd, float opacity) {
     const ImVec2 s = dd.FramebufferScale;
     const ImVec2 a{dd.DisplayPos.x + float(rect.x) / s.x, dd.DisplayPos.y + float(rect.y) / s.y};
     const ImVec2 b{a.x + float(texture_w) / s.x, a.y + float(texture_h) / s.y};
@@ -162,7 +232,9 @@ struct LayerCache::Layer {
     quad.PushClipRect(a, b);
     quad.AddCallback(colors_premultiplied, nullptr);
     // The texture's first row is the rectangle's bottom one.
-    quad.AddImage(ImTextureID(std::intptr_t(texture)), a, b, ImVec2(0, 1), ImVec2(1, 0));
+    // At an opacity below 1 every premultiplied texel is scaled by it: the picture as one sheet.
+    const auto k = static_cast<std::uint32_t>(std::lround(std::clamp(opacity, 0.0f, 1.0f) * 255.0f));
+    quad.AddImage(ImTextureID(std::intptr_t(texture)), a, b, ImVec2(0, 1), ImVec2(1, 0), IM_COL32(k, k, k, k));
     quad.AddCallback(ImDrawCallback_ResetRenderState, nullptr);
     quad.PopClipRect();
     quad._PopUnusedDrawCmd();
@@ -176,7 +248,7 @@ void LayerCache::stale() {
   for (auto& [list, layer] : layers_) layer->ready = false;
 }
 
-void LayerCache::substitute(ImDrawData& dd, ImTextureID atlas, bool build) {
+void LayerCache::substitute(ImDrawData& dd, ImTextureID atlas, bool build, bool faded_only) {
   if (!dd.Valid) return;
   ++frame_;
   if (atlas != atlas_) {
@@ -185,7 +257,10 @@ void LayerCache::substitute(ImDrawData& dd, ImTextureID atlas, bool build) {
   }
   for (int i = 0; i < dd.CmdListsCount; ++i) {
     ImDrawList* list = dd.CmdLists[i];
-    const std::optional<LayerRect> rect = layer_rect(*list, dd, atlas);
+    const float opacity = list_fade(*list);
+    const bool fading = opacity < 1.0f;
+    const std::optional<LayerRect> rect =
+        faded_only && !fading ? std::nullopt : layer_rect(*list, dd, atlas);
     auto it = layers_.find(list);
     if (!rect) {
       if (it != layers_.end()) {
@@ -199,17 +274,18 @@ void LayerCache::substitute(ImDrawData& dd, ImTextureID atlas, bool build) {
     layer.seen = frame_;
     const std::uint64_t print = list_print(*list);
     if (print != layer.print || *rect != layer.rect) {
-      // Changed since the frame before: drawn as it is, and kept once it stays the same.
+      // Changed since the frame before: drawn as it is, and kept once it stays the same. A faded
+      // one is shown from its picture even so, so that it fades as one sheet in every frame.
       layer.print = print;
       layer.rect = *rect;
       layer.ready = false;
-      continue;
+      if (!fading) continue;
     }
     if (!layer.ready) {
-      if (!build || !layer.build(list, dd)) continue;
+      if ((!build && !fading) || !layer.build(list, dd)) continue;
       g_layer_pictures_built.fetch_add(1, std::memory_order_relaxed);
     }
-    layer.lay(dd);
+    layer.lay(dd, opacity);
     dd.CmdLists[i] = &layer.quad;
   }
   for (auto it = layers_.begin(); it != layers_.end();) {

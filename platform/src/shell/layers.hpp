@@ -22,6 +22,21 @@ namespace platform::shell {
 // know it only sets the renderer's own state.
 ImDrawCallback premultiplied_colors_callback();
 
+// A window shown at one opacity as a whole (a pill fading while the board moves): its list is
+// drawn at full strength and marked with the opacity, so that the same shapes at another opacity
+// are the same picture, laid over the frame at that opacity. Where its shapes overlap (a card
+// over its shadow, text on the card), the window fades as one sheet: what lies under it shows
+// through by the same share everywhere. Call before anything is drawn into the list; an
+// opacity of 1 or more leaves the list as it is.
+void fade_list(ImDrawList& list, float opacity);
+// The opacity a list was marked with, 1 when none.
+float list_fade(const ImDrawList& list);
+// The mark's callback (it draws nothing): its data, the opacity, counts in what a frame shows.
+ImDrawCallback fade_callback();
+// Every list of `dd` still marked faded is drawn shape by shape at its opacity: each colour's
+// alpha scaled (a list no cache could keep, such as one that shows a page).
+void apply_fades(ImDrawData& dd);
+
 // Pictures drawn into their textures by every cache of the process: a window that stays the same
 // is drawn into one once.
 inline std::atomic<std::uint64_t> g_layer_pictures_built{0};
@@ -55,7 +70,10 @@ class LayerCache {
   // list of one rectangle that lays the texture over the frame. Needs the GL context current.
   // A picture shows the glyph atlas alone, so other textures (the pages coming and going) leave
   // it as it is.
-  void substitute(ImDrawData& dd, ImTextureID atlas, bool build);
+  // A list marked faded is shown from its picture at its opacity, the picture drawn afresh in
+  // the frame the list changed when need be (in any frame); with `faded_only`, the other lists
+  // are left as they are (a renderer fast enough to draw them).
+  void substitute(ImDrawData& dd, ImTextureID atlas, bool build, bool faded_only = false);
   // The atlas's pixels were specified again (the same texture name may come back): every picture
   // is drawn afresh.
   void stale();

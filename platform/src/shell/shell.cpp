@@ -533,9 +533,13 @@ base::Result<void> run(const std::string& app_name, NativeOptions options, AppCr
     // over a page that nothing follows costs the frame's making only.
     if (out.picture_changed) {
       prepare_paint_callbacks(out.draw_data, resources);
-      // Pictures are built only in a frame drawn whole, which draws their windows anyway.
-      if (layered && out.draw_data)
-        layers.substitute(*out.draw_data, io.Fonts->TexID, !(kept.on() && out.damage));
+      // Pictures are built only in a frame drawn whole, which draws their windows anyway. A faded
+      // window is laid from its picture in any frame and under any renderer, so that it fades as
+      // one sheet wherever it runs; a faded one no picture may hold fades shape by shape.
+      if (out.draw_data) {
+        layers.substitute(*out.draw_data, io.Fonts->TexID, !(kept.on() && out.damage), !layered);
+        apply_fades(*out.draw_data);
+      }
       glViewport(0, 0, fb_w, fb_h);
       auto c = app->clear_color();
       glDisable(GL_SCISSOR_TEST);

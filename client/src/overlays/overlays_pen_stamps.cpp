@@ -1,13 +1,14 @@
+// The pen's reach into the instrument tools' state: a fingering stamp picked on its dial is placed
+// as the stamp tool places it, and the notation palette opens where the pen was held.
 #include "client/src/overlays/overlays_pen.hpp"
 
 #include "client/src/board/board_tools_state.hpp"
-#include "client/src/app/board_tools.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/tools/tool_styles.hpp"
 
 namespace client::overlays::pen {
 
-std::string place_pen_stamp(const OverlaysPenInputs& in, app::BoardTools& t, std::function<void()> mark_changed,
+std::string place_pen_stamp(const OverlaysPenInputs& in, BoardTools& t, std::function<void()> mark_changed,
                             tools::ToolType kind, std::uint8_t value, std::uint16_t page, std::array<float, 2> at) {
   instrument_tools::StampTarget target{*in.doc, *in.written, in.me};
   target.color = in.styles->zorv_color;
@@ -18,7 +19,7 @@ std::string place_pen_stamp(const OverlaysPenInputs& in, app::BoardTools& t, std
   return instrument_tools::place_fingering_stamp(target, kind, page, at, value);
 }
 
-void open_pen_palette(app::BoardTools& t, std::uint16_t page, std::array<float, 2> at) {
+void open_pen_palette(BoardTools& t, std::uint16_t page, std::array<float, 2> at) {
   notation_tools::open_notation_palette(t.instruments->palette, page, at[0], at[1]);
 }
 
