@@ -29,7 +29,7 @@
 #include "client/src/canvas/overlays/page_layers.hpp"
 #include "client/src/tools/tool_type.hpp"
 #include "client/src/corrections/stored_fixes.hpp"
-#include "client/src/app/annotation_document.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "platform/src/shell/harness.hpp"
 #include "score_reader/src/notation/page.hpp"
 #include "score_reader/src/patch_engine/bar_index.hpp"

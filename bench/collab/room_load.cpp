@@ -40,7 +40,7 @@
 
 #include "base/src/uuid.hpp"
 #include "bench/support/measure.hpp"
-#include "client/src/app/annotation_document.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/frame/registry.hpp"
 #include "client/src/pdf/blank_pdf.hpp"

@@ -14,7 +14,7 @@
 #include "client/src/board/board_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
-#include "client/src/app/annotation_document.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "platform/src/shell/harness.hpp"
 
 namespace frame_bench {

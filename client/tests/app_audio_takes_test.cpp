@@ -24,7 +24,7 @@
 #include "client/src/app/audio_takes_calls.hpp"
 #include "client/tests/app_echo_support.hpp"
 #include "client/src/history/history.hpp"
-#include "client/src/app/annotation_document.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/src/practice/audio_step_state.hpp"
 #include "client/src/audio/fake_host.hpp"
 #include "client/src/options_bar/widget_kit.hpp"

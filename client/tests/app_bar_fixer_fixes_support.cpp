@@ -6,7 +6,7 @@
 #include "base/src/codec_templates.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/modals/modals_state.hpp"
-#include "client/src/app/annotation_document.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/tests/app_bar_fixer_support.hpp"
 #include "client/tests/app_instrument_marks_support.hpp"
 #include "shared/src/score_patch/score_patch.hpp"

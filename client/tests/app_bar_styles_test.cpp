@@ -19,7 +19,7 @@
 #include "client/src/options_bar/widget_kit.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
-#include "client/src/app/annotation_document.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/src/tools/view_frame.hpp"
 #include "shared/src/masking_tape/masking_tape.hpp"
 #include "client/tests/app_blank_score_base.hpp"

@@ -17,7 +17,7 @@
 #include "client/src/app/modals.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/ticks.hpp"
-#include "client/src/app/annotation_document.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/src/board/board_inputs.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_step.hpp"

@@ -8,7 +8,7 @@
 #include "client/src/rooms/comments.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
-#include "client/src/app/annotation_document.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/src/tools/access.hpp"
 #include "client/tests/app_documents_state_support.hpp"
 

@@ -10,7 +10,7 @@
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
-#include "client/src/app/annotation_document.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "tests/support/run_tool.hpp"
 
 namespace client::app::documents_test {

@@ -16,7 +16,7 @@
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/adding_pages/pages.hpp"
 #include "client/src/adding_pages/pages_frame.hpp"
-#include "client/src/app/annotation_document.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/src/app/library_window_calls.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/overlays.hpp"
@@ -94,7 +94,7 @@ TEST(AppFrameSlots, EveryCommandHasOneHandlerAndEveryKeyboardCommandItsRow) {
 // What applying the room's messages is handed: each view is the application's own state.
 TEST(AppFrameSlots, TheRoomsMessagesAreHandedTheApplicationsOwnStates) {
   const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
-  const room_network::Deps d = sync::network_deps(*app);
+  const room_network::Deps d = app::room_network_calls::deps(*app);
   EXPECT_EQ(d.session, app->room.get());
   EXPECT_EQ(d.mode, &app->mode);
   EXPECT_EQ(d.board, app->board.get());
@@ -270,7 +270,7 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
        {frame::commands::Command::NextBarInDoubt, frame::commands::Command::PreviousBarInDoubt,
         frame::commands::Command::FlipBarAsPrinted}},
       {"the room's messages",
-       [&](frame::Registry& r) { room_network::install(sync::network_deps(*app), r); },
+       [&](frame::Registry& r) { room_network::install(app::room_network_calls::deps(*app), r); },
        {"network"}},
   };
   const std::vector<std::string> listed = frame_step_names();

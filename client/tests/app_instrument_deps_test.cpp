@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "client/src/app/annotation_document.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/app/instrument_calls.hpp"

@@ -11,7 +11,7 @@
 #include "client/src/history/history.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
-#include "client/src/app/annotation_document.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/tests/app_instrument_fixture.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/tests/app_rows_support.hpp"

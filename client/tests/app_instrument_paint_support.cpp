@@ -6,7 +6,7 @@
 
 #include "client/src/app/instrument_calls.hpp"
 #include "client/src/canvas/paint/page_markups.hpp"
-#include "client/src/app/annotation_document.hpp"
+#include "client/src/sync/annotation_document.hpp"
 
 namespace client::app::instrument_testing {
 

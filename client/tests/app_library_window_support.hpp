@@ -21,7 +21,7 @@
 #include "client/src/library_window/library_window_inputs.hpp"
 #include "client/src/library_window/library_window.hpp"
 #include "client/src/library_window/library_window_state.hpp"
-#include "client/src/app/menus.hpp"
+#include "client/src/menus/menus.hpp"
 #include "client/src/chrome/menus.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/library/manager.hpp"

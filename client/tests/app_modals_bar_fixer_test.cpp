@@ -20,7 +20,7 @@
 #include "client/src/app/ticks.hpp"
 #include "client/src/app/document_generation.hpp"
 #include "client/src/audio/score_player.hpp"
-#include "client/src/app/annotation_document.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/src/modal_router/results.hpp"
 #include "platform/src/crdt/doc.hpp"
 #include "score_reader/src/notation/page.hpp"

@@ -4,7 +4,7 @@
 // and a resting state is checked again after four hours.
 #include <gtest/gtest.h>
 
-#include "client/src/app/menus.hpp"
+#include "client/src/menus/menus.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/modals/modals_state.hpp"
 #include "client/tests/app_bar_fixer_support.hpp"

@@ -9,7 +9,7 @@
 #include "client/src/board/board_state.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/app/hidden_bars.hpp"
-#include "client/src/app/menus.hpp"
+#include "client/src/menus/menus.hpp"
 #include "client/src/modals/modals_state.hpp"
 #include "client/src/modals/modals_step.hpp"
 #include "client/src/os_open/os_open_state.hpp"

@@ -6,7 +6,7 @@
 #include "client/src/geometry/geometry.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
-#include "client/src/app/annotation_document.hpp"
+#include "client/src/sync/annotation_document.hpp"
 
 namespace client::app::documents_test {
 

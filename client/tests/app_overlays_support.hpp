@@ -8,6 +8,6 @@
 #include "client/src/board/board_state.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
-#include "client/src/app/annotation_document.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/tests/app_documents_support.hpp"
 #include "client/tests/app_overlays_fixture.hpp"

@@ -23,7 +23,7 @@
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
-#include "client/src/app/annotation_document.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/app_instrument_marks_support.hpp"
 #include "client/tests/app_magic_pen_support.hpp"

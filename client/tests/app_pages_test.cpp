@@ -21,7 +21,7 @@
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/sync/room_link.hpp"
 #include "client/src/sync/room_session.hpp"
-#include "client/src/app/annotation_document.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/tests/app_documents_support.hpp"
 #include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/frame_ticks_support.hpp"

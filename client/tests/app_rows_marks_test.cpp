@@ -17,7 +17,7 @@
 #include "client/tests/app_instrument_fixture.hpp"
 #include "client/tests/app_instrument_marks_support.hpp"
 #include "client/src/board/board_state.hpp"
-#include "client/src/app/annotation_document.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/src/tools/view_frame.hpp"
 #include "client/src/model/marks.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"

@@ -19,7 +19,7 @@
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/model/marks.hpp"
-#include "client/src/app/annotation_document.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/tests/app_reading_tools_support.hpp"
 #include "client/tests/audio_test_support.hpp"
 #include "tests/support/eventually.hpp"

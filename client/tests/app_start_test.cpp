@@ -12,7 +12,7 @@
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/document_actions/tips.hpp"
 #include "client/src/history/history.hpp"
-#include "client/src/app/annotation_document.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/src/test_driver/test_session.hpp"
 #include "client/src/ui/rails.hpp"
 #include "client/tests/app_own_settings_fixture.hpp"

@@ -13,7 +13,7 @@
 #include "client/src/history/history.hpp"
 #include "client/src/os_open/os_open.hpp"
 #include "client/src/os_open/os_open_state.hpp"
-#include "client/src/app/annotation_document.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/tests/app_own_settings_fixture.hpp"
 #include "client/tests/history_test_support.hpp"
 #include "platform/src/os/activation.hpp"

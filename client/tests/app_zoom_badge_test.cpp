@@ -22,7 +22,7 @@
 #include "client/src/canvas/viewport.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
-#include "client/src/app/annotation_document.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/src/theme/style.hpp"
 #include "platform/src/shell/harness.hpp"
 

@@ -11,11 +11,11 @@
 #include <unistd.h>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/menus.hpp"
+#include "client/src/app/menus_calls.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/overlays/overlays_frame_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
-#include "client/src/app/annotation_document.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/tests/app_instrument_marks_support.hpp"
 #include "client/tests/chrome_app_part_view_support.hpp"
 #include "client/tests/chrome_app_support.hpp"
@@ -98,7 +98,7 @@ TEST(ChromeInApp, ViewMenuChoosesPartsOfTheStoredMap) {
   ASSERT_TRUE(pill);
   EXPECT_FLOAT_EQ(pill->max.x, ImGui::GetIO().DisplaySize.x - 12);
   MenuBarInput bar;
-  app::menus::fill_view_menus(*o.app, bar, false);
+  menus::fill_view_menus(app::menus_calls::deps(*o.app), bar, false);
   ASSERT_TRUE(bar.score_map.map);
   EXPECT_EQ(bar.score_map.map->playable_ids(), (std::vector<uint16_t>{0, 1}));
   EXPECT_EQ(part_menu_title(*bar.score_map.map, bar.score_map.shown), "Part: Full Score");

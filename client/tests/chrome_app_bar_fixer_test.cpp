@@ -15,7 +15,7 @@
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
-#include "client/src/app/annotation_document.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/tests/chrome_app_support.hpp"
 #include "platform/src/shell/harness.hpp"
 

@@ -15,7 +15,7 @@
 #include "client/src/app/hidden_bars.hpp"
 #include "client/src/reading/reading_state.hpp"
 #include "client/src/board/board_state.hpp"
-#include "client/src/app/menus.hpp"
+#include "client/src/app/menus_calls.hpp"
 #include "client/src/modals/modals_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
@@ -45,10 +45,10 @@ TEST(ChromeInApp, CountInIslandInBarFollowing) {
   };
   row();
   EXPECT_FALSE(o.rect("count_in")) << "the blank score has no bars to count in";
-  EXPECT_NE(app::menus::view_context(*o.app, false).reading, ReadingState::Readable);
+  EXPECT_NE(menus::view_context(app::menus_calls::deps(*o.app), false).reading, ReadingState::Readable);
   give_reading(*o.app, 4);
   o.frames(2);
-  EXPECT_EQ(app::menus::view_context(*o.app, false).reading, ReadingState::Readable);
+  EXPECT_EQ(menus::view_context(app::menus_calls::deps(*o.app), false).reading, ReadingState::Readable);
   ASSERT_TRUE(o.rect("count_in"));
   const Rect board{{0, options_bar::kStripHeight}, {800, 600}};
   EXPECT_NEAR(o.rect("count_in")->max.x, board.max.x - 12, 0.5f);

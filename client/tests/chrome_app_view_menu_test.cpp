@@ -12,14 +12,14 @@
 #include "client/src/options_bar/bars_options_state.hpp"
 #include "client/src/bars/bars_state.hpp"
 #include "client/src/board/board_state.hpp"
-#include "client/src/app/menus.hpp"
+#include "client/src/app/menus_calls.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/options_bar/tips.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
-#include "client/src/app/annotation_document.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/src/ui/rails.hpp"
 #include "client/tests/chrome_app_support.hpp"
 #include "platform/src/shell/harness.hpp"
@@ -73,14 +73,14 @@ TEST(ChromeInApp, ViewMenuRowsAct) {
   EXPECT_TRUE(o.app->history->config.two_page_cover_page);
   row(ViewAction::SinglePage);
   EXPECT_EQ(o.app->history->config.page_view_mode, shared::page_view::PageViewMode::Single);
-  EXPECT_FALSE(app::menus::view_context(*o.app, false).has_masking_tapes) << "no tape on this score";
-  EXPECT_FALSE(app::menus::view_context(*o.app, false).transposition_available) << "nothing read";
+  EXPECT_FALSE(menus::view_context(app::menus_calls::deps(*o.app), false).has_masking_tapes) << "no tape on this score";
+  EXPECT_FALSE(menus::view_context(app::menus_calls::deps(*o.app), false).transposition_available) << "nothing read";
 
   // The Voice Layers submenu solos a voice for this session, and Show All ends it.
   o.app->menus->voice = uint8_t{2};
   o.frames(2);
   EXPECT_EQ(o.app->chrome->voice_solo, std::optional<uint8_t>(2));
-  EXPECT_EQ(app::menus::view_context(*o.app, false).voice_solo, std::optional<uint8_t>(2));
+  EXPECT_EQ(menus::view_context(app::menus_calls::deps(*o.app), false).voice_solo, std::optional<uint8_t>(2));
   o.app->menus->voice = uint8_t{0};
   o.frames(2);
   EXPECT_FALSE(o.app->chrome->voice_solo);
@@ -88,7 +88,7 @@ TEST(ChromeInApp, ViewMenuRowsAct) {
   // What the other menus read of the application.
   o.app->chrome->current_tool = tools::ToolType::BarFixer;
   MenuBarInput bar;
-  app::menus::fill_view_menus(*o.app, bar, false);
+  menus::fill_view_menus(app::menus_calls::deps(*o.app), bar, false);
   EXPECT_EQ(bar.menu.current_tool.value_or(""), "BarFixer");
   EXPECT_EQ(undo_target(bar.menu), UndoTarget::BarFixerHistory);
   EXPECT_FALSE(bar.menu.mark_selected);
@@ -100,7 +100,7 @@ TEST(ChromeInApp, ViewMenuRowsAct) {
 TEST(ChromeInApp, TipBarRowClosesAndOpensItOverTheRailInView) {
   OpenScore o("chrome_tip_bar_");
   o.frames(3);
-  auto ticked = [&] { return app::menus::view_context(*o.app, false).tip_bar; };
+  auto ticked = [&] { return menus::view_context(app::menus_calls::deps(*o.app), false).tip_bar; };
   auto rail = [&](uint8_t i) {
     ASSERT_TRUE(o.app->set_secondary_toolbar(i, true));
     o.frames(1);
@@ -154,13 +154,13 @@ TEST(ChromeInApp, NotationToolbarRowReadsTheSettingsBeforeItsFirstFrame) {
   auto& app = static_cast<app::PdfViewerApp&>(*holder);
   app.history->config.show_notation_toolbar = false;
   for (int i = 0; i < 2; ++i) h.run_frame(app);
-  EXPECT_FALSE(app::menus::view_context(app, false).notation_toolbar);
+  EXPECT_FALSE(menus::view_context(app::menus_calls::deps(app), false).notation_toolbar);
   ViewRow r;
   r.action = ViewAction::NotationToolbar;
   app.menus->picked_view = r;
   for (int i = 0; i < 2; ++i) h.run_frame(app);
   EXPECT_TRUE(app.history->config.show_notation_toolbar);
-  EXPECT_TRUE(app::menus::view_context(app, false).notation_toolbar);
+  EXPECT_TRUE(menus::view_context(app::menus_calls::deps(app), false).notation_toolbar);
 }
 
 // The tip pill shows a tip of the tool in hand under the settings pill; its next key steps the
@@ -185,7 +185,7 @@ TEST(ChromeInApp, TipPillShowsTheToolsTipAndCloses) {
   EXPECT_NE(o.app->bars->options->bar.tips.index, index);
   o.click("tip_close");
   EXPECT_FALSE(o.rect("tip_pill"));
-  EXPECT_FALSE(app::menus::tip_bar_open_here(*o.app));
+  EXPECT_FALSE(menus::tip_bar_open_here(app::menus_calls::deps(*o.app)));
   ASSERT_TRUE(o.app->history->config.tip_ledger.contains("main"));
   EXPECT_FALSE(o.app->history->config.tip_ledger.at("main").open);
   // View > Tip Bar brings it back.

@@ -10,7 +10,7 @@
 #include "client/src/history/history.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
-#include "client/src/app/annotation_document.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/tests/app_frame_support.hpp"
 #include "client/tests/toolkit_support.hpp"
 

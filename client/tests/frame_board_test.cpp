@@ -21,7 +21,7 @@
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
-#include "client/src/app/annotation_document.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/tests/app_frame_support.hpp"
 #include "client/tests/audio_test_support.hpp"
 #include "client/tests/frame_board_support.hpp"

@@ -30,7 +30,7 @@
 #include "client/src/pdf/loader.hpp"
 #include "client/src/canvas/page_load.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
-#include "client/src/app/annotation_document.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/tests/app_frame_support.hpp"
 #include "client/tests/frame_board_support.hpp"
 #include "platform/src/shell/harness.hpp"

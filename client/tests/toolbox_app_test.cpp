@@ -11,7 +11,7 @@
 #include "client/src/app/bars_calls.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/app/practice_calls.hpp"
-#include "client/src/app/annotation_document.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/src/audio/metronome_driver.hpp"
 #include "client/src/rooms/student_controller.hpp"
 #include "client/src/practice/score_playback.hpp"

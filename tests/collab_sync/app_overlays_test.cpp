@@ -18,7 +18,7 @@
 #include "client/src/app/rooms.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
-#include "client/src/app/annotation_document.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "platform/src/shell/harness.hpp"
 #include "tests/collab_sync/app_overlays_room_support.hpp"

@@ -17,7 +17,7 @@
 #include "client/src/audio/recorder.hpp"
 #include "client/src/auth/controller.hpp"
 #include "client/src/history/history.hpp"
-#include "client/src/app/annotation_document.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/src/tools/mark_kinds.hpp"
 #include "client/src/tools/record_io.hpp"
 #include "tests/collab_sync/app_room_support.hpp"

@@ -20,7 +20,7 @@
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/rooms/comments.hpp"
-#include "client/src/app/annotation_document.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "platform/src/shell/harness.hpp"
 #include "tests/support/room_server.hpp"

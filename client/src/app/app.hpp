@@ -179,7 +179,7 @@ class PdfViewerApp : public platform::shell::App {
   // Other participants' viewports and when each was last seen (client/src/canvas/canvas_state.hpp).
   StatePtr<canvas::PresenceState> presence;
   // The collaborative document of the annotations and its undo manager
-  // (client/src/app/annotation_document.hpp).
+  // (client/src/sync/annotation_document.hpp).
   StatePtr<sync::AnnotationDocument> annotations;
   // The room connection (client/src/sync/room_session.hpp), made and freed in
   // client/src/sync/room_session_state.cpp.
@@ -293,8 +293,10 @@ class PdfViewerApp : public platform::shell::App {
   // its pages and the autosave's memory of it go (app/documents_calls.cpp).
   void return_to_dashboard();
 
-  // Annotations (app/app_sync.cpp): what was loaded or opened cannot be undone.
+  // Annotations (app/app_sync.cpp): what was loaded or opened cannot be undone; a fresh document
+  // in place of the one held (at start, and when a room is joined), once the board let it go.
   void clear_annotation_undo();
+  void seed_annotations();
 
   // Rooms (app/app_sync.cpp). Joins the room with this code from a fresh annotation document (so
   // nothing of a local document is uploaded), connecting to the test session's server when one was
@@ -331,7 +333,7 @@ class PdfViewerApp : public platform::shell::App {
   // The bars the window restores at start (app/app_ui.cpp).
   void restore_rails_for_window();
   // Once per settings file, at start: a tip bar switched off before the tip ledger existed marks
-  // every rail's tips seen and is switched on again, saved at once (app/menus.cpp).
+  // every rail's tips seen and is switched on again, saved at once (client/src/menus/menus.hpp).
   void migrate_tip_ledger();
 
  private:

@@ -1,5 +1,4 @@
-// The annotation document's and the room connection's members of the application object, and what
-// applying the room's messages is handed of it (room_network/).
+// The annotation document's and the room connection's members of the application object.
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -13,7 +12,6 @@
 #include "client/src/api/identity.hpp"
 #include "client/src/app/account_session.hpp"
 #include "client/src/app/app.hpp"
-#include "client/src/app/room_network_calls.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/board_tools.hpp"
 #include "client/src/board/board_tools_state.hpp"
@@ -28,58 +26,24 @@
 #include "client/src/rooms/student_controller.hpp"
 #include "client/src/start_page/logic.hpp"
 #include "client/src/sync/markup_watch.hpp"
-#include "client/src/app/annotation_document.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "platform/src/crdt/annotation_undo.hpp"
 #include "platform/src/crdt/doc.hpp"
 #include "shared/src/room_roster/room_roster.hpp"
 #include "shared/src/platform/platform.hpp"
 
-namespace client::sync {
-
-namespace rm = shared::room_messages;
-
-void seed_annotations(app::PdfViewerApp& app, app::AppServices&) {
-  // What watches the document being replaced goes first.
-  if (app.board) app::release_document(*app.board);
-  app.annotations->doc = std::make_unique<platform::crdt::Doc>();
-  app.annotations->undo =
-      std::make_unique<platform::crdt::UndoManager>(platform::crdt::create_undo_mgr(*app.annotations->doc));
-}
-
-room_network::Deps network_deps(app::PdfViewerApp& app) {
-  return {.session = app.room.get(),
-          .mode = &app.mode,
-          .document = [&app] { return app.annotations->doc.get(); },
-          .history = [&app] { return app.history.get(); },
-          .local_name = [&app] { return app.local_participant_name(); },
-          .zoom = [&app] { return app.document->zoom_factor; },
-          .score_open = [&app] { return static_cast<bool>(app.document->pdf_bytes); },
-          .board = app.board.get(),
-          .author_shown =
-              [&app](const std::string& author) { return tools::shows_markup(app::access_of(app), "", author); },
-          .chrome = app.chrome.get(),
-          .presence = app.presence.get(),
-          .rooms = app.rooms.get(),
-          .adopt_room_score = [&app](const std::vector<std::uint8_t>& pdf) { app::rooms::adopt_room_score(app, pdf); },
-          .room_document_arrived = [&app] { app::rooms::room_document_arrived(app); },
-          .cache_room_comments = [&app] { app::rooms::cache_current_room_comments(app); },
-          .pages_deferred_first = &app.adding_pages->deferred_first,
-          .follow_page_shift =
-              [&app](bool first) {
-                adding_pages::follow_page_shift(*app.adding_pages, app::pages_calls::deps(app), first);
-              },
-          .leave_room = [&app] { app.leave_room(); },
-          .join_connection = [&app](const std::string& code) { app.join_connection(code); }};
-}
-
-}  // namespace client::sync
-
 namespace client::app {
 
 namespace rm = shared::room_messages;
 
 void PdfViewerApp::clear_annotation_undo() { annotations->undo->clear(); }
+
+void PdfViewerApp::seed_annotations() {
+  // What watches the document being replaced goes first.
+  if (board) release_document(*board);
+  sync::seed_annotations(*annotations);
+}
 
 // The account's roster name when signed in, else the guest lesson's student name, else the
 // settings' user name.
@@ -106,7 +70,7 @@ void PdfViewerApp::start_join(const std::string& code) {
   if (session.watch && annotations->doc) annotations->doc->unobserve(*session.watch);
   // A room starts from its own document: marks of the local document (private ones included)
   // never reach the room.
-  sync::seed_annotations(*this, services);
+  seed_annotations();
   rooms->private_restored_for.reset();
   rooms->joined_without_score = false;
   rooms->score_asks = 0;

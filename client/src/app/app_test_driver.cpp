@@ -31,7 +31,7 @@
 #include "client/src/crash/crash.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/history/save_hold.hpp"
-#include "client/src/app/annotation_document.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/src/sync/room_link.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "client/src/test_driver/snapshots.hpp"

@@ -5,7 +5,7 @@
 
 #include "client/src/api/identity.hpp"
 #include "client/src/app/account_session.hpp"
-#include "client/src/app/annotation_document.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/instrument_calls.hpp"
 #include "client/src/app/document_generation.hpp"

@@ -6,7 +6,7 @@
 
 #include "client/src/api/identity.hpp"
 #include "client/src/app/account_session.hpp"
-#include "client/src/app/annotation_document.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/app/audio_takes_calls.hpp"
@@ -14,7 +14,7 @@
 #include "client/src/app/board_tools.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/app/library_window_calls.hpp"
-#include "client/src/app/menus.hpp"
+#include "client/src/app/menus_calls.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/practice_calls.hpp"
@@ -74,7 +74,9 @@ toolbox::Deps toolbox_deps(PdfViewerApp& app) {
     z.presenter_span = facts.presenter_span;
     return z;
   };
-  d.fill_view_menus = [&app](chrome::MenuBarInput& bar, bool fullscreen) { menus::fill_view_menus(app, bar, fullscreen); };
+  d.fill_view_menus = [m = menus_calls::deps(app)](chrome::MenuBarInput& bar, bool fullscreen) {
+    ::client::menus::fill_view_menus(m, bar, fullscreen);
+  };
   d.registry = app.chrome ? &app.chrome->registry : nullptr;
   d.preferences_keys = [&app] {
     return commands::tip_keys(app.frame_slots.key_rows(), commands::Command::OpenPreferences);
@@ -147,13 +149,14 @@ toolbox::Deps toolbox_deps(PdfViewerApp& app) {
   d.set_audition_peer_muted = [tools](bool muted) {
     instrument_steps::audition_room::set_audition_peer_muted(tools, muted);
   };
-  d.tip_bar_open_here = [&app] { return menus::tip_bar_open_here(app); };
-  d.new_tips_here = [&app] { return menus::new_tips_here(app); };
-  d.tip_deck = [&app] { return menus::tip_deck_here(app); };
-  d.current_tip_is_new = [&app](std::uint32_t index) { return menus::current_tip_is_new(app, index); };
-  d.close_tip_bar_here = [&app] { menus::close_tip_bar_here(app); };
-  d.take_pick = [&app](const chrome::MenuPick& pick) { menus::take_pick(app, pick); };
-  d.toggle_page_view = [&app] { return menus::toggle_page_view(app); };
+  const ::client::menus::Deps m = menus_calls::deps(app);
+  d.tip_bar_open_here = [m] { return ::client::menus::tip_bar_open_here(m); };
+  d.new_tips_here = [m] { return ::client::menus::new_tips_here(m); };
+  d.tip_deck = [m] { return ::client::menus::tip_deck_here(m); };
+  d.current_tip_is_new = [m](std::uint32_t index) { return ::client::menus::current_tip_is_new(m, index); };
+  d.close_tip_bar_here = [m] { ::client::menus::close_tip_bar_here(m); };
+  d.take_pick = [&app](const chrome::MenuPick& pick) { ::client::menus::take_pick(*app.menus, pick); };
+  d.toggle_page_view = [m] { return ::client::menus::toggle_page_view(m); };
   d.magic_pen_tool_ids = &app.magic_pen_tool_ids;
   d.magic_pen_target = &overlays::frame_state(app).pen.target;
   d.play_clip = [&app](const std::vector<std::uint8_t>& wav, const std::string& author) {

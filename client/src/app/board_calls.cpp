@@ -23,7 +23,8 @@
 #include "client/src/app/instrument_calls.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/app/library_window_calls.hpp"
-#include "client/src/app/menus.hpp"
+#include "client/src/app/menus_calls.hpp"
+#include "client/src/menus/menus.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/modals/modals_state.hpp"
 #include "client/src/app/overlays.hpp"
@@ -49,7 +50,7 @@
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/modal_router/results.hpp"
-#include "client/src/app/annotation_document.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "client/src/chrome/islands.hpp"
 #include "client/src/options_bar/tips.hpp"
@@ -125,8 +126,6 @@ std::array<float, 4> PdfViewerApp::clear_color() const {
   }
   return {9.0f / 255.0f, 9.0f / 255.0f, 9.0f / 255.0f, 180.0f / 255.0f};
 }
-
-bool mark_selected(const PdfViewerApp& app) { return app.board->tools && app.board->tools->selection.has_value(); }
 
 tools::AccessContext access_of(const PdfViewerApp& app) {
   tools::AccessContext access;
@@ -239,7 +238,7 @@ CanvasInputs canvas_inputs(PdfViewerApp& app, platform::shell::Frame& f) {
   in.clearance.read_only = std::holds_alternative<mode::Room>(app.mode) && sync::read_only(*app.room);
   in.clearance.scrubbing_timeline = ticks::timeline_locked(app);
   in.clearance.tool_settings_shown = app.history->config.show_tool_settings;
-  in.clearance.tip_bar_open = menus::tip_bar_open_here(app);
+  in.clearance.tip_bar_open = app.history && ::client::menus::tip_bar_open_here(app.history->config, app.rails.get());
   // The chrome drew after the board last frame: its registry still holds where the bar ended.
   if (app.chrome && !f.fullscreen())
     if (const auto bar = chrome::rect_of(app.chrome->registry, "metronome_bar"))
@@ -292,13 +291,6 @@ void seed(PdfViewerApp& app) {
               [&app]() -> const shared::pedal::PedalConfig& { return app.history->config.pedal; });
 }
 
-// The room as the page view sees it: who presents (as the room's document names it) and the
-// layout that presenter last reported.
-canvas::page_view::RoomView room_view(const PdfViewerApp& app) {
-  return board::room_view(*app.board, std::holds_alternative<mode::Room>(app.mode), app.local_participant_name(),
-                          app.annotations->doc.get());
-}
-
 bool metronome_takes_space(const PdfViewerApp& app, bool fullscreen) {
   return app.audio->metronome && app.audio->metronome->bar_open && app.history->config.show_metronome && !fullscreen;
 }
@@ -325,7 +317,7 @@ board::Deps deps(PdfViewerApp& app) {
   d.pedal_gate = [&app](platform::shell::Frame& f) { return pedal_gate(app, f); };
   d.canvas_inputs = [&app](platform::shell::Frame& f) { return canvas_inputs(app, f); };
   d.autosave_outlets = [&app] { return autosave_outlets(app); };
-  d.toggle_page_view = [&app] { (void)menus::toggle_page_view(app); };
+  d.toggle_page_view = [&app] { (void)::client::menus::toggle_page_view(menus_calls::deps(app)); };
   d.delete_selection = [&app] { return delete_picked_or_selected(app); };
   d.queue = app.commands.get();
   d.carry_out_asked = [&app](std::size_t from) { command_step::carry_out_asked(app, from); };

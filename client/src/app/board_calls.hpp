@@ -15,8 +15,6 @@ namespace client::app::board_calls {
 // The board's layout as the settings left it.
 void seed(PdfViewerApp& app);
 
-// The room as the page view sees it.
-canvas::page_view::RoomView room_view(const PdfViewerApp& app);
 // Space starts and stops the metronome (its bar is out on the board, the window not full screen).
 bool metronome_takes_space(const PdfViewerApp& app, bool fullscreen);
 // Who else wants the keyboard, Space and Backspace this frame, as the pedal sees it.

@@ -23,8 +23,6 @@ using ::client::board::run_page_tools;
 // blocked. What the board shows, moves and deletes is decided by it.
 tools::AccessContext access_of(const PdfViewerApp& app);
 
-// Whether the tools are there and a mark is selected with the Mover.
-bool mark_selected(const PdfViewerApp& app);
 
 // Deletes the mark the Mover has selected when the user may move it; true when one went.
 bool delete_selected_markup(PdfViewerApp& app);

@@ -16,13 +16,13 @@
 #include "client/src/app/document_generation.hpp"
 #include "client/src/app/hidden_bars.hpp"
 #include "client/src/app/instrument_calls.hpp"
-#include "client/src/app/menus.hpp"
+#include "client/src/app/menus_calls.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/practice_calls.hpp"
 #include "client/src/app/room_share.hpp"
 #include "client/src/app/ticks.hpp"
-#include "client/src/app/annotation_document.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/src/auth/controller.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
@@ -77,14 +77,14 @@ chrome_frame::Deps deps(app::PdfViewerApp& app) {
           .dialog_open = [&app] { return app.modals && ::client::modals::any_open(app); },
           .document_generation = [&app] { return app::documents::generation(app); },
           .stand_reading = [&app] { return stand_reading(app); },
-          .undo = [&app](bool undo) { return app::menus::undo_or_walk(app, undo); },
+          .undo = [&app](bool undo) { return menus::undo_or_walk(app::menus_calls::deps(app), undo); },
           .undo_keys =
               [&app](bool undo) {
                 return app::commands::tip_keys(app.frame_slots.key_rows(),
                                                undo ? app::commands::Command::Undo : app::commands::Command::Redo);
               },
           .carry_out_score_map = [&app](platform::shell::Frame& f,
-                                        const ScoreMapPick& pick) { app::menus::carry_out_score_map(app, f, pick); },
+                                        const ScoreMapPick& pick) { menus::carry_out_score_map(app::menus_calls::deps(app), f, pick); },
           .room_window_open = [&app] { return app::room_share::window_open(app); },
           .close_room_window = [&app] { app::room_share::close_window(app); },
           .open_room_window =

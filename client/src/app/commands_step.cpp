@@ -12,10 +12,9 @@
 #include <utility>
 #include <variant>
 
-#include "client/src/app/annotation_document.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_calls.hpp"
-#include "client/src/app/menus.hpp"
+#include "client/src/app/menus_calls.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/preferences_calls.hpp"
 #include "client/src/app/ticks.hpp"
@@ -25,6 +24,7 @@
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/rooms/presenter.hpp"
+#include "client/src/sync/annotation_document.hpp"
 
 namespace client::app::command_step {
 
@@ -129,7 +129,8 @@ void install(PdfViewerApp& app, frame::Registry& slots) {
 void carry_out(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   if (!app.commands || !app.board) return;
   // The menu row the user clicked in the last frame's menus.
-  if (app.menus && app.menus->picked) menus::carry_out(app, f, *std::exchange(app.menus->picked, std::nullopt));
+  if (app.menus && app.menus->picked)
+    ::client::menus::carry_out(*app.commands, f, *std::exchange(app.menus->picked, std::nullopt));
   app.frame_slots.carry_out_queued(*app.commands, f, app.board->frame.has_value());
 }
 

@@ -3,7 +3,7 @@
 #include "client/src/app/documents.hpp"
 
 #include "client/src/app/account_session.hpp"
-#include "client/src/app/annotation_document.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/document_generation.hpp"
 #include "client/src/document_actions/crop.hpp"

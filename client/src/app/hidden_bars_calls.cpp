@@ -3,7 +3,7 @@
 #include "client/src/app/hidden_bars.hpp"
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/annotation_document.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/src/app/bar_fixer_calls.hpp"
 #include "client/src/app/document_generation.hpp"
 #include "client/src/app/instrument_calls.hpp"

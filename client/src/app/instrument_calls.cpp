@@ -4,7 +4,7 @@
 #include "client/src/app/instrument_calls.hpp"
 
 #include "client/src/app/account_session.hpp"
-#include "client/src/app/annotation_document.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/bar_fixer_calls.hpp"
 #include "client/src/app/board_tools.hpp"

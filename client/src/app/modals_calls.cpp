@@ -46,7 +46,7 @@
 #include "client/src/rooms/recap_modal.hpp"
 #include "client/src/rooms/student_controller.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
-#include "client/src/app/annotation_document.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "client/src/tools/access.hpp"
 #include "client/src/tools/tool_type.hpp"

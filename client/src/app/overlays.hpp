@@ -55,9 +55,6 @@ OverlaysState& state(PdfViewerApp& app);
 // the files that read no other part of it.
 OverlaysFrameState& frame_state(PdfViewerApp& app);
 
-// The View menu's "Show Part Lines", read and switched.
-bool part_lines_shown(const PdfViewerApp& app);
-void toggle_part_lines(PdfViewerApp& app);
 // A page turned too early past a comment with a dwell sign: its badge pulses from `at` (the
 // frame's time, in seconds).
 void note_rush(PdfViewerApp& app, std::string comment_id, double at);

@@ -39,7 +39,7 @@
 #include "client/src/history/history.hpp"
 #include "client/src/notation_tools/masking_tape_tool.hpp"
 #include "client/src/rooms/presenter.hpp"
-#include "client/src/app/annotation_document.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "client/src/tools/mark_kinds.hpp"
 #include "shared/src/room_messages/room_messages.hpp"
@@ -77,10 +77,6 @@ void mark_changed(PdfViewerApp& app) {
 OverlaysState& state(PdfViewerApp& app) { return *app.overlays; }
 OverlaysFrameState& frame_state(PdfViewerApp& app) { return *app.overlays; }
 
-bool part_lines_shown(const PdfViewerApp& app) { return app.overlays && app.overlays->show_part_lines; }
-void toggle_part_lines(PdfViewerApp& app) {
-  if (app.overlays) app.overlays->show_part_lines = !app.overlays->show_part_lines;
-}
 void note_rush(PdfViewerApp& app, std::string comment_id, double at) {
   app.overlays->rushes.push_back({std::move(comment_id), at});
 }

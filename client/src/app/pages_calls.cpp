@@ -1,6 +1,6 @@
 #include "client/src/app/pages_calls.hpp"
 
-#include "client/src/app/annotation_document.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/board/board_state.hpp"

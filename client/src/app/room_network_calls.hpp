@@ -5,8 +5,8 @@
 #include "client/src/frame/frame_step.hpp"
 #include "client/src/room_network/room_network.hpp"
 
-namespace client::sync {
+namespace client::app::room_network_calls {
 
-room_network::Deps network_deps(app::PdfViewerApp& app);
+room_network::Deps deps(PdfViewerApp& app);
 
-}  // namespace client::sync
+}  // namespace client::app::room_network_calls

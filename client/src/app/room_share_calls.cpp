@@ -25,7 +25,7 @@
 #include "client/src/pdf/engine.hpp"
 #include "client/src/rooms/lesson_recap_flow.hpp"
 #include "client/src/rooms/share_actions.hpp"
-#include "client/src/app/annotation_document.hpp"
+#include "client/src/sync/annotation_document.hpp"
 
 namespace client::app::room_share {
 
@@ -116,7 +116,7 @@ class AppHostingCalls final : public HostingCalls {
   const library::LibraryManager* library() override { return library_calls::manager(app_); }
   void save_marks() override { app_.autosave_annotations(); }
   platform::crdt::Doc& document() override { return *app_.annotations->doc; }
-  void seed_room_document() override { sync::seed_annotations(app_, app_.services); }
+  void seed_room_document() override { app_.seed_annotations(); }
   void follow_page_shift() override {
     adding_pages::follow_page_shift(*app_.adding_pages, pages_calls::deps(app_), true);
   }

@@ -33,7 +33,7 @@
 #include "client/src/rooms/lesson_recap_flow.hpp"
 #include "client/src/rooms/moderation_actions.hpp"
 #include "client/src/rooms/student_controller.hpp"
-#include "client/src/app/annotation_document.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/src/sync/room_session.hpp"
 
 namespace client::app::rooms {

@@ -13,7 +13,7 @@
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/instrument_frame/passage_audition_state.hpp"
-#include "client/src/app/annotation_document.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 

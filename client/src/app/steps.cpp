@@ -26,7 +26,7 @@
 #include "client/src/markup_menu/markup_menu.hpp"
 #include "client/src/app/board_tools.hpp"
 #include "client/src/board/board_tools_state.hpp"
-#include "client/src/app/menus.hpp"
+#include "client/src/app/menus_calls.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/modals/modals_step.hpp"
 #include "client/src/modals/modals_state.hpp"
@@ -67,7 +67,7 @@
 #include "client/src/rooms/frame_writes.hpp"
 #include "client/src/sync/room_edits_step.hpp"
 #include "client/src/os_open/os_open_state.hpp"
-#include "client/src/app/annotation_document.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/src/app/room_network_calls.hpp"
 #include "client/src/app/app_test_driver.hpp"
 #include "client/src/crash/consent_step.hpp"
@@ -388,12 +388,12 @@ void install_features(PdfViewerApp& app, frame::Registry& slots) {
   rooms_frame::install(*app.rooms, rooms::deps(app), slots);
   ::client::account::install(*app.account, account::deps(app), slots);
   ::client::markup_menu::install(*app.markup_menu, markup_menu_deps(app), slots);
-  ::client::menus::install(*app.menus, menus::deps(app), slots);
+  ::client::menus::install(*app.menus, menus_calls::deps(app), slots);
   preferences_window::install(app.chrome->preferences, preferences::deps(app), slots);
   chrome_frame::install(*app.chrome, chrome::deps(app), slots);
   command_step::install(app, slots);
   ::client::bar_fixer::install(::client::bar_fixer::state(app), [&app] { return ::client::bar_fixer::deps(app); }, slots);
-  room_network::install(sync::network_deps(app), slots);
+  room_network::install(room_network_calls::deps(app), slots);
   canvas::install(*app.presence, slots);
   // After the board, the frame's own edits leave in one update.
   sync::install(*app.room,
@@ -462,7 +462,7 @@ PdfViewerApp::~PdfViewerApp() {
 
 void PdfViewerApp::seed_from_settings() {
   const history::HistoryConfig& config = history->config;
-  sync::seed_annotations(*this, services);
+  seed_annotations();
   *tool_styles = tools::seed_tool_styles(config);
   magic_pen_tool_ids = config.magic_pen_tools;
   ui::seed_tip_index(*rails);

@@ -26,7 +26,7 @@
 #include "client/src/history/history_calls.hpp"
 #include "client/src/rooms/student_controller.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
-#include "client/src/app/annotation_document.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "score_reader/src/notation/page.hpp"
 
 namespace client::app {

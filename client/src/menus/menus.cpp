@@ -51,11 +51,11 @@ void step(MenusState& m, const Deps& deps, platform::shell::Frame& f) {
   if (m.fingering) queue(out, commands::Queued{Command::ClickFingering, *m.fingering});
   if (m.voice) queue(out, commands::Queued{Command::SoloVoice, *m.voice});
   if (m.score_view || m.recency || m.fingering || m.voice) f.request_repaint();
-  deps.read_stored_score_map();
+  read_stored_score_map(deps);
   if (m.score_map) {
     const chrome::ScoreMapPick pick = *m.score_map;
     m.score_map.reset();
-    deps.carry_out_score_map(f, pick);
+    carry_out_score_map(deps, f, pick);
   }
   m.voice.reset();
   m.score_view.reset();

@@ -2,21 +2,28 @@
 // The menus' choices: the row the user clicked in a frame's menus, kept until the commands step
 // queues its command (open, save, undo, a tool, the pages, rooms and presenting, the View menu's
 // zoom, rails, toolbars, page layout and filters); the View menu's rows and its filter submenus'
-// choices, queued by the "menu choices" step; and the score map's entries, which that step hands
-// to the score map.
+// choices, queued by the "menu choices" step; the score map's entries, which that step carries out;
+// and what the menus show of the others and do for them (the View menu's ticks, undo or the bar
+// fixer's walk, the page view, the tip bar over the rail in view).
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "client/src/canvas/page_view_roles.hpp"
 #include "client/src/chrome/gui.hpp"
 #include "client/src/chrome/menus.hpp"
 #include "client/src/chrome/score_map_menu.hpp"
 #include "client/src/chrome/view_menu.hpp"
+#include "client/src/document_actions/score_map.hpp"
+#include "client/src/document_actions/transposition.hpp"
+#include "client/src/documents/documents.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/frame/registry.hpp"
+#include "client/src/model/app_mode.hpp"
 #include "client/src/model/fingering_click.hpp"
 
 namespace platform::shell {
@@ -35,6 +42,15 @@ struct AudioState;
 }
 namespace client::chrome {
 struct ChromeState;
+}
+namespace client::board {
+struct BoardState;
+}
+namespace client::canvas {
+struct DocumentState;
+}
+namespace platform::crdt {
+class Doc;
 }
 
 namespace client::menus {
@@ -59,35 +75,87 @@ void carry_out(commands::Commands& out, platform::shell::Frame& f, const chrome:
 // Queues the command of one row of the View menu.
 void carry_out_view(commands::Commands& out, platform::shell::Frame& f, const chrome::ViewRow& row);
 
-// What the menus' step is bound to when it is installed: the application's command queue, and
-// the score map, whose stored reading is taken again each frame and which carries out a click
-// on the View menu's score-map entries. The View menu's own settings change the settings file,
-// the chrome's state, the rails and the live metronome (the application's states, which live as
-// long as it does; the settings come later, so they are asked for each time) and ask the board
-// and the others for the rest.
+// What the menus are bound to when they are installed: the application's command queue; the
+// states the View menu shows and its own settings change (the settings file, the chrome's state,
+// the rails, the live metronome, the board, the open document, the annotation document, the score
+// map kept with it and the transposition); the keyboard's rows the menus label; and the calls into
+// the features that carry out the rest. The states live as long as the application; the settings
+// come later, so they are asked for each time.
 struct Deps {
   commands::Commands* queue = nullptr;
-  std::function<void()> read_stored_score_map;
-  std::function<void(platform::shell::Frame&, const chrome::ScoreMapPick&)> carry_out_score_map;
   std::function<history::HistoryManager*()> history;
   chrome::ChromeState* chrome = nullptr;
   ui::RailState* rails = nullptr;
   audio::AudioState* audio = nullptr;
+  board::BoardState* board = nullptr;
+  const model::AppMode* mode = nullptr;
+  const canvas::DocumentState* document = nullptr;
+  // The annotation document (replaced when a room is joined, so held by its owner).
+  const std::unique_ptr<platform::crdt::Doc>* doc = nullptr;
+  // The score map kept with the document and the engine that splits a score into parts.
+  document_actions::ScoreMapState* score_map = nullptr;
+  const std::shared_ptr<const document_actions::ScoreMapEngine>* score_map_engine = nullptr;
+  // The printed score shown in another key.
+  const document_actions::Transposition* transposition = nullptr;
+  // Whether the parts' lines are drawn over the full score (the overlays').
+  bool* show_part_lines = nullptr;
+  // The keyboard's rows, whose keys the menus' labels show.
+  const frame::Registry* slots = nullptr;
+  // This client's name in a room (who presents is read against it).
+  std::function<std::string()> local_name;
+  // A command of another module run on the open document's session (the score map's split).
+  std::function<void(const documents::SessionCall&)> with_session;
+  // One step of the document's history (true when the annotation document changed), and one of
+  // the bar fixer's edit history.
+  std::function<bool(bool undo)> undo_step;
+  std::function<void(bool undo)> walk_bar_fixer_history;
+  // What the View menu ticks of the others: the comments panel, the score's reading on the stand,
+  // whether the notation was read (for the transposition) and whether fingerings were read as
+  // vectors.
+  std::function<bool()> comments_panel_shown;
+  std::function<chrome::ReadingState()> reading;
+  std::function<bool()> notation_read;
+  std::function<bool()> has_vector_fingerings;
   // One secondary rail shown or hidden (showing one hides the others) and saved; a toast says
   // why when it could not be.
   std::function<void(std::size_t rail, bool shown)> set_secondary_toolbar;
   // The room-share window opened on its people.
   std::function<void()> share_room;
-  // The board's page layout: one page or spreads, and the cover page of spreads (saved).
-  std::function<void(bool spreads)> show_pages;
-  std::function<void()> toggle_cover_page;
   // The transposition window opened afresh, over a refreshed reading.
   std::function<void()> reopen_transposition;
   // Peek All or Mask All over the document's masking tapes; true when a tape changed.
   std::function<bool(bool peek)> all_masks;
-  // The annotation document changed in this frame.
-  std::function<void(platform::shell::Frame&)> document_changed;
 };
+
+// The room as the page view sees it: who presents, and the layout that presenter last reported.
+canvas::page_view::RoomView room_view(const Deps& deps);
+// What the View menu shows: its ticks and gates.
+chrome::ViewContext view_context(const Deps& deps, bool fullscreen);
+// The View menu and its filter submenus of the menu bar, with what the other menus read (the tool
+// in hand, a selected mark, who presents, the keys), over `bar.menu`.
+void fill_view_menus(const Deps& deps, chrome::MenuBarInput& bar, bool fullscreen);
+// Undo or redo from the rail, the Edit menu or the keys: with the Bar Fixer in hand it walks the
+// fixer's edit history; otherwise it steps the document's history. True when the annotation
+// document changed.
+bool undo_or_walk(const Deps& deps, bool undo);
+// The page view between one page and spreads (the bottom bar's key, the View menu); saved when
+// the user's own mode changed. True when it changed.
+bool toggle_page_view(const Deps& deps);
+// The score map kept with the document read again when its text changed: the parts the menus
+// offer.
+void read_stored_score_map(const Deps& deps);
+// Carries out a click on the View menu's score-map entries.
+void carry_out_score_map(const Deps& deps, platform::shell::Frame& f, const chrome::ScoreMapPick& pick);
+// The tip bar over the rail in view, for the tool in hand (see below); closing it saves the
+// settings at once.
+bool tip_bar_open_here(const Deps& deps);
+std::vector<std::string> tip_deck_here(const Deps& deps);
+std::vector<std::string> new_tips_here(const Deps& deps);
+bool current_tip_is_new(const Deps& deps, std::uint32_t index);
+void close_tip_bar_here(const Deps& deps);
+// A settings file from before the tip ledger: every rail's tips seen and the tip bar switched on
+// again, saved at once.
+void migrate_tip_ledger(history::HistoryManager& history, ui::RailState* rails);
 
 // The View menu's settings that the menus carry out themselves: the rails and toolbars shown, the
 // stored toolbar places, the page layout, the masks, the score filters and the voice shown.

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "client/src/audio/audio_state.hpp"
+#include "client/src/board/board_state.hpp"
+#include "client/src/canvas/page_view.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/chrome/rail.hpp"
 #include "client/src/document_actions/tips.hpp"
@@ -77,6 +79,42 @@ bool current_tip_is_new(const history::HistoryConfig& config, const ui::RailStat
                                               config.favorite_tools, index);
 }
 
+namespace {
+
+void save_page_view(const Deps& d) {
+  history::HistoryManager* h = settings(d);
+  if (!h || !d.board) return;
+  h->config.page_view_mode = static_cast<shared::page_view::PageViewMode>(d.board->page_view.own);
+  h->config.two_page_cover_page = d.board->page_view.cover_page;
+  h->save();
+}
+
+void show_pages(const Deps& d, bool spreads) {
+  if (!d.board) return;
+  if (canvas::page_view::choose_page_view_mode(d.board->page_view, room_view(d),
+                                               spreads ? canvas::PageViewMode::TwoPage : canvas::PageViewMode::Single))
+    save_page_view(d);
+}
+
+void toggle_cover_page(const Deps& d) {
+  if (!d.board) return;
+  d.board->page_view.cover_page = !d.board->page_view.cover_page;
+  save_page_view(d);
+}
+
+void document_changed(const Deps& d, platform::shell::Frame& f) {
+  if (d.board && d.board->frame) d.board->frame->document_changed = true;
+  f.request_repaint();
+}
+
+}  // namespace
+
+bool toggle_page_view(const Deps& d) {
+  if (!d.board || !canvas::page_view::toggle_page_view_mode(d.board->page_view, room_view(d))) return false;
+  save_page_view(d);
+  return true;
+}
+
 void carry_out_view_setting(const Deps& d, platform::shell::Frame& f, const commands::Queued& q) {
   using commands::Command;
   history::HistoryManager* const h = d.history ? d.history() : nullptr;
@@ -121,8 +159,8 @@ void carry_out_view_setting(const Deps& d, platform::shell::Frame& f, const comm
       break;
     case Command::ShowConnectedUsers: d.share_room(); break;
     case Command::ShowSinglePage:
-    case Command::ShowTwoPages: d.show_pages(q.command == Command::ShowTwoPages); break;
-    case Command::ToggleCoverPage: d.toggle_cover_page(); break;
+    case Command::ShowTwoPages: show_pages(d, q.command == Command::ShowTwoPages); break;
+    case Command::ToggleCoverPage: toggle_cover_page(d); break;
     case Command::ToggleTipBar:
       toggle_tip_bar_here(config, d.rails);
       h->save();
@@ -131,7 +169,7 @@ void carry_out_view_setting(const Deps& d, platform::shell::Frame& f, const comm
     case Command::ReopenTransposition: d.reopen_transposition(); break;
     case Command::PeekAllMasks:
     case Command::MaskAll:
-      if (d.all_masks(q.command == Command::PeekAllMasks)) d.document_changed(f);
+      if (d.all_masks(q.command == Command::PeekAllMasks)) document_changed(d, f);
       break;
     // The score filters hide marks on the board; the printed-fingering filter is a stored setting.
     case Command::SetScoreView:

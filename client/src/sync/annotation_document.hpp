@@ -3,7 +3,6 @@
 // by reference, so both live behind pointers that never move).
 #include <memory>
 
-#include "client/src/frame/frame_step.hpp"
 #include "platform/src/crdt/doc.hpp"
 #include "platform/src/crdt/undo.hpp"
 
@@ -14,7 +13,8 @@ struct AnnotationDocument {
   std::unique_ptr<platform::crdt::UndoManager> undo;
 };
 
-// At start: an empty document with its tracked maps and an undo manager over them.
-void seed_annotations(app::PdfViewerApp& app, app::AppServices& services);
+// An empty document with its tracked maps and an undo manager over them, in place of the one held
+// (at start, and when a room is joined). Whatever watches the document held must let it go first.
+void seed_annotations(AnnotationDocument& annotations);
 
 }  // namespace client::sync
