@@ -64,6 +64,21 @@ TEST(AppDocumentsDeps, EachViewTheDocumentCommandsReadComesFromTheApplication) {
          d.open_library();
          return app.library->manager != nullptr;
        }},
+      {"a score the library opened is kept to host when the create-room prompt waited",
+       [](PdfViewerApp& app) {
+         app.start->hosting_armed = 1;
+         app.document->path = "/scores/duo.pdf";
+       },
+       [](const auto& d, PdfViewerApp& app) {
+         d.host_if_armed("/scores/duo.pdf");
+         return app.start->pending_host_path == std::filesystem::path("/scores/duo.pdf") && app.start->hosting_armed == 0;
+       }},
+      {"a score the library opened is split by instrument over the score map", {},
+       [](const auto& d, PdfViewerApp& app) {
+         document_actions::DocumentSession session;
+         d.split_opened(session);
+         return app.ticks->score_map.split_pending;
+       }},
       {"a room left", [](PdfViewerApp& app) { app.mode = mode::Room{"DOCDEPS01", std::string("Duo"), true}; },
        [](const auto& d, PdfViewerApp& app) {
          d.leave_room();

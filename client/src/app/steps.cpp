@@ -14,6 +14,7 @@
 #include "client/src/account/account.hpp"
 #include "client/src/app/audio_takes_calls.hpp"
 #include "client/src/practice/audio_step_state.hpp"
+#include "client/src/app/bar_fixer_calls.hpp"
 #include "client/src/app/bars_calls.hpp"
 #include "client/src/bars/bars_state.hpp"
 #include "client/src/start_page/start_page_frame.hpp"
@@ -392,6 +393,7 @@ void install_features(PdfViewerApp& app, frame::Registry& slots) {
   preferences_window::install(app.chrome->preferences, preferences::deps(app), slots);
   chrome_frame::install(*app.chrome, chrome::deps(app), slots);
   command_step::install(app, slots);
+  ::client::bar_fixer::install(::client::bar_fixer::state(app), [&app] { return ::client::bar_fixer::deps(app); }, slots);
   room_network::install(room_network_calls::deps(app), slots);
   canvas::install(*app.presence, slots);
   // After the board, the frame's own edits leave in one update.
