@@ -14,6 +14,7 @@
 
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/app/app.hpp"
+#include "client/tests/app_deps_table_support.hpp"
 #include "client/src/app/documents.hpp"
 #include "client/src/app/hidden_bars.hpp"
 #include "client/src/chrome/chrome_state.hpp"
@@ -85,12 +86,8 @@ TEST(AppDocumentsDeps, EachViewTheDocumentCommandsReadComesFromTheApplication) {
          return !std::holds_alternative<mode::Room>(app.mode);
        }},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.field);
-    const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
-    if (row.set) row.set(*app);
-    EXPECT_TRUE(row.holds(documents::deps(*app), *app));
-  }
+  deps_testing::expect_each_view_on_its_own_application(rows,
+                                                       [](PdfViewerApp& app) { return documents::deps(app); });
   std::filesystem::remove(handed_file);
 }
 
@@ -119,12 +116,8 @@ TEST(AppDocumentsDeps, EachViewTheScoresReadingReadsComesFromTheApplication) {
          return !toasts.empty() && toasts.back() == "The score could not be read.";
        }},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.field);
-    const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
-    if (row.set) row.set(*app);
-    EXPECT_TRUE(row.holds(hidden_bars::deps(*app), *app));
-  }
+  deps_testing::expect_each_view_on_its_own_application(rows,
+                                                       [](PdfViewerApp& app) { return hidden_bars::deps(app); });
 }
 
 TEST(AppDocumentsDeps, EachViewTheTranspositionReadsComesFromTheApplication) {
@@ -148,12 +141,8 @@ TEST(AppDocumentsDeps, EachViewTheTranspositionReadsComesFromTheApplication) {
       {"no pages read so far", {}, [](const auto& d, auto&) { return d.pages_so_far() == nullptr; }},
       {"the stored corrections", {}, [](const auto& d, auto&) { return d.fixes().patches.empty(); }},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.field);
-    const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
-    if (row.set) row.set(*app);
-    EXPECT_TRUE(row.holds(ticks::transposition_deps(*app), *app));
-  }
+  deps_testing::expect_each_view_on_its_own_application(rows,
+                                                       [](PdfViewerApp& app) { return ticks::transposition_deps(app); });
 }
 
 TEST(AppDocumentsDeps, TheStartPageIsHandedTheApplicationsQueueAndWhatItShows) {

@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "client/src/app/app.hpp"
+#include "client/tests/app_deps_table_support.hpp"
 #include "client/src/app/chrome_calls.hpp"
 #include "client/src/app/commands_step.hpp"
 #include "client/src/app/overlays.hpp"
@@ -51,12 +52,8 @@ TEST(AppKeyboardDeps, EachViewTheKeyReadersReadComesFromTheApplication) {
       {"the rows' gate: Preferences open", [](PdfViewerApp& app) { app.ticks->preferences_open = true; },
        [](const auto& d, auto&) { return d.gates(nullptr).keys.preferences_open; }},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.field);
-    const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
-    if (row.set) row.set(*app);
-    EXPECT_TRUE(row.holds(command_step::keyboard_deps(*app), *app));
-  }
+  deps_testing::expect_each_view_on_its_own_application(rows,
+                                                       [](PdfViewerApp& app) { return command_step::keyboard_deps(app); });
 }
 
 // What the chrome's Escape reads of the application: a window that takes it (the chord editor),

@@ -25,6 +25,18 @@ namespace {
 // The opened score, its harness and the Command chord (chrome_app_support.hpp).
 using namespace app_testing;
 
+// The Bar Fixer taken in hand, and frames run until it has the score's reading (or five seconds).
+shared::bar_fixer::Session& take_up_the_bar_fixer(OpenScore& o) {
+  o.app->chrome->current_tool = tools::ToolType::BarFixer;
+  o.frames(3);
+  shared::bar_fixer::Session& session = o.app->modals->bar_fixer->session;
+  for (int i = 0; i < 500 && !session.read.pages; ++i) {
+    o.frames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return session;
+}
+
 // With the Bar Fixer in hand, the rail's undo and redo keys and the undo chord walk the fixer's
 // history and leave the document's marks alone; with another tool they step the document.
 TEST(ChromeInApp, UndoWithTheBarFixerWalksItsHistory) {
@@ -35,14 +47,8 @@ TEST(ChromeInApp, UndoWithTheBarFixerWalksItsHistory) {
   o.stroke(0.3f);
   auto strokes = [&] { return sidecar::from_doc(*o.app->annotations->doc).strokes.size(); };
   ASSERT_EQ(strokes(), 1u);
-  o.app->chrome->current_tool = tools::ToolType::BarFixer;
-  o.frames(3);
   // Two steps of the fixer's own work over the score's reading: a bar taken up, then another.
-  shared::bar_fixer::Session& session = o.app->modals->bar_fixer->session;
-  for (int i = 0; i < 500 && !session.read.pages; ++i) {
-    o.frames(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  shared::bar_fixer::Session& session = take_up_the_bar_fixer(o);
   ASSERT_TRUE(session.read.pages) << "the score was read";
   shared::bar_fixer::Tried first, second;
   first.target = score_reader::patch_engine::BarRef{0, 0, 0, 1};
@@ -71,13 +77,7 @@ TEST(ChromeInApp, UndoWithTheBarFixerWalksItsHistory) {
 TEST(ChromeInApp, TheBarFixersKeyFlipsTheBarBetweenPrintedAndFixed) {
   OpenScore o("chrome_fixer_keys_");
   ASSERT_TRUE(o.wait_for_pages());
-  o.app->chrome->current_tool = tools::ToolType::BarFixer;
-  o.frames(3);
-  shared::bar_fixer::Session& session = o.app->modals->bar_fixer->session;
-  for (int i = 0; i < 500 && !session.read.pages; ++i) {
-    o.frames(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  shared::bar_fixer::Session& session = take_up_the_bar_fixer(o);
   ASSERT_TRUE(session.read.pages) << "the score was read";
   ASSERT_FALSE(session.original);
   o.h.tap_key(sh::Key::O);
