@@ -21,7 +21,7 @@
 #include "client/src/board/board_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/app/preferences_calls.hpp"
-#include "client/src/app/ticks.hpp"
+#include "client/src/ticks/ticks_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/src/theme/style.hpp"

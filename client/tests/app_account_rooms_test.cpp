@@ -11,6 +11,7 @@
 #include "client/src/library_window/library_window_state.hpp"
 #include "client/src/start_page/start_step.hpp"
 #include "client/src/app/start_step_calls.hpp"
+#include "client/tests/start_answer_support.hpp"
 #include "client/src/auth/controller.hpp"
 #include "client/src/credentials/credentials.hpp"
 #include "client/src/history/history.hpp"

@@ -16,7 +16,7 @@
 #include "client/src/app/commands_step.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/rooms.hpp"
-#include "client/src/app/ticks.hpp"
+#include "client/src/ticks/ticks_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/board/board_inputs.hpp"
 #include "client/src/board/board_state.hpp"
@@ -29,6 +29,7 @@
 #include "client/src/sync/room_link.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "client/src/theme/tokens.hpp"
+#include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/theme_harness.hpp"
 #include "platform/src/shell/app.hpp"
 
@@ -128,6 +129,19 @@ TEST(AppBoardDeps, EachViewTheBoardReadsComesFromTheApplication) {
        }},
       {"the application's command queue", [](PdfViewerApp&) {},
        [](PdfViewerApp& x, const board::Deps& d) { return d.queue == x.commands.get(); }},
+      {"the page view's switch is the board's and is saved in the settings", [](PdfViewerApp& x) { x.mode = mode::Dashboard{}; },
+       [](PdfViewerApp& x, const board::Deps& d) {
+         const auto before = x.board->page_view.own;
+         d.toggle_page_view();
+         return x.board->page_view.own != before &&
+                x.history->config.page_view_mode == static_cast<shared::page_view::PageViewMode>(x.board->page_view.own);
+       }},
+      {"the selected mark is deleted from the annotation document", [](PdfViewerApp&) {},
+       [](PdfViewerApp& x, const board::Deps& d) {
+         documents_test::put_one_stroke(x, 0);
+         x.board->tools->selection = tools::SelectedItem{tools::SelKind::Stroke, "s"};
+         return d.delete_selection() && documents_test::stroke_ids(x).empty() && !d.delete_selection();
+       }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.field);

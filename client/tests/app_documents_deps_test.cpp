@@ -18,7 +18,8 @@
 #include "client/src/app/hidden_bars.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/app/start_step_calls.hpp"
-#include "client/src/app/ticks.hpp"
+#include "client/src/app/ticks_calls.hpp"
+#include "client/src/ticks/ticks_state.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/history/history.hpp"
@@ -62,6 +63,21 @@ TEST(AppDocumentsDeps, EachViewTheDocumentCommandsReadComesFromTheApplication) {
        [](const auto& d, PdfViewerApp& app) {
          d.open_library();
          return app.library->manager != nullptr;
+       }},
+      {"a score the library opened is kept to host when the create-room prompt waited",
+       [](PdfViewerApp& app) {
+         app.start->hosting_armed = 1;
+         app.document->path = "/scores/duo.pdf";
+       },
+       [](const auto& d, PdfViewerApp& app) {
+         d.host_if_armed("/scores/duo.pdf");
+         return app.start->pending_host_path == std::filesystem::path("/scores/duo.pdf") && app.start->hosting_armed == 0;
+       }},
+      {"a score the library opened is split by instrument over the score map", {},
+       [](const auto& d, PdfViewerApp& app) {
+         document_actions::DocumentSession session;
+         d.split_opened(session);
+         return app.ticks->score_map.split_pending;
        }},
       {"a room left", [](PdfViewerApp& app) { app.mode = mode::Room{"DOCDEPS01", std::string("Duo"), true}; },
        [](const auto& d, PdfViewerApp& app) {

@@ -13,6 +13,7 @@
 #include "client/src/adding_pages/pages.hpp"
 #include "client/src/start_page/start_step.hpp"
 #include "client/src/app/start_step_calls.hpp"
+#include "client/tests/start_answer_support.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/test_driver/test_session.hpp"

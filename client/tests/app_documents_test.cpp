@@ -12,7 +12,7 @@
 #include "client/src/modals/modals_state.hpp"
 #include "client/src/menus/menus.hpp"
 #include "client/src/app/modals.hpp"
-#include "client/src/app/ticks.hpp"
+#include "client/src/ticks/ticks_state.hpp"
 #include "client/src/app/library_window_calls.hpp"
 #include "client/src/library/manager.hpp"
 #include "client/src/pdf/loader.hpp"

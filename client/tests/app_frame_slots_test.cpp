@@ -27,7 +27,9 @@
 #include "client/src/app/documents.hpp"
 #include "client/src/app/hidden_bars.hpp"
 #include "client/src/app/start_step_calls.hpp"
-#include "client/src/app/ticks.hpp"
+#include "client/src/app/ticks_calls.hpp"
+#include "client/src/ticks/ticks.hpp"
+#include "client/src/app/bar_fixer_calls.hpp"
 #include "client/src/app/bars_calls.hpp"
 #include "client/src/bars/bars_state.hpp"
 #include "client/src/app/practice_calls.hpp"
@@ -136,12 +138,21 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
        [&](frame::Registry& r) { board::install(*app->board, board_calls::deps(*app), r); },
        {"crop and rotation", "pedal", "frame prologue", "zoom", "page loader", "canvas", "pedal badge",
         "frame epilogue", "end of frame", "woodwork", "full glyph set"},
-       {},
+       {frame::commands::Command::NextPage, frame::commands::Command::PreviousPage,
+        frame::commands::Command::TogglePageView, frame::commands::Command::ZoomIn, frame::commands::Command::ZoomOut,
+        frame::commands::Command::ResetZoom, frame::commands::Command::DeleteSelection},
        {frame::commands::Command::ScrollToPage, frame::commands::Command::ScrollBoardBy,
         frame::commands::Command::SetFollowZoom, frame::commands::Command::ArmZoomSpanWrite,
-        frame::commands::Command::CancelZoomSpanWrite}},
+        frame::commands::Command::CancelZoomSpanWrite, frame::commands::Command::ShowToast},
+       {frame::commands::Command::NextPage, frame::commands::Command::PreviousPage,
+        frame::commands::Command::TogglePageView, frame::commands::Command::ZoomIn, frame::commands::Command::ZoomOut,
+        frame::commands::Command::ResetZoom}},
       {"window", [&](frame::Registry& r) { window::install(*app->window, {}, r); }, {"title", "bring to front"}},
-      {"room edits", [&](frame::Registry& r) { sync::install(*app->room, {}, r); }, {"room edits"}},
+      {"room edits",
+       [&](frame::Registry& r) { sync::install(*app->room, {}, r); },
+       {"room edits"},
+       {},
+       {frame::commands::Command::SendDocumentChanges}},
       {"account",
        [&](frame::Registry& r) { ::client::account::install(*app->account, account::deps(*app), r); },
        {"account", "account settings", "sign-in screen", "account screens", "sign-out", "account sync"},
@@ -166,7 +177,9 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
         frame::commands::Command::NewBlankScore}},
       {"overlays",
        [&](frame::Registry& r) { overlays::install(*app->overlays, overlays::deps(*app), r); },
-       {"overlay clock", "page overlays", "viewport report", "mark arrivals"}},
+       {"overlay clock", "page overlays", "viewport report", "mark arrivals"},
+       {},
+       {frame::commands::Command::ShowComment}},
       {"dialogs",
        [&](frame::Registry& r) { modals::install(*app->modals, modals::deps(*app), r); },
        {"dialogs"},
@@ -183,12 +196,15 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
         "reports and blocks"},
        {frame::commands::Command::ShareRoom, frame::commands::Command::RequestPresent,
         frame::commands::Command::CrownPresenter, frame::commands::Command::StandDown},
-       {},
+       {frame::commands::Command::JoinRoom, frame::commands::Command::StartJoin,
+        frame::commands::Command::DropRoomIntent, frame::commands::Command::KeepPresenterView,
+        frame::commands::Command::LoadRoster, frame::commands::Command::ForgetRoster},
        {frame::commands::Command::ShareRoom, frame::commands::Command::RequestPresent,
         frame::commands::Command::CrownPresenter, frame::commands::Command::StandDown}},
       {"metronome",
        [&](frame::Registry& r) { practice::metronome::install(*app->audio, practice_calls::metronome_deps(*app), r); },
-       {"metronome"}},
+       {"metronome"},
+       {frame::commands::Command::ToggleMetronome}},
       {"score playback",
        [&](frame::Registry& r) {
          practice::score_playback::install(*app->score_play, score_playback::deps(*app), r);
@@ -199,7 +215,9 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
        {"audio windows"}},
       {"start page",
        [&](frame::Registry& r) { ::client::start_page::start::install(*app->start, start::deps(*app), r); },
-       {"start page", "score to host"}},
+       {"start page", "score to host"},
+       {},
+       {frame::commands::Command::ApplyStartAction, frame::commands::Command::DisarmLibraryPick}},
       {"score reading",
        [&](frame::Registry& r) { ::client::reading::install(*app->modals->hidden_bars, hidden_bars::deps(*app), r); },
        {"score reading"}},
@@ -210,7 +228,12 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
        [&](frame::Registry& r) {
          ::client::documents::install(*app->documents, *app->os_open, documents::deps(*app), r);
        },
-       {"handed-over documents", "dropped files", "document jobs", "unsaved marks"}},
+       {"handed-over documents", "dropped files", "document jobs", "unsaved marks"},
+       {frame::commands::Command::OpenFile, frame::commands::Command::Quit, frame::commands::Command::SaveAs,
+        frame::commands::Command::Save},
+       {frame::commands::Command::OpenLibraryScore},
+       {frame::commands::Command::OpenFile, frame::commands::Command::Quit, frame::commands::Command::SaveAs,
+        frame::commands::Command::Save}},
       {"bars",
        [&](frame::Registry& r) { ::client::bars::install(*app->bars, bars_calls::deps(*app), r); },
        {"toolbox strip", "options bar", "bottom bar"}},
@@ -234,10 +257,30 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
        {frame::commands::Command::OpenPreferences}},
       {"chrome",
        [&](frame::Registry& r) { chrome_frame::install(*app->chrome, chrome::deps(*app), r); },
-       {"chrome"}},
+       {"chrome"},
+       {frame::commands::Command::ChooseTool, frame::commands::Command::Escape, frame::commands::Command::Redo,
+        frame::commands::Command::Undo, frame::commands::Command::ToggleFullScreen, frame::commands::Command::OpenStory},
+       {},
+       {frame::commands::Command::Escape, frame::commands::Command::Redo, frame::commands::Command::Undo,
+        frame::commands::Command::ToggleFullScreen}},
+      {"bar fixer",
+       [&](frame::Registry& r) {
+         ::client::bar_fixer::install(::client::bar_fixer::state(*app), [&] { return ::client::bar_fixer::deps(*app); }, r);
+       },
+       {},
+       {frame::commands::Command::NextBarInDoubt, frame::commands::Command::PreviousBarInDoubt,
+        frame::commands::Command::FlipBarAsPrinted}},
       {"the room's messages",
        [&](frame::Registry& r) { room_network::install(app::room_network_calls::deps(*app), r); },
        {"network"}},
+      {"ticks",
+       [&](frame::Registry& r) { ::client::ticks::install(*app->ticks, ticks::deps(*app), r); },
+       {"ticks"},
+       {frame::commands::Command::ToggleTimeline, frame::commands::Command::ToggleTransposition,
+        frame::commands::Command::ToggleHandsFreePause},
+       {},
+       {frame::commands::Command::ToggleTimeline, frame::commands::Command::ToggleTransposition,
+        frame::commands::Command::ToggleHandsFreePause}},
   };
   const std::vector<std::string> listed = frame_step_names();
   for (const Row& row : rows) {

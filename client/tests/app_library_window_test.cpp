@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "client/src/app/ticks.hpp"
+#include "client/src/ticks/ticks_state.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/app_library_window_support.hpp"

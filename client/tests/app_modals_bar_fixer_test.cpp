@@ -17,7 +17,7 @@
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/app/score_playback_calls.hpp"
 #include "client/src/corrections/stored_fixes.hpp"
-#include "client/src/app/ticks.hpp"
+#include "client/src/ticks/ticks_state.hpp"
 #include "client/src/app/document_generation.hpp"
 #include "client/src/audio/score_player.hpp"
 #include "client/src/sync/annotation_document.hpp"

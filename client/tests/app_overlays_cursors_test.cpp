@@ -10,7 +10,7 @@
 
 #include "client/src/app/overlays.hpp"
 #include "client/src/overlays/overlays_frame_state.hpp"
-#include "client/src/app/ticks.hpp"
+#include "client/src/ticks/ticks_state.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"

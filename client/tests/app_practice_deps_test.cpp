@@ -13,7 +13,7 @@
 #include "client/src/app/practice_calls.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/score_playback_calls.hpp"
-#include "client/src/app/ticks.hpp"
+#include "client/src/ticks/ticks_state.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/practice/metronome.hpp"
 #include "client/src/practice/speed_trap.hpp"

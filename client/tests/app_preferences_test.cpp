@@ -16,7 +16,7 @@
 #include "client/src/audio/audio_state.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/preferences_calls.hpp"
-#include "client/src/app/ticks.hpp"
+#include "client/src/ticks/ticks_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/ui/rails.hpp"
 #include "client/src/history/history.hpp"

@@ -92,6 +92,23 @@ TEST(AppRoomsDeps, EachViewTheRoomsReadComesFromTheApplication) {
       {"share window: the signed-in user's name", signed_in,
        [](const auto& d, auto&) { return d.share_inputs().user_name == "ada"; }},
       {"the application's queue", {}, [](const auto& d, PdfViewerApp& app) { return d.queue == app.commands.get(); }},
+      {"joins: signed out, the join waits for the sign-in", {},
+       [](const auto& d, PdfViewerApp& app) {
+         d.begin_join("WAITJOIN01");
+         return app.pending_room_intent && app.pending_room_intent->join_code == "WAITJOIN01" &&
+                std::holds_alternative<mode::Dashboard>(app.mode);
+       }},
+      {"joins: the waiting join given up", [](Window& w) { w.app->pending_room_intent = RoomIntent{"WAITJOIN02"}; },
+       [](const auto& d, PdfViewerApp& app) {
+         d.drop_room_intent();
+         return !app.pending_room_intent;
+       }},
+      {"joins: a guest's join enters the room at once", {},
+       [](const auto& d, PdfViewerApp& app) {
+         d.start_join("GUESTJOIN1");
+         const auto* r = std::get_if<mode::Room>(&app.mode);
+         return r && r->code == "GUESTJOIN1";
+       }},
   };
   for (const Row& row : rows) {
     Window w;

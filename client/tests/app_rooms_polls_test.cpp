@@ -25,6 +25,7 @@ namespace {
 namespace sh = platform::shell;
 using namespace std::chrono_literals;
 using commands::Command;
+using ::client::account::AccountState;
 using rooms_frame::LessonCalls;
 using rooms_frame::LessonsInputs;
 using rooms_frame::RoomsInputs;

@@ -23,6 +23,7 @@
 #include "client/src/app/rooms.hpp"
 #include "client/src/start_page/start_step.hpp"
 #include "client/src/app/start_step_calls.hpp"
+#include "client/tests/start_answer_support.hpp"
 #include "client/src/canvas/page_load.hpp"
 #include "client/src/rooms/share_action_types.hpp"
 #include "client/src/rooms/student_controller.hpp"

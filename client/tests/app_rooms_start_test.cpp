@@ -9,6 +9,7 @@
 #include "client/src/api/identity.hpp"
 #include "client/src/start_page/start_step.hpp"
 #include "client/src/app/start_step_calls.hpp"
+#include "client/tests/start_answer_support.hpp"
 #include "client/tests/app_rooms_start_support.hpp"
 
 namespace client::app {

@@ -66,5 +66,28 @@ TEST(ChromeInApp, UndoWithTheBarFixerWalksItsHistory) {
   EXPECT_EQ(strokes(), 0u);
 }
 
+// With the Bar Fixer in hand, O shows the bar as printed and again as fixed, through the fixer's
+// own handler of the key's command, in the frame after the key.
+TEST(ChromeInApp, TheBarFixersKeyFlipsTheBarBetweenPrintedAndFixed) {
+  OpenScore o("chrome_fixer_keys_");
+  ASSERT_TRUE(o.wait_for_pages());
+  o.app->chrome->current_tool = tools::ToolType::BarFixer;
+  o.frames(3);
+  shared::bar_fixer::Session& session = o.app->modals->bar_fixer->session;
+  for (int i = 0; i < 500 && !session.read.pages; ++i) {
+    o.frames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(session.read.pages) << "the score was read";
+  ASSERT_FALSE(session.original);
+  o.h.tap_key(sh::Key::O);
+  o.frames(2);
+  EXPECT_TRUE(session.original) << "the bar as printed";
+  o.h.tap_key(sh::Key::O);
+  o.frames(2);
+  EXPECT_FALSE(session.original) << "the bar as fixed again";
+  EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::BarFixer);
+}
+
 }  // namespace
 }  // namespace client::chrome

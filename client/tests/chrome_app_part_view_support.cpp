@@ -7,7 +7,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/overlays/overlays_state.hpp"
-#include "client/src/app/ticks.hpp"
+#include "client/src/ticks/ticks_state.hpp"
 
 namespace client::chrome::app_testing {
 

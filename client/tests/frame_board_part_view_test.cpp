@@ -11,7 +11,7 @@
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/overlays/overlays_state.hpp"
-#include "client/src/app/ticks.hpp"
+#include "client/src/ticks/ticks_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/canvas/overlays/viewport_share.hpp"
 #include "client/src/document_actions/score_map.hpp"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/ticks.hpp"
+#include "client/src/ticks/ticks_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/tests/app_blank_score_fixture.hpp"
 #include "platform/src/shell/harness.hpp"
@@ -33,28 +33,26 @@ class FrameTicksTest : public frame_testing::BlankScoreApp {
 
   // Every hook records its name (and the tool in hand) into `calls`.
   void record_hooks() {
-    TickHooks& k = app->ticks->hooks;
+    ::client::ticks::TickHooks& k = app->ticks->hooks;
     auto note = [this](const char* name) { calls.emplace_back(name); };
-    k.hands_free_frame = [note](PdfViewerApp&, platform::shell::Frame&, bool shown) {
-      note(shown ? "hands-free" : "hands-free hidden");
-    };
-    k.toggle_hands_free_pause = [note](PdfViewerApp&, double) { note("pause"); };
-    k.reset_preferences = [note](PdfViewerApp&) { note("preferences reset"); };
-    k.tick_hidden_bars = [note](PdfViewerApp&) { note("hidden bars"); };
-    k.acoustic_turn_frame = [note](PdfViewerApp&, platform::shell::Frame&, bool shown) { note(shown ? "acoustic" : "acoustic hidden"); };
-    k.tick_audition_verdicts = [note](PdfViewerApp&) {
+    k.hands_free_frame = [note](platform::shell::Frame&, bool shown) { note(shown ? "hands-free" : "hands-free hidden"); };
+    k.toggle_hands_free_pause = [note](double) { note("pause"); };
+    k.reset_preferences = [note] { note("preferences reset"); };
+    k.tick_hidden_bars = [note] { note("hidden bars"); };
+    k.acoustic_turn_frame = [note](platform::shell::Frame&, bool shown) { note(shown ? "acoustic" : "acoustic hidden"); };
+    k.tick_audition_verdicts = [note] {
       note("verdicts");
       return false;
     };
-    k.room_audition_players = [note](PdfViewerApp&) {
+    k.room_audition_players = [note] {
       note("room auditions");
       return false;
     };
-    k.passage_audition_frame = [note](PdfViewerApp&) {
+    k.passage_audition_frame = [note] {
       note("passage");
       return false;
     };
-    k.clear_audition = [note](PdfViewerApp&) { note("clear audition"); };
+    k.clear_audition = [note] { note("clear audition"); };
   }
   std::vector<std::string> one_frame() {
     calls.clear();

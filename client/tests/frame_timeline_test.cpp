@@ -10,8 +10,10 @@
 #include "client/src/app/board_tools.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/app/documents.hpp"
-#include "client/src/app/ticks.hpp"
+#include "client/src/app/ticks_calls.hpp"
+#include "client/src/ticks/ticks_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
+#include "client/src/overlays/overlays_state.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/tests/app_blank_score_fixture.hpp"
 #include "client/tests/app_frame_support.hpp"
@@ -130,6 +132,36 @@ TEST_F(FrameTimelineTest, DeleteKeepsTheMarksWhileThePastIsShown) {
   h.tap_key(sh::Key::Delete);
   h.run_frames_until_idle(*app, 4);
   EXPECT_EQ(stored().strokes.size(), 1u) << "the present shown, the selected stroke goes";
+}
+
+// The past shown closes what would write into it: the comment's text input and the Mover's
+// selection, each without storing anything; the tool put away comes back at the present.
+TEST_F(FrameTimelineTest, ThePastShownClosesTheTextInputAndTheSelection) {
+  two_strokes(0.3f, 0.3f, 0.7f, 0.7f);
+  if (HasFatalFailure()) return;
+  pick(ToolType::Mover);
+  h.click(on_page(*app, 0, 0.4f, 0.7f));
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_TRUE(app->board->tools->selection.has_value());
+
+  h.tap_key(sh::Key::T, ctrl(true));
+  h.run_frames_until_idle(*app, 4);
+  TicksState& t = *app->ticks;
+  ASSERT_TRUE(t.timeline.open);
+  app->overlays->text.open = true;
+  t.timeline.scrubber.scrub_to(t.timeline.index, 0);
+  h.run_frame(*app);
+  ASSERT_TRUE(ticks::timeline_locked(*app));
+  EXPECT_FALSE(app->overlays->text.open) << "the text input closed";
+  EXPECT_FALSE(app->board->tools->selection.has_value()) << "the selection dropped";
+  EXPECT_EQ(app->chrome->current_tool, ToolType::None);
+  EXPECT_EQ(stored().strokes.size(), 2u) << "nothing stored or taken away";
+
+  h.tap_key(sh::Key::T, ctrl(true));
+  h.run_frame(*app);
+  EXPECT_FALSE(t.timeline.open);
+  EXPECT_EQ(app->chrome->current_tool, ToolType::Mover);
+  EXPECT_FALSE(app->board->tools->selection.has_value()) << "the selection is not brought back";
 }
 
 TEST_F(FrameTimelineTest, APlayingTimelineMovesOnWithTheClockAndClosesForAnotherDocument) {

@@ -44,10 +44,6 @@ bool offline(const PdfViewerApp& app);
 bool invitations_watched(PdfViewerApp& app);
 // The invitations waiting for the signed-in user, as the service last listed them.
 const std::vector<api::PendingInvitation>& pending_invitations(PdfViewerApp& app);
-// The teacher's roster of students: asked for once while signed in (the library's step asks for
-// it on the account's first frames), and asked for again by the next account to sign in.
-void load_roster_once(PdfViewerApp& app);
-void forget_roster(PdfViewerApp& app);
 
 // The room window's requests to the account service: a room's invitations sent (user names as
 // annotators and as viewers) and one withdrawn.

@@ -98,6 +98,9 @@ struct MarkupMenuState;
 namespace client::menus {
 struct MenusState;
 }
+namespace client::ticks {
+struct TicksState;
+}
 
 namespace client::app {
 
@@ -115,7 +118,7 @@ using ::client::menus::MenusState;
 using ::client::account::AccountState;
 using ::client::markup_menu::MarkupMenuState;
 using ::client::adding_pages::PagesState;
-struct TicksState;
+using ::client::ticks::TicksState;
 extern template struct StateFree<sync::RoomSession>;
 extern template struct StateFree<BoardState>;
 extern template struct StateFree<BarsState>;
@@ -229,7 +232,7 @@ class PdfViewerApp : public platform::shell::App {
   // The score library, its window and its import and export dialogs
   // (client/src/library_window/library_window_state.hpp).
   OwnedState<library_window::LibraryWindowState> library;
-  // The board's timed features and the rehearsal timeline (client/src/app/ticks.hpp).
+  // The board's timed features and the rehearsal timeline (client/src/ticks/ticks_state.hpp).
   ModuleState<TicksState> ticks;
   // Score playback from the page in view (client/src/practice/score_playback.hpp).
   StatePtr<practice::score_playback::ScorePlayState> score_play;

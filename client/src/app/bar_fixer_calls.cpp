@@ -103,10 +103,6 @@ void drag_to(PdfViewerApp& app, float y) { drag_to(state(app), deps(app), y); }
 std::optional<std::uint64_t> hit(PdfViewerApp& app, std::size_t page, float x, float y) {
   return hit(state(app), deps(app), page, x, y);
 }
-void set_original(PdfViewerApp& app, bool on) { set_original(state(app), deps(app), on); }
-std::optional<score_reader::patch_engine::BarRef> step_problem(PdfViewerApp& app, bool forward) {
-  return step_problem(state(app), deps(app), forward);
-}
 void walk_history(PdfViewerApp& app, bool back) { walk_history(state(app), deps(app), back); }
 void toggle_audition(PdfViewerApp& app) { toggle_audition(state(app), deps(app)); }
 bool open_fixer_on(PdfViewerApp& app, std::size_t page, std::size_t staff, std::size_t nth) {

@@ -30,8 +30,6 @@ bool click(PdfViewerApp& app, std::size_t page, float x, float y);
 void drag_start(PdfViewerApp& app, std::size_t page, float x, float y);
 void drag_to(PdfViewerApp& app, float y);
 std::optional<std::uint64_t> hit(PdfViewerApp& app, std::size_t page, float x, float y);
-void set_original(PdfViewerApp& app, bool on);
-std::optional<score_reader::patch_engine::BarRef> step_problem(PdfViewerApp& app, bool forward);
 void walk_history(PdfViewerApp& app, bool back);
 void toggle_audition(PdfViewerApp& app);
 bool open_fixer_on(PdfViewerApp& app, std::size_t page, std::size_t staff, std::size_t nth);

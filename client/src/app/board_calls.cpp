@@ -23,6 +23,7 @@
 #include "client/src/app/instrument_calls.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/app/library_window_calls.hpp"
+#include "client/src/app/menus_calls.hpp"
 #include "client/src/menus/menus.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/modals/modals_state.hpp"
@@ -32,7 +33,8 @@
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/score_playback_calls.hpp"
 #include "client/src/start_page/start_step.hpp"
-#include "client/src/app/ticks.hpp"
+#include "client/src/app/ticks_calls.hpp"
+#include "client/src/ticks/ticks_state.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/audio/audio_state.hpp"
 #include "client/src/audio/metronome_driver.hpp"
@@ -290,10 +292,6 @@ void seed(PdfViewerApp& app) {
               [&app]() -> const shared::pedal::PedalConfig& { return app.history->config.pedal; });
 }
 
-void zoom_to(PdfViewerApp& app, platform::shell::Frame& f, float zoom) {
-  board::zoom_to(*app.board, inputs(app), f, zoom);
-}
-
 bool metronome_takes_space(const PdfViewerApp& app, bool fullscreen) {
   return app.audio->metronome && app.audio->metronome->bar_open && app.history->config.show_metronome && !fullscreen;
 }
@@ -320,6 +318,8 @@ board::Deps deps(PdfViewerApp& app) {
   d.pedal_gate = [&app](platform::shell::Frame& f) { return pedal_gate(app, f); };
   d.canvas_inputs = [&app](platform::shell::Frame& f) { return canvas_inputs(app, f); };
   d.autosave_outlets = [&app] { return autosave_outlets(app); };
+  d.toggle_page_view = [&app] { (void)::client::menus::toggle_page_view(menus_calls::deps(app)); };
+  d.delete_selection = [&app] { return delete_picked_or_selected(app); };
   d.queue = app.commands.get();
   d.carry_out_asked = [&app](std::size_t from) { command_step::carry_out_asked(app, from); };
   return d;

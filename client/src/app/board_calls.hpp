@@ -14,8 +14,6 @@ namespace client::app::board_calls {
 
 // The board's layout as the settings left it.
 void seed(PdfViewerApp& app);
-// The zoom becomes `zoom` (clamped), as the zoom commands ask.
-void zoom_to(PdfViewerApp& app, platform::shell::Frame& f, float zoom);
 
 // Space starts and stops the metronome (its bar is out on the board, the window not full screen).
 bool metronome_takes_space(const PdfViewerApp& app, bool fullscreen);

@@ -15,17 +15,20 @@
 #include "client/src/app/board_tools.hpp"
 #include "client/src/app/document_generation.hpp"
 #include "client/src/app/hidden_bars.hpp"
+#include "client/src/app/instrument_calls.hpp"
 #include "client/src/app/menus_calls.hpp"
 #include "client/src/app/modals.hpp"
 #include "client/src/app/overlays.hpp"
 #include "client/src/app/practice_calls.hpp"
 #include "client/src/app/room_share.hpp"
-#include "client/src/app/ticks.hpp"
+#include "client/src/app/ticks_calls.hpp"
+#include "client/src/ticks/ticks_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/auth/controller.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/frame/commands.hpp"
+#include "client/src/overlays/overlays_state.hpp"
 
 namespace client::chrome {
 
@@ -95,7 +98,13 @@ chrome_frame::Deps deps(app::PdfViewerApp& app) {
                 if (app.board->tools) app::drop_selection_and_palette(*app.board->tools);
               },
           .show_place = [&app](std::uint16_t page, float x, float y) { ::client::overlays::jump_to_comment(app, page, x, y); },
-          .close_timeline = [&app] { app::ticks::toggle_rehearsal_timeline(app); }};
+          .close_timeline = [&app] { app::ticks::toggle_rehearsal_timeline(app); },
+          .window_takes_escape =
+              [&app] {
+                return instrument_steps::window_takes_escape(app::instrument_calls::deps(app)) ||
+                       (app.overlays && app.overlays->chord_editor);
+              },
+          .close_comment_window = [&app] { ::client::overlays::close_comment_window(app); }};
 }
 
 }  // namespace client::chrome

@@ -27,8 +27,6 @@ void use_native_dialogs(PdfViewerApp& app);
 // error is the sentence the user is shown. `remember` false opens it without moving it up the
 // history (reopening the last one at start).
 base::Result<void> open(PdfViewerApp& app, const std::filesystem::path& path, bool remember = true);
-// Save (ask false) writes the sidecar beside the PDF; Save As asks where. True when written.
-bool save(PdfViewerApp& app, bool ask);
 // Back to the dashboard, the marks saved first (or the user asked), unless `discard`.
 void close(PdfViewerApp& app, bool discard = false);
 // Whether the program may end now: the marks saved, or let go by the user.

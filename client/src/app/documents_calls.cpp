@@ -12,6 +12,9 @@
 #include "client/src/os_open/os_open.hpp"
 #include "client/src/os_open/os_open_state.hpp"
 #include "client/src/app/score_playback_calls.hpp"
+#include "client/src/app/start_step_calls.hpp"
+#include "client/src/ticks/ticks_state.hpp"
+#include "client/src/document_actions/score_map.hpp"
 #include "client/src/sync/room_people.hpp"
 
 namespace client::app {
@@ -45,6 +48,10 @@ namespace da = document_actions;
   d.open_library = [&app] {
     if (app.library) library_calls::manager(app);
   };
+  d.host_if_armed = [&app](const std::filesystem::path& path) { start::host_if_armed(app, path); };
+  d.split_opened = [&app](da::DocumentSession& s) {
+    if (app.ticks) da::request_split_of_opened(app.ticks->score_map, app.ticks->score_map_engine, s);
+  };
   return d;
 }
 
@@ -59,8 +66,6 @@ base::Result<void> open(PdfViewerApp& app, const std::filesystem::path& path, bo
 bool open_with_dialog(PdfViewerApp& app) {
   return docs::open_with_dialog(*app.documents, deps(app), app.os_open->pending_os_open);
 }
-
-bool save(PdfViewerApp& app, bool ask) { return docs::save(*app.documents, deps(app), ask); }
 
 void close(PdfViewerApp& app, bool discard) { docs::close(*app.documents, deps(app), discard); }
 

@@ -53,7 +53,7 @@ void PdfViewerApp::raw_input_hook(ImGuiContext* imgui, platform::shell::RawInput
   std::vector<platform::shell::KeyEvent> fresh(board->keys.begin() + static_cast<std::ptrdiff_t>(kept),
                                                board->keys.end());
   board->keys.resize(kept);
-  command_step::take_keys(*this, imgui, fresh);
+  ::client::keyboard::take_keys(command_step::keyboard_deps(*this), imgui, fresh);
   board->keys.insert(board->keys.end(), fresh.begin(), fresh.end());
 }
 

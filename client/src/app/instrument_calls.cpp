@@ -15,8 +15,8 @@
 #include "client/src/app/practice_calls.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/app/score_playback_calls.hpp"
-#include "client/src/app/ticks.hpp"
 #include "client/src/app/ticks_calls.hpp"
+#include "client/src/ticks/ticks_state.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
@@ -118,34 +118,34 @@ void Ops::verdict_thumb(const tools::VerdictThumb& thumb) { ia::verdict_thumb(to
 
 void seed(PdfViewerApp& app) {
   audition_verdict::seed(app);
-  TickHooks& hooks = ticks::hooks(app);
-  hooks.passage_audition_frame = [](PdfViewerApp& a) { return ia::frame(deps(a)); };
+  ::client::ticks::TickHooks& hooks = ticks::hooks(app);
+  hooks.passage_audition_frame = [&app] { return ia::frame(deps(app)); };
   // The room's audition plays whatever tool is in hand.
-  hooks.room_audition_players = [](PdfViewerApp& a) {
-    if (!a.board->tools) return false;
-    PassageAudition& s = *a.board->tools->instruments->audition_passage;
-    if (!s.takes_room_messages && a.room) {
-      a.room->feature_messages.push_back([&a](const shared::room_messages::MessagePayload& m) {
-        return audition_room::take_audition_message(a, m, a.room->arrived_audition);
+  hooks.room_audition_players = [&app] {
+    if (!app.board->tools) return false;
+    PassageAudition& s = *app.board->tools->instruments->audition_passage;
+    if (!s.takes_room_messages && app.room) {
+      app.room->feature_messages.push_back([&app](const shared::room_messages::MessagePayload& m) {
+        return audition_room::take_audition_message(app, m, app.room->arrived_audition);
       });
       s.takes_room_messages = true;
     }
-    return ifr::audition_room::frame(deps(a));
+    return ifr::audition_room::frame(deps(app));
   };
   // The hidden bars of a tape sound whatever tool is in hand; the frames go on while they do.
-  hooks.tick_hidden_bars = [](PdfViewerApp& a) {
-    if (a.board->tools && ia::tape_frame(*a.board->tools->instruments->audition_passage))
-      ::client::overlays::ask_pen_repaint(a);
+  hooks.tick_hidden_bars = [&app] {
+    if (app.board->tools && ia::tape_frame(*app.board->tools->instruments->audition_passage))
+      ::client::overlays::ask_pen_repaint(app);
   };
-  hooks.clear_audition = [](PdfViewerApp& a) {
-    if (!a.board->tools) return;
+  hooks.clear_audition = [&app] {
+    if (!app.board->tools) return;
     // The selection waits for the Bar Fixer's return only while the fixer is in hand.
-    if (a.chrome->current_tool != tools::ToolType::BarFixer) a.board->tools->page.audition.fixer_return.reset();
-    PassageAudition& s = *a.board->tools->instruments->audition_passage;
+    if (app.chrome->current_tool != tools::ToolType::BarFixer) app.board->tools->page.audition.fixer_return.reset();
+    PassageAudition& s = *app.board->tools->instruments->audition_passage;
     if (!s.passage && !s.waiting && !s.player) return;
-    Ops(a).clear_audition();
-    a.board->tools->page.audition.selection.reset();
-    a.board->tools->page.audition.drag.reset();
+    Ops(app).clear_audition();
+    app.board->tools->page.audition.selection.reset();
+    app.board->tools->page.audition.drag.reset();
   };
 }
 
@@ -190,7 +190,7 @@ av::Deps deps(PdfViewerApp& app) {
 }
 
 void seed(PdfViewerApp& app) {
-  app.ticks->hooks.tick_audition_verdicts = [](PdfViewerApp& a) { return av::tick(state(a), deps(a)); };
+  app.ticks->hooks.tick_audition_verdicts = [&app] { return av::tick(state(app), deps(app)); };
   av::seed(state(app), deps(app));
 }
 

@@ -11,7 +11,7 @@
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/app/chrome_calls.hpp"
 #include "client/src/app/room_share.hpp"
-#include "client/src/app/ticks.hpp"
+#include "client/src/ticks/ticks_state.hpp"
 #include "client/src/app/ticks_calls.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/notation_tools/masking_tape_tool.hpp"

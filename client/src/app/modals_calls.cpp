@@ -31,7 +31,7 @@
 #include "client/src/app/rooms.hpp"
 #include "client/src/sidecar/score_comments.hpp"
 #include "client/src/app/score_playback_calls.hpp"
-#include "client/src/app/ticks.hpp"
+#include "client/src/ticks/ticks_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/canvas/overlays/page_layers.hpp"
 #include "client/src/chrome/chrome_state.hpp"

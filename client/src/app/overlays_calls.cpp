@@ -30,7 +30,7 @@
 #include "client/src/app/platform_services.hpp"
 #include "client/src/app/rooms.hpp"
 #include "client/src/practice/speed_trap.hpp"
-#include "client/src/app/ticks.hpp"
+#include "client/src/ticks/ticks_state.hpp"
 #include "client/src/app/ticks_calls.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/canvas/canvas_state.hpp"
@@ -88,10 +88,7 @@ void close_comment_window(PdfViewerApp& app) {
 void ask_pen_repaint(PdfViewerApp& app) { app.overlays->pen_repaint = true; }
 
 void jump_to_comment(PdfViewerApp& app, std::uint16_t page, float x, float y) {
-  if (page >= app.board->pages.page_count()) return;
-  practice::speed_trap::note_jump(*app.speed_trap);
-  app::scroll_to_page(*app.board, page);
-  state(app).comment_flash = PendingCommentFlash{page, x, y};
+  ::client::overlays::jump_to_comment(state(app), deps(app), page, x, y);
 }
 
 namespace {
@@ -398,6 +395,8 @@ Deps deps(PdfViewerApp& app) {
   d.queue = app.commands.get();
   d.carry_out_asked = [&app](std::size_t from) { app::command_step::carry_out_asked(app, from); };
   d.room = app.room.get();
+  d.board = app.board.get();
+  d.note_jump = [&app] { practice::speed_trap::note_jump(*app.speed_trap); };
   return d;
 }
 

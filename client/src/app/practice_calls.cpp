@@ -15,7 +15,8 @@
 #include "client/src/bars/bars_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/app/preferences_calls.hpp"
-#include "client/src/app/ticks.hpp"
+#include "client/src/app/ticks_calls.hpp"
+#include "client/src/ticks/ticks_state.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/app/audio_takes_calls.hpp"
 #include "client/src/app/document_generation.hpp"
@@ -133,8 +134,8 @@ bool metronome_page_open(const PdfViewerApp& app) {
 
 void seed(PdfViewerApp& app) {
   practice::hands_free::seed(of(app), app.history->config.hands_free.config);
-  ticks::hooks(app).hands_free_frame = [](PdfViewerApp& a, platform::shell::Frame& f, bool shown) {
-    if (a.bars) practice::hands_free::frame(of(a), deps(a), f, shown);
+  ticks::hooks(app).hands_free_frame = [&app](platform::shell::Frame& f, bool shown) {
+    if (app.bars) practice::hands_free::frame(of(app), deps(app), f, shown);
   };
 }
 
@@ -183,8 +184,8 @@ void seed(PdfViewerApp& app) {
   std::optional<::client::acoustic_turn::ListenerHub> hub;
   if (app.bars) hub = app.bars->toolbox.hub;
   app.chrome->page_turn = std::make_shared<AcousticTurn>(deps(app), std::move(hub));
-  ticks::hooks(app).acoustic_turn_frame = [](PdfViewerApp& a, platform::shell::Frame& f, bool shown) {
-    if (AcousticTurn* t = of(a)) practice::acoustic::frame(*t, f, shown);
+  ticks::hooks(app).acoustic_turn_frame = [&app](platform::shell::Frame& f, bool shown) {
+    if (AcousticTurn* t = of(app)) practice::acoustic::frame(*t, f, shown);
   };
 }
 

@@ -6,7 +6,7 @@
 #include "client/src/bars/bars_state.hpp"
 #include "client/src/app/instrument_calls.hpp"
 #include "client/src/app/rooms.hpp"
-#include "client/src/app/ticks.hpp"
+#include "client/src/ticks/ticks_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 
@@ -19,7 +19,7 @@ preferences_window::Deps deps(PdfViewerApp& app) {
           .open = &app.ticks->preferences_open,
           .before_opening =
               [&app] {
-                if (app.ticks->hooks.reset_preferences) app.ticks->hooks.reset_preferences(app);
+                if (app.ticks->hooks.reset_preferences) app.ticks->hooks.reset_preferences();
               },
           .strip = &app.bars->toolbox.strip,
           .rails = app.rails.get(),
@@ -43,15 +43,15 @@ preferences_window::Deps deps(PdfViewerApp& app) {
 bool is_open(const PdfViewerApp& app) { return app.ticks && app.ticks->preferences_open; }
 
 void seed(PdfViewerApp& app) {
-  TickHooks& hooks = app.ticks->hooks;
+  ::client::ticks::TickHooks& hooks = app.ticks->hooks;
   // Ctrl+Shift+A: the camera's pause, or, with hands-free page turning off, how to turn it on.
-  hooks.toggle_hands_free_pause = [](PdfViewerApp& a, double now_s) {
-    a.bars->toolbox.hands_free.toggle_pause(a.history->config.hands_free.enabled, now_s);
+  hooks.toggle_hands_free_pause = [&app](double now_s) {
+    app.bars->toolbox.hands_free.toggle_pause(app.history->config.hands_free.enabled, now_s);
   };
-  hooks.reset_preferences = [](PdfViewerApp& a) {
-    if (!a.chrome) return;
-    a.chrome->preferences.gesture_peaks = {};
-    a.chrome->preferences.head_peaks = {};
+  hooks.reset_preferences = [&app] {
+    if (!app.chrome) return;
+    app.chrome->preferences.gesture_peaks = {};
+    app.chrome->preferences.head_peaks = {};
   };
 }
 

@@ -212,6 +212,9 @@ rf::Deps deps(PdfViewerApp& app) {
   d.share_calls = room_share::share_calls(app);
   d.repaint = [&app] { return app.repaint; };
   d.open_sign_in = [&app] { account::open_sign_in(app); };
+  d.begin_join = [&app](const std::string& code) { begin_join(app, code); };
+  d.start_join = [&app](const std::string& code) { app.start_join(code); };
+  d.drop_room_intent = [&app] { app.pending_room_intent.reset(); };
   d.queue = app.commands.get();
   d.carry_out_asked = [&app](std::size_t from) { command_step::carry_out_asked(app, from); };
   return d;
@@ -288,20 +291,3 @@ const std::map<std::string, std::vector<model::CommentData>>& room_comments_cach
 }
 
 }  // namespace client::app::rooms
-
-// The account's side of the roster (declared with the account's calls): the roster is the rooms'
-// state.
-namespace client::app::account {
-
-void forget_roster(PdfViewerApp& app) {
-  if (app.rooms) rooms_frame::forget_roster(*app.rooms);
-}
-
-void load_roster_once(PdfViewerApp& app) {
-  // Asked for on every signed-in frame of the start page: the records are gathered only while the
-  // roster has not been asked for yet.
-  if (app.rooms && app.rooms->students && !app.rooms->students->roster.requested)
-    rooms_frame::load_roster_once(*app.rooms, rooms::lessons_inputs(app));
-}
-
-}  // namespace client::app::account

@@ -102,19 +102,11 @@ void pick_score_to_host(PdfViewerApp& app) {
   return d;
 }
 
-void apply_start_action(PdfViewerApp& app, const start_page::StartAction& a) {
-  with_start(app, [&](StartPageState& s, const StartInputs& in, StartCalls& c, commands::Commands& out) {
-    apply_start_action(s, in, c, out, a);
-  });
-}
-
 void host_if_armed(PdfViewerApp& app, const std::filesystem::path& path) {
   host_if_armed(*app.start, app.document_path(), path);
 }
 
 bool library_pick_armed(const PdfViewerApp& app) { return library_pick_armed(*app.start); }
-
-bool disarm_library_pick(PdfViewerApp& app) { return disarm_library_pick(*app.start); }
 
 }  // namespace start
 

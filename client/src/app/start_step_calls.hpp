@@ -15,15 +15,10 @@ namespace start {
 
 // What the page's steps read of the application and ask of it.
 ::client::start_page::start::Deps deps(PdfViewerApp& app);
-// Carries out one of the page's answers.
-void apply_start_action(PdfViewerApp& app, const start_page::StartAction& a);
 // A score was opened for the create-room prompt: it is kept to host once it is the open document.
 void host_if_armed(PdfViewerApp& app, const std::filesystem::path& path);
 // Whether the create-room prompt waits for a score picked from the library.
 bool library_pick_armed(const PdfViewerApp& app);
-// The create-room prompt's pick from the library given up: whether the prompt waited for that
-// pick (it waits no more).
-bool disarm_library_pick(PdfViewerApp& app);
 
 }  // namespace start
 }  // namespace client::app

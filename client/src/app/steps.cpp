@@ -14,6 +14,7 @@
 #include "client/src/account/account.hpp"
 #include "client/src/app/audio_takes_calls.hpp"
 #include "client/src/practice/audio_step_state.hpp"
+#include "client/src/app/bar_fixer_calls.hpp"
 #include "client/src/app/bars_calls.hpp"
 #include "client/src/bars/bars_state.hpp"
 #include "client/src/start_page/start_page_frame.hpp"
@@ -54,8 +55,9 @@
 #include "client/src/practice/speed_trap.hpp"
 #include "client/src/app/hidden_bars.hpp"
 #include "client/src/app/preferences_calls.hpp"
-#include "client/src/app/ticks.hpp"
 #include "client/src/app/ticks_calls.hpp"
+#include "client/src/ticks/ticks.hpp"
+#include "client/src/transposition/transposition.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/app/window.hpp"
 #include "client/src/audio/audio_state.hpp"
@@ -172,7 +174,6 @@ struct AppStep {
   void (*run)(PdfViewerApp& app, platform::shell::Frame& frame, AppServices& services);
 };
 constexpr AppStep kAppSteps[] = {
-    {"ticks", ticks::board_ticks},
     {"test driver", test_driver::tick},
 };
 
@@ -384,6 +385,7 @@ void install_features(PdfViewerApp& app, frame::Registry& slots) {
   modals::install(*app.modals, modals::deps(app), slots);
   ::client::reading::install(*app.modals->hidden_bars, hidden_bars::deps(app), slots);
   ::client::transposition::install(*app.ticks, ticks::transposition_deps(app), slots);
+  ::client::ticks::install(*app.ticks, ticks::deps(app), slots);
   rooms_frame::install(*app.rooms, rooms::deps(app), slots);
   ::client::account::install(*app.account, account::deps(app), slots);
   ::client::markup_menu::install(*app.markup_menu, markup_menu_deps(app), slots);
@@ -391,6 +393,7 @@ void install_features(PdfViewerApp& app, frame::Registry& slots) {
   preferences_window::install(app.chrome->preferences, preferences::deps(app), slots);
   chrome_frame::install(*app.chrome, chrome::deps(app), slots);
   command_step::install(app, slots);
+  ::client::bar_fixer::install(::client::bar_fixer::state(app), [&app] { return ::client::bar_fixer::deps(app); }, slots);
   room_network::install(room_network_calls::deps(app), slots);
   canvas::install(*app.presence, slots);
   // After the board, the frame's own edits leave in one update.
@@ -444,7 +447,7 @@ PdfViewerApp::PdfViewerApp(AppServices s)
       audio_takes(std::make_unique<practice::audio_takes::AudioTakesState>()),
       overlays(overlays::make_state()),
       library(library_window::make_state()),
-      ticks(ticks::make_state()),
+      ticks(::client::ticks::make_state()),
       score_play(std::make_unique<practice::score_playback::ScorePlayState>()) {
   install_features(*this, frame_slots);
   frame_schedule = frame_slots.schedule(kFrameSlots);

@@ -1,40 +1,34 @@
 #pragma once
-// The ticks' calls that do not reach their state (ticks.hpp): the steps of the frame, the making of
-// the state, the shortcuts' and menus' switches and what the board asks of them.
+// The board's timed features as the application composes them: what they and the transposition
+// are handed of the application's states, and the calls the application's other files make of
+// them.
 #include "client/src/frame/frame_step.hpp"
 
 namespace client::canvas::paint {
 struct MarkupInput;
 }
-
 namespace client::transposition {
 struct Deps;
 }
-
-namespace client::app {
-
-struct TicksState;
+namespace client::ticks {
+struct Deps;
 struct TickHooks;
+}  // namespace client::ticks
 
-extern template struct StateFree<TicksState>;
+namespace client::app::ticks {
 
-namespace ticks {
-
-// The state at start, freed by StateFree<TicksState> (app/ticks_state.cpp).
-OwnedState<TicksState> make_state();
-// The calls into other subsystems that the timed features make, for their owners to set.
-TickHooks& hooks(PdfViewerApp& app);
-
-// Frame step: the timed features, in their order (nothing when the prologue drew the window).
-void board_ticks(PdfViewerApp& app, platform::shell::Frame& f, AppServices& services);
+// What the timed features read of the application and ask of it.
+::client::ticks::Deps deps(PdfViewerApp& app);
 // What the transposition reads of the application and asks of it.
 ::client::transposition::Deps transposition_deps(PdfViewerApp& app);
+// The calls into other subsystems that the timed features make, for their owners to set.
+::client::ticks::TickHooks& hooks(PdfViewerApp& app);
+
 // The page shown in another key, as the page painting's transposed-notation layer.
 void install_transposition_layer(PdfViewerApp& app, canvas::paint::MarkupInput& in);
-
-// The rehearsal timeline opened or closed (its shortcut and menu).
+// The rehearsal timeline opened or closed (the timeline's bar closes it).
 void toggle_rehearsal_timeline(PdfViewerApp& app);
-// The transposition view switched (its shortcut): off when on; else refreshed, switched on with
+// The transposition view switched (the View menu): off when on; else refreshed, switched on with
 // every page chosen.
 void toggle_transposition(PdfViewerApp& app);
 // Whether a reading of the score exists with notation read on at least one page.
@@ -44,5 +38,4 @@ bool timeline_locked(const PdfViewerApp& app);
 // Whether the score map shows the full score (no part chosen).
 bool full_score_shown(const PdfViewerApp& app);
 
-}  // namespace ticks
-}  // namespace client::app
+}  // namespace client::app::ticks

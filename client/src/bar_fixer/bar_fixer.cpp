@@ -10,6 +10,7 @@
 #include "base/src/uuid.hpp"
 #include "client/src/audio/score_player.hpp"
 #include "client/src/bar_fixer/bar_fixer_state.hpp"
+#include "client/src/frame/commands.hpp"
 #include "client/src/canvas/board_draw.hpp"
 #include "client/src/corrections/stored_fixes.hpp"
 #include "client/src/history/history.hpp"
@@ -575,5 +576,16 @@ void DeskCalls::store_note_format(shared::note_name::NoteNameFormat format) {
 void DeskCalls::put_tool_in_hand(tools::ToolType tool) { deps_.put_tool_in_hand(tool); }
 void DeskCalls::show_page(std::size_t page) { deps_.turn_to_page(page); }
 void DeskCalls::toast(std::string text) { deps_.toast(std::move(text)); }
+
+void install(BarFixerState& bf, std::function<Deps()> deps, frame::Registry& slots) {
+  namespace commands = ::client::frame::commands;
+  for (commands::Command c : {commands::Command::NextBarInDoubt, commands::Command::PreviousBarInDoubt})
+    slots.handle(c, [&bf, deps](const commands::Queued& q, platform::shell::Frame&) {
+      (void)step_problem(bf, deps(), q.command == commands::Command::NextBarInDoubt);
+    });
+  slots.handle(commands::Command::FlipBarAsPrinted, [&bf, deps](const commands::Queued&, platform::shell::Frame&) {
+    set_original(bf, deps(), !bf.session.original);
+  });
+}
 
 }  // namespace client::bar_fixer

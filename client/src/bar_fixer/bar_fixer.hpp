@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "client/src/bar_fixer/modals_bar_fixer.hpp"
+#include "client/src/frame/registry.hpp"
 #include "client/src/tools/tool_type.hpp"
 #include "platform/src/shell/app.hpp"
 #include "shared/src/bar_fixer/session.hpp"
@@ -262,5 +263,9 @@ bool repair_click(BarFixerState& bf, const Deps& d, std::size_t page, float x, f
 
 // The session's settings as the application keeps them.
 std::uint8_t instrument(const Deps& d);
+
+// Carries out the fixer's keys (NextBarInDoubt, PreviousBarInDoubt, FlipBarAsPrinted) over its
+// state, with what it reads of the others gathered when a key is carried out.
+void install(BarFixerState& bf, std::function<Deps()> deps, frame::Registry& slots);
 
 }  // namespace client::bar_fixer

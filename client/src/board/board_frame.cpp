@@ -8,6 +8,7 @@
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_step.hpp"
 #include "client/src/canvas/canvas_state.hpp"
+#include "client/src/canvas/viewport.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/frame/registry.hpp"
 #include "platform/src/shell/app.hpp"
@@ -47,6 +48,51 @@ void listen_to_room(BoardState& b, const Deps& deps) {
     return take_layout_message(b, inputs().room_code, m);
   });
   s.takes_messages = true;
+}
+
+// The annotation document changed this frame: the epilogue sends it to the room.
+void document_changed(BoardState& b, platform::shell::Frame& f) {
+  if (b.frame) b.frame->document_changed = true;
+  f.request_repaint();
+}
+
+using commands::Command;
+using ShellKey = platform::shell::Key;
+namespace gates = ::client::frame::commands::gates;
+
+// The page keys, the page view's and the zoom's.
+constexpr commands::Row kKeys[] = {
+    {Command::NextPage, {commands::cmd(ShellKey::ArrowRight)}, 1, TESSALINE_COMMAND_KEY "+Right", gates::no_text},
+    {Command::PreviousPage, {commands::cmd(ShellKey::ArrowLeft)}, 1, TESSALINE_COMMAND_KEY "+Left", gates::no_text},
+    {Command::TogglePageView, {commands::cmd(ShellKey::Num2, commands::kAlt)}, 1, TESSALINE_COMMAND_KEY "+Alt+2"},
+    // The zoom keys are read under a dialog and in a text field too.
+    {Command::ZoomIn, {commands::cmd(ShellKey::Equals)}, 1, TESSALINE_COMMAND_KEY "++", nullptr, true},
+    {Command::ZoomOut, {commands::cmd(ShellKey::Minus)}, 1, TESSALINE_COMMAND_KEY "+-", nullptr, true},
+    {Command::ResetZoom, {commands::cmd(ShellKey::Num0)}, 1, TESSALINE_COMMAND_KEY "+0", nullptr, true},
+};
+
+// The commands the board carries out in the commands step.
+void hand_in_handlers(BoardState& b, const Deps& deps, frame::Registry& slots) {
+  slots.keys(kKeys);
+  for (Command c : {Command::NextPage, Command::PreviousPage})
+    slots.handle(c, [&b](const commands::Queued& q, platform::shell::Frame& f) {
+      if (scroll_by_spread(b, q.command == Command::NextPage)) f.request_repaint();
+    });
+  slots.handle(Command::TogglePageView, [toggle = deps.toggle_page_view](const commands::Queued&, platform::shell::Frame&) {
+    if (toggle) toggle();
+  });
+  for (Command c : {Command::ZoomIn, Command::ZoomOut, Command::ResetZoom})
+    slots.handle(c, [&b, inputs = deps.inputs](const commands::Queued& q, platform::shell::Frame& f) {
+      const BoardInputs in = inputs();
+      const canvas::ZoomStep step = q.command == Command::ZoomIn    ? canvas::ZoomStep::In
+                                    : q.command == Command::ZoomOut ? canvas::ZoomStep::Out
+                                                                    : canvas::ZoomStep::Reset;
+      zoom_to(b, in, f, canvas::stepped_zoom(in.document->zoom_factor, step));
+    });
+  slots.handle(Command::DeleteSelection,
+               [&b, remove = deps.delete_selection](const commands::Queued&, platform::shell::Frame& f) {
+                 if (b.tools && remove && remove()) document_changed(b, f);
+               });
 }
 
 }  // namespace
@@ -114,6 +160,11 @@ void install(BoardState& b, const Deps& deps, frame::Registry& slots) {
   });
   slots.handle_at_once(commands::Command::CancelZoomSpanWrite,
                        [&b](const commands::Queued&) { b.pages.zoom_timers.cancel_span_write(); });
+  // The board shows the toasts the features ask for.
+  slots.handle_at_once(commands::Command::ShowToast, [&b](const commands::Queued& q) {
+    if (const auto* text = std::get_if<commands::Text>(&q.payload)) show_toast(b, text->text);
+  });
+  hand_in_handlers(b, deps, slots);
 }
 
 }  // namespace client::board

@@ -112,6 +112,11 @@ struct Deps {
   // Where a sidecar written on its own thread is told once it has ended (the library's note of
   // it, or the failure's toast).
   std::function<document_actions::autosave::AutosaveOutlets()> autosave_outlets;
+  // The page view switched between one page and spreads (saved when the user's own mode changed),
+  // and the mark picked or selected deleted (a staff's note first; true when the marks changed):
+  // the tools that carry them out sit above the board.
+  std::function<void()> toggle_page_view;
+  std::function<bool()> delete_selection;
   frame::commands::Commands* queue = nullptr;
   std::function<void(std::size_t from)> carry_out_asked;
 };
@@ -119,7 +124,9 @@ struct Deps {
 // Fills the board's slots ("crop and rotation", "pedal", "frame prologue", "zoom", "page loader",
 // "canvas", "pedal badge", "frame epilogue", "end of frame", "woodwork", "full glyph set") and
 // carries out at once the commands that move the board: ScrollToPage (the one road to a page from
-// outside the board), ScrollBoardBy, SetFollowZoom, ArmZoomSpanWrite and CancelZoomSpanWrite.
+// outside the board), ScrollBoardBy, SetFollowZoom, ArmZoomSpanWrite and CancelZoomSpanWrite, and
+// ShowToast. In the commands step it carries out the page keys, the page view, the zoom keys and
+// DeleteSelection, and hands in their keys.
 void install(BoardState& b, const Deps& deps, frame::Registry& slots);
 }  // namespace client::board
 

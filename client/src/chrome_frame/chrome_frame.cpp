@@ -3,13 +3,19 @@
 // banner in room.cpp.
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
+#include <variant>
 
 #include "imgui.h"
 
 #include "client/src/board/board_state.hpp"
 #include "client/src/canvas/board.hpp"
+#include "client/src/board/board_tools_state.hpp"
+#include "client/src/chrome/launch.hpp"
 #include "client/src/chrome_frame/chrome_frame.hpp"
+#include "client/src/frame/commands.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/theme/style.hpp"
 #include "platform/src/shell/app.hpp"
@@ -97,8 +103,75 @@ void step(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   }
 }
 
+namespace {
+
+namespace commands = ::client::frame::commands;
+using commands::Command;
+using ShellKey = platform::shell::Key;
+namespace gates = ::client::frame::commands::gates;
+
+// The keys of undo and redo, Escape and full screen.
+constexpr commands::Row kKeys[] = {
+    {Command::Redo, {commands::cmd(ShellKey::Z, commands::kShift), commands::cmd(ShellKey::Y)}, 2, TESSALINE_COMMAND_KEY "+Y",
+     gates::free_history},
+    {Command::Undo, {commands::cmd(ShellKey::Z, commands::kNoShift)}, 1, TESSALINE_COMMAND_KEY "+Z", gates::free_history},
+    {Command::Escape, {{ShellKey::Escape, commands::kAnyMods}}, 1, ""},
+    {Command::ToggleFullScreen, {{ShellKey::F11, commands::kBare}}, 1, "F11"},
+};
+
+// Escape: full screen ends; the room-share window closes when it is open, and otherwise the tool
+// goes away, with the selection and the open comment's card, unless a window took the press.
+void escape(ChromeState& s, const Deps& d, platform::shell::Frame& f, bool taken) {
+  if (d.board->frame) {
+    if (f.fullscreen()) f.set_fullscreen(false);
+    f.request_repaint();
+  }
+  if (d.room_window_open && d.room_window_open()) {
+    d.close_room_window();
+    f.request_repaint();
+    return;
+  }
+  if (taken) return;
+  s.current_tool = tools::ToolType::None;
+  s.open_flyout.reset();
+  if (d.board->tools) d.board->tools->selection.reset();
+  if (d.close_comment_window) d.close_comment_window();
+}
+
+void hand_in_commands(ChromeState& s, const Deps& d, frame::Registry& slots) {
+  slots.keys(kKeys);
+  slots.handle(Command::ChooseTool, [&s](const commands::Queued& q, platform::shell::Frame&) {
+    if (const auto* tool = std::get_if<tools::ToolType>(&q.payload)) s.current_tool = *tool;
+  });
+  // An Escape that closes a dial, an inspector, the palette or the chord editor (which see it
+  // later in this frame) leaves the tool in hand.
+  slots.handle(Command::Escape, [&s, d](const commands::Queued& q, platform::shell::Frame& f) {
+    const bool window = d.window_takes_escape && d.window_takes_escape();
+    escape(s, d, f, window || std::holds_alternative<commands::EscapeTaken>(q.payload));
+  });
+  // Through the rail's undo: with the Bar Fixer in hand it walks the fixer's history, and a
+  // guest's undo keeps the crop.
+  for (Command c : {Command::Redo, Command::Undo})
+    slots.handle(c, [d](const commands::Queued& q, platform::shell::Frame& f) {
+      if (!d.undo || !d.undo(q.command == Command::Undo)) return;
+      if (d.board->frame) d.board->frame->document_changed = true;
+      f.request_repaint();
+    });
+  slots.handle(Command::ToggleFullScreen,
+               [](const commands::Queued&, platform::shell::Frame& f) { f.set_fullscreen(!f.fullscreen()); });
+  slots.handle(Command::OpenStory, [](const commands::Queued&, platform::shell::Frame&) {
+    // The browser is started without a shell, and only for a web address; a browser that does
+    // not start is only noted.
+    if (!chrome::open_story_page(chrome::system_launcher(), std::getenv(chrome::kStoryUrlVariable)))
+      std::fputs("[help] the browser could not be started for the story page\n", stderr);
+  });
+}
+
+}  // namespace
+
 void install(ChromeState& s, const Deps& d, frame::Registry& slots) {
   slots.fill("chrome", [&s, d](platform::shell::Frame& f) { step(s, d, f); });
+  hand_in_commands(s, d, slots);
 }
 
 }  // namespace client::chrome_frame

@@ -105,13 +105,18 @@ struct Deps {
   std::function<void(std::uint16_t page, float x, float y)> show_place;
   // The timeline's bar closed it.
   std::function<void()> close_timeline;
+  // Whether a window over the board takes this frame's Escape for itself (a dial, an inspector,
+  // the palette, the chord editor), and the open comment's card closed.
+  std::function<bool()> window_takes_escape;
+  std::function<void()> close_comment_window;
 };
 
 // Frame step: empties the registries, computes the scroll dim, carries out the notation toolbar's
 // keys, draws the tool rail and its flyout while a document is open (the rail's dragged place is
 // kept in the settings), and the pending toast.
 void step(ChromeState& s, const Deps& d, platform::shell::Frame& f);
-// Fills the "chrome" slot with the chrome's step.
+// Fills the "chrome" slot with the chrome's step, and carries out the commands of the tool in hand
+// and the window (ChooseTool, Escape, Undo and Redo, ToggleFullScreen, OpenStory) with their keys.
 void install(ChromeState& s, const Deps& d, frame::Registry& slots);
 
 // The room's list of participants arrived (the whole list, at input time `now`), in the room

@@ -107,6 +107,10 @@ struct Deps {
   std::function<std::vector<std::string>()> handed_over;
   // The library opened, so that its import takes the files that are its own.
   std::function<void()> open_library;
+  // A score the library opened: hosted when the create-room prompt waited for one, and split by
+  // instrument over the score map (the session lent with the opened document).
+  std::function<void(const std::filesystem::path& path)> host_if_armed;
+  std::function<void(document_actions::DocumentSession& session)> split_opened;
 };
 
 // The program's windows ask the user through the desktop's file dialogs.
@@ -175,7 +179,8 @@ void poll(DocumentsState& st, const Deps& d, platform::shell::Frame& f);
 // and the link handler queued, "dropped files": those dropped on the window; a large PDF is read
 // on a worker and opened by a later frame) and of the commands' jobs ("document jobs": the
 // dialogs' answers, the picture conversion and the QR export; "unsaved marks": the question).
-// Every one of them opens on the one road, `open`.
+// Every one of them opens on the one road, `open`. Carries out the file's commands (OpenFile,
+// Save, SaveAs, Quit) with their keys, and at once the library's OpenLibraryScore.
 void install(DocumentsState& st, os_open::OsOpenState& opener, const Deps& d, frame::Registry& slots);
 
 }  // namespace client::documents

@@ -17,6 +17,8 @@
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/document_actions/open.hpp"
 #include "client/src/documents/documents.hpp"
+#include "client/src/board/board_state.hpp"
+#include "client/src/frame/commands.hpp"
 #include "client/src/pdf/engine.hpp"
 #include "client/src/os_open/os_open.hpp"
 #include "client/src/os_open/os_open_state.hpp"
@@ -176,7 +178,56 @@ void take_dropped(DocumentsState& st, OsOpenState& o, const Deps& d, platform::s
 
 }  // namespace
 
+namespace {
+
+namespace commands = ::client::frame::commands;
+using commands::Command;
+using ShellKey = platform::shell::Key;
+namespace gates = ::client::frame::commands::gates;
+
+// The file's keys.
+constexpr commands::Row kKeys[] = {
+    {Command::OpenFile, {commands::cmd(ShellKey::O)}, 1, TESSALINE_COMMAND_KEY "+O", gates::not_modal, true, true},
+    {Command::Quit, {commands::cmd(ShellKey::Q)}, 1, TESSALINE_COMMAND_KEY "+Q", nullptr, true},
+    {Command::SaveAs, {commands::cmd(ShellKey::S, commands::kShift)}, 1, TESSALINE_COMMAND_KEY "+Shift+S", gates::no_text},
+    {Command::Save, {commands::cmd(ShellKey::S)}, 1, TESSALINE_COMMAND_KEY "+S", gates::no_text},
+};
+
+// A score the library asked to open: the reason it did not open is told; once open it is hosted
+// when the create-room prompt waited for it, and split by instrument when that was asked.
+void open_library_score(DocumentsState& st, const Deps& d, const commands::LibraryOpen& o) {
+  if (auto opened = open(st, d, o.path); !opened) {
+    if (d.board) show_toast(*d.board, opened.error());
+    return;
+  }
+  if (o.host_if_armed && d.host_if_armed) d.host_if_armed(o.path);
+  if (o.split && d.split_opened)
+    with_session(st, d, [&](document_actions::DocumentSession& s, document_actions::DocumentWorld&) {
+      d.split_opened(s);
+    });
+}
+
+void hand_in_commands(DocumentsState& st, os_open::OsOpenState& opener, const Deps& d, frame::Registry& slots) {
+  slots.keys(kKeys);
+  slots.handle(Command::OpenFile, [&st, &opener, d](const commands::Queued&, platform::shell::Frame&) {
+    (void)open_with_dialog(st, d, opener.pending_os_open);
+  });
+  // The window closes once the marks are saved or let go (the window asks may_quit).
+  slots.handle(Command::Quit, [](const commands::Queued&, platform::shell::Frame& f) { f.close_window(); });
+  // The marks are written beside the PDF now, and the user is told how it went.
+  for (Command c : {Command::SaveAs, Command::Save})
+    slots.handle(c, [&st, d](const commands::Queued& q, platform::shell::Frame&) {
+      (void)save(st, d, q.command == Command::SaveAs);
+    });
+  slots.handle_at_once(Command::OpenLibraryScore, [&st, d](const commands::Queued& q) {
+    if (const auto* o = std::get_if<commands::LibraryOpen>(&q.payload)) open_library_score(st, d, *o);
+  });
+}
+
+}  // namespace
+
 void install(DocumentsState& st, os_open::OsOpenState& opener, const Deps& d, frame::Registry& slots) {
+  hand_in_commands(st, opener, d, slots);
   slots.fill("handed-over documents",
              [&st, &opener, d](platform::shell::Frame& f) { take_handed_over(st, opener, d, f); });
   slots.fill("dropped files", [&st, &opener, d](platform::shell::Frame& f) { take_dropped(st, opener, d, f); });

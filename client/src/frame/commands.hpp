@@ -67,6 +67,11 @@ enum class Command : std::uint8_t {
   ToggleRulerPlayback,
   PutStaffDown,
   DeleteSelection,
+  // With the bar fixer in hand: the next and the previous bar in doubt, and the bar shown as
+  // printed or as fixed.
+  NextBarInDoubt,
+  PreviousBarInDoubt,
+  FlipBarAsPrinted,
   // The menus' and the start page's.
   ExportPdf,
   ExportScore,
@@ -301,7 +306,7 @@ std::string tip_keys(std::span<const Row> rows, Command c);
 
 }  // namespace client::frame::commands
 
-// The application's files name the vocabulary as commands:: (its commands step is app::command_step).
+// The application's files name the vocabulary as commands::.
 namespace client::app {
 namespace commands = ::client::frame::commands;
 }  // namespace client::app

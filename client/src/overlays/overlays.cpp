@@ -1,5 +1,6 @@
 #include "client/src/overlays/overlays.hpp"
 
+#include "client/src/board/board_state.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/frame/state_free.hpp"
 #include "client/src/overlays/overlays_room.hpp"
@@ -39,7 +40,17 @@ bool take_message(OverlaysState& o, const Deps& deps, const rm::MessagePayload& 
 
 }  // namespace
 
+void jump_to_comment(OverlaysState& o, const Deps& deps, std::uint16_t page, float x, float y) {
+  if (!deps.board || page >= deps.board->pages.page_count()) return;
+  if (deps.note_jump) deps.note_jump();
+  board::scroll_to_page(*deps.board, page);
+  o.comment_flash = PendingCommentFlash{page, x, y};
+}
+
 void install(OverlaysState& o, const Deps& deps, frame::Registry& slots) {
+  slots.handle_at_once(commands::Command::ShowComment, [&o, deps](const commands::Queued& q) {
+    if (const auto* c = std::get_if<commands::CommentSpot>(&q.payload)) jump_to_comment(o, deps, c->page, c->x, c->y);
+  });
   slots.fill("overlay clock", [&o, deps](platform::shell::Frame& f) {
     if (!o.takes_messages) {
       deps.room->feature_messages.push_back(

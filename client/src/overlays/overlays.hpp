@@ -2,6 +2,7 @@
 // The overlays as the application composes them: their state's making, and their steps installed
 // into the frame's slots over the state and the read views they are handed.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 
 #include "client/src/frame/frame_step.hpp"
@@ -12,6 +13,9 @@
 namespace client::overlays {
 struct OverlaysState;
 }  // namespace client::overlays
+namespace client::board {
+struct BoardState;
+}
 namespace client::app {
 extern template struct StateFree<overlays::OverlaysState>;
 }
@@ -34,11 +38,17 @@ struct Deps {
   commands::Commands* queue = nullptr;
   std::function<void(std::size_t from)> carry_out_asked;
   sync::RoomSession* room = nullptr;
+  // The board a comment's jump scrolls, and the speed trap told that the jump was no turn.
+  board::BoardState* board = nullptr;
+  std::function<void()> note_jump;
 };
+
+// The board goes to a comment's page, and its spot pulses once the page is laid out.
+void jump_to_comment(OverlaysState& o, const Deps& deps, std::uint16_t page, float x, float y);
 
 // Fills "overlay clock" (the clock and, once, the room's intake of other boards' viewports and
 // the presenter's flashes), "page overlays" (the layers' inputs, the magic pen's frame), "viewport
-// report" and "mark arrivals".
+// report" and "mark arrivals", and carries out at once ShowComment.
 void install(OverlaysState& o, const Deps& deps, frame::Registry& slots);
 
 }  // namespace client::overlays

@@ -1,5 +1,6 @@
 #include "client/src/practice/metronome.hpp"
 
+#include "client/src/frame/commands.hpp"
 #include "client/src/sync/room_session.hpp"
 
 namespace client::practice::metronome {
@@ -41,6 +42,9 @@ void metronome_step(audio::AudioState& a, const Deps& deps) {
 
 void install(audio::AudioState& a, const Deps& deps, frame::Registry& slots) {
   slots.fill("metronome", [&a, deps](platform::shell::Frame&) { metronome_step(a, deps); });
+  // Space, the tool key, starts and stops it.
+  slots.handle(frame::commands::Command::ToggleMetronome,
+               [&a, deps](const frame::commands::Queued&, platform::shell::Frame&) { driver(a, deps).toggle_metronome(); });
 }
 
 }  // namespace client::practice::metronome

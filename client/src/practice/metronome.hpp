@@ -36,7 +36,8 @@ bool take_message(audio::MetronomeDriver& metronome, const shared::room_messages
 // Frame step: the metronome's tempo ramp, its room state and its player.
 void metronome_step(audio::AudioState& a, const Deps& deps);
 
-// Fills the "metronome" slot with the frame step over the metronome's state and what it is handed.
+// Fills the "metronome" slot with the frame step over the metronome's state and what it is handed,
+// and carries out ToggleMetronome.
 void install(audio::AudioState& a, const Deps& deps, frame::Registry& slots);
 
 }  // namespace client::practice::metronome

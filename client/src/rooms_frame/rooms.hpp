@@ -212,6 +212,11 @@ struct Deps {
   std::shared_ptr<ShareCalls> share_calls;
   std::function<platform::shell::RepaintHandle()> repaint;
   std::function<void()> open_sign_in;
+  // A room joined: through the sign-in first when signed out (`begin_join`), or at once
+  // (`start_join`: a guest needs no account); and the join that waited for a sign-in given up.
+  std::function<void(const std::string& code)> begin_join;
+  std::function<void(const std::string& code)> start_join;
+  std::function<void()> drop_room_intent;
   commands::Commands* queue = nullptr;
   std::function<void(std::size_t from)> carry_out_asked;
 };
@@ -219,7 +224,9 @@ struct Deps {
 // Fills the rooms' slots ("invitations", "recent rooms", "room status", "room status arrivals",
 // "join links", "student answers", "room repaint pacing", "presenter", "roster", "room-share
 // window", "student pass claim", "reports and blocks") with their steps, and carries out the
-// presenter's commands (RequestPresent, CrownPresenter, StandDown) and ShareRoom.
+// presenter's commands (RequestPresent, CrownPresenter, StandDown) and ShareRoom; at once, the
+// joins (JoinRoom, StartJoin, DropRoomIntent), the roster's (LoadRoster, ForgetRoster) and the
+// presenter's framing kept for the follow (KeepPresenterView).
 void install(RoomsState& r, const Deps& deps, frame::Registry& slots);
 // The presenter's commands as install carries them out, for the bars' buttons that call them
 // directly: a host with no name to present under is told so and the sign-in opens.

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "client/src/frame/commands.hpp"
@@ -121,6 +122,26 @@ void install(RoomsState& r, const Deps& deps, frame::Registry& slots) {
     if (in.on_dashboard) return;
     asking(*d, [&](commands::Commands& out) { room_share::trigger_share_room(*r.share, in, out); });
   });
+
+  slots.handle_at_once(Command::JoinRoom, [d](const commands::Queued& q) {
+    if (const auto* text = std::get_if<commands::Text>(&q.payload); text && d->begin_join) d->begin_join(text->text);
+  });
+  slots.handle_at_once(Command::StartJoin, [d](const commands::Queued& q) {
+    if (const auto* text = std::get_if<commands::Text>(&q.payload); text && d->start_join) d->start_join(text->text);
+  });
+  slots.handle_at_once(Command::DropRoomIntent, [d](const commands::Queued&) {
+    if (d->drop_room_intent) d->drop_room_intent();
+  });
+  slots.handle_at_once(Command::KeepPresenterView, [&r](const commands::Queued& q) {
+    if (const auto* u = std::get_if<shared::room_messages::ViewportUpdate>(&q.payload))
+      r.presenter.follow.presenter_view = *u;
+  });
+  // Asked for on every signed-in frame of the start page: the records are gathered only while the
+  // roster has not been asked for yet.
+  slots.handle_at_once(Command::LoadRoster, [&r, d](const commands::Queued&) {
+    if (r.students && !r.students->roster.requested) load_roster_once(r, d->lessons());
+  });
+  slots.handle_at_once(Command::ForgetRoster, [&r](const commands::Queued&) { forget_roster(r); });
 }
 
 }  // namespace client::rooms_frame

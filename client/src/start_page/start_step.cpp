@@ -292,6 +292,22 @@ void install(StartPageState& s, const Deps& d, frame::Registry& slots) {
     host_pending_score(s, in, *d.calls);
     d.carry_out_asked(from);
   });
+  // An answer another feature asks the page to carry out (the library's room and activity
+  // choices), kept as the page's last answer when it asks.
+  slots.handle_at_once(commands::Command::ApplyStartAction, [&s, d](const commands::Queued& q) {
+    const auto* a = std::get_if<commands::StartAnswer>(&q.payload);
+    if (!a) return;
+    if (a->record) {
+      const std::optional<StartAction> answer = a->action;
+      assign_answer(s.last_action, answer);
+    }
+    const StartInputs in = d.inputs();
+    const std::size_t from = d.queue->queued.size();
+    apply_start_action(s, in, *d.calls, *d.queue, a->action);
+    d.carry_out_asked(from);
+  });
+  slots.handle_at_once(commands::Command::DisarmLibraryPick,
+                       [&s](const commands::Queued&) { (void)disarm_library_pick(s); });
 }
 
 }  // namespace client::start_page::start

@@ -148,7 +148,8 @@ struct Deps {
   std::function<void(std::size_t from)> carry_out_asked;
 };
 // Fills the "start page" slot (the page while no score and no room is open) and the "score to
-// host" slot (the pending score hosted once it is open).
+// host" slot (the pending score hosted once it is open), and carries out at once the answers other
+// features ask of it (ApplyStartAction) and DisarmLibraryPick.
 void install(StartPageState& s, const Deps& d, frame::Registry& slots);
 }  // namespace start
 

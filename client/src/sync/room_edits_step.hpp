@@ -32,7 +32,7 @@ struct RoomEditsDeps {
   std::function<platform::crdt::Doc&()> document;
 };
 
-// Fills the "room edits" slot.
+// Fills the "room edits" slot, and carries out at once SendDocumentChanges.
 void install(RoomSession& session, const RoomEditsDeps& deps, frame::Registry& slots);
 
 }  // namespace client::sync

@@ -1,0 +1,62 @@
+#include "client/src/keyboard/keyboard.hpp"
+
+#include <algorithm>
+
+#include "client/src/chrome/chords.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/chrome/shell_chords.hpp"
+#include "client/src/widgets/menu_state.hpp"
+
+namespace client::keyboard {
+
+namespace commands = ::client::frame::commands;
+using commands::Command;
+using platform::shell::KeyEvent;
+
+void take_tool_keys(const std::vector<KeyEvent>& keys, tools::ToolType in_hand, const tools::tool_keys::Gate& gate,
+                    commands::Commands& queue) {
+  for (const commands::Queued& q : queue.queued)
+    if (const auto* tool = std::get_if<tools::ToolType>(&q.payload); tool && q.command == Command::ChooseTool)
+      in_hand = *tool;
+  const tools::tool_keys::Outcome keyed = tools::tool_keys::read_tool_keys(keys, in_hand, gate);
+  if (keyed.changed) queue.push(Command::ChooseTool, keyed.tool);
+  if (keyed.toggle_metronome) queue.push(Command::ToggleMetronome);
+  if (keyed.toggle_audition_playback) queue.push(Command::ToggleAuditionPlayback);
+  if (keyed.toggle_ruler_playback) queue.push(Command::ToggleRulerPlayback);
+  if (keyed.put_staff_down) queue.push(Command::PutStaffDown);
+  if (keyed.delete_selected) queue.push(Command::DeleteSelection);
+  if (keyed.fixer_next) queue.push(Command::NextBarInDoubt);
+  if (keyed.fixer_previous) queue.push(Command::PreviousBarInDoubt);
+  if (keyed.fixer_flip_original) queue.push(Command::FlipBarAsPrinted);
+}
+
+void take_keys(const Deps& d, ImGuiContext* imgui, std::vector<KeyEvent>& keys) {
+  if (!d.queue) return;
+  commands::Commands& queue = *d.queue;
+  const Gates gates = d.gates(imgui);
+  // The notation toolbar reads every press of the frame, those the rows take among them.
+  const std::vector<KeyEvent> frame_keys = keys;
+  commands::read_keys(keys, gates.keys, d.rows(), queue);
+  if (!d.chrome) return;
+  chrome::ChromeState& s = *d.chrome;
+  // Their conditions are read as the last frame left them (full screen as it started).
+  if (gates.tools) take_tool_keys(keys, s.current_tool, *gates.tools, queue);
+  // While a menu is open, Escape is the menu's: it closes the menu, and puts nothing away.
+  const bool menu_open = theme::bar_menu_open(imgui);
+  if (menu_open) commands::escape_taken(queue);
+  // The notation toolbar's keys: Escape gives back the tool kept for an armed mark (and then puts
+  // nothing away), the digits pick the bar's marks.
+  chrome::ChordInput chords = chrome::chord_input_from(frame_keys, gates.keys.text_entry_active);
+  if (menu_open)
+    std::erase_if(chords.presses, [](const chrome::KeyPress& p) { return p.key == platform::shell::Key::Escape; });
+  if (chords.presses.empty()) return;
+  if (const history::HistoryConfig* config = d.settings ? d.settings() : nullptr)
+    chrome::seed_notation_toolbar(s, *config);
+  const chrome::NotationKeys nk = chrome::notation_toolbar_keys(
+      chords, {gates.keys.modal_open, s.timeline_open, s.notation.shown, s.notation.armed_now()});
+  s.notation_keys.give_back = s.notation_keys.give_back || nk.give_back;
+  if (nk.digit) s.notation_keys.digit = nk.digit;
+  if (nk.give_back) commands::escape_taken(queue);
+}
+
+}  // namespace client::keyboard

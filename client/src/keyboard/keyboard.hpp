@@ -1,0 +1,54 @@
+#pragma once
+// The frame's key presses, read once before the frame by their readers in one order: the
+// keyboard's rows (handed in by the features that carry their commands out) queue their commands
+// and take their presses; the tool keys queue theirs among the presses left; an open menu keeps
+// Escape; and the notation toolbar's keys are noted from all the frame's presses. What is left
+// stays for the board's pedal and then its key scroll.
+#include <functional>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "client/src/frame/commands.hpp"
+#include "client/src/tools/tool_keys.hpp"
+#include "platform/src/shell/input.hpp"
+
+struct ImGuiContext;
+
+namespace client::chrome {
+struct ChromeState;
+}
+namespace client::history {
+struct HistoryConfig;
+}
+
+namespace client::keyboard {
+
+// What the readers' conditions read of the others for one input, gathered by the composition.
+struct Gates {
+  frame::commands::KeyGate keys;
+  // The tool keys' conditions; none while the tool keys are not read (the start page, or before
+  // the settings and the audio are up).
+  std::optional<tools::tool_keys::Gate> tools;
+};
+
+// What the readers are bound to: the application's command queue, the one list of the keyboard's
+// rows, the gates, the chrome's state (the tool in hand and the notation toolbar; none before the
+// chrome is made) and the settings the notation toolbar is seeded from (none before they are read).
+struct Deps {
+  frame::commands::Commands* queue = nullptr;
+  std::function<std::span<const frame::commands::Row>()> rows;
+  std::function<Gates(ImGuiContext* imgui)> gates;
+  chrome::ChromeState* chrome = nullptr;
+  std::function<const history::HistoryConfig*()> settings;
+};
+
+// The tool keys over the presses the rows left: each queues its command. The tool in hand is the
+// one the frame's earlier keys asked for, when they did.
+void take_tool_keys(const std::vector<platform::shell::KeyEvent>& keys, tools::ToolType in_hand,
+                    const tools::tool_keys::Gate& gate, frame::commands::Commands& queue);
+
+// Reads this input's key events `keys` (the presses the rows take go out of it) before the frame.
+void take_keys(const Deps& d, ImGuiContext* imgui, std::vector<platform::shell::KeyEvent>& keys);
+
+}  // namespace client::keyboard

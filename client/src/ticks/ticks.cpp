@@ -1,0 +1,185 @@
+#include "client/src/ticks/ticks.hpp"
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "client/src/board/board_state.hpp"
+#include "client/src/board/board_tools_state.hpp"
+#include "client/src/canvas/canvas_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/frame/commands.hpp"
+#include "client/src/frame/state_free.hpp"
+#include "client/src/model/tool_type.hpp"
+#include "client/src/rooms/student_controller.hpp"
+#include "platform/src/crdt/doc.hpp"
+
+namespace client::app {
+template struct StateFree<::client::ticks::TicksState>;
+}
+
+namespace client::ticks {
+
+namespace {
+
+namespace da = document_actions;
+using frame::commands::Command;
+using frame::commands::Queued;
+
+double seconds_of(platform::shell::Instant t) {
+  return std::chrono::duration<double>(t.time_since_epoch()).count();
+}
+
+// The lock acts on the tool in hand, the text input and the Mover's selection.
+class LockTarget {
+ public:
+  explicit LockTarget(const Deps& d)
+      : d_(d),
+        text_(d.text_input_open()),
+        selection_(d.board->tools->selection.has_value()),
+        target_{d.chrome->current_tool, d.session->read_only, text_, selection_} {}
+  ~LockTarget() {
+    // What the lock closed is closed without being stored.
+    if (!text_) d_.close_text_input();
+    if (!selection_) d_.board->tools->selection.reset();
+  }
+  LockTarget(const LockTarget&) = delete;
+  LockTarget& operator=(const LockTarget&) = delete;
+  da::TimelineLockTarget& get() { return target_; }
+
+ private:
+  const Deps& d_;
+  bool text_;
+  bool selection_;
+  da::TimelineLockTarget target_;
+};
+
+// A lesson recap's replay: once the room and its pages are there, the timeline opens at the
+// moment the recap points at, or after 10 s of finding nothing the user is told.
+void recap_replay(TicksState& t, const Deps& d, platform::shell::Frame& f) {
+  // Only a recap link asks for a replay: the rest of the time no frame reads the room's marks.
+  rooms::StudentController* students = d.students();
+  if (!students || !students->replay) return;
+  const bool room_ready = d.in_room() && d.board->pages.sizes_known;
+  da::RehearsalTimelineIndex index;
+  if (room_ready) {
+    const platform::crdt::Doc& doc = *d.annotations();
+    if (auto txn = doc.transact()) index = da::timeline_index(doc, *txn);
+  }
+  const rooms::ReplayStep step = students->replay_step(room_ready, seconds_of(f.now()), index.stamps);
+  switch (step.kind) {
+    case rooms::ReplayStep::Kind::Idle: break;
+    case rooms::ReplayStep::Kind::Found: {
+      if (!t.timeline.open) toggle_rehearsal_timeline(t, d);
+      if (t.timeline.open) {
+        t.timeline.scrubber.scrub_to(t.timeline.index, step.position);
+        LockTarget lock(d);
+        da::apply_timeline_lock(t.timeline, lock.get());
+      }
+      f.request_repaint();
+      break;
+    }
+    case rooms::ReplayStep::Kind::GiveUp: board::show_toast(*d.board, std::string(rooms::kNothingToReplay)); break;
+    case rooms::ReplayStep::Kind::Wait: f.request_repaint_after(std::chrono::milliseconds(250)); break;
+  }
+}
+
+using platform::shell::Key;
+using frame::commands::cmd;
+using frame::commands::kShift;
+using namespace ::client::frame::commands::gates;
+
+// The keys of the commands the ticks carry out: the timeline, the transposition and the
+// hands-free pause.
+constexpr frame::commands::Row kKeys[] = {
+    {Command::ToggleTimeline, {cmd(Key::T, kShift)}, 1, TESSALINE_COMMAND_KEY "+Shift+T"},
+    {Command::ToggleTransposition, {cmd(Key::T)}, 1, "Ctrl+T", score_read},
+    {Command::ToggleHandsFreePause, {cmd(Key::A, kShift)}, 1, "", not_modal, true, true},
+};
+
+}  // namespace
+
+app::OwnedState<TicksState> make_state() { return app::OwnedState<TicksState>(new TicksState()); }
+
+bool has_pages(const canvas::DocumentState& pdf, const board::BoardState& board) {
+  return pdf.pdf_bytes.has_value() && board.pages.page_count() > 0;
+}
+
+void toggle_rehearsal_timeline(TicksState& t, const Deps& d) {
+  LockTarget lock(d);
+  da::toggle_rehearsal_timeline(t.timeline, *d.annotations(), has_pages(*d.pdf, *d.board), lock.get());
+}
+
+bool timeline_locked(const TicksState& t) { return t.timeline.scrubber.cutoff.has_value(); }
+
+bool full_score_shown(const TicksState& t) { return t.score_map.parts.empty(); }
+
+void step(TicksState& t, const Deps& d, platform::shell::Frame& f) {
+  const TickHooks& hooks = t.hooks;
+  if (!d.board->frame) {
+    if (hooks.hands_free_frame) hooks.hands_free_frame(f, false);
+    if (hooks.acoustic_turn_frame) hooks.acoustic_turn_frame(f, false);
+    return;
+  }
+  const double now_s = seconds_of(f.now());
+
+  if (hooks.hands_free_frame) hooks.hands_free_frame(f, true);
+
+  // The score map: the open PDF's probe, the analysis, a split asked for before the probe answered.
+  // The probe reads the whole file: it waits for the first screen, which does not show it.
+  if (t.score_map_engine && *d.first_screen_up) {
+    bool again = false;
+    d.with_session_no_records([&](da::DocumentSession& s, da::DocumentWorld& world) {
+      again = da::score_map_frame(t.score_map, t.score_map_engine, s, world);
+    });
+    if (again) f.request_repaint_after(std::chrono::milliseconds(100));
+  }
+
+  if (hooks.tick_hidden_bars) hooks.tick_hidden_bars();
+  if (hooks.acoustic_turn_frame) hooks.acoustic_turn_frame(f, true);
+  if (hooks.tick_audition_verdicts && hooks.tick_audition_verdicts())
+    f.request_repaint_after(std::chrono::milliseconds(100));
+
+  // The players the board owns: the room's auditions (their owner's), the staff tool's bar, then
+  // the chords row's chord (a last repaint when it ends turns its Stop back into Play).
+  if (hooks.room_audition_players && hooks.room_audition_players()) f.request_repaint();
+  {
+    const instrument_steps::InstrumentPlayers players = d.advance_players();
+    if (players.staff_playing) f.request_repaint();
+    if (players.chord_sounding) f.request_repaint_after(std::chrono::milliseconds(50));
+    else if (players.chord_ended) f.request_repaint();
+  }
+
+  if (d.chrome->current_tool == model::ToolType::PassageAudition) {
+    if (hooks.passage_audition_frame && hooks.passage_audition_frame()) f.request_repaint();
+  } else if (hooks.clear_audition) {
+    hooks.clear_audition();
+  }
+
+  recap_replay(t, d, f);
+
+  // The rehearsal timeline follows the open document, and while it plays moves on with the clock.
+  if (t.timeline.open) {
+    LockTarget lock(d);
+    if (da::timeline_frame(t.timeline, *d.annotations(), has_pages(*d.pdf, *d.board), now_s, lock.get()))
+      f.request_repaint_after(std::chrono::milliseconds(16));
+    da::apply_timeline_lock(t.timeline, lock.get());
+  }
+}
+
+void install(TicksState& t, const Deps& d, frame::Registry& slots) {
+  slots.keys(kKeys);
+  slots.fill("ticks", [&t, d](platform::shell::Frame& f) { step(t, d, f); });
+  slots.handle(Command::ToggleTimeline, [&t, d](const Queued&, platform::shell::Frame&) {
+    // The timeline walks the annotation document's history: without one there is none.
+    if (d.annotations()) toggle_rehearsal_timeline(t, d);
+  });
+  slots.handle(Command::ToggleTransposition, [&t, d](const Queued&, platform::shell::Frame&) {
+    ::client::transposition::toggle(t, d.transposition);
+  });
+  slots.handle(Command::ToggleHandsFreePause, [&t](const Queued&, platform::shell::Frame& f) {
+    if (t.hooks.toggle_hands_free_pause) t.hooks.toggle_hands_free_pause(seconds_of(f.now()));
+  });
+}
+
+}  // namespace client::ticks

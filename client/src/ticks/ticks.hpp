@@ -1,0 +1,96 @@
+#pragma once
+// The board's timed features, run each frame after the prologue and before the shortcuts: the
+// hands-free camera and its pause key, the score map's probe and analysis, the hidden bars, the
+// acoustic page turn, the audition verdicts, the players, the passage, a lesson recap's replay and
+// the rehearsal timeline. None of it waits.
+//
+// The camera, the listener, the practice aids and the preferences window are subsystems of their
+// own: each of their calls is made here, in its place and under its condition, through the
+// state's `TickHooks`, which its owner sets. What the features read of the others is handed in
+// (`Deps`), bound once when they are installed.
+#include <cstddef>
+#include <functional>
+
+#include "client/src/document_actions/session.hpp"
+#include "client/src/frame/frame_step.hpp"
+#include "client/src/frame/registry.hpp"
+#include "client/src/instrument_steps/instrument_step.hpp"
+#include "client/src/ticks/ticks_state.hpp"
+#include "client/src/transposition/transposition.hpp"
+
+namespace platform::crdt {
+class Doc;
+}
+namespace client::board {
+struct BoardState;
+}
+namespace client::chrome {
+struct ChromeState;
+}
+namespace client::canvas {
+struct DocumentState;
+}
+namespace client::rooms {
+class StudentController;
+}
+
+namespace client::ticks {
+struct TicksState;
+}
+namespace client::app {
+extern template struct StateFree<::client::ticks::TicksState>;
+}
+
+namespace client::ticks {
+
+using SessionCall = std::function<void(document_actions::DocumentSession&, document_actions::DocumentWorld&)>;
+
+// What the timed features read of the others and ask of them. The pointers are the application's
+// states, which live as long as it does; what is replaced while it runs is asked for each time.
+struct Deps {
+  // The board: whether it is drawn this frame, its pages, the Mover's selection (which the
+  // timeline's lock drops) and its toasts.
+  board::BoardState* board = nullptr;
+  // The tool in hand (the timeline's lock puts it away).
+  chrome::ChromeState* chrome = nullptr;
+  // The open PDF's bytes.
+  const canvas::DocumentState* pdf = nullptr;
+  // The document commands' session: whether this user may only read the document.
+  const document_actions::DocumentSession* session = nullptr;
+  // Set once the first screen is up: the score map's probe reads the whole file, so it waits.
+  const bool* first_screen_up = nullptr;
+  // The annotation document shown; none before one is made.
+  std::function<platform::crdt::Doc*()> annotations;
+  // The comment's text input: whether it is open, and closing it without storing it.
+  std::function<bool()> text_input_open;
+  std::function<void()> close_text_input;
+  // Whether a room is in view, and the lessons' controller (a recap link's replay); none without.
+  std::function<bool()> in_room;
+  std::function<rooms::StudentController*()> students;
+  // Runs a score-map call on the open document, lent to the session without its records.
+  std::function<void(const SessionCall&)> with_session_no_records;
+  // The players the board's tools own, moved on by a frame.
+  std::function<instrument_steps::InstrumentPlayers()> advance_players;
+  // What the transposition is handed (its shortcut switches it).
+  ::client::transposition::Deps transposition;
+};
+
+// The state at start, freed by StateFree<TicksState> (ticks/ticks.cpp).
+app::OwnedState<TicksState> make_state();
+
+// Frame step: the timed features, in their order (only the camera's and the listener's frames
+// when the prologue drew the window).
+void step(TicksState& t, const Deps& d, platform::shell::Frame& f);
+// Whether a PDF is open with its pages on the board.
+bool has_pages(const canvas::DocumentState& pdf, const board::BoardState& board);
+// The rehearsal timeline opened or closed (its shortcut and menu).
+void toggle_rehearsal_timeline(TicksState& t, const Deps& d);
+// Whether the timeline holds the view at a past moment (the board's marks and undo wait).
+bool timeline_locked(const TicksState& t);
+// Whether the score map shows the full score (no part chosen).
+bool full_score_shown(const TicksState& t);
+// Fills the "ticks" slot with the step, and carries out ToggleTimeline, ToggleTransposition and
+// ToggleHandsFreePause, with their keys.
+void install(TicksState& t, const Deps& d, frame::Registry& slots);
+
+}  // namespace client::ticks

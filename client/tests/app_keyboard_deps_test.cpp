@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <variant>
+
+#include "client/src/app/app.hpp"
+#include "client/src/app/chrome_calls.hpp"
+#include "client/src/app/commands_step.hpp"
+#include "client/src/app/overlays.hpp"
+#include "client/src/ticks/ticks_state.hpp"
+#include "client/src/board/board_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/chrome_frame/chrome_frame.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/keyboard/keyboard.hpp"
+#include "client/src/overlays/overlays.hpp"
+#include "client/src/overlays/overlays_state.hpp"
+#include "client/src/practice/speed_trap.hpp"
+
+namespace client::app {
+namespace {
+
+// What the key readers are handed: each view is the application's own, and the tool keys are read
+// only over a score once the settings and the audio are up.
+TEST(AppKeyboardDeps, EachViewTheKeyReadersReadComesFromTheApplication) {
+  struct Row {
+    const char* field;
+    std::function<void(PdfViewerApp&)> set;
+    std::function<bool(const ::client::keyboard::Deps&, PdfViewerApp&)> holds;
+  };
+  const Row rows[] = {
+      {"the application's queue", {}, [](const auto& d, PdfViewerApp& app) { return d.queue == app.commands.get(); }},
+      {"the registry's one list of rows", {},
+       [](const auto& d, PdfViewerApp& app) {
+         return d.rows().data() == app.frame_slots.key_rows().data() &&
+                d.rows().size() == app.frame_slots.key_rows().size();
+       }},
+      {"the chrome's state", {}, [](const auto& d, PdfViewerApp& app) { return d.chrome == app.chrome.get(); }},
+      {"the settings", {}, [](const auto& d, PdfViewerApp& app) { return d.settings() == &app.history->config; }},
+      {"no tool keys on the start page", [](PdfViewerApp& app) { app.mode = mode::Dashboard{}; },
+       [](const auto& d, auto&) { return !d.gates(nullptr).tools; }},
+      {"the tool keys over a score", [](PdfViewerApp& app) { app.mode = mode::LocalDocument{"/scores/keys.pdf"}; },
+       [](const auto& d, auto&) { return d.gates(nullptr).tools.has_value(); }},
+      {"the rows' gate: a room hosted", [](PdfViewerApp& app) { app.mode = mode::Room{"KEYROOM001", std::nullopt, true}; },
+       [](const auto& d, auto&) {
+         const frame::commands::KeyGate g = d.gates(nullptr).keys;
+         return g.in_room && g.hosting && !g.local_document;
+       }},
+      {"the rows' gate: Preferences open", [](PdfViewerApp& app) { app.ticks->preferences_open = true; },
+       [](const auto& d, auto&) { return d.gates(nullptr).keys.preferences_open; }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.field);
+    const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
+    if (row.set) row.set(*app);
+    EXPECT_TRUE(row.holds(command_step::keyboard_deps(*app), *app));
+  }
+}
+
+// What the chrome's Escape reads of the application: a window that takes it (the chord editor),
+// and the open comment's card, closed.
+TEST(AppKeyboardDeps, TheEscapesViewsReadTheApplication) {
+  const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
+  const chrome_frame::Deps d = chrome::deps(*app);
+  EXPECT_FALSE(d.window_takes_escape());
+  app->overlays->chord_editor.emplace();
+  EXPECT_TRUE(d.window_takes_escape()) << "the chord editor takes Escape";
+  app->overlays->comments.open_id = "c1";
+  d.close_comment_window();
+  EXPECT_FALSE(app->overlays->comments.open_id);
+}
+
+// A comment's jump goes through the application's own board, and the speed trap hears that the
+// jump is no turn of the player's.
+TEST(AppKeyboardDeps, ACommentsJumpReadsTheApplicationsBoardAndTellsItsSpeedTrap) {
+  const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
+  const ::client::overlays::Deps d = ::client::overlays::deps(*app);
+  EXPECT_EQ(d.board, app->board.get());
+  app->speed_trap->jump_pending = false;
+  d.note_jump();
+  EXPECT_TRUE(app->speed_trap->jump_pending);
+}
+
+}  // namespace
+}  // namespace client::app

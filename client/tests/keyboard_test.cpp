@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/frame/commands.hpp"
+#include "client/src/keyboard/keyboard.hpp"
+
+namespace client::keyboard {
+namespace {
+
+namespace commands = ::client::frame::commands;
+using commands::Command;
+using platform::shell::Key;
+using platform::shell::KeyEvent;
+using tools::ToolType;
+
+KeyEvent press(Key k, bool ctrl = false, bool shift = false) {
+  KeyEvent e;
+  e.key = k;
+  e.pressed = true;
+  e.modifiers.ctrl = ctrl;
+  e.modifiers.shift = shift;
+  return e;
+}
+
+// Each tool key's outcome queues its own command, the bar fixer's among them, and the tool in
+// hand is the one the frame's earlier keys asked for.
+TEST(KeyboardToolKeys, EachKeyQueuesItsCommandOverTheToolAskedForLast) {
+  struct Case {
+    const char* name;
+    KeyEvent key;
+    ToolType in_hand;
+    std::vector<commands::Queued> asked_before;
+    std::vector<commands::Queued> queued_after;
+  };
+  const Case cases[] = {
+      {"P takes up the pen", press(Key::P), ToolType::None, {}, {{Command::ChooseTool, ToolType::Pen}}},
+      {"P again puts it down", press(Key::P), ToolType::Pen, {}, {{Command::ChooseTool, ToolType::None}}},
+      {"Delete deletes the selection", press(Key::Delete), ToolType::Mover, {}, {{Command::DeleteSelection, {}}}},
+      {"N: the fixer's next bar", press(Key::N), ToolType::BarFixer, {}, {{Command::NextBarInDoubt, {}}}},
+      {"Shift+N: its previous bar", press(Key::N, false, true), ToolType::BarFixer, {},
+       {{Command::PreviousBarInDoubt, {}}}},
+      {"O: the bar as printed", press(Key::O), ToolType::BarFixer, {}, {{Command::FlipBarAsPrinted, {}}}},
+      {"N after the fixer was asked for in this frame", press(Key::N), ToolType::Pen,
+       {{Command::ChooseTool, ToolType::BarFixer}},
+       {{Command::ChooseTool, ToolType::BarFixer}, {Command::NextBarInDoubt, {}}}},
+  };
+  tools::tool_keys::Gate gate;
+  gate.has_pages = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    commands::Commands queue;
+    queue.queued = c.asked_before;
+    take_tool_keys({c.key}, c.in_hand, gate, queue);
+    EXPECT_EQ(queue.queued, c.queued_after);
+  }
+}
+
+// The readers in their one order: a row takes its press before the tool keys see it, the tool keys
+// start from the chrome's tool in hand and are read only where the gate record gives their
+// conditions, and what no reader takes stays for the pedal.
+TEST(KeyboardToolKeys, TheRowsReadFirstAndTheToolKeysOnlyWhereTheirGateIsGiven) {
+  const commands::Row rows[] = {
+      {Command::Save, {commands::cmd(Key::S)}, 1, "Ctrl+S"},
+  };
+  chrome::ChromeState chrome;
+  chrome.current_tool = ToolType::None;
+  struct Case {
+    const char* name;
+    bool tool_gate;
+    std::vector<KeyEvent> keys;
+    std::vector<Command> queued;
+    std::size_t keys_left;
+  };
+  const Case cases[] = {
+      {"Ctrl+S is the row's, and taken", true, {press(Key::S, true)}, {Command::Save}, 0},
+      {"P over a score picks the pen", true, {press(Key::P)}, {Command::ChooseTool}, 1},
+      {"P on the start page picks nothing", false, {press(Key::P)}, {}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    commands::Commands queue;
+    Deps d;
+    d.queue = &queue;
+    d.rows = [&] { return std::span<const commands::Row>(rows); };
+    d.gates = [&](ImGuiContext*) {
+      Gates g;
+      if (c.tool_gate) {
+        g.tools.emplace();
+        g.tools->has_pages = true;
+      }
+      return g;
+    };
+    d.chrome = &chrome;
+    std::vector<KeyEvent> keys = c.keys;
+    take_keys(d, nullptr, keys);
+    std::vector<Command> queued;
+    for (const commands::Queued& q : queue.queued) queued.push_back(q.command);
+    EXPECT_EQ(queued, c.queued);
+    EXPECT_EQ(keys.size(), c.keys_left) << "the presses left for the pedal";
+  }
+}
+
+}  // namespace
+}  // namespace client::keyboard
