@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <chrono>
 #include <thread>
 
@@ -170,6 +171,32 @@ TEST(OsOpenHandover, SecondStartReachesTheQueues) {
   struct stat st {};
   ASSERT_EQ(::stat(socket.parent_path().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 077, 0u);  // the socket's folder is private
+}
+
+// A window that listens before its start is over and serves only later: a second start in
+// between finds it listening, waits in the backlog, and is served whole once serving begins.
+TEST(OsOpenHandover, AHandoverSentBeforeServingWaitsAndArrives) {
+  auto q = std::make_shared<OpenQueue>();
+  TempDir dir;
+  spit(dir / "score.pdf", "%PDF-1.4");
+  const auto socket = dir.path() / "rt" / "open.sock";
+  desktop::ListenOptions later;
+  later.serve_at_once = false;
+  auto listener = desktop::listen(socket, q, later);
+  ASSERT_TRUE(listener) << listener.error();
+  std::promise<base::Result<bool>> result;
+  auto sent = result.get_future();
+  std::thread second([&] { result.set_value(desktop::hand_over(socket, {{(dir / "score.pdf").string()}, {}})); });
+  EXPECT_EQ((*listener)->received(), 0);  // nothing serves it yet
+  EXPECT_TRUE(q->drain().empty());
+  (*listener)->serve();
+  (*listener)->serve();  // a second call changes nothing
+  const auto got = sent.get();
+  second.join();
+  ASSERT_TRUE(got) << got.error();
+  EXPECT_TRUE(*got);
+  EXPECT_EQ((*listener)->received(), 1);
+  EXPECT_EQ(q->drain(), std::vector<std::string>{(dir / "score.pdf").string()});
 }
 
 TEST(OsOpenHandover, StaleSocketIsReplaced) {

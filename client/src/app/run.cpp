@@ -75,7 +75,12 @@ base::Result<int> run_native_app(const std::vector<std::string>& args) {
   }
   if (!handed) std::fprintf(stderr, "[os_open] %s\n", handed.error().c_str());
   AppServices services = AppServices::desktop();
-  auto listener = os_open::desktop::listen(socket, services.open_queue);
+  // Listening now, so that a second start hands over to this window, but served only once the
+  // window is up: until then the start runs on one thread, and the C library takes no locks
+  // (the windowing system's start reads its input method's tables a character at a time).
+  os_open::desktop::ListenOptions listening;
+  listening.serve_at_once = false;
+  auto listener = os_open::desktop::listen(socket, services.open_queue, listening);
   if (!listener)
     std::fprintf(stderr, "[os_open] other starts cannot reach this window: %s\n", listener.error().c_str());
 
@@ -88,14 +93,14 @@ base::Result<int> run_native_app(const std::vector<std::string>& args) {
               std::string(platform::shell::renderer_name(native.renderer)).c_str());
   std::fflush(stdout);
 
-  // Brings the application to the front shortly after start (nothing to do on Linux, where the
-  // window opens in front).
-  services.workers->spawn([activation = services.activation] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    activation->activate();
-  });
-
   auto result = platform::shell::run("Tessaline", std::move(native), [&](platform::shell::CreationContext& ctx) {
+    if (listener) (*listener)->serve();
+    // Brings the application to the front shortly after start (nothing to do on Linux, where the
+    // window opens in front).
+    services.workers->spawn([activation = services.activation] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      activation->activate();
+    });
     auto app = PdfViewerApp::new_(ctx, args, services);
     if (test_config) test_driver::CrossTestDriver::install(*app, *test_config);
     return std::unique_ptr<platform::shell::App>(std::move(app));

@@ -268,8 +268,9 @@ base::Result<std::unique_ptr<Listener>> listen(const fs::path& socket, std::shar
   if (::pipe2(state->wake_pipe, O_CLOEXEC) != 0) {
     return base::err("Could not create a pipe.");
   }
-  std::thread thread([state] { serve(state); });
-  return std::unique_ptr<Listener>(new Listener(state, socket, std::move(thread)));
+  auto listener = std::unique_ptr<Listener>(new Listener(state, socket, std::thread()));
+  if (options.serve_at_once) listener->serve();
+  return listener;
 }
 
 Listener::~Listener() {
@@ -278,6 +279,10 @@ Listener::~Listener() {
   (void)!::write(state_->wake_pipe[1], &c, 1);
   if (thread_.joinable()) thread_.join();
   ::unlink(path_.c_str());
+}
+
+void Listener::serve() {
+  if (!thread_.joinable()) thread_ = std::thread([state = state_] { desktop::serve(state); });
 }
 
 int Listener::received() const { return state_->received.load(); }

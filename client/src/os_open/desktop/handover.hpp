@@ -37,6 +37,10 @@ base::Result<bool> hand_over(const std::filesystem::path& socket, const Handover
 struct ListenOptions {
   std::chrono::milliseconds read_deadline{2000};
   std::size_t max_entries = 64;
+  // false: the socket listens at once (a second start's hand-over waits in its backlog) but is
+  // served only from Listener::serve, so that a program's start can stay on one thread until
+  // its window is up.
+  bool serve_at_once = true;
 };
 
 // Accepts hand-overs on `socket` on a thread of its own until destroyed (which stops and joins it): each file is pushed
@@ -49,6 +53,8 @@ class Listener {
   const std::filesystem::path& path() const { return path_; }
   // Hand-overs taken so far (for tests).
   int received() const;
+  // Starts serving, when the listener was made with serve_at_once false; nothing otherwise.
+  void serve();
 
   struct State;
 
@@ -59,7 +65,7 @@ class Listener {
       : state_(std::move(state)), path_(std::move(path)), thread_(std::move(thread)) {}
   std::shared_ptr<State> state_;
   std::filesystem::path path_;
-  std::thread thread_;  // joined by the destructor, once told to stop
+  std::thread thread_;  // joined by the destructor, once told to stop; none until serving
 };
 
 // Creates the socket's folder (private to the user), replaces a stale socket and listens.
