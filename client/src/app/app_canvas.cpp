@@ -1,5 +1,6 @@
 // The page canvas's members of the application object: reopening the last document (through the
-// one opener of app/documents.cpp), recording it at save, and the last save when the window closes.
+// one opener of documents/documents.hpp), recording it at save, and the last save when the window
+// closes.
 #include "base/src/diag.hpp"
 #include "base/src/utf8.hpp"
 #include "client/src/app/app.hpp"
@@ -29,7 +30,7 @@ void PdfViewerApp::reopen_first_history_item() {
     pending_room_intent = RoomIntent{item.id};
     return;
   }
-  // The one road every opener takes (app/documents.cpp); a file that is gone opens nothing.
+  // The one road every opener takes (documents/documents.hpp); a file that is gone opens nothing.
   (void)documents::open(*this, fs::path(item.id), /*remember=*/false);
 }
 

@@ -38,7 +38,7 @@ std::optional<std::string> room_host(const PdfViewerApp& app);
 bool update_blocks_rooms(PdfViewerApp& app);
 
 // What the lesson recap knows of the room and the score (the toolbox's Close key, the end-of-lesson
-// question and the recap dialog itself are the dialogs' module's, app/modals_recap.cpp).
+// question and the recap dialog itself are the dialogs' module's, modals/modals_recap.cpp).
 ::client::rooms::recap::RecapRoom recap_room(PdfViewerApp& app);
 // The marks made in the room's document since the lesson began (0 outside a lesson).
 std::uint64_t lesson_activity(PdfViewerApp& app);
