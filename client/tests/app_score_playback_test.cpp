@@ -167,8 +167,10 @@ TEST_F(ScorePlaybackTest, TempoClicksWhilePlayingRetimeTheRunningPlayer) {
   ASSERT_TRUE(sp::start_score_playback(*app, 1, std::nullopt, 3.0f));
   const audio::ScorePlayer* player = app->score_play->run->player.get();
   std::uint16_t bpm = app->score_play->run->playback.bpm;
-  float beats = run_secs(*app) * float(bpm) / 60.0f;
+  // The clock is read before the place, so that what the player plays between the two readings
+  // counts in `played` below.
   auto read_at = std::chrono::steady_clock::now();
+  float beats = run_secs(*app) * float(bpm) / 60.0f;
   for (int click = 0; click < 6; ++click) {
     SCOPED_TRACE(click);
     const std::uint16_t slower = std::uint16_t(app->history->config.audition_bpm - 5);
@@ -187,8 +189,8 @@ TEST_F(ScorePlaybackTest, TempoClicksWhilePlayingRetimeTheRunningPlayer) {
     EXPECT_GE(now_beats, beats - 0.05f) << "the place moved back";
     EXPECT_LE(now_beats, beats + played + 0.05f) << "the place moved on";
     h.run_frame(*app);
-    beats = run_secs(*app) * float(bpm) / 60.0f;
     read_at = std::chrono::steady_clock::now();
+    beats = run_secs(*app) * float(bpm) / 60.0f;
   }
   ASSERT_TRUE(test_support::eventually([&] { return !app->score_play->run->player->snapshot().retime; }));
   EXPECT_EQ(app->score_play->run->player->bpm(), bpm);
