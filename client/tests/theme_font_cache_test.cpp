@@ -1,6 +1,6 @@
-// The glyph atlas read from its file is the atlas that was built: texels, glyphs, metrics, custom
-// rectangles and the family set; a damaged or foreign file is built again and replaced; processes
-// writing side by side leave one good file.
+// The glyph atlas read from its file is the atlas that was built: texels, glyphs, lookup tables,
+// metrics, custom rectangles and the family set; a damaged, foreign or older file is built again
+// and replaced; processes writing side by side leave one good file.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -145,8 +145,8 @@ TEST_F(AtlasCache, TheAtlasReadFromItsFileIsTheAtlasBuilt) {
   EXPECT_EQ(files().size(), 3u);
 }
 
-// A file cut short, with a damaged byte, or written for another atlas is not read: the atlas is
-// built again and the file replaced by a good one.
+// A file cut short, with a damaged byte, written for another atlas or in an older layout is not
+// read: the atlas is built again and the file replaced by a good one.
 TEST_F(AtlasCache, ADamagedOrForeignFileIsBuiltAgainAndReplaced) {
   struct Case {
     const char* name;
@@ -157,6 +157,8 @@ TEST_F(AtlasCache, ADamagedOrForeignFileIsBuiltAgainAndReplaced) {
       {"one byte changed", [](std::string& s) { s[s.size() / 2] = static_cast<char>(s[s.size() / 2] ^ 0x5a); }},
       {"another atlas's key", [](std::string& s) { s.replace(s.find("atlas first-frame"), 5, "atlaz"); }},
       {"empty", [](std::string& s) { s.clear(); }},
+      // (the layout before the lookup tables were kept: the number after the magic says which)
+      {"an older format", [](std::string& s) { s[8] = 1; }},
   };
   ImFontAtlas reference;
   const FontSet rs = font_atlases::build_into(&reference, Breadth::FirstFrame);
@@ -181,6 +183,52 @@ TEST_F(AtlasCache, ADamagedOrForeignFileIsBuiltAgainAndReplaced) {
     const FontSet again_set = font_atlases::build_into(&again, Breadth::FirstFrame);
     EXPECT_EQ(font_atlases::rasterised_atlases(), before + 1);  // the replacement was read
     expect_same_atlas(reference, rs, again, again_set);
+  }
+}
+
+// The lookup tables read with the atlas are the tables the toolkit builds from its glyphs: for
+// every font of every breadth, every code point up to the tables' end and every glyph's finds the
+// same glyph and advance in the tables read as in tables built afresh from the glyphs read.
+TEST_F(AtlasCache, TheLookupTablesReadFindEveryGlyphAsTablesBuiltAfresh) {
+  for (Breadth b : {Breadth::FirstFrame, Breadth::CompiledIn, Breadth::Whole}) {
+    SCOPED_TRACE(static_cast<int>(b));
+    ImFontAtlas built, loaded;
+    font_atlases::build_into(&built, b);
+    const std::size_t before = font_atlases::rasterised_atlases();
+    font_atlases::build_into(&loaded, b);
+    ASSERT_EQ(font_atlases::rasterised_atlases(), before);  // read, not built
+    ASSERT_GT(loaded.Fonts.Size, 0);
+    for (int i = 0; i < loaded.Fonts.Size; ++i) {
+      SCOPED_TRACE(i);
+      const ImFont& read = *loaded.Fonts[i];
+      EXPECT_FALSE(read.DirtyLookupTables);
+      ImFont fresh;
+      fresh.Glyphs = read.Glyphs;
+      fresh.FallbackChar = read.FallbackChar;
+      fresh.EllipsisChar = read.EllipsisChar;
+      fresh.DotChar = read.DotChar;
+      fresh.BuildLookupTable();
+      ASSERT_EQ(fresh.Glyphs.Size, read.Glyphs.Size);  // (the tab glyph was there already)
+      ASSERT_EQ(fresh.IndexLookup.Size, read.IndexLookup.Size);
+      ASSERT_EQ(fresh.IndexAdvanceX.Size, read.IndexAdvanceX.Size);
+      EXPECT_EQ(fresh.FallbackAdvanceX, read.FallbackAdvanceX);
+      EXPECT_EQ(fresh.FallbackGlyph - fresh.Glyphs.Data, read.FallbackGlyph - read.Glyphs.Data);
+      EXPECT_EQ(0, std::memcmp(fresh.Used4kPagesMap, read.Used4kPagesMap, sizeof read.Used4kPagesMap));
+      EXPECT_EQ(0, std::memcmp(fresh.Glyphs.Data, read.Glyphs.Data, sizeof(ImFontGlyph) * read.Glyphs.Size));
+      auto found = [](const ImFont& f, ImWchar c) { return f.FindGlyph(c) - f.Glyphs.Data; };
+      int differ = 0;
+      for (int c = 0; c < read.IndexLookup.Size + 2; ++c) {
+        const auto ch = static_cast<ImWchar>(c);
+        differ += found(fresh, ch) != found(read, ch) || fresh.GetCharAdvance(ch) != read.GetCharAdvance(ch) ||
+                  (fresh.FindGlyphNoFallback(ch) == nullptr) != (read.FindGlyphNoFallback(ch) == nullptr);
+      }
+      EXPECT_EQ(differ, 0);
+      for (const ImFontGlyph& g : read.Glyphs) {
+        const auto ch = static_cast<ImWchar>(g.Codepoint);
+        ASSERT_NE(read.FindGlyphNoFallback(ch), nullptr) << g.Codepoint;
+        EXPECT_EQ(found(fresh, ch), found(read, ch)) << g.Codepoint;
+      }
+    }
   }
 }
 

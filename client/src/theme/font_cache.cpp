@@ -2,15 +2,24 @@
 // reads its atlas in milliseconds instead of rasterising every face for a second or more.
 //
 // A file holds one atlas:
-//   "TSATLAS\n", u32 format, u32 key length, the key, u64 payload length, u64 SipHash-1-3 of the
-//   payload, then the payload: the texture (size, flags, UV scale, white pixel, line UVs, the
-//   alpha texels and, where the colour texels are more than white with that alpha, the colour
-//   texels of the rectangles that hold the colour glyphs), the custom rectangles (their fonts by
-//   index), every font's metrics and glyphs, and the family set (fonts by index, face lists).
+//   "TSATLAS\n", u32 format, u32 key length, the key, u64 payload length, u64 XXH3-64 of the
+//   payload, zeros up to a multiple of 64 bytes, then the payload: the texture (size, flags, UV
+//   scale, white pixel, line UVs, the alpha texels), the custom rectangles (their fonts by index),
+//   the colour texels (none; those of the rectangles that hold the colour glyphs, the rest being
+//   white with the alpha texel's alpha; or all of them), every font's metrics, glyphs and glyph
+//   lookup tables, and the family set (fonts by index, face lists). Each array of texels, glyphs
+//   or table entries starts at a multiple of 64 bytes from the file's start.
 // Numbers are in the machine's own order and glyphs as the toolkit lays them out: the key names
 // the program's build, and a file is only ever read by the build that wrote it.
+//
+// A file read is mapped, not copied: its texels, glyphs and tables are used where they lie (pages
+// the file's readers share, with a copy of a page made only where one is written to), so that a
+// later start neither builds nor copies what the first one did. The toolkit frees them as it
+// frees its own allocations; a free of memory lent from a file only counts it back, and the file
+// is unmapped once nothing of it is in use.
 #include <fcntl.h>
 #include <link.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,11 +39,15 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include <xxhash.h>
+#if defined(__x86_64__)
+#include <xxh_x86dispatch.h>
+#endif
 
 #include "imgui.h"
 #include "imgui_freetype.h"
 
-#include "base/src/hash.hpp"
+#include "base/src/hash.hpp"  // (the files' names)
 #include "client/src/theme/font_atlases.hpp"
 #include "client/src/theme/fonts.hpp"
 
@@ -47,7 +60,10 @@ using namespace font_atlases;
 namespace atlas_file {
 
 constexpr char kMagic[8] = {'T', 'S', 'A', 'T', 'L', 'A', 'S', '\n'};
-constexpr uint32_t kFormat = 1;
+// 2: the lookup tables kept, the arrays aligned, XXH3 in place of SipHash-1-3.
+constexpr uint32_t kFormat = 2;
+// Where the arrays start, from the file's start: a multiple of any element's alignment.
+constexpr std::size_t kAlign = 64;
 // Larger than any atlas the families make (a whole set is a few tens of megabytes): a length
 // beyond it is damage, not something to allocate for.
 constexpr uint64_t kMaxPayload = uint64_t(1) << 30;
@@ -132,6 +148,59 @@ const char* breadth_name(Breadth b) {
   return "?";
 }
 
+// The payload's checksum: XXH3-64, with the widest vectors the processor has.
+uint64_t checksum(const char* data, std::size_t size) {
+#if defined(__x86_64__)
+  return XXH3_64bits_dispatch(data, size);
+#else
+  return XXH3_64bits(data, size);
+#endif
+}
+
+// ---------------------------------------------------------------------------------------------
+// Memory lent from mapped files
+
+// A mapped file whose arrays an atlas uses, and how many of them are still in use.
+struct Mapping {
+  char* begin = nullptr;
+  std::size_t size = 0;
+  std::size_t lent = 0;
+};
+
+std::mutex g_mappings_mutex;
+std::vector<Mapping>& mappings() {
+  static auto& m = *new std::vector<Mapping>;  // (frees may come as the process ends)
+  return m;
+}
+// How many files are mapped: while none is, a free needs no look-up.
+std::atomic<std::size_t> g_mapped{0};
+
+void* toolkit_alloc(std::size_t size, void*) { return std::malloc(size); }
+
+void toolkit_free(void* ptr, void*) {
+  if (ptr && g_mapped.load(std::memory_order_acquire) > 0) {
+    std::lock_guard<std::mutex> lock(g_mappings_mutex);
+    auto& all = mappings();
+    for (auto it = all.begin(); it != all.end(); ++it) {
+      if (static_cast<char*>(ptr) < it->begin || static_cast<char*>(ptr) >= it->begin + it->size) continue;
+      if (--it->lent == 0) {
+        ::munmap(it->begin, it->size);
+        all.erase(it);
+        g_mapped.fetch_sub(1, std::memory_order_release);
+      }
+      return;
+    }
+  }
+  std::free(ptr);
+}
+
+// The toolkit's allocations go through these from the start, before any thread but the first
+// runs (the toolkit's own are malloc and free too, so nothing allocated before is freed wrongly).
+const bool g_allocator_set = [] {
+  ImGui::SetAllocatorFunctions(toolkit_alloc, toolkit_free, nullptr);
+  return true;
+}();
+
 // ---------------------------------------------------------------------------------------------
 // Writing and reading the payload
 
@@ -150,11 +219,14 @@ struct Writer {
     put(static_cast<uint32_t>(v.size()));
     for (const auto& s : v) str(s);
   }
+  // (the payload follows a header of a multiple of kAlign bytes)
+  void align() { out.append((kAlign - out.size() % kAlign) % kAlign, '\0'); }
 };
 
 struct Reader {
   const char* p;
   const char* end;
+  const char* begin = p;
   bool ok = true;
   template <class T>
   T get() {
@@ -175,6 +247,24 @@ struct Reader {
     const char* at = p;
     p += n;
     return at;
+  }
+  // `n` elements of `size` bytes at the next multiple of kAlign (none when the count is too large)
+  const char* take_aligned(std::size_t n, std::size_t size) {
+    align();
+    if (size != 0 && n > static_cast<std::size_t>(end - p) / size) {
+      ok = false;
+      return nullptr;
+    }
+    return take(n * size);
+  }
+  void align() {
+    const std::size_t skip = (kAlign - static_cast<std::size_t>(p - begin) % kAlign) % kAlign;
+    if (static_cast<std::size_t>(end - p) < skip) {
+      ok = false;
+      p = end;
+      return;
+    }
+    p += skip;
   }
   std::string str() {
     const auto n = get<uint32_t>();
@@ -213,9 +303,18 @@ bool colour_follows_alpha(const ImFontAtlas* atlas) {
   return true;
 }
 
-std::optional<std::string> payload(const ImFontAtlas* atlas, const FontSet& set) {
+// How the colour texels are kept.
+enum Colour : uint8_t {
+  kNoColour = 0,     // made from the alpha texels when the renderer asks for them
+  kColourRects = 1,  // those of the colour glyphs' rectangles; the rest made from the alpha texels
+  kAllColour = 2,    // all of them
+};
+
+std::optional<std::string> payload(const ImFontAtlas* atlas, const FontSet& set, bool all_colour) {
   if (!atlas->TexPixelsAlpha8 || atlas->TexWidth <= 0 || atlas->TexHeight <= 0) return std::nullopt;
-  if (atlas->TexPixelsRGBA32 && !colour_follows_alpha(atlas)) return std::nullopt;
+  const std::size_t texels = static_cast<std::size_t>(atlas->TexWidth) * atlas->TexHeight;
+  const Colour colour = all_colour ? kAllColour : atlas->TexPixelsRGBA32 ? kColourRects : kNoColour;
+  if (colour == kColourRects && !colour_follows_alpha(atlas)) return std::nullopt;
   Writer w;
   w.put(static_cast<int32_t>(atlas->TexWidth));
   w.put(static_cast<int32_t>(atlas->TexHeight));
@@ -229,7 +328,8 @@ std::optional<std::string> payload(const ImFontAtlas* atlas, const FontSet& set)
   w.bytes(atlas->TexUvLines, sizeof atlas->TexUvLines);
   w.put(static_cast<int32_t>(atlas->PackIdMouseCursors));
   w.put(static_cast<int32_t>(atlas->PackIdLines));
-  w.bytes(atlas->TexPixelsAlpha8, static_cast<std::size_t>(atlas->TexWidth) * atlas->TexHeight);
+  w.align();
+  w.bytes(atlas->TexPixelsAlpha8, texels);
 
   w.put(static_cast<uint32_t>(atlas->CustomRects.Size));
   for (const ImFontAtlasCustomRect& r : atlas->CustomRects) {
@@ -242,15 +342,25 @@ std::optional<std::string> payload(const ImFontAtlas* atlas, const FontSet& set)
     w.put(r.GlyphOffset);
     w.put(static_cast<int32_t>(index_of(atlas, r.Font)));
   }
-  const bool colour = atlas->TexPixelsRGBA32 != nullptr;
   w.put(static_cast<uint8_t>(colour));
-  if (colour)
+  if (colour == kColourRects) {
     for (const ImFontAtlasCustomRect& r : atlas->CustomRects) {
       if (!holds_colour(r)) continue;
       for (int y = r.Y; y < r.Y + r.Height; ++y)
         w.bytes(atlas->TexPixelsRGBA32 + static_cast<std::size_t>(y) * atlas->TexWidth + r.X,
                 static_cast<std::size_t>(r.Width) * 4);
     }
+  } else if (colour == kAllColour) {
+    w.align();
+    if (atlas->TexPixelsRGBA32) {
+      w.bytes(atlas->TexPixelsRGBA32, texels * 4);
+    } else {  // as the toolkit makes them from the alpha texels
+      const std::size_t at = w.out.size();
+      w.out.resize(at + texels * 4);
+      auto* dst = reinterpret_cast<unsigned int*>(w.out.data() + at);
+      for (std::size_t i = 0; i < texels; ++i) dst[i] = IM_COL32(255, 255, 255, atlas->TexPixelsAlpha8[i]);
+    }
+  }
 
   w.put(static_cast<uint32_t>(atlas->Fonts.Size));
   for (const ImFont* f : atlas->Fonts) {
@@ -263,7 +373,19 @@ std::optional<std::string> payload(const ImFontAtlas* atlas, const FontSet& set)
     w.put(f->EllipsisChar);
     w.put(f->DotChar);
     w.put(static_cast<uint32_t>(f->Glyphs.Size));
+    w.align();
     w.bytes(f->Glyphs.Data, sizeof(ImFontGlyph) * static_cast<std::size_t>(f->Glyphs.Size));
+    // The lookup tables, as the toolkit made them from the glyphs.
+    w.put(f->FallbackAdvanceX);
+    w.put(static_cast<int32_t>(f->FallbackGlyph ? f->FallbackGlyph - f->Glyphs.Data : -1));
+    w.put(static_cast<uint8_t>(f->DirtyLookupTables));
+    w.bytes(f->Used4kPagesMap, sizeof f->Used4kPagesMap);
+    const int entries = std::min(f->IndexAdvanceX.Size, f->IndexLookup.Size);
+    w.put(static_cast<uint32_t>(entries));
+    w.align();
+    w.bytes(f->IndexAdvanceX.Data, sizeof(float) * static_cast<std::size_t>(entries));
+    w.align();
+    w.bytes(f->IndexLookup.Data, sizeof(ImWchar) * static_cast<std::size_t>(entries));
   }
   for (const ImFont* f :
        {set.proportional, set.proportional_small, set.proportional_large, set.monospace, set.serif, set.smufl})
@@ -279,12 +401,31 @@ struct ReadFont {
   float size, scale, ascent, descent;
   int32_t surface;
   ImWchar fallback, ellipsis, dot;
-  std::vector<ImFontGlyph> glyphs;
+  uint32_t nglyphs = 0;
+  const char* glyphs = nullptr;
+  float fallback_advance = 0;
+  int32_t fallback_glyph = -1;
+  bool dirty = false;
+  const char* pages = nullptr;
+  uint32_t entries = 0;
+  const char* advances = nullptr;
+  const char* lookup = nullptr;
 };
 
+// `n` elements at `at` in the mapped file, used where they lie.
+template <class T>
+void lend(ImVector<T>& v, const char* at, uint32_t n, std::size_t& lent) {
+  v.clear();
+  if (n == 0) return;
+  v.Data = reinterpret_cast<T*>(const_cast<char*>(at));
+  v.Size = v.Capacity = static_cast<int>(n);
+  ++lent;
+}
+
 // Reads the whole payload before anything is put into the atlas: a file found wanting leaves the
-// atlas as it was.
-bool apply(ImFontAtlas* atlas, FontSet& set, const char* data, std::size_t size) {
+// atlas as it was. The payload lies in a writable private mapping that outlives the atlas's use of
+// it; `lent` counts the arrays the atlas takes from it.
+bool apply(ImFontAtlas* atlas, FontSet& set, const char* data, std::size_t size, std::size_t& lent) {
   Reader r{data, data + size};
   const auto w = r.get<int32_t>(), h = r.get<int32_t>();
   const auto use_colors = r.get<uint8_t>();
@@ -295,7 +436,7 @@ bool apply(ImFontAtlas* atlas, FontSet& set, const char* data, std::size_t size)
   const auto pack_cursors = r.get<int32_t>(), pack_lines = r.get<int32_t>();
   if (!r.ok || w <= 0 || h <= 0 || w > 16384 || h > 65536) return false;
   const std::size_t texels = static_cast<std::size_t>(w) * h;
-  const char* alpha = r.take(texels);
+  const char* alpha = r.take_aligned(texels, 1);
 
   const auto nrects = r.get<uint32_t>();
   if (!r.ok || nrects > size) return false;
@@ -311,15 +452,17 @@ bool apply(ImFontAtlas* atlas, FontSet& set, const char* data, std::size_t size)
     rects[i].GlyphOffset = r.get<ImVec2>();
     rect_fonts[i] = r.get<int32_t>();
   }
-  const bool colour = r.get<uint8_t>() != 0;
+  const auto colour = r.get<uint8_t>();
+  if (colour > kAllColour) return false;
   std::vector<const char*> colour_rows(nrects, nullptr);
-  if (colour)
+  if (colour == kColourRects)
     for (uint32_t i = 0; i < nrects && r.ok; ++i) {
       const auto& rc = rects[i];
       if (rect_fonts[i] < 0 || !rc.IsPacked()) continue;
       if (rc.X + rc.Width > w || rc.Y + rc.Height > h) return false;
       colour_rows[i] = r.take(static_cast<std::size_t>(rc.Width) * rc.Height * 4);
     }
+  const char* all_colour = colour == kAllColour ? r.take_aligned(texels, 4) : nullptr;
 
   const auto nfonts = r.get<uint32_t>();
   if (!r.ok || nfonts == 0 || nfonts > 1024) return false;
@@ -333,12 +476,26 @@ bool apply(ImFontAtlas* atlas, FontSet& set, const char* data, std::size_t size)
     f.fallback = r.get<ImWchar>();
     f.ellipsis = r.get<ImWchar>();
     f.dot = r.get<ImWchar>();
-    const auto n = r.get<uint32_t>();
-    if (!r.ok || n == 0 || n >= 0xFFFF) return false;
-    const char* g = r.take(sizeof(ImFontGlyph) * n);
-    if (!g) return false;
-    f.glyphs.resize(n);
-    std::memcpy(f.glyphs.data(), g, sizeof(ImFontGlyph) * n);
+    f.nglyphs = r.get<uint32_t>();
+    if (!r.ok || f.nglyphs == 0 || f.nglyphs >= 0xFFFF) return false;
+    f.glyphs = r.take_aligned(f.nglyphs, sizeof(ImFontGlyph));
+    f.fallback_advance = r.get<float>();
+    f.fallback_glyph = r.get<int32_t>();
+    f.dirty = r.get<uint8_t>() != 0;
+    f.pages = r.take(sizeof(ImFont::Used4kPagesMap));
+    f.entries = r.get<uint32_t>();
+    if (!r.ok || f.fallback_glyph < -1 || f.fallback_glyph >= static_cast<int32_t>(f.nglyphs) ||
+        f.entries > IM_UNICODE_CODEPOINT_MAX + 1)
+      return false;
+    f.advances = r.take_aligned(f.entries, sizeof(float));
+    f.lookup = r.take_aligned(f.entries, sizeof(ImWchar));
+    if (!r.ok) return false;
+    // (an entry past the glyphs would be read as one)
+    const auto* lookup = reinterpret_cast<const ImWchar*>(f.lookup);
+    ImWchar past = 0;
+    for (uint32_t i = 0; i < f.entries; ++i)
+      past |= static_cast<ImWchar>(lookup[i] != static_cast<ImWchar>(-1) && lookup[i] >= f.nglyphs);
+    if (past) return false;
   }
   int32_t set_fonts[6];
   for (int32_t& i : set_fonts) {
@@ -365,8 +522,8 @@ bool apply(ImFontAtlas* atlas, FontSet& set, const char* data, std::size_t size)
   atlas->TexUvScale = uv_scale;
   atlas->TexUvWhitePixel = uv_white;
   std::memcpy(atlas->TexUvLines, lines, sizeof atlas->TexUvLines);
-  atlas->TexPixelsAlpha8 = static_cast<unsigned char*>(IM_ALLOC(texels));
-  std::memcpy(atlas->TexPixelsAlpha8, alpha, texels);
+  atlas->TexPixelsAlpha8 = reinterpret_cast<unsigned char*>(const_cast<char*>(alpha));
+  ++lent;
   atlas->TexPixelsUseColors = use_colors != 0;
   for (const ReadFont& rf : fonts) {
     ImFont* f = IM_NEW(ImFont);
@@ -379,10 +536,13 @@ bool apply(ImFontAtlas* atlas, FontSet& set, const char* data, std::size_t size)
     f->FallbackChar = rf.fallback;
     f->EllipsisChar = rf.ellipsis;
     f->DotChar = rf.dot;
-    f->Glyphs.resize(static_cast<int>(rf.glyphs.size()));
-    if (!rf.glyphs.empty()) std::memcpy(f->Glyphs.Data, rf.glyphs.data(), sizeof(ImFontGlyph) * rf.glyphs.size());
-    // The lookup tables are made from the glyphs again, as the toolkit made them.
-    f->BuildLookupTable();
+    lend(f->Glyphs, rf.glyphs, rf.nglyphs, lent);
+    lend(f->IndexAdvanceX, rf.advances, rf.entries, lent);
+    lend(f->IndexLookup, rf.lookup, rf.entries, lent);
+    std::memcpy(f->Used4kPagesMap, rf.pages, sizeof f->Used4kPagesMap);
+    f->FallbackAdvanceX = rf.fallback_advance;
+    f->FallbackGlyph = rf.fallback_glyph < 0 ? nullptr : f->Glyphs.Data + rf.fallback_glyph;
+    f->DirtyLookupTables = rf.dirty;
     atlas->Fonts.push_back(f);
   }
   for (uint32_t i = 0; i < nrects; ++i) {
@@ -391,7 +551,10 @@ bool apply(ImFontAtlas* atlas, FontSet& set, const char* data, std::size_t size)
   }
   atlas->PackIdMouseCursors = pack_cursors;
   atlas->PackIdLines = pack_lines;
-  if (colour) {
+  if (all_colour) {
+    atlas->TexPixelsRGBA32 = reinterpret_cast<unsigned int*>(const_cast<char*>(all_colour));
+    ++lent;
+  } else if (colour == kColourRects) {
     unsigned char* px = nullptr;
     int tw = 0, th = 0;
     atlas->GetTexDataAsRGBA32(&px, &tw, &th);  // white with the alpha texels' alpha
@@ -416,24 +579,28 @@ bool apply(ImFontAtlas* atlas, FontSet& set, const char* data, std::size_t size)
   return true;
 }
 
-std::optional<std::vector<char>> read_file(const std::string& path) {
+// The file mapped whole, privately and writable (a page written to becomes the process's own
+// copy; the file is never changed); none when it cannot be opened.
+struct Mapped {
+  char* data = nullptr;
+  std::size_t size = 0;
+  bool opened = false;
+};
+Mapped map_file(const std::string& path) {
+  Mapped m;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::vector<char> out;
+  if (fd < 0) return m;
+  m.opened = true;
   struct stat st {};
   if (::fstat(fd, &st) == 0 && st.st_size > 0 && static_cast<uint64_t>(st.st_size) < kMaxPayload + 4096) {
-    out.resize(static_cast<std::size_t>(st.st_size));
-    std::size_t got = 0;
-    while (got < out.size()) {
-      const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      got += static_cast<std::size_t>(n);
+    void* p = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
+    if (p != MAP_FAILED) {
+      m.data = static_cast<char*>(p);
+      m.size = static_cast<std::size_t>(st.st_size);
     }
-    out.resize(got);
   }
   ::close(fd);
-  return out;
+  return m;
 }
 
 bool write_all(int fd, const std::string& bytes) {
@@ -498,21 +665,35 @@ Loaded font_atlases::load_cached(ImFontAtlas* atlas, FontSet& set, Breadth bread
   Loaded result;
   const std::string path = cache_file(breadth, key);
   if (path.empty()) return result;
-  auto bytes = atlas_file::read_file(path);
-  if (!bytes) return result;
+  const atlas_file::Mapped file = atlas_file::map_file(path);
+  if (!file.opened) return result;
   result.rejected = true;
-  atlas_file::Reader r{bytes->data(), bytes->data() + bytes->size()};
+  if (!file.data) return result;
+  atlas_file::Reader r{file.data, file.data + file.size};
   const char* magic = r.take(sizeof atlas_file::kMagic);
   const auto format = r.get<uint32_t>();
-  const std::string file_key = r.str();
-  const auto length = r.get<uint64_t>();
-  const auto sum = r.get<uint64_t>();
-  if (!r.ok || std::memcmp(magic, atlas_file::kMagic, sizeof atlas_file::kMagic) != 0 ||
-      format != atlas_file::kFormat || file_key != key || length != static_cast<uint64_t>(r.end - r.p))
-    return result;
-  const std::span<const uint8_t> body(reinterpret_cast<const uint8_t*>(r.p), static_cast<std::size_t>(length));
-  if (base::siphash13(body) != sum) return result;
-  if (!atlas_file::apply(atlas, set, r.p, static_cast<std::size_t>(length))) return result;
+  std::string file_key;
+  uint64_t length = 0, sum = 0;
+  if (r.ok && format == atlas_file::kFormat) {  // (an older layout is not read any further)
+    file_key = r.str();
+    length = r.get<uint64_t>();
+    sum = r.get<uint64_t>();
+    r.align();
+  }
+  std::size_t lent = 0;
+  const bool read = r.ok && std::memcmp(magic, atlas_file::kMagic, sizeof atlas_file::kMagic) == 0 &&
+                    format == atlas_file::kFormat && file_key == key &&
+                    length == static_cast<uint64_t>(r.end - r.p) &&
+                    atlas_file::checksum(r.p, static_cast<std::size_t>(length)) == sum &&
+                    atlas_file::apply(atlas, set, r.p, static_cast<std::size_t>(length), lent);
+  if (lent == 0) {
+    ::munmap(file.data, file.size);
+  } else {
+    std::lock_guard<std::mutex> lock(atlas_file::g_mappings_mutex);
+    atlas_file::mappings().push_back({file.data, file.size, lent});
+    atlas_file::g_mapped.fetch_add(1, std::memory_order_release);
+  }
+  if (!read) return result;
   result.loaded = true;
   result.rejected = false;
   return result;
@@ -522,15 +703,18 @@ std::optional<AtlasFile> font_atlases::atlas_file_of(ImFontAtlas* atlas, const F
                                                      const std::string& key, bool replace) {
   std::string path = cache_file(breadth, key);
   if (path.empty()) return std::nullopt;
-  auto body = atlas_file::payload(atlas, set);
+  // The first frame's atlas keeps its colour texels whole: a window uploads them on the way to its
+  // first frame. The larger ones, read off that way, keep only their colour glyphs'.
+  auto body = atlas_file::payload(atlas, set, breadth == Breadth::FirstFrame);
   if (!body) return std::nullopt;
   atlas_file::Writer out;
-  out.out.reserve(64 + key.size() + body->size());
+  out.out.reserve(2 * atlas_file::kAlign + key.size() + body->size());
   out.bytes(atlas_file::kMagic, sizeof atlas_file::kMagic);
   out.put(atlas_file::kFormat);
   out.str(key);
   out.put(static_cast<uint64_t>(body->size()));
-  out.put(base::siphash13(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(body->data()), body->size())));
+  out.put(atlas_file::checksum(body->data(), body->size()));
+  out.align();
   out.out += *body;
   return AtlasFile{std::move(path), std::move(out.out), breadth, replace};
 }

@@ -1,8 +1,10 @@
 # Theme and widgets: the fonts compiled into the program (the toolkit comes with the shell).
 pkg_check_modules(TESSALINE_THEME_FT REQUIRED IMPORTED_TARGET freetype2)
+# (the atlas files' checksum)
+pkg_check_modules(TESSALINE_THEME_XXHASH REQUIRED IMPORTED_TARGET libxxhash)
 find_package(OpenGL REQUIRED)
 
-target_link_libraries(${TESSALINE_LIB} PUBLIC PkgConfig::TESSALINE_THEME_FT OpenGL::GL)
+target_link_libraries(${TESSALINE_LIB} PUBLIC PkgConfig::TESSALINE_THEME_FT PkgConfig::TESSALINE_THEME_XXHASH OpenGL::GL)
 
 # The compiled-in faces. Vazirmatn comes as WOFF2 subsets, which FreeType reads directly.
 set(theme_fonts
