@@ -352,14 +352,8 @@ std::optional<std::string> payload(const ImFontAtlas* atlas, const FontSet& set,
     }
   } else if (colour == kAllColour) {
     w.align();
-    if (atlas->TexPixelsRGBA32) {
-      w.bytes(atlas->TexPixelsRGBA32, texels * 4);
-    } else {  // as the toolkit makes them from the alpha texels
-      const std::size_t at = w.out.size();
-      w.out.resize(at + texels * 4);
-      auto* dst = reinterpret_cast<unsigned int*>(w.out.data() + at);
-      for (std::size_t i = 0; i < texels; ++i) dst[i] = IM_COL32(255, 255, 255, atlas->TexPixelsAlpha8[i]);
-    }
+    if (!atlas->TexPixelsRGBA32) return std::nullopt;
+    w.bytes(atlas->TexPixelsRGBA32, texels * 4);
   }
 
   w.put(static_cast<uint32_t>(atlas->Fonts.Size));
@@ -705,7 +699,13 @@ std::optional<AtlasFile> font_atlases::atlas_file_of(ImFontAtlas* atlas, const F
   if (path.empty()) return std::nullopt;
   // The first frame's atlas keeps its colour texels whole: a window uploads them on the way to its
   // first frame. The larger ones, read off that way, keep only their colour glyphs'.
-  auto body = atlas_file::payload(atlas, set, breadth == Breadth::FirstFrame);
+  const bool all_colour = breadth == Breadth::FirstFrame;
+  if (all_colour && !atlas->TexPixelsRGBA32 && atlas->TexPixelsAlpha8) {
+    unsigned char* px = nullptr;
+    int w = 0, h = 0;
+    atlas->GetTexDataAsRGBA32(&px, &w, &h);  // (made once: the window's upload takes them too)
+  }
+  auto body = atlas_file::payload(atlas, set, all_colour);
   if (!body) return std::nullopt;
   atlas_file::Writer out;
   out.out.reserve(2 * atlas_file::kAlign + key.size() + body->size());
