@@ -219,7 +219,7 @@ struct Writer {
     put(static_cast<uint32_t>(v.size()));
     for (const auto& s : v) str(s);
   }
-  // (the payload follows a header of a multiple of kAlign bytes)
+  // (the payload follows a header of a multiple of kAlign bytes, in the same string)
   void align() { out.append((kAlign - out.size() % kAlign) % kAlign, '\0'); }
 };
 
@@ -310,12 +310,23 @@ enum Colour : uint8_t {
   kAllColour = 2,    // all of them
 };
 
-std::optional<std::string> payload(const ImFontAtlas* atlas, const FontSet& set, bool all_colour) {
-  if (!atlas->TexPixelsAlpha8 || atlas->TexWidth <= 0 || atlas->TexHeight <= 0) return std::nullopt;
+// About how many bytes the payload takes (so that it is written without moving).
+std::size_t payload_size(const ImFontAtlas* atlas, bool all_colour) {
+  const std::size_t texels = static_cast<std::size_t>(atlas->TexWidth) * atlas->TexHeight;
+  std::size_t n = texels * (all_colour ? 5 : 1) + 64 * static_cast<std::size_t>(atlas->CustomRects.Size) + 65536;
+  for (const ImFont* f : atlas->Fonts)
+    n += sizeof(ImFontGlyph) * f->Glyphs.Size + (sizeof(float) + sizeof(ImWchar)) * f->IndexLookup.Size + 4 * kAlign;
+  return n;
+}
+
+// Appends the payload to `w`, which holds a multiple of kAlign bytes; false when the atlas cannot
+// be kept.
+bool payload(const ImFontAtlas* atlas, const FontSet& set, bool all_colour, Writer& w) {
+  if (!atlas->TexPixelsAlpha8 || atlas->TexWidth <= 0 || atlas->TexHeight <= 0) return false;
   const std::size_t texels = static_cast<std::size_t>(atlas->TexWidth) * atlas->TexHeight;
   const Colour colour = all_colour ? kAllColour : atlas->TexPixelsRGBA32 ? kColourRects : kNoColour;
-  if (colour == kColourRects && !colour_follows_alpha(atlas)) return std::nullopt;
-  Writer w;
+  if (colour == kColourRects && !colour_follows_alpha(atlas)) return false;
+  if (colour == kAllColour && !atlas->TexPixelsRGBA32) return false;
   w.put(static_cast<int32_t>(atlas->TexWidth));
   w.put(static_cast<int32_t>(atlas->TexHeight));
   w.put(static_cast<uint8_t>(atlas->TexPixelsUseColors));
@@ -352,7 +363,6 @@ std::optional<std::string> payload(const ImFontAtlas* atlas, const FontSet& set,
     }
   } else if (colour == kAllColour) {
     w.align();
-    if (!atlas->TexPixelsRGBA32) return std::nullopt;
     w.bytes(atlas->TexPixelsRGBA32, texels * 4);
   }
 
@@ -388,7 +398,7 @@ std::optional<std::string> payload(const ImFontAtlas* atlas, const FontSet& set,
   w.strs(set.monospace_faces);
   w.strs(set.serif_faces);
   w.strs(set.smufl_faces);
-  return std::move(w.out);
+  return true;
 }
 
 struct ReadFont {
@@ -705,17 +715,21 @@ std::optional<AtlasFile> font_atlases::atlas_file_of(ImFontAtlas* atlas, const F
     int w = 0, h = 0;
     atlas->GetTexDataAsRGBA32(&px, &w, &h);  // (made once: the window's upload takes them too)
   }
-  auto body = atlas_file::payload(atlas, set, all_colour);
-  if (!body) return std::nullopt;
   atlas_file::Writer out;
-  out.out.reserve(2 * atlas_file::kAlign + key.size() + body->size());
+  out.out.reserve(2 * atlas_file::kAlign + key.size() + atlas_file::payload_size(atlas, all_colour));
   out.bytes(atlas_file::kMagic, sizeof atlas_file::kMagic);
   out.put(atlas_file::kFormat);
   out.str(key);
-  out.put(static_cast<uint64_t>(body->size()));
-  out.put(atlas_file::checksum(body->data(), body->size()));
+  const std::size_t length_at = out.out.size();
+  out.put(uint64_t{0});  // the length and the checksum, once the payload is written
+  out.put(uint64_t{0});
   out.align();
-  out.out += *body;
+  const std::size_t start = out.out.size();
+  if (!atlas_file::payload(atlas, set, all_colour, out)) return std::nullopt;
+  const auto length = static_cast<uint64_t>(out.out.size() - start);
+  const uint64_t sum = atlas_file::checksum(out.out.data() + start, out.out.size() - start);
+  std::memcpy(out.out.data() + length_at, &length, sizeof length);
+  std::memcpy(out.out.data() + length_at + sizeof length, &sum, sizeof sum);
   return AtlasFile{std::move(path), std::move(out.out), breadth, replace};
 }
 
