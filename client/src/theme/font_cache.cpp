@@ -196,7 +196,7 @@ void toolkit_free(void* ptr, void*) {
 
 // The toolkit's allocations go through these from the start, before any thread but the first
 // runs (the toolkit's own are malloc and free too, so nothing allocated before is freed wrongly).
-const bool g_allocator_set = [] {
+[[maybe_unused]] const bool g_allocator_set = [] {
   ImGui::SetAllocatorFunctions(toolkit_alloc, toolkit_free, nullptr);
   return true;
 }();
