@@ -1,12 +1,15 @@
 // The glyph atlas read from its file is the atlas that was built: texels, glyphs, lookup tables,
 // metrics, custom rectangles and the family set; a damaged, foreign or older file is built again
-// and replaced; processes writing side by side leave one good file.
+// and replaced; an atlas read uses its file where it lies; processes writing side by side leave
+// one good file.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
@@ -230,6 +233,70 @@ TEST_F(AtlasCache, TheLookupTablesReadFindEveryGlyphAsTablesBuiltAfresh) {
       }
     }
   }
+}
+
+// The ranges of this process's memory that map `path`.
+std::vector<std::pair<uintptr_t, uintptr_t>> mapped_ranges(const std::string& path) {
+  std::vector<std::pair<uintptr_t, uintptr_t>> out;
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    if (!line.ends_with(" " + path)) continue;
+    uintptr_t from = 0, to = 0;
+    if (std::sscanf(line.c_str(), "%lx-%lx", &from, &to) == 2) out.emplace_back(from, to);
+  }
+  return out;
+}
+
+// An atlas read from its file uses the file's texels, glyphs and tables where they lie, and the
+// file stays mapped only as long as an atlas uses it: two atlases read from it, freed one after
+// the other.
+TEST_F(AtlasCache, AnAtlasReadUsesItsFileWhereItLiesUntilFreed) {
+  {
+    ImFontAtlas built;
+    font_atlases::build_into(&built, Breadth::FirstFrame);
+  }
+  const std::string path = file_of(Breadth::FirstFrame);
+  ASSERT_TRUE(fs::exists(path));
+  EXPECT_TRUE(mapped_ranges(path).empty());
+  auto* first = IM_NEW(ImFontAtlas)();
+  auto* second = IM_NEW(ImFontAtlas)();
+  const std::size_t before = font_atlases::rasterised_atlases();
+  font_atlases::build_into(first, Breadth::FirstFrame);
+  font_atlases::build_into(second, Breadth::FirstFrame);
+  ASSERT_EQ(font_atlases::rasterised_atlases(), before);
+  const auto ranges = mapped_ranges(path);
+  ASSERT_EQ(ranges.size(), 2u);
+  auto in_file = [&](const void* p) {
+    const auto at = reinterpret_cast<uintptr_t>(p);
+    return std::any_of(ranges.begin(), ranges.end(), [&](auto r) { return at >= r.first && at < r.second; });
+  };
+  for (ImFontAtlas* a : {first, second}) {
+    EXPECT_TRUE(in_file(a->TexPixelsAlpha8));
+    EXPECT_TRUE(in_file(a->TexPixelsRGBA32));
+    for (const ImFont* f : a->Fonts) {
+      EXPECT_TRUE(in_file(f->Glyphs.Data));
+      EXPECT_TRUE(in_file(f->IndexLookup.Data));
+      EXPECT_TRUE(in_file(f->IndexAdvanceX.Data));
+    }
+  }
+  // A page written to is the atlas's own: neither the file nor the other atlas sees the change.
+  auto contents = [&] {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string kept = contents();
+  const unsigned char texel = second->TexPixelsAlpha8[0];
+  first->TexPixelsAlpha8[0] = static_cast<unsigned char>(texel ^ 0xFF);
+  EXPECT_EQ(second->TexPixelsAlpha8[0], texel);
+  IM_DELETE(first);
+  EXPECT_EQ(mapped_ranges(path).size(), 1u);
+  IM_DELETE(second);
+  EXPECT_TRUE(mapped_ranges(path).empty());
+  EXPECT_TRUE(contents() == kept);
+  ImFontAtlas again;
+  font_atlases::build_into(&again, Breadth::FirstFrame);
+  EXPECT_EQ(font_atlases::rasterised_atlases(), before);  // the file is still whole
 }
 
 // Two processes building the same atlas at once into an empty folder: one file stays, whole, and
