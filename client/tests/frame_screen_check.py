@@ -4,8 +4,9 @@ screen, the screen is read back, and the page's area is compared with MuPDF's `m
 the same page at the same scale (one pixel per point at zoom 1), grey level by grey level and
 channel by channel.
 
-Usage: frame_screen_check.py TESSALINE_BINARY SCORE_PDF|--coloured
-(--coloured: a page of coloured bars made here, whose red and blue must not trade places)
+Usage: frame_screen_check.py TESSALINE_BINARY SCORE_PDF|--coloured [--zoom]
+(--coloured: a page of coloured bars made here, whose red and blue must not trade places;
+--zoom: then a step zoomed in, against mutool's page at that scale)
 Run without a display it starts itself again under xvfb-run."""
 import operator
 import os
@@ -258,9 +259,38 @@ def compare(shot, ref, origin):
     return left, top, w, h, total / (w * h), ink_shot, ink_ref, channel_difference(shot, ref, left, top, x0, y0, w, h)
 
 
+def mutool_page(tmp, pdf, dpi):
+    """mutool's drawing of the score's first page at `dpi`."""
+    png, ppm = os.path.join(tmp, "ref.png"), os.path.join(tmp, "ref.ppm")
+    subprocess.run(["mutool", "draw", "-q", "-r", str(dpi), "-o", png, pdf, "1"], check=True)
+    to_ppm(png, ppm)
+    return read_ppm(ppm)
+
+
+def check(shot, ref, what):
+    """Whether the screen `shot` shows mutool's page `ref` pixel for pixel, printed."""
+    origin = page_origin(shot) if shot else None
+    if origin is None:
+        print(f"[FAIL] no page on the screen {what}")
+        return False
+    left, top, w, h, mean, ink_shot, ink_ref, channels = compare(shot, ref, origin)
+    print(f"{what}: page at ({left}, {top}), {w} x {h} compared; mean grey difference {mean:.2f} "
+          f"({100 * mean / 255:.2f} %), of the colour channels {channels:.2f}; ink pixels {ink_shot} on screen, "
+          f"{ink_ref} in mutool's")
+    # Shown pixel for pixel, the page is mutool's to within a grey level on average, and its thin
+    # lines keep their ink (an image shrunk on the screen draws them thinner and greyer; a page
+    # whose size is not whole points is drawn a fraction of a pixel smaller, which moves where its
+    # lines fall between pixels, so there may be more ink, not less). Each colour channel is as
+    # close (red and blue trading places would differ by about 80 on a coloured page).
+    ok = ink_ref > 500 and mean < 1.0 and channels < 1.5 and 0.95 * ink_ref <= ink_shot <= 1.5 * ink_ref
+    print("[ ok ]" if ok else "[FAIL]", f"the window shows the page as mutool draws it {what}")
+    return ok
+
+
 def main():
     under_xvfb()
     binary, score = sys.argv[1], sys.argv[2]
+    zoom = "--zoom" in sys.argv[3:]
     with tempfile.TemporaryDirectory() as tmp:
         if score == "--coloured":
             score = os.path.join(tmp, "coloured.pdf")
@@ -269,30 +299,29 @@ def main():
         app = subprocess.Popen([binary, pdf], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
             shot = wait_for_page(tmp)
+            ok = check(shot, mutool_page(tmp, pdf, 72), "at 100 %")
+            if ok and zoom:
+                # Zoomed in a step, the page is drawn again at 120 % and shown as mutool draws it
+                # at that scale: not the earlier image enlarged, and where the board puts it.
+                window = subprocess.run(["xdotool", "search", "--sync", "--pid", str(app.pid), "--name", "."],
+                                        check=True, capture_output=True, text=True).stdout.split()[0]
+                # Wide enough for the larger page to stand clear of the toolbox and the window's edge.
+                subprocess.run(["xdotool", "windowsize", "--sync", window, "1200", "780"], check=True)
+                settle((0, 0, shot[0], shot[1]))
+                subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
+                subprocess.run(["xdotool", "key", "ctrl+equal"], check=True)
+                ref = mutool_page(tmp, pdf, 72 * 1.2)
+                deadline = time.monotonic() + 20
+                while True:
+                    time.sleep(0.5)
+                    shot = screenshot(tmp)
+                    origin = page_origin(shot)
+                    if (origin and compare(shot, ref, origin)[4] < 1.0) or time.monotonic() > deadline:
+                        break
+                ok = check(shot, ref, "at 120 %")
         finally:
             app.terminate()
             app.wait(timeout=20)
-        ref_png = os.path.join(tmp, "ref.png")
-        subprocess.run(["mutool", "draw", "-q", "-r", "72", "-o", ref_png, pdf, "1"], check=True)
-        to_ppm(ref_png, os.path.join(tmp, "ref.ppm"))
-        ref = read_ppm(os.path.join(tmp, "ref.ppm"))
-
-    origin = page_origin(shot) if shot else None
-    if origin is None:
-        print("[FAIL] no page on the screen")
-        return 1
-    left, top, w, h, mean, ink_shot, ink_ref, channels = compare(shot, ref, origin)
-    print(f"page at ({left}, {top}), {w} x {h} compared; mean grey difference {mean:.2f} "
-          f"({100 * mean / 255:.2f} %), of the colour channels {channels:.2f}; ink pixels {ink_shot} on screen, "
-          f"{ink_ref} in mutool's")
-    # Shown pixel for pixel, the page is mutool's to within a grey level on average, and its thin
-    # lines keep their ink (an image shrunk on the screen draws them thinner and greyer; a page
-    # whose size is not whole points is drawn a fraction of a pixel smaller, which moves where its
-    # lines fall between pixels, so there may be more ink, not less).
-    # Each colour channel is as close (red and blue trading places would differ by about 80 on a
-    # coloured page).
-    ok = ink_ref > 500 and mean < 1.0 and channels < 1.5 and 0.95 * ink_ref <= ink_shot <= 1.5 * ink_ref
-    print("[ ok ]" if ok else "[FAIL]", "the window shows the page as mutool draws it")
     return 0 if ok else 1
 
 
