@@ -150,6 +150,7 @@ bool blit_next(const ImDrawList* list, const ImDrawCmd* cmd) {
   const int fb_h = static_cast<int>(dd->DisplaySize.y * scale.y);
   const ImVec2 clip_min((next.ClipRect.x - at.x) * scale.x, (next.ClipRect.y - at.y) * scale.y);
   const ImVec2 clip_max((next.ClipRect.z - at.x) * scale.x, (next.ClipRect.w - at.y) * scale.y);
+  const ImVec4 clip = next.ClipRect;
   next.ClipRect = ImVec4(0, 0, 0, 0);  // copied here, or wholly clipped: not drawn
   if (clip_max.x <= clip_min.x || clip_max.y <= clip_min.y) return true;
   const int sx = static_cast<int>(clip_min.x), sw = static_cast<int>(clip_max.x - clip_min.x);
@@ -165,7 +166,10 @@ bool blit_next(const ImDrawList* list, const ImDrawCmd* cmd) {
   glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &reading);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
   glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-  const bool complete = glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  // A blit into a multisampled framebuffer is not allowed: the quad is drawn there.
+  GLint samples = 0;
+  glGetIntegerv(GL_SAMPLE_BUFFERS, &samples);
+  const bool complete = samples == 0 && glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   if (complete) {
     // The texture's first row is the page's top; the window's rows count up from its bottom.
     glDisable(GL_SCISSOR_TEST);
@@ -175,7 +179,7 @@ bool blit_next(const ImDrawList* list, const ImDrawCmd* cmd) {
   }
   glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(reading));
-  if (!complete) next.ClipRect = cmd->ClipRect;  // drawn after all
+  if (!complete) next.ClipRect = clip;  // drawn after all
   return complete;
 }
 
