@@ -185,23 +185,27 @@ TEST_F(BoardFrameTest, ThePlaceholderStandsInUntilTheFirstPagesArrive) {
   EXPECT_EQ(app->board->drawn.page_rects.size(), 3u);
 }
 
-// Whether the board's window of the last frame copies a page (the callback that draws it with
-// the nearest texel and no blend).
-bool board_copies_a_page(sh::Harness& h) {
+// How the board's window of the last frame copies a page: not at all, only where that builds no
+// pixel program (a page the right way up, copied into the framebuffer as it is), or also from
+// the nearest texel with no blend.
+enum class PageCopy { None, WithoutProgram, Any };
+PageCopy board_copies_a_page(sh::Harness& h) {
   ImGuiContext* previous = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(h.imgui());
   const ImGuiWindow* w = ImGui::FindWindowByName("##board");
-  bool copies = false;
+  PageCopy copies = PageCopy::None;
   if (w)
-    for (const ImDrawCmd& cmd : w->DrawList->CmdBuffer) copies = copies || cmd.UserCallback == canvas::page_copy_callback();
+    for (const ImDrawCmd& cmd : w->DrawList->CmdBuffer)
+      if (cmd.UserCallback == canvas::page_copy_callback())
+        copies = cmd.UserCallbackData == canvas::kPageCopyWithoutProgram ? PageCopy::WithoutProgram : PageCopy::Any;
   ImGui::SetCurrentContext(previous);
   return copies;
 }
 
-// The frame that first shows a page drawn draws it with the toolkit's own state, whose pixel
-// program a software OpenGL builds for the chrome anyway; the frames after it copy the page
-// texel for texel again.
-TEST_F(BoardFrameTest, TheFirstScreenDrawsItsPageAsTheChromeIsDrawnAndTheFramesAfterCopyIt) {
+// The frame that first shows a page drawn copies it only where that takes no pixel program of
+// its own (drawing it otherwise with the toolkit's state, whose program a software OpenGL builds
+// for the chrome anyway); the frames after it may copy the page from the nearest texel too.
+TEST_F(BoardFrameTest, TheFirstScreenCopiesItsPageWithoutAProgramAndTheFramesAfterInAnyWay) {
   // A harness of its own: the first screen is the first frame of a toolkit's context (the shared
   // one has run many).
   sh::Harness h;
@@ -211,19 +215,22 @@ TEST_F(BoardFrameTest, TheFirstScreenDrawsItsPageAsTheChromeIsDrawnAndTheFramesA
   } ends_first{holder};
   PdfViewerApp* app = start(h, {score().string()});
   const auto deadline = std::chrono::steady_clock::now() + 30s;
-  bool copied_before = false;
+  PageCopy first_screen = PageCopy::None;
+  bool any_before = false;
   while (!app->first_screen_up && std::chrono::steady_clock::now() < deadline) {
     h.run_frame(*app);
-    copied_before = copied_before || board_copies_a_page(h);
+    first_screen = board_copies_a_page(h);
+    any_before = any_before || first_screen == PageCopy::Any;
     if (!app->first_screen_up) std::this_thread::sleep_for(10ms);
   }
   ASSERT_TRUE(app->first_screen_up);
   ASSERT_FALSE(app->board->drawn.visible_pages.empty());
   EXPECT_FALSE(canvas::page_lacks_image(app->board->pages, app->board->drawn.visible_pages.front()))
       << "the first screen shows the page drawn";
-  EXPECT_FALSE(copied_before) << "no frame up to the first screen copies a page";
+  EXPECT_FALSE(any_before) << "no frame up to the first screen copies a page with a program of its own";
+  EXPECT_EQ(first_screen, PageCopy::WithoutProgram) << "the first screen copies its page where no program is needed";
   h.run_frame(*app);
-  EXPECT_TRUE(board_copies_a_page(h)) << "the next frame copies the page it shows";
+  EXPECT_EQ(board_copies_a_page(h), PageCopy::Any) << "the next frame copies the page it shows in any way";
 }
 
 // The arrows scroll the board by a line step and Page Up and Page Down by a page step, both

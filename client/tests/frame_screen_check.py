@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """The window shows the open score's page: Tessaline is started on a score under a virtual X
 screen, the screen is read back, and the page's area is compared with MuPDF's `mutool draw` of
-the same page at the same scale (one pixel per point at zoom 1).
+the same page at the same scale (one pixel per point at zoom 1), grey level by grey level and
+channel by channel.
 
-Usage: frame_screen_check.py TESSALINE_BINARY SCORE_PDF
+Usage: frame_screen_check.py TESSALINE_BINARY SCORE_PDF|--coloured [--zoom]
+(--coloured: a page of coloured bars made here, whose red and blue must not trade places;
+--zoom: then a step zoomed in, against mutool's page at that scale)
 Run without a display it starts itself again under xvfb-run."""
 import operator
 import os
@@ -54,6 +57,45 @@ def grey_rows(img):
 def row_difference(a, b):
     """The sum of the absolute differences of two equally long rows of grey levels."""
     return sum(map(abs, map(operator.sub, a, b)))
+
+
+def coloured_pdf(path):
+    """Writes a one-page PDF of bars in pure and mixed colours over white, with black rules
+    between them (the page's first rows, which the check reads for ink, hold bars)."""
+    colours = [(1, 0, 0), (0, 0.6, 0), (0, 0, 1), (0.9, 0.5, 0), (0.5, 0, 0.7), (0, 0.5, 0.6)]
+    ops = [f"{r} {g} {b} rg {40 + 85 * i} 700 70 60 re f" for i, (r, g, b) in enumerate(colours)]
+    ops += [f"0 0 0 rg 40 {600 - 8 * k} 515 1 re f" for k in range(5)]
+    for i, (r, g, b) in enumerate(colours):
+        ops.append(f"{b} {r} {g} rg {60 + 80 * i} 200 50 {100 + 20 * i} re f")
+        ops.append(f"0 0 0 rg {70 + 80 * i} 120 30 2 re f")
+    content = "\n".join(ops).encode()
+    objects = [b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+               b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R /Resources << >> >>",
+               b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream"]
+    out = bytearray(b"%PDF-1.4\n")
+    offsets = []
+    for i, body in enumerate(objects):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n" % (i + 1) + body + b"\nendobj\n"
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    out += b"".join(b"%010d 00000 n \n" % o for o in offsets)
+    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
+    with open(path, "wb") as f:
+        f.write(out)
+
+
+def channel_difference(shot, ref, left, top, x0, y0, w, h):
+    """The mean absolute difference of the red, green and blue bytes of the screen's page placed
+    at (left, top) and mutool's, over the part compared."""
+    sw, _, spx = shot
+    rw, _, rpx = ref
+    total = 0
+    for y in range(y0, y0 + h):
+        a = ((top + y) * sw + left + x0) * 3
+        b = (y * rw + x0) * 3
+        total += sum(map(abs, map(operator.sub, spx[a:a + 3 * w], rpx[b:b + 3 * w])))
+    return total / (3 * w * h)
 
 
 def to_ppm(src, dst):
@@ -214,38 +256,72 @@ def compare(shot, ref, origin):
         total += row_difference(a, b)
         ink_shot += sum(map(dark, a))
         ink_ref += sum(map(dark, b))
-    return left, top, w, h, total / (w * h), ink_shot, ink_ref
+    return left, top, w, h, total / (w * h), ink_shot, ink_ref, channel_difference(shot, ref, left, top, x0, y0, w, h)
+
+
+def mutool_page(tmp, pdf, dpi):
+    """mutool's drawing of the score's first page at `dpi`."""
+    png, ppm = os.path.join(tmp, "ref.png"), os.path.join(tmp, "ref.ppm")
+    subprocess.run(["mutool", "draw", "-q", "-r", str(dpi), "-o", png, pdf, "1"], check=True)
+    to_ppm(png, ppm)
+    return read_ppm(ppm)
+
+
+def check(shot, ref, what):
+    """Whether the screen `shot` shows mutool's page `ref` pixel for pixel, printed."""
+    origin = page_origin(shot) if shot else None
+    if origin is None:
+        print(f"[FAIL] no page on the screen {what}")
+        return False
+    left, top, w, h, mean, ink_shot, ink_ref, channels = compare(shot, ref, origin)
+    print(f"{what}: page at ({left}, {top}), {w} x {h} compared; mean grey difference {mean:.2f} "
+          f"({100 * mean / 255:.2f} %), of the colour channels {channels:.2f}; ink pixels {ink_shot} on screen, "
+          f"{ink_ref} in mutool's")
+    # Shown pixel for pixel, the page is mutool's to within a grey level on average, and its thin
+    # lines keep their ink (an image shrunk on the screen draws them thinner and greyer; a page
+    # whose size is not whole points is drawn a fraction of a pixel smaller, which moves where its
+    # lines fall between pixels, so there may be more ink, not less). Each colour channel is as
+    # close (red and blue trading places would differ by about 80 on a coloured page).
+    ok = ink_ref > 500 and mean < 1.0 and channels < 1.5 and 0.95 * ink_ref <= ink_shot <= 1.5 * ink_ref
+    print("[ ok ]" if ok else "[FAIL]", f"the window shows the page as mutool draws it {what}")
+    return ok
 
 
 def main():
     under_xvfb()
     binary, score = sys.argv[1], sys.argv[2]
+    zoom = "--zoom" in sys.argv[3:]
     with tempfile.TemporaryDirectory() as tmp:
+        if score == "--coloured":
+            score = os.path.join(tmp, "coloured.pdf")
+            coloured_pdf(score)
         pdf, env = fresh_score(tmp, score)
         app = subprocess.Popen([binary, pdf], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
             shot = wait_for_page(tmp)
+            ok = check(shot, mutool_page(tmp, pdf, 72), "at 100 %")
+            if ok and zoom:
+                # Zoomed in a step, the page is drawn again at 120 % and shown as mutool draws it
+                # at that scale: not the earlier image enlarged, and where the board puts it.
+                window = subprocess.run(["xdotool", "search", "--sync", "--pid", str(app.pid), "--name", "."],
+                                        check=True, capture_output=True, text=True).stdout.split()[0]
+                # Wide enough for the larger page to stand clear of the toolbox and the window's edge.
+                subprocess.run(["xdotool", "windowsize", "--sync", window, "1200", "780"], check=True)
+                settle((0, 0, shot[0], shot[1]))
+                subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
+                subprocess.run(["xdotool", "key", "ctrl+equal"], check=True)
+                ref = mutool_page(tmp, pdf, 72 * 1.2)
+                deadline = time.monotonic() + 20
+                while True:
+                    time.sleep(0.5)
+                    shot = screenshot(tmp)
+                    origin = page_origin(shot)
+                    if (origin and compare(shot, ref, origin)[4] < 1.0) or time.monotonic() > deadline:
+                        break
+                ok = check(shot, ref, "at 120 %")
         finally:
             app.terminate()
             app.wait(timeout=20)
-        ref_png = os.path.join(tmp, "ref.png")
-        subprocess.run(["mutool", "draw", "-q", "-r", "72", "-o", ref_png, pdf, "1"], check=True)
-        to_ppm(ref_png, os.path.join(tmp, "ref.ppm"))
-        ref = read_ppm(os.path.join(tmp, "ref.ppm"))
-
-    origin = page_origin(shot) if shot else None
-    if origin is None:
-        print("[FAIL] no page on the screen")
-        return 1
-    left, top, w, h, mean, ink_shot, ink_ref = compare(shot, ref, origin)
-    print(f"page at ({left}, {top}), {w} x {h} compared; mean grey difference {mean:.2f} "
-          f"({100 * mean / 255:.2f} %); ink pixels {ink_shot} on screen, {ink_ref} in mutool's")
-    # Shown pixel for pixel, the page is mutool's to within a grey level on average, and its thin
-    # lines keep their ink (an image shrunk on the screen draws them thinner and greyer; a page
-    # whose size is not whole points is drawn a fraction of a pixel smaller, which moves where its
-    # lines fall between pixels, so there may be more ink, not less).
-    ok = ink_ref > 500 and mean < 1.0 and 0.95 * ink_ref <= ink_shot <= 1.5 * ink_ref
-    print("[ ok ]" if ok else "[FAIL]", "the window shows the page as mutool draws it")
     return 0 if ok else 1
 
 

@@ -24,6 +24,11 @@ if(TESSALINE_PYTHON3)
            COMMAND ${TESSALINE_PYTHON3} ${TESSALINE_ROOT}/client/tests/frame_screen_check.py $<TARGET_FILE:tessaline>
                    ${TESSALINE_ROOT}/client/tests/fixtures/pdf/score-20.pdf)
   set_tests_properties(BoardFrame.StaffLinesOnScreenMatchMutool PROPERTIES TIMEOUT 120 RESOURCE_LOCK xvfb SKIP_RETURN_CODE 77)
+  # A page in colour, its red, green and blue each as mutool draws them, at 100 % and a step zoomed in.
+  add_test(NAME BoardFrame.ColouredPageOnScreenMatchesMutool
+           COMMAND ${TESSALINE_PYTHON3} ${TESSALINE_ROOT}/client/tests/frame_screen_check.py $<TARGET_FILE:tessaline>
+                   --coloured --zoom)
+  set_tests_properties(BoardFrame.ColouredPageOnScreenMatchesMutool PROPERTIES TIMEOUT 120 RESOURCE_LOCK xvfb SKIP_RETURN_CODE 77)
   # A window resized three times goes on drawing its page.
   add_test(NAME BoardFrame.AResizedWindowGoesOnDrawing
            COMMAND ${TESSALINE_PYTHON3} ${TESSALINE_ROOT}/client/tests/frame_resize_check.py $<TARGET_FILE:tessaline>

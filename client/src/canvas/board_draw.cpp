@@ -56,7 +56,7 @@ ImU32 im_color(theme::Color32 c) { return IM_COL32(c.r, c.g, c.b, c.a); }
 
 // The part of a page image a crop keeps, turned with the view, into a rectangle of the screen:
 // each corner of the rectangle takes the texture point the crop's turn brings there.
-// `copy`: a page drawn texel on pixel is copied with the nearest texel and no blend.
+// A page drawn texel on pixel is copied; `copy`: also where that takes a pixel program of its own.
 void draw_page_image(ImDrawList* dl, const PageTexture& tex, const Rect& r, const DocumentCrop& crop, bool copy) {
   const float ppp = ImGui::GetIO().DisplayFramebufferScale.y;
   const Rect shown = pixel_aligned(r, ppp, tex.width, tex.height);
@@ -70,8 +70,8 @@ void draw_page_image(ImDrawList* dl, const PageTexture& tex, const Rect& r, cons
     dl->PrimQuadUV(im(v[0].pos), im(v[1].pos), im(v[2].pos), im(v[3].pos), white, white, white, white, IM_COL32_WHITE);
     return;
   }
-  const bool copied = copy && texel_on_pixel(shown, ppp, tex.width, tex.height, crop);
-  if (copied) dl->AddCallback(page_copy_callback(), nullptr);
+  const bool copied = texel_on_pixel(shown, ppp, tex.width, tex.height, crop);
+  if (copied) dl->AddCallback(page_copy_callback(), copy ? nullptr : kPageCopyWithoutProgram);
   dl->AddImageQuad((ImTextureID)(std::intptr_t)tex.handle, im(v[0].pos), im(v[1].pos), im(v[2].pos), im(v[3].pos),
                    im(v[0].uv), im(v[1].uv), im(v[2].uv), im(v[3].uv));
   if (copied) dl->AddCallback(ImDrawCallback_ResetRenderState, nullptr);

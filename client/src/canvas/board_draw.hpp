@@ -89,10 +89,11 @@ struct BoardDrawInput {
   const paint::MarkupSeams* seams = nullptr;
   theme::Color32 canvas_color{0x20, 0x20, 0x20, 255};
   float pixels_per_point = 1.0f;
-  // A page drawn texel on pixel is copied, the nearest texel and no blend: under a software
-  // OpenGL far cheaper a pixel than the toolkit's filtered, blended draw, which gives the same
-  // pixels there, but a pixel program of its own to build (about 20 ms). Left off until the first
-  // screen is up, whose frame builds only the toolkit's.
+  // A page drawn texel on pixel is copied: the right way up into the framebuffer as it is, turned
+  // from the nearest texel with no blend. Under a software OpenGL both are far cheaper a pixel
+  // than the toolkit's filtered, blended draw, which gives the same pixels there, but the turned
+  // copy has a pixel program of its own to build (about 20 ms). That one is left off until the
+  // first screen is up, whose frame builds only the toolkit's.
   bool copy_pages = true;
   // The height of the bar across the top of the window that the board lies below (0: none).
   float top_inset = 0;

@@ -185,8 +185,13 @@ class RecordingTextureStore : public PageTextureStore {
 // Textures in the window's OpenGL context (which must be current on the calling thread).
 std::unique_ptr<PageTextureStore> make_gl_texture_store();
 // A draw callback for the toolkit's OpenGL renderer: the image drawn after it, until the render
-// state is reset, is copied from the nearest texel and not blended (see texel_on_pixel).
+// state is reset, is copied texel for texel (see texel_on_pixel). An image the right way up is
+// copied into the framebuffer as it is, with no pixel program; any other is drawn from the
+// nearest texel and not blended, unless the callback's data is kPageCopyWithoutProgram, which
+// leaves it to be drawn as every image is (a software OpenGL builds a pixel program for the
+// nearest texel, which the first screen has no time for).
 using DrawCallback = void (*)(const ImDrawList*, const ImDrawCmd*);
 DrawCallback page_copy_callback();
+inline void* const kPageCopyWithoutProgram = reinterpret_cast<void*>(std::intptr_t{1});
 
 }  // namespace client::canvas
