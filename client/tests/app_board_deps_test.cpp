@@ -173,7 +173,7 @@ TEST(AppBoardDeps, TheCommandsThatMoveTheBoardAreCarriedOutByTheBoardAtOnce) {
   BoardState& b = *app->board;
   const std::uint64_t scrolls = b.page_scrolls_asked;
   command_step::asking(*app, *app->commands,
-                       [](cmd::Commands& out) { out.push(cmd::Command::ScrollToPage, cmd::PageIndex{4}); });
+                       [](cmd::Commands& out) { out.push(cmd::Command::ScrollToPage, cmd::PageScroll{4}); });
   EXPECT_EQ(b.canvas.scroll_request, std::optional<std::size_t>(4));
   EXPECT_EQ(b.page_scrolls_asked, scrolls + 1) << "through scroll_to_page";
   EXPECT_TRUE(app->commands->queued.empty()) << "nothing is left for the commands step";

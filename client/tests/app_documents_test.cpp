@@ -308,9 +308,15 @@ TEST_F(AppDocumentsTest, OneClickOnThePageFieldTakesTheNumberTyped) {
   EXPECT_EQ(current_page(*app), 0u);
   h.tap_key(sh::Key::Enter);
   h.run_frame(*app);
+  // The bar has drawn after the board: its ask waits in the queue for the next frame's commands.
   // The board is asked to go to page 3 (index 2), not to the page after the first.
-  EXPECT_EQ(scroll_request(*app), std::optional<std::size_t>(2));
+  ASSERT_EQ(app->commands->queued.size(), 1u);
+  EXPECT_EQ(app->commands->queued.front(),
+            (commands::Queued{commands::Command::ScrollToPage, commands::PageScroll{2, commands::PageMove::Jump}}));
+  h.run_frame(*app);
   EXPECT_EQ(app->board->page_scrolls_asked, asked + 1);
+  h.run_frames_until_idle(*app, 12);
+  EXPECT_EQ(current_page(*app), 2u);
 
   h.run_frames_until_idle(*app, 12);
   const std::uint64_t before_escape = app->board->page_scrolls_asked;
