@@ -98,6 +98,7 @@ void hand_in_handlers(BoardState& b, const Deps& deps, frame::Registry& slots) {
 // One page move asked of the board.
 void move_to_page(BoardState& b, const commands::PageScroll& p) {
   using commands::PageMove;
+  ++b.page_moves_commanded;
   if (p.unless_pending && b.canvas.scroll_request) return;
   switch (p.move) {
     case PageMove::Jump: scroll_to_page(b, p.page); break;

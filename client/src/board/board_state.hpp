@@ -102,6 +102,8 @@ struct BoardState {
   std::vector<std::string> crash_reports;
   // How many scrolls to a page were asked since the start, all through scroll_to_page below.
   std::uint64_t page_scrolls_asked = 0;
+  // How many page moves the other features asked through the ScrollToPage command.
+  std::uint64_t page_moves_commanded = 0;
 };
 
 // The one road to scrolling the board to a page: the page keys and field, the page list, a far
