@@ -675,7 +675,9 @@ TEST_F(AppDocumentsTest, EveryFeatureTurnsThePageThroughTheBoardsCommand) {
          app->headless_audio = true;
          set_audition_tempo(*app, 60, 1.0f);
        },
-       [&] { ASSERT_TRUE(practice::score_playback::toggle_score_playback(*app->score_play, score_playback::deps(*app))); },
+       [&] {
+         ASSERT_TRUE(practice::score_playback::toggle_score_playback(*app->score_play, score_playback::deps(*app)));
+       },
        1},
       // The pedal is the board's own: it takes the board's road without the command.
       {"the pedal's Page Down", 0, {}, [&] { h.tap_key(sh::Key::PageDown); }, 1, 1, 0},
@@ -716,8 +718,7 @@ TEST_F(AppDocumentsTest, EveryFeatureTurnsThePageThroughTheBoardsCommand) {
          h.click({next->center().x, next->center().y});
        },
        1},
-      {"the bar fixer bringing a bar into view", 0, {}, [&] { bar_fixer::bring_bar_into_view(*app, {.page = 2}); },
-       2},
+      {"the bar fixer bringing a bar into view", 0, {}, [&] { bar_fixer::bring_bar_into_view(*app, {.page = 2}); }, 2},
       {"a comment's pin", 0, {}, [&] { overlays::jump_to_comment(*app, 2, 0.5f, 0.5f); }, 2},
       {"another score opened", 2, {}, [&] { ASSERT_TRUE(app->open_file_path(other)); }, 0},
   };

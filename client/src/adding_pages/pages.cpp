@@ -80,8 +80,8 @@ void finish_splice(PagesState& p, const Deps& d, std::vector<std::uint8_t> merge
   // The reload starts the board afresh; new pages before the first move the page in view down
   // with its music.
   if (d.queue)
-    frame::commands::ask_page(*d.queue, {at_bottom ? in_view : in_view + static_cast<std::size_t>(added),
-                                         frame::commands::PageMove::Turn});
+    frame::commands::ask_page(
+        *d.queue, {at_bottom ? in_view : in_view + static_cast<std::size_t>(added), frame::commands::PageMove::Turn});
 }
 
 }  // namespace

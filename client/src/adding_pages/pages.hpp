@@ -55,8 +55,9 @@ struct PagesState {
 
 // What the dialogs read and ask of the others, bound once when the feature is installed: the
 // open score and where the user is, the room (its viewers may only look), the board's pages and
-// textures (its toasts too), the queue its page turns are asked through, the settings, the open score's session; and the calls
-// into the document commands and the opening of a file, whose owners live above this module.
+// textures (its toasts too), the queue its page turns are asked through, the settings, the open
+// score's session; and the calls into the document commands and the opening of a file, whose
+// owners live above this module.
 struct Deps {
   const canvas::DocumentState* document = nullptr;
   const model::AppMode* mode = nullptr;

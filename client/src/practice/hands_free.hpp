@@ -23,8 +23,9 @@ class HistoryManager;
 namespace client::practice::hands_free {
 
 // What hands-free reads of the others: the board (its pages as last drawn, its toasts); the
-// queue its page turns are asked through; through small calls the settings (none before they are read), whether the preferences
-// window is open and closing it, and the handle through which the camera asks for a frame.
+// queue its page turns are asked through; through small calls the settings (none before they are
+// read), whether the preferences window is open and closing it, and the handle through which the
+// camera asks for a frame.
 struct Deps {
   board::BoardState* board = nullptr;
   frame::commands::Commands* queue = nullptr;
