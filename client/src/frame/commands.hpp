@@ -110,7 +110,10 @@ enum class Command : std::uint8_t {
   // library's call returns, in the frame that asked.
   ShowToast,          // payload: the toast's text
   OpenLibraryScore,   // payload: the score's file, and what follows its opening
-  ScrollToPage,       // payload: the page the open score scrolls to and how it goes there
+  // payload: the page the open score scrolls to and how it goes there. Every feature outside the
+  // board asks for a page with it; one queued by a step that does not carry out its asks at once
+  // is carried out before the board next draws.
+  ScrollToPage,
   JoinRoom,           // payload: the room's code
   SearchRooms,        // payload: the search's text (empty: the account's own rooms)
   SaveRoomInfo,       // payload: the room's code and the info to store
