@@ -87,6 +87,7 @@ TEST_F(ListeningInTheApp, ThePageTurnsOnceABeatBeforeItsWrittenEnd) {
     return modals::score_reading(*app) && !fake.host.streams.empty() && fake.host.last().playing;
   })) << "the score is read and the microphone opens";
   ASSERT_EQ(current_page(*app), 0u);
+  const std::uint64_t commanded = app->board->page_moves_commanded;
   std::vector<std::pair<double, std::size_t>> turns;  // audio time, page reached
   std::size_t page = 0;
   constexpr std::size_t kBuffer = 480;  // 10 ms of the device, two channels each
@@ -102,6 +103,7 @@ TEST_F(ListeningInTheApp, ThePageTurnsOnceABeatBeforeItsWrittenEnd) {
   }
   ASSERT_EQ(turns.size(), 1u);
   EXPECT_EQ(turns[0].second, 1u);
+  EXPECT_EQ(app->board->page_moves_commanded, commanded + 1) << "the turn is asked of the board as its command";
   EXPECT_NEAR(turns[0].first, 31.5, 0.25 + 0.05) << "a beat before the end, within half a beat (and a frame)";
   ASSERT_NE(acoustic::of(*app), nullptr);
   EXPECT_FALSE(app->chrome->toast.message.has_value() &&

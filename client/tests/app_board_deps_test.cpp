@@ -165,6 +165,44 @@ TEST(AppBoardDeps, TheLayoutsSendGoesThroughTheRoomsConnection) {
   EXPECT_EQ(layout->room_code, "BOARD1");
 }
 
+// Each way the command moves the board to a page: a jump leaves the current page to the board's
+// landing, a turn makes the page the current one at once, a glide eases there, a move asked
+// "unless pending" leaves a scroll not yet landed in place, and a step by a spread needs pages.
+TEST(AppBoardDeps, EachPageMoveOfTheCommandIsCarriedOutOnTheBoardsRoad) {
+  const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
+  BoardState& b = *app->board;
+  using Move = cmd::PageMove;
+  const struct {
+    const char* move;
+    std::optional<std::size_t> pending;
+    cmd::PageScroll scroll;
+    std::optional<std::size_t> request;
+    std::size_t current;
+    bool gliding;
+    std::uint64_t asks;
+  } rows[] = {
+      {"a jump", std::nullopt, {4, Move::Jump}, 4, 0, false, 1},
+      {"a turn", std::nullopt, {3, Move::Turn}, 3, 3, false, 1},
+      {"a glide", std::nullopt, {2, Move::Glide}, 2, 0, true, 1},
+      {"a jump over a scroll pending", 5, {1, Move::Jump}, 1, 0, false, 1},
+      {"a jump unless one is pending", 5, {1, Move::Jump, true}, 5, 0, false, 0},
+      {"a turn unless one is pending", 5, {1, Move::Turn, true}, 5, 0, false, 0},
+      {"a turn with none pending", std::nullopt, {1, Move::Turn, true}, 1, 1, false, 1},
+      {"a spread on without pages", std::nullopt, {0, Move::SpreadForward}, std::nullopt, 0, false, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.move);
+    b.canvas = canvas::BoardDrawState{};
+    if (row.pending) scroll_to_page(b, *row.pending);
+    const std::uint64_t asked = b.page_scrolls_asked;
+    command_step::asking(*app, *app->commands, [&](cmd::Commands& out) { cmd::ask_page(out, row.scroll); });
+    EXPECT_EQ(b.canvas.scroll_request, row.request);
+    EXPECT_EQ(b.canvas.current_page, row.current);
+    EXPECT_EQ(b.canvas.glide.has_value(), row.gliding);
+    EXPECT_EQ(b.page_scrolls_asked, asked + row.asks);
+  }
+}
+
 // A command that moves the board, asked by any feature, is carried out by the board as soon as
 // the asking call returns: the page scroll goes the board's one road, a scroll by heights and the
 // follower's zoom land at once.
@@ -173,7 +211,7 @@ TEST(AppBoardDeps, TheCommandsThatMoveTheBoardAreCarriedOutByTheBoardAtOnce) {
   BoardState& b = *app->board;
   const std::uint64_t scrolls = b.page_scrolls_asked;
   command_step::asking(*app, *app->commands,
-                       [](cmd::Commands& out) { out.push(cmd::Command::ScrollToPage, cmd::PageIndex{4}); });
+                       [](cmd::Commands& out) { out.push(cmd::Command::ScrollToPage, cmd::PageScroll{4}); });
   EXPECT_EQ(b.canvas.scroll_request, std::optional<std::size_t>(4));
   EXPECT_EQ(b.page_scrolls_asked, scrolls + 1) << "through scroll_to_page";
   EXPECT_TRUE(app->commands->queued.empty()) << "nothing is left for the commands step";

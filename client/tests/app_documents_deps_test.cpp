@@ -51,6 +51,16 @@ TEST(AppDocumentsDeps, EachViewTheDocumentCommandsReadComesFromTheApplication) {
       {"their undo", {}, [](const auto& d, PdfViewerApp& app) { return d.undo == &app.annotations->undo; }},
       {"the board", {}, [](const auto& d, PdfViewerApp& app) { return d.board == app.board.get(); }},
       {"the mode", {}, [](const auto& d, PdfViewerApp& app) { return d.mode == &app.mode; }},
+      {"the command queue", {}, [](const auto& d, PdfViewerApp& app) { return d.queue == app.commands.get(); }},
+      // A page asked through the queue is carried out by the board at once, not left queued.
+      {"what was asked, carried out at once", {},
+       [](const auto& d, PdfViewerApp& app) {
+         const std::uint64_t asked = app.board->page_scrolls_asked;
+         const std::size_t from = app.commands->queued.size();
+         app.commands->push(commands::Command::ScrollToPage, commands::PageScroll{0});
+         d.carry_out_asked(from);
+         return app.commands->queued.size() == from && app.board->page_scrolls_asked == asked + 1;
+       }},
       {"the settings", {}, [](const auto& d, PdfViewerApp& app) { return d.history() == app.history.get(); }},
       {"not read-only outside a room", {}, [](const auto& d, auto&) { return !d.room_read_only(); }},
       {"no session token signed out", {}, [](const auto& d, auto&) { return !d.session_token(); }},

@@ -2,6 +2,10 @@
 // saves, closes, reopens and exports, driven frame by frame through the application object.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
+
 #include "base/src/file_bytes.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
@@ -29,6 +33,18 @@
 #include "tests/support/eventually.hpp"
 #include "tests/support/run_tool.hpp"
 #include "platform/src/shell/cursors.hpp"
+#include "client/src/app/bar_fixer_calls.hpp"
+#include "client/src/app/overlays.hpp"
+#include "client/src/app/pages_calls.hpp"
+#include "client/src/app/practice_calls.hpp"
+#include "client/src/app/score_playback_calls.hpp"
+#include "client/src/adding_pages/pages.hpp"
+#include "client/src/chrome/islands.hpp"
+#include "client/src/hands_free/hands_free.hpp"
+#include "client/tests/app_bar_fixer_support.hpp"
+#include "client/tests/app_instrument_marks_support.hpp"
+#include "client/tests/app_reading_tools_support.hpp"
+#include "score_reader/src/notation/page.hpp"
 
 namespace client::app::documents_test {
 namespace {
@@ -308,9 +324,15 @@ TEST_F(AppDocumentsTest, OneClickOnThePageFieldTakesTheNumberTyped) {
   EXPECT_EQ(current_page(*app), 0u);
   h.tap_key(sh::Key::Enter);
   h.run_frame(*app);
+  // The bar has drawn after the board: its ask waits in the queue for the next frame's commands.
   // The board is asked to go to page 3 (index 2), not to the page after the first.
-  EXPECT_EQ(scroll_request(*app), std::optional<std::size_t>(2));
+  ASSERT_EQ(app->commands->queued.size(), 1u);
+  EXPECT_EQ(app->commands->queued.front(),
+            (commands::Queued{commands::Command::ScrollToPage, commands::PageScroll{2, commands::PageMove::Jump}}));
+  h.run_frame(*app);
   EXPECT_EQ(app->board->page_scrolls_asked, asked + 1);
+  h.run_frames_until_idle(*app, 12);
+  EXPECT_EQ(current_page(*app), 2u);
 
   h.run_frames_until_idle(*app, 12);
   const std::uint64_t before_escape = app->board->page_scrolls_asked;
@@ -606,6 +628,131 @@ TEST_F(AppDocumentsTest, TheMoverShowsTheOpenHandOverAMarkAndTheClosedHandWhileD
   h.run_frames_until_idle(*app, 3);
   EXPECT_NE(shape(), platform::shell::kCursorGrab) << "away from every mark";
   EXPECT_NE(shape(), platform::shell::kCursorGrabbing);
+}
+
+// Every feature that moves the board to a page asks for it through the ScrollToPage command, which
+// the board alone carries out: each is driven to the moment it turns the page, and the board is
+// asked once and lands there with nothing left pending.
+namespace cmd = frame::commands;
+
+// Whether a ScrollToPage waits in the queue.
+bool page_move_queued(const PdfViewerApp& app) {
+  const auto& q = app.commands->queued;
+  return std::any_of(q.begin(), q.end(), [](const cmd::Queued& c) { return c.command == cmd::Command::ScrollToPage; });
+}
+
+// A title page without bars, then the two bars of the reading on the second page.
+void put_bars_after_a_title(PdfViewerApp& app) {
+  put_two_bar_reading(app);
+  auto pages = read_pages(app);
+  score_reader::notation::PageNotation title;
+  title.size_pts = {300, 400};
+  pages.insert(pages.begin(), title);
+  put_pages(app, std::move(pages));
+}
+
+TEST_F(AppDocumentsTest, EveryFeatureTurnsThePageThroughTheBoardsCommand) {
+  sh::Harness& h = shared_harness();
+  const fs::path other = docs.path() / "other.pdf";
+  frame_testing::write_blank_score(other, 3);
+  PdfViewerApp* app = nullptr;
+  struct Row {
+    const char* feature;
+    std::size_t from;
+    // The scene, set before the count starts (it may ask the board for a page itself).
+    std::function<void()> set;
+    std::function<void()> act;
+    std::size_t to;
+    // How many scrolls the board is asked for, and how many of them come as the command: one,
+    // unless the row says why.
+    std::uint64_t asks = 1;
+    std::uint64_t commanded = 1;
+  };
+  const Row rows[] = {
+      {"score playback following the music", 0,
+       [&] {
+         put_bars_after_a_title(*app);
+         app->headless_audio = true;
+         set_audition_tempo(*app, 60, 1.0f);
+       },
+       [&] {
+         ASSERT_TRUE(practice::score_playback::toggle_score_playback(*app->score_play, score_playback::deps(*app)));
+       },
+       1},
+      // The pedal is the board's own: it takes the board's road without the command.
+      {"the pedal's Page Down", 0, {}, [&] { h.tap_key(sh::Key::PageDown); }, 1, 1, 0},
+      {"the camera's glide", 0, {},
+       [&] {
+         hands_free::of(*app).hub().with_state([](::client::hands_free::hub::HubState& s) {
+           s.commands.push_back({shared::gesture::NavAction::PageDown, 0.3f});
+         });
+       },
+       1},
+      // The passage plays on the first page: the scene's jump away from it is asked, then the
+      // audition's turn back to the notes sounding.
+      {"the passage audition keeping its notes in view", 0,
+       [&] {
+         put_two_bar_reading(*app);
+         set_audition_tempo(*app, 60, 1.0f);
+         instrument_testing::set_current_tool(*app, tools::ToolType::PassageAudition);
+         h.run_frames_until_idle(*app, 3);
+         drag_in_frames(h, *app, on_page(*app, 0, 0.05f, 0.35f), on_page(*app, 0, 0.95f, 0.5f), 6);
+         ASSERT_TRUE(audition_passage(*app) && audition_passage(*app)->playable);
+         app->headless_audio = true;
+         h.click(on_page(*app, 0, 0.5f, 0.48f));
+         ASSERT_TRUE(frames_until(h, *app, [&] { return audition_has_player(*app); }, 5.0));
+       },
+       [&] { scroll_to_page(*app->board, 1); }, 0, 2, 1},
+      // The score is opened again with the pages: its board starts at the top, then turns to the
+      // page in view, now two further down.
+      {"blank pages added before the first", 1, {},
+       [&] {
+         adding_pages::insert_blank_pages(*app->adding_pages, pages_calls::deps(*app),
+                                          pdf::BlankInsert{pdf::PageColor{255, 255, 255}, 2, false});
+       },
+       3, 2, 2},
+      {"the bottom bar's next page button", 0, {},
+       [&] {
+         const auto next = chrome::rect_of(app->chrome->registry, "page_next");
+         ASSERT_TRUE(next);
+         h.click({next->center().x, next->center().y});
+       },
+       1},
+      {"the bar fixer bringing a bar into view", 0, {}, [&] { bar_fixer::bring_bar_into_view(*app, {.page = 2}); }, 2},
+      {"a comment's pin", 0, {}, [&] { overlays::jump_to_comment(*app, 2, 0.5f, 0.5f); }, 2},
+      {"another score opened", 2, {}, [&] { ASSERT_TRUE(app->open_file_path(other)); }, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.feature);
+    app = start(h);
+    ASSERT_TRUE(app->open_file_path(score()));
+    ASSERT_TRUE(run_until_pages(h, *app));
+    h.run_frames_until_idle(*app, 12);
+    if (row.from != 0) {
+      scroll_to_page(*app->board, row.from);
+      for (int i = 0; i < 8; ++i) h.run_frame(*app);
+    }
+    ASSERT_EQ(app->board->canvas.current_page, row.from);
+    if (row.set) row.set();
+    if (HasFatalFailure()) return;
+    const std::uint64_t asked = app->board->page_scrolls_asked;
+    const std::uint64_t commanded = app->board->page_moves_commanded;
+    row.act();
+    if (HasFatalFailure()) return;
+    // The frames that bring the page up and settle it, a glide's included.
+    for (int i = 0; i < 4; ++i) {
+      h.advance(std::chrono::milliseconds(200));
+      h.run_frames_until_idle(*app, 12);
+    }
+    ASSERT_TRUE(frames_until(h, *app, [&] { return all_pages_arrived(*app); }, 10.0));
+    for (int i = 0; i < 4; ++i) h.run_frame(*app);
+    EXPECT_EQ(app->board->page_scrolls_asked, asked + row.asks);
+    EXPECT_EQ(app->board->page_moves_commanded, commanded + row.commanded);
+    EXPECT_EQ(app->board->canvas.current_page, row.to);
+    EXPECT_FALSE(app->board->canvas.scroll_request) << "the scroll has landed";
+    EXPECT_FALSE(page_move_queued(*app));
+    score_playback::stop_all_playback(*app);
+  }
 }
 
 }  // namespace

@@ -680,7 +680,7 @@ TEST_F(AppDocumentsTest, TheFixersViewsReadTheApplicationsOwnStates) {
          const auto& t = board_toasts(*app);
          return std::find(t.begin(), t.end(), "fixer says hello") != t.end();
        }},
-      {"a page shown", [&] { d.turn_to_page(1); }, [&] { return app->board->canvas.scroll_request.has_value(); }},
+      {"the queue a page is asked through", {}, [&] { return d.queue == app->commands.get(); }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.view);

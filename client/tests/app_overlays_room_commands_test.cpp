@@ -184,7 +184,7 @@ TEST(AppOverlaysRoomCommands, ThePresentersPageOutOfViewIsAskedForBeforeTheBoard
     std::vector<commands::Queued> scrolls;
   };
   const Case cases[] = {
-      {"the second page out of view", {0}, {{Command::ScrollToPage, commands::PageIndex{1}}}},
+      {"the second page out of view", {0}, {{Command::ScrollToPage, commands::PageScroll{1}}}},
       {"the second page in view", {0, 1}, {}},
   };
   for (const Case& c : cases) {

@@ -279,7 +279,9 @@ TEST_F(AppDocumentsTest, AddPagesDialogAnswersRealClicksAndEscapeAndShowsThePage
   h.click(middle(add));
   for (int i = 0; i < 6 && app->adding_pages->merge; ++i) h.run_frame(*app);
   ASSERT_FALSE(app->adding_pages->merge.has_value());
-  // The page in view moves down with its music: the reloaded board is asked to show it.
+  // The page in view moves down with its music: the reloaded board is asked to show it, in the
+  // commands of the frame after the dialog's.
+  h.run_frame(*app);
   EXPECT_EQ(current_page(*app), in_view + 2);
   EXPECT_EQ(scroll_request(*app), std::optional<std::size_t>(in_view + 2));
   ASSERT_TRUE(run_until(h, *app, [&] { return all_pages_arrived(*app); }));

@@ -7,7 +7,13 @@
 #include <string>
 
 #include "client/src/app/app.hpp"
+#include "client/src/adding_pages/pages.hpp"
 #include "client/src/app/audio_takes_calls.hpp"
+#include "client/src/app/bar_fixer_calls.hpp"
+#include "client/src/app/instrument_calls.hpp"
+#include "client/src/app/pages_calls.hpp"
+#include "client/src/bar_fixer/bar_fixer.hpp"
+#include "client/src/instrument_steps/instrument_deps.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/app/document_generation.hpp"
 #include "client/src/app/practice_calls.hpp"
@@ -106,6 +112,12 @@ TEST(AppPracticeDeps, EachFieldReadsTheApplicationStateThatSetsIt) {
        [](PdfViewerApp& x) { return !x.ticks->preferences_open && !hands_free::deps(x).preferences_open(); }},
       {"hands-free: the board whose page it turns", [](PdfViewerApp&) {},
        [](PdfViewerApp& x) { return hands_free::deps(x).board == x.board.get(); }},
+      {"the queue the page turns are asked through", [](PdfViewerApp&) {},
+       [](PdfViewerApp& x) {
+         return hands_free::deps(x).queue == x.commands.get() && acoustic::deps(x).queue == x.commands.get() &&
+                score_playback::deps(x).queue == x.commands.get() && pages_calls::deps(x).queue == x.commands.get() &&
+                ::client::bar_fixer::deps(x).queue == x.commands.get() && instrument_calls::deps(x)->queue() == x.commands.get();
+       }},
       {"recorded sound: the user the takes are judged by", [](PdfViewerApp&) {},
        [](PdfViewerApp& x) { return audio_takes::deps(x).user() == rooms::comment_viewer(x).identity(); }},
   };

@@ -2,6 +2,7 @@
 // play key plays the reading from the page in view, pauses and resumes, a tempo change keeps the
 // place, a place on the page is sought, a picked voice plays alone and is rebuilt when its
 // highlights change, the end lets the run go, and a device that cannot open leaves no run.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -114,6 +115,26 @@ TEST_F(ScorePlaybackTest, PlayOnATitlePageStartsAtTheNextPagesFirstBarAndPausesA
   h.run_frames_until_idle(*app, 3);
   EXPECT_EQ(app->score_play->follow, std::optional<std::size_t>(1));
   EXPECT_EQ(app->board->canvas.current_page, 1u);
+}
+
+// The page the music moves to is asked for by playback's step, which runs after the frame's
+// commands and before the board draws: the board shows it in that same frame.
+TEST_F(ScorePlaybackTest, ThePageTheMusicTurnsToIsShownInTheFrameThatTurnedIt) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = open(h);
+  BoardState& b = *app->board;
+  ASSERT_EQ(b.canvas.current_page, 0u);
+  ASSERT_FALSE(b.canvas.scroll_request);
+  ASSERT_TRUE(ps::toggle_score_playback(*app->score_play, sp::deps(*app)));
+  const std::uint64_t asked = b.page_scrolls_asked;
+  h.run_frame(*app);
+  EXPECT_EQ(app->score_play->follow, std::optional<std::size_t>(1)) << "the music plays on the second page";
+  EXPECT_EQ(b.page_scrolls_asked, asked + 1);
+  EXPECT_TRUE(app->commands->queued.empty()) << "no turn is left for the next frame";
+  EXPECT_EQ(b.canvas.current_page, 1u);
+  EXPECT_FALSE(b.canvas.scroll_request) << "the page stands where it was asked to in this frame";
+  const auto& seen = b.drawn.visible_pages;
+  EXPECT_NE(std::find(seen.begin(), seen.end(), 1u), seen.end());
 }
 
 // Zoomed in, the board brings the playing bar to the middle of the view, once for each bar: a

@@ -31,6 +31,16 @@ expected = [
     # A page scroll set past its owner (a comparison is only a read).
     "client/src/app/scrolls_itself.cpp:7: sets the board's scroll to a page itself; ask scroll_to_page "
     "(client/src/board/board_state.hpp)",
+    # The board's scroll functions called outside the board, plainly or by namespace (a declaration
+    # too); a comment, another namespace's function of the name and a member are none.
+    "client/src/app/turns_pages.cpp:4: calls the board's scroll to a page past its command; queue ScrollToPage "
+    "(frame::commands::ask_page)",
+    "client/src/app/turns_pages.cpp:6: calls the board's scroll to a page past its command; queue ScrollToPage "
+    "(frame::commands::ask_page)",
+    "client/src/app/turns_pages.cpp:7: calls the board's scroll to a page past its command; queue ScrollToPage "
+    "(frame::commands::ask_page)",
+    "client/src/app/turns_pages.cpp:8: calls the board's scroll to a page past its command; queue ScrollToPage "
+    "(frame::commands::ask_page)",
     "shared/src/x/uses_test_helper.hpp:2: shared includes tests/support/helper.hpp from tests, which sits above it",
     # Module libraries that link other modules than they include, a build file that lists them by
     # hand, and a layer table that links up, lists a module twice or names one without a folder.

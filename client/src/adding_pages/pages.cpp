@@ -79,7 +79,9 @@ void finish_splice(PagesState& p, const Deps& d, std::vector<std::uint8_t> merge
   if (room && d.room && doc) (void)sync::send_replaced_document(*d.room, *doc, room->code, std::move(for_room));
   // The reload starts the board afresh; new pages before the first move the page in view down
   // with its music.
-  board::turn_to_page(*d.board, at_bottom ? in_view : in_view + static_cast<std::size_t>(added));
+  if (d.queue)
+    frame::commands::ask_page(
+        *d.queue, {at_bottom ? in_view : in_view + static_cast<std::size_t>(added), frame::commands::PageMove::Turn});
 }
 
 }  // namespace
@@ -94,7 +96,7 @@ void follow_page_shift(PagesState& p, const Deps& d, bool first) {
       sidecar::pages::read_page_shift(*d.annotations->get()), first, p.last_seen_shift, d.board->canvas.current_page);
   p.last_seen_shift = a.last_seen;
   if (!a.scroll) return;
-  board::turn_to_page(*d.board, a.current_page);
+  if (d.queue) frame::commands::ask_page(*d.queue, {a.current_page, frame::commands::PageMove::Turn});
 }
 
 namespace {

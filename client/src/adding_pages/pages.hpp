@@ -26,6 +26,9 @@
 namespace client::documents {
 struct DocumentsState;
 }  // namespace client::documents
+namespace client::frame::commands {
+struct Commands;
+}
 
 namespace client::adding_pages {
 
@@ -52,13 +55,15 @@ struct PagesState {
 
 // What the dialogs read and ask of the others, bound once when the feature is installed: the
 // open score and where the user is, the room (its viewers may only look), the board's pages and
-// textures (its toasts and page turns too), the settings, the open score's session; and the calls
-// into the document commands and the opening of a file, whose owners live above this module.
+// textures (its toasts too), the queue its page turns are asked through, the settings, the open
+// score's session; and the calls into the document commands and the opening of a file, whose
+// owners live above this module.
 struct Deps {
   const canvas::DocumentState* document = nullptr;
   const model::AppMode* mode = nullptr;
   sync::RoomSession* room = nullptr;
   board::BoardState* board = nullptr;
+  frame::commands::Commands* queue = nullptr;
   // The settings' owner (made after the features are installed).
   std::function<history::HistoryManager*()> history;
   // The owner of the annotation document in view (none before one exists).

@@ -51,8 +51,7 @@ Deps deps(PdfViewerApp& app) {
   d.timeline_locked = [&app] { return app::ticks::timeline_locked(app); };
   d.may_edit_score = [&app] { return modals::may_edit_score(app); };
   d.view = app.board ? &app.board->canvas : nullptr;
-  d.scroll_to_page = [&app](std::size_t page) { app::scroll_to_page(*app.board, page); };
-  d.turn_to_page = [&app](std::size_t page) { app::turn_to_page(*app.board, page); };
+  d.queue = app.commands.get();
   d.document_changed = [&app] {
     if (app.board && app.board->frame) app.board->frame->document_changed = true;
   };

@@ -92,6 +92,15 @@ void carry_out_asked(PdfViewerApp& app, std::size_t from) {
 
 void install(PdfViewerApp& app, frame::Registry& slots) {
   slots.fill("commands", [&app](platform::shell::Frame& f) { carry_out(app, f, app.services); });
+  // The commands step empties the queue: what is queued now was asked by the steps after it. Those
+  // carried out at once when asked (a page to scroll to, a toast) are carried out here, before the
+  // board draws; the others wait for the next commands step.
+  slots.fill("asked before drawing", [&app](platform::shell::Frame& f) {
+    if (!app.commands) return;
+    const std::size_t queued = app.commands->queued.size();
+    carry_out_asked(app, 0);
+    if (app.commands->queued.size() != queued) f.request_repaint();
+  });
 }
 
 void carry_out(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {

@@ -5,6 +5,7 @@
 #include "client/src/app/account_session.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/app/app.hpp"
+#include "client/src/app/commands_step.hpp"
 #include "client/src/app/document_generation.hpp"
 #include "client/src/document_actions/crop.hpp"
 #include "client/src/app/library_window_calls.hpp"
@@ -31,6 +32,8 @@ namespace da = document_actions;
   d.undo = &app.annotations->undo;
   d.board = app.board.get();
   d.mode = &app.mode;
+  d.queue = app.commands.get();
+  d.carry_out_asked = [&app](std::size_t from) { command_step::carry_out_asked(app, from); };
   d.room_read_only = [&app] { return app.room && sync::read_only(*app.room); };
   d.history = [&app] { return app.history.get(); };
   d.wake = [&app] { return app.repaint; };

@@ -35,6 +35,7 @@ class AppInstruments final : public ifr::Host {
  public:
   explicit AppInstruments(PdfViewerApp& app) : app_(app) {}
   board::BoardState* board() const override { return app_.board.get(); }
+  frame::commands::Commands* queue() const override { return app_.commands.get(); }
   platform::crdt::Doc* doc() const override { return app_.annotations->doc.get(); }
   platform::crdt::UndoManager* undo() const override { return app_.annotations->undo.get(); }
   history::HistoryManager* history() const override { return app_.history.get(); }

@@ -15,6 +15,7 @@ adding_pages::Deps deps(PdfViewerApp& app) {
   d.mode = &app.mode;
   d.room = app.room.get();
   d.board = app.board.get();
+  d.queue = app.commands.get();
   d.history = [&app] { return app.history.get(); };
   d.annotations = &app.annotations->doc;
   d.documents = app.documents.get();

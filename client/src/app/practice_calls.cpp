@@ -118,6 +118,7 @@ hf::HandsFree& of(PdfViewerApp& app) { return app.bars->toolbox.hands_free; }
 
 practice::hands_free::Deps deps(PdfViewerApp& app) {
   return {.board = app.board.get(),
+          .queue = app.commands.get(),
           .history = [&app] { return app.history.get(); },
           .preferences_open = [&app] { return app.ticks && app.ticks->preferences_open; },
           .close_preferences =
@@ -153,6 +154,7 @@ namespace client::app::acoustic {
 practice::acoustic::Deps deps(PdfViewerApp& app) {
   chrome::ChromeState& c = *app.chrome;
   return {.board = app.board.get(),
+          .queue = app.commands.get(),
           .turning_enabled = &c.turning_enabled,
           .highlight_bar = &c.highlight_bar,
           .cued = &c.cued,

@@ -49,6 +49,7 @@ ps::Deps read_deps(const PdfViewerApp& app) { return deps(const_cast<PdfViewerAp
 
 ps::Deps deps(PdfViewerApp& app) {
   return {.board = app.board.get(),
+          .queue = app.commands.get(),
           .overlays = app.overlays.get(),
           .history = [&app] { return app.history.get(); },
           .pdf_loaded = [&app] { return app.document && app.document->pdf_bytes.has_value(); },

@@ -126,6 +126,10 @@ constexpr std::string_view kFrameSlots[] = {
     "score reading",
     "page overlays",
     "score playback",
+    // What the steps since "commands" asked of the others and left queued (a turn of the page by
+    // score playback), carried out before the board draws, so that the page turned shows in this
+    // frame and not the next.
+    "asked before drawing",
     "canvas",
     "instrument tools",
     "transposition",

@@ -27,6 +27,15 @@ namespace sb = shared::bar_fixer;
 namespace eng = shared::score_patch_engine;
 namespace sp = shared::score_patch;
 
+namespace {
+
+// A page move asked of the board through the queue, carried out by the board.
+void ask_board_page(const Deps& d, std::size_t page, frame::commands::PageMove move) {
+  if (d.queue) frame::commands::ask_page(*d.queue, {page, move});
+}
+
+}  // namespace
+
 // ---- The host ----
 
 std::optional<sb::ScorePages> DeskHost::score() {
@@ -428,7 +437,7 @@ bool play_note(BarFixerState& bf, const Deps& d) {
   const auto note = session_call(bf, d, [&](sb::Session& s, FixerHost& h) { return s.play_note(h); });
   if (!note) return false;
   if (bf.session.target && note->page != bf.session.target->page) {
-    d.turn_to_page(note->page);
+    ask_board_page(d, note->page, frame::commands::PageMove::Turn);
   }
   bf.player.reset();
   bf.playing.reset();
@@ -495,7 +504,7 @@ void bring_bar_into_view(BarFixerState& bf, const Deps& d, const score_reader::p
       return;
     }
   }
-  d.scroll_to_page(bar.page);
+  ask_board_page(d, bar.page, frame::commands::PageMove::Jump);
 }
 
 bool leave(BarFixerState& bf, const Deps& d) {
@@ -574,7 +583,7 @@ void DeskCalls::store_note_format(shared::note_name::NoteNameFormat format) {
   }
 }
 void DeskCalls::put_tool_in_hand(tools::ToolType tool) { deps_.put_tool_in_hand(tool); }
-void DeskCalls::show_page(std::size_t page) { deps_.turn_to_page(page); }
+void DeskCalls::show_page(std::size_t page) { ask_board_page(deps_, page, frame::commands::PageMove::Turn); }
 void DeskCalls::toast(std::string text) { deps_.toast(std::move(text)); }
 
 void install(BarFixerState& bf, std::function<Deps()> deps, frame::Registry& slots) {

@@ -68,11 +68,10 @@ struct Deps {
   // The rehearsal timeline open, or a room that lets this user only view the score.
   std::function<bool()> timeline_locked;
   std::function<bool()> may_edit_score;
-  // The board's view (its current page and the rectangle to reveal) and its page moves; the
-  // document changed this frame (the room hears it); a message shown.
+  // The board's view (its current page and the rectangle to reveal) and the queue its page moves
+  // are asked through; the document changed this frame (the room hears it); a message shown.
   canvas::BoardDrawState* view = nullptr;
-  std::function<void(std::size_t page)> scroll_to_page;
-  std::function<void(std::size_t page)> turn_to_page;
+  frame::commands::Commands* queue = nullptr;
   std::function<void()> document_changed;
   std::function<void(std::string text)> toast;
   // The tool in hand put down or changed.

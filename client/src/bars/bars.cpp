@@ -490,9 +490,15 @@ void bottom_bar(BarsState&, const Deps& d, platform::shell::Frame& f) {
   }
   const std::size_t pages = b.pages.page_count();
   if (pages == 0) return;
-  if ((a.previous_page || a.next_page) && scroll_by_spread(b, a.next_page)) f.request_repaint();
-  if (a.jump_to_page && *a.jump_to_page < pages) {
-    scroll_to_page(b, *a.jump_to_page);
+  // The page buttons and the page field ask the board through the queue, for the next frame's
+  // commands (the board has drawn this frame's pages already).
+  namespace cmd = frame::commands;
+  if ((a.previous_page || a.next_page) && d.commands) {
+    cmd::ask_page(*d.commands, {0, a.next_page ? cmd::PageMove::SpreadForward : cmd::PageMove::SpreadBack});
+    f.request_repaint();
+  }
+  if (a.jump_to_page && *a.jump_to_page < pages && d.commands) {
+    cmd::ask_page(*d.commands, {*a.jump_to_page, cmd::PageMove::Jump});
     f.request_repaint();
   }
   if (a.toggle_page_view && d.toggle_page_view()) f.request_repaint();

@@ -95,6 +95,20 @@ void hand_in_handlers(BoardState& b, const Deps& deps, frame::Registry& slots) {
                });
 }
 
+// One page move asked of the board.
+void move_to_page(BoardState& b, const commands::PageScroll& p) {
+  using commands::PageMove;
+  ++b.page_moves_commanded;
+  if (p.unless_pending && b.canvas.scroll_request) return;
+  switch (p.move) {
+    case PageMove::Jump: scroll_to_page(b, p.page); break;
+    case PageMove::Turn: turn_to_page(b, p.page); break;
+    case PageMove::Glide: glide_to_page(b, p.page); break;
+    case PageMove::SpreadForward:
+    case PageMove::SpreadBack: (void)scroll_by_spread(b, p.move == PageMove::SpreadForward); break;
+  }
+}
+
 }  // namespace
 
 void install(BoardState& b, const Deps& deps, frame::Registry& slots) {
@@ -141,9 +155,11 @@ void install(BoardState& b, const Deps& deps, frame::Registry& slots) {
   fill(b, deps, slots, "full glyph set", take_full_fonts);
 
   // Whatever asks for a page from outside the board (a comment's pin, a room's jump, a layer's
-  // link) asks through the queue; the board carries it out at once on its one road.
+  // link, a playing score, the pedal's and the listening turns, a bar to fix, an opened score)
+  // asks through the queue; the board carries it out on its one road when the queue is next
+  // carried out.
   slots.handle_at_once(commands::Command::ScrollToPage, [&b](const commands::Queued& q) {
-    if (const auto* p = std::get_if<commands::PageIndex>(&q.payload)) scroll_to_page(b, p->page);
+    if (const auto* p = std::get_if<commands::PageScroll>(&q.payload)) move_to_page(b, *p);
   });
   slots.handle_at_once(commands::Command::ScrollBoardBy, [&b](const commands::Queued& q) {
     if (const auto* by = std::get_if<commands::ScrollBy>(&q.payload)) b.canvas.pending_scroll += by->heights;

@@ -102,11 +102,15 @@ struct BoardState {
   std::vector<std::string> crash_reports;
   // How many scrolls to a page were asked since the start, all through scroll_to_page below.
   std::uint64_t page_scrolls_asked = 0;
+  // How many page moves the other features asked through the ScrollToPage command.
+  std::uint64_t page_moves_commanded = 0;
 };
 
 // The one road to scrolling the board to a page: the page keys and field, the page list, a far
 // jump, a bar to fix, a playing score, the pedal and the listening turns all end here, and the
-// board's frame brings the page to the top of the view and settles. `unless_pending` leaves a
+// board's frame brings the page to the top of the view and settles. Outside the board a feature
+// asks for a page through the ScrollToPage command (frame/commands.hpp), which the board carries
+// out with these. `unless_pending` leaves a
 // scroll already asked in place (keeping the page in view across a change of layout must not
 // undo a turn asked in the same frame).
 void scroll_to_page(BoardState& board, std::size_t page, bool unless_pending = false);

@@ -58,7 +58,13 @@ void begin_pages(DocumentsState& st, const Deps& d) {
   canvas::reset_page_load(b.pages, *b.textures);
   b.canvas = canvas::BoardDrawState{};
   // The board window keeps its scroll from the score shown before; a new score starts at its top.
-  scroll_to_page(b, 0);
+  // The scroll is carried out at once, with the board's reset: a page asked after the opening
+  // (a room's presenter, a bookmark) must come after it, whichever frame step asks for it.
+  if (d.queue) {
+    const std::size_t from = d.queue->queued.size();
+    frame::commands::ask_page(*d.queue, {0, frame::commands::PageMove::Jump});
+    if (d.carry_out_asked) d.carry_out_asked(from);
+  }
   reset_tools(b);
   if (!d.document->pdf_bytes) return;
   platform::shell::RepaintHandle wake = d.wake ? d.wake() : platform::shell::RepaintHandle{};

@@ -87,6 +87,10 @@ struct Deps {
   std::unique_ptr<platform::crdt::UndoManager>* undo = nullptr;
   board::BoardState* board = nullptr;
   AppMode* mode = nullptr;
+  // The queue a new score's scroll to its top is asked through, and what carries out at once the
+  // commands queued in it from a position on.
+  frame::commands::Commands* queue = nullptr;
+  std::function<void(std::size_t from)> carry_out_asked;
   // Whether the room's host made it read-only for this participant.
   std::function<bool()> room_read_only;
   std::function<history::HistoryManager*()> history;

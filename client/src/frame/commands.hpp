@@ -110,7 +110,10 @@ enum class Command : std::uint8_t {
   // library's call returns, in the frame that asked.
   ShowToast,          // payload: the toast's text
   OpenLibraryScore,   // payload: the score's file, and what follows its opening
-  ScrollToPage,       // payload: the page the open score scrolls to
+  // payload: the page the open score scrolls to and how it goes there. Every feature outside the
+  // board asks for a page with it; one queued by a step that does not carry out its asks at once
+  // is carried out before the board next draws.
+  ScrollToPage,
   JoinRoom,           // payload: the room's code
   SearchRooms,        // payload: the search's text (empty: the account's own rooms)
   SaveRoomInfo,       // payload: the room's code and the info to store
@@ -163,9 +166,17 @@ struct LibraryOpen {
   bool split = false;
   friend bool operator==(const LibraryOpen&, const LibraryOpen&) = default;
 };
-struct PageIndex {
+// How the board goes to a page: a jump there; a turn, which makes the page the current one at
+// once (what reads the current page before the board settles reads the new one); a glide over a
+// short ease-out (the camera's turns); one page or spread on from the current page, or back (the
+// page is not read).
+enum class PageMove : std::uint8_t { Jump, Turn, Glide, SpreadForward, SpreadBack };
+struct PageScroll {
   std::size_t page = 0;
-  friend bool operator==(const PageIndex&, const PageIndex&) = default;
+  PageMove move = PageMove::Jump;
+  // A scroll already asked and not yet landed stays, and this one is dropped.
+  bool unless_pending = false;
+  friend bool operator==(const PageScroll&, const PageScroll&) = default;
 };
 struct RoomInfoEdit {
   std::string code;
@@ -203,7 +214,7 @@ struct ScrollBy {
 };
 
 using Payload = std::variant<std::monostate, model::ToolType, EscapeTaken, std::uint8_t, model::FingeringClick, Text,
-                             LibraryOpen, PageIndex, RoomInfoEdit, StartAnswer, CommentSpot, ZoomAt, At,
+                             LibraryOpen, PageScroll, RoomInfoEdit, StartAnswer, CommentSpot, ZoomAt, At,
                              shared::room_messages::ViewportUpdate, ScrollBy>;
 
 struct Queued {
@@ -217,6 +228,9 @@ struct Commands {
   std::vector<Queued> queued;
   void push(Command c, Payload p = {}) { queued.push_back({c, std::move(p)}); }
 };
+
+// Asks the board to go to a page, queued for the board to carry out.
+inline void ask_page(Commands& queue, PageScroll scroll) { queue.push(Command::ScrollToPage, scroll); }
 
 // Whether the command acts on the board laid out this frame (none is while the account screens
 // take the window): the page, the file, the history, the zoom, the tools.

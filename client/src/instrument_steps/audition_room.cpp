@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "client/src/frame/commands.hpp"
 #include "client/src/instrument_steps/instrument_deps.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
@@ -256,7 +257,8 @@ bool frame(const Deps& d) {
   // moves to another page, and leaves the user free to look elsewhere in between.
   if (const auto dial = audition_remote_dial(d); dial && a->remote->followed != dial->page && d->board()) {
     a->remote->followed = dial->page;
-    if (d->board()->canvas.current_page != dial->page) turn_to_page(*d->board(), dial->page);
+    if (d->board()->canvas.current_page != dial->page && d->queue())
+      frame::commands::ask_page(*d->queue(), {dial->page, frame::commands::PageMove::Turn});
   }
   if (!a->remote->player) return false;
   a->remote->player->advance_synthetic();

@@ -35,6 +35,9 @@ struct BoardTools;
 namespace client::canvas {
 struct DocumentState;
 }
+namespace client::frame::commands {
+struct Commands;
+}
 namespace client::history {
 class HistoryManager;
 }
@@ -71,6 +74,8 @@ class Host {
   // read), the tools' styles, what the board shows over its pages, the open document's zoom and
   // bytes, the room connection and the window's mode.
   virtual board::BoardState* board() const = 0;
+  // The queue through which the audition asks the board to turn to the page of its notes.
+  virtual frame::commands::Commands* queue() const = 0;
   virtual platform::crdt::Doc* doc() const = 0;
   virtual platform::crdt::UndoManager* undo() const = 0;
   virtual history::HistoryManager* history() const = 0;

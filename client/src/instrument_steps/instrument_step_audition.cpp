@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "client/src/frame/commands.hpp"
 #include "client/src/instrument_steps/instrument_deps.hpp"
 #include "client/src/instrument_steps/audition_room.hpp"
 #include "client/src/sync/room_session.hpp"
@@ -302,8 +303,8 @@ bool frame(const Deps& d) {
       repaint = true;
       // The page of the notes sounding stays in view.
       if (a.passage && !a.player->is_paused() && sa::active_playback_bounds(*a.passage, a.player->elapsed_secs()) &&
-          d->board()->canvas.current_page != a.passage->page) {
-        turn_to_page(*d->board(), a.passage->page);
+          d->board()->canvas.current_page != a.passage->page && d->queue()) {
+        frame::commands::ask_page(*d->queue(), {a.passage->page, frame::commands::PageMove::Turn});
       }
     }
   }

@@ -72,7 +72,7 @@ void follow_pending_page(LibraryWindowState& w, const LibraryInputs& in, Command
   const bool all_pages_in = in.page_count > 0 && in.pages_settled;
   if (w.runtime.pending_page && in.local_document && all_pages_in) {
     out.push(commands::Command::ScrollToPage,
-             commands::PageIndex{std::min<std::size_t>(*w.runtime.pending_page, in.page_count - 1)});
+             commands::PageScroll{std::min<std::size_t>(*w.runtime.pending_page, in.page_count - 1)});
     w.runtime.pending_page.reset();
     f.request_repaint();
   } else if (w.runtime.pending_page && in.on_dashboard && !in.converting) {

@@ -43,7 +43,7 @@ bool take_message(OverlaysState& o, const Deps& deps, const rm::MessagePayload& 
 void jump_to_comment(OverlaysState& o, const Deps& deps, std::uint16_t page, float x, float y) {
   if (!deps.board || page >= deps.board->pages.page_count()) return;
   if (deps.note_jump) deps.note_jump();
-  board::scroll_to_page(*deps.board, page);
+  asking(deps, [&](commands::Commands& out) { commands::ask_page(out, {page, commands::PageMove::Jump}); });
   o.comment_flash = PendingCommentFlash{page, x, y};
 }
 

@@ -164,7 +164,7 @@ void after_pen(OverlaysState& o, const OverlaysLayersInputs& in, const OverlaysL
     const std::size_t page = std::min<std::size_t>(o.room_view.presenter_viewport->page, room.page_count - 1);
     const auto& shown = drawn->visible_pages;
     if (std::find(shown.begin(), shown.end(), page) == shown.end())
-      out.push(commands::Command::ScrollToPage, commands::PageIndex{page});
+      out.push(commands::Command::ScrollToPage, commands::PageScroll{page});
     f.request_repaint();
   }
 }

@@ -278,7 +278,7 @@ void arrivals(OverlaysState& o, const OverlaysRoomInputs& in, commands::Commands
     jump = ov::render_markup_arrival_toast(arrival, board, dark, o.arrival_now);
   });
   if (jump && *jump < in.page_count) {
-    out.push(commands::Command::ScrollToPage, commands::PageIndex{*jump});
+    out.push(commands::Command::ScrollToPage, commands::PageScroll{*jump});
     f.request_repaint();
   }
 }

@@ -9,6 +9,7 @@
 #include "client/src/audio/alert_player.hpp"
 #include "client/src/canvas/page_view.hpp"
 #include "client/src/chrome/sound_check.hpp"
+#include "client/src/frame/commands.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/history/history_calls.hpp"
 #include "client/src/history/history_config.hpp"
@@ -289,23 +290,32 @@ void frame(AcousticTurn& t, platform::shell::Frame& f, bool board_shown) {
   }
   if (!t.mic) return;
 
-  // 9. The turns the listener decided.
+  // 9. The turns the listener decided, asked of the board through the queue. The board takes them
+  // up after this step, so the stand read below (and by a second turn) is the page last turned to.
+  std::optional<std::size_t> turned;
+  const auto stand_now = [&] {
+    StandView v = stand_view(b);
+    if (turned) v.current = *turned;
+    return v;
+  };
   for (const std::uint64_t next : t.hub.take_turns()) {
-    const StandView v = stand_view(b);
+    const StandView v = stand_now();
     const std::size_t at_page = acoustic_page(v);
     // A turn the music made counts as the player's own for the speed trap.
     if (next != at_page && next < v.page_count && d.note_follower_turn) d.note_follower_turn();
-    if (next == at_page + 1) {
-      board::turn_to_page(b, canvas::spread_step(v.current, true, v.page_count, b.view.mode, b.view.cover));
-    } else if (next != at_page && next < v.page_count) {
-      board::turn_to_page(b, static_cast<std::size_t>(next));
+    std::optional<std::size_t> to;
+    if (next == at_page + 1) to = canvas::spread_step(v.current, true, v.page_count, b.view.mode, b.view.cover);
+    else if (next != at_page && next < v.page_count) to = static_cast<std::size_t>(next);
+    if (to && d.queue) {
+      frame::commands::ask_page(*d.queue, {*to, frame::commands::PageMove::Turn});
+      turned = to;
     }
     f.request_repaint();
   }
 
   if (reading) {
     // 10. The page on the stand.
-    const StandView v = stand_view(b);
+    const StandView v = stand_now();
     const AcousticTurn::PageSent sent{acoustic_page(v), identity, instrument,
                                       trackable ? Trackable::Yes : Trackable::No};
     if (!t.page_sent || !(*t.page_sent == sent)) {

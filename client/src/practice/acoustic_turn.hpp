@@ -26,6 +26,9 @@ class AlertPlayer;
 namespace client::board {
 struct BoardState;
 }
+namespace client::frame::commands {
+struct Commands;
+}
 namespace client::history {
 class HistoryManager;
 }
@@ -42,6 +45,8 @@ enum class Trackable : std::uint8_t { Yes, No, NotComputed };
 // chosen for the count-in, and telling the speed trap that the music turned the page.
 struct Deps {
   board::BoardState* board = nullptr;
+  // The queue the turns are asked through.
+  frame::commands::Commands* queue = nullptr;
   bool* turning_enabled = nullptr;
   const bool* highlight_bar = nullptr;
   bool* cued = nullptr;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "client/src/board/board_state.hpp"
+#include "client/src/frame/commands.hpp"
 #include "client/src/hands_free/camera.hpp"
 #include "client/src/history/history.hpp"
 
@@ -52,10 +53,10 @@ std::optional<std::size_t> turn_target(const board::BoardState& b, NavAction act
   return std::size_t{0};
 }
 
-// The newest gesture the hub has: a page turn is a page request of the board's one scroll owner,
-// gliding there as the camera's turns do; a scroll by a share of the window is left to the
-// board's frame (`steer`). Only the last one counts.
-void take_gestures(hf::HandsFree& h, board::BoardState& board) {
+// The newest gesture the hub has: a page turn is asked of the board through the queue, gliding
+// there as the camera's turns do; a scroll by a share of the window is left to the board's frame
+// (`steer`). Only the last one counts.
+void take_gestures(hf::HandsFree& h, const board::BoardState& board, frame::commands::Commands& queue) {
   const std::vector<shared::gesture::ExecutedScroll> commands = h.hub().take_commands();
   if (commands.empty()) return;
   const shared::gesture::ExecutedScroll last = commands.back();
@@ -65,7 +66,8 @@ void take_gestures(hf::HandsFree& h, board::BoardState& board) {
   }
   h.scrolls.clear();
   h.scroll().active = false;
-  if (const std::optional<std::size_t> page = turn_target(board, last.action)) board::glide_to_page(board, *page);
+  if (const std::optional<std::size_t> page = turn_target(board, last.action))
+    frame::commands::ask_page(queue, {*page, frame::commands::PageMove::Glide});
 }
 
 }  // namespace
@@ -87,7 +89,7 @@ void frame(hf::HandsFree& h, const Deps& d, platform::shell::Frame& f, bool boar
     const bool pages = d.board->pages.page_count() > 0;
     h.sync_camera(pages && (prefs.enabled || (head_wanted && !h.held_back)),
                   d.repaint ? d.repaint() : platform::shell::RepaintHandle{});
-    take_gestures(h, *d.board);
+    if (d.queue) take_gestures(h, *d.board, *d.queue);
   } else {
     h.stop_camera();
     if (d.close_preferences) d.close_preferences();

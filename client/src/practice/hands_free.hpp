@@ -13,17 +13,22 @@
 namespace client::board {
 struct BoardState;
 }
+namespace client::frame::commands {
+struct Commands;
+}
 namespace client::history {
 class HistoryManager;
 }
 
 namespace client::practice::hands_free {
 
-// What hands-free reads of the others: the board (its pages as last drawn, its scroll owner, its
-// toasts); through small calls the settings (none before they are read), whether the preferences
-// window is open and closing it, and the handle through which the camera asks for a frame.
+// What hands-free reads of the others: the board (its pages as last drawn, its toasts); the
+// queue its page turns are asked through; through small calls the settings (none before they are
+// read), whether the preferences window is open and closing it, and the handle through which the
+// camera asks for a frame.
 struct Deps {
   board::BoardState* board = nullptr;
+  frame::commands::Commands* queue = nullptr;
   std::function<history::HistoryManager*()> history;
   std::function<bool()> preferences_open;
   std::function<void()> close_preferences;

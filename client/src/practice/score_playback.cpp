@@ -12,6 +12,7 @@
 #include "client/src/audio/score_player.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/canvas/page_body.hpp"
+#include "client/src/frame/commands.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/history/history_calls.hpp"
 #include "client/src/model/marks.hpp"
@@ -274,7 +275,7 @@ bool jump_score_to_beginning(ScorePlayState& s, const Deps& d) {
   if (was_paused) s.run->player->pause();
   const std::size_t page = s.run->playback.points.empty() ? 0 : s.run->playback.points.front().page;
   s.follow = page;
-  if (d.board) board::turn_to_page(*d.board, page);
+  if (d.queue) frame::commands::ask_page(*d.queue, {page, frame::commands::PageMove::Turn});
   return true;
 }
 
@@ -491,7 +492,8 @@ void frame_step(ScorePlayState& s, const Deps& d, platform::shell::Frame& f) {
   if (!s.run->player->is_paused() && !s.drag) {
     if (const auto point = score_playback_point(s); point && s.follow != point->page) {
       s.follow = point->page;
-      if (d.board && d.board->canvas.current_page != point->page) board::turn_to_page(*d.board, point->page);
+      if (d.board && d.queue && d.board->canvas.current_page != point->page)
+        frame::commands::ask_page(*d.queue, {point->page, frame::commands::PageMove::Turn});
     }
     f.request_repaint_after(std::chrono::milliseconds(50));
   }

@@ -27,6 +27,9 @@ class ScorePlayer;
 namespace client::board {
 struct BoardState;
 }
+namespace client::frame::commands {
+struct Commands;
+}
 namespace client::history {
 class HistoryManager;
 }
@@ -85,11 +88,12 @@ struct AuditionMarks {
 };
 
 // What score playback reads of the others. The board: the page in view, the pages drawn, the
-// toasts, the turn to a page; the overlays: the page layers the cursor is painted through.
+// toasts; the queue its turns to a page are asked through; the overlays: the page layers the cursor is painted through.
 // Through small calls: the settings (none before they are read), the score's reading, the voice
 // picked and the marks of its voice, the user's bar fixes, and the other players it quiets.
 struct Deps {
   board::BoardState* board = nullptr;
+  frame::commands::Commands* queue = nullptr;
   overlays::OverlaysState* overlays = nullptr;
   std::function<history::HistoryManager*()> history;
   std::function<bool()> pdf_loaded;
