@@ -18,6 +18,7 @@
 #include "client/src/history/history.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/instrument_frame/passage_audition_state.hpp"
+#include "client/src/modals/modals_state.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "client/tests/app_rooms_start_support.hpp"
 

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "client/src/modals/modals_state.hpp"
+#include "client/src/app/modals_calls.hpp"
 #include "client/src/app/rooms_calls.hpp"
 #include "client/src/model/comment_data.hpp"
 #include "client/src/rooms/recap_modal.hpp"

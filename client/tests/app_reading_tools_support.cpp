@@ -18,7 +18,7 @@
 namespace client::app::documents_test {
 
 namespace {
-const PassageAudition& audition(const PdfViewerApp& app) { return *app.board->tools->instruments->audition_passage; }
+const instrument_frame::PassageAudition& audition(const PdfViewerApp& app) { return *app.board->tools->instruments->audition_passage; }
 }  // namespace
 
 const tools::AuditionInput& audition_input(const PdfViewerApp& app) { return app.board->tools->page.audition; }
