@@ -26,7 +26,7 @@ using namespace tests::app_room;
 
 namespace {
 
-client::app::PassageAudition& audition(Participant& p) {
+client::instrument_frame::PassageAudition& audition(Participant& p) {
   return client::instrument_steps::instrument_audition::audition_state(deps(*p.app));
 }
 

@@ -109,7 +109,7 @@ std::filesystem::path three_pages(const std::filesystem::path& dir) {
   return to;
 }
 
-client::app::PassageAudition& audition(PdfViewerApp& app) { return *app.board->tools->instruments->audition_passage; }
+client::instrument_frame::PassageAudition& audition(PdfViewerApp& app) { return *app.board->tools->instruments->audition_passage; }
 
 // The reading of the first page: one staff of two 4/4 bars (C4 and E4 halves, then a whole G4)
 // on a score of three pages with this identity, delivered as the reading worker delivers it.

@@ -60,7 +60,7 @@ Deps deps(PdfViewerApp& app) {
   d.stop_other_players = [&app] {
     app::score_playback::stop_run(app);
     if (app.board && app.board->tools) {
-      app::PassageAudition& a = instrument_steps::instrument_audition::audition_state(app::instrument_calls::deps(app));
+      instrument_frame::PassageAudition& a = instrument_steps::instrument_audition::audition_state(app::instrument_calls::deps(app));
       const bool auditioning = a.player != nullptr;
       a.player.reset();
       a.position_secs = 0;

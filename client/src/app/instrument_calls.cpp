@@ -28,6 +28,8 @@
 namespace client::app {
 
 namespace ifr = instrument_steps;
+using instrument_frame::PassageAudition;
+using instrument_steps::AuditionVerdicts;
 
 namespace {
 

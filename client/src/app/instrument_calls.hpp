@@ -21,12 +21,6 @@ namespace client::app {
 
 class PdfViewerApp;
 
-using instrument_steps::AuditionVerdicts;
-using instrument_steps::InstrumentPlayers;
-using instrument_frame::PassageAudition;
-using instrument_steps::PendingVerdict;
-using instrument_steps::instrument_tool;
-
 namespace instrument_calls {
 // The views the instrument tools and the audition's verdicts read of the application, bound once
 // when the application is built: each reads the application's member when it is called, so it
@@ -74,9 +68,6 @@ void seed(PdfViewerApp& app);
 
 namespace audition_room {
 
-using instrument_frame::audition_room::DialView;
-using instrument_frame::audition_room::RemoteAudition;
-
 // The room's audition message handed to the passage audition (the ticks' hook sets it).
 bool take_audition_message(PdfViewerApp& app, const shared::room_messages::MessagePayload& message,
                            std::shared_ptr<const shared::audition_room::RoomAuditionState> read = nullptr);
@@ -85,16 +76,13 @@ bool take_audition_message(PdfViewerApp& app, const shared::room_messages::Messa
 
 namespace audition_verdict {
 
-using instrument_steps::audition_verdict::render_bar_crop;
-using instrument_steps::audition_verdict::send_report;
-
 // What the verdicts read of the application: its settings, the dialogs' score reading and
 // workers, the open PDF, the account's token, the selected passage and the repaint handle.
 // The application's own, bound once (instrument_calls::Views).
 const instrument_steps::audition_verdict::Deps& deps(const PdfViewerApp& app);
 
 // The verdicts' state in the dialogs' state.
-AuditionVerdicts& state(PdfViewerApp& app);
+instrument_steps::AuditionVerdicts& state(PdfViewerApp& app);
 // The card's hooks in the modal router.
 void seed(PdfViewerApp& app);
 

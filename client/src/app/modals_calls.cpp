@@ -484,6 +484,6 @@ bool comments_panel_shown(const PdfViewerApp& app) { return app.modals && app.mo
 }  // namespace client::modals
 namespace client::app {
 
-AuditionVerdicts& audition_verdict::state(PdfViewerApp& app) { return app.modals->verdicts; }
+instrument_steps::AuditionVerdicts& audition_verdict::state(PdfViewerApp& app) { return app.modals->verdicts; }
 
 }  // namespace client::app

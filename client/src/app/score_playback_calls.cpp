@@ -31,7 +31,7 @@ ps::AuditionMarks audition_marks(PdfViewerApp& app, std::uint16_t page) {
     marks.remote_dial = notation_tools::audition::DialRecord{d->names,       d->geometry[0], d->geometry[1],
                                                              d->geometry[2], d->geometry[3], d->band[0],
                                                              d->band[1]};
-  const PassageAudition& a = instrument_steps::instrument_audition::audition_state(app::instrument_calls::deps(app));
+  const instrument_frame::PassageAudition& a = instrument_steps::instrument_audition::audition_state(app::instrument_calls::deps(app));
   if (a.tap && a.tap->page == page) {
     const double age = std::chrono::duration<double>(app.services.clock() - a.tap->since).count();
     const double now = ImGui::GetCurrentContext() ? ImGui::GetTime() : 0.0;
@@ -69,7 +69,7 @@ ps::Deps deps(PdfViewerApp& app) {
           .quiet_others =
               [&app] {
                 if (app.board && app.board->tools) {
-                  PassageAudition& a =
+                  instrument_frame::PassageAudition& a =
                       instrument_steps::instrument_audition::audition_state(app::instrument_calls::deps(app));
                   a.player.reset();
                   a.tape_player.reset();
