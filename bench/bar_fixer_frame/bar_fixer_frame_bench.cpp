@@ -21,9 +21,9 @@
 #include "client/src/app/bar_fixer_calls.hpp"
 #include "client/src/bar_fixer/bar_fixer_state.hpp"
 #include "client/src/board/board_state.hpp"
-#include "client/src/app/hidden_bars.hpp"
+#include "client/src/app/hidden_bars_calls.hpp"
 #include "client/src/reading/reading_state.hpp"
-#include "client/src/app/modals.hpp"
+#include "client/src/app/modals_calls.hpp"
 #include "client/src/modals/modals_parts.hpp"
 #include "client/src/modals/modals_state.hpp"
 #include "client/src/canvas/overlays/page_layers.hpp"
@@ -116,9 +116,9 @@ int main() {
       if (r.page == 0 && r.number + 1 >= target && r.number <= target + 1)
         pages[0].measures[r.measure].music = nt::Err{nt::Unplayable::DoesNotFill};
     app::hidden_bars::ensure_reading(a);
-    app::HiddenBarsState& cache = *a.modals->hidden_bars;
+    client::reading::HiddenBarsState& cache = *a.modals->hidden_bars;
     cache.reading_channel.reset();
-    cache.pages = std::make_shared<const app::hidden_bars::Pages>(std::move(pages));
+    cache.pages = std::make_shared<const client::reading::Pages>(std::move(pages));
     client::bar_fixer::BarFixerState& bf = *a.modals->bar_fixer;
     if (target == 0 || !client::bar_fixer::open_fixer_on(a, 0, 0, nth)) {
       std::fprintf(stderr, "no third bar to take up\n");

@@ -24,7 +24,7 @@
 #include "bench/support/measure.hpp"
 #include "bench/support/mupdf_page.hpp"
 #include "client/src/app/app.hpp"
-#include "client/src/app/hidden_bars.hpp"
+#include "client/src/app/hidden_bars_calls.hpp"
 #include "client/src/ticks/ticks_state.hpp"
 #include "client/src/app/ticks_calls.hpp"
 #include "client/src/board/board_state.hpp"

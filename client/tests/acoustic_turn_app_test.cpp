@@ -12,7 +12,7 @@
 #include "client/src/app/practice_calls.hpp"
 #include "client/src/bars/bars_state.hpp"
 #include "client/src/board/board_state.hpp"
-#include "client/src/app/modals.hpp"
+#include "client/src/app/modals_calls.hpp"
 #include "client/src/ticks/ticks_state.hpp"
 #include "client/src/audio/fake_host.hpp"
 #include "client/src/chrome/chrome_state.hpp"

@@ -13,9 +13,9 @@
 #include "client/src/board/board_step.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/app/library_window_calls.hpp"
-#include "client/src/app/room_share.hpp"
+#include "client/src/app/room_share_calls.hpp"
 #include "client/src/rooms_frame/room_share_state.hpp"
-#include "client/src/app/rooms.hpp"
+#include "client/src/app/rooms_calls.hpp"
 #include "client/src/library/manager.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/src/history/history.hpp"
@@ -63,7 +63,7 @@ TEST(AppAccountScreens, TheShareWindowInvitesThroughTheServiceAndListsTheInvitat
   ASSERT_TRUE(w.app->open_file_path(pdf));
   room_share::share_room_with_code(*w.app, "INVITE0001", "Duet");
   w.frames(2);
-  RoomShareWindow& share = *w.app->rooms->share;
+  rooms_frame::RoomShareWindow& share = *w.app->rooms->share;
   ASSERT_TRUE(share.open && share.live);
   share.form.invite_text = "leo";
   w.frames(2);
@@ -102,7 +102,7 @@ TEST(AppAccountScreens, HostingSendsTheRoomsAccessChosenInTheForm) {
     SCOPED_TRACE(c.open);
     AccountWindow w;
     ASSERT_TRUE(sign_in_and_open_share_form(w, pdf));
-    RoomShareWindow& share = *w.app->rooms->share;
+    rooms_frame::RoomShareWindow& share = *w.app->rooms->share;
     ASSERT_GT(share.layout.share.width(), 0) << "the set-up form is shown";
     // The form's two choices, as its ticks leave them.
     share.form.shared_with_code = c.open;
@@ -165,7 +165,7 @@ TEST(AppAccountScreens, HostingAScoreOfTheLibraryCopiesItsDescriptionToTheRoom) 
       r.difficulty = 3;
       scores.push_back(r);
     }
-    RoomShareWindow& share = *w.app->rooms->share;
+    rooms_frame::RoomShareWindow& share = *w.app->rooms->share;
     ASSERT_GT(share.layout.share.width(), 0) << "the set-up form is shown";
     w.h.click({share.layout.share.center().x, share.layout.share.center().y});
     w.frames(2);
@@ -202,7 +202,7 @@ TEST(AppAccountScreens, TheShareWindowAsksForTheHostedWorkshopsAndTellsARefusal)
   const auto pdf = blank_score(dir, "Trio.pdf");
   ASSERT_TRUE(w.app->open_file_path(pdf));
   room_share::trigger_share_room(*w.app);
-  RoomShareWindow& share = *w.app->rooms->share;
+  rooms_frame::RoomShareWindow& share = *w.app->rooms->share;
   ASSERT_TRUE(w.frames_until([&] { return share.form.workshops_error.has_value(); }));
   EXPECT_EQ(share.form.workshops_error->rfind("hosting workshops: 401", 0), 0u) << *share.form.workshops_error;
   const auto asked = w.service.requests_to("GET", "/api/workshops/hosting-active");

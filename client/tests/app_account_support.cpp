@@ -2,7 +2,7 @@
 #include "client/tests/app_account_support.hpp"
 #include "client/tests/app_rooms_start_support.hpp"
 
-#include "client/src/app/rooms.hpp"
+#include "client/src/app/rooms_calls.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/start_page/start_step.hpp"
 #include "client/src/rooms/student_controller.hpp"

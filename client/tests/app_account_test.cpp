@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "client/src/account/account.hpp"
-#include "client/src/app/account_session.hpp"
+#include "client/src/app/account_calls.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/commands_step.hpp"
 #include "client/src/board/board_state.hpp"

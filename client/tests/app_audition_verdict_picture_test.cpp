@@ -28,7 +28,7 @@ TEST(AuditionVerdictPicture, TheBarIsCutFromThePageWithItsMargins) {
   bar.x1 = 0.5f;
   bar.staff_top = 0.1f;
   bar.staff_bottom = 0.15f;
-  const auto png = audition_verdict::render_bar_crop(pdf, 0, bar);
+  const auto png = instrument_steps::audition_verdict::render_bar_crop(pdf, 0, bar);
   ASSERT_TRUE(png);
   int w = 0, h = 0, n = 0;
   ASSERT_TRUE(stbi_info_from_memory(png->data(), int(png->size()), &w, &h, &n));
@@ -42,13 +42,13 @@ TEST(AuditionVerdictPicture, TheBarIsCutFromThePageWithItsMargins) {
   // of pixels wide, gives a small picture of a page drawn at the board's largest size.
   bar.x1 = 0.2005f;
   bar.staff_bottom = 0.1005f;
-  const auto thin = audition_verdict::render_bar_crop(pdf, 0, bar);
+  const auto thin = instrument_steps::audition_verdict::render_bar_crop(pdf, 0, bar);
   ASSERT_TRUE(thin);
   ASSERT_TRUE(stbi_info_from_memory(thin->data(), int(thin->size()), &w, &h, &n));
   EXPECT_LE(w, 512);
   EXPECT_LE(h, 512);
   // No page, no picture.
-  EXPECT_FALSE(audition_verdict::render_bar_crop(pdf, 40, bar));
+  EXPECT_FALSE(instrument_steps::audition_verdict::render_bar_crop(pdf, 40, bar));
 }
 
 }  // namespace

@@ -9,11 +9,11 @@
 #include <utility>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/documents.hpp"
+#include "client/src/app/documents_calls.hpp"
 #include "client/src/modals/modals_state.hpp"
 #include "client/src/document_actions/musicxml_export.hpp"
 
-#include "client/src/app/hidden_bars.hpp"
+#include "client/src/app/hidden_bars_calls.hpp"
 #include "client/src/reading/reading_state.hpp"
 
 namespace client::app::documents_test {
@@ -60,15 +60,15 @@ void put_reading(PdfViewerApp& app) {
 
 // The reading cache of the document in view, with the worker reading it let go (its result is
 // dropped).
-HiddenBarsState& cache_in_place(PdfViewerApp& app) {
+::client::reading::HiddenBarsState& cache_in_place(PdfViewerApp& app) {
   hidden_bars::ensure_reading(app);
-  HiddenBarsState& r = *app.modals->hidden_bars;
+  ::client::reading::HiddenBarsState& r = *app.modals->hidden_bars;
   r.reading_channel.reset();
   return r;
 }
 
 void put_pages(PdfViewerApp& app, std::vector<nt::PageNotation> pages) {
-  HiddenBarsState& r = cache_in_place(app);
+  ::client::reading::HiddenBarsState& r = cache_in_place(app);
   r.pages = std::make_shared<const document_actions::mx::Pages>(std::move(pages));
   ++r.serial;  // as the reading worker's delivery counts
   r.fingerprint = std::make_shared<const document_actions::mx::ScoreFingerprint>(
@@ -81,7 +81,7 @@ std::vector<nt::PageNotation> read_pages(const PdfViewerApp& app) {
 }
 
 void put_read_identity(PdfViewerApp& app, std::size_t pages, const std::string& hash, const std::string& producer) {
-  HiddenBarsState& r = cache_in_place(app);
+  ::client::reading::HiddenBarsState& r = cache_in_place(app);
   r.pages = std::make_shared<const document_actions::mx::Pages>(pages);
   ++r.serial;
   auto print = std::make_shared<document_actions::mx::ScoreFingerprint>();

@@ -4,7 +4,7 @@
 
 #include "base/src/codec_templates.hpp"
 #include "client/src/app/app.hpp"
-#include "client/src/app/board_tools.hpp"
+#include "client/src/app/board_calls.hpp"
 #include "client/src/rooms/comments.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"

@@ -8,7 +8,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/board/board_state.hpp"
-#include "client/src/app/documents.hpp"
+#include "client/src/app/documents_calls.hpp"
 #include "client/src/menus/menus.hpp"
 #include "client/src/adding_pages/pages.hpp"
 #include "client/src/start_page/start_step.hpp"

@@ -9,13 +9,13 @@
 #include "base/src/file_bytes.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
-#include "client/src/app/documents.hpp"
+#include "client/src/app/documents_calls.hpp"
 #include "client/src/board/board_state.hpp"
-#include "client/src/app/hidden_bars.hpp"
+#include "client/src/app/hidden_bars_calls.hpp"
 #include "client/src/reading/reading_state.hpp"
 #include "client/src/modals/modals_state.hpp"
 #include "client/src/menus/menus.hpp"
-#include "client/src/app/modals.hpp"
+#include "client/src/app/modals_calls.hpp"
 #include "client/src/ticks/ticks_state.hpp"
 #include "client/src/app/library_window_calls.hpp"
 #include "client/src/library/manager.hpp"
@@ -34,7 +34,7 @@
 #include "tests/support/run_tool.hpp"
 #include "platform/src/shell/cursors.hpp"
 #include "client/src/app/bar_fixer_calls.hpp"
-#include "client/src/app/overlays.hpp"
+#include "client/src/app/overlays_calls.hpp"
 #include "client/src/app/pages_calls.hpp"
 #include "client/src/app/practice_calls.hpp"
 #include "client/src/app/score_playback_calls.hpp"
@@ -497,7 +497,7 @@ TEST_F(AppDocumentsTest, TheReadingOfTheScoreSharesTheDocumentsBytes) {
 TEST_F(AppDocumentsTest, TheScoreIsReadOnceThePageInViewIsDrawn) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score().string()});
-  const HiddenBarsState& reading = *app->modals->hidden_bars;
+  const ::client::reading::HiddenBarsState& reading = *app->modals->hidden_bars;
   const auto deadline = std::chrono::steady_clock::now() + 60s;
   while (!reading.pages && std::chrono::steady_clock::now() < deadline) {
     h.run_frame(*app);
@@ -526,7 +526,7 @@ TEST_F(AppDocumentsTest, WhatTheFirstScreenDoesNotShowWaitsForItAndThenComes) {
   // The first page is on its way before the first frame, as in a window, whose first frame
   // begins once the toolkit's renderer is set up.
   ASSERT_TRUE(test_support::eventually([&] { return pdf::page_images_sent() > sent_before; }));
-  const HiddenBarsState& reading = *app->modals->hidden_bars;
+  const ::client::reading::HiddenBarsState& reading = *app->modals->hidden_bars;
   const document_actions::ScoreMapState& map = app->ticks->score_map;
   library::LibraryManager* lib = library_calls::manager(*app);
   ASSERT_NE(lib, nullptr);

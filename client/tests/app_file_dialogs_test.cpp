@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "client/src/app/documents.hpp"
-#include "client/src/app/modals.hpp"
+#include "client/src/app/documents_calls.hpp"
+#include "client/src/app/modals_calls.hpp"
 #include "client/src/modals/modals_state.hpp"
 #include "client/src/adding_pages/pages.hpp"
 #include "client/src/start_page/start_step.hpp"

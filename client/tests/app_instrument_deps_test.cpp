@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -9,13 +10,17 @@
 #include "client/src/app/app.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/app/instrument_calls.hpp"
-#include "client/src/app/modals.hpp"
+#include "client/src/app/modals_calls.hpp"
 #include "client/src/app/ticks_calls.hpp"
+#include "client/src/canvas/canvas_state.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/instrument_frame/passage_audition_state.hpp"
+#include "client/src/modals/modals_state.hpp"
+#include "client/src/sync/room_session.hpp"
+#include "client/tests/app_rooms_start_support.hpp"
 
 namespace client::app {
 namespace {
@@ -100,6 +105,41 @@ TEST(AppInstrumentDeps, EachViewReadsTheApplicationStateThatSetsIt) {
     row.set(*app);
     EXPECT_TRUE(row.holds(*app, d(*app)));
   }
+}
+
+// The views are bound once, when the application is built: every call hands back the same record
+// (no adapter is made per call), and the record reads the application's members when it is asked,
+// so a score opened and a room joined afterwards are what it sees.
+TEST(AppInstrumentDeps, TheViewsAreBoundOnceAndFollowTheApplication) {
+  rooms_start_support::BlankScore score("instrument_views_");
+  rooms_start_support::Window w;
+  PdfViewerApp& app = *w.app;
+  const instrument_steps::Deps& first = instrument_calls::deps(app);
+  const instrument_steps::Host* host = first.host.get();
+  ASSERT_NE(host, nullptr);
+  EXPECT_EQ(&instrument_calls::deps(app), &first);
+  EXPECT_EQ(instrument_calls::deps(app).host.get(), host);
+  EXPECT_EQ(&audition_verdict::deps(app), &audition_verdict::deps(app));
+  EXPECT_EQ(&first->verdict_deps(), &audition_verdict::deps(app));
+  EXPECT_EQ(model::room_of(host->mode()), nullptr);
+
+  ASSERT_TRUE(w.open(score.pdf));
+  EXPECT_EQ(instrument_calls::deps(app).host.get(), host);
+  ASSERT_NE(host->document(), nullptr);
+  EXPECT_EQ(host->document(), app.document.get());
+  EXPECT_EQ(host->document()->path, std::optional<std::filesystem::path>(score.pdf));
+  EXPECT_EQ(first->verdict_deps().pdf().has_value(), app.document->pdf_bytes.has_value());
+  EXPECT_EQ(model::room_of(host->mode()), nullptr);
+
+  w.start_join("BOUND1");
+  EXPECT_EQ(instrument_calls::deps(app).host.get(), host);
+  const auto* room = model::room_of(host->mode());
+  ASSERT_NE(room, nullptr);
+  EXPECT_EQ(room->code, "BOUND1");
+  EXPECT_EQ(host->room(), app.room.get());
+  EXPECT_EQ(host->doc(), app.annotations->doc.get());
+  EXPECT_FALSE(host->document()->path);
+  EXPECT_FALSE(first->verdict_deps().pdf());
 }
 
 }  // namespace

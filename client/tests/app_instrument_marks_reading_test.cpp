@@ -12,7 +12,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/app/instrument_calls.hpp"
-#include "client/src/app/modals.hpp"
+#include "client/src/app/modals_calls.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "shared/src/glyph_overrides/kept_overrides.hpp"
 #include "client/src/history/history.hpp"

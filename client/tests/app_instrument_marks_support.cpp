@@ -8,9 +8,9 @@
 
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
-#include "client/src/app/board_tools.hpp"
-#include "client/src/app/modals.hpp"
-#include "client/src/app/overlays.hpp"
+#include "client/src/app/board_calls.hpp"
+#include "client/src/app/modals_calls.hpp"
+#include "client/src/app/overlays_calls.hpp"
 #include "client/src/overlays/overlays_state.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/app/practice_calls.hpp"

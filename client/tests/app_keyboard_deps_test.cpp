@@ -9,7 +9,7 @@
 #include "client/tests/app_deps_table_support.hpp"
 #include "client/src/app/chrome_calls.hpp"
 #include "client/src/app/commands_step.hpp"
-#include "client/src/app/overlays.hpp"
+#include "client/src/app/overlays_calls.hpp"
 #include "client/src/ticks/ticks_state.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"

@@ -6,7 +6,7 @@
 #include "client/src/app/library_window_calls.hpp"
 #include "client/src/library_window/library_window_state.hpp"
 #include "client/src/library_window/library_window_view.hpp"
-#include "client/src/app/rooms.hpp"
+#include "client/src/app/rooms_calls.hpp"
 #include "client/src/start_page/start_step.hpp"
 #include "client/src/library/manager.hpp"
 #include "client/src/rooms/student_controller.hpp"

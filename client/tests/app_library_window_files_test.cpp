@@ -13,7 +13,7 @@
 
 #include "client/src/library_window/library_window_view.hpp"
 #include "client/src/start_page/start_step.hpp"
-#include "client/src/app/documents.hpp"
+#include "client/src/app/documents_calls.hpp"
 #include "tests/support/run_tool.hpp"
 #include "client/tests/app_library_window_support.hpp"
 

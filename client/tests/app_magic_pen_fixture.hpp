@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "client/src/app/overlays.hpp"
+#include "client/src/app/overlays_calls.hpp"
 #include "client/src/overlays/overlays_frame_state.hpp"
 #include "client/src/canvas/overlays/editors.hpp"
 #include "client/src/instrument_tools/barre_label.hpp"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "client/src/menus/menus.hpp"
-#include "client/src/app/modals.hpp"
+#include "client/src/app/modals_calls.hpp"
 #include "client/src/modals/modals_state.hpp"
 #include "client/tests/app_bar_fixer_support.hpp"
 #include "client/tests/app_documents_state_support.hpp"

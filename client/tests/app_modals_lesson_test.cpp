@@ -6,7 +6,8 @@
 #include <optional>
 
 #include "client/src/modals/modals_state.hpp"
-#include "client/src/app/rooms.hpp"
+#include "client/src/app/modals_calls.hpp"
+#include "client/src/app/rooms_calls.hpp"
 #include "client/src/model/comment_data.hpp"
 #include "client/src/rooms/recap_modal.hpp"
 #include "client/src/rooms/student_controller.hpp"

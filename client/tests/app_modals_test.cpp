@@ -8,7 +8,7 @@
 
 #include "client/src/board/board_state.hpp"
 #include "client/src/frame/commands.hpp"
-#include "client/src/app/hidden_bars.hpp"
+#include "client/src/app/hidden_bars_calls.hpp"
 #include "client/src/menus/menus.hpp"
 #include "client/src/modals/modals_state.hpp"
 #include "client/src/modals/modals_step.hpp"

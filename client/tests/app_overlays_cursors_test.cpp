@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-#include "client/src/app/overlays.hpp"
+#include "client/src/app/overlays_calls.hpp"
 #include "client/src/overlays/overlays_frame_state.hpp"
 #include "client/src/ticks/ticks_state.hpp"
 #include "client/src/tools/tool_styles.hpp"

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "client/src/board/board_tools_state.hpp"
-#include "client/src/app/board_tools.hpp"
+#include "client/src/app/board_calls.hpp"
 #include "client/src/frame/commands.hpp"
-#include "client/src/app/overlays.hpp"
+#include "client/src/app/overlays_calls.hpp"
 #include "client/src/overlays/overlays.hpp"
 #include "client/src/overlays/overlays_layers.hpp"
 #include "client/src/overlays/overlays_page.hpp"
@@ -234,7 +234,7 @@ TEST(OverlaysPageStep, AFollowerScrollsToThePresentersFramingByACommand) {
     m.placement.page_rect = theme::Rect{{0, 0}, {600, 800}};
     m.placement.visible = theme::Rect{{0, 0}, {900, 700}};
     notation_tools::magic_pen::PenHost host;
-    BoardTools t;
+    board::BoardTools t;
     tools::ToolStyles styles;
     commands::Commands out;
     // No document: the inputs in place are left out, the layers and the scroll are not.

@@ -1,7 +1,7 @@
 #include "client/tests/app_overlays_state_support.hpp"
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/overlays.hpp"
+#include "client/src/app/overlays_calls.hpp"
 #include "client/src/overlays/overlays_state.hpp"
 
 namespace client::app::overlays_testing {

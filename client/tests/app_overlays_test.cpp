@@ -13,11 +13,11 @@
 
 #include "client/src/app/instrument_calls.hpp"
 #include "client/src/markup_menu/markup_menu.hpp"
-#include "client/src/app/overlays.hpp"
-#include "client/src/app/rooms.hpp"
+#include "client/src/app/overlays_calls.hpp"
+#include "client/src/app/rooms_calls.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
-#include "client/src/app/board_tools.hpp"
+#include "client/src/app/board_calls.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/notation_tools/masking_tape_tool.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
@@ -48,7 +48,7 @@ TEST_F(AppOverlaysTest, ACommentEditedOnItsBadgeIsStoredAndShownInItsWindowUprig
     ASSERT_EQ(pages_turn(*app), degrees);
 
     set_username(*app, "ann");
-    rooms::cm::CommentData c;
+    ::client::rooms::comments::CommentData c;
     c.id = "c-soft";
     c.author = app->local_participant_name();
     c.page_index = 0;
@@ -74,7 +74,7 @@ TEST_F(AppOverlaysTest, ACommentEditedOnItsBadgeIsStoredAndShownInItsWindowUprig
     EXPECT_EQ(ot::comment_composer(*app).buffer, "Play softly");
     type_and_enter(h, *app, ", then slower");
     EXPECT_FALSE(ot::comment_composer(*app).editing_id) << "Enter closes the editor";
-    const auto stored = rooms::cm::get_comment(*app->annotations->doc, "c-soft");
+    const auto stored = ::client::rooms::comments::get_comment(*app->annotations->doc, "c-soft");
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->text, "Play softly, then slower");
     EXPECT_FLOAT_EQ(stored->pos[0], 0.3f) << "the edit keeps the comment where it was";

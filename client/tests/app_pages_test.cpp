@@ -10,7 +10,7 @@
 
 #include <fmt/format.h>
 
-#include "client/src/app/documents.hpp"
+#include "client/src/app/documents_calls.hpp"
 #include "client/src/app/pages_calls.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/canvas/page_load.hpp"

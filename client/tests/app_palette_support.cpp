@@ -6,7 +6,7 @@
 
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
-#include "client/src/app/board_tools.hpp"
+#include "client/src/app/board_calls.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 
 namespace client::app::frame_testing {

@@ -10,7 +10,7 @@
 #include "client/src/app/bar_fixer_calls.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
-#include "client/src/app/board_tools.hpp"
+#include "client/src/app/board_calls.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/instrument_frame/passage_audition_state.hpp"
 #include "client/src/audio/score_player.hpp"
@@ -18,7 +18,7 @@
 namespace client::app::documents_test {
 
 namespace {
-const PassageAudition& audition(const PdfViewerApp& app) { return *app.board->tools->instruments->audition_passage; }
+const instrument_frame::PassageAudition& audition(const PdfViewerApp& app) { return *app.board->tools->instruments->audition_passage; }
 }  // namespace
 
 const tools::AuditionInput& audition_input(const PdfViewerApp& app) { return app.board->tools->page.audition; }

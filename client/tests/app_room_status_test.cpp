@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "client/src/account/account.hpp"
-#include "client/src/app/rooms.hpp"
+#include "client/src/app/rooms_calls.hpp"
 
 namespace client::app {
 namespace {
@@ -24,12 +24,12 @@ TEST(AppFrame, RoomStatusUrl) {
       return it == m.end() ? std::nullopt : std::optional<std::string>(it->second);
     };
   };
-  EXPECT_EQ(room_status_url(env({}), true), "http://127.0.0.1:9/status");
-  EXPECT_EQ(room_status_url(env({{"STATUS_SERVER_URL", "http://s/x"}}), true), "http://s/x");
-  EXPECT_EQ(room_status_url(env({{"STATUS_SERVER_URL", "http://s/x"}}), false), "http://s/x");
-  EXPECT_EQ(room_status_url(env({{"CRDT_SERVER_URL", "wss://host/ws/"}}), false), "http://host:8082/status");
-  EXPECT_EQ(room_status_url(env({{"CRDT_SERVER_URL", "ws://host:8080/"}}), false), "http://host:8082/status");
-  EXPECT_EQ(room_status_url(env({}), false), "https://tessaline.app/api/rooms/status");
+  EXPECT_EQ(rooms_frame::room_status_url(env({}), true), "http://127.0.0.1:9/status");
+  EXPECT_EQ(rooms_frame::room_status_url(env({{"STATUS_SERVER_URL", "http://s/x"}}), true), "http://s/x");
+  EXPECT_EQ(rooms_frame::room_status_url(env({{"STATUS_SERVER_URL", "http://s/x"}}), false), "http://s/x");
+  EXPECT_EQ(rooms_frame::room_status_url(env({{"CRDT_SERVER_URL", "wss://host/ws/"}}), false), "http://host:8082/status");
+  EXPECT_EQ(rooms_frame::room_status_url(env({{"CRDT_SERVER_URL", "ws://host:8080/"}}), false), "http://host:8082/status");
+  EXPECT_EQ(rooms_frame::room_status_url(env({}), false), "https://tessaline.app/api/rooms/status");
 }
 
 TEST(AppFrame, NewlyArrivedInvitations) {

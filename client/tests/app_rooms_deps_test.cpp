@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "client/src/account/account.hpp"
 #include "client/src/api/identity.hpp"
-#include "client/src/app/account_session.hpp"
+#include "client/src/app/account_calls.hpp"
 #include "client/src/app/app.hpp"
-#include "client/src/app/room_share.hpp"
-#include "client/src/app/rooms.hpp"
+#include "client/src/app/room_share_calls.hpp"
+#include "client/src/app/rooms_calls.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/src/rooms_frame/room_share_inputs.hpp"
 #include "client/src/rooms_frame/rooms_inputs.hpp"
 #include "client/src/start_page/start_step.hpp"
@@ -132,7 +134,7 @@ TEST(AppRoomsDeps, ACrowningQueuedByAHostWithoutANameSaysWhyAndOffersTheSignIn) 
   w.app->commands->push(commands::Command::CrownPresenter);
   w.frames(1);
   ASSERT_FALSE(w.toasts().empty());
-  EXPECT_EQ(w.toasts().back(), rooms::kSignInToPresent);
+  EXPECT_EQ(w.toasts().back(), rooms_frame::kSignInToPresent);
   EXPECT_TRUE(w.app->account->sign_in_open);
   EXPECT_NE(w.room(), nullptr) << "the room stays";
 }

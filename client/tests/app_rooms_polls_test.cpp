@@ -93,7 +93,7 @@ TEST(RoomsPolls, ReportedStatusesFillTheStartPagesPresence) {
   RoomsInputs in;
   in.presence = &presence;
   commands::Commands out;
-  const RoomStatuses first{{"ABC123", {"ana"}}}, second{{"ABC123", {"ana", "ben"}}, {"XYZ789", {}}};
+  const rooms_frame::RoomStatuses first{{"ABC123", {"ana"}}}, second{{"ABC123", {"ana", "ben"}}, {"XYZ789", {}}};
   ASSERT_TRUE(r.room_status_tx.send(first));
   ASSERT_TRUE(r.room_status_tx.send(second));
   const sh::Instant now = sh::Clock::now();

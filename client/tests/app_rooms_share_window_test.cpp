@@ -17,10 +17,10 @@
 #include "client/src/app/app.hpp"
 #include "client/src/pdf/engine.hpp"
 #include "client/src/frame/commands.hpp"
-#include "client/src/app/room_share.hpp"
+#include "client/src/app/room_share_calls.hpp"
 #include "client/src/rooms_frame/room_share_inputs.hpp"
 #include "client/src/rooms_frame/room_share_state.hpp"
-#include "client/src/app/rooms.hpp"
+#include "client/src/app/rooms_calls.hpp"
 #include "client/src/start_page/start_step.hpp"
 #include "client/src/app/start_step_calls.hpp"
 #include "client/tests/start_answer_support.hpp"
@@ -87,7 +87,7 @@ TEST(AppRoomsStart, TheShareButtonOpensTheWindowOverAScore) {
   ASSERT_TRUE(w.app->open_file_path(score.pdf));
   defer(*w.app, commands::Command::ShareRoom);
   w.frames();
-  const RoomShareWindow& share = *w.app->rooms->share;
+  const rooms_frame::RoomShareWindow& share = *w.app->rooms->share;
   EXPECT_TRUE(share.open);
   EXPECT_FALSE(share.live);
   EXPECT_EQ(share.form.room_name, "Minuet in G");
@@ -113,7 +113,7 @@ TEST(AppRoomsStart, TheShareWindowsButtonHostsTheScore) {
   ASSERT_TRUE(w.app->open_file_path(score.pdf));
   defer(*w.app, commands::Command::ShareRoom);
   w.frames(3);
-  const RoomShareWindow& share = *w.app->rooms->share;
+  const rooms_frame::RoomShareWindow& share = *w.app->rooms->share;
   ASSERT_GT(share.layout.share.width(), 0);
   w.click(share.layout.share);
   const auto* room = std::get_if<mode::Room>(&w.app->mode);
@@ -133,7 +133,7 @@ TEST(AppRoomsStart, TheShareWindowClosesFromItsButtonAndAClickOutside) {
   const BlankScore score("app_rooms_close_");
   Window w;
   ASSERT_TRUE(w.app->open_file_path(score.pdf));
-  const RoomShareWindow& share = *w.app->rooms->share;
+  const rooms_frame::RoomShareWindow& share = *w.app->rooms->share;
   auto open_it = [&] {
     // The click that asked for the window is still on the screen's edge when it opens.
     w.h.press();
@@ -191,7 +191,7 @@ TEST(AppRoomsStart, TheDefaultRoomNameIsTheScoresFileName) {
       {std::filesystem::path("/scores/"), "Shared document"},
       {std::nullopt, "Shared document"},
   };
-  for (const Case& c : cases) EXPECT_EQ(room_share::default_room_name(c.path), c.name) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(rooms_frame::room_share::default_room_name(c.path), c.name) << c.name;
 }
 
 // The student form's answer reaches the window: a created student's link is copied, shown and
@@ -199,7 +199,7 @@ TEST(AppRoomsStart, TheDefaultRoomNameIsTheScoresFileName) {
 TEST(AppRoomsStart, TheStudentFormsAnswerReachesTheShareWindow) {
   Window w;
   w.frames(1);
-  RoomShareWindow& share = *w.app->rooms->share;
+  rooms_frame::RoomShareWindow& share = *w.app->rooms->share;
   share.form.student_form_open = true;
   share.form.student_name = "Leo";
   share.form.lesson_notes = "Piano";
@@ -256,7 +256,7 @@ TEST(AppRoomsStart, TheShareWindowShowsTheRoomCodeAsAReadableQrCode) {
   ASSERT_TRUE(w.app->open_file_path(score.pdf));
   room_share::share_room_with_code(*w.app, "QR7ROOMK2X", "Scales");
   w.frames(3);
-  const RoomShareWindow& share = *w.app->rooms->share;
+  const rooms_frame::RoomShareWindow& share = *w.app->rooms->share;
   ASSERT_TRUE(share.open && share.live);
   EXPECT_TRUE(share.layout.code_qr.has_value()) << "the code's QR image is drawn";
   std::vector<std::string> codes;
@@ -296,8 +296,8 @@ TEST(AppRoomsStart, TheShareWindowAsksTheAccountAndTheToastThroughItsRecords) {
        {{"ROOM000001", true, true}}, {"ada", "bo"}},
   };
   for (const Case& c : cases) {
-    OwnedState<RoomShareWindow> window = rooms_frame::room_share::make_window();
-    RoomShareWindow& share = *window;
+    OwnedState<rooms_frame::RoomShareWindow> window = rooms_frame::room_share::make_window();
+    rooms_frame::RoomShareWindow& share = *window;
     share.invite_only = c.invite_only;
     share.read_only = true;
     share.invite_edit = c.picks;
@@ -345,7 +345,7 @@ TEST(AppRoomsStart, TheShareWindowAsksTheAccountAndTheToastThroughItsRecords) {
       {"a room", false, true, {}, true},
   };
   for (const Opening& o : openings) {
-    OwnedState<RoomShareWindow> window = rooms_frame::room_share::make_window();
+    OwnedState<rooms_frame::RoomShareWindow> window = rooms_frame::room_share::make_window();
     rooms_frame::ShareWindowInputs in;
     in.local_document = o.local;
     in.signed_in = o.signed_in;

@@ -111,7 +111,7 @@ struct Window {
   int hosting_armed() const;
   void host_if_armed(const std::filesystem::path& pdf);
 
-  // The rooms' state (client/src/app/rooms.hpp).
+  // The rooms' state (client/src/app/rooms_calls.hpp).
   RoomsState& rooms();
   // Whether the open document holds the comment.
   bool comment_in_document(const std::string& id) const;

@@ -11,12 +11,12 @@
 #include "base/src/uuid.hpp"
 #include "client/src/api/account.hpp"
 #include "client/src/account/account.hpp"
-#include "client/src/app/room_share.hpp"
+#include "client/src/app/room_share_calls.hpp"
 #include "client/src/app/app.hpp"
-#include "client/src/app/modals.hpp"
-#include "client/src/app/overlays.hpp"
+#include "client/src/app/modals_calls.hpp"
+#include "client/src/app/overlays_calls.hpp"
 #include "client/src/overlays/overlays_state.hpp"
-#include "client/src/app/rooms.hpp"
+#include "client/src/app/rooms_calls.hpp"
 #include "client/src/practice/speed_trap.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/chrome/islands.hpp"
@@ -158,7 +158,7 @@ TEST(AppRoomsStart, StartPresentingWithoutANameSaysWhyAndOffersTheSignIn) {
   ASSERT_TRUE(pill) << "the host's room pill offers Start Presenting";
   w.click(*pill);
   ASSERT_FALSE(w.toasts().empty());
-  EXPECT_EQ(w.toasts().back(), rooms::kSignInToPresent);
+  EXPECT_EQ(w.toasts().back(), rooms_frame::kSignInToPresent);
   EXPECT_TRUE(w.app->account->sign_in_open) << "the sign-in is offered";
   EXPECT_NE(w.room(), nullptr) << "the room stays";
   EXPECT_EQ(w.app->rooms->presenter.active(rooms::presenter_room(*w.app)), std::nullopt);

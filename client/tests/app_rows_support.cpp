@@ -3,7 +3,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
-#include "client/src/app/board_tools.hpp"
+#include "client/src/app/board_calls.hpp"
 #include "client/src/options_bar/widget_kit.hpp"
 
 namespace client::app::frame_testing {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "client/src/account/account.hpp"
-#include "client/src/app/account_session.hpp"
+#include "client/src/app/account_calls.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/account/settings_window.hpp"
 #include "client/src/start_page/start_step.hpp"

@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/hidden_bars.hpp"
-#include "client/src/app/modals.hpp"
+#include "client/src/app/hidden_bars_calls.hpp"
+#include "client/src/app/modals_calls.hpp"
 #include "client/src/app/ticks_calls.hpp"
 #include "client/src/ticks/ticks_state.hpp"
 #include "client/src/board/board_state.hpp"

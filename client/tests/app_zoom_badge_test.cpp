@@ -14,10 +14,10 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/board/board_state.hpp"
-#include "client/src/app/modals.hpp"
-#include "client/src/app/overlays.hpp"
+#include "client/src/app/modals_calls.hpp"
+#include "client/src/app/overlays_calls.hpp"
 #include "client/src/overlays/overlays_state.hpp"
-#include "client/src/app/rooms.hpp"
+#include "client/src/app/rooms_calls.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/canvas/viewport.hpp"
 #include "client/src/chrome/chrome_state.hpp"

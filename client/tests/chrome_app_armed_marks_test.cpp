@@ -12,7 +12,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/menus_calls.hpp"
-#include "client/src/app/overlays.hpp"
+#include "client/src/app/overlays_calls.hpp"
 #include "client/src/overlays/overlays_frame_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/sync/annotation_document.hpp"

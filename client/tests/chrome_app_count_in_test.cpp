@@ -11,8 +11,8 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/chrome_calls.hpp"
-#include "client/src/app/documents.hpp"
-#include "client/src/app/hidden_bars.hpp"
+#include "client/src/app/documents_calls.hpp"
+#include "client/src/app/hidden_bars_calls.hpp"
 #include "client/src/reading/reading_state.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/menus_calls.hpp"

@@ -11,7 +11,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/chrome_calls.hpp"
 #include "client/src/app/preferences_calls.hpp"
-#include "client/src/app/room_share.hpp"
+#include "client/src/app/room_share_calls.hpp"
 #include "client/src/audio/fake_host.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/sync/room_link.hpp"

@@ -13,11 +13,11 @@
 
 #include "client/src/bars/bars_state.hpp"
 #include "client/src/board/board_state.hpp"
-#include "client/src/app/documents.hpp"
+#include "client/src/app/documents_calls.hpp"
 #include "client/src/app/practice_calls.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/modals/modals_state.hpp"
-#include "client/src/app/hidden_bars.hpp"
+#include "client/src/app/hidden_bars_calls.hpp"
 #include "client/src/reading/reading_state.hpp"
 #include "client/src/document_actions/musicxml_export.hpp"
 #include "score_reader/src/notation/page.hpp"

@@ -9,7 +9,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/board/board_step.hpp"
 #include "client/src/board/board_state.hpp"
-#include "client/src/app/overlays.hpp"
+#include "client/src/app/overlays_calls.hpp"
 #include "client/src/overlays/overlays_state.hpp"
 #include "client/src/ticks/ticks_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"

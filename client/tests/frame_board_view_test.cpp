@@ -21,7 +21,7 @@
 #include "client/src/board/board_state.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/modals/modals_state.hpp"
-#include "client/src/app/overlays.hpp"
+#include "client/src/app/overlays_calls.hpp"
 #include "client/src/start_page/start_step.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"

@@ -11,7 +11,7 @@
 
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
-#include "client/src/app/board_tools.hpp"
+#include "client/src/app/board_calls.hpp"
 #include "client/tests/app_blank_score_fixture.hpp"
 #include "client/tests/app_frame_support.hpp"
 #include "client/tests/frame_board_support.hpp"

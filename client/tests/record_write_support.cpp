@@ -3,7 +3,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
-#include "client/src/app/board_tools.hpp"
+#include "client/src/app/board_calls.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/tools/record_io.hpp"
 

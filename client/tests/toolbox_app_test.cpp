@@ -16,7 +16,7 @@
 #include "client/src/rooms/student_controller.hpp"
 #include "client/src/practice/score_playback.hpp"
 #include "client/src/board/board_state.hpp"
-#include "client/src/app/rooms.hpp"
+#include "client/src/app/rooms_calls.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/overlays/overlays_state.hpp"

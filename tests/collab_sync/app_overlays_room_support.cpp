@@ -1,7 +1,7 @@
 #include "tests/collab_sync/app_overlays_room_support.hpp"
 
 #include "client/src/app/app.hpp"
-#include "client/src/app/overlays.hpp"
+#include "client/src/app/overlays_calls.hpp"
 #include "client/src/overlays/overlays_state.hpp"
 #include "client/src/history/history.hpp"
 

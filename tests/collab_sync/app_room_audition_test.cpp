@@ -10,7 +10,7 @@
 #include "client/tests/app_instrument_calls_support.hpp"
 #include "client/src/app/bar_fixer_calls.hpp"
 #include "client/src/instrument_frame/passage_audition_state.hpp"
-#include "client/src/app/rooms.hpp"
+#include "client/src/app/rooms_calls.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "tests/collab_sync/app_room_support.hpp"
@@ -26,7 +26,7 @@ using namespace tests::app_room;
 
 namespace {
 
-client::app::PassageAudition& audition(Participant& p) {
+client::instrument_frame::PassageAudition& audition(Participant& p) {
   return client::instrument_steps::instrument_audition::audition_state(deps(*p.app));
 }
 

@@ -9,7 +9,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/bar_fixer_calls.hpp"
-#include "client/src/app/modals.hpp"
+#include "client/src/app/modals_calls.hpp"
 #include "client/src/canvas/overlays/page_layers.hpp"
 #include "tests/collab_sync/app_room_support.hpp"
 #include "tests/support/room_server.hpp"

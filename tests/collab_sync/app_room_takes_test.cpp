@@ -13,7 +13,7 @@
 #include "client/tests/app_echo_support.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
-#include "client/src/app/board_tools.hpp"
+#include "client/src/app/board_calls.hpp"
 #include "client/src/audio/recorder.hpp"
 #include "client/src/auth/controller.hpp"
 #include "client/src/history/history.hpp"

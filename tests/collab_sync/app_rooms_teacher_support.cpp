@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "client/src/account/account.hpp"
-#include "client/src/app/account_session.hpp"
+#include "client/src/app/account_calls.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/rooms_frame/room_share_state.hpp"
-#include "client/src/app/modals.hpp"
-#include "client/src/app/rooms.hpp"
+#include "client/src/app/modals_calls.hpp"
+#include "client/src/app/rooms_calls.hpp"
 #include "client/src/auth/controller.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/history/history.hpp"

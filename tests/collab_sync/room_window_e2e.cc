@@ -37,16 +37,16 @@
 #include "client/src/app/bar_fixer_calls.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
-#include "client/src/app/board_tools.hpp"
-#include "client/src/app/hidden_bars.hpp"
+#include "client/src/app/board_calls.hpp"
+#include "client/src/app/hidden_bars_calls.hpp"
 #include "client/src/reading/reading_state.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/modals/modals_state.hpp"
 #include "client/src/overlays/overlays_state.hpp"
 #include "client/src/instrument_frame/passage_audition_state.hpp"
-#include "client/src/app/room_share.hpp"
+#include "client/src/app/room_share_calls.hpp"
 #include "client/src/rooms_frame/room_share_state.hpp"
-#include "client/src/app/rooms.hpp"
+#include "client/src/app/rooms_calls.hpp"
 #include "client/src/app/practice_calls.hpp"
 #include "client/src/practice/speed_trap.hpp"
 #include "client/src/audio/recorder.hpp"
@@ -109,7 +109,7 @@ std::filesystem::path three_pages(const std::filesystem::path& dir) {
   return to;
 }
 
-client::app::PassageAudition& audition(PdfViewerApp& app) { return *app.board->tools->instruments->audition_passage; }
+client::instrument_frame::PassageAudition& audition(PdfViewerApp& app) { return *app.board->tools->instruments->audition_passage; }
 
 // The reading of the first page: one staff of two 4/4 bars (C4 and E4 halves, then a whole G4)
 // on a score of three pages with this identity, delivered as the reading worker delivers it.
@@ -137,7 +137,7 @@ void put_reading(PdfViewerApp& app) {
   page.measures = {bar(0.1f, {{60, 0.2f}, {64, 0.35f}}), bar(0.5f, {{67, 0.6f}})};
   std::vector<nt::PageNotation> pages(3);
   pages[0] = page;
-  r.pages = std::make_shared<const client::app::hidden_bars::Pages>(std::move(pages));
+  r.pages = std::make_shared<const client::reading::Pages>(std::move(pages));
   ++r.serial;
   auto print = std::make_shared<score_reader::musicxml::ScoreFingerprint>();
   print->hash = kSha;

@@ -3,7 +3,7 @@
 // sign-in screen, what happens once the user is signed in (the session is stored, the user name
 // setting follows the account, invitations and recent rooms start), answering invitations and
 // signing out. The application's other parts ask whether the user is signed in and for the
-// session token through app/account_session.hpp, without this state.
+// session token through app/account_calls.hpp, without this state.
 #include <cstddef>
 #include <cstdint>
 #include <functional>

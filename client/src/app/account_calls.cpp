@@ -5,15 +5,15 @@
 #include <utility>
 
 #include "client/src/account/account.hpp"
-#include "client/src/app/account_session.hpp"
+#include "client/src/app/account_calls.hpp"
 #include "client/src/auth/account_inputs.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/app/commands_step.hpp"
 #include "client/src/library_window/library_window_state.hpp"
 #include "client/src/app/platform_services.hpp"
-#include "client/src/app/room_share.hpp"
-#include "client/src/app/rooms.hpp"
+#include "client/src/app/room_share_calls.hpp"
+#include "client/src/app/rooms_calls.hpp"
 #include "client/src/app/services.hpp"
 #include "client/src/auth/controller.hpp"
 #include "client/src/canvas/canvas_state.hpp"

@@ -104,6 +104,9 @@ struct TicksState;
 
 namespace client::app {
 
+namespace instrument_calls {
+struct Views;
+}
 using ::client::board::BoardState;
 using ::client::bars::BarsState;
 using ::client::start_page::StartPageState;
@@ -125,6 +128,7 @@ extern template struct StateFree<BarsState>;
 extern template struct StateFree<ModalsState>;
 extern template struct StateFree<overlays::OverlaysState>;
 extern template struct StateFree<library_window::LibraryWindowState>;
+extern template struct StateFree<instrument_calls::Views>;
 
 // An owning pointer to a subsystem's state, handed in made by std::make_unique (or by its module's
 // make_state). It holds the address alone. (The states made by their own module's make_state stay
@@ -236,6 +240,9 @@ class PdfViewerApp : public platform::shell::App {
   ModuleState<TicksState> ticks;
   // Score playback from the page in view (client/src/practice/score_playback.hpp).
   StatePtr<practice::score_playback::ScorePlayState> score_play;
+  // What the instrument tools and the audition's verdicts read of this object, bound once here
+  // (client/src/app/instrument_calls.hpp); the views read the members above when called.
+  OwnedState<instrument_calls::Views> instrument_views;
   std::vector<std::string> magic_pen_tool_ids;
   std::optional<RoomIntent> pending_room_intent;
   bool ime_composing = false;

@@ -5,7 +5,7 @@
 #include "base/src/utf8.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/document_actions/autosave.hpp"
-#include "client/src/app/documents.hpp"
+#include "client/src/app/documents_calls.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/canvas/viewport.hpp"
 #include "client/src/history/history.hpp"

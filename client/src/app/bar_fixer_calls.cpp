@@ -4,14 +4,13 @@
 #include <imgui.h>
 
 #include "client/src/api/identity.hpp"
-#include "client/src/app/account_session.hpp"
+#include "client/src/app/account_calls.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/instrument_calls.hpp"
-#include "client/src/app/document_generation.hpp"
-#include "client/src/app/documents.hpp"
-#include "client/src/app/hidden_bars.hpp"
-#include "client/src/app/modals.hpp"
+#include "client/src/app/documents_calls.hpp"
+#include "client/src/app/hidden_bars_calls.hpp"
+#include "client/src/app/modals_calls.hpp"
 #include "client/src/instrument_frame/passage_audition_state.hpp"
 #include "client/src/app/score_playback_calls.hpp"
 #include "client/src/app/ticks_calls.hpp"
@@ -60,7 +59,7 @@ Deps deps(PdfViewerApp& app) {
   d.stop_other_players = [&app] {
     app::score_playback::stop_run(app);
     if (app.board && app.board->tools) {
-      app::PassageAudition& a = instrument_steps::instrument_audition::audition_state(app::instrument_calls::deps(app));
+      instrument_frame::PassageAudition& a = instrument_steps::instrument_audition::audition_state(app::instrument_calls::deps(app));
       const bool auditioning = a.player != nullptr;
       a.player.reset();
       a.position_secs = 0;

@@ -15,7 +15,6 @@
 #include "client/src/board/board_step.hpp"
 #include "client/src/board/board_inputs.hpp"
 #include "client/src/board/board_state.hpp"
-#include "client/src/app/board_tools.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/app/commands_step.hpp"
@@ -25,12 +24,12 @@
 #include "client/src/app/library_window_calls.hpp"
 #include "client/src/app/menus_calls.hpp"
 #include "client/src/menus/menus.hpp"
-#include "client/src/app/modals.hpp"
+#include "client/src/app/modals_calls.hpp"
 #include "client/src/modals/modals_state.hpp"
-#include "client/src/app/overlays.hpp"
+#include "client/src/app/overlays_calls.hpp"
 #include "client/src/overlays/overlays_frame_state.hpp"
 #include "client/src/overlays/overlays_state.hpp"
-#include "client/src/app/rooms.hpp"
+#include "client/src/app/rooms_calls.hpp"
 #include "client/src/app/score_playback_calls.hpp"
 #include "client/src/start_page/start_step.hpp"
 #include "client/src/app/ticks_calls.hpp"
@@ -145,12 +144,12 @@ tools::AccessContext access_of(const PdfViewerApp& app) {
 }
 
 bool delete_selected_markup(PdfViewerApp& app) {
-  BoardTools& t = *app.board->tools;
+  ::client::board::BoardTools& t = *app.board->tools;
   platform::crdt::Doc* doc = app.annotations->doc.get();
   if (!t.selection || !doc) return false;
   const bool locked = (std::holds_alternative<mode::Room>(app.mode) && app.room && sync::read_only(*app.room)) ||
                       (app.chrome && app.chrome->timeline_past);
-  return delete_selected_markup(t, doc, locked, access_of(app),
+  return ::client::board::delete_selected_markup(t, doc, locked, access_of(app),
                                 [&app](const tools::SelectedItem& gone) { forget_erased(app, gone); });
 }
 
@@ -165,7 +164,7 @@ void forget_erased(PdfViewerApp& app, const tools::SelectedItem& gone) {
   others.items = {&o.pen.target};
   others.ids = {&o.last_chord_diagram};
   if (app.overlays) others.flashes.push_back(&app.overlays->tapes);
-  forget_erased(*app.board->tools, std::move(others), gone);
+  ::client::board::forget_erased(*app.board->tools, std::move(others), gone);
 }
 
 namespace board_calls {
@@ -179,7 +178,7 @@ void page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& placement
                 canvas::paint::MarksInProgress& drawing) {
   if (!app.annotations->doc || !app.board->tools) return;
   instrument_audition::Ops audition(app);
-  PageToolsInputs in;
+  ::client::board::PageToolsInputs in;
   in.doc = app.annotations->doc.get();
   in.access = access_of(app);
   in.in_room = std::holds_alternative<mode::Room>(app.mode);
@@ -208,7 +207,7 @@ void page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& placement
   };
   // The chrome drew after the board last frame: its registry still holds that frame's places.
   if (app.chrome) in.chrome_click_area = chrome::rect_of(app.chrome->registry, options_bar::kTipClickArea);
-  run_page_tools(*app.board, in, placement, shown, drawing);
+  ::client::board::run_page_tools(*app.board, in, placement, shown, drawing);
 }
 
 // What the board's steps read of the application now.

@@ -1,9 +1,17 @@
 #pragma once
 // What the board is handed from the application when it is installed (board::Deps), and the few
-// calls the application's other files make of the board, each with what the board reads of them.
+// calls the application's other files make of the board, each with what the board reads of them:
+// among them those over the board's tools (board/board_tools.hpp), gathering what the tools read of
+// the rest of the application (who the user is to the marks, and the deletes and erases that other
+// modules remember marks for).
+#include <functional>
+
+#include "client/src/board/board_tools.hpp"
 #include "client/src/canvas/page_view_roles.hpp"
 #include "client/src/canvas/pedal_step.hpp"
 #include "client/src/frame/frame_step.hpp"
+#include "client/src/tools/access.hpp"
+#include "client/src/tools/pins.hpp"
 #include "platform/src/shell/app.hpp"
 
 namespace client::board {
@@ -24,3 +32,24 @@ canvas::pedal::KeyGate pedal_gate(const PdfViewerApp& app, platform::shell::Fram
 board::Deps deps(PdfViewerApp& app);
 
 }  // namespace client::app::board_calls
+
+namespace client::app {
+
+class PdfViewerApp;
+
+// Who the user is to the marks right now: their name, their role in the room, the authors they
+// blocked. What the board shows, moves and deletes is decided by it.
+tools::AccessContext access_of(const PdfViewerApp& app);
+
+
+// Deletes the mark the Mover has selected when the user may move it; true when one went.
+bool delete_selected_markup(PdfViewerApp& app);
+
+// The Delete key on the board: the note picked with the staff tool goes, else the selected mark
+// (when the user may move it). True when something went.
+bool delete_picked_or_selected(PdfViewerApp& app);
+
+// A mark was erased: every slot, edit and tape flash that remembers it lets it go.
+void forget_erased(PdfViewerApp& app, const tools::SelectedItem& gone);
+
+}  // namespace client::app

@@ -9,18 +9,18 @@
 #include <variant>
 
 #include "client/src/account/account.hpp"
-#include "client/src/app/account_session.hpp"
+#include "client/src/app/account_calls.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/bars/bars_state.hpp"
-#include "client/src/app/board_tools.hpp"
-#include "client/src/app/document_generation.hpp"
-#include "client/src/app/hidden_bars.hpp"
+#include "client/src/app/board_calls.hpp"
+#include "client/src/app/documents_calls.hpp"
+#include "client/src/app/hidden_bars_calls.hpp"
 #include "client/src/app/instrument_calls.hpp"
 #include "client/src/app/menus_calls.hpp"
-#include "client/src/app/modals.hpp"
-#include "client/src/app/overlays.hpp"
+#include "client/src/app/modals_calls.hpp"
+#include "client/src/app/overlays_calls.hpp"
 #include "client/src/app/practice_calls.hpp"
-#include "client/src/app/room_share.hpp"
+#include "client/src/app/room_share_calls.hpp"
 #include "client/src/app/ticks_calls.hpp"
 #include "client/src/ticks/ticks_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
@@ -95,7 +95,7 @@ chrome_frame::Deps deps(app::PdfViewerApp& app) {
               },
           .drop_selection_and_palette =
               [&app] {
-                if (app.board->tools) app::drop_selection_and_palette(*app.board->tools);
+                if (app.board->tools) ::client::board::drop_selection_and_palette(*app.board->tools);
               },
           .show_place = [&app](std::uint16_t page, float x, float y) { ::client::overlays::jump_to_comment(app, page, x, y); },
           .close_timeline = [&app] { app::ticks::toggle_rehearsal_timeline(app); },

@@ -13,7 +13,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_calls.hpp"
 #include "client/src/app/menus_calls.hpp"
-#include "client/src/app/modals.hpp"
+#include "client/src/app/modals_calls.hpp"
 #include "client/src/app/preferences_calls.hpp"
 #include "client/src/app/ticks_calls.hpp"
 #include "client/src/ticks/ticks_state.hpp"

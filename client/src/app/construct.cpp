@@ -4,7 +4,7 @@
 
 #include "base/src/ascii.hpp"
 #include "client/src/app/app.hpp"
-#include "client/src/app/documents.hpp"
+#include "client/src/app/documents_calls.hpp"
 #include "client/src/archives/forscore_sniffer.hpp"
 #include "client/src/archives/tspak.hpp"
 #include "client/src/board/board_state.hpp"

@@ -1,15 +1,14 @@
 // What the document commands read of the application, and their calls as the rest of the
 // application makes them: over the application's own document, board and mode.
-#include "client/src/app/documents.hpp"
+#include "client/src/app/documents_calls.hpp"
 
-#include "client/src/app/account_session.hpp"
+#include "client/src/app/account_calls.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/commands_step.hpp"
-#include "client/src/app/document_generation.hpp"
 #include "client/src/document_actions/crop.hpp"
 #include "client/src/app/library_window_calls.hpp"
-#include "client/src/app/rooms.hpp"
+#include "client/src/app/rooms_calls.hpp"
 #include "client/src/os_open/os_open.hpp"
 #include "client/src/os_open/os_open_state.hpp"
 #include "client/src/app/score_playback_calls.hpp"

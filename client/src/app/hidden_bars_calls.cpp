@@ -1,11 +1,11 @@
 // What the score's reading reads of the application, and its calls as the rest of the application
 // makes them: over the reading the dialogs' state holds (none without it).
-#include "client/src/app/hidden_bars.hpp"
+#include "client/src/app/hidden_bars_calls.hpp"
 
 #include "client/src/app/app.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/app/bar_fixer_calls.hpp"
-#include "client/src/app/document_generation.hpp"
+#include "client/src/app/documents_calls.hpp"
 #include "client/src/app/instrument_calls.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_step.hpp"
@@ -15,6 +15,11 @@
 #include "client/src/notation_tools/masking_tape_tool.hpp"
 
 namespace client::app::hidden_bars {
+
+using ::client::reading::BarTally;
+using ::client::reading::HiddenBarsState;
+using ::client::reading::Pages;
+using ::client::reading::PartialReading;
 
 namespace {
 

@@ -3,17 +3,17 @@
 // of them: composition only, the features' own work is in client/src/instrument_steps/.
 #include "client/src/app/instrument_calls.hpp"
 
-#include "client/src/app/account_session.hpp"
+#include "client/src/app/account_calls.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/bar_fixer_calls.hpp"
-#include "client/src/app/board_tools.hpp"
+#include "client/src/app/board_calls.hpp"
 #include "client/src/chrome/chrome_state.hpp"
-#include "client/src/app/hidden_bars.hpp"
-#include "client/src/app/modals.hpp"
-#include "client/src/app/overlays.hpp"
+#include "client/src/app/hidden_bars_calls.hpp"
+#include "client/src/app/modals_calls.hpp"
+#include "client/src/app/overlays_calls.hpp"
 #include "client/src/app/practice_calls.hpp"
-#include "client/src/app/rooms.hpp"
+#include "client/src/app/rooms_calls.hpp"
 #include "client/src/app/score_playback_calls.hpp"
 #include "client/src/app/ticks_calls.hpp"
 #include "client/src/ticks/ticks_state.hpp"
@@ -23,10 +23,13 @@
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/instrument_frame/passage_audition_state.hpp"
 #include "client/src/sync/room_session.hpp"
+#include "client/src/frame/state_free.hpp"
 
 namespace client::app {
 
 namespace ifr = instrument_steps;
+using instrument_frame::PassageAudition;
+using instrument_steps::AuditionVerdicts;
 
 namespace {
 
@@ -81,7 +84,7 @@ class AppInstruments final : public ifr::Host {
   }
   void ask_pen_repaint() const override { ::client::overlays::ask_pen_repaint(app_); }
   AuditionVerdicts& verdicts() const override { return audition_verdict::state(app_); }
-  ifr::audition_verdict::Deps verdict_deps() const override { return audition_verdict::deps(app_); }
+  const ifr::audition_verdict::Deps& verdict_deps() const override { return audition_verdict::deps(app_); }
 
  private:
   PdfViewerApp& app_;
@@ -94,10 +97,18 @@ PassageAudition* audition_of(PdfViewerApp& app) {
 
 }  // namespace
 
-ifr::Deps instrument_calls::deps(PdfViewerApp& app) { return {std::make_shared<AppInstruments>(app)}; }
+namespace audition_verdict {
+ifr::audition_verdict::Deps make_deps(PdfViewerApp& app);
+}
+
+OwnedState<instrument_calls::Views> instrument_calls::make_views(PdfViewerApp& app) {
+  return OwnedState<Views>(new Views{{std::make_shared<AppInstruments>(app)}, audition_verdict::make_deps(app)});
+}
+
+const ifr::Deps& instrument_calls::deps(const PdfViewerApp& app) { return app.instrument_views->tools; }
 
 namespace {
-ifr::Deps deps(PdfViewerApp& app) { return instrument_calls::deps(app); }
+const ifr::Deps& deps(PdfViewerApp& app) { return instrument_calls::deps(app); }
 }  // namespace
 
 namespace instrument_audition {
@@ -167,7 +178,7 @@ namespace audition_verdict {
 
 namespace av = instrument_steps::audition_verdict;
 
-av::Deps deps(PdfViewerApp& app) {
+av::Deps make_deps(PdfViewerApp& app) {
   av::Deps d;
   d.history = [&app] { return app.history.get(); };
   d.score_reading = [&app] { return modals::score_reading(app); };
@@ -190,11 +201,15 @@ av::Deps deps(PdfViewerApp& app) {
   return d;
 }
 
+const av::Deps& deps(const PdfViewerApp& app) { return app.instrument_views->verdicts; }
+
 void seed(PdfViewerApp& app) {
   app.ticks->hooks.tick_audition_verdicts = [&app] { return av::tick(state(app), deps(app)); };
   av::seed(state(app), deps(app));
 }
 
 }  // namespace audition_verdict
+
+template struct StateFree<instrument_calls::Views>;
 
 }  // namespace client::app

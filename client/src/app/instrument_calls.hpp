@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "client/src/frame/frame_step.hpp"
 #include "client/src/instrument_steps/audition_room.hpp"
 #include "client/src/instrument_steps/audition_verdict.hpp"
 #include "client/src/instrument_steps/instrument_deps.hpp"
@@ -20,17 +21,20 @@ namespace client::app {
 
 class PdfViewerApp;
 
-using instrument_steps::AuditionVerdicts;
-using instrument_steps::InstrumentPlayers;
-using instrument_frame::PassageAudition;
-using instrument_steps::PendingVerdict;
-using instrument_steps::instrument_tool;
-
 namespace instrument_calls {
+// The views the instrument tools and the audition's verdicts read of the application, bound once
+// when the application is built: each reads the application's member when it is called, so it
+// follows a new document, a room joined or a tool taken up without being made again.
+struct Views {
+  instrument_steps::Deps tools;
+  instrument_steps::audition_verdict::Deps verdicts;
+};
+OwnedState<Views> make_views(PdfViewerApp& app);
+
 // What the instrument tools, the passage audition and its room share read of the application.
 // Their calls take it as their first argument (client/src/instrument_steps/): the application's
 // files call them over it, as instrument_steps::stamp_target(instrument_calls::deps(app)).
-instrument_steps::Deps deps(PdfViewerApp& app);
+const instrument_steps::Deps& deps(const PdfViewerApp& app);
 }  // namespace instrument_calls
 
 namespace instrument_audition {
@@ -53,8 +57,8 @@ class Ops final : public tools::AuditionOps {
 
  private:
   PdfViewerApp& app_;
-  // The audition's views of the application, bound once for this frame's calls.
-  instrument_steps::Deps tools_;
+  // The audition's views of the application, the ones it keeps.
+  const instrument_steps::Deps& tools_;
 };
 
 // The ticks' passage frame, the room's audition players, a tape's hidden bars sounding and the
@@ -64,9 +68,6 @@ void seed(PdfViewerApp& app);
 
 namespace audition_room {
 
-using instrument_frame::audition_room::DialView;
-using instrument_frame::audition_room::RemoteAudition;
-
 // The room's audition message handed to the passage audition (the ticks' hook sets it).
 bool take_audition_message(PdfViewerApp& app, const shared::room_messages::MessagePayload& message,
                            std::shared_ptr<const shared::audition_room::RoomAuditionState> read = nullptr);
@@ -75,15 +76,13 @@ bool take_audition_message(PdfViewerApp& app, const shared::room_messages::Messa
 
 namespace audition_verdict {
 
-using instrument_steps::audition_verdict::render_bar_crop;
-using instrument_steps::audition_verdict::send_report;
-
 // What the verdicts read of the application: its settings, the dialogs' score reading and
 // workers, the open PDF, the account's token, the selected passage and the repaint handle.
-instrument_steps::audition_verdict::Deps deps(PdfViewerApp& app);
+// The application's own, bound once (instrument_calls::Views).
+const instrument_steps::audition_verdict::Deps& deps(const PdfViewerApp& app);
 
 // The verdicts' state in the dialogs' state.
-AuditionVerdicts& state(PdfViewerApp& app);
+instrument_steps::AuditionVerdicts& state(PdfViewerApp& app);
 // The card's hooks in the modal router.
 void seed(PdfViewerApp& app);
 

@@ -12,23 +12,20 @@
 #include "client/src/bar_fixer/bar_fixer_state.hpp"
 #include "client/src/board/board_step.hpp"
 #include "client/src/board/board_state.hpp"
-#include "client/src/app/board_tools.hpp"
+#include "client/src/app/board_calls.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/app/commands_step.hpp"
-#include "client/src/app/document_generation.hpp"
-#include "client/src/app/documents.hpp"
-#include "client/src/app/documents_session.hpp"
-#include "client/src/app/hidden_bars.hpp"
-#include "client/src/app/modals.hpp"
+#include "client/src/app/documents_calls.hpp"
+#include "client/src/app/hidden_bars_calls.hpp"
+#include "client/src/app/modals_calls.hpp"
 #include "client/src/bar_fixer/modals_bar_fixer.hpp"
 #include "client/src/modals/modals_parts.hpp"
 #include "client/src/modals/modals_score_export.hpp"
 #include "client/src/modals/modals_state.hpp"
 #include "client/src/modals/modals_step.hpp"
-#include "client/src/app/modals_switches.hpp"
 #include "client/src/adding_pages/pages.hpp"
-#include "client/src/app/rooms.hpp"
+#include "client/src/app/rooms_calls.hpp"
 #include "client/src/sidecar/score_comments.hpp"
 #include "client/src/app/score_playback_calls.hpp"
 #include "client/src/ticks/ticks_state.hpp"
@@ -110,7 +107,7 @@ app::RecapCalls recap_calls(PdfViewerApp& app) {
 app::OwnerEraseInputs owner_erase_inputs(PdfViewerApp& app) {
   app::OwnerEraseInputs in;
   if (app.board && app.board->tools) {
-    app::BoardTools& t = *app.board->tools;
+    ::client::board::BoardTools& t = *app.board->tools;
     in.question = &t.owner_erase;
     in.written = t.written.get();
     in.hits = t.hits.get();
@@ -487,6 +484,6 @@ bool comments_panel_shown(const PdfViewerApp& app) { return app.modals && app.mo
 }  // namespace client::modals
 namespace client::app {
 
-AuditionVerdicts& audition_verdict::state(PdfViewerApp& app) { return app.modals->verdicts; }
+instrument_steps::AuditionVerdicts& audition_verdict::state(PdfViewerApp& app) { return app.modals->verdicts; }
 
 }  // namespace client::app

@@ -8,15 +8,15 @@
 #include "client/src/app/practice_calls.hpp"
 #include "client/src/app/audio_takes_calls.hpp"
 #include "client/src/board/board_state.hpp"
-#include "client/src/app/board_tools.hpp"
+#include "client/src/app/board_calls.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/app/commands_step.hpp"
-#include "client/src/app/hidden_bars.hpp"
+#include "client/src/app/hidden_bars_calls.hpp"
 #include "client/src/app/instrument_calls.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
-#include "client/src/app/modals.hpp"
-#include "client/src/app/overlays.hpp"
+#include "client/src/app/modals_calls.hpp"
+#include "client/src/app/overlays_calls.hpp"
 #include "client/src/overlays/overlays.hpp"
 #include "client/src/overlays/overlays_comment_window.hpp"
 #include "client/src/overlays/overlays_cursors.hpp"
@@ -28,7 +28,7 @@
 #include "client/src/overlays/overlays_room_inputs.hpp"
 #include "client/src/overlays/overlays_state.hpp"
 #include "client/src/app/platform_services.hpp"
-#include "client/src/app/rooms.hpp"
+#include "client/src/app/rooms_calls.hpp"
 #include "client/src/practice/speed_trap.hpp"
 #include "client/src/ticks/ticks_state.hpp"
 #include "client/src/app/ticks_calls.hpp"
@@ -239,7 +239,7 @@ std::function<void()> marks_changed(PdfViewerApp& app) {
 // What the magic pen asks of the application.
 mp::PenHost pen_host(PdfViewerApp& app) {
   OverlaysFrameState& o = frame_state(app);
-  BoardTools& t = *app.board->tools;
+  ::client::board::BoardTools& t = *app.board->tools;
   mp::PenHost h;
   h.current_tool = &app.chrome->current_tool;
   h.selection = &t.selection;

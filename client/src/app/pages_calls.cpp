@@ -2,7 +2,7 @@
 
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/app/app.hpp"
-#include "client/src/app/documents.hpp"
+#include "client/src/app/documents_calls.hpp"
 #include "client/src/board/board_state.hpp"
 
 namespace client::app::pages_calls {

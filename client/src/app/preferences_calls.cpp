@@ -1,11 +1,11 @@
 #include "client/src/app/preferences_calls.hpp"
 
-#include "client/src/app/account_session.hpp"
+#include "client/src/app/account_calls.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/chrome_calls.hpp"
 #include "client/src/bars/bars_state.hpp"
 #include "client/src/app/instrument_calls.hpp"
-#include "client/src/app/rooms.hpp"
+#include "client/src/app/rooms_calls.hpp"
 #include "client/src/ticks/ticks_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"

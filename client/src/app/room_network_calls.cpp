@@ -5,10 +5,10 @@
 
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/app/app.hpp"
-#include "client/src/app/board_tools.hpp"
+#include "client/src/app/board_calls.hpp"
 #include "client/src/app/pages_calls.hpp"
 #include "client/src/adding_pages/pages.hpp"
-#include "client/src/app/rooms.hpp"
+#include "client/src/app/rooms_calls.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/tools/access.hpp"
 

@@ -7,17 +7,16 @@
 
 #include "client/src/api/conventions.hpp"
 #include "client/src/api/identity.hpp"
-#include "client/src/app/account_session.hpp"
+#include "client/src/app/account_calls.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/app/commands_step.hpp"
 #include "client/src/app/library_window_calls.hpp"
 #include "client/src/app/pages_calls.hpp"
-#include "client/src/app/room_share.hpp"
-#include "client/src/app/rooms.hpp"
-#include "client/src/rooms_frame/room_share_inputs.hpp"
+#include "client/src/app/room_share_calls.hpp"
 #include "client/src/app/rooms_calls.hpp"
+#include "client/src/rooms_frame/room_share_inputs.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/auth/controller.hpp"
 #include "client/src/history/history.hpp"
@@ -162,7 +161,7 @@ void room_hosted(PdfViewerApp& app, const std::string& code, const std::string& 
 
 void confirm_share_room(PdfViewerApp& app, const ::client::rooms::share::action::Confirm& choices) {
   rs::keep_choices(*app.rooms->share, choices);
-  share_room_with_code(app, new_room_code(), choices.room_name);
+  share_room_with_code(app, rs::new_room_code(), choices.room_name);
 }
 
 void trigger_share_room(PdfViewerApp& app) {

@@ -9,17 +9,16 @@
 
 #include "base/src/text_space.hpp"
 #include "client/src/api/conventions.hpp"
-#include "client/src/app/account_session.hpp"
+#include "client/src/app/account_calls.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
-#include "client/src/app/board_tools.hpp"
+#include "client/src/app/board_calls.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/app/commands_step.hpp"
-#include "client/src/app/modals.hpp"
-#include "client/src/app/rooms.hpp"
+#include "client/src/app/modals_calls.hpp"
 #include "client/src/app/rooms_calls.hpp"
-#include "client/src/app/room_share.hpp"
+#include "client/src/app/room_share_calls.hpp"
 #include "client/src/rooms_frame/rooms_inputs.hpp"
 #include "client/src/rooms_frame/room_share_inputs.hpp"
 #include "client/src/start_page/start_step.hpp"
@@ -39,6 +38,7 @@
 namespace client::app::rooms {
 
 namespace rf = rooms_frame;
+namespace cm = ::client::rooms::comments;
 using rf::CommentsInputs;
 using rf::LessonCalls;
 using rf::LessonsInputs;

@@ -8,10 +8,10 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/instrument_calls.hpp"
 #include "client/src/app/bar_fixer_calls.hpp"
-#include "client/src/app/board_tools.hpp"
+#include "client/src/app/board_calls.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
-#include "client/src/app/modals.hpp"
+#include "client/src/app/modals_calls.hpp"
 #include "client/src/instrument_frame/passage_audition_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/board/board_state.hpp"
@@ -31,7 +31,7 @@ ps::AuditionMarks audition_marks(PdfViewerApp& app, std::uint16_t page) {
     marks.remote_dial = notation_tools::audition::DialRecord{d->names,       d->geometry[0], d->geometry[1],
                                                              d->geometry[2], d->geometry[3], d->band[0],
                                                              d->band[1]};
-  const PassageAudition& a = instrument_steps::instrument_audition::audition_state(app::instrument_calls::deps(app));
+  const instrument_frame::PassageAudition& a = instrument_steps::instrument_audition::audition_state(app::instrument_calls::deps(app));
   if (a.tap && a.tap->page == page) {
     const double age = std::chrono::duration<double>(app.services.clock() - a.tap->since).count();
     const double now = ImGui::GetCurrentContext() ? ImGui::GetTime() : 0.0;
@@ -70,7 +70,7 @@ ps::Deps deps(PdfViewerApp& app) {
           .quiet_others =
               [&app] {
                 if (app.board && app.board->tools) {
-                  PassageAudition& a =
+                  instrument_frame::PassageAudition& a =
                       instrument_steps::instrument_audition::audition_state(app::instrument_calls::deps(app));
                   a.player.reset();
                   a.tape_player.reset();

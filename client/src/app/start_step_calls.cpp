@@ -5,14 +5,13 @@
 #include "client/src/app/start_step_calls.hpp"
 
 #include "client/src/account/account.hpp"
-#include "client/src/app/account_session.hpp"
+#include "client/src/app/account_calls.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/app/commands_step.hpp"
-#include "client/src/app/documents.hpp"
-#include "client/src/app/documents_session.hpp"
-#include "client/src/app/room_share.hpp"
+#include "client/src/app/documents_calls.hpp"
+#include "client/src/app/room_share_calls.hpp"
 #include "client/src/app/rooms_calls.hpp"
 #include "client/src/start_page/start_step.hpp"
 #include "client/src/chrome/launch.hpp"
@@ -63,7 +62,7 @@ class AppStartCalls final : public StartCalls {
   void answer_invitation(std::int64_t id, bool accept) override { account::answer_invitation(app_, id, accept); }
   void delete_room_for_everyone(const std::string& code) override { account::delete_room_for_everyone(app_, code); }
   void host_open_score() override {
-    room_share::confirm_share_room(app_, {room_share::default_room_name(app_.document_path()), true, false, {}, {}});
+    room_share::confirm_share_room(app_, {::client::rooms_frame::room_share::default_room_name(app_.document_path()), true, false, {}, {}});
   }
 
  private:

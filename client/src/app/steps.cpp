@@ -22,15 +22,14 @@
 #include "client/src/app/board_calls.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/app/commands_step.hpp"
-#include "client/src/app/documents.hpp"
+#include "client/src/app/documents_calls.hpp"
 #include "client/src/markup_menu/markup_menu.hpp"
-#include "client/src/app/board_tools.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/app/menus_calls.hpp"
-#include "client/src/app/modals.hpp"
+#include "client/src/app/modals_calls.hpp"
 #include "client/src/modals/modals_step.hpp"
 #include "client/src/modals/modals_state.hpp"
-#include "client/src/app/overlays.hpp"
+#include "client/src/app/overlays_calls.hpp"
 #include "client/src/overlays/overlays.hpp"
 #include "client/src/adding_pages/pages_frame.hpp"
 #include "client/src/app/pages_calls.hpp"
@@ -44,16 +43,16 @@
 #include "client/src/library_window/library_window_view.hpp"
 #include "client/src/start_page/start_step.hpp"
 #include "client/src/app/start_step_calls.hpp"
-#include "client/src/app/account_session.hpp"
+#include "client/src/app/account_calls.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/api/identity.hpp"
 #include "client/src/history/history_calls.hpp"
-#include "client/src/app/room_share.hpp"
+#include "client/src/app/room_share_calls.hpp"
 #include "client/src/app/score_playback_calls.hpp"
-#include "client/src/app/rooms.hpp"
+#include "client/src/app/rooms_calls.hpp"
 #include "client/src/practice/metronome.hpp"
 #include "client/src/practice/speed_trap.hpp"
-#include "client/src/app/hidden_bars.hpp"
+#include "client/src/app/hidden_bars_calls.hpp"
 #include "client/src/app/preferences_calls.hpp"
 #include "client/src/app/ticks_calls.hpp"
 #include "client/src/ticks/ticks.hpp"
@@ -452,7 +451,8 @@ PdfViewerApp::PdfViewerApp(AppServices s)
       overlays(overlays::make_state()),
       library(library_window::make_state()),
       ticks(::client::ticks::make_state()),
-      score_play(std::make_unique<practice::score_playback::ScorePlayState>()) {
+      score_play(std::make_unique<practice::score_playback::ScorePlayState>()),
+      instrument_views(instrument_calls::make_views(*this)) {
   install_features(*this, frame_slots);
   frame_schedule = frame_slots.schedule(kFrameSlots);
   if (!frame_schedule.whole())

@@ -15,7 +15,7 @@ class PdfViewerApp;
 struct AppServices;
 
 // Frees a state in the state's own file, which alone sees its definition. That file defines the
-// call for its state, and makes the state too (board_step.hpp, modals.hpp).
+// call for its state, and makes the state too (board_step.hpp, app/modals_calls.hpp).
 template <class T>
 struct StateFree {
   void operator()(T* state) const;

@@ -119,7 +119,7 @@ class Host {
   virtual void ask_pen_repaint() const = 0;
   // The verdicts on the passage's bars: their state in the dialogs' and what they read.
   virtual AuditionVerdicts& verdicts() const = 0;
-  virtual audition_verdict::Deps verdict_deps() const = 0;
+  virtual const audition_verdict::Deps& verdict_deps() const = 0;
 };
 
 // The record every call of the feature is handed.

@@ -2,7 +2,7 @@
 // The dialogs' state over the board: the router's windows, the crop, PDF and score export dialogs,
 // the bar fixer with its audition, the verdict card, the lesson recap and the search workers.
 // Only the dialogs' own files and the files that compose them need it; the rest of the
-// application calls the functions of "client/src/app/modals.hpp".
+// application calls the functions of "client/src/app/modals_calls.hpp".
 #include <chrono>
 #include <cstdint>
 #include <functional>

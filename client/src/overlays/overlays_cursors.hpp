@@ -49,7 +49,7 @@ struct OverlaysCursorInputs {
 namespace cursors {
 
 // After one page's marks are painted, while the pointer is over the page and under no window of the
-// chrome: the ring, the armed mark or staff note, and the tool's badge (app/overlays.hpp).
+// chrome: the ring, the armed mark or staff note, and the tool's badge (app/overlays_calls.hpp).
 void page_cursors(OverlaysFrameState& o, const OverlaysCursorInputs& in, const canvas::paint::PagePlacement& placement,
                   const theme::Rect& shown, ImDrawList* dl);
 

@@ -69,7 +69,7 @@ struct OverlaysPageCalls {
 
 namespace page_step {
 
-// One page (app/overlays.hpp): `t` and `styles` are the board's tools and their styles, which the inputs
+// One page (app/overlays_calls.hpp): `t` and `styles` are the board's tools and their styles, which the inputs
 // in place write.
 void page(OverlaysState& o, const OverlaysPageInputs& in, const OverlaysPageCalls& calls,
           notation_tools::magic_pen::PenHost& host, const std::function<void()>& mark_changed, BoardTools& t,

@@ -44,7 +44,7 @@ namespace page_tools {
 
 // Marks the pointer as over the user's own text when the Text tool presses on one, opens the chord
 // editor on a click of its tool, sets the board's tools' barre and dial hooks for the page, and
-// gives the tool the page tools run (app/overlays.hpp).
+// gives the tool the page tools run (app/overlays_calls.hpp).
 tools::ToolType before_page_tools(OverlaysFrameState& o, const OverlaysPageToolsInputs& in,
                                   const OverlaysPageToolsCalls& calls, BoardTools& t, tools::PageToolInput& page);
 

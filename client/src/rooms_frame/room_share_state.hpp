@@ -69,7 +69,7 @@ void trigger_share_room(RoomShareWindow& w, const ShareWindowInputs& in, command
 void room_hosted(RoomShareWindow& w, const ShareWindowInputs& in, ShareCalls& calls, commands::Commands& out,
                  const std::string& code, const std::string& name);
 // The open score hosted as the room `code` over the rooms' state, handed what it reads of the
-// others and the calls it makes into them (client/src/app/room_share.hpp says what it does).
+// others and the calls it makes into them (client/src/app/room_share_calls.hpp says what it does).
 void share_room_with_code(RoomsState& r, const HostingInputs& in, HostingCalls& calls, commands::Commands& out,
                           const std::string& code, const std::string& name);
 // The set-up form's choices kept for the room about to be hosted.

@@ -24,12 +24,7 @@ struct Confirm;
 
 namespace client::app {
 
-using rooms_frame::RoomShareWindow;
-
 namespace room_share {
-
-using rooms_frame::room_share::default_room_name;
-using rooms_frame::room_share::new_room_code;
 
 // Whether the share window is open, and closing it.
 bool window_open(const PdfViewerApp& app);

@@ -1,7 +1,7 @@
 #pragma once
 // The account's calls that the application's other parts make: whether the user is signed in,
 // the session's token, the start page's account actions, and what the account's steps are bound
-// to when it is installed (account_calls.cpp). Only names: the account's state
+// to when it is installed (made in account_calls.cpp). Only names: the account's state
 // (account/account.hpp) is for the files that read or make it.
 #include <cstdint>
 #include <optional>

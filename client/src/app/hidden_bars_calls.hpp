@@ -14,35 +14,28 @@
 
 namespace client::app {
 
-using ::client::reading::HiddenBarsState;
-
 namespace hidden_bars {
 
-using ::client::reading::BarTally;
-using ::client::reading::count_bars;
-using ::client::reading::Pages;
-using ::client::reading::PartialReading;
-
-OwnedState<HiddenBarsState> make_state();
+OwnedState<::client::reading::HiddenBarsState> make_state();
 // What the reading reads of the application.
 reading::Deps deps(PdfViewerApp& app);
 
 // Starts the reading of the document in view now, when it is not read or being read.
 void ensure_reading(PdfViewerApp& app);
 // The reading of the document in view; none until it is delivered.
-std::shared_ptr<const Pages> pages(const PdfViewerApp& app);
+std::shared_ptr<const ::client::reading::Pages> pages(const PdfViewerApp& app);
 // While no whole reading is kept: the pages up to and including `page` are handed back as soon
 // as they are read.
 void want_page(PdfViewerApp& app, std::size_t page);
 // The latest pages handed back while no whole reading is kept; none otherwise.
-const PartialReading* partial_reading(const PdfViewerApp& app);
+const ::client::reading::PartialReading* partial_reading(const PdfViewerApp& app);
 bool bar_read_so_far(const PdfViewerApp& app);
 std::shared_ptr<const score_reader::musicxml::ScoreFingerprint> fingerprint(const PdfViewerApp& app);
 bool reading_running(const PdfViewerApp& app);
 std::uint64_t reading_serial(const PdfViewerApp& app);
 bool has_vector_fingerings(const PdfViewerApp& app);
 // None while no reading is kept.
-std::shared_ptr<const BarTally> bar_tally(const PdfViewerApp& app);
+std::shared_ptr<const ::client::reading::BarTally> bar_tally(const PdfViewerApp& app);
 // The printed fingerings on `page` that the stored fingering filter hides.
 std::vector<std::array<float, 4>> fingering_masks(const PdfViewerApp& app, std::size_t page);
 // The notes hidden under a tape, voiced for an instrument; none without a reading or a tape.

@@ -3,6 +3,8 @@
 // PDF export dialogs with their answers carried out by the document commands, the question asked
 // before a file opens over a room, the bar fixer's card and menu with the bar's audition, the
 // question before erasing other people's marks, the update and About windows; and the search bar.
+// These are the calls the rest of the application makes of them (made in modals_calls.cpp and
+// beside the features they reach).
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -154,5 +156,12 @@ struct Deps;
 // What the dialogs' frame step reads of the application, gathered into its read views when it is
 // installed (modals/modals_step.hpp).
 Deps deps(PdfViewerApp& app);
+
+// Whether the comments panel is shown (false before the dialogs' state exists; switching it and
+// opening the About window are the dialogs' own commands, modals::install).
+bool comments_panel_shown(const PdfViewerApp& app);
+// Undo or redo in the bar fixer's session: the bar walked to is played again while the fixer
+// plays (bar_fixer/modals_bar_fixer.cpp).
+void walk_bar_fixer_history(PdfViewerApp& app, bool undo);
 
 }  // namespace client::modals
