@@ -8,7 +8,7 @@
 // kept and read); every start has a fresh settings folder and compiles its OpenGL programs
 // afresh.
 // Needs a display: xvfb-run -a -s "-screen 0 1280x800x24" bench_first_frame [runs] [processor] [build...]
-// (FIRST_FRAME_SCORE=file.pdf opens that score instead)
+// (FIRST_FRAME_SCORE=file.pdf opens that score instead; FIRST_FRAME_MUPDF_GL=1 adds mupdf-gl as a side)
 // (builds named after the processor are measured in place of the program, each against the viewer).
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -351,8 +351,14 @@ int main(int argc, char** argv) {
     sides.push_back({name + ", first start", {programs[p]}, {}, {}, {}, {}, {}});
     sides.push_back({name + ", later start", {programs[p]}, scratch / ("kept-" + std::to_string(p)), {}, {}, {}, {}});
   }
+  // FIRST_FRAME_MUPDF_GL=1 adds mupdf-gl (Debian's mupdf package) at 72 dpi as one more side,
+  // the viewer a user would otherwise pick, started the same way and read off the same screen.
+  const char* with_mupdf = std::getenv("FIRST_FRAME_MUPDF_GL");
+  const bool mupdf_side = with_mupdf && *with_mupdf && std::strcmp(with_mupdf, "0") != 0;
+  if (mupdf_side) sides.push_back({"mupdf-gl -r 72", {"/usr/bin/mupdf-gl", "-r", "72"}, {}, {}, {}, {}, {}});
   sides.push_back({"bare GLFW + OpenGL page viewer", {argv[0], "--bare"}, {}, {}, {}, {}, {}});
   Side& bare = sides.back();
+  const Side* mupdf = mupdf_side ? &sides[sides.size() - 2] : nullptr;
   // The later starts' atlas files, left by a start before the runs.
   for (Side& side : sides) {
     if (side.cache.empty()) continue;
@@ -425,6 +431,11 @@ int main(int argc, char** argv) {
     std::printf("%s: ratio of medians %.2fx (goal <= 1.2x); run by run [%.2f - %.2f]\n", side.name.c_str(),
                 median(side.wall) / median(bare.wall), side.ratio.front(), side.ratio.back());
   }
+  if (mupdf && !mupdf->wall.empty())
+    for (const Side& side : sides) {
+      if (&side == &bare || &side == mupdf || side.wall.empty()) continue;
+      std::printf("%s: ratio of medians to mupdf-gl %.2fx\n", side.name.c_str(), median(side.wall) / median(mupdf->wall));
+    }
   std::printf("processor time its threads had run by then:\n");
   for (const Side& side : sides) report(side.name.c_str(), side.cpu);
   for (Side& side : sides) {
