@@ -375,11 +375,15 @@ int main(int argc, char** argv) {
   write_file(score, numbered(bench_support::pages_to_count(source, 200)));
 
   // The program: a home of its own, started once before so that its glyph atlases are built.
+  // A runtime folder of its own too: a window of the program running elsewhere (another bench, a
+  // user's) would otherwise be handed the score, and this start would end without a window.
   const fs::path home = dir / "home";
-  fs::create_directories(home);
+  fs::create_directories(home / "runtime");
+  fs::permissions(home / "runtime", fs::perms::owner_all);
   const std::vector<std::string> env = {"HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / "config").string(),
                                         "XDG_DATA_HOME=" + (home / "data").string(),
-                                        "XDG_CACHE_HOME=" + (home / "cache").string()};
+                                        "XDG_CACHE_HOME=" + (home / "cache").string(),
+                                        "XDG_RUNTIME_DIR=" + (home / "runtime").string()};
   const std::string taskset_cpu = std::to_string(cpu);
   {
     const pid_t first = bench::start({"taskset", "-c", taskset_cpu, program, score.string()}, env);
