@@ -34,6 +34,14 @@
 #include "platform/src/shell/shell.hpp"
 #include "tests/support/run_tool.hpp"
 
+// Last: the X headers' macros (None, Bool, Status) would clash with the headers above.
+#include <GLFW/glfw3.h>
+#define GLFW_EXPOSE_NATIVE_X11
+#include <GLFW/glfw3native.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
 namespace shell = platform::shell;
 
 namespace {
@@ -305,6 +313,60 @@ struct RestingApp : shell::App {
   }
 };
 
+// Puts a shared-memory image wider than it is, which the X server refuses as out of range: the
+// error the copy of a changed part meets when a resize lands between the toolkit's reading of the
+// window's size and the draw.
+void put_refused_image(Display* display, Window window) {
+  const int screen = DefaultScreen(display);
+  XShmSegmentInfo info{};
+  XImage* image =
+      XShmCreateImage(display, DefaultVisual(display, screen), DefaultDepth(display, screen), ZPixmap, nullptr, &info, 8, 8);
+  check(image != nullptr, "a shared-memory image is made");
+  if (!image) return;
+  info.shmid = shmget(IPC_PRIVATE, std::size_t(image->bytes_per_line) * image->height, IPC_CREAT | 0600);
+  info.shmaddr = image->data = static_cast<char*>(shmat(info.shmid, nullptr, 0));
+  info.readOnly = False;
+  XShmAttach(display, &info);
+  XShmPutImage(display, window, DefaultGC(display, screen), image, 0, 0, 0, 0, 800, 8, False);
+  XSync(display, False);
+  XShmDetach(display, &info);
+  XSync(display, False);
+  image->data = nullptr;
+  XDestroyImage(image);
+  shmdt(info.shmaddr);
+  shmctl(info.shmid, IPC_RMID, nullptr);
+}
+
+// A window resized in the middle of a frame, then one whose copy to the screen the X server
+// refuses: the refusal must not end the program, and the window goes on drawing, whole.
+struct ResizedApp : shell::App {
+  int* frames_after;
+  int frames = 0;
+  explicit ResizedApp(int* after) : frames_after(after) {}
+  void update(shell::Frame& frame) override {
+    ++frames;
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+    ImGui::Begin("Resized", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoFocusOnAppearing);
+    ImGui::Text("Frame %d", frames);
+    ImGui::SetCursorPos(ImVec2(20, ImGui::GetIO().DisplaySize.y - 40));
+    ImGui::Text("Frame %d at the bottom", frames);
+    ImGui::End();
+    Display* display = glfwGetX11Display();
+    const Window window = glfwGetX11Window(glfwGetCurrentContext());
+    if (frames == 4) {
+      XResizeWindow(display, window, 800, 400);
+      XSync(display, False);
+    }
+    if (frames == 8) put_refused_image(display, window);
+    if (frames > 4) ++*frames_after;
+    if (frames < 14)
+      frame.request_repaint();
+    else
+      frame.close_window();
+  }
+};
+
 // The 800 × 600 window the layered runs draw in, without vsync.
 shell::NativeOptions layer_window(const std::filesystem::path& state_dir) {
   shell::NativeOptions options;
@@ -464,6 +526,14 @@ int run_inside(const std::filesystem::path& state_dir) {
     check(result.has_value(), "the resting window ran");
     std::printf("       %llu pictures built while the window rested\n", static_cast<unsigned long long>(built));
     check(built >= 1, "a window that rests after it changed has its picture built though no frame is drawn");
+  }
+
+  {
+    int frames_after = 0;
+    auto result = shell::run("Tessaline", layer_window(state_dir),
+                             [&](shell::CreationContext&) { return std::make_unique<ResizedApp>(&frames_after); });
+    check(result.has_value(), "the window resized in the middle of a frame ran");
+    check(frames_after >= 9, "a window goes on drawing after a resize in the middle of a frame and a refused copy");
   }
 
   // The same window at half opacity fades as one sheet, kept or changing every frame: each pixel

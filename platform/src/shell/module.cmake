@@ -9,6 +9,10 @@ endif()
 
 pkg_check_modules(TESSALINE_GLFW REQUIRED IMPORTED_TARGET glfw3)
 pkg_check_modules(TESSALINE_STB REQUIRED IMPORTED_TARGET stb)
+# The window's own X calls: the error filter of the kept picture's copies.
+pkg_check_modules(TESSALINE_X11 REQUIRED IMPORTED_TARGET x11)
+# The smoke program's refused shared-memory image.
+pkg_check_modules(TESSALINE_XEXT REQUIRED IMPORTED_TARGET xext)
 find_package(OpenGL REQUIRED)
 find_package(Freetype REQUIRED)
 
@@ -72,7 +76,7 @@ if(NOT TARGET tessaline_imgui)
     ${CMAKE_DL_LIBS})
 endif()
 
-target_link_libraries(${TESSALINE_LIB} PUBLIC tessaline_imgui PRIVATE PkgConfig::TESSALINE_STB)
+target_link_libraries(${TESSALINE_LIB} PUBLIC tessaline_imgui PRIVATE PkgConfig::TESSALINE_STB PkgConfig::TESSALINE_X11)
 # OpenGL 3's functions are declared by every inclusion of the GL headers, so that the files of a
 # unity batch see them whichever of them includes the headers first (GLFW's does, without them).
 target_compile_definitions(${TESSALINE_LIB} PRIVATE GL_GLEXT_PROTOTYPES=1)
@@ -90,7 +94,7 @@ tessaline_embed(${TESSALINE_LIB} app_icon_png ${CMAKE_CURRENT_LIST_DIR}/assets/t
 # The real window under a virtual X screen (Mesa's llvmpipe gives OpenGL 3.3 core). Its source
 # is a .cc file so that the test glob of platform/tests leaves it to this program of its own.
 add_executable(tessaline_shell_smoke ${TESSALINE_ROOT}/platform/tests/shell_window_smoke.cc)
-target_link_libraries(tessaline_shell_smoke PRIVATE ${TESSALINE_LIB})
+target_link_libraries(tessaline_shell_smoke PRIVATE ${TESSALINE_LIB} PkgConfig::TESSALINE_X11 PkgConfig::TESSALINE_XEXT)
 target_compile_options(tessaline_shell_smoke PRIVATE ${TESSALINE_WARNINGS})
 tessaline_precompile(tessaline_shell_smoke library.hpp)
 add_test(NAME ShellWindow.SmokeUnderXvfb COMMAND tessaline_shell_smoke)

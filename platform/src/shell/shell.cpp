@@ -9,6 +9,9 @@
 #include <imgui_impl_glfw.h>
 #include <imgui_impl_opengl3.h>
 
+#include <X11/Xlib.h>
+#include <X11/Xmd.h>
+#include <X11/extensions/shmproto.h>
 #include <semaphore.h>
 #include <signal.h>
 
@@ -233,6 +236,11 @@ bool software_renderer(std::string_view renderer) {
 // and shows it by copying the changed part to the front (GLX_MESA_copy_sub_buffer), never by
 // swapping, after which the back buffer's pixels would be undefined. A driver without the copy,
 // on a GPU, or with multisampling swaps whole frames as before.
+//
+// The window's size as the toolkit last heard it can lag the size the OpenGL's back buffer took
+// when it was drawn (a resize the toolkit has not read yet): the copy of a rectangle of the old
+// size is then refused by the X server as out of range, an error that would otherwise end the
+// program. A refused copy shows nothing; the next frame draws and swaps the whole window instead.
 class KeptPicture {
  public:
   using CopySubBuffer = void (*)(Display*, GLXDrawable, int, int, int, int);
@@ -243,12 +251,45 @@ class KeptPicture {
     drawable_ = glfwGetGLXWindow(window);
     if (!display_ || !drawable_ || !has_extension()) return;
     copy_ = reinterpret_cast<CopySubBuffer>(glfwGetProcAddress("glXCopySubBufferMESA"));
+    int event = 0, error = 0;
+    if (copy_ && XQueryExtension(display_, "MIT-SHM", &shm_major_, &event, &error)) {
+      shm_major_of_handler().store(shm_major_);
+      previous_handler() = XSetErrorHandler(on_x_error);
+    }
   }
   bool on() const { return copy_ != nullptr; }
   // Shows the framebuffer's rectangle (pixels from the bottom-left corner).
   void show(int x, int y, int w, int h) const { copy_(display_, drawable_, x, y, w, h); }
+  // Whether the X server refused a copy since this was last asked.
+  bool refused() const { return refused_copy().exchange(false); }
+
+  // The error handler's filter: an out-of-range shared-memory image put (the copy's request) is
+  // counted and dropped; any other error goes to the handler that was there before.
+  static int on_x_error(Display* display, XErrorEvent* e) {
+    const int major = shm_major_of_handler().load();
+    if (major > 0 && e->request_code == major && e->minor_code == X_ShmPutImage && e->error_code == BadValue) {
+      refused_copy().store(true);
+      return 0;
+    }
+    XErrorHandler before = previous_handler();
+    return before ? before(display, e) : 0;
+  }
+  static void set_shm_major_for_test(int major) { shm_major_of_handler().store(major); }
 
  private:
+  static std::atomic<bool>& refused_copy() {
+    static std::atomic<bool> refused{false};
+    return refused;
+  }
+  static std::atomic<int>& shm_major_of_handler() {
+    static std::atomic<int> major{0};
+    return major;
+  }
+  static XErrorHandler& previous_handler() {
+    static XErrorHandler before = nullptr;
+    return before;
+  }
+
   bool has_extension() const {
     // Asked through GLFW, as the copy is: the program links OpenGL's dispatch, not GLX's.
     using Query = const char* (*)(Display*, int);
@@ -266,6 +307,7 @@ class KeptPicture {
   Display* display_ = nullptr;
   GLXDrawable drawable_ = 0;
   CopySubBuffer copy_ = nullptr;
+  int shm_major_ = 0;
 };
 
 // Narrows every command of a draw data to `part` (points): the renderer then shades only there.
@@ -508,6 +550,13 @@ base::Result<void> run(const std::string& app_name, NativeOptions options, AppCr
       glfwPollEvents();
     }
     if (closing() || quit.requested()) break;
+    // A copy the X server refused shows nothing (KeptPicture): a frame comes at once, drawn whole
+    // and swapped.
+    if (kept.refused()) {
+      shown_w = shown_h = 0;
+      driver.picture_lost();
+      driver.signal()->request_repaint();
+    }
     now = Clock::now();
     if (driver.scheduler().save_due(now)) save();
     if (!driver.frame_due(now)) continue;
