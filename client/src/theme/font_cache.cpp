@@ -12,6 +12,10 @@
 // Numbers are in the machine's own order and glyphs as the toolkit lays them out: the key names
 // the program's build, and a file is only ever read by the build that wrote it.
 //
+// The first frame's atlas holds only the compiled-in faces' Latin text, so it is one file for
+// every start of a build: the build writes it into "atlases" beside the program, and a start
+// whose cache folder has none yet (a first start) reads that one instead of rasterising.
+//
 // A file read is mapped, not copied: its texels, glyphs and tables are used where they lie (pages
 // the file's readers share, with a copy of a page made only where one is written to), so that a
 // later start neither builds nor copies what the first one did. The toolkit frees them as it
