@@ -4,7 +4,8 @@
 // the other in an order that alternates run by run. The screen is read from another processor
 // until it shows the page's staff (the same test for both), so neither side reports its own time.
 // The program is started two ways in each run: a first start (an empty cache folder: its glyph
-// atlases are built and written) and a later start (the atlas files an earlier start left are
+// atlases are built and written, but for the first frame's where its build wrote that one beside
+// it) and a later start (the atlas files an earlier start left are
 // kept and read); every start has a fresh settings folder and compiles its OpenGL programs
 // afresh.
 // Needs a display: xvfb-run -a -s "-screen 0 1280x800x24" bench_first_frame [runs] [processor] [build...]
@@ -257,21 +258,22 @@ std::optional<Timing> time_to_page(ScreenReader& screen, const std::vector<std::
 }
 
 // Starts `argv` once, unmeasured, and waits until its cache folder holds every atlas file a start
-// leaves (the first frame's and the whole set's), so that later starts find them.
+// leaves, so that later starts find them: the whole set's, which is written after the first
+// frame's (a build that wrote the first frame's beside the program leaves only the whole set's).
 bool fill_cache(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                 const std::filesystem::path& fonts) {
   const pid_t pid = start_quietly(argv, env);
   if (pid < 0) return false;
-  auto files = [&] {
-    int n = 0;
+  auto whole_set_kept = [&] {
     std::error_code ec;
     for (const auto& f : std::filesystem::directory_iterator(fonts, ec))
-      n += f.path().extension() == ".atlas";
-    return n;
+      if (f.path().extension() == ".atlas" && f.path().filename().string().find("-whole-") != std::string::npos)
+        return true;
+    return false;
   };
   bool filled = false;
   for (const auto give_up = Clock::now() + std::chrono::seconds(120); Clock::now() < give_up && !filled;) {
-    filled = files() >= 2;
+    filled = whole_set_kept();
     if (!filled && waitpid(pid, nullptr, WNOHANG) == pid) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }

@@ -7,8 +7,14 @@ and must end by itself with status 0 and without a report of a sanitizer, a fail
 abort on its standard error; its window must carry the program's icon by then. Meant above all for a Debug build with the sanitizers, where those
 checks are on.
 
-Usage: window_clean_run_check.py TESSALINE_BINARY SCORE_PDF
+Its cache folder starts empty: where the build wrote the first frame's glyph atlas beside the
+program ("atlases"), the start must have read that one (it keeps no first-frame atlas of its own
+in the cache, as it does when it rasterises one). With --atlas-beside-program that file must be
+there (the build's step ran).
+
+Usage: window_clean_run_check.py [--atlas-beside-program] TESSALINE_BINARY SCORE_PDF
 Run without a display it starts itself again under xvfb-run."""
+import glob
 import os
 import re
 import shutil
@@ -66,12 +72,22 @@ def main():
     if not shutil.which("xdotool"):
         print("xdotool is missing")
         return 77
-    binary, score = sys.argv[1], sys.argv[2]
+    args = sys.argv[1:]
+    required = "--atlas-beside-program" in args
+    args = [a for a in args if a != "--atlas-beside-program"]
+    binary, score = args[0], args[1]
+    first_atlas = f"{os.path.basename(binary)}-first-frame-*.atlas"
+    beside = glob.glob(os.path.join(os.path.dirname(os.path.abspath(binary)), "atlases", first_atlas))
+    if required and not beside:
+        print(f"[FAIL] the build wrote no first-frame atlas beside the program ({first_atlas} in atlases/)")
+        return 1
     # A sanitizer build starts and draws several times slower than a release build.
     slow = float(os.environ.get("TESSALINE_WINDOW_TEST_SLOWDOWN", "1"))
     with tempfile.TemporaryDirectory() as tmp:
         pdf, env = fresh_score(tmp, score)
         env["XDG_RUNTIME_DIR"] = tmp
+        cache = os.path.join(tmp, "cache")
+        env["XDG_CACHE_HOME"] = cache
         app = subprocess.Popen([binary, pdf], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         out, err = Output(app.stdout), Output(app.stderr)
         problems = []
@@ -93,6 +109,13 @@ def main():
                 icon = window_icon_size(app.pid)
                 if icon != (512, 512):
                     problems.append(f"the window's icon is {icon}, not the program's 512 x 512 picture")
+                # (a first atlas rasterised is written once the first screen is up, before the
+                # whole set's build, which is done by now)
+                kept = glob.glob(os.path.join(cache, "tessaline", "fonts", first_atlas))
+                if beside and kept:
+                    problems.append("the start rasterised its first atlas instead of reading the one beside it")
+                elif not beside and not kept:
+                    problems.append("the start kept no first-frame atlas in its cache")
         finally:
             if app.poll() is None:
                 app.send_signal(signal.SIGTERM)
@@ -116,7 +139,8 @@ def main():
         for p in problems:
             print("[FAIL]", p)
         return 1
-    print("[ ok ] the page was drawn past the glyph set's swap and the program quit clean")
+    print("[ ok ] the page was drawn past the glyph set's swap and the program quit clean"
+          + (" (its first atlas read from beside it)" if beside else ""))
     return 0
 
 

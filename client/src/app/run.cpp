@@ -16,6 +16,7 @@
 #include "client/src/os_open/desktop/handover.hpp"
 #include "client/src/os_open/os_open.hpp"
 #include "client/src/sync/room_session.hpp"
+#include "client/src/theme/fonts.hpp"
 #include "client/src/test_driver/cross_config.hpp"
 #include "platform/src/os/activation.hpp"
 #include "platform/src/shell/shell.hpp"
@@ -38,6 +39,12 @@ os_open::desktop::Handover handover_of(const std::vector<std::string>& args) {
 }  // namespace
 
 base::Result<int> run_native_app(const std::vector<std::string>& args) {
+  // A step of the build: the first frame's glyph atlas written into a folder, with no window.
+  if (args.size() == 2 && args[0] == "--write-first-frame-atlas") {
+    const std::string error = theme::write_first_frame_atlas(args[1]);
+    if (!error.empty()) return base::err(error);
+    return 0;
+  }
   crash::install_panic_hook();
 
   // A scripted cross-device run: a configuration error ends the launch with 2 before any window;

@@ -12,6 +12,10 @@
 // Numbers are in the machine's own order and glyphs as the toolkit lays them out: the key names
 // the program's build, and a file is only ever read by the build that wrote it.
 //
+// The first frame's atlas holds only the compiled-in faces' Latin text, so it is one file for
+// every start of a build: the build writes it into "atlases" beside the program, and a start
+// whose cache folder has none yet (a first start) reads that one instead of rasterising.
+//
 // A file read is mapped, not copied: its texels, glyphs and tables are used where they lie (pages
 // the file's readers share, with a copy of a page made only where one is written to), so that a
 // later start neither builds nor copies what the first one did. The toolkit frees them as it
@@ -69,7 +73,8 @@ constexpr std::size_t kAlign = 64;
 constexpr uint64_t kMaxPayload = uint64_t(1) << 30;
 
 std::mutex g_folder_mutex;
-std::optional<std::string> g_folder;  // unset: the user's cache folder
+std::optional<std::string> g_folder;   // unset: the user's cache folder
+std::optional<std::string> g_shipped;  // unset: the folder the build puts beside the program
 std::atomic<std::size_t> g_rasterised{0};
 
 std::string user_cache_folder() {
@@ -78,6 +83,15 @@ std::string user_cache_folder() {
   const char* home = std::getenv("HOME");
   if (home && home[0] == '/') return std::string(home) + "/.cache/tessaline/fonts";
   return {};
+}
+
+// The folder of first-frame atlases the build writes beside the program ("atlases"); empty when
+// the program's own path cannot be read.
+std::string folder_beside_program() {
+  std::error_code ec;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec || exe.empty()) return {};
+  return (exe.parent_path() / "atlases").string();
 }
 
 std::string hex(const unsigned char* p, std::size_t n) {
@@ -658,48 +672,83 @@ std::string font_atlases::cache_key(Breadth breadth, const std::vector<FontData>
   return key;
 }
 
-std::string font_atlases::cache_file(Breadth breadth, const std::string& key) {
-  const std::string folder = atlas_cache_folder();
-  if (folder.empty()) return {};
-  return fmt::format("{}/{}-{}-{:016x}.atlas", folder, atlas_file::program_name(), atlas_file::breadth_name(breadth),
+std::string font_atlases::atlas_file_name(Breadth breadth, const std::string& key) {
+  return fmt::format("{}-{}-{:016x}.atlas", atlas_file::program_name(), atlas_file::breadth_name(breadth),
                      base::fnv1a64(key));
 }
 
-Loaded font_atlases::load_cached(ImFontAtlas* atlas, FontSet& set, Breadth breadth, const std::string& key) {
+std::string font_atlases::cache_file(Breadth breadth, const std::string& key) {
+  const std::string folder = atlas_cache_folder();
+  if (folder.empty()) return {};
+  return folder + "/" + atlas_file_name(breadth, key);
+}
+
+void font_atlases::use_shipped_atlases(std::optional<std::string> folder) {
+  std::lock_guard<std::mutex> lock(atlas_file::g_folder_mutex);
+  atlas_file::g_shipped = std::move(folder);
+}
+
+std::string font_atlases::shipped_atlas_folder() {
+  {
+    std::lock_guard<std::mutex> lock(atlas_file::g_folder_mutex);
+    if (atlas_file::g_shipped) return *atlas_file::g_shipped;
+  }
+  static const std::string beside = atlas_file::folder_beside_program();
+  return beside;
+}
+
+namespace atlas_file {
+
+// Reads the atlas file at `path` into `atlas` and `set` when it is whole and was written for `key`.
+Loaded read_file(ImFontAtlas* atlas, FontSet& set, const std::string& path, const std::string& key) {
   Loaded result;
-  const std::string path = cache_file(breadth, key);
-  if (path.empty()) return result;
-  const atlas_file::Mapped file = atlas_file::map_file(path);
+  const Mapped file = map_file(path);
   if (!file.opened) return result;
   result.rejected = true;
   if (!file.data) return result;
-  atlas_file::Reader r{file.data, file.data + file.size};
-  const char* magic = r.take(sizeof atlas_file::kMagic);
+  Reader r{file.data, file.data + file.size};
+  const char* magic = r.take(sizeof kMagic);
   const auto format = r.get<uint32_t>();
   std::string file_key;
   uint64_t length = 0, sum = 0;
-  if (r.ok && format == atlas_file::kFormat) {  // (an older layout is not read any further)
+  if (r.ok && format == kFormat) {  // (an older layout is not read any further)
     file_key = r.str();
     length = r.get<uint64_t>();
     sum = r.get<uint64_t>();
     r.align();
   }
   std::size_t lent = 0;
-  const bool read = r.ok && std::memcmp(magic, atlas_file::kMagic, sizeof atlas_file::kMagic) == 0 &&
-                    format == atlas_file::kFormat && file_key == key &&
+  const bool read = r.ok && std::memcmp(magic, kMagic, sizeof kMagic) == 0 && format == kFormat && file_key == key &&
                     length == static_cast<uint64_t>(r.end - r.p) &&
-                    atlas_file::checksum(r.p, static_cast<std::size_t>(length)) == sum &&
-                    atlas_file::apply(atlas, set, r.p, static_cast<std::size_t>(length), lent);
+                    checksum(r.p, static_cast<std::size_t>(length)) == sum &&
+                    apply(atlas, set, r.p, static_cast<std::size_t>(length), lent);
   if (lent == 0) {
     ::munmap(file.data, file.size);
   } else {
-    std::lock_guard<std::mutex> lock(atlas_file::g_mappings_mutex);
-    atlas_file::mappings().push_back({file.data, file.size, lent});
-    atlas_file::g_mapped.fetch_add(1, std::memory_order_release);
+    std::lock_guard<std::mutex> lock(g_mappings_mutex);
+    mappings().push_back({file.data, file.size, lent});
+    g_mapped.fetch_add(1, std::memory_order_release);
   }
   if (!read) return result;
   result.loaded = true;
   result.rejected = false;
+  return result;
+}
+
+}  // namespace atlas_file
+
+Loaded font_atlases::load_cached(ImFontAtlas* atlas, FontSet& set, Breadth breadth, const std::string& key) {
+  const std::string path = cache_file(breadth, key);
+  Loaded result;
+  if (!path.empty()) result = atlas_file::read_file(atlas, set, path, key);
+  if (result.loaded || result.rejected || breadth != Breadth::FirstFrame) return result;
+  // No file kept yet (a first start): the one the build wrote beside the program, which is read
+  // as any other (a file of another build has another name, a damaged one is refused). The file
+  // kept is the one to replace when damaged, so a refused one here counts as none.
+  const std::string shipped = shipped_atlas_folder();
+  if (shipped.empty()) return result;
+  const Loaded beside = atlas_file::read_file(atlas, set, shipped + "/" + atlas_file_name(breadth, key), key);
+  if (beside.loaded) result.loaded = true;
   return result;
 }
 
@@ -763,6 +812,22 @@ void font_atlases::write_atlas_file(const AtlasFile& file) {
     if (name != mine && name.rfind(prefix, 0) == 0 && name.size() == mine.size() && name.ends_with(".atlas"))
       fs::remove(entry.path(), ec);
   }
+}
+
+std::string write_first_frame_atlas(const std::string& folder) {
+  if (folder.empty()) return "no folder to write the first frame's atlas into";
+  use_atlas_cache(folder);
+  use_shipped_atlases(std::string());  // (the folder written is the one read)
+  {
+    ImFontAtlas atlas;
+    build_into(&atlas, Breadth::FirstFrame);
+  }
+  const std::string key = cache_key(Breadth::FirstFrame, {});
+  ImFontAtlas check;
+  FontSet set;
+  if (!load_cached(&check, set, Breadth::FirstFrame, key).loaded)
+    return fmt::format("the first frame's atlas could not be written to {}", cache_file(Breadth::FirstFrame, key));
+  return {};
 }
 
 void font_atlases::store_cached(ImFontAtlas* atlas, const FontSet& set, Breadth breadth, const std::string& key,

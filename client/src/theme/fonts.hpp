@@ -88,6 +88,10 @@ void use_lean_fonts(bool lean);
 void use_atlas_cache(const std::string& folder);
 // The folder atlases are kept in now, or empty when none is.
 std::string atlas_cache_folder();
+// Writes the first frame's atlas file into `folder`, as the build does beside the program (the
+// program run with "--write-first-frame-atlas FOLDER"), and reads it back; a file already there
+// for this build is kept. Returns what went wrong, or an empty string.
+std::string write_first_frame_atlas(const std::string& folder);
 
 // Builds the families into an atlas (once per atlas) and returns them.
 const FontSet& font_definitions(ImFontAtlas* atlas);
