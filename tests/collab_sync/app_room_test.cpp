@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "client/src/app/app.hpp"
+#include "client/src/history/history.hpp"
 #include "tests/collab_sync/app_room_support.hpp"
 #include "tests/support/eventually.hpp"
 #include "tests/support/room_server.hpp"
@@ -91,10 +93,14 @@ TEST(AppRoom, TheSettingsFileIsWrittenOnceAFrameAndKeptAtTheClose) {
   server.inject("ROOM82", rm::Presence{"ROOM82", {"ann", "cleo", "dan"}});
   ASSERT_TRUE(test_support::eventually([&] { return presences_naming(a, "cleo") == 2; }))
       << "both lists are queued at a";
+  // The settings are written on a thread of their own: what the frames before handed it may land
+  // late on a loaded machine, so it is waited for before counting, and so is the frame's own.
+  ASSERT_TRUE(a.app->history->flush_saves());
   (void)writes.take("history.json");
   a.frame();
   ASSERT_TRUE(a.met("cleo") && a.met("dan"))
       << "both lists were taken in the one frame";
+  ASSERT_TRUE(a.app->history->flush_saves());
   EXPECT_EQ(writes.take("history.json"), 1);
   auto disk = settings_on_disk(file);
   ASSERT_TRUE(disk);
@@ -104,6 +110,7 @@ TEST(AppRoom, TheSettingsFileIsWrittenOnceAFrameAndKeptAtTheClose) {
   server.inject("ROOM82", rm::Presence{"ROOM82", {"ann", "cleo", "dan"}});
   ASSERT_TRUE(test_support::eventually([&] { return presences_naming(a, "dan") == 1; }));
   a.frame();
+  ASSERT_TRUE(a.app->history->flush_saves());
   EXPECT_EQ(writes.take("history.json"), 0);
 
   // The last frame before the close brings someone new, and the zoom changed: both are in the
