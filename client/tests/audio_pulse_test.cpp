@@ -146,6 +146,15 @@ TEST(PulseNullSink, PlaybackRidesOutALateCallbackAndANewTempo) {
   PulseChild recorder({"parec", "-d", "out.monitor", "--raw", "--rate=44100", "--channels=1", "--format=s16le"},
                       dir / "sink.raw");
   ASSERT_TRUE(recorder.running());
+  // The recording has begun (the monitor sends silence from the moment it is connected) before
+  // the first note plays: on a loaded machine the recorder connects late and would miss it.
+  ASSERT_TRUE(test_support::eventually(
+      [&] {
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(dir / "sink.raw", ec);
+        return !ec && size >= 44100 / 10 * 2;
+      },
+      std::chrono::seconds(20)));
 
   // Every thread from here on (the player's, PortAudio's) shares this test's processor; the
   // test's thread gets all of its processors back at the end.
