@@ -251,10 +251,13 @@ class KeptPicture {
     drawable_ = glfwGetGLXWindow(window);
     if (!display_ || !drawable_ || !has_extension()) return;
     copy_ = reinterpret_cast<CopySubBuffer>(glfwGetProcAddress("glXCopySubBufferMESA"));
-    int event = 0, error = 0;
-    if (copy_ && XQueryExtension(display_, "MIT-SHM", &shm_major_, &event, &error)) {
-      shm_major_of_handler().store(shm_major_);
-      previous_handler() = XSetErrorHandler(on_x_error);
+    int shm_major = 0, event = 0, error = 0;
+    if (copy_ && XQueryExtension(display_, "MIT-SHM", &shm_major, &event, &error)) {
+      shm_major_of_handler().store(shm_major);
+      // A later window of the same process finds the filter in place already: the handler
+      // before it stays the one it hands other errors to.
+      const XErrorHandler before = XSetErrorHandler(on_x_error);
+      if (before != on_x_error) previous_handler() = before;
     }
   }
   bool on() const { return copy_ != nullptr; }
@@ -274,7 +277,6 @@ class KeptPicture {
     XErrorHandler before = previous_handler();
     return before ? before(display, e) : 0;
   }
-  static void set_shm_major_for_test(int major) { shm_major_of_handler().store(major); }
 
  private:
   static std::atomic<bool>& refused_copy() {
@@ -307,7 +309,6 @@ class KeptPicture {
   Display* display_ = nullptr;
   GLXDrawable drawable_ = 0;
   CopySubBuffer copy_ = nullptr;
-  int shm_major_ = 0;
 };
 
 // Narrows every command of a draw data to `part` (points): the renderer then shades only there.
