@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "score_reader/src/symbols/classify.hpp"
@@ -92,6 +93,78 @@ std::vector<Row> undominated(const std::vector<Row>& rows, const std::vector<Row
   return out;
 }
 
+// The staff of `n` lines among the rows `idx` of one evenly spaced run (in increasing y), trimmed
+// at their ends of rows too faint or starting too far right to be its lines.
+std::optional<StaffPt> staff_of_run(const std::vector<Row>& rows, const std::vector<std::size_t>& idx, int n) {
+  if (idx.size() < 2) return std::nullopt;
+  const float g0 = rows[idx[1]].y - rows[idx[0]].y;
+  float most_ink = 0;
+  std::vector<float> lefts;
+  for (std::size_t k : idx) {
+    most_ink = std::max(most_ink, rows[k].ink);
+    lefts.push_back(rows[k].left);
+  }
+  std::stable_sort(lefts.begin(), lefts.end(), total_less);
+  const float threshold = 0.6f * most_ink, median_left = lefts[lefts.size() / 2], reach = 2.0f * g0;
+  auto passes = [&](std::size_t k) { return rows[k].ink >= threshold && rows[k].left <= median_left + reach; };
+  std::size_t first = idx.size() - 1;
+  for (std::size_t j = 0; j + 1 < idx.size(); ++j)
+    if (passes(idx[j])) {
+      first = j;
+      break;
+    }
+  std::size_t end = first;
+  for (std::size_t j = idx.size() - 1; j > first; --j)
+    if (passes(idx[j])) {
+      end = j;
+      break;
+    }
+  if (end < first || end - first + 1 != std::size_t(n)) return std::nullopt;
+  StaffPt s;
+  s.top = rows[idx[first]].y;
+  s.bottom = rows[idx[end]].y;
+  s.left = rows[idx[first]].left;
+  s.right = rows[idx[first]].right;
+  for (std::size_t j = first; j <= end; ++j) {
+    s.left = std::max(s.left, rows[idx[j]].left);
+    s.right = std::min(s.right, rows[idx[j]].right);
+  }
+  s.space = n > 1 ? (s.bottom - s.top) / float(n - 1) : 0;
+  s.lines = uint8_t(n);
+  return s;
+}
+
+// The evenly spaced rows from row `i` on, stepping over the rows between them that are fainter
+// than the lines: the two edges of a flat beam, or a row of ledger lines, lie inside a staff
+// where notes repeat at one height, and must not break its run of lines.
+std::vector<std::size_t> run_over_fainter(const std::vector<Row>& rows, std::size_t i, float min_gap, float max_gap) {
+  std::vector<std::size_t> idx{i};
+  float g0 = 0, faintest = rows[i].ink;
+  auto placed = [&](std::size_t k) { return rows[k].left < rows[i].right && rows[k].right > rows[i].left; };
+  for (std::size_t k = i + 1; k < rows.size(); ++k) {
+    const float gap = rows[k].y - rows[idx.back()].y;
+    const bool fainter = rows[k].ink < 0.9f * faintest;
+    if (g0 == 0) {
+      if (gap > max_gap) break;
+      if (placed(k) && gap >= min_gap && !fainter) {
+        g0 = gap;
+        idx.push_back(k);
+        faintest = std::min(faintest, rows[k].ink);
+      } else if (!fainter) {
+        break;
+      }
+      continue;
+    }
+    if (placed(k) && std::fabs(gap - g0) <= 0.15f * g0) {
+      idx.push_back(k);
+      faintest = std::min(faintest, rows[k].ink);
+    } else if (!(fainter && gap < 0.85f * g0)) {
+      break;
+    }
+  }
+  return idx;
+}
+
 // The sets of `n` evenly spaced rows among `rows` (in increasing y), trimmed at their ends.
 std::vector<StaffPt> runs_of(const std::vector<Row>& rows, int n, float min_gap, float max_gap) {
   std::vector<StaffPt> out;
@@ -117,42 +190,23 @@ std::vector<StaffPt> runs_of(const std::vector<Row>& rows, int n, float min_gap,
         last = k;
       }
     }
-    float most_ink = 0;
-    std::vector<float> lefts;
-    for (std::size_t k = i; k <= last; ++k) {
-      most_ink = std::max(most_ink, rows[k].ink);
-      lefts.push_back(rows[k].left);
-    }
-    std::stable_sort(lefts.begin(), lefts.end(), total_less);
-    const float threshold = 0.6f * most_ink, median_left = lefts[lefts.size() / 2], reach = 2.0f * g0;
-    auto passes = [&](std::size_t k) { return rows[k].ink >= threshold && rows[k].left <= median_left + reach; };
-    std::size_t first = last;
-    for (std::size_t k = i; k < last; ++k)
-      if (passes(k)) {
-        first = k;
-        break;
-      }
-    std::size_t end = first;
-    for (std::size_t k = last; k > first; --k)
-      if (passes(k)) {
-        end = k;
-        break;
-      }
-    if (end >= first && end - first + 1 == std::size_t(n)) {
-      StaffPt s;
-      s.top = rows[first].y;
-      s.bottom = rows[first + n - 1].y;
-      s.left = rows[first].left;
-      s.right = rows[first].right;
-      for (std::size_t k = first; k < first + n; ++k) {
-        s.left = std::max(s.left, rows[k].left);
-        s.right = std::min(s.right, rows[k].right);
-      }
-      s.space = n > 1 ? (s.bottom - s.top) / float(n - 1) : 0;
-      s.lines = uint8_t(n);
-      out.push_back(s);
+    std::vector<std::size_t> idx;
+    for (std::size_t k = i; k <= last; ++k) idx.push_back(k);
+    if (auto s = staff_of_run(rows, idx, n)) {
+      out.push_back(*s);
       i = last + 1;
-    } else if (by_spacing && i < last) {
+      continue;
+    }
+    // Rows fainter than the lines may have broken the run: read it again stepping over them.
+    idx = run_over_fainter(rows, i, min_gap, max_gap);
+    if (idx.size() > std::size_t(n - 1) && idx.back() > last) {
+      if (auto s = staff_of_run(rows, idx, n)) {
+        out.push_back(*s);
+        i = idx.back() + 1;
+        continue;
+      }
+    }
+    if (by_spacing && i < last) {
       i = last;
     } else {
       i = last + 1;
