@@ -26,6 +26,18 @@ TEST(ExportSelected, ModesAndThresholds) {
   auto e = selected_model(fail, strict);
   ASSERT_EQ(e.index(), 1u);
   EXPECT_EQ(std::get<1>(e).text(), "18 of 20 bars qualify");
+  // The bars of a line no part holds are bars not written: Strict holds them against the
+  // threshold as its summary does, and writes nothing when they bring the share under it.
+  TestAssembly with_dropped;
+  with_dropped.dropped = {DroppedSystem{0, 1, 1, 2, 0.0f}};
+  auto short_of = qualities(bars(19, 1), ExportSourceLayer::RawEngine, {}, false, with_dropped);
+  EXPECT_EQ(short_of.tally(strict.precision.percent).bars, 22u);
+  auto dropped_e = selected_model(short_of, strict);
+  ASSERT_EQ(dropped_e.index(), 1u);
+  EXPECT_EQ(std::get<1>(dropped_e).text(), "19 of 22 bars qualify");
+  MusicXmlExportOptions lucky_dropped;
+  lucky_dropped.mode = ExportMode::FeelLucky;
+  EXPECT_EQ(selected_model(short_of, lucky_dropped).index(), 0u);
 
   // A bar at tier 80 with the precision at 100.
   Measure eye = refused_bar(0, 0.2f, 0.3f, Unplayable::UnreadNote);

@@ -33,9 +33,9 @@ Exported<SelectedModel> selected_model(const ExportQualities& report, const Musi
   bool flag = options.mode == ExportMode::FlagAndAnnotate;
   uint8_t percent = options.precision.percent;
   uint8_t threshold = lucky ? 1 : percent;
-  std::size_t n = report.tiers.size();
-  std::size_t q = static_cast<std::size_t>(
-      std::count_if(report.tiers.begin(), report.tiers.end(), [&](uint8_t t) { return t != 0 && t >= threshold; }));
+  // The bars of the lines no part holds count as bars not written, as the summary counts them.
+  const BarTally tally = report.tally(threshold);
+  const std::size_t n = tally.bars, q = tally.qualifying;
   auto passes = [&](uint8_t t) { return t != 0 && t >= threshold; };
   if (std::none_of(report.staff_tiers.begin(), report.staff_tiers.end(), [&](auto& kv) { return passes(kv.second); }))
     return ExportError::nothing();
