@@ -35,7 +35,10 @@ bool PageNotation::not_a_bar(std::size_t i) const {
   if (!is_refusal(m.music, Unplayable::Empty)) return false;
   if (first && std::fabs(m.x0 - s.x0) < 0.0001f) return true;
   if (last && std::fabs(m.x1 - s.x1) < 0.0001f) return true;
-  return false;
+  // Two bar lines drawn close with nothing between them inside a line (a tune's line of text
+  // ending in a bar line that the next line opens with one too) part two bars, and hold none.
+  const float staff_height = (s.bottom - s.top) * size_pts.second, width = (m.x1 - m.x0) * size_pts.first;
+  return !first && !last && staff_height > 0 && width < staff_height;
 }
 
 bool text_meter_font(std::string_view font) {
