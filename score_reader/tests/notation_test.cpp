@@ -45,7 +45,13 @@ TEST(PageNotation, NotABarTestsTheEmptyEdgesOfEachStaff) {
   p.measures.push_back(bar(1, 0.3f, 0.9f, refusal(Unplayable::Empty)));        // 3: last of staff 1 at the edge
   p.measures.push_back(bar(0, 0.6f, 0.899f, refusal(Unplayable::Empty)));      // 4: last, 0.001 short
   p.measures.push_back(bar(7, 0.1f, 0.9f, refusal(Unplayable::Empty)));        // 5: staff past the end
-  std::vector<bool> expected{true, false, false, true, false, false};
+  // Two bar lines close together inside a staff, nothing between them: narrower than the staff is
+  // high (79 points here), and no bar; as wide as a bar, an empty bar.
+  p.staves.push_back(Staff{0.5f, 0.6f, 0.1f, 0.9f, 1, {}});
+  p.measures.push_back(bar(2, 0.1f, 0.4f, Ok{reading_with_head(0.2f)}));                    // 6: first of staff 2
+  p.measures.push_back(bar(2, 0.4f, 0.45f, refusal(Unplayable::Empty)));       // 7: 31 points wide
+  p.measures.push_back(bar(2, 0.45f, 0.9f, Ok{reading_with_head(0.6f)}));                   // 8: last of staff 2
+  std::vector<bool> expected{true, false, false, true, false, false, false, true, false};
   for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(p.not_a_bar(i), expected[i]) << i;
   EXPECT_FALSE(p.not_a_bar(99));
 }
