@@ -139,14 +139,29 @@ void segment_pair_hooks(Interpreter& in, const Path& path) {
     float x0 = std::min({a.a.x, a.b.x, b.a.x, b.b.x}), x1 = std::max({a.a.x, a.b.x, b.a.x, b.b.x});
     float y0 = std::min({a.a.y, a.b.y, b.a.y, b.b.y}), y1 = std::max({a.a.y, a.b.y, b.a.y, b.b.y});
     float bw = x1 - x0, bh = y1 - y0;
-    auto tol_of = [&](const Segment& s) { return muse ? std::max(0.1f * dx_of(s), 0.25f) : 0.25f; };
-    bool a_horizontal = dy_of(a) < tol_of(a) && dx_of(a) > 0.6f * bw && dx_of(b) < 0.25f && dy_of(b) > 0.6f * bh;
+    // MuseScore slants a tuplet's bracket with its notes: each half a hook whose long side rises
+    // or falls toward the number.
+    auto tol_of = [&](const Segment& s) { return muse ? std::max(0.35f * dx_of(s), 0.25f) : 0.25f; };
+    // The height the hook's short side must fill: the box's, less what a slanted long side adds.
+    auto side_of = [&](const Segment& long_side) { return muse ? bh - dy_of(long_side) : bh; };
+    bool a_horizontal =
+        dy_of(a) < tol_of(a) && dx_of(a) > 0.6f * bw && dx_of(b) < 0.25f && dy_of(b) > 0.6f * side_of(a);
     const Segment& hz = a_horizontal ? a : b;
     const Segment& vt = a_horizontal ? b : a;
-    if (!(dy_of(hz) < tol_of(hz) && dx_of(hz) > 0.6f * bw && dx_of(vt) < 0.25f && dy_of(vt) > 0.6f * bh)) continue;
+    const float side = side_of(hz);
+    if (!(dy_of(hz) < tol_of(hz) && dx_of(hz) > 0.6f * bw && dx_of(vt) < 0.25f && dy_of(vt) > 0.6f * side)) continue;
     if (!(bw > 3 && bw > 2 * bh && bh > 1)) continue;
     float y = (hz.a.y + hz.b.y) / 2;
     float free_end = std::fabs(vt.a.y - y) > std::fabs(vt.b.y - y) ? vt.a.y : vt.b.y;
+    // A slanted hook stands at the height of its open end, where the number it brackets is; its
+    // tip reaches as far from there as the short side reaches from the corner.
+    if (dy_of(hz) >= 0.25f) {
+      const float vx = (vt.a.x + vt.b.x) / 2;
+      const bool a_open = std::fabs(hz.a.x - vx) > std::fabs(hz.b.x - vx);
+      const float corner = a_open ? hz.b.y : hz.a.y;
+      y = a_open ? hz.a.y : hz.b.y;
+      free_end = y + ((std::fabs(vt.a.y - corner) > std::fabs(vt.b.y - corner) ? vt.a.y : vt.b.y) - corner);
+    }
     in.prims.hooks.push_back(Hook{n.y(y), n.x(x0), n.x(x1), n.x((vt.a.x + vt.b.x) / 2), n.y(free_end)});
   }
 }
