@@ -146,7 +146,7 @@ PageNotation read_scene(const page::PageScene& scene, Carry& carry) {
   page.groups = brace_groups_of(page, scene);
   std::vector<std::optional<std::vector<LineEnd>>> line_ends;
   auto arcs = staff_arcs_of(scene, page, rules, &line_ends);
-  mark_ties(page.measures, arcs);
+  mark_ties(page.measures, arcs, &line_ends);
   carry_line_ends(page, names, line_ends, carry);
   auto slurs = page_slurs(page, arcs);
   page.slurs = std::move(slurs.slurs);

@@ -44,9 +44,9 @@ std::vector<StaffArc> staff_arcs(const layout::StaffPt& staff, std::span<const G
   auto stem = [&](std::size_t i) -> StemEnd { return i < stem_ends.size() ? stem_ends[i] : std::nullopt; };
   auto centre = [&](std::size_t i) { return items[i].x + items[i].width / 2; };
 
-  auto end_at = [&](float x, float y, bool start, bool above) -> ArcEnd {
+  auto end_at = [&](float x, float y, bool start, bool above, float farther = 0) -> ArcEnd {
     auto d = [&](float v) { return above ? v - y : y - v; };
-    const float lo = rules.gap_min * sp, hi = std::max(rules.gap_max, rules.slur_gap_max) * sp;
+    const float lo = rules.gap_min * sp, hi = std::max(rules.gap_max, rules.slur_gap_max) * sp + farther;
     std::vector<std::size_t> cand;
     for (std::size_t h : heads) {
       const G& g = items[h];
@@ -99,6 +99,11 @@ std::vector<StaffArc> staff_arcs(const layout::StaffPt& staff, std::span<const G
     }
     s.start = end_at(r.left, a.left_y, true, s.above);
     s.end = end_at(r.right, a.right_y, false, s.above);
+    // A tie into the line's first note rises over the accidental restated there, and comes down
+    // farther from the head than a tie inside the line.
+    if (s.tie && r.left < first_edge && !std::holds_alternative<ArcNotes>(s.end))
+      if (ArcEnd e = end_at(r.right, a.right_y, false, s.above, 1.5f * sp); std::holds_alternative<ArcNotes>(e))
+        s.end = std::move(e);
     s.rect = Rect{r.left / page_width, r.top / page_height, r.right / page_width, r.bottom / page_height};
     out.push_back(std::move(s));
   }

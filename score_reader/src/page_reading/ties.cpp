@@ -35,8 +35,14 @@ bool same_step(const MeasureMusic& a, std::size_t i, const MeasureMusic& b, std:
 
 }  // namespace
 
-void mark_ties(std::vector<Measure>& measures, const std::vector<std::vector<StaffArc>>& arcs_by_staff) {
-  for (std::size_t staff = 0; staff < arcs_by_staff.size(); ++staff)
+void mark_ties(std::vector<Measure>& measures, const std::vector<std::vector<StaffArc>>& arcs_by_staff,
+               std::vector<std::optional<std::vector<LineEnd>>>* line_ends) {
+  for (std::size_t staff = 0; staff < arcs_by_staff.size(); ++staff) {
+    // The staff's last bar that is not empty: the one whose notes its line ties out.
+    std::optional<std::size_t> line_last;
+    for (std::size_t b = 0; b < measures.size(); ++b)
+      if (measures[b].staff == staff && !notation::is_refusal(measures[b].music, notation::Unplayable::Empty))
+        line_last = b;
     for (const StaffArc& a : arcs_by_staff[staff]) {
       if (!a.tie) continue;
       EndNote from = note_of(measures, staff, a.start), to = note_of(measures, staff, a.end);
@@ -53,6 +59,11 @@ void mark_ties(std::vector<Measure>& measures, const std::vector<std::vector<Sta
         if (x.midi != y.midi && f->measure != t->measure && same_step(*fm, f->note, *tm, t->note)) {
           // The tied-in note prints no accidental of its own: it sounds the pitch tied over the
           // bar line, not the key signature's.
+          if (line_ends && staff < line_ends->size() && (*line_ends)[staff] && line_last == t->measure)
+            for (LineEnd& e : *(*line_ends)[staff])
+              if (TiedEnd* u = std::get_if<TiedEnd>(&e);
+                  u && u->step == tm->written.steps[t->note] && u->midi == y.midi)
+                u->midi = x.midi;
           y.midi = x.midi;
         }
         if (x.midi != y.midi) continue;
@@ -64,6 +75,7 @@ void mark_ties(std::vector<Measure>& measures, const std::vector<std::vector<Sta
         add_once(tm->tied, tm->notes[t->note]);
       }
     }
+  }
 }
 
 namespace {
@@ -479,7 +491,16 @@ Ties ties_of(const layout::StaffPt& staff, std::span<const G> glyphs, std::span<
         if (is_accidental(x) && std::fabs(x.y - n.y) < 0.6f * s && x.x < n.x && n.x - (x.x + x.width) < s &&
             (!acc || total_less(x.x, *acc)))
           acc = x.x;
-      if (acc && *acc - s < a.right && a.right < *acc + 0.3f * s && edge(h) < 1.5f * s) ends.push_back(h);
+      if (acc && *acc - s < a.right && a.right < *acc + 0.3f * s && edge(h) < 1.5f * s) {
+        ends.push_back(h);
+        continue;
+      }
+      // An arc that rises over the accidental restated after the line break and comes down at
+      // its head: it stands higher above (or lower below) the head than a tie in the line does.
+      const float d = std::fabs(a.ends_y - n.y);
+      if (acc && a.left < *acc && *acc < a.right && a.right > n.x && a.right < n.x + n.width && 0.1f * s < d &&
+          d < 2.5f * s)
+        ends.push_back(h);
     }
     std::stable_sort(ends.begin(), ends.end(), [&](std::size_t x, std::size_t y) { return total_less(edge(x), edge(y)); });
     if (!ends.empty()) {

@@ -25,7 +25,6 @@
 
 namespace score_reader::page_reading {
 
-void mark_ties(std::vector<notation::Measure>& measures, const std::vector<std::vector<StaffArc>>& arcs_by_staff);
 
 // How sure the reading of a tie arriving at a line's start is.
 enum class Incoming : uint8_t { Sure, Likely, Unsure };
@@ -70,6 +69,12 @@ struct TiedEnd {
   friend bool operator==(const TiedEnd&, const TiedEnd&) = default;
 };
 using LineEnd = std::variant<Sounding, TiedEnd>;
+
+// Marks the notes the ties join. A note tied in over a bar line that prints no accidental of its
+// own sounds the pitch tied over; when it is tied out again past its line's end, the pitch its
+// staff's `line_ends` carry to the next line follows it.
+void mark_ties(std::vector<notation::Measure>& measures, const std::vector<std::vector<StaffArc>>& arcs_by_staff,
+               std::vector<std::optional<std::vector<LineEnd>>>* line_ends = nullptr);
 
 // The notes a line leaves open for the next: its tied-out notes, then the notes still sounding at
 // its last bar's end; nothing when the line carries nothing.
