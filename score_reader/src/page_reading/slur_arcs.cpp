@@ -44,7 +44,7 @@ std::vector<StaffArc> staff_arcs(const layout::StaffPt& staff, std::span<const G
   auto stem = [&](std::size_t i) -> StemEnd { return i < stem_ends.size() ? stem_ends[i] : std::nullopt; };
   auto centre = [&](std::size_t i) { return items[i].x + items[i].width / 2; };
 
-  auto end_at = [&](float x, float y, bool start, bool above, float farther = 0) -> ArcEnd {
+  auto end_at = [&](float x, float y, bool start, bool above, bool tie_end, float farther = 0) -> ArcEnd {
     auto d = [&](float v) { return above ? v - y : y - v; };
     const float lo = rules.gap_min * sp, hi = std::max(rules.gap_max, rules.slur_gap_max) * sp + farther;
     std::vector<std::size_t> cand;
@@ -65,15 +65,22 @@ std::vector<StaffArc> staff_arcs(const layout::StaffPt& staff, std::span<const G
       if (start) return x < first_edge ? Off::BeforeLine : Off::NoNote;
       return x > last_edge && x > staff.right - 3 * sp ? Off::AfterLine : Off::NoNote;
     }
-    const std::size_t f = cand.front();
+    std::size_t f = cand.front();
     auto one_chord = [&](std::size_t p, std::size_t q) {
       auto sp_ = stem(p), sq = stem(q);
       if (sp_ && sq)
         return std::fabs(sp_->first - sq->first) < 0.3f * sp && std::fabs(sp_->second - sq->second) < 0.3f * sp;
       return std::fabs(centre(p) - centre(q)) < 0.3f * items[f].width;
     };
-    for (std::size_t c : cand)
-      if (!one_chord(c, f)) return Off::NotOneChord;
+    const bool one = std::all_of(cand.begin(), cand.end(), [&](std::size_t c) { return one_chord(c, f); });
+    if (!one && !tie_end) return Off::NotOneChord;
+    if (!one) {
+      // A tie ends at one head: in a chord whose heads a second pushes aside, the one it comes
+      // nearest to.
+      for (std::size_t c : cand)
+        if (d(items[c].y) < d(items[f].y)) f = c;
+      cand.assign(1, f);
+    }
     if (items[f].height < 0.8f * usual) return Off::SmallHead;
     std::vector<std::size_t> chord;
     for (std::size_t h : heads)
@@ -97,12 +104,12 @@ std::vector<StaffArc> staff_arcs(const layout::StaffPt& staff, std::span<const G
       bool on = s.above ? (r.top - 3 * sp < ty && ty < r.top + sp) : (r.bottom - sp < ty && ty < r.bottom + 3 * sp);
       if (on) s.tuplet = true;
     }
-    s.start = end_at(r.left, a.left_y, true, s.above);
-    s.end = end_at(r.right, a.right_y, false, s.above);
+    s.start = end_at(r.left, a.left_y, true, s.above, s.tie);
+    s.end = end_at(r.right, a.right_y, false, s.above, s.tie);
     // A tie into the line's first note rises over the accidental restated there, and comes down
     // farther from the head than a tie inside the line.
     if (s.tie && r.left < first_edge && !std::holds_alternative<ArcNotes>(s.end))
-      if (ArcEnd e = end_at(r.right, a.right_y, false, s.above, 1.5f * sp); std::holds_alternative<ArcNotes>(e))
+      if (ArcEnd e = end_at(r.right, a.right_y, false, s.above, true, 1.5f * sp); std::holds_alternative<ArcNotes>(e))
         s.end = std::move(e);
     s.rect = Rect{r.left / page_width, r.top / page_height, r.right / page_width, r.bottom / page_height};
     out.push_back(std::move(s));
