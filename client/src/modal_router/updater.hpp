@@ -108,7 +108,8 @@ InstallPlan install_plan(std::string_view platform, std::string_view link);
 // The host of an https:// address, lower-cased and without its port; none for anything else, an
 // empty host, or an authority holding "@" or "\".
 std::optional<std::string> https_host(std::string_view url);
-// The link's host is a trusted host, or the check address's own https host, or a subdomain of one.
+// The link's host is one of the trusted hosts or a subdomain of one. The check address does not
+// vouch for a host: it can come from the environment, and the download is what runs.
 bool is_trusted_download_url_for(std::string_view link, std::string_view check_url);
 
 // One install at a time on its own worker: Progress, then ReadyToInstall, ManualInstall or Failed.
@@ -123,6 +124,7 @@ class Installer final : public SelfUpdate {
   std::function<void()> before_exit;
   void perform_self_update(UpdateSender sender, std::string download_url) override;
   bool restart_into_update() override;
+  std::optional<std::string> updated_elsewhere() const override;
   // The same with the check address given (perform_self_update takes update_check_url()).
   void perform_self_update_with(std::string check_url, UpdateSender sender, std::string link);
 
