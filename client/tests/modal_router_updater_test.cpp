@@ -194,10 +194,11 @@ TEST(ModalRouterUpdater, TheInstallerSettlesTheLinkRefusesUntrustedHostsAndEndsI
     EXPECT_EQ(std::get<update::Failed>(s).message, r.message) << r.platform << " " << r.link;
   }
   // A check address set in the environment does not make its own host trusted for downloads.
-  EXPECT_FALSE(is_trusted_download_url_for("https://127.0.0.1:8443/a.dmg", "https://127.0.0.1:8443/check"));
-  EXPECT_FALSE(is_trusted_download_url_for("https://127.0.0.1:8443/a.dmg", "http://127.0.0.1:8443/check"));
-  EXPECT_FALSE(is_trusted_download_url_for("https://evil.example/a.dmg", "https://evil.example/check"));
-  EXPECT_TRUE(is_trusted_download_url_for("https://dl.tessaline.app/a.dmg", "https://evil.example/check"));
+  const VersionCheck elsewhere = [](const std::string&) -> base::Result<std::string> {
+    return std::string(R"({"version": "9.0.0", "download_url": "https://evil.example/T.dmg", "sha256": "ab"})");
+  };
+  EXPECT_EQ(std::get<update::Failed>(run_install("macos", "https://evil.example/check", "", elsewhere)).message,
+            "Update refused: https://evil.example/T.dmg is not an approved HTTPS download location.");
   // An empty download link from the manifest is refused with two spaces after the colon.
   const VersionCheck empty_link = [](const std::string&) -> base::Result<std::string> {
     return std::string(R"({"version": "0.2.0", "download_url": ""})");
@@ -219,8 +220,14 @@ TEST(ModalRouterUpdater, PlansAndHostsOfDownloadLinks) {
   EXPECT_EQ(https_host("https://a\\b/x"), std::nullopt);
   EXPECT_EQ(https_host("https:///x"), std::nullopt);
   EXPECT_EQ(https_host("http://a/x"), std::nullopt);
-  EXPECT_TRUE(is_trusted_download_url_for("https://cdn.tessaline.org/x", ""));
-  EXPECT_FALSE(is_trusted_download_url_for("https://tessaline.app.evil.com/x", ""));
+  EXPECT_TRUE(is_trusted_download_url_for("https://cdn.tessaline.org/x"));
+  EXPECT_TRUE(is_trusted_download_url_for("https://TESSALINE.app:443/x"));
+  EXPECT_FALSE(is_trusted_download_url_for("https://tessaline.app.evil.com/x"));
+  EXPECT_FALSE(is_trusted_download_url_for("https://eviltessaline.app/x"));
+  EXPECT_FALSE(is_trusted_download_url_for("http://tessaline.app/x"));
+  const std::string_view own[] = {"localhost"};
+  EXPECT_TRUE(is_trusted_download_url_for("https://localhost:8443/x", own));
+  EXPECT_FALSE(is_trusted_download_url_for("https://tessaline.app/x", own));
 }
 
 // The manifest request against a loopback server that records what it was sent.

@@ -297,10 +297,10 @@ std::optional<std::string> https_host(std::string_view url) {
   return base::ascii_lower(host);
 }
 
-bool is_trusted_download_url_for(std::string_view link, std::string_view /*check_url*/) {
+bool is_trusted_download_url_for(std::string_view link, std::span<const std::string_view> hosts) {
   const auto host = https_host(link);
   if (!host) return false;
-  for (const std::string_view c : kTrustedUpdateHosts) {
+  for (const std::string_view c : hosts) {
     if (*host == c) return true;
     if (host->size() > c.size() + 1 && host->compare(host->size() - c.size(), c.size(), c) == 0 &&
         (*host)[host->size() - c.size() - 1] == '.')
@@ -325,7 +325,7 @@ UpdateStatus run_install(const std::string& platform, const std::string& check_u
   const std::optional<std::string> digest =
       manifest && manifest_link == link && manifest->sha256 && !manifest->sha256->empty() ? manifest->sha256
                                                                                           : std::nullopt;
-  if (!is_trusted_download_url_for(link, check_url))
+  if (!is_trusted_download_url_for(link))
     return update::Failed{"Update refused: " + link + " is not an approved HTTPS download location."};
   std::string error;
   switch (install_plan(platform, link)) {
@@ -337,7 +337,7 @@ UpdateStatus run_install(const std::string& platform, const std::string& check_u
       if (!digest) return update::Failed{"Update refused: the release manifest gives no SHA-256 digest of " + link + "."};
       std::error_code ec;
       const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-      auto prepared = prepare_mac_update(link, check_url, *digest, report ? report : UpdateSender([](UpdateStatus) {}),
+      auto prepared = prepare_mac_update(link, kTrustedUpdateHosts, *digest, report ? report : UpdateSender([](UpdateStatus) {}),
                                          *http, *tools, exe);
       if (prepared) return std::move(*prepared);
       error = prepared.error();
