@@ -111,4 +111,26 @@ std::string utf8_of(char32_t c) {
   return out;
 }
 
+std::string printable_text(std::string_view bytes) {
+  const std::string text = utf8_lossy(bytes);
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const auto* s = bytes_of(text) + i;
+    const std::size_t w = utf8_sequence_at(text, i);  // always valid here
+    char32_t c = s[0];
+    if (w == 2) c = (c & 0x1F) << 6 | (s[1] & 0x3F);
+    if (w == 3) c = (c & 0x0F) << 12 | (s[1] & 0x3F) << 6 | (s[2] & 0x3F);
+    if (w == 4) c = (c & 0x07) << 18 | (s[1] & 0x3F) << 12 | (s[2] & 0x3F) << 6 | (s[3] & 0x3F);
+    const bool bidi = c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+                      (c >= 0x2066 && c <= 0x2069);
+    if (c == '\t' || c == '\n' || c == '\r')
+      out += ' ';
+    else if (!(c < 0x20 || (c >= 0x7F && c <= 0x9F) || bidi))
+      out.append(text, i, w);
+    i += w;
+  }
+  return out;
+}
+
 }  // namespace base

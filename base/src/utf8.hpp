@@ -26,4 +26,10 @@ std::string utf8_lossy(std::span<const std::uint8_t> bytes);
 void append_utf8(std::string& out, char32_t c);
 std::string utf8_of(char32_t c);
 
+// Text from outside made safe to show: decoded as utf8_lossy does, with the control characters
+// (C0 but the space, DEL, C1) and the bidirectional formatting characters (U+061C, U+200E,
+// U+200F, U+202A to U+202E, U+2066 to U+2069) taken out, so that what is drawn is what was
+// written and in the order it was written. A tab or a line break becomes one space.
+std::string printable_text(std::string_view bytes);
+
 }  // namespace base

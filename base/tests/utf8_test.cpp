@@ -141,3 +141,25 @@ TEST(Utf8, EncodesOneCodePoint) {
 }
 
 }  // namespace
+
+namespace {
+
+// Text from a server shown to the user keeps its letters and spaces, and loses what would hide
+// or reorder them.
+TEST(Utf8, PrintableTextKeepsLettersAndDropsControlsAndDirectionMarks) {
+  const Case cases[] = {
+      {"Update to 9.9.9 now", "Update to 9.9.9 now"},
+      {"Caf\xC3\xA9 \xE2\x99\xAD \xF0\x9D\x84\x9E", "Caf\xC3\xA9 \xE2\x99\xAD \xF0\x9D\x84\x9E"},  // é ♭ 𝄞
+      {"abc\xE2\x80\xAE" "fdp.exe", "abcfdp.exe"},                                            // U+202E
+      {"\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD" "x", "x"},                           // U+202A..D
+      {"\xE2\x81\xA6" "a\xE2\x81\xA7" "b\xE2\x81\xA8" "c\xE2\x81\xA9", "abc"},                 // U+2066..9
+      {"l\xE2\x80\x8Er\xE2\x80\x8F" "a\xD8\x9C", "lra"},                                       // U+200E, 200F, 061C
+      {"a\tb\nc\r", "a b c "},
+      {std::string("a\0b\x1B[31mc\x7F", 10), "ab[31mc"},
+      {"x\xC2\x85y\xC2\x9Fz\xC2\xA0", "xyz\xC2\xA0"},  // C1 controls go, the no-break space stays
+      {"bad\xFF", "bad" + R},
+  };
+  for (const auto& c : cases) EXPECT_EQ(base::printable_text(c.in), c.out) << c.in;
+}
+
+}  // namespace

@@ -66,12 +66,15 @@ TEST_F(AppHandsFreeTest, AFailedCameraSwitchesHandsFreeOffAndIsRetriedOnlyWhenWa
   EXPECT_EQ(started, 1);
   EXPECT_FALSE(app->history->config.hands_free.enabled);
   EXPECT_EQ(notices(), std::vector<std::string>{notice});
+  EXPECT_EQ(hands_free::of(*app).failure, notice);
   // The Metronome page's head meter wants the camera: it fails once, and is not started again
-  // while that page stays open.
+  // while that page stays open. With the preferences open the failure is no notice over their
+  // controls: the page says it where the camera's settings are.
   metronome_page(true);
   frames(6);
   EXPECT_EQ(started, 2);
-  EXPECT_EQ(notices().size(), 2u);
+  EXPECT_EQ(notices().size(), 1u);
+  EXPECT_EQ(hands_free::of(*app).failure, notice);
   // Closed and opened again: a fresh want, a fresh start.
   metronome_page(false);
   frames(2);
@@ -79,6 +82,13 @@ TEST_F(AppHandsFreeTest, AFailedCameraSwitchesHandsFreeOffAndIsRetriedOnlyWhenWa
   metronome_page(true);
   frames(2);
   EXPECT_EQ(started, 3);
+  // A camera that starts takes the failure's sentence off the page.
+  metronome_page(false);
+  hands_free::of(*app).set_camera_factory([](hf::GestureHub) { return hf::CameraHandle{}; });
+  app->history->config.hands_free.enabled = true;
+  frames(2);
+  EXPECT_TRUE(hands_free::of(*app).camera_running());
+  EXPECT_EQ(hands_free::of(*app).failure, std::nullopt);
 }
 
 // A page turn by the camera is a page request of the board's one scroll owner, as a key's or the

@@ -25,6 +25,9 @@
 namespace client::modal_router {
 namespace {
 
+// The loopback test servers stand in for the approved download hosts.
+constexpr std::string_view kLoopbackHost[] = {"localhost"};
+
 namespace fs = std::filesystem;
 
 // Answers by program name; records every call.
@@ -188,7 +191,7 @@ TEST(MacInstall, TheDownloadReportsWholePercentStepsAndEveryFailureRemovesTheWor
     RecordingTools tools;
     std::vector<UpdateStatus> seen;
     auto got = prepare_mac_update(
-        base + r.path, base + "/api/client/version", r.digest_matches ? digest : std::string(64, '0'),
+        base + r.path, kLoopbackHost, r.digest_matches ? digest : std::string(64, '0'),
         [&](UpdateStatus s) { seen.push_back(std::move(s)); }, *http, tools, "/opt/tessaline/bin/tessaline");
     ASSERT_FALSE(got) << r.path;
     EXPECT_EQ(got.error(), r.error) << r.path;
@@ -291,7 +294,7 @@ TEST(MacInstall, TheDownloadFollowsHttpsRedirectsOnlyWithinTheApprovedHosts) {
     RecordingTools tools;
     std::size_t progress = 0;
     auto got = prepare_mac_update(
-        base + r.path, check_url, digest, [&](UpdateStatus) { ++progress; }, *http, tools,
+        base + r.path, kLoopbackHost, digest, [&](UpdateStatus) { ++progress; }, *http, tools,
         "/opt/tessaline/bin/tessaline");
     ASSERT_FALSE(got) << r.path;
     EXPECT_EQ(got.error(), r.error) << r.path;

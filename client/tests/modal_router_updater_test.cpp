@@ -54,14 +54,18 @@ const VersionRow kOwnRows[] = {
     {"1.0.0+1", "1.0.0+01", true},
     {"1.0.0+a", "1.0.0+1", false},
     {"1.0.0+a", "1.0.0+a.1", true},
-    {"0.1.87", "v0.1.86", true},
-    {"0.1.87", "0.2", true},
+    // Text that does not parse is never newer, whatever it says: an update answer cannot offer
+    // "v0.1.86" or "latest" as an update.
+    {"0.1.87", "v0.1.86", false},
+    {"0.1.87", "v0.1.88", false},
+    {"0.1.87", "0.2", false},
     {"0.1.87", "", false},
-    {"0.1.87", "0.01.90", true},
-    {"0.1.87", " 0.1.88", true},
-    {"0.1.87", "0.1.87 ", true},
+    {"0.1.87", "0.01.90", false},
+    {"0.1.87", " 0.1.88", false},
+    {"0.1.87", "0.1.87 ", false},
+    {"0.1.87", "9.9.9\u202e", false},
     {"bad", "bad", false},
-    {"bad", "0.0.1", true},
+    {"bad", "0.0.1", false},
 };
 
 TEST(ModalRouterUpdater, SemanticVersionsRankAsPythonSemverRanksThem) {
@@ -119,6 +123,11 @@ TEST(ModalRouterUpdater, AManifestBecomesTheStatesOfOneCheck) {
       {R"(["0.2.0", null, "https://a/u", null])",
        "UpToDate 0.2.0 | Available 0.2.0 [https://a/u] A new update (v0.2.0) is required to join collaborative rooms."},
       {R"({"version": ""})", "UpToDate "},
+      // A version that does not parse offers nothing; what the server wrote is shown as printable text.
+      {R"({"version": "v9.9.9"})", "UpToDate v9.9.9"},
+      {R"({"version": "latest\u202e\u0007"})", "UpToDate latest"},
+      {R"({"version": "0.2.0", "message": "Run \u202Eexe.tadpu\u202C now\u0007\nplease"})",
+       "UpToDate 0.2.0 | Available 0.2.0 [https://tessaline.app/downloads/client-linux] Run exe.tadpu now please"},
       {R"({"message": "no version"})", "Idle(failed)"},
       {R"({"version": 88})", "Idle(failed)"},
       {R"({"version": "0.2.0", "url": 3})", "Idle(failed)"},
@@ -184,9 +193,12 @@ TEST(ModalRouterUpdater, TheInstallerSettlesTheLinkRefusesUntrustedHostsAndEndsI
     ASSERT_TRUE(std::holds_alternative<update::Failed>(s)) << r.link;
     EXPECT_EQ(std::get<update::Failed>(s).message, r.message) << r.platform << " " << r.link;
   }
-  // A check address set in the environment makes its own https host trusted too.
-  EXPECT_TRUE(is_trusted_download_url_for("https://127.0.0.1:8443/a.dmg", "https://127.0.0.1:8443/check"));
-  EXPECT_FALSE(is_trusted_download_url_for("https://127.0.0.1:8443/a.dmg", "http://127.0.0.1:8443/check"));
+  // A check address set in the environment does not make its own host trusted for downloads.
+  const VersionCheck elsewhere = [](const std::string&) -> base::Result<std::string> {
+    return std::string(R"({"version": "9.0.0", "download_url": "https://evil.example/T.dmg", "sha256": "ab"})");
+  };
+  EXPECT_EQ(std::get<update::Failed>(run_install("macos", "https://evil.example/check", "", elsewhere)).message,
+            "Update refused: https://evil.example/T.dmg is not an approved HTTPS download location.");
   // An empty download link from the manifest is refused with two spaces after the colon.
   const VersionCheck empty_link = [](const std::string&) -> base::Result<std::string> {
     return std::string(R"({"version": "0.2.0", "download_url": ""})");
@@ -208,8 +220,14 @@ TEST(ModalRouterUpdater, PlansAndHostsOfDownloadLinks) {
   EXPECT_EQ(https_host("https://a\\b/x"), std::nullopt);
   EXPECT_EQ(https_host("https:///x"), std::nullopt);
   EXPECT_EQ(https_host("http://a/x"), std::nullopt);
-  EXPECT_TRUE(is_trusted_download_url_for("https://cdn.tessaline.org/x", ""));
-  EXPECT_FALSE(is_trusted_download_url_for("https://tessaline.app.evil.com/x", ""));
+  EXPECT_TRUE(is_trusted_download_url_for("https://cdn.tessaline.org/x"));
+  EXPECT_TRUE(is_trusted_download_url_for("https://TESSALINE.app:443/x"));
+  EXPECT_FALSE(is_trusted_download_url_for("https://tessaline.app.evil.com/x"));
+  EXPECT_FALSE(is_trusted_download_url_for("https://eviltessaline.app/x"));
+  EXPECT_FALSE(is_trusted_download_url_for("http://tessaline.app/x"));
+  const std::string_view own[] = {"localhost"};
+  EXPECT_TRUE(is_trusted_download_url_for("https://localhost:8443/x", own));
+  EXPECT_FALSE(is_trusted_download_url_for("https://tessaline.app/x", own));
 }
 
 // The manifest request against a loopback server that records what it was sent.

@@ -64,6 +64,27 @@ TEST(StartPage, RecentScoresAreNamedWithoutTheirFolders) {
   EXPECT_EQ(recent_file_label(library), "Clair de lune");
 }
 
+// A name too long for the column is shortened with "…" to fit it, and its row still opens its score.
+TEST(StartPage, ALongRecentScoreNameIsShortenedToItsColumn) {
+  theme::testing::Harness h;
+  Page p;
+  history::HistoryItem file;
+  file.id = "/scores/" + std::string(300, 'L') + ".pdf";
+  file.last_accessed = 999'000;
+  p.items = {file};
+  auto body = p.body();
+  h.frame(body);
+  h.frame(body);
+  ASSERT_EQ(p.layout.recent_files.size(), 1u);
+  const theme::Rect row = p.layout.recent_files[0];
+  EXPECT_GT(row.width(), 100);
+  EXPECT_LE(row.max.x, ImGui::GetIO().DisplaySize.x) << "the row ends inside the window";
+  h.click(centre(row), body);
+  ASSERT_TRUE(p.got);
+  ASSERT_TRUE(std::holds_alternative<act::OpenRecent>(*p.got));
+  EXPECT_EQ(std::get<act::OpenRecent>(*p.got).path, file.id);
+}
+
 TEST(StartPage, WithoutAServerThereIsNoSignIn) {
   theme::testing::Harness h;
   Page p;

@@ -61,6 +61,9 @@ class HandsFree {
   // A camera wanted only by head tempo or the metronome page is not restarted after a failure
   // until that want has gone and come back.
   bool held_back = false;
+  // The sentence of the last camera failure ("Hands-free page turning is off. …"), until a camera
+  // starts again: the preferences pages show it where the camera's settings are.
+  std::optional<std::string> failure;
   // The newest gesture taken from the hub when it scrolls by a share of the window, for the
   // board's frame to ease (a page turn is asked of the board's scroll owner instead).
   std::vector<shared::gesture::ExecutedScroll> scrolls;

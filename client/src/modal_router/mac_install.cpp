@@ -130,7 +130,7 @@ std::optional<fs::path> running_bundle(const fs::path& executable) {
   return std::nullopt;
 }
 
-base::Result<UpdateStatus> prepare_mac_update(const std::string& link, const std::string& check_url,
+base::Result<UpdateStatus> prepare_mac_update(const std::string& link, std::span<const std::string_view> approved_hosts,
                                               const std::string& sha256,
                                               const UpdateSender& report,
                                               const api::HttpTransport& http, MacTools& tools,
@@ -156,7 +156,7 @@ base::Result<UpdateStatus> prepare_mac_update(const std::string& link, const std
   // Release files are often served from a mirror the download address sends on to.
   options.max_redirects = 5;
   options.refuse_redirect = [&](const std::string& next) -> std::optional<std::string> {
-    if (is_trusted_download_url_for(next, check_url)) return std::nullopt;
+    if (is_trusted_download_url_for(next, approved_hosts)) return std::nullopt;
     return "the download was redirected to " + next + ", which is not an approved HTTPS download location";
   };
   std::optional<std::string> error;

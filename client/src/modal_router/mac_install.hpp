@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -69,10 +70,10 @@ struct PreparedInstall {
 // at most 91 download steps, one at 0 without a stated length), mounts it, verifies its bundle
 // and stages it, or opens it for a manual install. The downloaded file must have the SHA-256
 // digest `sha256` (hexadecimal, any case) that the release manifest gives, or nothing is done
-// with it. Redirects are followed (up to five) only to HTTPS addresses of the approved download
-// hosts, judged against `check_url` as the link itself is; any other ends the download. Every
+// with it. Redirects are followed (up to five) only to HTTPS addresses of `approved_hosts` (the
+// trusted update hosts; see is_trusted_download_url_for); any other ends the download. Every
 // failure removes the working folder.
-base::Result<UpdateStatus> prepare_mac_update(const std::string& link, const std::string& check_url,
+base::Result<UpdateStatus> prepare_mac_update(const std::string& link, std::span<const std::string_view> approved_hosts,
                                               const std::string& sha256,
                                               const UpdateSender& report,
                                               const api::HttpTransport& http, MacTools& tools,

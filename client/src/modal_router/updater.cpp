@@ -10,6 +10,7 @@
 #include "base/src/ascii.hpp"
 #include "base/src/json.hpp"
 #include "base/src/json_codec.hpp"
+#include "base/src/utf8.hpp"
 #include "client/src/api/http.hpp"
 #include "client/src/modal_router/mac_install.hpp"
 
@@ -198,8 +199,8 @@ int compare(const SemVer& a, const SemVer& b) {
 
 bool is_newer_version(std::string_view current, std::string_view offered) {
   const auto c = parse_semver(current), o = parse_semver(offered);
-  if (c && o) return compare(*o, *c) > 0;
-  return !offered.empty() && offered != current;
+  // A version that does not parse ranks nowhere: it is never offered as newer.
+  return c && o && compare(*o, *c) > 0;
 }
 
 VersionCheck http_version_check(std::shared_ptr<const api::HttpTransport> http) {
@@ -210,13 +211,14 @@ std::vector<UpdateStatus> statuses_of_check(const base::Result<std::string>& bod
   if (!body) return {update::Idle{true}};
   const auto manifest = read_manifest(*body);
   if (!manifest) return {update::Idle{true}};
-  std::vector<UpdateStatus> out = {update::UpToDate{manifest->version}};
+  // What the server wrote is shown as text: only its printable characters, without direction marks.
+  std::vector<UpdateStatus> out = {update::UpToDate{base::printable_text(manifest->version)}};
   if (!is_newer_version(installed, manifest->version)) return out;
   std::string link = manifest->download_url ? *manifest->download_url
                      : manifest->url        ? *manifest->url
                                             : default_download_link();
   std::string message = manifest->message
-                            ? *manifest->message
+                            ? base::printable_text(*manifest->message)
                             : "A new update (v" + manifest->version + ") is required to join collaborative rooms.";
   out.push_back(update::Available{manifest->version, std::move(link), std::move(message)});
   return out;
@@ -295,12 +297,10 @@ std::optional<std::string> https_host(std::string_view url) {
   return base::ascii_lower(host);
 }
 
-bool is_trusted_download_url_for(std::string_view link, std::string_view check_url) {
+bool is_trusted_download_url_for(std::string_view link, std::span<const std::string_view> hosts) {
   const auto host = https_host(link);
   if (!host) return false;
-  std::vector<std::string> candidates(std::begin(kTrustedUpdateHosts), std::end(kTrustedUpdateHosts));
-  if (auto own = https_host(check_url)) candidates.push_back(*own);
-  for (const auto& c : candidates) {
+  for (const std::string_view c : hosts) {
     if (*host == c) return true;
     if (host->size() > c.size() + 1 && host->compare(host->size() - c.size(), c.size(), c) == 0 &&
         (*host)[host->size() - c.size() - 1] == '.')
@@ -325,7 +325,7 @@ UpdateStatus run_install(const std::string& platform, const std::string& check_u
   const std::optional<std::string> digest =
       manifest && manifest_link == link && manifest->sha256 && !manifest->sha256->empty() ? manifest->sha256
                                                                                           : std::nullopt;
-  if (!is_trusted_download_url_for(link, check_url))
+  if (!is_trusted_download_url_for(link))
     return update::Failed{"Update refused: " + link + " is not an approved HTTPS download location."};
   std::string error;
   switch (install_plan(platform, link)) {
@@ -337,7 +337,7 @@ UpdateStatus run_install(const std::string& platform, const std::string& check_u
       if (!digest) return update::Failed{"Update refused: the release manifest gives no SHA-256 digest of " + link + "."};
       std::error_code ec;
       const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-      auto prepared = prepare_mac_update(link, check_url, *digest, report ? report : UpdateSender([](UpdateStatus) {}),
+      auto prepared = prepare_mac_update(link, kTrustedUpdateHosts, *digest, report ? report : UpdateSender([](UpdateStatus) {}),
                                          *http, *tools, exe);
       if (prepared) return std::move(*prepared);
       error = prepared.error();
@@ -345,7 +345,7 @@ UpdateStatus run_install(const std::string& platform, const std::string& check_u
     }
     case InstallPlan::WindowsInstaller: error = "a Windows installer cannot be run on this platform"; break;
     case InstallPlan::LinuxPackageManager:
-      error = "Tessaline on Linux is updated through your system package manager.";
+      error = kPackageManagerUpdates;
       break;
     case InstallPlan::Unsupported: error = link + " is not an installer this platform can use."; break;
   }
@@ -373,6 +373,11 @@ void Installer::perform_self_update_with(std::string check_url, UpdateSender sen
     running->store(false);
     sender(std::move(last));
   });
+}
+
+std::optional<std::string> Installer::updated_elsewhere() const {
+  if (install_plan(platform_, "") == InstallPlan::LinuxPackageManager) return std::string(kPackageManagerUpdates);
+  return std::nullopt;
 }
 
 bool Installer::restart_into_update() {

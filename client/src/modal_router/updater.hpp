@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,7 +33,7 @@ namespace client::modal_router {
 // and chooses the install plan. Linux builds are updated by the system's package manager.
 inline constexpr const char* kUpdatePlatform = "linux";
 // Hosts an update may be downloaded from (a subdomain of one counts too).
-inline constexpr const char* kTrustedUpdateHosts[] = {"tessaline.app", "tessaline.org"};
+inline constexpr std::string_view kTrustedUpdateHosts[] = {"tessaline.app", "tessaline.org"};
 
 // The release manifest: an object with these keys in any order (unknown keys ignored), or an
 // array of the values in this order. Absent or null links and message count as absent.
@@ -108,8 +109,10 @@ InstallPlan install_plan(std::string_view platform, std::string_view link);
 // The host of an https:// address, lower-cased and without its port; none for anything else, an
 // empty host, or an authority holding "@" or "\".
 std::optional<std::string> https_host(std::string_view url);
-// The link's host is a trusted host, or the check address's own https host, or a subdomain of one.
-bool is_trusted_download_url_for(std::string_view link, std::string_view check_url);
+// The link is an https address whose host is one of `hosts` or a subdomain of one. The check
+// address never vouches for a host: it can come from the environment, and the download is what
+// runs.
+bool is_trusted_download_url_for(std::string_view link, std::span<const std::string_view> hosts = kTrustedUpdateHosts);
 
 // One install at a time on its own worker: Progress, then ReadyToInstall, ManualInstall or Failed.
 // A second request while one runs is refused (it reports nothing; the window follows the first).
@@ -123,6 +126,7 @@ class Installer final : public SelfUpdate {
   std::function<void()> before_exit;
   void perform_self_update(UpdateSender sender, std::string download_url) override;
   bool restart_into_update() override;
+  std::optional<std::string> updated_elsewhere() const override;
   // The same with the check address given (perform_self_update takes update_check_url()).
   void perform_self_update_with(std::string check_url, UpdateSender sender, std::string link);
 

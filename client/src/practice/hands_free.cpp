@@ -99,7 +99,12 @@ void frame(hf::HandsFree& h, const Deps& d, platform::shell::Frame& f, bool boar
     settings->save();
     h.stop_camera();
     h.held_back = true;
-    board::show_toast(*d.board, "Hands-free page turning is off. " + *failure);
+    h.failure = "Hands-free page turning is off. " + *failure;
+    // With the preferences open the sentence stands on their page, beside the camera's settings,
+    // rather than in a notice drawn over their controls.
+    if (!(d.preferences_open && d.preferences_open())) board::show_toast(*d.board, *h.failure);
+  } else if (h.camera_running()) {
+    h.failure.reset();
   }
   if (const auto& notice = h.notice()) {
     if (f.time() - notice->at > 0.5)

@@ -134,7 +134,10 @@ void hands_free_half(PreferencesWindowState& w, const Deps& d) {
   // Not stored: every start of the application begins with it off.
   bool& enabled = c.hands_free.enabled;
   w.hands_free_switch = toggle_switch(enabled, "Enable Hands-Free Page Turning").rect;
-  if (!enabled)
+  const std::optional<std::string>& failure = d.hands_free->failure;
+  if (!enabled && failure)
+    line(*failure, 13, p.danger);
+  else if (!enabled)
     line("Off \u2014 the camera is not in use.", 13, p.muted);
   else if (!camera_running(d))
     line("On \u2014 the camera starts when a score is open.", 13, p.success);
@@ -551,7 +554,9 @@ void metronome_settings_page(PreferencesWindowState& w, const Deps& d) {
   hint("The middle is your head at rest. Tilt past a mark to make a step; watch the highest tilt to pick a "
        "sensitivity.");
   const std::optional<float> tilt = camera_running(d) ? head_tilt(d) : std::nullopt;
-  if (!camera_running(d)) {
+  if (!camera_running(d) && d.hands_free->failure) {
+    line(*d.hands_free->failure, 13, p.danger);
+  } else if (!camera_running(d)) {
     hint("Live readings appear here while the camera is on.");
   } else if (!tilt) {
     hint("Look at the screen to see your head here.");

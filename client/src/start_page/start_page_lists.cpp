@@ -88,9 +88,15 @@ void recent_files(Frame& f) {
   for (std::size_t i = 0; i < files.size() && i < 10; ++i) {
     const auto& it = *files[i];
     const std::string name = recent_file_label(it);
+    // A long name is shortened with "…" to the column, as the cards' captions are; the whole
+    // name shows as the row's tooltip.
+    const float room = ImGui::GetContentRegionAvail().x - 2 * ImGui::GetStyle().FramePadding.x;
+    const std::string shown =
+        elide_to_width(name, std::max(room, 0.0f), [](std::string_view s) { return ImGui::CalcTextSize(s.data(), s.data() + s.size()).x; });
     theme::Rect r;
     ImGui::PushID(static_cast<int>(i));
-    if (f.button(name.c_str(), r)) set_action(f.action, act::OpenRecent{it.id});
+    if (f.button(shown.c_str(), r)) set_action(f.action, act::OpenRecent{it.id});
+    if (shown != name && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", name.c_str());
     ImGui::PopID();
     f.layout.recent_files.push_back(r);
   }
