@@ -45,6 +45,8 @@ void PdfViewerApp::raw_input_hook(ImGuiContext* imgui, platform::shell::RawInput
   }
   text_edit::set_coming_deletion_presses(imgui, std::move(deletions));
   library_calls::follow_focus(*this, input);
+  // The one reading of who has the keyboard in this frame, before any key is read.
+  keyboard = keyboard_owner(imgui);
 
   // The presses of this input are read for commands and tool keys once, here; what they leave
   // stays for the frame's pedal.
@@ -61,6 +63,10 @@ bool PdfViewerApp::text_entry_active(ImGuiContext* imgui) const {
   if (wants_text_input(imgui)) return true;
   // The page's text and comment editors add their own conditions here.
   return ime_composing;
+}
+
+frame::KeyboardOwner PdfViewerApp::keyboard_owner(ImGuiContext* imgui) const {
+  return {.text_field = text_entry_active(imgui), .modal_window = frame_slots.modal_window_open()};
 }
 
 }  // namespace client::app
