@@ -40,7 +40,7 @@ namespace {
 using frame::Modality;
 using frame_testing::drawn_page_rect;
 
-bool run_until(sh::Harness& h, PdfViewerApp& app, const std::function<bool()>& done) {
+bool frames_until_owner(sh::Harness& h, PdfViewerApp& app, const std::function<bool()>& done) {
   for (int i = 0; i < 600 && !done(); ++i) {
     h.run_frame(app);
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -48,7 +48,7 @@ bool run_until(sh::Harness& h, PdfViewerApp& app, const std::function<bool()>& d
   return done();
 }
 
-struct Window {
+struct OwnedWindow {
   const char* name;
   Modality modality;
   // Opens the window as the program leaves it open.
@@ -58,11 +58,11 @@ struct Window {
   bool over_frames;
 };
 
-void open_preferences(PdfViewerApp& a) { preferences_window::open(a.chrome->preferences, preferences::deps(a)); }
+void open_preferences_window(PdfViewerApp& a) { preferences_window::open(a.chrome->preferences, preferences::deps(a)); }
 
 // Every window the program registers. A window registered and missing here fails the first test,
 // so that a new dialog is put through the key families below when it joins.
-const Window kWindows[] = {
+const OwnedWindow kOwnedWindows[] = {
     {"Crop and rotate", Modality::Modal, [](PdfViewerApp& a) { defer_call(a, commands::Command::OpenCrop); }, true},
     {"Export PDF", Modality::Modal, [](PdfViewerApp& a) { a.modals->pdf_export.emplace(); }, true},
     {"Export score", Modality::Modal, [](PdfViewerApp& a) { a.modals->musicxml->emplace(); }, true},
@@ -79,7 +79,7 @@ const Window kWindows[] = {
     {"Report", Modality::Modal, [](PdfViewerApp& a) { a.rooms->moderation->state.report.emplace(); }, true},
     {"Block", Modality::Modal, [](PdfViewerApp& a) { a.rooms->moderation->state.block_prompt = "ann"; }, true},
     {"Erase others' marks", Modality::Modal, [](PdfViewerApp& a) { a.board->tools->owner_erase.open = true; }, true},
-    {"Preferences", Modality::Modal, open_preferences, true},
+    {"Preferences", Modality::Modal, open_preferences_window, true},
     {"File dialog", Modality::Modal, nullptr, false},  // through Ctrl+O, in its own test below
     {"Open Score?", Modality::Modal, [](PdfViewerApp& a) { a.os_open->pending_os_open = "/nowhere/next.pdf"; },
      false},
@@ -91,8 +91,8 @@ const Window kWindows[] = {
     {"Room", Modality::Modeless, nullptr, false},
 };
 
-const Window* window_named(std::string_view name) {
-  for (const Window& w : kWindows)
+const OwnedWindow* window_named(std::string_view name) {
+  for (const OwnedWindow& w : kOwnedWindows)
     if (name == w.name) return &w;
   return nullptr;
 }
@@ -107,15 +107,15 @@ TEST_F(AppDocumentsTest, EveryWindowTheProgramOpensSaysWhetherItTakesTheKeyboard
   for (const frame::Registry::Window& w : app->frame_slots.windows()) {
     SCOPED_TRACE(w.name);
     registered.insert(w.name);
-    const Window* row = window_named(w.name);
+    const OwnedWindow* row = window_named(w.name);
     ASSERT_NE(row, nullptr) << "a window the table does not know";
     EXPECT_EQ(w.modality, row->modality);
     EXPECT_FALSE(w.open()) << "closed at start";
   }
-  for (const Window& row : kWindows) EXPECT_TRUE(registered.count(row.name)) << row.name << " is not registered";
+  for (const OwnedWindow& row : kOwnedWindows) EXPECT_TRUE(registered.count(row.name)) << row.name << " is not registered";
   EXPECT_TRUE(app->keyboard_owner(nullptr).board());
   // The windows opened straight on their state, one at a time, without a frame between.
-  for (const Window& row : kWindows) {
+  for (const OwnedWindow& row : kOwnedWindows) {
     // The two opened through their commands open in the frame that carries those out.
     if (!row.open || row.name == std::string_view("Crop and rotate") || row.name == std::string_view("Insert blank page"))
       continue;
@@ -186,7 +186,7 @@ TEST_F(AppDocumentsTest, EachKeyActsOnlyWhereItsOwnerIsWhateverWindowIsOpen) {
     Acted expected;
   };
   std::vector<Case> cases{{"nothing open", nullptr, all}};
-  for (const Window& w : kWindows)
+  for (const OwnedWindow& w : kOwnedWindows)
     if (w.over_frames) {
       // The search bar's field takes the keyboard's focus when it opens: a text field has the
       // keys then, and only the chords reach past it.
@@ -221,7 +221,7 @@ TEST_F(AppDocumentsTest, KeysTypedWhileTheFileDialogOpensChangeNoTool) {
   ASSERT_TRUE(run_until_pages(h, *app));
   app->documents->dialogs = std::make_unique<document_actions::ZenityDialogs>(launcher);
   h.tap_key(sh::Key::O, ctrl());
-  ASSERT_TRUE(run_until(h, *app, [&] { return app->documents->dialogs->dialog_open(); }));
+  ASSERT_TRUE(frames_until_owner(h, *app, [&] { return app->documents->dialogs->dialog_open(); }));
   EXPECT_EQ(app->frame_slots.modal_windows_open(), std::vector<std::string>{"File dialog"});
   for (const sh::Key k : {sh::Key::P, sh::Key::E, sh::Key::V}) {
     h.tap_key(k);
@@ -230,7 +230,7 @@ TEST_F(AppDocumentsTest, KeysTypedWhileTheFileDialogOpensChangeNoTool) {
   h.run_frames_until_idle(*app, 3);
   EXPECT_EQ(app->chrome->current_tool, tools::ToolType::None);
   launcher.answer(std::optional<std::string>());
-  ASSERT_TRUE(run_until(h, *app, [&] { return !app->documents->dialogs->dialog_open(); }));
+  ASSERT_TRUE(frames_until_owner(h, *app, [&] { return !app->documents->dialogs->dialog_open(); }));
   h.run_frame(*app);
   h.tap_key(sh::Key::P);
   h.run_frames_until_idle(*app, 3);

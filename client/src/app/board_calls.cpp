@@ -202,6 +202,7 @@ void page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& placement
     instrument_steps::guest_tape_peek(app::instrument_calls::deps(app), page, tool);
   };
   in.forget_erased = [&app](const tools::SelectedItem& gone) { forget_erased(app, gone); };
+  in.comments_changed = [&app] { app::rooms::cache_current_room_comments(app); };
   in.open_bar_fixer_menu = [&app](float sx, float sy, std::size_t page, float x, float y) {
     modals::open_bar_fixer_menu(app, {sx, sy}, page, x, y);
   };

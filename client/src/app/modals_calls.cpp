@@ -343,7 +343,6 @@ bar_fixer::BarFixerCardInputs card_inputs(PdfViewerApp& app, const bar_fixer::De
   return in;
 }
 
-modal_router::OpenDialogs open_dialogs(const PdfViewerApp& app) { return open_dialogs(*app.modals, inputs(app)); }
 
 
 

@@ -71,7 +71,6 @@ void set_comments_body(PdfViewerApp& app, std::function<void(float width, bool& 
 bool update_pending_shows_window(PdfViewerApp& app);
 
 // Which dialogs are open, as the router reads them.
-modal_router::OpenDialogs open_dialogs(const PdfViewerApp& app);
 // Whether any dialog holds the board this frame.
 
 // Ctrl+Shift+M: the crop dialog on the page in view (a guest is told why not).

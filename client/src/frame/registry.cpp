@@ -171,9 +171,6 @@ std::vector<std::string> Registry::modal_windows_open() const {
   return out;
 }
 
-bool Registry::modal_window_open() const {
-  return std::any_of(windows_.begin(), windows_.end(),
-                     [](const Window& w) { return w.modality == Modality::Modal && w.open && w.open(); });
-}
+bool Registry::modal_window_open() const { return !modal_windows_open().empty(); }
 
 }  // namespace client::frame
