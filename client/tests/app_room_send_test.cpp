@@ -29,38 +29,12 @@
 #include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/app_documents_support.hpp"
 #include "client/tests/app_library_window_support.hpp"
+#include "client/tests/app_room_support.hpp"
 
 namespace client::app::documents_test {
 namespace {
 
-
-// The application in a room it hosts, its connection's sender a channel the test reads, and a
-// peer holding what the room held when it began.
-struct HostedRoom {
-  PdfViewerApp& app;
-  base::Receiver<sync::MessagePayload> rx;
-  platform::crdt::Doc peer{77};
-
-  HostedRoom(PdfViewerApp& a, const std::string& code) : app(a) {
-    app.mode = mode::Room{code, std::nullopt, true};
-    auto [tx, r] = base::channel<sync::MessagePayload>();
-    app.room->link->net_tx = sync::NetSender(std::move(tx), nullptr);
-    rx = std::move(r);
-    sync::watch_local_changes(*app.room, *app.annotations->doc);
-    EXPECT_TRUE(peer.apply_update_v1(app.annotations->doc->encode_state_as_update_v1({})));
-    taken();
-  }
-  // The updates sent since the last look, each applied by the peer.
-  int taken() {
-    int n = 0;
-    while (auto m = rx.try_recv())
-      if (auto* u = std::get_if<shared::room_messages::SyncUpdate>(&*m)) {
-        ++n;
-        EXPECT_TRUE(peer.apply_update_v1(u->crdt_delta));
-      }
-    return n;
-  }
-};
+using room_testing::HostedRoom;
 
 // The host's crop, answered in the crop dialog, goes out in the frame that applied it: one update,
 // with which the peer has the crop; a frame that changes nothing sends nothing.
