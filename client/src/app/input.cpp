@@ -1,6 +1,7 @@
 // Keyboard input before the frame: composition in input methods, and whether text entry has the
 // keys.
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "client/src/app/app.hpp"
 #include "client/src/board/board_step.hpp"
@@ -22,6 +23,15 @@ bool wants_text_input(ImGuiContext* imgui) {
   const bool wants = ImGui::GetIO().WantTextInput;
   ImGui::SetCurrentContext(previous);
   return wants;
+}
+
+// Whether a text field has the keyboard in the frame about to begin. The widgets of the last frame
+// asked for text input, and the toolkit takes that as its flag only when the next frame begins:
+// read before the frame, the request itself is the fresh answer, so that a field that took the
+// focus in the last frame has the keys of this one (the flag would still say no).
+bool text_input_asked(ImGuiContext* imgui) {
+  if (!imgui) return false;
+  return imgui->WantTextInputNextFrame > 0;
 }
 
 }  // namespace
@@ -60,7 +70,7 @@ void PdfViewerApp::raw_input_hook(ImGuiContext* imgui, platform::shell::RawInput
 }
 
 bool PdfViewerApp::text_entry_active(ImGuiContext* imgui) const {
-  if (wants_text_input(imgui)) return true;
+  if (text_input_asked(imgui)) return true;
   // The page's text and comment editors add their own conditions here.
   return ime_composing;
 }
