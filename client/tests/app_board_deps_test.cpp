@@ -104,9 +104,18 @@ TEST(AppBoardDeps, EachViewTheBoardReadsComesFromTheApplication) {
        [&f](PdfViewerApp&, const board::Deps& d) { return !d.pedal_gate(f).space_free; }},
       {"pedal: Space free with the pen", [](PdfViewerApp& x) { x.chrome->current_tool = tools::ToolType::Pen; },
        [&f](PdfViewerApp&, const board::Deps& d) { return d.pedal_gate(f).space_free; }},
-      {"pedal: the keyboard is Preferences' while it is open", [](PdfViewerApp& x) { x.ticks->preferences_open = true; },
+      // Who has the keyboard is worked out once a frame, before its keys are read.
+      {"pedal: the keyboard is Preferences' while it is open",
+       [](PdfViewerApp& x) {
+         x.ticks->preferences_open = true;
+         x.keyboard = x.keyboard_owner(nullptr);
+       },
        [&f](PdfViewerApp&, const board::Deps& d) { return d.pedal_gate(f).keyboard_taken; }},
-      {"pedal: the keyboard free once it closes", [](PdfViewerApp& x) { x.ticks->preferences_open = false; },
+      {"pedal: the keyboard free once it closes",
+       [](PdfViewerApp& x) {
+         x.ticks->preferences_open = false;
+         x.keyboard = x.keyboard_owner(nullptr);
+       },
        [&f](PdfViewerApp&, const board::Deps& d) { return !d.pedal_gate(f).keyboard_taken; }},
       {"canvas: the theme's inset colour", [](PdfViewerApp&) {},
        [&f](PdfViewerApp& x, const board::Deps& d) {

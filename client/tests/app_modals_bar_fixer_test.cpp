@@ -206,13 +206,13 @@ TEST_F(AppDocumentsTest, ABarTheExportLeftOutIsTakenUpInTheBarFixer) {
   // The reading is there: the dialog opens at once. Its row of the refused bar names bar 2 on
   // page 1.
   modals::export_musicxml(*app);
-  ASSERT_TRUE(modals::open_dialogs(*app).musicxml_export);
+  ASSERT_TRUE(modals::score_export_open(*app->modals));
   const std::vector<chrome::LeftOutBar> left_out = {{2, 1, "does not fill"}};
 
   EXPECT_FALSE(modals::fix_left_out_bar(*app, chrome::LeftOutBar{9, 1, ""}));
-  EXPECT_TRUE(modals::open_dialogs(*app).musicxml_export);
+  EXPECT_TRUE(modals::score_export_open(*app->modals));
   ASSERT_TRUE(modals::fix_left_out_bar(*app, left_out[0]));
-  EXPECT_FALSE(modals::open_dialogs(*app).musicxml_export);
+  EXPECT_FALSE(modals::score_export_open(*app->modals));
   EXPECT_EQ(current_tool(*app), tools::ToolType::BarFixer);
   ASSERT_TRUE(bar_fixer(*app).session.target.has_value());
   EXPECT_EQ(bar_fixer(*app).session.target->number, 2u);

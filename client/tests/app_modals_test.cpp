@@ -337,40 +337,39 @@ TEST_F(AppDocumentsTest, DialogsOpenTogetherDrawInOrderHoldTheBoardAndEscapeClos
   EXPECT_EQ(current_page(*app), 1u);
 }
 
-// What the dialogs are handed decides which of them the router sees open and which hold the
-// board: the other modules' windows pass through as they are, the open-file question is open while
-// a file waits, and the erase question holds the board while it is asked.
-TEST(ModalsRecords, TheWindowsTheDialogsAreHandedAndTheirOwnDecideWhatHoldsTheBoard) {
+// What the dialogs are handed decides which of them the router sees open, to draw them in order:
+// the other modules' windows pass through as they are, and the open-file question is open while a
+// file waits. (Which of them take the keyboard is each window's own word when it registers:
+// app_keyboard_owner_test.cpp.)
+TEST(ModalsRecords, TheWindowsTheDialogsAreHandedAndTheirOwnAreWhatTheRouterSeesOpen) {
   struct Row {
     const char* name;
     void (*set)(ModalsState&, modals::ModalsInputs&, std::optional<std::string>& pending);
     bool (*seen)(const mr::OpenDialogs&);
-    bool holds;
   };
   const Row rows[] = {
       {"nothing open", [](ModalsState&, modals::ModalsInputs&, std::optional<std::string>&) {},
-       [](const mr::OpenDialogs& d) { return !d.crop && !d.merge && !d.pending_os_open; }, false},
+       [](const mr::OpenDialogs& d) { return !d.crop && !d.merge && !d.pending_os_open; }},
       {"a file waits for the question",
        [](ModalsState&, modals::ModalsInputs&, std::optional<std::string>& pending) { pending = "/tmp/next.pdf"; },
-       [](const mr::OpenDialogs& d) { return d.pending_os_open; }, true},
+       [](const mr::OpenDialogs& d) { return d.pending_os_open; }},
       {"the end-of-lesson question",
        [](ModalsState&, modals::ModalsInputs& in, std::optional<std::string>&) { in.others.recap_close_prompt = true; },
-       [](const mr::OpenDialogs& d) { return d.recap_close_prompt; }, true},
-      {"the merge dialog is drawn in order but leaves the board",
+       [](const mr::OpenDialogs& d) { return d.recap_close_prompt; }},
+      {"the merge dialog",
        [](ModalsState&, modals::ModalsInputs& in, std::optional<std::string>&) { in.others.merge = true; },
-       [](const mr::OpenDialogs& d) { return d.merge; }, false},
+       [](const mr::OpenDialogs& d) { return d.merge; }},
       {"the erase question asked",
        [](ModalsState&, modals::ModalsInputs& in, std::optional<std::string>&) {
          in.others.owner_erase = true;
-         in.owner_erase_open = true;
        },
-       [](const mr::OpenDialogs& d) { return d.owner_erase; }, true},
+       [](const mr::OpenDialogs& d) { return d.owner_erase; }},
       {"the About window",
        [](ModalsState& m, modals::ModalsInputs&, std::optional<std::string>&) { m.windows.show_about_window = true; },
-       [](const mr::OpenDialogs& d) { return d.about; }, true},
-      {"the comments panel stays beside the board",
+       [](const mr::OpenDialogs& d) { return d.about; }},
+      {"the comments panel",
        [](ModalsState& m, modals::ModalsInputs&, std::optional<std::string>&) { m.comments_panel = true; },
-       [](const mr::OpenDialogs& d) { return d.comments_panel; }, false},
+       [](const mr::OpenDialogs& d) { return d.comments_panel; }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -381,7 +380,6 @@ TEST(ModalsRecords, TheWindowsTheDialogsAreHandedAndTheirOwnDecideWhatHoldsTheBo
     row.set(m, in, pending);
     const mr::OpenDialogs d = modals::open_dialogs(m, in);
     EXPECT_TRUE(row.seen(d));
-    EXPECT_EQ(modals::holds_board(d, in.owner_erase_open), row.holds);
   }
 }
 

@@ -116,7 +116,7 @@ TEST(ChromeInApp, ParticipantToastOnlyInARoom) {
 }
 
 // The preferences window's Auto Page Turn page: the hands-free switch (not saved) brings the
-// hands-free pill and makes Ctrl+Shift+A pause and resume; the acoustic switch shows the sound
+// hands-free pill, which pauses and resumes (Ctrl+Shift+A waits while the window has the keyboard); the acoustic switch shows the sound
 // check, whose Start meters the microphone and speaks of its level; Escape closes the window.
 TEST(ChromeInApp, PreferencesSwitchHandsFreeAndCallTheSoundCheck) {
   audio::ScopedFakeHost fake;
@@ -131,19 +131,23 @@ TEST(ChromeInApp, PreferencesSwitchHandsFreeAndCallTheSoundCheck) {
   o.frames(3);
   EXPECT_TRUE(o.hands_free_enabled());
   EXPECT_TRUE(o.rect("hands_free_pill"));
+  // Preferences has the keyboard while it is open: Ctrl+Shift+A waits.
   o.h.tap_key(sh::Key::A, ctrl(true));
   o.frames(2);
-  EXPECT_TRUE(o.hands_free_paused());
-  ASSERT_TRUE(o.hands_free_notice());
-  EXPECT_EQ(*o.hands_free_notice(), "\u23F8 Auto-Scroll Paused");
-  // The pill resumes it with a click.
+  EXPECT_FALSE(o.hands_free_paused());
+  // The pill pauses it with a click, and resumes it with another.
   const auto pill = o.rect("hands_free_pill");
   ASSERT_TRUE(pill);
   o.h.click({pill->center().x, pill->center().y});
   o.frames(2);
+  EXPECT_TRUE(o.hands_free_paused());
+  ASSERT_TRUE(o.hands_free_notice());
+  EXPECT_EQ(*o.hands_free_notice(), "\u23F8 Auto-Scroll Paused");
+  o.h.click({pill->center().x, pill->center().y});
+  o.frames(2);
   EXPECT_FALSE(o.hands_free_paused());
   EXPECT_EQ(*o.hands_free_notice(), "\u25B6 Auto-Scroll Active");
-  o.h.tap_key(sh::Key::A, ctrl(true));
+  o.h.click({pill->center().x, pill->center().y});
   o.frames(2);
   ASSERT_TRUE(o.hands_free_paused());
 

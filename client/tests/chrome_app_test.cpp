@@ -282,6 +282,8 @@ TEST(ChromeInApp, TheToolKeysGateReadsEachConditionFromTheApplication) {
     const Gate before = app::command_step::tool_key_gate(*o.app, nullptr);
     EXPECT_TRUE(before.has_pages);
     r.set(*o.app);
+    // Who has the keyboard is worked out once a frame, before its keys are read.
+    o.app->keyboard = o.app->keyboard_owner(nullptr);
     const Gate after = app::command_step::tool_key_gate(*o.app, nullptr);
     for (const bool Gate::*f : fields) EXPECT_EQ(after.*f, f == r.field ? !(before.*f) : before.*f);
   }

@@ -7,6 +7,7 @@
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "client/tests/document_actions_support.hpp"
+#include "client/tests/room_line_support.hpp"
 #include "platform/src/crdt/undo.hpp"
 #include "tests/support/run_tool.hpp"
 
@@ -14,6 +15,7 @@ namespace {
 
 using namespace client::document_actions;
 using namespace document_actions_test;
+using client::room_line_testing::RoomLine;
 using client::canvas::DocumentCrop;
 
 DocumentSession local() {
@@ -37,7 +39,7 @@ TEST(DocumentCropStore, EighteenBytesAsPythonPacksThem) {
   ASSERT_TRUE(test_support::require_tool("python3"));
   DocumentSession s = local();
   DocumentWorld w;
-  ASSERT_TRUE(apply_document_crop(s, w, DocumentCrop{0.1f, 0.05f, 0.9f, 0.75f, 90}));
+  ASSERT_TRUE(apply_document_crop(s, DocumentCrop{0.1f, 0.05f, 0.9f, 0.75f, 90}));
   auto txn = s.doc->transact();
   ASSERT_TRUE(txn);
   auto map = s.doc->get_map("document_crop_map");
@@ -56,30 +58,31 @@ TEST(DocumentCropApply, TheSameCropTwiceWritesOnceAsOneUndoStepAndOneUpdate) {
   DocumentSession s = local();
   s.mode = Mode::Room;
   s.is_host = true;
-  RecordingRoom room;
-  DocumentWorld w;
-  w.room = &room;
+  RoomLine room(*s.doc);
+  (void)room.frame();  // the room has the document as it was
   const DocumentCrop crop{0.1f, 0.1f, 0.8f, 0.9f, 0};
   const auto steps = s.undo->undo_stack_len();
-  EXPECT_TRUE(apply_document_crop(s, w, crop));
-  EXPECT_FALSE(apply_document_crop(s, w, crop));
+  EXPECT_TRUE(apply_document_crop(s, crop));
+  EXPECT_FALSE(apply_document_crop(s, crop));
   EXPECT_EQ(s.undo->undo_stack_len(), steps + 1);
-  ASSERT_EQ(room.sent.size(), 1u);
+  const auto sent = room.frame();
+  ASSERT_EQ(sent.size(), 1u);
   // The one update is what a peer needs to see the crop.
   platform::crdt::Doc peer;
   {
     auto txn = peer.transact_mut();
     ASSERT_TRUE(txn);
-    ASSERT_TRUE(txn->apply_update_v1(room.sent[0]));
+    ASSERT_TRUE(txn->apply_update_v1(sent[0]));
   }
   EXPECT_EQ(stored_crop_or_full(peer), crop);
   // A second crop sends only what changed since the first.
-  EXPECT_TRUE(apply_document_crop(s, w, DocumentCrop{0.2f, 0.1f, 0.8f, 0.9f, 180}));
-  ASSERT_EQ(room.sent.size(), 2u);
-  EXPECT_LT(room.sent[1].size(), 80u);
+  EXPECT_TRUE(apply_document_crop(s, DocumentCrop{0.2f, 0.1f, 0.8f, 0.9f, 180}));
+  const auto second = room.frame();
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_LT(second[0].size(), 80u);
   {
     auto txn = peer.transact_mut();
-    ASSERT_TRUE(txn->apply_update_v1(room.sent[1]));
+    ASSERT_TRUE(txn->apply_update_v1(second[0]));
   }
   EXPECT_EQ(stored_crop_or_full(peer).rotation_degrees, 180);
 }
@@ -87,23 +90,23 @@ TEST(DocumentCropApply, TheSameCropTwiceWritesOnceAsOneUndoStepAndOneUpdate) {
 TEST(DocumentCropApply, NarrowCropsAreWidenedAndGuestsAreRefused) {
   DocumentSession s = local();
   DocumentWorld w;
-  ASSERT_TRUE(apply_document_crop(s, w, DocumentCrop{0.5f, 0.5f, 0.55f, 0.52f, 0}));
+  ASSERT_TRUE(apply_document_crop(s, DocumentCrop{0.5f, 0.5f, 0.55f, 0.52f, 0}));
   auto stored = stored_crop_or_full(*s.doc);
   EXPECT_GE(stored.right - stored.left, 0.2f - 1e-6f);
   EXPECT_GE(stored.bottom - stored.top, 0.2f - 1e-6f);
 
   DocumentSession guest = local();
   guest.mode = Mode::Room;
-  RecordingRoom room;
-  w.room = &room;
-  EXPECT_FALSE(apply_document_crop(guest, w, DocumentCrop{0.1f, 0.1f, 0.9f, 0.9f, 0}));
-  EXPECT_TRUE(room.sent.empty());
+  RoomLine room(*guest.doc);
+  (void)room.frame();
+  EXPECT_FALSE(apply_document_crop(guest, DocumentCrop{0.1f, 0.1f, 0.9f, 0.9f, 0}));
+  EXPECT_TRUE(room.frame().empty());
   std::vector<client::canvas::PageSize> sizes(2);
   EXPECT_FALSE(open_crop_modal(guest, 0, {}, sizes));
   EXPECT_EQ(guest.toast->text, "Only the room host can crop and rotate document margins.");
 
   DocumentSession dash;
-  EXPECT_FALSE(apply_document_crop(dash, w, DocumentCrop{0.1f, 0.1f, 0.9f, 0.9f, 0}));
+  EXPECT_FALSE(apply_document_crop(dash, DocumentCrop{0.1f, 0.1f, 0.9f, 0.9f, 0}));
 }
 
 TEST(DocumentCropDialog, StartsOnTheStoredCropOrTheDetectedRectangle) {
@@ -119,7 +122,7 @@ TEST(DocumentCropDialog, StartsOnTheStoredCropOrTheDetectedRectangle) {
   // The full page unturned counts as no crop.
   client::sidecar::write_document_crop(*s.doc, DocumentCrop{});
   EXPECT_EQ(open_crop_modal(s, 0, bounds, sizes)->rect, d->detected);
-  ASSERT_TRUE(apply_document_crop(s, w, DocumentCrop{0.2f, 0.2f, 0.7f, 0.7f, 270}));
+  ASSERT_TRUE(apply_document_crop(s, DocumentCrop{0.2f, 0.2f, 0.7f, 0.7f, 270}));
   auto again = open_crop_modal(s, 0, bounds, sizes);
   EXPECT_EQ(again->rect, (client::canvas::NormRect{0.2f, 0.2f, 0.7f, 0.7f}));
   EXPECT_EQ(again->rotation, 270);
@@ -144,7 +147,7 @@ TEST(DocumentUndo, AGuestsUndoKeepsTheCropAndUndoesTheRest) {
   const DocumentCrop kept = stored_crop_or_full(*s.doc);
   s.mode = Mode::Room;
   s.is_host = false;
-  ASSERT_TRUE(document_undo_step(s, w, true));
+  ASSERT_TRUE(document_undo_step(s, true));
   EXPECT_EQ(stored_crop_or_full(*s.doc), kept);
   auto txn = s.doc->transact();
   EXPECT_FALSE(s.doc->get_map("strokes_map")->contains_key(*txn, "s1"));
@@ -156,11 +159,11 @@ TEST(DocumentUndo, TheHostsUndoTakesTheCropBack) {
   s.mode = Mode::Room;
   s.is_host = true;
   DocumentWorld w;
-  ASSERT_TRUE(apply_document_crop(s, w, DocumentCrop{0.1f, 0.1f, 0.9f, 0.9f, 90}));
-  ASSERT_TRUE(document_undo_step(s, w, true));
+  ASSERT_TRUE(apply_document_crop(s, DocumentCrop{0.1f, 0.1f, 0.9f, 0.9f, 90}));
+  ASSERT_TRUE(document_undo_step(s, true));
   EXPECT_EQ(stored_crop_or_full(*s.doc), DocumentCrop{});
-  EXPECT_FALSE(document_undo_step(s, w, true));
-  ASSERT_TRUE(document_undo_step(s, w, false));
+  EXPECT_FALSE(document_undo_step(s, true));
+  ASSERT_TRUE(document_undo_step(s, false));
   EXPECT_EQ(stored_crop_or_full(*s.doc).rotation_degrees, 90);
 }
 

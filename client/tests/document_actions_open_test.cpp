@@ -30,14 +30,8 @@ TEST(DocumentOpen, ASidecarWithoutItsPdfIsRewrittenWithIt) {
   write_sidecar(t / "Etude.zorv", old);
   DocumentSession s;
   DocumentWorld w;
-  std::vector<fs::path> noted;
-  w.library_note_opened = [&](const fs::path& p) {
-    noted.push_back(p);
-    return true;
-  };
   ASSERT_EQ(open_file_path(s, w, t / "Etude.pdf"), OpenOutcome::Opened);
   EXPECT_EQ(s.mode, Mode::LocalDocument);
-  EXPECT_EQ(noted, std::vector<fs::path>{t / "Etude.pdf"});
   auto again = client::sidecar::decode_sidecar(read_bytes(t / "Etude.zorv"));
   ASSERT_TRUE(again) << again.error();
   ASSERT_TRUE(again->embedded_pdf);

@@ -6,12 +6,14 @@
 #include "client/src/document_actions/score_map.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/tests/document_actions_support.hpp"
+#include "client/tests/room_line_support.hpp"
 #include "tests/support/run_tool.hpp"
 
 namespace {
 
 using namespace client::document_actions;
 using namespace document_actions_test;
+using client::room_line_testing::RoomLine;
 
 namespace sm = shared::score_map;
 
@@ -53,16 +55,16 @@ DocumentSession with_pdf() {
   return s;
 }
 
-// The room's host with a PDF open, the room recording what it is sent.
+// The room's host with a PDF open, and the document's road to the room.
 struct HostInRoom {
   DocumentSession s = with_pdf();
-  RecordingRoom room;
+  RoomLine room{*s.doc};
   DocumentWorld w;
   ScoreMapState m;
   HostInRoom() {
     s.mode = Mode::Room;
     s.is_host = true;
-    w.room = &room;
+    (void)room.frame();  // the room has the document as it was
   }
   HostInRoom(const HostInRoom&) = delete;
 };
@@ -103,7 +105,7 @@ TEST(ScoreMap, ReasonsGuestsAndTheProgressLine) {
   s.mode = Mode::Room;
   request_split(m, engine, s);
   EXPECT_EQ(s.toast->text, "Only the room's host can split the score or change its part map.");
-  EXPECT_FALSE(write_score_map(m, s, w, map_of({1})));
+  EXPECT_FALSE(write_score_map(m, s, map_of({1})));
   AnalysisJob job;
   EXPECT_EQ(job.label(), "Opening the score\u2026");
   job.total->store(4);
@@ -116,12 +118,13 @@ TEST(ScoreMap, ReasonsGuestsAndTheProgressLine) {
 TEST(ScoreMap, TheHostsMapReachesTheRoomAndTheParts) {
   HostInRoom host;
   auto& [s, room, w, m] = host;
-  ASSERT_TRUE(write_score_map(m, s, w, map_of({4, 5, 6})));
-  ASSERT_EQ(room.sent.size(), 1u);
+  ASSERT_TRUE(write_score_map(m, s, map_of({4, 5, 6})));
+  std::vector<std::vector<std::uint8_t>> sent = room.frame();
+  ASSERT_EQ(sent.size(), 1u);
   platform::crdt::Doc peer;
   {
     auto txn = peer.transact_mut();
-    ASSERT_TRUE(txn->apply_update_v1(room.sent[0]));
+    ASSERT_TRUE(txn->apply_update_v1(sent[0]));
   }
   EXPECT_EQ(stored_json(peer), map_of({4, 5, 6}).to_json());
   ASSERT_TRUE(m.map);
@@ -132,26 +135,30 @@ TEST(ScoreMap, TheHostsMapReachesTheRoomAndTheParts) {
   toggle_part(m, 5);
   EXPECT_EQ(m.parts, std::vector<std::uint16_t>{5});
   // A new map without the chosen part empties the choice.
-  ASSERT_TRUE(write_score_map(m, s, w, map_of({4, 6})));
+  ASSERT_TRUE(write_score_map(m, s, map_of({4, 6})));
   EXPECT_TRUE(m.parts.empty());
-  ASSERT_TRUE(write_score_map(m, s, w, std::nullopt));
+  EXPECT_EQ(room.frame().size(), 1u);
+  ASSERT_TRUE(write_score_map(m, s, std::nullopt));
   EXPECT_FALSE(stored_json(*s.doc));
   EXPECT_FALSE(m.map);
-  EXPECT_EQ(room.sent.size(), 3u);
+  sent = room.frame();
+  ASSERT_EQ(sent.size(), 1u);
+  ASSERT_TRUE(peer.apply_update_v1(sent[0]));
+  EXPECT_FALSE(stored_json(peer)) << "the peer's map goes too";
 }
 
 // A coordinate that is not a number would be stored as null and the saved map would vanish when
 // read back: nothing is stored, the room hears nothing, and the user is told why.
 TEST(ScoreMap, AMapThatWouldNotReadBackIsNotStored) {
   DocumentSession s = with_pdf();
-  RecordingRoom room;
-  DocumentWorld w;
-  w.room = &room;
+  RoomLine room(*s.doc);
   ScoreMapState m;
-  ASSERT_TRUE(write_score_map(m, s, w, map_of({1, 2})));
+  ASSERT_TRUE(write_score_map(m, s, map_of({1, 2})));
+  (void)room.frame();
   sm::ScoreMap broken = map_of({1, 2});
   broken.pages[1].systems[0].bands[0].bottom = std::numeric_limits<float>::quiet_NaN();
-  EXPECT_FALSE(write_score_map(m, s, w, broken));
+  EXPECT_FALSE(write_score_map(m, s, broken));
+  EXPECT_TRUE(room.frame().empty()) << "the room hears nothing";
   ASSERT_TRUE(s.toast);
   EXPECT_EQ(s.toast->text, "The part map was not saved: one of its positions is not a number.");
   EXPECT_EQ(stored_json(*s.doc), map_of({1, 2}).to_json());
@@ -194,9 +201,10 @@ TEST(ScoreMap, TheMapTextCrossesWithTheReferencePeer) {
 
   HostInRoom host;
   auto& [s, room, w, m] = host;
-  ASSERT_TRUE(write_score_map(m, s, w, map_of({4, 5})));
-  ASSERT_EQ(room.sent.size(), 1u);
-  write_bytes(t / "ours.bin", room.sent[0]);
+  ASSERT_TRUE(write_score_map(m, s, map_of({4, 5})));
+  const auto sent = room.frame();
+  ASSERT_EQ(sent.size(), 1u);
+  write_bytes(t / "ours.bin", sent[0]);
   auto r = test_support::run_tool({"node", "-e", script, modules, "read", (t / "ours.bin").string()});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, map_of({4, 5}).to_json());

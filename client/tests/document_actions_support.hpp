@@ -72,11 +72,4 @@ struct QueueDialogs : client::document_actions::Dialogs {
   }
 };
 
-struct RecordingRoom : client::tools::RoomSender {
-  bool live = true;
-  std::vector<std::vector<std::uint8_t>> sent;
-  bool in_room() const override { return live; }
-  void send_update(std::vector<std::uint8_t> update) override { sent.push_back(std::move(update)); }
-};
-
 }  // namespace document_actions_test

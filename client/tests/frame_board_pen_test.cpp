@@ -18,6 +18,7 @@
 #include "client/src/sync/room_session.hpp"
 #include "base/src/channel.hpp"
 #include "client/tests/app_frame_support.hpp"
+#include "client/tests/app_room_support.hpp"
 #include "client/tests/frame_board_support.hpp"
 #include "platform/src/shell/harness.hpp"
 
@@ -153,28 +154,16 @@ TEST_F(BoardFrameTest, AFrameThatChangesTheMarksInARoomSendsTheRoomOneUpdate) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score().string()});
   ASSERT_TRUE(run_until_pages(h, *app));
-  app->mode = mode::Room{"ONCE01", std::nullopt, true};
-  auto [tx, rx] = base::channel<sync::MessagePayload>();
-  app->room->link->net_tx = sync::NetSender(std::move(tx), nullptr);
-  sync::watch_local_changes(*app->room, *app->annotations->doc);
   h.tap_key(sh::Key::P);
   h.run_frames_until_idle(*app, 4);
   ASSERT_EQ(app->chrome->current_tool, tools::ToolType::Pen);
   // A peer that has what this client had when the room began, and takes every update it is sent.
-  platform::crdt::Doc peer(77);
-  ASSERT_TRUE(peer.apply_update_v1(app->annotations->doc->encode_state_as_update_v1({})));
-  while (rx.try_recv()) {
-  }
+  room_testing::HostedRoom room(*app, "ONCE01");
+  platform::crdt::Doc& peer = room.peer;
   // One frame, and the updates it sent, each applied by the peer.
   auto frame = [&] {
     h.run_frame(*app);
-    int n = 0;
-    while (auto m = rx.try_recv())
-      if (auto* u = std::get_if<shared::room_messages::SyncUpdate>(&*m)) {
-        ++n;
-        EXPECT_TRUE(peer.apply_update_v1(u->crdt_delta));
-      }
-    return n;
+    return room.taken();
   };
   auto peer_strokes = [&] { return sidecar::from_doc(peer).strokes.size(); };
 

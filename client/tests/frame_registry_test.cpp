@@ -146,5 +146,37 @@ TEST(FrameRegistry, KeyRowsAreReadInTheCommandsOrderWhoeverHandsThemIn) {
   EXPECT_NE(s.faults().find("commands given keys more than once"), std::string::npos);
 }
 
+// Only the modal windows that are open hold the keyboard, read when asked (a window opened since
+// the last question counts at once); a name registered twice keeps its first registration, and the
+// schedule names it.
+TEST(FrameRegistry, TheModalWindowsOpenAreTheOnesThatSaidSoWhenTheyRegistered) {
+  Registry r;
+  bool dialog = false, panel = false, again = false;
+  r.window("Dialog", Modality::Modal, [&] { return dialog; });
+  r.window("Panel", Modality::Modeless, [&] { return panel; });
+  r.window("Dialog", Modality::Modeless, [&] { return again; });
+  struct Row {
+    bool dialog, panel, again;
+    std::vector<std::string> open;
+  };
+  const Row rows[] = {
+      {false, false, false, {}},
+      {false, true, false, {}},
+      {true, true, false, {"Dialog"}},
+      {false, false, true, {}},
+  };
+  for (const Row& row : rows) {
+    dialog = row.dialog, panel = row.panel, again = row.again;
+    EXPECT_EQ(r.modal_windows_open(), row.open);
+    EXPECT_EQ(r.modal_window_open(), !row.open.empty());
+  }
+  ASSERT_EQ(r.windows().size(), 2u);
+  EXPECT_EQ(r.windows()[0].modality, Modality::Modal);
+  const Schedule s = r.schedule({});
+  EXPECT_FALSE(s.whole());
+  EXPECT_EQ(s.windows_twice, std::vector<std::string>{"Dialog"});
+  EXPECT_NE(s.faults().find("windows registered more than once: \"Dialog\""), std::string::npos);
+}
+
 }  // namespace
 }  // namespace client::frame

@@ -2,6 +2,7 @@
 
 #include "client/src/tools/access.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
+#include "client/tests/room_line_support.hpp"
 #include "client/tests/tools_test_support.hpp"
 #include "shared/src/masking_tape/masking_tape.hpp"
 #include "tests/support/run_tool.hpp"
@@ -19,24 +20,19 @@ using tools_test::has;
 using tools_test::put;
 using tools_test::stroke;
 
-struct Room final : RoomSender {
-  bool joined = true;
-  std::vector<std::vector<uint8_t>> sent;
-  bool in_room() const override { return joined; }
-  void send_update(std::vector<uint8_t> u) override { sent.push_back(std::move(u)); }
-};
+using room_line_testing::RoomLine;
 
+// The document, its road to the room, and what the eraser's hooks were told. `sent` runs the
+// frame's room step after each erase, as the program's frame does.
 struct Fixture {
   crdt::Doc doc;
   sidecar::SidecarState state;
-  Room room;
-  crdt::StateVector last_sent;
+  RoomLine room{doc};
+  std::vector<std::vector<uint8_t>> sent;
   std::vector<std::string> forgotten;
   int comment_refreshes = 0;
   EraseTarget target{doc,
                      state,
-                     &room,
-                     &last_sent,
                      nullptr,
                      nullptr,
                      [this](const SelectedItem& s) { forgotten.push_back(s.id); },
@@ -51,7 +47,18 @@ struct Fixture {
     }
   }
   EraseOutcome at(float x, const AccessContext& ctx) {
-    return erase_at(ctx, queue, target, 0, HitPoint{x, 0.5f, 1000, 1000, 1});
+    const EraseOutcome out = erase_at(ctx, queue, target, 0, HitPoint{x, 0.5f, 1000, 1000, 1});
+    frame();
+    return out;
+  }
+  // The frame's room step: what it sent is added to `sent`.
+  void frame() {
+    for (auto& u : room.frame()) sent.push_back(std::move(u));
+  }
+  // The room has the document as it is now.
+  void room_has_all() {
+    frame();
+    sent.clear();
   }
 };
 
@@ -80,10 +87,11 @@ TEST(Eraser, MatrixOfRoleOwnerAndMutedRoom) {
   for (const auto& c : cases) {
     Fixture f;
     f.strokes({{"s", c.author}});
+    f.room_has_all();
     EXPECT_EQ(f.at(0.1f, ctx(c.role, c.muted)), c.outcome) << int(c.role) << c.muted << c.author;
     EXPECT_EQ(has(f.doc, "strokes_map", "s"), c.outcome != O::Erased);
     EXPECT_EQ(f.queue.pending.size(), c.outcome == O::Queued ? 1u : 0u);
-    EXPECT_EQ(f.room.sent.size(), c.outcome == O::Erased ? 1u : 0u);
+    EXPECT_EQ(f.sent.size(), c.outcome == O::Erased ? 1u : 0u);
     EXPECT_EQ(f.forgotten.size(), c.outcome == O::Erased ? 1u : 0u);
   }
 }
@@ -109,10 +117,11 @@ TEST(Eraser, HostSweepErasesOwnQueuesOthersOnceAndAsksOnce) {
   }
   f.queue.ticked = true;
   int muted = 0;
-  const auto sent_before = f.room.sent.size();
+  const auto sent_before = f.sent.size();
   EXPECT_EQ(confirm_owner_erase(f.queue, f.target, [&] { ++muted; }), 2u);
+  f.frame();
   EXPECT_EQ(muted, 1);
-  EXPECT_EQ(f.room.sent.size(), sent_before + 1);
+  EXPECT_EQ(f.sent.size(), sent_before + 1);
   EXPECT_TRUE(f.queue.pending.empty());
   EXPECT_FALSE(f.queue.open);
   EXPECT_FALSE(has(f.doc, "strokes_map", "a"));
@@ -183,14 +192,14 @@ TEST(Eraser, EachErasureSendsOnlyItsOwnDelta) {
   big.wav_bytes.assign(200'000, 7);
   put(f.doc, "audios_map", big);
   f.strokes({{"a", "me"}, {"b", "me"}});
-  f.last_sent = f.doc.state_vector();  // what the room has seen
+  f.room_has_all();
   crdt::Doc peer;
   ASSERT_TRUE(peer.apply_update_v1(f.doc.encode_state_as_update_v1()));
   const auto solo = ctx(Role::Solo);
   f.at(0.1f, solo);
   f.at(0.2f, solo);
-  ASSERT_EQ(f.room.sent.size(), 2u);
-  for (const auto& u : f.room.sent) {
+  ASSERT_EQ(f.sent.size(), 2u);
+  for (const auto& u : f.sent) {
     EXPECT_LT(u.size(), 1000u);
     ASSERT_TRUE(peer.apply_update_v1(u));
   }
@@ -213,10 +222,10 @@ TEST(Eraser, YjsPeerAppliesEachEraseDelta) {
   put(f.doc, "audios_map", big);
   f.strokes({{"a", "me"}, {"b", "other"}, {"c", "me"}});
   std::vector<std::vector<uint8_t>> updates = {f.doc.encode_state_as_update_v1()};
-  f.last_sent = f.doc.state_vector();
+  f.room_has_all();
   for (float x : {0.1f, 0.2f, 0.3f}) f.at(x, ctx(Role::Solo));
-  ASSERT_EQ(f.room.sent.size(), 3u);
-  updates.insert(updates.end(), f.room.sent.begin(), f.room.sent.end());
+  ASSERT_EQ(f.sent.size(), 3u);
+  updates.insert(updates.end(), f.sent.begin(), f.sent.end());
   const auto file = std::filesystem::temp_directory_path() / ("tools_erase_yjs_" + std::to_string(::getpid()));
   {
     std::ofstream out(file);

@@ -180,11 +180,6 @@ TEST(Mover, DragEndFlagsTheRoomUpdate) {
 namespace client::tools {
 namespace {
 
-struct NoRoom final : RoomSender {
-  bool in_room() const override { return false; }
-  void send_update(std::vector<uint8_t>) override {}
-};
-
 TEST(Mover, EraserPressThroughThePageHandlerAsksOncePerPress) {
   Harness h;
   h.target.access.role = markup_access::Role::Host;
@@ -192,8 +187,7 @@ TEST(Mover, EraserPressThroughThePageHandlerAsksOncePerPress) {
   put(h.doc, "strokes_map", tools_test::stroke("y", "bo", {{0.3f, 0.5f}}));
   put(h.doc, "strokes_map", tools_test::stroke("mine", "ana", {{0.2f, 0.5f}}));
   OwnerErase queue;
-  NoRoom room;
-  EraseTarget erase{h.doc, h.state, &room};
+  EraseTarget erase{h.doc, h.state};
   auto frame = [&](PageResponse r) {
     PageToolInput in;
     in.page_rect = {0, 0, 1000, 1000};

@@ -313,6 +313,8 @@ void step(PagesState& p, const Deps& d, platform::shell::Frame& f) {
 }
 
 void install(PagesState& p, const Deps& deps, frame::Registry& slots) {
+  slots.window("Add Pages", frame::Modality::Modal, [&p] { return p.merge.has_value(); });
+  slots.window("Insert blank page", frame::Modality::Modal, [&p] { return p.blank.has_value(); });
   slots.fill("adding pages", [&p, deps](platform::shell::Frame& f) { step(p, deps, f); });
   namespace commands = frame::commands;
   slots.handle(commands::Command::AddPages,

@@ -19,6 +19,7 @@
 #include "client/src/model/app_mode.hpp"
 #include "client/src/app/services.hpp"
 #include "client/src/frame/commands.hpp"
+#include "client/src/frame/keyboard_owner.hpp"
 #include "client/src/frame/registry.hpp"
 #include "platform/src/shell/app.hpp"
 
@@ -263,6 +264,9 @@ class PdfViewerApp : public platform::shell::App {
   // order app/steps.cpp lists the slots.
   frame::Registry frame_slots;
   frame::Schedule frame_schedule;
+  // Who has the keyboard this frame, worked out once before the frame's keys are read
+  // (app/input.cpp): every key reader of the frame reads this.
+  frame::KeyboardOwner keyboard;
 
   // The real program: the current user's settings, the documents queued by other starts, then
   // the command-line arguments (without the program's name), else the most recent history item.
@@ -324,6 +328,8 @@ class PdfViewerApp : public platform::shell::App {
 
   // Input (app/input.cpp): whether keystrokes belong to text entry rather than to shortcuts.
   bool text_entry_active(ImGuiContext* imgui) const;
+  // Who has the keyboard now: a text field, a modal window that a feature registered, or the board.
+  frame::KeyboardOwner keyboard_owner(ImGuiContext* imgui) const;
 
   // The window shell's application interface.
   void update(platform::shell::Frame& frame) override;

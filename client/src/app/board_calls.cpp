@@ -202,6 +202,7 @@ void page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& placement
     instrument_steps::guest_tape_peek(app::instrument_calls::deps(app), page, tool);
   };
   in.forget_erased = [&app](const tools::SelectedItem& gone) { forget_erased(app, gone); };
+  in.comments_changed = [&app] { app::rooms::cache_current_room_comments(app); };
   in.open_bar_fixer_menu = [&app](float sx, float sy, std::size_t page, float x, float y) {
     modals::open_bar_fixer_menu(app, {sx, sy}, page, x, y);
   };
@@ -243,7 +244,7 @@ CanvasInputs canvas_inputs(PdfViewerApp& app, platform::shell::Frame& f) {
   if (app.chrome && !f.fullscreen())
     if (const auto bar = chrome::rect_of(app.chrome->registry, "metronome_bar"))
       in.clearance.metronome_bar_bottom = bar->max.y - (ImGui::GetMainViewport()->WorkPos.y + options_bar::kStripHeight);
-  in.keyboard_taken = app.text_entry_active(f.imgui());
+  in.keyboard_taken = !app.keyboard.board();
   in.page_tools = [&app](const canvas::paint::PagePlacement& placement, const theme::Rect& shown,
                          canvas::paint::MarksInProgress& drawing) { page_tools(app, placement, shown, drawing); };
   in.page_layers = [&app](canvas::paint::MarkupInput& markup) {
@@ -297,7 +298,7 @@ bool metronome_takes_space(const PdfViewerApp& app, bool fullscreen) {
 
 canvas::pedal::KeyGate pedal_gate(const PdfViewerApp& app, platform::shell::Frame& f) {
   canvas::pedal::KeyGate g;
-  g.keyboard_taken = app.text_entry_active(f.imgui()) || modals::any_open(app) || app.ticks->preferences_open;
+  g.keyboard_taken = !app.keyboard.board();
   const tools::ToolType tool = app.chrome->current_tool;
   g.space_free = tool != tools::ToolType::PassageAudition && tool != tools::ToolType::MetricRuler &&
                  !metronome_takes_space(app, f.fullscreen());

@@ -75,7 +75,7 @@ chrome_frame::Deps deps(app::PdfViewerApp& app) {
           .timeline = &app.ticks->timeline,
           .score_map = &app.ticks->score_map,
           .annotations = [&app] { return app.annotations->doc.get(); },
-          .dialog_open = [&app] { return app.modals && ::client::modals::any_open(app); },
+          .dialog_open = [&app] { return app.frame_slots.modal_window_open(); },
           .document_generation = [&app] { return app::documents::generation(app); },
           .stand_reading = [&app] { return stand_reading(app); },
           .undo = [&app](bool undo) { return menus::undo_or_walk(app::menus_calls::deps(app), undo); },

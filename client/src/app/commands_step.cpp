@@ -38,10 +38,11 @@ bool presenting(const PdfViewerApp& app) {
 
 }  // namespace
 
-KeyGate key_gate(const PdfViewerApp& app, ImGuiContext* imgui) {
+KeyGate key_gate(const PdfViewerApp& app, ImGuiContext*) {
   KeyGate g;
-  g.text_entry_active = app.text_entry_active(imgui);
-  g.modal_open = app.modals && modals::any_open(app);
+  // Who has the keyboard, as the frame worked it out once before its keys were read.
+  g.text_entry_active = app.keyboard.text_field;
+  g.modal_open = app.keyboard.modal_window;
   g.local_document = std::holds_alternative<mode::LocalDocument>(app.mode);
   if (const auto* room = std::get_if<mode::Room>(&app.mode)) {
     g.in_room = true;
@@ -57,9 +58,9 @@ KeyGate key_gate(const PdfViewerApp& app, ImGuiContext* imgui) {
 tools::tool_keys::Gate tool_key_gate(const PdfViewerApp& app, ImGuiContext* imgui) {
   tools::tool_keys::Gate gate;
   const KeyGate keys = key_gate(app, imgui);
-  // A dialog that holds the board, or Preferences, has the keyboard: P must not pick the pen behind
-  // it, nor Delete take the selected mark.
-  gate.blocked = keys.modal_open || keys.preferences_open;
+  // A modal window (Preferences among them) has the keyboard: P must not pick the pen behind it,
+  // nor Delete take the selected mark.
+  gate.blocked = keys.modal_open;
   gate.text_entry_active = keys.text_entry_active;
   gate.has_pages = app.board->pages.page_count() > 0;
   gate.timeline_shown = app.chrome->timeline_open;

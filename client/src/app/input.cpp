@@ -1,6 +1,7 @@
 // Keyboard input before the frame: composition in input methods, and whether text entry has the
 // keys.
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "client/src/app/app.hpp"
 #include "client/src/board/board_step.hpp"
@@ -24,6 +25,15 @@ bool wants_text_input(ImGuiContext* imgui) {
   return wants;
 }
 
+// Whether a text field has the keyboard in the frame about to begin. The widgets of the last frame
+// asked for text input, and the toolkit takes that as its flag only when the next frame begins:
+// read before the frame, the request itself is the fresh answer, so that a field that took the
+// focus in the last frame has the keys of this one (the flag would still say no).
+bool text_input_asked(ImGuiContext* imgui) {
+  if (!imgui) return false;
+  return imgui->WantTextInputNextFrame > 0;
+}
+
 }  // namespace
 
 void PdfViewerApp::raw_input_hook(ImGuiContext* imgui, platform::shell::RawInput& input) {
@@ -45,6 +55,8 @@ void PdfViewerApp::raw_input_hook(ImGuiContext* imgui, platform::shell::RawInput
   }
   text_edit::set_coming_deletion_presses(imgui, std::move(deletions));
   library_calls::follow_focus(*this, input);
+  // The one reading of who has the keyboard in this frame, before any key is read.
+  keyboard = keyboard_owner(imgui);
 
   // The presses of this input are read for commands and tool keys once, here; what they leave
   // stays for the frame's pedal.
@@ -58,9 +70,13 @@ void PdfViewerApp::raw_input_hook(ImGuiContext* imgui, platform::shell::RawInput
 }
 
 bool PdfViewerApp::text_entry_active(ImGuiContext* imgui) const {
-  if (wants_text_input(imgui)) return true;
+  if (text_input_asked(imgui)) return true;
   // The page's text and comment editors add their own conditions here.
   return ime_composing;
+}
+
+frame::KeyboardOwner PdfViewerApp::keyboard_owner(ImGuiContext* imgui) const {
+  return {.text_field = text_entry_active(imgui), .modal_window = frame_slots.modal_window_open()};
 }
 
 }  // namespace client::app

@@ -218,7 +218,6 @@ ModalsInputs inputs(const PdfViewerApp& app) {
   }
   if (app.os_open) in.pending_os_open = &app.os_open->pending_os_open;
   in.others = others_open(app);
-  in.owner_erase_open = owner_erase_open(app);
   if (app.history) {
     in.theme = history::chosen_theme(*app.history);
     in.verdict_picture = history::audition_verdict_picture(*app.history);
@@ -344,9 +343,7 @@ bar_fixer::BarFixerCardInputs card_inputs(PdfViewerApp& app, const bar_fixer::De
   return in;
 }
 
-modal_router::OpenDialogs open_dialogs(const PdfViewerApp& app) { return open_dialogs(*app.modals, inputs(app)); }
 
-bool any_open(const PdfViewerApp& app) { return holds_board(open_dialogs(app), owner_erase_open(app)); }
 
 
 void open_crop(PdfViewerApp& app) {
@@ -412,7 +409,6 @@ bool fix_left_out_bar(PdfViewerApp& app, const chrome::LeftOutBar& row) {
   return true;
 }
 
-bool owner_erase_open(const PdfViewerApp& app) { return app.board && app.board->tools && app.board->tools->owner_erase.open; }
 
 bool may_edit_score(const PdfViewerApp& app) {
   return !(std::holds_alternative<app::mode::Room>(app.mode) && app.room && sync::read_only(*app.room));

@@ -71,9 +71,7 @@ void set_comments_body(PdfViewerApp& app, std::function<void(float width, bool& 
 bool update_pending_shows_window(PdfViewerApp& app);
 
 // Which dialogs are open, as the router reads them.
-modal_router::OpenDialogs open_dialogs(const PdfViewerApp& app);
 // Whether any dialog holds the board this frame.
-bool any_open(const PdfViewerApp& app);
 
 // Ctrl+Shift+M: the crop dialog on the page in view (a guest is told why not).
 void open_crop(PdfViewerApp& app);
@@ -138,8 +136,6 @@ std::optional<shared::bar_verdict::ReportScore> reading_identity(const PdfViewer
 // empty before it is known. Defined beside reading_identity, for the same reason.
 std::string reading_hash(const PdfViewerApp& app);
 
-// Whether the erase question holds the board.
-bool owner_erase_open(const PdfViewerApp& app);
 // The score may be changed: not while the room lets this user only view it.
 bool may_edit_score(const PdfViewerApp& app);
 

@@ -308,7 +308,7 @@ void show_window(PdfViewerApp& app, const model::CommentData& c, theme::Vec2 at)
 
 void pen_frame(PdfViewerApp& app, platform::shell::Frame& f) {
   mp::PenHost host = pen_host(app);
-  pen::pen_frame(frame_state(app), host, app.text_entry_active(f.imgui()), f);
+  pen::pen_frame(frame_state(app), host, !app.keyboard.board(), f);
 }
 
 }  // namespace parts

@@ -6,6 +6,7 @@
 
 #include "client/src/board/board_inputs.hpp"
 #include "client/src/board/board_state.hpp"
+#include "client/src/board/board_tools_state.hpp"
 #include "client/src/board/board_step.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/canvas/viewport.hpp"
@@ -112,6 +113,8 @@ void move_to_page(BoardState& b, const commands::PageScroll& p) {
 }  // namespace
 
 void install(BoardState& b, const Deps& deps, frame::Registry& slots) {
+  // The host's question over other people's marks the eraser met.
+  slots.window("Erase others' marks", frame::Modality::Modal, [&b] { return b.tools && b.tools->owner_erase.open; });
   slots.fill("crop and rotation", [&b, deps](platform::shell::Frame& f) {
     listen_to_room(b, deps);
     BoardInputs in = deps.inputs();

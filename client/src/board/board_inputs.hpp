@@ -150,6 +150,8 @@ struct PageToolsInputs {
   std::function<void(const tools::PageToolInput&, tools::ToolType)> tape_peek;
   // A mark was erased: the other modules' slots that remember it let it go.
   std::function<void(const tools::SelectedItem&)> forget_erased;
+  // A comment was moved or erased: the room's list of comments is read again at once.
+  std::function<void()> comments_changed;
   // The bar fixer's menu opens at a point of the screen, for a point of a page.
   std::function<void(float screen_x, float screen_y, std::size_t page, float x, float y)> open_bar_fixer_menu;
   // Where the chrome over the page takes clicks but lets drags through (the tip's text): a click

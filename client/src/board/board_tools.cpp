@@ -295,6 +295,7 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const canvas::pai
                                access};
       mover.selection = &t.selection;
       mover.doc_changed = &room_changed;
+      mover.comments_changed = pin.comments_changed;
       // Chord symbols and staff bars are moved by their own tools' rules, which keep the
       // record's page and position together.
       instrument_tools::MoveOther notation = [&doc, &written = *t.written, pc = mover.page_count](
@@ -308,6 +309,7 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const canvas::pai
       erase.cache = t.hits.get();
       erase.finders = pin.finders;
       erase.forget_erased = pin.forget_erased;
+      erase.comments_changed = pin.comments_changed;
       tools::page_mover(tool, in, mover, &t.owner_erase, &erase);
       // What is being dragged is held in the closed hand.
       if (in.response.dragged && t.selection && tool != tools::ToolType::Eraser)

@@ -57,38 +57,24 @@ std::optional<CropDialog> open_crop_modal(DocumentSession& s, std::size_t curren
   return d;
 }
 
-void broadcast(DocumentSession& s, DocumentWorld& world) {
-  auto txn = s.doc->transact();
-  if (!txn) return;
-  auto update = txn->encode_state_as_update_v1(s.last_sent);
-  if (world.room && world.room->in_room() && s.mode == Mode::Room) {
-    s.last_sent = txn->state_vector();
-    world.room->send_update(std::move(update));
-  }
-}
-
-bool apply_document_crop(DocumentSession& s, DocumentWorld& world, const canvas::DocumentCrop& requested) {
+bool apply_document_crop(DocumentSession& s, const canvas::DocumentCrop& requested) {
   if (!may_crop(s)) return false;
   const canvas::DocumentCrop crop = requested.sanitized();
   if (same_crop(crop, stored_crop_or_full(*s.doc))) return false;
   auto map = s.doc->get_or_insert_map(kCropMap);
   s.undo->stop_capturing();
-  std::vector<std::uint8_t> update;
   {
     auto txn = s.doc->transact_mut();
     if (!txn) return false;
     const auto encoded = crop.encode();
     map.insert(*txn, kCropKey, crdt::Value::bytes(encoded));
-    update = txn->encode_state_as_update_v1(s.last_sent);
-    s.last_sent = txn->state_vector();
     txn->commit();
   }
   s.undo->stop_capturing();
-  if (s.mode == Mode::Room && world.room && world.room->in_room()) world.room->send_update(std::move(update));
   return true;
 }
 
-bool document_undo_step(DocumentSession& s, DocumentWorld& world, bool undo) {
+bool document_undo_step(DocumentSession& s, bool undo) {
   const canvas::DocumentCrop before = stored_crop_or_full(*s.doc);
   auto stepped = undo ? s.undo->undo() : s.undo->redo();
   if (!stepped || !*stepped) return false;
@@ -101,7 +87,6 @@ bool document_undo_step(DocumentSession& s, DocumentWorld& world, bool undo) {
     }
   }
   *s.sidecar = sidecar::from_doc(*s.doc);
-  broadcast(s, world);
   return true;
 }
 

@@ -31,16 +31,13 @@ std::optional<CropDialog> open_crop_modal(DocumentSession& s, std::size_t curren
                                           std::span<const std::optional<canvas::NormRect>> content_bounds,
                                           std::span<const canvas::PageSize> page_sizes);
 
-// Writes the sanitised crop when it differs from the stored one, as one undo step, and sends the
-// room exactly that change. True when the stored crop changed.
-bool apply_document_crop(DocumentSession& s, DocumentWorld& world, const canvas::DocumentCrop& crop);
-
-// Sends the room what it has not been sent of the document.
-void broadcast(DocumentSession& s, DocumentWorld& world);
+// Writes the sanitised crop when it differs from the stored one, as one undo step, in one
+// transaction (which the room is sent as the frame's changes). True when the stored crop changed.
+bool apply_document_crop(DocumentSession& s, const canvas::DocumentCrop& crop);
 
 // One step of undo (or redo). A participant who may not crop keeps the crop as it was while the
 // rest of the step is applied. The annotations are read again from the document. True when a
 // step was applied.
-bool document_undo_step(DocumentSession& s, DocumentWorld& world, bool undo);
+bool document_undo_step(DocumentSession& s, bool undo);
 
 }  // namespace client::document_actions

@@ -103,7 +103,6 @@ void leave_any_room(DocumentSession& s, DocumentWorld& world) {
   s.is_host = false;
   s.mode = Mode::LocalDocument;
   s.read_only = false;
-  s.last_sent = {};
 }
 
 void start_load(DocumentSession& s, base::SharedBytes bytes) {
@@ -284,11 +283,6 @@ OpenOutcome open_file_path(DocumentSession& s, DocumentWorld& world, const fs::p
   s.zoom = open_zoom(world, display);
   switch_pdf(s, pdf_path);
   start_load(s, std::move(*pdf));
-  const bool known = world.library_note_opened && world.library_note_opened(pdf_path);
-  if (!known && world.library_add_file) {
-    std::string ext = extension_of(pdf_path);
-    if (ext == "pdf" && is_file(pdf_path)) world.library_add_file(pdf_path);
-  }
   if (world.history_track) world.history_track(display, s.zoom);
   // The PDF a sidecar beside it carries is the one just read: it is left unread (on a scanned
   // score, tens of megabytes before the first page shows).

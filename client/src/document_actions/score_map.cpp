@@ -184,8 +184,7 @@ void refresh_score_map(ScoreMapState& m, const crdt::Doc& doc) {
     }
 }
 
-bool write_score_map(ScoreMapState& m, DocumentSession& s, DocumentWorld& world,
-                     const std::optional<shared::score_map::ScoreMap>& map) {
+bool write_score_map(ScoreMapState& m, DocumentSession& s, const std::optional<shared::score_map::ScoreMap>& map) {
   if (!may_change_map(s)) {
     toast(s, std::string(kHostOnly));
     return false;
@@ -197,7 +196,6 @@ bool write_score_map(ScoreMapState& m, DocumentSession& s, DocumentWorld& world,
     return false;
   }
   auto root = sidecar::score_map::root(*s.doc);
-  std::vector<std::uint8_t> update;
   {
     auto txn = s.doc->transact_mut();
     if (!txn) return false;
@@ -205,11 +203,8 @@ bool write_score_map(ScoreMapState& m, DocumentSession& s, DocumentWorld& world,
       sidecar::score_map::write(root, *txn, *map);
     else
       sidecar::score_map::clear(root, *txn);
-    update = txn->encode_state_as_update_v1(s.last_sent);
-    s.last_sent = txn->state_vector();
     txn->commit();
   }
-  if (s.mode == Mode::Room && world.room && world.room->in_room()) world.room->send_update(std::move(update));
   refresh_score_map(m, *s.doc);
   return true;
 }

@@ -108,10 +108,10 @@ void request_split(ScoreMapState& m, std::shared_ptr<const ScoreMapEngine> engin
 void request_split_of_opened(ScoreMapState& m, std::shared_ptr<const ScoreMapEngine> engine, DocumentSession& s);
 void cancel_analysis(ScoreMapState& m);
 void refresh_score_map(ScoreMapState& m, const crdt::Doc& doc);
-// Stores (or with none removes) the map, sending the room only that change. False for a guest,
-// and for a map whose text would not read back (a coordinate that is not a number).
-bool write_score_map(ScoreMapState& m, DocumentSession& s, DocumentWorld& world,
-                     const std::optional<shared::score_map::ScoreMap>& map);
+// Stores (or with none removes) the map in one transaction, which the room is sent as the frame's
+// changes. False for a guest, and for a map whose text would not read back (a coordinate that is
+// not a number).
+bool write_score_map(ScoreMapState& m, DocumentSession& s, const std::optional<shared::score_map::ScoreMap>& map);
 void set_parts(ScoreMapState& m, const std::vector<std::uint16_t>& ids);
 void toggle_part(ScoreMapState& m, std::uint16_t id);
 

@@ -16,7 +16,6 @@ void DocumentSession::fresh_document() {
   undo.reset();
   doc = std::make_unique<crdt::Doc>();
   undo = std::make_unique<crdt::UndoManager>(crdt::create_undo_mgr(*doc));
-  last_sent = {};
 }
 
 void toast(DocumentSession& s, std::string text) { s.toast = Toast{std::move(text), std::chrono::steady_clock::now()}; }

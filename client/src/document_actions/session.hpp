@@ -24,7 +24,6 @@ namespace client::sidecar {
 struct SidecarState;
 }
 namespace client::tools {
-class RoomSender;
 }
 
 namespace client::document_actions {
@@ -63,8 +62,6 @@ struct DocumentSession {
   // constructor; empty only in a session moved from.
   std::unique_ptr<sidecar::SidecarState> sidecar;
   std::optional<std::uint64_t> saved_digest;
-  // What the room has been sent of the document.
-  crdt::StateVector last_sent;
   std::optional<Toast> toast;
   // A run without a window: no native dialog opens, the queued paths are taken instead.
   bool sandboxed = false;
@@ -139,13 +136,10 @@ struct DocumentWorld {
   std::function<void(const std::string&)> out_line;  // standard output
   std::function<void(const std::string&)> err_line;  // standard error
   std::function<void(const std::string&)> crash_report;
-  // The library: a file was opened (true when the library knew it), a sidecar was written.
-  std::function<bool(const fs::path&)> library_note_opened;
-  std::function<void(const fs::path&)> library_add_file;
+  // The library: a sidecar was written. (A file opened is noted by the library's own step, which
+  // follows the open document.)
   std::function<void(const fs::path&)> library_annotations_saved;
   std::function<void(const std::string& id, float zoom)> history_track;
-  // The room: sends one update of the document.
-  tools::RoomSender* room = nullptr;
   // Saves the document being left (the board's autosave).
   std::function<void()> autosave;
   // Leaves the room's connection.

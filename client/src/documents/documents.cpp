@@ -401,7 +401,7 @@ void with_session_no_records(DocumentsState& st, const Deps& d, const SessionCal
 bool undo_step(DocumentsState& st, const Deps& d, bool undo) {
   if (!has_document(d)) return false;
   Lend lend(st, d);
-  return da::document_undo_step(lend.session(), lend.world, undo);
+  return da::document_undo_step(lend.session(), undo);
 }
 
 std::optional<da::CropDialog> open_crop(DocumentsState& st, const Deps& d) {
@@ -422,7 +422,7 @@ bool apply_crop(DocumentsState& st, const Deps& d, const canvas::DocumentCrop& c
   bool changed = false;
   {
     Lend lend(st, d);
-    changed = da::apply_document_crop(lend.session(), lend.world, crop);
+    changed = da::apply_document_crop(lend.session(), crop);
   }
   if (changed && d.board->frame) d.board->frame->document_changed = true;
   return changed;

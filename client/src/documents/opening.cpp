@@ -227,6 +227,12 @@ void hand_in_commands(DocumentsState& st, os_open::OsOpenState& opener, const De
 }  // namespace
 
 void install(DocumentsState& st, os_open::OsOpenState& opener, const Deps& d, frame::Registry& slots) {
+  using frame::Modality;
+  // The system's file dialog runs beside the frames: until it answers, the keys typed while it
+  // comes up are not the board's.
+  slots.window("File dialog", Modality::Modal, [&st] { return st.dialogs && st.dialogs->dialog_open(); });
+  slots.window("Open Score?", Modality::Modal, [&opener] { return opener.pending_os_open.has_value(); });
+  slots.window("Unsaved marks", Modality::Modal, [&st] { return st.unsaved.has_value(); });
   hand_in_commands(st, opener, d, slots);
   slots.fill("handed-over documents",
              [&st, &opener, d](platform::shell::Frame& f) { take_handed_over(st, opener, d, f); });

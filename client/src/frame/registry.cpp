@@ -45,6 +45,7 @@ std::string Schedule::faults() const {
     for (commands::Command c : keyed_twice) numbers.push_back(std::to_string(static_cast<int>(c)));
     add("commands given keys more than once: ", numbers);
   }
+  add("windows registered more than once: ", windows_twice);
   return out;
 }
 
@@ -79,6 +80,7 @@ Schedule Registry::schedule(std::span<const std::string_view> order) const {
   for (const Handled& h : handlers_)
     if (h.handlers > 1) out.handled_twice.push_back(h.command);
   out.keyed_twice = keyed_twice_;
+  out.windows_twice = windows_twice_;
   return out;
 }
 
@@ -151,5 +153,24 @@ void Registry::keys(std::span<const commands::Row> rows) {
     rows_.insert(at, row);
   }
 }
+
+void Registry::window(std::string_view name, Modality modality, IsOpen open) {
+  for (const Window& w : windows_)
+    if (w.name == name) {
+      if (std::find(windows_twice_.begin(), windows_twice_.end(), name) == windows_twice_.end())
+        windows_twice_.emplace_back(name);
+      return;
+    }
+  windows_.push_back({std::string(name), modality, std::move(open)});
+}
+
+std::vector<std::string> Registry::modal_windows_open() const {
+  std::vector<std::string> out;
+  for (const Window& w : windows_)
+    if (w.modality == Modality::Modal && w.open && w.open()) out.push_back(w.name);
+  return out;
+}
+
+bool Registry::modal_window_open() const { return !modal_windows_open().empty(); }
 
 }  // namespace client::frame

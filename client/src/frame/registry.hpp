@@ -5,6 +5,7 @@
 // in is not the features' to choose: the composition lists the slot names once, in order, and
 // schedules the filled slots by that list.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
@@ -23,6 +24,11 @@ namespace client::frame {
 using Step = std::function<void(platform::shell::Frame& frame)>;
 // What carries out one queued command, in the frame's commands step.
 using Handler = std::function<void(const commands::Queued& command, platform::shell::Frame& frame)>;
+// Whether a window, while it is open, takes the keyboard from the board (a dialog that must be
+// answered or closed first) or leaves the board its keys (a panel beside it).
+enum class Modality : std::uint8_t { Modal, Modeless };
+// Whether a window is open now.
+using IsOpen = std::function<bool()>;
 // What carries out a command a feature asks of another as soon as the asking call returns, in the
 // frame that asked (or outside any frame): a request to a service, which needs no frame.
 using AtOnce = std::function<void(const commands::Queued& command)>;
@@ -40,9 +46,11 @@ struct Schedule {
   std::vector<commands::Command> handled_twice;
   // Commands given keyboard rows by more than one feature (the first rows handed in stay).
   std::vector<commands::Command> keyed_twice;
+  // Windows registered by more than one feature under one name (the first registration stays).
+  std::vector<std::string> windows_twice;
   bool whole() const {
     return unfilled.empty() && unlisted.empty() && filled_twice.empty() && handled_twice.empty() &&
-           keyed_twice.empty();
+           keyed_twice.empty() && windows_twice.empty();
   }
   // The faults in one sentence ("listed but never filled: …; filled but never listed: …"),
   // empty when the schedule is whole.
@@ -84,6 +92,21 @@ class Registry {
   // Every row handed in, in that order: the one list the keyboard and the key labels read.
   std::span<const commands::Row> key_rows() const { return rows_; }
 
+  // Registers a window the feature opens, with whether it is modal and how to tell that it is
+  // open. The keyboard's owner is read from these alone: a modal window that is open has the
+  // keyboard, whichever feature opened it, and a window joins by registering, nowhere else.
+  void window(std::string_view name, Modality modality, IsOpen open);
+  // The modal windows open now, by name, in the order they were registered.
+  std::vector<std::string> modal_windows_open() const;
+  bool modal_window_open() const;
+  struct Window {
+    std::string name;
+    Modality modality = Modality::Modal;
+    IsOpen open;
+  };
+  // Every window registered, in the order of registration.
+  std::span<const Window> windows() const { return windows_; }
+
  private:
   struct Slot {
     std::string name;
@@ -100,6 +123,8 @@ class Registry {
   std::vector<Handled> handlers_;
   std::vector<commands::Row> rows_;
   std::vector<commands::Command> keyed_twice_;
+  std::vector<Window> windows_;
+  std::vector<std::string> windows_twice_;
 };
 
 }  // namespace client::frame

@@ -38,11 +38,6 @@ modal_router::OpenDialogs open_dialogs(const ModalsState& m, const ModalsInputs&
   return d;
 }
 
-bool holds_board(const mr::OpenDialogs& d, bool owner_erase_open) {
-  return d.crop || d.pdf_export || d.musicxml_export || d.pending_os_open || d.update || d.about ||
-         d.recap_close_prompt || d.lesson_recap || owner_erase_open;
-}
-
 void toggle_search(ModalsState& m) {
   mr::SearchBar& bar = m.windows.search;
   if (bar.open) {
@@ -213,6 +208,18 @@ constexpr keys::Row kKeys[] = {
 
 void install(ModalsState& m, const Deps& deps, frame::Registry& slots) {
   namespace c = commands;
+  using frame::Modality;
+  // The dialogs that must be answered or closed take the keyboard while open; the panels and cards
+  // beside the board leave the board its keys.
+  slots.window("Crop and rotate", Modality::Modal, [&m] { return m.crop.has_value(); });
+  slots.window("Export PDF", Modality::Modal, [&m] { return m.pdf_export.has_value(); });
+  slots.window("Export score", Modality::Modal, [&m] { return score_export_open(m); });
+  slots.window("Update", Modality::Modal, [&m] { return m.windows.show_update_window; });
+  slots.window("About", Modality::Modal, [&m] { return m.windows.show_about_window; });
+  slots.window("Comments panel", Modality::Modeless, [&m] { return m.comments_panel; });
+  slots.window("Verdict card", Modality::Modeless, [&m] { return m.verdicts.verdict_card.has_value(); });
+  slots.window("Bar fixer menu", Modality::Modeless, [&m] { return bar_fixer_menu_open(m); });
+  slots.window("Search bar", Modality::Modeless, [&m] { return m.windows.search.open; });
   slots.keys(kKeys);
   // Ctrl+F and Edit ▸ Search open the bar, or close it when open; the dashboard has none.
   slots.handle(c::Command::ToggleSearch, [&m, deps](const c::Queued&, platform::shell::Frame&) {
@@ -229,14 +236,13 @@ void install(ModalsState& m, const Deps& deps, frame::Registry& slots) {
   slots.handle(c::Command::SendRecap, [deps](const c::Queued&, platform::shell::Frame&) {
     if (deps.inputs().mode == mr::ModeKind::Room) deps.room_recap();
   });
-  slots.fill("dialogs", [&m, deps](platform::shell::Frame& f) {
+  slots.fill("dialogs", [&m, deps, &slots](platform::shell::Frame& f) {
     if (!f.imgui()) return;
     const std::size_t from = deps.queue->queued.size();
     step(m, deps.inputs(), deps.calls(), *deps.queue, f);
     deps.carry_out_asked(from);
     // Read again once the dialogs have drawn: their answers open and close them.
-    const ModalsInputs in = deps.inputs();
-    if (holds_board(open_dialogs(m, in), in.owner_erase_open)) f.request_repaint_after(std::chrono::milliseconds(250));
+    if (slots.modal_window_open()) f.request_repaint_after(std::chrono::milliseconds(250));
   });
 }
 

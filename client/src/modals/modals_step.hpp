@@ -59,8 +59,6 @@ struct ModalsInputs {
   // map, the lesson recap's, the erase question, the bar fixer as the tool in hand); the dialogs'
   // own are filled in by the dialogs.
   modal_router::OpenDialogs others;
-  // The erase question holds the board.
-  bool owner_erase_open = false;
   // The theme the settings chose, and whether the verdict card shows its picture.
   theme::AppTheme theme = theme::AppTheme::DarkRosewood;
   bool verdict_picture = false;
@@ -91,10 +89,8 @@ struct ModalsCalls {
   std::function<void()> before_exit;
 };
 
-// Which dialogs are open, as the router reads them, and whether any of them holds the board (the
-// erase question holds it too while it is asked).
+// Which dialogs are open, as the router reads them to order their drawing.
 modal_router::OpenDialogs open_dialogs(const ModalsState& m, const ModalsInputs& in);
-bool holds_board(const modal_router::OpenDialogs& d, bool owner_erase_open);
 // Opens the search bar, or closes it when open.
 void toggle_search(ModalsState& m);
 

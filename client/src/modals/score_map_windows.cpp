@@ -18,7 +18,7 @@ void draw_score_map_windows(da::ScoreMapState& m, const ScoreMapInputs& in) {
     return;
   }
   if (!m.editor || !in.with_session) return;
-  in.with_session([&](da::DocumentSession& s, da::DocumentWorld& world) {
+  in.with_session([&](da::DocumentSession& s, da::DocumentWorld&) {
     if (s.mode == da::Mode::Dashboard || (s.mode == da::Mode::Room && !s.is_host)) {
       m.editor.reset();
       return;
@@ -31,12 +31,12 @@ void draw_score_map_windows(da::ScoreMapState& m, const ScoreMapInputs& in) {
       case ui::kSave: {
         std::optional<shared::score_map::ScoreMap> map = std::move(m.editor->map);
         m.editor.reset();
-        if (da::write_score_map(m, s, world, map)) da::toast(s, "Part map saved. Pick a part from the Part pill.");
+        if (da::write_score_map(m, s, map)) da::toast(s, "Part map saved. Pick a part from the Part pill.");
         break;
       }
       case ui::kRemove:
         m.editor.reset();
-        da::write_score_map(m, s, world, std::nullopt);
+        da::write_score_map(m, s, std::nullopt);
         break;
       default: break;
     }

@@ -273,6 +273,7 @@ constexpr frame::commands::Row kKeys[] = {
 }  // namespace
 
 void install(PreferencesWindowState& w, const Deps& d, frame::Registry& slots) {
+  slots.window("Preferences", frame::Modality::Modal, [open = d.open] { return open && *open; });
   slots.keys(kKeys);
   slots.fill("preferences", [&w, d](platform::shell::Frame& f) { step(w, d, f); });
   slots.handle(frame::commands::Command::OpenPreferences,

@@ -69,6 +69,14 @@ constexpr keys::Row kKeys[] = {
 
 void install(RoomsState& r, const Deps& deps, frame::Registry& slots) {
   const auto d = std::make_shared<const Deps>(deps);
+  using frame::Modality;
+  slots.window("End of lesson", Modality::Modal, [&r] { return r.students && r.students->recap_prompt; });
+  slots.window("Lesson recap", Modality::Modal, [&r] { return r.students && r.students->recap.has_value(); });
+  slots.window("Student pass claim", Modality::Modal, [&r] { return r.students && r.students->claim.has_value(); });
+  slots.window("Report", Modality::Modal, [&r] { return r.moderation && r.moderation->state.report.has_value(); });
+  slots.window("Block", Modality::Modal,
+               [&r] { return r.moderation && r.moderation->state.block_prompt.has_value(); });
+  slots.window("Room", Modality::Modeless, [&r] { return r.share && r.share->open; });
   slots.keys(kKeys);
   const std::pair<const char*, PollStep> polls[] = {
       {"invitations", poll_invitations},

@@ -168,6 +168,9 @@ void step(TicksState& t, const Deps& d, platform::shell::Frame& f) {
 }
 
 void install(TicksState& t, const Deps& d, frame::Registry& slots) {
+  // The part-map editor, and the job that splits the score with its progress window.
+  slots.window("Part map", frame::Modality::Modal, [&t] { return t.score_map.editor.has_value(); });
+  slots.window("Score map job", frame::Modality::Modal, [&t] { return t.score_map.job.has_value(); });
   slots.keys(kKeys);
   slots.fill("ticks", [&t, d](platform::shell::Frame& f) { step(t, d, f); });
   slots.handle(Command::ToggleTimeline, [&t, d](const Queued&, platform::shell::Frame&) {

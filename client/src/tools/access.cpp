@@ -94,12 +94,6 @@ bool may_move_selection(const AccessContext& ctx, const crdt::Doc& doc, const Se
   return visible(ctx, item.id, *author) && ma::can_move(*author, ctx.local_user, ctx.role);
 }
 
-void broadcast_crdt_update(RoomSender* room, const crdt::Doc& doc, crdt::StateVector& last_sent) {
-  if (!room || !room->in_room()) return;
-  room->send_update(doc.encode_state_as_update_v1(last_sent));
-  last_sent = doc.state_vector();
-}
-
 std::set<std::string> OwnerErase::queued_ids() const {
   std::set<std::string> ids;
   for (const auto& [item, author] : pending) ids.insert(item.id);
@@ -111,14 +105,6 @@ std::string OwnerErase::title() const {
   for (const auto& [item, author] : pending) authors.push_back(author);
   return ma::owner_erase_title(pending.size(), authors);
 }
-
-namespace {
-
-void send_after_erase(EraseTarget& t) {
-  if (t.room && t.last_sent) broadcast_crdt_update(t.room, t.doc, *t.last_sent);
-}
-
-}  // namespace
 
 bool tape_down_at(const AccessContext& ctx, const crdt::Doc& doc, uint16_t page, const HitPoint& at) {
   namespace mt = shared::masking_tape;
@@ -171,7 +157,6 @@ EraseOutcome erase_at(const AccessContext& ctx, OwnerErase& queue, EraseTarget& 
     auto write = std::move(*txn);
     comment = remove_markup(t.doc, write, t.state, *hit);
   }  // committed here
-  send_after_erase(t);
   if (t.forget_erased) t.forget_erased(*hit);
   if (comment && t.comments_changed) t.comments_changed();
   return EraseOutcome::Erased;
@@ -201,7 +186,6 @@ std::size_t confirm_owner_erase(OwnerErase& queue, EraseTarget& t, const std::fu
       ++removed;
     }
   }  // committed here
-  if (removed) send_after_erase(t);
   if (t.forget_erased)
     for (const auto& [item, author] : pending) t.forget_erased(item);
   if (comment && t.comments_changed) t.comments_changed();

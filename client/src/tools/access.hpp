@@ -51,20 +51,6 @@ uint64_t view_fingerprint(const AccessContext& ctx);
 // Whether a selection's mark still exists and may be moved (and deleted) now.
 bool may_move_selection(const AccessContext& ctx, const crdt::Doc& doc, const SelectedItem& item);
 
-// Where a document change goes in a room. Each send carries only what the room has not been sent
-// yet: the update against the state vector of the last send.
-class RoomSender {
- public:
-  virtual ~RoomSender() = default;
-  // True when a room is joined and connected.
-  virtual bool in_room() const = 0;
-  virtual void send_update(std::vector<uint8_t> update_v1) = 0;
-};
-
-// The delta of the document since `last_sent` (the whole document the first time), sent when in
-// a room; `last_sent` becomes the document's state vector.
-void broadcast_crdt_update(RoomSender* room, const crdt::Doc& doc, crdt::StateVector& last_sent);
-
 // The marks waiting for the host's confirmation, and the question's two flags.
 struct OwnerErase {
   std::vector<std::pair<SelectedItem, std::string>> pending;
@@ -75,12 +61,11 @@ struct OwnerErase {
   std::string title() const;
 };
 
-// What the eraser and the confirmation act on besides the document.
+// What the eraser and the confirmation act on besides the document. What they erase reaches a
+// room as every local edit does: the frame's room step sends the document's changes.
 struct EraseTarget {
   crdt::Doc& doc;
   sidecar::SidecarState& state;
-  RoomSender* room = nullptr;
-  crdt::StateVector* last_sent = nullptr;  // with `room`
   const HitFinders* finders = nullptr;
   MarkCache* cache = nullptr;
   // Drops every reference to an erased mark (the selection, the text being edited, the options

@@ -1,0 +1,271 @@
+// Who has the keyboard, through the running application: every window the program registers,
+// opened, gives the keyboard to itself when it is modal and leaves it to the board when it is not;
+// and each family of keys (the tool letters, Delete, the arrow scroll, the page keys and the pedal,
+// the chords) acts only where its owner says, whatever window is open.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <set>
+#include <string>
+
+#include "client/src/adding_pages/pages.hpp"
+#include "client/src/app/app.hpp"
+#include "client/src/app/preferences_calls.hpp"
+#include "client/src/board/board_state.hpp"
+#include "client/src/board/board_tools_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/document_actions/dialogs.hpp"
+#include "client/src/document_actions/musicxml_export.hpp"
+#include "client/src/document_actions/score_map.hpp"
+#include "client/src/documents/documents.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/modals/modals_state.hpp"
+#include "client/src/os_open/os_open_state.hpp"
+#include "client/src/preferences_window/preferences_window.hpp"
+#include "client/src/rooms/moderation_actions.hpp"
+#include "client/src/rooms/student_controller.hpp"
+#include "client/src/rooms_frame/room_share_state.hpp"
+#include "client/src/rooms_frame/rooms.hpp"
+#include "client/src/ticks/ticks_state.hpp"
+#include "client/tests/app_documents_state_support.hpp"
+#include "client/tests/app_documents_support.hpp"
+#include "client/tests/held_dialog_launcher.hpp"
+
+namespace client::app::documents_test {
+namespace {
+
+using frame::Modality;
+using frame_testing::drawn_page_rect;
+
+bool frames_until_owner(sh::Harness& h, PdfViewerApp& app, const std::function<bool()>& done) {
+  for (int i = 0; i < 600 && !done(); ++i) {
+    h.run_frame(app);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return done();
+}
+
+struct OwnedWindow {
+  const char* name;
+  Modality modality;
+  // Opens the window as the program leaves it open.
+  void (*open)(PdfViewerApp&);
+  // Whether the window can stay open over frames in this test's local score (some are answered
+  // by the frame that finds them, or need a room or a worker behind them).
+  bool over_frames;
+};
+
+void open_preferences_window(PdfViewerApp& a) { preferences_window::open(a.chrome->preferences, preferences::deps(a)); }
+
+// Every window the program registers. A window registered and missing here fails the first test,
+// so that a new dialog is put through the key families below when it joins.
+const OwnedWindow kOwnedWindows[] = {
+    {"Crop and rotate", Modality::Modal, [](PdfViewerApp& a) { defer_call(a, commands::Command::OpenCrop); }, true},
+    {"Export PDF", Modality::Modal, [](PdfViewerApp& a) { a.modals->pdf_export.emplace(); }, true},
+    {"Export score", Modality::Modal, [](PdfViewerApp& a) { a.modals->musicxml->emplace(); }, true},
+    {"Update", Modality::Modal, [](PdfViewerApp& a) { a.modals->windows.show_update_window = true; }, true},
+    {"About", Modality::Modal, [](PdfViewerApp& a) { a.modals->windows.show_about_window = true; }, true},
+    {"Add Pages", Modality::Modal, [](PdfViewerApp& a) { a.adding_pages->merge.emplace(); }, true},
+    {"Insert blank page", Modality::Modal, [](PdfViewerApp& a) { defer_call(a, commands::Command::InsertBlankPage); },
+     true},
+    {"Part map", Modality::Modal, [](PdfViewerApp& a) { a.ticks->score_map.editor.emplace(); }, true},
+    {"Score map job", Modality::Modal, [](PdfViewerApp& a) { a.ticks->score_map.job.emplace(); }, false},
+    {"End of lesson", Modality::Modal, [](PdfViewerApp& a) { a.rooms->students->recap_prompt = true; }, true},
+    {"Lesson recap", Modality::Modal, [](PdfViewerApp& a) { a.rooms->students->recap.emplace(); }, true},
+    {"Student pass claim", Modality::Modal, [](PdfViewerApp& a) { a.rooms->students->claim.emplace(); }, true},
+    {"Report", Modality::Modal, [](PdfViewerApp& a) { a.rooms->moderation->state.report.emplace(); }, true},
+    {"Block", Modality::Modal, [](PdfViewerApp& a) { a.rooms->moderation->state.block_prompt = "ann"; }, true},
+    {"Erase others' marks", Modality::Modal, [](PdfViewerApp& a) { a.board->tools->owner_erase.open = true; }, true},
+    {"Preferences", Modality::Modal, open_preferences_window, true},
+    {"File dialog", Modality::Modal, nullptr, false},  // through Ctrl+O, in its own test below
+    {"Open Score?", Modality::Modal, [](PdfViewerApp& a) { a.os_open->pending_os_open = "/nowhere/next.pdf"; },
+     false},
+    {"Unsaved marks", Modality::Modal, [](PdfViewerApp& a) { a.documents->unsaved.emplace(); }, false},
+    {"Comments panel", Modality::Modeless, [](PdfViewerApp& a) { a.modals->comments_panel = true; }, true},
+    {"Verdict card", Modality::Modeless, [](PdfViewerApp& a) { a.modals->verdicts.verdict_card.emplace(); }, true},
+    {"Bar fixer menu", Modality::Modeless, nullptr, false},
+    {"Search bar", Modality::Modeless, [](PdfViewerApp& a) { a.modals->windows.search.open = true; }, true},
+    {"Room", Modality::Modeless, nullptr, false},
+};
+
+const OwnedWindow* window_named(std::string_view name) {
+  for (const OwnedWindow& w : kOwnedWindows)
+    if (name == w.name) return &w;
+  return nullptr;
+}
+
+// Each window the program registers is in the table with the modality it registered, and opened
+// it gives the keyboard to itself exactly when it is modal; closed again, the board has it back.
+TEST_F(AppDocumentsTest, EveryWindowTheProgramOpensSaysWhetherItTakesTheKeyboard) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  std::set<std::string> registered;
+  for (const frame::Registry::Window& w : app->frame_slots.windows()) {
+    SCOPED_TRACE(w.name);
+    registered.insert(w.name);
+    const OwnedWindow* row = window_named(w.name);
+    ASSERT_NE(row, nullptr) << "a window the table does not know";
+    EXPECT_EQ(w.modality, row->modality);
+    EXPECT_FALSE(w.open()) << "closed at start";
+  }
+  for (const OwnedWindow& row : kOwnedWindows) EXPECT_TRUE(registered.count(row.name)) << row.name << " is not registered";
+  EXPECT_TRUE(app->keyboard_owner(nullptr).board());
+  // The windows opened straight on their state, one at a time, without a frame between.
+  for (const OwnedWindow& row : kOwnedWindows) {
+    // The two opened through their commands open in the frame that carries those out.
+    if (!row.open || row.name == std::string_view("Crop and rotate") || row.name == std::string_view("Insert blank page"))
+      continue;
+    SCOPED_TRACE(row.name);
+    PdfViewerApp* fresh = start(h, {score().string()});
+    ASSERT_TRUE(run_until_pages(h, *fresh));
+    row.open(*fresh);
+    const std::vector<std::string> open = fresh->frame_slots.modal_windows_open();
+    EXPECT_EQ(fresh->keyboard_owner(nullptr).modal_window, row.modality == Modality::Modal);
+    if (row.modality == Modality::Modal) {
+      EXPECT_EQ(open, std::vector<std::string>{row.name});
+    }
+  }
+}
+
+// What the keys did, read after each family was pressed in turn.
+struct Acted {
+  bool deleted = false;     // Delete took the selected mark
+  bool tool = false;        // P picked the pen
+  bool scrolled = false;    // the down arrow scrolled the board
+  bool turned = false;      // Page Down turned the page
+  bool crop_asked = false;  // Ctrl+Shift+M opened the crop dialog
+  friend bool operator==(const Acted&, const Acted&) = default;
+};
+
+std::ostream& operator<<(std::ostream& o, const Acted& a) {
+  return o << "{deleted " << a.deleted << ", tool " << a.tool << ", scrolled " << a.scrolled << ", turned "
+           << a.turned << ", crop " << a.crop_asked << "}";
+}
+
+Acted press_each_family(sh::Harness& h, PdfViewerApp& app) {
+  Acted a;
+  const bool crop_before = app.modals->crop.has_value();
+  h.tap_key(sh::Key::Delete);
+  h.run_frames_until_idle(app, 3);
+  a.deleted = stroke_ids(app).empty();
+  h.tap_key(sh::Key::P);
+  h.run_frames_until_idle(app, 3);
+  a.tool = app.chrome->current_tool == tools::ToolType::Pen;
+  const float top = drawn_page_rect(app, 0).min.y;
+  h.tap_key(sh::Key::ArrowDown);
+  h.run_frames_until_idle(app, 3);
+  a.scrolled = drawn_page_rect(app, 0).min.y < top - 1;
+  const std::size_t page = current_page(app);
+  h.tap_key(sh::Key::PageDown);
+  h.run_frames_until_idle(app, 6);
+  a.turned = current_page(app) == page + 1;
+  sh::Modifiers ctrl_shift = ctrl();
+  ctrl_shift.shift = true;
+  h.tap_key(sh::Key::M, ctrl_shift);
+  h.run_frames_until_idle(app, 3);
+  a.crop_asked = !crop_before && app.modals->crop.has_value();
+  return a;
+}
+
+// Every window that stays open over frames × every family of keys: behind a modal window no key
+// of the board acts (P picks no pen, Delete leaves the selected mark, the arrows and Page Down do
+// not move the board, Ctrl+Shift+M opens no crop); beside a modeless one, and with nothing open,
+// each acts.
+TEST_F(AppDocumentsTest, EachKeyActsOnlyWhereItsOwnerIsWhateverWindowIsOpen) {
+  sh::Harness& h = shared_harness();
+  const Acted all{true, true, true, true, true};
+  const Acted none{};
+  const Acted chords_only{.crop_asked = true};
+  struct Case {
+    const char* name;
+    void (*open)(PdfViewerApp&);
+    Acted expected;
+  };
+  std::vector<Case> cases{{"nothing open", nullptr, all}};
+  for (const OwnedWindow& w : kOwnedWindows)
+    if (w.over_frames) {
+      // The search bar's field takes the keyboard's focus when it opens: a text field has the
+      // keys then, and only the chords reach past it.
+      const bool text_field = w.name == std::string_view("Search bar");
+      cases.push_back({w.name, w.open, w.modality == Modality::Modal ? none : text_field ? chords_only : all});
+    }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PdfViewerApp* app = start(h, {score().string()});
+    ASSERT_TRUE(run_until_pages(h, *app));
+    put_one_stroke(*app, 0);
+    app->board->tools->selection = tools::SelectedItem{tools::SelKind::Stroke, "s"};
+    if (c.open) c.open(*app);
+    // Frames enough for a field that asks for the keyboard's focus to have it.
+    for (int i = 0; i < 4; ++i) h.run_frame(*app);
+    if (c.open) {
+      const auto open = app->frame_slots.modal_windows_open();
+      const bool modal = window_named(c.name)->modality == Modality::Modal;
+      EXPECT_EQ(!open.empty(), modal) << "the window is open over the frames";
+      EXPECT_EQ(app->keyboard_owner(nullptr).modal_window, modal);
+    }
+    EXPECT_EQ(press_each_family(h, *app), c.expected);
+  }
+}
+
+// Ctrl+O opens the system's file dialog beside the frames: until it answers, the keys typed while
+// it comes up are not the board's; once it is cancelled, they are again.
+TEST_F(AppDocumentsTest, KeysTypedWhileTheFileDialogOpensChangeNoTool) {
+  dialog_testing::HeldLauncher launcher;
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  app->documents->dialogs = std::make_unique<document_actions::ZenityDialogs>(launcher);
+  h.tap_key(sh::Key::O, ctrl());
+  ASSERT_TRUE(frames_until_owner(h, *app, [&] { return app->documents->dialogs->dialog_open(); }));
+  EXPECT_EQ(app->frame_slots.modal_windows_open(), std::vector<std::string>{"File dialog"});
+  for (const sh::Key k : {sh::Key::P, sh::Key::E, sh::Key::V}) {
+    h.tap_key(k);
+    h.run_frame(*app);
+  }
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_EQ(app->chrome->current_tool, tools::ToolType::None);
+  launcher.answer(std::optional<std::string>());
+  ASSERT_TRUE(frames_until_owner(h, *app, [&] { return !app->documents->dialogs->dialog_open(); }));
+  h.run_frame(*app);
+  h.tap_key(sh::Key::P);
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_EQ(app->chrome->current_tool, tools::ToolType::Pen);
+  holder.reset();
+}
+
+// Page Down goes to the pedal, whose filter lets one press through and ignores a second within
+// its debounce (450 ms by default) as an accidental double press; the second press is still the
+// pedal's (the board does not scroll for it). Once the debounce has passed a press turns again;
+// with a shorter debounce set, two presses 120 ms apart turn two pages.
+TEST_F(AppDocumentsTest, TwoPageDownsTurnAsThePedalsDebounceSays) {
+  sh::Harness& h = shared_harness();
+  struct Case {
+    std::uint64_t debounce_ms;
+    int gap_ms;
+    std::size_t pages_turned;
+  };
+  const Case cases[] = {{450, 120, 1}, {450, 500, 2}, {100, 120, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "debounce " << c.debounce_ms << " ms, presses " << c.gap_ms << " ms apart");
+    PdfViewerApp* app = start(h, {score().string()});
+    ASSERT_TRUE(run_until_pages(h, *app));
+    app->history->config.pedal.debounce_ms = c.debounce_ms;
+    const std::size_t first = current_page(*app);
+    // The second press comes `gap_ms` after the first, one frame's time of it in the frame.
+    h.tap_key(sh::Key::PageDown);
+    h.run_frame(*app);
+    h.advance(std::chrono::milliseconds(c.gap_ms) - std::chrono::microseconds(16667));
+    h.tap_key(sh::Key::PageDown);
+    h.run_frame(*app);
+    h.run_frames_until_idle(*app, 8);
+    EXPECT_EQ(current_page(*app), first + c.pages_turned);
+  }
+}
+
+}  // namespace
+}  // namespace client::app::documents_test

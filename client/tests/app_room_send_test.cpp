@@ -1,0 +1,144 @@
+// The room hears the document's changes by one road, through the running application: what the
+// host's crop and the board's tools change goes out in the frame's room step as one update that a
+// peer takes; a comment the Mover moves or the Eraser erases is in the room's comment list at once;
+// a score the user opens is noted by the library's own step.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "base/src/channel.hpp"
+#include "client/src/app/app.hpp"
+#include "client/src/app/documents_calls.hpp"
+#include "client/src/app/library_window_calls.hpp"
+#include "client/src/app/rooms_calls.hpp"
+#include "client/src/board/board_state.hpp"
+#include "client/src/board/board_tools_state.hpp"
+#include "client/src/geometry/geometry.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/document_actions/crop.hpp"
+#include "client/src/library/manager.hpp"
+#include "client/src/rooms_frame/rooms.hpp"
+#include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sync/annotation_document.hpp"
+#include "client/src/sync/room_link.hpp"
+#include "client/src/sync/room_session.hpp"
+#include "client/tests/app_documents_state_support.hpp"
+#include "client/tests/app_documents_support.hpp"
+#include "client/tests/app_library_window_support.hpp"
+#include "client/tests/app_room_support.hpp"
+
+namespace client::app::documents_test {
+namespace {
+
+using room_testing::HostedRoom;
+
+// The host's crop, answered in the crop dialog, goes out in the frame that applied it: one update,
+// with which the peer has the crop; a frame that changes nothing sends nothing.
+TEST_F(AppDocumentsTest, TheHostsCropReachesThePeerInTheFrameThatAppliedIt) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  HostedRoom room(*app, "CROP01");
+  const canvas::DocumentCrop crop{0.1f, 0.1f, 0.8f, 0.9f, 90};
+  h.run_frame(*app);
+  EXPECT_EQ(room.taken(), 0);
+  ASSERT_TRUE(app::documents::apply_crop(*app, crop));
+  h.run_frame(*app);
+  EXPECT_EQ(room.taken(), 1);
+  EXPECT_EQ(document_actions::stored_crop_or_full(room.peer), crop);
+  h.run_frame(*app);
+  EXPECT_EQ(room.taken(), 0) << "an idle frame sends nothing";
+  app->mode = mode::LocalDocument{score()};
+}
+
+// The room's comment list, as this client keeps it for the room, follows a comment that the Mover
+// drags or the Eraser erases in the frame that changed it.
+TEST_F(AppDocumentsTest, ACommentMovedOrErasedIsInTheRoomsCommentListAtOnce) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  app->history->config.username = "Ana";  // a room's marks are their author's to move
+  HostedRoom room(*app, "NOTE01");
+  app->rooms->private_restored_for = "NOTE01";  // the room's document and private comments are back
+  model::CommentData note;
+  note.id = "c1";
+  note.page_index = 0;
+  note.pos = {0.5f, 0.5f};
+  note.text = "breathe";
+  note.author = "Ana";
+  store_comment(*app, note);
+  const auto cached = [&]() -> std::vector<model::CommentData> {
+    const auto it = app->rooms->room_comments_cache.find("NOTE01");
+    return it == app->rooms->room_comments_cache.end() ? std::vector<model::CommentData>{} : it->second;
+  };
+  // The list as it stands when the comment was added.
+  rooms::cache_current_room_comments(*app);
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_EQ(cached().size(), 1u);
+  const auto in_document = [&] { return comment_in_document(*app, "c1"); };
+  // A press and frames of movement: each frame is looked at as soon as it ran.
+  const auto drag = [&](sh::Vec2 from, sh::Vec2 to, const std::function<bool()>& done) {
+    h.move_pointer(from);
+    h.run_frames_until_idle(*app, 3);
+    h.press();
+    h.run_frame(*app);
+    for (int i = 1; i <= 6 && !done(); ++i) {
+      h.move_pointer({from.x + (to.x - from.x) * i / 6.0f, from.y + (to.y - from.y) * i / 6.0f});
+      h.run_frame(*app);
+    }
+    const bool now = done();
+    h.release();
+    return now;
+  };
+
+  const auto pick = [&](sh::Key key, tools::ToolType tool) {
+    h.tap_key(key);
+    h.run_frames_until_idle(*app, 4);
+    ASSERT_EQ(app->chrome->current_tool, tool);
+  };
+  pick(sh::Key::V, tools::ToolType::Mover);
+  const auto moved = [&] {
+    const auto list = cached();
+    return list.size() == 1 && list[0].pos[0] > 0.55f;
+  };
+  const sh::Vec2 at = on_page(*app, 0, 0.5f, 0.5f);
+  EXPECT_TRUE(drag(at, on_page(*app, 0, 0.7f, 0.5f), moved)) << "the list holds the comment where it was dragged";
+  h.run_frames_until_idle(*app, 6);
+
+  pick(sh::Key::E, tools::ToolType::Eraser);
+  const sh::Vec2 now_at = on_page(*app, 0, sidecar::from_doc(*app->annotations->doc).comments.at("c1").pos[0], 0.5f);
+  const auto erased = [&] { return !in_document(); };
+  ASSERT_TRUE(drag({now_at.x - 30, now_at.y}, {now_at.x + 30, now_at.y}, erased)) << "the eraser took the comment";
+  EXPECT_TRUE(cached().empty()) << "the list lost it in the same frame";
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_GE(room.taken(), 1);
+  EXPECT_FALSE(client::sidecar::from_doc(room.peer).comments.count("c1")) << "and the peer did too";
+  app->mode = mode::LocalDocument{score()};
+}
+
+// A score the user opens reaches the library through the library's own step, which follows the
+// open document: one it knows is noted as opened, one it does not know is added.
+TEST_F(AppLibraryWindowTest, AScoreOpenedIsNotedOrAddedByTheLibrary) {
+  const fs::path known = add_score("Prelude");
+  const auto record = [&](const fs::path& p) -> const shared::library::ScoreRecord* {
+    for (const auto& s : manifest().scores)
+      if (fs::path(s.file_path) == p) return &s;
+    return nullptr;
+  };
+  ASSERT_NE(record(known), nullptr);
+  const std::uint64_t before = record(known)->last_opened;
+  ASSERT_TRUE(app->open_file_path(known));
+  EXPECT_TRUE(frames_until([&] { return record(known) && record(known)->last_opened > before; }))
+      << "noted as opened";
+  const fs::path unknown = docs.path() / "Nocturne.pdf";
+  fs::copy_file(fs::path(TESSALINE_SOURCE_DIR) / "client/tests/fixtures/pdf/etude.pdf", unknown);
+  ASSERT_TRUE(app->open_file_path(unknown));
+  EXPECT_TRUE(frames_until([&] { return record(unknown) != nullptr; })) << "added to the library";
+}
+
+}  // namespace
+}  // namespace client::app::documents_test
