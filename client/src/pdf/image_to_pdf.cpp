@@ -228,6 +228,31 @@ std::optional<std::string> png_chunk_cut_short(std::span<const uint8_t> b) {
   return std::nullopt;
 }
 
+// The TIFF reader holds a strip (or a tile) of the stored samples besides the 4-byte pixels it
+// gives: 360 bytes declaring 2,049 samples a pixel have it ask for gigabytes before it finds the
+// data missing. Colour with alpha and an extra sample is 5 samples of at most 16 bits, so a
+// picture costs at most 10 bytes a pixel in the reader; more, or a tile larger than the picture
+// rounded up to whole tiles of 16, is refused. The reason, or nothing.
+inline constexpr uint16_t kMaxTiffSamples = 5;
+inline constexpr uint16_t kMaxTiffBits = 16;
+
+std::optional<std::string> tiff_samples_unbounded(TIFF* tif, uint32_t w, uint32_t h) {
+  uint16_t samples = 1, bits = 1;
+  libtiff().TIFFGetField(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+  libtiff().TIFFGetField(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+  if (samples == 0 || samples > kMaxTiffSamples)
+    return fmt::format("it declares {} samples a pixel, and a picture has 1 to {}", samples, kMaxTiffSamples);
+  if (bits == 0 || bits > kMaxTiffBits)
+    return fmt::format("it declares {} bits a sample, and a picture has 1 to {}", bits, kMaxTiffBits);
+  uint32_t tile_w = 0, tile_h = 0;
+  if (libtiff().TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tile_w) && libtiff().TIFFGetField(tif, TIFFTAG_TILELENGTH, &tile_h)) {
+    const auto whole = [](uint32_t side) { return (uint64_t{side} + 15) / 16 * 16; };
+    if (uint64_t{tile_w} * tile_h > whole(w) * whole(h))
+      return fmt::format("its tiles of {}x{} pixels are larger than its {}x{} pixels", tile_w, tile_h, w, h);
+  }
+  return std::nullopt;
+}
+
 base::Result<std::pair<uint32_t, uint32_t>> read_size(Format f, std::span<const uint8_t> b) {
   if (f == Format::Webp) {
     int w = 0, h = 0;
@@ -243,6 +268,7 @@ base::Result<std::pair<uint32_t, uint32_t>> read_size(Format f, std::span<const 
     if (!libtiff().TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &w) ||
         !libtiff().TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &h))
       return base::err("the TIFF file has no image size");
+    if (auto unbounded = tiff_samples_unbounded(tif.get(), w, h)) return base::err(std::move(*unbounded));
     return std::pair{w, h};
   }
   // PNG, JPEG, GIF and BMP: the size straight from the header, so that a header claiming an
