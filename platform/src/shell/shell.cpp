@@ -147,6 +147,16 @@ class QuitSignals {
     if (thread_.joinable()) thread_.join();
     sem_destroy(&g_quit_semaphore);
   }
+  // Once the final save is done, what is left of a quit signal's end (the application's objects
+  // going, threads still at work on a long document) has a second before the process ends anyway.
+  static void end_within(std::chrono::milliseconds limit) {
+    std::thread([limit] {
+      std::this_thread::sleep_for(limit);
+      std::fprintf(stderr, "[shell] the program did not end within a second of its final save; ending\n");
+      std::fflush(stderr);
+      std::_Exit(0);
+    }).detach();
+  }
   // Whether a quit signal came; once it is, the event loop has taken it and the final save may
   // take the time it needs.
   bool requested() {
@@ -690,6 +700,7 @@ base::Result<void> run(const std::string& app_name, NativeOptions options, AppCr
   }
   save();
   app->on_exit();
+  if (quit.requested()) QuitSignals::end_within(kQuitTakenWithin);
   // The application's GPU objects go while the context is still current.
   app.reset();
   layers.clear();
