@@ -427,7 +427,9 @@ TEST(PdfImage, BadPicturesEndInTheirTexts) {
 
   // A TIFF whose samples a pixel or bits a sample the reader would hold per pixel before it finds
   // the data missing: 360 bytes declaring 640 x 640 pixels of 2,049 samples had it ask for about
-  // 0.8 GB. A tile larger than the picture is refused for the same reason.
+  // 0.8 GB. A tile larger than the picture is refused for the same reason, and so are more pixels
+  // than the file's bytes can hold (174 bytes declaring 262,784 x 640
+  // had the reader ask for 672 MB).
   struct TiffCase {
     uint16_t samples, bits;
     uint32_t tile;
@@ -442,6 +444,13 @@ TEST(PdfImage, BadPicturesEndInTheirTexts) {
     SCOPED_TRACE(c.samples);
     EXPECT_EQ(error_of(tiff_declaring(640, 640, c.samples, c.bits, c.tile)), c.error);
   }
+  EXPECT_EQ(error_of(tiff_declaring(1000, 1000, 1, 8, 0)),
+            "That image could not be read (it declares 1000x1000 pixels, more than its 150 bytes of data can hold)");
+  EXPECT_EQ(error_of(read_file(std::filesystem::path(TESSALINE_SOURCE_DIR) /
+                               "tests/pdf_fuzz/corpus_picture/declared-beyond-data.tiff")),
+            "That image could not be read (it declares 262784x640 pixels, more than its 174 bytes of data can hold)");
+  // Within the bound the reader is left to read what there is.
+  EXPECT_EQ(error_of(tiff_declaring(640, 640, 1, 8, 0)).find("more than its"), std::string::npos);
   EXPECT_EQ(error_of(read_file(std::filesystem::path(TESSALINE_SOURCE_DIR) / "tests/pdf_fuzz/corpus_picture/samples-2049.tiff")),
             "That image could not be read (it declares 2049 samples a pixel, and a picture has 1 to 5)");
 
