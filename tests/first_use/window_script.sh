@@ -1,5 +1,5 @@
 # Sourced, with the script's own arguments, by the scripts that drive the real window with the
-# pen and take pictures of it (SCRIPT TESSALINE_BINARY SCORE_PDF): without a display the script
+# pen and take pictures of it (SCRIPT TESSALINE_BINARY [SCORE_PDF]): without a display the script
 # starts itself again under xvfb-run; a missing tool ends it with 77. Sets `binary`, `score`,
 # `here` (the scripts' folder) and `tmp` (a folder of its own, gone at the end unless
 # TESSALINE_KEEP_SHOTS is set); the program whose id is in `app` is ended at the end.
@@ -12,7 +12,7 @@ for tool in xdotool import convert python3; do
 done
 
 binary=$1
-score=$2
+score=${2:-}
 here=$(cd "$(dirname "$0")" && pwd)
 tmp=$(mktemp -d)
 app=""
