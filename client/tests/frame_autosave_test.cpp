@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -244,6 +245,68 @@ TEST_F(AutosaveTest, AWriteOnItsOwnThreadLeavesTheSidecarTheWaitedOneWrites) {
   EXPECT_EQ(leftovers(), 0u);
   EXPECT_EQ(autosave_annotations_soon(state, input(), outlets()), AutosaveResult::Unchanged);
   EXPECT_FALSE(take_written(state, outlets(), /*wait=*/true)) << "an unchanged document hands nothing";
+}
+
+// After a save the window's thread encodes only what the document gained (and its deletions); the
+// write's thread rebuilds the whole from the update saved last. Strokes added, a stroke erased and
+// all of them erased each reach the sidecar as the waited save writes them; a document no write
+// touched since is unchanged without any encoding, and one that wrote nothing new hands a write
+// that finds it unchanged and writes nothing.
+TEST_F(AutosaveTest, AHandedWriteOfWhatWasGainedLeavesTheSidecarTheWaitedOneWrites) {
+  for (int i = 0; i < 30; ++i) add_stroke(doc, "s" + std::to_string(i));
+  ASSERT_EQ(run(), AutosaveResult::Written);
+  const auto strokes_in = [&](const fs::path& file) {
+    std::vector<std::string> ids;
+    auto loaded = sidecar::load_sidecar(file);
+    EXPECT_TRUE(loaded) << loaded.error();
+    if (loaded)
+      for (const auto& [id, stroke] : loaded->strokes) ids.push_back(id);
+    return ids;
+  };
+  const std::vector<std::function<void()>> changes = {
+      [&] {
+        add_stroke(doc, "later-1");
+        add_stroke(doc, "later-2");
+      },
+      [&] {
+        auto map = doc.get_or_insert_map("strokes_map");
+        auto txn = doc.transact_mut();
+        ASSERT_TRUE(txn);
+        ASSERT_TRUE(map.remove(*txn, "s7"));
+        txn->commit();
+      },
+      [&] { erase_all_strokes(doc); },
+  };
+  for (std::size_t c = 0; c < changes.size(); ++c) {
+    SCOPED_TRACE(c);
+    changes[c]();
+    ASSERT_EQ(autosave_annotations_soon(state, input(), outlets()), AutosaveResult::Handed);
+    ASSERT_TRUE(take_written(state, outlets(), /*wait=*/true));
+    const std::vector<std::string> handed = strokes_in(zorv());
+    // The waited save from a state that knows nothing writes the document whole.
+    AutosaveState fresh;
+    const fs::path elsewhere = dir / "waited" / "score.pdf";
+    fs::create_directories(elsewhere.parent_path());
+    AutosaveInput in = input();
+    in.path = elsewhere;
+    ASSERT_EQ(autosave_annotations(fresh, in, {}), AutosaveResult::Written);
+    EXPECT_EQ(handed, strokes_in(dir / "waited" / "score.zorv"));
+    EXPECT_EQ(autosave_annotations_soon(state, input(), outlets()), AutosaveResult::Unchanged);
+    EXPECT_FALSE(state.handed.has_value());
+  }
+  EXPECT_TRUE(strokes_in(zorv()).empty());
+  // A write transaction that changed nothing: the thread finds the same document and writes nothing.
+  const auto written = fs::last_write_time(zorv());
+  noted.clear();
+  {
+    auto txn = doc.transact_mut();
+    ASSERT_TRUE(txn);
+    txn->commit();
+  }
+  ASSERT_EQ(autosave_annotations_soon(state, input(), outlets()), AutosaveResult::Handed);
+  ASSERT_TRUE(take_written(state, outlets(), /*wait=*/true));
+  EXPECT_TRUE(noted.empty());
+  EXPECT_EQ(fs::last_write_time(zorv()), written);
 }
 
 TEST_F(AutosaveTest, AWaitedSaveAfterAHandedOneLeavesTheNewestMarks) {

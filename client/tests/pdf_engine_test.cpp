@@ -129,6 +129,30 @@ TEST(PdfEngine, PageSizesFollowANestedPageTree) {
   }
 }
 
+// A tree of 200,000 page references (1.2 MB, two page objects alternating) is read to its first
+// 65,535 pages, each found at once: with the list of pages refused for its length, every page was
+// found by walking the tree's 200,000 kids, and the sizes of a document's pages held its loader for
+// minutes (and the program's end, which waits for the loader, with it).
+TEST(PdfEngine, ATreeOfMorePagesThanAreReadKeepsItsFirstPages) {
+  std::string kids;
+  for (int i = 0; i < 200'000; ++i) kids += i % 2 ? "4 0 R " : "3 0 R ";
+  auto doc = open(test_pdf::build({"<< /Type /Catalog /Pages 2 0 R >>",
+                                   "<< /Type /Pages /Count 200000 /Kids [" + kids + "] >>",
+                                   "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 200] >>",
+                                   "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] >>"}));
+  ASSERT_TRUE(doc) << doc.error();
+  ASSERT_EQ((*doc)->page_count(), 65'535u);
+  const auto sizes = (*doc)->page_sizes();
+  ASSERT_EQ(sizes.size(), 65'535u);
+  for (std::size_t i = sizes.size(); i-- > 0;) {
+    ASSERT_TRUE(sizes[i]) << "page " << i;
+    const auto size = (*doc)->page_size(i);
+    ASSERT_TRUE(size) << "page " << i;
+    EXPECT_EQ(size->width, i % 2 ? 300 : 100) << "page " << i;
+    EXPECT_EQ(sizes[i]->width, size->width) << "page " << i;
+  }
+}
+
 TEST(PdfEngine, BadInputIsAnErrorSentence) {
   std::vector<uint8_t> zip = {'P', 'K', 3, 4, 20, 0, 0, 0, 8, 0};
   zip.resize(400, 0);

@@ -317,6 +317,36 @@ TEST(PdfImage, WebpTiffGifAndBmpAreRead) {
   EXPECT_EQ(media_box(convert(bmp)), "0 0 5 3");
 }
 
+// A little-endian TIFF of one deflated strip (or one tile) that holds far fewer bytes than it
+// declares: its directory names the size, the samples a pixel and the bits a sample.
+Bytes tiff_declaring(uint32_t w, uint32_t h, uint16_t samples, uint16_t bits, uint32_t tile) {
+  struct Entry {
+    uint16_t tag, type;
+    uint32_t value;
+  };
+  std::vector<Entry> entries{{256, 4, w}, {257, 4, h}, {258, 3, bits}, {259, 3, 8}, {262, 3, 2}};
+  if (tile) {
+    entries.insert(entries.end(), {{277, 3, samples}, {284, 3, 1}, {322, 4, tile}, {323, 4, tile}, {324, 4, 0}, {325, 4, 16}});
+  } else {
+    entries.insert(entries.end(), {{273, 4, 0}, {277, 3, samples}, {278, 4, h}, {279, 4, 16}, {284, 3, 1}});
+  }
+  const uint32_t data_at = 8 + 2 + 12 * static_cast<uint32_t>(entries.size()) + 4;
+  Bytes out{'I', 'I', 42, 0, 8, 0, 0, 0};
+  auto put = [&](uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
+  put(static_cast<uint32_t>(entries.size()), 2);
+  for (const Entry& e : entries) {
+    put(e.tag, 2);
+    put(e.type, 2);
+    put(1, 4);
+    put(e.tag == 273 || e.tag == 324 ? data_at : e.value, 4);
+  }
+  put(0, 4);
+  out.insert(out.end(), {0x78, 0x9c, 0x63, 0x60, 0x18, 0x05, 0xa3, 0x60, 0x14, 0x0c, 0x77, 0, 0, 0, 0, 0});
+  return out;
+}
+
 TEST(PdfImage, BadPicturesEndInTheirTexts) {
   EXPECT_EQ(error_of({}), "That file is empty");
   const std::string words = "just some text, not a picture\n";
@@ -394,6 +424,35 @@ TEST(PdfImage, BadPicturesEndInTheirTexts) {
   Bytes no_bits = bmp_header(13'000, 13'000, 437);
   no_bits[28] = 0;
   EXPECT_EQ(error_of(no_bits), "That image could not be read (it declares no bits per pixel)");
+
+  // A TIFF whose samples a pixel or bits a sample the reader would hold per pixel before it finds
+  // the data missing: 360 bytes declaring 640 x 640 pixels of 2,049 samples had it ask for about
+  // 0.8 GB. A tile larger than the picture is refused for the same reason, and so are more pixels
+  // than the file's bytes can hold (174 bytes declaring 262,784 x 640
+  // had the reader ask for 672 MB).
+  struct TiffCase {
+    uint16_t samples, bits;
+    uint32_t tile;
+    const char* error;
+  };
+  for (const TiffCase& c : {
+           TiffCase{2049, 8, 0, "That image could not be read (it declares 2049 samples a pixel, and a picture has 1 to 5)"},
+           TiffCase{3, 64, 0, "That image could not be read (it declares 64 bits a sample, and a picture has 1 to 16)"},
+           TiffCase{3, 8, 65536 - 16,
+                    "That image could not be read (its tiles of 65520x65520 pixels are larger than its 640x640 pixels)"},
+       }) {
+    SCOPED_TRACE(c.samples);
+    EXPECT_EQ(error_of(tiff_declaring(640, 640, c.samples, c.bits, c.tile)), c.error);
+  }
+  EXPECT_EQ(error_of(tiff_declaring(1000, 1000, 1, 8, 0)),
+            "That image could not be read (it declares 1000x1000 pixels, more than its 150 bytes of data can hold)");
+  EXPECT_EQ(error_of(read_file(std::filesystem::path(TESSALINE_SOURCE_DIR) /
+                               "tests/pdf_fuzz/corpus_picture/declared-beyond-data.tiff")),
+            "That image could not be read (it declares 262784x640 pixels, more than its 174 bytes of data can hold)");
+  // Within the bound the reader is left to read what there is.
+  EXPECT_EQ(error_of(tiff_declaring(640, 640, 1, 8, 0)).find("more than its"), std::string::npos);
+  EXPECT_EQ(error_of(read_file(std::filesystem::path(TESSALINE_SOURCE_DIR) / "tests/pdf_fuzz/corpus_picture/samples-2049.tiff")),
+            "That image could not be read (it declares 2049 samples a pixel, and a picture has 1 to 5)");
 
   // A picture cut short after its header decodes to nothing.
   Bytes cut = jpeg(64, 64, 3, halves(64, 64, 3));

@@ -5,6 +5,7 @@
 //
 // Run without a display it starts itself again under xvfb-run; without xvfb-run it fails.
 #include <imgui.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +24,8 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/src/shell/fonts.hpp"
@@ -401,10 +404,75 @@ Readback run_font_app(const std::filesystem::path& state_dir, float start_size, 
   return readback;
 }
 
+// Sends itself SIGTERM in its third frame, then holds: the window's thread in that frame, or the
+// end after the final save (its objects going, as a thread still at work holds them).
+class HeldApp final : public shell::App {
+ public:
+  HeldApp(bool hold_frame, int told) : hold_frame_(hold_frame), told_(told) {}
+  ~HeldApp() override {
+    if (!hold_frame_) std::this_thread::sleep_for(std::chrono::seconds(30));
+  }
+  void update(shell::Frame& f) override {
+    ImGui::Begin("Held");
+    ImGui::Text("frame %d", frames_);
+    ImGui::End();
+    f.request_repaint();
+    if (++frames_ != 3) return;
+    const auto sent = std::chrono::steady_clock::now().time_since_epoch().count();
+    (void)::write(told_, &sent, sizeof sent);
+    ::kill(::getpid(), SIGTERM);
+    if (hold_frame_) std::this_thread::sleep_for(std::chrono::seconds(30));
+  }
+
+ private:
+  bool hold_frame_;
+  int told_;
+  int frames_ = 0;
+};
+
+// A quit signal while the window's thread is held, or while the end after the final save is: the
+// process ends within about a second of it all the same, with the signal's status when the
+// window never took it and 0 when it did. The exit status, and the seconds from the signal.
+std::pair<int, double> held_quit(const std::filesystem::path& state_dir, bool hold_frame) {
+  int fds[2];
+  if (::pipe(fds) != 0) return {-1, 0};
+  std::fflush(stdout);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(fds[0]);
+    (void)shell::run("Tessaline", layer_window(state_dir),
+                     [&](shell::CreationContext&) { return std::make_unique<HeldApp>(hold_frame, fds[1]); });
+    std::_Exit(7);  // the run returned: nothing held it
+  }
+  ::close(fds[1]);
+  std::int64_t sent = 0;
+  const bool told = ::read(fds[0], &sent, sizeof sent) == static_cast<ssize_t>(sizeof sent);
+  ::close(fds[0]);
+  int status = 0;
+  for (int waited = 0; waited < 1500 && ::waitpid(child, &status, WNOHANG) == 0; ++waited)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const auto ended = std::chrono::steady_clock::now().time_since_epoch().count();
+  if (::waitpid(child, &status, WNOHANG) == 0) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    return {-1, 15.0};
+  }
+  const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return {told ? code : -1, std::chrono::duration<double>(std::chrono::steady_clock::duration(ended - sent)).count()};
+}
+
 bool is_clear(const unsigned char* p) { return p[0] == 9 && p[1] == 9 && p[2] == 9; }
 bool is_magenta(const unsigned char* p) { return p[0] == 255 && p[1] == 0 && p[2] == 255; }
 
 int run_inside(const std::filesystem::path& state_dir) {
+  // First, while this process has opened no window of its own to share with the child.
+  for (const bool hold_frame : {true, false}) {
+    const auto [code, seconds] = held_quit(state_dir, hold_frame);
+    std::printf("       SIGTERM with the %s held: status %d after %.2f s\n", hold_frame ? "frame" : "end", code, seconds);
+    check(code == (hold_frame ? 128 + SIGTERM : 0) && seconds < 2.0,
+          hold_frame ? "a quit signal the held window does not take ends the program within a second or so"
+                     : "a quit signal's end held after the final save ends the program within a second or so");
+  }
   Readback readback;
   int painted = 0;
   int prepared = 0;

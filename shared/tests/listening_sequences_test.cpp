@@ -1,6 +1,7 @@
 // The expected notes the followers consume, from LilyPond scores read by our reader: the guitar's
 // octave rule, a repeat inside a page (two entries into its turn zone, two lead values), and a cued
 // bar inside the repeat (its run starts at the first pass and lists the repeated bars again).
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -102,6 +103,57 @@ TEST(ExpectedNotes, ACuedBarInsideARepeatStartsAtItsFirstPass) {
   EXPECT_GT(bar->left, system->left);
   EXPECT_FALSE(follow::bar_box(pages, 0));
   EXPECT_FALSE(follow::bar_box(pages, 9));
+}
+
+// Whether a reading has notes to follow is the answer the page-by-page sequences give, page ends
+// (the last two systems of a page) apart from the rest.
+bool any_events(const TrackerScore& t) {
+  return std::any_of(t.segments.begin(), t.segments.end(), [](const ScoreSegment& s) { return !s.events.empty(); });
+}
+
+TEST(ExpectedNotes, NotesFoundAgreesWithThePageByPageSequences) {
+  struct Case {
+    const char* name;
+    const char* music;
+    NotesFound expected;
+  };
+  const Case cases[] = {
+      {"found_rests", R"(\score { \new Staff { R1 | R1 | \break R1 | R1 \bar "|." } \layout { } })", {false, false}},
+      {"found_first_system",
+       R"(\score { \new Staff { c'1 | R1 | \break R1 | R1 | \break R1 | R1 | \break R1 | R1 \bar "|." } \layout { } })",
+       {false, true}},
+      {"found_repeat", kRepeatInsidePage, {true, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto pages = engraved(c.name, c.music);
+    ASSERT_FALSE(pages.empty());
+    NotesFound by_page;
+    for (std::uint64_t p = 0; p < pages.size(); ++p) {
+      by_page.page_end = by_page.page_end || any_events(tracker_score(pages, p, 1));
+      by_page.anywhere = by_page.anywhere || any_events(stand_score(pages, {p}, 1));
+    }
+    const NotesFound found = notes_found(pages);
+    EXPECT_EQ(found.page_end, c.expected.page_end);
+    EXPECT_EQ(found.anywhere, c.expected.anywhere);
+    EXPECT_EQ(found.page_end, by_page.page_end);
+    EXPECT_EQ(found.anywhere, by_page.anywhere);
+  }
+}
+
+// A score of 30,000 pages of rests with one note on its last page is answered in one walk: asking
+// page by page walked the whole score once a page (about 10^9 bars here) on the window's thread.
+TEST(ExpectedNotes, NotesFoundWalksALongScoreOnce) {
+  const auto rests = engraved("found_rests", R"(\score { \new Staff { R1 | R1 | \break R1 | R1 \bar "|." } \layout { } })");
+  const auto notes = engraved("found_repeat", kRepeatInsidePage);
+  ASSERT_EQ(rests.size(), 1u);
+  ASSERT_EQ(notes.size(), 1u);
+  std::vector<PageNotation> pages(30'000, rests[0]);
+  EXPECT_FALSE(notes_found(pages).anywhere);
+  pages.back() = notes[0];
+  const NotesFound found = notes_found(pages);
+  EXPECT_TRUE(found.page_end);
+  EXPECT_TRUE(found.anywhere);
 }
 
 }  // namespace

@@ -9,27 +9,7 @@
 # Run without a display it starts itself again under xvfb-run. Exits 77 when a tool is missing.
 set -euo pipefail
 
-if [ -z "${DISPLAY:-}" ]; then
-  command -v xvfb-run > /dev/null || { echo "xvfb-run is missing"; exit 77; }
-  exec xvfb-run -a -s "-screen 0 1280x800x24 -noreset" "$0" "$@"
-fi
-for tool in xdotool import convert python3; do
-  command -v "$tool" > /dev/null || { echo "$tool is missing"; exit 77; }
-done
-
-binary=$1
-score=$2
-here=$(cd "$(dirname "$0")" && pwd)
-tmp=$(mktemp -d)
-app=""
-cleanup() {
-  if [ -n "$app" ]; then
-    kill "$app" 2> /dev/null || true
-    wait "$app" 2> /dev/null || true
-  fi
-  if [ -n "${TESSALINE_KEEP_SHOTS:-}" ]; then echo "pictures kept in $tmp"; else rm -rf "$tmp"; fi
-}
-trap cleanup EXIT
+source "$(dirname "$0")/window_script.sh" "$@"
 
 mkdir -p "$tmp/home" "$tmp/settings"
 cp "$score" "$tmp/score.pdf"

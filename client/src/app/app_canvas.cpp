@@ -58,6 +58,8 @@ void PdfViewerApp::on_exit() {
   // The close's save handed the sidecar to its thread: it is waited for and told before the window
   // goes (and anything newer written).
   if (board && annotations) autosave_annotations();
+  // A quit signal asks nobody: marks the save could not write are kept aside for the next start.
+  if (board && annotations) documents::keep_unsaved_marks(*this);
   if (!history) return;
   if (auto flushed = history->flush_saves(); !flushed) base::diag_err("history", flushed.error());
 }

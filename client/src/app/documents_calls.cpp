@@ -71,6 +71,10 @@ bool open_with_dialog(PdfViewerApp& app) {
 
 void close(PdfViewerApp& app, bool discard) { docs::close(*app.documents, deps(app), discard); }
 
+void keep_unsaved_marks(PdfViewerApp& app) {
+  if (app.documents) docs::keep_unsaved_marks(*app.documents, deps(app));
+}
+
 bool may_quit(PdfViewerApp& app) { return docs::may_quit(*app.documents, deps(app)); }
 
 bool export_pdf(PdfViewerApp& app) { return docs::export_pdf(*app.documents, deps(app)); }

@@ -37,6 +37,8 @@ base::Result<void> open(PdfViewerApp& app, const std::filesystem::path& path, bo
 void close(PdfViewerApp& app, bool discard = false);
 // Whether the program may end now: the marks saved, or let go by the user.
 bool may_quit(PdfViewerApp& app);
+// The marks that could not be saved, kept aside as the program ends.
+void keep_unsaved_marks(PdfViewerApp& app);
 // Starts the PDF export (true when a file was written at once).
 bool export_pdf(PdfViewerApp& app);
 // The export dialog's answer.

@@ -28,6 +28,7 @@ bool is_unmarked(const sidecar::SidecarState& state) {
 }
 
 void record_saved(AutosaveState& state, const platform::crdt::Doc& doc) {
+  state.saved_mark = DocumentMark::of(doc);
   state.saved_update = doc.encode_state_as_update_v1();
   state.saved_marks_digest = digest_of_update(state.saved_update);
 }
@@ -76,13 +77,14 @@ WriteOutcome write_sidecar(sidecar::SidecarState sidecar_state, const fs::path& 
 
 // The state takes in what a write came to.
 AutosaveResult take_outcome(AutosaveState& state, const AutosaveOutlets& out, std::vector<std::uint8_t> update,
-                            std::uint64_t digest, const WriteOutcome& o) {
+                            std::uint64_t digest, DocumentMark mark, const WriteOutcome& o) {
   if (o.result == AutosaveResult::Failed) {
     tell_failure(state, out, o.error);
     return AutosaveResult::Failed;
   }
   state.saved_marks_digest = digest;
   state.saved_update = std::move(update);
+  state.saved_mark = std::move(mark);
   if (o.result == AutosaveResult::Written) {
     state.failure_toast_shown = false;
     if (out.annotations_saved) out.annotations_saved(o.target);
@@ -102,16 +104,24 @@ std::optional<Changed> changed(AutosaveState& state, const platform::crdt::Doc& 
   const std::uint64_t digest = digest_of_update(update);
   if (state.saved_marks_digest == digest) {
     state.saved_update = std::move(update);
+    state.saved_mark = DocumentMark::of(doc);
     return std::nullopt;
   }
   return Changed{std::move(update), digest};
 }
 
+// No write transaction since the update saved last was taken from this very document.
+bool untouched(const AutosaveState& state, const platform::crdt::Doc& doc) {
+  return state.saved_marks_digest && state.saved_mark.doc == &doc && state.saved_mark.serial == doc.write_serial();
+}
+
 AutosaveResult attempt(AutosaveState& state, const AutosaveInput& in, const AutosaveOutlets& out) {
   if (!is_local(in)) return AutosaveResult::NotLocal;
+  if (untouched(state, *in.doc)) return AutosaveResult::Unchanged;
+  DocumentMark mark = DocumentMark::of(*in.doc);
   std::optional<Changed> c = changed(state, *in.doc);
   if (!c) return AutosaveResult::Unchanged;
-  return take_outcome(state, out, std::move(c->update), c->digest,
+  return take_outcome(state, out, std::move(c->update), c->digest, std::move(mark),
                       write_sidecar(sidecar::from_doc(*in.doc), *in.path, *in.pdf_bytes));
 }
 
@@ -121,10 +131,10 @@ bool take_written(AutosaveState& state, const AutosaveOutlets& out, bool wait) {
   if (!state.handed) return false;
   std::future<WriteOutcome>& f = state.handed->outcome;
   if (!wait && f.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
-  const WriteOutcome o = f.get();
+  WriteOutcome o = f.get();
   HandedWrite handed = std::move(*state.handed);
   state.handed.reset();
-  if (take_outcome(state, out, std::move(handed.update), handed.digest, o) != AutosaveResult::Failed)
+  if (take_outcome(state, out, std::move(o.update), o.digest, std::move(handed.mark), o) != AutosaveResult::Failed)
     state.failure.clear();
   return true;
 }
@@ -141,23 +151,43 @@ AutosaveResult autosave_annotations_soon(AutosaveState& state, const AutosaveInp
   take_written(state, out, /*wait=*/false);
   if (state.handed) return AutosaveResult::Handed;
   if (!is_local(in)) return AutosaveResult::NotLocal;
-  std::optional<Changed> c = changed(state, *in.doc);
-  if (!c) {
+  if (untouched(state, *in.doc)) {
     state.failure.clear();
     return AutosaveResult::Unchanged;
   }
-  // The thread rebuilds the document from its update: the window's own document goes on changing.
-  auto job = [update = c->update, pdf = *in.path, bytes = *in.pdf_bytes]() -> WriteOutcome {
+  // What the document gained since the update saved last, when that update is this document's;
+  // the whole document otherwise (once, after another document's state was recorded).
+  const bool grown = state.saved_marks_digest && state.saved_mark.doc == in.doc;
+  DocumentMark mark = DocumentMark::of(*in.doc);
+  std::vector<std::uint8_t> gained = in.doc->encode_state_as_update_v1(grown ? state.saved_mark.state : platform::crdt::StateVector{});
+  std::vector<std::uint8_t> base = grown ? state.saved_update : std::vector<std::uint8_t>{};
+  // The thread rebuilds the document from the two: the window's own document goes on changing.
+  auto job = [base = std::move(base), gained = std::move(gained), saved = state.saved_marks_digest, pdf = *in.path,
+              bytes = *in.pdf_bytes]() -> WriteOutcome {
     platform::crdt::Doc copy(1);
-    if (auto applied = copy.apply_update_v1(update); !applied) {
+    auto failed = [&](const std::string& error) {
       WriteOutcome o;
       o.target = sidecar::sidecar_path(pdf);
-      o.error = "the marks could not be read back for writing: " + applied.error();
+      o.error = "the marks could not be read back for writing: " + error;
       return o;
+    };
+    if (!base.empty())
+      if (auto applied = copy.apply_update_v1(base); !applied) return failed(applied.error());
+    if (auto applied = copy.apply_update_v1(gained); !applied) return failed(applied.error());
+    std::vector<std::uint8_t> update = copy.encode_state_as_update_v1();
+    const std::uint64_t digest = digest_of_update(update);
+    WriteOutcome o;
+    if (saved == digest) {
+      o.result = AutosaveResult::Unchanged;
+      o.target = sidecar::sidecar_path(pdf);
+    } else {
+      o = write_sidecar(sidecar::from_doc(copy), pdf, bytes);
     }
-    return write_sidecar(sidecar::from_doc(copy), pdf, bytes);
+    o.update = std::move(update);
+    o.digest = digest;
+    return o;
   };
-  state.handed = HandedWrite{std::move(c->update), c->digest, std::async(std::launch::async, std::move(job))};
+  state.handed = HandedWrite{std::move(mark), std::async(std::launch::async, std::move(job))};
   return AutosaveResult::Handed;
 }
 

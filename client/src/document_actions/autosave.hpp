@@ -14,10 +14,8 @@
 #include <string_view>
 
 #include "base/src/shared_bytes.hpp"
+#include "platform/src/crdt/doc.hpp"
 
-namespace platform::crdt {
-class Doc;
-}
 namespace client::sidecar {
 struct SidecarState;
 }
@@ -43,13 +41,25 @@ struct WriteOutcome {
   AutosaveResult result = AutosaveResult::Failed;
   std::string error;
   std::filesystem::path target;
-};
-
-// A write of the sidecar on its own thread: the update it writes, with its digest. Its future
-// waits for the thread when it goes, so no write is cut short by the state going.
-struct HandedWrite {
+  // A write handed to its thread: the document's whole update, which the thread encoded, and its
+  // digest (Unchanged when it is the one saved last, and nothing was written).
   std::vector<std::uint8_t> update;
   std::uint64_t digest = 0;
+};
+
+// Where the document stood when its update was taken: its state vector, and the count of its
+// write transactions by then (the same count on the same document, nothing changed since).
+struct DocumentMark {
+  const platform::crdt::Doc* doc = nullptr;
+  platform::crdt::StateVector state;
+  std::uint64_t serial = 0;
+  static DocumentMark of(const platform::crdt::Doc& d) { return {&d, d.state_vector(), d.write_serial()}; }
+};
+
+// A write of the sidecar on its own thread, and where the document stood when it was handed. Its
+// future waits for the thread when it goes, so no write is cut short by the state going.
+struct HandedWrite {
+  DocumentMark mark;
   std::future<WriteOutcome> outcome;
 };
 
@@ -63,6 +73,8 @@ struct AutosaveState {
   // The update whose digest is saved_marks_digest, when known: an unchanged document is then
   // told by comparing bytes, which costs far less than hashing them again.
   std::vector<std::uint8_t> saved_update;
+  // Where the document stood when saved_update was taken from it.
+  DocumentMark saved_mark;
   // The write on its own thread that has not been told yet.
   std::optional<HandedWrite> handed;
 };
@@ -95,10 +107,12 @@ struct AutosaveOutlets {
 // order and the caller reads the state of the newest.
 AutosaveResult autosave_annotations(AutosaveState& state, const AutosaveInput& in, const AutosaveOutlets& out);
 
-// The periodic autosave, which the window does not wait for: the document is encoded here (its
-// owner's thread) and compared; a changed one is rebuilt into the sidecar's records, encoded with
-// the PDF and written on a thread of its own. While an earlier write is still running nothing
-// new is handed (the next call catches up). Returns Handed, or what the synchronous call would.
+// The periodic autosave, which the window does not wait for: a document with no write since the
+// last save is unchanged at once; otherwise only what it gained since then (and its deletions)
+// is encoded here, its owner's thread, and the thread of the write rebuilds the whole document
+// from the update saved last and that, encodes and compares it, and writes the sidecar when it
+// changed. While an earlier write is still running nothing new is handed (the next call catches
+// up). Returns Handed, or what the synchronous call would.
 AutosaveResult autosave_annotations_soon(AutosaveState& state, const AutosaveInput& in, const AutosaveOutlets& out);
 
 // Tells what a handed write came to, once it has ended (or waits for it first, when `wait`): the

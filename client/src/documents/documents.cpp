@@ -4,6 +4,7 @@
 #include <system_error>
 #include <utility>
 
+#include "base/src/diag.hpp"
 #include "base/src/utf8.hpp"
 #include "client/src/api/conventions.hpp"
 #include "client/src/document_actions/autosave.hpp"
@@ -17,6 +18,8 @@
 #include "client/src/document_actions/save.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/history/history_calls.hpp"
+#include "client/src/document_actions/recovery.hpp"
+#include "client/src/modal_router/recovered_marks.hpp"
 #include "client/src/modal_router/unsaved_marks.hpp"
 #include "client/src/pdf/loader.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
@@ -46,6 +49,27 @@ namespace {
 
 using board::BoardState;
 
+// The folder of the recovery files, beside the settings file; none without settings.
+std::optional<fs::path> recovery_folder(const Deps& d) {
+  history::HistoryManager* h = d.history ? d.history() : nullptr;
+  if (!h || h->path.empty()) return std::nullopt;
+  return da::recovery::folder_of(h->path);
+}
+
+// The local score just opened, and the marks an earlier session kept aside for it.
+void find_recovered(DocumentsState& st, const Deps& d) {
+  st.recovered.reset();
+  if (!std::holds_alternative<mode::LocalDocument>(*d.mode) || !d.document->path) return;
+  const auto folder = recovery_folder(d);
+  if (!folder) return;
+  auto marks = da::recovery::kept(*folder, *d.document->path);
+  if (!marks) return;
+  std::fprintf(stderr, "[documents] marks kept from an earlier session are offered for %s\n",
+               d.document->path->string().c_str());
+  st.recovered = DocumentsState::RecoveredMarks{
+      *d.document->path, std::make_shared<const sidecar::SidecarState>(std::move(*marks))};
+}
+
 // A new document is on the board: what was loaded cannot be undone and is the autosave's
 // starting point, and its pages start streaming in.
 void begin_pages(DocumentsState& st, const Deps& d) {
@@ -55,6 +79,7 @@ void begin_pages(DocumentsState& st, const Deps& d) {
   if (d.clear_undo) d.clear_undo();
   b.autosave = document_actions::autosave::AutosaveState{};
   document_actions::autosave::record_saved(b.autosave, **d.doc);
+  find_recovered(st, d);
   canvas::reset_page_load(b.pages, *b.textures);
   b.canvas = canvas::BoardDrawState{};
   // The board window keeps its scroll from the score shown before; a new score starts at its top.
@@ -322,7 +347,44 @@ void answer_unsaved(DocumentsState& st, const Deps& d, platform::shell::Frame& f
   }
 }
 
+void keep_unsaved_marks(DocumentsState& st, const Deps& d) {
+  if (st.quit_without_saving || !d.board || d.board->autosave.failure.empty() || !d.doc || !*d.doc) return;
+  if (!std::holds_alternative<mode::LocalDocument>(*d.mode) || !d.document->path) return;
+  const auto folder = recovery_folder(d);
+  if (!folder) return;
+  const fs::path& pdf = *d.document->path;
+  if (auto kept = da::recovery::keep(*folder, pdf, sidecar::from_doc(**d.doc)); !kept) {
+    base::diag_err("documents", "the marks that could not be saved could not be kept aside either: " + kept.error());
+    return;
+  }
+  std::fprintf(stderr, "[documents] the marks that could not be saved are kept in %s\n",
+               da::recovery::file_for(*folder, pdf).string().c_str());
+}
+
+void answer_recovered(DocumentsState& st, const Deps& d, modal_router::RecoveredMarksAnswer answer) {
+  using A = modal_router::RecoveredMarksAnswer;
+  if (!st.recovered || answer == A::None) return;
+  const DocumentsState::RecoveredMarks r = std::move(*st.recovered);
+  st.recovered.reset();
+  if (answer == A::Later) return;
+  const auto folder = recovery_folder(d);
+  if (answer == A::Restore && d.document->path == r.pdf && d.doc && *d.doc) {
+    sidecar::sync_to_doc(*r.marks, **d.doc);
+    // Saved at once: a save that fails again keeps them aside again when the program ends.
+    if (d.autosave) d.autosave();
+  }
+  if (folder) da::recovery::drop(*folder, r.pdf);
+}
+
 void unsaved_question(DocumentsState& st, const Deps& d, platform::shell::Frame& f) {
+  if (st.recovered && !st.unsaved) {
+    if (d.document->path != st.recovered->pdf) {
+      st.recovered.reset();
+    } else {
+      answer_recovered(st, d, modal_router::render_recovered_marks());
+      f.request_repaint();
+    }
+  }
   if (!st.unsaved) return;
   if (d.document->path != st.unsaved->path) {
     // Saved As elsewhere: the autosave now writes beside the new name.

@@ -44,6 +44,7 @@ struct OsOpenState;
 }
 namespace client::modal_router {
 enum class UnsavedMarksAnswer;
+enum class RecoveredMarksAnswer;
 }  // namespace client::modal_router
 
 namespace client::documents {
@@ -73,6 +74,13 @@ struct DocumentsState {
   std::optional<UnsavedQuestion> unsaved;
   // The user let the marks go: the quit goes ahead without asking again.
   bool quit_without_saving = false;
+  // Marks of the score just opened that an earlier session kept aside (they could not be saved
+  // when it was told to end), offered until they are restored or let go.
+  struct RecoveredMarks {
+    std::filesystem::path pdf;
+    std::shared_ptr<const sidecar::SidecarState> marks;
+  };
+  std::optional<RecoveredMarks> recovered;
 
   DocumentsState();
   ~DocumentsState();
@@ -147,8 +155,14 @@ bool may_quit(DocumentsState& st, const Deps& d);
 // The answer to that question, as the frame takes it from the window.
 void answer_unsaved(DocumentsState& st, const Deps& d, platform::shell::Frame& f,
                     modal_router::UnsavedMarksAnswer answer);
-// Frame step: draws the question while it is open, and takes its answer.
+// Frame step: draws the question while it is open, and takes its answer; so too the offer of
+// marks kept from an earlier session.
 void unsaved_question(DocumentsState& st, const Deps& d, platform::shell::Frame& f);
+// The program ends with marks that could not be saved (a quit signal, which asks nobody): unless
+// the user let them go, they are kept in a recovery file in the settings folder.
+void keep_unsaved_marks(DocumentsState& st, const Deps& d);
+// The offer's answer: restored marks go on the score and are saved; either way the file goes.
+void answer_recovered(DocumentsState& st, const Deps& d, modal_router::RecoveredMarksAnswer answer);
 // Starts the PDF export: straight away when there is nothing to ask (true when a file was
 // written), otherwise the export dialog opens.
 bool export_pdf(DocumentsState& st, const Deps& d);

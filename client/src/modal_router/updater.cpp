@@ -27,8 +27,9 @@ TESSALINE_JSON_CODEC(client::modal_router::ReleaseManifest)
 
 namespace client::modal_router {
 
-namespace {
-// The array form written before manifests carried the download's digest: four values.
+// The array form written before manifests carried the download's digest: four values. (In a
+// named namespace: clang cannot list the fields of a record without linkage.)
+namespace manifest_forms {
 struct FourValueManifest {
   std::string version;
   std::optional<std::string> download_url;
@@ -36,7 +37,8 @@ struct FourValueManifest {
   std::optional<std::string> message;
   TESSALINE_RECORD(FourValueManifest, version, download_url, url, message)
 };
-}  // namespace
+}  // namespace manifest_forms
+using manifest_forms::FourValueManifest;
 
 base::Result<ReleaseManifest> read_manifest(std::string_view body) {
   base::json::ReadOptions options;

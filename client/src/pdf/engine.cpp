@@ -127,8 +127,14 @@ struct PageList {
   int count;
   int kept = 0;
   bool ok = true;
+  // A document is read to at most 65,535 pages (`capped`): the pages of a longer tree past those
+  // are not listed, nor walked, and the list of the first ones stands. A tree with more pages
+  // than it counts otherwise is read another way than the engine reads it.
+  bool capped = false;
+  bool full() const { return capped && kept >= count; }
 };
 
+constexpr int kMaxDocumentPages = 65535;  // the pages a document is read to
 constexpr int kDeepestPageTree = 64;  // deeper than any real tree: a loop in a damaged file ends here
 
 // A tree node is a dictionary of type /Pages, or one without a type that has /Kids; anything else
@@ -140,7 +146,7 @@ void collect_pages(fz_context* ctx, pdf_obj* node, int depth, PageList* list) {
   }
   pdf_obj* kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
   const int n = pdf_array_len(ctx, kids);
-  for (int i = 0; i < n && list->ok; ++i) {
+  for (int i = 0; i < n && list->ok && !list->full(); ++i) {
     pdf_obj* kid = pdf_array_get(ctx, kids, i);
     if (!pdf_is_dict(ctx, kid)) continue;
     pdf_obj* type = pdf_dict_get(ctx, kid, PDF_NAME(Type));
@@ -800,6 +806,7 @@ class MuDocument final : public PdfDocument {
     if (page_tree_ >= 0) return;
     page_objs_.assign(static_cast<std::size_t>(pages_), nullptr);
     PageList list{page_objs_.data(), pages_};
+    list.capped = pages_ == kMaxDocumentPages;
     page_tree_ = list_pages(c_->ctx, doc_, &list);
     kept_pages_ = list.kept;
     if (page_tree_ == 1) return;
@@ -904,7 +911,7 @@ class MuEngine final : public PdfEngine {
       fz_drop_document(ctx, doc);
       return base::err("The PDF is damaged and no page could be recovered.");
     }
-    pages = std::clamp(pages, 0, 65535);
+    pages = std::clamp(pages, 0, kMaxDocumentPages);
     return std::unique_ptr<PdfDocument>(std::make_unique<MuDocument>(c_, doc, std::move(own), pages));
   }
 

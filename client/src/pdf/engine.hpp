@@ -94,9 +94,16 @@ class PdfEngine {
 };
 
 // Bounds of one page render: its wall time, and the engine's own count of the work it has done
-// (content operators and the like). Pages that are engraved music take milliseconds.
+// (content operators and the like). Pages that are engraved music take milliseconds. The fuzzing
+// tree builds the engine with a small cap of its own (tests/pdf_fuzz), so that an input that
+// would use the whole budget is given up in milliseconds and the fuzzer goes on exploring.
+#if defined(TESSALINE_PDF_FUZZ_CAP)
+inline constexpr double kRenderSeconds = 0.05;
+inline constexpr int kRenderWork = 200000;
+#else
 inline constexpr double kRenderSeconds = 1.5;
 inline constexpr int kRenderWork = 20000000;
+#endif
 // The errors of a render that gave up.
 inline constexpr const char* kRenderTooLong = "The page is too complex to draw: drawing it was stopped after too long.";
 inline constexpr const char* kRenderStopped = "Drawing the page was stopped: it is no longer shown.";

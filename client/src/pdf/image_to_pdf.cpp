@@ -228,6 +228,40 @@ std::optional<std::string> png_chunk_cut_short(std::span<const uint8_t> b) {
   return std::nullopt;
 }
 
+// The TIFF reader holds a strip (or a tile) of the stored samples besides the 4-byte pixels it
+// gives: 360 bytes declaring 2,049 samples a pixel have it ask for gigabytes before it finds the
+// data missing. Colour with alpha and an extra sample is 5 samples of at most 16 bits, so a
+// picture costs at most 10 bytes a pixel in the reader; more, or a tile larger than the picture
+// rounded up to whole tiles of 16, is refused. And the reader gives 4 bytes a declared pixel
+// before it finds the data missing: the stored samples come from the file's bytes through a
+// codec that makes at most a few thousand bytes of one (LZW's 12-bit codes stand for at most
+// 4,096 bytes), so a picture whose samples are more than 2,731 bytes for each byte of the file
+// is refused as the GIF is. The reason, or nothing.
+inline constexpr uint16_t kMaxTiffSamples = 5;
+inline constexpr uint16_t kMaxTiffBits = 16;
+inline constexpr uint64_t kTiffBytesPerByte = 2'731;
+
+std::optional<std::string> tiff_samples_unbounded(TIFF* tif, uint32_t w, uint32_t h, std::size_t file_bytes) {
+  uint16_t samples = 1, bits = 1;
+  libtiff().TIFFGetField(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+  libtiff().TIFFGetField(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+  if (samples == 0 || samples > kMaxTiffSamples)
+    return fmt::format("it declares {} samples a pixel, and a picture has 1 to {}", samples, kMaxTiffSamples);
+  if (bits == 0 || bits > kMaxTiffBits)
+    return fmt::format("it declares {} bits a sample, and a picture has 1 to {}", bits, kMaxTiffBits);
+  uint32_t tile_w = 0, tile_h = 0;
+  if (libtiff().TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tile_w) && libtiff().TIFFGetField(tif, TIFFTAG_TILELENGTH, &tile_h)) {
+    const auto whole = [](uint32_t side) { return static_cast<unsigned __int128>((uint64_t{side} + 15) / 16 * 16); };
+    if (static_cast<unsigned __int128>(uint64_t{tile_w} * tile_h) > whole(w) * whole(h))
+      return fmt::format("its tiles of {}x{} pixels are larger than its {}x{} pixels", tile_w, tile_h, w, h);
+  }
+  // In bits: w and h below 2^32 each, samples and bits below 2^5: the product fits.
+  const unsigned __int128 stored = static_cast<unsigned __int128>(uint64_t{w} * h) * samples * bits;
+  if (stored > static_cast<unsigned __int128>(file_bytes) * kTiffBytesPerByte * 8)
+    return fmt::format("it declares {}x{} pixels, more than its {} bytes of data can hold", w, h, file_bytes);
+  return std::nullopt;
+}
+
 base::Result<std::pair<uint32_t, uint32_t>> read_size(Format f, std::span<const uint8_t> b) {
   if (f == Format::Webp) {
     int w = 0, h = 0;
@@ -243,6 +277,7 @@ base::Result<std::pair<uint32_t, uint32_t>> read_size(Format f, std::span<const 
     if (!libtiff().TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &w) ||
         !libtiff().TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &h))
       return base::err("the TIFF file has no image size");
+    if (auto unbounded = tiff_samples_unbounded(tif.get(), w, h, b.size())) return base::err(std::move(*unbounded));
     return std::pair{w, h};
   }
   // PNG, JPEG, GIF and BMP: the size straight from the header, so that a header claiming an

@@ -216,24 +216,11 @@ void frame(AcousticTurn& t, platform::shell::Frame& f, bool board_shown) {
   const AcousticTurn::Reading identity = reading;
   const std::uint8_t instrument = listening_instrument(h->config);
 
-  // 1. Whether the reading yields expected notes at all, once per reading.
+  // 1. Whether the reading yields expected notes at all, once per reading: one walk of the score,
+  // however many pages it has.
   if (reading && t.has_notes.reading != identity) {
-    t.has_notes = {identity, Trackable::No, false};
-    for (std::uint64_t p = 0; p < reading->size(); ++p) {
-      const an::TrackerScore s = an::tracker_score(*reading, p, instrument);
-      if (std::any_of(s.segments.begin(), s.segments.end(), [](const an::ScoreSegment& g) { return !g.events.empty(); })) {
-        t.has_notes = {identity, Trackable::Yes, true};
-        break;
-      }
-    }
-    if (t.has_notes.trackable == Trackable::No)
-      for (std::uint64_t p = 0; p < reading->size(); ++p) {
-        const an::TrackerScore s = an::stand_score(*reading, {p}, instrument);
-        if (std::any_of(s.segments.begin(), s.segments.end(), [](const an::ScoreSegment& g) { return !g.events.empty(); })) {
-          t.has_notes.followable = true;
-          break;
-        }
-      }
+    const an::NotesFound found = an::notes_found(*reading);
+    t.has_notes = {identity, found.page_end ? Trackable::Yes : Trackable::No, found.anywhere};
   }
   // Listening or following needs the notes: the score in view is read when it is not yet.
   if (!reading && (turning_enabled || highlight_bar) && b.pages.page_count() > 0 && d.read_score_in_view)

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -92,11 +93,15 @@ struct Waker {
 
 // Ctrl+C in the terminal or a polite kill closes the window the normal way, so the final save
 // runs. The handler only posts a semaphore (async-signal-safe); a small thread turns that into a
-// wake-up of the event loop.
+// wake-up of the event loop. A loop that does not take the signal within a second is held by
+// work that will not end soon: the process then ends as the signal asks, with its status.
 std::atomic<bool> g_quit_requested{false};
+std::atomic<int> g_quit_signal{0};
 sem_t g_quit_semaphore;
+constexpr auto kQuitTakenWithin = std::chrono::seconds(1);
 
-extern "C" void on_quit_signal(int) {
+extern "C" void on_quit_signal(int number) {
+  g_quit_signal.store(number);
   g_quit_requested.store(true);
   sem_post(&g_quit_semaphore);
 }
@@ -119,7 +124,12 @@ class QuitSignals {
     thread_ = std::thread([this, waker] {
       while (sem_wait(&g_quit_semaphore) == 0 || errno == EINTR) {
         if (stopping_.load()) return;
-        if (g_quit_requested.load()) waker->wake();
+        if (!g_quit_requested.load()) continue;
+        waker->wake();
+        std::unique_lock lock(mutex_);
+        if (taken_changed_.wait_for(lock, kQuitTakenWithin, [this] { return taken_ || stopping_.load(); })) continue;
+        std::fprintf(stderr, "[shell] the window did not take the quit signal within a second; ending\n");
+        std::_Exit(128 + g_quit_signal.load());
       }
     });
   }
@@ -128,18 +138,45 @@ class QuitSignals {
     for (int i = 0; i < 2; ++i) {
       if (installed_[i]) sigaction(kSignals[i], &previous_[i], nullptr);
     }
-    stopping_.store(true);
+    {
+      std::lock_guard lock(mutex_);
+      stopping_.store(true);
+    }
+    taken_changed_.notify_all();
     sem_post(&g_quit_semaphore);
     if (thread_.joinable()) thread_.join();
     sem_destroy(&g_quit_semaphore);
   }
-  bool requested() const { return g_quit_requested.load(); }
+  // Once the final save is done, what is left of a quit signal's end (the application's objects
+  // going, threads still at work on a long document) has a second before the process ends anyway.
+  static void end_within(std::chrono::milliseconds limit) {
+    std::thread([limit] {
+      std::this_thread::sleep_for(limit);
+      std::fprintf(stderr, "[shell] the program did not end within a second of its final save; ending\n");
+      std::fflush(stderr);
+      std::_Exit(0);
+    }).detach();
+  }
+  // Whether a quit signal came; once it is, the event loop has taken it and the final save may
+  // take the time it needs.
+  bool requested() {
+    if (!g_quit_requested.load()) return false;
+    {
+      std::lock_guard lock(mutex_);
+      taken_ = true;
+    }
+    taken_changed_.notify_all();
+    return true;
+  }
 
  private:
   static constexpr int kSignals[2] = {SIGINT, SIGTERM};
   bool ready_ = false;
   bool installed_[2] = {false, false};
   struct sigaction previous_[2]{};
+  std::mutex mutex_;
+  std::condition_variable taken_changed_;
+  bool taken_ = false;
   std::atomic<bool> stopping_{false};
   std::thread thread_;
 };
@@ -663,6 +700,7 @@ base::Result<void> run(const std::string& app_name, NativeOptions options, AppCr
   }
   save();
   app->on_exit();
+  if (quit.requested()) QuitSignals::end_within(kQuitTakenWithin);
   // The application's GPU objects go while the context is still current.
   app.reset();
   layers.clear();

@@ -59,6 +59,10 @@ std::vector<MovementStart> movement_starts(const std::vector<PageNotation>& page
   std::vector<MovementStart> out;
   if (all.size() < 2) return out;
   const float usual = usual_x0(all);
+  // The first system from each one on that carries a bar number (all.size() when none does), so
+  // that the numbers after a system are found without walking the rest of the score each time.
+  std::vector<std::size_t> numbered(all.size() + 1, all.size());
+  for (std::size_t j = all.size(); j-- > 0;) numbered[j] = all[j].second.bar_number ? j : numbered[j + 1];
   for (std::size_t i = 1; i < all.size(); ++i) {
     const SystemCues& prev = all[i - 1].second;
     const SystemCues& next = all[i].second;
@@ -68,8 +72,8 @@ std::vector<MovementStart> movement_starts(const std::vector<PageNotation>& page
     if (prev.bar_number) {
       const std::uint32_t b = *prev.bar_number;
       std::vector<std::uint32_t> later;
-      for (std::size_t j = i; j < all.size() && later.size() < 2; ++j)
-        if (all[j].second.bar_number) later.push_back(*all[j].second.bar_number);
+      for (std::size_t j = numbered[i]; j < all.size() && later.size() < 2; j = numbered[j + 1])
+        later.push_back(*all[j].second.bar_number);
       const bool numbered_here =
           next.bar_number.has_value() || (i + 1 < all.size() && all[i + 1].second.bar_number.has_value());
       if (!later.empty() && later[0] < b && (later.size() < 2 || later[1] < b) && numbered_here)

@@ -46,17 +46,28 @@ const MeasureMusic* read_or_partial(const Measure& m) {
 
 double value_of(Frac f) { return static_cast<double>(f.num) / static_cast<double>(f.den); }
 
+// The written bars of each page, in written order: what follows looks a page's bars up here
+// rather than walking every bar of the score for each sign it places.
+std::vector<std::vector<std::uint64_t>> bars_by_page(const std::vector<PageNotation>& pages,
+                                                     const std::vector<SystemBar>& bars) {
+  std::vector<std::vector<std::uint64_t>> out(pages.size());
+  for (std::uint64_t b = 0; b < bars.size(); ++b)
+    if (bars[b].page < out.size()) out[bars[b].page].push_back(b);
+  return out;
+}
+
 // The written bars of page p's system with the system of staff t, in written order.
 std::vector<std::uint64_t> bars_of_system(const std::vector<PageNotation>& pages, const std::vector<SystemBar>& bars,
-                                          std::uint64_t p, std::uint64_t t) {
+                                          const std::vector<std::vector<std::uint64_t>>& by_page, std::uint64_t p,
+                                          std::uint64_t t) {
   std::vector<std::uint64_t> out;
   const PageNotation& page = pages[p];
   if (t >= page.staves.size()) return out;
   const auto systems = distinct_systems(page);
   const auto k = static_cast<std::uint64_t>(std::lower_bound(systems.begin(), systems.end(), page.staves[t].system) -
                                             systems.begin());
-  for (std::uint64_t b = 0; b < bars.size(); ++b)
-    if (bars[b].page == p && bars[b].system == k) out.push_back(b);
+  for (std::uint64_t b : by_page[p])
+    if (bars[b].system == k) out.push_back(b);
   return out;
 }
 
@@ -148,11 +159,11 @@ std::vector<SystemBar> written_bars(const std::vector<PageNotation>& pages) {
 std::vector<Signs> signs_of(const std::vector<PageNotation>& pages, const std::vector<SystemBar>& bars,
                             const std::vector<SectionStart>& section_starts) {
   std::vector<Signs> signs(bars.size());
+  const auto by_page = bars_by_page(pages, bars);
   for (const SectionStart& st : section_starts) {
     if (st.page >= pages.size()) continue;
     const PageNotation& page = pages[st.page];
-    for (std::uint64_t b = 0; b < bars.size(); ++b) {
-      if (bars[b].page != st.page) continue;
+    for (std::uint64_t b : by_page[st.page]) {
       const bool holds = std::any_of(bars[b].measures.begin(), bars[b].measures.end(), [&](std::uint64_t m) {
         return m < page.measures.size() && page.measures[m].staff == st.staff && page.measures[m].x0 == st.x0;
       });
@@ -165,7 +176,7 @@ std::vector<Signs> signs_of(const std::vector<PageNotation>& pages, const std::v
   for (std::uint64_t p = 0; p < pages.size(); ++p) {
     const notation::PageForm& form = pages[p].form;
     for (const auto& r : form.repeats) {
-      const auto system = bars_of_system(pages, bars, p, r.staff);
+      const auto system = bars_of_system(pages, bars, by_page, p, r.staff);
       if (system.empty()) continue;
       float d = 0;
       if (r.start)
@@ -174,13 +185,13 @@ std::vector<Signs> signs_of(const std::vector<PageNotation>& pages, const std::v
         if (auto b = nearest(bars, system, r.x, right_of, &d); b && d < 0.015f) signs[*b].repeat_end = true;
     }
     for (const auto& v : form.voltas) {
-      for (std::uint64_t b : bars_of_system(pages, bars, p, v.staff)) {
+      for (std::uint64_t b : bars_of_system(pages, bars, by_page, p, v.staff)) {
         const float mid = (bars[b].x0 + bars[b].x1) / 2;
         if (mid > v.x0 && mid < v.x1) signs[b].volta = v.passes;
       }
     }
     for (const auto& j : form.jumps) {
-      const auto system = bars_of_system(pages, bars, p, j.staff);
+      const auto system = bars_of_system(pages, bars, by_page, p, j.staff);
       if (system.empty()) continue;
       const bool sign =
           std::holds_alternative<notation::Segno>(j.jump) || std::holds_alternative<notation::Coda>(j.jump);

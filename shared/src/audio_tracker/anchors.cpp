@@ -1,6 +1,7 @@
 #include "shared/src/audio_tracker/anchors.hpp"
 
 #include <algorithm>
+#include <array>
 
 #include "score_reader/src/movements/movements.hpp"
 #include "score_reader/src/play_order/play_order.hpp"
@@ -107,6 +108,39 @@ TrackerScore tracker_score(const std::vector<PageNotation>& pages, std::uint64_t
 TrackerScore stand_score(const std::vector<PageNotation>& pages, const std::vector<std::uint64_t>& stand,
                          std::uint8_t instrument) {
   return to_tracker(pages, aa::stand_anchor_sequence(pages, stand), {}, instrument);
+}
+
+NotesFound notes_found(const std::vector<PageNotation>& pages) {
+  const auto bars = po::written_bars(pages);
+  // Each page's last two systems, the later first.
+  std::vector<std::array<std::optional<std::uint64_t>, 2>> last(pages.size());
+  for (const po::SystemBar& b : bars) {
+    if (b.page >= last.size()) continue;
+    auto& two = last[b.page];
+    if (two[0] == b.system || two[1] == b.system) continue;
+    if (!two[0] || b.system > *two[0]) {
+      two[1] = two[0];
+      two[0] = b.system;
+    } else if (!two[1] || b.system > *two[1]) {
+      two[1] = b.system;
+    }
+  }
+  NotesFound found;
+  std::vector<bool> seen(bars.size(), false);
+  std::vector<aa::AnchorEvent> events;
+  for (std::uint64_t index : score_reader::movements::played_order(pages, bars).bars) {
+    if (index >= bars.size() || seen[index]) continue;
+    seen[index] = true;
+    const po::SystemBar& b = bars[index];
+    if (b.page >= pages.size()) continue;
+    events.clear();
+    aa::bar_events(pages[b.page].measures, b, events, 0.0);
+    if (events.empty()) continue;
+    found.anywhere = true;
+    if (last[b.page][0] == b.system || last[b.page][1] == b.system) found.page_end = true;
+    if (found.page_end) break;
+  }
+  return found;
 }
 
 std::optional<CuedScore> cued_score(const std::vector<PageNotation>& pages, std::uint64_t bar, std::uint8_t instrument) {

@@ -57,6 +57,14 @@ std::vector<double> lead_beats(const std::vector<PageNotation>& pages, std::uint
 TrackerScore tracker_score(const std::vector<PageNotation>& pages, std::uint64_t page, std::uint8_t instrument);
 TrackerScore stand_score(const std::vector<PageNotation>& pages, const std::vector<std::uint64_t>& stand,
                          std::uint8_t instrument);
+// Whether any page's turn has notes to follow at its end (its last two systems), and whether any
+// page has notes on the stand at all: the answers tracker_score and stand_score give when asked
+// page by page, in one walk of the played order.
+struct NotesFound {
+  bool page_end = false;
+  bool anywhere = false;
+};
+NotesFound notes_found(const std::vector<PageNotation>& pages);
 std::optional<CuedScore> cued_score(const std::vector<PageNotation>& pages, std::uint64_t bar, std::uint8_t instrument);
 
 }  // namespace shared::audio_tracker::anchors
