@@ -110,6 +110,66 @@ TEST_F(ListeningInTheApp, ThePageTurnsOnceABeatBeforeItsWrittenEnd) {
                app->chrome->toast.message->starts_with("Acoustic page turn is off"));
 }
 
+// A two-page song whose first page ends in a repeat with two endings (22 bars played there at
+// 100 beats a minute, 2.4 s a bar) and whose second is at 140, played twice with the following
+// band on and the frames at the idle pace of a quarter second: each take turns the page once, a
+// beat (0.6 s) before page one's played end at 52.8 s, and while page two plays the band stays
+// on page two's bars (17 to 28). Between the takes the player turns back to the first page.
+TEST_F(ListeningInTheApp, EachTakeOfASongWithARepeatTurnsThePageOnTime) {
+  const Rendered r = engrave_and_play(fs::path(TESSALINE_SOURCE_DIR) / "client/tests/fixtures/listening-song-repeats.ly",
+                                      docs.path());
+  ASSERT_FALSE(r.stereo.empty());
+  audio::ScopedFakeHost fake;
+  fake.host.input = audio::FakeDeviceSpec{};
+  fake.host.input->config = audio::StreamConfig{48000, 2, audio::SampleFormat::F32};
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {r.pdf.string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  app->history->config.hidden_bar_instrument = shared::score_audio::choice::Fixed{shared::score_audio::PlaybackInstrument::Piano};
+  app->chrome->turning_enabled = true;
+  app->chrome->highlight_bar = true;
+  ASSERT_TRUE(test_support::eventually([&] {
+    h.run_frame(*app);
+    return modals::score_reading(*app) && !fake.host.streams.empty() && fake.host.last().playing;
+  })) << "the score is read and the microphone opens";
+  acoustic::AcousticTurn& turn = *acoustic::of(*app);
+  constexpr std::size_t kBuffer = 480;
+  for (int take = 0; take < 2; ++take) {
+    SCOPED_TRACE(take == 0 ? "first take" : "second take");
+    ASSERT_EQ(current_page(*app), 0u);
+    std::vector<std::pair<double, std::size_t>> turns;
+    std::vector<std::uint64_t> bars_after_turn;
+    std::size_t page = 0;
+    std::vector<float> heard = r.stereo;
+    heard.resize(heard.size() + 2 * 48000 * 3, 0.0f);  // three seconds of quiet after the take
+    for (std::size_t at = 0; at + 2 * kBuffer <= heard.size(); at += 2 * kBuffer) {
+      fake.host.last().feed(std::vector<float>(heard.begin() + at, heard.begin() + at + 2 * kBuffer));
+      if ((at / (2 * kBuffer)) % 25 != 24) continue;
+      h.advance(std::chrono::milliseconds(250));
+      h.run_frame(*app);
+      if (current_page(*app) != page) {
+        page = current_page(*app);
+        turns.push_back({double(at / 2 + kBuffer) / 48000.0, page});
+      }
+      if (const auto bar = turn.hub.followed_bar(); bar && !turns.empty() && double(at / 2) / 48000.0 > turns[0].first + 3)
+        bars_after_turn.push_back(bar->bar);
+    }
+    ASSERT_EQ(turns.size(), 1u);
+    EXPECT_EQ(turns[0].second, 1u);
+    EXPECT_NEAR(turns[0].first, 52.2, 0.3 + 0.25) << "a beat before page one's played end, within half a beat and a frame";
+    EXPECT_FALSE(bars_after_turn.empty()) << "page two's music is followed";
+    for (const std::uint64_t bar : bars_after_turn) EXPECT_GE(bar, 17u) << "the band stays on page two";
+    // The player turns back for the next take.
+    request_scroll(*app, 0);
+    ASSERT_TRUE(test_support::eventually([&] {
+      h.run_frame(*app);
+      return current_page(*app) == 0;
+    }));
+  }
+  EXPECT_FALSE(app->chrome->toast.message.has_value() &&
+               app->chrome->toast.message->starts_with("Acoustic page turn is off"));
+}
+
 // Highlight Bar Being Played with a count-in at 120 beats a minute: the listener is cued 1.5 s
 // ahead (the fourth click, on the chosen bar's first beat), the count-in ends after four beats,
 // and once the player starts there the box follows the bars being played.
