@@ -143,6 +143,27 @@ const Piece kPieces[] = {
      {"-1 -2"},
      {"Clarinet in B♭"},
      "engraved-clarinet-part"},
+    // LilyPond's usual markup for the flat of a name sets it from its music font.
+    {"engraved-clarinet-flat-glyph",
+     R"(\score { \new Staff \with { instrumentName = \markup \concat { "Clarinet in B" \flat } midiInstrument = "clarinet" }
+  { \transposition bes \clef treble \key d \major \time 4/4 \tempo 4 = 96
+    d'4 e' fis' g' | a'2 d'' | b'4 a' g' fis' | e'1 \bar "|." }
+  \layout { indent = 25\mm } \midi { } })",
+     {"1:4/4"},
+     {96},
+     {"-1 -2"},
+     {"Clarinet in B♭"},
+     "engraved-clarinet-flat-glyph"},
+    {"engraved-alto-flat-glyph",
+     R"(\score { \new Staff \with { instrumentName = \markup \concat { "Alto Sax in E" \flat } midiInstrument = "alto sax" }
+  { \transposition ees \clef treble \key a \major \time 3/4 \tempo 4 = 80
+    a'4 b' cis'' | e''2 cis''4 | b'4 a' gis' | a'2. \bar "|." }
+  \layout { indent = 25\mm } \midi { } })",
+     {"1:3/4"},
+     {80},
+     {"-5 -9"},
+     {"Alto Sax in E♭"},
+     "engraved-alto-flat-glyph"},
     {"engraved-horn-part",
      R"(\score { \new Staff \with { instrumentName = \markup \center-column { "Horn" "in F" } }
   { \transposition f \clef treble \key c \major \time 3/8 \tempo 8 = 144
