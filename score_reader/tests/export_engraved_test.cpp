@@ -303,6 +303,60 @@ verseTwo = \lyricmode { The moon comes up a -- bove the trees, and light is on t
   EXPECT_EQ(all_of(theirs, "(<lyric )").size(), 44u);
 }
 
+// A LilyPond song with a repeat, two endings and a second tempo: the export writes the repeat
+// signs and endings the page prints and both tempi, our MIDI and MuseScore 3's playing of our
+// MusicXML sound every note of LilyPond's unfolded MIDI in its order and at its second.
+TEST(ExportEngraved, ALilyPondSongKeepsItsRepeatEndingsAndTempi) {
+  const std::string source = R"(\version "2.24.0"
+\header { title = "Round Song" tagline = ##f }
+music = { \clef treble \time 4/4 \tempo 4 = 88
+  c'4 d' e' f' | g'4 a' b' c'' |
+  \repeat volta 2 { e'4 g' c'' g' | f'4 a' c'' a' | }
+  \alternative { { d'4 f' b' f' | } { e'4 g' c''2 | } }
+  \tempo 4 = 132
+  c''4 b' a' g' | f'4 e' d' e' | c'1 \bar "|." }
+\score { \new Staff \with { instrumentName = "Voice" } \music \layout { } }
+\score { \unfoldRepeats \new Staff \music \midi { } }
+)";
+  auto e0 = test_support::engraved_all({{"engraved-round-song", source}});
+  ASSERT_EQ(e0.size(), 1u);
+  ASSERT_EQ(e0[0].run.status, 0) << e0[0].run.err;
+  Exported e = export_of(e0[0].prefix.string() + ".pdf", "engraved-round-song");
+  ASSERT_FALSE(e.musicxml.empty());
+  EXPECT_TRUE(export_test::valid_against(e.musicxml, "musicxml.xsd", "engraved-round-song.musicxml"));
+  EXPECT_EQ(all_of(e.musicxml, "<repeat direction=\"([a-z]+)\""), (std::vector<std::string>{"forward", "backward"}));
+  EXPECT_EQ(all_of(e.musicxml, "(<ending number=\"[0-9]\" type=\"[a-z]+\")"),
+            (std::vector<std::string>{"<ending number=\"1\" type=\"start\"", "<ending number=\"1\" type=\"stop\"",
+                                      "<ending number=\"2\" type=\"start\"",
+                                      "<ending number=\"2\" type=\"discontinue\""}));
+  EXPECT_EQ(all_of(e.musicxml, "<sound tempo=\"([0-9.]+)\""), (std::vector<std::string>{"88", "132"}));
+  EXPECT_EQ(all_of(e.musicxml, "<part-name>([^<]*)</part-name>"), std::vector<std::string>{"Voice"});
+  const auto theirs = test_support::mido_timed_note_ons(e0[0].prefix.string() + ".midi");
+  ASSERT_EQ(theirs.run.status, 0) << theirs.run.err;
+  ASSERT_EQ(theirs.notes.size(), 40u) << "the repeated bars twice, each ending once";
+  const auto same_as_theirs = [&](const test_support::TimedNotes& ours) {
+    ASSERT_EQ(ours.run.status, 0) << ours.run.err;
+    ASSERT_EQ(ours.notes.size(), theirs.notes.size());
+    for (std::size_t i = 0; i < ours.notes.size(); ++i) {
+      EXPECT_EQ(ours.notes[i].pitch, theirs.notes[i].pitch) << "note " << i;
+      EXPECT_NEAR(ours.notes[i].secs, theirs.notes[i].secs, 0.01) << "note " << i;
+    }
+  };
+  {
+    SCOPED_TRACE("our MIDI");
+    same_as_theirs(test_support::mido_timed_note_ons(e.midi_file.string()));
+  }
+  ASSERT_TRUE(test_support::require_tool("mscore3"));
+  const auto back = e.musicxml_file.parent_path() / "round-song.back.mid";
+  std::filesystem::create_directories(e.musicxml_file.parent_path() / "home");
+  test_support::ToolOptions headless;
+  headless.env = {"QT_QPA_PLATFORM=offscreen", "HOME=" + (e.musicxml_file.parent_path() / "home").string()};
+  auto r = test_support::run_tool({"mscore3", "-o", back.string(), e.musicxml_file.string()}, headless);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  SCOPED_TRACE("MuseScore 3 playing our MusicXML");
+  same_as_theirs(test_support::mido_timed_note_ons(back.string()));
+}
+
 // Engraves a MusicXML source with MuseScore 3 into a PDF and its own MIDI beside it.
 std::filesystem::path musescore_engraved(const std::string& name, const std::string& musicxml) {
   const auto source = export_test::temp_file(name + ".source.musicxml", musicxml);
