@@ -12,6 +12,8 @@
 #include "shared/src/audition/tempo.hpp"
 #include "shared/src/hidden_bars/score_pages.hpp"
 #include "shared/src/score_playback/score_playback.hpp"
+#include "tests/support/lilypond_cache.hpp"
+#include "tests/support/mido_notes.hpp"
 
 namespace timeline = shared::score_playback;
 namespace nt = score_reader::notation;
@@ -237,6 +239,53 @@ TEST(ScorePlaybackTimeline, ATransposingPartSoundsItsShiftWhileItsPointNamesTheW
   EXPECT_EQ(alone.notes[0].midi, 65);
   ASSERT_FALSE(alone.points.empty());
   EXPECT_EQ(alone.points[0].names, std::vector<std::string>{"G4"});
+}
+
+// A LilyPond song with a repeat, two endings and a second tempo mark, read by the score reader:
+// the window's playback sounds every note of LilyPond's own unfolded MIDI of the song, in its
+// order and at its second, the second tempo from its mark on; the user's tempo stands for the
+// first mark.
+TEST(ScorePlaybackTimeline, ALilyPondSongPlaysItsRepeatEndingsAndEveryTempoMark) {
+  const auto e = test_support::engraved("playback-round-song", R"(\version "2.24.0"
+\header { title = "Round Song" tagline = ##f }
+music = { \clef treble \time 4/4 \tempo 4 = 88
+  c'4 d' e' f' | g'4 a' b' c'' |
+  \repeat volta 2 { e'4 g' c'' g' | f'4 a' c'' a' | }
+  \alternative { { d'4 f' b' f' | } { e'4 g' c''2 | } }
+  \tempo 4 = 132
+  c''4 b' a' g' | f'4 e' d' e' | c'1 \bar "|." }
+\score { \new Staff \with { instrumentName = "Voice" } \music \layout { } }
+\score { \unfoldRepeats \new Staff \music \midi { } }
+)");
+  ASSERT_EQ(e.run.status, 0) << e.run.err;
+  std::ifstream in(e.prefix.string() + ".pdf", std::ios::binary);
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto read = shared::hidden_bars::ScorePages::read_with(bytes, {}, {});
+  ASSERT_EQ(read.pages->size(), 1u);
+  EXPECT_EQ(timeline::printed_tempo(*read.pages), std::optional<double>(88));
+  const auto theirs = test_support::mido_timed_note_ons(e.prefix.string() + ".midi");
+  ASSERT_EQ(theirs.run.status, 0) << theirs.run.err;
+  ASSERT_EQ(theirs.notes.size(), 40u);
+  struct Case {
+    const char* name;
+    std::uint16_t bpm;
+    double scale;  // their seconds to ours
+  } cases[] = {{"at the printed tempo", 88, 1.0}, {"at the user's faster tempo", 110, 88.0 / 110.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const timeline::ScorePlayback p = built(*read.pages, 1, std::nullopt, c.bpm);
+    ASSERT_EQ(p.notes.size(), theirs.notes.size());
+    const double whole = 240.0 / p.bpm;
+    for (std::size_t i = 0; i < p.notes.size(); ++i) {
+      EXPECT_EQ(p.notes[i].midi, theirs.notes[i].pitch) << "note " << i;
+      EXPECT_NEAR(double(p.notes[i].onset_num) / p.notes[i].onset_den * whole, theirs.notes[i].secs * c.scale, 0.01)
+          << "note " << i;
+    }
+    // The last note, a whole note at 132, ends the playback.
+    EXPECT_NEAR(p.total_secs, (theirs.notes.back().secs + 4 * 60.0 / 132) * c.scale, 0.01);
+    ASSERT_EQ(p.points.size(), 40u);
+    EXPECT_NEAR(p.points.back().t_secs, theirs.notes.back().secs * c.scale, 0.01);
+  }
 }
 
 }  // namespace
