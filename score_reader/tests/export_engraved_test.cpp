@@ -164,6 +164,17 @@ const Piece kPieces[] = {
      {"-5 -9"},
      {"Alto Sax in E♭"},
      "engraved-alto-flat-glyph"},
+    // A grand staff's name stands beside the gap between its staves.
+    {"engraved-named-grand-staff",
+     R"(\score { \new PianoStaff \with { instrumentName = "Piano" } <<
+  \new Staff { \clef treble \time 4/4 \tempo 4 = 76 c''4 d'' e'' f'' | g''1 | e''4 c'' d'' b' | c''1 \bar "|." }
+  \new Staff { \clef bass c4 e g c' | b,1 | c4 a, g, g | c1 } >>
+  \layout { indent = 25\mm } \midi { } })",
+     {"1:4/4"},
+     {76},
+     {},
+     {"Piano"},
+     "engraved-named-grand-staff"},
     {"engraved-horn-part",
      R"(\score { \new Staff \with { instrumentName = \markup \center-column { "Horn" "in F" } }
   { \transposition f \clef treble \key c \major \time 3/8 \tempo 8 = 144

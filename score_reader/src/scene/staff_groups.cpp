@@ -70,12 +70,14 @@ bool word_matches(const std::string& shorter, const std::string& full) {
 
 }  // namespace
 
-std::optional<std::string> staff_name(const primitives::PagePrimitives& page, const layout::StaffPt& staff, float width,
-                                      float height) {
+namespace {
+
+// The name printed left of a staff, its text's middle between `top` and `bottom` (points).
+std::optional<std::string> name_in_band(const primitives::PagePrimitives& page, const layout::StaffPt& staff,
+                                        float top, float bottom, float width, float height) {
   const auto beside = [&](const primitives::TextRun& t) {
     const float mid = (t.top + t.bottom) / 2 * height;
-    return t.right * width <= staff.left + 0.5f * staff.space && staff.top - staff.space < mid &&
-           mid < staff.bottom + staff.space;
+    return t.right * width <= staff.left + 0.5f * staff.space && top < mid && mid < bottom;
   };
   std::vector<const primitives::TextRun*> runs;
   for (const auto& t : page.texts)
@@ -130,6 +132,20 @@ std::optional<std::string> staff_name(const primitives::PagePrimitives& page, co
   for (const auto& w : words(text)) collapsed += (collapsed.empty() ? "" : " ") + w;
   if (!has_letter(collapsed)) return std::nullopt;
   return collapsed;
+}
+
+}  // namespace
+
+std::optional<std::string> staff_name(const primitives::PagePrimitives& page, const layout::StaffPt& staff, float width,
+                                      float height) {
+  return name_in_band(page, staff, staff.top - staff.space, staff.bottom + staff.space, width, height);
+}
+
+std::optional<std::string> name_between(const primitives::PagePrimitives& page, const layout::StaffPt& upper,
+                                        const layout::StaffPt& lower, float width, float height) {
+  const float top = upper.bottom + upper.space, bottom = lower.top - lower.space;
+  if (!(top < bottom)) return std::nullopt;
+  return name_in_band(page, upper, top, bottom, width, height);
 }
 
 std::vector<std::string> tokens(std::string_view name) {
