@@ -175,6 +175,16 @@ const Piece kPieces[] = {
      {},
      {"Piano"},
      "engraved-named-grand-staff"},
+    // Meters whose lower number is a half: the whole bar of 2/2 is not written as 4/4.
+    {"engraved-half-note-meters",
+     R"(\score { \new Staff { \clef treble \numericTimeSignature \time 2/2 \tempo 2 = 60
+    c''2 d'' | e''1 | \time 3/2 f''2 e'' d'' | c''1. | \time 4/4 b'4 c'' d'' b' | c''1 \bar "|." }
+  \layout { } \midi { } })",
+     {"1:2/2", "3:3/2", "5:4/4"},
+     {120},
+     {},
+     {},
+     "engraved-half-note-meters"},
     {"engraved-horn-part",
      R"(\score { \new Staff \with { instrumentName = \markup \center-column { "Horn" "in F" } }
   { \transposition f \clef treble \key c \major \time 3/8 \tempo 8 = 144

@@ -27,7 +27,12 @@ struct WrittenMeter {
   Frac len;
   std::optional<Frac> in_threes;
   bool cut = false;
-  TESSALINE_RECORD(WrittenMeter, len, in_threes, cut)
+  // The lower number the signature prints (2 for 2/2, where `len` is a whole); 0 when it prints
+  // a symbol or its number is not known.
+  uint32_t beat_type = 0;
+  TESSALINE_RECORD(WrittenMeter, len, in_threes, cut, beat_type)
+  // Readings stored before the printed lower number was kept have none.
+  TESSALINE_FIELD_OPTIONS(base::defaulted("beat_type"))
   friend bool operator==(const WrittenMeter&, const WrittenMeter&) = default;
 };
 
