@@ -27,12 +27,12 @@ struct WrittenMeter {
   Frac len;
   std::optional<Frac> in_threes;
   bool cut = false;
-  // The lower number the signature prints (2 for 2/2, where `len` is a whole); 0 when it prints
-  // a symbol or its number is not known.
-  uint32_t beat_type = 0;
+  // The lower number the signature prints (2 for 2/2, where `len` is a whole); none when it
+  // prints a symbol or its number is not known. Written only when known, so that readings
+  // stored before it was kept read the same.
+  std::optional<uint32_t> beat_type;
   TESSALINE_RECORD(WrittenMeter, len, in_threes, cut, beat_type)
-  // Readings stored before the printed lower number was kept have none.
-  TESSALINE_FIELD_OPTIONS(base::defaulted("beat_type"))
+  TESSALINE_FIELD_OPTIONS(base::omitted_when_absent("beat_type"))
   friend bool operator==(const WrittenMeter&, const WrittenMeter&) = default;
 };
 
