@@ -288,4 +288,25 @@ music = { \clef treble \time 4/4 \tempo 4 = 88
   }
 }
 
+// The cursor spells a moment's pitches by the key of their bar, as the audition's labels do: B♭
+// in F major, F♯ in D major, the bass's B♭2 as well.
+TEST(ScorePlaybackTimeline, ThePointsSpellTheirPitchesByTheKey) {
+  const auto e = test_support::engraved("playback-spelled-by-key", R"(\version "2.24.0"
+\header { tagline = ##f }
+\score { \new PianoStaff <<
+  \new Staff { \clef treble \key f \major \time 4/4 \tempo 4 = 100 f'4 g' a' bes' | \key d \major fis'4 a' d'' fis'' | d''1 \bar "|." }
+  \new Staff { \clef bass \key f \major bes,1 | \key d \major d1 | d1 } >>
+  \layout { } })");
+  ASSERT_EQ(e.run.status, 0) << e.run.err;
+  std::ifstream in(e.prefix.string() + ".pdf", std::ios::binary);
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto read = shared::hidden_bars::ScorePages::read_with(bytes, {}, {});
+  ASSERT_FALSE(read.pages->empty());
+  const timeline::ScorePlayback p = built(*read.pages, 1, std::nullopt, 100);
+  std::vector<std::vector<std::string>> names;
+  for (const auto& pt : p.points) names.push_back(pt.names);
+  EXPECT_EQ(names, (std::vector<std::vector<std::string>>{{"F4", "Bb2"}, {"G4"}, {"A4"}, {"Bb4"},
+                                                          {"F#4", "D3"}, {"A4"}, {"D5"}, {"F#5"}, {"D5", "D3"}}));
+}
+
 }  // namespace

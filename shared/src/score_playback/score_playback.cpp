@@ -11,6 +11,7 @@
 #include "score_reader/src/staff_marks/tempo.hpp"
 #include "shared/src/audition/tempo.hpp"
 #include "shared/src/hidden_bars/voiced.hpp"
+#include "shared/src/note_name/note_name.hpp"
 #include "shared/src/score_patch_engine/passage.hpp"
 
 namespace shared::score_playback {
@@ -256,12 +257,35 @@ std::variant<ScorePlayback, Unplayable> score_playback_voiced_named(
     const nt::Staff& st = pages[u.page].staves[u.staff];
     out.doubtful.push_back({u.page, static_cast<std::uint32_t>(u.staff), u.x0, u.x1, st.top, st.bottom});
   }
+  // A moment's pitches are spelled by the key signature of the bar their note stands in (B♭2 in
+  // F major), as the audition's labels are; a pitch whose note is not found keeps its sharp name.
+  const auto key_of = [&](const hd::HiddenNote& n) -> std::optional<note_name::KeyAlterations> {
+    const auto measure = n.page < pages.size()
+                             ? score_reader::tempo::bar_under(pages[n.page], static_cast<std::size_t>(n.staff), n.x)
+                             : std::nullopt;
+    if (!measure) return std::nullopt;
+    const nt::MeasureMusic* r = nt::reading_of(pages[n.page].measures[*measure].music);
+    if (!r || !r->written.key) return std::nullopt;
+    return *r->written.key;
+  };
+  const auto written_pitch = [&](const hd::HiddenNote& n) {
+    const auto it = shifts.find({static_cast<std::size_t>(n.page), static_cast<std::size_t>(n.staff)});
+    return std::clamp(int(n.midi) - (it == shifts.end() ? 0 : it->second), 0, 127);
+  };
+  const auto name_at = [&](double at, std::uint8_t pitch) {
+    auto it = std::lower_bound(m.notes.begin(), m.notes.end(), at - 1e-9, [](const hd::HiddenNote& n, double v) {
+      return n.onset.to_double() < v;
+    });
+    for (; it != m.notes.end() && it->onset.to_double() <= at + 1e-9; ++it)
+      if (written_pitch(*it) == pitch) return note_name::format_midi_pitch_in_key(pitch, solfege, true, key_of(*it));
+    return audition::note_name(pitch, solfege ? 1 : 0);
+  };
   for (const spe::TrailPoint& t : m.trail) {
     PlayPoint p;
     std::vector<std::uint8_t> pitches = t.midis;
     std::sort(pitches.begin(), pitches.end(), std::greater<>());
     pitches.erase(std::unique(pitches.begin(), pitches.end()), pitches.end());
-    for (std::uint8_t v : pitches) p.names.push_back(audition::note_name(v, solfege ? 1 : 0));
+    for (std::uint8_t v : pitches) p.names.push_back(name_at(t.at, v));
     p.page = t.page;
     p.t_secs = static_cast<float>(t.at * whole_secs);
     p.x = t.head.first;
