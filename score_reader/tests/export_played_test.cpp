@@ -90,6 +90,25 @@ TEST(ExportPlayed, MovementsAndRepeatsReachTheFiles) {
     for (int beat = 0; beat < 4; ++beat) want += (want.empty() ? "" : " ") + std::to_string(60 + bar * 2 - (bar == 3));
   ASSERT_EQ(r.out_lines().size(), 1u);
   EXPECT_EQ(r.out_lines()[0], want);
+
+  // The second movement alone, its repeat played.
+  req.split_movements = true;
+  req.movement = 1;
+  auto air_midi = session.export_file(req, "Suite.pdf");
+  ASSERT_EQ(air_midi.index(), 0u);
+  auto air_path = temp_file("suite-air.mid", std::get<0>(air_midi));
+  auto air_notes = test_support::run_tool({"/usr/bin/python3", "-c",
+                                           "import sys, mido\n"
+                                           "print(' '.join(str(e.note) for t in mido.MidiFile(sys.argv[1]).tracks for e "
+                                           "in t if e.type == 'note_on' and e.velocity > 0))",
+                                           air_path.string()});
+  ASSERT_EQ(air_notes.status, 0) << air_notes.err;
+  std::string air_want;
+  for (int bar : {2, 3, 2, 3})
+    for (int beat = 0; beat < 4; ++beat)
+      air_want += (air_want.empty() ? "" : " ") + std::to_string(60 + bar * 2 - (bar == 3));
+  ASSERT_EQ(air_notes.out_lines().size(), 1u);
+  EXPECT_EQ(air_notes.out_lines()[0], air_want);
 }
 
 }  // namespace
