@@ -65,7 +65,28 @@ Rendered engrave_and_play(const fs::path& ly, const fs::path& dir) {
   return out;
 }
 
-class ListeningInTheApp : public AppDocumentsTest {};
+class ListeningInTheApp : public AppDocumentsTest {
+ protected:
+  // Opens the score with a 48 kHz stereo microphone standing by and the listener following a
+  // piano (the recordings are a piano's: the written pitches), listening for turns or following
+  // the bars as asked; the application once the score is read and the microphone is open.
+  PdfViewerApp* listening(sh::Harness& h, audio::ScopedFakeHost& fake, const fs::path& pdf, bool turning,
+                          bool highlight) {
+    fake.host.input = audio::FakeDeviceSpec{};
+    fake.host.input->config = audio::StreamConfig{48000, 2, audio::SampleFormat::F32};
+    PdfViewerApp* app = start(h, {pdf.string()});
+    if (!run_until_pages(h, *app)) return nullptr;
+    app->history->config.hidden_bar_instrument =
+        shared::score_audio::choice::Fixed{shared::score_audio::PlaybackInstrument::Piano};
+    app->chrome->turning_enabled = turning;
+    app->chrome->highlight_bar = highlight;
+    const bool open = test_support::eventually([&] {
+      h.run_frame(*app);
+      return modals::score_reading(*app) && !fake.host.streams.empty() && fake.host.last().playing;
+    });
+    return open ? app : nullptr;
+  }
+};
 
 // Two pages of sixteen 4/4 bars at 120 beats a minute: the first page's written end is at 32 s,
 // so its turn is due one beat (0.5 s) before, give or take half a beat. The last page never turns.
@@ -74,18 +95,9 @@ TEST_F(ListeningInTheApp, ThePageTurnsOnceABeatBeforeItsWrittenEnd) {
                                       docs.path());
   ASSERT_FALSE(r.stereo.empty());
   audio::ScopedFakeHost fake;
-  fake.host.input = audio::FakeDeviceSpec{};
-  fake.host.input->config = audio::StreamConfig{48000, 2, audio::SampleFormat::F32};
   sh::Harness& h = shared_harness();
-  PdfViewerApp* app = start(h, {r.pdf.string()});
-  ASSERT_TRUE(run_until_pages(h, *app));
-  // The recording is a piano's: the listener follows the written pitches.
-  app->history->config.hidden_bar_instrument = shared::score_audio::choice::Fixed{shared::score_audio::PlaybackInstrument::Piano};
-  app->chrome->turning_enabled = true;
-  ASSERT_TRUE(test_support::eventually([&] {
-    h.run_frame(*app);
-    return modals::score_reading(*app) && !fake.host.streams.empty() && fake.host.last().playing;
-  })) << "the score is read and the microphone opens";
+  PdfViewerApp* app = listening(h, fake, r.pdf, true, false);
+  ASSERT_NE(app, nullptr) << "the score is read and the microphone opens";
   ASSERT_EQ(current_page(*app), 0u);
   const std::uint64_t commanded = app->board->page_moves_commanded;
   std::vector<std::pair<double, std::size_t>> turns;  // audio time, page reached
@@ -120,18 +132,9 @@ TEST_F(ListeningInTheApp, EachTakeOfASongWithARepeatTurnsThePageOnTime) {
                                       docs.path());
   ASSERT_FALSE(r.stereo.empty());
   audio::ScopedFakeHost fake;
-  fake.host.input = audio::FakeDeviceSpec{};
-  fake.host.input->config = audio::StreamConfig{48000, 2, audio::SampleFormat::F32};
   sh::Harness& h = shared_harness();
-  PdfViewerApp* app = start(h, {r.pdf.string()});
-  ASSERT_TRUE(run_until_pages(h, *app));
-  app->history->config.hidden_bar_instrument = shared::score_audio::choice::Fixed{shared::score_audio::PlaybackInstrument::Piano};
-  app->chrome->turning_enabled = true;
-  app->chrome->highlight_bar = true;
-  ASSERT_TRUE(test_support::eventually([&] {
-    h.run_frame(*app);
-    return modals::score_reading(*app) && !fake.host.streams.empty() && fake.host.last().playing;
-  })) << "the score is read and the microphone opens";
+  PdfViewerApp* app = listening(h, fake, r.pdf, true, true);
+  ASSERT_NE(app, nullptr) << "the score is read and the microphone opens";
   acoustic::AcousticTurn& turn = *acoustic::of(*app);
   constexpr std::size_t kBuffer = 480;
   for (int take = 0; take < 2; ++take) {

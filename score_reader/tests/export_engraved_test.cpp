@@ -328,17 +328,8 @@ verseTwo = \lyricmode { The moon comes up a -- bove the trees, and light is on t
 // signs and endings the page prints and both tempi, our MIDI and MuseScore 3's playing of our
 // MusicXML sound every note of LilyPond's unfolded MIDI in its order and at its second.
 TEST(ExportEngraved, ALilyPondSongKeepsItsRepeatEndingsAndTempi) {
-  const std::string source = R"(\version "2.24.0"
-\header { title = "Round Song" tagline = ##f }
-music = { \clef treble \time 4/4 \tempo 4 = 88
-  c'4 d' e' f' | g'4 a' b' c'' |
-  \repeat volta 2 { e'4 g' c'' g' | f'4 a' c'' a' | }
-  \alternative { { d'4 f' b' f' | } { e'4 g' c''2 | } }
-  \tempo 4 = 132
-  c''4 b' a' g' | f'4 e' d' e' | c'1 \bar "|." }
-\score { \new Staff \with { instrumentName = "Voice" } \music \layout { } }
-\score { \unfoldRepeats \new Staff \music \midi { } }
-)";
+  std::ifstream file(std::filesystem::path(TESSALINE_SOURCE_DIR) / "score_reader/tests/fixtures/round-song.ly");
+  const std::string source{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
   auto e0 = test_support::engraved_all({{"engraved-round-song", source}});
   ASSERT_EQ(e0.size(), 1u);
   ASSERT_EQ(e0[0].run.status, 0) << e0[0].run.err;

@@ -246,17 +246,9 @@ TEST(ScorePlaybackTimeline, ATransposingPartSoundsItsShiftWhileItsPointNamesTheW
 // order and at its second, the second tempo from its mark on; the user's tempo stands for the
 // first mark.
 TEST(ScorePlaybackTimeline, ALilyPondSongPlaysItsRepeatEndingsAndEveryTempoMark) {
-  const auto e = test_support::engraved("playback-round-song", R"(\version "2.24.0"
-\header { title = "Round Song" tagline = ##f }
-music = { \clef treble \time 4/4 \tempo 4 = 88
-  c'4 d' e' f' | g'4 a' b' c'' |
-  \repeat volta 2 { e'4 g' c'' g' | f'4 a' c'' a' | }
-  \alternative { { d'4 f' b' f' | } { e'4 g' c''2 | } }
-  \tempo 4 = 132
-  c''4 b' a' g' | f'4 e' d' e' | c'1 \bar "|." }
-\score { \new Staff \with { instrumentName = "Voice" } \music \layout { } }
-\score { \unfoldRepeats \new Staff \music \midi { } }
-)");
+  std::ifstream source(std::filesystem::path(TESSALINE_SOURCE_DIR) / "score_reader/tests/fixtures/round-song.ly");
+  const auto e = test_support::engraved("playback-round-song",
+                                        {std::istreambuf_iterator<char>(source), std::istreambuf_iterator<char>()});
   ASSERT_EQ(e.run.status, 0) << e.run.err;
   std::ifstream in(e.prefix.string() + ".pdf", std::ios::binary);
   const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
