@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "score_reader/src/movements/movements.hpp"
 #include "score_reader/src/musicxml/session.hpp"
 #include "score_reader/src/page_reading/read_score.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
@@ -367,6 +368,26 @@ TEST(ExportEngraved, ALilyPondSongKeepsItsRepeatEndingsAndTempi) {
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   SCOPED_TRACE("MuseScore 3 playing our MusicXML");
   same_as_theirs(test_support::mido_timed_note_ons(back.string()));
+}
+
+// LilyPond numbers its second page in the margin above the first line, where the line's bar
+// number stands too: the page number is not taken for a bar number that starts counting again,
+// so a key change at the page's head starts no movement.
+TEST(ExportEngraved, APageNumberAboveTheFirstLineStartsNoMovement) {
+  auto e0 = test_support::engraved_all({{"engraved-page-number", R"(\version "2.24.0"
+\header { title = "Key Change" tagline = ##f }
+\paper { #(set-paper-size "a6") }
+\score { \new Staff \relative c'' { \clef treble \key g \major \time 4/4 \tempo 4 = 90
+  g4 a b c | d2 b | c4 b a g | a1 | g4 a b c | d2 b | c4 b a g | g1 | \pageBreak
+  \key f \major f4 g a bes | c2 a | bes4 a g f | g1 | f4 g a bes | c1 \bar "|." } \layout { } }
+)"}});
+  ASSERT_EQ(e0.size(), 1u);
+  ASSERT_EQ(e0[0].run.status, 0) << e0[0].run.err;
+  auto pdf = pdf::ScorePdf::load(bytes_of(e0[0].prefix.string() + ".pdf"));
+  ASSERT_TRUE(pdf.has_value());
+  const auto pages = page_reading::read_score(*pdf);
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_TRUE(movements::movement_starts(pages).empty());
 }
 
 // Engraves a MusicXML source with MuseScore 3 into a PDF and its own MIDI beside it.
