@@ -737,3 +737,35 @@ TEST(CrdtDoc, EmbeddedContentMustBeJson) {
     EXPECT_EQ(doc.state_vector().get(3), c.json ? 1u : 0u);
   }
 }
+
+// Updates yjs takes and this document refuses, whole, for clocks it cannot hold: each is what npm
+// yjs wrote back after taking it (holding it, or keeping it waiting), so a yjs peer may send it.
+TEST(CrdtDoc, ClocksPastWhatTheDocumentHoldsAreRefused) {
+  struct Case {
+    const char* name;
+    const char* hex;
+  };
+  const Case cases[] = {
+      // Client 3: a collected run of 2^32 clocks, then m/k = 1 at clock 2^32; yjs holds both.
+      {"a struct at clock 2^32, held", "010203000080808080102801016d016b017d01010301008080808010"},
+      // m/k = 1 at client 3's clock 2^32 alone; yjs keeps it waiting for the clocks before it.
+      {"a struct at clock 2^32, waiting", "01010380808080102801016d016b017d0100"},
+      // Client 3's clock 0 after client 5's clock 2^32; yjs keeps it waiting for that clock.
+      {"an origin at clock 2^32", "0101030088058080808010017d0100"},
+      // The same after client 5's clock 2^53 + 2, which yjs reads as a JavaScript number.
+      {"an origin at clock 2^53 + 2", "0101030088058280808080808010017d0100"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    crdt::Doc doc(4);
+    set(doc, "m", "mine", Value(1));
+    const auto before = doc.encode_state_as_update_v1();
+    EXPECT_FALSE(doc.apply_update_v1(from_hex(c.hex)).has_value());
+    EXPECT_EQ(doc.encode_state_as_update_v1(), before);
+    EXPECT_FALSE(doc.has_pending());
+    EXPECT_EQ(doc.state_vector().get(3), 0u);
+    // Client 3's clock 0 as an honest peer writes it still goes in.
+    EXPECT_TRUE(doc.apply_update_v1(from_hex("010103000401016d016100")).has_value());
+    EXPECT_EQ(doc.state_vector().get(3), 1u);
+  }
+}

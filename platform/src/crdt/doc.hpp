@@ -100,6 +100,15 @@ class TransactionMut : public ReadTxn {
   //   after; here no struct is empty;
   // - a deleted range reaching past 2^32 clocks: clocks are kept in 32 bits here, and no client
   //   writes four billion structs;
+  // - a struct whose clock, or the clock after it, is past 2^32 (2^32 - 16, a few kept back): the
+  //   same 32 bits; yjs keeps one whose earlier clocks have not come as waiting, and writes it
+  //   into every encoding after;
+  // - a struct whose left or right origin (or parent) is at a clock past 2^32 - 16: the same 32
+  //   bits; yjs keeps it waiting for a clock no client reaches;
+  // - an origin clock, or any other number of an update, past 2^53: a JavaScript number holds
+  //   whole numbers exactly only up to there, so yjs reads such a clock rounded (keeping the
+  //   struct waiting for a clock its writer never named); here the number is refused as it is
+  //   read, as it cannot be held exactly;
   // - a struct that must wait while it names a clock of its own client at or past its own: it can
   //   never go in; yjs keeps it waiting and fails on the update that would let it in, dropping
   //   everything that waits, so it is refused on arrival instead.
