@@ -84,12 +84,15 @@ base::Result<void> Store::plan_structs(ClientGroups& refs_in, ClockOverlay& cloc
   // moved to the rest.
   struct Target {
     uint64_t client = 0;
-    std::span<DecStruct>* refs = nullptr;
-    size_t i = 0;
+    // The client's structs, held here rather than behind a pointer to the update's list: the
+    // plan jumps between thousands of clients, and each jump would load one more line.
+    DecStruct* refs = nullptr;
+    uint32_t size = 0;
+    uint32_t i = 0;
     bool gone = false;
     bool state_known = false;
     uint64_t state = 0;  // the client's next clock, as the plan goes on
-    bool has_next() const { return !gone && i < refs->size(); }
+    bool has_next() const { return !gone && i < size; }
   };
   if (refs_in.empty()) return base::ok();
   size_t total = 0;
@@ -102,7 +105,8 @@ base::Result<void> Store::plan_structs(ClientGroups& refs_in, ClockOverlay& cloc
   ids.reserve(refs_in.size());
   for (size_t k = 0; k < refs_in.size(); ++k) {
     targets[k].client = refs_in[k].first;
-    targets[k].refs = &refs_in[k].second;
+    targets[k].refs = refs_in[k].second.data();
+    targets[k].size = static_cast<uint32_t>(refs_in[k].second.size());
     target_of.try_emplace(refs_in[k].first, static_cast<uint32_t>(k));
     ids.push_back(static_cast<uint32_t>(k));
   }
@@ -131,6 +135,15 @@ base::Result<void> Store::plan_structs(ClientGroups& refs_in, ClockOverlay& cloc
     Target* t = find_target(client);
     return t ? state_of(*t) : clocks.get(client);
   };
+  // Takes a reader's next struct. The one after it, and the slot where the client its left
+  // origin names is looked up, are fetched meanwhile: a whole state's origins name clients all
+  // over the update.
+  auto take = [&](Target* t) -> DecStruct* {
+    DecStruct* s = &t->refs[t->i++];
+    if (t->i + 1 < t->size) __builtin_prefetch(&t->refs[t->i + 1]);
+    if (t->i < t->size && t->refs[t->i].has_origin) target_of.prefetch(t->refs[t->i].origin.client);
+    return s;
+  };
   Target* cur = next_target();
   if (!cur) return base::ok();
   auto update_missing = [&](uint64_t client, uint64_t clock) {
@@ -148,7 +161,7 @@ base::Result<void> Store::plan_structs(ClientGroups& refs_in, ClockOverlay& cloc
       std::vector<DecStruct> out;
       if (!t->gone) {
         t->i--;  // the struct that could not be applied
-        for (size_t k = t->i; k < t->refs->size(); ++k) out.push_back((*t->refs)[k].clone());
+        for (size_t k = t->i; k < t->size; ++k) out.push_back(t->refs[k].clone());
         t->gone = true;
       } else {
         out.push_back(s->clone());
@@ -160,7 +173,7 @@ base::Result<void> Store::plan_structs(ClientGroups& refs_in, ClockOverlay& cloc
     stack.clear();
   };
   Target* head_t = cur;
-  DecStruct* head = &(*cur->refs)[cur->i++];
+  DecStruct* head = take(cur);
   while (true) {
     if (head->kind != CKind::Skip) {
       uint64_t local = state_of(*head_t);
@@ -187,7 +200,7 @@ base::Result<void> Store::plan_structs(ClientGroups& refs_in, ClockOverlay& cloc
             add_stack_to_rest();
           } else {
             head_t = dep;
-            head = &(*dep->refs)[dep->i++];
+            head = take(dep);
             continue;
           }
         } else {
@@ -201,9 +214,9 @@ base::Result<void> Store::plan_structs(ClientGroups& refs_in, ClockOverlay& cloc
             if (beyond(head->has_origin, head->origin) || beyond(head->has_right_origin, head->right_origin) ||
                 beyond(head->parent_kind == 2, head->parent_id))
               return base::err("The update refers to a clock of its own client that it does not hold.");
-            plan.steps.push_back({head, offset, !integrate, static_cast<uint32_t>(head_t->refs->size())});
+            plan.steps.push_back({head, offset, !integrate, head_t->size});
           } else if (integrate) {
-            plan.steps.push_back({head, offset, false, static_cast<uint32_t>(head_t->refs->size())});
+            plan.steps.push_back({head, offset, false, head_t->size});
           }
           if (integrate) head_t->state = head->clock + head->length;
         }
@@ -214,12 +227,12 @@ base::Result<void> Store::plan_structs(ClientGroups& refs_in, ClockOverlay& cloc
       stack.pop_back();
     } else if (cur && cur->has_next()) {
       head_t = cur;
-      head = &(*cur->refs)[cur->i++];
+      head = take(cur);
     } else {
       cur = next_target();
       if (!cur) break;
       head_t = cur;
-      head = &(*cur->refs)[cur->i++];
+      head = take(cur);
     }
   }
   // A struct that must wait while it refers to a clock of its own client at or past its own
