@@ -13,6 +13,8 @@ bool it_kind_is_type(CKind k) { return k == CKind::Type; }
 }  // namespace
 
 uint64_t ClockOverlay::get(uint64_t client) const {
+  for (size_t k = 0; k < n_few; ++k)
+    if (few[k].first == client) return few[k].second;
   if (moved.empty()) return store.get_state_raw(client);
   auto i = index.find(client);
   return i ? moved[*i] : store.get_state_raw(client);
@@ -98,19 +100,31 @@ base::Result<void> Store::plan_structs(ClientGroups& refs_in, ClockOverlay& cloc
   size_t total = 0;
   for (const auto& [client, list] : refs_in) total += list.size();
   plan.steps.reserve(plan.steps.size() + total);
-  std::vector<Target> targets(refs_in.size());
-  ClientIndex target_of;  // client -> index in `targets`
-  target_of.reserve(refs_in.size());
-  std::vector<uint32_t> ids;  // indices in `targets`, ascending clients; the highest is taken first
+  // The readers and their order are kept from one update to the next on this thread: a text
+  // typed a character an update would allocate both for every character.
+  static thread_local std::vector<Target> targets;
+  targets.assign(refs_in.size(), Target{});
+  // Client -> index in `targets`, for an update of more than a few clients; a few are searched.
+  constexpr size_t kFewTargets = 8;
+  const bool few_targets = refs_in.size() <= kFewTargets;
+  ClientIndex target_of;
+  if (!few_targets) target_of.reserve(refs_in.size());
+  static thread_local std::vector<uint32_t> ids;  // indices in `targets`, ascending clients; the highest is taken first
+  ids.clear();
   ids.reserve(refs_in.size());
   for (size_t k = 0; k < refs_in.size(); ++k) {
     targets[k].client = refs_in[k].first;
     targets[k].refs = refs_in[k].second.data();
     targets[k].size = static_cast<uint32_t>(refs_in[k].second.size());
-    target_of.try_emplace(refs_in[k].first, static_cast<uint32_t>(k));
+    if (!few_targets) target_of.try_emplace(refs_in[k].first, static_cast<uint32_t>(k));
     ids.push_back(static_cast<uint32_t>(k));
   }
   auto find_target = [&](uint64_t client) -> Target* {
+    if (few_targets) {
+      for (Target& t : targets)
+        if (t.client == client) return &t;
+      return nullptr;
+    }
     auto k = target_of.find(client);
     return k ? &targets[*k] : nullptr;
   };
@@ -141,7 +155,7 @@ base::Result<void> Store::plan_structs(ClientGroups& refs_in, ClockOverlay& cloc
   auto take = [&](Target* t) -> DecStruct* {
     DecStruct* s = &t->refs[t->i++];
     if (t->i + 1 < t->size) __builtin_prefetch(&t->refs[t->i + 1]);
-    if (t->i < t->size && t->refs[t->i].has_origin) target_of.prefetch(t->refs[t->i].origin.client);
+    if (!few_targets && t->i < t->size && t->refs[t->i].has_origin) target_of.prefetch(t->refs[t->i].origin.client);
     return s;
   };
   Target* cur = next_target();
@@ -388,17 +402,21 @@ base::Result<void> Store::apply_update(std::span<const uint8_t> bytes) {
   // rounds. Every round is worked out against the clocks before the first one changes
   // anything, so that an update the peers refuse at any round leaves the document as it was.
   struct Round {
+    Round() {}  // not value-initialized: its members set themselves, and it is large
     DecodedUpdate u;
     IntegrationPlan plan;
     std::vector<uint8_t> pending;  // what waits after the round
     std::map<uint64_t, uint64_t> pending_missing;
     bool retry = false;  // what waited goes in again, as the next round
   };
-  std::deque<Round> rounds;
-  ClockOverlay clocks{*this, {}};
+  // Vectors, not deques: an empty deque allocates, and most updates take one round. A round's
+  // structs and plan lie in buffers of their own, which stay where they are when it moves.
+  std::vector<Round> rounds;
+  rounds.reserve(1);
+  ClockOverlay clocks(*this);
   // The update is read where it lies; a round of what waited reads its own bytes.
   std::span<const uint8_t> bytes_in = bytes;
-  std::deque<std::vector<uint8_t>> retried;  // kept while the rounds' structs view them
+  std::vector<std::vector<uint8_t>> retried;  // kept while the rounds' structs view them
   std::vector<uint8_t> waiting = pending_structs;
   std::map<uint64_t, uint64_t> waiting_missing = pending_missing;
   while (true) {
