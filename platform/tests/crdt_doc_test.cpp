@@ -769,3 +769,104 @@ TEST(CrdtDoc, ClocksPastWhatTheDocumentHoldsAreRefused) {
     EXPECT_EQ(doc.state_vector().get(3), 1u);
   }
 }
+
+// The clocks a room link keeps encode what the holder lacks exactly as the state vector taken at
+// the same moment does, with one client held back, and nothing against another document.
+TEST(CrdtDoc, ClocksTakenFromTheDocumentEncodeAsItsStateVector) {
+  crdt::Doc peer(3), doc(4);
+  set(peer, "m", "p1", Value(1));
+  sync(peer, doc);
+  set(doc, "m", "d1", Value(2));
+  const crdt::Clocks clocks = doc.clocks();
+  const crdt::StateVector sv = doc.state_vector();
+  EXPECT_EQ(clocks.state_vector(), sv);
+  EXPECT_EQ(clocks.get(3), 1u);
+  EXPECT_EQ(clocks.get(4), 1u);
+  EXPECT_EQ(clocks.get(9), 0u);
+  // Later structs of known clients, of a client met since, a deletion, and an entry that waits.
+  set(doc, "m", "d2", Value(3));
+  set(peer, "m", "p2", Value(4));
+  sync(peer, doc);
+  crdt::Doc late(5);
+  set(late, "m", "l1", Value(5));
+  sync(late, doc);
+  {
+    auto m = doc.get_or_insert_map("m");
+    auto txn = doc.transact_mut();
+    m.remove(*txn, "p1");
+  }
+  EXPECT_EQ(doc.encode_update_since(clocks), doc.encode_state_as_update_v1(sv));
+  ASSERT_TRUE(doc.apply_update_v1(from_hex("0101010128010b7374726f6b65735f6d6170026b32017d0200")).has_value());
+  ASSERT_TRUE(doc.has_pending());
+  EXPECT_EQ(doc.encode_update_since(clocks), doc.encode_state_as_update_v1(sv));
+  // This client's own clock held back to before its first struct, as a receive does before a send.
+  crdt::Clocks held = doc.clocks();
+  held.hold(4, 0);
+  crdt::StateVector held_sv = doc.state_vector();
+  held_sv.clocks.erase(4);
+  EXPECT_EQ(held.get(4), 0u);
+  EXPECT_EQ(held.state_vector(), held_sv);
+  EXPECT_EQ(doc.encode_update_since(held), doc.encode_state_as_update_v1(held_sv));
+  // Clocks of another document, or none, hold nothing here.
+  EXPECT_EQ(doc.encode_update_since(peer.clocks()), doc.encode_state_as_update_v1());
+  EXPECT_EQ(doc.encode_update_since(crdt::Clocks{}), doc.encode_state_as_update_v1());
+}
+
+// Clocks brought up to the document give what taking them again gives, whether one write
+// transaction has passed since (only its clients are read), none, several, or one they were taken in.
+TEST(CrdtDoc, ClocksFollowTheDocument) {
+  crdt::Doc doc(4), peer(3), other(8);
+  set(peer, "m", "p1", Value(1));
+  sync(peer, doc);
+  auto expect_follows = [&](crdt::Clocks& c, const char* what) {
+    c.follow(doc);
+    EXPECT_EQ(c.state_vector(), doc.state_vector()) << what;
+    EXPECT_EQ(doc.encode_update_since(c), doc.encode_state_as_update_v1(doc.state_vector())) << what;
+  };
+  crdt::Clocks c = doc.clocks();
+  c.hold(4, 7);
+  expect_follows(c, "nothing since, a client held");
+  set(peer, "m", "p2", Value(2));
+  sync(peer, doc);
+  expect_follows(c, "one received update");
+  set(other, "m", "o1", Value(3));
+  sync(other, doc);
+  expect_follows(c, "an update from a client met since");
+  set(doc, "m", "d1", Value(4));
+  set(peer, "m", "p3", Value(5));
+  sync(peer, doc);
+  expect_follows(c, "two transactions");
+  {
+    auto txn = doc.transact_mut();
+    c = txn->clocks();
+    doc.get_or_insert_map("m").insert(*txn, "d2", Value(6));
+  }
+  expect_follows(c, "taken inside the transaction that followed");
+  crdt::Clocks foreign = peer.clocks();
+  expect_follows(foreign, "another document's");
+}
+
+// A text joined a piece at a time reads as the whole text, and its copies and moves stay whole.
+TEST(CrdtDoc, TextGrownByAppendingStaysWhole) {
+  Value text("");
+  std::string expected;
+  for (int i = 0; i < 1000; ++i) {
+    const std::string piece = i % 7 == 0 ? "\xC3\xA9t" : std::string(1, static_cast<char>('a' + i % 26));
+    text.append_text(piece);
+    expected += piece;
+    if (i == 500) {
+      Value copy = text;
+      EXPECT_EQ(copy.as_string(), expected);
+      copy.append_text("!");
+      EXPECT_EQ(text.as_string(), expected) << "the copy grows on its own";
+    }
+  }
+  EXPECT_EQ(text.as_string(), expected);
+  Value moved = std::move(text);
+  EXPECT_EQ(moved, Value(expected));
+  moved.append_text("z");
+  EXPECT_EQ(moved.as_string(), expected + "z");
+  Value number(5);
+  number.append_text("x");
+  EXPECT_EQ(number, Value(5)) << "only a string takes text";
+}

@@ -566,6 +566,9 @@ struct Store : std::enable_shared_from_this<Store> {
   int readers = 0;
   TxnState txn;
   uint64_t txn_serial = 0;  // numbers the write transactions
+  // The clients whose next clock the last committed write transaction moved on, and its number.
+  std::vector<uint32_t> last_grown;
+  uint64_t last_grown_serial = 0;
 
   struct Hook {
     uint64_t id;
@@ -639,7 +642,17 @@ struct Store : std::enable_shared_from_this<Store> {
   std::vector<uint8_t> encode_state_vector() const;
   // Everything the holder of `sv` lacks, what waits for dependencies included.
   std::vector<uint8_t> encode_update(const StateVector& sv) const;
+  std::vector<uint8_t> encode_update(const Clocks& sv) const;
   std::vector<uint8_t> encode_integrated(const StateVector& sv) const;
+  // The clients to write, each at its place in `client_order` with the clock to write it from.
+  struct Written {
+    size_t at;
+    uint32_t from;
+  };
+  std::vector<uint8_t> encode_integrated(const std::vector<Written>& sm) const;
+  Clocks clocks() const;
+  // Whether `c` was taken from this store.
+  bool owns(const Clocks& c) const;
   // Applies an update whole, or refuses it (as the peers do) before anything changes.
   base::Result<void> apply_update(std::span<const uint8_t> bytes);
   // Works out, against the clocks in `clocks` (which it moves on), the order in which the

@@ -194,6 +194,8 @@ ChangeSummary Store::commit(bool want_summary) {
       client_id = random_client_id();
   }
   std::optional<std::string> origin = txn.origin.text;
+  last_grown.swap(txn.grown);
+  last_grown_serial = txn_serial;
   txn = TxnState{};
   if (!summary_out.empty()) {
     for (size_t h = 0; h < hooks.size(); ++h)
