@@ -33,6 +33,11 @@ std::optional<Value> get(const crdt::Doc& doc, std::string_view map, std::string
 std::string contents(const crdt::Doc& doc) { return crdt::testing::contents(doc); }
 using crdt::testing::from_hex;
 
+std::vector<uint8_t> since(const crdt::Doc& doc, const crdt::Clocks& clocks) {
+  auto txn = doc.transact();
+  return txn ? txn->encode_update_since(clocks) : std::vector<uint8_t>{};
+}
+
 void sync(crdt::Doc& from, crdt::Doc& to) {
   auto delta = from.encode_state_as_update_v1(to.state_vector());
   ASSERT_TRUE(to.apply_update_v1(delta).has_value());
@@ -795,10 +800,10 @@ TEST(CrdtDoc, ClocksTakenFromTheDocumentEncodeAsItsStateVector) {
     auto txn = doc.transact_mut();
     m.remove(*txn, "p1");
   }
-  EXPECT_EQ(doc.encode_update_since(clocks), doc.encode_state_as_update_v1(sv));
+  EXPECT_EQ(since(doc, clocks), doc.encode_state_as_update_v1(sv));
   ASSERT_TRUE(doc.apply_update_v1(from_hex("0101010128010b7374726f6b65735f6d6170026b32017d0200")).has_value());
   ASSERT_TRUE(doc.has_pending());
-  EXPECT_EQ(doc.encode_update_since(clocks), doc.encode_state_as_update_v1(sv));
+  EXPECT_EQ(since(doc, clocks), doc.encode_state_as_update_v1(sv));
   // This client's own clock held back to before its first struct, as a receive does before a send.
   crdt::Clocks held = doc.clocks();
   held.hold(4, 0);
@@ -806,10 +811,10 @@ TEST(CrdtDoc, ClocksTakenFromTheDocumentEncodeAsItsStateVector) {
   held_sv.clocks.erase(4);
   EXPECT_EQ(held.get(4), 0u);
   EXPECT_EQ(held.state_vector(), held_sv);
-  EXPECT_EQ(doc.encode_update_since(held), doc.encode_state_as_update_v1(held_sv));
+  EXPECT_EQ(since(doc, held), doc.encode_state_as_update_v1(held_sv));
   // Clocks of another document, or none, hold nothing here.
-  EXPECT_EQ(doc.encode_update_since(peer.clocks()), doc.encode_state_as_update_v1());
-  EXPECT_EQ(doc.encode_update_since(crdt::Clocks{}), doc.encode_state_as_update_v1());
+  EXPECT_EQ(since(doc, peer.clocks()), doc.encode_state_as_update_v1());
+  EXPECT_EQ(since(doc, crdt::Clocks{}), doc.encode_state_as_update_v1());
 }
 
 // Clocks brought up to the document give what taking them again gives, whether one write
@@ -821,7 +826,7 @@ TEST(CrdtDoc, ClocksFollowTheDocument) {
   auto expect_follows = [&](crdt::Clocks& c, const char* what) {
     c.follow(doc);
     EXPECT_EQ(c.state_vector(), doc.state_vector()) << what;
-    EXPECT_EQ(doc.encode_update_since(c), doc.encode_state_as_update_v1(doc.state_vector())) << what;
+    EXPECT_EQ(since(doc, c), doc.encode_state_as_update_v1(doc.state_vector())) << what;
   };
   crdt::Clocks c = doc.clocks();
   c.hold(4, 7);

@@ -215,7 +215,6 @@ base::Result<TransactionMut> Doc::transact_mut(std::string origin) {
 
 StateVector Doc::state_vector() const { return s_->state_vector(); }
 Clocks Doc::clocks() const { return s_->clocks(); }
-std::vector<uint8_t> Doc::encode_update_since(const Clocks& sv) const { return s_->encode_update(sv); }
 std::vector<uint8_t> Doc::encode_state_vector() const { return s_->encode_state_vector(); }
 std::vector<uint8_t> Doc::encode_state_as_update_v1(const StateVector& sv) const { return s_->encode_update(sv); }
 

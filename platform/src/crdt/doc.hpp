@@ -226,7 +226,6 @@ class Doc {
   Clocks clocks() const;
   std::vector<uint8_t> encode_state_vector() const;
   std::vector<uint8_t> encode_state_as_update_v1(const StateVector& sv = {}) const;
-  std::vector<uint8_t> encode_update_since(const Clocks& sv) const;
   base::Result<void> apply_update_v1(std::span<const uint8_t> update);
 
   // Called after every committed write transaction that changed something.
