@@ -197,7 +197,7 @@ std::uint64_t held_strokes(tests::app_room::Participant& p) {
                                         rm::InitRoom{code, pdf, host.doc.encode_state_as_update_v1(), std::nullopt,
                                                      std::string(shared::platform::kClientVersion)},
                                         nullptr));
-    host.link.last_sv = host.doc.state_vector();
+    host.link.last_sv = host.doc.clocks();
   }
   for (std::size_t i = 1; i < peers.size(); ++i) peers[i]->join(server.url());
   for (int i = 0; i < 100; ++i) {

@@ -5,15 +5,17 @@
 // room: 100,000 single-set transactions from 300, 3,000 or 10,000 random 32-bit client ids
 // over 20 maps of 2,000 keys, where a peer encodes the whole state, applies it, applies 100
 // deltas of the room's clients (each against the state vector before it, with the whole delete
-// set, as the rooms send them) and encodes its state vector.
+// set, as the rooms send them) and encodes its state vector; the room's send and receive roads as
+// the client runs them; and a long text typed by one peer, applied update by update.
 //
 // yjs runs in one node process that stays up (yjs_bench.js), so both sides are timed warm
 // and in-process, node's start-up never counted. Each benchmark alternates the sides run by
 // run (ours, then yjs's, then ours ...) and reports both medians, their spread (lowest and
 // highest run) and the ratio of the medians, in CPU time of each side's process (steady on a
 // machine shared with other work) and in wall-clock time, and the median of the ratios of
-// each run's pair (`speedup_pair`, `speedup_pair_wall`). Where both sides start from an
-// encoded update, `same_input` says whether the bytes were the same.
+// each run's pair (`speedup_pair`, `speedup_pair_wall`) with the lowest of them in CPU time
+// (`speedup_worst`). Where both sides start from an encoded update, `same_input` says whether
+// the bytes were the same.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <spawn.h>
@@ -29,6 +31,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <span>
 #include <optional>
 #include <string>
 #include <vector>
@@ -203,10 +206,13 @@ void alternate(benchmark::State& state, const std::string& yjs_case, const std::
       std::vector<double> r;
       for (size_t i = 0; i < a.size() && i < b.size(); ++i)
         if (a[i] > 0) r.push_back(b[i] / a[i]);
-      return median(r);
+      return r;
     };
-    state.counters["speedup_pair"] = pairs(ours, theirs);
-    state.counters["speedup_pair_wall"] = pairs(ours_wall, theirs_wall);
+    const auto cpu_pairs = pairs(ours, theirs);
+    state.counters["speedup_pair"] = median(cpu_pairs);
+    state.counters["speedup_pair_wall"] = median(pairs(ours_wall, theirs_wall));
+    // The worst pair: the run in which ours gained least.
+    if (!cpu_pairs.empty()) state.counters["speedup_worst"] = *std::min_element(cpu_pairs.begin(), cpu_pairs.end());
   }
 }
 
@@ -458,20 +464,30 @@ void BM_RoomApply(benchmark::State& state) {
       });
 }
 
+// A peer that `peer` makes before each run (untimed) applies `updates` one by one with `apply`,
+// and yjs's case `name` does the same; `same_output` compares what peers that applied them all
+// encode. None may wait at the end.
+using ApplyOne = std::function<bool(crdt::Doc&, std::span<const uint8_t>)>;
+void apply_each(benchmark::State& state, const std::string& name, int clients, const std::function<crdt::Doc()>& peer,
+                const std::vector<std::vector<uint8_t>>& updates, const ApplyOne& apply) {
+  auto after = peer();
+  for (const auto& u : updates) (void)after.apply_update_v1(u);
+  same_output(state, setup(name + " " + std::to_string(clients)), after.encode_state_as_update_v1());
+  std::optional<crdt::Doc> doc;
+  alternate(
+      state, name + "_" + std::to_string(clients), [&] { doc.emplace(peer()); },
+      [&] {
+        for (const auto& u : updates)
+          if (!apply(*doc, u)) state.SkipWithError("an update did not apply");
+      });
+  if (doc && doc->has_pending()) state.SkipWithError("an update waits");
+}
+
 void BM_RoomDeltas(benchmark::State& state) {
   int clients = static_cast<int>(state.range(0));
   const Room& r = room(clients);
-  auto after = room_peer(r);
-  for (const auto& d : r.deltas) (void)after.apply_update_v1(d);
-  same_output(state, setup("room_deltas " + std::to_string(clients)), after.encode_state_as_update_v1());
-  std::optional<crdt::Doc> doc;
-  alternate(
-      state, "room_deltas_" + std::to_string(clients), [&] { doc.emplace(room_peer(r)); },
-      [&] {
-        for (const auto& d : r.deltas)
-          if (!doc->apply_update_v1(d)) state.SkipWithError("a delta did not apply");
-      });
-  if (doc && doc->has_pending()) state.SkipWithError("a delta waits");
+  apply_each(state, "room_deltas", clients, [&] { return room_peer(r); }, r.deltas,
+             [](crdt::Doc& doc, std::span<const uint8_t> u) { return static_cast<bool>(doc.apply_update_v1(u)); });
 }
 
 void BM_RoomStateVector(benchmark::State& state) {
@@ -486,12 +502,117 @@ void BM_RoomStateVector(benchmark::State& state) {
   benchmark::DoNotOptimize(bytes);
 }
 
+// The room's two roads as the client runs them on every frame (client/src/sync/room_link.cpp).
+// Sending: the peer sets one entry (a stroke), then encodes its changes against the clocks last
+// sent and keeps the clocks it sent. Receiving: a delta of the room applied under the origin
+// "remote", after which the room's clocks count as held, this peer's own kept at what it sent.
+// yjs encodes against the state vector last sent and encodes the next one; it applies a delta.
+constexpr int kRoomSends = 100;
+
+void room_send(crdt::Doc& doc, std::vector<crdt::Map>& maps, crdt::Clocks& sent, int& n, std::vector<uint8_t>& out) {
+  {
+    auto txn = doc.transact_mut();
+    maps[static_cast<size_t>(n % kRoomMaps)].insert(*txn, key(n % kRoomKeys), crdt::Value(int64_t{n}));
+  }
+  ++n;
+  crdt::Clocks now;
+  {
+    auto txn = doc.transact();
+    now = txn->clocks();
+    out = txn->encode_update_since(sent);
+  }
+  sent = std::move(now);
+}
+
+bool room_receive(crdt::Doc& doc, crdt::Clocks& sent, std::span<const uint8_t> update) {
+  bool applied;
+  {
+    auto txn = doc.transact_mut("remote");
+    applied = static_cast<bool>(txn->apply_update_v1(update));
+    txn->commit();
+  }
+  const uint64_t own = doc.client_id();
+  const uint64_t sent_own = sent.get(own);
+  sent.follow(doc);
+  sent.hold(own, sent_own);
+  return applied;
+}
+
+void BM_RoomSend(benchmark::State& state) {
+  int clients = static_cast<int>(state.range(0));
+  const Room& r = room(clients);
+  auto doc = room_peer(r);
+  std::vector<crdt::Map> maps;
+  for (int m = 0; m < kRoomMaps; ++m) maps.push_back(doc.get_or_insert_map(room_map(m)));
+  crdt::Clocks sent = doc.clocks();
+  int n = 0;
+  std::vector<uint8_t> delta;
+  // One send on each side first, whose bytes must be the same.
+  room_send(doc, maps, sent, n, delta);
+  same_output(state, setup("room_send " + std::to_string(clients)), delta);
+  state.counters["delta_bytes"] = static_cast<double>(delta.size());
+  alternate(state, "room_send_" + std::to_string(clients), nullptr, [&] {
+    for (int k = 0; k < kRoomSends; ++k) room_send(doc, maps, sent, n, delta);
+  });
+}
+
+void BM_RoomReceive(benchmark::State& state) {
+  int clients = static_cast<int>(state.range(0));
+  const Room& r = room(clients);
+  crdt::Clocks sent;
+  apply_each(
+      state, "room_receive", clients,
+      [&] {
+        auto doc = room_peer(r);
+        sent = doc.clocks();
+        return doc;
+      },
+      r.deltas, [&](crdt::Doc& doc, std::span<const uint8_t> u) { return room_receive(doc, sent, u); });
+}
+
+// A long text typed into the room by one yjs peer, 100,000 characters at its end, each its own
+// update as yjs hands it on, applied one by one by a peer that holds the room.
+constexpr int kTyped = 100000;
+
+const std::vector<std::vector<uint8_t>>& typed_updates() {
+  static std::vector<std::vector<uint8_t>> updates;
+  if (!updates.empty()) return updates;
+  auto file = std::filesystem::temp_directory_path() / fmt::format("tessaline-crdt-typed-{}.bin", getpid());
+  yjs().ask(fmt::format("typed {} {}", kTyped, file.string()));
+  std::ifstream in(file, std::ios::binary);
+  auto get = [&]() {
+    uint32_t v = 0;
+    in.read(reinterpret_cast<char*>(&v), 4);
+    return v;
+  };
+  for (uint32_t count = get(); in && count > 0; --count) {
+    std::vector<uint8_t> u(get());
+    in.read(reinterpret_cast<char*>(u.data()), static_cast<std::streamsize>(u.size()));
+    updates.push_back(std::move(u));
+  }
+  std::filesystem::remove(file);
+  return updates;
+}
+
+// At 0 clients the peer holds nothing else.
+void BM_RoomTypedText(benchmark::State& state) {
+  int clients = static_cast<int>(state.range(0));
+  const Room* r = clients > 0 ? &room(clients) : nullptr;
+  const auto& typed = typed_updates();
+  if (typed.size() != static_cast<size_t>(kTyped)) state.SkipWithError("node wrote no typed text");
+  apply_each(state, "room_typed", clients, [&] { return r ? room_peer(*r) : crdt::Doc(5); }, typed,
+             [](crdt::Doc& doc, std::span<const uint8_t> u) { return static_cast<bool>(doc.apply_update_v1(u)); });
+}
+
 #define ROOM_SIZES(b) \
   BENCHMARK(b)->Arg(300)->Arg(3000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)
 ROOM_SIZES(BM_RoomEncode)->Iterations(21);
 ROOM_SIZES(BM_RoomApply)->Iterations(11);
 ROOM_SIZES(BM_RoomDeltas)->Iterations(7);
 ROOM_SIZES(BM_RoomStateVector)->Iterations(21);
+ROOM_SIZES(BM_RoomSend)->Iterations(11);
+ROOM_SIZES(BM_RoomReceive)->Iterations(11);
+ROOM_SIZES(BM_RoomTypedText)->Arg(0)->Iterations(11);
 
 }  // namespace
 

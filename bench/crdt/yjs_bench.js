@@ -6,6 +6,7 @@
 //                            (wall-clock and CPU time of the process)
 //   memory                   bytes one entry of the 20,000-entry document takes
 //   room <clients> <file>    reads a long-lived room's updates from the file
+//   typed <count> <file>     types a text of `count` characters and writes its updates to the file
 //   node --expose-gc yjs_bench.js <node_modules> <map name>...
 const fs = require('fs');
 const path = require('path');
@@ -70,6 +71,48 @@ const room = (clients) => rooms[clients];
 const roomPeer = (r) => { const p = new Y.Doc(); Y.applyUpdate(p, r.full); return p; };
 const roomInfo = (u) => ({ bytes: u.length, sum: sum(u) });
 
+// The room's send road: one entry set (client 5, the peer's id on both sides), then the changes
+// encoded against the state vector last sent, and the state vector sent kept.
+const ROOM_MAPS = 20;
+const ROOM_KEYS = 2000;
+const ROOM_SENDS = 100;
+const roomMap = (m) => 'm' + String(m).padStart(2, '0');
+
+// One peer types a text at its end, a character a transaction, as a typist does; each update as
+// yjs hands it on. Written to the file as a u32 count, then each a u32 length and the bytes.
+const TYPED = 'Sing, goddess, the anger of Peleus\' son Achilleus and its devastation. ';
+let typed = null;
+function typeText(count, file) {
+  const d = new Y.Doc();
+  d.clientID = 6;
+  const t = d.getText('t');
+  const updates = [];
+  d.on('update', (u) => updates.push(u));
+  for (let i = 0; i < count; i++) t.insert(i, TYPED[i % TYPED.length]);
+  const parts = [Buffer.alloc(4)];
+  parts[0].writeUInt32LE(updates.length);
+  for (const u of updates) {
+    const n = Buffer.alloc(4);
+    n.writeUInt32LE(u.length);
+    parts.push(n, Buffer.from(u));
+  }
+  fs.writeFileSync(file, Buffer.concat(parts));
+  typed = updates;
+}
+
+// A peer that `peer` makes before each run (untimed) applies `updates` one by one, under `origin`;
+// the info is what a peer that applied them all encodes.
+function applyEach(peer, updates, origin) {
+  let p = null;
+  const after = peer();
+  for (const u of updates) Y.applyUpdate(after, u, origin);
+  return {
+    prep: () => { p = peer(); },
+    run: () => { for (const u of updates) Y.applyUpdate(p, u, origin); },
+    info: roomInfo(Y.encodeStateAsUpdate(after)),
+  };
+}
+
 const cases = {};
 let full = null;
 const setups = {
@@ -118,17 +161,27 @@ const setups = {
     const r = room(clients);
     return { run: () => Y.applyUpdate(new Y.Doc(), r.full), info: roomInfo(Y.encodeStateAsUpdate(roomPeer(r))) };
   },
-  room_deltas: (clients) => {
-    const r = room(clients);
-    let p = null;
-    const after = roomPeer(r);
-    for (const u of r.deltas) Y.applyUpdate(after, u);
-    return {
-      prep: () => { p = roomPeer(r); },
-      run: () => { for (const u of r.deltas) Y.applyUpdate(p, u); },
-      info: roomInfo(Y.encodeStateAsUpdate(after)),
+  room_deltas: (clients) => applyEach(() => roomPeer(room(clients)), room(clients).deltas),
+  room_send: (clients) => {
+    const p = roomPeer(room(clients));
+    p.clientID = 5;
+    const maps = [];
+    for (let m = 0; m < ROOM_MAPS; m++) maps.push(p.getMap(roomMap(m)));
+    let sent = Y.encodeStateVector(p);
+    let n = 0;
+    let delta = null;
+    const send = () => {
+      maps[n % ROOM_MAPS].set(key(n % ROOM_KEYS), n);
+      n++;
+      delta = Y.encodeStateAsUpdate(p, sent);
+      sent = Y.encodeStateVector(p);
     };
+    send();
+    return { run: () => { for (let k = 0; k < ROOM_SENDS; k++) send(); }, info: roomInfo(delta) };
   },
+  room_receive: (clients) => applyEach(() => roomPeer(room(clients)), room(clients).deltas, 'remote'),
+  // At 0 clients the peer holds nothing else.
+  room_typed: (clients) => applyEach(() => (clients > 0 ? roomPeer(room(clients)) : new Y.Doc()), typed),
   room_sv: (clients) => {
     const p = roomPeer(room(clients));
     return {
@@ -158,6 +211,9 @@ rl.on('line', (line) => {
     answer({ ms, cpu_ms: (used.user + used.system) / 1000 });
   } else if (cmd === 'room') {
     loadRoom(Number(name), arg);
+    answer({ ok: true });
+  } else if (cmd === 'typed') {
+    typeText(Number(name), arg);
     answer({ ok: true });
   } else if (cmd === 'memory') {
     const used = () => { const m = process.memoryUsage(); return m.heapUsed + m.arrayBuffers; };

@@ -136,7 +136,7 @@ TEST(Presenter, WithoutAConnectionTheEntryStaysLocal) {
   PresenterRoom room{&doc, &link, "ROOM01", true, "ann", {"ann"}, nullptr, nullptr};
   ASSERT_TRUE(p.crown(room, "ann", "Ann"));
   EXPECT_EQ(p.active(room), "ann");
-  EXPECT_EQ(link.last_sv, doc.state_vector());
+  EXPECT_EQ(link.last_sv.state_vector(), doc.state_vector());
   p.toggle_follow(room);
   EXPECT_TRUE(p.follow.following);
   EXPECT_FALSE(p.actively_presenting(room));

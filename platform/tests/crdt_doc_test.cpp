@@ -33,6 +33,11 @@ std::optional<Value> get(const crdt::Doc& doc, std::string_view map, std::string
 std::string contents(const crdt::Doc& doc) { return crdt::testing::contents(doc); }
 using crdt::testing::from_hex;
 
+std::vector<uint8_t> since(const crdt::Doc& doc, const crdt::Clocks& clocks) {
+  auto txn = doc.transact();
+  return txn ? txn->encode_update_since(clocks) : std::vector<uint8_t>{};
+}
+
 void sync(crdt::Doc& from, crdt::Doc& to) {
   auto delta = from.encode_state_as_update_v1(to.state_vector());
   ASSERT_TRUE(to.apply_update_v1(delta).has_value());
@@ -736,4 +741,137 @@ TEST(CrdtDoc, EmbeddedContentMustBeJson) {
     EXPECT_EQ(doc.apply_update_v1(w.buf).has_value(), c.json);
     EXPECT_EQ(doc.state_vector().get(3), c.json ? 1u : 0u);
   }
+}
+
+// Updates yjs takes and this document refuses, whole, for clocks it cannot hold: each is what npm
+// yjs wrote back after taking it (holding it, or keeping it waiting), so a yjs peer may send it.
+TEST(CrdtDoc, ClocksPastWhatTheDocumentHoldsAreRefused) {
+  struct Case {
+    const char* name;
+    const char* hex;
+  };
+  const Case cases[] = {
+      // Client 3: a collected run of 2^32 clocks, then m/k = 1 at clock 2^32; yjs holds both.
+      {"a struct at clock 2^32, held", "010203000080808080102801016d016b017d01010301008080808010"},
+      // m/k = 1 at client 3's clock 2^32 alone; yjs keeps it waiting for the clocks before it.
+      {"a struct at clock 2^32, waiting", "01010380808080102801016d016b017d0100"},
+      // Client 3's clock 0 after client 5's clock 2^32; yjs keeps it waiting for that clock.
+      {"an origin at clock 2^32", "0101030088058080808010017d0100"},
+      // The same after client 5's clock 2^53 + 2, which yjs reads as a JavaScript number.
+      {"an origin at clock 2^53 + 2", "0101030088058280808080808010017d0100"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    crdt::Doc doc(4);
+    set(doc, "m", "mine", Value(1));
+    const auto before = doc.encode_state_as_update_v1();
+    EXPECT_FALSE(doc.apply_update_v1(from_hex(c.hex)).has_value());
+    EXPECT_EQ(doc.encode_state_as_update_v1(), before);
+    EXPECT_FALSE(doc.has_pending());
+    EXPECT_EQ(doc.state_vector().get(3), 0u);
+    // Client 3's clock 0 as an honest peer writes it still goes in.
+    EXPECT_TRUE(doc.apply_update_v1(from_hex("010103000401016d016100")).has_value());
+    EXPECT_EQ(doc.state_vector().get(3), 1u);
+  }
+}
+
+// The clocks a room link keeps encode what the holder lacks exactly as the state vector taken at
+// the same moment does, with one client held back, and nothing against another document.
+TEST(CrdtDoc, ClocksTakenFromTheDocumentEncodeAsItsStateVector) {
+  crdt::Doc peer(3), doc(4);
+  set(peer, "m", "p1", Value(1));
+  sync(peer, doc);
+  set(doc, "m", "d1", Value(2));
+  const crdt::Clocks clocks = doc.clocks();
+  const crdt::StateVector sv = doc.state_vector();
+  EXPECT_EQ(clocks.state_vector(), sv);
+  EXPECT_EQ(clocks.get(3), 1u);
+  EXPECT_EQ(clocks.get(4), 1u);
+  EXPECT_EQ(clocks.get(9), 0u);
+  // Later structs of known clients, of a client met since, a deletion, and an entry that waits.
+  set(doc, "m", "d2", Value(3));
+  set(peer, "m", "p2", Value(4));
+  sync(peer, doc);
+  crdt::Doc late(5);
+  set(late, "m", "l1", Value(5));
+  sync(late, doc);
+  {
+    auto m = doc.get_or_insert_map("m");
+    auto txn = doc.transact_mut();
+    m.remove(*txn, "p1");
+  }
+  EXPECT_EQ(since(doc, clocks), doc.encode_state_as_update_v1(sv));
+  ASSERT_TRUE(doc.apply_update_v1(from_hex("0101010128010b7374726f6b65735f6d6170026b32017d0200")).has_value());
+  ASSERT_TRUE(doc.has_pending());
+  EXPECT_EQ(since(doc, clocks), doc.encode_state_as_update_v1(sv));
+  // This client's own clock held back to before its first struct, as a receive does before a send.
+  crdt::Clocks held = doc.clocks();
+  held.hold(4, 0);
+  crdt::StateVector held_sv = doc.state_vector();
+  held_sv.clocks.erase(4);
+  EXPECT_EQ(held.get(4), 0u);
+  EXPECT_EQ(held.state_vector(), held_sv);
+  EXPECT_EQ(since(doc, held), doc.encode_state_as_update_v1(held_sv));
+  // Clocks of another document, or none, hold nothing here.
+  EXPECT_EQ(since(doc, peer.clocks()), doc.encode_state_as_update_v1());
+  EXPECT_EQ(since(doc, crdt::Clocks{}), doc.encode_state_as_update_v1());
+}
+
+// Clocks brought up to the document give what taking them again gives, whether one write
+// transaction has passed since (only its clients are read), none, several, or one they were taken in.
+TEST(CrdtDoc, ClocksFollowTheDocument) {
+  crdt::Doc doc(4), peer(3), other(8);
+  set(peer, "m", "p1", Value(1));
+  sync(peer, doc);
+  auto expect_follows = [&](crdt::Clocks& c, const char* what) {
+    c.follow(doc);
+    EXPECT_EQ(c.state_vector(), doc.state_vector()) << what;
+    EXPECT_EQ(since(doc, c), doc.encode_state_as_update_v1(doc.state_vector())) << what;
+  };
+  crdt::Clocks c = doc.clocks();
+  c.hold(4, 7);
+  expect_follows(c, "nothing since, a client held");
+  set(peer, "m", "p2", Value(2));
+  sync(peer, doc);
+  expect_follows(c, "one received update");
+  set(other, "m", "o1", Value(3));
+  sync(other, doc);
+  expect_follows(c, "an update from a client met since");
+  set(doc, "m", "d1", Value(4));
+  set(peer, "m", "p3", Value(5));
+  sync(peer, doc);
+  expect_follows(c, "two transactions");
+  {
+    auto txn = doc.transact_mut();
+    c = txn->clocks();
+    doc.get_or_insert_map("m").insert(*txn, "d2", Value(6));
+  }
+  expect_follows(c, "taken inside the transaction that followed");
+  crdt::Clocks foreign = peer.clocks();
+  expect_follows(foreign, "another document's");
+}
+
+// A text joined a piece at a time reads as the whole text, and its copies and moves stay whole.
+TEST(CrdtDoc, TextGrownByAppendingStaysWhole) {
+  Value text("");
+  std::string expected;
+  for (int i = 0; i < 1000; ++i) {
+    const std::string piece = i % 7 == 0 ? "\xC3\xA9t" : std::string(1, static_cast<char>('a' + i % 26));
+    text.append_text(piece);
+    expected += piece;
+    if (i == 500) {
+      Value copy = text;
+      EXPECT_EQ(copy.as_string(), expected);
+      copy.append_text("!");
+      EXPECT_EQ(text.as_string(), expected) << "the copy grows on its own";
+    }
+  }
+  EXPECT_EQ(text.as_string(), expected);
+  Value moved = std::move(text);
+  EXPECT_EQ(moved, Value(expected));
+  moved.append_text("z");
+  EXPECT_EQ(moved.as_string(), expected + "z");
+  Value number(5);
+  number.append_text("x");
+  EXPECT_EQ(number, Value(5)) << "only a string takes text";
 }

@@ -24,7 +24,7 @@ struct RoomPeer {
     client::sync::attach(
         link, client::sync::spawn_network_thread(
                   url, rm::InitRoom{code, {}, doc.encode_state_as_update_v1(), std::nullopt, "0.1.87"}, nullptr));
-    link.last_sv = doc.state_vector();
+    link.last_sv = doc.clocks();
   }
   void join(const std::string& url) {
     namespace rm = shared::room_messages;

@@ -114,7 +114,7 @@ bool write_viewer_zoom_span(const OverlaysState& o, const OverlaysRoomInputs& in
   if (!canvas::store_viewer_zoom_span(doc, in.me, *o.viewer_span)) return false;
   // Without a connection the write stays in the document and goes out with the next resync.
   if (!sync::broadcast_crdt_update(*in.session->link, doc, *in.room_code))
-    in.session->link->last_sv = doc.state_vector();
+    in.session->link->last_sv = doc.clocks();
   return true;
 }
 

@@ -56,7 +56,7 @@ void Presenter::write_active_presenter(PresenterRoom& room, const std::string& n
   }
   if (room.link) {
     if (!sync::broadcast_crdt_update(*room.link, *room.doc, room.room_code))
-      room.link->last_sv = room.doc->state_vector();  // no connection: the write stays local
+      room.link->last_sv = room.doc->clocks();  // no connection: the write stays local
   }
 }
 

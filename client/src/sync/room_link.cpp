@@ -48,12 +48,12 @@ void poll_connection(RoomLink& link, crdt::Doc& doc, const std::string& room_cod
 
 bool announce_and_resync(RoomLink& link, crdt::Doc& doc, const std::string& room_code, const std::string& user) {
   if (!link.net_tx || room_code.empty()) return false;
-  crdt::StateVector sv;
+  crdt::Clocks sv;
   std::vector<uint8_t> sv_bytes, whole;
   {
     auto txn = doc.transact();
     if (!txn) borrowed("announcing a connection");
-    sv = txn->state_vector();
+    sv = txn->clocks();
     sv_bytes = txn->encode_state_vector();
     whole = txn->encode_state_as_update_v1();
   }
@@ -71,13 +71,13 @@ namespace {
 template <class Wrap>
 bool send_changes(RoomLink& link, crdt::Doc& doc, const std::string& room_code, Wrap&& wrap) {
   if (!link.net_tx || room_code.empty()) return false;
-  crdt::StateVector sv;
+  crdt::Clocks sv;
   std::vector<uint8_t> delta;
   {
     auto txn = doc.transact();
     if (!txn) borrowed("sending its changes");
-    sv = txn->state_vector();
-    delta = txn->encode_state_as_update_v1(link.last_sv);
+    sv = txn->clocks();
+    delta = txn->encode_update_since(link.last_sv);
   }
   if (!link.net_tx->send(wrap(std::move(delta)))) return false;
   link.last_sv = std::move(sv);
@@ -129,12 +129,8 @@ bool apply_remote_update(RoomLink& link, crdt::Doc& doc, std::span<const uint8_t
   // so local edits not yet sent still go out with the next update.
   const uint64_t own = doc.client_id();
   const uint64_t sent_own = link.last_sv.get(own);
-  crdt::StateVector sv = doc.state_vector();
-  if (sent_own == 0)
-    sv.clocks.erase(own);
-  else
-    sv.clocks[own] = sent_own;
-  link.last_sv = std::move(sv);
+  link.last_sv.follow(doc);
+  link.last_sv.hold(own, sent_own);
   return applied;
 }
 

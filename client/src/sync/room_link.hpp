@@ -30,7 +30,7 @@ struct RoomLink {
   std::optional<NetHandle> net;
   uint64_t seen_connects = 0;
   // What the server is taken to hold: encoding the changes since it gives what it lacks.
-  platform::crdt::StateVector last_sv;
+  platform::crdt::Clocks last_sv;
   // The server says this participant may only view.
   bool read_only = false;
   // Participants asking to present: (user id, user name), oldest first.

@@ -41,7 +41,7 @@ void connect(RoomSession& session, std::string address, shared::room_messages::M
 }
 
 void sent_up_to(RoomSession& session, const platform::crdt::Doc& doc) {
-  session.link->last_sv = doc.state_vector();
+  session.link->last_sv = doc.clocks();
   *session.link->local_changes = false;
 }
 

@@ -106,12 +106,7 @@ bool merge_content(Item& l, Item& r) {
     case CKind::Json:
       for (auto& s : r.extra->strs) l.extra->strs.push_back(std::move(s));
       return true;
-    case CKind::String: {
-      std::string t(l.value.as_string());
-      t += r.value.as_string();
-      l.value = Value(t);
-      return true;
-    }
+    case CKind::String: l.value.append_text(r.value.as_string()); return true;
     default: return false;
   }
 }

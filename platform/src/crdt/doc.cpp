@@ -25,6 +25,8 @@ uint64_t random_client_id() {
 // Transactions
 
 StateVector ReadTxn::state_vector() const { return s_->state_vector(); }
+Clocks ReadTxn::clocks() const { return s_->clocks(); }
+std::vector<uint8_t> ReadTxn::encode_update_since(const Clocks& sv) const { return s_->encode_update(sv); }
 std::vector<uint8_t> ReadTxn::encode_state_vector() const { return s_->encode_state_vector(); }
 std::vector<uint8_t> ReadTxn::encode_state_as_update_v1(const StateVector& sv) const { return s_->encode_update(sv); }
 base::Result<std::vector<uint8_t>> ReadTxn::encode_diff_v1(std::span<const uint8_t> state_vector) const {
@@ -213,6 +215,7 @@ base::Result<TransactionMut> Doc::transact_mut(std::string origin) {
 }
 
 StateVector Doc::state_vector() const { return s_->state_vector(); }
+Clocks Doc::clocks() const { return s_->clocks(); }
 std::vector<uint8_t> Doc::encode_state_vector() const { return s_->encode_state_vector(); }
 std::vector<uint8_t> Doc::encode_state_as_update_v1(const StateVector& sv) const { return s_->encode_update(sv); }
 

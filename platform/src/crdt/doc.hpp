@@ -37,6 +37,34 @@ struct StateVector {
 };
 
 std::vector<uint8_t> encode_state_vector(const StateVector& sv);
+
+// A document's clocks at one moment as the document keeps them: one per client, in the order it
+// first met its clients. Taking one copies that vector, where a `StateVector` builds a map of
+// every client; it is what a room link keeps of what it sent, taken at every send and receive.
+// It speaks of the document it was taken from only: against another document (or none) it holds
+// nothing, so that encoding against it gives the whole state.
+class Doc;
+class Clocks {
+ public:
+  Clocks() = default;
+  // The next clock it holds for `client` (0 for none).
+  uint64_t get(uint64_t client) const;
+  // Holds `clock` for `client` in place of the document's (one client at a time).
+  void hold(uint64_t client, uint64_t clock);
+  // Becomes `doc`'s clocks now, as `doc.clocks()` would. When one write transaction has
+  // committed since they were taken (a receive applies one update in one), only the clients it
+  // moved on are read, so that a room of thousands of clients is not copied for every update.
+  void follow(const Doc& doc);
+  StateVector state_vector() const;
+
+ private:
+  std::weak_ptr<const detail::Store> store_;
+  std::vector<uint32_t> clocks_;  // by the document's client index
+  // The write transactions numbered up to this one are all in `clocks_`.
+  uint64_t serial_ = 0;
+  std::optional<std::pair<uint64_t, uint64_t>> held_;
+  friend struct detail::Store;
+};
 // Untrusted input: truncated bytes, oversized counts and clocks that do not fit give an error.
 base::Result<StateVector> decode_state_vector(std::span<const uint8_t> bytes);
 
@@ -55,10 +83,13 @@ class TransactionMut;
 class ReadTxn {
  public:
   StateVector state_vector() const;
+  Clocks clocks() const;
   std::vector<uint8_t> encode_state_vector() const;
   // Every struct the holder of `sv` lacks, with the whole delete set. An empty vector gives
   // the whole document.
   std::vector<uint8_t> encode_state_as_update_v1(const StateVector& sv = {}) const;
+  // Same, against clocks taken from this document.
+  std::vector<uint8_t> encode_update_since(const Clocks& sv) const;
   // Same, with the peer's state vector still encoded.
   base::Result<std::vector<uint8_t>> encode_diff_v1(std::span<const uint8_t> state_vector) const;
 
@@ -100,6 +131,15 @@ class TransactionMut : public ReadTxn {
   //   after; here no struct is empty;
   // - a deleted range reaching past 2^32 clocks: clocks are kept in 32 bits here, and no client
   //   writes four billion structs;
+  // - a struct whose clock, or the clock after it, is past 2^32 (2^32 - 16, a few kept back): the
+  //   same 32 bits; yjs keeps one whose earlier clocks have not come as waiting, and writes it
+  //   into every encoding after;
+  // - a struct whose left or right origin (or parent) is at a clock past 2^32 - 16: the same 32
+  //   bits; yjs keeps it waiting for a clock no client reaches;
+  // - an origin clock, or any other number of an update, past 2^53: a JavaScript number holds
+  //   whole numbers exactly only up to there, so yjs reads such a clock rounded (keeping the
+  //   struct waiting for a clock its writer never named); here the number is refused as it is
+  //   read, as it cannot be held exactly;
   // - a struct that must wait while it names a clock of its own client at or past its own: it can
   //   never go in; yjs keeps it waiting and fails on the update that would let it in, dropping
   //   everything that waits, so it is refused on arrival instead.
@@ -183,6 +223,7 @@ class Doc {
 
   // Conveniences that open and close their own transaction.
   StateVector state_vector() const;
+  Clocks clocks() const;
   std::vector<uint8_t> encode_state_vector() const;
   std::vector<uint8_t> encode_state_as_update_v1(const StateVector& sv = {}) const;
   base::Result<void> apply_update_v1(std::span<const uint8_t> update);

@@ -2,6 +2,7 @@
 // Internal structures of the document: the struct store (one clock-sorted vector of item
 // indices per client over one item arena), the shared types, delete sets and the state of
 // the open write transaction. Only the crdt module includes this header.
+#include <array>
 #include <bit>
 #include <deque>
 #include <algorithm>
@@ -460,12 +461,27 @@ FlatUpdate diff_update(FlatUpdate u, const StateVector& sv);
 struct Store;
 
 // Clocks of the store as they will be once the structs planned so far are integrated.
+// The clocks of the first few clients the plan moves on are kept in place, the rest in an index:
+// most updates (one typed character, one stroke) move one client on, and allocate nothing here.
 struct ClockOverlay {
+  explicit ClockOverlay(const Store& s) : store(s) {}
   const Store& store;
+  static constexpr size_t kFew = 4;
+  std::array<std::pair<uint64_t, uint64_t>, kFew> few{};  // client, clock
+  size_t n_few = 0;
   ClientIndex index;            // client -> position in `moved`
-  std::vector<uint64_t> moved;  // clocks the plan moved on
+  std::vector<uint64_t> moved;  // clocks the plan moved on past the first few clients
   uint64_t get(uint64_t client) const;
   void set(uint64_t client, uint64_t clock) {
+    for (size_t k = 0; k < n_few; ++k)
+      if (few[k].first == client) {
+        few[k].second = clock;
+        return;
+      }
+    if (n_few < kFew && moved.empty()) {
+      few[n_few++] = {client, clock};
+      return;
+    }
     auto [i, added] = index.try_emplace(client, static_cast<uint32_t>(moved.size()));
     if (added)
       moved.push_back(clock);
@@ -550,6 +566,9 @@ struct Store : std::enable_shared_from_this<Store> {
   int readers = 0;
   TxnState txn;
   uint64_t txn_serial = 0;  // numbers the write transactions
+  // The clients whose next clock the last committed write transaction moved on, and its number.
+  std::vector<uint32_t> last_grown;
+  uint64_t last_grown_serial = 0;
 
   struct Hook {
     uint64_t id;
@@ -623,7 +642,17 @@ struct Store : std::enable_shared_from_this<Store> {
   std::vector<uint8_t> encode_state_vector() const;
   // Everything the holder of `sv` lacks, what waits for dependencies included.
   std::vector<uint8_t> encode_update(const StateVector& sv) const;
+  std::vector<uint8_t> encode_update(const Clocks& sv) const;
   std::vector<uint8_t> encode_integrated(const StateVector& sv) const;
+  // The clients to write, each at its place in `client_order` with the clock to write it from.
+  struct Written {
+    size_t at;
+    uint32_t from;
+  };
+  std::vector<uint8_t> encode_integrated(const std::vector<Written>& sm) const;
+  Clocks clocks() const;
+  // Whether `c` was taken from this store.
+  bool owns(const Clocks& c) const;
   // Applies an update whole, or refuses it (as the peers do) before anything changes.
   base::Result<void> apply_update(std::span<const uint8_t> bytes);
   // Works out, against the clocks in `clocks` (which it moves on), the order in which the

@@ -104,7 +104,12 @@ ChangeSummary Store::commit(bool want_summary) {
   std::sort(txn.grown.begin(), txn.grown.end());
   view.grown.reserve(txn.grown.size());
   for (uint32_t c : txn.grown) view.grown.push_back({c, clients[c].clock_before, next_clocks[c]});
+  // The types changed are for undo managers alone.
+  bool undo = false;
+  for (const auto& h : hooks)
+    if (h.before_gc) undo = true;
   for (const auto& [type, keys] : txn.changed) {
+    if (!undo) break;
     uint32_t t = type;
     uint32_t ti = types[t]->item;
     if (ti != NONE && items[ti].deleted()) continue;
@@ -189,6 +194,8 @@ ChangeSummary Store::commit(bool want_summary) {
       client_id = random_client_id();
   }
   std::optional<std::string> origin = txn.origin.text;
+  last_grown.swap(txn.grown);
+  last_grown_serial = txn_serial;
   txn = TxnState{};
   if (!summary_out.empty()) {
     for (size_t h = 0; h < hooks.size(); ++h)

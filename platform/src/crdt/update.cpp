@@ -13,6 +13,8 @@ bool it_kind_is_type(CKind k) { return k == CKind::Type; }
 }  // namespace
 
 uint64_t ClockOverlay::get(uint64_t client) const {
+  for (size_t k = 0; k < n_few; ++k)
+    if (few[k].first == client) return few[k].second;
   if (moved.empty()) return store.get_state_raw(client);
   auto i = index.find(client);
   return i ? moved[*i] : store.get_state_raw(client);
@@ -84,29 +86,45 @@ base::Result<void> Store::plan_structs(ClientGroups& refs_in, ClockOverlay& cloc
   // moved to the rest.
   struct Target {
     uint64_t client = 0;
-    std::span<DecStruct>* refs = nullptr;
-    size_t i = 0;
+    // The client's structs, held here rather than behind a pointer to the update's list: the
+    // plan jumps between thousands of clients, and each jump would load one more line.
+    DecStruct* refs = nullptr;
+    uint32_t size = 0;
+    uint32_t i = 0;
     bool gone = false;
     bool state_known = false;
     uint64_t state = 0;  // the client's next clock, as the plan goes on
-    bool has_next() const { return !gone && i < refs->size(); }
+    bool has_next() const { return !gone && i < size; }
   };
   if (refs_in.empty()) return base::ok();
   size_t total = 0;
   for (const auto& [client, list] : refs_in) total += list.size();
   plan.steps.reserve(plan.steps.size() + total);
-  std::vector<Target> targets(refs_in.size());
-  ClientIndex target_of;  // client -> index in `targets`
-  target_of.reserve(refs_in.size());
-  std::vector<uint32_t> ids;  // indices in `targets`, ascending clients; the highest is taken first
+  // The readers and their order are kept from one update to the next on this thread: a text
+  // typed a character an update would allocate both for every character.
+  static thread_local std::vector<Target> targets;
+  targets.assign(refs_in.size(), Target{});
+  // Client -> index in `targets`, for an update of more than a few clients; a few are searched.
+  constexpr size_t kFewTargets = 8;
+  const bool few_targets = refs_in.size() <= kFewTargets;
+  ClientIndex target_of;
+  if (!few_targets) target_of.reserve(refs_in.size());
+  static thread_local std::vector<uint32_t> ids;  // indices in `targets`, ascending clients; the highest is taken first
+  ids.clear();
   ids.reserve(refs_in.size());
   for (size_t k = 0; k < refs_in.size(); ++k) {
     targets[k].client = refs_in[k].first;
-    targets[k].refs = &refs_in[k].second;
-    target_of.try_emplace(refs_in[k].first, static_cast<uint32_t>(k));
+    targets[k].refs = refs_in[k].second.data();
+    targets[k].size = static_cast<uint32_t>(refs_in[k].second.size());
+    if (!few_targets) target_of.try_emplace(refs_in[k].first, static_cast<uint32_t>(k));
     ids.push_back(static_cast<uint32_t>(k));
   }
   auto find_target = [&](uint64_t client) -> Target* {
+    if (few_targets) {
+      for (Target& t : targets)
+        if (t.client == client) return &t;
+      return nullptr;
+    }
     auto k = target_of.find(client);
     return k ? &targets[*k] : nullptr;
   };
@@ -131,6 +149,15 @@ base::Result<void> Store::plan_structs(ClientGroups& refs_in, ClockOverlay& cloc
     Target* t = find_target(client);
     return t ? state_of(*t) : clocks.get(client);
   };
+  // Takes a reader's next struct. The one after it, and the slot where the client its left
+  // origin names is looked up, are fetched meanwhile: a whole state's origins name clients all
+  // over the update.
+  auto take = [&](Target* t) -> DecStruct* {
+    DecStruct* s = &t->refs[t->i++];
+    if (t->i + 1 < t->size) __builtin_prefetch(&t->refs[t->i + 1]);
+    if (!few_targets && t->i < t->size && t->refs[t->i].has_origin) target_of.prefetch(t->refs[t->i].origin.client);
+    return s;
+  };
   Target* cur = next_target();
   if (!cur) return base::ok();
   auto update_missing = [&](uint64_t client, uint64_t clock) {
@@ -148,7 +175,7 @@ base::Result<void> Store::plan_structs(ClientGroups& refs_in, ClockOverlay& cloc
       std::vector<DecStruct> out;
       if (!t->gone) {
         t->i--;  // the struct that could not be applied
-        for (size_t k = t->i; k < t->refs->size(); ++k) out.push_back((*t->refs)[k].clone());
+        for (size_t k = t->i; k < t->size; ++k) out.push_back(t->refs[k].clone());
         t->gone = true;
       } else {
         out.push_back(s->clone());
@@ -160,7 +187,7 @@ base::Result<void> Store::plan_structs(ClientGroups& refs_in, ClockOverlay& cloc
     stack.clear();
   };
   Target* head_t = cur;
-  DecStruct* head = &(*cur->refs)[cur->i++];
+  DecStruct* head = take(cur);
   while (true) {
     if (head->kind != CKind::Skip) {
       uint64_t local = state_of(*head_t);
@@ -187,7 +214,7 @@ base::Result<void> Store::plan_structs(ClientGroups& refs_in, ClockOverlay& cloc
             add_stack_to_rest();
           } else {
             head_t = dep;
-            head = &(*dep->refs)[dep->i++];
+            head = take(dep);
             continue;
           }
         } else {
@@ -201,9 +228,9 @@ base::Result<void> Store::plan_structs(ClientGroups& refs_in, ClockOverlay& cloc
             if (beyond(head->has_origin, head->origin) || beyond(head->has_right_origin, head->right_origin) ||
                 beyond(head->parent_kind == 2, head->parent_id))
               return base::err("The update refers to a clock of its own client that it does not hold.");
-            plan.steps.push_back({head, offset, !integrate, static_cast<uint32_t>(head_t->refs->size())});
+            plan.steps.push_back({head, offset, !integrate, head_t->size});
           } else if (integrate) {
-            plan.steps.push_back({head, offset, false, static_cast<uint32_t>(head_t->refs->size())});
+            plan.steps.push_back({head, offset, false, head_t->size});
           }
           if (integrate) head_t->state = head->clock + head->length;
         }
@@ -214,12 +241,12 @@ base::Result<void> Store::plan_structs(ClientGroups& refs_in, ClockOverlay& cloc
       stack.pop_back();
     } else if (cur && cur->has_next()) {
       head_t = cur;
-      head = &(*cur->refs)[cur->i++];
+      head = take(cur);
     } else {
       cur = next_target();
       if (!cur) break;
       head_t = cur;
-      head = &(*cur->refs)[cur->i++];
+      head = take(cur);
     }
   }
   // A struct that must wait while it refers to a clock of its own client at or past its own
@@ -375,17 +402,21 @@ base::Result<void> Store::apply_update(std::span<const uint8_t> bytes) {
   // rounds. Every round is worked out against the clocks before the first one changes
   // anything, so that an update the peers refuse at any round leaves the document as it was.
   struct Round {
+    Round() {}  // not value-initialized: its members set themselves, and it is large
     DecodedUpdate u;
     IntegrationPlan plan;
     std::vector<uint8_t> pending;  // what waits after the round
     std::map<uint64_t, uint64_t> pending_missing;
     bool retry = false;  // what waited goes in again, as the next round
   };
-  std::deque<Round> rounds;
-  ClockOverlay clocks{*this, {}};
+  // Vectors, not deques: an empty deque allocates, and most updates take one round. A round's
+  // structs and plan lie in buffers of their own, which stay where they are when it moves.
+  std::vector<Round> rounds;
+  rounds.reserve(1);
+  ClockOverlay clocks(*this);
   // The update is read where it lies; a round of what waited reads its own bytes.
   std::span<const uint8_t> bytes_in = bytes;
-  std::deque<std::vector<uint8_t>> retried;  // kept while the rounds' structs view them
+  std::vector<std::vector<uint8_t>> retried;  // kept while the rounds' structs view them
   std::vector<uint8_t> waiting = pending_structs;
   std::map<uint64_t, uint64_t> waiting_missing = pending_missing;
   while (true) {

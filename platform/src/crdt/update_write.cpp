@@ -119,6 +119,54 @@ void write_struct(lib0::Writer& w, const Store& s, const Item& it, uint32_t offs
 
 }  // namespace
 
+}  // namespace platform::crdt::detail
+
+namespace platform::crdt {
+
+uint64_t Clocks::get(uint64_t client) const {
+  if (held_ && held_->first == client) return held_->second;
+  auto store = store_.lock();
+  if (!store) return 0;
+  auto c = store->find_client(client);
+  return c && *c < clocks_.size() ? clocks_[*c] : 0;
+}
+
+void Clocks::hold(uint64_t client, uint64_t clock) { held_ = {client, clock}; }
+
+void Clocks::follow(const Doc& doc) {
+  const detail::Store& s = *doc.store();
+  const bool one_since = s.txn_serial == serial_ + 1 && s.last_grown_serial == s.txn_serial;
+  if (!s.owns(*this) || s.txn.open || (s.txn_serial != serial_ && !one_since)) {
+    *this = s.clocks();
+    return;
+  }
+  held_.reset();
+  const size_t known = clocks_.size();
+  clocks_.resize(s.next_clocks.size());
+  for (size_t c = known; c < clocks_.size(); ++c) clocks_[c] = s.next_clocks[c];
+  if (one_since)
+    for (uint32_t c : s.last_grown) clocks_[c] = s.next_clocks[c];
+  serial_ = s.txn_serial;
+}
+
+StateVector Clocks::state_vector() const {
+  StateVector sv;
+  if (auto store = store_.lock())
+    for (size_t c = 0; c < clocks_.size() && c < store->clients.size(); ++c)
+      if (clocks_[c]) sv.clocks[store->clients[c].id] = clocks_[c];
+  if (held_) {
+    if (held_->second)
+      sv.clocks[held_->first] = held_->second;
+    else
+      sv.clocks.erase(held_->first);
+  }
+  return sv;
+}
+
+}  // namespace platform::crdt
+
+namespace platform::crdt::detail {
+
 StateVector Store::state_vector() const {
   StateVector sv;
   const auto& order = client_order.sorted();
@@ -147,6 +195,37 @@ std::vector<uint8_t> Store::encode_state_vector() const {
     }
   out.resize(static_cast<size_t>(p - out.data()));
   return out;
+}
+
+Clocks Store::clocks() const {
+  Clocks c;
+  c.store_ = weak_from_this();
+  c.clocks_ = next_clocks;
+  // Taken inside a write transaction, they hold only part of it.
+  c.serial_ = txn.open ? txn_serial - 1 : txn_serial;
+  return c;
+}
+
+bool Store::owns(const Clocks& c) const {
+  return !c.store_.owner_before(weak_from_this()) && !weak_from_this().owner_before(c.store_) && c.store_.lock();
+}
+
+std::vector<uint8_t> Store::encode_update(const Clocks& sv) const {
+  if (!owns(sv)) return encode_update(StateVector{});
+  if (!pending_structs.empty() || !pending_ds.empty()) return encode_update(sv.state_vector());
+  // The clocks are by client index: each client's is read where it is, with no search.
+  std::optional<uint32_t> held;
+  if (sv.held_) held = find_client(sv.held_->first);
+  const auto& order = client_order.sorted();
+  std::vector<Written> sm;
+  for (size_t k = 0; k < order.size(); ++k) {
+    const uint32_t c = order[k].second;
+    const uint32_t state = next_clocks[c];
+    if (state == 0) continue;
+    uint64_t from = held && *held == c ? sv.held_->second : c < sv.clocks_.size() ? sv.clocks_[c] : 0;
+    if (state > from) sm.push_back({k, static_cast<uint32_t>(from)});
+  }
+  return encode_integrated(sm);
 }
 
 std::vector<uint8_t> Store::encode_update(const StateVector& sv) const {
@@ -198,14 +277,9 @@ void add_deleted(const Item& it, bool& in_run, std::vector<Range>& ranges) {
 }  // namespace
 
 std::vector<uint8_t> Store::encode_integrated(const StateVector& sv) const {
-  lib0::Writer w;
   // Clients highest first, each from the clock the holder of `sv` has reached; `sv` is walked
   // beside them, both in that order.
   const auto& order = client_order.sorted();
-  struct Written {
-    size_t at;  // position in `order`
-    uint32_t from;
-  };
   std::vector<Written> sm;
   auto known = sv.clocks.rbegin();
   for (size_t k = 0; k < order.size(); ++k) {
@@ -216,6 +290,12 @@ std::vector<uint8_t> Store::encode_integrated(const StateVector& sv) const {
     uint64_t from = known != sv.clocks.rend() && known->first == raw ? known->second : 0;
     if (state > from) sm.push_back({k, static_cast<uint32_t>(from)});
   }
+  return encode_integrated(sm);
+}
+
+std::vector<uint8_t> Store::encode_integrated(const std::vector<Written>& sm) const {
+  lib0::Writer w;
+  const auto& order = client_order.sorted();
   // The delete set of the whole store, every client's ranges in one list. A client written whole
   // has its ranges found as its structs are written, so that its items are visited once.
   std::vector<Range> ranges;

@@ -1,5 +1,6 @@
 #include "platform/src/crdt/value.hpp"
 
+#include <bit>
 #include <cstring>
 
 #include <fmt/format.h>
@@ -35,6 +36,22 @@ Value Value::bytes(std::span<const uint8_t> b) {
   return v;
 }
 
+void Value::append_text(std::string_view s) {
+  if (kind_ != Kind::String || s.empty()) return;
+  const size_t have = room_ ? size_t{1} << room_ : size_;
+  const size_t n = size_ + s.size();
+  if (n > have) {
+    const auto room = static_cast<uint8_t>(std::bit_width(n - 1));
+    auto* b = new uint8_t[size_t{1} << room];
+    if (size_) std::memcpy(b, u_.buf, size_);
+    delete[] u_.buf;
+    u_.buf = b;
+    room_ = room;
+  }
+  std::memcpy(u_.buf + size_, s.data(), s.size());
+  size_ = static_cast<uint32_t>(n);
+}
+
 Value::Value(ValueList list) : kind_(Kind::Array) { u_.list = new ValueList(std::move(list)); }
 Value::Value(ValueFields fields) : kind_(Kind::Object) { u_.fields = new ValueFields(std::move(fields)); }
 
@@ -60,9 +77,11 @@ Value& Value::operator=(Value&& o) noexcept {
   if (this != &o) {
     release();
     kind_ = o.kind_;
+    room_ = o.room_;
     size_ = o.size_;
     u_ = o.u_;
     o.kind_ = Kind::Null;
+    o.room_ = 0;
     o.size_ = 0;
     o.u_.i = 0;
   }
@@ -78,6 +97,7 @@ void Value::release() {
     default: break;
   }
   kind_ = Kind::Null;
+  room_ = 0;
   u_.i = 0;
   size_ = 0;
 }

@@ -52,8 +52,9 @@ class Value {
   Value(ValueFields fields);
 
   Value(const Value& o);
-  Value(Value&& o) noexcept : kind_(o.kind_), size_(o.size_), u_(o.u_) {
+  Value(Value&& o) noexcept : kind_(o.kind_), room_(o.room_), size_(o.size_), u_(o.u_) {
     o.kind_ = Kind::Null;
+    o.room_ = 0;
     o.u_.i = 0;
     o.size_ = 0;
   }
@@ -78,6 +79,10 @@ class Value {
   const ValueList& as_list() const;
   const ValueFields& as_fields() const;
 
+  // Adds `s` to the end of a string. The buffer grows by doubling, so that a text typed a
+  // character at a time and joined into one run is not copied whole for every character.
+  void append_text(std::string_view s);
+
   bool operator==(const Value& o) const;
   // A JSON-like text for diagnostics and tests; bytes show as "bytes(hex)".
   std::string debug_text() const;
@@ -85,6 +90,8 @@ class Value {
  private:
   void release();
   Kind kind_;
+  // A string's buffer holds 2^room_ bytes once it has grown by appending; exactly `size_` when 0.
+  uint8_t room_ = 0;
   uint32_t size_ = 0;  // bytes of a string or buffer; 1 for an integer in the 8-byte form
   union {
     bool b;
