@@ -10,8 +10,11 @@
 // font atlases, the settings): a side that builds its caches in the run it is measured in would
 // weigh that building, not the score.
 //
-// The long scores are made here, in a temporary folder, with qpdf: the pages of the source score
-// (the twenty-page fixture unless one is named) over and over; the one-page score is its first page.
+// The long scores are of distinct pages, like a user's: the first pages of a score whose every page
+// is printed on its own, by different engravings sharing no object (bench/support/distinct_score.py
+// makes one of as many pages as the longest count asks, unless one is named); the one-page score is
+// its first page. A score of one page repeated would let the PDF reader share every page's objects
+// and hide what a long score costs.
 //
 // Usage: tessaline_bench_memory [runs] [program] [page counts, default 200,1000] [score.pdf]
 #include <fcntl.h>
@@ -106,11 +109,20 @@ int main(int argc, char** argv) {
   std::string t = (fs::temp_directory_path() / "tessaline-memory-XXXXXX").string();
   if (!::mkdtemp(t.data())) return 1;
   const fs::path dir = t;
-  const std::string source = argc > 4 ? std::string(argv[4])
-                                      : std::string(TESSALINE_SOURCE_DIR) + "/client/tests/fixtures/pdf/score-20.pdf";
+  const int longest = *std::max_element(counts.begin(), counts.end());
+  std::string source = argc > 4 ? std::string(argv[4]) : std::string();
+  if (source.empty()) {
+    source = (dir / "distinct.pdf").string();
+    bench::run({"python3", std::string(TESSALINE_SOURCE_DIR) + "/bench/support/distinct_score.py",
+                std::to_string(longest), source});
+  }
   const std::vector<uint8_t> source_bytes = bench::read_file(source);
   if (source_bytes.empty()) {
     std::fprintf(stderr, "%s could not be read\n", source.c_str());
+    return 1;
+  }
+  if (bench_support::page_total(source_bytes) < longest) {
+    std::fprintf(stderr, "%s holds fewer than %d distinct pages\n", source.c_str(), longest);
     return 1;
   }
   const std::string one_page = (dir / "one-page.pdf").string();

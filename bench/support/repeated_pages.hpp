@@ -28,6 +28,13 @@ inline std::vector<uint8_t> pages_to_count(const std::vector<uint8_t>& pdf, int 
   return {b->getBuffer(), b->getBuffer() + b->getSize()};
 }
 
+// How many pages `pdf` holds.
+inline int page_total(const std::vector<uint8_t>& pdf) {
+  QPDF source;
+  source.processMemoryFile("source.pdf", reinterpret_cast<const char*>(pdf.data()), pdf.size());
+  return static_cast<int>(QPDFPageDocumentHelper(source).getAllPages().size());
+}
+
 // The pages of `pdf` `times` times over, in order, as one file.
 inline std::vector<uint8_t> repeated_pages(const std::vector<uint8_t>& pdf, int times) {
   QPDF source;

@@ -55,6 +55,11 @@ struct ScorePages {
   static ScorePages read_with(const std::vector<std::uint8_t>& pdf_bytes, score_reader::pdf::GlyphOverrides overrides,
                               std::vector<score_reader::pdf::SystemOverride> system_overrides,
                               const PagesSoFar& so_far = {});
+  // The same, reading the shared bytes in place (held while the reading runs, never copied).
+  static ScorePages read_with(std::shared_ptr<const std::vector<std::uint8_t>> pdf_bytes,
+                              score_reader::pdf::GlyphOverrides overrides,
+                              std::vector<score_reader::pdf::SystemOverride> system_overrides,
+                              const PagesSoFar& so_far = {});
   // Wraps readings already made, without reading anything (an empty fingerprint).
   static ScorePages from_pages(std::shared_ptr<const Pages> pages);
 
