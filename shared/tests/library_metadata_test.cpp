@@ -233,5 +233,25 @@ TEST(LibraryMetadata, RealPdfsAgainstExiftoolAndPdfinfo) {
     ASSERT_EQ(run({"qpdf", "--object-streams=disable", fixtures + name, plain}), "");
     EXPECT_EQ(count_pages(bytes_of(read_file(plain))), expected) << name;
     EXPECT_LE(count_pages(bytes_of(read_file(fixtures + name))), expected) << name;
+    // Through the PDF's own objects the count is the page tree's, compressed or not.
+    const auto parsed = pdf_document_info(bytes_of(read_file(fixtures + name)));
+    ASSERT_TRUE(parsed) << name;
+    EXPECT_EQ(parsed->pages, expected) << name;
   }
+  // Entries a search of the bytes cannot see: the information dictionary and the XMP packet
+  // compressed into object streams, and an update's information dictionary replacing the
+  // first one's entries.
+  ASSERT_EQ(run({"cp", fixtures + "etude.pdf", copy}), "");
+  ASSERT_EQ(run({"exiftool", "-q", "-overwrite_original", "-PDF:Title=Nocturne", "-PDF:Author=Clara Wieck",
+                 "-Keywords=Piano", copy}),
+            "");
+  const std::string packed = ::testing::TempDir() + "library_meta_packed.pdf";
+  ASSERT_EQ(run({"qpdf", "--object-streams=generate", "--compress-streams=y", copy, packed}), "");
+  const std::string packed_bytes = read_file(packed);
+  ASSERT_EQ(packed_bytes.find("Clara"), std::string::npos);
+  auto p = sniff_pdf_header(bytes_of(packed_bytes));
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->title, "Nocturne");
+  EXPECT_EQ(p->composers, std::vector<std::string>{"Clara Wieck"});
+  EXPECT_EQ(p->tags, std::vector<std::string>{"piano"});
 }

@@ -1,6 +1,9 @@
 #include "shared/src/library/metadata.hpp"
 #include "base/src/ascii.hpp"
 
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -321,9 +324,68 @@ MetadataCandidate sniff_filename_and_path(std::string_view path_text) {
   return c;
 }
 
+std::optional<PdfDocumentInfo> pdf_document_info(std::span<const uint8_t> bytes) {
+  if (bytes.empty()) return std::nullopt;
+  PdfDocumentInfo out;
+  try {
+    QPDF q;
+    q.setSuppressWarnings(true);
+    q.processMemoryFile("score.pdf", reinterpret_cast<const char*>(bytes.data()), bytes.size(), "");
+    QPDFObjectHandle info = q.getTrailer().getKey("/Info");
+    if (info.isDictionary()) {
+      auto text = [&](const char* key) -> std::optional<std::string> {
+        QPDFObjectHandle v = info.getKey(key);
+        if (!v.isString()) return std::nullopt;
+        return v.getUTF8Value();
+      };
+      out.title = text("/Title");
+      out.author = text("/Author");
+      out.subject = text("/Subject");
+      out.keywords = text("/Keywords");
+    }
+    QPDFObjectHandle root = q.getRoot();
+    QPDFObjectHandle metadata = root.getKey("/Metadata");
+    if (metadata.isStream()) {
+      // The XMP packet is read only up to a bound: a packet larger than any a score carries is
+      // not metadata worth holding.
+      constexpr std::size_t kMostXmp = 4u << 20;
+      QPDFObjectHandle length = metadata.getDict().getKey("/Length");
+      if (!length.isInteger() || length.getIntValue() <= std::int64_t(kMostXmp)) {
+        const auto data = metadata.getStreamData(qpdf_dl_generalized);
+        if (data->getSize() <= kMostXmp) {
+          const std::span<const uint8_t> xmp(data->getBuffer(), data->getSize());
+          out.xmp_title = xmp_value(xmp, "dc:title");
+          out.xmp_creator = xmp_value(xmp, "dc:creator");
+        }
+      }
+    }
+    QPDFObjectHandle count = root.getKey("/Pages").getKey("/Count");
+    if (count.isInteger() && count.getIntValue() >= 0) out.pages = static_cast<uint64_t>(count.getIntValue());
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  return out;
+}
+
 std::optional<MetadataCandidate> sniff_pdf_header(std::span<const uint8_t> bytes) {
-  std::optional<std::string> title_text = pdf_info_string(bytes, "/Title");
-  if (!title_text) title_text = xmp_value(bytes, "dc:title");
+  // The document information and XMP as the PDF's own objects give them (the latest revision's);
+  // bytes that do not parse as a PDF are searched for the entries instead.
+  std::optional<PdfDocumentInfo> info = pdf_document_info(bytes);
+  if (!info) {
+    info.emplace();
+    info->title = pdf_info_string(bytes, "/Title");
+    info->author = pdf_info_string(bytes, "/Author");
+    info->subject = pdf_info_string(bytes, "/Subject");
+    info->keywords = pdf_info_string(bytes, "/Keywords");
+    info->xmp_title = xmp_value(bytes, "dc:title");
+    info->xmp_creator = xmp_value(bytes, "dc:creator");
+  }
+  return sniff_document_info(*info);
+}
+
+std::optional<MetadataCandidate> sniff_document_info(const PdfDocumentInfo& info) {
+  std::optional<std::string> title_text = info.title;
+  if (!title_text) title_text = info.xmp_title;
   std::optional<std::string> title;
   if (title_text) {
     std::string t(base::trim_unicode_space(*title_text));
@@ -339,8 +401,8 @@ std::optional<MetadataCandidate> sniff_pdf_header(std::span<const uint8_t> bytes
       if (!tidied.empty()) title = tidied;
     }
   }
-  std::optional<std::string> author = pdf_info_string(bytes, "/Author");
-  if (!author) author = xmp_value(bytes, "dc:creator");
+  std::optional<std::string> author = info.author;
+  if (!author) author = info.xmp_creator;
   bool author_counts = false;
   if (author) {
     std::string_view a = base::trim_unicode_space(*author);
@@ -352,11 +414,11 @@ std::optional<MetadataCandidate> sniff_pdf_header(std::span<const uint8_t> bytes
   MetadataCandidate c;
   c.title = title.value_or("");
   if (author_counts) c.composers = split_people(*author);
-  if (auto subject = pdf_info_string(bytes, "/Subject")) {
+  if (const auto& subject = info.subject) {
     std::string_view s = base::trim_unicode_space(*subject);
     if (!s.empty() && s.size() <= 40) c.genres.emplace_back(s);
   }
-  if (auto keywords = pdf_info_string(bytes, "/Keywords")) {
+  if (const auto& keywords = info.keywords) {
     std::string piece;
     auto flush = [&] {
       std::string sl = slug(piece);

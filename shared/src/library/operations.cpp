@@ -46,7 +46,9 @@ ScoreRecord prepare_file(const std::string& path, std::span<const uint8_t> bytes
   MetadataCandidate candidate = sniff_score(hint, bytes);
   ScoreRecord r = ScoreRecord::new_("", path, sha256_hex(bytes));
   r.apply_candidate(candidate);
-  r.page_count = count_pages(bytes);
+  // The page tree's own count; the pages found in the bytes when the file does not parse.
+  const auto info = pdf_document_info(bytes);
+  r.page_count = info && info->pages ? *info->pages : count_pages(bytes);
   r.file_size = bytes.size();
   return r;
 }
