@@ -210,11 +210,10 @@ std::vector<PageNotation> read_score(const pdf::ScorePdf& score, const PagesSoFa
   if (auto stored = pdf::embedded_reading(score)) return std::move(*stored);
   // The document's objects are let go every few pages: a long score's reading would otherwise
   // hold the objects of all its pages at the end (a page read again later reads them again).
-  constexpr std::size_t kPagesHeld = 16;
   return read_pages(
       score.page_count(),
       [&](std::size_t i) -> std::optional<primitives::PagePrimitives> {
-        if (i > 0 && i % kPagesHeld == 0) score.forget_read_objects();
+        if (i > 0 && i % pdf::ScorePdf::kPagesHeld == 0) score.forget_read_objects();
         return score.page(i);
       },
       so_far);

@@ -387,6 +387,9 @@ std::vector<std::string> ScorePdf::font_names() const {
   try {
     const std::size_t pages = impl_->page_count();
     for (std::size_t i = 0; i < pages; ++i) {
+      // Nothing is held from one page to the next but object numbers: the objects read for the
+      // pages so far are let go every few pages, as a reading does.
+      if (i > 0 && i % kPagesHeld == 0) impl_->forget_objects();
       std::optional<Handle> page = impl_->page(i);
       if (!page) continue;
       try {

@@ -47,6 +47,8 @@ class ScorePdf {
   primitives::PagePrimitives page_made_by(std::size_t index, const std::string& producer, bool blind,
                                           Observer* observer = nullptr) const;
   ShownPage shown_page(std::size_t index) const;
+  // How many pages' objects a walk over every page holds at most before letting them go.
+  static constexpr std::size_t kPagesHeld = 16;
   // Lets go of the objects read for the pages so far (a reading of many pages calls this between
   // pages, so that it holds a few pages' objects, not the whole file's); nothing while changes
   // are being made to the document.
