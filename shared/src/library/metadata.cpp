@@ -324,13 +324,16 @@ MetadataCandidate sniff_filename_and_path(std::string_view path_text) {
   return c;
 }
 
-std::optional<PdfDocumentInfo> pdf_document_info(std::span<const uint8_t> bytes) {
-  if (bytes.empty()) return std::nullopt;
+namespace {
+
+// The entries of a document `open` parses into `q`.
+template <class Open>
+std::optional<PdfDocumentInfo> document_info(Open&& open) {
   PdfDocumentInfo out;
   try {
     QPDF q;
     q.setSuppressWarnings(true);
-    q.processMemoryFile("score.pdf", reinterpret_cast<const char*>(bytes.data()), bytes.size(), "");
+    open(q);
     QPDFObjectHandle info = q.getTrailer().getKey("/Info");
     if (info.isDictionary()) {
       auto text = [&](const char* key) -> std::optional<std::string> {
@@ -365,6 +368,19 @@ std::optional<PdfDocumentInfo> pdf_document_info(std::span<const uint8_t> bytes)
     return std::nullopt;
   }
   return out;
+}
+
+}  // namespace
+
+std::optional<PdfDocumentInfo> pdf_document_info(std::span<const uint8_t> bytes) {
+  if (bytes.empty()) return std::nullopt;
+  return document_info([&](QPDF& q) {
+    q.processMemoryFile("score.pdf", reinterpret_cast<const char*>(bytes.data()), bytes.size(), "");
+  });
+}
+
+std::optional<PdfDocumentInfo> pdf_document_info_of_file(const std::string& path) {
+  return document_info([&](QPDF& q) { q.processFile(path.c_str(), ""); });
 }
 
 std::optional<MetadataCandidate> sniff_pdf_header(std::span<const uint8_t> bytes) {
@@ -474,9 +490,16 @@ std::optional<MetadataCandidate> sniff_first_page(std::string_view page_text) {
 
 MetadataCandidate sniff_score(std::string_view path_text, std::optional<std::span<const uint8_t>> bytes,
                               const FirstPageText& first_page) {
+  std::function<std::optional<std::string>()> page_text;
+  if (bytes && first_page) page_text = [&] { return first_page(*bytes); };
+  return sniff_score_from(path_text, bytes ? sniff_pdf_header(*bytes) : std::nullopt, page_text);
+}
+
+MetadataCandidate sniff_score_from(std::string_view path_text, std::optional<MetadataCandidate> header,
+                                   const std::function<std::optional<std::string>()>& first_page_text) {
   MetadataCandidate c = sniff_filename_and_path(path_text);
-  if (bytes) {
-    if (auto h = sniff_pdf_header(*bytes)) {
+  {
+    if (auto& h = header) {
       if (!h->title.empty()) c.title = h->title;
       if (!h->composers.empty()) c.composers = h->composers;
       merge(c.genres, h->genres);
@@ -486,8 +509,8 @@ MetadataCandidate sniff_score(std::string_view path_text, std::optional<std::spa
       c.confidence = MetadataConfidence::High;
     }
   }
-  if (bytes && c.confidence == MetadataConfidence::Uncertain && first_page) {
-    if (auto text = first_page(*bytes))
+  if (c.confidence == MetadataConfidence::Uncertain && first_page_text) {
+    if (auto text = first_page_text())
       if (auto f = sniff_first_page(*text)) {
         if (!f->title.empty()) c.title = f->title;
         if (c.composers.empty()) c.composers = f->composers;
