@@ -144,7 +144,7 @@ TEST(KeptOverrides, TheOverridesOfOneScoreAreItsOwnAndTheFontsEverywhere) {
 
 TEST(ScorePages, BytesThatAreNoPdfGiveNoPagesAndOnlyTheHash) {
   const std::string abc = "abc";
-  auto s = ScorePages::read_with(std::vector<std::uint8_t>(abc.begin(), abc.end()), {}, {});
+  auto s = ScorePages::read_with(std::make_shared<const std::vector<std::uint8_t>>(abc.begin(), abc.end()), {}, {});
   EXPECT_TRUE(s.pages->empty());
   EXPECT_EQ(s.fingerprint->hash, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
   EXPECT_TRUE(s.fingerprint->producer.empty());

@@ -62,12 +62,6 @@ std::vector<std::string> fingerprint_font_names(const std::vector<std::string>& 
   return out;
 }
 
-ScorePages ScorePages::read_with(const std::vector<std::uint8_t>& pdf_bytes, pdf::GlyphOverrides overrides,
-                                 std::vector<pdf::SystemOverride> system_overrides, const PagesSoFar& so_far) {
-  return read_with(std::make_shared<const std::vector<std::uint8_t>>(pdf_bytes), std::move(overrides),
-                   std::move(system_overrides), so_far);
-}
-
 ScorePages ScorePages::read_with(std::shared_ptr<const std::vector<std::uint8_t>> pdf_bytes,
                                  pdf::GlyphOverrides overrides, std::vector<pdf::SystemOverride> system_overrides,
                                  const PagesSoFar& so_far) {
