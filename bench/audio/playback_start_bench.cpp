@@ -128,16 +128,7 @@ struct ProgramRun {
 // reading and other background work to be over, and puts the pointer on the Play key.
 std::optional<ProgramRun> ready_program(const std::string& program, const std::string& pdf, int cpu,
                                         const fs::path& warm, const fs::path& home) {
-  fs::remove_all(home);
-  fs::copy(warm, home, fs::copy_options::recursive);
-  const fs::path runtime = home.string() + "-runtime";
-  fs::remove_all(runtime);
-  fs::create_directories(runtime);
-  fs::permissions(runtime, fs::perms::owner_all);
-  const std::vector<std::string> env = {"HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / "config").string(),
-                                        "XDG_DATA_HOME=" + (home / "data").string(),
-                                        "XDG_CACHE_HOME=" + (home / "cache").string(),
-                                        "XDG_RUNTIME_DIR=" + runtime.string()};
+  const std::vector<std::string> env = bench::fresh_home(warm, home);
   ProgramRun r;
   r.pid = bench::start({"taskset", "-c", std::to_string(cpu), program, pdf}, env);
   const auto window = bench::window_of(r.pid);

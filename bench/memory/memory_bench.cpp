@@ -57,22 +57,7 @@ double peak_mb(pid_t pid) {
 // be drawn; its peak memory, or nothing when the window never came.
 std::optional<double> one_run(const std::string& program, const std::string& pdf, int steps, int cpu,
                               const fs::path& warm, const fs::path& home) {
-  fs::remove_all(home);
-  if (warm.empty())
-    fs::create_directories(home);
-  else
-    fs::copy(warm, home, fs::copy_options::recursive);
-  // A runtime folder of its own, beside the home so that the warm home's copies do not take its
-  // socket: a window of the program running elsewhere (another bench, a user's) would otherwise
-  // be handed the score, and this start would end without a window.
-  const fs::path runtime = home.string() + "-runtime";
-  fs::remove_all(runtime);
-  fs::create_directories(runtime);
-  fs::permissions(runtime, fs::perms::owner_all);
-  const std::vector<std::string> env = {"HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / "config").string(),
-                                        "XDG_DATA_HOME=" + (home / "data").string(),
-                                        "XDG_CACHE_HOME=" + (home / "cache").string(),
-                                        "XDG_RUNTIME_DIR=" + runtime.string()};
+  const std::vector<std::string> env = bench::fresh_home(warm, home);
   const pid_t pid = bench::start({"taskset", "-c", std::to_string(cpu), program, pdf}, env);
   const std::optional<std::string> window = bench::window_of(pid);
   std::optional<double> peak;
