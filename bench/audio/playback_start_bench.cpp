@@ -179,18 +179,10 @@ int main(int argc, char** argv) {
     }
   };
 
-  const int longest = *std::max_element(counts.begin(), counts.end());
-  std::string source = argc > 4 ? std::string(argv[4]) : std::string();
-  if (source.empty()) {
-    source = (dir / "distinct.pdf").string();
-    bench::run({"python3", std::string(TESSALINE_SOURCE_DIR) + "/bench/support/distinct_score.py",
-                std::to_string(longest), source});
-  }
-  const std::vector<uint8_t> source_bytes = bench::read_file(source);
-  if (source_bytes.empty() || bench_support::page_total(source_bytes) < longest) {
-    std::fprintf(stderr, "%s could not be read or holds fewer than %d distinct pages\n", source.c_str(), longest);
-    return 1;
-  }
+  const std::vector<uint8_t> source_bytes = bench_support::distinct_pages(
+      argc > 4 ? std::string(argv[4]) : std::string(), *std::max_element(counts.begin(), counts.end()), dir,
+      TESSALINE_SOURCE_DIR);
+  if (source_bytes.empty()) return 1;
   std::vector<std::string> scores;
   for (const int pages : counts) {
     scores.push_back((dir / fmt::format("score-{}.pdf", pages)).string());

@@ -94,22 +94,10 @@ int main(int argc, char** argv) {
   std::string t = (fs::temp_directory_path() / "tessaline-memory-XXXXXX").string();
   if (!::mkdtemp(t.data())) return 1;
   const fs::path dir = t;
-  const int longest = *std::max_element(counts.begin(), counts.end());
-  std::string source = argc > 4 ? std::string(argv[4]) : std::string();
-  if (source.empty()) {
-    source = (dir / "distinct.pdf").string();
-    bench::run({"python3", std::string(TESSALINE_SOURCE_DIR) + "/bench/support/distinct_score.py",
-                std::to_string(longest), source});
-  }
-  const std::vector<uint8_t> source_bytes = bench::read_file(source);
-  if (source_bytes.empty()) {
-    std::fprintf(stderr, "%s could not be read\n", source.c_str());
-    return 1;
-  }
-  if (bench_support::page_total(source_bytes) < longest) {
-    std::fprintf(stderr, "%s holds fewer than %d distinct pages\n", source.c_str(), longest);
-    return 1;
-  }
+  const std::vector<uint8_t> source_bytes = bench_support::distinct_pages(
+      argc > 4 ? std::string(argv[4]) : std::string(), *std::max_element(counts.begin(), counts.end()), dir,
+      TESSALINE_SOURCE_DIR);
+  if (source_bytes.empty()) return 1;
   const std::string one_page = (dir / "one-page.pdf").string();
   write_file(one_page, bench_support::pages_to_count(source_bytes, 1));
   // The warm home: one start of the one-page score fills it.
