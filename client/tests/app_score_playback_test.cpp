@@ -441,6 +441,11 @@ TEST_F(ScorePlaybackTest, PlayStartsFromTheWholeScoresPlaybackWorkedOutBehindThe
   ASSERT_GE(whole_from.size(), range.size());
   EXPECT_EQ(std::vector<std::uint8_t>(whole_from.end() - std::ptrdiff_t(range.size()), whole_from.end()), range);
   ps::stop_run(*app->score_play);
+  // The run took the prepared playback; the next Play's is worked out again behind the window.
+  app->score_play->workers.join();
+  h.run_frames_until_idle(*app, 2);
+  ASSERT_TRUE(app->score_play->prepared);
+  EXPECT_EQ(app->score_play->prepared->inputs.bpm, 60);
 
   set_audition_tempo(*app, 90, 1.0f);
   ASSERT_TRUE(ps::toggle_score_playback(*app->score_play, sp::deps(*app)));

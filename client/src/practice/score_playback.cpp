@@ -297,7 +297,12 @@ bool toggle_score_playback(ScorePlayState& s, const Deps& d) {
     if (s.prepared && s.prepared->inputs == *in && s.prepared->playback) {
       if (const auto at = first_secs_from_page(*s.prepared->playback, page)) {
         s.stamp = in->solo_stamp;
-        return start_score_run(s, d, *s.prepared->playback, *at);
+        // The run takes the prepared playback itself (a long score's is large to copy), and the
+        // next Play's is worked out again behind the window.
+        ScorePlayback whole = std::move(*s.prepared->playback);
+        s.prepared.reset();
+        prepare_playback(s, std::move(*in));
+        return start_score_run(s, d, std::move(whole), *at);
       }
     }
     prepare_playback(s, std::move(*in));
