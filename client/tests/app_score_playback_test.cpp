@@ -448,6 +448,7 @@ TEST_F(ScorePlaybackTest, PlayStartsFromTheWholeScoresPlaybackWorkedOutBehindThe
   EXPECT_EQ(app->score_play->prepared->inputs.bpm, 60);
 
   set_audition_tempo(*app, 90, 1.0f);
+  app->board->canvas.current_page = 2;
   ASSERT_TRUE(ps::toggle_score_playback(*app->score_play, sp::deps(*app)));
   EXPECT_EQ(app->score_play->run->playback.first_bar, 3u) << "made at the press: the prepared one is of another tempo";
   app->score_play->workers.join();
