@@ -125,6 +125,15 @@ SharedBytes SharedBytes::of_file(std::shared_ptr<LateFileBytes> file) {
   return out;
 }
 
+bool SharedBytes::same_as(const SharedBytes& other) const {
+  if (late_ && other.late_) return late_ == other.late_;
+  if (!late_ && !other.late_) return held_ == other.held_;
+  // A file and a buffer: the same once the file is read into that buffer.
+  const SharedBytes& file = late_ ? *this : other;
+  const SharedBytes& buffer = late_ ? other : *this;
+  return file.ready() && file.shared() == buffer.held_;
+}
+
 bool SharedBytes::ready() const { return held_ != nullptr || (late_ && late_->read()); }
 
 bool SharedBytes::empty() const {

@@ -48,6 +48,8 @@ class SharedBytes {
   // The bytes themselves, shared: the same buffer for every taker until new bytes are held. A
   // file's bytes are read here when nobody has read them yet.
   const std::shared_ptr<const Bytes>& shared() const { return late_ ? late_bytes() : held_; }
+  // Whether both hold the same buffer, or the same file (read or not); a file is not read to tell.
+  bool same_as(const SharedBytes& other) const;
   // Whether the bytes are in memory: asking for them now does not wait for a read.
   bool ready() const;
   // Holds no bytes, or none but an empty buffer; a file not yet read is not read to tell.

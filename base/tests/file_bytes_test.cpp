@@ -80,6 +80,16 @@ TEST_F(FileBytes, AFilesBytesAreReadWhenFirstAskedFor) {
   EXPECT_EQ(held.shared().get(), lent.shared().get()) << "one buffer for every holder";
   EXPECT_EQ(held->size(), 18u);
 
+  // Holders of one file are the same bytes, told without reading another file; a buffer is the
+  // file's only once the file is read into it.
+  const fs::path other_path = write("other.pdf", "%PDF-1.7 the score");
+  const SharedBytes other = SharedBytes::of_file(LateFileBytes::open(other_path));
+  EXPECT_TRUE(held.same_as(lent));
+  EXPECT_FALSE(held.same_as(other));
+  EXPECT_FALSE(other.ready()) << "told apart without reading it";
+  EXPECT_TRUE(held.same_as(SharedBytes(held.shared())));
+  EXPECT_FALSE(held.same_as(SharedBytes(bytes_of("%PDF-1.7 the score"))));
+
   SharedBytes moved = std::move(lent);
   EXPECT_FALSE(lent.has_value()) << "moved out";
   EXPECT_TRUE(moved.has_value());

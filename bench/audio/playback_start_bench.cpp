@@ -1,15 +1,17 @@
-// The time from pressing Play to the first sound, through one ALSA device: alsa-lib's file plugin
-// in front of its null device, writing what is played into a named pipe that this bench reads,
-// the first sample that is not silence being the first sound. Three sides, each a fresh process
-// pinned with taskset to the processor the bench starts on, in turns that rotate run by run:
-//   - the score player started in a process that has not used the sound device yet (a Play
-//     pressed before the program set the device up: the host's setup is paid at the press);
-//   - the score player started after the host was set up, as the program does once a playable
-//     score is read (a Play pressed any time after that);
-//   - aplay playing a tone from its own start (the time counts its process start, which the
-//     players' sides do not).
-// The players' sides count from the call that starts the player; aplay's from its fork.
-// Usage: tessaline_bench_playback_start [runs]
+// The time from clicking Play in the program's window to the first sound, through one ALSA
+// device: alsa-lib's file plugin in front of its null device, writing what is played into a named
+// pipe that this bench reads, the first sample that is not silence being the first sound. Sides,
+// each a fresh process pinned with taskset to the processor the bench starts on, in turns that
+// rotate run by run:
+//   - the real program in a real window (an X display; without one the bench starts itself again
+//     under xvfb-run) showing a score of distinct pages (1 and 200 by default: the first pages of
+//     a score made by bench/support/distinct_score.py, or of the one named), its reading over and
+//     the program quiet, then the strip's Play key clicked; the time counts from the click sent
+//     (xdotool's start included) to the first sound, which is what the user waits for;
+//   - aplay playing a tone from its own start (the time counts its process start).
+// Every side starts from a copy of one warm home (a start before the runs filled it) that names
+// the device in its .asoundrc.
+// Usage: tessaline_bench_playback_start [runs] [program] [page counts, default 1,200] [score.pdf]
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -30,9 +32,7 @@
 #include <fmt/format.h>
 
 #include "bench/support/measure.hpp"
-#include "client/src/audio/device.hpp"
-#include "client/src/audio/score_player.hpp"
-#include "shared/src/score_audio/score_synth.hpp"
+#include "bench/support/repeated_pages.hpp"
 
 namespace {
 
@@ -43,27 +43,6 @@ double now_ms() {
   timespec t{};
   ::clock_gettime(CLOCK_MONOTONIC, &t);
   return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-// A player side: sets the host up first when `prepared`, then prints the time it starts the
-// player and plays until it is ended.
-int player_side(bool prepared) {
-  if (prepared) {
-    client::audio::default_host().prepare();
-    std::this_thread::sleep_for(300ms);  // the score is read long before Play is pressed
-  }
-  std::vector<shared::score_audio::ScoreNote> notes;
-  for (std::uint32_t i = 0; i < 8; ++i) notes.push_back({static_cast<std::uint8_t>(60 + i), i, 4, 1, 4});
-  const double t0 = now_ms();
-  auto player = client::audio::ScorePlayer::start_at(0, notes, 120, 0, 4.0f, 0.0f);
-  std::printf("%.3f\n", t0);
-  std::fflush(stdout);
-  if (!player) {
-    std::fprintf(stderr, "%s\n", player.error().c_str());
-    return 1;
-  }
-  std::this_thread::sleep_for(10s);
-  return 0;
 }
 
 // A 16-bit stereo 48 kHz tone, as a WAVE file.
@@ -135,66 +114,131 @@ void end(pid_t pid) {
   ::waitpid(pid, nullptr, 0);
 }
 
+
+// The strip's Play key, from the window's top right corner: the strip lays its keys out from the
+// right edge, Play the fourth key from it.
+constexpr int kPlayFromRight = 221, kPlayDown = 15;
+
+struct ProgramRun {
+  pid_t pid = -1;
+  std::string window;
+};
+
+// Starts the program on `pdf` in a copy of the warm home, waits for its window and for its
+// reading and other background work to be over, and puts the pointer on the Play key.
+std::optional<ProgramRun> ready_program(const std::string& program, const std::string& pdf, int cpu,
+                                        const fs::path& warm, const fs::path& home) {
+  const std::vector<std::string> env = bench::fresh_home(warm, home);
+  ProgramRun r;
+  r.pid = bench::start({"taskset", "-c", std::to_string(cpu), program, pdf}, env);
+  const auto window = bench::window_of(r.pid);
+  if (!window) {
+    bench::end(r.pid);
+    return std::nullopt;
+  }
+  r.window = *window;
+  std::this_thread::sleep_for(1500ms);
+  bench::wait_until_quiet(r.pid);
+  const auto geometry = bench::output_of({"xdotool", "getwindowgeometry", "--shell", r.window});
+  int width = 0;
+  if (geometry)
+    if (const auto at = geometry->find("WIDTH="); at != std::string::npos) width = std::atoi(geometry->c_str() + at + 6);
+  if (width <= kPlayFromRight) {
+    bench::end(r.pid);
+    return std::nullopt;
+  }
+  bench::run({"xdotool", "mousemove", "--window", r.window, std::to_string(width - kPlayFromRight),
+              std::to_string(kPlayDown)});
+  std::this_thread::sleep_for(500ms);  // the key's hover drawn
+  return r;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "--player") == 0) return player_side(false);
-  if (argc > 1 && std::strcmp(argv[1], "--prepared-player") == 0) return player_side(true);
-  const int runs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 11;
+  if (!std::getenv("DISPLAY")) return bench::again_under_xvfb(argc, argv);
+  const int runs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 5;
+  const std::string program =
+      argc > 2 ? std::string(argv[2]) : (fs::path(TESSALINE_BINARY_DIR) / "client" / "tessaline").string();
+  const std::vector<int> counts = bench::page_counts(argc > 3 ? argv[3] : nullptr, "1,200", 1);
   const int cpu = ::sched_getcpu();
   std::string t = (fs::temp_directory_path() / "tessaline-playback-start-XXXXXX").string();
   if (!::mkdtemp(t.data())) return 1;
   const fs::path dir = t;
   const fs::path fifo_path = dir / "played";
   if (::mkfifo(fifo_path.c_str(), 0600) != 0) return 1;
-  std::ofstream(dir / ".asoundrc") << fmt::format(
+  const std::string asoundrc = fmt::format(
       "pcm.!default {{\n  type file\n  slave.pcm \"null\"\n  file \"{}\"\n  format \"raw\"\n}}\n", fifo_path.string());
+  std::ofstream(dir / ".asoundrc") << asoundrc;
   write_tone(dir / "tone.wav");
   // Held open for reading and writing, so the pipe never reports its end between sides.
   const int fifo = ::open(fifo_path.c_str(), O_RDWR | O_NONBLOCK);
-  char self[4096] = {};
-  if (::readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return 1;
+  auto drain = [&] {
+    std::vector<char> left(1 << 16);
+    while (::read(fifo, left.data(), left.size()) > 0) {
+    }
+  };
+
+  const std::vector<uint8_t> source_bytes = bench_support::distinct_pages(
+      argc > 4 ? std::string(argv[4]) : std::string(), *std::max_element(counts.begin(), counts.end()), dir,
+      TESSALINE_SOURCE_DIR);
+  if (source_bytes.empty()) return 1;
+  std::vector<std::string> scores;
+  for (const int pages : counts) {
+    scores.push_back((dir / fmt::format("score-{}.pdf", pages)).string());
+    const auto bytes = bench_support::pages_to_count(source_bytes, pages);
+    std::ofstream(scores.back(), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                         std::streamsize(bytes.size()));
+  }
+  // The warm home: one start of the shortest score fills it.
+  const fs::path warm = dir / "warm";
+  fs::create_directories(warm);
+  std::ofstream(warm / ".asoundrc") << asoundrc;
+  if (auto first = ready_program(program, scores.front(), cpu, warm, dir / "home"))
+    bench::end(first->pid);
+  else {
+    std::fprintf(stderr, "the program's window never came\n");
+    return 1;
+  }
+  fs::remove_all(dir / "home");
 
   struct Side {
-    const char* name;
-    std::vector<std::string> argv;
-    bool reports_start;
+    std::string name;
+    std::optional<std::string> score;  // a program side's; aplay's none
     std::vector<double> ms;
   };
-  std::vector<Side> sides = {
-      {"score player, device not yet set up", {self, "--player"}, true, {}},
-      {"score player, device set up ahead", {self, "--prepared-player"}, true, {}},
-      {"aplay, from its process start", {"aplay", "-q", "-D", "default", (dir / "tone.wav").string()}, false, {}},
-  };
+  std::vector<Side> sides;
+  for (std::size_t k = 0; k < counts.size(); ++k)
+    sides.push_back({fmt::format("Play clicked, {} distinct pages", counts[k]), scores[k], {}});
+  sides.push_back({"aplay, from its process start", std::nullopt, {}});
   for (int i = 0; i < runs; ++i) {
     for (std::size_t k = 0; k < sides.size(); ++k) {
       Side& side = sides[(k + std::size_t(i)) % sides.size()];
-      // What an earlier side left in the pipe goes first.
-      std::vector<char> drain(1 << 16);
-      while (::read(fifo, drain.data(), drain.size()) > 0) {
+      if (side.score) {
+        auto r = ready_program(program, *side.score, cpu, warm, dir / "home");
+        if (!r) continue;
+        drain();
+        const double clicked = now_ms();
+        const pid_t click = start({"xdotool", "click", "1"}, cpu, dir, -1);
+        const std::optional<double> heard = first_sound(fifo, r->pid);
+        ::waitpid(click, nullptr, 0);
+        bench::end(r->pid);
+        if (heard) side.ms.push_back(*heard - clicked);
+      } else {
+        drain();
+        const double forked = now_ms();
+        const pid_t pid = start({"aplay", "-q", "-D", "default", (dir / "tone.wav").string()}, cpu, dir, -1);
+        const std::optional<double> heard = first_sound(fifo, pid);
+        end(pid);
+        if (heard) side.ms.push_back(*heard - forked);
       }
-      int out[2] = {-1, -1};
-      if (side.reports_start && ::pipe(out) != 0) return 1;
-      const double forked = now_ms();
-      const pid_t pid = start(side.argv, cpu, dir, side.reports_start ? out[1] : -1);
-      if (out[1] >= 0) ::close(out[1]);
-      const std::optional<double> heard = first_sound(fifo, pid);
-      std::optional<double> from = forked;
-      if (side.reports_start) {
-        char line[64] = {};
-        const ssize_t n = ::read(out[0], line, sizeof line - 1);
-        from = n > 0 ? std::optional<double>(std::atof(line)) : std::nullopt;
-        ::close(out[0]);
-      }
-      end(pid);
-      if (heard && from) side.ms.push_back(*heard - *from);
     }
   }
   ::close(fifo);
   fs::remove_all(dir);
   fmt::print("Play to the first sound through alsa-lib's file plugin into a pipe; {} runs a side, rotating turns, "
-             "each a fresh process pinned to processor {}\n",
-             runs, cpu);
+             "each a fresh process pinned to processor {}; {}\n",
+             runs, cpu, program);
   for (const Side& s : sides) {
     if (s.ms.empty()) {
       fmt::print("  {:<40} no sound came\n", s.name);
@@ -202,9 +246,9 @@ int main(int argc, char** argv) {
     }
     fmt::print("  {:<40} {} ms\n", s.name, bench::show(bench::spread(s.ms), 1));
   }
-  const auto aplay = bench::spread(sides[2].ms).median;
+  const auto aplay = sides.back().ms.empty() ? 0.0 : bench::spread(sides.back().ms).median;
   if (aplay > 0)
-    for (std::size_t k = 0; k < 2; ++k)
+    for (std::size_t k = 0; k + 1 < sides.size(); ++k)
       if (!sides[k].ms.empty())
         fmt::print("  {:<40} {:.2f}x aplay (goal <= 3x)\n", sides[k].name, bench::spread(sides[k].ms).median / aplay);
   return 0;

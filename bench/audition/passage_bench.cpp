@@ -28,7 +28,7 @@ int main() {
   const auto path = std::filesystem::path(TESSALINE_SOURCE_DIR) / "score_reader/tests/fixtures/lilypond-keys.pdf";
   std::ifstream in(path, std::ios::binary);
   const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const auto reading = shared::hidden_bars::ScorePages::read_with(bytes, {}, {});
+  const auto reading = shared::hidden_bars::ScorePages::read_with(std::make_shared<const std::vector<std::uint8_t>>(bytes), {}, {});
   if (reading.pages->empty()) {
     fmt::print("the page could not be read: {}\n", path.string());
     return 1;

@@ -39,7 +39,7 @@ int main() {
       bench::read_file(std::string(TESSALINE_SOURCE_DIR) + "/score_reader/tests/fixtures/lilypond-ten-pages.pdf");
   BenchHost host;
   host.bytes = std::make_shared<const std::vector<uint8_t>>(bench_support::repeated_pages(ten, 4));
-  host.reading = bf::ScorePages::read_with(*host.bytes, {}, {});
+  host.reading = bf::ScorePages::read_with(std::make_shared<const std::vector<std::uint8_t>>(*host.bytes), {}, {});
   const std::size_t page = 21;
   const auto& reading = host.reading.pages->at(page);
   std::vector<std::pair<float, float>> heads;

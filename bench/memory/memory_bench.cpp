@@ -10,8 +10,11 @@
 // font atlases, the settings): a side that builds its caches in the run it is measured in would
 // weigh that building, not the score.
 //
-// The long scores are made here, in a temporary folder, with qpdf: the pages of the source score
-// (the twenty-page fixture unless one is named) over and over; the one-page score is its first page.
+// The long scores are of distinct pages, like a user's: the first pages of a score whose every page
+// is printed on its own, by different engravings sharing no object (bench/support/distinct_score.py
+// makes one of as many pages as the longest count asks, unless one is named); the one-page score is
+// its first page. A score of one page repeated would let the PDF reader share every page's objects
+// and hide what a long score costs.
 //
 // Usage: tessaline_bench_memory [runs] [program] [page counts, default 200,1000] [score.pdf]
 #include <fcntl.h>
@@ -54,22 +57,7 @@ double peak_mb(pid_t pid) {
 // be drawn; its peak memory, or nothing when the window never came.
 std::optional<double> one_run(const std::string& program, const std::string& pdf, int steps, int cpu,
                               const fs::path& warm, const fs::path& home) {
-  fs::remove_all(home);
-  if (warm.empty())
-    fs::create_directories(home);
-  else
-    fs::copy(warm, home, fs::copy_options::recursive);
-  // A runtime folder of its own, beside the home so that the warm home's copies do not take its
-  // socket: a window of the program running elsewhere (another bench, a user's) would otherwise
-  // be handed the score, and this start would end without a window.
-  const fs::path runtime = home.string() + "-runtime";
-  fs::remove_all(runtime);
-  fs::create_directories(runtime);
-  fs::permissions(runtime, fs::perms::owner_all);
-  const std::vector<std::string> env = {"HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / "config").string(),
-                                        "XDG_DATA_HOME=" + (home / "data").string(),
-                                        "XDG_CACHE_HOME=" + (home / "cache").string(),
-                                        "XDG_RUNTIME_DIR=" + runtime.string()};
+  const std::vector<std::string> env = bench::fresh_home(warm, home);
   const pid_t pid = bench::start({"taskset", "-c", std::to_string(cpu), program, pdf}, env);
   const std::optional<std::string> window = bench::window_of(pid);
   std::optional<double> peak;
@@ -106,13 +94,10 @@ int main(int argc, char** argv) {
   std::string t = (fs::temp_directory_path() / "tessaline-memory-XXXXXX").string();
   if (!::mkdtemp(t.data())) return 1;
   const fs::path dir = t;
-  const std::string source = argc > 4 ? std::string(argv[4])
-                                      : std::string(TESSALINE_SOURCE_DIR) + "/client/tests/fixtures/pdf/score-20.pdf";
-  const std::vector<uint8_t> source_bytes = bench::read_file(source);
-  if (source_bytes.empty()) {
-    std::fprintf(stderr, "%s could not be read\n", source.c_str());
-    return 1;
-  }
+  const std::vector<uint8_t> source_bytes = bench_support::distinct_pages(
+      argc > 4 ? std::string(argv[4]) : std::string(), *std::max_element(counts.begin(), counts.end()), dir,
+      TESSALINE_SOURCE_DIR);
+  if (source_bytes.empty()) return 1;
   const std::string one_page = (dir / "one-page.pdf").string();
   write_file(one_page, bench_support::pages_to_count(source_bytes, 1));
   // The warm home: one start of the one-page score fills it.

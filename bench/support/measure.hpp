@@ -13,6 +13,7 @@
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -249,6 +250,26 @@ inline std::optional<std::string> window_of(pid_t pid) {
     if (found && !found->empty()) return found->substr(0, found->find('\n'));
   }
   return std::nullopt;
+}
+
+// The environment of a program started in `home`, made afresh as a copy of `warm` (empty when
+// `warm` is), with a runtime folder of its own beside it: the warm home's copies do not take
+// its socket, so a window of the program running elsewhere (another bench, a user's) is not
+// handed the score in place of this start.
+inline std::vector<std::string> fresh_home(const std::filesystem::path& warm, const std::filesystem::path& home) {
+  namespace fs = std::filesystem;
+  fs::remove_all(home);
+  if (warm.empty())
+    fs::create_directories(home);
+  else
+    fs::copy(warm, home, fs::copy_options::recursive);
+  const fs::path runtime = home.string() + "-runtime";
+  fs::remove_all(runtime);
+  fs::create_directories(runtime);
+  fs::permissions(runtime, fs::perms::owner_all);
+  return {"HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / "config").string(),
+          "XDG_DATA_HOME=" + (home / "data").string(), "XDG_CACHE_HOME=" + (home / "cache").string(),
+          "XDG_RUNTIME_DIR=" + runtime.string()};
 }
 
 // Asks a started process to end, and ends it after five seconds if it has not.

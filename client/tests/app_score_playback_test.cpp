@@ -450,6 +450,55 @@ TEST_F(ScorePlaybackTest, APrintedSongPlaysItsRepeatEndingsAndBothTempiAsLilyPon
   }
 }
 
+// The whole score's playback is worked out behind the window once the reading is in, and Play
+// starts from it at the page in view; what it was made from changing (the tempo here) makes Play
+// work out its range at the press and the whole score's again behind the window.
+TEST_F(ScorePlaybackTest, PlayStartsFromTheWholeScoresPlaybackWorkedOutBehindTheWindow) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = open(h);
+  // Title, then the two bars twice over: bars 3 and 4 are on page 2.
+  auto pages = read_pages(*app);
+  pages.push_back(pages.back());
+  put_pages(*app, std::move(pages));
+  h.run_frames_until_idle(*app, 3);
+  app->score_play->workers.join();
+  h.run_frames_until_idle(*app, 2);
+  ASSERT_TRUE(app->score_play->prepared);
+  ASSERT_TRUE(app->score_play->prepared->playback);
+  EXPECT_EQ(app->score_play->prepared->playback->first_bar, 1u);
+  EXPECT_FLOAT_EQ(app->score_play->prepared->playback->total_secs, 16.0f);
+
+  app->board->canvas.current_page = 2;
+  ASSERT_TRUE(ps::toggle_score_playback(*app->score_play, sp::deps(*app)));
+  ASSERT_TRUE(app->score_play->run);
+  EXPECT_EQ(app->score_play->run->playback.first_bar, 1u) << "the prepared playback, not a range made at the press";
+  EXPECT_FLOAT_EQ(app->score_play->run->playback.total_secs, 16.0f);
+  EXPECT_NEAR(run_secs(*app), 8.0f, 0.05f) << "from page 2's first note";
+  // The notes that sound from there are those a range from bar 3 sounds.
+  const auto from_bar = ps::read_score_playback(*app->score_play, sp::deps(*app), 3, std::nullopt);
+  ASSERT_TRUE(from_bar);
+  std::vector<std::uint8_t> whole_from, range;
+  for (const auto& n : app->score_play->run->playback.notes) whole_from.push_back(n.midi);
+  for (const auto& n : from_bar->notes) range.push_back(n.midi);
+  ASSERT_GE(whole_from.size(), range.size());
+  EXPECT_EQ(std::vector<std::uint8_t>(whole_from.end() - std::ptrdiff_t(range.size()), whole_from.end()), range);
+  ps::stop_run(*app->score_play);
+  // The run took the prepared playback; the next Play's is worked out again behind the window.
+  app->score_play->workers.join();
+  h.run_frames_until_idle(*app, 2);
+  ASSERT_TRUE(app->score_play->prepared);
+  EXPECT_EQ(app->score_play->prepared->inputs.bpm, 60);
+
+  set_audition_tempo(*app, 90, 1.0f);
+  app->board->canvas.current_page = 2;
+  ASSERT_TRUE(ps::toggle_score_playback(*app->score_play, sp::deps(*app)));
+  EXPECT_EQ(app->score_play->run->playback.first_bar, 3u) << "made at the press: the prepared one is of another tempo";
+  app->score_play->workers.join();
+  h.run_frames_until_idle(*app, 2);
+  ASSERT_TRUE(app->score_play->prepared);
+  EXPECT_EQ(app->score_play->prepared->inputs.bpm, 90);
+}
+
 TEST(ScorePlaybackPageUnder, TheNearestPageAndThePlaceInIt) {
   const std::vector<std::array<float, 4>> rects = {{0, 0, 100, 200}, {0, 0, 0, 0}, {120, 0, 220, 200}};
   struct Case {

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "base/src/file_bytes.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/src/pdf/loader.hpp"
 #include "pdf_loader_support.hpp"
@@ -375,6 +376,32 @@ TEST(PdfLoaderKept, TheNextJobOnTheSameBytesDrawsFromTheDocumentLeftOpen) {
   EXPECT_FALSE(document_kept_open());
   EXPECT_TRUE(test_support::eventually([&] { return b.shared().use_count() == 1; }));
   EXPECT_TRUE(test_support::eventually([] { return !engine_lock_held(); }));
+}
+
+// The check an opening makes leaves its document open for the load that follows on the same
+// file, which then opens nothing again; the file is not read whole for either.
+TEST(PdfLoaderKept, TheCheckBeforeALoadLeavesItsDocumentForTheLoad) {
+  close_kept_document();
+  auto file = base::LateFileBytes::open(fixture("score-20.pdf"));
+  ASSERT_TRUE(file);
+  const base::SharedBytes bytes = base::SharedBytes::of_file(file);
+  ASSERT_TRUE(check_opens_for_load(bytes));
+  EXPECT_TRUE(document_kept_open());
+  EXPECT_FALSE(engine_lock_held()) << "a document kept gives the engine's lock back";
+  EXPECT_FALSE(file->read()) << "the check opens the file, it does not read it";
+  auto wants = std::make_shared<PageWants>(20);
+  wants->want(0, true);
+  auto [tx, rx] = make_load_channel();
+  EXPECT_TRUE(load_pdf_streaming(bytes, tx, nullptr, false, page_cell(0), 0.3f, 0, wants, true));
+  std::size_t images = 0;
+  for (auto& m : drain_until_end(rx)) images += std::holds_alternative<PageImage>(m) ? 1 : 0;
+  EXPECT_EQ(images, 1u);
+  // A damaged file fails the check and leaves nothing kept for another.
+  close_kept_document();
+  EXPECT_TRUE(test_support::eventually([] { return !document_kept_open(); }));
+  const base::SharedBytes cut(std::vector<uint8_t>{'%', 'P', 'D', 'F'});
+  EXPECT_FALSE(check_opens_for_load(cut));
+  EXPECT_FALSE(document_kept_open());
 }
 
 // The board's hold on a job: it starts once the page it names is sent, keeps its limit, is kept

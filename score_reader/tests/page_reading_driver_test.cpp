@@ -3,6 +3,7 @@
 // page_reading_engraved_test.cpp).
 #include <gtest/gtest.h>
 
+#include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFWriter.hh>
 
@@ -294,3 +295,40 @@ TEST(PageReadingDriver, EngraverFlagsComeFromTheFirstHeadsFontTheGlyphsAndThePro
 }
 
 }  // namespace
+
+// A reading that lets go of the document's objects every few pages reads each page as one that
+// holds them all: fonts, resources and forms are read again from the same bytes after each.
+TEST(PageReadingDriver, ALongScoreReadInWindowsOfPagesReadsAsOneReadWhole) {
+  QPDF out;
+  out.emptyPDF();
+  // qpdf reads each source from its buffer until the joined file is written.
+  std::vector<std::vector<uint8_t>> buffers;
+  std::vector<std::unique_ptr<QPDF>> sources;
+  for (const char* name : {"lilypond-ten-pages.pdf", "musescore-tune.pdf", "lilypond-ten-pages.pdf",
+                           "abcm2ps-two-pages.pdf", "lilypond-voices.pdf"}) {
+    const std::vector<uint8_t>& bytes = buffers.emplace_back(fixture(name));
+    sources.push_back(std::make_unique<QPDF>());
+    sources.back()->processMemoryFile(name, reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    // Each source is its own document: the two copies of one score share no object.
+    for (QPDFObjectHandle page : sources.back()->getAllPages()) out.addPage(page, false);
+  }
+  QPDFWriter w(out);
+  w.setOutputMemory();
+  w.write();
+  std::unique_ptr<Buffer> b(w.getBuffer());
+  const std::vector<uint8_t> joined(b->getBuffer(), b->getBuffer() + b->getSize());
+  pdf::ScorePdf windowed = load(joined), whole = load(joined);
+  ASSERT_GT(windowed.page_count(), 20u);
+  const auto read = page_reading::read_score(windowed);
+  const auto held = page_reading::read_pages(
+      whole.page_count(), [&](std::size_t i) -> std::optional<primitives::PagePrimitives> { return whole.page(i); }, {});
+  ASSERT_EQ(read.size(), held.size());
+  for (std::size_t k = 0; k < read.size(); ++k) EXPECT_TRUE(read[k] == held[k]) << "page " << k;
+  // Pages past the first window read bars.
+  EXPECT_FALSE(read[18].measures.empty());
+  // Pages asked for again after the objects went read as before.
+  const auto again = windowed.page(3), first = whole.page(3);
+  EXPECT_EQ(again.glyphs.size(), first.glyphs.size());
+  EXPECT_EQ(again.blobs.size(), first.blobs.size());
+  EXPECT_GT(again.glyphs.size() + again.blobs.size(), 0u);
+}

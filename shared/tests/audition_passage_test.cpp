@@ -474,7 +474,7 @@ TEST(AuditionPassage, AWholeEngravedPageSoundsThePitchesItsEngraverWrote) {
   std::ifstream pdf(dir / "lilypond-accidentals.pdf", std::ios::binary);
   ASSERT_TRUE(pdf.good());
   const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(pdf)), std::istreambuf_iterator<char>());
-  const ScorePages read = ScorePages::read_with(bytes, {}, {});
+  const ScorePages read = ScorePages::read_with(std::make_shared<const std::vector<std::uint8_t>>(bytes), {}, {});
   ASSERT_FALSE(read.pages->empty());
 
   std::ifstream truth_file(dir / "lilypond-accidentals.truth");

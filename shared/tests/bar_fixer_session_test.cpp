@@ -83,7 +83,7 @@ const Engraved& engraved_score() {
   static const Engraved e = [] {
     Engraved out;
     out.pdf = engrave_for_session("melody", "{ \\clef treble \\time 4/4 c'4 e'4 g'4 c''4 | d'4 f'4 a'4 d''4 | e'1 }");
-    out.pages = bf::ScorePages::read_with(out.pdf, {}, {});
+    out.pages = bf::ScorePages::read_with(std::make_shared<const std::vector<std::uint8_t>>(out.pdf), {}, {});
     return out;
   }();
   return e;
@@ -418,7 +418,7 @@ TEST(FixerSession, AFixedWrongScoreSoundsAndReadsAsTheRightOneLilyPondEngraves) 
   for (const auto& n : right_midi.ons) truth.emplace_back(double(n.tick) / (4.0 * right_midi.per_quarter), n.pitch);
   std::sort(truth.begin(), truth.end());
 
-  Engraved e{wrong_pdf, bf::ScorePages::read_with(wrong_pdf, {}, {})};
+  Engraved e{wrong_pdf, bf::ScorePages::read_with(std::make_shared<const std::vector<std::uint8_t>>(wrong_pdf), {}, {})};
   auto host = host_over(e);
   bf::Session s;
   s.history_on = true;

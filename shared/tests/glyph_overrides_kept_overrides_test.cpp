@@ -144,7 +144,7 @@ TEST(KeptOverrides, TheOverridesOfOneScoreAreItsOwnAndTheFontsEverywhere) {
 
 TEST(ScorePages, BytesThatAreNoPdfGiveNoPagesAndOnlyTheHash) {
   const std::string abc = "abc";
-  auto s = ScorePages::read_with(std::vector<std::uint8_t>(abc.begin(), abc.end()), {}, {});
+  auto s = ScorePages::read_with(std::make_shared<const std::vector<std::uint8_t>>(abc.begin(), abc.end()), {}, {});
   EXPECT_TRUE(s.pages->empty());
   EXPECT_EQ(s.fingerprint->hash, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
   EXPECT_TRUE(s.fingerprint->producer.empty());
@@ -160,7 +160,7 @@ TEST(ScorePages, BytesThatAreNoPdfGiveNoPagesAndOnlyTheHash) {
 }
 
 TEST(ScorePages, TheFingerprintAgreesWithSha256sumPdfinfoAndPdffonts) {
-  auto s = read_score(bytes_of(kFingerings), KeptOverrides{});
+  auto s = read_score(std::make_shared<const std::vector<std::uint8_t>>(bytes_of(kFingerings)), KeptOverrides{});
   std::string sum = run("sha256sum '" + kFingerings.string() + "'");
   EXPECT_EQ(s.fingerprint->hash, sum.substr(0, 64));
   std::string info = run("pdfinfo '" + kFingerings.string() + "'");
@@ -185,7 +185,7 @@ TEST(ScorePages, TheFingerprintAgreesWithSha256sumPdfinfoAndPdffonts) {
 }
 
 TEST(ScorePages, StaffBoxesAndPrintedFingeringsComeFromTheReading) {
-  auto s = read_score(bytes_of(kFingerings), KeptOverrides{});
+  auto s = read_score(std::make_shared<const std::vector<std::uint8_t>>(bytes_of(kFingerings)), KeptOverrides{});
   ASSERT_FALSE(s.pages->empty());
   const auto& page = (*s.pages)[0];
   auto boxes = s.staff_boxes(0);
@@ -199,7 +199,7 @@ TEST(ScorePages, StaffBoxesAndPrintedFingeringsComeFromTheReading) {
 }
 
 TEST(ScorePages, TheKeptOverridesOfTheScoreAreInForceWhenItIsRead) {
-  const auto bytes = bytes_of(kFingerings);
+  const auto bytes = std::make_shared<const std::vector<std::uint8_t>>(bytes_of(kFingerings));
   auto plain = read_score(bytes, KeptOverrides{});
   std::size_t notes = 0;
   for (const auto& p : *plain.pages)

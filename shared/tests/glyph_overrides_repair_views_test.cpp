@@ -65,8 +65,9 @@ TEST(RepairViews, HandlesOfTwoPianoSystemsSplitJoinAndUndoThroughTheReader) {
   const auto& pdf = piano_page();
   ASSERT_FALSE(pdf.empty()) << "lilypond did not engrave the fixture";
   const std::string key = score_key(pdf);
+  const auto shared_pdf = std::make_shared<const std::vector<std::uint8_t>>(pdf);
   KeptOverrides kept;
-  const auto handles = [&] { return handle_names(system_handles(*read_score(pdf, kept).pages, 0)); };
+  const auto handles = [&] { return handle_names(system_handles(*read_score(shared_pdf, kept).pages, 0)); };
   EXPECT_EQ(handles(), (std::vector<std::string>{"Split 0/0", "Join", "Split 1/0"}));
 
   // Joining the two systems makes one of four staves; splitting it after its second staff again
@@ -91,12 +92,13 @@ TEST(RepairViews, AFontMarkedTextLosesItsNotesAndSaysSo) {
   ASSERT_FALSE(pdf.empty());
   KeptOverrides kept;
   const auto fonts = score_fonts(pdf, 0, kept);
+  const auto shared_pdf = std::make_shared<const std::vector<std::uint8_t>>(pdf);
   ASSERT_FALSE(fonts.empty());
   const ScoreFont music = fonts.front();
   ASSERT_TRUE(music.music) << music.name;
   EXPECT_EQ(music.automatic, AutoKind::Music);
   EXPECT_FALSE(music.note);
-  const std::size_t before = notes_on(read_score(pdf, kept));
+  const std::size_t before = notes_on(read_score(shared_pdf, kept));
   ASSERT_GT(before, 0u);
 
   mark_font(kept, "ABCDEF+" + music.name, FontKind::Text);
@@ -110,11 +112,11 @@ TEST(RepairViews, AFontMarkedTextLosesItsNotesAndSaysSo) {
   EXPECT_EQ(auto_label(row->automatic), "Auto: Music");
   EXPECT_EQ(row->note, music.name + " draws the music on this page. Marked Text, none of its notes are read or heard. "
                                     "Choose Auto to read them again.");
-  EXPECT_LT(notes_on(read_score(pdf, kept)), before);
+  EXPECT_LT(notes_on(read_score(shared_pdf, kept)), before);
 
   unmark_font(kept, music.name);
   EXPECT_TRUE(kept.fonts.empty());
-  EXPECT_EQ(notes_on(read_score(pdf, kept)), before);
+  EXPECT_EQ(notes_on(read_score(shared_pdf, kept)), before);
 }
 
 TEST(RepairViews, NamingsKeepOnePerScopeAndThisScoresWin) {

@@ -11,6 +11,7 @@
 
 #include "shared/src/library/catalogue.hpp"
 #include "shared/src/library/metadata.hpp"
+#include "shared/src/library/operations.hpp"
 #include "shared/src/library/query.hpp"
 #include "tests/support/run_tool.hpp"
 
@@ -233,5 +234,53 @@ TEST(LibraryMetadata, RealPdfsAgainstExiftoolAndPdfinfo) {
     ASSERT_EQ(run({"qpdf", "--object-streams=disable", fixtures + name, plain}), "");
     EXPECT_EQ(count_pages(bytes_of(read_file(plain))), expected) << name;
     EXPECT_LE(count_pages(bytes_of(read_file(fixtures + name))), expected) << name;
+    // Through the PDF's own objects the count is the page tree's, compressed or not.
+    const auto parsed = pdf_document_info(bytes_of(read_file(fixtures + name)));
+    ASSERT_TRUE(parsed) << name;
+    EXPECT_EQ(parsed->pages, expected) << name;
   }
+  // Entries a search of the bytes cannot see: the information dictionary and the XMP packet
+  // compressed into object streams, and an update's information dictionary replacing the
+  // first one's entries.
+  ASSERT_EQ(run({"cp", fixtures + "etude.pdf", copy}), "");
+  ASSERT_EQ(run({"exiftool", "-q", "-overwrite_original", "-PDF:Title=Nocturne", "-PDF:Author=Clara Wieck",
+                 "-Keywords=Piano", copy}),
+            "");
+  const std::string packed = ::testing::TempDir() + "library_meta_packed.pdf";
+  ASSERT_EQ(run({"qpdf", "--object-streams=generate", "--compress-streams=y", copy, packed}), "");
+  const std::string packed_bytes = read_file(packed);
+  ASSERT_EQ(packed_bytes.find("Clara"), std::string::npos);
+  auto p = sniff_pdf_header(bytes_of(packed_bytes));
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->title, "Nocturne");
+  EXPECT_EQ(p->composers, std::vector<std::string>{"Clara Wieck"});
+  EXPECT_EQ(p->tags, std::vector<std::string>{"piano"});
+}
+
+// A file added to the library from disk, never held whole, makes the record its bytes make; one
+// that is not a PDF is prepared from its bytes, and one that cannot be read names the path.
+TEST(LibraryMetadata, FileFromDiskAsFromItsBytes) {
+  const std::string fixtures = std::string(TESSALINE_SOURCE_DIR) + "/client/tests/fixtures/pdf/";
+  const std::string copy = ::testing::TempDir() + "Nocturne in E minor.pdf";
+  ASSERT_EQ(run({"cp", fixtures + "score-20.pdf", copy}), "");
+  ASSERT_EQ(run({"exiftool", "-q", "-overwrite_original", "-PDF:Author=Fryderyk Chopin", "-Keywords=Piano", copy}), "");
+  const std::string not_pdf = ::testing::TempDir() + "Minuet in G.pdf";
+  std::ofstream(not_pdf) << "%PDF-1.4\n<< /Title (Minuet) /Author (Anna Magdalena Bach) >>";
+  for (const std::string& path : {copy, not_pdf}) {
+    const std::string bytes = read_file(path);
+    const shared::library::ScoreRecord want = shared::library::prepare_file(path, bytes_of(bytes));
+    auto got = shared::library::prepare_file_on_disk(path);
+    ASSERT_TRUE(got) << got.error();
+    EXPECT_EQ(got->sha256_hash, want.sha256_hash) << path;
+    EXPECT_EQ(got->title, want.title) << path;
+    EXPECT_EQ(got->composers, want.composers) << path;
+    EXPECT_EQ(got->tags, want.tags) << path;
+    EXPECT_EQ(got->page_count, want.page_count) << path;
+    EXPECT_EQ(got->file_size, bytes.size()) << path;
+  }
+  EXPECT_EQ(shared::library::prepare_file_on_disk(copy)->page_count, 20u);
+  const std::string gone = ::testing::TempDir() + "no such score.pdf";
+  auto missing = shared::library::prepare_file_on_disk(gone);
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), gone + ": No such file or directory");
 }

@@ -207,7 +207,7 @@ TEST(ScorePlaybackTimeline, ATransposingPartSoundsItsShiftWhileItsPointNamesTheW
   std::ifstream in(std::filesystem::path(TESSALINE_SOURCE_DIR) / "score_reader/tests/fixtures/musescore-orchestra.pdf",
                    std::ios::binary);
   const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const auto read = shared::hidden_bars::ScorePages::read_with(bytes, {}, {});
+  const auto read = shared::hidden_bars::ScorePages::read_with(std::make_shared<const std::vector<std::uint8_t>>(bytes), {}, {});
   ASSERT_FALSE(read.pages->empty());
   const auto made = timeline::score_playback_voiced(*read.pages, 1, 1, {}, timeline::PlaybackInstrument::Piano, 120,
                                                     1.0f, true, std::nullopt);

@@ -14,6 +14,7 @@
 #include "base/src/utf8.hpp"
 #include "client/src/document_actions/autosave.hpp"
 #include "client/src/pdf/engine.hpp"
+#include "client/src/pdf/loader.hpp"
 #include "client/src/pdf/image_to_pdf.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
@@ -260,7 +261,7 @@ OpenOutcome open_file_path(DocumentSession& s, DocumentWorld& world, const fs::p
   }
   // A file that does not open leaves everything as it was: no library card, no history entry, no
   // empty board reopened at the next start.
-  if (auto opens = checked ? base::Result<void>() : pdf::check_opens(*pdf); !opens) {
+  if (auto opens = checked ? base::Result<void>() : pdf::check_opens_for_load(*pdf); !opens) {
     toast(s, opens.error());
     return OpenOutcome::Unreadable;
   }

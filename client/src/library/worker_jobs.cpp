@@ -136,9 +136,10 @@ namespace {
 
 JobResult run_one(Job& job, const lib::FirstPageText& first_page) {
   if (auto* add = std::get_if<AddFileJob>(&job)) {
-    auto bytes = read_whole(add->path);
-    if (!bytes) return FileAdded{add->path, add->virtual_folder, base::err(bytes.error())};
-    return FileAdded{add->path, add->virtual_folder, lib::prepare_file(add->path, *bytes)};
+    // The file is never held whole: a long score is being opened meanwhile.
+    auto prepared = lib::prepare_file_on_disk(add->path);
+    if (!prepared) return FileAdded{add->path, add->virtual_folder, base::err(prepared.error())};
+    return FileAdded{add->path, add->virtual_folder, std::move(*prepared)};
   }
   if (auto* zip = std::get_if<ImportZipJob>(&job)) {
     std::string name = std::filesystem::path(zip->zip_path).filename().string();

@@ -1003,6 +1003,11 @@ base::Result<void> check_opens(const std::vector<uint8_t>& bytes) {
 }
 
 base::Result<void> check_opens(const base::SharedBytes& bytes) {
+  TESSALINE_TRY_VOID(check_opens_document(bytes));
+  return base::ok();
+}
+
+base::Result<std::unique_ptr<PdfDocument>> check_opens_document(const base::SharedBytes& bytes) {
   auto engine = bind_pdfium();
   if (!engine) return base::err(std::string(kBindErrorPrefix) + engine.error());
   auto doc = open_document_keeping(**engine, bytes);
@@ -1014,7 +1019,7 @@ base::Result<void> check_opens(const base::SharedBytes& bytes) {
     base::diag_err("pdf", "the document opened with no pages");
     return base::err(kDamagedPdf);
   }
-  return base::ok();
+  return std::move(*doc);
 }
 
 }  // namespace client::pdf

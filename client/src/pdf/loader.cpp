@@ -105,7 +105,8 @@ class KeptDocuments {
   // The document kept for these bytes, taken out; nothing when another (or none) is kept.
   std::optional<KeptDocument> take(const base::SharedBytes& bytes) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!kept_ || !bytes || kept_->bytes.shared() != bytes.shared()) return std::nullopt;
+    // The same buffer or the same file, told without reading a file that is not read yet.
+    if (!kept_ || !bytes || !kept_->bytes.same_as(bytes)) return std::nullopt;
     std::optional<KeptDocument> out = std::move(kept_);
     kept_.reset();
     return out;
@@ -251,6 +252,13 @@ void PageWants::failed(std::size_t page) {
 
 std::size_t kept_page_buffers() { return buffers().count(); }
 bool document_kept_open() { return kept_documents().holds(); }
+
+base::Result<void> check_opens_for_load(const base::SharedBytes& bytes) {
+  auto doc = TESSALINE_TRY(check_opens_document(bytes));
+  // Its page sizes are read by the load that takes it.
+  kept_documents().keep(KeptDocument{bytes, std::move(doc), {}});
+  return base::ok();
+}
 
 namespace {
 std::atomic<std::uint64_t> renders_begun{0};

@@ -277,6 +277,10 @@ base::Result<void> load_pdf_streaming(base::SharedBytes bytes, const LoadSender&
                                       const std::shared_ptr<PageWants>& wants = nullptr, bool keep_open = false);
 // Whether a document is kept open for the next load job (for tests).
 bool document_kept_open();
+// `check_opens`, the document opened kept open for the next load job on these bytes: the file's
+// cross-reference is read once before its first page is drawn, not once for the check and again
+// for the load.
+base::Result<void> check_opens_for_load(const base::SharedBytes& bytes);
 // The document kept open goes (a board closing its document calls it); it is closed on a load
 // thread once no job holds the engine, and its bytes go with it.
 void close_kept_document();

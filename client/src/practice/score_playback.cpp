@@ -146,15 +146,24 @@ namespace {
 // A score that prints its tempo plays at it: the first time a reading is had, its metronome mark
 // becomes the playback tempo (the one the row shows and the user steps from). A score that prints
 // none starts at the default tempo, not at the one stepped to in the score before it.
+// The tempo the reading will play at when it plays now.
+std::uint16_t tempo_to_play(const ScorePlayState& s, const Deps& d, const history::HistoryManager& h,
+                            const Reading& pages) {
+  const std::string score = reading_hash(d);
+  if (!score.empty() && s.tempo_taken_for != score) {
+    if (const auto printed = sp::printed_tempo(*pages))
+      return shared::audition::clamp_base_bpm(static_cast<int>(std::lround(*printed)));
+    // The first score after a start keeps the stored tempo.
+    if (!s.tempo_taken_for.empty()) return history::HistoryConfig{}.audition_bpm;
+  }
+  return shared::audition::clamp_base_bpm(h.config.audition_bpm);
+}
+
 void take_printed_tempo(ScorePlayState& s, const Deps& d, history::HistoryManager& h, const Reading& pages) {
   const std::string score = reading_hash(d);
   if (score.empty() || s.tempo_taken_for == score) return;
-  const bool first = s.tempo_taken_for.empty();
+  const std::uint16_t bpm = tempo_to_play(s, d, h, pages);
   s.tempo_taken_for = score;
-  const auto printed = sp::printed_tempo(*pages);
-  if (!printed && first) return;
-  const std::uint16_t bpm = printed ? shared::audition::clamp_base_bpm(static_cast<int>(std::lround(*printed)))
-                                    : history::HistoryConfig{}.audition_bpm;
   if (h.config.audition_bpm == bpm) return;
   h.config.audition_bpm = bpm;
   h.save();
@@ -197,6 +206,68 @@ bool start_score_run(ScorePlayState& s, const Deps& d, ScorePlayback playback, f
   return true;
 }
 
+namespace {
+
+// What Play would make its playback from now; a Play (`playing`) also takes the printed tempo.
+std::optional<PlaybackInputs> playback_inputs(ScorePlayState& s, const Deps& d, bool playing) {
+  PlaybackInputs in;
+  in.pages = reading(d);
+  history::HistoryManager* h = settings(d);
+  if (!in.pages || !h) return std::nullopt;
+  if (playing) take_printed_tempo(s, d, *h, in.pages);
+  const history::HistoryConfig& c = h->config;
+  in.patches = fixes_and_heard(d);
+  in.instrument = instrument(*h);
+  in.bpm = tempo_to_play(s, d, *h, in.pages);
+  in.speed = shared::audition::clamp_speed(history::audition_speed(*h));
+  in.play_doubtful = c.play_doubtful_bars;
+  in.solo = voice_solo(d);
+  in.solo_stamp = vp::solo_stamp(in.solo);
+  return in;
+}
+
+// Starts working out the whole score's playback for these inputs, unless it is done or under way.
+void prepare_playback(ScorePlayState& s, PlaybackInputs in) {
+  if ((s.prepared && s.prepared->inputs == in) || (s.preparing && *s.preparing == in)) return;
+  auto [tx, rx] = base::channel<PreparedPlayback>();
+  s.prepared_channel = std::move(rx);
+  s.preparing = in;
+  s.workers.spawn([tx = std::move(tx), in = std::move(in)]() mutable {
+    pthread_setname_np(pthread_self(), "play-prepare");
+    PreparedPlayback out;
+    if (const auto first = sp::first_bar_on_page(*in.pages, 0)) {
+      auto made = sp::score_playback_voiced(*in.pages, *first, std::nullopt, in.patches, in.instrument, in.bpm,
+                                            in.speed, in.play_doubtful, in.solo);
+      if (auto* p = std::get_if<ScorePlayback>(&made)) out.playback = std::move(*p);
+    }
+    out.inputs = std::move(in);
+    (void)tx.send(std::move(out));
+  });
+}
+
+void take_prepared(ScorePlayState& s) {
+  if (!s.prepared_channel) return;
+  auto got = s.prepared_channel->try_recv();
+  if (got.is_empty()) return;
+  if (got.has_value()) s.prepared = std::move(*got);
+  s.prepared_channel.reset();
+  s.preparing.reset();
+}
+
+// The second of the prepared playback at which the music of `page` first sounds: the first
+// moment played on the first page from `page` on that plays at all.
+std::optional<float> first_secs_from_page(const ScorePlayback& p, std::size_t page) {
+  std::optional<std::uint64_t> on;
+  for (const PlayPoint& point : p.points)
+    if (point.page >= page && (!on || point.page < *on)) on = point.page;
+  if (!on) return std::nullopt;
+  for (const PlayPoint& point : p.points)
+    if (point.page == *on) return point.t_secs;
+  return std::nullopt;
+}
+
+}  // namespace
+
 bool start_score_playback(ScorePlayState& s, const Deps& d, std::uint64_t first_bar,
                           std::optional<std::uint64_t> last_bar, float secs) {
   if (!reading(d)) return false;
@@ -223,6 +294,23 @@ bool toggle_score_playback(ScorePlayState& s, const Deps& d) {
   const auto pages = reading(d);
   if (!pages || pages->empty()) return false;
   const std::size_t page = std::min<std::size_t>(d.board ? d.board->canvas.current_page : 0, pages->size() - 1);
+  // The whole score's playback, worked out behind the window for what is in force now, plays
+  // from the page in view; until it is there (or when it no longer fits), the range is made here.
+  take_prepared(s);
+  if (auto in = playback_inputs(s, d, true)) {
+    if (s.prepared && s.prepared->inputs == *in && s.prepared->playback) {
+      if (const auto at = first_secs_from_page(*s.prepared->playback, page)) {
+        s.stamp = in->solo_stamp;
+        // The run takes the prepared playback itself (a long score's is large to copy), and the
+        // next Play's is worked out again behind the window.
+        ScorePlayback whole = std::move(*s.prepared->playback);
+        s.prepared.reset();
+        prepare_playback(s, std::move(*in));
+        return start_score_run(s, d, std::move(whole), *at);
+      }
+    }
+    prepare_playback(s, std::move(*in));
+  }
   const auto bar = sp::first_bar_on_page(*pages, page);
   if (!bar) return false;
   return start_score_playback(s, d, *bar, std::nullopt, 0);
@@ -470,6 +558,12 @@ void frame_step(ScorePlayState& s, const Deps& d, platform::shell::Frame& f) {
     // The row shows the score's printed tempo from the moment it is read, before the first play.
     if (history::HistoryManager* h = settings(d)) take_printed_tempo(s, d, *h, pages);
   }
+  // A reading read to its end has its playback worked out now, for the Play that may come.
+  if (pages && s.playable.value_or(false) && s.prepare_asked_for != pages && !reading_running(d)) {
+    s.prepare_asked_for = pages;
+    if (auto in = playback_inputs(s, d, false)) prepare_playback(s, std::move(*in));
+  }
+  take_prepared(s);
   if (s.playable.value_or(false) && !s.output_prepared && !(d.synthetic && d.synthetic())) {
     s.output_prepared = true;
     s.workers.spawn([] {

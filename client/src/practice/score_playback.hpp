@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/src/channel.hpp"
 #include "base/src/workers.hpp"
 #include "client/src/canvas/board_draw.hpp"
 #include "client/src/canvas/overlays/page_layers.hpp"
@@ -55,7 +56,35 @@ struct DialDrag {
   std::optional<ScorePlayback> whole;  // built once when the place lies outside the running range
 };
 
+// What the whole score's playback is made from: the reading, the fixes and heard notes in force,
+// and the settings that shape the sound.
+struct PlaybackInputs {
+  Reading pages;
+  std::vector<shared::score_patch::ScorePatch> patches;
+  shared::score_audio::PlaybackInstrument instrument{};
+  std::uint16_t bpm = 0;
+  float speed = 1;
+  bool play_doubtful = true;
+  std::optional<shared::voice_playback::VoiceSolo> solo;
+  std::string solo_stamp;
+  bool operator==(const PlaybackInputs& o) const {
+    return pages == o.pages && patches == o.patches && instrument == o.instrument && bpm == o.bpm &&
+           speed == o.speed && play_doubtful == o.play_doubtful && solo_stamp == o.solo_stamp;
+  }
+};
+
+// The whole score's playback from its first bar, worked out on a thread of its own once per
+// reading (and again when what it is made from changed), so that Play starts from it at once.
+struct PreparedPlayback {
+  PlaybackInputs inputs;
+  std::optional<ScorePlayback> playback;  // none: nothing in the score plays
+};
+
 struct ScorePlayState {
+  std::optional<PreparedPlayback> prepared;
+  std::optional<PlaybackInputs> preparing;  // handed to the worker, not back yet
+  std::optional<base::Receiver<PreparedPlayback>> prepared_channel;
+  Reading prepare_asked_for;  // the reading whose playback was last asked for
   struct Run {
     ScorePlayback playback;
     std::unique_ptr<audio::ScorePlayer> player;

@@ -98,7 +98,7 @@ void start_worker(HiddenBarsState& h, const Deps& d) {
     // pages are what the user is waiting for.
     (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kReadingNice);
     try {
-      HiddenBarsDelivery d{corrections::read_score(*bytes, kept,
+      HiddenBarsDelivery d{corrections::read_score(bytes.shared(), kept,
                                                    [&early](const Pages& so_far, const auto& fingerprint) {
                                                      early.read(so_far, fingerprint);
                                                    }),

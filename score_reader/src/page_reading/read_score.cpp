@@ -208,8 +208,14 @@ std::vector<PageNotation> read_score(const pdf::ScorePdf& score, const PagesSoFa
   // A stored reading is used only once it has been checked against the document and every
   // index in it points into its page.
   if (auto stored = pdf::embedded_reading(score)) return std::move(*stored);
+  // The document's objects are let go every few pages: a long score's reading would otherwise
+  // hold the objects of all its pages at the end (a page read again later reads them again).
   return read_pages(
-      score.page_count(), [&](std::size_t i) -> std::optional<primitives::PagePrimitives> { return score.page(i); },
+      score.page_count(),
+      [&](std::size_t i) -> std::optional<primitives::PagePrimitives> {
+        if (i > 0 && i % pdf::ScorePdf::kPagesHeld == 0) score.forget_read_objects();
+        return score.page(i);
+      },
       so_far);
 }
 

@@ -55,10 +55,13 @@ std::optional<std::size_t> BarIndex::number_of(std::size_t page, std::size_t mea
 }
 
 std::vector<BarRef> BarIndex::locate(std::size_t number) const {
-  std::vector<BarRef> out;
-  for (const BarRef& r : refs)
-    if (r.number == number) out.push_back(r);
-  return out;
+  // The refs are in order of number (then staff): a bar's are one run, found by halving, so that
+  // asking for every bar of a long score in turn does not walk the whole index for each.
+  const auto from = std::lower_bound(refs.begin(), refs.end(), number,
+                                     [](const BarRef& r, std::size_t n) { return r.number < n; });
+  const auto to = std::upper_bound(from, refs.end(), number,
+                                   [](std::size_t n, const BarRef& r) { return n < r.number; });
+  return {from, to};
 }
 
 play_order::Signs BarIndex::signs(const std::vector<notation::PageNotation>& pages, std::size_t number,

@@ -137,25 +137,47 @@ base::Result<ScorePdf> ScorePdf::load(std::span<const uint8_t> bytes, ExtractErr
 base::Result<ScorePdf> ScorePdf::load(std::vector<uint8_t>&& bytes, ExtractError* why) {
   auto impl = std::make_unique<Impl>();
   impl->bytes = std::move(bytes);
-  const std::vector<uint8_t>& held = impl->bytes;
-  return opened(std::move(impl), held, why);
+  return opened(std::move(impl), why);
 }
 
 base::Result<ScorePdf> ScorePdf::load(std::shared_ptr<const std::vector<uint8_t>> bytes, ExtractError* why) {
   if (!bytes) return load(std::vector<uint8_t>{}, why);
   auto impl = std::make_unique<Impl>();
   impl->shared_bytes = std::move(bytes);
-  const std::vector<uint8_t>& held = *impl->shared_bytes;
-  return opened(std::move(impl), held, why);
+  return opened(std::move(impl), why);
 }
 
-base::Result<ScorePdf> ScorePdf::opened(std::unique_ptr<Impl> impl, const std::vector<uint8_t>& bytes,
-                                        ExtractError* why) {
-  impl->qpdf = std::make_unique<QPDF>();
-  QPDF& q = *impl->qpdf;
+const std::vector<uint8_t>& ScorePdf::Impl::held_bytes() const { return shared_bytes ? *shared_bytes : bytes; }
+
+void ScorePdf::Impl::parse() {
+  auto q = std::make_unique<QPDF>();
+  q->setSuppressWarnings(true);
+  const std::vector<uint8_t>& held = held_bytes();
+  q->processMemoryFile("score.pdf", reinterpret_cast<const char*>(held.data()), held.size(), "");
+  qpdf = std::move(q);
+}
+
+bool ScorePdf::Impl::forget_objects() {
+  // Changes made in the document live in its objects: they stay.
+  if (additions_decided) return false;
   try {
-    q.setSuppressWarnings(true);
-    q.processMemoryFile("score.pdf", reinterpret_cast<const char*>(bytes.data()), bytes.size(), "");
+    parse();
+  } catch (...) {
+    return false;  // the first parse of the same bytes went through; this one keeps the last
+  }
+  // What held the old document's objects goes with them; what is kept by object number stays.
+  fonts.clear();
+  pages.clear();
+  pages_listed = false;
+  if (declared_pages == 0) listed_pages();
+  return true;
+}
+
+void ScorePdf::forget_read_objects() const { impl_->forget_objects(); }
+
+base::Result<ScorePdf> ScorePdf::opened(std::unique_ptr<Impl> impl, ExtractError* why) {
+  try {
+    impl->parse();
   } catch (const QPDFExc& e) {
     std::string msg = e.what();
     if (e.getErrorCode() == qpdf_e_password || mentions_password(msg))
@@ -166,6 +188,7 @@ base::Result<ScorePdf> ScorePdf::opened(std::unique_ptr<Impl> impl, const std::v
     if (mentions_password(msg)) return fail({ExtractErrorKind::PasswordProtected, {}}, why);
     return fail({ExtractErrorKind::Unreadable, msg}, why);
   }
+  QPDF& q = *impl->qpdf;
   // A tree that does not say it holds pages is listed now, so that an empty or damaged one fails
   // to open with the parser's words.
   impl->declared_pages = declared_pages(q);
@@ -364,6 +387,9 @@ std::vector<std::string> ScorePdf::font_names() const {
   try {
     const std::size_t pages = impl_->page_count();
     for (std::size_t i = 0; i < pages; ++i) {
+      // Nothing is held from one page to the next but object numbers: the objects read for the
+      // pages so far are let go every few pages, as a reading does.
+      if (i > 0 && i % kPagesHeld == 0) impl_->forget_objects();
       std::optional<Handle> page = impl_->page(i);
       if (!page) continue;
       try {

@@ -47,6 +47,12 @@ class ScorePdf {
   primitives::PagePrimitives page_made_by(std::size_t index, const std::string& producer, bool blind,
                                           Observer* observer = nullptr) const;
   ShownPage shown_page(std::size_t index) const;
+  // How many pages' objects a walk over every page holds at most before letting them go.
+  static constexpr std::size_t kPagesHeld = 16;
+  // Lets go of the objects read for the pages so far (a reading of many pages calls this between
+  // pages, so that it holds a few pages' objects, not the whole file's); nothing while changes
+  // are being made to the document.
+  void forget_read_objects() const;
 
   // The cleaned Creator and Producer entries joined by " · ".
   std::string producer() const;
@@ -63,8 +69,8 @@ class ScorePdf {
 
  private:
   explicit ScorePdf(std::unique_ptr<Impl> impl);
-  // Parses `bytes`, which `impl` keeps alive.
-  static base::Result<ScorePdf> opened(std::unique_ptr<Impl> impl, const std::vector<uint8_t>& bytes, ExtractError* why);
+  // Parses the bytes `impl` holds.
+  static base::Result<ScorePdf> opened(std::unique_ptr<Impl> impl, ExtractError* why);
   std::unique_ptr<Impl> impl_;
 };
 

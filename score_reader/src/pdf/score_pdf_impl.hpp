@@ -20,6 +20,15 @@ struct ScorePdf::Impl {
   std::vector<uint8_t> bytes;
   std::shared_ptr<const std::vector<uint8_t>> shared_bytes;
   std::unique_ptr<QPDF> qpdf;
+  const std::vector<uint8_t>& held_bytes() const;
+  // Parses the held bytes into a new document in place of `qpdf` (throws as qpdf does).
+  void parse();
+  // qpdf keeps every object it has read for the document's life: reading a long score page by
+  // page would hold every page's fonts, resources and streams at once. This drops them all by
+  // parsing the bytes again (their cross-reference only); the caches kept by object number stay,
+  // those holding objects are emptied. Nothing is dropped once changes are being made to the
+  // document (false then); every object taken from `qpdf` before is unusable after.
+  bool forget_objects();
   // The page objects in order. Listing them reads every page object from the file, so a document
   // whose page tree says how many pages it holds is not listed: its count is the tree's, and a page
   // is found by the counts on the way down to it. A tree that does not add up on that way is listed

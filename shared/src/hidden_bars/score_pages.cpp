@@ -62,12 +62,14 @@ std::vector<std::string> fingerprint_font_names(const std::vector<std::string>& 
   return out;
 }
 
-ScorePages ScorePages::read_with(const std::vector<std::uint8_t>& pdf_bytes, pdf::GlyphOverrides overrides,
-                                 std::vector<pdf::SystemOverride> system_overrides, const PagesSoFar& so_far) {
+ScorePages ScorePages::read_with(std::shared_ptr<const std::vector<std::uint8_t>> pdf_bytes,
+                                 pdf::GlyphOverrides overrides, std::vector<pdf::SystemOverride> system_overrides,
+                                 const PagesSoFar& so_far) {
   ScorePages out;
   auto fingerprint = std::make_shared<ScoreFingerprint>();
-  fingerprint->hash = shared::library::sha256_hex(std::span<const std::uint8_t>(pdf_bytes));
-  auto loaded = pdf::ScorePdf::load(pdf_bytes);
+  if (!pdf_bytes) pdf_bytes = std::make_shared<const std::vector<std::uint8_t>>();
+  fingerprint->hash = shared::library::sha256_hex(std::span<const std::uint8_t>(*pdf_bytes));
+  auto loaded = pdf::ScorePdf::load(std::move(pdf_bytes));
   if (!loaded) {
     out.fingerprint = std::move(fingerprint);
     return out;

@@ -52,7 +52,9 @@ struct ScorePages {
   using PagesSoFar = std::function<void(const Pages& so_far, const ScoreFingerprint& fingerprint)>;
   // Reads every page of the PDF with the overrides in force. Bytes that do not load give no
   // pages and a fingerprint holding only the hash; no error is reported.
-  static ScorePages read_with(const std::vector<std::uint8_t>& pdf_bytes, score_reader::pdf::GlyphOverrides overrides,
+  // The shared bytes are read in place (held while the reading runs, never copied).
+  static ScorePages read_with(std::shared_ptr<const std::vector<std::uint8_t>> pdf_bytes,
+                              score_reader::pdf::GlyphOverrides overrides,
                               std::vector<score_reader::pdf::SystemOverride> system_overrides,
                               const PagesSoFar& so_far = {});
   // Wraps readings already made, without reading anything (an empty fingerprint).

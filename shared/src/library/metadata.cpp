@@ -1,6 +1,9 @@
 #include "shared/src/library/metadata.hpp"
 #include "base/src/ascii.hpp"
 
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -321,9 +324,84 @@ MetadataCandidate sniff_filename_and_path(std::string_view path_text) {
   return c;
 }
 
+namespace {
+
+// The entries of a document `open` parses into `q`.
+template <class Open>
+std::optional<PdfDocumentInfo> document_info(Open&& open) {
+  PdfDocumentInfo out;
+  try {
+    QPDF q;
+    q.setSuppressWarnings(true);
+    open(q);
+    QPDFObjectHandle info = q.getTrailer().getKey("/Info");
+    if (info.isDictionary()) {
+      auto text = [&](const char* key) -> std::optional<std::string> {
+        QPDFObjectHandle v = info.getKey(key);
+        if (!v.isString()) return std::nullopt;
+        return v.getUTF8Value();
+      };
+      out.title = text("/Title");
+      out.author = text("/Author");
+      out.subject = text("/Subject");
+      out.keywords = text("/Keywords");
+    }
+    QPDFObjectHandle root = q.getRoot();
+    QPDFObjectHandle metadata = root.getKey("/Metadata");
+    if (metadata.isStream()) {
+      // The XMP packet is read only up to a bound: a packet larger than any a score carries is
+      // not metadata worth holding.
+      constexpr std::size_t kMostXmp = 4u << 20;
+      QPDFObjectHandle length = metadata.getDict().getKey("/Length");
+      if (!length.isInteger() || length.getIntValue() <= std::int64_t(kMostXmp)) {
+        const auto data = metadata.getStreamData(qpdf_dl_generalized);
+        if (data->getSize() <= kMostXmp) {
+          const std::span<const uint8_t> xmp(data->getBuffer(), data->getSize());
+          out.xmp_title = xmp_value(xmp, "dc:title");
+          out.xmp_creator = xmp_value(xmp, "dc:creator");
+        }
+      }
+    }
+    QPDFObjectHandle count = root.getKey("/Pages").getKey("/Count");
+    if (count.isInteger() && count.getIntValue() >= 0) out.pages = static_cast<uint64_t>(count.getIntValue());
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<PdfDocumentInfo> pdf_document_info(std::span<const uint8_t> bytes) {
+  if (bytes.empty()) return std::nullopt;
+  return document_info([&](QPDF& q) {
+    q.processMemoryFile("score.pdf", reinterpret_cast<const char*>(bytes.data()), bytes.size(), "");
+  });
+}
+
+std::optional<PdfDocumentInfo> pdf_document_info_of_file(const std::string& path) {
+  return document_info([&](QPDF& q) { q.processFile(path.c_str(), ""); });
+}
+
 std::optional<MetadataCandidate> sniff_pdf_header(std::span<const uint8_t> bytes) {
-  std::optional<std::string> title_text = pdf_info_string(bytes, "/Title");
-  if (!title_text) title_text = xmp_value(bytes, "dc:title");
+  // The document information and XMP as the PDF's own objects give them (the latest revision's);
+  // bytes that do not parse as a PDF are searched for the entries instead.
+  std::optional<PdfDocumentInfo> info = pdf_document_info(bytes);
+  if (!info) {
+    info.emplace();
+    info->title = pdf_info_string(bytes, "/Title");
+    info->author = pdf_info_string(bytes, "/Author");
+    info->subject = pdf_info_string(bytes, "/Subject");
+    info->keywords = pdf_info_string(bytes, "/Keywords");
+    info->xmp_title = xmp_value(bytes, "dc:title");
+    info->xmp_creator = xmp_value(bytes, "dc:creator");
+  }
+  return sniff_document_info(*info);
+}
+
+std::optional<MetadataCandidate> sniff_document_info(const PdfDocumentInfo& info) {
+  std::optional<std::string> title_text = info.title;
+  if (!title_text) title_text = info.xmp_title;
   std::optional<std::string> title;
   if (title_text) {
     std::string t(base::trim_unicode_space(*title_text));
@@ -339,8 +417,8 @@ std::optional<MetadataCandidate> sniff_pdf_header(std::span<const uint8_t> bytes
       if (!tidied.empty()) title = tidied;
     }
   }
-  std::optional<std::string> author = pdf_info_string(bytes, "/Author");
-  if (!author) author = xmp_value(bytes, "dc:creator");
+  std::optional<std::string> author = info.author;
+  if (!author) author = info.xmp_creator;
   bool author_counts = false;
   if (author) {
     std::string_view a = base::trim_unicode_space(*author);
@@ -352,11 +430,11 @@ std::optional<MetadataCandidate> sniff_pdf_header(std::span<const uint8_t> bytes
   MetadataCandidate c;
   c.title = title.value_or("");
   if (author_counts) c.composers = split_people(*author);
-  if (auto subject = pdf_info_string(bytes, "/Subject")) {
+  if (const auto& subject = info.subject) {
     std::string_view s = base::trim_unicode_space(*subject);
     if (!s.empty() && s.size() <= 40) c.genres.emplace_back(s);
   }
-  if (auto keywords = pdf_info_string(bytes, "/Keywords")) {
+  if (const auto& keywords = info.keywords) {
     std::string piece;
     auto flush = [&] {
       std::string sl = slug(piece);
@@ -412,9 +490,16 @@ std::optional<MetadataCandidate> sniff_first_page(std::string_view page_text) {
 
 MetadataCandidate sniff_score(std::string_view path_text, std::optional<std::span<const uint8_t>> bytes,
                               const FirstPageText& first_page) {
+  std::function<std::optional<std::string>()> page_text;
+  if (bytes && first_page) page_text = [&] { return first_page(*bytes); };
+  return sniff_score_from(path_text, bytes ? sniff_pdf_header(*bytes) : std::nullopt, page_text);
+}
+
+MetadataCandidate sniff_score_from(std::string_view path_text, std::optional<MetadataCandidate> header,
+                                   const std::function<std::optional<std::string>()>& first_page_text) {
   MetadataCandidate c = sniff_filename_and_path(path_text);
-  if (bytes) {
-    if (auto h = sniff_pdf_header(*bytes)) {
+  {
+    if (auto& h = header) {
       if (!h->title.empty()) c.title = h->title;
       if (!h->composers.empty()) c.composers = h->composers;
       merge(c.genres, h->genres);
@@ -424,8 +509,8 @@ MetadataCandidate sniff_score(std::string_view path_text, std::optional<std::spa
       c.confidence = MetadataConfidence::High;
     }
   }
-  if (bytes && c.confidence == MetadataConfidence::Uncertain && first_page) {
-    if (auto text = first_page(*bytes))
+  if (c.confidence == MetadataConfidence::Uncertain && first_page_text) {
+    if (auto text = first_page_text())
       if (auto f = sniff_first_page(*text)) {
         if (!f->title.empty()) c.title = f->title;
         if (c.composers.empty()) c.composers = f->composers;

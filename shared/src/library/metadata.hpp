@@ -33,7 +33,23 @@ using FirstPageText = std::function<std::optional<std::string>(std::span<const u
 
 MetadataCandidate sniff_score(std::string_view path_text, std::optional<std::span<const uint8_t>> bytes,
                               const FirstPageText& first_page = {});
+// The same from what the PDF's header sniffing gave, and its first page's text when asked for.
+MetadataCandidate sniff_score_from(std::string_view path_text, std::optional<MetadataCandidate> header,
+                                   const std::function<std::optional<std::string>()>& first_page_text);
 MetadataCandidate sniff_filename_and_path(std::string_view path_text);
+// What a PDF says of itself: its document information's entries (text strings as UTF-8), the
+// title and first creator of its XMP packet, and its page tree's count.
+struct PdfDocumentInfo {
+  std::optional<std::string> title, author, subject, keywords;
+  std::optional<std::string> xmp_title, xmp_creator;
+  std::optional<uint64_t> pages;
+};
+// Read through the PDF's objects (its cross-reference, trailer, information dictionary, catalog
+// and XMP stream only); nothing when the bytes do not parse as a PDF.
+std::optional<PdfDocumentInfo> pdf_document_info(std::span<const uint8_t> bytes);
+// The same from the file, which is read only where those objects are.
+std::optional<PdfDocumentInfo> pdf_document_info_of_file(const std::string& path);
+std::optional<MetadataCandidate> sniff_document_info(const PdfDocumentInfo& info);
 std::optional<MetadataCandidate> sniff_pdf_header(std::span<const uint8_t> bytes);
 std::optional<MetadataCandidate> sniff_first_page(std::string_view page_text);
 

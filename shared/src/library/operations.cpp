@@ -1,10 +1,14 @@
 #include "shared/src/library/operations.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <system_error>
 
 #include <fmt/format.h>
 
+#include "base/src/file_bytes.hpp"
 #include "base/src/text_space.hpp"
 #include "base/src/utf8.hpp"
 #include "shared/src/library/identity.hpp"
@@ -46,8 +50,42 @@ ScoreRecord prepare_file(const std::string& path, std::span<const uint8_t> bytes
   MetadataCandidate candidate = sniff_score(hint, bytes);
   ScoreRecord r = ScoreRecord::new_("", path, sha256_hex(bytes));
   r.apply_candidate(candidate);
-  r.page_count = count_pages(bytes);
+  // The page tree's own count; the pages found in the bytes when the file does not parse.
+  const auto info = pdf_document_info(bytes);
+  r.page_count = info && info->pages ? *info->pages : count_pages(bytes);
   r.file_size = bytes.size();
+  return r;
+}
+
+base::Result<ScoreRecord> prepare_file_on_disk(const std::string& path) {
+  auto failed = [&](int e) {
+    return base::err(fmt::format("{}: {}", path, std::error_code(e, std::generic_category()).message()));
+  };
+  base::ReadOnlyFile file{std::filesystem::path(path)};
+  if (file.get() < 0) return failed(errno);
+  Sha256 digest;
+  std::vector<uint8_t> piece(1 << 20);
+  uint64_t size = 0;
+  for (;;) {
+    const ssize_t n = ::read(file.get(), piece.data(), piece.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return failed(errno);
+    if (n == 0) break;
+    digest.update(std::span<const uint8_t>(piece.data(), std::size_t(n)));
+    size += uint64_t(n);
+  }
+  const std::optional<PdfDocumentInfo> info = pdf_document_info_of_file(path);
+  if (!info || !info->pages) {
+    auto bytes = base::read_file_bytes(path);
+    if (!bytes) return failed(errno ? errno : EIO);
+    return prepare_file(path, *bytes);
+  }
+  MetadataCandidate candidate = sniff_score_from(std::filesystem::path(path).filename().string(),
+                                                 sniff_document_info(*info), {});
+  ScoreRecord r = ScoreRecord::new_("", path, digest.hex_digest());
+  r.apply_candidate(candidate);
+  r.page_count = *info->pages;
+  r.file_size = size;
   return r;
 }
 

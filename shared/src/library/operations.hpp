@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/src/result.hpp"
 #include "shared/src/library/folder_tree.hpp"
 #include "shared/src/library/manifest.hpp"
 
@@ -23,6 +24,10 @@ size_t unlink_root(UserLibraryManifest& m, std::string_view root_id);
 // A new record without id for the file: metadata inferred from its name and bytes, digest, page
 // count and size.
 ScoreRecord prepare_file(const std::string& path, std::span<const uint8_t> bytes);
+// The same from the file itself, never held whole: its digest is taken a piece at a time and its
+// metadata and page count read through the PDF's own objects (a file that does not parse as a
+// PDF is read whole and prepared as above). The error names the path and the system's reason.
+base::Result<ScoreRecord> prepare_file_on_disk(const std::string& path);
 
 struct Inserted {
   std::string score_id;

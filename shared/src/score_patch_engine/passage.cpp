@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 #include "score_reader/src/patch_engine/bar_fixes.hpp"
 #include "shared/src/hidden_bars/voiced.hpp"
@@ -75,29 +76,40 @@ SpanResult span_music_sounding(const Pages& pages, const pe::BarIndex& bars, con
   }
   SpanMusic out;
   Frac offset{0, 1};
+  // The trail's point at each onset, by its index, and the notes that may still end where a run
+  // starts (in order, a superset: a note's end only grows), so that neither a tied note nor a
+  // note's point is looked for through everything gathered so far.
+  std::unordered_map<double, std::size_t> point_at;
+  std::vector<std::size_t> open;
+  const auto ends_at = [&](const hd::HiddenNote& c, Frac at) { return Frac::compare(c.onset + c.dur, at) == 0; };
   for (const Run& run : runs) {
     auto heard = hd::hidden_music_with_tolerance(pages[run.page], {run.x0, run.top, run.x1, run.bottom}, r.tolerance);
     if (const auto* why = std::get_if<nt::Unplayable>(&heard)) return *why;
     auto& music = std::get<hd::HiddenMusic>(heard);
     pe::apply_fixes(run.page, pages[run.page], music, r.edits, r.added);
     slur::apply_slurs(run.page, music, r.slurs);
+    const std::size_t first_of_run = out.notes.size();
     for (hd::HiddenNote n : music.notes) {
       const bool held = n.onset.num == 0 && std::find(run.held.begin(), run.held.end(),
                                                       std::make_pair(n.staff, n.midi)) != run.held.end();
       if (held) {
         const std::uint8_t sounding = shifted(shifts, run.page, n.staff, n.midi);
-        auto it = std::find_if(out.notes.rbegin(), out.notes.rend(), [&](const hd::HiddenNote& c) {
-          return c.midi == sounding && Frac::compare(c.onset + c.dur, offset) == 0;
-        });
-        if (it != out.notes.rend()) {
-          it->dur = it->dur + n.dur;
+        // The latest note of that pitch ending here: among the open ones and this run's own.
+        hd::HiddenNote* tied = nullptr;
+        for (std::size_t k = out.notes.size(); k-- > first_of_run && !tied;)
+          if (out.notes[k].midi == sounding && ends_at(out.notes[k], offset)) tied = &out.notes[k];
+        for (auto k = open.rbegin(); k != open.rend() && !tied; ++k)
+          if (out.notes[*k].midi == sounding && ends_at(out.notes[*k], offset)) tied = &out.notes[*k];
+        if (tied) {
+          tied->dur = tied->dur + n.dur;
           continue;
         }
       }
       n.onset = offset + n.onset;
       const double at = n.onset.to_double();
-      auto point = std::find_if(out.trail.begin(), out.trail.end(), [&](const TrailPoint& t) { return t.at == at; });
-      if (point != out.trail.end()) {
+      const auto [point_of, fresh] = point_at.try_emplace(at, out.trail.size());
+      if (!fresh) {
+        TrailPoint* point = &out.trail[point_of->second];
         const float count = float(point->midis.size());
         point->head = {(point->head.first * count + n.x) / (count + 1), (point->head.second * count + n.y) / (count + 1)};
         point->y_range = {std::min(point->y_range.first, n.y), std::max(point->y_range.second, n.y)};
@@ -109,11 +121,17 @@ SpanResult span_music_sounding(const Pages& pages, const pe::BarIndex& bars, con
       n.page = run.page;
       out.notes.push_back(std::move(n));
     }
+    offset = offset + music.length;
+    std::vector<std::size_t> still;
+    for (const std::size_t k : open)
+      if (Frac::compare(out.notes[k].onset + out.notes[k].dur, offset) >= 0) still.push_back(k);
+    for (std::size_t k = first_of_run; k < out.notes.size(); ++k)
+      if (Frac::compare(out.notes[k].onset + out.notes[k].dur, offset) >= 0) still.push_back(k);
+    open = std::move(still);
     for (auto u : music.unverified) {
       u.page = run.page;
       out.unverified.push_back(u);
     }
-    offset = offset + music.length;
   }
   if (out.notes.empty() && offset.num == 0) return nt::Unplayable::Empty;
   std::stable_sort(out.notes.begin(), out.notes.end(), [](const hd::HiddenNote& a, const hd::HiddenNote& b) {
