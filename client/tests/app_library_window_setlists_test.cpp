@@ -232,6 +232,18 @@ TEST_F(AppLibraryWindowTest, TheCardsMenuAddsToASetlistAsksBeforeRemovingAndOpen
   EXPECT_EQ(manifest().setlists[0].items[0].score_id, id);
   EXPECT_TRUE(w().layout.score_menu.empty()) << "choosing a setlist closes the whole menu";
 
+  // Escape closes the menu, and so does scrolling the list under it.
+  open_menu();
+  ASSERT_FALSE(w().layout.score_menu.empty());
+  h.tap_key(sh::Key::Escape);
+  frames();
+  EXPECT_TRUE(w().layout.score_menu.empty()) << "Escape closes the menu";
+  open_menu();
+  ASSERT_FALSE(w().layout.score_menu.empty());
+  h.scroll({0, -3});
+  frames();
+  EXPECT_TRUE(w().layout.score_menu.empty()) << "the menu does not stay put while the list scrolls";
+
   open_menu();
   click(button_of(w().layout.score_menu, "Info\u2026"));
   ASSERT_TRUE(w().ui.inspector.has_value());
