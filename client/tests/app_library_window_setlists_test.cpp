@@ -105,6 +105,25 @@ TEST_F(AppLibraryWindowTest, ASetlistReorderedInItsViewIsStoredInThatOrder) {
   EXPECT_EQ(py.out, second + " " + first + "\n");
 }
 
+// A title far longer than the row is cut short before the row's controls, which stay at the
+// right end as on a row of a short title.
+TEST_F(AppLibraryWindowTest, ALongTitleInASetlistRowLeavesItsControlsInPlace) {
+  const std::string list = recital_of_two();
+  lib::ScoreRecord edited = manifest().scores[0];
+  edited.title = "Variations on a theme " + std::string(300, 'W');
+  ASSERT_TRUE(library_calls::manager(*app)->replace_score(edited));
+  frames();
+  click(w().layout.categories.at(static_cast<std::size_t>(library::LibraryCategory::Setlists)));
+  w().ui.selected_setlist = list;
+  frames();
+  const theme::Rect first = button_of(w().layout.setlist_controls, "remove:0"),
+                    second = button_of(w().layout.setlist_controls, "remove:1");
+  ASSERT_GT(first.width(), 0);
+  ASSERT_GT(second.width(), 0);
+  EXPECT_NEAR(first.min.x, second.min.x, 0.5f) << "the long title pushed its row's controls aside";
+  EXPECT_LE(first.max.x, w().layout.window.max.x);
+}
+
 TEST_F(AppLibraryWindowTest, APlayedSetlistsControlsOnTheBoardStepThroughItsScoresAndEndIt) {
   const std::string list = recital_of_two();
   ASSERT_EQ(manifest().scores.size(), 2u);
