@@ -105,6 +105,25 @@ TEST_F(AppLibraryWindowTest, ASetlistReorderedInItsViewIsStoredInThatOrder) {
   EXPECT_EQ(py.out, second + " " + first + "\n");
 }
 
+// A title far longer than the row is cut short before the row's controls, which stay at the
+// right end as on a row of a short title.
+TEST_F(AppLibraryWindowTest, ALongTitleInASetlistRowLeavesItsControlsInPlace) {
+  const std::string list = recital_of_two();
+  lib::ScoreRecord edited = manifest().scores[0];
+  edited.title = "Variations on a theme " + std::string(300, 'W');
+  ASSERT_TRUE(library_calls::manager(*app)->replace_score(edited));
+  frames();
+  click(w().layout.categories.at(static_cast<std::size_t>(library::LibraryCategory::Setlists)));
+  w().ui.selected_setlist = list;
+  frames();
+  const theme::Rect first = button_of(w().layout.setlist_controls, "remove:0"),
+                    second = button_of(w().layout.setlist_controls, "remove:1");
+  ASSERT_GT(first.width(), 0);
+  ASSERT_GT(second.width(), 0);
+  EXPECT_NEAR(first.min.x, second.min.x, 0.5f) << "the long title pushed its row's controls aside";
+  EXPECT_LE(first.max.x, w().layout.window.max.x);
+}
+
 TEST_F(AppLibraryWindowTest, APlayedSetlistsControlsOnTheBoardStepThroughItsScoresAndEndIt) {
   const std::string list = recital_of_two();
   ASSERT_EQ(manifest().scores.size(), 2u);
@@ -231,6 +250,18 @@ TEST_F(AppLibraryWindowTest, TheCardsMenuAddsToASetlistAsksBeforeRemovingAndOpen
   ASSERT_EQ(manifest().setlists.at(0).items.size(), 1u);
   EXPECT_EQ(manifest().setlists[0].items[0].score_id, id);
   EXPECT_TRUE(w().layout.score_menu.empty()) << "choosing a setlist closes the whole menu";
+
+  // Escape closes the menu, and so does scrolling the list under it.
+  open_menu();
+  ASSERT_FALSE(w().layout.score_menu.empty());
+  h.tap_key(sh::Key::Escape);
+  frames();
+  EXPECT_TRUE(w().layout.score_menu.empty()) << "Escape closes the menu";
+  open_menu();
+  ASSERT_FALSE(w().layout.score_menu.empty());
+  h.scroll({0, -3});
+  frames();
+  EXPECT_TRUE(w().layout.score_menu.empty()) << "the menu does not stay put while the list scrolls";
 
   open_menu();
   click(button_of(w().layout.score_menu, "Info\u2026"));

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <chrono>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -59,6 +60,24 @@ TEST_F(AppLibraryWindowTest, TheWindowListsTheScoresSearchesAsTypedAndOpensOne) 
   EXPECT_GT(manifest().score(autumn)->last_opened, 0u) << "the library notes the opening";
   EXPECT_EQ(w().layout.window.width(), 0) << "the library belongs to the start page";
   (void)nocturne;
+}
+
+// Files added together of which one holds what another holds: the library keeps one card for
+// that content and says that a file was not added, so that fewer cards than files are explained.
+TEST_F(AppLibraryWindowTest, AddingTwoFilesOfTheSameBytesSaysOneWasNotAdded) {
+  for (const char* name : {"Nocturne", "Nocturne copy"})
+    fs::copy_file(score(), docs.path() / (std::string(name) + ".pdf"), fs::copy_options::overwrite_existing);
+  fs::copy_file(fs::path(TESSALINE_SOURCE_DIR) / "client/tests/fixtures/pdf/etude.pdf", docs.path() / "Etude.pdf",
+                fs::copy_options::overwrite_existing);
+  for (const char* name : {"Nocturne", "Etude", "Nocturne copy"})
+    library_calls::manager(*app)->add_file_async((docs.path() / (std::string(name) + ".pdf")).string(), std::nullopt);
+  // The three answers are let in before the window takes them, as one added batch.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(frames_until([&] { return manifest().scores.size() == 2; }));
+  frames();
+  EXPECT_TRUE(toasted("1 file was not added: its score is already in your library.") ||
+              toasted("That score is already in your library."));
+  EXPECT_EQ(w().layout.listed.size(), 2u);
 }
 
 // A score's card shows its first page once the thumbnail thread has drawn it: a texture of the

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -67,6 +68,24 @@ TEST_F(LibraryManagerTest, AddsFilesZipFoldersAndTrackedFolders) {
   EXPECT_TRUE(etude->file_path.starts_with((root / "libraries" / "local_default" / "imports" / "Import").string()))
       << etude->file_path;
   EXPECT_EQ(etude->virtual_folder_path, "Etudes");
+  // One entry name longer than a file takes: it is shortened and said, and the rest is imported.
+  const std::string too_long = std::string(300, 'L') + ".pdf";
+  fs::path long_zip = root / "in" / "Long.zip";
+  const auto made_long = test_support::run_tool({"python3", "-c",
+                                                 "import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1], 'w')\n"
+                                                 "z.writestr('ok.pdf', '%PDF-1.4 ok')\n"
+                                                 "z.writestr(sys.argv[2], '%PDF-1.4 long')\nz.close()\n",
+                                                 long_zip.string(), too_long});
+  ASSERT_TRUE(made_long.ok()) << made_long.err;
+  m.import_zip_async(long_zip.string());
+  r = drain(m);
+  EXPECT_EQ(r.errors,
+            std::vector<std::string>{too_long + " was imported under a shorter name: its name is too long for a file."});
+  ASSERT_EQ(r.added.size(), 2u);
+  std::vector<std::string> names;
+  for (const auto& id : r.added) names.push_back(fs::path(m.manifest().score(id)->file_path).filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{std::string(251, 'L') + ".pdf", "ok.pdf"}));
   EXPECT_EQ(import_folder_name("/x/../../evil.zip"), "evil");
   EXPECT_EQ(import_folder_name("/x/...zip"), "Import");
 

@@ -163,6 +163,9 @@ TEST(LibraryUiState, TheListedScoresFollowTheSearchTheCategoryAndTheFolder) {
   EXPECT_EQ(cache.chips(guitar, std::nullopt, ui.instruments)[0], "All Scores (4)")
       << "the chip counts the cards shown, not the sample left out";
   EXPECT_EQ(cache.chips(guitar, std::nullopt, {})[0], "All Scores (5)") << "no instruments: every sample shown";
+  // The header's count beside it agrees: the sample left out is not one of its scores either.
+  EXPECT_EQ(library_summary(guitar, 0, ui.instruments), "3 scores \u00b7 1 setlist");
+  EXPECT_EQ(library_summary(guitar, 0, {}), "4 scores \u00b7 1 setlist");
   ui.instruments.clear();
   EXPECT_EQ(ids(listed_scores(guitar, ui)), (std::vector<std::string>{"c", "g", "b", "d", "a"}))
       << "no instruments: every sample first, by title";

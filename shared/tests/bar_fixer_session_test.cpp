@@ -811,7 +811,16 @@ TEST(FixerReview, HeardNotesOfRefusedBarsAreConfirmedOneByOneOrWithTheirBar) {
 
 TEST(FixerReview, LabelsAndKeys) {
   EXPECT_EQ(bf::same_issue_label(3), "Also the 3 other bars with this issue");
-  EXPECT_EQ(bf::confirmed_too_words({{4, 1}, {7, 1}, {9, 0}}), "Also marked correct: bars 4, 7, 9 (pages 1, 2)");
+  // "bar" takes its plural from the number of bars and "page" from the number of distinct pages.
+  struct Words {
+    std::vector<std::pair<std::size_t, std::size_t>> bars;
+    const char* sentence;
+  };
+  for (const Words& w : {Words{{{4, 1}, {7, 1}, {9, 0}}, "Also marked correct: bars 4, 7, 9 (pages 1, 2)"},
+                         Words{{{12, 1}, {14, 1}}, "Also marked correct: bars 12, 14 (page 2)"},
+                         Words{{{9, 0}}, "Also marked correct: bar 9 (page 1)"},
+                         Words{{{14, 2}, {3, 0}, {5, 2}}, "Also marked correct: bars 14, 3, 5 (pages 1, 3)"}})
+    EXPECT_EQ(bf::confirmed_too_words(w.bars), w.sentence);
   struct Row {
     uint32_t n, d;
     const char* name;

@@ -199,6 +199,23 @@ TEST(LibraryZip, FileNamesAreCappedAtWholeCharacters) {
   }
 }
 
+// An entry whose file or folder name is longer than a file system takes is written under the
+// name cut to fit (its extension kept) and reported; the archive's other entries are imported.
+TEST(LibraryZip, TooLongEntryNamesAreShortenedAndReported) {
+  const std::string file(300, 'L'), folder(260, 'F');
+  auto zip = python_zip("for n in ['ok.pdf','" + file + ".pdf','" + folder + "/In.pdf','" + file +
+                        "X.pdf']:\n  z.writestr(n, " + kPdf + "+n)\n");
+  fs::path dest = fresh_dir("long");
+  auto list = extract_zip(zip, dest.string());
+  ASSERT_TRUE(list) << list.error();
+  const std::string cut = std::string(251, 'L');
+  EXPECT_EQ(list->paths,
+            (std::vector<std::string>{std::string(255, 'F') + "/In.pdf", std::string(247, 'L') + " (2).pdf",
+                                      cut + ".pdf", "ok.pdf"}));
+  for (const auto& p : list->paths) EXPECT_TRUE(fs::is_regular_file(dest / p)) << p;
+  EXPECT_EQ(list->renamed, (std::vector<std::string>{file + ".pdf", folder + "/In.pdf", file + "X.pdf"}));
+}
+
 // The next name of a file: the first free one, or the one that already holds the same content.
 TEST(LibraryZip, TheNameIndexGivesTheNamesOfTheFolderWalk) {
   fs::path dest = fresh_dir("names");

@@ -114,6 +114,19 @@ TEST(Chord, TooFewSamplesSilenceAndAPureTone) {
   const auto h2 = sine(880, 0.15, 16000, 0.15f), h3 = sine(1320, 0.15, 16000, 0.1f);
   for (std::size_t i = 0; i < rich.size(); ++i) rich[i] += h2[i] + h3[i];
   EXPECT_EQ(chord::estimate(16000, rich, 40, 88), Chord::from_notes(a4));
+  // A4 and B flat 4 sounding together: notes a semitone apart are never both chosen, so one of
+  // them is the estimate; a whole tone apart (A4 and B4) both are.
+  const auto bflat = sine(466.16, 0.15, 16000), b = sine(493.88, 0.15, 16000);
+  auto semitone = tone, whole_tone = tone;
+  for (std::size_t i = 0; i < tone.size(); ++i) {
+    semitone[i] += bflat[i];
+    whole_tone[i] += b[i];
+  }
+  const Chord close = chord::estimate(16000, semitone, 40, 88);
+  ASSERT_EQ(close.len, 1u);
+  EXPECT_TRUE(close.notes[0] == 69 || close.notes[0] == 70) << int(close.notes[0]);
+  const std::vector<std::uint8_t> a4_b4{69, 71};
+  EXPECT_EQ(chord::estimate(16000, whole_tone, 40, 88), Chord::from_notes(a4_b4));
 }
 
 TEST(Chord, TransformAgainstADirectTransform) {

@@ -61,6 +61,9 @@ PollReport LibraryManager::poll() {
       if (zi->left_out > 0)
         report.errors.push_back(
             fmt::format("{} entries were left out: their names lead outside the folder.", zi->left_out));
+      for (const std::string& entry : zi->renamed)
+        report.errors.push_back(
+            fmt::format("{} was imported under a shorter name: its name is too long for a file.", entry));
       for (auto& [record, folder] : *zi->records) {
         std::optional<std::string> vf;
         if (!folder.empty()) vf = folder;

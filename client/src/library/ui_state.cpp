@@ -115,9 +115,12 @@ std::string sort_label(const lib::LibrarySort& sort) {
   return "";
 }
 
-std::string library_summary(const lib::UserLibraryManifest& m, std::uint64_t indexing) {
+std::string library_summary(const lib::UserLibraryManifest& m, std::uint64_t indexing,
+                            const shared::instrument_profile::InstrumentProfile& instruments) {
+  // Like the All Scores chip, the samples the instrument profile leaves out are not counted.
+  const auto shown = shared::instrument_profile::starter_order(instruments, m.scores);
   const auto present = static_cast<std::size_t>(
-      std::count_if(m.scores.begin(), m.scores.end(), [](const lib::ScoreRecord& s) { return !s.missing; }));
+      std::count_if(shown.begin(), shown.end(), [](const lib::ScoreRecord* s) { return !s->missing; }));
   std::string out = fmt::format("{} {} \u00b7 {} {}", present, present == 1 ? "score" : "scores", m.setlists.size(),
                                 m.setlists.size() == 1 ? "setlist" : "setlists");
   if (indexing != 0) out += fmt::format(" \u00b7 indexing {}\u2026", indexing);

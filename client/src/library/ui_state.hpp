@@ -160,8 +160,10 @@ std::vector<std::string> category_chips(const lib::UserLibraryManifest& manifest
 std::vector<lib::LibrarySort> offered_sorts();
 std::string sort_label(const lib::LibrarySort& sort);
 
-// "3 scores · 1 setlist", and " · indexing 2" while the worker has jobs: present scores only.
-std::string library_summary(const lib::UserLibraryManifest& manifest, std::uint64_t indexing);
+// "3 scores · 1 setlist", and " · indexing 2" while the worker has jobs: present scores only,
+// and of the samples only those the instrument profile shows.
+std::string library_summary(const lib::UserLibraryManifest& manifest, std::uint64_t indexing,
+                            const shared::instrument_profile::InstrumentProfile& instruments = {});
 
 // The scores a Library face lists now: the search's score hits when a search is typed, else the
 // category's scores under the filter and sort (the starter scores first on All Scores).

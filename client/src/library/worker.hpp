@@ -83,6 +83,7 @@ struct ZipImported {
   std::string zip_path;
   base::Result<std::vector<std::pair<lib::ScoreRecord, std::string>>> records;
   uint64_t left_out = 0;  // entries not extracted: their names lead outside the folder
+  std::vector<std::string> renamed;  // entries whose names were shortened to fit the file system
 };
 struct TspakExported {
   std::string target;

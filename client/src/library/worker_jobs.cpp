@@ -147,7 +147,7 @@ JobResult run_one(Job& job, const lib::FirstPageText& first_page) {
     if (!extracted)
       return ZipImported{zip->zip_path, base::err(fmt::format("{}: {}", zip->zip_path, extracted.error()))};
     return ZipImported{zip->zip_path, lib::prepare_extracted(zip->target_dir, extracted->paths, name),
-                       extracted->left_out};
+                       extracted->left_out, std::move(extracted->renamed)};
   }
   if (auto* ex = std::get_if<ExportTspakJob>(&job)) {
     uint64_t cap = ex->options.max_pdf_bytes;

@@ -97,6 +97,13 @@ void take_answers(LibraryWindowState& w, Commands& out, platform::shell::Frame& 
   if (report.duplicates > 0 && report.added.empty())
     toast(out, report.duplicates == 1 ? "That score is already in your library."
                                       : fmt::format("{} scores are already in your library.", report.duplicates));
+  else if (report.duplicates > 0)
+    // Some of the files added hold what the library has already: said, so that fewer cards than
+    // files is not a surprise.
+    toast(out, report.duplicates == 1
+                   ? "1 file was not added: its score is already in your library."
+                   : fmt::format("{} files were not added: their scores are already in your library.",
+                                 report.duplicates));
 }
 
 }  // namespace client::library_window

@@ -156,7 +156,7 @@ void Hub::header(std::uint64_t indexing) {
   theme::section_eyebrow("Score library");
   l.texts.emplace_back("Score library");
   ImGui::SameLine(0, 12);
-  const std::string summary = library::library_summary(m, indexing);
+  const std::string summary = library::library_summary(m, indexing, ui.instruments);
   theme::label({summary, 12, t.text_muted});
   l.texts.push_back(summary);
   const float summary_end = ImGui::GetItemRectMax().x;

@@ -155,8 +155,14 @@ void Hub::card(const lib::ScoreRecord& s, float width) {
   l.cards.emplace_back(s.id, last_item());
 }
 
-// The score's menu, the card's context menu: each entry closes the menu when chosen.
+// The score's menu, the card's context menu: each entry closes the menu when chosen. Escape
+// closes it, and so does a turn of the wheel: the list would scroll away under a menu that stays.
 void Hub::score_menu(const lib::ScoreRecord& s) {
+  const ImGuiIO& io = ImGui::GetIO();
+  if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false) || io.MouseWheel != 0 || io.MouseWheelH != 0) {
+    ImGui::CloseCurrentPopup();
+    return;
+  }
   theme::menu_style();
   auto entry = [&](const std::string& label) {
     const theme::Response r = theme::add_menu_item({.label = label});

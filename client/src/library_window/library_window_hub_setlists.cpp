@@ -169,16 +169,24 @@ void Hub::setlist_detail(const lib::SetlistRecord& list) {
       const float end = ImGui::GetCursorScreenPos().x + std::max(ImGui::GetContentRegionAvail().x, right - left - 24);
       theme::label({fmt::format("{}.", p + 1), 12, t.text_muted});
       ImGui::SameLine();
-      theme::label({bidi::bidi_reshape(e.title), 13, t.text, theme::Family::Proportional, false, true});
-      l.texts.push_back(e.title);
-      if (!e.composers.empty()) {
-        ImGui::SameLine();
-        theme::label({bidi::bidi_reshape(e.composers), 12, t.text_muted});
-      }
       // The controls from the right end: remove, down, up, then the playing time.
       const bool down = p + 1 < entries.size(), up = p > 0;
       const float duration_w = e.duration.empty() ? 0 : theme::measure_text(e.duration, 12).x + 8;
       const float group = 22 + (down ? 30 : 0) + (up ? 30 : 0) + duration_w;
+      // A long title or composer list is cut short with an ellipsis before the controls, which
+      // keep their place at the right end; the whole text is its tooltip.
+      auto room = [&] { return std::max(end - group - 8 - ImGui::GetCursorScreenPos().x, 1.0f); };
+      auto cut = theme::paint_truncated(
+          {bidi::bidi_reshape(e.title), 13, t.text, theme::Family::Proportional, false, true}, room());
+      if (cut.truncated) cut.response.fancy_tooltip(cut.full);
+      l.texts.push_back(e.title);
+      if (!e.composers.empty()) {
+        ImGui::SameLine();
+        if (room() > 24) {
+          auto people = theme::paint_truncated({bidi::bidi_reshape(e.composers), 12, t.text_muted}, room());
+          if (people.truncated) people.response.fancy_tooltip(people.full);
+        }
+      }
       ImGui::SameLine();
       ImGui::SetCursorScreenPos({std::max(end - group, ImGui::GetCursorScreenPos().x), ImGui::GetCursorScreenPos().y});
       if (!e.duration.empty()) {

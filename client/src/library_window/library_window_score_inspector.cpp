@@ -124,8 +124,10 @@ std::optional<da::LibraryAction> render_inspector(const lib::UserLibraryManifest
                                          theme::style_library_fields, panel, 28, 8)
                           .rect;
   {
+    // A long file name is cut short with an ellipsis at the panel's edge; the whole is its tooltip.
     const std::string file = bidi::bidi_reshape(stored->file_name());
-    theme::label({file, 11, t.text_muted});
+    auto cut = theme::paint_truncated({file, 11, t.text_muted}, panel);
+    if (cut.truncated) cut.response.fancy_tooltip(cut.full);
     l.texts.push_back(file);
   }
   section("Rating, difficulty & key");

@@ -208,8 +208,9 @@ Response section_eyebrow(std::string_view text) {
   return r;
 }
 
-Truncated paint_truncated(const StyledText& t) {
+Truncated paint_truncated(const StyledText& t, float width) {
   float avail = ImGui::GetContentRegionAvail().x;
+  if (width > 0) avail = std::min(avail, width);
   Vec2 full = text_size(t);
   Truncated out{t.text, {}, full.x > avail};
   StyledText shown = t;

@@ -75,7 +75,9 @@ struct Truncated {
   Response response;
   bool truncated;
 };
-Truncated paint_truncated(const StyledText& t);
+// The text cut with an ellipsis to the room left on the line, or to `width` when that is above 0
+// and narrower.
+Truncated paint_truncated(const StyledText& t, float width = 0);
 
 // Buttons.
 ButtonSpec chip(std::string_view label, const ChipStyle& style);

@@ -119,9 +119,20 @@ base::Result<ExtractedZip> extract_zip(const std::string& archive, const std::st
     if (std::any_of(parts.begin(), parts.end(),
                     [](const std::string& p) { return p.starts_with('.') || p == "__MACOSX"; }))
       continue;
+    if (!base::equal_ignoring_ascii_case(fs::path(parts.back()).extension().string(), ".pdf")) continue;
+    // A name longer than the file system takes is shortened (at a whole character, the
+    // extension kept) rather than refusing the archive; the entry is then reported as renamed.
+    bool shortened = false;
+    for (std::size_t c = 0; c < parts.size(); ++c) {
+      if (parts[c].size() <= kMaxFileNameBytes) continue;
+      const bool last = c + 1 == parts.size();
+      const std::string ext = last ? fs::path(parts[c]).extension().string() : std::string();
+      parts[c] = capped_file_name(std::string_view(parts[c]).substr(0, parts[c].size() - ext.size()), ext);
+      shortened = true;
+    }
     fs::path enclosed;
     for (const auto& p : parts) enclosed /= p;
-    if (!base::equal_ignoring_ascii_case(enclosed.extension().string(), ".pdf")) continue;
+    if (shortened) out.renamed.push_back(base::utf8_lossy(name));
     if ((st.valid & ZIP_STAT_SIZE) && st.size > limits.max_entry_bytes)
       return base::err(ForscoreImportError{ForscoreImportError::Kind::EntryTooLarge, name}.message());
     const fs::path folder = (fs::path(destination) / enclosed).parent_path();

@@ -23,6 +23,7 @@ using ZipLimits = ForscoreLimits;
 struct ExtractedZip {
   std::vector<std::string> paths;  // the PDFs written, relative to the destination, sorted
   uint64_t left_out = 0;           // entries whose names lead outside the folder, and links
+  std::vector<std::string> renamed;  // entries whose names were too long, shortened to fit
   bool operator==(const ExtractedZip&) const = default;
 };
 
