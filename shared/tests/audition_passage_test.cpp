@@ -573,7 +573,7 @@ TEST(AuditionPassage, ALineAlongTheStaffPlaysAsTheBoxOverItsBars) {
   const std::filesystem::path dir = std::filesystem::path(TESSALINE_SOURCE_DIR) / "score_reader/tests/corpus";
   std::ifstream pdf(dir / "lilypond-accidentals.pdf", std::ios::binary);
   const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(pdf)), std::istreambuf_iterator<char>());
-  const ScorePages read = ScorePages::read_with(bytes, {}, {});
+  const ScorePages read = ScorePages::read_with(std::make_shared<const std::vector<std::uint8_t>>(bytes), {}, {});
   ASSERT_FALSE(read.pages->empty());
   const nt::Staff& st = (*read.pages)[0].staves[0];
   Ask box;

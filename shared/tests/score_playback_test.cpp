@@ -252,7 +252,7 @@ TEST(ScorePlaybackTimeline, ALilyPondSongPlaysItsRepeatEndingsAndEveryTempoMark)
   ASSERT_EQ(e.run.status, 0) << e.run.err;
   std::ifstream in(e.prefix.string() + ".pdf", std::ios::binary);
   const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const auto read = shared::hidden_bars::ScorePages::read_with(bytes, {}, {});
+  const auto read = shared::hidden_bars::ScorePages::read_with(std::make_shared<const std::vector<std::uint8_t>>(bytes), {}, {});
   ASSERT_EQ(read.pages->size(), 1u);
   EXPECT_EQ(timeline::printed_tempo(*read.pages), std::optional<double>(88));
   const auto theirs = test_support::mido_timed_note_ons(e.prefix.string() + ".midi");
@@ -292,7 +292,7 @@ TEST(ScorePlaybackTimeline, ThePointsSpellTheirPitchesByTheKey) {
   ASSERT_EQ(e.run.status, 0) << e.run.err;
   std::ifstream in(e.prefix.string() + ".pdf", std::ios::binary);
   const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const auto read = shared::hidden_bars::ScorePages::read_with(bytes, {}, {});
+  const auto read = shared::hidden_bars::ScorePages::read_with(std::make_shared<const std::vector<std::uint8_t>>(bytes), {}, {});
   ASSERT_FALSE(read.pages->empty());
   const timeline::ScorePlayback p = built(*read.pages, 1, std::nullopt, 100);
   std::vector<std::vector<std::string>> names;
