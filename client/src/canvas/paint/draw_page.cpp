@@ -8,6 +8,7 @@
 #include "base/src/hash.hpp"
 #include "client/src/canvas/highlighter/multiply_gl.hpp"
 #include "client/src/theme/draw.hpp"
+#include "platform/src/shell/layers.hpp"
 
 namespace client::canvas::paint {
 
@@ -16,25 +17,31 @@ namespace {
 static_assert(sizeof(RunGeometry::Vertex) == sizeof(ImDrawVert), "a cached vertex is the toolkit's vertex");
 
 // The run's new shapes tessellated by the toolkit into a list of their own (no clipping, the
-// page's frame), appended to the run's geometry.
-void settle(ImDrawList* dl, CachedRun& run, MarksCache::Counts& counts) {
-  RunGeometry& g = run.geometry;
-  if (run.restart) {
-    g.clear();
-    run.restart = false;
-  }
-  if (run.fresh.empty()) return;
-  ImDrawList scratch(dl->_Data);
+// page's frame), their stroke colours kept in the run's list of them.
+void tessellate(ImDrawList* dl, CachedRun& run, ImDrawList& scratch, MarksCache::Counts& counts) {
   scratch._ResetForNewFrame();
   scratch.Flags = dl->Flags;
   scratch.PushClipRect(ImVec2(-1e9f, -1e9f), ImVec2(1e9f, 1e9f), false);
   scratch.PushTextureID(dl->_CmdHeader.TextureId);
   std::vector<theme::Color32>* watching = theme::watched_stroke_colors();
-  theme::watch_stroke_colors(&g.stroke_colors);
+  theme::watch_stroke_colors(&run.geometry.stroke_colors);
   theme::paint(&scratch, run.fresh);
   theme::watch_stroke_colors(watching);
   counts.shapes_tessellated += run.fresh.size();
   Shapes().swap(run.fresh);
+}
+
+// The run's new shapes appended to its geometry.
+void settle(ImDrawList* dl, CachedRun& run, MarksCache& cache) {
+  RunGeometry& g = run.geometry;
+  if (run.restart) {
+    g.clear();
+    cache.drop_picture(run);
+    run.restart = false;
+  }
+  if (run.fresh.empty()) return;
+  ImDrawList scratch(dl->_Data);
+  tessellate(dl, run, scratch, cache.counts);
 
   const auto base = static_cast<std::uint32_t>(g.vertices.size());
   // Grown as a vector grows (an exact reserve here would move every vertex held for each mark).
@@ -54,6 +61,41 @@ void settle(ImDrawList* dl, CachedRun& run, MarksCache::Counts& counts) {
     else
       g.pieces.push_back({texture, 0, nullptr, first, cmd.ElemCount});
   }
+}
+
+// The run's new shapes drawn into its picture (emptied first when the run was painted afresh),
+// then the picture laid over the page, moved by `origin`, as one rectangle of premultiplied
+// colours. False when the run has no picture: its geometry is used.
+bool lay_picture(ImDrawList* dl, CachedRun& run, Vec2 origin, float pixels_per_point, MarksCache& cache) {
+  if (!run.pictured) return false;
+  MarksPictures* pictures = cache.pictures();
+  RunPicture& pic = run.picture;
+  if (run.restart) {
+    run.geometry = RunGeometry{};  // no triangles are kept beside the picture
+    if (pic.texture) pictures->clear(pic.texture);
+    else pic.texture = pictures->make(pic.w, pic.h);
+    if (!pic.texture) {
+      run.pictured = false;
+      return false;
+    }
+    run.restart = false;
+  }
+  if (!run.fresh.empty()) {
+    ImDrawList scratch(dl->_Data);
+    tessellate(dl, run, scratch, cache.counts);
+    pictures->draw(pic.texture, scratch, pic.corner, pixels_per_point);
+    ++cache.counts.pictures_drawn;
+  }
+  if (std::vector<theme::Color32>* watching = theme::watched_stroke_colors())
+    watching->insert(watching->end(), run.geometry.stroke_colors.begin(), run.geometry.stroke_colors.end());
+  if (run.shapes == 0) return true;
+  const ImVec2 a(pic.corner.x + origin.x, pic.corner.y + origin.y);
+  const ImVec2 b(a.x + float(pic.w) / pixels_per_point, a.y + float(pic.h) / pixels_per_point);
+  dl->AddCallback(platform::shell::premultiplied_colors_callback(), nullptr);
+  // The picture's first row is its bottom one.
+  dl->AddImage(ImTextureID(pic.texture), a, b, ImVec2(0, 1), ImVec2(1, 0));
+  dl->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
+  return true;
 }
 
 // The run's geometry into the draw list, moved by `origin`.
@@ -103,7 +145,8 @@ void draw_page_paint(ImDrawList* dl, const PagePaint& p) {
   auto cached_before = [&](std::size_t i) {
     for (; next < p.cached.size() && p.cached[next].at <= i; ++next) {
       CachedRun& run = *p.cached[next].run;
-      settle(dl, run, p.cache->counts);
+      if (lay_picture(dl, run, p.cached[next].origin, p.framebuffer_scale, *p.cache)) continue;
+      settle(dl, run, *p.cache);
       replay(dl, run, p.cached[next].origin, p.cache->counts);
     }
   };

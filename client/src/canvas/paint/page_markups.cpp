@@ -143,6 +143,7 @@ void paint_page_markups(const MarkupInput& in, PagePaint& result) {
   result.cached.clear();
   result.cached_shapes = 0;
   result.cache = nullptr;
+  result.framebuffer_scale = in.framebuffer_scale;
   HighlighterLists lists;
   LayerOut out{result.shapes, lists};
   const MarksInProgress& d = in.drawing;
@@ -163,11 +164,13 @@ void paint_page_markups(const MarkupInput& in, PagePaint& result) {
   // The cached runs are painted in the page's own frame (its corner at the origin) and moved to
   // where the page lies when drawn.
   CachedPage* cached = nullptr;
+  Vec2 key_size;
   const Vec2 origin = in.placement.page_rect.min;
   const Vec2 fraction{origin.x - std::floor(origin.x), origin.y - std::floor(origin.y)};
   if (txn && in.cache) {
     in.cache->follow(*in.doc, *txn);
     cached = &in.cache->page(in.placement.page_index, page_key(in, *txn));
+    key_size = cached->key.size;
     result.cache = in.cache;
   }
   auto records = [&](int layer) {
@@ -181,7 +184,35 @@ void paint_page_markups(const MarkupInput& in, PagePaint& result) {
     }
     CachedRun& run = cached->runs[std::size_t(*r)];
     if (run.valid && run.has_text && !(run.corner == fraction)) run.valid = false;
-    if (!run.valid) run.corner = fraction;
+    // A run drawn into a picture is laid texel on pixel: painted afresh when the page comes to
+    // stand at another fraction of a pixel (only at a scale of the window that is no whole number),
+    // or when the page comes to take pictures or stops taking them.
+    const float ppp = in.framebuffer_scale;
+    const auto picture = in.cache->picture_size(key_size, ppp);
+    auto phase_at = [&](Vec2 corner) {
+      const Vec2 px{(origin.x - corner.x) * ppp, (origin.y - corner.y) * ppp};
+      return Vec2{px.x - std::floor(px.x), px.y - std::floor(px.y)};
+    };
+    if (run.valid && (run.pictured != picture.has_value() || (picture && !(run.picture.phase == phase_at(run.corner)))))
+      run.valid = false;
+    if (!run.valid) {
+      run.corner = fraction;
+      run.pictured = picture.has_value();
+      if (picture) {
+        run.picture.phase = phase_at(run.corner);
+        run.picture.corner = picture_corner(run.picture.phase, ppp);
+        if (run.picture.w != (*picture)[0] || run.picture.h != (*picture)[1]) {
+          // Made again at its new size when drawn.
+          const RunPicture kept = run.picture;
+          in.cache->drop_picture(run);
+          run.pictured = true;
+          run.picture.phase = kept.phase;
+          run.picture.corner = kept.corner;
+          run.picture.w = (*picture)[0];
+          run.picture.h = (*picture)[1];
+        }
+      }
+    }
     PagePlacement local = in.placement;
     local.page_rect = in.placement.page_rect.translate(run.corner - origin);
     local.visible = in.placement.visible.translate(run.corner - origin);

@@ -100,6 +100,7 @@ struct MarkupInput {
   // (the toolkit's fonts and drawing flags, the theme): none paints every mark into the shapes.
   MarksCache* cache = nullptr;
   std::uint64_t look = 0;
+  float framebuffer_scale = 1;  // the window's pixels a point, which the cached runs' pictures are made at
 };
 
 struct PagePaint {
@@ -119,6 +120,7 @@ struct PagePaint {
   std::vector<CachedAt> cached;
   std::size_t cached_shapes = 0;  // the shapes the cached runs hold, painted this frame or before
   MarksCache* cache = nullptr;
+  float framebuffer_scale = 1;  // of the window the cached runs' pictures are laid in
 };
 
 PagePaint paint_page_markups(const MarkupInput& in);
