@@ -3,6 +3,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <climits>
 #include <memory>
 
 #include "base/src/hash.hpp"
@@ -16,19 +17,30 @@ namespace {
 
 static_assert(sizeof(RunGeometry::Vertex) == sizeof(ImDrawVert), "a cached vertex is the toolkit's vertex");
 
-// The run's new shapes tessellated by the toolkit into a list of their own (no clipping, the
-// page's frame), their stroke colours kept in the run's list of them.
-void tessellate(ImDrawList* dl, CachedRun& run, ImDrawList& scratch, MarksCache::Counts& counts) {
+// The vertices of one batch of shapes drawn into a picture.
+constexpr int kBatchVertices = 1 << 16;
+
+// A list of the run's own for the toolkit to tessellate shapes into: no clipping, the page's
+// frame, the draw list's flags and glyph atlas.
+void begin_scratch(const ImDrawList* dl, ImDrawList& scratch) {
   scratch._ResetForNewFrame();
   scratch.Flags = dl->Flags;
   scratch.PushClipRect(ImVec2(-1e9f, -1e9f), ImVec2(1e9f, 1e9f), false);
   scratch.PushTextureID(dl->_CmdHeader.TextureId);
+}
+
+// The run's new shapes tessellated into `scratch`, from `from` on: all of them, or (`most`) as
+// many as make that many vertices; their stroke colours kept in the run's list of them. Returns
+// where it stopped.
+std::size_t tessellate(const ImDrawList* dl, CachedRun& run, ImDrawList& scratch, std::size_t from = 0,
+                       int most = INT_MAX) {
+  begin_scratch(dl, scratch);
   std::vector<theme::Color32>* watching = theme::watched_stroke_colors();
   theme::watch_stroke_colors(&run.geometry.stroke_colors);
-  theme::paint(&scratch, run.fresh);
+  std::size_t i = from;
+  for (; i < run.fresh.size() && scratch.VtxBuffer.Size < most; ++i) theme::paint(&scratch, run.fresh[i]);
   theme::watch_stroke_colors(watching);
-  counts.shapes_tessellated += run.fresh.size();
-  Shapes().swap(run.fresh);
+  return i;
 }
 
 // The run's new shapes appended to its geometry.
@@ -41,7 +53,9 @@ void settle(ImDrawList* dl, CachedRun& run, MarksCache& cache) {
   }
   if (run.fresh.empty()) return;
   ImDrawList scratch(dl->_Data);
-  tessellate(dl, run, scratch, cache.counts);
+  tessellate(dl, run, scratch);
+  cache.counts.shapes_tessellated += run.fresh.size();
+  Shapes().swap(run.fresh);
 
   const auto base = static_cast<std::uint32_t>(g.vertices.size());
   // Grown as a vector grows (an exact reserve here would move every vertex held for each mark).
@@ -81,10 +95,16 @@ bool lay_picture(ImDrawList* dl, CachedRun& run, Vec2 origin, float pixels_per_p
     run.restart = false;
   }
   if (!run.fresh.empty()) {
+    // In batches of a bounded size: the renderer keeps its buffers as large as the largest list
+    // it was given, and a page painted afresh holds every mark of the run.
     ImDrawList scratch(dl->_Data);
-    tessellate(dl, run, scratch, cache.counts);
-    pictures->draw(pic.texture, scratch, pic.corner, pixels_per_point);
-    ++cache.counts.pictures_drawn;
+    for (std::size_t from = 0; from < run.fresh.size();) {
+      from = tessellate(dl, run, scratch, from, kBatchVertices);
+      pictures->draw(pic.texture, scratch, pic.corner, pixels_per_point);
+      ++cache.counts.pictures_drawn;
+    }
+    cache.counts.shapes_tessellated += run.fresh.size();
+    Shapes().swap(run.fresh);
   }
   if (std::vector<theme::Color32>* watching = theme::watched_stroke_colors())
     watching->insert(watching->end(), run.geometry.stroke_colors.begin(), run.geometry.stroke_colors.end());
