@@ -4,6 +4,9 @@
 #include <imgui_internal.h>
 
 #include <climits>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <memory>
 
 #include "base/src/hash.hpp"
@@ -19,6 +22,8 @@ static_assert(sizeof(RunGeometry::Vertex) == sizeof(ImDrawVert), "a cached verte
 
 // The vertices of one batch of shapes drawn into a picture.
 constexpr int kBatchVertices = 1 << 16;
+// A run painted with this many shapes or more hands the memory they took back to the system.
+constexpr std::size_t kManyShapes = 4096;
 
 // A list of the run's own for the toolkit to tessellate shapes into: no clipping, the page's
 // frame, the draw list's flags and glyph atlas.
@@ -104,7 +109,15 @@ bool lay_picture(ImDrawList* dl, CachedRun& run, Vec2 origin, float pixels_per_p
       ++cache.counts.pictures_drawn;
     }
     cache.counts.shapes_tessellated += run.fresh.size();
+    const bool many = run.fresh.size() >= kManyShapes;
     Shapes().swap(run.fresh);
+#if defined(__GLIBC__)
+    // The shapes of a page painted afresh, and the records decoded for them, are gone now; their
+    // small blocks lie scattered among what stays, where the allocator would keep their pages.
+    if (many) malloc_trim(0);
+#else
+    (void)many;
+#endif
   }
   if (std::vector<theme::Color32>* watching = theme::watched_stroke_colors())
     watching->insert(watching->end(), run.geometry.stroke_colors.begin(), run.geometry.stroke_colors.end());
