@@ -92,12 +92,17 @@ bool lay_picture(ImDrawList* dl, CachedRun& run, Vec2 origin, float pixels_per_p
   if (run.restart) {
     run.geometry = RunGeometry{};  // no triangles are kept beside the picture
     if (pic.texture) pictures->clear(pic.texture);
-    else pic.texture = pictures->make(pic.w, pic.h);
+    run.restart = false;
+  }
+  if (!run.fresh.empty() && !pic.texture) {
+    // Made for the run's first shape: a run of no marks keeps no picture.
+    pic.texture = pictures->make(pic.w, pic.h);
     if (!pic.texture) {
+      // Nothing was drawn since the run was painted afresh: its geometry takes every shape.
       run.pictured = false;
+      run.restart = true;
       return false;
     }
-    run.restart = false;
   }
   if (!run.fresh.empty()) {
     // In batches of a bounded size: the renderer keeps its buffers as large as the largest list
@@ -121,7 +126,7 @@ bool lay_picture(ImDrawList* dl, CachedRun& run, Vec2 origin, float pixels_per_p
   }
   if (std::vector<theme::Color32>* watching = theme::watched_stroke_colors())
     watching->insert(watching->end(), run.geometry.stroke_colors.begin(), run.geometry.stroke_colors.end());
-  if (run.shapes == 0) return true;
+  if (run.shapes == 0 || !pic.texture) return true;
   const ImVec2 a(pic.corner.x + origin.x, pic.corner.y + origin.y);
   const ImVec2 b(a.x + float(pic.w) / pixels_per_point, a.y + float(pic.h) / pixels_per_point);
   dl->AddCallback(platform::shell::premultiplied_colors_callback(), nullptr);

@@ -19,6 +19,8 @@ constexpr std::string_view kRulerCompanions[] = {"metric_ruler_rhythms_map", "me
 constexpr std::size_t kMostAdded = 4096;
 // The pages whose runs are kept: the pages on screen and a few just left.
 constexpr std::size_t kPagesKept = 8;
+// The pages whose runs keep pictures: those on screen, side by side or one above the next.
+constexpr std::size_t kPicturedPages = 4;
 // A picture reaches this many pixels past each edge of its page: a mark drawn across the edge
 // shows as it does drawn live.
 constexpr int kPictureMargin = 64;
@@ -196,6 +198,20 @@ CachedPage& MarksCache::page(std::uint16_t index, const CachedPageKey& key) {
     if (oldest == it) break;
     drop_pictures(oldest->second);
     pages_.erase(oldest);
+  }
+  // Only the pages drawn last keep pictures (a page's picture holds 4 bytes a pixel of it): a
+  // page scrolled away is painted afresh from its records when it comes back.
+  if (pictures_ && pages_.size() > kPicturedPages) {
+    std::vector<CachedPage*> recent;
+    for (auto& [index, kept] : pages_) recent.push_back(&kept);
+    std::sort(recent.begin(), recent.end(), [](const CachedPage* a, const CachedPage* b) { return a->last_used > b->last_used; });
+    for (std::size_t k = kPicturedPages; k < recent.size(); ++k)
+      for (CachedRun& run : recent[k]->runs) {
+        if (!run.pictured && !run.picture.texture) continue;
+        drop_picture(run);
+        run.valid = false;
+        run.added.clear();
+      }
   }
   return page;
 }
