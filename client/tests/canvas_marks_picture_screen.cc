@@ -293,19 +293,5 @@ int run_inside(const fs::path& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 2 && std::string(argv[1]) == "--inside") {
-    const fs::path dir = argv[2];
-    std::ofstream(dir / "started") << "1";
-    return run_inside(dir);
-  }
-  if (!test_support::find_tool("xvfb-run")) {
-    std::printf("xvfb-run is not installed (run scripts/install-deps).\n");
-    return 1;
-  }
-  const fs::path dir = fs::temp_directory_path() / ("tessaline-marks-pictures-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  const int rc = test_support::run_under_xvfb(argv[0], dir);
-  std::error_code ec;
-  if (rc == 0) fs::remove_all(dir, ec);
-  return rc;
+  return test_support::screen_main(argc, argv, "tessaline-marks-pictures", run_inside);
 }

@@ -57,4 +57,27 @@ inline int run_under_xvfb(const char* self, const std::filesystem::path& dir) {
   return 1;
 }
 
+// The main of such a program: with `--inside DIR` (under the screen) it marks the screen started
+// and runs `inside` in DIR; otherwise it makes a folder of its own named after `name`, starts
+// itself again under a virtual screen, and removes the folder when the run passed (what a failed
+// run wrote there stays to be looked at).
+template <class Inside>
+int screen_main(int argc, char** argv, const std::string& name, Inside&& inside) {
+  if (argc > 2 && std::string(argv[1]) == "--inside") {
+    const std::filesystem::path dir = argv[2];
+    std::fclose(std::fopen((dir / "started").c_str(), "w"));
+    return inside(dir);
+  }
+  if (!find_tool("xvfb-run")) {
+    std::printf("xvfb-run is not installed (run scripts/install-deps).\n");
+    return 1;
+  }
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const int rc = run_under_xvfb(argv[0], dir);
+  std::error_code ec;
+  if (rc == 0) std::filesystem::remove_all(dir, ec);
+  return rc;
+}
+
 }  // namespace test_support
