@@ -4,7 +4,8 @@
 // live, every shape into the frame. The two halves must hold the same pixels for pen ink,
 // highlighter ink, barres, ligados and texts, after new marks arrive, after a mark is moved and
 // one erased, after a zoom step and a scroll; and the triangles the left half hands the renderer
-// must stay as many whether the page holds a hundred marks or two thousand.
+// must stay as many whether the page holds a hundred marks or two thousand: a rectangle a kind of
+// mark, the highlighter's ink one picture that multiplies the page.
 //
 // Run without a display it starts itself again under xvfb-run.
 #include <imgui.h>
@@ -285,6 +286,9 @@ int run_inside(const fs::path& dir) {
     check(vertices[0] > 0 && vertices[0] == vertices[1],
           "the pictured page hands the renderer as many vertices at 2,000 strokes as at 100");
     check(drawn[1] > drawn[0] && drawn[3] > drawn[2], "new marks are drawn into the pictures");
+    // Pen ink, texts, barres, ligados and the highlighter's multiplying picture: a rectangle each.
+    std::printf("       vertices handed over with highlighter ink, texts, barres and ligados: %zu\n", vertices[2]);
+    check(vertices[2] <= 5 * 4, "every kind of mark, the highlighter's too, reaches the renderer as one rectangle");
   }
   return g_failures == 0 ? 0 : 1;
 }

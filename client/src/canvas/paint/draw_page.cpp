@@ -169,9 +169,36 @@ void replay(ImDrawList* dl, const CachedRun& run, Vec2 origin, MarksCache::Count
 
 }  // namespace
 
+// The page's settled highlighter ink: drawn afresh into its picture when it changed, then the
+// picture laid over the page multiplied.
+void lay_ink(ImDrawList* dl, const PagePaint& p) {
+  CachedPage& page = *p.ink_page;
+  MarksPictures* pictures = p.cache ? p.cache->pictures() : nullptr;
+  if (!pictures) return;
+  RunPicture& ink = page.ink;
+  if (p.ink_mesh) {
+    if (p.ink_mesh->empty()) {
+      // No settled ink: no picture is kept.
+      if (ink.texture) pictures->release(ink.texture);
+      ink.texture = 0;
+    } else {
+      if (!ink.texture) ink.texture = pictures->make_multiplier(ink.w, ink.h);
+      if (ink.texture) pictures->multiply(ink.texture, *p.ink_mesh, p.framebuffer_scale);
+      ++p.cache->counts.pictures_drawn;
+    }
+  }
+  if (!ink.texture) return;
+  const ImVec2 a(p.ink_at.x, p.ink_at.y);
+  const ImVec2 b(a.x + float(ink.w) / p.framebuffer_scale, a.y + float(ink.h) / p.framebuffer_scale);
+  dl->AddCallback(pictures->multiply_callback(), nullptr);
+  dl->AddImage(ImTextureID(ink.texture), a, b, ImVec2(0, 1), ImVec2(1, 0));
+  dl->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
+}
+
 void draw_page_paint(ImDrawList* dl, const PagePaint& p) {
   const std::size_t at = std::min(p.highlighter_at, p.shapes.size());
   for (std::size_t i = 0; i < at; ++i) theme::paint(dl, p.shapes[i]);
+  if (p.ink_page) lay_ink(dl, p);
   if (const auto* plain = std::get_if<theme::Shapes>(&p.highlighter)) {
     theme::paint(dl, *plain);
   } else if (const auto* cb = std::get_if<highlighter_layer::MultiplyCallback>(&p.highlighter)) {

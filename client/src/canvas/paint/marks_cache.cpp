@@ -84,6 +84,8 @@ std::optional<std::array<int, 2>> MarksCache::picture_size(Vec2 size, float pixe
   return std::array<int, 2>{int(w), int(h)};
 }
 
+int picture_margin() { return kPictureMargin; }
+
 Vec2 picture_corner(Vec2 phase, float pixels_per_point) {
   return {-(float(kPictureMargin) + phase.x) / pixels_per_point, -(float(kPictureMargin) + phase.y) / pixels_per_point};
 }
@@ -96,6 +98,9 @@ void MarksCache::drop_picture(CachedRun& run) {
 
 void MarksCache::drop_pictures(CachedPage& page) {
   for (CachedRun& run : page.runs) drop_picture(run);
+  if (page.ink.texture && pictures_) pictures_->release(page.ink.texture);
+  page.ink = {};
+  page.ink_stale = true;
 }
 
 void MarksCache::clear() {
@@ -205,13 +210,19 @@ CachedPage& MarksCache::page(std::uint16_t index, const CachedPageKey& key) {
     std::vector<CachedPage*> recent;
     for (auto& [index, kept] : pages_) recent.push_back(&kept);
     std::sort(recent.begin(), recent.end(), [](const CachedPage* a, const CachedPage* b) { return a->last_used > b->last_used; });
-    for (std::size_t k = kPicturedPages; k < recent.size(); ++k)
+    for (std::size_t k = kPicturedPages; k < recent.size(); ++k) {
+      if (recent[k]->ink.texture) {
+        pictures_->release(recent[k]->ink.texture);
+        recent[k]->ink = {};
+        recent[k]->ink_stale = true;
+      }
       for (CachedRun& run : recent[k]->runs) {
         if (!run.pictured && !run.picture.texture) continue;
         drop_picture(run);
         run.valid = false;
         run.added.clear();
       }
+    }
   }
   return page;
 }

@@ -22,10 +22,12 @@
 #include <string>
 #include <vector>
 
+#include "client/src/canvas/highlighter/highlighter_layer.hpp"
 #include "client/src/canvas/paint/page_frame.hpp"
 #include "platform/src/crdt/doc.hpp"
 
 struct ImDrawList;
+struct ImDrawCmd;
 
 namespace client::canvas::paint {
 
@@ -71,6 +73,17 @@ class MarksPictures {
   virtual void release(std::uintptr_t picture) = 0;
   // The widest and tallest picture that may be made, in pixels.
   virtual int largest() const = 0;
+
+  // Highlighter ink multiplies the page under it: its picture starts white, and the ink of every
+  // colour is drawn into it multiplied (each pixel covered once a colour), so that laying it over
+  // the page multiplied gives what drawing the ink there gives.
+  virtual std::uintptr_t make_multiplier(int w, int h) = 0;
+  // Draws the ink into the picture afresh; the mesh's points in points from its top-left corner.
+  virtual void multiply(std::uintptr_t picture, const highlighter_layer::Mesh& mesh, float pixels_per_point) = 0;
+  // The draw callback after which the next image is laid over the frame multiplied (until the
+  // render state is reset).
+  using DrawCallback = void (*)(const ImDrawList*, const ImDrawCmd*);
+  virtual DrawCallback multiply_callback() const = 0;
 };
 
 // A run's picture: the texture, its size in pixels, and where its top-left corner lies in the
@@ -119,6 +132,13 @@ struct CachedPage {
   CachedPageKey key;
   std::uint64_t last_used = 0;
   std::array<CachedRun, kRecordRuns> runs;
+  // The settled highlighter ink of the runs as one picture multiplying the page (`corner`: its
+  // top-left corner in the window when drawn, `origin`: the page's corner then), drawn afresh
+  // when the ink changed, as many entries as it holds.
+  RunPicture ink;
+  Vec2 ink_origin;
+  bool ink_stale = true;
+  std::size_t ink_entries = 0;
 };
 
 class MarksCache {
@@ -171,6 +191,8 @@ class MarksCache {
 // The top-left corner of a run's picture in the frame the run is painted in, for the fraction of
 // a pixel of the run's move into the window.
 Vec2 picture_corner(Vec2 phase, float pixels_per_point);
+// The pixels a picture reaches past each edge of its page.
+int picture_margin();
 
 // The run that paints a record map (a ruler's rhythms and beams, kept in maps of their own, belong
 // to the rulers' run).

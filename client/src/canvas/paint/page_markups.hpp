@@ -121,6 +121,12 @@ struct PagePaint {
   std::size_t cached_shapes = 0;  // the shapes the cached runs hold, painted this frame or before
   MarksCache* cache = nullptr;
   float framebuffer_scale = 1;  // of the window the cached runs' pictures are laid in
+  // With pictures, the settled highlighter ink is not in `highlighter` (which holds the ink being
+  // drawn): the page's ink picture is laid at `ink_at` in the highlighter's slot, drawn first from
+  // `ink_mesh` when the ink changed.
+  CachedPage* ink_page = nullptr;
+  Vec2 ink_at;
+  std::optional<highlighter_layer::Mesh> ink_mesh;
 };
 
 PagePaint paint_page_markups(const MarkupInput& in);
