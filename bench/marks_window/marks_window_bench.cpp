@@ -13,14 +13,18 @@
 // the empty one.
 //
 // Memory a mark: the resident memory (VmRSS) of the settled window holding the marks, less the
-// same of the empty one, divided by the marks. Goal: 2 KB a mark at most.
+// same of a third side holding half of them, divided by the marks between: what each mark held
+// costs. Goal: 2 KB a mark at most. (Against the empty page the figure would weigh the memory a
+// page of thousands of marks hands back to the system once painted, which the empty page keeps.)
+// The marked page less the empty one, a mark, is printed beside it.
 //
 // The marks are written into the score's sidecar beside a copy of the PDF before the runs: 12
 // points a stroke, spread over the page's height and width, authors and colours varied.
 //
 // Without a display the bench starts itself again under xvfb-run.
-// Usage: tessaline_bench_marks_window [runs] [moves] [marks, default 36000] [program]
-// (program: another build of the tessaline executable, measured in place of this one)
+// Usage: tessaline_bench_marks_window [runs] [moves] [marks, default 36000] [program] [highlighters]
+// (program: another build of the tessaline executable, measured in place of this one;
+// highlighters: every n-th stroke a highlighter's, none by default)
 #include <unistd.h>
 
 #include <chrono>
@@ -100,7 +104,7 @@ std::optional<Side> one_run(const std::string& program, const fs::path& score, i
 }
 
 // `n` pen strokes on the first page, as peers in a room write them.
-client::sidecar::SidecarState marks(std::size_t n) {
+client::sidecar::SidecarState marks(std::size_t n, std::size_t highlighters) {
   client::sidecar::SidecarState s;
   for (std::size_t i = 0; i < n; ++i) {
     client::model::StrokeData st;
@@ -113,6 +117,10 @@ client::sidecar::SidecarState marks(std::size_t n) {
       st.points.push_back({x + 0.025f * float(k), y + 0.004f * float((k * 7 + i) % 5) - 0.008f});
     st.color = {std::uint8_t(30 * (i % 8)), std::uint8_t(40 + i % 180), std::uint8_t(200 - i % 150), 255};
     st.thickness = 1.5f + float(i % 3);
+    if (highlighters && i % highlighters == 0) {
+      st.thickness = 10;
+      st.color = {255, std::uint8_t(180 + i % 70), 0, 255};
+    }
     s.strokes[st.id] = st;
   }
   return s;
@@ -130,28 +138,36 @@ int main(int argc, char** argv) {
   std::string t = (fs::temp_directory_path() / "tessaline-marks-window-XXXXXX").string();
   if (!::mkdtemp(t.data())) return 1;
   const fs::path dir = t;
-  const fs::path marked = dir / "marked.pdf", empty = dir / "empty.pdf";
-  fs::copy_file(TESSALINE_MARKS_SCORE, marked);
-  fs::copy_file(TESSALINE_MARKS_SCORE, empty);
-  client::sidecar::SidecarState state = marks(count);
-  if (const auto saved = client::sidecar::save_to_disk(state, marked); !saved) {
-    std::fprintf(stderr, "the marks could not be written beside the score\n");
-    return 1;
+  const std::size_t highlighters = argc > 5 ? std::size_t(std::max(0, std::atoi(argv[5]))) : 0;
+  const fs::path marked = dir / "marked.pdf", half = dir / "half.pdf", empty = dir / "empty.pdf";
+  for (const fs::path& p : {marked, half, empty}) fs::copy_file(TESSALINE_MARKS_SCORE, p);
+  for (const auto& [pdf, n] : {std::pair{marked, count}, std::pair{half, count / 2}}) {
+    client::sidecar::SidecarState state = marks(n, highlighters);
+    if (const auto saved = client::sidecar::save_to_disk(state, pdf); !saved) {
+      std::fprintf(stderr, "the marks could not be written beside the score\n");
+      return 1;
+    }
   }
   fmt::print("{} runs a side, alternating, each pinned to processor {} with taskset; {} pointer moves {} ms apart, "
-             "the pen in hand\n",
-             runs, cpu, moves, std::chrono::duration_cast<std::chrono::milliseconds>(kMoveGap).count());
+             "the pen in hand; {}\n",
+             runs, cpu, moves, std::chrono::duration_cast<std::chrono::milliseconds>(kMoveGap).count(),
+             highlighters ? fmt::format("every {}th stroke a highlighter's", highlighters) : "pen strokes alone");
   bench::Paired move;
-  std::vector<double> per_mark;
+  std::vector<double> per_mark, over_empty;
   int failed = 0;
   for (int i = 0; i < runs; ++i) {
-    std::optional<Side> ours, ref;
+    std::optional<Side> ours, ref, halfway;
     bench::in_turn(
-        i, [&] { ours = one_run(program, marked, moves, cpu, dir / "home"); },
+        i,
+        [&] {
+          ours = one_run(program, marked, moves, cpu, dir / "home");
+          halfway = one_run(program, half, moves, cpu, dir / "home");
+        },
         [&] { ref = one_run(program, empty, moves, cpu, dir / "home"); });
-    if (ours && ref) {
+    if (ours && ref && halfway) {
       move.add(ours->per_move, ref->per_move);
-      per_mark.push_back((ours->rss_mb - ref->rss_mb) * 1024.0 / double(count));
+      per_mark.push_back((ours->rss_mb - halfway->rss_mb) * 1024.0 / double(count - count / 2));
+      over_empty.push_back((ours->rss_mb - ref->rss_mb) * 1024.0 / double(count));
     } else {
       ++failed;
     }
@@ -165,8 +181,10 @@ int main(int argc, char** argv) {
   fmt::print("  {:<36} {:>24}\n", fmt::format("page with {} marks", count), bench::show(bench::spread(move.ours), 2) + " ms");
   fmt::print("  {:<36} {:>24}\n", "same page with none", bench::show(bench::spread(move.ref), 2) + " ms");
   fmt::print("  {:<36} {:>24}\n", "ratio (goal <= 1.5x)", bench::show(move.ratio()));
-  fmt::print("resident memory a mark held (marked less empty, per mark), median [lowest-highest]:\n");
-  fmt::print("  {:<36} {:>24}\n", "KB a mark (goal <= 2)", bench::show(bench::spread(per_mark), 2));
+  fmt::print("resident memory a mark held, median [lowest-highest]:\n");
+  fmt::print("  {:<36} {:>24}\n", fmt::format("KB a mark, {} less {} (goal <= 2)", count, count / 2),
+             bench::show(bench::spread(per_mark), 2));
+  fmt::print("  {:<36} {:>24}\n", fmt::format("KB a mark, {} less none", count), bench::show(bench::spread(over_empty), 2));
   if (failed) fmt::print("  ({} runs left out: a window never came)\n", failed);
   return 0;
 }
