@@ -219,6 +219,11 @@ void paint_page_markups(const MarkupInput& in, PagePaint& result) {
     cached = &in.cache->page(in.placement.page_index, page_key(in, *txn));
     key_size = cached->key.size;
     ink_pictured = !in.plain_highlighter && in.cache->picture_size(key_size, in.framebuffer_scale).has_value();
+    if (!ink_pictured && cached->ink.texture) {
+      in.cache->pictures()->release(cached->ink.texture);
+      cached->ink = {};
+      cached->ink_stale = true;
+    }
     result.cache = in.cache;
   }
   auto records = [&](int layer) {
