@@ -173,23 +173,12 @@ int main(int argc, char** argv) {
   const int rate = argc > 3 ? std::max(1, std::atoi(argv[3])) : 10;
   const std::string code = "LOADROOM";
   // The room's process is made before any thread starts.
-  int to_room[2], from_room[2];
-  if (::pipe(to_room) != 0 || ::pipe(from_room) != 0) return 1;
-  const pid_t room = ::fork();
-  if (room < 0) return 1;
-  if (room == 0) {
-    ::close(to_room[1]);
-    ::close(from_room[0]);
-    room_bench::run_room(to_room[0], from_room[1], seconds, peer_count, rate, code);
-  }
-  ::close(to_room[0]);
-  ::close(from_room[1]);
-  std::string url;
-  for (char c = 0; ::read(from_room[0], &c, 1) == 1 && c != '\n';) url += c;
-  if (url.empty()) {
+  const auto room = room_bench::start_room(seconds, peer_count, rate, code);
+  if (!room) {
     std::fprintf(stderr, "the room did not start\n");
     return 1;
   }
+  const std::string url = room->url;
 
   tests::app_room::Participant app("listener");
   app.app->room->server_url = url;
@@ -213,7 +202,7 @@ int main(int argc, char** argv) {
               peer_count, rate, seconds, rss_mb());
   std::printf("%8s %10s %10s %8s %8s %8s %8s\n", "window", "marks", "frames", "median", "p99", "most", "RSS MB");
   const char go = 'g';
-  if (::write(to_room[1], &go, 1) != 1) return 1;
+  if (::write(room->to_room, &go, 1) != 1) return 1;
   const auto start = Clock::now();
   std::vector<double> all;
   for (int window = 0; window * 10 < seconds; ++window) {
@@ -248,8 +237,8 @@ int main(int argc, char** argv) {
     app.frame();
     std::this_thread::sleep_for(10ms);
   }
-  ::close(to_room[1]);
-  ::waitpid(room, nullptr, 0);
+  ::close(room->to_room);
+  ::waitpid(room->pid, nullptr, 0);
   std::sort(all.begin(), all.end());
   std::printf("held %llu; all frames: median %.2f ms, p99 %.2f ms, most %.2f ms; the program's RSS at the end %.0f MB\n",
               static_cast<unsigned long long>(held_strokes(app)), all[all.size() / 2], percentile(all, 0.99),

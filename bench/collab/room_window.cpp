@@ -195,23 +195,13 @@ int main(int argc, char** argv) {
   if (argc > 3) plan.rate = std::max(1, std::atoi(argv[3]));
   plan.live = argc > 4 && std::string(argv[4]) == "live";
   // The room's process is made before any thread starts.
-  int to_room[2], from_room[2];
-  if (::pipe(to_room) != 0 || ::pipe(from_room) != 0) return 1;
-  const pid_t room = ::fork();
-  if (room < 0) return 1;
-  if (room == 0) {
-    ::close(to_room[1]);
-    ::close(from_room[0]);
-    room_bench::run_room(to_room[0], from_room[1], plan.seconds, plan.peers, plan.rate, plan.code);
-  }
-  ::close(to_room[0]);
-  ::close(from_room[1]);
-  for (char c = 0; ::read(from_room[0], &c, 1) == 1 && c != '\n';) plan.url += c;
-  if (plan.url.empty()) {
+  const auto room = room_bench::start_room(plan.seconds, plan.peers, plan.rate, plan.code);
+  if (!room) {
     std::fprintf(stderr, "the room did not start\n");
     return 1;
   }
-  plan.to_room = to_room[1];
+  plan.url = room->url;
+  plan.to_room = room->to_room;
   const tests::app_room::TempDir settings;
   ::setenv("HOME", settings.path.c_str(), 1);
   ::setenv("ZORV_HISTORY_DIR", settings.path.c_str(), 1);
@@ -228,8 +218,8 @@ int main(int argc, char** argv) {
     busy = b.get();
     return b;
   });
-  ::close(to_room[1]);
-  ::waitpid(room, nullptr, 0);
+  ::close(room->to_room);
+  ::waitpid(room->pid, nullptr, 0);
   if (!ran || !busy) {
     std::fprintf(stderr, "the window did not run\n");
     return 1;

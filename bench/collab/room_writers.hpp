@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <variant>
@@ -100,6 +101,33 @@ inline void finish_stroke(tests::support::RoomPeer& peer, int n) {
   }
   wait_for(true);
   std::_Exit(0);
+}
+
+// The room's process started (before any thread of this one): its id, where to write to it (a
+// byte starts the writers; closing it ends the room) and the server's address; none when it did
+// not start.
+struct Room {
+  pid_t pid = -1;
+  int to_room = -1;
+  std::string url;
+};
+inline std::optional<Room> start_room(int seconds, int peer_count, int rate, const std::string& code) {
+  int to_room[2], from_room[2];
+  if (::pipe(to_room) != 0 || ::pipe(from_room) != 0) return std::nullopt;
+  const pid_t pid = ::fork();
+  if (pid < 0) return std::nullopt;
+  if (pid == 0) {
+    ::close(to_room[1]);
+    ::close(from_room[0]);
+    run_room(to_room[0], from_room[1], seconds, peer_count, rate, code);
+  }
+  ::close(to_room[0]);
+  ::close(from_room[1]);
+  Room room{pid, to_room[1], {}};
+  for (char c = 0; ::read(from_room[0], &c, 1) == 1 && c != '\n';) room.url += c;
+  ::close(from_room[0]);
+  if (room.url.empty()) return std::nullopt;
+  return room;
 }
 
 }  // namespace room_bench

@@ -46,12 +46,7 @@ using paint::Vec2;
 
 namespace {
 
-int g_failures = 0;
-
-void check(bool ok, const std::string& what) {
-  std::printf("%s %s\n", ok ? "[ ok ]" : "[FAIL]", what.c_str());
-  if (!ok) ++g_failures;
-}
+using test_support::check;
 
 using test_support::Readback;
 using Read = test_support::ReadFrame;
@@ -290,7 +285,7 @@ int run_inside(const fs::path& dir) {
     std::printf("       vertices handed over with highlighter ink, texts, barres and ligados: %zu\n", vertices[2]);
     check(vertices[2] <= 5 * 4, "every kind of mark, the highlighter's too, reaches the renderer as one rectangle");
   }
-  return g_failures == 0 ? 0 : 1;
+  return test_support::screen_failures() == 0 ? 0 : 1;
 }
 
 

@@ -28,12 +28,7 @@ using client::canvas::paint::HighlighterEntry;
 
 namespace {
 
-int g_failures = 0;
-
-void check(bool ok, const std::string& what) {
-  std::printf("%s %s\n", ok ? "[ ok ]" : "[FAIL]", what.c_str());
-  if (!ok) ++g_failures;
-}
+using test_support::check;
 
 using test_support::Readback;
 using Read = test_support::ReadFrame;
@@ -158,7 +153,7 @@ int run_inside(const fs::path& dir) {
     std::printf("       largest difference %d, %zu channels differ by more than 2\n", worst, off);
     check(off == 0, "the composite matches ImageMagick's Multiply within 2 levels");
   }
-  return g_failures == 0 ? 0 : 1;
+  return test_support::screen_failures() == 0 ? 0 : 1;
 }
 
 

@@ -17,6 +17,17 @@
 
 namespace test_support {
 
+// A check of such a program: printed "[ ok ]" or "[FAIL]" with what it checks, the failures
+// counted for the program's exit.
+inline int& screen_failures() {
+  static int failures = 0;
+  return failures;
+}
+inline void check(bool ok, const std::string& what) {
+  std::printf("%s %s\n", ok ? "[ ok ]" : "[FAIL]", what.c_str());
+  if (!ok) ++screen_failures();
+}
+
 struct Readback {
   int width = 0;
   int height = 0;

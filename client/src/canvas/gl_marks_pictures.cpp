@@ -14,6 +14,7 @@
 #include "client/src/canvas/page_load.hpp"
 #include "client/src/canvas/paint/marks_cache.hpp"
 #include "platform/src/shell/gl.hpp"
+#include "platform/src/shell/layers.hpp"
 #include "platform/src/shell/paint_callback.hpp"
 
 namespace client::canvas {
@@ -40,27 +41,8 @@ class GlMarksPictures : public paint::MarksPictures {
 
   std::uintptr_t make(int w, int h) override {
     if (w <= 0 || h <= 0 || w > largest() || h > largest()) return 0;
-    GLint previous_texture = 0, previous_framebuffer = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous_texture);
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous_framebuffer);
     GLuint texture = 0, framebuffer = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    // Laid over the page texel on pixel: the nearest texel is the one.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glBindTexture(GL_TEXTURE_2D, GLuint(previous_texture));
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-    const bool complete = texture && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous_framebuffer));
-    if (!complete) {
-      glDeleteFramebuffers(1, &framebuffer);
-      glDeleteTextures(1, &texture);
+    if (!platform::shell::make_picture_target(w, h, texture, framebuffer)) {
       broken_ = true;  // no picture will be made: the marks keep their triangles
       return 0;
     }
