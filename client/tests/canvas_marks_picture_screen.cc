@@ -2,8 +2,8 @@
 // screen, read back from the framebuffer. The same page with the same marks is drawn twice side
 // by side: on the left through the marks cache with the window's pictures, on the right painted
 // live, every shape into the frame. The two halves must hold the same pixels for pen ink,
-// highlighter ink, barres, ligados and texts, after new marks arrive, after a mark is moved and
-// one erased, after a zoom step and a scroll; and the triangles the left half hands the renderer
+// highlighter ink (multiplying the page, and as see-through shapes), barres, ligados and texts,
+// after new marks arrive, after a mark is moved and one erased, after a zoom step and a scroll; and the triangles the left half hands the renderer
 // must stay as many whether the page holds a hundred marks or two thousand: a rectangle a kind of
 // mark, the highlighter's ink one picture that multiplies the page.
 //
@@ -125,6 +125,7 @@ struct ScreenApp : shell::App {
   paint::MarksCache cache;
   Vec2 corner{10, 10};  // the left page's corner; the right one's is kWindowW / 2 further
   Vec2 size{300, 400};
+  bool plain = false;  // the highlighter as see-through shapes rather than multiplying
   std::vector<Stage> stages;
   std::size_t stage = 0;
   int frame_in_stage = 0;
@@ -141,7 +142,7 @@ struct ScreenApp : shell::App {
     in.placement = paint::PagePlacement{0, {at, at + size}, {{x, 0}, {x + kWindowW / 2.0f, float(kWindowH)}},
                                         size.x / 600.0f};
     in.doc = &doc;
-    in.plain_highlighter = false;
+    in.plain_highlighter = plain;
     in.seams = paint::MarkupSeams::measured_by_toolkit();
     if (pictured) in.cache = &cache;
     return in;
@@ -270,12 +271,16 @@ int run_inside(const fs::path& dir) {
         {"a barre erased", [&a] { remove(a.doc, "barres_map", "barre-1"); }},
         {"a zoom step", [&a] { a.size = {360, 480}; }},
         {"a scroll by whole pixels", [&a] { a.corner = {4, -37}; }},
+        {"the highlighter drawn as see-through shapes", [&a] { a.plain = true; }},
+        {"highlighter ink arriving, drawn so", [&a] {
+           for (int n = 2003; n < 2200; n += 7) put(a.doc, "strokes_map", stroke(n));
+         }},
     };
     return made;
   });
   check(result.has_value(), "the window ran");
-  check(app == nullptr || vertices.size() == 8, "every stage was drawn and read back");
-  if (vertices.size() == 8) {
+  check(app == nullptr || vertices.size() == 10, "every stage was drawn and read back");
+  if (vertices.size() == 10) {
     std::printf("       vertices handed over by the pictured page: %zu at 100 strokes, %zu at 2,000\n", vertices[0],
                 vertices[1]);
     check(vertices[0] > 0 && vertices[0] == vertices[1],
@@ -283,7 +288,9 @@ int run_inside(const fs::path& dir) {
     check(drawn[1] > drawn[0] && drawn[3] > drawn[2], "new marks are drawn into the pictures");
     // Pen ink, texts, barres, ligados and the highlighter's multiplying picture: a rectangle each.
     std::printf("       vertices handed over with highlighter ink, texts, barres and ligados: %zu\n", vertices[2]);
-    check(vertices[2] <= 5 * 4, "every kind of mark, the highlighter's too, reaches the renderer as one rectangle");
+    check(vertices[2] <= 5 * 4 && vertices[9] <= 5 * 4,
+          "every kind of mark, the highlighter's too (multiplying or see-through), reaches the renderer as one "
+          "rectangle");
   }
   return test_support::screen_failures() == 0 ? 0 : 1;
 }

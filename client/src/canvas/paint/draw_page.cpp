@@ -176,6 +176,26 @@ void lay_ink(ImDrawList* dl, const PagePaint& p) {
   MarksPictures* pictures = p.cache ? p.cache->pictures() : nullptr;
   if (!pictures) return;
   RunPicture& ink = page.ink;
+  if (p.ink_shapes) {
+    if (p.ink_shapes->empty()) {
+      if (ink.texture) pictures->release(ink.texture);
+      ink.texture = 0;
+    } else {
+      if (!ink.texture) ink.texture = pictures->make(ink.w, ink.h);
+      else pictures->clear(ink.texture);
+      if (ink.texture) {
+        // In batches, as a run's shapes are (the shapes are in the window's frame).
+        ImDrawList scratch(dl->_Data);
+        for (std::size_t from = 0; from < p.ink_shapes->size();) {
+          begin_scratch(dl, scratch);
+          while (from < p.ink_shapes->size() && scratch.VtxBuffer.Size < kBatchVertices)
+            theme::paint(&scratch, (*p.ink_shapes)[from++]);
+          pictures->draw(ink.texture, scratch, ink.corner, p.framebuffer_scale);
+        }
+        ++p.cache->counts.pictures_drawn;
+      }
+    }
+  }
   if (p.ink_mesh) {
     if (p.ink_mesh->empty()) {
       // No settled ink: no picture is kept.
@@ -190,7 +210,8 @@ void lay_ink(ImDrawList* dl, const PagePaint& p) {
   if (!ink.texture) return;
   const ImVec2 a(p.ink_at.x, p.ink_at.y);
   const ImVec2 b(a.x + float(ink.w) / p.framebuffer_scale, a.y + float(ink.h) / p.framebuffer_scale);
-  dl->AddCallback(pictures->multiply_callback(), nullptr);
+  dl->AddCallback(page.ink_plain ? platform::shell::premultiplied_colors_callback() : pictures->multiply_callback(),
+                  nullptr);
   dl->AddImage(ImTextureID(ink.texture), a, b, ImVec2(0, 1), ImVec2(1, 0));
   dl->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
 }

@@ -138,6 +138,7 @@ struct CachedPage {
   RunPicture ink;
   Vec2 ink_origin;
   bool ink_stale = true;
+  bool ink_plain = false;  // see-through shapes over nothing, not a picture that multiplies
   std::size_t ink_entries = 0;
 };
 

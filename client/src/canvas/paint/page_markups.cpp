@@ -143,7 +143,7 @@ void settle_ink(const MarkupInput& in, CachedPage& page, PagePaint& result) {
     entries += c.run->highlighter.strokes.size() + c.run->highlighter.voices.size();
   const Vec2 moved_by{(origin.x - page.ink_origin.x) * ppp, (origin.y - page.ink_origin.y) * ppp};
   const bool whole = moved_by.x == std::round(moved_by.x) && moved_by.y == std::round(moved_by.y);
-  if (entries != page.ink_entries || !whole) page.ink_stale = true;
+  if (entries != page.ink_entries || !whole || page.ink_plain != in.plain_highlighter) page.ink_stale = true;
   result.ink_page = &page;
   if (!page.ink_stale) {
     result.ink_at = page.ink.corner + (origin - page.ink_origin);
@@ -158,9 +158,8 @@ void settle_ink(const MarkupInput& in, CachedPage& page, PagePaint& result) {
   // The picture's corner on a pixel of the window, its margin of pixels before the page's.
   const float margin = float(picture_margin());
   const Vec2 corner{(std::floor(origin.x * ppp) - margin) / ppp, (std::floor(origin.y * ppp) - margin) / ppp};
-  highlighter_layer::Mesh mesh = highlighter_layer::mesh(ink.strokes, ink.voices, in.pixels_per_point);
-  for (highlighter_layer::MeshVertex& v : mesh.vertices) v.pos = v.pos - corner;
-  if (page.ink.texture && (page.ink.w != (*size)[0] || page.ink.h != (*size)[1])) {
+  if (page.ink.texture &&
+      (page.ink.w != (*size)[0] || page.ink.h != (*size)[1] || page.ink_plain != in.plain_highlighter)) {
     // Made again at the page's new size when drawn.
     in.cache->pictures()->release(page.ink.texture);
     page.ink.texture = 0;
@@ -171,7 +170,18 @@ void settle_ink(const MarkupInput& in, CachedPage& page, PagePaint& result) {
   page.ink_origin = origin;
   page.ink_entries = entries;
   page.ink_stale = false;
+  page.ink_plain = in.plain_highlighter;
   result.ink_at = corner;
+  if (in.plain_highlighter) {
+    // See-through shapes, drawn into the picture as the other marks are.
+    auto plain = highlighter_layer::shape(ink.strokes, ink.voices, in.placement.page_rect, true,
+                                          in.placement.page_index, in.pixels_per_point);
+    result.ink_shapes.emplace();
+    if (auto* shapes = std::get_if<theme::Shapes>(&plain)) *result.ink_shapes = std::move(*shapes);
+    return;
+  }
+  highlighter_layer::Mesh mesh = highlighter_layer::mesh(ink.strokes, ink.voices, in.pixels_per_point);
+  for (highlighter_layer::MeshVertex& v : mesh.vertices) v.pos = v.pos - corner;
   result.ink_mesh = std::move(mesh);
 }
 
@@ -189,6 +199,7 @@ void paint_page_markups(const MarkupInput& in, PagePaint& result) {
   result.framebuffer_scale = in.framebuffer_scale;
   result.ink_page = nullptr;
   result.ink_mesh.reset();
+  result.ink_shapes.reset();
   HighlighterLists lists;
   LayerOut out{result.shapes, lists};
   const MarksInProgress& d = in.drawing;
@@ -218,7 +229,7 @@ void paint_page_markups(const MarkupInput& in, PagePaint& result) {
     in.cache->follow(*in.doc, *txn);
     cached = &in.cache->page(in.placement.page_index, page_key(in, *txn));
     key_size = cached->key.size;
-    ink_pictured = !in.plain_highlighter && in.cache->picture_size(key_size, in.framebuffer_scale).has_value();
+    ink_pictured = in.cache->picture_size(key_size, in.framebuffer_scale).has_value();
     if (!ink_pictured && cached->ink.texture) {
       in.cache->pictures()->release(cached->ink.texture);
       cached->ink = {};
