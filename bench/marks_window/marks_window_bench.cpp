@@ -63,15 +63,7 @@ double rss_mb(pid_t pid) {
 
 std::optional<Side> one_run(const std::string& program, const fs::path& score, int moves, int cpu,
                             const fs::path& home) {
-  fs::remove_all(home);
-  fs::create_directories(home / "runtime");
-  fs::permissions(home / "runtime", fs::perms::owner_all);
-  const std::vector<std::string> env = {"HOME=" + home.string(),
-                                        "XDG_CONFIG_HOME=" + (home / "config").string(),
-                                        "XDG_DATA_HOME=" + (home / "data").string(),
-                                        "XDG_CACHE_HOME=" + (home / "cache").string(),
-                                        "XDG_RUNTIME_DIR=" + (home / "runtime").string(),
-                                        "ZORV_HISTORY_DIR=" + (home / "settings").string()};
+  const std::vector<std::string> env = bench::fresh_home(home);
   const pid_t pid = bench::start({"taskset", "-c", std::to_string(cpu), program, score.string()}, env);
   const std::optional<std::string> window = bench::window_of(pid);
   std::optional<Side> side;

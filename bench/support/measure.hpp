@@ -13,6 +13,7 @@
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -191,6 +192,20 @@ inline ProcessRun run_here(const std::vector<std::string>& argv) {
              double(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e3;
   r.ok = WIFEXITED(st) && WEXITSTATUS(st) == 0;
   return r;
+}
+
+// A home folder made afresh for one start of the program (its settings, caches and runtime
+// folder inside), and the environment that points the program at it.
+inline std::vector<std::string> fresh_home(const std::filesystem::path& home) {
+  std::filesystem::remove_all(home);
+  std::filesystem::create_directories(home / "runtime");
+  std::filesystem::permissions(home / "runtime", std::filesystem::perms::owner_all);
+  return {"HOME=" + home.string(),
+          "XDG_CONFIG_HOME=" + (home / "config").string(),
+          "XDG_DATA_HOME=" + (home / "data").string(),
+          "XDG_CACHE_HOME=" + (home / "cache").string(),
+          "XDG_RUNTIME_DIR=" + (home / "runtime").string(),
+          "ZORV_HISTORY_DIR=" + (home / "settings").string()};
 }
 
 // Starts a program without a shell, its output discarded, in `env` added to ours.
