@@ -55,15 +55,7 @@ struct Side {
 // One side: `argv` opens the score, settles, then gets `moves` pointer moves inside its window,
 // between two points 12 pixels apart over the page.
 std::optional<Side> one_run(const std::vector<std::string>& argv, int moves, int cpu, const fs::path& home) {
-  fs::remove_all(home);
-  fs::create_directories(home / "runtime");
-  fs::permissions(home / "runtime", fs::perms::owner_all);
-  const std::vector<std::string> env = {"HOME=" + home.string(),
-                                        "XDG_CONFIG_HOME=" + (home / "config").string(),
-                                        "XDG_DATA_HOME=" + (home / "data").string(),
-                                        "XDG_CACHE_HOME=" + (home / "cache").string(),
-                                        "XDG_RUNTIME_DIR=" + (home / "runtime").string(),
-                                        "ZORV_HISTORY_DIR=" + (home / "settings").string()};
+  const std::vector<std::string> env = bench::fresh_home(home);
   std::vector<std::string> pinned = {"taskset", "-c", std::to_string(cpu)};
   pinned.insert(pinned.end(), argv.begin(), argv.end());
   const pid_t pid = bench::start(pinned, env);

@@ -39,6 +39,7 @@
 #include <unistd.h>
 
 #include "base/src/uuid.hpp"
+#include "bench/collab/room_writers.hpp"
 #include "bench/support/measure.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/app/app.hpp"
@@ -157,83 +158,11 @@ struct StepClock {
   Clock::time_point last_end;
 };
 
-// One finished stroke of three points on page 0, as the pen stores it, written into the peer's
-// document alone (the bridge removes nothing, so only the new record goes in).
-void finish_stroke(tests::support::RoomPeer& peer, int n) {
-  client::sidecar::SidecarState s;
-  client::model::StrokeData stroke;
-  stroke.id = base::uuid_v7();
-  stroke.author = peer.user;
-  stroke.page_index = 0;
-  const float y = 0.05f + 0.9f * static_cast<float>(n % 97) / 97.0f;
-  stroke.points = {{0.1f, y}, {0.5f, y + 0.01f}, {0.9f, y}};
-  stroke.thickness = 2;
-  s.strokes[stroke.id] = stroke;
-  client::sidecar::sync_to_doc(s, peer.doc);
-}
-
 std::uint64_t held_strokes(tests::app_room::Participant& p) {
   auto& doc = *p.app->annotations->doc;
   auto map = doc.get_or_insert_map("strokes_map");
   auto txn = doc.transact();
   return map.keys(*txn).size();
-}
-
-// The room: the server and the peers, in a process of their own so that the program's resident
-// memory is its own (each peer holds every mark too). It tells the server's address on `out`,
-// starts writing when a byte arrives on `in`, writes for `seconds`, and ends when `in` closes.
-[[noreturn]] void run_room(int in, int out, int seconds, int peer_count, int rate, const std::string& code) {
-  tests::support::RoomServer server;
-  std::vector<std::unique_ptr<tests::support::RoomPeer>> peers;
-  for (int i = 0; i < peer_count; ++i)
-    peers.push_back(std::make_unique<tests::support::RoomPeer>(1000 + i, code, fmt::format("peer{}", i)));
-  client::pdf::BlankPdfSpec spec;
-  spec.page_count = 1;
-  const auto pdf = std::get<std::vector<std::uint8_t>>(client::pdf::generate_blank_pdf(spec));
-  {
-    auto& host = *peers.front();
-    client::sync::attach(host.link, client::sync::spawn_network_thread(
-                                        server.url(),
-                                        rm::InitRoom{code, pdf, host.doc.encode_state_as_update_v1(), std::nullopt,
-                                                     std::string(shared::platform::kClientVersion)},
-                                        nullptr));
-    host.link.last_sv = host.doc.clocks();
-  }
-  for (std::size_t i = 1; i < peers.size(); ++i) peers[i]->join(server.url());
-  for (int i = 0; i < 100; ++i) {
-    for (auto& p : peers) p->tick();
-    std::this_thread::sleep_for(10ms);
-  }
-  const std::string url = server.url() + "\n";
-  if (::write(out, url.data(), url.size()) != static_cast<ssize_t>(url.size())) std::_Exit(1);
-  // Ticked as their frames would be until the program asks for the marks, then 20 peers each
-  // finish a stroke every 1/rate s, and ticked again until the program is done.
-  auto wait_for = [&](bool until_closed) {
-    while (true) {
-      pollfd fd{in, POLLIN, 0};
-      if (::poll(&fd, 1, 10) > 0) {
-        char c = 0;
-        const ssize_t n = ::read(in, &c, 1);
-        if (n <= 0 || !until_closed) return n > 0;
-      }
-      for (auto& p : peers) p->tick();
-    }
-  };
-  if (!wait_for(false)) std::_Exit(0);
-  const auto gap = std::chrono::microseconds(1'000'000 / rate);
-  const auto until = Clock::now() + std::chrono::seconds(seconds);
-  auto next = Clock::now();
-  int n = 0;
-  while (Clock::now() < until) {
-    if (Clock::now() >= next) {
-      for (auto& p : peers) finish_stroke(*p, n++);
-      next += gap;
-    }
-    for (auto& p : peers) p->tick();
-    std::this_thread::sleep_for(2ms);
-  }
-  wait_for(true);
-  std::_Exit(0);
 }
 
 }  // namespace
@@ -244,23 +173,12 @@ int main(int argc, char** argv) {
   const int rate = argc > 3 ? std::max(1, std::atoi(argv[3])) : 10;
   const std::string code = "LOADROOM";
   // The room's process is made before any thread starts.
-  int to_room[2], from_room[2];
-  if (::pipe(to_room) != 0 || ::pipe(from_room) != 0) return 1;
-  const pid_t room = ::fork();
-  if (room < 0) return 1;
-  if (room == 0) {
-    ::close(to_room[1]);
-    ::close(from_room[0]);
-    run_room(to_room[0], from_room[1], seconds, peer_count, rate, code);
-  }
-  ::close(to_room[0]);
-  ::close(from_room[1]);
-  std::string url;
-  for (char c = 0; ::read(from_room[0], &c, 1) == 1 && c != '\n';) url += c;
-  if (url.empty()) {
+  const auto room = room_bench::start_room(seconds, peer_count, rate, code);
+  if (!room) {
     std::fprintf(stderr, "the room did not start\n");
     return 1;
   }
+  const std::string url = room->url;
 
   tests::app_room::Participant app("listener");
   app.app->room->server_url = url;
@@ -284,7 +202,7 @@ int main(int argc, char** argv) {
               peer_count, rate, seconds, rss_mb());
   std::printf("%8s %10s %10s %8s %8s %8s %8s\n", "window", "marks", "frames", "median", "p99", "most", "RSS MB");
   const char go = 'g';
-  if (::write(to_room[1], &go, 1) != 1) return 1;
+  if (::write(room->to_room, &go, 1) != 1) return 1;
   const auto start = Clock::now();
   std::vector<double> all;
   for (int window = 0; window * 10 < seconds; ++window) {
@@ -319,8 +237,8 @@ int main(int argc, char** argv) {
     app.frame();
     std::this_thread::sleep_for(10ms);
   }
-  ::close(to_room[1]);
-  ::waitpid(room, nullptr, 0);
+  ::close(room->to_room);
+  ::waitpid(room->pid, nullptr, 0);
   std::sort(all.begin(), all.end());
   std::printf("held %llu; all frames: median %.2f ms, p99 %.2f ms, most %.2f ms; the program's RSS at the end %.0f MB\n",
               static_cast<unsigned long long>(held_strokes(app)), all[all.size() / 2], percentile(all, 0.99),

@@ -194,6 +194,20 @@ inline ProcessRun run_here(const std::vector<std::string>& argv) {
   return r;
 }
 
+// A home folder made afresh for one start of the program (its settings, caches and runtime
+// folder inside), and the environment that points the program at it.
+inline std::vector<std::string> fresh_home(const std::filesystem::path& home) {
+  std::filesystem::remove_all(home);
+  std::filesystem::create_directories(home / "runtime");
+  std::filesystem::permissions(home / "runtime", std::filesystem::perms::owner_all);
+  return {"HOME=" + home.string(),
+          "XDG_CONFIG_HOME=" + (home / "config").string(),
+          "XDG_DATA_HOME=" + (home / "data").string(),
+          "XDG_CACHE_HOME=" + (home / "cache").string(),
+          "XDG_RUNTIME_DIR=" + (home / "runtime").string(),
+          "ZORV_HISTORY_DIR=" + (home / "settings").string()};
+}
+
 // Starts a program without a shell, its output discarded, in `env` added to ours.
 inline pid_t start(const std::vector<std::string>& argv, const std::vector<std::string>& env = {}) {
   std::fflush(stdout);

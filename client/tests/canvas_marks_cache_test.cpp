@@ -3,6 +3,8 @@
 // and what reaches the toolkit's draw list is what the pass without the cache gives.
 #include <cmath>
 #include <functional>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -230,6 +232,70 @@ TEST_F(MarksCacheTest, AnotherDocumentEmptiesTheCache) {
   auto [cached, plain] = frame();
   expect_same_picture(cached, plain);
   EXPECT_FALSE(plain.empty());
+}
+
+// Pictures that hold nothing, counted: which are alive, and how many shapes' vertices reached them.
+struct CountedPictures : MarksPictures {
+  std::set<std::uintptr_t> alive;
+  std::uintptr_t next = 1;
+  std::size_t vertices = 0;
+  std::uintptr_t make(int w, int h) override {
+    if (w <= 0 || h <= 0) return 0;
+    alive.insert(next);
+    return next++;
+  }
+  void clear(std::uintptr_t) override {}
+  void draw(std::uintptr_t picture, ImDrawList& list, Vec2, float) override {
+    EXPECT_TRUE(alive.count(picture));
+    vertices += std::size_t(list.VtxBuffer.Size);
+  }
+  void release(std::uintptr_t picture) override { EXPECT_EQ(alive.erase(picture), 1u); }
+  int largest() const override { return 8192; }
+  std::uintptr_t make_multiplier(int w, int h) override { return make(w, h); }
+  void multiply(std::uintptr_t picture, const highlighter_layer::Mesh&, float) override {
+    EXPECT_TRUE(alive.count(picture));
+  }
+  DrawCallback multiply_callback() const override { return nullptr; }
+};
+
+TEST_F(MarksCacheTest, PicturesAreKeptForThePagesDrawnLastAndReleasedWithThem) {
+  auto pictures = std::make_shared<CountedPictures>();
+  cache.use_pictures(pictures);
+  for (std::uint16_t page = 0; page < 10; ++page)
+    for (int n = 100 * page; n < 100 * page + 6; ++n)
+      if (n % 7 != 3) put(doc, "strokes_map", stroke(n, page));  // pen ink, no highlighter
+  auto draw_page = [&](std::uint16_t page) {
+    ui.frame([&] {
+      ImDrawList dl(ImGui::GetDrawListSharedData());
+      dl._ResetForNewFrame();
+      dl.PushClipRect(ImVec2(-1e9f, -1e9f), ImVec2(1e9f, 1e9f), false);
+      dl.PushTextureID(ImGui::GetIO().Fonts->TexID);
+      MarkupInput in = input(true);
+      in.placement.page_index = page;
+      const PagePaint p = paint_page_markups(in);
+      draw_page_paint(&dl, p);
+      // The page's marks reach the draw list as one picture laid over it, not as their triangles.
+      EXPECT_EQ(dl.VtxBuffer.Size, 4) << "page " << page;
+    });
+  };
+  draw_page(0);
+  EXPECT_EQ(pictures->alive.size(), 1u);
+  EXPECT_GT(pictures->vertices, 0u);
+  // A mark made later is drawn into the picture alone.
+  const std::size_t before = pictures->vertices;
+  put(doc, "strokes_map", stroke(7, 0));
+  draw_page(0);
+  EXPECT_GT(pictures->vertices, before);
+  EXPECT_LT(pictures->vertices - before, before);
+  EXPECT_EQ(pictures->alive.size(), 1u);
+  // Scrolled through every page: the four drawn last hold pictures, the others none.
+  for (std::uint16_t page = 0; page < 10; ++page) draw_page(page);
+  EXPECT_EQ(pictures->alive.size(), 4u);
+  // A page that comes back is painted again into a picture of its own.
+  draw_page(2);
+  EXPECT_EQ(pictures->alive.size(), 4u);
+  cache.clear();
+  EXPECT_TRUE(pictures->alive.empty());
 }
 
 }  // namespace

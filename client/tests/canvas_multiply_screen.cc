@@ -19,6 +19,7 @@
 #include "platform/src/shell/gl.hpp"
 #include "platform/src/shell/paint_callback.hpp"
 #include "platform/src/shell/shell.hpp"
+#include "tests/support/screen_readback.hpp"
 #include "tests/support/tool_process.hpp"
 
 namespace shell = platform::shell;
@@ -27,33 +28,10 @@ using client::canvas::paint::HighlighterEntry;
 
 namespace {
 
-int g_failures = 0;
+using test_support::check;
 
-void check(bool ok, const std::string& what) {
-  std::printf("%s %s\n", ok ? "[ ok ]" : "[FAIL]", what.c_str());
-  if (!ok) ++g_failures;
-}
-
-struct Readback {
-  int width = 0;
-  int height = 0;
-  std::vector<unsigned char> rgba;  // bottom row first
-  bool done = false;
-  const unsigned char* at(int x, int y) const { return &rgba[(static_cast<size_t>(height - 1 - y) * width + x) * 4]; }
-};
-
-struct Read : shell::PaintCallback {
-  Readback* out;
-  explicit Read(Readback* r) : out(r) {}
-  void paint(shell::GpuResources&, const shell::PaintInfo& info) override {
-    out->width = static_cast<int>(info.framebuffer_pixels.x);
-    out->height = static_cast<int>(info.framebuffer_pixels.y);
-    out->rgba.assign(static_cast<size_t>(out->width) * out->height * 4, 0);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, out->width, out->height, GL_RGBA, GL_UNSIGNED_BYTE, out->rgba.data());
-    out->done = true;
-  }
-};
+using test_support::Readback;
+using Read = test_support::ReadFrame;
 
 constexpr float kPageW = 300, kPageH = 240;
 
@@ -175,44 +153,16 @@ int run_inside(const fs::path& dir) {
     std::printf("       largest difference %d, %zu channels differ by more than 2\n", worst, off);
     check(off == 0, "the composite matches ImageMagick's Multiply within 2 levels");
   }
-  return g_failures == 0 ? 0 : 1;
+  return test_support::screen_failures() == 0 ? 0 : 1;
 }
 
-int run_under_xvfb(const char* self, const fs::path& dir) {
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    const fs::path marker = dir / "started";
-    fs::remove(marker);
-    const std::string first = std::to_string(100 + (::getpid() * 7 + attempt * 131) % 800);
-    const auto inner = test_support::run_tool(
-        {"xvfb-run", "-a", "-n", first, "-s", "-screen 0 1280x800x24 -noreset", self, "--inside", dir.string()});
-    std::fwrite(inner.out.data(), 1, inner.out.size(), stdout);
-    std::fwrite(inner.err.data(), 1, inner.err.size(), stderr);
-    if (fs::exists(marker)) return inner.status == 0 ? 0 : 1;
-    std::printf("the virtual screen did not start (xvfb-run exit %d); trying again\n", inner.status);
-  }
-  return 1;
-}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 2 && std::string(argv[1]) == "--inside") {
-    const fs::path dir = argv[2];
-    std::ofstream(dir / "started") << "1";
-    return run_inside(dir);
-  }
-  if (!test_support::find_tool("xvfb-run")) {
-    std::printf("xvfb-run is not installed (run scripts/install-deps).\n");
-    return 1;
-  }
-  if (!fs::exists("/usr/bin/convert")) {
+  if (argc <= 2 && !fs::exists("/usr/bin/convert")) {
     std::printf("ImageMagick is not installed (run scripts/install-deps).\n");
     return 1;
   }
-  const fs::path dir = fs::temp_directory_path() / ("tessaline-highlighter-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  const int rc = run_under_xvfb(argv[0], dir);
-  std::error_code ec;
-  if (rc == 0) fs::remove_all(dir, ec);
-  return rc;
+  return test_support::screen_main(argc, argv, "tessaline-highlighter", run_inside);
 }

@@ -126,6 +126,13 @@ TEST(CanvasPageBody, WhatEachToolPicksUp) {
       {"PianoKeyboardDiagram", {K::PianoKeyboard}, true},
   };
   for (const auto& c : cases) EXPECT_EQ(picks_up(c.tool, c.item), c.picked) << c.tool << " " << int(c.item.kind);
+  // A tool that takes up some mark is known to take up any; the inking tools look for none.
+  for (const auto& c : cases) {
+    if (c.picked) {
+      EXPECT_TRUE(picks_up_any(c.tool)) << c.tool;
+    }
+  }
+  for (std::string_view tool : {"Pen", "Highlighter", "Eraser", "MagicPen", ""}) EXPECT_FALSE(picks_up_any(tool)) << tool;
 }
 
 }  // namespace

@@ -37,6 +37,8 @@ std::unique_ptr<PdfViewerApp> PdfViewerApp::new_(platform::shell::CreationContex
   app->repaint = ctx.repaint;
   // With a window, the pages go to its GPU; the headless harness keeps the recording store.
   if (ctx.gpu) app->board->textures = canvas::make_gl_texture_store();
+  // With a window, a page's settled marks are drawn once into pictures on its GPU.
+  if (ctx.gpu) app->board->canvas.marks->use_pictures(canvas::make_gl_marks_pictures());
   // With a window, files are chosen in the desktop's dialogs; without one, from the queued paths.
   if (ctx.gpu) documents::use_native_dialogs(*app);
   if (ctx.imgui && app->services.staged_fonts)

@@ -199,6 +199,9 @@ std::optional<tools::SelectedItem> picks_up_here(const platform::crdt::Doc& doc,
                                                  const tools::HitFinders& finders) {
   const tools::PageResponse& r = in.response;
   if (tool == tools::ToolType::None || (!r.hovered && !r.any_click() && !r.dragged)) return std::nullopt;
+  // A tool that takes up no mark looks for none under the pointer: that search reads every mark
+  // of the page, a cost each frame of a room's full page.
+  if (!canvas::picks_up_any(tools::tool_name(tool))) return std::nullopt;
   std::optional<tools::Vec2> at = r.press_origin ? r.press_origin : r.hover_pos ? r.hover_pos : r.interact_pos;
   if (!at || !in.page_rect.contains(*at)) return std::nullopt;
   const tools::Vec2 uv = in.normalise(*at);

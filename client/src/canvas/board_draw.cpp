@@ -126,6 +126,7 @@ void paint_page(ImDrawList* dl, BoardDrawState& state, const BoardDrawInput& in,
   if (in.page_layers) in.page_layers(markup);
   markup.cache = state.marks.get();
   markup.look = paint::toolkit_look(dl);
+  if (const float fb = ImGui::GetIO().DisplayFramebufferScale.y; fb > 0) markup.framebuffer_scale = fb;
   paint::paint_page_markups(markup, page_paint);
   drawn.marks_shapes += page_paint.shapes.size() + page_paint.cached_shapes;
   paint::draw_page_paint(dl, page_paint);
@@ -219,6 +220,12 @@ void render_part_view(ImDrawList* dl, BoardDrawState& state, const BoardDrawInpu
 }
 
 }  // namespace
+
+void reset_board_draw(BoardDrawState& state) {
+  std::shared_ptr<paint::MarksPictures> pictures = state.marks->shared_pictures();
+  state = BoardDrawState{};
+  state.marks->use_pictures(std::move(pictures));
+}
 
 BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardDrawInput& in) {
   BoardDrawn drawn;

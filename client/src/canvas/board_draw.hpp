@@ -182,6 +182,9 @@ struct BoardDrawn {
 
 // Lays out and draws the pages in a window filling the main viewport. Keeps the page at the
 // top of the view when the zoom changes, so that zooming does not jump to another page.
+// The state as a new score starts it, the GPU the marks' pictures are made on kept.
+void reset_board_draw(BoardDrawState& state);
+
 BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardDrawInput& in);
 
 }  // namespace client::canvas

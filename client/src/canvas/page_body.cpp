@@ -105,32 +105,56 @@ PageQuad page_quad(const Rect& r, const DocumentCrop& crop) {
   return q;
 }
 
+namespace {
+
+struct Single {
+  std::string_view tool;
+  MarkupKind kind;
+};
+
+// The tools that take up one kind of mark each.
+constexpr Single kSingles[] = {
+    {"Text", MarkupKind::Text},
+    {"Barre", MarkupKind::Barre},
+    {"Comment", MarkupKind::Comment},
+    {"Audio", MarkupKind::Audio},
+    {"ZorvStamp", MarkupKind::ZorvStamp},
+    {"LhStamp", MarkupKind::LhStamp},
+    {"StringStamp", MarkupKind::StringStamp},
+    {"Ligado", MarkupKind::Ligado},
+    {"FretboardDiagram", MarkupKind::FretboardDiagram},
+    {"NotationStamp", MarkupKind::NotationStamp},
+    {"MetricRuler", MarkupKind::MetricRuler},
+    {"MaskingTape", MarkupKind::MaskingTape},
+    {"HairpinGuide", MarkupKind::HairpinGuide},
+    {"Chords", MarkupKind::ChordStamp},
+    {"ViolinFingerboardDiagram", MarkupKind::ViolinFingerboard},
+    {"ViolinHarmonic", MarkupKind::ViolinHarmonic},
+    {"PianoKeyboardDiagram", MarkupKind::PianoKeyboard},
+};
+
+// The tools that take up some marks of one kind, told apart by their symbol or guide (below).
+constexpr std::string_view kPartTools[] = {"BowStamp", "ViolinPositionStamp", "ViolinStringStamp",
+                                           "ViolinArticulationStamp", "ShiftGuide", "BowDivisionRuler",
+                                           "PianoFingeringStamp", "PianoPedalStamp", "PianoSubstitutionGuide",
+                                           "PianoPedalLine", "HandDistributionGuide", "PianoTouchStamp",
+                                           "PianoHarmonicVoicing"};
+
+}  // namespace
+
+bool picks_up_any(std::string_view tool) {
+  if (tool == "Mover") return true;
+  for (const auto& s : kSingles)
+    if (s.tool == tool) return true;
+  for (std::string_view t : kPartTools)
+    if (t == tool) return true;
+  return false;
+}
+
 bool picks_up(std::string_view tool, const PickupItem& item) {
   using K = MarkupKind;
   const K k = item.kind;
-  struct Single {
-    std::string_view tool;
-    K kind;
-  };
-  static constexpr Single kSingles[] = {
-      {"Text", K::Text},
-      {"Barre", K::Barre},
-      {"Comment", K::Comment},
-      {"Audio", K::Audio},
-      {"ZorvStamp", K::ZorvStamp},
-      {"LhStamp", K::LhStamp},
-      {"StringStamp", K::StringStamp},
-      {"Ligado", K::Ligado},
-      {"FretboardDiagram", K::FretboardDiagram},
-      {"NotationStamp", K::NotationStamp},
-      {"MetricRuler", K::MetricRuler},
-      {"MaskingTape", K::MaskingTape},
-      {"HairpinGuide", K::HairpinGuide},
-      {"Chords", K::ChordStamp},
-      {"ViolinFingerboardDiagram", K::ViolinFingerboard},
-      {"ViolinHarmonic", K::ViolinHarmonic},
-      {"PianoKeyboardDiagram", K::PianoKeyboard},
-  };
+  if (!picks_up_any(tool)) return false;
   if (tool == "Mover") return true;
   for (const auto& s : kSingles) {
     if (s.tool == tool) return k == s.kind;

@@ -138,6 +138,8 @@ struct PickupItem {
 
 // The active tool is named as the tools name it ("Mover", "Text", "BowStamp", ...).
 bool picks_up(std::string_view tool, const PickupItem& item);
+// Whether the tool takes up any mark at all (the pen and the highlighter take up none).
+bool picks_up_any(std::string_view tool);
 
 // What taking up does on one page this frame, given the mark under the pointer (under the press,
 // while one lasts) that the active tool may take up, if any.

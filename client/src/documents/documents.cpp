@@ -81,7 +81,7 @@ void begin_pages(DocumentsState& st, const Deps& d) {
   document_actions::autosave::record_saved(b.autosave, **d.doc);
   find_recovered(st, d);
   canvas::reset_page_load(b.pages, *b.textures);
-  b.canvas = canvas::BoardDrawState{};
+  canvas::reset_board_draw(b.canvas);
   // The board window keeps its scroll from the score shown before; a new score starts at its top.
   // The scroll is carried out at once, with the board's reset: a page asked after the opening
   // (a room's presenter, a bookmark) must come after it, whichever frame step asks for it.
@@ -407,7 +407,7 @@ void close(DocumentsState& st, const Deps& d, bool discard) {
   BoardState& b = *d.board;
   b.autosave = document_actions::autosave::AutosaveState{};
   canvas::reset_page_load(b.pages, *b.textures);
-  b.canvas = canvas::BoardDrawState{};
+  canvas::reset_board_draw(b.canvas);
   reset_tools(b);
   st.export_state.dialog.reset();
 }

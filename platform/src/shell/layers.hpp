@@ -54,6 +54,11 @@ struct LayerRect {
 // when it covers any.
 std::optional<LayerRect> layer_rect(const ImDrawList& list, const ImDrawData& dd, ImTextureID atlas);
 
+// A texture of `w` × `h` pixels (8-bit RGBA, sampled nearest, to be laid texel on pixel) and a
+// framebuffer that draws into it; none made, and false, when the framebuffer is incomplete. The
+// bindings are left as they were. Needs the GL context current.
+bool make_picture_target(int w, int h, unsigned& texture, unsigned& framebuffer);
+
 // What a list draws: its vertices, indices and commands.
 std::uint64_t list_print(const ImDrawList& list);
 

@@ -88,6 +88,49 @@ bool srgb_target() {
   return encoding == GL_SRGB && glIsEnabled(GL_FRAMEBUFFER_SRGB);
 }
 
+// The vertex layout of a mesh in the buffers bound to the vertex array bound.
+void point_attributes() {
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                        reinterpret_cast<void*>(offsetof(MeshVertex, pos)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                        reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(MeshVertex),
+                        reinterpret_cast<void*>(offsetof(MeshVertex, color)));
+}
+
+// The mesh's colour groups drawn multiplied into the framebuffer bound, with the program used and
+// the vertex array bound; each pixel covered once a group when the framebuffer has a stencil.
+void draw_groups(const Mesh& mesh) {
+  glEnable(GL_BLEND);
+  glBlendEquation(GL_FUNC_ADD);
+  glBlendFuncSeparate(GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+  const bool stencil = has_stencil();
+  if (stencil) {
+    glEnable(GL_STENCIL_TEST);
+    glStencilMask(0xFF);
+    glClearStencil(0);
+    glClear(GL_STENCIL_BUFFER_BIT);  // within the scissor: this page's area only
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+  }
+  int id = 0;
+  for (const ColorGroup& g : mesh.groups) {
+    if (stencil) {
+      if (++id > 255) {
+        glClear(GL_STENCIL_BUFFER_BIT);
+        id = 1;
+      }
+      glStencilFunc(GL_NOTEQUAL, id, 0xFF);
+    }
+    glDrawElements(GL_TRIANGLES, GLsizei(g.index_count), GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(std::uintptr_t(g.first_index) * sizeof(std::uint32_t)));
+  }
+  if (stencil) glDisable(GL_STENCIL_TEST);
+}
+
+
 }  // namespace
 
 std::size_t grown_capacity(std::size_t capacity, std::size_t need) {
@@ -131,18 +174,11 @@ void MultiplyPaint::prepare(platform::shell::GpuResources& resources, const plat
   upload(b.vertices, GL_ARRAY_BUFFER, b.vertex_capacity, m.vertices.data(), m.vertices.size() * sizeof(MeshVertex));
   upload(b.indices, GL_ELEMENT_ARRAY_BUFFER, b.index_capacity, m.indices.data(),
          m.indices.size() * sizeof(std::uint32_t));
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                        reinterpret_cast<void*>(offsetof(MeshVertex, pos)));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                        reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(MeshVertex),
-                        reinterpret_cast<void*>(offsetof(MeshVertex, color)));
+  point_attributes();
   glBindVertexArray(0);
   b.index_count = GLsizei(m.indices.size());
 }
+
 
 void MultiplyPaint::paint(platform::shell::GpuResources& resources, const platform::shell::PaintInfo& info) {
   auto* r = resources.get<MultiplyResources>();
@@ -154,31 +190,38 @@ void MultiplyPaint::paint(platform::shell::GpuResources& resources, const platfo
   glUniform2f(r->screen, info.screen_size_points.x, info.screen_size_points.y);
   glUniform1i(r->linear, srgb_target() ? 1 : 0);
   glBindVertexArray(b.vao);
-  glEnable(GL_BLEND);
-  glBlendEquation(GL_FUNC_ADD);
-  glBlendFuncSeparate(GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
-  const bool stencil = has_stencil();
-  if (stencil) {
-    glEnable(GL_STENCIL_TEST);
-    glStencilMask(0xFF);
-    glClearStencil(0);
-    glClear(GL_STENCIL_BUFFER_BIT);  // within the scissor: this page's area only
-    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
-  }
-  int id = 0;
-  for (const ColorGroup& g : data_.mesh.groups) {
-    if (stencil) {
-      if (++id > 255) {
-        glClear(GL_STENCIL_BUFFER_BIT);
-        id = 1;
-      }
-      glStencilFunc(GL_NOTEQUAL, id, 0xFF);
-    }
-    glDrawElements(GL_TRIANGLES, GLsizei(g.index_count), GL_UNSIGNED_INT,
-                   reinterpret_cast<void*>(std::uintptr_t(g.first_index) * sizeof(std::uint32_t)));
-  }
-  if (stencil) glDisable(GL_STENCIL_TEST);
+  draw_groups(data_.mesh);
   glBindVertexArray(0);
+}
+
+void multiply_mesh(platform::shell::GpuResources& resources, const Mesh& mesh, Vec2 size) {
+  install(resources);
+  auto* r = resources.get<MultiplyResources>();
+  if (!r || mesh.empty()) return;
+  GLint program = 0, array = 0, array_buffer = 0;
+  glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+  glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &array);
+  glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &array_buffer);
+  GLuint vao = 0, buffers[2] = {0, 0};
+  glGenVertexArrays(1, &vao);
+  glGenBuffers(2, buffers);
+  glBindVertexArray(vao);
+  glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mesh.vertices.size() * sizeof(MeshVertex)), mesh.vertices.data(),
+               GL_STREAM_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh.indices.size() * sizeof(std::uint32_t)), mesh.indices.data(),
+               GL_STREAM_DRAW);
+  point_attributes();
+  glUseProgram(r->program);
+  glUniform2f(r->screen, size.x, size.y);
+  glUniform1i(r->linear, 0);
+  draw_groups(mesh);
+  glBindVertexArray(GLuint(array));
+  glDeleteVertexArrays(1, &vao);
+  glDeleteBuffers(2, buffers);
+  glBindBuffer(GL_ARRAY_BUFFER, GLuint(array_buffer));
+  glUseProgram(GLuint(program));
 }
 
 }  // namespace client::highlighter_layer

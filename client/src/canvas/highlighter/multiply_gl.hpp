@@ -20,6 +20,10 @@ void install(platform::shell::GpuResources& resources);
 // The next power of two at or above the need, never below 1024 bytes.
 std::size_t grown_capacity(std::size_t capacity, std::size_t need);
 
+// Draws a mesh multiplied into the framebuffer bound (with a stencil, each pixel is covered once a
+// colour), its points in a frame of `size` points from the framebuffer's top-left corner.
+void multiply_mesh(platform::shell::GpuResources& resources, const Mesh& mesh, Vec2 size);
+
 class MultiplyPaint : public platform::shell::PaintCallback {
  public:
   explicit MultiplyPaint(MultiplyCallback data) : data_(std::move(data)) {}

@@ -3,11 +3,16 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <climits>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <memory>
 
 #include "base/src/hash.hpp"
 #include "client/src/canvas/highlighter/multiply_gl.hpp"
 #include "client/src/theme/draw.hpp"
+#include "platform/src/shell/layers.hpp"
 
 namespace client::canvas::paint {
 
@@ -15,25 +20,46 @@ namespace {
 
 static_assert(sizeof(RunGeometry::Vertex) == sizeof(ImDrawVert), "a cached vertex is the toolkit's vertex");
 
-// The run's new shapes tessellated by the toolkit into a list of their own (no clipping, the
-// page's frame), appended to the run's geometry.
-void settle(ImDrawList* dl, CachedRun& run, MarksCache::Counts& counts) {
-  RunGeometry& g = run.geometry;
-  if (run.restart) {
-    g.clear();
-    run.restart = false;
-  }
-  if (run.fresh.empty()) return;
-  ImDrawList scratch(dl->_Data);
+// The vertices of one batch of shapes drawn into a picture.
+constexpr int kBatchVertices = 1 << 16;
+// A run painted with this many shapes or more hands the memory they took back to the system.
+constexpr std::size_t kManyShapes = 4096;
+
+// A list of the run's own for the toolkit to tessellate shapes into: no clipping, the page's
+// frame, the draw list's flags and glyph atlas.
+void begin_scratch(const ImDrawList* dl, ImDrawList& scratch) {
   scratch._ResetForNewFrame();
   scratch.Flags = dl->Flags;
   scratch.PushClipRect(ImVec2(-1e9f, -1e9f), ImVec2(1e9f, 1e9f), false);
   scratch.PushTextureID(dl->_CmdHeader.TextureId);
+}
+
+// The run's new shapes tessellated into `scratch`, from `from` on: all of them, or (`most`) as
+// many as make that many vertices; their stroke colours kept in the run's list of them. Returns
+// where it stopped.
+std::size_t tessellate(const ImDrawList* dl, CachedRun& run, ImDrawList& scratch, std::size_t from = 0,
+                       int most = INT_MAX) {
+  begin_scratch(dl, scratch);
   std::vector<theme::Color32>* watching = theme::watched_stroke_colors();
-  theme::watch_stroke_colors(&g.stroke_colors);
-  theme::paint(&scratch, run.fresh);
+  theme::watch_stroke_colors(&run.geometry.stroke_colors);
+  std::size_t i = from;
+  for (; i < run.fresh.size() && scratch.VtxBuffer.Size < most; ++i) theme::paint(&scratch, run.fresh[i]);
   theme::watch_stroke_colors(watching);
-  counts.shapes_tessellated += run.fresh.size();
+  return i;
+}
+
+// The run's new shapes appended to its geometry.
+void settle(ImDrawList* dl, CachedRun& run, MarksCache& cache) {
+  RunGeometry& g = run.geometry;
+  if (run.restart) {
+    g.clear();
+    cache.drop_picture(run);
+    run.restart = false;
+  }
+  if (run.fresh.empty()) return;
+  ImDrawList scratch(dl->_Data);
+  tessellate(dl, run, scratch);
+  cache.counts.shapes_tessellated += run.fresh.size();
   Shapes().swap(run.fresh);
 
   const auto base = static_cast<std::uint32_t>(g.vertices.size());
@@ -54,6 +80,60 @@ void settle(ImDrawList* dl, CachedRun& run, MarksCache::Counts& counts) {
     else
       g.pieces.push_back({texture, 0, nullptr, first, cmd.ElemCount});
   }
+}
+
+// The run's new shapes drawn into its picture (emptied first when the run was painted afresh),
+// then the picture laid over the page, moved by `origin`, as one rectangle of premultiplied
+// colours. False when the run has no picture: its geometry is used.
+bool lay_picture(ImDrawList* dl, CachedRun& run, Vec2 origin, float pixels_per_point, MarksCache& cache) {
+  if (!run.pictured) return false;
+  MarksPictures* pictures = cache.pictures();
+  RunPicture& pic = run.picture;
+  if (run.restart) {
+    run.geometry = RunGeometry{};  // no triangles are kept beside the picture
+    if (pic.texture) pictures->clear(pic.texture);
+    run.restart = false;
+  }
+  if (!run.fresh.empty() && !pic.texture) {
+    // Made for the run's first shape: a run of no marks keeps no picture.
+    pic.texture = pictures->make(pic.w, pic.h);
+    if (!pic.texture) {
+      // Nothing was drawn since the run was painted afresh: its geometry takes every shape.
+      run.pictured = false;
+      run.restart = true;
+      return false;
+    }
+  }
+  if (!run.fresh.empty()) {
+    // In batches of a bounded size: the renderer keeps its buffers as large as the largest list
+    // it was given, and a page painted afresh holds every mark of the run.
+    ImDrawList scratch(dl->_Data);
+    for (std::size_t from = 0; from < run.fresh.size();) {
+      from = tessellate(dl, run, scratch, from, kBatchVertices);
+      pictures->draw(pic.texture, scratch, pic.corner, pixels_per_point);
+      ++cache.counts.pictures_drawn;
+    }
+    cache.counts.shapes_tessellated += run.fresh.size();
+    const bool many = run.fresh.size() >= kManyShapes;
+    Shapes().swap(run.fresh);
+#if defined(__GLIBC__)
+    // The shapes of a page painted afresh, and the records decoded for them, are gone now; their
+    // small blocks lie scattered among what stays, where the allocator would keep their pages.
+    if (many) malloc_trim(0);
+#else
+    (void)many;
+#endif
+  }
+  if (std::vector<theme::Color32>* watching = theme::watched_stroke_colors())
+    watching->insert(watching->end(), run.geometry.stroke_colors.begin(), run.geometry.stroke_colors.end());
+  if (run.shapes == 0 || !pic.texture) return true;
+  const ImVec2 a(pic.corner.x + origin.x, pic.corner.y + origin.y);
+  const ImVec2 b(a.x + float(pic.w) / pixels_per_point, a.y + float(pic.h) / pixels_per_point);
+  dl->AddCallback(platform::shell::premultiplied_colors_callback(), nullptr);
+  // The picture's first row is its bottom one.
+  dl->AddImage(ImTextureID(pic.texture), a, b, ImVec2(0, 1), ImVec2(1, 0));
+  dl->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
+  return true;
 }
 
 // The run's geometry into the draw list, moved by `origin`.
@@ -89,9 +169,57 @@ void replay(ImDrawList* dl, const CachedRun& run, Vec2 origin, MarksCache::Count
 
 }  // namespace
 
+// The page's settled highlighter ink: drawn afresh into its picture when it changed, then the
+// picture laid over the page multiplied.
+void lay_ink(ImDrawList* dl, const PagePaint& p) {
+  CachedPage& page = *p.ink_page;
+  MarksPictures* pictures = p.cache ? p.cache->pictures() : nullptr;
+  if (!pictures) return;
+  RunPicture& ink = page.ink;
+  if (p.ink_shapes) {
+    if (p.ink_shapes->empty()) {
+      if (ink.texture) pictures->release(ink.texture);
+      ink.texture = 0;
+    } else {
+      if (!ink.texture) ink.texture = pictures->make(ink.w, ink.h);
+      else pictures->clear(ink.texture);
+      if (ink.texture) {
+        // In batches, as a run's shapes are (the shapes are in the window's frame).
+        ImDrawList scratch(dl->_Data);
+        for (std::size_t from = 0; from < p.ink_shapes->size();) {
+          begin_scratch(dl, scratch);
+          while (from < p.ink_shapes->size() && scratch.VtxBuffer.Size < kBatchVertices)
+            theme::paint(&scratch, (*p.ink_shapes)[from++]);
+          pictures->draw(ink.texture, scratch, ink.corner, p.framebuffer_scale);
+        }
+        ++p.cache->counts.pictures_drawn;
+      }
+    }
+  }
+  if (p.ink_mesh) {
+    if (p.ink_mesh->empty()) {
+      // No settled ink: no picture is kept.
+      if (ink.texture) pictures->release(ink.texture);
+      ink.texture = 0;
+    } else {
+      if (!ink.texture) ink.texture = pictures->make_multiplier(ink.w, ink.h);
+      if (ink.texture) pictures->multiply(ink.texture, *p.ink_mesh, p.framebuffer_scale);
+      ++p.cache->counts.pictures_drawn;
+    }
+  }
+  if (!ink.texture) return;
+  const ImVec2 a(p.ink_at.x, p.ink_at.y);
+  const ImVec2 b(a.x + float(ink.w) / p.framebuffer_scale, a.y + float(ink.h) / p.framebuffer_scale);
+  dl->AddCallback(page.ink_plain ? platform::shell::premultiplied_colors_callback() : pictures->multiply_callback(),
+                  nullptr);
+  dl->AddImage(ImTextureID(ink.texture), a, b, ImVec2(0, 1), ImVec2(1, 0));
+  dl->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
+}
+
 void draw_page_paint(ImDrawList* dl, const PagePaint& p) {
   const std::size_t at = std::min(p.highlighter_at, p.shapes.size());
   for (std::size_t i = 0; i < at; ++i) theme::paint(dl, p.shapes[i]);
+  if (p.ink_page) lay_ink(dl, p);
   if (const auto* plain = std::get_if<theme::Shapes>(&p.highlighter)) {
     theme::paint(dl, *plain);
   } else if (const auto* cb = std::get_if<highlighter_layer::MultiplyCallback>(&p.highlighter)) {
@@ -103,7 +231,8 @@ void draw_page_paint(ImDrawList* dl, const PagePaint& p) {
   auto cached_before = [&](std::size_t i) {
     for (; next < p.cached.size() && p.cached[next].at <= i; ++next) {
       CachedRun& run = *p.cached[next].run;
-      settle(dl, run, p.cache->counts);
+      if (lay_picture(dl, run, p.cached[next].origin, p.framebuffer_scale, *p.cache)) continue;
+      settle(dl, run, *p.cache);
       replay(dl, run, p.cached[next].origin, p.cache->counts);
     }
   };

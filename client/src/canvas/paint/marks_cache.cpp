@@ -19,6 +19,14 @@ constexpr std::string_view kRulerCompanions[] = {"metric_ruler_rhythms_map", "me
 constexpr std::size_t kMostAdded = 4096;
 // The pages whose runs are kept: the pages on screen and a few just left.
 constexpr std::size_t kPagesKept = 8;
+// The pages whose runs keep pictures: those on screen, side by side or one above the next.
+constexpr std::size_t kPicturedPages = 4;
+// A picture reaches this many pixels past each edge of its page: a mark drawn across the edge
+// shows as it does drawn live.
+constexpr int kPictureMargin = 64;
+// A page larger on screen than this many pixels (a page zoomed far in) keeps its runs' geometry
+// rather than pictures of 4 bytes a pixel.
+constexpr double kMostPicturePixels = 4096.0 * 4096.0;
 
 }  // namespace
 
@@ -55,9 +63,48 @@ MarksCache::MarksCache() = default;
 
 MarksCache::~MarksCache() {
   if (changes_) changes_->alive = false;
+  for (auto& [index, page] : pages_) drop_pictures(page);
+}
+
+void MarksCache::use_pictures(std::shared_ptr<MarksPictures> pictures) {
+  for (auto& [index, page] : pages_) {
+    drop_pictures(page);
+    for (CachedRun& run : page.runs) run.valid = false;
+  }
+  pictures_ = std::move(pictures);
+}
+
+std::optional<std::array<int, 2>> MarksCache::picture_size(Vec2 size, float pixels_per_point) const {
+  if (!pictures_ || !(pixels_per_point > 0) || !(size.x > 0) || !(size.y > 0)) return std::nullopt;
+  // The page's pixels, one more for the part of a pixel its corner may stand at, and the margins.
+  const double w = std::ceil((double(size.x) + 1) * pixels_per_point) + 2 * kPictureMargin + 1;
+  const double h = std::ceil((double(size.y) + 1) * pixels_per_point) + 2 * kPictureMargin + 1;
+  const int largest = pictures_->largest();
+  if (w > largest || h > largest || w * h > kMostPicturePixels) return std::nullopt;
+  return std::array<int, 2>{int(w), int(h)};
+}
+
+int picture_margin() { return kPictureMargin; }
+
+Vec2 picture_corner(Vec2 phase, float pixels_per_point) {
+  return {-(float(kPictureMargin) + phase.x) / pixels_per_point, -(float(kPictureMargin) + phase.y) / pixels_per_point};
+}
+
+void MarksCache::drop_picture(CachedRun& run) {
+  if (run.picture.texture && pictures_) pictures_->release(run.picture.texture);
+  run.picture = {};
+  run.pictured = false;
+}
+
+void MarksCache::drop_pictures(CachedPage& page) {
+  for (CachedRun& run : page.runs) drop_picture(run);
+  if (page.ink.texture && pictures_) pictures_->release(page.ink.texture);
+  page.ink = {};
+  page.ink_stale = true;
 }
 
 void MarksCache::clear() {
+  for (auto& [index, page] : pages_) drop_pictures(page);
   pages_.clear();
   if (changes_) {
     changes_->keys.clear();
@@ -69,6 +116,7 @@ void MarksCache::follow(const crdt::Doc& doc, const crdt::ReadTxn& txn) {
   const std::shared_ptr<void> store = doc.store();
   if (!changes_ || doc_.expired() || doc_.lock() != store) {
     if (changes_) changes_->alive = false;
+    for (auto& [index, page] : pages_) drop_pictures(page);
     pages_.clear();
     keys_seen_.clear();
     doc_ = store;
@@ -153,7 +201,28 @@ CachedPage& MarksCache::page(std::uint16_t index, const CachedPageKey& key) {
     auto oldest = std::min_element(pages_.begin(), pages_.end(),
                                    [](const auto& a, const auto& b) { return a.second.last_used < b.second.last_used; });
     if (oldest == it) break;
+    drop_pictures(oldest->second);
     pages_.erase(oldest);
+  }
+  // Only the pages drawn last keep pictures (a page's picture holds 4 bytes a pixel of it): a
+  // page scrolled away is painted afresh from its records when it comes back.
+  if (pictures_ && pages_.size() > kPicturedPages) {
+    std::vector<CachedPage*> recent;
+    for (auto& [index, kept] : pages_) recent.push_back(&kept);
+    std::sort(recent.begin(), recent.end(), [](const CachedPage* a, const CachedPage* b) { return a->last_used > b->last_used; });
+    for (std::size_t k = kPicturedPages; k < recent.size(); ++k) {
+      if (recent[k]->ink.texture) {
+        pictures_->release(recent[k]->ink.texture);
+        recent[k]->ink = {};
+        recent[k]->ink_stale = true;
+      }
+      for (CachedRun& run : recent[k]->runs) {
+        if (!run.pictured && !run.picture.texture) continue;
+        drop_picture(run);
+        run.valid = false;
+        run.added.clear();
+      }
+    }
   }
   return page;
 }

@@ -8,6 +8,11 @@
 // A run is painted afresh when one of its records is changed or removed, and a page's runs when
 // the page's size on screen (the zoom), its turn, the look of the marks (colours, fonts, the
 // selection, what the view shows) or the marks being edited in place change.
+//
+// With a window's GPU, a run keeps no geometry: what it paints is drawn once into a picture of
+// the page (a texture at the page's size on screen, colours premultiplied over nothing), the
+// marks made since added over it, and a frame lays the picture over the page as one rectangle.
+// A frame then costs the same whatever the marks held; each mark is kept once, as its record.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -17,8 +22,12 @@
 #include <string>
 #include <vector>
 
+#include "client/src/canvas/highlighter/highlighter_layer.hpp"
 #include "client/src/canvas/paint/page_frame.hpp"
 #include "platform/src/crdt/doc.hpp"
+
+struct ImDrawList;
+struct ImDrawCmd;
 
 namespace client::canvas::paint {
 
@@ -49,6 +58,44 @@ struct RunGeometry {
   void clear();
 };
 
+// Where a run's shapes are drawn once for all the frames after: a texture of the window's GPU.
+class MarksPictures {
+ public:
+  virtual ~MarksPictures() = default;
+  // A picture of `w` × `h` pixels holding nothing (every texel clear); 0 when none can be made.
+  // Its name is the texture's, as the toolkit's draw lists take it.
+  virtual std::uintptr_t make(int w, int h) = 0;
+  // Empties a picture again.
+  virtual void clear(std::uintptr_t picture) = 0;
+  // Draws a draw list's triangles into the picture over what it holds; the picture's top-left
+  // corner is at `corner` of the list's frame, `pixels_per_point` texels a point.
+  virtual void draw(std::uintptr_t picture, ImDrawList& list, Vec2 corner, float pixels_per_point) = 0;
+  virtual void release(std::uintptr_t picture) = 0;
+  // The widest and tallest picture that may be made, in pixels.
+  virtual int largest() const = 0;
+
+  // Highlighter ink multiplies the page under it: its picture starts white, and the ink of every
+  // colour is drawn into it multiplied (each pixel covered once a colour), so that laying it over
+  // the page multiplied gives what drawing the ink there gives.
+  virtual std::uintptr_t make_multiplier(int w, int h) = 0;
+  // Draws the ink into the picture afresh; the mesh's points in points from its top-left corner.
+  virtual void multiply(std::uintptr_t picture, const highlighter_layer::Mesh& mesh, float pixels_per_point) = 0;
+  // The draw callback after which the next image is laid over the frame multiplied (until the
+  // render state is reset).
+  using DrawCallback = void (*)(const ImDrawList*, const ImDrawCmd*);
+  virtual DrawCallback multiply_callback() const = 0;
+};
+
+// A run's picture: the texture, its size in pixels, and where its top-left corner lies in the
+// frame the run is painted in. A picture is laid texel on pixel: its corner falls on a pixel of
+// the window, so it holds the part of a pixel by which the page moved when the run was painted.
+struct RunPicture {
+  std::uintptr_t texture = 0;
+  int w = 0, h = 0;
+  Vec2 corner;
+  Vec2 phase;  // the fraction of a pixel of the run's move into the window
+};
+
 struct CachedRun {
   bool valid = false;      // every record of the run is painted (in `fresh` or in `geometry`)
   bool restart = true;     // the geometry is stale: cleared before `fresh` is tessellated
@@ -62,7 +109,9 @@ struct CachedRun {
   Vec2 corner;
   bool has_text = false;
   std::vector<std::string> added;  // keys made since the run was painted, in the order made
-  RunGeometry geometry;
+  RunGeometry geometry;    // without a picture: the shapes' triangles, replayed every frame
+  bool pictured = false;   // painted into `picture` since it was painted afresh
+  RunPicture picture;
 };
 
 // What a page's cached runs were painted for, beside the document.
@@ -83,6 +132,14 @@ struct CachedPage {
   CachedPageKey key;
   std::uint64_t last_used = 0;
   std::array<CachedRun, kRecordRuns> runs;
+  // The settled highlighter ink of the runs as one picture multiplying the page (`corner`: its
+  // top-left corner in the window when drawn, `origin`: the page's corner then), drawn afresh
+  // when the ink changed, as many entries as it holds.
+  RunPicture ink;
+  Vec2 ink_origin;
+  bool ink_stale = true;
+  bool ink_plain = false;  // see-through shapes over nothing, not a picture that multiplies
+  std::size_t ink_entries = 0;
 };
 
 class MarksCache {
@@ -98,8 +155,20 @@ class MarksCache {
     std::uint64_t shapes_tessellated = 0;  // shapes handed to the toolkit's tessellation
     std::uint64_t vertices_replayed = 0;   // cached vertices copied into a frame's draw list
     std::uint64_t runs_repainted = 0;      // runs painted afresh from all their records
+    std::uint64_t pictures_drawn = 0;      // draws of new shapes into a run's picture
   };
   Counts counts;
+
+  // Where the runs' pictures are made (none: every run keeps its geometry). Set before the first
+  // frame; the pictures made are released with their pages.
+  void use_pictures(std::shared_ptr<MarksPictures> pictures);
+  MarksPictures* pictures() const { return pictures_.get(); }
+  std::shared_ptr<MarksPictures> shared_pictures() const { return pictures_; }
+  // Whether a page of `size` points at `pixels_per_point` takes pictures, and the picture's size
+  // in pixels then (the page with a margin for marks that reach past its edges).
+  std::optional<std::array<int, 2>> picture_size(Vec2 size, float pixels_per_point) const;
+  // The run's picture released (its geometry is used until it is painted afresh).
+  void drop_picture(CachedRun& run);
 
   // Takes in what the document changed since the last call: the keys made since are added to
   // every cached run of their map, and a run one of whose records changed or went is painted
@@ -111,12 +180,20 @@ class MarksCache {
 
  private:
   struct Changes;
+  void drop_pictures(CachedPage& page);
   std::shared_ptr<Changes> changes_;
+  std::shared_ptr<MarksPictures> pictures_;
   std::weak_ptr<void> doc_;
   std::map<std::string, std::size_t, std::less<>> keys_seen_;  // per record map
   std::map<std::uint16_t, CachedPage> pages_;
   std::uint64_t uses_ = 0;
 };
+
+// The top-left corner of a run's picture in the frame the run is painted in, for the fraction of
+// a pixel of the run's move into the window.
+Vec2 picture_corner(Vec2 phase, float pixels_per_point);
+// The pixels a picture reaches past each edge of its page.
+int picture_margin();
 
 // The run that paints a record map (a ruler's rhythms and beams, kept in maps of their own, belong
 // to the rulers' run).

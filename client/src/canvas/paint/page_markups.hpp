@@ -100,6 +100,7 @@ struct MarkupInput {
   // (the toolkit's fonts and drawing flags, the theme): none paints every mark into the shapes.
   MarksCache* cache = nullptr;
   std::uint64_t look = 0;
+  float framebuffer_scale = 1;  // the window's pixels a point, which the cached runs' pictures are made at
 };
 
 struct PagePaint {
@@ -119,6 +120,15 @@ struct PagePaint {
   std::vector<CachedAt> cached;
   std::size_t cached_shapes = 0;  // the shapes the cached runs hold, painted this frame or before
   MarksCache* cache = nullptr;
+  float framebuffer_scale = 1;  // of the window the cached runs' pictures are laid in
+  // With pictures, the settled highlighter ink is not in `highlighter` (which holds the ink being
+  // drawn): the page's ink picture is laid at `ink_at` in the highlighter's slot, drawn first from
+  // `ink_mesh` (multiplying) or `ink_shapes` (plain) when the ink changed.
+  CachedPage* ink_page = nullptr;
+  Vec2 ink_at;
+  std::optional<highlighter_layer::Mesh> ink_mesh;
+  // The same as see-through shapes, where the highlighter is drawn plain (in the window's frame).
+  std::optional<theme::Shapes> ink_shapes;
 };
 
 PagePaint paint_page_markups(const MarkupInput& in);
