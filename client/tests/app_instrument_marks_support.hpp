@@ -21,6 +21,7 @@
 #include "client/src/theme/shapes.hpp"
 #include "client/src/tools/selected_item.hpp"
 #include "client/src/tools/tool_type.hpp"
+#include "shared/src/hairpin_guide/hairpin_guide.hpp"
 #include "shared/src/notation_stamp/notation_stamp.hpp"
 #include "shared/src/piano_guide/piano_guide.hpp"
 #include "shared/src/piano_guide/piano_guide_style.hpp"
@@ -77,6 +78,7 @@ std::map<std::string, shared::piano_keyboard::PianoKeyboardData> stored_piano_ke
 std::map<std::string, shared::violin_fingerboard::ViolinFingerboardData> stored_violin_fingerboards(
     const PdfViewerApp& app);
 std::map<std::string, shared::piano_guide::PianoGuideData> stored_piano_guides(const PdfViewerApp& app);
+std::map<std::string, shared::hairpin_guide::HairpinGuideData> stored_hairpin_guides(const PdfViewerApp& app);
 std::map<std::string, model::BarreData> stored_barres(const PdfViewerApp& app);
 std::map<std::string, model::AudioData> stored_audios(const PdfViewerApp& app);
 std::map<std::string, model::StrokeData> stored_strokes(const PdfViewerApp& app);
