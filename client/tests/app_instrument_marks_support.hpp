@@ -93,6 +93,8 @@ bool write_staff_bars(PdfViewerApp& app, const std::vector<shared::staff_bar::St
 // Writes a chord diagram into the document as a record from elsewhere (the board's written state
 // untouched).
 void write_fretboard_diagram(PdfViewerApp& app, const model::FretboardDiagramData& d);
+// The same for a violin fingerboard diagram.
+void write_violin_fingerboard(PdfViewerApp& app, const shared::violin_fingerboard::ViolinFingerboardData& d);
 
 // The masking tape's shared state of tape `id` in the room's map, none when nothing is stored.
 std::optional<std::vector<std::uint8_t>> shared_mask_state(PdfViewerApp& app, const std::string& id);

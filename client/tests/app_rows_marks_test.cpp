@@ -332,6 +332,51 @@ TEST_F(AppRowsMarksTest, TheHairpinRowCustomizesTheSelectedHairpinFromItsOwnLook
   options_bar::set_trace(false);
 }
 
+// An instrument picked on the fingerboard row reaches the selected diagram's instrument alone: the
+// diagram keeps its own scale and colour, though the tool is armed with others; a scale step then
+// restyles it.
+TEST_F(AppRowsMarksTest, AnInstrumentPickedForASelectedFingerboardKeepsItsScaleAndColour) {
+  namespace vf = shared::violin_fingerboard;
+  const vf::ViolinFingerboardData older = vf::ViolinFingerboardData::from_preset(
+      "fingerboard-older", app->local_participant_name(), 0, vf::FingerboardPreset::Third, {200, 0, 0, 255},
+      {0.3f, 0.4f}, 1.2f);
+  instrument_testing::write_violin_fingerboard(*app, older);
+  tools::ToolStyles& styles = *app->tool_styles;
+  styles.violin_fingerboard_scale = 0.6f;
+  styles.violin_fingerboard_color = {28, 66, 150, 255};
+  pick(ToolType::ViolinFingerboardDiagram);
+  instrument_testing::select(*app, tools::SelectedItem{tools::SelKind::ViolinFingerboard, older.id});
+  options_bar::set_trace(true);
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_TRUE(click_control(h, *app, "Violin \u23f7"));
+  ASSERT_TRUE(click_control(h, *app, "Viola (C G D A)"));
+  options_bar::set_trace(false);
+  const auto stored = instrument_testing::stored_violin_fingerboards(*app);
+  ASSERT_EQ(stored.count(older.id), 1u);
+  const vf::ViolinFingerboardData& now = stored.at(older.id);
+  EXPECT_EQ(now.instrument, vf::BowedInstrument::Viola);
+  EXPECT_FLOAT_EQ(now.scale, 1.2f);
+  EXPECT_EQ(now.color, older.color);
+  EXPECT_EQ(now.string_dots, older.string_dots);
+}
+
+// The keyboard row opens with the piano badge naming the armed preset.
+TEST_F(AppRowsMarksTest, TheKeyboardRowOpensWithItsBadgeNamingTheArmedPreset) {
+  namespace pk = shared::piano_keyboard;
+  tools::ToolStyles& styles = *app->tool_styles;
+  pick(ToolType::PianoKeyboardDiagram);
+  options_bar::set_trace(true);
+  for (const auto& [preset, badge] : {std::pair{pk::KeyboardPreset::FiveFinger, "\U0001f3b9 Keyboard \u00b7 5-finger"},
+                                      std::pair{pk::KeyboardPreset::Triad1st, "\U0001f3b9 Keyboard \u00b7 1st inv."},
+                                      std::pair{pk::KeyboardPreset::Octave, "\U0001f3b9 Keyboard \u00b7 Octave"}}) {
+    styles.piano_keyboard_preset = preset;
+    options_bar::trace().clear();
+    h.run_frames_until_idle(*app, 3);
+    EXPECT_NE(options_bar::traced(badge), nullptr) << badge;
+  }
+  options_bar::set_trace(false);
+}
+
 // The voice chosen on the Voice Highlighter's row is the voice its strokes are stored as, with the
 // row's size: a Bass stroke is the bass, which "Bass Only" can then solo.
 TEST_F(AppRowsMarksTest, TheVoiceChosenOnTheRowIsTheVoiceTheStrokeIsStoredAs) {

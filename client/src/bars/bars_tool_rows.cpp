@@ -134,7 +134,7 @@ void hairpin_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& 
     s.hairpin_width = chosen->width;
     s.hairpin_aperture = chosen->aperture;
   }
-  options_bar::draw_badge(row, "< Hairpin & Arrow Tool", options_bar::row_accent(theme::active_theme()),
+  options_bar::draw_badge(row, options_bar::kHairpinBadge, options_bar::row_accent(theme::active_theme()),
                           chosen.has_value());
   options_bar::draw_separator(row);
   toolbox::HairpinArmed armed{s.hairpin_kind, s.hairpin_style.dashed, s.hairpin_color, s.hairpin_width,
@@ -368,6 +368,11 @@ void piano_keyboard_row(const Deps& d, options_bar::Row& row, options_bar::BarCo
       s.piano_keyboard_scale = d->scale;
       s.piano_keyboard_color = d->color;
     }
+  options_bar::draw_badge(
+      row, options_bar::piano_badge_text(tools::ToolType::PianoKeyboardDiagram,
+                                         options_bar::keyboard_preset_name(static_cast<uint8_t>(s.piano_keyboard_preset))),
+      options_bar::kBadgeGold, false);
+  options_bar::draw_separator(row);
   toolbox::KeyboardValues armed{s.piano_keyboard_preset, s.piano_keyboard_octaves, s.piano_keyboard_labels,
                                 s.piano_keyboard_hand,   s.piano_keyboard_scale,   s.piano_keyboard_color};
   const toolbox::KeyboardReport r =
