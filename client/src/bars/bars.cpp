@@ -417,9 +417,11 @@ bool render_setlist_pill(const Deps& d) {
                        ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoFocusOnAppearing)) {
     ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
     const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+    // The modal frame's shadow, softened to a 16-point blur and lighter in black.
     const theme::Color32 shadow = theme::rgba(0, 0, 0, th == theme::AppTheme::DarkRosewood ? 120 : 40);
-    ImGui::GetBackgroundDrawList()->AddRectFilled({at.x - 4, at.y + 2}, {at.x + size.x + 4, at.y + size.y + 8},
-                                                  theme::to_toolkit(shadow), 16);
+    theme::paint(ImGui::GetBackgroundDrawList(),
+                 theme::ShadowShape{{{at.x, at.y}, {at.x + size.x, at.y + size.y}}, frame.rounding, frame.shadow_offset,
+                                    16, frame.shadow_spread, shadow});
     presses = document_actions::render_setlist_controls(*setlist);
   }
   ImGui::End();
