@@ -133,8 +133,10 @@ std::optional<tools::ToolType> show_favorites_picker(ChromeRegistry& reg, Vec2 a
     ImGui::SameLine(0, 0);
     theme::eyebrow("Add a tool");
     ImGui::Dummy(ImVec2(1, 2));
-    ImGui::BeginChild("favorites_picker_rows",
-                      ImVec2(210, std::min(limit, 32.0f * static_cast<float>(offered.size()))));
+    // Room beside the rows for the scroll bar, when the list scrolls, so that it covers no row's mark.
+    const float content = 32.0f * static_cast<float>(offered.size());
+    const float bar = content > limit ? ImGui::GetStyle().ScrollbarSize : 0.0f;
+    ImGui::BeginChild("favorites_picker_rows", ImVec2(210 + bar, std::min(limit, content)));
     for (const auto& [t, present] : offered) {
       const RailFace& f = rail_face(t);
       const std::string id = "favorites:pick:" + std::string(tools::tool_name(t));
