@@ -18,6 +18,8 @@ namespace client::app::audio_takes_testing {
 bool audio_pin_pending(const PdfViewerApp& app);
 // The pin whose clip is playing, none when none is.
 std::optional<std::string> playing_pin(const PdfViewerApp& app);
+// The comment pin whose popup is open, none when none is.
+std::optional<std::string> pin_popup(const PdfViewerApp& app);
 // How many points the stroke being drawn has, none when none is being drawn.
 std::optional<std::size_t> live_stroke_points(const PdfViewerApp& app);
 // The id of the last stroke stored.

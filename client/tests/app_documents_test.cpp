@@ -440,12 +440,13 @@ TEST_F(AppDocumentsTest, TheFileMenusExportWritesTheMarkedPdf) {
   draw_line(h, *app, 0.4f);
   const fs::path target = docs / "score (marked).pdf";
   queue_save(*app, target);
+  const std::size_t toasts_before = board_toasts(*app).size();
   chrome::MenuRow row;
   row.action = chrome::MenuAction::ExportPdf;
   app->menus->picked = row;
   h.run_frame(*app);
   ASSERT_TRUE(fs::exists(target));
-  EXPECT_EQ(board_toasts(*app).back(), "Exported the PDF.");
+  EXPECT_EQ(board_toasts(*app).size(), toasts_before) << "a plain export shows no toast";
   EXPECT_EQ(test_support::run_tool({"qpdf", "--check", target.string()}).status, 0);
   const auto info = test_support::run_tool({"pdfinfo", target.string()});
   EXPECT_NE(info.out.find("Pages:           3"), std::string::npos) << info.out;

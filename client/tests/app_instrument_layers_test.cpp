@@ -12,6 +12,9 @@
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
+#include "client/src/model/comment_data.hpp"
+#include "client/tests/app_audio_takes_support.hpp"
+#include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/app_instrument_fixture.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/tests/app_rows_support.hpp"
@@ -86,6 +89,33 @@ TEST_F(AppInstrumentLayersTest, ATapPeeksUnderTheTapeButAGuestsTapWritesNothingS
   peeks.clear();
   EXPECT_NE(paint_tapes(), peeked) << "without the peek the tape is drawn as the room has it";
   peeks = kept;
+}
+
+// With no tool in hand (a score opens so, and Escape leaves it so) a click on a comment pin opens
+// its popup and a tap on a tape lifts it, as with the tools; nothing is taken up or placed.
+TEST_F(AppInstrumentLayersTest, WithNoToolInHandAClickOpensACommentPinAndTapsATape) {
+  model::CommentData note;
+  note.id = "pin";
+  note.author = "bo";
+  note.text = "breathe";
+  note.pos = {0.5f, 0.7f};
+  documents_test::store_comment(*app, note);
+  pick(ToolType::MaskingTape);
+  drag_in_frames(h, *app, on_page(*app, 0, 0.2f, 0.3f), on_page(*app, 0, 0.8f, 0.35f), 10);
+  const auto tapes = stored_ids(*app, Stored::Masks);
+  ASSERT_EQ(tapes.size(), 1u);
+  clear_selection(*app);
+  pick(ToolType::None);
+  ASSERT_FALSE(audio_takes_testing::pin_popup(*app));
+
+  h.click(on_page(*app, 0, 0.5f, 0.32f));
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_TRUE(shared_mask_state(*app, tapes.front()).has_value()) << "the tap lifts the tape";
+  h.click(on_page(*app, 0, 0.5f, 0.7f));
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_EQ(audio_takes_testing::pin_popup(*app), "pin");
+  EXPECT_EQ(stored_count(*app, Stored::Masks), 1u);
+  EXPECT_EQ(current_tool(*app), ToolType::None);
 }
 
 // A room guest's tap peeks under a tape on the guest's screen alone; while it does, the guest's

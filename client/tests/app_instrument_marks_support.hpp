@@ -21,6 +21,7 @@
 #include "client/src/theme/shapes.hpp"
 #include "client/src/tools/selected_item.hpp"
 #include "client/src/tools/tool_type.hpp"
+#include "shared/src/hairpin_guide/hairpin_guide.hpp"
 #include "shared/src/notation_stamp/notation_stamp.hpp"
 #include "shared/src/piano_guide/piano_guide.hpp"
 #include "shared/src/piano_guide/piano_guide_style.hpp"
@@ -77,6 +78,7 @@ std::map<std::string, shared::piano_keyboard::PianoKeyboardData> stored_piano_ke
 std::map<std::string, shared::violin_fingerboard::ViolinFingerboardData> stored_violin_fingerboards(
     const PdfViewerApp& app);
 std::map<std::string, shared::piano_guide::PianoGuideData> stored_piano_guides(const PdfViewerApp& app);
+std::map<std::string, shared::hairpin_guide::HairpinGuideData> stored_hairpin_guides(const PdfViewerApp& app);
 std::map<std::string, model::BarreData> stored_barres(const PdfViewerApp& app);
 std::map<std::string, model::AudioData> stored_audios(const PdfViewerApp& app);
 std::map<std::string, model::StrokeData> stored_strokes(const PdfViewerApp& app);
@@ -91,6 +93,8 @@ bool write_staff_bars(PdfViewerApp& app, const std::vector<shared::staff_bar::St
 // Writes a chord diagram into the document as a record from elsewhere (the board's written state
 // untouched).
 void write_fretboard_diagram(PdfViewerApp& app, const model::FretboardDiagramData& d);
+// The same for a violin fingerboard diagram.
+void write_violin_fingerboard(PdfViewerApp& app, const shared::violin_fingerboard::ViolinFingerboardData& d);
 
 // The masking tape's shared state of tape `id` in the room's map, none when nothing is stored.
 std::optional<std::vector<std::uint8_t>> shared_mask_state(PdfViewerApp& app, const std::string& id);

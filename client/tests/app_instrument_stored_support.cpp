@@ -96,6 +96,9 @@ std::map<std::string, shared::violin_fingerboard::ViolinFingerboardData> stored_
 std::map<std::string, shared::piano_guide::PianoGuideData> stored_piano_guides(const PdfViewerApp& app) {
   return stored(app).piano_guides;
 }
+std::map<std::string, shared::hairpin_guide::HairpinGuideData> stored_hairpin_guides(const PdfViewerApp& app) {
+  return stored(app).hairpin_guides;
+}
 std::map<std::string, model::BarreData> stored_barres(const PdfViewerApp& app) { return stored(app).barres; }
 std::map<std::string, model::AudioData> stored_audios(const PdfViewerApp& app) { return stored(app).audios; }
 std::map<std::string, model::StrokeData> stored_strokes(const PdfViewerApp& app) { return stored(app).strokes; }
@@ -121,6 +124,12 @@ void write_fretboard_diagram(PdfViewerApp& app, const model::FretboardDiagramDat
   auto txn = app.annotations->doc->transact_mut();
   sidecar::SidecarState scratch;
   tools::write_record(*txn, scratch, tools::kinds::fretboard, d.id, d);
+}
+
+void write_violin_fingerboard(PdfViewerApp& app, const shared::violin_fingerboard::ViolinFingerboardData& d) {
+  auto txn = app.annotations->doc->transact_mut();
+  sidecar::SidecarState scratch;
+  tools::write_record(*txn, scratch, tools::kinds::fingerboard, d.id, d);
 }
 
 std::optional<std::vector<std::uint8_t>> shared_mask_state(PdfViewerApp& app, const std::string& id) {

@@ -229,6 +229,7 @@ TEST_F(AppDocumentsTest, TheExportDialogsAnswerPrintsTheMaskingTapeOnlyWhenChose
     const fs::path target = docs / (std::string(c.what) + ".pdf");
     queue_save(*app, target);
 
+    const std::size_t toasts_before = board_toasts(*app).size();
     chrome::MenuRow row;
     row.action = chrome::MenuAction::ExportPdf;
     app->menus->picked = row;
@@ -245,7 +246,7 @@ TEST_F(AppDocumentsTest, TheExportDialogsAnswerPrintsTheMaskingTapeOnlyWhenChose
     h.run_frames_until_idle(*app, 4);
     EXPECT_FALSE(app->modals->pdf_export.has_value());
     ASSERT_TRUE(fs::exists(target));
-    EXPECT_EQ(board_toasts(*app).back(), "Exported the PDF.");
+    EXPECT_EQ(board_toasts(*app).size(), toasts_before) << "a plain export shows no toast";
 
     // The tape covers 0.6..0.7 of the page's height across its middle.
     const std::string exported = poppler_page(docs.path(), target, "exported");

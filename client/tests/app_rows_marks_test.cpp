@@ -275,6 +275,108 @@ TEST_F(AppRowsMarksTest, PeekAllUncoversEveryTapeAndMaskAllCoversThemAgain) {
   }
 }
 
+// A selected hairpin is customized by the hairpin row: the row names itself, lit, shows the
+// hairpin's kind with its opening, and a look change restyles the hairpin from its own look, not
+// from the tool's; a kind picked turns it and keeps its look.
+TEST_F(AppRowsMarksTest, TheHairpinRowCustomizesTheSelectedHairpinFromItsOwnLook) {
+  namespace hg = shared::hairpin_guide;
+  tools::ToolStyles& styles = *app->tool_styles;
+  styles.hairpin_kind = hg::HairpinKind::Crescendo;
+  styles.hairpin_width = 3.0f;
+  styles.hairpin_aperture = 20.0f;
+  styles.hairpin_style.dashed = false;
+  pick(ToolType::HairpinGuide);
+  drag_in_frames(h, *app, on_page(*app, 0, 0.2f, 0.5f), on_page(*app, 0, 0.7f, 0.5f), 10);
+  const auto placed = instrument_testing::stored_hairpin_guides(*app);
+  ASSERT_EQ(placed.size(), 1u);
+  const std::string id = placed.begin()->first;
+  // The tool moves on to an arrow with another look; the crescendo is then selected.
+  styles.hairpin_kind = hg::HairpinKind::Arrow;
+  styles.hairpin_width = 6.0f;
+  styles.hairpin_aperture = 8.0f;
+  styles.hairpin_style.dashed = true;
+  instrument_testing::select(*app, tools::SelectedItem{tools::SelKind::HairpinGuide, id});
+  options_bar::set_trace(true);
+  h.run_frames_until_idle(*app, 4);
+  const options_bar::TracedItem* badge = options_bar::traced("< Hairpin & Arrow Tool");
+  ASSERT_NE(badge, nullptr) << "the row opens with its badge";
+  EXPECT_TRUE(badge->selected) << "marked as customizing";
+  const options_bar::TracedItem* crescendo = options_bar::traced("< Crescendo");
+  const options_bar::TracedItem* arrow = options_bar::traced("Arrow");
+  ASSERT_TRUE(crescendo && arrow);
+  EXPECT_TRUE(crescendo->selected);
+  EXPECT_FALSE(arrow->selected);
+  EXPECT_NE(options_bar::traced("Aperture"), nullptr) << "a crescendo has an opening to set";
+  // "Dashed" toggles the hairpin's own look: it becomes dashed, its width and opening kept.
+  ASSERT_TRUE(click_control(h, *app, "Dashed"));
+  h.run_frames_until_idle(*app, 4);
+  hg::HairpinGuideData now = instrument_testing::stored_hairpin_guides(*app).at(id);
+  EXPECT_TRUE(now.style.dashed);
+  EXPECT_EQ(now.kind, hg::HairpinKind::Crescendo);
+  EXPECT_FLOAT_EQ(now.width, 3.0f);
+  EXPECT_FLOAT_EQ(now.aperture, 20.0f);
+  // A kind picked turns it into a decrescendo, its look kept.
+  ASSERT_TRUE(click_control(h, *app, "> Decrescendo"));
+  h.run_frames_until_idle(*app, 4);
+  now = instrument_testing::stored_hairpin_guides(*app).at(id);
+  EXPECT_EQ(now.kind, hg::HairpinKind::Decrescendo);
+  EXPECT_TRUE(now.style.dashed);
+  EXPECT_FLOAT_EQ(now.width, 3.0f);
+  EXPECT_FLOAT_EQ(now.aperture, 20.0f);
+  // Without a selection the badge is drawn plain.
+  instrument_testing::clear_selection(*app);
+  h.run_frames_until_idle(*app, 4);
+  badge = options_bar::traced("< Hairpin & Arrow Tool");
+  ASSERT_NE(badge, nullptr);
+  EXPECT_FALSE(badge->selected);
+  options_bar::set_trace(false);
+}
+
+// An instrument picked on the fingerboard row reaches the selected diagram's instrument alone: the
+// diagram keeps its own scale and colour, though the tool is armed with others; a scale step then
+// restyles it.
+TEST_F(AppRowsMarksTest, AnInstrumentPickedForASelectedFingerboardKeepsItsScaleAndColour) {
+  namespace vf = shared::violin_fingerboard;
+  const vf::ViolinFingerboardData older = vf::ViolinFingerboardData::from_preset(
+      "fingerboard-older", app->local_participant_name(), 0, vf::FingerboardPreset::Third, {200, 0, 0, 255},
+      {0.3f, 0.4f}, 1.2f);
+  instrument_testing::write_violin_fingerboard(*app, older);
+  tools::ToolStyles& styles = *app->tool_styles;
+  styles.violin_fingerboard_scale = 0.6f;
+  styles.violin_fingerboard_color = {28, 66, 150, 255};
+  pick(ToolType::ViolinFingerboardDiagram);
+  instrument_testing::select(*app, tools::SelectedItem{tools::SelKind::ViolinFingerboard, older.id});
+  options_bar::set_trace(true);
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_TRUE(click_control(h, *app, "Violin \u23f7"));
+  ASSERT_TRUE(click_control(h, *app, "Viola (C G D A)"));
+  options_bar::set_trace(false);
+  const auto stored = instrument_testing::stored_violin_fingerboards(*app);
+  ASSERT_EQ(stored.count(older.id), 1u);
+  const vf::ViolinFingerboardData& now = stored.at(older.id);
+  EXPECT_EQ(now.instrument, vf::BowedInstrument::Viola);
+  EXPECT_FLOAT_EQ(now.scale, 1.2f);
+  EXPECT_EQ(now.color, older.color);
+  EXPECT_EQ(now.string_dots, older.string_dots);
+}
+
+// The keyboard row opens with the piano badge naming the armed preset.
+TEST_F(AppRowsMarksTest, TheKeyboardRowOpensWithItsBadgeNamingTheArmedPreset) {
+  namespace pk = shared::piano_keyboard;
+  tools::ToolStyles& styles = *app->tool_styles;
+  pick(ToolType::PianoKeyboardDiagram);
+  options_bar::set_trace(true);
+  for (const auto& [preset, badge] : {std::pair{pk::KeyboardPreset::FiveFinger, "\U0001f3b9 Keyboard \u00b7 5-finger"},
+                                      std::pair{pk::KeyboardPreset::Triad1st, "\U0001f3b9 Keyboard \u00b7 1st inv."},
+                                      std::pair{pk::KeyboardPreset::Octave, "\U0001f3b9 Keyboard \u00b7 Octave"}}) {
+    styles.piano_keyboard_preset = preset;
+    options_bar::trace().clear();
+    h.run_frames_until_idle(*app, 3);
+    EXPECT_NE(options_bar::traced(badge), nullptr) << badge;
+  }
+  options_bar::set_trace(false);
+}
+
 // The voice chosen on the Voice Highlighter's row is the voice its strokes are stored as, with the
 // row's size: a Bass stroke is the bass, which "Bass Only" can then solo.
 TEST_F(AppRowsMarksTest, TheVoiceChosenOnTheRowIsTheVoiceTheStrokeIsStoredAs) {

@@ -25,6 +25,7 @@
 #include "client/tests/chrome_app_support.hpp"
 #include "client/tests/app_frame_support.hpp"
 #include "platform/src/shell/harness.hpp"
+#include "imgui_internal.h"
 
 namespace client::chrome {
 namespace {
@@ -353,6 +354,16 @@ TEST(ChromeInApp, FavoritesRailPicksAddsAndRemoves) {
   click("favorites:arrange");
   EXPECT_TRUE(app.chrome->favorites.arranging);
   h.run_frame(app);
+  // The corner badge says what it does under the pointer.
+  const auto badge = rect("favorites:remove:Pen");
+  ASSERT_TRUE(badge);
+  h.move_pointer({badge->center().x, badge->center().y});
+  h.run_frame(app);
+  h.run_frame(app);
+  // At once, where the key's own hover card waits for the pointer to rest.
+  const bool tip = std::any_of(h.imgui()->Windows.begin(), h.imgui()->Windows.end(),
+                               [](const ImGuiWindow* w) { return w->Active && (w->Flags & ImGuiWindowFlags_Tooltip); });
+  EXPECT_TRUE(tip);
   click("favorites:remove:Pen");
   EXPECT_EQ(app.history->config.favorite_tools, (std::vector<std::string>{"from_another_client", "chords", "text"}));
   EXPECT_EQ(app.history->config.favorite_tools_changed_at_ms, ahead + 2);

@@ -167,11 +167,19 @@ TEST(ChromeGui, NotationToolbarArmsRemovesAndCloses) {
   CurrentTool tool = std::string("Pen");
   std::optional<std::array<float, 2>> stored;
   NotationRowMemory memory;
+  bool dialog_open = false;
   auto body = [&] {
     begin_frame(reg);
     const NotationRowReport r =
         show_notation_toolbar(reg, items, state, {100, 60}, ImGui::GetTime(), memory, AppTheme::SonataGold);
     apply_report(state, items, tool, r, {100, 60}, false, stored);
+    // A dialog's backdrop over the whole window, drawn after the toolbar as the dialogs are.
+    if (dialog_open) {
+      ImGui::SetNextWindowPos({0, 0});
+      ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+      ImGui::Begin("backdrop", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+      ImGui::End();
+    }
   };
   for (int i = 0; i < 3; ++i) h.frame(body);
   ASSERT_TRUE(rect_of(reg, "notation_toolbar"));
@@ -183,6 +191,15 @@ TEST(ChromeGui, NotationToolbarArmsRemovesAndCloses) {
   EXPECT_EQ(state.armed, NotationSymbol::Sharp);
   h.click(centre(*sharp), body);
   EXPECT_EQ(tool, "Pen");  // the armed mark again gives the tool back
+
+  // Under a dialog's backdrop the badge is neither drawn nor clicked.
+  dialog_open = true;
+  for (int i = 0; i < 20; ++i) h.frame(body);
+  EXPECT_FALSE(rect_of(reg, "notation_toolbar:remove:Sharp"));
+  h.click({sharp->max.x - 3.5f, sharp->min.y + 3.5f}, body);  // where the badge sits
+  EXPECT_TRUE(items.contains(NotationSymbol::Sharp));
+  dialog_open = false;
+  for (int i = 0; i < 3; ++i) h.frame(body);
 
   h.move(centre(*sharp));
   h.frame(body);

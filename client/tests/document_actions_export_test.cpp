@@ -52,7 +52,7 @@ TEST(DocumentExport, ThePlainExportWritesACheckedPdfAndSaysSo) {
   s.sandboxed = true;
   s.queued_save_path = t / "out.pdf";
   ASSERT_TRUE(export_pdf_action(s, w, ExportState{}));
-  EXPECT_EQ(s.toast->text, "Exported the PDF.");
+  EXPECT_FALSE(s.toast.has_value()) << "a plain export shows no toast";
   auto check = test_support::run_tool({"qpdf", "--check", (t / "out.pdf").string()});
   EXPECT_EQ(check.status, 0) << check.out << check.err;
 

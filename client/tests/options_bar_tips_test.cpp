@@ -126,6 +126,23 @@ TEST(OptionsBarTips, PlacementUnderTheBarOrBesideTheRail) {
   EXPECT_FLOAT_EQ(tip_placement({{0, 0}, {200, 400}}, std::nullopt, std::nullopt).text_max_width, 160);
 }
 
+// The settings pill stands right of a rail that a short window stretches up into its band, and
+// keeps its place beside a rail that starts below it.
+TEST(OptionsBarTips, TheSettingsPillStandsClearOfARailThatReachesItsBand) {
+  const theme::Rect board{{0, 26}, {800, 520}};
+  struct Case {
+    const char* what;
+    std::optional<theme::Rect> rail;
+    float left;
+  };
+  for (const Case& c : {Case{"no rail", std::nullopt, 12}, Case{"a rail from the top", theme::Rect{{12, 40}, {53, 500}}, 59},
+                        Case{"a rail starting below the pill", theme::Rect{{12, 200}, {53, 500}}, 12},
+                        Case{"a rail dragged away from the edge", theme::Rect{{300, 40}, {341, 500}}, 12}}) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FLOAT_EQ(settings_pill_left(board, c.rail), c.left);
+  }
+}
+
 // Pending editors that record the order of what the tool change asked of them.
 struct Recorder : PendingEditors {
   std::vector<std::string> calls;

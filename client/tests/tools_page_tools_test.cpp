@@ -152,6 +152,7 @@ TEST(PageTools, CommentsOpenForTheirAuthorAndAudioFailuresAreShown) {
   const auto sign_bytes = sign.encode();
   b.state.comment_signs["own"] = sidecar::Bytes(sign_bytes.begin(), sign_bytes.end());
   b.click(ToolType::Comment, {300, 300}, true);
+  EXPECT_FALSE(b.selection) << "the general click takes up a mark with the Mover alone";
   EXPECT_EQ(b.tools.pins.comment_editing, "own");
   EXPECT_EQ(b.tools.pins.comment_buffer, "breathe");
   EXPECT_EQ(b.tools.pins.comment_sign, shared::comment_sign::CommentSignDraft::from(sign));
@@ -160,6 +161,8 @@ TEST(PageTools, CommentsOpenForTheirAuthorAndAudioFailuresAreShown) {
   EXPECT_EQ(b.tools.pins.popup, "other");
   b.click(ToolType::Pen, {300, 300});
   EXPECT_EQ(b.tools.pins.popup, "own");  // another tool opens the popup
+  b.click(ToolType::None, {600, 600});
+  EXPECT_EQ(b.tools.pins.popup, "other");  // and so does no tool
   // A new audio pin without a recorder: nothing pinned, the reason shown.
   b.selection.reset();
   b.click(ToolType::Audio, {800, 100});

@@ -222,7 +222,7 @@ class AppBarServices : public options_bar::BarServices {
       case R::VoiceNote: toolbox::show_audio_row(row); break;
       case R::MetricRuler: metric_ruler_row(d_, row, ctx); break;
       case R::MaskingTape: masking_tape_row(d_, row, ctx, peek_hold_, selected); break;
-      case R::Hairpin: hairpin_row(d_, row, ctx); break;
+      case R::Hairpin: hairpin_row(d_, row, ctx, selected); break;
       case R::PianoKeyboard: piano_keyboard_row(d_, row, ctx); break;
       case R::Staff: staff_row(d_, row, ctx); break;
       case R::Fretboard: fretboard_row(row); break;
@@ -417,9 +417,11 @@ bool render_setlist_pill(const Deps& d) {
                        ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoFocusOnAppearing)) {
     ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
     const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+    // The modal frame's shadow, softened to a 16-point blur and lighter in black.
     const theme::Color32 shadow = theme::rgba(0, 0, 0, th == theme::AppTheme::DarkRosewood ? 120 : 40);
-    ImGui::GetBackgroundDrawList()->AddRectFilled({at.x - 4, at.y + 2}, {at.x + size.x + 4, at.y + size.y + 8},
-                                                  theme::to_toolkit(shadow), 16);
+    theme::paint(ImGui::GetBackgroundDrawList(),
+                 theme::ShadowShape{{{at.x, at.y}, {at.x + size.x, at.y + size.y}}, frame.rounding, frame.shadow_offset,
+                                    16, frame.shadow_spread, shadow});
     presses = document_actions::render_setlist_controls(*setlist);
   }
   ImGui::End();

@@ -9,6 +9,7 @@
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
+#include "client/src/theme/style.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/instrument_tools/hairpin_tool.hpp"
@@ -16,6 +17,7 @@
 #include "client/src/notation_tools/masking_tape_tool.hpp"
 #include "client/src/options_bar/bar_gui.hpp"
 #include "client/src/options_bar/instrument_rows.hpp"
+#include "client/src/options_bar/rows.hpp"
 #include "client/src/notation_tools/staff_tool.hpp"
 #include "shared/src/staff_bar/staff_edit.hpp"
 #include "shared/src/staff_bar/staff_pitch.hpp"
@@ -120,18 +122,30 @@ void masking_tape_row(const Deps& d, options_bar::Row& row, options_bar::BarCont
   if (r.controls.uncover && notation_tools::peek_all_masks(c, *r.controls.uncover)) ctx.document_changed = true;
 }
 
-void hairpin_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ctx) {
+void hairpin_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ctx,
+                 const std::optional<std::string>& selected) {
   tools::ToolStyles& s = *d.tool_styles;
+  // A selected hairpin is customized: its look becomes the tool's, and its kind is the one shown.
+  std::optional<shared::hairpin_guide::HairpinGuideData> chosen;
+  if (selected) chosen = stored_hairpin(d, *selected);
+  if (chosen) {
+    s.hairpin_style = chosen->style;
+    s.hairpin_color = chosen->color;
+    s.hairpin_width = chosen->width;
+    s.hairpin_aperture = chosen->aperture;
+  }
+  options_bar::draw_badge(row, options_bar::kHairpinBadge, options_bar::row_accent(theme::active_theme()),
+                          chosen.has_value());
+  options_bar::draw_separator(row);
   toolbox::HairpinArmed armed{s.hairpin_kind, s.hairpin_style.dashed, s.hairpin_color, s.hairpin_width,
                               s.hairpin_aperture};
-  const toolbox::HairpinRowResult r = toolbox::show_hairpin_row(row, armed, s.hairpin_kind);
+  const toolbox::HairpinRowResult r = toolbox::show_hairpin_row(row, armed, chosen ? chosen->kind : s.hairpin_kind);
   if (!r.changed && !r.kind_picked) return;
   instrument_tools::StampTarget target{*(*d.doc), *d.board->tools->written, d.local_participant_name()};
   std::optional<tools::SelectedItem>& last = d.board->tools->instruments->last_placed;
   toolbox::HairpinTarget hairpins;
   if (last && last->kind == tools::SelKind::HairpinGuide) hairpins.last_placed = stored_hairpin(d, last->id);
-  const auto& sel = d.board->tools->selection;
-  if (sel && sel->kind == tools::SelKind::HairpinGuide) hairpins.selected = stored_hairpin(d, sel->id);
+  hairpins.selected = chosen;
   const bool wrote = toolbox::apply_hairpin_result(armed, r, hairpins, last, *d.history, guard_of(d),
                                                    [&target](const shared::hairpin_guide::HairpinGuideData& g) {
                                                      instrument_tools::write_hairpin_guide(target, g);
@@ -354,6 +368,11 @@ void piano_keyboard_row(const Deps& d, options_bar::Row& row, options_bar::BarCo
       s.piano_keyboard_scale = d->scale;
       s.piano_keyboard_color = d->color;
     }
+  options_bar::draw_badge(
+      row, options_bar::piano_badge_text(tools::ToolType::PianoKeyboardDiagram,
+                                         options_bar::keyboard_preset_name(static_cast<uint8_t>(s.piano_keyboard_preset))),
+      options_bar::kBadgeGold, false);
+  options_bar::draw_separator(row);
   toolbox::KeyboardValues armed{s.piano_keyboard_preset, s.piano_keyboard_octaves, s.piano_keyboard_labels,
                                 s.piano_keyboard_hand,   s.piano_keyboard_scale,   s.piano_keyboard_color};
   const toolbox::KeyboardReport r =

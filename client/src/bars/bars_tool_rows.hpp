@@ -23,7 +23,9 @@ void metric_ruler_row(const Deps& d, options_bar::Row& row, options_bar::BarCont
 // tape the row customizes (none: the tool's own row).
 void masking_tape_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ctx,
                       options_bar::PeekHold& peek_hold, const std::optional<std::string>& selected);
-void hairpin_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ctx);
+// `selected`, the selected hairpin the row customizes (none: the tool's own row).
+void hairpin_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ctx,
+                 const std::optional<std::string>& selected);
 void staff_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ctx);
 void piano_keyboard_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ctx);
 

@@ -121,12 +121,16 @@ class ViolinRows : public MarkRowEdits {
       c.last_violin_fingerboard_instrument = s.violin_fingerboard_instrument;
       c.last_violin_fingerboard_preset = s.violin_fingerboard_preset;
       save();
-      // The inspector open on a diagram shows the change at once; a stored one is rewritten.
+      // The inspector open on a diagram shows the change at once; a stored one is rewritten. Each
+      // control reaches only what it sets: a preset or an instrument picked leaves the diagram's
+      // own scale and colour as they are.
       auto apply = [&](vf::ViolinFingerboardData& d) {
         if (r.preset_pick) d = d.with_preset(*r.preset_pick);
         if (r.instrument_pick) d.instrument = *r.instrument_pick;
-        d.scale = s.violin_fingerboard_scale;
-        d.color = s.violin_fingerboard_color;
+        if (r.style_changed) {
+          d.scale = s.violin_fingerboard_scale;
+          d.color = s.violin_fingerboard_color;
+        }
       };
       if (it.fingerboard_panel) {
         apply(it.fingerboard_panel->data);

@@ -243,7 +243,9 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const canvas::pai
       in.response.trail.push_back({b.pointer_trail[i].x, b.pointer_trail[i].y});
   const tools::ToolType tool = pin.before_page_tools(in);
 
-  if (tool != tools::ToolType::None) {
+  // With no tool in hand a click still taps a tape and opens a comment or audio pin, and a
+  // secondary click still asks for the bar fixer's menu; nothing is taken up.
+  {
     const bool in_room = pin.in_room;
     const std::string& me = pin.me;
     const tools::AccessContext& access = pin.access;
@@ -276,7 +278,8 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const canvas::pai
     pin.arm_actions(t.page.actions);
     const auto pickable = picks_up_here(doc, in, tool, access, *target.finders);
     in.over_own_kind = pickable.has_value();
-    const canvas::PickUp pick = canvas::pick_up(tool, in.response, pickable);
+    const canvas::PickUp pick =
+        tool == tools::ToolType::None ? canvas::PickUp{} : canvas::pick_up(tool, in.response, pickable);
     if (pick.select) t.selection = pick.select;
     if (pick.hold) t.page.held = pick.select;
     if (pick.reset_pie && pin.reset_pie) pin.reset_pie();
@@ -320,9 +323,6 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const canvas::pai
     }
     if (!ImGui::GetIO().MouseDown[ImGuiMouseButton_Left]) t.page.held.reset();
     if (room_changed && b.frame) b.frame->document_changed = true;
-  } else if (in.response.secondary_clicked) {
-    // Without a tool a secondary click on a bar still offers the bar fixer's menu.
-    tools::page_audition(tool, in, !t.selection.has_value(), t.page.audition, *pin.audition);
   }
   if (auto menu = t.page.audition.fixer_menu) {
     t.page.audition.fixer_menu.reset();

@@ -116,7 +116,11 @@ NotationRowReport show_notation_toolbar(ChromeRegistry& reg, const NotationToolb
       // The remove badge, while no drag runs and the pointer is over the mark or near it.
       const Vec2 bc{r.max.x - 3.5f, r.min.y + 3.5f};
       const Rect badge{{bc.x - 6.5f, bc.y - 6.5f}, {bc.x + 6.5f, bc.y + 6.5f}};
-      const bool near = !memory.dragged && r.expand(3, 3).contains({m.x, m.y});
+      // Only while the toolbar itself is under the pointer: a dialog over it (and its backdrop)
+      // hides the badge and takes the click.
+      const bool toolbar_hovered =
+          ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows | ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
+      const bool near = !memory.dragged && toolbar_hovered && r.expand(3, 3).contains({m.x, m.y});
       const bool over = near && badge.expand(2, 2).contains({m.x, m.y});
       const float shown = animate_bool(sub_id(id, 0x62646765u), near || over, 0.12f);
       if (shown > 0) {
@@ -124,7 +128,11 @@ NotationRowReport show_notation_toolbar(ChromeRegistry& reg, const NotationToolb
         Shapes b;
         b.push_back(CircleShape{bc, over ? 7.5f : shown * 6.5f, tk.danger, {1, tk.surface}});
         b.push_back(LineShape{{bc.x - 2.6f * shown, bc.y}, {bc.x + 2.6f * shown, bc.y}, {1.6f, kWhite}});
-        paint(ImGui::GetForegroundDrawList(), b);
+        // In the toolbar's own layer, past its clip: a dialog drawn later covers it.
+        ImDrawList* layer = ImGui::GetWindowDrawList();
+        layer->PushClipRectFullScreen();
+        paint(layer, b);
+        layer->PopClipRect();
         if (over) {
           ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
           fancy_tooltip_at_pointer("notation_toolbar_remove_help", "Remove",

@@ -133,17 +133,32 @@ std::optional<tools::ToolType> show_favorites_picker(ChromeRegistry& reg, Vec2 a
     ImGui::SameLine(0, 0);
     theme::eyebrow("Add a tool");
     ImGui::Dummy(ImVec2(1, 2));
-    ImGui::BeginChild("favorites_picker_rows",
-                      ImVec2(210, std::min(limit, 32.0f * static_cast<float>(offered.size()))));
+    // Room beside the rows for the scroll bar, when the list scrolls, so that it covers no row's mark.
+    const float content = 32.0f * static_cast<float>(offered.size());
+    const float bar = content > limit ? ImGui::GetStyle().ScrollbarSize : 0.0f;
+    ImGui::BeginChild("favorites_picker_rows", ImVec2(210 + bar, std::min(limit, content)));
     for (const auto& [t, present] : offered) {
       const RailFace& f = rail_face(t);
       const std::string id = "favorites:pick:" + std::string(tools::tool_name(t));
       const ImVec2 p = ImGui::GetCursorScreenPos();
       const bool clicked = ImGui::InvisibleButton(id.c_str(), ImVec2(210, 30));
+      const bool hovered = ImGui::IsItemHovered();
       const Rect r{vv(p), {p.x + 210, p.y + 30}};
       note_rect(reg, id, r);
       theme::Shapes sh;
-      const theme::Color32 ink = present ? theme::rgb(0x7D, 0x6D, 0x5C) : c.accent;
+      // A tool not yet pinned lights up under the pointer and offers a plus; a pinned one is
+      // drawn faint with a check mark.
+      const float hv = theme::animate_bool(ImGui::GetItemID() ^ 0x7069636bu, hovered && !present, 0.12f);
+      if (hv > 0) {
+        const float k = 0.14f * hv;
+        sh.push_back(theme::RectShape{r,
+                                      10,
+                                      {theme::round_channel(c.accent.r * k), theme::round_channel(c.accent.g * k),
+                                       theme::round_channel(c.accent.b * k), theme::round_channel(255 * k)},
+                                      {}});
+      }
+      const theme::Color32 faint = theme::tokens().text_faint;
+      const theme::Color32 ink = present ? faint : c.accent;
       const Rect box{{r.min.x + 9, r.center().y - 8}, {r.min.x + 25, r.center().y + 8}};
       if (f.face.icon)
         f.face.icon(sh, box, ink);
@@ -155,6 +170,19 @@ std::optional<tools::ToolType> show_favorites_picker(ChromeRegistry& reg, Vec2 a
                                     13,
                                     theme::Family::Proportional,
                                     present ? ink : c.text});
+      const Vec2 mark{r.max.x - 17, r.center().y};
+      if (!present) {
+        theme::Color32 plus = c.accent;
+        plus.a = theme::round_channel(255 * (0.4f + 0.6f * hv));
+        sh.push_back(theme::LineShape{{mark.x - 4.5f, mark.y}, {mark.x + 4.5f, mark.y}, {1.4f, plus}});
+        sh.push_back(theme::LineShape{{mark.x, mark.y - 4.5f}, {mark.x, mark.y + 4.5f}, {1.4f, plus}});
+        if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+      } else {
+        const Vec2 o{r.max.x - 24, r.center().y - 7};
+        auto at = [&](float x, float y) { return Vec2{o.x + 14 * x, o.y + 14 * y}; };
+        sh.push_back(theme::PathShape{
+            {at(0.18f, 0.52f), at(0.42f, 0.74f), at(0.82f, 0.28f)}, false, theme::kTransparent, {1.8f, c.accent}});
+      }
       theme::paint(ImGui::GetWindowDrawList(), sh);
       if (clicked && !present) picked = t;
     }

@@ -138,14 +138,21 @@ RailOutput show_tool_rail(ChromeRegistry& reg, const RailInput& in, AppTheme th)
       note_rect(reg, "favorites:remove:" + tname, badge);
       const ImVec2 m = ImGui::GetIO().MousePos;
       const bool over = remove_badge_hit(k.rect).contains({m.x, m.y});
-      theme::paint(
-          ImGui::GetWindowDrawList(),
-          theme::Shapes{
-              theme::CircleShape{badge.center(), over ? 7.5f : 6.5f, theme::rgb(0xB8, 0x2E, 0x1E), {1, theme::kWhite}},
-              theme::LineShape{{badge.center().x - 2.6f, badge.center().y},
-                               {badge.center().x + 2.6f, badge.center().y},
-                               {1.6f, theme::kWhite}}});
-      if (over && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) out.favorites.remove = visible[i];
+      // The badge swells by a point as the pointer comes over it, in the theme's red ringed with
+      // its surface.
+      const std::string badge_id = "favorites:remove:" + tname;
+      const float hv = theme::animate_bool(ImGui::GetID(badge_id.c_str()), over, 0.1f);
+      const theme::Tokens tk = theme::tokens();
+      theme::paint(ImGui::GetWindowDrawList(),
+                   theme::Shapes{theme::CircleShape{badge.center(), 6.5f + hv, tk.danger, {1, tk.surface}},
+                                 theme::LineShape{{badge.center().x - 2.6f, badge.center().y},
+                                                  {badge.center().x + 2.6f, badge.center().y},
+                                                  {1.6f, theme::kWhite}}});
+      if (over) {
+        ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+        theme::fancy_tooltip_at_pointer("favorites_remove_tip", "Remove from Favorites", "");
+        if (ImGui::IsMouseClicked(ImGuiMouseButton_Left)) out.favorites.remove = visible[i];
+      }
     }
     const FavoritesAddKey add = show_favorites_add_key(reg, s, in.favorites_state.picker_open, visible.empty(), th);
     out.favorites.toggle_picker = add.clicked;

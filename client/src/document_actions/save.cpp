@@ -165,8 +165,8 @@ bool export_pdf_action(DocumentSession& s, DocumentWorld& world, const ExportSta
     toast(s, fmt::format("Could not export the PDF: {}", wrote.error()));
     return false;
   }
+  // The written file is what the user waits for; a plain export says nothing more on screen.
   say(world.out_line, fmt::format("Export PDF successful to: {}", quoted(*target)));
-  toast(s, "Exported the PDF.");
   return true;
 }
 

@@ -114,8 +114,11 @@ void render_options_bar(BarContext& ctx, OptionsBarState& state, BarServices& se
 
   bool barre_changed = false;
   if (gate.settings_pill) {
-    const float max_width = row_max_width(ctx.board.width());
-    island(ctx.registry, "settings_pill", Pivot::LeftTop, {ctx.board.min.x + 12, ctx.board.min.y + 12}, ctx.scroll_dim,
+    std::optional<Rect> rail = ctx.registry ? chrome::rect_of(*ctx.registry, "tool_rail") : std::nullopt;
+    if (!rail) rail = ctx.last_tool_rail;
+    const float left = settings_pill_left(ctx.board, rail);
+    const float max_width = row_max_width(ctx.board.max.x - left + 12);
+    island(ctx.registry, "settings_pill", Pivot::LeftTop, {left, ctx.board.min.y + 12}, ctx.scroll_dim,
            [&] {
              ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8, 4));
              ImGui::Dummy(ImVec2(0, 3));

@@ -103,6 +103,11 @@ std::string piano_badge_text(ToolType tool, std::string_view detail) {
   return std::string(icon) + " " + std::string(name) + " \u00b7 " + std::string(detail);
 }
 
+std::string_view keyboard_preset_name(uint8_t preset) {
+  static constexpr std::string_view kNames[] = {"5-finger", "Triad", "1st inv.", "2nd inv.", "Octave"};
+  return kNames[std::min<std::size_t>(preset, std::size(kNames) - 1)];
+}
+
 StaffRowOutput draw_staff_row(Row& row, sb::StaffArmed& armed, TimeFieldState& field, const StaffRowInput& in,
                               const StaffStrip& strip, StaffDocument& doc) {
   StaffRowOutput out;

@@ -78,6 +78,15 @@ TipPlacement tip_placement(theme::Rect board, std::optional<theme::Rect> setting
   return p;
 }
 
+float settings_pill_left(theme::Rect board, std::optional<theme::Rect> rail) {
+  // The pill is one row of controls high: about 40 points below its top.
+  const float top = board.min.y + 12;
+  const float left = board.min.x + 12;
+  if (rail && rail->min.y < top + 40 && rail->min.x <= board.min.x + 20 && rail->max.x + 6 > left)
+    return rail->max.x + 6;
+  return left;
+}
+
 // ---------------------------------------------------------------------------------------------
 
 HubMemory default_hub_memory() {

@@ -78,6 +78,10 @@ TipPlacement tip_placement(theme::Rect board, std::optional<theme::Rect> setting
                            std::optional<theme::Rect> tool_rail,
                            std::optional<theme::Rect> metronome_key = std::nullopt);
 
+// The settings pill's left edge: 12 in from the board's, or 6 right of a rail along the left edge
+// that reaches up into the pill's band (a short window), so that the rail hides no control.
+float settings_pill_left(theme::Rect board, std::optional<theme::Rect> tool_rail);
+
 // The tip ledger's answers for the current toolbar; "not available" until the ledger is there.
 class TipLedger {
  public:

@@ -84,10 +84,10 @@ void page_basic_tools(ToolType tool, const PageToolInput& in, PageTools& tools, 
           tools.pins.popup.reset();
         }
       } else {
-        // The Mover takes up any mark it may move; another tool the marks of its own kind (the
-        // tape tool's tap is the tape's own).
-        const bool takes = tool == ToolType::Mover || (in.over_own_kind && tool != ToolType::MaskingTape);
-        if (author && takes && move_filter(t.pins.access)(hit->id, *author) && selection) *selection = *hit;
+        // Only the Mover takes up what the click hit; the page canvas takes up a mark of a tool's
+        // own kind before the tools run.
+        if (author && tool == ToolType::Mover && move_filter(t.pins.access)(hit->id, *author) && selection)
+          *selection = *hit;
         open_hit_pin(tool, *hit, tools.pins, t.pins);
       }
     }
