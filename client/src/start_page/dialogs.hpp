@@ -16,7 +16,7 @@ namespace client::start_page {
 
 enum class DeleteRoomAnswer { None, Delete, NeverMind };
 struct DeleteLayout {
-  theme::Rect remove, never_mind;
+  theme::Rect remove, never_mind, title_rect;
   std::string title, body;
 };
 // The delete confirmation's frame in each theme: margins, corner, shadow, fill and outline.
@@ -29,7 +29,7 @@ std::string delete_room_body(bool for_everyone);
 // 255 nothing chosen; 0 pick from the library; 1 browse for a PDF; 2 not now (also Escape).
 inline constexpr std::uint8_t kPromptOpen = 255, kPromptLibrary = 0, kPromptBrowse = 1, kPromptNotNow = 2;
 struct PromptLayout {
-  theme::Rect library, browse, not_now;
+  theme::Rect title, library, browse, not_now;
   bool library_enabled = false;
   std::string library_subtitle;
 };
