@@ -49,6 +49,8 @@ TEST(AppRoomsStart, ArchiveUndoAndForgetARoomOnThisDevice) {
   start::apply_start_action(*w.app, act::ForgetRoom{"ROOMB00001"});
   w.frames();
   EXPECT_EQ(w.start().delete_layout.title, "Forget \"ROOMB00001\"?");
+  EXPECT_EQ(w.start().delete_layout.body,
+            "This removes the room from this device. You are signed out, so the room itself is not affected.");
   w.click(w.start().delete_layout.remove);
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].id, "ROOMA00001");

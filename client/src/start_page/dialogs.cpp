@@ -117,20 +117,25 @@ theme::WindowFrame delete_confirm_frame(theme::AppTheme t) {
   return f;
 }
 
-std::string delete_room_body(bool for_everyone) {
-  return for_everyone ? "This permanently deletes the room, its score and everyone's annotations, for every member. "
-                        "It cannot be undone."
-                      : "This removes the room from this device. The room itself and its members are not affected.";
+std::string delete_room_body(bool for_everyone, bool signed_in) {
+  if (for_everyone)
+    return "This permanently deletes the room, its score and everyone's annotations, for every member. "
+           "It cannot be undone.";
+  // Signed in, a room the user does not host is only forgotten here too: the sentence says so
+  // rather than promising a deletion the service would refuse.
+  return signed_in ? "This removes the room from this device. The room itself and its members are not affected."
+                   : "This removes the room from this device. You are signed out, so the room itself is not affected.";
 }
 
-DeleteRoomAnswer render_delete_room_confirm(std::string_view room_label, bool for_everyone, DeleteLayout* layout) {
+DeleteRoomAnswer render_delete_room_confirm(std::string_view room_label, bool for_everyone, DeleteLayout* layout,
+                                            bool signed_in) {
   DeleteLayout scratch;
   DeleteLayout& out = layout ? *layout : scratch;
   out = DeleteLayout{};
   DeleteRoomAnswer answer = DeleteRoomAnswer::None;
   framed_modal("delete_room_confirm", "delete_room_shield", 380, delete_confirm_frame(theme::active_theme()));
   out.title = for_everyone ? fmt::format("Delete \"{}\"?", room_label) : fmt::format("Forget \"{}\"?", room_label);
-  out.body = delete_room_body(for_everyone);
+  out.body = delete_room_body(for_everyone, signed_in);
   const theme::Tokens t = theme::tokens();
   const float width = ImGui::GetContentRegionAvail().x;
   const float x0 = ImGui::GetCursorPosX();
