@@ -196,6 +196,11 @@ TEST(AppAccount, ARoomTheUserHostsIsDeletedForEveryoneAnOtherOneIsOnlyForgotten)
     w.frames();
     EXPECT_EQ(w.app->start->delete_layout.title.rfind(everyone ? "Delete" : "Forget", 0), 0u)
         << w.app->start->delete_layout.title;
+    if (!everyone) {
+      EXPECT_EQ(w.app->start->delete_layout.body,
+                "This removes the room from this device. The room itself and its members are not affected.")
+          << "signed in, a room of someone else's is only forgotten, and the sentence does not say signed out";
+    }
     w.click(w.app->start->delete_layout.remove);
     EXPECT_TRUE(std::none_of(items.begin(), items.end(), [&](const auto& i) { return i.id == code; }));
   }

@@ -49,6 +49,8 @@ TEST(AppRoomsStart, ArchiveUndoAndForgetARoomOnThisDevice) {
   start::apply_start_action(*w.app, act::ForgetRoom{"ROOMB00001"});
   w.frames();
   EXPECT_EQ(w.start().delete_layout.title, "Forget \"ROOMB00001\"?");
+  EXPECT_EQ(w.start().delete_layout.body,
+            "This removes the room from this device. You are signed out, so the room itself is not affected.");
   w.click(w.start().delete_layout.remove);
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].id, "ROOMA00001");
@@ -56,6 +58,38 @@ TEST(AppRoomsStart, ArchiveUndoAndForgetARoomOnThisDevice) {
   EXPECT_FALSE(w.start().last_archived) << "the undo strip of a forgotten room goes with it";
   // Saved: the settings file agrees.
   EXPECT_EQ(w.saved_history_size(), 1u);
+}
+
+// The question before a room goes is one centred column: its title over the body, then the
+// large "Delete room" or "Forget room" beside a frameless "Never mind" on one row.
+TEST(AppRoomsStart, TheDeleteQuestionAndTheCreatePromptAreDrawnAsCards) {
+  Window w;
+  w.history_items() = {room_item("ROOMB00001", "Quartet in G")};
+  start::apply_start_action(*w.app, act::ForgetRoom{"ROOMB00001"});
+  w.frames();
+  const start_page::DeleteLayout& d = w.start().delete_layout;
+  ASSERT_GT(d.title_rect.width(), 0);
+  EXPECT_EQ(d.remove.height(), 44) << "the large primary button";
+  EXPECT_FLOAT_EQ(d.never_mind.center().y, d.remove.center().y) << "both answers on one row";
+  const float row_centre = (d.remove.min.x + d.never_mind.max.x) / 2;
+  EXPECT_NEAR(d.title_rect.center().x, row_centre, 2) << "the title and the row share one centre";
+  EXPECT_GE(d.title_rect.height(), 18);
+  w.click(d.never_mind);
+  EXPECT_FALSE(w.start().pending_delete);
+  ASSERT_EQ(w.history_items().size(), 1u) << "never mind keeps the room";
+
+  start::apply_start_action(*w.app, act::CreateRoom{});
+  w.frames();
+  const start_page::PromptLayout& p = w.start().prompt_layout;
+  EXPECT_GE(p.title.height(), 22) << "the prompt's title is large";
+  EXPECT_EQ(p.library.height(), 64);
+  EXPECT_EQ(p.browse.height(), 64);
+  EXPECT_EQ(p.library.width(), p.browse.width());
+  EXPECT_NEAR(p.browse.min.y - p.library.max.y, 12, 1) << "12 points between the two choices";
+  EXPECT_NEAR(p.not_now.max.x, p.browse.max.x, 1) << "\"Not now\" stands at the right";
+  EXPECT_LT(p.not_now.height(), 30) << "a frameless text button, not a framed one";
+  w.click(p.not_now);
+  EXPECT_FALSE(w.start().create_prompt_open);
 }
 
 api::Identity ana() {

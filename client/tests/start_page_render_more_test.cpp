@@ -8,6 +8,7 @@
 
 #include "imgui.h"
 
+#include "client/src/bidi/bidi.hpp"
 #include "client/src/start_page/room_art.hpp"
 #include "client/src/start_page/start_page.hpp"
 #include "client/tests/start_page_render_page.hpp"
@@ -263,6 +264,22 @@ TEST(StartPage, PeopleStripCollapsesAfterElevenAndMarksOnline) {
   EXPECT_EQ(std::get<act::ShowActivity>(*p.got).person, std::nullopt);
 }
 
+// A right-to-left name is painted as shaped text under its disc, as every other right-to-left label.
+TEST(StartPage, PeopleStripShapesRightToLeftCaptions) {
+  theme::testing::Harness h;
+  Page p;
+  p.identity = anna();
+  const std::string arabic = "\u0633\u0644\u0627\u0645";  // four letters that join
+  p.people = {{arabic, {}}, {"kim", {}}};
+  auto body = p.body();
+  h.frame(body);
+  ASSERT_EQ(p.layout.people.size(), 2u);
+  EXPECT_EQ(p.layout.people[0].username, arabic);
+  EXPECT_EQ(p.layout.people[0].caption, bidi::bidi_reshape(arabic));
+  EXPECT_NE(p.layout.people[0].caption, arabic) << "joined letters take their joined forms";
+  EXPECT_EQ(p.layout.people[1].caption, "kim");
+}
+
 TEST(StartPage, ThemedChipsAvatarsAndTheRosette) {
   struct Row {
     theme::AppTheme theme;
@@ -304,6 +321,8 @@ TEST(StartPage, ThemedChipsAvatarsAndTheRosette) {
     EXPECT_GE(person.tile.width(), 66);
     EXPECT_LE(person.tile.width(), 112);
   }
+  EXPECT_EQ(p.layout.people[0].caption, "kim");
+  EXPECT_EQ(p.layout.people[1].caption.substr(p.layout.people[1].caption.size() - 3), "\u2026");
   EXPECT_EQ(p.layout.people[0].tile.width(), 66) << "a short name takes the narrowest tile";
   EXPECT_EQ(p.layout.people[1].tile.width(), 112) << "a long one the widest, its caption shortened";
   EXPECT_EQ(p.layout.me.height(), 68);

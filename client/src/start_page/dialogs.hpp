@@ -16,20 +16,21 @@ namespace client::start_page {
 
 enum class DeleteRoomAnswer { None, Delete, NeverMind };
 struct DeleteLayout {
-  theme::Rect remove, never_mind;
+  theme::Rect remove, never_mind, title_rect;
   std::string title, body;
 };
 // The delete confirmation's frame in each theme: margins, corner, shadow, fill and outline.
 theme::WindowFrame delete_confirm_frame(theme::AppTheme theme);
-// `for_everyone`: the user hosts the room and is signed in, so it is deleted on the server.
+// `for_everyone`: the user hosts the room and is signed in, so it is deleted on the server;
+// otherwise it is forgotten on this device, and the body says whether the user is signed out.
 DeleteRoomAnswer render_delete_room_confirm(std::string_view room_label, bool for_everyone,
-                                            DeleteLayout* layout = nullptr);
-std::string delete_room_body(bool for_everyone);
+                                            DeleteLayout* layout = nullptr, bool signed_in = true);
+std::string delete_room_body(bool for_everyone, bool signed_in);
 
 // 255 nothing chosen; 0 pick from the library; 1 browse for a PDF; 2 not now (also Escape).
 inline constexpr std::uint8_t kPromptOpen = 255, kPromptLibrary = 0, kPromptBrowse = 1, kPromptNotNow = 2;
 struct PromptLayout {
-  theme::Rect library, browse, not_now;
+  theme::Rect title, library, browse, not_now;
   bool library_enabled = false;
   std::string library_subtitle;
 };

@@ -76,6 +76,7 @@ struct StartLayout {
   std::vector<theme::Rect> recent_files;
   struct Person {
     std::string username, sub_line;
+    std::string caption;  // as painted under the disc
     theme::Rect tile;
   };
   std::vector<Person> people;

@@ -135,10 +135,17 @@ void join_card(Frame& f, float pad) {
 namespace {
 
 // One avatar of the people strip: a monogram disc over the caption, the tile lit under the pointer.
+// A tile is as wide as its caption, shaped for right-to-left scripts, between 66 and 112 points.
+float avatar_width(const std::string& shaped_caption) {
+  return std::clamp(theme::measure_text(shaped_caption, 11).x + 8, 66.0f, 112.0f);
+}
+
+// `shown`, when given, receives the caption as painted: shaped, then shortened to the tile.
 theme::Response person_avatar(const std::string& key, std::string_view initials, theme::Color32 colour,
-                              const std::string& caption, bool online) {
+                              const std::string& caption, bool online, std::string* shown_caption = nullptr) {
   const theme::Tokens t = theme::tokens();
-  const float width = std::clamp(theme::measure_text(caption, 11).x + 8, 66.0f, 112.0f);
+  const std::string shaped = bidi::bidi_reshape(caption);
+  const float width = avatar_width(shaped);
   ImGui::PushID(key.c_str());
   const bool clicked = ImGui::InvisibleButton("##avatar", {width, 68});
   ImGui::PopID();
@@ -154,7 +161,8 @@ theme::Response person_avatar(const std::string& key, std::string_view initials,
   }
   theme::paint(dl, theme::paint_monogram({r.rect.center().x, r.rect.min.y + 25}, 19, initials, colour, online, t));
   const std::string shown =
-      elide_to_width(caption, width - 6, [](std::string_view s) { return theme::measure_text(s, 11).x; });
+      elide_to_width(shaped, width - 6, [](std::string_view s) { return theme::measure_text(s, 11).x; });
+  if (shown_caption) *shown_caption = shown;
   theme::draw_text_anchored(dl, {r.rect.center().x, r.rect.max.y - 4}, {0.5f, 1.0f}, shown, 11,
                             online ? t.success : t.text);
   return r;
@@ -183,7 +191,7 @@ void people_strip(Frame& f, float pad) {
   const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
   // Keeps the next avatar on this line when a tile of its caption's width still fits.
   auto next_place = [&](const std::string& caption) {
-    const float width = std::clamp(theme::measure_text(caption, 11).x + 8, 66.0f, 112.0f);
+    const float width = avatar_width(bidi::bidi_reshape(caption));
     if (ImGui::GetItemRectMax().x + 4 + width <= right) ImGui::SameLine(0, 4);
   };
   if (f.view.recent_people) {
@@ -202,11 +210,12 @@ void people_strip(Frame& f, float pad) {
                                : (p.shared_rooms.size() == 1 ? std::string("1 shared room")
                                                              : fmt::format("{} shared rooms", p.shared_rooms.size()));
       next_place(p.username);
+      std::string shown_caption;
       theme::Response r = person_avatar(fmt::format("person_{}", i), theme::monogram_initials(p.username),
-                                        avatar_colour(p.username, t), p.username, online);
+                                        avatar_colour(p.username, t), p.username, online, &shown_caption);
       r.fancy_tooltip(fmt::format("{} · {}", p.username, sub));
       if (r.clicked) set_action(f.action, act::ShowActivity{p.username});
-      f.layout.people.push_back({p.username, std::move(sub), r.rect});
+      f.layout.people.push_back({p.username, std::move(sub), std::move(shown_caption), r.rect});
     }
     if (auto toggle = strip_toggle_label(people.size(), expanded)) {
       const std::string caption = expanded ? "Fewer" : "More";

@@ -60,7 +60,8 @@ void room_dialogs(StartPageState& s, const StartInputs& in, StartCalls& calls, c
                   platform::shell::Frame& f) {
   if (s.pending_delete) {
     const bool for_everyone = deletes_for_everyone(in, s.pending_delete->first);
-    switch (start_page::render_delete_room_confirm(s.pending_delete->second, for_everyone, &s.delete_layout)) {
+    switch (start_page::render_delete_room_confirm(s.pending_delete->second, for_everyone, &s.delete_layout,
+                                                   in.identity != nullptr)) {
       case start_page::DeleteRoomAnswer::Delete: confirm_room_delete(s, in, calls); break;
       case start_page::DeleteRoomAnswer::NeverMind: s.pending_delete.reset(); break;
       case start_page::DeleteRoomAnswer::None: break;
