@@ -65,7 +65,28 @@ Rendered engrave_and_play(const fs::path& ly, const fs::path& dir) {
   return out;
 }
 
-class ListeningInTheApp : public AppDocumentsTest {};
+class ListeningInTheApp : public AppDocumentsTest {
+ protected:
+  // Opens the score with a 48 kHz stereo microphone standing by and the listener following a
+  // piano (the recordings are a piano's: the written pitches), listening for turns or following
+  // the bars as asked; the application once the score is read and the microphone is open.
+  PdfViewerApp* listening(sh::Harness& h, audio::ScopedFakeHost& fake, const fs::path& pdf, bool turning,
+                          bool highlight) {
+    fake.host.input = audio::FakeDeviceSpec{};
+    fake.host.input->config = audio::StreamConfig{48000, 2, audio::SampleFormat::F32};
+    PdfViewerApp* app = start(h, {pdf.string()});
+    if (!run_until_pages(h, *app)) return nullptr;
+    app->history->config.hidden_bar_instrument =
+        shared::score_audio::choice::Fixed{shared::score_audio::PlaybackInstrument::Piano};
+    app->chrome->turning_enabled = turning;
+    app->chrome->highlight_bar = highlight;
+    const bool open = test_support::eventually([&] {
+      h.run_frame(*app);
+      return modals::score_reading(*app) && !fake.host.streams.empty() && fake.host.last().playing;
+    });
+    return open ? app : nullptr;
+  }
+};
 
 // Two pages of sixteen 4/4 bars at 120 beats a minute: the first page's written end is at 32 s,
 // so its turn is due one beat (0.5 s) before, give or take half a beat. The last page never turns.
@@ -74,18 +95,9 @@ TEST_F(ListeningInTheApp, ThePageTurnsOnceABeatBeforeItsWrittenEnd) {
                                       docs.path());
   ASSERT_FALSE(r.stereo.empty());
   audio::ScopedFakeHost fake;
-  fake.host.input = audio::FakeDeviceSpec{};
-  fake.host.input->config = audio::StreamConfig{48000, 2, audio::SampleFormat::F32};
   sh::Harness& h = shared_harness();
-  PdfViewerApp* app = start(h, {r.pdf.string()});
-  ASSERT_TRUE(run_until_pages(h, *app));
-  // The recording is a piano's: the listener follows the written pitches.
-  app->history->config.hidden_bar_instrument = shared::score_audio::choice::Fixed{shared::score_audio::PlaybackInstrument::Piano};
-  app->chrome->turning_enabled = true;
-  ASSERT_TRUE(test_support::eventually([&] {
-    h.run_frame(*app);
-    return modals::score_reading(*app) && !fake.host.streams.empty() && fake.host.last().playing;
-  })) << "the score is read and the microphone opens";
+  PdfViewerApp* app = listening(h, fake, r.pdf, true, false);
+  ASSERT_NE(app, nullptr) << "the score is read and the microphone opens";
   ASSERT_EQ(current_page(*app), 0u);
   const std::uint64_t commanded = app->board->page_moves_commanded;
   std::vector<std::pair<double, std::size_t>> turns;  // audio time, page reached
@@ -106,6 +118,57 @@ TEST_F(ListeningInTheApp, ThePageTurnsOnceABeatBeforeItsWrittenEnd) {
   EXPECT_EQ(app->board->page_moves_commanded, commanded + 1) << "the turn is asked of the board as its command";
   EXPECT_NEAR(turns[0].first, 31.5, 0.25 + 0.05) << "a beat before the end, within half a beat (and a frame)";
   ASSERT_NE(acoustic::of(*app), nullptr);
+  EXPECT_FALSE(app->chrome->toast.message.has_value() &&
+               app->chrome->toast.message->starts_with("Acoustic page turn is off"));
+}
+
+// A two-page song whose first page ends in a repeat with two endings (22 bars played there at
+// 100 beats a minute, 2.4 s a bar) and whose second is at 140, played twice with the following
+// band on and the frames at the idle pace of a quarter second: each take turns the page once, a
+// beat (0.6 s) before page one's played end at 52.8 s, and while page two plays the band stays
+// on page two's bars (17 to 28). Between the takes the player turns back to the first page.
+TEST_F(ListeningInTheApp, EachTakeOfASongWithARepeatTurnsThePageOnTime) {
+  const Rendered r = engrave_and_play(fs::path(TESSALINE_SOURCE_DIR) / "client/tests/fixtures/listening-song-repeats.ly",
+                                      docs.path());
+  ASSERT_FALSE(r.stereo.empty());
+  audio::ScopedFakeHost fake;
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = listening(h, fake, r.pdf, true, true);
+  ASSERT_NE(app, nullptr) << "the score is read and the microphone opens";
+  acoustic::AcousticTurn& turn = *acoustic::of(*app);
+  constexpr std::size_t kBuffer = 480;
+  for (int take = 0; take < 2; ++take) {
+    SCOPED_TRACE(take == 0 ? "first take" : "second take");
+    ASSERT_EQ(current_page(*app), 0u);
+    std::vector<std::pair<double, std::size_t>> turns;
+    std::vector<std::uint64_t> bars_after_turn;
+    std::size_t page = 0;
+    std::vector<float> heard = r.stereo;
+    heard.resize(heard.size() + 2 * 48000 * 3, 0.0f);  // three seconds of quiet after the take
+    for (std::size_t at = 0; at + 2 * kBuffer <= heard.size(); at += 2 * kBuffer) {
+      fake.host.last().feed(std::vector<float>(heard.begin() + at, heard.begin() + at + 2 * kBuffer));
+      if ((at / (2 * kBuffer)) % 25 != 24) continue;
+      h.advance(std::chrono::milliseconds(250));
+      h.run_frame(*app);
+      if (current_page(*app) != page) {
+        page = current_page(*app);
+        turns.push_back({double(at / 2 + kBuffer) / 48000.0, page});
+      }
+      if (const auto bar = turn.hub.followed_bar(); bar && !turns.empty() && double(at / 2) / 48000.0 > turns[0].first + 3)
+        bars_after_turn.push_back(bar->bar);
+    }
+    ASSERT_EQ(turns.size(), 1u);
+    EXPECT_EQ(turns[0].second, 1u);
+    EXPECT_NEAR(turns[0].first, 52.2, 0.3 + 0.25) << "a beat before page one's played end, within half a beat and a frame";
+    EXPECT_FALSE(bars_after_turn.empty()) << "page two's music is followed";
+    for (const std::uint64_t bar : bars_after_turn) EXPECT_GE(bar, 17u) << "the band stays on page two";
+    // The player turns back for the next take.
+    request_scroll(*app, 0);
+    ASSERT_TRUE(test_support::eventually([&] {
+      h.run_frame(*app);
+      return current_page(*app) == 0;
+    }));
+  }
   EXPECT_FALSE(app->chrome->toast.message.has_value() &&
                app->chrome->toast.message->starts_with("Acoustic page turn is off"));
 }

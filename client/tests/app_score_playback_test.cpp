@@ -4,6 +4,8 @@
 // highlights change, the end lets the run go, and a device that cannot open leaves no run.
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -23,7 +25,10 @@
 #include "client/src/sync/annotation_document.hpp"
 #include "client/tests/app_reading_tools_support.hpp"
 #include "client/tests/audio_test_support.hpp"
+#include "client/src/app/modals_calls.hpp"
 #include "tests/support/eventually.hpp"
+#include "tests/support/lilypond_cache.hpp"
+#include "tests/support/mido_notes.hpp"
 #include "score_reader/src/notation/page.hpp"
 
 namespace client::app::documents_test {
@@ -406,6 +411,43 @@ TEST_F(ScorePlaybackTest, TheSoundDeviceIsSetUpOnceAPlayableScoreIsRead) {
   h.run_frames_until_idle(*app, 5);
   app->score_play->workers.join();
   EXPECT_EQ(host.prepared.load(), 1) << "once for the program, not once a frame";
+}
+
+// The two-page LilyPond song the listening tests play (a repeat with two endings on its first
+// page, 100 beats a minute there and 140 on the second) opened and read in the application: the
+// play key on its first page plays every note of LilyPond's own unfolded MIDI of it, in its order
+// and at its second, at both tempi.
+TEST_F(ScorePlaybackTest, APrintedSongPlaysItsRepeatEndingsAndBothTempiAsLilyPondDoes) {
+  std::ifstream source(std::filesystem::path(TESSALINE_SOURCE_DIR) / "client/tests/fixtures/listening-song-repeats.ly");
+  const auto e = test_support::engraved("playback-two-page-song",
+                                        {std::istreambuf_iterator<char>(source), std::istreambuf_iterator<char>()});
+  ASSERT_EQ(e.run.status, 0) << e.run.err;
+  const fs::path pdf = docs.path() / "two-page-song.pdf";
+  fs::copy_file(e.prefix.string() + ".pdf", pdf, fs::copy_options::overwrite_existing);
+  const auto theirs = test_support::mido_timed_note_ons(e.prefix.string() + ".midi");
+  ASSERT_EQ(theirs.run.status, 0) << theirs.run.err;
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {pdf.string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  app->headless_audio = true;
+  // A piano sounds the treble staff as written (a guitar an octave below it).
+  app->history->config.audition_instrument =
+      shared::score_audio::choice::Fixed{shared::score_audio::PlaybackInstrument::Piano};
+  ASSERT_TRUE(test_support::eventually([&] {
+    h.run_frame(*app);
+    return modals::score_reading(*app) != nullptr;
+  }));
+  app->board->canvas.current_page = 0;
+  ASSERT_TRUE(ps::toggle_score_playback(*app->score_play, sp::deps(*app)));
+  ASSERT_TRUE(app->score_play->run);
+  const sp::ScorePlayback& p = app->score_play->run->playback;
+  EXPECT_EQ(p.bpm, 100) << "the first printed tempo";
+  ASSERT_EQ(p.notes.size(), theirs.notes.size());
+  const double whole = 240.0 / p.bpm;
+  for (std::size_t i = 0; i < p.notes.size(); ++i) {
+    EXPECT_EQ(p.notes[i].midi, theirs.notes[i].pitch) << "note " << i;
+    EXPECT_NEAR(double(p.notes[i].onset_num) / p.notes[i].onset_den * whole, theirs.notes[i].secs, 0.01) << "note " << i;
+  }
 }
 
 TEST(ScorePlaybackPageUnder, TheNearestPageAndThePlaceInIt) {

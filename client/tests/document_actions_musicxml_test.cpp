@@ -113,15 +113,29 @@ TEST(MusicXmlExport, SplitMovementsLandBesideTheChosenFileUnderTheirOwnNames) {
   EXPECT_EQ(written, (std::vector<std::string>{"Sonata - 2 ..x.musicxml", "chosen.musicxml"}));
 }
 
-TEST(MusicXmlExport, MidiWritesOneFileAndAFailedExportWritesNothing) {
+TEST(MusicXmlExport, MidiWritesOneFileOrOnePerMovementAndAFailedExportWritesNothing) {
   Fixture f;
   request_export_musicxml(f.s, f.dialog, f.reading_in_two_movements("II"), f.stored);
   f.dialog->request.format = mx::ExportFormat::Midi;
-  f.dialog->request.split_movements = true;  // MIDI offers no split
   f.dialogs.answers = {f.t / "s.mid"};
   ASSERT_EQ(save_musicxml_export(f.s, f.w, f.dialog, f.stored), MusicXmlSave::Saved);
   EXPECT_EQ(f.dialogs.proposed, std::vector<std::string>{"Sonata.mid"});
   EXPECT_EQ(f.s.toast->text, "Saved " + (f.t / "s.mid").string() + " (6 of 6 bars)");
+
+  // Split into movements, a MIDI file each, named for its movement.
+  Fixture split;
+  request_export_musicxml(split.s, split.dialog, split.reading_in_two_movements("II"), split.stored);
+  split.dialog->request.format = mx::ExportFormat::Midi;
+  split.dialog->request.split_movements = true;
+  fs::create_directories(split.t / "out");
+  split.dialogs.answers = {split.t / "out" / "first.mid"};
+  ASSERT_EQ(save_musicxml_export(split.s, split.w, split.dialog, split.stored), MusicXmlSave::Saved);
+  EXPECT_EQ(split.dialogs.proposed, std::vector<std::string>{"Sonata - 1 First.mid"});
+  EXPECT_EQ(split.s.toast->text, "Saved 2 movements in " + (split.t / "out").string());
+  std::vector<std::string> written;
+  for (const auto& e : fs::directory_iterator(split.t / "out")) written.push_back(e.path().filename().string());
+  std::sort(written.begin(), written.end());
+  EXPECT_EQ(written, (std::vector<std::string>{"Sonata - 2 II.mid", "first.mid"}));
 
   // A reading without any bar exports nothing and asks for no file.
   Fixture empty;

@@ -24,9 +24,12 @@ TEST(AssemblyParts, RepeatsEndingsAndJumps) {
   EXPECT_EQ(bars[0].jumps.size(), 1u);
   // The played order: the repeat of bar 2 under its first ending, then on to D.C. al Fine.
   EXPECT_EQ(musicxml::played_order(b.model.parts[0]), (std::vector<std::size_t>{0, 1, 2, 3, 0}));
-  // No ending is started or stopped on a MuseScore page; on a Finale page the volta over bars 2
-  // to 3 starts on bar 2 and stops, open, on bar 3.
-  EXPECT_FALSE(bars[1].ending_start);
+  // The closed first ending over bar 2 starts and stops there; on a Finale page the volta over
+  // bars 2 to 3 starts on bar 2 and stops, open, on bar 3.
+  EXPECT_EQ(bars[1].ending_start, std::optional<std::string>("1"));
+  ASSERT_TRUE(bars[1].ending_stop);
+  EXPECT_FALSE(bars[1].ending_stop->discontinue);
+  const auto repeats = p.form.repeats;
   p.form.voltas = {{0, 0.31f, 0.69f, {2}, false}};
   p.form.repeats.clear();
   p.slur_engraver = notation::SlurEngraver::Finale;
@@ -39,10 +42,19 @@ TEST(AssemblyParts, RepeatsEndingsAndJumps) {
   EXPECT_TRUE(fb[2].ending_stop->discontinue);
   EXPECT_EQ(fb[2].endings_read, std::vector<std::string>{"2"});
   EXPECT_TRUE(fb[3].endings_read.empty());
-  // LilyPond pages give no repeat signs.
-  p.slur_engraver = notation::SlurEngraver::LilyPond;
-  auto l = built({p});
-  EXPECT_FALSE(l.model.parts[0].bars[1].repeat_start);
+  // Every engraver's repeat signs and endings are taken as printed: LilyPond's, Sibelius's and
+  // Capella's as well.
+  p.form.repeats = repeats;
+  for (auto e : {notation::SlurEngraver::LilyPond, notation::SlurEngraver::Sibelius, notation::SlurEngraver::Capella}) {
+    p.slur_engraver = e;
+    auto l = built({p});
+    const auto& lb = l.model.parts[0].bars;
+    EXPECT_TRUE(lb[1].repeat_start);
+    EXPECT_TRUE(lb[1].repeat_end);
+    EXPECT_EQ(lb[1].ending_start, std::optional<std::string>("2"));
+    ASSERT_TRUE(lb[2].ending_stop);
+    EXPECT_TRUE(lb[2].ending_stop->discontinue) << "an open bracket";
+  }
 }
 
 TEST(AssemblyParts, LayoutListsSystemsNoPartMatches) {

@@ -174,6 +174,25 @@ TEST(AssemblyParts, ABarCutByALineEndIsWrittenAsOneBar) {
   auto& first = std::get<notation::Ok>(tied.measures[1].music).music;
   first.tied_out.push_back(first.notes[0]);
   EXPECT_FALSE(sa::cut_bars_joined({tied}));
+  // A repeat sign or an ending at the break parts the two pieces: they are the bars on its two
+  // sides.
+  struct FormCase {
+    const char* name;
+    std::vector<notation::RepeatBar> repeats;
+    std::vector<notation::VoltaMark> voltas;
+  } form_cases[] = {
+      {"a repeat's end closing the first line", {{0, 0.9f, false, true}}, {}},
+      {"a repeat's start opening the second line", {{2, 0.1f, true, false}}, {}},
+      {"an ending over the first piece", {}, {{0, 0.5f, 0.9f, {1}, true}}},
+      {"an ending over the second piece", {}, {{2, 0.1f, 0.3f, {2}, false}}},
+  };
+  for (const FormCase& c : form_cases) {
+    SCOPED_TRACE(c.name);
+    PageNotation signed_page = p;
+    signed_page.form.repeats = c.repeats;
+    signed_page.form.voltas = c.voltas;
+    EXPECT_FALSE(sa::cut_bars_joined({signed_page}));
+  }
   // Over a page turn the second piece joins the first on its page, unless a mark of the new page
   // names the second piece.
   PageNotation before = systems_page({2}, {ms[0], ms[1], ms[2], ms[3]});

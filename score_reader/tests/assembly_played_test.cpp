@@ -88,8 +88,6 @@ TEST(AssemblyPlayed, EveryPartSoundsInTheOrderTheFormSignsSay) {
         {0, 0.6f, 0.68f, FormJump{notation::DalSegno{Until::Coda}}},
         {0, 0.75f, 0.8f, FormJump{notation::Coda{}}}},
        {0, 1, 2, 1, 3}},
-      // The written repeat signs of these pages are not trusted for the file's bar lines, but
-      // the music still sounds as they say.
       {"a repeat on a LilyPond page",
        SlurEngraver::LilyPond,
        {{0, 0.3f, true, false}, {0, 0.7f, false, true}},

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "score_reader/src/movements/movements.hpp"
 #include "score_reader/src/musicxml/session.hpp"
 #include "score_reader/src/page_reading/read_score.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
@@ -143,6 +144,48 @@ const Piece kPieces[] = {
      {"-1 -2"},
      {"Clarinet in B♭"},
      "engraved-clarinet-part"},
+    // LilyPond's usual markup for the flat of a name sets it from its music font.
+    {"engraved-clarinet-flat-glyph",
+     R"(\score { \new Staff \with { instrumentName = \markup \concat { "Clarinet in B" \flat } midiInstrument = "clarinet" }
+  { \transposition bes \clef treble \key d \major \time 4/4 \tempo 4 = 96
+    d'4 e' fis' g' | a'2 d'' | b'4 a' g' fis' | e'1 \bar "|." }
+  \layout { indent = 25\mm } \midi { } })",
+     {"1:4/4"},
+     {96},
+     {"-1 -2"},
+     {"Clarinet in B♭"},
+     "engraved-clarinet-flat-glyph"},
+    {"engraved-alto-flat-glyph",
+     R"(\score { \new Staff \with { instrumentName = \markup \concat { "Alto Sax in E" \flat } midiInstrument = "alto sax" }
+  { \transposition ees \clef treble \key a \major \time 3/4 \tempo 4 = 80
+    a'4 b' cis'' | e''2 cis''4 | b'4 a' gis' | a'2. \bar "|." }
+  \layout { indent = 25\mm } \midi { } })",
+     {"1:3/4"},
+     {80},
+     {"-5 -9"},
+     {"Alto Sax in E♭"},
+     "engraved-alto-flat-glyph"},
+    // A grand staff's name stands beside the gap between its staves.
+    {"engraved-named-grand-staff",
+     R"(\score { \new PianoStaff \with { instrumentName = "Piano" } <<
+  \new Staff { \clef treble \time 4/4 \tempo 4 = 76 c''4 d'' e'' f'' | g''1 | e''4 c'' d'' b' | c''1 \bar "|." }
+  \new Staff { \clef bass c4 e g c' | b,1 | c4 a, g, g | c1 } >>
+  \layout { indent = 25\mm } \midi { } })",
+     {"1:4/4"},
+     {76},
+     {},
+     {"Piano"},
+     "engraved-named-grand-staff"},
+    // Meters whose lower number is a half: the whole bar of 2/2 is not written as 4/4.
+    {"engraved-half-note-meters",
+     R"(\score { \new Staff { \clef treble \numericTimeSignature \time 2/2 \tempo 2 = 60
+    c''2 d'' | e''1 | \time 3/2 f''2 e'' d'' | c''1. | \time 4/4 b'4 c'' d'' b' | c''1 \bar "|." }
+  \layout { } \midi { } })",
+     {"1:2/2", "3:3/2", "5:4/4"},
+     {120},
+     {},
+     {},
+     "engraved-half-note-meters"},
     {"engraved-horn-part",
      R"(\score { \new Staff \with { instrumentName = \markup \center-column { "Horn" "in F" } }
   { \transposition f \clef treble \key c \major \time 3/8 \tempo 8 = 144
@@ -280,6 +323,71 @@ verseTwo = \lyricmode { The moon comes up a -- bove the trees, and light is on t
   const std::string theirs((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(all_of(theirs, "(<harmony)").size(), 8u);
   EXPECT_EQ(all_of(theirs, "(<lyric )").size(), 44u);
+}
+
+// A LilyPond song with a repeat, two endings and a second tempo: the export writes the repeat
+// signs and endings the page prints and both tempi, our MIDI and MuseScore 3's playing of our
+// MusicXML sound every note of LilyPond's unfolded MIDI in its order and at its second.
+TEST(ExportEngraved, ALilyPondSongKeepsItsRepeatEndingsAndTempi) {
+  std::ifstream file(std::filesystem::path(TESSALINE_SOURCE_DIR) / "score_reader/tests/fixtures/round-song.ly");
+  const std::string source{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  auto e0 = test_support::engraved_all({{"engraved-round-song", source}});
+  ASSERT_EQ(e0.size(), 1u);
+  ASSERT_EQ(e0[0].run.status, 0) << e0[0].run.err;
+  Exported e = export_of(e0[0].prefix.string() + ".pdf", "engraved-round-song");
+  ASSERT_FALSE(e.musicxml.empty());
+  EXPECT_TRUE(export_test::valid_against(e.musicxml, "musicxml.xsd", "engraved-round-song.musicxml"));
+  EXPECT_EQ(all_of(e.musicxml, "<repeat direction=\"([a-z]+)\""), (std::vector<std::string>{"forward", "backward"}));
+  EXPECT_EQ(all_of(e.musicxml, "(<ending number=\"[0-9]\" type=\"[a-z]+\")"),
+            (std::vector<std::string>{"<ending number=\"1\" type=\"start\"", "<ending number=\"1\" type=\"stop\"",
+                                      "<ending number=\"2\" type=\"start\"",
+                                      "<ending number=\"2\" type=\"discontinue\""}));
+  EXPECT_EQ(all_of(e.musicxml, "<sound tempo=\"([0-9.]+)\""), (std::vector<std::string>{"88", "132"}));
+  EXPECT_EQ(all_of(e.musicxml, "<part-name>([^<]*)</part-name>"), std::vector<std::string>{"Voice"});
+  const auto theirs = test_support::mido_timed_note_ons(e0[0].prefix.string() + ".midi");
+  ASSERT_EQ(theirs.run.status, 0) << theirs.run.err;
+  ASSERT_EQ(theirs.notes.size(), 40u) << "the repeated bars twice, each ending once";
+  const auto same_as_theirs = [&](const test_support::TimedNotes& ours) {
+    ASSERT_EQ(ours.run.status, 0) << ours.run.err;
+    ASSERT_EQ(ours.notes.size(), theirs.notes.size());
+    for (std::size_t i = 0; i < ours.notes.size(); ++i) {
+      EXPECT_EQ(ours.notes[i].pitch, theirs.notes[i].pitch) << "note " << i;
+      EXPECT_NEAR(ours.notes[i].secs, theirs.notes[i].secs, 0.01) << "note " << i;
+    }
+  };
+  {
+    SCOPED_TRACE("our MIDI");
+    same_as_theirs(test_support::mido_timed_note_ons(e.midi_file.string()));
+  }
+  ASSERT_TRUE(test_support::require_tool("mscore3"));
+  const auto back = e.musicxml_file.parent_path() / "round-song.back.mid";
+  std::filesystem::create_directories(e.musicxml_file.parent_path() / "home");
+  test_support::ToolOptions headless;
+  headless.env = {"QT_QPA_PLATFORM=offscreen", "HOME=" + (e.musicxml_file.parent_path() / "home").string()};
+  auto r = test_support::run_tool({"mscore3", "-o", back.string(), e.musicxml_file.string()}, headless);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  SCOPED_TRACE("MuseScore 3 playing our MusicXML");
+  same_as_theirs(test_support::mido_timed_note_ons(back.string()));
+}
+
+// LilyPond numbers its second page in the margin above the first line, where the line's bar
+// number stands too: the page number is not taken for a bar number that starts counting again,
+// so a key change at the page's head starts no movement.
+TEST(ExportEngraved, APageNumberAboveTheFirstLineStartsNoMovement) {
+  auto e0 = test_support::engraved_all({{"engraved-page-number", R"(\version "2.24.0"
+\header { title = "Key Change" tagline = ##f }
+\paper { #(set-paper-size "a6") }
+\score { \new Staff \relative c'' { \clef treble \key g \major \time 4/4 \tempo 4 = 90
+  g4 a b c | d2 b | c4 b a g | a1 | g4 a b c | d2 b | c4 b a g | g1 | \pageBreak
+  \key f \major f4 g a bes | c2 a | bes4 a g f | g1 | f4 g a bes | c1 \bar "|." } \layout { } }
+)"}});
+  ASSERT_EQ(e0.size(), 1u);
+  ASSERT_EQ(e0[0].run.status, 0) << e0[0].run.err;
+  auto pdf = pdf::ScorePdf::load(bytes_of(e0[0].prefix.string() + ".pdf"));
+  ASSERT_TRUE(pdf.has_value());
+  const auto pages = page_reading::read_score(*pdf);
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_TRUE(movements::movement_starts(pages).empty());
 }
 
 // Engraves a MusicXML source with MuseScore 3 into a PDF and its own MIDI beside it.

@@ -8,6 +8,7 @@
 
 #include "score_reader/src/musicxml/session.hpp"
 #include "score_reader/tests/export_support.hpp"
+#include "tests/support/mido_notes.hpp"
 #include "tests/support/run_tool.hpp"
 
 using namespace export_test;
@@ -90,6 +91,20 @@ TEST(ExportPlayed, MovementsAndRepeatsReachTheFiles) {
     for (int beat = 0; beat < 4; ++beat) want += (want.empty() ? "" : " ") + std::to_string(60 + bar * 2 - (bar == 3));
   ASSERT_EQ(r.out_lines().size(), 1u);
   EXPECT_EQ(r.out_lines()[0], want);
+
+  // The second movement alone, its repeat played.
+  req.split_movements = true;
+  req.movement = 1;
+  auto air_midi = session.export_file(req, "Suite.pdf");
+  ASSERT_EQ(air_midi.index(), 0u);
+  auto air_path = temp_file("suite-air.mid", std::get<0>(air_midi));
+  const auto air_notes = test_support::mido_note_ons(air_path.string());
+  ASSERT_EQ(air_notes.run.status, 0) << air_notes.run.err;
+  std::vector<int> air_pitches, air_want;
+  for (const auto& n : air_notes.notes) air_pitches.push_back(n.pitch);
+  for (int bar : {2, 3, 2, 3})
+    for (int beat = 0; beat < 4; ++beat) air_want.push_back(60 + bar * 2 - (bar == 3));
+  EXPECT_EQ(air_pitches, air_want);
 }
 
 }  // namespace

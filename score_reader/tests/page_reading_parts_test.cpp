@@ -135,13 +135,13 @@ TEST(PageReadingSigns, TimeSignaturesReadTheirTwoNumbers) {
     std::optional<MeterSign> want;
   };
   const Case cases[] = {
-      {{6}, {8}, MeterSign{F(3, 4), F(1, 8), false}},
-      {{3}, {8}, MeterSign{F(3, 8), F(1, 8), false}},
-      {{1, 2}, {8}, MeterSign{F(3, 2), F(1, 8), false}},
-      {{6}, {4}, MeterSign{F(3, 2), std::nullopt, false}},
-      {{9}, {1, 6}, MeterSign{F(9, 16), F(1, 16), false}},
-      {{3}, {4}, MeterSign{F(3, 4), std::nullopt, false}},
-      {{2}, {2}, MeterSign{F(1, 1), std::nullopt, false}},
+      {{6}, {8}, MeterSign{F(3, 4), F(1, 8), false, 8}},
+      {{3}, {8}, MeterSign{F(3, 8), F(1, 8), false, 8}},
+      {{1, 2}, {8}, MeterSign{F(3, 2), F(1, 8), false, 8}},
+      {{6}, {4}, MeterSign{F(3, 2), std::nullopt, false, 4}},
+      {{9}, {1, 6}, MeterSign{F(9, 16), F(1, 16), false, 16}},
+      {{3}, {4}, MeterSign{F(3, 4), std::nullopt, false, 4}},
+      {{2}, {2}, MeterSign{F(1, 1), std::nullopt, false, 2}},  // the lower number kept: 2/2, not 4/4
       {{0}, {4}, std::nullopt},
       {{3}, {6}, std::nullopt},
   };
@@ -178,7 +178,7 @@ TEST(PageReadingSigns, CommonCutRowsAndDuplicates) {
   ASSERT_EQ(t.size(), 2u);
   EXPECT_EQ(t[0].x, 30);
   EXPECT_EQ(t[0].meter, (MeterSign{F(1, 1), std::nullopt, true}));
-  EXPECT_EQ(t[1].meter, (MeterSign{F(3, 4), std::nullopt, false}));
+  EXPECT_EQ(t[1].meter, (MeterSign{F(3, 4), std::nullopt, false, 4}));
   EXPECT_EQ(used, (std::vector<bool>{true, false, true, true, true, false, false}));
   std::vector<bool> none;
   EXPECT_TRUE(time_signs({}, staff(), none, 0).empty());

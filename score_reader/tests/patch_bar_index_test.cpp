@@ -65,14 +65,13 @@ TEST(PatchBarIndex, SignsGiveRepeatsEndingsAndSections) {
   EXPECT_FALSE(fourth.section_start);
   EXPECT_TRUE(index.signs(pages, 5, starts).section_start);
   EXPECT_FALSE(index.signs(pages, 3, starts).repeat_start);
-  // Pages from engravers whose repeat signs are not taken as form keep only the section flag.
+  // Every engraver's page gives the signs it prints.
   for (SlurEngraver e : {SlurEngraver::Sibelius, SlurEngraver::Capella, SlurEngraver::LilyPond}) {
     pages[0].slur_engraver = e;
-    for (std::size_t n = 1; n <= 8; ++n) {
-      const auto s = index.signs(pages, n, starts);
-      EXPECT_FALSE(s.repeat_start || s.repeat_end || s.volta) << n;
-      EXPECT_EQ(s.section_start, n == 5) << n;
-    }
+    EXPECT_TRUE(index.signs(pages, 2, starts).repeat_start);
+    EXPECT_TRUE(index.signs(pages, 4, starts).repeat_end);
+    EXPECT_EQ(index.signs(pages, 4, starts).volta, (std::vector<std::uint8_t>{1, 2}));
+    EXPECT_TRUE(index.signs(pages, 5, starts).section_start);
   }
 }
 

@@ -566,5 +566,35 @@ TEST(AuditionPassage, BarsAreNumberedAsThePagePrintsThem) {
   EXPECT_EQ(printed_bar_number(Pages{p}, 0, 1, 2), 5u);
 }
 
+
+// A line dragged along a staff plays what a box over the same bars plays: through the staff's
+// middle, along its top line, and just above it.
+TEST(AuditionPassage, ALineAlongTheStaffPlaysAsTheBoxOverItsBars) {
+  const std::filesystem::path dir = std::filesystem::path(TESSALINE_SOURCE_DIR) / "score_reader/tests/corpus";
+  std::ifstream pdf(dir / "lilypond-accidentals.pdf", std::ios::binary);
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(pdf)), std::istreambuf_iterator<char>());
+  const ScorePages read = ScorePages::read_with(bytes, {}, {});
+  ASSERT_FALSE(read.pages->empty());
+  const nt::Staff& st = (*read.pages)[0].staves[0];
+  Ask box;
+  box.tolerance = 0;
+  box.rect = {st.x0, st.top - 0.01f, st.x0 + 0.5f * (st.x1 - st.x0), st.bottom + 0.01f};
+  const AuditionPassage boxed = box.of(read);
+  ASSERT_TRUE(boxed.playable) << boxed.refusal.value_or("");
+  std::vector<std::uint8_t> want;
+  for (const auto& n : boxed.notes) want.push_back(n.midi);
+  ASSERT_FALSE(want.empty());
+  for (const float y : {(st.top + st.bottom) / 2, st.top, st.top - 0.002f}) {
+    SCOPED_TRACE(y);
+    Ask line = box;
+    line.rect = {box.rect[0], y, box.rect[2], y};
+    const AuditionPassage p = line.of(read);
+    EXPECT_TRUE(p.playable) << p.label << " " << p.refusal.value_or("");
+    std::vector<std::uint8_t> got;
+    for (const auto& n : p.notes) got.push_back(n.midi);
+    EXPECT_EQ(got, want);
+  }
+}
+
 }  // namespace
 }  // namespace shared::audition

@@ -12,6 +12,8 @@
 #include "shared/src/audition/tempo.hpp"
 #include "shared/src/hidden_bars/score_pages.hpp"
 #include "shared/src/score_playback/score_playback.hpp"
+#include "tests/support/lilypond_cache.hpp"
+#include "tests/support/mido_notes.hpp"
 
 namespace timeline = shared::score_playback;
 namespace nt = score_reader::notation;
@@ -237,6 +239,66 @@ TEST(ScorePlaybackTimeline, ATransposingPartSoundsItsShiftWhileItsPointNamesTheW
   EXPECT_EQ(alone.notes[0].midi, 65);
   ASSERT_FALSE(alone.points.empty());
   EXPECT_EQ(alone.points[0].names, std::vector<std::string>{"G4"});
+}
+
+// A LilyPond song with a repeat, two endings and a second tempo mark, read by the score reader:
+// the window's playback sounds every note of LilyPond's own unfolded MIDI of the song, in its
+// order and at its second, the second tempo from its mark on; the user's tempo stands for the
+// first mark.
+TEST(ScorePlaybackTimeline, ALilyPondSongPlaysItsRepeatEndingsAndEveryTempoMark) {
+  std::ifstream source(std::filesystem::path(TESSALINE_SOURCE_DIR) / "score_reader/tests/fixtures/round-song.ly");
+  const auto e = test_support::engraved("playback-round-song",
+                                        {std::istreambuf_iterator<char>(source), std::istreambuf_iterator<char>()});
+  ASSERT_EQ(e.run.status, 0) << e.run.err;
+  std::ifstream in(e.prefix.string() + ".pdf", std::ios::binary);
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto read = shared::hidden_bars::ScorePages::read_with(bytes, {}, {});
+  ASSERT_EQ(read.pages->size(), 1u);
+  EXPECT_EQ(timeline::printed_tempo(*read.pages), std::optional<double>(88));
+  const auto theirs = test_support::mido_timed_note_ons(e.prefix.string() + ".midi");
+  ASSERT_EQ(theirs.run.status, 0) << theirs.run.err;
+  ASSERT_EQ(theirs.notes.size(), 40u);
+  struct Case {
+    const char* name;
+    std::uint16_t bpm;
+    double scale;  // their seconds to ours
+  } cases[] = {{"at the printed tempo", 88, 1.0}, {"at the user's faster tempo", 110, 88.0 / 110.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const timeline::ScorePlayback p = built(*read.pages, 1, std::nullopt, c.bpm);
+    ASSERT_EQ(p.notes.size(), theirs.notes.size());
+    const double whole = 240.0 / p.bpm;
+    for (std::size_t i = 0; i < p.notes.size(); ++i) {
+      EXPECT_EQ(p.notes[i].midi, theirs.notes[i].pitch) << "note " << i;
+      EXPECT_NEAR(double(p.notes[i].onset_num) / p.notes[i].onset_den * whole, theirs.notes[i].secs * c.scale, 0.01)
+          << "note " << i;
+    }
+    // The last note, a whole note at 132, ends the playback.
+    EXPECT_NEAR(p.total_secs, (theirs.notes.back().secs + 4 * 60.0 / 132) * c.scale, 0.01);
+    ASSERT_EQ(p.points.size(), 40u);
+    EXPECT_NEAR(p.points.back().t_secs, theirs.notes.back().secs * c.scale, 0.01);
+  }
+}
+
+// The cursor spells a moment's pitches by the key of their bar, as the audition's labels do: B♭
+// in F major, F♯ in D major, the bass's B♭2 as well.
+TEST(ScorePlaybackTimeline, ThePointsSpellTheirPitchesByTheKey) {
+  const auto e = test_support::engraved("playback-spelled-by-key", R"(\version "2.24.0"
+\header { tagline = ##f }
+\score { \new PianoStaff <<
+  \new Staff { \clef treble \key f \major \time 4/4 \tempo 4 = 100 f'4 g' a' bes' | \key d \major fis'4 a' d'' fis'' | d''1 \bar "|." }
+  \new Staff { \clef bass \key f \major bes,1 | \key d \major d1 | d1 } >>
+  \layout { } })");
+  ASSERT_EQ(e.run.status, 0) << e.run.err;
+  std::ifstream in(e.prefix.string() + ".pdf", std::ios::binary);
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto read = shared::hidden_bars::ScorePages::read_with(bytes, {}, {});
+  ASSERT_FALSE(read.pages->empty());
+  const timeline::ScorePlayback p = built(*read.pages, 1, std::nullopt, 100);
+  std::vector<std::vector<std::string>> names;
+  for (const auto& pt : p.points) names.push_back(pt.names);
+  EXPECT_EQ(names, (std::vector<std::vector<std::string>>{{"F4", "Bb2"}, {"G4"}, {"A4"}, {"Bb4"},
+                                                          {"F#4", "D3"}, {"A4"}, {"D5"}, {"F#5"}, {"D5", "D3"}}));
 }
 
 }  // namespace

@@ -36,4 +36,29 @@ inline MidoNotes mido_note_ons(const std::string& midi_path) {
   return out;
 }
 
+// Every note-on of velocity above 0 of all tracks in the order they sound, with its second from
+// the file's start as mido's player times it (every tempo change taken).
+struct TimedNote {
+  double secs = 0;
+  int pitch = 0;
+};
+struct TimedNotes {
+  ToolResult run;
+  std::vector<TimedNote> notes;
+};
+
+inline TimedNotes mido_timed_note_ons(const std::string& midi_path) {
+  TimedNotes out;
+  out.run = run_tool({"/usr/bin/python3", "-c",
+                      "import sys, mido\n"
+                      "t = 0.0\n"
+                      "for m in mido.MidiFile(sys.argv[1]):\n"
+                      "  t += m.time\n"
+                      "  if m.type == 'note_on' and m.velocity > 0: print(repr(t), m.note)\n",
+                      midi_path});
+  std::istringstream in(out.run.out);
+  for (TimedNote n; in >> n.secs >> n.pitch;) out.notes.push_back(n);
+  return out;
+}
+
 }  // namespace test_support

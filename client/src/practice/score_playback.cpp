@@ -143,15 +143,18 @@ std::optional<std::uint64_t> score_first_bar(const Deps& d) {
 
 namespace {
 
-// A score that prints its tempo plays at it: the first time a reading plays, its metronome mark
-// becomes the playback tempo (the one the row shows and the user steps from).
+// A score that prints its tempo plays at it: the first time a reading is had, its metronome mark
+// becomes the playback tempo (the one the row shows and the user steps from). A score that prints
+// none starts at the default tempo, not at the one stepped to in the score before it.
 void take_printed_tempo(ScorePlayState& s, const Deps& d, history::HistoryManager& h, const Reading& pages) {
   const std::string score = reading_hash(d);
   if (score.empty() || s.tempo_taken_for == score) return;
+  const bool first = s.tempo_taken_for.empty();
   s.tempo_taken_for = score;
   const auto printed = sp::printed_tempo(*pages);
-  if (!printed) return;
-  const std::uint16_t bpm = shared::audition::clamp_base_bpm(static_cast<int>(std::lround(*printed)));
+  if (!printed && first) return;
+  const std::uint16_t bpm = printed ? shared::audition::clamp_base_bpm(static_cast<int>(std::lround(*printed)))
+                                    : history::HistoryConfig{}.audition_bpm;
   if (h.config.audition_bpm == bpm) return;
   h.config.audition_bpm = bpm;
   h.save();
@@ -464,6 +467,8 @@ void frame_step(ScorePlayState& s, const Deps& d, platform::shell::Frame& f) {
   } else if (s.playable_of != pages) {
     s.playable = sp::is_score_playable(*pages);
     s.playable_of = pages;
+    // The row shows the score's printed tempo from the moment it is read, before the first play.
+    if (history::HistoryManager* h = settings(d)) take_printed_tempo(s, d, *h, pages);
   }
   if (s.playable.value_or(false) && !s.output_prepared && !(d.synthetic && d.synthetic())) {
     s.output_prepared = true;

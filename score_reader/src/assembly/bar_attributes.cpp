@@ -75,6 +75,10 @@ std::optional<Attrs> attrs_of(Run& run, std::size_t k, std::size_t j, const std:
       if (mt.in_threes->num != 1) return fail(why(WhyKind::TimeUnknown));
       uint32_t u = mt.in_threes->den;
       t = time_of(uint64_t(mt.len.num) * u, mt.len.den, u, false);
+    } else if (mt.beat_type && *mt.beat_type > 0) {
+      // The lower number the page prints: 2/2 stays 2/2 and 3/2 stays 3/2.
+      t = time_of(uint64_t(mt.len.num) * *mt.beat_type, mt.len.den, *mt.beat_type, false);
+      if (!t) t = time_from(mt.len);
     } else {
       t = time_from(mt.len);
     }

@@ -25,9 +25,6 @@ void form_signs(Run& run) {
       const Measure& m = *a.measure;
       auto staves = run.staves_of_system(a);
       auto in_system = [&](uint64_t s) { return std::find(staves.begin(), staves.end(), s) != staves.end(); };
-      using E = notation::SlurEngraver;
-      bool repeats =
-          page.slur_engraver != E::Capella && page.slur_engraver != E::Sibelius && page.slur_engraver != E::LilyPond;
       for (const auto& jm : page.form.jumps) {
         if (!in_system(jm.staff)) continue;
         float mid = (jm.x0 + jm.x1) * 0.5f;
@@ -57,10 +54,6 @@ void form_signs(Run& run) {
             },
             jm.jump);
       }
-      if (!repeats) {
-        open_ending.reset();
-        continue;
-      }
       for (const auto& r : page.form.repeats) {
         if (!in_system(r.staff)) continue;
         if (r.start && std::fabs(r.x - m.x0) < 0.01f) b.repeat_start = true;
@@ -73,8 +66,6 @@ void form_signs(Run& run) {
           b.endings_read.push_back(std::to_string(p));
           text += (text.empty() ? "" : ", ") + std::to_string(p);
         }
-        // Only Finale's endings are placed well enough to write where they start and stop.
-        if (page.slur_engraver != E::Finale) break;
         if (open_ending != text) {
           b.ending_start = text;
           open_ending = text;

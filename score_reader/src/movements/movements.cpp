@@ -200,15 +200,16 @@ std::vector<SystemCues> page_systems(const primitives::PagePrimitives& prims, co
     if (!heading && previous_bottom == 0) heading = centred_title(lines, W, top, median);
     if (heading) cues.heading = std::string(trimmed(heading->text));
 
+    // The number nearest above the staff's start: a page number printed in the margin over it
+    // (LilyPond's "2" at the head of its second page) stands further up.
+    const TextLine* numbered = nullptr;
     for (const TextLine& l : lines) {
       if (!(l.bottom >= top - 5 * sp && l.bottom <= top + 0.5f * sp && l.left >= x0 - 4 * sp && l.left <= x0 + 8 * sp &&
             l.size < T))
         continue;
-      if (auto n = bar_number_of(trimmed(l.text))) {
-        cues.bar_number = n;
-        break;
-      }
+      if (bar_number_of(trimmed(l.text)) && (!numbered || l.bottom > numbered->bottom)) numbered = &l;
     }
+    if (numbered) cues.bar_number = bar_number_of(trimmed(numbered->text));
 
     for (const auto& entry : prims.vline_widths) {
       const primitives::VLine& bar = entry.first;

@@ -13,10 +13,11 @@
 
 namespace score_reader::musicxml {
 
-Exported<MusicXmlExportSummary> export_selected(const ExportQualities& report, const MusicXmlExportOptions& options) {
-  auto sel = selected_model(report, options);
-  if (sel.index() == 1) return std::get<1>(sel);
-  SelectedModel& s = std::get<0>(sel);
+namespace {
+
+// The bars of the movement the options ask for, numbered from 1, with its title; the whole
+// model when they ask for none.
+void keep_movement(const ExportQualities& report, const MusicXmlExportOptions& options, SelectedModel& s) {
   Model& m = s.model;
   auto starts = written_starts(report);
   if (options.movement && !starts.empty() && *options.movement <= starts.size()) {
@@ -54,6 +55,16 @@ Exported<MusicXmlExportSummary> export_selected(const ExportQualities& report, c
     s.withheld = std::move(withheld);
     m.movement_title = title;
   }
+}
+
+}  // namespace
+
+Exported<MusicXmlExportSummary> export_selected(const ExportQualities& report, const MusicXmlExportOptions& options) {
+  auto sel = selected_model(report, options);
+  if (sel.index() == 1) return std::get<1>(sel);
+  SelectedModel& s = std::get<0>(sel);
+  keep_movement(report, options, s);
+  Model& m = s.model;
   auto text = write(m, options, s.withheld);
   if (!text) return ExportError{ExportError::Kind::Unwritable, {}, {}, text.error()};
   return MusicXmlExportSummary{std::move(*text)};
@@ -80,6 +91,7 @@ std::vector<FlaggedBar> flagged(const ExportQualities& report, const MusicXmlExp
 Exported<std::vector<uint8_t>> export_midi(const ExportQualities& report, const MusicXmlExportOptions& options) {
   auto sel = selected_model(report, options);
   if (sel.index() == 1) return std::get<1>(sel);
+  keep_movement(report, options, std::get<0>(sel));
   return midi::write(std::get<0>(sel).model, options).bytes;
 }
 

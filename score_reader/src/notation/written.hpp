@@ -27,7 +27,12 @@ struct WrittenMeter {
   Frac len;
   std::optional<Frac> in_threes;
   bool cut = false;
-  TESSALINE_RECORD(WrittenMeter, len, in_threes, cut)
+  // The lower number the signature prints (2 for 2/2, where `len` is a whole); none when it
+  // prints a symbol or its number is not known. Written only when known, so that readings
+  // stored before it was kept read the same.
+  std::optional<uint32_t> beat_type;
+  TESSALINE_RECORD(WrittenMeter, len, in_threes, cut, beat_type)
+  TESSALINE_FIELD_OPTIONS(base::omitted_when_absent("beat_type"))
   friend bool operator==(const WrittenMeter&, const WrittenMeter&) = default;
 };
 

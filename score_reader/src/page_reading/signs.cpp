@@ -168,6 +168,7 @@ std::vector<TimeSign> time_signs(std::span<const G> glyphs, const layout::StaffP
     MeterSign m;
     m.length = Frac::make(*n, *d);
     if (*n % 3 == 0 && *d >= 8) m.unit = Frac::make(1, *d);
+    m.beat_type = *d;
     out.push_back(TimeSign{glyphs[grp.front()].x, m});
     for (std::size_t i : grp)
       for (std::size_t j = 0; j < glyphs.size(); ++j)

@@ -29,6 +29,7 @@ struct MeterSign {
   Frac length;
   std::optional<Frac> unit;
   bool cut = false;
+  uint32_t beat_type = 0;  // the printed lower number; 0 for a symbol
   friend bool operator==(const MeterSign&, const MeterSign&) = default;
 };
 

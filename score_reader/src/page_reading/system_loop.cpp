@@ -30,6 +30,14 @@ Names staff_names(const page::PageScene& scene) {
   for (const auto& s : scene.staves)
     out.push_back(scene.prims ? staff_groups::staff_name(*scene.prims, s, scene.page_size.first, scene.page_size.second)
                               : std::nullopt);
+  if (!scene.prims) return out;
+  // Two unnamed staves of one system with a name in the gap between them (a grand staff's):
+  // the upper one carries it.
+  const auto systems = scene.systems();
+  for (std::size_t k = 0; k + 1 < scene.staves.size() && k + 1 < systems.size(); ++k)
+    if (systems[k] == systems[k + 1] && !out[k] && !out[k + 1])
+      out[k] = staff_groups::name_between(*scene.prims, scene.staves[k], scene.staves[k + 1], scene.page_size.first,
+                                          scene.page_size.second);
   return out;
 }
 

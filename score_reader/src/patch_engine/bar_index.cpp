@@ -30,12 +30,6 @@ std::vector<std::uint8_t> volta_numbers(std::string_view text) {
   return out;
 }
 
-// Engravers whose repeat signs the reading does not take as form: their pages' bars give none.
-bool form_unread(notation::SlurEngraver e) {
-  using E = notation::SlurEngraver;
-  return e == E::Capella || e == E::Sibelius || e == E::LilyPond;
-}
-
 }  // namespace
 
 BarIndex BarIndex::of(const std::vector<notation::PageNotation>& pages) {
@@ -87,7 +81,7 @@ play_order::Signs BarIndex::signs(const std::vector<notation::PageNotation>& pag
   const BarRef* reference = &bar.front();
   for (const BarRef& r : bar)
     if (top_of(r) < top_of(*reference)) reference = &r;
-  if (!measure_of(*reference) || form_unread(pages[reference->page].slur_engraver)) return out;
+  if (!measure_of(*reference)) return out;
   const form::BarForm f = form::bar_form(pages[reference->page], reference->measure);
   if (f.volta) out.volta = volta_numbers(f.volta->label);
   out.repeat_start = f.repeat_start;

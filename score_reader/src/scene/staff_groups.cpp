@@ -1,5 +1,6 @@
 #include "score_reader/src/scene/staff_groups.hpp"
 #include "score_reader/src/scene/text.hpp"
+#include "score_reader/src/symbols/classify.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -69,15 +70,42 @@ bool word_matches(const std::string& shorter, const std::string& full) {
 
 }  // namespace
 
-std::optional<std::string> staff_name(const primitives::PagePrimitives& page, const layout::StaffPt& staff, float width,
-                                      float height) {
-  std::vector<const primitives::TextRun*> runs;
-  for (const auto& t : page.texts) {
+namespace {
+
+// The name printed left of a staff, its text's middle between `top` and `bottom` (points).
+std::optional<std::string> name_in_band(const primitives::PagePrimitives& page, const layout::StaffPt& staff,
+                                        float top, float bottom, float width, float height) {
+  const auto beside = [&](const primitives::TextRun& t) {
     const float mid = (t.top + t.bottom) / 2 * height;
-    if (t.right * width <= staff.left + 0.5f * staff.space && staff.top - staff.space < mid &&
-        mid < staff.bottom + staff.space)
-      runs.push_back(&t);
+    return t.right * width <= staff.left + 0.5f * staff.space && top < mid && mid < bottom;
+  };
+  std::vector<const primitives::TextRun*> runs;
+  for (const auto& t : page.texts)
+    if (beside(t)) runs.push_back(&t);
+  // A name such as "Clarinet in B♭" may draw its accidental from the music font: the glyph is
+  // read as the character it stands for, where it stands level with a word of the name.
+  std::vector<primitives::TextRun> signs;
+  for (const auto& g : page.glyphs) {
+    const symbols::Symbol sym = symbols::classify_glyph(g);
+    if (sym.kind() != symbols::SymbolKind::Accidental) continue;
+    const char* text = nullptr;
+    switch (sym.accidental_kind()) {
+      case symbols::Accidental::Flat: text = "\xE2\x99\xAD"; break;     // ♭
+      case symbols::Accidental::Sharp: text = "\xE2\x99\xAF"; break;    // ♯
+      case symbols::Accidental::Natural: text = "\xE2\x99\xAE"; break;  // ♮
+      default: break;
+    }
+    if (!text) continue;
+    primitives::TextRun t{text, g.x, g.y - g.size * 0.7f, g.x + g.width, g.y, g.size};
+    if (!beside(t)) continue;
+    const bool level = std::any_of(runs.begin(), runs.end(), [&](const primitives::TextRun* r) {
+      const float gap = (t.left - r->right) * width;
+      return std::fabs(r->bottom - t.bottom) < 0.5f * std::max(r->size, t.size) && gap > -0.1f * staff.space &&
+             gap < r->size * height;
+    });
+    if (level) signs.push_back(t);
   }
+  for (const auto& t : signs) runs.push_back(&t);
   std::stable_sort(runs.begin(), runs.end(),
                    [](const auto* a, const auto* b) { return layout::total_less(a->bottom, b->bottom); });
   std::vector<std::vector<const primitives::TextRun*>> lines;
@@ -104,6 +132,20 @@ std::optional<std::string> staff_name(const primitives::PagePrimitives& page, co
   for (const auto& w : words(text)) collapsed += (collapsed.empty() ? "" : " ") + w;
   if (!has_letter(collapsed)) return std::nullopt;
   return collapsed;
+}
+
+}  // namespace
+
+std::optional<std::string> staff_name(const primitives::PagePrimitives& page, const layout::StaffPt& staff, float width,
+                                      float height) {
+  return name_in_band(page, staff, staff.top - staff.space, staff.bottom + staff.space, width, height);
+}
+
+std::optional<std::string> name_between(const primitives::PagePrimitives& page, const layout::StaffPt& upper,
+                                        const layout::StaffPt& lower, float width, float height) {
+  const float top = upper.bottom + upper.space, bottom = lower.top - lower.space;
+  if (!(top < bottom)) return std::nullopt;
+  return name_in_band(page, upper, top, bottom, width, height);
 }
 
 std::vector<std::string> tokens(std::string_view name) {

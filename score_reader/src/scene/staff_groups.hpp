@@ -17,6 +17,10 @@ namespace score_reader::staff_groups {
 // The name printed left of a staff; none when no text with a letter stands there.
 std::optional<std::string> staff_name(const primitives::PagePrimitives& page, const layout::StaffPt& staff, float width,
                                       float height);
+// The name printed between two staves one above the other, as a grand staff's is set beside the
+// gap between its staves; none when no text stands there.
+std::optional<std::string> name_between(const primitives::PagePrimitives& page, const layout::StaffPt& upper,
+                                        const layout::StaffPt& lower, float width, float height);
 
 std::vector<std::string> tokens(std::string_view name);
 bool same_name(std::string_view a, std::string_view b);

@@ -314,7 +314,10 @@ void read_bars(const StaffInput& in, StaffContent& content, std::optional<Frac>&
       // A time signature printed before the bar's first note is the bar's own meter; one after
       // its notes (a warning at the end of a line) belongs to the next bar.
       for (const TimeAt& t : times)
-        if (inside(t.x) && t.x < opening) r->written.meter = notation::WrittenMeter{t.meter.length, t.meter.unit, t.meter.cut};
+        if (inside(t.x) && t.x < opening)
+          r->written.meter = notation::WrittenMeter{
+              t.meter.length, t.meter.unit, t.meter.cut,
+              t.meter.beat_type > 0 ? std::optional(t.meter.beat_type) : std::nullopt};
       if (clef) r->written.clef = notation::ClefOnLine{*clef, clef_line(*clef)};
       // Clefs printed between the bar's notes change it from the note they stand before. One
       // after its last note is the next bar's, printed before the bar line.

@@ -48,7 +48,7 @@ std::vector<TimeAt> times_of(std::span<const G> glyphs, const Frame& f, std::vec
   const layout::StaffPt staff{f.top, f.bottom, f.left, f.right, f.sp, 5};
   std::vector<TimeAt> out;
   for (const auto& t : page_reading::time_signs(glyphs, staff, used, 0))
-    out.push_back(TimeAt{t.x, Meter{t.meter.length, t.meter.cut, t.meter.unit}});
+    out.push_back(TimeAt{t.x, Meter{t.meter.length, t.meter.cut, t.meter.unit, t.meter.beat_type}});
   return out;
 }
 namespace {

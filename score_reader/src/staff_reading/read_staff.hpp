@@ -34,6 +34,7 @@ struct Meter {
   bool cut = false;
   // The grouping unit of a compound meter (1/8 for 6/8), as the signature prints it.
   std::optional<Frac> unit;
+  uint32_t beat_type = 0;  // the printed lower number; 0 for a symbol or a meter not printed
   friend bool operator==(const Meter&, const Meter&) = default;
 };
 

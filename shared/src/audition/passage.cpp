@@ -70,6 +70,28 @@ AuditionPassage build_audition_passage_voiced(const hidden_bars::ScorePages& rea
     return p;
   }
   const nt::PageNotation* sheet = page < pages.size() ? &pages[page] : nullptr;
+  // A line dragged along a staff (a selection thinner than half a staff) selects that staff from
+  // its top line to its bottom line, as a box over it would: the staff nearest the line, within
+  // a staff's height of it.
+  if (sheet) {
+    const float mid = (p.rect[1] + p.rect[3]) / 2;
+    const nt::Staff* nearest = nullptr;
+    float best = std::numeric_limits<float>::max();
+    for (const nt::Staff& st : sheet->staves) {
+      const float height = st.bottom - st.top;
+      if (!(height > 0) || p.rect[3] - p.rect[1] >= 0.5f * height || st.x1 <= p.rect[0] || st.x0 >= p.rect[2])
+        continue;
+      const float d = mid < st.top ? st.top - mid : std::max(mid - st.bottom, 0.0f);
+      if (d < height && d < best) {
+        best = d;
+        nearest = &st;
+      }
+    }
+    if (nearest) {
+      p.rect[1] = std::min(p.rect[1], nearest->top);
+      p.rect[3] = std::max(p.rect[3], nearest->bottom);
+    }
+  }
   const auto fixes = spe::page_fixes(pages, own);
   const auto slurs = spe::slur::page_slurs(pages, own);
   const hd::Rectangle area{p.rect[0], p.rect[1], p.rect[2], p.rect[3]};

@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "score_reader/src/hidden/hidden.hpp"
 #include "score_reader/src/musicxml/model.hpp"
 #include "score_reader/src/musicxml/quality.hpp"
 #include "score_reader/src/patch_engine/bar_index.hpp"
+#include "score_reader/src/staff_marks/tempo.hpp"
 #include "shared/src/audition/tempo.hpp"
 #include "shared/src/hidden_bars/voiced.hpp"
+#include "shared/src/note_name/note_name.hpp"
 #include "shared/src/score_patch_engine/passage.hpp"
 
 namespace shared::score_playback {
@@ -36,6 +39,127 @@ spe::SpanResult played(const Pages& pages, const score_reader::patch_engine::Bar
   r.tolerance = tolerance;
   return spe::played_music_sounding(pages, index, r, shifts);
 }
+
+// A metronome mark printed over a bar: the bar's written number, the mark's place across the
+// page and its tempo in quarter notes a minute.
+struct PrintedTempo {
+  std::uint64_t bar = 0;
+  float x = 0;
+  double qpm = 0;
+};
+
+using BarNumbers = std::map<std::pair<std::size_t, std::size_t>, std::uint64_t>;  // (page, measure)
+
+BarNumbers bar_numbers(const score_reader::patch_engine::BarIndex& index) {
+  BarNumbers out;
+  for (const auto& r : index.refs) out.emplace(std::pair(r.page, r.measure), r.number);
+  return out;
+}
+
+std::optional<std::uint64_t> bar_at(const Pages& pages, const BarNumbers& numbers, std::size_t page,
+                                    std::size_t staff, float x) {
+  if (page >= pages.size()) return std::nullopt;
+  const auto m = score_reader::tempo::bar_under(pages[page], staff, x);
+  if (!m) return std::nullopt;
+  const auto it = numbers.find({page, *m});
+  if (it == numbers.end()) return std::nullopt;
+  return it->second;
+}
+
+// Every metronome mark of the pages over the bar it stands on, in written order.
+std::vector<PrintedTempo> printed_tempi(const Pages& pages, const BarNumbers& numbers) {
+  std::vector<PrintedTempo> out;
+  for (std::size_t p = 0; p < pages.size(); ++p)
+    for (const auto& t : pages[p].tempos) {
+      if (!t.metronome) continue;
+      const score_reader::musicxml::Metronome m{std::string(t.metronome->unit.view()), t.metronome->dots,
+                                                t.metronome->per_minute};
+      const auto q = score_reader::musicxml::quarters_per_minute(m);
+      const auto bar = bar_at(pages, numbers, p, static_cast<std::size_t>(t.staff), t.x);
+      if (q && *q > 0 && bar) out.push_back({*bar, t.x, *q});
+    }
+  std::stable_sort(out.begin(), out.end(), [](const PrintedTempo& a, const PrintedTempo& b) {
+    return std::pair(a.bar, a.x) < std::pair(b.bar, b.x);
+  });
+  return out;
+}
+
+// The played music's clock under the printed tempo marks: a place in whole notes, as sounded at
+// the first mark's tempo, becomes the place that sounds at the same second when every later
+// mark is kept. The user's tempo stands for the first mark; each later mark scales it.
+class TempoMap {
+ public:
+  TempoMap(const Pages& pages, const score_reader::patch_engine::BarIndex& index, std::uint64_t first_bar,
+           const std::vector<hd::HiddenNote>& notes) {
+    const BarNumbers numbers = bar_numbers(index);
+    const std::vector<PrintedTempo> tempi = printed_tempi(pages, numbers);
+    if (tempi.empty()) return;
+    reference_ = tempi.front().qpm;
+    double current = reference_;
+    for (const PrintedTempo& t : tempi)
+      if (t.bar <= first_bar) current = t.qpm;
+    steps_.push_back({Frac{0, 1}, rate(current)});
+    // Each pass through a bar takes its marks at its first note at or right of them; a mark
+    // right of every note of the pass takes effect at the next note.
+    std::optional<std::uint64_t> bar;
+    std::vector<PrintedTempo> pending;
+    for (const hd::HiddenNote& n : notes) {
+      const auto here =
+          bar_at(pages, numbers, static_cast<std::size_t>(n.page), static_cast<std::size_t>(n.staff), n.x);
+      if (here != bar) {
+        for (const PrintedTempo& t : pending) change(n.onset, t.qpm);
+        pending.clear();
+        bar = here;
+        if (here)
+          for (const PrintedTempo& t : tempi)
+            if (t.bar == *here) pending.push_back(t);
+      }
+      while (!pending.empty() && n.x + 0.02f >= pending.front().x) {
+        change(n.onset, pending.front().qpm);
+        pending.erase(pending.begin());
+      }
+    }
+  }
+
+  Frac at(Frac w) const {
+    if (steps_.empty()) return w;
+    const Step* s = &steps_.front();
+    for (const Step& t : steps_)
+      if (!(w < t.from)) s = &t;
+    return s->warped + (w - s->from) * s->rate;
+  }
+  double at(double w) const {
+    if (steps_.empty()) return w;
+    const Step* s = &steps_.front();
+    for (const Step& t : steps_)
+      if (w >= t.from.to_double()) s = &t;
+    return s->warped.to_double() + (w - s->from.to_double()) * s->rate.to_double();
+  }
+
+ private:
+  struct Step {
+    Frac from;          // the played place where this tempo begins
+    Frac rate;          // the first mark's tempo over this one
+    Frac warped{0, 1};  // `from` on the warped clock
+  };
+  Frac rate(double qpm) const {
+    return Frac::make(static_cast<std::uint32_t>(std::lround(reference_ * 8)),
+                      static_cast<std::uint32_t>(std::max<long>(1, std::lround(qpm * 8))));
+  }
+  void change(Frac from, double qpm) {
+    const Frac r = rate(qpm);
+    Step& last = steps_.back();
+    if (r == last.rate) return;
+    if (from == last.from) {
+      last.rate = r;
+      return;
+    }
+    const Frac warped = last.warped + (from - last.from) * last.rate;
+    steps_.push_back({from, r, warped});
+  }
+  double reference_ = 0;
+  std::vector<Step> steps_;
+};
 
 }  // namespace
 
@@ -115,6 +239,16 @@ std::variant<ScorePlayback, Unplayable> score_playback_voiced_named(
       m.trail = std::move(trail);
     }
   }
+  // Every printed tempo mark in force: the notes, the moments and the length on the clock of
+  // the user's tempo.
+  const TempoMap tempo(pages, index, first_bar, m.notes);
+  for (hd::HiddenNote& n : m.notes) {
+    const Frac start = tempo.at(n.onset);
+    n.dur = tempo.at(n.onset + n.dur) - start;
+    n.onset = start;
+  }
+  for (spe::TrailPoint& t : m.trail) t.at = tempo.at(t.at);
+  m.length = tempo.at(m.length);
   ScorePlayback out;
   out.bpm = audition::effective_bpm(base_bpm, speed);
   const double whole_secs = 240.0 / std::max<std::uint16_t>(out.bpm, 1);
@@ -123,12 +257,35 @@ std::variant<ScorePlayback, Unplayable> score_playback_voiced_named(
     const nt::Staff& st = pages[u.page].staves[u.staff];
     out.doubtful.push_back({u.page, static_cast<std::uint32_t>(u.staff), u.x0, u.x1, st.top, st.bottom});
   }
+  // A moment's pitches are spelled by the key signature of the bar their note stands in (B♭2 in
+  // F major), as the audition's labels are; a pitch whose note is not found keeps its sharp name.
+  const auto key_of = [&](const hd::HiddenNote& n) -> std::optional<note_name::KeyAlterations> {
+    const auto measure = n.page < pages.size()
+                             ? score_reader::tempo::bar_under(pages[n.page], static_cast<std::size_t>(n.staff), n.x)
+                             : std::nullopt;
+    if (!measure) return std::nullopt;
+    const nt::MeasureMusic* r = nt::reading_of(pages[n.page].measures[*measure].music);
+    if (!r || !r->written.key) return std::nullopt;
+    return *r->written.key;
+  };
+  const auto written_pitch = [&](const hd::HiddenNote& n) {
+    const auto it = shifts.find({static_cast<std::size_t>(n.page), static_cast<std::size_t>(n.staff)});
+    return std::clamp(int(n.midi) - (it == shifts.end() ? 0 : it->second), 0, 127);
+  };
+  const auto name_at = [&](double at, std::uint8_t pitch) {
+    auto it = std::lower_bound(m.notes.begin(), m.notes.end(), at - 1e-9, [](const hd::HiddenNote& n, double v) {
+      return n.onset.to_double() < v;
+    });
+    for (; it != m.notes.end() && it->onset.to_double() <= at + 1e-9; ++it)
+      if (written_pitch(*it) == pitch) return note_name::format_midi_pitch_in_key(pitch, solfege, true, key_of(*it));
+    return audition::note_name(pitch, solfege ? 1 : 0);
+  };
   for (const spe::TrailPoint& t : m.trail) {
     PlayPoint p;
     std::vector<std::uint8_t> pitches = t.midis;
     std::sort(pitches.begin(), pitches.end(), std::greater<>());
     pitches.erase(std::unique(pitches.begin(), pitches.end()), pitches.end());
-    for (std::uint8_t v : pitches) p.names.push_back(audition::note_name(v, solfege ? 1 : 0));
+    for (std::uint8_t v : pitches) p.names.push_back(name_at(t.at, v));
     p.page = t.page;
     p.t_secs = static_cast<float>(t.at * whole_secs);
     p.x = t.head.first;
@@ -184,6 +341,9 @@ bool is_score_playable(const Pages& pages) {
 }
 
 std::optional<double> printed_tempo(const Pages& pages) {
+  // The mark over the earliest bar, whatever order the page lists its marks in.
+  const auto tempi = printed_tempi(pages, bar_numbers(score_reader::patch_engine::BarIndex::of(pages)));
+  if (!tempi.empty()) return tempi.front().qpm;
   for (const auto& page : pages)
     for (const auto& t : page.tempos)
       if (t.metronome) {
