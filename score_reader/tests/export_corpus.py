@@ -161,11 +161,13 @@ def musicxml_notes(path):
     return {key: sorted(v) for key, v in bars.items()}
 
 
-def measure_numbers(path):
-    """Per part, the (number, implicit) of each measure of a partwise MusicXML file."""
+def measure_numbers(path, tablature=True):
+    """Per part, the (number, implicit) of each measure of a partwise MusicXML file; without the
+    parts printed only as tablature (a TAB clef) when `tablature` is false."""
     root = ET.parse(path).getroot()
     return [[(m.get("number"), m.get("implicit") == "yes") for m in part.findall("measure")]
-            for part in root.findall("part")]
+            for part in root.findall("part")
+            if tablature or part.findtext("measure/attributes/clef/sign") != "TAB"]
 
 
 def truth_bars(path):
@@ -424,7 +426,8 @@ def check_pieces(a, pieces, out_dir):
         if ok_xml and os.path.exists(piece + ".musicxml"):
             # The engraver's own MusicXML of the score: its bar numbers are the printed ones.
             numbers_total += 1
-            ours, theirs = measure_numbers(stem + ".musicxml"), measure_numbers(piece + ".musicxml")
+            # A guitar part printed only as tablature is not read into a part of notes.
+            ours, theirs = measure_numbers(stem + ".musicxml"), measure_numbers(piece + ".musicxml", False)
             # MuseScore writes a piano's two staves as one part, we write a part a staff: the bar
             # numbers are compared part by part where the parts agree, and each of our parts
             # against the engraver's one part where it has one.

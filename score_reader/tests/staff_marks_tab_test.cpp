@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "score_reader/src/staff_marks/tab.hpp"
@@ -177,8 +178,10 @@ TEST(TabCheck, PrintedStaves) {
 
 TEST(TabCheck, TablatureOfAPartOfItsOwnLeavesTheStaffAboveAlone) {
   // Under a melody of two notes a bar, a guitar part printed only as tablature strikes one chord:
-  // it plays its own music and the melody is not refused against it. A tablature striking as
-  // many chords as the staff above, at other pitches, still refuses it.
+  // it plays its own music and the melody is not refused against it. Striking as many chords as
+  // the melody at none of its pitches (an accompaniment in the melody's rhythm), it is a part of
+  // its own too; playing the staff's notes with one of them a semitone off (a misread head), it
+  // still refuses the staff.
   Scene s;
   for (float y : {160.f, 170.f, 180.f}) s.run("0", 300, y);
   s.scene.prims = &s.prims;
@@ -190,9 +193,17 @@ TEST(TabCheck, TablatureOfAPartOfItsOwnLeavesTheStaffAboveAlone) {
   doubled.run("0", 200, 160);
   doubled.run("1", 400, 160);
   doubled.scene.prims = &doubled.prims;
-  bars = {guitar_bar(76, 79)};
-  tab::check(doubled.scene, bars, t, {false}, {false});
-  EXPECT_TRUE(score_reader::notation::is_refusal(bars[0].music, Unplayable::TabDisagrees));
+  for (auto [first, second, refused] : {std::tuple{60, 62, false}, {71, 72, false}, {76, 78, true}}) {
+    bars = {guitar_bar(uint8_t(first), uint8_t(second))};
+    tab::check(doubled.scene, bars, t, {false}, {false});
+    EXPECT_EQ(score_reader::notation::is_refusal(bars[0].music, Unplayable::TabDisagrees), refused)
+        << first << " " << second;
+    if (refused) continue;
+    const auto* m = score_reader::notation::reading_of(bars[0].music);
+    ASSERT_TRUE(m);
+    ASSERT_EQ(m->notes.size(), 2u);
+    EXPECT_EQ(m->notes[1].midi, second);
+  }
 }
 
 TEST(TabCheck, DrawnStavesAreCorrected) {
@@ -268,7 +279,7 @@ TEST(TabCheck, RefusalsAreTracedOnlyWhenAsked) {
   s.scene.prims = &s.prims;
   std::optional<tab::Tuning> t;
   auto refuse = [&] {
-    std::vector<Measure> bars = {guitar_bar(60, 61)};
+    std::vector<Measure> bars = {guitar_bar(76, 80)};
     testing::internal::CaptureStderr();
     tab::check(s.scene, bars, t, {false}, {false});
     return testing::internal::GetCapturedStderr();
@@ -278,7 +289,7 @@ TEST(TabCheck, RefusalsAreTracedOnlyWhenAsked) {
   setenv("SCORE_READER_DEBUG", "", 1);
   auto said = refuse();
   unsetenv("SCORE_READER_DEBUG");
-  EXPECT_EQ(said, "tab disagrees, staff 0 x 0.1: staff [[60], [61]]\n  tab [[64], [67]]\n");
+  EXPECT_EQ(said, "tab disagrees, staff 0 x 0.1: staff [[76], [80]]\n  tab [[64], [67]]\n");
 }
 
 }  // namespace

@@ -73,10 +73,28 @@ std::vector<notation::TabStaff> check(const page::PageScene& scene, std::vector<
     return c;
   };
   // A tablature is the staff's own when it plays the staff's notes: in most bars where both have
-  // notes it strikes as many chords. A guitar part printed only as tablature under a voice plays
-  // its own music, and the voice is not held to it. (A staff drawn as shapes takes its pitches
-  // from its tablature, written-out ornaments and all, and is always held to it.)
-  auto own = [&](const Tab& t) {
+  // notes it strikes as many chords, and most of them sound one of the staff's pitches (within a
+  // semitone, at pitch or an octave below, so a misread head does not free the staff from it). A
+  // guitar part printed only as tablature under a voice plays its own music, even where it strikes
+  // as many chords as the voice (eighths under eighths), and the voice is not held to it. (A staff
+  // drawn as shapes takes its pitches from its tablature, written-out ornaments and all, and is
+  // always held to it.)
+  auto plays = [](const std::vector<StaffChord>& staff, const std::vector<std::vector<int>>& tab) {
+    if (staff.size() != tab.size()) return false;
+    for (int shift : {0, 12}) {
+      std::size_t shared = 0;
+      for (std::size_t i = 0; i < staff.size(); ++i) {
+        bool near_one = false;
+        for (int a : staff[i].pitches)
+          for (int b : tab[i])
+            if (std::abs(a - (b + shift)) <= 1) near_one = true;
+        if (near_one) ++shared;
+      }
+      if (2 * shared > staff.size()) return true;
+    }
+    return false;
+  };
+  auto own = [&](const Tab& t) -> std::optional<bool> {
     if (flag(drawn, t.staff)) return true;
     std::size_t both = 0, matching = 0;
     for (const auto& bar : bars) {
@@ -85,12 +103,20 @@ std::vector<notation::TabStaff> check(const page::PageScene& scene, std::vector<
       const BarChords c = chords_of(bar, ok->music, t);
       if (c.tab.empty()) continue;
       ++both;
-      if (c.tab.size() == c.plain.size() || c.tab.size() == c.all.size()) ++matching;
+      if (plays(c.plain, c.tab) || plays(c.all, c.tab)) ++matching;
     }
-    return both == 0 || 2 * matching >= both;
+    return both == 0 ? std::nullopt : std::optional<bool>(2 * matching >= both);
   };
+  // A tablature whose staff has no notes in its line (a voice resting through the guitar's
+  // introduction) takes the verdict of the page's other tablatures; alone, it holds its staff.
+  std::vector<std::optional<bool>> verdicts;
+  std::size_t held = 0, free = 0;
+  for (const auto& t : tabs) {
+    verdicts.push_back(own(t));
+    if (verdicts.back()) ++(*verdicts.back() ? held : free);
+  }
   std::vector<bool> owned;
-  for (const auto& t : tabs) owned.push_back(own(t));
+  for (const auto& v : verdicts) owned.push_back(v ? *v : held >= free);
 
   for (auto& bar : bars) {
     const Tab* tab = nullptr;
