@@ -191,6 +191,8 @@ if(NOT TARGET tessaline_test_support)
     target_include_directories(tessaline_test_support INTERFACE ${TESSALINE_ROOT})
     target_link_libraries(tessaline_test_support INTERFACE GTest::gtest Threads::Threads)
   endif()
+  # Compiled into each program that links the support: its temporary folder of its own.
+  target_sources(tessaline_test_support INTERFACE ${TESSALINE_ROOT}/tests/support/program_temp_folder.cc)
 endif()
 
 # One static library of the sources under `folder` (every .cpp, .c and .S below it), or an interface
