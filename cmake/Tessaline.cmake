@@ -100,6 +100,14 @@ endif()
 # cache made in another checkout then names the same files as one made here, and no builder's
 # folder reaches a report.
 set(TESSALINE_LINE_TABLES "$<$<CONFIG:Release>:-g1;-fdebug-prefix-map=${TESSALINE_ROOT}=brimwold>")
+# Only the program's crash reports read those line tables (and the check of them, which sets
+# TESSALINE_KEEP_LINE_TABLES as the program does): every other program of a release build, the
+# test programs, the benchmarks and the tools, is linked without them (--strip-debug), so that its
+# link neither copies nor relocates the libraries' line tables. The symbol table stays. The 59
+# other programs a CI run links, each linked again from the same objects, one at a time, two
+# rounds alternated: 82.9 and 83.7 s of processor time with the line tables, 43.2 and 43.4 s
+# without; 4.5 GB written against 1.8 GB.
+add_link_options("$<$<AND:$<CONFIG:Release>,$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>,$<NOT:$<BOOL:$<TARGET_PROPERTY:TESSALINE_KEEP_LINE_TABLES>>>>:LINKER:--strip-debug>")
 
 # Test programs are compiled at -Og in a release build. They spend their time in the libraries
 # under test, which keep the release build's optimisation, while the test bodies themselves (one
@@ -183,6 +191,8 @@ if(NOT TARGET tessaline_test_support)
     target_include_directories(tessaline_test_support INTERFACE ${TESSALINE_ROOT})
     target_link_libraries(tessaline_test_support INTERFACE GTest::gtest Threads::Threads)
   endif()
+  # Compiled into each program that links the support: its temporary folder of its own.
+  target_sources(tessaline_test_support INTERFACE ${TESSALINE_ROOT}/tests/support/program_temp_folder.cc)
 endif()
 
 # One static library of the sources under `folder` (every .cpp, .c and .S below it), or an interface

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "client/src/app/app.hpp"
 #include "client/src/modal_router/updater.hpp"
 #include "tests/support/eventually.hpp"
 #include "tests/support/loopback_port.hpp"
@@ -153,6 +154,34 @@ TEST(ModalRouterUpdater, TheCheckAddressComesFromTheEnvironmentFirst) {
       update_check_url(env_of({{"CRDT_UPDATE_CHECK_URL", "http://a/c"}, {"CRDT_UPDATE_MANIFEST_URL", "http://b"}})),
       "http://a/c");
   EXPECT_EQ(update_check_url(env_of({{"CRDT_UPDATE_CHECK_URL", ""}, {"CRDT_UPDATE_MANIFEST_URL", "http://b"}})), "");
+}
+
+// A run that reaches no default server (a test session, a scripted run) never asks the service's
+// host: only a loopback address with a port is taken from the environment.
+TEST(ModalRouterUpdater, ARunWithTestServersChecksOnLoopbackOnly) {
+  struct Row {
+    std::map<std::string, std::string> env;
+    std::string url;
+  };
+  const std::string discard = "http://127.0.0.1:9/api/client/version?os=linux";
+  const Row rows[] = {
+      {{}, discard},
+      {{{"CRDT_UPDATE_CHECK_URL", "https://tessaline.app/api/client/version"}}, discard},
+      {{{"CRDT_UPDATE_CHECK_URL", ""}}, discard},
+      {{{"CRDT_UPDATE_CHECK_URL", "http://127.0.0.1:4100/v"}}, "http://127.0.0.1:4100/v"},
+      {{{"CRDT_UPDATE_CHECK_URL", "http://a/c"}, {"CRDT_UPDATE_MANIFEST_URL", "http://127.0.0.1:1/m"}},
+       "http://127.0.0.1:1/m"},
+  };
+  for (const Row& r : rows) {
+    auto env = [&](const char* k) -> std::optional<std::string> {
+      auto it = r.env.find(k);
+      return it == r.env.end() ? std::nullopt : std::optional<std::string>(it->second);
+    };
+    EXPECT_EQ(update_check_url(env, true), r.url) << (r.env.empty() ? "(none)" : r.env.begin()->second);
+  }
+  // The application's test session is such a run: its version check goes to loopback.
+  auto app = client::app::PdfViewerApp::new_sandboxed();
+  EXPECT_EQ(update_check_url().rfind("http://127.0.0.1:", 0), 0u) << update_check_url();
 }
 
 TEST(ModalRouterUpdater, TheInstallerSettlesTheLinkRefusesUntrustedHostsAndEndsInThePlatformsRow) {

@@ -12,5 +12,6 @@ target_compile_definitions(${TESSALINE_LIB} PRIVATE TESSALINE_CRASH_BUILD_DIR="$
 add_executable(tessaline_crash_lines_check ${TESSALINE_ROOT}/client/tests/crash_lines_check.cc)
 target_link_libraries(tessaline_crash_lines_check PRIVATE ${TESSALINE_LIB} GTest::gtest GTest::gtest_main)
 target_compile_options(tessaline_crash_lines_check PRIVATE ${TESSALINE_WARNINGS} ${TESSALINE_LINE_TABLES})
+set_target_properties(tessaline_crash_lines_check PROPERTIES TESSALINE_KEEP_LINE_TABLES ON)
 target_compile_definitions(tessaline_crash_lines_check PRIVATE TESSALINE_SOURCE_DIR="${TESSALINE_ROOT}")
 add_test(NAME CrashReportLines.TheReportNamesThePlantedFailuresFunctionFileAndLine COMMAND tessaline_crash_lines_check)

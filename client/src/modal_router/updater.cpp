@@ -11,6 +11,7 @@
 #include "base/src/json.hpp"
 #include "base/src/json_codec.hpp"
 #include "base/src/utf8.hpp"
+#include "client/src/api/conventions.hpp"
 #include "client/src/api/http.hpp"
 #include "client/src/modal_router/mac_install.hpp"
 
@@ -81,12 +82,17 @@ std::vector<std::pair<std::string, std::string>> update_headers() {
 
 }  // namespace
 
-std::string update_check_url(const std::function<std::optional<std::string>(const char*)>& env) {
+std::string update_check_url(const std::function<std::optional<std::string>(const char*)>& env, bool test_servers) {
+  if (test_servers) {
+    for (const char* name : {"CRDT_UPDATE_CHECK_URL", "CRDT_UPDATE_MANIFEST_URL"})
+      if (auto v = env(name); v && api::is_test_safe_url(*v)) return *v;
+    return std::string(api::kDiscardAddress) + "/api/client/version?os=" + kUpdatePlatform;
+  }
   if (auto v = env("CRDT_UPDATE_CHECK_URL")) return *v;
   if (auto v = env("CRDT_UPDATE_MANIFEST_URL")) return *v;
   return default_check_url();
 }
-std::string update_check_url() { return update_check_url(unicode_env); }
+std::string update_check_url() { return update_check_url(unicode_env, api::no_default_servers()); }
 
 base::Result<std::string> fetch_manifest(const api::HttpTransport& http, const std::string& url) {
   api::HttpRequest request;

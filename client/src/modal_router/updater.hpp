@@ -52,7 +52,11 @@ base::Result<ReleaseManifest> read_manifest(std::string_view body);
 std::string default_check_url();
 std::string default_download_link();
 // CRDT_UPDATE_CHECK_URL when set (even empty), else CRDT_UPDATE_MANIFEST_URL, else the default.
-std::string update_check_url(const std::function<std::optional<std::string>(const char*)>& env);
+// With `test_servers` (a run that reaches no default server), the first of the two that names a
+// loopback address with a port, else the discard address: never the service's host.
+std::string update_check_url(const std::function<std::optional<std::string>(const char*)>& env,
+                             bool test_servers = false);
+// From the process's environment, with test servers when the process reaches no default server.
 std::string update_check_url();
 
 // GETs the manifest with the platform and version headers (5 s to connect, 10 s in all); the
