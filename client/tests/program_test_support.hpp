@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace client::testing {
@@ -41,6 +42,15 @@ class Child {
   Child(std::vector<std::string> argv, std::vector<std::string> env, const std::filesystem::path& output) {
     for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"})
       if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
+    // The program reaches no service's host from a test: what it asks at start (the account
+    // service, the update check) goes to the discard address on loopback, unless the test names
+    // a server of its own.
+    for (const auto& [name, value] : {std::pair<std::string, std::string>{"AUTH_SERVER_URL", "http://127.0.0.1:9"},
+                                      {"CRDT_UPDATE_CHECK_URL", "http://127.0.0.1:9/api/client/version"}}) {
+      bool named = false;
+      for (const auto& e : env) named = named || e.rfind(name + "=", 0) == 0;
+      if (!named) env.push_back(name + "=" + value);
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (!output.empty()) {
