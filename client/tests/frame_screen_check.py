@@ -198,7 +198,12 @@ def fresh_score(tmp, score):
     os.makedirs(hist)
     pdf = os.path.join(tmp, "score.pdf")
     shutil.copy(score, pdf)
-    return pdf, dict(os.environ, HOME=home, ZORV_HISTORY_DIR=hist)
+    env = dict(os.environ, HOME=home, ZORV_HISTORY_DIR=hist)
+    # The program reaches no service's host from a test: what it asks at start (the account
+    # service, the update check) goes to the discard address on loopback.
+    env.setdefault("AUTH_SERVER_URL", "http://127.0.0.1:9")
+    env.setdefault("CRDT_UPDATE_CHECK_URL", "http://127.0.0.1:9/api/client/version")
+    return pdf, env
 
 
 def under_xvfb():
