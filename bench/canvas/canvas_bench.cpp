@@ -72,8 +72,8 @@ void measure(const char* what) {
 }  // namespace
 
 canvas_bench::Frame canvas_bench::lay_out() {
-  static std::vector<canvas::PageSize> sizes;
-  sizes.assign(kPages, canvas::PageSize{600, 800});
+  static std::vector<geometry::PageSize> sizes;
+  sizes.assign(kPages, geometry::PageSize{600, 800});
   canvas::BoardLayoutInput in;
   in.page_sizes = sizes;
   in.page_count = kPages;

@@ -32,7 +32,7 @@ struct RouterFrame {
   RouterFrame() {
     search.open = true;
     search.query = "note";
-    for (uint32_t i = 0; i < 5; ++i) search.results.push_back({i, {client::canvas::NormRect{0, 0, 0.1f, 0.1f}}});
+    for (uint32_t i = 0; i < 5; ++i) search.results.push_back({i, {client::geometry::NormRect{0, 0, 0.1f, 0.1f}}});
   }
   void run() {
     bool close = false;

@@ -231,7 +231,7 @@ TEST_F(AppDocumentsTest, CtrlZTakesBackACropExceptForAGuestInARoom) {
     bool in_room;
     bool crop_kept;
   };
-  const canvas::DocumentCrop crop{0.1f, 0.05f, 0.9f, 0.95f, 0};
+  const geometry::DocumentCrop crop{0.1f, 0.05f, 0.9f, 0.95f, 0};
   for (const Case c : {Case{"alone", false, false}, Case{"a guest", true, true}}) {
     SCOPED_TRACE(c.who);
     sh::Harness& h = shared_harness();
@@ -243,7 +243,7 @@ TEST_F(AppDocumentsTest, CtrlZTakesBackACropExceptForAGuestInARoom) {
     ASSERT_TRUE(app->annotations->undo->can_undo());
     h.tap_key(sh::Key::Z, ctrl());
     h.run_frames_until_idle(*app, 4);
-    const canvas::DocumentCrop now = document_actions::stored_crop_or_full(*app->annotations->doc);
+    const geometry::DocumentCrop now = document_actions::stored_crop_or_full(*app->annotations->doc);
     EXPECT_EQ(now.left == crop.left && now.top == crop.top && now.right == crop.right && now.bottom == crop.bottom,
               c.crop_kept);
   }
@@ -709,7 +709,7 @@ TEST_F(AppDocumentsTest, EveryFeatureTurnsThePageThroughTheBoardsCommand) {
       {"blank pages added before the first", 1, {},
        [&] {
          adding_pages::insert_blank_pages(*app->adding_pages, pages_calls::deps(*app),
-                                          pdf::BlankInsert{pdf::PageColor{255, 255, 255}, 2, false});
+                                          chrome::BlankInsert{pdf::PageColor{255, 255, 255}, 2, false});
        },
        3, 2, 2},
       {"the bottom bar's next page button", 0, {},

@@ -2,7 +2,7 @@
 
 #include "client/src/frame/ime.hpp"
 
-namespace client::app::ime {
+namespace client::frame::ime {
 namespace {
 
 namespace sh = platform::shell;
@@ -68,4 +68,4 @@ TEST(ImeFilter, PlainBatchIsUnchanged) {
 }
 
 }  // namespace
-}  // namespace client::app::ime
+}  // namespace client::frame::ime

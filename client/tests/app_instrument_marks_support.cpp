@@ -45,7 +45,7 @@ shared::piano_guide::PianoGuideStyle settings_piano_guide_style(const PdfViewerA
 }
 std::string composed_barre_label(const PdfViewerApp& app, std::uint8_t fret) {
   const auto& styles = *app.tool_styles;
-  return barre_label::compose(styles.barre_fraction, styles.barre_prefix, fret);
+  return instrument_tools::barre_label::compose(styles.barre_fraction, styles.barre_prefix, fret);
 }
 
 void start_metronome(PdfViewerApp& app) { app::practice_calls::metronome(app).start_metronome(); }

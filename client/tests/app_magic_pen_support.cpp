@@ -13,7 +13,7 @@ namespace client::app::documents_test {
 bool recording(const PdfViewerApp& app) { return app.audio_takes->recorder != nullptr; }
 theme::Rect board_viewport(const PdfViewerApp& app) { return *app.board->canvas.viewport; }
 void turn_pages(PdfViewerApp& app, std::uint16_t degrees) {
-  sidecar::write_document_crop(*app.annotations->doc, canvas::DocumentCrop{0, 0, 1, 1, degrees});
+  sidecar::write_document_crop(*app.annotations->doc, geometry::DocumentCrop{0, 0, 1, 1, degrees});
 }
 std::uint16_t pages_turn(const PdfViewerApp& app) { return app.board->crop.rotation_degrees; }
 void set_username(PdfViewerApp& app, const std::string& name) { app.history->config.username = name; }

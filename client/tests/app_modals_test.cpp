@@ -159,7 +159,7 @@ TEST_F(AppDocumentsTest, TheBoardTurnsToThePageOfTheMatchFound) {
 }
 
 // The box poppler gives the first word `word` of page `page` (from 1), in fractions of the page.
-std::optional<canvas::NormRect> poppler_box(const fs::path& pdf, int page, const std::string& word) {
+std::optional<geometry::NormRect> poppler_box(const fs::path& pdf, int page, const std::string& word) {
   const auto out = test_support::run_tool(
       {"pdftotext", "-f", std::to_string(page), "-l", std::to_string(page), "-bbox", pdf.string(), "-"});
   const std::regex page_size(R"re(<page width="([0-9.]+)" height="([0-9.]+)")re");
@@ -168,7 +168,7 @@ std::optional<canvas::NormRect> poppler_box(const fs::path& pdf, int page, const
   std::smatch size, found;
   if (!std::regex_search(out.out, size, page_size) || !std::regex_search(out.out, found, box)) return std::nullopt;
   const float w = std::stof(size[1]), h = std::stof(size[2]);
-  return canvas::NormRect{std::stof(found[1]) / w, std::stof(found[2]) / h, std::stof(found[3]) / w,
+  return geometry::NormRect{std::stof(found[1]) / w, std::stof(found[2]) / h, std::stof(found[3]) / w,
                           std::stof(found[4]) / h};
 }
 
@@ -176,7 +176,7 @@ TEST_F(AppDocumentsTest, TheMatchFoundIsPaintedWherePopplerReadsTheWordAndCentre
   ASSERT_TRUE(test_support::require_tool("pdftotext"));
   const fs::path score_file = docs / "ten.pdf";
   fs::copy_file(fs::path(TESSALINE_SOURCE_DIR) / "score_reader/tests/fixtures/lilypond-ten-pages.pdf", score_file);
-  const std::optional<canvas::NormRect> expected = poppler_box(score_file, 3, "51");
+  const std::optional<geometry::NormRect> expected = poppler_box(score_file, 3, "51");
   ASSERT_TRUE(expected) << "bar number 51 stands on the third page";
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score_file.string()});

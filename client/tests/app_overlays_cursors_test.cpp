@@ -33,14 +33,14 @@ TEST_F(AppOverlaysTest, ABarreLineOpensTheBarreDialAndAClickInASectorStoresItsLa
   EXPECT_TRUE(sidecar::from_doc(*app->annotations->doc).barres.empty()) << "nothing is stored before the pick";
   // On the fourth spoke (72° clockwise from straight up), well outside the dead zone.
   const sh::Vec2 offset{80 * std::sin(1.2566371f), -80 * std::cos(1.2566371f)};
-  const auto fret = barre_label::fret_from_vector({offset.x, offset.y});
+  const auto fret = instrument_tools::barre_label::fret_from_vector({offset.x, offset.y});
   ASSERT_TRUE(fret);
   click_at(h, *app, {from.x + offset.x, from.y + offset.y});
   EXPECT_FALSE(overlays::frame_state(*app).barre_dial);
   const auto barres = sidecar::from_doc(*app->annotations->doc).barres;
   ASSERT_EQ(barres.size(), 1u);
   const auto& barre = barres.begin()->second;
-  EXPECT_EQ(barre.label, barre_label::compose(app->tool_styles->barre_fraction, app->tool_styles->barre_prefix, *fret));
+  EXPECT_EQ(barre.label, instrument_tools::barre_label::compose(app->tool_styles->barre_fraction, app->tool_styles->barre_prefix, *fret));
   EXPECT_NEAR(barre.start[0], 0.3f, 0.01f);
   EXPECT_NEAR(barre.end[0], 0.6f, 0.01f);
   EXPECT_FLOAT_EQ(barre.end[1], barre.start[1]) << "a new barre is level";

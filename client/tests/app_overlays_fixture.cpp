@@ -11,7 +11,7 @@
 namespace client::app::documents_test {
 
 sh::Vec2 AppOverlaysTest::on_screen(const PdfViewerApp& app, std::size_t page, float x, float y) {
-  const canvas::NormPoint v = canvas::Rotation::from_degrees(app.board->crop.rotation_degrees).to_view_point(x, y);
+  const geometry::NormPoint v = geometry::Rotation::from_degrees(app.board->crop.rotation_degrees).to_view_point(x, y);
   return on_page(app, page, v.x, v.y);
 }
 

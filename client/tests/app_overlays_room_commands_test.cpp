@@ -43,7 +43,7 @@ struct RoomTestFrame {
   sh::Frame frame{nullptr, signal, start, now, {}, requests};
 };
 
-const std::vector<canvas::PageSize> kFollowedPages{{600, 800}, {600, 800}};
+const std::vector<geometry::PageSize> kFollowedPages{{600, 800}, {600, 800}};
 
 // A follower of "teacher" in room "R1", on a board 900 wide showing the first of two pages.
 overlays::OverlaysRoomInputs teacher_follower() {
@@ -129,7 +129,7 @@ TEST(AppOverlaysRoomCommands, EachCallQueuesWhatItAsksOfTheOthers) {
   };
   for (const RoomCallRow& row : rows) {
     SCOPED_TRACE(row.name);
-    OwnedState<overlays::OverlaysState> o = overlays::make_state();
+    frame::OwnedState<overlays::OverlaysState> o = overlays::make_state();
     overlays::OverlaysRoomInputs in = teacher_follower();
     row.arrange(*o, in);
     RoomTestFrame bf;
@@ -143,7 +143,7 @@ TEST(AppOverlaysRoomCommands, TheCommandsCarryTheirMomentAndWhatTheyTake) {
   RoomTestFrame bf;
   overlays::OverlaysRoomInputs in = teacher_follower();
   {
-    OwnedState<overlays::OverlaysState> o = overlays::make_state();
+    frame::OwnedState<overlays::OverlaysState> o = overlays::make_state();
     o->room_view.presenter_viewport = vs::PendingFraming{0, {0.5f, 0.5f}, {{0.25f, 0.25f}}};
     commands::Commands out;
     room::follow_zoom(*o, in, out, bf.frame);
@@ -154,7 +154,7 @@ TEST(AppOverlaysRoomCommands, TheCommandsCarryTheirMomentAndWhatTheyTake) {
     EXPECT_GT(z->zoom, in.zoom) << "a quarter of the page in view is a closer zoom than the whole page's";
   }
   {
-    OwnedState<overlays::OverlaysState> o = overlays::make_state();
+    frame::OwnedState<overlays::OverlaysState> o = overlays::make_state();
     commands::Commands out;
     room::note_user_zoom_change(*o, in, out, bf.now);
     ASSERT_EQ(out.queued.size(), 1u);
@@ -162,7 +162,7 @@ TEST(AppOverlaysRoomCommands, TheCommandsCarryTheirMomentAndWhatTheyTake) {
     EXPECT_TRUE(o->viewer_span.has_value()) << "the follower's own span is the state's";
   }
   {
-    OwnedState<overlays::OverlaysState> o = overlays::make_state();
+    frame::OwnedState<overlays::OverlaysState> o = overlays::make_state();
     commands::Commands out;
     rm::ViewportUpdate u;
     u.room_code = "R1";
@@ -194,7 +194,7 @@ TEST(AppOverlaysRoomCommands, ThePresentersPageOutOfViewIsAskedForBeforeTheBoard
     overlays::OverlaysLayersInputs in;
     in.room = teacher_follower();
     in.room.drawn = &drawn;
-    OwnedState<overlays::OverlaysState> o = overlays::make_state();
+    frame::OwnedState<overlays::OverlaysState> o = overlays::make_state();
     o->room_view.presenter_viewport = vs::PendingFraming{1, {0.5f, 0.5f}, std::nullopt};
     RoomTestFrame bf;
     commands::Commands out;
@@ -225,7 +225,7 @@ TEST(OverlaysPageStep, AFollowerScrollsToThePresentersFramingByACommand) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    OwnedState<overlays::OverlaysState> o = overlays::make_state();
+    frame::OwnedState<overlays::OverlaysState> o = overlays::make_state();
     o->room_view.presenter_viewport = vs::PendingFraming{c.framed_page, {0.5f, 0.75f}, std::nullopt};
     overlays::OverlaysPageInputs in;
     in.scroll_requested = c.scroll_requested;

@@ -184,7 +184,7 @@ TEST_F(AppOverlaysTest, AJumpToACommentPulsesItsSpotOnceItsPageIsReached) {
     EXPECT_TRUE(live[0].comment_jump);
     EXPECT_EQ(live[0].page, 2u);
     EXPECT_EQ(current_page(*app), 2u) << "the pulse starts once the page is reached";
-    const canvas::NormPoint v = canvas::Rotation::from_degrees(degrees).to_view_point(0.2f, 0.7f);
+    const geometry::NormPoint v = geometry::Rotation::from_degrees(degrees).to_view_point(0.2f, 0.7f);
     EXPECT_FLOAT_EQ(live[0].x, v.x) << "in the frame of the page as it is shown";
     EXPECT_FLOAT_EQ(live[0].y, v.y);
   }

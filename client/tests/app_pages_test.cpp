@@ -103,7 +103,7 @@ TEST_F(AppDocumentsTest, AddPagesAndBlankPagesGoIntoTheScoreWithTheMarksMovingDo
   h.run_frames_until_idle(*app, 3);
   ASSERT_TRUE(app->adding_pages->blank.has_value());
   adding_pages::insert_blank_pages(*app->adding_pages, pages_calls::deps(*app),
-                                 pdf::BlankInsert{pdf::PageColor{255, 255, 255}, 2, false});
+                                 chrome::BlankInsert{pdf::PageColor{255, 255, 255}, 2, false});
   app->adding_pages->blank.reset();
   ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->blank && all_pages_arrived(*app); }));
 
@@ -121,7 +121,7 @@ TEST_F(AppDocumentsTest, AddPagesAndBlankPagesGoIntoTheScoreWithTheMarksMovingDo
   h.run_frames_until_idle(*app, 3);
   ASSERT_TRUE(app->adding_pages->blank.has_value());
   adding_pages::insert_blank_pages(*app->adding_pages, pages_calls::deps(*app),
-                                 pdf::BlankInsert{pdf::PageColor{255, 255, 255}, 1, true});
+                                 chrome::BlankInsert{pdf::PageColor{255, 255, 255}, 1, true});
   app->adding_pages->blank.reset();
   ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->blank && all_pages_arrived(*app); }));
   EXPECT_EQ(npages(score()), "8\n");
@@ -149,7 +149,7 @@ TEST_F(AppDocumentsTest, PagesAddedInARoomGoToTheRoomAndNotOverTheFile) {
   h.run_frames_until_idle(*app, 3);
   ASSERT_TRUE(app->adding_pages->blank.has_value()) << "offered in the room";
   adding_pages::insert_blank_pages(*app->adding_pages, pages_calls::deps(*app),
-                                 pdf::BlankInsert{pdf::PageColor{255, 255, 255}, 2, false});
+                                 chrome::BlankInsert{pdf::PageColor{255, 255, 255}, 2, false});
   app->adding_pages->blank.reset();
   ASSERT_TRUE(run_until(h, *app, [&] { return board_page_count(*app) == 5 && all_pages_arrived(*app); }));
   EXPECT_EQ(board_toasts(*app).back(), "Added 2 pages");

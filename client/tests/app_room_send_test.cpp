@@ -43,7 +43,7 @@ TEST_F(AppDocumentsTest, TheHostsCropReachesThePeerInTheFrameThatAppliedIt) {
   PdfViewerApp* app = start(h, {score().string()});
   ASSERT_TRUE(run_until_pages(h, *app));
   HostedRoom room(*app, "CROP01");
-  const canvas::DocumentCrop crop{0.1f, 0.1f, 0.8f, 0.9f, 90};
+  const geometry::DocumentCrop crop{0.1f, 0.1f, 0.8f, 0.9f, 90};
   h.run_frame(*app);
   EXPECT_EQ(room.taken(), 0);
   ASSERT_TRUE(app::documents::apply_crop(*app, crop));

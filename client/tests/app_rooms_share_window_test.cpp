@@ -296,7 +296,7 @@ TEST(AppRoomsStart, TheShareWindowAsksTheAccountAndTheToastThroughItsRecords) {
        {{"ROOM000001", true, true}}, {"ada", "bo"}},
   };
   for (const Case& c : cases) {
-    OwnedState<rooms_frame::RoomShareWindow> window = rooms_frame::room_share::make_window();
+    frame::OwnedState<rooms_frame::RoomShareWindow> window = rooms_frame::room_share::make_window();
     rooms_frame::RoomShareWindow& share = *window;
     share.invite_only = c.invite_only;
     share.read_only = true;
@@ -345,7 +345,7 @@ TEST(AppRoomsStart, TheShareWindowAsksTheAccountAndTheToastThroughItsRecords) {
       {"a room", false, true, {}, true},
   };
   for (const Opening& o : openings) {
-    OwnedState<rooms_frame::RoomShareWindow> window = rooms_frame::room_share::make_window();
+    frame::OwnedState<rooms_frame::RoomShareWindow> window = rooms_frame::room_share::make_window();
     rooms_frame::ShareWindowInputs in;
     in.local_document = o.local;
     in.signed_in = o.signed_in;

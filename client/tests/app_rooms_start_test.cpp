@@ -172,7 +172,7 @@ TEST(AppRoomsStart, TheActivityPageGathersAPersonsRooms) {
   const ap::CommentCache saved = {{"SAVED00001", {by("s1", "ann", 1000)}}, {"OTHER00001", {by("o1", "cy", 1000)}}};
   const ap::CommentCache live = {{"SAVED00001", {by("s2", " Bo", 2000)}}};
   const std::string me = "ann";
-  const std::vector<activity_feed::ConnectedUserRecord> people = {{"bo", 0, {"LISTED0001"}}};
+  const std::vector<model::ConnectedUserRecord> people = {{"bo", 0, {"LISTED0001"}}};
   const ap::ActivityInputs in{items, me, people, saved, live, [](const std::string&) { return std::nullopt; }};
   const auto merged = ap::merged_cache(saved, live);
   EXPECT_EQ(merged.at("SAVED00001").front().id, "s2") << "the live cache wins over the saved one";

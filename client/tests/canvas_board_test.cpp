@@ -9,9 +9,9 @@ using platform::shell::Modifiers;
 
 namespace {
 
-const PageSize kLetter{612, 792};
+const client::geometry::PageSize kLetter{612, 792};
 
-BoardLayoutInput column(std::span<const PageSize> sizes, std::size_t count, float visible_width) {
+BoardLayoutInput column(std::span<const client::geometry::PageSize> sizes, std::size_t count, float visible_width) {
   BoardLayoutInput in;
   in.page_sizes = sizes;
   in.page_count = count;
@@ -22,7 +22,7 @@ BoardLayoutInput column(std::span<const PageSize> sizes, std::size_t count, floa
 }  // namespace
 
 TEST(CanvasBoardLayout, ColumnCentresPagesAndSpacesThemThreePoints) {
-  const std::vector<PageSize> sizes{kLetter, {400, 300}};
+  const std::vector<client::geometry::PageSize> sizes{kLetter, {400, 300}};
   auto in = column(sizes, 2, 1000);
   in.zoom = 0.5f;
   in.content_origin = {10, 20};
@@ -36,7 +36,7 @@ TEST(CanvasBoardLayout, ColumnCentresPagesAndSpacesThemThreePoints) {
 }
 
 TEST(CanvasBoardLayout, UnreportedPagesAreEmptyAndWidePagesStartAtTheLeft) {
-  const std::vector<PageSize> sizes{{2000, 100}};
+  const std::vector<client::geometry::PageSize> sizes{{2000, 100}};
   const BoardLayout l = layout_board(column(sizes, 3, 800));  // two pages not reported yet
   EXPECT_EQ(l.page_rects[0], (Rect{{0, 0}, {2000, 100}}));
   // A page of no size is centred in the content as wide as the widest page.
@@ -46,7 +46,7 @@ TEST(CanvasBoardLayout, UnreportedPagesAreEmptyAndWidePagesStartAtTheLeft) {
 }
 
 TEST(CanvasBoardLayout, SpreadsWithAndWithoutCover) {
-  const std::vector<PageSize> sizes{{100, 200}, {100, 150}, {120, 200}, {100, 200}};
+  const std::vector<client::geometry::PageSize> sizes{{100, 200}, {100, 150}, {120, 200}, {100, 200}};
   // One page without cover: the page on the left of a row with an empty slot as wide.
   {
     auto in = column(sizes, 1, 500);
@@ -77,27 +77,27 @@ TEST(CanvasBoardLayout, SpreadsWithAndWithoutCover) {
 }
 
 TEST(CanvasBoardLayout, CropAndTurnChangeTheDisplayedSize) {
-  const std::optional<PageSize> size = kLetter;
-  EXPECT_EQ(displayed_page_size(size, DocumentCrop{}).width, 612);
-  EXPECT_EQ(displayed_page_size(std::nullopt, DocumentCrop{}).height, 0);
-  DocumentCrop turned;
+  const std::optional<client::geometry::PageSize> size = kLetter;
+  EXPECT_EQ(displayed_page_size(size, client::geometry::DocumentCrop{}).width, 612);
+  EXPECT_EQ(displayed_page_size(std::nullopt, client::geometry::DocumentCrop{}).height, 0);
+  client::geometry::DocumentCrop turned;
   turned.rotation_degrees = 90;
-  const PageSize t = displayed_page_size(size, turned);
+  const client::geometry::PageSize t = displayed_page_size(size, turned);
   EXPECT_EQ(t.width, 792);
   EXPECT_NEAR(t.height, 612, 0.01);
-  DocumentCrop half{0, 0, 1, 0.5f, 0};
-  const PageSize h = displayed_page_size(size, half);
+  client::geometry::DocumentCrop half{0, 0, 1, 0.5f, 0};
+  const client::geometry::PageSize h = displayed_page_size(size, half);
   EXPECT_EQ(h.width, 612);
   EXPECT_NEAR(h.height, 396, 0.01);
 }
 
 TEST(CanvasBoardLayout, FullPageRectangleOfACroppedPage) {
-  const DocumentCrop crop{0.25f, 0.5f, 0.75f, 1.0f, 0};
+  const client::geometry::DocumentCrop crop{0.25f, 0.5f, 0.75f, 1.0f, 0};
   const Rect page{{100, 100}, {200, 300}};
   const Rect full = full_page_rect(page, crop);
   EXPECT_EQ(full, (Rect{{50, -100}, {250, 300}}));
-  EXPECT_EQ(page_point_to_screen(full, NormPoint{0.25f, 0.5f}), page.min);
-  EXPECT_EQ(page_point_to_screen(full, NormPoint{0.75f, 1.0f}), page.max);
+  EXPECT_EQ(page_point_to_screen(full, client::geometry::NormPoint{0.25f, 0.5f}), page.min);
+  EXPECT_EQ(page_point_to_screen(full, client::geometry::NormPoint{0.75f, 1.0f}), page.max);
 }
 
 TEST(CanvasBoardVisibility, BestVisibleVisibleAndCurrent) {
@@ -149,7 +149,7 @@ TEST(CanvasBoardScroll, ScrollToPageSettles) {
 // leaves the page where the clearance put it, below the bars, and a later page is brought to the
 // bars' lower edge rather than under them.
 TEST(CanvasBoardScroll, RequestedPageStandsBelowTheBarsOverTheBoard) {
-  const std::vector<PageSize> sizes{{200, 300}, {200, 300}, {200, 300}};
+  const std::vector<client::geometry::PageSize> sizes{{200, 300}, {200, 300}, {200, 300}};
   struct Case {
     std::size_t page;
     float clearance, offset;
@@ -276,7 +276,7 @@ TEST(CanvasBoardPlaceholder, SpinnerAndLabel) {
 // cannot reach the top: the request settles once the page stops moving, then the current page
 // follows the best-visible page again.
 TEST(CanvasBoardScroll, RequestToTheLastPageOfAShortDocumentSettlesOverFrames) {
-  const std::vector<PageSize> sizes{{200, 300}, {200, 300}, {200, 300}};
+  const std::vector<client::geometry::PageSize> sizes{{200, 300}, {200, 300}, {200, 300}};
   BoardLayoutInput in;
   in.page_sizes = sizes;
   in.page_count = 3;

@@ -95,7 +95,7 @@ TEST(CanvasEveryMark, EachLayerPaintsItsMarkOnEveryTurn) {
     MarkupInput in;
     in.placement = {0, q % 2 ? Rect{{0, 0}, {400, 300}} : Rect{{0, 0}, {300, 400}}, {{0, 0}, {1000, 1000}}, 0.5f};
     in.doc = &doc;
-    in.turn = Rotation{q};
+    in.turn = geometry::Rotation{q};
     for (int layer = 1; layer <= kLayerCount; ++layer) {
       in.hooks[std::size_t(layer)] = [layer](LayerContext& ctx) {
         ctx.out.shapes.push_back(theme::TextShape{{0, 0}, {0, 0}, "#" + std::to_string(layer)});

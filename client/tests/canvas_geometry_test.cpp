@@ -26,7 +26,7 @@ std::vector<uint8_t> stored(float l, float t, float r, float b, uint16_t rot) {
   return out;
 }
 
-void expect_rect(const NormRect& r, float l, float t, float rr, float b, float eps = 1e-5f) {
+void expect_rect(const client::geometry::NormRect& r, float l, float t, float rr, float b, float eps = 1e-5f) {
   EXPECT_NEAR(r.left, l, eps);
   EXPECT_NEAR(r.top, t, eps);
   EXPECT_NEAR(r.right, rr, eps);
@@ -35,8 +35,8 @@ void expect_rect(const NormRect& r, float l, float t, float rr, float b, float e
 
 // A record with two anchor points and a length that must not move.
 struct TwoPointRecord {
-  NormPoint start{0.1f, 0.2f};
-  NormPoint end{0.7f, 0.4f};
+  client::geometry::NormPoint start{0.1f, 0.2f};
+  client::geometry::NormPoint end{0.7f, 0.4f};
   float aperture = 0.05f;
   template <class F>
   void map_points(F&& f) {
@@ -44,31 +44,31 @@ struct TwoPointRecord {
     end = f(end.x, end.y);
   }
 };
-static_assert(MapPoints<TwoPointRecord>);
+static_assert(client::geometry::MapPoints<TwoPointRecord>);
 
 }  // namespace
 
 TEST(CanvasRotation, DegreesAndPointFunctions) {
-  EXPECT_EQ(Rotation::from_degrees(90).quarter_turns, 1);
-  EXPECT_EQ(Rotation::from_degrees(180).quarter_turns, 2);
-  EXPECT_EQ(Rotation::from_degrees(270).quarter_turns, 3);
-  for (int d : {0, 45, 360, -90, 450}) EXPECT_EQ(Rotation::from_degrees(d).quarter_turns, 0) << d;
+  EXPECT_EQ(client::geometry::Rotation::from_degrees(90).quarter_turns, 1);
+  EXPECT_EQ(client::geometry::Rotation::from_degrees(180).quarter_turns, 2);
+  EXPECT_EQ(client::geometry::Rotation::from_degrees(270).quarter_turns, 3);
+  for (int d : {0, 45, 360, -90, 450}) EXPECT_EQ(client::geometry::Rotation::from_degrees(d).quarter_turns, 0) << d;
 
   struct Case {
     uint8_t q;
-    NormPoint view;
+    client::geometry::NormPoint view;
   };
   // Canonical (0.2, 0.3) seen under each turn.
   for (auto c : {Case{0, {0.2f, 0.3f}}, Case{1, {0.7f, 0.2f}}, Case{2, {0.8f, 0.7f}}, Case{3, {0.3f, 0.8f}}}) {
-    Rotation q{c.q};
-    NormPoint v = q.to_view_point(0.2f, 0.3f);
+    client::geometry::Rotation q{c.q};
+    client::geometry::NormPoint v = q.to_view_point(0.2f, 0.3f);
     EXPECT_NEAR(v.x, c.view.x, 1e-6) << int(c.q);
     EXPECT_NEAR(v.y, c.view.y, 1e-6) << int(c.q);
-    NormPoint back = q.to_canonical_point(v.x, v.y);
+    client::geometry::NormPoint back = q.to_canonical_point(v.x, v.y);
     EXPECT_NEAR(back.x, 0.2f, 1e-6);
     EXPECT_NEAR(back.y, 0.3f, 1e-6);
     // The inverse turn's view function is this turn's canonical function.
-    NormPoint inv = q.inverse().to_view_point(v.x, v.y);
+    client::geometry::NormPoint inv = q.inverse().to_view_point(v.x, v.y);
     EXPECT_NEAR(inv.x, 0.2f, 1e-6);
     EXPECT_NEAR(inv.y, 0.3f, 1e-6);
   }
@@ -77,12 +77,12 @@ TEST(CanvasRotation, DegreesAndPointFunctions) {
 TEST(CanvasMapPoints, TurnsAnchorsBothWaysAndLeavesSizes) {
   for (uint8_t q = 0; q < 4; ++q) {
     TwoPointRecord r;
-    to_view(r, Rotation{q});
+    client::geometry::to_view(r, client::geometry::Rotation{q});
     if (q == 1) {
       EXPECT_NEAR(r.start.x, 0.8f, 1e-6);
       EXPECT_NEAR(r.start.y, 0.1f, 1e-6);
     }
-    to_canonical(r, Rotation{q});
+    client::geometry::to_canonical(r, client::geometry::Rotation{q});
     EXPECT_NEAR(r.start.x, 0.1f, 1e-6);
     EXPECT_NEAR(r.start.y, 0.2f, 1e-6);
     EXPECT_NEAR(r.end.x, 0.7f, 1e-6);
@@ -94,7 +94,7 @@ TEST(CanvasMapPoints, TurnsAnchorsBothWaysAndLeavesSizes) {
   int calls = 0;
   r.map_points([&](float x, float y) {
     ++calls;
-    return NormPoint{x + 0.1f * calls, y};
+    return client::geometry::NormPoint{x + 0.1f * calls, y};
   });
   EXPECT_EQ(calls, 2);
   EXPECT_NEAR(r.start.x, 0.2f, 1e-6);
@@ -102,74 +102,74 @@ TEST(CanvasMapPoints, TurnsAnchorsBothWaysAndLeavesSizes) {
 }
 
 TEST(CanvasNormRect, ClampedAndWithEdge) {
-  expect_rect(NormRect{0.9f, 0.9f, 0.95f, 0.95f}.clamped(), 0.8f, 0.8f, 1.0f, 1.0f);
-  expect_rect(NormRect{-1, 0.5f, 2, 0.6f}.clamped(), 0, 0.5f, 1, 0.7f);
-  expect_rect(NormRect{0.5f, 0.1f, 0.2f, 0.9f}.clamped(), 0.5f, 0.1f, 0.7f, 0.9f);  // inverted
-  EXPECT_EQ((NormRect{kNaN, 0, 1, 1}.clamped()), NormRect::full());
-  EXPECT_EQ((NormRect{0, 0, std::numeric_limits<float>::infinity(), 1}.clamped()), NormRect::full());
+  expect_rect(client::geometry::NormRect{0.9f, 0.9f, 0.95f, 0.95f}.clamped(), 0.8f, 0.8f, 1.0f, 1.0f);
+  expect_rect(client::geometry::NormRect{-1, 0.5f, 2, 0.6f}.clamped(), 0, 0.5f, 1, 0.7f);
+  expect_rect(client::geometry::NormRect{0.5f, 0.1f, 0.2f, 0.9f}.clamped(), 0.5f, 0.1f, 0.7f, 0.9f);  // inverted
+  EXPECT_EQ((client::geometry::NormRect{kNaN, 0, 1, 1}.clamped()), client::geometry::NormRect::full());
+  EXPECT_EQ((client::geometry::NormRect{0, 0, std::numeric_limits<float>::infinity(), 1}.clamped()), client::geometry::NormRect::full());
 
-  const NormRect r{0.3f, 0, 1, 1};
-  EXPECT_NEAR(r.with_edge(Edge::Right, 0.1f).right, 0.5f, 1e-6);
-  EXPECT_EQ(r.with_edge(Edge::Left, -3).left, 0);
-  EXPECT_NEAR(r.with_edge(Edge::Left, 0.95f).left, 0.8f, 1e-6);
-  EXPECT_EQ(r.with_edge(Edge::Top, kNaN), r);
-  EXPECT_NEAR(r.with_edge(Edge::Bottom, 0.05f).bottom, 0.2f, 1e-6);
-  EXPECT_EQ(r.with_edge(Edge::Top, 0.5f), (NormRect{0.3f, 0.5f, 1, 1}));
+  const client::geometry::NormRect r{0.3f, 0, 1, 1};
+  EXPECT_NEAR(r.with_edge(client::geometry::Edge::Right, 0.1f).right, 0.5f, 1e-6);
+  EXPECT_EQ(r.with_edge(client::geometry::Edge::Left, -3).left, 0);
+  EXPECT_NEAR(r.with_edge(client::geometry::Edge::Left, 0.95f).left, 0.8f, 1e-6);
+  EXPECT_EQ(r.with_edge(client::geometry::Edge::Top, kNaN), r);
+  EXPECT_NEAR(r.with_edge(client::geometry::Edge::Bottom, 0.05f).bottom, 0.2f, 1e-6);
+  EXPECT_EQ(r.with_edge(client::geometry::Edge::Top, 0.5f), (client::geometry::NormRect{0.3f, 0.5f, 1, 1}));
 }
 
 TEST(CanvasDocumentCrop, StoredFormIsEighteenBytes) {
-  const DocumentCrop c{0.1f, 0.2f, 0.6f, 0.9f, 270};
+  const client::geometry::DocumentCrop c{0.1f, 0.2f, 0.6f, 0.9f, 270};
   auto bytes = c.encode();
   ASSERT_EQ(bytes.size(), 18u);
   EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.end()), stored(0.1f, 0.2f, 0.6f, 0.9f, 270));
   EXPECT_EQ(bytes[16], 0x0E);  // 270 little-endian
   EXPECT_EQ(bytes[17], 0x01);
-  EXPECT_EQ(DocumentCrop::decode(bytes), c);
+  EXPECT_EQ(client::geometry::DocumentCrop::decode(bytes), c);
 }
 
 TEST(CanvasDocumentCrop, DecodeIsLenient) {
-  auto full = DocumentCrop{};
+  auto full = client::geometry::DocumentCrop{};
   auto s17 = stored(0.1f, 0.1f, 0.9f, 0.9f, 90);
   s17.pop_back();
-  EXPECT_EQ(DocumentCrop::decode(s17), full);
-  EXPECT_EQ(DocumentCrop::decode({}), full);
+  EXPECT_EQ(client::geometry::DocumentCrop::decode(s17), full);
+  EXPECT_EQ(client::geometry::DocumentCrop::decode({}), full);
 
   auto s20 = stored(0.1f, 0.1f, 0.9f, 0.9f, 90);
   s20.push_back(0xAA);
   s20.push_back(0xBB);
-  EXPECT_EQ(DocumentCrop::decode(s20), (DocumentCrop{0.1f, 0.1f, 0.9f, 0.9f, 90}));
+  EXPECT_EQ(client::geometry::DocumentCrop::decode(s20), (client::geometry::DocumentCrop{0.1f, 0.1f, 0.9f, 0.9f, 90}));
 
-  DocumentCrop odd = DocumentCrop::decode(stored(-0.5f, 0.1f, 1.7f, 0.15f, 45));
+  client::geometry::DocumentCrop odd = client::geometry::DocumentCrop::decode(stored(-0.5f, 0.1f, 1.7f, 0.15f, 45));
   expect_rect(odd.rect(), 0, 0.1f, 1, 0.3f);
   EXPECT_EQ(odd.rotation_degrees, 0);
 
-  DocumentCrop nan = DocumentCrop::decode(stored(0.1f, kNaN, 0.9f, 0.9f, 180));
-  EXPECT_EQ(nan, (DocumentCrop{0, 0, 1, 1, 180}));
+  client::geometry::DocumentCrop nan = client::geometry::DocumentCrop::decode(stored(0.1f, kNaN, 0.9f, 0.9f, 180));
+  EXPECT_EQ(nan, (client::geometry::DocumentCrop{0, 0, 1, 1, 180}));
 }
 
 TEST(CanvasDocumentCrop, QuarterTurns) {
-  const DocumentCrop c{0.1f, 0.2f, 0.6f, 0.9f, 0};
-  DocumentCrop cw = c.rotated_cw();
+  const client::geometry::DocumentCrop c{0.1f, 0.2f, 0.6f, 0.9f, 0};
+  client::geometry::DocumentCrop cw = c.rotated_cw();
   expect_rect(cw.rect(), 0.1f, 0.1f, 0.8f, 0.6f);
   EXPECT_EQ(cw.rotation_degrees, 90);
-  DocumentCrop back = cw.rotated_ccw();
+  client::geometry::DocumentCrop back = cw.rotated_ccw();
   expect_rect(back.rect(), 0.1f, 0.2f, 0.6f, 0.9f);
   EXPECT_EQ(back.rotation_degrees, 0);
 
-  DocumentCrop four = c;
+  client::geometry::DocumentCrop four = c;
   for (int i = 0; i < 4; ++i) four = four.rotated_cw();
   expect_rect(four.rect(), 0.1f, 0.2f, 0.6f, 0.9f);
   EXPECT_EQ(four.rotation_degrees, 0);
-  EXPECT_EQ((DocumentCrop{0, 0, 1, 1, 45}.rotated_ccw().rotation_degrees), 270);
+  EXPECT_EQ((client::geometry::DocumentCrop{0, 0, 1, 1, 45}.rotated_ccw().rotation_degrees), 270);
 }
 
 TEST(CanvasDocumentCrop, DisplayPointsCornersAndAspect) {
-  DocumentCrop turned{0, 0, 1, 1, 90};
-  NormPoint p = turned.display_to_canonical(0, 0);
+  client::geometry::DocumentCrop turned{0, 0, 1, 1, 90};
+  client::geometry::NormPoint p = turned.display_to_canonical(0, 0);
   EXPECT_NEAR(p.x, 0, 1e-6);
   EXPECT_NEAR(p.y, 1, 1e-6);  // the displayed top-left is the page's bottom-left
 
-  DocumentCrop crop{0.1f, 0.2f, 0.6f, 0.9f, 0};
+  client::geometry::DocumentCrop crop{0.1f, 0.2f, 0.6f, 0.9f, 0};
   auto c = crop.uv_corners();
   EXPECT_NEAR(c[0].x, 0.1f, 1e-6);
   EXPECT_NEAR(c[0].y, 0.2f, 1e-6);
@@ -180,15 +180,15 @@ TEST(CanvasDocumentCrop, DisplayPointsCornersAndAspect) {
   EXPECT_NEAR(c[3].x, 0.1f, 1e-6);
   EXPECT_NEAR(c[3].y, 0.9f, 1e-6);
 
-  auto t = DocumentCrop{0, 0, 1, 1, 180}.uv_corners();
+  auto t = client::geometry::DocumentCrop{0, 0, 1, 1, 180}.uv_corners();
   EXPECT_NEAR(t[0].x, 1, 1e-6);
   EXPECT_NEAR(t[0].y, 1, 1e-6);
   EXPECT_NEAR(t[2].x, 0, 1e-6);
   EXPECT_NEAR(t[2].y, 0, 1e-6);
 
-  EXPECT_NEAR((DocumentCrop{}.display_aspect(600, 800)), 0.75f, 1e-6);
-  EXPECT_NEAR((DocumentCrop{0, 0, 1, 1, 90}.display_aspect(600, 800)), 800.f / 600.f, 1e-5);
-  EXPECT_EQ((DocumentCrop{0, 0.5f, 1, 0.5f, 0}.display_aspect(600, 800)), 1.0f);
+  EXPECT_NEAR((client::geometry::DocumentCrop{}.display_aspect(600, 800)), 0.75f, 1e-6);
+  EXPECT_NEAR((client::geometry::DocumentCrop{0, 0, 1, 1, 90}.display_aspect(600, 800)), 800.f / 600.f, 1e-5);
+  EXPECT_EQ((client::geometry::DocumentCrop{0, 0.5f, 1, 0.5f, 0}.display_aspect(600, 800)), 1.0f);
 }
 
 // ---- content bounds ---------------------------------------------------------------------------
@@ -196,18 +196,18 @@ TEST(CanvasDocumentCrop, DisplayPointsCornersAndAspect) {
 TEST(CanvasContentBounds, RunsShorterThanTheMinimumDoNotCount) {
   const uint32_t w = 400, h = 400;  // minimum run 2
   std::vector<uint8_t> g(w * h, 255);
-  EXPECT_FALSE(detect_content_bounds(g, w, h));  // blank page
+  EXPECT_FALSE(client::geometry::detect_content_bounds(g, w, h));  // blank page
 
   g[200 * w + 100] = 0;  // a single speck
-  EXPECT_FALSE(detect_content_bounds(g, w, h));
+  EXPECT_FALSE(client::geometry::detect_content_bounds(g, w, h));
 
   std::vector<uint8_t> dots(w * h, 255);  // a 1-pixel dot grid
   for (uint32_t y = 0; y < h; y += 2)
     for (uint32_t x = 0; x < w; x += 2) dots[y * w + x] = 0;
-  EXPECT_FALSE(detect_content_bounds(dots, w, h));
+  EXPECT_FALSE(client::geometry::detect_content_bounds(dots, w, h));
 
   g[200 * w + 101] = 0;  // now a 2-pixel dash
-  auto b = detect_content_bounds(g, w, h);
+  auto b = client::geometry::detect_content_bounds(g, w, h);
   ASSERT_TRUE(b);
   expect_rect(*b, 100.f / w, 200.f / h, 102.f / w, 201.f / h, 0);
 }
@@ -215,21 +215,21 @@ TEST(CanvasContentBounds, RunsShorterThanTheMinimumDoNotCount) {
 TEST(CanvasContentBounds, InkThresholdColumnsAndScaleOfTheMinimum) {
   const uint32_t w = 50, h = 40;
   std::vector<uint8_t> g(w * h, 240);
-  EXPECT_FALSE(detect_content_bounds(g, w, h));          // 240 is paper
+  EXPECT_FALSE(client::geometry::detect_content_bounds(g, w, h));          // 240 is paper
   for (uint32_t y = 5; y < 9; ++y) g[y * w + 30] = 239;  // a vertical stroke, grey 239
-  auto b = detect_content_bounds(g, w, h);
+  auto b = client::geometry::detect_content_bounds(g, w, h);
   ASSERT_TRUE(b);
   expect_rect(*b, 30.f / w, 5.f / h, 31.f / w, 9.f / h, 0);
-  EXPECT_FALSE(detect_content_bounds(std::span(g).first(w * h - 1), w, h));
-  EXPECT_FALSE(detect_content_bounds(g, 0, h));
+  EXPECT_FALSE(client::geometry::detect_content_bounds(std::span(g).first(w * h - 1), w, h));
+  EXPECT_FALSE(client::geometry::detect_content_bounds(g, 0, h));
 
   // 4096 pixels on the longer side: runs of 10 count, runs of 9 do not.
   const uint32_t W = 4096, H = 16;
   std::vector<uint8_t> big(W * H, 255);
   for (uint32_t x = 100; x < 109; ++x) big[3 * W + x] = 0;
-  EXPECT_FALSE(detect_content_bounds(big, W, H));
+  EXPECT_FALSE(client::geometry::detect_content_bounds(big, W, H));
   big[3 * W + 109] = 0;
-  auto bb = detect_content_bounds(big, W, H);
+  auto bb = client::geometry::detect_content_bounds(big, W, H);
   ASSERT_TRUE(bb);
   EXPECT_FLOAT_EQ(bb->left, 100.f / W);
   EXPECT_FLOAT_EQ(bb->right, 110.f / W);
@@ -284,8 +284,8 @@ TEST(CanvasContentBounds, RgbaAgreesWithGreyOnScatteredMarks) {
         const uint8_t* p = &px[i * 4];
         grey[i] = p[3] == 0 ? 255 : uint8_t((77u * p[0] + 150u * p[1] + 29u * p[2]) >> 8);
       }
-      auto a = detect_content_bounds_rgba(px, w, h);
-      auto b = detect_content_bounds(grey, w, h);
+      auto a = client::geometry::detect_content_bounds_rgba(px, w, h);
+      auto b = client::geometry::detect_content_bounds(grey, w, h);
       ASSERT_EQ(a.has_value(), b.has_value()) << w << "x" << h << " page " << page;
       if (a) {
         SCOPED_TRACE("rgba");
@@ -295,7 +295,7 @@ TEST(CanvasContentBounds, RgbaAgreesWithGreyOnScatteredMarks) {
       std::vector<uint8_t> rgb(std::size_t{w} * h * 3);
       for (std::size_t i = 0; i < std::size_t{w} * h; ++i)
         for (int c = 0; c < 3; ++c) rgb[i * 3 + c] = px[i * 4 + 3] == 0 ? uint8_t(255) : px[i * 4 + c];
-      auto r = detect_content_bounds_pixels(rgb, w, h, 3);
+      auto r = client::geometry::detect_content_bounds_pixels(rgb, w, h, 3);
       ASSERT_EQ(r.has_value(), b.has_value()) << "rgb " << w << "x" << h << " page " << page;
       if (r) {
         SCOPED_TRACE("rgb");
@@ -308,7 +308,7 @@ TEST(CanvasContentBounds, RgbaAgreesWithGreyOnScatteredMarks) {
 TEST(CanvasContentBounds, RgbaGreyAndTransparency) {
   const uint32_t w = 10, h = 10;
   std::vector<uint8_t> px(w * h * 4, 255);
-  EXPECT_FALSE(detect_content_bounds_rgba(px, w, h));
+  EXPECT_FALSE(client::geometry::detect_content_bounds_rgba(px, w, h));
   auto set = [&](uint32_t x, uint32_t y, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     uint8_t* p = &px[(y * w + x) * 4];
     p[0] = r;
@@ -319,42 +319,42 @@ TEST(CanvasContentBounds, RgbaGreyAndTransparency) {
   // Transparent black is paper.
   set(1, 1, 0, 0, 0, 0);
   set(2, 1, 0, 0, 0, 0);
-  EXPECT_FALSE(detect_content_bounds_rgba(px, w, h));
+  EXPECT_FALSE(client::geometry::detect_content_bounds_rgba(px, w, h));
   // Pure red is grey 76: ink.
   set(4, 6, 255, 0, 0, 255);
   set(5, 6, 255, 0, 0, 255);
-  auto b = detect_content_bounds_rgba(px, w, h);
+  auto b = client::geometry::detect_content_bounds_rgba(px, w, h);
   ASSERT_TRUE(b);
   expect_rect(*b, 0.4f, 0.6f, 0.6f, 0.7f, 0);
-  EXPECT_FALSE(detect_content_bounds_rgba(std::span(px).first(px.size() - 1), w, h));
+  EXPECT_FALSE(client::geometry::detect_content_bounds_rgba(std::span(px).first(px.size() - 1), w, h));
 }
 
 TEST(CanvasAutoCrop, UnionWithMarginsOfTheFirstThirtyPages) {
-  std::vector<std::optional<NormRect>> none(30);
-  EXPECT_EQ(auto_crop_rect(none, {}), NormRect::full());
+  std::vector<std::optional<client::geometry::NormRect>> none(30);
+  EXPECT_EQ(client::geometry::auto_crop_rect(none, {}), client::geometry::NormRect::full());
 
-  std::vector<std::optional<NormRect>> one{NormRect{0.1f, 0.1f, 0.9f, 0.9f}};
-  std::vector<PageSize> letter{{612, 792}};
-  expect_rect(auto_crop_rect(one, letter), 0.1f - 10.f / 612, 0.1f - 10.f / 792, 0.9f + 10.f / 612, 0.9f + 10.f / 792);
-  expect_rect(auto_crop_rect(one, letter), 0.0837f, 0.0874f, 0.9163f, 0.9126f, 1e-4f);
+  std::vector<std::optional<client::geometry::NormRect>> one{client::geometry::NormRect{0.1f, 0.1f, 0.9f, 0.9f}};
+  std::vector<client::geometry::PageSize> letter{{612, 792}};
+  expect_rect(client::geometry::auto_crop_rect(one, letter), 0.1f - 10.f / 612, 0.1f - 10.f / 792, 0.9f + 10.f / 612, 0.9f + 10.f / 792);
+  expect_rect(client::geometry::auto_crop_rect(one, letter), 0.0837f, 0.0874f, 0.9163f, 0.9126f, 1e-4f);
   // A missing size counts as letter.
-  expect_rect(auto_crop_rect(one, {}), 0.0837f, 0.0874f, 0.9163f, 0.9126f, 1e-4f);
+  expect_rect(client::geometry::auto_crop_rect(one, {}), 0.0837f, 0.0874f, 0.9163f, 0.9126f, 1e-4f);
 
-  std::vector<std::optional<NormRect>> edge{NormRect{0, 0.2f, 1, 1}};
-  expect_rect(auto_crop_rect(edge, letter), 0, 0.2f - 10.f / 792, 1, 1);
+  std::vector<std::optional<client::geometry::NormRect>> edge{client::geometry::NormRect{0, 0.2f, 1, 1}};
+  expect_rect(client::geometry::auto_crop_rect(edge, letter), 0, 0.2f - 10.f / 792, 1, 1);
 
-  std::vector<std::optional<NormRect>> two{NormRect{0.1f, 0.2f, 0.5f, 0.6f}, NormRect{0.4f, 0.1f, 0.8f, 0.5f}};
-  std::vector<PageSize> huge{{1e6f, 1e6f}, {1e6f, 1e6f}};
-  expect_rect(auto_crop_rect(two, huge), 0.1f, 0.1f, 0.8f, 0.6f, 1e-4f);
+  std::vector<std::optional<client::geometry::NormRect>> two{client::geometry::NormRect{0.1f, 0.2f, 0.5f, 0.6f}, client::geometry::NormRect{0.4f, 0.1f, 0.8f, 0.5f}};
+  std::vector<client::geometry::PageSize> huge{{1e6f, 1e6f}, {1e6f, 1e6f}};
+  expect_rect(client::geometry::auto_crop_rect(two, huge), 0.1f, 0.1f, 0.8f, 0.6f, 1e-4f);
 
   // Page 31 and later are not looked at, even when the first thirty have nothing.
-  std::vector<std::optional<NormRect>> late(31);
-  late[30] = NormRect{0.3f, 0.3f, 0.6f, 0.6f};
-  EXPECT_EQ(auto_crop_rect(late, {}), NormRect::full());
+  std::vector<std::optional<client::geometry::NormRect>> late(31);
+  late[30] = client::geometry::NormRect{0.3f, 0.3f, 0.6f, 0.6f};
+  EXPECT_EQ(client::geometry::auto_crop_rect(late, {}), client::geometry::NormRect::full());
 
   // The union is made legal: a tiny box grows to the smallest crop.
-  std::vector<std::optional<NormRect>> tiny{NormRect{0.5f, 0.5f, 0.51f, 0.51f}};
-  NormRect t = auto_crop_rect(tiny, huge);
+  std::vector<std::optional<client::geometry::NormRect>> tiny{client::geometry::NormRect{0.5f, 0.5f, 0.51f, 0.51f}};
+  client::geometry::NormRect t = client::geometry::auto_crop_rect(tiny, huge);
   EXPECT_GE(t.right - t.left, 0.2f - 1e-6f);
   EXPECT_GE(t.bottom - t.top, 0.2f - 1e-6f);
 }
@@ -362,30 +362,30 @@ TEST(CanvasAutoCrop, UnionWithMarginsOfTheFirstThirtyPages) {
 // ---- the stored forms through the shared record codec and JSON --------------------------------
 
 TEST(CanvasDocumentCrop, SharedCodecWritesTheSameEighteenBytes) {
-  const DocumentCrop c{0.125f, 0.25f, 0.75f, 0.875f, 90};
+  const client::geometry::DocumentCrop c{0.125f, 0.25f, 0.75f, 0.875f, 90};
   auto ours = c.encode();
   auto shared = base::encode_record(c);
   EXPECT_EQ(shared, std::vector<uint8_t>(ours.begin(), ours.end()));
-  auto back = base::decode_strict<DocumentCrop>(shared);
+  auto back = base::decode_strict<client::geometry::DocumentCrop>(shared);
   ASSERT_TRUE(back) << back.error();
   EXPECT_EQ(*back, c);
-  EXPECT_EQ(base::encode_record(NormRect{0, 0, 1, 1}).size(), 16u);
+  EXPECT_EQ(base::encode_record(client::geometry::NormRect{0, 0, 1, 1}).size(), 16u);
 }
 
 TEST(CanvasDocumentCrop, JsonFormsOfCropAndRect) {
-  auto crop = base::json::read<DocumentCrop>(
+  auto crop = base::json::read<client::geometry::DocumentCrop>(
       R"({"left":0.1,"top":0.2,"right":0.9,"bottom":0.8,"rotation_degrees":180,"extra":[1]})");
   ASSERT_TRUE(crop) << crop.error();
-  EXPECT_EQ(*crop, (DocumentCrop{0.1f, 0.2f, 0.9f, 0.8f, 180}));
-  auto arr = base::json::read<DocumentCrop>("[0.1,0.2,0.9,0.8,270]");
+  EXPECT_EQ(*crop, (client::geometry::DocumentCrop{0.1f, 0.2f, 0.9f, 0.8f, 180}));
+  auto arr = base::json::read<client::geometry::DocumentCrop>("[0.1,0.2,0.9,0.8,270]");
   ASSERT_TRUE(arr) << arr.error();
   EXPECT_EQ(arr->rotation_degrees, 270);
-  EXPECT_FALSE(base::json::read<DocumentCrop>(R"({"left":0.1,"top":0.2,"right":0.9,"bottom":0.8})"));
+  EXPECT_FALSE(base::json::read<client::geometry::DocumentCrop>(R"({"left":0.1,"top":0.2,"right":0.9,"bottom":0.8})"));
 
-  auto rect = base::json::read<NormRect>(R"({"bottom":1,"right":0.5,"top":0,"left":0.25})");
+  auto rect = base::json::read<client::geometry::NormRect>(R"({"bottom":1,"right":0.5,"top":0,"left":0.25})");
   ASSERT_TRUE(rect) << rect.error();
-  EXPECT_EQ(*rect, (NormRect{0.25f, 0, 0.5f, 1}));
-  EXPECT_TRUE(base::json::read<NormRect>("[0,0,1,1]"));
-  EXPECT_FALSE(base::json::read<NormRect>(R"({"left":0,"top":0,"right":1})"));
-  EXPECT_EQ(base::json::write(NormRect{0, 0, 1, 0.5f}), R"({"left":0.0,"top":0.0,"right":1.0,"bottom":0.5})");
+  EXPECT_EQ(*rect, (client::geometry::NormRect{0.25f, 0, 0.5f, 1}));
+  EXPECT_TRUE(base::json::read<client::geometry::NormRect>("[0,0,1,1]"));
+  EXPECT_FALSE(base::json::read<client::geometry::NormRect>(R"({"left":0,"top":0,"right":1})"));
+  EXPECT_EQ(base::json::write(client::geometry::NormRect{0, 0, 1, 0.5f}), R"({"left":0.0,"top":0.0,"right":1.0,"bottom":0.5})");
 }

@@ -53,7 +53,7 @@ using Read = test_support::ReadFrame;
 
 template <class T>
 void put(crdt::Doc& doc, std::string_view map, const T& rec) {
-  const client::tools::view_frame::TurnScope unturned(client::canvas::Rotation{0});
+  const client::tools::view_frame::TurnScope unturned(client::geometry::Rotation{0});
   auto m = doc.get_or_insert_map(map);
   auto txn = doc.transact_mut();
   if (txn) m.insert(*txn, rec.id, crdt::Value::bytes(client::tools::view_frame::encode(rec)));
@@ -157,13 +157,13 @@ struct ScreenApp : shell::App {
     paint::PagePaint p = paint::paint_page_markups(input(x, pictured));
     p.framebuffer_scale = ImGui::GetIO().DisplayFramebufferScale.y;
     // The highlighter's pass keeps its mesh by page: the two halves show one page twice.
-    if (auto* cb = std::get_if<client::highlighter_layer::MultiplyCallback>(&p.highlighter); cb && !pictured)
+    if (auto* cb = std::get_if<client::canvas::highlighter_layer::MultiplyCallback>(&p.highlighter); cb && !pictured)
       cb->page_key = 1;
     const int before = dl->VtxBuffer.Size;
     paint::draw_page_paint(dl, p);
     if (pictured) {
       left_vertices = std::size_t(dl->VtxBuffer.Size - before);
-      if (const auto* cb = std::get_if<client::highlighter_layer::MultiplyCallback>(&p.highlighter))
+      if (const auto* cb = std::get_if<client::canvas::highlighter_layer::MultiplyCallback>(&p.highlighter))
         left_vertices += cb->mesh.vertices.size();
     }
     dl->PopClipRect();

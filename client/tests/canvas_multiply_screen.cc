@@ -47,7 +47,7 @@ std::vector<HighlighterEntry> strokes(float x0) {
 
 client::canvas::paint::PagePaint ink_paint(float x0, std::uint32_t key) {
   client::canvas::paint::PagePaint p;
-  p.highlighter = client::highlighter_layer::shape(strokes(x0), {}, {{x0, 0}, {x0 + kPageW, kPageH}}, false, key, 1);
+  p.highlighter = client::canvas::highlighter_layer::shape(strokes(x0), {}, {{x0, 0}, {x0 + kPageW, kPageH}}, false, key, 1);
   return p;
 }
 

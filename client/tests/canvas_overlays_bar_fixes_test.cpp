@@ -75,7 +75,7 @@ TEST(BarFixesPainted, EachFixDrawsItsWhiteOutLinesStrokesAndGlyph) {
   };
   for (const Case& c : cases) {
     theme::Shapes out;
-    paint_patch(out, page(), Rotation{}, c.patch, kAccent, c.music_font);
+    paint_patch(out, page(), geometry::Rotation{}, c.patch, kAccent, c.music_font);
     const auto rects = of<theme::RectShape>(out);
     const auto lines = of<theme::LineShape>(out);
     const auto texts = of<theme::TextShape>(out);
@@ -90,7 +90,7 @@ TEST(BarFixesPainted, EachFixDrawsItsWhiteOutLinesStrokesAndGlyph) {
   // The redrawn lines of the mask lie on the staff's lines, across the mask, 0.13 of a staff
   // space wide (one staff space is 8 points here); the glyph is the sharp at four staff spaces.
   theme::Shapes out;
-  paint_patch(out, page(), Rotation{}, masked, kAccent, true);
+  paint_patch(out, page(), geometry::Rotation{}, masked, kAccent, true);
   const auto lines = of<theme::LineShape>(out);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_FLOAT_EQ(lines[0].a.y, 0.11f * 800);

@@ -134,7 +134,7 @@ TEST(CanvasOverlaysDials, BarreDial) {
     const Vec2 d{float(300 * std::sin(a)), float(-300 * std::cos(a))};
     const auto got = barre_dial_step(true, true, false, d);
     EXPECT_EQ(got.outcome, O::Pick) << i;
-    EXPECT_EQ(got.fret, client::barre_label::fret_from_vector({d.x, d.y}).value_or(0)) << i;
+    EXPECT_EQ(got.fret, client::instrument_tools::barre_label::fret_from_vector({d.x, d.y}).value_or(0)) << i;
     EXPECT_EQ(got.fret, i + 1) << i;
   }
 }

@@ -169,13 +169,13 @@ TEST(CanvasOverlaysEditors, NewTextOnATurnedPage) {
   crdt::Doc doc;
   sidecar::SidecarState state;
   const Target alone{&doc, &state, false, nullptr};
-  view_frame::TurnScope turn(Rotation{1});
+  view_frame::TurnScope turn(geometry::Rotation{1});
   model::TextData t{"t1", "ana", 0, {0.2f, 0.3f}, "  two  ", {0, 0, 0, 255}, 14};
   ASSERT_TRUE(commit_new_text(alone, t));
   const auto canonical = stored<model::TextData>(doc, "texts_map", "t1");
   ASSERT_TRUE(canonical);
   EXPECT_EQ(canonical->text, "  two");
-  const NormPoint back = Rotation{1}.to_view_point(canonical->pos[0], canonical->pos[1]);
+  const geometry::NormPoint back = geometry::Rotation{1}.to_view_point(canonical->pos[0], canonical->pos[1]);
   EXPECT_NEAR(back.x, 0.2f, 1e-6);
   EXPECT_NEAR(back.y, 0.3f, 1e-6);
   EXPECT_EQ(state.texts.at("t1").pos, canonical->pos);
@@ -279,7 +279,7 @@ TEST(CanvasOverlaysEditors, BarreDialFrame) {
   f.delta = {0, -300};
   const BarreDialResult r = barre_dial_frame(alone, f);
   ASSERT_EQ(r.outcome, BarreDialResult::Outcome::Stored);
-  const std::string label = client::barre_label::compose("Â½", "B", *client::barre_label::fret_from_vector({0, -300}));
+  const std::string label = client::instrument_tools::barre_label::compose("Â½", "B", *client::instrument_tools::barre_label::fret_from_vector({0, -300}));
   EXPECT_EQ(r.stored->label, label);
   const auto back = stored<model::BarreData>(doc, "barres_map", "b9");
   ASSERT_TRUE(back);
@@ -330,7 +330,7 @@ TEST(CanvasOverlaysEditors, ChordDiagramCommits) {
   crdt::Doc doc;
   sidecar::SidecarState state;
   const Target alone{&doc, &state, false, nullptr};
-  view_frame::TurnScope turn(Rotation{1});
+  view_frame::TurnScope turn(geometry::Rotation{1});
   ChordTool tool;
   tool.frets = 7;
   tool.starting_fret = 0;
@@ -352,7 +352,7 @@ TEST(CanvasOverlaysEditors, ChordDiagramCommits) {
   const auto canonical = stored<model::FretboardDiagramData>(doc, "fretboard_diagrams_map", "d1");
   ASSERT_TRUE(canonical);
   EXPECT_EQ(canonical->dots, (std::vector<model::Triple>{{3, 1, 0}}));
-  const NormPoint back = Rotation{1}.to_view_point(canonical->pos[0], canonical->pos[1]);
+  const geometry::NormPoint back = geometry::Rotation{1}.to_view_point(canonical->pos[0], canonical->pos[1]);
   EXPECT_NEAR(back.x, 0.2f, 1e-6);
   EXPECT_NEAR(back.y, 0.3f, 1e-6);
   EXPECT_EQ(state.fretboard_diagrams.at("d1").pos, canonical->pos);

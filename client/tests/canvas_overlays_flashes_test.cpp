@@ -13,7 +13,7 @@ namespace {
 
 using sync::markup_flash::ArrivalFlashState;
 using sync::markup_flash::MarkupArrivalEvent;
-using sync::MarkupArrivalFlashStyle;
+using model::MarkupArrivalFlashStyle;
 
 paint::PagePlacement placement(std::uint16_t page, Rect r, float scale) {
   paint::PagePlacement p;
@@ -142,14 +142,14 @@ TEST(CanvasOverlaysFlashes, BeaconsTurnWithThePageAndKeepTheLastEight) {
   const auto live = s.active_beacons(850);
   ASSERT_EQ(live.size(), 8u);
   theme::Shapes out;
-  paint_beacons(out, PageFrame(placement(0, {{0, 0}, {100, 200}}, 1)), live, Rotation{2}, false);
+  paint_beacons(out, PageFrame(placement(0, {{0, 0}, {100, 200}}, 1)), live, geometry::Rotation{2}, false);
   ASSERT_EQ(out.size(), 16u);
   const auto& ring = std::get<theme::CircleShape>(out[1]);
   EXPECT_NEAR(ring.center.x, 80, 1e-4);
   EXPECT_NEAR(ring.center.y, 140, 1e-4);
   EXPECT_FLOAT_EQ(ring.stroke.width, 2);
   theme::Shapes other_page;
-  paint_beacons(other_page, PageFrame(placement(1, {{0, 0}, {100, 200}}, 1)), live, Rotation{2}, false);
+  paint_beacons(other_page, PageFrame(placement(1, {{0, 0}, {100, 200}}, 1)), live, geometry::Rotation{2}, false);
   EXPECT_TRUE(other_page.empty());
 }
 

@@ -307,7 +307,7 @@ TEST(CanvasOverlaysPartLines, TurnWithThePage) {
       {3, {{25, 180}, {25, 20}}},
   };
   for (const Case& c : cases) {
-    const auto segs = part_line_segments(lines, Rotation{c.turns}, page);
+    const auto segs = part_line_segments(lines, geometry::Rotation{c.turns}, page);
     ASSERT_EQ(segs.size(), 1u);
     EXPECT_NEAR(segs[0].a.x, c.want.a.x, 1e-4) << int(c.turns);
     EXPECT_NEAR(segs[0].a.y, c.want.a.y, 1e-4) << int(c.turns);

@@ -7,7 +7,7 @@
 
 namespace client::canvas::overlays {
 
-inline paint::MarkupInput page_input(const platform::crdt::Doc& doc, std::uint16_t page, Rotation turn) {
+inline paint::MarkupInput page_input(const platform::crdt::Doc& doc, std::uint16_t page, geometry::Rotation turn) {
   paint::MarkupInput in;
   in.placement.page_index = page;
   in.placement.page_rect = {{0, 0}, {400, 600}};

@@ -63,14 +63,14 @@ TEST(CanvasOverlaysPageLayers, ACommentFromAYjsPeerShowsAsABadge) {
   PageLayers layers;
   layers.comments = &comments;
   for (std::uint16_t page : {0, 1}) {
-    paint::MarkupInput in = page_input(doc, page, Rotation{0});
+    paint::MarkupInput in = page_input(doc, page, geometry::Rotation{0});
     install_page_layers(in, layers);
     const auto painted = paint::paint_page_markups(in);
     EXPECT_EQ(badges(painted.shapes).size(), page == 1 ? 1u : 0u) << page;
   }
   ASSERT_EQ(windows, (std::vector<std::string>{"from the peer@100,300"}));
   // Turned a half turn, the badge turns with the page.
-  paint::MarkupInput turned = page_input(doc, 1, Rotation{2});
+  paint::MarkupInput turned = page_input(doc, 1, geometry::Rotation{2});
   install_page_layers(turned, layers);
   const auto b = badges(paint::paint_page_markups(turned).shapes);
   ASSERT_EQ(b.size(), 1u);
@@ -93,7 +93,7 @@ TEST(CanvasOverlaysPageLayers, OwnPrivateCommentsAndTheOtherLayers) {
   layers.flash_now = 100;
   layers.cursors = cursors;
   layers.part_lines = [](std::uint16_t) { return std::vector<PartLine>{{0.5f, 0, 1}}; };
-  paint::MarkupInput in = page_input(doc, 0, Rotation{0});
+  paint::MarkupInput in = page_input(doc, 0, geometry::Rotation{0});
   install_page_layers(in, layers);
   const auto painted = paint::paint_page_markups(in);
   EXPECT_EQ(badges(painted.shapes).size(), 1u);

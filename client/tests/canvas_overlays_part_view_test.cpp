@@ -14,12 +14,12 @@ std::vector<std::optional<PageDims>> pages(std::size_t n) {
 TEST(CanvasOverlaysPartView, BandsOneUnderTheOther) {
   Plan plan;
   plan.gap_factor = 0.05f;
-  for (std::uint16_t p = 0; p < 3; ++p) plan.bands.push_back({p, NormRect{0, 0.1f, 1, 0.3f}, std::nullopt});
-  plan.bands.push_back({7, NormRect{0, 0, 1, 1}, std::nullopt});  // past the page count: skipped
+  for (std::uint16_t p = 0; p < 3; ++p) plan.bands.push_back({p, geometry::NormRect{0, 0.1f, 1, 0.3f}, std::nullopt});
+  plan.bands.push_back({7, geometry::NormRect{0, 0, 1, 1}, std::nullopt});  // past the page count: skipped
   auto dims = pages(4);
   dims[3].reset();
-  plan.bands.push_back({3, NormRect{0, 0, 1, 1}, std::nullopt});  // no size: skipped
-  const Layout l = layout(plan, dims, Rotation{0}, 1, {10, 0});
+  plan.bands.push_back({3, geometry::NormRect{0, 0, 1, 1}, std::nullopt});  // no size: skipped
+  const Layout l = layout(plan, dims, geometry::Rotation{0}, 1, {10, 0});
   ASSERT_EQ(l.bands.size(), 3u);
   const float band_h = 600 * 0.2f * 800 / 600;
   for (std::size_t i = 0; i < 3; ++i) {
@@ -49,14 +49,14 @@ TEST(CanvasOverlaysPartView, BandsOneUnderTheOther) {
 
 TEST(CanvasOverlaysPartView, TurnedPagesAndLeadingCrops) {
   Plan plan;
-  plan.bands.push_back({0, NormRect{0.1f, 0.2f, 0.5f, 0.9f}, NormRect{0.1f, 0.1f, 0.5f, 0.2f}});
+  plan.bands.push_back({0, geometry::NormRect{0.1f, 0.2f, 0.5f, 0.9f}, geometry::NormRect{0.1f, 0.1f, 0.5f, 0.2f}});
   const std::vector<std::optional<PageDims>> dims = {PageDims{800, 800, 600}};
-  const Layout l = layout(plan, dims, Rotation{1}, 0.5f, {0, 0});
+  const Layout l = layout(plan, dims, geometry::Rotation{1}, 0.5f, {0, 0});
   ASSERT_EQ(l.bands.size(), 2u);
   EXPECT_TRUE(l.bands[0].lead);
   EXPECT_EQ(l.bands[0].band.max.y, l.bands[1].band.min.y);
   for (const DrawnBand& d : l.bands) {
-    const NormRect t = d.crop;
+    const geometry::NormRect t = d.crop;
     const Rect& f = d.full_page;
     EXPECT_NEAR(f.min.x + t.left * f.width(), d.band.min.x, 1e-3);
     EXPECT_NEAR(f.min.x + t.right * f.width(), d.band.max.x, 1e-3);
@@ -65,7 +65,7 @@ TEST(CanvasOverlaysPartView, TurnedPagesAndLeadingCrops) {
     EXPECT_NEAR(d.band.width(), 400, 1e-3);
   }
   // A clockwise quarter turn: the canonical crop (0.1, 0.2)–(0.5, 0.9) shows as (0.1, 0.1)–(0.8, 0.5).
-  const NormRect t = turned(NormRect{0.1f, 0.2f, 0.5f, 0.9f}, Rotation{1});
+  const geometry::NormRect t = turned(geometry::NormRect{0.1f, 0.2f, 0.5f, 0.9f}, geometry::Rotation{1});
   EXPECT_NEAR(t.left, 0.1f, 1e-6);
   EXPECT_NEAR(t.top, 0.1f, 1e-6);
   EXPECT_NEAR(t.right, 0.8f, 1e-6);
@@ -82,10 +82,10 @@ TEST(CanvasOverlaysPartView, TurnedPagesAndLeadingCrops) {
 // else the last band.
 TEST(CanvasOverlaysPartView, FollowTarget) {
   Plan plan;
-  plan.bands = {{1, NormRect{0, 0.125f, 1, 0.25f}, std::nullopt},
-                {1, NormRect{0, 0.5f, 1, 0.75f}, std::nullopt},
-                {3, NormRect{0, 0.25f, 1, 0.375f}, std::nullopt},
-                {3, NormRect{0, 0.625f, 1, 0.75f}, std::nullopt}};
+  plan.bands = {{1, geometry::NormRect{0, 0.125f, 1, 0.25f}, std::nullopt},
+                {1, geometry::NormRect{0, 0.5f, 1, 0.75f}, std::nullopt},
+                {3, geometry::NormRect{0, 0.25f, 1, 0.375f}, std::nullopt},
+                {3, geometry::NormRect{0, 0.625f, 1, 0.75f}, std::nullopt}};
   // The same strips as a parts layout, which picks the band to follow.
   shared::score_map::layout::PartLayout strips;
   for (const Band& b : plan.bands) {
@@ -108,8 +108,8 @@ TEST(CanvasOverlaysPartView, FollowTarget) {
         << c.page << " at " << c.y;
   EXPECT_EQ(shared::score_map::layout::follow_target({}, 0, 0.5f), std::nullopt);
   // The drawn bands name the plan's band they show, leads too.
-  plan.bands[2].lead = NormRect{0, 0.0f, 1, 0.25f};
-  const Layout l = layout(plan, pages(4), Rotation{0}, 1, {0, 0});
+  plan.bands[2].lead = geometry::NormRect{0, 0.0f, 1, 0.25f};
+  const Layout l = layout(plan, pages(4), geometry::Rotation{0}, 1, {0, 0});
   ASSERT_EQ(l.bands.size(), 5u);
   EXPECT_EQ(l.bands[2].index, 2u);
   EXPECT_TRUE(l.bands[2].lead);
@@ -134,12 +134,12 @@ TEST(CanvasOverlaysPartView, PlanFromTheScoreMap) {
   EXPECT_EQ(plan.gap_factor, 0.0f);
   struct Expect {
     std::uint16_t page;
-    NormRect crop;
-    std::optional<NormRect> lead;
+    geometry::NormRect crop;
+    std::optional<geometry::NormRect> lead;
   };
   const Expect expected[] = {
       {0, {0.2f, 0.1f, 0.8f, 0.2f}, std::nullopt},  // no markings: no header piece
-      {1, {0.1f, 0.2f, 0.9f, 0.4f}, NormRect{0.1f, 0.12f, 0.9f, 0.2f}},
+      {1, {0.1f, 0.2f, 0.9f, 0.4f}, geometry::NormRect{0.1f, 0.12f, 0.9f, 0.2f}},
       {1, {0.1f, 0.5f, 0.9f, 0.6f}, std::nullopt},
   };
   ASSERT_EQ(plan.bands.size(), std::size(expected));

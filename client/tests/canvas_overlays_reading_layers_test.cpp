@@ -39,10 +39,10 @@ TEST(CanvasOverlaysPageLayers, TheBarFixersBarAndTheBarsInDoubt) {
   };
   layers.bar_band_drawn = [&](const Rect& r) { drawn.push_back(r); };
   struct Case {
-    Rotation turn;
+    geometry::Rotation turn;
     Rect band;  // on the 400 × 600 page as shown
   };
-  for (const Case& c : {Case{Rotation{0}, {{40, 120}, {120, 150}}}, Case{Rotation{1}, {{300, 60}, {320, 180}}}}) {
+  for (const Case& c : {Case{geometry::Rotation{0}, {{40, 120}, {120, 150}}}, Case{geometry::Rotation{1}, {{300, 60}, {320, 180}}}}) {
     SCOPED_TRACE(c.turn.quarter_turns);
     drawn.clear();
     paint::MarkupInput in = page_input(doc, 0, c.turn);
@@ -61,7 +61,7 @@ TEST(CanvasOverlaysPageLayers, TheBarFixersBarAndTheBarsInDoubt) {
 
   fixer.doubts = {FixerDoubt{{0.5f, 0.2f, 0.7f, 0.25f}, 7, "does_not_fill", false}};
   drawn.clear();
-  paint::MarkupInput in = page_input(doc, 0, Rotation{0});
+  paint::MarkupInput in = page_input(doc, 0, geometry::Rotation{0});
   install_page_layers(in, layers);
   const paint::PagePaint doubtful = paint::paint_page_markups(in);
   EXPECT_TRUE(outlines_of(doubtful.shapes, accent).empty()) << "the page holds a bar in doubt";
@@ -71,10 +71,10 @@ TEST(CanvasOverlaysPageLayers, TheBarFixersBarAndTheBarsInDoubt) {
     if (const auto* t = std::get_if<theme::TextShape>(&s); t && t->text.starts_with("Bar 7")) tagged = true;
   EXPECT_TRUE(tagged);
   fixer.original = true;
-  paint::MarkupInput printed = page_input(doc, 0, Rotation{0});
+  paint::MarkupInput printed = page_input(doc, 0, geometry::Rotation{0});
   install_page_layers(printed, layers);
   EXPECT_EQ(outlines_of(paint::paint_page_markups(printed).shapes, accent).size(), 1u);
-  paint::MarkupInput other = page_input(doc, 1, Rotation{0});
+  paint::MarkupInput other = page_input(doc, 1, geometry::Rotation{0});
   install_page_layers(other, layers);
   EXPECT_TRUE(outlines_of(paint::paint_page_markups(other).shapes, accent).empty());
 }
@@ -86,7 +86,7 @@ struct OneLayer {
   theme::Shapes shapes;
   paint::HighlighterLists highlighter;
   paint::MarkupSeams seams = paint::MarkupSeams::stand_in();
-  paint::LayerContext ctx{frame, {shapes, highlighter}, nullptr, nullptr, Rotation{0}, seams};
+  paint::LayerContext ctx{frame, {shapes, highlighter}, nullptr, nullptr, geometry::Rotation{0}, seams};
 };
 
 std::vector<std::string> texts_of(const theme::Shapes& shapes) {
@@ -134,7 +134,7 @@ TEST(CanvasOverlaysPageLayers, PlaybackAndAuditionLayersPaintTheirRecords) {
     PageLayers layers;
     layers.playback = [&](std::uint16_t page) { return page == 0 ? std::optional<PlaybackPage>(pb) : std::nullopt; };
     layers.playhead_drawn = [&](const Rect& r) { noted.push_back(r); };
-    paint::MarkupInput in = page_input(doc, 0, Rotation{0});
+    paint::MarkupInput in = page_input(doc, 0, geometry::Rotation{0});
     install_page_layers(in, layers);
     const auto painted = paint::paint_page_markups(in);
     EXPECT_FALSE(rects_of(painted.shapes).empty());
@@ -149,7 +149,7 @@ TEST(CanvasOverlaysPageLayers, PlaybackAndAuditionLayersPaintTheirRecords) {
       EXPECT_NEAR(noted[0].center().x, 300, 0.01f) << "at the playhead's x on the page";
     }
     // Nothing of it on another page.
-    paint::MarkupInput other = page_input(doc, 1, Rotation{0});
+    paint::MarkupInput other = page_input(doc, 1, geometry::Rotation{0});
     install_page_layers(other, layers);
     EXPECT_TRUE(paint::paint_page_markups(other).shapes.empty());
   }
@@ -159,7 +159,7 @@ TEST(CanvasOverlaysPageLayers, PlaybackAndAuditionLayersPaintTheirRecords) {
     pb.remote_dial = dial;
     pb.accent = theme::rgb(200, 120, 40);
     pb.now_s = t;
-    paint::MarkupInput in = page_input(doc, 0, Rotation{0});
+    paint::MarkupInput in = page_input(doc, 0, geometry::Rotation{0});
     OneLayer one(in.placement);
     paint_playback(one.ctx, kAuditionDialLayer, pb, {});
     return rects_of(one.shapes).at(0).fill.a;
@@ -175,7 +175,7 @@ TEST(CanvasOverlaysPageLayers, ThePassageAuditionLayer) {
   const auto paint_with = [&](const PassagePage& pp) {
     PageLayers layers;
     layers.passage = [&](std::uint16_t) { return std::optional<PassagePage>(pp); };
-    paint::MarkupInput in = page_input(doc, 0, Rotation{0});
+    paint::MarkupInput in = page_input(doc, 0, geometry::Rotation{0});
     install_page_layers(in, layers);
     return paint::paint_page_markups(in).shapes;
   };
@@ -216,7 +216,7 @@ TEST(CanvasOverlaysPageLayers, ThePassagesUnverifiedBarUnderThePointerGivesItsTo
     pp.selection->unreadable[0].fixed = fixed;
     std::optional<notation_tools::audition::Tooltip> tip;
     pp.unverified_tip = &tip;
-    paint::MarkupInput in = page_input(doc, 0, Rotation{0});
+    paint::MarkupInput in = page_input(doc, 0, geometry::Rotation{0});
     in.hooks[46] = [&](paint::LayerContext& ctx) {
       const notation_tools::audition::Measure measure = [](const std::string& text, float size) {
         return notation_tools::audition::Vec2{0.55f * size * static_cast<float>(text.size()), size};
@@ -244,7 +244,7 @@ TEST(CanvasOverlaysPageLayers, TheListeningFollowerLayer) {
   const auto paint_with = [&](const ListenerPage& lp) {
     PageLayers layers;
     layers.listener = [&](std::uint16_t) { return std::optional<ListenerPage>(lp); };
-    paint::MarkupInput in = page_input(doc, 0, Rotation{0});
+    paint::MarkupInput in = page_input(doc, 0, geometry::Rotation{0});
     install_page_layers(in, layers);
     return rects_of(paint::paint_page_markups(in).shapes);
   };
@@ -321,7 +321,7 @@ TEST(CanvasOverlaysPageLayers, TheListenerLightsItsPiecesAndDial) {
   lp.followed = ListenerFollowed{{0.25f, 0.5f, 0.5f, 0.6f}, true, 0.5f};
   PageLayers layers;
   layers.listener = [&](std::uint16_t) { return std::optional<ListenerPage>(lp); };
-  paint::MarkupInput in = page_input(doc, 0, Rotation{0});
+  paint::MarkupInput in = page_input(doc, 0, geometry::Rotation{0});
   install_page_layers(in, layers);
   const theme::Shapes shapes = paint::paint_page_markups(in).shapes;
   const theme::MeshShape* quad = nullptr;

@@ -102,7 +102,7 @@ Shapes beacons(const ov::PageFrame& frame, AppTheme theme) {
   };
   const bool rosewood = theme == AppTheme::DarkRosewood;
   Shapes out;
-  ov::paint_beacons(out, frame, live, client::canvas::Rotation{}, rosewood);
+  ov::paint_beacons(out, frame, live, client::geometry::Rotation{}, rosewood);
   out.push_back(ov::vignette_mesh(Rect{{0, 0}, {float(kWidth), float(kHeight)}}, rosewood, 0.8f));
   return out;
 }

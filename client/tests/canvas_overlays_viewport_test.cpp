@@ -285,7 +285,7 @@ TEST(CanvasOverlaysViewport, FollowLine) {
 TEST(CanvasOverlaysViewport, BandReport) {
   const Rect full{{0, -100}, {1000, 1300}};
   const Rect band{{0, 300}, {1000, 500}};
-  const NormRect crop{0.1f, 0.1f, 0.9f, 0.9f};
+  const geometry::NormRect crop{0.1f, 0.1f, 0.9f, 0.9f};
   const Report r = band_report(4, band, full, crop, Rect{{0, 0}, {400, 1000}}, true, std::nullopt, std::nullopt);
   ASSERT_TRUE(r.span);
   EXPECT_NEAR(r.span->x, 400.0f / 800, 1e-6);

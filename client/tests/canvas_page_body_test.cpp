@@ -38,7 +38,7 @@ TEST(CanvasPageBody, FollowOnlyWhatIsNotWellInView) {
       EXPECT_EQ(*r, c.target);
     }
   }
-  const NormRect bar = playback_follow_rect({0.5f, 0.4f, 0.2f, 0.3f});
+  const geometry::NormRect bar = playback_follow_rect({0.5f, 0.4f, 0.2f, 0.3f});
   EXPECT_NEAR(bar.left, 0.17f, 1e-6);
   EXPECT_NEAR(bar.top, 0.28f, 1e-6);
   EXPECT_NEAR(bar.right, 0.53f, 1e-6);
@@ -63,8 +63,8 @@ TEST(CanvasPageBody, APendingScrollToPageStopsEveryOtherRule) {
 
 TEST(CanvasPageBody, SearchHighlightsTurnWithTheView) {
   const Rect full{{100, 100}, {500, 700}};
-  const std::vector<std::vector<NormRect>> matches = {{{0.1f, 0.2f, 0.3f, 0.25f}}, {{0.5f, 0.5f, 0.6f, 0.55f}}};
-  const auto plain = search_highlights(matches, 1, Rotation{0}, full, 0.05);
+  const std::vector<std::vector<geometry::NormRect>> matches = {{{0.1f, 0.2f, 0.3f, 0.25f}}, {{0.5f, 0.5f, 0.6f, 0.55f}}};
+  const auto plain = search_highlights(matches, 1, geometry::Rotation{0}, full, 0.05);
   ASSERT_EQ(plain.shapes.size(), 2u);
   const auto& first = std::get<theme::RectShape>(plain.shapes[0]);
   EXPECT_NEAR(first.rect.min.x, 140, 1e-3);
@@ -76,9 +76,9 @@ TEST(CanvasPageBody, SearchHighlightsTurnWithTheView) {
   EXPECT_EQ(*plain.current, current.rect);
 
   // A quarter turn: the box of the turned corners.
-  const auto turned = search_highlights(matches, std::nullopt, Rotation{1}, full, 0);
+  const auto turned = search_highlights(matches, std::nullopt, geometry::Rotation{1}, full, 0);
   const auto& r = std::get<theme::RectShape>(turned.shapes[0]).rect;
-  const NormPoint a = Rotation{1}.to_view_point(0.1f, 0.2f), b = Rotation{1}.to_view_point(0.3f, 0.25f);
+  const geometry::NormPoint a = geometry::Rotation{1}.to_view_point(0.1f, 0.2f), b = geometry::Rotation{1}.to_view_point(0.3f, 0.25f);
   EXPECT_NEAR(r.min.x, 100 + std::min(a.x, b.x) * 400, 1e-3);
   EXPECT_NEAR(r.max.y, 100 + std::max(a.y, b.y) * 600, 1e-3);
   EXPECT_FALSE(turned.current);
@@ -192,7 +192,7 @@ TEST(CanvasPageBody, OnlyAPageAtItsImagesOwnSizeIsCopiedTexelForPixel) {
       {"no density", {{0, 0}, {595, 841}}, 0, 595, 841, 0, false, false},
   };
   for (const Case& c : cases) {
-    DocumentCrop crop;
+    geometry::DocumentCrop crop;
     crop.rotation_degrees = c.turn;
     if (c.cropped) crop.left = 0.1f;
     EXPECT_EQ(texel_on_pixel(c.shown, c.ppp, c.w, c.h, crop), c.copied) << c.what;
@@ -201,7 +201,7 @@ TEST(CanvasPageBody, OnlyAPageAtItsImagesOwnSizeIsCopiedTexelForPixel) {
 
 TEST(CanvasPageBody, PageQuadTakesTheCropsCorners) {
   const Rect r{{10, 20}, {110, 220}};
-  DocumentCrop crop;
+  geometry::DocumentCrop crop;
   crop.left = 0.1f, crop.top = 0.2f, crop.right = 0.9f, crop.bottom = 0.7f;
   for (std::uint16_t turn : {0, 90}) {
     crop.rotation_degrees = turn;
@@ -214,7 +214,7 @@ TEST(CanvasPageBody, PageQuadTakesTheCropsCorners) {
     EXPECT_EQ(q.indices, (std::array<std::uint32_t, 6>{0, 1, 2, 0, 2, 3}));
   }
   // The whole page unturned maps corner to corner.
-  const PageQuad whole = page_quad(r, DocumentCrop{});
+  const PageQuad whole = page_quad(r, geometry::DocumentCrop{});
   EXPECT_EQ(whole.vertices[0].uv, (Vec2{0, 0}));
   EXPECT_EQ(whole.vertices[2].uv, (Vec2{1, 1}));
 }

@@ -21,7 +21,7 @@ namespace client::canvas::paint_testing {
 
 template <class R>
 std::vector<std::uint8_t> stored(const R& rec) {
-  const tools::view_frame::TurnScope unturned(Rotation{0});
+  const tools::view_frame::TurnScope unturned(geometry::Rotation{0});
   return tools::view_frame::encode(rec);
 }
 

@@ -155,10 +155,10 @@ TEST(CanvasPageMarkups, TurnedViewMovesTextsAndBarresWithThePage) {
     MarkupInput in;
     in.placement = placement();
     in.doc = &doc;
-    in.turn = Rotation{q};
+    in.turn = geometry::Rotation{q};
     const PagePaint p = paint_page_markups(in);
     const PageFrame f(in.placement);
-    const NormPoint v = Rotation{q}.to_view_point(0.1f, 0.2f);
+    const geometry::NormPoint v = geometry::Rotation{q}.to_view_point(0.1f, 0.2f);
     const auto texts = all_of<theme::TextShape>(p.shapes);
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0].pos, f.norm({v.x, v.y})) << int(q);
@@ -394,7 +394,7 @@ TEST(CanvasPrivateLock, PadlockAroundTheNudgedPoint) {
 }  // namespace
 }  // namespace client::canvas
 
-namespace client::highlighter_layer {
+namespace client::canvas::highlighter_layer {
 namespace {
 
 using theme::Vec2;
@@ -446,4 +446,4 @@ TEST(CanvasHighlighter, OneGroupPerColour) {
 }
 
 }  // namespace
-}  // namespace client::highlighter_layer
+}  // namespace client::canvas::highlighter_layer

@@ -42,7 +42,7 @@ mr::MetricRulerData ruler(mr::RulerSubdivision sub = mr::RulerSubdivision::Quart
 TEST(CanvasRulerPainter, PaintedFromTheLeftEndWithItsTicks) {
   const PageFrame f(placement());
   theme::Shapes out;
-  const Rect covered = paint_ruler(f, Rotation{0}, ruler(), std::nullopt, std::nullopt, {}, out);
+  const Rect covered = paint_ruler(f, geometry::Rotation{0}, ruler(), std::nullopt, std::nullopt, {}, out);
   const auto lines = all_of<theme::LineShape>(out);
   ASSERT_EQ(lines.size(), 1u + 5u);  // the guide line and five beat ticks
   // The line runs from x = 0.1 to 0.6 of the page: 300 page points, 150 on screen.
@@ -66,12 +66,12 @@ TEST(CanvasRulerPainter, KeepsItsLengthUnderEveryQuarterTurn) {
   for (std::uint8_t q = 0; q < 4; ++q) {
     const PageFrame f(turned(q));
     theme::Shapes out;
-    paint_ruler(f, Rotation{q}, ruler(), std::nullopt, std::nullopt, {}, out);
+    paint_ruler(f, geometry::Rotation{q}, ruler(), std::nullopt, std::nullopt, {}, out);
     const auto guide = all_of<theme::LineShape>(out).front();
     // 300 page points whichever way the page is turned.
     EXPECT_NEAR(length(guide.a, guide.b), 150, 1e-3) << int(q);
     // Its left end stands where the page's own point (0.1, 0.5) stands in the turned view.
-    const NormPoint v = Rotation{q}.to_view_point(0.1f, 0.5f);
+    const geometry::NormPoint v = geometry::Rotation{q}.to_view_point(0.1f, 0.5f);
     EXPECT_LT(length(guide.a, f.norm({v.x, v.y})), 1e-3) << int(q);
   }
 }
@@ -86,7 +86,7 @@ TEST(CanvasRulerPainter, PlayheadIsClampedToTheRuler) {
     theme::Shapes out;
     RulerPaint how;
     how.playhead_phase = c.phase;
-    paint_ruler(f, Rotation{0}, ruler(), std::nullopt, std::nullopt, how, out);
+    paint_ruler(f, geometry::Rotation{0}, ruler(), std::nullopt, std::nullopt, how, out);
     const auto head = all_of<theme::LineShape>(out).back();
     EXPECT_NEAR(head.a.x, c.x, 1e-3) << c.phase;
     EXPECT_EQ(head.stroke, (theme::Stroke{0.75f, theme::rgba(43, 162, 86, 230)}));
@@ -94,7 +94,7 @@ TEST(CanvasRulerPainter, PlayheadIsClampedToTheRuler) {
   theme::Shapes out;
   RulerPaint selected;
   selected.selected = true;
-  paint_ruler(f, Rotation{0}, ruler(), std::nullopt, std::nullopt, selected, out);
+  paint_ruler(f, geometry::Rotation{0}, ruler(), std::nullopt, std::nullopt, selected, out);
   const auto rings = all_of<theme::CircleShape>(out);
   ASSERT_EQ(rings.size(), 2u);
   EXPECT_EQ(rings[0].center, (Vec2{280, 250}));
@@ -191,7 +191,7 @@ TEST(CanvasPageMarkups, RulersAndStampsFromTheDocument) {
   MarkupInput in;
   in.placement = turned(1);
   in.doc = &doc;
-  in.turn = Rotation{1};
+  in.turn = geometry::Rotation{1};
   in.drawing.playing_ruler = "r";
   in.drawing.ruler_phase = 0.25f;
   const PagePaint p = paint_page_markups(in);
@@ -201,7 +201,7 @@ TEST(CanvasPageMarkups, RulersAndStampsFromTheDocument) {
   const auto texts = all_of<theme::TextShape>(p.shapes);
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_EQ(texts[0].text, "m");
-  const NormPoint v = Rotation{1}.to_view_point(0.2f, 0.2f);
+  const geometry::NormPoint v = geometry::Rotation{1}.to_view_point(0.2f, 0.2f);
   EXPECT_EQ(texts[0].pos, PageFrame(in.placement).norm({v.x, v.y}));
 }
 
@@ -224,7 +224,7 @@ TEST(CanvasRulerPainter, ACustomRhythmShowsItsGlyphsInTheMusicFont) {
   theme::Shapes out;
   const PageFrame f(PagePlacement{0, {{100, 50}, {400, 450}}, {{0, 0}, {1000, 1000}}, 0.5f});
   float length = 0;
-  const auto at = ruler_placement(f, Rotation{0}, r.start, r.end, &length);
+  const auto at = ruler_placement(f, geometry::Rotation{0}, r.start, r.end, &length);
   const Rect covered = paint_metric_ruler(out, custom, r.color, at, length);
   const auto texts = all_of<theme::TextShape>(out);
   ASSERT_EQ(texts.size(), 3u);

@@ -90,8 +90,8 @@ TEST(CanvasZoom, RerenderPlan) {
 }
 
 TEST(CanvasViewerSpan, FollowFit) {
-  const std::vector<PageSize> sizes{{600, 800}, {500, 700}};
-  const PageSizes pages{sizes, DocumentCrop{}};
+  const std::vector<client::geometry::PageSize> sizes{{600, 800}, {500, 700}};
+  const PageSizes pages{sizes, client::geometry::DocumentCrop{}};
   // Own span 0.5 of a page 600 wide on a board 1000 wide.
   auto fit = follow_fit(FollowFitInput{0, 2, 0.5f, std::array{0.8f, 0.6f}, 1000, 1.0f}, pages);
   ASSERT_TRUE(fit.zoom);
@@ -107,15 +107,15 @@ TEST(CanvasViewerSpan, FollowFit) {
   EXPECT_EQ(fit.zoom, std::nullopt);
   EXPECT_TRUE(fit.drop_viewport);
   // A turned page fits by its height.
-  DocumentCrop turned;
+  client::geometry::DocumentCrop turned;
   turned.rotation_degrees = 270;
   fit = follow_fit(FollowFitInput{0, 2, 1.0f, std::nullopt, 1600, 1.0f}, PageSizes{sizes, turned});
   EXPECT_FLOAT_EQ(*fit.zoom, 2.0f);
 }
 
 TEST(CanvasViewerSpan, UserZoomSpan) {
-  const std::vector<PageSize> sizes{{600, 800}, {400, 800}};
-  const PageSizes pages{sizes, DocumentCrop{}};
+  const std::vector<client::geometry::PageSize> sizes{{600, 800}, {400, 800}};
+  const PageSizes pages{sizes, client::geometry::DocumentCrop{}};
   const std::array<float, 2> board{1200, 900};
   EXPECT_FLOAT_EQ(*user_zoom_span(true, board, std::nullopt, 0, 2.0f, pages), 1.0f);
   EXPECT_FLOAT_EQ(*user_zoom_span(true, board, 1, 0, 2.0f, pages), 1.5f);  // the followed page
@@ -169,8 +169,8 @@ TEST(CanvasViewerSpan, ReadAndStoredInTheRoomsMetadata) {
 }
 
 TEST(CanvasViewerSpan, OwnViewportSpan) {
-  const std::vector<PageSize> sizes{{600, 800}};
-  const PageSizes pages{sizes, DocumentCrop{}};
+  const std::vector<client::geometry::PageSize> sizes{{600, 800}};
+  const PageSizes pages{sizes, client::geometry::DocumentCrop{}};
   const auto span = own_viewport_span(600, 400, 0, 2.0f, pages);
   ASSERT_TRUE(span);
   EXPECT_FLOAT_EQ((*span)[0], 0.5f);
@@ -178,8 +178,8 @@ TEST(CanvasViewerSpan, OwnViewportSpan) {
   // An unreported current page takes the first page's size.
   EXPECT_EQ(own_viewport_span(600, 400, 3, 2.0f, pages), span);
   // A crop to the top half halves the displayed height.
-  const auto cropped = own_viewport_span(600, 400, 0, 2.0f, PageSizes{sizes, DocumentCrop{0, 0, 1, 0.5f, 0}});
+  const auto cropped = own_viewport_span(600, 400, 0, 2.0f, PageSizes{sizes, client::geometry::DocumentCrop{0, 0, 1, 0.5f, 0}});
   EXPECT_FLOAT_EQ((*cropped)[1], 0.5f);
-  EXPECT_EQ(own_viewport_span(600, 400, 0, 2.0f, PageSizes{{}, DocumentCrop{}}), std::nullopt);
+  EXPECT_EQ(own_viewport_span(600, 400, 0, 2.0f, PageSizes{{}, client::geometry::DocumentCrop{}}), std::nullopt);
   EXPECT_EQ(own_viewport_span(0, 400, 0, 2.0f, pages), std::nullopt);
 }

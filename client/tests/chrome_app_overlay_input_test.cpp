@@ -17,7 +17,7 @@ namespace {
 
 using app::documents_test::stroke_count;
 
-bool menu_open(const sh::Harness& h) { return theme::bar_menu_open(h.imgui()); }
+bool menu_open(const sh::Harness& h) { return widgets::bar_menu_open(h.imgui()); }
 
 TEST(ChromeInApp, AScoreOpensWithItsFirstPageBelowTheBars) {
   OpenScore o("chrome_opens_below_bars_");

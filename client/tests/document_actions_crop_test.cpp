@@ -16,7 +16,7 @@ namespace {
 using namespace client::document_actions;
 using namespace document_actions_test;
 using client::room_line_testing::RoomLine;
-using client::canvas::DocumentCrop;
+using client::geometry::DocumentCrop;
 
 DocumentSession local() {
   DocumentSession s;
@@ -101,7 +101,7 @@ TEST(DocumentCropApply, NarrowCropsAreWidenedAndGuestsAreRefused) {
   (void)room.frame();
   EXPECT_FALSE(apply_document_crop(guest, DocumentCrop{0.1f, 0.1f, 0.9f, 0.9f, 0}));
   EXPECT_TRUE(room.frame().empty());
-  std::vector<client::canvas::PageSize> sizes(2);
+  std::vector<client::geometry::PageSize> sizes(2);
   EXPECT_FALSE(open_crop_modal(guest, 0, {}, sizes));
   EXPECT_EQ(guest.toast->text, "Only the room host can crop and rotate document margins.");
 
@@ -112,8 +112,8 @@ TEST(DocumentCropApply, NarrowCropsAreWidenedAndGuestsAreRefused) {
 TEST(DocumentCropDialog, StartsOnTheStoredCropOrTheDetectedRectangle) {
   DocumentSession s = local();
   DocumentWorld w;
-  std::vector<client::canvas::PageSize> sizes(3, client::canvas::PageSize{612, 792});
-  std::vector<std::optional<client::canvas::NormRect>> bounds(3, client::canvas::NormRect{0.1f, 0.1f, 0.9f, 0.8f});
+  std::vector<client::geometry::PageSize> sizes(3, client::geometry::PageSize{612, 792});
+  std::vector<std::optional<client::geometry::NormRect>> bounds(3, client::geometry::NormRect{0.1f, 0.1f, 0.9f, 0.8f});
   auto d = open_crop_modal(s, 7, bounds, sizes);
   ASSERT_TRUE(d);
   EXPECT_EQ(d->page, 2u);
@@ -124,7 +124,7 @@ TEST(DocumentCropDialog, StartsOnTheStoredCropOrTheDetectedRectangle) {
   EXPECT_EQ(open_crop_modal(s, 0, bounds, sizes)->rect, d->detected);
   ASSERT_TRUE(apply_document_crop(s, DocumentCrop{0.2f, 0.2f, 0.7f, 0.7f, 270}));
   auto again = open_crop_modal(s, 0, bounds, sizes);
-  EXPECT_EQ(again->rect, (client::canvas::NormRect{0.2f, 0.2f, 0.7f, 0.7f}));
+  EXPECT_EQ(again->rect, (client::geometry::NormRect{0.2f, 0.2f, 0.7f, 0.7f}));
   EXPECT_EQ(again->rotation, 270);
   EXPECT_FALSE(open_crop_modal(s, 0, bounds, {}));
 }

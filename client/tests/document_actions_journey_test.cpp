@@ -54,7 +54,7 @@ TEST(DocumentJourney, OpenMarkSaveCloseReopenExportCropAndReplay) {
   EXPECT_EQ(test_support::run_tool({"qpdf", "--check", (t / "Etude (marked).pdf").string()}).status, 0);
 
   // Crop every page; one undo takes it back.
-  ASSERT_TRUE(apply_document_crop(s, client::canvas::DocumentCrop{0.05f, 0.05f, 0.95f, 0.9f, 0}));
+  ASSERT_TRUE(apply_document_crop(s, client::geometry::DocumentCrop{0.05f, 0.05f, 0.95f, 0.9f, 0}));
   EXPECT_EQ(stored_crop_or_full(*s.doc).bottom, 0.9f);
 
   // The timeline: back one moment puts the tool away, the present gives it back.

@@ -88,7 +88,7 @@ TEST(MarksDigest, IsUnmarkedOnlyForTheEmptyEncoding) {
   EXPECT_TRUE(is_unmarked(sidecar::SidecarState{}));
   EXPECT_FALSE(is_unmarked(one_stroke("a")));
   sidecar::SidecarState cropped;
-  cropped.document_crop = canvas::DocumentCrop{0.1f, 0, 1, 1, 0};
+  cropped.document_crop = geometry::DocumentCrop{0.1f, 0, 1, 1, 0};
   EXPECT_FALSE(is_unmarked(cropped));
 }
 

@@ -307,8 +307,8 @@ TEST_F(BoardFrameTest, TheCropTurnsThePagesForTheFrameOnlyAndBothWaysOutRestoreI
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score().string()});
   ASSERT_TRUE(run_until_pages(h, *app));
-  sidecar::write_document_crop(*app->annotations->doc, canvas::DocumentCrop{0, 0, 1, 1, 90});
-  app->board->turn = canvas::Rotation{3};  // whatever it held before the frame
+  sidecar::write_document_crop(*app->annotations->doc, geometry::DocumentCrop{0, 0, 1, 1, 90});
+  app->board->turn = geometry::Rotation{3};  // whatever it held before the frame
   int seen_turn = -1;
   app->board->account_screens_take_window = [&] {
     seen_turn = app->board->turn.quarter_turns;
@@ -513,7 +513,7 @@ TEST_F(BoardFrameTest, EveryWayToAPageAsksTheBoardsOneScroll) {
        2,
        [&] {
          modal_router::SearchBar& bar = app->modals->windows.search;
-         bar.results = {pdf::SearchMatch{2, {canvas::NormRect{0.4f, 0.4f, 0.6f, 0.45f}}}};
+         bar.results = {pdf::SearchMatch{2, {geometry::NormRect{0.4f, 0.4f, 0.6f, 0.45f}}}};
          bar.current = 0;
          bar.jump = true;
        }},
@@ -595,7 +595,7 @@ TEST(BoardSteps, TheEpilogueAsksForTheRoomUpdateOnlyWhenTheMarksChangedInARoom) 
       {"the account screens took the frame", true, true, true, {}},
   };
   for (const auto& row : rows) {
-    OwnedState<BoardState> b = board::make_state();
+    frame::OwnedState<BoardState> b = board::make_state();
     canvas::DocumentState document;
     BoardInputs in;
     in.document = &document;
@@ -615,7 +615,7 @@ TEST(BoardSteps, TheEpilogueAsksForTheRoomUpdateOnlyWhenTheMarksChangedInARoom) 
 TEST(BoardSteps, TheWheelZoomsTheLentDocumentOnlyInAFrameTheBoardRuns) {
   for (const bool board_shown : {true, false}) {
     SCOPED_TRACE(board_shown);
-    OwnedState<BoardState> b = board::make_state();
+    frame::OwnedState<BoardState> b = board::make_state();
     canvas::DocumentState document;
     int notes = 0;
     BoardInputs in;
@@ -658,7 +658,7 @@ TEST(BoardSteps, ARoomsLayoutReportIsKeptForTheRoomInView) {
       {"a message of another kind", "ROOM42", rm::Presence{"ROOM42", {"Ann"}}, false, false},
   };
   for (const auto& row : rows) {
-    OwnedState<BoardState> b = board::make_state();
+    frame::OwnedState<BoardState> b = board::make_state();
     EXPECT_EQ(board::take_layout_message(*b, row.room, row.message), row.taken) << row.name;
     EXPECT_EQ(b->page_view.layouts.layout_of("Ann").has_value(), row.kept) << row.name;
   }

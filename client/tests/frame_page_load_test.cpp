@@ -19,7 +19,7 @@ pdf::PageImage image(std::uint16_t page, std::uint32_t w = 4, std::uint32_t h = 
 
 pdf::PageSizes sizes(std::size_t n) {
   pdf::PageSizes s;
-  for (std::size_t i = 0; i < n; ++i) s.sizes.push_back(PageSize{612, 792});
+  for (std::size_t i = 0; i < n; ++i) s.sizes.push_back(geometry::PageSize{612, 792});
   return s;
 }
 
@@ -45,8 +45,8 @@ TEST(PageLoad, SizesMakePlaceholdersThenImagesReplaceThem) {
   ASSERT_TRUE(f.sender.send(sizes(3)));
   ASSERT_TRUE(f.sender.send(image(1, 8, 10)));
   ASSERT_TRUE(f.sender.send(image(7)));  // past the end
-  ASSERT_TRUE(f.sender.send(pdf::ContentBounds{2, NormRect{0.1f, 0.1f, 0.9f, 0.9f}}));
-  ASSERT_TRUE(f.sender.send(pdf::ContentBounds{9, NormRect{}}));
+  ASSERT_TRUE(f.sender.send(pdf::ContentBounds{2, geometry::NormRect{0.1f, 0.1f, 0.9f, 0.9f}}));
+  ASSERT_TRUE(f.sender.send(pdf::ContentBounds{9, geometry::NormRect{}}));
   const LoadEffects fx = drain_page_load(f.load, f.store, t0 + 1s);
   EXPECT_TRUE(fx.changed);
   EXPECT_FALSE(fx.toast || fx.crash_report || fx.drop_pdf_bytes);
@@ -111,11 +111,11 @@ TEST(PageLoad, SizesSentAgainByTheJobCorrectOnlyThePagesThatChanged) {
   ASSERT_TRUE(f.sender.send(sizes(3)));
   ASSERT_TRUE(f.sender.send(image(0)));
   ASSERT_TRUE(f.sender.send(image(2)));
-  ASSERT_TRUE(f.sender.send(pdf::ContentBounds{0, NormRect{0.1f, 0.1f, 0.9f, 0.9f}}));
-  ASSERT_TRUE(f.sender.send(pdf::ContentBounds{2, NormRect{0.2f, 0.2f, 0.8f, 0.8f}}));
+  ASSERT_TRUE(f.sender.send(pdf::ContentBounds{0, geometry::NormRect{0.1f, 0.1f, 0.9f, 0.9f}}));
+  ASSERT_TRUE(f.sender.send(pdf::ContentBounds{2, geometry::NormRect{0.2f, 0.2f, 0.8f, 0.8f}}));
   pdf::PageSizes read = sizes(3);
-  read.sizes[1] = PageSize{300, 420};  // a placeholder's page
-  read.sizes[2] = PageSize{792, 612};  // a drawn page
+  read.sizes[1] = geometry::PageSize{300, 420};  // a placeholder's page
+  read.sizes[2] = geometry::PageSize{792, 612};  // a drawn page
   ASSERT_TRUE(f.sender.send(read));
   drain_page_load(f.load, f.store, t0 + 1s);
 

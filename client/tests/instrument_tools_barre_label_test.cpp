@@ -8,7 +8,7 @@
 #include "client/src/instrument_tools/barre_label.hpp"
 #include "tests/support/run_tool.hpp"
 
-namespace bl = client::barre_label;
+namespace bl = client::instrument_tools::barre_label;
 
 namespace {
 

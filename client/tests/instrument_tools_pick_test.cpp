@@ -20,7 +20,7 @@ int pick(const std::string& rule, float x, float y) {
   if (rule == "quadrant") return static_cast<int>(it::quadrant_of(d));
   if (rule == "sixth") return it::sixth_of(d);
   if (rule == "fret") {
-    auto f = client::barre_label::fret_from_vector({x, y});
+    auto f = client::instrument_tools::barre_label::fret_from_vector({x, y});
     return f ? *f : -1;
   }
   if (rule == "zorv") {

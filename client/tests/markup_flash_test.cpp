@@ -28,13 +28,13 @@ TEST(MarkupFlash, WireEventsAreMadeSafe) {
 TEST(MarkupFlash, BeaconsToastsAndTheVignette) {
   ArrivalFlashState s;
   for (int i = 0; i < 9; ++i)
-    s.ingest(event(static_cast<uint16_t>(i)), true, MarkupArrivalFlashStyle::vibrant, 100u * i);
+    s.ingest(event(static_cast<uint16_t>(i)), true, model::MarkupArrivalFlashStyle::vibrant, 100u * i);
   ASSERT_EQ(s.beacons.size(), 8u);
   EXPECT_EQ(s.beacons.front().page_index, 1) << "the first one dropped";
 
   ArrivalFlashState t;
-  t.ingest(event(1, "ann"), false, MarkupArrivalFlashStyle::subtle, 1000);
-  t.ingest(event(2, "cy"), false, MarkupArrivalFlashStyle::subtle, 1100);
+  t.ingest(event(1, "ann"), false, model::MarkupArrivalFlashStyle::subtle, 1000);
+  t.ingest(event(2, "cy"), false, model::MarkupArrivalFlashStyle::subtle, 1100);
   ASSERT_TRUE(t.current_toast(1100));
   EXPECT_EQ(t.current_toast(1100)->event.user, "cy");
   EXPECT_EQ(t.current_toast(1100)->shown_at, 1000u) << "a burst does not restart the toast";
@@ -48,13 +48,13 @@ TEST(MarkupFlash, BeaconsToastsAndTheVignette) {
   EXPECT_EQ(t.beacons.size(), 1u);
 
   ArrivalFlashState v;
-  v.ingest(event(), true, MarkupArrivalFlashStyle::vibrant, 0);
+  v.ingest(event(), true, model::MarkupArrivalFlashStyle::vibrant, 0);
   EXPECT_FLOAT_EQ(v.vignette_level(0), 0.0f);
   EXPECT_FLOAT_EQ(v.vignette_level(60), 1.0f - 0.125f);
   EXPECT_FLOAT_EQ(v.vignette_level(170), 1.05f);  // a quarter into the pulse
   EXPECT_EQ(v.vignette_level(800), 0.0f);
   EXPECT_FALSE(v.is_idle(799));
-  v.ingest(event(), true, MarkupArrivalFlashStyle::vibrant, 200);  // during the pulse: only extended
+  v.ingest(event(), true, model::MarkupArrivalFlashStyle::vibrant, 200);  // during the pulse: only extended
   EXPECT_EQ(v.vignette->hold_until, 400u);
   v.prune(2000);
   EXPECT_TRUE(v.is_idle(2000));

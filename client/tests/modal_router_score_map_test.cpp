@@ -190,7 +190,7 @@ TEST(ModalRouterScoreMap, ChipColoursFollowTheTheme) {
        rgb(0xCC, 0xDA, 0xEA), 13},
   };
   for (const Row& r : rows) {
-    const theme::ChipStyle c = ui::chip_colors(r.t, r.danger);
+    const widgets::ChipStyle c = ui::chip_colors(r.t, r.danger);
     EXPECT_EQ(c.fill, r.fill) << r.name;
     EXPECT_EQ(c.text_color, r.text) << r.name;
     EXPECT_EQ(c.outline, r.outline) << r.name;

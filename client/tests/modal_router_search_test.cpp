@@ -23,7 +23,7 @@ using search_testing::PopplerWord;
 
 std::vector<pdf::SearchMatch> matches(std::size_t n) {
   std::vector<pdf::SearchMatch> out;
-  for (std::size_t i = 0; i < n; ++i) out.push_back({static_cast<uint32_t>(i), {canvas::NormRect{0, 0, 0.1f, 0.1f}}});
+  for (std::size_t i = 0; i < n; ++i) out.push_back({static_cast<uint32_t>(i), {geometry::NormRect{0, 0, 0.1f, 0.1f}}});
   return out;
 }
 
@@ -215,7 +215,7 @@ TEST(ModalRouterSearch, RealMatchesLieOnPdftotextWordBoxes) {
   std::vector<bool> used(words.size(), false);
   for (const pdf::SearchMatch& m : *hits) {
     ASSERT_EQ(m.rects.size(), 1u);
-    const canvas::NormRect& r = m.rects[0];
+    const geometry::NormRect& r = m.rects[0];
     bool found = false;
     for (std::size_t i = 0; i < words.size() && !found; ++i) {
       if (used[i] || std::abs(r.left - words[i].x0 / w) > 0.01f) continue;

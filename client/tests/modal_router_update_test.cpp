@@ -196,7 +196,7 @@ TEST(ModalRouterUpdate, TheWindowsTextReadsOnTheirSurfaceInEveryTheme) {
                             theme::AppTheme::Spruce, theme::AppTheme::Nocturn}) {
     SCOPED_TRACE(std::string(theme::app_theme_name(t)));
     const theme::Tokens tk = theme::tokens_for(t);
-    const theme::Color32 surface = theme::modal_frame_for(t).fill;
+    const theme::Color32 surface = widgets::modal_frame_for(t).fill;
     for (std::size_t entry : kSurfaceTextEntries)
       EXPECT_GE(theme::contrast_ratio(palette_entry(tk, entry), surface), 4.5) << "palette entry " << entry;
 

@@ -360,7 +360,7 @@ TEST(WidgetKitColourChoice, PopupOpensChoosesAndCloses) {
   k.body = [&] {
     Row row;
     changed = draw_color_choice_popup(row, "metric_ruler", colour) || changed;
-    open = theme::open_popup().has_value();
+    open = widgets::open_popup().has_value();
   };
   k.frame();
   k.click("swatch0a141e");
@@ -385,10 +385,10 @@ TEST(WidgetKitColourChoice, DraggingThePickerKeepsThePopupOpen) {
   k.body = [&] {
     Row row;
     if (draw_color_choice_popup(row, "k", colour)) ++changes;
-    open = theme::open_popup().has_value();
+    open = widgets::open_popup().has_value();
     if (open) {
       char name[48];
-      std::snprintf(name, sizeof name, "##colour_choice_%08x", *theme::open_popup());
+      std::snprintf(name, sizeof name, "##colour_choice_%08x", *widgets::open_popup());
       if (ImGuiWindow* w = ImGui::FindWindowByName(name)) popup = {{w->Pos.x, w->Pos.y}, {w->Pos.x + w->Size.x, w->Pos.y + w->Size.y}};
     }
   };

@@ -25,7 +25,7 @@ TEST(BlankActions, OpeningStateFollowsTheMarkerAndTheSwatches) {
       {PageColor{10, 0, 255}, "#0A00FF", true},
   };
   for (const auto& c : cases) {
-    auto s = open_insert_blank_state(c.marker);
+    auto s = chrome::open_insert_blank_state(c.marker);
     EXPECT_EQ(s.hex_text, c.hex);
     EXPECT_EQ(s.custom, c.custom) << c.hex;
     EXPECT_EQ(s.page_count, 1u);
@@ -36,18 +36,18 @@ TEST(BlankActions, OpeningStateFollowsTheMarkerAndTheSwatches) {
 
 TEST(BlankActions, AnswersBecomeSteps) {
   const PageColor c{1, 2, 3};
-  EXPECT_TRUE(std::holds_alternative<BlankCancelled>(blank_step(chrome::BlankCancel{})));
-  auto after = blank_step(chrome::BlankConfirm{c, chrome::BlankPlacement::After, 3});
-  ASSERT_TRUE(std::holds_alternative<BlankInsert>(after));
-  EXPECT_TRUE(std::get<BlankInsert>(after).at_bottom);
-  EXPECT_EQ(std::get<BlankInsert>(after).count, 3u);
-  auto before = blank_step(chrome::BlankConfirm{c, chrome::BlankPlacement::Before, 2});
-  EXPECT_FALSE(std::get<BlankInsert>(before).at_bottom);
-  auto fresh = blank_step(chrome::BlankConfirm{c, chrome::BlankPlacement::NewScore, 4});
-  ASSERT_TRUE(std::holds_alternative<BlankNewScore>(fresh));
-  EXPECT_EQ(std::get<BlankNewScore>(fresh).color, c);
+  EXPECT_TRUE(std::holds_alternative<chrome::BlankCancelled>(chrome::blank_step(chrome::BlankCancel{})));
+  auto after = chrome::blank_step(chrome::BlankConfirm{c, chrome::BlankPlacement::After, 3});
+  ASSERT_TRUE(std::holds_alternative<chrome::BlankInsert>(after));
+  EXPECT_TRUE(std::get<chrome::BlankInsert>(after).at_bottom);
+  EXPECT_EQ(std::get<chrome::BlankInsert>(after).count, 3u);
+  auto before = chrome::blank_step(chrome::BlankConfirm{c, chrome::BlankPlacement::Before, 2});
+  EXPECT_FALSE(std::get<chrome::BlankInsert>(before).at_bottom);
+  auto fresh = chrome::blank_step(chrome::BlankConfirm{c, chrome::BlankPlacement::NewScore, 4});
+  ASSERT_TRUE(std::holds_alternative<chrome::BlankNewScore>(fresh));
+  EXPECT_EQ(std::get<chrome::BlankNewScore>(fresh).color, c);
   std::optional<chrome::BlankModalState> none;
-  EXPECT_TRUE(std::holds_alternative<BlankStillOpen>(render_blank_modal(none, theme::AppTheme::SonataGold)));
+  EXPECT_TRUE(std::holds_alternative<chrome::BlankStillOpen>(chrome::render_blank_modal(none, theme::AppTheme::SonataGold)));
   EXPECT_EQ(added_pages_toast(1), "Added 1 page");
   EXPECT_EQ(added_pages_toast(3), "Added 3 pages");
 }
@@ -57,12 +57,12 @@ TEST(BlankActions, InsertedPagesTakeTheFirstPageSize) {
   ASSERT_TRUE(require_tool("qpdf"));
   ASSERT_TRUE(require_tool("pdfinfo"));
   auto a4 = std::get<std::vector<uint8_t>>(generate_blank_pdf(BlankPdfSpec{2, 595, 842, PageColor{255, 255, 255}}));
-  const canvas::PageSize sizes[] = {{595, 842}, {595, 842}};
-  EXPECT_FALSE(apply_insert_blank(std::nullopt, sizes, 3, kDefaultBlankColor, true));
-  auto r = apply_insert_blank(std::span<const uint8_t>(a4), sizes, 3, kDefaultBlankColor, true);
+  const geometry::PageSize sizes[] = {{595, 842}, {595, 842}};
+  EXPECT_FALSE(chrome::apply_insert_blank(std::nullopt, sizes, 3, kDefaultBlankColor, true));
+  auto r = chrome::apply_insert_blank(std::span<const uint8_t>(a4), sizes, 3, kDefaultBlankColor, true);
   ASSERT_TRUE(r);
-  ASSERT_TRUE(std::holds_alternative<InsertedBlank>(*r)) << std::get<std::string>(*r);
-  const auto& done = std::get<InsertedBlank>(*r);
+  ASSERT_TRUE(std::holds_alternative<chrome::InsertedBlank>(*r)) << std::get<std::string>(*r);
+  const auto& done = std::get<chrome::InsertedBlank>(*r);
   EXPECT_EQ(done.toast, "Added 3 pages");
   pdf_test::TempDir dir;
   const auto path = dir / "out.pdf";
@@ -73,7 +73,7 @@ TEST(BlankActions, InsertedPagesTakeTheFirstPageSize) {
   auto info = run_tool({"pdfinfo", "-f", "5", "-l", "5", path.string()}).out;
   EXPECT_NE(info.find("595 x 842 pts"), std::string::npos) << info;
 
-  auto zero = apply_insert_blank(std::span<const uint8_t>(a4), sizes, 0, kDefaultBlankColor, false);
+  auto zero = chrome::apply_insert_blank(std::span<const uint8_t>(a4), sizes, 0, kDefaultBlankColor, false);
   ASSERT_TRUE(zero);
   EXPECT_TRUE(std::holds_alternative<std::string>(*zero));
 }

@@ -171,7 +171,7 @@ TEST(PdfWriterNumbers, UnfilledObjectIsAnError) {
 }
 
 TEST(PdfBlankFlow, DialogColourPageSizeTextsAndPath) {
-  using client::canvas::PageSize;
+  using client::geometry::PageSize;
   const std::vector<PageSize> a4{{595, 842}, {612, 792}};
   EXPECT_EQ(blank_insert_page_size(a4).width, 595);
   EXPECT_EQ(blank_insert_page_size(a4).height, 842);

@@ -511,7 +511,7 @@ TEST(PdfEngineBounds, NothingIsDrawnOutsideThePaintedBox) {
       auto image = (*doc)->render_page(page, w, h);
       if (!image) continue;  // the hostile fixtures, given up
       ASSERT_TRUE(image->painted);
-      const client::canvas::PixelArea a = *image->painted;
+      const client::geometry::PixelArea a = *image->painted;
       std::size_t outside_not_white = 0;
       for (uint32_t y = 0; y < h; ++y)
         for (uint32_t x = 0; x < w; ++x) {
@@ -520,8 +520,8 @@ TEST(PdfEngineBounds, NothingIsDrawnOutsideThePaintedBox) {
           outside_not_white += (p[0] & p[1] & p[2] & p[3]) != 255;
         }
       EXPECT_EQ(outside_not_white, 0u);
-      const auto within = client::canvas::detect_content_bounds_rgba(image->pixels, w, h, a);
-      const auto whole = client::canvas::detect_content_bounds_rgba(image->pixels, w, h);
+      const auto within = client::geometry::detect_content_bounds_rgba(image->pixels, w, h, a);
+      const auto whole = client::geometry::detect_content_bounds_rgba(image->pixels, w, h);
       ASSERT_EQ(within.has_value(), whole.has_value());
       if (whole) {
         EXPECT_EQ(within->left, whole->left);
@@ -544,6 +544,6 @@ TEST(PdfEngineBounds, ThePaintedBoxKeepsToTheClip) {
   ASSERT_TRUE(doc) << doc.error();
   auto image = (*doc)->render_page(1, 306, 396);  // a linear shading clipped to a bar
   ASSERT_TRUE(image && image->painted);
-  const client::canvas::PixelArea a = *image->painted;
+  const client::geometry::PixelArea a = *image->painted;
   EXPECT_LT(std::size_t{a.right - a.left} * (a.bottom - a.top), std::size_t{306} * 396 / 20);
 }

@@ -163,7 +163,7 @@ TEST(PdfLoaderMemory, DroppedImagesLendTheirPixels) {
 // top and bottom edges too, and one pixel shorter it is not; the grey scan, which reads every row
 // in one pass, agrees.
 TEST(PdfLoaderBounds, RunsAtEveryHeightOfALargePageCountAsInTheOnePassScan) {
-  using client::canvas::NormRect;
+  using client::geometry::NormRect;
   const uint32_t w = 2048, h = 2048;
   const uint32_t m = 2048 / 400;  // the shortest run that counts here
   auto expect_box = [&](const NormRect& r, uint32_t l, uint32_t t, uint32_t rr, uint32_t b) {
@@ -195,8 +195,8 @@ TEST(PdfLoaderBounds, RunsAtEveryHeightOfALargePageCountAsInTheOnePassScan) {
   };
   for (const Case& c : cases) {
     paint(c.top, c.tall, x, 0);
-    auto a = client::canvas::detect_content_bounds_rgba(px, w, h);
-    auto b = client::canvas::detect_content_bounds(grey, w, h);
+    auto a = client::geometry::detect_content_bounds_rgba(px, w, h);
+    auto b = client::geometry::detect_content_bounds(grey, w, h);
     ASSERT_EQ(a.has_value(), c.found) << "top " << c.top << " tall " << c.tall;
     ASSERT_EQ(b.has_value(), c.found) << "top " << c.top << " tall " << c.tall;
     if (c.found) {
@@ -207,7 +207,7 @@ TEST(PdfLoaderBounds, RunsAtEveryHeightOfALargePageCountAsInTheOnePassScan) {
   }
   // Ink at several heights at once: the box spans them all.
   for (uint32_t y : {3u, 600u, 1100u, 2040u}) paint(y, m, y % 1000, 0);
-  auto all = client::canvas::detect_content_bounds_rgba(px, w, h);
+  auto all = client::geometry::detect_content_bounds_rgba(px, w, h);
   ASSERT_TRUE(all);
   expect_box(*all, 3, 3, 601, 2040 + m);
 }

@@ -109,19 +109,19 @@ TEST(PdfLoader, TheFirstPageIsDrawnBeforeTheOtherPagesAreRead) {
     argv.push_back((dir / "mixed.pdf").string());
     ASSERT_EQ(test_support::run_tool(argv).status, 0);
     const auto bytes = read_file(dir / "mixed.pdf");
-    std::vector<client::canvas::PageSize> engine_sizes;
+    std::vector<client::geometry::PageSize> engine_sizes;
     {
       auto engine = bind_pdfium();
       ASSERT_TRUE(engine);
       auto doc = (*engine)->open_document(bytes);
       ASSERT_TRUE(doc);
-      for (const auto& s : (*doc)->page_sizes()) engine_sizes.push_back(s.value_or(client::canvas::PageSize{}));
+      for (const auto& s : (*doc)->page_sizes()) engine_sizes.push_back(s.value_or(client::geometry::PageSize{}));
     }
     ASSERT_EQ(engine_sizes.size(), c.parts.size());
 
     auto [tx, rx] = make_load_channel();
     ASSERT_TRUE(load_pdf_streaming(bytes, tx, nullptr, true, page_cell(c.opens_at), 0.05f));
-    std::vector<std::vector<client::canvas::PageSize>> sent;
+    std::vector<std::vector<client::geometry::PageSize>> sent;
     std::optional<uint16_t> first_image;
     std::size_t sizes_before_image = 0;
     while (auto m = rx.try_recv()) {
@@ -564,7 +564,7 @@ TEST(PdfLoaderReference, ContentBoundsMatchGhostscriptBbox) {
 
   auto [tx, rx] = make_load_channel();
   ASSERT_TRUE(load_pdf_streaming(read_file(fixture("etude.pdf")), tx, nullptr, false, page_cell(0), 2.0f));
-  std::optional<client::canvas::NormRect> bounds;
+  std::optional<client::geometry::NormRect> bounds;
   while (auto m = rx.try_recv())
     if (auto* cb = std::get_if<ContentBounds>(&*m)) bounds = cb->bounds;
   ASSERT_TRUE(bounds);

@@ -13,21 +13,21 @@ namespace {
 TEST(MergeDialog, SizesFollowTheWindow) {
   struct Case {
     theme::Vec2 screen;
-    MergeDialogSizes want;
+    chrome::MergeDialogSizes want;
   } cases[] = {
       {{1440, 900}, {{880, 660}, 320, {0.77f * 286, 286}}},
       {{800, 600}, {{680, 470}, 220, {0.77f * 186, 186}}},
       {{300, 200}, {{360, 300}, 80, {0.77f * 46, 46}}},
   };
   for (const auto& c : cases) {
-    const auto got = merge_dialog_sizes(c.screen);
+    const auto got = chrome::merge_dialog_sizes(c.screen);
     EXPECT_EQ(got.dialog, c.want.dialog) << c.screen.x;
     EXPECT_FLOAT_EQ(got.strip_height, c.want.strip_height) << c.screen.x;
     EXPECT_FLOAT_EQ(got.thumbnail.x, c.want.thumbnail.x) << c.screen.x;
     EXPECT_FLOAT_EQ(got.thumbnail.y, c.want.thumbnail.y) << c.screen.x;
   }
-  EXPECT_NEAR(merge_dialog_sizes({1440, 900}).thumbnail.x, 220.22, 0.005);
-  EXPECT_NEAR(merge_dialog_sizes({800, 600}).thumbnail.x, 143.22, 0.005);
+  EXPECT_NEAR(chrome::merge_dialog_sizes({1440, 900}).thumbnail.x, 220.22, 0.005);
+  EXPECT_NEAR(chrome::merge_dialog_sizes({800, 600}).thumbnail.x, 143.22, 0.005);
 }
 
 TEST(MergeDialog, SelectionDecidesTilesCountAndButton) {
@@ -43,11 +43,11 @@ TEST(MergeDialog, SelectionDecidesTilesCountAndButton) {
       {"3-1", {false, false, false, false}, "", false},
   };
   for (const auto& c : cases) {
-    MergeDialogState s;
+    chrome::MergeDialogState s;
     s.selection = c.text;
     s.source_page_count = 4;
     s.has_source_bytes = true;
-    const auto sel = merge_selection(s);
+    const auto sel = chrome::merge_selection(s);
     for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(sel.selected(i), c.selected[i]) << c.text << " " << i;
     if (!c.status.empty()) {
       EXPECT_EQ(sel.status(4), c.status) << c.text;
@@ -63,13 +63,13 @@ TEST(MergeDialog, SelectionDecidesTilesCountAndButton) {
 TEST(MergeDialog, DrawnHeadless) {
   theme::testing::Harness h;
   ImGui::GetIO().DisplaySize = {1440, 900};
-  MergeDialogState s;
+  chrome::MergeDialogState s;
   s.source_path = "/scores/Etudes.pdf";
   s.source_page_count = 4;
   s.previews = std::vector<uint64_t>{1, 1, 1, 1};
   s.has_source_bytes = true;
-  MergeDialogAnswer a;
-  auto body = [&] { a = render_merge_modal(s); };
+  chrome::MergeDialogAnswer a;
+  auto body = [&] { a = chrome::render_merge_modal(s); };
   h.frame(body);
   EXPECT_FALSE(a.apply);
   EXPECT_FALSE(a.cancel);
@@ -79,9 +79,9 @@ TEST(MergeDialog, DrawnHeadless) {
   EXPECT_EQ(w->Size.y, 660);
   ASSERT_GT(a.add_button.width(), 0);
 
-  MergeDialogAnswer clicked;
+  chrome::MergeDialogAnswer clicked;
   h.click({a.add_button.center().x, a.add_button.center().y}, [&] {
-    auto r = render_merge_modal(s);
+    auto r = chrome::render_merge_modal(s);
     clicked.apply = clicked.apply || r.apply;
     clicked.cancel = clicked.cancel || r.cancel;
   });
@@ -93,7 +93,7 @@ TEST(MergeDialog, DrawnHeadless) {
   h.frame(body);
   clicked = {};
   h.click({a.add_button.center().x, a.add_button.center().y}, [&] {
-    auto r = render_merge_modal(s);
+    auto r = chrome::render_merge_modal(s);
     clicked.apply = clicked.apply || r.apply;
   });
   EXPECT_FALSE(clicked.apply);
@@ -102,7 +102,7 @@ TEST(MergeDialog, DrawnHeadless) {
   h.frame(body);
   clicked = {};
   h.click({a.cancel_button.center().x, a.cancel_button.center().y}, [&] {
-    auto r = render_merge_modal(s);
+    auto r = chrome::render_merge_modal(s);
     clicked.apply = clicked.apply || r.apply;
     clicked.cancel = clicked.cancel || r.cancel;
   });

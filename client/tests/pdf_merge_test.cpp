@@ -109,7 +109,7 @@ TEST(PageMerge, BlankPagesTakeTheFirstPageSize) {
   ASSERT_TRUE(require_tool("pdfinfo"));
   pdf_test::TempDir dir;
   const auto score = pages_of(2, 595, 842, PageColor{255, 255, 255});
-  const client::canvas::PageSize a4[] = {{595, 842}, {595, 842}};
+  const client::geometry::PageSize a4[] = {{595, 842}, {595, 842}};
   auto top = insert_blank_pages(score, a4, 3, PageColor{244, 236, 216}, false);
   ASSERT_TRUE(top) << top.error();
   pdf_test::write_file(dir / "top.pdf", *top);

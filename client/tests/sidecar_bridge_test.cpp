@@ -72,7 +72,7 @@ TEST(SidecarBridge, ItemsThatDoNotReadAreLeftOutAndCounted) {
   put(doc, "texts_map", "number", crdt::Value(int64_t{5}));
   put(doc, "private_comments_map", "secret", crdt::Value(false));
   put(doc, "score_map_map", "map", crdt::Value::bytes(Bytes{'{', '}'}));
-  put(doc, "document_crop_map", "crop", crdt::Value::bytes(client::canvas::DocumentCrop{}.encode()));
+  put(doc, "document_crop_map", "crop", crdt::Value::bytes(client::geometry::DocumentCrop{}.encode()));
   put(doc, "mask_states_map", "m", crdt::Value::bytes(Bytes(12, 0)));
   sc::BridgeReport report;
   const SidecarState s = sc::from_doc(doc, &report);
@@ -153,7 +153,7 @@ TEST(SidecarBridge, SyncingCreatesTheMapsAndRemovesNothing) {
   EXPECT_EQ(sc::from_doc(doc).strokes.size(), 1u);
   // A state holding the full page as its crop writes it, and reading gives no crop.
   SidecarState full_page;
-  full_page.document_crop = client::canvas::DocumentCrop{};
+  full_page.document_crop = client::geometry::DocumentCrop{};
   sc::sync_to_doc(full_page, doc);
   {
     auto txn = doc.transact();

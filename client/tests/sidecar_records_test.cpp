@@ -102,7 +102,7 @@ TEST(SidecarRecords, EncodedSizesFollowTheirFormulas) {
   tape.flash_ms = 1000;
   EXPECT_EQ(base::encoded_size(tape), 55u);
   EXPECT_EQ(base::encoded_size(shared::staff_bar::StaffBarData{}), 8 + 8 + 2 + 8 + 4 + 4 + 4 + 1 + 8 + 4 + 8u);
-  EXPECT_EQ(base::encoded_size(std::optional<client::canvas::DocumentCrop>(client::canvas::DocumentCrop{})), 19u);
+  EXPECT_EQ(base::encoded_size(std::optional<client::geometry::DocumentCrop>(client::geometry::DocumentCrop{})), 19u);
 }
 
 TEST(SidecarRecords, ReadersRefuseOutOfRangeSymbolsAndBytes) {
@@ -145,21 +145,21 @@ TEST(SidecarRecords, TheBarreDragSetsMovesAndRemovesTheBarre) {
 }
 
 TEST(SidecarRecords, RecordsMapTheirPointsAndNothingElse) {
-  client::canvas::Rotation quarter{1};
+  client::geometry::Rotation quarter{1};
   shared::piano_guide::PianoGuideData g;
   g.start = {0.25f, 0.5f};
   g.end = {0.75f, 0.5f};
   g.notches = {0.5f};
-  client::canvas::to_view(g, quarter);
+  client::geometry::to_view(g, quarter);
   EXPECT_EQ(g.start, (std::array<float, 2>{0.5f, 0.25f}));
   EXPECT_EQ(g.end, (std::array<float, 2>{0.5f, 0.75f}));
   EXPECT_EQ(g.notches, (std::vector<float>{0.5f}));
-  client::canvas::to_canonical(g, quarter);
+  client::geometry::to_canonical(g, quarter);
   EXPECT_EQ(g.start, (std::array<float, 2>{0.25f, 0.5f}));
   model::StrokeData s;
   s.points = {{0.1f, 0.2f}, {0.3f, 0.4f}};
   s.thickness = 7;
-  client::canvas::to_view(s, client::canvas::Rotation{2});
+  client::geometry::to_view(s, client::geometry::Rotation{2});
   EXPECT_FLOAT_EQ(s.points[1][0], 0.7f);
   EXPECT_FLOAT_EQ(s.points[1][1], 0.6f);
   EXPECT_EQ(s.thickness, 7.0f);

@@ -23,12 +23,12 @@ void type(const char* utf8) {
 struct FieldRig {
   Harness h;
   std::string text;
-  theme::Response r;
+  widgets::Response r;
   uint32_t id = 0;
   void body() {
     ImGui::SetCursorScreenPos(ImVec2(20, 20));
-    r = theme::sized_bidi_field("field", text, theme::hint("Search"), 15, theme::Family::Proportional,
-                                theme::style_fields, 400, 44, 12);
+    r = widgets::sized_bidi_field("field", text, widgets::hint("Search"), 15, theme::Family::Proportional,
+                                widgets::style_fields, 400, 44, 12);
     id = r.id;
   }
   void frame() {

@@ -47,7 +47,7 @@ TEST(BaseControls, ButtonTextAndOutlineFollowTheState) {
     ImRect rect;
     auto body = [&] {
       ImGui::SetCursorScreenPos({100, 100});
-      button("Open the score");
+      widgets::button("Open the score");
       rect = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     };
     h.move({10, 10});
@@ -74,7 +74,7 @@ TEST(BaseControls, DarkLabelsDifferFromIdleWidgetText) {
     ImGui::TextUnformatted("Tempo");
     label = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     ImGui::SetCursorScreenPos({100, 200});
-    button("Start");
+    widgets::button("Start");
     widget = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   };
   h.move({5, 5});
@@ -92,14 +92,14 @@ TEST(BaseControls, CheckboxOutlinesItsBoxAndSelectionItsItem) {
   ImRect box, picked, other;
   auto body = [&] {
     ImGui::SetCursorScreenPos({100, 100});
-    checkbox("Read-only", &tick);
+    widgets::checkbox("Read-only", &tick);
     const ImVec2 min = ImGui::GetItemRectMin();
     box = ImRect(min, {min.x + ImGui::GetFrameHeight(), min.y + ImGui::GetFrameHeight()});
     ImGui::SetCursorScreenPos({100, 200});
-    selectable("Spruce", true, 0, {185, 30});
+    widgets::selectable("Spruce", true, 0, {185, 30});
     picked = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     ImGui::SetCursorScreenPos({100, 260});
-    selectable("Nocturn", false, 0, {185, 30});
+    widgets::selectable("Nocturn", false, 0, {185, 30});
     other = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   };
   h.move({5, 5});

@@ -80,15 +80,15 @@ TEST(ThemeStyle, SlotIsSavedWithTheToolkitMemoryAndReadBack) {
 }
 
 TEST(ThemeControls, PrimaryFillStopsAndSizes) {
-  auto [top, bottom] = primary_fill_stops(AppTheme::SonataGold, 1);
+  auto [top, bottom] = widgets::primary_fill_stops(AppTheme::SonataGold, 1);
   EXPECT_EQ(top, rgb(198, 131, 52));
-  EXPECT_EQ(primary_fill_stops(AppTheme::Nocturn, 0).second, rgb(28, 105, 196));
+  EXPECT_EQ(widgets::primary_fill_stops(AppTheme::Nocturn, 0).second, rgb(28, 105, 196));
   Harness h;
-  Response large, small, empty;
+  widgets::Response large, small, empty;
   h.frame([&] {
-    large = primary_large("Save");
-    small = primary_small("Go");
-    empty = primary_sized("", {120, 0}, 16, 44, 24);
+    large = widgets::primary_large("Save");
+    small = widgets::primary_small("Go");
+    empty = widgets::primary_sized("", {120, 0}, 16, 44, 24);
   });
   EXPECT_FLOAT_EQ(large.rect.height(), 44);
   EXPECT_FLOAT_EQ(small.rect.height(), 27);
@@ -118,17 +118,17 @@ TEST(ThemeControls, TooltipsFlipAndStayInsideTheWindow) {
       {"taller than the window: its top inside", {{100, 100}, {130, 130}}, {200, 700}, false, {100, 4}},
   };
   for (const Case& c : cases) {
-    const Vec2 at = tooltip_position(c.anchor, c.size, display, c.above);
+    const Vec2 at = widgets::tooltip_position(c.anchor, c.size, display, c.above);
     EXPECT_FLOAT_EQ(at.x, c.at.x) << c.what;
     EXPECT_FLOAT_EQ(at.y, c.at.y) << c.what;
   }
 }
 
 TEST(ThemeControls, TrackedAndColumnsAndPickerCards) {
-  EXPECT_EQ(tracked(""), "");
-  EXPECT_EQ(tracked("a"), "A");
-  EXPECT_EQ(tracked("ß"), "S\u2009S");
-  EXPECT_EQ(tracked("Re c"), "R\u2009E\u2009 \u2009C");
+  EXPECT_EQ(widgets::tracked(""), "");
+  EXPECT_EQ(widgets::tracked("a"), "A");
+  EXPECT_EQ(widgets::tracked("ß"), "S\u2009S");
+  EXPECT_EQ(widgets::tracked("Re c"), "R\u2009E\u2009 \u2009C");
   struct Col {
     float w;
     int cls;
@@ -136,7 +136,7 @@ TEST(ThemeControls, TrackedAndColumnsAndPickerCards) {
   };
   for (Col c : {Col{699, 0, 560, 69.5f}, Col{700, 1, 644, 28}, Col{1040, 2, 968, 36}, Col{2000, 2, 1400, 300},
                 Col{200, 0, 240, 0}}) {
-    ContentColumn r = content_column_layout(c.w);
+    widgets::ContentColumn r = widgets::content_column_layout(c.w);
     EXPECT_EQ(r.size_class, c.cls) << c.w;
     EXPECT_FLOAT_EQ(r.column_width, c.col) << c.w;
     EXPECT_FLOAT_EQ(r.left_gap, c.gap) << c.w;
@@ -147,24 +147,24 @@ TEST(ThemeControls, TrackedAndColumnsAndPickerCards) {
   };
   for (Card c :
        {Card{720, 137.6f, 80, true}, Card{632, 120, 80, true}, Card{631, 180, 50, false}, Card{150, 90, 50, false}}) {
-    PickerCards p = theme_picker_cards(c.w, 8);
+    widgets::PickerCards p = widgets::theme_picker_cards(c.w, 8);
     EXPECT_NEAR(p.width, c.cw, 1e-3) << c.w;
     EXPECT_FLOAT_EQ(p.height, c.ch);
     EXPECT_EQ(p.five_across, c.five);
   }
-  EXPECT_EQ(modal_frame_for(AppTheme::DarkRosewood).fill, rgba(25, 23, 21, 245));
-  EXPECT_FLOAT_EQ(modal_frame_for(AppTheme::Nocturn).shadow_blur, 20);
-  EXPECT_FLOAT_EQ(style_library_fields().rounding, 6);
-  EXPECT_FLOAT_EQ(style_fields().rounding, 12);
-  EXPECT_FLOAT_EQ(vertical_text_margin(20, 18), 2);
-  EXPECT_FLOAT_EQ(vertical_text_margin(44, 18), 13);
+  EXPECT_EQ(widgets::modal_frame_for(AppTheme::DarkRosewood).fill, rgba(25, 23, 21, 245));
+  EXPECT_FLOAT_EQ(widgets::modal_frame_for(AppTheme::Nocturn).shadow_blur, 20);
+  EXPECT_FLOAT_EQ(widgets::style_library_fields().rounding, 6);
+  EXPECT_FLOAT_EQ(widgets::style_fields().rounding, 12);
+  EXPECT_FLOAT_EQ(widgets::vertical_text_margin(20, 18), 2);
+  EXPECT_FLOAT_EQ(widgets::vertical_text_margin(44, 18), 13);
 }
 
 TEST(ThemeControls, CheckboxTogglesAndTickDrawsInTwoStrokes) {
   Harness h;
   bool flag = false;
-  Response r;
-  auto body = [&] { r = fancy_checkbox(flag, {"", 13, kBlack}); };
+  widgets::Response r;
+  auto body = [&] { r = widgets::fancy_checkbox(flag, {"", 13, kBlack}); };
   h.frame(body);
   EXPECT_FLOAT_EQ(r.rect.width(), 26);
   EXPECT_GE(r.rect.height(), 18);
@@ -180,7 +180,7 @@ TEST(ThemePicker, ClickingAnotherCardReturnsItsTheme) {
   Rect first;
   auto body = [&] {
     ImGui::SetCursorScreenPos(ImVec2(20, 20));
-    auto r = theme_picker_row(AppTheme::SonataGold);
+    auto r = widgets::theme_picker_row(AppTheme::SonataGold);
     if (r) got = r;
     first = {{20, 20}, {20 + 160, 100}};
   };
@@ -188,7 +188,7 @@ TEST(ThemePicker, ClickingAnotherCardReturnsItsTheme) {
   h.click({60, 60}, body);  // the DarkRosewood card
   EXPECT_EQ(got, AppTheme::DarkRosewood);
   got.reset();
-  PickerCards pc = theme_picker_cards(1280 - 20 - 6, ImGui::GetStyle().ItemSpacing.x);
+  widgets::PickerCards pc = widgets::theme_picker_cards(1280 - 20 - 6, ImGui::GetStyle().ItemSpacing.x);
   float x = 20 + 2 * (pc.width + ImGui::GetStyle().ItemSpacing.x) + 20;
   h.click({x, 60}, body);  // the selected SonataGold card: nothing
   EXPECT_FALSE(got.has_value());
@@ -198,22 +198,22 @@ struct DropdownRig {
   Harness h;
   std::optional<uint8_t> value = 3;
   bool changed = false;
-  Response trig_a;
-  std::vector<DropdownItem<std::optional<uint8_t>>> items = {
-      DropdownItem<std::optional<uint8_t>>::Choice("Any rating", std::nullopt),
-      DropdownItem<std::optional<uint8_t>>::Header("Stars"), DropdownItem<std::optional<uint8_t>>::Choice("1", 1),
-      DropdownItem<std::optional<uint8_t>>::Choice("3", 3)};
+  widgets::Response trig_a;
+  std::vector<widgets::DropdownItem<std::optional<uint8_t>>> items = {
+      widgets::DropdownItem<std::optional<uint8_t>>::Choice("Any rating", std::nullopt),
+      widgets::DropdownItem<std::optional<uint8_t>>::Header("Stars"), widgets::DropdownItem<std::optional<uint8_t>>::Choice("1", 1),
+      widgets::DropdownItem<std::optional<uint8_t>>::Choice("3", 3)};
   std::optional<uint32_t> id_a, id_b;
   void body() {
     ImGui::SetCursorScreenPos(ImVec2(40, 40));
-    id_a = dropdown_id("library_min_rating");
-    changed = dropdown(*id_a, std::optional<std::string_view>("Rating"), value, items, 0);
+    id_a = widgets::dropdown_id("library_min_rating");
+    changed = widgets::dropdown(*id_a, std::optional<std::string_view>("Rating"), value, items, 0);
     trig_a = {};
     trig_a.rect = {{40, 40}, {ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y}};
     ImGui::SetCursorScreenPos(ImVec2(600, 40));
-    id_b = dropdown_id("library_sort");
+    id_b = widgets::dropdown_id("library_sort");
     int sort = 0;
-    dropdown(*id_b, std::nullopt, sort, std::vector<DropdownItem<int>>{DropdownItem<int>::Choice("Title", 0)}, 0);
+    widgets::dropdown(*id_b, std::nullopt, sort, std::vector<widgets::DropdownItem<int>>{widgets::DropdownItem<int>::Choice("Title", 0)}, 0);
   }
   void frame() {
     h.frame([this] { body(); });
@@ -226,38 +226,38 @@ struct DropdownRig {
 TEST(ThemeDropdown, OpenChooseCloseStateMachine) {
   DropdownRig d;
   d.frame();
-  EXPECT_FALSE(open_popup().has_value());
+  EXPECT_FALSE(widgets::open_popup().has_value());
   // minimum width 0: the trigger hugs its content
   float want = 54 + measure_text("3", 13).x + measure_text("Rating", 11.5f).x + 6;
   EXPECT_NEAR(d.trig_a.rect.width(), want, 0.01);
   d.click({60, 57});
-  EXPECT_EQ(open_popup(), d.id_a);
+  EXPECT_EQ(widgets::open_popup(), d.id_a);
   // rows below the trigger: row "Any rating" at y 40+34+6, header 26 + 2 gap, "1" next
   float rows_top = 40 + 34 + 6;
   d.click({100, rows_top + 28 + 2 + 26 + 2 + 14});  // "1"
   EXPECT_EQ(d.value, std::optional<uint8_t>(1));
-  EXPECT_FALSE(open_popup().has_value());
+  EXPECT_FALSE(widgets::open_popup().has_value());
   d.frame();
   EXPECT_FALSE(d.changed);
   // choosing the current value again only closes the popup
   d.click({60, 57});
   d.click({100, rows_top + 28 + 2 + 26 + 2 + 14});
   EXPECT_FALSE(d.changed);
-  EXPECT_FALSE(open_popup().has_value());
+  EXPECT_FALSE(widgets::open_popup().has_value());
   // a click on a caption closes without a choice
   d.click({60, 57});
   d.click({100, rows_top + 28 + 2 + 13});
-  EXPECT_FALSE(open_popup().has_value());
+  EXPECT_FALSE(widgets::open_popup().has_value());
   EXPECT_EQ(d.value, std::optional<uint8_t>(1));
   // Escape closes
   d.click({60, 57});
-  ASSERT_EQ(open_popup(), d.id_a);
+  ASSERT_EQ(widgets::open_popup(), d.id_a);
   d.h.tap(ImGuiKey_Escape, [&] { d.body(); });
-  EXPECT_FALSE(open_popup().has_value());
+  EXPECT_FALSE(widgets::open_popup().has_value());
   // opening another dropdown closes the first
   d.click({60, 57});
   d.click({620, 57});
-  EXPECT_EQ(open_popup(), d.id_b);
+  EXPECT_EQ(widgets::open_popup(), d.id_b);
   // the absent value is a value like any other
   d.click({60, 57});
   d.click({100, rows_top + 14});
@@ -266,22 +266,22 @@ TEST(ThemeDropdown, OpenChooseCloseStateMachine) {
 
 TEST(ThemeDropdown, MultiStaysOpenAfterAChoice) {
   Harness h;
-  std::vector<MultiItem<int>> items = {{1, "Violin", true}, {2, "Cello", false}};
+  std::vector<widgets::MultiItem<int>> items = {{1, "Violin", true}, {2, "Cello", false}};
   std::optional<int> got;
   uint32_t id = 0;
   auto body = [&] {
     ImGui::SetCursorScreenPos(ImVec2(40, 40));
-    id = dropdown_id("part_picker");
-    if (auto v = dropdown_multi(id, std::optional<std::string_view>("Part"), "2 parts", items, 150)) got = v;
+    id = widgets::dropdown_id("part_picker");
+    if (auto v = widgets::dropdown_multi(id, std::optional<std::string_view>("Part"), "2 parts", items, 150)) got = v;
   };
   h.frame(body);
   h.click({60, 57}, body);
-  ASSERT_EQ(open_popup(), id);
+  ASSERT_EQ(widgets::open_popup(), id);
   h.click({100, 40 + 34 + 6 + 28 + 2 + 14}, body);
   EXPECT_EQ(got, 2);
-  EXPECT_EQ(open_popup(), id);
+  EXPECT_EQ(widgets::open_popup(), id);
   h.click({900, 600}, body);  // outside: closes
-  EXPECT_FALSE(open_popup().has_value());
+  EXPECT_FALSE(widgets::open_popup().has_value());
 }
 
 TEST(ThemeMenu, RememberedWidthOnlyGrows) {
@@ -291,11 +291,11 @@ TEST(ThemeMenu, RememberedWidthOnlyGrows) {
   float row_w = 0;
   auto body = [&] {
     ImGui::BeginChild("menu", ImVec2(0, 0));
-    menu_style();
-    row_w = add_menu_item({.label = "Open", .shortcut = "Ctrl+O"}).rect.width();
-    if (long_row) add_menu_item({.label = "A command with a very long name indeed"});
-    pop_menu_style();
-    width = menu_width();
+    widgets::menu_style();
+    row_w = widgets::add_menu_item({.label = "Open", .shortcut = "Ctrl+O"}).rect.width();
+    if (long_row) widgets::add_menu_item({.label = "A command with a very long name indeed"});
+    widgets::pop_menu_style();
+    width = widgets::menu_width();
     ImGui::EndChild();
   };
   h.frame(body);
@@ -313,19 +313,19 @@ TEST(ThemeMenu, RememberedWidthOnlyGrows) {
 }
 
 TEST(ThemeEntrance, OpacityFollowsTheStagger) {
-  auto [e0, dy0] = entrance_motion(0, 0);
+  auto [e0, dy0] = widgets::entrance_motion(0, 0);
   EXPECT_FLOAT_EQ(e0, 0);
   EXPECT_FLOAT_EQ(dy0, 6);
-  auto [e1, dy1] = entrance_motion(0.04 * 3 + 0.14, 3);  // p = 0.5
+  auto [e1, dy1] = widgets::entrance_motion(0.04 * 3 + 0.14, 3);  // p = 0.5
   EXPECT_FLOAT_EQ(e1, 0.875f);
   EXPECT_FLOAT_EQ(dy1, 0.75f);
-  EXPECT_FLOAT_EQ(entrance_motion(0.04 * 2 + 0.28, 2).first, 1);
-  EXPECT_FLOAT_EQ(entrance_motion(0.04 * 2 - 0.001, 2).first, 0);
+  EXPECT_FLOAT_EQ(widgets::entrance_motion(0.04 * 2 + 0.28, 2).first, 1);
+  EXPECT_FLOAT_EQ(widgets::entrance_motion(0.04 * 2 - 0.001, 2).first, 0);
   // In frames: the first frame that draws an entrance sets the origin, block 0 starts invisible
   // (drawn at 1%, never at 0, so that its windows still take input).
   Harness h;
   float alpha0 = -1, alpha_late = -1;
-  auto body = [&](float* out) { entrance(0, [&] { *out = ImGui::GetStyle().Alpha; }); };
+  auto body = [&](float* out) { widgets::entrance(0, [&] { *out = ImGui::GetStyle().Alpha; }); };
   h.frame([&] { body(&alpha0); });
   EXPECT_FLOAT_EQ(alpha0, 0.01f);
   EXPECT_TRUE(repaint_requested());
@@ -341,7 +341,7 @@ TEST(ThemeEntrance, AWaitingBlocksWindowStillTakesClicks) {
   float alpha = -1;
   auto body = [&] {
     ImGui::SetCursorScreenPos(ImVec2(20, 20));
-    entrance(9, [&] {
+    widgets::entrance(9, [&] {
       alpha = ImGui::GetStyle().Alpha;
       ImGui::BeginChild("tile", ImVec2(200, 80), true);
       if (ImGui::Button("open", ImVec2(120, 40))) ++clicks;
@@ -362,7 +362,7 @@ TEST(ThemeFrames, ShieldSwallowsClicksBeneath) {
   auto body = [&] {
     ImGui::SetCursorScreenPos(ImVec2(10, 10));
     if (ImGui::Button("beneath", ImVec2(100, 40))) clicked_beneath = true;
-    if (show) shield("test_modal_shield");
+    if (show) widgets::shield("test_modal_shield");
   };
   h.frame(body);
   h.click({50, 30}, body);
@@ -379,22 +379,22 @@ TEST(ThemeColourPicker, SwatchesOpenExclusivelyAndEscapeKeepsTheColour) {
   Rect ra, rb;
   auto body = [&] {
     ImGui::SetCursorScreenPos(ImVec2(40, 40));
-    color_picker_button("any_colour", a, AlphaMode::Editable);
+    widgets::color_picker_button("any_colour", a, widgets::AlphaMode::Editable);
     ra = {{40, 40}, {66, 58}};
     ImGui::SetCursorScreenPos(ImVec2(400, 40));
-    color_picker_button("other_colour", b, AlphaMode::Opaque);
+    widgets::color_picker_button("other_colour", b, widgets::AlphaMode::Opaque);
     rb = {{400, 40}, {426, 58}};
   };
   h.frame(body);
-  EXPECT_FALSE(open_popup().has_value());
+  EXPECT_FALSE(widgets::open_popup().has_value());
   h.click(centre(ra), body);
-  auto first = open_popup();
+  auto first = widgets::open_popup();
   ASSERT_TRUE(first.has_value());
   h.click(centre(rb), body);
-  ASSERT_TRUE(open_popup().has_value());
-  EXPECT_NE(open_popup(), first);  // opening one closes the other
+  ASSERT_TRUE(widgets::open_popup().has_value());
+  EXPECT_NE(widgets::open_popup(), first);  // opening one closes the other
   h.tap(ImGuiKey_Escape, body);
-  EXPECT_FALSE(open_popup().has_value());
+  EXPECT_FALSE(widgets::open_popup().has_value());
   EXPECT_EQ(a, rgba(74, 42, 11, 128));
   EXPECT_EQ(b, rgb(1, 2, 3));
 }

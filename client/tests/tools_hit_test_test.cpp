@@ -176,7 +176,7 @@ TEST(HitTest, TextsAndDiagramsUsePagePoints) {
 TEST(HitTest, TurnedViewFindsMarksWhereTheyAreShown) {
   crdt::Doc doc;
   put(doc, "strokes_map", stroke("s", "ana", {{0.2f, 0.3f}}));
-  view_frame::TurnScope turn(canvas::Rotation{1});
+  view_frame::TurnScope turn(geometry::Rotation{1});
   EXPECT_TRUE(hit(doc, at(0.7f, 0.2f)));
   EXPECT_FALSE(hit(doc, at(0.2f, 0.3f)));
 }
@@ -214,7 +214,7 @@ TEST(HitTest, CacheDecodesEachEntryOncePerChange) {
   }
   EXPECT_EQ(hit(doc, at(0.3f, 0.7f), kAll, 0, &cache)->id, "fresh");
   // A new turn reads everything again in the new frame.
-  view_frame::TurnScope turn(canvas::Rotation{2});
+  view_frame::TurnScope turn(geometry::Rotation{2});
   EXPECT_EQ(hit(doc, at(0.7f, 0.3f), kAll, 0, &cache)->id, "fresh");
 }
 

@@ -10,7 +10,7 @@
 namespace client::tools {
 namespace {
 
-using canvas::Rotation;
+using geometry::Rotation;
 
 model::StrokeData sample_stroke() {
   model::StrokeData s;
@@ -115,7 +115,7 @@ TEST(MarkupCodec, TurnIsPerThreadAndRestoredByItsScope) {
     uint8_t k;
   };
   for (const auto& c : {Case{90, 1}, Case{180, 2}, Case{270, 3}, Case{0, 0}, Case{45, 0}, Case{360, 0}, Case{-90, 0}})
-    EXPECT_EQ(canvas::Rotation::from_degrees(c.degrees).quarter_turns, c.k) << c.degrees;
+    EXPECT_EQ(geometry::Rotation::from_degrees(c.degrees).quarter_turns, c.k) << c.degrees;
 }
 
 TEST(MarkupCodec, TrailingBytesIgnoredTruncatedAndOversizedRejected) {

@@ -55,7 +55,7 @@ struct Screen {
     const float width = ImGui::GetContentRegionAvail().x;
     const float w = std::min(th::measure_text(line, size).x, width);
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + (width - w) / 2);
-    th::label({line, size, color}, width);
+    widgets::label({line, size, color}, width);
     layout.texts.push_back(std::move(line));
   }
   void centre(float item_width) {
@@ -65,14 +65,14 @@ struct Screen {
   bool link(const char* label, th::Color32 color, th::Rect& where) {
     const th::Vec2 ts = th::measure_text(label, 14);
     centre(ts.x + 8);
-    th::Response r = th::add(th::ButtonSpec{{label, 14, color}, th::kTransparent, th::kTransparent, 0, 0, {0, 0}, {4, 2}});
+    widgets::Response r = widgets::add(widgets::ButtonSpec{{label, 14, color}, th::kTransparent, th::kTransparent, 0, 0, {0, 0}, {4, 2}});
     where = r.rect;
     layout.texts.emplace_back(label);
     return r.clicked;
   }
   void field(const char* id, std::string& text, std::string_view hint) {
     centre(320);
-    th::sized_field(id, text, hint, 15, th::Family::Proportional, th::style_fields, 320, 44, 12);
+    widgets::sized_field(id, text, hint, 15, th::Family::Proportional, widgets::style_fields, 320, 44, 12);
   }
   // The toolkit's own field, masked, in the size of the themed ones.
   void password(const char* id, std::string& text, const char* hint) {
@@ -88,14 +88,14 @@ struct Screen {
   bool primary(const char* label, th::Rect& where) {
     const float w = std::max(320.0f, th::measure_text(label, 16).x + 48);
     centre(w);
-    th::Response r = th::primary_sized(label, {320, 44}, 16, 44, 24);
+    widgets::Response r = widgets::primary_sized(label, {320, 44}, 16, 44, 24);
     where = r.rect;
     layout.texts.emplace_back(label);
     return r.clicked;
   }
   bool framed(const char* label, th::Rect& where) {
     centre(320);
-    th::Response r = th::provider_button(label, th::ChipStyle{th::rgb(0x14, 0x11, 0x10), kEmphasis, th::rgb(0x5A, 0x4A, 0x38), 15}, false);
+    widgets::Response r = widgets::provider_button(label, widgets::ChipStyle{th::rgb(0x14, 0x11, 0x10), kEmphasis, th::rgb(0x5A, 0x4A, 0x38), 15}, false);
     where = r.rect;
     layout.texts.emplace_back(label);
     return r.clicked;
@@ -110,14 +110,14 @@ struct Screen {
   void spinner(std::string_view beside = {}) {
     const float t = static_cast<float>(ImGui::GetTime());
     const ImVec2 at = ImGui::GetCursorScreenPos();
-    th::Response r = th::allocate_item(ImGui::GetID("##spinner"), {20, 20}, false);
+    widgets::Response r = widgets::allocate_item(ImGui::GetID("##spinner"), {20, 20}, false);
     ImDrawList* dl = ImGui::GetWindowDrawList();
     dl->PathArcTo({r.rect.center().x, r.rect.center().y}, 8, t * 6, t * 6 + 4.2f, 20);
     dl->PathStroke(th::to_toolkit(kGold), 0, 2);
     (void)at;
     if (!beside.empty()) {
       ImGui::SameLine(0, 8);
-      th::label({std::string(beside), 15, kEmphasis});
+      widgets::label({std::string(beside), 15, kEmphasis});
       layout.texts.emplace_back(beside);
     }
     th::request_repaint();
@@ -190,7 +190,7 @@ std::optional<SignInChoice> render_sign_in(const auth::AuthState& state, SignInF
   layout = {};
   Screen d{layout};
   std::optional<SignInChoice> choice;
-  th::begin_modal("sign_in", {420, 0});
+  widgets::begin_modal("sign_in", {420, 0});
   const auto* reset = std::get_if<auth::state::PasswordReset>(&state);
   if (reset) form.forgot = false;
   d.text(reset           ? "Reset Your Password"
@@ -321,11 +321,11 @@ std::optional<SignInChoice> render_sign_in(const auth::AuthState& state, SignInF
       choice = sc::SwitchForm{};
     }
     d.space(12);
-    th::rule();
+    widgets::rule();
     d.space(12);
     if (flags.google) {
       d.centre(320);
-      th::Response g = th::provider_button("Continue with Google", th::google_provider_style(), false);
+      widgets::Response g = widgets::provider_button("Continue with Google", widgets::google_provider_style(), false);
       layout.google = g.rect;
       layout.texts.emplace_back("Continue with Google");
       if (g.clicked) choice = sc::Google{};
@@ -333,7 +333,7 @@ std::optional<SignInChoice> render_sign_in(const auth::AuthState& state, SignInF
     if (flags.apple) {
       if (flags.google) d.space(8);
       d.centre(320);
-      th::Response ap = th::provider_button("Sign in with Apple", th::apple_provider_style(), true);
+      widgets::Response ap = widgets::provider_button("Sign in with Apple", widgets::apple_provider_style(), true);
       layout.apple = ap.rect;
       layout.texts.emplace_back("Sign in with Apple");
       if (ap.clicked) choice = sc::Apple{};
@@ -343,7 +343,7 @@ std::optional<SignInChoice> render_sign_in(const auth::AuthState& state, SignInF
       d.error(failed->sentence);
     }
     d.space(12);
-    th::rule();
+    widgets::rule();
     d.space(12);
     if (d.link("Cancel", kMuted, layout.close)) choice = sc::Close{};
   }

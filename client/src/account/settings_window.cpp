@@ -41,22 +41,22 @@ struct Drawer {
   std::optional<SettingsAction> action;
 
   void text(std::string line, float size, th::Color32 color) {
-    th::label({line, size, color}, std::max(1.0f, ImGui::GetContentRegionAvail().x));
+    widgets::label({line, size, color}, std::max(1.0f, ImGui::GetContentRegionAvail().x));
     layout.texts.push_back(std::move(line));
   }
   void caption(std::string line) { text(std::move(line), 12, th::tokens().text_muted); }
-  th::Response chip(const std::string& label, theme::Rect& where, bool enabled = true) {
+  widgets::Response chip(const std::string& label, theme::Rect& where, bool enabled = true) {
     ImGui::BeginDisabled(!enabled);
-    th::Response r = th::toggle_chip(label, false);
+    widgets::Response r = widgets::toggle_chip(label, false);
     ImGui::EndDisabled();
     where = r.rect;
     layout.texts.push_back(label);
     r.clicked = r.clicked && enabled;
     return r;
   }
-  th::Response link(const std::string& label, theme::Rect& where, bool enabled = true, float size = 14) {
+  widgets::Response link(const std::string& label, theme::Rect& where, bool enabled = true, float size = 14) {
     ImGui::BeginDisabled(!enabled);
-    th::Response r = th::add(th::ButtonSpec{{label, size, enabled ? th::tokens().accent : th::tokens().text_faint},
+    widgets::Response r = widgets::add(widgets::ButtonSpec{{label, size, enabled ? th::tokens().accent : th::tokens().text_faint},
                                             th::kTransparent, th::kTransparent, 0, 0, {0, 0}, {2, 2}});
     ImGui::EndDisabled();
     where = r.rect;
@@ -66,7 +66,7 @@ struct Drawer {
   }
   void field(const char* id, std::string& value, std::string_view hint) {
     const float width = std::min(320.0f, ImGui::GetContentRegionAvail().x);
-    th::sized_field(id, value, hint, 15, th::Family::Proportional, th::style_fields, width, 44, 12);
+    widgets::sized_field(id, value, hint, 15, th::Family::Proportional, widgets::style_fields, width, 44, 12);
   }
 };
 
@@ -113,7 +113,7 @@ void identity_badge(const api::Identity& id, Drawer& d) {
   static constexpr th::Color32 kAvatars[5] = {th::rgb(0xD2, 0xA0, 0x5C), th::rgb(0x94, 0x55, 0x17),
                                               th::rgb(0x38, 0x75, 0x22), th::rgb(0x1C, 0x69, 0xC4),
                                               th::rgb(0x8B, 0x5C, 0xF6)};
-  th::Response r = th::allocate_item(ImGui::GetID("##avatar"), {32, 32}, false);
+  widgets::Response r = widgets::allocate_item(ImGui::GetID("##avatar"), {32, 32}, false);
   th::paint(ImGui::GetWindowDrawList(),
             th::paint_monogram(r.rect.center(), 15, th::monogram_initials(name), kAvatars[avatar_color_index(name)],
                                false, t));
@@ -199,7 +199,7 @@ void account_page(const SettingsInputs& in, SettingsState& s, Drawer& d, float b
     }
     d.text("@" + id.roster_name(), 13, t.text_muted);
     ImGui::Dummy({1, 4});
-    th::Response link =
+    widgets::Response link =
         d.link(fmt::format("Edit your public profile on {}", kWebAddress), d.layout.edit_profile, !in.busy);
     link.fancy_tooltip(fmt::format("An optional page at {}/@you that families can find on search engines. You edit it "
                                    "on the web.",
@@ -211,7 +211,7 @@ void account_page(const SettingsInputs& in, SettingsState& s, Drawer& d, float b
     if (d.chip("Refresh", d.layout.refresh, !in.busy).clicked) d.action = sa::RefreshAccount{};
   });
   ImGui::Dummy({1, 12});
-  th::eyebrow("DANGER ZONE");
+  widgets::eyebrow("DANGER ZONE");
   card("##danger_zone", [&] { danger_zone(in, s, d); });
   if (s.scroll_to_deletion) {
     const float below = ImGui::GetCursorScreenPos().y;
@@ -225,7 +225,7 @@ void account_page(const SettingsInputs& in, SettingsState& s, Drawer& d, float b
 void appearance_page(const SettingsInputs& in, Drawer& d) {
   page_heading(d, "Appearance", "The look of boards, toolbars and sheets.");
   d.layout.theme_rows.clear();
-  if (const auto picked = th::theme_picker_row(in.theme)) d.action = sa::SetTheme{*picked};
+  if (const auto picked = widgets::theme_picker_row(in.theme)) d.action = sa::SetTheme{*picked};
 }
 
 std::uint64_t cooldown(const auth::AuthController& c) {
@@ -236,9 +236,9 @@ std::uint64_t cooldown(const auth::AuthController& c) {
 
 // A dialog over everything in the theme's frame: a shield, then the window on top.
 void begin_dialog(const char* name, float width) {
-  th::shield(std::string(name) + "_shield");
+  widgets::shield(std::string(name) + "_shield");
   const th::AppTheme theme = th::active_theme();
-  const th::WindowFrame frame = th::modal_frame_for(theme);
+  const widgets::WindowFrame frame = widgets::modal_frame_for(theme);
   ImGuiIO& io = ImGui::GetIO();
   ImGui::SetNextWindowPos({io.DisplaySize.x / 2, io.DisplaySize.y / 2}, ImGuiCond_Always, {0.5f, 0.5f});
   ImGui::SetNextWindowSize({width, 0});
@@ -286,10 +286,10 @@ std::optional<SettingsAction> render_settings(const SettingsInputs& in, Settings
   {
     const float y = ImGui::GetCursorPosY();
     ImGui::SetCursorPosY(y + (34 - th::measure_text("Settings", 16).y) / 2);
-    th::label({"Settings", 16, t.text_strong});
+    widgets::label({"Settings", 16, t.text_strong});
     ImGui::SameLine(ImGui::GetWindowContentRegionMax().x - 34);
     ImGui::SetCursorPosY(y);
-    th::Response close = th::icon_button_sized(th::icon_close, t.text_muted, 34);
+    widgets::Response close = widgets::icon_button_sized(th::icon_close, t.text_muted, 34);
     close.fancy_tooltip("Close (Esc)");
     l.close = close.rect;
     if (close.clicked) d.action = sa::Close{};
@@ -307,8 +307,8 @@ std::optional<SettingsAction> render_settings(const SettingsInputs& in, Settings
   identity_badge(*in.identity, d);
   ImGui::Dummy({1, 12});
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4, 4));
-  th::Response account = preferences::tab_button("Account", state.page == SettingsPage::Account);
-  th::Response appearance = preferences::tab_button("Appearance", state.page == SettingsPage::Appearance);
+  widgets::Response account = preferences::tab_button("Account", state.page == SettingsPage::Account);
+  widgets::Response appearance = preferences::tab_button("Appearance", state.page == SettingsPage::Appearance);
   ImGui::PopStyleVar();
   l.account_tab = account.rect;
   l.appearance_tab = appearance.rect;
@@ -345,17 +345,17 @@ std::uint8_t render_delete_confirm(DeletionDialogsLayout* layout) {
   l = {};
   const th::Tokens& t = th::tokens();
   begin_dialog("delete_account_confirm", 380);
-  th::label({"Delete your account for good?", 18, t.text_strong});
+  widgets::label({"Delete your account for good?", 18, t.text_strong});
   l.texts.emplace_back("Delete your account for good?");
   ImGui::Dummy({1, 8});
-  th::label({"This cannot be undone. Rooms you own stay open for the people in them.", 13, t.text_muted}, 332);
+  widgets::label({"This cannot be undone. Rooms you own stay open for the people in them.", 13, t.text_muted}, 332);
   ImGui::Dummy({1, 12});
   std::uint8_t answer = 2;
-  th::Response forever = th::add(th::chip("Delete forever", th::ChipStyle{t.surface, t.danger, t.border, 14}));
+  widgets::Response forever = widgets::add(widgets::chip("Delete forever", widgets::ChipStyle{t.surface, t.danger, t.border, 14}));
   l.delete_forever = forever.rect;
   if (forever.clicked) answer = 0;
   ImGui::SameLine(0, 12);
-  th::Response keep = th::add(th::ButtonSpec{{"Keep my account", 14, t.text_muted}, th::kTransparent, th::kTransparent,
+  widgets::Response keep = widgets::add(widgets::ButtonSpec{{"Keep my account", 14, t.text_muted}, th::kTransparent, th::kTransparent,
                                              0, 0, {0, 34}, {4, 2}});
   l.keep_account = keep.rect;
   if (keep.clicked) answer = 1;
@@ -370,20 +370,20 @@ bool render_deletion_summary(const std::vector<api::DeletionSummaryRow>& rows, D
   const th::Tokens& t = th::tokens();
   begin_dialog("deletion_summary", 420);
   auto text = [&](std::string s, float size, th::Color32 c) {
-    th::label({s, size, c});
+    widgets::label({s, size, c});
     l.texts.push_back(std::move(s));
   };
   text("Your account has been deleted", 18, t.text_strong);
   ImGui::Dummy({1, 4});
   text("Here is what happened to everything that belonged to it.", 13, t.text_muted);
   ImGui::Dummy({1, 12});
-  th::string_divider();
+  widgets::string_divider();
   ImGui::Dummy({1, 8});
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(12, 4));
   if (ImGui::BeginTable("##deleted", 3, ImGuiTableFlags_SizingFixedFit)) {
     for (const char* head : {"WHAT", "HOW MANY", "RESULT"}) {
       ImGui::TableNextColumn();
-      th::eyebrow(head);
+      widgets::eyebrow(head);
       l.texts.emplace_back(head);
     }
     for (const api::DeletionSummaryRow& row : rows) {
@@ -399,9 +399,9 @@ bool render_deletion_summary(const std::vector<api::DeletionSummaryRow>& rows, D
   }
   ImGui::PopStyleVar();
   ImGui::Dummy({1, 8});
-  th::string_divider();
+  widgets::string_divider();
   ImGui::Dummy({1, 12});
-  th::Response close = th::primary_large("Close");
+  widgets::Response close = widgets::primary_large("Close");
   l.summary_close = close.rect;
   ImGui::End();
   return close.clicked;
@@ -500,7 +500,7 @@ void window_step(AccountState& acc, const SettingsWindowInputs& inputs, platform
     w.state.confirm_open = true;
   }
   if (inputs.settings_button.width() > 0) w.anchor = inputs.settings_button;
-  const th::WindowFrame frame = th::modal_frame_for(th::active_theme());
+  const widgets::WindowFrame frame = widgets::modal_frame_for(th::active_theme());
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   if (w.anchor)
     ImGui::SetNextWindowPos({w.anchor->max.x, w.anchor->max.y + 8}, ImGuiCond_Always, {1, 0});

@@ -143,7 +143,7 @@ void take_previews(PagesState& p, const Deps& d) {
 
 // A new score of blank Letter pages: written where the user says (through a temporary file
 // renamed into place, so a failed write leaves nothing half-written), then opened as the score.
-void make_new_blank_score(const Deps& d, const pdf::BlankNewScore& fresh) {
+void make_new_blank_score(const Deps& d, const chrome::BlankNewScore& fresh) {
   const pdf::BlankPdfSpec spec =
       chrome::new_score_spec(chrome::BlankConfirm{fresh.color, chrome::BlankPlacement::NewScore, fresh.count});
   const std::uint32_t pages = spec.page_count;
@@ -185,7 +185,7 @@ void make_new_blank_score(const Deps& d, const pdf::BlankNewScore& fresh) {
 void draw_merge(PagesState& p, const Deps& d) {
   if (!p.merge) return;
   take_previews(p, d);
-  const pdf::MergeDialogAnswer answer = pdf::render_merge_modal(*p.merge);
+  const chrome::MergeDialogAnswer answer = chrome::render_merge_modal(*p.merge);
   p.merge_add_button = answer.add_button;
   p.merge_cancel_button = answer.cancel_button;
   if (answer.cancel) {
@@ -204,11 +204,11 @@ void remember_blank_color(const Deps& d, pdf::PageColor c) {
 
 void draw_blank(PagesState& p, const Deps& d) {
   if (!p.blank) return;
-  const pdf::BlankModalStep step = pdf::render_blank_modal(p.blank, d.history()->config.theme, &p.blank_buttons);
-  if (const auto* insert = std::get_if<pdf::BlankInsert>(&step)) {
+  const chrome::BlankModalStep step = chrome::render_blank_modal(p.blank, d.history()->config.theme, &p.blank_buttons);
+  if (const auto* insert = std::get_if<chrome::BlankInsert>(&step)) {
     remember_blank_color(d, insert->color);
     insert_blank_pages(p, d, *insert);
-  } else if (const auto* fresh = std::get_if<pdf::BlankNewScore>(&step)) {
+  } else if (const auto* fresh = std::get_if<chrome::BlankNewScore>(&step)) {
     remember_blank_color(d, fresh->color);
     make_new_blank_score(d, *fresh);
   }
@@ -244,7 +244,7 @@ void open_add_pages_dialog(PagesState& p, const Deps& d) {
     board::show_toast(*d.board, std::string(pdf::kMergeErrorPrefix) + doc.error());
     return;
   }
-  pdf::MergeDialogState state;
+  chrome::MergeDialogState state;
   state.source_path = chosen->string();
   state.has_source_bytes = true;
   state.source_page_count = static_cast<std::uint32_t>(std::min<std::size_t>((*doc)->page_count(), UINT32_MAX));
@@ -261,19 +261,19 @@ void open_blank_page(PagesState& p, const Deps& d) {
   }
   std::optional<pdf::PageColor> marker;
   if (const auto& c = d.documents->session.blank_color) marker = pdf::PageColor{(*c)[0], (*c)[1], (*c)[2]};
-  p.blank = pdf::open_insert_blank_state(marker);
+  p.blank = chrome::open_insert_blank_state(marker);
 }
 
 void open_new_blank_score(PagesState& p, const Deps& d) {
   const auto& c = d.history()->config.last_blank_page_color;
-  chrome::BlankModalState state = pdf::open_insert_blank_state(pdf::PageColor{c[0], c[1], c[2]});
+  chrome::BlankModalState state = chrome::open_insert_blank_state(pdf::PageColor{c[0], c[1], c[2]});
   state.placement = chrome::BlankPlacement::NewScore;
   p.blank = std::move(state);
 }
 
 void add_chosen_pages(PagesState& p, const Deps& d) {
   if (!p.merge) return;
-  const pdf::MergeSelection selection = pdf::merge_selection(*p.merge);
+  const chrome::MergeSelection selection = chrome::merge_selection(*p.merge);
   const auto* chosen = std::get_if<std::vector<std::size_t>>(&selection.result);
   if (!chosen || chosen->empty() || !has_score(d)) return;
   std::vector<std::uint32_t> list;
@@ -292,16 +292,16 @@ void add_chosen_pages(PagesState& p, const Deps& d) {
                 pdf::added_pages_toast(static_cast<std::uint32_t>(list.size())));
 }
 
-void insert_blank_pages(PagesState& p, const Deps& d, const pdf::BlankInsert& insert) {
+void insert_blank_pages(PagesState& p, const Deps& d, const chrome::BlankInsert& insert) {
   if (!has_score(d)) return;
-  auto result = pdf::apply_insert_blank(std::span<const std::uint8_t>(*d.document->pdf_bytes), d.board->pages.sizes,
+  auto result = chrome::apply_insert_blank(std::span<const std::uint8_t>(*d.document->pdf_bytes), d.board->pages.sizes,
                                         insert.count, insert.color, insert.at_bottom);
   if (!result) return;
   if (auto* failure = std::get_if<std::string>(&*result)) {
     board::show_toast(*d.board, *failure);
     return;
   }
-  auto& done = std::get<pdf::InsertedBlank>(*result);
+  auto& done = std::get<chrome::InsertedBlank>(*result);
   finish_splice(p, d, std::move(done.bytes), done.pages, done.at_bottom, done.toast);
 }
 
@@ -325,12 +325,10 @@ void install(PagesState& p, const Deps& deps, frame::Registry& slots) {
                [&p, deps](const commands::Queued&, platform::shell::Frame&) { open_new_blank_score(p, deps); });
 }
 
-app::OwnedState<PagesState> make_state() { return app::OwnedState<PagesState>(new PagesState()); }
+frame::OwnedState<PagesState> make_state() { return frame::OwnedState<PagesState>(new PagesState()); }
 
 }  // namespace client::adding_pages
 
-namespace client::app {
-
+namespace client::frame {
 template struct StateFree<adding_pages::PagesState>;
-
-}  // namespace client::app
+}  // namespace client::frame

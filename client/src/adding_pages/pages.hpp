@@ -34,7 +34,7 @@ namespace client::adding_pages {
 
 struct PagesState {
   // The Add Pages dialog while it is open, and the source's pages as a PDF.
-  std::optional<pdf::MergeDialogState> merge;
+  std::optional<chrome::MergeDialogState> merge;
   std::vector<std::uint8_t> merge_source;
   // The source's page pictures being drawn off the frame, and their textures once made.
   std::unique_ptr<pdf::MergePreviewJob> previews;
@@ -88,7 +88,7 @@ void open_new_blank_score(PagesState& p, const Deps& deps);
 // What the dialogs' buttons do: the open Add Pages dialog's pages added as chosen there, and
 // blank pages inserted.
 void add_chosen_pages(PagesState& p, const Deps& deps);
-void insert_blank_pages(PagesState& p, const Deps& deps, const pdf::BlankInsert& insert);
+void insert_blank_pages(PagesState& p, const Deps& deps, const chrome::BlankInsert& insert);
 
 // Pages put before the first: every mark of the document moves down n pages and the shift is
 // recorded in it, for the room's other participants to follow.

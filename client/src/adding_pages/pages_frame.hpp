@@ -30,14 +30,14 @@ namespace client::adding_pages {
 struct PagesState;
 struct Deps;
 }  // namespace client::adding_pages
-namespace client::app {
+namespace client::frame {
 extern template struct StateFree<adding_pages::PagesState>;
-}
+}  // namespace client::frame
 
 namespace client::adding_pages {
 
 // The state at start, freed by StateFree<PagesState> (adding_pages/pages.cpp).
-app::OwnedState<PagesState> make_state();
+frame::OwnedState<PagesState> make_state();
 
 // Fills the "adding pages" slot with the dialogs' frame step, and carries out the File menu's
 // AddPages, InsertBlankPage and NewBlankScore.

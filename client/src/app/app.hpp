@@ -123,13 +123,17 @@ using ::client::account::AccountState;
 using ::client::markup_menu::MarkupMenuState;
 using ::client::adding_pages::PagesState;
 using ::client::ticks::TicksState;
+}  // namespace client::app
+namespace client::frame {
 extern template struct StateFree<sync::RoomSession>;
-extern template struct StateFree<BoardState>;
-extern template struct StateFree<BarsState>;
-extern template struct StateFree<ModalsState>;
+extern template struct StateFree<app::BoardState>;
+extern template struct StateFree<app::BarsState>;
+extern template struct StateFree<app::ModalsState>;
 extern template struct StateFree<overlays::OverlaysState>;
 extern template struct StateFree<library_window::LibraryWindowState>;
-extern template struct StateFree<instrument_calls::Views>;
+extern template struct StateFree<app::instrument_calls::Views>;
+}  // namespace client::frame
+namespace client::app {
 
 // An owning pointer to a subsystem's state, handed in made by std::make_unique (or by its module's
 // make_state). It holds the address alone. (The states made by their own module's make_state stay
@@ -173,7 +177,7 @@ class StatePtr {
 // A state made (make_state) and freed (StateFree) in its own module's file, which alone sees its
 // definition.
 template <class T>
-using ModuleState = StatePtr<T, StateFree<T>>;
+using ModuleState = StatePtr<T, frame::StateFree<T>>;
 
 class PdfViewerApp : public platform::shell::App {
  public:
@@ -191,7 +195,7 @@ class PdfViewerApp : public platform::shell::App {
   StatePtr<sync::AnnotationDocument> annotations;
   // The room connection (client/src/sync/room_session.hpp), made and freed in
   // client/src/sync/room_session_state.cpp.
-  OwnedState<sync::RoomSession> room;
+  frame::OwnedState<sync::RoomSession> room;
   // The last used style of every tool (client/src/tools/tool_styles.hpp).
   StatePtr<tools::ToolStyles> tool_styles;
   // Rails and toolbars (client/src/ui/rails.hpp).
@@ -208,9 +212,9 @@ class PdfViewerApp : public platform::shell::App {
   // Board chrome: registries, motion, toasts and the frame's chords (client/src/chrome/chrome_state.hpp).
   StatePtr<chrome::ChromeState> chrome;
   // The pages on the board, the canvas's memory and the autosave's (client/src/board/board_state.hpp).
-  OwnedState<BoardState> board;
+  frame::OwnedState<BoardState> board;
   // The toolbox strip, the options bar and the bottom bar (client/src/bars/bars_state.hpp).
-  OwnedState<BarsState> bars;
+  frame::OwnedState<BarsState> bars;
   // The start page's own fields (client/src/start_page/start_step.hpp).
   ModuleState<StartPageState> start;
   // The live metronome (client/src/audio/audio_state.hpp).
@@ -218,7 +222,7 @@ class PdfViewerApp : public platform::shell::App {
   // What the document commands keep between commands (client/src/documents/documents.hpp).
   StatePtr<DocumentsState> documents;
   // The dialogs drawn over the board in their fixed order (client/src/modals/modals_state.hpp).
-  OwnedState<ModalsState> modals;
+  frame::OwnedState<ModalsState> modals;
   // The menus' and chords' choices waiting to be carried out (client/src/menus/menus.hpp).
   StatePtr<MenusState> menus;
   // The commands asked for since the last commands step, from the keys, the menus, the tool keys
@@ -233,17 +237,17 @@ class PdfViewerApp : public platform::shell::App {
   // The recorder, the clip player and their windows (client/src/practice/audio_step_state.hpp).
   StatePtr<practice::audio_takes::AudioTakesState> audio_takes;
   // What the board paints and shows over its pages (client/src/overlays/overlays_state.hpp).
-  OwnedState<overlays::OverlaysState> overlays;
+  frame::OwnedState<overlays::OverlaysState> overlays;
   // The score library, its window and its import and export dialogs
   // (client/src/library_window/library_window_state.hpp).
-  OwnedState<library_window::LibraryWindowState> library;
+  frame::OwnedState<library_window::LibraryWindowState> library;
   // The board's timed features and the rehearsal timeline (client/src/ticks/ticks_state.hpp).
   ModuleState<TicksState> ticks;
   // Score playback from the page in view (client/src/practice/score_playback.hpp).
   StatePtr<practice::score_playback::ScorePlayState> score_play;
   // What the instrument tools and the audition's verdicts read of this object, bound once here
   // (client/src/app/instrument_calls.hpp); the views read the members above when called.
-  OwnedState<instrument_calls::Views> instrument_views;
+  frame::OwnedState<instrument_calls::Views> instrument_views;
   std::vector<std::string> magic_pen_tool_ids;
   std::optional<RoomIntent> pending_room_intent;
   bool ime_composing = false;

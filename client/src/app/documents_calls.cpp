@@ -87,7 +87,7 @@ bool undo_step(PdfViewerApp& app, bool undo) { return docs::undo_step(*app.docum
 
 std::optional<da::CropDialog> open_crop(PdfViewerApp& app) { return docs::open_crop(*app.documents, deps(app)); }
 
-bool apply_crop(PdfViewerApp& app, const canvas::DocumentCrop& crop) {
+bool apply_crop(PdfViewerApp& app, const geometry::DocumentCrop& crop) {
   return docs::apply_crop(*app.documents, deps(app), crop);
 }
 

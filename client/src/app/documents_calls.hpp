@@ -48,7 +48,7 @@ bool undo_step(PdfViewerApp& app, bool undo);
 // What the crop dialog opens on for the page in view.
 std::optional<document_actions::CropDialog> open_crop(PdfViewerApp& app);
 // Writes a new crop of every page as one undo step; true when it changed.
-bool apply_crop(PdfViewerApp& app, const canvas::DocumentCrop& crop);
+bool apply_crop(PdfViewerApp& app, const geometry::DocumentCrop& crop);
 
 // Runs a command of another module on the application's document, lent to the session for the
 // call as for the commands here (a load the command starts puts the new pages on the board).

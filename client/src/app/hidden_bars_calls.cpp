@@ -38,7 +38,7 @@ bool page_in_view_drawn(const PdfViewerApp& app) {
 
 }  // namespace
 
-OwnedState<HiddenBarsState> make_state() { return reading::make_state(); }
+frame::OwnedState<HiddenBarsState> make_state() { return reading::make_state(); }
 
 reading::Deps deps(PdfViewerApp& app) {
   reading::Deps d;

@@ -38,7 +38,7 @@ bool text_input_asked(ImGuiContext* imgui) {
 
 void PdfViewerApp::raw_input_hook(ImGuiContext* imgui, platform::shell::RawInput& input) {
   window::apply_theme(*this, imgui);
-  const ime::FilterState s = ime::filter_events(input.events, ime_composing, ime_committed, wants_text_input(imgui));
+  const frame::ime::FilterState s = frame::ime::filter_events(input.events, ime_composing, ime_committed, wants_text_input(imgui));
   ime_composing = s.composing;
   ime_committed = s.committed;
   // Several Backspace or Delete presses can arrive within one frame; the text editors take them

@@ -101,8 +101,8 @@ namespace audition_verdict {
 ifr::audition_verdict::Deps make_deps(PdfViewerApp& app);
 }
 
-OwnedState<instrument_calls::Views> instrument_calls::make_views(PdfViewerApp& app) {
-  return OwnedState<Views>(new Views{{std::make_shared<AppInstruments>(app)}, audition_verdict::make_deps(app)});
+frame::OwnedState<instrument_calls::Views> instrument_calls::make_views(PdfViewerApp& app) {
+  return frame::OwnedState<Views>(new Views{{std::make_shared<AppInstruments>(app)}, audition_verdict::make_deps(app)});
 }
 
 const ifr::Deps& instrument_calls::deps(const PdfViewerApp& app) { return app.instrument_views->tools; }
@@ -210,6 +210,10 @@ void seed(PdfViewerApp& app) {
 
 }  // namespace audition_verdict
 
-template struct StateFree<instrument_calls::Views>;
+}  // namespace client::app
+namespace client::frame {
+template struct StateFree<app::instrument_calls::Views>;
+}  // namespace client::frame
+namespace client::app {
 
 }  // namespace client::app

@@ -304,7 +304,7 @@ ModalsCalls calls(PdfViewerApp& app) {
       default: break;
     }
   };
-  c.apply_crop = [&app](const canvas::DocumentCrop& crop) { app::documents::apply_crop(app, crop); };
+  c.apply_crop = [&app](const geometry::DocumentCrop& crop) { app::documents::apply_crop(app, crop); };
   c.answer_export = [&app](bool include_masking_tape, bool qr_codes) {
     app::documents::answer_export(app, include_masking_tape, qr_codes);
   };

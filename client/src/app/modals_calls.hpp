@@ -56,12 +56,14 @@ struct ModalsState;
 }
 namespace client::app {
 class PdfViewerApp;
-extern template struct StateFree<modals::ModalsState>;
 }  // namespace client::app
+namespace client::frame {
+extern template struct StateFree<modals::ModalsState>;
+}  // namespace client::frame
 namespace client::modals {
 
 using app::AppServices;
-using app::OwnedState;
+using frame::OwnedState;
 using app::PdfViewerApp;
 
 // What the comments panel draws in its dialog (the rooms' comments, handed in at start).

@@ -34,16 +34,16 @@ namespace client::overlays {
 struct OverlaysFrameState;
 struct OverlaysState;
 }  // namespace client::overlays
-namespace client::app {
+namespace client::frame {
 extern template struct StateFree<overlays::OverlaysState>;
-}
+}  // namespace client::frame
 
 // The overlays' calls over the whole application: each gathers what its part of the overlays
 // reads from the application object.
 namespace client::overlays {
 
 using app::AppServices;
-using app::OwnedState;
+using frame::OwnedState;
 using app::PdfViewerApp;
 struct Deps;
 // What the overlays' steps read of the application, gathered into their read views when they are

@@ -109,12 +109,16 @@ bool library_pick_armed(const PdfViewerApp& app) { return library_pick_armed(*ap
 
 }  // namespace start
 
-template struct StateFree<StartPageState>;
+}  // namespace client::app
+namespace client::frame {
+template struct StateFree<app::StartPageState>;
+}  // namespace client::frame
+namespace client::app {
 
 }  // namespace client::app
 
 namespace client::start_page::start {
 
-app::OwnedState<StartPageState> make_state() { return app::OwnedState<StartPageState>(new StartPageState()); }
+frame::OwnedState<StartPageState> make_state() { return frame::OwnedState<StartPageState>(new StartPageState()); }
 
 }  // namespace client::start_page::start

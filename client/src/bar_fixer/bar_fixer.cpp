@@ -500,7 +500,7 @@ void bring_bar_into_view(BarFixerState& bf, const Deps& d, const score_reader::p
       const auto& m = page.measures[bar.measure];
       const auto& staff = page.staves[bar.staff];
       const float h = staff.bottom - staff.top;
-      view.reveal = std::pair{bar.page, canvas::NormRect{m.x0, staff.top - h, m.x1, staff.bottom + h}};
+      view.reveal = std::pair{bar.page, geometry::NormRect{m.x0, staff.top - h, m.x1, staff.bottom + h}};
       return;
     }
   }

@@ -405,7 +405,7 @@ bool render_setlist_pill(const Deps& d) {
   const std::optional<document_actions::SetlistControls> setlist = d.setlist_controls();
   if (!setlist) return false;
   const theme::AppTheme th = theme::active_theme();
-  const theme::WindowFrame frame = theme::modal_frame_for(th);
+  const widgets::WindowFrame frame = widgets::modal_frame_for(th);
   const ImVec2 display = ImGui::GetIO().DisplaySize;
   ImGui::SetNextWindowPos({16, display.y - 16}, ImGuiCond_Always, {0, 1});
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(frame.margin_left, frame.margin_top));
@@ -507,9 +507,9 @@ void bottom_bar(BarsState&, const Deps& d, platform::shell::Frame& f) {
   if (a.share && d.commands) d.commands->push(frame::commands::Command::ShareRoom);
 }
 
-app::OwnedState<BarsState> make_state() {
-  app::OwnedState<BarsState> state(new BarsState());
-  state->options = app::OwnedState<options_bar::OptionsBarsState>(new options_bar::OptionsBarsState());
+frame::OwnedState<BarsState> make_state() {
+  frame::OwnedState<BarsState> state(new BarsState());
+  state->options = frame::OwnedState<options_bar::OptionsBarsState>(new options_bar::OptionsBarsState());
   return state;
 }
 
@@ -521,7 +521,7 @@ void install(BarsState& bars, const Deps& deps, frame::Registry& slots) {
 
 }  // namespace client::bars
 
-namespace client::app {
+namespace client::frame {
 template struct StateFree<bars::BarsState>;
 template struct StateFree<options_bar::OptionsBarsState>;
-}  // namespace client::app
+}  // namespace client::frame

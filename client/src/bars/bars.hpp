@@ -138,7 +138,7 @@ struct Deps {
 };
 
 // The bars' state, made and freed in this module's file (bars_state.hpp).
-app::OwnedState<BarsState> make_state();
+frame::OwnedState<BarsState> make_state();
 
 // Fills the "toolbox strip", "options bar" and "bottom bar" slots.
 void install(BarsState& bars, const Deps& deps, frame::Registry& slots);
@@ -150,6 +150,6 @@ void bottom_bar(BarsState& bars, const Deps& d, platform::shell::Frame& f);
 
 }  // namespace client::bars
 
-namespace client::app {
+namespace client::frame {
 extern template struct StateFree<bars::BarsState>;
-}
+}  // namespace client::frame

@@ -8,16 +8,16 @@
 namespace client::options_bar {
 struct OptionsBarsState;
 }
-namespace client::app {
+namespace client::frame {
 extern template struct StateFree<options_bar::OptionsBarsState>;
-}
+}  // namespace client::frame
 
 namespace client::bars {
 
 struct BarsState {
   toolbox::ToolboxState toolbox;
   // Made with the bars' state (bars::make_state), never empty.
-  app::OwnedState<options_bar::OptionsBarsState> options;
+  frame::OwnedState<options_bar::OptionsBarsState> options;
 };
 
 }  // namespace client::bars

@@ -53,11 +53,11 @@ struct BoardState {
   BoardState& operator=(const BoardState&) = delete;
 
   // The document's crop and rotation, as last read from the annotation document.
-  canvas::DocumentCrop crop;
+  geometry::DocumentCrop crop;
   std::optional<PartPlanCache> part_plan;
   // The view's quarter turns while a frame runs; between frames it holds what it held before.
-  canvas::Rotation turn;
-  std::optional<canvas::Rotation> turn_before_frame;
+  geometry::Rotation turn;
+  std::optional<geometry::Rotation> turn_before_frame;
   // The frame context of the running frame (none before the prologue, or when the prologue drew
   // the whole window itself).
   std::optional<FrameCtx> frame;

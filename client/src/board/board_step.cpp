@@ -165,7 +165,7 @@ void seed(BoardState& b, const history::HistoryConfig& config,
 }
 
 void crop_and_turn(BoardState& b, const BoardInputs& in, Out&, platform::shell::Frame&) {
-  canvas::DocumentCrop crop;
+  geometry::DocumentCrop crop;
   if (in.doc) {
     if (auto txn = in.doc->transact()) {
       if (auto stored = sidecar::stored_document_crop(*in.doc, *txn)) crop = *stored;
@@ -186,7 +186,7 @@ void crop_and_turn(BoardState& b, const BoardInputs& in, Out&, platform::shell::
       scroll && b.pages.page_count() > 0)
     scroll_to_page(b, *scroll, true);
   b.view = view;
-  b.turn = canvas::Rotation::from_degrees(crop.rotation_degrees);
+  b.turn = geometry::Rotation::from_degrees(crop.rotation_degrees);
 }
 
 void pedal(BoardState& b, const BoardInputs& in, Out&, platform::shell::Frame& f) {
@@ -422,7 +422,7 @@ void draw_canvas(BoardState& b, const BoardInputs& in, const CanvasInputs& cin, 
     const document_actions::ScoreMapState& score_map = *cin.score_map;
     const std::vector<std::uint16_t>& parts = score_map.parts;
     std::vector<float> aspects;
-    for (const canvas::PageSize& p : b.pages.sizes) aspects.push_back(p.width > 0 ? p.height / p.width : 0.0f);
+    for (const geometry::PageSize& p : b.pages.sizes) aspects.push_back(p.width > 0 ? p.height / p.width : 0.0f);
     if (!b.part_plan || b.part_plan->parts != parts || b.part_plan->aspects != aspects ||
         b.part_plan->map_generation != score_map.map_generation) {
       auto layout = shared::score_map::layout::parts_layout(*score_map.map, parts, aspects, 0);
@@ -461,7 +461,7 @@ void draw_canvas(BoardState& b, const BoardInputs& in, const CanvasInputs& cin, 
     const auto [page, pin] = **reveal;
     reveal->reset();
     b.canvas.current_page = page;
-    b.canvas.reveal = std::pair{std::size_t{page}, canvas::NormRect{pin[0], pin[1], pin[0], pin[1]}};
+    b.canvas.reveal = std::pair{std::size_t{page}, geometry::NormRect{pin[0], pin[1], pin[0], pin[1]}};
   }
   // A presenter's framing that waits holds off the other follows; a playing score's bar is
   // followed unless the user drags on the board.
@@ -474,7 +474,7 @@ void draw_canvas(BoardState& b, const BoardInputs& in, const CanvasInputs& cin, 
   draw.steer = cin.steer;
   draw.ask_scroll = [&b](std::size_t page) { scroll_to_page(b, page); };
   // The page tools and inputs read and write marks in the frame of the page as it is shown.
-  const tools::view_frame::TurnScope view_turn(canvas::Rotation::from_degrees(b.crop.rotation_degrees));
+  const tools::view_frame::TurnScope view_turn(geometry::Rotation::from_degrees(b.crop.rotation_degrees));
   const std::optional<float> clearance_before = b.canvas.clearance;
   b.drawn = canvas::render_board(f.imgui(), b.canvas, draw);
   if (b.drawn.key_scrolled) f.request_repaint();

@@ -38,13 +38,13 @@ void show_toast(BoardState& board, std::string text);
 void report_crash(BoardState& board, std::string text);
 }  // namespace client::board
 
-namespace client::app {
+namespace client::frame {
 extern template struct StateFree<board::BoardState>;
-}  // namespace client::app
+}  // namespace client::frame
 
 namespace client::board {
 
-using app::OwnedState;
+using frame::OwnedState;
 
 // The board's state, made and freed in the board's files.
 OwnedState<BoardState> make_state();

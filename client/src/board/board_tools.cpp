@@ -36,7 +36,7 @@ namespace client::board {
 BoardTools::BoardTools() : written(new sidecar::SidecarState()), instruments(new InstrumentTools()) {}
 BoardTools::~BoardTools() = default;
 
-app::OwnedState<BoardState> make_state() { return app::OwnedState<BoardState>(new BoardState()); }
+frame::OwnedState<BoardState> make_state() { return frame::OwnedState<BoardState>(new BoardState()); }
 
 BoardState::BoardState() : tools(std::make_unique<BoardTools>()) {}
 BoardState::~BoardState() = default;
@@ -45,13 +45,11 @@ void reset_tools(BoardState& board) { board.tools = std::make_unique<BoardTools>
 
 }  // namespace client::board
 
-namespace client::app {
-
-template struct StateFree<BoardState>;
-template struct StateFree<InstrumentTools>;
+namespace client::frame {
+template struct StateFree<app::BoardState>;
+template struct StateFree<app::InstrumentTools>;
 template struct StateFree<sidecar::SidecarState>;
-
-}  // namespace client::app
+}  // namespace client::frame
 
 // The board's one road to a page (board/board_state.hpp).
 namespace client::board {

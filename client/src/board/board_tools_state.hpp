@@ -19,14 +19,14 @@ namespace client::instrument_frame {
 struct InstrumentTools;
 }
 
-namespace client::app {
+namespace client::frame {
 extern template struct StateFree<sidecar::SidecarState>;
 extern template struct StateFree<instrument_frame::InstrumentTools>;
-}  // namespace client::app
+}  // namespace client::frame
 
 namespace client::board {
 
-using app::OwnedState;
+using frame::OwnedState;
 using instrument_frame::InstrumentTools;
 
 struct BoardTools {

@@ -5,27 +5,27 @@
 
 namespace client::canvas {
 
-bool is_full_page(const DocumentCrop& crop) {
+bool is_full_page(const geometry::DocumentCrop& crop) {
   return crop.left == 0 && crop.top == 0 && crop.right == 1 && crop.bottom == 1 && crop.rotation_degrees == 0;
 }
 
-static bool quarter_turned(const DocumentCrop& crop) {
+static bool quarter_turned(const geometry::DocumentCrop& crop) {
   return crop.rotation_degrees == 90 || crop.rotation_degrees == 270;
 }
 
-float displayed_page_width(const PageSize& size, const DocumentCrop& crop) {
+float displayed_page_width(const geometry::PageSize& size, const geometry::DocumentCrop& crop) {
   return quarter_turned(crop) ? size.height : size.width;
 }
 
-PageSize displayed_page_size(const std::optional<PageSize>& size, const DocumentCrop& crop) {
-  if (!size) return PageSize{0, 0};
+geometry::PageSize displayed_page_size(const std::optional<geometry::PageSize>& size, const geometry::DocumentCrop& crop) {
+  if (!size) return geometry::PageSize{0, 0};
   if (is_full_page(crop)) return *size;
   const float w = displayed_page_width(*size, crop);
   const float aspect = crop.display_aspect(size->width, size->height);
-  return PageSize{w, aspect > 0 && std::isfinite(aspect) ? w / aspect : 0.0f};
+  return geometry::PageSize{w, aspect > 0 && std::isfinite(aspect) ? w / aspect : 0.0f};
 }
 
-std::optional<PageSize> reported_size(std::span<const PageSize> sizes, std::size_t page) {
+std::optional<geometry::PageSize> reported_size(std::span<const geometry::PageSize> sizes, std::size_t page) {
   if (page < sizes.size()) return sizes[page];
   return std::nullopt;
 }
@@ -65,7 +65,7 @@ class ColumnCursor {
 };
 
 Vec2 zoomed_size(const BoardLayoutInput& in, std::size_t page) {
-  const PageSize s = displayed_page_size(reported_size(in.page_sizes, page), in.crop);
+  const geometry::PageSize s = displayed_page_size(reported_size(in.page_sizes, page), in.crop);
   return Vec2{s.width * in.zoom, s.height * in.zoom};
 }
 
@@ -109,7 +109,7 @@ BoardLayout layout_board(const BoardLayoutInput& in) {
   return out;
 }
 
-Rect full_page_rect(const Rect& page_rect, const DocumentCrop& crop) {
+Rect full_page_rect(const Rect& page_rect, const geometry::DocumentCrop& crop) {
   const float crop_w = crop.right - crop.left;
   const float crop_h = crop.bottom - crop.top;
   if (!(crop_w > 0) || !(crop_h > 0)) return page_rect;
@@ -118,7 +118,7 @@ Rect full_page_rect(const Rect& page_rect, const DocumentCrop& crop) {
   return Rect{origin, origin + scale};
 }
 
-Vec2 page_point_to_screen(const Rect& full_page, NormPoint p) {
+Vec2 page_point_to_screen(const Rect& full_page, geometry::NormPoint p) {
   return Vec2{full_page.min.x + p.x * full_page.width(), full_page.min.y + p.y * full_page.height()};
 }
 

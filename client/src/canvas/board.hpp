@@ -29,14 +29,14 @@ inline constexpr float kSpreadGap = 12.0f;
 inline constexpr float kItemSpacing = 3.0f;
 
 // True when the crop leaves the page whole and unturned.
-bool is_full_page(const DocumentCrop& crop);
+bool is_full_page(const geometry::DocumentCrop& crop);
 
 // The width the page shows at zoom 1: its height when the crop turns it a quarter, else its width.
-float displayed_page_width(const PageSize& size, const DocumentCrop& crop);
+float displayed_page_width(const geometry::PageSize& size, const geometry::DocumentCrop& crop);
 // The size a page shows at zoom 1, in points. A page the loader has not reported is 0 × 0.
-PageSize displayed_page_size(const std::optional<PageSize>& size, const DocumentCrop& crop);
+geometry::PageSize displayed_page_size(const std::optional<geometry::PageSize>& size, const geometry::DocumentCrop& crop);
 // The loader's size of a page, when it has reported it (the list may be shorter than the count).
-std::optional<PageSize> reported_size(std::span<const PageSize> sizes, std::size_t page);
+std::optional<geometry::PageSize> reported_size(std::span<const geometry::PageSize> sizes, std::size_t page);
 
 // The view the board lays out this frame: spreads only in TwoPage.
 struct BoardView {
@@ -46,9 +46,9 @@ struct BoardView {
 };
 
 struct BoardLayoutInput {
-  std::span<const PageSize> page_sizes;
+  std::span<const geometry::PageSize> page_sizes;
   std::size_t page_count = 0;
-  DocumentCrop crop;
+  geometry::DocumentCrop crop;
   float zoom = 1.0f;
   BoardView view;
   // Screen position of the content's top-left corner (the visible corner minus the scroll offset).
@@ -68,8 +68,8 @@ BoardLayout layout_board(const BoardLayoutInput& in);
 
 // The rectangle the whole uncropped page would cover, so that a page-normalised point (x, y) of
 // the view frame stands at min + (x, y) × size.
-Rect full_page_rect(const Rect& page_rect, const DocumentCrop& crop);
-Vec2 page_point_to_screen(const Rect& full_page, NormPoint p);
+Rect full_page_rect(const Rect& page_rect, const geometry::DocumentCrop& crop);
+Vec2 page_point_to_screen(const Rect& full_page, geometry::NormPoint p);
 
 // ---- visibility and the current page --------------------------------------------------------
 

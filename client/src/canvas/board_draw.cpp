@@ -57,7 +57,7 @@ ImU32 im_color(theme::Color32 c) { return IM_COL32(c.r, c.g, c.b, c.a); }
 // The part of a page image a crop keeps, turned with the view, into a rectangle of the screen:
 // each corner of the rectangle takes the texture point the crop's turn brings there.
 // A page drawn texel on pixel is copied; `copy`: also where that takes a pixel program of its own.
-void draw_page_image(ImDrawList* dl, const PageTexture& tex, const Rect& r, const DocumentCrop& crop, bool copy) {
+void draw_page_image(ImDrawList* dl, const PageTexture& tex, const Rect& r, const geometry::DocumentCrop& crop, bool copy) {
   const float ppp = ImGui::GetIO().DisplayFramebufferScale.y;
   const Rect shown = pixel_aligned(r, ppp, tex.width, tex.height);
   const PageQuad q = page_quad(shown, crop);
@@ -78,9 +78,9 @@ void draw_page_image(ImDrawList* dl, const PageTexture& tex, const Rect& r, cons
 }
 
 // The search matches of one page, in the canonical frame of the page.
-std::vector<std::vector<NormRect>> matches_on(const BoardDrawInput& in, std::size_t page,
+std::vector<std::vector<geometry::NormRect>> matches_on(const BoardDrawInput& in, std::size_t page,
                                               std::optional<std::size_t>& current) {
-  std::vector<std::vector<NormRect>> out;
+  std::vector<std::vector<geometry::NormRect>> out;
   current.reset();
   if (in.search == nullptr) return out;
   for (std::size_t m = 0; m < in.search->size(); ++m) {
@@ -99,7 +99,7 @@ std::optional<Rect> paint_search(ImDrawList* dl, const BoardDrawInput& in, std::
   const auto matches = matches_on(in, page, current);
   if (matches.empty()) return std::nullopt;
   const SearchHighlights lit =
-      search_highlights(matches, current, Rotation::from_degrees(in.crop.rotation_degrees), full, in.time_s);
+      search_highlights(matches, current, geometry::Rotation::from_degrees(in.crop.rotation_degrees), full, in.time_s);
   theme::paint(dl, lit.shapes);
   for (const auto& shape : lit.shapes)
     if (const auto* r = std::get_if<theme::RectShape>(&shape)) drawn.match_rects.push_back(r->rect);
@@ -112,13 +112,13 @@ std::optional<Rect> paint_search(ImDrawList* dl, const BoardDrawInput& in, std::
 void paint_page(ImDrawList* dl, BoardDrawState& state, const BoardDrawInput& in, std::size_t page, const Rect& shown,
                 const Rect& full, const Rect& visible, paint::PagePaint& page_paint, BoardDrawn& drawn) {
   if (in.doc == nullptr || in.seams == nullptr) return;
-  const std::optional<PageSize> size = reported_size(in.load->sizes, page);
+  const std::optional<geometry::PageSize> size = reported_size(in.load->sizes, page);
   paint::MarkupInput markup;
   markup.placement.page_index = static_cast<std::uint16_t>(page);
   markup.placement.page_rect = full;
   markup.placement.visible = visible;
   markup.placement.scale = page_scale(full.width(), size ? displayed_page_width(*size, in.crop) : 0.0f);
-  markup.turn = Rotation::from_degrees(in.crop.rotation_degrees);
+  markup.turn = geometry::Rotation::from_degrees(in.crop.rotation_degrees);
   markup.doc = in.doc;
   markup.seams = *in.seams;
   markup.pixels_per_point = in.pixels_per_point;
@@ -168,10 +168,10 @@ void render_part_view(ImDrawList* dl, BoardDrawState& state, const BoardDrawInpu
                       BoardDrawn& drawn) {
   namespace pv = overlays::part_view;
   const PageLoad& load = *in.load;
-  const Rotation turn = Rotation::from_degrees(in.crop.rotation_degrees);
+  const geometry::Rotation turn = geometry::Rotation::from_degrees(in.crop.rotation_degrees);
   std::vector<std::optional<pv::PageDims>> dims(load.page_count());
   for (std::size_t p = 0; p < dims.size(); ++p) {
-    const std::optional<PageSize> size = reported_size(load.sizes, p);
+    const std::optional<geometry::PageSize> size = reported_size(load.sizes, p);
     if (!size) continue;
     const bool quarter = turn.quarter_turns % 2 == 1;
     const float w = quarter ? size->height : size->width, h = quarter ? size->width : size->height;
@@ -188,7 +188,7 @@ void render_part_view(ImDrawList* dl, BoardDrawState& state, const BoardDrawInpu
     if (b.band.max.y < visible.min.y || b.band.min.y > visible.max.y || b.page >= load.textures.size()) continue;
     if (std::find(drawn.visible_pages.begin(), drawn.visible_pages.end(), b.page) == drawn.visible_pages.end())
       drawn.visible_pages.push_back(b.page);
-    const DocumentCrop crop{b.crop.left, b.crop.top, b.crop.right, b.crop.bottom, in.crop.rotation_degrees};
+    const geometry::DocumentCrop crop{b.crop.left, b.crop.top, b.crop.right, b.crop.bottom, in.crop.rotation_degrees};
     draw_page_image(dl, load.textures[b.page], b.band, crop, in.copy_pages);
     if (b.lead) continue;
     const Rect clip{{std::max(b.band.min.x, visible.min.x), std::max(b.band.min.y, visible.min.y)},
@@ -337,7 +337,7 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
 
       // The follow rules of each page: the first that applies to it acts.
       std::optional<Rect> centre_on;
-      const Rotation turn = Rotation::from_degrees(in.crop.rotation_degrees);
+      const geometry::Rotation turn = geometry::Rotation::from_degrees(in.crop.rotation_degrees);
       for (std::size_t p = 0; p < layout.page_rects.size(); ++p) {
         PageScrollInput rule_in;
         rule_in.page = p;

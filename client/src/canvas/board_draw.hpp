@@ -49,7 +49,7 @@ struct BoardDrawState {
   // The room kept above the first page for the floating bars, as the last frame had it.
   std::optional<float> clearance;
   // A page area to centre once (page, rectangle normalised in the page's canonical frame).
-  std::optional<std::pair<std::size_t, NormRect>> reveal;
+  std::optional<std::pair<std::size_t, geometry::NormRect>> reveal;
   // The playback time (ms) of the last bar of a playing score that the board followed.
   std::optional<std::uint32_t> score_follow_key;
   // A request to glide to its page rather than jump there: an ease-out over kGlideSeconds from
@@ -76,14 +76,14 @@ inline constexpr double kGlideSeconds = 0.28;
 // in the canonical frame, and the playback time in ms that tells one bar's turn from the next.
 struct ScoreFollow {
   std::size_t page = 0;
-  NormRect bar;
+  geometry::NormRect bar;
   std::uint32_t key = 0;
 };
 
 struct BoardDrawInput {
   const PageLoad* load = nullptr;
   float zoom = 1.0f;
-  DocumentCrop crop;
+  geometry::DocumentCrop crop;
   BoardView view;
   const platform::crdt::Doc* doc = nullptr;
   const paint::MarkupSeams* seams = nullptr;

@@ -21,8 +21,8 @@ std::uint8_t current_match_alpha(double t) {
   return std::uint8_t(std::min(150.0 * std::abs(std::sin(10.0 * t)), 255.0));
 }
 
-Rect view_rect_on_screen(const NormRect& r, Rotation turn, const Rect& full_page) {
-  const NormPoint corners[] = {turn.to_view_point(r.left, r.top), turn.to_view_point(r.right, r.top),
+Rect view_rect_on_screen(const geometry::NormRect& r, geometry::Rotation turn, const Rect& full_page) {
+  const geometry::NormPoint corners[] = {turn.to_view_point(r.left, r.top), turn.to_view_point(r.right, r.top),
                                turn.to_view_point(r.right, r.bottom), turn.to_view_point(r.left, r.bottom)};
   float x0 = corners[0].x, x1 = corners[0].x, y0 = corners[0].y, y1 = corners[0].y;
   for (const auto& c : corners) {
@@ -33,15 +33,15 @@ Rect view_rect_on_screen(const NormRect& r, Rotation turn, const Rect& full_page
               {full_page.min.x + x1 * size.x, full_page.min.y + y1 * size.y}};
 }
 
-SearchHighlights search_highlights(const std::vector<std::vector<NormRect>>& matches,
-                                   std::optional<std::size_t> current, Rotation turn, const Rect& full_page,
+SearchHighlights search_highlights(const std::vector<std::vector<geometry::NormRect>>& matches,
+                                   std::optional<std::size_t> current, geometry::Rotation turn, const Rect& full_page,
                                    double time_s) {
   SearchHighlights out;
   for (std::size_t m = 0; m < matches.size(); ++m) {
     const bool is_current = current == m;
     const theme::Color32 fill =
         is_current ? theme::rgba(255, 0, 0, current_match_alpha(time_s)) : theme::rgba(255, 255, 0, 100);
-    for (const NormRect& r : matches[m]) {
+    for (const geometry::NormRect& r : matches[m]) {
       const Rect screen = view_rect_on_screen(r, turn, full_page);
       out.shapes.push_back(theme::RectShape{screen, 0, fill, {}});
       if (is_current) out.current = screen;
@@ -57,10 +57,10 @@ std::optional<Rect> follow_target(const Rect& target, const Rect& visible, bool 
   return target;
 }
 
-NormRect playback_follow_rect(NormRect bar) {
+geometry::NormRect playback_follow_rect(geometry::NormRect bar) {
   const float l = std::min(bar.left, bar.right), r = std::max(bar.left, bar.right);
   const float t = std::min(bar.top, bar.bottom), b = std::max(bar.top, bar.bottom);
-  return NormRect{l - 0.03f, t - 0.02f, r + 0.03f, b + 0.02f};
+  return geometry::NormRect{l - 0.03f, t - 0.02f, r + 0.03f, b + 0.02f};
 }
 
 PageScroll page_scroll_rule(const PageScrollInput& in) {
@@ -86,7 +86,7 @@ Rect pixel_aligned(const Rect& r, float pixels_per_point, std::uint32_t image_wi
 }
 
 bool texel_on_pixel(const Rect& shown, float pixels_per_point, std::uint32_t image_width, std::uint32_t image_height,
-                    const DocumentCrop& crop) {
+                    const geometry::DocumentCrop& crop) {
   if (crop.left != 0 || crop.top != 0 || crop.right != 1 || crop.bottom != 1) return false;
   if (!(pixels_per_point > 0) || !std::isfinite(pixels_per_point) || image_width == 0 || image_height == 0) return false;
   const bool quarter = crop.rotation().quarter_turns % 2 == 1;
@@ -97,7 +97,7 @@ bool texel_on_pixel(const Rect& shown, float pixels_per_point, std::uint32_t ima
          is(shown.width() * pixels_per_point, across) && is(shown.height() * pixels_per_point, down);
 }
 
-PageQuad page_quad(const Rect& r, const DocumentCrop& crop) {
+PageQuad page_quad(const Rect& r, const geometry::DocumentCrop& crop) {
   const auto uv = crop.uv_corners();
   PageQuad q;
   const Vec2 corners[] = {r.min, {r.max.x, r.min.y}, r.max, {r.min.x, r.max.y}};

@@ -33,7 +33,7 @@ std::uint8_t current_match_alpha(double time_s);
 
 // A page-normalised rectangle of the canonical frame on the screen: its corners turned with the
 // view, their bounding box mapped through the full page.
-Rect view_rect_on_screen(const NormRect& r, Rotation turn, const Rect& full_page);
+Rect view_rect_on_screen(const geometry::NormRect& r, geometry::Rotation turn, const Rect& full_page);
 
 struct SearchHighlights {
   theme::Shapes shapes;
@@ -41,8 +41,8 @@ struct SearchHighlights {
 };
 // The matches of one page (canonical rectangles) turned into the view, mapped through the full
 // page and filled: yellow, or pulsing red for the current match.
-SearchHighlights search_highlights(const std::vector<std::vector<NormRect>>& matches,
-                                   std::optional<std::size_t> current, Rotation turn, const Rect& full_page,
+SearchHighlights search_highlights(const std::vector<std::vector<geometry::NormRect>>& matches,
+                                   std::optional<std::size_t> current, geometry::Rotation turn, const Rect& full_page,
                                    double time_s);
 
 // Nothing when following is suppressed or the target lies wholly inside the visible area shrunk by
@@ -52,7 +52,7 @@ inline constexpr float kFollowMargin = 32.0f;
 
 // The bar a playing score is in, as the rectangle to follow: corners sorted, widened by 0.03 of
 // the page across and 0.02 up and down.
-NormRect playback_follow_rect(NormRect bar);
+geometry::NormRect playback_follow_rect(geometry::NormRect bar);
 
 // Which scroll rule acts for this page this frame; a pending scroll-to-page request stops all
 // others on every page.
@@ -81,7 +81,7 @@ struct PageQuad {
   std::array<std::uint32_t, 6> indices = {0, 1, 2, 0, 2, 3};
   theme::Color32 tint = theme::kWhite;
 };
-PageQuad page_quad(const Rect& page_rect, const DocumentCrop& crop);
+PageQuad page_quad(const Rect& page_rect, const geometry::DocumentCrop& crop);
 // The rectangle moved to start on a whole screen pixel, its size rounded to whole pixels, or the
 // image's own size where that is within a pixel of it (the image was drawn for this size, its
 // sides rounded): a page image then falls pixel on pixel instead of being resampled between them.
@@ -92,7 +92,7 @@ Rect pixel_aligned(const Rect& r, float pixels_per_point, std::uint32_t image_wi
 // Such an image is copied onto the screen (the nearest texel, no blend: a page is opaque), which
 // gives the pixels a filtered, blended draw gives at a fraction of a software OpenGL's work.
 bool texel_on_pixel(const Rect& shown, float pixels_per_point, std::uint32_t image_width, std::uint32_t image_height,
-                    const DocumentCrop& crop);
+                    const geometry::DocumentCrop& crop);
 
 // ---- what the active tool picks up ------------------------------------------------------------
 

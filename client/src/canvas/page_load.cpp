@@ -43,7 +43,7 @@ void fill_slot(PageTexture& slot, PageTextureStore& store, const std::string& na
 
 // The running job's second reading of the pages' sizes: a page whose size changed loses what was
 // drawn or measured at the first, and is wanted again; every other page keeps its image.
-void correct_sizes(PageLoad& load, PageTextureStore& store, const std::vector<PageSize>& sizes) {
+void correct_sizes(PageLoad& load, PageTextureStore& store, const std::vector<geometry::PageSize>& sizes) {
   for (std::size_t i = 0; i < sizes.size(); ++i) {
     if (sizes[i] == load.sizes[i]) continue;
     load.sizes[i] = sizes[i];

@@ -88,12 +88,12 @@ struct PageLoad {
   // Started outside a frame: the silence counts from the first frame that looks at it.
   bool start_at_next_drain = false;
   pdf::LoadKind kind{};  // pdf::LoadKind::Document
-  std::vector<PageSize> sizes;
+  std::vector<geometry::PageSize> sizes;
   bool sizes_known = false;
   // The running job has sent the pages' sizes: what it sends again corrects them (the pages after
   // the one a document opens at are sized after its first image).
   bool sizes_from_job = false;
-  std::vector<std::optional<NormRect>> content_bounds;
+  std::vector<std::optional<geometry::NormRect>> content_bounds;
   std::vector<PageTexture> textures;
   // The page the view shows, read by the loader's worker to render the nearest pages first.
   std::shared_ptr<std::atomic<uint32_t>> current_page = std::make_shared<std::atomic<uint32_t>>(0);  // pdf::CurrentPage

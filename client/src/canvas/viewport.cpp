@@ -155,7 +155,7 @@ std::optional<std::array<float, 2>> own_viewport_span(float visible_width, float
   auto size = reported_size(pages.sizes, current_page);
   if (!size) size = reported_size(pages.sizes, 0);
   if (!size) return std::nullopt;
-  const PageSize shown = displayed_page_size(size, pages.crop);
+  const geometry::PageSize shown = displayed_page_size(size, pages.crop);
   if (!(shown.width > 0) || !(shown.height > 0) || !(zoom > 0) || !(visible_width > 0) || !(visible_height > 0))
     return std::nullopt;
   return std::array<float, 2>{visible_width / (shown.width * zoom), visible_height / (shown.height * zoom)};

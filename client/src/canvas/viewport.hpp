@@ -121,8 +121,8 @@ std::optional<float> zoom_span(float board_width, float zoom, float displayed_wi
 std::optional<float> zoom_for_span(float board_width, float span, float displayed_width);
 
 struct PageSizes {
-  std::span<const PageSize> sizes;
-  DocumentCrop crop;
+  std::span<const geometry::PageSize> sizes;
+  geometry::DocumentCrop crop;
 };
 
 // The fit applied while a presenter viewport is pending.

@@ -7,12 +7,12 @@
 #include "client/src/chrome/dialogs_gui.hpp"
 #include "client/src/pdf/page_merge.hpp"
 
-namespace client::pdf {
+namespace client::chrome {
 
-chrome::BlankModalState open_insert_blank_state(std::optional<PageColor> blank_marker) {
+chrome::BlankModalState open_insert_blank_state(std::optional<pdf::PageColor> blank_marker) {
   chrome::BlankModalState s;
-  s.color = blank_marker.value_or(kDefaultBlankColor);
-  s.hex_text = to_hex(s.color);
+  s.color = blank_marker.value_or(pdf::kDefaultBlankColor);
+  s.hex_text = pdf::to_hex(s.color);
   s.custom = std::none_of(std::begin(chrome::kBlankSwatchRow), std::end(chrome::kBlankSwatchRow),
                           [&](const chrome::BlankSwatch& w) { return w.color == s.color; });
   s.page_count = 1;
@@ -38,13 +38,13 @@ BlankModalStep render_blank_modal(std::optional<chrome::BlankModalState>& state,
 }
 
 std::optional<std::variant<InsertedBlank, std::string>> apply_insert_blank(
-    std::optional<std::span<const uint8_t>> document, std::span<const canvas::PageSize> page_sizes, uint64_t count,
-    PageColor color, bool at_bottom) {
+    std::optional<std::span<const uint8_t>> document, std::span<const geometry::PageSize> page_sizes, uint64_t count,
+    pdf::PageColor color, bool at_bottom) {
   if (!document || document->empty()) return std::nullopt;
   const auto n = static_cast<uint32_t>(std::min<uint64_t>(count, UINT32_MAX));
-  auto merged = insert_blank_pages(*document, page_sizes, n, color, at_bottom);
+  auto merged = pdf::insert_blank_pages(*document, page_sizes, n, color, at_bottom);
   if (!merged) return std::variant<InsertedBlank, std::string>(merged.error());
-  return std::variant<InsertedBlank, std::string>(InsertedBlank{std::move(*merged), count, at_bottom, added_pages_toast(n)});
+  return std::variant<InsertedBlank, std::string>(InsertedBlank{std::move(*merged), count, at_bottom, pdf::added_pages_toast(n)});
 }
 
-}  // namespace client::pdf
+}  // namespace client::chrome

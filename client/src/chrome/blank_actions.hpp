@@ -16,22 +16,22 @@
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/src/theme/app_theme.hpp"
 
-namespace client::pdf {
+namespace client::chrome {
 
 // Insert mode: the document's blank colour when it was made blank here, else rgb(26, 22, 19);
 // custom exactly when that colour is none of the dialog's six swatches; one page, at the end.
-chrome::BlankModalState open_insert_blank_state(std::optional<PageColor> blank_marker);
+chrome::BlankModalState open_insert_blank_state(std::optional<pdf::PageColor> blank_marker);
 
 struct BlankStillOpen {};
 struct BlankCancelled {};
 // Confirmed: the colour to keep as the last blank-page colour and what to make.
 struct BlankInsert {
-  PageColor color;
+  pdf::PageColor color;
   uint64_t count = 1;
   bool at_bottom = true;
 };
 struct BlankNewScore {
-  PageColor color;
+  pdf::PageColor color;
   uint64_t count = 1;
 };
 using BlankModalStep = std::variant<BlankStillOpen, BlankCancelled, BlankInsert, BlankNewScore>;
@@ -51,7 +51,7 @@ struct InsertedBlank {
 // Nothing without an open document; otherwise the merged document or the toast of the failure.
 // Pages take the first page's size (US Letter when it is not known).
 std::optional<std::variant<InsertedBlank, std::string>> apply_insert_blank(
-    std::optional<std::span<const uint8_t>> document, std::span<const canvas::PageSize> page_sizes, uint64_t count,
-    PageColor color, bool at_bottom);
+    std::optional<std::span<const uint8_t>> document, std::span<const geometry::PageSize> page_sizes, uint64_t count,
+    pdf::PageColor color, bool at_bottom);
 
-}  // namespace client::pdf
+}  // namespace client::chrome

@@ -14,9 +14,9 @@ namespace client::chrome::dialog_parts {
 // The title row: the title and the close button at the right.
 inline bool title_row(std::string_view title) {
   const theme::Tokens tk = theme::tokens();
-  theme::label({std::string(title), 17, tk.text, theme::Family::Proportional, false, true});
+  widgets::label({std::string(title), 17, tk.text, theme::Family::Proportional, false, true});
   ImGui::SameLine(ImGui::GetContentRegionMax().x - 34);
-  return theme::icon_button_sized(theme::icon_close, tk.text_muted, 34).clicked;
+  return widgets::icon_button_sized(theme::icon_close, tk.text_muted, 34).clicked;
 }
 
 inline void gap(float h) { ImGui::Dummy(ImVec2(1, h)); }

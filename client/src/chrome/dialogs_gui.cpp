@@ -17,7 +17,7 @@
 namespace client::chrome {
 
 namespace {
-using theme::Response;
+using widgets::Response;
 
 using theme::escape_pressed;
 
@@ -32,15 +32,15 @@ constexpr float kBlankFooter = 16 + 1 + 16 + 44 + 24;
 std::optional<BlankChoice> render_blank_dialog(BlankModalState& s, AppTheme th, BlankLayout* layout) {
   BlankLayout drawn;
   (void)th;
-  theme::shield("blank_modal_shield");
+  widgets::shield("blank_modal_shield");
   if (escape_pressed()) return BlankCancel{};
   std::optional<BlankChoice> choice;
-  if (!theme::begin_modal("blank_modal", {460, 0})) return choice;
+  if (!widgets::begin_modal("blank_modal", {460, 0})) return choice;
   const theme::Tokens tk = theme::tokens();
   const BlankPlacement at_start = s.placement;
   if (title_row(blank_title(s.placement))) choice = BlankCancel{};
   gap(16);
-  theme::rule();
+  widgets::rule();
   gap(16);
   // The body scrolls when the screen is too short for it, so that the buttons below stay inside
   // the window: it is as tall as it was last drawn, at most what the screen leaves.
@@ -49,28 +49,28 @@ std::optional<BlankChoice> render_blank_dialog(BlankModalState& s, AppTheme th, 
   const float natural = remembered->GetFloat(body_key, 440);
   const float room = ImGui::GetIO().DisplaySize.y - ImGui::GetCursorPosY() - kBlankFooter - 40;
   ImGui::BeginChild("blank_body", ImVec2(0, std::max(std::min(natural, room), 120.0f)), false);
-  theme::eyebrow("NUMBER OF PAGES");
+  widgets::eyebrow("NUMBER OF PAGES");
   gap(8);
   ImGui::BeginDisabled(s.page_count <= 1);
-  const auto minus = theme::toggle_chip_sized("-", false, 44);
+  const auto minus = widgets::toggle_chip_sized("-", false, 44);
   drawn.minus = minus.rect;
   if (minus.clicked) s.page_count = clamp_count(s.page_count - 1);
   ImGui::EndDisabled();
   ImGui::SameLine();
   std::string count = std::to_string(s.page_count);
-  if (theme::sized_field("##blank_count", count, "", 15, theme::Family::Proportional, theme::style_fields, 120, 34, 8)
+  if (widgets::sized_field("##blank_count", count, "", 15, theme::Family::Proportional, widgets::style_fields, 120, 34, 8)
           .changed)
     s.page_count = parse_page_count(count);
   ImGui::SameLine();
   ImGui::BeginDisabled(s.page_count >= pdf::kMaxBlankPages);
-  const auto plus = theme::toggle_chip_sized("+", false, 44);
+  const auto plus = widgets::toggle_chip_sized("+", false, 44);
   drawn.plus = plus.rect;
   if (plus.clicked) s.page_count = clamp_count(s.page_count + 1);
   ImGui::EndDisabled();
   ImGui::SameLine(0, 8);
-  theme::label({fmt::format("up to {}", pdf::kMaxBlankPages), 12, tk.text_muted});
+  widgets::label({fmt::format("up to {}", pdf::kMaxBlankPages), 12, tk.text_muted});
   gap(16);
-  theme::eyebrow("PAGE BACKGROUND COLOR");
+  widgets::eyebrow("PAGE BACKGROUND COLOR");
   gap(8);
   for (std::size_t i = 0; i < std::size(kBlankSwatchRow); ++i) {
     const BlankSwatch& sw = kBlankSwatchRow[i];
@@ -100,35 +100,35 @@ std::optional<BlankChoice> render_blank_dialog(BlankModalState& s, AppTheme th, 
     if (i + 1 < std::size(kBlankSwatchRow)) ImGui::SameLine();
   }
   gap(8);
-  theme::label({"Custom", 12.5f, s.custom ? tk.accent : tk.text_muted});
+  widgets::label({"Custom", 12.5f, s.custom ? tk.accent : tk.text_muted});
   ImGui::SameLine();
   std::string hex = s.hex_text;
-  if (theme::sized_field("##blank_hex", hex, "#F4ECD8", 15, theme::Family::Proportional, theme::style_fields, 120, 32,
+  if (widgets::sized_field("##blank_hex", hex, "#F4ECD8", 15, theme::Family::Proportional, widgets::style_fields, 120, 32,
                          8)
           .changed)
     s.choose_custom(hex);
   if (s.error) {
     gap(4);
-    theme::label({*s.error, 11.5f, theme::rgb(0xD6, 0x6A, 0x54)});
+    widgets::label({*s.error, 11.5f, theme::rgb(0xD6, 0x6A, 0x54)});
   }
   if (s.placement != BlankPlacement::NewScore) {
     gap(16);
-    theme::eyebrow("WHERE");
+    widgets::eyebrow("WHERE");
     gap(8);
-    const auto append = theme::toggle_chip("Append to end", at_start == BlankPlacement::After);
+    const auto append = widgets::toggle_chip("Append to end", at_start == BlankPlacement::After);
     drawn.append = append.rect;
     if (append.clicked) s.placement = BlankPlacement::After;
     ImGui::SameLine();
-    const auto prepend = theme::toggle_chip("Prepend to beginning", at_start == BlankPlacement::Before);
+    const auto prepend = widgets::toggle_chip("Prepend to beginning", at_start == BlankPlacement::Before);
     drawn.prepend = prepend.rect;
     if (prepend.clicked) s.placement = BlankPlacement::Before;
     if (at_start == BlankPlacement::Before) {
       gap(4);
-      theme::label({"Existing markups move down with their pages.", 11.5f, tk.text_muted});
+      widgets::label({"Existing markups move down with their pages.", 11.5f, tk.text_muted});
     }
   }
   gap(16);
-  theme::eyebrow("PREVIEW");
+  widgets::eyebrow("PREVIEW");
   gap(8);
   {
     const ImVec2 p = ImGui::GetCursorScreenPos();
@@ -138,42 +138,42 @@ std::optional<BlankChoice> render_blank_dialog(BlankModalState& s, AppTheme th, 
     ImGui::SameLine(0, 12);
     ImGui::BeginGroup();
     if (s.placement == BlankPlacement::NewScore) {
-      theme::label({"Letter Portrait", 13, tk.text});
-      theme::label({"612 \u00D7 792 pt", 11.5f, tk.text_muted});
+      widgets::label({"Letter Portrait", 13, tk.text});
+      widgets::label({"612 \u00D7 792 pt", 11.5f, tk.text_muted});
     } else {
-      theme::label({"Matches this score's pages", 13, tk.text});
+      widgets::label({"Matches this score's pages", 13, tk.text});
     }
-    theme::label({pdf::to_hex(s.color), 11.5f, tk.text_muted});
+    widgets::label({pdf::to_hex(s.color), 11.5f, tk.text_muted});
     ImGui::EndGroup();
   }
   remembered->SetFloat(body_key, ImGui::GetCursorPosY());
   ImGui::EndChild();
   gap(16);
-  theme::rule();
+  widgets::rule();
   gap(16);
-  const auto cancel = theme::toggle_chip("Cancel", false);
+  const auto cancel = widgets::toggle_chip("Cancel", false);
   drawn.cancel = cancel.rect;
   if (cancel.clicked) choice = BlankCancel{};
   ImGui::SameLine(0, 8);
-  const auto go = theme::primary_large(confirm_caption(s));
+  const auto go = widgets::primary_large(confirm_caption(s));
   drawn.confirm = go.rect;
   if (go.clicked) choice = confirm(s);
-  theme::end_modal();
+  widgets::end_modal();
   if (layout) *layout = std::move(drawn);
   return choice;
 }
 
 std::optional<CropChoice> render_crop_dialog(CropModalState& s, const CropPageInfo& page, AppTheme th) {
   (void)th;
-  theme::shield("crop_modal_shield");
+  widgets::shield("crop_modal_shield");
   if (escape_pressed()) return CropCancel{};
   std::optional<CropChoice> choice;
-  if (!theme::begin_modal("crop_modal", {480, 0})) return choice;
+  if (!widgets::begin_modal("crop_modal", {480, 0})) return choice;
   const theme::Tokens tk = theme::tokens();
   if (title_row("Crop & Rotate Margins")) choice = CropCancel{};
-  theme::label({"Drag the sides in to the music. The same crop is used on every page.", 12, tk.text_muted});
+  widgets::label({"Drag the sides in to the music. The same crop is used on every page.", 12, tk.text_muted});
   gap(12);
-  theme::rule();
+  widgets::rule();
   gap(12);
   // The preview with its shading, outline and draggable edges.
   const Vec2 size = preview_size(page.page_size, s.crop.rotation_degrees);
@@ -225,31 +225,31 @@ std::optional<CropChoice> render_crop_dialog(CropModalState& s, const CropPageIn
   theme::paint(dl, shapes);
   gap(8);
   ImGui::BeginDisabled(!previous_page_enabled(s));
-  if (theme::toggle_chip_sized("\u25C0", false, 44).clicked) step_page(s, -1, page.page_count);
+  if (widgets::toggle_chip_sized("\u25C0", false, 44).clicked) step_page(s, -1, page.page_count);
   ImGui::EndDisabled();
   ImGui::SameLine();
-  theme::label({page_label(s, page.page_count), 12.5f, tk.text});
+  widgets::label({page_label(s, page.page_count), 12.5f, tk.text});
   ImGui::SameLine();
   ImGui::BeginDisabled(!next_page_enabled(s, page.page_count));
-  if (theme::toggle_chip_sized("\u25B6", false, 44).clicked) step_page(s, 1, page.page_count);
+  if (widgets::toggle_chip_sized("\u25B6", false, 44).clicked) step_page(s, 1, page.page_count);
   ImGui::EndDisabled();
   gap(4);
-  theme::label({trim_readout(s.crop), 11.5f, tk.text_muted});
+  widgets::label({trim_readout(s.crop), 11.5f, tk.text_muted});
   gap(12);
-  if (theme::toggle_chip("Rotate Left", false).clicked) rotate_left(s);
+  if (widgets::toggle_chip("Rotate Left", false).clicked) rotate_left(s);
   ImGui::SameLine();
-  if (theme::toggle_chip("Rotate Right", false).clicked) rotate_right(s);
+  if (widgets::toggle_chip("Rotate Right", false).clicked) rotate_right(s);
   ImGui::SameLine(0, 8);
-  if (theme::toggle_chip("Auto-Crop", false).clicked) auto_crop(s);
+  if (widgets::toggle_chip("Auto-Crop", false).clicked) auto_crop(s);
   ImGui::SameLine();
-  if (theme::toggle_chip("Reset to Full Page", false).clicked) reset_full_page(s);
+  if (widgets::toggle_chip("Reset to Full Page", false).clicked) reset_full_page(s);
   gap(16);
-  theme::rule();
+  widgets::rule();
   gap(16);
-  if (theme::toggle_chip("Cancel", false).clicked) choice = CropCancel{};
+  if (widgets::toggle_chip("Cancel", false).clicked) choice = CropCancel{};
   ImGui::SameLine(0, 8);
-  if (theme::primary_large("Apply to All Pages").clicked) choice = apply(s);
-  theme::end_modal();
+  if (widgets::primary_large("Apply to All Pages").clicked) choice = apply(s);
+  widgets::end_modal();
   return choice;
 }
 

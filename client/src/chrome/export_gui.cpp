@@ -37,7 +37,7 @@ bool chips(std::span<const T> values, Label label_of, T& current) {
     const float width = theme::measure_text(label_of(values[i]), 13).x + 20;
     if (i && ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x + width <= right) ImGui::SameLine();
     ImGui::PushID(static_cast<int>(i));
-    if (theme::toggle_chip(label_of(values[i]), current == values[i]).clicked) changed |= choose(current, values[i]);
+    if (widgets::toggle_chip(label_of(values[i]), current == values[i]).clicked) changed |= choose(current, values[i]);
     ImGui::PopID();
   }
   return changed;
@@ -61,13 +61,13 @@ void bar_list(const char* id, const char* title, const std::vector<LeftOutBar>& 
   ImGui::PopFont();
   ImGui::PopStyleColor(4);
   if (!open) return;
-  theme::label({"Click a bar to fix it in the Bar Fixer.", 12, kGrey});
+  widgets::label({"Click a bar to fix it in the Bar Fixer.", 12, kGrey});
   gap(4);
   ImGui::BeginChild(id, ImVec2(0, std::min(132.0f, 18.0f * static_cast<float>(rows.size()))));
   for (std::size_t i = 0; i < rows.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
     // A long reason goes on to the next line instead of past the dialog's edge.
-    const auto r = theme::label({fmt::format("{}  {}", rows[i].heading, rows[i].reason), 12, tk.text},
+    const auto r = widgets::label({fmt::format("{}  {}", rows[i].heading, rows[i].reason), 12, tk.text},
                                 ImGui::GetContentRegionAvail().x);
     if (ImGui::IsItemHovered()) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     if (r.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) choice = MusicXmlFixBar{rows[i]};
@@ -80,49 +80,49 @@ void bar_list(const char* id, const char* title, const std::vector<LeftOutBar>& 
 ListHeadingColours list_heading_colours(const theme::Tokens& tk) { return {tk.field, tk.surface_alt, tk.text_strong}; }
 
 std::optional<PdfExportChoice> render_pdf_export_dialog(PdfExportDialogState& s) {
-  theme::shield("export_dialog_shield");
+  widgets::shield("export_dialog_shield");
   if (escape_pressed()) return PdfExportChoice::Cancel;
   std::optional<PdfExportChoice> choice;
-  if (!theme::begin_modal("export_dialog", {400, 0})) return choice;
+  if (!widgets::begin_modal("export_dialog", {400, 0})) return choice;
   const theme::Tokens tk = theme::tokens();
   if (title_row("Export to PDF")) choice = PdfExportChoice::Cancel;
   gap(16);
-  theme::rule();
+  widgets::rule();
   gap(16);
   if (shows_tape_section(s)) {
-    theme::section_eyebrow("MASKING TAPE");
+    widgets::section_eyebrow("MASKING TAPE");
     gap(8);
-    theme::fancy_checkbox(s.include_tape, {"Include masking tape", 13, tk.text});
+    widgets::fancy_checkbox(s.include_tape, {"Include masking tape", 13, tk.text});
     gap(4);
-    theme::label({tape_explanation(s.tape_count), 12, kGrey}, fit(380));
+    widgets::label({tape_explanation(s.tape_count), 12, kGrey}, fit(380));
     if (shows_audio_section(s)) gap(16);
   }
   if (shows_audio_section(s)) {
-    theme::section_eyebrow("AUDIO");
+    widgets::section_eyebrow("AUDIO");
     gap(8);
-    theme::fancy_checkbox(s.include_qr, {"Include audio QR codes in the margins", 13, tk.text});
+    widgets::fancy_checkbox(s.include_qr, {"Include audio QR codes in the margins", 13, tk.text});
     gap(4);
-    theme::label({audio_explanation(s.audio_count), 12, kGrey}, fit(380));
+    widgets::label({audio_explanation(s.audio_count), 12, kGrey}, fit(380));
   }
   gap(24);
-  if (theme::secondary_compact("Cancel").clicked) choice = PdfExportChoice::Cancel;
+  if (widgets::secondary_compact("Cancel").clicked) choice = PdfExportChoice::Cancel;
   ImGui::SameLine(0, 8);
-  if (theme::primary_large("Export").clicked) choice = export_choice(s);
-  theme::end_modal();
+  if (widgets::primary_large("Export").clicked) choice = export_choice(s);
+  widgets::end_modal();
   return choice;
 }
 
 std::optional<MusicXmlExportChoice> render_musicxml_export_dialog(
     ExportDialogState& s, const std::function<ExportView(const ExportRequest&)>& refresh, MusicXmlLayout* layout) {
-  theme::shield("musicxml_export_dialog_shield");
+  widgets::shield("musicxml_export_dialog_shield");
   if (escape_pressed()) return MusicXmlCancel{};
   std::optional<MusicXmlExportChoice> choice;
-  if (!theme::begin_modal("musicxml_export_dialog", {440, 0})) return choice;
+  if (!widgets::begin_modal("musicxml_export_dialog", {440, 0})) return choice;
   const theme::Tokens tk = theme::tokens();
   bool changed = false;
   if (title_row("Export Score")) choice = MusicXmlCancel{};
   gap(16);
-  theme::rule();
+  widgets::rule();
   gap(16);
   // The body scrolls when the screen is too short for it, so that the buttons below stay inside
   // the window: it is as tall as it was last drawn, at most what the screen leaves.
@@ -133,52 +133,52 @@ std::optional<MusicXmlExportChoice> render_musicxml_export_dialog(
   const float room = ImGui::GetIO().DisplaySize.y - ImGui::GetCursorPosY() - kFooter - 40;
   ImGui::BeginChild("musicxml_body", ImVec2(0, std::max(std::min(natural, room), 120.0f)), false);
   if (s.view.scanned) {
-    theme::label({"Scanned Document Notice: This sheet music is a scanned raster image. Tessaline's high-precision "
+    widgets::label({"Scanned Document Notice: This sheet music is a scanned raster image. Tessaline's high-precision "
                   "recognition engine converts digital vector scores. Scanned bitmap PDFs cannot be converted to "
                   "MusicXML or MIDI without errors or hallucinations at this time.",
                   13, tk.text},
                  fit(420));
     gap(8);
-    theme::label({"Tip: For best results, use digital vector sheet music from IMSLP, LilyPond, MuseScore, or music "
+    widgets::label({"Tip: For best results, use digital vector sheet music from IMSLP, LilyPond, MuseScore, or music "
                   "publishers.",
                   12, tk.text_muted},
                  fit(420));
   } else {
-    theme::section_eyebrow("Format");
+    widgets::section_eyebrow("Format");
     gap(8);
     static constexpr ExportFormat kFormats[] = {ExportFormat::Mxl, ExportFormat::MusicXml, ExportFormat::Midi};
     changed |= chips<ExportFormat>(
         kFormats, [](ExportFormat f) { return kFormatChips[static_cast<int>(f)].label; }, s.request.format);
     if (s.view.offers_split) {
       gap(8);
-      if (theme::toggle_chip("Split movements into separate files", s.request.split_movements).clicked) {
+      if (widgets::toggle_chip("Split movements into separate files", s.request.split_movements).clicked) {
         s.request.split_movements = !s.request.split_movements;
         changed = true;
       }
       gap(4);
-      theme::label({split_label(s.view.movement_names.size()), 12, kGrey});
+      widgets::label({split_label(s.view.movement_names.size()), 12, kGrey});
     }
     gap(16);
-    theme::section_eyebrow("Source");
+    widgets::section_eyebrow("Source");
     gap(8);
     static constexpr uint8_t kSources[] = {0, 1};
     changed |= chips<uint8_t>(
         kSources, [](uint8_t v) { return kSourceChips[v]; }, s.request.source);
     gap(4);
-    theme::label({std::string(source_explanation(s.request.source)), 12, kGrey}, fit(420));
+    widgets::label({std::string(source_explanation(s.request.source)), 12, kGrey}, fit(420));
     gap(16);
-    theme::section_eyebrow("Pages");
+    widgets::section_eyebrow("Pages");
     gap(8);
-    changed |= theme::sized_field("##musicxml_pages", s.request.pages, "All pages", 13, theme::Family::Proportional,
-                                  theme::style_fields, fit(420), 32, 12)
+    changed |= widgets::sized_field("##musicxml_pages", s.request.pages, "All pages", 13, theme::Family::Proportional,
+                                  widgets::style_fields, fit(420), 32, 12)
                    .changed;
     gap(4);
     if (s.view.page_error)
-      theme::label({*s.view.page_error, 12, tk.danger});
+      widgets::label({*s.view.page_error, 12, tk.danger});
     else
-      theme::label({"Leave empty for every page, or list the music's pages, like 4-10, 12.", 12, kGrey}, fit(420));
+      widgets::label({"Leave empty for every page, or list the music's pages, like 4-10, 12.", 12, kGrey}, fit(420));
     gap(16);
-    theme::section_eyebrow("Precision");
+    widgets::section_eyebrow("Precision");
     gap(8);
     int precision = s.request.precision_percent;
     ImGui::BeginDisabled(!s.view.precision_applies);
@@ -190,23 +190,23 @@ std::optional<MusicXmlExportChoice> render_musicxml_export_dialog(
     ImGui::EndDisabled();
     if (s.view.precision_applies) {
       ImGui::SameLine();
-      theme::label(
+      widgets::label(
           {fmt::format("{}%", s.request.precision_percent), 13, tk.accent, theme::Family::Proportional, false, true});
     }
     gap(4);
-    theme::label({s.view.summary, 13, tk.text}, fit(420));
+    widgets::label({s.view.summary, 13, tk.text}, fit(420));
     gap(16);
-    theme::section_eyebrow("If a bar falls short");
+    widgets::section_eyebrow("If a bar falls short");
     gap(8);
     static constexpr uint8_t kModes[] = {0, 1, 2};
     changed |= chips<uint8_t>(
         kModes, [](uint8_t v) { return kModeChips[v]; }, s.request.mode);
     gap(4);
-    theme::label({std::string(mode_explanation(s.request.mode)), 12, s.request.mode == 2 ? tk.danger : kGrey},
+    widgets::label({std::string(mode_explanation(s.request.mode)), 12, s.request.mode == 2 ? tk.danger : kGrey},
                  fit(420));
     if (s.view.warning) {
       gap(8);
-      theme::label({*s.view.warning, 12, tk.danger}, fit(420));
+      widgets::label({*s.view.warning, 12, tk.danger}, fit(420));
     }
     bar_list("musicxml_left_out", "Bars left out", s.view.left_out, choice);
     bar_list("musicxml_flagged", "Bars written in doubt", s.view.flagged, choice);
@@ -215,16 +215,16 @@ std::optional<MusicXmlExportChoice> render_musicxml_export_dialog(
   ImGui::EndChild();
   gap(24);
   MusicXmlLayout drawn;
-  const auto cancel = theme::secondary_compact("Cancel");
+  const auto cancel = widgets::secondary_compact("Cancel");
   drawn.cancel = cancel.rect;
   if (cancel.clicked) choice = MusicXmlCancel{};
   ImGui::SameLine(0, 8);
   ImGui::BeginDisabled(!s.view.can_export);
-  const auto go = theme::primary_large(s.view.button_label);
+  const auto go = widgets::primary_large(s.view.button_label);
   drawn.export_button = go.rect;
   if (go.clicked && s.view.can_export) choice = MusicXmlExport{};
   ImGui::EndDisabled();
-  theme::end_modal();
+  widgets::end_modal();
   if (layout) *layout = drawn;
   if (changed) {
     s.view = refresh(s.request);

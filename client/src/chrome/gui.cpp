@@ -54,7 +54,7 @@ KeyResult show_key(ChromeRegistry& reg, const Key& key, AppTheme theme) {
   if (ImGui::IsRectVisible(bb.Min, bb.Max) && ImGui::GetStyle().Alpha > 0)
     theme::paint(w->DrawList, key_shapes(key, out.rect, out.held, t, theme));
   if (out.hovered && key.enabled) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-  theme::Response r;
+  widgets::Response r;
   r.id = id;
   r.rect = out.rect;
   r.hovered = out.hovered;
@@ -103,7 +103,7 @@ void show_disconnected_banner(ChromeRegistry& reg, Vec2 screen) {
   ImGui::Begin("##disconnected_banner", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_AlwaysAutoResize |
                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
-  theme::label({std::string(kDisconnectedText), 14, kDisconnectedInk});
+  widgets::label({std::string(kDisconnectedText), 14, kDisconnectedInk});
   const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
   note_rect(reg, "disconnected banner", Rect{{at.x, at.y}, {at.x + size.x, at.y + size.y}});
   ImGui::End();
@@ -119,7 +119,7 @@ void show_generic_toast(std::string_view message, Vec2 screen, AppTheme theme) {
                ImGuiWindowFlags_Tooltip | ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs |
                    ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
-  theme::label({std::string(message), 16, c.text}, generic_toast_wrap(screen.x));
+  widgets::label({std::string(message), 16, c.text}, generic_toast_wrap(screen.x));
   ImGui::End();
   ImGui::PopStyleColor();
 }
@@ -171,7 +171,7 @@ TimelineBarAction show_timeline_bar(ChromeRegistry& reg, const TimelineBarInput&
     }
     if (ImGui::IsRectVisible(bb.Min, bb.Max)) theme::paint(w->DrawList, slider_shapes(sr, total, shown, held, theme));
     ImGui::SameLine();
-    const theme::Response chip = theme::toggle_chip(speed_label(in.speed), in.speed != 0);
+    const widgets::Response chip = widgets::toggle_chip(speed_label(in.speed), in.speed != 0);
     note_rect(reg, "timeline_speed", chip.rect);
     if (chip.clicked) act.kind = K::Speed;
     ImGui::SameLine();
@@ -193,15 +193,15 @@ std::optional<std::size_t> show_menu_rows(const std::vector<MenuRow>& rows, cons
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const MenuRow& r = rows[i];
     if (r.separator) {
-      theme::menu_separator();
+      widgets::menu_separator();
       continue;
     }
-    theme::MenuItem item;
+    widgets::MenuItem item;
     if (r.icon.icon) {
-      item.leading = theme::MenuItem::Leading::Icon;
+      item.leading = widgets::MenuItem::Leading::Icon;
       item.icon = r.icon.icon;
     } else if (!r.icon.glyph.empty()) {
-      item.leading = theme::MenuItem::Leading::Glyph;
+      item.leading = widgets::MenuItem::Leading::Glyph;
       item.glyph = std::string(r.icon.glyph);
     }
     item.label = r.label;
@@ -211,7 +211,7 @@ std::optional<std::size_t> show_menu_rows(const std::vector<MenuRow>& rows, cons
     item.enabled = r.enabled;
     item.label_color = r.ink;
     ImGui::PushID(static_cast<int>(i));
-    theme::Response shown = theme::add_menu_item(item);
+    widgets::Response shown = widgets::add_menu_item(item);
     if (hovers && i < hovers->size() && !(*hovers)[i].empty()) {
       if (r.enabled)
         shown.fancy_tooltip((*hovers)[i]);
@@ -236,11 +236,11 @@ std::optional<ScoreMapPick> show_part_pill(ChromeRegistry& reg, Vec2 top_right, 
                                            AppTheme th) {
   std::optional<ScoreMapPick> pick;
   const std::vector<MenuRow> rows = part_rows(map, shown);
-  std::vector<theme::MultiItem<std::size_t>> items;
+  std::vector<widgets::MultiItem<std::size_t>> items;
   for (std::size_t i = 0; i < rows.size(); ++i) items.push_back({i, rows[i].label, rows[i].selected});
   show_island(reg, "part_pill", Pivot::RightTop, top_right, fade, th, [&] {
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2, 2));
-    if (const auto hit = theme::dropdown_multi(theme::dropdown_id("part_picker"), std::string_view("Part"),
+    if (const auto hit = widgets::dropdown_multi(widgets::dropdown_id("part_picker"), std::string_view("Part"),
                                                shared::score_map::layout::parts_label(map, shown), items, 150))
       pick = part_row_pick(map, *hit);
     ImGui::PopStyleVar();
@@ -251,7 +251,7 @@ std::optional<ScoreMapPick> show_part_pill(ChromeRegistry& reg, Vec2 top_right, 
 MenuPick show_menu_bar(const MenuBarInput& in) {
   MenuPick pick;
   for (const std::string& title : bar_titles(in.menu)) {
-    if (!theme::begin_bar_menu(title.c_str())) continue;
+    if (!widgets::begin_bar_menu(title.c_str())) continue;
     std::vector<MenuRow> rows;
     if (title == "File") rows = file_menu(in.menu);
     if (title == "Edit") rows = edit_menu(in.menu);
@@ -277,9 +277,9 @@ MenuPick show_menu_bar(const MenuBarInput& in) {
       show_view(0, split);
       if (split < view.size()) {
         const ScoreMapMenuInput& sm = in.score_map;
-        if (sm.map && theme::begin_submenu(part_menu_title(*sm.map, sm.shown))) {
+        if (sm.map && widgets::begin_submenu(part_menu_title(*sm.map, sm.shown))) {
           if (auto i = show_menu_rows(part_rows(*sm.map, sm.shown))) pick.score_map = part_row_pick(*sm.map, *i);
-          theme::end_submenu();
+          widgets::end_submenu();
         }
         const std::vector<ScoreMapRow> entries = score_map_rows(sm);
         std::vector<MenuRow> plain;
@@ -291,15 +291,15 @@ MenuPick show_menu_bar(const MenuBarInput& in) {
         if (auto i = show_menu_rows(plain, &hovers)) pick.score_map = entry_pick(sm, *i);
       }
       show_view(split, view.size());
-      if (theme::begin_submenu(score_view_title(in.filters.view))) {
+      if (widgets::begin_submenu(score_view_title(in.filters.view))) {
         if (auto i = show_menu_rows(filter_rows(kViewFilterNames, in.filters.view))) pick.score_view = uint8_t(*i);
-        theme::end_submenu();
+        widgets::end_submenu();
       }
-      if (theme::begin_submenu(recency_title(in.filters.recency))) {
+      if (widgets::begin_submenu(recency_title(in.filters.recency))) {
         if (auto i = show_menu_rows(filter_rows(kRecencyNames, in.filters.recency))) pick.recency = uint8_t(*i);
-        theme::end_submenu();
+        widgets::end_submenu();
       }
-      if (theme::begin_submenu(fingering_title(in.fingering))) {
+      if (widgets::begin_submenu(fingering_title(in.fingering))) {
         const auto frows = fingering_rows(in.fingering, in.has_vector_fingerings);
         if (auto i = show_menu_rows(frows)) {
           // The rows after the optional note: the three kinds, a separator, Hide All, Show All.
@@ -309,17 +309,17 @@ MenuPick show_menu_bar(const MenuBarInput& in) {
                                                        FingeringClick::HideAll, FingeringClick::ShowAll};
           if (*i >= first && *i - first < std::size(kClicks) && *i - first != 3) pick.fingering = kClicks[*i - first];
         }
-        theme::end_submenu();
+        widgets::end_submenu();
       }
-      if (theme::begin_submenu(kVoiceLayersTitle)) {
+      if (widgets::begin_submenu(kVoiceLayersTitle)) {
         if (auto i = show_menu_rows(voice_layer_rows(in.view.voice_solo, theme::active_theme())))
           pick.voice = uint8_t(*i);
-        theme::end_submenu();
+        widgets::end_submenu();
       }
     } else if (auto i = show_menu_rows(rows)) {
       pick.row = rows[*i];
     }
-    theme::end_bar_menu();
+    widgets::end_bar_menu();
   }
   return pick;
 }

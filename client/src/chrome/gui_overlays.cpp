@@ -28,8 +28,8 @@ void show_participant_toast(ChromeRegistry& reg, const ParticipantToast& toast, 
         ImGui::Dummy(ImVec2(18, 1));
         ImGui::SameLine(0, 2);
         ImGui::BeginGroup();
-        theme::label({toast.title, 13, c.title, theme::serif_font(13)});
-        if (toast.detail) theme::label({*toast.detail, 11, c.detail});
+        widgets::label({toast.title, 13, c.title, widgets::serif_font(13)});
+        if (toast.detail) widgets::label({*toast.detail, 11, c.detail});
         ImGui::EndGroup();
         ImGui::SameLine(0, 2);
         ImGui::Dummy(ImVec2(8, 1));
@@ -56,12 +56,12 @@ bool show_acoustic_pill(ChromeRegistry& reg, PillState state, Vec2 corner, AppTh
   const OverlayPalette p = overlay_palette(th);
   bool clicked = false;
   show_island(reg, "acoustic_turn_pill", Pivot::RightTop, corner, 1, th, [&] {
-    theme::ButtonSpec b;
+    widgets::ButtonSpec b;
     b.label = {pill_label(state), 11, pill_color(state, p.green, p.muted, p.red)};
     b.fill = p.raised;
     b.outline = p.border;
     b.rounding = 10;
-    theme::Response r = theme::add(b);
+    widgets::Response r = widgets::add(b);
     r.fancy_tooltip(pill_tooltip(state));
     clicked = r.clicked && state != PillState::NotSupported;
   });
@@ -75,7 +75,7 @@ CountInReport show_count_in(ChromeRegistry& reg, Vec2 corner, bool running, bool
   const theme::Tokens tk = theme::tokens_for(th);
   // A stepper's button, its rectangle recorded under `name`.
   const auto step = [&](const char* label, std::string_view name) {
-    theme::Response r = theme::toggle_chip_sized(label, false, 24);
+    widgets::Response r = widgets::toggle_chip_sized(label, false, 24);
     r.fancy_tooltip(name.starts_with("count_in:bar") ? "bar: start further back or on"
                                                      : "tempo: the count-in's quarter notes a minute");
     note_rect(reg, name, r.rect);
@@ -83,11 +83,11 @@ CountInReport show_count_in(ChromeRegistry& reg, Vec2 corner, bool running, bool
   };
   show_island(reg, "count_in", Pivot::RightTop, corner, 1, th, [&] {
     if (running) {
-      if (theme::toggle_chip("\u25A0 Stop", false).fancy_tooltip("Stop following from the count-in.").clicked)
+      if (widgets::toggle_chip("\u25A0 Stop", false).fancy_tooltip("Stop following from the count-in.").clicked)
         rep.kind = K::Stop;
     } else {
       ImGui::BeginDisabled(!mic);
-      theme::Response start = theme::toggle_chip("\u25B6 Count In", mic);
+      widgets::Response start = widgets::toggle_chip("\u25B6 Count In", mic);
       start.fancy_tooltip(
           "Counts 3, 2, 1, Go on a drum at the tempo set. Start playing on Go, from the bar set: the highlight "
           "follows you from there.");
@@ -96,26 +96,26 @@ CountInReport show_count_in(ChromeRegistry& reg, Vec2 corner, bool running, bool
       ImGui::EndDisabled();
     }
     ImGui::SameLine(0, 4);
-    theme::label({"From bar", 12, tk.text_muted});
+    widgets::label({"From bar", 12, tk.text_muted});
     ImGui::SameLine();
     if (step("-##bar", "count_in:bar-")) rep = {K::StartBar, int64_t{start_bar} - 1};
     ImGui::SameLine();
-    theme::label({std::to_string(start_bar), 12, tk.text});
+    widgets::label({std::to_string(start_bar), 12, tk.text});
     ImGui::SameLine();
     if (step("+##bar", "count_in:bar+")) rep = {K::StartBar, int64_t{start_bar} + 1};
     if (first_bar) {
       ImGui::SameLine();
-      if (theme::toggle_chip("This Page", false)
+      if (widgets::toggle_chip("This Page", false)
               .fancy_tooltip("Start from the first bar of the page you are on.")
               .clicked)
         rep = {K::StartBar, *first_bar};
     }
     ImGui::SameLine(0, 4);
-    theme::label({"BPM", 12, tk.text_muted});
+    widgets::label({"BPM", 12, tk.text_muted});
     ImGui::SameLine();
     if (step("-##bpm", "count_in:bpm-")) rep = {K::Tempo, tempo_after_step(bpm, -1)};
     ImGui::SameLine();
-    theme::label({std::to_string(bpm), 12, tk.text});
+    widgets::label({std::to_string(bpm), 12, tk.text});
     ImGui::SameLine();
     if (step("+##bpm", "count_in:bpm+")) rep = {K::Tempo, tempo_after_step(bpm, 1)};
   });
@@ -137,7 +137,7 @@ void show_flash(std::string_view text, bool positive, double age, Vec2 screen, A
   ImGui::Begin("##hands_free_flash", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_AlwaysAutoResize |
                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
-  theme::label({std::string(text), 14, c});
+  widgets::label({std::string(text), 14, c});
   ImGui::End();
   ImGui::PopStyleColor(2);
   ImGui::PopStyleVar(4);
@@ -198,7 +198,7 @@ bool show_hands_free_pill(bool paused) {
                                 theme::Family::Proportional,
                                 paused ? c.muted : c.text});
   theme::paint(ImGui::GetWindowDrawList(), sh);
-  theme::Response resp;
+  widgets::Response resp;
   resp.id = ImGui::GetItemID();
   resp.rect = r;
   resp.hovered = ImGui::IsItemHovered();
@@ -215,14 +215,14 @@ bool show_hands_free_toggle(ChromeRegistry& reg, bool paused, Vec2 screen) {
   ImGui::Begin("##hands_free_toggle", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoBackground);
-  theme::ButtonSpec b;
+  widgets::ButtonSpec b;
   b.label = {text, 12, ink};
   b.fill = {theme::round_channel(c.fill.r * 0.8f), theme::round_channel(c.fill.g * 0.8f),
             theme::round_channel(c.fill.b * 0.8f), theme::round_channel(255 * 0.8f)};
   b.outline = {theme::round_channel(ink.r * 0.6f), theme::round_channel(ink.g * 0.6f),
                theme::round_channel(ink.b * 0.6f), theme::round_channel(255 * 0.6f)};
   b.rounding = 10;
-  theme::Response r = theme::add(b);
+  widgets::Response r = widgets::add(b);
   r.fancy_tooltip(kHandsFreeToggleTooltip);
   note_rect(reg, "hands_free_toggle", r.rect);
   ImGui::End();
@@ -239,15 +239,15 @@ std::optional<uint8_t> show_sound_check_panel(ChromeRegistry& reg, uint8_t instr
   const OverlayPalette p = overlay_palette(th);
   ImGui::Dummy(ImVec2(1, 8));
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8, 6));
-  theme::label({"Sound Check", 12, tk.text_muted});
+  widgets::label({"Sound Check", 12, tk.text_muted});
   for (uint8_t i = 0; i < 3; ++i) {
     ImGui::SameLine();
-    const theme::Response chip = theme::toggle_chip(kSoundCheckInstruments[i], instrument == i);
+    const widgets::Response chip = widgets::toggle_chip(kSoundCheckInstruments[i], instrument == i);
     note_rect(reg, fmt::format("sound_check:{}", kSoundCheckInstruments[i]), chip.rect);
     if (chip.clicked && instrument != i) chosen = i;
   }
   ImGui::SameLine();
-  const theme::Response start = theme::toggle_chip(running ? "Stop" : "Start", running);
+  const widgets::Response start = widgets::toggle_chip(running ? "Stop" : "Start", running);
   note_rect(reg, running ? "sound_check:Stop" : "sound_check:Start", start.rect);
   if (start.clicked) start_stop = true;
   for (const PanelLine& line : sound_check_lines(running ? reading : std::nullopt)) {
@@ -255,7 +255,7 @@ std::optional<uint8_t> show_sound_check_panel(ChromeRegistry& reg, uint8_t instr
                         : line.ink == PanelLine::Ink::Red       ? p.red
                         : line.ink == PanelLine::Ink::Secondary ? tk.text
                                                                 : tk.text_muted;
-    theme::label({line.text, line.size, ink});
+    widgets::label({line.text, line.size, ink});
   }
   ImGui::PopStyleVar();
   if (running) theme::request_repaint();
@@ -285,11 +285,11 @@ bool show_timeline_banner(ChromeRegistry& reg, const TimelineShown& shown, Rect 
     theme::paint(ImGui::GetWindowDrawList(), icon);
     ImGui::SameLine(0, 8);
     ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 7);
-    theme::label({title, 13, banner})
+    widgets::label({title, 13, banner})
         .fancy_tooltip("The score as it stood then. Nothing is erased, and nothing can be drawn until you return.");
     ImGui::SameLine(0, 8);
     ImGui::SetCursorPosY(ImGui::GetCursorPosY() - 5);
-    const theme::Response button = theme::primary_small("Return to Present");
+    const widgets::Response button = widgets::primary_small("Return to Present");
     note_rect(reg, "timeline_return", button.rect);
     clicked = button.clicked;
     ImGui::SameLine(0, 2);

@@ -15,7 +15,7 @@
 #include "client/src/widgets/controls.hpp"
 #include "client/src/theme/toolkit_bridge.hpp"
 
-namespace client::pdf {
+namespace client::chrome {
 
 namespace {
 
@@ -33,7 +33,7 @@ constexpr Color32 kLightText = rgb(240, 235, 230);
 ImU32 u32(Color32 c) { return IM_COL32(c.r, c.g, c.b, c.a); }
 using theme::last_rect;
 
-void text(std::string_view s, float size, Color32 color) { theme::label(theme::StyledText{std::string(s), size, color}); }
+void text(std::string_view s, float size, Color32 color) { widgets::label(widgets::StyledText{std::string(s), size, color}); }
 
 }  // namespace
 
@@ -77,11 +77,11 @@ MergeDialogAnswer render_merge_modal(MergeDialogState& state) {
   const MergeDialogSizes sizes = merge_dialog_sizes({display.x, display.y});
   const theme::Tokens& tk = theme::tokens_for(theme::active_theme());
 
-  if (theme::begin_modal("Add Pages", sizes.dialog)) {
+  if (widgets::begin_modal("Add Pages", sizes.dialog)) {
     // Title row.
     text("Add Pages", 14, tk.text);
     ImGui::SameLine(ImGui::GetContentRegionMax().x - 34);
-    if (theme::icon_button_sized(theme::icon_close, tk.text, 34).clicked) answer.cancel = true;
+    if (widgets::icon_button_sized(theme::icon_close, tk.text, 34).clicked) answer.cancel = true;
     ImGui::Dummy({0, 12});
 
     // Everything between the title and the buttons scrolls, so that the buttons stay inside the
@@ -130,7 +130,7 @@ MergeDialogAnswer render_merge_modal(MergeDialogState& state) {
     ImGui::EndChild();
 
     ImGui::Dummy({0, 12});
-    theme::modal_rule();
+    widgets::modal_rule();
     ImGui::Dummy({0, 12});
 
     // Where and which pages.
@@ -145,7 +145,7 @@ MergeDialogAnswer render_merge_modal(MergeDialogState& state) {
     text("PAGES", 10.5f, kCaption);
     ImGui::Dummy({0, 6});
     const float field_width = std::max(ImGui::GetContentRegionAvail().x - 320, 180.0f);
-    theme::sized_field("merge_pages", state.selection, "", 13, theme::Family::Proportional, theme::style_fields,
+    widgets::sized_field("merge_pages", state.selection, "", 13, theme::Family::Proportional, widgets::style_fields,
                        field_width, 13 + 12, 8);
     if (sel.is_error())
       ImGui::GetWindowDrawList()->AddRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), u32(kErrorRed), 0, 0, 1);
@@ -161,29 +161,29 @@ MergeDialogAnswer render_merge_modal(MergeDialogState& state) {
     if (!state.at_bottom) text("Existing markups move down with their pages.", 11.5f, kCaption);
     if (state.in_room) text("Everyone in the room will see the new pages.", 11.5f, kCaption);
     ImGui::EndChild();
-    theme::modal_rule();
+    widgets::modal_rule();
     ImGui::Dummy({0, 12});
 
     // Buttons.
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {16, 7});
     const bool enabled = now.can_add(state.has_source_bytes);
-    theme::ButtonSpec add{theme::StyledText{"Add Pages", 13, enabled ? kDarkText : kCaption},
+    widgets::ButtonSpec add{widgets::StyledText{"Add Pages", 13, enabled ? kDarkText : kCaption},
                           enabled ? kGold : rgba(61, 61, 61, 12), theme::kTransparent, 0, 7};
     ImGui::BeginDisabled(!enabled);
-    const auto add_response = theme::add(add);
+    const auto add_response = widgets::add(add);
     ImGui::EndDisabled();
     answer.add_button = last_rect();
     if (enabled && add_response.clicked) answer.apply = true;
     ImGui::SameLine(0, 8);
-    theme::ButtonSpec cancel{theme::StyledText{"Cancel", 13, kLightText}, rgba(66, 66, 66, 14), theme::kTransparent,
+    widgets::ButtonSpec cancel{widgets::StyledText{"Cancel", 13, kLightText}, rgba(66, 66, 66, 14), theme::kTransparent,
                              0, 7};
-    if (theme::add(cancel).clicked) answer.cancel = true;
+    if (widgets::add(cancel).clicked) answer.cancel = true;
     answer.cancel_button = last_rect();
     ImGui::PopStyleVar();
   }
-  theme::end_modal();
+  widgets::end_modal();
   if (answer.cancel) answer.apply = false;
   return answer;
 }
 
-}  // namespace client::pdf
+}  // namespace client::chrome

@@ -12,7 +12,7 @@
 #include "client/src/canvas/page_view.hpp"
 #include "client/src/theme/shapes.hpp"
 
-namespace client::pdf {
+namespace client::chrome {
 
 struct MergeDialogState {
   std::optional<std::string> source_path;
@@ -55,4 +55,4 @@ struct MergeDialogAnswer {
 
 MergeDialogAnswer render_merge_modal(MergeDialogState& state);
 
-}  // namespace client::pdf
+}  // namespace client::chrome

@@ -107,7 +107,7 @@ NotationRowReport show_notation_toolbar(ChromeRegistry& reg, const NotationToolb
         paint(dl, sh);
       }
       if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-      Response resp;
+      widgets::Response resp;
       resp.id = id;
       resp.rect = r;
       resp.hovered = hovered && !memory.dragged;
@@ -135,7 +135,7 @@ NotationRowReport show_notation_toolbar(ChromeRegistry& reg, const NotationToolb
         layer->PopClipRect();
         if (over) {
           ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-          fancy_tooltip_at_pointer("notation_toolbar_remove_help", "Remove",
+          widgets::fancy_tooltip_at_pointer("notation_toolbar_remove_help", "Remove",
                                    fmt::format("Take {} off the bar.", ns::label(s)));
           if (ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
             rep.remove = s;
@@ -182,7 +182,7 @@ NotationRowReport show_notation_toolbar(ChromeRegistry& reg, const NotationToolb
       paint(dl, add_key_shapes({{c.x - radius, c.y - radius}, {c.x + radius, c.y + radius}}, hover, w, hovered,
                                kNotationAddGlow, th));
       if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-      Response resp;
+      widgets::Response resp;
       resp.id = ImGui::GetItemID();
       resp.rect = slot;
       resp.hovered = hovered;
@@ -204,7 +204,7 @@ NotationRowReport show_notation_toolbar(ChromeRegistry& reg, const NotationToolb
     x.push_back(LineShape{{c.x - 4, c.y + 4}, {c.x + 4, c.y - 4}, {1.6f, ink}});
     paint(dl, x);
     if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-    Response resp;
+    widgets::Response resp;
     resp.id = ImGui::GetItemID();
     resp.rect = slot;
     resp.hovered = hovered;

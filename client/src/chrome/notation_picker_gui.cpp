@@ -40,9 +40,9 @@ std::optional<NotationSymbol> show_notation_picker(ChromeRegistry& reg, const No
     ImGui::Dummy(ImVec2(1, 4));
     ImGui::Dummy(ImVec2(8, 1));
     ImGui::SameLine(0, 0);
-    eyebrow("Add a notation");
+    widgets::eyebrow("Add a notation");
     ImGui::SameLine(0, 8);
-    label({picker_count(items), 11, tk.text_muted});
+    widgets::label({picker_count(items), 11, tk.text_muted});
     ImGui::Dummy(ImVec2(1, 2));
     // 8 cells of 34 with 2 between, and the row's 4 points in front.
     const float width = 4 + 8 * 34 + 7 * 2 + 4;
@@ -58,7 +58,7 @@ std::optional<NotationSymbol> show_notation_picker(ChromeRegistry& reg, const No
       ImGui::Dummy(ImVec2(1, 4));
       ImGui::Dummy(ImVec2(8, 1));
       ImGui::SameLine(0, 0);
-      label({std::string(ns::title(group)), 11, tk.text_muted});
+      widgets::label({std::string(ns::title(group)), 11, tk.text_muted});
       const auto marks = ns::members(group);
       for (std::size_t i = 0; i < marks.size(); ++i) {
         if (i % 8 == 0) {
@@ -94,7 +94,7 @@ std::optional<NotationSymbol> show_notation_picker(ChromeRegistry& reg, const No
         }
         if (ImGui::IsRectVisible(p, ImVec2(p.x + 34, p.y + 34))) paint(ImGui::GetWindowDrawList(), sh);
         if (hovered && enabled) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-        Response resp;
+        widgets::Response resp;
         resp.id = ImGui::GetItemID();
         resp.rect = r;
         resp.hovered = hovered;
@@ -132,7 +132,7 @@ std::optional<NotationSymbol> show_recents_row(ChromeRegistry& reg, std::span<co
     sh.push_back(mark_glyph(s, inner, key_ink(th, held == s, hovered)));
     paint(ImGui::GetWindowDrawList(), sh);
     if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-    Response resp;
+    widgets::Response resp;
     resp.id = ImGui::GetItemID();
     resp.rect = r;
     resp.hovered = hovered;

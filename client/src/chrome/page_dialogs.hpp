@@ -16,9 +16,9 @@
 
 namespace client::chrome {
 
-using canvas::DocumentCrop;
-using canvas::Edge;
-using canvas::NormRect;
+using geometry::DocumentCrop;
+using geometry::Edge;
+using geometry::NormRect;
 
 struct CropModalState {
   NormRect detected;

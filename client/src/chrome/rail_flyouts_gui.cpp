@@ -71,7 +71,7 @@ GripReport show_grip(ChromeRegistry& reg, std::string_view name, std::string_vie
   out.drag_stopped = ImGui::IsItemDeactivated() && ImGui::IsMouseDragPastThreshold(ImGuiMouseButton_Left, 0);
   out.double_clicked = hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
   if (hovered || active) ImGui::SetMouseCursor(active ? ImGuiMouseCursor_ResizeAll : ImGuiMouseCursor_Hand);
-  theme::Response resp;
+  widgets::Response resp;
   resp.id = ImGui::GetItemID();
   resp.rect = r;
   resp.hovered = hovered;
@@ -96,7 +96,7 @@ FavoritesAddKey show_favorites_add_key(ChromeRegistry& reg, float size, bool pic
   const Rect body = Rect{{c.x - half, c.y - half}, {c.x + half, c.y + half}}.shrink(1);
   theme::paint(ImGui::GetWindowDrawList(), add_key_shapes(body, hover, w, hovered, kFavoritesAddGlow, th));
   if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-  theme::Response resp;
+  widgets::Response resp;
   resp.id = ImGui::GetItemID();
   resp.rect = r;
   resp.hovered = hovered;
@@ -111,10 +111,10 @@ void show_favorites_hint(ChromeRegistry& reg, Vec2 corner, AppTheme th) {
     ImGui::Dummy(ImVec2(8, 1));
     ImGui::SameLine(0, 0);
     ImGui::BeginGroup();
-    theme::StyledText title{std::string(kFavoritesHintTitle), 13, c.text};
+    widgets::StyledText title{std::string(kFavoritesHintTitle), 13, c.text};
     title.strong = true;
-    theme::label(title);
-    theme::label({std::string(kFavoritesHintText), 11, c.letter});
+    widgets::label(title);
+    widgets::label({std::string(kFavoritesHintText), 11, c.letter});
     ImGui::EndGroup();
     ImGui::SameLine(0, 0);
     ImGui::Dummy(ImVec2(8, 1));
@@ -131,7 +131,7 @@ std::optional<tools::ToolType> show_favorites_picker(ChromeRegistry& reg, Vec2 a
     ImGui::Dummy(ImVec2(1, 4));
     ImGui::Dummy(ImVec2(8, 1));
     ImGui::SameLine(0, 0);
-    theme::eyebrow("Add a tool");
+    widgets::eyebrow("Add a tool");
     ImGui::Dummy(ImVec2(1, 2));
     // Room beside the rows for the scroll bar, when the list scrolls, so that it covers no row's mark.
     const float content = 32.0f * static_cast<float>(offered.size());
@@ -200,7 +200,7 @@ std::optional<tools::ToolType> show_flyout(ChromeRegistry& reg, const RailHub& h
     ImGui::Dummy(ImVec2(1, 4));
     ImGui::Dummy(ImVec2(8, 1));
     ImGui::SameLine(0, 0);
-    theme::eyebrow(hub.caption);
+    widgets::eyebrow(hub.caption);
     ImGui::Dummy(ImVec2(1, 2));
     for (auto name : hub.tools) {
       const tools::ToolType t = tool_of_name(name);

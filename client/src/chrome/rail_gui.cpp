@@ -150,7 +150,7 @@ RailOutput show_tool_rail(ChromeRegistry& reg, const RailInput& in, AppTheme th)
                                                   {1.6f, theme::kWhite}}});
       if (over) {
         ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-        theme::fancy_tooltip_at_pointer("favorites_remove_tip", "Remove from Favorites", "");
+        widgets::fancy_tooltip_at_pointer("favorites_remove_tip", "Remove from Favorites", "");
         if (ImGui::IsMouseClicked(ImGuiMouseButton_Left)) out.favorites.remove = visible[i];
       }
     }

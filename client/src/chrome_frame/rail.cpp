@@ -395,7 +395,7 @@ void draw_page_turn_overlays(ChromeState& s, const Deps& d, platform::shell::Fra
   ::client::hands_free::HandsFree& hands_free = *d.hands_free;
   acoustic_turn::ListenerHub& listener = *d.listener;
   history::HistoryManager& history = *d.history();
-  const acoustic_turn::AcousticTurnPrefs& prefs = history.config.acoustic_turn;
+  const model::AcousticTurnPrefs& prefs = history.config.acoustic_turn;
   const AppTheme th = theme::active_theme();
   const ImVec2 display = ImGui::GetIO().DisplaySize;
   const Rect screen{{0, 0}, {display.x, display.y}};

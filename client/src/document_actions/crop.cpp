@@ -13,7 +13,7 @@ namespace {
 constexpr std::string_view kCropMap = "document_crop_map";
 constexpr std::string_view kCropKey = "crop";
 
-bool same_crop(const canvas::DocumentCrop& a, const canvas::DocumentCrop& b) {
+bool same_crop(const geometry::DocumentCrop& a, const geometry::DocumentCrop& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom &&
          a.rotation_degrees == b.rotation_degrees;
 }
@@ -25,15 +25,15 @@ bool may_crop(const DocumentSession& s) {
   return true;
 }
 
-canvas::DocumentCrop stored_crop_or_full(const crdt::Doc& doc) {
+geometry::DocumentCrop stored_crop_or_full(const crdt::Doc& doc) {
   auto txn = doc.transact();
-  if (!txn) return canvas::DocumentCrop{};
-  return sidecar::stored_document_crop(doc, *txn).value_or(canvas::DocumentCrop{});
+  if (!txn) return geometry::DocumentCrop{};
+  return sidecar::stored_document_crop(doc, *txn).value_or(geometry::DocumentCrop{});
 }
 
 std::optional<CropDialog> open_crop_modal(DocumentSession& s, std::size_t current_page,
-                                          std::span<const std::optional<canvas::NormRect>> content_bounds,
-                                          std::span<const canvas::PageSize> page_sizes) {
+                                          std::span<const std::optional<geometry::NormRect>> content_bounds,
+                                          std::span<const geometry::PageSize> page_sizes) {
   if (page_sizes.empty() || s.mode == Mode::Dashboard) return std::nullopt;
   if (s.mode == Mode::Room && !s.is_host) {
     toast(s, "Only the room host can crop and rotate document margins.");
@@ -41,14 +41,14 @@ std::optional<CropDialog> open_crop_modal(DocumentSession& s, std::size_t curren
   }
   CropDialog d;
   d.page = std::min(current_page, page_sizes.size() - 1);
-  std::optional<canvas::DocumentCrop> stored;
+  std::optional<geometry::DocumentCrop> stored;
   if (auto txn = s.doc->transact()) stored = sidecar::stored_document_crop(*s.doc, *txn);
-  d.detected = canvas::auto_crop_rect(content_bounds, page_sizes);
-  if (stored && !same_crop(*stored, canvas::DocumentCrop{})) {
+  d.detected = geometry::auto_crop_rect(content_bounds, page_sizes);
+  if (stored && !same_crop(*stored, geometry::DocumentCrop{})) {
     d.rect = stored->rect();
     d.rotation = stored->rotation_degrees;
   } else {
-    canvas::NormRect r = d.detected;
+    geometry::NormRect r = d.detected;
     if (r.left > r.right) std::swap(r.left, r.right);
     if (r.top > r.bottom) std::swap(r.top, r.bottom);
     d.rect = r.clamped();
@@ -57,9 +57,9 @@ std::optional<CropDialog> open_crop_modal(DocumentSession& s, std::size_t curren
   return d;
 }
 
-bool apply_document_crop(DocumentSession& s, const canvas::DocumentCrop& requested) {
+bool apply_document_crop(DocumentSession& s, const geometry::DocumentCrop& requested) {
   if (!may_crop(s)) return false;
-  const canvas::DocumentCrop crop = requested.sanitized();
+  const geometry::DocumentCrop crop = requested.sanitized();
   if (same_crop(crop, stored_crop_or_full(*s.doc))) return false;
   auto map = s.doc->get_or_insert_map(kCropMap);
   s.undo->stop_capturing();
@@ -75,7 +75,7 @@ bool apply_document_crop(DocumentSession& s, const canvas::DocumentCrop& request
 }
 
 bool document_undo_step(DocumentSession& s, bool undo) {
-  const canvas::DocumentCrop before = stored_crop_or_full(*s.doc);
+  const geometry::DocumentCrop before = stored_crop_or_full(*s.doc);
   auto stepped = undo ? s.undo->undo() : s.undo->redo();
   if (!stepped || !*stepped) return false;
   if (!may_crop(s) && !same_crop(before, stored_crop_or_full(*s.doc))) {

@@ -16,24 +16,24 @@ namespace client::document_actions {
 bool may_crop(const DocumentSession& s);
 
 // The stored crop; the full page when none is stored or the document is busy.
-canvas::DocumentCrop stored_crop_or_full(const crdt::Doc& doc);
+geometry::DocumentCrop stored_crop_or_full(const crdt::Doc& doc);
 
 struct CropDialog {
-  canvas::NormRect detected;
+  geometry::NormRect detected;
   std::size_t page = 0;
-  canvas::NormRect rect;
+  geometry::NormRect rect;
   std::uint16_t rotation = 0;
 };
 
 // Opens the dialog on the stored crop, or on the detected rectangle (corners in order, clamped)
 // when none is stored or it is the full page unturned. A guest gets the toast instead.
 std::optional<CropDialog> open_crop_modal(DocumentSession& s, std::size_t current_page,
-                                          std::span<const std::optional<canvas::NormRect>> content_bounds,
-                                          std::span<const canvas::PageSize> page_sizes);
+                                          std::span<const std::optional<geometry::NormRect>> content_bounds,
+                                          std::span<const geometry::PageSize> page_sizes);
 
 // Writes the sanitised crop when it differs from the stored one, as one undo step, in one
 // transaction (which the room is sent as the frame's changes). True when the stored crop changed.
-bool apply_document_crop(DocumentSession& s, const canvas::DocumentCrop& crop);
+bool apply_document_crop(DocumentSession& s, const geometry::DocumentCrop& crop);
 
 // One step of undo (or redo). A participant who may not crop keeps the crop as it was while the
 // rest of the step is applied. The annotations are read again from the document. True when a

@@ -42,7 +42,7 @@ struct SetColor {
 template <class R, class Set>
 bool restyle(DocumentSession& s, std::string_view map, sidecar::ById<R> sidecar::SidecarState::*member,
              const std::string& id, Set set) {
-  tools::view_frame::TurnScope stored_frame(canvas::Rotation::from_degrees(0));
+  tools::view_frame::TurnScope stored_frame(geometry::Rotation::from_degrees(0));
   const auto bytes = read_bytes(*s.doc, map, id);
   if (!bytes) return false;
   auto r = tools::view_frame::decode<R>(*bytes);

@@ -33,7 +33,7 @@ int clamp_semitones(int s) { return std::clamp(s, -12, 12); }
 // A chip that can be shown disabled; true when clicked while enabled.
 bool chip_button(const char* label, float width, bool enabled, bool on = false) {
   ImGui::BeginDisabled(!enabled);
-  const bool clicked = theme::toggle_chip_sized(label, on, width).clicked;
+  const bool clicked = widgets::toggle_chip_sized(label, on, width).clicked;
   ImGui::EndDisabled();
   return clicked && enabled;
 }
@@ -44,10 +44,10 @@ void space(float points) { ImGui::Dummy(ImVec2(1, points)); }
 // error or label under them. True when the text was edited or emptied.
 bool pages_box(std::string& text, const std::optional<std::string>& error, const std::string& label) {
   const theme::Tokens tk = theme::tokens();
-  theme::label({"Pages", 15, tk.text_strong, theme::serif_font(15)});
+  widgets::label({"Pages", 15, tk.text_strong, widgets::serif_font(15)});
   space(4);
-  const theme::Response field = theme::sized_field("##transpose_pages", text, "All pages (e.g. 1, 3-5)", 13,
-                                                   theme::Family::Proportional, theme::style_fields, 208, 32, 12);
+  const widgets::Response field = widgets::sized_field("##transpose_pages", text, "All pages (e.g. 1, 3-5)", 13,
+                                                   theme::Family::Proportional, widgets::style_fields, 208, 32, 12);
   if (ImGui::IsItemActive()) {
     const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
     ImGui::GetWindowDrawList()->AddRect(ImVec2(a.x - 2, a.y - 2), ImVec2(b.x + 2, b.y + 2),
@@ -58,16 +58,16 @@ bool pages_box(std::string& text, const std::optional<std::string>& error, const
   trimmed.erase(0, trimmed.find_first_not_of(" \t"));
   trimmed.erase(trimmed.find_last_not_of(" \t") + 1);
   bool changed = field.changed;
-  if (theme::toggle_chip_sized("All pages", trimmed.empty(), 84).fancy_tooltip("Transpose every page of the score").clicked &&
+  if (widgets::toggle_chip_sized("All pages", trimmed.empty(), 84).fancy_tooltip("Transpose every page of the score").clicked &&
       !text.empty()) {
     text.clear();
     changed = true;
   }
   space(4);
   if (error)
-    theme::label({*error, 12, tk.danger});
+    widgets::label({*error, 12, tk.danger});
   else
-    theme::label({label, 12, tk.text_muted});
+    widgets::label({label, 12, tk.text_muted});
   return changed;
 }
 
@@ -130,7 +130,7 @@ TranspositionChoices draw_transposition_window(const TranspositionView& v) {
   c.flats = v.interval.flats;
   c.pages_text = v.pages_text;
   const theme::Tokens tk = theme::tokens();
-  const theme::WindowFrame frame = theme::modal_frame_for(theme::active_theme());
+  const widgets::WindowFrame frame = widgets::modal_frame_for(theme::active_theme());
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(ImVec2(vp->WorkPos.x + vp->WorkSize.x - 16, vp->WorkPos.y + 72), ImGuiCond_Always,
                           ImVec2(1, 0));
@@ -144,32 +144,32 @@ TranspositionChoices draw_transposition_window(const TranspositionView& v) {
   ImGui::PopStyleVar(2);
 
   // Header: the title and the close button at the right end.
-  theme::label({"Transpose", 22, tk.text_strong, theme::serif_font(22)});
+  widgets::label({"Transpose", 22, tk.text_strong, widgets::serif_font(22)});
   ImGui::SameLine(ImGui::GetCursorPosX() + kWidth - 34 - ImGui::GetItemRectSize().x - ImGui::GetStyle().ItemSpacing.x);
-  if (theme::icon_button_sized(theme::icon_close, tk.text_muted, 34).clicked) c.close = true;
+  if (widgets::icon_button_sized(theme::icon_close, tk.text_muted, 34).clicked) c.close = true;
   space(8);
-  theme::rule();
+  widgets::rule();
   space(12);
 
   if (!v.has_reading) {
-    theme::label({"Reading the score\u2026", 13.5f, tk.text});
+    widgets::label({"Reading the score\u2026", 13.5f, tk.text});
   } else if (!v.reading_has_pages) {
-    theme::label({"No notation could be read in this PDF, so it cannot be transposed.", 13.5f, tk.text}, kWidth);
+    widgets::label({"No notation could be read in this PDF, so it cannot be transposed.", 13.5f, tk.text}, kWidth);
   } else {
     if (v.printed_key && v.shown_key) {
-      theme::eyebrow("Key");
+      widgets::eyebrow("Key");
       space(4);
-      std::vector<theme::DropdownItem<std::int8_t>> keys;
+      std::vector<widgets::DropdownItem<std::int8_t>> keys;
       for (int f = -6; f <= 6; ++f) {
         std::string name = key_name(static_cast<std::int8_t>(f));
         if (f == *v.printed_key) name += " \u00B7 as printed";
-        keys.push_back(theme::DropdownItem<std::int8_t>::Choice(std::move(name), static_cast<std::int8_t>(f)));
+        keys.push_back(widgets::DropdownItem<std::int8_t>::Choice(std::move(name), static_cast<std::int8_t>(f)));
       }
       std::int8_t shown = *v.shown_key;
-      if (theme::dropdown(theme::dropdown_id("transpose_key"), std::nullopt, shown, keys, kWidth)) c.picked_key = shown;
+      if (widgets::dropdown(widgets::dropdown_id("transpose_key"), std::nullopt, shown, keys, kWidth)) c.picked_key = shown;
       space(16);
     }
-    theme::eyebrow("Interval");
+    widgets::eyebrow("Interval");
     space(4);
     if (chip_button("\u22121", 44, v.interval.semitones > -12)) c.step = -1;
     ImGui::SameLine();
@@ -177,52 +177,52 @@ TranspositionChoices draw_transposition_window(const TranspositionView& v) {
     const std::string label = semitones_label(v.interval.semitones);
     const ImVec2 at = ImGui::GetCursorScreenPos();
     ImGui::Dummy(ImVec2(middle, kChipHeight));
-    const theme::Vec2 text = theme::measure_text(label, 22, theme::serif_font(22));
+    const theme::Vec2 text = theme::measure_text(label, 22, widgets::serif_font(22));
     ImGui::SetCursorScreenPos(ImVec2(at.x + (middle - text.x) / 2, at.y + (kChipHeight - text.y) / 2));
-    theme::label({label, 22, tk.text_strong, theme::serif_font(22)});
+    widgets::label({label, 22, tk.text_strong, widgets::serif_font(22)});
     ImGui::SetCursorScreenPos(ImVec2(at.x + middle + ImGui::GetStyle().ItemSpacing.x, at.y));
     if (chip_button("+1", 44, v.interval.semitones < 12)) c.step = +1;
     const std::string name = interval_name(v.interval.semitones);
     const theme::Vec2 name_size = theme::measure_text(name, 12.5f);
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, (kWidth - name_size.x) / 2));
-    theme::label({name, 12.5f, tk.text_muted});
+    widgets::label({name, 12.5f, tk.text_muted});
 
     space(16);
-    theme::eyebrow("Instrument");
+    widgets::eyebrow("Instrument");
     space(4);
     for (std::size_t i = 0; i < std::size(kInstrumentChips); ++i) {
       const InstrumentChip& chip = kInstrumentChips[i];
       if (i % 2 == 1) ImGui::SameLine(0, 8);
       if (i == 2) space(4);
-      if (theme::toggle_chip_sized(chip.label, v.interval.semitones == chip.semitones, 146).clicked)
+      if (widgets::toggle_chip_sized(chip.label, v.interval.semitones == chip.semitones, 146).clicked)
         c.instrument = chip.semitones;
     }
     space(4);
     space(16);
-    theme::fancy_checkbox(c.flats, {"Prefer flats", 13, tk.text});
+    widgets::fancy_checkbox(c.flats, {"Prefer flats", 13, tk.text});
     space(16);
     if (pages_box(c.pages_text, v.pages_error, v.pages_label)) c.pages_changed = true;
     if (!v.doubts.bars.empty()) {
       space(12);
-      theme::label({doubtful_bars_notice(v.doubts.bars.size(), v.doubts.total), 12, tk.text}, kWidth);
+      widgets::label({doubtful_bars_notice(v.doubts.bars.size(), v.doubts.total), 12, tk.text}, kWidth);
       space(4);
       if (chip_button("Fix the first doubtful bar", kWidth, true)) c.fix_first_doubtful = true;
     } else if (v.left_as_printed > 0) {
       space(8);
-      theme::label({left_as_printed_notice(v.left_as_printed), 12, tk.text}, kWidth);
+      widgets::label({left_as_printed_notice(v.left_as_printed), 12, tk.text}, kWidth);
       space(4);
       if (chip_button("Fix the first bar left as printed", kWidth, true)) c.fix_first_left_as_printed = true;
     }
     space(16);
     {
-      theme::ButtonSpec b;
+      widgets::ButtonSpec b;
       b.label = {"Export transposed PDF\u2026", 13, theme::Color32{255, 255, 255, 255}};
       b.fill = theme::Color32{0x1C, 0x69, 0xC4, 255};
       b.outline = theme::Color32{0x2D, 0x82, 0xE6, 255};
       b.rounding = 17;
       b.min_size = {kWidth, kChipHeight};
       ImGui::BeginDisabled(!v.can_export_pdf);
-      if (theme::add(b).clicked && v.can_export_pdf) c.export_pdf = true;
+      if (widgets::add(b).clicked && v.can_export_pdf) c.export_pdf = true;
       ImGui::EndDisabled();
     }
     space(4);
@@ -231,11 +231,11 @@ TranspositionChoices draw_transposition_window(const TranspositionView& v) {
     if (chip_button("Export compressed MusicXML (.mxl)\u2026", kWidth, !v.pages_error)) c.export_format = 2;
     if (v.status) {
       space(4);
-      theme::label({*v.status, 12, tk.text}, kWidth);
+      widgets::label({*v.status, 12, tk.text}, kWidth);
     }
   }
   space(16);
-  theme::rule();
+  widgets::rule();
   space(12);
   if (chip_button("Back to original", 0, v.interval.semitones != 0 || v.interval.flats)) c.back_to_original = true;
   ImGui::SameLine(ImGui::GetCursorPosX() + kWidth - 60);

@@ -469,7 +469,7 @@ bool undo_step(DocumentsState& st, const Deps& d, bool undo) {
 std::optional<da::CropDialog> open_crop(DocumentsState& st, const Deps& d) {
   if (!has_document(d) || std::holds_alternative<mode::Dashboard>(*d.mode)) return std::nullopt;
   const canvas::PageLoad& pages = d.board->pages;
-  std::vector<std::optional<canvas::NormRect>> bounds = pages.content_bounds;
+  std::vector<std::optional<geometry::NormRect>> bounds = pages.content_bounds;
   bounds.resize(pages.sizes.size());
   std::optional<da::CropDialog> dialog;
   {
@@ -479,7 +479,7 @@ std::optional<da::CropDialog> open_crop(DocumentsState& st, const Deps& d) {
   return dialog;
 }
 
-bool apply_crop(DocumentsState& st, const Deps& d, const canvas::DocumentCrop& crop) {
+bool apply_crop(DocumentsState& st, const Deps& d, const geometry::DocumentCrop& crop) {
   if (!has_document(d)) return false;
   bool changed = false;
   {

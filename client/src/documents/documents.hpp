@@ -28,8 +28,10 @@ class UndoManager;
 namespace client::board {
 struct BoardState;
 }
-namespace client::canvas {
+namespace client::geometry {
 struct DocumentCrop;
+}  // namespace client::geometry
+namespace client::canvas {
 struct DocumentState;
 struct OpenedFile;
 }  // namespace client::canvas
@@ -174,7 +176,7 @@ bool undo_step(DocumentsState& st, const Deps& d, bool undo);
 // What the crop dialog opens on for the page in view; none (and a toast) for a guest.
 std::optional<document_actions::CropDialog> open_crop(DocumentsState& st, const Deps& d);
 // Writes a new crop of every page as one undo step; true when it changed.
-bool apply_crop(DocumentsState& st, const Deps& d, const canvas::DocumentCrop& crop);
+bool apply_crop(DocumentsState& st, const Deps& d, const geometry::DocumentCrop& crop);
 
 // Runs a command of another module on the application's document, lent to the session for the
 // call as for the commands here (a load the command starts puts the new pages on the board).

@@ -10,9 +10,11 @@ class Frame;
 }
 
 namespace client::app {
-
 class PdfViewerApp;
 struct AppServices;
+}  // namespace client::app
+
+namespace client::frame {
 
 // Frees a state in the state's own file, which alone sees its definition. That file defines the
 // call for its state, and makes the state too (board_step.hpp, app/modals_calls.hpp).
@@ -23,4 +25,4 @@ struct StateFree {
 template <class T>
 using OwnedState = std::unique_ptr<T, StateFree<T>>;
 
-}  // namespace client::app
+}  // namespace client::frame

@@ -4,7 +4,7 @@
 #include <string>
 #include <type_traits>
 
-namespace client::app::ime {
+namespace client::frame::ime {
 
 namespace sh = platform::shell;
 
@@ -44,4 +44,4 @@ FilterState filter_events(std::vector<sh::Event>& events, bool prev_composing, b
   return FilterState{composing, !commits.empty()};
 }
 
-}  // namespace client::app::ime
+}  // namespace client::frame::ime

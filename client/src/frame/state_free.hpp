@@ -3,11 +3,11 @@
 // this and instantiates StateFree for its state (template struct StateFree<BoardState>;).
 #include "client/src/frame/frame_step.hpp"
 
-namespace client::app {
+namespace client::frame {
 
 template <class T>
 void StateFree<T>::operator()(T* state) const {
   delete state;
 }
 
-}  // namespace client::app
+}  // namespace client::frame

@@ -13,7 +13,7 @@
 #include <immintrin.h>
 #endif
 
-namespace client::canvas {
+namespace client::geometry {
 namespace {
 
 uint16_t snap_rotation(uint16_t degrees) { return (degrees == 90 || degrees == 180 || degrees == 270) ? degrees : 0; }
@@ -502,4 +502,4 @@ NormRect auto_crop_rect(std::span<const std::optional<NormRect>> bounds, std::sp
   return u->clamped();
 }
 
-}  // namespace client::canvas
+}  // namespace client::geometry

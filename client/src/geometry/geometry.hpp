@@ -12,7 +12,7 @@
 #include "client/src/geometry/page_size.hpp"
 #include "shared/src/document_geometry/geometry.hpp"
 
-namespace client::canvas {
+namespace client::geometry {
 
 struct NormPoint {
   float x = 0;
@@ -106,4 +106,4 @@ std::optional<NormRect> detect_content_bounds_pixels(std::span<const uint8_t> pi
 // The suggested crop of a document from the content bounds of its first pages.
 NormRect auto_crop_rect(std::span<const std::optional<NormRect>> bounds, std::span<const PageSize> page_sizes);
 
-}  // namespace client::canvas
+}  // namespace client::geometry

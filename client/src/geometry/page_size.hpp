@@ -3,7 +3,7 @@
 
 #include "base/src/fields.hpp"
 
-namespace client::canvas {
+namespace client::geometry {
 
 // A page's width and height in PDF points.
 struct PageSize {
@@ -19,4 +19,4 @@ struct PixelArea {
   friend bool operator==(const PixelArea&, const PixelArea&) = default;
 };
 
-}  // namespace client::canvas
+}  // namespace client::geometry

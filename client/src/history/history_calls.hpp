@@ -16,9 +16,9 @@
 #include "client/src/history/history_item.hpp"
 #include "shared/src/instrument_profile/instrument_profile.hpp"
 
-namespace client::activity_feed {
+namespace client::model {
 struct ConnectedUserRecord;
-}
+}  // namespace client::model
 namespace client::model {
 struct CommentData;
 }
@@ -60,7 +60,7 @@ void save(HistoryManager& history);
 // The recent documents and rooms, as the settings keep them.
 std::vector<HistoryItem>& items(HistoryManager& history);
 // The people met in rooms, and the comments of the rooms kept for when they are closed.
-const std::vector<activity_feed::ConnectedUserRecord>& connected_users(const HistoryManager& history);
+const std::vector<model::ConnectedUserRecord>& connected_users(const HistoryManager& history);
 const std::map<std::string, std::vector<model::CommentData>>& room_comments_cache(const HistoryManager& history);
 // The colour theme chosen; it becomes `theme`, saved.
 theme::AppTheme chosen_theme(const HistoryManager& history);

@@ -54,7 +54,7 @@ struct HistoryConfig {
   std::string username;
   std::vector<HistoryItem> items;
   theme::AppTheme theme = theme::AppTheme::SonataGold;
-  std::vector<activity_feed::ConnectedUserRecord> connected_users;
+  std::vector<model::ConnectedUserRecord> connected_users;
   bool hosted_migrated = true;
   std::optional<std::string> rooms_account;
   bool show_guitar_toolbar = true;
@@ -70,7 +70,7 @@ struct HistoryConfig {
   bool show_bottom_bar = true;
   shared::page_view::PageViewMode page_view_mode = shared::page_view::PageViewMode::Single;
   bool two_page_cover_page = false;
-  sync::MarkupArrivalFlashStyle markup_arrival_flash_style = sync::MarkupArrivalFlashStyle::vibrant;
+  model::MarkupArrivalFlashStyle markup_arrival_flash_style = model::MarkupArrivalFlashStyle::vibrant;
   bool show_metronome = true;
   shared::metronome::MetronomeConfig metronome;
   shared::score_audio::InstrumentChoice hidden_bar_instrument = shared::score_audio::choice::Auto{};
@@ -174,8 +174,8 @@ struct HistoryConfig {
   bool magic_pen_smart_smoothing_enabled = true;
   bool magic_pen_shape_snapping_enabled = true;
   std::uint32_t magic_pen_hold_duration_ms = 220;
-  hands_free::HandsFreePrefs hands_free;
-  acoustic_turn::AcousticTurnPrefs acoustic_turn;
+  model::HandsFreePrefs hands_free;
+  model::AcousticTurnPrefs acoustic_turn;
   score_reader::musicxml::ExportFormat export_format = score_reader::musicxml::ExportFormat::Mxl;
   shared::pedal::PedalConfig pedal = shared::pedal::PedalConfig::desktop_default();
   shared::instrument_profile::InstrumentProfile instrument_profile;

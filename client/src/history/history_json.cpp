@@ -70,19 +70,19 @@ bool HistoryConfig::tessaline_json_field(Cursor& c, HistoryConfig& out, std::str
     out.theme = *t;
     c.next();
   } else if (key == "markup_arrival_flash_style") {
-    lenient_unit_enum(c, out.markup_arrival_flash_style, sync::MarkupArrivalFlashStyle::vibrant);
+    lenient_unit_enum(c, out.markup_arrival_flash_style, model::MarkupArrivalFlashStyle::vibrant);
   } else if (key == "export_format") {
     lenient_unit_enum(c, out.export_format, score_reader::musicxml::ExportFormat::Mxl);
   } else if (key == "hands_free") {
-    base::json::read_or(c, out.hands_free, hands_free::HandsFreePrefs{});
+    base::json::read_or(c, out.hands_free, model::HandsFreePrefs{});
   } else if (key == "instrument_profile") {
     lenient_profile(c, out.instrument_profile);
   } else if (key == "pedal") {
     const auto fallback = shared::pedal::PedalConfig::desktop_default();
     if (base::json::read_or(c, out.pedal, fallback)) out.pedal = out.pedal.normalized();
   } else if (key == "acoustic_turn") {
-    acoustic_turn::AcousticTurnPrefs& p = out.acoustic_turn;
-    if (base::json::read_or(c, p, acoustic_turn::AcousticTurnPrefs{})) {
+    model::AcousticTurnPrefs& p = out.acoustic_turn;
+    if (base::json::read_or(c, p, model::AcousticTurnPrefs{})) {
       if (p.count_in_bpm < 30) p.count_in_bpm = 30;
       if (p.count_in_bpm > 240) p.count_in_bpm = 240;
     }

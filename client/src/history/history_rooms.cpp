@@ -85,8 +85,8 @@ void HistoryManager::record_user_interaction(std::string_view username, std::str
   auto& users = config.connected_users;
   // Viewport messages call this many times a second: the file is written only when a person or a
   // room is new or the order changes; a fresher time alone waits for the next save.
-  const std::vector<activity_feed::ConnectedUserRecord> before = users;
-  auto it = std::find_if(users.begin(), users.end(), [&](const activity_feed::ConnectedUserRecord& u) {
+  const std::vector<model::ConnectedUserRecord> before = users;
+  auto it = std::find_if(users.begin(), users.end(), [&](const model::ConnectedUserRecord& u) {
     return equal_ignoring_ascii_case(u.username, name);
   });
   if (it != users.end()) {
@@ -96,7 +96,7 @@ void HistoryManager::record_user_interaction(std::string_view username, std::str
         }))
       it->shared_rooms.emplace_back(room_code);
   } else {
-    activity_feed::ConnectedUserRecord rec;
+    model::ConnectedUserRecord rec;
     rec.username = name;
     rec.last_connected = now;
     if (!room_code.empty()) rec.shared_rooms.emplace_back(room_code);

@@ -228,7 +228,7 @@ void save(HistoryManager& history) { history.save(); }
 
 std::vector<HistoryItem>& items(HistoryManager& history) { return history.config.items; }
 
-const std::vector<activity_feed::ConnectedUserRecord>& connected_users(const HistoryManager& history) {
+const std::vector<model::ConnectedUserRecord>& connected_users(const HistoryManager& history) {
   return history.config.connected_users;
 }
 

@@ -11,8 +11,6 @@ InstrumentTools::~InstrumentTools() = default;
 
 }  // namespace client::instrument_frame
 
-namespace client::app {
-
+namespace client::frame {
 template struct StateFree<instrument_frame::PassageAudition>;
-
-}  // namespace client::app
+}  // namespace client::frame

@@ -38,13 +38,13 @@ namespace client::instrument_frame {
 struct PassageAudition;
 }  // namespace client::instrument_frame
 
-namespace client::app {
+namespace client::frame {
 extern template struct StateFree<instrument_frame::PassageAudition>;
-}  // namespace client::app
+}  // namespace client::frame
 
 namespace client::instrument_frame {
 
-using app::OwnedState;
+using frame::OwnedState;
 
 struct InstrumentTools {
   // Made and freed where the passage audition's state is complete (instrument_tools_state.cpp).

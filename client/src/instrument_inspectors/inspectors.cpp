@@ -60,7 +60,7 @@ Frame show_panel(std::string_view id, Rect r, const Shapes& shapes, std::string_
     f.primary_click = Vec2{io.MousePos.x, io.MousePos.y};
   for (int b = 0; b < ImGuiMouseButton_COUNT; ++b)
     if (pos_known && ImGui::IsMouseClicked(b)) f.any_click = Vec2{io.MousePos.x, io.MousePos.y};
-  theme::Response hover;
+  widgets::Response hover;
   hover.rect = r;
   hover.hovered = f.hovered;
   hover.fancy_tooltip(hint);

@@ -471,7 +471,7 @@ std::optional<theme::Rect> ruler_on_screen(const Deps& d, const shared::metric_r
   const auto& visible = b.drawn.visible_pages;
   if (std::find(visible.begin(), visible.end(), ruler.page_index) == visible.end()) return std::nullopt;
   const theme::Rect full = canvas::full_page_rect(b.drawn.page_rects[ruler.page_index], b.crop);
-  const canvas::Rotation turn = canvas::Rotation::from_degrees(b.crop.rotation_degrees);
+  const geometry::Rotation turn = geometry::Rotation::from_degrees(b.crop.rotation_degrees);
   const auto screen = [&](const std::array<float, 2>& p) {
     return canvas::page_point_to_screen(full, turn.to_view_point(p[0], p[1]));
   };

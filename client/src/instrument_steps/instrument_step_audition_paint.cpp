@@ -76,7 +76,7 @@ void paint_layer(const Deps& d, canvas::paint::LayerContext& ctx) {
   std::optional<au::Tooltip> tip;
   pp.unverified_tip = &tip;
   const canvas::overlays::PassagePainted painted = canvas::overlays::paint_passage(ctx, pp, measure);
-  if (tip) theme::fancy_tooltip_at_pointer(tip->id, tip->title, tip->body);
+  if (tip) widgets::fancy_tooltip_at_pointer(tip->id, tip->title, tip->body);
   // The Fix-it buttons shown, for the next frame's clicks.
   auto& chips = d->board()->tools->page.audition.chips;
   chips.erase(std::remove_if(chips.begin(), chips.end(), [page](const auto& c) { return c.page == page; }),

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace client::barre_label {
+namespace client::instrument_tools::barre_label {
 
 namespace {
 
@@ -89,4 +89,4 @@ std::optional<Parts> parse(std::string_view label) {
   return std::nullopt;
 }
 
-}  // namespace client::barre_label
+}  // namespace client::instrument_tools::barre_label

@@ -32,14 +32,14 @@ namespace client::library_window {
 struct LibraryWindowState;
 struct LibraryInputs;
 }  // namespace client::library_window
-namespace client::app {
+namespace client::frame {
 extern template struct StateFree<library_window::LibraryWindowState>;
-}
+}  // namespace client::frame
 
 namespace client::library_window {
 
 namespace commands = frame::commands;
-using app::OwnedState;
+using frame::OwnedState;
 
 // Every call of the window works on its own state `w`, reads the rest of the application in `in`,
 // and queues what it asks other modules to do in `out`; it sees nothing else of the application.

@@ -87,7 +87,7 @@ void draw_hub(LibraryWindowState& w, const LibraryInputs& in, Commands& out, pla
   // The hub is one of the page's cards, in the theme's card: it grows with what it shows and the
   // page scrolls it.
   std::optional<da::LibraryAction> action;
-  const theme::Response card = theme::card("score_library_hub", [&] {
+  const widgets::Response card = widgets::card("score_library_hub", [&] {
     assign_answer(action, render_library(w.manager->manifest(), w.ui, w.manager->in_flight(), w.layout, online));
   });
   w.layout.window = card.rect;

@@ -28,6 +28,6 @@ LibraryWindowState::~LibraryWindowState() {
 
 }  // namespace client::library_window
 
-namespace client::app {
+namespace client::frame {
 template struct StateFree<library_window::LibraryWindowState>;
-}
+}  // namespace client::frame

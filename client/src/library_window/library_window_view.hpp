@@ -36,7 +36,7 @@ namespace client::library_window {
 namespace commands = frame::commands;
 
 // The strips' Confirm Delete and Reset Sample Scores chips: fixed colours per theme.
-theme::ChipStyle danger_chip_style(theme::AppTheme theme);
+widgets::ChipStyle danger_chip_style(theme::AppTheme theme);
 
 // What the Rooms face shows: the rooms the last search found, whether an account is signed in,
 // and the codes of the rooms with people in them now.

@@ -251,7 +251,7 @@ Shapes badge(Rect r, uint8_t kind, Color32 accent) {
 bool sign_picker(CommentSignDraft& d) {
   const CommentSignDraft before = d;
   Tokens t = tokens();
-  label({"Sign", 10.5f, t.text_muted, Family::Proportional, false, true});
+  widgets::label({"Sign", 10.5f, t.text_muted, Family::Proportional, false, true});
   ImGui::Dummy(ImVec2(0, 2));
   float tile_w = std::floor((ImGui::GetContentRegionAvail().x - 8) / 3);
   bool clicked = false;
@@ -263,7 +263,7 @@ bool sign_picker(CommentSignDraft& d) {
     ImRect bb(w->DC.CursorPos, ImVec2(w->DC.CursorPos.x + tile_w, w->DC.CursorPos.y + 32));
     ImGui::ItemSize(bb);
     ImGuiID id = ImGui::GetID("##tile");
-    Response r;
+    widgets::Response r;
     r.id = id;
     r.rect = {{bb.Min.x, bb.Min.y}, {bb.Max.x, bb.Max.y}};
     if (ImGui::ItemAdd(bb, id)) r.clicked = ImGui::ButtonBehavior(bb, id, &r.hovered, &r.held);
@@ -294,7 +294,7 @@ bool sign_picker(CommentSignDraft& d) {
     ImGui::SetCursorScreenPos(ImVec2(p.x + 8, p.y + 6));
     ImGui::BeginGroup();
     ImGui::PushItemWidth(avail - 16);
-    fancy_checkbox(d.alarm, {"Anti-Rush Alarm", 11.5f, t.text, Family::Proportional, false, true})
+    widgets::fancy_checkbox(d.alarm, {"Anti-Rush Alarm", 11.5f, t.text, Family::Proportional, false, true})
         .compact_tooltip("Sound an alert if the page is turned before the dwell time.");
     if (d.alarm) {
       std::string pill = dwell_text(d.dwell_ms);
@@ -317,7 +317,7 @@ bool sign_picker(CommentSignDraft& d) {
         d.dwell_ms = clamp_dwell(static_cast<uint32_t>(std::lround(s * 1000)));
       }
       ImGui::PopStyleColor(5);
-      Response sr;
+      widgets::Response sr;
       sr.rect = {{ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y},
                  {ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y}};
       sr.hovered = ImGui::IsItemHovered();
@@ -367,7 +367,7 @@ bool frameless(const char* text, float size, Color32 color, const char* tip) {
   ImRect bb(w->DC.CursorPos, ImVec2(w->DC.CursorPos.x + sz.x, w->DC.CursorPos.y + sz.y));
   ImGui::ItemSize(bb);
   ImGuiID id = ImGui::GetID(text);
-  Response r;
+  widgets::Response r;
   r.id = id;
   r.rect = {{bb.Min.x, bb.Min.y}, {bb.Max.x, bb.Max.y}};
   if (ImGui::ItemAdd(bb, id)) r.clicked = ImGui::ButtonBehavior(bb, id, &r.hovered, &r.held);
@@ -439,13 +439,13 @@ ComposerOutput render_comment_composer_with_sign(const char* id_str, std::string
     ImGui::Dummy(ImVec2(0, 4));
   }
   if (private_flag) {
-    changed |= fancy_checkbox(*private_flag, {"Private note (only you can see this)", 11, t.text_muted})
+    changed |= widgets::fancy_checkbox(*private_flag, {"Private note (only you can see this)", 11, t.text_muted})
                    .compact_tooltip("Only you will see this comment. It is hidden, not encrypted.")
                    .changed;
     ImGui::Dummy(ImVec2(0, 4));
   }
   ImVec2 row = ImGui::GetCursorScreenPos();
-  label({"Shift+Enter for a new line", 10, t.text_muted});
+  widgets::label({"Shift+Enter for a new line", 10, t.text_muted});
   // Save and Cancel, laid out from the right edge.
   Vec2 ss = measure_text("Save", 11), cs = measure_text("Cancel", 11);
   float save_w = ss.x + 20, h = 24;

@@ -27,7 +27,7 @@ std::string dwell_text(uint32_t ms);
 bool sign_picker(CommentSignDraft& d);
 
 struct ComposerOutput {
-  theme::Response response;
+  widgets::Response response;
   bool changed = false, save = false, cancel = false, hovered = false;
 };
 // Visible rows of the composer's editor for a width: round(width / 260 × 3) clamped to 3..6.

@@ -67,7 +67,7 @@ void step(MarkupMenuState& m, const Deps& deps, platform::shell::Frame& f) {
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoMove);
   m.layout.items.clear();
-  bool remove = theme::selectable("Delete", false, 0, {140, 0});
+  bool remove = widgets::selectable("Delete", false, 0, {140, 0});
   m.layout.remove = last_item();
   m.layout.items.emplace_back("Delete");
   remove = remove || (m.layout.remove.contains(mouse) && ImGui::IsMouseClicked(ImGuiMouseButton_Left));
@@ -76,7 +76,7 @@ void step(MarkupMenuState& m, const Deps& deps, platform::shell::Frame& f) {
   bool flash = false;
   m.layout.flash.reset();
   if (offer_flash) {
-    flash = theme::selectable("Flash 2s", false, 0, {140, 0});
+    flash = widgets::selectable("Flash 2s", false, 0, {140, 0});
     m.layout.flash = last_item();
     m.layout.items.emplace_back("Flash 2s");
     flash = flash || (m.layout.flash->contains(mouse) && ImGui::IsMouseClicked(ImGuiMouseButton_Left));

@@ -49,7 +49,7 @@ InspectorAction track_button_action(const std::optional<EchoTrack>& playing, con
 
 namespace {
 
-theme::ChipStyle danger_skin() {
+widgets::ChipStyle danger_skin() {
   using theme::rgb;
   switch (theme::active_theme()) {
     case theme::AppTheme::DarkRosewood: return {rgb(0x14, 0x11, 0x10), rgb(0xd6, 0x6a, 0x54), rgb(0x2e, 0x27, 0x21), 14};
@@ -68,14 +68,14 @@ void track_row(const InspectorView& v, const EchoTrack& track, const std::string
   const bool loaded = v.playing && *v.playing == track;
   const bool sounding = loaded && v.player && v.player->playing;
   // The take rows sit under their take's id; the pin's own row is the window's.
-  theme::Response play = theme::primary_sized(sounding ? "\u23F8" : "\u25B6", {0, 0}, 12, 27, 12);
+  widgets::Response play = widgets::primary_sized(sounding ? "\u23F8" : "\u25B6", {0, 0}, 12, 27, 12);
   play.fancy_tooltip("Play");
   if (play.clicked) out.push_back(track_button_action(v.playing, track));
   ImGui::SameLine();
-  theme::label({title, 13, tk.text, theme::Family::Proportional, false, loaded});
+  widgets::label({title, 13, tk.text, theme::Family::Proportional, false, loaded});
   if (!detail.empty()) {
     ImGui::SameLine();
-    theme::label({detail, 11.5f, tk.text_muted});
+    widgets::label({detail, 11.5f, tk.text_muted});
   }
 }
 
@@ -103,9 +103,9 @@ std::vector<InspectorAction> render_audio_inspector(const InspectorView& v, std:
   ImGui::Begin("Audio pin###audio_inspector", nullptr,
                ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
                    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
-  theme::label({"Audio pin", 15, tk.text_strong, theme::Family::Proportional, false, true});
-  theme::label({audio_byline(v.pin_author, v.recorded_label), 12, tk.text_muted});
-  theme::modal_rule();
+  widgets::label({"Audio pin", 15, tk.text_strong, theme::Family::Proportional, false, true});
+  widgets::label({audio_byline(v.pin_author, v.recorded_label), 12, tk.text_muted});
+  widgets::modal_rule();
   track_row(v, {EchoTrack::Kind::PinDemo, v.pin_id}, "Teacher Demo", "", out);
   std::vector<std::string> authors;
   for (const InspectorTakeRow& t : v.takes) {
@@ -114,47 +114,47 @@ std::vector<InspectorAction> render_audio_inspector(const InspectorView& v, std:
     track_row(v, {EchoTrack::Kind::TakeTrack, t.id}, t.title, t.detail, out);
     if (t.is_new) {
       ImGui::SameLine();
-      theme::label({"New", 11, theme::rgb(0xd2, 0xa0, 0x5c), theme::Family::Proportional, false, true});
+      widgets::label({"New", 11, theme::rgb(0xd2, 0xa0, 0x5c), theme::Family::Proportional, false, true});
     }
     if (t.can_delete) {
       ImGui::SameLine();
-      theme::ButtonSpec chip = theme::chip("Delete", danger_skin());
+      widgets::ButtonSpec chip = widgets::chip("Delete", danger_skin());
       chip.min_size.y = 34;
-      if (theme::add(chip).clicked) out.push_back(DeleteTake{t.id});
+      if (widgets::add(chip).clicked) out.push_back(DeleteTake{t.id});
     }
     if (t.can_note) {
       auto [entry, made] = edits.try_emplace(t.id, t.note.value_or(""));
       (void)made;
-      theme::sized_field("##take_note", entry->second, "Teacher note, e.g. Better!", 13, theme::Family::Proportional,
-                         theme::style_fields, 240, 30, 6);
+      widgets::sized_field("##take_note", entry->second, "Teacher note, e.g. Better!", 13, theme::Family::Proportional,
+                         widgets::style_fields, 240, 30, 6);
       clamp_chars(entry->second);
       ImGui::SameLine();
-      if (theme::secondary_compact("Save note").clicked) out.push_back(SetTakeNote{t.id, entry->second});
+      if (widgets::secondary_compact("Save note").clicked) out.push_back(SetTakeNote{t.id, entry->second});
     } else if (t.note) {
-      theme::label({"Teacher note: \u201C" + *t.note + "\u201D", 12, tk.text, theme::Family::Proportional, true});
+      widgets::label({"Teacher note: \u201C" + *t.note + "\u201D", 12, tk.text, theme::Family::Proportional, true});
     }
     ImGui::PopID();
   }
   if (v.player) {
-    theme::modal_rule();
+    widgets::modal_rule();
     float progress = v.player->progress;
     ImGui::SetNextItemWidth(220);
     if (ImGui::SliderFloat("##inspector_seek", &progress, 0.0f, 1.0f, "")) out.push_back(SeekTo{progress});
     ImGui::SameLine();
-    theme::label({v.player->elapsed + " / " + v.player->total, 11.5f, tk.text});
+    widgets::label({v.player->elapsed + " / " + v.player->total, 11.5f, tk.text});
   }
-  theme::modal_rule();
+  widgets::modal_rule();
   const TakeOffer offer = take_offer(v.can_take_here, v.can_record, authors, v.user);
   if (offer == TakeOffer::RecordMyTake || offer == TakeOffer::RecordAnotherTake) {
-    if (theme::primary_sized(take_offer_label(offer), {0, 0}, 16, 44, 24).clicked) out.push_back(StartTake{});
+    if (widgets::primary_sized(take_offer_label(offer), {0, 0}, 16, 44, 24).clicked) out.push_back(StartTake{});
     ImGui::SameLine();
   } else if (offer == TakeOffer::ThreeTakesMessage) {
-    theme::label({std::string(kThreeTakesMessage), 11.5f, tk.text_muted}, 250);
+    widgets::label({std::string(kThreeTakesMessage), 11.5f, tk.text_muted}, 250);
     ImGui::SameLine();
   }
   const float close_w = 70;
   ImGui::SameLine(std::max(ImGui::GetCursorPosX(), ImGui::GetContentRegionMax().x - close_w));
-  if (theme::add(theme::skinned("Close", secondary_skin())).clicked) out.push_back(CloseInspector{});
+  if (widgets::add(widgets::skinned("Close", secondary_skin())).clicked) out.push_back(CloseInspector{});
   ImGui::End();
   ImGui::PopStyleVar();
   return out;

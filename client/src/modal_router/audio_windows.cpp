@@ -68,7 +68,7 @@ void audio_gap(float h) { ImGui::Dummy(ImVec2(1, h)); }
 
 }  // namespace
 
-theme::ChipStyle secondary_skin() {
+widgets::ChipStyle secondary_skin() {
   using theme::rgb;
   switch (theme::active_theme()) {
     case theme::AppTheme::DarkRosewood:
@@ -87,26 +87,26 @@ RecordingEnd render_recording_window(const RecordingView& v, bool is_take) {
   if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) return RecordingEnd::Discard;
   const theme::Tokens tk = theme::tokens();
   RecordingEnd end = RecordingEnd::None;
-  theme::begin_modal("audio_recording", {360, 0});
+  widgets::begin_modal("audio_recording", {360, 0});
   const std::string title = is_take ? "\U0001F50A Recording Your Take" : "\U0001F50A Recording Audio";
-  theme::label({title, 18, tk.text_strong, theme::Family::Proportional, false, true});
+  widgets::label({title, 18, tk.text_strong, theme::Family::Proportional, false, true});
   ImGui::SameLine(std::max(0.0f, ImGui::GetContentRegionMax().x - 34));
-  if (theme::icon_button_sized(theme::icon_close, tk.text_muted, 34).clicked) {
-    theme::end_modal();
+  if (widgets::icon_button_sized(theme::icon_close, tk.text_muted, 34).clicked) {
+    widgets::end_modal();
     return RecordingEnd::Discard;
   }
-  theme::modal_rule();
+  widgets::modal_rule();
   const bool warn = recording_warning(v.elapsed);
   if (!v.has_stream) {
-    theme::label(
+    widgets::label(
         {"\u26A0\uFE0F No input audio device found.", 13, tk.danger, theme::Family::Proportional, false, true});
-    theme::label({"Please check your system audio settings and ensure a\nmicrophone is connected and enabled.", 12,
+    widgets::label({"Please check your system audio settings and ensure a\nmicrophone is connected and enabled.", 12,
                   tk.text_muted});
     audio_gap(10);
-    if (theme::add(theme::skinned("Close", secondary_skin())).clicked) end = RecordingEnd::Discard;
+    if (widgets::add(widgets::skinned("Close", secondary_skin())).clicked) end = RecordingEnd::Discard;
   } else {
-    if (v.device_name) theme::label({"Recording from: " + *v.device_name, 12, tk.text_muted});
-    theme::label({"\u23F1 " + shared::audio_limits::countdown_label(static_cast<float>(v.elapsed)), 14, warn ? tk.danger : tk.text_strong,
+    if (v.device_name) widgets::label({"Recording from: " + *v.device_name, 12, tk.text_muted});
+    widgets::label({"\u23F1 " + shared::audio_limits::countdown_label(static_cast<float>(v.elapsed)), 14, warn ? tk.danger : tk.text_strong,
                   theme::Family::Proportional, false, true});
     audio_gap(8);
     const ImVec2 at = ImGui::GetCursorScreenPos();
@@ -125,18 +125,18 @@ RecordingEnd render_recording_window(const RecordingView& v, bool is_take) {
     dl->PopClipRect();
     if (show_no_signal(v)) {
       audio_gap(8);
-      theme::label({"\u26A0\uFE0F No audio signal detected.", 13, tk.danger, theme::Family::Proportional, false, true});
-      theme::label(
+      widgets::label({"\u26A0\uFE0F No audio signal detected.", 13, tk.danger, theme::Family::Proportional, false, true});
+      widgets::label(
           {"Check that your microphone is not muted and that\nthe correct input device is selected in system settings.",
            12, tk.text_muted});
     }
     audio_gap(15);
-    if (theme::add(theme::skinned("Cancel and stop", secondary_skin())).clicked) end = RecordingEnd::Discard;
+    if (widgets::add(widgets::skinned("Cancel and stop", secondary_skin())).clicked) end = RecordingEnd::Discard;
     ImGui::SameLine(0, ImGui::GetStyle().ItemSpacing.x + 8);
     const char* save = is_take ? "\u23F9\uFE0F Stop & Save Take" : "\u23F9\uFE0F Stop & Save Pin";
-    if (theme::primary_sized(save, {0, 0}, 16, 44, 24).clicked) end = RecordingEnd::Save;
+    if (widgets::primary_sized(save, {0, 0}, 16, 44, 24).clicked) end = RecordingEnd::Save;
   }
-  theme::end_modal();
+  widgets::end_modal();
   return end;
 }
 
@@ -150,28 +150,28 @@ PlaybackInput render_playback_window(const PlaybackView& v) {
   ImGui::Begin(title.c_str(), nullptr,
                ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
                    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
-  theme::label({title, 13, tk.text_strong, theme::Family::Proportional, false, true});
+  widgets::label({title, 13, tk.text_strong, theme::Family::Proportional, false, true});
   audio_gap(2);
   float progress = playback_progress(v.position, v.total);
   ImGui::SetNextItemWidth(-1);
   if (ImGui::SliderFloat("##audio_seek", &progress, 0.0f, 1.0f, "")) in.seek = progress;
-  theme::label({clip_time(v.position, v.sample_rate) + " / " + clip_time(v.total, v.sample_rate), 12, tk.text});
+  widgets::label({clip_time(v.position, v.sample_rate) + " / " + clip_time(v.total, v.sample_rate), 12, tk.text});
   audio_gap(2);
   const bool show_play = v.paused || v.finished;
-  theme::Response play = theme::primary_sized(show_play ? "\u25B6" : "\u23F8", {0, 0}, 12, 27, 12);
+  widgets::Response play = widgets::primary_sized(show_play ? "\u25B6" : "\u23F8", {0, 0}, 12, 27, 12);
   play.fancy_tooltip(show_play ? "Play" : "Pause");
   if (play.clicked) in.toggle = true;
   ImGui::SameLine();
-  theme::Response stop = theme::secondary_compact("\u23F9");
+  widgets::Response stop = widgets::secondary_compact("\u23F9");
   stop.fancy_tooltip("Stop");
   if (stop.clicked) in.stop = true;
   ImGui::SameLine();
-  theme::Response close = theme::secondary_compact("\u2716");
+  widgets::Response close = widgets::secondary_compact("\u2716");
   close.fancy_tooltip("Close");
   if (close.clicked) in.close = true;
   if (v.finished) {
     ImGui::SameLine();
-    theme::label({"\u2705 Finished", 11, tk.text});
+    widgets::label({"\u2705 Finished", 11, tk.text});
   }
   ImGui::End();
   return in;

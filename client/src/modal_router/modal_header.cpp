@@ -24,21 +24,21 @@ bool modal_header(std::string_view title) {
   if (!title.empty()) {
     // The title sits on the window's own surface: the theme's strongest text colour on it (the
     // colour on the accent would be white on cream).
-    theme::label({std::string(title), 24, tk.text_strong, theme::serif_font(24)});
+    widgets::label({std::string(title), 24, tk.text_strong, widgets::serif_font(24)});
     ImGui::SameLine();
   }
   const float right = ImGui::GetContentRegionMax().x;
   ImGui::SetCursorPosX(std::max(row_left, right - 34));
-  return theme::icon_button_sized(theme::icon_close, palette_entry(tk, kBodyText), 34).clicked;
+  return widgets::icon_button_sized(theme::icon_close, palette_entry(tk, kBodyText), 34).clicked;
 }
 
 std::optional<float> begin_fitted_modal(const char* id, float width) {
-  const bool open = theme::begin_modal(id, {width, 0});
+  const bool open = widgets::begin_modal(id, {width, 0});
   if (!open) {
-    theme::end_modal();
+    widgets::end_modal();
     return std::nullopt;
   }
-  const theme::WindowFrame f = theme::modal_frame_for(theme::active_theme());
+  const widgets::WindowFrame f = widgets::modal_frame_for(theme::active_theme());
   return width - f.margin_left - f.margin_right;
 }
 

@@ -20,17 +20,17 @@ OwnerEraseAnswer render_owner_erase(std::string_view title, bool& remember, Owne
   const theme::Tokens tk = theme::tokens();
   if (modal_header(title)) answer = OwnerEraseAnswer::Cancel;
   ImGui::Dummy({0, 8});
-  theme::label({"These marks were made by other people in the room. Erasing them removes them for everyone.", 13,
+  widgets::label({"These marks were made by other people in the room. Erasing them removes them for everyone.", 13,
                 palette_entry(tk, kBodyText)},
                *inner);
   ImGui::Dummy({0, 8});
-  drawn.remember = theme::fancy_checkbox(remember, {kOwnerEraseRemember, 13, palette_entry(tk, kBodyText)}).rect;
+  drawn.remember = widgets::fancy_checkbox(remember, {kOwnerEraseRemember, 13, palette_entry(tk, kBodyText)}).rect;
   ImGui::Dummy({0, 10});
-  answer_button(theme::secondary_compact("Cancel"), drawn.cancel, answer, OwnerEraseAnswer::Cancel);
+  answer_button(widgets::secondary_compact("Cancel"), drawn.cancel, answer, OwnerEraseAnswer::Cancel);
   ImGui::SameLine();
-  answer_button(theme::primary_small("Erase"), drawn.erase, answer, OwnerEraseAnswer::Erase);
-  drawn.window = theme::current_window_rect();
-  theme::end_modal();
+  answer_button(widgets::primary_small("Erase"), drawn.erase, answer, OwnerEraseAnswer::Erase);
+  drawn.window = widgets::current_window_rect();
+  widgets::end_modal();
   if (layout) *layout = drawn;
   return answer;
 }

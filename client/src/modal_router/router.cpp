@@ -99,9 +99,9 @@ void render_os_open_modal(std::optional<std::filesystem::path>& pending, const O
     ImGui::TextUnformatted(open_file_question_text(open_file_display_name(*pending)).c_str());
     ImGui::PopTextWrapPos();
     ImGui::Dummy(ImVec2(1, 12));
-    if (::client::theme::button("Leave Room & Open")) answer = OpenFileAnswer::LeaveAndOpen;
+    if (::client::widgets::button("Leave Room & Open")) answer = OpenFileAnswer::LeaveAndOpen;
     ImGui::SameLine();
-    if (::client::theme::button("Stay in Room")) answer = OpenFileAnswer::StayInRoom;
+    if (::client::widgets::button("Stay in Room")) answer = OpenFileAnswer::StayInRoom;
     ImGui::End();
   }
   settle_pending_open(pending, answer, ports);

@@ -55,12 +55,12 @@ theme::Color32 unmultiplied(theme::Color32 c) {
   return theme::rgba(channel(c.r), channel(c.g), channel(c.b), c.a);
 }
 
-theme::Response editor_chip(std::string_view label, bool enabled = true, bool danger = false, float min_width = 0) {
+widgets::Response editor_chip(std::string_view label, bool enabled = true, bool danger = false, float min_width = 0) {
   ImGui::BeginDisabled(!enabled);
-  theme::ButtonSpec spec = theme::chip(label, chip_colors(theme::active_theme(), danger));
+  widgets::ButtonSpec spec = widgets::chip(label, chip_colors(theme::active_theme(), danger));
   spec.rounding = 17;
   spec.min_size = {min_width, 34};
-  theme::Response r = theme::add(spec);
+  widgets::Response r = widgets::add(spec);
   ImGui::EndDisabled();
   r.clicked = r.clicked && enabled;
   return r;
@@ -183,25 +183,25 @@ void page_preview(da::ScoreMapEditor& e, const PageView& view) {
   ImGui::PopID();
 }
 
-const std::vector<theme::DropdownItem<sm::MarkingKind>>& kind_items() {
-  static const std::vector<theme::DropdownItem<sm::MarkingKind>> items{
-      theme::DropdownItem<sm::MarkingKind>::Choice("Rehearsal", sm::MarkingKind::rehearsal),
-      theme::DropdownItem<sm::MarkingKind>::Choice("Tempo", sm::MarkingKind::tempo),
-      theme::DropdownItem<sm::MarkingKind>::Choice("Bar number", sm::MarkingKind::measure_number),
-      theme::DropdownItem<sm::MarkingKind>::Choice("Other", sm::MarkingKind::other)};
+const std::vector<widgets::DropdownItem<sm::MarkingKind>>& kind_items() {
+  static const std::vector<widgets::DropdownItem<sm::MarkingKind>> items{
+      widgets::DropdownItem<sm::MarkingKind>::Choice("Rehearsal", sm::MarkingKind::rehearsal),
+      widgets::DropdownItem<sm::MarkingKind>::Choice("Tempo", sm::MarkingKind::tempo),
+      widgets::DropdownItem<sm::MarkingKind>::Choice("Bar number", sm::MarkingKind::measure_number),
+      widgets::DropdownItem<sm::MarkingKind>::Choice("Other", sm::MarkingKind::other)};
   return items;
 }
 
 // A field of the panel, and whether it holds the keyboard focus and whether it gave it up this
 // frame.
 struct Field {
-  theme::Response response;
+  widgets::Response response;
   bool focused = false, lost_focus = false;
 };
 Field text_field(const char* id, std::string& text, std::string_view hint, float width) {
   const bool before = text_edit::has_focus(ImGui::GetID(id));
   Field f{
-      theme::sized_field(id, text, hint, 12.5f, theme::serif_font(12.5f), theme::style_library_fields, width, 28, 8)};
+      widgets::sized_field(id, text, hint, 12.5f, widgets::serif_font(12.5f), widgets::style_library_fields, width, 28, 8)};
   f.focused = text_edit::has_focus(f.response.id);
   f.lost_focus = before && !f.focused;
   return f;
@@ -256,12 +256,12 @@ void instrument_rows(da::ScoreMapEditor& e, NameDrafts& drafts) {
       case DraftStep::Keep: break;
     }
     ImGui::SameLine();
-    std::vector<theme::DropdownItem<std::uint16_t>> items;
+    std::vector<widgets::DropdownItem<std::uint16_t>> items;
     for (MergeRow& m : merge_rows(e.map, row.id))
-      items.push_back(m.into ? theme::DropdownItem<std::uint16_t>::Choice(std::move(m.label), *m.into)
-                             : theme::DropdownItem<std::uint16_t>::Header(std::move(m.label)));
+      items.push_back(m.into ? widgets::DropdownItem<std::uint16_t>::Choice(std::move(m.label), *m.into)
+                             : widgets::DropdownItem<std::uint16_t>::Header(std::move(m.label)));
     // The instrument's own id is in no row: the menu shows no current value.
-    if (auto into = theme::dropdown_menu<std::uint16_t>(theme::dropdown_id("score_map_merge", {row.id}), std::nullopt,
+    if (auto into = widgets::dropdown_menu<std::uint16_t>(widgets::dropdown_id("score_map_merge", {row.id}), std::nullopt,
                                                         "Merge", row.id, items, 0))
       e.apply(sm::edit::MergeInstruments{*into, row.id});
     ImGui::PopID();
@@ -280,12 +280,12 @@ void band_panel(da::ScoreMapEditor& e) {
   }
   const sm::SystemMap sys = page->systems[s];
   const std::uint32_t p = e.page;
-  theme::label({fmt::format("System {} \u00b7 band {}", s + 1, b + 1), 13, tk.text_strong});
-  std::vector<theme::DropdownItem<std::uint16_t>> players;
+  widgets::label({fmt::format("System {} \u00b7 band {}", s + 1, b + 1), 13, tk.text_strong});
+  std::vector<widgets::DropdownItem<std::uint16_t>> players;
   for (const sm::Instrument& i : e.map.instruments)
-    players.push_back(theme::DropdownItem<std::uint16_t>::Choice(i.name, i.id));
+    players.push_back(widgets::DropdownItem<std::uint16_t>::Choice(i.name, i.id));
   std::uint16_t plays = sys.bands[b].instrument_id;
-  if (theme::dropdown(theme::dropdown_id("score_map_assign", {p, s, b}), "Plays", plays, players, 200))
+  if (widgets::dropdown(widgets::dropdown_id("score_map_assign", {p, s, b}), "Plays", plays, players, 200))
     e.apply(sm::edit::AssignBand{plays, p, s, b});
   const bool split = editor_chip("Split Band").fancy_tooltip("Two staves read as one: split this band in half").clicked;
   ImGui::SameLine();
@@ -297,13 +297,13 @@ void band_panel(da::ScoreMapEditor& e) {
     return;
   }
   ImGui::Dummy(ImVec2(1, 12));
-  theme::label({"Markings above every part", 13, tk.text_strong});
+  widgets::label({"Markings above every part", 13, tk.text_strong});
   for (std::uint32_t k = 0; k < sys.markings.size(); ++k) {
     const sm::Marking& m = sys.markings[k];
     ImGui::PushID(static_cast<int>(k));
     const ImGuiID draft_id = ImGui::GetID(fmt::format("score_map_marking_text {} {} {}", p, s, k).c_str());
     sm::MarkingKind kind = m.kind;
-    theme::dropdown(theme::dropdown_id("score_map_kind", {p, s, k}), std::nullopt, kind, kind_items(), 118);
+    widgets::dropdown(widgets::dropdown_id("score_map_kind", {p, s, k}), std::nullopt, kind, kind_items(), 118);
     ImGui::SameLine();
     auto& texts = drafts_here().markings;
     std::string& draft = texts.try_emplace(draft_id, m.text).first->second;
@@ -327,23 +327,23 @@ void band_panel(da::ScoreMapEditor& e) {
 void side_panel(da::ScoreMapEditor& e) {
   const theme::Tokens tk = theme::tokens();
   ImGui::PushID("score_map_side_panel");
-  theme::label({"Instruments", 13, tk.text_strong});
+  widgets::label({"Instruments", 13, tk.text_strong});
   NameDrafts& drafts = drafts_here().names[ImGui::GetID("score_map_name_drafts")];
   instrument_rows(e, drafts);
   std::erase_if(drafts, [&](const auto& kv) { return e.map.instrument(kv.first) == nullptr; });
   ImGui::Dummy(ImVec2(1, 12));
   if (chip_button("Add Instrument")) e.apply(sm::edit::AddInstrument{next_instrument_name(e.map), ""});
   ImGui::Dummy(ImVec2(1, 12));
-  theme::rule();
+  widgets::rule();
   ImGui::Dummy(ImVec2(1, 12));
   if (e.selected)
     band_panel(e);
   else
-    theme::label({"Click a band on the page to change it.", 12, tk.text_muted});
+    widgets::label({"Click a band on the page to change it.", 12, tk.text_muted});
   ImGui::PopID();
 }
 
-theme::ChipStyle chip_colors(theme::AppTheme t, bool danger) {
+widgets::ChipStyle chip_colors(theme::AppTheme t, bool danger) {
   using theme::rgb;
   struct Row {
     theme::Color32 fill, text, outline, danger_fill, danger_text, danger_outline;
@@ -361,8 +361,8 @@ theme::ChipStyle chip_colors(theme::AppTheme t, bool danger) {
        rgb(0xCC, 0x34, 0x34), rgb(0xCC, 0xDA, 0xEA)},
   }};
   const Row& r = kRows[theme::theme_index(t)];
-  return danger ? theme::ChipStyle{r.danger_fill, r.danger_text, r.danger_outline, 14}
-                : theme::ChipStyle{r.fill, r.text, r.outline, 13};
+  return danger ? widgets::ChipStyle{r.danger_fill, r.danger_text, r.danger_outline, 14}
+                : widgets::ChipStyle{r.fill, r.text, r.outline, 13};
 }
 
 DraftStep draft_step(const sm::Instrument& now, const NameDraft& d, bool left, bool focused) {
@@ -473,28 +473,28 @@ std::string next_instrument_name(const sm::ScoreMap& map) {
 }
 
 std::uint8_t render(da::ScoreMapEditor& e, const PageView& view) {
-  theme::shield("score_map_editor_shield");
+  widgets::shield("score_map_editor_shield");
   if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) return kClose;
   const theme::Tokens tk = theme::tokens();
   std::uint8_t result = kKeepOpen;
-  theme::begin_modal("score_map_editor", {0, 0});
-  theme::label({"Part Map", 17, tk.text_strong});
+  widgets::begin_modal("score_map_editor", {0, 0});
+  widgets::label({"Part Map", 17, tk.text_strong});
   ImGui::SameLine();
-  theme::count_badge_tinted("Experimental Feature", tk.accent)
+  widgets::count_badge_tinted("Experimental Feature", tk.accent)
       .fancy_tooltip("Split by Instrument is new. Check each part against the full score before you rely on it.");
   ImGui::SameLine();
-  if (theme::icon_button_sized(theme::icon_close, tk.text_muted, 34).clicked) result = kClose;
-  theme::label(
+  if (widgets::icon_button_sized(theme::icon_close, tk.text_muted, 34).clicked) result = kClose;
+  widgets::label(
       {"Drag the lines to fit each instrument's staves. Click a band to change whose it is.", 12, tk.text_muted});
   ImGui::Dummy(ImVec2(1, 12));
-  theme::rule();
+  widgets::rule();
   ImGui::Dummy(ImVec2(1, 12));
   ImGui::BeginGroup();
   page_preview(e, view);
   if (editor_chip("\u25c0", e.page != 0, false, 44).fancy_tooltip("Previous page").clicked) step_page(e, -1);
   ImGui::SameLine();
   const StepperLabel stepper = stepper_label(e);
-  theme::label({stepper.text, 12.5f, stepper.review ? tk.danger : tk.text});
+  widgets::label({stepper.text, 12.5f, stepper.review ? tk.danger : tk.text});
   ImGui::SameLine();
   const bool next = e.page + 1 < std::max<std::uint32_t>(e.map.page_count, 1);
   if (editor_chip("\u25b6", next, false, 44).fancy_tooltip("Next page").clicked) step_page(e, 1);
@@ -506,10 +506,10 @@ std::uint8_t render(da::ScoreMapEditor& e, const PageView& view) {
   ImGui::EndGroup();
   if (e.error) {
     ImGui::Dummy(ImVec2(1, 8));
-    theme::label({*e.error, 12, tk.danger});
+    widgets::label({*e.error, 12, tk.danger});
   }
   ImGui::Dummy(ImVec2(1, 12));
-  theme::rule();
+  widgets::rule();
   ImGui::Dummy(ImVec2(1, 12));
   if (chip_button("Undo", !e.undo.empty())) undo(e);
   ImGui::SameLine();
@@ -520,11 +520,11 @@ std::uint8_t render(da::ScoreMapEditor& e, const PageView& view) {
   }
   ImGui::SameLine();
   ImGui::BeginDisabled(!save_enabled(e));
-  if (theme::primary_large("Save Part Map").clicked && save_enabled(e)) result = kSave;
+  if (widgets::primary_large("Save Part Map").clicked && save_enabled(e)) result = kSave;
   ImGui::EndDisabled();
   ImGui::SameLine(0, 8);
   if (chip_button("Cancel")) result = kClose;
-  theme::end_modal();
+  widgets::end_modal();
   return result;
 }
 
@@ -532,10 +532,10 @@ void render_progress(std::optional<da::AnalysisJob>& job) {
   if (!job) return;
   const bool escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
   const theme::Tokens tk = theme::tokens();
-  theme::begin_modal("score_map_progress", {0, 0});
-  theme::label({"Splitting by Instrument", 17, tk.text_strong});
+  widgets::begin_modal("score_map_progress", {0, 0});
+  widgets::label({"Splitting by Instrument", 17, tk.text_strong});
   ImGui::SameLine();
-  theme::count_badge_tinted("Experimental Feature", tk.accent)
+  widgets::count_badge_tinted("Experimental Feature", tk.accent)
       .fancy_tooltip("Split by Instrument is new. Check each part against the full score before you rely on it.");
   ImGui::Dummy(ImVec2(1, 12));
   {
@@ -548,18 +548,18 @@ void render_progress(std::optional<da::AnalysisJob>& job) {
     ImGui::Dummy(ImVec2(18, 16));
   }
   ImGui::SameLine();
-  theme::label({job->label(), 13, tk.text});
+  widgets::label({job->label(), 13, tk.text});
   ImGui::Dummy(ImVec2(1, 8));
   const std::uint32_t done = job->done->load(), total = job->total->load();
   ImGui::ProgressBar(total > 0 ? std::min(1.0f, static_cast<float>(done) / static_cast<float>(total)) : 0.0f,
                      ImVec2(340, 8), "");
   ImGui::Dummy(ImVec2(1, 12));
-  theme::label({"Finding staves, systems and instrument names. Nothing on the score changes.", 11.5f, tk.text_muted});
+  widgets::label({"Finding staves, systems and instrument names. Nothing on the score changes.", 11.5f, tk.text_muted});
   ImGui::Dummy(ImVec2(1, 12));
   ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), ImGui::GetContentRegionMax().x - 80));
   const bool cancel = chip_button("Cancel");
   ImGui::Dummy(ImVec2(360, 1));
-  theme::end_modal();
+  widgets::end_modal();
   if (cancel || escape) {
     da::AnalysisJob taken = std::move(*job);
     job.reset();

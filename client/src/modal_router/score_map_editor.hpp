@@ -62,7 +62,7 @@ theme::Color32 band_color_straight(std::uint16_t id);
 
 // The editor's secondary buttons in the active theme's colours: neutral (13-point text) or danger
 // (14-point text).
-theme::ChipStyle chip_colors(theme::AppTheme t, bool danger);
+widgets::ChipStyle chip_colors(theme::AppTheme t, bool danger);
 
 // The texts being typed into an instrument's row, by instrument id, kept between frames.
 struct NameDraft {

@@ -131,7 +131,7 @@ void render_search_bar(SearchBar& bar, bool fullscreen, double now, const PdfByt
   start_rested_search(bar, now, pdf, work, start);
   if (fullscreen) return;
   const theme::Tokens tk = theme::tokens();
-  const theme::WindowFrame f = theme::modal_frame_for(theme::active_theme());
+  const widgets::WindowFrame f = widgets::modal_frame_for(theme::active_theme());
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(ImVec2(vp->WorkPos.x + vp->WorkSize.x / 2, vp->WorkPos.y + 10), ImGuiCond_Always,
                           ImVec2(0.5f, 0));
@@ -142,10 +142,10 @@ void render_search_bar(SearchBar& bar, bool fullscreen, double now, const PdfByt
                    ImGuiWindowFlags_NoMove | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings);
   ImGui::PopStyleColor();
   ImGui::PopStyleVar();
-  theme::label({"Search PDF", 14, tk.text_strong, theme::Family::Proportional, false, true});
+  widgets::label({"Search PDF", 14, tk.text_strong, theme::Family::Proportional, false, true});
   ImGui::SameLine(0, ImGui::GetStyle().ItemSpacing.x + 8);
-  theme::Response field = theme::sized_bidi_field("##search_query", bar.query, {"Search...", 15, tk.text_muted}, 15,
-                                                  theme::Family::Proportional, theme::style_fields, 220, 44, 12);
+  widgets::Response field = widgets::sized_bidi_field("##search_query", bar.query, {"Search...", 15, tk.text_muted}, 15,
+                                                  theme::Family::Proportional, widgets::style_fields, 220, 44, 12);
   const bool focused = text_edit::has_focus(field.id);
   if (field.changed) note_search_edit(bar, now, pdf != nullptr);
   // Enter ends the field's editing: step to the next match and take the keyboard back, so that
@@ -162,9 +162,9 @@ void render_search_bar(SearchBar& bar, bool fullscreen, double now, const PdfByt
   ImGui::SameLine(0, ImGui::GetStyle().ItemSpacing.x + 8);
   SearchStatus st = search_status(bar);
   switch (st.kind) {
-    case SearchStatusKind::Spinner: theme::label({"…", 13, tk.text_muted}); break;
-    case SearchStatusKind::Error: theme::label({st.text, 13, tk.danger}); break;
-    case SearchStatusKind::Count: theme::label({st.text, 13, tk.text_muted}); break;
+    case SearchStatusKind::Spinner: widgets::label({"…", 13, tk.text_muted}); break;
+    case SearchStatusKind::Error: widgets::label({st.text, 13, tk.danger}); break;
+    case SearchStatusKind::Count: widgets::label({st.text, 13, tk.text_muted}); break;
     case SearchStatusKind::None: ImGui::Dummy(ImVec2(1, 1)); break;
   }
   ImGui::SameLine(0, ImGui::GetStyle().ItemSpacing.x + 8);
@@ -172,7 +172,7 @@ void render_search_bar(SearchBar& bar, bool fullscreen, double now, const PdfByt
   ImGui::SameLine();
   if (step_button("##search_next", false)) step_next(bar);
   ImGui::SameLine(0, ImGui::GetStyle().ItemSpacing.x + 4);
-  if (theme::icon_button_sized(theme::icon_close, tk.text_muted, 24).clicked) close_search(bar);
+  if (widgets::icon_button_sized(theme::icon_close, tk.text_muted, 24).clicked) close_search(bar);
   ImGui::End();
 }
 

@@ -134,7 +134,7 @@ bool apply_about_button(AboutButton b, const Launch& launch) {
 
 namespace {
 
-theme::ChipStyle secondary_chip() {
+widgets::ChipStyle secondary_chip() {
   using theme::rgb;
   switch (theme::active_theme()) {
     case theme::AppTheme::DarkRosewood:
@@ -148,11 +148,11 @@ theme::ChipStyle secondary_chip() {
 }
 
 // A click reported by the button, or a primary click while the pointer is over it.
-bool clicked(const theme::Response& r) { return r.clicked || (r.hovered && ImGui::IsMouseClicked(0)); }
-bool primary(std::string_view label) { return clicked(theme::primary_sized(label, {0, 0}, 16, 44, 24)); }
-bool chip(std::string_view label) { return clicked(theme::add(theme::chip(label, secondary_chip()))); }
+bool clicked(const widgets::Response& r) { return r.clicked || (r.hovered && ImGui::IsMouseClicked(0)); }
+bool primary(std::string_view label) { return clicked(widgets::primary_sized(label, {0, 0}, 16, 44, 24)); }
+bool chip(std::string_view label) { return clicked(widgets::add(widgets::chip(label, secondary_chip()))); }
 void gap(float h) { ImGui::Dummy(ImVec2(1, h)); }
-void body(std::string_view text, theme::Color32 c, float wrap) { theme::label({std::string(text), 13.5f, c}, wrap); }
+void body(std::string_view text, theme::Color32 c, float wrap) { widgets::label({std::string(text), 13.5f, c}, wrap); }
 constexpr const char* kRoomNote =
     "Local PDF reading and annotations remain fully accessible; the update is only needed to join collaborative "
     "rooms.";
@@ -162,8 +162,8 @@ constexpr const char* kRoomNote =
 void render_update_window(const UpdateStatus& s, const std::optional<UpdateSender>& sender, SelfUpdate& self_update,
                           const Launch& launch, bool& close) {
   constexpr float kWidth = 440;
-  if (!theme::begin_modal("update_modal", {kWidth + 48, 0})) {
-    theme::end_modal();
+  if (!widgets::begin_modal("update_modal", {kWidth + 48, 0})) {
+    widgets::end_modal();
     return;
   }
   const theme::Tokens tk = theme::tokens();
@@ -171,12 +171,12 @@ void render_update_window(const UpdateStatus& s, const std::optional<UpdateSende
   std::optional<UpdateButton> pressed;
   if (modal_header(update_title(s))) pressed = UpdateButton::HeaderClose;
   gap(16);
-  theme::rule();
+  widgets::rule();
   gap(16);
   std::visit(Overload{
                  [&](const update::Idle&) { body("No update required or check completed.", text, kWidth); },
                  [&](const update::Checking&) {
-                   theme::label({"…", 13.5f, text});
+                   widgets::label({"…", 13.5f, text});
                    ImGui::SameLine();
                    body("Checking version compatibility with room server...", text, kWidth);
                  },
@@ -241,15 +241,15 @@ void render_update_window(const UpdateStatus& s, const std::optional<UpdateSende
                  },
              },
              s);
-  theme::end_modal();
+  widgets::end_modal();
   if (pressed && apply_update_button(*pressed, s, sender, self_update, launch)) close = true;
 }
 
 void render_about_window(const UpdateStatus& s, const Launch& launch, bool& close) {
   constexpr float kWidth = 400;
   if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) close = true;
-  if (!theme::begin_modal("about_modal", {kWidth + 48, 0})) {
-    theme::end_modal();
+  if (!widgets::begin_modal("about_modal", {kWidth + 48, 0})) {
+    widgets::end_modal();
     return;
   }
   const theme::Tokens tk = theme::tokens();
@@ -257,7 +257,7 @@ void render_about_window(const UpdateStatus& s, const Launch& launch, bool& clos
   std::optional<AboutButton> pressed;
   if (modal_header("About Tessaline")) pressed = AboutButton::HeaderClose;
   gap(16);
-  theme::rule();
+  widgets::rule();
   gap(16);
   body("Real-time collaborative sheet music and score editor.", text, kWidth);
   gap(16);
@@ -267,21 +267,21 @@ void render_about_window(const UpdateStatus& s, const Launch& launch, bool& clos
     for (const auto& [caption, value] : rows) {
       ImGui::TableNextRow(0, 0);
       ImGui::TableNextColumn();
-      theme::eyebrow(caption);
+      widgets::eyebrow(caption);
       ImGui::TableNextColumn();
       body(value, text, 0);
     }
     ImGui::EndTable();
   }
   gap(24);
-  theme::rule();
+  widgets::rule();
   gap(16);
   if (primary("Tessaline Website")) pressed = AboutButton::Website;
   ImGui::SameLine(0, 8);
   if (chip("Read the Maker's Story")) pressed = AboutButton::Story;
   ImGui::SameLine(std::max(ImGui::GetCursorPosX(), ImGui::GetContentRegionMax().x - 70));
   if (chip("Close")) pressed = AboutButton::Close;
-  theme::end_modal();
+  widgets::end_modal();
   if (pressed && apply_about_button(*pressed, launch)) close = true;
 }
 

@@ -19,7 +19,7 @@
 
 namespace client::modals {
 
-using app::OwnedState;
+using frame::OwnedState;
 
 namespace mr = modal_router;
 
@@ -262,6 +262,6 @@ ModalsState::~ModalsState() = default;
 
 }  // namespace client::modals
 
-namespace client::app {
+namespace client::frame {
 template struct StateFree<bar_fixer::BarFixerState>;
-}  // namespace client::app
+}  // namespace client::frame

@@ -26,20 +26,20 @@ namespace {
 // The score's comments, page by page, with their authors; a close button clears `open`.
 void default_comments_body(const ModalsInputs& in, commands::Commands& out, float width, bool& open) {
   const theme::Tokens tk = theme::tokens();
-  theme::label({"Comments", 15, tk.text});
+  widgets::label({"Comments", 15, tk.text});
   ImGui::SameLine(std::max(width - 60, 0.0f));
-  if (theme::secondary_compact("Close").clicked) open = false;
+  if (widgets::secondary_compact("Close").clicked) open = false;
   std::vector<model::CommentData> comments = in.comments ? in.comments() : std::vector<model::CommentData>{};
   std::stable_sort(comments.begin(), comments.end(), [](const auto& a, const auto& b) {
     return a.page_index < b.page_index || (a.page_index == b.page_index && a.pos[1] < b.pos[1]);
   });
-  if (comments.empty()) theme::label({"No comments on this score yet.", 12, tk.text_muted}, width);
+  if (comments.empty()) widgets::label({"No comments on this score yet.", 12, tk.text_muted}, width);
   for (const auto& c : comments) {
-    theme::label(
+    widgets::label(
         {fmt::format("Page {} \u00B7 {}", c.page_index + 1, c.author.empty() ? "You" : c.author), 11, tk.text_muted});
-    theme::label({c.text, 13, tk.text}, width);
+    widgets::label({c.text, 13, tk.text}, width);
     // "Show" takes the board to the comment, whose spot then pulses.
-    if (theme::secondary_compact(fmt::format("Show##{}", c.id)).clicked)
+    if (widgets::secondary_compact(fmt::format("Show##{}", c.id)).clicked)
       out.push(commands::Command::ShowComment, commands::CommentSpot{c.page_index, c.pos[0], c.pos[1]});
     ImGui::Dummy({0, 6});
   }
@@ -51,7 +51,7 @@ void default_comments_body(const ModalsInputs& in, commands::Commands& out, floa
 
 void draw_comments_panel(ModalsState& m, const ModalsInputs& in, commands::Commands& out, bool fullscreen) {
   if (fullscreen) return;
-  const theme::WindowFrame frame = theme::modal_frame_for(theme::active_theme());
+  const widgets::WindowFrame frame = widgets::modal_frame_for(theme::active_theme());
   const ImVec2 display = ImGui::GetIO().DisplaySize;
   const float width = mr::comments_panel_width(display.x, frame.margin_left, frame.margin_right, frame.outline.width);
   ImGui::SetNextWindowPos({display.x - 20, 50}, ImGuiCond_Always, {1, 0});
@@ -82,7 +82,7 @@ void draw_verdict_card(ModalsState& m, const ModalsInputs& in, const ModalsCalls
   const mr::CardAnchor at = mr::verdict_card_anchor(card.x, card.y, ImGui::GetIO().DisplaySize.y);
   ImGui::SetNextWindowPos(ImVec2(at.x, at.y), ImGuiCond_Always, ImVec2(0, at.pivot_y));
   // In the theme's modal frame, 16 points in from the sides and 14 from top and bottom.
-  const theme::WindowFrame frame = theme::modal_frame_for(in.theme);
+  const widgets::WindowFrame frame = widgets::modal_frame_for(in.theme);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(16, 14));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, frame.rounding);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, frame.outline.width);

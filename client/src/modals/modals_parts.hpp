@@ -126,15 +126,15 @@ struct ScoreMapInputs {
 };
 
 }  // namespace client::modals
-namespace client::app {
+namespace client::frame {
 extern template struct StateFree<bar_fixer::BarFixerState>;
 extern template struct StateFree<modals::RecapWindows>;
 extern template struct StateFree<std::optional<document_actions::MusicXmlDialog>>;
-}  // namespace client::app
+}  // namespace client::frame
 namespace client::modals {
 
 namespace commands = frame::commands;
-using app::OwnedState;
+using frame::OwnedState;
 
 // The parts of the dialogs' state each file makes (and frees) where its type is complete.
 OwnedState<bar_fixer::BarFixerState> make_bar_fixer();

@@ -20,7 +20,7 @@ struct RecapWindows {
   ::client::rooms::recap::RecapLayout buttons;
 };
 
-using app::OwnedState;
+using frame::OwnedState;
 
 namespace {
 
@@ -93,9 +93,7 @@ void open_lesson_recap(ModalsState& m, const RecapInputs& in, ::client::rooms::r
 OwnedState<RecapWindows> make_recap() { return OwnedState<RecapWindows>(new RecapWindows()); }
 
 }  // namespace client::modals
-namespace client::app {
-
-template struct StateFree<RecapWindows>;
-// The dialogs' state itself (modals.cpp, where its destructor is, holds none of its parts whole).
-template struct StateFree<ModalsState>;
-}  // namespace client::app
+namespace client::frame {
+template struct StateFree<app::RecapWindows>;
+template struct StateFree<app::ModalsState>;
+}  // namespace client::frame

@@ -12,7 +12,7 @@
 
 namespace client::modals {
 
-using app::OwnedState;
+using frame::OwnedState;
 
 namespace {
 
@@ -162,6 +162,6 @@ OwnedState<std::optional<document_actions::MusicXmlDialog>> make_musicxml() {
 
 }  // namespace client::modals
 
-namespace client::app {
+namespace client::frame {
 template struct StateFree<std::optional<document_actions::MusicXmlDialog>>;
-}  // namespace client::app
+}  // namespace client::frame

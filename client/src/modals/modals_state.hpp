@@ -49,9 +49,9 @@ namespace client::reading {
 // it made.
 struct HiddenBarsState;
 }  // namespace client::reading
-namespace client::app {
+namespace client::frame {
 extern template struct StateFree<reading::HiddenBarsState>;
-}  // namespace client::app
+}  // namespace client::frame
 namespace client::modals {
 
 // The lesson recap's windows (modals_recap.cpp): the room the recap speaks of, as the rooms' flow
@@ -60,15 +60,15 @@ namespace client::modals {
 struct RecapWindows;
 
 }  // namespace client::modals
-namespace client::app {
+namespace client::frame {
 extern template struct StateFree<std::optional<document_actions::MusicXmlDialog>>;
 extern template struct StateFree<bar_fixer::BarFixerState>;
 extern template struct StateFree<modals::RecapWindows>;
-}  // namespace client::app
+}  // namespace client::frame
 
 namespace client::modals {
 
-using app::OwnedState;
+using frame::OwnedState;
 
 struct ModalsState {
   // Made and freed in modals.cpp, where the score export's, the bar fixer's and the recap's types

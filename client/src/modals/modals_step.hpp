@@ -31,9 +31,9 @@ struct HiddenBarsState;
 namespace client::modals {
 struct ModalsState;
 }  // namespace client::modals
-namespace client::app {
+namespace client::frame {
 extern template struct StateFree<modals::ModalsState>;
-}  // namespace client::app
+}  // namespace client::frame
 namespace client::modals {
 
 namespace commands = frame::commands;
@@ -47,7 +47,7 @@ struct ModalsInputs {
   base::SharedBytes pdf_bytes;
   std::uint64_t document_generation = 0;
   // The open score's page sizes, for the crop dialog.
-  std::span<const canvas::PageSize> page_sizes;
+  std::span<const geometry::PageSize> page_sizes;
   // What the PDF export's answer depends on: a run without the desktop's file dialogs, and a QR
   // export still being prepared.
   bool no_file_dialogs = false;
@@ -75,7 +75,7 @@ struct ModalsCalls {
   std::function<void(modal_router::Step)> draw;
   // The crop dialog's answer, and the PDF export's: exported (with the masking tape, with QR
   // codes) or dropped.
-  std::function<void(const canvas::DocumentCrop&)> apply_crop;
+  std::function<void(const geometry::DocumentCrop&)> apply_crop;
   std::function<void(bool include_masking_tape, bool qr_codes)> answer_export;
   std::function<void()> drop_export;
   // The verdict card's choice to show its picture, stored in the settings.
@@ -101,7 +101,7 @@ void step(ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls, comm
 
 // The dialogs' state, made and freed in the dialogs' files, holding the score's reading the
 // application made for it.
-app::OwnedState<ModalsState> make_state(app::OwnedState<reading::HiddenBarsState> reading);
+frame::OwnedState<ModalsState> make_state(frame::OwnedState<reading::HiddenBarsState> reading);
 
 // What the dialogs' frame step is bound to when it is installed: what the dialogs read of the
 // others and the calls they make, gathered each time the step runs; the application's command

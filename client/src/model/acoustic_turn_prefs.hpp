@@ -5,7 +5,7 @@
 #include "base/src/fields.hpp"
 #include "shared/src/audio_tracker/acoustic_config.hpp"
 
-namespace client::acoustic_turn {
+namespace client::model {
 
 struct AcousticTurnPrefs {
   shared::audio_tracker::AcousticPageTurnConfig config;
@@ -16,4 +16,4 @@ struct AcousticTurnPrefs {
   bool operator==(const AcousticTurnPrefs&) const = default;
 };
 
-}  // namespace client::acoustic_turn
+}  // namespace client::model

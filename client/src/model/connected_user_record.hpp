@@ -6,7 +6,7 @@
 
 #include "base/src/fields.hpp"
 
-namespace client::activity_feed {
+namespace client::model {
 
 struct ConnectedUserRecord {
   std::string username;
@@ -17,4 +17,4 @@ struct ConnectedUserRecord {
   bool operator==(const ConnectedUserRecord&) const = default;
 };
 
-}  // namespace client::activity_feed
+}  // namespace client::model

@@ -2,7 +2,7 @@
 
 #include "base/src/json_codec.hpp"
 
-namespace client::hands_free {
+namespace client::model {
 
 bool HandsFreePrefs::tessaline_json_read(base::json::Cursor& c, HandsFreePrefs& out) {
   StoredHandsFree stored;
@@ -15,4 +15,4 @@ void HandsFreePrefs::tessaline_json_write(base::json::Writer& w, const HandsFree
   base::json::put(w, StoredHandsFree{v.config});
 }
 
-}  // namespace client::hands_free
+}  // namespace client::model

@@ -5,7 +5,7 @@
 #include "base/src/json.hpp"
 #include "shared/src/gesture/gesture_config.hpp"
 
-namespace client::hands_free {
+namespace client::model {
 
 // The stored form: {"config": {...}}; a missing "config" reads as the default settings.
 struct StoredHandsFree {
@@ -23,4 +23,4 @@ struct HandsFreePrefs {
   static void tessaline_json_write(base::json::Writer& w, const HandsFreePrefs& v);
 };
 
-}  // namespace client::hands_free
+}  // namespace client::model

@@ -2,9 +2,9 @@
 // How marks arriving from room peers are drawn to the eye.
 #include "base/src/fields.hpp"
 
-namespace client::sync {
+namespace client::model {
 
 enum class MarkupArrivalFlashStyle { vibrant, subtle, off };
 TESSALINE_ENUM(MarkupArrivalFlashStyle, vibrant, subtle, off)
 
-}  // namespace client::sync
+}  // namespace client::model

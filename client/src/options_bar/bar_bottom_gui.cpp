@@ -31,12 +31,12 @@ BottomBarActions render_bottom_bar(BarContext& ctx, const BottomBarView& view) {
     Row row;
     if (plan.metronome_mute) {
       row.place();
-      if (theme::secondary_compact(metronome_mute_label(view.metronome_muted)).fancy_tooltip(kMetronomeMuteTip).clicked)
+      if (widgets::secondary_compact(metronome_mute_label(view.metronome_muted)).fancy_tooltip(kMetronomeMuteTip).clicked)
         act.toggle_metronome_mute = true;
     }
     if (plan.audition_mute) {
       row.place();
-      if (theme::secondary_compact(audition_mute_label(view.audition_muted)).fancy_tooltip(kAuditionMuteTip).clicked)
+      if (widgets::secondary_compact(audition_mute_label(view.audition_muted)).fancy_tooltip(kAuditionMuteTip).clicked)
         act.toggle_audition_mute = true;
     }
   };
@@ -78,7 +78,7 @@ BottomBarActions render_bottom_bar(BarContext& ctx, const BottomBarView& view) {
             ImGui::PopStyleVar();
             ImGui::PopFont();
             ImGui::SameLine();
-            theme::label({"/ " + std::to_string(view.input.page_count), 12, theme::tokens().text_muted});
+            widgets::label({"/ " + std::to_string(view.input.page_count), 12, theme::tokens().text_muted});
             ImGui::SameLine();
             if (chrome::show_key(reg, {{"", theme::icon_next}, "page_next", "Next page", "PgDn", "", 30}, th).clicked)
               act.next_page = true;
@@ -110,9 +110,9 @@ BottomBarActions render_bottom_bar(BarContext& ctx, const BottomBarView& view) {
       ImGui::SameLine();
       const Vec2 p = vv(ImGui::GetCursorScreenPos());
       ImGui::Dummy(ImVec2(14, 30));
-      theme::paint_icon(theme::icon_lock, Rect::from_size({p.x, p.y + 8}, {14, 14}), theme::tokens().text_muted);
+      widgets::paint_icon(theme::icon_lock, Rect::from_size({p.x, p.y + 8}, {14, 14}), theme::tokens().text_muted);
       ImGui::SameLine();
-      theme::label({"Local", 12.5f, theme::tokens().text_muted})
+      widgets::label({"Local", 12.5f, theme::tokens().text_muted})
           .fancy_tooltip("This score is on this computer only. Nobody else can see it.");
       ImGui::SameLine();
       if (chrome::show_key(
@@ -129,9 +129,9 @@ BottomBarActions render_bottom_bar(BarContext& ctx, const BottomBarView& view) {
       mutes();
       if (plan.metronome_mute || plan.audition_mute) ImGui::SameLine();
       if (plan.stop_presenting) {
-        if (theme::secondary_compact("Stop Presenting").clicked) act.stop_presenting = true;
+        if (widgets::secondary_compact("Stop Presenting").clicked) act.stop_presenting = true;
       } else if (plan.start_presenting) {
-        if (theme::primary_sized("Start Presenting", {0, 0}, 12, 27, 12).clicked) act.crown_self = true;
+        if (widgets::primary_sized("Start Presenting", {0, 0}, 12, 27, 12).clicked) act.crown_self = true;
       }
     });
   }

@@ -133,7 +133,7 @@ bool fretboard_row(BarContext& ctx, Row& row, BarServices& services, const Selec
     }
   row.space(2);
   row.place();
-  theme::label({"\u2139 Double-click to re-open the grid editor", 12, kBadgeMuted});
+  widgets::label({"\u2139 Double-click to re-open the grid editor", 12, kBadgeMuted});
   if (!changed) return true;
   services.set_setting("last_fretboard_style");
   save(ctx, services);
@@ -162,7 +162,7 @@ bool voice_note_row(BarContext& ctx, Row& row, BarServices& services, const Sele
     if (auto error = services.play_voice_note(bytes, it->second.author)) ctx.audio_status = "\u26a0\ufe0f " + *error;
   }
   row.place();
-  theme::label({"\u24d8 Drag on canvas to reposition", 12, kBadgeMuted});
+  widgets::label({"\u24d8 Drag on canvas to reposition", 12, kBadgeMuted});
   row.spacing = saved;
   return true;
 }

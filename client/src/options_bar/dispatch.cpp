@@ -202,10 +202,10 @@ bool restyle_barre(platform::crdt::Doc& doc, sidecar::SidecarState& cache, const
   if (!may_move) return false;
   auto it = cache.barres.find(id);
   if (it == cache.barres.end()) return false;
-  const auto parsed = barre_label::parse(it->second.label);
+  const auto parsed = instrument_tools::barre_label::parse(it->second.label);
   if (!parsed) return false;
   model::BarreData copy = tools::view_frame::load(it->second);
-  copy.label = barre_label::compose(fraction, prefix, parsed->fret);
+  copy.label = instrument_tools::barre_label::compose(fraction, prefix, parsed->fret);
   auto txn = doc.transact_mut();
   if (!txn) return false;
   tools::write_record(*txn, cache, tools::kinds::barre, id, copy);

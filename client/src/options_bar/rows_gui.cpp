@@ -364,7 +364,7 @@ ChordBuilderResult draw_chord_builder(ChordBuilderState& state, const cs::Chord&
         static constexpr Color32 kSecondary[] = {hex(0x968E84), hex(0x58585D), hex(0x635546), hex(0x635546),
                                                  hex(0x4A5E76)};
         row.place();
-        const Response shown = theme::label({sentence, 12, kSecondary[theme::theme_index(theme::active_theme())]});
+        const Response shown = widgets::label({sentence, 12, kSecondary[theme::theme_index(theme::active_theme())]});
         note_traced(sentence, shown.rect, false, theme::kTransparent);
       }
     }
@@ -606,7 +606,7 @@ MagicPenBaseResult draw_magic_pen_base(Row& row, MagicPenBase& b) {
       if (draw_segment(groups, kGroupSegments[g], all_on).clicked) take(mp::toggle_group(b.dial, std::uint8_t(g)));
     }
     for (int g = 0; g < group_count; ++g) {
-      theme::label({std::string(mp::group_label(std::uint8_t(g))), 11, caption_color(theme::active_theme())});
+      widgets::label({std::string(mp::group_label(std::uint8_t(g))), 11, caption_color(theme::active_theme())});
       for (const auto& e : mp::catalog()) {
         if (e.group != g) continue;
         const bool on = on_dial(e.tool);

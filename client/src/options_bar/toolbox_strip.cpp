@@ -52,7 +52,7 @@ std::optional<Rect> render_toolbox(bool full_screen, const std::function<void()>
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBringToFrontOnFocus);
   const Rect strip{{0, 0}, {display.x, kStripHeight}};
-  theme::wood_panel_here(strip, theme::GrainOptions{});
+  widgets::wood_panel_here(strip, theme::GrainOptions{});
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(5, 3));
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 0));
   if (body) body();

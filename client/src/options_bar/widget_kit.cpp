@@ -47,7 +47,7 @@ void note(std::string_view label, Rect r, bool selected, Color32 fill) {
   if (tracing) trace_store().push_back({std::string(label), r, selected, fill});
 }
 
-Response sense(uint32_t id, Vec2 size, bool click = true) { return theme::allocate_item(id, size, click); }
+Response sense(uint32_t id, Vec2 size, bool click = true) { return widgets::allocate_item(id, size, click); }
 
 uint32_t row_id(Row& row, std::string_view label) {
   ImGui::PushID(row.count++);
@@ -256,14 +256,14 @@ Response draw_check_segment(Row& row, std::string_view label, bool ticked) {
 
 void draw_caption(Row& row, std::string_view text) {
   row.place();
-  const Response r = theme::label({std::string(text), 12, caption_color(now())});
+  const Response r = widgets::label({std::string(text), 12, caption_color(now())});
   note(text, r.rect, false, theme::kTransparent);
 }
 
 void draw_value_label(Row& row, std::string_view text) {
   row.place();
   AppTheme th = now();
-  const Response r = theme::label({std::string(text), 11, rosewood(th) ? hex(0xF5E1B4) : row_palette(th).text});
+  const Response r = widgets::label({std::string(text), 11, rosewood(th) ? hex(0xF5E1B4) : row_palette(th).text});
   note(text, r.rect, false, theme::kTransparent);
 }
 
@@ -360,7 +360,7 @@ bool draw_slider_sized(Row& row, std::string_view label, float& value, float lo,
 // Segment dropdown
 
 bool dropdown_open(std::string_view list_id) {
-  return theme::open_popup() == ImGui::GetID(list_id.data(), list_id.data() + list_id.size());
+  return widgets::open_popup() == ImGui::GetID(list_id.data(), list_id.data() + list_id.size());
 }
 
 namespace detail {
@@ -369,15 +369,15 @@ std::optional<std::size_t> run_segment_dropdown(Row& row, std::string_view list_
                                                 bool selected, const std::optional<std::string>& tooltip,
                                                 const std::vector<EntrySpec>& entries) {
   uint32_t id = ImGui::GetID(list_id.data(), list_id.data() + list_id.size());
-  bool was_open = theme::open_popup() == id;
+  bool was_open = widgets::open_popup() == id;
   Response seg = draw_segment(row, label, selected);
   if (tooltip && !was_open) seg.fancy_tooltip(*tooltip);
   if (seg.clicked) {
-    theme::set_open_popup(was_open ? std::nullopt : std::optional<uint32_t>(id));
+    widgets::set_open_popup(was_open ? std::nullopt : std::optional<uint32_t>(id));
     theme::request_repaint();
   }
   std::optional<std::size_t> chosen;
-  if (theme::open_popup() == id) {
+  if (widgets::open_popup() == id) {
     const ImGuiStyle& st = ImGui::GetStyle();
     float width = seg.rect.width();
     for (const auto& e : entries) width = std::max(width, text_size(e.label, 11).x + 2 * kSegmentMargin.x);
@@ -398,10 +398,10 @@ std::optional<std::size_t> run_segment_dropdown(Row& row, std::string_view list_
     ImGui::PopStyleVar();
     end_floating();
     bool outside = clicked_now() && !seg.rect.contains(vv(ImGui::GetIO().MousePos));
-    if (escape_pressed() || outside) theme::set_open_popup(std::nullopt);
+    if (escape_pressed() || outside) widgets::set_open_popup(std::nullopt);
   }
   if (chosen) {
-    theme::set_open_popup(std::nullopt);
+    widgets::set_open_popup(std::nullopt);
     theme::request_repaint();
   }
   return chosen;
@@ -485,7 +485,7 @@ bool draw_color_choice_rgba(Row& row, const std::vector<InkEntry>& palette, Rgba
   row.space(2);
   row.place();
   Color32 drawing = drawing_from_bytes(colour);
-  if (theme::color_picker_button("any_colour", drawing, theme::AlphaMode::Editable)) {
+  if (widgets::color_picker_button("any_colour", drawing, widgets::AlphaMode::Editable)) {
     colour = bytes_from_drawing(drawing);
     return true;
   }
@@ -496,15 +496,15 @@ bool draw_color_choice_popup(Row& row, std::string_view popup_key, Rgba8& colour
   ImGui::PushID("color_choice");
   uint32_t id = ImGui::GetID(popup_key.data(), popup_key.data() + popup_key.size());
   ImGui::PopID();
-  bool was_open = theme::open_popup() == id;
+  bool was_open = widgets::open_popup() == id;
   Response sw = draw_swatch(row, colour, false);
   sw.fancy_tooltip("Colour");
   if (sw.clicked) {
-    theme::set_open_popup(was_open ? std::nullopt : std::optional<uint32_t>(id));
+    widgets::set_open_popup(was_open ? std::nullopt : std::optional<uint32_t>(id));
     theme::request_repaint();
   }
   bool changed = false;
-  if (theme::open_popup() == id) {
+  if (widgets::open_popup() == id) {
     char name[48];
     std::snprintf(name, sizeof name, "##colour_choice_%08x", id);
     begin_floating(name, {sw.rect.min.x, sw.rect.max.y});
@@ -516,7 +516,7 @@ bool draw_color_choice_popup(Row& row, std::string_view popup_key, Rgba8& colour
     ImGui::Dummy(ImVec2(210, 0));
     Row presets;
     if (preset_line(presets, ink_palette(), colour)) changed = true;
-    theme::render_color_picker_popup_header(drawing_from_bytes(colour));
+    widgets::render_color_picker_popup_header(drawing_from_bytes(colour));
     float f[4] = {colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f, colour.a / 255.0f};
     ImGui::SetNextItemWidth(210);
     if (ImGui::ColorPicker4("##picker", f,
@@ -532,7 +532,7 @@ bool draw_color_choice_popup(Row& row, std::string_view popup_key, Rgba8& colour
     ImGui::PopStyleVar(2);
     end_floating();
     bool outside = clicked_now() && !sw.rect.contains(vv(ImGui::GetIO().MousePos));
-    if (escape_pressed() || outside) theme::set_open_popup(std::nullopt);
+    if (escape_pressed() || outside) widgets::set_open_popup(std::nullopt);
   }
   return changed;
 }
@@ -584,9 +584,9 @@ std::optional<BarreChoice> draw_barre_options(Row& row, std::string_view fractio
   auto chip = [&](std::string_view label, bool selected) {
     row.place();
     ControlColors c = barre_chip_colors(th, selected);
-    theme::ButtonSpec b = theme::chip(label, {c.fill, c.text, c.outline, 13});
+    widgets::ButtonSpec b = widgets::chip(label, {c.fill, c.text, c.outline, 13});
     ImGui::PushID(row.count++);
-    Response r = theme::add(b);
+    Response r = widgets::add(b);
     ImGui::PopID();
     note(label, r.rect, selected, c.fill);
     return r.clicked;
@@ -620,9 +620,9 @@ std::optional<uint8_t> draw_voice_swatches(Row& row, uint8_t current) {
     bool on = current == v;
     Color32 vc = voice_colour(v);
     Color32 fill = on ? vc : (rosewood(th) ? hex(0x211C17) : row_palette(th).surface);
-    theme::ButtonSpec b{{std::string(kLabels[v - 1]), 12, on ? theme::kBlack : vc}, fill, vc, 1, 5, {0, 0}, {10, 4}};
+    widgets::ButtonSpec b{{std::string(kLabels[v - 1]), 12, on ? theme::kBlack : vc}, fill, vc, 1, 5, {0, 0}, {10, 4}};
     ImGui::PushID(row.count++);
-    Response r = theme::add(b);
+    Response r = widgets::add(b);
     ImGui::PopID();
     note(kLabels[v - 1], r.rect, on, fill);
     if (r.clicked) hit = v;

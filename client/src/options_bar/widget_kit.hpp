@@ -23,7 +23,7 @@ namespace client::options_bar {
 using theme::AppTheme;
 using theme::Color32;
 using theme::Rect;
-using theme::Response;
+using widgets::Response;
 
 // ---------------------------------------------------------------------------------------------
 // The row: a horizontal line of controls. Every control takes the row first; the row places the

@@ -12,7 +12,7 @@ namespace client::overlays {
 
 namespace rm = shared::room_messages;
 
-app::OwnedState<OverlaysState> make_state() { return app::OwnedState<OverlaysState>(new OverlaysState()); }
+frame::OwnedState<OverlaysState> make_state() { return frame::OwnedState<OverlaysState>(new OverlaysState()); }
 
 namespace {
 
@@ -78,6 +78,6 @@ void install(OverlaysState& o, const Deps& deps, frame::Registry& slots) {
 
 }  // namespace client::overlays
 
-namespace client::app {
+namespace client::frame {
 template struct StateFree<overlays::OverlaysState>;
-}  // namespace client::app
+}  // namespace client::frame

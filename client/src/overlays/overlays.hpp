@@ -16,14 +16,14 @@ struct OverlaysState;
 namespace client::board {
 struct BoardState;
 }
-namespace client::app {
+namespace client::frame {
 extern template struct StateFree<overlays::OverlaysState>;
-}
+}  // namespace client::frame
 
 namespace client::overlays {
 
 // The overlays' state, made and freed in this module's files (overlays_state.hpp).
-app::OwnedState<OverlaysState> make_state();
+frame::OwnedState<OverlaysState> make_state();
 
 // What the overlays' steps are bound to when they are installed: the read views of the others,
 // gathered afresh each time a step runs (the room part's, and the layers' with the comments shown

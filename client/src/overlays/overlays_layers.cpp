@@ -73,8 +73,8 @@ void after_pen(OverlaysState& o, const OverlaysLayersInputs& in, const OverlaysL
     const PendingCommentFlash jump = *o.comment_flash;
     o.comment_flash.reset();
     if (jump.page < room.page_count) {
-      const canvas::NormPoint v =
-          canvas::Rotation::from_degrees(room.crop.rotation_degrees).to_view_point(jump.x, jump.y);
+      const geometry::NormPoint v =
+          geometry::Rotation::from_degrees(room.crop.rotation_degrees).to_view_point(jump.x, jump.y);
       if (o.flashes.trigger_comment_jump(room.me, jump.page, o.now_ms, v.x, v.y)) f.request_repaint();
     }
   }
@@ -114,7 +114,7 @@ void after_pen(OverlaysState& o, const OverlaysLayersInputs& in, const OverlaysL
   l.cursors = o.cursors;
   l.flashes = &o.flashes;
   l.flash_now = o.now_ms;
-  l.crop_turn = canvas::Rotation::from_degrees(room.crop.rotation_degrees);
+  l.crop_turn = geometry::Rotation::from_degrees(room.crop.rotation_degrees);
   if (calls.bar_fix_layers) calls.bar_fix_layers(l);
   // The score map's part lines, on the full score (no part chosen) while they are switched on.
   if (o.show_part_lines && in.full_score_shown && in.score_map && in.score_map->map) {
@@ -147,7 +147,7 @@ void after_pen(OverlaysState& o, const OverlaysLayersInputs& in, const OverlaysL
       room.viewport) {
     const vs::PendingFraming framing = *o.room_view.presenter_viewport;
     o.room_view.presenter_viewport.reset();
-    const canvas::NormPoint c = room.crop.display_to_canonical(framing.centre.x, framing.centre.y);
+    const geometry::NormPoint c = room.crop.display_to_canonical(framing.centre.x, framing.centre.y);
     if (auto target = shared::score_map::layout::follow_target(*in.part_layout, framing.page, c.y)) {
       const Rect visible = *room.viewport;
       for (const auto& band : drawn->bands)

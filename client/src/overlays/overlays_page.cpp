@@ -98,7 +98,7 @@ void page(OverlaysState& o, const OverlaysPageInputs& in, const OverlaysPageCall
   // A follower takes the presenter's framing once its page is laid out (and no scroll to a page
   // is under way, which would move the board from under it).
   if (!in.scroll_requested) {
-    const canvas::NormRect c = in.crop;
+    const geometry::NormRect c = in.crop;
     const Rect shown{{full.min.x + c.left * full.width(), full.min.y + c.top * full.height()},
                      {full.min.x + c.right * full.width(), full.min.y + c.bottom * full.height()}};
     const std::optional<vs::PendingFraming> framing = o.room_view.presenter_viewport;

@@ -44,7 +44,7 @@ struct OverlaysPageInputs {
   // Whether a go-to-page request moves the board this frame, the document's crop, and for the
   // viewport's debug line (printed when asked for) the zoom.
   bool scroll_requested = false;
-  canvas::NormRect crop{0, 0, 1, 1};
+  geometry::NormRect crop{0, 0, 1, 1};
   bool viewport_debug = false;
   float zoom = 1;
 };

@@ -60,8 +60,8 @@ struct OverlaysRoomInputs {
   std::optional<theme::Rect> viewport;
   std::size_t current_page = 0;
   std::size_t page_count = 0;
-  std::span<const canvas::PageSize> page_sizes;
-  canvas::DocumentCrop crop;
+  std::span<const geometry::PageSize> page_sizes;
+  geometry::DocumentCrop crop;
   canvas::BoardView view;
   const canvas::BoardDrawn* drawn = nullptr;
   // The document's zoom.

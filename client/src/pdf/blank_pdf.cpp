@@ -57,11 +57,11 @@ std::string BlankPdfError::text() const {
   return std::visit(V{}, kind);
 }
 
-canvas::PageSize blank_insert_page_size(std::span<const canvas::PageSize> sizes) {
+geometry::PageSize blank_insert_page_size(std::span<const geometry::PageSize> sizes) {
   if (!sizes.empty() && sizes[0].width > 0 && sizes[0].height > 0 && std::isfinite(sizes[0].width) &&
       std::isfinite(sizes[0].height))
     return sizes[0];
-  return canvas::PageSize{612, 792};
+  return geometry::PageSize{612, 792};
 }
 
 std::string added_pages_toast(uint32_t pages) { return fmt::format("Added {} page{}", pages, pages == 1 ? "" : "s"); }

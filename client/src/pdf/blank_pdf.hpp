@@ -66,7 +66,7 @@ std::variant<std::vector<uint8_t>, BlankPdfError> generate_blank_pdf(const Blank
 
 // Inserted blank pages take the size of the document's first page when it is known and
 // positive, otherwise US Letter (612 × 792 points).
-canvas::PageSize blank_insert_page_size(std::span<const canvas::PageSize> page_sizes);
+geometry::PageSize blank_insert_page_size(std::span<const geometry::PageSize> page_sizes);
 // "Added 1 page", "Added 3 pages".
 std::string added_pages_toast(uint32_t pages);
 // "New blank score — 1 page", "New blank score — 5 pages".

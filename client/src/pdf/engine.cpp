@@ -268,7 +268,7 @@ fz_buffer* object_stream(fz_context* ctx, fz_document* doc, int num, int* count,
 
 // The pixels a drawn box in device space can reach: rounded out, and two pixels more on each side
 // for the smoothing of edges, within the image.
-canvas::PixelArea painted_pixels(fz_rect drawn, uint32_t width, uint32_t height) {
+geometry::PixelArea painted_pixels(fz_rect drawn, uint32_t width, uint32_t height) {
   if (fz_is_empty_rect(drawn)) return {};
   auto clamp = [](float v, uint32_t hi) {
     if (!(v > 0)) return uint32_t{0};

@@ -21,7 +21,7 @@
 namespace client::pdf {
 
 // A page's size in PDF points as it is shown: its crop box, with its /Rotate applied.
-using PageSize = canvas::PageSize;
+using PageSize = geometry::PageSize;
 
 // Unmultiplied 8-bit RGBA, rows top to bottom, exactly width × height × 4 bytes; or, with three
 // channels, opaque RGB, width × height × 3 bytes (a page drawn over paper has no use for alpha).
@@ -30,7 +30,7 @@ struct RgbaImage {
   uint32_t height = 0;
   std::vector<uint8_t> pixels;
   // When known, the pixels outside this box are paper for certain: nothing the page drew reaches them.
-  std::optional<canvas::PixelArea> painted;
+  std::optional<geometry::PixelArea> painted;
   uint8_t channels = 4;  // 4 RGBA, 3 RGB
 };
 

@@ -97,7 +97,7 @@ BufferStore& buffers() {
 struct KeptDocument {
   base::SharedBytes bytes;
   std::unique_ptr<PdfDocument> doc;
-  std::vector<canvas::PageSize> sizes;
+  std::vector<geometry::PageSize> sizes;
 };
 
 class KeptDocuments {
@@ -270,7 +270,7 @@ std::atomic<bool> g_loads_closing{false};
 std::uint64_t page_renders_begun() { return renders_begun.load(); }
 std::uint64_t page_images_sent() { return images_sent.load(); }
 
-std::optional<std::pair<uint32_t, uint32_t>> render_size(canvas::PageSize page, float scale) {
+std::optional<std::pair<uint32_t, uint32_t>> render_size(geometry::PageSize page, float scale) {
   // A page without a positive, finite size (or a bad scale) cannot be rendered: the division by
   // the page width below would give nonsense.
   if (!(page.width > 0) || !(page.height > 0) || !std::isfinite(page.width) || !std::isfinite(page.height) ||
@@ -310,7 +310,7 @@ base::Result<void> load_pdf_streaming(base::SharedBytes bytes, const LoadSender&
   const base::SharedBytes key = keep_open ? bytes : base::SharedBytes{};
   std::unique_ptr<PdfEngine> engine;
   std::unique_ptr<PdfDocument> doc;
-  std::vector<canvas::PageSize> kept_sizes;
+  std::vector<geometry::PageSize> kept_sizes;
   if (keep_open)
     if (std::optional<KeptDocument> kept = kept_documents().take(key); kept && take_back(*kept->doc)) {
       doc = std::move(kept->doc);
@@ -322,9 +322,9 @@ base::Result<void> load_pdf_streaming(base::SharedBytes bytes, const LoadSender&
     doc = TESSALINE_TRY(open_document_keeping(*engine, std::move(bytes)));
   }
   const std::size_t n = std::min<std::size_t>(doc->page_count(), 65535);
-  std::vector<canvas::PageSize> sizes(n);
+  std::vector<geometry::PageSize> sizes(n);
   auto read_sizes = [&] {
-    std::vector<canvas::PageSize> all(n);
+    std::vector<geometry::PageSize> all(n);
     auto read = doc->page_sizes();
     for (std::size_t i = 0; i < n && i < read.size(); ++i)
       if (read[i]) all[i] = *read[i];
@@ -447,8 +447,8 @@ base::Result<void> load_pdf_streaming(base::SharedBytes bytes, const LoadSender&
     image->pixels.resize(std::size_t{image->width} * image->height * image->channels, 0);
     if (measure_now) {
       auto bounds = image->channels == 4
-                        ? canvas::detect_content_bounds_rgba(image->pixels, image->width, image->height, image->painted)
-                        : canvas::detect_content_bounds_pixels(image->pixels, image->width, image->height,
+                        ? geometry::detect_content_bounds_rgba(image->pixels, image->width, image->height, image->painted)
+                        : geometry::detect_content_bounds_pixels(image->pixels, image->width, image->height,
                                                                image->channels, image->painted);
       sender.send(ContentBounds{static_cast<uint16_t>(page), bounds});
     }

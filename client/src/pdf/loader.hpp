@@ -24,7 +24,7 @@
 namespace client::pdf {
 
 struct PageSizes {
-  std::vector<canvas::PageSize> sizes;  // every page, in page order, in points
+  std::vector<geometry::PageSize> sizes;  // every page, in page order, in points
   TESSALINE_RECORD(PageSizes, sizes)
 };
 namespace detail {
@@ -68,7 +68,7 @@ struct PageImage {
 };
 struct ContentBounds {
   uint16_t page = 0;
-  std::optional<canvas::NormRect> bounds;  // fractions of the rendered image, top-down
+  std::optional<geometry::NormRect> bounds;  // fractions of the rendered image, top-down
   TESSALINE_RECORD(ContentBounds, page, bounds)
 };
 struct Done {
@@ -251,7 +251,7 @@ inline constexpr std::chrono::milliseconds kLargeBufferWait{40};
 // The pixel size of a page rendered at `scale` pixels per point, or nothing when the page has no
 // area. Width: scale × width, shrunk so that the longer side is at most 4096, truncated, 1..65535;
 // height: page height × width / page width, rounded, 1..65535.
-std::optional<std::pair<uint32_t, uint32_t>> render_size(canvas::PageSize page, float scale);
+std::optional<std::pair<uint32_t, uint32_t>> render_size(geometry::PageSize page, float scale);
 
 // The page to render next: the unrendered page nearest `current`, the lower index on a tie.
 std::optional<std::size_t> next_page(const std::vector<uint8_t>& rendered, std::size_t current);

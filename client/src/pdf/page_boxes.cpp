@@ -382,7 +382,7 @@ bool is_empty(const Box& b) { return !(b.x0 < b.x1) || !(b.y0 < b.y1); }
 // The page's shown size from plain entries, as the engine computes it; nothing where the entries
 // are not plain, or where the engine would put a size of its own choosing in place of an odd box
 // (no box, an empty one, one under a point, a turn that is not a multiple of a quarter).
-std::optional<canvas::PageSize> shown_size(const Node& page, const Inherited& from) {
+std::optional<geometry::PageSize> shown_size(const Node& page, const Inherited& from) {
   using S = Entry<Box>::State;
   const Entry<Box> media = inherit(page.media, from.media);
   const Entry<Box> crop = inherit(page.crop, from.crop);
@@ -414,15 +414,15 @@ std::optional<canvas::PageSize> shown_size(const Node& page, const Inherited& fr
   const float w = unit * box.x1 - unit * box.x0;
   const float h = unit * box.y1 - unit * box.y0;
   if (!(w >= 1) || !(h >= 1)) return std::nullopt;
-  if (turn == 90 || turn == 270) return canvas::PageSize{h, w};
-  return canvas::PageSize{w, h};
+  if (turn == 90 || turn == 270) return geometry::PageSize{h, w};
+  return geometry::PageSize{w, h};
 }
 
 }  // namespace
 
-std::optional<std::vector<std::optional<canvas::PageSize>>> read_page_boxes(uint32_t root, uint32_t root_generation,
+std::optional<std::vector<std::optional<geometry::PageSize>>> read_page_boxes(uint32_t root, uint32_t root_generation,
                                                                             std::size_t pages, const FindObject& find) {
-  std::vector<std::optional<canvas::PageSize>> sizes;
+  std::vector<std::optional<geometry::PageSize>> sizes;
   sizes.reserve(pages);
   std::unordered_set<uint32_t> visited;
   visited.reserve(pages + pages / 8 + 8);  // every page and the nodes above them, without rehashing

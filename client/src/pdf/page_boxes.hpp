@@ -35,7 +35,7 @@ using FindObject = std::function<std::optional<ObjectText>(uint32_t number, uint
 // page under the tree node `root`, in page order; nothing when the tree cannot be read with
 // certainty or does not hold exactly `pages` pages. An entry is empty for a page whose boxes are
 // not plain.
-std::optional<std::vector<std::optional<canvas::PageSize>>> read_page_boxes(uint32_t root, uint32_t root_generation,
+std::optional<std::vector<std::optional<geometry::PageSize>>> read_page_boxes(uint32_t root, uint32_t root_generation,
                                                                             std::size_t pages, const FindObject& find);
 
 // The offsets of the objects in a decoded object stream: its header is `count` pairs of object

@@ -92,9 +92,9 @@ std::variant<std::vector<uint8_t>, MergeError> merge_pdf(std::span<const uint8_t
 }
 
 base::Result<std::vector<uint8_t>> insert_blank_pages(std::span<const uint8_t> document,
-                                                      std::span<const canvas::PageSize> page_sizes, uint32_t count,
+                                                      std::span<const geometry::PageSize> page_sizes, uint32_t count,
                                                       PageColor color, bool at_bottom) {
-  const canvas::PageSize size = blank_insert_page_size(page_sizes);
+  const geometry::PageSize size = blank_insert_page_size(page_sizes);
   auto blank = generate_blank_pdf(BlankPdfSpec{count, size.width, size.height, color});
   if (auto* e = std::get_if<BlankPdfError>(&blank)) return base::err(e->text());
   std::vector<uint32_t> pages(count);

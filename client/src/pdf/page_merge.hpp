@@ -36,7 +36,7 @@ std::variant<std::vector<uint8_t>, MergeError> merge_pdf(std::span<const uint8_t
 // Blank pages of the colour, as large as the document's first page (US Letter when that is not
 // known), put into the document at the top or the bottom. The error is the toast's text.
 base::Result<std::vector<uint8_t>> insert_blank_pages(std::span<const uint8_t> document,
-                                                      std::span<const canvas::PageSize> page_sizes, uint32_t count,
+                                                      std::span<const geometry::PageSize> page_sizes, uint32_t count,
                                                       PageColor color, bool at_bottom);
 
 // Score.pdf → Score.bak.pdf.

@@ -36,7 +36,7 @@ base::Result<std::vector<SearchMatch>> perform_search(std::span<const uint8_t> b
       for (const PointRect& r : hit) {
         // Engine rectangles are already measured from the top: no flip.
         float x0 = r.left / w, x1 = r.right / w, y0 = r.top / h, y1 = r.bottom / h;
-        m.rects.push_back(canvas::NormRect{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)});
+        m.rects.push_back(geometry::NormRect{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)});
       }
       if (!m.rects.empty()) out.push_back(std::move(m));
     }

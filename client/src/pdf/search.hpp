@@ -14,7 +14,7 @@ namespace client::pdf {
 
 struct SearchMatch {
   uint32_t page = 0;
-  std::vector<canvas::NormRect> rects;  // one per text rectangle of the hit; min ≤ max
+  std::vector<geometry::NormRect> rects;  // one per text rectangle of the hit; min ≤ max
 };
 
 // Blocking; meant for a worker thread. A blank query or a set SKIP_PDFIUM gives no matches.

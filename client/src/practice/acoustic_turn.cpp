@@ -209,7 +209,7 @@ void frame(AcousticTurn& t, platform::shell::Frame& f, bool board_shown) {
   board::BoardState& b = *d.board;
   bool& turning_enabled = *d.turning_enabled;
   const bool highlight_bar = *d.highlight_bar;
-  acoustic_turn::AcousticTurnPrefs& prefs = h->config.acoustic_turn;
+  model::AcousticTurnPrefs& prefs = h->config.acoustic_turn;
   const double now = f.time();
   t.now = now;
   const auto reading = d.reading ? d.reading() : nullptr;

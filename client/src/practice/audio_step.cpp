@@ -199,7 +199,7 @@ bool commit_active_audio(AudioTakesState& s, const Deps& d) {
   pin.pos = at->second;
   pin.wav_bytes = std::move(*wav);
   // The placement was taken on the page as shown; the record is stored on the unturned page.
-  const tools::view_frame::TurnScope view_turn(canvas::Rotation::from_degrees(d.board->crop.rotation_degrees));
+  const tools::view_frame::TurnScope view_turn(geometry::Rotation::from_degrees(d.board->crop.rotation_degrees));
   auto txn = document->transact_mut();
   if (!txn) return false;
   tools::write_record(*txn, *written, tools::kinds::audio, pin.id, pin);

@@ -75,7 +75,7 @@ void take_gestures(hf::HandsFree& h, const board::BoardState& board, frame::comm
 void frame(hf::HandsFree& h, const Deps& d, platform::shell::Frame& f, bool board_shown) {
   history::HistoryManager* settings = d.history ? d.history() : nullptr;
   if (!settings || !d.board) return;
-  hf::HandsFreePrefs& prefs = settings->config.hands_free;
+  model::HandsFreePrefs& prefs = settings->config.hands_free;
   // The head tracker runs while the metronome's head tempo or its preferences page wants it.
   bool head_wanted = false;
   h.hub().with_state([&](hf::hub::HubState& s) {

@@ -431,7 +431,7 @@ std::optional<canvas::ScoreFollow> board_follow(const ScorePlayState& s) {
   // The point's system, at the playhead: the follow widens it across and up and down.
   canvas::ScoreFollow out;
   out.page = static_cast<std::size_t>(point->page);
-  out.bar = canvas::NormRect{point->x, point->band_top, point->x, point->band_bottom};
+  out.bar = geometry::NormRect{point->x, point->band_top, point->x, point->band_bottom};
   out.key = static_cast<std::uint32_t>(std::max(point->t_secs, 0.0f) * 1000.0f);
   return out;
 }

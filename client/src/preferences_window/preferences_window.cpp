@@ -32,22 +32,22 @@ namespace client::preferences_window {
 void general_page(PreferencesWindowState&, const Deps& d) {
   const Palette p = palette();
   space(12);
-  theme::eyebrow("CRASH REPORTS");
+  widgets::eyebrow("CRASH REPORTS");
   space(4);
   history::HistoryConfig& c = d.history()->config;
   if (toggle_switch(c.send_crash_reports, "Send crash reports").changed) d.history()->save();
   hint("When Tessaline stops unexpectedly, a report of what it was doing is sent so the fault can be found. No "
        "score, mark or recording goes with it.");
   space(12);
-  theme::eyebrow("KEYBOARD");
+  widgets::eyebrow("KEYBOARD");
   space(4);
   const std::span<const frame::commands::Row> rows = d.key_rows();
   for (const KeyRow& row : keyboard_rows(frame::commands::tip_keys(rows, frame::commands::Command::OpenPreferences),
                                          frame::commands::tip_keys(rows, frame::commands::Command::ToggleHandsFreePause))) {
     ImGui::PushID(row.keys.c_str());
-    theme::count_badge_tinted(row.keys, p.accent);
+    widgets::count_badge_tinted(row.keys, p.accent);
     ImGui::SameLine(0, 8);
-    theme::label({std::string(row.does), 13, p.text});
+    widgets::label({std::string(row.does), 13, p.text});
     ImGui::PopID();
     space(4);
   }
@@ -64,7 +64,7 @@ void chip_row(std::string_view title, std::string_view tip, T& current,
   for (std::size_t i = 0; i < N; ++i) {
     const auto& [value, label, chip_tip] = chips[i];
     if (i > 0) ImGui::SameLine(0, 8);
-    theme::Response r = chip(label, value == current);
+    widgets::Response r = chip(label, value == current);
     if (!chip_tip.empty()) r.fancy_tooltip(chip_tip);
     if (r.clicked) current = value;
   }
@@ -76,9 +76,9 @@ void chip_row(std::string_view title, std::string_view tip, T& current,
 void display_page(PreferencesWindowState&, const Deps& d) {
   history::HistoryConfig& c = d.history()->config;
   space(12);
-  theme::eyebrow("THEME");
+  widgets::eyebrow("THEME");
   space(4);
-  if (const auto picked = theme::theme_picker_row(c.theme)) {
+  if (const auto picked = widgets::theme_picker_row(c.theme)) {
     // The style follows the stored theme before the next frame (fonts cannot be rebuilt
     // inside one).
     c.theme = *picked;
@@ -86,7 +86,7 @@ void display_page(PreferencesWindowState&, const Deps& d) {
   }
   space(12);
   space(12);
-  theme::eyebrow("BOARD");
+  widgets::eyebrow("BOARD");
   space(4);
   ui::RailState& rails = *d.rails;
   // The live flags the chrome reads, copied into the settings on every change.
@@ -122,7 +122,7 @@ void display_page(PreferencesWindowState&, const Deps& d) {
                                {MarkupRecency::Week, "7 Days", "Last 7 Days"},
                                {MarkupRecency::Archive, "Archive", "Older than 30 Days"}}});
   space(4);
-  using sync::MarkupArrivalFlashStyle;
+  using model::MarkupArrivalFlashStyle;
   MarkupArrivalFlashStyle flash = c.markup_arrival_flash_style;
   chip_row<MarkupArrivalFlashStyle, 3>(
       "Markup Flash",
@@ -140,11 +140,11 @@ void display_page(PreferencesWindowState&, const Deps& d) {
 
 void account_page(PreferencesWindowState&, const Deps& d) {
   space(12);
-  theme::eyebrow("ACCOUNT");
+  widgets::eyebrow("ACCOUNT");
   space(4);
   hint("Your account and signing out are on the start screen: the \"Settings\" chip beside your name opens them.");
   space(12);
-  theme::eyebrow("ROOMS");
+  widgets::eyebrow("ROOMS");
   space(4);
   hint("Who can edit a room is set when you share it, from Collaboration \u25b8 Share Room.");
   space(12);
@@ -186,7 +186,7 @@ void step(PreferencesWindowState& w, const Deps& d, platform::shell::Frame& f) {
   if (d.strip->preferences_open) open(w, d);
   if (!*d.open) return;
   const Palette p = palette();
-  const theme::WindowFrame frame = theme::modal_frame_for(theme::active_theme());
+  const widgets::WindowFrame frame = widgets::modal_frame_for(theme::active_theme());
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos({vp->WorkPos.x + vp->WorkSize.x / 2, vp->WorkPos.y + vp->WorkSize.y / 2}, ImGuiCond_Always,
                           {0.5f, 0.5f});
@@ -210,10 +210,10 @@ void step(PreferencesWindowState& w, const Deps& d, platform::shell::Frame& f) {
   dl->PopClipRect();
 
   // Header: the title on the left, the close button at the right end.
-  theme::label({"Preferences", 20, p.strong});
+  widgets::label({"Preferences", 20, p.strong});
   ImGui::SameLine(ImGui::GetWindowContentRegionMax().x - 34);
   ImGui::PushID("preferences_close");
-  const bool close_clicked = theme::icon_button_sized(theme::icon_close, p.muted, 34).fancy_tooltip("Close (Esc)").clicked;
+  const bool close_clicked = widgets::icon_button_sized(theme::icon_close, p.muted, 34).fancy_tooltip("Close (Esc)").clicked;
   ImGui::PopID();
   // The rule under the header.
   {

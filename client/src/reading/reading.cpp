@@ -114,7 +114,7 @@ void start_worker(HiddenBarsState& h, const Deps& d) {
 
 }  // namespace
 
-app::OwnedState<HiddenBarsState> make_state() { return app::OwnedState<HiddenBarsState>(new HiddenBarsState()); }
+frame::OwnedState<HiddenBarsState> make_state() { return frame::OwnedState<HiddenBarsState>(new HiddenBarsState()); }
 
 namespace {
 
@@ -272,6 +272,6 @@ std::optional<std::vector<shared::score_audio::ScoreNote>> hidden_notes_under(co
 
 }  // namespace client::reading
 
-namespace client::app {
+namespace client::frame {
 template struct StateFree<reading::HiddenBarsState>;
-}  // namespace client::app
+}  // namespace client::frame

@@ -50,7 +50,7 @@ struct Deps {
   std::function<platform::shell::RepaintHandle()> wake;
 };
 
-app::OwnedState<HiddenBarsState> make_state();
+frame::OwnedState<HiddenBarsState> make_state();
 
 // Frame step: keeps the reading in step with the open document.
 void tick(HiddenBarsState& h, const Deps& d, platform::shell::Frame& f);
@@ -113,6 +113,6 @@ std::optional<std::vector<shared::score_audio::ScoreNote>> hidden_notes_under(co
 
 }  // namespace client::reading
 
-namespace client::app {
+namespace client::frame {
 extern template struct StateFree<reading::HiddenBarsState>;
-}
+}  // namespace client::frame

@@ -38,7 +38,7 @@ void show(ActivityPageState& s, std::optional<std::string> person);
 struct ActivityInputs {
   const std::vector<history::HistoryItem>& items;
   const std::string& username;
-  const std::vector<activity_feed::ConnectedUserRecord>& connected;
+  const std::vector<model::ConnectedUserRecord>& connected;
   const CommentCache& saved_cache;  // the settings' copy
   const CommentCache& live_cache;   // kept while in a room; wins over the saved one
   activity_feed::SidecarReader read_sidecar;

@@ -36,30 +36,30 @@ ClaimAction render_claim_modal(ClaimModal& modal, ClaimLayout* layout) {
     const th::Tokens& t = th::tokens_for(th::active_theme());
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 460.0f);
     if (modal.notice) {
-      th::label(th::StyledText{*modal.notice, 14, kNoticeGreen}, 460);
+      widgets::label(widgets::StyledText{*modal.notice, 14, kNoticeGreen}, 460);
       ImGui::Dummy({0, 8});
-      th::ChipStyle plain{t.surface, t.text, t.border, 15};
-      if (th::add(th::skinned("Back to my score", plain)).clicked) out = ClaimAction::Close;
+      widgets::ChipStyle plain{t.surface, t.text, t.border, 15};
+      if (widgets::add(widgets::skinned("Back to my score", plain)).clicked) out = ClaimAction::Close;
       if (layout) layout->primary = last_rect();
     } else {
-      th::label(th::StyledText{"Want to access this marked score and your teacher's audio pins while practicing at home? "
+      widgets::label(widgets::StyledText{"Want to access this marked score and your teacher's audio pins while practicing at home? "
                                "Enter an email to create your free student pass.",
                                14, t.text},
                 460);
       ImGui::Dummy({0, 8});
       const float width = std::min(ImGui::GetContentRegionAvail().x, 420.0f);
-      th::sized_field("##claim_email", modal.email, "Enter your email address", 15, th::Family::Proportional,
-                      th::style_fields, width, 44, 12);
+      widgets::sized_field("##claim_email", modal.email, "Enter your email address", 15, th::Family::Proportional,
+                      widgets::style_fields, width, 44, 12);
       const bool enter = ImGui::IsItemActive() || ImGui::IsItemDeactivated();
       if (enter && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) && !modal.submitting) out = ClaimAction::Submit;
       ImGui::Dummy({0, 8});
-      auto primary = th::primary_sized(modal.submitting ? "Creating…" : "Get Free Student Pass", {0, 0}, 16, 44, 0);
+      auto primary = widgets::primary_sized(modal.submitting ? "Creating…" : "Get Free Student Pass", {0, 0}, 16, 44, 0);
       if (layout) layout->primary = last_rect();
       if (primary.clicked && !modal.submitting && out == ClaimAction::None) out = ClaimAction::Submit;
-      if (modal.error) th::label(th::StyledText{*modal.error, 13, kErrorColour}, 460);
-      th::ButtonSpec later{th::StyledText{"Not Now / Practice Offline", 14, kLaterGrey}, th::rgba(0, 0, 0, 0),
+      if (modal.error) widgets::label(widgets::StyledText{*modal.error, 13, kErrorColour}, 460);
+      widgets::ButtonSpec later{widgets::StyledText{"Not Now / Practice Offline", 14, kLaterGrey}, th::rgba(0, 0, 0, 0),
                            th::rgba(0, 0, 0, 0), 0, 0};
-      if (th::add(later).clicked && out == ClaimAction::None) out = ClaimAction::Close;
+      if (widgets::add(later).clicked && out == ClaimAction::None) out = ClaimAction::Close;
       if (layout) layout->later = last_rect();
     }
     ImGui::PopTextWrapPos();

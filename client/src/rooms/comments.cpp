@@ -102,7 +102,7 @@ bool update_comment_with_sign(crdt::Doc& doc, sidecar::SidecarState& state, cons
   {
     auto txn = doc.transact_mut();
     if (!txn) return false;
-    tools::view_frame::TurnScope canonical(canvas::Rotation{});
+    tools::view_frame::TurnScope canonical(geometry::Rotation{});
     comments.insert(*txn, id, crdt::Value::bytes(tools::view_frame::encode(*c)));
     if (is_private)
       privates.insert(*txn, id, crdt::Value(true));
@@ -133,7 +133,7 @@ void put_in_document(crdt::Doc& doc, const CommentData& c, bool marked_private, 
   auto signs = doc.get_or_insert_map("comment_signs_map");
   auto txn = doc.transact_mut();
   if (!txn) return;
-  tools::view_frame::TurnScope canonical(canvas::Rotation{});
+  tools::view_frame::TurnScope canonical(geometry::Rotation{});
   comments.insert(*txn, c.id, crdt::Value::bytes(tools::view_frame::encode(c)));
   if (marked_private)
     privates.insert(*txn, c.id, crdt::Value(true));

@@ -38,8 +38,8 @@ bool small_button(const std::string& label, const std::string& id, th::Rect* rec
                   std::optional<th::Color32> ink = std::nullopt) {
   ImGui::PushID(id.c_str());
   const th::Color32 text = ink.value_or(th::tokens().text);
-  const th::Response r = th::add(th::ButtonSpec{
-      th::StyledText{label, 11, text}, th::tokens().surface_alt, th::tokens().border, 1, 5, {0, 0}, {8, 3}});
+  const widgets::Response r = widgets::add(widgets::ButtonSpec{
+      widgets::StyledText{label, 11, text}, th::tokens().surface_alt, th::tokens().border, 1, 5, {0, 0}, {8, 3}});
   ImGui::PopID();
   if (rect) *rect = last_rect();
   over = over || r.hovered || r.held;
@@ -193,21 +193,21 @@ std::optional<PanelAction> render_comments_panel(CommentsPanel& state, const Pan
   }
 
   // Header: the title and the close button at the right.
-  th::label({"Comments", 15, t.text});
+  widgets::label({"Comments", 15, t.text});
   ImGui::SameLine(std::max(width - 34, 0.0f));
-  if (th::icon_button_sized(th::icon_close, t.text, 34).clicked) act(PanelAction::Kind::Close, "");
+  if (widgets::icon_button_sized(th::icon_close, t.text, 34).clicked) act(PanelAction::Kind::Close, "");
   if (layout) layout->close = last_rect();
   ImGui::Dummy({0, 8});
 
   // Hide Read and the sort order.
-  th::fancy_checkbox(state.hide_read, {"Hide Read", 12, t.text});
+  widgets::fancy_checkbox(state.hide_read, {"Hide Read", 12, t.text});
   if (layout) layout->hide_read = last_rect();
   ImGui::SameLine(0, 8);
   draw_comment_sort_dropdown(state.sort, layout);
   ImGui::Dummy({0, 16});
 
   if (view.cards.empty()) {
-    th::label({kNoComments, 13, kGrey}, width);
+    widgets::label({kNoComments, 13, kGrey}, width);
     if (layout) layout->empty_line = true;
     return out;
   }
@@ -232,7 +232,7 @@ std::optional<PanelAction> render_comments_panel(CommentsPanel& state, const Pan
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + inner);
 
     // Header: the author, the private tag, the time.
-    th::label({bidi::bidi_reshape(c.author.empty() ? std::string("You") : c.author), 13, t.text_strong});
+    widgets::label({bidi::bidi_reshape(c.author.empty() ? std::string("You") : c.author), 13, t.text_strong});
     if (view.private_ids.count(c.id)) {
       ImGui::SameLine(0, 6);
       private_note_tag("Private");
@@ -240,7 +240,7 @@ std::optional<PanelAction> render_comments_panel(CommentsPanel& state, const Pan
     if (const std::string when = card_time(c.timestamp); !when.empty()) {
       const float w = ImGui::CalcTextSize(when.c_str()).x * 10 / std::max(ImGui::GetFontSize(), 1.0f);
       ImGui::SameLine(std::max(inner - w, 0.0f));
-      th::label({when, 10, kGrey});
+      widgets::label({when, 10, kGrey});
     }
     ImGui::Dummy({0, 4});
 

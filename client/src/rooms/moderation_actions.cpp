@@ -224,17 +224,17 @@ void Moderation::blocked_people_list(const Account& account, BlockedListLayout* 
   if (layout) *layout = {};
   const std::vector<std::string> names = *settings_.blocked;
   if (names.empty()) {
-    th::label({std::string(kNobodyBlocked), 13, c.muted});
+    widgets::label({std::string(kNobodyBlocked), 13, c.muted});
     if (layout) layout->empty_line = true;
     return;
   }
   std::optional<std::string> unblock;
   for (std::size_t i = 0; i < names.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
-    th::label({bidi::bidi_reshape(names[i]), 13, c.body});
+    widgets::label({bidi::bidi_reshape(names[i]), 13, c.body});
     ImGui::SameLine(0, 12);
-    const th::Response r = th::add(th::ButtonSpec{
-        th::StyledText{"Unblock", 14, c.accent}, th::rgba(0, 0, 0, 0), th::rgba(0, 0, 0, 0), 0, 0, {0, 0}, {0, 0}});
+    const widgets::Response r = widgets::add(widgets::ButtonSpec{
+        widgets::StyledText{"Unblock", 14, c.accent}, th::rgba(0, 0, 0, 0), th::rgba(0, 0, 0, 0), 0, 0, {0, 0}, {0, 0}});
     if (layout) {
       const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
       layout->unblock.push_back({{a.x, a.y}, {b.x, b.y}});
@@ -248,8 +248,8 @@ void Moderation::blocked_people_list(const Account& account, BlockedListLayout* 
 void Moderation::blocked_people_section(const Account& account, BlockedListLayout* layout) {
   namespace th = client::theme;
   ImGui::PushID("blocked_people");
-  th::eyebrow(kBlockedHeading);
-  th::label(th::hint(kBlockedHint), std::max(ImGui::GetContentRegionAvail().x, 120.0f));
+  widgets::eyebrow(kBlockedHeading);
+  widgets::label(widgets::hint(kBlockedHint), std::max(ImGui::GetContentRegionAvail().x, 120.0f));
   ImGui::Dummy({0, 4});
   blocked_people_list(account, layout);
   ImGui::PopID();

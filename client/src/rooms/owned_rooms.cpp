@@ -168,7 +168,7 @@ void owned_rooms_picker(NewStudentForm& form, std::string& query, const std::vec
   };
   const PickerColours c = picker_colours(th::active_theme());
   auto note = [&](std::string_view text) {
-    th::label(th::StyledText{std::string(text), 12, c.muted});
+    widgets::label(widgets::StyledText{std::string(text), 12, c.muted});
     if (layout) layout->texts.emplace_back(text);
   };
   if (rooms.empty()) {
@@ -176,7 +176,7 @@ void owned_rooms_picker(NewStudentForm& form, std::string& query, const std::vec
     return;
   }
   const float width = std::min(ImGui::GetContentRegionAvail().x, 420.0f);
-  th::field_with_icon_bidi("##owned_rooms_search", query, th::hint("Search your rooms by name, code, tag, or date…"),
+  widgets::field_with_icon_bidi("##owned_rooms_search", query, widgets::hint("Search your rooms by name, code, tag, or date…"),
                            th::icon_lens, width);
   if (layout) layout->search = rect();
   ImGui::Dummy({0, 4});

@@ -93,7 +93,7 @@ std::pair<bool, std::int64_t> student_strip(const std::vector<RosterStudent>& st
   if (students.size() >= 12) {
     std::string more = fmt::format("+{}", students.size() - 11);
     ImGui::SameLine();
-    th::label(th::StyledText{more, 13, t.text_muted});
+    widgets::label(widgets::StyledText{more, 13, t.text_muted});
     if (layout) layout->more = more;
   }
   ImGui::PopStyleVar();
@@ -101,7 +101,7 @@ std::pair<bool, std::int64_t> student_strip(const std::vector<RosterStudent>& st
 }
 
 void roster_card_stretched(RosterState& st, std::optional<RosterAction>& slot, float bottom_space, CardLayout* layout) {
-  th::title("Students & Roster", 17);
+  widgets::title("Students & Roster", 17);
   ImGui::Dummy({0, 4});
   muted("Each student gets an instant join link: no account, no password.");
   ImGui::Dummy({0, 8});
@@ -121,14 +121,14 @@ void roster_card_stretched(RosterState& st, std::optional<RosterAction>& slot, f
   const bool any = st.students && !st.students->empty();
   if (layout) layout->view_roster_shown = any;
   if (any) {
-    if (th::secondary_compact("View roster").clicked) {
+    if (widgets::secondary_compact("View roster").clicked) {
       st.open = true;
       st.folder.reset();
     }
     if (layout) layout->view_roster = last_rect();
     ImGui::SameLine();
   }
-  if (th::secondary_compact("+ Add Student Profile").clicked) {
+  if (widgets::secondary_compact("+ Add Student Profile").clicked) {
     st.open = true;
     st.folder.reset();
     st.form.open = true;

@@ -36,8 +36,8 @@ using ui_parts::tok;
 using ui_parts::muted;
 
 bool text_button(std::string_view text, float size, th::Color32 colour) {
-  th::ButtonSpec b{th::StyledText{std::string(text), size, colour}, th::rgba(0, 0, 0, 0), th::rgba(0, 0, 0, 0), 0, 0};
-  return th::add(b).clicked;
+  widgets::ButtonSpec b{widgets::StyledText{std::string(text), size, colour}, th::rgba(0, 0, 0, 0), th::rgba(0, 0, 0, 0), 0, 0};
+  return widgets::add(b).clicked;
 }
 
 void draw_qr(const std::string& url, float size) {
@@ -109,38 +109,38 @@ void folder_view(RosterState& st, std::optional<RosterAction>& act, RosterLayout
   const StudentFolder& f = *st.folder;
   if (text_button("Back to roster", 14, kFixedGrey)) act = CloseFolder{};
   if (layout) layout->back = last_rect();
-  th::label(th::StyledText{student_title(f.student), 16, tok().text, th::Family::Proportional, false, true});
+  widgets::label(widgets::StyledText{student_title(f.student), 16, tok().text, th::Family::Proportional, false, true});
   std::int64_t n = 0;
   for (const auto& l : f.lessons) n += l.audio_pins_count;
   muted(voice_notes(n));
   ImGui::Dummy({0, 8});
   if (!f.lessons.empty()) {
-    th::eyebrow("Last marked score");
-    th::label(th::StyledText{f.lessons.front().score_title, 13, tok().text});
+    widgets::eyebrow("Last marked score");
+    widgets::label(widgets::StyledText{f.lessons.front().score_title, 13, tok().text});
   }
-  if (th::primary_sized(fmt::format("Resume Lesson with {}", f.student.student_name), {0, 0}, 12, 27, 12).clicked)
+  if (widgets::primary_sized(fmt::format("Resume Lesson with {}", f.student.student_name), {0, 0}, 12, 27, 12).clicked)
     act = JoinLesson{f.student.room_code};
   ImGui::Dummy({0, 8});
-  th::eyebrow("Lessons");
+  widgets::eyebrow("Lessons");
   if (f.lessons.empty()) muted("No lessons yet.");
-  for (const auto& l : f.lessons) th::label(th::StyledText{lesson_line(l), 13, tok().text});
+  for (const auto& l : f.lessons) widgets::label(widgets::StyledText{lesson_line(l), 13, tok().text});
 }
 
 void student_row(RosterState& st, const RosterStudent& s, bool first, std::optional<RosterAction>& act,
                  RosterLayout* layout) {
   ImGui::PushID(static_cast<int>(s.id));
-  th::well_row_grained(fmt::format("student{}", s.id), true, [&] {
-    if (th::label(th::StyledText{student_title(s), 14, tok().text_strong, th::Family::Proportional, false, true}).clicked)
+  widgets::well_row_grained(fmt::format("student{}", s.id), true, [&] {
+    if (widgets::label(widgets::StyledText{student_title(s), 14, tok().text_strong, th::Family::Proportional, false, true}).clicked)
       act = OpenFolder{s.id};
     if (ImGui::IsItemHovered()) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     if (first && layout) layout->first_title = last_rect();
-    th::label(th::StyledText{info_line(s), 11, tok().text_muted});
-    if (th::label(th::StyledText{s.join_url, 11, tok().accent}).fancy_tooltip("Click to copy").clicked) act = CopyLink{s.join_url};
+    widgets::label(widgets::StyledText{info_line(s), 11, tok().text_muted});
+    if (widgets::label(widgets::StyledText{s.join_url, 11, tok().accent}).fancy_tooltip("Click to copy").clicked) act = CopyLink{s.join_url};
     ImGui::Dummy({0, 4});
-    if (th::secondary_compact("Copy Link").clicked) act = CopyLink{s.join_url};
+    if (widgets::secondary_compact("Copy Link").clicked) act = CopyLink{s.join_url};
     ImGui::SameLine();
     const bool shown = st.qr_for == s.join_url;
-    if (th::secondary_compact(shown ? "Hide QR" : "Show QR").clicked) {
+    if (widgets::secondary_compact(shown ? "Hide QR" : "Show QR").clicked) {
       if (shown)
         st.qr_for.reset();
       else
@@ -148,7 +148,7 @@ void student_row(RosterState& st, const RosterStudent& s, bool first, std::optio
     }
     if (first && layout) layout->first_qr_toggle = last_rect();
     ImGui::SameLine();
-    if (th::primary_sized(fmt::format("Resume Lesson with {}", s.student_name), {0, 0}, 12, 27, 12).clicked)
+    if (widgets::primary_sized(fmt::format("Resume Lesson with {}", s.student_name), {0, 0}, 12, 27, 12).clicked)
       act = JoinLesson{s.room_code};
     if (first && layout) layout->first_resume = last_rect();
     if (st.qr_for == s.join_url) draw_qr(s.join_url, 132);
@@ -159,23 +159,23 @@ void student_row(RosterState& st, const RosterStudent& s, bool first, std::optio
 void add_form(RosterState& st, std::optional<RosterAction>& act, RosterLayout* layout,
               const std::vector<const history::HistoryItem*>* owned) {
   const float w = std::min(ImGui::GetContentRegionAvail().x, 420.0f);
-  th::eyebrow("Student Name");
-  th::sized_field("##student_name", st.form.student_name, "e.g. Leo", 15, th::Family::Proportional, th::style_fields, w, 44, 12);
+  widgets::eyebrow("Student Name");
+  widgets::sized_field("##student_name", st.form.student_name, "e.g. Leo", 15, th::Family::Proportional, widgets::style_fields, w, 44, 12);
   ImGui::Dummy({0, 4});
-  th::eyebrow("Lesson Tag / Notes");
-  th::sized_field("##student_note", st.form.note, "e.g. Piano, Thursday 4 PM", 15, th::Family::Proportional,
-                  th::style_fields, w, 44, 12);
+  widgets::eyebrow("Lesson Tag / Notes");
+  widgets::sized_field("##student_note", st.form.note, "e.g. Piano, Thursday 4 PM", 15, th::Family::Proportional,
+                  widgets::style_fields, w, 44, 12);
   ImGui::Dummy({0, 8});
-  th::eyebrow("Assign Score / Room");
+  widgets::eyebrow("Assign Score / Room");
   if (owned) {
     const auto secs = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
     owned_rooms_picker(st.form, st.room_query, *owned, static_cast<std::uint64_t>(std::max<std::int64_t>(secs.count(), 0)));
     ImGui::Dummy({0, 4});
   }
-  th::sized_field("##student_room", st.form.room_code, "Or enter custom room code", 15, th::Family::Proportional,
-                  th::style_fields, w, 44, 12);
+  widgets::sized_field("##student_room", st.form.room_code, "Or enter custom room code", 15, th::Family::Proportional,
+                  widgets::style_fields, w, 44, 12);
   ImGui::Dummy({0, 8});
-  if (th::primary_sized("Create Link", {0, 0}, 16, 44, 24).clicked) act = CreateStudent{};
+  if (widgets::primary_sized("Create Link", {0, 0}, 16, 44, 24).clicked) act = CreateStudent{};
   if (layout) layout->create = last_rect();
   ImGui::SameLine();
   if (text_button("Cancel", 14, tok().text_muted)) {
@@ -192,8 +192,8 @@ void list_view(RosterState& st, const std::vector<OwnedRoom>& rooms, const std::
   if (st.form.open) {
     add_form(st, act, layout, owned);
   } else {
-    th::ChipStyle skin{tok().surface_alt, tok().text, tok().border, 15};
-    if (th::add(th::skinned("+ Add Student Profile", skin)).clicked) st.form.open = true;
+    widgets::ChipStyle skin{tok().surface_alt, tok().text, tok().border, 15};
+    if (widgets::add(widgets::skinned("+ Add Student Profile", skin)).clicked) st.form.open = true;
     if (layout) layout->add = last_rect();
   }
   if (st.status) {
@@ -209,7 +209,7 @@ void list_view(RosterState& st, const std::vector<OwnedRoom>& rooms, const std::
     muted("No students yet. Add one to get an instant join link.");
     return;
   }
-  th::field_with_icon_bidi("##roster_filter", st.filter, th::hint("Filter students by name, tag, or room…"), th::icon_lens,
+  widgets::field_with_icon_bidi("##roster_filter", st.filter, widgets::hint("Filter students by name, tag, or room…"), th::icon_lens,
                            std::min(ImGui::GetContentRegionAvail().x, 420.0f));
   ImGui::Dummy({0, 8});
   std::vector<const RosterStudent*> shown;
@@ -224,7 +224,7 @@ void list_view(RosterState& st, const std::vector<OwnedRoom>& rooms, const std::
     ImGui::Dummy({0, 8});
   }
   if (shown.size() > 10)
-    th::label(th::StyledText{fmt::format("Showing {} of {} students", 10, shown.size()), 11, kFixedGrey});
+    widgets::label(widgets::StyledText{fmt::format("Showing {} of {} students", 10, shown.size()), 11, kFixedGrey});
 }
 
 }  // namespace
@@ -241,11 +241,11 @@ std::optional<RosterAction> roster_window(RosterState& st, const std::vector<Own
   if (ImGui::Begin("roster_window", nullptr,
                    ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize |
                        ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize)) {
-    th::title("Students & Roster", 17);
+    widgets::title("Students & Roster", 17);
     ImGui::SameLine();
     ImGui::Dummy({std::max(0.0f, ImGui::GetContentRegionAvail().x - 22 - ImGui::GetStyle().ItemSpacing.x), 1});
     ImGui::SameLine();
-    close = th::icon_button_sized(th::icon_close, tok().text_muted, 22).fancy_tooltip("Close").clicked;
+    close = widgets::icon_button_sized(th::icon_close, tok().text_muted, 22).fancy_tooltip("Close").clicked;
     if (layout) layout->close = last_rect();
     ImGui::Dummy({0, 8});
     ImGui::BeginChild("roster_scroll", {0, std::max(display.y - 160.0f, 240.0f)}, false);

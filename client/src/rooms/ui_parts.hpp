@@ -11,6 +11,6 @@ namespace client::rooms::ui_parts {
 
 inline const theme::Tokens& tok() { return theme::tokens_for(theme::active_theme()); }
 
-inline void muted(std::string_view text) { theme::label(theme::StyledText{std::string(text), 13, tok().text_muted}); }
+inline void muted(std::string_view text) { widgets::label(widgets::StyledText{std::string(text), 13, tok().text_muted}); }
 
 }  // namespace client::rooms::ui_parts

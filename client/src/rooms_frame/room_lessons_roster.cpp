@@ -54,7 +54,7 @@ std::optional<ru::RosterAction> draw_roster_card(RoomsState& r) {
   std::optional<ru::RosterAction> slot;
   ImGui::Begin("##start_page");
   ImGui::BeginChild("start_page", {0, 0}, false);
-  const theme::ContentColumn col = theme::content_column_layout(ImGui::GetContentRegionAvail().x);
+  const widgets::ContentColumn col = widgets::content_column_layout(ImGui::GetContentRegionAvail().x);
   ImGui::SetCursorPosX(ImGui::GetCursorPosX() + col.left_gap);
   ImDrawList* dl = ImGui::GetWindowDrawList();
   dl->ChannelsSplit(2);

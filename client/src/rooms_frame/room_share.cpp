@@ -216,7 +216,7 @@ void window_step(RoomsState& r, const ShareWindowInputs& in, ShareCalls& calls, 
   // key that toggles it; Escape or a click outside it closes it (not the click that opened it, nor
   // one while a report or block question it raised is open).
   const ImGuiViewport* vp = ImGui::GetMainViewport();
-  const theme::WindowFrame frame = theme::modal_frame_for(theme::active_theme());
+  const widgets::WindowFrame frame = widgets::modal_frame_for(theme::active_theme());
   const std::optional<modal_router::ScreenRect>& room_button = in.room_key;
   const modal_router::RoomWindowPlace place = modal_router::room_window_place(
       room_button, vp->WorkPos.x + vp->WorkSize.x, vp->WorkPos.y + vp->WorkSize.y);
@@ -314,6 +314,6 @@ void window_step(RoomsState& r, const ShareWindowInputs& in, ShareCalls& calls, 
 
 }  // namespace client::rooms_frame::room_share
 
-namespace client::app {
+namespace client::frame {
 template struct StateFree<rooms_frame::RoomShareWindow>;
-}  // namespace client::app
+}  // namespace client::frame

@@ -20,7 +20,7 @@ struct Confirm;
 namespace client::rooms_frame {
 
 namespace commands = frame::commands;
-using app::OwnedState;
+using frame::OwnedState;
 
 struct RoomsState;
 struct ShareWindowInputs;

@@ -61,14 +61,14 @@ struct RoomShareWindow;
 struct ShareWindowInputs;
 class ShareCalls;
 }  // namespace client::rooms_frame
-namespace client::app {
+namespace client::frame {
 extern template struct StateFree<rooms_frame::RoomShareWindow>;
-}
+}  // namespace client::frame
 
 namespace client::rooms_frame {
 
 namespace commands = frame::commands;
-using app::OwnedState;
+using frame::OwnedState;
 
 using RoomStatuses = std::map<std::string, std::vector<std::string>>;
 

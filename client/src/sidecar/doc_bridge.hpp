@@ -62,9 +62,9 @@ void write_patches(crdt::Map& map, crdt::TransactionMut& txn, const ById<shared:
 
 // The document's crop: "document_crop_map" / "crop", 18 bytes, sanitised; none when missing or of
 // another kind.
-std::optional<canvas::DocumentCrop> stored_document_crop(const crdt::Doc& doc, const crdt::ReadTxn& txn);
+std::optional<geometry::DocumentCrop> stored_document_crop(const crdt::Doc& doc, const crdt::ReadTxn& txn);
 // Stores the crop in a transaction of its own.
-void write_document_crop(crdt::Doc& doc, const canvas::DocumentCrop& crop);
+void write_document_crop(crdt::Doc& doc, const geometry::DocumentCrop& crop);
 
 namespace score_map {
 // The score map's JSON text: "score_map_map" / "map" as a text value; none otherwise.

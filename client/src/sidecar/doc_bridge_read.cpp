@@ -113,7 +113,7 @@ namespace {
 
 using namespace bridge_maps;
 
-bool is_full_page(const canvas::DocumentCrop& c) { return c == canvas::DocumentCrop{}; }
+bool is_full_page(const geometry::DocumentCrop& c) { return c == geometry::DocumentCrop{}; }
 
 }  // namespace
 
@@ -145,12 +145,12 @@ SidecarState from_doc(const crdt::Doc& doc, BridgeReport* report) {
   return state;
 }
 
-std::optional<canvas::DocumentCrop> stored_document_crop(const crdt::Doc& doc, const crdt::ReadTxn& txn) {
+std::optional<geometry::DocumentCrop> stored_document_crop(const crdt::Doc& doc, const crdt::ReadTxn& txn) {
   auto map = doc.get_map(kCropMap);
   if (!map) return std::nullopt;
   const crdt::Value* v = map->get(txn, kCropKey);
   if (!v || !v->is_bytes()) return std::nullopt;
-  return canvas::DocumentCrop::decode(v->as_bytes());
+  return geometry::DocumentCrop::decode(v->as_bytes());
 }
 
 namespace score_map {

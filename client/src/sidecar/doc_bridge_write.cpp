@@ -99,7 +99,7 @@ void write_patches(crdt::Map& map, crdt::TransactionMut& txn, const ById<shared:
 }
 }  // namespace hairpin
 
-void write_document_crop(crdt::Doc& doc, const canvas::DocumentCrop& crop) {
+void write_document_crop(crdt::Doc& doc, const geometry::DocumentCrop& crop) {
   auto map = doc.get_or_insert_map(kCropMap);
   auto txn = doc.transact_mut();
   if (!txn) return;

@@ -110,7 +110,7 @@ struct SidecarState {
   ById<shared::piano_guide::PianoGuideData> piano_guides;
   ById<shared::piano_keyboard::PianoMarkData> piano_marks;
   ById<shared::piano_keyboard::PianoKeyboardData> piano_keyboards;
-  std::optional<canvas::DocumentCrop> document_crop;
+  std::optional<geometry::DocumentCrop> document_crop;
   ById<shared::masking_tape::MaskingTapeData> masks;
   ById<shared::metric_ruler::CustomRhythm> metric_ruler_rhythms;  // keyed by ruler id
   std::set<std::string> private_comments;                         // ids of private comments

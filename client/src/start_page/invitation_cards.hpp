@@ -26,7 +26,7 @@ struct InvitationAnswer {
 std::string invitation_sentence(const api::PendingInvitation& inv, bool banner);
 
 // The framed "Join" button's fill, text and outline in a theme.
-theme::ChipStyle join_style(theme::AppTheme theme);
+widgets::ChipStyle join_style(theme::AppTheme theme);
 
 // Where the last frame drew each card's buttons (for pointer scripts).
 struct InvitationRects {

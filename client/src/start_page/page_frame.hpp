@@ -37,16 +37,16 @@ struct Frame {
   }
   // One of the page's chips in the theme's dashboard chip look, at least `min` in size.
   bool chip(std::string_view label, theme::Rect& where, theme::Vec2 min = {0, 34}, std::string_view tip = {}) {
-    theme::ButtonSpec b = theme::chip(label, dashboard_chip_style(theme::active_theme()));
+    widgets::ButtonSpec b = widgets::chip(label, dashboard_chip_style(theme::active_theme()));
     b.min_size = {std::max(b.min_size.x, min.x), std::max(b.min_size.y, min.y)};
-    theme::Response r = theme::add(b);
+    widgets::Response r = widgets::add(b);
     if (!tip.empty()) r.fancy_tooltip(tip);
     where = r.rect;
     return r.clicked;
   }
   bool button(const char* label, theme::Rect& where, bool enabled = true) {
     ImGui::BeginDisabled(!enabled);
-    bool clicked = ::client::theme::button(label);
+    bool clicked = ::client::widgets::button(label);
     ImGui::EndDisabled();
     where = last_rect();
     return clicked && enabled;

@@ -43,35 +43,35 @@ struct Frame {
   RoomShareLayout& layout;
   std::optional<ShareAction> action;
 
-  th::Response text(const std::string& s, float size, th::Color32 colour, th::Family family = th::Family::Proportional) {
+  widgets::Response text(const std::string& s, float size, th::Color32 colour, th::Family family = th::Family::Proportional) {
     layout.texts.push_back(s);
-    return th::label(th::StyledText{s, size, colour, family});
+    return widgets::label(widgets::StyledText{s, size, colour, family});
   }
   void eyebrow(const std::string& s) {
     layout.texts.push_back(s);
-    th::eyebrow(s);
+    widgets::eyebrow(s);
   }
   // A text button without a frame.
   bool text_button(const std::string& label, float size, th::Color32 colour, theme::Rect& where,
                    th::Vec2 padding = {2, 2}) {
-    th::ButtonSpec b{th::StyledText{label, size, colour}, th::kTransparent, th::kTransparent, 0, 0};
+    widgets::ButtonSpec b{widgets::StyledText{label, size, colour}, th::kTransparent, th::kTransparent, 0, 0};
     b.padding = padding;
-    th::Response r = th::add(b);
+    widgets::Response r = widgets::add(b);
     where = r.rect;
     layout.texts.push_back(label);
     return r.clicked;
   }
   bool compact(const std::string& label, theme::Rect& where, bool enabled = true) {
     ImGui::BeginDisabled(!enabled);
-    th::Response r = th::secondary_compact(label);
+    widgets::Response r = widgets::secondary_compact(label);
     ImGui::EndDisabled();
     where = r.rect;
     layout.texts.push_back(label);
     return r.clicked && enabled;
   }
-  th::Response field(const char* id, const std::string& hint, std::string& value, theme::Rect& where) {
+  widgets::Response field(const char* id, const std::string& hint, std::string& value, theme::Rect& where) {
     const float width = std::min(kFieldWidth, std::max(ImGui::GetContentRegionAvail().x, 120.0f));
-    th::Response r = th::sized_field(id, value, hint, 13, th::Family::Proportional, th::style_fields, width, 32, 12);
+    widgets::Response r = widgets::sized_field(id, value, hint, 13, th::Family::Proportional, widgets::style_fields, width, 32, 12);
     where = r.rect;
     return r;
   }

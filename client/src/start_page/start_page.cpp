@@ -46,7 +46,7 @@ void account_controls(Frame& f) {
     const theme::Tokens t = theme::tokens();
     ImGui::Dummy({8, 8});
     const theme::Rect dot = last_rect();
-    theme::paint_here({theme::CircleShape{dot.center(), 4, t.success, {}}});
+    widgets::paint_here({theme::CircleShape{dot.center(), 4, t.success, {}}});
     ImGui::SameLine(0, 4);
     f.text(fmt::format("Signed in as {}", account_label(*id)));
     ImGui::SameLine(0, 8);
@@ -54,7 +54,7 @@ void account_controls(Frame& f) {
       set_action(f.action, act::OpenAccountSettings{});
     ImGui::SameLine(0, 8);
     // A frameless button: the words alone, muted, lit only by the pointing hand.
-    theme::Response out = theme::add({{"Sign out", 14, t.text_muted}, theme::kTransparent, theme::kTransparent, 0});
+    widgets::Response out = widgets::add({{"Sign out", 14, t.text_muted}, theme::kTransparent, theme::kTransparent, 0});
     f.layout.sign_out = out.rect;
     if (out.clicked) set_action(f.action, act::SignOut{});
     return;
@@ -75,7 +75,7 @@ void account_controls(Frame& f) {
   {
     const theme::Rect& r = f.layout.theme_chip;
     const float cy = r.center().y, right = r.max.x;
-    theme::paint_here({theme::PathShape{{{right - 18, cy - 2}, {right - 14, cy + 2}, {right - 10, cy - 2}},
+    widgets::paint_here({theme::PathShape{{{right - 18, cy - 2}, {right - 14, cy + 2}, {right - 10, cy - 2}},
                                         false,
                                         {},
                                         {1.5f, theme::tokens().text_muted}}});
@@ -112,19 +112,19 @@ void hero(Frame& f, bool narrow, bool wide) {
   const float side = narrow ? 56.0f : 68.0f;
   ImGui::Dummy({side, side});
   const theme::Rect logo = last_rect();
-  theme::paint_here(theme::rosette_for(theme::active_theme(), logo.center(), side * 0.46f, 1.0f));
+  widgets::paint_here(theme::rosette_for(theme::active_theme(), logo.center(), side * 0.46f, 1.0f));
   ImGui::SameLine(0, 16);
   ImGui::BeginGroup();
   const theme::Tokens t = theme::tokens();
-  theme::label({"Tessaline", narrow ? 26.0f : 30.0f, t.text_strong, theme::Family::Proportional, false, true});
+  widgets::label({"Tessaline", narrow ? 26.0f : 30.0f, t.text_strong, theme::Family::Proportional, false, true});
   f.layout.texts.emplace_back("Tessaline");
   if (wide) {
     ImGui::SameLine(0, 12);
-    theme::label({"Vuror Uradad", 13, t.accent, theme::Family::Proportional, true, false});
+    widgets::label({"Vuror Uradad", 13, t.accent, theme::Family::Proportional, true, false});
     f.layout.texts.emplace_back("Vuror Uradad");
   }
   const std::string tagline = wide ? "Live collaborative score studio for musicians" : "Live collaborative score studio";
-  theme::label({tagline, 13, t.text_muted});
+  widgets::label({tagline, 13, t.text_muted});
   f.layout.texts.push_back(tagline);
   ImGui::Dummy({0, 8});
   if (f.chip("Open File…", f.layout.open_file, {0, 34}, "Open a PDF from this computer"))
@@ -154,10 +154,10 @@ std::optional<theme::Color32> theme_row_tint(bool in_force, bool hovered, const 
   return theme::from_unmultiplied(a.r, a.g, a.b, hovered ? 36 : 20);
 }
 
-theme::Response theme_menu_row(theme::AppTheme row_theme, bool in_force) {
+widgets::Response theme_menu_row(theme::AppTheme row_theme, bool in_force) {
   const theme::Tokens t = theme::tokens();
   const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
-  theme::Response r;
+  widgets::Response r;
   r.clicked = ImGui::InvisibleButton("##theme_row", {width, 30});
   r.rect = last_rect();
   r.hovered = ImGui::IsItemHovered();
@@ -181,7 +181,7 @@ theme::Response theme_menu_row(theme::AppTheme row_theme, bool in_force) {
   return r;
 }
 
-theme::ChipStyle dashboard_chip_style(theme::AppTheme th) {
+widgets::ChipStyle dashboard_chip_style(theme::AppTheme th) {
   using theme::rgb;
   switch (th) {
     case theme::AppTheme::DarkRosewood: return {rgb(20, 17, 16), rgb(242, 221, 184), rgb(90, 74, 56), 13};
@@ -247,48 +247,48 @@ std::optional<StartAction> render_start_page(const StartView& view, StartLayout*
     const ImVec2 at = ImGui::GetCursorScreenPos();
     const float w = ImGui::GetContentRegionAvail().x;
     const Decoration d = page_rosette({at.x + w, at.y}, w);
-    theme::paint_here(theme::rosette_for(theme::active_theme(), d.centre, d.radius, 0.03f));
+    widgets::paint_here(theme::rosette_for(theme::active_theme(), d.centre, d.radius, 0.03f));
   }
   ImGui::BeginChild("start_page", {0, 0}, false);
   // The column's width, as the content column lays it out in the scroll area.
-  const float column = theme::content_column_layout(ImGui::GetContentRegionAvail().x).column_width;
-  theme::content_column([&](int size_class) {
+  const float column = widgets::content_column_layout(ImGui::GetContentRegionAvail().x).column_width;
+  widgets::content_column([&](int size_class) {
     const bool narrow = size_class == 0;
     const bool wide = size_class == 2;
     ImGui::PushItemWidth(column);
-    theme::entrance(0, [&] { hero(f, narrow, wide); });
+    widgets::entrance(0, [&] { hero(f, narrow, wide); });
     ImGui::Dummy({0, 24});
     if (view.identity && wide) {
       // Wide: the invitations and the join card beside the recent people, ending on one line.
       split_row(
           "band",
           [&](float pad) {
-            theme::entrance(1, [&] { invitations_card(f); });
-            theme::entrance(2, [&] { join_card(f, pad); });
+            widgets::entrance(1, [&] { invitations_card(f); });
+            widgets::entrance(2, [&] { join_card(f, pad); });
           },
-          [&](float pad) { theme::entrance(4, [&] { recent_people(f, pad); }); });
+          [&](float pad) { widgets::entrance(4, [&] { recent_people(f, pad); }); });
       ImGui::Dummy({0, 24 - ImGui::GetStyle().ItemSpacing.y});
-      theme::entrance(5, [&] { own_rooms_list(f); });
-      theme::entrance(6, [&] { recent_files(f); });
-      if (view.library_hub) theme::entrance(4, [&] { library_card(f); });
+      widgets::entrance(5, [&] { own_rooms_list(f); });
+      widgets::entrance(6, [&] { recent_files(f); });
+      if (view.library_hub) widgets::entrance(4, [&] { library_card(f); });
     } else if (view.identity) {
-      theme::entrance(1, [&] { invitations_card(f); });
-      theme::entrance(2, [&] { join_card(f); });
+      widgets::entrance(1, [&] { invitations_card(f); });
+      widgets::entrance(2, [&] { join_card(f); });
       ImGui::Dummy({0, 16 - ImGui::GetStyle().ItemSpacing.y});
-      theme::entrance(4, [&] { recent_people(f); });
+      widgets::entrance(4, [&] { recent_people(f); });
       ImGui::Dummy({0, 24 - ImGui::GetStyle().ItemSpacing.y});
-      theme::entrance(5, [&] { own_rooms_list(f); });
-      theme::entrance(6, [&] { recent_files(f); });
-      if (view.library_hub) theme::entrance(4, [&] { library_card(f); });
+      widgets::entrance(5, [&] { own_rooms_list(f); });
+      widgets::entrance(6, [&] { recent_files(f); });
+      if (view.library_hub) widgets::entrance(4, [&] { library_card(f); });
     } else {
       // Signed out, what works without an account comes first: the recent scores and the library,
       // then the join card saying rooms need one.
-      theme::entrance(1, [&] { recent_files(f); });
+      widgets::entrance(1, [&] { recent_files(f); });
       if (view.library_hub) {
-        theme::entrance(2, [&] { library_card(f); });
+        widgets::entrance(2, [&] { library_card(f); });
         ImGui::Dummy({0, 24 - ImGui::GetStyle().ItemSpacing.y});
       }
-      theme::entrance(3, [&] { join_card(f); });
+      widgets::entrance(3, [&] { join_card(f); });
       ImGui::Dummy({0, 24 - ImGui::GetStyle().ItemSpacing.y});
     }
     undo_strip(f);

@@ -10,14 +10,18 @@ struct StartPageState;
 namespace start {
 
 // The state at start, freed by StateFree<StartPageState> (app/start_step_calls.cpp).
-app::OwnedState<StartPageState> make_state();
+frame::OwnedState<StartPageState> make_state();
 
 }  // namespace start
 }  // namespace client::start_page
 
 namespace client::app {
 using ::client::start_page::StartPageState;
-extern template struct StateFree<StartPageState>;
+}  // namespace client::app
+namespace client::frame {
+extern template struct StateFree<app::StartPageState>;
+}  // namespace client::frame
+namespace client::app {
 namespace start {
 using ::client::start_page::start::make_state;
 }  // namespace start

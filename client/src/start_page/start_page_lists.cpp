@@ -24,8 +24,8 @@
 namespace client::start_page {
 
 void empty_note(std::string_view text) {
-  theme::well_row_grained(fmt::format("empty/{}", text), true, [&] {
-    theme::label({std::string(text), 12, theme::tokens().text_muted}, std::max(ImGui::GetContentRegionAvail().x, 1.0f));
+  widgets::well_row_grained(fmt::format("empty/{}", text), true, [&] {
+    widgets::label({std::string(text), 12, theme::tokens().text_muted}, std::max(ImGui::GetContentRegionAvail().x, 1.0f));
   });
 }
 
@@ -58,9 +58,9 @@ theme::Rect row_button(const char* id, void (*icon)(theme::Shapes&, theme::Rect,
   if (hot)
     shapes.push_back(theme::RectShape{where, 6, theme::from_unmultiplied(t.danger.r, t.danger.g, t.danger.b, 36), {}});
   icon(shapes, {{where.min.x + 4, where.min.y + 4}, {where.max.x - 4, where.max.y - 4}}, hot ? t.danger : t.text_muted);
-  theme::paint_here(shapes);
+  widgets::paint_here(shapes);
   // The theme's styled tooltip, after the same pause as every other control's.
-  theme::Response help;
+  widgets::Response help;
   help.rect = where;
   help.hovered = hot;
   help.id = ImGui::GetID(id);
@@ -137,7 +137,7 @@ void rooms_list(Frame& f, const RoomsListView& v) {
     const auto present = presence.find(it.id);
     const bool waiting = present != presence.end() && !present->second.empty();
     const std::optional<library::Thumbnail> page = v.score_page ? v.score_page(card) : std::nullopt;
-    theme::Response r;
+    widgets::Response r;
     in_column(w, [&] {
       r = room_card(it.id, [&] {
         // The room's preview across the card, then its status and the two buttons beneath.
@@ -202,7 +202,7 @@ void own_rooms_list(Frame& f) {
 void undo_strip(Frame& f) {
   if (!f.view.undo) return;
   const theme::Tokens t = theme::tokens();
-  theme::WindowFrame frame = theme::modal_frame_for(theme::active_theme());
+  widgets::WindowFrame frame = widgets::modal_frame_for(theme::active_theme());
   frame.margin_left = frame.margin_right = 16;
   frame.margin_top = frame.margin_bottom = 12;
   const ImGuiViewport* vp = ImGui::GetMainViewport();
@@ -228,10 +228,10 @@ void undo_strip(Frame& f) {
     dl->PopClipRect();
   }
   const std::string label = fmt::format("Archived {}", bidi::bidi_reshape(f.view.undo->second));
-  theme::label({label, 13, t.text});
+  widgets::label({label, 13, t.text});
   f.layout.texts.push_back(label);
   ImGui::SameLine(0, 16);
-  const theme::Response undo = theme::add({{"Undo", 14, t.accent}, theme::kTransparent, theme::kTransparent, 0});
+  const widgets::Response undo = widgets::add({{"Undo", 14, t.accent}, theme::kTransparent, theme::kTransparent, 0});
   f.layout.undo = undo.rect;
   if (undo.clicked) set_action(f.action, act::UnarchiveRoom{f.view.undo->first});
   ImGui::End();

@@ -104,7 +104,7 @@ void activity_page(StartPageState& s, const StartInputs& in, StartCalls& calls, 
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoBringToFrontOnFocus);
   const float w = ImGui::GetContentRegionAvail().x;
-  const auto width_class = static_cast<std::uint8_t>(theme::content_column_layout(w).size_class);
+  const auto width_class = static_cast<std::uint8_t>(widgets::content_column_layout(w).size_class);
   ui::activity::ActivityView view = ap::build_view(s.activity, activity_in, width_class);
   s.last_activity_action = ui::activity::render(view);
   ImGui::End();

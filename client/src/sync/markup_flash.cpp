@@ -67,10 +67,10 @@ std::string ArrivalToast::message() const {
   return fmt::format("{} added {} on Page {}", event.user, event.kind, static_cast<unsigned>(event.page_index) + 1);
 }
 
-void ArrivalFlashState::ingest(const MarkupArrivalEvent& event, bool visible, MarkupArrivalFlashStyle style,
+void ArrivalFlashState::ingest(const MarkupArrivalEvent& event, bool visible, model::MarkupArrivalFlashStyle style,
                                uint64_t now) {
-  if (style == MarkupArrivalFlashStyle::off) return;
-  if (style == MarkupArrivalFlashStyle::vibrant) {
+  if (style == model::MarkupArrivalFlashStyle::off) return;
+  if (style == model::MarkupArrivalFlashStyle::vibrant) {
     if (!vignette) {
       vignette = Vignette{now, now + kRise + kPulse, 0};
     } else if (now < vignette->hold_until) {

@@ -15,7 +15,7 @@
 
 namespace client::sync::markup_flash {
 
-using sync::MarkupArrivalFlashStyle;
+using model::MarkupArrivalFlashStyle;
 
 struct Point {
   float x = 0;
@@ -67,7 +67,7 @@ struct ArrivalFlashState {
   std::vector<Beacon> beacons;  // at most 8, oldest first
   std::optional<ArrivalToast> toast;
 
-  void ingest(const MarkupArrivalEvent& event, bool visible, MarkupArrivalFlashStyle style, uint64_t now);
+  void ingest(const MarkupArrivalEvent& event, bool visible, model::MarkupArrivalFlashStyle style, uint64_t now);
   float vignette_level(uint64_t now) const;
   void prune(uint64_t now);
   std::optional<ArrivalToast> current_toast(uint64_t now) const;

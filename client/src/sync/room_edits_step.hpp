@@ -16,14 +16,14 @@ namespace client::sync {
 
 struct RoomSession;
 }  // namespace client::sync
-namespace client::app {
+namespace client::frame {
 extern template struct StateFree<sync::RoomSession>;
-}
+}  // namespace client::frame
 
 namespace client::sync {
 
 // The room connection's state, never empty (room_session_state.cpp).
-app::OwnedState<RoomSession> make_session();
+frame::OwnedState<RoomSession> make_session();
 
 struct RoomEditsDeps {
   // The code of the room the board shows, or null outside a room.

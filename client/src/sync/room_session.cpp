@@ -106,6 +106,6 @@ std::string server_address(const RoomSession& session, bool test_session) {
 
 }  // namespace client::sync
 
-namespace client::app {
+namespace client::frame {
 template struct StateFree<sync::RoomLink>;
-}  // namespace client::app
+}  // namespace client::frame

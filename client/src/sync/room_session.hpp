@@ -30,9 +30,9 @@ namespace client::sync {
 struct RoomLink;
 }  // namespace client::sync
 
-namespace client::app {
+namespace client::frame {
 extern template struct StateFree<sync::RoomLink>;
-}  // namespace client::app
+}  // namespace client::frame
 
 namespace client::sync {
 
@@ -46,7 +46,7 @@ struct RoomSession {
   ~RoomSession();
 
   // The network link (client/src/sync/room_link.hpp); first, so that it goes last. Never empty.
-  app::OwnedState<RoomLink> link;
+  frame::OwnedState<RoomLink> link;
   std::optional<uint64_t> watch;          // the subscription on the annotation document
   std::optional<std::string> server_url;  // a test session's own server, used instead of the default
   std::optional<StatusText> status_text;

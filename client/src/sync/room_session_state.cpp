@@ -5,15 +5,15 @@
 #include "client/src/sync/room_edits_step.hpp"
 #include "client/src/sync/room_session.hpp"
 
-namespace client::app {
+namespace client::frame {
 template struct StateFree<sync::RoomSession>;
-}  // namespace client::app
+}  // namespace client::frame
 
 namespace client::sync {
 
 // Not connected to any room until a room is hosted or joined.
-app::OwnedState<RoomSession> make_session() {
-  return app::OwnedState<RoomSession>(new RoomSession());
+frame::OwnedState<RoomSession> make_session() {
+  return frame::OwnedState<RoomSession>(new RoomSession());
 }
 
 }  // namespace client::sync

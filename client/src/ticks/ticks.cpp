@@ -14,9 +14,9 @@
 #include "client/src/rooms/student_controller.hpp"
 #include "platform/src/crdt/doc.hpp"
 
-namespace client::app {
+namespace client::frame {
 template struct StateFree<::client::ticks::TicksState>;
-}
+}  // namespace client::frame
 
 namespace client::ticks {
 
@@ -99,7 +99,7 @@ constexpr frame::commands::Row kKeys[] = {
 
 }  // namespace
 
-app::OwnedState<TicksState> make_state() { return app::OwnedState<TicksState>(new TicksState()); }
+frame::OwnedState<TicksState> make_state() { return frame::OwnedState<TicksState>(new TicksState()); }
 
 bool has_pages(const canvas::DocumentState& pdf, const board::BoardState& board) {
   return pdf.pdf_bytes.has_value() && board.pages.page_count() > 0;

@@ -37,9 +37,9 @@ class StudentController;
 namespace client::ticks {
 struct TicksState;
 }
-namespace client::app {
+namespace client::frame {
 extern template struct StateFree<::client::ticks::TicksState>;
-}
+}  // namespace client::frame
 
 namespace client::ticks {
 
@@ -76,7 +76,7 @@ struct Deps {
 };
 
 // The state at start, freed by StateFree<TicksState> (ticks/ticks.cpp).
-app::OwnedState<TicksState> make_state();
+frame::OwnedState<TicksState> make_state();
 
 // Frame step: the timed features, in their order (only the camera's and the listener's frames
 // when the prologue drew the window).

@@ -124,7 +124,7 @@ AuditionReport show_audition_row(options_bar::Row& row, const AuditionValues& v,
     r.clear = options_bar::draw_segment(row, "Clear", false).fancy_tooltip("Put the selection away").clicked;
     if (v.unverified_note) {
       row.place();
-      theme::label({*v.unverified_note, 11, ink, theme::Family::Proportional, true});
+      widgets::label({*v.unverified_note, 11, ink, theme::Family::Proportional, true});
       if (v.doubtful_sound && !v.unverified_lines.empty() && ImGui::IsItemHovered()) {
         std::string joined;
         for (const auto& l : v.unverified_lines) joined += (joined.empty() ? "" : "\n") + l;
@@ -133,7 +133,7 @@ AuditionReport show_audition_row(options_bar::Row& row, const AuditionValues& v,
     }
   } else {
     row.place();
-    theme::label({"Drag over some music to hear it", 11, ink, theme::Family::Proportional, true});
+    widgets::label({"Drag over some music to hear it", 11, ink, theme::Family::Proportional, true});
   }
   return r;
 }

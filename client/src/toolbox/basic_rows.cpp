@@ -54,7 +54,7 @@ constexpr float kMinOpacityFraction = 26.0f / 255.0f;
 
 void hint(Row& row, std::string_view text) {
   row.place();
-  theme::label({std::string(text), 12, theme::rgb(0xaa, 0x96, 0x7d)});
+  widgets::label({std::string(text), 12, theme::rgb(0xaa, 0x96, 0x7d)});
   const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
   options_bar::note_traced(text, {{a.x, a.y}, {b.x, b.y}}, false, {});
 }
@@ -139,13 +139,13 @@ InkReport show_ink_row(Row& row, ToolType tool, InkValues v) {
       separator_block(row);
       options_bar::draw_caption(row, "Show");
       row.place();
-      if (theme::toggle_chip("All", !v.filter_on).clicked) {
+      if (widgets::toggle_chip("All", !v.filter_on).clicked) {
         v.filter_on = false;
         r.filter_changed = true;
       }
       for (uint8_t voice = 1; voice <= 3; ++voice) {
         row.place();
-        if (theme::toggle_chip(tools::voice_label(voice), v.filter_on && v.filter_voice == voice).clicked) {
+        if (widgets::toggle_chip(tools::voice_label(voice), v.filter_on && v.filter_voice == voice).clicked) {
           v.filter_on = true;
           v.filter_voice = voice;
           r.filter_changed = true;

@@ -126,7 +126,7 @@ HairpinRowResult show_hairpin_row(options_bar::Row& row, HairpinArmed& a, hg::Ha
   row.spacing = 4;
   row.place();
   theme::Color32 drawing = options_bar::drawing_from_bytes(to_bytes(a.color));
-  if (theme::color_picker_button("hairpin_guide_any_colour", drawing, theme::AlphaMode::Editable)) {
+  if (widgets::color_picker_button("hairpin_guide_any_colour", drawing, widgets::AlphaMode::Editable)) {
     a.color = to_rgba(options_bar::bytes_from_drawing(drawing));
     r.changed = true;
   }

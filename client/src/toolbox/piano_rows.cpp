@@ -37,7 +37,7 @@ bool piano_colour_choice(options_bar::Row& row, std::string_view picker_id, Rgba
   }
   row.place();
   theme::Color32 drawing = options_bar::drawing_from_bytes(to_bytes(colour));
-  if (theme::color_picker_button(picker_id, drawing, theme::AlphaMode::Editable)) {
+  if (widgets::color_picker_button(picker_id, drawing, widgets::AlphaMode::Editable)) {
     colour = to_rgba(options_bar::bytes_from_drawing(drawing));
     changed = true;
   }

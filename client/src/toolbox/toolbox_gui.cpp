@@ -78,12 +78,12 @@ bool glyph_button(const char* id, std::string_view text, Vec2 size, Color32 colo
 
 }  // namespace
 
-theme::Response strip_badge(std::string_view text, bool emphasised, AppTheme th) {
+widgets::Response strip_badge(std::string_view text, bool emphasised, AppTheme th) {
   const theme::Tokens t = theme::tokens();
   const Vec2 size = theme::measure_text(text, 12);
   const ImVec2 pos = ImGui::GetCursorScreenPos();
   const Vec2 box{size.x + 14, 20};
-  theme::Response r;
+  widgets::Response r;
   r.clicked = ImGui::InvisibleButton("##strip_badge", iv(box));
   r.hovered = ImGui::IsItemHovered();
   r.rect = {vv(pos), {pos.x + box.x, pos.y + box.y}};
@@ -132,11 +132,11 @@ bool tempo_key(chrome::ChromeRegistry& reg, const char* text, const char* id, bo
 
 }  // namespace
 
-theme::Response jump_start_row(chrome::ChromeRegistry& reg, AppTheme th) {
+widgets::Response jump_start_row(chrome::ChromeRegistry& reg, AppTheme th) {
   const JumpColours c = jump_colours(th);
   const ImVec2 pos = ImGui::GetCursorScreenPos();
   const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
-  theme::Response r;
+  widgets::Response r;
   r.clicked = ImGui::InvisibleButton("##score_jump_start", ImVec2(width, 26));
   r.hovered = ImGui::IsItemHovered();
   r.rect = {vv(pos), {pos.x + width, pos.y + 26}};
@@ -156,7 +156,7 @@ theme::Response jump_start_row(chrome::ChromeRegistry& reg, AppTheme th) {
   dl->AddTriangleFilled({centre + 4.5f, middle - 5}, {centre + 4.5f, middle + 5}, {centre - 3, middle},
                         theme::to_toolkit(c.accent));
   theme::draw_text_anchored(dl, {pos.x + 26, middle}, {0, 0.5f}, "Jump to Beginning", 13.5f,
-                            r.hovered ? c.text : c.secondary, theme::serif_font(13.5f));
+                            r.hovered ? c.text : c.secondary, widgets::serif_font(13.5f));
   return r;
 }
 
@@ -164,7 +164,7 @@ PlayMenuResult show_score_play_menu(chrome::ChromeRegistry& reg, Vec2 at, AppThe
                                     uint16_t base_bpm) {
   PlayMenuResult out;
   const theme::Tokens& t = theme::tokens();
-  const theme::WindowFrame frame = theme::modal_frame_for(th);
+  const widgets::WindowFrame frame = widgets::modal_frame_for(th);
   ImGui::SetNextWindowPos(iv(at));
   const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
                                  ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove;
@@ -178,23 +178,23 @@ PlayMenuResult show_score_play_menu(chrome::ChromeRegistry& reg, Vec2 at, AppThe
     ImGui::GetBackgroundDrawList()->AddRectFilled({wp.x - 4, wp.y + 2}, {wp.x + ws.x + 4, wp.y + ws.y + 8},
                                                   theme::to_toolkit(shadow), 16);
     ImGui::Dummy(ImVec2(180, 0));
-    theme::label({"Playback", 15, t.text_strong, theme::serif_font(15)});
+    widgets::label({"Playback", 15, t.text_strong, widgets::serif_font(15)});
     ImGui::Dummy(ImVec2(0, 4));
     bool doubtful = doubtful_bars;
-    theme::fancy_checkbox(doubtful, {"Play doubtful bars", 13.5f, t.text, theme::serif_font(13.5f)});
+    widgets::fancy_checkbox(doubtful, {"Play doubtful bars", 13.5f, t.text, widgets::serif_font(13.5f)});
     if (doubtful != doubtful_bars) out.doubtful_bars = doubtful;
     ImGui::Dummy(ImVec2(0, 6));
     // "Tempo" on the left; "−", the tempo and "+" from the right edge inwards.
     const float left = ImGui::GetCursorScreenPos().x, right = left + 180;
-    theme::label({"Tempo", 13.5f, t.text, theme::serif_font(13.5f)});
+    widgets::label({"Tempo", 13.5f, t.text, widgets::serif_font(13.5f)});
     const std::string bpm = std::to_string(base_bpm) + " BPM";
-    const float bpm_width = theme::measure_text(bpm, 13.5f, theme::serif_font(13.5f)).x;
+    const float bpm_width = theme::measure_text(bpm, 13.5f, widgets::serif_font(13.5f)).x;
     ImGui::SameLine(0, 0);
     ImGui::SetCursorScreenPos({right - 20 - 4 - bpm_width - 4 - 20, ImGui::GetCursorScreenPos().y});
     if (tempo_key(reg, "\u2212", "score_tempo_down", base_bpm > 30, "Slower"))
       out.tempo = uint16_t(std::max(0, int(base_bpm) - 5));
     ImGui::SameLine(0, 4);
-    theme::label({bpm, 13.5f, t.text, theme::serif_font(13.5f)});
+    widgets::label({bpm, 13.5f, t.text, widgets::serif_font(13.5f)});
     ImGui::SameLine(0, 4);
     if (tempo_key(reg, "+", "score_tempo_up", base_bpm < 240, "Faster")) out.tempo = uint16_t(base_bpm + 5);
     ImGui::Dummy(ImVec2(0, 6));
@@ -219,7 +219,7 @@ ToolboxFrame show_toolbox_content(chrome::ChromeRegistry& reg, const StripInput&
 
   // 1. The menu bar, laid out horizontally from the left edge.
   ImGui::SetCursorScreenPos(iv(area.min));
-  theme::menu_bar_style();
+  widgets::menu_bar_style();
   const ImGuiLayoutType layout = w->DC.LayoutType;
   w->DC.LayoutType = ImGuiLayoutType_Horizontal;
   ImGui::BeginGroup();
@@ -228,7 +228,7 @@ ToolboxFrame show_toolbox_content(chrome::ChromeRegistry& reg, const StripInput&
   out.menu = chrome::show_menu_bar(menus);
   ImGui::EndGroup();
   w->DC.LayoutType = layout;
-  theme::pop_menu_bar_style();
+  widgets::pop_menu_bar_style();
   r.menu_right = ImGui::GetItemRectMax().x;
 
   // 2. The right-hand cluster.
@@ -323,7 +323,7 @@ ToolboxFrame show_toolbox_content(chrome::ChromeRegistry& reg, const StripInput&
     r.badge_shown = true;
     const Vec2 size{theme::measure_text(badge.text, 12).x + 14, 20};
     row.place(size);
-    theme::Response b = strip_badge(badge.text, badge.emphasised, th);
+    widgets::Response b = strip_badge(badge.text, badge.emphasised, th);
     if (b.hovered) ImGui::SetTooltip("%.*s", int(kBadgeHover.size()), kBadgeHover.data());
     chrome::note_rect(reg, "zoom_badge", b.rect);
     r.badge = b.clicked;
@@ -336,7 +336,7 @@ ToolboxFrame show_toolbox_content(chrome::ChromeRegistry& reg, const StripInput&
   if (title) {
     const TitlePlace place = title_place(r.menu_right, r.cluster_left, *title);
     if (place.drawn) {
-      const theme::Family serif = theme::serif_font(kTitleSize);
+      const theme::Family serif = widgets::serif_font(kTitleSize);
       const std::string text = elide_to_width(*title, place.max_width, [&](std::string_view t) {
         return theme::measure_text(t, kTitleSize, serif).x;
       });

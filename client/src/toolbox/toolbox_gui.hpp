@@ -32,9 +32,9 @@ ToolboxFrame show_toolbox_content(chrome::ChromeRegistry& reg, const StripInput&
 PlayMenuResult show_score_play_menu(chrome::ChromeRegistry& reg, chrome::Vec2 at, chrome::AppTheme theme,
                                     bool doubtful_bars, uint16_t base_bpm);
 // The popup's full-width jump row, recorded as "score_jump_start"; a click is the jump.
-theme::Response jump_start_row(chrome::ChromeRegistry& reg, chrome::AppTheme theme);
+widgets::Response jump_start_row(chrome::ChromeRegistry& reg, chrome::AppTheme theme);
 
 // A small clickable text badge, emphasised when asked.
-theme::Response strip_badge(std::string_view text, bool emphasised, AppTheme theme);
+widgets::Response strip_badge(std::string_view text, bool emphasised, AppTheme theme);
 
 }  // namespace client::toolbox

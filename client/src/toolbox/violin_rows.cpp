@@ -32,7 +32,7 @@ bool swatches_and_picker(options_bar::Row& row, std::string_view picker_id, Rgba
   }
   row.place();
   theme::Color32 drawing = options_bar::drawing_from_bytes(to_bytes(colour));
-  if (theme::color_picker_button(picker_id, drawing, theme::AlphaMode::Editable)) {
+  if (widgets::color_picker_button(picker_id, drawing, widgets::AlphaMode::Editable)) {
     colour = to_rgba(options_bar::bytes_from_drawing(drawing));
     changed = true;
   }
@@ -101,7 +101,7 @@ void show_violin_harmonic_row(options_bar::Row& row, HarmonicCopy& c, theme::App
     options_bar::draw_caption(row, "Note:");
     if (options_bar::draw_segment(row, "‹", false).fancy_tooltip("A semitone down").clicked) step_stopped_pitch(c, -1);
     row.place();
-    theme::label({vh::Pitch::name(c.style.stopped_pitch), 11, pitch_name_colour(th), theme::Family::Proportional,
+    widgets::label({vh::Pitch::name(c.style.stopped_pitch), 11, pitch_name_colour(th), theme::Family::Proportional,
                   false, true});
     if (options_bar::draw_segment(row, "›", false).fancy_tooltip("A semitone up").clicked) step_stopped_pitch(c, +1);
   }

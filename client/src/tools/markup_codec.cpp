@@ -27,7 +27,7 @@ base::Result<R> decode_canonical(std::span<const uint8_t> bytes) {
 template <class R>
 base::Result<R> decode(std::span<const uint8_t> bytes) {
   auto r = base::decode_lenient<R>(bytes);
-  if (r && turn().quarter_turns != 0) canvas::to_view(*r, turn());
+  if (r && turn().quarter_turns != 0) geometry::to_view(*r, turn());
   return r;
 }
 
@@ -35,20 +35,20 @@ template <class R>
 std::vector<uint8_t> encode(const R& r) {
   if (turn().quarter_turns == 0) return base::encode_record(r);
   R copy = r;
-  canvas::to_canonical(copy, turn());
+  geometry::to_canonical(copy, turn());
   return base::encode_record(copy);
 }
 
 template <class R>
 R load(const R& r) {
   R copy = r;
-  if (turn().quarter_turns != 0) canvas::to_view(copy, turn());
+  if (turn().quarter_turns != 0) geometry::to_view(copy, turn());
   return copy;
 }
 
 template <class R>
 R store(R r) {
-  if (turn().quarter_turns != 0) canvas::to_canonical(r, turn());
+  if (turn().quarter_turns != 0) geometry::to_canonical(r, turn());
   return r;
 }
 
@@ -60,11 +60,11 @@ R store(R r) {
   template R store<R>(R);
 
 namespace {
-thread_local canvas::Rotation t_turn{};
+thread_local geometry::Rotation t_turn{};
 }
 
-canvas::Rotation turn() { return t_turn; }
-void set_turn(canvas::Rotation r) { t_turn = canvas::Rotation{static_cast<uint8_t>(r.quarter_turns % 4)}; }
+geometry::Rotation turn() { return t_turn; }
+void set_turn(geometry::Rotation r) { t_turn = geometry::Rotation{static_cast<uint8_t>(r.quarter_turns % 4)}; }
 
 std::optional<shared::masking_tape::MaskStateData> decode_mask_state(std::span<const uint8_t> bytes) {
   auto r = base::decode_lenient<shared::masking_tape::MaskStateData>(bytes);

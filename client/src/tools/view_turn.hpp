@@ -9,19 +9,19 @@
 namespace client::tools::view_frame {
 
 // The current thread's view turn (0 on every thread until set).
-canvas::Rotation turn();
-void set_turn(canvas::Rotation r);
+geometry::Rotation turn();
+void set_turn(geometry::Rotation r);
 
 // Sets the turn for a scope and restores the earlier value when it ends.
 class TurnScope {
  public:
-  explicit TurnScope(canvas::Rotation r) : saved_(turn()) { set_turn(r); }
+  explicit TurnScope(geometry::Rotation r) : saved_(turn()) { set_turn(r); }
   ~TurnScope() { set_turn(saved_); }
   TurnScope(const TurnScope&) = delete;
   TurnScope& operator=(const TurnScope&) = delete;
 
  private:
-  canvas::Rotation saved_;
+  geometry::Rotation saved_;
 };
 
 }  // namespace client::tools::view_frame

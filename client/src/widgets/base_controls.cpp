@@ -7,29 +7,29 @@
 
 #include "imgui_internal.h"
 
-namespace client::theme {
+namespace client::widgets {
 
 namespace {
 
 // The state the widget of `id` is in, as far as it is known before the widget runs: pressed
 // while it holds the pointer, hovered when the pointer was over it in the last frame.
-WidgetState state_before(ImGuiID id) {
+theme::WidgetState state_before(ImGuiID id) {
   const ImGuiContext& g = *GImGui;
-  if (g.ActiveId == id) return WidgetState::Pressed;
-  if (g.HoveredIdPreviousFrame == id) return WidgetState::Hovered;
-  return WidgetState::Idle;
+  if (g.ActiveId == id) return theme::WidgetState::Pressed;
+  if (g.HoveredIdPreviousFrame == id) return theme::WidgetState::Hovered;
+  return theme::WidgetState::Idle;
 }
 
 // The state after the widget ran, from its own item flags.
-WidgetState state_after() {
-  if (ImGui::IsItemActive()) return WidgetState::Pressed;
-  if (ImGui::IsItemHovered()) return WidgetState::Hovered;
-  return WidgetState::Idle;
+theme::WidgetState state_after() {
+  if (ImGui::IsItemActive()) return theme::WidgetState::Pressed;
+  if (ImGui::IsItemHovered()) return theme::WidgetState::Hovered;
+  return theme::WidgetState::Idle;
 }
 
-void outline(ImVec2 min, ImVec2 max, const StateLook& look) {
+void outline(ImVec2 min, ImVec2 max, const theme::StateLook& look) {
   if (look.outline_width <= 0 || look.outline.a == 0) return;
-  ImGui::GetWindowDrawList()->AddRect(min, max, to_toolkit(look.outline), ImGui::GetStyle().FrameRounding, 0,
+  ImGui::GetWindowDrawList()->AddRect(min, max, theme::to_toolkit(look.outline), ImGui::GetStyle().FrameRounding, 0,
                                       look.outline_width);
 }
 
@@ -38,17 +38,17 @@ void outline(ImVec2 min, ImVec2 max, const StateLook& look) {
 // change of state shows its text colour from the next frame, which is asked for at once).
 template <class Widget, class Frame>
 bool framed(const char* label, Widget&& widget, Frame&& frame_of) {
-  const AppTheme theme = active_theme();
-  const WidgetState before = state_before(ImGui::GetID(label));
-  ImGui::PushStyleColor(ImGuiCol_Text, to_toolkit(widget_look(theme, before).text));
+  const theme::AppTheme theme = theme::active_theme();
+  const theme::WidgetState before = state_before(ImGui::GetID(label));
+  ImGui::PushStyleColor(ImGuiCol_Text, theme::to_toolkit(theme::widget_look(theme, before).text));
   ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0f);
   const bool result = widget();
   ImGui::PopStyleVar();
   ImGui::PopStyleColor();
-  const WidgetState after = state_after();
+  const theme::WidgetState after = state_after();
   const auto [min, max] = frame_of();
-  outline(min, max, widget_look(theme, after));
-  if (after != before) request_repaint();
+  outline(min, max, theme::widget_look(theme, after));
+  if (after != before) theme::request_repaint();
   return result;
 }
 
@@ -78,13 +78,13 @@ bool checkbox(const char* label, bool* value) {
 }
 
 bool selectable(const char* label, bool selected, ImGuiSelectableFlags flags, ImVec2 size) {
-  const AppTheme theme = active_theme();
-  const StateLook look = selected ? selection_look(theme) : widget_look(theme, state_before(ImGui::GetID(label)));
-  ImGui::PushStyleColor(ImGuiCol_Text, to_toolkit(look.text));
+  const theme::AppTheme theme = theme::active_theme();
+  const theme::StateLook look = selected ? theme::selection_look(theme) : theme::widget_look(theme, state_before(ImGui::GetID(label)));
+  ImGui::PushStyleColor(ImGuiCol_Text, theme::to_toolkit(look.text));
   const bool result = ImGui::Selectable(label, selected, flags, size);
   ImGui::PopStyleColor();
-  if (selected) outline(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), selection_look(theme));
+  if (selected) outline(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), theme::selection_look(theme));
   return result;
 }
 
-}  // namespace client::theme
+}  // namespace client::widgets

@@ -4,11 +4,11 @@
 // slot for. Same arguments and results as the toolkit's widgets of the same names.
 #include "imgui.h"
 
-namespace client::theme {
+namespace client::widgets {
 
 bool button(const char* label, ImVec2 size = {0, 0});
 bool small_button(const char* label);
 bool checkbox(const char* label, bool* value);
 bool selectable(const char* label, bool selected, ImGuiSelectableFlags flags = 0, ImVec2 size = {0, 0});
 
-}  // namespace client::theme
+}  // namespace client::widgets

@@ -17,15 +17,15 @@
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/toolkit_bridge.hpp"
 
-namespace client::theme {
+namespace client::widgets {
 
-Response allocate_item(uint32_t id, Vec2 size, bool click) {
+Response allocate_item(uint32_t id, theme::Vec2 size, bool click) {
   Response r;
   r.id = id;
   ImGuiWindow* w = ImGui::GetCurrentWindow();
   ImRect bb(w->DC.CursorPos, ImVec2(w->DC.CursorPos.x + size.x, w->DC.CursorPos.y + size.y));
   ImGui::ItemSize(bb);
-  r.rect = {Vec2{bb.Min.x, bb.Min.y}, Vec2{bb.Max.x, bb.Max.y}};
+  r.rect = {theme::Vec2{bb.Min.x, bb.Min.y}, theme::Vec2{bb.Max.x, bb.Max.y}};
   r.enabled = !(GImGui->CurrentItemFlags & ImGuiItemFlags_Disabled);
   if (!ImGui::ItemAdd(bb, id)) return r;
   if (click) {
@@ -40,41 +40,41 @@ namespace {
 
 
 
-Response allocate(uint32_t id, Vec2 size, bool click = true) { return allocate_item(id, size, click); }
+Response allocate(uint32_t id, theme::Vec2 size, bool click = true) { return allocate_item(id, size, click); }
 
-void text_at(Vec2 pos, const StyledText& t, float wrap = 0) {
+void text_at(theme::Vec2 pos, const StyledText& t, float wrap = 0) {
   if (t.text.empty()) return;
-  ImFont* f = font_for(t.family, t.size);
+  ImFont* f = theme::font_for(t.family, t.size);
   std::string shown = bidi::holds_rtl(t.text) ? bidi::bidi_reshape(t.text) : std::string();
   const std::string& s = shown.empty() ? t.text : shown;
-  uint32_t col = to_toolkit(t.color);
-  dl()->AddText(f, t.size, iv(pos), col, s.data(), s.data() + s.size(), wrap);
-  if (t.strong) dl()->AddText(f, t.size, ImVec2(pos.x + 0.6f, pos.y), col, s.data(), s.data() + s.size(), wrap);
+  uint32_t col = theme::to_toolkit(t.color);
+  theme::dl()->AddText(f, t.size, theme::iv(pos), col, s.data(), s.data() + s.size(), wrap);
+  if (t.strong) theme::dl()->AddText(f, t.size, ImVec2(pos.x + 0.6f, pos.y), col, s.data(), s.data() + s.size(), wrap);
 }
 
-Vec2 text_size(const StyledText& t, float wrap = 0) {
-  ImFont* f = font_for(t.family, t.size);
+theme::Vec2 text_size(const StyledText& t, float wrap = 0) {
+  ImFont* f = theme::font_for(t.family, t.size);
   ImVec2 s = f->CalcTextSizeA(t.size, FLT_MAX, wrap, t.text.data(), t.text.data() + t.text.size());
   return {s.x, s.y};
 }
 
 // The size the toolkit's tooltip window takes this frame for what it held the frame before; none
 // when it was not open then, as it is then laid out unseen and its place does not matter.
-std::optional<Vec2> tooltip_size_this_frame() {
+std::optional<theme::Vec2> tooltip_size_this_frame() {
   char name[16];
   ImFormatString(name, IM_ARRAYSIZE(name), "##Tooltip_%02d", GImGui->TooltipOverrideCount);
   ImGuiWindow* w = ImGui::FindWindowByName(name);
   if (!w || !w->WasActive) return std::nullopt;
-  return vv(ImGui::CalcWindowNextAutoFitSize(w));
+  return theme::vv(ImGui::CalcWindowNextAutoFitSize(w));
 }
 
 // Opens the tooltip window beside `anchor`, inside the window; `width` bounds its text (FLT_MAX: no
 // bound).
-void begin_tooltip_beside(Rect anchor, float width, bool above) {
+void begin_tooltip_beside(theme::Rect anchor, float width, bool above) {
   ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(width + 12, FLT_MAX));
-  const Vec2 size = tooltip_size_this_frame().value_or(Vec2{0, 0});
+  const theme::Vec2 size = tooltip_size_this_frame().value_or(theme::Vec2{0, 0});
   const ImVec2 display = ImGui::GetIO().DisplaySize;
-  ImGui::SetNextWindowPos(iv(tooltip_position(anchor, size, vv(display), above)));
+  ImGui::SetNextWindowPos(theme::iv(tooltip_position(anchor, size, theme::vv(display), above)));
   ImGui::BeginTooltip();
 }
 
@@ -84,14 +84,14 @@ void show_tooltip_for(const Response& r, float width, const std::function<void()
   ImGui::EndTooltip();
 }
 
-bool hover_help(const Response& r) { return r.hovered && hover_help_ready(); }
+bool hover_help(const Response& r) { return r.hovered && theme::hover_help_ready(); }
 
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Hover help
 
-Vec2 tooltip_position(Rect anchor, Vec2 size, Vec2 display, bool above) {
+theme::Vec2 tooltip_position(theme::Rect anchor, theme::Vec2 size, theme::Vec2 display, bool above) {
   static constexpr float kMargin = 4;
   const float below_y = anchor.max.y, above_y = anchor.min.y - size.y;
   const bool fits_below = below_y + size.y <= display.y - kMargin;
@@ -122,7 +122,7 @@ Response& Response::compact_tooltip(std::string_view text) {
 }
 
 Response& Response::fancy_disabled_tooltip(std::string_view text) {
-  if (!enabled && hover_help_ready() && ImGui::IsMouseHoveringRect(iv(rect.min), iv(rect.max))) {
+  if (!enabled && theme::hover_help_ready() && ImGui::IsMouseHoveringRect(theme::iv(rect.min), theme::iv(rect.max))) {
     std::string t(text);
     show_tooltip_for(*this, 280, [&] { label(tooltip_text(t), 280); });
   }
@@ -138,13 +138,13 @@ void fancy_tooltip_at_pointer(std::string_view id, std::string_view t, std::stri
   (void)id;
   const ImVec2 m = ImGui::GetIO().MousePos;
   // Beside the pointer's arrow: below and right of it, or above it where below has no room.
-  begin_tooltip_beside(Rect{{m.x + 16, m.y - 8}, {m.x + 16, m.y + 16}}, FLT_MAX, false);
+  begin_tooltip_beside(theme::Rect{{m.x + 16, m.y - 8}, {m.x + 16, m.y + 16}}, FLT_MAX, false);
   hover_card(t, "", body);
   ImGui::EndTooltip();
 }
 
 void hover_card(std::string_view t, std::string_view shortcut, std::string_view body) {
-  Tokens tk = tokens();
+  theme::Tokens tk = theme::tokens();
   label({std::string(t), 13, tk.text_strong, serif_font(13)});
   if (!shortcut.empty()) {
     ImGui::SameLine(0, 8);
@@ -156,9 +156,9 @@ void hover_card(std::string_view t, std::string_view shortcut, std::string_view 
 // ---------------------------------------------------------------------------------------------
 // Text styles
 
-Family serif_font(float) {
-  const FontSet* fs = current_fonts();
-  return fs && fs->serif ? Family::Serif : Family::Proportional;
+theme::Family serif_font(float) {
+  const theme::FontSet* fs = theme::current_fonts();
+  return fs && fs->serif ? theme::Family::Serif : theme::Family::Proportional;
 }
 
 std::string tracked(std::string_view text) {
@@ -173,45 +173,45 @@ std::string tracked(std::string_view text) {
 }
 
 Response label(const StyledText& t, float wrap) {
-  Vec2 size = text_size(t, wrap);
+  theme::Vec2 size = text_size(t, wrap);
   ImGuiWindow* w = ImGui::GetCurrentWindow();
-  Vec2 pos = vv(w->DC.CursorPos);
+  theme::Vec2 pos = theme::vv(w->DC.CursorPos);
   Response r = allocate(0, size, false);
-  r.hovered = ImGui::IsMouseHoveringRect(iv(r.rect.min), iv(r.rect.max)) && ImGui::IsWindowHovered();
+  r.hovered = ImGui::IsMouseHoveringRect(theme::iv(r.rect.min), theme::iv(r.rect.max)) && ImGui::IsWindowHovered();
   text_at(pos, t, wrap);
   return r;
 }
 
-Response title(std::string_view text, float size) { return label({std::string(text), size, tokens().text_strong}); }
-Response caption(std::string_view text) { return label({std::string(text), 12, tokens().text_muted}); }
-Response eyebrow(std::string_view text) { return label({tracked(text), 11, tokens().accent}); }
-StyledText hint(std::string_view text) { return {std::string(text), 15, tokens().text_muted}; }
+Response title(std::string_view text, float size) { return label({std::string(text), size, theme::tokens().text_strong}); }
+Response caption(std::string_view text) { return label({std::string(text), 12, theme::tokens().text_muted}); }
+Response eyebrow(std::string_view text) { return label({tracked(text), 11, theme::tokens().accent}); }
+StyledText hint(std::string_view text) { return {std::string(text), 15, theme::tokens().text_muted}; }
 StyledText library_hint(std::string_view text) {
-  return {std::string(text), 12.5f, tokens().text_muted, serif_font(12.5f), true};
+  return {std::string(text), 12.5f, theme::tokens().text_muted, serif_font(12.5f), true};
 }
-StyledText tooltip_text(std::string_view text) { return {std::string(text), 12, tokens().text_strong, serif_font(12)}; }
+StyledText tooltip_text(std::string_view text) { return {std::string(text), 12, theme::tokens().text_strong, serif_font(12)}; }
 StyledText compact_tooltip_text(std::string_view text) {
-  return {std::string(text), 10.5f, tokens().text_strong, serif_font(10.5f)};
+  return {std::string(text), 10.5f, theme::tokens().text_strong, serif_font(10.5f)};
 }
 
 Response section_eyebrow(std::string_view text) {
   ImDrawListSplitter sp;
-  sp.Split(dl(), 2);
-  sp.SetCurrentChannel(dl(), 1);
+  sp.Split(theme::dl(), 2);
+  sp.SetCurrentChannel(theme::dl(), 1);
   ImGui::Dummy(ImVec2(8, 0));
   ImGui::SameLine(0, 0);
   Response r = eyebrow(text);
-  sp.SetCurrentChannel(dl(), 0);
-  Shapes plaque = eyebrow_plaque_shapes(r.rect, active_theme());
-  if (!plaque.empty()) paint(dl(), plaque);
-  sp.Merge(dl());
+  sp.SetCurrentChannel(theme::dl(), 0);
+  theme::Shapes plaque = theme::eyebrow_plaque_shapes(r.rect, theme::active_theme());
+  if (!plaque.empty()) theme::paint(theme::dl(), plaque);
+  sp.Merge(theme::dl());
   return r;
 }
 
 Truncated paint_truncated(const StyledText& t, float width) {
   float avail = ImGui::GetContentRegionAvail().x;
   if (width > 0) avail = std::min(avail, width);
-  Vec2 full = text_size(t);
+  theme::Vec2 full = text_size(t);
   Truncated out{t.text, {}, full.x > avail};
   StyledText shown = t;
   if (out.truncated) {
@@ -224,10 +224,10 @@ Truncated paint_truncated(const StyledText& t, float width) {
       --n;
     shown.text = bidi::to_utf8(std::u32string_view(c).substr(0, n)) + "\u2026";
   }
-  Vec2 pos = vv(ImGui::GetCursorScreenPos());
-  Vec2 size = text_size(shown);
+  theme::Vec2 pos = theme::vv(ImGui::GetCursorScreenPos());
+  theme::Vec2 size = text_size(shown);
   out.response = allocate(ImGui::GetID(t.text.c_str()), size, false);
-  if (ImGui::IsRectVisible(iv(out.response.rect.min), iv(out.response.rect.max))) text_at(pos, shown);
+  if (ImGui::IsRectVisible(theme::iv(out.response.rect.min), theme::iv(out.response.rect.max))) text_at(pos, shown);
   return out;
 }
 
@@ -235,13 +235,13 @@ Truncated paint_truncated(const StyledText& t, float width) {
 // Buttons
 
 Response add(const ButtonSpec& b) {
-  Vec2 ts = text_size(b.label);
-  Vec2 size{std::max(b.min_size.x, ts.x + 2 * b.padding.x), std::max(b.min_size.y, ts.y + 2 * b.padding.y)};
+  theme::Vec2 ts = text_size(b.label);
+  theme::Vec2 size{std::max(b.min_size.x, ts.x + 2 * b.padding.x), std::max(b.min_size.y, ts.y + 2 * b.padding.y)};
   Response r = allocate(b.id != 0 ? b.id : ImGui::GetID(b.label.text.c_str()), size);
   if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
   // In Spruce the end-of-frame wood pass finds these fills and lays the grain over them.
-  paint(dl(), RectShape{r.rect, b.rounding, b.fill, {b.outline_width, b.outline}});
-  if (r.held && r.hovered) paint(dl(), RectShape{r.rect, b.rounding, tokens().accent_wash, {}});
+  theme::paint(theme::dl(), theme::RectShape{r.rect, b.rounding, b.fill, {b.outline_width, b.outline}});
+  if (r.held && r.hovered) theme::paint(theme::dl(), theme::RectShape{r.rect, b.rounding, theme::tokens().accent_wash, {}});
   text_at({r.rect.center().x - ts.x / 2, r.rect.center().y - ts.y / 2}, b.label);
   return r;
 }
@@ -252,9 +252,9 @@ ButtonSpec chip(std::string_view l, const ChipStyle& s) {
 
 namespace {
 ButtonSpec toggle_chip_spec(std::string_view l, bool on, float min_width) {
-  Tokens t = tokens();
+  theme::Tokens t = theme::tokens();
   ChipStyle s = on ? ChipStyle{t.accent, t.on_accent, t.accent_bright, 13}
-                   : ChipStyle{active_theme() == AppTheme::DarkRosewood ? rgb(20, 17, 16) : t.surface, t.text_muted,
+                   : ChipStyle{theme::active_theme() == theme::AppTheme::DarkRosewood ? theme::rgb(20, 17, 16) : t.surface, t.text_muted,
                                t.border, 13};
   ButtonSpec b = chip(l, s);
   b.min_size = {min_width, 34};
@@ -280,9 +280,9 @@ ButtonSpec skinned(std::string_view l, const ChipStyle& s) {
 
 namespace {
 ButtonSpec secondary_compact_spec(std::string_view l) {
-  Tokens t = tokens();
-  bool spruce = active_theme() == AppTheme::Spruce;
-  ButtonSpec b = skinned(l, {spruce ? rgb(234, 219, 192) : t.field, t.text, spruce ? t.track : t.border, 12});
+  theme::Tokens t = theme::tokens();
+  bool spruce = theme::active_theme() == theme::AppTheme::Spruce;
+  ButtonSpec b = skinned(l, {spruce ? theme::rgb(234, 219, 192) : t.field, t.text, spruce ? t.track : t.border, 12});
   b.padding = {12, 2};
   b.rounding = 13.5f;
   b.min_size = {0, 27};
@@ -298,120 +298,120 @@ Response secondary_compact_with_id(uint32_t id, std::string_view l) {
   return add(b);
 }
 
-std::pair<Color32, Color32> primary_fill_stops(AppTheme theme, float hover) {
+std::pair<theme::Color32, theme::Color32> primary_fill_stops(theme::AppTheme theme, float hover) {
   struct Stops {
-    Color32 top_rest, top_lit, bottom_rest, bottom_lit;
+    theme::Color32 top_rest, top_lit, bottom_rest, bottom_lit;
   };
   Stops s;
   switch (theme) {
-    case AppTheme::DarkRosewood:
-      s = {rgb(232, 182, 101), rgb(255, 201, 120), rgb(180, 118, 58), rgb(210, 160, 92)};
+    case theme::AppTheme::DarkRosewood:
+      s = {theme::rgb(232, 182, 101), theme::rgb(255, 201, 120), theme::rgb(180, 118, 58), theme::rgb(210, 160, 92)};
       break;
-    case AppTheme::IvoryWhite: s = {rgb(118, 118, 124), rgb(150, 150, 156), rgb(86, 86, 90), rgb(118, 118, 124)}; break;
-    case AppTheme::Nocturn: s = {rgb(45, 130, 230), rgb(70, 150, 240), rgb(28, 105, 196), rgb(45, 130, 230)}; break;
-    default: s = {rgb(186, 119, 40), rgb(206, 139, 60), rgb(148, 85, 23), rgb(186, 119, 40)}; break;
+    case theme::AppTheme::IvoryWhite: s = {theme::rgb(118, 118, 124), theme::rgb(150, 150, 156), theme::rgb(86, 86, 90), theme::rgb(118, 118, 124)}; break;
+    case theme::AppTheme::Nocturn: s = {theme::rgb(45, 130, 230), theme::rgb(70, 150, 240), theme::rgb(28, 105, 196), theme::rgb(45, 130, 230)}; break;
+    default: s = {theme::rgb(186, 119, 40), theme::rgb(206, 139, 60), theme::rgb(148, 85, 23), theme::rgb(186, 119, 40)}; break;
   }
   double u = std::clamp(0.6 * double(hover), 0.0, 1.0);
-  return {lerp_opaque(s.top_rest, s.top_lit, u), lerp_opaque(s.bottom_rest, s.bottom_lit, u)};
+  return {theme::lerp_opaque(s.top_rest, s.top_lit, u), theme::lerp_opaque(s.bottom_rest, s.bottom_lit, u)};
 }
 
-Response primary_sized(std::string_view l, Vec2 min_size, float f, float h0, float p) {
-  AppTheme theme = active_theme();
-  Tokens tk = tokens_for(theme);
+Response primary_sized(std::string_view l, theme::Vec2 min_size, float f, float h0, float p) {
+  theme::AppTheme theme = theme::active_theme();
+  theme::Tokens tk = theme::tokens_for(theme);
   StyledText lt{std::string(l), f, tk.on_accent};
-  Vec2 ts = text_size(lt);
-  Vec2 size{std::max(min_size.x, ts.x + 2 * p), std::max(min_size.y, h0)};
+  theme::Vec2 ts = text_size(lt);
+  theme::Vec2 size{std::max(min_size.x, ts.x + 2 * p), std::max(min_size.y, h0)};
   Response r = allocate(ImGui::GetID(lt.text.empty() ? "##primary" : lt.text.c_str()), size);
-  float t = animate_bool(r.id, r.hovered, kHoverAnimationTime);
+  float t = theme::animate_bool(r.id, r.hovered, theme::kHoverAnimationTime);
   float rad = std::min(size.y / 2, 18.0f);
   if (t > 0) {
-    Color32 halo = theme == AppTheme::DarkRosewood
-                       ? from_unmultiplied(255, 201, 120, static_cast<uint8_t>(std::min(std::floor(70 * t), 255.0f)))
-                       : from_unmultiplied(tk.accent_bright.r, tk.accent_bright.g, tk.accent_bright.b,
+    theme::Color32 halo = theme == theme::AppTheme::DarkRosewood
+                       ? theme::from_unmultiplied(255, 201, 120, static_cast<uint8_t>(std::min(std::floor(70 * t), 255.0f)))
+                       : theme::from_unmultiplied(tk.accent_bright.r, tk.accent_bright.g, tk.accent_bright.b,
                                            static_cast<uint8_t>(std::min(std::floor(50 * t), 255.0f)));
-    paint(dl(), ShadowShape{r.rect, rad, {0, 2}, 18 * t, 0, halo});
+    theme::paint(theme::dl(), theme::ShadowShape{r.rect, rad, {0, 2}, 18 * t, 0, halo});
   }
   auto [top, bottom] = primary_fill_stops(theme, t);
-  paint(dl(), gradient_shapes(r.rect, top, bottom, rad));
-  Color32 outline = theme == AppTheme::DarkRosewood ? rgba(56, 56, 56, 56) : tk.accent_bright;
-  paint(dl(), RectShape{r.rect, rad, kTransparent, {1, outline}});
+  theme::paint(theme::dl(), theme::gradient_shapes(r.rect, top, bottom, rad));
+  theme::Color32 outline = theme == theme::AppTheme::DarkRosewood ? theme::rgba(56, 56, 56, 56) : tk.accent_bright;
+  theme::paint(theme::dl(), theme::RectShape{r.rect, rad, theme::kTransparent, {1, outline}});
   if (!lt.text.empty()) text_at(r.rect.center() - ts * 0.5f, lt);
   if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
   return r;
 }
 
-Response count_badge_tinted(std::string_view text, Color32 tint) {
-  bool dark = active_theme() == AppTheme::DarkRosewood;
-  Tokens t = tokens();
+Response count_badge_tinted(std::string_view text, theme::Color32 tint) {
+  bool dark = theme::active_theme() == theme::AppTheme::DarkRosewood;
+  theme::Tokens t = theme::tokens();
   StyledText lt{std::string(text), 11, tint};
-  Vec2 ts = text_size(lt);
-  Vec2 pos = vv(ImGui::GetCursorScreenPos());
+  theme::Vec2 ts = text_size(lt);
+  theme::Vec2 pos = theme::vv(ImGui::GetCursorScreenPos());
   Response r = allocate(ImGui::GetID(lt.text.c_str()), {ts.x + 16, ts.y + 6}, false);
-  paint(dl(), RectShape{r.rect, 9, dark ? rgb(20, 17, 16) : t.surface, {1, dark ? rgb(46, 39, 33) : t.border}});
-  text_at(pos + Vec2{8, 3}, lt);
+  theme::paint(theme::dl(), theme::RectShape{r.rect, 9, dark ? theme::rgb(20, 17, 16) : t.surface, {1, dark ? theme::rgb(46, 39, 33) : t.border}});
+  text_at(pos + theme::Vec2{8, 3}, lt);
   return r;
 }
 
 void keycap(std::string_view text) {
-  Tokens t = tokens();
+  theme::Tokens t = theme::tokens();
   StyledText lt{std::string(text), 10.5f, t.text};
-  Vec2 ts = text_size(lt);
-  Vec2 pos = vv(ImGui::GetCursorScreenPos());
+  theme::Vec2 ts = text_size(lt);
+  theme::Vec2 pos = theme::vv(ImGui::GetCursorScreenPos());
   Response r = allocate(0, {ts.x + 10, ts.y + 2}, false);
-  paint(dl(), RectShape{r.rect, 4, t.field, {1, t.track}});
-  text_at(pos + Vec2{5, 1}, lt);
+  theme::paint(theme::dl(), theme::RectShape{r.rect, 4, t.field, {1, t.track}});
+  text_at(pos + theme::Vec2{5, 1}, lt);
 }
 
 Response fancy_checkbox(bool& flag, const StyledText& lab) {
-  Tokens t = tokens();
+  theme::Tokens t = theme::tokens();
   float avail = ImGui::GetContentRegionAvail().x;
   StyledText lt = lab;
   if (lt.size <= 0) lt.size = 13;
-  Vec2 ts = lt.text.empty() ? Vec2{0, 0} : text_size(lt, std::max(avail - 26, 1.0f));
-  Vec2 pos = vv(ImGui::GetCursorScreenPos());
+  theme::Vec2 ts = lt.text.empty() ? theme::Vec2{0, 0} : text_size(lt, std::max(avail - 26, 1.0f));
+  theme::Vec2 pos = theme::vv(ImGui::GetCursorScreenPos());
   Response r =
       allocate(ImGui::GetID(lt.text.empty() ? "##checkbox" : lt.text.c_str()), {ts.x + 26, std::max(ts.y, 18.0f)});
   if (r.clicked) {
     flag = !flag;
     r.changed = true;
   }
-  if (ImGui::IsRectVisible(iv(r.rect.min), iv(r.rect.max))) {
-    float k = animate_bool(r.id, flag, kDefaultAnimationTime);
-    Rect box = Rect::from_size({pos.x, pos.y + (r.rect.height() - 18) / 2}, {18, 18});
-    paint(dl(), RectShape{box, 4, flag ? t.accent : t.surface, {1, (flag || r.hovered) ? t.accent : t.border}});
-    Vec2 P0 = box.min + Vec2{4.32f, 9.54f}, P1 = box.min + Vec2{7.74f, 12.96f}, P2 = box.min + Vec2{13.86f, 5.40f};
-    if (k > 0) paint(dl(), LineShape{P0, P0 + (P1 - P0) * std::min(2 * k, 1.0f), {2, t.on_accent}});
-    if (k > 0.5f) paint(dl(), LineShape{P1, P1 + (P2 - P1) * (2 * k - 1), {2, t.on_accent}});
+  if (ImGui::IsRectVisible(theme::iv(r.rect.min), theme::iv(r.rect.max))) {
+    float k = theme::animate_bool(r.id, flag, theme::kDefaultAnimationTime);
+    theme::Rect box = theme::Rect::from_size({pos.x, pos.y + (r.rect.height() - 18) / 2}, {18, 18});
+    theme::paint(theme::dl(), theme::RectShape{box, 4, flag ? t.accent : t.surface, {1, (flag || r.hovered) ? t.accent : t.border}});
+    theme::Vec2 P0 = box.min + theme::Vec2{4.32f, 9.54f}, P1 = box.min + theme::Vec2{7.74f, 12.96f}, P2 = box.min + theme::Vec2{13.86f, 5.40f};
+    if (k > 0) theme::paint(theme::dl(), theme::LineShape{P0, P0 + (P1 - P0) * std::min(2 * k, 1.0f), {2, t.on_accent}});
+    if (k > 0.5f) theme::paint(theme::dl(), theme::LineShape{P1, P1 + (P2 - P1) * (2 * k - 1), {2, t.on_accent}});
     if (!lt.text.empty()) text_at({box.max.x + 8, r.rect.center().y - ts.y / 2}, lt, std::max(avail - 26, 1.0f));
   }
   return r;
 }
 
-Response icon_button_sized(IconPainter icon, Color32 ink, float size) {
+Response icon_button_sized(theme::IconPainter icon, theme::Color32 ink, float size) {
   Response r = allocate(ImGui::GetID(reinterpret_cast<const void*>(icon)), {size, size});
   struct Look {
-    Color32 fill, fill_h, out, out_h, icon_h;
+    theme::Color32 fill, fill_h, out, out_h, icon_h;
   };
   Look l;
-  switch (active_theme()) {
-    case AppTheme::DarkRosewood:
-      l = {rgb(20, 17, 16), rgb(20, 17, 16), rgb(46, 39, 33), rgb(90, 74, 56), rgb(232, 182, 101)};
+  switch (theme::active_theme()) {
+    case theme::AppTheme::DarkRosewood:
+      l = {theme::rgb(20, 17, 16), theme::rgb(20, 17, 16), theme::rgb(46, 39, 33), theme::rgb(90, 74, 56), theme::rgb(232, 182, 101)};
       break;
-    case AppTheme::IvoryWhite:
-      l = {rgb(255, 255, 255), rgb(234, 234, 237), rgb(210, 210, 215), rgb(86, 86, 90), rgb(86, 86, 90)};
+    case theme::AppTheme::IvoryWhite:
+      l = {theme::rgb(255, 255, 255), theme::rgb(234, 234, 237), theme::rgb(210, 210, 215), theme::rgb(86, 86, 90), theme::rgb(86, 86, 90)};
       break;
-    case AppTheme::Nocturn:
-      l = {rgb(248, 251, 255), rgb(232, 240, 248), rgb(204, 218, 234), rgb(28, 105, 196), rgb(28, 105, 196)};
+    case theme::AppTheme::Nocturn:
+      l = {theme::rgb(248, 251, 255), theme::rgb(232, 240, 248), theme::rgb(204, 218, 234), theme::rgb(28, 105, 196), theme::rgb(28, 105, 196)};
       break;
     default:
-      l = {rgb(250, 245, 237), rgb(239, 230, 216), rgb(216, 200, 176), rgb(148, 85, 23), rgb(148, 85, 23)};
+      l = {theme::rgb(250, 245, 237), theme::rgb(239, 230, 216), theme::rgb(216, 200, 176), theme::rgb(148, 85, 23), theme::rgb(148, 85, 23)};
       break;
   }
-  paint(dl(), RectShape{r.rect, size / 2, r.hovered ? l.fill_h : l.fill, {}});
-  paint(dl(), RectShape{r.rect, size / 2, kTransparent, {1, r.hovered ? l.out_h : l.out}});
-  Shapes s;
+  theme::paint(theme::dl(), theme::RectShape{r.rect, size / 2, r.hovered ? l.fill_h : l.fill, {}});
+  theme::paint(theme::dl(), theme::RectShape{r.rect, size / 2, theme::kTransparent, {1, r.hovered ? l.out_h : l.out}});
+  theme::Shapes s;
   icon(s, r.rect.shrink(0.29f * size), r.hovered ? l.icon_h : ink);
-  paint(dl(), s);
+  theme::paint(theme::dl(), s);
   if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
   return r;
 }
@@ -419,25 +419,25 @@ Response icon_button_sized(IconPainter icon, Color32 ink, float size) {
 // ---------------------------------------------------------------------------------------------
 // Frames
 
-WindowFrame modal_frame_for(AppTheme theme) {
+WindowFrame modal_frame_for(theme::AppTheme theme) {
   WindowFrame f{
-      24, 24, 20, 20, 12, {1, rgba(75, 40, 7, 60)}, {0, 8}, 20, 0, rgba(0, 0, 0, 50), rgba(248, 243, 235, 250)};
+      24, 24, 20, 20, 12, {1, theme::rgba(75, 40, 7, 60)}, {0, 8}, 20, 0, theme::rgba(0, 0, 0, 50), theme::rgba(248, 243, 235, 250)};
   switch (theme) {
-    case AppTheme::DarkRosewood:
-      f.outline.color = rgba(110, 89, 24, 60);
+    case theme::AppTheme::DarkRosewood:
+      f.outline.color = theme::rgba(110, 89, 24, 60);
       f.shadow_blur = 24;
-      f.shadow_color = rgba(0, 0, 0, 150);
-      f.fill = rgba(25, 23, 21, 245);
+      f.shadow_color = theme::rgba(0, 0, 0, 150);
+      f.fill = theme::rgba(25, 23, 21, 245);
       break;
-    case AppTheme::IvoryWhite:
-      f.outline.color = rgba(41, 41, 43, 60);
-      f.fill = rgba(253, 253, 253, 250);
+    case theme::AppTheme::IvoryWhite:
+      f.outline.color = theme::rgba(41, 41, 43, 60);
+      f.fill = theme::rgba(253, 253, 253, 250);
       break;
-    case AppTheme::SonataGold: break;
-    case AppTheme::Spruce: f.fill = rgba(248, 243, 234, 250); break;
-    case AppTheme::Nocturn:
-      f.outline.color = rgba(9, 51, 101, 60);
-      f.fill = rgba(246, 249, 253, 250);
+    case theme::AppTheme::SonataGold: break;
+    case theme::AppTheme::Spruce: f.fill = theme::rgba(248, 243, 234, 250); break;
+    case theme::AppTheme::Nocturn:
+      f.outline.color = theme::rgba(9, 51, 101, 60);
+      f.fill = theme::rgba(246, 249, 253, 250);
       break;
   }
   return f;
@@ -457,18 +457,18 @@ void shield(std::string_view name) {
   ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
   // Swallows clicks, drags and scrolls on the dimmed part.
   ImGui::InvisibleButton("##shield", io.DisplaySize);
-  paint(dl(), RectShape{{{0, 0}, {io.DisplaySize.x, io.DisplaySize.y}}, 0, rgba(0, 0, 0, 160), {}});
+  theme::paint(theme::dl(), theme::RectShape{{{0, 0}, {io.DisplaySize.x, io.DisplaySize.y}}, 0, theme::rgba(0, 0, 0, 160), {}});
   ImGui::End();
   ImGui::PopStyleVar(2);
   ImGui::PopStyleColor();
 }
 
-bool begin_modal(const char* name, Vec2 size) {
+bool begin_modal(const char* name, theme::Vec2 size) {
   shield(std::string(name) + "_shield");
-  WindowFrame f = modal_frame_for(active_theme());
+  WindowFrame f = modal_frame_for(theme::active_theme());
   ImGuiIO& io = ImGui::GetIO();
   ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x / 2, io.DisplaySize.y / 2), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-  ImGui::SetNextWindowSize(iv(size));
+  ImGui::SetNextWindowSize(theme::iv(size));
   ImGui::PushStyleColor(ImGuiCol_WindowBg, 0);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(f.margin_left, f.margin_top));
@@ -478,55 +478,55 @@ bool begin_modal(const char* name, Vec2 size) {
   ImGui::PopStyleColor();
   ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
   ImGuiWindow* w = ImGui::GetCurrentWindow();
-  Rect r{vv(w->Pos), vv(w->Pos) + vv(w->Size)};
-  dl()->PushClipRectFullScreen();
-  paint(dl(), ShadowShape{r, f.rounding, f.shadow_offset, f.shadow_blur, f.shadow_spread, f.shadow_color});
-  paint(dl(), RectShape{r, f.rounding, f.fill, f.outline});
-  if (active_theme() == AppTheme::Spruce)
-    if (auto wood = wood_sheet_shapes(RectShape{r, f.rounding, f.fill, {}})) {
+  theme::Rect r{theme::vv(w->Pos), theme::vv(w->Pos) + theme::vv(w->Size)};
+  theme::dl()->PushClipRectFullScreen();
+  theme::paint(theme::dl(), theme::ShadowShape{r, f.rounding, f.shadow_offset, f.shadow_blur, f.shadow_spread, f.shadow_color});
+  theme::paint(theme::dl(), theme::RectShape{r, f.rounding, f.fill, f.outline});
+  if (theme::active_theme() == theme::AppTheme::Spruce)
+    if (auto wood = theme::wood_sheet_shapes(theme::RectShape{r, f.rounding, f.fill, {}})) {
       wood->erase(wood->begin());
-      paint(dl(), *wood);
+      theme::paint(theme::dl(), *wood);
     }
-  dl()->PopClipRect();
+  theme::dl()->PopClipRect();
   return open;
 }
 
 void end_modal() { ImGui::End(); }
 
-Rect current_window_rect() {
+theme::Rect current_window_rect() {
   const ImGuiWindow* w = ImGui::GetCurrentWindow();
-  return {vv(w->Pos), vv(w->Pos) + vv(w->Size)};
+  return {theme::vv(w->Pos), theme::vv(w->Pos) + theme::vv(w->Size)};
 }
 
 void rule() {
   float w = ImGui::GetContentRegionAvail().x;
   Response r = allocate(0, {w, 1}, false);
-  paint(dl(), RectShape{r.rect, 0, rgba(90, 73, 18, 40), {}});
+  theme::paint(theme::dl(), theme::RectShape{r.rect, 0, theme::rgba(90, 73, 18, 40), {}});
 }
 
-std::uint32_t modal_rule_color(std::optional<AppTheme> theme) {
-  switch (theme.value_or(AppTheme::SonataGold)) {
-    case AppTheme::DarkRosewood: return 0x5A4A38;
-    case AppTheme::IvoryWhite: return 0xD2D2D7;
-    case AppTheme::Nocturn: return 0xCCDAEA;
-    case AppTheme::SonataGold:
-    case AppTheme::Spruce: break;
+std::uint32_t modal_rule_color(std::optional<theme::AppTheme> theme) {
+  switch (theme.value_or(theme::AppTheme::SonataGold)) {
+    case theme::AppTheme::DarkRosewood: return 0x5A4A38;
+    case theme::AppTheme::IvoryWhite: return 0xD2D2D7;
+    case theme::AppTheme::Nocturn: return 0xCCDAEA;
+    case theme::AppTheme::SonataGold:
+    case theme::AppTheme::Spruce: break;
   }
   return 0xD8C8B0;
 }
 
 void modal_rule() {
-  const std::uint32_t c = modal_rule_color(active_theme());
+  const std::uint32_t c = modal_rule_color(theme::active_theme());
   Response r = allocate(0, {ImGui::GetContentRegionAvail().x, 1}, false);
-  paint(dl(), RectShape{r.rect, 0, rgb(std::uint8_t(c >> 16), std::uint8_t(c >> 8), std::uint8_t(c)), {}});
+  theme::paint(theme::dl(), theme::RectShape{r.rect, 0, theme::rgb(std::uint8_t(c >> 16), std::uint8_t(c >> 8), std::uint8_t(c)), {}});
 }
 
-Response spinner(float radius, Color32 ink) {
+Response spinner(float radius, theme::Color32 ink) {
   Response r = allocate(0, {2 * radius, 2 * radius}, false);
   const float start = static_cast<float>(std::fmod(ImGui::GetTime() * 6.0, 2 * 3.14159265358979));
   const ImVec2 c(r.rect.min.x + radius, r.rect.min.y + radius);
-  dl()->PathArcTo(c, radius - 1.5f, start, start + 4.7f, 24);
-  dl()->PathStroke(IM_COL32(ink.r, ink.g, ink.b, ink.a), 0, 2.5f);
+  theme::dl()->PathArcTo(c, radius - 1.5f, start, start + 4.7f, 24);
+  theme::dl()->PathStroke(IM_COL32(ink.r, ink.g, ink.b, ink.a), 0, 2.5f);
   return r;
 }
 
@@ -550,19 +550,19 @@ void content_column(const std::function<void(int)>& body) {
   ImGui::Dummy(ImVec2(0, 48));
 }
 
-ChipStyle google_provider_style() { return {rgb(20, 17, 16), rgb(237, 228, 214), rgb(90, 74, 56), 15}; }
-ChipStyle apple_provider_style() { return {rgb(38, 26, 14), rgb(237, 228, 214), rgb(90, 74, 56), 15}; }
+ChipStyle google_provider_style() { return {theme::rgb(20, 17, 16), theme::rgb(237, 228, 214), theme::rgb(90, 74, 56), 15}; }
+ChipStyle apple_provider_style() { return {theme::rgb(38, 26, 14), theme::rgb(237, 228, 214), theme::rgb(90, 74, 56), 15}; }
 
 Response provider_button(std::string_view l, const ChipStyle& s, bool with_icon) {
   // No logo picture ships with this build, so the icon slot stays empty (none is drawn).
   with_icon = false;
   Response r = allocate(ImGui::GetID(std::string(l).c_str()), {320, 44});
-  float t = animate_bool(r.id, r.hovered);
-  Color32 to_fill = rgb(32, 27, 23), to_out = rgb(210, 160, 92);
-  paint(dl(), RectShape{r.rect, 18, lerp(s.fill, to_fill, 0.35 * t), {}});
-  paint(dl(), RectShape{r.rect, 18, kTransparent, {1, lerp(s.outline, to_out, 0.5 * t)}});
+  float t = theme::animate_bool(r.id, r.hovered);
+  theme::Color32 to_fill = theme::rgb(32, 27, 23), to_out = theme::rgb(210, 160, 92);
+  theme::paint(theme::dl(), theme::RectShape{r.rect, 18, theme::lerp(s.fill, to_fill, 0.35 * t), {}});
+  theme::paint(theme::dl(), theme::RectShape{r.rect, 18, theme::kTransparent, {1, theme::lerp(s.outline, to_out, 0.5 * t)}});
   StyledText lt{std::string(l), s.size, s.text_color};
-  Vec2 ts = text_size(lt);
+  theme::Vec2 ts = text_size(lt);
   float slot = with_icon ? 27 : 0;
   float left = r.rect.center().x - (slot + ts.x) / 2;
   text_at({left + slot, r.rect.center().y - ts.y / 2}, lt);
@@ -573,7 +573,7 @@ Response provider_button(std::string_view l, const ChipStyle& s, bool with_icon)
 // Text fields
 
 FieldStyle style_fields() {
-  Tokens t = tokens();
+  theme::Tokens t = theme::tokens();
   return {t.field, t.border, t.accent, t.accent_bright, t.accent_wash, 12};
 }
 
@@ -587,8 +587,8 @@ float vertical_text_margin(float h, float row_height) { return std::max((h - row
 
 namespace {
 
-text_edit::EditorOptions field_options(const FieldStyle& s, float font_size, Family family, float w, float h, float p) {
-  Tokens t = tokens();
+text_edit::EditorOptions field_options(const FieldStyle& s, float font_size, theme::Family family, float w, float h, float p) {
+  theme::Tokens t = theme::tokens();
   text_edit::EditorOptions o;
   o.font_size = font_size;
   o.family = family;
@@ -616,7 +616,7 @@ Response from_editor(const text_edit::EditorOutput& e) {
 
 }  // namespace
 
-Response sized_field(const char* id, std::string& text, std::string_view h, float font_size, Family family,
+Response sized_field(const char* id, std::string& text, std::string_view h, float font_size, theme::Family family,
                      StyleFn style, float width, float height, float margin, bool multiline) {
   auto o = field_options(style(), font_size, family, width, height, margin);
   o.hint = std::string(h);
@@ -635,7 +635,7 @@ Response library_field_multiline(const char* id, std::string& text, int rows, fl
   return from_editor(text_edit::text_editor(id, text, o));
 }
 
-Response sized_bidi_field(const char* id, std::string& text, const StyledText& h, float font_size, Family family,
+Response sized_bidi_field(const char* id, std::string& text, const StyledText& h, float font_size, theme::Family family,
                           StyleFn style, float width, float height, float margin) {
   FieldStyle s = style();
   auto o = field_options(s, font_size, family, width, height, margin);
@@ -645,24 +645,24 @@ Response sized_bidi_field(const char* id, std::string& text, const StyledText& h
   // and selection painting from the next frame on.
   const bool rtl = bidi::holds_rtl(text);
   o.align_right = rtl;
-  if (rtl) o.selection = kTransparent;
+  if (rtl) o.selection = theme::kTransparent;
   auto out = text_edit::text_editor(id, text, o);
   if (rtl) text_edit::finish_bidi_field(out, text, s.selection);
   return from_editor(out);
 }
 
-Response field_with_icon_bidi(const char* id, std::string& text, const StyledText& h, IconPainter icon, float width) {
-  Response r = sized_bidi_field(id, text, h, 15, Family::Proportional, style_fields, width, 44, 32);
-  Vec2 c{r.rect.min.x + 17, r.rect.center().y};
-  paint_icon(icon, {{c.x - 7.5f, c.y - 7.5f}, {c.x + 7.5f, c.y + 7.5f}}, rgb(150, 142, 132));
+Response field_with_icon_bidi(const char* id, std::string& text, const StyledText& h, theme::IconPainter icon, float width) {
+  Response r = sized_bidi_field(id, text, h, 15, theme::Family::Proportional, widgets::style_fields, width, 44, 32);
+  theme::Vec2 c{r.rect.min.x + 17, r.rect.center().y};
+  paint_icon(icon, {{c.x - 7.5f, c.y - 7.5f}, {c.x + 7.5f, c.y + 7.5f}}, theme::rgb(150, 142, 132));
   return r;
 }
 
-Response library_field_with_icon_bidi(const char* id, std::string& text, const StyledText& h, IconPainter icon,
+Response library_field_with_icon_bidi(const char* id, std::string& text, const StyledText& h, theme::IconPainter icon,
                                       float width) {
-  Response r = sized_bidi_field(id, text, h, 12.5f, serif_font(12.5f), style_library_fields, width, 28, 24);
-  Vec2 c{r.rect.min.x + 13, r.rect.center().y};
-  paint_icon(icon, {{c.x - 6, c.y - 6}, {c.x + 6, c.y + 6}}, tokens().text_muted);
+  Response r = sized_bidi_field(id, text, h, 12.5f, serif_font(12.5f), widgets::style_library_fields, width, 28, 24);
+  theme::Vec2 c{r.rect.min.x + 13, r.rect.center().y};
+  paint_icon(icon, {{c.x - 6, c.y - 6}, {c.x + 6, c.y + 6}}, theme::tokens().text_muted);
   return r;
 }
 
@@ -671,12 +671,12 @@ Response library_field_with_icon_bidi(const char* id, std::string& text, const S
 
 namespace {
 
-Response container(std::string_view id_source, Vec2 margin_lr_tb_x, Vec2 margin_y, const std::function<void()>& content,
-                   const std::function<Shapes(Rect, float)>& shapes) {
+Response container(std::string_view id_source, theme::Vec2 margin_lr_tb_x, theme::Vec2 margin_y, const std::function<void()>& content,
+                   const std::function<theme::Shapes(theme::Rect, float)>& shapes) {
   ImGuiID id = ImGui::GetID(std::string(id_source).c_str());
   ImDrawListSplitter sp;
-  sp.Split(dl(), 2);
-  sp.SetCurrentChannel(dl(), 1);
+  sp.Split(theme::dl(), 2);
+  sp.SetCurrentChannel(theme::dl(), 1);
   ImVec2 p = ImGui::GetCursorScreenPos();
   float avail = ImGui::GetContentRegionAvail().x;
   ImGui::SetCursorScreenPos(ImVec2(p.x + margin_lr_tb_x.x, p.y + margin_y.x));
@@ -692,15 +692,15 @@ Response container(std::string_view id_source, Vec2 margin_lr_tb_x, Vec2 margin_
   win->WorkRect.Max.x = saved_work;
   ImGui::EndGroup();
   float bottom = ImGui::GetItemRectMax().y + margin_y.y;
-  Rect R{vv(p), {p.x + avail, bottom}};
+  theme::Rect R{theme::vv(p), {p.x + avail, bottom}};
   ImGui::SetCursorScreenPos(ImVec2(p.x, bottom));
   ImGui::Dummy(ImVec2(avail, 0));
-  bool hovered = ImGui::IsMouseHoveringRect(iv(R.min), iv(R.max)) &&
+  bool hovered = ImGui::IsMouseHoveringRect(theme::iv(R.min), theme::iv(R.max)) &&
                  ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
-  float t = animate_bool(id, hovered, kHoverAnimationTime);
-  sp.SetCurrentChannel(dl(), 0);
-  paint(dl(), shapes(R, t));
-  sp.Merge(dl());
+  float t = theme::animate_bool(id, hovered, theme::kHoverAnimationTime);
+  sp.SetCurrentChannel(theme::dl(), 0);
+  theme::paint(theme::dl(), shapes(R, t));
+  sp.Merge(theme::dl());
   Response r;
   r.id = id;
   r.rect = R;
@@ -712,15 +712,15 @@ Response container(std::string_view id_source, Vec2 margin_lr_tb_x, Vec2 margin_
 }  // namespace
 
 Response card(std::string_view id_source, const std::function<void()>& content) {
-  AppTheme th = active_theme();
+  theme::AppTheme th = theme::active_theme();
   return container(id_source, {18, 18}, {16, 16}, content,
-                   [th](Rect R, float t) { return card_shapes_rounded(R, th, t, 24); });
+                   [th](theme::Rect R, float t) { return theme::card_shapes_rounded(R, th, t, 24); });
 }
 
 Response well_row_grained(std::string_view id_source, bool grained, const std::function<void()>& content) {
-  AppTheme th = active_theme();
+  theme::AppTheme th = theme::active_theme();
   return container(id_source, {16, 16}, {12, 12}, content,
-                   [th, grained](Rect R, float t) { return well_shapes_grained(R, th, grained, t); });
+                   [th, grained](theme::Rect R, float t) { return theme::well_shapes_grained(R, th, grained, t); });
 }
 
 namespace {
@@ -728,9 +728,9 @@ constexpr uint32_t kStaggerKey = 0x5747A66E;  // a fixed key no other value uses
 }
 
 double stagger() {
-  if (auto v = temp_get(kStaggerKey)) return *v;
+  if (auto v = theme::temp_get(kStaggerKey)) return *v;
   double now = ImGui::GetTime();
-  temp_set(kStaggerKey, now);
+  theme::temp_set(kStaggerKey, now);
   return now;
 }
 
@@ -745,7 +745,7 @@ void entrance(int index, const std::function<void()>& content) {
   double now = ImGui::GetTime();
   double origin = stagger();
   double p = std::clamp(((now - origin) - 0.04 * index) / 0.28, 0.0, 1.0);
-  if (p < 1) request_repaint();
+  if (p < 1) theme::request_repaint();
   auto [e, dy] = entrance_motion(now - origin, index);
   if (e < 1) {
     ImGui::Dummy(ImVec2(0, dy));
@@ -769,36 +769,36 @@ PickerCards theme_picker_cards(float W, float s) {
   return {std::clamp((W - s) / 2, 90.0f, 180.0f), 50, false};
 }
 
-std::optional<AppTheme> theme_picker_row(AppTheme current) {
-  Tokens t = tokens();
+std::optional<theme::AppTheme> theme_picker_row(theme::AppTheme current) {
+  theme::Tokens t = theme::tokens();
   float s = ImGui::GetStyle().ItemSpacing.x;
   PickerCards pc = theme_picker_cards(ImGui::GetContentRegionAvail().x, s);
-  std::optional<AppTheme> result;
+  std::optional<theme::AppTheme> result;
   int per_row = pc.five_across ? 5 : 2, col = 0;
-  for (AppTheme th : kAllThemes) {
+  for (theme::AppTheme th : theme::kAllThemes) {
     if (col > 0) ImGui::SameLine(0, s);
-    ImGui::PushID(static_cast<int>(theme_index(th)));
+    ImGui::PushID(static_cast<int>(theme::theme_index(th)));
     Response r = allocate(ImGui::GetID("theme_card"), {pc.width, pc.height});
     ImGui::PopID();
     bool sel = th == current;
-    Color32 fill = sel ? t.surface : r.hovered ? t.surface_alt : t.field;
-    paint(dl(), RectShape{r.rect, 12, fill, {}});
-    if (th == AppTheme::Spruce) paint_grain(dl(), r.rect, {1.0f, false, true, false}, 12, r.hovered ? 1.0f : 0.0f);
-    paint(dl(), RectShape{r.rect, 12, kTransparent,
-                          sel ? Stroke{2, t.accent} : Stroke{1, r.hovered ? t.accent_bright : t.border}});
-    text_at(r.rect.min + Vec2{8, 9}, {std::string(picker_title(th)), 13, sel ? t.text_strong : t.text});
-    text_at(r.rect.min + Vec2{8, 30}, {std::string(picker_subtitle(th)), 10, t.text_muted});
+    theme::Color32 fill = sel ? t.surface : r.hovered ? t.surface_alt : t.field;
+    theme::paint(theme::dl(), theme::RectShape{r.rect, 12, fill, {}});
+    if (th == theme::AppTheme::Spruce) theme::paint_grain(theme::dl(), r.rect, {1.0f, false, true, false}, 12, r.hovered ? 1.0f : 0.0f);
+    theme::paint(theme::dl(), theme::RectShape{r.rect, 12, theme::kTransparent,
+                          sel ? theme::Stroke{2, t.accent} : theme::Stroke{1, r.hovered ? t.accent_bright : t.border}});
+    text_at(r.rect.min + theme::Vec2{8, 9}, {std::string(theme::picker_title(th)), 13, sel ? t.text_strong : t.text});
+    text_at(r.rect.min + theme::Vec2{8, 30}, {std::string(theme::picker_subtitle(th)), 10, t.text_muted});
     if (sel) {
-      StyledText badge{th == AppTheme::SonataGold ? "Default" : "Active", 9, t.accent};
-      Vec2 bs = text_size(badge);
+      StyledText badge{th == theme::AppTheme::SonataGold ? "Default" : "Active", 9, t.accent};
+      theme::Vec2 bs = text_size(badge);
       float bw = bs.x + 19, bh = bs.y + 4;
-      Vec2 at =
-          pc.five_across ? Vec2{r.rect.min.x + 8, r.rect.min.y + 48} : Vec2{r.rect.max.x - 8 - bw, r.rect.min.y + 9};
-      Rect b = Rect::from_size(at, {bw, bh});
-      paint(dl(), RectShape{b, 4, lerp(fill, t.accent, 35.0 / 255.0), {}});
+      theme::Vec2 at =
+          pc.five_across ? theme::Vec2{r.rect.min.x + 8, r.rect.min.y + 48} : theme::Vec2{r.rect.max.x - 8 - bw, r.rect.min.y + 9};
+      theme::Rect b = theme::Rect::from_size(at, {bw, bh});
+      theme::paint(theme::dl(), theme::RectShape{b, 4, theme::lerp(fill, t.accent, 35.0 / 255.0), {}});
       float m = b.center().y, x = b.min.x;
-      paint(dl(),
-            PathShape{{{x + 4, m}, {x + 6.8f, m + 2.8f}, {x + 12, m - 3.2f}}, false, kTransparent, {1.4f, t.accent}});
+      theme::paint(theme::dl(),
+            theme::PathShape{{{x + 4, m}, {x + 6.8f, m + 2.8f}, {x + 12, m - 3.2f}}, false, theme::kTransparent, {1.4f, t.accent}});
       text_at({x + 15, b.min.y + 2}, badge);
     }
     if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
@@ -810,23 +810,23 @@ std::optional<AppTheme> theme_picker_row(AppTheme current) {
 
 // ---------------------------------------------------------------------------------------------
 
-void paint_here(const Shapes& shapes) { paint(dl(), shapes); }
+void paint_here(const theme::Shapes& shapes) { theme::paint(theme::dl(), shapes); }
 
-void paint_icon(IconPainter icon, Rect box, Color32 ink) {
-  Shapes s;
+void paint_icon(theme::IconPainter icon, theme::Rect box, theme::Color32 ink) {
+  theme::Shapes s;
   icon(s, box, ink);
-  paint(dl(), s);
+  theme::paint(theme::dl(), s);
 }
 
 void string_divider() {
   float w = ImGui::GetContentRegionAvail().x;
   Response r = allocate(0, {w, 13}, false);
-  paint(dl(), string_divider_shapes(r.rect, active_theme()));
+  theme::paint(theme::dl(), theme::string_divider_shapes(r.rect, theme::active_theme()));
 }
 
-void wood_panel_here(Rect rect, GrainOptions o) {
-  if (active_theme() != AppTheme::Spruce) return;
-  wood_panel(dl(), rect, {{0, 0}, {0, 0}}, o);
+void wood_panel_here(theme::Rect rect, theme::GrainOptions o) {
+  if (theme::active_theme() != theme::AppTheme::Spruce) return;
+  theme::wood_panel(theme::dl(), rect, {{0, 0}, {0, 0}}, o);
 }
 
-}  // namespace client::theme
+}  // namespace client::widgets

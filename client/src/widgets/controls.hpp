@@ -15,19 +15,19 @@
 #include "client/src/theme/tokens.hpp"
 #include "client/src/theme/wood.hpp"
 
-namespace client::theme {
+namespace client::widgets {
 
 // The look of a chip-like button.
 struct ChipStyle {
-  Color32 fill, text_color, outline;
+  theme::Color32 fill, text_color, outline;
   float size = 13;
 };
 
 struct StyledText {
   std::string text;
   float size = 13;
-  Color32 color;
-  Family family = Family::Proportional;
+  theme::Color32 color;
+  theme::Family family = theme::Family::Proportional;
   bool italic = false;
   bool strong = false;
 };
@@ -35,7 +35,7 @@ struct StyledText {
 // The interaction result of a widget, with the themed hover help.
 struct Response {
   uint32_t id = 0;
-  Rect rect;
+  theme::Rect rect;
   bool hovered = false, clicked = false, held = false, enabled = true, changed = false;
   // A text field only: Enter was pressed in it this frame.
   bool submitted = false;
@@ -48,17 +48,17 @@ struct Response {
 // A button description, placed by `add`.
 struct ButtonSpec {
   StyledText label;
-  Color32 fill, outline;
+  theme::Color32 fill, outline;
   float outline_width = 1;
   float rounding = 0;
-  Vec2 min_size{0, 0};
-  Vec2 padding{10, 8};
+  theme::Vec2 min_size{0, 0};
+  theme::Vec2 padding{10, 8};
   uint32_t id = 0;  // 0: made from the label
 };
 Response add(const ButtonSpec& b);
 
 // Text styles.
-Family serif_font(float size);
+theme::Family serif_font(float size);
 std::string tracked(std::string_view text);
 Response title(std::string_view text, float size);
 Response caption(std::string_view text);
@@ -88,40 +88,40 @@ Response secondary_compact(std::string_view label);
 // (titles, names, tags), which may hold anything, "##" included.
 Response toggle_chip_with_id(uint32_t id, std::string_view label, bool on);
 Response secondary_compact_with_id(uint32_t id, std::string_view label);
-std::pair<Color32, Color32> primary_fill_stops(AppTheme theme, float hover);
-Response primary_sized(std::string_view label, Vec2 min_size, float text_size, float height, float margin);
+std::pair<theme::Color32, theme::Color32> primary_fill_stops(theme::AppTheme theme, float hover);
+Response primary_sized(std::string_view label, theme::Vec2 min_size, float text_size, float height, float margin);
 inline Response primary_small(std::string_view label) { return primary_sized(label, {0, 0}, 12, 27, 12); }
 inline Response primary_large(std::string_view label) { return primary_sized(label, {0, 0}, 16, 44, 24); }
-Response count_badge_tinted(std::string_view text, Color32 tint);
+Response count_badge_tinted(std::string_view text, theme::Color32 tint);
 void keycap(std::string_view text);
 // Where a tooltip of `size` goes beside `anchor` in a window of `display`: its left edge at the
 // anchor's, below the anchor (above when `above`), on the other side when its own has no room, and
 // moved along either way so that it stays 4 points inside the window.
-Vec2 tooltip_position(Rect anchor, Vec2 size, Vec2 display, bool above);
+theme::Vec2 tooltip_position(theme::Rect anchor, theme::Vec2 size, theme::Vec2 display, bool above);
 void hover_card(std::string_view title, std::string_view shortcut, std::string_view body);
 void fancy_tooltip_at_pointer(std::string_view id, std::string_view title, std::string_view body);
 Response fancy_checkbox(bool& flag, const StyledText& label);
-Response icon_button_sized(IconPainter icon, Color32 ink, float size);
+Response icon_button_sized(theme::IconPainter icon, theme::Color32 ink, float size);
 
 // Frames and modal chrome.
 struct WindowFrame {
   float margin_left, margin_right, margin_top, margin_bottom;
   float rounding;
-  Stroke outline;
-  Vec2 shadow_offset;
+  theme::Stroke outline;
+  theme::Vec2 shadow_offset;
   float shadow_blur, shadow_spread;
-  Color32 shadow_color, fill;
+  theme::Color32 shadow_color, fill;
 };
-WindowFrame modal_frame_for(AppTheme theme);
+WindowFrame modal_frame_for(theme::AppTheme theme);
 void shield(std::string_view name);
 ButtonSpec skinned(std::string_view label, const ChipStyle& style);
 void rule();
 // The separator inside a modal window: 1 point across the available width, opaque, in the rule
 // colour of the theme (SonataGold's when none is set).
-std::uint32_t modal_rule_color(std::optional<AppTheme> theme);
+std::uint32_t modal_rule_color(std::optional<theme::AppTheme> theme);
 void modal_rule();
 // A turning arc of this radius (the toolkit has no spinner); asks for no frames itself.
-Response spinner(float radius, Color32 ink);
+Response spinner(float radius, theme::Color32 ink);
 struct ContentColumn {
   int size_class;
   float column_width, left_gap;
@@ -132,28 +132,28 @@ Response provider_button(std::string_view label, const ChipStyle& style, bool wi
 ChipStyle google_provider_style();
 ChipStyle apple_provider_style();
 // Begins a modal window in the theme's frame (after its shield); pair with end_modal.
-bool begin_modal(const char* name, Vec2 size);
+bool begin_modal(const char* name, theme::Vec2 size);
 void end_modal();
 // Where the window being drawn stands on the screen.
-Rect current_window_rect();
+theme::Rect current_window_rect();
 
 // Text fields.
 struct FieldStyle {
-  Color32 background, idle, hovered, focused, selection;
+  theme::Color32 background, idle, hovered, focused, selection;
   float rounding;
 };
 FieldStyle style_fields();
 FieldStyle style_library_fields();
 using StyleFn = FieldStyle (*)();
 float vertical_text_margin(float field_height, float row_height);
-Response sized_field(const char* id, std::string& text, std::string_view hint, float font_size, Family family,
+Response sized_field(const char* id, std::string& text, std::string_view hint, float font_size, theme::Family family,
                      StyleFn style, float width, float height, float margin, bool multiline = false);
 Response library_field_multiline(const char* id, std::string& text, int rows, float width,
                                  std::string_view hint = {});
-Response sized_bidi_field(const char* id, std::string& text, const StyledText& hint, float font_size, Family family,
+Response sized_bidi_field(const char* id, std::string& text, const StyledText& hint, float font_size, theme::Family family,
                           StyleFn style, float width, float height, float margin);
-Response field_with_icon_bidi(const char* id, std::string& text, const StyledText& hint, IconPainter icon, float width);
-Response library_field_with_icon_bidi(const char* id, std::string& text, const StyledText& hint, IconPainter icon,
+Response field_with_icon_bidi(const char* id, std::string& text, const StyledText& hint, theme::IconPainter icon, float width);
+Response library_field_with_icon_bidi(const char* id, std::string& text, const StyledText& hint, theme::IconPainter icon,
                                       float width);
 
 // Cards, wells and entrance motion.
@@ -166,7 +166,7 @@ std::pair<float, float> entrance_motion(double elapsed, int index);
 void entrance(int index, const std::function<void()>& content);
 
 // The theme picker: the theme whose card was clicked this frame.
-std::optional<AppTheme> theme_picker_row(AppTheme current);
+std::optional<theme::AppTheme> theme_picker_row(theme::AppTheme current);
 struct PickerCards {
   float width, height;
   bool five_across;
@@ -174,9 +174,9 @@ struct PickerCards {
 PickerCards theme_picker_cards(float available_width, float spacing);
 
 // Painting in the current window.
-void paint_here(const Shapes& shapes);
-void paint_icon(IconPainter icon, Rect box, Color32 ink);
+void paint_here(const theme::Shapes& shapes);
+void paint_icon(theme::IconPainter icon, theme::Rect box, theme::Color32 ink);
 void string_divider();
-void wood_panel_here(Rect rect, GrainOptions o);
+void wood_panel_here(theme::Rect rect, theme::GrainOptions o);
 
-}  // namespace client::theme
+}  // namespace client::widgets

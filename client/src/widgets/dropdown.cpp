@@ -12,26 +12,26 @@
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/toolkit_bridge.hpp"
 
-namespace client::theme {
+namespace client::widgets {
 
 namespace {
 
 
 constexpr uint32_t kOpenPopupKey = 0x0DD0BE11;
 
-Response sense(uint32_t id, Vec2 size, bool click) { return allocate_item(id, size, click); }
+Response sense(uint32_t id, theme::Vec2 size, bool click) { return allocate_item(id, size, click); }
 
-void draw_frame(Rect r, float rounding) {
+void draw_frame(theme::Rect r, float rounding) {
   const ImGuiStyle& s = ImGui::GetStyle();
-  AppTheme th = active_theme();
-  Color32 fill = tokens().surface;
+  theme::AppTheme th = theme::active_theme();
+  theme::Color32 fill = theme::tokens().surface;
   ImVec4 bg = s.Colors[ImGuiCol_PopupBg];
-  fill = premultiply_bytes(static_cast<uint8_t>(bg.x * 255 + 0.5f), static_cast<uint8_t>(bg.y * 255 + 0.5f),
+  fill = theme::premultiply_bytes(static_cast<uint8_t>(bg.x * 255 + 0.5f), static_cast<uint8_t>(bg.y * 255 + 0.5f),
                            static_cast<uint8_t>(bg.z * 255 + 0.5f), 255);
-  ImDrawList* d = dl();
+  ImDrawList* d = theme::dl();
   d->PushClipRectFullScreen();
-  paint(d, ShadowShape{r, rounding, {0, 6}, 18, 0, rgba(0, 0, 0, is_dark(th) ? 90 : 40)});
-  paint(d, RectShape{r, rounding, fill, {1, tokens().border}});
+  theme::paint(d, theme::ShadowShape{r, rounding, {0, 6}, 18, 0, theme::rgba(0, 0, 0, theme::is_dark(th) ? 90 : 40)});
+  theme::paint(d, theme::RectShape{r, rounding, fill, {1, theme::tokens().border}});
   d->PopClipRect();
 }
 
@@ -47,66 +47,66 @@ uint32_t dropdown_id(std::string_view name, std::initializer_list<uint64_t> numb
 }
 
 std::optional<uint32_t> open_popup() {
-  if (auto v = temp_get(kOpenPopupKey)) return static_cast<uint32_t>(*v);
+  if (auto v = theme::temp_get(kOpenPopupKey)) return static_cast<uint32_t>(*v);
   return std::nullopt;
 }
 
 void set_open_popup(std::optional<uint32_t> id) {
   if (id)
-    temp_set(kOpenPopupKey, *id);
+    theme::temp_set(kOpenPopupKey, *id);
   else
-    temp_remove(kOpenPopupKey);
+    theme::temp_remove(kOpenPopupKey);
 }
 
 float trigger_width(std::optional<std::string_view> prefix, std::string_view label, float min_width) {
-  float pw = prefix ? measure_text(*prefix, 11.5f).x : 0, lw = measure_text(label, 13).x;
+  float pw = prefix ? theme::measure_text(*prefix, 11.5f).x : 0, lw = theme::measure_text(label, 13).x;
   return std::max(min_width, 16 + (prefix ? pw + 6 : 0) + lw + 12 + 18 + 8);
 }
 
 Response trigger(std::optional<std::string_view> prefix, std::string_view label, bool open, float min_width) {
-  Tokens t = tokens();
+  theme::Tokens t = theme::tokens();
   StyledText pre{prefix ? std::string(*prefix) : std::string(), 11.5f, t.text_muted};
   StyledText lab{std::string(label), 13, open ? t.accent : t.text_strong};
-  float pw = prefix ? measure_text(pre.text, pre.size).x : 0;
+  float pw = prefix ? theme::measure_text(pre.text, pre.size).x : 0;
   float w = trigger_width(prefix, label, min_width);
   Response r = sense(ImGui::GetID("##trigger"), {w, 34}, true);
   if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
   bool lit = open || r.hovered;
-  paint(dl(), RectShape{r.rect, 17, lit ? t.surface_alt : t.surface, {1, lit ? t.accent : t.border}});
+  theme::paint(theme::dl(), theme::RectShape{r.rect, 17, lit ? t.surface_alt : t.surface, {1, lit ? t.accent : t.border}});
   float x = r.rect.min.x + 16, my = r.rect.center().y;
   if (prefix && !pre.text.empty()) {
-    draw_text(dl(), {x, my - measure_text(pre.text, pre.size).y / 2}, pre.text, pre.size, pre.color);
+    theme::draw_text(theme::dl(), {x, my - theme::measure_text(pre.text, pre.size).y / 2}, pre.text, pre.size, pre.color);
     x += pw + 6;
   }
   if (!lab.text.empty()) {
     float right = r.rect.max.x - 26;
-    dl()->PushClipRect(ImVec2(x, r.rect.min.y), ImVec2(std::max(x, right), r.rect.max.y), true);
-    draw_text(dl(), {x, my - measure_text(lab.text, lab.size).y / 2}, lab.text, lab.size, lab.color);
-    dl()->PopClipRect();
+    theme::dl()->PushClipRect(ImVec2(x, r.rect.min.y), ImVec2(std::max(x, right), r.rect.max.y), true);
+    theme::draw_text(theme::dl(), {x, my - theme::measure_text(lab.text, lab.size).y / 2}, lab.text, lab.size, lab.color);
+    theme::dl()->PopClipRect();
   }
-  Shapes chev;
-  paint_chevron(chev, open, t.accent, r.rect.max.x - 17, my);
-  paint(dl(), chev);
+  theme::Shapes chev;
+  theme::paint_chevron(chev, open, t.accent, r.rect.max.x - 17, my);
+  theme::paint(theme::dl(), chev);
   return r;
 }
 
 Response choice_row(std::string_view label, bool selected) {
-  Tokens t = tokens();
+  theme::Tokens t = theme::tokens();
   float w = ImGui::GetContentRegionAvail().x;
   ImGui::PushID(label.data(), label.data() + label.size());
   Response r = sense(ImGui::GetID("##row"), {w, 28}, true);
   ImGui::PopID();
   if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
   if (selected)
-    paint(dl(), RectShape{r.rect, 6, t.accent_wash, {1, t.accent}});
+    theme::paint(theme::dl(), theme::RectShape{r.rect, 6, t.accent_wash, {1, t.accent}});
   else if (r.hovered)
-    paint(dl(), RectShape{r.rect, 6, t.surface_alt, {1, t.border}});
-  Color32 col = selected ? t.accent : r.hovered ? t.text_strong : t.text;
-  draw_text_anchored(dl(), {r.rect.min.x + 10, r.rect.center().y}, {0, 0.5f}, label, 12.5f, col);
+    theme::paint(theme::dl(), theme::RectShape{r.rect, 6, t.surface_alt, {1, t.border}});
+  theme::Color32 col = selected ? t.accent : r.hovered ? t.text_strong : t.text;
+  theme::draw_text_anchored(theme::dl(), {r.rect.min.x + 10, r.rect.center().y}, {0, 0.5f}, label, 12.5f, col);
   if (selected) {
     float x = r.rect.max.x - 14, y = r.rect.center().y;
-    paint(dl(), LineShape{{x - 4.5f, y}, {x - 1.5f, y + 3}, {1.6f, t.accent}});
-    paint(dl(), LineShape{{x - 1.5f, y + 3}, {x + 4.5f, y - 3.5f}, {1.6f, t.accent}});
+    theme::paint(theme::dl(), theme::LineShape{{x - 4.5f, y}, {x - 1.5f, y + 3}, {1.6f, t.accent}});
+    theme::paint(theme::dl(), theme::LineShape{{x - 1.5f, y + 3}, {x + 4.5f, y - 3.5f}, {1.6f, t.accent}});
   }
   return r;
 }
@@ -115,15 +115,15 @@ void header_row(std::string_view label) {
   ImGui::Dummy(ImVec2(0, 8 - ImGui::GetStyle().ItemSpacing.y));
   float w = ImGui::GetContentRegionAvail().x;
   Response r = sense(0, {w, 18}, false);
-  draw_text_anchored(dl(), {r.rect.min.x + 10, r.rect.center().y}, {0, 0.5f}, tracked(label), 10, tokens().accent);
+  theme::draw_text_anchored(theme::dl(), {r.rect.min.x + 10, r.rect.center().y}, {0, 0.5f}, tracked(label), 10, theme::tokens().accent);
 }
 
 namespace dropdown_detail {
 
-std::vector<Rect> popup_rows(Rect trigger, const std::vector<RowSpec>& rows) {
+std::vector<theme::Rect> popup_rows(theme::Rect trigger, const std::vector<RowSpec>& rows) {
   const float width = std::max(trigger.width(), 160.0f);
   float y = trigger.max.y + 6;
-  std::vector<Rect> out;
+  std::vector<theme::Rect> out;
   for (const RowSpec& row : rows) {
     const float h = row.header ? 26 : 28;
     out.push_back({{trigger.min.x + 6, y}, {trigger.min.x + 6 + width, y + h}});
@@ -139,7 +139,7 @@ std::optional<std::size_t> run(uint32_t id, std::optional<std::string_view> pref
   Response trig = trigger(prefix, label, open, min_width);
   if (trig.clicked) {
     set_open_popup(open ? std::nullopt : std::optional<uint32_t>(id));
-    request_repaint();
+    theme::request_repaint();
   }
   std::optional<std::size_t> chosen;
   if (open_popup() == id) {
@@ -162,7 +162,7 @@ std::optional<std::size_t> run(uint32_t id, std::optional<std::string_view> pref
                      ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
     ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
     ImGuiWindow* w = ImGui::GetCurrentWindow();
-    draw_frame({vv(w->Pos), vv(w->Pos) + vv(w->Size)}, 10);
+    draw_frame({theme::vv(w->Pos), theme::vv(w->Pos) + theme::vv(w->Size)}, 10);
     ImGui::BeginChild("##rows", ImVec2(col_w, list_h), false, content_h > 320 ? 0 : ImGuiWindowFlags_NoScrollbar);
     for (std::size_t i = 0; i < rows.size(); ++i) {
       ImGui::PushID(static_cast<int>(i));
@@ -179,12 +179,12 @@ std::optional<std::size_t> run(uint32_t id, std::optional<std::string_view> pref
     const ImGuiIO& io = ImGui::GetIO();
     bool escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
     // A click is its release; one inside the popup counts as outside the trigger.
-    bool click_outside = io.MouseReleased[0] && !trig.rect.contains(vv(io.MousePos));
+    bool click_outside = io.MouseReleased[0] && !trig.rect.contains(theme::vv(io.MousePos));
     if (escape || click_outside) set_open_popup(std::nullopt);
   }
   if (chosen) {
     set_open_popup(keep_open ? std::optional<uint32_t>(id) : std::nullopt);
-    request_repaint();
+    theme::request_repaint();
   }
   ImGui::PopID();
   return chosen;
@@ -202,17 +202,17 @@ uint32_t menu_key() { return ImGui::GetCurrentWindow()->ID ^ 0x4D454E55u; }
 }  // namespace
 
 std::optional<float> menu_width() {
-  if (auto v = temp_get(menu_key())) return static_cast<float>(*v);
+  if (auto v = theme::temp_get(menu_key())) return static_cast<float>(*v);
   return std::nullopt;
 }
 
 void menu_bar_style() {
-  Tokens t = tokens();
+  theme::Tokens t = theme::tokens();
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(7, 3));
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2, ImGui::GetStyle().ItemSpacing.y));
-  ImGui::PushStyleColor(ImGuiCol_Text, to_toolkit(t.text));
-  ImGui::PushStyleColor(ImGuiCol_HeaderHovered, to_toolkit(t.accent_wash));
-  ImGui::PushStyleColor(ImGuiCol_Header, to_toolkit(t.accent_wash));
+  ImGui::PushStyleColor(ImGuiCol_Text, theme::to_toolkit(t.text));
+  ImGui::PushStyleColor(ImGuiCol_HeaderHovered, theme::to_toolkit(t.accent_wash));
+  ImGui::PushStyleColor(ImGuiCol_Header, theme::to_toolkit(t.accent_wash));
 }
 
 void pop_menu_bar_style() {
@@ -221,13 +221,13 @@ void pop_menu_bar_style() {
 }
 
 void menu_style() {
-  Tokens t = tokens();
+  theme::Tokens t = theme::tokens();
   float min_w = std::max(menu_width().value_or(220.0f), 220.0f);
   ImGui::Dummy(ImVec2(min_w, 0));
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 2));
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(10, 5));
-  ImGui::PushStyleColor(ImGuiCol_Text, to_toolkit(t.text));
-  ImGui::PushStyleColor(ImGuiCol_HeaderHovered, to_toolkit(t.surface_alt));
+  ImGui::PushStyleColor(ImGuiCol_Text, theme::to_toolkit(t.text));
+  ImGui::PushStyleColor(ImGuiCol_HeaderHovered, theme::to_toolkit(t.surface_alt));
 }
 
 void pop_menu_style() {
@@ -239,18 +239,18 @@ void menu_separator() {
   float w = std::max(ImGui::GetContentRegionAvail().x, menu_width().value_or(0));
   Response r = sense(0, {w, 7}, false);
   float y = r.rect.center().y;
-  paint(dl(), RectShape{{{r.rect.min.x + 10, y - 0.5f}, {r.rect.min.x + w - 10, y + 0.5f}}, 0, tokens().border, {}});
+  theme::paint(theme::dl(), theme::RectShape{{{r.rect.min.x + 10, y - 0.5f}, {r.rect.min.x + w - 10, y + 0.5f}}, 0, theme::tokens().border, {}});
 }
 
 Response add_menu_item(const MenuItem& m) {
-  Tokens t = tokens();
-  float lw = measure_text(m.label, 13).x;
-  float sw = m.shortcut.empty() ? 0 : measure_text(m.shortcut, 11.5f).x;
+  theme::Tokens t = theme::tokens();
+  float lw = theme::measure_text(m.label, 13).x;
+  float sw = m.shortcut.empty() ? 0 : theme::measure_text(m.shortcut, 11.5f).x;
   float desired = lw + 28 + (m.shortcut.empty() ? 0 : sw + 28) + 10;
   std::optional<float> remembered = menu_width();
   if (desired > remembered.value_or(0)) {
-    temp_set(menu_key(), desired);
-    request_repaint();
+    theme::temp_set(menu_key(), desired);
+    theme::request_repaint();
   }
   float w = std::max({desired, remembered.value_or(0), ImGui::GetContentRegionAvail().x});
   if (!m.enabled) ImGui::BeginDisabled();
@@ -258,40 +258,40 @@ Response add_menu_item(const MenuItem& m) {
   Response r = sense(ImGui::GetID("##item"), {w, 28}, m.enabled);
   ImGui::PopID();
   if (!m.enabled) ImGui::EndDisabled();
-  if (!ImGui::IsRectVisible(iv(r.rect.min), iv(r.rect.max))) return r;
+  if (!ImGui::IsRectVisible(theme::iv(r.rect.min), theme::iv(r.rect.max))) return r;
   bool hot = r.hovered && m.enabled;
-  Color32 col = m.danger        ? t.danger
+  theme::Color32 col = m.danger        ? t.danger
                 : m.selected    ? t.accent
                 : m.label_color ? *m.label_color
                 : hot           ? t.text_strong
                                 : t.text;
   if (!m.enabled) col = t.text_faint;
   if (m.selected)
-    paint(dl(), RectShape{r.rect, 6, t.accent_wash, {}});
+    theme::paint(theme::dl(), theme::RectShape{r.rect, 6, t.accent_wash, {}});
   else if (hot)
-    paint(dl(), RectShape{r.rect, 6, t.surface_alt, {}});
-  Vec2 slot{r.rect.min.x + 14, r.rect.center().y};
-  Color32 lead_ink = m.selected ? t.accent : t.text_muted;
+    theme::paint(theme::dl(), theme::RectShape{r.rect, 6, t.surface_alt, {}});
+  theme::Vec2 slot{r.rect.min.x + 14, r.rect.center().y};
+  theme::Color32 lead_ink = m.selected ? t.accent : t.text_muted;
   if (m.leading == MenuItem::Leading::Glyph) {
-    draw_text_anchored(dl(), slot, {0.5f, 0.5f}, m.glyph, 13, lead_ink);
+    theme::draw_text_anchored(theme::dl(), slot, {0.5f, 0.5f}, m.glyph, 13, lead_ink);
   } else if (m.leading == MenuItem::Leading::Icon && m.icon) {
-    Shapes s;
+    theme::Shapes s;
     m.icon(s, {{slot.x - 7, slot.y - 7}, {slot.x + 7, slot.y + 7}}, lead_ink);
-    paint(dl(), s);
+    theme::paint(theme::dl(), s);
   } else if (m.checked || m.selected) {
-    paint(dl(), LineShape{{slot.x - 4.5f, slot.y}, {slot.x - 1.5f, slot.y + 3}, {1.6f, t.accent}});
-    paint(dl(), LineShape{{slot.x - 1.5f, slot.y + 3}, {slot.x + 4.5f, slot.y - 3.5f}, {1.6f, t.accent}});
+    theme::paint(theme::dl(), theme::LineShape{{slot.x - 4.5f, slot.y}, {slot.x - 1.5f, slot.y + 3}, {1.6f, t.accent}});
+    theme::paint(theme::dl(), theme::LineShape{{slot.x - 1.5f, slot.y + 3}, {slot.x + 4.5f, slot.y - 3.5f}, {1.6f, t.accent}});
   }
-  draw_text_anchored(dl(), {r.rect.min.x + 28, slot.y}, {0, 0.5f}, m.label, 13, col);
+  theme::draw_text_anchored(theme::dl(), {r.rect.min.x + 28, slot.y}, {0, 0.5f}, m.label, 13, col);
   if (!m.shortcut.empty())
-    draw_text_anchored(dl(), {r.rect.max.x - 10, slot.y}, {1, 0.5f}, m.shortcut, 11.5f, t.text_muted);
+    theme::draw_text_anchored(theme::dl(), {r.rect.max.x - 10, slot.y}, {1, 0.5f}, m.shortcut, 11.5f, t.text_muted);
   if (hot) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
   return r;
 }
 
 bool begin_bar_menu(const char* title) {
-  Tokens t = tokens();
-  ImDrawList* d = dl();
+  theme::Tokens t = theme::tokens();
+  ImDrawList* d = theme::dl();
   ImDrawListSplitter sp;
   sp.Split(d, 2);
   sp.SetCurrentChannel(d, 1);
@@ -301,7 +301,7 @@ bool begin_bar_menu(const char* title) {
   ImRect title_rect = g.LastItemData.Rect;
   bool hovered = g.LastItemData.StatusFlags & ImGuiItemStatusFlags_HoveredRect;
   sp.SetCurrentChannel(d, 0);
-  if (open && !hovered) paint(d, RectShape{{vv(title_rect.Min), vv(title_rect.Max)}, 6, t.accent_wash, {}});
+  if (open && !hovered) theme::paint(d, theme::RectShape{{theme::vv(title_rect.Min), theme::vv(title_rect.Max)}, 6, t.accent_wash, {}});
   sp.Merge(d);
   if (open) menu_style();
   return open;
@@ -322,31 +322,31 @@ bool bar_menu_open(ImGuiContext* context) {
 }
 
 bool begin_submenu(std::string_view label) {
-  Tokens t = tokens();
+  theme::Tokens t = theme::tokens();
   // The row is the toolkit's (it opens the submenu), drawn like every other row of the menu: its
   // own label and arrow are hidden, and the label and one arrow are painted at the rows' size.
-  const float lw = measure_text(label, 13).x;
+  const float lw = theme::measure_text(label, 13).x;
   const float desired = lw + 28 + 24 + 10;
   if (desired > menu_width().value_or(0)) {
-    temp_set(menu_key(), desired);
-    request_repaint();
+    theme::temp_set(menu_key(), desired);
+    theme::request_repaint();
   }
   ImGuiWindow* menu = ImGui::GetCurrentWindow();
   const std::string id = "##submenu " + std::string(label);
   // The label and the arrow go on a layer above the row's highlight, where the row will stand.
-  const Vec2 at = vv(menu->DC.CursorPos);
-  const Rect row{at, {at.x + ImGui::GetContentRegionAvail().x, at.y + 28}};
+  const theme::Vec2 at = theme::vv(menu->DC.CursorPos);
+  const theme::Rect row{at, {at.x + ImGui::GetContentRegionAvail().x, at.y + 28}};
   const bool hot = ImGui::IsPopupOpen(menu->GetID(id.c_str()), ImGuiPopupFlags_None) ||
-                   (ImGui::IsWindowHovered() && ImGui::IsMouseHoveringRect(iv(row.min), iv(row.max)));
-  ImDrawList* d = dl();
+                   (ImGui::IsWindowHovered() && ImGui::IsMouseHoveringRect(theme::iv(row.min), theme::iv(row.max)));
+  ImDrawList* d = theme::dl();
   ImDrawListSplitter layers;
   layers.Split(d, 2);
   layers.SetCurrentChannel(d, 1);
   const float m = row.center().y;
-  draw_text_anchored(d, {row.min.x + 28, m}, {0, 0.5f}, label, 13, hot ? t.text_strong : t.text);
+  theme::draw_text_anchored(d, {row.min.x + 28, m}, {0, 0.5f}, label, 13, hot ? t.text_strong : t.text);
   const float x = row.max.x - 12;
-  paint(d, LineShape{{x - 3.5f, m - 3.5f}, {x, m}, {1.4f, t.text_muted}});
-  paint(d, LineShape{{x, m}, {x - 3.5f, m + 3.5f}, {1.4f, t.text_muted}});
+  theme::paint(d, theme::LineShape{{x - 3.5f, m - 3.5f}, {x, m}, {1.4f, t.text_muted}});
+  theme::paint(d, theme::LineShape{{x, m}, {x - 3.5f, m + 3.5f}, {1.4f, t.text_muted}});
   layers.SetCurrentChannel(d, 0);
   const float scale = menu->FontWindowScale;
   ImGui::SetWindowFontScale(scale * 28.0f / std::max(ImGui::GetFontSize(), 1.0f));  // a row 28 high
@@ -368,23 +368,23 @@ void end_submenu() {
 // ---------------------------------------------------------------------------------------------
 // Colour picker
 
-void render_color_picker_popup_header(Color32 c) {
+void render_color_picker_popup_header(theme::Color32 c) {
   ImVec2 p = ImGui::GetCursorScreenPos();
   float w = ImGui::GetContentRegionAvail().x;
   eyebrow("CUSTOM COLOUR");
-  draw_text_anchored(dl(), {p.x + w, p.y}, {1, 0}, to_hex(c), 11, tokens().text_muted, Family::Monospace);
+  theme::draw_text_anchored(theme::dl(), {p.x + w, p.y}, {1, 0}, theme::to_hex(c), 11, theme::tokens().text_muted, theme::Family::Monospace);
   rule();
 }
 
-bool color_picker_button(std::string_view id, Color32& color, AlphaMode alpha) {
-  Tokens t = tokens();
+bool color_picker_button(std::string_view id, theme::Color32& color, AlphaMode alpha) {
+  theme::Tokens t = theme::tokens();
   ImGui::PushID(id.data(), id.data() + id.size());
   uint32_t popup = ImGui::GetID("##popup");
   bool open = open_popup() == popup;
   Response r = sense(ImGui::GetID("##swatch"), {26, 18}, true);
-  paint(dl(), RectShape{r.rect.shrink(2), 3, opaque(color), {}});
-  paint(dl(),
-        RectShape{r.rect.shrink(1), 4, kTransparent, (open || r.hovered) ? Stroke{2, t.accent} : Stroke{1, t.border}});
+  theme::paint(theme::dl(), theme::RectShape{r.rect.shrink(2), 3, theme::opaque(color), {}});
+  theme::paint(theme::dl(),
+        theme::RectShape{r.rect.shrink(1), 4, theme::kTransparent, (open || r.hovered) ? theme::Stroke{2, t.accent} : theme::Stroke{1, t.border}});
   r.fancy_tooltip("Any colour");
   if (r.clicked) set_open_popup(open ? std::nullopt : std::optional<uint32_t>(popup));
   bool changed = false;
@@ -401,7 +401,7 @@ bool color_picker_button(std::string_view id, Color32& color, AlphaMode alpha) {
                      ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoMove);
     ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
     ImGuiWindow* w = ImGui::GetCurrentWindow();
-    draw_frame({vv(w->Pos), vv(w->Pos) + vv(w->Size)}, 10);
+    draw_frame({theme::vv(w->Pos), theme::vv(w->Pos) + theme::vv(w->Size)}, 10);
     ImGui::Dummy(ImVec2(210, 0));
     render_color_picker_popup_header(color);
     // The standard picker edits the unmultiplied colour; ours is stored premultiplied.
@@ -415,20 +415,20 @@ bool color_picker_button(std::string_view id, Color32& color, AlphaMode alpha) {
     if (ImGui::ColorPicker4("##picker", f, flags)) {
       auto b = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
       uint8_t na = alpha == AlphaMode::Opaque ? 255 : b(f[3]);
-      color = premultiply_bytes(b(f[0]), b(f[1]), b(f[2]), na);
+      color = theme::premultiply_bytes(b(f[0]), b(f[1]), b(f[2]), na);
       changed = true;
     }
-    Rect popup_rect{vv(w->Pos), vv(w->Pos) + vv(w->Size)};
+    theme::Rect popup_rect{theme::vv(w->Pos), theme::vv(w->Pos) + theme::vv(w->Size)};
     ImGui::End();
     ImGui::PopStyleVar(5);
     ImGui::PopStyleColor();
     const ImGuiIO& io = ImGui::GetIO();
     bool escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
-    bool outside = io.MouseClicked[0] && !r.rect.contains(vv(io.MousePos)) && !popup_rect.contains(vv(io.MousePos));
+    bool outside = io.MouseClicked[0] && !r.rect.contains(theme::vv(io.MousePos)) && !popup_rect.contains(theme::vv(io.MousePos));
     if (escape || outside) set_open_popup(std::nullopt);
   }
   ImGui::PopID();
   return changed;
 }
 
-}  // namespace client::theme
+}  // namespace client::widgets

@@ -11,7 +11,7 @@
 
 #include "client/src/widgets/controls.hpp"
 
-namespace client::theme {
+namespace client::widgets {
 
 template <class T>
 struct DropdownItem {
@@ -51,7 +51,7 @@ struct RowSpec {
 };
 // Where the open popup of a trigger at `trigger` puts its rows (rows past its scrolling height
 // included), for telling which row lies where.
-std::vector<Rect> popup_rows(Rect trigger, const std::vector<RowSpec>& rows);
+std::vector<theme::Rect> popup_rows(theme::Rect trigger, const std::vector<RowSpec>& rows);
 // Runs the shared flow: trigger, slot, popup with rows; returns the index of the clicked row.
 std::optional<std::size_t> run(uint32_t id, std::optional<std::string_view> prefix, std::string_view label,
                                float min_width, const std::vector<RowSpec>& rows, bool keep_open);
@@ -90,11 +90,11 @@ std::optional<T> dropdown_menu(uint32_t id, std::optional<std::string_view> pref
 
 // The rows of a dropdown at `trigger` by their labels.
 template <class T>
-std::vector<std::pair<std::string, Rect>> dropdown_rows(Rect trigger, const std::vector<DropdownItem<T>>& items) {
+std::vector<std::pair<std::string, theme::Rect>> dropdown_rows(theme::Rect trigger, const std::vector<DropdownItem<T>>& items) {
   std::vector<dropdown_detail::RowSpec> rows;
   for (const auto& it : items) rows.push_back({it.label, it.is_header(), false});
-  const std::vector<Rect> at = dropdown_detail::popup_rows(trigger, rows);
-  std::vector<std::pair<std::string, Rect>> out;
+  const std::vector<theme::Rect> at = dropdown_detail::popup_rows(trigger, rows);
+  std::vector<std::pair<std::string, theme::Rect>> out;
   for (std::size_t i = 0; i < items.size(); ++i) out.emplace_back(items[i].label, at[i]);
   return out;
 }
@@ -114,11 +114,11 @@ std::optional<T> dropdown_multi(uint32_t id, std::optional<std::string_view> pre
 struct MenuItem {
   enum class Leading { None, Glyph, Icon } leading = Leading::None;
   std::string glyph;
-  IconPainter icon = nullptr;
+  theme::IconPainter icon = nullptr;
   std::string label;
   std::string shortcut;
   bool checked = false, selected = false, enabled = true, danger = false;
-  std::optional<Color32> label_color;
+  std::optional<theme::Color32> label_color;
 };
 
 // The remembered width of the menu whose content region is current, if any.
@@ -139,7 +139,7 @@ void end_submenu();
 // Colour picker ---------------------------------------------------------------------------------
 
 enum class AlphaMode { Opaque, Editable };
-bool color_picker_button(std::string_view id, Color32& color, AlphaMode alpha);
-void render_color_picker_popup_header(Color32 color);
+bool color_picker_button(std::string_view id, theme::Color32& color, AlphaMode alpha);
+void render_color_picker_popup_header(theme::Color32 color);
 
-}  // namespace client::theme
+}  // namespace client::widgets

@@ -4,10 +4,10 @@
 
 #include "client/src/widgets/controls.hpp"
 
-namespace client::theme {
+namespace client::widgets {
 
 // Allocates a rectangle of `size` at the cursor and senses the pointer on it: clicks when
 // `click`, else hovering only; a disabled item is sensed as disabled.
-Response allocate_item(uint32_t id, Vec2 size, bool click = true);
+Response allocate_item(uint32_t id, theme::Vec2 size, bool click = true);
 
-}  // namespace client::theme
+}  // namespace client::widgets

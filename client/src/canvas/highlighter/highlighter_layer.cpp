@@ -9,7 +9,7 @@
 
 #include "client/src/tools/ink.hpp"
 
-namespace client::highlighter_layer {
+namespace client::canvas::highlighter_layer {
 
 std::vector<Vec2> simplify(const std::vector<Vec2>& points) {
   if (points.size() <= 2) return points;
@@ -143,4 +143,4 @@ PageShape shape(const std::vector<HighlighterStroke>& strokes, const std::vector
   return MultiplyCallback{std::move(m), page_key, rect};
 }
 
-}  // namespace client::highlighter_layer
+}  // namespace client::canvas::highlighter_layer

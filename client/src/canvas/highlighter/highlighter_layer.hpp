@@ -12,7 +12,7 @@
 #include "client/src/canvas/paint/page_frame.hpp"
 #include "client/src/theme/shapes.hpp"
 
-namespace client::highlighter_layer {
+namespace client::canvas::highlighter_layer {
 
 using canvas::paint::HighlighterEntry;
 using HighlighterStroke = HighlighterEntry;  // width: the full line width
@@ -58,4 +58,4 @@ using PageShape = std::variant<std::monostate, theme::Shapes, MultiplyCallback>;
 PageShape shape(const std::vector<HighlighterStroke>& strokes, const std::vector<VoiceMark>& voices,
                 const theme::Rect& rect, bool plain, std::uint32_t page_key, float pixels_per_point);
 
-}  // namespace client::highlighter_layer
+}  // namespace client::canvas::highlighter_layer

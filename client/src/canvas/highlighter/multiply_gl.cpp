@@ -2,7 +2,7 @@
 
 #include "platform/src/shell/gl.hpp"
 
-namespace client::highlighter_layer {
+namespace client::canvas::highlighter_layer {
 
 struct PageBuffers {
   GLuint vao = 0;
@@ -224,4 +224,4 @@ void multiply_mesh(platform::shell::GpuResources& resources, const Mesh& mesh, V
   glUseProgram(GLuint(program));
 }
 
-}  // namespace client::highlighter_layer
+}  // namespace client::canvas::highlighter_layer

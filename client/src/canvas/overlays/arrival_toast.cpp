@@ -52,7 +52,7 @@ bool show_toast(const sync::markup_flash::ArrivalToast& toast, theme::Vec2 at, b
     ImGui::SameLine();
     ImGui::TextUnformatted(toast.message().c_str());
     ImGui::SameLine(0, 6);
-    jump = theme::small_button("Jump");
+    jump = widgets::small_button("Jump");
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("Go to the page and show the mark");
     ImGui::PopStyleVar();
   }
@@ -63,7 +63,7 @@ bool show_toast(const sync::markup_flash::ArrivalToast& toast, theme::Vec2 at, b
 bool ingest_markup_arrival(sync::markup_flash::ArrivalFlashState& state, const ArrivalIntake& in,
                            std::string_view author, std::uint16_t page, std::string_view kind, float x, float y,
                            std::uint64_t now) {
-  if (in.style == sync::MarkupArrivalFlashStyle::off) return false;
+  if (in.style == model::MarkupArrivalFlashStyle::off) return false;
   if (same_name(author, in.local_display_name) || in.author_is_local) return false;
   if (!in.author_shown) return false;
   const auto event = sync::markup_flash::MarkupArrivalEvent::from_wire(std::string(author), page, kind, x, y);

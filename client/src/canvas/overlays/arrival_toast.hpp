@@ -20,7 +20,7 @@ theme::Vec2 toast_anchor(const theme::Rect& board);
 bool show_toast(const sync::markup_flash::ArrivalToast& toast, theme::Vec2 top_centre, bool dark_rosewood);
 
 struct ArrivalIntake {
-  sync::MarkupArrivalFlashStyle style = sync::MarkupArrivalFlashStyle::vibrant;
+  model::MarkupArrivalFlashStyle style = model::MarkupArrivalFlashStyle::vibrant;
   std::string_view local_display_name;
   bool author_is_local = false;  // the account says the name is this user's
   bool author_shown = true;      // the view filter shows the author's marks

@@ -12,8 +12,8 @@ namespace client::canvas::overlays {
 namespace {
 
 // A page-normalised rectangle of the page's own frame in the view frame.
-std::array<float, 4> view_rect(const std::array<float, 4>& r, Rotation turn) {
-  const NormPoint a = turn.to_view_point(r[0], r[1]), b = turn.to_view_point(r[2], r[3]);
+std::array<float, 4> view_rect(const std::array<float, 4>& r, geometry::Rotation turn) {
+  const geometry::NormPoint a = turn.to_view_point(r[0], r[1]), b = turn.to_view_point(r[2], r[3]);
   return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
 }
 

@@ -11,11 +11,11 @@ namespace client::canvas::overlays {
 
 namespace sp = shared::score_patch;
 
-void paint_patch(theme::Shapes& out, const PageFrame& frame, Rotation turn, const sp::ScorePatch& p, Color32 color,
+void paint_patch(theme::Shapes& out, const PageFrame& frame, geometry::Rotation turn, const sp::ScorePatch& p, Color32 color,
                  bool music_font) {
   if (std::holds_alternative<sp::SetLength>(p.operation)) return;
   const auto at = [&](float x, float y) {
-    const NormPoint v = turn.to_view_point(x, y);
+    const geometry::NormPoint v = turn.to_view_point(x, y);
     return frame.norm({v.x, v.y});
   };
   const float H = frame.h();

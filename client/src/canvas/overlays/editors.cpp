@@ -165,7 +165,7 @@ BarreDialResult barre_dial_frame(const Target& t, const BarreDialFrame& f) {
     case dials::BarreDialAnswer::Outcome::Cancel: return {BarreDialResult::Outcome::Cancelled, std::nullopt};
     case dials::BarreDialAnswer::Outcome::Pick: break;
   }
-  const std::string label = client::barre_label::compose(f.fraction, f.prefix, a.fret);
+  const std::string label = client::instrument_tools::barre_label::compose(f.fraction, f.prefix, a.fret);
   return {BarreDialResult::Outcome::Stored, store_barre_pick(t, f.relabel_id, f.fresh, label)};
 }
 

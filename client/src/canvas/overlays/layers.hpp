@@ -157,11 +157,11 @@ struct Segment {
 // The part lines of one page of a score map (its layout's lines, in the canvas's form).
 std::vector<PartLine> score_map_part_lines(const shared::score_map::ScoreMap& map, std::uint32_t page);
 
-std::vector<Segment> part_line_segments(std::span<const PartLine> lines, Rotation turn, const Rect& page_rect);
+std::vector<Segment> part_line_segments(std::span<const PartLine> lines, geometry::Rotation turn, const Rect& page_rect);
 void paint_part_lines(Shapes& out, std::span<const Segment> segments);
 
 // Beacons of arriving marks on this page, their points turned into the view.
 void paint_beacons(Shapes& out, const PageFrame& frame, std::span<const sync::markup_flash::ActiveBeacon> beacons,
-                   Rotation turn, bool dark_rosewood);
+                   geometry::Rotation turn, bool dark_rosewood);
 
 }  // namespace client::canvas::overlays

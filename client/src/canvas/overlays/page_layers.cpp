@@ -8,8 +8,8 @@ namespace client::canvas::overlays {
 
 namespace {
 
-Vec2 view_point(const std::array<float, 2>& p, Rotation turn) {
-  const NormPoint v = turn.to_view_point(p[0], p[1]);
+Vec2 view_point(const std::array<float, 2>& p, geometry::Rotation turn) {
+  const geometry::NormPoint v = turn.to_view_point(p[0], p[1]);
   return {v.x, v.y};
 }
 
@@ -101,7 +101,7 @@ void install_page_layers(paint::MarkupInput& in, const PageLayers& l) {
   if (l.fingering_masks)
     in.hooks[kFingeringMaskLayer] = [&l](paint::LayerContext& ctx) {
       for (const auto& r : l.fingering_masks(ctx.frame.placement.page_index)) {
-        const NormPoint a = ctx.turn.to_view_point(r[0], r[1]), b = ctx.turn.to_view_point(r[2], r[3]);
+        const geometry::NormPoint a = ctx.turn.to_view_point(r[0], r[1]), b = ctx.turn.to_view_point(r[2], r[3]);
         const Vec2 p = ctx.frame.norm({a.x, a.y}), q = ctx.frame.norm({b.x, b.y});
         const Rect box{{std::min(p.x, q.x), std::min(p.y, q.y)}, {std::max(p.x, q.x), std::max(p.y, q.y)}};
         ctx.out.shapes.push_back(theme::RectShape{box, 0, Color32{255, 255, 255, 255}, {}});
@@ -116,7 +116,7 @@ void install_page_layers(paint::MarkupInput& in, const PageLayers& l) {
     in.hooks[kBarFixMarksLayer] = [&l](paint::LayerContext& ctx) {
       if (auto f = l.fixes(ctx.frame.placement.page_index))
         for (const auto& m : f->marks) {
-          const NormPoint v = ctx.turn.to_view_point(m[0], m[1]);
+          const geometry::NormPoint v = ctx.turn.to_view_point(m[0], m[1]);
           ctx.out.shapes.push_back(theme::CircleShape{ctx.frame.norm({v.x, v.y}), 2, f->mark_color, {}});
         }
     };

@@ -102,7 +102,7 @@ inline constexpr int kBarFixMarksLayer = 3;
 // One fix over the page: its white-out with the staff lines inside it drawn again, its redrawn
 // segments, then its glyph of the music font (none without that font). A length change draws
 // nothing.
-void paint_patch(theme::Shapes& out, const paint::PageFrame& frame, Rotation turn,
+void paint_patch(theme::Shapes& out, const paint::PageFrame& frame, geometry::Rotation turn,
                  const shared::score_patch::ScorePatch& patch, Color32 color, bool music_font);
 // The dots of a page's fixes: one per bar and staff, at the right edge of the first fix's measure
 // (`measure_right` gives it, when the reading has that measure) or of its box, a staff space above
@@ -200,7 +200,7 @@ struct PageLayers {
   std::uint64_t flash_now = 0;
   // The score map's part lines of a page, when shown (canonical frame), and the crop's turn.
   std::function<std::vector<PartLine>(std::uint16_t page)> part_lines;
-  Rotation crop_turn;
+  geometry::Rotation crop_turn;
   // The bar fixer's overlay of a page (none: the layer is empty), and where the session's bar
   // was drawn on screen.
   std::function<std::optional<BarFixerPage>(std::uint16_t page)> bar_fixer;

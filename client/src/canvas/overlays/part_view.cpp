@@ -5,18 +5,18 @@
 
 namespace client::canvas::overlays::part_view {
 
-NormRect turned(const NormRect& r, Rotation turn) {
-  const NormPoint a = turn.to_view_point(r.left, r.top), b = turn.to_view_point(r.right, r.bottom);
-  return NormRect{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+geometry::NormRect turned(const geometry::NormRect& r, geometry::Rotation turn) {
+  const geometry::NormPoint a = turn.to_view_point(r.left, r.top), b = turn.to_view_point(r.right, r.bottom);
+  return geometry::NormRect{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
 }
 
-Layout layout(const Plan& plan, const std::vector<std::optional<PageDims>>& pages, Rotation turn, float zoom,
+Layout layout(const Plan& plan, const std::vector<std::optional<PageDims>>& pages, geometry::Rotation turn, float zoom,
               Vec2 origin) {
   Layout out;
   float cursor = origin.y;
   bool first = true;
-  const auto place = [&](std::size_t page, const NormRect& crop, float P, float aspect, bool lead) {
-    const NormRect t = turned(crop, turn);
+  const auto place = [&](std::size_t page, const geometry::NormRect& crop, float P, float aspect, bool lead) {
+    const geometry::NormRect t = turned(crop, turn);
     const float cw = std::max(t.right - t.left, 0.0001f), ch = t.bottom - t.top;
     const float h = P * (ch / cw) * aspect;
     const Rect band{{origin.x, cursor}, {origin.x + P, cursor + h}};

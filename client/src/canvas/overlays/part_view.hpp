@@ -20,8 +20,8 @@ using theme::Vec2;
 
 struct Band {
   std::uint16_t page = 0;
-  NormRect crop;                  // on the page, canonical frame
-  std::optional<NormRect> lead;   // painted just before the band, on the same page
+  geometry::NormRect crop;                  // on the page, canonical frame
+  std::optional<geometry::NormRect> lead;   // painted just before the band, on the same page
 };
 struct Plan {
   std::vector<Band> bands;  // reading order
@@ -39,7 +39,7 @@ struct DrawnBand {
   Rect band;       // the band on screen
   Rect full_page;  // where the page's normalised points land for this band
   std::size_t page = 0;
-  NormRect crop;   // the crop in the view frame, for the texture
+  geometry::NormRect crop;   // the crop in the view frame, for the texture
   bool lead = false;
   std::size_t index = 0;  // the plan's band it shows (or leads)
 };
@@ -51,11 +51,11 @@ struct Layout {
 };
 
 // Bands whose page is past the count or has no size are skipped; zero widths count as 0.0001.
-Layout layout(const Plan& plan, const std::vector<std::optional<PageDims>>& pages, Rotation turn, float zoom,
+Layout layout(const Plan& plan, const std::vector<std::optional<PageDims>>& pages, geometry::Rotation turn, float zoom,
               Vec2 origin);
 
 // The crop turned into the view frame.
-NormRect turned(const NormRect& r, Rotation turn);
+geometry::NormRect turned(const geometry::NormRect& r, geometry::Rotation turn);
 
 // How far to scroll so that the first band at or after the page is at the top; none without one.
 std::optional<float> scroll_to_page(const Layout& l, std::size_t page, float visible_top);

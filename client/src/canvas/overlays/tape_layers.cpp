@@ -88,11 +88,11 @@ std::vector<PartLine> score_map_part_lines(const shared::score_map::ScoreMap& ma
   return out;
 }
 
-std::vector<Segment> part_line_segments(std::span<const PartLine> lines, Rotation turn, const Rect& page) {
+std::vector<Segment> part_line_segments(std::span<const PartLine> lines, geometry::Rotation turn, const Rect& page) {
   std::vector<Segment> out;
   out.reserve(lines.size());
   const auto map = [&](float x, float y) {
-    const NormPoint v = turn.to_view_point(x, y);
+    const geometry::NormPoint v = turn.to_view_point(x, y);
     return Vec2{page.min.x + v.x * page.width(), page.min.y + v.y * page.height()};
   };
   for (const PartLine& l : lines) out.push_back({map(l.x1, l.y), map(l.x2, l.y)});
@@ -105,10 +105,10 @@ void paint_part_lines(Shapes& out, std::span<const Segment> segments) {
 }
 
 void paint_beacons(Shapes& out, const PageFrame& frame, std::span<const sync::markup_flash::ActiveBeacon> beacons,
-                   Rotation turn, bool dark) {
+                   geometry::Rotation turn, bool dark) {
   for (const auto& b : beacons) {
     if (b.page_index != frame.placement.page_index) continue;
-    const NormPoint v = turn.to_view_point(b.pos.x, b.pos.y);
+    const geometry::NormPoint v = turn.to_view_point(b.pos.x, b.pos.y);
     const Shapes s = beacon_shapes(b, dark, frame.norm({v.x, v.y}));
     out.insert(out.end(), s.begin(), s.end());
   }

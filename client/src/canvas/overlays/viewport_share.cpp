@@ -35,7 +35,7 @@ Report frame_report(std::uint64_t page, const std::optional<Rect>& rect, const R
   return r;
 }
 
-Report band_report(std::uint64_t page, const Rect& band, const Rect& full, const NormRect& crop, const Rect& visible,
+Report band_report(std::uint64_t page, const Rect& band, const Rect& full, const geometry::NormRect& crop, const Rect& visible,
                    bool presenting, std::optional<std::uint64_t> pointer_page, std::optional<Vec2> pointer) {
   Report r;
   r.page = page;

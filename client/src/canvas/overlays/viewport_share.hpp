@@ -57,7 +57,7 @@ std::string send_line(const Report& r);
 // The report of a frame in the part view: the band nearest the visible centre stands for its
 // page; spans and the centre are taken on the displayed page (the band's full page cut by the
 // document's crop, `view_crop` being that crop turned into the view).
-Report band_report(std::uint64_t page, const Rect& band, const Rect& full_page, const NormRect& view_crop,
+Report band_report(std::uint64_t page, const Rect& band, const Rect& full_page, const geometry::NormRect& view_crop,
                    const Rect& visible, bool presenting, std::optional<std::uint64_t> pointer_page,
                    std::optional<Vec2> pointer);
 

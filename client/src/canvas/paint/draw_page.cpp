@@ -222,10 +222,10 @@ void draw_page_paint(ImDrawList* dl, const PagePaint& p) {
   if (p.ink_page) lay_ink(dl, p);
   if (const auto* plain = std::get_if<theme::Shapes>(&p.highlighter)) {
     theme::paint(dl, *plain);
-  } else if (const auto* cb = std::get_if<highlighter_layer::MultiplyCallback>(&p.highlighter)) {
+  } else if (const auto* cb = std::get_if<canvas::highlighter_layer::MultiplyCallback>(&p.highlighter)) {
     const theme::Rect& r = cb->rect;
     platform::shell::add_paint_callback(dl, {r.min.x, r.min.y, r.max.x, r.max.y},
-                                        std::make_shared<highlighter_layer::MultiplyPaint>(*cb));
+                                        std::make_shared<canvas::highlighter_layer::MultiplyPaint>(*cb));
   }
   std::size_t next = 0;
   auto cached_before = [&](std::size_t i) {

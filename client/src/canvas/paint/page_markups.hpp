@@ -80,14 +80,14 @@ struct LayerContext {
   LayerOut out;
   const platform::crdt::Doc* doc;
   const platform::crdt::ReadTxn* txn;
-  Rotation turn;
+  geometry::Rotation turn;
   const MarkupSeams& seams;
 };
 using LayerHook = std::function<void(LayerContext&)>;
 
 struct MarkupInput {
   PagePlacement placement;
-  Rotation turn;  // the view turn of this frame
+  geometry::Rotation turn;  // the view turn of this frame
   const platform::crdt::Doc* doc = nullptr;
   MarkupSeams seams = MarkupSeams::stand_in();
   MarksInProgress drawing;
@@ -107,7 +107,7 @@ struct PagePaint {
   theme::Shapes shapes;
   // The highlighter ink is drawn after shapes[0 .. highlighter_at) and before the rest.
   std::size_t highlighter_at = 0;
-  highlighter_layer::PageShape highlighter;
+  canvas::highlighter_layer::PageShape highlighter;
   // How many records each layer's map gave that could not be read (skipped silently).
   std::size_t unreadable = 0;
   // With a cache, the record layers are not in the shapes: each run is drawn (its new shapes
@@ -126,7 +126,7 @@ struct PagePaint {
   // `ink_mesh` (multiplying) or `ink_shapes` (plain) when the ink changed.
   CachedPage* ink_page = nullptr;
   Vec2 ink_at;
-  std::optional<highlighter_layer::Mesh> ink_mesh;
+  std::optional<canvas::highlighter_layer::Mesh> ink_mesh;
   // The same as see-through shapes, where the highlighter is drawn plain (in the window's frame).
   std::optional<theme::Shapes> ink_shapes;
 };

@@ -78,11 +78,11 @@ mr::RulerLayout metric_ruler_layout(const mr::MetricRulerData& ruler, const std:
 
 Vec2 RulerPlacement::map(Vec2 p) const {
   const Vec2 q = origin + p;
-  const NormPoint v = turn.to_view_point(q.x / page_size.x, q.y / page_size.y);
+  const geometry::NormPoint v = turn.to_view_point(q.x / page_size.x, q.y / page_size.y);
   return frame.norm({v.x, v.y});
 }
 
-RulerPlacement ruler_placement(const PageFrame& f, Rotation turn, RecordPoint start, RecordPoint end, float* length) {
+RulerPlacement ruler_placement(const PageFrame& f, geometry::Rotation turn, RecordPoint start, RecordPoint end, float* length) {
   // The page in its own frame: a quarter turn swaps the view's sides.
   const Vec2 view = f.page_points();
   const Vec2 size = turn.quarter_turns % 2 ? Vec2{view.y, view.x} : view;
@@ -115,7 +115,7 @@ Rect paint_metric_ruler(Shapes& out, const mr::RulerLayout& layout, RecordColor 
   return r;
 }
 
-Rect paint_ruler(const PageFrame& f, Rotation turn, const mr::MetricRulerData& ruler,
+Rect paint_ruler(const PageFrame& f, geometry::Rotation turn, const mr::MetricRulerData& ruler,
                  const std::optional<mr::CustomRhythm>& rhythm, const std::optional<mr::BeamOverrides>& beams,
                  const RulerPaint& how, Shapes& out) {
   float length = 0;

@@ -35,12 +35,12 @@ shared::metric_ruler::RulerLayout metric_ruler_layout(const shared::metric_ruler
 // the screen of the turned view.
 struct RulerPlacement {
   const PageFrame& frame;
-  Rotation turn;
+  geometry::Rotation turn;
   Vec2 origin;     // canonical page points
   Vec2 page_size;  // canonical page size in page points
   Vec2 map(Vec2 p) const;
 };
-RulerPlacement ruler_placement(const PageFrame& frame, Rotation turn, RecordPoint start, RecordPoint end,
+RulerPlacement ruler_placement(const PageFrame& frame, geometry::Rotation turn, RecordPoint start, RecordPoint end,
                                float* length);
 
 // Paints the layout; returns the screen rectangle it covers.
@@ -52,7 +52,7 @@ struct RulerPaint {
   std::optional<float> playhead_phase;
   bool selected = false;
 };
-Rect paint_ruler(const PageFrame& f, Rotation turn, const shared::metric_ruler::MetricRulerData& ruler,
+Rect paint_ruler(const PageFrame& f, geometry::Rotation turn, const shared::metric_ruler::MetricRulerData& ruler,
                  const std::optional<shared::metric_ruler::CustomRhythm>& rhythm,
                  const std::optional<shared::metric_ruler::BeamOverrides>& beams, const RulerPaint& how, Shapes& out);
 

@@ -24,7 +24,7 @@ void paint_transposed_page(LayerContext& ctx, const st::TransposedPage& page, Gl
   theme::Shapes& out = ctx.out.shapes;
   const PageFrame& frame = ctx.frame;
   auto at = [&](float x, float y) {
-    const NormPoint v = ctx.turn.to_view_point(x, y);
+    const geometry::NormPoint v = ctx.turn.to_view_point(x, y);
     return frame.norm({v.x, v.y});
   };
   auto rect = [&](const st::Rect& r) {
