@@ -75,23 +75,6 @@ TEST(AppFrameSlots, EveryListedSlotIsFilledOnceAndRunsInTheListedOrder) {
   EXPECT_TRUE(app->frame_schedule.handled_twice.empty());
 }
 
-// The board is laid out in what this frame's chrome leaves free: it runs after the chrome's bars
-// have drawn, the pieces painted over it and the end of the frame after it.
-TEST(AppFrameSlots, TheCanvasRunsAfterTheChromeAndBeforeWhatPaintsOverIt) {
-  const std::vector<std::string> listed = frame_step_names();
-  auto at = [&](std::string_view name) {
-    const auto it = std::find(listed.begin(), listed.end(), name);
-    EXPECT_NE(it, listed.end()) << name;
-    return it - listed.begin();
-  };
-  for (const char* chrome : {"ticks", "commands", "chrome", "toolbox strip", "options bar", "bottom bar", "preferences",
-                             "transposition"})
-    EXPECT_LT(at(chrome), at("canvas")) << chrome;
-  for (const char* after : {"instrument tools", "viewport report", "mark arrivals", "frame epilogue", "end of frame"})
-    EXPECT_GT(at(after), at("canvas")) << after;
-  EXPECT_LT(at("mark arrivals"), at("frame epilogue"));
-}
-
 // Every command of the vocabulary is carried out by one handler a feature handed in, of one kind:
 // in the commands step, or at once in the frame that asks; and every keyboard command has its row.
 TEST(AppFrameSlots, EveryCommandHasOneHandlerAndEveryKeyboardCommandItsRow) {

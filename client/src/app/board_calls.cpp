@@ -239,7 +239,7 @@ CanvasInputs canvas_inputs(PdfViewerApp& app, platform::shell::Frame& f) {
   in.clearance.scrubbing_timeline = ticks::timeline_locked(app);
   in.clearance.tool_settings_shown = app.history->config.show_tool_settings;
   in.clearance.tip_bar_open = app.history && ::client::menus::tip_bar_open_here(app.history->config, app.rails.get());
-  // The chrome has drawn this frame before the board: its registry holds where the bar ends now.
+  // The chrome drew after the board last frame: its registry still holds where the bar ended.
   if (app.chrome && !f.fullscreen())
     if (const auto bar = chrome::rect_of(app.chrome->registry, "metronome_bar"))
       in.clearance.metronome_bar_bottom = bar->max.y - (ImGui::GetMainViewport()->WorkPos.y + options_bar::kStripHeight);

@@ -129,7 +129,12 @@ constexpr std::string_view kFrameSlots[] = {
     // score playback), carried out before the board draws, so that the page turned shows in this
     // frame and not the next.
     "asked before drawing",
+    "canvas",
+    "instrument tools",
     "transposition",
+    "viewport report",
+    "speed trap",
+    "mark arrivals",
     "start page",
     "roster",
     "score library",
@@ -149,14 +154,6 @@ constexpr std::string_view kFrameSlots[] = {
     // After the moderation windows: the account's favourite tools and symbol overrides.
     "account sync",
     "adding pages",
-    // The board under the chrome, once the chrome has drawn: it fills what the bars of this frame
-    // leave free (not where they stood in the last one); what it laid out is then read by the
-    // pieces painted over it, the room's report of the view and the arrival of marks.
-    "canvas",
-    "instrument tools",
-    "viewport report",
-    "speed trap",
-    "mark arrivals",
     "pedal badge",
     // The dialogs come after every window of the board: the toolkit shows what is drawn last on top.
     "dialogs",
