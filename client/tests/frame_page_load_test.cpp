@@ -79,6 +79,25 @@ TEST(PageLoad, SizesMakePlaceholdersThenImagesReplaceThem) {
   EXPECT_EQ(f.load.page_count(), 3u);
 }
 
+// A document read only in part opens with what it holds and the user is told; a re-render of it
+// says nothing again.
+TEST(PageLoad, ADocumentRecoveredInPartIsSaidOnceWhenItOpens) {
+  for (const pdf::LoadKind kind : {pdf::LoadKind::Document, pdf::LoadKind::ZoomRerender}) {
+    for (const bool repaired : {false, true}) {
+      FakeLoad f(kind, t0);
+      pdf::PageSizes s = sizes(2);
+      s.repaired = repaired;
+      ASSERT_TRUE(f.sender.send(std::move(s)));
+      const LoadEffects fx = drain_page_load(f.load, f.store, t0 + 1s);
+      const bool told = repaired && kind == pdf::LoadKind::Document;
+      EXPECT_EQ(fx.toast, told ? std::optional<std::string>(pdf::kRecoveredPdf) : std::nullopt)
+          << int(kind) << " " << repaired;
+      EXPECT_EQ(f.load.page_count(), 2u) << "the pages recovered are shown";
+      EXPECT_FALSE(fx.drop_pdf_bytes);
+    }
+  }
+}
+
 // A drain that may wait takes the image the moment the worker sends it; a wait that runs out
 // leaves the load as it was.
 TEST(PageLoad, ADrainThatWaitsTakesTheImageAsItIsSent) {

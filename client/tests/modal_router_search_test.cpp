@@ -303,6 +303,44 @@ TEST(ModalRouterSearch, TypingAWordSearchesOnceTheKeysRest) {
   EXPECT_EQ(search_status(bar).text, "1 of 3");
 }
 
+// While a search runs the bar shows a spinner, which keeps the frames coming (the worker asks for
+// none), so that its answer is taken as soon as it is sent.
+TEST(ModalRouterSearch, ARunningSearchSpinsAndKeepsTheFramesComing) {
+  theme::testing::Harness h;
+  SearchBar bar;
+  bar.open = true;
+  HeldWorkers held;
+  CountingWork work;
+  double now = 0;
+  auto body = [&] { render_search_bar(bar, false, now, kPdf, work.work(), held.starter()); };
+  h.frame(body);
+  for (char c : std::string("note")) {
+    ImGui::GetIO().AddInputCharacter(static_cast<unsigned>(c));
+    h.frame(body);
+  }
+  now += 1.0;
+  h.frame(body);
+  ASSERT_EQ(held.jobs.size(), 1u);
+  ASSERT_TRUE(bar.receiver) << "the answer is awaited";
+  bool asked = false;
+  h.frame([&] {
+    theme::begin_frame_bookkeeping();
+    body();
+    asked = theme::repaint_requested();
+  });
+  EXPECT_TRUE(asked) << "the spinner asks for the next frame";
+  // The answer arrives: the count replaces the spinner, and the frames may rest.
+  held.run(0);
+  EXPECT_TRUE(receive_search(bar));
+  h.frame([&] {
+    theme::begin_frame_bookkeeping();
+    body();
+    asked = theme::repaint_requested();
+  });
+  EXPECT_EQ(search_status(bar).text, "1 of 3");
+  EXPECT_FALSE(asked);
+}
+
 TEST(ModalRouterSearch, TheBarIsDrawnOnlyWhenNotFullScreen) {
   theme::testing::Harness h;
   SearchBar bar;

@@ -141,6 +141,37 @@ TEST(ModalRouterUpdate, AboutButtonsOpenTheSiteAndTheStory) {
   EXPECT_EQ(d.seen[0].second, kWebsite);
 }
 
+// The About window's "Close" chip ends at the right end of its row, on every theme.
+TEST(ModalRouterUpdate, AboutCloseChipEndsAtTheRowsRightEnd) {
+  for (theme::AppTheme t : {theme::AppTheme::DarkRosewood, theme::AppTheme::IvoryWhite, theme::AppTheme::SonataGold,
+                            theme::AppTheme::Spruce, theme::AppTheme::Nocturn}) {
+    SCOPED_TRACE(std::string(theme::app_theme_name(t)));
+    theme::testing::Harness h(t);
+    Launches l;
+    bool close = false;
+    auto body = [&] { render_about_window(update::Checking{}, l.launch(), close); };
+    for (int i = 0; i < 3; ++i) h.frame(body);
+    ImGuiWindow* w = ImGui::FindWindowByName("about_modal");
+    ASSERT_NE(w, nullptr);
+    const float row_top = w->Pos.y + w->Size.y - 90;
+    float right = 0;
+    int chip_vertices = 0;
+    const ImDrawData* data = ImGui::GetDrawData();
+    ImU32 want = 0;
+    // Along the bottom row, the rightmost vertex inside the window is the edge of the last chip;
+    // its colour is drawn all around that chip.
+    for (int pass = 0; pass < 2; ++pass)
+      for (int n = 0; n < data->CmdListsCount; ++n)
+        for (const ImDrawVert& v : data->CmdLists[n]->VtxBuffer) {
+          if (v.pos.y < row_top || v.pos.y > w->Pos.y + w->Size.y || v.pos.x > w->ContentRegionRect.Max.x + 1.5f) continue;
+          if (pass == 0 && v.pos.x > right) right = v.pos.x, want = v.col;
+          if (pass == 1 && v.col == want) ++chip_vertices;
+        }
+    EXPECT_GT(chip_vertices, 4);
+    EXPECT_NEAR(right, w->ContentRegionRect.Max.x, 2.0f) << "the chip's right edge is the row's";
+  }
+}
+
 TEST(ModalRouterUpdate, EscapeClosesAboutButNotTheUpdateWindow) {
   theme::testing::Harness h;
   RecordingSelfUpdate su;

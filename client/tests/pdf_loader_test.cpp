@@ -593,6 +593,24 @@ TEST(PdfLoader, DamagedFileEndsWithoutHanging) {
     }
 }
 
+// A file the engine had to rebuild to read says so with its sizes; an intact one does not.
+TEST(PdfLoader, TheSizesSayWhetherTheFileWasRecoveredInPart) {
+  struct Case {
+    const char* name;
+    bool repaired;
+  };
+  for (const Case c : {Case{"etude.pdf", false}, Case{"etude-truncated.pdf", true}, Case{"score-20.pdf", false}}) {
+    SCOPED_TRACE(c.name);
+    auto rx = start_pdf_load(read_file(fixture(c.name)), nullptr, true, page_cell(0), 0.1f, LoadKind::Document);
+    auto msgs = drain_until_end(rx);
+    ASSERT_FALSE(msgs.empty());
+    auto* sizes = std::get_if<PageSizes>(&msgs.front());
+    ASSERT_NE(sizes, nullptr) << "the cut file still opens with the pages recovered";
+    EXPECT_FALSE(sizes->sizes.empty());
+    EXPECT_EQ(sizes->repaired, c.repaired);
+  }
+}
+
 TEST(PdfLoader, ANarrowPageStillRendersOnePixelWide) {
   // 1.5 × 300 points at half a pixel per point: 0.75 pixels wide. (The engine takes any media box
   // narrower than a point as broken, so the page itself is wider.)

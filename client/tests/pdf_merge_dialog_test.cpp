@@ -5,6 +5,8 @@
 #include "imgui.h"
 #include "imgui_internal.h"
 
+#include "client/src/theme/style.hpp"
+#include "client/src/theme/tokens.hpp"
 #include "client/tests/theme_harness.hpp"
 
 namespace client::pdf {
@@ -114,6 +116,37 @@ TEST(MergeDialog, DrawnHeadless) {
   h.key(ImGuiKey_Escape, false);
   EXPECT_TRUE(a.cancel);
   EXPECT_EQ(a.add_button.width(), 0);  // nothing drawn
+}
+
+// The "Cancel" label is readable on every theme: light on the dark theme, the theme's text colour on
+// the light ones, where a light label on the faint fill could not be seen.
+TEST(MergeDialog, CancelLabelReadsOnEveryTheme) {
+  struct Case {
+    theme::AppTheme theme;
+    theme::Color32 label;
+  };
+  const Case cases[] = {
+      {theme::AppTheme::DarkRosewood, theme::rgb(240, 235, 230)},
+      {theme::AppTheme::IvoryWhite, theme::tokens_for(theme::AppTheme::IvoryWhite).text},
+      {theme::AppTheme::SonataGold, theme::tokens_for(theme::AppTheme::SonataGold).text},
+      {theme::AppTheme::Spruce, theme::tokens_for(theme::AppTheme::Spruce).text},
+      {theme::AppTheme::Nocturn, theme::tokens_for(theme::AppTheme::Nocturn).text},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(theme::app_theme_name(c.theme)));
+    theme::testing::Harness h(c.theme);
+    ImGui::GetIO().DisplaySize = {1440, 900};
+    chrome::MergeDialogState s;
+    s.source_path = "/scores/Etudes.pdf";
+    s.source_page_count = 4;
+    s.previews = std::vector<uint64_t>{1, 1, 1, 1};
+    s.has_source_bytes = true;
+    chrome::MergeDialogAnswer a;
+    for (int i = 0; i < 2; ++i) h.frame([&] { a = chrome::render_merge_modal(s); });
+    ASSERT_GT(a.cancel_button.width(), 0);
+    const ImVec2 min{a.cancel_button.min.x, a.cancel_button.min.y}, max{a.cancel_button.max.x, a.cancel_button.max.y};
+    EXPECT_GT(theme::testing::vertices_in(c.label, min, max), 20) << "the label's glyphs";
+  }
 }
 
 }  // namespace

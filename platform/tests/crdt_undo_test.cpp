@@ -63,6 +63,36 @@ TEST(CrdtUndo, CreatingOnAnEmptyDocumentLeavesTheTrackedMapsPresent) {
   EXPECT_EQ(doc.encode_state_as_update_v1(), (std::vector<uint8_t>{0, 0}));
 }
 
+// Every kind of mark the user can draw is undone: each of the 34 maps, written out here rather
+// than read from the list the manager is built from, is written, undone, and its entry is gone.
+TEST(CrdtUndo, AnEditOfEachTrackedMapIsUndone) {
+  constexpr std::string_view kMaps[] = {
+      "strokes_map",          "texts_map",           "barres_map",           "ligados_map",
+      "comments_map",         "zorv_stamps_map",     "lh_stamps_map",        "string_stamps_map",
+      "accidental_stamps_map", "voice_highlights_map", "fretboard_diagrams_map", "notation_stamps_map",
+      "metric_rulers_map",    "metric_ruler_rhythms_map", "metric_ruler_beams_map", "private_comments_map",
+      "comment_signs_map",    "violin_stamps_map",   "piano_stamps_map",     "violin_guides_map",
+      "piano_guides_map",     "hairpin_guides_map",  "chord_stamps_map",     "staff_bars_map",
+      "score_patches_map",    "violin_fingerboards_map", "violin_harmonics_map", "piano_marks_map",
+      "piano_keyboards_map",  "audios_map",          "audio_takes_map",      "audio_take_notes_map",
+      "document_crop_map",    "masks_map",
+  };
+  static_assert(std::size(kMaps) == 34);
+  for (std::string_view map : kMaps) {
+    SCOPED_TRACE(std::string(map));
+    crdt::Doc doc;
+    auto mgr = crdt::create_undo_mgr(doc);
+    write(doc, map, "k1", Value::bytes(std::vector<uint8_t>{7}));
+    ASSERT_TRUE(read(doc, map, "k1").has_value());
+    auto undone = mgr.undo();
+    ASSERT_TRUE(undone.has_value());
+    EXPECT_TRUE(*undone) << "the edit is an undo step";
+    EXPECT_FALSE(read(doc, map, "k1").has_value()) << "the entry is gone after undo";
+    ASSERT_TRUE(mgr.redo().has_value());
+    EXPECT_TRUE(read(doc, map, "k1").has_value()) << "redo brings it back";
+  }
+}
+
 TEST(CrdtUndo, UndoRightAfterOpeningDoesNothing) {
   crdt::Doc doc(1);
   auto mgr = crdt::create_undo_mgr(doc);

@@ -231,6 +231,8 @@ LoadEffects drain_page_load(PageLoad& load, PageTextureStore& store, platform::s
         continue;
       }
       load.sizes_from_job = true;
+      // A damaged file the engine read only in part opens with what it holds, and the user is told.
+      if (sizes->repaired && load.kind == pdf::LoadKind::Document) fx.toast = pdf::kRecoveredPdf;
       load.sizes = std::move(sizes->sizes);
       load.sizes_known = true;
       load.content_bounds.assign(load.sizes.size(), std::nullopt);

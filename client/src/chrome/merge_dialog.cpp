@@ -175,7 +175,10 @@ MergeDialogAnswer render_merge_modal(MergeDialogState& state) {
     answer.add_button = last_rect();
     if (enabled && add_response.clicked) answer.apply = true;
     ImGui::SameLine(0, 8);
-    widgets::ButtonSpec cancel{widgets::StyledText{"Cancel", 13, kLightText}, rgba(66, 66, 66, 14), theme::kTransparent,
+    // The light label on the faint grey fill reads on the dark theme only; on the light themes the
+    // label takes the theme's text colour, or it would vanish into the cream.
+    const Color32 cancel_text = theme::is_dark(theme::active_theme()) ? kLightText : theme::tokens().text;
+    widgets::ButtonSpec cancel{widgets::StyledText{"Cancel", 13, cancel_text}, rgba(66, 66, 66, 14), theme::kTransparent,
                              0, 7};
     if (widgets::add(cancel).clicked) answer.cancel = true;
     answer.cancel_button = last_rect();

@@ -29,7 +29,8 @@ bool modal_header(std::string_view title) {
   }
   const float right = ImGui::GetContentRegionMax().x;
   ImGui::SetCursorPosX(std::max(row_left, right - 34));
-  return widgets::icon_button_sized(theme::icon_close, palette_entry(tk, kBodyText), 34).clicked;
+  // The close icon is quieter than the title: the theme's muted text colour.
+  return widgets::icon_button_sized(theme::icon_close, palette_entry(tk, kNoteText), 34).clicked;
 }
 
 std::optional<float> begin_fitted_modal(const char* id, float width) {

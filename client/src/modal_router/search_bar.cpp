@@ -162,7 +162,11 @@ void render_search_bar(SearchBar& bar, bool fullscreen, double now, const PdfByt
   ImGui::SameLine(0, ImGui::GetStyle().ItemSpacing.x + 8);
   SearchStatus st = search_status(bar);
   switch (st.kind) {
-    case SearchStatusKind::Spinner: widgets::label({"…", 13, tk.text_muted}); break;
+    case SearchStatusKind::Spinner:
+      // It turns while the search runs, and keeps the frames coming that take its answer.
+      (void)widgets::spinner(8, tk.text_muted);
+      theme::request_repaint();
+      break;
     case SearchStatusKind::Error: widgets::label({st.text, 13, tk.danger}); break;
     case SearchStatusKind::Count: widgets::label({st.text, 13, tk.text_muted}); break;
     case SearchStatusKind::None: ImGui::Dummy(ImVec2(1, 1)); break;

@@ -12,6 +12,7 @@
 #include "imgui.h"
 
 #include "client/src/modal_router/modal_header.hpp"
+#include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/widgets/controls.hpp"
 
@@ -279,8 +280,11 @@ void render_about_window(const UpdateStatus& s, const Launch& launch, bool& clos
   if (primary("Tessaline Website")) pressed = AboutButton::Website;
   ImGui::SameLine(0, 8);
   if (chip("Read the Maker's Story")) pressed = AboutButton::Story;
-  ImGui::SameLine(std::max(ImGui::GetCursorPosX(), ImGui::GetContentRegionMax().x - 70));
-  if (chip("Close")) pressed = AboutButton::Close;
+  // "Close" ends at the row's right end: placed by its own width.
+  const widgets::ButtonSpec close_chip = widgets::chip("Close", secondary_chip());
+  const float close_width = theme::measure_text(close_chip.label.text, close_chip.label.size).x + 2 * close_chip.padding.x;
+  ImGui::SameLine(std::max(ImGui::GetCursorPosX(), ImGui::GetContentRegionMax().x - close_width));
+  if (clicked(widgets::add(close_chip))) pressed = AboutButton::Close;
   widgets::end_modal();
   if (pressed && apply_about_button(*pressed, launch)) close = true;
 }

@@ -639,6 +639,13 @@ class MuDocument final : public PdfDocument {
 
   std::size_t page_count() const override { return static_cast<std::size_t>(pages_); }
 
+  // Whether the engine had to rebuild the file's cross-reference table to read it (a truncated
+  // or damaged file): what it shows may be only part of what the file once held.
+  bool repaired() const {
+    pdf_document* pdf = pdf_document_from_fz_document(c_->ctx, doc_);
+    return pdf && pdf_was_repaired(c_->ctx, pdf);
+  }
+
   // The lock its context holds goes back; the context and what it keeps stay.
   void set_aside() {
     if (!c_->holds_lock) return;
@@ -960,6 +967,11 @@ void prepare_engine_helpers() { (void)watchdog(); }
 void set_aside(PdfDocument& doc) {
   auto* mu = dynamic_cast<MuDocument*>(&doc);
   if (mu) mu->set_aside();
+}
+
+bool repaired(const PdfDocument& doc) {
+  const auto* mu = dynamic_cast<const MuDocument*>(&doc);
+  return mu && mu->repaired();
 }
 
 base::Result<void> take_back(PdfDocument& doc) {

@@ -131,6 +131,13 @@ base::Result<std::unique_ptr<PdfEngine>> bind_pdfium();
 void set_aside(PdfDocument& doc);
 base::Result<void> take_back(PdfDocument& doc);
 
+// Whether the file was damaged (cut off, or its index of objects broken) and the engine rebuilt
+// what it could of it to open it: the pages shown may lack part of what they held. The user is
+// told so in these words when such a document opens.
+bool repaired(const PdfDocument& doc);
+inline constexpr const char* kRecoveredPdf =
+    "This file is damaged, and only part of it could be recovered: some pages or parts of pages may be missing.";
+
 // Whether the bytes open as a document with at least one page, before anything is done with
 // them: a damaged or cut-off file fails with a sentence for the user (the engine's own words go to
 // the log).

@@ -359,7 +359,7 @@ base::Result<void> load_pdf_streaming(base::SharedBytes bytes, const LoadSender&
   auto show_sizes = [&] {
     if (sizes_unshown.exchange(false)) ask_repaint();
   };
-  if (send_sizes && sender.send(PageSizes{sizes})) sizes_unshown = true;
+  if (send_sizes && sender.send(PageSizes{sizes, repaired(*doc)})) sizes_unshown = true;
 
   // Nobody will see the pages any more: the receiver is gone, or the process ends.
   auto unwanted = [&sender] { return !sender.connected() || g_loads_closing.load(); };

@@ -25,7 +25,8 @@ namespace client::pdf {
 
 struct PageSizes {
   std::vector<geometry::PageSize> sizes;  // every page, in page order, in points
-  TESSALINE_RECORD(PageSizes, sizes)
+  bool repaired = false;                // the file was damaged and read only in part
+  TESSALINE_RECORD(PageSizes, sizes, repaired)
 };
 namespace detail {
 // A page image was dropped with its pixels still in it: they are kept for a later page.
