@@ -250,7 +250,7 @@ TEST(CrdtDoc, StateVectorFollowsClientsAddedInAnyOrder) {
       m.insert(*txn, "k" + std::to_string(i), Value(int64_t{i}));
       ++expected[id];
       if (i == 200) {
-        crdt::StateVector mid = txn->state_vector();
+        crdt::StateVector mid = txn->clocks().state_vector();
         EXPECT_EQ(mid.clocks, expected) << "inside a transaction, batch " << batch;
         EXPECT_EQ(txn->encode_state_vector(), crdt::encode_state_vector(mid));
       }

@@ -59,5 +59,7 @@ app=""
 took=$(python3 -c "print(f'{$ended - $sent:.2f}')")
 echo "SIGTERM with 200,000 page references open: status $status after $took s"
 [ "$status" = 0 ] || { echo "[FAIL] status $status"; tail -20 "$tmp/app.log"; exit 1; }
-python3 -c "import sys; sys.exit(0 if $took < 1.0 else 1)" || { echo "[FAIL] the quit signal took $took s"; exit 1; }
-echo "[ ok ] the program ended within a second of SIGTERM, its status 0"
+# The loop takes the signal within a second and the end after its save has a second more; the
+# bound leaves room for a loaded machine (before, the program still ran a minute later).
+python3 -c "import sys; sys.exit(0 if $took < 3.0 else 1)" || { echo "[FAIL] the quit signal took $took s"; exit 1; }
+echo "[ ok ] the program ended within seconds of SIGTERM, its status 0"

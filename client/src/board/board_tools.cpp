@@ -289,6 +289,9 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const canvas::pai
     // The tools saw the selection the press met (a click beside a selected mark only lets go of
     // it); what a tool selected this frame stays.
     if (pick.clear && t.selection == chosen) t.selection.reset();
+    // With no tool in hand nothing is let go either: a click beside the selected mark leaves it
+    // to the mark's own menu, which closes by its own rule.
+    if (tool == tools::ToolType::None && chosen && !t.selection) t.selection = chosen;
 
     if (tool == tools::ToolType::Mover || tool == tools::ToolType::Eraser || t.page.held) {
       if (!t.hits || t.hits_doc != &doc) {

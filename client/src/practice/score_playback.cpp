@@ -144,17 +144,14 @@ std::optional<std::uint64_t> score_first_bar(const Deps& d) {
 namespace {
 
 // A score that prints its tempo plays at it: the first time a reading is had, its metronome mark
-// becomes the playback tempo (the one the row shows and the user steps from). A score that prints
-// none starts at the default tempo, not at the one stepped to in the score before it.
-// The tempo the reading will play at when it plays now.
+// becomes the playback tempo (the one the row shows and the user steps from); a score that prints
+// none keeps the tempo the user chose. The tempo the reading will play at when it plays now:
 std::uint16_t tempo_to_play(const ScorePlayState& s, const Deps& d, const history::HistoryManager& h,
                             const Reading& pages) {
   const std::string score = reading_hash(d);
   if (!score.empty() && s.tempo_taken_for != score) {
     if (const auto printed = sp::printed_tempo(*pages))
       return shared::audition::clamp_base_bpm(static_cast<int>(std::lround(*printed)));
-    // The first score after a start keeps the stored tempo.
-    if (!s.tempo_taken_for.empty()) return history::HistoryConfig{}.audition_bpm;
   }
   return shared::audition::clamp_base_bpm(h.config.audition_bpm);
 }
@@ -555,8 +552,6 @@ void frame_step(ScorePlayState& s, const Deps& d, platform::shell::Frame& f) {
   } else if (s.playable_of != pages) {
     s.playable = sp::is_score_playable(*pages);
     s.playable_of = pages;
-    // The row shows the score's printed tempo from the moment it is read, before the first play.
-    if (history::HistoryManager* h = settings(d)) take_printed_tempo(s, d, *h, pages);
   }
   // A reading read to its end has its playback worked out now, for the Play that may come.
   if (pages && s.playable.value_or(false) && s.prepare_asked_for != pages && !reading_running(d)) {

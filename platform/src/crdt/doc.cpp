@@ -24,7 +24,6 @@ uint64_t random_client_id() {
 // ---------------------------------------------------------------------------------------------
 // Transactions
 
-StateVector ReadTxn::state_vector() const { return s_->state_vector(); }
 Clocks ReadTxn::clocks() const { return s_->clocks(); }
 std::vector<uint8_t> ReadTxn::encode_update_since(const Clocks& sv) const { return s_->encode_update(sv); }
 std::vector<uint8_t> ReadTxn::encode_state_vector() const { return s_->encode_state_vector(); }

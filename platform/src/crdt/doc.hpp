@@ -82,7 +82,6 @@ class TransactionMut;
 // What both kinds of transaction offer: reading the document and encoding it.
 class ReadTxn {
  public:
-  StateVector state_vector() const;
   Clocks clocks() const;
   std::vector<uint8_t> encode_state_vector() const;
   // Every struct the holder of `sv` lacks, with the whole delete set. An empty vector gives
