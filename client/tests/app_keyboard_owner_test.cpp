@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <set>
 #include <string>
@@ -29,6 +30,7 @@
 #include "client/src/rooms/student_controller.hpp"
 #include "client/src/rooms_frame/room_share_state.hpp"
 #include "client/src/rooms_frame/rooms.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/ticks/ticks_state.hpp"
 #include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/app_documents_support.hpp"
@@ -84,6 +86,12 @@ const OwnedWindow kOwnedWindows[] = {
     {"Open Score?", Modality::Modal, [](PdfViewerApp& a) { a.os_open->pending_os_open = "/nowhere/next.pdf"; },
      false},
     {"Unsaved marks", Modality::Modal, [](PdfViewerApp& a) { a.documents->unsaved.emplace(); }, false},
+    {"Recovered marks", Modality::Modal,
+     [](PdfViewerApp& a) {
+       a.documents->recovered = documents::DocumentsState::RecoveredMarks{
+           "/nowhere/kept.pdf", std::make_shared<const sidecar::SidecarState>()};
+     },
+     false},
     {"Comments panel", Modality::Modeless, [](PdfViewerApp& a) { a.modals->comments_panel = true; }, true},
     {"Verdict card", Modality::Modeless, [](PdfViewerApp& a) { a.modals->verdicts.verdict_card.emplace(); }, true},
     {"Bar fixer menu", Modality::Modeless, nullptr, false},

@@ -233,6 +233,9 @@ void install(DocumentsState& st, os_open::OsOpenState& opener, const Deps& d, fr
   slots.window("File dialog", Modality::Modal, [&st] { return st.dialogs && st.dialogs->dialog_open(); });
   slots.window("Open Score?", Modality::Modal, [&opener] { return opener.pending_os_open.has_value(); });
   slots.window("Unsaved marks", Modality::Modal, [&st] { return st.unsaved.has_value(); });
+  // The marks an earlier session kept aside, offered while no unsaved-marks question stands.
+  slots.window("Recovered marks", Modality::Modal,
+               [&st] { return st.recovered.has_value() && !st.unsaved.has_value(); });
   hand_in_commands(st, opener, d, slots);
   slots.fill("handed-over documents",
              [&st, &opener, d](platform::shell::Frame& f) { take_handed_over(st, opener, d, f); });
