@@ -60,16 +60,22 @@ TEST(MergeDialog, SelectionDecidesTilesCountAndButton) {
   }
 }
 
-// Drawn headless: Escape cancels with nothing drawn, "Add Pages" applies only while it is enabled,
-// "Cancel" cancels; the placement radios edit the state.
-TEST(MergeDialog, DrawnHeadless) {
-  theme::testing::Harness h;
-  ImGui::GetIO().DisplaySize = {1440, 900};
+// The dialog over a four-page source whose bytes and previews are in.
+chrome::MergeDialogState four_page_source() {
   chrome::MergeDialogState s;
   s.source_path = "/scores/Etudes.pdf";
   s.source_page_count = 4;
   s.previews = std::vector<uint64_t>{1, 1, 1, 1};
   s.has_source_bytes = true;
+  return s;
+}
+
+// Drawn headless: Escape cancels with nothing drawn, "Add Pages" applies only while it is enabled,
+// "Cancel" cancels; the placement radios edit the state.
+TEST(MergeDialog, DrawnHeadless) {
+  theme::testing::Harness h;
+  ImGui::GetIO().DisplaySize = {1440, 900};
+  chrome::MergeDialogState s = four_page_source();
   chrome::MergeDialogAnswer a;
   auto body = [&] { a = chrome::render_merge_modal(s); };
   h.frame(body);
@@ -136,11 +142,7 @@ TEST(MergeDialog, CancelLabelReadsOnEveryTheme) {
     SCOPED_TRACE(std::string(theme::app_theme_name(c.theme)));
     theme::testing::Harness h(c.theme);
     ImGui::GetIO().DisplaySize = {1440, 900};
-    chrome::MergeDialogState s;
-    s.source_path = "/scores/Etudes.pdf";
-    s.source_page_count = 4;
-    s.previews = std::vector<uint64_t>{1, 1, 1, 1};
-    s.has_source_bytes = true;
+    chrome::MergeDialogState s = four_page_source();
     chrome::MergeDialogAnswer a;
     for (int i = 0; i < 2; ++i) h.frame([&] { a = chrome::render_merge_modal(s); });
     ASSERT_GT(a.cancel_button.width(), 0);
