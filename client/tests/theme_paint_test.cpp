@@ -2,9 +2,11 @@
 
 #include <cmath>
 
+#include "client/src/theme/draw.hpp"
 #include "client/src/theme/icons.hpp"
 #include "client/src/theme/paint.hpp"
 #include "client/src/theme/wood.hpp"
+#include "client/tests/theme_harness.hpp"
 
 namespace client::theme {
 namespace {
@@ -14,6 +16,19 @@ std::size_t count(const Shapes& s) {
   std::size_t n = 0;
   for (const auto& x : s) n += std::holds_alternative<T>(x);
   return n;
+}
+
+// A circle too small to show is drawn as nothing, whatever its radius: a badge fading in from
+// radius 0 passes through radii the toolkit cannot divide into segments.
+TEST(ThemePaint, ACircleTooSmallToShowIsNothing) {
+  testing::Harness h;
+  const Color32 red = rgba(200, 10, 10, 255);
+  for (const float radius : {0.0f, 1e-7f, 0.004f, -1.0f, std::nanf("")}) {
+    h.frame([&] { paint(ImGui::GetWindowDrawList(), Shapes{CircleShape{{40, 40}, radius, red, {1, red}}}); });
+    EXPECT_EQ(testing::vertices_in(red, {0, 0}, {100, 100}), 0) << radius;
+  }
+  h.frame([&] { paint(ImGui::GetWindowDrawList(), Shapes{CircleShape{{40, 40}, 6.5f, red, {1, red}}}); });
+  EXPECT_GT(testing::vertices_in(red, {0, 0}, {100, 100}), 0);
 }
 
 TEST(ThemeGradient, RowsInsetsAndColours) {

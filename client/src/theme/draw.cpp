@@ -109,6 +109,10 @@ void paint_one(ImDrawList* dl, const Shape& shape, uint32_t (*conv)(Color32)) {
             dl->AddPolyline(pts.data(), static_cast<int>(pts.size()), conv(v.stroke.color),
                             v.closed ? ImDrawFlags_Closed : ImDrawFlags_None, v.stroke.width);
         } else if constexpr (std::is_same_v<T, CircleShape>) {
+          // A circle a hundredth of a point across shows nothing, and the toolkit divides by its
+          // segment count, which is zero for a radius that rounds down to none (a badge fading in
+          // from radius 0 passed through such radii).
+          if (!(v.radius >= 0.01f)) return;
           if (v.fill.a > 0) dl->AddCircleFilled(iv(v.center), v.radius, conv(v.fill));
           if (v.stroke.visible()) dl->AddCircle(iv(v.center), v.radius, conv(v.stroke.color), 0, v.stroke.width);
         } else if constexpr (std::is_same_v<T, EllipseShape>) {
