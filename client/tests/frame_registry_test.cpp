@@ -178,5 +178,26 @@ TEST(FrameRegistry, TheModalWindowsOpenAreTheOnesThatSaidSoWhenTheyRegistered) {
   EXPECT_NE(s.faults().find("windows registered more than once: \"Dialog\""), std::string::npos);
 }
 
+// A feature installed without the host it reads the program through keeps the program from
+// starting, and the schedule names the feature; one installed with its host is no fault.
+TEST(FrameRegistry, AFeatureInstalledWithoutItsHostIsNamed) {
+  struct Host {
+    virtual ~Host() = default;
+    virtual int pages() const = 0;
+  };
+  struct Pages final : Host {
+    int pages() const override { return 3; }
+  };
+  const Pages pages;
+  Registry r;
+  r.bind("pages", static_cast<const Host*>(&pages));
+  EXPECT_TRUE(r.schedule({}).whole());
+  r.bind("bars", static_cast<const Host*>(nullptr));
+  const Schedule s = r.schedule({});
+  EXPECT_FALSE(s.whole());
+  EXPECT_EQ(s.unbound, std::vector<std::string>{"bars"});
+  EXPECT_EQ(s.faults(), "installed without a host: \"bars\"");
+}
+
 }  // namespace
 }  // namespace client::frame

@@ -46,6 +46,7 @@ std::string Schedule::faults() const {
     add("commands given keys more than once: ", numbers);
   }
   add("windows registered more than once: ", windows_twice);
+  add("installed without a host: ", unbound);
   return out;
 }
 
@@ -81,7 +82,12 @@ Schedule Registry::schedule(std::span<const std::string_view> order) const {
     if (h.handlers > 1) out.handled_twice.push_back(h.command);
   out.keyed_twice = keyed_twice_;
   out.windows_twice = windows_twice_;
+  out.unbound = unbound_;
   return out;
+}
+
+void Registry::bound(std::string_view feature, bool bound) {
+  if (!bound) unbound_.emplace_back(feature);
 }
 
 void Registry::handle(commands::Command command, Handler handler) {

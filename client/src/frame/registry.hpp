@@ -48,9 +48,11 @@ struct Schedule {
   std::vector<commands::Command> keyed_twice;
   // Windows registered by more than one feature under one name (the first registration stays).
   std::vector<std::string> windows_twice;
+  // Features installed without the host they read the others through.
+  std::vector<std::string> unbound;
   bool whole() const {
     return unfilled.empty() && unlisted.empty() && filled_twice.empty() && handled_twice.empty() &&
-           keyed_twice.empty() && windows_twice.empty();
+           keyed_twice.empty() && windows_twice.empty() && unbound.empty();
   }
   // The faults in one sentence ("listed but never filled: …; filled but never listed: …"),
   // empty when the schedule is whole.
@@ -107,6 +109,15 @@ class Registry {
   // Every window registered, in the order of registration.
   std::span<const Window> windows() const { return windows_; }
 
+  // Records the host `feature` was installed with: the one object, an interface whose every call
+  // the application implements, that the feature reads the rest of the program through. A
+  // feature installed with none is named by the schedule, and the program refuses to start.
+  template <class Host>
+  void bind(std::string_view feature, const Host* host) {
+    bound(feature, host != nullptr);
+  }
+  void bound(std::string_view feature, bool bound);
+
  private:
   struct Slot {
     std::string name;
@@ -125,6 +136,7 @@ class Registry {
   std::vector<commands::Command> keyed_twice_;
   std::vector<Window> windows_;
   std::vector<std::string> windows_twice_;
+  std::vector<std::string> unbound_;
 };
 
 }  // namespace client::frame

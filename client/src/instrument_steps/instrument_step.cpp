@@ -578,6 +578,7 @@ namespace client::instrument_steps {
 namespace cmd = ::client::frame::commands;
 
 void install(const Deps& d, frame::Registry& slots) {
+  slots.bind("instrument tools", d.host.get());
   slots.fill("instrument tools", [d](platform::shell::Frame& f) { step(d, f); });
   // The keys of the passage audition and of the ruler and staff tools, while the board has tools.
   slots.handle(cmd::Command::ToggleAuditionPlayback, [d](const cmd::Queued&, platform::shell::Frame&) {
