@@ -246,6 +246,29 @@ TEST_F(AppDocumentsTest, KeysTypedWhileTheFileDialogOpensChangeNoTool) {
   holder.reset();
 }
 
+// Keys typed in the same input as Ctrl+O, before the file dialog is open, are the dialog's too:
+// neither the tool keys nor Delete nor the page keys read them; the releases still go through.
+TEST_F(AppDocumentsTest, KeysInTheSameInputAsCtrlOAreTheFileDialogs) {
+  dialog_testing::HeldLauncher launcher;
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  put_one_stroke(*app, 0);
+  app->board->tools->selection = tools::SelectedItem{tools::SelKind::Stroke, "s"};
+  app->documents->dialogs = std::make_unique<document_actions::ZenityDialogs>(launcher);
+  h.tap_key(sh::Key::O, ctrl());
+  h.tap_key(sh::Key::P);
+  h.tap_key(sh::Key::Delete);
+  ASSERT_TRUE(frames_until_owner(h, *app, [&] { return app->documents->dialogs->dialog_open(); }));
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_EQ(app->chrome->current_tool, tools::ToolType::None);
+  EXPECT_TRUE(app->board->tools->selection.has_value());
+  EXPECT_EQ(strokes_in(*app), 1u);
+  launcher.answer(std::optional<std::string>());
+  ASSERT_TRUE(frames_until_owner(h, *app, [&] { return !app->documents->dialogs->dialog_open(); }));
+  holder.reset();
+}
+
 // Page Down goes to the pedal, whose filter lets one press through and ignores a second within
 // its debounce (450 ms by default) as an accidental double press; the second press is still the
 // pedal's (the board does not scroll for it). Once the debounce has passed a press turns again;

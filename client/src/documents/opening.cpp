@@ -187,9 +187,10 @@ namespace gates = ::client::frame::commands::gates;
 
 // The file's keys.
 constexpr commands::Row kKeys[] = {
-    {Command::OpenFile, {commands::cmd(ShellKey::O)}, 1, TESSALINE_COMMAND_KEY "+O", gates::not_modal, true, true},
+    {Command::OpenFile, {commands::cmd(ShellKey::O)}, 1, TESSALINE_COMMAND_KEY "+O", gates::not_modal, true, true, true},
     {Command::Quit, {commands::cmd(ShellKey::Q)}, 1, TESSALINE_COMMAND_KEY "+Q", nullptr, true},
-    {Command::SaveAs, {commands::cmd(ShellKey::S, commands::kShift)}, 1, TESSALINE_COMMAND_KEY "+Shift+S", gates::no_text},
+    {Command::SaveAs, {commands::cmd(ShellKey::S, commands::kShift)}, 1, TESSALINE_COMMAND_KEY "+Shift+S", gates::no_text,
+     false, false, true},
     {Command::Save, {commands::cmd(ShellKey::S)}, 1, TESSALINE_COMMAND_KEY "+S", gates::no_text},
 };
 

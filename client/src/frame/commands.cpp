@@ -108,6 +108,12 @@ void read_keys(std::vector<KeyEvent>& keys, const KeyGate& gate, std::span<const
     if (fired) out.push(fired->command);
     const bool consumed = taken || (fired && fired->command != Command::Escape);
     it = consumed ? keys.erase(it) : std::next(it);
+    if (fired && fired->opens_modal) {
+      // The window's presses: the releases stay, so that no key is left held down.
+      it = std::remove_if(it, keys.end(), [](const KeyEvent& k) { return k.pressed; });
+      keys.erase(it, keys.end());
+      return;
+    }
   }
 }
 

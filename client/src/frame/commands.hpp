@@ -283,6 +283,10 @@ struct Row {
   bool under_modal = false;
   // Whether the press is taken even when the gate is shut (so that no later row sees it).
   bool taken_when_shut = false;
+  // Whether carrying the command out opens a modal window. The window takes the keyboard only
+  // once it is open, in the frame after, so the presses that came after this one in the same
+  // input are the window's: no row, tool key, page key or pedal reads them.
+  bool opens_modal = false;
 };
 
 // A row's label names the platform's command key as the other labels do: TESSALINE_COMMAND_KEY
