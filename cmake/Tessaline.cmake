@@ -191,8 +191,12 @@ if(NOT TARGET tessaline_test_support)
     target_include_directories(tessaline_test_support INTERFACE ${TESSALINE_ROOT})
     target_link_libraries(tessaline_test_support INTERFACE GTest::gtest Threads::Threads)
   endif()
-  # Compiled into each program that links the support: its temporary folder of its own.
-  target_sources(tessaline_test_support INTERFACE ${TESSALINE_ROOT}/tests/support/program_temp_folder.cc)
+  # Compiled into each program that links the support, and into the test programs that do not:
+  # its temporary folder of its own, and the loopback's discard port for every server it would
+  # otherwise find by name.
+  set(TESSALINE_TEST_PROGRAM_SOURCES ${TESSALINE_ROOT}/tests/support/program_temp_folder.cc
+      ${TESSALINE_ROOT}/tests/support/no_outside_servers.cc)
+  target_sources(tessaline_test_support INTERFACE ${TESSALINE_TEST_PROGRAM_SOURCES})
 endif()
 
 # One static library of the sources under `folder` (every .cpp, .c and .S below it), or an interface
@@ -378,7 +382,7 @@ function(tessaline_window_pictures target source test_name pictures)
     target_compile_options(tessaline_window_pictures_harness PRIVATE ${TESSALINE_WARNINGS} ${TESSALINE_TEST_OPTIMISE})
     target_include_directories(tessaline_window_pictures_harness PUBLIC ${TESSALINE_ROOT})
   endif()
-  add_executable(${target} ${TESSALINE_ROOT}/client/tests/${source})
+  add_executable(${target} ${TESSALINE_ROOT}/client/tests/${source} ${TESSALINE_TEST_PROGRAM_SOURCES})
   target_link_libraries(${target} PRIVATE tessaline_window_pictures_harness)
   # Test programs: compiled as the unit tests are (the pictures come from the libraries they link).
   target_compile_options(${target} PRIVATE ${TESSALINE_WARNINGS} ${TESSALINE_TEST_OPTIMISE})
