@@ -23,7 +23,7 @@
 #include "client/src/frame/commands.hpp"
 #include "client/src/app/commands_step.hpp"
 #include "client/src/app/documents_calls.hpp"
-#include "client/src/markup_menu/markup_menu.hpp"
+#include "client/src/app/markup_menu_calls.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/app/menus_calls.hpp"
 #include "client/src/app/modals_calls.hpp"
@@ -345,6 +345,8 @@ library_window::Deps deps(PdfViewerApp& app) {
 
 }  // namespace library_calls
 
+namespace markup_menu_calls {
+
 namespace {
 
 // The menu over a mark reads the board's mode, pages, selection and marks, and deletes and flashes
@@ -375,7 +377,13 @@ class AppMarkupMenu final : public ::client::markup_menu::Host {
   PdfViewerApp& app_;
 };
 
-::client::markup_menu::Deps markup_menu_deps(PdfViewerApp& app) { return {std::make_shared<AppMarkupMenu>(app)}; }
+}  // namespace
+
+::client::markup_menu::Deps deps(PdfViewerApp& app) { return {std::make_shared<AppMarkupMenu>(app)}; }
+
+}  // namespace markup_menu_calls
+
+namespace {
 
 // Every feature fills its slots: those whose steps see only their own state and what they are
 // handed install themselves; the steps that still read the whole object are bound to it here.
@@ -397,7 +405,7 @@ void install_features(PdfViewerApp& app, frame::Registry& slots) {
   ::client::ticks::install(*app.ticks, ticks::deps(app), slots);
   rooms_frame::install(*app.rooms, rooms::deps(app), slots);
   ::client::account::install(*app.account, account::deps(app), slots);
-  ::client::markup_menu::install(*app.markup_menu, markup_menu_deps(app), slots);
+  ::client::markup_menu::install(*app.markup_menu, markup_menu_calls::deps(app), slots);
   ::client::menus::install(*app.menus, menus_calls::deps(app), slots);
   preferences_window::install(app.chrome->preferences, preferences::deps(app), slots);
   chrome_frame::install(*app.chrome, chrome::deps(app), slots);
