@@ -49,7 +49,8 @@
 #include "client/src/start_page/start_step.hpp"
 #include "client/src/transposition/transposition.hpp"
 #include "client/src/overlays/overlays.hpp"
-#include "client/src/markup_menu/markup_menu.hpp"
+#include "client/src/app/markup_menu_calls.hpp"
+#include "client/src/app/menus_calls.hpp"
 #include "client/src/menus/menus.hpp"
 #include "client/src/practice/audio_step.hpp"
 #include "client/src/practice/metronome.hpp"
@@ -161,10 +162,10 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
         frame::commands::Command::RefreshHostingWorkshops, frame::commands::Command::SearchRooms,
         frame::commands::Command::SaveRoomInfo}},
       {"markup menu",
-       [&](frame::Registry& r) { ::client::markup_menu::install(*app->markup_menu, {}, r); },
+       [&](frame::Registry& r) { ::client::markup_menu::install(*app->markup_menu, markup_menu_calls::deps(*app), r); },
        {"markup menu"}},
       {"menus",
-       [&](frame::Registry& r) { ::client::menus::install(*app->menus, {}, r); },
+       [&](frame::Registry& r) { ::client::menus::install(*app->menus, menus_calls::deps(*app), r); },
        {"menu choices"},
        {std::begin(::client::menus::kViewSettings), std::end(::client::menus::kViewSettings)}},
       {"others' viewports",

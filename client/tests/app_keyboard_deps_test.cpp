@@ -61,11 +61,11 @@ TEST(AppKeyboardDeps, EachViewTheKeyReadersReadComesFromTheApplication) {
 TEST(AppKeyboardDeps, TheEscapesViewsReadTheApplication) {
   const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
   const chrome_frame::Deps d = chrome::deps(*app);
-  EXPECT_FALSE(d.window_takes_escape());
+  EXPECT_FALSE(d->window_takes_escape());
   app->overlays->chord_editor.emplace();
-  EXPECT_TRUE(d.window_takes_escape()) << "the chord editor takes Escape";
+  EXPECT_TRUE(d->window_takes_escape()) << "the chord editor takes Escape";
   app->overlays->comments.open_id = "c1";
-  d.close_comment_window();
+  d->close_comment_window();
   EXPECT_FALSE(app->overlays->comments.open_id);
 }
 

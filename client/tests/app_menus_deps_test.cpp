@@ -56,7 +56,7 @@ TEST(AppMenusDeps, EachViewTheMenusReadComesFromTheApplication) {
       {"queue: the application's command queue", [](PdfViewerApp&) {},
        [](PdfViewerApp& x, const D& d) { return d.queue == x.commands.get(); }},
       {"history: the settings file's owner", [](PdfViewerApp&) {},
-       [](PdfViewerApp& x, const D& d) { return d.history() == x.history.get(); }},
+       [](PdfViewerApp& x, const D& d) { return d->history() == x.history.get(); }},
       {"chrome", [](PdfViewerApp&) {}, [](PdfViewerApp& x, const D& d) { return d.chrome == x.chrome.get(); }},
       {"rails", [](PdfViewerApp&) {}, [](PdfViewerApp& x, const D& d) { return d.rails == x.rails.get(); }},
       {"audio", [](PdfViewerApp&) {}, [](PdfViewerApp& x, const D& d) { return d.audio == x.audio.get(); }},
@@ -80,35 +80,35 @@ TEST(AppMenusDeps, EachViewTheMenusReadComesFromTheApplication) {
        [](PdfViewerApp& x, const D& d) { return d.slots == &x.frame_slots && !d.slots->key_rows().empty(); }},
       {"local name: the settings' user name", [](PdfViewerApp& x) { x.history->config.username = "Menu Tester"; },
        [](PdfViewerApp& x, const D& d) {
-         return d.local_name() == "Menu Tester" && d.local_name() == x.local_participant_name();
+         return d->local_name() == "Menu Tester" && d->local_name() == x.local_participant_name();
        }},
       {"comments panel shown", [](PdfViewerApp& x) { x.modals->comments_panel = true; },
-       [](PdfViewerApp&, const D& d) { return d.comments_panel_shown(); }},
+       [](PdfViewerApp&, const D& d) { return d->comments_panel_shown(); }},
       {"comments panel hidden", [](PdfViewerApp& x) { x.modals->comments_panel = false; },
-       [](PdfViewerApp&, const D& d) { return !d.comments_panel_shown(); }},
+       [](PdfViewerApp&, const D& d) { return !d->comments_panel_shown(); }},
       {"reading: the stand's reading",
        [&o](PdfViewerApp& x) {
          chrome::app_testing::give_reading(x, 4);
          o.frames(3);
        },
        [](PdfViewerApp& x, const D& d) {
-         return d.reading() == chrome::stand_reading(x).state && d.reading() == chrome::ReadingState::Readable;
+         return d->reading() == chrome::stand_reading(x).state && d->reading() == chrome::ReadingState::Readable;
        }},
       {"notation read: not before the transposition has a reading",
        [](PdfViewerApp& x) { x.ticks->reading.reset(); },
-       [](PdfViewerApp& x, const D& d) { return d.notation_read() == ticks::notation_read(x); }},
+       [](PdfViewerApp& x, const D& d) { return d->notation_read() == ticks::notation_read(x); }},
       {"notation read: once its reading has a bar", [](PdfViewerApp& x) { x.ticks->reading = a_bar_read(); },
-       [](PdfViewerApp& x, const D& d) { return d.notation_read() && ticks::notation_read(x); }},
+       [](PdfViewerApp& x, const D& d) { return d->notation_read() && ticks::notation_read(x); }},
       {"vector fingerings: the reading's", [](PdfViewerApp&) {},
-       [](PdfViewerApp& x, const D& d) { return d.has_vector_fingerings() == hidden_bars::has_vector_fingerings(x); }},
+       [](PdfViewerApp& x, const D& d) { return d->has_vector_fingerings() == hidden_bars::has_vector_fingerings(x); }},
       {"set secondary toolbar: the rail shown and saved", [](PdfViewerApp& x) { x.rails->shown.fill(false); },
        [](PdfViewerApp& x, const D& d) {
-         d.set_secondary_toolbar(3, true);
+         d->set_secondary_toolbar(3, true);
          return x.rails->shown[3] && x.history->config.show_piano_toolbar;
        }},
       {"share room: the room-share window opens", [](PdfViewerApp&) {},
        [](PdfViewerApp& x, const D& d) {
-         d.share_room();
+         d->share_room();
          return room_share::window_open(x);
        }},
       {"reopen transposition: the window opens over the reading",
@@ -117,15 +117,15 @@ TEST(AppMenusDeps, EachViewTheMenusReadComesFromTheApplication) {
          x.ticks->transposition.open = false;
        },
        [](PdfViewerApp& x, const D& d) {
-         d.reopen_transposition();
+         d->reopen_transposition();
          return x.ticks->transposition.open;
        }},
       {"all masks: no tape to peek at on this score", [](PdfViewerApp&) {},
-       [](PdfViewerApp&, const D& d) { return !d.all_masks(true) && !d.all_masks(false); }},
+       [](PdfViewerApp&, const D& d) { return !d->all_masks(true) && !d->all_masks(false); }},
       {"with session: run on the open document", [](PdfViewerApp&) {},
        [](PdfViewerApp&, const D& d) {
          bool ran = false;
-         d.with_session([&](document_actions::DocumentSession&, document_actions::DocumentWorld&) { ran = true; });
+         d->with_session([&](document_actions::DocumentSession&, document_actions::DocumentWorld&) { ran = true; });
          return ran;
        }},
   };

@@ -89,30 +89,30 @@ TEST(ToolboxInApp, EachViewTheStripReadsComesFromTheApplication) {
   }
   const Row rows[] = {
       {"mode", {}, [&] { return d.mode == &a.mode; }},
-      {"no document at start", {}, [&] { return !d.document_path() && !d.pdf_loaded() && d.page_count() == 0; }},
+      {"no document at start", {}, [&] { return !d->document_path() && !d->pdf_loaded() && d->page_count() == 0; }},
       {"the document opened",
        [&] {
          ASSERT_TRUE(a.open_file_path(pdf));
          h.run_frame(a);
        },
-       [&] { return d.document_path() == pdf && d.pdf_loaded() && d.page_count() == a.board->pages.sizes.size(); }},
+       [&] { return d->document_path() == pdf && d->pdf_loaded() && d->page_count() == a.board->pages.sizes.size(); }},
       {"zoom", {}, [&] { return d.zoom == &a.document->zoom_factor; }},
-      {"settings", {}, [&] { return d.history() == a.history.get(); }},
-      {"signed out", {}, [&] { return !d.signed_in_with_name(); }},
+      {"settings", {}, [&] { return d->history() == a.history.get(); }},
+      {"signed out", {}, [&] { return !d->signed_in_with_name(); }},
       {"the acoustic turn's switch", {}, [&] { return d.turning_enabled == &a.chrome->turning_enabled; }},
       {"the chrome's registry", {}, [&] { return d.registry == &a.chrome->registry; }},
       {"the preferences' keys", {},
        [&] {
-         return d.preferences_keys() ==
+         return d->preferences_keys() ==
                 frame::commands::tip_keys(a.frame_slots.key_rows(), frame::commands::Command::OpenPreferences);
        }},
       {"the playback menu", {}, [&] { return d.playback_menu_open == &a.score_play->menu_open; }},
-      {"nothing plays", {}, [&] { return !d.playing() && !d.paused(); }},
-      {"no guest lesson", {}, [&] { return !d.guest_lesson_room() && !d.close_prompt_offered(); }},
-      {"no one presents", {}, [&] { return !d.zoom_badge().presenter_active; }},
-      {"the close question raised", [&] { d.raise_close_prompt(); },
-       [&] { return a.rooms->students->recap_prompt && d.close_prompt_offered(); }},
-      {"a message shown", [&] { d.toast("strip says hello"); },
+      {"nothing plays", {}, [&] { return !d->playing() && !d->paused(); }},
+      {"no guest lesson", {}, [&] { return !d->guest_lesson_room() && !d->close_prompt_offered(); }},
+      {"no one presents", {}, [&] { return !d->zoom_badge().presenter_active; }},
+      {"the close question raised", [&] { d->raise_close_prompt(); },
+       [&] { return a.rooms->students->recap_prompt && d->close_prompt_offered(); }},
+      {"a message shown", [&] { d->toast("strip says hello"); },
        [&] {
          const auto& t = a.board->toasts;
          return std::find(t.begin(), t.end(), "strip says hello") != t.end();
@@ -141,7 +141,7 @@ TEST(AppBarsDeps, EachViewTheBarsReadIsTheApplicationsOwn) {
   };
   const Row rows[] = {
       {"mode", [&] { return d.mode == &a.mode && d.strip.mode == &a.mode; }},
-      {"settings", [&] { return static_cast<bool>(d.history) && d.history.get() == a.history.get(); }},
+      {"settings", [&] { return d->history() && d->history() == a.history.get(); }},
       {"tool styles", [&] { return d.tool_styles == a.tool_styles.get(); }},
       {"board", [&] { return d.board == a.board.get(); }},
       {"annotation document", [&] { return d.doc == &a.annotations->doc; }},
@@ -152,12 +152,12 @@ TEST(AppBarsDeps, EachViewTheBarsReadIsTheApplicationsOwn) {
       {"the rail's rectangle", [&] { return d.rail_rect == &a.chrome->rail_rect; }},
       {"the chrome's registry", [&] { return d.registry == &a.chrome->registry && d.strip.registry == d.registry; }},
       {"the notation toolbar", [&] { return d.notation == &a.chrome->notation; }},
-      {"this user's name", [&] { return d.local_participant_name() == a.local_participant_name(); }},
-      {"outside a room the score may be edited", [&] { return !d.room_read_only(); }},
-      {"outside a room no one presents", [&] { return !d.active_presenter(); }},
-      {"no setlist plays", [&] { return !d.setlist_controls(); }},
-      {"the owner's audition offers no mute", [&] { return !d.audition_offers_mute() && !d.audition_peer_muted(); }},
-      {"the metronome", [&] { return &d.metronome() == &app::practice_calls::metronome(a); }},
+      {"this user's name", [&] { return d->local_participant_name() == a.local_participant_name(); }},
+      {"outside a room the score may be edited", [&] { return !d->room_read_only(); }},
+      {"outside a room no one presents", [&] { return !d->active_presenter(); }},
+      {"no setlist plays", [&] { return !d->setlist_controls(); }},
+      {"the owner's audition offers no mute", [&] { return !d->audition_offers_mute() && !d->audition_peer_muted(); }},
+      {"the metronome", [&] { return &d->metronome() == &app::practice_calls::metronome(a); }},
       {"the magic pen's mark", [&] { return d.magic_pen_target == &a.overlays->pen.target; }},
       {"the magic pen's tools", [&] { return d.magic_pen_tool_ids == &a.magic_pen_tool_ids; }},
   };

@@ -33,85 +33,175 @@ namespace client::app::bars_calls {
 
 namespace ps = practice::score_playback;
 
-toolbox::Deps toolbox_deps(PdfViewerApp& app) {
-  toolbox::Deps d;
-  d.mode = &app.mode;
-  d.document_path = [&app] { return app.document_path(); };
-  d.pdf_loaded = [&app] { return app.document && app.document->pdf_bytes; };
-  d.zoom = app.document ? &app.document->zoom_factor : nullptr;
-  d.page_count = [&app]() -> std::size_t { return app.board ? app.board->pages.sizes.size() : 0; };
-  d.guest_lesson_room = [&app]() -> std::optional<std::string> {
-    if (!app.rooms || !app.rooms->students || !app.rooms->students->guest) return std::nullopt;
-    return app.rooms->students->guest->room_code;
-  };
-  d.close_prompt_offered = [&app] { return app.rooms && app.rooms->students && app.rooms->students->recap_prompt_offered; };
-  d.raise_close_prompt = [&app] {
-    if (!app.rooms || !app.rooms->students) return;
-    app.rooms->students->recap_prompt = true;
-    app.rooms->students->recap_prompt_offered = true;
-    modals::set_recap_room(app, rooms::recap_room(app));
-  };
-  d.history = [&app] { return app.history.get(); };
-  d.signed_in_with_name = [&app] {
-    const api::Identity* id = account::identity(app);
-    return account::signed_in(app) && id && !id->username.empty();
-  };
-  d.turning_enabled = app.chrome ? &app.chrome->turning_enabled : nullptr;
-  d.playing = [&app] { return app.score_play && ps::running(*app.score_play); };
-  d.paused = [&app] { return app.score_play && ps::paused(*app.score_play); };
-  d.reading_running = [&app] { return app.modals && modals::score_reading_running(app); };
-  d.playable = [&app]() -> std::optional<bool> {
-    if (!app.score_play) return std::nullopt;
-    return app.score_play->playable;
-  };
-  d.playback_menu_open = app.score_play ? &app.score_play->menu_open : nullptr;
-  d.zoom_badge = [&app] {
+namespace {
+
+// What the top strip asks of the application each frame.
+class AppStrip final : public toolbox::Host {
+ public:
+  explicit AppStrip(PdfViewerApp& app) : app_(app), menus_(menus_calls::deps(app)) {}
+
+  std::optional<std::filesystem::path> document_path() const override { return app_.document_path(); }
+  bool pdf_loaded() const override { return app_.document && app_.document->pdf_bytes; }
+  std::size_t page_count() const override { return app_.board ? app_.board->pages.sizes.size() : 0; }
+  std::optional<std::string> guest_lesson_room() const override {
+    if (!app_.rooms || !app_.rooms->students || !app_.rooms->students->guest) return std::nullopt;
+    return app_.rooms->students->guest->room_code;
+  }
+  bool close_prompt_offered() const override {
+    return app_.rooms && app_.rooms->students && app_.rooms->students->recap_prompt_offered;
+  }
+  void raise_close_prompt() const override {
+    if (!app_.rooms || !app_.rooms->students) return;
+    app_.rooms->students->recap_prompt = true;
+    app_.rooms->students->recap_prompt_offered = true;
+    modals::set_recap_room(app_, rooms::recap_room(app_));
+  }
+  history::HistoryManager* history() const override { return app_.history.get(); }
+  bool signed_in_with_name() const override {
+    const api::Identity* id = account::identity(app_);
+    return account::signed_in(app_) && id && !id->username.empty();
+  }
+  bool playing() const override { return app_.score_play && ps::running(*app_.score_play); }
+  bool paused() const override { return app_.score_play && ps::paused(*app_.score_play); }
+  bool reading_running() const override { return app_.modals && modals::score_reading_running(app_); }
+  std::optional<bool> playable() const override {
+    if (!app_.score_play) return std::nullopt;
+    return app_.score_play->playable;
+  }
+  toolbox::ZoomBadge zoom_badge() const override {
     toolbox::ZoomBadge z;
-    if (!app.board || !app.overlays) return z;
-    const overlays::ZoomBadgeFacts facts = overlays::zoom_badge_facts(app);
+    if (!app_.board || !app_.overlays) return z;
+    const overlays::ZoomBadgeFacts facts = overlays::zoom_badge_facts(app_);
     z.presenter_active = facts.presenter_active;
     z.own_span = facts.own_span;
     z.presenter_span = facts.presenter_span;
     return z;
-  };
-  d.fill_view_menus = [m = menus_calls::deps(app)](chrome::MenuBarInput& bar, bool fullscreen) {
-    ::client::menus::fill_view_menus(m, bar, fullscreen);
-  };
-  d.registry = app.chrome ? &app.chrome->registry : nullptr;
-  d.preferences_keys = [&app] {
-    return commands::tip_keys(app.frame_slots.key_rows(), commands::Command::OpenPreferences);
-  };
-  d.close_to_dashboard = [&app] {
-    if (std::holds_alternative<mode::Room>(app.mode)) app.leave_room();
-    if (!std::holds_alternative<mode::Dashboard>(app.mode)) app.return_to_dashboard();
-  };
-  d.zoom_changed = [&app](platform::shell::Instant now) {
-    if (!app.board) return;
-    app.board->pages.zoom_timers.zoom_changed(now);
+  }
+  void fill_view_menus(chrome::MenuBarInput& bar, bool fullscreen) const override {
+    ::client::menus::fill_view_menus(menus_, bar, fullscreen);
+  }
+  std::string preferences_keys() const override {
+    return commands::tip_keys(app_.frame_slots.key_rows(), commands::Command::OpenPreferences);
+  }
+  void close_to_dashboard() const override {
+    if (std::holds_alternative<mode::Room>(app_.mode)) app_.leave_room();
+    if (!std::holds_alternative<mode::Dashboard>(app_.mode)) app_.return_to_dashboard();
+  }
+  void zoom_changed(platform::shell::Instant now) const override {
+    if (!app_.board) return;
+    app_.board->pages.zoom_timers.zoom_changed(now);
     // While following, the new zoom becomes this participant's own span of the page.
-    if (app.document && app.overlays) overlays::note_user_zoom_change(app, now);
-  };
-  d.match_presenter_zoom = [&app](float span) {
-    if (app.board && app.overlays) overlays::match_presenter_zoom(app, span);
-  };
-  d.replay_from_here = [&app] { ps::replay_score_from_here(*app.score_play, score_playback::deps(app)); };
-  d.toggle_playback = [&app] { ps::toggle_score_playback(*app.score_play, score_playback::deps(app)); };
-  d.set_tempo = [&app](std::uint16_t bpm) { ps::set_score_tempo(*app.score_play, score_playback::deps(app), bpm); };
-  d.jump_to_beginning = [&app] { ps::jump_score_to_beginning(*app.score_play, score_playback::deps(app)); };
-  d.end_guest_lesson = [&app] { rooms::end_guest_lesson(app); };
-  d.lesson_activity = [&app] { return rooms::lesson_activity(app); };
-  d.toast = [&app](std::string text) {
-    if (app.board) show_toast(*app.board, std::move(text));
-  };
+    if (app_.document && app_.overlays) overlays::note_user_zoom_change(app_, now);
+  }
+  void match_presenter_zoom(float span) const override {
+    if (app_.board && app_.overlays) overlays::match_presenter_zoom(app_, span);
+  }
+  void replay_from_here() const override { ps::replay_score_from_here(*app_.score_play, score_playback::deps(app_)); }
+  void toggle_playback() const override { ps::toggle_score_playback(*app_.score_play, score_playback::deps(app_)); }
+  void set_tempo(std::uint16_t bpm) const override {
+    ps::set_score_tempo(*app_.score_play, score_playback::deps(app_), bpm);
+  }
+  void jump_to_beginning() const override { ps::jump_score_to_beginning(*app_.score_play, score_playback::deps(app_)); }
+  void end_guest_lesson() const override { rooms::end_guest_lesson(app_); }
+  std::uint64_t lesson_activity() const override { return rooms::lesson_activity(app_); }
+  void toast(std::string text) const override {
+    if (app_.board) show_toast(*app_.board, std::move(text));
+  }
+
+ private:
+  PdfViewerApp& app_;
+  const ::client::menus::Deps menus_;
+};
+
+// What the options bar and the bottom bar ask of the application each frame: the instrument
+// tools' calls over their views of it, the menus' and the rest of the application's own.
+class AppBars final : public ::client::bars::Host {
+ public:
+  explicit AppBars(PdfViewerApp& app)
+      : app_(app), tools_(instrument_calls::deps(app)), menus_(menus_calls::deps(app)) {}
+
+  history::HistoryManager* history() const override { return app_.history.get(); }
+  std::string local_participant_name() const override { return app_.local_participant_name(); }
+  tools::AccessContext access() const override { return access_of(app_); }
+  bool room_read_only() const override {
+    return std::holds_alternative<mode::Room>(app_.mode) && app_.room && sync::read_only(*app_.room);
+  }
+  instrument_tools::StampTarget stamp_target() const override { return instrument_steps::stamp_target(tools_); }
+  notation_tools::RulerContext ruler_context() const override { return instrument_steps::ruler_context(tools_); }
+  notation_tools::TapeContext tape_context() const override { return instrument_steps::tape_context(tools_); }
+  notation_tools::StaffContext staff_context() const override { return instrument_steps::staff_context(tools_); }
+  notation_tools::ChordContext chord_context() const override { return instrument_steps::chord_context(tools_); }
+  bool toggle_ruler_playback() const override { return instrument_steps::toggle_ruler_playback(tools_); }
+  bool chord_sounding(std::string_view id) const override { return instrument_steps::chord_sounding(tools_, id); }
+  bool play_chord_stamp(std::string_view id) const override { return instrument_steps::play_chord_stamp(tools_, id); }
+  void adopt_keyboard_arming() const override { instrument_steps::adopt_keyboard_arming(tools_); }
+  std::optional<shared::hairpin_guide::HairpinGuideData> stored_hairpin(std::string_view id) const override {
+    return instrument_steps::stored_hairpin(tools_, id);
+  }
+  std::optional<std::string> playing_tape() const override {
+    return instrument_steps::instrument_audition::playing_tape(tools_);
+  }
+  std::vector<shared::score_audio::ScoreNote> tape_notes(std::string_view id) const override {
+    return instrument_steps::instrument_audition::tape_notes(tools_, id);
+  }
+  bool toggle_tape_playback(std::string_view id) const override {
+    return instrument_steps::instrument_audition::toggle_tape_playback(tools_, id);
+  }
+  void audition_row_state(toolbox::AuditionValues& v) const override { instrument_steps::audition_row_state(tools_, v); }
+  void apply_audition_row(const toolbox::AuditionReport& r) const override {
+    instrument_steps::apply_audition_row(tools_, r);
+  }
+  bool audition_offers_mute() const override { return instrument_steps::audition_room::offers_mute(tools_); }
+  bool audition_peer_muted() const override { return instrument_steps::audition_room::peer_muted(tools_); }
+  void set_audition_peer_muted(bool muted) const override {
+    instrument_steps::audition_room::set_audition_peer_muted(tools_, muted);
+  }
+  bool tip_bar_open_here() const override { return ::client::menus::tip_bar_open_here(menus_); }
+  std::vector<std::string> new_tips_here() const override { return ::client::menus::new_tips_here(menus_); }
+  std::vector<std::string> tip_deck() const override { return ::client::menus::tip_deck_here(menus_); }
+  bool current_tip_is_new(std::uint32_t index) const override {
+    return ::client::menus::current_tip_is_new(menus_, index);
+  }
+  void close_tip_bar_here() const override { ::client::menus::close_tip_bar_here(menus_); }
+  void take_pick(const chrome::MenuPick& pick) const override { ::client::menus::take_pick(*app_.menus, pick); }
+  bool toggle_page_view() const override { return ::client::menus::toggle_page_view(menus_); }
+  base::Result<void> play_clip(const std::vector<std::uint8_t>& wav, const std::string& author) const override {
+    return audio_takes::play_clip(app_, wav, author);
+  }
+  std::optional<std::string> active_presenter() const override {
+    return app_.rooms->presenter.active(rooms::presenter_room(app_));
+  }
+  void presenter_command(commands::Command c) const override { rooms::carry_out_presenter_command(app_, c); }
+  audio::MetronomeDriver& metronome() const override { return practice_calls::metronome(app_); }
+  std::optional<document_actions::SetlistControls> setlist_controls() const override {
+    return library_calls::setlist_controls(app_);
+  }
+  void press_setlist(const document_actions::SetlistPresses& presses) const override {
+    library_calls::press_setlist(app_, presses);
+  }
+
+ private:
+  PdfViewerApp& app_;
+  const instrument_steps::Deps tools_;
+  const ::client::menus::Deps menus_;
+};
+
+}  // namespace
+
+toolbox::Deps toolbox_deps(PdfViewerApp& app) {
+  toolbox::Deps d;
+  d.mode = &app.mode;
+  d.zoom = app.document ? &app.document->zoom_factor : nullptr;
+  d.turning_enabled = app.chrome ? &app.chrome->turning_enabled : nullptr;
+  d.playback_menu_open = app.score_play ? &app.score_play->menu_open : nullptr;
+  d.registry = app.chrome ? &app.chrome->registry : nullptr;
+  d.host = std::make_shared<AppStrip>(app);
   return d;
 }
 
 ::client::bars::Deps deps(PdfViewerApp& app) {
   ::client::bars::Deps d;
-  // The instrument tools' calls, over their views of the application.
-  const instrument_steps::Deps tools = instrument_calls::deps(app);
   d.mode = &app.mode;
-  d.history.get = [&app] { return app.history.get(); };
   d.tool_styles = app.tool_styles.get();
   d.board = app.board.get();
   d.doc = &app.annotations->doc;
@@ -122,52 +212,10 @@ toolbox::Deps toolbox_deps(PdfViewerApp& app) {
   d.rail_rect = &app.chrome->rail_rect;
   d.registry = &app.chrome->registry;
   d.notation = &app.chrome->notation;
-  d.local_participant_name = [&app] { return app.local_participant_name(); };
-  d.access = [&app] { return access_of(app); };
-  d.room_read_only = [&app] {
-    return std::holds_alternative<mode::Room>(app.mode) && app.room && sync::read_only(*app.room);
-  };
-  d.stamp_target = [tools] { return instrument_steps::stamp_target(tools); };
-  d.ruler_context = [tools] { return instrument_steps::ruler_context(tools); };
-  d.tape_context = [tools] { return instrument_steps::tape_context(tools); };
-  d.staff_context = [tools] { return instrument_steps::staff_context(tools); };
-  d.chord_context = [tools] { return instrument_steps::chord_context(tools); };
-  d.toggle_ruler_playback = [tools] { return instrument_steps::toggle_ruler_playback(tools); };
-  d.chord_sounding = [tools](std::string_view id) { return instrument_steps::chord_sounding(tools, id); };
-  d.play_chord_stamp = [tools](std::string_view id) { return instrument_steps::play_chord_stamp(tools, id); };
-  d.adopt_keyboard_arming = [tools] { instrument_steps::adopt_keyboard_arming(tools); };
-  d.stored_hairpin = [tools](std::string_view id) { return instrument_steps::stored_hairpin(tools, id); };
-  d.playing_tape = [tools] { return instrument_steps::instrument_audition::playing_tape(tools); };
-  d.tape_notes = [tools](std::string_view id) { return instrument_steps::instrument_audition::tape_notes(tools, id); };
-  d.toggle_tape_playback = [tools](std::string_view id) {
-    return instrument_steps::instrument_audition::toggle_tape_playback(tools, id);
-  };
-  d.audition_row_state = [tools](toolbox::AuditionValues& v) { instrument_steps::audition_row_state(tools, v); };
-  d.apply_audition_row = [tools](const toolbox::AuditionReport& r) { instrument_steps::apply_audition_row(tools, r); };
-  d.audition_offers_mute = [tools] { return instrument_steps::audition_room::offers_mute(tools); };
-  d.audition_peer_muted = [tools] { return instrument_steps::audition_room::peer_muted(tools); };
-  d.set_audition_peer_muted = [tools](bool muted) {
-    instrument_steps::audition_room::set_audition_peer_muted(tools, muted);
-  };
-  const ::client::menus::Deps m = menus_calls::deps(app);
-  d.tip_bar_open_here = [m] { return ::client::menus::tip_bar_open_here(m); };
-  d.new_tips_here = [m] { return ::client::menus::new_tips_here(m); };
-  d.tip_deck = [m] { return ::client::menus::tip_deck_here(m); };
-  d.current_tip_is_new = [m](std::uint32_t index) { return ::client::menus::current_tip_is_new(m, index); };
-  d.close_tip_bar_here = [m] { ::client::menus::close_tip_bar_here(m); };
-  d.take_pick = [&app](const chrome::MenuPick& pick) { ::client::menus::take_pick(*app.menus, pick); };
-  d.toggle_page_view = [m] { return ::client::menus::toggle_page_view(m); };
   d.magic_pen_tool_ids = &app.magic_pen_tool_ids;
   d.magic_pen_target = &overlays::frame_state(app).pen.target;
-  d.play_clip = [&app](const std::vector<std::uint8_t>& wav, const std::string& author) {
-    return audio_takes::play_clip(app, wav, author);
-  };
-  d.active_presenter = [&app] { return app.rooms->presenter.active(rooms::presenter_room(app)); };
-  d.presenter_command = [&app](commands::Command c) { rooms::carry_out_presenter_command(app, c); };
-  d.metronome = [&app]() -> audio::MetronomeDriver& { return practice_calls::metronome(app); };
-  d.setlist_controls = [&app] { return library_calls::setlist_controls(app); };
-  d.press_setlist = [&app](const document_actions::SetlistPresses& presses) { library_calls::press_setlist(app, presses); };
   d.strip = toolbox_deps(app);
+  d.host = std::make_shared<AppBars>(app);
   return d;
 }
 

@@ -59,52 +59,62 @@ void refresh_room_share_lists(app::PdfViewerApp& app, const std::string& room_co
   account.refresh_room_invitations(room_code, app.repaint);
 }
 
+// What the chrome's frame asks of the application each time.
+class AppChrome final : public chrome_frame::Host {
+ public:
+  explicit AppChrome(app::PdfViewerApp& app) : app_(app) {}
+
+  history::HistoryManager* history() const override { return app_.history.get(); }
+  audio::MetronomeDriver& metronome() const override { return app::practice_calls::metronome(app_); }
+  platform::crdt::Doc* annotations() const override { return app_.annotations->doc.get(); }
+  bool dialog_open() const override { return app_.frame_slots.modal_window_open(); }
+  std::uint64_t document_generation() const override { return app::documents::generation(app_); }
+  StandReading stand_reading() const override { return chrome::stand_reading(app_); }
+  bool undo(bool undo) const override { return menus::undo_or_walk(app::menus_calls::deps(app_), undo); }
+  std::string undo_keys(bool undo) const override {
+    return app::commands::tip_keys(app_.frame_slots.key_rows(),
+                                   undo ? app::commands::Command::Undo : app::commands::Command::Redo);
+  }
+  void carry_out_score_map(platform::shell::Frame& f, const ScoreMapPick& pick) const override {
+    menus::carry_out_score_map(app::menus_calls::deps(app_), f, pick);
+  }
+  bool room_window_open() const override { return app::room_share::window_open(app_); }
+  void close_room_window() const override { app::room_share::close_window(app_); }
+  void open_room_window(const std::string& code) const override {
+    app::room_share::trigger_share_room(app_);
+    refresh_room_share_lists(app_, code);
+  }
+  void drop_selection_and_palette() const override {
+    if (app_.board->tools) ::client::board::drop_selection_and_palette(*app_.board->tools);
+  }
+  void show_place(std::uint16_t page, float x, float y) const override {
+    ::client::overlays::jump_to_comment(app_, page, x, y);
+  }
+  void close_timeline() const override { app::ticks::toggle_rehearsal_timeline(app_); }
+  bool window_takes_escape() const override {
+    return instrument_steps::window_takes_escape(app::instrument_calls::deps(app_)) ||
+           (app_.overlays && app_.overlays->chord_editor);
+  }
+  void close_comment_window() const override { ::client::overlays::close_comment_window(app_); }
+
+ private:
+  app::PdfViewerApp& app_;
+};
+
 }  // namespace
 
 chrome_frame::Deps deps(app::PdfViewerApp& app) {
-  return {.history = [&app] { return app.history.get(); },
-          .mode = &app.mode,
+  return {.mode = &app.mode,
           .rails = app.rails.get(),
           .board = app.board.get(),
           .audio = app.audio.get(),
-          .metronome = [&app]() -> audio::MetronomeDriver& { return app::practice_calls::metronome(app); },
           .hands_free = &app.bars->toolbox.hands_free,
           .listener = &app.bars->toolbox.hub,
           .room = app.room.get(),
           .favorites = app.account ? &app.account->favorites : nullptr,
           .timeline = &app.ticks->timeline,
           .score_map = &app.ticks->score_map,
-          .annotations = [&app] { return app.annotations->doc.get(); },
-          .dialog_open = [&app] { return app.frame_slots.modal_window_open(); },
-          .document_generation = [&app] { return app::documents::generation(app); },
-          .stand_reading = [&app] { return stand_reading(app); },
-          .undo = [&app](bool undo) { return menus::undo_or_walk(app::menus_calls::deps(app), undo); },
-          .undo_keys =
-              [&app](bool undo) {
-                return app::commands::tip_keys(app.frame_slots.key_rows(),
-                                               undo ? app::commands::Command::Undo : app::commands::Command::Redo);
-              },
-          .carry_out_score_map = [&app](platform::shell::Frame& f,
-                                        const ScoreMapPick& pick) { menus::carry_out_score_map(app::menus_calls::deps(app), f, pick); },
-          .room_window_open = [&app] { return app::room_share::window_open(app); },
-          .close_room_window = [&app] { app::room_share::close_window(app); },
-          .open_room_window =
-              [&app](const std::string& code) {
-                app::room_share::trigger_share_room(app);
-                refresh_room_share_lists(app, code);
-              },
-          .drop_selection_and_palette =
-              [&app] {
-                if (app.board->tools) ::client::board::drop_selection_and_palette(*app.board->tools);
-              },
-          .show_place = [&app](std::uint16_t page, float x, float y) { ::client::overlays::jump_to_comment(app, page, x, y); },
-          .close_timeline = [&app] { app::ticks::toggle_rehearsal_timeline(app); },
-          .window_takes_escape =
-              [&app] {
-                return instrument_steps::window_takes_escape(app::instrument_calls::deps(app)) ||
-                       (app.overlays && app.overlays->chord_editor);
-              },
-          .close_comment_window = [&app] { ::client::overlays::close_comment_window(app); }};
+          .host = std::make_shared<AppChrome>(app)};
 }
 
 }  // namespace client::chrome

@@ -21,10 +21,48 @@ namespace client::app {
 
 namespace menus_calls {
 
+namespace {
+
+// What the menus ask of the application each time.
+class AppMenus final : public ::client::menus::Host {
+ public:
+  explicit AppMenus(PdfViewerApp& app) : app_(app) {}
+
+  history::HistoryManager* history() const override { return app_.history.get(); }
+  std::string local_name() const override { return app_.local_participant_name(); }
+  void with_session(const ::client::documents::SessionCall& call) const override { documents::with_session(app_, call); }
+  bool undo_step(bool undo) const override { return documents::undo_step(app_, undo); }
+  void walk_bar_fixer_history(bool undo) const override {
+    if (app_.modals) modals::walk_bar_fixer_history(app_, undo);
+  }
+  bool comments_panel_shown() const override { return modals::comments_panel_shown(app_); }
+  ::client::chrome::ReadingState reading() const override { return chrome::stand_reading(app_).state; }
+  bool notation_read() const override { return ticks::notation_read(app_); }
+  bool has_vector_fingerings() const override { return hidden_bars::has_vector_fingerings(app_); }
+  void set_secondary_toolbar(std::size_t rail, bool shown) const override {
+    if (auto saved = app_.set_secondary_toolbar(rail, shown); !saved) show_toast(*app_.board, saved.error());
+  }
+  void share_room() const override { room_share::trigger_share_room(app_); }
+  void reopen_transposition() const override {
+    // Opened afresh, over a refreshed reading: closed first when it is open.
+    if (app_.ticks->transposition.open) ticks::toggle_transposition(app_);
+    ticks::toggle_transposition(app_);
+  }
+  bool all_masks(bool peek) const override {
+    if (!app_.annotations->doc) return false;
+    notation_tools::TapeContext c = instrument_steps::tape_context(instrument_calls::deps(app_));
+    return peek ? notation_tools::peek_all_masks(c, false) : notation_tools::mask_all_masks(c);
+  }
+
+ private:
+  PdfViewerApp& app_;
+};
+
+}  // namespace
+
 ::client::menus::Deps deps(PdfViewerApp& app) {
   ::client::menus::Deps d;
   d.queue = app.commands.get();
-  d.history = [&app] { return app.history.get(); };
   d.chrome = app.chrome.get();
   d.rails = app.rails.get();
   d.audio = app.audio.get();
@@ -37,30 +75,7 @@ namespace menus_calls {
   d.transposition = &app.ticks->transposition;
   d.show_part_lines = &app.overlays->show_part_lines;
   d.slots = &app.frame_slots;
-  d.local_name = [&app] { return app.local_participant_name(); };
-  d.with_session = [&app](const ::client::documents::SessionCall& call) { documents::with_session(app, call); };
-  d.undo_step = [&app](bool undo) { return documents::undo_step(app, undo); };
-  d.walk_bar_fixer_history = [&app](bool undo) {
-    if (app.modals) modals::walk_bar_fixer_history(app, undo);
-  };
-  d.comments_panel_shown = [&app] { return modals::comments_panel_shown(app); };
-  d.reading = [&app] { return chrome::stand_reading(app).state; };
-  d.notation_read = [&app] { return ticks::notation_read(app); };
-  d.has_vector_fingerings = [&app] { return hidden_bars::has_vector_fingerings(app); };
-  d.set_secondary_toolbar = [&app](std::size_t rail, bool shown) {
-    if (auto saved = app.set_secondary_toolbar(rail, shown); !saved) show_toast(*app.board, saved.error());
-  };
-  d.share_room = [&app] { room_share::trigger_share_room(app); };
-  d.reopen_transposition = [&app] {
-    // Opened afresh, over a refreshed reading: closed first when it is open.
-    if (app.ticks->transposition.open) ticks::toggle_transposition(app);
-    ticks::toggle_transposition(app);
-  };
-  d.all_masks = [&app](bool peek) {
-    if (!app.annotations->doc) return false;
-    notation_tools::TapeContext c = instrument_steps::tape_context(instrument_calls::deps(app));
-    return peek ? notation_tools::peek_all_masks(c, false) : notation_tools::mask_all_masks(c);
-  };
+  d.host = std::make_shared<AppMenus>(app);
   return d;
 }
 

@@ -23,7 +23,7 @@
 #include "client/src/frame/commands.hpp"
 #include "client/src/app/commands_step.hpp"
 #include "client/src/app/documents_calls.hpp"
-#include "client/src/markup_menu/markup_menu.hpp"
+#include "client/src/app/markup_menu_calls.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/app/menus_calls.hpp"
 #include "client/src/app/modals_calls.hpp"
@@ -345,31 +345,45 @@ library_window::Deps deps(PdfViewerApp& app) {
 
 }  // namespace library_calls
 
+namespace markup_menu_calls {
+
 namespace {
 
 // The menu over a mark reads the board's mode, pages, selection and marks, and deletes and flashes
 // through the board's tools and overlays.
-::client::markup_menu::Deps markup_menu_deps(PdfViewerApp& app) {
-  ::client::markup_menu::Deps d;
-  d.on_board = [&app] { return !std::holds_alternative<mode::Dashboard>(app.mode); };
-  d.may_flash = [&app] {
-    const auto* room = std::get_if<mode::Room>(&app.mode);
+class AppMarkupMenu final : public ::client::markup_menu::Host {
+ public:
+  explicit AppMarkupMenu(PdfViewerApp& app) : app_(app) {}
+
+  bool on_board() const override { return !std::holds_alternative<mode::Dashboard>(app_.mode); }
+  bool may_flash() const override {
+    const auto* room = std::get_if<mode::Room>(&app_.mode);
     return !room || room->hosted;
-  };
-  d.selection = [&app]() -> std::optional<tools::SelectedItem>* {
-    return app.board && app.board->tools ? &app.board->tools->selection : nullptr;
-  };
-  d.mark_at = [&app](theme::Vec2 screen) -> std::optional<tools::SelectedItem> {
-    if (!app.annotations->doc || !app.board) return std::nullopt;
-    return ::client::markup_menu::mark_at(app.board->drawn.page_rects, *app.annotations->doc,
-                                          app.document->zoom_factor, access_of(app), screen);
-  };
-  d.delete_selected = [&app] {
-    if (delete_selected_markup(app) && app.board->frame) app.board->frame->document_changed = true;
-  };
-  d.flash_tape = [&app](const std::string& id, std::uint32_t ms) { overlays::flash_tape(app, id, ms); };
-  return d;
-}
+  }
+  std::optional<tools::SelectedItem>* selection() const override {
+    return app_.board && app_.board->tools ? &app_.board->tools->selection : nullptr;
+  }
+  std::optional<tools::SelectedItem> mark_at(theme::Vec2 screen) const override {
+    if (!app_.annotations->doc || !app_.board) return std::nullopt;
+    return ::client::markup_menu::mark_at(app_.board->drawn.page_rects, *app_.annotations->doc,
+                                          app_.document->zoom_factor, access_of(app_), screen);
+  }
+  void delete_selected() const override {
+    if (delete_selected_markup(app_) && app_.board->frame) app_.board->frame->document_changed = true;
+  }
+  void flash_tape(const std::string& id, std::uint32_t ms) const override { overlays::flash_tape(app_, id, ms); }
+
+ private:
+  PdfViewerApp& app_;
+};
+
+}  // namespace
+
+::client::markup_menu::Deps deps(PdfViewerApp& app) { return {std::make_shared<AppMarkupMenu>(app)}; }
+
+}  // namespace markup_menu_calls
+
+namespace {
 
 // Every feature fills its slots: those whose steps see only their own state and what they are
 // handed install themselves; the steps that still read the whole object are bound to it here.
@@ -391,7 +405,7 @@ void install_features(PdfViewerApp& app, frame::Registry& slots) {
   ::client::ticks::install(*app.ticks, ticks::deps(app), slots);
   rooms_frame::install(*app.rooms, rooms::deps(app), slots);
   ::client::account::install(*app.account, account::deps(app), slots);
-  ::client::markup_menu::install(*app.markup_menu, markup_menu_deps(app), slots);
+  ::client::markup_menu::install(*app.markup_menu, markup_menu_calls::deps(app), slots);
   ::client::menus::install(*app.menus, menus_calls::deps(app), slots);
   preferences_window::install(app.chrome->preferences, preferences::deps(app), slots);
   chrome_frame::install(*app.chrome, chrome::deps(app), slots);

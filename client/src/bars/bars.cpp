@@ -29,7 +29,7 @@ namespace client::bars {
 
 namespace {
 
-bool on_board(const Deps& d) { return !std::holds_alternative<mode::Dashboard>((*d.mode)) && d.history; }
+bool on_board(const Deps& d) { return !std::holds_alternative<mode::Dashboard>((*d.mode)) && d->history() != nullptr; }
 
 // Where the armed style of each tool of the pen family lives among the application's tool
 // styles; the fields a tool has no use for stay unset.
@@ -88,11 +88,11 @@ InkSlots ink_slots(tools::ToolStyles& s, tools::ToolType tool) {
 class AppTips : public options_bar::TipLedger {
  public:
   explicit AppTips(const Deps& d) : d_(d) {}
-  bool tip_bar_open_here() const override { return d_.tip_bar_open_here(); }
-  std::vector<std::string> new_tips_here() const override { return d_.new_tips_here(); }
-  std::vector<std::string> tip_deck() const override { return d_.tip_deck(); }
-  bool current_tip_is_new(uint32_t index) const override { return d_.current_tip_is_new(index); }
-  void close_tip_bar_here() override { d_.close_tip_bar_here(); }
+  bool tip_bar_open_here() const override { return d_->tip_bar_open_here(); }
+  std::vector<std::string> new_tips_here() const override { return d_->new_tips_here(); }
+  std::vector<std::string> tip_deck() const override { return d_->tip_deck(); }
+  bool current_tip_is_new(uint32_t index) const override { return d_->current_tip_is_new(index); }
+  void close_tip_bar_here() override { d_->close_tip_bar_here(); }
 
  private:
   const Deps& d_;
@@ -108,28 +108,28 @@ class AppBarServices : public options_bar::BarServices {
       : bars_(bars), d_(d), ctx_(ctx), now_(now) {}
 
   // The hands-free pill reads the camera page turner the strip holds.
-  bool hands_free_on() const override { return d_.history->config.hands_free.enabled; }
+  bool hands_free_on() const override { return d_->history()->config.hands_free.enabled; }
   bool hands_free_paused() const override { return bars_.toolbox.hands_free.paused(); }
   void toggle_hands_free_pause() override {
-    bars_.toolbox.hands_free.toggle_pause(d_.history->config.hands_free.enabled, now_);
+    bars_.toolbox.hands_free.toggle_pause(d_->history()->config.hands_free.enabled, now_);
   }
 
   void set_setting(std::string_view key) override { write_bar_setting(d_, ctx_.styles, key); }
-  bool save_settings() override { return static_cast<bool>(d_.history->try_save()); }
+  bool save_settings() override { return static_cast<bool>(d_->history()->try_save()); }
   bool restyle_placed(const tools::SelectedItem& item, options_bar::Rgba8 colour, float size) override {
     return ::client::bars::restyle_placed(d_, item, {colour.r, colour.g, colour.b, colour.a}, size);
   }
 
   void set_magic_pen_tools(const std::vector<tools::ToolType>& list) override {
     *d_.magic_pen_tool_ids = notation_tools::magic_pen::ids_from_tools(list);
-    d_.history->config.magic_pen_tools = *d_.magic_pen_tool_ids;
+    d_->history()->config.magic_pen_tools = *d_.magic_pen_tool_ids;
   }
   void set_pen_ink(options_bar::Rgba8 colour, float thickness) override {
     tools::ToolStyles& s = *d_.tool_styles;
     s.pen_color = {colour.r, colour.g, colour.b, colour.a};
     s.pen_thickness = thickness;
-    d_.history->config.last_pen_color = s.pen_color;
-    d_.history->config.last_pen_thickness = s.pen_thickness;
+    d_->history()->config.last_pen_color = s.pen_color;
+    d_->history()->config.last_pen_thickness = s.pen_thickness;
   }
   void set_magic_pen_straight(bool on) override { d_.board->tools->page.ink.straight_magic_pen = on; }
 
@@ -146,7 +146,7 @@ class AppBarServices : public options_bar::BarServices {
 
   void toast(std::string_view text) override { show_toast(*d_.board, std::string(text)); }
   std::optional<std::string> play_voice_note(const std::vector<uint8_t>& wav, const std::string& author) override {
-    if (auto played = d_.play_clip(wav, author); !played) return played.error();
+    if (auto played = d_->play_clip(wav, author); !played) return played.error();
     return std::nullopt;
   }
 
@@ -173,7 +173,7 @@ class AppBarServices : public options_bar::BarServices {
     const toolbox::InkReport report = toolbox::show_ink_row(row, tool, v);
     if (straight && report.straight_clicked) *straight = !*straight;
     toolbox::InkValues armed = v;
-    const bool result = toolbox::apply_ink_report(tool, armed, report, *d_.history);
+    const bool result = toolbox::apply_ink_report(tool, armed, report, *d_->history());
     slots.from(armed);
     return result;
   }
@@ -188,9 +188,9 @@ class AppBarServices : public options_bar::BarServices {
         if (r.changed) {
           s.text_color = r.values.color;
           s.text_size = r.values.size;
-          d_.history->config.last_text_color = s.text_color;
-          d_.history->config.last_text_size = s.text_size;
-          d_.history->save_soon();
+          d_->history()->config.last_text_color = s.text_color;
+          d_->history()->config.last_text_size = s.text_size;
+          d_->history()->save_soon();
         }
         break;
       }
@@ -212,7 +212,7 @@ class AppBarServices : public options_bar::BarServices {
           hooks.restyle_placed = [this, own](const tools::SelectedItem& item, tools::Rgba colour, float size) {
             return item.kind == own && may_move(item) && ::client::bars::restyle_placed(d_, item, colour, size);
           };
-          if (toolbox::apply_stamp_change(armed, r.values, *d_.history, tool,
+          if (toolbox::apply_stamp_change(armed, r.values, *d_->history(), tool,
                                           d_.board->tools->instruments->last_placed, hooks))
             ctx.document_changed = true;
           tools::set_stamp_style(s, tool, armed.color, armed.size);
@@ -234,7 +234,7 @@ class AppBarServices : public options_bar::BarServices {
  private:
   toolbox::MarkGuard guard() const { return {tools::move_filter(access_of(d_))}; }
 
-  void save() { d_.history->save_soon(); }
+  void save() { d_->history()->save_soon(); }
 
   void fretboard_row(options_bar::Row& row) {
     tools::ToolStyles& s = *d_.tool_styles;
@@ -245,11 +245,11 @@ class AppBarServices : public options_bar::BarServices {
     s.fretboard_size = r.values.size;
     s.fretboard_frets = r.values.frets;
     s.fretboard_tuning = r.values.tuning;
-    d_.history->update_fretboard_style(s.fretboard_color, s.fretboard_frets, s.fretboard_tuning, s.fretboard_size);
+    d_->history()->update_fretboard_style(s.fretboard_color, s.fretboard_frets, s.fretboard_tuning, s.fretboard_size);
   }
 
   void audition_row(options_bar::Row& row) {
-    history::HistoryConfig& c = d_.history->config;
+    history::HistoryConfig& c = d_->history()->config;
     toolbox::AuditionValues v;
     v.instrument = c.audition_instrument;
     toolbox::RailsShown rails{c.show_guitar_toolbar, c.show_music_toolbar, c.show_violin_toolbar, c.show_piano_toolbar,
@@ -260,9 +260,9 @@ class AppBarServices : public options_bar::BarServices {
     v.solfege = c.audition_note_format == shared::note_name::NoteNameFormat::Solfege;
     v.doubtful_sound = c.play_doubtful_bars;
     if (const auto* r = std::get_if<mode::Room>(&(*d_.mode))) v.room_host = r->hosted;
-    d_.audition_row_state(v);
+    d_->audition_row_state(v);
     const toolbox::AuditionReport r = toolbox::show_audition_row(row, v, c.theme, &bars_.options->audition_tempo);
-    d_.apply_audition_row(r);
+    d_->apply_audition_row(r);
     bool changed = false;
     if (r.instrument) changed = true, c.audition_instrument = *r.instrument;
     if (r.speed) changed = true, c.audition_speed = *r.speed;
@@ -300,10 +300,10 @@ options_bar::BarContext context_of(const Deps& d, platform::shell::Frame& f) {
     mp.straight = d.board->tools->page.ink.straight_magic_pen;
     mp.dial =
         notation_tools::magic_pen::in_catalog_order(notation_tools::magic_pen::tools_from_ids(*d.magic_pen_tool_ids));
-    mp.guitar_group = d.history->config.show_guitar_toolbar;
+    mp.guitar_group = d->history()->config.show_guitar_toolbar;
   }
   ctx.full_screen = f.fullscreen();
-  ctx.show_tool_settings = d.history->config.show_tool_settings;
+  ctx.show_tool_settings = d->history()->config.show_tool_settings;
   const ImVec2 display = ImGui::GetIO().DisplaySize;
   const float top = f.fullscreen() ? 0 : options_bar::kStripHeight;
   ctx.board = theme::Rect{{0, top}, {display.x, display.y}};
@@ -377,7 +377,7 @@ void toolbox_strip(BarsState& bars, const Deps& d, platform::shell::Frame& f) {
     const ImVec2 at = ImGui::GetCursorScreenPos(), room = ImGui::GetContentRegionAvail();
     const toolbox::ToolboxFrame shown =
         toolbox::toolbox_content(state, d.strip, f, chrome::Rect{{at.x, at.y}, {at.x + room.x, at.y + room.y}});
-    d.take_pick(shown.menu);
+    d->take_pick(shown.menu);
   });
   AppPendingEditors editors(d);
   if (options_bar::note_tool_change(bars.options->bar.tool_change, (*d.current_tool), editors))
@@ -402,7 +402,7 @@ namespace {
 // hold them is hidden or the window is in full screen. Only a local document shows them.
 bool render_setlist_pill(const Deps& d) {
   if (!std::holds_alternative<mode::LocalDocument>((*d.mode))) return false;
-  const std::optional<document_actions::SetlistControls> setlist = d.setlist_controls();
+  const std::optional<document_actions::SetlistControls> setlist = d->setlist_controls();
   if (!setlist) return false;
   const theme::AppTheme th = theme::active_theme();
   const widgets::WindowFrame frame = widgets::modal_frame_for(th);
@@ -428,7 +428,7 @@ bool render_setlist_pill(const Deps& d) {
   ImGui::PopStyleColor();
   ImGui::PopStyleVar(2);
   if (!(presses.previous || presses.next || presses.end)) return false;
-  d.press_setlist(presses);
+  d->press_setlist(presses);
   return true;
 }
 
@@ -436,7 +436,7 @@ bool render_setlist_pill(const Deps& d) {
 
 void bottom_bar(BarsState&, const Deps& d, platform::shell::Frame& f) {
   if (!on_board(d) || !f.imgui()) return;
-  if ((!d.history->config.show_bottom_bar || f.fullscreen()) && render_setlist_pill(d)) {
+  if ((!d->history()->config.show_bottom_bar || f.fullscreen()) && render_setlist_pill(d)) {
     f.request_repaint();
     return;
   }
@@ -445,27 +445,27 @@ void bottom_bar(BarsState&, const Deps& d, platform::shell::Frame& f) {
   BoardState& b = *d.board;
   options_bar::BottomBarView view;
   // With the page controls off or in full screen the bar keeps only its corner mutes.
-  view.input.page_controls = d.history->config.show_bottom_bar;
+  view.input.page_controls = d->history()->config.show_bottom_bar;
   view.input.full_screen = f.fullscreen();
   view.input.mode =
       std::holds_alternative<mode::Room>((*d.mode)) ? options_bar::BoardMode::Room : options_bar::BoardMode::Local;
   if (const auto* r = std::get_if<mode::Room>(&(*d.mode))) {
     view.input.hosts_room = r->hosted;
     // The room pill offers the host "Start Presenting" and the presenter "Stop Presenting".
-    view.input.active_presenter = d.active_presenter();
+    view.input.active_presenter = d->active_presenter();
   }
   view.input.page_count = static_cast<uint32_t>(b.pages.page_count());
-  view.input.user_name = d.local_participant_name();
+  view.input.user_name = d->local_participant_name();
   // The room owner's metronome, when it plays for this user, can be silenced here alone.
-  audio::MetronomeDriver& metronome = d.metronome();
+  audio::MetronomeDriver& metronome = d->metronome();
   view.input.metronome_corner_mute_shown = metronome.room().corner_mute_shown(view.input.user_name);
   view.metronome_muted = metronome.room().self_muted();
   // So can the room owner's audition (its dial and names carry on).
-  view.input.owner_audition_running = d.audition_offers_mute();
-  view.audition_muted = d.audition_peer_muted();
+  view.input.owner_audition_running = d->audition_offers_mute();
+  view.audition_muted = d->audition_peer_muted();
   view.page_index = static_cast<uint32_t>(b.canvas.current_page);
   // A setlist playing puts its controls after the page keys.
-  const std::optional<document_actions::SetlistControls> setlist = d.setlist_controls();
+  const std::optional<document_actions::SetlistControls> setlist = d->setlist_controls();
   document_actions::SetlistPresses setlist_presses;
   if (setlist) {
     view.input.in_setlist = true;
@@ -477,16 +477,16 @@ void bottom_bar(BarsState&, const Deps& d, platform::shell::Frame& f) {
     f.request_repaint();
   }
   if (a.stop_presenting || a.crown_self) {
-    d.presenter_command(a.stop_presenting ? frame::commands::Command::StandDown
+    d->presenter_command(a.stop_presenting ? frame::commands::Command::StandDown
                                           : frame::commands::Command::CrownPresenter);
     f.request_repaint();
   }
   if (a.toggle_audition_mute) {
-    d.set_audition_peer_muted(!d.audition_peer_muted());
+    d->set_audition_peer_muted(!d->audition_peer_muted());
     f.request_repaint();
   }
   if (setlist_presses.previous || setlist_presses.next || setlist_presses.end) {
-    d.press_setlist(setlist_presses);
+    d->press_setlist(setlist_presses);
     f.request_repaint();
     return;
   }
@@ -503,7 +503,7 @@ void bottom_bar(BarsState&, const Deps& d, platform::shell::Frame& f) {
     cmd::ask_page(*d.commands, {*a.jump_to_page, cmd::PageMove::Jump});
     f.request_repaint();
   }
-  if (a.toggle_page_view && d.toggle_page_view()) f.request_repaint();
+  if (a.toggle_page_view && d->toggle_page_view()) f.request_repaint();
   if (a.share && d.commands) d.commands->push(frame::commands::Command::ShareRoom);
 }
 
@@ -514,6 +514,8 @@ frame::OwnedState<BarsState> make_state() {
 }
 
 void install(BarsState& bars, const Deps& deps, frame::Registry& slots) {
+  slots.bind("bars", deps.host.get());
+  slots.bind("toolbox strip", deps.strip.host.get());
   slots.fill("toolbox strip", [&bars, deps](platform::shell::Frame& f) { toolbox_strip(bars, deps, f); });
   slots.fill("options bar", [&bars, deps](platform::shell::Frame& f) { options_bar(bars, deps, f); });
   slots.fill("bottom bar", [&bars, deps](platform::shell::Frame& f) { bottom_bar(bars, deps, f); });

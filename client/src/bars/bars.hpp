@@ -4,7 +4,6 @@
 // page keys. Each frame they read the others through the views they are handed and carry out
 // what the user did in them.
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,20 +55,65 @@ namespace client::bars {
 
 struct BarsState;
 
-// The settings as the bars reach them: none before they are read at start.
-struct HistoryView {
-  std::function<history::HistoryManager*()> get;
-  history::HistoryManager* operator->() const { return get(); }
-  history::HistoryManager& operator*() const { return *get(); }
-  explicit operator bool() const { return get && get() != nullptr; }
+// What the bars ask of the others each frame, bound once when they are installed.
+class Host {
+ public:
+  virtual ~Host() = default;
+  // The settings (none before they are read at start).
+  virtual history::HistoryManager* history() const = 0;
+  // Who this user is in the room, and what the access rules let them do.
+  virtual std::string local_participant_name() const = 0;
+  virtual tools::AccessContext access() const = 0;
+  // A room that lets this user only view the score.
+  virtual bool room_read_only() const = 0;
+  // The instrument tools' targets and contexts over the document, the ruler's and the chord's
+  // sound, the keyboard's armed values taken from the diagram opened, and a stored hairpin guide.
+  virtual instrument_tools::StampTarget stamp_target() const = 0;
+  virtual notation_tools::RulerContext ruler_context() const = 0;
+  virtual notation_tools::TapeContext tape_context() const = 0;
+  virtual notation_tools::StaffContext staff_context() const = 0;
+  virtual notation_tools::ChordContext chord_context() const = 0;
+  virtual bool toggle_ruler_playback() const = 0;
+  virtual bool chord_sounding(std::string_view id) const = 0;
+  virtual bool play_chord_stamp(std::string_view id) const = 0;
+  virtual void adopt_keyboard_arming() const = 0;
+  virtual std::optional<shared::hairpin_guide::HairpinGuideData> stored_hairpin(std::string_view id) const = 0;
+  // The passage audition's tapes (the one playing, none when none is) and its row.
+  virtual std::optional<std::string> playing_tape() const = 0;
+  virtual std::vector<shared::score_audio::ScoreNote> tape_notes(std::string_view tape_id) const = 0;
+  virtual bool toggle_tape_playback(std::string_view tape_id) const = 0;
+  virtual void audition_row_state(toolbox::AuditionValues& v) const = 0;
+  virtual void apply_audition_row(const toolbox::AuditionReport& r) const = 0;
+  // The room's share of the owner's audition: offered to mute, muted here, muted or not.
+  virtual bool audition_offers_mute() const = 0;
+  virtual bool audition_peer_muted() const = 0;
+  virtual void set_audition_peer_muted(bool muted) const = 0;
+  // The tip pill's ledger over the settings, for the rail in view and the tool in hand.
+  virtual bool tip_bar_open_here() const = 0;
+  virtual std::vector<std::string> new_tips_here() const = 0;
+  virtual std::vector<std::string> tip_deck() const = 0;
+  virtual bool current_tip_is_new(std::uint32_t index) const = 0;
+  virtual void close_tip_bar_here() const = 0;
+  // The menus: a row picked in the strip's menus, and the page view switched.
+  virtual void take_pick(const chrome::MenuPick& pick) const = 0;
+  virtual bool toggle_page_view() const = 0;
+  // A voice note played.
+  virtual base::Result<void> play_clip(const std::vector<std::uint8_t>& wav, const std::string& author) const = 0;
+  // The room's presenter: who presents (none: no one), and a command of the presenter carried out.
+  virtual std::optional<std::string> active_presenter() const = 0;
+  virtual void presenter_command(frame::commands::Command c) const = 0;
+  // The room owner's metronome as it plays here.
+  virtual audio::MetronomeDriver& metronome() const = 0;
+  // The setlist playing: its controls (none when no setlist plays), and a press on them.
+  virtual std::optional<document_actions::SetlistControls> setlist_controls() const = 0;
+  virtual void press_setlist(const document_actions::SetlistPresses& presses) const = 0;
 };
 
 // What the bars read of the others and ask of them.
 struct Deps {
-  // The window's mode, the settings, the armed tool styles, the board (its pages, canvas, tools
-  // and frame), the annotation document and the command queue.
+  // The window's mode, the armed tool styles, the board (its pages, canvas, tools and frame), the
+  // annotation document and the command queue.
   const model::AppMode* mode = nullptr;
-  HistoryView history;
   tools::ToolStyles* tool_styles = nullptr;
   board::BoardState* board = nullptr;
   std::unique_ptr<platform::crdt::Doc>* doc = nullptr;
@@ -83,58 +127,15 @@ struct Deps {
   const std::optional<chrome::Rect>* rail_rect = nullptr;
   chrome::ChromeRegistry* registry = nullptr;
   chrome::NotationToolbarState* notation = nullptr;
-  // Who this user is in the room, and what the access rules let them do.
-  std::function<std::string()> local_participant_name;
-  std::function<tools::AccessContext()> access;
-  // A room that lets this user only view the score.
-  std::function<bool()> room_read_only;
-  // The instrument tools' targets and contexts over the document, the ruler's and the chord's
-  // sound, the keyboard's armed values taken from the diagram opened, and a stored hairpin guide.
-  std::function<instrument_tools::StampTarget()> stamp_target;
-  std::function<notation_tools::RulerContext()> ruler_context;
-  std::function<notation_tools::TapeContext()> tape_context;
-  std::function<notation_tools::StaffContext()> staff_context;
-  std::function<notation_tools::ChordContext()> chord_context;
-  std::function<bool()> toggle_ruler_playback;
-  std::function<bool(std::string_view id)> chord_sounding;
-  std::function<bool(std::string_view id)> play_chord_stamp;
-  std::function<void()> adopt_keyboard_arming;
-  std::function<std::optional<shared::hairpin_guide::HairpinGuideData>(std::string_view id)> stored_hairpin;
-  // The passage audition's tapes and its row.
-  std::function<std::optional<std::string>()> playing_tape;
-  std::function<std::vector<shared::score_audio::ScoreNote>(std::string_view tape_id)> tape_notes;
-  std::function<bool(std::string_view tape_id)> toggle_tape_playback;
-  std::function<void(toolbox::AuditionValues& v)> audition_row_state;
-  std::function<void(const toolbox::AuditionReport& r)> apply_audition_row;
-  // The room's share of the owner's audition: offered to mute, muted here, muted or not.
-  std::function<bool()> audition_offers_mute;
-  std::function<bool()> audition_peer_muted;
-  std::function<void(bool muted)> set_audition_peer_muted;
-  // The tip pill's ledger over the settings, for the rail in view and the tool in hand.
-  std::function<bool()> tip_bar_open_here;
-  std::function<std::vector<std::string>()> new_tips_here;
-  std::function<std::vector<std::string>()> tip_deck;
-  std::function<bool(std::uint32_t index)> current_tip_is_new;
-  std::function<void()> close_tip_bar_here;
-  // The menus: a row picked in the strip's menus, and the page view switched.
-  std::function<void(const chrome::MenuPick& pick)> take_pick;
-  std::function<bool()> toggle_page_view;
   // The magic pen: the ids of its dial's tools (kept under "magic_pen_tools" in the settings when
   // the options panel edits them) and the mark it works on.
   std::vector<std::string>* magic_pen_tool_ids = nullptr;
   const std::optional<tools::SelectedItem>* magic_pen_target = nullptr;
-  // A voice note played.
-  std::function<base::Result<void>(const std::vector<std::uint8_t>& wav, const std::string& author)> play_clip;
-  // The room's presenter: who presents (none: no one), and a command of the presenter carried out.
-  std::function<std::optional<std::string>()> active_presenter;
-  std::function<void(frame::commands::Command c)> presenter_command;
-  // The room owner's metronome as it plays here.
-  std::function<audio::MetronomeDriver&()> metronome;
-  // The setlist playing: its controls, and a press on them.
-  std::function<std::optional<document_actions::SetlistControls>()> setlist_controls;
-  std::function<void(const document_actions::SetlistPresses& presses)> press_setlist;
   // What the top strip reads and asks.
   toolbox::Deps strip;
+  // The rest, asked of the program each frame.
+  std::shared_ptr<const Host> host;
+  const Host* operator->() const { return host.get(); }
 };
 
 // The bars' state, made and freed in this module's file (bars_state.hpp).

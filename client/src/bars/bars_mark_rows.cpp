@@ -9,7 +9,7 @@
 namespace client::bars {
 
 std::vector<shared::notation_stamp::NotationSymbol> notation_recents(const Deps& d) {
-  return document_actions::notation_recents(d.history ? d.history->config.notation_recent : std::string());
+  return document_actions::notation_recents(d->history() ? d->history()->config.notation_recent : std::string());
 }
 
 std::optional<shared::notation_stamp::NotationSymbol> notation_held(const Deps& d) {
@@ -21,7 +21,7 @@ std::optional<shared::notation_stamp::NotationSymbol> notation_held(const Deps& 
 void pick_notation_symbol(const Deps& d, shared::notation_stamp::NotationSymbol symbol) {
   BoardTools& tools = board_tools(d);
   std::optional<shared::notation_stamp::NotationSymbol> held = notation_held(d);
-  const bool read_only = d.room_read_only();
+  const bool read_only = d->room_read_only();
   const bool past = d.timeline_past && *d.timeline_past;
   if (document_actions::pick_notation_tool_symbol(held, symbol, read_only, past))
     board::drop_selection_and_palette(tools);
@@ -35,7 +35,7 @@ bool MarkRowEdits::stamp_style(const toolbox::StampValues& picked, const std::op
   hooks.restyle_placed = [this](const tools::SelectedItem& item, tools::Rgba color, float size) {
     return restyle_stamp(item, color, size);
   };
-  const bool wrote = toolbox::apply_stamp_change(armed, picked, *d_.history, tools::ToolType::None, hand, hooks);
+  const bool wrote = toolbox::apply_stamp_change(armed, picked, *d_->history(), tools::ToolType::None, hand, hooks);
   tools::set_stamp_style(s, tools::ToolType::None, armed.color, armed.size);
   return wrote;
 }

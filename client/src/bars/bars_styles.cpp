@@ -81,7 +81,7 @@ void take_bar_styles(const Deps& d, const options_bar::ToolStyles& before, const
 }
 
 void write_bar_setting(const Deps& d, const options_bar::ToolStyles& st, std::string_view key) {
-  history::HistoryManager& h = *d.history;
+  history::HistoryManager& h = *d->history();
   history::HistoryConfig& c = h.config;
   const tools::Rgba stamp = app_value(st.stamp_color);
   if (key == "last_pen_color") c.last_pen_color = app_value(st.pen_color);

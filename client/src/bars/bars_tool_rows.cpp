@@ -61,7 +61,7 @@ void metric_ruler_row(const Deps& d, options_bar::Row& row, options_bar::BarCont
     store();
     toggle_ruler_playback(d);
   };
-  if (toolbox::apply_ruler_report(armed, r, *d.history, hooks)) ctx.document_changed = true;
+  if (toolbox::apply_ruler_report(armed, r, *d->history(), hooks)) ctx.document_changed = true;
   store();
 }
 
@@ -89,29 +89,29 @@ void masking_tape_row(const Deps& d, options_bar::Row& row, options_bar::BarCont
   // A selected tape with notes under it offers to play them.
   std::optional<toolbox::HiddenPlayback> hidden;
   const auto& sel = d.board->tools->selection;
-  if (sel && sel->kind == tools::SelKind::MaskingTape && !d.tape_notes(sel->id).empty()) {
-    const history::HistoryConfig& config = d.history->config;
+  if (sel && sel->kind == tools::SelKind::MaskingTape && !d->tape_notes(sel->id).empty()) {
+    const history::HistoryConfig& config = d->history()->config;
     const toolbox::RailsShown rails{config.show_guitar_toolbar, config.show_music_toolbar, config.show_violin_toolbar,
                                     config.show_piano_toolbar, config.show_favorites_toolbar};
-    const std::optional<std::string> playing = d.playing_tape();
+    const std::optional<std::string> playing = d->playing_tape();
     hidden = toolbox::HiddenPlayback{sel->id, playing && *playing == sel->id,
                                      toolbox::instrument_in_use(config.hidden_bar_instrument, rails)};
   }
   const toolbox::TapeRowReport r = toolbox::show_masking_tape_row(row, shown, c.may_share(), peek_hold, now_ms, hidden,
-                                                                  d.history->config.hidden_bar_notes_limit,
-                                                                  d.history->config.hidden_bar_instrument);
-  if (r.limit && *r.limit != d.history->config.hidden_bar_notes_limit) {
-    d.history->config.hidden_bar_notes_limit = *r.limit;
-    d.history->save();
+                                                                  d->history()->config.hidden_bar_notes_limit,
+                                                                  d->history()->config.hidden_bar_instrument);
+  if (r.limit && *r.limit != d->history()->config.hidden_bar_notes_limit) {
+    d->history()->config.hidden_bar_notes_limit = *r.limit;
+    d->history()->save();
   }
-  if (r.instrument && !(*r.instrument == d.history->config.hidden_bar_instrument)) {
-    d.history->config.hidden_bar_instrument = *r.instrument;
-    d.history->save();
+  if (r.instrument && !(*r.instrument == d->history()->config.hidden_bar_instrument)) {
+    d->history()->config.hidden_bar_instrument = *r.instrument;
+    d->history()->save();
   }
-  if (r.play_hidden && hidden) d.toggle_tape_playback(hidden->tape_id);
+  if (r.play_hidden && hidden) d->toggle_tape_playback(hidden->tape_id);
   if (r.controls.changed) {
     const bool wrote = toolbox::apply_tape_controls(
-        armed, shown, *d.history, in_hand, guard_of(d),
+        armed, shown, *d->history(), in_hand, guard_of(d),
         [&c](const shared::masking_tape::MaskingTapeData& t) { notation_tools::write_masking_tape(c, t); });
     if (wrote) ctx.document_changed = true;
     s.mask_shape = armed.shape;
@@ -141,12 +141,12 @@ void hairpin_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& 
                               s.hairpin_aperture};
   const toolbox::HairpinRowResult r = toolbox::show_hairpin_row(row, armed, chosen ? chosen->kind : s.hairpin_kind);
   if (!r.changed && !r.kind_picked) return;
-  instrument_tools::StampTarget target{*(*d.doc), *d.board->tools->written, d.local_participant_name()};
+  instrument_tools::StampTarget target{*(*d.doc), *d.board->tools->written, d->local_participant_name()};
   std::optional<tools::SelectedItem>& last = d.board->tools->instruments->last_placed;
   toolbox::HairpinTarget hairpins;
   if (last && last->kind == tools::SelKind::HairpinGuide) hairpins.last_placed = stored_hairpin(d, last->id);
   hairpins.selected = chosen;
-  const bool wrote = toolbox::apply_hairpin_result(armed, r, hairpins, last, *d.history, guard_of(d),
+  const bool wrote = toolbox::apply_hairpin_result(armed, r, hairpins, last, *d->history(), guard_of(d),
                                                    [&target](const shared::hairpin_guide::HairpinGuideData& g) {
                                                      instrument_tools::write_hairpin_guide(target, g);
                                                    });
@@ -354,7 +354,7 @@ void piano_keyboard_row(const Deps& d, options_bar::Row& row, options_bar::BarCo
   namespace pk = shared::piano_keyboard;
   tools::ToolStyles& s = *d.tool_styles;
   auto& keyboard = d.board->tools->instruments->dials.keyboard;
-  instrument_tools::StampTarget target{*(*d.doc), *d.board->tools->written, d.local_participant_name()};
+  instrument_tools::StampTarget target{*(*d.doc), *d.board->tools->written, d->local_participant_name()};
   target.may_change = [filter = tools::move_filter(access_of(d))](std::string_view id, std::string_view author) {
     return filter(id, author);
   };
@@ -379,7 +379,7 @@ void piano_keyboard_row(const Deps& d, options_bar::Row& row, options_bar::BarCo
       toolbox::show_piano_keyboard_row(row, armed, keyboard.editor.has_value(), keyboard_in_hand(d).has_value());
   if (r.octaves || r.labels || r.hand || r.style) {
     armed = r.values;
-    toolbox::save_keyboard_arming(armed, *d.history);
+    toolbox::save_keyboard_arming(armed, *d->history());
     s.piano_keyboard_preset = armed.preset;
     s.piano_keyboard_octaves = armed.octaves;
     s.piano_keyboard_labels = armed.labels;

@@ -17,19 +17,19 @@ using board::BoardTools;
 using instrument_frame::InstrumentTools;
 namespace mode = model::mode;
 
-inline tools::AccessContext access_of(const Deps& d) { return d.access(); }
+inline tools::AccessContext access_of(const Deps& d) { return d->access(); }
 inline board::BoardTools& board_tools(const Deps& d) { return *d.board->tools; }
-inline instrument_tools::StampTarget stamp_target(const Deps& d) { return d.stamp_target(); }
-inline notation_tools::RulerContext ruler_context(const Deps& d) { return d.ruler_context(); }
-inline notation_tools::TapeContext tape_context(const Deps& d) { return d.tape_context(); }
-inline notation_tools::StaffContext staff_context(const Deps& d) { return d.staff_context(); }
-inline notation_tools::ChordContext chord_context(const Deps& d) { return d.chord_context(); }
-inline bool toggle_ruler_playback(const Deps& d) { return d.toggle_ruler_playback(); }
-inline bool chord_sounding(const Deps& d, std::string_view id) { return d.chord_sounding(id); }
-inline bool play_chord_stamp(const Deps& d, std::string_view id) { return d.play_chord_stamp(id); }
-inline void adopt_keyboard_arming(const Deps& d) { d.adopt_keyboard_arming(); }
+inline instrument_tools::StampTarget stamp_target(const Deps& d) { return d->stamp_target(); }
+inline notation_tools::RulerContext ruler_context(const Deps& d) { return d->ruler_context(); }
+inline notation_tools::TapeContext tape_context(const Deps& d) { return d->tape_context(); }
+inline notation_tools::StaffContext staff_context(const Deps& d) { return d->staff_context(); }
+inline notation_tools::ChordContext chord_context(const Deps& d) { return d->chord_context(); }
+inline bool toggle_ruler_playback(const Deps& d) { return d->toggle_ruler_playback(); }
+inline bool chord_sounding(const Deps& d, std::string_view id) { return d->chord_sounding(id); }
+inline bool play_chord_stamp(const Deps& d, std::string_view id) { return d->play_chord_stamp(id); }
+inline void adopt_keyboard_arming(const Deps& d) { d->adopt_keyboard_arming(); }
 inline std::optional<shared::hairpin_guide::HairpinGuideData> stored_hairpin(const Deps& d, std::string_view id) {
-  return d.stored_hairpin(id);
+  return d->stored_hairpin(id);
 }
 
 }  // namespace client::bars

@@ -78,7 +78,7 @@ class ViolinRows : public MarkRowEdits {
     s.violin_guide_style = v.style.sanitized();
     s.violin_guide_color = v.color;
     s.violin_guide_width = vg::clamp_width(v.width);
-    history::HistoryConfig& c = d_.history->config;
+    history::HistoryConfig& c = d_->history()->config;
     c.last_violin_guide_style = s.violin_guide_style;
     c.last_violin_guide_color = s.violin_guide_color;
     c.last_violin_guide_width = s.violin_guide_width;
@@ -115,7 +115,7 @@ class ViolinRows : public MarkRowEdits {
       s.violin_fingerboard_color = armed.color;
       s.violin_fingerboard_instrument = armed.instrument;
       s.violin_fingerboard_preset = armed.preset;
-      history::HistoryConfig& c = d_.history->config;
+      history::HistoryConfig& c = d_->history()->config;
       c.last_violin_fingerboard_scale = s.violin_fingerboard_scale;
       c.last_violin_fingerboard_color = s.violin_fingerboard_color;
       c.last_violin_fingerboard_instrument = s.violin_fingerboard_instrument;
@@ -167,13 +167,13 @@ class ViolinRows : public MarkRowEdits {
       }
     toolbox::HarmonicCopy copy{s.violin_harmonic_style, s.violin_harmonic_color, false};
     badge(row, options_bar::kViolinHarmonicBadge);
-    toolbox::show_violin_harmonic_row(row, copy, d_.history->config.theme);
+    toolbox::show_violin_harmonic_row(row, copy, d_->history()->config.theme);
     if (!copy.changed) return;
     s.violin_harmonic_style = copy.style.sanitized();
     s.violin_harmonic_color = copy.color;
     it.dials.harmonic.style = s.violin_harmonic_style;
     it.dials.harmonic.color = s.violin_harmonic_color;
-    history::HistoryConfig& c = d_.history->config;
+    history::HistoryConfig& c = d_->history()->config;
     c.last_violin_harmonic_style = s.violin_harmonic_style;
     c.last_violin_harmonic_color = s.violin_harmonic_color;
     save();

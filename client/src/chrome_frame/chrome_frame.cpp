@@ -26,12 +26,12 @@ namespace {
 // A middle click on a page brings a hidden notation toolbar back (and saves that). Read before
 // the registries are emptied, so the islands of the last frame still tell what lies over the page.
 void middle_click_shows_notation_toolbar(ChromeState& s, const Deps& d) {
-  history::HistoryManager* const history = d.history();
+  history::HistoryManager* const history = d->history();
   if (!history) return;
   seed_notation_toolbar(s, history->config);
   if (s.notation.shown) return;
   if (!ImGui::GetCurrentContext() || !ImGui::IsMouseClicked(ImGuiMouseButton_Middle)) return;
-  if (d.dialog_open()) return;
+  if (d->dialog_open()) return;
   const ImVec2 m = ImGui::GetIO().MousePos;
   const Vec2 at{m.x, m.y};
   const auto& pages = d.board->drawn.page_rects;
@@ -73,7 +73,7 @@ void step(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
     f.request_repaint_after(std::chrono::milliseconds(static_cast<int>(std::ceil(left * 1000)) + 1));
   }
   apply_notation_keys(s, d, f);
-  if (!std::holds_alternative<model::mode::Dashboard>(*d.mode) && d.history()) {
+  if (!std::holds_alternative<model::mode::Dashboard>(*d.mode) && d->history()) {
     draw_part_pill(s, d, f);
     run_timeline(s, d, f);
     draw_participant_toast(s, d, f);
@@ -126,8 +126,8 @@ void escape(ChromeState& s, const Deps& d, platform::shell::Frame& f, bool taken
     if (f.fullscreen()) f.set_fullscreen(false);
     f.request_repaint();
   }
-  if (d.room_window_open && d.room_window_open()) {
-    d.close_room_window();
+  if (d->room_window_open()) {
+    d->close_room_window();
     f.request_repaint();
     return;
   }
@@ -135,7 +135,7 @@ void escape(ChromeState& s, const Deps& d, platform::shell::Frame& f, bool taken
   s.current_tool = tools::ToolType::None;
   s.open_flyout.reset();
   if (d.board->tools) d.board->tools->selection.reset();
-  if (d.close_comment_window) d.close_comment_window();
+  d->close_comment_window();
 }
 
 void hand_in_commands(ChromeState& s, const Deps& d, frame::Registry& slots) {
@@ -146,14 +146,14 @@ void hand_in_commands(ChromeState& s, const Deps& d, frame::Registry& slots) {
   // An Escape that closes a dial, an inspector, the palette or the chord editor (which see it
   // later in this frame) leaves the tool in hand.
   slots.handle(Command::Escape, [&s, d](const commands::Queued& q, platform::shell::Frame& f) {
-    const bool window = d.window_takes_escape && d.window_takes_escape();
+    const bool window = d->window_takes_escape();
     escape(s, d, f, window || std::holds_alternative<commands::EscapeTaken>(q.payload));
   });
   // Through the rail's undo: with the Bar Fixer in hand it walks the fixer's history, and a
   // guest's undo keeps the crop.
   for (Command c : {Command::Redo, Command::Undo})
     slots.handle(c, [d](const commands::Queued& q, platform::shell::Frame& f) {
-      if (!d.undo || !d.undo(q.command == Command::Undo)) return;
+      if (!d->undo(q.command == Command::Undo)) return;
       if (d.board->frame) d.board->frame->document_changed = true;
       f.request_repaint();
     });
@@ -170,6 +170,7 @@ void hand_in_commands(ChromeState& s, const Deps& d, frame::Registry& slots) {
 }  // namespace
 
 void install(ChromeState& s, const Deps& d, frame::Registry& slots) {
+  slots.bind("chrome", d.host.get());
   slots.fill("chrome", [&s, d](platform::shell::Frame& f) { step(s, d, f); });
   hand_in_commands(s, d, slots);
 }

@@ -6,7 +6,7 @@
 // connection banner and markup pill, and the pending toast. It runs over the chrome's own state
 // and what it is handed of the others (`Deps`).
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,20 +56,59 @@ namespace client::chrome_frame {
 // The chrome's frame draws with the chrome's own widgets over its state.
 using namespace ::client::chrome;
 
-// What the chrome's frame reads and changes of the others, bound once when it is installed. The
-// pointers are the application's states, which live as long as it does; the settings and the
-// annotation document come later, so they are asked for each time.
+// What the chrome's frame asks of the others each time, bound once when it is installed: the
+// settings and the annotation document come later than the chrome, and the rest are the others'
+// calls.
+class Host {
+ public:
+  virtual ~Host() = default;
+  // The settings (none before they are read at start).
+  virtual history::HistoryManager* history() const = 0;
+  // The live metronome as it plays here.
+  virtual audio::MetronomeDriver& metronome() const = 0;
+  // The annotation document (none before a document is open).
+  virtual platform::crdt::Doc* annotations() const = 0;
+  // Whether a dialog holds the board.
+  virtual bool dialog_open() const = 0;
+  // The open document's generation (a new reading for each), and how the listening page turner
+  // reads the score on the stand.
+  virtual std::uint64_t document_generation() const = 0;
+  virtual StandReading stand_reading() const = 0;
+  // Undo or redo from the rail: the Bar Fixer's history while it is in hand, else the document's;
+  // true when the annotation document changed.
+  virtual bool undo(bool undo) const = 0;
+  // The keys of undo and redo as the rail's tips show them.
+  virtual std::string undo_keys(bool undo) const = 0;
+  // A click on the part pill, carried out by the score map.
+  virtual void carry_out_score_map(platform::shell::Frame& f, const ScoreMapPick& pick) const = 0;
+  // The room-share window: open, closed, and opened from the room key (with the lists it shows
+  // asked for again).
+  virtual bool room_window_open() const = 0;
+  virtual void close_room_window() const = 0;
+  virtual void open_room_window(const std::string& room_code) const = 0;
+  // A toolbar mark was armed: the board's selection goes, and so does an open notation palette.
+  virtual void drop_selection_and_palette() const = 0;
+  // The board goes to a mark's place (the timeline's step).
+  virtual void show_place(std::uint16_t page, float x, float y) const = 0;
+  // The timeline's bar closed it.
+  virtual void close_timeline() const = 0;
+  // Whether a window over the board takes this frame's Escape for itself (a dial, an inspector,
+  // the palette, the chord editor), and the open comment's card closed.
+  virtual bool window_takes_escape() const = 0;
+  virtual void close_comment_window() const = 0;
+};
+
+// What the chrome's frame reads and changes of the others, bound once when it is installed: the
+// application's states, which live as long as it does, and the host for the rest.
 struct Deps {
-  std::function<history::HistoryManager*()> history;
   // Dashboard, local document or room.
   const model::AppMode* mode = nullptr;
   ui::RailState* rails = nullptr;
   // Where the board drew its pages, its scroll, its toasts, its tools' selection and the frame's
   // document flag.
   board::BoardState* board = nullptr;
-  // The live metronome and its bar.
+  // The live metronome's state and its bar.
   audio::AudioState* audio = nullptr;
-  std::function<audio::MetronomeDriver&()> metronome;
   // The camera's and the listener's states, which the toolbox strip reads too.
   ::client::hands_free::HandsFree* hands_free = nullptr;
   acoustic_turn::ListenerHub* listener = nullptr;
@@ -80,35 +119,9 @@ struct Deps {
   // The rehearsal timeline (kept fresh by the board's ticks) and the score map's parts.
   document_actions::RehearsalTimeline* timeline = nullptr;
   const document_actions::ScoreMapState* score_map = nullptr;
-  std::function<platform::crdt::Doc*()> annotations;
-  // Whether a dialog holds the board.
-  std::function<bool()> dialog_open;
-  // The open document's generation (a new reading for each), and how the listening page turner
-  // reads the score on the stand.
-  std::function<std::uint64_t()> document_generation;
-  std::function<StandReading()> stand_reading;
-  // Undo or redo from the rail: the Bar Fixer's history while it is in hand, else the document's;
-  // true when the annotation document changed.
-  std::function<bool(bool undo)> undo;
-  // The keys of undo and redo as the rail's tips show them.
-  std::function<std::string(bool undo)> undo_keys;
-  // A click on the part pill, carried out by the score map.
-  std::function<void(platform::shell::Frame&, const ScoreMapPick&)> carry_out_score_map;
-  // The room-share window: open, closed, and opened from the room key (with the lists it shows
-  // asked for again).
-  std::function<bool()> room_window_open;
-  std::function<void()> close_room_window;
-  std::function<void(const std::string& room_code)> open_room_window;
-  // A toolbar mark was armed: the board's selection goes, and so does an open notation palette.
-  std::function<void()> drop_selection_and_palette;
-  // The board goes to a mark's place (the timeline's step).
-  std::function<void(std::uint16_t page, float x, float y)> show_place;
-  // The timeline's bar closed it.
-  std::function<void()> close_timeline;
-  // Whether a window over the board takes this frame's Escape for itself (a dial, an inspector,
-  // the palette, the chord editor), and the open comment's card closed.
-  std::function<bool()> window_takes_escape;
-  std::function<void()> close_comment_window;
+  // The rest, asked of the program each time.
+  std::shared_ptr<const Host> host;
+  const Host* operator->() const { return host.get(); }
 };
 
 // Frame step: empties the registries, computes the scroll dim, carries out the notation toolbar's

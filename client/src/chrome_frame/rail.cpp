@@ -38,7 +38,7 @@ std::optional<uint8_t> selected_rail(const Deps& d) {
 // A change of the favourites list: stamped with a time later than the last (whatever the clock
 // does), marked for upload to the account and saved.
 void favorites_changed(const Deps& d, const FavoriteTools& list) {
-  history::HistoryConfig& config = d.history()->config;
+  history::HistoryConfig& config = d->history()->config;
   document_actions::FavoritesSync unsynced;
   document_actions::FavoritesSync& f = d.favorites ? *d.favorites : unsynced;
   f.local = {config.favorite_tools, config.favorite_tools_account, config.favorite_tools_changed_at_ms,
@@ -50,7 +50,7 @@ void favorites_changed(const Deps& d, const FavoriteTools& list) {
   config.favorite_tools = f.local.ids;
   config.favorite_tools_changed_at_ms = f.local.changed_at_ms;
   config.favorite_tools_dirty = f.local.dirty;
-  d.history()->save();
+  d->history()->save();
 }
 
 void apply_favorites(ChromeState& s, const Deps& d, FavoriteTools& list, const RailOutput& out, AppTheme th) {
@@ -77,7 +77,7 @@ void apply_favorites(ChromeState& s, const Deps& d, FavoriteTools& list, const R
   }
   const float limit = picker_list_limit(ImGui::GetIO().DisplaySize.y, anchor.y);
   if (auto t = show_favorites_picker(s.registry, anchor, limit,
-                                     favorites_offered(list, d.history()->config.enable_experimental_audition), th))
+                                     favorites_offered(list, d->history()->config.enable_experimental_audition), th))
     if (const auto id = tools::tool_id(*t); id && list.add(*id)) favorites_changed(d, list);
   const auto picker = rect_of(s.registry, "favorites_picker");
   const ImVec2 m = ImGui::GetIO().MousePos;
@@ -96,7 +96,7 @@ namespace {
 
 // A toolbar mark was armed: the board's selection goes, and so does an open notation palette.
 void clear_for_armed_mark(const Deps& d) {
-  if (d.drop_selection_and_palette) d.drop_selection_and_palette();
+  d->drop_selection_and_palette();
 }
 
 }  // namespace
@@ -109,8 +109,8 @@ void apply_notation_keys(ChromeState& s, const Deps& d, platform::shell::Frame& 
   CurrentTool tool = current_tool_name(s);
   if (k.give_back) disarm(s.notation, tool);
   bool armed = false;
-  if (k.digit && !f.fullscreen() && d.history()) {
-    const NotationToolbarItems items = NotationToolbarItems::decode(d.history()->config.notation_toolbar_items);
+  if (k.digit && !f.fullscreen() && d->history()) {
+    const NotationToolbarItems items = NotationToolbarItems::decode(d->history()->config.notation_toolbar_items);
     armed = arm_by_digit(s.notation, items, tool, *k.digit, annotating_locked(s));
   }
   set_current_tool(s, tool);
@@ -121,7 +121,7 @@ void apply_notation_keys(ChromeState& s, const Deps& d, platform::shell::Frame& 
 namespace {
 
 void draw_notation_toolbar(ChromeState& s, const Deps& d, platform::shell::Frame& f, AppTheme th) {
-  history::HistoryManager& history = *d.history();
+  history::HistoryManager& history = *d->history();
   history::HistoryConfig& config = history.config;
   NotationToolbarState& n = s.notation;
   seed_notation_toolbar(s, config);
@@ -209,7 +209,7 @@ void render_metronome_key(ChromeState& s, audio::MetronomeDriver& driver, Pivot 
 void draw_room_key(ChromeState& s, const Deps& d, Pivot pivot, Vec2 at, float size, double now, AppTheme th) {
   const auto* room = std::get_if<model::mode::Room>(d.mode);
   if (!room) return;
-  const bool open = d.room_window_open();
+  const bool open = d->room_window_open();
   std::optional<double> pulse_age;
   if (s.room_pulse_start) pulse_age = now - *s.room_pulse_start;
   const RoomKeyResult key = show_room_key(s.registry, room->name.value_or(""), open, pivot, at, size, pulse_age, th);
@@ -220,16 +220,16 @@ void draw_room_key(ChromeState& s, const Deps& d, Pivot pivot, Vec2 at, float si
   s.room_key_rect = rect_of(s.registry, "room_info");
   if (!key.clicked) return;
   if (open) {
-    d.close_room_window();
+    d->close_room_window();
     return;
   }
-  d.open_room_window(room->code);
+  d->open_room_window(room->code);
 }
 
 // While open, the metronome's bar at the top of the board, under the settings and tip pills.
 void draw_metronome_bar(ChromeState& s, const Deps& d, Rect free, AppTheme th) {
   if (!d.audio->metronome || !d.audio->metronome->bar_open) return;
-  if (!d.history()->config.show_metronome) return;
+  if (!d->history()->config.show_metronome) return;
   audio::MetronomeDriver& driver = *d.audio->metronome;
   float top = free.min.y + 12;
   for (const auto& r : {s.settings_pill_rect, s.tip_pill_rect})
@@ -244,17 +244,17 @@ void draw_full_companions(ChromeState& s, const Deps& d, bool in_room, float key
                           double now, AppTheme th) {
   const auto rail = rect_of(s.registry, "tool_rail");
   if (in_room && rail) draw_room_key(s, d, Pivot::LeftTop, {rail->min.x, rail->max.y + 6}, key_size, now, th);
-  if (!d.history()->config.show_metronome || fullscreen) return;
+  if (!d->history()->config.show_metronome || fullscreen) return;
   const auto anchor = rect_of(s.registry, in_room ? "room_key" : "tool_rail");
   if (!anchor) return;
-  render_metronome_key(s, d.metronome(), Pivot::LeftTop, metronome_key_anchor(*anchor, key_size, free),
+  render_metronome_key(s, d->metronome(), Pivot::LeftTop, metronome_key_anchor(*anchor, key_size, free),
                        key_size, th);
 }
 
 // Reduced mode: no rail; the lone passage audition key, the room key and the metronome key.
 void draw_reduced_companions(ChromeState& s, const Deps& d, SecondaryRail rail, bool in_room, Rect free,
                              bool fullscreen, double now, AppTheme th) {
-  const history::HistoryConfig& config = d.history()->config;
+  const history::HistoryConfig& config = d->history()->config;
   const ReducedPlaces at = reduced_places(free);
   if (viewer_audition_shown(fullscreen, rail, annotating_locked(s), config.enable_experimental_audition)) {
     show_island(s.registry, "viewer_audition", Pivot::LeftCenter, at.audition, 1.0f, th, [&] {
@@ -274,9 +274,9 @@ void draw_reduced_companions(ChromeState& s, const Deps& d, SecondaryRail rail, 
   if (in_room) draw_room_key(s, d, Pivot::LeftCenter, at.room, kReducedKeySize, now, th);
   if (!config.show_metronome || fullscreen) return;
   if (!in_room) {
-    render_metronome_key(s, d.metronome(), Pivot::LeftCenter, at.metronome, kReducedKeySize, th);
+    render_metronome_key(s, d->metronome(), Pivot::LeftCenter, at.metronome, kReducedKeySize, th);
   } else if (const auto room_key = rect_of(s.registry, "room_key")) {
-    render_metronome_key(s, d.metronome(), Pivot::LeftTop, reduced_metronome_beside_room(*room_key, free),
+    render_metronome_key(s, d->metronome(), Pivot::LeftTop, reduced_metronome_beside_room(*room_key, free),
                          kReducedKeySize, th);
   }
 }
@@ -303,11 +303,11 @@ void draw_part_pill(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   const std::optional<ScoreMapPick> pick =
       show_part_pill(s.registry, {area.max.x - 12, area.min.y + 12}, scroll_dim_or_one(s.dim),
                      *d.score_map->map, d.score_map->parts, theme::active_theme());
-  if (pick) d.carry_out_score_map(f, *pick);
+  if (pick) d->carry_out_score_map(f, *pick);
 }
 
 void draw_rail(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
-  history::HistoryManager& history = *d.history();
+  history::HistoryManager& history = *d->history();
   history::HistoryConfig& config = history.config;
   const AppTheme th = theme::active_theme();
   const Rect screen = board_area(f);
@@ -320,8 +320,8 @@ void draw_rail(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   if (!in.in_room) s.room_key_rect.reset();
   in.experimental = config.enable_experimental_audition;
   in.profile = config.instrument_profile;
-  in.undo_keys = d.undo_keys(true);
-  in.redo_keys = d.undo_keys(false);
+  in.undo_keys = d->undo_keys(true);
+  in.redo_keys = d->undo_keys(false);
   const auto hubs = rail_hubs(in.rail, f.fullscreen(), in.experimental, in.profile);
   remember_hub_tools(s, hubs);
   if (d.rails) {
@@ -358,7 +358,7 @@ void draw_rail(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   if (out.chosen) s.current_tool = *out.chosen;
   // Undo and redo step the document's history (a guest's undo keeps the crop), or the Bar
   // Fixer's while it is in hand.
-  if ((out.undo || out.redo) && d.undo(out.undo) && d.board->frame) d.board->frame->document_changed = true;
+  if ((out.undo || out.redo) && d->undo(out.undo) && d.board->frame) d.board->frame->document_changed = true;
 
   const std::string name(rail_name(in.rail));
   if (out.grip.drag) rail_grip_drag(config.rail_positions, name, out.rail.min, *out.grip.drag);
@@ -394,7 +394,7 @@ void draw_rail(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
 void draw_page_turn_overlays(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   ::client::hands_free::HandsFree& hands_free = *d.hands_free;
   acoustic_turn::ListenerHub& listener = *d.listener;
-  history::HistoryManager& history = *d.history();
+  history::HistoryManager& history = *d->history();
   const model::AcousticTurnPrefs& prefs = history.config.acoustic_turn;
   const AppTheme th = theme::active_theme();
   const ImVec2 display = ImGui::GetIO().DisplaySize;
@@ -410,8 +410,8 @@ void draw_page_turn_overlays(ChromeState& s, const Deps& d, platform::shell::Fra
     hands_free.toggle_pause(hands_free_on, now);
     f.request_repaint();
   }
-  const StandReading stand = d.stand_reading();
-  const bool pill_shown = s.turning_enabled && prefs.show_status && d.annotations() &&
+  const StandReading stand = d->stand_reading();
+  const bool pill_shown = s.turning_enabled && prefs.show_status && d->annotations() &&
                           !(s.cued && s.following_started);
   if (pill_shown) {
     PillInputs in;
@@ -428,7 +428,7 @@ void draw_page_turn_overlays(ChromeState& s, const Deps& d, platform::shell::Fra
   }
   // Bar following: the count-in island, from which a cued start at a chosen bar and tempo begins.
   if (s.highlight_bar && stand.state == ReadingState::Readable && !s.following_started) {
-    const uint64_t generation = d.document_generation();
+    const uint64_t generation = d->document_generation();
     if (s.count_in_bar_of != generation) {
       s.count_in_bar.reset();  // a new reading starts from bar 1 again
       s.count_in_bar_of = generation;

@@ -49,7 +49,7 @@ TimelineShown timeline_shown(const document_actions::RehearsalTimelineIndex& ind
 // moment is shown, its banner; the tool is put away and editing is locked meanwhile.
 void run_timeline(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   document_actions::RehearsalTimeline& t = *d.timeline;
-  platform::crdt::Doc* doc = d.annotations();
+  platform::crdt::Doc* doc = d->annotations();
   bool text_editing = false;
   bool selection = d.board->tools && d.board->tools->selection.has_value();
   s.timeline_open = t.open && doc;
@@ -59,7 +59,7 @@ void run_timeline(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
     return;
   }
   const AppTheme th = theme::active_theme();
-  const Rect free = rail_free_area(board_area(f), d.history()->config.show_bottom_bar, f.fullscreen());
+  const Rect free = rail_free_area(board_area(f), d->history()->config.show_bottom_bar, f.fullscreen());
   s.timeline_shown = timeline_shown(t.index, t.scrubber.cutoff);
   const TimelineBarAction a =
       show_timeline_bar(s.registry, {free, s.timeline_shown, t.scrubber.playing, t.scrubber.speed}, th);
@@ -78,14 +78,14 @@ void run_timeline(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
         t.scrubber.step_backward(t.index);
       else
         t.scrubber.step_forward(t.index);
-      if (anchor) d.show_place(anchor->page_index, anchor->x, anchor->y);
+      if (anchor) d->show_place(anchor->page_index, anchor->x, anchor->y);
       break;
     }
     case K::Play: t.scrubber.toggle_play(t.index); break;
     case K::Present: t.scrubber.scrub_to(t.index, t.index.stamps.size()); break;
     case K::Scrub: t.scrubber.scrub_to(t.index, static_cast<std::size_t>(a.count)); break;
     case K::Speed: t.scrubber.speed = next_speed(t.scrubber.speed); break;
-    case K::Close: d.close_timeline(); break;
+    case K::Close: d->close_timeline(); break;
   }
   if (a.kind != K::None) f.request_repaint();
   if (t.open && t.scrubber.cutoff) {

@@ -34,13 +34,13 @@ std::optional<tools::SelectedItem> mark_at(const std::vector<theme::Rect>& page_
 
 void step(MarkupMenuState& m, const Deps& deps, platform::shell::Frame& f) {
   m.fresh = false;
-  if (!f.imgui() || !deps.on_board()) {
+  if (!f.imgui() || !deps->on_board()) {
     m.request.reset();
     return;
   }
   const ImGuiIO& io = ImGui::GetIO();
   const theme::Vec2 mouse{io.MousePos.x, io.MousePos.y};
-  std::optional<tools::SelectedItem>* chosen = deps.selection();
+  std::optional<tools::SelectedItem>* chosen = deps->selection();
   if (!chosen) {
     m.request.reset();
     return;
@@ -48,7 +48,7 @@ void step(MarkupMenuState& m, const Deps& deps, platform::shell::Frame& f) {
   std::optional<tools::SelectedItem>& selection = *chosen;
   // A secondary click over a mark selects it and opens the menu at the pointer.
   if (ImGui::IsMouseClicked(ImGuiMouseButton_Right)) {
-    if (auto item = deps.mark_at(mouse)) {
+    if (auto item = deps->mark_at(mouse)) {
       selection = *item;
       m.request = MarkupMenuRequest{*item, mouse};
       m.fresh = true;
@@ -72,7 +72,7 @@ void step(MarkupMenuState& m, const Deps& deps, platform::shell::Frame& f) {
   m.layout.items.emplace_back("Delete");
   remove = remove || (m.layout.remove.contains(mouse) && ImGui::IsMouseClicked(ImGuiMouseButton_Left));
   // A masking tape is offered for flashing where the user may change what the room shares.
-  const bool offer_flash = m.request->item.kind == tools::SelKind::MaskingTape && deps.may_flash();
+  const bool offer_flash = m.request->item.kind == tools::SelKind::MaskingTape && deps->may_flash();
   bool flash = false;
   m.layout.flash.reset();
   if (offer_flash) {
@@ -88,13 +88,13 @@ void step(MarkupMenuState& m, const Deps& deps, platform::shell::Frame& f) {
 
   if (remove) {
     m.request.reset();
-    deps.delete_selected();
+    deps->delete_selected();
     return;
   }
   if (flash) {
     const std::string id = m.request->item.id;
     m.request.reset();
-    deps.flash_tape(id, 2000);
+    deps->flash_tape(id, 2000);
     return;
   }
   const bool clicked = ImGui::IsMouseClicked(ImGuiMouseButton_Left) || ImGui::IsMouseClicked(ImGuiMouseButton_Right) ||
@@ -104,6 +104,7 @@ void step(MarkupMenuState& m, const Deps& deps, platform::shell::Frame& f) {
 }
 
 void install(MarkupMenuState& m, const Deps& deps, frame::Registry& slots) {
+  slots.bind("markup menu", deps.host.get());
   slots.fill("markup menu", [&m, deps](platform::shell::Frame& f) { step(m, deps, f); });
 }
 

@@ -4,7 +4,7 @@
 // "Flash 2s" shows what it hides for two seconds. The menu goes when an item is chosen, a click
 // lands outside it, or the selection changes.
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,20 +41,28 @@ struct MarkupMenuState {
 std::optional<tools::SelectedItem> mark_at(const std::vector<theme::Rect>& page_rects, const platform::crdt::Doc& doc,
                                            float zoom, const tools::AccessContext& access, theme::Vec2 screen);
 
-// What the menu's step is bound to when it is installed: what the board shows, the board's
-// selection, and the two things the menu's items do.
-struct Deps {
+// What the menu's step reads of the program and asks of it, bound once when it is installed:
+// what the board shows, the board's selection, and the two things the menu's items do.
+class Host {
+ public:
+  virtual ~Host() = default;
   // Whether a score or a room is on the board (the menu opens only there), and whether a masking
   // tape may be flashed (outside a room, or in a room the user hosts).
-  std::function<bool()> on_board;
-  std::function<bool()> may_flash;
-  // The board's selection, which a secondary click over a mark sets.
-  std::function<std::optional<tools::SelectedItem>*()> selection;
+  virtual bool on_board() const = 0;
+  virtual bool may_flash() const = 0;
+  // The board's selection, which a secondary click over a mark sets (none without a board).
+  virtual std::optional<tools::SelectedItem>* selection() const = 0;
   // The mark under a screen point that the user may change.
-  std::function<std::optional<tools::SelectedItem>(theme::Vec2 screen)> mark_at;
+  virtual std::optional<tools::SelectedItem> mark_at(theme::Vec2 screen) const = 0;
   // Deletes the selected mark; shows what a tape hides for `ms` milliseconds.
-  std::function<void()> delete_selected;
-  std::function<void(const std::string& id, std::uint32_t ms)> flash_tape;
+  virtual void delete_selected() const = 0;
+  virtual void flash_tape(const std::string& id, std::uint32_t ms) const = 0;
+};
+
+// The record the menu's step is handed.
+struct Deps {
+  std::shared_ptr<const Host> host;
+  const Host* operator->() const { return host.get(); }
 };
 
 // Frame step: a secondary click over a mark opens the menu; the open menu is drawn and its

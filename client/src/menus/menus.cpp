@@ -71,6 +71,7 @@ void step(MenusState& m, const Deps& deps, platform::shell::Frame& f) {
 }
 
 void install(MenusState& m, const Deps& deps, frame::Registry& slots) {
+  slots.bind("menus", deps.host.get());
   slots.fill("menu choices", [&m, deps](platform::shell::Frame& f) { step(m, deps, f); });
   for (commands::Command c : kViewSettings)
     slots.handle(c, [deps](const commands::Queued& q, platform::shell::Frame& f) { carry_out_view_setting(deps, f, q); });

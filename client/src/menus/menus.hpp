@@ -7,7 +7,6 @@
 // fixer's walk, the page view, the tip bar over the rail in view).
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,15 +74,46 @@ void carry_out(commands::Commands& out, platform::shell::Frame& f, const chrome:
 // Queues the command of one row of the View menu.
 void carry_out_view(commands::Commands& out, platform::shell::Frame& f, const chrome::ViewRow& row);
 
+// What the menus ask of the others each time, bound once when they are installed: the settings
+// (which come later than the menus) and the calls into the features that carry out the rest.
+class Host {
+ public:
+  virtual ~Host() = default;
+  // The settings (none before they are read at start).
+  virtual history::HistoryManager* history() const = 0;
+  // This client's name in a room (who presents is read against it).
+  virtual std::string local_name() const = 0;
+  // A command of another module run on the open document's session (the score map's split).
+  virtual void with_session(const documents::SessionCall& call) const = 0;
+  // One step of the document's history (true when the annotation document changed), and one of
+  // the bar fixer's edit history.
+  virtual bool undo_step(bool undo) const = 0;
+  virtual void walk_bar_fixer_history(bool undo) const = 0;
+  // What the View menu ticks of the others: the comments panel, the score's reading on the stand,
+  // whether the notation was read (for the transposition) and whether fingerings were read as
+  // vectors.
+  virtual bool comments_panel_shown() const = 0;
+  virtual chrome::ReadingState reading() const = 0;
+  virtual bool notation_read() const = 0;
+  virtual bool has_vector_fingerings() const = 0;
+  // One secondary rail shown or hidden (showing one hides the others) and saved; a toast says
+  // why when it could not be.
+  virtual void set_secondary_toolbar(std::size_t rail, bool shown) const = 0;
+  // The room-share window opened on its people.
+  virtual void share_room() const = 0;
+  // The transposition window opened afresh, over a refreshed reading.
+  virtual void reopen_transposition() const = 0;
+  // Peek All or Mask All over the document's masking tapes; true when a tape changed.
+  virtual bool all_masks(bool peek) const = 0;
+};
+
 // What the menus are bound to when they are installed: the application's command queue; the
-// states the View menu shows and its own settings change (the settings file, the chrome's state,
-// the rails, the live metronome, the board, the open document, the annotation document, the score
-// map kept with it and the transposition); the keyboard's rows the menus label; and the calls into
-// the features that carry out the rest. The states live as long as the application; the settings
-// come later, so they are asked for each time.
+// states the View menu shows and its own settings change (the chrome's state, the rails, the live
+// metronome, the board, the open document, the annotation document, the score map kept with it
+// and the transposition); the keyboard's rows the menus label; and the host for the rest. The
+// states live as long as the application.
 struct Deps {
   commands::Commands* queue = nullptr;
-  std::function<history::HistoryManager*()> history;
   chrome::ChromeState* chrome = nullptr;
   ui::RailState* rails = nullptr;
   audio::AudioState* audio = nullptr;
@@ -101,30 +131,9 @@ struct Deps {
   bool* show_part_lines = nullptr;
   // The keyboard's rows, whose keys the menus' labels show.
   const frame::Registry* slots = nullptr;
-  // This client's name in a room (who presents is read against it).
-  std::function<std::string()> local_name;
-  // A command of another module run on the open document's session (the score map's split).
-  std::function<void(const documents::SessionCall&)> with_session;
-  // One step of the document's history (true when the annotation document changed), and one of
-  // the bar fixer's edit history.
-  std::function<bool(bool undo)> undo_step;
-  std::function<void(bool undo)> walk_bar_fixer_history;
-  // What the View menu ticks of the others: the comments panel, the score's reading on the stand,
-  // whether the notation was read (for the transposition) and whether fingerings were read as
-  // vectors.
-  std::function<bool()> comments_panel_shown;
-  std::function<chrome::ReadingState()> reading;
-  std::function<bool()> notation_read;
-  std::function<bool()> has_vector_fingerings;
-  // One secondary rail shown or hidden (showing one hides the others) and saved; a toast says
-  // why when it could not be.
-  std::function<void(std::size_t rail, bool shown)> set_secondary_toolbar;
-  // The room-share window opened on its people.
-  std::function<void()> share_room;
-  // The transposition window opened afresh, over a refreshed reading.
-  std::function<void()> reopen_transposition;
-  // Peek All or Mask All over the document's masking tapes; true when a tape changed.
-  std::function<bool(bool peek)> all_masks;
+  // The rest, asked of the program each time.
+  std::shared_ptr<const Host> host;
+  const Host* operator->() const { return host.get(); }
 };
 
 // The room as the page view sees it: who presents, and the layout that presenter last reported.

@@ -26,7 +26,7 @@ namespace client::menus {
 
 namespace {
 
-history::HistoryManager* settings(const Deps& d) { return d.history ? d.history() : nullptr; }
+history::HistoryManager* settings(const Deps& d) { return d->history(); }
 
 const platform::crdt::Doc* annotations(const Deps& d) { return d.doc ? d.doc->get() : nullptr; }
 
@@ -36,7 +36,7 @@ tools::ToolType tool_in_hand(const Deps& d) { return d.chrome ? d.chrome->curren
 
 canvas::page_view::RoomView room_view(const Deps& d) {
   const bool in_room = d.mode && std::holds_alternative<model::mode::Room>(*d.mode);
-  return board::room_view(*d.board, in_room, d.local_name ? d.local_name() : std::string(), annotations(d));
+  return board::room_view(*d.board, in_room, d->local_name(), annotations(d));
 }
 
 
@@ -51,11 +51,11 @@ bool undo_or_walk(const Deps& d, bool undo) {
   switch (chrome::undo_target(ctx)) {
     case chrome::UndoTarget::Nothing: return false;
     case chrome::UndoTarget::BarFixerHistory:
-      if (d.walk_bar_fixer_history) d.walk_bar_fixer_history(undo);
+      d->walk_bar_fixer_history(undo);
       return false;
     case chrome::UndoTarget::Document: break;
   }
-  return d.undo_step && d.undo_step(undo);
+  return d->undo_step(undo);
 }
 
 bool tip_bar_open_here(const Deps& d) {
@@ -122,11 +122,11 @@ chrome::ViewContext view_context(const Deps& d, bool fullscreen) {
   v.tip_bar = tip_bar_open_here(d);
   v.metronome = config.show_metronome;
   v.page_controls = config.show_bottom_bar;
-  v.comments_panel = d.comments_panel_shown && d.comments_panel_shown();
+  v.comments_panel = d->comments_panel_shown();
   v.fullscreen = fullscreen;
   v.timeline_open = c.timeline_open;
-  if (d.reading) v.reading = d.reading();
-  v.transposition_available = d.notation_read && d.notation_read();
+  v.reading = d->reading();
+  v.transposition_available = d->notation_read();
   if (d.transposition) v.semitones = d.transposition->interval.semitones;
   const platform::crdt::Doc* doc = annotations(d);
   v.has_masking_tapes = doc && notation_tools::has_masking_tapes(*doc);
@@ -153,7 +153,7 @@ void fill_view_menus(const Deps& d, chrome::MenuBarInput& bar, bool fullscreen) 
   }
   if (h) bar.fingering = chrome::FingeringFilter::from_stored(h->config.guitar_fingering_filter);
   // The printed-fingerings entry shows only when the reading found fingerings drawn as vectors.
-  bar.has_vector_fingerings = d.has_vector_fingerings && d.has_vector_fingerings();
+  bar.has_vector_fingerings = d->has_vector_fingerings();
   chrome::ScoreMapMenuInput& sm = bar.score_map;
   if (d.score_map) {
     const document_actions::ScoreMapState& m = *d.score_map;
@@ -189,8 +189,8 @@ void carry_out_score_map(const Deps& d, platform::shell::Frame& f, const chrome:
       if (d.show_part_lines) *d.show_part_lines = !*d.show_part_lines;
       break;
     case K::Split:
-      if (d.with_session && d.score_map_engine)
-        d.with_session([&](document_actions::DocumentSession& s, document_actions::DocumentWorld&) {
+      if (d.score_map_engine)
+        d->with_session([&](document_actions::DocumentSession& s, document_actions::DocumentWorld&) {
           document_actions::request_split(state, *d.score_map_engine, s);
         });
       break;

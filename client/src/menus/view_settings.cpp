@@ -117,14 +117,14 @@ bool toggle_page_view(const Deps& d) {
 
 void carry_out_view_setting(const Deps& d, platform::shell::Frame& f, const commands::Queued& q) {
   using commands::Command;
-  history::HistoryManager* const h = d.history ? d.history() : nullptr;
+  history::HistoryManager* const h = d->history();
   if (!h || !d.chrome) return;
   history::HistoryConfig& config = h->config;
   chrome::ChromeState& c = *d.chrome;
   const auto* index = std::get_if<std::uint8_t>(&q.payload);
   switch (q.command) {
     case Command::ToggleSecondaryToolbar:
-      if (index) d.set_secondary_toolbar(*index, !(d.rails && *index < d.rails->shown.size() && d.rails->shown[*index]));
+      if (index) d->set_secondary_toolbar(*index, !(d.rails && *index < d.rails->shown.size() && d.rails->shown[*index]));
       break;
     case Command::ToggleNotationToolbar: {
       chrome::seed_notation_toolbar(c, config);
@@ -157,7 +157,7 @@ void carry_out_view_setting(const Deps& d, platform::shell::Frame& f, const comm
       if (chrome::reset_toolbar_positions(config.rail_positions, config.notation_toolbar_pos, c.notation.position))
         h->save();
       break;
-    case Command::ShowConnectedUsers: d.share_room(); break;
+    case Command::ShowConnectedUsers: d->share_room(); break;
     case Command::ShowSinglePage:
     case Command::ShowTwoPages: show_pages(d, q.command == Command::ShowTwoPages); break;
     case Command::ToggleCoverPage: toggle_cover_page(d); break;
@@ -166,10 +166,10 @@ void carry_out_view_setting(const Deps& d, platform::shell::Frame& f, const comm
       h->save();
       break;
     case Command::ToggleHighlightBar: chrome::toggle_highlight_bar(c); break;
-    case Command::ReopenTransposition: d.reopen_transposition(); break;
+    case Command::ReopenTransposition: d->reopen_transposition(); break;
     case Command::PeekAllMasks:
     case Command::MaskAll:
-      if (d.all_masks(q.command == Command::PeekAllMasks)) document_changed(d, f);
+      if (d->all_masks(q.command == Command::PeekAllMasks)) document_changed(d, f);
       break;
     // The score filters hide marks on the board; the printed-fingering filter is a stored setting.
     case Command::SetScoreView:

@@ -18,16 +18,16 @@ void read_others(const Deps& d, StripState& s) {
     s.room_role = room->hosted ? 1 : 0;
   }
   s.pdf_path.reset();
-  if (const auto path = d.document_path()) s.pdf_path = path->string();
-  s.loaded_pdf_path = d.pdf_loaded() ? s.pdf_path : std::nullopt;
+  if (const auto path = d->document_path()) s.pdf_path = path->string();
+  s.loaded_pdf_path = d->pdf_loaded() ? s.pdf_path : std::nullopt;
   if (d.zoom) s.zoom = *d.zoom;
-  s.preferences_keys = d.preferences_keys ? d.preferences_keys() : std::string();
-  s.page_count = d.page_count();
-  s.guest_lesson_room = d.guest_lesson_room();
-  s.close_prompt_offered = d.close_prompt_offered();
-  if (const history::HistoryManager* h = d.history()) {
+  s.preferences_keys = d->preferences_keys();
+  s.page_count = d->page_count();
+  s.guest_lesson_room = d->guest_lesson_room();
+  s.close_prompt_offered = d->close_prompt_offered();
+  if (const history::HistoryManager* h = d->history()) {
     const history::HistoryConfig& c = h->config;
-    s.signed_in = d.signed_in_with_name();
+    s.signed_in = d->signed_in_with_name();
     s.acoustic_enabled = d.turning_enabled && *d.turning_enabled;
     s.hands_free_enabled = c.hands_free.enabled;
     s.acoustic_min_confidence = c.acoustic_turn.config.min_confidence;
@@ -36,48 +36,48 @@ void read_others(const Deps& d, StripState& s) {
     s.theme = c.theme;
   }
   // Score playback: the run, the reading and whether anything of it can sound.
-  s.player_exists = d.playing();
-  s.player_paused = d.paused();
-  s.reading_job_running = d.reading_running();
+  s.player_exists = d->playing();
+  s.player_paused = d->paused();
+  s.reading_job_running = d->reading_running();
   s.reading_playable = 2;
-  if (const std::optional<bool> playable = d.playable()) s.reading_playable = *playable ? 1 : 0;
+  if (const std::optional<bool> playable = d->playable()) s.reading_playable = *playable ? 1 : 0;
   if (d.playback_menu_open) s.playback_menu_open = *d.playback_menu_open;
 }
 
 std::optional<std::string> apply_report(const Deps& d, ToolboxState& state, const ToolboxFrame& frame,
                                         platform::shell::Instant now, double now_s) {
   ToolboxCalls calls = unavailable_calls();
-  calls.close_to_dashboard = d.close_to_dashboard;
+  calls.close_to_dashboard = [&d] { d->close_to_dashboard(); };
   calls.note_user_zoom_change = [&d, now](float zoom) {
     if (!d.zoom) return;
     *d.zoom = zoom;
-    d.zoom_changed(now);
+    d->zoom_changed(now);
   };
-  calls.write_viewer_zoom_span = d.match_presenter_zoom;
+  calls.write_viewer_zoom_span = [&d](float span) { d->match_presenter_zoom(span); };
   calls.set_play_doubtful_bars = [&d](bool on) {
-    history::HistoryManager* h = d.history();
+    history::HistoryManager* h = d->history();
     if (!h) return;
     if (h->config.play_doubtful_bars != on) {
       h->config.play_doubtful_bars = on;
       h->save();
     }
-    d.replay_from_here();
+    d->replay_from_here();
   };
   calls.toggle_score_playback = [&d]() -> base::Result<void> {
-    d.toggle_playback();
+    d->toggle_playback();
     return {};
   };
-  calls.set_score_tempo = d.set_tempo;
-  calls.jump_score_to_beginning = d.jump_to_beginning;
+  calls.set_score_tempo = [&d](std::uint16_t bpm) { d->set_tempo(bpm); };
+  calls.jump_score_to_beginning = [&d] { d->jump_to_beginning(); };
   calls.request_repaint = [] { theme::request_repaint(); };
-  calls.end_guest_lesson = d.end_guest_lesson;
-  calls.lesson_activity = [&d] { return static_cast<uint32_t>(std::min<std::uint64_t>(d.lesson_activity(), UINT32_MAX)); };
+  calls.end_guest_lesson = [&d] { d->end_guest_lesson(); };
+  calls.lesson_activity = [&d] { return static_cast<uint32_t>(std::min<std::uint64_t>(d->lesson_activity(), UINT32_MAX)); };
   auto error = apply_strip_report(state.strip, frame.strip, state.hands_free, state.hub, calls, now_s);
   if (d.playback_menu_open) *d.playback_menu_open = state.strip.playback_menu_open;
   // The recap question the Close key raised is the dialogs' close prompt, with the room it recaps.
   if (state.strip.show_close_prompt) {
     state.strip.show_close_prompt = false;
-    d.raise_close_prompt();
+    d->raise_close_prompt();
   }
   if (frame.repaint) theme::request_repaint();
   return error;
@@ -86,7 +86,7 @@ std::optional<std::string> apply_report(const Deps& d, ToolboxState& state, cons
 ToolboxFrame toolbox_content(ToolboxState& state, const Deps& d, platform::shell::Frame& f, chrome::Rect area) {
   read_others(d, state.strip);
   // The zoom badge: another participant presents and this follower keeps a zoom of its own.
-  const ZoomBadge z = d.zoom_badge();
+  const ZoomBadge z = d->zoom_badge();
   state.strip.presenter_active = z.presenter_active;
   state.strip.own_zoom_span = z.own_span;
   state.strip.presenter_zoom_span = z.presenter_span;
@@ -98,14 +98,14 @@ ToolboxFrame toolbox_content(ToolboxState& state, const Deps& d, platform::shell
   in.menus.menu.mode = !d.mode || std::holds_alternative<model::mode::Dashboard>(*d.mode) ? chrome::AppMode::Dashboard
                        : room                                                              ? chrome::AppMode::Room
                                                                                            : chrome::AppMode::LocalDocument;
-  in.menus.menu.document_open = d.document_path().has_value();
+  in.menus.menu.document_open = d->document_path().has_value();
   in.menus.menu.host = state.strip.room_role == 1;
-  if (const history::HistoryManager* h = d.history()) in.menus.menu.username = h->config.username;
-  d.fill_view_menus(in.menus, f.fullscreen());
+  if (const history::HistoryManager* h = d->history()) in.menus.menu.username = h->config.username;
+  d->fill_view_menus(in.menus, f.fullscreen());
   chrome::ChromeRegistry scratch;
   chrome::ChromeRegistry& reg = d.registry ? *d.registry : scratch;
   ToolboxFrame frame = show_toolbox_content(reg, in, area, theme::active_theme());
-  if (auto error = apply_report(d, state, frame, f.now(), f.time()); error) d.toast("⚠️ " + *error);
+  if (auto error = apply_report(d, state, frame, f.now(), f.time()); error) d->toast("⚠️ " + *error);
   return frame;
 }
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -36,55 +36,65 @@ struct ZoomBadge {
   std::optional<float> own_span, presenter_span;
 };
 
-// What the strip reads of the others and asks of them. A view left empty reads as nothing there
-// (no document, no settings, no room).
-struct Deps {
-  // The window's mode, the open document's path, whether its PDF is loaded, its zoom (none
-  // without a document) and its page count.
-  const model::AppMode* mode = nullptr;
-  std::function<std::optional<std::filesystem::path>()> document_path;
-  std::function<bool()> pdf_loaded;
-  float* zoom = nullptr;
-  std::function<std::size_t()> page_count;
-  // The guest lesson the user is in, and whether the recap question was already asked in this
-  // room; the question raised (with the room it recaps).
-  std::function<std::optional<std::string>()> guest_lesson_room;
-  std::function<bool()> close_prompt_offered;
-  std::function<void()> raise_close_prompt;
-  // The settings, and whether the user is signed in with a user name (the recap is sent through
-  // the account).
-  std::function<history::HistoryManager*()> history;
-  std::function<bool()> signed_in_with_name;
-  // The acoustic page turn switched on (the chrome holds it).
-  const bool* turning_enabled = nullptr;
-  // Score playback: the run, paused, the reading running, whether anything of it can sound
-  // (none: not known yet), and its menu open.
-  std::function<bool()> playing;
-  std::function<bool()> paused;
-  std::function<bool()> reading_running;
-  std::function<std::optional<bool>()> playable;
-  bool* playback_menu_open = nullptr;
+// What the strip asks of the others each frame, bound once when it is installed.
+class Host {
+ public:
+  virtual ~Host() = default;
+  // The open document's path (none without one), whether its PDF is loaded, and its page count.
+  virtual std::optional<std::filesystem::path> document_path() const = 0;
+  virtual bool pdf_loaded() const = 0;
+  virtual std::size_t page_count() const = 0;
+  // The guest lesson the user is in (none outside one), and whether the recap question was
+  // already asked in this room; the question raised (with the room it recaps).
+  virtual std::optional<std::string> guest_lesson_room() const = 0;
+  virtual bool close_prompt_offered() const = 0;
+  virtual void raise_close_prompt() const = 0;
+  // The settings (none before they are read at start), and whether the user is signed in with a
+  // user name (the recap is sent through the account).
+  virtual history::HistoryManager* history() const = 0;
+  virtual bool signed_in_with_name() const = 0;
+  // Score playback: the run, paused, the reading running, and whether anything of it can sound
+  // (none: not known yet).
+  virtual bool playing() const = 0;
+  virtual bool paused() const = 0;
+  virtual bool reading_running() const = 0;
+  virtual std::optional<bool> playable() const = 0;
   // The zoom badge and the menu bar's View menus (with the window in full screen or not).
-  std::function<ZoomBadge()> zoom_badge;
-  std::function<void(chrome::MenuBarInput& bar, bool fullscreen)> fill_view_menus;
+  virtual ZoomBadge zoom_badge() const = 0;
+  virtual void fill_view_menus(chrome::MenuBarInput& bar, bool fullscreen) const = 0;
   // The keys that open the preferences, as the keyboard's rows name them.
-  std::function<std::string()> preferences_keys;
-  // The chrome's registry the strip's widgets record themselves in (a scratch one without).
-  chrome::ChromeRegistry* registry = nullptr;
+  virtual std::string preferences_keys() const = 0;
   // What the strip's report asks: back to the dashboard (leaving the room first), a zoom the
   // user chose, the follower matching the presenter's span, the doubtful bars played or not
   // (the score played again from here), the playback's run, tempo and jump to its start, the
   // guest lesson ended and its activity, and a message shown.
-  std::function<void()> close_to_dashboard;
-  std::function<void(platform::shell::Instant now)> zoom_changed;
-  std::function<void(float span)> match_presenter_zoom;
-  std::function<void()> replay_from_here;
-  std::function<void()> toggle_playback;
-  std::function<void(std::uint16_t bpm)> set_tempo;
-  std::function<void()> jump_to_beginning;
-  std::function<void()> end_guest_lesson;
-  std::function<std::uint64_t()> lesson_activity;
-  std::function<void(std::string text)> toast;
+  virtual void close_to_dashboard() const = 0;
+  virtual void zoom_changed(platform::shell::Instant now) const = 0;
+  virtual void match_presenter_zoom(float span) const = 0;
+  virtual void replay_from_here() const = 0;
+  virtual void toggle_playback() const = 0;
+  virtual void set_tempo(std::uint16_t bpm) const = 0;
+  virtual void jump_to_beginning() const = 0;
+  virtual void end_guest_lesson() const = 0;
+  virtual std::uint64_t lesson_activity() const = 0;
+  virtual void toast(std::string text) const = 0;
+};
+
+// What the strip reads of the others and asks of them. A state left empty reads as nothing there
+// (no document, no switch, no registry).
+struct Deps {
+  // The window's mode and the open document's zoom (none without a document).
+  const model::AppMode* mode = nullptr;
+  float* zoom = nullptr;
+  // The acoustic page turn switched on (the chrome holds it).
+  const bool* turning_enabled = nullptr;
+  // The score playback's menu open.
+  bool* playback_menu_open = nullptr;
+  // The chrome's registry the strip's widgets record themselves in (a scratch one without).
+  chrome::ChromeRegistry* registry = nullptr;
+  // The rest, asked of the program each frame.
+  std::shared_ptr<const Host> host;
+  const Host* operator->() const { return host.get(); }
 };
 
 // The others' fields copied into the strip's state (mode, document, zoom, settings).
