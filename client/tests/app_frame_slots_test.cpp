@@ -125,7 +125,7 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
   };
   const Row rows[] = {
       {"crash reports",
-       [](frame::Registry& r) { crash::install({.stored_consent = [] { return std::optional<bool>(); }}, r); },
+       [&](frame::Registry& r) { crash::install(preferences::consent_deps(*app), r); },
        {"crash-report consent"}},
       {"score library",
        [&](frame::Registry& r) { library_window::install(*app->library, library_calls::deps(*app), r); },
