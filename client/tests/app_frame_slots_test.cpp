@@ -265,7 +265,7 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
         frame::commands::Command::ToggleFullScreen}},
       {"bar fixer",
        [&](frame::Registry& r) {
-         ::client::bar_fixer::install(::client::bar_fixer::state(*app), [&] { return ::client::bar_fixer::deps(*app); }, r);
+         ::client::bar_fixer::install(::client::bar_fixer::state(*app), ::client::bar_fixer::deps(*app), r);
        },
        {},
        {frame::commands::Command::NextBarInDoubt, frame::commands::Command::PreviousBarInDoubt,

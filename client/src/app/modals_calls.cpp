@@ -222,7 +222,6 @@ ModalsInputs inputs(const PdfViewerApp& app) {
     in.theme = history::chosen_theme(*app.history);
     in.verdict_picture = history::audition_verdict_picture(*app.history);
   }
-  in.comments = [&app] { return sidecar::score_comments(app.annotations->doc.get()); };
   return in;
 }
 
@@ -260,11 +259,20 @@ ScoreExportInputs score_export_inputs(PdfViewerApp& app) {
   return in;
 }
 
-// The calls to the dialogs that read the application themselves, and to the modules that carry
-// out the dialogs' answers.
-ModalsCalls calls(PdfViewerApp& app) {
-  ModalsCalls c;
-  c.upkeep = [&app](platform::shell::Frame& f) {
+// The application as the dialogs' frame sees it: the calls to the dialogs that read the
+// application themselves, to the modules that carry out the dialogs' answers, and to the
+// document commands the dialogs open over.
+class AppModals final : public Host {
+ public:
+  explicit AppModals(PdfViewerApp& app) : app_(app) {}
+  ModalsInputs inputs() const override { return modals::inputs(app_); }
+  void carry_out_asked(std::size_t from) const override { app::command_step::carry_out_asked(app_, from); }
+  void open_crop() const override { modals::open_crop(app_); }
+  void export_pdf() const override { modals::export_pdf(app_); }
+  void export_score() const override { export_musicxml(app_); }
+  void room_recap() const override { open_room_recap(app_); }
+  void upkeep(platform::shell::Frame& f) const override {
+    PdfViewerApp& app = app_;
     if (app.modals->export_when_read) poll_reading(*app.modals, score_export_inputs(app), f);
     bar_fixer::BarFixerFrameInputs in;
     in.tool = tool_in_hand(app);
@@ -272,8 +280,9 @@ ModalsCalls calls(PdfViewerApp& app) {
     in.reading_running = app::hidden_bars::reading_running(app);
     in.read = app::hidden_bars::pages(app) != nullptr;
     bar_fixer_frame(*app.modals->bar_fixer, in, f);
-  };
-  c.draw = [&app](mr::Step step) {
+  }
+  void draw(mr::Step step) const override {
+    PdfViewerApp& app = app_;
     switch (step) {
       case mr::Step::MusicXmlExport:
         if (score_export_open(*app.modals)) draw_musicxml(*app.modals, score_export_inputs(app), *app.commands);
@@ -303,28 +312,33 @@ ModalsCalls calls(PdfViewerApp& app) {
         break;
       default: break;
     }
-  };
-  c.apply_crop = [&app](const geometry::DocumentCrop& crop) { app::documents::apply_crop(app, crop); };
-  c.answer_export = [&app](bool include_masking_tape, bool qr_codes) {
-    app::documents::answer_export(app, include_masking_tape, qr_codes);
-  };
-  c.drop_export = [&app] { app.documents->export_state.dialog.reset(); };
-  c.store_verdict_picture = [&app](bool shown) {
-    history::set_audition_verdict_picture(*app.history, shown);
-    history::save(*app.history);
-  };
-  c.mode = [&app] { return mode_of(app); };
-  c.open_file = [&app](const std::filesystem::path& p) -> std::optional<std::string> {
-    if (auto opened = app.open_file_path(p); !opened) return opened.error();
+  }
+  void apply_crop(const geometry::DocumentCrop& crop) const override { app::documents::apply_crop(app_, crop); }
+  void answer_export(bool include_masking_tape, bool qr_codes) const override {
+    app::documents::answer_export(app_, include_masking_tape, qr_codes);
+  }
+  void drop_export() const override { app_.documents->export_state.dialog.reset(); }
+  void store_verdict_picture(bool shown) const override {
+    history::set_audition_verdict_picture(*app_.history, shown);
+    history::save(*app_.history);
+  }
+  mr::ModeKind mode() const override { return mode_of(app_); }
+  std::optional<std::string> open_file(const std::filesystem::path& p) const override {
+    if (auto opened = app_.open_file_path(p); !opened) return opened.error();
     return std::nullopt;
-  };
-  c.clear_undo = [&app] { app.clear_annotation_undo(); };
-  c.before_exit = [&app] {
-    app.autosave_annotations();
-    if (app.history) (void)app.history->try_save();
-  };
-  return c;
-}
+  }
+  void clear_undo() const override { app_.clear_annotation_undo(); }
+  void before_exit() const override {
+    app_.autosave_annotations();
+    if (app_.history) (void)app_.history->try_save();
+  }
+  std::vector<model::CommentData> comments() const override {
+    return sidecar::score_comments(app_.annotations->doc.get());
+  }
+
+ private:
+  PdfViewerApp& app_;
+};
 
 }  // namespace
 
@@ -360,18 +374,7 @@ void export_pdf(PdfViewerApp& app) {
   if (asked) app.modals->pdf_export = chrome::open_pdf_export(asked->audio_notes, asked->masking_tapes);
 }
 
-Deps deps(PdfViewerApp& app) {
-  Deps d;
-  d.inputs = [&app] { return inputs(app); };
-  d.calls = [&app] { return calls(app); };
-  d.queue = app.commands.get();
-  d.carry_out_asked = [&app](std::size_t from) { app::command_step::carry_out_asked(app, from); };
-  d.open_crop = [&app] { open_crop(app); };
-  d.export_pdf = [&app] { export_pdf(app); };
-  d.export_score = [&app] { export_musicxml(app); };
-  d.room_recap = [&app] { open_room_recap(app); };
-  return d;
-}
+Deps deps(PdfViewerApp& app) { return {std::make_shared<AppModals>(app), app.commands.get()}; }
 
 void export_musicxml(PdfViewerApp& app) {
   if (!app.document->pdf_bytes) return;

@@ -401,7 +401,7 @@ void install_features(PdfViewerApp& app, frame::Registry& slots) {
   preferences_window::install(app.chrome->preferences, preferences::deps(app), slots);
   chrome_frame::install(*app.chrome, chrome::deps(app), slots);
   command_step::install(app, slots);
-  ::client::bar_fixer::install(::client::bar_fixer::state(app), [&app] { return ::client::bar_fixer::deps(app); }, slots);
+  ::client::bar_fixer::install(::client::bar_fixer::state(app), ::client::bar_fixer::deps(app), slots);
   room_network::install(room_network_calls::deps(app), slots);
   canvas::install(*app.presence, slots);
   // After the board, the frame's own edits leave in one update.

@@ -30,7 +30,7 @@ class FixerHost;
 }
 namespace client::modals {
 struct ModalsInputs;
-struct ModalsCalls;
+class ModalsCalls;
 }  // namespace client::modals
 namespace client::modal_router {
 struct OpenDialogs;
@@ -157,7 +157,7 @@ void open_lesson_recap(ModalsState& m, const RecapInputs& in, ::client::rooms::r
 // The verdict card and the comments panel, over the dialogs' state and what they are handed
 // (modals_panels.cpp).
 void draw_verdict_card(ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls);
-void draw_comments_panel(ModalsState& m, const ModalsInputs& in, commands::Commands& out, bool fullscreen);
+void draw_comments_panel(ModalsState& m, const ModalsCalls& calls, commands::Commands& out, bool fullscreen);
 // The analysis window while a split runs, otherwise the part-map editor when it is open.
 void draw_score_map_windows(document_actions::ScoreMapState& m, const ScoreMapInputs& in);
 
