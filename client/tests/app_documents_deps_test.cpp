@@ -58,21 +58,21 @@ TEST(AppDocumentsDeps, EachViewTheDocumentCommandsReadComesFromTheApplication) {
          const std::uint64_t asked = app.board->page_scrolls_asked;
          const std::size_t from = app.commands->queued.size();
          app.commands->push(commands::Command::ScrollToPage, commands::PageScroll{0});
-         d.carry_out_asked(from);
+         d->carry_out_asked(from);
          return app.commands->queued.size() == from && app.board->page_scrolls_asked == asked + 1;
        }},
-      {"the settings", {}, [](const auto& d, PdfViewerApp& app) { return d.history() == app.history.get(); }},
-      {"not read-only outside a room", {}, [](const auto& d, auto&) { return !d.room_read_only(); }},
-      {"no session token signed out", {}, [](const auto& d, auto&) { return !d.session_token(); }},
+      {"the settings", {}, [](const auto& d, PdfViewerApp& app) { return d->history() == app.history.get(); }},
+      {"not read-only outside a room", {}, [](const auto& d, auto&) { return !d->room_read_only(); }},
+      {"no session token signed out", {}, [](const auto& d, auto&) { return !d->session_token(); }},
       {"the paths handed over, drained",
        [&](PdfViewerApp& app) { app.services.open_queue->push(handed_file.string()); },
        [&](const auto& d, auto&) {
-         const std::vector<std::string> handed = d.handed_over();
-         return handed.size() == 1 && handed[0] == handed_file.string() && d.handed_over().empty();
+         const std::vector<std::string> handed = d->handed_over();
+         return handed.size() == 1 && handed[0] == handed_file.string() && d->handed_over().empty();
        }},
       {"the library opened for its import", {},
        [](const auto& d, PdfViewerApp& app) {
-         d.open_library();
+         d->open_library();
          return app.library->manager != nullptr;
        }},
       {"a score the library opened is kept to host when the create-room prompt waited",
@@ -81,18 +81,18 @@ TEST(AppDocumentsDeps, EachViewTheDocumentCommandsReadComesFromTheApplication) {
          app.document->path = "/scores/duo.pdf";
        },
        [](const auto& d, PdfViewerApp& app) {
-         d.host_if_armed("/scores/duo.pdf");
+         d->host_if_armed("/scores/duo.pdf");
          return app.start->pending_host_path == std::filesystem::path("/scores/duo.pdf") && app.start->hosting_armed == 0;
        }},
       {"a score the library opened is split by instrument over the score map", {},
        [](const auto& d, PdfViewerApp& app) {
          document_actions::DocumentSession session;
-         d.split_opened(session);
+         d->split_opened(session);
          return app.ticks->score_map.split_pending;
        }},
       {"a room left", [](PdfViewerApp& app) { app.mode = mode::Room{"DOCDEPS01", std::string("Duo"), true}; },
        [](const auto& d, PdfViewerApp& app) {
-         d.leave_room();
+         d->leave_room();
          return !std::holds_alternative<mode::Room>(app.mode);
        }},
   };
@@ -108,20 +108,20 @@ TEST(AppDocumentsDeps, EachViewTheScoresReadingReadsComesFromTheApplication) {
     std::function<bool(const ::client::reading::Deps&, PdfViewerApp&)> holds;
   };
   const Row rows[] = {
-      {"the open PDF", {}, [](const auto& d, PdfViewerApp& app) { return d.pdf() == &app.document->pdf_bytes; }},
+      {"the open PDF", {}, [](const auto& d, PdfViewerApp& app) { return d->pdf() == &app.document->pdf_bytes; }},
       {"the document's generation", [](PdfViewerApp& app) { app.documents->generation = 7; },
-       [](const auto& d, auto&) { return d.generation() == 7; }},
+       [](const auto& d, auto&) { return d->generation() == 7; }},
       {"the kept overrides while the settings are read", {},
-       [](const auto& d, auto&) { return d.overrides_json().has_value(); }},
+       [](const auto& d, auto&) { return d->overrides_json().has_value(); }},
       {"nothing to read with before the settings", [](PdfViewerApp& app) { app.history = nullptr; },
-       [](const auto& d, auto&) { return !d.overrides_json().has_value(); }},
+       [](const auto& d, auto&) { return !d->overrides_json().has_value(); }},
       {"waits before the first screen is up", [](PdfViewerApp& app) { app.first_screen_up = false; },
-       [](const auto& d, auto&) { return !d.page_in_view_drawn(); }},
+       [](const auto& d, auto&) { return !d->page_in_view_drawn(); }},
       {"goes once it is up with no pages loading", [](PdfViewerApp& app) { app.first_screen_up = true; },
-       [](const auto& d, auto&) { return d.page_in_view_drawn(); }},
+       [](const auto& d, auto&) { return d->page_in_view_drawn(); }},
       {"tells the user on the board", {},
        [](const auto& d, PdfViewerApp& app) {
-         d.toast("The score could not be read.");
+         d->toast("The score could not be read.");
          const auto& toasts = frame_testing::board_toasts(app);
          return !toasts.empty() && toasts.back() == "The score could not be read.";
        }},
@@ -160,11 +160,11 @@ TEST(AppDocumentsDeps, TheStartPageIsHandedTheApplicationsQueueAndWhatItShows) {
   const ::client::start_page::start::Deps d = start::deps(*app);
   EXPECT_EQ(d.queue, app->commands.get());
   ASSERT_NE(d.calls, nullptr);
-  EXPECT_TRUE(d.inputs().on_dashboard);
-  EXPECT_EQ(d.inputs().history, app->history.get());
+  EXPECT_TRUE(d->inputs().on_dashboard);
+  EXPECT_EQ(d->inputs().history, app->history.get());
   app->mode = mode::LocalDocument{"/tmp/none.pdf"};
-  EXPECT_FALSE(d.inputs().on_dashboard) << "gathered afresh for each step";
-  EXPECT_TRUE(d.inputs().local_document);
+  EXPECT_FALSE(d->inputs().on_dashboard) << "gathered afresh for each step";
+  EXPECT_TRUE(d->inputs().local_document);
 }
 
 }  // namespace

@@ -126,7 +126,7 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
   };
   const Row rows[] = {
       {"crash reports",
-       [](frame::Registry& r) { crash::install({.stored_consent = [] { return std::optional<bool>(); }}, r); },
+       [&](frame::Registry& r) { crash::install(preferences::consent_deps(*app), r); },
        {"crash-report consent"}},
       {"score library",
        [&](frame::Registry& r) { library_window::install(*app->library, library_calls::deps(*app), r); },
@@ -266,7 +266,7 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
         frame::commands::Command::ToggleFullScreen}},
       {"bar fixer",
        [&](frame::Registry& r) {
-         ::client::bar_fixer::install(::client::bar_fixer::state(*app), [&] { return ::client::bar_fixer::deps(*app); }, r);
+         ::client::bar_fixer::install(::client::bar_fixer::state(*app), ::client::bar_fixer::deps(*app), r);
        },
        {},
        {frame::commands::Command::NextBarInDoubt, frame::commands::Command::PreviousBarInDoubt,

@@ -650,15 +650,15 @@ TEST_F(AppDocumentsTest, TheFixersViewsReadTheApplicationsOwnStates) {
   };
   const Row rows[] = {
       {"reading", [&] { put_reading(*app); },
-       [&] { return d.reading() && d.reading() == modals::score_reading(*app); }},
-      {"fingerprint", [&] { put_reading(*app); }, [&] { return d.fingerprint() && d.fingerprint()->hash == "f00d"; }},
+       [&] { return d->reading() && d->reading() == modals::score_reading(*app); }},
+      {"fingerprint", [&] { put_reading(*app); }, [&] { return d->fingerprint() && d->fingerprint()->hash == "f00d"; }},
       {"pdf: the document's own bytes", {},
-       [&] { return d.pdf() && d.pdf().get() == app->document->pdf_bytes.shared().get(); }},
-      {"document generation", {}, [&] { return d.document_generation() == documents::generation(*app); }},
-      {"annotations", {}, [&] { return d.annotations() && d.annotations() == app->annotations->doc.get(); }},
-      {"undo", {}, [&] { return d.undo() == app->annotations->undo.get(); }},
-      {"settings", {}, [&] { return d.history() == app->history.get(); }},
-      {"account: signed out", {}, [&] { return d.account().empty(); }},
+       [&] { return d->pdf() && d->pdf().get() == app->document->pdf_bytes.shared().get(); }},
+      {"document generation", {}, [&] { return d->document_generation() == documents::generation(*app); }},
+      {"annotations", {}, [&] { return d->annotations() && d->annotations() == app->annotations->doc.get(); }},
+      {"undo", {}, [&] { return d->undo() == app->annotations->undo.get(); }},
+      {"settings", {}, [&] { return d->history() == app->history.get(); }},
+      {"account: signed out", {}, [&] { return d->account().empty(); }},
       {"account: signed in",
        [&] {
          api::Identity ann;
@@ -666,16 +666,16 @@ TEST_F(AppDocumentsTest, TheFixersViewsReadTheApplicationsOwnStates) {
          ann.username = "ann";
          rooms_start_support::sign_in_as(*app, ann);
        },
-       [&] { return d.account() == "ann@example.com"; }},
-      {"timeline: closed", {}, [&] { return !d.timeline_locked(); }},
+       [&] { return d->account() == "ann@example.com"; }},
+      {"timeline: closed", {}, [&] { return !d->timeline_locked(); }},
       {"timeline: open on a past edit", [&] { app->ticks->timeline.scrubber.cutoff = 1; },
-       [&] { return d.timeline_locked() && bar_fixer::read_only(d); }},
-      {"the score may be edited outside a room", {}, [&] { return d.may_edit_score(); }},
+       [&] { return d->timeline_locked() && bar_fixer::read_only(d); }},
+      {"the score may be edited outside a room", {}, [&] { return d->may_edit_score(); }},
       {"the board's view", {}, [&] { return d.view == &app->board->canvas; }},
-      {"audio", {}, [&] { return d.headless_audio == app->headless_audio; }},
-      {"the tool put in hand", [&] { d.put_tool_in_hand(tools::ToolType::BarFixer); },
+      {"audio", {}, [&] { return d->headless_audio() == app->headless_audio; }},
+      {"the tool put in hand", [&] { d->put_tool_in_hand(tools::ToolType::BarFixer); },
        [&] { return current_tool(*app) == tools::ToolType::BarFixer; }},
-      {"a message shown", [&] { d.toast("fixer says hello"); },
+      {"a message shown", [&] { d->toast("fixer says hello"); },
        [&] {
          const auto& t = board_toasts(*app);
          return std::find(t.begin(), t.end(), "fixer says hello") != t.end();

@@ -199,7 +199,7 @@ TEST_F(AppDocumentsTest, TheAddingOfPagesIsHandedTheApplicationsOwnStates) {
       {"where the user is", d.mode, &app->mode},
       {"the room", d.room, app->room.get()},
       {"the board", d.board, app->board.get()},
-      {"the settings", d.history(), app->history.get()},
+      {"the settings", d->history(), app->history.get()},
       {"the annotation document", d.annotations, &app->annotations->doc},
       {"the open score's documents", d.documents, app->documents.get()},
   };
@@ -207,7 +207,7 @@ TEST_F(AppDocumentsTest, TheAddingOfPagesIsHandedTheApplicationsOwnStates) {
     SCOPED_TRACE(row.view);
     EXPECT_EQ(row.handed, row.own);
   }
-  EXPECT_NE(d.history(), nullptr);
+  EXPECT_NE(d->history(), nullptr);
   EXPECT_NE(d.annotations->get(), nullptr);
 }
 

@@ -305,7 +305,7 @@ TEST(PreferencesRules, HeadTextsNameTheTiltItsDirectionAndTheStep) {
 TEST(AppPreferencesDeps, EachViewTheWindowReadsIsTheApplicationsOwn) {
   const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
   const preferences_window::Deps d = preferences::deps(*app);
-  EXPECT_EQ(d.history(), app->history.get());
+  EXPECT_EQ(d->history(), app->history.get());
   EXPECT_EQ(d.open, &app->ticks->preferences_open);
   EXPECT_EQ(d.strip, &app->bars->toolbox.strip);
   EXPECT_EQ(d.rails, app->rails.get());
@@ -313,10 +313,10 @@ TEST(AppPreferencesDeps, EachViewTheWindowReadsIsTheApplicationsOwn) {
   EXPECT_EQ(d.board, app->board.get());
   EXPECT_EQ(d.audio, app->audio.get());
   EXPECT_EQ(d.hands_free, &app->bars->toolbox.hands_free);
-  d.set_secondary_toolbar(3, true);
+  d->set_secondary_toolbar(3, true);
   EXPECT_TRUE(app->rails->shown[3]);
   EXPECT_TRUE(app->history->config.show_piano_toolbar);
-  EXPECT_EQ(d.stand_reading().state, chrome::ReadingState::NotYet) << "no score open";
+  EXPECT_EQ(d->stand_reading().state, chrome::ReadingState::NotYet) << "no score open";
   // Opened through its view of the open flag; the peaks set back only when it was closed.
   app->chrome->preferences.gesture_peaks = {0.5f, 0.5f, 0.5f};
   preferences_window::open(app->chrome->preferences, d);

@@ -242,18 +242,19 @@ namespace {
 template <class Call>
 void asking(const Deps& deps, Call&& call) {
   const std::size_t from = deps.queue->queued.size();
-  call(deps.inputs(), *deps.queue);
-  deps.carry_out_asked(from);
+  call(deps->inputs(), *deps.queue);
+  deps->carry_out_asked(from);
 }
 
 }  // namespace
 
 void install(AccountState& a, const Deps& deps, frame::Registry& slots) {
+  slots.bind("account", deps.host.get());
   slots.fill("account", [&a, deps](platform::shell::Frame& f) {
     asking(deps, [&](const AccountInputs& in, commands::Commands& out) { account_step(a, in, out, f); });
   });
   slots.fill("account settings", [&a, deps](platform::shell::Frame& f) {
-    settings_window::window_step(a, deps.settings_inputs(), f);
+    settings_window::window_step(a, deps->settings_inputs(), f);
   });
   slots.fill("sign-in screen", [&a, deps](platform::shell::Frame& f) {
     if (!a.sign_in_open || !f.imgui()) return;
@@ -268,22 +269,22 @@ void install(AccountState& a, const Deps& deps, frame::Registry& slots) {
     asking(deps, [&](const AccountInputs& in, commands::Commands& out) { finish_sign_out(a, in, out, f); });
   });
   slots.fill("account sync", [&a, deps](platform::shell::Frame&) {
-    history::HistoryManager* settings = deps.settings ? deps.settings() : nullptr;
+    history::HistoryManager* settings = deps->settings();
     if (settings && deps.workers) sync_with_account(a, *settings, *deps.workers);
   });
   using commands::Command;
   slots.handle_at_once(Command::RefreshInvitations,
-                       [&a, deps](const commands::Queued&) { a.auth->refresh_invitations(deps.repaint()); });
+                       [&a, deps](const commands::Queued&) { a.auth->refresh_invitations(deps->repaint()); });
   slots.handle_at_once(Command::RefreshRecentRooms,
-                       [&a, deps](const commands::Queued&) { a.auth->refresh_recent_rooms(deps.repaint()); });
+                       [&a, deps](const commands::Queued&) { a.auth->refresh_recent_rooms(deps->repaint()); });
   slots.handle_at_once(Command::RefreshHostingWorkshops,
-                       [&a, deps](const commands::Queued&) { a.auth->refresh_hosting_workshops(deps.repaint()); });
+                       [&a, deps](const commands::Queued&) { a.auth->refresh_hosting_workshops(deps->repaint()); });
   slots.handle_at_once(Command::SearchRooms, [&a, deps](const commands::Queued& q) {
-    if (const auto* text = std::get_if<commands::Text>(&q.payload)) a.auth->search_rooms(text->text, deps.repaint());
+    if (const auto* text = std::get_if<commands::Text>(&q.payload)) a.auth->search_rooms(text->text, deps->repaint());
   });
   slots.handle_at_once(Command::SaveRoomInfo, [&a, deps](const commands::Queued& q) {
     if (const auto* e = std::get_if<commands::RoomInfoEdit>(&q.payload))
-      a.auth->save_room_info(e->code, e->info, deps.repaint());
+      a.auth->save_room_info(e->code, e->info, deps->repaint());
   });
 }
 

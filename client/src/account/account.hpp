@@ -233,19 +233,28 @@ void answer_invitation(AccountState& a, commands::Commands& out, std::int64_t id
 // copies on the service, their requests run on `workers`.
 void sync_with_account(AccountState& a, history::HistoryManager& settings, base::Workers& workers);
 
-// What the account's steps are bound to when it is installed: the read views of the others
-// (gathered each time a step runs), the application's command queue, the call that carries out
-// at once what a step queued there from a position on, in the frame that asked, and the handle
-// the service's answers wake the window with.
-struct Deps {
-  std::function<AccountInputs()> inputs;
-  std::function<SettingsWindowInputs()> settings_inputs;
-  commands::Commands* queue = nullptr;
-  std::function<void(std::size_t from)> carry_out_asked;
-  std::function<platform::shell::RepaintHandle()> repaint;
+// What the account's steps ask of the others; every call is implemented by the application.
+class Host {
+ public:
+  virtual ~Host() = default;
+  // The read views of the others, gathered each time a step runs.
+  virtual AccountInputs inputs() const = 0;
+  virtual SettingsWindowInputs settings_inputs() const = 0;
+  // Carries out at once what a step queued from a position on, in the frame that asked.
+  virtual void carry_out_asked(std::size_t from) const = 0;
+  // The handle the service's answers wake the window with.
+  virtual platform::shell::RepaintHandle repaint() const = 0;
   // The settings the account's favourites and overrides are kept in step with (none until the
-  // application has read them) and the workers that carry the exchanges.
-  std::function<history::HistoryManager*()> settings;
+  // application has read them).
+  virtual history::HistoryManager* settings() const = 0;
+};
+
+// What the account's steps are bound to when it is installed: the host, the application's
+// command queue, and the workers that carry the exchanges with the service.
+struct Deps {
+  std::shared_ptr<const Host> host;
+  const Host* operator->() const { return host.get(); }
+  commands::Commands* queue = nullptr;
   base::Workers* workers = nullptr;
 };
 

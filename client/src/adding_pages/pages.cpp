@@ -67,7 +67,7 @@ void finish_splice(PagesState& p, const Deps& d, std::vector<std::uint8_t> merge
   if (room) for_room = merged;
   const auto marker = d.documents->session.blank_color;
   const std::size_t in_view = d.board->canvas.current_page;
-  d.with_session([&](da::DocumentSession& s, da::DocumentWorld& world) {
+  d->with_session([&](da::DocumentSession& s, da::DocumentWorld& world) {
     if (!at_bottom && s.doc) shift_for_pages_on_top(p, *s.doc, added);
     s.pdf_bytes = std::move(merged);
     ++s.loads_started;
@@ -166,18 +166,18 @@ void make_new_blank_score(const Deps& d, const chrome::BlankNewScore& fresh) {
   if (!chosen) return;
   const fs::path path = pdf::new_score_path(*chosen);
   base::Result<void> wrote = base::Result<void>();
-  d.with_session([&](da::DocumentSession&, da::DocumentWorld& world) {
+  d->with_session([&](da::DocumentSession&, da::DocumentWorld& world) {
     wrote = da::write_out(world, path, std::span<const std::uint8_t>(bytes));
   });
   if (!wrote) {
     board::show_toast(*d.board, "Could not save the new score: " + wrote.error());
     return;
   }
-  if (auto opened = d.open_file(path); !opened) {
+  if (auto opened = d->open_file(path); !opened) {
     board::show_toast(*d.board, "Failed to open " + path.filename().string() + ": " + opened.error());
     return;
   }
-  d.history()->mark_blank_origin(path.string(), {fresh.color.r, fresh.color.g, fresh.color.b});
+  d->history()->mark_blank_origin(path.string(), {fresh.color.r, fresh.color.g, fresh.color.b});
   d.documents->session.blank_color = {fresh.color.r, fresh.color.g, fresh.color.b};
   board::show_toast(*d.board, pdf::new_blank_score_toast(pages));
 }
@@ -197,14 +197,14 @@ void draw_merge(PagesState& p, const Deps& d) {
 
 // The colour of a confirmed dialog is the one it opens with next time.
 void remember_blank_color(const Deps& d, pdf::PageColor c) {
-  history::HistoryManager& h = *d.history();
+  history::HistoryManager& h = *d->history();
   h.config.last_blank_page_color = {c.r, c.g, c.b};
   h.save();
 }
 
 void draw_blank(PagesState& p, const Deps& d) {
   if (!p.blank) return;
-  const chrome::BlankModalStep step = chrome::render_blank_modal(p.blank, d.history()->config.theme, &p.blank_buttons);
+  const chrome::BlankModalStep step = chrome::render_blank_modal(p.blank, d->history()->config.theme, &p.blank_buttons);
   if (const auto* insert = std::get_if<chrome::BlankInsert>(&step)) {
     remember_blank_color(d, insert->color);
     insert_blank_pages(p, d, *insert);
@@ -265,7 +265,7 @@ void open_blank_page(PagesState& p, const Deps& d) {
 }
 
 void open_new_blank_score(PagesState& p, const Deps& d) {
-  const auto& c = d.history()->config.last_blank_page_color;
+  const auto& c = d->history()->config.last_blank_page_color;
   chrome::BlankModalState state = chrome::open_insert_blank_state(pdf::PageColor{c[0], c[1], c[2]});
   state.placement = chrome::BlankPlacement::NewScore;
   p.blank = std::move(state);
@@ -313,6 +313,7 @@ void step(PagesState& p, const Deps& d, platform::shell::Frame& f) {
 }
 
 void install(PagesState& p, const Deps& deps, frame::Registry& slots) {
+  slots.bind("adding pages", deps.host.get());
   slots.window("Add Pages", frame::Modality::Modal, [&p] { return p.merge.has_value(); });
   slots.window("Insert blank page", frame::Modality::Modal, [&p] { return p.blank.has_value(); });
   slots.fill("adding pages", [&p, deps](platform::shell::Frame& f) { step(p, deps, f); });

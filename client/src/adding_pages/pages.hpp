@@ -53,30 +53,38 @@ struct PagesState {
   theme::Rect merge_cancel_button;
 };
 
+// What the dialogs ask of the others whose owners live above this module: the settings, the
+// open score's session and the opening of a file; every call is implemented by the application.
+class Host {
+ public:
+  virtual ~Host() = default;
+  // The settings' owner (made after the features are installed).
+  virtual history::HistoryManager* history() const = 0;
+  // Runs `call` on the open score's session.
+  virtual void with_session(
+      const std::function<void(document_actions::DocumentSession&, document_actions::DocumentWorld&)>& call) const = 0;
+  // Opens a file as the score (its error when it fails).
+  virtual base::Result<void> open_file(const std::filesystem::path& path) const = 0;
+};
+
 // What the dialogs read and ask of the others, bound once when the feature is installed: the
 // open score and where the user is, the room (its viewers may only look), the board's pages and
-// textures (its toasts too), the queue its page turns are asked through, the settings, the open
-// score's session; and the calls into the document commands and the opening of a file, whose
-// owners live above this module.
+// textures (its toasts too), the queue its page turns are asked through, the open score's
+// documents; and the host, through which it reaches what lives above this module.
 struct Deps {
   const canvas::DocumentState* document = nullptr;
   const model::AppMode* mode = nullptr;
   sync::RoomSession* room = nullptr;
   board::BoardState* board = nullptr;
   frame::commands::Commands* queue = nullptr;
-  // The settings' owner (made after the features are installed).
-  std::function<history::HistoryManager*()> history;
   // The owner of the annotation document in view (none before one exists).
   const std::unique_ptr<platform::crdt::Doc>* annotations = nullptr;
   // The open score's documents: the session's memory between commands (the new score's marker
   // colour and, in a run without the desktop's file dialogs, the path a save takes), the file
   // dialogs (none in such a run) and the file the user picks to take pages from.
   documents::DocumentsState* documents = nullptr;
-  // Runs `call` on the open score's session.
-  std::function<void(const std::function<void(document_actions::DocumentSession&, document_actions::DocumentWorld&)>&)>
-      with_session;
-  // Opens a file as the score (its error when it fails).
-  std::function<base::Result<void>(const std::filesystem::path&)> open_file;
+  std::shared_ptr<const Host> host;
+  const Host* operator->() const { return host.get(); }
 };
 
 // The File menu's dialogs, opened now: Add Pages asks for its source first; the blank-page dialog

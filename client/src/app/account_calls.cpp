@@ -64,21 +64,35 @@ AccountInputs inputs(PdfViewerApp& app) {
 
 }  // namespace
 
+namespace {
+
+// The application as the account's steps see it.
+class AppAccount final : public ::client::account::Host {
+ public:
+  explicit AppAccount(PdfViewerApp& app) : app_(app) {}
+  AccountInputs inputs() const override { return account::inputs(app_); }
+  ::client::account::SettingsWindowInputs settings_inputs() const override {
+    ::client::account::SettingsWindowInputs in;
+    in.on_dashboard = std::holds_alternative<mode::Dashboard>(app_.mode);
+    if (app_.start) in.settings_button = app_.start->layout.settings;
+    in.history = app_.history.get();
+    in.repaint = app_.repaint;
+    return in;
+  }
+  void carry_out_asked(std::size_t from) const override { command_step::carry_out_asked(app_, from); }
+  platform::shell::RepaintHandle repaint() const override { return app_.repaint; }
+  history::HistoryManager* settings() const override { return app_.history.get(); }
+
+ private:
+  PdfViewerApp& app_;
+};
+
+}  // namespace
+
 ::client::account::Deps deps(PdfViewerApp& app) {
   ::client::account::Deps d;
-  d.inputs = [&app] { return inputs(app); };
-  d.settings_inputs = [&app] {
-    ::client::account::SettingsWindowInputs in;
-    in.on_dashboard = std::holds_alternative<mode::Dashboard>(app.mode);
-    if (app.start) in.settings_button = app.start->layout.settings;
-    in.history = app.history.get();
-    in.repaint = app.repaint;
-    return in;
-  };
+  d.host = std::make_shared<AppAccount>(app);
   d.queue = app.commands.get();
-  d.carry_out_asked = [&app](std::size_t from) { command_step::carry_out_asked(app, from); };
-  d.repaint = [&app] { return app.repaint; };
-  d.settings = [&app] { return app.history.get(); };
   d.workers = app.services.workers.get();
   return d;
 }

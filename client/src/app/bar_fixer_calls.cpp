@@ -32,54 +32,73 @@ std::string confirming_account(const PdfViewerApp& app) {
   return id ? id->email : std::string();
 }
 
-Deps deps(PdfViewerApp& app) {
-  Deps d;
-  d.reading = [&app] { return modals::score_reading(app); };
-  d.fingerprint = [&app] { return app::hidden_bars::fingerprint(app); };
-  d.reading_serial = [&app] { return app::hidden_bars::reading_serial(app); };
-  d.read_score = [&app] { modals::read_score_in_view(app); };
-  d.pdf = [&app]() -> std::shared_ptr<const std::vector<std::uint8_t>> {
-    return app.document ? app.document->pdf_bytes.shared() : nullptr;
-  };
-  d.document_generation = [&app] { return app::documents::generation(app); };
-  d.annotations = [&app] { return app.annotations ? app.annotations->doc.get() : nullptr; };
-  d.undo = [&app] { return app.annotations ? app.annotations->undo.get() : nullptr; };
-  d.undo_step = [&app](bool back) { return app::documents::undo_step(app, back); };
-  d.history = [&app] { return app.history.get(); };
-  d.account = [&app] { return confirming_account(app); };
-  d.timeline_locked = [&app] { return app::ticks::timeline_locked(app); };
-  d.may_edit_score = [&app] { return modals::may_edit_score(app); };
-  d.view = app.board ? &app.board->canvas : nullptr;
-  d.queue = app.commands.get();
-  d.document_changed = [&app] {
-    if (app.board && app.board->frame) app.board->frame->document_changed = true;
-  };
-  d.toast = [&app](std::string text) { show_toast(*app.board, std::move(text)); };
-  d.put_tool_in_hand = [&app](tools::ToolType tool) { modals::put_tool_in_hand(app, tool); };
-  d.stop_other_players = [&app] {
-    app::score_playback::stop_run(app);
-    if (app.board && app.board->tools) {
-      instrument_frame::PassageAudition& a = instrument_steps::instrument_audition::audition_state(app::instrument_calls::deps(app));
+namespace {
+
+// The application as the bar fixer sees it.
+class AppBarFixer final : public Host {
+ public:
+  explicit AppBarFixer(PdfViewerApp& app) : app_(app) {}
+  std::shared_ptr<const shared::bar_fixer::Pages> reading() const override { return modals::score_reading(app_); }
+  std::shared_ptr<const score_reader::musicxml::ScoreFingerprint> fingerprint() const override {
+    return app::hidden_bars::fingerprint(app_);
+  }
+  std::uint64_t reading_serial() const override { return app::hidden_bars::reading_serial(app_); }
+  void read_score() const override { modals::read_score_in_view(app_); }
+  std::shared_ptr<const std::vector<std::uint8_t>> pdf() const override {
+    return app_.document ? app_.document->pdf_bytes.shared() : nullptr;
+  }
+  std::uint64_t document_generation() const override { return app::documents::generation(app_); }
+  platform::crdt::Doc* annotations() const override { return app_.annotations ? app_.annotations->doc.get() : nullptr; }
+  platform::crdt::UndoManager* undo() const override {
+    return app_.annotations ? app_.annotations->undo.get() : nullptr;
+  }
+  bool undo_step(bool back) const override { return app::documents::undo_step(app_, back); }
+  history::HistoryManager* history() const override { return app_.history.get(); }
+  std::string account() const override { return confirming_account(app_); }
+  bool timeline_locked() const override { return app::ticks::timeline_locked(app_); }
+  bool may_edit_score() const override { return modals::may_edit_score(app_); }
+  void document_changed() const override {
+    if (app_.board && app_.board->frame) app_.board->frame->document_changed = true;
+  }
+  void toast(std::string text) const override { show_toast(*app_.board, std::move(text)); }
+  void put_tool_in_hand(tools::ToolType tool) const override { modals::put_tool_in_hand(app_, tool); }
+  void stop_other_players() const override {
+    app::score_playback::stop_run(app_);
+    if (app_.board && app_.board->tools) {
+      instrument_frame::PassageAudition& a =
+          instrument_steps::instrument_audition::audition_state(app::instrument_calls::deps(app_));
       const bool auditioning = a.player != nullptr;
       a.player.reset();
       a.position_secs = 0;
       a.tape_player.reset();
       a.playing_tape.reset();
       // A room that heard the audition hears that it stopped.
-      if (auditioning) instrument_steps::audition_room::announce_audition(app::instrument_calls::deps(app));
+      if (auditioning) instrument_steps::audition_room::announce_audition(app::instrument_calls::deps(app_));
     }
-  };
-  d.sound_note = [&app](std::uint8_t midi, std::uint8_t instrument, float secs) {
-    instrument_steps::instrument_audition::sound_audition_note(app::instrument_calls::deps(app), midi, instrument,
+  }
+  void sound_note(std::uint8_t midi, std::uint8_t instrument, float secs) const override {
+    instrument_steps::instrument_audition::sound_audition_note(app::instrument_calls::deps(app_), midi, instrument,
                                                                secs);
-  };
-  d.retime_audition = [&app] {
-    instrument_steps::instrument_audition::retime_audition(app::instrument_calls::deps(app));
-  };
-  d.play_bar = [&app](std::uint64_t bar) { return app::score_playback::play_bar(app, bar); };
-  d.voice_solo_stamp = [&app] { return app::score_playback::voice_solo_stamp(app); };
-  d.headless_audio = app.headless_audio;
-  d.repaint = app.repaint;
+  }
+  void retime_audition() const override {
+    instrument_steps::instrument_audition::retime_audition(app::instrument_calls::deps(app_));
+  }
+  bool play_bar(std::uint64_t bar) const override { return app::score_playback::play_bar(app_, bar); }
+  std::string voice_solo_stamp() const override { return app::score_playback::voice_solo_stamp(app_); }
+  bool headless_audio() const override { return app_.headless_audio; }
+  platform::shell::RepaintHandle repaint() const override { return app_.repaint; }
+
+ private:
+  PdfViewerApp& app_;
+};
+
+}  // namespace
+
+Deps deps(PdfViewerApp& app) {
+  Deps d;
+  d.host = std::make_shared<AppBarFixer>(app);
+  d.view = app.board ? &app.board->canvas : nullptr;
+  d.queue = app.commands.get();
   return d;
 }
 

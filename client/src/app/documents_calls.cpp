@@ -24,6 +24,41 @@ namespace documents {
 namespace docs = ::client::documents;
 namespace da = document_actions;
 
+namespace {
+
+// The application as the document commands see it.
+class AppDocuments final : public docs::Host {
+ public:
+  explicit AppDocuments(PdfViewerApp& app) : app_(app) {}
+  void carry_out_asked(std::size_t from) const override { command_step::carry_out_asked(app_, from); }
+  bool room_read_only() const override { return app_.room && sync::read_only(*app_.room); }
+  history::HistoryManager* history() const override { return app_.history.get(); }
+  platform::shell::RepaintHandle wake() const override { return app_.repaint; }
+  void library_annotations_saved(const std::filesystem::path& sidecar) const override {
+    library_calls::note_annotations_saved(app_, sidecar);
+  }
+  void stop_playback() const override { score_playback::stop_all_playback(app_); }
+  void clear_undo() const override { app_.clear_annotation_undo(); }
+  void leave_room() const override { app_.leave_room(); }
+  void autosave() const override { app_.autosave_annotations(); }
+  std::optional<std::string> session_token() const override { return account::session_token(app_); }
+  std::vector<std::string> handed_over() const override {
+    return app_.services.open_queue ? app_.services.open_queue->drain() : std::vector<std::string>{};
+  }
+  void open_library() const override {
+    if (app_.library) library_calls::manager(app_);
+  }
+  void host_if_armed(const std::filesystem::path& path) const override { start::host_if_armed(app_, path); }
+  void split_opened(da::DocumentSession& s) const override {
+    if (app_.ticks) da::request_split_of_opened(app_.ticks->score_map, app_.ticks->score_map_engine, s);
+  }
+
+ private:
+  PdfViewerApp& app_;
+};
+
+}  // namespace
+
 ::client::documents::Deps deps(PdfViewerApp& app) {
   docs::Deps d;
   d.document = app.document.get();
@@ -32,28 +67,7 @@ namespace da = document_actions;
   d.board = app.board.get();
   d.mode = &app.mode;
   d.queue = app.commands.get();
-  d.carry_out_asked = [&app](std::size_t from) { command_step::carry_out_asked(app, from); };
-  d.room_read_only = [&app] { return app.room && sync::read_only(*app.room); };
-  d.history = [&app] { return app.history.get(); };
-  d.wake = [&app] { return app.repaint; };
-  d.library_annotations_saved = [&app](const std::filesystem::path& sidecar) {
-    library_calls::note_annotations_saved(app, sidecar);
-  };
-  d.stop_playback = [&app] { score_playback::stop_all_playback(app); };
-  d.clear_undo = [&app] { app.clear_annotation_undo(); };
-  d.leave_room = [&app] { app.leave_room(); };
-  d.autosave = [&app] { app.autosave_annotations(); };
-  d.session_token = [&app] { return account::session_token(app); };
-  d.handed_over = [&app] {
-    return app.services.open_queue ? app.services.open_queue->drain() : std::vector<std::string>{};
-  };
-  d.open_library = [&app] {
-    if (app.library) library_calls::manager(app);
-  };
-  d.host_if_armed = [&app](const std::filesystem::path& path) { start::host_if_armed(app, path); };
-  d.split_opened = [&app](da::DocumentSession& s) {
-    if (app.ticks) da::request_split_of_opened(app.ticks->score_map, app.ticks->score_map_engine, s);
-  };
+  d.host = std::make_shared<AppDocuments>(app);
   return d;
 }
 

@@ -40,26 +40,36 @@ bool page_in_view_drawn(const PdfViewerApp& app) {
 
 frame::OwnedState<HiddenBarsState> make_state() { return reading::make_state(); }
 
-reading::Deps deps(PdfViewerApp& app) {
-  reading::Deps d;
-  d.pdf = [&app]() -> const base::SharedBytes* { return app.document ? &app.document->pdf_bytes : nullptr; };
-  d.generation = [&app] { return documents::generation(app); };
-  d.overrides_json = [&app]() -> std::optional<std::string> {
-    if (!app.history) return std::nullopt;
-    return bar_fixer::kept_overrides_json(app);
-  };
-  d.page_in_view_drawn = [&app] { return page_in_view_drawn(app); };
-  d.stop_tape = [&app] {
-    if (app.board && app.board->tools)
-      if (const auto tape = instrument_steps::instrument_audition::playing_tape(app::instrument_calls::deps(app)))
-        instrument_steps::instrument_audition::toggle_tape_playback(app::instrument_calls::deps(app), *tape);
-  };
-  d.toast = [&app](const std::string& text) {
-    if (app.board) show_toast(*app.board, text);
-  };
-  d.wake = [&app] { return app.repaint; };
-  return d;
-}
+namespace {
+
+// The application as the score's reading sees it.
+class AppReading final : public reading::Host {
+ public:
+  explicit AppReading(PdfViewerApp& app) : app_(app) {}
+  const base::SharedBytes* pdf() const override { return app_.document ? &app_.document->pdf_bytes : nullptr; }
+  std::uint64_t generation() const override { return documents::generation(app_); }
+  std::optional<std::string> overrides_json() const override {
+    if (!app_.history) return std::nullopt;
+    return bar_fixer::kept_overrides_json(app_);
+  }
+  bool page_in_view_drawn() const override { return hidden_bars::page_in_view_drawn(app_); }
+  void stop_tape() const override {
+    if (app_.board && app_.board->tools)
+      if (const auto tape = instrument_steps::instrument_audition::playing_tape(app::instrument_calls::deps(app_)))
+        instrument_steps::instrument_audition::toggle_tape_playback(app::instrument_calls::deps(app_), *tape);
+  }
+  void toast(const std::string& text) const override {
+    if (app_.board) show_toast(*app_.board, text);
+  }
+  platform::shell::RepaintHandle wake() const override { return app_.repaint; }
+
+ private:
+  PdfViewerApp& app_;
+};
+
+}  // namespace
+
+reading::Deps deps(PdfViewerApp& app) { return {std::make_shared<AppReading>(app)}; }
 
 void ensure_reading(PdfViewerApp& app) {
   if (hb(app) && app.document && app.history) reading::ensure_reading(*hb(app), deps(app));

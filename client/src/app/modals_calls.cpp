@@ -76,29 +76,39 @@ app::RecapInputs recap_inputs(const PdfViewerApp& app) {
   return in;
 }
 
-app::RecapCalls recap_calls(PdfViewerApp& app) {
-  app::RecapCalls c;
-  c.save_path = [&app](std::string suggested) -> std::optional<std::filesystem::path> {
-    app::DocumentsState& d = *app.documents;
+// What the recap's answers ask of the application.
+class AppRecap final : public RecapActions {
+ public:
+  explicit AppRecap(PdfViewerApp& app) : app_(app) {}
+  std::optional<std::filesystem::path> save_path(std::string suggested) const override {
+    app::DocumentsState& d = *app_.documents;
     if (!d.dialogs) {
       auto path = std::move(d.session.queued_save_path);
       d.session.queued_save_path.reset();
       return path;
     }
     return d.dialogs->save_file("Save the recap as PDF", "PDF", {"pdf"}, suggested);
-  };
-  c.dialogs = app.documents->dialogs.get();
-  c.leave_room = [&app] { app.leave_room(); };
+  }
+  void leave_room() const override { app_.leave_room(); }
   // The snapshot: the annotated PDF with every mark, written to the file the recap asks for.
-  c.snapshot = [&app](const std::filesystem::path& file) -> base::Result<void> {
-    if (!app.document->pdf_bytes) return base::err(std::string(::client::rooms::recap::kNoScore));
+  base::Result<void> snapshot(const std::filesystem::path& file) const override {
+    if (!app_.document->pdf_bytes) return base::err(std::string(::client::rooms::recap::kNoScore));
     base::Result<void> wrote = base::err(std::string(::client::rooms::recap::kNoScore));
-    app::documents::with_session(app, [&](da::DocumentSession& s, da::DocumentWorld& world) {
+    app::documents::with_session(app_, [&](da::DocumentSession& s, da::DocumentWorld& world) {
       if (!s.pdf_bytes) return;
       wrote = da::write_annotated_pdf(world, *s.pdf_bytes, da::export_annotations(s, true), file, {}, 1.0f);
     });
     return wrote;
-  };
+  }
+
+ private:
+  PdfViewerApp& app_;
+};
+
+app::RecapCalls recap_calls(PdfViewerApp& app) {
+  app::RecapCalls c;
+  c.actions = std::make_shared<AppRecap>(app);
+  c.dialogs = app.documents->dialogs.get();
   return c;
 }
 
@@ -118,16 +128,20 @@ app::OwnerEraseInputs owner_erase_inputs(PdfViewerApp& app) {
   return in;
 }
 
-app::OwnerEraseCalls owner_erase_calls(PdfViewerApp& app) {
-  app::OwnerEraseCalls c;
-  c.save_settings = [&app] { history::save(*app.history); };
-  c.forget_erased = [&app](const tools::SelectedItem& gone) { forget_erased(app, gone); };
-  c.comments_changed = [&app] { app::rooms::cache_current_room_comments(app); };
-  c.marks_changed = [&app] {
-    if (app.board->frame) app.board->frame->document_changed = true;
-  };
-  return c;
-}
+// What the erase question's answer asks of the application.
+class AppOwnerErase final : public app::OwnerEraseCalls {
+ public:
+  explicit AppOwnerErase(PdfViewerApp& app) : app_(app) {}
+  void save_settings() const override { history::save(*app_.history); }
+  void forget_erased(const tools::SelectedItem& gone) const override { app::forget_erased(app_, gone); }
+  void comments_changed() const override { app::rooms::cache_current_room_comments(app_); }
+  void marks_changed() const override {
+    if (app_.board->frame) app_.board->frame->document_changed = true;
+  }
+
+ private:
+  PdfViewerApp& app_;
+};
 
 // What the bar fixer's card and menu read of the others.
 bar_fixer::BarFixerDialogInputs bar_fixer_inputs(const PdfViewerApp& app) {
@@ -137,6 +151,31 @@ bar_fixer::BarFixerDialogInputs bar_fixer_inputs(const PdfViewerApp& app) {
   in.repaint = app.repaint;
   return in;
 }
+
+// What the bar fixer's page layers and card ask of the application where they show it.
+class AppFixerReads final : public bar_fixer::BarFixerReads {
+ public:
+  AppFixerReads(PdfViewerApp& app, const bar_fixer::Deps& fixer) : app_(app), fixer_(fixer) {}
+  std::string reading_hash() const override { return modals::reading_hash(app_); }
+  std::string owner() const override { return bar_fixer::confirming_account(app_); }
+  const std::vector<shared::glyph_overrides::UnknownGlyph>& unknown_glyphs(std::size_t page) const override {
+    return bar_fixer::unknown_glyphs_on(*app_.modals->bar_fixer, fixer_, page);
+  }
+  const std::map<std::string, std::vector<shared::glyph_overrides::Box>>& font_boxes(
+      std::size_t page) const override {
+    return bar_fixer::font_boxes_on(*app_.modals->bar_fixer, fixer_, page);
+  }
+  std::vector<shared::glyph_overrides::SystemHandle> system_handles(std::size_t page) const override {
+    return bar_fixer::system_handles_on(fixer_, page);
+  }
+  const std::vector<shared::glyph_overrides::ScoreFont>& fonts() const override {
+    return bar_fixer::score_fonts_on(*app_.modals->bar_fixer, fixer_, app_.board->canvas.current_page);
+  }
+
+ private:
+  PdfViewerApp& app_;
+  const bar_fixer::Deps fixer_;
+};
 
 // What the bar fixer's page layers read of the others, with `view` the read-only host they gather
 // the session's fixes through.
@@ -149,34 +188,30 @@ bar_fixer::BarFixerPageInputs bar_fixer_page_inputs(PdfViewerApp& app, const bar
   in.view = &view;
   in.confirmed = &history::audition_confirmed_bars(*app.history);
   in.note_format = app.history->config.audition_note_format;
-  in.reading_hash = [&app] { return reading_hash(app); };
-  in.owner = [&app] { return bar_fixer::confirming_account(app); };
-  bar_fixer::BarFixerState& bf = *app.modals->bar_fixer;
-  in.unknown_glyphs = [&bf, &fixer](std::size_t page) -> const auto& {
-    return bar_fixer::unknown_glyphs_on(bf, fixer, page);
-  };
-  in.font_boxes = [&bf, &fixer](std::size_t page) -> const auto& { return bar_fixer::font_boxes_on(bf, fixer, page); };
-  in.system_handles = [&fixer](std::size_t page) { return bar_fixer::system_handles_on(fixer, page); };
+  in.reads = std::make_shared<AppFixerReads>(app, fixer);
   return in;
 }
 
 // What the score map's windows read of the open score and of the board.
-app::ScoreMapInputs score_map_inputs(PdfViewerApp& app) {
-  app::ScoreMapInputs in;
-  in.with_session = [&app](const std::function<void(da::DocumentSession&, da::DocumentWorld&)>& call) {
-    app::documents::with_session(app, call);
-  };
-  in.page_view = [&app](std::size_t page, modal_router::score_map_ui::PageView& view) {
-    if (!app.board) return;
-    const auto& pages = app.board->pages;
+class AppScoreMap final : public app::ScoreMapInputs {
+ public:
+  explicit AppScoreMap(PdfViewerApp& app) : app_(app) {}
+  void with_session(const std::function<void(da::DocumentSession&, da::DocumentWorld&)>& call) const override {
+    app::documents::with_session(app_, call);
+  }
+  void page_view(std::size_t page, modal_router::score_map_ui::PageView& view) const override {
+    if (!app_.board) return;
+    const auto& pages = app_.board->pages;
     if (page < pages.sizes.size() && pages.sizes[page].width > 0) {
       view.width = pages.sizes[page].width;
       view.height = pages.sizes[page].height;
     }
     if (page < pages.textures.size() && !pages.textures[page].placeholder) view.texture = pages.textures[page].handle;
-  };
-  return in;
-}
+  }
+
+ private:
+  PdfViewerApp& app_;
+};
 
 // Whether the erase question is asked or waits for the eraser's press to end.
 void owner_erase_dialogs(const PdfViewerApp& app, mr::OpenDialogs& d) {
@@ -222,15 +257,15 @@ ModalsInputs inputs(const PdfViewerApp& app) {
     in.theme = history::chosen_theme(*app.history);
     in.verdict_picture = history::audition_verdict_picture(*app.history);
   }
-  in.comments = [&app] { return sidecar::score_comments(app.annotations->doc.get()); };
   return in;
 }
 
-// What the score export reads of the application now.
-ScoreExportInputs score_export_inputs(PdfViewerApp& app) {
-  ScoreExportInputs in;
-  in.pages = app::hidden_bars::pages(app);
-  in.reading = [&app]() -> std::optional<da::ScoreReading> {
+// What the score export asks of the application.
+class AppScoreExport final : public ScoreExportCalls {
+ public:
+  explicit AppScoreExport(PdfViewerApp& app) : app_(app) {}
+  std::optional<da::ScoreReading> reading() const override {
+    PdfViewerApp& app = app_;
     const auto pages = app::hidden_bars::pages(app);
     if (!pages) return std::nullopt;
     da::ScoreReading reading;
@@ -247,24 +282,43 @@ ScoreExportInputs score_export_inputs(PdfViewerApp& app) {
     reading.edits.pitch_edits = std::move(fixes.pitch_edits);
     reading.edits.added_notes = std::move(fixes.added_notes);
     return reading;
-  };
+  }
+  void store_export_format(mx::ExportFormat format) const override {
+    history::set_export_format(*app_.history, format);
+    history::save(*app_.history);
+  }
+  void with_session(const std::function<void(da::DocumentSession&, da::DocumentWorld&)>& call) const override {
+    app::documents::with_session(app_, call);
+  }
+  bool fix_left_out_bar(const chrome::LeftOutBar& row) const override { return modals::fix_left_out_bar(app_, row); }
+
+ private:
+  PdfViewerApp& app_;
+};
+
+// What the score export reads of the application now.
+ScoreExportInputs score_export_inputs(PdfViewerApp& app) {
+  ScoreExportInputs in;
+  in.pages = app::hidden_bars::pages(app);
   in.export_format = history::export_format(*app.history);
-  in.store_export_format = [&app](mx::ExportFormat format) {
-    history::set_export_format(*app.history, format);
-    history::save(*app.history);
-  };
-  in.with_session = [&app](const std::function<void(da::DocumentSession&, da::DocumentWorld&)>& call) {
-    app::documents::with_session(app, call);
-  };
-  in.fix_left_out_bar = [&app](const chrome::LeftOutBar& row) { return fix_left_out_bar(app, row); };
+  in.calls = std::make_shared<AppScoreExport>(app);
   return in;
 }
 
-// The calls to the dialogs that read the application themselves, and to the modules that carry
-// out the dialogs' answers.
-ModalsCalls calls(PdfViewerApp& app) {
-  ModalsCalls c;
-  c.upkeep = [&app](platform::shell::Frame& f) {
+// The application as the dialogs' frame sees it: the calls to the dialogs that read the
+// application themselves, to the modules that carry out the dialogs' answers, and to the
+// document commands the dialogs open over.
+class AppModals final : public Host {
+ public:
+  explicit AppModals(PdfViewerApp& app) : app_(app) {}
+  ModalsInputs inputs() const override { return modals::inputs(app_); }
+  void carry_out_asked(std::size_t from) const override { app::command_step::carry_out_asked(app_, from); }
+  void open_crop() const override { modals::open_crop(app_); }
+  void export_pdf() const override { modals::export_pdf(app_); }
+  void export_score() const override { export_musicxml(app_); }
+  void room_recap() const override { open_room_recap(app_); }
+  void upkeep(platform::shell::Frame& f) const override {
+    PdfViewerApp& app = app_;
     if (app.modals->export_when_read) poll_reading(*app.modals, score_export_inputs(app), f);
     bar_fixer::BarFixerFrameInputs in;
     in.tool = tool_in_hand(app);
@@ -272,8 +326,9 @@ ModalsCalls calls(PdfViewerApp& app) {
     in.reading_running = app::hidden_bars::reading_running(app);
     in.read = app::hidden_bars::pages(app) != nullptr;
     bar_fixer_frame(*app.modals->bar_fixer, in, f);
-  };
-  c.draw = [&app](mr::Step step) {
+  }
+  void draw(mr::Step step) const override {
+    PdfViewerApp& app = app_;
     switch (step) {
       case mr::Step::MusicXmlExport:
         if (score_export_open(*app.modals)) draw_musicxml(*app.modals, score_export_inputs(app), *app.commands);
@@ -290,7 +345,7 @@ ModalsCalls calls(PdfViewerApp& app) {
         draw_bar_fixer_card(bf, card_inputs(app, d, view), fixer);
         break;
       }
-      case mr::Step::OwnerErase: draw_owner_erase(*app.modals, owner_erase_inputs(app), owner_erase_calls(app)); break;
+      case mr::Step::OwnerErase: draw_owner_erase(*app.modals, owner_erase_inputs(app), AppOwnerErase(app)); break;
       case mr::Step::BarFixerMenu:
       {
         const bar_fixer::Deps d = bar_fixer::deps(app);
@@ -299,32 +354,37 @@ ModalsCalls calls(PdfViewerApp& app) {
         break;
       }
       case mr::Step::ScoreMap:
-        if (app.ticks) draw_score_map_windows(app.ticks->score_map, score_map_inputs(app));
+        if (app.ticks) draw_score_map_windows(app.ticks->score_map, AppScoreMap(app));
         break;
       default: break;
     }
-  };
-  c.apply_crop = [&app](const geometry::DocumentCrop& crop) { app::documents::apply_crop(app, crop); };
-  c.answer_export = [&app](bool include_masking_tape, bool qr_codes) {
-    app::documents::answer_export(app, include_masking_tape, qr_codes);
-  };
-  c.drop_export = [&app] { app.documents->export_state.dialog.reset(); };
-  c.store_verdict_picture = [&app](bool shown) {
-    history::set_audition_verdict_picture(*app.history, shown);
-    history::save(*app.history);
-  };
-  c.mode = [&app] { return mode_of(app); };
-  c.open_file = [&app](const std::filesystem::path& p) -> std::optional<std::string> {
-    if (auto opened = app.open_file_path(p); !opened) return opened.error();
+  }
+  void apply_crop(const geometry::DocumentCrop& crop) const override { app::documents::apply_crop(app_, crop); }
+  void answer_export(bool include_masking_tape, bool qr_codes) const override {
+    app::documents::answer_export(app_, include_masking_tape, qr_codes);
+  }
+  void drop_export() const override { app_.documents->export_state.dialog.reset(); }
+  void store_verdict_picture(bool shown) const override {
+    history::set_audition_verdict_picture(*app_.history, shown);
+    history::save(*app_.history);
+  }
+  mr::ModeKind mode() const override { return mode_of(app_); }
+  std::optional<std::string> open_file(const std::filesystem::path& p) const override {
+    if (auto opened = app_.open_file_path(p); !opened) return opened.error();
     return std::nullopt;
-  };
-  c.clear_undo = [&app] { app.clear_annotation_undo(); };
-  c.before_exit = [&app] {
-    app.autosave_annotations();
-    if (app.history) (void)app.history->try_save();
-  };
-  return c;
-}
+  }
+  void clear_undo() const override { app_.clear_annotation_undo(); }
+  void before_exit() const override {
+    app_.autosave_annotations();
+    if (app_.history) (void)app_.history->try_save();
+  }
+  std::vector<model::CommentData> comments() const override {
+    return sidecar::score_comments(app_.annotations->doc.get());
+  }
+
+ private:
+  PdfViewerApp& app_;
+};
 
 }  // namespace
 
@@ -333,9 +393,7 @@ bar_fixer::BarFixerCardInputs card_inputs(PdfViewerApp& app, const bar_fixer::De
                                          shared::bar_fixer::FixerHost& view) {
   bar_fixer::BarFixerCardInputs in;
   in.view = &view;
-  in.fonts = [&app, &fixer]() -> const auto& {
-    return bar_fixer::score_fonts_on(*app.modals->bar_fixer, fixer, app.board->canvas.current_page);
-  };
+  in.reads = std::make_shared<AppFixerReads>(app, fixer);
   in.speed = app.history->config.audition_speed;
   in.note_format = history::audition_note_format(*app.history);
   in.patches = bar_fixer::bar_fix_patches(app);
@@ -360,18 +418,7 @@ void export_pdf(PdfViewerApp& app) {
   if (asked) app.modals->pdf_export = chrome::open_pdf_export(asked->audio_notes, asked->masking_tapes);
 }
 
-Deps deps(PdfViewerApp& app) {
-  Deps d;
-  d.inputs = [&app] { return inputs(app); };
-  d.calls = [&app] { return calls(app); };
-  d.queue = app.commands.get();
-  d.carry_out_asked = [&app](std::size_t from) { app::command_step::carry_out_asked(app, from); };
-  d.open_crop = [&app] { open_crop(app); };
-  d.export_pdf = [&app] { export_pdf(app); };
-  d.export_score = [&app] { export_musicxml(app); };
-  d.room_recap = [&app] { open_room_recap(app); };
-  return d;
-}
+Deps deps(PdfViewerApp& app) { return {std::make_shared<AppModals>(app), app.commands.get()}; }
 
 void export_musicxml(PdfViewerApp& app) {
   if (!app.document->pdf_bytes) return;

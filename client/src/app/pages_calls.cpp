@@ -9,6 +9,24 @@ namespace client::app::pages_calls {
 
 namespace da = document_actions;
 
+namespace {
+
+// The application as the page dialogs see it.
+class AppPages final : public adding_pages::Host {
+ public:
+  explicit AppPages(PdfViewerApp& app) : app_(app) {}
+  history::HistoryManager* history() const override { return app_.history.get(); }
+  void with_session(const std::function<void(da::DocumentSession&, da::DocumentWorld&)>& call) const override {
+    documents::with_session(app_, call);
+  }
+  base::Result<void> open_file(const std::filesystem::path& path) const override { return app_.open_file_path(path); }
+
+ private:
+  PdfViewerApp& app_;
+};
+
+}  // namespace
+
 adding_pages::Deps deps(PdfViewerApp& app) {
   adding_pages::Deps d;
   d.document = app.document.get();
@@ -16,13 +34,9 @@ adding_pages::Deps deps(PdfViewerApp& app) {
   d.room = app.room.get();
   d.board = app.board.get();
   d.queue = app.commands.get();
-  d.history = [&app] { return app.history.get(); };
   d.annotations = &app.annotations->doc;
   d.documents = app.documents.get();
-  d.with_session = [&app](const std::function<void(da::DocumentSession&, da::DocumentWorld&)>& call) {
-    documents::with_session(app, call);
-  };
-  d.open_file = [&app](const std::filesystem::path& path) { return app.open_file_path(path); };
+  d.host = std::make_shared<AppPages>(app);
   return d;
 }
 

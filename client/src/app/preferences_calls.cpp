@@ -14,31 +14,60 @@ namespace client::app::preferences {
 
 namespace ia = instrument_steps::instrument_audition;
 
+namespace {
+
+// The application as the preferences window sees it.
+class AppPreferences final : public preferences_window::Host {
+ public:
+  explicit AppPreferences(PdfViewerApp& app) : app_(app) {}
+  history::HistoryManager* history() const override { return app_.history.get(); }
+  void before_opening() const override {
+    if (app_.ticks->hooks.reset_preferences) app_.ticks->hooks.reset_preferences();
+  }
+  void set_secondary_toolbar(std::size_t rail, bool shown) const override {
+    (void)app_.set_secondary_toolbar(rail, shown);
+  }
+  void set_instrument_profile(const shared::instrument_profile::InstrumentProfile& next) const override {
+    account::set_instrument_profile(app_, next);
+  }
+  void set_audition_enabled(bool on) const override { ia::set_audition_enabled(instrument_calls::deps(app_), on); }
+  void rebuild_audition() const override { ia::rebuild_audition(instrument_calls::deps(app_)); }
+  void retime_audition() const override { ia::retime_audition(instrument_calls::deps(app_)); }
+  ::client::chrome::StandReading stand_reading() const override { return chrome::stand_reading(app_); }
+  void blocked_people_section() const override { rooms::blocked_people_section(app_); }
+  std::span<const frame::commands::Row> key_rows() const override { return app_.frame_slots.key_rows(); }
+
+ private:
+  PdfViewerApp& app_;
+};
+
+// The stored answer to sending crash reports, none while no settings are open.
+class AppConsent final : public ::client::crash::ConsentHost {
+ public:
+  explicit AppConsent(PdfViewerApp& app) : app_(app) {}
+  std::optional<bool> stored_consent() const override {
+    if (!app_.history) return std::nullopt;
+    return app_.history->config.send_crash_reports;
+  }
+
+ private:
+  PdfViewerApp& app_;
+};
+
+}  // namespace
+
 preferences_window::Deps deps(PdfViewerApp& app) {
-  return {.history = [&app] { return app.history.get(); },
+  return {.host = std::make_shared<AppPreferences>(app),
           .open = &app.ticks->preferences_open,
-          .before_opening =
-              [&app] {
-                if (app.ticks->hooks.reset_preferences) app.ticks->hooks.reset_preferences();
-              },
           .strip = &app.bars->toolbox.strip,
           .rails = app.rails.get(),
           .chrome = app.chrome.get(),
           .board = app.board.get(),
           .audio = app.audio.get(),
-          .hands_free = &app.bars->toolbox.hands_free,
-          .set_secondary_toolbar = [&app](std::size_t rail, bool shown) { (void)app.set_secondary_toolbar(rail, shown); },
-          .set_instrument_profile =
-              [&app](const shared::instrument_profile::InstrumentProfile& next) {
-                account::set_instrument_profile(app, next);
-              },
-          .set_audition_enabled = [&app](bool on) { ia::set_audition_enabled(instrument_calls::deps(app), on); },
-          .rebuild_audition = [&app] { ia::rebuild_audition(instrument_calls::deps(app)); },
-          .retime_audition = [&app] { ia::retime_audition(instrument_calls::deps(app)); },
-          .stand_reading = [&app] { return chrome::stand_reading(app); },
-          .blocked_people_section = [&app] { rooms::blocked_people_section(app); },
-          .key_rows = [&app] { return app.frame_slots.key_rows(); }};
+          .hands_free = &app.bars->toolbox.hands_free};
 }
+
+::client::crash::ConsentDeps consent_deps(PdfViewerApp& app) { return {std::make_shared<AppConsent>(app)}; }
 
 bool is_open(const PdfViewerApp& app) { return app.ticks && app.ticks->preferences_open; }
 

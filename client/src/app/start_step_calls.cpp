@@ -38,7 +38,6 @@ StartInputs inputs(PdfViewerApp& app) {
   in.offline = account::offline(app);
   if (app.rooms) in.room_comments = &rooms::room_comments_cache(app);
   if (app.document) in.zoom_factor = &app.document->zoom_factor;
-  in.document_path = [&app] { return app.document_path(); };
   return in;
 }
 
@@ -47,6 +46,7 @@ StartInputs inputs(PdfViewerApp& app) {
 class AppStartCalls final : public StartCalls {
  public:
   explicit AppStartCalls(PdfViewerApp& app) : app_(app) {}
+  std::optional<std::filesystem::path> document_path() const override { return app_.document_path(); }
   std::optional<std::string> open_score(const std::filesystem::path& path) override {
     if (auto opened = app_.open_file_path(path); !opened) return opened.error();
     return std::nullopt;
@@ -85,19 +85,29 @@ void pick_score_to_host(PdfViewerApp& app) {
   document_actions::ResumeWith resume(dialogs, [&app] { pick_score_to_host(app); });
   const auto path = dialogs->open_file("Pick a score to host", "PDF Document", {"pdf", "PDF"});
   if (!path) return;
-  with_start(app, [&](StartPageState& s, const StartInputs& in, StartCalls& c, commands::Commands& out) {
-    host_picked_score(s, in, c, out, *path);
+  with_start(app, [&](StartPageState& s, const StartInputs&, StartCalls& c, commands::Commands& out) {
+    host_picked_score(s, c, out, *path);
   });
 }
+
+// The application as the page's steps see it.
+class AppStart final : public ::client::start_page::start::Host {
+ public:
+  explicit AppStart(PdfViewerApp& app) : app_(app) {}
+  StartInputs inputs() const override { return start::inputs(app_); }
+  void carry_out_asked(std::size_t from) const override { command_step::carry_out_asked(app_, from); }
+
+ private:
+  PdfViewerApp& app_;
+};
 
 }  // namespace
 
 ::client::start_page::start::Deps deps(PdfViewerApp& app) {
   ::client::start_page::start::Deps d;
-  d.inputs = [&app] { return inputs(app); };
+  d.host = std::make_shared<AppStart>(app);
   d.calls = std::make_shared<AppStartCalls>(app);
   d.queue = app.commands.get();
-  d.carry_out_asked = [&app](std::size_t from) { command_step::carry_out_asked(app, from); };
   return d;
 }
 

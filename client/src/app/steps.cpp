@@ -328,20 +328,29 @@ void carry_out(PdfViewerApp& app, const da::LibraryAction& action) {
 // The window's step sees the others through what is gathered for it when it runs; the start
 // page's hooks into the library are set then too, and a file the desktop asks to open goes
 // through the library from the step that opened it on.
-library_window::Deps deps(PdfViewerApp& app) {
-  library_window::Deps d;
-  d.inputs = [&app] {
-    hook_start_page(app);
-    return inputs(app);
-  };
-  d.queue = app.commands.get();
-  d.carry_out_asked = [&app](std::size_t from) {
-    if (app.library->manager && app.os_open && !app.os_open->library_import)
-      app.os_open->library_import = [&app](const std::string& path) { return route_opened_file(app, path); };
-    command_step::carry_out_asked(app, from);
-  };
-  return d;
-}
+namespace {
+
+// The application as the library's window sees it.
+class AppLibrary final : public library_window::Host {
+ public:
+  explicit AppLibrary(PdfViewerApp& app) : app_(app) {}
+  LibraryInputs inputs() const override {
+    hook_start_page(app_);
+    return library_calls::inputs(app_);
+  }
+  void carry_out_asked(std::size_t from) const override {
+    if (app_.library->manager && app_.os_open && !app_.os_open->library_import)
+      app_.os_open->library_import = [&app = app_](const std::string& path) { return route_opened_file(app, path); };
+    command_step::carry_out_asked(app_, from);
+  }
+
+ private:
+  PdfViewerApp& app_;
+};
+
+}  // namespace
+
+library_window::Deps deps(PdfViewerApp& app) { return {std::make_shared<AppLibrary>(app), app.commands.get()}; }
 
 }  // namespace library_calls
 
@@ -388,11 +397,7 @@ namespace {
 // Every feature fills its slots: those whose steps see only their own state and what they are
 // handed install themselves; the steps that still read the whole object are bound to it here.
 void install_features(PdfViewerApp& app, frame::Registry& slots) {
-  crash::install({.stored_consent = [&app]() -> std::optional<bool> {
-                    if (!app.history) return std::nullopt;
-                    return app.history->config.send_crash_reports;
-                  }},
-                 slots);
+  crash::install(preferences::consent_deps(app), slots);
   library_window::install(*app.library, library_calls::deps(app), slots);
   board::install(*app.board, board_calls::deps(app), slots);
   ::client::start_page::start::install(*app.start, start::deps(app), slots);
@@ -410,7 +415,7 @@ void install_features(PdfViewerApp& app, frame::Registry& slots) {
   preferences_window::install(app.chrome->preferences, preferences::deps(app), slots);
   chrome_frame::install(*app.chrome, chrome::deps(app), slots);
   command_step::install(app, slots);
-  ::client::bar_fixer::install(::client::bar_fixer::state(app), [&app] { return ::client::bar_fixer::deps(app); }, slots);
+  ::client::bar_fixer::install(::client::bar_fixer::state(app), ::client::bar_fixer::deps(app), slots);
   room_network::install(room_network_calls::deps(app), slots);
   canvas::install(*app.presence, slots);
   // After the board, the frame's own edits leave in one update.

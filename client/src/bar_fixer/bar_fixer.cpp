@@ -39,33 +39,33 @@ void ask_board_page(const Deps& d, std::size_t page, frame::commands::PageMove m
 // ---- The host ----
 
 std::optional<sb::ScorePages> DeskHost::score() {
-  const auto pages = deps_.reading();
+  const auto pages = deps_->reading();
   if (!pages) return std::nullopt;
   sb::ScorePages s;
   s.pages = pages;
-  if (auto fingerprint = deps_.fingerprint()) s.fingerprint = std::move(fingerprint);
+  if (auto fingerprint = deps_->fingerprint()) s.fingerprint = std::move(fingerprint);
   return s;
 }
 
 std::shared_ptr<const std::vector<std::uint8_t>> DeskHost::pdf() {
-  return deps_.pdf();  // the document's own bytes, never copied
+  return deps_->pdf();  // the document's own bytes, never copied
 }
 
 std::vector<ScorePatch> DeskHost::patches() { return *bar_fix_patches(bf_, deps_); }
 
 void DeskHost::write(const std::vector<std::string>& ids, const std::vector<ScorePatch>& patches) {
-  if (!writes_ || !deps_.annotations()) return;
+  if (!writes_ || !deps_->annotations()) return;
   // A write of the fixer is its own undo step, never merged into the edit before it.
-  if (platform::crdt::UndoManager* undo = deps_.undo()) undo->stop_capturing();
+  if (platform::crdt::UndoManager* undo = deps_->undo()) undo->stop_capturing();
   for (const std::string& id : ids) delete_bar_fix(bf_, deps_, id);
   for (const ScorePatch& p : patches) write_bar_fix(bf_, deps_, p);
 }
 
 bool DeskHost::document_step(bool back) {
   if (!writes_) return false;
-  const bool stepped = deps_.undo_step(back);
+  const bool stepped = deps_->undo_step(back);
   bf_.painted.reset();
-  if (stepped) deps_.document_changed();
+  if (stepped) deps_->document_changed();
   return stepped;
 }
 
@@ -75,8 +75,8 @@ sb::Word DeskHost::word() { return confirmed_word(deps_); }
 
 sb::Word confirmed_word(const Deps& d) {
   sb::Word w;
-  if (std::string email = d.account(); !email.empty()) w.user = std::move(email);
-  history::HistoryManager* h = d.history();
+  if (std::string email = d->account(); !email.empty()) w.user = std::move(email);
+  history::HistoryManager* h = d->history();
   if (!h) return w;
   w.bars = history::audition_confirmed_bars(*h);
   w.notes = history::audition_confirmed_notes(*h);
@@ -84,7 +84,7 @@ sb::Word confirmed_word(const Deps& d) {
 }
 
 void DeskHost::set_word(bool notes, const std::vector<std::string>& keys, bool insert) {
-  history::HistoryManager* h = deps_.history();
+  history::HistoryManager* h = deps_->history();
   if (!writes_ || !h) return;
   std::set<std::string>& set = notes ? history::audition_confirmed_notes(*h) : history::audition_confirmed_bars(*h);
   for (const std::string& k : keys) {
@@ -108,44 +108,44 @@ void DeskHost::picked(bool) {
 // ---- Stored fixes ----
 
 void write_bar_fix(BarFixerState& bf, const Deps& d, const ScorePatch& patch) {
-  if (platform::crdt::Doc* doc = d.annotations()) corrections::store_fix(*doc, patch);
+  if (platform::crdt::Doc* doc = d->annotations()) corrections::store_fix(*doc, patch);
   bf.patches_changed = true;
   bf.painted.reset();
-  d.document_changed();
+  d->document_changed();
 }
 
 void delete_bar_fix(BarFixerState& bf, const Deps& d, std::string_view id) {
-  if (platform::crdt::Doc* doc = d.annotations()) corrections::drop_fix(*doc, id);
+  if (platform::crdt::Doc* doc = d->annotations()) corrections::drop_fix(*doc, id);
   bf.patches_changed = true;
   bf.painted.reset();
-  d.document_changed();
+  d->document_changed();
 }
 
 std::shared_ptr<const std::vector<ScorePatch>> bar_fix_patches(BarFixerState& bf, const Deps& d) {
-  return bf.stored.of(d.annotations());
+  return bf.stored.of(d->annotations());
 }
 
 std::vector<std::string> audition_reading_stamp(BarFixerState& bf, const Deps& d) {
-  std::vector<std::string> stamp{"reading " + std::to_string(d.reading_serial())};
+  std::vector<std::string> stamp{"reading " + std::to_string(d->reading_serial())};
   // The stored fixes as the painters read them: decoded again only after a write to them.
-  if (d.annotations()) {
+  if (d->annotations()) {
     (void)bar_fix_patches(bf, d);
     stamp.push_back("fixes " + std::to_string(bf.stored.decodings()));
   }
-  if (const history::HistoryManager* h = d.history()) {
+  if (const history::HistoryManager* h = d->history()) {
     for (const std::string& k : h->config.audition_confirmed_bars) stamp.push_back("bar " + k);
     for (const std::string& k : h->config.audition_confirmed_notes) stamp.push_back("note " + k);
   }
-  stamp.push_back(d.voice_solo_stamp());
+  stamp.push_back(d->voice_solo_stamp());
   return stamp;
 }
 
 // ---- Settings and session calls ----
 
-bool read_only(const Deps& d) { return d.timeline_locked() || !d.may_edit_score(); }
+bool read_only(const Deps& d) { return d->timeline_locked() || !d->may_edit_score(); }
 
 std::uint8_t instrument(const Deps& d) {
-  const history::HistoryConfig& c = d.history()->config;
+  const history::HistoryConfig& c = d->history()->config;
   const toolbox::RailsShown rails{c.show_guitar_toolbar, c.show_music_toolbar, c.show_violin_toolbar,
                                   c.show_piano_toolbar, c.show_favorites_toolbar};
   return toolbox::instrument_number(toolbox::instrument_in_use(c.audition_instrument, rails));
@@ -154,7 +154,7 @@ std::uint8_t instrument(const Deps& d) {
 namespace {
 
 void settings_into(const Deps& d, sb::Session& s) {
-  const history::HistoryConfig& c = d.history()->config;
+  const history::HistoryConfig& c = d->history()->config;
   s.speed = shared::audition::clamp_speed(c.audition_speed);
   s.note_names = c.audition_note_format;
   s.instrument = instrument(d);
@@ -176,7 +176,7 @@ auto session_call(BarFixerState& bf, const Deps& d, F&& op) {
       b.session.sound_request.reset();
       int midi = sound->midi;
       if (sound->plain_g_clef.value_or(false) && b.session.instrument == 0) midi = std::max(0, midi - 12);
-      d.sound_note(static_cast<std::uint8_t>(midi), b.session.instrument, 0.45f);
+      d->sound_note(static_cast<std::uint8_t>(midi), b.session.instrument, 0.45f);
     }
     if (b.session.original != original && b.player) {
       const bool was_playing = is_playing(b);
@@ -351,7 +351,7 @@ std::optional<score_reader::patch_engine::BarRef> step_problem(BarFixerState& bf
 
 void walk_history(BarFixerState& bf, const Deps& d, bool back) {
   session_call(bf, d, [&](sb::Session& s, FixerHost& h) { s.walk_history(h, back); });
-  d.repaint.request_repaint();
+  d->repaint().request_repaint();
 }
 
 // ---- Playback ----
@@ -393,15 +393,15 @@ void stop_player(BarFixerState& bf) {
 
 bool start(BarFixerState& bf, const Deps& d, const eng::passage::SpanPassage& passage, std::uint8_t instrument) {
   // Every other player of the application stops first.
-  d.stop_other_players();
-  const history::HistoryManager& h = *d.history();
+  d->stop_other_players();
+  const history::HistoryManager& h = *d->history();
   const std::uint16_t tempo = shared::audition::effective_bpm(
       shared::audition::clamp_base_bpm(history::audition_bpm(h)), shared::audition::clamp_speed(h.config.audition_speed));
   const float secs = static_cast<float>(whole_notes_of(passage) * 240.0 / std::max<std::uint16_t>(tempo, 1));
   auto started =
-      audio::ScorePlayer::start_at(d.headless_audio ? 1 : 0, passage.notes, tempo, instrument, secs, 0.0f);
+      audio::ScorePlayer::start_at(d->headless_audio() ? 1 : 0, passage.notes, tempo, instrument, secs, 0.0f);
   if (!started) {
-    d.toast("\u26A0\uFE0F " + started.error());
+    d->toast("\u26A0\uFE0F " + started.error());
     return false;
   }
   bf.player = std::move(*started);
@@ -421,7 +421,7 @@ void toggle_audition(BarFixerState& bf, const Deps& d) {
   }
   const auto passage = session_call(bf, d, [&](sb::Session& s, FixerHost& h) { return s.passage(h); });
   if (!passage) {
-    if (bf.session.target) d.toast(sb::kNothingToHear);
+    if (bf.session.target) d->toast(sb::kNothingToHear);
     return;
   }
   if (bf.player && bf.playing && bf.playing->notes == passage->notes && !bf.player->is_finished()) {
@@ -449,7 +449,7 @@ bool play_note(BarFixerState& bf, const Deps& d) {
 // ---- Opening and leaving ----
 
 void take_up_fixer_on_target(BarFixerState& bf, const Deps& d) {
-  d.put_tool_in_hand(tools::ToolType::BarFixer);
+  d->put_tool_in_hand(tools::ToolType::BarFixer);
   sb::Session& s = bf.session;
   s.history_on = true;
   s.context_before = s.context_after = false;
@@ -493,7 +493,7 @@ void bring_bar_into_view(BarFixerState& bf, const Deps& d, const score_reader::p
   view.reveal.reset();
   // The bar with a staff's height above and below it is centred, so that a zoomed page shows
   // it; without the bar in the reading, the page alone is shown.
-  const auto pages = d.reading();
+  const auto pages = d->reading();
   if (pages && bar.page < pages->size()) {
     const auto& page = (*pages)[bar.page];
     if (bar.measure < page.measures.size() && bar.staff < page.staves.size()) {
@@ -521,9 +521,9 @@ bool leave(BarFixerState& bf, const Deps& d) {
   }
   stop_player(bf);
   bf.taken_up = false;
-  d.put_tool_in_hand(bf.return_to_audition ? tools::ToolType::PassageAudition : tools::ToolType::None);
+  d->put_tool_in_hand(bf.return_to_audition ? tools::ToolType::PassageAudition : tools::ToolType::None);
   // Another frame at once: the audition taken up again brings its selection back.
-  if (bf.return_to_audition) d.repaint.request_repaint();
+  if (bf.return_to_audition) d->repaint().request_repaint();
   bf.return_to_audition = false;
   return true;
 }
@@ -536,7 +536,7 @@ std::size_t page_in_view(const Deps& d) { return d.view ? d.view->current_page :
 
 }  // namespace
 
-void DeskCalls::read_score() { deps_.read_score(); }
+void DeskCalls::read_score() { deps_->read_score(); }
 std::optional<sb::BarRef> DeskCalls::step_problem(bool forward) { return bar_fixer::step_problem(bf_, deps_, forward); }
 bool DeskCalls::open_fixer_on(std::size_t page, std::size_t staff, std::size_t nth) {
   return bar_fixer::open_fixer_on(bf_, deps_, page, staff, nth);
@@ -568,32 +568,33 @@ std::string DeskCalls::mark_font(const std::string& font, std::optional<shared::
 bool DeskCalls::undo_system_edit() { return bar_fixer::undo_system_edit(bf_, deps_, page_in_view(deps_)); }
 bool DeskCalls::play_note() { return bar_fixer::play_note(bf_, deps_); }
 void DeskCalls::toggle_audition() { bar_fixer::toggle_audition(bf_, deps_); }
-bool DeskCalls::play_bar(std::uint64_t bar) { return deps_.play_bar(bar); }
+bool DeskCalls::play_bar(std::uint64_t bar) { return deps_->play_bar(bar); }
 void DeskCalls::store_speed(float speed) {
-  if (history::HistoryManager* h = deps_.history()) {
+  if (history::HistoryManager* h = deps_->history()) {
     history::set_audition_speed(*h, speed);
     history::save(*h);
   }
 }
-void DeskCalls::retime_audition() { deps_.retime_audition(); }
+void DeskCalls::retime_audition() { deps_->retime_audition(); }
 void DeskCalls::store_note_format(shared::note_name::NoteNameFormat format) {
-  if (history::HistoryManager* h = deps_.history()) {
+  if (history::HistoryManager* h = deps_->history()) {
     history::set_audition_note_format(*h, format);
     history::save(*h);
   }
 }
-void DeskCalls::put_tool_in_hand(tools::ToolType tool) { deps_.put_tool_in_hand(tool); }
+void DeskCalls::put_tool_in_hand(tools::ToolType tool) { deps_->put_tool_in_hand(tool); }
 void DeskCalls::show_page(std::size_t page) { ask_board_page(deps_, page, frame::commands::PageMove::Turn); }
-void DeskCalls::toast(std::string text) { deps_.toast(std::move(text)); }
+void DeskCalls::toast(std::string text) { deps_->toast(std::move(text)); }
 
-void install(BarFixerState& bf, std::function<Deps()> deps, frame::Registry& slots) {
+void install(BarFixerState& bf, const Deps& deps, frame::Registry& slots) {
+  slots.bind("bar fixer", deps.host.get());
   namespace commands = ::client::frame::commands;
   for (commands::Command c : {commands::Command::NextBarInDoubt, commands::Command::PreviousBarInDoubt})
     slots.handle(c, [&bf, deps](const commands::Queued& q, platform::shell::Frame&) {
-      (void)step_problem(bf, deps(), q.command == commands::Command::NextBarInDoubt);
+      (void)step_problem(bf, deps, q.command == commands::Command::NextBarInDoubt);
     });
   slots.handle(commands::Command::FlipBarAsPrinted, [&bf, deps](const commands::Queued&, platform::shell::Frame&) {
-    set_original(bf, deps(), !bf.session.original);
+    set_original(bf, deps, !bf.session.original);
   });
 }
 

@@ -43,49 +43,59 @@ struct BarFixerState;
 using shared::bar_fixer::FixerHost;
 using shared::score_patch::ScorePatch;
 
-// What the fixer reads of the others and asks of them. The reading, the annotation document and
-// the PDF may be missing (none yet, or no document open), and the calls that read them check; the
-// session's calls expect the settings to be there, as they are once the window is up.
-struct Deps {
+// What the fixer reads of the others and asks of them; every call is implemented by the
+// application. The reading, the annotation document and the PDF may be missing (none yet, or no
+// document open), and the calls that read them check; the session's calls expect the settings
+// to be there, as they are once the window is up.
+class Host {
+ public:
+  virtual ~Host() = default;
   // The score's reading of the document in view (none before), its fingerprint and serial, and
   // the reading asked for.
-  std::function<std::shared_ptr<const shared::bar_fixer::Pages>()> reading;
-  std::function<std::shared_ptr<const score_reader::musicxml::ScoreFingerprint>()> fingerprint;
-  std::function<std::uint64_t()> reading_serial;
-  std::function<void()> read_score;
+  virtual std::shared_ptr<const shared::bar_fixer::Pages> reading() const = 0;
+  virtual std::shared_ptr<const score_reader::musicxml::ScoreFingerprint> fingerprint() const = 0;
+  virtual std::uint64_t reading_serial() const = 0;
+  virtual void read_score() const = 0;
   // The open document's PDF bytes (its own, never copied) and the generation of the document
   // shown.
-  std::function<std::shared_ptr<const std::vector<std::uint8_t>>()> pdf;
-  std::function<std::uint64_t()> document_generation;
+  virtual std::shared_ptr<const std::vector<std::uint8_t>> pdf() const = 0;
+  virtual std::uint64_t document_generation() const = 0;
   // The annotation document and its undo, and one step of the document's undo (back) or redo.
-  std::function<platform::crdt::Doc*()> annotations;
-  std::function<platform::crdt::UndoManager*()> undo;
-  std::function<bool(bool back)> undo_step;
+  virtual platform::crdt::Doc* annotations() const = 0;
+  virtual platform::crdt::UndoManager* undo() const = 0;
+  virtual bool undo_step(bool back) const = 0;
   // The settings.
-  std::function<history::HistoryManager*()> history;
+  virtual history::HistoryManager* history() const = 0;
   // The signed-in account's e-mail, empty when signed out.
-  std::function<std::string()> account;
+  virtual std::string account() const = 0;
   // The rehearsal timeline open, or a room that lets this user only view the score.
-  std::function<bool()> timeline_locked;
-  std::function<bool()> may_edit_score;
-  // The board's view (its current page and the rectangle to reveal) and the queue its page moves
-  // are asked through; the document changed this frame (the room hears it); a message shown.
-  canvas::BoardDrawState* view = nullptr;
-  frame::commands::Commands* queue = nullptr;
-  std::function<void()> document_changed;
-  std::function<void(std::string text)> toast;
+  virtual bool timeline_locked() const = 0;
+  virtual bool may_edit_score() const = 0;
+  // The document changed this frame (the room hears it); a message shown.
+  virtual void document_changed() const = 0;
+  virtual void toast(std::string text) const = 0;
   // The tool in hand put down or changed.
-  std::function<void(tools::ToolType tool)> put_tool_in_hand;
+  virtual void put_tool_in_hand(tools::ToolType tool) const = 0;
   // The other players: every one stopped before the fixer plays, a note of the passage
   // audition's instrument sounded, the passage audition retimed to a new speed, one bar of the
   // score's playback, and the stamp of the voice playing solo.
-  std::function<void()> stop_other_players;
-  std::function<void(std::uint8_t midi, std::uint8_t instrument, float secs)> sound_note;
-  std::function<void()> retime_audition;
-  std::function<bool(std::uint64_t bar)> play_bar;
-  std::function<std::string()> voice_solo_stamp;
-  bool headless_audio = false;
-  platform::shell::RepaintHandle repaint;
+  virtual void stop_other_players() const = 0;
+  virtual void sound_note(std::uint8_t midi, std::uint8_t instrument, float secs) const = 0;
+  virtual void retime_audition() const = 0;
+  virtual bool play_bar(std::uint64_t bar) const = 0;
+  virtual std::string voice_solo_stamp() const = 0;
+  // Whether sound goes to no device (a run without one), and the handle a frame is asked with.
+  virtual bool headless_audio() const = 0;
+  virtual platform::shell::RepaintHandle repaint() const = 0;
+};
+
+// What every call of the fixer is handed: the host, the board's view (its current page and the
+// rectangle to reveal) and the queue its page moves are asked through.
+struct Deps {
+  std::shared_ptr<const Host> host;
+  const Host* operator->() const { return host.get(); }
+  canvas::BoardDrawState* view = nullptr;
+  frame::commands::Commands* queue = nullptr;
 };
 
 // The session's host: reads the cached reading, the PDF, the stored fixes and the user's
@@ -264,7 +274,7 @@ bool repair_click(BarFixerState& bf, const Deps& d, std::size_t page, float x, f
 std::uint8_t instrument(const Deps& d);
 
 // Carries out the fixer's keys (NextBarInDoubt, PreviousBarInDoubt, FlipBarAsPrinted) over its
-// state, with what it reads of the others gathered when a key is carried out.
-void install(BarFixerState& bf, std::function<Deps()> deps, frame::Registry& slots);
+// state.
+void install(BarFixerState& bf, const Deps& deps, frame::Registry& slots);
 
 }  // namespace client::bar_fixer

@@ -27,7 +27,7 @@ bool empty(const go::KeptOverrides& k) {
 // The views' memory, emptied when the document or the kept overrides changed since it was made.
 BarFixerState::Views& views(BarFixerState& bf, const Deps& d) {
   BarFixerState::Views& v = bf.views;
-  const std::uint64_t of = d.document_generation();
+  const std::uint64_t of = d->document_generation();
   std::string kept = kept_overrides_json(d);
   if (v.of != of || v.kept != kept) {
     const bool same_document = v.of == of;
@@ -41,29 +41,29 @@ BarFixerState::Views& views(BarFixerState& bf, const Deps& d) {
 }
 
 // The PDF's bytes, held for the call.
-std::shared_ptr<const std::vector<std::uint8_t>> bytes(const Deps& d) { return d.pdf(); }
+std::shared_ptr<const std::vector<std::uint8_t>> bytes(const Deps& d) { return d->pdf(); }
 
 void keep(const Deps& d, const go::KeptOverrides& kept) {
-  history::HistoryManager& h = *d.history();
+  history::HistoryManager& h = *d->history();
   history::HistoryConfig& c = h.config;
   document_actions::OverridesSettings s{c.score_overrides, c.score_overrides_sync, 0};
   const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
                        std::chrono::system_clock::now().time_since_epoch())
                        .count();
-  document_actions::keep_overrides(s, d.account(), empty(kept) ? std::string() : kept.to_json(), now);
+  document_actions::keep_overrides(s, d->account(), empty(kept) ? std::string() : kept.to_json(), now);
   c.score_overrides = std::move(s.score_overrides);
   c.score_overrides_sync = std::move(s.score_overrides_sync);
   h.save();
-  d.read_score();  // the reading is keyed by the overrides: it starts again
+  d->read_score();  // the reading is keyed by the overrides: it starts again
 }
 
 }  // namespace
 
 std::string kept_overrides_json(const Deps& d) {
-  const history::HistoryManager* h = d.history();
+  const history::HistoryManager* h = d->history();
   if (!h) return std::string();
   const auto& all = history::score_overrides(*h);
-  auto it = all.find(d.account());
+  auto it = all.find(d->account());
   return it == all.end() ? std::string() : it->second;
 }
 
@@ -145,7 +145,7 @@ const std::vector<go::ScoreFont>& score_fonts_on(BarFixerState& bf, const Deps& 
 }
 
 std::vector<go::SystemHandle> system_handles_on(const Deps& d, std::size_t page) {
-  const auto pages = d.reading();
+  const auto pages = d->reading();
   return pages ? go::system_handles(*pages, page) : std::vector<go::SystemHandle>{};
 }
 
@@ -160,7 +160,7 @@ void name_asked(BarFixerState& bf, const Deps& d, score_reader::pdf::Target targ
   const go::UnknownGlyph sign = std::move(bf.sign->second);
   bf.sign.reset();
   name_glyph(bf, d, sign.font, sign.print, target, bf.only_this_score);
-  d.toast(fmt::format("{} named {}: the score is read again.", sign.font, go::target_label(target)));
+  d->toast(fmt::format("{} named {}: the score is read again.", sign.font, go::target_label(target)));
 }
 
 bool repair_click(BarFixerState& bf, const Deps& d, std::size_t page, float x, float y) {

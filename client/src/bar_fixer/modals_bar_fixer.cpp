@@ -50,7 +50,7 @@ corrections::CardView card_view(BarFixerState& bf, const BarFixerCardInputs& in)
   v.bring_font_into_view = bf.bring_font_into_view;
   v.picked_font = bf.picked_font;
   if (bf.sign) v.sign_font = bf.sign->second.font;
-  if (bf.mode == 2) v.fonts = in.fonts();
+  if (bf.mode == 2) v.fonts = in.reads->fonts();
   v.playing = bar_fixer::is_playing(bf);
   if (v.playing && bf.playing) {
     v.length_secs = bar_fixer::playing_secs(bf);

@@ -33,11 +33,25 @@ namespace client::bar_fixer {
 
 struct BarFixerState;
 
+// What the fixer's page layers and card ask for only where they show it: the read score's SHA-256
+// and the confirming account (where a page shows the bars in doubt), what the repair tools show
+// of a page, and the fonts of the page in view (in the Fonts mode). The application implements
+// every call.
+class BarFixerReads {
+ public:
+  virtual ~BarFixerReads() = default;
+  virtual std::string reading_hash() const = 0;
+  virtual std::string owner() const = 0;
+  virtual const std::vector<shared::glyph_overrides::UnknownGlyph>& unknown_glyphs(std::size_t page) const = 0;
+  virtual const std::map<std::string, std::vector<shared::glyph_overrides::Box>>& font_boxes(
+      std::size_t page) const = 0;
+  virtual std::vector<shared::glyph_overrides::SystemHandle> system_handles(std::size_t page) const = 0;
+  virtual const std::vector<shared::glyph_overrides::ScoreFont>& fonts() const = 0;
+};
+
 // What the fixer's page layers read: the tool in hand, the reading of the score in view (none
 // before), the theme, the read-only host the session's fixes are gathered through, the bars and
-// notes the user confirmed by ear, how note names are written; the read score's SHA-256 and the
-// confirming account, asked for only where a page shows the bars in doubt; and what the repair
-// tools show of a page.
+// notes the user confirmed by ear, how note names are written, and the reads above.
 struct BarFixerPageInputs {
   tools::ToolType tool = tools::ToolType::None;
   std::shared_ptr<const shared::bar_fixer::Pages> reading;
@@ -45,19 +59,15 @@ struct BarFixerPageInputs {
   shared::bar_fixer::FixerHost* view = nullptr;
   const std::set<std::string>* confirmed = nullptr;
   shared::note_name::NoteNameFormat note_format = shared::note_name::NoteNameFormat::Scientific;
-  std::function<std::string()> reading_hash;
-  std::function<std::string()> owner;
-  std::function<const std::vector<shared::glyph_overrides::UnknownGlyph>&(std::size_t page)> unknown_glyphs;
-  std::function<const std::map<std::string, std::vector<shared::glyph_overrides::Box>>&(std::size_t page)> font_boxes;
-  std::function<std::vector<shared::glyph_overrides::SystemHandle>(std::size_t page)> system_handles;
+  std::shared_ptr<const BarFixerReads> reads;
 };
 
-// What the fixer's card reads of the others besides its session: the read-only host, the fonts
-// of the page in view (asked for only in the Fonts mode), the audition's speed and how note names
-// are written, the stored fixes, and whether the board is still scrolling to a page.
+// What the fixer's card reads of the others besides its session: the read-only host, the reads
+// above (the fonts of the page in view), the audition's speed and how note names are written, the
+// stored fixes, and whether the board is still scrolling to a page.
 struct BarFixerCardInputs {
   shared::bar_fixer::FixerHost* view = nullptr;
-  std::function<const std::vector<shared::glyph_overrides::ScoreFont>&()> fonts;
+  std::shared_ptr<const BarFixerReads> reads;
   float speed = 1.0f;
   shared::note_name::NoteNameFormat note_format = shared::note_name::NoteNameFormat::Scientific;
   std::shared_ptr<const std::vector<shared::score_patch::ScorePatch>> patches;

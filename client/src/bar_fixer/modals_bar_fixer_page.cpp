@@ -98,15 +98,15 @@ std::optional<ov::BarFixerPage> repair_page(BarFixerState& bf, const BarFixerPag
   out.red = tokens.danger;
   out.green = tokens.success;
   if (bf.mode == 1) {
-    for (const auto& g : in.unknown_glyphs(page)) out.unknown_signs.push_back(g.box);
+    for (const auto& g : in.reads->unknown_glyphs(page)) out.unknown_signs.push_back(g.box);
     if (bf.sign && bf.sign->first == page) out.sign = bf.sign->second.box;
   } else if (bf.mode == 2) {
-    const auto& boxes = in.font_boxes(page);
+    const auto& boxes = in.reads->font_boxes(page);
     const std::optional<std::string>& font = bf.hovered_font ? bf.hovered_font : bf.picked_font;
     if (font)
       if (auto it = boxes.find(*font); it != boxes.end()) out.font_boxes = it->second;
   } else {
-    for (const auto& h : in.system_handles(page))
+    for (const auto& h : in.reads->system_handles(page))
       out.handles.push_back(ov::BarFixerPage::Handle{h.y, h.left, h.right, h.join});
   }
   return out;
@@ -154,8 +154,8 @@ std::optional<ov::BarFixerPage> bar_fixer_page(BarFixerState& bf, const BarFixer
     else
       out.context_bands.push_back(*b);
   }
-  const std::string hash = in.reading_hash();
-  const std::string owner = in.owner();
+  const std::string hash = in.reads->reading_hash();
+  const std::string owner = in.reads->owner();
   const std::set<std::string>& confirmed = *in.confirmed;
   for (std::size_t n = first; n <= last; ++n) {
     if (session.original && n == session.target->number) continue;

@@ -5,8 +5,9 @@
 namespace client::crash {
 
 void install(const ConsentDeps& deps, frame::Registry& slots) {
+  slots.bind("crash-report consent", deps.host.get());
   slots.fill("crash-report consent", [deps](platform::shell::Frame&) {
-    if (const std::optional<bool> consent = deps.stored_consent()) set_crash_consent(*consent);
+    if (const std::optional<bool> consent = deps->stored_consent()) set_crash_consent(*consent);
   });
 }
 

@@ -1,16 +1,24 @@
 #pragma once
 // The crash reports' frame step: the user's answer to sending them takes effect as soon as it is
 // stored.
-#include <functional>
+#include <memory>
 #include <optional>
 
 #include "client/src/frame/registry.hpp"
 
 namespace client::crash {
 
-struct ConsentDeps {
+// What the step reads of the settings; implemented by the application.
+class ConsentHost {
+ public:
+  virtual ~ConsentHost() = default;
   // The stored answer, or none while no settings are open.
-  std::function<std::optional<bool>()> stored_consent;
+  virtual std::optional<bool> stored_consent() const = 0;
+};
+
+struct ConsentDeps {
+  std::shared_ptr<const ConsentHost> host;
+  const ConsentHost* operator->() const { return host.get(); }
 };
 
 // Fills the "crash-report consent" slot.

@@ -51,7 +51,7 @@ using board::BoardState;
 
 // The folder of the recovery files, beside the settings file; none without settings.
 std::optional<fs::path> recovery_folder(const Deps& d) {
-  history::HistoryManager* h = d.history ? d.history() : nullptr;
+  history::HistoryManager* h = d->history();
   if (!h || h->path.empty()) return std::nullopt;
   return da::recovery::folder_of(h->path);
 }
@@ -73,10 +73,10 @@ void find_recovered(DocumentsState& st, const Deps& d) {
 // A new document is on the board: what was loaded cannot be undone and is the autosave's
 // starting point, and its pages start streaming in.
 void begin_pages(DocumentsState& st, const Deps& d) {
-  if (d.stop_playback) d.stop_playback();
+  d->stop_playback();
   ++st.generation;
   BoardState& b = *d.board;
-  if (d.clear_undo) d.clear_undo();
+  d->clear_undo();
   b.autosave = document_actions::autosave::AutosaveState{};
   document_actions::autosave::record_saved(b.autosave, **d.doc);
   find_recovered(st, d);
@@ -88,11 +88,11 @@ void begin_pages(DocumentsState& st, const Deps& d) {
   if (d.queue) {
     const std::size_t from = d.queue->queued.size();
     frame::commands::ask_page(*d.queue, {0, frame::commands::PageMove::Jump});
-    if (d.carry_out_asked) d.carry_out_asked(from);
+    d->carry_out_asked(from);
   }
   reset_tools(b);
   if (!d.document->pdf_bytes) return;
-  platform::shell::RepaintHandle wake = d.wake ? d.wake() : platform::shell::RepaintHandle{};
+  platform::shell::RepaintHandle wake = d->wake();
   canvas::start_page_load(
       b.pages, d.document->pdf_bytes,
       [wake] {
@@ -124,7 +124,7 @@ class Lend {
       s_.mode = da::Mode::Room;
       s_.room_code = room->code;
       s_.is_host = room->hosted;
-      s_.read_only = d.room_read_only && d.room_read_only();
+      s_.read_only = d->room_read_only();
     } else if (std::holds_alternative<mode::LocalDocument>(*d.mode)) {
       s_.mode = da::Mode::LocalDocument;
     } else {
@@ -136,7 +136,7 @@ class Lend {
     s_.sidecar->pdf_path = std::move(link);
     loads_before_ = s_.loads_started;
     world.dialogs = st.dialogs.get();
-    history::HistoryManager* history = d.history ? d.history() : nullptr;
+    history::HistoryManager* history = d->history();
     if (history)
       for (const history::HistoryItem& item : history::items(*history))
         world.history.push_back(
@@ -147,7 +147,7 @@ class Lend {
     world.err_line = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
     world.crash_report = [&d](const std::string& text) { report_crash(*d.board, text); };
     world.library_annotations_saved = [&d](const fs::path& sidecar) {
-      if (d.library_annotations_saved) d.library_annotations_saved(sidecar);
+      d->library_annotations_saved(sidecar);
     };
     if (history)
       world.history_track = [history](const std::string& id, float zoom) {
@@ -227,13 +227,13 @@ base::Result<void> open_on_the_road(DocumentsState& st, const Deps& d, const fs:
   // A PDF is checked before anything is left behind: a file that is not one opens nothing.
   if (kind == da::FileKind::Pdf && !read)
     if (auto checked = canvas::check_pdf_file(path); !checked) return base::err(checked.error());
-  if (std::holds_alternative<mode::Room>(*d.mode) && d.leave_room) d.leave_room();
+  if (std::holds_alternative<mode::Room>(*d.mode)) d->leave_room();
   if (kind == da::FileKind::Picture) {
     da::start_picture_open(st.picture, path);
     return base::ok();
   }
   // What the document being left holds is saved before it goes.
-  if (d.autosave) d.autosave();
+  d->autosave();
   da::OpenOutcome outcome;
   std::string refused;
   {
@@ -301,7 +301,7 @@ namespace {
 // Saves the marks before the document goes; false (and the question asked) when they could not
 // be written.
 bool saved_before_leaving(DocumentsState& st, const Deps& d, bool quitting) {
-  if (d.autosave) d.autosave();
+  d->autosave();
   const std::string& failure = d.board->autosave.failure;
   if (failure.empty()) return true;
   st.unsaved = DocumentsState::UnsavedQuestion{quitting, failure, d.document->path};
@@ -335,7 +335,7 @@ void answer_unsaved(DocumentsState& st, const Deps& d, platform::shell::Frame& f
       (void)save(st, d, true);
       break;
     case A::TryAgain:
-      if (d.autosave) d.autosave();
+      d->autosave();
       if (d.board->autosave.failure.empty())
         go_on(false);
       else
@@ -371,7 +371,7 @@ void answer_recovered(DocumentsState& st, const Deps& d, modal_router::Recovered
   if (answer == A::Restore && d.document->path == r.pdf && d.doc && *d.doc) {
     sidecar::sync_to_doc(*r.marks, **d.doc);
     // Saved at once: a save that fails again keeps them aside again when the program ends.
-    if (d.autosave) d.autosave();
+    d->autosave();
   }
   if (folder) da::recovery::drop(*folder, r.pdf);
 }
@@ -398,8 +398,8 @@ void unsaved_question(DocumentsState& st, const Deps& d, platform::shell::Frame&
 
 void close(DocumentsState& st, const Deps& d, bool discard) {
   if (!discard && !saved_before_leaving(st, d, false)) return;
-  if (d.stop_playback) d.stop_playback();
-  if (std::holds_alternative<mode::Room>(*d.mode) && d.leave_room) d.leave_room();
+  d->stop_playback();
+  if (std::holds_alternative<mode::Room>(*d.mode)) d->leave_room();
   {
     Lend lend(st, d);
     da::close_to_dashboard(lend.session(), lend.world);
@@ -439,7 +439,7 @@ void answer_export(DocumentsState& st, const Deps& d, bool include_masking_tape,
   // The links are minted by the account service with the signed-in session; signed out, the
   // export is written without codes and says why.
   da::MintAccess access;
-  if (d.session_token) access.token = d.session_token();
+  access.token = d->session_token();
   access.base_url = api::auth_base_url();
   // Each code's caption carries its recording's length.
   const pdf_export::ClipDuration duration = [](std::span<const std::uint8_t> clip) {
@@ -504,8 +504,8 @@ void poll(DocumentsState& st, const Deps& d, platform::shell::Frame& f) {
     if (!got.is_empty()) {
       st.picture.channel.reset();
       st.picture.converting = false;
-      if (std::holds_alternative<mode::Room>(*d.mode) && d.leave_room) d.leave_room();
-      if (d.autosave) d.autosave();
+      if (std::holds_alternative<mode::Room>(*d.mode)) d->leave_room();
+      d->autosave();
       Lend lend(st, d);
       if (got.has_value())
         da::finish_picture_open(lend.session(), lend.world, std::move(got).value());

@@ -88,43 +88,51 @@ struct DocumentsState {
   ~DocumentsState();
 };
 
+// What the document commands ask of the features around them; every call is implemented by the
+// application.
+class Host {
+ public:
+  virtual ~Host() = default;
+  // Carries out at once the commands queued from a position on.
+  virtual void carry_out_asked(std::size_t from) const = 0;
+  // Whether the room's host made it read-only for this participant.
+  virtual bool room_read_only() const = 0;
+  virtual history::HistoryManager* history() const = 0;
+  // The handle through which the page loader asks for a frame.
+  virtual platform::shell::RepaintHandle wake() const = 0;
+  // The library told that a score's marks were written beside it.
+  virtual void library_annotations_saved(const std::filesystem::path& sidecar) const = 0;
+  // Every player of the score stopped (a document goes).
+  virtual void stop_playback() const = 0;
+  // What was loaded cannot be undone.
+  virtual void clear_undo() const = 0;
+  virtual void leave_room() const = 0;
+  // The open document's marks written beside it when they changed.
+  virtual void autosave() const = 0;
+  // The signed-in session's token; none signed out.
+  virtual std::optional<std::string> session_token() const = 0;
+  // The paths other starts and the link handler queued since the last frame.
+  virtual std::vector<std::string> handed_over() const = 0;
+  // The library opened, so that its import takes the files that are its own.
+  virtual void open_library() const = 0;
+  // A score the library opened: hosted when the create-room prompt waited for one, and split by
+  // instrument over the score map (the session lent with the opened document).
+  virtual void host_if_armed(const std::filesystem::path& path) const = 0;
+  virtual void split_opened(document_actions::DocumentSession& session) const = 0;
+};
+
 // What the document commands read and change of the others: the application's own document (its
-// PDF and zoom, its marks and their undo), the board it is drawn on, the window's mode, and the
-// calls they make of the features around them.
+// PDF and zoom, its marks and their undo), the board it is drawn on, the window's mode, the queue
+// a new score's scroll to its top is asked through, and the host.
 struct Deps {
   canvas::DocumentState* document = nullptr;
   std::unique_ptr<platform::crdt::Doc>* doc = nullptr;
   std::unique_ptr<platform::crdt::UndoManager>* undo = nullptr;
   board::BoardState* board = nullptr;
   AppMode* mode = nullptr;
-  // The queue a new score's scroll to its top is asked through, and what carries out at once the
-  // commands queued in it from a position on.
   frame::commands::Commands* queue = nullptr;
-  std::function<void(std::size_t from)> carry_out_asked;
-  // Whether the room's host made it read-only for this participant.
-  std::function<bool()> room_read_only;
-  std::function<history::HistoryManager*()> history;
-  // The handle through which the page loader asks for a frame.
-  std::function<platform::shell::RepaintHandle()> wake;
-  // The library told that a score's marks were written beside it.
-  std::function<void(const std::filesystem::path& sidecar)> library_annotations_saved;
-  // Every player of the score stopped (a document goes).
-  std::function<void()> stop_playback;
-  // What was loaded cannot be undone.
-  std::function<void()> clear_undo;
-  std::function<void()> leave_room;
-  // The open document's marks written beside it when they changed.
-  std::function<void()> autosave;
-  // The signed-in session's token; none signed out.
-  std::function<std::optional<std::string>()> session_token;
-  // The paths other starts and the link handler queued since the last frame.
-  std::function<std::vector<std::string>()> handed_over;
-  // The library opened, so that its import takes the files that are its own.
-  std::function<void()> open_library;
-  // A score the library opened: hosted when the create-room prompt waited for one, and split by
-  // instrument over the score map (the session lent with the opened document).
-  std::function<void(const std::filesystem::path& path)> host_if_armed;
-  std::function<void(document_actions::DocumentSession& session)> split_opened;
+  std::shared_ptr<const Host> host;
+  const Host* operator->() const { return host.get(); }
 };
 
 // The program's windows ask the user through the desktop's file dialogs.

@@ -85,7 +85,7 @@ std::optional<canvas::OpenedFile> read_first_pdf(const std::vector<std::string>&
 
 void read_on_worker(OsOpenState& o, const Deps& d, std::vector<std::string> paths) {
   if (!o.jobs) o.jobs = std::make_shared<OpenJobs>();
-  platform::shell::RepaintHandle repaint = d.wake ? d.wake() : platform::shell::RepaintHandle{};
+  platform::shell::RepaintHandle repaint = d->wake();
   o.jobs->reads.push_back(std::async(std::launch::async, [paths = std::move(paths), repaint] {
     auto file = read_first_pdf(paths);
     if (repaint) repaint.request_repaint();
@@ -117,11 +117,11 @@ void take_handed_over(DocumentsState& st, OsOpenState& o, const Deps& d, platfor
   take_finished_reads(st, o, d, f);
   // The title was settled before the document changed: ask for one more frame so that it
   // follows at once, even when nothing else would wake the window.
-  const std::vector<std::string> handed_over = d.handed_over ? d.handed_over() : std::vector<std::string>{};
+  const std::vector<std::string> handed_over = d->handed_over();
   if (!handed_over.empty()) f.request_repaint();
   // The library is opened before its files are routed: a library archive or a forScore package
   // handed over at the start goes to its import, not to the board, even on the first frame.
-  if (!handed_over.empty() && d.open_library) d.open_library();
+  if (!handed_over.empty()) d->open_library();
   for (const auto& path : handed_over) {
     if (os_open::route_library_file(o, path)) continue;
     if (std::holds_alternative<mode::Room>(*d.mode)) {
@@ -130,7 +130,7 @@ void take_handed_over(DocumentsState& st, OsOpenState& o, const Deps& d, platfor
       read_on_worker(o, d, {path});
     } else {
       if (auto opened = open(st, d, path); !opened) base::diag_err("os_open", why_not_opened(path, opened.error()));
-      if (std::holds_alternative<mode::LocalDocument>(*d.mode) && d.clear_undo) d.clear_undo();
+      if (std::holds_alternative<mode::LocalDocument>(*d.mode)) d->clear_undo();
     }
   }
 }
@@ -170,7 +170,7 @@ void take_dropped(DocumentsState& st, OsOpenState& o, const Deps& d, platform::s
       base::diag_err("os_open", why_not_opened(dropped.path->string(), opened.error()));
     f.request_repaint();  // the title was settled before the drop was taken
     if (std::holds_alternative<mode::LocalDocument>(*d.mode)) {
-      if (d.clear_undo) d.clear_undo();
+      d->clear_undo();
       break;
     }  // the rest of this frame's drop is ignored
   }
@@ -201,10 +201,10 @@ void open_library_score(DocumentsState& st, const Deps& d, const commands::Libra
     if (d.board) show_toast(*d.board, opened.error());
     return;
   }
-  if (o.host_if_armed && d.host_if_armed) d.host_if_armed(o.path);
-  if (o.split && d.split_opened)
+  if (o.host_if_armed) d->host_if_armed(o.path);
+  if (o.split)
     with_session(st, d, [&](document_actions::DocumentSession& s, document_actions::DocumentWorld&) {
-      d.split_opened(s);
+      d->split_opened(s);
     });
 }
 
@@ -228,6 +228,7 @@ void hand_in_commands(DocumentsState& st, os_open::OsOpenState& opener, const De
 }  // namespace
 
 void install(DocumentsState& st, os_open::OsOpenState& opener, const Deps& d, frame::Registry& slots) {
+  slots.bind("documents", d.host.get());
   using frame::Modality;
   // The system's file dialog runs beside the frames: until it answers, the keys typed while it
   // comes up are not the board's.

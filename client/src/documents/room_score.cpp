@@ -42,7 +42,7 @@ void adopt_room_score(const Deps& d, const std::vector<std::uint8_t>& pdf) {
   }
   doc.pdf_bytes = pdf;
   canvas::reset_page_load(board.pages, *board.textures);
-  platform::shell::RepaintHandle wake = d.wake ? d.wake() : platform::shell::RepaintHandle{};
+  platform::shell::RepaintHandle wake = d->wake();
   canvas::start_page_load(
       board.pages, doc.pdf_bytes,
       [wake] {

@@ -301,18 +301,19 @@ constexpr commands::Row kKeys[] = {
 }  // namespace
 
 void install(LibraryWindowState& w, const Deps& deps, frame::Registry& slots) {
+  slots.bind("score library", deps.host.get());
   slots.keys(kKeys);
   slots.fill("score library", [&w, deps](platform::shell::Frame& f) {
     const std::size_t from = deps.queue->queued.size();
-    step(w, deps.inputs(), *deps.queue, f);
-    deps.carry_out_asked(from);
+    step(w, deps->inputs(), *deps.queue, f);
+    deps->carry_out_asked(from);
   });
   for (commands::Command c : {commands::Command::ImportForscore, commands::Command::ExportLibrary,
                               commands::Command::ImportLibrary, commands::Command::ShowLibrary})
     slots.handle(c, [&w, deps](const commands::Queued& q, platform::shell::Frame&) {
       const std::size_t from = deps.queue->queued.size();
-      carry_out_command(w, deps.inputs(), *deps.queue, q.command);
-      deps.carry_out_asked(from);
+      carry_out_command(w, deps->inputs(), *deps.queue, q.command);
+      deps->carry_out_asked(from);
     });
 }
 

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -93,10 +94,19 @@ void step(LibraryWindowState& w, const LibraryInputs& in, commands::Commands& ou
 // What the window's frame step is bound to when it is installed: the read view of the others
 // (gathered each time the step runs), the application's command queue, and the call that carries
 // out at once what the window queued there from a position on, in the frame that asked.
+class Host {
+ public:
+  virtual ~Host() = default;
+  // The read view of the others, gathered each time the step runs.
+  virtual LibraryInputs inputs() const = 0;
+  // Carries out at once what the window queued from a position on, in the frame that asked.
+  virtual void carry_out_asked(std::size_t from) const = 0;
+};
+
 struct Deps {
-  std::function<LibraryInputs()> inputs;
+  std::shared_ptr<const Host> host;
+  const Host* operator->() const { return host.get(); }
   commands::Commands* queue = nullptr;
-  std::function<void(std::size_t from)> carry_out_asked;
 };
 
 // Fills the "score library" slot with the window's frame step, and carries out the library's

@@ -124,12 +124,12 @@ void draw_router_windows(ModalsState& m, const ModalsInputs& in, const ModalsCal
   if (pending) m.windows.pending_os_open = std::filesystem::path(*pending);
   mr::RouterServices services;
   services.self_update = &m.installer;
-  m.installer.before_exit = calls.before_exit;
+  m.installer.before_exit = [&calls] { calls.before_exit(); };
   services.open_file.open_file_path = [&calls, &out](const std::filesystem::path& p) {
     if (const auto error = calls.open_file(p)) toast(out, "Failed to open " + p.filename().string() + ": " + *error);
   };
-  services.open_file.mode = calls.mode;
-  services.open_file.clear_undo = calls.clear_undo;
+  services.open_file.mode = [&calls] { return calls.mode(); };
+  services.open_file.clear_undo = [&calls] { calls.clear_undo(); };
   // The question's answer may open the file, which may in turn leave the room.
   pending.reset();
   mr::render_router_windows(m.windows, services);
@@ -168,7 +168,7 @@ void step(ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls, comm
         if (m.pdf_export) draw_pdf_export(m, in, calls, out);
         break;
       case mr::Step::VerdictCard: draw_verdict_card(m, in, calls); break;
-      case mr::Step::CommentsPanel: draw_comments_panel(m, in, out, f.fullscreen()); break;
+      case mr::Step::CommentsPanel: draw_comments_panel(m, calls, out, f.fullscreen()); break;
       case mr::Step::MusicXmlExport:
       case mr::Step::EndOfLessonQuestion:
       case mr::Step::LessonRecap:
@@ -207,6 +207,7 @@ constexpr keys::Row kKeys[] = {
 }  // namespace
 
 void install(ModalsState& m, const Deps& deps, frame::Registry& slots) {
+  slots.bind("dialogs", deps.host.get());
   namespace c = commands;
   using frame::Modality;
   // The dialogs that must be answered or closed take the keyboard while open; the panels and cards
@@ -223,24 +224,24 @@ void install(ModalsState& m, const Deps& deps, frame::Registry& slots) {
   slots.keys(kKeys);
   // Ctrl+F and Edit ▸ Search open the bar, or close it when open; the dashboard has none.
   slots.handle(c::Command::ToggleSearch, [&m, deps](const c::Queued&, platform::shell::Frame&) {
-    if (deps.inputs().mode != mr::ModeKind::Dashboard) toggle_search(m);
+    if (deps->inputs().mode != mr::ModeKind::Dashboard) toggle_search(m);
   });
   slots.handle(c::Command::ToggleComments,
                [&m](const c::Queued&, platform::shell::Frame&) { m.comments_panel = !m.comments_panel; });
   slots.handle(c::Command::About,
                [&m](const c::Queued&, platform::shell::Frame&) { m.windows.show_about_window = true; });
-  slots.handle(c::Command::OpenCrop, [deps](const c::Queued&, platform::shell::Frame&) { deps.open_crop(); });
-  slots.handle(c::Command::ExportPdf, [deps](const c::Queued&, platform::shell::Frame&) { deps.export_pdf(); });
-  slots.handle(c::Command::ExportScore, [deps](const c::Queued&, platform::shell::Frame&) { deps.export_score(); });
+  slots.handle(c::Command::OpenCrop, [deps](const c::Queued&, platform::shell::Frame&) { deps->open_crop(); });
+  slots.handle(c::Command::ExportPdf, [deps](const c::Queued&, platform::shell::Frame&) { deps->export_pdf(); });
+  slots.handle(c::Command::ExportScore, [deps](const c::Queued&, platform::shell::Frame&) { deps->export_score(); });
   // The recap of the room in view; the room stays open after it is sent.
   slots.handle(c::Command::SendRecap, [deps](const c::Queued&, platform::shell::Frame&) {
-    if (deps.inputs().mode == mr::ModeKind::Room) deps.room_recap();
+    if (deps->inputs().mode == mr::ModeKind::Room) deps->room_recap();
   });
   slots.fill("dialogs", [&m, deps, &slots](platform::shell::Frame& f) {
     if (!f.imgui()) return;
     const std::size_t from = deps.queue->queued.size();
-    step(m, deps.inputs(), deps.calls(), *deps.queue, f);
-    deps.carry_out_asked(from);
+    step(m, deps->inputs(), *deps.host, *deps.queue, f);
+    deps->carry_out_asked(from);
     // Read again once the dialogs have drawn: their answers open and close them.
     if (slots.modal_window_open()) f.request_repaint_after(std::chrono::milliseconds(250));
   });

@@ -43,8 +43,8 @@ void draw_owner_erase(ModalsState& m, const OwnerEraseInputs& in, const OwnerEra
   }
   tools::EraseTarget target{*in.doc, *in.written};
   target.cache = in.hits;
-  target.forget_erased = calls.forget_erased;
-  target.comments_changed = calls.comments_changed;
+  target.forget_erased = [&calls](const tools::SelectedItem& gone) { calls.forget_erased(gone); };
+  target.comments_changed = [&calls] { calls.comments_changed(); };
   const std::size_t removed = tools::confirm_owner_erase(q, target, {});
   if (removed > 0) calls.marks_changed();
 }

@@ -24,12 +24,12 @@ namespace mr = modal_router;
 namespace {
 
 // The score's comments, page by page, with their authors; a close button clears `open`.
-void default_comments_body(const ModalsInputs& in, commands::Commands& out, float width, bool& open) {
+void default_comments_body(const ModalsCalls& calls, commands::Commands& out, float width, bool& open) {
   const theme::Tokens tk = theme::tokens();
   widgets::label({"Comments", 15, tk.text});
   ImGui::SameLine(std::max(width - 60, 0.0f));
   if (widgets::secondary_compact("Close").clicked) open = false;
-  std::vector<model::CommentData> comments = in.comments ? in.comments() : std::vector<model::CommentData>{};
+  std::vector<model::CommentData> comments = calls.comments();
   std::stable_sort(comments.begin(), comments.end(), [](const auto& a, const auto& b) {
     return a.page_index < b.page_index || (a.page_index == b.page_index && a.pos[1] < b.pos[1]);
   });
@@ -49,7 +49,7 @@ void default_comments_body(const ModalsInputs& in, commands::Commands& out, floa
 // full screen, with its switch kept.
 }  // namespace
 
-void draw_comments_panel(ModalsState& m, const ModalsInputs& in, commands::Commands& out, bool fullscreen) {
+void draw_comments_panel(ModalsState& m, const ModalsCalls& calls, commands::Commands& out, bool fullscreen) {
   if (fullscreen) return;
   const widgets::WindowFrame frame = widgets::modal_frame_for(theme::active_theme());
   const ImVec2 display = ImGui::GetIO().DisplaySize;
@@ -63,7 +63,7 @@ void draw_comments_panel(ModalsState& m, const ModalsInputs& in, commands::Comma
   if (m.comments_body)
     m.comments_body(width, open);
   else
-    default_comments_body(in, out, width, open);
+    default_comments_body(calls, out, width, open);
   ImGui::End();
   m.comments_panel = open;
 }

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,7 +31,7 @@ class FixerHost;
 }
 namespace client::modals {
 struct ModalsInputs;
-struct ModalsCalls;
+class ModalsCalls;
 }  // namespace client::modals
 namespace client::modal_router {
 struct OpenDialogs;
@@ -81,16 +82,23 @@ struct RecapInputs {
   platform::shell::RepaintHandle repaint;
 };
 
-// What the recap's answers ask of the others at once: the path the recap is saved to (the save
-// dialog's, or the queued one in a run without it), leaving the room, and the annotated snapshot
-// written to a file.
+// What the recap's answers ask of the others: the path the recap is saved to (the save dialog's,
+// or the queued one in a run without it), leaving the room, and the annotated snapshot written to
+// a file. The application implements every call.
+class RecapActions {
+ public:
+  virtual ~RecapActions() = default;
+  virtual std::optional<std::filesystem::path> save_path(std::string suggested) const = 0;
+  virtual void leave_room() const = 0;
+  virtual base::Result<void> snapshot(const std::filesystem::path& file) const = 0;
+};
+
+// Those calls, kept with an answer that waits for its file dialog, and the file dialogs, which run
+// beside the frames and carry the command out again once answered (none in a run without them).
 struct RecapCalls {
-  std::function<std::optional<std::filesystem::path>(std::string suggested)> save_path;
-  // The file dialogs, which run beside the frames and carry the command out again once answered
-  // (none in a run without them).
+  std::shared_ptr<const RecapActions> actions;
+  const RecapActions* operator->() const { return actions.get(); }
   document_actions::Dialogs* dialogs = nullptr;
-  std::function<void()> leave_room;
-  std::function<base::Result<void>(const std::filesystem::path& file)> snapshot;
 };
 
 // What the erase question reads and writes of the board and the settings: the eraser's marks
@@ -108,21 +116,25 @@ struct OwnerEraseInputs {
 
 // What the erase question's answer asks of the others: the settings saved, every reference to an
 // erased mark dropped, the room's comment list refreshed, and the frame told that the marks
-// changed (it sends the room the update).
-struct OwnerEraseCalls {
-  std::function<void()> save_settings;
-  std::function<void(const tools::SelectedItem&)> forget_erased;
-  std::function<void()> comments_changed;
-  std::function<void()> marks_changed;
+// changed (it sends the room the update). The application implements every call.
+class OwnerEraseCalls {
+ public:
+  virtual ~OwnerEraseCalls() = default;
+  virtual void save_settings() const = 0;
+  virtual void forget_erased(const tools::SelectedItem& gone) const = 0;
+  virtual void comments_changed() const = 0;
+  virtual void marks_changed() const = 0;
 };
 
 // What the score map's windows read of the others: the open score's session, which the map is
 // written through, and the editor's page as the board holds it (its size, and its texture once
-// drawn), left as it is for a page the board does not hold.
-struct ScoreMapInputs {
-  std::function<void(const std::function<void(document_actions::DocumentSession&, document_actions::DocumentWorld&)>&)>
-      with_session;
-  std::function<void(std::size_t page, modal_router::score_map_ui::PageView& view)> page_view;
+// drawn), left as it is for a page the board does not hold. The application implements every call.
+class ScoreMapInputs {
+ public:
+  virtual ~ScoreMapInputs() = default;
+  virtual void with_session(
+      const std::function<void(document_actions::DocumentSession&, document_actions::DocumentWorld&)>& call) const = 0;
+  virtual void page_view(std::size_t page, modal_router::score_map_ui::PageView& view) const = 0;
 };
 
 }  // namespace client::modals
@@ -157,7 +169,7 @@ void open_lesson_recap(ModalsState& m, const RecapInputs& in, ::client::rooms::r
 // The verdict card and the comments panel, over the dialogs' state and what they are handed
 // (modals_panels.cpp).
 void draw_verdict_card(ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls);
-void draw_comments_panel(ModalsState& m, const ModalsInputs& in, commands::Commands& out, bool fullscreen);
+void draw_comments_panel(ModalsState& m, const ModalsCalls& calls, commands::Commands& out, bool fullscreen);
 // The analysis window while a split runs, otherwise the part-map editor when it is open.
 void draw_score_map_windows(document_actions::ScoreMapState& m, const ScoreMapInputs& in);
 

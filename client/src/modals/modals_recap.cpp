@@ -38,8 +38,8 @@ rc::RecapEffects recap_effects(const RecapCalls& calls, commands::Commands& out)
   rc::RecapEffects fx;
   fx.toast = [&out](std::string text) { out.push(commands::Command::ShowToast, commands::Text{std::move(text)}); };
   fx.copy_text = [](std::string text) { ImGui::SetClipboardText(text.c_str()); };
-  fx.save_path = calls.save_path;
-  fx.leave_room = calls.leave_room;
+  fx.save_path = [actions = calls.actions](std::string suggested) { return actions->save_path(std::move(suggested)); };
+  fx.leave_room = [actions = calls.actions] { actions->leave_room(); };
   return fx;
 }
 
@@ -53,7 +53,7 @@ void draw_recap_prompt(ModalsState& m, const RecapInputs& in, const RecapCalls& 
   if (!answer) return;
   c.recap_prompt = false;
   if (*answer == rc::PromptChoice::JustLeave) {
-    calls.leave_room();
+    calls->leave_room();
   } else if (m.recap->room) {
     rc::open_lesson_recap(c, *m.recap->room, true, repaint_of(in));
   }
@@ -73,11 +73,12 @@ void draw_recap(ModalsState& m, const RecapInputs& in, const RecapCalls& calls, 
   if (action.kind == rc::RecapAction::Kind::None) return;
   // The save dialog of the PDF snapshot runs beside the frames: the snapshot is written once the
   // file is chosen, while the recap is still open.
-  document_actions::ResumeWith resume(calls.dialogs, [&c, room, action, has_score = in.has_score,
-                                                      snapshot = calls.snapshot, fx, repaint = repaint_of(in)] {
+  auto snapshot = [actions = calls.actions](const std::filesystem::path& file) { return actions->snapshot(file); };
+  document_actions::ResumeWith resume(calls.dialogs, [&c, room, action, has_score = in.has_score, snapshot, fx,
+                                                      repaint = repaint_of(in)] {
     rc::apply_action(c, room, action, has_score, snapshot, fx, repaint);
   });
-  rc::apply_action(c, room, action, in.has_score, calls.snapshot, fx, repaint_of(in));
+  rc::apply_action(c, room, action, in.has_score, snapshot, fx, repaint_of(in));
 }
 
 void set_recap_room(ModalsState& m, ::client::rooms::recap::RecapRoom room) { m.recap->room = std::move(room); }

@@ -96,8 +96,8 @@ chrome::ExportView to_dialog(const mx::DialogView& v) {
 }  // namespace
 
 void open_score_export(ModalsState& m, const ScoreExportInputs& in) {
-  const std::optional<da::ScoreReading> reading = in.reading ? in.reading() : std::nullopt;
-  in.with_session([&](da::DocumentSession& s, da::DocumentWorld&) {
+  const std::optional<da::ScoreReading> reading = in->reading();
+  in->with_session([&](da::DocumentSession& s, da::DocumentWorld&) {
     da::request_export_musicxml(s, *m.musicxml, reading, in.export_format);
   });
   if (!*m.musicxml) return;
@@ -118,12 +118,12 @@ namespace {
 // open meanwhile, and the save is carried out again with the file chosen.
 void save_score_export(ModalsState& m, const ScoreExportInputs& in) {
   mx::ExportFormat stored = in.export_format;
-  in.with_session([&](da::DocumentSession& s, da::DocumentWorld& world) {
+  in->with_session([&](da::DocumentSession& s, da::DocumentWorld& world) {
     da::ResumeWith resume(world.dialogs, [&m, in] { save_score_export(m, in); });
     (void)da::save_musicxml_export(s, world, *m.musicxml, stored);
   });
   // A format used for the first time is remembered; the same one again writes no settings.
-  if (stored != in.export_format) in.store_export_format(stored);
+  if (stored != in.export_format) in->store_export_format(stored);
 }
 
 }  // namespace
@@ -143,7 +143,7 @@ void draw_musicxml(ModalsState& m, const ScoreExportInputs& in, commands::Comman
   if (const auto* fix = std::get_if<chrome::MusicXmlFixBar>(&*choice)) {
     // The bar fixer opens on the left-out bar, on its page; the dialog stays as it is when the
     // bar is not in the reading.
-    if (!in.fix_left_out_bar(fix->row))
+    if (!in->fix_left_out_bar(fix->row))
       out.push(commands::Command::ShowToast,
                commands::Text{"Bar " + std::to_string(fix->row.bar) + " is not in the reading."});
     return;

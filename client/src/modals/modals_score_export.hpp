@@ -24,21 +24,31 @@ namespace client::modals {
 using app::ModalsState;
 namespace commands = frame::commands;
 
+// What the score export asks of the others; the application implements every call.
+class ScoreExportCalls {
+ public:
+  virtual ~ScoreExportCalls() = default;
+  // The reading with the user's corrections and confirmed bars, as the export takes it (asked for
+  // only when the dialog opens; none before the reading is there).
+  virtual std::optional<document_actions::ScoreReading> reading() const = 0;
+  // Storing the format used.
+  virtual void store_export_format(score_reader::musicxml::ExportFormat format) const = 0;
+  // The document session, lent for one call.
+  virtual void with_session(
+      const std::function<void(document_actions::DocumentSession&, document_actions::DocumentWorld&)>& call) const = 0;
+  // A bar the export left out taken up in the bar fixer, which closes the dialog; false when the
+  // reading has no such bar (the dialog then stays).
+  virtual bool fix_left_out_bar(const chrome::LeftOutBar& row) const = 0;
+};
+
 struct ScoreExportInputs {
   // The reading of the score in view; none until it is there.
   std::shared_ptr<const document_actions::mx::Pages> pages;
-  // That reading with the user's corrections and confirmed bars, as the export takes it (asked for
-  // only when the dialog opens; none before the reading is there).
-  std::function<std::optional<document_actions::ScoreReading>()> reading;
-  // The format the settings hold, and storing the one used.
+  // The format the settings hold.
   score_reader::musicxml::ExportFormat export_format = score_reader::musicxml::ExportFormat::MusicXml;
-  std::function<void(score_reader::musicxml::ExportFormat)> store_export_format;
-  // The document session, lent for one call.
-  std::function<void(const std::function<void(document_actions::DocumentSession&, document_actions::DocumentWorld&)>&)>
-      with_session;
-  // A bar the export left out taken up in the bar fixer, which closes the dialog; false when the
-  // reading has no such bar (the dialog then stays).
-  std::function<bool(const chrome::LeftOutBar&)> fix_left_out_bar;
+  // What the dialog asks of the others; kept with a save that waits for its file dialog.
+  std::shared_ptr<const ScoreExportCalls> calls;
+  const ScoreExportCalls* operator->() const { return calls.get(); }
 };
 
 // Opens the dialog over the reading (the session says when the score is still being read).

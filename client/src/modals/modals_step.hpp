@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -62,31 +63,34 @@ struct ModalsInputs {
   // The theme the settings chose, and whether the verdict card shows its picture.
   theme::AppTheme theme = theme::AppTheme::DarkRosewood;
   bool verdict_picture = false;
-  // The score's comments, asked for only while the comments panel draws its own list.
-  std::function<std::vector<model::CommentData>()> comments;
 };
 
-struct ModalsCalls {
+// What the dialogs' frame asks of the others; the application implements every call.
+class ModalsCalls {
+ public:
+  virtual ~ModalsCalls() = default;
   // The frame's upkeep of the dialogs that read the application themselves: the score reading's
   // worker taken when done, the bar fixer's audition moved on (and the repaints each asks for).
-  std::function<void(platform::shell::Frame&)> upkeep;
+  virtual void upkeep(platform::shell::Frame& f) const = 0;
   // Draws a step of the router whose dialog reads the application itself; nothing when it is
   // closed.
-  std::function<void(modal_router::Step)> draw;
+  virtual void draw(modal_router::Step step) const = 0;
   // The crop dialog's answer, and the PDF export's: exported (with the masking tape, with QR
   // codes) or dropped.
-  std::function<void(const geometry::DocumentCrop&)> apply_crop;
-  std::function<void(bool include_masking_tape, bool qr_codes)> answer_export;
-  std::function<void()> drop_export;
+  virtual void apply_crop(const geometry::DocumentCrop& crop) const = 0;
+  virtual void answer_export(bool include_masking_tape, bool qr_codes) const = 0;
+  virtual void drop_export() const = 0;
   // The verdict card's choice to show its picture, stored in the settings.
-  std::function<void(bool shown)> store_verdict_picture;
+  virtual void store_verdict_picture(bool shown) const = 0;
   // The open-file question's: where the user is now (opening a document may leave the room),
   // opening a document (its error, when it fails) and emptying the annotations' undo history; and
   // what is saved before an update's install ends the program.
-  std::function<modal_router::ModeKind()> mode;
-  std::function<std::optional<std::string>(const std::filesystem::path&)> open_file;
-  std::function<void()> clear_undo;
-  std::function<void()> before_exit;
+  virtual modal_router::ModeKind mode() const = 0;
+  virtual std::optional<std::string> open_file(const std::filesystem::path& path) const = 0;
+  virtual void clear_undo() const = 0;
+  virtual void before_exit() const = 0;
+  // The score's comments, asked for only while the comments panel draws its own list.
+  virtual std::vector<model::CommentData> comments() const = 0;
 };
 
 // Which dialogs are open, as the router reads them to order their drawing.
@@ -103,22 +107,28 @@ void step(ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls, comm
 // application made for it.
 frame::OwnedState<ModalsState> make_state(frame::OwnedState<reading::HiddenBarsState> reading);
 
-// What the dialogs' frame step is bound to when it is installed: what the dialogs read of the
-// others and the calls they make, gathered each time the step runs; the application's command
-// queue, and the call that carries out at once what the dialogs queued there from a position on,
-// in the frame that asked.
-struct Deps {
-  std::function<ModalsInputs()> inputs;
-  std::function<ModalsCalls()> calls;
-  commands::Commands* queue = nullptr;
-  std::function<void(std::size_t from)> carry_out_asked;
+// What the dialogs' frame step is bound to when it is installed: the calls of its frame, and what
+// the dialogs read of the others, gathered each time the step runs; the application implements
+// every call.
+class Host : public ModalsCalls {
+ public:
+  virtual ModalsInputs inputs() const = 0;
+  // Carries out at once what the dialogs queued from a position on, in the frame that asked.
+  virtual void carry_out_asked(std::size_t from) const = 0;
   // The dialogs that open over what the document commands find first: the crop dialog on the page
   // in view, the PDF export with the score's counts, the score export over the score's reading,
   // and the recap of the room in view.
-  std::function<void()> open_crop;
-  std::function<void()> export_pdf;
-  std::function<void()> export_score;
-  std::function<void()> room_recap;
+  virtual void open_crop() const = 0;
+  virtual void export_pdf() const = 0;
+  virtual void export_score() const = 0;
+  virtual void room_recap() const = 0;
+};
+
+// The host and the application's command queue.
+struct Deps {
+  std::shared_ptr<const Host> host;
+  const Host* operator->() const { return host.get(); }
+  commands::Commands* queue = nullptr;
 };
 
 // Fills the "dialogs" slot: the dialogs' frame, what they asked carried out at once, and while any

@@ -17,7 +17,7 @@ void draw_score_map_windows(da::ScoreMapState& m, const ScoreMapInputs& in) {
     ui::render_progress(m.job);
     return;
   }
-  if (!m.editor || !in.with_session) return;
+  if (!m.editor) return;
   in.with_session([&](da::DocumentSession& s, da::DocumentWorld&) {
     if (s.mode == da::Mode::Dashboard || (s.mode == da::Mode::Room && !s.is_host)) {
       m.editor.reset();
@@ -25,7 +25,7 @@ void draw_score_map_windows(da::ScoreMapState& m, const ScoreMapInputs& in) {
     }
     ui::PageView view;
     view.stored_map = m.map.has_value();
-    if (in.page_view) in.page_view(m.editor->page, view);
+    in.page_view(m.editor->page, view);
     switch (ui::render(*m.editor, view)) {
       case ui::kClose: m.editor.reset(); break;
       case ui::kSave: {

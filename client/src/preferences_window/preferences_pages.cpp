@@ -130,7 +130,7 @@ void gesture_block(int row, gs::GestureConfig& config, const std::optional<Gestu
 
 void hands_free_half(PreferencesWindowState& w, const Deps& d) {
   const Palette p = palette();
-  history::HistoryConfig& c = d.history()->config;
+  history::HistoryConfig& c = d->history()->config;
   // Not stored: every start of the application begins with it off.
   bool& enabled = c.hands_free.enabled;
   w.hands_free_switch = toggle_switch(enabled, "Enable Hands-Free Page Turning").rect;
@@ -201,7 +201,7 @@ void hands_free_half(PreferencesWindowState& w, const Deps& d) {
   toggle_switch(work.mapping.invert_lips, "Invert Lip Directions");
   if (!(work == c.hands_free.config)) {
     c.hands_free.config = work;
-    d.history()->save();
+    d->history()->save();
   }
 }
 
@@ -209,7 +209,7 @@ void hands_free_half(PreferencesWindowState& w, const Deps& d) {
 std::pair<std::string, theme::Color32> acoustic_status(const Deps& d, bool enabled, bool microphone) {
   const Palette p = palette();
   if (!enabled) return {"Off \u2014 the microphone is not in use.", p.muted};
-  const chrome::StandReading stand = d.stand_reading();
+  const chrome::StandReading stand = d->stand_reading();
   if (stand.state == chrome::ReadingState::NoNotation)
     return {"On \u2014 but the open score has no notation the app can read, so page turning is not supported for it.",
             p.danger};
@@ -220,7 +220,7 @@ std::pair<std::string, theme::Color32> acoustic_status(const Deps& d, bool enabl
 
 void acoustic_turn_section(PreferencesWindowState& w, const Deps& d) {
   const Palette p = palette();
-  history::HistoryConfig& config = d.history()->config;
+  history::HistoryConfig& config = d->history()->config;
   space(12);
   widgets::eyebrow("ACOUSTIC PAGE TURN");
   space(4);
@@ -233,7 +233,7 @@ void acoustic_turn_section(PreferencesWindowState& w, const Deps& d) {
   widgets::Response status_switch = toggle_switch(acoustic.show_status, "Show Status on the Board");
   ImGui::EndDisabled();
   w.status_switch = status_switch.rect;
-  if (status_switch.changed) d.history()->save();
+  if (status_switch.changed) d->history()->save();
   chrome::PageTurnServices& listener = *d.chrome->page_turn;
   const auto [status, ink] = acoustic_status(d, turning, listener.microphone_running());
   line(status, 13, ink);
@@ -253,7 +253,7 @@ void acoustic_turn_section(PreferencesWindowState& w, const Deps& d) {
     shared::audio_tracker::AcousticPageTurnConfig next = acoustic.config;
     next.anticipation_beats = beats;
     acoustic.config = next.sanitized();
-    d.history()->save();
+    d->history()->save();
   }
   if (!turning) return;
 
@@ -266,7 +266,7 @@ void acoustic_turn_section(PreferencesWindowState& w, const Deps& d) {
   if (const auto chosen = chrome::show_sound_check_panel(d.chrome->registry, instrument, reading.has_value(), reading,
                                                          start_stop, theme::active_theme())) {
     config.hidden_bar_instrument = sa::choice::Fixed{static_cast<sa::PlaybackInstrument>(*chosen)};
-    d.history()->save();
+    d->history()->save();
   }
   if (!start_stop) return;
   if (reading) {
@@ -287,7 +287,7 @@ void auto_page_turn_page(PreferencesWindowState& w, const Deps& d) {
 // Tools & Markups
 
 void tools_page(PreferencesWindowState&, const Deps& d) {
-  history::HistoryConfig& c = d.history()->config;
+  history::HistoryConfig& c = d->history()->config;
   space(12);
   widgets::eyebrow("INSTRUMENT");
   space(4);
@@ -304,7 +304,7 @@ void tools_page(PreferencesWindowState&, const Deps& d) {
       if (flow.chip(label, c.instrument_profile.count(instrument) > 0).clicked) {
         ip::InstrumentProfile next = c.instrument_profile;
         if (!next.erase(instrument)) next.insert(instrument);
-        d.set_instrument_profile(next);
+        d->set_instrument_profile(next);
       }
     }
   }
@@ -315,7 +315,7 @@ void tools_page(PreferencesWindowState&, const Deps& d) {
   constexpr std::string_view kRails[] = {"Guitar tools", "Music tools", "Violin tools", "Piano tools", "My Favorites"};
   for (std::size_t i = 0; i < 5; ++i) {
     bool shown = d.rails->shown[i];
-    if (toggle_switch(shown, kRails[i]).changed) d.set_secondary_toolbar(i, shown);
+    if (toggle_switch(shown, kRails[i]).changed) d->set_secondary_toolbar(i, shown);
   }
 
   space(12);
@@ -340,7 +340,7 @@ void tools_page(PreferencesWindowState&, const Deps& d) {
     c.magic_pen_smart_smoothing_enabled = ink.smoothing;
     c.magic_pen_shape_snapping_enabled = ink.snapping;
     c.magic_pen_hold_duration_ms = ink.hold_ms;
-    d.history()->save();
+    d->history()->save();
   }
 
   space(12);
@@ -354,7 +354,7 @@ void tools_page(PreferencesWindowState&, const Deps& d) {
   flipped |= toggle_switch(flags[2], "Hide string numbers").changed;
   if (flipped && fingering_value(flags) != c.guitar_fingering_filter) {
     c.guitar_fingering_filter = fingering_value(flags);
-    d.history()->save();
+    d->history()->save();
   }
 
   space(12);
@@ -363,7 +363,7 @@ void tools_page(PreferencesWindowState&, const Deps& d) {
   hint("Passage Audition reads the printed notes and stays silent on anything it cannot read.");
   bool audition = c.enable_experimental_audition;
   if (toggle_switch(audition, "Passage Audition (Experimental)").changed)
-    d.set_audition_enabled(audition);
+    d->set_audition_enabled(audition);
   ImGui::BeginDisabled(!c.enable_experimental_audition);
   hint("Note names on the dial");
   {
@@ -374,9 +374,9 @@ void tools_page(PreferencesWindowState&, const Deps& d) {
       if (flow.chip(label, c.audition_note_format == format).clicked && c.enable_experimental_audition) {
         if (c.audition_note_format != format) {
           c.audition_note_format = format;
-          d.history()->save();
+          d->history()->save();
         }
-        d.rebuild_audition();
+        d->rebuild_audition();
       }
     }
   }
@@ -389,9 +389,9 @@ void tools_page(PreferencesWindowState&, const Deps& d) {
         const float next = toolbox::clamp_speed(speed);
         if (next != c.audition_speed) {
           c.audition_speed = next;
-          d.history()->save();
+          d->history()->save();
         }
-        d.retime_audition();
+        d->retime_audition();
       }
     }
   }
@@ -405,7 +405,7 @@ void pedal_settings_page(PreferencesWindowState&, const Deps& d) {
   using shared::pedal::PedalAction;
   using shared::pedal::PedalConfig;
   const Palette p = palette();
-  history::HistoryConfig& c = d.history()->config;
+  history::HistoryConfig& c = d->history()->config;
   board::BoardState& b = *d.board;
   PedalConfig work = c.pedal;
   toggle_switch(work.enabled, "Enable Pedal Control");
@@ -490,7 +490,7 @@ void pedal_settings_page(PreferencesWindowState&, const Deps& d) {
     const PedalConfig next = work.normalized();
     if (!next.enabled) b.pedal_filter.release_all();
     c.pedal = next;
-    d.history()->save();
+    d->history()->save();
   }
 }
 
@@ -500,7 +500,7 @@ void pedal_settings_page(PreferencesWindowState&, const Deps& d) {
 void metronome_settings_page(PreferencesWindowState& w, const Deps& d) {
   using shared::metronome::MetronomeConfig;
   const Palette p = palette();
-  const MetronomeConfig stored = d.history()->config.metronome.sanitized();
+  const MetronomeConfig stored = d->history()->config.metronome.sanitized();
   MetronomeConfig work = stored;
   space(12);
   widgets::eyebrow("BEAT GLOW");

@@ -34,14 +34,14 @@ void general_page(PreferencesWindowState&, const Deps& d) {
   space(12);
   widgets::eyebrow("CRASH REPORTS");
   space(4);
-  history::HistoryConfig& c = d.history()->config;
-  if (toggle_switch(c.send_crash_reports, "Send crash reports").changed) d.history()->save();
+  history::HistoryConfig& c = d->history()->config;
+  if (toggle_switch(c.send_crash_reports, "Send crash reports").changed) d->history()->save();
   hint("When Tessaline stops unexpectedly, a report of what it was doing is sent so the fault can be found. No "
        "score, mark or recording goes with it.");
   space(12);
   widgets::eyebrow("KEYBOARD");
   space(4);
-  const std::span<const frame::commands::Row> rows = d.key_rows();
+  const std::span<const frame::commands::Row> rows = d->key_rows();
   for (const KeyRow& row : keyboard_rows(frame::commands::tip_keys(rows, frame::commands::Command::OpenPreferences),
                                          frame::commands::tip_keys(rows, frame::commands::Command::ToggleHandsFreePause))) {
     ImGui::PushID(row.keys.c_str());
@@ -74,7 +74,7 @@ void chip_row(std::string_view title, std::string_view tip, T& current,
 }  // namespace
 
 void display_page(PreferencesWindowState&, const Deps& d) {
-  history::HistoryConfig& c = d.history()->config;
+  history::HistoryConfig& c = d->history()->config;
   space(12);
   widgets::eyebrow("THEME");
   space(4);
@@ -82,7 +82,7 @@ void display_page(PreferencesWindowState&, const Deps& d) {
     // The style follows the stored theme before the next frame (fonts cannot be rebuilt
     // inside one).
     c.theme = *picked;
-    d.history()->save();
+    d->history()->save();
   }
   space(12);
   space(12);
@@ -93,7 +93,7 @@ void display_page(PreferencesWindowState&, const Deps& d) {
   auto live = [&](const char* label, bool& flag, bool& stored) {
     if (toggle_switch(flag, label).changed) {
       stored = flag;
-      d.history()->save();
+      d->history()->save();
     }
   };
   live("Tool Settings", rails.tool_settings_shown, c.show_tool_settings);
@@ -101,7 +101,7 @@ void display_page(PreferencesWindowState&, const Deps& d) {
   bool cursor = c.tool_cursor;
   if (toggle_switch(cursor, "Tool Cursor").changed && cursor != c.tool_cursor) {
     c.tool_cursor = cursor;
-    d.history()->save();
+    d->history()->save();
   }
   live("Page Controls", rails.bottom_bar_shown, c.show_bottom_bar);
   space(8);
@@ -134,7 +134,7 @@ void display_page(PreferencesWindowState&, const Deps& d) {
         {MarkupArrivalFlashStyle::off, "Off", ""}}});
   if (flash != c.markup_arrival_flash_style) {
     c.markup_arrival_flash_style = flash;
-    d.history()->save();
+    d->history()->save();
   }
 }
 
@@ -148,14 +148,14 @@ void account_page(PreferencesWindowState&, const Deps& d) {
   space(4);
   hint("Who can edit a room is set when you share it, from Collaboration \u25b8 Share Room.");
   space(12);
-  if (d.blocked_people_section) d.blocked_people_section();
+  d->blocked_people_section();
 }
 
 // ------------------------------------------------------------------------------------------------
 // The window
 
 void open(PreferencesWindowState&, const Deps& d) {
-  if (!*d.open && d.before_opening) d.before_opening();
+  if (!*d.open) d->before_opening();
   *d.open = true;
 }
 
@@ -181,7 +181,7 @@ void draw_page(PreferencesWindowState& w, const Deps& d, PreferencesPage page) {
 }  // namespace
 
 void step(PreferencesWindowState& w, const Deps& d, platform::shell::Frame& f) {
-  if (!d.history() || !f.imgui()) return;
+  if (!d->history() || !f.imgui()) return;
   // The gear asks through the toolbox; it opens the window as Ctrl+, does.
   if (d.strip->preferences_open) open(w, d);
   if (!*d.open) return;
@@ -273,6 +273,7 @@ constexpr frame::commands::Row kKeys[] = {
 }  // namespace
 
 void install(PreferencesWindowState& w, const Deps& d, frame::Registry& slots) {
+  slots.bind("preferences", d.host.get());
   slots.window("Preferences", frame::Modality::Modal, [open = d.open] { return open && *open; });
   slots.keys(kKeys);
   slots.fill("preferences", [&w, d](platform::shell::Frame& f) { step(w, d, f); });

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 
@@ -48,15 +49,39 @@ namespace client::preferences_window {
 // The window draws with the preferences' own controls and rules.
 using namespace ::client::preferences;
 
+// What the window asks of the others whose owners live above it; every call is implemented by
+// the application.
+class Host {
+ public:
+  virtual ~Host() = default;
+  // The settings' owner; the settings come after the features are installed, so they are asked
+  // for each time.
+  virtual history::HistoryManager* history() const = 0;
+  // What is set back before a closed window opens.
+  virtual void before_opening() const = 0;
+  // Showing or hiding one secondary rail (showing one hides the others), saved.
+  virtual void set_secondary_toolbar(std::size_t rail, bool shown) const = 0;
+  // The instruments the user plays, stored with the account's tools.
+  virtual void set_instrument_profile(const shared::instrument_profile::InstrumentProfile& profile) const = 0;
+  // The passage audition switched, its dial's note names or its default speed changed.
+  virtual void set_audition_enabled(bool on) const = 0;
+  virtual void rebuild_audition() const = 0;
+  virtual void retime_audition() const = 0;
+  // The open score's reading as the listening page turner takes it.
+  virtual chrome::StandReading stand_reading() const = 0;
+  // The rooms' list of the people this user blocked, drawn on the Account & Rooms page.
+  virtual void blocked_people_section() const = 0;
+  // The keyboard's rows as the features handed them in (the General page lists some of them).
+  virtual std::span<const frame::commands::Row> key_rows() const = 0;
+};
+
 // What the window reads and changes of the others, bound once when it is installed. The pointers
-// are the application's states, which live as long as it does; the settings come later, so they
-// are asked for each time.
+// are the application's states, which live as long as it does; the rest it asks of the host.
 struct Deps {
-  std::function<history::HistoryManager*()> history;
-  // Whether the window is open (kept with the board's timed features, which pause for it), and
-  // what is set back before a closed window opens.
+  std::shared_ptr<const Host> host;
+  const Host* operator->() const { return host.get(); }
+  // Whether the window is open (kept with the board's timed features, which pause for it).
   bool* open = nullptr;
-  std::function<void()> before_opening;
   // The toolbox's gear asks through the strip; closing the window tells the strip.
   toolbox::StripState* strip = nullptr;
   ui::RailState* rails = nullptr;
@@ -69,20 +94,6 @@ struct Deps {
   audio::AudioState* audio = nullptr;
   // The camera's hub: its live readings while it runs.
   const ::client::hands_free::HandsFree* hands_free = nullptr;
-  // Showing or hiding one secondary rail (showing one hides the others), saved.
-  std::function<void(std::size_t rail, bool shown)> set_secondary_toolbar;
-  // The instruments the user plays, stored with the account's tools.
-  std::function<void(const shared::instrument_profile::InstrumentProfile&)> set_instrument_profile;
-  // The passage audition switched, its dial's note names or its default speed changed.
-  std::function<void(bool)> set_audition_enabled;
-  std::function<void()> rebuild_audition;
-  std::function<void()> retime_audition;
-  // The open score's reading as the listening page turner takes it.
-  std::function<chrome::StandReading()> stand_reading;
-  // The rooms' list of the people this user blocked, drawn on the Account & Rooms page.
-  std::function<void()> blocked_people_section;
-  // The keyboard's rows as the features handed them in (the General page lists some of them).
-  std::function<std::span<const frame::commands::Row>()> key_rows;
 };
 
 // Opens the window; the live meters' peaks start again from 0 when it was closed.

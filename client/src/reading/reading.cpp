@@ -26,14 +26,14 @@ namespace {
 constexpr int kReadingNice = 10;
 
 const base::SharedBytes* pdf_of(const Deps& d) {
-  const base::SharedBytes* bytes = d.pdf ? d.pdf() : nullptr;
+  const base::SharedBytes* bytes = d->pdf();
   return bytes && *bytes ? bytes : nullptr;
 }
 
 std::optional<HiddenBarsState::Key> wanted_key(const Deps& d, std::string overrides_json) {
   if (!pdf_of(d)) return std::nullopt;
   // The settings keep the overrides by account, one set holding every score's.
-  return HiddenBarsState::Key{d.generation ? d.generation() : 0, std::move(overrides_json)};
+  return HiddenBarsState::Key{d->generation(), std::move(overrides_json)};
 }
 
 bool any_bar_read(const score_reader::notation::PageNotation& page) {
@@ -91,7 +91,7 @@ void start_worker(HiddenBarsState& h, const Deps& d) {
   auto kept = shared::glyph_overrides::KeptOverrides::from_json(h.reading_key->overrides_json);
   // The worker reads the document's own bytes, which never change while it holds them (and reads
   // them from the file, when nothing has yet).
-  h.workers.spawn([tx = std::move(tx), early = EarlyPages(h.progress, std::move(early_tx), d.wake ? d.wake() : platform::shell::RepaintHandle{}),
+  h.workers.spawn([tx = std::move(tx), early = EarlyPages(h.progress, std::move(early_tx), d->wake()),
                    bytes = *pdf_of(d), kept = std::move(kept)]() mutable {
     pthread_setname_np(pthread_self(), "hidden-bars-read");
     // Behind the window's own thread and the page loader: the reading is for later features, the
@@ -121,13 +121,13 @@ namespace {
 // Keeps the reading in step with the document in view: a reading of anything else is dropped at
 // once; the new one starts now when `now`, else at the latest when the page in view is drawn.
 void keep_in_step(HiddenBarsState& h, const Deps& d, bool now) {
-  std::optional<std::string> overrides = d.overrides_json ? d.overrides_json() : std::nullopt;
+  std::optional<std::string> overrides = d->overrides_json();
   if (!overrides) return;
   const auto wanted = wanted_key(d, std::move(*overrides));
   if (wanted != h.reading_key) {
     h.reading_key = wanted;
     // The tape playing was read from the old reading: it stops.
-    if (d.stop_tape) d.stop_tape();
+    d->stop_tape();
     h.pages.reset();
     h.progress.reset();
     h.partial_channel.reset();
@@ -138,7 +138,7 @@ void keep_in_step(HiddenBarsState& h, const Deps& d, bool now) {
     h.reading_channel.reset();
     h.start_pending = wanted.has_value();
   }
-  if (h.start_pending && (now || !d.page_in_view_drawn || d.page_in_view_drawn())) {
+  if (h.start_pending && (now || d->page_in_view_drawn())) {
     h.start_pending = false;
     start_worker(h, d);
   }
@@ -181,7 +181,7 @@ void tick(HiddenBarsState& h, const Deps& d, platform::shell::Frame& f) {
       h.pages = std::make_shared<const Pages>();
       ++h.serial;
       h.reading_channel.reset();
-      if (d.toast) d.toast("\u26A0\uFE0F The score could not be read.");
+      d->toast("\u26A0\uFE0F The score could not be read.");
       break;
     case base::RecvStatus::Empty:
     case base::RecvStatus::Timeout: f.request_repaint_after(std::chrono::milliseconds(100)); break;
@@ -189,6 +189,7 @@ void tick(HiddenBarsState& h, const Deps& d, platform::shell::Frame& f) {
 }
 
 void install(HiddenBarsState& h, const Deps& d, frame::Registry& slots) {
+  slots.bind("score reading", d.host.get());
   slots.fill("score reading", [&h, d](platform::shell::Frame& f) { tick(h, d, f); });
 }
 

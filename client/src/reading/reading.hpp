@@ -30,24 +30,32 @@ struct HiddenBarsState;
 using Pages = std::vector<score_reader::notation::PageNotation>;
 
 // What the reading reads of the others: the open document, what it was read with, whether the
-// page in view is drawn, and what it asks of them.
-struct Deps {
+// page in view is drawn, and what it asks of them; every call is implemented by the application.
+class Host {
+ public:
+  virtual ~Host() = default;
   // The open PDF's bytes; null or empty without one.
-  std::function<const base::SharedBytes*()> pdf;
+  virtual const base::SharedBytes* pdf() const = 0;
   // The count of the document shown (one more for each document put on the board).
-  std::function<std::uint64_t()> generation;
+  virtual std::uint64_t generation() const = 0;
   // The glyph overrides kept in the settings, as JSON (one set holding every score's); none while
   // no settings are read, when the reading is left as it is.
-  std::function<std::optional<std::string>()> overrides_json;
+  virtual std::optional<std::string> overrides_json() const = 0;
   // Whether the page in view is drawn (or its load ended without it) and the window's first
   // screen is up: until then the reading, which no first frame needs, waits.
-  std::function<bool()> page_in_view_drawn;
+  virtual bool page_in_view_drawn() const = 0;
   // The tape playing was read from the reading that goes: it stops.
-  std::function<void()> stop_tape;
+  virtual void stop_tape() const = 0;
   // Tells the user something (the board's toast).
-  std::function<void(const std::string& text)> toast;
+  virtual void toast(const std::string& text) const = 0;
   // The handle through which the worker asks for a frame.
-  std::function<platform::shell::RepaintHandle()> wake;
+  virtual platform::shell::RepaintHandle wake() const = 0;
+};
+
+// The record every call of the reading is handed.
+struct Deps {
+  std::shared_ptr<const Host> host;
+  const Host* operator->() const { return host.get(); }
 };
 
 frame::OwnedState<HiddenBarsState> make_state();

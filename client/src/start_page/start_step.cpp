@@ -193,11 +193,11 @@ bool disarm_library_pick(StartPageState& s) {
   return true;
 }
 
-void host_picked_score(StartPageState& s, const StartInputs& in, StartCalls& calls, commands::Commands& out,
+void host_picked_score(StartPageState& s, StartCalls& calls, commands::Commands& out,
                        const std::filesystem::path& path) {
   s.hosting_armed = 2;
   open(calls, out, path);
-  host_if_armed(s, in.document_path ? in.document_path() : std::nullopt, path);
+  host_if_armed(s, calls.document_path(), path);
 }
 
 void host_if_armed(StartPageState& s, const std::optional<std::filesystem::path>& open,
@@ -213,8 +213,8 @@ void host_if_armed(StartPageState& s, const std::optional<std::filesystem::path>
 }
 
 void host_pending_score(StartPageState& s, const StartInputs& in, StartCalls& calls) {
-  if (!s.pending_host_path || !in.local_document || !in.document_path) return;
-  const auto open = in.document_path();
+  if (!s.pending_host_path || !in.local_document) return;
+  const auto open = calls.document_path();
   std::filesystem::path as_pdf = *s.pending_host_path;
   as_pdf.replace_extension("pdf");
   if (!open || (*open != *s.pending_host_path && *open != as_pdf)) return;
@@ -281,17 +281,18 @@ void start_page(StartPageState& s, const StartInputs& in, StartCalls& calls, com
 }
 
 void install(StartPageState& s, const Deps& d, frame::Registry& slots) {
+  slots.bind("start page", d.host.get());
   slots.fill("start page", [&s, d](platform::shell::Frame& f) {
-    const StartInputs in = d.inputs();
+    const StartInputs in = d->inputs();
     const std::size_t from = d.queue->queued.size();
     start_page(s, in, *d.calls, *d.queue, f);
-    d.carry_out_asked(from);
+    d->carry_out_asked(from);
   });
   slots.fill("score to host", [&s, d](platform::shell::Frame&) {
-    const StartInputs in = d.inputs();
+    const StartInputs in = d->inputs();
     const std::size_t from = d.queue->queued.size();
     host_pending_score(s, in, *d.calls);
-    d.carry_out_asked(from);
+    d->carry_out_asked(from);
   });
   // An answer another feature asks the page to carry out (the library's room and activity
   // choices), kept as the page's last answer when it asks.
@@ -302,10 +303,10 @@ void install(StartPageState& s, const Deps& d, frame::Registry& slots) {
       const std::optional<StartAction> answer = a->action;
       assign_answer(s.last_action, answer);
     }
-    const StartInputs in = d.inputs();
+    const StartInputs in = d->inputs();
     const std::size_t from = d.queue->queued.size();
     apply_start_action(s, in, *d.calls, *d.queue, a->action);
-    d.carry_out_asked(from);
+    d->carry_out_asked(from);
   });
   slots.handle_at_once(commands::Command::DisarmLibraryPick,
                        [&s](const commands::Queued&) { (void)disarm_library_pick(s); });

@@ -83,8 +83,6 @@ struct StartInputs {
   const std::map<std::string, std::vector<model::CommentData>>* room_comments = nullptr;
   // The board's zoom, which entering a recent room or the activity page sets.
   float* zoom_factor = nullptr;
-  // The open score's file (none without one), read when asked: opening a score changes it.
-  std::function<std::optional<std::filesystem::path>()> document_path;
 };
 
 // What the start page's choices ask of the others at once; the rest goes out as a command. The
@@ -92,6 +90,8 @@ struct StartInputs {
 class StartCalls {
  public:
   virtual ~StartCalls() = default;
+  // The open score's file (none without one), read when asked: opening a score changes it.
+  virtual std::optional<std::filesystem::path> document_path() const = 0;
   // Opens a score; the reason it did not open, or none.
   virtual std::optional<std::string> open_score(const std::filesystem::path& path) = 0;
   // The File menu's road: the desktop's dialog, or the queued path of a scripted run.
@@ -129,7 +129,7 @@ void confirm_room_delete(StartPageState& s, const StartInputs& in, StartCalls& c
 void host_if_armed(StartPageState& s, const std::optional<std::filesystem::path>& open,
                    const std::filesystem::path& path);
 // The score picked in the file dialog of the create-room prompt: opened, and hosted once open.
-void host_picked_score(StartPageState& s, const StartInputs& in, StartCalls& calls, frame::commands::Commands& out,
+void host_picked_score(StartPageState& s, StartCalls& calls, frame::commands::Commands& out,
                        const std::filesystem::path& path);
 // Hosts the pending score once it is open, as a room open to anyone with its code.
 void host_pending_score(StartPageState& s, const StartInputs& in, StartCalls& calls);
@@ -138,14 +138,23 @@ void host_pending_score(StartPageState& s, const StartInputs& in, StartCalls& ca
 bool library_pick_armed(const StartPageState& s);
 bool disarm_library_pick(StartPageState& s);
 
-// What the page's steps are handed: what they read of the others (gathered afresh for each
-// step), what its choices ask of the others at once, the command queue, and what carries out at
-// once the commands a step queued (from the queue's length before it).
+// What the page's steps read of the others; the application implements every call.
+class Host {
+ public:
+  virtual ~Host() = default;
+  // What the steps read of the others, gathered afresh for each step.
+  virtual StartInputs inputs() const = 0;
+  // Carries out at once the commands a step queued (from the queue's length before it).
+  virtual void carry_out_asked(std::size_t from) const = 0;
+};
+
+// What the page's steps are handed: the host, what its choices ask of the others at once, and
+// the command queue.
 struct Deps {
-  std::function<StartInputs()> inputs;
+  std::shared_ptr<const Host> host;
+  const Host* operator->() const { return host.get(); }
   std::shared_ptr<StartCalls> calls;
   frame::commands::Commands* queue = nullptr;
-  std::function<void(std::size_t from)> carry_out_asked;
 };
 // Fills the "start page" slot (the page while no score and no room is open) and the "score to
 // host" slot (the pending score hosted once it is open), and carries out at once the answers other
