@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "client/src/app/app.hpp"
 #include "client/src/adding_pages/pages.hpp"
@@ -23,6 +24,12 @@
 #include "client/src/board/board_state.hpp"
 #include "client/src/practice/metronome.hpp"
 #include "client/src/practice/speed_trap.hpp"
+#include "client/src/app/ticks_calls.hpp"
+#include "client/src/frame/registry.hpp"
+#include "client/src/practice/audio_step.hpp"
+#include "client/src/practice/score_playback.hpp"
+#include "client/src/ticks/ticks.hpp"
+#include "client/src/transposition/transposition.hpp"
 
 namespace client::app {
 namespace {
@@ -126,6 +133,66 @@ TEST(AppPracticeDeps, EachFieldReadsTheApplicationStateThatSetsIt) {
     EXPECT_TRUE(row.holds(a)) << row.field;
   }
   a.mode = mode::Dashboard{};
+}
+
+// Each of these features, installed with its host, is bound; installed with none, it is named,
+// and the program would refuse to start.
+TEST(AppPracticeDeps, EachFeatureInstalledWithoutItsHostKeepsTheProgramFromStarting) {
+  const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
+  PdfViewerApp& a = *app;
+  struct Row {
+    const char* feature;
+    std::function<void(frame::Registry&, bool with_host)> install;
+  };
+  const Row rows[] = {
+      {"metronome",
+       [&a](frame::Registry& r, bool with) {
+         auto d = practice_calls::metronome_deps(a);
+         if (!with) d.host.reset();
+         practice::metronome::install(*a.audio, d, r);
+       }},
+      {"score playback",
+       [&a](frame::Registry& r, bool with) {
+         auto d = score_playback::deps(a);
+         if (!with) d.host.reset();
+         practice::score_playback::install(*a.score_play, d, r);
+       }},
+      {"audio windows",
+       [&a](frame::Registry& r, bool with) {
+         auto d = audio_takes::deps(a);
+         if (!with) d.host.reset();
+         practice::audio_takes::install(*a.audio_takes, d, r);
+       }},
+      {"speed trap",
+       [&a](frame::Registry& r, bool with) {
+         auto d = practice_calls::speed_trap_deps(a);
+         if (!with) d.host.reset();
+         practice::speed_trap::install(*a.speed_trap, d, r);
+       }},
+      {"transposition",
+       [&a](frame::Registry& r, bool with) {
+         auto d = ticks::transposition_deps(a);
+         if (!with) d.host.reset();
+         ::client::transposition::install(*a.ticks, d, r);
+       }},
+      {"ticks",
+       [&a](frame::Registry& r, bool with) {
+         auto d = ticks::deps(a);
+         if (!with) d.host.reset();
+         ::client::ticks::install(*a.ticks, d, r);
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.feature);
+    frame::Registry bound;
+    row.install(bound, true);
+    EXPECT_TRUE(bound.schedule({}).unbound.empty());
+    frame::Registry unbound;
+    row.install(unbound, false);
+    const frame::Schedule s = unbound.schedule({});
+    EXPECT_FALSE(s.whole());
+    EXPECT_EQ(s.unbound, std::vector<std::string>{row.feature});
+  }
 }
 
 }  // namespace
