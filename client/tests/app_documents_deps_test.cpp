@@ -137,19 +137,19 @@ TEST(AppDocumentsDeps, EachViewTheTranspositionReadsComesFromTheApplication) {
     std::function<bool(const ::client::transposition::Deps&, PdfViewerApp&)> holds;
   };
   const Row rows[] = {
-      {"the open PDF", {}, [](const auto& d, PdfViewerApp& app) { return d.pdf() == &app.document->pdf_bytes; }},
-      {"no pages on the board at start", {}, [](const auto& d, auto&) { return !d.has_pages(); }},
+      {"the open PDF", {}, [](const auto& d, PdfViewerApp& app) { return d->pdf() == &app.document->pdf_bytes; }},
+      {"no pages on the board at start", {}, [](const auto& d, auto&) { return !d->has_pages(); }},
       {"the document's generation", [](PdfViewerApp& app) { app.documents->generation = 4; },
-       [](const auto& d, auto&) { return d.generation() == 4; }},
+       [](const auto& d, auto&) { return d->generation() == 4; }},
       {"the page in view", [](PdfViewerApp& app) { app.board->canvas.current_page = 2; },
-       [](const auto& d, auto&) { return d.current_page() == 2; }},
-      {"no board drawn outside a frame", {}, [](const auto& d, auto&) { return !d.board_drawn(); }},
-      {"another tool in hand", {}, [](const auto& d, auto&) { return !d.bar_fixer_in_hand(); }},
+       [](const auto& d, auto&) { return d->current_page() == 2; }},
+      {"no board drawn outside a frame", {}, [](const auto& d, auto&) { return !d->board_drawn(); }},
+      {"another tool in hand", {}, [](const auto& d, auto&) { return !d->bar_fixer_in_hand(); }},
       {"the bar fixer in hand", [](PdfViewerApp& app) { app.chrome->current_tool = tools::ToolType::BarFixer; },
-       [](const auto& d, auto&) { return d.bar_fixer_in_hand(); }},
-      {"no whole reading kept yet", {}, [](const auto& d, auto&) { return d.whole_reading() == nullptr; }},
-      {"no pages read so far", {}, [](const auto& d, auto&) { return d.pages_so_far() == nullptr; }},
-      {"the stored corrections", {}, [](const auto& d, auto&) { return d.fixes().patches.empty(); }},
+       [](const auto& d, auto&) { return d->bar_fixer_in_hand(); }},
+      {"no whole reading kept yet", {}, [](const auto& d, auto&) { return d->whole_reading() == nullptr; }},
+      {"no pages read so far", {}, [](const auto& d, auto&) { return d->pages_so_far() == nullptr; }},
+      {"the stored corrections", {}, [](const auto& d, auto&) { return d->fixes().patches.empty(); }},
   };
   deps_testing::expect_each_view_on_its_own_application(rows,
                                                        [](PdfViewerApp& app) { return ticks::transposition_deps(app); });

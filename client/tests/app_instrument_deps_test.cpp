@@ -82,23 +82,23 @@ TEST(AppInstrumentDeps, EachViewReadsTheApplicationStateThatSetsIt) {
       {"the verdicts' state in the dialogs'", [](PdfViewerApp&) {},
        [](PdfViewerApp& x, const Deps& v) { return &v->verdicts() == &x.modals->verdicts; }},
       {"the verdicts: the settings", [](PdfViewerApp&) {},
-       [](PdfViewerApp& x, const Deps& v) { return v->verdict_deps().history() == x.history.get(); }},
+       [](PdfViewerApp& x, const Deps& v) { return v->verdict_deps()->history() == x.history.get(); }},
       {"the verdicts: no passage selected", [](PdfViewerApp&) {},
-       [](PdfViewerApp&, const Deps& v) { return v->verdict_deps().passage() == nullptr; }},
+       [](PdfViewerApp&, const Deps& v) { return v->verdict_deps()->passage() == nullptr; }},
       {"the verdicts: the passage selected",
        [](PdfViewerApp& x) {
          x.board->tools->instruments->audition_passage->passage = shared::audition::AuditionPassage{};
        },
        [](PdfViewerApp& x, const Deps& v) {
-         return v->verdict_deps().passage() == &*x.board->tools->instruments->audition_passage->passage;
+         return v->verdict_deps()->passage() == &*x.board->tools->instruments->audition_passage->passage;
        }},
       {"the verdicts: the word at its bar",
        [](PdfViewerApp&) {},
        [](PdfViewerApp& x, const Deps& v) {
-         return v->verdict_deps().note() == &x.board->tools->instruments->audition_passage->verdict_note;
+         return v->verdict_deps()->note() == &x.board->tools->instruments->audition_passage->verdict_note;
        }},
       {"the verdicts: no PDF on the dashboard", [](PdfViewerApp&) {},
-       [](PdfViewerApp&, const Deps& v) { return !v->verdict_deps().pdf(); }},
+       [](PdfViewerApp&, const Deps& v) { return !v->verdict_deps()->pdf(); }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.view);
@@ -128,7 +128,7 @@ TEST(AppInstrumentDeps, TheViewsAreBoundOnceAndFollowTheApplication) {
   ASSERT_NE(host->document(), nullptr);
   EXPECT_EQ(host->document(), app.document.get());
   EXPECT_EQ(host->document()->path, std::optional<std::filesystem::path>(score.pdf));
-  EXPECT_EQ(first->verdict_deps().pdf().has_value(), app.document->pdf_bytes.has_value());
+  EXPECT_EQ(first->verdict_deps()->pdf().has_value(), app.document->pdf_bytes.has_value());
   EXPECT_EQ(model::room_of(host->mode()), nullptr);
 
   w.start_join("BOUND1");
@@ -139,7 +139,7 @@ TEST(AppInstrumentDeps, TheViewsAreBoundOnceAndFollowTheApplication) {
   EXPECT_EQ(host->room(), app.room.get());
   EXPECT_EQ(host->doc(), app.annotations->doc.get());
   EXPECT_FALSE(host->document()->path);
-  EXPECT_FALSE(first->verdict_deps().pdf());
+  EXPECT_FALSE(first->verdict_deps()->pdf());
 }
 
 }  // namespace

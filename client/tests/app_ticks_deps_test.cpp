@@ -74,29 +74,29 @@ TEST_F(AppTicksDeps, EachViewTheTicksReadComesFromTheApplication) {
        [](PdfViewerApp& x, const tk::Deps& d) { return d.first_screen_up == &x.first_screen_up; }},
       {"annotations: the document shown", [](PdfViewerApp&) {},
        [](PdfViewerApp& x, const tk::Deps& d) {
-         return d.annotations() != nullptr && d.annotations() == x.annotations->doc.get();
+         return d->annotations() != nullptr && d->annotations() == x.annotations->doc.get();
        }},
       {"text input open", [](PdfViewerApp& x) { x.overlays->text.open = true; },
-       [](PdfViewerApp&, const tk::Deps& d) { return d.text_input_open(); }},
+       [](PdfViewerApp&, const tk::Deps& d) { return d->text_input_open(); }},
       {"text input closed by the view", [](PdfViewerApp& x) { x.overlays->text.open = true; },
        [](PdfViewerApp& x, const tk::Deps& d) {
-         d.close_text_input();
-         return !x.overlays->text.open && !d.text_input_open();
+         d->close_text_input();
+         return !x.overlays->text.open && !d->text_input_open();
        }},
       {"in a room", [](PdfViewerApp& x) { x.mode = mode::Room{.code = "TICKS1"}; },
-       [](PdfViewerApp&, const tk::Deps& d) { return d.in_room(); }},
+       [](PdfViewerApp&, const tk::Deps& d) { return d->in_room(); }},
       {"not in a room", [shown](PdfViewerApp& x) { x.mode = shown; },
-       [](PdfViewerApp&, const tk::Deps& d) { return !d.in_room(); }},
+       [](PdfViewerApp&, const tk::Deps& d) { return !d->in_room(); }},
       {"students: the rooms' lessons", [](PdfViewerApp&) {},
        [](PdfViewerApp& x, const tk::Deps& d) {
-         return d.students() != nullptr && d.students() == x.rooms->students.get();
+         return d->students() != nullptr && d->students() == x.rooms->students.get();
        }},
       {"with the session: the application's document lent", [](PdfViewerApp&) {},
        [](PdfViewerApp& x, const tk::Deps& d) {
          const platform::crdt::Doc* before = x.annotations->doc.get();
          const platform::crdt::Doc* lent = nullptr;
          const document_actions::DocumentSession* session = nullptr;
-         d.with_session_no_records([&](document_actions::DocumentSession& s, document_actions::DocumentWorld&) {
+         d->with_session_no_records([&](document_actions::DocumentSession& s, document_actions::DocumentWorld&) {
            lent = s.doc.get();
            session = &s;
          });
@@ -104,12 +104,12 @@ TEST_F(AppTicksDeps, EachViewTheTicksReadComesFromTheApplication) {
        }},
       {"players: the chord sounding is the board tools'",
        [&](PdfViewerApp& x) { ASSERT_TRUE(play_chord(x)); },
-       [](PdfViewerApp&, const tk::Deps& d) { return d.advance_players().chord_sounding; }},
+       [](PdfViewerApp&, const tk::Deps& d) { return d->advance_players().chord_sounding; }},
       {"players: the chord stopped", [&](PdfViewerApp& x) { (void)play_chord(x); },
-       [](PdfViewerApp&, const tk::Deps& d) { return !d.advance_players().chord_sounding; }},
+       [](PdfViewerApp&, const tk::Deps& d) { return !d->advance_players().chord_sounding; }},
       {"transposition: the application's own", [](PdfViewerApp&) {},
        [](PdfViewerApp& x, const tk::Deps& d) {
-         return d.transposition.pdf() == &x.document->pdf_bytes && d.transposition.has_pages();
+         return d.transposition->pdf() == &x.document->pdf_bytes && d.transposition->has_pages();
        }},
   };
   for (const Row& row : rows) {

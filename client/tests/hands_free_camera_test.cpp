@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -160,18 +161,30 @@ pc::CameraFrame rgb_frame(std::uint8_t v, std::uint32_t w = 8, std::uint32_t h =
   return {pc::PixelFormat::Rgb, w, h, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * h * 3, v)};
 }
 
+// A camera host whose calls each test sets: the device, the models, and the steady clock unless
+// the test sets another.
+struct FakeCamera final : CameraHost {
+  std::function<std::unique_ptr<pc::CameraBackend>()> open_device;
+  std::function<base::Result<Analyser>()> load_models;
+  std::function<hub::Instant()> clock = [] { return std::chrono::steady_clock::now(); };
+  std::unique_ptr<pc::CameraBackend> backend() const override { return open_device(); }
+  base::Result<Analyser> models() const override { return load_models(); }
+  hub::Instant now() const override { return clock(); }
+};
+
 struct Bench {
   GestureHub hub;
   std::shared_ptr<CameraScript> script = std::make_shared<CameraScript>();
   std::atomic<bool> stop{false};
   std::vector<std::uint64_t> analysed;  // ms since the hub's epoch
-  CameraDeps deps;
+  std::shared_ptr<FakeCamera> camera = std::make_shared<FakeCamera>();
+  CameraDeps deps{.host = camera};
   hub::Instant epoch = hub.with_state([](hub::HubState& s) { return s.epoch; });
   Bench() {
     script->now = epoch;
-    deps.backend = [s = script] { return std::make_unique<testing::ScriptedCamera>(s); };
-    deps.now = [s = script] { return s->now; };
-    deps.models = [this]() -> base::Result<Analyser> {
+    camera->open_device = [s = script] { return std::make_unique<testing::ScriptedCamera>(s); };
+    camera->clock = [s = script] { return s->now; };
+    camera->load_models = [this]() -> base::Result<Analyser> {
       return Analyser([this](const face::Image& img) {
         analysed.push_back(static_cast<std::uint64_t>(
             std::chrono::duration_cast<std::chrono::milliseconds>(script->now - epoch).count()));
@@ -205,7 +218,7 @@ TEST(CameraThread, EachStepFailsWithItsSentence) {
          b.script->answer = false;
        },
        permission},
-      {"the models", [](Bench& b) { b.deps.models = []() -> base::Result<Analyser> { return base::err("no file"); }; },
+      {"the models", [](Bench& b) { b.camera->load_models = []() -> base::Result<Analyser> { return base::err("no file"); }; },
        "Could not load the face models: no file"},
       {"a device refused for rights",
        [](Bench& b) { b.script->open_mjpeg_error = pc::CameraError{true, "/dev/video0: Permission denied"}; },
@@ -259,7 +272,7 @@ TEST(CameraThread, ALongBrightBlinkTurnsTheBoardToTheNextPage) {
   Bench b;
   face::FaceModels models = testing::test_face_models();
   auto shared_models = std::make_shared<face::FaceModels>(std::move(models));
-  b.deps.models = [shared_models]() -> base::Result<Analyser> {
+  b.camera->load_models = [shared_models]() -> base::Result<Analyser> {
     return Analyser([shared_models](const face::Image& img) { return shared_models->features_and_pitch(img); });
   };
   for (int i = 0; i < 5; ++i) b.script->steps.push_back({33ms, rgb_frame(0, 640, 480), {}});
@@ -283,12 +296,12 @@ TEST(CameraThread, StartsAThreadThatStopsOnItsFlagWithoutAFailure) {
   auto script = std::make_shared<CameraScript>();
   std::atomic<int> exhausted{0};
   script->exhausted = [&] { ++exhausted; };
-  CameraDeps deps;
-  deps.backend = [script] { return std::make_unique<testing::ScriptedCamera>(script); };
-  deps.models = []() -> base::Result<Analyser> {
+  auto camera = std::make_shared<FakeCamera>();
+  camera->open_device = [script] { return std::make_unique<testing::ScriptedCamera>(script); };
+  camera->load_models = []() -> base::Result<Analyser> {
     return Analyser([](const face::Image&) { return std::pair{face::no_face(), 0.0f}; });
   };
-  const CameraHandle handle = start(hub, deps);
+  const CameraHandle handle = start(hub, CameraDeps{.host = camera});
   // The thread waits for frames that never come, 100 ms at most each time, and sees the flag.
   while (exhausted.load() == 0) std::this_thread::sleep_for(1ms);
   handle.request_stop();
@@ -301,15 +314,15 @@ TEST(CameraThread, StartsAThreadThatStopsOnItsFlagWithoutAFailure) {
 TEST(CameraThread, AThreadStillLoadingItsModelsIsWaitedFor) {
   GestureHub hub;
   std::atomic<bool> release{false}, loaded{false};
-  CameraDeps deps;
+  auto camera = std::make_shared<FakeCamera>();
   auto script = std::make_shared<CameraScript>();
-  deps.backend = [script] { return std::make_unique<testing::ScriptedCamera>(script); };
-  deps.models = [&]() -> base::Result<Analyser> {
+  camera->open_device = [script] { return std::make_unique<testing::ScriptedCamera>(script); };
+  camera->load_models = [&]() -> base::Result<Analyser> {
     while (!release.load()) std::this_thread::sleep_for(1ms);
     loaded = true;
     return base::err(std::string("no models here"));
   };
-  const CameraHandle handle = start(hub, deps);
+  const CameraHandle handle = start(hub, CameraDeps{.host = camera});
   handle.request_stop();
   EXPECT_FALSE(wait_for_camera_threads(50ms)) << "the thread is still loading";
   release = true;

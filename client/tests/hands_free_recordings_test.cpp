@@ -83,30 +83,51 @@ struct Played {
   std::optional<std::string> ended;
 };
 
+// A recording as the camera, played on a clock the file camera's pacing moves and stopping at
+// `end`, with the installed face models noting the most closed eyes they saw.
+class RecordingCamera final : public camera::CameraHost {
+ public:
+  RecordingCamera(std::filesystem::path recording, std::shared_ptr<hub::Instant> clock, hub::Instant end,
+                  std::atomic<bool>& stop, float& most_blink)
+      : recording_(std::move(recording)),
+        clock_(std::move(clock)),
+        end_(end),
+        stop_(stop),
+        most_blink_(most_blink),
+        models_(std::make_shared<face::FaceModels>(testing::installed_face_models())) {}
+  std::unique_ptr<pc::CameraBackend> backend() const override {
+    return pc::file_camera(recording_, {[clock = clock_] { return *clock; },
+                                        [clock = clock_, end = end_, &stop = stop_](hub::Instant t) {
+                                          *clock = std::max(*clock, t);
+                                          if (*clock >= end) stop = true;
+                                        }});
+  }
+  base::Result<camera::Analyser> models() const override {
+    return camera::Analyser([&most_blink = most_blink_, models = models_](const face::Image& img) {
+      auto result = models->features_and_pitch(img);
+      most_blink = std::max(most_blink, std::min(result.first.eye_left, result.first.eye_right));
+      return result;
+    });
+  }
+  hub::Instant now() const override { return *clock_; }
+
+ private:
+  std::filesystem::path recording_;
+  std::shared_ptr<hub::Instant> clock_;
+  hub::Instant end_;
+  std::atomic<bool>& stop_;
+  float& most_blink_;
+  std::shared_ptr<face::FaceModels> models_;
+};
+
 Played play(const std::filesystem::path& recording, std::chrono::milliseconds length, bool head_tempo) {
   GestureHub hub;
   if (head_tempo) hub.set_head_tempo(true);
   auto clock = std::make_shared<hub::Instant>(hub.with_state([](hub::HubState& s) { return s.epoch; }));
   const hub::Instant end = *clock + length;
   std::atomic<bool> stop{false};
-  auto models = std::make_shared<face::FaceModels>(testing::installed_face_models());
   Played out;
-  camera::CameraDeps deps;
-  deps.backend = [&] {
-    return pc::file_camera(recording, {[clock] { return *clock; },
-                                       [clock, end, &stop](hub::Instant t) {
-                                         *clock = std::max(*clock, t);
-                                         if (*clock >= end) stop = true;
-                                       }});
-  };
-  deps.now = [clock] { return *clock; };
-  deps.models = [&]() -> base::Result<camera::Analyser> {
-    return camera::Analyser([&, models](const face::Image& img) {
-      auto result = models->features_and_pitch(img);
-      out.most_blink = std::max(out.most_blink, std::min(result.first.eye_left, result.first.eye_right));
-      return result;
-    });
-  };
+  camera::CameraDeps deps{.host = std::make_shared<const RecordingCamera>(recording, clock, end, stop, out.most_blink)};
   out.ended = camera::run(hub, stop, deps);
   out.commands = hub.take_commands();
   out.head_steps = hub.take_head_steps();

@@ -20,34 +20,41 @@ namespace audio_takes {
 
 namespace pa = practice::audio_takes;
 
-pa::Deps deps(PdfViewerApp& app) {
-  return {.board = app.board.get(),
-          .pins = [&app]() -> tools::PinState* {
-            return app.board && app.board->tools ? &app.board->tools->page.pins : nullptr;
-          },
-          .written = [&app]() -> sidecar::SidecarState* {
-            return app.board && app.board->tools ? app.board->tools->written.get() : nullptr;
-          },
-          .document = [&app]() -> platform::crdt::Doc* {
-            return app.annotations ? app.annotations->doc.get() : nullptr;
-          },
-          .history = [&app] { return app.history.get(); },
-          .synthetic = [&app] { return app.headless_audio; },
-          .current_tool = [&app] { return app.chrome->current_tool; },
-          .pick_tool = [&app](tools::ToolType tool) { app.chrome->current_tool = tool; },
-          .user = [&app] { return audio_echo::user(app); },
-          .role = [&app] { return audio_echo::role(app); },
-          .locked =
-              [&app] {
-                const bool read_only =
-                    std::holds_alternative<mode::Room>(app.mode) && app.room && sync::read_only(*app.room);
-                return read_only || (app.chrome && app.chrome->timeline_open);
-              },
-          .author = [&app] { return app.local_participant_name(); },
-          .hand_pen_back = [&app](std::optional<tools::SelectedItem> placed) {
-            return overlays::hand_pen_back(app, tools::ToolType::Audio, std::move(placed));
-          }};
-}
+namespace {
+
+// The application as recorded sound sees it.
+class AppAudioTakes final : public pa::Host {
+ public:
+  explicit AppAudioTakes(PdfViewerApp& app) : app_(app) {}
+  tools::PinState* pins() const override {
+    return app_.board && app_.board->tools ? &app_.board->tools->page.pins : nullptr;
+  }
+  sidecar::SidecarState* written() const override {
+    return app_.board && app_.board->tools ? app_.board->tools->written.get() : nullptr;
+  }
+  platform::crdt::Doc* document() const override { return app_.annotations ? app_.annotations->doc.get() : nullptr; }
+  history::HistoryManager* history() const override { return app_.history.get(); }
+  bool synthetic() const override { return app_.headless_audio; }
+  tools::ToolType current_tool() const override { return app_.chrome->current_tool; }
+  void pick_tool(tools::ToolType tool) const override { app_.chrome->current_tool = tool; }
+  std::string user() const override { return audio_echo::user(app_); }
+  ::shared::audio_echo::TakeRole role() const override { return audio_echo::role(app_); }
+  bool locked() const override {
+    const bool read_only = std::holds_alternative<mode::Room>(app_.mode) && app_.room && sync::read_only(*app_.room);
+    return read_only || (app_.chrome && app_.chrome->timeline_open);
+  }
+  std::string author() const override { return app_.local_participant_name(); }
+  bool hand_pen_back(std::optional<tools::SelectedItem> placed) const override {
+    return overlays::hand_pen_back(app_, tools::ToolType::Audio, std::move(placed));
+  }
+
+ private:
+  PdfViewerApp& app_;
+};
+
+}  // namespace
+
+pa::Deps deps(PdfViewerApp& app) { return {.board = app.board.get(), .host = std::make_shared<const AppAudioTakes>(app)}; }
 
 bool recording(const PdfViewerApp& app) { return pa::recording(*app.audio_takes); }
 

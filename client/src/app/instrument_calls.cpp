@@ -178,28 +178,42 @@ namespace audition_verdict {
 
 namespace av = instrument_steps::audition_verdict;
 
-av::Deps make_deps(PdfViewerApp& app) {
-  av::Deps d;
-  d.history = [&app] { return app.history.get(); };
-  d.score_reading = [&app] { return modals::score_reading(app); };
-  d.reading_identity = [&app] { return modals::reading_identity(app); };
-  d.pdf = [&app]() -> std::optional<std::vector<std::uint8_t>> {
-    if (app.document && app.document->pdf_bytes) return *app.document->pdf_bytes;
+namespace {
+
+// The application as the audition's verdicts see it.
+class AppVerdicts final : public av::Host {
+ public:
+  explicit AppVerdicts(PdfViewerApp& app) : app_(app) {}
+  history::HistoryManager* history() const override { return app_.history.get(); }
+  std::shared_ptr<const std::vector<score_reader::notation::PageNotation>> score_reading() const override {
+    return modals::score_reading(app_);
+  }
+  std::optional<shared::bar_verdict::ReportScore> reading_identity() const override {
+    return modals::reading_identity(app_);
+  }
+  std::optional<std::vector<std::uint8_t>> pdf() const override {
+    if (app_.document && app_.document->pdf_bytes) return *app_.document->pdf_bytes;
     return std::nullopt;
-  };
-  d.session_token = [&app] { return account::session_token(app); };
-  d.spawn_worker = [&app](std::function<void()> job) { modals::spawn_worker(app, std::move(job)); };
-  d.passage = [&app]() -> const shared::audition::AuditionPassage* {
-    const PassageAudition* a = audition_of(app);
+  }
+  std::optional<std::string> session_token() const override { return account::session_token(app_); }
+  void spawn_worker(std::function<void()> job) const override { modals::spawn_worker(app_, std::move(job)); }
+  const shared::audition::AuditionPassage* passage() const override {
+    const PassageAudition* a = audition_of(app_);
     return a && a->passage ? &*a->passage : nullptr;
-  };
-  d.note = [&app]() -> std::optional<notation_tools::audition::RowsNote>* {
-    PassageAudition* a = audition_of(app);
+  }
+  std::optional<notation_tools::audition::RowsNote>* note() const override {
+    PassageAudition* a = audition_of(app_);
     return a ? &a->verdict_note : nullptr;
-  };
-  d.repaint = [&app] { app.repaint.request_repaint(); };
-  return d;
-}
+  }
+  void repaint() const override { app_.repaint.request_repaint(); }
+
+ private:
+  PdfViewerApp& app_;
+};
+
+}  // namespace
+
+av::Deps make_deps(PdfViewerApp& app) { return {std::make_shared<const AppVerdicts>(app)}; }
 
 const av::Deps& deps(const PdfViewerApp& app) { return app.instrument_views->verdicts; }
 

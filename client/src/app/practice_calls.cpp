@@ -89,23 +89,49 @@ class AppMetronomeHost : public audio::MetronomeHost {
 
 }  // namespace
 
+namespace {
+
+// The application as the metronome sees it.
+class AppMetronome final : public practice::metronome::Host {
+ public:
+  explicit AppMetronome(PdfViewerApp& app) : app_(app) {}
+  std::unique_ptr<audio::MetronomeHost> make_host() const override { return std::make_unique<AppMetronomeHost>(app_); }
+  bool synthetic() const override { return app_.headless_audio; }
+  bool settings_read() const override { return app_.history != nullptr; }
+
+ private:
+  PdfViewerApp& app_;
+};
+
+// The application as the speed trap sees it.
+class AppSpeedTrap final : public practice::speed_trap::Host {
+ public:
+  explicit AppSpeedTrap(PdfViewerApp& app) : app_(app) {}
+  std::uint64_t document() const override { return documents::generation(app_); }
+  bool following_presenter() const override { return app_.rooms->presenter.follow.following; }
+  std::vector<::client::rooms::comments::ShownComment> shown_comments() const override {
+    return rooms::shown_comments(app_);
+  }
+  std::string viewer() const override { return rooms::comment_viewer(app_).identity(); }
+  void note_rush(std::string comment_id, double at) const override {
+    overlays::note_rush(app_, std::move(comment_id), at);
+  }
+  audio::AudioBackend backend() const override { return audio_takes::backend_of(app_); }
+
+ private:
+  PdfViewerApp& app_;
+};
+
+}  // namespace
+
 practice::metronome::Deps metronome_deps(PdfViewerApp& app) {
-  return {.make_host = [&app]() -> std::unique_ptr<audio::MetronomeHost> { return std::make_unique<AppMetronomeHost>(app); },
-          .synthetic = [&app] { return app.headless_audio; },
-          .settings_read = [&app] { return app.history != nullptr; },
-          .room = app.room.get()};
+  return {.host = std::make_shared<const AppMetronome>(app), .room = app.room.get()};
 }
 
 audio::MetronomeDriver& metronome(PdfViewerApp& app) { return practice::metronome::driver(*app.audio, metronome_deps(app)); }
 
 practice::speed_trap::Deps speed_trap_deps(PdfViewerApp& app) {
-  return {.board = app.board.get(),
-          .document = [&app] { return documents::generation(app); },
-          .following_presenter = [&app] { return app.rooms->presenter.follow.following; },
-          .shown_comments = [&app] { return rooms::shown_comments(app); },
-          .viewer = [&app] { return rooms::comment_viewer(app).identity(); },
-          .note_rush = [&app](std::string comment_id, double at) { overlays::note_rush(app, std::move(comment_id), at); },
-          .backend = [&app] { return audio_takes::backend_of(app); }};
+  return {.board = app.board.get(), .host = std::make_shared<const AppSpeedTrap>(app)};
 }
 
 }  // namespace client::app::practice_calls
@@ -116,16 +142,27 @@ namespace hf = ::client::hands_free;
 
 hf::HandsFree& of(PdfViewerApp& app) { return app.bars->toolbox.hands_free; }
 
+namespace {
+
+// The application as hands-free page turning sees it.
+class AppHandsFree final : public practice::hands_free::Host {
+ public:
+  explicit AppHandsFree(PdfViewerApp& app) : app_(app) {}
+  history::HistoryManager* history() const override { return app_.history.get(); }
+  bool preferences_open() const override { return app_.ticks && app_.ticks->preferences_open; }
+  void close_preferences() const override {
+    if (app_.ticks) app_.ticks->preferences_open = false;
+  }
+  platform::shell::RepaintHandle repaint() const override { return app_.repaint; }
+
+ private:
+  PdfViewerApp& app_;
+};
+
+}  // namespace
+
 practice::hands_free::Deps deps(PdfViewerApp& app) {
-  return {.board = app.board.get(),
-          .queue = app.commands.get(),
-          .history = [&app] { return app.history.get(); },
-          .preferences_open = [&app] { return app.ticks && app.ticks->preferences_open; },
-          .close_preferences =
-              [&app] {
-                if (app.ticks) app.ticks->preferences_open = false;
-              },
-          .repaint = [&app] { return app.repaint; }};
+  return {.board = app.board.get(), .queue = app.commands.get(), .host = std::make_shared<const AppHandsFree>(app)};
 }
 
 bool metronome_page_open(const PdfViewerApp& app) {
@@ -151,6 +188,37 @@ std::optional<float> steer(PdfViewerApp& app, double now_s, std::span<const floa
 
 namespace client::app::acoustic {
 
+namespace {
+
+// The application as the listener sees it.
+class AppListener final : public practice::acoustic::Host {
+ public:
+  explicit AppListener(PdfViewerApp& app) : app_(app) {}
+  void show_count_in(std::optional<std::array<double, 2>> at) const override {
+    chrome::ChromeState& c = *app_.chrome;
+    if (at) c.count_in = chrome::ChromeState::CountIn{(*at)[0], (*at)[1]};
+    else c.count_in.reset();
+  }
+  std::uint64_t start_bar() const override {
+    const chrome::ChromeState& s = *app_.chrome;
+    if (s.count_in_bar && s.count_in_bar_of == documents::generation(app_)) return *s.count_in_bar;
+    return 1;
+  }
+  history::HistoryManager* history() const override { return app_.history.get(); }
+  std::shared_ptr<const std::vector<score_reader::notation::PageNotation>> reading() const override {
+    return modals::score_reading(app_);
+  }
+  void read_score_in_view() const override { modals::read_score_in_view(app_); }
+  bool preferences_open() const override { return app_.ticks && app_.ticks->preferences_open; }
+  audio::AudioBackend backend() const override { return audio_takes::backend_of(app_); }
+  void note_follower_turn() const override { practice::speed_trap::note_follower_turn(*app_.speed_trap); }
+
+ private:
+  PdfViewerApp& app_;
+};
+
+}  // namespace
+
 practice::acoustic::Deps deps(PdfViewerApp& app) {
   chrome::ChromeState& c = *app.chrome;
   return {.board = app.board.get(),
@@ -159,22 +227,7 @@ practice::acoustic::Deps deps(PdfViewerApp& app) {
           .highlight_bar = &c.highlight_bar,
           .cued = &c.cued,
           .following_started = &c.following_started,
-          .show_count_in =
-              [&c](std::optional<std::array<double, 2>> at) {
-                if (at) c.count_in = chrome::ChromeState::CountIn{(*at)[0], (*at)[1]};
-                else c.count_in.reset();
-              },
-          .start_bar = [&app]() -> std::uint64_t {
-            const chrome::ChromeState& s = *app.chrome;
-            if (s.count_in_bar && s.count_in_bar_of == documents::generation(app)) return *s.count_in_bar;
-            return 1;
-          },
-          .history = [&app] { return app.history.get(); },
-          .reading = [&app] { return modals::score_reading(app); },
-          .read_score_in_view = [&app] { modals::read_score_in_view(app); },
-          .preferences_open = [&app] { return app.ticks && app.ticks->preferences_open; },
-          .backend = [&app] { return audio_takes::backend_of(app); },
-          .note_follower_turn = [&app] { practice::speed_trap::note_follower_turn(*app.speed_trap); }};
+          .host = std::make_shared<const AppListener>(app)};
 }
 
 AcousticTurn* of(PdfViewerApp& app) {

@@ -41,6 +41,46 @@ ps::AuditionMarks audition_marks(PdfViewerApp& app, std::uint16_t page) {
   return marks;
 }
 
+// The application as score playback sees it.
+class AppScorePlayback final : public ps::Host {
+ public:
+  explicit AppScorePlayback(PdfViewerApp& app) : app_(app) {}
+  history::HistoryManager* history() const override { return app_.history.get(); }
+  bool pdf_loaded() const override { return app_.document && app_.document->pdf_bytes.has_value(); }
+  bool synthetic() const override { return app_.headless_audio; }
+  ps::Reading reading() const override { return modals::score_reading(app_); }
+  bool reading_running() const override { return modals::score_reading_running(app_); }
+  std::string reading_hash() const override { return modals::reading_hash(app_); }
+  std::optional<std::uint8_t> voice_pick() const override {
+    if (!app_.chrome) return std::nullopt;
+    return app_.chrome->voice_solo;
+  }
+  const platform::crdt::Doc* document() const override {
+    return app_.annotations && app_.annotations->doc ? app_.annotations->doc.get() : nullptr;
+  }
+  tools::AccessContext access() const override { return access_of(app_); }
+  std::vector<shared::score_patch::ScorePatch> bar_fixes() const override { return *bar_fixer::bar_fix_patches(app_); }
+  shared::bar_fixer::Word confirmed_word() const override { return bar_fixer::confirmed_word(app_); }
+  void quiet_others() const override {
+    if (app_.board && app_.board->tools) {
+      instrument_frame::PassageAudition& a =
+          instrument_steps::instrument_audition::audition_state(app::instrument_calls::deps(app_));
+      a.player.reset();
+      a.tape_player.reset();
+      a.playing_tape.reset();
+    }
+    if (app_.modals && modals::bar_fixer_is_playing(app_)) modals::bar_fixer_toggle_audition(app_);
+  }
+  void retime_audition() const override {
+    if (app_.board && app_.board->tools)
+      instrument_steps::instrument_audition::retime_audition(app::instrument_calls::deps(app_));
+  }
+  ps::AuditionMarks audition_marks(std::uint16_t page) const override { return score_playback::audition_marks(app_, page); }
+
+ private:
+  PdfViewerApp& app_;
+};
+
 // The wrappers that only read hand a read-only object in: of what is bound, they call only the
 // calls that read.
 ps::Deps read_deps(const PdfViewerApp& app) { return deps(const_cast<PdfViewerApp&>(app)); }
@@ -51,39 +91,7 @@ ps::Deps deps(PdfViewerApp& app) {
   return {.board = app.board.get(),
           .queue = app.commands.get(),
           .overlays = app.overlays.get(),
-          .history = [&app] { return app.history.get(); },
-          .pdf_loaded = [&app] { return app.document && app.document->pdf_bytes.has_value(); },
-          .synthetic = [&app] { return app.headless_audio; },
-          .reading = [&app] { return modals::score_reading(app); },
-          .reading_running = [&app] { return modals::score_reading_running(app); },
-          .reading_hash = [&app] { return modals::reading_hash(app); },
-          .voice_pick = [&app]() -> std::optional<std::uint8_t> {
-            if (!app.chrome) return std::nullopt;
-            return app.chrome->voice_solo;
-          },
-          .document = [&app]() -> const platform::crdt::Doc* {
-            return app.annotations && app.annotations->doc ? app.annotations->doc.get() : nullptr;
-          },
-          .access = [&app] { return access_of(app); },
-          .bar_fixes = [&app] { return *bar_fixer::bar_fix_patches(app); },
-          .confirmed_word = [&app] { return bar_fixer::confirmed_word(app); },
-          .quiet_others =
-              [&app] {
-                if (app.board && app.board->tools) {
-                  instrument_frame::PassageAudition& a =
-                      instrument_steps::instrument_audition::audition_state(app::instrument_calls::deps(app));
-                  a.player.reset();
-                  a.tape_player.reset();
-                  a.playing_tape.reset();
-                }
-                if (app.modals && modals::bar_fixer_is_playing(app)) modals::bar_fixer_toggle_audition(app);
-              },
-          .retime_audition =
-              [&app] {
-                if (app.board && app.board->tools)
-                  instrument_steps::instrument_audition::retime_audition(app::instrument_calls::deps(app));
-              },
-          .audition_marks = [&app](std::uint16_t page) { return audition_marks(app, page); }};
+          .host = std::make_shared<const AppScorePlayback>(app)};
 }
 
 void stop_all_playback(PdfViewerApp& app) {

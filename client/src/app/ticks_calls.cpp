@@ -30,59 +30,77 @@ namespace da = document_actions;
 namespace tr = ::client::transposition;
 namespace tk = ::client::ticks;
 
+namespace {
+
+// The application as the timed features see it.
+class AppTicks final : public tk::Host {
+ public:
+  explicit AppTicks(PdfViewerApp& app) : app_(app) {}
+  platform::crdt::Doc* annotations() const override { return app_.annotations->doc.get(); }
+  bool text_input_open() const override { return overlays::text_input_open(app_); }
+  void close_text_input() const override { overlays::close_text_input(app_); }
+  bool in_room() const override { return std::holds_alternative<mode::Room>(app_.mode); }
+  ::client::rooms::StudentController* students() const override { return app_.rooms->students.get(); }
+  void with_session_no_records(const tk::SessionCall& call) const override {
+    documents::with_session_no_records(app_, call);
+  }
+  ::client::instrument_steps::InstrumentPlayers advance_players() const override {
+    return ::client::instrument_steps::advance_instrument_players(instrument_calls::deps(app_));
+  }
+
+ private:
+  PdfViewerApp& app_;
+};
+
+// The application as the transposition sees it.
+class AppTransposition final : public tr::Host {
+ public:
+  explicit AppTransposition(PdfViewerApp& app) : app_(app) {}
+  const base::SharedBytes* pdf() const override { return &app_.document->pdf_bytes; }
+  bool has_pages() const override { return tk::has_pages(*app_.document, *app_.board); }
+  std::uint64_t generation() const override { return documents::generation(app_); }
+  std::size_t current_page() const override { return app_.board ? app_.board->canvas.current_page : 0; }
+  bool board_drawn() const override { return app_.board && app_.board->frame; }
+  bool bar_fixer_in_hand() const override { return app_.chrome->current_tool == tools::ToolType::BarFixer; }
+  void read_score() const override { modals::read_score_in_view(app_); }
+  std::shared_ptr<const tr::Pages> whole_reading() const override { return modals::score_reading(app_); }
+  std::string reading_hash() const override { return modals::reading_hash(app_); }
+  const reading::PartialReading* pages_so_far() const override { return hidden_bars::partial_reading(app_); }
+  void want_page(std::size_t page) const override { hidden_bars::want_page(app_, page); }
+  da::TranspositionFixes fixes() const override {
+    da::TranspositionFixes fixes;
+    fixes.patches = *bar_fixer::bar_fix_patches(app_);
+    fixes.word = bar_fixer::confirmed_word(app_);
+    return fixes;
+  }
+  void fix_bar(std::size_t page, std::size_t staff, std::size_t nth) const override {
+    if (bar_fixer::open_fixer_on(app_, page, staff, nth)) {
+      app_.modals->bar_fixer->bar_rect.reset();
+      bar_fixer::bring_bar_into_view(app_, *app_.modals->bar_fixer->session.target);
+    }
+  }
+  void fix_first_doubtful_bar(const std::optional<std::set<std::size_t>>& pages) const override {
+    (void)bar_fixer::open_on_first_problem(app_, pages);
+  }
+  void with_session(const tr::SessionCall& call) const override { documents::with_session(app_, call); }
+
+ private:
+  PdfViewerApp& app_;
+};
+
+}  // namespace
+
 tk::Deps deps(PdfViewerApp& app) {
-  tk::Deps d;
-  d.board = app.board.get();
-  d.chrome = app.chrome.get();
-  d.pdf = app.document.get();
-  d.session = &app.documents->session;
-  d.first_screen_up = &app.first_screen_up;
-  d.annotations = [&app] { return app.annotations->doc.get(); };
-  d.text_input_open = [&app] { return overlays::text_input_open(app); };
-  d.close_text_input = [&app] { overlays::close_text_input(app); };
-  d.in_room = [&app] { return std::holds_alternative<mode::Room>(app.mode); };
-  d.students = [&app] { return app.rooms->students.get(); };
-  d.with_session_no_records = [&app](const tk::SessionCall& call) { documents::with_session_no_records(app, call); };
-  d.advance_players = [&app] {
-    return ::client::instrument_steps::advance_instrument_players(instrument_calls::deps(app));
-  };
-  d.transposition = transposition_deps(app);
-  return d;
+  return {.board = app.board.get(),
+          .chrome = app.chrome.get(),
+          .pdf = app.document.get(),
+          .session = &app.documents->session,
+          .first_screen_up = &app.first_screen_up,
+          .host = std::make_shared<const AppTicks>(app),
+          .transposition = transposition_deps(app)};
 }
 
-tr::Deps transposition_deps(PdfViewerApp& app) {
-  tr::Deps d;
-  d.pdf = [&app]() -> const base::SharedBytes* { return &app.document->pdf_bytes; };
-  d.has_pages = [&app] { return tk::has_pages(*app.document, *app.board); };
-  d.generation = [&app] { return documents::generation(app); };
-  d.current_page = [&app]() -> std::size_t { return app.board ? app.board->canvas.current_page : 0; };
-  d.board_drawn = [&app] { return app.board && app.board->frame; };
-  d.bar_fixer_in_hand = [&app] { return app.chrome->current_tool == tools::ToolType::BarFixer; };
-  d.read_score = [&app] { modals::read_score_in_view(app); };
-  d.whole_reading = [&app] { return modals::score_reading(app); };
-  d.reading_hash = [&app] { return modals::reading_hash(app); };
-  d.pages_so_far = [&app] { return hidden_bars::partial_reading(app); };
-  d.want_page = [&app](std::size_t page) { hidden_bars::want_page(app, page); };
-  d.fixes = [&app] {
-    da::TranspositionFixes fixes;
-    fixes.patches = *bar_fixer::bar_fix_patches(app);
-    fixes.word = bar_fixer::confirmed_word(app);
-    return fixes;
-  };
-  d.fix_bar = [&app](std::size_t page, std::size_t staff, std::size_t nth) {
-    if (bar_fixer::open_fixer_on(app, page, staff, nth)) {
-      app.modals->bar_fixer->bar_rect.reset();
-      bar_fixer::bring_bar_into_view(app, *app.modals->bar_fixer->session.target);
-    }
-  };
-  d.fix_first_doubtful_bar = [&app](const std::optional<std::set<std::size_t>>& pages) {
-    (void)bar_fixer::open_on_first_problem(app, pages);
-  };
-  d.with_session = [&app](const std::function<void(da::DocumentSession&, da::DocumentWorld&)>& call) {
-    documents::with_session(app, call);
-  };
-  return d;
-}
+tr::Deps transposition_deps(PdfViewerApp& app) { return {std::make_shared<const AppTransposition>(app)}; }
 
 tk::TickHooks& hooks(PdfViewerApp& app) { return app.ticks->hooks; }
 

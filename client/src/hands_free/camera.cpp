@@ -124,7 +124,7 @@ bool decode_frame_into(const CameraFrame& f, face::Image& img) {
 }
 
 std::optional<std::string> run(hub::GestureHub hub, const std::atomic<bool>& stop, CameraDeps& deps) {
-  std::unique_ptr<pc::CameraBackend> cam = deps.backend();
+  std::unique_ptr<pc::CameraBackend> cam = deps->backend();
   if (!cam->authorised()) {
     const std::optional<bool> answer = cam->request(deps.permission_wait);
     if (!answer || !*answer)
@@ -132,7 +132,7 @@ std::optional<std::string> run(hub::GestureHub hub, const std::atomic<bool>& sto
           "Camera access was not allowed. Add your user to the video group (sudo usermod -aG video $USER), then log in "
           "again.");
   }
-  auto models = deps.models();
+  auto models = deps->models();
   if (!models) return "Could not load the face models: " + models.error();
   Analyser analyse = std::move(*models);
   auto refused = [](const pc::CameraError& e) {
@@ -165,7 +165,7 @@ std::optional<std::string> run(hub::GestureHub hub, const std::atomic<bool>& sto
       return "The camera stopped: " + frame.error();
     }
     if (!*frame) continue;
-    const hub::Instant at = deps.now();
+    const hub::Instant at = deps->now();
     if (last && at - *last < std::chrono::milliseconds(66)) continue;
     last = at;
     if (!decode_frame_into(**frame, image)) continue;
@@ -226,25 +226,32 @@ bool wait_for_camera_threads(std::chrono::milliseconds limit) {
   return live.ended.wait_for(lock, limit, [&] { return live.running == 0; });
 }
 
-CameraDeps webcam_deps() {
-  CameraDeps d;
+namespace {
+
+// The webcam and the face models installed beside the program, on the steady clock.
+class Webcam final : public CameraHost {
+ public:
   // A recording named by the environment stands in for the device, so that the whole path can
   // be tried without a webcam.
-  d.backend = []() -> std::unique_ptr<pc::CameraBackend> {
+  std::unique_ptr<pc::CameraBackend> backend() const override {
     const char* file = std::getenv(pc::kCameraFileVariable);
     if (file != nullptr && *file != '\0') return pc::file_camera(file);
     return pc::v4l2_camera();
-  };
-  d.models = []() -> base::Result<Analyser> {
+  }
+  base::Result<Analyser> models() const override {
     const std::optional<std::filesystem::path> folder = face::models_folder();
     if (!folder) return base::err("the application's folder could not be found");
     auto models = face::FaceModels::load(*folder);
     if (!models) return base::err(models.error());
     auto shared = std::make_shared<face::FaceModels>(std::move(*models));
     return Analyser([shared](const face::Image& image) { return shared->features_and_pitch(image); });
-  };
-  return d;
-}
+  }
+  hub::Instant now() const override { return std::chrono::steady_clock::now(); }
+};
+
+}  // namespace
+
+CameraDeps webcam_deps() { return {.host = std::make_shared<const Webcam>()}; }
 
 CameraHandle webcam(hub::GestureHub hub) { return start(std::move(hub), webcam_deps()); }
 

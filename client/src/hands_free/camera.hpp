@@ -28,12 +28,23 @@ bool decode_frame_into(const CameraFrame& frame, face::Image& out);
 // What analyses one picture: the face features and the head pitch.
 using Analyser = std::function<std::pair<face::FaceFeatures, float>(const face::Image&)>;
 
-// What the thread runs on: the device, the models, and the clock frames are timed by.
+// What the thread runs on: the device, the models, and the clock frames are timed by. The calls
+// are made on the camera's thread.
+class CameraHost {
+ public:
+  virtual ~CameraHost() = default;
+  // The camera device, opened by the thread.
+  virtual std::unique_ptr<platform::camera::CameraBackend> backend() const = 0;
+  // The face models loaded, as what analyses one picture; the error says why they could not be.
+  virtual base::Result<Analyser> models() const = 0;
+  // The time a frame is taken at.
+  virtual hub::Instant now() const = 0;
+};
+
 struct CameraDeps {
-  std::function<std::unique_ptr<platform::camera::CameraBackend>()> backend;
-  std::function<base::Result<Analyser>()> models;
-  std::function<hub::Instant()> now = [] { return std::chrono::steady_clock::now(); };
+  std::shared_ptr<const CameraHost> host;
   std::chrono::milliseconds permission_wait{120000};
+  const CameraHost* operator->() const { return host.get(); }
 };
 
 // The device and the face models of the running program.

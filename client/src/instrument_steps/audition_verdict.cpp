@@ -29,7 +29,7 @@ constexpr std::size_t kRememberedLimit = 500;
 // The card names the bar by the number the page prints for it (a pickup is bar 0), not by its
 // place among the page's bars.
 std::uint64_t card_bar_number(const Deps& d, const mr::VerdictCard& card) {
-  const auto pages = d.score_reading();
+  const auto pages = d->score_reading();
   const auto page = passage_page(d);
   if (!pages || !page) return card.bar_b;
   return shared::audition::printed_bar_number(*pages, *page, card.bar_a, card.bar_b).value_or(card.bar_b);
@@ -39,7 +39,7 @@ mr::VerdictCardAnswer card_body(const Deps& d, const std::string& heard, const m
                                 bool picture_setting) {
   using mr::VerdictCardStatus;
   mr::VerdictCardAnswer a{false, false, picture_setting, std::nullopt, card.note};
-  const theme::Tokens& tk = theme::tokens_for(d.history()->config.theme);
+  const theme::Tokens& tk = theme::tokens_for(d->history()->config.theme);
   constexpr float kWidth = 300;
   const float left = ImGui::GetCursorPosX();
   widgets::label({fmt::format("Did we hear bar {} right?", card_bar_number(d, card)), 17, tk.text_strong,
@@ -90,9 +90,9 @@ mr::VerdictCardAnswer card_body(const Deps& d, const std::string& heard, const m
 
 std::optional<bv::Verdict> verdict_for(const Deps& d, std::uint32_t staff, std::uint32_t bar) {
   const auto page = passage_page(d);
-  const history::HistoryManager* history = d.history();
+  const history::HistoryManager* history = d->history();
   if (!page || !history) return std::nullopt;
-  const auto score = d.reading_identity();
+  const auto score = d->reading_identity();
   if (!score || score->sha256.empty()) return std::nullopt;
   const auto& remembered = history->config.audition_verdicts;
   const auto it = remembered.find(bv::verdict_key_for(score->sha256, *page, staff, bar));
@@ -107,7 +107,7 @@ void open_card(AuditionVerdicts& v, const Deps& d, std::uint32_t staff, std::uin
   card.bar_b = bar;
   card.x = x;
   card.y = y;
-  const history::HistoryManager* history = d.history();
+  const history::HistoryManager* history = d->history();
   card.picture = history ? history->config.audition_verdict_picture : true;
   v.verdict_card = std::move(card);
   v.verdict_rect.reset();
@@ -130,8 +130,8 @@ void close_card(AuditionVerdicts& v) {
 bool send(AuditionVerdicts& v, const Deps& d, std::uint32_t staff, std::uint32_t bar,
           const bv::VerdictChoice& choice) {
   const auto page = passage_page(d);
-  const auto score = d.reading_identity();
-  history::HistoryManager* history = d.history();
+  const auto score = d->reading_identity();
+  history::HistoryManager* history = d->history();
   if (!page || !score || !history || score->sha256.empty()) return false;
   const std::string key = bv::verdict_key_for(score->sha256, *page, staff, bar);
   history::HistoryConfig& config = history->config;
@@ -149,12 +149,12 @@ bool send(AuditionVerdicts& v, const Deps& d, std::uint32_t staff, std::uint32_t
   std::optional<std::vector<std::uint8_t>> pdf;
   if (config.audition_verdict_picture) {
     picture_bar = passage_bar(d, staff, bar);
-    pdf = d.pdf();
+    pdf = d->pdf();
   }
   const std::string base = v.server ? *v.server : api::auth_base_url();
   auto [tx, rx] = base::slot_channel<base::Result<void>>();
   // The session's token is the account server's: a reader service elsewhere gets the report alone.
-  auto token = bv::same_origin(base, api::auth_base_url()) ? d.session_token() : std::nullopt;
+  auto token = bv::same_origin(base, api::auth_base_url()) ? d->session_token() : std::nullopt;
   spawn_report(d, std::move(*report), std::move(picture_bar), std::move(pdf), base, std::move(token), v.transport,
                std::move(tx));
   v.pending.push_back({std::move(rx), key, staff, bar, choice.down ? bv::Verdict::down : bv::Verdict::up});
@@ -198,11 +198,11 @@ bool tick(AuditionVerdicts& v, const Deps& d) {
     it = v.pending.erase(it);
   }
   for (Outcome& o : outcomes) {
-    d.repaint();
+    d->repaint();
     auto& card = v.verdict_card;
     const bool card_open = card && card->bar_a == o.staff && card->bar_b == o.bar;
     if (o.result) {
-      if (history::HistoryManager* history = d.history()) {
+      if (history::HistoryManager* history = d->history()) {
         bv::remember_verdict(history->config.audition_verdicts, o.key, o.verdict, kRememberedLimit);
         history->save();
       }

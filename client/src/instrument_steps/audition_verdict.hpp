@@ -36,22 +36,33 @@ using ::client::modals::PendingVerdict;
 
 namespace audition_verdict {
 
-// What the verdicts read of the others, each looked at when a verdict call runs: the settings (the
-// remembered verdicts, the picture setting, the reporter id), the score's reading and its identity,
-// the open PDF's bytes, the account's session token, the dialogs' workers, the selected passage and
-// the word shown at its bar, and a repaint.
-struct Deps {
-  std::function<history::HistoryManager*()> history;
-  std::function<std::shared_ptr<const std::vector<score_reader::notation::PageNotation>>()> score_reading;
-  std::function<std::optional<shared::bar_verdict::ReportScore>()> reading_identity;
-  std::function<std::optional<std::vector<std::uint8_t>>()> pdf;
-  std::function<std::optional<std::string>()> session_token;
+// What the verdicts read of the others, each looked at when a verdict call runs.
+class Host {
+ public:
+  virtual ~Host() = default;
+  // The settings: the remembered verdicts, the picture setting, the reporter id.
+  virtual history::HistoryManager* history() const = 0;
+  // The score's reading (none until it is read) and its identity.
+  virtual std::shared_ptr<const std::vector<score_reader::notation::PageNotation>> score_reading() const = 0;
+  virtual std::optional<shared::bar_verdict::ReportScore> reading_identity() const = 0;
+  // The open PDF's bytes; none without one.
+  virtual std::optional<std::vector<std::uint8_t>> pdf() const = 0;
+  // The account's session token; none when signed out.
+  virtual std::optional<std::string> session_token() const = 0;
   // Runs the job on one of the dialogs' workers (throws std::system_error without a thread).
-  std::function<void(std::function<void()>)> spawn_worker;
-  // The selected passage (none without one) and the word at one of its bars after a verdict.
-  std::function<const shared::audition::AuditionPassage*()> passage;
-  std::function<std::optional<notation_tools::audition::RowsNote>*()> note;
-  std::function<void()> repaint;
+  virtual void spawn_worker(std::function<void()> job) const = 0;
+  // The selected passage (none without one) and the word at one of its bars after a verdict
+  // (none while the board has no tools).
+  virtual const shared::audition::AuditionPassage* passage() const = 0;
+  virtual std::optional<notation_tools::audition::RowsNote>* note() const = 0;
+  // A frame asked for.
+  virtual void repaint() const = 0;
+};
+
+// The record every verdict call is handed.
+struct Deps {
+  std::shared_ptr<const Host> host;
+  const Host* operator->() const { return host.get(); }
 };
 
 // The verdict remembered for a bar of the passage's page; none without a passage or a read score.

@@ -10,13 +10,13 @@ namespace bv = shared::bar_verdict;
 namespace au = notation_tools::audition;
 
 std::optional<std::uint16_t> passage_page(const Deps& d) {
-  const shared::audition::AuditionPassage* p = d.passage();
+  const shared::audition::AuditionPassage* p = d->passage();
   if (!p) return std::nullopt;
   return static_cast<std::uint16_t>(p->page);
 }
 
 std::optional<au::UnreadableBar> passage_bar(const Deps& d, std::uint32_t staff, std::uint32_t bar) {
-  const shared::audition::AuditionPassage* p = d.passage();
+  const shared::audition::AuditionPassage* p = d->passage();
   if (!p) return std::nullopt;
   const auto it = std::find_if(p->unreadable.begin(), p->unreadable.end(),
                                [&](const au::UnreadableBar& b) { return b.staff == staff && b.bar == bar; });
@@ -25,18 +25,18 @@ std::optional<au::UnreadableBar> passage_bar(const Deps& d, std::uint32_t staff,
 }
 
 void set_note(const Deps& d, std::uint32_t staff, std::uint32_t bar, std::string text) {
-  const shared::audition::AuditionPassage* p = d.passage();
-  std::optional<au::RowsNote>* note = d.note();
+  const shared::audition::AuditionPassage* p = d->passage();
+  std::optional<au::RowsNote>* note = d->note();
   if (!p || !note) return;
   *note = au::RowsNote{static_cast<std::uint32_t>(p->page), bar, std::move(text), staff};
 }
 
 void forget_note(const Deps& d) {
-  if (std::optional<au::RowsNote>* note = d.note()) note->reset();
+  if (std::optional<au::RowsNote>* note = d->note()) note->reset();
 }
 
 std::optional<bv::ReportPassage> report_passage(const Deps& d) {
-  const shared::audition::AuditionPassage* p = d.passage();
+  const shared::audition::AuditionPassage* p = d->passage();
   if (!p) return std::nullopt;
   bv::ReportPassage r;
   r.page = static_cast<std::uint32_t>(p->page);

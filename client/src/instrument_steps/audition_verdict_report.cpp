@@ -85,7 +85,7 @@ void spawn_report(const Deps& d, bv::BarVerdictReport&& report, std::optional<au
     };
     auto job = std::make_shared<Job>(Job{std::move(report), std::move(picture_bar), std::move(pdf), std::move(base),
                                          std::move(token), std::move(transport), std::move(tx)});
-    d.spawn_worker([job] {
+    d->spawn_worker([job] {
       send_report(std::move(job->report), std::move(job->bar), std::move(job->pdf), std::move(job->base),
                   std::move(job->token), std::move(job->transport), std::move(job->tx));
     });

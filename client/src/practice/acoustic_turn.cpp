@@ -26,7 +26,7 @@ namespace an = shared::audio_tracker::anchors;
 
 namespace {
 
-history::HistoryManager* settings(const Deps& d) { return d.history ? d.history() : nullptr; }
+history::HistoryManager* settings(const Deps& d) { return d->history(); }
 
 }  // namespace
 
@@ -82,7 +82,7 @@ StandView stand_view(const board::BoardState& b) {
 }
 
 // The first bar of the stand's first page, counted along the written bars in play order.
-std::uint64_t start_bar_for(const Deps& d) { return d.start_bar ? std::max<std::uint64_t>(1, d.start_bar()) : 1; }
+std::uint64_t start_bar_for(const Deps& d) { return std::max<std::uint64_t>(1, d->start_bar()); }
 
 void clear_panel(const Deps& d) {
   if (d.cued) *d.cued = false;
@@ -92,7 +92,7 @@ void clear_panel(const Deps& d) {
 }  // namespace
 
 base::Result<void> AcousticTurn::start_count_in() {
-  const auto pages = deps.reading ? deps.reading() : nullptr;
+  const auto pages = deps->reading();
   const history::HistoryManager* h = settings(deps);
   if (!pages || !h) return base::ok();
   const std::uint8_t instrument = listening_instrument(h->config);
@@ -100,7 +100,7 @@ base::Result<void> AcousticTurn::start_count_in() {
   if (!cued) return base::ok();
   const double beat = 60.0 / static_cast<double>(h->config.acoustic_turn.count_in_bpm);
   if (!hub.cue(std::move(*cued), 3 * beat, beat)) return base::ok();  // no microphone: nothing more
-  const audio::AudioBackend backend = deps.backend ? deps.backend() : audio::AudioBackend::NoDevice;
+  const audio::AudioBackend backend = deps->backend();
   auto played = audio::AlertPlayer::play_with(backend, [beat](std::uint32_t rate) {
     return at::count_in::render(rate, beat);
   });
@@ -166,7 +166,7 @@ std::optional<canvas::overlays::ListenerPage> listener_page(const AcousticTurn& 
   const AcousticTurn* t = &turn;
   const Deps& d = turn.deps;
   if (!t->mic) return std::nullopt;
-  const auto reading = d.reading ? d.reading() : nullptr;
+  const auto reading = d->reading();
   const history::HistoryManager* h = settings(d);
   if (!reading || !h) return std::nullopt;
   namespace fo = at::follow;
@@ -212,7 +212,7 @@ void frame(AcousticTurn& t, platform::shell::Frame& f, bool board_shown) {
   model::AcousticTurnPrefs& prefs = h->config.acoustic_turn;
   const double now = f.time();
   t.now = now;
-  const auto reading = d.reading ? d.reading() : nullptr;
+  const auto reading = d->reading();
   const AcousticTurn::Reading identity = reading;
   const std::uint8_t instrument = listening_instrument(h->config);
 
@@ -223,8 +223,8 @@ void frame(AcousticTurn& t, platform::shell::Frame& f, bool board_shown) {
     t.has_notes = {identity, found.page_end ? Trackable::Yes : Trackable::No, found.anywhere};
   }
   // Listening or following needs the notes: the score in view is read when it is not yet.
-  if (!reading && (turning_enabled || highlight_bar) && b.pages.page_count() > 0 && d.read_score_in_view)
-    d.read_score_in_view();
+  if (!reading && (turning_enabled || highlight_bar) && b.pages.page_count() > 0)
+    d->read_score_in_view();
   const Trackable trackable_answer = reading ? t.has_notes.trackable : Trackable::NotComputed;
   const bool followable = reading && t.has_notes.followable;
 
@@ -239,7 +239,7 @@ void frame(AcousticTurn& t, platform::shell::Frame& f, bool board_shown) {
     t.hub.stop_sound_check();
     if (t.hub.is_paused()) t.hub.unpause();
   } else {
-    const bool preferences_open = d.preferences_open && d.preferences_open();
+    const bool preferences_open = d->preferences_open();
     if (t.hub.sound_check()) {
       if (preferences_open) wanted = true;
       else t.hub.stop_sound_check();
@@ -289,7 +289,7 @@ void frame(AcousticTurn& t, platform::shell::Frame& f, bool board_shown) {
     const StandView v = stand_now();
     const std::size_t at_page = acoustic_page(v);
     // A turn the music made counts as the player's own for the speed trap.
-    if (next != at_page && next < v.page_count && d.note_follower_turn) d.note_follower_turn();
+    if (next != at_page && next < v.page_count) d->note_follower_turn();
     std::optional<std::size_t> to;
     if (next == at_page + 1) to = canvas::spread_step(v.current, true, v.page_count, b.view.mode, b.view.cover);
     else if (next != at_page && next < v.page_count) to = static_cast<std::size_t>(next);
@@ -325,10 +325,8 @@ void frame(AcousticTurn& t, platform::shell::Frame& f, bool board_shown) {
   }
 
   // The board's count-in island and badge read these.
-  if (d.show_count_in) {
-    if (t.count_in) d.show_count_in(std::array<double, 2>{t.count_in->start, t.count_in->beat});
-    else d.show_count_in(std::nullopt);
-  }
+  if (t.count_in) d->show_count_in(std::array<double, 2>{t.count_in->start, t.count_in->beat});
+  else d->show_count_in(std::nullopt);
   const bool cued = t.hub.is_cued();
   if (d.cued) *d.cued = cued;
   if (d.following_started) *d.following_started = cued && t.hub.is_following_cue();

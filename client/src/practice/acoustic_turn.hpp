@@ -37,12 +37,31 @@ namespace client::practice::acoustic {
 
 enum class Trackable : std::uint8_t { Yes, No, NotComputed };
 
+// What the listener reads of the others through small calls.
+class Host {
+ public:
+  virtual ~Host() = default;
+  // The running count-in's start and beat length in seconds shown on the count-in island; none
+  // when it ended.
+  virtual void show_count_in(std::optional<std::array<double, 2>> start_and_beat) const = 0;
+  // The start bar chosen for the count-in.
+  virtual std::uint64_t start_bar() const = 0;
+  // The settings, none before they are read.
+  virtual history::HistoryManager* history() const = 0;
+  // The score's reading (none until it is read), and reading the score in view.
+  virtual std::shared_ptr<const std::vector<score_reader::notation::PageNotation>> reading() const = 0;
+  virtual void read_score_in_view() const = 0;
+  // Whether the preferences window is open.
+  virtual bool preferences_open() const = 0;
+  // The device the count-in clicks on.
+  virtual audio::AudioBackend backend() const = 0;
+  // Tells the speed trap that the music turned the page.
+  virtual void note_follower_turn() const = 0;
+};
+
 // What the listener reads of the others. The board: the page in view, its layout, its pages, the
 // turns and the toasts. The board's listening controls (the chrome's): page turning switched on,
-// bars followed, and what the count-in island and its badge read, set from here. Through small
-// calls: the settings (none before they are read), the score's reading and reading the score in
-// view, whether the preferences window is open, the device the count-in clicks on, the start bar
-// chosen for the count-in, and telling the speed trap that the music turned the page.
+// bars followed, and what the count-in island and its badge read, set from here. And its host.
 struct Deps {
   board::BoardState* board = nullptr;
   // The queue the turns are asked through.
@@ -51,15 +70,8 @@ struct Deps {
   const bool* highlight_bar = nullptr;
   bool* cued = nullptr;
   bool* following_started = nullptr;
-  // The running count-in's start and beat length in seconds; none when it ended.
-  std::function<void(std::optional<std::array<double, 2>> start_and_beat)> show_count_in;
-  std::function<std::uint64_t()> start_bar;
-  std::function<history::HistoryManager*()> history;
-  std::function<std::shared_ptr<const std::vector<score_reader::notation::PageNotation>>()> reading;
-  std::function<void()> read_score_in_view;
-  std::function<bool()> preferences_open;
-  std::function<audio::AudioBackend()> backend;
-  std::function<void()> note_follower_turn;
+  std::shared_ptr<const Host> host;
+  const Host* operator->() const { return host.get(); }
 };
 
 class AcousticTurn final : public chrome::PageTurnServices {

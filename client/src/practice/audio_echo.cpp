@@ -24,14 +24,14 @@ namespace {
 namespace store = tools::echo_takes;
 namespace crdt = platform::crdt;
 
-crdt::Doc* doc_of(const Deps& d) { return d.document ? d.document() : nullptr; }
+crdt::Doc* doc_of(const Deps& d) { return d->document(); }
 
 // While the document is open without editing rights or the rehearsal timeline is open, takes are
 // neither recorded, noted nor deleted.
-bool locked(const Deps& d) { return d.locked && d.locked(); }
+bool locked(const Deps& d) { return d->locked(); }
 
-std::string user(const Deps& d) { return d.user ? d.user() : std::string(); }
-echo::TakeRole role(const Deps& d) { return d.role ? d.role() : echo::TakeRole::Solo; }
+std::string user(const Deps& d) { return d->user(); }
+echo::TakeRole role(const Deps& d) { return d->role(); }
 
 void drop_player(AudioTakesState& s) {
   s.player.reset();
@@ -122,7 +122,7 @@ bool commit_active_take(AudioTakesState& s, const Deps& d) {
     return false;
   }
   crdt::Doc* document = doc_of(d);
-  sidecar::SidecarState* written = d.written ? d.written() : nullptr;
+  sidecar::SidecarState* written = d->written();
   if (!audio_pin(d, *pin_id) || !document || !written) {
     toast(d, "\u26a0\ufe0f The take was not saved: its audio pin is gone.");
     return false;
@@ -189,7 +189,7 @@ bool set_take_note(const Deps& d, std::string_view take_id, const std::optional<
   if (!pin) return false;
   if (locked(d) || !echo::can_note_take(pin->author, user(d), role(d))) return false;
   crdt::Doc* document = doc_of(d);
-  sidecar::SidecarState* written = d.written ? d.written() : nullptr;
+  sidecar::SidecarState* written = d->written();
   if (!document || !written) return false;
   crdt::Doc& doc = *document;
   echo::TakeNote stored;
@@ -217,7 +217,7 @@ bool delete_echo_take(AudioTakesState& s, const Deps& d, std::string_view take_i
   if (!take) return false;
   if (locked(d) || !echo::can_delete_take(take->author, user(d), role(d))) return false;
   crdt::Doc* document = doc_of(d);
-  sidecar::SidecarState* written = d.written ? d.written() : nullptr;
+  sidecar::SidecarState* written = d->written();
   if (!document || !written) return false;
   crdt::Doc& doc = *document;
   {

@@ -75,7 +75,7 @@ void arm(AudioTakesState& s, const Deps& d) {
 bool finish_magic_pen(AudioTakesState& s, const Deps& d) {
   std::optional<tools::SelectedItem> placed;
   if (const auto& id = s.last_saved_pin) placed = tools::SelectedItem{tools::SelKind::Audio, *id};
-  return d.hand_pen_back && d.hand_pen_back(placed);
+  return d->hand_pen_back(placed);
 }
 
 void run_recording_window(AudioTakesState& s, const Deps& d, tools::PinState& pins, platform::shell::Frame& f,
@@ -107,7 +107,7 @@ void run_recording_window(AudioTakesState& s, const Deps& d, tools::PinState& pi
   ports.drop_recorder = [&s] { s.recorder.reset(); };
   ports.finish_magic_pen = [&s, &d] { return finish_magic_pen(s, d); };
   ports.select_mover = [&d] {
-    if (d.pick_tool) d.pick_tool(model::ToolType::Mover);
+    d->pick_tool(model::ToolType::Mover);
   };
   mr::end_recording(end, target, ports, document_changed);
   s.take_pin = target.take_pin;
@@ -142,7 +142,7 @@ void run_playback_window(AudioTakesState& s, tools::PinState& pins, platform::sh
 }  // namespace
 
 audio::AudioBackend backend_of(const Deps& d) {
-  return d.synthetic && d.synthetic() ? audio::AudioBackend::Synthetic : audio::AudioBackend::Device;
+  return d->synthetic() ? audio::AudioBackend::Synthetic : audio::AudioBackend::Device;
 }
 
 base::Result<void> start_recording(AudioTakesState& s, const Deps& d) {
@@ -157,7 +157,7 @@ base::Result<void> start_recording(AudioTakesState& s, const Deps& d) {
 void arm_page_tools(AudioTakesState& s, const Deps& d, tools::PageToolInput& in, tools::InkTarget& ink,
                     tools::PinTarget& pins) {
   arm(s, d);
-  if (d.current_tool && d.current_tool() == model::ToolType::Audio && !in.over_own_kind) {
+  if (d->current_tool() == model::ToolType::Audio && !in.over_own_kind) {
     const tools::PageResponse& r = in.response;
     const std::optional<tools::Vec2> at = r.interact_pos ? r.interact_pos : r.hover_pos;
     if (at) {
@@ -171,7 +171,7 @@ void arm_page_tools(AudioTakesState& s, const Deps& d, tools::PageToolInput& in,
   }
   pins.audio = s.devices.get();
   ink.repaint_after = &s.ink_repaint_after;
-  if (const history::HistoryManager* h = d.history ? d.history() : nullptr) {
+  if (const history::HistoryManager* h = d->history()) {
     const history::HistoryConfig& c = h->config;
     ink.smart_ink = shared::smart_ink::SmartInkSettings::with_hold_ms(
         c.magic_pen_smart_smoothing_enabled, c.magic_pen_shape_snapping_enabled, c.magic_pen_hold_duration_ms);
@@ -180,12 +180,12 @@ void arm_page_tools(AudioTakesState& s, const Deps& d, tools::PageToolInput& in,
 
 bool commit_active_audio(AudioTakesState& s, const Deps& d) {
   std::unique_ptr<audio::AudioRecorder> recorder = std::move(s.recorder);
-  tools::PinState* pins = d.pins ? d.pins() : nullptr;
+  tools::PinState* pins = d->pins();
   if (!pins) return false;
   const std::optional<tools::PagePoint> at = pins->audio_pin;
   pins->audio_pin.reset();
-  platform::crdt::Doc* document = d.document ? d.document() : nullptr;
-  sidecar::SidecarState* written = d.written ? d.written() : nullptr;
+  platform::crdt::Doc* document = d->document();
+  sidecar::SidecarState* written = d->written();
   if (!recorder || !at || !document || !written) return false;
   auto wav = audio::AudioRecorder::stop(std::move(recorder));
   if (!wav) {
@@ -194,7 +194,7 @@ bool commit_active_audio(AudioTakesState& s, const Deps& d) {
   }
   model::AudioData pin;
   pin.id = base::uuid_v7();
-  pin.author = d.author ? d.author() : std::string();
+  pin.author = d->author();
   pin.page_index = at->first;
   pin.pos = at->second;
   pin.wav_bytes = std::move(*wav);
@@ -208,7 +208,7 @@ bool commit_active_audio(AudioTakesState& s, const Deps& d) {
 }
 
 void audio_windows(AudioTakesState& s, const Deps& d, platform::shell::Frame& f) {
-  tools::PinState* pins_now = d.pins ? d.pins() : nullptr;
+  tools::PinState* pins_now = d->pins();
   if (!d.board || !pins_now) return;
   arm(s, d);
   board::BoardState& b = *d.board;
@@ -245,6 +245,7 @@ void audio_windows(AudioTakesState& s, const Deps& d, platform::shell::Frame& f)
 bool recording(const AudioTakesState& s) { return s.recorder != nullptr; }
 
 void install(AudioTakesState& s, const Deps& d, frame::Registry& slots) {
+  slots.bind("audio windows", d.host.get());
   slots.fill("audio windows", [&s, d](platform::shell::Frame& f) { audio_windows(s, d, f); });
 }
 

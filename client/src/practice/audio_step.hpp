@@ -4,7 +4,7 @@
 // click on an audio pin plays it in the clip player with its small playback window. The Magic
 // Pen's smart-ink settings and its hold repaint are handed to the ink tools here as well.
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,27 +39,40 @@ namespace client::practice::audio_takes {
 
 struct AudioTakesState;
 
+// What recorded sound reads of the others through small calls.
+class Host {
+ public:
+  virtual ~Host() = default;
+  // The page tools' pins and the mirror of what they wrote (none before the board's tools are
+  // made), and the annotation document (none before one is made).
+  virtual tools::PinState* pins() const = 0;
+  virtual sidecar::SidecarState* written() const = 0;
+  virtual platform::crdt::Doc* document() const = 0;
+  // The settings, none before they are read.
+  virtual history::HistoryManager* history() const = 0;
+  // Runs without sound record and play on the synthetic devices.
+  virtual bool synthetic() const = 0;
+  // The tool in hand, and another put in hand.
+  virtual model::ToolType current_tool() const = 0;
+  virtual void pick_tool(model::ToolType tool) const = 0;
+  // Who the user is to the takes, and whether takes are locked (a room open without editing
+  // rights, or the rehearsal timeline open).
+  virtual std::string user() const = 0;
+  virtual ::shared::audio_echo::TakeRole role() const = 0;
+  virtual bool locked() const = 0;
+  // The name a new pin is recorded under.
+  virtual std::string author() const = 0;
+  // The magic pen's hand-back once a recording it lent the Audio tool is done; whether it took
+  // the tool back.
+  virtual bool hand_pen_back(std::optional<tools::SelectedItem> placed) const = 0;
+};
+
 // What recorded sound reads of the others. The board: its toasts, its crop, the frame's
-// document-changed flag. Through small calls: the page tools' pins and the mirror of what they
-// wrote (none before the board's tools are made), the annotation document, the settings, the tool
-// in hand, who the user is to the takes and whether takes are locked (a room open without editing
-// rights, or the rehearsal timeline open), the name a new pin is recorded under, and the magic
-// pen's hand-back once a recording it lent the Audio tool is done.
+// document-changed flag; and its host.
 struct Deps {
   board::BoardState* board = nullptr;
-  std::function<tools::PinState*()> pins;
-  std::function<sidecar::SidecarState*()> written;
-  std::function<platform::crdt::Doc*()> document;
-  std::function<history::HistoryManager*()> history;
-  // Runs without sound record and play on the synthetic devices.
-  std::function<bool()> synthetic;
-  std::function<model::ToolType()> current_tool;
-  std::function<void(model::ToolType)> pick_tool;
-  std::function<std::string()> user;
-  std::function<::shared::audio_echo::TakeRole()> role;
-  std::function<bool()> locked;
-  std::function<std::string()> author;
-  std::function<bool(std::optional<tools::SelectedItem> placed)> hand_pen_back;
+  std::shared_ptr<const Host> host;
+  const Host* operator->() const { return host.get(); }
 };
 
 // Whether the microphone records now.

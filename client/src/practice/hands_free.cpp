@@ -73,7 +73,7 @@ void take_gestures(hf::HandsFree& h, const board::BoardState& board, frame::comm
 }  // namespace
 
 void frame(hf::HandsFree& h, const Deps& d, platform::shell::Frame& f, bool board_shown) {
-  history::HistoryManager* settings = d.history ? d.history() : nullptr;
+  history::HistoryManager* settings = d->history();
   if (!settings || !d.board) return;
   model::HandsFreePrefs& prefs = settings->config.hands_free;
   // The head tracker runs while the metronome's head tempo or its preferences page wants it.
@@ -87,12 +87,11 @@ void frame(hf::HandsFree& h, const Deps& d, platform::shell::Frame& f, bool boar
   if (!head_wanted) h.held_back = false;
   if (board_shown) {
     const bool pages = d.board->pages.page_count() > 0;
-    h.sync_camera(pages && (prefs.enabled || (head_wanted && !h.held_back)),
-                  d.repaint ? d.repaint() : platform::shell::RepaintHandle{});
+    h.sync_camera(pages && (prefs.enabled || (head_wanted && !h.held_back)), d->repaint());
     if (d.queue) take_gestures(h, *d.board, *d.queue);
   } else {
     h.stop_camera();
-    if (d.close_preferences) d.close_preferences();
+    d->close_preferences();
   }
   if (const std::optional<std::string> failure = h.hub().take_failure()) {
     prefs.enabled = false;
@@ -102,7 +101,7 @@ void frame(hf::HandsFree& h, const Deps& d, platform::shell::Frame& f, bool boar
     h.failure = "Hands-free page turning is off. " + *failure;
     // With the preferences open the sentence stands on their page, beside the camera's settings,
     // rather than in a notice drawn over their controls.
-    if (!(d.preferences_open && d.preferences_open())) board::show_toast(*d.board, *h.failure);
+    if (!d->preferences_open()) board::show_toast(*d.board, *h.failure);
   } else if (h.camera_running()) {
     h.failure.reset();
   }
@@ -112,7 +111,7 @@ void frame(hf::HandsFree& h, const Deps& d, platform::shell::Frame& f, bool boar
     else
       f.request_repaint();
   }
-  if (d.preferences_open && d.preferences_open() && h.camera_running())
+  if (d->preferences_open() && h.camera_running())
     f.request_repaint_after(std::chrono::milliseconds(100));
 }
 

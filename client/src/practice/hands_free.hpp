@@ -3,7 +3,7 @@
 // metronome's head tempo wants it, the newest gesture turns the page through the board's one
 // scroll owner or is left to the board's frame as a scroll, and a camera that failed switches
 // page turning off with a toast.
-#include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 
@@ -22,17 +22,26 @@ class HistoryManager;
 
 namespace client::practice::hands_free {
 
+// What hands-free reads of the others through small calls.
+class Host {
+ public:
+  virtual ~Host() = default;
+  // The settings, none before they are read.
+  virtual history::HistoryManager* history() const = 0;
+  // Whether the preferences window is open, and closing it.
+  virtual bool preferences_open() const = 0;
+  virtual void close_preferences() const = 0;
+  // The handle through which the camera asks for a frame.
+  virtual platform::shell::RepaintHandle repaint() const = 0;
+};
+
 // What hands-free reads of the others: the board (its pages as last drawn, its toasts); the
-// queue its page turns are asked through; through small calls the settings (none before they are
-// read), whether the preferences window is open and closing it, and the handle through which the
-// camera asks for a frame.
+// queue its page turns are asked through; and its host.
 struct Deps {
   board::BoardState* board = nullptr;
   frame::commands::Commands* queue = nullptr;
-  std::function<history::HistoryManager*()> history;
-  std::function<bool()> preferences_open;
-  std::function<void()> close_preferences;
-  std::function<platform::shell::RepaintHandle()> repaint;
+  std::shared_ptr<const Host> host;
+  const Host* operator->() const { return host.get(); }
 };
 
 // The hub takes the stored gesture settings, and the camera is the webcam.

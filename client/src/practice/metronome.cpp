@@ -9,8 +9,8 @@ namespace rm = shared::room_messages;
 
 audio::MetronomeDriver& driver(audio::AudioState& a, const Deps& deps) {
   if (!a.metronome) {
-    a.host = deps.make_host();
-    const bool synthetic = deps.synthetic && deps.synthetic();
+    a.host = deps->make_host();
+    const bool synthetic = deps->synthetic();
     a.metronome = std::make_unique<audio::MetronomeDriver>(
         *a.host, synthetic ? audio::AudioBackend::Synthetic : audio::AudioBackend::Device);
     // The wire carries no sender the server vouches for: a message's own user name is taken as
@@ -36,11 +36,12 @@ bool take_message(audio::MetronomeDriver& metronome, const rm::MessagePayload& m
 }
 
 void metronome_step(audio::AudioState& a, const Deps& deps) {
-  if (deps.settings_read && !deps.settings_read()) return;
+  if (!deps->settings_read()) return;
   driver(a, deps).metronome_frame();
 }
 
 void install(audio::AudioState& a, const Deps& deps, frame::Registry& slots) {
+  slots.bind("metronome", deps.host.get());
   slots.fill("metronome", [&a, deps](platform::shell::Frame&) { metronome_step(a, deps); });
   // Space, the tool key, starts and stops it.
   slots.handle(frame::commands::Command::ToggleMetronome,

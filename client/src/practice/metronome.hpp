@@ -2,7 +2,6 @@
 // The live metronome over the board: made on first use, once the settings are read, over what it
 // reaches of the application (its host); advanced once a frame; fed the metronome messages of the
 // room.
-#include <functional>
 #include <memory>
 
 #include "client/src/audio/audio_state.hpp"
@@ -16,15 +15,25 @@ struct RoomSession;
 
 namespace client::practice::metronome {
 
-// What the metronome is made over: its host (the settings, the room, the toasts, the head tempo's
-// nods), made when the metronome is; the synthetic device in runs without sound; whether the
-// settings are read (before that the metronome is not made by the frame); the room connection
-// whose metronome messages it takes.
+// What the metronome reads of the others.
+class Host {
+ public:
+  virtual ~Host() = default;
+  // What the metronome is made over (the settings, the room, the toasts, the head tempo's nods),
+  // made when the metronome is.
+  virtual std::unique_ptr<audio::MetronomeHost> make_host() const = 0;
+  // Runs without sound play on the synthetic device.
+  virtual bool synthetic() const = 0;
+  // Whether the settings are read: before that the frame does not make the metronome.
+  virtual bool settings_read() const = 0;
+};
+
+// What the metronome is handed: its host, and the room connection whose metronome messages it
+// takes.
 struct Deps {
-  std::function<std::unique_ptr<audio::MetronomeHost>()> make_host;
-  std::function<bool()> synthetic;
-  std::function<bool()> settings_read;
+  std::shared_ptr<const Host> host;
   sync::RoomSession* room = nullptr;
+  const Host* operator->() const { return host.get(); }
 };
 
 // The metronome, made when missing.

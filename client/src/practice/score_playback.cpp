@@ -36,13 +36,13 @@ using shared::score_audio::PlaybackInstrument;
 
 namespace {
 
-history::HistoryManager* settings(const Deps& d) { return d.history ? d.history() : nullptr; }
+history::HistoryManager* settings(const Deps& d) { return d->history(); }
 
-bool pdf_loaded(const Deps& d) { return d.pdf_loaded && d.pdf_loaded(); }
+bool pdf_loaded(const Deps& d) { return d->pdf_loaded(); }
 
-Reading reading(const Deps& d) { return d.reading ? d.reading() : nullptr; }
-bool reading_running(const Deps& d) { return d.reading_running && d.reading_running(); }
-std::string reading_hash(const Deps& d) { return d.reading_hash ? d.reading_hash() : std::string(); }
+Reading reading(const Deps& d) { return d->reading(); }
+bool reading_running(const Deps& d) { return d->reading_running(); }
+std::string reading_hash(const Deps& d) { return d->reading_hash(); }
 
 // The player's second, a seek it has not taken up yet included.
 float now_secs(audio::ScorePlayer& p) { return p.elapsed_secs(); }
@@ -57,7 +57,7 @@ PlaybackInstrument instrument(const history::HistoryManager& h) {
 void end_drag(ScorePlayState& s) { s.drag.reset(); }
 
 void quiet_other_players(const Deps& d) {
-  if (d.quiet_others) d.quiet_others();
+  d->quiet_others();
 }
 
 // Diagnostics of the solo in force, when ZORV_VOICE_SOLO_DEBUG asks for them.
@@ -72,17 +72,17 @@ bool solo_debug() {
 }  // namespace
 
 std::optional<vp::VoiceSolo> voice_solo(const Deps& d) {
-  const std::optional<std::uint8_t> pick = d.voice_pick ? d.voice_pick() : std::nullopt;
+  const std::optional<std::uint8_t> pick = d->voice_pick();
   if (!pick) return std::nullopt;
   vp::VoiceSolo solo;
   solo.voice = vp::voice_or_melody(*pick);
-  const platform::crdt::Doc* document = d.document ? d.document() : nullptr;
+  const platform::crdt::Doc* document = d->document();
   if (!document) return solo;
   const platform::crdt::Doc& doc = *document;
   const auto map = doc.get_map("voice_highlights_map");
   auto txn = doc.transact();
   if (!map || !txn) return solo;
-  const tools::AccessContext access = d.access ? d.access() : tools::AccessContext{};
+  const tools::AccessContext access = d->access();
   map->for_each(*txn, [&](std::string_view, const platform::crdt::Value& value) {
     if (!value.is_bytes()) return;
     auto rec = tools::view_frame::decode_canonical<model::VoiceHighlightData>(value.as_bytes());
@@ -124,10 +124,10 @@ void log_voice_solo(std::string_view label, const std::optional<vp::VoiceSolo>& 
 
 std::vector<shared::score_patch::ScorePatch> fixes_and_heard(const Deps& d) {
   std::vector<shared::score_patch::ScorePatch> patches;
-  if (d.bar_fixes) patches = d.bar_fixes();
+  patches = d->bar_fixes();
   const auto pages = reading(d);
-  if (!pages || !settings(d) || !d.confirmed_word) return patches;
-  auto heard = shared::bar_fixer::left_out_notes_heard(*pages, d.confirmed_word(), reading_hash(d));
+  if (!pages || !settings(d)) return patches;
+  auto heard = shared::bar_fixer::left_out_notes_heard(*pages, d->confirmed_word(), reading_hash(d));
   patches.insert(patches.end(), std::make_move_iterator(heard.begin()), std::make_move_iterator(heard.end()));
   return patches;
 }
@@ -190,7 +190,7 @@ std::optional<ScorePlayback> read_score_playback(ScorePlayState& s, const Deps& 
 bool start_score_run(ScorePlayState& s, const Deps& d, ScorePlayback playback, float secs) {
   quiet_other_players(d);
   const float start = std::clamp(std::isfinite(secs) ? secs : 0.0f, 0.0f, playback.total_secs);
-  const bool synthetic = d.synthetic && d.synthetic();
+  const bool synthetic = d->synthetic();
   auto player = audio::ScorePlayer::start_at(synthetic ? 1 : 0, playback.notes, playback.bpm,
                                              toolbox::instrument_number(playback.instrument), playback.total_secs,
                                              start);
@@ -322,7 +322,7 @@ void set_score_tempo(ScorePlayState& s, const Deps& d, std::uint16_t bpm) {
       h->config.audition_bpm = base;
       h->save();
     }
-    if (d.retime_audition) d.retime_audition();
+    d->retime_audition();
   };
   if (!s.run || !s.run->player) {
     store();
@@ -463,7 +463,7 @@ void install_layer(ScorePlayState& s, const Deps& d) {
   layers.playback = [&s, d](std::uint16_t page) -> std::optional<canvas::overlays::PlaybackPage> {
     // The room host's audition: its dial; and the note last tapped (here or by the host), named
     // during its hold.
-    AuditionMarks marks = d.audition_marks ? d.audition_marks(page) : AuditionMarks{};
+    AuditionMarks marks = d->audition_marks(page);
     if (!s.run && !marks.remote_dial && !marks.tapped) return std::nullopt;
     canvas::overlays::PlaybackPage pb;
     pb.remote_dial = std::move(marks.remote_dial);
@@ -559,7 +559,7 @@ void frame_step(ScorePlayState& s, const Deps& d, platform::shell::Frame& f) {
     if (auto in = playback_inputs(s, d, false)) prepare_playback(s, std::move(*in));
   }
   take_prepared(s);
-  if (s.playable.value_or(false) && !s.output_prepared && !(d.synthetic && d.synthetic())) {
+  if (s.playable.value_or(false) && !s.output_prepared && !(d->synthetic())) {
     s.output_prepared = true;
     s.workers.spawn([] {
       pthread_setname_np(pthread_self(), "sound-prepare");
@@ -594,6 +594,7 @@ void frame_step(ScorePlayState& s, const Deps& d, platform::shell::Frame& f) {
 }
 
 void install(ScorePlayState& s, const Deps& d, frame::Registry& slots) {
+  slots.bind("score playback", d.host.get());
   slots.fill("score playback", [&s, d](platform::shell::Frame& f) { frame_step(s, d, f); });
 }
 

@@ -4,7 +4,6 @@
 // keeping at most one score playback while the other players of the application fall silent.
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -116,35 +115,44 @@ struct AuditionMarks {
   std::optional<notation_tools::audition::NotePreview> tapped;
 };
 
+// What score playback reads of the others through small calls: the settings (none before they
+// are read), the score's reading, the voice picked and the marks of its voice, the user's bar
+// fixes, and the other players it quiets.
+class Host {
+ public:
+  virtual ~Host() = default;
+  virtual history::HistoryManager* history() const = 0;
+  virtual bool pdf_loaded() const = 0;
+  // Runs without sound play on the synthetic device, and set up no sound device ahead.
+  virtual bool synthetic() const = 0;
+  // The reading of the score, none until it is read; whether one is being read; the PDF's hash.
+  virtual Reading reading() const = 0;
+  virtual bool reading_running() const = 0;
+  virtual std::string reading_hash() const = 0;
+  // The voice the chrome plays alone (none for "All"), and the annotation document whose voice
+  // highlights mark that voice (none before one is made), with what this viewer may see of it.
+  virtual std::optional<std::uint8_t> voice_pick() const = 0;
+  virtual const platform::crdt::Doc* document() const = 0;
+  virtual tools::AccessContext access() const = 0;
+  // The user's bar fixes as the document stores them, and the notes confirmed heard.
+  virtual std::vector<shared::score_patch::ScorePatch> bar_fixes() const = 0;
+  virtual shared::bar_fixer::Word confirmed_word() const = 0;
+  // The passage audition's players and the bar fixer's playback fall silent; the passage
+  // audition takes a new tempo; what the audition shows on a page beside the playback.
+  virtual void quiet_others() const = 0;
+  virtual void retime_audition() const = 0;
+  virtual AuditionMarks audition_marks(std::uint16_t page) const = 0;
+};
+
 // What score playback reads of the others. The board: the page in view, the pages drawn, the
-// toasts; the queue its turns to a page are asked through; the overlays: the page layers the cursor is painted through.
-// Through small calls: the settings (none before they are read), the score's reading, the voice
-// picked and the marks of its voice, the user's bar fixes, and the other players it quiets.
+// toasts; the queue its turns to a page are asked through; the overlays: the page layers the
+// cursor is painted through; and its host.
 struct Deps {
   board::BoardState* board = nullptr;
   frame::commands::Commands* queue = nullptr;
   overlays::OverlaysState* overlays = nullptr;
-  std::function<history::HistoryManager*()> history;
-  std::function<bool()> pdf_loaded;
-  // Runs without sound play on the synthetic device, and set up no sound device ahead.
-  std::function<bool()> synthetic;
-  // The reading of the score, none until it is read; whether one is being read; the PDF's hash.
-  std::function<Reading()> reading;
-  std::function<bool()> reading_running;
-  std::function<std::string()> reading_hash;
-  // The voice the chrome plays alone (none for "All"), and the annotation document whose voice
-  // highlights mark that voice, with what this viewer may see of it.
-  std::function<std::optional<std::uint8_t>()> voice_pick;
-  std::function<const platform::crdt::Doc*()> document;
-  std::function<tools::AccessContext()> access;
-  // The user's bar fixes as the document stores them, and the notes confirmed heard.
-  std::function<std::vector<shared::score_patch::ScorePatch>()> bar_fixes;
-  std::function<shared::bar_fixer::Word()> confirmed_word;
-  // The passage audition's players and the bar fixer's playback fall silent; the passage
-  // audition takes a new tempo.
-  std::function<void()> quiet_others;
-  std::function<void()> retime_audition;
-  std::function<AuditionMarks(std::uint16_t page)> audition_marks;
+  std::shared_ptr<const Host> host;
+  const Host* operator->() const { return host.get(); }
 };
 
 std::optional<std::uint64_t> score_first_bar(const Deps& d);

@@ -38,9 +38,8 @@ void note_follower_turn(SpeedTrap& trap) {
 
 std::vector<cs::TrapComment> trap_comments(const Deps& deps, std::uint32_t position) {
   std::vector<cs::TrapComment> out;
-  if (!deps.shown_comments) return out;
   // The comments shown to this viewer, with their signs.
-  for (const auto& shown : deps.shown_comments())
+  for (const auto& shown : deps->shown_comments())
     if (shown.sign && position_of(*deps.board, shown.comment.page_index) == position)
       out.push_back({shown.comment.id, shown.comment.author, *shown.sign});
   return out;
@@ -53,7 +52,7 @@ void speed_trap(SpeedTrap& t, const Deps& deps, platform::shell::Frame& f) {
   const auto now_ms = static_cast<std::uint64_t>(f.time() * 1000.0);
   const std::uint32_t position = position_of(board, board.canvas.current_page);
   // Another document (or the same one with another page count) starts the watch again.
-  const std::uint64_t document = deps.document ? deps.document() : 0;
+  const std::uint64_t document = deps->document();
   if (t.document != document || t.page_count != pages) {
     t.document = document;
     t.page_count = pages;
@@ -63,23 +62,22 @@ void speed_trap(SpeedTrap& t, const Deps& deps, platform::shell::Frame& f) {
   if (t.jump_pending && !t.follower_turn) t.jump_turn = true;
   if (!t.watch.at || t.watch.at->first != position) {
     std::uint8_t cause = cs::kOwnTurn;
-    if (deps.following_presenter && deps.following_presenter()) cause = cs::kFollowingPresenter;
+    if (deps->following_presenter()) cause = cs::kFollowingPresenter;
     else if (!t.follower_turn && t.jump_turn) cause = cs::kJump;
     std::vector<cs::TrapComment> leaving;
     if (t.watch.at) leaving = trap_comments(deps, t.watch.at->first);
-    const std::string viewer = deps.viewer ? deps.viewer() : std::string();
+    const std::string viewer = deps->viewer();
     auto broken = t.watch.turn(position, now_ms, cause, viewer, leaving);
     t.follower_turn = false;
     t.jump_turn = t.jump_turn && cause == cs::kJump && t.jump_pending && board.canvas.scroll_request;
     if (!broken.empty()) {
-      if (deps.note_rush)
-        for (const auto& v : broken) deps.note_rush(v.comment_id, f.time());
+      for (const auto& v : broken) deps->note_rush(v.comment_id, f.time());
       const cs::SpeedTrapViolation* worst = &broken.front();
       for (const auto& v : broken)
         if (v.remaining_ms >= worst->remaining_ms) worst = &v;
       board::show_toast(board, worst->message());
       ++t.alarms;
-      const audio::AudioBackend backend = deps.backend ? deps.backend() : audio::AudioBackend::NoDevice;
+      const audio::AudioBackend backend = deps->backend();
       auto alert = ::client::audio::AlertPlayer::play_with(
           backend, [](std::uint32_t rate) { return cs::generate_rush_alert_pcm(rate, 0.8f); });
       t.alarm_stream = alert ? std::move(*alert) : nullptr;
@@ -93,6 +91,7 @@ void speed_trap(SpeedTrap& t, const Deps& deps, platform::shell::Frame& f) {
 }
 
 void install(SpeedTrap& trap, const Deps& deps, frame::Registry& slots) {
+  slots.bind("speed trap", deps.host.get());
   slots.fill("speed trap", [&trap, deps](platform::shell::Frame& f) { speed_trap(trap, deps, f); });
 }
 

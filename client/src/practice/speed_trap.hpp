@@ -6,7 +6,6 @@
 // player's own.
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,21 +41,29 @@ struct SpeedTrap {
   ~SpeedTrap();
 };
 
+// What the trap reads of what only the application knows.
+class Host {
+ public:
+  virtual ~Host() = default;
+  // The count of the document shown: another document starts the watch again.
+  virtual std::uint64_t document() const = 0;
+  // Whether this viewer follows the presenter (such turns do not count).
+  virtual bool following_presenter() const = 0;
+  // The comments shown to this viewer, with their signs, and who this viewer is to them.
+  virtual std::vector<::client::rooms::comments::ShownComment> shown_comments() const = 0;
+  virtual std::string viewer() const = 0;
+  // Halos a comment whose dwell a turn broke, from the frame's time on.
+  virtual void note_rush(std::string comment_id, double at) const = 0;
+  // Where the alert sounds.
+  virtual audio::AudioBackend backend() const = 0;
+};
+
 // What the trap reads of the others: the board (its pages, the page in view, the view's layout,
-// a scroll still pending, its toasts), and through small calls what only the application knows.
+// a scroll still pending, its toasts), and its host.
 struct Deps {
   board::BoardState* board = nullptr;
-  // The count of the document shown: another document starts the watch again.
-  std::function<std::uint64_t()> document;
-  // Whether this viewer follows the presenter (such turns do not count).
-  std::function<bool()> following_presenter;
-  // The comments shown to this viewer, with their signs, and who this viewer is to them.
-  std::function<std::vector<::client::rooms::comments::ShownComment>()> shown_comments;
-  std::function<std::string()> viewer;
-  // Halos a comment whose dwell a turn broke, from the frame's time on.
-  std::function<void(std::string comment_id, double at)> note_rush;
-  // Where the alert sounds.
-  std::function<audio::AudioBackend()> backend;
+  std::shared_ptr<const Host> host;
+  const Host* operator->() const { return host.get(); }
 };
 
 // The view position of a page: the page itself on single pages, its spread in a two-page view

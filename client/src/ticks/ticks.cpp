@@ -35,12 +35,12 @@ class LockTarget {
  public:
   explicit LockTarget(const Deps& d)
       : d_(d),
-        text_(d.text_input_open()),
+        text_(d->text_input_open()),
         selection_(d.board->tools->selection.has_value()),
         target_{d.chrome->current_tool, d.session->read_only, text_, selection_} {}
   ~LockTarget() {
     // What the lock closed is closed without being stored.
-    if (!text_) d_.close_text_input();
+    if (!text_) d_->close_text_input();
     if (!selection_) d_.board->tools->selection.reset();
   }
   LockTarget(const LockTarget&) = delete;
@@ -58,12 +58,12 @@ class LockTarget {
 // moment the recap points at, or after 10 s of finding nothing the user is told.
 void recap_replay(TicksState& t, const Deps& d, platform::shell::Frame& f) {
   // Only a recap link asks for a replay: the rest of the time no frame reads the room's marks.
-  rooms::StudentController* students = d.students();
+  rooms::StudentController* students = d->students();
   if (!students || !students->replay) return;
-  const bool room_ready = d.in_room() && d.board->pages.sizes_known;
+  const bool room_ready = d->in_room() && d.board->pages.sizes_known;
   da::RehearsalTimelineIndex index;
   if (room_ready) {
-    const platform::crdt::Doc& doc = *d.annotations();
+    const platform::crdt::Doc& doc = *d->annotations();
     if (auto txn = doc.transact()) index = da::timeline_index(doc, *txn);
   }
   const rooms::ReplayStep step = students->replay_step(room_ready, seconds_of(f.now()), index.stamps);
@@ -107,7 +107,7 @@ bool has_pages(const canvas::DocumentState& pdf, const board::BoardState& board)
 
 void toggle_rehearsal_timeline(TicksState& t, const Deps& d) {
   LockTarget lock(d);
-  da::toggle_rehearsal_timeline(t.timeline, *d.annotations(), has_pages(*d.pdf, *d.board), lock.get());
+  da::toggle_rehearsal_timeline(t.timeline, *d->annotations(), has_pages(*d.pdf, *d.board), lock.get());
 }
 
 bool timeline_locked(const TicksState& t) { return t.timeline.scrubber.cutoff.has_value(); }
@@ -129,7 +129,7 @@ void step(TicksState& t, const Deps& d, platform::shell::Frame& f) {
   // The probe reads the whole file: it waits for the first screen, which does not show it.
   if (t.score_map_engine && *d.first_screen_up) {
     bool again = false;
-    d.with_session_no_records([&](da::DocumentSession& s, da::DocumentWorld& world) {
+    d->with_session_no_records([&](da::DocumentSession& s, da::DocumentWorld& world) {
       again = da::score_map_frame(t.score_map, t.score_map_engine, s, world);
     });
     if (again) f.request_repaint_after(std::chrono::milliseconds(100));
@@ -144,7 +144,7 @@ void step(TicksState& t, const Deps& d, platform::shell::Frame& f) {
   // the chords row's chord (a last repaint when it ends turns its Stop back into Play).
   if (hooks.room_audition_players && hooks.room_audition_players()) f.request_repaint();
   {
-    const instrument_steps::InstrumentPlayers players = d.advance_players();
+    const instrument_steps::InstrumentPlayers players = d->advance_players();
     if (players.staff_playing) f.request_repaint();
     if (players.chord_sounding) f.request_repaint_after(std::chrono::milliseconds(50));
     else if (players.chord_ended) f.request_repaint();
@@ -161,13 +161,14 @@ void step(TicksState& t, const Deps& d, platform::shell::Frame& f) {
   // The rehearsal timeline follows the open document, and while it plays moves on with the clock.
   if (t.timeline.open) {
     LockTarget lock(d);
-    if (da::timeline_frame(t.timeline, *d.annotations(), has_pages(*d.pdf, *d.board), now_s, lock.get()))
+    if (da::timeline_frame(t.timeline, *d->annotations(), has_pages(*d.pdf, *d.board), now_s, lock.get()))
       f.request_repaint_after(std::chrono::milliseconds(16));
     da::apply_timeline_lock(t.timeline, lock.get());
   }
 }
 
 void install(TicksState& t, const Deps& d, frame::Registry& slots) {
+  slots.bind("ticks", d.host.get());
   // The part-map editor, and the job that splits the score with its progress window.
   slots.window("Part map", frame::Modality::Modal, [&t] { return t.score_map.editor.has_value(); });
   slots.window("Score map job", frame::Modality::Modal, [&t] { return t.score_map.job.has_value(); });
@@ -175,7 +176,7 @@ void install(TicksState& t, const Deps& d, frame::Registry& slots) {
   slots.fill("ticks", [&t, d](platform::shell::Frame& f) { step(t, d, f); });
   slots.handle(Command::ToggleTimeline, [&t, d](const Queued&, platform::shell::Frame&) {
     // The timeline walks the annotation document's history: without one there is none.
-    if (d.annotations()) toggle_rehearsal_timeline(t, d);
+    if (d->annotations()) toggle_rehearsal_timeline(t, d);
   });
   slots.handle(Command::ToggleTransposition, [&t, d](const Queued&, platform::shell::Frame&) {
     ::client::transposition::toggle(t, d.transposition);

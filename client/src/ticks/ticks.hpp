@@ -9,7 +9,7 @@
 // state's `TickHooks`, which its owner sets. What the features read of the others is handed in
 // (`Deps`), bound once when they are installed.
 #include <cstddef>
-#include <functional>
+#include <memory>
 
 #include "client/src/document_actions/session.hpp"
 #include "client/src/frame/frame_step.hpp"
@@ -43,10 +43,29 @@ extern template struct StateFree<::client::ticks::TicksState>;
 
 namespace client::ticks {
 
-using SessionCall = std::function<void(document_actions::DocumentSession&, document_actions::DocumentWorld&)>;
+using ::client::transposition::SessionCall;
+
+// What the timed features ask of the others through small calls; what is replaced while the
+// program runs is asked for each time.
+class Host {
+ public:
+  virtual ~Host() = default;
+  // The annotation document shown; none before one is made.
+  virtual platform::crdt::Doc* annotations() const = 0;
+  // The comment's text input: whether it is open, and closing it without storing it.
+  virtual bool text_input_open() const = 0;
+  virtual void close_text_input() const = 0;
+  // Whether a room is in view, and the lessons' controller (a recap link's replay); none without.
+  virtual bool in_room() const = 0;
+  virtual rooms::StudentController* students() const = 0;
+  // Runs a score-map call on the open document, lent to the session without its records.
+  virtual void with_session_no_records(const SessionCall& call) const = 0;
+  // The players the board's tools own, moved on by a frame.
+  virtual instrument_steps::InstrumentPlayers advance_players() const = 0;
+};
 
 // What the timed features read of the others and ask of them. The pointers are the application's
-// states, which live as long as it does; what is replaced while it runs is asked for each time.
+// states, which live as long as it does.
 struct Deps {
   // The board: whether it is drawn this frame, its pages, the Mover's selection (which the
   // timeline's lock drops) and its toasts.
@@ -59,20 +78,10 @@ struct Deps {
   const document_actions::DocumentSession* session = nullptr;
   // Set once the first screen is up: the score map's probe reads the whole file, so it waits.
   const bool* first_screen_up = nullptr;
-  // The annotation document shown; none before one is made.
-  std::function<platform::crdt::Doc*()> annotations;
-  // The comment's text input: whether it is open, and closing it without storing it.
-  std::function<bool()> text_input_open;
-  std::function<void()> close_text_input;
-  // Whether a room is in view, and the lessons' controller (a recap link's replay); none without.
-  std::function<bool()> in_room;
-  std::function<rooms::StudentController*()> students;
-  // Runs a score-map call on the open document, lent to the session without its records.
-  std::function<void(const SessionCall&)> with_session_no_records;
-  // The players the board's tools own, moved on by a frame.
-  std::function<instrument_steps::InstrumentPlayers()> advance_players;
+  std::shared_ptr<const Host> host;
   // What the transposition is handed (its shortcut switches it).
   ::client::transposition::Deps transposition;
+  const Host* operator->() const { return host.get(); }
 };
 
 // The state at start, freed by StateFree<TicksState> (ticks/ticks.cpp).

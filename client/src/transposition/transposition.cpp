@@ -22,7 +22,7 @@ double seconds_of(platform::shell::Instant t) {
 }
 
 const base::SharedBytes* pdf_of(const Deps& d) {
-  const base::SharedBytes* bytes = d.pdf ? d.pdf() : nullptr;
+  const base::SharedBytes* bytes = d->pdf();
   return bytes && *bytes ? bytes : nullptr;
 }
 
@@ -30,9 +30,9 @@ const base::SharedBytes* pdf_of(const Deps& d) {
 // confirmations kept in the settings.
 da::TranspositionInputs inputs(const TranspositionState& t, const Deps& d) {
   da::TranspositionInputs in;
-  in.pdf = d.pdf ? d.pdf() : nullptr;
+  in.pdf = d->pdf();
   in.reading = t.reading;
-  if (d.fixes) in.fixes = d.fixes();
+  in.fixes = d->fixes();
   in.corrections = da::correction_identities(in.fixes);
   return in;
 }
@@ -56,9 +56,9 @@ void feed_partial_reading(TranspositionState& t, const Deps& d) {
     t.reading.reset();
     return;
   }
-  const std::size_t page = d.current_page ? d.current_page() : 0;
-  const reading::PartialReading* part = d.pages_so_far ? d.pages_so_far() : nullptr;
-  if ((!part || (!part->whole && part->pages->size() <= page)) && d.want_page) d.want_page(page);
+  const std::size_t page = d->current_page();
+  const reading::PartialReading* part = d->pages_so_far();
+  if (!part || (!part->whole && part->pages->size() <= page)) d->want_page(page);
   if (!part) {
     t.reading.reset();
     return;
@@ -78,22 +78,22 @@ void feed_partial_reading(TranspositionState& t, const Deps& d) {
 
 // The reading the transposition works from, kept in step with the score reading cache.
 void feed_reading(TranspositionState& t, const Deps& d, platform::shell::Frame& f) {
-  if (!t.transpose_engine || !pdf_of(d) || !d.has_pages || !d.has_pages()) {
+  if (!t.transpose_engine || !pdf_of(d) || !d->has_pages()) {
     t.reading.reset();
     t.read_from.reset();
     return;
   }
   // The score is read once per document, in the background, once its first pages have had the
   // time to load and show; the view can open when it is read.
-  const std::uint64_t of = d.generation ? d.generation() : 0;
+  const std::uint64_t of = d->generation();
   const double now = seconds_of(f.now());
   if (!t.read_from || t.read_from->first != of) t.read_from = std::pair{of, now + kReadScoreAfterSeconds};
   if (now >= t.read_from->second) {
-    if (d.read_score) d.read_score();
+    d->read_score();
   } else {
     f.request_repaint_after(std::chrono::milliseconds(int((t.read_from->second - now) * 1000) + 1));
   }
-  const auto pages = d.whole_reading ? d.whole_reading() : nullptr;
+  const auto pages = d->whole_reading();
   if (!pages) {
     feed_partial_reading(t, d);
     return;
@@ -104,7 +104,7 @@ void feed_reading(TranspositionState& t, const Deps& d, platform::shell::Frame& 
   reading->page_count = pages->size();
   reading->any_bar_read = any_bar_read(*pages);
   reading->pdf = pdf_of(d)->shared();
-  reading->hash = d.reading_hash ? d.reading_hash() : std::string();
+  reading->hash = d->reading_hash();
   t.reading = std::move(reading);
 }
 
@@ -135,7 +135,7 @@ void fix_first_bar_left_as_printed(TranspositionState& t, const Deps& d, const d
       if (number && (!first || *number < first->number)) first = Found{*number, p, bar.staff, nth};
     }
   }
-  if (first && d.fix_bar) d.fix_bar(first->page, first->staff, first->nth);
+  if (first) d->fix_bar(first->page, first->staff, first->nth);
 }
 
 // One of the transposition's exports: the PDF (`musicxml` none), else the MusicXML, compressed or
@@ -143,9 +143,9 @@ void fix_first_bar_left_as_printed(TranspositionState& t, const Deps& d, const d
 // chosen. The document's PDF bytes are lent to the session while it runs: the export reads them
 // there, so that the transposition does not take them for another document.
 void export_transposition(TranspositionState& t, const Deps& d, std::optional<bool> musicxml) {
-  if (!t.transpose_engine || !pdf_of(d) || !d.with_session) return;
+  if (!t.transpose_engine || !pdf_of(d)) return;
   const da::TranspositionInputs in = inputs(t, d);
-  d.with_session([&](da::DocumentSession& s, da::DocumentWorld& world) {
+  d->with_session([&](da::DocumentSession& s, da::DocumentWorld& world) {
     da::ResumeWith resume(world.dialogs, [&t, d, musicxml] { export_transposition(t, d, musicxml); });
     da::TranspositionInputs lent = in;
     lent.pdf = &s.pdf_bytes;
@@ -166,8 +166,8 @@ bool notation_read(const TranspositionState& t, bool whole_reading_kept, bool ba
 }
 
 bool notation_read(const TranspositionState& t, const Deps& d) {
-  const bool whole = d.whole_reading && d.whole_reading();
-  const reading::PartialReading* part = d.pages_so_far ? d.pages_so_far() : nullptr;
+  const bool whole = d->whole_reading() != nullptr;
+  const reading::PartialReading* part = d->pages_so_far();
   return notation_read(t, whole, part && part->any_bar_read);
 }
 
@@ -187,13 +187,13 @@ void toggle(TranspositionState& t, const Deps& d) {
 void install_layer(TranspositionState& t, const Deps& d, canvas::paint::MarkupInput& in) {
   if (!t.transpose_engine || t.transposition.interval.semitones == 0) return;
   // The bar fixer shows the page as printed, with its own marks.
-  if (d.bar_fixer_in_hand && d.bar_fixer_in_hand()) return;
+  if (d->bar_fixer_in_hand()) return;
   in.hooks[kTransposedNotationLayer] = [&t, d](canvas::paint::LayerContext& ctx) {
     const std::size_t index = ctx.frame.placement.page_index;
     const auto page = da::transposed_page(t.transposition, *t.transpose_engine, inputs(t, d), index);
     if (!page) {
       // A page shown beyond the pages read so far: the reading hands it back once it has read it.
-      if (t.reading && !t.reading->complete && index >= t.reading->pages->size() && d.want_page) d.want_page(index);
+      if (t.reading && !t.reading->complete && index >= t.reading->pages->size()) d->want_page(index);
       return;
     }
     const theme::FontSet* fonts = theme::current_fonts();
@@ -208,7 +208,7 @@ void install_layer(TranspositionState& t, const Deps& d, canvas::paint::MarkupIn
 
 void window_step(TranspositionState& t, const Deps& d, platform::shell::Frame& f) {
   feed_reading(t, d, f);
-  if (!d.board_drawn || !d.board_drawn() || !t.transpose_engine) return;
+  if (!d->board_drawn() || !t.transpose_engine) return;
   const da::TranspositionInputs in = inputs(t, d);
   da::refresh_transposition(t.transposition, *t.transpose_engine, in);
   if (!t.transposition.open || !pdf_of(d) || !f.imgui()) return;
@@ -220,7 +220,7 @@ void window_step(TranspositionState& t, const Deps& d, platform::shell::Frame& f
   actions.export_musicxml = [&t, &d](bool compressed) { export_transposition(t, d, compressed); };
   // The fixes open the bar fixer on a bar of the chosen pages.
   actions.fix_first_doubtful_bar = [&] {
-    if (d.fix_first_doubtful_bar) d.fix_first_doubtful_bar(t.transposition.pages.pages);
+    d->fix_first_doubtful_bar(t.transposition.pages.pages);
   };
   actions.fix_first_bar_left_as_printed = [&] { fix_first_bar_left_as_printed(t, d, in); };
   const auto interval = t.transposition.interval;
@@ -231,6 +231,7 @@ void window_step(TranspositionState& t, const Deps& d, platform::shell::Frame& f
 }
 
 void install(TranspositionState& t, const Deps& d, frame::Registry& slots) {
+  slots.bind("transposition", d.host.get());
   slots.fill("transposition", [&t, d](platform::shell::Frame& f) { window_step(t, d, f); });
 }
 

@@ -41,33 +41,42 @@ struct TranspositionState {
 
 using Pages = std::vector<score_reader::notation::PageNotation>;
 
+using SessionCall = std::function<void(document_actions::DocumentSession&, document_actions::DocumentWorld&)>;
+
 // What the transposition reads of the others and asks of them.
-struct Deps {
+class Host {
+ public:
+  virtual ~Host() = default;
   // The open PDF's bytes (null or empty without one) and whether its pages are on the board.
-  std::function<const base::SharedBytes*()> pdf;
-  std::function<bool()> has_pages;
+  virtual const base::SharedBytes* pdf() const = 0;
+  virtual bool has_pages() const = 0;
   // The count of the document shown, the page in view, and whether the board is drawn this frame.
-  std::function<std::uint64_t()> generation;
-  std::function<std::size_t()> current_page;
-  std::function<bool()> board_drawn;
+  virtual std::uint64_t generation() const = 0;
+  virtual std::size_t current_page() const = 0;
+  virtual bool board_drawn() const = 0;
   // Whether the bar fixer is the tool in hand (it shows the page as printed).
-  std::function<bool()> bar_fixer_in_hand;
+  virtual bool bar_fixer_in_hand() const = 0;
   // The score's reading: started now, the whole reading (none until delivered) and its hash; the
   // pages read so far (none once the whole is kept, or before any), and asking for the pages up
   // to one.
-  std::function<void()> read_score;
-  std::function<std::shared_ptr<const Pages>()> whole_reading;
-  std::function<std::string()> reading_hash;
-  std::function<const reading::PartialReading*()> pages_so_far;
-  std::function<void(std::size_t page)> want_page;
+  virtual void read_score() const = 0;
+  virtual std::shared_ptr<const Pages> whole_reading() const = 0;
+  virtual std::string reading_hash() const = 0;
+  virtual const reading::PartialReading* pages_so_far() const = 0;
+  virtual void want_page(std::size_t page) const = 0;
   // The corrections stored today: the document's score patches and the bar fixer's confirmations.
-  std::function<document_actions::TranspositionFixes()> fixes;
+  virtual document_actions::TranspositionFixes fixes() const = 0;
   // The bar fixer opened on a bar, brought into view; on the first doubtful bar of some pages.
-  std::function<void(std::size_t page, std::size_t staff, std::size_t nth)> fix_bar;
-  std::function<void(const std::optional<std::set<std::size_t>>& pages)> fix_first_doubtful_bar;
+  virtual void fix_bar(std::size_t page, std::size_t staff, std::size_t nth) const = 0;
+  virtual void fix_first_doubtful_bar(const std::optional<std::set<std::size_t>>& pages) const = 0;
   // Runs an export on the open document, lent to the session.
-  std::function<void(const std::function<void(document_actions::DocumentSession&, document_actions::DocumentWorld&)>&)>
-      with_session;
+  virtual void with_session(const SessionCall& call) const = 0;
+};
+
+// The record every call of the transposition is handed.
+struct Deps {
+  std::shared_ptr<const Host> host;
+  const Host* operator->() const { return host.get(); }
 };
 
 // Whether a reading of the score exists with notation read on at least one page (or, while the
