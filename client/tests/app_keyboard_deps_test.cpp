@@ -74,9 +74,9 @@ TEST(AppKeyboardDeps, TheEscapesViewsReadTheApplication) {
 TEST(AppKeyboardDeps, ACommentsJumpReadsTheApplicationsBoardAndTellsItsSpeedTrap) {
   const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
   const ::client::overlays::Deps d = ::client::overlays::deps(*app);
-  EXPECT_EQ(d.board, app->board.get());
+  EXPECT_EQ(&d->board(), app->board.get());
   app->speed_trap->jump_pending = false;
-  d.note_jump();
+  d->note_jump();
   EXPECT_TRUE(app->speed_trap->jump_pending);
 }
 
