@@ -64,84 +64,84 @@ TEST(AppBoardDeps, EachViewTheBoardReadsComesFromTheApplication) {
   };
   const Row rows[] = {
       {"inputs: the annotation document shown", [](PdfViewerApp&) {},
-       [](PdfViewerApp& x, const board::Deps& d) { return d.inputs().doc == x.annotations->doc.get(); }},
+       [](PdfViewerApp& x, const board::Deps& d) { return d->inputs().doc == x.annotations->doc.get(); }},
       {"inputs: the open document", [](PdfViewerApp&) {},
-       [](PdfViewerApp& x, const board::Deps& d) { return d.inputs().document == x.document.get(); }},
+       [](PdfViewerApp& x, const board::Deps& d) { return d->inputs().document == x.document.get(); }},
       {"inputs: the settings", [](PdfViewerApp&) {},
-       [](PdfViewerApp& x, const board::Deps& d) { return d.inputs().config == &x.history->config; }},
+       [](PdfViewerApp& x, const board::Deps& d) { return d->inputs().config == &x.history->config; }},
       {"inputs: the room in view", [](PdfViewerApp& x) { x.mode = mode::Room{.code = "BOARD1"}; },
-       [](PdfViewerApp&, const board::Deps& d) { return d.inputs().room_code == std::optional<std::string>("BOARD1"); }},
+       [](PdfViewerApp&, const board::Deps& d) { return d->inputs().room_code == std::optional<std::string>("BOARD1"); }},
       {"inputs: no room outside one", [](PdfViewerApp& x) { x.mode = mode::Dashboard{}; },
-       [](PdfViewerApp&, const board::Deps& d) { return !d.inputs().room_code; }},
+       [](PdfViewerApp&, const board::Deps& d) { return !d->inputs().room_code; }},
       {"inputs: the first screen's flag", [](PdfViewerApp&) {},
-       [](PdfViewerApp& x, const board::Deps& d) { return d.inputs().first_screen_up == &x.first_screen_up; }},
+       [](PdfViewerApp& x, const board::Deps& d) { return d->inputs().first_screen_up == &x.first_screen_up; }},
       {"inputs: a learned pedal key is saved in the settings", [](PdfViewerApp&) {},
        [](PdfViewerApp& x, const board::Deps& d) {
          shared::pedal::PedalConfig pedal = x.history->config.pedal;
          pedal.enabled = !pedal.enabled;
-         d.inputs().save_pedal(pedal);
+         d->inputs().save_pedal(pedal);
          return x.history->config.pedal.enabled == pedal.enabled;
        }},
       {"me: this client's name in the room", [](PdfViewerApp&) {},
-       [](PdfViewerApp& x, const board::Deps& d) { return d.me() == x.local_participant_name(); }},
+       [](PdfViewerApp& x, const board::Deps& d) { return d->me() == x.local_participant_name(); }},
       {"following the presenter", [](PdfViewerApp& x) { x.rooms->presenter.follow.following = true; },
-       [](PdfViewerApp&, const board::Deps& d) { return d.following_presenter(); }},
+       [](PdfViewerApp&, const board::Deps& d) { return d->following_presenter(); }},
       {"not following", [](PdfViewerApp& x) { x.rooms->presenter.follow.following = false; },
-       [](PdfViewerApp&, const board::Deps& d) { return !d.following_presenter(); }},
+       [](PdfViewerApp&, const board::Deps& d) { return !d->following_presenter(); }},
       {"the room's messages reach the board's taker", [](PdfViewerApp&) {},
        [](PdfViewerApp& x, const board::Deps& d) {
          const std::size_t before = x.room->feature_messages.size();
-         d.listen_to_room([](const shared::room_messages::MessagePayload&) { return false; });
+         d->listen_to_room([](const shared::room_messages::MessagePayload&) { return false; });
          return x.room->feature_messages.size() == before + 1;
        }},
       {"pedal: Backspace is the Mover's while a mark is selected",
        [](PdfViewerApp& x) { x.board->tools->selection = tools::SelectedItem{}; },
-       [&f](PdfViewerApp&, const board::Deps& d) { return !d.pedal_gate(f).backspace_free; }},
+       [&f](PdfViewerApp&, const board::Deps& d) { return !d->pedal_gate(f).backspace_free; }},
       {"pedal: Backspace free with nothing selected", [](PdfViewerApp& x) { x.board->tools->selection.reset(); },
-       [&f](PdfViewerApp&, const board::Deps& d) { return d.pedal_gate(f).backspace_free; }},
+       [&f](PdfViewerApp&, const board::Deps& d) { return d->pedal_gate(f).backspace_free; }},
       {"pedal: Space is the ruler's while it is in hand",
        [](PdfViewerApp& x) { x.chrome->current_tool = tools::ToolType::MetricRuler; },
-       [&f](PdfViewerApp&, const board::Deps& d) { return !d.pedal_gate(f).space_free; }},
+       [&f](PdfViewerApp&, const board::Deps& d) { return !d->pedal_gate(f).space_free; }},
       {"pedal: Space free with the pen", [](PdfViewerApp& x) { x.chrome->current_tool = tools::ToolType::Pen; },
-       [&f](PdfViewerApp&, const board::Deps& d) { return d.pedal_gate(f).space_free; }},
+       [&f](PdfViewerApp&, const board::Deps& d) { return d->pedal_gate(f).space_free; }},
       // Who has the keyboard is worked out once a frame, before its keys are read.
       {"pedal: the keyboard is Preferences' while it is open",
        [](PdfViewerApp& x) {
          x.ticks->preferences_open = true;
          x.keyboard = x.keyboard_owner(nullptr);
        },
-       [&f](PdfViewerApp&, const board::Deps& d) { return d.pedal_gate(f).keyboard_taken; }},
+       [&f](PdfViewerApp&, const board::Deps& d) { return d->pedal_gate(f).keyboard_taken; }},
       {"pedal: the keyboard free once it closes",
        [](PdfViewerApp& x) {
          x.ticks->preferences_open = false;
          x.keyboard = x.keyboard_owner(nullptr);
        },
-       [&f](PdfViewerApp&, const board::Deps& d) { return !d.pedal_gate(f).keyboard_taken; }},
+       [&f](PdfViewerApp&, const board::Deps& d) { return !d->pedal_gate(f).keyboard_taken; }},
       {"canvas: the theme's inset colour", [](PdfViewerApp&) {},
        [&f](PdfViewerApp& x, const board::Deps& d) {
-         return d.canvas_inputs(f).canvas_color == theme::tokens_for(x.history->config.theme).inset;
+         return d->canvas_inputs(f).canvas_color == theme::tokens_for(x.history->config.theme).inset;
        }},
       {"canvas: the score map's parts", [](PdfViewerApp&) {},
-       [&f](PdfViewerApp& x, const board::Deps& d) { return d.canvas_inputs(f).score_map == &x.ticks->score_map; }},
+       [&f](PdfViewerApp& x, const board::Deps& d) { return d->canvas_inputs(f).score_map == &x.ticks->score_map; }},
       {"canvas: the search bar", [](PdfViewerApp&) {},
        [&f](PdfViewerApp& x, const board::Deps& d) {
-         return d.canvas_inputs(f).search == &x.modals->windows.search;
+         return d->canvas_inputs(f).search == &x.modals->windows.search;
        }},
       {"canvas: the options bar shown", [](PdfViewerApp& x) { x.history->config.show_tool_settings = true; },
-       [&f](PdfViewerApp&, const board::Deps& d) { return d.canvas_inputs(f).clearance.tool_settings_shown; }},
+       [&f](PdfViewerApp&, const board::Deps& d) { return d->canvas_inputs(f).clearance.tool_settings_shown; }},
       {"canvas: the options bar hidden", [](PdfViewerApp& x) { x.history->config.show_tool_settings = false; },
-       [&f](PdfViewerApp&, const board::Deps& d) { return !d.canvas_inputs(f).clearance.tool_settings_shown; }},
+       [&f](PdfViewerApp&, const board::Deps& d) { return !d->canvas_inputs(f).clearance.tool_settings_shown; }},
       {"autosave: a failed write's toast is the board's", [](PdfViewerApp& x) { x.board->toasts.clear(); },
        [](PdfViewerApp& x, const board::Deps& d) {
-         d.autosave_outlets().toast("Could not save.");
+         d->autosave_outlets().toast("Could not save.");
          return !x.board->toasts.empty() && x.board->toasts.back() == "Could not save.";
        }},
       {"the application's command queue", [](PdfViewerApp&) {},
-       [](PdfViewerApp& x, const board::Deps& d) { return d.queue == x.commands.get(); }},
+       [](PdfViewerApp& x, const board::Deps& d) { return &d->queue() == x.commands.get(); }},
       {"the page view's switch is the board's and is saved in the settings", [](PdfViewerApp& x) { x.mode = mode::Dashboard{}; },
        [](PdfViewerApp& x, const board::Deps& d) {
          const auto before = x.board->page_view.own;
-         d.toggle_page_view();
+         d->toggle_page_view();
          return x.board->page_view.own != before &&
                 x.history->config.page_view_mode == static_cast<shared::page_view::PageViewMode>(x.board->page_view.own);
        }},
@@ -149,7 +149,7 @@ TEST(AppBoardDeps, EachViewTheBoardReadsComesFromTheApplication) {
        [](PdfViewerApp& x, const board::Deps& d) {
          documents_test::put_one_stroke(x, 0);
          x.board->tools->selection = tools::SelectedItem{tools::SelKind::Stroke, "s"};
-         return d.delete_selection() && documents_test::stroke_ids(x).empty() && !d.delete_selection();
+         return d->delete_selection() && documents_test::stroke_ids(x).empty() && !d->delete_selection();
        }},
   };
   for (const Row& row : rows) {
@@ -165,7 +165,7 @@ TEST(AppBoardDeps, TheLayoutsSendGoesThroughTheRoomsConnection) {
   const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
   auto [tx, rx] = base::channel<sync::MessagePayload>();
   app->room->link->net_tx = sync::NetSender(std::move(tx), nullptr);
-  board_calls::deps(*app).send_to_room(
+  board_calls::deps(*app)->send_to_room(
       shared::room_messages::MessagePayload{shared::room_messages::PageLayout{"BOARD1", "me", true, false, false}});
   const auto sent = rx.try_recv();
   ASSERT_TRUE(sent);

@@ -97,17 +97,17 @@ TEST(AppFrameSlots, EveryCommandHasOneHandlerAndEveryKeyboardCommandItsRow) {
 TEST(AppFrameSlots, TheRoomsMessagesAreHandedTheApplicationsOwnStates) {
   const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
   const room_network::Deps d = app::room_network_calls::deps(*app);
-  EXPECT_EQ(d.session, app->room.get());
-  EXPECT_EQ(d.mode, &app->mode);
-  EXPECT_EQ(d.board, app->board.get());
-  EXPECT_EQ(d.chrome, app->chrome.get());
-  EXPECT_EQ(d.presence, app->presence.get());
-  EXPECT_EQ(d.rooms, app->rooms.get());
-  EXPECT_EQ(d.pages_deferred_first, &app->adding_pages->deferred_first);
-  EXPECT_EQ(d.document(), app->annotations->doc.get());
-  EXPECT_EQ(d.history(), app->history.get());
-  EXPECT_EQ(d.local_name(), app->local_participant_name());
-  EXPECT_FALSE(d.score_open()) << "no score open";
+  EXPECT_EQ(&d->session(), app->room.get());
+  EXPECT_EQ(&d->mode(), &app->mode);
+  EXPECT_EQ(&d->board(), app->board.get());
+  EXPECT_EQ(&d->chrome(), app->chrome.get());
+  EXPECT_EQ(&d->presence(), app->presence.get());
+  EXPECT_EQ(&d->rooms(), app->rooms.get());
+  EXPECT_EQ(&d->pages_deferred_first(), &app->adding_pages->deferred_first);
+  EXPECT_EQ(d->document(), app->annotations->doc.get());
+  EXPECT_EQ(d->history(), app->history.get());
+  EXPECT_EQ(d->local_name(), app->local_participant_name());
+  EXPECT_FALSE(d->score_open()) << "no score open";
 }
 
 // The features that install themselves fill their own slots from their state and what they are
@@ -148,9 +148,9 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
        {frame::commands::Command::NextPage, frame::commands::Command::PreviousPage,
         frame::commands::Command::TogglePageView, frame::commands::Command::ZoomIn, frame::commands::Command::ZoomOut,
         frame::commands::Command::ResetZoom}},
-      {"window", [&](frame::Registry& r) { window::install(*app->window, {}, r); }, {"title", "bring to front"}},
+      {"window", [&](frame::Registry& r) { window::install(*app->window, window::deps(*app), r); }, {"title", "bring to front"}},
       {"room edits",
-       [&](frame::Registry& r) { sync::install(*app->room, {}, r); },
+       [&](frame::Registry& r) { sync::install(*app->room, app::room_network_calls::room_edits_deps(*app), r); },
        {"room edits"},
        {},
        {frame::commands::Command::SendDocumentChanges}},

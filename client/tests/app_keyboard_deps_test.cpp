@@ -32,25 +32,25 @@ TEST(AppKeyboardDeps, EachViewTheKeyReadersReadComesFromTheApplication) {
     std::function<bool(const ::client::keyboard::Deps&, PdfViewerApp&)> holds;
   };
   const Row rows[] = {
-      {"the application's queue", {}, [](const auto& d, PdfViewerApp& app) { return d.queue == app.commands.get(); }},
+      {"the application's queue", {}, [](const auto& d, PdfViewerApp& app) { return d->queue() == app.commands.get(); }},
       {"the registry's one list of rows", {},
        [](const auto& d, PdfViewerApp& app) {
-         return d.rows().data() == app.frame_slots.key_rows().data() &&
-                d.rows().size() == app.frame_slots.key_rows().size();
+         return d->rows().data() == app.frame_slots.key_rows().data() &&
+                d->rows().size() == app.frame_slots.key_rows().size();
        }},
-      {"the chrome's state", {}, [](const auto& d, PdfViewerApp& app) { return d.chrome == app.chrome.get(); }},
-      {"the settings", {}, [](const auto& d, PdfViewerApp& app) { return d.settings() == &app.history->config; }},
+      {"the chrome's state", {}, [](const auto& d, PdfViewerApp& app) { return d->chrome() == app.chrome.get(); }},
+      {"the settings", {}, [](const auto& d, PdfViewerApp& app) { return d->settings() == &app.history->config; }},
       {"no tool keys on the start page", [](PdfViewerApp& app) { app.mode = mode::Dashboard{}; },
-       [](const auto& d, auto&) { return !d.gates(nullptr).tools; }},
+       [](const auto& d, auto&) { return !d->gates(nullptr).tools; }},
       {"the tool keys over a score", [](PdfViewerApp& app) { app.mode = mode::LocalDocument{"/scores/keys.pdf"}; },
-       [](const auto& d, auto&) { return d.gates(nullptr).tools.has_value(); }},
+       [](const auto& d, auto&) { return d->gates(nullptr).tools.has_value(); }},
       {"the rows' gate: a room hosted", [](PdfViewerApp& app) { app.mode = mode::Room{"KEYROOM001", std::nullopt, true}; },
        [](const auto& d, auto&) {
-         const frame::commands::KeyGate g = d.gates(nullptr).keys;
+         const frame::commands::KeyGate g = d->gates(nullptr).keys;
          return g.in_room && g.hosting && !g.local_document;
        }},
       {"the rows' gate: Preferences open", [](PdfViewerApp& app) { app.ticks->preferences_open = true; },
-       [](const auto& d, auto&) { return d.gates(nullptr).keys.preferences_open; }},
+       [](const auto& d, auto&) { return d->gates(nullptr).keys.preferences_open; }},
   };
   deps_testing::expect_each_view_on_its_own_application(rows,
                                                        [](PdfViewerApp& app) { return command_step::keyboard_deps(app); });
@@ -74,9 +74,9 @@ TEST(AppKeyboardDeps, TheEscapesViewsReadTheApplication) {
 TEST(AppKeyboardDeps, ACommentsJumpReadsTheApplicationsBoardAndTellsItsSpeedTrap) {
   const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
   const ::client::overlays::Deps d = ::client::overlays::deps(*app);
-  EXPECT_EQ(d.board, app->board.get());
+  EXPECT_EQ(&d->board(), app->board.get());
   app->speed_trap->jump_pending = false;
-  d.note_jump();
+  d->note_jump();
   EXPECT_TRUE(app->speed_trap->jump_pending);
 }
 

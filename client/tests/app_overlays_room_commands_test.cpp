@@ -177,6 +177,28 @@ TEST(AppOverlaysRoomCommands, TheCommandsCarryTheirMomentAndWhatTheyTake) {
 
 // The layers' step before the board brings the presenter's framing into view: a page out of view
 // is asked for, one in view is left where it is.
+// The layers' and the page's calls into the others, doing nothing: these steps are read here for
+// the scrolls they ask, which need none of them.
+class NoLayersCalls final : public overlays::OverlaysLayersCalls {
+ public:
+  void commit_chord_editor() const override {}
+  void open_window(const model::CommentData&, theme::Vec2) const override {}
+  void bar_fix_layers(canvas::overlays::PageLayers&) const override {}
+};
+class NoPageCalls final : public overlays::OverlaysPageCalls {
+ public:
+  std::optional<canvas::overlays::ListenerPage> listener(std::uint16_t) const override { return std::nullopt; }
+  std::vector<std::array<float, 4>> fingering_masks(std::uint16_t) const override { return {}; }
+  std::optional<std::string> playing_tape() const override { return std::nullopt; }
+  bool has_hidden_notes(const shared::masking_tape::MaskingTapeData&) const override { return false; }
+  void write_comment(const model::CommentData&, bool, const canvas::overlays::CommentContext::Sign&) const override {}
+  bool edit_comment(const std::string&, std::string_view, bool,
+                    const canvas::overlays::CommentContext::Sign&) const override {
+    return false;
+  }
+  std::optional<model::CommentData> find_comment(std::string_view) const override { return std::nullopt; }
+};
+
 TEST(AppOverlaysRoomCommands, ThePresentersPageOutOfViewIsAskedForBeforeTheBoard) {
   struct Case {
     const char* name;
@@ -198,8 +220,9 @@ TEST(AppOverlaysRoomCommands, ThePresentersPageOutOfViewIsAskedForBeforeTheBoard
     o->room_view.presenter_viewport = vs::PendingFraming{1, {0.5f, 0.5f}, std::nullopt};
     RoomTestFrame bf;
     commands::Commands out;
+    const NoLayersCalls calls;
     ASSERT_TRUE(overlays::layers::before_pen(*o, in));
-    overlays::layers::after_pen(*o, in, {}, out, bf.frame);
+    overlays::layers::after_pen(*o, in, calls, out, bf.frame);
     std::vector<commands::Queued> scrolls;
     for (const auto& q : out.queued)
       if (q.command == Command::ScrollToPage || q.command == Command::ScrollBoardBy) scrolls.push_back(q);
@@ -238,7 +261,7 @@ TEST(OverlaysPageStep, AFollowerScrollsToThePresentersFramingByACommand) {
     tools::ToolStyles styles;
     commands::Commands out;
     // No document: the inputs in place are left out, the layers and the scroll are not.
-    overlays::page_step::page(*o, in, {}, host, [] {}, t, styles, out, m);
+    overlays::page_step::page(*o, in, std::make_shared<NoPageCalls>(), host, [] {}, t, styles, out, m);
     EXPECT_EQ(out.queued, c.scrolls);
     EXPECT_TRUE(static_cast<bool>(m.hooks[canvas::overlays::kTapeLayer]));
   }

@@ -49,65 +49,65 @@ TEST(AppRoomsDeps, EachViewTheRoomsReadComesFromTheApplication) {
   };
   const auto signed_in = [](Window& w) { rooms_start_support::sign_in_as(*w.app, ada()); };
   const Row rows[] = {
-      {"polls: on the start page", {}, [](const auto& d, auto&) { return d.inputs().on_dashboard; }},
+      {"polls: on the start page", {}, [](const auto& d, auto&) { return d->inputs().on_dashboard; }},
       {"polls: not on the start page in a room", room(false),
-       [](const auto& d, auto&) { return !d.inputs().on_dashboard; }},
-      {"polls: signed out", {}, [](const auto& d, auto&) { return !d.inputs().signed_in && !d.inputs().session_token; }},
+       [](const auto& d, auto&) { return !d->inputs().on_dashboard; }},
+      {"polls: signed out", {}, [](const auto& d, auto&) { return !d->inputs().signed_in && !d->inputs().session_token; }},
       {"polls: signed in, with the session's token", signed_in,
-       [](const auto& d, auto&) { return d.inputs().signed_in && d.inputs().session_token == "tok-ada-91"; }},
-      {"polls: the settings", {}, [](const auto& d, PdfViewerApp& app) { return d.inputs().settings == &app.history->config; }},
+       [](const auto& d, auto&) { return d->inputs().signed_in && d->inputs().session_token == "tok-ada-91"; }},
+      {"polls: the settings", {}, [](const auto& d, PdfViewerApp& app) { return d->inputs().settings == &app.history->config; }},
       {"polls: the start page's presence", {},
-       [](const auto& d, PdfViewerApp& app) { return d.inputs().presence == &app.start->presence; }},
+       [](const auto& d, PdfViewerApp& app) { return d->inputs().presence == &app.start->presence; }},
       {"polls: the workers", {},
-       [](const auto& d, PdfViewerApp& app) { return d.inputs().workers == app.services.workers.get(); }},
+       [](const auto& d, PdfViewerApp& app) { return d->inputs().workers == app.services.workers.get(); }},
       {"lessons: the room in view", room(false),
-       [](const auto& d, auto&) { return d.lessons().room && d.lessons().room->code == "DEPSROOM01"; }},
-      {"lessons: no room on the start page", {}, [](const auto& d, auto&) { return !d.lessons().room; }},
-      {"lessons: the start page shown", {}, [](const auto& d, auto&) { return d.lessons().start_page_shown; }},
+       [](const auto& d, auto&) { return d->lessons().room && d->lessons().room->code == "DEPSROOM01"; }},
+      {"lessons: no room on the start page", {}, [](const auto& d, auto&) { return !d->lessons().room; }},
+      {"lessons: the start page shown", {}, [](const auto& d, auto&) { return d->lessons().start_page_shown; }},
       {"lessons: the account's display name", signed_in,
-       [](const auto& d, auto&) { return d.lessons().display_name == "Ada L."; }},
+       [](const auto& d, auto&) { return d->lessons().display_name == "Ada L."; }},
       {"lessons: the annotation document", {},
-       [](const auto& d, PdfViewerApp& app) { return d.lessons().doc == app.annotations->doc.get(); }},
+       [](const auto& d, PdfViewerApp& app) { return d->lessons().doc == app.annotations->doc.get(); }},
       {"lessons: the comments' room", room(false),
-       [](const auto& d, auto&) { return d.lessons().comments.room_code == "DEPSROOM01"; }},
+       [](const auto& d, auto&) { return d->lessons().comments.room_code == "DEPSROOM01"; }},
       {"lessons: the comments' viewer is the account's name", signed_in,
-       [](const auto& d, auto&) { return d.lessons().comments.viewer.account_username == "ada"; }},
+       [](const auto& d, auto&) { return d->lessons().comments.viewer.account_username == "ada"; }},
       {"presenter: the room and its host", room(true),
        [](const auto& d, auto&) {
-         const auto r = d.presenter_room();
+         const auto r = d->presenter_room();
          return r.room_code == "DEPSROOM01" && r.host && r.link != nullptr;
        }},
-      {"presenter: a guest does not host", room(false), [](const auto& d, auto&) { return !d.presenter_room().host; }},
+      {"presenter: a guest does not host", room(false), [](const auto& d, auto&) { return !d->presenter_room().host; }},
       {"presenter: the local name", {},
-       [](const auto& d, PdfViewerApp& app) { return d.presenter_room().local_user == app.local_participant_name(); }},
-      {"moderation: signed out", {}, [](const auto& d, auto&) { return !d.account().signed_in; }},
+       [](const auto& d, PdfViewerApp& app) { return d->presenter_room().local_user == app.local_participant_name(); }},
+      {"moderation: signed out", {}, [](const auto& d, auto&) { return !d->account().signed_in; }},
       {"moderation: signed in with the token and user name", signed_in,
        [](const auto& d, auto&) {
-         const auto a = d.account();
+         const auto a = d->account();
          return a.signed_in && a.token == "tok-ada-91" && a.username == "ada";
        }},
-      {"share window: the start page", {}, [](const auto& d, auto&) { return d.share_inputs().on_dashboard; }},
+      {"share window: the start page", {}, [](const auto& d, auto&) { return d->share_inputs().on_dashboard; }},
       {"share window: the room", room(true),
-       [](const auto& d, auto&) { return d.share_inputs().room && d.share_inputs().room->hosted; }},
+       [](const auto& d, auto&) { return d->share_inputs().room && d->share_inputs().room->hosted; }},
       {"share window: the room's session in a room", room(true),
-       [](const auto& d, PdfViewerApp& app) { return d.share_inputs().session == app.room.get(); }},
+       [](const auto& d, PdfViewerApp& app) { return d->share_inputs().session == app.room.get(); }},
       {"share window: the signed-in user's name", signed_in,
-       [](const auto& d, auto&) { return d.share_inputs().user_name == "ada"; }},
-      {"the application's queue", {}, [](const auto& d, PdfViewerApp& app) { return d.queue == app.commands.get(); }},
+       [](const auto& d, auto&) { return d->share_inputs().user_name == "ada"; }},
+      {"the application's queue", {}, [](const auto& d, PdfViewerApp& app) { return &d->queue() == app.commands.get(); }},
       {"joins: signed out, the join waits for the sign-in", {},
        [](const auto& d, PdfViewerApp& app) {
-         d.begin_join("WAITJOIN01");
+         d->begin_join("WAITJOIN01");
          return app.pending_room_intent && app.pending_room_intent->join_code == "WAITJOIN01" &&
                 std::holds_alternative<mode::Dashboard>(app.mode);
        }},
       {"joins: the waiting join given up", [](Window& w) { w.app->pending_room_intent = RoomIntent{"WAITJOIN02"}; },
        [](const auto& d, PdfViewerApp& app) {
-         d.drop_room_intent();
+         d->drop_room_intent();
          return !app.pending_room_intent;
        }},
       {"joins: a guest's join enters the room at once", {},
        [](const auto& d, PdfViewerApp& app) {
-         d.start_join("GUESTJOIN1");
+         d->start_join("GUESTJOIN1");
          const auto* r = std::get_if<mode::Room>(&app.mode);
          return r && r->code == "GUESTJOIN1";
        }},

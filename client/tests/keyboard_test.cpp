@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <span>
 #include <vector>
 
 #include "client/src/chrome/chrome_state.hpp"
@@ -57,6 +59,31 @@ TEST(KeyboardToolKeys, EachKeyQueuesItsCommandOverTheToolAskedForLast) {
   }
 }
 
+// The readers' host: one queue, the rows handed, the chrome, and the tool keys' gate given or not.
+class FakeHost final : public Host {
+ public:
+  FakeHost(commands::Commands& queue, std::span<const commands::Row> rows, chrome::ChromeState& chrome, bool tool_gate)
+      : queue_(queue), rows_(rows), chrome_(chrome), tool_gate_(tool_gate) {}
+  commands::Commands* queue() const override { return &queue_; }
+  std::span<const commands::Row> rows() const override { return rows_; }
+  Gates gates(ImGuiContext*) const override {
+    Gates g;
+    if (tool_gate_) {
+      g.tools.emplace();
+      g.tools->has_pages = true;
+    }
+    return g;
+  }
+  chrome::ChromeState* chrome() const override { return &chrome_; }
+  const history::HistoryConfig* settings() const override { return nullptr; }
+
+ private:
+  commands::Commands& queue_;
+  std::span<const commands::Row> rows_;
+  chrome::ChromeState& chrome_;
+  bool tool_gate_;
+};
+
 // The readers in their one order: a row takes its press before the tool keys see it, the tool keys
 // start from the chrome's tool in hand and are read only where the gate record gives their
 // conditions, and what no reader takes stays for the pedal.
@@ -81,18 +108,8 @@ TEST(KeyboardToolKeys, TheRowsReadFirstAndTheToolKeysOnlyWhereTheirGateIsGiven) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     commands::Commands queue;
-    Deps d;
-    d.queue = &queue;
-    d.rows = [&] { return std::span<const commands::Row>(rows); };
-    d.gates = [&](ImGuiContext*) {
-      Gates g;
-      if (c.tool_gate) {
-        g.tools.emplace();
-        g.tools->has_pages = true;
-      }
-      return g;
-    };
-    d.chrome = &chrome;
+    const FakeHost host(queue, rows, chrome, c.tool_gate);
+    const Deps d{std::shared_ptr<const Host>(&host, [](const Host*) {})};
     std::vector<KeyEvent> keys = c.keys;
     take_keys(d, nullptr, keys);
     std::vector<Command> queued;

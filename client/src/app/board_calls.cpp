@@ -306,24 +306,38 @@ canvas::pedal::KeyGate pedal_gate(const PdfViewerApp& app, platform::shell::Fram
   return g;
 }
 
-board::Deps deps(PdfViewerApp& app) {
-  board::Deps d;
-  d.inputs = [&app] { return inputs(app); };
-  d.me = [&app] { return app.local_participant_name(); };
-  d.following_presenter = [&app] { return app.rooms->presenter.follow.following; };
-  d.send_to_room = [&app](const rm::MessagePayload& message) { sync::send_to_room(*app.room, message); };
-  d.listen_to_room = [&app](std::function<bool(const rm::MessagePayload&)> take) {
-    app.room->feature_messages.push_back(std::move(take));
-  };
-  d.pedal_gate = [&app](platform::shell::Frame& f) { return pedal_gate(app, f); };
-  d.canvas_inputs = [&app](platform::shell::Frame& f) { return canvas_inputs(app, f); };
-  d.autosave_outlets = [&app] { return autosave_outlets(app); };
-  d.toggle_page_view = [&app] { (void)::client::menus::toggle_page_view(menus_calls::deps(app)); };
-  d.delete_selection = [&app] { return delete_picked_or_selected(app); };
-  d.queue = app.commands.get();
-  d.carry_out_asked = [&app](std::size_t from) { command_step::carry_out_asked(app, from); };
-  return d;
-}
+namespace {
+
+// The application as the board's steps see it.
+class AppBoard final : public board::Host {
+ public:
+  explicit AppBoard(PdfViewerApp& app) : app_(app) {}
+  BoardInputs inputs() const override { return board_calls::inputs(app_); }
+  std::string me() const override { return app_.local_participant_name(); }
+  bool following_presenter() const override { return app_.rooms->presenter.follow.following; }
+  void send_to_room(const rm::MessagePayload& message) const override { sync::send_to_room(*app_.room, message); }
+  void listen_to_room(std::function<bool(const rm::MessagePayload&)> take) const override {
+    app_.room->feature_messages.push_back(std::move(take));
+  }
+  canvas::pedal::KeyGate pedal_gate(platform::shell::Frame& f) const override {
+    return board_calls::pedal_gate(app_, f);
+  }
+  CanvasInputs canvas_inputs(platform::shell::Frame& f) const override { return board_calls::canvas_inputs(app_, f); }
+  document_actions::autosave::AutosaveOutlets autosave_outlets() const override {
+    return app::autosave_outlets(app_);
+  }
+  void toggle_page_view() const override { (void)::client::menus::toggle_page_view(menus_calls::deps(app_)); }
+  bool delete_selection() const override { return delete_picked_or_selected(app_); }
+  frame::commands::Commands& queue() const override { return *app_.commands; }
+  void carry_out_asked(std::size_t from) const override { command_step::carry_out_asked(app_, from); }
+
+ private:
+  PdfViewerApp& app_;
+};
+
+}  // namespace
+
+board::Deps deps(PdfViewerApp& app) { return {std::make_shared<AppBoard>(app)}; }
 
 }  // namespace board_calls
 }  // namespace client::app

@@ -71,21 +71,31 @@ tools::tool_keys::Gate tool_key_gate(const PdfViewerApp& app, ImGuiContext* imgu
   return gate;
 }
 
-::client::keyboard::Deps keyboard_deps(PdfViewerApp& app) {
-  ::client::keyboard::Deps d;
-  d.queue = app.commands.get();
-  d.rows = [&app] { return app.frame_slots.key_rows(); };
-  d.gates = [&app](ImGuiContext* imgui) {
+namespace {
+
+// The application as the key readers see it.
+class AppKeyboard final : public ::client::keyboard::Host {
+ public:
+  explicit AppKeyboard(PdfViewerApp& app) : app_(app) {}
+  frame::commands::Commands* queue() const override { return app_.commands.get(); }
+  std::span<const frame::commands::Row> rows() const override { return app_.frame_slots.key_rows(); }
+  ::client::keyboard::Gates gates(ImGuiContext* imgui) const override {
     ::client::keyboard::Gates g;
-    g.keys = key_gate(app, imgui);
-    if (app.chrome && !std::holds_alternative<mode::Dashboard>(app.mode) && app.history && app.audio)
-      g.tools = tool_key_gate(app, imgui);
+    g.keys = key_gate(app_, imgui);
+    if (app_.chrome && !std::holds_alternative<mode::Dashboard>(app_.mode) && app_.history && app_.audio)
+      g.tools = tool_key_gate(app_, imgui);
     return g;
-  };
-  d.chrome = app.chrome.get();
-  d.settings = [&app]() -> const history::HistoryConfig* { return app.history ? &app.history->config : nullptr; };
-  return d;
-}
+  }
+  chrome::ChromeState* chrome() const override { return app_.chrome.get(); }
+  const history::HistoryConfig* settings() const override { return app_.history ? &app_.history->config : nullptr; }
+
+ private:
+  PdfViewerApp& app_;
+};
+
+}  // namespace
+
+::client::keyboard::Deps keyboard_deps(PdfViewerApp& app) { return {std::make_shared<AppKeyboard>(app)}; }
 
 void carry_out_asked(PdfViewerApp& app, std::size_t from) {
   if (app.commands) app.frame_slots.carry_out_asked(*app.commands, from);

@@ -165,14 +165,6 @@ OverlaysLayersInputs layers_inputs(PdfViewerApp& app, bool comments) {
   return in;
 }
 
-OverlaysLayersCalls layers_calls(PdfViewerApp& app) {
-  OverlaysLayersCalls calls;
-  calls.commit_chord_editor = [&app] { commit_chord_editor(app); };
-  calls.open_window = [&app](const model::CommentData& c, theme::Vec2 at) { parts::show_window(app, c, at); };
-  calls.bar_fix_layers = [&app](canvas::overlays::PageLayers& l) { modals::bar_fix_layers(app, l); };
-  return calls;
-}
-
 // What the cursors over a page read of the application now.
 OverlaysCursorInputs cursor_inputs(PdfViewerApp& app) {
   OverlaysCursorInputs in;
@@ -294,6 +286,21 @@ mp::PenHost pen_host(PdfViewerApp& app) {
   return h;
 }
 
+namespace {
+
+// The window's Delete, through the rooms' entry points, and the board's frame told.
+class AppCommentWindowCalls final : public OverlaysCommentWindowCalls {
+ public:
+  explicit AppCommentWindowCalls(PdfViewerApp& app) : app_(app) {}
+  bool delete_comment(const std::string& id) const override { return app::rooms::delete_comment(app_, id); }
+  void mark_changed() const override { parts::mark_changed(app_); }
+
+ private:
+  PdfViewerApp& app_;
+};
+
+}  // namespace
+
 void show_window(PdfViewerApp& app, const model::CommentData& c, theme::Vec2 at) {
   OverlaysCommentWindowInputs in;
   in.me = app.local_participant_name();
@@ -301,9 +308,7 @@ void show_window(PdfViewerApp& app, const model::CommentData& c, theme::Vec2 at)
   if (const app::mode::Room* r = room_of(app)) in.room_code = r->code;
   if (app.rooms) in.moderation = app.rooms->moderation.get();
   in.account = app::rooms::moderation_account(app);
-  in.delete_comment = [&app](const std::string& id) { return app::rooms::delete_comment(app, id); };
-  in.mark_changed = marks_changed(app);
-  comment_window::show_window(state(app), in, app.board->tools->page.pins, c, at);
+  comment_window::show_window(state(app), in, AppCommentWindowCalls(app), app.board->tools->page.pins, c, at);
 }
 
 void pen_frame(PdfViewerApp& app, platform::shell::Frame& f) {
@@ -313,6 +318,81 @@ void pen_frame(PdfViewerApp& app, platform::shell::Frame& f) {
 
 }  // namespace parts
 
+namespace {
+
+// What the page's overlays read or write of the others: the listening and the hidden bars, the
+// instrument tools' tape playing, the score's reading, and the rooms' comments.
+class AppPageCalls final : public OverlaysPageCalls {
+ public:
+  explicit AppPageCalls(PdfViewerApp& app) : app_(app) {}
+  std::optional<canvas::overlays::ListenerPage> listener(std::uint16_t p) const override {
+    return app::acoustic::listener_page(app_, p);
+  }
+  std::vector<std::array<float, 4>> fingering_masks(std::uint16_t p) const override {
+    return app::hidden_bars::fingering_masks(app_, p);
+  }
+  std::optional<std::string> playing_tape() const override {
+    if (!app_.board->tools) return std::nullopt;
+    return instrument_steps::instrument_audition::playing_tape(app::instrument_calls::deps(app_));
+  }
+  bool has_hidden_notes(const shared::masking_tape::MaskingTapeData& t) const override {
+    const auto reading = modals::score_reading(app_);
+    return reading && !notation_tools::hidden_notes_under(reading.get(), t, 1).empty();
+  }
+  void write_comment(const model::CommentData& c, bool is_private,
+                     const canvas::overlays::CommentContext::Sign& sign) const override {
+    app::rooms::write_comment(app_, c, is_private, sign);
+  }
+  bool edit_comment(const std::string& id, std::string_view text, bool is_private,
+                    const canvas::overlays::CommentContext::Sign& sign) const override {
+    return app::rooms::edit_comment(app_, id, text, is_private, sign);
+  }
+  std::optional<model::CommentData> find_comment(std::string_view id) const override {
+    for (const auto& shown : app::rooms::shown_comments(app_))
+      if (shown.comment.id == id) return shown.comment;
+    return std::nullopt;
+  }
+
+ private:
+  PdfViewerApp& app_;
+};
+
+// The chord-diagram editor the step before a page's tools opens.
+class AppPageToolsCalls final : public OverlaysPageToolsCalls {
+ public:
+  explicit AppPageToolsCalls(PdfViewerApp& app) : app_(app) {}
+  void open_chord_editor(std::uint16_t page, std::array<float, 2> at) const override {
+    ::client::overlays::open_chord_editor(app_, page, at);
+  }
+
+ private:
+  PdfViewerApp& app_;
+};
+
+// The application as the overlays' steps see it, and the parts the layers call.
+class AppOverlays final : public Host, public OverlaysLayersCalls {
+ public:
+  explicit AppOverlays(PdfViewerApp& app) : app_(app) {}
+  OverlaysRoomInputs room_inputs() const override { return ::client::overlays::room_inputs(app_); }
+  OverlaysLayersInputs layers_inputs(bool comments) const override { return ::client::overlays::layers_inputs(app_, comments); }
+  const OverlaysLayersCalls& layers_calls() const override { return *this; }
+  void pen_frame(platform::shell::Frame& f) const override { parts::pen_frame(app_, f); }
+  commands::Commands& queue() const override { return *app_.commands; }
+  void carry_out_asked(std::size_t from) const override { app::command_step::carry_out_asked(app_, from); }
+  sync::RoomSession& room() const override { return *app_.room; }
+  const board::BoardState& board() const override { return *app_.board; }
+  void note_jump() const override { practice::speed_trap::note_jump(*app_.speed_trap); }
+
+  void commit_chord_editor() const override { ::client::overlays::commit_chord_editor(app_); }
+  void open_window(const model::CommentData& c, theme::Vec2 at) const override { parts::show_window(app_, c, at); }
+  void bar_fix_layers(canvas::overlays::PageLayers& l) const override { modals::bar_fix_layers(app_, l); }
+
+ private:
+  PdfViewerApp& app_;
+};
+
+}  // namespace
+
 void page(PdfViewerApp& app, canvas::paint::MarkupInput& markup) {
   OverlaysPageInputs in;
   in.pen = parts::pen_inputs(app);
@@ -320,30 +400,7 @@ void page(PdfViewerApp& app, canvas::paint::MarkupInput& markup) {
   in.crop = app.board->crop.rect();
   in.viewport_debug = app::viewport_debug_enabled();
   if (app.document) in.zoom = app.document->zoom_factor;
-  OverlaysPageCalls calls;
-  calls.listener = [&app](std::uint16_t p) { return app::acoustic::listener_page(app, p); };
-  calls.fingering_masks = [&app](std::uint16_t p) { return app::hidden_bars::fingering_masks(app, p); };
-  calls.playing_tape = [&app]() -> std::optional<std::string> {
-    if (!app.board->tools) return std::nullopt;
-    return instrument_steps::instrument_audition::playing_tape(app::instrument_calls::deps(app));
-  };
-  calls.has_hidden_notes = [&app](const shared::masking_tape::MaskingTapeData& t) {
-    const auto reading = modals::score_reading(app);
-    return reading && !notation_tools::hidden_notes_under(reading.get(), t, 1).empty();
-  };
-  calls.write_comment = [&app](const model::CommentData& c, bool is_private,
-                               const canvas::overlays::CommentContext::Sign& sign) {
-    app::rooms::write_comment(app, c, is_private, sign);
-  };
-  calls.edit_comment = [&app](const std::string& id, std::string_view text, bool is_private,
-                              const canvas::overlays::CommentContext::Sign& sign) {
-    return app::rooms::edit_comment(app, id, text, is_private, sign);
-  };
-  calls.find_comment = [&app](std::string_view id) -> std::optional<model::CommentData> {
-    for (const auto& shown : app::rooms::shown_comments(app))
-      if (shown.comment.id == id) return shown.comment;
-    return std::nullopt;
-  };
+  const PageCalls calls = std::make_shared<AppPageCalls>(app);
   mp::PenHost host = parts::pen_host(app);
   app::command_step::asking(app, *app.commands, [&](commands::Commands& out) {
     page_step::page(state(app), in, calls, host, parts::marks_changed(app), *app.board->tools, *app.tool_styles, out,
@@ -381,24 +438,11 @@ void page_cursors(PdfViewerApp& app, const canvas::paint::PagePlacement& placeme
 }
 
 tools::ToolType before_page_tools(PdfViewerApp& app, tools::PageToolInput& in) {
-  OverlaysPageToolsCalls calls;
-  calls.open_chord_editor = [&app](std::uint16_t page, std::array<float, 2> at) { open_chord_editor(app, page, at); };
-  return page_tools::before_page_tools(frame_state(app), page_tools_inputs(app), calls, *app.board->tools, in);
+  return page_tools::before_page_tools(frame_state(app), page_tools_inputs(app), AppPageToolsCalls(app),
+                                       *app.board->tools, in);
 }
 
-Deps deps(PdfViewerApp& app) {
-  Deps d;
-  d.room_inputs = [&app] { return room_inputs(app); };
-  d.layers_inputs = [&app](bool comments) { return layers_inputs(app, comments); };
-  d.layers_calls = [&app] { return layers_calls(app); };
-  d.pen_frame = [&app](platform::shell::Frame& f) { parts::pen_frame(app, f); };
-  d.queue = app.commands.get();
-  d.carry_out_asked = [&app](std::size_t from) { app::command_step::carry_out_asked(app, from); };
-  d.room = app.room.get();
-  d.board = app.board.get();
-  d.note_jump = [&app] { practice::speed_trap::note_jump(*app.speed_trap); };
-  return d;
-}
+Deps deps(PdfViewerApp& app) { return {std::make_shared<AppOverlays>(app)}; }
 
 void note_user_zoom_change(PdfViewerApp& app, platform::shell::Instant now) {
   with_room(app, [&](OverlaysState& o, const OverlaysRoomInputs& in, commands::Commands& out) {

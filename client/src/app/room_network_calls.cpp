@@ -1,6 +1,7 @@
 // What applying the room's messages (room_network/) is handed of the application: the room's
 // session, the mode, the annotation document, the board and the rooms' states, and the calls that
-// adopt a room's score, follow its page shifts and join or leave.
+// adopt a room's score, follow its page shifts and join or leave; and what the room's edits step
+// (sync/room_edits_step.hpp) reads: the room in view and the annotation document.
 #include "client/src/app/room_network_calls.hpp"
 
 #include "client/src/sync/annotation_document.hpp"
@@ -10,31 +11,63 @@
 #include "client/src/adding_pages/pages.hpp"
 #include "client/src/app/rooms_calls.hpp"
 #include "client/src/canvas/canvas_state.hpp"
+#include "client/src/sync/room_edits_step.hpp"
 #include "client/src/tools/access.hpp"
 
 namespace client::app::room_network_calls {
 
-room_network::Deps deps(PdfViewerApp& app) {
-  return {.session = app.room.get(),
-          .mode = &app.mode,
-          .document = [&app] { return app.annotations->doc.get(); },
-          .history = [&app] { return app.history.get(); },
-          .local_name = [&app] { return app.local_participant_name(); },
-          .zoom = [&app] { return app.document->zoom_factor; },
-          .score_open = [&app] { return static_cast<bool>(app.document->pdf_bytes); },
-          .board = app.board.get(),
-          .author_shown = [&app](const std::string& author) { return tools::shows_markup(access_of(app), "", author); },
-          .chrome = app.chrome.get(),
-          .presence = app.presence.get(),
-          .rooms = app.rooms.get(),
-          .adopt_room_score = [&app](const std::vector<std::uint8_t>& pdf) { rooms::adopt_room_score(app, pdf); },
-          .room_document_arrived = [&app] { rooms::room_document_arrived(app); },
-          .cache_room_comments = [&app] { rooms::cache_current_room_comments(app); },
-          .pages_deferred_first = &app.adding_pages->deferred_first,
-          .follow_page_shift =
-              [&app](bool first) { adding_pages::follow_page_shift(*app.adding_pages, pages_calls::deps(app), first); },
-          .leave_room = [&app] { app.leave_room(); },
-          .join_connection = [&app](const std::string& code) { app.join_connection(code); }};
-}
+namespace {
+
+// The application as applying the room's messages sees it.
+class AppRoomNetwork final : public room_network::Host {
+ public:
+  explicit AppRoomNetwork(PdfViewerApp& app) : app_(app) {}
+  sync::RoomSession& session() const override { return *app_.room; }
+  model::AppMode& mode() const override { return app_.mode; }
+  platform::crdt::Doc* document() const override { return app_.annotations->doc.get(); }
+  history::HistoryManager* history() const override { return app_.history.get(); }
+  std::string local_name() const override { return app_.local_participant_name(); }
+  float zoom() const override { return app_.document->zoom_factor; }
+  bool score_open() const override { return static_cast<bool>(app_.document->pdf_bytes); }
+  const board::BoardState& board() const override { return *app_.board; }
+  bool author_shown(const std::string& author) const override {
+    return tools::shows_markup(access_of(app_), "", author);
+  }
+  chrome::ChromeState& chrome() const override { return *app_.chrome; }
+  canvas::PresenceState& presence() const override { return *app_.presence; }
+  rooms_frame::RoomsState& rooms() const override { return *app_.rooms; }
+  void adopt_room_score(const std::vector<std::uint8_t>& pdf) const override { rooms::adopt_room_score(app_, pdf); }
+  void room_document_arrived() const override { rooms::room_document_arrived(app_); }
+  void cache_room_comments() const override { rooms::cache_current_room_comments(app_); }
+  bool& pages_deferred_first() const override { return app_.adding_pages->deferred_first; }
+  void follow_page_shift(bool first) const override {
+    adding_pages::follow_page_shift(*app_.adding_pages, pages_calls::deps(app_), first);
+  }
+  void leave_room() const override { app_.leave_room(); }
+  void join_connection(const std::string& code) const override { app_.join_connection(code); }
+
+ private:
+  PdfViewerApp& app_;
+};
+
+// The application as the room's edits step sees it.
+class AppRoomEdits final : public sync::RoomEditsHost {
+ public:
+  explicit AppRoomEdits(PdfViewerApp& app) : app_(app) {}
+  const std::string* room_code() const override {
+    const auto* room = std::get_if<mode::Room>(&app_.mode);
+    return room ? &room->code : nullptr;
+  }
+  platform::crdt::Doc& document() const override { return *app_.annotations->doc; }
+
+ private:
+  PdfViewerApp& app_;
+};
+
+}  // namespace
+
+room_network::Deps deps(PdfViewerApp& app) { return {std::make_shared<AppRoomNetwork>(app)}; }
+
+sync::RoomEditsDeps room_edits_deps(PdfViewerApp& app) { return {std::make_shared<AppRoomEdits>(app)}; }
 
 }  // namespace client::app::room_network_calls

@@ -198,27 +198,40 @@ void carry_out_presenter_command(PdfViewerApp& app, commands::Command c) {
   rf::presenter_command(*app.rooms, deps(app), c);
 }
 
-rf::Deps deps(PdfViewerApp& app) {
-  rf::Deps d;
-  d.inputs = [&app] { return inputs(app); };
-  d.lessons = [&app] { return lessons_inputs(app); };
-  d.lesson_calls = std::make_shared<AppLessonCalls>(app);
-  d.presenter_room = [&app] { return presenter_room(app); };
-  d.account = [&app] { return moderation_account(app); };
-  d.join_links = [&app] {
-    return app.services.open_queue ? app.services.open_queue->drain_join_links() : std::vector<std::string>{};
-  };
-  d.share_inputs = [&app] { return room_share::window_inputs(app); };
-  d.share_calls = room_share::share_calls(app);
-  d.repaint = [&app] { return app.repaint; };
-  d.open_sign_in = [&app] { account::open_sign_in(app); };
-  d.begin_join = [&app](const std::string& code) { begin_join(app, code); };
-  d.start_join = [&app](const std::string& code) { app.start_join(code); };
-  d.drop_room_intent = [&app] { app.pending_room_intent.reset(); };
-  d.queue = app.commands.get();
-  d.carry_out_asked = [&app](std::size_t from) { command_step::carry_out_asked(app, from); };
-  return d;
-}
+namespace {
+
+// The application as the rooms' steps see it.
+class AppRooms final : public rf::Host {
+ public:
+  explicit AppRooms(PdfViewerApp& app)
+      : app_(app), lesson_calls_(std::make_unique<AppLessonCalls>(app)), share_calls_(room_share::share_calls(app)) {}
+  RoomsInputs inputs() const override { return rooms::inputs(app_); }
+  LessonsInputs lessons() const override { return lessons_inputs(app_); }
+  ::client::rooms::PresenterRoom presenter_room() const override { return rooms::presenter_room(app_); }
+  ::client::rooms::moderation::Account account() const override { return moderation_account(app_); }
+  std::vector<std::string> join_links() const override {
+    return app_.services.open_queue ? app_.services.open_queue->drain_join_links() : std::vector<std::string>{};
+  }
+  rf::ShareWindowInputs share_inputs() const override { return room_share::window_inputs(app_); }
+  platform::shell::RepaintHandle repaint() const override { return app_.repaint; }
+  LessonCalls& lesson_calls() const override { return *lesson_calls_; }
+  rf::ShareCalls& share_calls() const override { return *share_calls_; }
+  void open_sign_in() const override { account::open_sign_in(app_); }
+  void begin_join(const std::string& code) const override { rooms::begin_join(app_, code); }
+  void start_join(const std::string& code) const override { app_.start_join(code); }
+  void drop_room_intent() const override { app_.pending_room_intent.reset(); }
+  commands::Commands& queue() const override { return *app_.commands; }
+  void carry_out_asked(std::size_t from) const override { command_step::carry_out_asked(app_, from); }
+
+ private:
+  PdfViewerApp& app_;
+  const std::unique_ptr<LessonCalls> lesson_calls_;
+  const std::shared_ptr<rf::ShareCalls> share_calls_;
+};
+
+}  // namespace
+
+rf::Deps deps(PdfViewerApp& app) { return {std::make_shared<AppRooms>(app)}; }
 
 void seed(PdfViewerApp& app, AppServices&) {
   RoomsState& r = *app.rooms;

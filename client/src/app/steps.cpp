@@ -76,7 +76,6 @@
 #include "client/src/theme/style.hpp"
 #include "client/src/test_driver/test_session.hpp"
 #include "client/src/ui/rails.hpp"
-#include "platform/src/os/activation.hpp"
 
 namespace client::app {
 
@@ -419,17 +418,8 @@ void install_features(PdfViewerApp& app, frame::Registry& slots) {
   room_network::install(room_network_calls::deps(app), slots);
   canvas::install(*app.presence, slots);
   // After the board, the frame's own edits leave in one update.
-  sync::install(*app.room,
-                {.room_code = [&app]() -> const std::string* {
-                   const auto* room = std::get_if<mode::Room>(&app.mode);
-                   return room ? &room->code : nullptr;
-                 },
-                 .document = [&app]() -> platform::crdt::Doc& { return *app.annotations->doc; }},
-                slots);
-  window::install(*app.window,
-                  {.title = [&app] { return app.current_window_title(); },
-                   .activate = [&app] { app.services.activation->activate(); }},
-                  slots);
+  sync::install(*app.room, room_network_calls::room_edits_deps(app), slots);
+  window::install(*app.window, window::deps(app), slots);
   practice::metronome::install(*app.audio, practice_calls::metronome_deps(app), slots);
   practice::score_playback::install(*app.score_play, score_playback::deps(app), slots);
   practice::audio_takes::install(*app.audio_takes, audio_takes::deps(app), slots);

@@ -6,6 +6,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/theme/style.hpp"
+#include "platform/src/os/activation.hpp"
 
 namespace client::app {
 
@@ -43,18 +44,35 @@ void apply_theme(PdfViewerApp& app, ImGuiContext* ctx) {
   if (ctx && theme::active_theme(ctx) != app.history->config.theme) theme::apply_style(ctx, app.history->config.theme);
 }
 
+namespace {
+
+class AppWindow final : public Host {
+ public:
+  explicit AppWindow(PdfViewerApp& app) : app_(app) {}
+  std::string title() const override { return app_.current_window_title(); }
+  void activate() const override { app_.services.activation->activate(); }
+
+ private:
+  PdfViewerApp& app_;
+};
+
+}  // namespace
+
+Deps deps(PdfViewerApp& app) { return {std::make_shared<AppWindow>(app)}; }
+
 void install(WindowState& w, const Deps& deps, frame::Registry& slots) {
-  slots.fill("title", [&w, title = deps.title](platform::shell::Frame& f) {
+  slots.bind("window", deps.host.get());
+  slots.fill("title", [&w, deps](platform::shell::Frame& f) {
     w.fullscreen = f.fullscreen();
-    if (std::string now = title(); now != w.last_title) {
+    if (std::string now = deps->title(); now != w.last_title) {
       w.last_title = now;
       f.set_title(std::move(now));
     }
   });
-  slots.fill("bring to front", [&w, activate = deps.activate](platform::shell::Frame&) {
+  slots.fill("bring to front", [&w, deps](platform::shell::Frame&) {
     if (!w.bring_to_front) return;
     w.bring_to_front = false;
-    activate();
+    deps->activate();
   });
 }
 

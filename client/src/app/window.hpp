@@ -2,7 +2,7 @@
 // The window kept in step with the object: the theme, the title, full screen and being brought
 // to the front.
 #include <filesystem>
-#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -31,12 +31,23 @@ std::string title_for(const AppMode& mode, const std::optional<std::filesystem::
 // a frame is open; so a theme chosen in one frame is taken before the next.
 void apply_theme(PdfViewerApp& app, ImGuiContext* ctx);
 
-// What the window's steps are bound to when they are installed: the title the object asks for
-// now, and the desktop's call that brings the window to the front.
-struct Deps {
-  std::function<std::string()> title;
-  std::function<void()> activate;
+// What the window's steps read of the others, bound once when they are installed.
+class Host {
+ public:
+  virtual ~Host() = default;
+  // The title the object asks for now.
+  virtual std::string title() const = 0;
+  // The desktop's call that brings the window to the front.
+  virtual void activate() const = 0;
 };
+
+struct Deps {
+  std::shared_ptr<const Host> host;
+  const Host* operator->() const { return host.get(); }
+};
+
+// The application as the window's steps see it.
+Deps deps(PdfViewerApp& app);
 
 // Fills the "title" slot (full screen as the window starts the frame, for the key readers before
 // the next one, and the title sent when it changed) and the "bring to front" slot.

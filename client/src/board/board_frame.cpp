@@ -26,16 +26,16 @@ using Step = void (*)(BoardState&, const BoardInputs&, Out&, platform::shell::Fr
 // One call of a board step over what it reads, then what it queued, carried out at once.
 template <class Call>
 void asking(const Deps& deps, Call&& call) {
-  commands::Commands& queue = *deps.queue;
+  commands::Commands& queue = deps->queue();
   const std::size_t from = queue.queued.size();
   call(queue);
-  if (deps.carry_out_asked) deps.carry_out_asked(from);
+  deps->carry_out_asked(from);
 }
 
 // Fills `slot` with `step` over the view gathered when it runs.
 void fill(BoardState& b, const Deps& deps, frame::Registry& slots, std::string_view slot, Step step) {
   slots.fill(slot, [&b, deps, step](platform::shell::Frame& f) {
-    const BoardInputs in = deps.inputs();
+    const BoardInputs in = deps->inputs();
     asking(deps, [&](Out& out) { step(b, in, out, f); });
   });
 }
@@ -44,9 +44,9 @@ void fill(BoardState& b, const Deps& deps, frame::Registry& slots, std::string_v
 // each arrives.
 void listen_to_room(BoardState& b, const Deps& deps) {
   canvas::page_view::PageViewState& s = b.page_view;
-  if (s.takes_messages || !deps.listen_to_room) return;
-  deps.listen_to_room([&b, inputs = deps.inputs](const rm::MessagePayload& m) {
-    return take_layout_message(b, inputs().room_code, m);
+  if (s.takes_messages) return;
+  deps->listen_to_room([&b, deps](const rm::MessagePayload& m) {
+    return take_layout_message(b, deps->inputs().room_code, m);
   });
   s.takes_messages = true;
 }
@@ -79,20 +79,19 @@ void hand_in_handlers(BoardState& b, const Deps& deps, frame::Registry& slots) {
     slots.handle(c, [&b](const commands::Queued& q, platform::shell::Frame& f) {
       if (scroll_by_spread(b, q.command == Command::NextPage)) f.request_repaint();
     });
-  slots.handle(Command::TogglePageView, [toggle = deps.toggle_page_view](const commands::Queued&, platform::shell::Frame&) {
-    if (toggle) toggle();
-  });
+  slots.handle(Command::TogglePageView,
+               [deps](const commands::Queued&, platform::shell::Frame&) { deps->toggle_page_view(); });
   for (Command c : {Command::ZoomIn, Command::ZoomOut, Command::ResetZoom})
-    slots.handle(c, [&b, inputs = deps.inputs](const commands::Queued& q, platform::shell::Frame& f) {
-      const BoardInputs in = inputs();
+    slots.handle(c, [&b, deps](const commands::Queued& q, platform::shell::Frame& f) {
+      const BoardInputs in = deps->inputs();
       const canvas::ZoomStep step = q.command == Command::ZoomIn    ? canvas::ZoomStep::In
                                     : q.command == Command::ZoomOut ? canvas::ZoomStep::Out
                                                                     : canvas::ZoomStep::Reset;
       zoom_to(b, in, f, canvas::stepped_zoom(in.document->zoom_factor, step));
     });
   slots.handle(Command::DeleteSelection,
-               [&b, remove = deps.delete_selection](const commands::Queued&, platform::shell::Frame& f) {
-                 if (b.tools && remove && remove()) document_changed(b, f);
+               [&b, deps](const commands::Queued&, platform::shell::Frame& f) {
+                 if (b.tools && deps->delete_selection()) document_changed(b, f);
                });
 }
 
@@ -113,42 +112,43 @@ void move_to_page(BoardState& b, const commands::PageScroll& p) {
 }  // namespace
 
 void install(BoardState& b, const Deps& deps, frame::Registry& slots) {
+  slots.bind("board", deps.host.get());
   // The host's question over other people's marks the eraser met.
   slots.window("Erase others' marks", frame::Modality::Modal, [&b] { return b.tools && b.tools->owner_erase.open; });
   slots.fill("crop and rotation", [&b, deps](platform::shell::Frame& f) {
     listen_to_room(b, deps);
-    BoardInputs in = deps.inputs();
-    if (deps.me) in.me = deps.me();
-    if (in.room_code && deps.following_presenter) in.following_presenter = deps.following_presenter();
-    in.send_to_room = deps.send_to_room;
+    BoardInputs in = deps->inputs();
+    in.me = deps->me();
+    if (in.room_code) in.following_presenter = deps->following_presenter();
+    in.send_to_room = [deps](const rm::MessagePayload& m) { deps->send_to_room(m); };
     asking(deps, [&](Out& out) { crop_and_turn(b, in, out, f); });
   });
   slots.fill("pedal", [&b, deps](platform::shell::Frame& f) {
-    BoardInputs in = deps.inputs();
-    if (deps.pedal_gate) in.pedal_gate = deps.pedal_gate(f);
+    BoardInputs in = deps->inputs();
+    in.pedal_gate = deps->pedal_gate(f);
     asking(deps, [&](Out& out) { pedal(b, in, out, f); });
   });
   slots.fill("frame prologue", [&b, deps](platform::shell::Frame& f) {
-    BoardInputs in = deps.inputs();
+    BoardInputs in = deps->inputs();
     in.account_screens_take_window = b.account_screens_take_window && b.account_screens_take_window();
     asking(deps, [&](Out& out) { prologue(b, in, out, f); });
   });
   fill(b, deps, slots, "zoom", zoom);
   fill(b, deps, slots, "page loader", drain_pages);
   slots.fill("canvas", [&b, deps](platform::shell::Frame& f) {
-    const BoardInputs in = deps.inputs();
-    const CanvasInputs canvas_in = draws_canvas(b, in, f) && deps.canvas_inputs ? deps.canvas_inputs(f) : CanvasInputs{};
+    const BoardInputs in = deps->inputs();
+    const CanvasInputs canvas_in = draws_canvas(b, in, f) ? deps->canvas_inputs(f) : CanvasInputs{};
     asking(deps, [&](Out& out) { draw_canvas(b, in, canvas_in, out, f); });
   });
   fill(b, deps, slots, "pedal badge", render_pedal_flash);
   fill(b, deps, slots, "frame epilogue", epilogue);
   slots.fill("end of frame", [&b, deps](platform::shell::Frame& f) {
-    const BoardInputs in = deps.inputs();
+    const BoardInputs in = deps->inputs();
     asking(deps, [&](Out& out) { end_of_frame(b, in, out, f); });
     // A sidecar written on its own thread is told once it has ended: the library's note of it,
     // or the failure's toast.
-    if (b.autosave.handed && deps.autosave_outlets) {
-      if (document_actions::autosave::take_written(b.autosave, deps.autosave_outlets(), /*wait=*/false))
+    if (b.autosave.handed) {
+      if (document_actions::autosave::take_written(b.autosave, deps->autosave_outlets(), /*wait=*/false))
         f.request_repaint();
       else
         f.request_repaint_after(std::chrono::milliseconds(100));
@@ -168,10 +168,10 @@ void install(BoardState& b, const Deps& deps, frame::Registry& slots) {
     if (const auto* by = std::get_if<commands::ScrollBy>(&q.payload)) b.canvas.pending_scroll += by->heights;
   });
   // A follower takes the presenter's zoom without the re-render's delay being a change of its own.
-  slots.handle_at_once(commands::Command::SetFollowZoom, [&b, inputs = deps.inputs](const commands::Queued& q) {
+  slots.handle_at_once(commands::Command::SetFollowZoom, [&b, deps](const commands::Queued& q) {
     const auto* z = std::get_if<commands::ZoomAt>(&q.payload);
     if (!z) return;
-    if (canvas::DocumentState* document = inputs().document) document->zoom_factor = z->zoom;
+    if (canvas::DocumentState* document = deps->inputs().document) document->zoom_factor = z->zoom;
     b.pages.zoom_timers.zoom_changed(z->at);
   });
   slots.handle_at_once(commands::Command::ArmZoomSpanWrite, [&b](const commands::Queued& q) {

@@ -4,6 +4,7 @@
 // command queue; install() binds them into the frame's slots with what they are handed
 // (app/board_calls.cpp gathers it from the application).
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -93,32 +94,42 @@ void draw_canvas(BoardState& b, const BoardInputs& in, const CanvasInputs& canva
 void paint_woodwork(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f);
 void take_full_fonts(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f);
 
-// What the board's steps are bound to when it is installed: the read view of the others (gathered
-// afresh each time a step runs), what single steps read besides, and the application's command
-// queue with the call that carries out at once what a step queued there, in the frame that asked.
-struct Deps {
-  std::function<BoardInputs()> inputs;
+// What the board's steps read of the others, bound once when the board is installed; the
+// application implements every call (app/board_calls.cpp).
+class Host {
+ public:
+  virtual ~Host() = default;
+  // The read view of the others, gathered afresh each time a step runs.
+  virtual BoardInputs inputs() const = 0;
   // The page layouts in a room: this client's name there, whether it follows the presenter, the
   // send of its own layout, and where the board's taker of the room's layout messages is handed
   // (once, the first time the board's frame runs).
-  std::function<std::string()> me;
-  std::function<bool()> following_presenter;
-  std::function<void(const shared::room_messages::MessagePayload&)> send_to_room;
-  std::function<void(std::function<bool(const shared::room_messages::MessagePayload&)>)> listen_to_room;
+  virtual std::string me() const = 0;
+  virtual bool following_presenter() const = 0;
+  virtual void send_to_room(const shared::room_messages::MessagePayload& message) const = 0;
+  virtual void listen_to_room(std::function<bool(const shared::room_messages::MessagePayload&)> take) const = 0;
   // Who else wants the keyboard, Space and Backspace this frame, as the pedal sees it.
-  std::function<canvas::pedal::KeyGate(platform::shell::Frame&)> pedal_gate;
+  virtual canvas::pedal::KeyGate pedal_gate(platform::shell::Frame& f) const = 0;
   // What the central canvas reads besides, for a frame that draws the board.
-  std::function<CanvasInputs(platform::shell::Frame&)> canvas_inputs;
+  virtual CanvasInputs canvas_inputs(platform::shell::Frame& f) const = 0;
   // Where a sidecar written on its own thread is told once it has ended (the library's note of
   // it, or the failure's toast).
-  std::function<document_actions::autosave::AutosaveOutlets()> autosave_outlets;
+  virtual document_actions::autosave::AutosaveOutlets autosave_outlets() const = 0;
   // The page view switched between one page and spreads (saved when the user's own mode changed),
   // and the mark picked or selected deleted (a staff's note first; true when the marks changed):
   // the tools that carry them out sit above the board.
-  std::function<void()> toggle_page_view;
-  std::function<bool()> delete_selection;
-  frame::commands::Commands* queue = nullptr;
-  std::function<void(std::size_t from)> carry_out_asked;
+  virtual void toggle_page_view() const = 0;
+  virtual bool delete_selection() const = 0;
+  // The application's command queue, and the call that carries out at once what a step queued
+  // there from a position on, in the frame that asked.
+  virtual frame::commands::Commands& queue() const = 0;
+  virtual void carry_out_asked(std::size_t from) const = 0;
+};
+
+// The record the board's steps are bound to.
+struct Deps {
+  std::shared_ptr<const Host> host;
+  const Host* operator->() const { return host.get(); }
 };
 
 // Fills the board's slots ("crop and rotation", "pedal", "frame prologue", "zoom", "page loader",

@@ -31,14 +31,16 @@ void take_tool_keys(const std::vector<KeyEvent>& keys, tools::ToolType in_hand, 
 }
 
 void take_keys(const Deps& d, ImGuiContext* imgui, std::vector<KeyEvent>& keys) {
-  if (!d.queue) return;
-  commands::Commands& queue = *d.queue;
-  const Gates gates = d.gates(imgui);
+  commands::Commands* const to = d->queue();
+  if (!to) return;
+  commands::Commands& queue = *to;
+  const Gates gates = d->gates(imgui);
   // The notation toolbar reads every press of the frame, those the rows take among them.
   const std::vector<KeyEvent> frame_keys = keys;
-  commands::read_keys(keys, gates.keys, d.rows(), queue);
-  if (!d.chrome) return;
-  chrome::ChromeState& s = *d.chrome;
+  commands::read_keys(keys, gates.keys, d->rows(), queue);
+  chrome::ChromeState* const chrome = d->chrome();
+  if (!chrome) return;
+  chrome::ChromeState& s = *chrome;
   // Their conditions are read as the last frame left them (full screen as it started).
   if (gates.tools) take_tool_keys(keys, s.current_tool, *gates.tools, queue);
   // While a menu is open, Escape is the menu's: it closes the menu, and puts nothing away.
@@ -50,7 +52,7 @@ void take_keys(const Deps& d, ImGuiContext* imgui, std::vector<KeyEvent>& keys) 
   if (menu_open)
     std::erase_if(chords.presses, [](const chrome::KeyPress& p) { return p.key == platform::shell::Key::Escape; });
   if (chords.presses.empty()) return;
-  if (const history::HistoryConfig* config = d.settings ? d.settings() : nullptr)
+  if (const history::HistoryConfig* config = d->settings())
     chrome::seed_notation_toolbar(s, *config);
   const chrome::NotationKeys nk = chrome::notation_toolbar_keys(
       chords, {gates.keys.modal_open, s.timeline_open, s.notation.shown, s.notation.armed_now()});

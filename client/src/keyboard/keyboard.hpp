@@ -4,7 +4,7 @@
 // and take their presses; the tool keys queue theirs among the presses left; an open menu keeps
 // Escape; and the notation toolbar's keys are noted from all the frame's presses. What is left
 // stays for the board's pedal and then its key scroll.
-#include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -32,15 +32,25 @@ struct Gates {
   std::optional<tools::tool_keys::Gate> tools;
 };
 
-// What the readers are bound to: the application's command queue, the one list of the keyboard's
-// rows, the gates, the chrome's state (the tool in hand and the notation toolbar; none before the
-// chrome is made) and the settings the notation toolbar is seeded from (none before they are read).
+// What the readers read of the others; the application implements every call.
+class Host {
+ public:
+  virtual ~Host() = default;
+  // The application's command queue.
+  virtual frame::commands::Commands* queue() const = 0;
+  // The one list of the keyboard's rows.
+  virtual std::span<const frame::commands::Row> rows() const = 0;
+  // The readers' conditions for this input.
+  virtual Gates gates(ImGuiContext* imgui) const = 0;
+  // The chrome's state: the tool in hand and the notation toolbar (none before the chrome is made).
+  virtual chrome::ChromeState* chrome() const = 0;
+  // The settings the notation toolbar is seeded from (none before they are read).
+  virtual const history::HistoryConfig* settings() const = 0;
+};
+
 struct Deps {
-  frame::commands::Commands* queue = nullptr;
-  std::function<std::span<const frame::commands::Row>()> rows;
-  std::function<Gates(ImGuiContext* imgui)> gates;
-  chrome::ChromeState* chrome = nullptr;
-  std::function<const history::HistoryConfig*()> settings;
+  std::shared_ptr<const Host> host;
+  const Host* operator->() const { return host.get(); }
 };
 
 // The tool keys over the presses the rows left: each queues its command. The tool in hand is the

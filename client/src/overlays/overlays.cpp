@@ -19,20 +19,21 @@ namespace {
 // One call of a part over the view gathered now, then what it asked of the others, at once.
 template <class Call>
 void asking(const Deps& deps, Call&& call) {
-  const std::size_t from = deps.queue->queued.size();
-  call(*deps.queue);
-  deps.carry_out_asked(from);
+  commands::Commands& queue = deps->queue();
+  const std::size_t from = queue.queued.size();
+  call(queue);
+  deps->carry_out_asked(from);
 }
 
 // The room's messages of the overlays: other boards' viewports and the presenter's flashes.
 bool take_message(OverlaysState& o, const Deps& deps, const rm::MessagePayload& m) {
   if (const auto* u = std::get_if<rm::ViewportUpdate>(&m)) {
-    const OverlaysRoomInputs in = deps.room_inputs();
+    const OverlaysRoomInputs in = deps->room_inputs();
     asking(deps, [&](commands::Commands& out) { room::take_viewport(o, in, out, *u); });
     return true;
   }
   if (const auto* fl = std::get_if<rm::PresenterFlash>(&m)) {
-    room::take_flash(o, deps.room_inputs(), *fl);
+    room::take_flash(o, deps->room_inputs(), *fl);
     return true;
   }
   return false;
@@ -41,37 +42,38 @@ bool take_message(OverlaysState& o, const Deps& deps, const rm::MessagePayload& 
 }  // namespace
 
 void jump_to_comment(OverlaysState& o, const Deps& deps, std::uint16_t page, float x, float y) {
-  if (!deps.board || page >= deps.board->pages.page_count()) return;
-  if (deps.note_jump) deps.note_jump();
+  if (page >= deps->board().pages.page_count()) return;
+  deps->note_jump();
   asking(deps, [&](commands::Commands& out) { commands::ask_page(out, {page, commands::PageMove::Jump}); });
   o.comment_flash = PendingCommentFlash{page, x, y};
 }
 
 void install(OverlaysState& o, const Deps& deps, frame::Registry& slots) {
+  slots.bind("overlays", deps.host.get());
   slots.handle_at_once(commands::Command::ShowComment, [&o, deps](const commands::Queued& q) {
     if (const auto* c = std::get_if<commands::CommentSpot>(&q.payload)) jump_to_comment(o, deps, c->page, c->x, c->y);
   });
   slots.fill("overlay clock", [&o, deps](platform::shell::Frame& f) {
     if (!o.takes_messages) {
-      deps.room->feature_messages.push_back(
+      deps->room().feature_messages.push_back(
           [&o, deps](const rm::MessagePayload& m) { return take_message(o, deps, m); });
       o.takes_messages = true;
     }
-    room::clock(o, deps.room_inputs(), f);
+    room::clock(o, deps->room_inputs(), f);
   });
   slots.fill("page overlays", [&o, deps](platform::shell::Frame& f) {
-    if (!layers::before_pen(o, deps.layers_inputs(true))) return;
+    if (!layers::before_pen(o, deps->layers_inputs(true))) return;
     // The magic pen's frame may lend a tool or close an input: what follows reads the application
     // as the pen left it.
-    deps.pen_frame(f);
-    const OverlaysLayersInputs in = deps.layers_inputs(false);
-    const OverlaysLayersCalls calls = deps.layers_calls();
+    deps->pen_frame(f);
+    const OverlaysLayersInputs in = deps->layers_inputs(false);
+    const OverlaysLayersCalls& calls = deps->layers_calls();
     asking(deps, [&](commands::Commands& out) { layers::after_pen(o, in, calls, out, f); });
   });
   slots.fill("viewport report",
-             [&o, deps](platform::shell::Frame& f) { room::report_viewport(o, deps.room_inputs(), f); });
+             [&o, deps](platform::shell::Frame& f) { room::report_viewport(o, deps->room_inputs(), f); });
   slots.fill("mark arrivals", [&o, deps](platform::shell::Frame& f) {
-    const OverlaysRoomInputs in = deps.room_inputs();
+    const OverlaysRoomInputs in = deps->room_inputs();
     asking(deps, [&](commands::Commands& out) { room::arrivals(o, in, out, f); });
   });
 }

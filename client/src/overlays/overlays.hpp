@@ -3,7 +3,7 @@
 // into the frame's slots over the state and the read views they are handed.
 #include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <memory>
 
 #include "client/src/frame/frame_step.hpp"
 #include "client/src/frame/registry.hpp"
@@ -25,22 +25,34 @@ namespace client::overlays {
 // The overlays' state, made and freed in this module's files (overlays_state.hpp).
 frame::OwnedState<OverlaysState> make_state();
 
-// What the overlays' steps are bound to when they are installed: the read views of the others,
-// gathered afresh each time a step runs (the room part's, and the layers' with the comments shown
-// only for their part before the magic pen); the magic pen's frame, whose files still read the
-// application; the command queue and the call that carries out at once what a step queued there
-// from a position on; and the room connection whose intake hands the overlays their messages.
-struct Deps {
-  std::function<OverlaysRoomInputs()> room_inputs;
-  std::function<OverlaysLayersInputs(bool comments)> layers_inputs;
-  std::function<OverlaysLayersCalls()> layers_calls;
-  std::function<void(platform::shell::Frame&)> pen_frame;
-  commands::Commands* queue = nullptr;
-  std::function<void(std::size_t from)> carry_out_asked;
-  sync::RoomSession* room = nullptr;
+// What the overlays' steps read of the others, bound once when they are installed; the
+// application implements every call (app/overlays_calls.cpp).
+class Host {
+ public:
+  virtual ~Host() = default;
+  // The read views of the others, gathered afresh each time a step runs: the room part's, and the
+  // layers' with the comments shown only for their part before the magic pen.
+  virtual OverlaysRoomInputs room_inputs() const = 0;
+  virtual OverlaysLayersInputs layers_inputs(bool comments) const = 0;
+  // The overlays' parts that still see the whole application, as the layers call them.
+  virtual const OverlaysLayersCalls& layers_calls() const = 0;
+  // The magic pen's frame, whose files still read the application.
+  virtual void pen_frame(platform::shell::Frame& f) const = 0;
+  // The command queue, and the call that carries out at once what a step queued there from a
+  // position on.
+  virtual commands::Commands& queue() const = 0;
+  virtual void carry_out_asked(std::size_t from) const = 0;
+  // The room connection whose intake hands the overlays their messages.
+  virtual sync::RoomSession& room() const = 0;
   // The board a comment's jump scrolls, and the speed trap told that the jump was no turn.
-  board::BoardState* board = nullptr;
-  std::function<void()> note_jump;
+  virtual const board::BoardState& board() const = 0;
+  virtual void note_jump() const = 0;
+};
+
+// The record the overlays' steps are bound to.
+struct Deps {
+  std::shared_ptr<const Host> host;
+  const Host* operator->() const { return host.get(); }
 };
 
 // The board goes to a comment's page, and its spot pulses once the page is laid out.

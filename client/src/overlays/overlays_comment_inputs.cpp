@@ -19,7 +19,7 @@ std::int64_t unix_now_ms() {
 
 }  // namespace
 
-ov::CommentContext comment_context(const OverlaysPageInputs& in, const OverlaysPageCalls& calls,
+ov::CommentContext comment_context(const OverlaysPageInputs& in, const PageCalls& calls,
                                    const ov::editors::Target& target) {
   ov::CommentContext ccx;
   ccx.author = in.pen.me;
@@ -29,14 +29,14 @@ ov::CommentContext comment_context(const OverlaysPageInputs& in, const OverlaysP
   ccx.new_id = [] { return base::uuid_v7(); };
   // Comments go through the rooms' entry points, which keep a room's private ones off its document;
   // the composer and editor work in the view frame, the rooms in the page's own.
-  ccx.write_new = [write = calls.write_comment](const model::CommentData& c, bool is_private,
-                                                const ov::CommentContext::Sign& sign) {
-    write(tools::view_frame::store(c), is_private, sign);
+  ccx.write_new = [calls](const model::CommentData& c, bool is_private, const ov::CommentContext::Sign& sign) {
+    calls->write_comment(tools::view_frame::store(c), is_private, sign);
     return true;
   };
-  ccx.write_edit = calls.edit_comment;
-  ccx.find = [find = calls.find_comment](std::string_view id) -> std::optional<model::CommentData> {
-    if (std::optional<model::CommentData> c = find(id)) return tools::view_frame::load(*c);
+  ccx.write_edit = [calls](const std::string& id, std::string_view text, bool is_private,
+                           const ov::CommentContext::Sign& sign) { return calls->edit_comment(id, text, is_private, sign); };
+  ccx.find = [calls](std::string_view id) -> std::optional<model::CommentData> {
+    if (std::optional<model::CommentData> c = calls->find_comment(id)) return tools::view_frame::load(*c);
     return std::nullopt;
   };
   return ccx;

@@ -13,8 +13,8 @@ namespace client::overlays::comment_window {
 namespace ov = canvas::overlays;
 using theme::Vec2;
 
-void show_window(OverlaysState& o, const OverlaysCommentWindowInputs& in, tools::PinState& pins,
-                 const model::CommentData& c, Vec2 at) {
+void show_window(OverlaysState& o, const OverlaysCommentWindowInputs& in, const OverlaysCommentWindowCalls& calls,
+                 tools::PinState& pins, const model::CommentData& c, Vec2 at) {
   const std::string& me = in.me;
   ov::CommentWindowFacts facts;
   facts.comment = &c;
@@ -54,7 +54,7 @@ void show_window(OverlaysState& o, const OverlaysCommentWindowInputs& in, tools:
   }
   if (a.arm_delete) o.delete_armed = true;
   if (a.confirm_delete && facts.own) {
-    if (in.delete_comment(c.id)) in.mark_changed();
+    if (calls.delete_comment(c.id)) calls.mark_changed();
     pins.popup.reset();
     o.delete_armed = false;
   }

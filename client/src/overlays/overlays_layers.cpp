@@ -65,8 +65,7 @@ void after_pen(OverlaysState& o, const OverlaysLayersInputs& in, const OverlaysL
   o.armed_glyph.reset();
   if (!o.pointer.any_down && !o.pointer.any_released) o.chord_close_press = false;
   // Another tool taken up stores the chord diagram being edited.
-  if (o.chord_editor && in.tool != tools::ToolType::FretboardDiagram && in.tool != o.chord_editor_tool &&
-      calls.commit_chord_editor)
+  if (o.chord_editor && in.tool != tools::ToolType::FretboardDiagram && in.tool != o.chord_editor_tool)
     calls.commit_chord_editor();
   // A comment jumped to pulses once the board has reached its page.
   if (o.comment_flash && room.page_count > 0 && !in.scroll_requested) {
@@ -86,7 +85,7 @@ void after_pen(OverlaysState& o, const OverlaysLayersInputs& in, const OverlaysL
   o.comments.rushes = o.rushes;
   if (!o.rushes.empty()) f.request_repaint_after(std::chrono::milliseconds(16));
   o.comments.own_private = o.own_private;
-  o.comments.open_window = calls.open_window;
+  o.comments.open_window = [&calls](const model::CommentData& c, theme::Vec2 at) { calls.open_window(c, at); };
   if (room.doc) {
     // Takes wait for the room's host, or for the pin's author (outside a room: the user).
     if (auto txn = room.doc->transact()) o.pins.refresh(*room.doc, *txn, in.viewer);
@@ -115,7 +114,7 @@ void after_pen(OverlaysState& o, const OverlaysLayersInputs& in, const OverlaysL
   l.flashes = &o.flashes;
   l.flash_now = o.now_ms;
   l.crop_turn = geometry::Rotation::from_degrees(room.crop.rotation_degrees);
-  if (calls.bar_fix_layers) calls.bar_fix_layers(l);
+  calls.bar_fix_layers(l);
   // The score map's part lines, on the full score (no part chosen) while they are switched on.
   if (o.show_part_lines && in.full_score_shown && in.score_map && in.score_map->map) {
     const document_actions::ScoreMapState& score_map = *in.score_map;

@@ -5,7 +5,6 @@
 // on the overlays' state and on what it reads of the rest of the application, gathered afresh for
 // the call; what it asks other modules to do goes out as a command, and the calls of the overlays'
 // own parts that still see the whole application come as function objects.
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,14 +52,18 @@ struct OverlaysLayersInputs {
   bool scroll_requested = false;
 };
 
-// The overlays' parts that still see the whole application, as the layers call them.
-struct OverlaysLayersCalls {
+// The overlays' parts that still see the whole application, as the layers call them; the
+// application implements every call, and they live as long as it does (the comments' layer keeps
+// the window's call).
+class OverlaysLayersCalls {
+ public:
+  virtual ~OverlaysLayersCalls() = default;
   // Stores the chord diagram being edited.
-  std::function<void()> commit_chord_editor;
+  virtual void commit_chord_editor() const = 0;
   // The open comment's window over its badge.
-  std::function<void(const model::CommentData&, theme::Vec2)> open_window;
+  virtual void open_window(const model::CommentData& comment, theme::Vec2 at) const = 0;
   // The bar fixer's layers over the pages.
-  std::function<void(canvas::overlays::PageLayers&)> bar_fix_layers;
+  virtual void bar_fix_layers(canvas::overlays::PageLayers& layers) const = 0;
 };
 
 namespace layers {

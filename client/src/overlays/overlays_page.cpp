@@ -76,7 +76,7 @@ void take_tool_requests(OverlaysState& o, tools::PinState& pins, std::uint16_t p
 
 }  // namespace
 
-void page(OverlaysState& o, const OverlaysPageInputs& in, const OverlaysPageCalls& calls, mp::PenHost& host,
+void page(OverlaysState& o, const OverlaysPageInputs& in, const PageCalls& calls, mp::PenHost& host,
           const std::function<void()>& mark_changed, BoardTools& t, tools::ToolStyles& styles, commands::Commands& out,
           canvas::paint::MarkupInput& m) {
   const std::uint16_t page_index = m.placement.page_index;
@@ -91,8 +91,8 @@ void page(OverlaysState& o, const OverlaysPageInputs& in, const OverlaysPageCall
   if (o.pointer.pos && o.page_area(page_index).hovered && full.width() > 0 && full.height() > 0)
     hover = Vec2{(o.pointer.pos->x - full.min.x) / full.width(), (o.pointer.pos->y - full.min.y) / full.height()};
   tape_layer(o, in.pen.doc, calls, seams, hover);
-  o.layers.listener = calls.listener;
-  o.layers.fingering_masks = calls.fingering_masks;
+  o.layers.listener = [calls](std::uint16_t p) { return calls->listener(p); };
+  o.layers.fingering_masks = [calls](std::uint16_t p) { return calls->fingering_masks(p); };
   ov::install_page_layers(m, o.layers);
 
   // A follower takes the presenter's framing once its page is laid out (and no scroll to a page

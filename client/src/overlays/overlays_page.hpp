@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,35 +50,41 @@ struct OverlaysPageInputs {
   float zoom = 1;
 };
 
-// What the page's overlays read or write of other modules. The layers' hooks are kept in the
-// overlays' state and called while the page is painted.
-struct OverlaysPageCalls {
+// What the page's overlays read or write of other modules; the application implements every
+// call. The layers' hooks are kept in the overlays' state and called while the page is painted,
+// so they hold the calls they were made with.
+class OverlaysPageCalls {
+ public:
+  virtual ~OverlaysPageCalls() = default;
   // The listening band on a page, and the fingering masks over its hidden bars.
-  std::function<std::optional<canvas::overlays::ListenerPage>(std::uint16_t)> listener;
-  std::function<std::vector<std::array<float, 4>>(std::uint16_t)> fingering_masks;
-  // The masking tape playing, and whether notes of the score's reading lie under a tape.
-  std::function<std::optional<std::string>()> playing_tape;
-  std::function<bool(const shared::masking_tape::MaskingTapeData&)> has_hidden_notes;
+  virtual std::optional<canvas::overlays::ListenerPage> listener(std::uint16_t page) const = 0;
+  virtual std::vector<std::array<float, 4>> fingering_masks(std::uint16_t page) const = 0;
+  // The masking tape playing (none while none plays), and whether notes of the score's reading
+  // lie under a tape.
+  virtual std::optional<std::string> playing_tape() const = 0;
+  virtual bool has_hidden_notes(const shared::masking_tape::MaskingTapeData& tape) const = 0;
   // The comments, through the rooms' entry points, which keep a room's private ones off its
   // document: a new one written (in the page's own frame), an edit, and one looked up among those
   // the viewer may see.
-  std::function<void(const model::CommentData&, bool, const canvas::overlays::CommentContext::Sign&)> write_comment;
-  std::function<bool(const std::string&, std::string_view, bool, const canvas::overlays::CommentContext::Sign&)>
-      edit_comment;
-  std::function<std::optional<model::CommentData>(std::string_view)> find_comment;
+  virtual void write_comment(const model::CommentData& comment, bool is_private,
+                             const canvas::overlays::CommentContext::Sign& sign) const = 0;
+  virtual bool edit_comment(const std::string& id, std::string_view text, bool is_private,
+                            const canvas::overlays::CommentContext::Sign& sign) const = 0;
+  virtual std::optional<model::CommentData> find_comment(std::string_view id) const = 0;
 };
+using PageCalls = std::shared_ptr<const OverlaysPageCalls>;
 
 namespace page_step {
 
 // One page (app/overlays_calls.hpp): `t` and `styles` are the board's tools and their styles, which the inputs
 // in place write.
-void page(OverlaysState& o, const OverlaysPageInputs& in, const OverlaysPageCalls& calls,
+void page(OverlaysState& o, const OverlaysPageInputs& in, const PageCalls& calls,
           notation_tools::magic_pen::PenHost& host, const std::function<void()>& mark_changed, BoardTools& t,
           tools::ToolStyles& styles, commands::Commands& out, canvas::paint::MarkupInput& m);
 
 // The masking tapes' layer on one page (overlays_tapes.cpp): the tapes, the hovered one under the
 // pointer at `hover` (page-normalised), the one playing, and whether notes lie under a tape.
-void tape_layer(OverlaysState& o, const platform::crdt::Doc* doc, const OverlaysPageCalls& calls,
+void tape_layer(OverlaysState& o, const platform::crdt::Doc* doc, const PageCalls& calls,
                 const canvas::paint::MarkupSeams* seams, std::optional<theme::Vec2> hover);
 
 // Flashes a masking tape (shows what it hides) for `length_ms`, animated by the overlays' own
@@ -87,7 +94,7 @@ bool flash_tape(OverlaysState& o, const notation_tools::TapeContext& shared_cont
                 std::uint32_t length_ms);
 
 // What the comment composer and editor in place write through (overlays_comment_inputs.cpp).
-canvas::overlays::CommentContext comment_context(const OverlaysPageInputs& in, const OverlaysPageCalls& calls,
+canvas::overlays::CommentContext comment_context(const OverlaysPageInputs& in, const PageCalls& calls,
                                                  const canvas::overlays::editors::Target& target);
 
 }  // namespace page_step

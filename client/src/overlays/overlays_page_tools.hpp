@@ -4,7 +4,6 @@
 // hooks it sets, and the chord-diagram editor it opens, come with it.
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "client/src/overlays/overlays_frame_state.hpp"
@@ -34,10 +33,13 @@ struct OverlaysPageToolsInputs {
   std::string me;
 };
 
-// What the step asks of the overlays' parts that still see the whole application.
-struct OverlaysPageToolsCalls {
+// What the step asks of the overlays' parts that still see the whole application; the
+// application implements every call.
+class OverlaysPageToolsCalls {
+ public:
+  virtual ~OverlaysPageToolsCalls() = default;
   // The chord-diagram editor on a new diagram with its corner at a page point (view frame, 0..1).
-  std::function<void(std::uint16_t, std::array<float, 2>)> open_chord_editor;
+  virtual void open_chord_editor(std::uint16_t page, std::array<float, 2> at) const = 0;
 };
 
 namespace page_tools {

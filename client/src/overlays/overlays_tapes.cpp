@@ -8,15 +8,14 @@ namespace client::overlays::page_step {
 namespace ov = canvas::overlays;
 using theme::Vec2;
 
-void tape_layer(OverlaysState& o, const platform::crdt::Doc* doc, const OverlaysPageCalls& calls,
+void tape_layer(OverlaysState& o, const platform::crdt::Doc* doc, const PageCalls& calls,
                 const canvas::paint::MarkupSeams* seams, std::optional<Vec2> hover) {
-  o.layers.tapes = [&o, doc, playing = calls.playing_tape, hidden = calls.has_hidden_notes, seams,
-                    hover](std::uint16_t p) {
+  o.layers.tapes = [&o, doc, calls, seams, hover](std::uint16_t p) {
     ov::TapeLayerInput in;
     if (doc) in.tapes = ov::tapes_on_page(*doc, p, o.tapes, o.now_ms, *seams);
     in.hover = hover;
-    if (playing) in.playing_id = playing();
-    in.has_hidden_notes = hidden;
+    in.playing_id = calls->playing_tape();
+    in.has_hidden_notes = [calls](const shared::masking_tape::MaskingTapeData& t) { return calls->has_hidden_notes(t); };
     return in;
   };
 }

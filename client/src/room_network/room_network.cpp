@@ -34,13 +34,13 @@ namespace rm = shared::room_messages;
 
 namespace {
 
-const model::mode::Room* current_room(const Deps& d) { return std::get_if<model::mode::Room>(d.mode); }
+const model::mode::Room* current_room(const Deps& d) { return std::get_if<model::mode::Room>(&d->mode()); }
 
 // The room's name from the document's "room_metadata", when it holds a text that is not blank.
 void adopt_room_name(const Deps& d) {
-  auto* room = std::get_if<model::mode::Room>(d.mode);
+  auto* room = std::get_if<model::mode::Room>(&d->mode());
   if (!room) return;
-  platform::crdt::Doc& doc = *d.document();
+  platform::crdt::Doc& doc = *d->document();
   auto meta = doc.get_map("room_metadata");
   if (!meta) return;
   auto txn = doc.transact();
@@ -54,12 +54,12 @@ void adopt_room_name(const Deps& d) {
   room->name = std::string(name);
   // The first list of who is there can come before the room's state: the connected notice it
   // gave names the room by its code until the name comes.
-  if (d.chrome->participant)
-    if (auto named = shared::room_roster::named_connected_text(d.chrome->participant->title, room->code, room->name))
-      d.chrome->participant->title = std::move(*named);
-  history::HistoryManager& history = *d.history();
+  if (d->chrome().participant)
+    if (auto named = shared::room_roster::named_connected_text(d->chrome().participant->title, room->code, room->name))
+      d->chrome().participant->title = std::move(*named);
+  history::HistoryManager& history = *d->history();
   if (!room->code.empty())
-    history.track_item_with_name(room->code, history::ItemType::RemoteRoom, d.zoom(), history.config.username,
+    history.track_item_with_name(room->code, history::ItemType::RemoteRoom, d->zoom(), history.config.username,
                                  room->name);
 }
 
@@ -72,21 +72,21 @@ std::string_view trimmed(std::string_view s) {
 }
 
 void set_status(const Deps& d, std::string text, platform::shell::Instant now) {
-  d.session->status_text = sync::StatusText{std::move(text), now};
+  d->session().status_text = sync::StatusText{std::move(text), now};
 }
 
 // The mark being drawn this moment: neither announced nor counted as seen until it is finished.
 std::vector<std::string> held_back_marks(const Deps& d) {
   std::vector<std::string> ids;
-  if (d.board->tools && d.board->tools->page.ink.stroke) ids.push_back(d.board->tools->page.ink.stroke->id);
+  if (d->board().tools && d->board().tools->page.ink.stroke) ids.push_back(d->board().tools->page.ink.stroke->id);
   return ids;
 }
 
 // This participant's marks made since the last look, each announced to the room once with its
 // kind and place, so that the others' screens flash where it landed.
 void watch_local_marks(const Deps& d, const std::string& code) {
-  sync::RoomSession& session = *d.session;
-  const std::string me = d.local_name();
+  sync::RoomSession& session = d->session();
+  const std::string me = d->local_name();
   const sync::markup_flash::MarkAnchor anchor =
       [](std::string_view map,
          std::span<const uint8_t> record) -> std::optional<std::pair<uint16_t, sync::markup_flash::Point>> {
@@ -94,7 +94,7 @@ void watch_local_marks(const Deps& d, const std::string& code) {
     if (!at) return std::nullopt;
     return std::pair{at->page_index, sync::markup_flash::Point{at->x, at->y}};
   };
-  for (auto& flash : session.arrival_watch.announce(*d.document(), code, me, me, held_back_marks(d),
+  for (auto& flash : session.arrival_watch.announce(*d->document(), code, me, me, held_back_marks(d),
                                                     sync::markup_flash::unix_now_ms(), anchor))
     (void)sync::send_to_room(session, std::move(flash));
 }
@@ -107,41 +107,41 @@ void watch_local_marks(const Deps& d, const std::string& code) {
 canvas::overlays::ArrivalIntake arrival_intake(const Deps& d, const std::string& author,
                                                const std::string& local_name) {
   canvas::overlays::ArrivalIntake in;
-  const history::HistoryConfig& config = d.history()->config;
+  const history::HistoryConfig& config = d->history()->config;
   in.style = config.markup_arrival_flash_style;
   in.local_display_name = local_name;
   const std::string& username = config.username;
   in.author_is_local = start_page::is_local_user(author, local_name,
                                                  username.empty() ? std::nullopt : std::optional<std::string>(username));
-  in.author_shown = d.author_shown(author);
-  in.visible_pages = d.board->drawn.visible_pages;
+  in.author_shown = d->author_shown(author);
+  in.visible_pages = d->board().drawn.visible_pages;
   return in;
 }
 
 }  // namespace
 
 void step(const Deps& d, platform::shell::Frame& f) {
-  sync::RoomSession& session = *d.session;
+  sync::RoomSession& session = d->session();
   const auto* room = current_room(d);
   if (!room) return;
   const std::string code = room->code;
-  platform::crdt::Doc& doc = *d.document();
-  sync::poll_connection(session, doc, code, d.local_name());
+  platform::crdt::Doc& doc = *d->document();
+  sync::poll_connection(session, doc, code, d->local_name());
   watch_local_marks(d, code);
   bool document_changed = false;
   bool ask_again_for_score = false;
   for (auto& arrival : sync::take_batch(session)) {
     auto& message = arrival.message;
     // A room state is the first document of the score when no score was open before it.
-    const bool first_score = !d.score_open();
+    const bool first_score = !d->score_open();
     if (auto* state = std::get_if<rm::RoomState>(&message)) {
-      d.adopt_room_score(state->pdf_bytes);
-      d.rooms->joined_without_score = state->pdf_bytes.empty() && !room->hosted;
+      d->adopt_room_score(state->pdf_bytes);
+      d->rooms().joined_without_score = state->pdf_bytes.empty() && !room->hosted;
     }
     // An update that brings marks this client did not hold shows that someone's state reached
     // the room after the first state came (the answer to this client's own resync adds nothing).
     std::optional<platform::crdt::StateVector> held;
-    if (d.rooms->joined_without_score && !room->hosted && !d.score_open() &&
+    if (d->rooms().joined_without_score && !room->hosted && !d->score_open() &&
         std::holds_alternative<rm::SyncUpdate>(message))
       held = doc.state_vector();
     // Own marks made so far go out before an update lands; what it brings is others' and is
@@ -153,11 +153,11 @@ void step(const Deps& d, platform::shell::Frame& f) {
       if (held && doc.state_vector().clocks != held->clocks) ask_again_for_score = true;
       // Pages someone put before the first move this participant's page with its music.
       if (const auto* state = std::get_if<rm::RoomState>(&message); state && state->initial_crdt_state.empty())
-        *d.pages_deferred_first = first_score;
+        d->pages_deferred_first() = first_score;
       else if (std::holds_alternative<rm::RoomMarkups>(message))
-        d.follow_page_shift(std::exchange(*d.pages_deferred_first, false));
+        d->follow_page_shift(std::exchange(d->pages_deferred_first(), false));
       else
-        d.follow_page_shift(!remote_update && first_score);
+        d->follow_page_shift(!remote_update && first_score);
       const bool names_room = !std::holds_alternative<rm::SyncUpdate>(message) &&
                               !(std::holds_alternative<rm::RoomState>(message) &&
                                 std::get<rm::RoomState>(message).initial_crdt_state.empty());
@@ -166,46 +166,46 @@ void step(const Deps& d, platform::shell::Frame& f) {
       adopt_room_name(d);
       document_changed = true;
       // The room's own state is in: the private comments this client keeps for it come back.
-      if (names_room) d.room_document_arrived();
+      if (names_room) d->room_document_arrived();
       f.request_repaint();
       continue;
     }
     if (auto* presence = std::get_if<rm::Presence>(&message)) {
-      const std::string me = d.local_name();
+      const std::string me = d->local_name();
       const auto is_me = [&me](std::string_view name) { return base::ascii_lower(trimmed(name)) == base::ascii_lower(trimmed(me)); };
       for (const auto& name : presence->users)
-        if (!is_me(name)) d.history()->record_user_interaction(name, code);
+        if (!is_me(name)) d->history()->record_user_interaction(name, code);
       // Who came and went since the last list: one notice beside the room's marker.
       const auto change = sync::apply_presence(session, presence->users);
       const auto* room = current_room(d);
       if (auto notice = shared::room_roster::ParticipantNotice::from_change(
               change, is_me, shared::room_roster::room_label(room ? room->name : std::nullopt, code));
           notice)
-        d.chrome->participant = chrome::ParticipantToast{notice->text, notice->detail, f.time()};
-      auto& seen = d.presence->participant_last_seen;
+        d->chrome().participant = chrome::ParticipantToast{notice->text, notice->detail, f.time()};
+      auto& seen = d->presence().participant_last_seen;
       seen.clear();
       for (const auto& name : presence->users) seen[name] = f.now();
-      if (room) chrome_frame::room_participants(*d.chrome, *room, me, presence->users, f.time());
+      if (room) chrome_frame::room_participants(d->chrome(), *room, me, presence->users, f.time());
       f.request_repaint();
     } else if (auto* error = std::get_if<rm::ServerError>(&message)) {
       set_status(d, fmt::format("Server Error: {}", error->text), f.now());
-      d.leave_room();
+      d->leave_room();
       break;  // the room is gone: nothing more of it goes into the document
     } else if (auto* update = std::get_if<rm::UpdateRequired>(&message)) {
       session.update_required = *update;
       set_status(d, fmt::format("Update Required: {}", update->message), f.now());
-      d.leave_room();
+      d->leave_room();
       break;
     } else if (auto* ro = std::get_if<rm::ReadOnly>(&message)) {
       sync::set_read_only(session, ro->read_only);
     } else if (auto* host = std::get_if<rm::HostStatus>(&message)) {
       if (host->host)
-        if (auto* r = std::get_if<model::mode::Room>(d.mode)) r->hosted = true;
+        if (auto* r = std::get_if<model::mode::Room>(&d->mode())) r->hosted = true;
     } else if (auto* flash = std::get_if<rm::MarkupArrivalFlash>(&message)) {
       // This participant's own marks are not flashed back at it.
       if (!session.flash_epoch) session.flash_epoch = f.now();
       const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(f.now() - *session.flash_epoch);
-      const std::string local_name = d.local_name();
+      const std::string local_name = d->local_name();
       canvas::overlays::ingest_markup_arrival(session.arrival_flash, arrival_intake(d, flash->user, local_name),
                                               flash->user, flash->page_index, flash->kind, flash->pos.x, flash->pos.y,
                                               static_cast<uint64_t>(std::max<int64_t>(0, ms.count())));
@@ -220,18 +220,19 @@ void step(const Deps& d, platform::shell::Frame& f) {
       if (take(message)) break;
     session.arrived_audition.reset();
   }
-  if (document_changed) d.cache_room_comments();
+  if (document_changed) d->cache_room_comments();
   // The score travels only with a room's first state: a joiner that got the state before the host
   // had sent its own asks for it again, a bounded number of times (a room may have no score).
-  if (ask_again_for_score && current_room(d) && d.rooms->score_asks < kScoreAsks) {
-    d.rooms->joined_without_score = false;
-    ++d.rooms->score_asks;
-    d.join_connection(code);
+  if (ask_again_for_score && current_room(d) && d->rooms().score_asks < kScoreAsks) {
+    d->rooms().joined_without_score = false;
+    ++d->rooms().score_asks;
+    d->join_connection(code);
   }
 }
 
 
 void install(const Deps& d, frame::Registry& slots) {
+  slots.bind("the room's messages", d.host.get());
   slots.fill("network", [d](platform::shell::Frame& f) { step(d, f); });
 }
 

@@ -5,7 +5,7 @@
 // participant's own new marks announced. It runs over the room's session and what it is handed of
 // the others (`Deps`).
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,38 +40,47 @@ struct RoomsState;
 namespace client::room_network {
 
 // What applying the room's messages reads and changes of the others, bound once when it is
-// installed. The pointers are the application's states, which live as long as it does; the
-// settings and the annotation document come later, so they are asked for each time.
-struct Deps {
-  sync::RoomSession* session = nullptr;
+// installed; the application implements every call (client/src/app/room_network_calls.cpp). The
+// states are the application's, which live as long as it does; the settings and the annotation
+// document come later, so they are asked for each time.
+class Host {
+ public:
+  virtual ~Host() = default;
+  virtual sync::RoomSession& session() const = 0;
   // The room in view (its name, learnt from the document, and its host flag, from the server).
-  model::AppMode* mode = nullptr;
-  std::function<platform::crdt::Doc*()> document;
-  std::function<history::HistoryManager*()> history;
+  virtual model::AppMode& mode() const = 0;
+  virtual platform::crdt::Doc* document() const = 0;
+  virtual history::HistoryManager* history() const = 0;
   // The name this client goes by in the room, the zoom the room's history item keeps, and
   // whether a score is open.
-  std::function<std::string()> local_name;
-  std::function<float()> zoom;
-  std::function<bool()> score_open;
+  virtual std::string local_name() const = 0;
+  virtual float zoom() const = 0;
+  virtual bool score_open() const = 0;
   // The mark being drawn, held back from the room, and the pages in view, which an arrival flashes.
-  const board::BoardState* board = nullptr;
+  virtual const board::BoardState& board() const = 0;
   // Whether the view filter shows this author's marks.
-  std::function<bool(const std::string& author)> author_shown;
+  virtual bool author_shown(const std::string& author) const = 0;
   // The participant toast, the room key's pulse and the roster.
-  chrome::ChromeState* chrome = nullptr;
-  canvas::PresenceState* presence = nullptr;
+  virtual chrome::ChromeState& chrome() const = 0;
+  virtual canvas::PresenceState& presence() const = 0;
   // The rooms' own: the joins that ask again for a score, the room's score taken in, the room's
   // private comments brought back and kept.
-  rooms_frame::RoomsState* rooms = nullptr;
-  std::function<void(const std::vector<std::uint8_t>& pdf)> adopt_room_score;
-  std::function<void()> room_document_arrived;
-  std::function<void()> cache_room_comments;
+  virtual rooms_frame::RoomsState& rooms() const = 0;
+  virtual void adopt_room_score(const std::vector<std::uint8_t>& pdf) const = 0;
+  virtual void room_document_arrived() const = 0;
+  virtual void cache_room_comments() const = 0;
   // Pages someone put before the first: followed once the room's markups are in.
-  bool* pages_deferred_first = nullptr;
-  std::function<void(bool first)> follow_page_shift;
+  virtual bool& pages_deferred_first() const = 0;
+  virtual void follow_page_shift(bool first) const = 0;
   // Leaving the room (the server refused it) and joining it again (to ask for its score).
-  std::function<void()> leave_room;
-  std::function<void(const std::string& code)> join_connection;
+  virtual void leave_room() const = 0;
+  virtual void join_connection(const std::string& code) const = 0;
+};
+
+// The record the step is handed.
+struct Deps {
+  std::shared_ptr<const Host> host;
+  const Host* operator->() const { return host.get(); }
 };
 
 // Frame step: the room's messages that arrived since the last frame, applied in order.

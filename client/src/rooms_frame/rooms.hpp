@@ -194,31 +194,41 @@ std::vector<std::string> room_codes_of(const history::HistoryConfig& config);
 // The room-status address: STATUS_SERVER_URL, else derived from the collaboration address.
 std::string room_status_url(const std::function<std::optional<std::string>(const char*)>& env, bool test_servers);
 
-// What the rooms' steps are bound to when they are installed: the read views of the others, each
-// gathered afresh when a step runs (the polls', the lessons' and the room-share window's, the
-// presenter's view of the room, the account as moderation sees it, the join links handed over
-// since the last frame, what wakes the window), the calls a guest lesson and the window's answers
-// make into the others, the call that opens the sign-in, the application's command queue, and the
-// call that carries out at once what a step queued there from a position on, in the frame that
-// asked.
-struct Deps {
-  std::function<RoomsInputs()> inputs;
-  std::function<LessonsInputs()> lessons;
-  std::shared_ptr<LessonCalls> lesson_calls;
-  std::function<::client::rooms::PresenterRoom()> presenter_room;
-  std::function<::client::rooms::moderation::Account()> account;
-  std::function<std::vector<std::string>()> join_links;
-  std::function<ShareWindowInputs()> share_inputs;
-  std::shared_ptr<ShareCalls> share_calls;
-  std::function<platform::shell::RepaintHandle()> repaint;
-  std::function<void()> open_sign_in;
+// What the rooms' steps read of the others, bound once when they are installed; the application
+// implements every call (client/src/app/rooms_calls.cpp).
+class Host {
+ public:
+  virtual ~Host() = default;
+  // The read views of the others, each gathered afresh when a step runs: the polls', the
+  // lessons' and the room-share window's, the presenter's view of the room, the account as
+  // moderation sees it, the join links handed over since the last frame, what wakes the window.
+  virtual RoomsInputs inputs() const = 0;
+  virtual LessonsInputs lessons() const = 0;
+  virtual ::client::rooms::PresenterRoom presenter_room() const = 0;
+  virtual ::client::rooms::moderation::Account account() const = 0;
+  virtual std::vector<std::string> join_links() const = 0;
+  virtual ShareWindowInputs share_inputs() const = 0;
+  virtual platform::shell::RepaintHandle repaint() const = 0;
+  // The calls a guest lesson and the window's answers make into the others.
+  virtual LessonCalls& lesson_calls() const = 0;
+  virtual ShareCalls& share_calls() const = 0;
+  // The sign-in opened.
+  virtual void open_sign_in() const = 0;
   // A room joined: through the sign-in first when signed out (`begin_join`), or at once
   // (`start_join`: a guest needs no account); and the join that waited for a sign-in given up.
-  std::function<void(const std::string& code)> begin_join;
-  std::function<void(const std::string& code)> start_join;
-  std::function<void()> drop_room_intent;
-  commands::Commands* queue = nullptr;
-  std::function<void(std::size_t from)> carry_out_asked;
+  virtual void begin_join(const std::string& code) const = 0;
+  virtual void start_join(const std::string& code) const = 0;
+  virtual void drop_room_intent() const = 0;
+  // The application's command queue, and the call that carries out at once what a step queued
+  // there from a position on, in the frame that asked.
+  virtual commands::Commands& queue() const = 0;
+  virtual void carry_out_asked(std::size_t from) const = 0;
+};
+
+// The record the rooms' steps are bound to.
+struct Deps {
+  std::shared_ptr<const Host> host;
+  const Host* operator->() const { return host.get(); }
 };
 
 // Fills the rooms' slots ("invitations", "recent rooms", "room status", "room status arrivals",

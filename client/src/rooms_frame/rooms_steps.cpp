@@ -29,9 +29,10 @@ namespace {
 // of the others, at once.
 template <class Call>
 void asking(const Deps& d, Call&& call) {
-  const std::size_t from = d.queue->queued.size();
-  call(*d.queue);
-  d.carry_out_asked(from);
+  commands::Commands& queue = d->queue();
+  const std::size_t from = queue.queued.size();
+  call(queue);
+  d->carry_out_asked(from);
 }
 
 using PollStep = void (*)(RoomsState&, const RoomsInputs&, commands::Commands&, sh::Frame&);
@@ -39,12 +40,12 @@ using PollStep = void (*)(RoomsState&, const RoomsInputs&, commands::Commands&, 
 }  // namespace
 
 void presenter_command(RoomsState& r, const Deps& d, Command c) {
-  const ::client::rooms::PresenterRoom room = d.presenter_room();
+  const ::client::rooms::PresenterRoom room = d->presenter_room();
   // The room knows its presenter by name: a host with none (not signed in, no user name set) is
   // told so and offered the sign-in, instead of a press that changes nothing.
   if (c == Command::CrownPresenter && room.host && room.local_user.empty()) {
     asking(d, [](commands::Commands& out) { out.push(Command::ShowToast, commands::Text{std::string(kSignInToPresent)}); });
-    if (d.open_sign_in) d.open_sign_in();
+    d->open_sign_in();
     return;
   }
   asking(d, [&](commands::Commands& out) { carry_out_presenter_command(r, room, out, c); });
@@ -68,7 +69,8 @@ constexpr keys::Row kKeys[] = {
 }  // namespace
 
 void install(RoomsState& r, const Deps& deps, frame::Registry& slots) {
-  const auto d = std::make_shared<const Deps>(deps);
+  slots.bind("rooms", deps.host.get());
+  const Deps d = deps;
   using frame::Modality;
   slots.window("End of lesson", Modality::Modal, [&r] { return r.students && r.students->recap_prompt; });
   slots.window("Lesson recap", Modality::Modal, [&r] { return r.students && r.students->recap.has_value(); });
@@ -86,12 +88,12 @@ void install(RoomsState& r, const Deps& deps, frame::Registry& slots) {
   };
   for (const auto& [slot, poll] : polls)
     slots.fill(slot, [&r, d, poll = poll](sh::Frame& f) {
-      asking(*d, [&](commands::Commands& out) { poll(r, d->inputs(), out, f); });
+      asking(d, [&](commands::Commands& out) { poll(r, d->inputs(), out, f); });
     });
   // Join links the desktop or another start handed over go to the student controller, which turns
   // a room's link into a join at once and asks the service what a student's link names.
   slots.fill("join links", [&r, d](sh::Frame&) {
-    const std::vector<std::string> links = d->join_links ? d->join_links() : std::vector<std::string>{};
+    const std::vector<std::string> links = d->join_links();
     if (!links.empty()) take_join_links(r, d->lessons(), links);
   });
   // What the student controller's workers answered; most frames have none waiting, and the
@@ -100,45 +102,45 @@ void install(RoomsState& r, const Deps& deps, frame::Registry& slots) {
     const auto outcome = r.students->drain();
     if (!outcome) return;
     const LessonsInputs in = d->lessons();
-    asking(*d, [&](commands::Commands& out) { take_student_outcome(r, in, *d->lesson_calls, out, f, *outcome); });
+    asking(d, [&](commands::Commands& out) { take_student_outcome(r, in, d->lesson_calls(), out, f, *outcome); });
   });
   slots.fill("room repaint pacing", [&r, d](sh::Frame& f) {
-    asking(*d, [&](commands::Commands& out) { pace_repaint(r, d->inputs(), out, f); });
+    asking(d, [&](commands::Commands& out) { pace_repaint(r, d->inputs(), out, f); });
   });
   slots.fill("presenter", [&r, d](sh::Frame& f) {
-    asking(*d, [&](commands::Commands& out) { follow_presenter(r, d->presenter_room(), out, f); });
+    asking(d, [&](commands::Commands& out) { follow_presenter(r, d->presenter_room(), out, f); });
   });
   slots.fill("roster", [&r, d](sh::Frame& f) {
-    asking(*d, [&](commands::Commands& out) { roster_step(r, d->lessons(), out, f); });
+    asking(d, [&](commands::Commands& out) { roster_step(r, d->lessons(), out, f); });
   });
   // A closed share window reads nothing of the others (it only takes the student form's answer
   // and ends its codes' frame): its records are gathered only while it is open.
   slots.fill("room-share window", [&r, d](sh::Frame& f) {
     const bool open = r.share && r.share->open;
-    asking(*d, [&](commands::Commands& out) {
-      room_share::window_step(r, open ? d->share_inputs() : ShareWindowInputs{}, *d->share_calls, out, f);
+    asking(d, [&](commands::Commands& out) {
+      room_share::window_step(r, open ? d->share_inputs() : ShareWindowInputs{}, d->share_calls(), out, f);
     });
   });
   slots.fill("student pass claim", [&r, d](sh::Frame& f) { claim_window(r, d->repaint(), f); });
   slots.fill("reports and blocks", [&r, d](sh::Frame& f) { moderation_step(r, d->account(), f); });
 
   for (Command c : {Command::RequestPresent, Command::CrownPresenter, Command::StandDown})
-    slots.handle(c, [&r, d](const commands::Queued& q, sh::Frame&) { presenter_command(r, *d, q.command); });
+    slots.handle(c, [&r, d](const commands::Queued& q, sh::Frame&) { presenter_command(r, d, q.command); });
   // The window opens over a score or a room, never over the start page.
   slots.handle(Command::ShareRoom, [&r, d](const commands::Queued&, sh::Frame&) {
     const ShareWindowInputs in = d->share_inputs();
     if (in.on_dashboard) return;
-    asking(*d, [&](commands::Commands& out) { room_share::trigger_share_room(*r.share, in, out); });
+    asking(d, [&](commands::Commands& out) { room_share::trigger_share_room(*r.share, in, out); });
   });
 
   slots.handle_at_once(Command::JoinRoom, [d](const commands::Queued& q) {
-    if (const auto* text = std::get_if<commands::Text>(&q.payload); text && d->begin_join) d->begin_join(text->text);
+    if (const auto* text = std::get_if<commands::Text>(&q.payload); text) d->begin_join(text->text);
   });
   slots.handle_at_once(Command::StartJoin, [d](const commands::Queued& q) {
-    if (const auto* text = std::get_if<commands::Text>(&q.payload); text && d->start_join) d->start_join(text->text);
+    if (const auto* text = std::get_if<commands::Text>(&q.payload); text) d->start_join(text->text);
   });
   slots.handle_at_once(Command::DropRoomIntent, [d](const commands::Queued&) {
-    if (d->drop_room_intent) d->drop_room_intent();
+    d->drop_room_intent();
   });
   slots.handle_at_once(Command::KeepPresenterView, [&r](const commands::Queued& q) {
     if (const auto* u = std::get_if<shared::room_messages::ViewportUpdate>(&q.payload))
