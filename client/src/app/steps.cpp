@@ -188,6 +188,26 @@ namespace library_calls {
 
 namespace da = document_actions;
 
+namespace {
+
+// The services the library's window works through, as the application gives them.
+class AppLibraryCalls final : public library_window::LibraryCalls {
+ public:
+  explicit AppLibraryCalls(PdfViewerApp& app) : app_(app) {}
+  void with_session(const std::function<void(da::DocumentSession&, da::DocumentWorld&)>& call) const override {
+    documents::with_session(app_, call);
+  }
+  std::optional<std::filesystem::path> pick_pdf() const override {
+    return ::client::documents::pick_file_to_open(*app_.documents, "", "PDF", {"pdf", "PDF"});
+  }
+  void carry_out_later(const da::LibraryAction& action) const override { carry_out(app_, action); }
+
+ private:
+  PdfViewerApp& app_;
+};
+
+}  // namespace
+
 LibraryInputs inputs(PdfViewerApp& app) {
   LibraryInputs in;
   if (app.history) {
@@ -221,11 +241,7 @@ LibraryInputs inputs(PdfViewerApp& app) {
     in.start_layout = &app.start->layout;
   }
   if (app.ticks) in.score_map_engine = app.ticks->score_map_engine;
-  in.with_session = [&app](const std::function<void(da::DocumentSession&, da::DocumentWorld&)>& call) {
-    documents::with_session(app, call);
-  };
-  in.pick_pdf = [&app] { return ::client::documents::pick_file_to_open(*app.documents, "", "PDF", {"pdf", "PDF"}); };
-  in.carry_out_later = [&app](const da::LibraryAction& action) { carry_out(app, action); };
+  in.calls = std::make_shared<AppLibraryCalls>(app);
   return in;
 }
 
