@@ -278,25 +278,42 @@ bool route_opened_file(PdfViewerApp& app, const std::string& path) {
   });
 }
 
+// The library's card on the start page.
+class AppLibraryCard final : public ::client::start_page::LibraryCard {
+ public:
+  explicit AppLibraryCard(PdfViewerApp& app) : app_(app) {}
+  void draw(platform::shell::Frame& f) const override {
+    with_library(app_, [&](LibraryWindowState& w, const LibraryInputs& in, commands::Commands& out) {
+      library_window::draw_hub(w, in, out, f);
+    });
+  }
+
+ private:
+  PdfViewerApp& app_;
+};
+
+// The create-room prompt's offer of the library's scores while it holds any.
+class AppLibraryPick final : public ::client::start_page::LibraryPick {
+ public:
+  explicit AppLibraryPick(PdfViewerApp& app) : app_(app) {}
+  bool has_scores() const override {
+    return with_library(app_, [](LibraryWindowState& w, const LibraryInputs& in, commands::Commands&) {
+      return library_window::has_scores(w, in);
+    });
+  }
+  void show_scores() const override { show(app_); }
+
+ private:
+  PdfViewerApp& app_;
+};
+
 // The start page's hooks into the library: the hub's card, and the create-room prompt's offer of
-// the library's scores while it holds any.
+// the library's scores while it holds any (a pick set already, as by a scripted run, stays).
 void hook_start_page(PdfViewerApp& app) {
   if (!app.start) return;
   StartPageState& s = *app.start;
-  if (!s.draw_library)
-    s.draw_library = [&app](platform::shell::Frame& fr) {
-      with_library(app, [&](LibraryWindowState& w, const LibraryInputs& in, commands::Commands& out) {
-        library_window::draw_hub(w, in, out, fr);
-      });
-    };
-  if (!s.library_has_scores) {
-    s.library_has_scores = [&app] {
-      return with_library(app, [](LibraryWindowState& w, const LibraryInputs& in, commands::Commands&) {
-        return library_window::has_scores(w, in);
-      });
-    };
-    s.show_library_scores = [&app] { show(app); };
-  }
+  if (!s.library_card) s.library_card = std::make_shared<AppLibraryCard>(app);
+  if (!s.library) s.library = std::make_shared<AppLibraryPick>(app);
 }
 
 }  // namespace
