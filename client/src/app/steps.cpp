@@ -249,6 +249,13 @@ namespace {
 
 bool route_opened_file(PdfViewerApp& app, const std::string& path);
 
+// Once the library is open, a file the desktop asks to open goes through it (a hook set already,
+// as by a scripted run, stays).
+void route_opened_files_through_library(PdfViewerApp& app) {
+  if (app.library->manager && app.os_open && !app.os_open->library_import)
+    app.os_open->library_import = [&app](const std::string& path) { return route_opened_file(app, path); };
+}
+
 // One call of the library's window, then what it asked of the others. A file the desktop asks to
 // open goes through the library from the call that opened it on (a hook set already, as by a
 // scripted run, stays).
@@ -257,8 +264,7 @@ auto with_library(PdfViewerApp& app, Call&& call) {
   const std::size_t from = app.commands->queued.size();
   const bool was_open = app.library->manager != nullptr;
   auto done = [&] {
-    if (!was_open && app.library->manager && app.os_open && !app.os_open->library_import)
-      app.os_open->library_import = [&app](const std::string& path) { return route_opened_file(app, path); };
+    if (!was_open) route_opened_files_through_library(app);
     command_step::carry_out_asked(app, from);
   };
   const LibraryInputs in = inputs(app);
@@ -372,8 +378,7 @@ class AppLibrary final : public library_window::Host {
     return library_calls::inputs(app_);
   }
   void carry_out_asked(std::size_t from) const override {
-    if (app_.library->manager && app_.os_open && !app_.os_open->library_import)
-      app_.os_open->library_import = [&app = app_](const std::string& path) { return route_opened_file(app, path); };
+    route_opened_files_through_library(app_);
     command_step::carry_out_asked(app_, from);
   }
 
