@@ -4,6 +4,9 @@
 #include "client/tests/app_documents_state_support.hpp"
 
 #include <algorithm>
+#include <functional>
+#include <memory>
+#include <utility>
 
 #include "client/src/app/app.hpp"
 #include "client/src/chrome/chrome_state.hpp"
@@ -98,9 +101,25 @@ std::vector<theme::Rect> recent_file_tiles(const PdfViewerApp& app) { return app
 void start_create_room(PdfViewerApp& app) { start::apply_start_action(app, start_page::act::CreateRoom{}); }
 bool library_pick_enabled(const PdfViewerApp& app) { return app.start->prompt_layout.library_enabled; }
 theme::Rect library_pick(const PdfViewerApp& app) { return app.start->prompt_layout.library; }
+namespace {
+
+// The library's side of the create-room prompt as a test scripts it.
+class ScriptedLibraryPick final : public ::client::start_page::LibraryPick {
+ public:
+  ScriptedLibraryPick(std::function<bool()> has_scores, std::function<void()> show_scores)
+      : has_scores_(std::move(has_scores)), show_scores_(std::move(show_scores)) {}
+  bool has_scores() const override { return has_scores_(); }
+  void show_scores() const override { show_scores_(); }
+
+ private:
+  std::function<bool()> has_scores_;
+  std::function<void()> show_scores_;
+};
+
+}  // namespace
+
 void set_library(PdfViewerApp& app, std::function<bool()> has_scores, std::function<void()> show_scores) {
-  app.start->library_has_scores = std::move(has_scores);
-  app.start->show_library_scores = std::move(show_scores);
+  app.start->library = std::make_shared<ScriptedLibraryPick>(std::move(has_scores), std::move(show_scores));
 }
 bool create_prompt_open(const PdfViewerApp& app) { return app.start->create_prompt_open; }
 void close_create_prompt(PdfViewerApp& app) { app.start->create_prompt_open = false; }

@@ -4,6 +4,7 @@
 // the frame's commands step.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,16 +23,25 @@ namespace da = document_actions;
 using commands::Command;
 using commands::Queued;
 
+// The library's services made by hand: each call is lent a fresh session of its own, no file is
+// picked, and nothing is carried out again later.
+class BareCalls final : public library_window::LibraryCalls {
+ public:
+  void with_session(const std::function<void(da::DocumentSession&, da::DocumentWorld&)>& call) const override {
+    da::DocumentSession session;
+    da::DocumentWorld world;
+    call(session, world);
+  }
+  std::optional<fs::path> pick_pdf() const override { return std::nullopt; }
+  void carry_out_later(const da::LibraryAction&) const override {}
+};
+
 // What the library reads, made by hand: no document session is lent, nothing else is known.
 library_window::LibraryInputs bare_inputs() {
   library_window::LibraryInputs in;
   in.headless = true;
   in.on_dashboard = true;
-  in.with_session = [](const std::function<void(da::DocumentSession&, da::DocumentWorld&)>& call) {
-    da::DocumentSession session;
-    da::DocumentWorld world;
-    call(session, world);
-  };
+  in.calls = std::make_shared<BareCalls>();
   return in;
 }
 

@@ -180,9 +180,8 @@ void account_step(AccountState& a, const AccountInputs& in, commands::Commands& 
       a.store = credentials::default_store();
     else if (!kept)
       a.store = std::make_unique<credentials::MemoryStore>();
-    else if (std::string_view(kept) == "file")
-      a.store =
-          std::make_unique<credentials::FileStore>(credentials::FileStore::in_dir(in.credential_dir(), "default"));
+    else if (const auto dir = std::string_view(kept) == "file" ? in->credential_dir() : std::nullopt)
+      a.store = std::make_unique<credentials::FileStore>(credentials::FileStore::in_dir(*dir, "default"));
     else
       a.store = credentials::default_store();
   }
@@ -202,12 +201,12 @@ void account_step(AccountState& a, const AccountInputs& in, commands::Commands& 
   // The share window's invitations: the service's answers go to its form and list.
   for (auto& ev : drained.frame_events) {
     if (auto* sent = std::get_if<auth::event::InvitesSent>(&ev)) {
-      in.invites_answered(sent->result.sent, sent->result.failures, std::nullopt);
+      in->invites_answered(sent->result.sent, sent->result.failures, std::nullopt);
       if (in.room) c.refresh_room_invitations(in.room->code, in.repaint);
     } else if (auto* listed = std::get_if<auth::event::RoomInvitationsLoaded>(&ev)) {
-      in.take_sent_invites(std::move(listed->invites));
+      in->take_sent_invites(std::move(listed->invites));
     } else if (auto* failed = std::get_if<auth::event::RoomAccessFailed>(&ev)) {
-      in.invites_answered(0, {}, failed->sentence);
+      in->invites_answered(0, {}, failed->sentence);
     }
     f.request_repaint();
   }

@@ -120,7 +120,7 @@ void account_screens(AccountState& a, const AccountInputs& in, commands::Command
   layout = {};
   const bool signed_in = c.signed_in();
   for (const api::PendingInvitation& inv : watch_invitations(a, signed_in))
-    if (in.notify_invitation) in.notify_invitation(start_page::invitation_sentence(inv, true));
+    in->notify_invitation(start_page::invitation_sentence(inv, true));
   // The teacher's roster is asked for once per sign-in, on the start page.
   if (!signed_in && in.roster_requested) out.push(commands::Command::ForgetRoster);
   if (signed_in && in.on_dashboard && !in.roster_requested) out.push(commands::Command::LoadRoster);
@@ -146,9 +146,9 @@ void account_screens(AccountState& a, const AccountInputs& in, commands::Command
       // A skip stores the empty profile; the seen flag and the profile are saved together.
       const auto* chosen = std::get_if<iw::Chosen>(&choice);
       in.history->config.instrument_onboarding_seen = true;
-      in.set_instrument_profile(chosen ? chosen->profile : shared::instrument_profile::InstrumentProfile{});
+      in->set_instrument_profile(chosen ? chosen->profile : shared::instrument_profile::InstrumentProfile{});
       // The dashboard then shows the score library, where the instrument's starter scores lead.
-      in.show_library();
+      in->show_library();
       f.request_repaint();
     }
     return;

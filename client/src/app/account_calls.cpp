@@ -31,10 +31,38 @@ using ::client::account::AccountState;
 
 namespace {
 
+// The calls the account's steps make into the application.
+class AppAccountCalls final : public ::client::auth::AccountCalls {
+ public:
+  explicit AppAccountCalls(PdfViewerApp& app) : app_(app) {}
+  std::optional<std::filesystem::path> credential_dir() const override {
+    if (!app_.test_session) return std::nullopt;
+    return app_.test_session->credential_dir();
+  }
+  void invites_answered(std::size_t invited, const std::vector<std::pair<std::string, std::string>>& failures,
+                        std::optional<std::string> error) const override {
+    room_share::invites_answered(app_, invited, failures, std::move(error));
+  }
+  void take_sent_invites(std::vector<api::SentInvite> invites) const override {
+    room_share::take_sent_invites(app_, std::move(invites));
+  }
+  void notify_invitation(const std::string& text) const override {
+    if (app_.services.notifier && app_.services.workers) raise_invitation_notification(app_.services, text);
+  }
+  void set_instrument_profile(const shared::instrument_profile::InstrumentProfile& profile) const override {
+    account::set_instrument_profile(app_, profile);
+  }
+  void show_library() const override {
+    if (app_.library) app_.library->ui.view = library::HubView::Library;
+  }
+
+ private:
+  PdfViewerApp& app_;
+};
+
 AccountInputs inputs(PdfViewerApp& app) {
   AccountInputs in;
   in.scripted = app.test_session != nullptr;
-  if (app.test_session) in.credential_dir = [session = app.test_session] { return session->credential_dir(); };
   in.first_screen_up = app.first_screen_up;
   in.repaint = app.repaint;
   in.on_dashboard = std::holds_alternative<mode::Dashboard>(app.mode);
@@ -44,21 +72,7 @@ AccountInputs inputs(PdfViewerApp& app) {
   in.roster_requested = app.rooms && app.rooms->students && app.rooms->students->roster.requested;
   in.history = app.history.get();
   in.workers = app.services.workers.get();
-  in.invites_answered = [&app](std::size_t invited, const std::vector<std::pair<std::string, std::string>>& failures,
-                               std::optional<std::string> error) {
-    room_share::invites_answered(app, invited, failures, std::move(error));
-  };
-  in.take_sent_invites = [&app](std::vector<api::SentInvite> invites) {
-    room_share::take_sent_invites(app, std::move(invites));
-  };
-  if (app.services.notifier && app.services.workers)
-    in.notify_invitation = [&app](const std::string& text) { raise_invitation_notification(app.services, text); };
-  in.set_instrument_profile = [&app](const shared::instrument_profile::InstrumentProfile& profile) {
-    set_instrument_profile(app, profile);
-  };
-  in.show_library = [&app] {
-    if (app.library) app.library->ui.view = library::HubView::Library;
-  };
+  in.calls = std::make_shared<AppAccountCalls>(app);
   return in;
 }
 

@@ -187,6 +187,26 @@ namespace library_calls {
 
 namespace da = document_actions;
 
+namespace {
+
+// The services the library's window works through, as the application gives them.
+class AppLibraryCalls final : public library_window::LibraryCalls {
+ public:
+  explicit AppLibraryCalls(PdfViewerApp& app) : app_(app) {}
+  void with_session(const std::function<void(da::DocumentSession&, da::DocumentWorld&)>& call) const override {
+    documents::with_session(app_, call);
+  }
+  std::optional<std::filesystem::path> pick_pdf() const override {
+    return ::client::documents::pick_file_to_open(*app_.documents, "", "PDF", {"pdf", "PDF"});
+  }
+  void carry_out_later(const da::LibraryAction& action) const override { carry_out(app_, action); }
+
+ private:
+  PdfViewerApp& app_;
+};
+
+}  // namespace
+
 LibraryInputs inputs(PdfViewerApp& app) {
   LibraryInputs in;
   if (app.history) {
@@ -220,17 +240,20 @@ LibraryInputs inputs(PdfViewerApp& app) {
     in.start_layout = &app.start->layout;
   }
   if (app.ticks) in.score_map_engine = app.ticks->score_map_engine;
-  in.with_session = [&app](const std::function<void(da::DocumentSession&, da::DocumentWorld&)>& call) {
-    documents::with_session(app, call);
-  };
-  in.pick_pdf = [&app] { return ::client::documents::pick_file_to_open(*app.documents, "", "PDF", {"pdf", "PDF"}); };
-  in.carry_out_later = [&app](const da::LibraryAction& action) { carry_out(app, action); };
+  in.calls = std::make_shared<AppLibraryCalls>(app);
   return in;
 }
 
 namespace {
 
 bool route_opened_file(PdfViewerApp& app, const std::string& path);
+
+// Once the library is open, a file the desktop asks to open goes through it (a hook set already,
+// as by a scripted run, stays).
+void route_opened_files_through_library(PdfViewerApp& app) {
+  if (app.library->manager && app.os_open && !app.os_open->library_import)
+    app.os_open->library_import = [&app](const std::string& path) { return route_opened_file(app, path); };
+}
 
 // One call of the library's window, then what it asked of the others. A file the desktop asks to
 // open goes through the library from the call that opened it on (a hook set already, as by a
@@ -240,8 +263,7 @@ auto with_library(PdfViewerApp& app, Call&& call) {
   const std::size_t from = app.commands->queued.size();
   const bool was_open = app.library->manager != nullptr;
   auto done = [&] {
-    if (!was_open && app.library->manager && app.os_open && !app.os_open->library_import)
-      app.os_open->library_import = [&app](const std::string& path) { return route_opened_file(app, path); };
+    if (!was_open) route_opened_files_through_library(app);
     command_step::carry_out_asked(app, from);
   };
   const LibraryInputs in = inputs(app);
@@ -261,25 +283,42 @@ bool route_opened_file(PdfViewerApp& app, const std::string& path) {
   });
 }
 
+// The library's card on the start page.
+class AppLibraryCard final : public ::client::start_page::LibraryCard {
+ public:
+  explicit AppLibraryCard(PdfViewerApp& app) : app_(app) {}
+  void draw(platform::shell::Frame& f) const override {
+    with_library(app_, [&](LibraryWindowState& w, const LibraryInputs& in, commands::Commands& out) {
+      library_window::draw_hub(w, in, out, f);
+    });
+  }
+
+ private:
+  PdfViewerApp& app_;
+};
+
+// The create-room prompt's offer of the library's scores while it holds any.
+class AppLibraryPick final : public ::client::start_page::LibraryPick {
+ public:
+  explicit AppLibraryPick(PdfViewerApp& app) : app_(app) {}
+  bool has_scores() const override {
+    return with_library(app_, [](LibraryWindowState& w, const LibraryInputs& in, commands::Commands&) {
+      return library_window::has_scores(w, in);
+    });
+  }
+  void show_scores() const override { show(app_); }
+
+ private:
+  PdfViewerApp& app_;
+};
+
 // The start page's hooks into the library: the hub's card, and the create-room prompt's offer of
-// the library's scores while it holds any.
+// the library's scores while it holds any (a pick set already, as by a scripted run, stays).
 void hook_start_page(PdfViewerApp& app) {
   if (!app.start) return;
   StartPageState& s = *app.start;
-  if (!s.draw_library)
-    s.draw_library = [&app](platform::shell::Frame& fr) {
-      with_library(app, [&](LibraryWindowState& w, const LibraryInputs& in, commands::Commands& out) {
-        library_window::draw_hub(w, in, out, fr);
-      });
-    };
-  if (!s.library_has_scores) {
-    s.library_has_scores = [&app] {
-      return with_library(app, [](LibraryWindowState& w, const LibraryInputs& in, commands::Commands&) {
-        return library_window::has_scores(w, in);
-      });
-    };
-    s.show_library_scores = [&app] { show(app); };
-  }
+  if (!s.library_card) s.library_card = std::make_shared<AppLibraryCard>(app);
+  if (!s.library) s.library = std::make_shared<AppLibraryPick>(app);
 }
 
 }  // namespace
@@ -338,8 +377,7 @@ class AppLibrary final : public library_window::Host {
     return library_calls::inputs(app_);
   }
   void carry_out_asked(std::size_t from) const override {
-    if (app_.library->manager && app_.os_open && !app_.os_open->library_import)
-      app_.os_open->library_import = [&app = app_](const std::string& path) { return route_opened_file(app, path); };
+    route_opened_files_through_library(app_);
     command_step::carry_out_asked(app_, from);
   }
 

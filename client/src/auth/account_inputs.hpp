@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -26,11 +27,30 @@ class HistoryManager;
 
 namespace client::auth {
 
+// The few calls the account's steps make into the rest of the application; the application
+// implements every call.
+class AccountCalls {
+ public:
+  virtual ~AccountCalls() = default;
+  // The folder of a scripted run's session, where a file store asked for by the script is kept
+  // (made when asked for); none in a run that is not scripted.
+  virtual std::optional<std::filesystem::path> credential_dir() const = 0;
+  // The room-share window takes the service's answers to its invitations: how many were sent,
+  // which failed and why the request was refused; and the room's invitations as listed.
+  virtual void invites_answered(std::size_t invited, const std::vector<std::pair<std::string, std::string>>& failures,
+                                std::optional<std::string> error) const = 0;
+  virtual void take_sent_invites(std::vector<api::SentInvite> invites) const = 0;
+  // A desktop notice of an invitation; a program without a notifier shows none.
+  virtual void notify_invitation(const std::string& text) const = 0;
+  // The player's instruments stored, their rail brought forward; and the start page turned to the
+  // score library.
+  virtual void set_instrument_profile(const shared::instrument_profile::InstrumentProfile& profile) const = 0;
+  virtual void show_library() const = 0;
+};
+
 struct AccountInputs {
-  // A scripted run (its session is kept in memory unless told otherwise) and the folder of its
-  // session, where a file store asked for by the script is kept (made when asked for).
+  // A scripted run (its session is kept in memory unless told otherwise).
   bool scripted = false;
-  std::function<std::filesystem::path()> credential_dir;
   // The stored session is restored once the first screen has been shown.
   bool first_screen_up = false;
   // Wakes the window from the account's requests.
@@ -51,17 +71,9 @@ struct AccountInputs {
   history::HistoryManager* history = nullptr;
   base::Workers* workers = nullptr;
 
-  // The room-share window takes the service's answers to its invitations: how many were sent,
-  // which failed and why the request was refused; and the room's invitations as listed.
-  std::function<void(std::size_t, const std::vector<std::pair<std::string, std::string>>&, std::optional<std::string>)>
-      invites_answered;
-  std::function<void(std::vector<api::SentInvite>)> take_sent_invites;
-  // A desktop notice of an invitation (none without a notifier).
-  std::function<void(const std::string&)> notify_invitation;
-  // The player's instruments stored, their rail brought forward; and the start page turned to the
-  // score library.
-  std::function<void(const shared::instrument_profile::InstrumentProfile&)> set_instrument_profile;
-  std::function<void()> show_library;
+  // The calls above.
+  std::shared_ptr<const AccountCalls> calls;
+  const AccountCalls* operator->() const { return calls.get(); }
 };
 
 }  // namespace client::auth

@@ -69,14 +69,13 @@ std::optional<fs::path> pick_save(const LibraryInputs& in, const char* filter, c
 }
 
 void seed_starter_scores(LibraryWindowState& w, const LibraryInputs& in) {
-  if (!in.with_session) return;
-  in.with_session([&](da::DocumentSession&, da::DocumentWorld& world) { da::seed_if_new(w.runtime, *w.port, world); });
+  in->with_session([&](da::DocumentSession&, da::DocumentWorld& world) { da::seed_if_new(w.runtime, *w.port, world); });
 }
 
 bool route_opened_file(LibraryWindowState& w, const LibraryInputs& in, const std::string& path) {
-  if (!w.port || !in.with_session) return false;
+  if (!w.port) return false;
   bool taken = false;
-  in.with_session([&](da::DocumentSession& s, da::DocumentWorld&) {
+  in->with_session([&](da::DocumentSession& s, da::DocumentWorld&) {
     taken = da::route_library_file(w.runtime, *w.port, s, path);
   });
   if (taken) follow_forscore_start(w);
@@ -99,9 +98,9 @@ void switch_user(LibraryWindowState& w, const LibraryInputs& in, Commands& out,
   w.account = account;
   // The next account to sign in asks for its own roster.
   out.push(commands::Command::ForgetRoster);
-  if (!manager(w, in) || !in.with_session) return;
+  if (!manager(w, in)) return;
   bool switched = false;
-  in.with_session([&](da::DocumentSession&, da::DocumentWorld& world) {
+  in->with_session([&](da::DocumentSession&, da::DocumentWorld& world) {
     switched = da::switch_library_user(w.runtime, *w.port, account, world);
   });
   if (!switched) return;
@@ -161,14 +160,12 @@ void carry_out(LibraryWindowState& w, const LibraryInputs& in, Commands& out, co
   }
   // A file dialog the action opens runs beside the frames; the action is carried out again with
   // the user's choice.
-  da::ResumeWith resume(in.dialogs, [again = in.carry_out_later, action] {
-    if (again) again(action);
-  });
+  da::ResumeWith resume(in.dialogs, [calls = in.calls, action] { calls->carry_out_later(action); });
   Opens opens;
   da::LibraryHooks hooks;
   opens.into(hooks);
   hooks.pick_open_path = [&in]() -> std::optional<fs::path> {
-    return in.pick_pdf ? in.pick_pdf() : std::nullopt;
+    return in->pick_pdf();
   };
   hooks.pick_many = [&in](const std::string& filter, const std::vector<std::string>& extensions) {
     std::vector<fs::path> files;
@@ -185,8 +182,7 @@ void carry_out(LibraryWindowState& w, const LibraryInputs& in, Commands& out, co
   };
   hooks.show_person = [&out](const std::string& user) { show_person(out, user); };
   hooks.launcher = &chrome::system_launcher();
-  if (in.with_session)
-    in.with_session([&](da::DocumentSession& s, da::DocumentWorld& world) {
+  in->with_session([&](da::DocumentSession& s, da::DocumentWorld& world) {
       da::apply_library_action(w.runtime, *w.port, s, world, hooks, action);
     });
   take_screen_choices(w);
@@ -200,9 +196,9 @@ void note_annotations_saved(LibraryWindowState& w, const LibraryInputs& in, cons
 }
 
 std::optional<da::SetlistControls> setlist_controls(LibraryWindowState& w, const LibraryInputs& in) {
-  if (!w.runtime.playback || !in.with_session) return std::nullopt;
+  if (!w.runtime.playback) return std::nullopt;
   std::optional<da::SetlistControls> controls;
-  in.with_session([&](da::DocumentSession& s, da::DocumentWorld&) { controls = da::setlist_controls(w.runtime, s); });
+  in->with_session([&](da::DocumentSession& s, da::DocumentWorld&) { controls = da::setlist_controls(w.runtime, s); });
   return controls;
 }
 

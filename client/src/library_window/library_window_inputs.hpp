@@ -35,6 +35,19 @@ struct StartLayout;
 
 namespace client::library_window {
 
+// The services the window works through while it runs; the application implements every call.
+class LibraryCalls {
+ public:
+  virtual ~LibraryCalls() = default;
+  // The document session, lent for one call (nothing is called without a session).
+  virtual void with_session(
+      const std::function<void(document_actions::DocumentSession&, document_actions::DocumentWorld&)>& call) const = 0;
+  // The dialog that picks one PDF to open (the path a script queued, in a run without a window).
+  virtual std::optional<std::filesystem::path> pick_pdf() const = 0;
+  // Carries out a library action again, later (a file dialog answering beside the frames).
+  virtual void carry_out_later(const document_actions::LibraryAction& action) const = 0;
+};
+
 struct LibraryInputs {
   // The folder of the settings file, beside which the libraries live; none before the settings
   // are read (the library stays closed until then).
@@ -78,16 +91,13 @@ struct LibraryInputs {
   // The board's store, which holds the first pages of the scores as textures.
   canvas::PageTextureStore* textures = nullptr;
 
-  // The document session, lent for one call (nothing is called without a session).
-  std::function<void(const std::function<void(document_actions::DocumentSession&, document_actions::DocumentWorld&)>&)>
-      with_session;
   // The desktop's file dialogs (none in a run without a window, which takes the path a script
-  // queued instead), and the dialog that picks one PDF to open.
+  // queued instead).
   document_actions::Dialogs* dialogs = nullptr;
   std::optional<std::filesystem::path>* queued_save_path = nullptr;
-  std::function<std::optional<std::filesystem::path>()> pick_pdf;
-  // Carries out a library action again, later (a file dialog answering beside the frames).
-  std::function<void(const document_actions::LibraryAction&)> carry_out_later;
+  // The services above, kept by an action that waits for its file dialog.
+  std::shared_ptr<const LibraryCalls> calls;
+  const LibraryCalls* operator->() const { return calls.get(); }
 };
 
 }  // namespace client::library_window

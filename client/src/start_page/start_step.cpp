@@ -69,7 +69,7 @@ void room_dialogs(StartPageState& s, const StartInputs& in, StartCalls& calls, c
     f.request_repaint();
   }
   if (s.create_prompt_open) {
-    const bool library = s.library_has_scores && s.library_has_scores();
+    const bool library = s.library && s.library->has_scores();
     const std::uint8_t answer = start_page::render_create_room_prompt(library, &s.prompt_layout);
     if (answer != start_page::kPromptOpen) {
       s.create_prompt_open = false;
@@ -79,7 +79,7 @@ void room_dialogs(StartPageState& s, const StartInputs& in, StartCalls& calls, c
     // The score picked in the library is hosted once it is open.
     if (answer == start_page::kPromptLibrary && library) {
       s.hosting_armed = 1;
-      if (s.show_library_scores) s.show_library_scores();
+      s.library->show_scores();
     }
     if (answer == start_page::kPromptBrowse && !in.headless) calls.pick_score_to_host();
   }
@@ -241,8 +241,8 @@ void start_page(StartPageState& s, const StartInputs& in, StartCalls& calls, com
   view.rooms_available = !in.offline;
   view.now = unix_now();
   if (s.last_archived) view.undo = s.last_archived;
-  if (s.draw_library) {
-    view.library_hub = [&] { s.draw_library(f); };
+  if (s.library_card) {
+    view.library_hub = [&] { s.library_card->draw(f); };
     // The library's card shows the recent rooms in its band while it is on its Recent face.
     view.rooms_in_hub = true;
   }

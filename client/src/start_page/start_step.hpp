@@ -30,6 +30,23 @@ struct Identity;
 
 namespace client::start_page {
 
+// The library's side of the create-room prompt, as the library window gives it: whether it holds a
+// score that can be hosted, and all its scores shown for the pick (the score it then opens goes to
+// `host_if_armed`).
+class LibraryPick {
+ public:
+  virtual ~LibraryPick() = default;
+  virtual bool has_scores() const = 0;
+  virtual void show_scores() const = 0;
+};
+
+// The library's card, drawn where the page places it, as the library window gives it.
+class LibraryCard {
+ public:
+  virtual ~LibraryCard() = default;
+  virtual void draw(platform::shell::Frame& f) const = 0;
+};
+
 struct StartPageState {
   std::string join_text;
   start_page::Presence presence;
@@ -51,13 +68,10 @@ struct StartPageState {
   start_page::PromptLayout prompt_layout;
   std::uint8_t hosting_armed = 0;
   std::optional<std::filesystem::path> pending_host_path;
-  // The library's side of the prompt, set by the library window: whether it holds a score that
-  // can be hosted, and showing all its scores for the pick (the score it then opens goes to
-  // `host_if_armed`). Unset, the prompt offers only browsing for a file.
-  std::function<bool()> library_has_scores;
-  std::function<void()> show_library_scores;
-  // Draws the library's card where the page places it (set by the library window).
-  std::function<void(platform::shell::Frame&)> draw_library;
+  // The library's side of the prompt and its card, set by the library window when it first runs.
+  // Unset, the prompt offers only browsing for a file, and the page draws no library card.
+  std::shared_ptr<const LibraryPick> library;
+  std::shared_ptr<const LibraryCard> library_card;
   // The activity page, drawn in place of the start page while it is open.
   ::client::rooms::activity_page::ActivityPageState activity;
   std::optional<ui::activity::ActivityAction> last_activity_action;
