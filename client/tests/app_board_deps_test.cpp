@@ -79,7 +79,7 @@ TEST(AppBoardDeps, EachViewTheBoardReadsComesFromTheApplication) {
        [](PdfViewerApp& x, const board::Deps& d) {
          shared::pedal::PedalConfig pedal = x.history->config.pedal;
          pedal.enabled = !pedal.enabled;
-         d->inputs().save_pedal(pedal);
+         d->inputs().calls->save_pedal(pedal);
          return x.history->config.pedal.enabled == pedal.enabled;
        }},
       {"me: this client's name in the room", [](PdfViewerApp&) {},
@@ -165,7 +165,7 @@ TEST(AppBoardDeps, TheLayoutsSendGoesThroughTheRoomsConnection) {
   const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
   auto [tx, rx] = base::channel<sync::MessagePayload>();
   app->room->link->net_tx = sync::NetSender(std::move(tx), nullptr);
-  board_calls::deps(*app)->send_to_room(
+  board_calls::deps(*app)->inputs().calls->send_to_room(
       shared::room_messages::MessagePayload{shared::room_messages::PageLayout{"BOARD1", "me", true, false, false}});
   const auto sent = rx.try_recv();
   ASSERT_TRUE(sent);

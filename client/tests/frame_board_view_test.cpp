@@ -617,11 +617,24 @@ TEST(BoardSteps, TheWheelZoomsTheLentDocumentOnlyInAFrameTheBoardRuns) {
     SCOPED_TRACE(board_shown);
     frame::OwnedState<BoardState> b = board::make_state();
     canvas::DocumentState document;
+    // The board's calls into the others: only the zoom's note is counted.
+    class ZoomNotes final : public board::BoardCalls {
+     public:
+      explicit ZoomNotes(int& notes) : notes_(notes) {}
+      void save_pedal(const shared::pedal::PedalConfig&) const override {}
+      void send_to_room(const shared::room_messages::MessagePayload&) const override {}
+      void note_user_zoom_change(sh::Instant) const override { ++notes_; }
+      void write_viewer_zoom_span() const override {}
+
+     private:
+      int& notes_;
+    };
     int notes = 0;
+    const ZoomNotes calls(notes);
     BoardInputs in;
     in.document = &document;
     in.account_screens_take_window = !board_shown;
-    in.note_user_zoom_change = [&](sh::Instant) { ++notes; };
+    in.calls = &calls;
     commands::Commands out;
     BareFrame f;
     b->command_held = true;

@@ -173,6 +173,38 @@ namespace rm = shared::room_messages;
 
 namespace {
 
+// The calls one page's tools make into the others: the overlays' page input, the recording's and
+// the instrument tools' parts of the page, and what an erased mark or the bar fixer asks.
+class AppPageTools final : public ::client::board::PageToolsCalls {
+ public:
+  AppPageTools(PdfViewerApp& app, InstrumentTools& instruments) : app_(app), instruments_(instruments) {}
+  tools::ToolType before_page_tools(tools::PageToolInput& page) const override {
+    return overlays::before_page_tools(app_, page);
+  }
+  void reset_pie() const override { instruments_.dials.dial = {}; }
+  void arm_audio(tools::PageToolInput& page, tools::InkTarget& ink, tools::PinTarget& pins) const override {
+    audio_takes::arm_page_tools(app_, page, ink, pins);
+  }
+  void arm_actions(tools::RubberBandActions& actions) const override {
+    instrument_steps::arm_page_actions(app::instrument_calls::deps(app_), actions);
+  }
+  bool instrument_tools(const tools::PageToolInput& page, tools::ToolType tool) const override {
+    return instrument_steps::run_instrument_tools(app::instrument_calls::deps(app_), page, tool);
+  }
+  void tape_peek(const tools::PageToolInput& page, tools::ToolType tool) const override {
+    instrument_steps::guest_tape_peek(app::instrument_calls::deps(app_), page, tool);
+  }
+  void forget_erased(const tools::SelectedItem& gone) const override { app::forget_erased(app_, gone); }
+  void comments_changed() const override { app::rooms::cache_current_room_comments(app_); }
+  void open_bar_fixer_menu(float sx, float sy, std::size_t page, float x, float y) const override {
+    modals::open_bar_fixer_menu(app_, {sx, sy}, page, x, y);
+  }
+
+ private:
+  PdfViewerApp& app_;
+  InstrumentTools& instruments_;
+};
+
 // One page's tools with what they read of the others and the calls they make into them.
 void page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& placement, const theme::Rect& shown,
                 canvas::paint::MarksInProgress& drawing) {
@@ -186,52 +218,94 @@ void page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& placement
   in.styles = app.tool_styles.get();
   InstrumentTools& instruments = *app.board->tools->instruments;
   in.finders = &hit_finders(instruments);
-  in.reset_pie = [&instruments] { instruments.dials.dial = {}; };
-  in.before_page_tools = [&app](tools::PageToolInput& page) { return overlays::before_page_tools(app, page); };
   in.audition = &audition;
-  in.arm_audio = [&app](tools::PageToolInput& page, tools::InkTarget& ink, tools::PinTarget& pins) {
-    audio_takes::arm_page_tools(app, page, ink, pins);
-  };
-  in.arm_actions = [&app](tools::RubberBandActions& actions) {
-    instrument_steps::arm_page_actions(app::instrument_calls::deps(app), actions);
-  };
-  in.instrument_tools = [&app](const tools::PageToolInput& page, tools::ToolType tool) {
-    return instrument_steps::run_instrument_tools(app::instrument_calls::deps(app), page, tool);
-  };
-  in.tape_peek = [&app](const tools::PageToolInput& page, tools::ToolType tool) {
-    instrument_steps::guest_tape_peek(app::instrument_calls::deps(app), page, tool);
-  };
-  in.forget_erased = [&app](const tools::SelectedItem& gone) { forget_erased(app, gone); };
-  in.comments_changed = [&app] { app::rooms::cache_current_room_comments(app); };
-  in.open_bar_fixer_menu = [&app](float sx, float sy, std::size_t page, float x, float y) {
-    modals::open_bar_fixer_menu(app, {sx, sy}, page, x, y);
-  };
   // The chrome drew after the board last frame: its registry still holds that frame's places.
   if (app.chrome) in.chrome_click_area = chrome::rect_of(app.chrome->registry, options_bar::kTipClickArea);
-  ::client::board::run_page_tools(*app.board, in, placement, shown, drawing);
+  ::client::board::run_page_tools(*app.board, in, AppPageTools(app, instruments), placement, shown, drawing);
 }
 
-// What the board's steps read of the application now.
-BoardInputs inputs(PdfViewerApp& app) {
+// What the board's frame steps call into the others while they run: the pedal's settings saved,
+// the room's link, the overlays' zoom span.
+class AppBoardCalls final : public ::client::board::BoardCalls {
+ public:
+  explicit AppBoardCalls(PdfViewerApp& app) : app_(app) {}
+  void save_pedal(const shared::pedal::PedalConfig& pedal) const override {
+    if (!app_.history) return;
+    app_.history->config.pedal = pedal;
+    app_.history->save();
+  }
+  void send_to_room(const rm::MessagePayload& message) const override { sync::send_to_room(*app_.room, message); }
+  void note_user_zoom_change(platform::shell::Instant now) const override {
+    overlays::note_user_zoom_change(app_, now);
+  }
+  void write_viewer_zoom_span() const override { overlays::write_viewer_zoom_span(app_); }
+
+ private:
+  PdfViewerApp& app_;
+};
+
+// What the board's steps read of the application now; `calls` are their calls into the others,
+// which live as long as the board's host.
+BoardInputs inputs(PdfViewerApp& app, const ::client::board::BoardCalls& calls) {
   BoardInputs in;
   in.doc = app.annotations->doc.get();
   in.document = app.document.get();
-  if (app.history) {
-    in.config = &app.history->config;
-    in.save_pedal = [&app](const shared::pedal::PedalConfig& pedal) {
-      app.history->config.pedal = pedal;
-      app.history->save();
-    };
-  }
+  if (app.history) in.config = &app.history->config;
+  in.calls = &calls;
   if (const auto* room = std::get_if<mode::Room>(&app.mode)) in.room_code = room->code;
   in.first_screen_up = &app.first_screen_up;
-  in.note_user_zoom_change = [&app](platform::shell::Instant now) { overlays::note_user_zoom_change(app, now); };
-  in.write_viewer_zoom_span = [&app] { overlays::write_viewer_zoom_span(app); };
   return in;
 }
 
-// What the central canvas reads besides, for a frame that draws the board.
-CanvasInputs canvas_inputs(PdfViewerApp& app, platform::shell::Frame& f) {
+// What the central canvas calls into the others while it draws the board: the page tools, the
+// overlays' and the instrument tools' layers, the cursors, the metronome's glow, the camera's
+// hands-free scrolling (nothing without the bars) and the chrome's settling.
+class AppCanvas final : public ::client::board::CanvasCalls {
+ public:
+  explicit AppCanvas(PdfViewerApp& app) : app_(app) {}
+  void page_tools(const canvas::paint::PagePlacement& placement, const theme::Rect& shown,
+                  canvas::paint::MarksInProgress& drawing) const override {
+    board_calls::page_tools(app_, placement, shown, drawing);
+  }
+  void page_layers(canvas::paint::MarkupInput& markup) const override {
+    overlays::page(app_, markup);
+    instrument_steps::install_instrument_layers(app::instrument_calls::deps(app_), markup);
+    ticks::install_transposition_layer(app_, markup);
+  }
+  void page_cursors(const canvas::paint::PagePlacement& placement, const theme::Rect& shown,
+                    ImDrawList* dl) const override {
+    overlays::page_cursors(app_, placement, shown, dl);
+  }
+  std::optional<std::pair<shared::metronome::MetronomeGlow, shared::metronome::Rgb>> metronome_glow()
+      const override {
+    if (!app_.audio || !app_.audio->metronome || !app_.audio->metronome->player()) return std::nullopt;
+    audio::MetronomeDriver& m = *app_.audio->metronome;
+    auto glow = m.metronome_glow_at(m.player()->phase());
+    if (!glow || glow->strength <= 0) return std::nullopt;
+    const shared::metronome::Rgb rgb = shared::metronome::glow_color_for(
+        app_.history->config.metronome.sanitized(), theme::app_theme_name(app_.history->config.theme));
+    return std::pair{*glow, rgb};
+  }
+  std::optional<float> steer(double now_s, std::span<const float> tops, float visible_top, float offset,
+                             float viewport_height, float content_height) const override {
+    if (!app_.bars) return std::nullopt;
+    return hands_free::steer(app_, now_s, tops, visible_top, offset, viewport_height, content_height);
+  }
+  bool hands_free_scrolling() const override { return app_.bars && hands_free::of(app_).scroll().active; }
+  void viewfinder_moved(double now, float x, float y) const override {
+    if (app_.bars) hands_free::of(app_).viewfinder().update(now, x, y);
+  }
+  void settle_chrome() const override {
+    if (app_.chrome) app_.chrome->motion.settle = 2;
+  }
+
+ private:
+  PdfViewerApp& app_;
+};
+
+// What the central canvas reads besides, for a frame that draws the board; `calls` are the
+// canvas's calls into the others, which live as long as the board's host.
+CanvasInputs canvas_inputs(PdfViewerApp& app, const ::client::board::CanvasCalls& calls, platform::shell::Frame& f) {
   CanvasInputs in;
   in.access = access_of(app);
   in.canvas_color = theme::tokens_for(app.history->config.theme).inset;
@@ -245,43 +319,12 @@ CanvasInputs canvas_inputs(PdfViewerApp& app, platform::shell::Frame& f) {
     if (const auto bar = chrome::rect_of(app.chrome->registry, "metronome_bar"))
       in.clearance.metronome_bar_bottom = bar->max.y - (ImGui::GetMainViewport()->WorkPos.y + options_bar::kStripHeight);
   in.keyboard_taken = !app.keyboard.board();
-  in.page_tools = [&app](const canvas::paint::PagePlacement& placement, const theme::Rect& shown,
-                         canvas::paint::MarksInProgress& drawing) { page_tools(app, placement, shown, drawing); };
-  in.page_layers = [&app](canvas::paint::MarkupInput& markup) {
-    overlays::page(app, markup);
-    instrument_steps::install_instrument_layers(app::instrument_calls::deps(app), markup);
-    ticks::install_transposition_layer(app, markup);
-  };
-  in.page_cursors = [&app](const canvas::paint::PagePlacement& placement, const theme::Rect& shown, ImDrawList* dl) {
-    overlays::page_cursors(app, placement, shown, dl);
-  };
+  in.calls = &calls;
   in.score_map = &app.ticks->score_map;
   in.search = app.modals ? &app.modals->windows.search : nullptr;
-  in.metronome_glow =
-      [&app]() -> std::optional<std::pair<shared::metronome::MetronomeGlow, shared::metronome::Rgb>> {
-    if (!app.audio || !app.audio->metronome || !app.audio->metronome->player()) return std::nullopt;
-    audio::MetronomeDriver& m = *app.audio->metronome;
-    auto glow = m.metronome_glow_at(m.player()->phase());
-    if (!glow || glow->strength <= 0) return std::nullopt;
-    const shared::metronome::Rgb rgb = shared::metronome::glow_color_for(
-        app.history->config.metronome.sanitized(), theme::app_theme_name(app.history->config.theme));
-    return std::pair{*glow, rgb};
-  };
   if (app.start) in.reveal_comment = &app.start->reveal_comment;
   if (const auto& framing = overlays::state(app).room_view.presenter_viewport) in.presenter_page = framing->page;
   in.score_follow = score_playback::board_follow(app);
-  if (app.bars) {
-    const double now_s = f.time();
-    in.steer = [&app, now_s](std::span<const float> tops, float visible_top, float offset, float viewport_height,
-                             float content_height) {
-      return hands_free::steer(app, now_s, tops, visible_top, offset, viewport_height, content_height);
-    };
-    in.hands_free_scrolling = [&app] { return hands_free::of(app).scroll().active; };
-    in.viewfinder_moved = [&app](double now, float x, float y) { hands_free::of(app).viewfinder().update(now, x, y); };
-  }
-  in.settle_chrome = [&app] {
-    if (app.chrome) app.chrome->motion.settle = 2;
-  };
   return in;
 }
 
@@ -311,18 +354,19 @@ namespace {
 // The application as the board's steps see it.
 class AppBoard final : public board::Host {
  public:
-  explicit AppBoard(PdfViewerApp& app) : app_(app) {}
-  BoardInputs inputs() const override { return board_calls::inputs(app_); }
+  explicit AppBoard(PdfViewerApp& app) : app_(app), calls_(app), canvas_(app) {}
+  BoardInputs inputs() const override { return board_calls::inputs(app_, calls_); }
   std::string me() const override { return app_.local_participant_name(); }
   bool following_presenter() const override { return app_.rooms->presenter.follow.following; }
-  void send_to_room(const rm::MessagePayload& message) const override { sync::send_to_room(*app_.room, message); }
   void listen_to_room(std::function<bool(const rm::MessagePayload&)> take) const override {
     app_.room->feature_messages.push_back(std::move(take));
   }
   canvas::pedal::KeyGate pedal_gate(platform::shell::Frame& f) const override {
     return board_calls::pedal_gate(app_, f);
   }
-  CanvasInputs canvas_inputs(platform::shell::Frame& f) const override { return board_calls::canvas_inputs(app_, f); }
+  CanvasInputs canvas_inputs(platform::shell::Frame& f) const override {
+    return board_calls::canvas_inputs(app_, canvas_, f);
+  }
   document_actions::autosave::AutosaveOutlets autosave_outlets() const override {
     return app::autosave_outlets(app_);
   }
@@ -333,6 +377,8 @@ class AppBoard final : public board::Host {
 
  private:
   PdfViewerApp& app_;
+  const AppBoardCalls calls_;
+  const AppCanvas canvas_;
 };
 
 }  // namespace

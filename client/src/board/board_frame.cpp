@@ -120,7 +120,6 @@ void install(BoardState& b, const Deps& deps, frame::Registry& slots) {
     BoardInputs in = deps->inputs();
     in.me = deps->me();
     if (in.room_code) in.following_presenter = deps->following_presenter();
-    in.send_to_room = [deps](const rm::MessagePayload& m) { deps->send_to_room(m); };
     asking(deps, [&](Out& out) { crop_and_turn(b, in, out, f); });
   });
   slots.fill("pedal", [&b, deps](platform::shell::Frame& f) {

@@ -7,8 +7,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -50,24 +50,38 @@ class AuditionOps;
 
 namespace client::board {
 
+// The few calls the board's frame steps make into the others while they run; the application
+// implements every call.
+class BoardCalls {
+ public:
+  virtual ~BoardCalls() = default;
+  // The pedal's settings written back once a key is learned.
+  virtual void save_pedal(const shared::pedal::PedalConfig& pedal) const = 0;
+  // Sends a message to the room.
+  virtual void send_to_room(const shared::room_messages::MessagePayload& message) const = 0;
+  // The user changed the zoom (the room's viewers keep their zoom span), and the span's write once
+  // it rests.
+  virtual void note_user_zoom_change(platform::shell::Instant now) const = 0;
+  virtual void write_viewer_zoom_span() const = 0;
+};
+
 struct BoardInputs {
   // The annotation document shown (none before one is open).
   platform::crdt::Doc* doc = nullptr;
   // The open document's bytes and zoom: the loader drops the bytes once every page is read, and
   // the zoom steps write the zoom. Never null.
   canvas::DocumentState* document = nullptr;
-  // The settings (never null once they are read; the board's steps run only then), and the pedal's
-  // settings written back once a key is learned.
+  // The settings (never null once they are read; the board's steps run only then).
   const history::HistoryConfig* config = nullptr;
-  std::function<void(const shared::pedal::PedalConfig&)> save_pedal;
+  // What the steps call into the others (the program's are always there; a test of a step that
+  // calls none may leave them out).
+  const BoardCalls* calls = nullptr;
 
   // The room in view (its code; none outside a room), this client's name in it, and whether it
   // follows the presenter.
   std::optional<std::string> room_code;
   std::string me;
   bool following_presenter = false;
-  // Sends a message to the room.
-  std::function<void(const shared::room_messages::MessagePayload&)> send_to_room;
 
   // The account screens take the whole window this frame: the board draws nothing.
   bool account_screens_take_window = false;
@@ -75,11 +89,31 @@ struct BoardInputs {
   canvas::pedal::KeyGate pedal_gate;
   // Whether the first screen has been shown: written once the board's pages are in view.
   bool* first_screen_up = nullptr;
+};
 
-  // The user changed the zoom (the room's viewers keep their zoom span), and the span's write once
-  // it rests.
-  std::function<void(platform::shell::Instant now)> note_user_zoom_change;
-  std::function<void()> write_viewer_zoom_span;
+// What the central canvas calls into the others while it draws the board; the application
+// implements every call.
+class CanvasCalls {
+ public:
+  virtual ~CanvasCalls() = default;
+  // The page tools acting on each page shown, what the other modules paint on the pages, and
+  // their cursors.
+  virtual void page_tools(const canvas::paint::PagePlacement& placement, const theme::Rect& shown,
+                          canvas::paint::MarksInProgress& drawing) const = 0;
+  virtual void page_layers(canvas::paint::MarkupInput& markup) const = 0;
+  virtual void page_cursors(const canvas::paint::PagePlacement& placement, const theme::Rect& shown,
+                            ImDrawList* dl) const = 0;
+  // The metronome's glow now and its colour, while it plays (none otherwise).
+  virtual std::optional<std::pair<shared::metronome::MetronomeGlow, shared::metronome::Rgb>> metronome_glow()
+      const = 0;
+  // The camera's hands-free scrolling: its steer at the frame's time `now_s` (the offset to
+  // scroll to; none: leave it), whether it scrolls, and the viewfinder box that follows the board.
+  virtual std::optional<float> steer(double now_s, std::span<const float> page_tops, float visible_top, float offset,
+                                     float viewport_height, float content_height) const = 0;
+  virtual bool hands_free_scrolling() const = 0;
+  virtual void viewfinder_moved(double now_s, float x, float y) const = 0;
+  // A bar shown or hidden moved the content under the pages: the chrome lets the board settle.
+  virtual void settle_chrome() const = 0;
 };
 
 // What the central canvas reads besides: the access rules of the marks, the bars over its top,
@@ -94,36 +128,25 @@ struct CanvasInputs {
   canvas::ClearanceInput clearance;
   // A text field has the keyboard: the keys do not scroll the board.
   bool keyboard_taken = false;
-  // The page tools acting on each page shown, what the other modules paint on the pages, and
-  // their cursors.
-  decltype(canvas::BoardDrawInput::page_tools) page_tools;
-  decltype(canvas::BoardDrawInput::page_layers) page_layers;
-  decltype(canvas::BoardDrawInput::page_cursors) page_cursors;
+  // What the canvas calls into the others (none only in the record of a frame that does not draw
+  // the board).
+  const CanvasCalls* calls = nullptr;
   // The score map's chosen parts (none without a reading).
   const document_actions::ScoreMapState* score_map = nullptr;
   // The search bar, whose matches are painted and whose jump the board carries out.
   modal_router::SearchBar* search = nullptr;
-  // The metronome's glow now and its colour, while it plays.
-  std::function<std::optional<std::pair<shared::metronome::MetronomeGlow, shared::metronome::Rgb>>()> metronome_glow;
   // A comment the activity page opened the score at, taken once its page is laid out.
   std::optional<std::pair<std::uint16_t, std::array<float, 2>>>* reveal_comment = nullptr;
   // The presenter's framing that waits, and the playing score's bar.
   std::optional<std::size_t> presenter_page;
   std::optional<canvas::ScoreFollow> score_follow;
-  // The camera's hands-free scrolling (none without the bars): its steer, whether it scrolls,
-  // and the viewfinder box that follows the board.
-  decltype(canvas::BoardDrawInput::steer) steer;
-  std::function<bool()> hands_free_scrolling;
-  std::function<void(double now_s, float x, float y)> viewfinder_moved;
-  // A bar shown or hidden moved the content under the pages: the chrome lets the board settle.
-  std::function<void()> settle_chrome;
 };
 
-// What the page tools read of the rest of the application for one page of the board, and the
-// calls they make into the modules beside them while the page's input is read: the overlays' own
-// page input first (which gives the tool in hand), the recording's and the instrument tools'
-// parts of the page, and what an erased mark or the bar fixer asks of the others. Gathered for
-// each page by board_calls.cpp.
+// What the page tools read of the rest of the application for one page of the board, gathered
+// for each page by board_calls.cpp, and the calls they make into the modules beside them while
+// the page's input is read (PageToolsCalls): the overlays' own page input first (which gives the
+// tool in hand), the recording's and the instrument tools' parts of the page, and what an erased
+// mark or the bar fixer asks of the others.
 struct PageToolsInputs {
   // The annotation document (none before one is open).
   platform::crdt::Doc* doc = nullptr;
@@ -133,30 +156,38 @@ struct PageToolsInputs {
   std::string me;
   // The pen's, the highlighter's and the slur's colours and widths (never null).
   const tools::ToolStyles* styles = nullptr;
-  // The overlays' page input: the tool in hand for the page tools after it.
-  std::function<tools::ToolType(tools::PageToolInput&)> before_page_tools;
   // The audition's operations on the score played (never null).
   tools::AuditionOps* audition = nullptr;
   // The hit tests of every kind of mark, those the instrument tools lay out among them (never
-  // null), and the reset of the instrument tools' pie dial when a press picks a mark up.
+  // null).
   const tools::HitFinders* finders = nullptr;
-  std::function<void()> reset_pie;
-  // The recording's pins and ink, and the rubber band's actions, armed for this page.
-  std::function<void(tools::PageToolInput&, tools::InkTarget&, tools::PinTarget&)> arm_audio;
-  std::function<void(tools::RubberBandActions&)> arm_actions;
-  // The instrument and notation tools on this page (true when they changed the document), and a
-  // guest's peek under a masking tape.
-  std::function<bool(const tools::PageToolInput&, tools::ToolType)> instrument_tools;
-  std::function<void(const tools::PageToolInput&, tools::ToolType)> tape_peek;
-  // A mark was erased: the other modules' slots that remember it let it go.
-  std::function<void(const tools::SelectedItem&)> forget_erased;
-  // A comment was moved or erased: the room's list of comments is read again at once.
-  std::function<void()> comments_changed;
-  // The bar fixer's menu opens at a point of the screen, for a point of a page.
-  std::function<void(float screen_x, float screen_y, std::size_t page, float x, float y)> open_bar_fixer_menu;
   // Where the chrome over the page takes clicks but lets drags through (the tip's text): a click
   // that began there is not the page's.
   std::optional<theme::Rect> chrome_click_area;
+};
+
+// The calls the page tools make into the modules beside them; the application implements every
+// call.
+class PageToolsCalls {
+ public:
+  virtual ~PageToolsCalls() = default;
+  // The overlays' page input: the tool in hand for the page tools after it.
+  virtual tools::ToolType before_page_tools(tools::PageToolInput& page) const = 0;
+  // The reset of the instrument tools' pie dial when a press picks a mark up.
+  virtual void reset_pie() const = 0;
+  // The recording's pins and ink, and the rubber band's actions, armed for this page.
+  virtual void arm_audio(tools::PageToolInput& page, tools::InkTarget& ink, tools::PinTarget& pins) const = 0;
+  virtual void arm_actions(tools::RubberBandActions& actions) const = 0;
+  // The instrument and notation tools on this page (true when they changed the document), and a
+  // guest's peek under a masking tape.
+  virtual bool instrument_tools(const tools::PageToolInput& page, tools::ToolType tool) const = 0;
+  virtual void tape_peek(const tools::PageToolInput& page, tools::ToolType tool) const = 0;
+  // A mark was erased: the other modules' slots that remember it let it go.
+  virtual void forget_erased(const tools::SelectedItem& gone) const = 0;
+  // A comment was moved or erased: the room's list of comments is read again at once.
+  virtual void comments_changed() const = 0;
+  // The bar fixer's menu opens at a point of the screen, for a point of a page.
+  virtual void open_bar_fixer_menu(float screen_x, float screen_y, std::size_t page, float x, float y) const = 0;
 };
 
 }  // namespace client::board

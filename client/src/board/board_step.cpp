@@ -123,8 +123,8 @@ void tick_page_layout(BoardState& b, const BoardInputs& in) {
   const std::uint64_t now = canvas::monotonic_ms();
   const std::optional<canvas::PageLayout> layout =
       canvas::page_view::tick_room_page_layout(s, room, s.layouts.gate(room.me, now), now);
-  if (layout && in.send_to_room)
-    in.send_to_room(rm::MessagePayload{rm::PageLayout{*in.room_code, room.me, layout->two_page_supported,
+  if (layout)
+    in.calls->send_to_room(rm::MessagePayload{rm::PageLayout{*in.room_code, room.me, layout->two_page_supported,
                                                       layout->is_two_page, layout->two_page_cover}});
   if (s.status) show_toast(b, std::move(*s.status));
   s.status.reset();
@@ -204,7 +204,7 @@ void pedal(BoardState& b, const BoardInputs& in, Out&, platform::shell::Frame& f
     if (const auto learned = canvas::pedal::learn_pedal_key(b.keys, in.config->pedal)) {
       b.learning_pedal = false;
       if (learned->config) {
-        if (in.save_pedal) in.save_pedal(*learned->config);
+        in.calls->save_pedal(*learned->config);
         b.learned_key = learned->key;
         b.pedal_filter.release_all();
       }
@@ -321,7 +321,7 @@ void zoom_to(BoardState& b, const BoardInputs& in, platform::shell::Frame& f, fl
   if (zoom == in.document->zoom_factor) return;
   in.document->zoom_factor = zoom;
   b.pages.zoom_timers.zoom_changed(f.now());
-  if (in.note_user_zoom_change) in.note_user_zoom_change(f.now());
+  in.calls->note_user_zoom_change(f.now());
   f.request_repaint();
 }
 
@@ -338,7 +338,7 @@ void zoom(BoardState& b, const BoardInputs& in, Out&, platform::shell::Frame& f)
   b.scroll_y = 0;
   if (r.zoom) zoom_to(b, in, f, *r.zoom);
   const canvas::ZoomTick tick = b.pages.zoom_timers.tick(f.now());
-  if (tick.write_span && in.write_viewer_zoom_span) in.write_viewer_zoom_span();
+  if (tick.write_span) in.calls->write_viewer_zoom_span();
   // The frame just after the next delay ends carries it out (the timers fire once it has passed).
   if (const auto due = b.pages.zoom_timers.due()) {
     const auto left = std::max(*due - f.now(), platform::shell::Duration::zero());
@@ -414,9 +414,12 @@ void draw_canvas(BoardState& b, const BoardInputs& in, const CanvasInputs& cin, 
   draw.top_clearance = canvas::top_clearance(clearance);
   draw.keys = b.keys;
   draw.keyboard_taken = cin.keyboard_taken;
-  draw.page_tools = cin.page_tools;
-  draw.page_layers = cin.page_layers;
-  draw.page_cursors = cin.page_cursors;
+  const CanvasCalls& calls = *cin.calls;
+  draw.page_tools = [&calls](const canvas::paint::PagePlacement& placement, const theme::Rect& shown,
+                             canvas::paint::MarksInProgress& drawing) { calls.page_tools(placement, shown, drawing); };
+  draw.page_layers = [&calls](canvas::paint::MarkupInput& markup) { calls.page_layers(markup); };
+  draw.page_cursors = [&calls](const canvas::paint::PagePlacement& placement, const theme::Rect& shown,
+                               ImDrawList* dl) { calls.page_cursors(placement, shown, dl); };
   // With parts chosen from the score map the board shows their bands alone.
   if (cin.score_map && !cin.score_map->parts.empty() && cin.score_map->map) {
     const document_actions::ScoreMapState& score_map = *cin.score_map;
@@ -444,16 +447,14 @@ void draw_canvas(BoardState& b, const BoardInputs& in, const CanvasInputs& cin, 
   draw.time_s = f.time();
   // While the metronome plays, the edges of the board flash on its beats.
   b.glow_drawn.reset();
-  if (cin.metronome_glow) {
-    if (auto lit = cin.metronome_glow()) {
-      const shared::metronome::MetronomeGlow glow = lit->first;
-      const shared::metronome::Rgb rgb = lit->second;
-      draw.over_pages = [&b, glow, rgb](ImDrawList* dl, const theme::Rect& visible) {
-        const audio::GlowRect edges{visible.min.x, visible.min.y, visible.max.x, visible.max.y};
-        audio::paint_glow(dl, audio::glow_mesh(edges, glow, rgb));
-        b.glow_drawn = glow;
-      };
-    }
+  if (auto lit = calls.metronome_glow()) {
+    const shared::metronome::MetronomeGlow glow = lit->first;
+    const shared::metronome::Rgb rgb = lit->second;
+    draw.over_pages = [&b, glow, rgb](ImDrawList* dl, const theme::Rect& visible) {
+      const audio::GlowRect edges{visible.min.x, visible.min.y, visible.max.x, visible.max.y};
+      audio::paint_glow(dl, audio::glow_mesh(edges, glow, rgb));
+      b.glow_drawn = glow;
+    };
   }
   // A comment the activity page opened the score at: once its page is laid out it becomes the
   // current page and its pin is centred.
@@ -471,18 +472,21 @@ void draw_canvas(BoardState& b, const BoardInputs& in, const CanvasInputs& cin, 
       ImGui::IsMouseDragging(ImGuiMouseButton_Left) || ImGui::IsMouseDragging(ImGuiMouseButton_Right);
   // The newest gesture of the camera eases the board to its target.
   const double now_s = f.time();
-  draw.steer = cin.steer;
+  draw.steer = [&calls, now_s](std::span<const float> tops, float visible_top, float offset, float viewport_height,
+                                float content_height) {
+    return calls.steer(now_s, tops, visible_top, offset, viewport_height, content_height);
+  };
   draw.ask_scroll = [&b](std::size_t page) { scroll_to_page(b, page); };
   // The page tools and inputs read and write marks in the frame of the page as it is shown.
   const tools::view_frame::TurnScope view_turn(geometry::Rotation::from_degrees(b.crop.rotation_degrees));
   const std::optional<float> clearance_before = b.canvas.clearance;
   b.drawn = canvas::render_board(f.imgui(), b.canvas, draw);
   if (b.drawn.key_scrolled) f.request_repaint();
-  if ((cin.hands_free_scrolling && cin.hands_free_scrolling()) || b.drawn.gliding) f.request_repaint();
+  if (calls.hands_free_scrolling() || b.drawn.gliding) f.request_repaint();
   // The presenter's viewfinder box brightens with the board's speed and fades once it rests.
-  if (cin.viewfinder_moved && !b.drawn.page_rects.empty()) {
+  if (!b.drawn.page_rects.empty()) {
     const theme::Vec2 at = canvas::board_position(b.canvas.viewport.value_or(theme::Rect{}).min, b.drawn.page_rects);
-    cin.viewfinder_moved(now_s, at.x, at.y);
+    calls.viewfinder_moved(now_s, at.x, at.y);
   }
   // The spinner turns until the first pages arrive.
   if (b.drawn.placeholder) f.request_repaint_after(std::chrono::milliseconds(33));
@@ -497,7 +501,7 @@ void draw_canvas(BoardState& b, const BoardInputs& in, const CanvasInputs& cin, 
   // A bar shown or hidden moved the content under the pages, not the pages: the chrome does not
   // take the next two positions of the board for scrolling, and the frame is drawn again settled.
   if (clearance_before && std::abs(*clearance_before - draw.top_clearance) > 0.5f) {
-    if (cin.settle_chrome) cin.settle_chrome();
+    calls.settle_chrome();
     f.request_repaint();
   }
 }

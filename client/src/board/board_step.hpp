@@ -101,12 +101,11 @@ class Host {
   virtual ~Host() = default;
   // The read view of the others, gathered afresh each time a step runs.
   virtual BoardInputs inputs() const = 0;
-  // The page layouts in a room: this client's name there, whether it follows the presenter, the
-  // send of its own layout, and where the board's taker of the room's layout messages is handed
-  // (once, the first time the board's frame runs).
+  // The page layouts in a room: this client's name there, whether it follows the presenter, and
+  // where the board's taker of the room's layout messages is handed (once, the first time the
+  // board's frame runs).
   virtual std::string me() const = 0;
   virtual bool following_presenter() const = 0;
-  virtual void send_to_room(const shared::room_messages::MessagePayload& message) const = 0;
   virtual void listen_to_room(std::function<bool(const shared::room_messages::MessagePayload&)> take) const = 0;
   // Who else wants the keyboard, Space and Backspace this frame, as the pedal sees it.
   virtual canvas::pedal::KeyGate pedal_gate(platform::shell::Frame& f) const = 0;

@@ -214,8 +214,9 @@ std::optional<tools::SelectedItem> picks_up_here(const platform::crdt::Doc& doc,
 
 }  // namespace
 
-void run_page_tools(BoardState& b, const PageToolsInputs& pin, const canvas::paint::PagePlacement& placement,
-                    const theme::Rect& shown, canvas::paint::MarksInProgress& drawing) {
+void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCalls& calls,
+                    const canvas::paint::PagePlacement& placement, const theme::Rect& shown,
+                    canvas::paint::MarksInProgress& drawing) {
   if (!pin.doc || !b.tools) return;
   BoardTools& t = *b.tools;
   platform::crdt::Doc& doc = *pin.doc;
@@ -239,7 +240,7 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const canvas::pai
   if (in.response.dragged && !b.pointer_trail.empty())
     for (std::size_t i = 0; i + 1 < b.pointer_trail.size(); ++i)
       in.response.trail.push_back({b.pointer_trail[i].x, b.pointer_trail[i].y});
-  const tools::ToolType tool = pin.before_page_tools(in);
+  const tools::ToolType tool = calls.before_page_tools(in);
 
   // With no tool in hand a click still taps a tape and opens a comment or audio pin, and a
   // secondary click still asks for the bar fixer's menu; nothing is taken up.
@@ -272,20 +273,20 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const canvas::pai
     tools::PageToolsTarget target{ink, pins, place, voice, &room_changed};
     target.finders = pin.finders;
     target.audition = pin.audition;
-    pin.arm_audio(in, ink, pins);
-    pin.arm_actions(t.page.actions);
+    calls.arm_audio(in, ink, pins);
+    calls.arm_actions(t.page.actions);
     const auto pickable = picks_up_here(doc, in, tool, access, *target.finders);
     in.over_own_kind = pickable.has_value();
     const canvas::PickUp pick =
         tool == tools::ToolType::None ? canvas::PickUp{} : canvas::pick_up(tool, in.response, pickable);
     if (pick.select) t.selection = pick.select;
     if (pick.hold) t.page.held = pick.select;
-    if (pick.reset_pie && pin.reset_pie) pin.reset_pie();
+    if (pick.reset_pie) calls.reset_pie();
     if (pick.grab_cursor) ImGui::SetMouseCursor(platform::shell::kCursorGrab);
     const std::optional<tools::SelectedItem> chosen = t.selection;
     tools::page_basic_tools(tool, in, t.page, target);
-    if (pin.instrument_tools(in, tool)) room_changed = true;
-    pin.tape_peek(in, tool);
+    if (calls.instrument_tools(in, tool)) room_changed = true;
+    calls.tape_peek(in, tool);
     // The tools saw the selection the press met (a click beside a selected mark only lets go of
     // it); what a tool selected this frame stays.
     if (pick.clear && t.selection == chosen) t.selection.reset();
@@ -302,7 +303,7 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const canvas::pai
                                access};
       mover.selection = &t.selection;
       mover.doc_changed = &room_changed;
-      mover.comments_changed = pin.comments_changed;
+      mover.comments_changed = [&calls] { calls.comments_changed(); };
       // Chord symbols and staff bars are moved by their own tools' rules, which keep the
       // record's page and position together.
       instrument_tools::MoveOther notation = [&doc, &written = *t.written, pc = mover.page_count](
@@ -315,8 +316,8 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const canvas::pai
       tools::EraseTarget erase{doc, *t.written};
       erase.cache = t.hits.get();
       erase.finders = pin.finders;
-      erase.forget_erased = pin.forget_erased;
-      erase.comments_changed = pin.comments_changed;
+      erase.forget_erased = [&calls](const tools::SelectedItem& gone) { calls.forget_erased(gone); };
+      erase.comments_changed = [&calls] { calls.comments_changed(); };
       tools::page_mover(tool, in, mover, &t.owner_erase, &erase);
       // What is being dragged is held in the closed hand.
       if (in.response.dragged && t.selection && tool != tools::ToolType::Eraser)
@@ -327,7 +328,7 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const canvas::pai
   }
   if (auto menu = t.page.audition.fixer_menu) {
     t.page.audition.fixer_menu.reset();
-    pin.open_bar_fixer_menu(menu->screen[0], menu->screen[1], menu->page, menu->point[0], menu->point[1]);
+    calls.open_bar_fixer_menu(menu->screen[0], menu->screen[1], menu->page, menu->point[0], menu->point[1]);
   }
   drawing.stroke = stroke_in_progress(t.page.ink);
 }

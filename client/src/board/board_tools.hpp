@@ -22,11 +22,13 @@ namespace client::board {
 struct BoardState;
 struct BoardTools;
 struct PageToolsInputs;
+class PageToolsCalls;
 
 // One page's tools for this frame, from inside the board's window, over the board's state and
 // what they read of the others (gathered for each page when the canvas is drawn).
-void run_page_tools(BoardState& b, const PageToolsInputs& in, const canvas::paint::PagePlacement& placement,
-                    const theme::Rect& shown, canvas::paint::MarksInProgress& drawing);
+void run_page_tools(BoardState& b, const PageToolsInputs& in, const PageToolsCalls& calls,
+                    const canvas::paint::PagePlacement& placement, const theme::Rect& shown,
+                    canvas::paint::MarksInProgress& drawing);
 
 // Deletes the mark the Mover has selected when the user may move it; true when one went. Nothing
 // goes while the marks are `locked` (a view-only room, the timeline showing a past moment);
