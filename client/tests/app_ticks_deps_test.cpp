@@ -106,8 +106,7 @@ TEST_F(AppTicksDeps, EachViewTheTicksReadComesFromTheApplication) {
          });
          return lent == before && session == &x.documents->session && x.annotations->doc.get() == before;
        }},
-      {"players: the chord sounding is the board tools'",
-       [&](PdfViewerApp& x) { ASSERT_TRUE(play_chord(x)); },
+      {"players: the chord sounding is the board tools'", [&](PdfViewerApp& x) { ASSERT_TRUE(play_chord(x)); },
        [](PdfViewerApp&, const tk::Deps& d) { return d->advance_players().chord_sounding; }},
       {"players: the chord stopped", [&](PdfViewerApp& x) { (void)play_chord(x); },
        [](PdfViewerApp&, const tk::Deps& d) { return !d->advance_players().chord_sounding; }},

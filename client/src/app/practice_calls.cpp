@@ -170,9 +170,7 @@ bool metronome_page_open(const PdfViewerApp& app) {
          app.chrome->preferences.page == static_cast<std::uint8_t>(preferences::PreferencesPage::Metronome);
 }
 
-void seed(PdfViewerApp& app) {
-  practice::hands_free::seed(of(app), app.history->config.hands_free.config);
-}
+void seed(PdfViewerApp& app) { practice::hands_free::seed(of(app), app.history->config.hands_free.config); }
 
 void frame(PdfViewerApp& app, platform::shell::Frame& f, bool board_shown) {
   if (app.bars) practice::hands_free::frame(of(app), deps(app), f, board_shown);
@@ -195,8 +193,10 @@ class AppListener final : public practice::acoustic::Host {
   explicit AppListener(PdfViewerApp& app) : app_(app) {}
   void show_count_in(std::optional<std::array<double, 2>> at) const override {
     chrome::ChromeState& c = *app_.chrome;
-    if (at) c.count_in = chrome::ChromeState::CountIn{(*at)[0], (*at)[1]};
-    else c.count_in.reset();
+    if (at)
+      c.count_in = chrome::ChromeState::CountIn{(*at)[0], (*at)[1]};
+    else
+      c.count_in.reset();
   }
   std::uint64_t start_bar() const override {
     const chrome::ChromeState& s = *app_.chrome;
@@ -243,7 +243,6 @@ void seed(PdfViewerApp& app) {
 void frame(PdfViewerApp& app, platform::shell::Frame& f, bool board_shown) {
   if (AcousticTurn* t = of(app)) practice::acoustic::frame(*t, f, board_shown);
 }
-
 
 std::optional<canvas::overlays::ListenerPage> listener_page(PdfViewerApp& app, std::uint16_t page) {
   const AcousticTurn* t = of(app);
