@@ -183,6 +183,14 @@ TEST(AppPracticeDeps, EachFeatureInstalledWithoutItsHostKeepsTheProgramFromStart
          ::client::ticks::install(*a.ticks, d, r);
        }},
   };
+  // The timed features call the transposition (its shortcut) through a host of its own as well.
+  {
+    auto d = ticks::deps(a);
+    d.transposition.host.reset();
+    frame::Registry r;
+    ::client::ticks::install(*a.ticks, d, r);
+    EXPECT_EQ(r.schedule({}).unbound, std::vector<std::string>{"ticks"});
+  }
   for (const Row& row : rows) {
     SCOPED_TRACE(row.feature);
     frame::Registry bound;

@@ -167,6 +167,8 @@ void step(TicksState& t, const Deps& d, platform::shell::Frame& f) {
 
 void install(TicksState& t, const Deps& d, frame::Registry& slots) {
   slots.bind("ticks", d.host.get());
+  // The transposition's shortcut calls it through its own host.
+  slots.bind("ticks", d.transposition.host.get());
   // The part-map editor, and the job that splits the score with its progress window.
   slots.window("Part map", frame::Modality::Modal, [&t] { return t.score_map.editor.has_value(); });
   slots.window("Score map job", frame::Modality::Modal, [&t] { return t.score_map.job.has_value(); });
