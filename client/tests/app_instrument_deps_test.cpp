@@ -58,7 +58,8 @@ TEST(AppInstrumentDeps, EachViewReadsTheApplicationStateThatSetsIt) {
          const auto* room = model::room_of(v->mode());
          return room && room->code == "ROOM01" && room->hosted;
        }},
-      {"the host of a room this user hosts", [](PdfViewerApp& x) { x.mode = mode::Room{.code = "ROOM01", .hosted = true}; },
+      {"the host of a room this user hosts",
+       [](PdfViewerApp& x) { x.mode = mode::Room{.code = "ROOM01", .hosted = true}; },
        [](PdfViewerApp& x, const Deps& v) { return v->room_host() == x.local_participant_name(); }},
       {"no room on the dashboard", [](PdfViewerApp& x) { x.mode = mode::Dashboard{}; },
        [](PdfViewerApp&, const Deps& v) { return model::room_of(v->mode()) == nullptr && !v->room_host(); }},
@@ -92,8 +93,7 @@ TEST(AppInstrumentDeps, EachViewReadsTheApplicationStateThatSetsIt) {
        [](PdfViewerApp& x, const Deps& v) {
          return v->verdict_deps()->passage() == &*x.board->tools->instruments->audition_passage->passage;
        }},
-      {"the verdicts: the word at its bar",
-       [](PdfViewerApp&) {},
+      {"the verdicts: the word at its bar", [](PdfViewerApp&) {},
        [](PdfViewerApp& x, const Deps& v) {
          return v->verdict_deps()->note() == &x.board->tools->instruments->audition_passage->verdict_note;
        }},

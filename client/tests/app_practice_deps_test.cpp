@@ -53,17 +53,14 @@ TEST(AppPracticeDeps, EachFieldReadsTheApplicationStateThatSetsIt) {
        [](PdfViewerApp& x) { return practice_calls::metronome_deps(x)->settings_read(); }},
       {"metronome: the room connection it takes messages from", [](PdfViewerApp&) {},
        [](PdfViewerApp& x) { return practice_calls::metronome_deps(x).room == x.room.get(); }},
-      {"speed trap: following the presenter",
-       [](PdfViewerApp& x) { x.rooms->presenter.follow.following = true; },
+      {"speed trap: following the presenter", [](PdfViewerApp& x) { x.rooms->presenter.follow.following = true; },
        [](PdfViewerApp& x) { return practice_calls::speed_trap_deps(x)->following_presenter(); }},
       {"speed trap: not following", [](PdfViewerApp& x) { x.rooms->presenter.follow.following = false; },
        [](PdfViewerApp& x) { return !practice_calls::speed_trap_deps(x)->following_presenter(); }},
       {"speed trap: the board", [](PdfViewerApp&) {},
        [](PdfViewerApp& x) { return practice_calls::speed_trap_deps(x).board == x.board.get(); }},
       {"speed trap: the alert on the synthetic device", [](PdfViewerApp& x) { x.headless_audio = true; },
-       [](PdfViewerApp& x) {
-         return practice_calls::speed_trap_deps(x)->backend() == audio::AudioBackend::Synthetic;
-       }},
+       [](PdfViewerApp& x) { return practice_calls::speed_trap_deps(x)->backend() == audio::AudioBackend::Synthetic; }},
       {"score playback: no PDF on the dashboard", [](PdfViewerApp& x) { x.mode = mode::Dashboard{}; },
        [](PdfViewerApp& x) { return !score_playback::deps(x)->pdf_loaded(); }},
       {"score playback: the voice picked alone", [](PdfViewerApp& x) { x.chrome->voice_solo = 2; },
@@ -97,8 +94,12 @@ TEST(AppPracticeDeps, EachFieldReadsTheApplicationStateThatSetsIt) {
       {"listening: the board's switch it turns off on a failure", [](PdfViewerApp&) {},
        [](PdfViewerApp& x) { return acoustic::deps(x).turning_enabled == &x.chrome->turning_enabled; }},
       {"listening: the count-in island it shows",
-       [](PdfViewerApp& x) { acoustic::deps(x)->show_count_in(std::array<double, 2>{2.0, 0.5}); },
-       [](PdfViewerApp& x) { return x.chrome->count_in && x.chrome->count_in->start == 2.0 && x.chrome->count_in->beat == 0.5; }},
+       [](PdfViewerApp& x) {
+         acoustic::deps(x)->show_count_in(std::array<double, 2>{2.0, 0.5});
+       },
+       [](PdfViewerApp& x) {
+         return x.chrome->count_in && x.chrome->count_in->start == 2.0 && x.chrome->count_in->beat == 0.5;
+       }},
       {"listening: the count-in island gone", [](PdfViewerApp& x) { acoustic::deps(x)->show_count_in(std::nullopt); },
        [](PdfViewerApp& x) { return !x.chrome->count_in; }},
       {"listening: the start bar chosen for this document",
@@ -182,6 +183,14 @@ TEST(AppPracticeDeps, EachFeatureInstalledWithoutItsHostKeepsTheProgramFromStart
          ::client::ticks::install(*a.ticks, d, r);
        }},
   };
+  // The timed features call the transposition (its shortcut) through a host of its own as well.
+  {
+    auto d = ticks::deps(a);
+    d.transposition.host.reset();
+    frame::Registry r;
+    ::client::ticks::install(*a.ticks, d, r);
+    EXPECT_EQ(r.schedule({}).unbound, std::vector<std::string>{"ticks"});
+  }
   for (const Row& row : rows) {
     SCOPED_TRACE(row.feature);
     frame::Registry bound;

@@ -11,12 +11,16 @@
 #include "client/src/app/instrument_calls.hpp"
 #include "client/src/app/ticks_calls.hpp"
 #include "client/src/board/board_state.hpp"
+#include "client/src/board/board_tools_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/documents/documents.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/frame/registry.hpp"
+#include "client/src/instrument_frame/instrument_tools_state.hpp"
+#include "client/src/instrument_frame/passage_audition_state.hpp"
 #include "client/src/instrument_steps/instrument_step.hpp"
+#include "client/src/sync/room_session.hpp"
 #include "client/src/overlays/overlays_state.hpp"
 #include "client/src/rooms_frame/rooms.hpp"
 #include "client/src/ticks/ticks.hpp"
@@ -102,11 +106,28 @@ TEST_F(AppTicksDeps, EachViewTheTicksReadComesFromTheApplication) {
          });
          return lent == before && session == &x.documents->session && x.annotations->doc.get() == before;
        }},
-      {"players: the chord sounding is the board tools'",
-       [&](PdfViewerApp& x) { ASSERT_TRUE(play_chord(x)); },
+      {"players: the chord sounding is the board tools'", [&](PdfViewerApp& x) { ASSERT_TRUE(play_chord(x)); },
        [](PdfViewerApp&, const tk::Deps& d) { return d->advance_players().chord_sounding; }},
       {"players: the chord stopped", [&](PdfViewerApp& x) { (void)play_chord(x); },
        [](PdfViewerApp&, const tk::Deps& d) { return !d->advance_players().chord_sounding; }},
+      {"clear audition: the bar fixer's return dropped with another tool in hand",
+       [](PdfViewerApp& x) {
+         x.chrome->current_tool = ToolType::Pen;
+         x.board->tools->page.audition.fixer_return = std::pair<std::uint16_t, tools::NormRect4>{0, {}};
+       },
+       [](PdfViewerApp& x, const tk::Deps& d) {
+         d->clear_audition();
+         return !x.board->tools->page.audition.fixer_return;
+       }},
+      {"room auditions: the room handed the audition's messages once",
+       [](PdfViewerApp& x) { x.board->tools->instruments->audition_passage->takes_room_messages = false; },
+       [](PdfViewerApp& x, const tk::Deps& d) {
+         const std::size_t before = x.room->feature_messages.size();
+         (void)d->room_audition_players();
+         (void)d->room_audition_players();
+         return x.board->tools->instruments->audition_passage->takes_room_messages &&
+                x.room->feature_messages.size() == before + 1;
+       }},
       {"transposition: the application's own", [](PdfViewerApp&) {},
        [](PdfViewerApp& x, const tk::Deps& d) {
          return d.transposition->pdf() == &x.document->pdf_bytes && d.transposition->has_pages();

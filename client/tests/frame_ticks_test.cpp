@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "client/src/app/app.hpp"
+#include "client/src/app/ticks_calls.hpp"
+#include "client/src/board/board_state.hpp"
+#include "client/src/ticks/ticks.hpp"
 #include "client/src/ticks/ticks_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/tests/app_blank_score_fixture.hpp"
@@ -13,6 +18,7 @@ namespace client::app {
 namespace {
 
 namespace sh = platform::shell;
+namespace tk = ::client::ticks;
 using tools::ToolType;
 
 sh::Harness& shared_harness() {
@@ -31,28 +37,12 @@ class FrameTicksTest : public frame_testing::BlankScoreApp {
  protected:
   FrameTicksTest() : BlankScoreApp(shared_harness(), 2) {}
 
-  // Every hook records its name (and the tool in hand) into `calls`.
+  // The preferences window's two hooks record their names into `calls`.
   void record_hooks() {
     ::client::ticks::TickHooks& k = app->ticks->hooks;
     auto note = [this](const char* name) { calls.emplace_back(name); };
-    k.hands_free_frame = [note](platform::shell::Frame&, bool shown) { note(shown ? "hands-free" : "hands-free hidden"); };
     k.toggle_hands_free_pause = [note](double) { note("pause"); };
     k.reset_preferences = [note] { note("preferences reset"); };
-    k.tick_hidden_bars = [note] { note("hidden bars"); };
-    k.acoustic_turn_frame = [note](platform::shell::Frame&, bool shown) { note(shown ? "acoustic" : "acoustic hidden"); };
-    k.tick_audition_verdicts = [note] {
-      note("verdicts");
-      return false;
-    };
-    k.room_audition_players = [note] {
-      note("room auditions");
-      return false;
-    };
-    k.passage_audition_frame = [note] {
-      note("passage");
-      return false;
-    };
-    k.clear_audition = [note] { note("clear audition"); };
   }
   std::vector<std::string> one_frame() {
     calls.clear();
@@ -63,8 +53,50 @@ class FrameTicksTest : public frame_testing::BlankScoreApp {
   std::vector<std::string> calls;
 };
 
+// The application's own host, but for the calls into the camera, the listener and the auditions,
+// which record their names into `calls`.
+class RecordingTicks final : public tk::Host {
+ public:
+  RecordingTicks(std::shared_ptr<const tk::Host> app, std::vector<std::string>& calls)
+      : app_(std::move(app)), calls_(calls) {}
+  platform::crdt::Doc* annotations() const override { return app_->annotations(); }
+  bool text_input_open() const override { return app_->text_input_open(); }
+  void close_text_input() const override { app_->close_text_input(); }
+  bool in_room() const override { return app_->in_room(); }
+  ::client::rooms::StudentController* students() const override { return app_->students(); }
+  void with_session_no_records(const tk::SessionCall& call) const override { app_->with_session_no_records(call); }
+  ::client::instrument_steps::InstrumentPlayers advance_players() const override { return app_->advance_players(); }
+  void hands_free_frame(sh::Frame&, bool shown) const override { note(shown ? "hands-free" : "hands-free hidden"); }
+  void acoustic_turn_frame(sh::Frame&, bool shown) const override { note(shown ? "acoustic" : "acoustic hidden"); }
+  void tick_hidden_bars() const override { note("hidden bars"); }
+  bool tick_audition_verdicts() const override { return note("verdicts"); }
+  bool room_audition_players() const override { return note("room auditions"); }
+  bool passage_audition_frame() const override { return note("passage"); }
+  void clear_audition() const override { note("clear audition"); }
+
+ private:
+  bool note(const char* name) const {
+    calls_.emplace_back(name);
+    return false;
+  }
+  std::shared_ptr<const tk::Host> app_;
+  std::vector<std::string>& calls_;
+};
+
 TEST_F(FrameTicksTest, EachFrameRunsTheTimedFeaturesInOrderUnderTheirConditions) {
-  record_hooks();
+  // The timed features as the application installs them, over the recording host.
+  tk::Deps d = ticks::deps(*app);
+  d.host = std::make_shared<const RecordingTicks>(d.host, calls);
+  // One frame of the timed features, with the board drawn or not.
+  const auto ticks_frame = [&](bool board_drawn) {
+    calls.clear();
+    h.run_ui([&](sh::Frame& f) {
+      if (board_drawn) app->board->frame = board::FrameCtx{};
+      tk::step(*app->ticks, d, f);
+      app->board->frame.reset();
+    });
+    return calls;
+  };
   struct Case {
     ToolType tool;
     std::vector<std::string> want;
@@ -85,18 +117,14 @@ TEST_F(FrameTicksTest, EachFrameRunsTheTimedFeaturesInOrderUnderTheirConditions)
   one_frame();
   for (std::size_t i = 0; i < cases.size(); ++i) {
     app->chrome->current_tool = cases[i].tool;
-    EXPECT_EQ(one_frame(), cases[i].want) << "case " << i;
+    EXPECT_EQ(ticks_frame(true), cases[i].want) << "case " << i;
   }
+  // A frame that ends before the board is drawn runs only the camera's and the listener's.
+  EXPECT_EQ(ticks_frame(false), (std::vector<std::string>{"hands-free hidden", "acoustic hidden"}));
 }
 
 TEST_F(FrameTicksTest, ThePauseAndPreferencesKeysAreTakenAndActOnlyWithoutADialog) {
   record_hooks();
-  app->ticks->hooks.hands_free_frame = nullptr;
-  app->ticks->hooks.tick_hidden_bars = nullptr;
-  app->ticks->hooks.acoustic_turn_frame = nullptr;
-  app->ticks->hooks.tick_audition_verdicts = nullptr;
-  app->ticks->hooks.room_audition_players = nullptr;
-  app->ticks->hooks.clear_audition = nullptr;
 
   h.tap_key(sh::Key::A, ctrl(true));
   EXPECT_EQ(one_frame(), std::vector<std::string>{"pause"});

@@ -218,10 +218,13 @@ TEST(CameraThread, EachStepFailsWithItsSentence) {
          b.script->answer = false;
        },
        permission},
-      {"the models", [](Bench& b) { b.camera->load_models = []() -> base::Result<Analyser> { return base::err("no file"); }; },
+      {"the models",
+       [](Bench& b) { b.camera->load_models = []() -> base::Result<Analyser> { return base::err("no file"); }; },
        "Could not load the face models: no file"},
       {"a device refused for rights",
-       [](Bench& b) { b.script->open_mjpeg_error = pc::CameraError{true, "/dev/video0: Permission denied"}; },
+       [](Bench& b) {
+         b.script->open_mjpeg_error = pc::CameraError{true, "/dev/video0: Permission denied"};
+       },
        "Camera access was not allowed: /dev/video0: Permission denied. Add your user to the video group (sudo "
        "usermod -aG video $USER), then log in again."},
       {"neither format opens",
@@ -230,11 +233,21 @@ TEST(CameraThread, EachStepFailsWithItsSentence) {
          b.script->open_fastest_error = pc::CameraError{false, "busy"};
        },
        "No camera could be opened: busy"},
-      {"the stream", [](Bench& b) { b.script->start_error = pc::CameraError{false, "no buffers"}; },
+      {"the stream",
+       [](Bench& b) {
+         b.script->start_error = pc::CameraError{false, "no buffers"};
+       },
        "The camera would not start: no buffers"},
-      {"a frame", [](Bench& b) { b.script->steps.push_back({33ms, {}, "unplugged"}); },
+      {"a frame",
+       [](Bench& b) {
+         b.script->steps.push_back({33ms, {}, "unplugged"});
+       },
        "The camera stopped: unplugged"},
-      {"stopped as asked", [](Bench& b) { b.script->steps.push_back({33ms, rgb_frame(9), {}}); }, std::nullopt},
+      {"stopped as asked",
+       [](Bench& b) {
+         b.script->steps.push_back({33ms, rgb_frame(9), {}});
+       },
+       std::nullopt},
   };
   for (const Row& r : rows) {
     Bench b;

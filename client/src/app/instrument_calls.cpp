@@ -128,37 +128,36 @@ bool Ops::fix_bar(std::uint16_t page, std::uint32_t staff, std::uint32_t bar) {
 }
 void Ops::verdict_thumb(const tools::VerdictThumb& thumb) { ia::verdict_thumb(tools_, thumb); }
 
-void seed(PdfViewerApp& app) {
-  audition_verdict::seed(app);
-  ::client::ticks::TickHooks& hooks = ticks::hooks(app);
-  hooks.passage_audition_frame = [&app] { return ia::frame(deps(app)); };
-  // The room's audition plays whatever tool is in hand.
-  hooks.room_audition_players = [&app] {
-    if (!app.board->tools) return false;
-    PassageAudition& s = *app.board->tools->instruments->audition_passage;
-    if (!s.takes_room_messages && app.room) {
-      app.room->feature_messages.push_back([&app](const shared::room_messages::MessagePayload& m) {
-        return audition_room::take_audition_message(app, m, app.room->arrived_audition);
-      });
-      s.takes_room_messages = true;
-    }
-    return ifr::audition_room::frame(deps(app));
-  };
-  // The hidden bars of a tape sound whatever tool is in hand; the frames go on while they do.
-  hooks.tick_hidden_bars = [&app] {
-    if (app.board->tools && ia::tape_frame(*app.board->tools->instruments->audition_passage))
-      ::client::overlays::ask_pen_repaint(app);
-  };
-  hooks.clear_audition = [&app] {
-    if (!app.board->tools) return;
-    // The selection waits for the Bar Fixer's return only while the fixer is in hand.
-    if (app.chrome->current_tool != tools::ToolType::BarFixer) app.board->tools->page.audition.fixer_return.reset();
-    PassageAudition& s = *app.board->tools->instruments->audition_passage;
-    if (!s.passage && !s.waiting && !s.player) return;
-    Ops(app).clear_audition();
-    app.board->tools->page.audition.selection.reset();
-    app.board->tools->page.audition.drag.reset();
-  };
+void seed(PdfViewerApp& app) { audition_verdict::seed(app); }
+
+bool passage_frame(PdfViewerApp& app) { return ia::frame(deps(app)); }
+
+bool room_audition_players(PdfViewerApp& app) {
+  if (!app.board->tools) return false;
+  PassageAudition& s = *app.board->tools->instruments->audition_passage;
+  if (!s.takes_room_messages && app.room) {
+    app.room->feature_messages.push_back([&app](const shared::room_messages::MessagePayload& m) {
+      return audition_room::take_audition_message(app, m, app.room->arrived_audition);
+    });
+    s.takes_room_messages = true;
+  }
+  return ifr::audition_room::frame(deps(app));
+}
+
+void tick_hidden_bars(PdfViewerApp& app) {
+  if (app.board->tools && ia::tape_frame(*app.board->tools->instruments->audition_passage))
+    ::client::overlays::ask_pen_repaint(app);
+}
+
+void clear_audition(PdfViewerApp& app) {
+  if (!app.board->tools) return;
+  // The selection waits for the Bar Fixer's return only while the fixer is in hand.
+  if (app.chrome->current_tool != tools::ToolType::BarFixer) app.board->tools->page.audition.fixer_return.reset();
+  PassageAudition& s = *app.board->tools->instruments->audition_passage;
+  if (!s.passage && !s.waiting && !s.player) return;
+  Ops(app).clear_audition();
+  app.board->tools->page.audition.selection.reset();
+  app.board->tools->page.audition.drag.reset();
 }
 
 }  // namespace instrument_audition
@@ -217,10 +216,9 @@ av::Deps make_deps(PdfViewerApp& app) { return {std::make_shared<const AppVerdic
 
 const av::Deps& deps(const PdfViewerApp& app) { return app.instrument_views->verdicts; }
 
-void seed(PdfViewerApp& app) {
-  app.ticks->hooks.tick_audition_verdicts = [&app] { return av::tick(state(app), deps(app)); };
-  av::seed(state(app), deps(app));
-}
+void seed(PdfViewerApp& app) { av::seed(state(app), deps(app)); }
+
+bool tick(PdfViewerApp& app) { return av::tick(state(app), deps(app)); }
 
 }  // namespace audition_verdict
 

@@ -61,9 +61,16 @@ class Ops final : public tools::AuditionOps {
   const instrument_steps::Deps& tools_;
 };
 
-// The ticks' passage frame, the room's audition players, a tape's hidden bars sounding and the
-// clearing when another tool is taken up; the verdict card's hooks.
+// The verdict card's hooks.
 void seed(PdfViewerApp& app);
+// The audition's calls among the board's timed features: one frame of the passage audition while
+// its tool is in hand; the room's audition players, whatever tool is in hand (the first call
+// hands the room the audition's messages); a tape's hidden bars sounding; and the clearing when
+// another tool is taken up. The frames say whether a repaint is wanted.
+bool passage_frame(PdfViewerApp& app);
+bool room_audition_players(PdfViewerApp& app);
+void tick_hidden_bars(PdfViewerApp& app);
+void clear_audition(PdfViewerApp& app);
 }  // namespace instrument_audition
 
 namespace audition_room {
@@ -85,6 +92,8 @@ const instrument_steps::audition_verdict::Deps& deps(const PdfViewerApp& app);
 instrument_steps::AuditionVerdicts& state(PdfViewerApp& app);
 // The card's hooks in the modal router.
 void seed(PdfViewerApp& app);
+// Finished verdicts applied; true while some are still on their way.
+bool tick(PdfViewerApp& app);
 
 }  // namespace audition_verdict
 }  // namespace client::app

@@ -170,19 +170,16 @@ bool metronome_page_open(const PdfViewerApp& app) {
          app.chrome->preferences.page == static_cast<std::uint8_t>(preferences::PreferencesPage::Metronome);
 }
 
-void seed(PdfViewerApp& app) {
-  practice::hands_free::seed(of(app), app.history->config.hands_free.config);
-  ticks::hooks(app).hands_free_frame = [&app](platform::shell::Frame& f, bool shown) {
-    if (app.bars) practice::hands_free::frame(of(app), deps(app), f, shown);
-  };
+void seed(PdfViewerApp& app) { practice::hands_free::seed(of(app), app.history->config.hands_free.config); }
+
+void frame(PdfViewerApp& app, platform::shell::Frame& f, bool board_shown) {
+  if (app.bars) practice::hands_free::frame(of(app), deps(app), f, board_shown);
 }
 
 std::optional<float> steer(PdfViewerApp& app, double now_s, std::span<const float> page_tops, float visible_top,
                            float offset, float viewport_height, float content_height) {
   return practice::hands_free::steer(of(app), now_s, page_tops, visible_top, offset, viewport_height, content_height);
 }
-
-
 
 }  // namespace client::app::hands_free
 
@@ -196,8 +193,10 @@ class AppListener final : public practice::acoustic::Host {
   explicit AppListener(PdfViewerApp& app) : app_(app) {}
   void show_count_in(std::optional<std::array<double, 2>> at) const override {
     chrome::ChromeState& c = *app_.chrome;
-    if (at) c.count_in = chrome::ChromeState::CountIn{(*at)[0], (*at)[1]};
-    else c.count_in.reset();
+    if (at)
+      c.count_in = chrome::ChromeState::CountIn{(*at)[0], (*at)[1]};
+    else
+      c.count_in.reset();
   }
   std::uint64_t start_bar() const override {
     const chrome::ChromeState& s = *app_.chrome;
@@ -239,11 +238,11 @@ void seed(PdfViewerApp& app) {
   std::optional<::client::acoustic_turn::ListenerHub> hub;
   if (app.bars) hub = app.bars->toolbox.hub;
   app.chrome->page_turn = std::make_shared<AcousticTurn>(deps(app), std::move(hub));
-  ticks::hooks(app).acoustic_turn_frame = [&app](platform::shell::Frame& f, bool shown) {
-    if (AcousticTurn* t = of(app)) practice::acoustic::frame(*t, f, shown);
-  };
 }
 
+void frame(PdfViewerApp& app, platform::shell::Frame& f, bool board_shown) {
+  if (AcousticTurn* t = of(app)) practice::acoustic::frame(*t, f, board_shown);
+}
 
 std::optional<canvas::overlays::ListenerPage> listener_page(PdfViewerApp& app, std::uint16_t page) {
   const AcousticTurn* t = of(app);

@@ -41,8 +41,11 @@ namespace hands_free {
 ::client::hands_free::HandsFree& of(PdfViewerApp& app);
 // The board, the settings, the preferences window and the repaint handle.
 practice::hands_free::Deps deps(PdfViewerApp& app);
-// The camera thread and hook set up, the hub built from the stored gesture settings.
+// The hub built from the stored gesture settings.
 void seed(PdfViewerApp& app);
+// The camera's work of one frame among the board's timed features; `board_shown` false on frames
+// without a board.
+void frame(PdfViewerApp& app, platform::shell::Frame& f, bool board_shown);
 // Whether the preferences window shows its Metronome page (its head meter needs the camera).
 bool metronome_page_open(const PdfViewerApp& app);
 // The board's hands-free scroll for this frame.
@@ -61,8 +64,11 @@ using practice::acoustic::AcousticTurn;
 practice::acoustic::Deps deps(PdfViewerApp& app);
 // The listener of the running application (none in a test that put other services in place).
 AcousticTurn* of(PdfViewerApp& app);
-// Installs the listener as the board's page-turn services and its per-frame step.
+// Installs the listener as the board's page-turn services.
 void seed(PdfViewerApp& app);
+// The listener's work of one frame among the board's timed features (none without the listener);
+// `board_shown` false when the frame ends before the board is drawn.
+void frame(PdfViewerApp& app, platform::shell::Frame& f, bool board_shown);
 // What the page canvas shows of the listener on one page.
 std::optional<canvas::overlays::ListenerPage> listener_page(PdfViewerApp& app, std::uint16_t page);
 

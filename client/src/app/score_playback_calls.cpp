@@ -75,7 +75,9 @@ class AppScorePlayback final : public ps::Host {
     if (app_.board && app_.board->tools)
       instrument_steps::instrument_audition::retime_audition(app::instrument_calls::deps(app_));
   }
-  ps::AuditionMarks audition_marks(std::uint16_t page) const override { return score_playback::audition_marks(app_, page); }
+  ps::AuditionMarks audition_marks(std::uint16_t page) const override {
+    return score_playback::audition_marks(app_, page);
+  }
 
  private:
   PdfViewerApp& app_;

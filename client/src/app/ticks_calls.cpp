@@ -13,6 +13,7 @@
 #include "client/src/app/instrument_calls.hpp"
 #include "client/src/app/modals_calls.hpp"
 #include "client/src/app/overlays_calls.hpp"
+#include "client/src/app/practice_calls.hpp"
 #include "client/src/bar_fixer/bar_fixer_state.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
@@ -47,6 +48,17 @@ class AppTicks final : public tk::Host {
   ::client::instrument_steps::InstrumentPlayers advance_players() const override {
     return ::client::instrument_steps::advance_instrument_players(instrument_calls::deps(app_));
   }
+  void hands_free_frame(platform::shell::Frame& f, bool board_shown) const override {
+    hands_free::frame(app_, f, board_shown);
+  }
+  void acoustic_turn_frame(platform::shell::Frame& f, bool board_shown) const override {
+    acoustic::frame(app_, f, board_shown);
+  }
+  void tick_hidden_bars() const override { instrument_audition::tick_hidden_bars(app_); }
+  bool tick_audition_verdicts() const override { return audition_verdict::tick(app_); }
+  bool room_audition_players() const override { return instrument_audition::room_audition_players(app_); }
+  bool passage_audition_frame() const override { return instrument_audition::passage_frame(app_); }
+  void clear_audition() const override { instrument_audition::clear_audition(app_); }
 
  private:
   PdfViewerApp& app_;
@@ -101,8 +113,6 @@ tk::Deps deps(PdfViewerApp& app) {
 }
 
 tr::Deps transposition_deps(PdfViewerApp& app) { return {std::make_shared<const AppTransposition>(app)}; }
-
-tk::TickHooks& hooks(PdfViewerApp& app) { return app.ticks->hooks; }
 
 void install_transposition_layer(PdfViewerApp& app, canvas::paint::MarkupInput& in) {
   tr::install_layer(*app.ticks, transposition_deps(app), in);

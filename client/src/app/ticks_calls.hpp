@@ -12,7 +12,6 @@ struct Deps;
 }
 namespace client::ticks {
 struct Deps;
-struct TickHooks;
 }  // namespace client::ticks
 
 namespace client::app::ticks {
@@ -21,8 +20,6 @@ namespace client::app::ticks {
 ::client::ticks::Deps deps(PdfViewerApp& app);
 // What the transposition reads of the application and asks of it.
 ::client::transposition::Deps transposition_deps(PdfViewerApp& app);
-// The calls into other subsystems that the timed features make, for their owners to set.
-::client::ticks::TickHooks& hooks(PdfViewerApp& app);
 
 // The page shown in another key, as the page painting's transposed-notation layer.
 void install_transposition_layer(PdfViewerApp& app, canvas::paint::MarkupInput& in);

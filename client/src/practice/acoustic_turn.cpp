@@ -223,8 +223,7 @@ void frame(AcousticTurn& t, platform::shell::Frame& f, bool board_shown) {
     t.has_notes = {identity, found.page_end ? Trackable::Yes : Trackable::No, found.anywhere};
   }
   // Listening or following needs the notes: the score in view is read when it is not yet.
-  if (!reading && (turning_enabled || highlight_bar) && b.pages.page_count() > 0)
-    d->read_score_in_view();
+  if (!reading && (turning_enabled || highlight_bar) && b.pages.page_count() > 0) d->read_score_in_view();
   const Trackable trackable_answer = reading ? t.has_notes.trackable : Trackable::NotComputed;
   const bool followable = reading && t.has_notes.followable;
 
@@ -325,8 +324,10 @@ void frame(AcousticTurn& t, platform::shell::Frame& f, bool board_shown) {
   }
 
   // The board's count-in island and badge read these.
-  if (t.count_in) d->show_count_in(std::array<double, 2>{t.count_in->start, t.count_in->beat});
-  else d->show_count_in(std::nullopt);
+  if (t.count_in)
+    d->show_count_in(std::array<double, 2>{t.count_in->start, t.count_in->beat});
+  else
+    d->show_count_in(std::nullopt);
   const bool cued = t.hub.is_cued();
   if (d.cued) *d.cued = cued;
   if (d.following_started) *d.following_started = cued && t.hub.is_following_cue();

@@ -106,9 +106,7 @@ void run_recording_window(AudioTakesState& s, const Deps& d, tools::PinState& pi
   ports.commit_audio = [&s, &d] { return commit_active_audio(s, d); };
   ports.drop_recorder = [&s] { s.recorder.reset(); };
   ports.finish_magic_pen = [&s, &d] { return finish_magic_pen(s, d); };
-  ports.select_mover = [&d] {
-    d->pick_tool(model::ToolType::Mover);
-  };
+  ports.select_mover = [&d] { d->pick_tool(model::ToolType::Mover); };
   mr::end_recording(end, target, ports, document_changed);
   s.take_pin = target.take_pin;
   s.recorder.reset();

@@ -111,8 +111,7 @@ void frame(hf::HandsFree& h, const Deps& d, platform::shell::Frame& f, bool boar
     else
       f.request_repaint();
   }
-  if (d->preferences_open() && h.camera_running())
-    f.request_repaint_after(std::chrono::milliseconds(100));
+  if (d->preferences_open() && h.camera_running()) f.request_repaint_after(std::chrono::milliseconds(100));
 }
 
 std::optional<float> steer(hf::HandsFree& h, double now_s, std::span<const float> page_tops, float visible_top,

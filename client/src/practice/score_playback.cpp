@@ -56,9 +56,7 @@ PlaybackInstrument instrument(const history::HistoryManager& h) {
 
 void end_drag(ScorePlayState& s) { s.drag.reset(); }
 
-void quiet_other_players(const Deps& d) {
-  d->quiet_others();
-}
+void quiet_other_players(const Deps& d) { d->quiet_others(); }
 
 // Diagnostics of the solo in force, when ZORV_VOICE_SOLO_DEBUG asks for them.
 bool solo_debug() {

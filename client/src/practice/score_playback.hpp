@@ -115,13 +115,13 @@ struct AuditionMarks {
   std::optional<notation_tools::audition::NotePreview> tapped;
 };
 
-// What score playback reads of the others through small calls: the settings (none before they
-// are read), the score's reading, the voice picked and the marks of its voice, the user's bar
-// fixes, and the other players it quiets.
+// What score playback reads of the others through small calls.
 class Host {
  public:
   virtual ~Host() = default;
+  // The settings, none before they are read.
   virtual history::HistoryManager* history() const = 0;
+  // Whether a PDF is open.
   virtual bool pdf_loaded() const = 0;
   // Runs without sound play on the synthetic device, and set up no sound device ahead.
   virtual bool synthetic() const = 0;
@@ -137,10 +137,11 @@ class Host {
   // The user's bar fixes as the document stores them, and the notes confirmed heard.
   virtual std::vector<shared::score_patch::ScorePatch> bar_fixes() const = 0;
   virtual shared::bar_fixer::Word confirmed_word() const = 0;
-  // The passage audition's players and the bar fixer's playback fall silent; the passage
-  // audition takes a new tempo; what the audition shows on a page beside the playback.
+  // The passage audition's players and the bar fixer's playback fall silent.
   virtual void quiet_others() const = 0;
+  // The passage audition takes a new tempo.
   virtual void retime_audition() const = 0;
+  // What the audition shows on a page beside the playback.
   virtual AuditionMarks audition_marks(std::uint16_t page) const = 0;
 };
 

@@ -62,7 +62,8 @@ void speed_trap(SpeedTrap& t, const Deps& deps, platform::shell::Frame& f) {
   if (t.jump_pending && !t.follower_turn) t.jump_turn = true;
   if (!t.watch.at || t.watch.at->first != position) {
     std::uint8_t cause = cs::kOwnTurn;
-    if (deps->following_presenter()) cause = cs::kFollowingPresenter;
+    if (deps->following_presenter())
+      cause = cs::kFollowingPresenter;
     else if (!t.follower_turn && t.jump_turn) cause = cs::kJump;
     std::vector<cs::TrapComment> leaving;
     if (t.watch.at) leaving = trap_comments(deps, t.watch.at->first);

@@ -115,15 +115,14 @@ bool timeline_locked(const TicksState& t) { return t.timeline.scrubber.cutoff.ha
 bool full_score_shown(const TicksState& t) { return t.score_map.parts.empty(); }
 
 void step(TicksState& t, const Deps& d, platform::shell::Frame& f) {
-  const TickHooks& hooks = t.hooks;
   if (!d.board->frame) {
-    if (hooks.hands_free_frame) hooks.hands_free_frame(f, false);
-    if (hooks.acoustic_turn_frame) hooks.acoustic_turn_frame(f, false);
+    d->hands_free_frame(f, false);
+    d->acoustic_turn_frame(f, false);
     return;
   }
   const double now_s = seconds_of(f.now());
 
-  if (hooks.hands_free_frame) hooks.hands_free_frame(f, true);
+  d->hands_free_frame(f, true);
 
   // The score map: the open PDF's probe, the analysis, a split asked for before the probe answered.
   // The probe reads the whole file: it waits for the first screen, which does not show it.
@@ -135,14 +134,13 @@ void step(TicksState& t, const Deps& d, platform::shell::Frame& f) {
     if (again) f.request_repaint_after(std::chrono::milliseconds(100));
   }
 
-  if (hooks.tick_hidden_bars) hooks.tick_hidden_bars();
-  if (hooks.acoustic_turn_frame) hooks.acoustic_turn_frame(f, true);
-  if (hooks.tick_audition_verdicts && hooks.tick_audition_verdicts())
-    f.request_repaint_after(std::chrono::milliseconds(100));
+  d->tick_hidden_bars();
+  d->acoustic_turn_frame(f, true);
+  if (d->tick_audition_verdicts()) f.request_repaint_after(std::chrono::milliseconds(100));
 
   // The players the board owns: the room's auditions (their owner's), the staff tool's bar, then
   // the chords row's chord (a last repaint when it ends turns its Stop back into Play).
-  if (hooks.room_audition_players && hooks.room_audition_players()) f.request_repaint();
+  if (d->room_audition_players()) f.request_repaint();
   {
     const instrument_steps::InstrumentPlayers players = d->advance_players();
     if (players.staff_playing) f.request_repaint();
@@ -151,9 +149,9 @@ void step(TicksState& t, const Deps& d, platform::shell::Frame& f) {
   }
 
   if (d.chrome->current_tool == model::ToolType::PassageAudition) {
-    if (hooks.passage_audition_frame && hooks.passage_audition_frame()) f.request_repaint();
-  } else if (hooks.clear_audition) {
-    hooks.clear_audition();
+    if (d->passage_audition_frame()) f.request_repaint();
+  } else {
+    d->clear_audition();
   }
 
   recap_replay(t, d, f);
@@ -169,6 +167,8 @@ void step(TicksState& t, const Deps& d, platform::shell::Frame& f) {
 
 void install(TicksState& t, const Deps& d, frame::Registry& slots) {
   slots.bind("ticks", d.host.get());
+  // The transposition's shortcut calls it through its own host.
+  slots.bind("ticks", d.transposition.host.get());
   // The part-map editor, and the job that splits the score with its progress window.
   slots.window("Part map", frame::Modality::Modal, [&t] { return t.score_map.editor.has_value(); });
   slots.window("Score map job", frame::Modality::Modal, [&t] { return t.score_map.job.has_value(); });

@@ -6,8 +6,8 @@
 //
 // The camera, the listener, the practice aids and the preferences window are subsystems of their
 // own: each of their calls is made here, in its place and under its condition, through the
-// state's `TickHooks`, which its owner sets. What the features read of the others is handed in
-// (`Deps`), bound once when they are installed.
+// features' host (`Deps`), bound once when they are installed, but for the preferences window's,
+// which it sets in the state's `TickHooks`.
 #include <cstddef>
 #include <memory>
 
@@ -20,6 +20,9 @@
 
 namespace platform::crdt {
 class Doc;
+}
+namespace platform::shell {
+class Frame;
 }
 namespace client::board {
 struct BoardState;
@@ -62,6 +65,22 @@ class Host {
   virtual void with_session_no_records(const SessionCall& call) const = 0;
   // The players the board's tools own, moved on by a frame.
   virtual instrument_steps::InstrumentPlayers advance_players() const = 0;
+  // Per-frame work of the hands-free camera and of the listening page turn; `board_shown` false
+  // when the frame ends before the board is drawn.
+  virtual void hands_free_frame(platform::shell::Frame& f, bool board_shown) const = 0;
+  virtual void acoustic_turn_frame(platform::shell::Frame& f, bool board_shown) const = 0;
+  // The hidden bars of a tape sounding, whatever tool is in hand.
+  virtual void tick_hidden_bars() const = 0;
+  // Finished audition verdicts applied; true while some are still pending.
+  virtual bool tick_audition_verdicts() const = 0;
+  // The room's audition players, its timed notice and a remote audition moved on (each dropped at
+  // its end); true when a repaint is wanted.
+  virtual bool room_audition_players() const = 0;
+  // One frame of the passage audition while its tool is in hand and its option on; true when a
+  // repaint is wanted.
+  virtual bool passage_audition_frame() const = 0;
+  // Any audition state dropped (another tool is in hand).
+  virtual void clear_audition() const = 0;
 };
 
 // What the timed features read of the others and ask of them. The pointers are the application's

@@ -1,7 +1,7 @@
 #pragma once
 // What the board's timed features keep between frames: the rehearsal timeline, the score map,
 // the transposition, whether the preferences window is open (the timed features pause for it) and
-// the hooks their owners set (tick_hooks.hpp). The features themselves are in ticks.hpp.
+// the two hooks the preferences window sets (tick_hooks.hpp). The features themselves are in ticks.hpp.
 #include <memory>
 
 #include "client/src/document_actions/score_map.hpp"

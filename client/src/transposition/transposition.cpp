@@ -219,9 +219,7 @@ void window_step(TranspositionState& t, const Deps& d, platform::shell::Frame& f
   actions.export_pdf = [&t, &d] { export_transposition(t, d, std::nullopt); };
   actions.export_musicxml = [&t, &d](bool compressed) { export_transposition(t, d, compressed); };
   // The fixes open the bar fixer on a bar of the chosen pages.
-  actions.fix_first_doubtful_bar = [&] {
-    d->fix_first_doubtful_bar(t.transposition.pages.pages);
-  };
+  actions.fix_first_doubtful_bar = [&] { d->fix_first_doubtful_bar(t.transposition.pages.pages); };
   actions.fix_first_bar_left_as_printed = [&] { fix_first_bar_left_as_printed(t, d, in); };
   const auto interval = t.transposition.interval;
   const auto pages_text = t.transposition.pages_text;
