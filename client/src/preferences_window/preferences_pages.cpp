@@ -578,13 +578,16 @@ void metronome_settings_page(PreferencesWindowState& w, const Deps& d) {
                                        {std::max(cx, x_at(m.angle)), bar.rect.max.y}},
                                       3, m.zone == 2 ? p.accent : p.success, {}});
     for (float at : {std::clamp(highest[0] / 30.0f, -1.0f, 1.0f), std::clamp(-highest[1] / 30.0f, -1.0f, 1.0f)})
-      theme::paint(dl, theme::LineShape{{x_at(at), bar.rect.min.y}, {x_at(at), bar.rect.max.y}, {1, p.muted}});
+      theme::paint(dl, theme::LineShape{{x_at(at), bar.rect.min.y},
+                                        {x_at(at), bar.rect.max.y},
+                                        {1, theme::from_unmultiplied(p.muted.r, p.muted.g, p.muted.b, 153)}});
     for (float at : {m.tilt, -m.tilt})
       theme::paint(dl, theme::LineShape{{x_at(at), bar.rect.min.y - 2}, {x_at(at), bar.rect.max.y + 2}, {1, p.border}});
     theme::paint(dl, theme::LineShape{{cx, bar.rect.min.y}, {cx, bar.rect.max.y}, {1, p.border}});
     widgets::label({head_reading_text(t, work.head_sensitivity, work.head_invert), 11, p.muted});
     widgets::label({head_highest_text(highest[0], highest[1]), 11, p.muted});
-    theme::request_repaint();
+    // About ten readings a second: enough for the meter to follow a nod.
+    theme::request_repaint_after(0.1);
   }
   if (!(work == stored) && d.audio->metronome) d.audio->metronome->set_metronome_config(work);
 }
