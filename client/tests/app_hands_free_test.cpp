@@ -91,6 +91,28 @@ TEST_F(AppHandsFreeTest, AFailedCameraSwitchesHandsFreeOffAndIsRetriedOnlyWhenWa
   EXPECT_EQ(hands_free::of(*app).failure, std::nullopt);
 }
 
+// The camera waits for a page the board has drawn: pages whose sizes are known but whose images
+// have not come yet start no camera, the first image does.
+TEST_F(AppHandsFreeTest, TheCameraStartsOnlyOnceAPageHasBeenDrawn) {
+  hands_free::of(*app).set_camera_factory([this](hf::GestureHub) {
+    ++started;
+    return hf::CameraHandle{};
+  });
+  std::vector<canvas::PageTexture>& textures = app->board->pages.textures;
+  ASSERT_NE(textures.at(0).handle, 0u) << "the first page was drawn when the score opened";
+  const std::vector<canvas::PageTexture> drawn = textures;
+  // As the board holds a document whose sizes came and none of whose images has yet.
+  for (canvas::PageTexture& t : textures) t = canvas::PageTexture{t.name, 0, 1, 1, true};
+  app->history->config.hands_free.enabled = true;
+  h.run_frame(*app);
+  EXPECT_EQ(started, 0) << "sized pages, none drawn";
+  EXPECT_FALSE(hands_free::of(*app).camera_running());
+  textures = drawn;
+  h.run_frame(*app);
+  EXPECT_EQ(started, 1);
+  EXPECT_TRUE(hands_free::of(*app).camera_running());
+}
+
 // A page turn by the camera is a page request of the board's one scroll owner, as a key's or the
 // pedal's is: the page comes to where they bring it (below the bars' room), gliding there over a
 // short ease-out rather than jumping.

@@ -70,6 +70,22 @@ TEST(RecapModal, DialogChipsAndActions) {
   EXPECT_EQ(last.kind, RecapAction::Kind::Close);
 }
 
+// The preview stands in a frame across the dialog's width, its text 10 points inside on each side
+// (a line of 12.5-point text and 20 points of margin), 16 points above the action row.
+TEST(RecapModal, ThePreviewIsFramedTenPointsAroundItsText) {
+  theme::testing::Harness h;
+  LessonRecapModal m;
+  std::vector<RosterStudent> roster;
+  RecapLayout layout;
+  auto body = [&] { render(m, roster, "Great rehearsal today!", &layout); };
+  h.frame(body);
+  h.frame(body);
+  EXPECT_FLOAT_EQ(layout.preview.width(), 460);
+  EXPECT_GE(layout.preview.height(), 20 + 12.5f);
+  EXPECT_LT(layout.preview.height(), 20 + 2 * 12.5f);
+  EXPECT_GE(layout.send.min.y - layout.preview.max.y, 16);
+}
+
 TEST(RecapModal, ThisLessonLabelIsLocalTime) {
   const char* old = std::getenv("TZ");
   std::string saved = old ? old : "";

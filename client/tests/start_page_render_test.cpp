@@ -51,6 +51,27 @@ TEST(StartPage, SignedOutOffersScoresAndSaysRoomsNeedAnAccount) {
   EXPECT_TRUE(std::holds_alternative<act::SignIn>(*p.got));
 }
 
+// A narrow page puts the account controls on a row of their own under the title; a wider one
+// keeps them at the right end of the title's row while they fit.
+TEST(StartPage, ANarrowPageGivesTheAccountControlsARowOfTheirOwn) {
+  struct Case {
+    float width;
+    bool own_row;
+  } cases[] = {{690, true}, {1280, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    theme::testing::Harness h(theme::AppTheme::SonataGold, {c.width, 800});
+    Page p;
+    auto body = p.body();
+    h.frame(body);
+    h.frame(body);
+    ASSERT_GT(p.layout.sign_in.width(), 0);
+    EXPECT_EQ(p.layout.sign_in.min.y > p.layout.open_file.max.y, c.own_row);
+    // On either row the controls end at the right end.
+    EXPECT_GT(p.layout.sign_in.max.x, c.width - 120);
+  }
+}
+
 // A recent score is named by the name it was given, else by its file's name: never by the
 // folders it lies in.
 TEST(StartPage, RecentScoresAreNamedWithoutTheirFolders) {

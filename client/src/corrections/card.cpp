@@ -365,8 +365,10 @@ void fix_block(const CardView& v, CardActions& out, CardLayout& drawn, const the
                                   : fmt::format("Reads as {}", *v.note_name),
                     12, tk.text});
       std::string text = v.pitch_text;
-      const auto field = widgets::sized_field("##fixer_pitch", text, *v.note_name, 13, theme::Family::Proportional,
-                                            widgets::style_fields, 64, 32, 12);
+      auto field = widgets::sized_field("##fixer_pitch", text, *v.note_name, 13, theme::Family::Proportional,
+                                      widgets::style_fields, 64, 32, 12);
+      field.compact_tooltip(
+          "Write the pitch this note should be, such as B5, Bb5 or C#4. It goes to that line and plays that.");
       if (text != v.pitch_text) out.pitch_text = text;
       ImGui::SameLine();
       const auto use = widgets::secondary_compact("Use this pitch");
@@ -476,6 +478,9 @@ void target_card(const CardView& v, CardActions& out, CardLayout& drawn, const t
     if (r.clicked) out.confirm = true;
     if (v.same_issue_label) {
       auto same = widgets::toggle_chip(*v.same_issue_label, v.also_same_issue);
+      same.compact_tooltip(
+          "Tick this, then say the bar looks correct, and every other bar in doubt for the same reason is marked "
+          "correct too. The card lists them, and Mark it in doubt again brings them all back.");
       drawn.same_issue = same.rect;
       if (same.clicked) out.also_same_issue = !v.also_same_issue;
     }
@@ -493,7 +498,9 @@ void target_card(const CardView& v, CardActions& out, CardLayout& drawn, const t
                               v.note_name.value_or("?")),
                   12, tk.text_muted},
                  296);
-    if (widgets::secondary_compact("This note is correct").clicked) out.confirm_note = true;
+    auto correct = widgets::secondary_compact("This note is correct");
+    correct.compact_tooltip("It plays where it stands, for you only. The score itself does not change.");
+    if (correct.clicked) out.confirm_note = true;
   } else if (v.note_doubt == 3) {
     ImGui::Dummy({0, 4});
     widgets::caption("You said this note is correct, so it plays.");
@@ -513,8 +520,9 @@ void target_card(const CardView& v, CardActions& out, CardLayout& drawn, const t
   if (play.clicked) out.toggle_play = true;
   flow(false, text_width("Play this note"));
   ImGui::BeginDisabled(!(!v.original && !(v.adding && v.adding_rest) && (v.adding || (picked && v.picked_head))));
-  const auto note = widgets::secondary_compact("Play this note");
+  auto note = widgets::secondary_compact("Play this note");
   ImGui::EndDisabled();
+  note.compact_tooltip("Play this note. Press again for the next one.");
   drawn.play_note = note.rect;
   if (note.clicked) out.play_note = true;
   static constexpr float kSpeeds[] = {0.5f, 0.75f, 1.0f, 1.25f, 1.5f};

@@ -424,7 +424,7 @@ std::optional<library::TspakImportOutcome> draw_tspak_import(LibraryWindowState&
     l.close = icon.rect;
     if (icon.clicked) answer = *close;
   }
-  one_line(base::utf8_lossy(d.path.filename().string()), 11, tk.text_muted);
+  one_line(bidi::bidi_reshape(base::utf8_lossy(d.path.filename().string())), 11, tk.text_muted);
   ImGui::Dummy(ImVec2(1, 16));
   const bool inspecting = std::holds_alternative<tp::Inspecting>(d.phase);
   if (inspecting || std::holds_alternative<tp::Importing>(d.phase)) {

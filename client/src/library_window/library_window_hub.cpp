@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "client/src/bidi/bidi.hpp"
 #include "client/src/library/thumbnails.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
@@ -133,6 +134,12 @@ void Hub::text(std::string line) {
   ImGui::TextWrapped("%s", line.c_str());
   l.texts.push_back(std::move(line));
 }
+// A confirmation strip's question, in the serif face at 13 points and the strong text colour,
+// wrapped to the strip; its chips follow on its last line while they fit.
+void Hub::strip_text(std::string line) {
+  widgets::label({line, 13, theme::tokens().text_strong, theme::Family::Serif}, ImGui::GetContentRegionAvail().x);
+  l.texts.push_back(std::move(line));
+}
 
 // While a score is being chosen for a new room.
 void Hub::room_banner() {
@@ -170,8 +177,10 @@ void Hub::strips() {
   if (ui.pending_delete) {
     const lib::ScoreRecord* s = m.score(*ui.pending_delete);
     strip([&] {
-      text(fmt::format("Remove \u201c{}\u201d from library? Annotations and local files on disk will not be deleted.",
-                       s->title));
+      strip_text(fmt::format(
+          "Remove \u201c{}\u201d from library? Annotations and local files on disk will not be deleted.",
+          bidi::bidi_reshape(s->title)));
+      flow("Confirm Delete");
       if (danger_chip("Confirm Delete", &l.confirm_delete)) {
         da::set_action(action, act::RemoveScore{*ui.pending_delete});
         ui.pending_delete.reset();
@@ -186,9 +195,10 @@ void Hub::strips() {
   }
   if (ui.confirm_reset) {
     strip([&] {
-      text(
+      strip_text(
           "Reset the three sample scores? Their markings go back to how they shipped; your own scores are not "
           "touched.");
+      flow("Reset Sample Scores");
       if (danger_chip("Reset Sample Scores", &l.confirm_reset)) {
         da::set_action(action, act::ResetSamples{});
         ui.confirm_reset = false;

@@ -64,6 +64,7 @@ struct Hub {
   static void flow(const std::string& label);
   static void flow_width(float width);
   void text(std::string line);
+  void strip_text(std::string line);
   // library_window_hub_bar.cpp:
   // A chip of the theme; its id is the one pushed before it, so the label may be any text.
   bool chip(const std::string& label, bool selected, theme::Rect* where = nullptr);

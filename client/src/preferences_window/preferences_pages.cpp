@@ -516,9 +516,15 @@ void metronome_settings_page(PreferencesWindowState& w, const Deps& d) {
       {"Violet", {0x8B, 0x5C, 0xF6}},
   }};
   if (chip("Follow theme", !work.glow_color).clicked) work.glow_color.reset();
+  // Each swatch a 22-point square, centred on the chip's line.
+  ImGui::SameLine(0, 6);
+  const float row_top = ImGui::GetCursorPosY();
+  const float swatch_top = row_top + std::max(0.0f, (ImGui::GetItemRectSize().y - 22) / 2);
+  bool first_swatch = true;
   for (const auto& [name, rgb] : kSwatches) {
-    ImGui::SameLine(0, 6);
-    widgets::Response r = widgets::allocate_item(ImGui::GetID(std::string(name).c_str()), {22, 34});
+    if (!std::exchange(first_swatch, false)) ImGui::SameLine(0, 6);
+    ImGui::SetCursorPosY(swatch_top);
+    widgets::Response r = widgets::allocate_item(ImGui::GetID(std::string(name).c_str()), {22, 22});
     const theme::Vec2 centre = r.rect.center();
     ImDrawList* dl = ImGui::GetWindowDrawList();
     theme::paint(dl, theme::CircleShape{centre, 9, theme::rgb(rgb[0], rgb[1], rgb[2]), {}});
@@ -528,6 +534,7 @@ void metronome_settings_page(PreferencesWindowState& w, const Deps& d) {
     if (r.clicked) work.glow_color = rgb;
   }
   ImGui::SameLine(0, 8);
+  ImGui::SetCursorPosY(row_top);
   const auto effective = shared::metronome::glow_color_for(work, theme::app_theme_name(theme::active_theme()));
   theme::Color32 picked = theme::rgb(effective[0], effective[1], effective[2]);
   if (widgets::color_picker_button("metronome_glow_picker", picked, widgets::AlphaMode::Opaque))
@@ -578,13 +585,16 @@ void metronome_settings_page(PreferencesWindowState& w, const Deps& d) {
                                        {std::max(cx, x_at(m.angle)), bar.rect.max.y}},
                                       3, m.zone == 2 ? p.accent : p.success, {}});
     for (float at : {std::clamp(highest[0] / 30.0f, -1.0f, 1.0f), std::clamp(-highest[1] / 30.0f, -1.0f, 1.0f)})
-      theme::paint(dl, theme::LineShape{{x_at(at), bar.rect.min.y}, {x_at(at), bar.rect.max.y}, {1, p.muted}});
+      theme::paint(dl, theme::LineShape{{x_at(at), bar.rect.min.y},
+                                        {x_at(at), bar.rect.max.y},
+                                        {1, theme::from_unmultiplied(p.muted.r, p.muted.g, p.muted.b, 153)}});
     for (float at : {m.tilt, -m.tilt})
       theme::paint(dl, theme::LineShape{{x_at(at), bar.rect.min.y - 2}, {x_at(at), bar.rect.max.y + 2}, {1, p.border}});
     theme::paint(dl, theme::LineShape{{cx, bar.rect.min.y}, {cx, bar.rect.max.y}, {1, p.border}});
     widgets::label({head_reading_text(t, work.head_sensitivity, work.head_invert), 11, p.muted});
     widgets::label({head_highest_text(highest[0], highest[1]), 11, p.muted});
-    theme::request_repaint();
+    // About ten readings a second: enough for the meter to follow a nod.
+    theme::request_repaint_after(0.1);
   }
   if (!(work == stored) && d.audio->metronome) d.audio->metronome->set_metronome_config(work);
 }

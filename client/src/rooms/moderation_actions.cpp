@@ -249,8 +249,10 @@ void Moderation::blocked_people_section(const Account& account, BlockedListLayou
   namespace th = client::theme;
   ImGui::PushID("blocked_people");
   widgets::eyebrow(kBlockedHeading);
-  widgets::label(widgets::hint(kBlockedHint), std::max(ImGui::GetContentRegionAvail().x, 120.0f));
   ImGui::Dummy({0, 4});
+  // The preferences' hint: a 12-point muted line, wrapped.
+  widgets::label({std::string(kBlockedHint), 12, th::tokens().text_muted},
+                 std::max(ImGui::GetContentRegionAvail().x, 120.0f));
   blocked_people_list(account, layout);
   ImGui::PopID();
 }

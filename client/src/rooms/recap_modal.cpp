@@ -11,6 +11,7 @@
 
 #include "client/src/api/conventions.hpp"
 #include "client/src/theme/color.hpp"
+#include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/tokens.hpp"
 #include "client/src/widgets/controls.hpp"
@@ -164,7 +165,26 @@ RecapAction render(LessonRecapModal& m, const std::vector<RosterStudent>& roster
     space(12);
     widgets::eyebrow("PREVIEW");
     space(4);
-    widgets::label(widgets::StyledText{std::string(preview), 12.5f, tok().text}, 440);
+    {
+      // The preview in a plain frame of the inset fill, the text 10 points inside it.
+      ImDrawList* dl = ImGui::GetWindowDrawList();
+      ImDrawListSplitter split;
+      split.Split(dl, 2);
+      split.SetCurrentChannel(dl, 1);
+      const ImVec2 start = ImGui::GetCursorScreenPos();
+      ImGui::BeginGroup();
+      ImGui::SetCursorScreenPos({start.x + 10, start.y + 10});
+      widgets::label(widgets::StyledText{std::string(preview), 12.5f, tok().text}, 440);
+      const float bottom = ImGui::GetItemRectMax().y + 10;
+      ImGui::SetCursorScreenPos({start.x, bottom});
+      ImGui::Dummy({460, 0});
+      ImGui::EndGroup();
+      const th::Rect frame{{start.x, start.y}, {start.x + 460, bottom}};
+      split.SetCurrentChannel(dl, 0);
+      th::paint(dl, th::RectShape{frame, 6, tok().inset, {}});
+      split.Merge(dl);
+      if (layout) layout->preview = frame;
+    }
     space(16);
     const char* send_label = m.sending ? "Sending…" : m.attach_pdf ? "🚀 Send Email & PDF" : "🚀 Send Email";
     ImGui::BeginDisabled(m.sending);

@@ -17,6 +17,7 @@ enum class PromptChoice { SendRecap, JustLeave };
 struct RecapLayout {
   theme::Rect send_recap, just_leave;  // the prompt's buttons
   theme::Rect send, copy, cancel, everyone, one_address, whole_score, this_lesson;
+  theme::Rect preview;  // the preview's frame
 };
 
 std::optional<PromptChoice> render_close_prompt(RecapLayout* layout = nullptr);

@@ -23,6 +23,7 @@
 #include "client/src/theme/paint.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/widgets/base_controls.hpp"
+#include "client/src/widgets/controls.hpp"
 #include "shared/src/room_code/room_code.hpp"
 
 namespace client::start_page {
@@ -133,15 +134,21 @@ void hero(Frame& f, bool narrow, bool wide) {
   if (f.chip("New Blank", f.layout.new_blank, {0, 34}, "New blank score")) set_action(f.action, act::NewBlank{});
   ImGui::EndGroup();
   float remaining = ImGui::GetContentRegionAvail().x - ImGui::GetItemRectSize().x;
-  if (remaining > account_width(f.view.identity)) {
+  // A narrow page gives the account controls a row of their own, whatever they measure.
+  if (!narrow && remaining > account_width(f.view.identity)) {
     ImGui::SameLine(ImGui::GetContentRegionAvail().x - account_width(f.view.identity));
   } else {
+    // A row of their own, the controls still ending at its right end.
     ImGui::Dummy({0, 12});
+    const float avail = ImGui::GetContentRegionAvail().x;
+    const float advance = avail - std::min(account_width(f.view.identity), avail) - ImGui::GetStyle().ItemSpacing.x;
+    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(advance, 0.0f));
   }
   ImGui::BeginGroup();
   account_controls(f);
   ImGui::EndGroup();
-  ImGui::Separator();
+  ImGui::Dummy({0, 8 - ImGui::GetStyle().ItemSpacing.y});
+  widgets::string_divider();
 }
 
 // A card's heading: the icon in a 26-point square in the accent colour, then the title at 17.
