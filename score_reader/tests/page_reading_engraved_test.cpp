@@ -209,6 +209,36 @@ TEST(PageReadingDriver, ABrokenChordBeamedUpIntoTheUpperStaffFillsTheFirstBarOfB
   EXPECT_EQ(first_bar(1), (Notes{{48, Frac{}, e}, {55, e, e}}));
 }
 
+TEST(PageReadingDriver, ALowerStaffReadOutOfTimeWithACrossStaffRunIsRefused) {
+  // Runs of eighths beamed from the upper staff down into the lower one, over the lower staff's
+  // half notes: its bars are read in time with the runs or refused, never written at other times.
+  const auto piece = read_corpus("pages/cross-staff-middle.pdf");
+  ASSERT_EQ(piece.size(), 1u);
+  using Notes = std::vector<std::tuple<int, Frac, Frac>>;
+  auto notes_of = [](const notation::MeasureMusic& r) {
+    Notes out;
+    for (const auto& n : r.notes) out.emplace_back(n.midi, n.onset, n.dur);
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const Frac half = Frac::make(1, 2), eighth = Frac::make(1, 8);
+  const Notes lower[] = {
+      {{53, Frac{}, half}, {55, half, eighth}, {57, half, half}, {60, Frac::make(3, 8), eighth}},
+      {{48, Frac{}, half}, {55, half, eighth}, {55, half, half}, {59, Frac::make(3, 8), eighth}},
+  };
+  const auto bars = staff_bars(piece[0], 1);
+  ASSERT_EQ(bars.size(), 3u);
+  for (std::size_t b = 0; b < 2; ++b) {
+    if (const auto* r = notation::reading_of(bars[b]->music))
+      EXPECT_EQ(notes_of(*r), lower[b]) << "bar " << b;
+    else
+      EXPECT_TRUE(notation::is_refusal(bars[b]->music, notation::Unplayable::Ambiguous)) << "bar " << b;
+  }
+  const auto* last = notation::reading_of(bars[2]->music);
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(notes_of(*last), (Notes{{53, Frac{}, Frac::make(1, 1)}}));
+}
+
 TEST(PageReadingDriver, APianoBraceMakesOneGroupAndUnbracedStavesNone) {
   auto piano = read_corpus("lilypond-piano.pdf");
   ASSERT_FALSE(piano.empty());

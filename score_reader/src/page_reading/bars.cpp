@@ -51,9 +51,9 @@ std::vector<float> barlines(std::size_t i, std::span<const StaffPt> staves, std:
   const float tol = s.lines == 1 ? 1.3f * sp : 0.3f * sp;
   static const std::vector<G> none;
   const std::vector<G>& own = i < glyphs.size() ? glyphs[i] : none;
-  auto near_a_staff_line = [&](float e) {
+  auto near_a_staff_line = [&](float e, float within) {
     return std::any_of(staves.begin(), staves.end(), [&](const StaffPt& t) {
-      return std::fabs(e - t.top) < 0.5f * t.sp || std::fabs(e - t.bottom) < 0.5f * t.sp;
+      return std::fabs(e - t.top) < within * t.sp || std::fabs(e - t.bottom) < within * t.sp;
     });
   };
   std::vector<float> xs;
@@ -72,7 +72,11 @@ std::vector<float> barlines(std::size_t i, std::span<const StaffPt> staves, std:
     for (std::size_t k = 0; k < staves.size() && k < glyphs.size() && !stem; ++k) {
       if (k == i || glyphs[k].empty()) continue;
       for (float e : {l.top, l.bottom}) {
-        if (near_a_staff_line(e)) continue;
+        // An end by a staff's outer line is a bar line's, unless the line's other end misses
+        // every staff's outer line: a stem from a head near a line to a beam just beyond the staff
+        // below, whose stems cross that staff whole.
+        const float other = e == l.top ? l.bottom : l.top;
+        if (near_a_staff_line(e, 0.5f) && near_a_staff_line(other, 0.1f)) continue;
         if (std::any_of(glyphs[k].begin(), glyphs[k].end(), [&](const G& g) { return hangs(g, l.x, e, sp); }))
           stem = true;
       }

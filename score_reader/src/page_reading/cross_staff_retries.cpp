@@ -14,14 +14,22 @@ using staff_reading::StaffRead;
 
 namespace {
 
-// A bar a retry may read again: refused as not filling, or the staff's first bar read short as
-// its upbeat (`upbeat`, the record its reading left), which the other staff's notes of a group
-// may fill.
-bool open_to_retry(const StaffRead& read, std::size_t bar, const std::optional<Frac>& upbeat) {
+// Whether the staff's first bar read short as its upbeat (`upbeat`, the record its reading left),
+// which the other staff's notes of a group may fill.
+bool read_as_upbeat(const StaffRead& read, std::size_t bar, const std::optional<Frac>& upbeat) {
   const Measure& m = read.measures[bar];
-  if (notation::is_refusal(m.music, notation::Unplayable::DoesNotFill)) return true;
   const auto* r = notation::reading_of(m.music);
   return bar == 0 && upbeat && r && r->length == *upbeat && m.expected && r->length < *m.expected;
+}
+
+// A bar a retry may read again: refused as not filling, the staff's first bar read short as its
+// upbeat, or a bar whose reading sets notes of a group at other times than the group does
+// (`contradicted`).
+bool open_to_retry(const StaffRead& read, std::size_t bar, const std::optional<Frac>& upbeat,
+                   const std::vector<bool>& contradicted) {
+  const Measure& m = read.measures[bar];
+  if (notation::is_refusal(m.music, notation::Unplayable::DoesNotFill)) return true;
+  return read_as_upbeat(read, bar, upbeat) || (bar < contradicted.size() && contradicted[bar]);
 }
 
 bool holds_member(const Measure& m, const CrossGroup& g, float scale) {
@@ -35,7 +43,8 @@ bool holds_member(const Measure& m, const CrossGroup& g, float scale) {
 // member of the group, the new reading's bar at the same place when it fills. A first bar filled
 // so was no upbeat: the record is cleared.
 void read_with(const StaffInput& in, std::optional<Frac> upbeat_in, std::optional<Frac>& upbeat, StaffRead& read,
-               const std::vector<notation::G>& extra, std::span<const CrossGroup* const> gs, float scale) {
+               const std::vector<notation::G>& extra, std::span<const CrossGroup* const> gs, float scale,
+               std::vector<bool>& contradicted) {
   if (extra.empty()) return;
   StaffInput copy = in;
   copy.glyphs.insert(copy.glyphs.end(), extra.begin(), extra.end());
@@ -43,20 +52,110 @@ void read_with(const StaffInput& in, std::optional<Frac> upbeat_in, std::optiona
   StaffRead again = staff_reading::read_staff(copy, upbeat_in, scratch);
   for (std::size_t i = 0; i < read.measures.size(); ++i) {
     Measure& m = read.measures[i];
-    if (!open_to_retry(read, i, upbeat) ||
+    if (!open_to_retry(read, i, upbeat, contradicted) ||
         std::none_of(gs.begin(), gs.end(), [&](const CrossGroup* g) { return holds_member(m, *g, scale); }))
       continue;
     for (const Measure& n : again.measures) {
       if (std::fabs(n.x0 - m.x0) >= 0.0001f || std::fabs(n.x1 - m.x1) >= 0.0001f) continue;
       const auto* r = notation::reading_of(n.music);
       if (r && n.expected && r->length == *n.expected) {
-        if (notation::reading_of(m.music)) {
+        if (read_as_upbeat(read, i, upbeat)) {
           if (read.upbeat == upbeat) read.upbeat.reset();
           upbeat.reset();
         }
         m = n;
+        if (i < contradicted.size()) contradicted[i] = false;
       }
       break;
+    }
+  }
+}
+
+// A note of a cross-staff group and the onset in its bar the group sets it at.
+struct Timed {
+  bool lower = false;  // on the staff below the group's upper staff
+  float centre = 0;    // its head's centre x
+  Frac onset;
+};
+
+// The onsets in their bar that a group sets its notes at, when staff k is the staff below the
+// group's upper staff, whose bar (in `page`, read already) times the group: its first note there
+// read at some onset, the notes before it take their values off that, and the upper staff's
+// other notes of the group must have read at the times that gives.
+std::vector<Timed> group_times(const CrossGroup& g, std::size_t k, const std::vector<Measure>& page,
+                               const std::vector<layout::StaffPt>& staves, float scale) {
+  std::vector<Timed> out;
+  if (g.cue || g.members.empty()) return out;
+  std::size_t lo = g.members.front().staff;
+  for (const Member& m : g.members) lo = std::min(lo, m.staff);
+  if (k != lo + 1) return out;
+  auto upper = g.own_place(lo);
+  if (upper.empty() || g.own_place(k).empty()) return out;
+  const float c = upper[0]->note.x + upper[0]->note.width / 2;
+  const Measure* bar = nullptr;
+  for (const Measure& m : page)
+    if (m.staff == lo && c / scale >= m.x0 && c / scale < m.x1) bar = &m;
+  const auto* r = bar ? notation::reading_of(bar->music) : nullptr;
+  if (!r) return out;
+  const float sp = staves[lo].space;
+  std::optional<Frac> at;
+  for (std::size_t j = 0; j < r->notes.size() && j < r->heads.size(); ++j)
+    if (std::fabs(r->heads[j].first * scale - c) <= 0.3f * sp && (!at || Frac::compare(r->notes[j].onset, *at) < 0))
+      at = r->notes[j].onset;
+  if (!at) return out;
+  Frac before;
+  for (const Member& m : g.members) {
+    if (&m == upper[0]) break;
+    before = before + m.value;
+  }
+  if (Frac::compare(*at, before) < 0) return out;
+  // The upper staff's own notes of the group must have read in step with the beams' values (no
+  // tuplet, no other reading of the group), or the group times nothing.
+  auto read_at = [&](const Member& m) -> const notation::NoteEvent* {
+    const float mc = m.note.x + m.note.width / 2;
+    for (std::size_t j = 0; j < r->notes.size() && j < r->heads.size(); ++j)
+      if (std::fabs(r->heads[j].first * scale - mc) <= 0.3f * sp) return &r->notes[j];
+    return nullptr;
+  };
+  Frac t = *at - before;
+  for (const Member& m : g.members) {
+    // The group runs on within the upper staff's bar only.
+    if (m.note.x / scale >= bar->x1) break;
+    if (m.staff == k || m.staff == lo) out.push_back(Timed{m.staff == k, m.note.x + m.note.width / 2, t});
+    if (m.staff == lo) {
+      const notation::NoteEvent* e = read_at(m);
+      if (!e || !(e->onset == t) || !(e->dur == m.value)) return {};
+    }
+    t = t + m.value;
+  }
+  return out;
+}
+
+// The bars of the staff whose reading sets a note of a group at another onset than the group's,
+// or reads without it, or sets a note of its own standing under one of the group's notes of the
+// staff above at another time than that note.
+void mark_contradicted(const StaffRead& read, const std::vector<CrossGroup>& groups, std::size_t k,
+                       const std::vector<Measure>& page, const std::vector<layout::StaffPt>& staves, float scale,
+                       std::vector<bool>& contradicted) {
+  contradicted.assign(read.measures.size(), false);
+  const float sp = staves[k].space;
+  for (const CrossGroup& g : groups) {
+    const auto times = group_times(g, k, page, staves, scale);
+    for (const Timed& n : times) {
+      for (std::size_t i = 0; i < read.measures.size(); ++i) {
+        const Measure& m = read.measures[i];
+        if (!(n.centre / scale >= m.x0 && n.centre / scale < m.x1)) continue;
+        const auto* r = notation::reading_of(m.music);
+        if (!r) break;
+        bool found = false;
+        for (std::size_t j = 0; j < r->notes.size() && j < r->heads.size(); ++j)
+          if (std::fabs(r->heads[j].first * scale - n.centre) <= 0.3f * sp) {
+            found = true;
+            if (!(r->notes[j].onset == n.onset)) contradicted[i] = true;
+          }
+        if (n.lower && !found) contradicted[i] = true;
+        break;
+      }
     }
   }
 }
@@ -113,13 +212,17 @@ void cross_staff_retries(const StaffInput& in, std::optional<Frac> upbeat_in, st
                          StaffRead& read, const std::vector<CrossGroup>& groups, const std::vector<Measure>& page,
                          const std::vector<layout::StaffPt>& staves, std::pair<float, float> scale) {
   const std::size_t k = in.staff;
+  // A bar of the lower staff read with a group's notes at other times than the upper staff's bar
+  // gives them is read again around the group, and refused when that does not read it either.
+  std::vector<bool> contradicted;
+  mark_contradicted(read, groups, k, page, staves, scale.first, contradicted);
   auto takes = [&](const CrossGroup& g) {
     if (g.cue || g.own_place(k).empty()) return false;
     Frac sum;
     for (const Member& m : g.members) sum = sum + m.value;
     if (!std::has_single_bit(sum.num) || !std::has_single_bit(sum.den)) return false;
     for (std::size_t i = 0; i < read.measures.size(); ++i)
-      if (open_to_retry(read, i, upbeat) && holds_member(read.measures[i], g, scale.first)) return true;
+      if (open_to_retry(read, i, upbeat, contradicted) && holds_member(read.measures[i], g, scale.first)) return true;
     return false;
   };
   // All the groups at once first: a bar whose chords alternate between the hands under two beams
@@ -132,11 +235,11 @@ void cross_staff_retries(const StaffInput& in, std::optional<Frac> upbeat_in, st
       auto more = guests(g, k);
       all_guests.insert(all_guests.end(), more.begin(), more.end());
     }
-  if (taken.size() > 1) read_with(in, upbeat_in, upbeat, read, all_guests, taken, scale.first);
+  if (taken.size() > 1) read_with(in, upbeat_in, upbeat, read, all_guests, taken, scale.first, contradicted);
   for (const CrossGroup& g : groups)
     if (takes(g)) {
       const CrossGroup* one[] = {&g};
-      read_with(in, upbeat_in, upbeat, read, guests(g, k), one, scale.first);
+      read_with(in, upbeat_in, upbeat, read, guests(g, k), one, scale.first, contradicted);
     }
   for (const CrossGroup& g : groups) {
     if (!takes(g)) continue;
@@ -169,7 +272,17 @@ void cross_staff_retries(const StaffInput& in, std::optional<Frac> upbeat_in, st
     auto more = guests(g, k);
     extra->insert(extra->end(), more.begin(), more.end());
     const CrossGroup* one[] = {&g};
-    read_with(in, upbeat_in, upbeat, read, *extra, one, scale.first);
+    read_with(in, upbeat_in, upbeat, read, *extra, one, scale.first, contradicted);
+  }
+  // What the retries did not read in time with the groups stays refused: its reading is one of
+  // two that disagree.
+  std::vector<bool> still;
+  mark_contradicted(read, groups, k, page, staves, scale.first, still);
+  for (std::size_t i = 0; i < read.measures.size(); ++i) {
+    if (!still[i]) continue;
+    Measure& m = read.measures[i];
+    if (const auto* r = notation::reading_of(m.music)) m.readings.push_back(*r);
+    m.music = notation::refusal(notation::Unplayable::Ambiguous);
   }
 }
 

@@ -22,9 +22,11 @@ std::vector<staff_reading::TimedCue> entering_cues(const std::vector<CrossGroup>
 
 // Cross-staff groups: first the other staff's notes stand in as rests; then, on the lower staff,
 // the time around the group comes from the upper staff's bar, read already. The bars taken are
-// those refused as not filling, and a first bar read short as the staff's upbeat (`upbeat`, the
+// those refused as not filling, a first bar read short as the staff's upbeat (`upbeat`, the
 // record the staff's reading left; `upbeat_in` the one it was read with), whose record is
-// cleared when the group fills it.
+// cleared when the group fills it, and the lower staff's bars read with the group's notes at
+// other times than the upper staff's bar gives them; those that no retry reads in time with the
+// group are refused as `Ambiguous`, their reading kept among the bar's readings.
 void cross_staff_retries(const staff_reading::StaffInput& in, std::optional<Frac> upbeat_in,
                          std::optional<Frac>& upbeat, staff_reading::StaffRead& read,
                          const std::vector<CrossGroup>& groups,

@@ -124,14 +124,35 @@ std::vector<std::vector<StaffArc>> staff_arcs_of(const page::PageScene& scene, c
   if (line_ends) line_ends->assign(scene.staves.size(), std::nullopt);
   if (!scene.prims) return out;
   const float w = scene.page_size.first, h = scene.page_size.second;
+  std::vector<page::Tuplet> drawn_tuplets;
+  auto inputs = staff_reading::staff_inputs(scene, {}, &drawn_tuplets);
+  std::vector<std::vector<std::size_t>> staff_heads(scene.staves.size());
+  for (std::size_t k = 0; k < scene.staves.size() && k < inputs.size(); ++k)
+    for (std::size_t i = 0; i < inputs[k].glyphs.size(); ++i)
+      if (staff_reading::is_head_glyph(inputs[k].glyphs[i])) staff_heads[k].push_back(i);
+  // Whether both ends of an arc stand by heads of staff k: a tie over notes high above a staff
+  // (on many ledger lines) can lie nearer the staff above, whose notes it does not join.
+  auto joins_heads_of = [&](const ArcPt& p, std::size_t k) {
+    const float sp = scene.staves[k].space;
+    auto at = [&](float x, float y, bool left) {
+      return std::any_of(staff_heads[k].begin(), staff_heads[k].end(), [&](std::size_t i) {
+        const G& g = inputs[k].glyphs[i];
+        const bool beside = left ? g.x - 0.5f * sp < x && x < g.x + g.width + 1.5f * sp
+                                 : g.x - 1.5f * sp < x && x < g.x + g.width + 0.5f * sp;
+        return beside && std::fabs(g.y - y) < 1.5f * sp;
+      });
+    };
+    return at(p.rect.left, p.left_y, true) && at(p.rect.right, p.right_y, false);
+  };
   std::vector<std::vector<ArcPt>> arcs(scene.staves.size());
   for (const auto& a : scene.prims->arcs) {
     ArcPt p{Rect{a.left * w, a.top * h, a.right * w, a.bottom * h}, a.left_tip_y * h, a.right_tip_y * h, a.start_y * h};
     float cx = (p.rect.left + p.rect.right) / 2, cy = (p.rect.top + p.rect.bottom) / 2;
-    if (auto k = scene.staff_near(cx, cy, 9, 1, 1)) arcs[*k].push_back(p);
+    auto k = scene.staff_near(cx, cy, 9, 1, 1);
+    if (k && !joins_heads_of(p, *k))
+      if (auto j = scene.staff_near_where(cx, cy, 9, 1, 1, [&](std::size_t i) { return joins_heads_of(p, i); })) k = j;
+    if (k) arcs[*k].push_back(p);
   }
-  std::vector<page::Tuplet> drawn_tuplets;
-  auto inputs = staff_reading::staff_inputs(scene, {}, &drawn_tuplets);
   for (std::size_t k = 0; k < scene.staves.size(); ++k) {
     const auto& st = scene.staves[k];
     std::vector<std::pair<float, float>> numbers;

@@ -43,8 +43,15 @@ void mark_ties(std::vector<Measure>& measures, const std::vector<std::vector<Sta
     for (std::size_t b = 0; b < measures.size(); ++b)
       if (measures[b].staff == staff && !notation::is_refusal(measures[b].music, notation::Unplayable::Empty))
         line_last = b;
-    for (const StaffArc& a : arcs_by_staff[staff]) {
-      if (!a.tie) continue;
+    // Left to right, so that a note tied on over several bar lines passes the pitch it sounds
+    // from bar to bar: a tie out of a bar is met after the tie into it.
+    std::vector<const StaffArc*> order;
+    for (const StaffArc& a : arcs_by_staff[staff])
+      if (a.tie) order.push_back(&a);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const StaffArc* x, const StaffArc* y) { return layout::total_less(x->rect.left, y->rect.left); });
+    for (const StaffArc* arc : order) {
+      const StaffArc& a = *arc;
       EndNote from = note_of(measures, staff, a.start), to = note_of(measures, staff, a.end);
       const NoteRef* f = std::get_if<NoteRef>(&from);
       const NoteRef* t = std::get_if<NoteRef>(&to);

@@ -136,6 +136,7 @@ class PageScene {
   // The x of the stems under a beam, for a tuplet number at (at, y); empty when the stems are
   // not of one beamed group.
   std::vector<float> stems_under(const Beam& beam, std::optional<float> at, float y, float sp) const;
+  float number_reach(const Beam& b, float ax, float ay, float sp) const;
 
   std::pair<bool, std::optional<std::size_t>> clear_of_staff(float x0, float y0, float x1, float y1, float x, float y,
                                                              float c) const;

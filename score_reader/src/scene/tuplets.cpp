@@ -169,6 +169,24 @@ std::optional<std::size_t> PageScene::heads_staff(const Beam& beam, float y, flo
   return staff_near(mx, yb(beam, mx), 6, 1, 1);
 }
 
+// How far from a beam, toward its tuplet number at (ax, ay), the marks reach that the number is
+// set clear of: the staccato dots and other small marks at the beam's stems push the number a
+// space or so farther off. The beam's own height at the number when there are none.
+float PageScene::number_reach(const Beam& b, float ax, float ay, float sp) const {
+  const float by = yb(b, ax);
+  float edge = by;
+  if (std::fabs(by - ay) <= 2.5f * sp || std::fabs(by - ay) > 4 * sp) return edge;
+  for (const Mark& m : marks) {
+    if (!m.symbol.is(SymbolKind::Ignored) && !m.symbol.is(SymbolKind::Dot)) continue;
+    const Box g = glyph_box(m.glyph);
+    const float cx = (g.left + g.right) / 2;
+    if (g.right - g.left > 0.6f * sp || cx < b.x0 - 0.5f * sp || cx > b.x1 + 0.5f * sp) continue;
+    const bool between = by < ay ? by < g.y && g.y < ay : ay < g.y && g.y < by;
+    if (between && std::fabs(g.y - by) > std::fabs(edge - by)) edge = g.y;
+  }
+  return edge;
+}
+
 // The beam whose stems count the number's notes, nearest to the number.
 std::optional<std::size_t> PageScene::beam_by_stems(const Candidate& c, float sp, bool second_form) const {
   const float ax = c.at.first, ay = c.at.second;
@@ -179,7 +197,8 @@ std::optional<std::size_t> PageScene::beam_by_stems(const Candidate& c, float sp
     // Two beamed stems stand closer than the three of the shortest other tuplet.
     const float len = b.x1 - b.x0, shortest = c.actual == 2 && !second_form ? 1.5f * sp : 3 * sp;
     if (!(len >= shortest && std::fabs(ax - (b.x0 + b.x1) / 2) <= 0.2f * len)) continue;
-    if (!(std::fabs(yb(b, ax) - ay) <= 2.5f * sp) && !clear_of_staff(b.x0, b.y0, b.x1, b.y1, ax, ay, sp).first)
+    if (!(std::fabs(number_reach(b, ax, ay, sp) - ay) <= 2.5f * sp) &&
+        !clear_of_staff(b.x0, b.y0, b.x1, b.y1, ax, ay, sp).first)
       continue;
     auto stems = stems_under(b, c.actual % 3 == 0 ? std::optional<float>(ax) : std::nullopt, ay, sp);
     if (!second_form) {
