@@ -12,6 +12,8 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/audio_takes_calls.hpp"
+#include "client/src/app/bars_calls.hpp"
+#include "client/src/bars/bars.hpp"
 #include "client/src/board/board_step.hpp"
 #include "client/src/board/board_inputs.hpp"
 #include "client/src/board/board_state.hpp"
@@ -206,7 +208,7 @@ void page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& placement
   in.open_bar_fixer_menu = [&app](float sx, float sy, std::size_t page, float x, float y) {
     modals::open_bar_fixer_menu(app, {sx, sy}, page, x, y);
   };
-  // The chrome drew after the board last frame: its registry still holds that frame's places.
+  // The chrome drew before the board in this frame: its registry holds this frame's places.
   if (app.chrome) in.chrome_click_area = chrome::rect_of(app.chrome->registry, options_bar::kTipClickArea);
   ::client::board::run_page_tools(*app.board, in, placement, shown, drawing);
 }
@@ -240,13 +242,18 @@ CanvasInputs canvas_inputs(PdfViewerApp& app, platform::shell::Frame& f) {
   in.clearance.scrubbing_timeline = ticks::timeline_locked(app);
   in.clearance.tool_settings_shown = app.history->config.show_tool_settings;
   in.clearance.tip_bar_open = app.history && ::client::menus::tip_bar_open_here(app.history->config, app.rails.get());
-  // The chrome drew after the board last frame: its registry still holds where the bar ended.
+  // The chrome drew before the board in this frame: its registry holds where the bar ends now.
   if (app.chrome && !f.fullscreen())
     if (const auto bar = chrome::rect_of(app.chrome->registry, "metronome_bar"))
       in.clearance.metronome_bar_bottom = bar->max.y - (ImGui::GetMainViewport()->WorkPos.y + options_bar::kStripHeight);
   in.keyboard_taken = !app.keyboard.board();
-  in.page_tools = [&app](const canvas::paint::PagePlacement& placement, const theme::Rect& shown,
-                         canvas::paint::MarksInProgress& drawing) { page_tools(app, placement, shown, drawing); };
+  in.page_tools = [&app, full_screen = f.fullscreen()](const canvas::paint::PagePlacement& placement,
+                                                      const theme::Rect& shown, canvas::paint::MarksInProgress& drawing) {
+    const std::optional<tools::SelectedItem> before = app.board->tools ? app.board->tools->selection : std::nullopt;
+    page_tools(app, placement, shown, drawing);
+    if (app.board->tools && app.board->tools->selection != before)
+      ::client::bars::lend_selection_look(bars_calls::deps(app), full_screen);
+  };
   in.page_layers = [&app](canvas::paint::MarkupInput& markup) {
     overlays::page(app, markup);
     instrument_steps::install_instrument_layers(app::instrument_calls::deps(app), markup);
