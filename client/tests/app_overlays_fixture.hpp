@@ -5,6 +5,7 @@
 // sidecar's states is defined in app_overlays_fixture.cpp.
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "client/src/model/marks.hpp"
@@ -35,6 +36,16 @@ class AppOverlaysTest : public AppDocumentsTest {
     h.run_frame(app);
     h.tap_key(sh::Key::Enter);
     h.run_frames_until_idle(app, 6);
+  }
+  // Clicks the widget labelled `label` that the last frame drew right of `x` (a window beside a
+  // badge, not the toolbox strip's item of that name); false when there is none.
+  static bool click_item_right_of(sh::Harness& h, std::string_view label, float x) {
+    for (const sh::DrawnItem& item : h.last_items())
+      if (item.label == label && item.rect.min_x >= x) {
+        h.click({(item.rect.min_x + item.rect.max_x) / 2, (item.rect.min_y + item.rect.max_y) / 2});
+        return true;
+      }
+    return false;
   }
   // Where a canonical page point lies on screen under the document's turn.
   static sh::Vec2 on_screen(const PdfViewerApp& app, std::size_t page, float x, float y);

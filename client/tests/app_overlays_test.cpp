@@ -67,7 +67,8 @@ TEST_F(AppOverlaysTest, ACommentEditedOnItsBadgeIsStoredAndShownInItsWindowUprig
     EXPECT_EQ(ot::comment_window(*app)->id, "c-soft");
     EXPECT_NEAR(ot::comment_window(*app)->x, badge.x, 0.5f);
     EXPECT_NEAR(ot::comment_window(*app)->y, badge.y, 0.5f);
-    ASSERT_TRUE(h.click_item("Edit"));
+    // The window's own Edit, not the menu of that name on the toolbox strip.
+    ASSERT_TRUE(click_item_right_of(h, "Edit", badge.x));
     h.run_frame(*app);
     h.run_frame(*app);
     ASSERT_EQ(ot::comment_composer(*app).editing_id, std::optional<std::string>("c-soft"));

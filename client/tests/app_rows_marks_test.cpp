@@ -332,6 +332,33 @@ TEST_F(AppRowsMarksTest, TheHairpinRowCustomizesTheSelectedHairpinFromItsOwnLook
   options_bar::set_trace(false);
 }
 
+// A hairpin the Mover selects lends the tool its look in the frame of the click, though the rows
+// draw before the board: the tool is armed as the hairpin, and the hairpin is left as it was.
+TEST_F(AppRowsMarksTest, AHairpinTheMoverSelectsLendsTheToolItsLookInTheFrameOfTheClick) {
+  tools::ToolStyles& styles = *app->tool_styles;
+  styles.hairpin_width = 3.0f;
+  styles.hairpin_aperture = 20.0f;
+  styles.hairpin_style.dashed = false;
+  pick(ToolType::HairpinGuide);
+  drag_in_frames(h, *app, on_page(*app, 0, 0.2f, 0.5f), on_page(*app, 0, 0.7f, 0.5f), 10);
+  const auto placed = instrument_testing::stored_hairpin_guides(*app);
+  ASSERT_EQ(placed.size(), 1u);
+  const auto& [id, hairpin] = *placed.begin();
+  instrument_testing::clear_selection(*app);
+  styles.hairpin_width = 6.0f;
+  styles.hairpin_aperture = 8.0f;
+  styles.hairpin_style.dashed = true;
+  pick(ToolType::Mover);
+  h.click(on_page(*app, 0, 0.45f, 0.5f));
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_EQ(frame_testing::selected_id(*app), std::optional<std::string>(id));
+  EXPECT_FLOAT_EQ(styles.hairpin_width, 3.0f);
+  EXPECT_FLOAT_EQ(styles.hairpin_aperture, 20.0f);
+  EXPECT_FALSE(styles.hairpin_style.dashed);
+  EXPECT_EQ(styles.hairpin_color, hairpin.color);
+  EXPECT_EQ(instrument_testing::stored_hairpin_guides(*app).at(id), hairpin) << "selecting it wrote nothing";
+}
+
 // An instrument picked on the fingerboard row reaches the selected diagram's instrument alone: the
 // diagram keeps its own scale and colour, though the tool is armed with others; a scale step then
 // restyles it.

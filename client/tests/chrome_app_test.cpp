@@ -10,6 +10,7 @@
 #include "client/src/app/practice_calls.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
+#include "client/src/canvas/board_draw.hpp"
 #include "client/src/app/board_calls.hpp"
 #include "client/src/app/commands_step.hpp"
 #include "client/src/app/modals_calls.hpp"
@@ -18,6 +19,7 @@
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/chrome/rail.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/menus/menus.hpp"
 #include "client/src/options_bar/toolbox_strip.hpp"
 #include "client/src/ui/rails.hpp"
 #include "client/src/start_page/start_page.hpp"
@@ -175,6 +177,47 @@ TEST(ChromeInApp, MetronomeKeyOpensTheBarAndSpaceStartsAndStops) {
   h.tap_key(sh::Key::Space);
   h.run_frames_until_idle(app, 4);
   EXPECT_EQ(app::practice_calls::metronome(app).mode(), audio::MetronomeMode::Stopped);
+}
+
+// The board lays out after the chrome in each frame, in the room the chrome leaves in that frame:
+// the metronome bar opened by its key keeps the first page below it in the frame of the click,
+// and closed again it gives the room back in that frame too, not one frame late.
+TEST(ChromeInApp, TheBoardTakesTheRoomTheChromeLeavesInTheFrameOfTheChange) {
+  OpenScore o("chrome_board_after_");
+  o.app->headless_audio = true;
+  ASSERT_TRUE(o.wait_for_pages());
+  // Neither the tool settings nor the tip bar keep room above the pages: the bar's alone counts.
+  history::HistoryConfig& config = o.app->history->config;
+  config.show_tool_settings = false;
+  if (::client::menus::tip_bar_open_here(config, o.app->rails.get()))
+    ::client::menus::toggle_tip_bar_here(config, o.app->rails.get());
+  o.frames(4);
+  const canvas::BoardDrawState& board = o.app->board->canvas;
+  ASSERT_TRUE(board.clearance && board.viewport);
+  const float without_bar = *board.clearance;
+  const Rect viewport = *board.viewport;
+  for (const bool opens : {true, false}) {
+    SCOPED_TRACE(opens ? "the bar opens" : "the bar closes");
+    const auto key = o.rect("metronome_key");
+    ASSERT_TRUE(key);
+    o.h.click({key->center().x, key->center().y});
+    o.h.run_frames_until_idle(*o.app, 6);
+    // What this frame's chrome drew and what this frame's board laid out.
+    const auto bar = o.rect("metronome_bar");
+    ASSERT_EQ(bar.has_value(), opens);
+    ASSERT_TRUE(board.clearance && board.viewport);
+    EXPECT_FLOAT_EQ(board.viewport->min.y, viewport.min.y) << "the board starts under the strip";
+    EXPECT_FLOAT_EQ(board.viewport->max.y, viewport.max.y);
+    if (opens) {
+      const float below_bar = std::ceil(bar->max.y - board.viewport->min.y + 8);
+      ASSERT_GT(below_bar, without_bar) << "the bar reaches lower than the bars' own room";
+      EXPECT_FLOAT_EQ(*board.clearance, below_bar) << "the pages start 8 points below the bar drawn in this frame";
+      EXPECT_FLOAT_EQ(board.tops_clearance, below_bar);
+    } else {
+      EXPECT_FLOAT_EQ(*board.clearance, without_bar) << "the room is given back in the frame the bar closes";
+      EXPECT_FLOAT_EQ(board.tops_clearance, without_bar);
+    }
+  }
 }
 
 // Around the board: the toolbox strip across the top, the board below it, the options bar with

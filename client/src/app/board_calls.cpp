@@ -12,6 +12,9 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/audio_takes_calls.hpp"
+#include "client/src/app/bars_calls.hpp"
+#include "client/src/app/window.hpp"
+#include "client/src/bars/bars.hpp"
 #include "client/src/board/board_step.hpp"
 #include "client/src/board/board_inputs.hpp"
 #include "client/src/board/board_state.hpp"
@@ -219,7 +222,7 @@ void page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& placement
   InstrumentTools& instruments = *app.board->tools->instruments;
   in.finders = &hit_finders(instruments);
   in.audition = &audition;
-  // The chrome drew after the board last frame: its registry still holds that frame's places.
+  // The chrome drew before the board in this frame: its registry holds this frame's places.
   if (app.chrome) in.chrome_click_area = chrome::rect_of(app.chrome->registry, options_bar::kTipClickArea);
   ::client::board::run_page_tools(*app.board, in, AppPageTools(app, instruments), placement, shown, drawing);
 }
@@ -263,9 +266,14 @@ BoardInputs inputs(PdfViewerApp& app, const ::client::board::BoardCalls& calls) 
 class AppCanvas final : public ::client::board::CanvasCalls {
  public:
   explicit AppCanvas(PdfViewerApp& app) : app_(app) {}
+  // A mark the page's tools selected lends its look to its tool in this frame: the option rows
+  // drew before the board (the window's full screen as this frame started).
   void page_tools(const canvas::paint::PagePlacement& placement, const theme::Rect& shown,
                   canvas::paint::MarksInProgress& drawing) const override {
+    const std::optional<tools::SelectedItem> before = app_.board->tools ? app_.board->tools->selection : std::nullopt;
     board_calls::page_tools(app_, placement, shown, drawing);
+    if (app_.board->tools && app_.board->tools->selection != before)
+      ::client::bars::lend_selection_look(bars_calls::deps(app_), app_.window->fullscreen);
   }
   void page_layers(canvas::paint::MarkupInput& markup) const override {
     overlays::page(app_, markup);
@@ -314,7 +322,7 @@ CanvasInputs canvas_inputs(PdfViewerApp& app, const ::client::board::CanvasCalls
   in.clearance.scrubbing_timeline = ticks::timeline_locked(app);
   in.clearance.tool_settings_shown = app.history->config.show_tool_settings;
   in.clearance.tip_bar_open = app.history && ::client::menus::tip_bar_open_here(app.history->config, app.rails.get());
-  // The chrome drew after the board last frame: its registry still holds where the bar ended.
+  // The chrome drew before the board in this frame: its registry holds where the bar ends now.
   if (app.chrome && !f.fullscreen())
     if (const auto bar = chrome::rect_of(app.chrome->registry, "metronome_bar"))
       in.clearance.metronome_bar_bottom = bar->max.y - (ImGui::GetMainViewport()->WorkPos.y + options_bar::kStripHeight);

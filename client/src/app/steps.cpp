@@ -128,12 +128,7 @@ constexpr std::string_view kFrameSlots[] = {
     // score playback), carried out before the board draws, so that the page turned shows in this
     // frame and not the next.
     "asked before drawing",
-    "canvas",
-    "instrument tools",
     "transposition",
-    "viewport report",
-    "speed trap",
-    "mark arrivals",
     "start page",
     "roster",
     "score library",
@@ -146,6 +141,16 @@ constexpr std::string_view kFrameSlots[] = {
     "menu choices",
     "options bar",
     "bottom bar",
+    // The board comes after the chrome, its bars and its rows, and lays out in the room they
+    // leave in this frame (the metronome bar opened or closed, the tool settings shown or hidden).
+    // What the board opened this frame (the notation palette, an inspector, the ruler's rhythm
+    // editor) shows at once after it, and what reads the board's pages (the viewport sent to the
+    // room, the speed trap, the arrival vignette) reads this frame's.
+    "canvas",
+    "instrument tools",
+    "viewport report",
+    "speed trap",
+    "mark arrivals",
     "preferences",
     "room-share window",
     "student pass claim",

@@ -4,6 +4,7 @@
 #include "client/src/bars/bars_mark_rows.hpp"
 #include "client/src/bars/bars_tool_rows.hpp"
 #include "client/src/options_bar/bars_options_state.hpp"
+#include "client/src/options_bar/dispatch.hpp"
 #include "client/src/bars/bars_state.hpp"
 #include "client/src/bars/bars_styles.hpp"
 
@@ -394,6 +395,16 @@ void options_bar(BarsState& bars, const Deps& d, platform::shell::Frame& f) {
   if (!ctx.status_message.empty()) show_toast(*d.board, ctx.status_message);
   if (!ctx.audio_status.empty()) show_toast(*d.board, ctx.audio_status);
   if (ctx.document_changed && d.board->frame) d.board->frame->document_changed = true;
+}
+
+void lend_selection_look(const Deps& d, bool full_screen) {
+  if (!on_board(d) || !(*d.doc) || !d.board->tools) return;
+  const std::optional<tools::SelectedItem>& selected = d.board->tools->selection;
+  // Only where the options bar shows the selection's row.
+  if (!selected || full_screen || !d->history()->config.show_tool_settings) return;
+  if (options_bar::selection_row(selected->kind, *d.current_tool) == options_bar::SelectionRow::Declined) return;
+  if (selected->kind == tools::SelKind::ViolinHarmonic) lend_harmonic_look(d, selected->id);
+  if (selected->kind == tools::SelKind::HairpinGuide) (void)lend_hairpin_look(d, selected->id);
 }
 
 namespace {

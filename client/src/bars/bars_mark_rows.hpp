@@ -31,6 +31,10 @@ bool mark_row(const Deps& d, options_bar::Row& row, options_bar::ToolRow which, 
               const std::optional<std::string>& selected, options_bar::BarContext& ctx,
               const toolbox::MarkGuard& guard);
 
+// A selected harmonic (`id`) shows its own style and colour, and the tool takes them; any other
+// mark leaves the tool as it is.
+void lend_harmonic_look(const Deps& d, const std::string& id);
+
 // The notation row's recent symbols, the one armed from them (none when none is), and a recent
 // one picked: it is armed, or put down when it was armed, and the palette and the selection go.
 std::vector<shared::notation_stamp::NotationSymbol> notation_recents(const Deps& d);

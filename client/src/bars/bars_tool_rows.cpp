@@ -122,18 +122,23 @@ void masking_tape_row(const Deps& d, options_bar::Row& row, options_bar::BarCont
   if (r.controls.uncover && notation_tools::peek_all_masks(c, *r.controls.uncover)) ctx.document_changed = true;
 }
 
+std::optional<shared::hairpin_guide::HairpinGuideData> lend_hairpin_look(const Deps& d, const std::string& id) {
+  std::optional<shared::hairpin_guide::HairpinGuideData> chosen = stored_hairpin(d, id);
+  if (!chosen) return chosen;
+  tools::ToolStyles& s = *d.tool_styles;
+  s.hairpin_style = chosen->style;
+  s.hairpin_color = chosen->color;
+  s.hairpin_width = chosen->width;
+  s.hairpin_aperture = chosen->aperture;
+  return chosen;
+}
+
 void hairpin_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ctx,
                  const std::optional<std::string>& selected) {
   tools::ToolStyles& s = *d.tool_styles;
   // A selected hairpin is customized: its look becomes the tool's, and its kind is the one shown.
   std::optional<shared::hairpin_guide::HairpinGuideData> chosen;
-  if (selected) chosen = stored_hairpin(d, *selected);
-  if (chosen) {
-    s.hairpin_style = chosen->style;
-    s.hairpin_color = chosen->color;
-    s.hairpin_width = chosen->width;
-    s.hairpin_aperture = chosen->aperture;
-  }
+  if (selected) chosen = lend_hairpin_look(d, *selected);
   options_bar::draw_badge(row, options_bar::kHairpinBadge, options_bar::row_accent(theme::active_theme()),
                           chosen.has_value());
   options_bar::draw_separator(row);

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "shared/src/hairpin_guide/hairpin_guide.hpp"
+
 namespace client::options_bar {
 struct BarContext;
 struct Row;
@@ -23,6 +25,8 @@ void metric_ruler_row(const Deps& d, options_bar::Row& row, options_bar::BarCont
 // tape the row customizes (none: the tool's own row).
 void masking_tape_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ctx,
                       options_bar::PeekHold& peek_hold, const std::optional<std::string>& selected);
+// A selected hairpin (`id`) lends the tool its look; its record, or none when `id` is no hairpin.
+std::optional<shared::hairpin_guide::HairpinGuideData> lend_hairpin_look(const Deps& d, const std::string& id);
 // `selected`, the selected hairpin the row customizes (none: the tool's own row).
 void hairpin_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ctx,
                  const std::optional<std::string>& selected);

@@ -157,14 +157,7 @@ class ViolinRows : public MarkRowEdits {
     InstrumentTools& it = instruments();
     const std::optional<std::string> id =
         in_hand(selected, tools::SelKind::ViolinHarmonic, it.dials.harmonic.last_placed);
-    // A selected harmonic shows its own style and colour, and the tool takes them.
-    if (selected && (*d_.doc))
-      if (const auto shown = instrument_tools::stored_violin_harmonic(stamp_target(d_), *selected)) {
-        s.violin_harmonic_style = shown->style(s.violin_harmonic_style);
-        s.violin_harmonic_color = shown->color;
-        it.dials.harmonic.style = s.violin_harmonic_style;
-        it.dials.harmonic.color = s.violin_harmonic_color;
-      }
+    if (selected) lend_harmonic_look(d_, *selected);
     toolbox::HarmonicCopy copy{s.violin_harmonic_style, s.violin_harmonic_color, false};
     badge(row, options_bar::kViolinHarmonicBadge);
     toolbox::show_violin_harmonic_row(row, copy, d_->history()->config.theme);
@@ -191,6 +184,18 @@ class ViolinRows : public MarkRowEdits {
 };
 
 }  // namespace
+
+void lend_harmonic_look(const Deps& d, const std::string& id) {
+  if (!(*d.doc)) return;
+  const auto shown = instrument_tools::stored_violin_harmonic(stamp_target(d), id);
+  if (!shown) return;
+  tools::ToolStyles& s = *d.tool_styles;
+  InstrumentTools& it = *d.board->tools->instruments;
+  s.violin_harmonic_style = shown->style(s.violin_harmonic_style);
+  s.violin_harmonic_color = shown->color;
+  it.dials.harmonic.style = s.violin_harmonic_style;
+  it.dials.harmonic.color = s.violin_harmonic_color;
+}
 
 bool violin_row(const Deps& d, const toolbox::MarkGuard& guard, options_bar::Row& row, options_bar::ToolRow which,
                 std::uint8_t kind, const std::optional<std::string>& selected, options_bar::BarContext& ctx) {

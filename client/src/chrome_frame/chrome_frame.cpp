@@ -53,8 +53,8 @@ void step(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   s.page_pill_rect = rect_of(s.registry, "page_pill");
   begin_frame(s.registry);
   const double now = f.time();
-  // The board drew this frame before the chrome: where its first page stands tells its scroll
-  // offset (a counted movement asks for the frame that lets the fade end).
+  // The board draws after the chrome: where its first page stood in the last frame tells its
+  // scroll offset (a counted movement asks for the frame that lets the fade end).
   if (const auto& pages = d.board->drawn.page_rects; !pages.empty()) {
     const theme::Vec2 at = canvas::board_position(d.board->canvas.viewport.value_or(theme::Rect{}).min, pages);
     if (note_board_position(s.motion, at.x, at.y, now))
