@@ -3,6 +3,9 @@
 // with qpdf and poppler.
 #include <gtest/gtest.h>
 
+#include <imgui.h>
+#include <imgui_internal.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -336,6 +339,14 @@ TEST_F(AppDocumentsTest, BlankPageDialogAnswersRealClicksAndMakesANewBlankScore)
   ASSERT_TRUE(app->adding_pages->blank.has_value());
   EXPECT_EQ(app->adding_pages->blank->page_count, 2u);
   ASSERT_LE(at.confirm.max.y, 600.0f) << "the button lies outside the window";
+  // The buttons are laid out from the dialog's right edge leftwards: the action at the right edge,
+  // "Cancel" 8 points to its left.
+  {
+    const ImGuiWindow* dialog = ImGui::FindWindowByName("blank_modal");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_NEAR(at.confirm.max.x, dialog->ContentRegionRect.Max.x, 1.0f);
+    EXPECT_NEAR(at.cancel.max.x + 8, at.confirm.min.x, 1.0f);
+  }
   h.click(middle(at.confirm));
   ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->blank && all_pages_arrived(*app); }));
   EXPECT_EQ(npages(score()), "5\n");

@@ -151,6 +151,8 @@ std::optional<BlankChoice> render_blank_dialog(BlankModalState& s, AppTheme th, 
   gap(16);
   widgets::rule();
   gap(16);
+  dialog_parts::row_from_right(widgets::toggle_chip_width("Cancel") + 8 +
+                               widgets::primary_large_width(confirm_caption(s)));
   const auto cancel = widgets::toggle_chip("Cancel", false);
   drawn.cancel = cancel.rect;
   if (cancel.clicked) choice = BlankCancel{};
@@ -246,6 +248,8 @@ std::optional<CropChoice> render_crop_dialog(CropModalState& s, const CropPageIn
   gap(16);
   widgets::rule();
   gap(16);
+  dialog_parts::row_from_right(widgets::toggle_chip_width("Cancel") + 8 +
+                               widgets::primary_large_width("Apply to All Pages"));
   if (widgets::toggle_chip("Cancel", false).clicked) choice = CropCancel{};
   ImGui::SameLine(0, 8);
   if (widgets::primary_large("Apply to All Pages").clicked) choice = apply(s);
