@@ -345,7 +345,9 @@ TEST_F(AppDocumentsTest, BlankPageDialogAnswersRealClicksAndMakesANewBlankScore)
     const ImGuiWindow* dialog = ImGui::FindWindowByName("blank_modal");
     ASSERT_NE(dialog, nullptr);
     EXPECT_NEAR(at.confirm.max.x, dialog->ContentRegionRect.Max.x, 1.0f);
-    EXPECT_NEAR(at.cancel.max.x + 8, at.confirm.min.x, 1.0f);
+    EXPECT_NEAR(at.cancel.max.x + 8, at.confirm.min.x, 1.0f);    // The swatch row goes on below rather than past the dialog's edge.
+    for (const theme::Rect& sw : at.swatches) EXPECT_LE(sw.max.x, dialog->ContentRegionRect.Max.x);
+    EXPECT_GT(at.swatches.back().min.y, at.swatches.front().min.y);
   }
   h.click(middle(at.confirm));
   ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->blank && all_pages_arrived(*app); }));

@@ -97,7 +97,10 @@ std::optional<BlankChoice> render_blank_dialog(BlankModalState& s, AppTheme th, 
     if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     if (clicked) s.choose_swatch(sw.color);
     ImGui::PopID();
-    if (i + 1 < std::size(kBlankSwatchRow)) ImGui::SameLine();
+    // The row goes on below when the next swatch would pass the dialog's edge.
+    const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
+    if (i + 1 < std::size(kBlankSwatchRow) && ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x + 68 <= right)
+      ImGui::SameLine();
   }
   gap(8);
   widgets::label({"Custom", 12.5f, s.custom ? tk.accent : tk.text_muted});
