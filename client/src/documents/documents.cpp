@@ -1,5 +1,7 @@
 #include "client/src/documents/documents.hpp"
 
+#include "imgui.h"
+
 #include <cstdio>
 #include <system_error>
 #include <utility>
@@ -11,6 +13,7 @@
 #include "client/src/board/board_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/canvas/viewport.hpp"
+#include "client/src/chrome/gui.hpp"
 #include "client/src/chrome/launch.hpp"
 #include "client/src/document_actions/crop.hpp"
 #include "client/src/document_actions/dialogs.hpp"
@@ -515,6 +518,11 @@ void poll(DocumentsState& st, const Deps& d, platform::shell::Frame& f) {
     } else {
       f.request_repaint_after(std::chrono::milliseconds(100));
     }
+  }
+  if (st.picture.converting) {
+    const ImVec2 screen = ImGui::GetIO().DisplaySize;
+    chrome::show_converting_panel({screen.x, screen.y});
+    f.request_repaint();
   }
   if (st.qr_export.channel && has_document(d)) {
     Lend lend(st, d);
