@@ -190,7 +190,8 @@ TimelineBarAction show_timeline_bar(ChromeRegistry& reg, const TimelineBarInput&
     }
     if (ImGui::IsRectVisible(bb.Min, bb.Max)) theme::paint(w->DrawList, slider_shapes(sr, total, shown, held, theme));
     ImGui::SameLine();
-    const widgets::Response chip = widgets::toggle_chip(speed_label(in.speed), in.speed != 0);
+    widgets::Response chip = widgets::toggle_chip(speed_label(in.speed), in.speed != 0);
+    chip.fancy_tooltip("Playback speed. Click for the next: 1x, 2x, 4x.");
     note_rect(reg, "timeline_speed", chip.rect);
     if (chip.clicked) act.kind = K::Speed;
     ImGui::SameLine();
