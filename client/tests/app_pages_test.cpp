@@ -228,6 +228,21 @@ TEST_F(AppDocumentsTest, AddingPagesWithNoScoreOpenIsRefusedWithASentence) {
   }
 }
 
+// A chosen file that cannot be read opens no dialog, and the toast says why.
+TEST_F(AppDocumentsTest, AnUnreadableFileToAddPagesFromIsToldWithTheSystemsReason) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  clear_toasts(*app);
+  queue_import(*app, docs / "missing.pdf");
+  choose(*app, chrome::MenuAction::AddPages);
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_FALSE(app->adding_pages->merge.has_value());
+  ASSERT_FALSE(board_toasts(*app).empty());
+  EXPECT_EQ(board_toasts(*app).back(), "Could not read that file: No such file or directory");
+}
+
 TEST_F(AppDocumentsTest, AddPagesDialogAnswersRealClicksAndEscapeAndShowsThePagesOfTheChosenFile) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h);
