@@ -271,8 +271,10 @@ bool open_with_dialog(DocumentsState& st, const Deps& d, std::optional<std::stri
   // The dialog runs beside the frames: the choice comes back here when the user has made it (the
   // records it reads then are the application's, which outlive the dialog).
   da::ResumeWith resume(st.dialogs.get(), [&st, d, &pending] { open_with_dialog(st, d, pending); });
-  const std::optional<fs::path> chosen = pick_file_to_open(st, "Open a score", "Scores, pictures and annotations",
-                                                           {"pdf", "PDF", "zorv", "png", "jpg", "jpeg", "tif", "tiff"});
+  // Every kind the opening takes: scores, their marks' files and the pictures it turns into PDFs.
+  const std::optional<fs::path> chosen =
+      pick_file_to_open(st, "", "Supported Files",
+                        {"pdf", "PDF", "zorv", "png", "jpg", "jpeg", "webp", "gif", "bmp", "tiff"});
   if (!chosen) return false;
   // Over a room the user is asked first whether to leave it.
   if (std::holds_alternative<mode::Room>(*d.mode)) {
