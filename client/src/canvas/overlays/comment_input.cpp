@@ -28,7 +28,10 @@ Shown composer(const char* area, const char* field, const char* hint, Vec2 at, C
   ImVec2 pos(at.x, at.y);
   if (const ImGuiWindow* last = ImGui::FindWindowByName(area)) {
     const ImVec2 size = last->Size;
-    pos = ImVec2(std::max(0.0f, std::min(pos.x, disp.x - size.x)), std::max(0.0f, std::min(pos.y, disp.y - size.y)));
+    // 8 points from the window's edges, so that the panel's frame and shadow show whole.
+    constexpr float kMargin = 8;
+    pos = ImVec2(std::max(kMargin, std::min(pos.x, disp.x - size.x - kMargin)),
+                 std::max(kMargin, std::min(pos.y, disp.y - size.y - kMargin)));
   }
   ImGui::SetNextWindowPos(pos);
   const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
