@@ -177,8 +177,10 @@ PlayMenuResult show_score_play_menu(chrome::ChromeRegistry& reg, Vec2 at, AppThe
     ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
     const ImVec2 wp = ImGui::GetWindowPos(), ws = ImGui::GetWindowSize();
     const Color32 shadow = theme::rgba(0, 0, 0, th == AppTheme::DarkRosewood ? 120 : 40);
-    ImGui::GetBackgroundDrawList()->AddRectFilled({wp.x - 4, wp.y + 2}, {wp.x + ws.x + 4, wp.y + ws.y + 8},
-                                                  theme::to_toolkit(shadow), 16);
+    // The modal frame's shadow, blurred over 16 points.
+    theme::paint(ImGui::GetBackgroundDrawList(),
+                 theme::ShadowShape{{{wp.x, wp.y}, {wp.x + ws.x, wp.y + ws.y}}, frame.rounding, frame.shadow_offset, 16,
+                                    frame.shadow_spread, shadow});
     ImGui::Dummy(ImVec2(180, 0));
     widgets::label({"Playback", 15, t.text_strong, widgets::serif_font(15)});
     ImGui::Dummy(ImVec2(0, 4));
