@@ -2,6 +2,9 @@
 // saves, closes, reopens and exports, driven frame by frame through the application object.
 #include <gtest/gtest.h>
 
+#include <imgui.h>
+#include <imgui_internal.h>
+
 #include <algorithm>
 #include <chrono>
 #include <functional>
@@ -430,6 +433,33 @@ TEST_F(AppDocumentsTest, APictureIsConvertedOnAWorkerAndOpensAsAOnePagePdf) {
   EXPECT_TRUE(fs::exists(docs / "score.zorv")) << "the score's stroke was saved before it was left";
   const auto info = test_support::run_tool({"pdfinfo", (docs / "sketch (2).pdf").string()});
   EXPECT_NE(info.out.find("Pages:           1"), std::string::npos) << info.out;
+}
+
+// While a picture is being converted the whole window is the panel that says so.
+TEST_F(AppDocumentsTest, ThePictureBeingConvertedFillsTheWindowWithItsSentence) {
+  ASSERT_TRUE(test_support::require_tool("convert"));
+  const fs::path picture = docs / "poster.png";
+  ASSERT_EQ(test_support::run_tool({"convert", "-size", "3000x3000", "gradient:white-black", picture.string()}).status, 0);
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  ASSERT_TRUE(app->open_file_path(picture));
+  int panel_frames = 0;
+  for (int i = 0; i < 600 && app->documents->picture.converting; ++i) {
+    h.run_frame(*app);
+    if (!app->documents->picture.converting) break;
+    const ImGuiWindow* panel = ImGui::FindWindowByName("##converting_picture");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->WasActive || panel->Active);
+    EXPECT_EQ(panel->Size.x, ImGui::GetIO().DisplaySize.x);
+    ++panel_frames;
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_GT(panel_frames, 0) << "a 3000 by 3000 picture takes more than one frame";
+  ASSERT_TRUE(run_until_pages(h, *app));
+  h.run_frame(*app);
+  const ImGuiWindow* after = ImGui::FindWindowByName("##converting_picture");
+  EXPECT_TRUE(after == nullptr || !after->WasActive) << "the panel goes with the conversion";
 }
 
 TEST_F(AppDocumentsTest, TheFileMenusExportWritesTheMarkedPdf) {

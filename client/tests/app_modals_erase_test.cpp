@@ -63,6 +63,9 @@ TEST_F(AppDocumentsTest, TheEraseQuestionRemovesTheQueuedMarksAndMutesTheRoomWhe
     ASSERT_TRUE(frame_testing::owner_erase_open(*app));
     EXPECT_TRUE(drawn(*app, mr::Step::OwnerErase));
     EXPECT_EQ(frame_testing::owner_erase_title(*app), "Erase 2 marks by Bo?");
+    // "Erase" is a chip at least 96 by 34 points, as is "Cancel" beside it.
+    EXPECT_GE(erase_button(*app).width(), 96.0f);
+    EXPECT_GE(erase_button(*app).height(), 34.0f);
     if (c.remember) {
       h.click(middle(erase_remember_button(*app)));
       h.run_frames_until_idle(*app, 2);

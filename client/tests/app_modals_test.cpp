@@ -3,6 +3,9 @@
 // windows drawn at once.
 #include <gtest/gtest.h>
 
+#include <imgui.h>
+#include <imgui_internal.h>
+
 #include <cctype>
 #include <regex>
 
@@ -11,6 +14,7 @@
 #include "client/src/app/hidden_bars_calls.hpp"
 #include "client/src/menus/menus.hpp"
 #include "client/src/modals/modals_state.hpp"
+#include "client/src/options_bar/toolbox_strip.hpp"
 #include "client/src/modals/modals_step.hpp"
 #include "client/src/os_open/os_open_state.hpp"
 #include "client/tests/app_documents_state_support.hpp"
@@ -51,6 +55,12 @@ TEST_F(AppDocumentsTest, CtrlFOpensTheSearchBarTypedWordsLightUpAndEnterStepsThr
   h.run_frames_until_idle(*app, 4);
   mr::SearchBar& bar = app->modals->windows.search;
   ASSERT_TRUE(bar.open);
+  // The bar hangs 10 points below the toolbox strip, clear of the menu bar.
+  {
+    const ImGuiWindow* window = ImGui::FindWindowByName("Search PDF");
+    ASSERT_NE(window, nullptr);
+    EXPECT_FLOAT_EQ(window->Pos.y, options_bar::kStripHeight + 10);
+  }
   // Ctrl is let go, then the word is typed into the bar's field, which has the keyboard.
   h.push(sh::ModifiersChanged{sh::Modifiers{}});
   h.run_frame(*app);

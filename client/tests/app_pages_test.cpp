@@ -3,6 +3,9 @@
 // with qpdf and poppler.
 #include <gtest/gtest.h>
 
+#include <imgui.h>
+#include <imgui_internal.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -225,6 +228,21 @@ TEST_F(AppDocumentsTest, AddingPagesWithNoScoreOpenIsRefusedWithASentence) {
   }
 }
 
+// A chosen file that cannot be read opens no dialog, and the toast says why.
+TEST_F(AppDocumentsTest, AnUnreadableFileToAddPagesFromIsToldWithTheSystemsReason) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  clear_toasts(*app);
+  queue_import(*app, docs / "missing.pdf");
+  choose(*app, chrome::MenuAction::AddPages);
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_FALSE(app->adding_pages->merge.has_value());
+  ASSERT_FALSE(board_toasts(*app).empty());
+  EXPECT_EQ(board_toasts(*app).back(), "Could not read that file: No such file or directory");
+}
+
 TEST_F(AppDocumentsTest, AddPagesDialogAnswersRealClicksAndEscapeAndShowsThePagesOfTheChosenFile) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h);
@@ -336,6 +354,16 @@ TEST_F(AppDocumentsTest, BlankPageDialogAnswersRealClicksAndMakesANewBlankScore)
   ASSERT_TRUE(app->adding_pages->blank.has_value());
   EXPECT_EQ(app->adding_pages->blank->page_count, 2u);
   ASSERT_LE(at.confirm.max.y, 600.0f) << "the button lies outside the window";
+  // The buttons are laid out from the dialog's right edge leftwards: the action at the right edge,
+  // "Cancel" 8 points to its left.
+  {
+    const ImGuiWindow* dialog = ImGui::FindWindowByName("blank_modal");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_NEAR(at.confirm.max.x, dialog->ContentRegionRect.Max.x, 1.0f);
+    EXPECT_NEAR(at.cancel.max.x + 8, at.confirm.min.x, 1.0f);    // The swatch row goes on below rather than past the dialog's edge.
+    for (const theme::Rect& sw : at.swatches) EXPECT_LE(sw.max.x, dialog->ContentRegionRect.Max.x);
+    EXPECT_GT(at.swatches.back().min.y, at.swatches.front().min.y);
+  }
   h.click(middle(at.confirm));
   ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->blank && all_pages_arrived(*app); }));
   EXPECT_EQ(npages(score()), "5\n");

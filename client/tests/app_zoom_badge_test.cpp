@@ -23,6 +23,7 @@
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/src/sync/annotation_document.hpp"
+#include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
 #include "platform/src/shell/harness.hpp"
 
@@ -130,6 +131,32 @@ TEST(AppZoomBadge, MatchTakesThePresentersShareAndTheZoomFollowsTheNextFraming) 
   w.click_badge();
   EXPECT_FLOAT_EQ(*w.o().viewer_span, 0.7f);
   EXPECT_EQ(w.stored_span(), 0.5f);
+}
+
+// "Your zoom" alone (the presenter's share within 1 % of the follower's) is a label, not a key: a
+// click on it leaves the follower's share as it is. The badge is the text's width plus 18 points.
+TEST(AppZoomBadge, ThePlainBadgeTakesNoClickAndIsItsTextPlusEighteenPointsWide) {
+  FollowerWindow w;
+  ASSERT_TRUE(w.open());
+  w.follow_teacher();
+  w.o().viewer_span = 0.502f;
+  w.o().room_view.presenter_span = theme::Vec2{0.5f, 0.4f};
+  w.frames(2);
+  const auto r = w.badge();
+  ASSERT_TRUE(r);
+  EXPECT_NEAR(r->width(), theme::measure_text("Your zoom", 12).x + 18, 0.5f);
+  w.click_badge();
+  ASSERT_TRUE(w.o().viewer_span);
+  EXPECT_FLOAT_EQ(*w.o().viewer_span, 0.502f);
+  EXPECT_FALSE(w.stored_span());
+
+  // With the shares apart it reads "Your zoom · Match", wider by the added words, and takes clicks.
+  w.o().room_view.presenter_span = theme::Vec2{0.4f, 0.3f};
+  w.frames(2);
+  ASSERT_TRUE(w.badge());
+  EXPECT_NEAR(w.badge()->width(), theme::measure_text("Your zoom \u00B7 Match", 12).x + 18, 0.5f);
+  w.click_badge();
+  EXPECT_FLOAT_EQ(*w.o().viewer_span, 0.4f);
 }
 
 TEST(AppZoomBadge, TheToolboxZoomKeysGiveTheFollowerAShareOfTheirOwn) {

@@ -290,14 +290,18 @@ TEST(ChromeInApp, EscapeClosesTheShareWindowFirst) {
   o.h.tap_key(sh::Key::P);
   o.frames(2);
   ASSERT_EQ(o.app->chrome->current_tool, tools::ToolType::Pen);
+  o.h.tap_key(sh::Key::F11);
+  EXPECT_EQ(o.h.run_frame(*o.app).fullscreen_requested, true);
   app::room_share::trigger_share_room(*o.app);
   ASSERT_TRUE(app::room_share::window_open(*o.app));
   o.h.tap_key(sh::Key::Escape);
-  o.frames(2);
+  EXPECT_FALSE(o.h.run_frame(*o.app).fullscreen_requested) << "full screen stays";
+  o.frames(1);
   EXPECT_FALSE(app::room_share::window_open(*o.app));
   EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::Pen) << "the tool stays";
   o.h.tap_key(sh::Key::Escape);
-  o.frames(2);
+  EXPECT_EQ(o.h.run_frame(*o.app).fullscreen_requested, false) << "the next Escape leaves full screen";
+  o.frames(1);
   EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::None);
 }
 

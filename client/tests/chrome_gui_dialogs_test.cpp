@@ -54,6 +54,23 @@ TEST(ChromeGui, PageDialogsDrawAndCancelOnEscape) {
   EXPECT_EQ(crop.crop, (DocumentCrop{0.1f, 0.1f, 0.9f, 0.9f, 90}));  // nothing changed by cancelling
 }
 
+// The crop preview shows the page's own picture, and in a low window (800 by 600 points, the
+// window's first size) the preview is made lower so that "Apply to All Pages" stays on screen.
+TEST(ChromeGui, TheCropPreviewShowsThePageAndTheDialogFitsALowWindow) {
+  Harness h(AppTheme::SonataGold, {800, 600});
+  CropModalState crop;
+  crop.crop = DocumentCrop{0.1f, 0.1f, 0.9f, 0.9f, 0};
+  const CropPageInfo page{theme::Vec2{612, 792}, 3, 77};
+  for (int i = 0; i < 3; ++i) h.frame([&] { (void)render_crop_dialog(crop, page, AppTheme::SonataGold); });
+  const ImGuiWindow* w = ImGui::FindWindowByName("crop_modal");
+  ASSERT_NE(w, nullptr);
+  EXPECT_GE(w->Pos.y, 0.0f);
+  EXPECT_LE(w->Pos.y + w->Size.y, 600.0f);
+  bool textured = false;
+  for (const ImDrawCmd& cmd : w->DrawList->CmdBuffer) textured |= cmd.TextureId == reinterpret_cast<ImTextureID>(77);
+  EXPECT_TRUE(textured) << "the page's picture is drawn in the preview";
+}
+
 }  // namespace
 }  // namespace client::chrome
 

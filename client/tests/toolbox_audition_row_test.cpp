@@ -74,6 +74,10 @@ TEST(ToolboxAuditionRow, StopAndAudienceAppearOnlyWhenTheyApply) {
     });
   };
   frame();
+  // The experimental badge: a plate 18 points high on the row's middle.
+  const options_bar::TracedItem* badge = options_bar::traced("Experimental");
+  ASSERT_TRUE(badge);
+  EXPECT_FLOAT_EQ(badge->rect.height(), 18);
   EXPECT_TRUE(options_bar::traced("▶ Play"));
   EXPECT_FALSE(options_bar::traced("■"));
   EXPECT_TRUE(options_bar::traced("0.8x ⏷"));

@@ -1,10 +1,12 @@
 #include "client/src/adding_pages/pages.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
 
 #include <fmt/format.h>
 
@@ -59,7 +61,8 @@ void finish_splice(PagesState& p, const Deps& d, std::vector<std::uint8_t> merge
   std::string backup_failure;
   if (!room && d.document->path) {
     if (auto written = pdf::write_spliced_file(*d.document->path, merged, &backup_failure); !written) {
-      board::show_toast(*d.board, fmt::format("The pages could not be added: {}", written.error()));
+      std::fprintf(stderr, "Failed to write merged PDF: %s\n", written.error().c_str());
+      board::show_toast(*d.board, "Could not save the merged PDF: " + written.error());
       return;
     }
   }
@@ -101,9 +104,10 @@ void follow_page_shift(PagesState& p, const Deps& d, bool first) {
 
 namespace {
 
-std::optional<std::vector<std::uint8_t>> read_file(const fs::path& path) {
+base::Result<std::vector<std::uint8_t>> read_file(const fs::path& path) {
+  errno = 0;
   std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
+  if (!in) return base::err(std::error_code(errno != 0 ? errno : EIO, std::generic_category()).message());
   return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
@@ -222,11 +226,12 @@ void open_add_pages_dialog(PagesState& p, const Deps& d) {
     return;
   }
   const std::optional<fs::path> chosen = documents::pick_file_to_open(
-      *d.documents, "Add pages from", "PDFs and pictures", {"pdf", "PDF", "png", "jpg", "jpeg"});
+      *d.documents, "Add pages from", "PDF or picture",
+      {"pdf", "PDF", "png", "jpg", "jpeg", "webp", "gif", "bmp", "tiff"});
   if (!chosen) return;
   auto bytes = read_file(*chosen);
   if (!bytes) {
-    board::show_toast(*d.board, fmt::format("{} could not be read.", chosen->filename().string()));
+    board::show_toast(*d.board, "Could not read that file: " + bytes.error());
     return;
   }
   auto source = pdf::source_pdf_bytes(chosen->filename().string(), *bytes);

@@ -246,6 +246,7 @@ ModalsInputs inputs(const PdfViewerApp& app) {
   in.first_screen_up = app.first_screen_up;
   if (app.document) in.pdf_bytes = app.document->pdf_bytes;
   if (app.board) in.page_sizes = app.board->pages.sizes;
+  in.page_texture = [&app](std::size_t i) { const auto& t = app.board->pages.textures; return i < t.size() && !t[i].placeholder ? t[i].handle : 0; };
   if (app.documents) {
     in.document_generation = app.documents->generation;
     in.no_file_dialogs = app.documents->dialogs == nullptr;

@@ -21,4 +21,11 @@ inline bool title_row(std::string_view title) {
 
 inline void gap(float h) { ImGui::Dummy(ImVec2(1, h)); }
 
+// A row of buttons laid out from the right edge leftwards: the cursor moves so that a row `width`
+// points wide ends at the content's right edge (a row wider than the dialog starts at its left).
+inline void row_from_right(float width) {
+  const float x = ImGui::GetContentRegionMax().x - width;
+  if (x > ImGui::GetCursorPosX()) ImGui::SetCursorPosX(x);
+}
+
 }  // namespace client::chrome::dialog_parts

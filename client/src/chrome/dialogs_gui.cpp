@@ -97,7 +97,10 @@ std::optional<BlankChoice> render_blank_dialog(BlankModalState& s, AppTheme th, 
     if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     if (clicked) s.choose_swatch(sw.color);
     ImGui::PopID();
-    if (i + 1 < std::size(kBlankSwatchRow)) ImGui::SameLine();
+    // The row goes on below when the next swatch would pass the dialog's edge.
+    const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
+    if (i + 1 < std::size(kBlankSwatchRow) && ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x + 68 <= right)
+      ImGui::SameLine();
   }
   gap(8);
   widgets::label({"Custom", 12.5f, s.custom ? tk.accent : tk.text_muted});
@@ -151,6 +154,8 @@ std::optional<BlankChoice> render_blank_dialog(BlankModalState& s, AppTheme th, 
   gap(16);
   widgets::rule();
   gap(16);
+  dialog_parts::row_from_right(widgets::toggle_chip_width("Cancel") + 8 +
+                               widgets::primary_large_width(confirm_caption(s)));
   const auto cancel = widgets::toggle_chip("Cancel", false);
   drawn.cancel = cancel.rect;
   if (cancel.clicked) choice = BlankCancel{};
@@ -176,13 +181,31 @@ std::optional<CropChoice> render_crop_dialog(CropModalState& s, const CropPageIn
   widgets::rule();
   gap(12);
   // The preview with its shading, outline and draggable edges.
-  const Vec2 size = preview_size(page.page_size, s.crop.rotation_degrees);
+  // What the dialog holds besides the preview, as tall as it was last drawn: the preview takes at
+  // most what the window leaves beside it.
+  ImGuiStorage* remembered = ImGui::GetStateStorage();
+  const ImGuiID rest_key = ImGui::GetID("crop_rest_height");
+  const float rest = remembered->GetFloat(rest_key, 340);
+  const Vec2 size =
+      preview_size(page.page_size, s.crop.rotation_degrees, std::max(ImGui::GetIO().DisplaySize.y - 24 - rest, 120.0f));
   ImGui::SetCursorPosX(std::max(0.0f, (ImGui::GetContentRegionAvail().x - size.x) / 2));
   const ImVec2 p = ImGui::GetCursorScreenPos();
   ImGui::Dummy(ImVec2(size.x, size.y));
   const theme::Rect preview{{p.x, p.y}, {p.x + size.x, p.y + size.y}};
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  theme::paint(dl, theme::RectShape{preview, 0, theme::kWhite, {}});
+  // The page as the board drew it, turned as the crop turns it; white until it has a picture.
+  ImGui::PushClipRect(ImVec2(preview.min.x - 9, preview.min.y - 9), ImVec2(preview.max.x + 9, preview.max.y + 9), true);
+  if (page.texture != 0) {
+    geometry::DocumentCrop full;
+    full.rotation_degrees = s.crop.rotation_degrees;
+    const auto uv = full.uv_corners();
+    const auto im = [](geometry::NormPoint q) { return ImVec2(q.x, q.y); };
+    dl->AddImageQuad((ImTextureID)(std::intptr_t)page.texture, ImVec2(preview.min.x, preview.min.y),
+                     ImVec2(preview.max.x, preview.min.y), ImVec2(preview.max.x, preview.max.y),
+                     ImVec2(preview.min.x, preview.max.y), im(uv[0]), im(uv[1]), im(uv[2]), im(uv[3]));
+  } else {
+    theme::paint(dl, theme::RectShape{preview, 0, theme::kWhite, {}});
+  }
   static constexpr Edge kEdges[] = {Edge::Left, Edge::Top, Edge::Right, Edge::Bottom};
   for (Edge e : kEdges) {
     const NormRect c = s.crop.rect();
@@ -223,18 +246,39 @@ std::optional<CropChoice> render_crop_dialog(CropModalState& s, const CropPageIn
                              theme::Rect{{mid.x - 14, cr.max.y - 3}, {mid.x + 14, cr.max.y + 3}}})
     shapes.push_back(theme::RectShape{handle, 2, tk.accent, {}});
   theme::paint(dl, shapes);
+  ImGui::PopClipRect();
   gap(8);
+  // The stepper: a 208-point group (two 44-point chips around a 120-point label) in the middle.
+  const float spacing = ImGui::GetStyle().ItemSpacing.x;
+  ImGui::SetCursorPosX(ImGui::GetCursorPosX() +
+                       std::max((ImGui::GetContentRegionAvail().x - (2 * spacing + 208)) / 2, 0.0f));
   ImGui::BeginDisabled(!previous_page_enabled(s));
-  if (widgets::toggle_chip_sized("\u25C0", false, 44).clicked) step_page(s, -1, page.page_count);
+  auto previous = widgets::toggle_chip_sized("\u25C0", false, 44);
   ImGui::EndDisabled();
+  previous.fancy_tooltip("Previous page");
+  if (previous.clicked) step_page(s, -1, page.page_count);
   ImGui::SameLine();
-  widgets::label({page_label(s, page.page_count), 12.5f, tk.text});
-  ImGui::SameLine();
+  {
+    const std::string text = page_label(s, page.page_count);
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    ImGui::Dummy(ImVec2(120, 34));
+    const Vec2 ts = theme::measure_text(text, 12.5f);
+    theme::draw_text(ImGui::GetWindowDrawList(), {at.x + (120 - ts.x) / 2, at.y + (34 - ts.y) / 2}, text, 12.5f,
+                     tk.text);
+    ImGui::SameLine();
+  }
   ImGui::BeginDisabled(!next_page_enabled(s, page.page_count));
-  if (widgets::toggle_chip_sized("\u25B6", false, 44).clicked) step_page(s, 1, page.page_count);
+  auto next = widgets::toggle_chip_sized("\u25B6", false, 44);
   ImGui::EndDisabled();
+  next.fancy_tooltip("Next page");
+  if (next.clicked) step_page(s, 1, page.page_count);
   gap(4);
-  widgets::label({trim_readout(s.crop), 11.5f, tk.text_muted});
+  {
+    const std::string readout = trim_readout(s.crop);
+    ImGui::SetCursorPosX(ImGui::GetCursorPosX() +
+                         std::max((ImGui::GetContentRegionAvail().x - theme::measure_text(readout, 11.5f).x) / 2, 0.0f));
+    widgets::label({readout, 11.5f, tk.text_muted});
+  }
   gap(12);
   if (widgets::toggle_chip("Rotate Left", false).clicked) rotate_left(s);
   ImGui::SameLine();
@@ -246,9 +290,12 @@ std::optional<CropChoice> render_crop_dialog(CropModalState& s, const CropPageIn
   gap(16);
   widgets::rule();
   gap(16);
+  dialog_parts::row_from_right(widgets::toggle_chip_width("Cancel") + 8 +
+                               widgets::primary_large_width("Apply to All Pages"));
   if (widgets::toggle_chip("Cancel", false).clicked) choice = CropCancel{};
   ImGui::SameLine(0, 8);
   if (widgets::primary_large("Apply to All Pages").clicked) choice = apply(s);
+  remembered->SetFloat(rest_key, ImGui::GetWindowSize().y - size.y);
   widgets::end_modal();
   return choice;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The blank pages and crop dialogs in the toolkit: each draws its shield and window once a frame
 // and returns the user's choice, if any; the modal router carries it out.
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -21,6 +22,7 @@ std::optional<BlankChoice> render_blank_dialog(BlankModalState& state, AppTheme 
 struct CropPageInfo {
   std::optional<Vec2> page_size;  // in PDF points, while known
   uint32_t page_count = 0;
+  std::uint64_t texture = 0;  // the page's picture; 0 while there is none (the preview is white)
 };
 std::optional<CropChoice> render_crop_dialog(CropModalState& state, const CropPageInfo& page, AppTheme theme);
 

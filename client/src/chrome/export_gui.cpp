@@ -105,6 +105,7 @@ std::optional<PdfExportChoice> render_pdf_export_dialog(PdfExportDialogState& s)
     widgets::label({audio_explanation(s.audio_count), 12, kGrey}, fit(380));
   }
   gap(24);
+  dialog_parts::row_from_right(widgets::secondary_compact_width("Cancel") + 8 + widgets::primary_large_width("Export"));
   if (widgets::secondary_compact("Cancel").clicked) choice = PdfExportChoice::Cancel;
   ImGui::SameLine(0, 8);
   if (widgets::primary_large("Export").clicked) choice = export_choice(s);
@@ -215,6 +216,8 @@ std::optional<MusicXmlExportChoice> render_musicxml_export_dialog(
   ImGui::EndChild();
   gap(24);
   MusicXmlLayout drawn;
+  dialog_parts::row_from_right(widgets::secondary_compact_width("Cancel") + 8 +
+                               widgets::primary_large_width(s.view.button_label));
   const auto cancel = widgets::secondary_compact("Cancel");
   drawn.cancel = cancel.rect;
   if (cancel.clicked) choice = MusicXmlCancel{};

@@ -111,6 +111,25 @@ void show_disconnected_banner(ChromeRegistry& reg, Vec2 screen) {
   ImGui::PopStyleColor();
 }
 
+void show_converting_panel(Vec2 screen) {
+  const theme::Tokens tk = theme::tokens();
+  ImGui::SetNextWindowPos(ImVec2(0, 0));
+  ImGui::SetNextWindowSize(iv(screen));
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, theme::to_toolkit(tk.background));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0);
+  ImGui::Begin("##converting_picture", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                   ImGuiWindowFlags_NoNav);
+  // Over every other window of the frame, drawn before it or after.
+  ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+  const Vec2 size = theme::measure_text(kConvertingPicture, 16);
+  ImGui::SetCursorScreenPos(ImVec2((screen.x - size.x) / 2, (screen.y - size.y) / 2));
+  widgets::label({std::string(kConvertingPicture), 16, tk.text});
+  ImGui::End();
+  ImGui::PopStyleVar();
+  ImGui::PopStyleColor();
+}
+
 void show_generic_toast(std::string_view message, Vec2 screen, AppTheme theme) {
   const ToastColors c = generic_toast_colors(theme);
   ImGui::SetNextWindowPos(iv(generic_toast_origin(screen)), ImGuiCond_Always, ImVec2(0.5f, 0));
@@ -171,7 +190,8 @@ TimelineBarAction show_timeline_bar(ChromeRegistry& reg, const TimelineBarInput&
     }
     if (ImGui::IsRectVisible(bb.Min, bb.Max)) theme::paint(w->DrawList, slider_shapes(sr, total, shown, held, theme));
     ImGui::SameLine();
-    const widgets::Response chip = widgets::toggle_chip(speed_label(in.speed), in.speed != 0);
+    widgets::Response chip = widgets::toggle_chip(speed_label(in.speed), in.speed != 0);
+    chip.fancy_tooltip("Playback speed. Click for the next: 1x, 2x, 4x.");
     note_rect(reg, "timeline_speed", chip.rect);
     if (chip.clicked) act.kind = K::Speed;
     ImGui::SameLine();

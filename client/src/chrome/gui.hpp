@@ -34,6 +34,9 @@ void show_disconnected_banner(ChromeRegistry& reg, Vec2 screen_size);
 
 // The generic toast of this frame, near the middle of the screen; it never takes clicks.
 void show_generic_toast(std::string_view message, Vec2 screen_size, AppTheme theme);
+// While a picture is being turned into a PDF: the whole window is one panel with this sentence.
+inline constexpr std::string_view kConvertingPicture = "Converting image to PDF while you wait...";
+void show_converting_panel(Vec2 screen_size);
 
 struct TimelineBarInput {
   Rect free_area;

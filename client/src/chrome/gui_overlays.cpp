@@ -258,7 +258,8 @@ std::optional<uint8_t> show_sound_check_panel(ChromeRegistry& reg, uint8_t instr
     widgets::label({line.text, line.size, ink});
   }
   ImGui::PopStyleVar();
-  if (running) theme::request_repaint();
+  // Twenty frames a second follow the sound while the check runs.
+  if (running) theme::request_repaint_after(0.05);
   return chosen;
 }
 

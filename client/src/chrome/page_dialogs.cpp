@@ -83,10 +83,10 @@ std::string trim_readout(const DocumentCrop& c) {
 
 CropApply apply(const CropModalState& s) { return CropApply{s.crop.sanitized()}; }
 
-theme::Vec2 preview_size(std::optional<theme::Vec2> page, uint16_t turn) {
+theme::Vec2 preview_size(std::optional<theme::Vec2> page, uint16_t turn, float max_height) {
   theme::Vec2 size = page.value_or(theme::Vec2{612, 792});
   if (turn == 90 || turn == 270) std::swap(size.x, size.y);
-  const float scale = (size.x > 0 && size.y > 0) ? std::min(420 / size.x, 380 / size.y) : 1.0f;
+  const float scale = (size.x > 0 && size.y > 0) ? std::min(420 / size.x, std::min(max_height, 380.0f) / size.y) : 1.0f;
   return {std::max(size.x * scale, 1.0f), std::max(size.y * scale, 1.0f)};
 }
 

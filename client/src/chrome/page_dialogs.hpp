@@ -50,8 +50,10 @@ std::string page_label(const CropModalState& s, uint32_t page_count);
 std::string trim_readout(const DocumentCrop& crop);
 CropApply apply(const CropModalState& s);
 
-// The preview's size for a page size in points (612 × 792 while unknown) and the turn.
-theme::Vec2 preview_size(std::optional<theme::Vec2> page_size, uint16_t rotation_degrees);
+// The preview's size for a page size in points (612 × 792 while unknown) and the turn: at most 420
+// points wide and 380 high, or lower when the window leaves less room, so that the dialog's
+// buttons stay inside a low window.
+theme::Vec2 preview_size(std::optional<theme::Vec2> page_size, uint16_t rotation_degrees, float max_height = 380);
 // The shaded bands outside the crop, those with an area only.
 std::vector<theme::Rect> shade_bands(theme::Rect preview, NormRect crop);
 

@@ -50,7 +50,17 @@ RailOutput show_tool_rail(ChromeRegistry& reg, const RailInput& in, AppTheme th)
                      std::string corner_name, std::string body) {
     const bool lit = std::any_of(hub.tools.begin(), hub.tools.end(),
                                  [&](std::string_view t) { return tool_of_name(t) == in.current; });
-    const KeyResult k = show_key(reg, face_key(remembered, std::move(key_name), std::move(body), s, lit), th);
+    // Over the corner the key's hover card is the corner's: the hub's caption and what it does.
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const bool over_corner =
+        hub_corner_rect(Rect{{at.x, at.y}, {at.x + s, at.y + s}}).contains(vv(ImGui::GetIO().MousePos));
+    Key key = face_key(remembered, std::move(key_name), std::move(body), s, lit);
+    if (over_corner) {
+      key.title = std::string(hub.caption);
+      key.shortcut.clear();
+      key.body = std::string(kHubCornerText);
+    }
+    const KeyResult k = show_key(reg, key, th);
     out.hub_rects[index] = k.rect;
     // The corner: its own click target over the key's bottom-right square.
     const Rect corner = hub_corner_rect(k.rect);
@@ -60,6 +70,7 @@ RailOutput show_tool_rail(ChromeRegistry& reg, const RailInput& in, AppTheme th)
     ImGui::SetItemAllowOverlap();
     const bool corner_clicked = ImGui::InvisibleButton(corner_name.c_str(), ImVec2(15, 15));
     const bool corner_hovered = ImGui::IsItemHovered();
+    if (corner_hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     ImGui::SetCursorScreenPos(back);
     const auto tri = hub_corner_triangle(k.rect);
     theme::paint(ImGui::GetWindowDrawList(),

@@ -65,6 +65,8 @@ struct FavoritesAddKey {
   bool clicked = false, pulsing = false;
 };
 FavoritesAddKey show_favorites_add_key(ChromeRegistry& reg, float size, bool picker_open, bool empty, AppTheme theme);
+// The hover card of a hub key's corner, titled with the hub's caption.
+inline constexpr std::string_view kHubCornerText = "Show every tool in this group.";
 inline constexpr std::string_view kFavoritesHintTitle = "Your favourites";
 inline constexpr std::string_view kFavoritesHintText = "Pin the tools you use most, one click each.";
 // The hint beside an empty favourites rail, its top-left at `corner`.

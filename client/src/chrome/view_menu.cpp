@@ -1,5 +1,7 @@
 #include "client/src/chrome/view_menu.hpp"
 
+#include "client/src/theme/icons.hpp"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -142,8 +144,12 @@ std::string transpose_label(int8_t n) {
 std::vector<ViewRow> view_menu(const ViewContext& c) {
   std::vector<ViewRow> m;
   const MenuContext& mc = c.menu;
-  m.push_back(vrow(entry("Zoom In", row_keys(c, ViewAction::ZoomIn)), ViewAction::ZoomIn));
-  m.push_back(vrow(entry("Zoom Out", row_keys(c, ViewAction::ZoomOut)), ViewAction::ZoomOut));
+  MenuRow zoom_in = entry("Zoom In", row_keys(c, ViewAction::ZoomIn));
+  zoom_in.icon = {"", theme::icon_plus};
+  m.push_back(vrow(zoom_in, ViewAction::ZoomIn));
+  MenuRow zoom_out = entry("Zoom Out", row_keys(c, ViewAction::ZoomOut));
+  zoom_out.icon = {"", theme::icon_minus};
+  m.push_back(vrow(zoom_out, ViewAction::ZoomOut));
   m.push_back(vrow(entry("Reset Zoom", row_keys(c, ViewAction::ResetZoom)), ViewAction::ResetZoom));
   m.push_back(vseparator());
 

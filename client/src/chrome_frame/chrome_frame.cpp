@@ -119,19 +119,17 @@ constexpr commands::Row kKeys[] = {
     {Command::ToggleFullScreen, {{ShellKey::F11, commands::kBare}}, 1, "F11"},
 };
 
-// Escape: full screen ends; the room-share window closes when it is open, and otherwise the tool
-// goes away, with the selection and the open comment's card, unless a window took the press.
+// Escape: the room-share window closes when it is open; otherwise, unless a window took the press,
+// the tool goes away, with the selection and the open comment's card, and full screen ends.
 void escape(ChromeState& s, const Deps& d, platform::shell::Frame& f, bool taken) {
-  if (d.board->frame) {
-    if (f.fullscreen()) f.set_fullscreen(false);
-    f.request_repaint();
-  }
+  if (d.board->frame) f.request_repaint();
   if (d->room_window_open()) {
     d->close_room_window();
     f.request_repaint();
     return;
   }
   if (taken) return;
+  if (d.board->frame && f.fullscreen()) f.set_fullscreen(false);
   s.current_tool = tools::ToolType::None;
   s.open_flyout.reset();
   if (d.board->tools) d.board->tools->selection.reset();

@@ -19,7 +19,8 @@ namespace client::chrome_frame {
 
 // The participant toast beside the room pill (the bottom right of the board before it is drawn).
 void draw_participant_toast(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
-  const bool pressed = ImGui::IsMouseClicked(ImGuiMouseButton_Left) || ImGui::IsMouseClicked(ImGuiMouseButton_Right);
+  bool pressed = false;
+  for (int b = 0; b < ImGuiMouseButton_COUNT; ++b) pressed = pressed || ImGui::IsMouseClicked(b);
   const Rect free = rail_free_area(board_area(f), false, f.fullscreen());
   const ParticipantFrame pf = participant_toast_frame(s.participant, std::holds_alternative<model::mode::Room>(*d.mode),
                                                       pressed, f.time(), rect_of(s.registry, "room_pill"), free);

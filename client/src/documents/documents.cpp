@@ -1,5 +1,7 @@
 #include "client/src/documents/documents.hpp"
 
+#include "imgui.h"
+
 #include <cstdio>
 #include <system_error>
 #include <utility>
@@ -11,6 +13,7 @@
 #include "client/src/board/board_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/canvas/viewport.hpp"
+#include "client/src/chrome/gui.hpp"
 #include "client/src/chrome/launch.hpp"
 #include "client/src/document_actions/crop.hpp"
 #include "client/src/document_actions/dialogs.hpp"
@@ -268,8 +271,10 @@ bool open_with_dialog(DocumentsState& st, const Deps& d, std::optional<std::stri
   // The dialog runs beside the frames: the choice comes back here when the user has made it (the
   // records it reads then are the application's, which outlive the dialog).
   da::ResumeWith resume(st.dialogs.get(), [&st, d, &pending] { open_with_dialog(st, d, pending); });
-  const std::optional<fs::path> chosen = pick_file_to_open(st, "Open a score", "Scores, pictures and annotations",
-                                                           {"pdf", "PDF", "zorv", "png", "jpg", "jpeg", "tif", "tiff"});
+  // Every kind the opening takes: scores, their marks' files and the pictures it turns into PDFs.
+  const std::optional<fs::path> chosen =
+      pick_file_to_open(st, "", "Supported Files",
+                        {"pdf", "PDF", "zorv", "png", "jpg", "jpeg", "webp", "gif", "bmp", "tiff"});
   if (!chosen) return false;
   // Over a room the user is asked first whether to leave it.
   if (std::holds_alternative<mode::Room>(*d.mode)) {
@@ -515,6 +520,11 @@ void poll(DocumentsState& st, const Deps& d, platform::shell::Frame& f) {
     } else {
       f.request_repaint_after(std::chrono::milliseconds(100));
     }
+  }
+  if (st.picture.converting) {
+    const ImVec2 screen = ImGui::GetIO().DisplaySize;
+    chrome::show_converting_panel({screen.x, screen.y});
+    f.request_repaint();
   }
   if (st.qr_export.channel && has_document(d)) {
     Lend lend(st, d);

@@ -2,10 +2,13 @@
 
 #include <imgui.h>
 
+#include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
+#include "client/src/theme/toolkit_bridge.hpp"
 #include "client/src/tools/access.hpp"
 #include "client/src/tools/hit_test.hpp"
 #include "client/src/widgets/base_controls.hpp"
+#include "client/src/widgets/controls.hpp"
 
 namespace client::markup_menu {
 
@@ -61,11 +64,25 @@ void step(MarkupMenuState& m, const Deps& deps, platform::shell::Frame& f) {
   }
   f.request_repaint();
   ImGui::SetNextWindowPos({m.request->at.x, m.request->at.y});
+  // The theme's modal frame with a 4-point margin, and its shadow softened to a 16-point blur.
+  const theme::AppTheme th = theme::active_theme();
+  const widgets::WindowFrame frame = widgets::modal_frame_for(th);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {4, 4});
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, 2});
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, frame.rounding);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, frame.outline.width);
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, theme::to_toolkit(frame.fill));
+  ImGui::PushStyleColor(ImGuiCol_Border, theme::to_toolkit(frame.outline.color));
   ImGui::Begin("##markup_menu", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoMove);
+  {
+    const ImVec2 wp = ImGui::GetWindowPos(), ws = ImGui::GetWindowSize();
+    const theme::Color32 shadow = theme::rgba(0, 0, 0, th == theme::AppTheme::DarkRosewood ? 120 : 40);
+    theme::paint(ImGui::GetBackgroundDrawList(),
+                 theme::ShadowShape{{{wp.x, wp.y}, {wp.x + ws.x, wp.y + ws.y}}, frame.rounding, frame.shadow_offset, 16,
+                                    frame.shadow_spread, shadow});
+  }
   m.layout.items.clear();
   bool remove = widgets::selectable("Delete", false, 0, {140, 0});
   m.layout.remove = last_item();
@@ -84,7 +101,8 @@ void step(MarkupMenuState& m, const Deps& deps, platform::shell::Frame& f) {
   const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
   m.layout.window = {{at.x, at.y}, {at.x + size.x, at.y + size.y}};
   ImGui::End();
-  ImGui::PopStyleVar(2);
+  ImGui::PopStyleColor(2);
+  ImGui::PopStyleVar(4);
 
   if (remove) {
     m.request.reset();

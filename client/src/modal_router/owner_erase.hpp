@@ -4,7 +4,9 @@
 // cancel or erase. The router applies the answer.
 #include <string_view>
 
+#include "client/src/theme/app_theme.hpp"
 #include "client/src/theme/shapes.hpp"
+#include "client/src/widgets/controls.hpp"
 
 namespace client::modal_router {
 
@@ -18,6 +20,12 @@ enum class OwnerEraseAnswer { None, Cancel, Erase };
 struct OwnerEraseLayout {
   theme::Rect window, remember, cancel, erase;
 };
+
+// The question's two chips per theme: "Cancel", and "Erase" in red lettering.
+struct OwnerEraseChips {
+  widgets::ChipStyle cancel, erase;
+};
+OwnerEraseChips owner_erase_chips(theme::AppTheme theme);
 
 // Draws the shield and the window; `remember` is the tick box's state, changed in place.
 OwnerEraseAnswer render_owner_erase(std::string_view title, bool& remember, OwnerEraseLayout* layout = nullptr);

@@ -122,7 +122,7 @@ bool step_button(const char* id, bool up) {
 }  // namespace
 
 void render_search_bar(SearchBar& bar, bool fullscreen, double now, const PdfBytes& pdf, const SearchWork& work,
-                       const StartWorker& start) {
+                       const StartWorker& start, float free_top) {
   if (!bar.open) return;
   if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
     close_search(bar);
@@ -133,7 +133,7 @@ void render_search_bar(SearchBar& bar, bool fullscreen, double now, const PdfByt
   const theme::Tokens tk = theme::tokens();
   const widgets::WindowFrame f = widgets::modal_frame_for(theme::active_theme());
   const ImGuiViewport* vp = ImGui::GetMainViewport();
-  ImGui::SetNextWindowPos(ImVec2(vp->WorkPos.x + vp->WorkSize.x / 2, vp->WorkPos.y + 10), ImGuiCond_Always,
+  ImGui::SetNextWindowPos(ImVec2(vp->WorkPos.x + vp->WorkSize.x / 2, vp->WorkPos.y + free_top + 10), ImGuiCond_Always,
                           ImVec2(0.5f, 0));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(16, 16));
   ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(f.fill.r, f.fill.g, f.fill.b, f.fill.a));

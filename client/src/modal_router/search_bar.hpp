@@ -75,8 +75,9 @@ SearchStatus search_status(const SearchBar& bar);
 SearchOutcome search_document(std::span<const uint8_t> bytes, std::string_view query, const std::atomic<bool>& cancel);
 
 // Draws the bar and applies its input. Escape is checked while the bar is open, also when the
-// full-screen mode hides it. `now` is in seconds on the frame clock.
+// full-screen mode hides it. `now` is in seconds on the frame clock; `free_top` is the top of the
+// window's free content area (below the toolbox strip), which the bar hangs 10 points under.
 void render_search_bar(SearchBar& bar, bool fullscreen, double now, const PdfBytes& pdf, const SearchWork& work,
-                       const StartWorker& start);
+                       const StartWorker& start, float free_top = 0);
 
 }  // namespace client::modal_router

@@ -15,6 +15,7 @@
 #include "client/src/frame/state_free.hpp"
 #include "client/src/reading/reading.hpp"
 #include "client/src/chrome/dialogs_gui.hpp"
+#include "client/src/options_bar/toolbox_strip.hpp"
 #include "client/src/theme/style.hpp"
 
 namespace client::modals {
@@ -96,6 +97,7 @@ void draw_crop(ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls)
   info.page_count = static_cast<uint32_t>(sizes.size());
   const std::size_t page = mr::crop_page(m.crop->page, sizes.size());
   if (page < sizes.size()) info.page_size = theme::Vec2{sizes[page].width, sizes[page].height};
+  if (in.page_texture && page < sizes.size()) info.texture = in.page_texture(page);
   const auto choice = chrome::render_crop_dialog(*m.crop, info, theme::active_theme());
   if (!choice) return;
   if (const auto* apply = std::get_if<chrome::CropApply>(&*choice)) calls.apply_crop(apply->crop);
@@ -148,7 +150,7 @@ void step(ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls, comm
   if (in.mode != mr::ModeKind::Dashboard) {
     static const mr::PdfBytes kNone;
     mr::render_search_bar(bar, f.fullscreen(), f.time(), bar.open ? search_bytes(m, in) : kNone, m.search_work,
-                          m.start_worker);
+                          m.start_worker, options_bar::kStripHeight);
     // The board brings the current match into view in its next frame.
     if (bar.jump) f.request_repaint();
     // A search in flight or an edit waiting for its rest needs frames of its own.

@@ -49,6 +49,9 @@ struct ModalsInputs {
   std::uint64_t document_generation = 0;
   // The open score's page sizes, for the crop dialog.
   std::span<const geometry::PageSize> page_sizes;
+  // The picture of a page as the board drew it last (its texture; 0 while it has none), for the
+  // crop dialog's preview.
+  std::function<std::uint64_t(std::size_t page)> page_texture;
   // What the PDF export's answer depends on: a run without the desktop's file dialogs, and a QR
   // export still being prepared.
   bool no_file_dialogs = false;

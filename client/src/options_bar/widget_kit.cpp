@@ -9,6 +9,7 @@
 #include "imgui_internal.h"
 
 #include "client/src/theme/draw.hpp"
+#include "client/src/theme/icons.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/tokens.hpp"
 #include "client/src/widgets/item.hpp"
@@ -275,6 +276,23 @@ void draw_badge(Row& row, std::string_view text, Color32 accent, bool lit) {
   theme::paint(dl(), RectShape{r.rect, 5, c.fill, {1, c.outline}});
   theme::draw_text(dl(), {r.rect.min.x + 8, r.rect.min.y + 3.5f}, text, 12, c.text);
   note(text, r.rect, lit, c.fill);
+}
+
+void draw_audition_badge(Row& row, std::string_view text, std::string_view tooltip) {
+  row.place();
+  ControlColors c = badge_colors(now(), false, hex(0xB8860B));
+  const Vec2 ts = text_size(text, 11);
+  // The audition icon and the short text on a plate 18 points high, on the row's middle.
+  const float w = 7 + 12 + 4 + ts.x + 8, h = std::min(18.0f, row.height);
+  Response r = sense(0, {w, row.height}, false);
+  const Rect plate{{r.rect.min.x, r.rect.center().y - h / 2}, {r.rect.max.x, r.rect.center().y + h / 2}};
+  theme::Shapes sh;
+  sh.push_back(RectShape{plate, h / 2, c.fill, {1, c.outline}});
+  theme::icon_audition(sh, Rect{{plate.min.x + 7, plate.center().y - 6}, {plate.min.x + 19, plate.center().y + 6}}, c.text);
+  theme::paint(dl(), sh);
+  theme::draw_text(dl(), {plate.min.x + 23, plate.center().y - ts.y / 2}, text, 11, c.text);
+  r.fancy_tooltip(tooltip);
+  note(text, plate, false, c.fill);
 }
 
 void draw_separator(Row& row) {

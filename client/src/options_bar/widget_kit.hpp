@@ -97,6 +97,9 @@ Response draw_segment(Row& row, std::string_view label, bool selected);
 Response draw_check_segment(Row& row, std::string_view label, bool ticked);
 void draw_caption(Row& row, std::string_view text);
 void draw_badge(Row& row, std::string_view text, Color32 accent, bool lit);
+// The audition row's experimental badge: the audition icon and a short text on a rounded plate,
+// with its tooltip.
+void draw_audition_badge(Row& row, std::string_view text, std::string_view tooltip);
 void draw_separator(Row& row);
 bool draw_slider_pct(Row& row, std::string_view label, float& value, float lo, float hi);
 bool draw_slider_sized(Row& row, std::string_view label, float& value, float lo, float hi, float width);

@@ -78,23 +78,25 @@ bool glyph_button(const char* id, std::string_view text, Vec2 size, Color32 colo
 
 }  // namespace
 
-widgets::Response strip_badge(std::string_view text, bool emphasised, AppTheme th) {
-  const theme::Tokens t = theme::tokens();
-  const Vec2 size = theme::measure_text(text, 12);
+widgets::Response strip_badge(std::string_view text, bool clickable, AppTheme th) {
+  const options_bar::StripColors c = options_bar::strip_colors(th);
   const ImVec2 pos = ImGui::GetCursorScreenPos();
-  const Vec2 box{size.x + 14, 20};
+  const Vec2 box = strip_badge_size(text);
   widgets::Response r;
-  r.clicked = ImGui::InvisibleButton("##strip_badge", iv(box));
+  // A badge that is not clickable still shows its hover text, but a click on it does nothing.
+  const bool pressed = ImGui::InvisibleButton("##strip_badge", iv(box));
+  r.clicked = clickable && pressed;
   r.hovered = ImGui::IsItemHovered();
   r.rect = {vv(pos), {pos.x + box.x, pos.y + box.y}};
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  const Color32 fill = emphasised ? t.accent : (r.hovered ? t.accent_wash : theme::kTransparent);
-  dl->AddRectFilled(iv(r.rect.min), iv(r.rect.max), theme::to_toolkit(fill), 10);
-  dl->AddRect(iv(r.rect.min), iv(r.rect.max), theme::to_toolkit(t.border), 10);
-  const Color32 ink = emphasised ? theme::rgb(0xff, 0xff, 0xff) : strip_palette(th).muted_ink;
-  theme::draw_text_anchored(dl, r.rect.center(), {0.5f, 0.5f}, text, 12, ink);
+  dl->AddRectFilled(iv(r.rect.min), iv(r.rect.max), theme::to_toolkit(c.field), 10);
+  dl->AddRect(iv(r.rect.min), iv(r.rect.max), theme::to_toolkit(clickable && r.hovered ? c.accent : c.border), 10);
+  theme::draw_text_anchored(dl, r.rect.center(), {0.5f, 0.5f}, text, 12, clickable ? c.secondary : c.muted);
+  if (clickable && r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
   return r;
 }
+
+Vec2 strip_badge_size(std::string_view text) { return {theme::measure_text(text, 12).x + 18, 20}; }
 
 namespace {
 
@@ -175,8 +177,10 @@ PlayMenuResult show_score_play_menu(chrome::ChromeRegistry& reg, Vec2 at, AppThe
     ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
     const ImVec2 wp = ImGui::GetWindowPos(), ws = ImGui::GetWindowSize();
     const Color32 shadow = theme::rgba(0, 0, 0, th == AppTheme::DarkRosewood ? 120 : 40);
-    ImGui::GetBackgroundDrawList()->AddRectFilled({wp.x - 4, wp.y + 2}, {wp.x + ws.x + 4, wp.y + ws.y + 8},
-                                                  theme::to_toolkit(shadow), 16);
+    // The modal frame's shadow, blurred over 16 points.
+    theme::paint(ImGui::GetBackgroundDrawList(),
+                 theme::ShadowShape{{{wp.x, wp.y}, {wp.x + ws.x, wp.y + ws.y}}, frame.rounding, frame.shadow_offset, 16,
+                                    frame.shadow_spread, shadow});
     ImGui::Dummy(ImVec2(180, 0));
     widgets::label({"Playback", 15, t.text_strong, widgets::serif_font(15)});
     ImGui::Dummy(ImVec2(0, 4));
@@ -321,8 +325,7 @@ ToolboxFrame show_toolbox_content(chrome::ChromeRegistry& reg, const StripInput&
       zoom_badge(row.left() - r.menu_right, s.presenter_active, s.own_zoom_span, s.presenter_zoom_span);
   if (badge.shown) {
     r.badge_shown = true;
-    const Vec2 size{theme::measure_text(badge.text, 12).x + 14, 20};
-    row.place(size);
+    row.place(strip_badge_size(badge.text));
     widgets::Response b = strip_badge(badge.text, badge.emphasised, th);
     if (b.hovered) ImGui::SetTooltip("%.*s", int(kBadgeHover.size()), kBadgeHover.data());
     chrome::note_rect(reg, "zoom_badge", b.rect);

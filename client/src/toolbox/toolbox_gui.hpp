@@ -34,7 +34,9 @@ PlayMenuResult show_score_play_menu(chrome::ChromeRegistry& reg, chrome::Vec2 at
 // The popup's full-width jump row, recorded as "score_jump_start"; a click is the jump.
 widgets::Response jump_start_row(chrome::ChromeRegistry& reg, chrome::AppTheme theme);
 
-// A small clickable text badge, emphasised when asked.
-widgets::Response strip_badge(std::string_view text, bool emphasised, AppTheme theme);
+// A small pill-shaped text badge of the strip; it takes clicks only when clickable.
+widgets::Response strip_badge(std::string_view text, bool clickable, chrome::AppTheme theme);
+// Its size: the text's width plus 18 points by 20 points.
+chrome::Vec2 strip_badge_size(std::string_view text);
 
 }  // namespace client::toolbox

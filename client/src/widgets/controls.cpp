@@ -340,6 +340,16 @@ Response primary_sized(std::string_view l, theme::Vec2 min_size, float f, float 
   return r;
 }
 
+namespace {
+float button_width(const ButtonSpec& b) {
+  return std::max(b.min_size.x, text_size(b.label).x + 2 * b.padding.x);
+}
+}  // namespace
+
+float toggle_chip_width(std::string_view l) { return button_width(toggle_chip_spec(l, false, 0)); }
+float secondary_compact_width(std::string_view l) { return button_width(secondary_compact_spec(l)); }
+float primary_large_width(std::string_view l) { return text_size({std::string(l), 16}).x + 2 * 24; }
+
 Response count_badge_tinted(std::string_view text, theme::Color32 tint) {
   bool dark = theme::active_theme() == theme::AppTheme::DarkRosewood;
   theme::Tokens t = theme::tokens();

@@ -92,6 +92,10 @@ std::pair<theme::Color32, theme::Color32> primary_fill_stops(theme::AppTheme the
 Response primary_sized(std::string_view label, theme::Vec2 min_size, float text_size, float height, float margin);
 inline Response primary_small(std::string_view label) { return primary_sized(label, {0, 0}, 12, 27, 12); }
 inline Response primary_large(std::string_view label) { return primary_sized(label, {0, 0}, 16, 44, 24); }
+// The widths these buttons take for a label, for a row laid out from its right end.
+float toggle_chip_width(std::string_view label);
+float secondary_compact_width(std::string_view label);
+float primary_large_width(std::string_view label);
 Response count_badge_tinted(std::string_view text, theme::Color32 tint);
 void keycap(std::string_view text);
 // Where a tooltip of `size` goes beside `anchor` in a window of `display`: its left edge at the

@@ -208,6 +208,8 @@ std::optional<float> menu_width() {
 
 void menu_bar_style() {
   theme::Tokens t = theme::tokens();
+  // The menu titles are 13-point proportional text.
+  ImGui::PushFont(theme::font_for(theme::Family::Proportional, 13));
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(7, 3));
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2, ImGui::GetStyle().ItemSpacing.y));
   ImGui::PushStyleColor(ImGuiCol_Text, theme::to_toolkit(t.text));
@@ -218,6 +220,7 @@ void menu_bar_style() {
 void pop_menu_bar_style() {
   ImGui::PopStyleColor(3);
   ImGui::PopStyleVar(2);
+  ImGui::PopFont();
 }
 
 void menu_style() {
