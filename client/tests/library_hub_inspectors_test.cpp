@@ -237,6 +237,7 @@ TEST(LibraryHubFaces, TheRoomInspectorSaysWhoOwnsItAndWhenItWasMade) {
   theirs.created_ms = 1740960000000;
   theirs.info.composers = {"Bach"};
   theirs.info.tags = {"baroque", "trio"};
+  theirs.members = {"Ruiz", "ann"};
   api::RoomCard own;
   own.room_code = "KHDZRN5FXA";
   own.hosted = true;
@@ -259,6 +260,14 @@ TEST(LibraryHubFaces, TheRoomInspectorSaysWhoOwnsItAndWhenItWasMade) {
       EXPECT_TRUE(hub.layout.tokens.empty()) << "only the owner edits";
       EXPECT_TRUE(hub.layout.room_difficulty.empty());
       EXPECT_EQ(hub.layout.room_inspector_save.width(), 0) << "no Save for a viewer";
+      EXPECT_EQ(std::count_if(hub.layout.room_members.begin(), hub.layout.room_members.end(),
+                              [](const auto& m) { return m.first == "Ruiz"; }),
+                1)
+          << "the owner listed among the members is one face";
+      const std::size_t before = hub.got.size();
+      h.click(centre(rect_of(hub.layout.room_members, "ann")), body);
+      EXPECT_EQ(hub.got.size(), before) << "a viewer's faces lead nowhere";
+      EXPECT_TRUE(hub.ui.room_inspector) << "and the inspector stays";
     } else {
       EXPECT_TRUE(hub.says("Owned by you"));
       EXPECT_TRUE(hub.says("Created: unknown"));
