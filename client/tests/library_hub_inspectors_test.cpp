@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <thread>
 
 #include <fmt/format.h>
@@ -97,6 +98,30 @@ TEST(LibraryHubFaces, RoomCardsWalkInAndTheOwnersInspectorSaves) {
   h.click(centre(rect_of(hub.layout.room_members, "lou")), body);
   EXPECT_EQ(hub.got.back(), document_actions::LibraryAction{act::ShowActivityWith{"lou"}});
   EXPECT_FALSE(hub.ui.room_inspector) << "a face leads away from the inspector";
+}
+
+TEST(LibraryHubFaces, ALiveRoomsDotAsksForItsNextPictureWithinEightyMilliseconds) {
+  theme::testing::Harness h;
+  Hub hub;
+  hub.ui.view = library::HubView::Rooms;
+  api::RoomCard quiet, busy;
+  quiet.room_code = "QUIET7";
+  busy.room_code = "BUSY77";
+  hub.rooms.cards = {quiet};
+  std::set<std::string> live = {"BUSY77"};
+  auto body = [&] {
+    library_window::RoomsOnline online{&hub.rooms, true, &live, nullptr, {}};
+    if (auto a = library_window::render_library(hub.manifest, hub.ui, 0, hub.layout, online)) hub.got.push_back(*a);
+  };
+  h.frame(body);
+  h.frame(body);
+  const auto idle = theme::repaint_after_due();
+  EXPECT_TRUE(!idle || *idle > 0.08) << "no live room: nothing animates";
+  hub.rooms.cards = {quiet, busy};
+  h.frame(body);
+  const auto due = theme::repaint_after_due();
+  ASSERT_TRUE(due) << "the dot of a room with someone in it pulses";
+  EXPECT_LE(*due, 0.08);
 }
 
 TEST(LibraryHubFaces, TheInspectorsListsAreChipsWithAnEntryAndSuggestions) {
