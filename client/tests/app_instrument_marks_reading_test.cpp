@@ -13,6 +13,8 @@
 #include "client/src/frame/commands.hpp"
 #include "client/src/app/instrument_calls.hpp"
 #include "client/src/app/modals_calls.hpp"
+#include "client/src/app/score_playback_calls.hpp"
+#include "client/src/practice/score_playback.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "shared/src/glyph_overrides/kept_overrides.hpp"
 #include "client/src/history/history.hpp"
@@ -166,6 +168,13 @@ TEST_F(AppDocumentsTest, ATapesPlayBadgePlaysTheNotesItHidesAndStopsThem) {
   EXPECT_TRUE(frames_until(
       h, *app, [&] { return !tape_has_player(*app); }, bar_secs + 3.0));
   EXPECT_FALSE(ia::playing_tape(tools).has_value());
+
+  // A tape that starts sounding silences the score's own playback: one sound at a time.
+  ASSERT_TRUE(score_playback::play_bar(*app, 1));
+  ASSERT_TRUE(app->score_play->run.has_value());
+  ASSERT_TRUE(ia::toggle_tape_playback(tools, "tape-bar"));
+  EXPECT_FALSE(app->score_play->run.has_value()) << "the score's playback stopped for the tape";
+  EXPECT_TRUE(tape_has_player(*app));
 }
 
 }  // namespace

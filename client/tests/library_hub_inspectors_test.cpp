@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <thread>
 
 #include <fmt/format.h>
@@ -97,6 +98,30 @@ TEST(LibraryHubFaces, RoomCardsWalkInAndTheOwnersInspectorSaves) {
   h.click(centre(rect_of(hub.layout.room_members, "lou")), body);
   EXPECT_EQ(hub.got.back(), document_actions::LibraryAction{act::ShowActivityWith{"lou"}});
   EXPECT_FALSE(hub.ui.room_inspector) << "a face leads away from the inspector";
+}
+
+TEST(LibraryHubFaces, ALiveRoomsDotAsksForItsNextPictureWithinEightyMilliseconds) {
+  theme::testing::Harness h;
+  Hub hub;
+  hub.ui.view = library::HubView::Rooms;
+  api::RoomCard quiet, busy;
+  quiet.room_code = "QUIET7";
+  busy.room_code = "BUSY77";
+  hub.rooms.cards = {quiet};
+  std::set<std::string> live = {"BUSY77"};
+  auto body = [&] {
+    library_window::RoomsOnline online{&hub.rooms, true, &live, nullptr, {}};
+    if (auto a = library_window::render_library(hub.manifest, hub.ui, 0, hub.layout, online)) hub.got.push_back(*a);
+  };
+  h.frame(body);
+  h.frame(body);
+  const auto idle = theme::repaint_after_due();
+  EXPECT_TRUE(!idle || *idle > 0.08) << "no live room: nothing animates";
+  hub.rooms.cards = {quiet, busy};
+  h.frame(body);
+  const auto due = theme::repaint_after_due();
+  ASSERT_TRUE(due) << "the dot of a room with someone in it pulses";
+  EXPECT_LE(*due, 0.08);
 }
 
 TEST(LibraryHubFaces, TheInspectorsListsAreChipsWithAnEntryAndSuggestions) {
@@ -237,6 +262,7 @@ TEST(LibraryHubFaces, TheRoomInspectorSaysWhoOwnsItAndWhenItWasMade) {
   theirs.created_ms = 1740960000000;
   theirs.info.composers = {"Bach"};
   theirs.info.tags = {"baroque", "trio"};
+  theirs.members = {"Ruiz", "ann"};
   api::RoomCard own;
   own.room_code = "KHDZRN5FXA";
   own.hosted = true;
@@ -259,6 +285,14 @@ TEST(LibraryHubFaces, TheRoomInspectorSaysWhoOwnsItAndWhenItWasMade) {
       EXPECT_TRUE(hub.layout.tokens.empty()) << "only the owner edits";
       EXPECT_TRUE(hub.layout.room_difficulty.empty());
       EXPECT_EQ(hub.layout.room_inspector_save.width(), 0) << "no Save for a viewer";
+      EXPECT_EQ(std::count_if(hub.layout.room_members.begin(), hub.layout.room_members.end(),
+                              [](const auto& m) { return m.first == "Ruiz"; }),
+                1)
+          << "the owner listed among the members is one face";
+      const std::size_t before = hub.got.size();
+      h.click(centre(rect_of(hub.layout.room_members, "ann")), body);
+      EXPECT_EQ(hub.got.size(), before) << "a viewer's faces lead nowhere";
+      EXPECT_TRUE(hub.ui.room_inspector) << "and the inspector stays";
     } else {
       EXPECT_TRUE(hub.says("Owned by you"));
       EXPECT_TRUE(hub.says("Created: unknown"));

@@ -89,16 +89,15 @@ void start(const Deps& d, float from) {
   if (audition_room::silent_here(d)) a.player->set_muted(true);
 }
 
-// Stops the player; the room hears of it when one was there.
-void stop_player(const Deps& d) {
+}  // namespace
+
+void stop_passage_player(const Deps& d) {
   PassageAudition& a = state(d);
   const bool had = a.player != nullptr;
   a.player.reset();
   a.position_secs = 0;
   if (had) audition_room::announce_audition(d);
 }
-
-}  // namespace
 
 PassageAudition& audition_state(const Deps& d) { return state(d); }
 
@@ -115,7 +114,7 @@ static void drop_verdict_words(const Deps& d) {
 
 void select_audition(const Deps& d, tools::Vec2 anchor, tools::Vec2 end, std::uint16_t page) {
   if (!d->board()->tools || !d->history()) return;
-  stop_player(d);
+  stop_passage_player(d);
   drop_verdict_words(d);
   state(d).start_when_built = false;
   build(d, page, {anchor[0], anchor[1], end[0], end[1]});
@@ -124,7 +123,7 @@ void select_audition(const Deps& d, tools::Vec2 anchor, tools::Vec2 end, std::ui
 void clear_audition(const Deps& d) {
   if (!d->board()->tools) return;
   PassageAudition& a = state(d);
-  stop_player(d);
+  stop_passage_player(d);
   a.note_player.reset();
   // A tap of the room's host stays while the host's audition is shown.
   if (!a.remote) a.tap.reset();
@@ -282,7 +281,7 @@ bool frame(const Deps& d) {
     const bool sounding = a.player && !a.player->is_finished() && !a.player->is_paused();
     const auto page = static_cast<std::uint16_t>(a.passage->page);
     const auto rect = a.passage->rect;
-    stop_player(d);
+    stop_passage_player(d);
     a.passage.reset();
     a.waiting = std::pair{page, rect};
     a.start_when_built = sounding;
@@ -298,7 +297,7 @@ bool frame(const Deps& d) {
   if (a.player) {
     a.player->advance_synthetic();
     if (a.player->is_finished()) {
-      stop_player(d);
+      stop_passage_player(d);
     } else {
       repaint = true;
       // The page of the notes sounding stays in view.

@@ -46,8 +46,10 @@ bool toggle_tape_playback(const Deps& d, std::string_view tape_id) {
   a.tape_player.reset();
   a.playing_tape.reset();
   if (same) return false;
-  // One sound at a time: the passage and the chord being played stop.
-  a.player.reset();
+  // One sound at a time: the passage (the room told), the score's own playback and the chord
+  // being played stop.
+  stop_passage_player(d);
+  d->stop_score_playback();
   InstrumentTools& it = *d->board()->tools->instruments;
   it.chord_player.reset();
   it.sounding_chord.reset();

@@ -149,7 +149,8 @@ std::optional<da::LibraryAction> render_room_inspector(library::RoomInspectorSta
       ImGui::BeginGroup();
       const bool clicked = ImGui::InvisibleButton("##face", {56, 30});
       const theme::Rect cell = last_item();
-      const bool inert = owner && name == owner_name;
+      // Only the owner is led from a face to the activity with that person; a viewer's faces are pictures.
+      const bool inert = !owner || name == owner_name;
       const bool hot = !inert && ImGui::IsItemHovered();
       theme::Shapes face = theme::paint_monogram(cell.center(), 13, theme::monogram_initials(name),
                                                  start_page::face_colour(name, t), false, t);

@@ -249,6 +249,8 @@ RoomArt paint_preview(theme::Rect r, const api::RoomCard& card, bool live, const
     const float x = r.min.x + 8 + 6 + f.dot + 8 + static_cast<float>(i) * 12;
     art.avatars.push_back({{x - 8, mid - 8}, {x + 8, mid + 8}});
   }
+  // The live dot grows and fades for as long as it shows.
+  if (live) theme::request_repaint_after(0.08);
   painted()[{ImGui::GetCurrentContext(), card.room_code}] = art;
   return art;
 }
