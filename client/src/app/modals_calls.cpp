@@ -246,7 +246,6 @@ ModalsInputs inputs(const PdfViewerApp& app) {
   in.first_screen_up = app.first_screen_up;
   if (app.document) in.pdf_bytes = app.document->pdf_bytes;
   if (app.board) in.page_sizes = app.board->pages.sizes;
-  in.page_texture = [&app](std::size_t i) { const auto& t = app.board->pages.textures; return i < t.size() && !t[i].placeholder ? t[i].handle : 0; };
   if (app.documents) {
     in.document_generation = app.documents->generation;
     in.no_file_dialogs = app.documents->dialogs == nullptr;
@@ -361,6 +360,11 @@ class AppModals final : public Host {
     }
   }
   void apply_crop(const geometry::DocumentCrop& crop) const override { app::documents::apply_crop(app_, crop); }
+  std::uint64_t page_texture(std::size_t page) const override {
+    if (!app_.board) return 0;
+    const auto& t = app_.board->pages.textures;
+    return page < t.size() && !t[page].placeholder ? t[page].handle : 0;
+  }
   void answer_export(bool include_masking_tape, bool qr_codes) const override {
     app::documents::answer_export(app_, include_masking_tape, qr_codes);
   }

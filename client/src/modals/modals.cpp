@@ -97,7 +97,7 @@ void draw_crop(ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls)
   info.page_count = static_cast<uint32_t>(sizes.size());
   const std::size_t page = mr::crop_page(m.crop->page, sizes.size());
   if (page < sizes.size()) info.page_size = theme::Vec2{sizes[page].width, sizes[page].height};
-  if (in.page_texture && page < sizes.size()) info.texture = in.page_texture(page);
+  if (page < sizes.size()) info.texture = calls.page_texture(page);
   const auto choice = chrome::render_crop_dialog(*m.crop, info, theme::active_theme());
   if (!choice) return;
   if (const auto* apply = std::get_if<chrome::CropApply>(&*choice)) calls.apply_crop(apply->crop);

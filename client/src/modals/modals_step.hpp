@@ -49,9 +49,6 @@ struct ModalsInputs {
   std::uint64_t document_generation = 0;
   // The open score's page sizes, for the crop dialog.
   std::span<const geometry::PageSize> page_sizes;
-  // The picture of a page as the board drew it last (its texture; 0 while it has none), for the
-  // crop dialog's preview.
-  std::function<std::uint64_t(std::size_t page)> page_texture;
   // What the PDF export's answer depends on: a run without the desktop's file dialogs, and a QR
   // export still being prepared.
   bool no_file_dialogs = false;
@@ -81,6 +78,9 @@ class ModalsCalls {
   // The crop dialog's answer, and the PDF export's: exported (with the masking tape, with QR
   // codes) or dropped.
   virtual void apply_crop(const geometry::DocumentCrop& crop) const = 0;
+  // The picture of a page as the board drew it last (its texture; 0 while it has none), for the
+  // crop dialog's preview.
+  virtual std::uint64_t page_texture(std::size_t page) const = 0;
   virtual void answer_export(bool include_masking_tape, bool qr_codes) const = 0;
   virtual void drop_export() const = 0;
   // The verdict card's choice to show its picture, stored in the settings.
