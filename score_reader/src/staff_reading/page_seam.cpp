@@ -43,14 +43,18 @@ void staff_bar_lines(const page::PageScene& scene, std::vector<StaffInput>& inpu
     }
     // A run beamed under the staff below (or over the staff above) has its beams far from this
     // staff: its stems start here, cross the other staff whole and end on them. Those beams are
-    // this staff's too, or its notes of the run read as quarters.
+    // this staff's too, the one each such stem ends on and those stacked inward from it, or its
+    // notes of the run read as quarters.
     for (const Beam& b : scene.beams) {
       if (std::max(b.y0, b.y1) > s.top - 8 * sp && std::min(b.y0, b.y1) < s.bottom + 8 * sp) continue;
       const bool ends_stem = std::any_of(in.strokes.begin(), in.strokes.end(), [&](const Stroke& t) {
         if (!beam_over(b, t.x, 0.5f * sp)) return false;
         const float y = beam_y(b, t.x);
-        const bool starts_here = y > s.bottom ? t.top < s.bottom + 3 * sp : t.bottom > s.top - 3 * sp;
-        return starts_here && std::fabs(y - (y > s.bottom ? t.bottom : t.top)) <= 0.5f * sp;
+        const bool below = y > s.bottom;
+        const bool starts_here = below ? t.top < s.bottom + 3 * sp : t.bottom > s.top - 3 * sp;
+        const float far = below ? t.bottom : t.top;
+        const float inward = (far - y) * (below ? 1.0f : -1.0f);  // how far short of the stem's end
+        return starts_here && inward >= -0.5f * sp && inward <= 2.5f * sp;
       });
       if (ends_stem) in.beams.push_back(b);
     }
