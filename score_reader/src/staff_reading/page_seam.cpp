@@ -45,8 +45,13 @@ void staff_bar_lines(const page::PageScene& scene, std::vector<StaffInput>& inpu
     // staff: its stems start here, cross the other staff whole and end on them. Those beams are
     // this staff's too, the one each such stem ends on and those stacked inward from it, or its
     // notes of the run read as quarters.
+    float reach_top = s.top, reach_bottom = s.bottom;
+    for (const Stroke& t : in.strokes) reach_top = std::min(reach_top, t.top), reach_bottom = std::max(reach_bottom, t.bottom);
+    reach_top -= sp, reach_bottom += sp;
     for (const Beam& b : scene.beams) {
-      if (std::max(b.y0, b.y1) > s.top - 8 * sp && std::min(b.y0, b.y1) < s.bottom + 8 * sp) continue;
+      const float b_top = std::min(b.y0, b.y1), b_bottom = std::max(b.y0, b.y1);
+      if (b_bottom > s.top - 8 * sp && b_top < s.bottom + 8 * sp) continue;
+      if (b_bottom < reach_top || b_top > reach_bottom) continue;  // no stroke of this staff comes near
       const bool ends_stem = std::any_of(in.strokes.begin(), in.strokes.end(), [&](const Stroke& t) {
         if (!beam_over(b, t.x, 0.5f * sp)) return false;
         const float y = beam_y(b, t.x);
