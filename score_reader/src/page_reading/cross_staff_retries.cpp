@@ -135,11 +135,32 @@ std::vector<Timed> group_times(const CrossGroup& g, std::size_t k, const std::ve
 // or reads without it, or sets a note of its own standing under one of the group's notes of the
 // staff above at another time than that note.
 void mark_contradicted(const StaffRead& read, const std::vector<CrossGroup>& groups, std::size_t k,
-                       const std::vector<Measure>& page, const std::vector<layout::StaffPt>& staves, float scale,
-                       std::vector<bool>& contradicted) {
+                       const std::vector<Measure>& page, const std::vector<layout::StaffPt>& staves,
+                       std::pair<float, float> scales, std::vector<bool>& contradicted) {
+  const float scale = scales.first;
   contradicted.assign(read.measures.size(), false);
   const float sp = staves[k].space;
   for (const CrossGroup& g : groups) {
+    // A note of this staff under the group's beams read at twice its beams' value or longer, and
+    // at no shorter value (a head may be a longer note's of another voice too): its beams were not
+    // seen, and the bar adds up only by chance (a tuplet shortens the notes, a duplet lengthens
+    // them by half).
+    if (!g.cue)
+      for (const Member* own : g.own_place(k)) {
+        const float c = own->note.x + own->note.width / 2;
+        for (std::size_t i = 0; i < read.measures.size(); ++i) {
+          const Measure& m = read.measures[i];
+          if (!(c / scale >= m.x0 && c / scale < m.x1)) continue;
+          const auto* r = notation::reading_of(m.music);
+          bool longer = false, within = false;
+          for (std::size_t j = 0; r && j < r->notes.size() && j < r->heads.size(); ++j)
+            if (std::fabs(r->heads[j].first * scale - c) <= 0.3f * sp &&
+                std::fabs(r->heads[j].second * scales.second - own->note.y) <= 0.3f * sp)
+              (Frac::compare(r->notes[j].dur, own->value + own->value) >= 0 ? longer : within) = true;
+          if (longer && !within) contradicted[i] = true;
+          break;
+        }
+      }
     const auto times = group_times(g, k, page, staves, scale);
     for (const Timed& n : times) {
       for (std::size_t i = 0; i < read.measures.size(); ++i) {
@@ -215,7 +236,7 @@ void cross_staff_retries(const StaffInput& in, std::optional<Frac> upbeat_in, st
   // A bar of the lower staff read with a group's notes at other times than the upper staff's bar
   // gives them is read again around the group, and refused when that does not read it either.
   std::vector<bool> contradicted;
-  mark_contradicted(read, groups, k, page, staves, scale.first, contradicted);
+  mark_contradicted(read, groups, k, page, staves, scale, contradicted);
   auto takes = [&](const CrossGroup& g) {
     if (g.cue || g.own_place(k).empty()) return false;
     Frac sum;
@@ -277,7 +298,7 @@ void cross_staff_retries(const StaffInput& in, std::optional<Frac> upbeat_in, st
   // What the retries did not read in time with the groups stays refused: its reading is one of
   // two that disagree.
   std::vector<bool> still;
-  mark_contradicted(read, groups, k, page, staves, scale.first, still);
+  mark_contradicted(read, groups, k, page, staves, scale, still);
   for (std::size_t i = 0; i < read.measures.size(); ++i) {
     if (!still[i]) continue;
     Measure& m = read.measures[i];

@@ -24,8 +24,9 @@ std::vector<staff_reading::TimedCue> entering_cues(const std::vector<CrossGroup>
 // the time around the group comes from the upper staff's bar, read already. The bars taken are
 // those refused as not filling, a first bar read short as the staff's upbeat (`upbeat`, the
 // record the staff's reading left; `upbeat_in` the one it was read with), whose record is
-// cleared when the group fills it, and the lower staff's bars read with the group's notes at
-// other times than the upper staff's bar gives them; those that no retry reads in time with the
+// cleared when the group fills it, the lower staff's bars read with the group's notes at other
+// times than the upper staff's bar gives them, and the bars of either staff that read one of the
+// group's notes at twice its beams' value or longer; those that no retry reads in time with the
 // group are refused as `Ambiguous`, their reading kept among the bar's readings.
 void cross_staff_retries(const staff_reading::StaffInput& in, std::optional<Frac> upbeat_in,
                          std::optional<Frac>& upbeat, staff_reading::StaffRead& read,

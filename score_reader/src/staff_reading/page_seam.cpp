@@ -41,6 +41,28 @@ void staff_bar_lines(const page::PageScene& scene, std::vector<StaffInput>& inpu
           std::any_of(in.bar_lines.begin(), in.bar_lines.end(), [&](float b) { return std::fabs(b - r.x) < 0.2f; });
       if (!bar) in.strokes.push_back(Stroke{r.x, r.top, r.bottom});
     }
+    // A run beamed under the staff below (or over the staff above) has its beams far from this
+    // staff: its stems start here, cross the other staff whole and end on them. Those beams are
+    // this staff's too, the one each such stem ends on and those stacked inward from it, or its
+    // notes of the run read as quarters.
+    float reach_top = s.top, reach_bottom = s.bottom;
+    for (const Stroke& t : in.strokes) reach_top = std::min(reach_top, t.top), reach_bottom = std::max(reach_bottom, t.bottom);
+    reach_top -= sp, reach_bottom += sp;
+    for (const Beam& b : scene.beams) {
+      const float b_top = std::min(b.y0, b.y1), b_bottom = std::max(b.y0, b.y1);
+      if (b_bottom > s.top - 8 * sp && b_top < s.bottom + 8 * sp) continue;
+      if (b_bottom < reach_top || b_top > reach_bottom) continue;  // no stroke of this staff comes near
+      const bool ends_stem = std::any_of(in.strokes.begin(), in.strokes.end(), [&](const Stroke& t) {
+        if (!beam_over(b, t.x, 0.5f * sp)) return false;
+        const float y = beam_y(b, t.x);
+        const bool below = y > s.bottom;
+        const bool starts_here = below ? t.top < s.bottom + 3 * sp : t.bottom > s.top - 3 * sp;
+        const float far = below ? t.bottom : t.top;
+        const float inward = (far - y) * (below ? 1.0f : -1.0f);  // how far short of the stem's end
+        return starts_here && inward >= -0.5f * sp && inward <= 2.5f * sp;
+      });
+      if (ends_stem) in.beams.push_back(b);
+    }
   }
 }
 
