@@ -125,7 +125,7 @@ void page(OverlaysState& o, const OverlaysPageInputs& in, const PageCalls& calls
   steps[3] = [&] {
     ov::TextInputContext cx;
     // The tool in hand now: an input in place before this one may have handed the pen back.
-    cx.tool = tools::tool_name(*host.current_tool);
+    cx.tool = tools::tool_name(host.current_tool());
     cx.author = me;
     cx.color = styles.text_color;
     if (styles.text_size > 0) cx.size = styles.text_size;
