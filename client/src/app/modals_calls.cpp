@@ -26,7 +26,6 @@
 #include "client/src/modals/modals_step.hpp"
 #include "client/src/adding_pages/pages.hpp"
 #include "client/src/app/rooms_calls.hpp"
-#include "client/src/sidecar/score_comments.hpp"
 #include "client/src/app/score_playback_calls.hpp"
 #include "client/src/ticks/ticks_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"

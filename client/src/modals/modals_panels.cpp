@@ -1,13 +1,10 @@
 // The windows beside the board that hold no shield over it: the comments panel and the verdict
-// card of an auditioned bar. Apart from the other dialogs: only the panel reads the score's
-// comments, and only the card raises its window through the toolkit's internals.
+// card of an auditioned bar. Apart from the other dialogs: the panel draws the rooms' comment
+// thread, and only the card raises its window through the toolkit's internals.
 #include "client/src/modals/modals_parts.hpp"
 #include "client/src/modals/modals_state.hpp"
 #include "client/src/modals/modals_step.hpp"
 
-#include <algorithm>
-
-#include <fmt/format.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 
