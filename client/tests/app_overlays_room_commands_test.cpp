@@ -270,7 +270,7 @@ TEST(OverlaysPageStep, AFollowerScrollsToThePresentersFramingByACommand) {
     tools::ToolStyles styles;
     commands::Commands out;
     // No document: the inputs in place are left out, the layers and the scroll are not.
-    overlays::page_step::page(*o, in, std::make_shared<NoPageCalls>(), host, [] {}, t, styles, out, m);
+    overlays::page_step::page(*o, in, std::make_shared<NoPageCalls>(), host, t, styles, out, m);
     EXPECT_EQ(out.queued, c.scrolls);
     EXPECT_TRUE(static_cast<bool>(m.hooks[canvas::overlays::kTapeLayer]));
   }

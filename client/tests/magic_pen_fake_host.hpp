@@ -21,7 +21,7 @@ struct FakePenHost final : PenHost {
   std::function<std::optional<std::string>()> start;
   std::function<bool()> is_recording;
   std::function<void(const std::string&)> notice;
-  std::function<void()> clear_points, repaint;
+  std::function<void()> clear_points, repaint, marked;
   std::function<std::string(ToolType, std::uint8_t, std::uint16_t, std::array<float, 2>)> stamp;
   std::function<void(std::uint16_t, std::array<float, 2>, std::array<float, 2>)> barre_dial;
 
@@ -58,6 +58,9 @@ struct FakePenHost final : PenHost {
   }
   void request_repaint() const override {
     if (repaint) repaint();
+  }
+  void mark_changed() const override {
+    if (marked) marked();
   }
 
  private:

@@ -220,10 +220,6 @@ OverlaysPenInputs pen_inputs(PdfViewerApp& app) {
   return in;
 }
 
-std::function<void()> marks_changed(PdfViewerApp& app) {
-  return [&app] { mark_changed(app); };
-}
-
 }  // namespace
 
 // What the magic pen asks of the application.
@@ -280,7 +276,7 @@ class AppPenHost final : public mp::PenHost {
   }
   std::string place_stamp(tools::ToolType kind, std::uint8_t finger, std::uint16_t page,
                           std::array<float, 2> at) const override {
-    return pen::place_pen_stamp(pen_inputs(app_), board_tools(), marks_changed(app_), kind, finger, page, at);
+    return pen::place_pen_stamp(pen_inputs(app_), board_tools(), *this, kind, finger, page, at);
   }
   void pend_barre_dial(std::uint16_t page, std::array<float, 2> at, std::array<float, 2> release) const override {
     frame_state(app_).barre_dial = OpenBarreDial{page, {at[0], at[1]}, release[0], std::nullopt};
@@ -288,6 +284,7 @@ class AppPenHost final : public mp::PenHost {
   void request_repaint() const override {
     if (app_.repaint) app_.repaint.request_repaint();
   }
+  void mark_changed() const override { parts::mark_changed(app_); }
 
  private:
   ::client::board::BoardTools& board_tools() const { return *app_.board->tools; }
@@ -412,8 +409,7 @@ void page(PdfViewerApp& app, canvas::paint::MarkupInput& markup) {
   const PageCalls calls = std::make_shared<AppPageCalls>(app);
   parts::AppPenHost host(app);
   app::command_step::asking(app, *app.commands, [&](commands::Commands& out) {
-    page_step::page(state(app), in, calls, host, parts::marks_changed(app), *app.board->tools, *app.tool_styles, out,
-                    markup);
+    page_step::page(state(app), in, calls, host, *app.board->tools, *app.tool_styles, out, markup);
   });
 }
 
@@ -433,7 +429,7 @@ void open_chord_editor(PdfViewerApp& app, std::uint16_t page, std::array<float, 
 
 bool commit_chord_editor(PdfViewerApp& app) {
   return pen::commit_chord_editor(frame_state(app), parts::pen_inputs(app), app.board->tools.get(),
-                                  parts::marks_changed(app));
+                                  parts::AppPenHost(app));
 }
 
 bool hand_pen_back(PdfViewerApp& app, tools::ToolType tool, std::optional<tools::SelectedItem> placed) {

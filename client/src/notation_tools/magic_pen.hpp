@@ -97,6 +97,8 @@ class PenHost {
   // A barre from the hold point to where the picked barre's press began.
   virtual void pend_barre_dial(std::uint16_t page, std::array<float, 2> at, std::array<float, 2> release) const = 0;
   virtual void request_repaint() const = 0;
+  // The document's marks changed: the board's frame is told.
+  virtual void mark_changed() const = 0;
 };
 
 struct FrameInput {
