@@ -773,13 +773,15 @@ BarMenuAnswer render_bar_fixer_menu(theme::Vec2 at) {
                                                                    {"Play Bar", BarMenuItem::PlayBar},
                                                                    {"What is this?", BarMenuItem::WhatIsThis},
                                                                    {"Lines", BarMenuItem::Lines}};
-  // No spacing around the items, so that each highlight is its own 140 points.
+  // No spacing around the items, so that each highlight is its own 140 points; each a row of 22
+  // with its words centred in its height.
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {0, 0});
+  ImGui::PushStyleVar(ImGuiStyleVar_SelectableTextAlign, {0, 0.5f});
   for (const auto& [label, item] : kItems) {
-    if (ImGui::Selectable(label, false, 0, {140, 0})) out.item = item;
+    if (ImGui::Selectable(label, false, 0, {140, 22})) out.item = item;
     out.items.push_back(last_rect());
   }
-  ImGui::PopStyleVar();
+  ImGui::PopStyleVar(2);
   ImGuiWindow* w = ImGui::GetCurrentWindow();
   out.rect = {{w->Pos.x, w->Pos.y}, {w->Pos.x + w->Size.x, w->Pos.y + w->Size.y}};
   ImGui::End();
