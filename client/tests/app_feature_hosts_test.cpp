@@ -1,11 +1,12 @@
 // Each feature reads the rest of the program through one host it binds when it is installed: one
 // installed without it is named by the schedule, and the program refuses to start, as it does for
-// an unfilled slot; installed with the application's own, it is no fault.
+// an unfilled slot; installed with the application's own, nothing is missing.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "client/src/account/account.hpp"
@@ -13,93 +14,246 @@
 #include "client/src/adding_pages/pages_frame.hpp"
 #include "client/src/app/account_calls.hpp"
 #include "client/src/app/app.hpp"
+#include "client/src/app/audio_takes_calls.hpp"
 #include "client/src/app/bar_fixer_calls.hpp"
+#include "client/src/app/bars_calls.hpp"
+#include "client/src/app/board_calls.hpp"
+#include "client/src/app/chrome_calls.hpp"
 #include "client/src/app/documents_calls.hpp"
 #include "client/src/app/hidden_bars_calls.hpp"
+#include "client/src/app/instrument_calls.hpp"
 #include "client/src/app/library_window_calls.hpp"
+#include "client/src/app/markup_menu_calls.hpp"
+#include "client/src/app/menus_calls.hpp"
 #include "client/src/app/modals_calls.hpp"
+#include "client/src/app/overlays_calls.hpp"
 #include "client/src/app/pages_calls.hpp"
+#include "client/src/app/practice_calls.hpp"
 #include "client/src/app/preferences_calls.hpp"
+#include "client/src/app/room_network_calls.hpp"
+#include "client/src/app/rooms_calls.hpp"
+#include "client/src/app/score_playback_calls.hpp"
 #include "client/src/app/start_step_calls.hpp"
+#include "client/src/app/ticks_calls.hpp"
+#include "client/src/app/window.hpp"
+#include "client/src/bar_fixer/bar_fixer.hpp"
+#include "client/src/bars/bars.hpp"
+#include "client/src/bars/bars_state.hpp"
+#include "client/src/board/board_state.hpp"
+#include "client/src/board/board_step.hpp"
 #include "client/src/chrome/chrome_state.hpp"
+#include "client/src/chrome_frame/chrome_frame.hpp"
 #include "client/src/crash/consent_step.hpp"
 #include "client/src/frame/registry.hpp"
+#include "client/src/instrument_steps/instrument_step.hpp"
 #include "client/src/library_window/library_window.hpp"
+#include "client/src/markup_menu/markup_menu.hpp"
+#include "client/src/menus/menus.hpp"
 #include "client/src/modals/modals_state.hpp"
 #include "client/src/modals/modals_step.hpp"
+#include "client/src/overlays/overlays.hpp"
+#include "client/src/practice/audio_step.hpp"
+#include "client/src/practice/metronome.hpp"
+#include "client/src/practice/score_playback.hpp"
+#include "client/src/practice/speed_trap.hpp"
 #include "client/src/reading/reading.hpp"
+#include "client/src/rooms_frame/rooms.hpp"
 #include "client/src/start_page/start_step.hpp"
+#include "client/src/sync/room_edits_step.hpp"
+#include "client/src/sync/room_session.hpp"
+#include "client/src/ticks/ticks.hpp"
+#include "client/src/ticks/ticks_state.hpp"
+#include "client/src/transposition/transposition.hpp"
 
 namespace client::app {
 namespace {
 
-TEST(AppFeatureHosts, AFeatureInstalledWithoutItsHostIsNamedAndWithTheApplicationsIsNoFault) {
+TEST(AppFeatureHosts, EachFeatureWithoutItsHostIsNamedAndRefusedAndWithTheApplicationsIsWhole) {
   const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
+  PdfViewerApp& a = *app;
+  ::client::markup_menu::MarkupMenuState markup;
+  ::client::menus::MenusState menus;
+  ::client::chrome::ChromeState chrome;
+  const frame::OwnedState<::client::bars::BarsState> bars = ::client::bars::make_state();
+  // Installs a feature from the application's deps, its host dropped unless `with`.
+  const auto with_host = [](auto d, bool with) {
+    if (!with) d.host.reset();
+    return d;
+  };
   struct Row {
     const char* feature;
-    // Installs the feature into `r`, with no host when `bare`, else with the application's.
-    std::function<void(frame::Registry& r, bool bare)> install;
+    // Installs the feature into `r`: with the application's host when `with`, else without one.
+    std::function<void(frame::Registry& r, bool with)> install;
+    // What the schedule names when it is installed without its host; the feature alone when empty.
+    std::vector<std::string> unbound = {};
+    // The slots the schedule is read over (each filled, host or not); none: the schedule alone.
+    std::vector<std::string_view> slots = {};
   };
   const Row rows[] = {
       {"crash-report consent",
-       [&](frame::Registry& r, bool bare) {
-         crash::install(bare ? crash::ConsentDeps{} : preferences::consent_deps(*app), r);
-       }},
+       [&](frame::Registry& r, bool with) { crash::install(with ? preferences::consent_deps(a) : crash::ConsentDeps{}, r); }},
       {"score library",
-       [&](frame::Registry& r, bool bare) {
-         library_window::install(*app->library, bare ? library_window::Deps{} : library_calls::deps(*app), r);
+       [&](frame::Registry& r, bool with) {
+         library_window::install(*a.library, with ? library_calls::deps(a) : library_window::Deps{}, r);
        }},
       {"start page",
-       [&](frame::Registry& r, bool bare) {
-         ::client::start_page::start::install(*app->start, bare ? ::client::start_page::start::Deps{} : start::deps(*app),
-                                              r);
+       [&](frame::Registry& r, bool with) {
+         ::client::start_page::start::install(*a.start, with ? start::deps(a) : ::client::start_page::start::Deps{}, r);
        }},
       {"documents",
-       [&](frame::Registry& r, bool bare) {
-         ::client::documents::install(*app->documents, *app->os_open,
-                                      bare ? ::client::documents::Deps{} : documents::deps(*app), r);
+       [&](frame::Registry& r, bool with) {
+         ::client::documents::install(*a.documents, *a.os_open, with ? documents::deps(a) : ::client::documents::Deps{},
+                                      r);
        }},
       {"adding pages",
-       [&](frame::Registry& r, bool bare) {
-         adding_pages::install(*app->adding_pages, bare ? adding_pages::Deps{} : pages_calls::deps(*app), r);
+       [&](frame::Registry& r, bool with) {
+         adding_pages::install(*a.adding_pages, with ? pages_calls::deps(a) : adding_pages::Deps{}, r);
        }},
       {"dialogs",
-       [&](frame::Registry& r, bool bare) {
-         modals::install(*app->modals, bare ? modals::Deps{} : modals::deps(*app), r);
-       }},
+       [&](frame::Registry& r, bool with) { modals::install(*a.modals, with ? modals::deps(a) : modals::Deps{}, r); }},
       {"score reading",
-       [&](frame::Registry& r, bool bare) {
-         ::client::reading::install(*app->modals->hidden_bars, bare ? ::client::reading::Deps{} : hidden_bars::deps(*app),
-                                    r);
+       [&](frame::Registry& r, bool with) {
+         ::client::reading::install(*a.modals->hidden_bars, with ? hidden_bars::deps(a) : ::client::reading::Deps{}, r);
        }},
       {"account",
-       [&](frame::Registry& r, bool bare) {
-         ::client::account::install(*app->account, bare ? ::client::account::Deps{} : account::deps(*app), r);
+       [&](frame::Registry& r, bool with) {
+         ::client::account::install(*a.account, with ? account::deps(a) : ::client::account::Deps{}, r);
        }},
       {"preferences",
-       [&](frame::Registry& r, bool bare) {
-         preferences_window::install(app->chrome->preferences,
-                                     bare ? preferences_window::Deps{} : preferences::deps(*app), r);
+       [&](frame::Registry& r, bool with) {
+         preferences_window::install(a.chrome->preferences, with ? preferences::deps(a) : preferences_window::Deps{}, r);
        }},
       {"bar fixer",
-       [&](frame::Registry& r, bool bare) {
-         ::client::bar_fixer::install(::client::bar_fixer::state(*app),
-                                      bare ? ::client::bar_fixer::Deps{} : ::client::bar_fixer::deps(*app), r);
+       [&](frame::Registry& r, bool with) {
+         ::client::bar_fixer::install(::client::bar_fixer::state(a),
+                                      with ? ::client::bar_fixer::deps(a) : ::client::bar_fixer::Deps{}, r);
+       }},
+      {"markup menu",
+       [&](frame::Registry& r, bool with) {
+         ::client::markup_menu::install(markup, with ? markup_menu_calls::deps(a) : ::client::markup_menu::Deps{}, r);
+       },
+       {},
+       {"markup menu"}},
+      {"menus",
+       [&](frame::Registry& r, bool with) {
+         ::client::menus::install(menus, with ? menus_calls::deps(a) : ::client::menus::Deps{}, r);
+       },
+       {},
+       {"menu choices"}},
+      {"chrome",
+       [&](frame::Registry& r, bool with) {
+         ::client::chrome_frame::install(chrome, with ? chrome::deps(a) : ::client::chrome_frame::Deps{}, r);
+       },
+       {},
+       {"chrome"}},
+      {"bars",
+       [&](frame::Registry& r, bool with) {
+         ::client::bars::install(*bars, with ? bars_calls::deps(a) : ::client::bars::Deps{}, r);
+       },
+       {"bars", "toolbox strip"},
+       {"toolbox strip", "options bar", "bottom bar"}},
+      // The bars with their own host but the strip's left out.
+      {"toolbox strip",
+       [&](frame::Registry& r, bool with) {
+         ::client::bars::Deps d = bars_calls::deps(a);
+         if (!with) d.strip.host.reset();
+         ::client::bars::install(*bars, d, r);
+       },
+       {},
+       {"toolbox strip", "options bar", "bottom bar"}},
+      {"board",
+       [&](frame::Registry& r, bool with) { board::install(*a.board, with ? board_calls::deps(a) : board::Deps{}, r); },
+       {},
+       {"crop and rotation", "pedal", "frame prologue", "zoom", "page loader", "canvas", "pedal badge",
+        "frame epilogue", "end of frame", "woodwork", "full glyph set"}},
+      {"rooms",
+       [&](frame::Registry& r, bool with) {
+         rooms_frame::install(*a.rooms, with ? rooms::deps(a) : rooms_frame::Deps{}, r);
+       },
+       {},
+       {"invitations", "recent rooms", "room status", "room status arrivals", "join links", "student answers",
+        "room repaint pacing", "presenter", "roster", "room-share window", "student pass claim",
+        "reports and blocks"}},
+      {"the room's messages",
+       [&](frame::Registry& r, bool with) {
+         room_network::install(with ? room_network_calls::deps(a) : room_network::Deps{}, r);
+       },
+       {},
+       {"network"}},
+      {"overlays",
+       [&](frame::Registry& r, bool with) {
+         overlays::install(*a.overlays, with ? overlays::deps(a) : overlays::Deps{}, r);
+       },
+       {},
+       {"overlay clock", "page overlays", "viewport report", "mark arrivals"}},
+      {"room edits",
+       [&](frame::Registry& r, bool with) {
+         sync::install(*a.room, with ? room_network_calls::room_edits_deps(a) : sync::RoomEditsDeps{}, r);
+       },
+       {},
+       {"room edits"}},
+      {"window",
+       [&](frame::Registry& r, bool with) { window::install(*a.window, with ? window::deps(a) : window::Deps{}, r); },
+       {},
+       {"title", "bring to front"}},
+      {"metronome",
+       [&](frame::Registry& r, bool with) {
+         practice::metronome::install(*a.audio, with_host(practice_calls::metronome_deps(a), with), r);
+       }},
+      {"score playback",
+       [&](frame::Registry& r, bool with) {
+         practice::score_playback::install(*a.score_play, with_host(score_playback::deps(a), with), r);
+       }},
+      {"audio windows",
+       [&](frame::Registry& r, bool with) {
+         practice::audio_takes::install(*a.audio_takes, with_host(audio_takes::deps(a), with), r);
+       }},
+      {"speed trap",
+       [&](frame::Registry& r, bool with) {
+         practice::speed_trap::install(*a.speed_trap, with_host(practice_calls::speed_trap_deps(a), with), r);
+       }},
+      {"transposition",
+       [&](frame::Registry& r, bool with) {
+         ::client::transposition::install(*a.ticks, with_host(ticks::transposition_deps(a), with), r);
+       }},
+      {"ticks",
+       [&](frame::Registry& r, bool with) { ::client::ticks::install(*a.ticks, with_host(ticks::deps(a), with), r); }},
+      {"instrument tools",
+       [&](frame::Registry& r, bool with) { instrument_steps::install(with_host(instrument_calls::deps(a), with), r); },
+       {},
+       {"instrument tools"}},
+      // The timed features call the transposition (its shortcut) through a host of its own as well.
+      {"ticks",
+       [&](frame::Registry& r, bool with) {
+         ::client::ticks::Deps d = ticks::deps(a);
+         if (!with) d.transposition.host.reset();
+         ::client::ticks::install(*a.ticks, d, r);
        }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.feature);
+    const std::vector<std::string> unbound = row.unbound.empty() ? std::vector<std::string>{row.feature} : row.unbound;
     frame::Registry bare;
-    row.install(bare, true);
-    const frame::Schedule refused = bare.schedule({});
+    row.install(bare, false);
+    const frame::Schedule refused = bare.schedule(row.slots);
     EXPECT_FALSE(refused.whole());
-    EXPECT_EQ(refused.unbound, std::vector<std::string>{row.feature});
+    EXPECT_EQ(refused.unbound, unbound);
+    // The faults name them, the first right after what they lack.
+    EXPECT_NE(refused.faults().find("installed without a host: \"" + unbound.front() + "\""), std::string::npos)
+        << refused.faults();
+    for (const std::string& name : unbound)
+      EXPECT_NE(refused.faults().find("\"" + name + "\""), std::string::npos) << refused.faults();
     frame::Registry bound;
-    row.install(bound, false);
-    EXPECT_TRUE(bound.schedule({}).unbound.empty());
+    row.install(bound, true);
+    const frame::Schedule whole = bound.schedule(row.slots);
+    EXPECT_TRUE(whole.unbound.empty()) << whole.faults();
+    if (!row.slots.empty()) {
+      EXPECT_TRUE(refused.unfilled.empty()) << "every slot filled, host or not: " << refused.faults();
+      EXPECT_TRUE(whole.whole()) << whole.faults();
+    }
   }
   // The application's own registry binds every feature's host.
-  EXPECT_TRUE(app->frame_schedule.unbound.empty()) << app->frame_schedule.faults();
+  EXPECT_TRUE(a.frame_schedule.unbound.empty()) << a.frame_schedule.faults();
 }
 
 }  // namespace

@@ -110,40 +110,6 @@ TEST(AppFrameSlots, TheRoomsMessagesAreHandedTheApplicationsOwnStates) {
   EXPECT_FALSE(d->score_open()) << "no score open";
 }
 
-// A feature installed without the host it reads the program through is named by the schedule of
-// its own slots, and so keeps the program from starting.
-TEST(AppFrameSlots, AFeatureInstalledWithoutItsHostIsRefused) {
-  const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
-  struct Row {
-    const char* feature;
-    std::function<void(frame::Registry&)> install;
-    std::vector<std::string_view> slots;
-  };
-  const Row rows[] = {
-      {"board", [&](frame::Registry& r) { board::install(*app->board, {}, r); },
-       {"crop and rotation", "pedal", "frame prologue", "zoom", "page loader", "canvas", "pedal badge",
-        "frame epilogue", "end of frame", "woodwork", "full glyph set"}},
-      {"rooms", [&](frame::Registry& r) { rooms_frame::install(*app->rooms, {}, r); },
-       {"invitations", "recent rooms", "room status", "room status arrivals", "join links", "student answers",
-        "room repaint pacing", "presenter", "roster", "room-share window", "student pass claim",
-        "reports and blocks"}},
-      {"the room's messages", [&](frame::Registry& r) { room_network::install({}, r); }, {"network"}},
-      {"overlays", [&](frame::Registry& r) { overlays::install(*app->overlays, {}, r); },
-       {"overlay clock", "page overlays", "viewport report", "mark arrivals"}},
-      {"room edits", [&](frame::Registry& r) { sync::install(*app->room, {}, r); }, {"room edits"}},
-      {"window", [&](frame::Registry& r) { window::install(*app->window, {}, r); }, {"title", "bring to front"}},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.feature);
-    frame::Registry own;
-    row.install(own);
-    const frame::Schedule mine = own.schedule(row.slots);
-    EXPECT_FALSE(mine.whole());
-    EXPECT_NE(mine.faults().find(std::string("installed without a host: \"") + row.feature + "\""), std::string::npos)
-        << mine.faults();
-  }
-}
-
 // The features that install themselves fill their own slots from their state and what they are
 // handed, and the application's list names each of them.
 TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {

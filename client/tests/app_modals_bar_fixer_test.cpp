@@ -101,6 +101,25 @@ TEST_F(AppDocumentsTest, TheBarFixerCardTakesUpTheBarInDoubtConfirmsItAndGivesWa
   EXPECT_FALSE(drawn(*app, mr::Step::BarFixerCard));
 }
 
+// The card's frame holds a 300-point column 14 points in from its sides and 12 from its top; the
+// header is a row of 22 points whose close icon, 22 points square, ends the column.
+TEST_F(AppDocumentsTest, TheBarFixerCardFramesItsColumnAndEndsTheHeaderWithTheCloseIcon) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  put_reading_with_notes(*app);
+  set_current_tool(*app, tools::ToolType::BarFixer);
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  ASSERT_TRUE(drawn(*app, mr::Step::BarFixerCard));
+  const auto& card = bar_fixer(*app).card_buttons;
+  EXPECT_FLOAT_EQ(card.window.max.x - card.window.min.x, 328.0f);
+  EXPECT_FLOAT_EQ(card.close.max.x - card.close.min.x, 22.0f);
+  EXPECT_FLOAT_EQ(card.close.max.y - card.close.min.y, 22.0f);
+  EXPECT_FLOAT_EQ(card.close.max.x, card.window.min.x + 14 + 300);
+  EXPECT_FLOAT_EQ(card.close.min.y, card.window.min.y + 12);
+}
+
 TEST_F(AppDocumentsTest, TheBarFixerMenuTakesTheFixerToTheBarUnderThePoint) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h);
@@ -121,6 +140,16 @@ TEST_F(AppDocumentsTest, TheBarFixerMenuTakesTheFixerToTheBarUnderThePoint) {
   modals::open_bar_fixer_menu(*app, {200, 200}, 0, 0.8f, 0.3f);
   for (int i = 0; i < 2; ++i) h.run_frame(*app);
   ASSERT_EQ(bar_fixer(*app).menu_drawn.items.size(), 4u);
+  // Four items 140 points wide, 4 points inside the menu's edges, its corner at the point.
+  const auto& menu = bar_fixer(*app).menu_drawn;
+  EXPECT_FLOAT_EQ(menu.rect.min.x, 200.0f);
+  EXPECT_FLOAT_EQ(menu.rect.min.y, 200.0f);
+  for (const auto& item : menu.items) {
+    EXPECT_FLOAT_EQ(item.max.x - item.min.x, 140.0f);
+    EXPECT_FLOAT_EQ(item.min.x, menu.rect.min.x + 4);
+  }
+  EXPECT_FLOAT_EQ(menu.items.front().min.y, menu.rect.min.y + 4);
+  EXPECT_FLOAT_EQ(menu.rect.max.x, menu.rect.min.x + 4 + 140 + 4);
   h.click(middle(bar_fixer(*app).menu_drawn.items[0]));
   h.run_frames_until_idle(*app, 3);
   EXPECT_FALSE(bar_fixer(*app).menu.has_value());

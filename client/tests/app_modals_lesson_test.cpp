@@ -98,16 +98,14 @@ TEST_F(AppDocumentsTest, TheCommentsPanelSitsAtTheTopRightListsTheCommentsAndHid
   h.run_frames_until_idle(*app, 12);
   for (int i = 0; i < 6; ++i) h.run_frame(*app);
   EXPECT_EQ(current_page(*app), 1u);
-  // A body of the rooms' own takes its place, and closing from it clears the switch.
-  app->modals->comments_body = [&](float width, bool& open) {
-    EXPECT_GT(width, 0.0f);
-    open = false;
-  };
-  h.run_frame(*app);
+  // The body is the rooms' comment thread: its close button clears the switch.
+  const theme::Rect close = app->rooms->comments_layout.close;
+  ASSERT_GT(close.width(), 0.0f);
+  h.click({close.center().x, close.center().y});
+  h.run_frames_until_idle(*app, 6);
   EXPECT_FALSE(app->modals->comments_panel);
 
   // Full screen hides the panel and keeps its switch.
-  app->modals->comments_body = nullptr;
   app->modals->comments_panel = true;
   h.tap_key(sh::Key::F11);
   for (int i = 0; i < 3; ++i) h.run_frame(*app);

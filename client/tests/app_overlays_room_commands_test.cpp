@@ -24,6 +24,7 @@
 #include "client/src/canvas/board_draw.hpp"
 #include "client/src/canvas/paint/page_markups.hpp"
 #include "shared/src/room_messages/room_messages.hpp"
+#include "client/tests/magic_pen_fake_host.hpp"
 
 namespace client::app {
 namespace {
@@ -183,7 +184,15 @@ class NoLayersCalls final : public overlays::OverlaysLayersCalls {
  public:
   void commit_chord_editor() const override {}
   void open_window(const model::CommentData&, theme::Vec2) const override {}
-  void bar_fix_layers(canvas::overlays::PageLayers&) const override {}
+  const canvas::overlays::BarFixerLayers& bar_fix_layers() const override { return no_bar_fixes; }
+
+ private:
+  class NoBarFixes final : public canvas::overlays::BarFixerLayers {
+   public:
+    std::optional<canvas::overlays::BarFixerPage> bar_fixer(std::uint16_t) const override { return std::nullopt; }
+    std::optional<canvas::overlays::FixesPage> fixes(std::uint16_t) const override { return std::nullopt; }
+    void bar_band_drawn(const theme::Rect&) const override {}
+  } no_bar_fixes;
 };
 class NoPageCalls final : public overlays::OverlaysPageCalls {
  public:
@@ -256,12 +265,12 @@ TEST(OverlaysPageStep, AFollowerScrollsToThePresentersFramingByACommand) {
     m.placement.page_index = 0;
     m.placement.page_rect = theme::Rect{{0, 0}, {600, 800}};
     m.placement.visible = theme::Rect{{0, 0}, {900, 700}};
-    notation_tools::magic_pen::PenHost host;
+    notation_tools::magic_pen::FakePenHost host;
     board::BoardTools t;
     tools::ToolStyles styles;
     commands::Commands out;
     // No document: the inputs in place are left out, the layers and the scroll are not.
-    overlays::page_step::page(*o, in, std::make_shared<NoPageCalls>(), host, [] {}, t, styles, out, m);
+    overlays::page_step::page(*o, in, std::make_shared<NoPageCalls>(), host, t, styles, out, m);
     EXPECT_EQ(out.queued, c.scrolls);
     EXPECT_TRUE(static_cast<bool>(m.hooks[canvas::overlays::kTapeLayer]));
   }

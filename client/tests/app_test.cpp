@@ -210,11 +210,17 @@ TEST_F(AppTest, DroppedAndHandedFilesReachTheLibraryImportFirst) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {});
   std::vector<std::string> imported;
-  app->os_open->library_import = [&](const std::string& path) {
-    if (!path.ends_with(".tspak")) return false;
-    imported.push_back(path);
-    return true;
+  // An import that takes the archives only.
+  struct Archives final : os_open::LibraryImport {
+    std::vector<std::string>& imported;
+    explicit Archives(std::vector<std::string>& i) : imported(i) {}
+    bool take(const std::string& path) const override {
+      if (!path.ends_with(".tspak")) return false;
+      imported.push_back(path);
+      return true;
+    }
   };
+  app->os_open->library_import = std::make_shared<const Archives>(imported);
   h.drop_file(archive);
   h.run_frames_until_idle(*app);
   EXPECT_EQ(imported, std::vector<std::string>{archive});

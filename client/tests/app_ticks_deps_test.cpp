@@ -10,6 +10,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/instrument_calls.hpp"
 #include "client/src/app/ticks_calls.hpp"
+#include "client/src/bars/bars_state.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
@@ -17,6 +18,8 @@
 #include "client/src/documents/documents.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/frame/registry.hpp"
+#include "client/src/hands_free/hands_free.hpp"
+#include "client/src/history/history.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/instrument_frame/passage_audition_state.hpp"
 #include "client/src/instrument_steps/instrument_step.hpp"
@@ -145,8 +148,9 @@ TEST_F(AppTicksDeps, EachViewTheTicksReadComesFromTheApplication) {
 // The three shortcuts are the ticks' own in the application's registry: each is carried out by
 // the handler the ticks handed in, through the real application's frame.
 TEST_F(AppTicksDeps, TheTicksCarryOutTheirShortcutsInTheApplication) {
-  std::vector<double> paused;
-  app->ticks->hooks.toggle_hands_free_pause = [&paused](double now_s) { paused.push_back(now_s); };
+  // Hands-free page turning off in the settings: the key posts how to turn it on.
+  app->history->config.hands_free.enabled = false;
+  ASSERT_FALSE(app->bars->toolbox.hands_free.notice());
   h.tap_key(sh::Key::A, [] {
     sh::Modifiers m;
     m.ctrl = true;
@@ -154,7 +158,9 @@ TEST_F(AppTicksDeps, TheTicksCarryOutTheirShortcutsInTheApplication) {
     return m;
   }());
   h.run_frame(*app);
-  EXPECT_EQ(paused.size(), 1u) << "the pause key reaches the hook its owner set";
+  ASSERT_TRUE(app->bars->toolbox.hands_free.notice()) << "the pause key reaches the camera's switch";
+  EXPECT_EQ(app->bars->toolbox.hands_free.notice()->text,
+            "Hands-free page turning is off \u2014 turn it on in Preferences");
 
   ASSERT_FALSE(app->ticks->timeline.open);
   app->commands->push(frame::commands::Command::ToggleTimeline);

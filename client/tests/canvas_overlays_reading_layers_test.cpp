@@ -31,13 +31,21 @@ TEST(CanvasOverlaysPageLayers, TheBarFixersBarAndTheBarsInDoubt) {
   BarFixerPage fixer;
   fixer.session_bands = {{0.1f, 0.2f, 0.3f, 0.25f}};
   fixer.accent = accent;
-  PageLayers layers;
   std::vector<Rect> drawn;
-  layers.bar_fixer = [&](std::uint16_t page) -> std::optional<BarFixerPage> {
-    if (page != 0) return std::nullopt;
-    return fixer;
-  };
-  layers.bar_band_drawn = [&](const Rect& r) { drawn.push_back(r); };
+  // The fixer on the first page only; no stored fixes.
+  struct Fixer final : BarFixerLayers {
+    const BarFixerPage& fixer;
+    std::vector<Rect>& drawn;
+    Fixer(const BarFixerPage& f, std::vector<Rect>& d) : fixer(f), drawn(d) {}
+    std::optional<BarFixerPage> bar_fixer(std::uint16_t page) const override {
+      if (page != 0) return std::nullopt;
+      return fixer;
+    }
+    std::optional<FixesPage> fixes(std::uint16_t) const override { return std::nullopt; }
+    void bar_band_drawn(const Rect& band) const override { drawn.push_back(band); }
+  } bar_fixes(fixer, drawn);
+  PageLayers layers;
+  layers.bar_fixes = &bar_fixes;
   struct Case {
     geometry::Rotation turn;
     Rect band;  // on the 400 × 600 page as shown

@@ -104,13 +104,15 @@ class AutosaveTest : public ::testing::Test {
     in.doc = &doc;
     return in;
   }
-  AutosaveOutlets outlets() {
-    AutosaveOutlets o;
-    o.error_line = [this](const std::string& l) { lines.push_back(l); };
-    o.toast = [this](const std::string& t) { toasts.push_back(t); };
-    o.annotations_saved = [this](const fs::path& p) { noted.push_back(p); };
-    return o;
-  }
+  // Each outlet records what it is told.
+  struct Recorded final : AutosaveOutlets {
+    explicit Recorded(AutosaveTest& t) : test(t) {}
+    void error_line(const std::string& l) const override { test.lines.push_back(l); }
+    void toast(const std::string& t) const override { test.toasts.push_back(t); }
+    void annotations_saved(const fs::path& p) const override { test.noted.push_back(p); }
+    AutosaveTest& test;
+  };
+  Recorded outlets() { return Recorded(*this); }
   AutosaveResult run() { return autosave_annotations(state, input(), outlets()); }
   std::size_t leftovers() const {
     std::size_t n = 0;
@@ -289,7 +291,7 @@ TEST_F(AutosaveTest, AHandedWriteOfWhatWasGainedLeavesTheSidecarTheWaitedOneWrit
     fs::create_directories(elsewhere.parent_path());
     AutosaveInput in = input();
     in.path = elsewhere;
-    ASSERT_EQ(autosave_annotations(fresh, in, {}), AutosaveResult::Written);
+    ASSERT_EQ(autosave_annotations(fresh, in, outlets()), AutosaveResult::Written);
     EXPECT_EQ(handed, strokes_in(dir / "waited" / "score.zorv"));
     EXPECT_EQ(autosave_annotations_soon(state, input(), outlets()), AutosaveResult::Unchanged);
     EXPECT_FALSE(state.handed.has_value());

@@ -360,28 +360,28 @@ TEST_F(BoardFrameTest, PedalActionsTurnAndScrollTheBoard) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score().string()});
   ASSERT_TRUE(run_until_pages(h, *app));
-  // A recording fake of the pedal's key reading: it hands out the actions queued by the test.
-  std::vector<canvas::pedal::PedalAction> queued;
-  int calls = 0;
-  app->board->pedal_frame = [&](std::vector<sh::KeyEvent>&, const canvas::pedal::KeyGate& gate, std::uint64_t) {
-    ++calls;
-    EXPECT_FALSE(gate.keyboard_taken);
-    return std::exchange(queued, {});
-  };
+  // The pedal's keys bound to a half page on and to the last page, read with the settings of the
+  // moment.
+  namespace pk = shared::pedal::key;
+  app->history->config.pedal.key_bindings = {{pk::ArrowRight{}, canvas::pedal::PedalAction::NextHalfPage},
+                                             {pk::ArrowLeft{}, canvas::pedal::PedalAction::LastPage}};
   h.run_frame(*app);
   const float top0 = app->board->drawn.page_rects.at(0).min.y;
   const float visible = app->board->canvas.viewport->height();
-  queued = {canvas::pedal::PedalAction::NextHalfPage};
+  h.key(sh::Key::ArrowRight, true);
   h.run_frame(*app);
+  h.key(sh::Key::ArrowRight, false);
   h.run_frame(*app);
   EXPECT_NEAR(app->board->drawn.page_rects.at(0).min.y, top0 - visible / 2, 1.0f) << "half the board's height";
   ASSERT_TRUE(app->board->pedal_flash.has_value());
   EXPECT_TRUE(app->board->pedal_flash->forward);
 
-  queued = {canvas::pedal::PedalAction::LastPage};
+  h.advance(600ms);  // past the pedal's debounce
+  h.key(sh::Key::ArrowLeft, true);
+  h.run_frame(*app);
+  h.key(sh::Key::ArrowLeft, false);
   h.run_frames_until_idle(*app, 12);
   EXPECT_EQ(app->board->canvas.current_page, 2u);
-  EXPECT_GT(calls, 3);
   h.advance(700ms);
   h.run_frame(*app);
   EXPECT_FALSE(app->board->pedal_flash.has_value()) << "the flash is gone after 600 ms";

@@ -7,7 +7,10 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/ticks_calls.hpp"
+#include "client/src/bars/bars_state.hpp"
 #include "client/src/board/board_state.hpp"
+#include "client/src/hands_free/hands_free.hpp"
+#include "client/src/history/history.hpp"
 #include "client/src/ticks/ticks.hpp"
 #include "client/src/ticks/ticks_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
@@ -37,13 +40,6 @@ class FrameTicksTest : public frame_testing::BlankScoreApp {
  protected:
   FrameTicksTest() : BlankScoreApp(shared_harness(), 2) {}
 
-  // The preferences window's two hooks record their names into `calls`.
-  void record_hooks() {
-    ::client::ticks::TickHooks& k = app->ticks->hooks;
-    auto note = [this](const char* name) { calls.emplace_back(name); };
-    k.toggle_hands_free_pause = [note](double) { note("pause"); };
-    k.reset_preferences = [note] { note("preferences reset"); };
-  }
   std::vector<std::string> one_frame() {
     calls.clear();
     h.run_frame(*app);
@@ -73,6 +69,7 @@ class RecordingTicks final : public tk::Host {
   bool room_audition_players() const override { return note("room auditions"); }
   bool passage_audition_frame() const override { return note("passage"); }
   void clear_audition() const override { note("clear audition"); }
+  void toggle_hands_free_pause(double now_s) const override { app_->toggle_hands_free_pause(now_s); }
 
  private:
   bool note(const char* name) const {
@@ -124,20 +121,34 @@ TEST_F(FrameTicksTest, EachFrameRunsTheTimedFeaturesInOrderUnderTheirConditions)
 }
 
 TEST_F(FrameTicksTest, ThePauseAndPreferencesKeysAreTakenAndActOnlyWithoutADialog) {
-  record_hooks();
+  // The pause key's notice, and the preferences window's peaks (which its opening resets).
+  const auto pause_notice = [&]() -> std::string {
+    const auto& n = app->bars->toolbox.hands_free.notice();
+    return n ? n->text : std::string();
+  };
+  const auto peaks_kept = [&] { return app->chrome->preferences.gesture_peaks[0] != 0.0f; };
+  // Hands-free page turning is off in the settings: the key says how to turn it on.
+  app->history->config.hands_free.enabled = false;
 
   h.tap_key(sh::Key::A, ctrl(true));
-  EXPECT_EQ(one_frame(), std::vector<std::string>{"pause"});
+  one_frame();
+  EXPECT_EQ(pause_notice(), "Hands-free page turning is off \u2014 turn it on in Preferences");
+  app->bars->toolbox.hands_free.clear_notice();
   // Control+A alone is not the pause key.
   h.tap_key(sh::Key::A, ctrl());
-  EXPECT_EQ(one_frame(), std::vector<std::string>{});
+  one_frame();
+  EXPECT_EQ(pause_notice(), "");
 
+  app->chrome->preferences.gesture_peaks[0] = 0.5f;
   h.tap_key(sh::Key::Comma, ctrl());
-  EXPECT_EQ(one_frame(), std::vector<std::string>{"preferences reset"});
+  one_frame();
+  EXPECT_FALSE(peaks_kept());
   EXPECT_TRUE(app->ticks->preferences_open);
   // Already open: not reset again.
+  app->chrome->preferences.gesture_peaks[0] = 0.5f;
   h.tap_key(sh::Key::Comma, ctrl());
-  EXPECT_EQ(one_frame(), std::vector<std::string>{});
+  one_frame();
+  EXPECT_TRUE(peaks_kept());
 }
 
 }  // namespace

@@ -117,6 +117,50 @@ PreviewBox preview_box() {
   return {get("origin_x"), get("origin_y"), get("width"), get("height")};
 }
 
+theme::Rect remembered_rect(const char* key) {
+  ImGuiWindow* w = ImGui::FindWindowByName("score_map_editor");
+  EXPECT_NE(w, nullptr);
+  const ImGuiID seed = w->GetID(key);
+  auto get = [&](const char* part) { return w->StateStorage.GetFloat(ImHashStr(part, 0, seed)); };
+  return {{get("min_x"), get("min_y")}, {get("max_x"), get("max_y")}};
+}
+
+// The close button ends the header row and "Save Part Map" the footer row, at the window's
+// inner right edge, with "Cancel" 8 points to its left; each of them closes or saves.
+TEST(ModalRouterScoreMap, CloseAndSaveStandAtTheRightEdge) {
+  theme::testing::Harness h({}, {1280, 900});
+  document_actions::ScoreMapEditor e;
+  e.map = five_pages();
+  e.unsaved = true;
+  std::uint8_t result = ui::kKeepOpen;
+  auto draw = [&] { result = ui::render(e, ui::PageView{}); };
+  for (int i = 0; i < 3; ++i) h.frame(draw);
+  ImGuiWindow* w = ImGui::FindWindowByName("score_map_editor");
+  ASSERT_NE(w, nullptr);
+  const float inner_right = w->Pos.x + w->Size.x - w->WindowPadding.x;
+  const theme::Rect close = remembered_rect("score_map_close"), save = remembered_rect("score_map_save"),
+                    cancel = remembered_rect("score_map_cancel");
+  EXPECT_FLOAT_EQ(close.max.x, inner_right);
+  EXPECT_FLOAT_EQ(save.max.x, inner_right);
+  EXPECT_FLOAT_EQ(save.min.x - cancel.max.x, 8.0f);
+  EXPECT_FLOAT_EQ(save.max.y - save.min.y, 44.0f);
+
+  struct Case {
+    theme::Rect rect;
+    std::uint8_t result;
+  };
+  for (const Case& c : {Case{save, ui::kSave}, Case{cancel, ui::kClose}, Case{close, ui::kClose}}) {
+    h.move(ImVec2((c.rect.min.x + c.rect.max.x) / 2, (c.rect.min.y + c.rect.max.y) / 2));
+    h.frame(draw);
+    h.press(true);
+    h.frame(draw);
+    h.press(false);
+    h.frame(draw);
+    EXPECT_EQ(result, c.result);
+    h.frame(draw);
+  }
+}
+
 TEST(ModalRouterScoreMap, EditorEscapeDragsAndRefusals) {
   theme::testing::Harness h({}, {1280, 900});
   document_actions::ScoreMapEditor e;

@@ -12,6 +12,7 @@
 #include "client/src/notation_tools/notation_palette_tool.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/record_io.hpp"
+#include "client/tests/magic_pen_fake_host.hpp"
 #include "shared/src/notation_palette/recent.hpp"
 #include "tests/support/run_tool.hpp"
 
@@ -52,18 +53,18 @@ struct Pen {
   ToolType tool = ToolType::MagicPen;
   std::optional<tl::SelectedItem> selection;
   std::vector<std::string> log;
-  mp::PenHost h;
+  mp::FakePenHost h;
   Pen() {
-    h.current_tool = &tool;
+    h.tool = &tool;
     h.selection = &selection;
-    h.open_text = [this](std::uint16_t page, std::array<float, 2>) { log.push_back("text@" + std::to_string(page)); };
-    h.open_notation_palette = [this](std::uint16_t, std::array<float, 2>) { log.push_back("palette"); };
-    h.place_stamp = [this](ToolType, std::uint8_t finger, std::uint16_t, std::array<float, 2>) {
+    h.text = [this](std::uint16_t page, std::array<float, 2>) { log.push_back("text@" + std::to_string(page)); };
+    h.notation_palette = [this](std::uint16_t, std::array<float, 2>) { log.push_back("palette"); };
+    h.stamp = [this](ToolType, std::uint8_t finger, std::uint16_t, std::array<float, 2>) {
       log.push_back("stamp " + std::to_string(finger));
       return std::string("lh-1");
     };
-    h.start_recording = [] { return std::optional<std::string>("No microphone found."); };
-    h.toast = [this](const std::string& t) { log.push_back(t); };
+    h.start = [] { return std::optional<std::string>("No microphone found."); };
+    h.notice = [this](const std::string& t) { log.push_back(t); };
   }
   void frame(bool down, bool pressed, bool released, bool escape = false) {
     mp::magic_pen_frame(s, h, {down, pressed, released, false, escape, std::nullopt});
@@ -151,7 +152,7 @@ TEST(MagicPenSession, MoverKeepsAClickedSelectionAndBarreUsesItsPress) {
   EXPECT_EQ(p.tool, ToolType::MagicPen);
 
   std::vector<std::string> barres;
-  p.h.pend_barre_dial = [&](std::uint16_t page, std::array<float, 2> from, std::array<float, 2> to) {
+  p.h.barre_dial = [&](std::uint16_t page, std::array<float, 2> from, std::array<float, 2> to) {
     barres.push_back(fmt::format("{} {:.1f},{:.1f} {:.1f},{:.1f}", page, from[0], from[1], to[0], to[1]));
   };
   p.open();

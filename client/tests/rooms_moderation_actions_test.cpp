@@ -76,8 +76,14 @@ struct Fixture {
   std::shared_ptr<Recorder> owner = std::make_shared<Recorder>();
   Recorder& rec = *owner;
   std::vector<std::string> blocked;
-  int saves = 0;
-  Moderation mod{rec.service(), BlockSettings{&blocked, "me", [this] { ++saves; }}};
+  // Counts the settings' writes.
+  struct Saves final : SettingsSaver {
+    mutable int count = 0;
+    void save() const override { ++count; }
+  };
+  std::shared_ptr<const Saves> saver = std::make_shared<const Saves>();
+  const int& saves = saver->count;
+  Moderation mod{rec.service(), BlockSettings{&blocked, "me", saver}};
   Account in{true, "tok", std::string("Me.Account")};
   Account out{};
   WindowDrawers quiet{[](std::string_view) -> std::uint8_t { return 2; },

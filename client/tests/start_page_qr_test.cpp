@@ -69,12 +69,18 @@ TEST(StartPageQr, TexturesLiveUntilTheirFrameIsOver) {
   std::vector<std::string> uploaded;
   std::vector<std::uint64_t> released;
   {
-    QrTextures t(
-        [&](const std::string& name, const QrImage&) {
-          uploaded.push_back(name);
-          return static_cast<std::uint64_t>(uploaded.size());
-        },
-        [&](std::uint64_t id) { released.push_back(id); });
+    // Numbers its textures from 1 and records what it is handed back.
+    struct Store final : QrTextureStore {
+      std::vector<std::string>& uploaded;
+      std::vector<std::uint64_t>& released;
+      Store(std::vector<std::string>& u, std::vector<std::uint64_t>& r) : uploaded(u), released(r) {}
+      std::uint64_t upload(const std::string& name, const QrImage&) const override {
+        uploaded.push_back(name);
+        return static_cast<std::uint64_t>(uploaded.size());
+      }
+      void release(std::uint64_t id) const override { released.push_back(id); }
+    };
+    QrTextures t(std::make_shared<const Store>(uploaded, released));
     auto a = t.use("AAA");
     auto again = t.use("AAA");  // the same frame draws it twice: one texture
     ASSERT_TRUE(a);

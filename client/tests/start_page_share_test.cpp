@@ -228,12 +228,17 @@ TEST(RoomShare, AloneInTheRoom) {
 TEST(RoomShare, OwnerSeesRequestsInvitesAndTheCodeQr) {
   theme::testing::Harness h;
   std::vector<std::string> uploaded;
-  QrTextures qr(
-      [&](const std::string& name, const QrImage&) {
-        uploaded.push_back(name);
-        return std::uint64_t{5};
-      },
-      [](std::uint64_t) {});
+  // Every code's texture is number 5; none is handed back while the test draws.
+  struct Store final : QrTextureStore {
+    std::vector<std::string>& uploaded;
+    explicit Store(std::vector<std::string>& u) : uploaded(u) {}
+    std::uint64_t upload(const std::string& name, const QrImage&) const override {
+      uploaded.push_back(name);
+      return 5;
+    }
+    void release(std::uint64_t) const override {}
+  };
+  QrTextures qr(std::make_shared<const Store>(uploaded));
   Window w;
   w.qr = &qr;
   w.view.live = true;

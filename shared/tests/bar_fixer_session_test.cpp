@@ -801,6 +801,9 @@ TEST(FixerReview, HeardNotesOfRefusedBarsAreConfirmedOneByOneOrWithTheirBar) {
   EXPECT_EQ(doubt.kind, bf::Session::DoubtKind::Doubtful);
   EXPECT_EQ(doubt.midi, 67);
   EXPECT_EQ(s.note_midi(host), std::optional<uint8_t>(67)) << "the selected heard note sounds";
+  s.pick.head = {0.12f, 0.23f};
+  EXPECT_EQ(s.note_length(host), std::optional<Frac>(Frac{1, 4})) << "the heard note picked on its head has its length";
+  s.pick.head = {0.1205f, 0.2305f};
   s.set_note_confirmed(host, true);
   EXPECT_EQ(host.confirmations.notes, (std::set<std::string>{"|abc|0|0|1|0.1.0|0.1200|0.2300"}));
   EXPECT_EQ(s.note_doubt(host).kind, bf::Session::DoubtKind::Confirmed);

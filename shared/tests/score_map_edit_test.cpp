@@ -168,6 +168,12 @@ TEST(ScoreMapLayout, StripsRunsHeadersAndHeights) {
   ASSERT_EQ(one.bands.size(), 1u);
   EXPECT_EQ(one.bands[0].source, (NormRect{0.1f, 0.2f, 0.9f, 0.4f}));
   EXPECT_FLOAT_EQ(one.bands[0].height, layout::kDefaultAspect / 0.8f * (0.4f - 0.2f));
+  // A header whose bottom is not a number reaches down to the first strip: the NaN loses.
+  s.header->bottom = std::numeric_limits<float>::quiet_NaN();
+  const auto unbounded = layout::parts_layout(m, {0}, {}, 0);
+  ASSERT_TRUE(unbounded.bands[0].header);
+  EXPECT_EQ(unbounded.bands[0].header->bottom, 0.2f);
+  s.header->bottom = 0.2f;
   // No markings: no header piece.
   s.markings.clear();
   EXPECT_FALSE(layout::parts_layout(m, {0}, {}, 0).bands[0].header);

@@ -101,25 +101,30 @@ document_actions::autosave::AutosaveInput autosave_input(PdfViewerApp& app) {
   return in;
 }
 
-document_actions::autosave::AutosaveOutlets autosave_outlets(PdfViewerApp& app) {
-  document_actions::autosave::AutosaveOutlets out;
-  out.error_line = [](const std::string& line) { std::fputs(line.c_str(), stderr); };
-  out.toast = [&app](const std::string& text) { show_toast(*app.board, text); };
-  out.annotations_saved = [&app](const std::filesystem::path& sidecar) {
-    library_calls::note_annotations_saved(app, sidecar);
-  };
-  return out;
-}
+// Where the autosave tells what it did: the failure's line on the standard error, its toast on the
+// board, and the library's note of the sidecar written.
+class AppAutosaveOutlets final : public document_actions::autosave::AutosaveOutlets {
+ public:
+  explicit AppAutosaveOutlets(PdfViewerApp& app) : app_(app) {}
+  void error_line(const std::string& line) const override { std::fputs(line.c_str(), stderr); }
+  void toast(const std::string& text) const override { show_toast(*app_.board, text); }
+  void annotations_saved(const std::filesystem::path& sidecar) const override {
+    library_calls::note_annotations_saved(app_, sidecar);
+  }
+
+ private:
+  PdfViewerApp& app_;
+};
 
 }  // namespace
 
 void PdfViewerApp::autosave_annotations() {
-  document_actions::autosave::autosave_annotations(board->autosave, autosave_input(*this), autosave_outlets(*this));
+  document_actions::autosave::autosave_annotations(board->autosave, autosave_input(*this), AppAutosaveOutlets(*this));
 }
 
 void PdfViewerApp::autosave_annotations_soon() {
   document_actions::autosave::autosave_annotations_soon(board->autosave, autosave_input(*this),
-                                                        autosave_outlets(*this));
+                                                        AppAutosaveOutlets(*this));
 }
 
 std::array<float, 4> PdfViewerApp::clear_color() const {
@@ -339,8 +344,7 @@ CanvasInputs canvas_inputs(PdfViewerApp& app, const ::client::board::CanvasCalls
 }  // namespace
 
 void seed(PdfViewerApp& app) {
-  board::seed(*app.board, app.history->config,
-              [&app]() -> const shared::pedal::PedalConfig& { return app.history->config.pedal; });
+  board::seed(*app.board, app.history->config);
 }
 
 bool metronome_takes_space(const PdfViewerApp& app, bool fullscreen) {
@@ -362,7 +366,7 @@ namespace {
 // The application as the board's steps see it.
 class AppBoard final : public board::Host {
  public:
-  explicit AppBoard(PdfViewerApp& app) : app_(app), calls_(app), canvas_(app) {}
+  explicit AppBoard(PdfViewerApp& app) : app_(app), calls_(app), canvas_(app), autosave_(app) {}
   BoardInputs inputs() const override { return board_calls::inputs(app_, calls_); }
   std::string me() const override { return app_.local_participant_name(); }
   bool following_presenter() const override { return app_.rooms->presenter.follow.following; }
@@ -375,9 +379,7 @@ class AppBoard final : public board::Host {
   CanvasInputs canvas_inputs(platform::shell::Frame& f) const override {
     return board_calls::canvas_inputs(app_, canvas_, f);
   }
-  document_actions::autosave::AutosaveOutlets autosave_outlets() const override {
-    return app::autosave_outlets(app_);
-  }
+  const document_actions::autosave::AutosaveOutlets& autosave_outlets() const override { return autosave_; }
   void toggle_page_view() const override { (void)::client::menus::toggle_page_view(menus_calls::deps(app_)); }
   bool delete_selection() const override { return delete_picked_or_selected(app_); }
   frame::commands::Commands& queue() const override { return *app_.commands; }
@@ -387,6 +389,7 @@ class AppBoard final : public board::Host {
   PdfViewerApp& app_;
   const AppBoardCalls calls_;
   const AppCanvas canvas_;
+  const AppAutosaveOutlets autosave_;
 };
 
 }  // namespace

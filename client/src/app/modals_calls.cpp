@@ -26,7 +26,6 @@
 #include "client/src/modals/modals_step.hpp"
 #include "client/src/adding_pages/pages.hpp"
 #include "client/src/app/rooms_calls.hpp"
-#include "client/src/sidecar/score_comments.hpp"
 #include "client/src/app/score_playback_calls.hpp"
 #include "client/src/ticks/ticks_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
@@ -383,9 +382,7 @@ class AppModals final : public Host {
     app_.autosave_annotations();
     if (app_.history) (void)app_.history->try_save();
   }
-  std::vector<model::CommentData> comments() const override {
-    return sidecar::score_comments(app_.annotations->doc.get());
-  }
+  void comments_body(float width, bool& open) const override { app::rooms::comments_panel_body(app_, width, open); }
 
  private:
   PdfViewerApp& app_;
@@ -490,12 +487,30 @@ std::optional<canvas::overlays::BarFixerPage> bar_fixer_page(PdfViewerApp& app, 
   return bar_fixer_page(*app.modals->bar_fixer, bar_fixer_page_inputs(app, d, view), page);
 }
 
-void bar_fix_layers(PdfViewerApp& app, canvas::overlays::PageLayers& l) {
-  l.fixes = [&app](std::uint16_t page) { return bar_fix_page(app, page); };
-  l.bar_fixer = [&app](std::uint16_t page) { return bar_fixer_page(app, page); };
-  l.bar_band_drawn = [&app](const theme::Rect& band) {
-    app.modals->bar_fixer->bar_rect = modal_router::ScreenRect{band.min.x, band.min.y, band.max.x, band.max.y};
-  };
+namespace {
+
+// The bar fixer's layers over the application's pages.
+class AppBarFixLayers final : public canvas::overlays::BarFixerLayers {
+ public:
+  explicit AppBarFixLayers(PdfViewerApp& app) : app_(app) {}
+  std::optional<canvas::overlays::BarFixerPage> bar_fixer(std::uint16_t page) const override {
+    return bar_fixer_page(app_, page);
+  }
+  std::optional<canvas::overlays::FixesPage> fixes(std::uint16_t page) const override {
+    return bar_fix_page(app_, page);
+  }
+  void bar_band_drawn(const theme::Rect& band) const override {
+    app_.modals->bar_fixer->bar_rect = modal_router::ScreenRect{band.min.x, band.min.y, band.max.x, band.max.y};
+  }
+
+ private:
+  PdfViewerApp& app_;
+};
+
+}  // namespace
+
+std::unique_ptr<const canvas::overlays::BarFixerLayers> bar_fix_layers(PdfViewerApp& app) {
+  return std::make_unique<const AppBarFixLayers>(app);
 }
 
 void open_bar_fixer_menu(PdfViewerApp& app, theme::Vec2 screen, std::size_t page, float x, float y) {
@@ -516,10 +531,6 @@ tools::ToolType tool_in_hand(const PdfViewerApp& app) { return app.chrome->curre
 void put_tool_in_hand(PdfViewerApp& app, tools::ToolType tool) { app.chrome->current_tool = tool; }
 
 void spawn_worker(PdfViewerApp& app, std::function<void()> job) { app.modals->workers.spawn(std::move(job)); }
-
-void set_comments_body(PdfViewerApp& app, std::function<void(float width, bool& open)> body) {
-  if (app.modals) app.modals->comments_body = std::move(body);
-}
 
 bool update_pending_shows_window(PdfViewerApp& app) {
   const bool pending = modal_router::blocks_rooms(app.modals->windows.update_status);

@@ -29,7 +29,7 @@ struct RecapLayout;
 namespace client::canvas::overlays {
 struct BarFixerPage;
 struct FixesPage;
-struct PageLayers;
+class BarFixerLayers;
 }
 namespace client::chrome {
 struct LeftOutBar;
@@ -66,8 +66,6 @@ using app::AppServices;
 using frame::OwnedState;
 using app::PdfViewerApp;
 
-// What the comments panel draws in its dialog (the rooms' comments, handed in at start).
-void set_comments_body(PdfViewerApp& app, std::function<void(float width, bool& open)> body);
 // Whether a newer version was found and is not installed yet; when it is, the update window is
 // asked to open.
 bool update_pending_shows_window(PdfViewerApp& app);
@@ -107,7 +105,7 @@ std::optional<canvas::overlays::BarFixerPage> bar_fixer_page(PdfViewerApp& app, 
 std::optional<canvas::overlays::FixesPage> bar_fix_page(PdfViewerApp& app, std::uint16_t page);
 // The bar fixer's page layers: the stored fixes and the fixer's working view, and where the
 // session's bar was drawn.
-void bar_fix_layers(PdfViewerApp& app, canvas::overlays::PageLayers& layers);
+std::unique_ptr<const canvas::overlays::BarFixerLayers> bar_fix_layers(PdfViewerApp& app);
 
 // The bar fixer's menu at a point of a page (a right click with the bar fixer, or a long press).
 void open_bar_fixer_menu(PdfViewerApp& app, theme::Vec2 screen, std::size_t page, float x, float y);

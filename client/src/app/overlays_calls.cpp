@@ -57,8 +57,6 @@ namespace parts {
 
 const app::mode::Room* room_of(const PdfViewerApp& app) { return app::room_of(app.mode); }
 
-// What the magic pen asks of the application.
-mp::PenHost pen_host(PdfViewerApp& app);
 // The open comment's window over its badge at `at`.
 void show_window(PdfViewerApp& app, const model::CommentData& c, theme::Vec2 at);
 // Once a frame before the board, the magic pen's pointer, the press its hold watches and its stages.
@@ -222,69 +220,76 @@ OverlaysPenInputs pen_inputs(PdfViewerApp& app) {
   return in;
 }
 
-std::function<void()> marks_changed(PdfViewerApp& app) {
-  return [&app] { mark_changed(app); };
-}
-
 }  // namespace
 
 // What the magic pen asks of the application.
-mp::PenHost pen_host(PdfViewerApp& app) {
-  OverlaysFrameState& o = frame_state(app);
-  ::client::board::BoardTools& t = *app.board->tools;
-  mp::PenHost h;
-  h.current_tool = &app.chrome->current_tool;
-  h.selection = &t.selection;
-  h.drop_live_stroke = [&app, &t] {
+class AppPenHost final : public mp::PenHost {
+ public:
+  explicit AppPenHost(PdfViewerApp& app) : app_(app) {}
+  tools::ToolType current_tool() const override { return app_.chrome->current_tool; }
+  void set_tool(tools::ToolType tool) const override { app_.chrome->current_tool = tool; }
+  bool has_selection() const override { return board_tools().selection.has_value(); }
+  void clear_selection() const override { board_tools().selection.reset(); }
+  bool drop_live_stroke() const override {
+    ::client::board::BoardTools& t = board_tools();
     if (!t.page.ink.stroke) return false;
     const std::string id = t.page.ink.stroke->id;
     t.page.ink.stroke.reset();
     t.page.ink.smart.reset();
     // In a room the stroke is drawn live into the document: the others must not keep it.
-    if (!room_of(app) || !app.annotations->doc) return false;
-    auto txn = app.annotations->doc->transact_mut();
+    if (!room_of(app_) || !app_.annotations->doc) return false;
+    auto txn = app_.annotations->doc->transact_mut();
     if (!txn) return false;
     auto strokes = txn->get_or_insert_map(tools::kinds::stroke.map);
     if (!strokes.get(*txn, id)) return false;
     strokes.remove(*txn, id);
     return true;
-  };
-  h.open_text = [&t](std::uint16_t page, std::array<float, 2> at) {
-    t.page.pins.text_entry = tools::PagePoint{page, at};
-    t.page.pins.text_buffer.clear();
-  };
-  h.open_comment = [&t](std::uint16_t page, std::array<float, 2> at) {
-    t.page.pins.comment_entry = tools::PagePoint{page, at};
-    t.page.pins.comment_buffer.clear();
-  };
-  h.open_notation_palette = [&t](std::uint16_t page, std::array<float, 2> at) { pen::open_pen_palette(t, page, at); };
-  h.toast = [&t](const std::string& text) { t.page.pins.notice = text; };
-  h.clear_drag_points = [&t] {
-    t.page.bands.barre.clear();
-    t.page.bands.ligado.clear();
-  };
-  h.place_stamp = [&app](tools::ToolType kind, std::uint8_t value, std::uint16_t page, std::array<float, 2> at) {
-    return pen::place_pen_stamp(pen_inputs(app), *app.board->tools, marks_changed(app), kind, value, page, at);
-  };
-  h.open_fretboard_editor = [&app](std::uint16_t page, std::array<float, 2> at) { open_chord_editor(app, page, at); };
-  h.pend_barre_dial = [&o](std::uint16_t page, std::array<float, 2> at, std::array<float, 2> release) {
-    o.barre_dial = OpenBarreDial{page, {at[0], at[1]}, release[0], std::nullopt};
-  };
-  h.request_repaint = [&app] {
-    if (app.repaint) app.repaint.request_repaint();
-  };
+  }
+  void open_text(std::uint16_t page, std::array<float, 2> at) const override {
+    board_tools().page.pins.text_entry = tools::PagePoint{page, at};
+    board_tools().page.pins.text_buffer.clear();
+  }
+  void open_comment(std::uint16_t page, std::array<float, 2> at) const override {
+    board_tools().page.pins.comment_entry = tools::PagePoint{page, at};
+    board_tools().page.pins.comment_buffer.clear();
+  }
+  void open_fretboard_editor(std::uint16_t page, std::array<float, 2> at) const override {
+    open_chord_editor(app_, page, at);
+  }
+  void open_notation_palette(std::uint16_t page, std::array<float, 2> at) const override {
+    pen::open_pen_palette(board_tools(), page, at);
+  }
   // An audio note picked on the dial records at the hold point, as the Audio tool's click does.
-  h.recording = [&app] { return app::audio_takes::recording(app); };
-  h.start_recording = [&app]() -> std::optional<std::string> {
-    auto started = app::audio_takes::start_recording(app);
+  std::optional<std::string> start_recording() const override {
+    auto started = app::audio_takes::start_recording(app_);
     if (!started) return started.error();
     return std::nullopt;
-  };
-  h.pend_audio_pin = [&t](std::uint16_t page, std::array<float, 2> at) {
-    t.page.pins.audio_pin = tools::PagePoint{page, {at[0], at[1]}};
-  };
-  return h;
-}
+  }
+  bool recording() const override { return app::audio_takes::recording(app_); }
+  void pend_audio_pin(std::uint16_t page, std::array<float, 2> at) const override {
+    board_tools().page.pins.audio_pin = tools::PagePoint{page, {at[0], at[1]}};
+  }
+  void toast(const std::string& text) const override { board_tools().page.pins.notice = text; }
+  void clear_drag_points() const override {
+    board_tools().page.bands.barre.clear();
+    board_tools().page.bands.ligado.clear();
+  }
+  std::string place_stamp(tools::ToolType kind, std::uint8_t finger, std::uint16_t page,
+                          std::array<float, 2> at) const override {
+    return pen::place_pen_stamp(pen_inputs(app_), board_tools(), *this, kind, finger, page, at);
+  }
+  void pend_barre_dial(std::uint16_t page, std::array<float, 2> at, std::array<float, 2> release) const override {
+    frame_state(app_).barre_dial = OpenBarreDial{page, {at[0], at[1]}, release[0], std::nullopt};
+  }
+  void request_repaint() const override {
+    if (app_.repaint) app_.repaint.request_repaint();
+  }
+  void mark_changed() const override { parts::mark_changed(app_); }
+
+ private:
+  ::client::board::BoardTools& board_tools() const { return *app_.board->tools; }
+  PdfViewerApp& app_;
+};
 
 namespace {
 
@@ -312,7 +317,7 @@ void show_window(PdfViewerApp& app, const model::CommentData& c, theme::Vec2 at)
 }
 
 void pen_frame(PdfViewerApp& app, platform::shell::Frame& f) {
-  mp::PenHost host = pen_host(app);
+  AppPenHost host(app);
   pen::pen_frame(frame_state(app), host, !app.keyboard.board(), f);
 }
 
@@ -372,7 +377,7 @@ class AppPageToolsCalls final : public OverlaysPageToolsCalls {
 // The application as the overlays' steps see it, and the parts the layers call.
 class AppOverlays final : public Host, public OverlaysLayersCalls {
  public:
-  explicit AppOverlays(PdfViewerApp& app) : app_(app) {}
+  explicit AppOverlays(PdfViewerApp& app) : app_(app), bar_fixes_(modals::bar_fix_layers(app)) {}
   OverlaysRoomInputs room_inputs() const override { return ::client::overlays::room_inputs(app_); }
   OverlaysLayersInputs layers_inputs(bool comments) const override { return ::client::overlays::layers_inputs(app_, comments); }
   const OverlaysLayersCalls& layers_calls() const override { return *this; }
@@ -385,10 +390,11 @@ class AppOverlays final : public Host, public OverlaysLayersCalls {
 
   void commit_chord_editor() const override { ::client::overlays::commit_chord_editor(app_); }
   void open_window(const model::CommentData& c, theme::Vec2 at) const override { parts::show_window(app_, c, at); }
-  void bar_fix_layers(canvas::overlays::PageLayers& l) const override { modals::bar_fix_layers(app_, l); }
+  const canvas::overlays::BarFixerLayers& bar_fix_layers() const override { return *bar_fixes_; }
 
  private:
   PdfViewerApp& app_;
+  std::unique_ptr<const canvas::overlays::BarFixerLayers> bar_fixes_;
 };
 
 }  // namespace
@@ -401,10 +407,9 @@ void page(PdfViewerApp& app, canvas::paint::MarkupInput& markup) {
   in.viewport_debug = app::viewport_debug_enabled();
   if (app.document) in.zoom = app.document->zoom_factor;
   const PageCalls calls = std::make_shared<AppPageCalls>(app);
-  mp::PenHost host = parts::pen_host(app);
+  parts::AppPenHost host(app);
   app::command_step::asking(app, *app.commands, [&](commands::Commands& out) {
-    page_step::page(state(app), in, calls, host, parts::marks_changed(app), *app.board->tools, *app.tool_styles, out,
-                    markup);
+    page_step::page(state(app), in, calls, host, *app.board->tools, *app.tool_styles, out, markup);
   });
 }
 
@@ -424,11 +429,11 @@ void open_chord_editor(PdfViewerApp& app, std::uint16_t page, std::array<float, 
 
 bool commit_chord_editor(PdfViewerApp& app) {
   return pen::commit_chord_editor(frame_state(app), parts::pen_inputs(app), app.board->tools.get(),
-                                  parts::marks_changed(app));
+                                  parts::AppPenHost(app));
 }
 
 bool hand_pen_back(PdfViewerApp& app, tools::ToolType tool, std::optional<tools::SelectedItem> placed) {
-  mp::PenHost host = parts::pen_host(app);
+  parts::AppPenHost host(app);
   return mp::finish_magic_pen(frame_state(app).pen, host, tool, std::move(placed));
 }
 

@@ -21,8 +21,11 @@ class AppPreferences final : public preferences_window::Host {
  public:
   explicit AppPreferences(PdfViewerApp& app) : app_(app) {}
   history::HistoryManager* history() const override { return app_.history.get(); }
+  // The window back to its first page.
   void before_opening() const override {
-    if (app_.ticks->hooks.reset_preferences) app_.ticks->hooks.reset_preferences();
+    if (!app_.chrome) return;
+    app_.chrome->preferences.gesture_peaks = {};
+    app_.chrome->preferences.head_peaks = {};
   }
   void set_secondary_toolbar(std::size_t rail, bool shown) const override {
     (void)app_.set_secondary_toolbar(rail, shown);
@@ -70,18 +73,5 @@ preferences_window::Deps deps(PdfViewerApp& app) {
 ::client::crash::ConsentDeps consent_deps(PdfViewerApp& app) { return {std::make_shared<AppConsent>(app)}; }
 
 bool is_open(const PdfViewerApp& app) { return app.ticks && app.ticks->preferences_open; }
-
-void seed(PdfViewerApp& app) {
-  ::client::ticks::TickHooks& hooks = app.ticks->hooks;
-  // Ctrl+Shift+A: the camera's pause, or, with hands-free page turning off, how to turn it on.
-  hooks.toggle_hands_free_pause = [&app](double now_s) {
-    app.bars->toolbox.hands_free.toggle_pause(app.history->config.hands_free.enabled, now_s);
-  };
-  hooks.reset_preferences = [&app] {
-    if (!app.chrome) return;
-    app.chrome->preferences.gesture_peaks = {};
-    app.chrome->preferences.head_peaks = {};
-  };
-}
 
 }  // namespace client::app::preferences

@@ -1,6 +1,6 @@
 #pragma once
-// The preferences window as the application composes it: what it is handed of the others, its
-// opening by the application's own callers, and the hooks the board's ticks call of it.
+// The preferences window as the application composes it: what it is handed of the others and its
+// opening by the application's own callers.
 #include "client/src/crash/consent_step.hpp"
 #include "client/src/frame/frame_step.hpp"
 #include "client/src/preferences/preferences_rules.hpp"
@@ -16,8 +16,5 @@ preferences_window::Deps deps(PdfViewerApp& app);
 ::client::crash::ConsentDeps consent_deps(PdfViewerApp& app);
 // Whether the window is open (any of its openers asked and it was not closed since).
 bool is_open(const PdfViewerApp& app);
-// Sets what the board's ticks call of the hands-free switch (its pause key) and the reset of the
-// peaks when the window opens.
-void seed(PdfViewerApp& app);
 
 }  // namespace client::app::preferences

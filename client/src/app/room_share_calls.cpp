@@ -34,6 +34,26 @@ using rooms_frame::HostingInputs;
 using rooms_frame::ShareCalls;
 using rooms_frame::ShareWindowInputs;
 
+namespace {
+
+// The board's texture store, where the window's QR codes go, one module a block of pixels.
+class AppQrStore final : public start_page::QrTextureStore {
+ public:
+  explicit AppQrStore(PdfViewerApp& app) : app_(app) {}
+  std::uint64_t upload(const std::string& name, const start_page::QrImage& image) const override {
+    pdf::RgbaImage rgba;
+    rgba.width = rgba.height = static_cast<std::uint32_t>(image.size);
+    rgba.pixels = image.rgba;
+    return app_.board->textures->upload(name, rgba, false);
+  }
+  void release(std::uint64_t texture) const override { app_.board->textures->release(texture); }
+
+ private:
+  PdfViewerApp& app_;
+};
+
+}  // namespace
+
 ShareWindowInputs window_inputs(PdfViewerApp& app) {
   ShareWindowInputs in;
   in.on_dashboard = std::holds_alternative<mode::Dashboard>(app.mode);
@@ -55,13 +75,7 @@ ShareWindowInputs window_inputs(PdfViewerApp& app) {
     in.room_key = modal_router::ScreenRect{k.min.x, k.min.y, k.max.x, k.max.y};
   }
   in.repaint = app.repaint;
-  in.upload_qr = [&app](const std::string& name, const start_page::QrImage& image) -> std::uint64_t {
-    pdf::RgbaImage rgba;
-    rgba.width = rgba.height = static_cast<std::uint32_t>(image.size);
-    rgba.pixels = image.rgba;
-    return app.board->textures->upload(name, rgba, false);
-  };
-  in.release_qr = [&app](std::uint64_t texture) { app.board->textures->release(texture); };
+  in.qr_store = std::make_shared<const AppQrStore>(app);
   return in;
 }
 

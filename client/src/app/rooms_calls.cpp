@@ -229,6 +229,16 @@ class AppRooms final : public rf::Host {
   const std::shared_ptr<rf::ShareCalls> share_calls_;
 };
 
+// The settings written out when the moderation changed the blocked list.
+class AppSettingsSaver final : public ::client::rooms::moderation::SettingsSaver {
+ public:
+  explicit AppSettingsSaver(PdfViewerApp& app) : app_(app) {}
+  void save() const override { app_.history->save(); }
+
+ private:
+  PdfViewerApp& app_;
+};
+
 }  // namespace
 
 rf::Deps deps(PdfViewerApp& app) { return {std::make_shared<AppRooms>(app)}; }
@@ -240,20 +250,19 @@ void seed(PdfViewerApp& app, AppServices&) {
   r.room_comments_cache = app.history->config.room_comments_cache;
   namespace md = ::client::rooms::moderation;
   md::BlockSettings blocks{&app.history->config.blocked_users, app.history->config.username,
-                           [&app] { app.history->save(); }};
+                           std::make_shared<const AppSettingsSaver>(app)};
   md::ModerationService service;
   if (r.students->network) service = md::ModerationService::account_service(api::curl_transport());
   r.moderation = std::make_unique<md::Moderation>(std::move(service), std::move(blocks));
-  modals::set_comments_body(app, [&app](float width, bool& open) { comments_panel_body(app, width, open); });
 }
 
-// The room's calls for the presenter. `reload_zoom_span` stays unset: the overlays' follow step
-// reads the follower's own zoom span from the room in the frame following begins, whoever crowned.
+// The room's calls for the presenter. `toast` stays unset: the steps that act on the presenter
+// queue its notices as toasts. `reload_zoom_span` stays unset: the overlays' follow step reads the
+// follower's own zoom span from the room in the frame following begins, whoever crowned.
 ::client::rooms::PresenterRoom presenter_room(PdfViewerApp& app) {
   ::client::rooms::PresenterRoom room;
   room.doc = app.annotations->doc.get();
   room.local_user = app.local_participant_name();
-  room.toast = [&app](std::string text) { show_toast(*app.board, std::move(text)); };
   if (const auto* r = std::get_if<mode::Room>(&app.mode)) {
     room.link = app.room->link.get();
     room.room_code = r->code;

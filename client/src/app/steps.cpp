@@ -253,11 +253,21 @@ namespace {
 
 bool route_opened_file(PdfViewerApp& app, const std::string& path);
 
-// Once the library is open, a file the desktop asks to open goes through it (a hook set already,
-// as by a scripted run, stays).
+// The library's import of the files the desktop asks to open.
+class AppLibraryImport final : public os_open::LibraryImport {
+ public:
+  explicit AppLibraryImport(PdfViewerApp& app) : app_(app) {}
+  bool take(const std::string& path) const override { return route_opened_file(app_, path); }
+
+ private:
+  PdfViewerApp& app_;
+};
+
+// Once the library is open, a file the desktop asks to open goes through it (an import set
+// already, as by a scripted run, stays).
 void route_opened_files_through_library(PdfViewerApp& app) {
   if (app.library->manager && app.os_open && !app.os_open->library_import)
-    app.os_open->library_import = [&app](const std::string& path) { return route_opened_file(app, path); };
+    app.os_open->library_import = std::make_shared<const AppLibraryImport>(app);
 }
 
 // One call of the library's window, then what it asked of the others. A file the desktop asks to
@@ -525,7 +535,6 @@ void PdfViewerApp::seed_from_settings() {
   ui::seed_tip_index(*rails);
   rooms::seed(*this, services);
   board_calls::seed(*this);
-  preferences::seed(*this);
   instrument_audition::seed(*this);
   acoustic::seed(*this);
   hands_free::seed(*this);

@@ -59,6 +59,10 @@ class AppTicks final : public tk::Host {
   bool room_audition_players() const override { return instrument_audition::room_audition_players(app_); }
   bool passage_audition_frame() const override { return instrument_audition::passage_frame(app_); }
   void clear_audition() const override { instrument_audition::clear_audition(app_); }
+  void toggle_hands_free_pause(double now_s) const override {
+    if (!app_.history || !app_.bars) return;
+    app_.bars->toolbox.hands_free.toggle_pause(app_.history->config.hands_free.enabled, now_s);
+  }
 
  private:
   PdfViewerApp& app_;

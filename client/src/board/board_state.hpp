@@ -80,16 +80,12 @@ struct BoardState {
   canvas::BoardView view;
   // The page-turn pedal: the page of the spread it points at, its badge, its filter (held keys
   // and debounce clock), learning a key, and whether the window lost the keyboard this frame.
-  // `pedal_frame` takes the pedal's presses out of the frame's keys and gives their actions.
   std::optional<std::size_t> pedal_page;
   std::optional<canvas::pedal::PedalFlash> pedal_flash;
   shared::pedal::PedalFilterState pedal_filter;
   bool learning_pedal = false;
   std::optional<shared::pedal::StandardPedalKey> learned_key;
   bool focus_lost = false;
-  std::function<std::vector<canvas::pedal::PedalAction>(std::vector<platform::shell::KeyEvent>& keys,
-                                                        const canvas::pedal::KeyGate& gate, std::uint64_t now_ms)>
-      pedal_frame;
   // The tool in hand on the pages, and what it keeps between frames.
   std::unique_ptr<BoardTools> tools;
   // What the board drew in the last frame.

@@ -154,14 +154,9 @@ void gather_zoom_input(BoardState& b, platform::shell::RawInput& input) {
   }
 }
 
-void seed(BoardState& b, const history::HistoryConfig& config,
-          std::function<const shared::pedal::PedalConfig&()> pedal_settings) {
+void seed(BoardState& b, const history::HistoryConfig& config) {
   b.page_view.own = static_cast<canvas::PageViewMode>(config.page_view_mode);
   b.page_view.cover_page = config.two_page_cover_page;
-  b.pedal_frame = [&b, settings = std::move(pedal_settings)](std::vector<platform::shell::KeyEvent>& keys,
-                                                             const canvas::pedal::KeyGate& gate, std::uint64_t now_ms) {
-    return canvas::pedal::take_pedal_keys(keys, b.pedal_filter, settings(), gate, now_ms);
-  };
 }
 
 void crop_and_turn(BoardState& b, const BoardInputs& in, Out&, platform::shell::Frame&) {
@@ -210,10 +205,11 @@ void pedal(BoardState& b, const BoardInputs& in, Out&, platform::shell::Frame& f
       }
       f.request_repaint();
     }
-  } else if (in.config->pedal.enabled && p.page_count > 0 && b.pedal_frame) {
+  } else if (in.config->pedal.enabled && p.page_count > 0) {
     // A copy: carrying out the actions must not see settings changed under them.
     const shared::pedal::PedalConfig config = in.config->pedal;
-    for (const canvas::pedal::PedalAction a : b.pedal_frame(b.keys, in.pedal_gate, now_ms)) {
+    for (const canvas::pedal::PedalAction a :
+         canvas::pedal::take_pedal_keys(b.keys, b.pedal_filter, config, in.pedal_gate, now_ms)) {
       canvas::pedal::apply_action(p, a, config.visual_feedback, now_ms);
       f.request_repaint();
     }

@@ -49,10 +49,8 @@ using frame::OwnedState;
 
 // The board's state, made and freed in the board's files.
 OwnedState<BoardState> make_state();
-// The board's layout as the settings left it: the user's own page view and the cover page; the
-// pedal reads the keys with the pedal's settings of the moment.
-void seed(BoardState& b, const history::HistoryConfig& config,
-          std::function<const shared::pedal::PedalConfig&()> pedal_settings);
+// The board's layout as the settings left it: the user's own page view and the cover page.
+void seed(BoardState& b, const history::HistoryConfig& config);
 // Before the frame: this frame's keys are gathered for the commands and the pedal, and its wheel
 // for the zoom; a wheel turned with Command held zooms and is taken out of the input, so that it
 // does not also scroll the board.
@@ -113,7 +111,7 @@ class Host {
   virtual CanvasInputs canvas_inputs(platform::shell::Frame& f) const = 0;
   // Where a sidecar written on its own thread is told once it has ended (the library's note of
   // it, or the failure's toast).
-  virtual document_actions::autosave::AutosaveOutlets autosave_outlets() const = 0;
+  virtual const document_actions::autosave::AutosaveOutlets& autosave_outlets() const = 0;
   // The page view switched between one page and spreads (saved when the user's own mode changed),
   // and the mark picked or selected deleted (a staff's note first; true when the marks changed):
   // the tools that carry them out sit above the board.

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
 #include "shared/src/bar_fixer/labels.hpp"
 #include "shared/src/bar_fixer/length_dial.hpp"
@@ -270,6 +271,24 @@ DialColors dial_colors(theme::AppTheme t) {
 
 ImU32 im(theme::Color32 c) { return IM_COL32(c.r, c.g, c.b, c.a); }
 
+// The card's fill, border and muted ink per theme.
+struct CardFrameColors {
+  theme::Color32 fill, border, muted;
+};
+CardFrameColors card_frame_colors(theme::AppTheme t) {
+  using theme::rgb;
+  switch (t) {
+    case theme::AppTheme::DarkRosewood:
+      return {rgb(0x1A, 0x16, 0x13), rgb(0x5A, 0x4A, 0x38), rgb(0x96, 0x8E, 0x84)};
+    case theme::AppTheme::IvoryWhite:
+      return {rgb(0xFF, 0xFF, 0xFF), rgb(0xD2, 0xD2, 0xD7), rgb(0x58, 0x58, 0x5D)};
+    case theme::AppTheme::Nocturn:
+      return {rgb(0xF8, 0xFB, 0xFF), rgb(0xCC, 0xDA, 0xEA), rgb(0x4A, 0x5E, 0x76)};
+    default:  // SonataGold and Spruce
+      return {rgb(0xFA, 0xF5, 0xED), rgb(0xD8, 0xC8, 0xB0), rgb(0x63, 0x55, 0x46)};
+  }
+}
+
 // The round length dial: six values clockwise from a whole note at the top, the dot in the
 // middle; the new length in the frame of a click.
 std::optional<score_reader::Frac> length_dial(std::optional<std::uint8_t> current, bool dotted, const char* id) {
@@ -294,8 +313,9 @@ std::optional<score_reader::Frac> length_dial(std::optional<std::uint8_t> curren
     else if (is_hovered)
       dl->AddCircleFilled(p, 11.64f, im(k.hover), 24);
     const char* label = ld::kLabels[i];
-    const ImVec2 size = ImGui::CalcTextSize(label);
-    dl->AddText({p.x - size.x / 2, p.y - size.y / 2}, im(is_current ? k.selected_label : k.label), label);
+    ImFont* font = ImGui::GetFont();
+    const ImVec2 size = font->CalcTextSizeA(11, FLT_MAX, 0, label);
+    dl->AddText(font, 11, {p.x - size.x / 2, p.y - size.y / 2}, im(is_current ? k.selected_label : k.label), label);
   }
   const bool hub_hovered = hover && std::holds_alternative<ld::Centre>(*hover);
   dl->AddCircleFilled(c, 14.72f, im(dotted ? k.selected : hub_hovered ? k.hover : k.hub), 32);
@@ -644,22 +664,43 @@ CardActions render_card(const CardView& v, CardLayout* layout) {
   {
     ImGuiWindow* last = ImGui::FindWindowByName("bar_fixer_card");
     const float top = v.rect ? std::max(v.rect->min.y, 8.0f) : last ? last->Pos.y : 8.0f;
-    const float content = last ? last->ContentSize.y + 2 * ImGui::GetStyle().WindowPadding.y : 400;
+    const float content = last ? last->ContentSize.y + 2 * 12 : 400;
     ImGui::SetNextWindowSize({328, std::clamp(content, 60.0f, std::max(200.0f, display.y - top - 8))});
   }
+  // The card's own frame: 14 points left and right of a 300-point column, 12 above and below,
+  // corners of 10, a 1-point border, no shadow.
+  const CardFrameColors frame = card_frame_colors(theme::active_theme());
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {14, 12});
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 10);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 1);
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, im(frame.fill));
+  ImGui::PushStyleColor(ImGuiCol_Border, im(frame.border));
+  ImGui::PushStyleColor(ImGuiCol_BorderShadow, IM_COL32(0, 0, 0, 0));
   ImGui::Begin("bar_fixer_card", nullptr,
                ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoCollapse);
+  ImGui::PopStyleColor(3);
+  ImGui::PopStyleVar(3);
   ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
   const theme::Tokens tk = theme::tokens();
-  // Header.
-  widgets::eyebrow(v.scan_status == 1 || v.scan_status == 2 ? "Bar Fixer" : "Repair tools");
-  ImGui::SameLine(280);
+  // Header: a row of 22 points, the title at its left, the close icon at its right end.
   {
-    auto close = widgets::secondary_compact_with_id(ImGui::GetID("fixer_close"), "\u00D7");
+    const float row_top = ImGui::GetCursorPosY();
+    const float column_left = ImGui::GetCursorPosX();
+    widgets::eyebrow(v.scan_status == 1 || v.scan_status == 2 ? "Bar Fixer" : "Repair tools");
+    // The column's right end, or the scroll bar's left edge when a long card scrolls.
+    ImGui::SetCursorPos({column_left + 300 - 22, row_top});
+    // Whole even beside the scroll bar of a card that scrolls, which narrows the clipped inside.
+    const ImVec2 card_at = ImGui::GetWindowPos(), card_size = ImGui::GetWindowSize();
+    ImGui::PushClipRect(card_at, {card_at.x + card_size.x, card_at.y + card_size.y}, false);
+    ImGui::PushID("fixer_close");
+    auto close = widgets::icon_button_sized(theme::icon_close, frame.muted, 22);
+    ImGui::PopID();
+    ImGui::PopClipRect();
     close.compact_tooltip("Close Repair Tools");
     drawn.close = close.rect;
     if (close.clicked) out.close = true;
+    ImGui::SetCursorPosY(std::max(ImGui::GetCursorPosY(), row_top + 22 + ImGui::GetStyle().ItemSpacing.y));
   }
   if (v.scan_status == 1) {
     widgets::label({"This PDF is a scan, so its bars cannot be read. The Bar Fixer works on scores exported from "
@@ -676,9 +717,6 @@ CardActions render_card(const CardView& v, CardLayout* layout) {
       } else {
         widgets::eyebrow("Bar Fixer");
         widgets::caption("Click a bar to inspect it.");
-        const auto done = widgets::secondary_compact("Done");
-        drawn.finish = done.rect;
-        if (done.clicked) out.close = true;
       }
       ImGui::Dummy({0, 4});
       auto prev = widgets::secondary_compact("Previous problem");
@@ -706,19 +744,44 @@ CardActions render_card(const CardView& v, CardLayout* layout) {
 
 BarMenuAnswer render_bar_fixer_menu(theme::Vec2 at) {
   BarMenuAnswer out;
+  // In the modal frame with 4 points inside it on every side and a softer shadow: a 16-point blur
+  // in black, stronger on the dark theme.
+  const theme::AppTheme th = theme::active_theme();
+  const widgets::WindowFrame frame = widgets::modal_frame_for(th);
   ImGui::SetNextWindowPos({at.x, at.y}, ImGuiCond_Always);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {4, 4});
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, frame.rounding);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(0, 0, 0, 0));
   ImGui::Begin("bar_fixer_menu", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_AlwaysAutoResize);
+  ImGui::PopStyleColor();
+  ImGui::PopStyleVar(3);
   ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+  {
+    ImGuiWindow* w = ImGui::GetCurrentWindow();
+    const theme::Rect box{{w->Pos.x, w->Pos.y}, {w->Pos.x + w->Size.x, w->Pos.y + w->Size.y}};
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    dl->PushClipRectFullScreen();
+    theme::paint(dl, theme::ShadowShape{box, frame.rounding, frame.shadow_offset, 16, frame.shadow_spread,
+                                        theme::rgba(0, 0, 0, th == theme::AppTheme::DarkRosewood ? 120 : 40)});
+    theme::paint(dl, theme::RectShape{box, frame.rounding, frame.fill, frame.outline});
+    dl->PopClipRect();
+  }
   static constexpr std::pair<const char*, BarMenuItem> kItems[] = {{"Fix This Bar", BarMenuItem::FixThisBar},
                                                                    {"Play Bar", BarMenuItem::PlayBar},
                                                                    {"What is this?", BarMenuItem::WhatIsThis},
                                                                    {"Lines", BarMenuItem::Lines}};
+  // No spacing around the items, so that each highlight is its own 140 points; each a row of 22
+  // with its words centred in its height.
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {0, 0});
+  ImGui::PushStyleVar(ImGuiStyleVar_SelectableTextAlign, {0, 0.5f});
   for (const auto& [label, item] : kItems) {
-    if (ImGui::Selectable(label)) out.item = item;
+    if (ImGui::Selectable(label, false, 0, {140, 22})) out.item = item;
     out.items.push_back(last_rect());
   }
+  ImGui::PopStyleVar(2);
   ImGuiWindow* w = ImGui::GetCurrentWindow();
   out.rect = {{w->Pos.x, w->Pos.y}, {w->Pos.x + w->Size.x, w->Pos.y + w->Size.y}};
   ImGui::End();

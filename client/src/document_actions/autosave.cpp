@@ -41,8 +41,8 @@ bool is_local(const AutosaveInput& in) {
 }
 
 void tell_failure(AutosaveState& state, const AutosaveOutlets& out, const std::string& error) {
-  if (out.error_line) out.error_line(std::string(kFailureLine) + error + "\n");
-  if (!state.failure_toast_shown && out.toast) out.toast(std::string(kFailureToast));
+  out.error_line(std::string(kFailureLine) + error + "\n");
+  if (!state.failure_toast_shown) out.toast(std::string(kFailureToast));
   state.failure_toast_shown = true;
   state.failure = error;
 }
@@ -87,7 +87,7 @@ AutosaveResult take_outcome(AutosaveState& state, const AutosaveOutlets& out, st
   state.saved_mark = std::move(mark);
   if (o.result == AutosaveResult::Written) {
     state.failure_toast_shown = false;
-    if (out.annotations_saved) out.annotations_saved(o.target);
+    out.annotations_saved(o.target);
   }
   return o.result;
 }

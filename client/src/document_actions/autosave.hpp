@@ -93,11 +93,13 @@ struct AutosaveInput {
 };
 
 // What the autosave tells the world: the failure line, the toast, and the library's note that
-// a sidecar was written. Each may be empty.
-struct AutosaveOutlets {
-  std::function<void(const std::string&)> error_line;
-  std::function<void(const std::string&)> toast;
-  std::function<void(const std::filesystem::path&)> annotations_saved;
+// a sidecar was written.
+class AutosaveOutlets {
+ public:
+  virtual ~AutosaveOutlets() = default;
+  virtual void error_line(const std::string& line) const = 0;
+  virtual void toast(const std::string& text) const = 0;
+  virtual void annotations_saved(const std::filesystem::path& sidecar) const = 0;
 };
 
 // One autosave: returns at once outside a local document with its bytes in memory; otherwise

@@ -66,6 +66,17 @@ widgets::Response editor_chip(std::string_view label, bool enabled = true, bool 
   return r;
 }
 
+// Where a control was drawn, kept in the window's storage for whoever needs to aim at it.
+void remember_rect(const char* key, const theme::Rect& r) {
+  ImGui::PushID(key);
+  ImGuiStorage* memory = ImGui::GetStateStorage();
+  memory->SetFloat(ImGui::GetID("min_x"), r.min.x);
+  memory->SetFloat(ImGui::GetID("min_y"), r.min.y);
+  memory->SetFloat(ImGui::GetID("max_x"), r.max.x);
+  memory->SetFloat(ImGui::GetID("max_y"), r.max.y);
+  ImGui::PopID();
+}
+
 bool chip_button(std::string_view label, bool enabled = true, bool danger = false) {
   return editor_chip(label, enabled, danger).clicked;
 }
@@ -483,7 +494,11 @@ std::uint8_t render(da::ScoreMapEditor& e, const PageView& view) {
   widgets::count_badge_tinted("Experimental Feature", tk.accent)
       .fancy_tooltip("Split by Instrument is new. Check each part against the full score before you rely on it.");
   ImGui::SameLine();
-  if (widgets::icon_button_sized(theme::icon_close, tk.text_muted, 34).clicked) result = kClose;
+  // The close button at the right end of the row.
+  ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), ImGui::GetContentRegionMax().x - 34));
+  const widgets::Response close = widgets::icon_button_sized(theme::icon_close, tk.text_muted, 34);
+  remember_rect("score_map_close", close.rect);
+  if (close.clicked) result = kClose;
   widgets::label(
       {"Drag the lines to fit each instrument's staves. Click a band to change whose it is.", 12, tk.text_muted});
   ImGui::Dummy(ImVec2(1, 12));
@@ -518,12 +533,23 @@ std::uint8_t render(da::ScoreMapEditor& e, const PageView& view) {
     ImGui::SameLine();
     if (chip_button("Remove Part Map", true, true)) result = kRemove;
   }
+  // At the right edge, "Cancel" and then "Save Part Map", the rightmost; as wide as they were
+  // drawn the frame before.
+  ImGuiStorage* memory = ImGui::GetStateStorage();
+  const ImGuiID ends_width = ImGui::GetID("score_map_footer_end");
   ImGui::SameLine();
-  ImGui::BeginDisabled(!save_enabled(e));
-  if (widgets::primary_large("Save Part Map").clicked && save_enabled(e)) result = kSave;
-  ImGui::EndDisabled();
+  ImGui::SetCursorPosX(
+      std::max(ImGui::GetCursorPosX(), ImGui::GetContentRegionMax().x - memory->GetFloat(ends_width, 0)));
+  const widgets::Response cancel = editor_chip("Cancel");
+  if (cancel.clicked) result = kClose;
   ImGui::SameLine(0, 8);
-  if (chip_button("Cancel")) result = kClose;
+  ImGui::BeginDisabled(!save_enabled(e));
+  const widgets::Response save = widgets::primary_large("Save Part Map");
+  ImGui::EndDisabled();
+  if (save.clicked && save_enabled(e)) result = kSave;
+  memory->SetFloat(ends_width, save.rect.max.x - cancel.rect.min.x);
+  remember_rect("score_map_cancel", cancel.rect);
+  remember_rect("score_map_save", save.rect);
   widgets::end_modal();
   return result;
 }

@@ -1,13 +1,10 @@
 // The windows beside the board that hold no shield over it: the comments panel and the verdict
-// card of an auditioned bar. Apart from the other dialogs: only the panel reads the score's
-// comments, and only the card raises its window through the toolkit's internals.
+// card of an auditioned bar. Apart from the other dialogs: the panel draws the rooms' comment
+// thread, and only the card raises its window through the toolkit's internals.
 #include "client/src/modals/modals_parts.hpp"
 #include "client/src/modals/modals_state.hpp"
 #include "client/src/modals/modals_step.hpp"
 
-#include <algorithm>
-
-#include <fmt/format.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -21,35 +18,9 @@ namespace client::modals {
 
 namespace mr = modal_router;
 
-namespace {
-
-// The score's comments, page by page, with their authors; a close button clears `open`.
-void default_comments_body(const ModalsCalls& calls, commands::Commands& out, float width, bool& open) {
-  const theme::Tokens tk = theme::tokens();
-  widgets::label({"Comments", 15, tk.text});
-  ImGui::SameLine(std::max(width - 60, 0.0f));
-  if (widgets::secondary_compact("Close").clicked) open = false;
-  std::vector<model::CommentData> comments = calls.comments();
-  std::stable_sort(comments.begin(), comments.end(), [](const auto& a, const auto& b) {
-    return a.page_index < b.page_index || (a.page_index == b.page_index && a.pos[1] < b.pos[1]);
-  });
-  if (comments.empty()) widgets::label({"No comments on this score yet.", 12, tk.text_muted}, width);
-  for (const auto& c : comments) {
-    widgets::label(
-        {fmt::format("Page {} \u00B7 {}", c.page_index + 1, c.author.empty() ? "You" : c.author), 11, tk.text_muted});
-    widgets::label({c.text, 13, tk.text}, width);
-    // "Show" takes the board to the comment, whose spot then pulses.
-    if (widgets::secondary_compact(fmt::format("Show##{}", c.id)).clicked)
-      out.push(commands::Command::ShowComment, commands::CommentSpot{c.page_index, c.pos[0], c.pos[1]});
-    ImGui::Dummy({0, 6});
-  }
-}
-
 // A side window at the top right, without shield: the board stays usable beside it. Hidden in
 // full screen, with its switch kept.
-}  // namespace
-
-void draw_comments_panel(ModalsState& m, const ModalsCalls& calls, commands::Commands& out, bool fullscreen) {
+void draw_comments_panel(ModalsState& m, const ModalsCalls& calls, commands::Commands&, bool fullscreen) {
   if (fullscreen) return;
   const widgets::WindowFrame frame = widgets::modal_frame_for(theme::active_theme());
   const ImVec2 display = ImGui::GetIO().DisplaySize;
@@ -60,14 +31,10 @@ void draw_comments_panel(ModalsState& m, const ModalsCalls& calls, commands::Com
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_AlwaysAutoResize);
   bool open = true;
-  if (m.comments_body)
-    m.comments_body(width, open);
-  else
-    default_comments_body(calls, out, width, open);
+  calls.comments_body(width, open);
   ImGui::End();
   m.comments_panel = open;
 }
-
 
 // The verdict card of an auditioned bar, beside the point it was opened from, over the windows.
 // It goes when the passage it belongs to no longer has its bar.

@@ -95,11 +95,8 @@ struct ModalsState {
   // The verdict card of an auditioned bar and the verdicts being sent (these kept from one
   // document to the next).
   AuditionVerdicts verdicts;
-  // The comments panel's switch (Ctrl+M), and the body its window draws: by default the score's
-  // comments page by page (the rooms' comment thread may put its own in; it clears `open` to
-  // close the panel).
+  // The comments panel's switch (Ctrl+M).
   bool comments_panel = false;
-  std::function<void(float width, bool& open)> comments_body;
   bool fullscreen = false;  // as the window was at the start of this frame
   // The bytes the search workers share, and the document they were taken from.
   modal_router::PdfBytes search_pdf;

@@ -92,8 +92,9 @@ class ModalsCalls {
   virtual std::optional<std::string> open_file(const std::filesystem::path& path) const = 0;
   virtual void clear_undo() const = 0;
   virtual void before_exit() const = 0;
-  // The score's comments, asked for only while the comments panel draws its own list.
-  virtual std::vector<model::CommentData> comments() const = 0;
+  // The comments panel's body, drawn `width` wide: the rooms' comment thread, which clears `open`
+  // to close the panel.
+  virtual void comments_body(float width, bool& open) const = 0;
 };
 
 // Which dialogs are open, as the router reads them to order their drawing.

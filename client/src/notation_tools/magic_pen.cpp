@@ -33,16 +33,6 @@ ToolList keep(Pred pred) {
   return out;
 }
 
-void set_tool(PenHost& h, ToolType t) {
-  if (h.current_tool) *h.current_tool = t;
-}
-void clear_selection(PenHost& h) {
-  if (h.selection) h.selection->reset();
-}
-void clear_points(PenHost& h) {
-  if (h.clear_drag_points) h.clear_drag_points();
-}
-
 }  // namespace
 
 std::span<const CatalogEntry> catalog() { return kCatalog; }
@@ -93,8 +83,8 @@ bool open_magic_pen_dial(Session& s, PenHost& h, std::uint16_t page, float x, fl
   s.phase = ToolDial{{x, y}, page, true};
   s.target.reset();
   s.ring.reset();
-  clear_selection(h);
-  return h.drop_live_stroke ? h.drop_live_stroke() : false;
+  h.clear_selection();
+  return h.drop_live_stroke();
 }
 
 void pick_magic_pen_tool(Session& s, PenHost& h, ToolType tool) {
@@ -111,27 +101,26 @@ void pick_magic_pen_tool(Session& s, PenHost& h, ToolType tool) {
   }
   switch (tool) {
     case ToolType::Text:
-      set_tool(h, tool);
-      if (h.open_text) h.open_text(page, at);
+      h.set_tool(tool);
+      h.open_text(page, at);
       break;
     case ToolType::Comment:
-      set_tool(h, tool);
-      if (h.open_comment) h.open_comment(page, at);
+      h.set_tool(tool);
+      h.open_comment(page, at);
       break;
     case ToolType::Audio: {
-      if (h.recording && h.recording()) {
+      if (h.recording()) {
         s.phase = Idle{};
         return;
       }
-      const std::optional<std::string> failed =
-          h.start_recording ? h.start_recording() : std::optional<std::string>("Recording is not available.");
+      const std::optional<std::string> failed = h.start_recording();
       if (failed) {
-        if (h.toast) h.toast("⚠️ " + *failed);
+        h.toast("⚠️ " + *failed);
         s.phase = Idle{};
         return;
       }
-      set_tool(h, tool);
-      if (h.pend_audio_pin) h.pend_audio_pin(page, at);
+      h.set_tool(tool);
+      h.pend_audio_pin(page, at);
       break;
     }
     case ToolType::ZorvStamp:
@@ -139,13 +128,13 @@ void pick_magic_pen_tool(Session& s, PenHost& h, ToolType tool) {
     case ToolType::StringStamp: s.phase = StampDial{at, page, tool, false}; return;
     case ToolType::VoiceHighlighter: s.phase = Idle{}; return;
     case ToolType::FretboardDiagram:
-      set_tool(h, tool);
-      if (h.open_fretboard_editor) h.open_fretboard_editor(page, at);
+      h.set_tool(tool);
+      h.open_fretboard_editor(page, at);
       break;
     case ToolType::NotationStamp:
-      if (h.open_notation_palette) h.open_notation_palette(page, at);
+      h.open_notation_palette(page, at);
       break;
-    default: set_tool(h, tool); break;
+    default: h.set_tool(tool); break;
   }
   Picked p;
   p.at = at;
@@ -159,7 +148,7 @@ bool place_magic_pen_stamp(Session& s, PenHost& h, std::size_t slot) {
   if (!ring) return false;
   const auto kind = ring->kind;
   const std::size_t slots = kind == ToolType::ZorvStamp ? 5 : kind == ToolType::LhStamp ? 6 : 7;
-  if (slot >= slots || !h.place_stamp) {
+  if (slot >= slots) {
     finish_magic_pen(s, h, kind, std::nullopt);
     return false;
   }
@@ -178,28 +167,28 @@ bool finish_magic_pen(Session& s, PenHost& h, ToolType tool, std::optional<tools
   s.phase = Idle{};
   s.ring.reset();
   s.dial_press = true;
-  clear_points(h);
-  set_tool(h, ToolType::MagicPen);
+  h.clear_drag_points();
+  h.set_tool(ToolType::MagicPen);
   if (target) s.target = std::move(target);
-  clear_selection(h);
+  h.clear_selection();
   return true;
 }
 
 void magic_pen_frame(Session& s, PenHost& h, const FrameInput& in) {
-  const ToolType current = h.current_tool ? *h.current_tool : ToolType::MagicPen;
+  const ToolType current = h.current_tool();
   ToolType expected = ToolType::MagicPen;
   if (const auto* p = std::get_if<Picked>(&s.phase); p && p->tool != ToolType::NotationStamp) expected = p->tool;
   if (current != expected) {
     if (!std::holds_alternative<Idle>(s.phase)) {
       s.phase = Idle{};
       s.ring.reset();
-      clear_points(h);
+      h.clear_drag_points();
     }
     if (current != ToolType::MagicPen) s.target.reset();
   }
   if (std::holds_alternative<ToolDial>(s.phase) && in.escape) {
     s.phase = Idle{};
-    clear_points(h);
+    h.clear_drag_points();
     s.ring.reset();
     s.dial_press = true;
   } else if (const auto* ring = std::get_if<StampDial>(&s.phase); ring && in.escape) {
@@ -209,12 +198,12 @@ void magic_pen_frame(Session& s, PenHost& h, const FrameInput& in) {
     if (p->tool == ToolType::Barre) {
       const bool was_held = p->held;
       p->held = false;
-      if (was_held && in.barre_press_point && h.pend_barre_dial) {
+      if (was_held && in.barre_press_point) {
         h.pend_barre_dial(p->page, p->at, *in.barre_press_point);
-        if (h.request_repaint) h.request_repaint();
+        h.request_repaint();
       }
     } else if (p->tool == ToolType::Mover && p->released) {
-      const bool selected = h.selection && h.selection->has_value();
+      const bool selected = h.has_selection();
       if (p->dragged || !selected) {
         finish_magic_pen(s, h, ToolType::Mover, std::nullopt);
         finished = true;
@@ -235,7 +224,7 @@ void magic_pen_frame(Session& s, PenHost& h, const FrameInput& in) {
         }
         if (q->pressed && in.any_released) {
           q->released = true;
-          if (h.request_repaint) h.request_repaint();
+          h.request_repaint();
         }
       }
     }

@@ -2,8 +2,8 @@
 // The Magic Pen: a hold opens a dial of other tools; the picked tool is used once and the pen
 // comes back. The catalogue of dial tools and the lists the options panel edits; the session's
 // phases (tool dial, stamp ring, a picked tool in use) and the per-frame step.
+#include <array>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -65,24 +65,40 @@ struct Session {
   bool dial_press = false;  // the current press belongs to the dial
 };
 
-// What the pen asks of the rest of the application; each unset operation does nothing.
-struct PenHost {
-  ToolType* current_tool = nullptr;
-  std::optional<tools::SelectedItem>* selection = nullptr;
-  std::function<bool()> drop_live_stroke;  // true when a published live stroke was removed
-  std::function<void(std::uint16_t, std::array<float, 2>)> open_text, open_comment, open_fretboard_editor,
-      open_notation_palette;
-  // Starts a recording (none: it started; else the error text); unset: recording is unavailable.
-  std::function<std::optional<std::string>()> start_recording;
-  std::function<bool()> recording;
-  std::function<void(std::uint16_t, std::array<float, 2>)> pend_audio_pin;
-  std::function<void(const std::string&)> toast;
-  std::function<void()> clear_drag_points;  // the barre and ligado drags' pending points
+// What the pen asks of the rest of the application, bound once by it.
+class PenHost {
+ public:
+  virtual ~PenHost() = default;
+  // The tool in hand, and another put in hand.
+  virtual ToolType current_tool() const = 0;
+  virtual void set_tool(ToolType tool) const = 0;
+  // Whether a mark is selected, and the selection dropped.
+  virtual bool has_selection() const = 0;
+  virtual void clear_selection() const = 0;
+  // The stroke being drawn dropped; true when a published live stroke was removed.
+  virtual bool drop_live_stroke() const = 0;
+  // The text entry, the comment entry, the chord-diagram editor and the notation palette opened
+  // at the hold point.
+  virtual void open_text(std::uint16_t page, std::array<float, 2> at) const = 0;
+  virtual void open_comment(std::uint16_t page, std::array<float, 2> at) const = 0;
+  virtual void open_fretboard_editor(std::uint16_t page, std::array<float, 2> at) const = 0;
+  virtual void open_notation_palette(std::uint16_t page, std::array<float, 2> at) const = 0;
+  // Starts a recording: none when it started, else the error text.
+  virtual std::optional<std::string> start_recording() const = 0;
+  virtual bool recording() const = 0;
+  // The audio note's pin, placed where the recording was asked for once it ends.
+  virtual void pend_audio_pin(std::uint16_t page, std::array<float, 2> at) const = 0;
+  virtual void toast(const std::string& text) const = 0;
+  // The barre and ligado drags' pending points dropped.
+  virtual void clear_drag_points() const = 0;
   // Places a fingering stamp of the kind and finger index at the hold point; returns its id.
-  std::function<std::string(ToolType, std::uint8_t, std::uint16_t, std::array<float, 2>)> place_stamp;
+  virtual std::string place_stamp(ToolType kind, std::uint8_t finger, std::uint16_t page,
+                                  std::array<float, 2> at) const = 0;
   // A barre from the hold point to where the picked barre's press began.
-  std::function<void(std::uint16_t, std::array<float, 2>, std::array<float, 2>)> pend_barre_dial;
-  std::function<void()> request_repaint;
+  virtual void pend_barre_dial(std::uint16_t page, std::array<float, 2> at, std::array<float, 2> release) const = 0;
+  virtual void request_repaint() const = 0;
+  // The document's marks changed: the board's frame is told.
+  virtual void mark_changed() const = 0;
 };
 
 struct FrameInput {

@@ -1,7 +1,6 @@
 #pragma once
 // Documents from outside as the application keeps them: one handed over during a room waits for
 // the user's confirmation, a large one is read on a worker.
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,19 +9,25 @@ namespace client::os_open {
 
 struct OpenJobs;
 
+// The library import: takes a file it imports (library archives and forScore files) and says so.
+class LibraryImport {
+ public:
+  virtual ~LibraryImport() = default;
+  virtual bool take(const std::string& path) const = 0;
+};
+
 struct OsOpenState {
   std::optional<std::string> pending_os_open;
   // Large files being read on workers (opened by a later frame).
   std::shared_ptr<OpenJobs> jobs;
-  // The library import, once it exists: takes a file it imports (library archives and forScore
-  // files) and says so. Empty: every file is opened as a document.
-  std::function<bool(const std::string& path)> library_import;
+  // The library import, once the library exists. None: every file is opened as a document.
+  std::shared_ptr<const LibraryImport> library_import;
 };
 
 // Whether the file is for the library import (library archives and forScore files), which takes
 // it instead of opening it. Files handed over by other starts and dropped on the window pass here.
 inline bool route_library_file(const OsOpenState& state, const std::string& path) {
-  return state.library_import && state.library_import(path);
+  return state.library_import && state.library_import->take(path);
 }
 
 }  // namespace client::os_open

@@ -20,8 +20,7 @@ using theme::Rect;
 using theme::Vec2;
 
 // The barre dial on its page: a click in a sector stores the barre with that fret's label.
-void barre_dial_page(OverlaysFrameState& o, const OverlaysPenInputs& in, mp::PenHost& host,
-                     const std::function<void()>& mark_changed, app::BoardTools& t,
+void barre_dial_page(OverlaysFrameState& o, const OverlaysPenInputs& in, mp::PenHost& host, app::BoardTools& t,
                      const canvas::paint::PagePlacement& placement, const ov::editors::Target& target) {
   if (!o.barre_dial) return;
   const std::uint16_t page_index = placement.page_index;
@@ -64,7 +63,7 @@ void barre_dial_page(OverlaysFrameState& o, const OverlaysPenInputs& in, mp::Pen
   std::optional<tools::SelectedItem> placed;
   if (r.stored) {
     placed = tools::SelectedItem{tools::SelKind::Barre, r.stored->id};
-    mark_changed();
+    host.mark_changed();
   }
   mp::finish_magic_pen(o.pen, host, tools::ToolType::Barre, placed);
 }

@@ -33,7 +33,7 @@ void open_chord_editor(OverlaysFrameState& o, const OverlaysPenInputs& in, std::
 }
 
 bool commit_chord_editor(OverlaysFrameState& o, const OverlaysPenInputs& in, app::BoardTools* tools,
-                         const std::function<void()>& mark_changed) {
+                         const mp::PenHost& host) {
   if (!o.chord_editor) return false;
   model::FretboardEditor e = std::move(*o.chord_editor);
   o.chord_editor.reset();
@@ -44,14 +44,14 @@ bool commit_chord_editor(OverlaysFrameState& o, const OverlaysPenInputs& in, app
   if (!ov::editors::commit_chord_diagram(target, std::move(e), o.last_chord_diagram)) return false;
   // An emptied diagram went from the document: nothing may stay selected of it.
   if (replaced && o.last_chord_diagram != replaced && t.selection && t.selection->id == *replaced) t.selection.reset();
-  mark_changed();
+  host.mark_changed();
   return true;
 }
 
 // The chord-diagram editor over its page: a click on a cell sets a dot, a finger or an open or
 // muted string, a drag along a fret a barre; Done, Escape or a click outside stores it.
-void chord_editor_page(OverlaysFrameState& o, const OverlaysPenInputs& in, mp::PenHost& host,
-                       const std::function<void()>& mark_changed, app::BoardTools* t, std::uint16_t page_index,
+void chord_editor_page(OverlaysFrameState& o, const OverlaysPenInputs& in, mp::PenHost& host, app::BoardTools* t,
+                       std::uint16_t page_index,
                        const Rect& full, const Rect& visible) {
   namespace fb = shared::guitar_fretboard;
   if (!o.chord_editor || o.chord_editor->page != page_index) return;
@@ -83,7 +83,7 @@ void chord_editor_page(OverlaysFrameState& o, const OverlaysPenInputs& in, mp::P
   if (!closes) return;
   // The press that closed the editor opens no other one when it is released over the page.
   o.chord_close_press = o.pointer.any_down || o.pointer.any_released;
-  commit_chord_editor(o, in, t, mark_changed);
+  commit_chord_editor(o, in, t, host);
   std::optional<tools::SelectedItem> placed;
   if (o.last_chord_diagram) placed = tools::SelectedItem{tools::SelKind::FretboardDiagram, *o.last_chord_diagram};
   mp::finish_magic_pen(o.pen, host, tools::ToolType::FretboardDiagram, placed);

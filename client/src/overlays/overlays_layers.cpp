@@ -114,7 +114,7 @@ void after_pen(OverlaysState& o, const OverlaysLayersInputs& in, const OverlaysL
   l.flashes = &o.flashes;
   l.flash_now = o.now_ms;
   l.crop_turn = geometry::Rotation::from_degrees(room.crop.rotation_degrees);
-  calls.bar_fix_layers(l);
+  l.bar_fixes = &calls.bar_fix_layers();
   // The score map's part lines, on the full score (no part chosen) while they are switched on.
   if (o.show_part_lines && in.full_score_shown && in.score_map && in.score_map->map) {
     const document_actions::ScoreMapState& score_map = *in.score_map;

@@ -15,7 +15,7 @@
 #include "client/src/tools/tool_type.hpp"
 
 namespace client::canvas::overlays {
-struct PageLayers;
+class BarFixerLayers;
 }
 namespace client::document_actions {
 struct ScoreMapState;
@@ -63,7 +63,7 @@ class OverlaysLayersCalls {
   // The open comment's window over its badge.
   virtual void open_window(const model::CommentData& comment, theme::Vec2 at) const = 0;
   // The bar fixer's layers over the pages.
-  virtual void bar_fix_layers(canvas::overlays::PageLayers& layers) const = 0;
+  virtual const canvas::overlays::BarFixerLayers& bar_fix_layers() const = 0;
 };
 
 namespace layers {

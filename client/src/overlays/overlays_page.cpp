@@ -76,9 +76,8 @@ void take_tool_requests(OverlaysState& o, tools::PinState& pins, std::uint16_t p
 
 }  // namespace
 
-void page(OverlaysState& o, const OverlaysPageInputs& in, const PageCalls& calls, mp::PenHost& host,
-          const std::function<void()>& mark_changed, BoardTools& t, tools::ToolStyles& styles, commands::Commands& out,
-          canvas::paint::MarkupInput& m) {
+void page(OverlaysState& o, const OverlaysPageInputs& in, const PageCalls& calls, mp::PenHost& host, BoardTools& t,
+          tools::ToolStyles& styles, commands::Commands& out, canvas::paint::MarkupInput& m) {
   const std::uint16_t page_index = m.placement.page_index;
   const Rect full = m.placement.page_rect;
   const Rect visible = m.placement.visible;
@@ -110,7 +109,7 @@ void page(OverlaysState& o, const OverlaysPageInputs& in, const PageCalls& calls
   }
 
   if (!in.pen.doc) return;
-  pen::pen_page(o, in.pen, host, mark_changed, t, m.placement);
+  pen::pen_page(o, in.pen, host, t, m.placement);
   if (const auto& editing = t.page.pins.text_editing;
       editing && t.page.pins.text_placement && t.page.pins.text_placement->first == page_index)
     text_tool_from_mark(*in.pen.doc, styles, *editing);
@@ -121,11 +120,11 @@ void page(OverlaysState& o, const OverlaysPageInputs& in, const PageCalls& calls
 
   ov::editors::OverlaySteps steps{};
   if (o.chord_editor) m.drawing.editing_diagram_id = o.chord_editor->editing_id;
-  steps[0] = [&] { pen::chord_editor_page(o, in.pen, host, mark_changed, &t, page_index, full, visible); };
+  steps[0] = [&] { pen::chord_editor_page(o, in.pen, host, &t, page_index, full, visible); };
   steps[3] = [&] {
     ov::TextInputContext cx;
     // The tool in hand now: an input in place before this one may have handed the pen back.
-    cx.tool = tools::tool_name(*host.current_tool);
+    cx.tool = tools::tool_name(host.current_tool());
     cx.author = me;
     cx.color = styles.text_color;
     if (styles.text_size > 0) cx.size = styles.text_size;
@@ -138,7 +137,7 @@ void page(OverlaysState& o, const OverlaysPageInputs& in, const PageCalls& calls
       return document_actions::commit_text_edit(doc, *t.written, edit, text, t.selection);
     };
     const ov::TextInputResult r = ov::text_input_overlay(o.text, page_index, full, m.placement.scale, cx);
-    if (r.document_changed) mark_changed();
+    if (r.document_changed) host.mark_changed();
     // A text the magic pen lent its Text tool for hands the pen back once the input closes.
     if (r.outcome != ov::editors::Outcome::Stay) {
       std::optional<tools::SelectedItem> placed;
@@ -149,16 +148,16 @@ void page(OverlaysState& o, const OverlaysPageInputs& in, const PageCalls& calls
   ov::CommentContext ccx = comment_context(in, calls, target);
   steps[4] = [&] {
     const ov::CommentResult r = ov::comment_input_overlay(o.composer, page_index, full, ccx);
-    if (r.document_changed) mark_changed();
+    if (r.document_changed) host.mark_changed();
     if (r.outcome != ov::editors::Outcome::Stay) {
       std::optional<tools::SelectedItem> placed;
       if (r.placed) placed = tools::SelectedItem{tools::SelKind::Comment, r.placed->id};
       mp::finish_magic_pen(o.pen, host, tools::ToolType::Comment, placed);
     }
   };
-  steps[5] = [&] { pen::barre_dial_page(o, in.pen, host, mark_changed, t, m.placement, target); };
+  steps[5] = [&] { pen::barre_dial_page(o, in.pen, host, t, m.placement, target); };
   steps[8] = [&] {
-    if (ov::comment_edit_overlay(o.composer, page_index, full, ccx).document_changed) mark_changed();
+    if (ov::comment_edit_overlay(o.composer, page_index, full, ccx).document_changed) host.mark_changed();
   };
   ov::editors::page_overlays(steps, o.page_area(page_index).dragged);
 }

@@ -111,8 +111,7 @@ void pen_frame(OverlaysFrameState& o, mp::PenHost& host, bool keys_elsewhere, pl
 
 // The magic pen's step on one page: the hold, the tool dial, the stamp ring and the hand-over of
 // a ligado or barre picked on the dial.
-void pen_page(OverlaysFrameState& o, const OverlaysPenInputs& facts, mp::PenHost& host,
-              const std::function<void()>& mark_changed, BoardTools& t,
+void pen_page(OverlaysFrameState& o, const OverlaysPenInputs& facts, mp::PenHost& host, BoardTools& t,
               const canvas::paint::PagePlacement& placement) {
   const std::uint16_t page_index = placement.page_index;
   const Rect full = placement.page_rect;
@@ -193,7 +192,7 @@ void pen_page(OverlaysFrameState& o, const OverlaysPenInputs& facts, mp::PenHost
     std::string id = tools::place_ligado_returning_id(place, page_index, model::Point{end.x, end.y},
                                                       model::Point{press.x, press.y}, page_w, page_h);
     if (id.empty()) return std::nullopt;
-    mark_changed();
+    host.mark_changed();
     return id;
   };
   ops.finish_ligado = [&](const std::optional<std::string>& id) {
@@ -207,7 +206,7 @@ void pen_page(OverlaysFrameState& o, const OverlaysPenInputs& facts, mp::PenHost
     o.pen_repaint = true;  // the next frame takes the release on to the barre dial
   };
   const ov::MagicPenPageResult r = ov::magic_pen_page(o.pen_page, in, ops);
-  if (r.document_changed) mark_changed();
+  if (r.document_changed) host.mark_changed();
   if (r.centre) {
     theme::Shapes shapes;
     if (in.stage == ov::PenStage::ToolDial)

@@ -66,24 +66,22 @@ void pen_frame(OverlaysFrameState& o, notation_tools::magic_pen::PenHost& host, 
                platform::shell::Frame& f);
 
 // On one page: the hold, the tool dial, the stamp ring and the hand-over of a ligado or barre
-// picked on the dial. The hand-over's preview goes into the board's tools' drag bands;
-// `mark_changed` tells the board's frame that the document changed.
+// picked on the dial. The hand-over's preview goes into the board's tools' drag bands; the host
+// tells the board's frame when the document changed.
 void pen_page(OverlaysFrameState& o, const OverlaysPenInputs& in, notation_tools::magic_pen::PenHost& host,
-              const std::function<void()>& mark_changed, BoardTools& t,
-              const canvas::paint::PagePlacement& placement);
+              BoardTools& t, const canvas::paint::PagePlacement& placement);
 
 // The pen's reach into the instrument tools (overlays_pen_stamps.cpp): a fingering stamp picked on
 // its ring placed in the armed style where the inputs say (the new id; empty for a tool that is no
 // fingering stamp), and the notation palette opened at a page point.
-std::string place_pen_stamp(const OverlaysPenInputs& in, BoardTools& t, std::function<void()> mark_changed,
+std::string place_pen_stamp(const OverlaysPenInputs& in, BoardTools& t, const notation_tools::magic_pen::PenHost& host,
                             tools::ToolType kind, std::uint8_t value, std::uint16_t page, std::array<float, 2> at);
 void open_pen_palette(BoardTools& t, std::uint16_t page, std::array<float, 2> at);
 
 // The barre dial on its page (overlays_barre_dial.cpp): a click in a sector stores the barre with
 // that fret's label, and the pen comes back.
 void barre_dial_page(OverlaysFrameState& o, const OverlaysPenInputs& in, notation_tools::magic_pen::PenHost& host,
-                     const std::function<void()>& mark_changed, BoardTools& t,
-                     const canvas::paint::PagePlacement& placement, const canvas::overlays::editors::Target& target);
+                     BoardTools& t, const canvas::paint::PagePlacement& placement, const canvas::overlays::editors::Target& target);
 
 // The chord-diagram editor (overlays_chord.cpp): opened on a new diagram with its corner at a page
 // point (view frame, 0..1), stored and closed (true when the document changed; `t` is null before
@@ -92,9 +90,9 @@ void barre_dial_page(OverlaysFrameState& o, const OverlaysPenInputs& in, notatio
 void open_chord_editor(OverlaysFrameState& o, const OverlaysPenInputs& in, std::uint16_t page,
                        std::array<float, 2> at);
 bool commit_chord_editor(OverlaysFrameState& o, const OverlaysPenInputs& in, BoardTools* t,
-                         const std::function<void()>& mark_changed);
+                         const notation_tools::magic_pen::PenHost& host);
 void chord_editor_page(OverlaysFrameState& o, const OverlaysPenInputs& in, notation_tools::magic_pen::PenHost& host,
-                       const std::function<void()>& mark_changed, BoardTools* t, std::uint16_t page_index,
+                       BoardTools* t, std::uint16_t page_index,
                        const theme::Rect& full, const theme::Rect& visible);
 
 }  // namespace pen

@@ -8,14 +8,14 @@
 
 namespace client::overlays::pen {
 
-std::string place_pen_stamp(const OverlaysPenInputs& in, BoardTools& t, std::function<void()> mark_changed,
+std::string place_pen_stamp(const OverlaysPenInputs& in, BoardTools& t, const notation_tools::magic_pen::PenHost& host,
                             tools::ToolType kind, std::uint8_t value, std::uint16_t page, std::array<float, 2> at) {
   instrument_tools::StampTarget target{*in.doc, *in.written, in.me};
   target.color = in.styles->zorv_color;
   if (in.styles->zorv_size > 0) target.size = in.styles->zorv_size;
   target.last_placed = &t.instruments->last_placed;
   target.selection = &t.selection;
-  target.broadcast = std::move(mark_changed);
+  target.broadcast = [&host] { host.mark_changed(); };
   return instrument_tools::place_fingering_stamp(target, kind, page, at, value);
 }
 

@@ -111,7 +111,7 @@ void Moderation::unblock_on_server(const Account& account, std::string name) {
 void Moderation::unblock_user(std::string_view name, const Account& account) {
   std::string n = mod::normalized_user_name(name);
   *settings_.blocked = mod::without_blocked(*settings_.blocked, n);
-  if (settings_.save) settings_.save();
+  if (settings_.saver) settings_.saver->save();
   if (account.signed_in) {
     unblock_on_server(account, n);
   } else if (!n.empty() && !contains(state.pending_unblocks, n)) {
@@ -161,7 +161,7 @@ void Moderation::frame(const Account& account, bool escape_pressed, const Window
       state.pending_unblocks = plan.pending;
       if (plan.merged != *settings_.blocked) {
         *settings_.blocked = plan.merged;
-        if (settings_.save) settings_.save();
+        if (settings_.saver) settings_.saver->save();
       }
       for (const auto& n : plan.to_send) block_on_server(account, n);
       for (const auto& n : plan.to_unblock) unblock_on_server(account, n);
@@ -186,7 +186,7 @@ void Moderation::frame(const Account& account, bool escape_pressed, const Window
         *settings_.blocked = mod::with_blocked(*settings_.blocked, n);
         state.pending_unblocks.erase(std::remove(state.pending_unblocks.begin(), state.pending_unblocks.end(), n),
                                      state.pending_unblocks.end());
-        if (settings_.save) settings_.save();
+        if (settings_.saver) settings_.saver->save();
         block_on_server(account, n);
       }
     } else if (o == 1 || escape_pressed) {

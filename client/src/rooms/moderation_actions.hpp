@@ -43,10 +43,17 @@ struct Account {
 };
 
 // Where the block list lives (the settings file) and how it is saved.
+// Writes the settings out once the blocked list changed.
+class SettingsSaver {
+ public:
+  virtual ~SettingsSaver() = default;
+  virtual void save() const = 0;
+};
+
 struct BlockSettings {
   std::vector<std::string>* blocked = nullptr;  // the "blocked_users" list
   std::string local_username;                   // the "username" setting
-  std::function<void()> save;
+  std::shared_ptr<const SettingsSaver> saver;   // none: the list is kept in memory only
 };
 
 // The server calls, on worker threads. The default goes to the account service.

@@ -43,14 +43,27 @@ void copy_to_clipboard(const std::string& text) {
 
 void toast(commands::Commands& out, std::string text) { out.push(Command::ShowToast, commands::Text{std::move(text)}); }
 
+// The board's texture store while the window lives; once it goes (the program ends, the store
+// has gone first), its textures are left to the store.
+class WhileWindowLives final : public start_page::QrTextureStore {
+ public:
+  WhileWindowLives(std::shared_ptr<const start_page::QrTextureStore> store, std::weak_ptr<bool> alive)
+      : store_(std::move(store)), alive_(std::move(alive)) {}
+  std::uint64_t upload(const std::string& name, const start_page::QrImage& image) const override {
+    return store_->upload(name, image);
+  }
+  void release(std::uint64_t texture) const override {
+    if (auto live = alive_.lock(); live && *live) store_->release(texture);
+  }
+
+ private:
+  std::shared_ptr<const start_page::QrTextureStore> store_;
+  std::weak_ptr<bool> alive_;
+};
+
 // The window's QR codes go into the board's texture store, one module a block of pixels, sharp.
 start_page::QrTextures& qr_textures(RoomShareWindow& w, const ShareWindowInputs& in) {
-  if (!w.qr) {
-    std::weak_ptr<bool> alive = w.store_alive;
-    w.qr = std::make_unique<start_page::QrTextures>(in.upload_qr, [release = in.release_qr, alive](std::uint64_t texture) {
-      if (auto live = alive.lock(); live && *live && release) release(texture);
-    });
-  }
+  if (!w.qr) w.qr = std::make_unique<start_page::QrTextures>(std::make_shared<const WhileWindowLives>(in.qr_store, w.store_alive));
   return *w.qr;
 }
 
@@ -272,6 +285,7 @@ void window_step(RoomsState& r, const ShareWindowInputs& in, ShareCalls& calls, 
 
   share::ShareContext ctx;
   ::client::rooms::PresenterRoom presenting = in.presenter_room;
+  presenting.toast = [&out](std::string text) { toast(out, std::move(text)); };
   ctx.presenter = &r.presenter;
   ctx.presenter_room = &presenting;
   ctx.in_room = room.has_value();

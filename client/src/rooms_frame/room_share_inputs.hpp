@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -72,9 +73,8 @@ struct ShareWindowInputs {
   std::optional<modal_router::ScreenRect> room_key;
   // Wakes the window from the workers that answer the window's requests.
   platform::shell::RepaintHandle repaint;
-  // The board's texture store, where the window's QR codes go, one module a block of pixels.
-  start_page::QrTextures::Upload upload_qr;
-  start_page::QrTextures::Release release_qr;
+  // The board's texture store, where the window's QR codes go.
+  std::shared_ptr<const start_page::QrTextureStore> qr_store;
 };
 
 // What the window's answers ask of the account and the hosting at once: who may join a hosted

@@ -41,7 +41,7 @@ std::optional<QrImage> qr_image(const std::string& text) {
 }
 
 QrTextures::~QrTextures() {
-  for (auto& [text, e] : entries_) release_(e.texture);
+  for (auto& [text, e] : entries_) store_->release(e.texture);
 }
 
 std::optional<std::uint64_t> QrTextures::use(const std::string& text) {
@@ -52,7 +52,7 @@ std::optional<std::uint64_t> QrTextures::use(const std::string& text) {
   }
   auto img = qr_image(text);
   if (!img) return std::nullopt;
-  std::uint64_t id = upload_(fmt::format("room-qr-{}", text), *img);
+  std::uint64_t id = store_->upload(fmt::format("room-qr-{}", text), *img);
   entries_[text] = Entry{id, true};
   return id;
 }
@@ -60,7 +60,7 @@ std::optional<std::uint64_t> QrTextures::use(const std::string& text) {
 void QrTextures::end_frame() {
   for (auto it = entries_.begin(); it != entries_.end();) {
     if (!it->second.used) {
-      release_(it->second.texture);
+      store_->release(it->second.texture);
       it = entries_.erase(it);
     } else {
       it->second.used = false;

@@ -3,8 +3,8 @@
 // pixels (4 pixels per module), and a per-text texture cache that keeps a texture alive until the
 // frame that drew it is over.
 #include <cstdint>
-#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,13 +24,19 @@ struct QrImage {
 // Level M, automatic segmentation and version; nothing when the text cannot be encoded.
 std::optional<QrImage> qr_image(const std::string& text);
 
+// Where the codes' textures go: one made of a code's picture under a name, and one let go.
+class QrTextureStore {
+ public:
+  virtual ~QrTextureStore() = default;
+  virtual std::uint64_t upload(const std::string& name, const QrImage& image) const = 0;
+  virtual void release(std::uint64_t texture) const = 0;
+};
+
 // Textures by text. `use` gives the texture for a text (made on first use); `end_frame` releases
 // every texture that was not used during the frame just finished.
 class QrTextures {
  public:
-  using Upload = std::function<std::uint64_t(const std::string& name, const QrImage&)>;
-  using Release = std::function<void(std::uint64_t)>;
-  QrTextures(Upload upload, Release release) : upload_(std::move(upload)), release_(std::move(release)) {}
+  explicit QrTextures(std::shared_ptr<const QrTextureStore> store) : store_(std::move(store)) {}
   ~QrTextures();
   QrTextures(const QrTextures&) = delete;
   QrTextures& operator=(const QrTextures&) = delete;
@@ -44,8 +50,7 @@ class QrTextures {
     std::uint64_t texture = 0;
     bool used = false;
   };
-  Upload upload_;
-  Release release_;
+  std::shared_ptr<const QrTextureStore> store_;
   std::map<std::string, Entry> entries_;
 };
 

@@ -181,8 +181,8 @@ void install(TicksState& t, const Deps& d, frame::Registry& slots) {
   slots.handle(Command::ToggleTransposition, [&t, d](const Queued&, platform::shell::Frame&) {
     ::client::transposition::toggle(t, d.transposition);
   });
-  slots.handle(Command::ToggleHandsFreePause, [&t](const Queued&, platform::shell::Frame& f) {
-    if (t.hooks.toggle_hands_free_pause) t.hooks.toggle_hands_free_pause(seconds_of(f.now()));
+  slots.handle(Command::ToggleHandsFreePause, [d](const Queued&, platform::shell::Frame& f) {
+    d->toggle_hands_free_pause(seconds_of(f.now()));
   });
 }
 

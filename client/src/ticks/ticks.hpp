@@ -4,10 +4,9 @@
 // acoustic page turn, the audition verdicts, the players, the passage, a lesson recap's replay and
 // the rehearsal timeline. None of it waits.
 //
-// The camera, the listener, the practice aids and the preferences window are subsystems of their
-// own: each of their calls is made here, in its place and under its condition, through the
-// features' host (`Deps`), bound once when they are installed, but for the preferences window's,
-// which it sets in the state's `TickHooks`.
+// The camera, the listener and the practice aids are subsystems of their own: each of their calls
+// is made here, in its place and under its condition, through the features' host (`Deps`), bound
+// once when they are installed.
 #include <cstddef>
 #include <memory>
 
@@ -81,6 +80,9 @@ class Host {
   virtual bool passage_audition_frame() const = 0;
   // Any audition state dropped (another tool is in hand).
   virtual void clear_audition() const = 0;
+  // The pause key: flips the camera's pause (or, with hands-free off in its settings, says how to
+  // turn it on).
+  virtual void toggle_hands_free_pause(double now_s) const = 0;
 };
 
 // What the timed features read of the others and ask of them. The pointers are the application's

@@ -1,12 +1,11 @@
 #pragma once
 // What the board's timed features keep between frames: the rehearsal timeline, the score map,
-// the transposition, whether the preferences window is open (the timed features pause for it) and
-// the two hooks the preferences window sets (tick_hooks.hpp). The features themselves are in ticks.hpp.
+// the transposition and whether the preferences window is open (the timed features pause for it).
+// The features themselves are in ticks.hpp.
 #include <memory>
 
 #include "client/src/document_actions/score_map.hpp"
 #include "client/src/document_actions/timeline.hpp"
-#include "client/src/ticks/tick_hooks.hpp"
 #include "client/src/transposition/transposition.hpp"
 
 namespace client::ticks {
@@ -20,7 +19,6 @@ struct TicksState : ::client::transposition::TranspositionState {
   // What reads a PDF's systems for the score map; none on this build, so no probe starts.
   std::shared_ptr<const document_actions::ScoreMapEngine> score_map_engine = document_actions::make_score_map_engine();
   bool preferences_open = false;
-  TickHooks hooks;
 };
 
 }  // namespace client::ticks

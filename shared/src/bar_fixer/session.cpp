@@ -789,12 +789,16 @@ std::optional<eng::passage::SpanPassage> Session::passage(FixerHost& host) {
   return std::move(*p);
 }
 
-std::optional<eng::passage::SpanPassage> Session::note_passage(FixerHost& host) {
-  if (!read.pages) return std::nullopt;
-  auto patches = sounding_patches(host);
+void Session::add_selected_left_out(FixerHost& host, std::vector<ScorePatch>& patches) const {
   if (const auto left = selected_left_out_patch(host))
     if (std::none_of(patches.begin(), patches.end(), [&](const ScorePatch& p) { return p.patch_id == left->patch_id; }))
       patches.push_back(*left);
+}
+
+std::optional<eng::passage::SpanPassage> Session::note_passage(FixerHost& host) {
+  if (!read.pages) return std::nullopt;
+  auto patches = sounding_patches(host);
+  add_selected_left_out(host, patches);
   if (!drafts.empty()) {
     if (!in_hand || !in_hand->head_center) return std::nullopt;
     return eng::passage::head_passage(*read.pages, read.bars, in_hand->bar_number, in_hand->page_index, patches,
@@ -853,9 +857,7 @@ std::optional<Session::PlayedNote> Session::play_note(FixerHost& host) {
 std::optional<std::uint8_t> Session::note_midi(FixerHost& host) {
   if (pick.kind == 2 || !target || !read.pages) return std::nullopt;
   auto patches = sounding_patches(host);
-  if (const auto left = selected_left_out_patch(host))
-    if (std::none_of(patches.begin(), patches.end(), [&](const ScorePatch& p) { return p.patch_id == left->patch_id; }))
-      patches.push_back(*left);
+  add_selected_left_out(host, patches);
   if (const auto n = eng::passage::head_note(*read.pages, read.bars, target->number, patches, pick.head[0],
                                              pick.head[1]))
     return n->midi;
@@ -889,8 +891,11 @@ std::optional<nt::Key> Session::key() const {
 
 std::optional<score_reader::Frac> Session::note_length(FixerHost& host) {
   if (pick.kind == 2 || !target || !read.pages) return std::nullopt;
-  if (const auto n = eng::passage::head_note(*read.pages, read.bars, target->number, sounding_patches(host),
-                                             pick.head[0], pick.head[1]))
+  // The same note as note_midi finds: a picked left-out note has its length too.
+  auto patches = sounding_patches(host);
+  add_selected_left_out(host, patches);
+  if (const auto n = eng::passage::head_note(*read.pages, read.bars, target->number, patches, pick.head[0],
+                                             pick.head[1]))
     return n->dur;
   return std::nullopt;
 }
@@ -925,6 +930,14 @@ bool Session::set_pitch(FixerHost& host, std::string_view text) {
   std::erase_if(printed, [&](const ScorePatch& p) {
     return std::holds_alternative<sp::ReplaceNotehead>(p.operation) && p.head_center == pick.head;
   });
+  // With the left-out notes that are heard, and the one picked, so that a left-out note is found.
+  {
+    const auto score = host.score();
+    const std::string hash = score && score->fingerprint ? score->fingerprint->hash : std::string();
+    const auto heard = left_out_notes_heard(*read.pages, host.word(), hash);
+    printed.insert(printed.end(), heard.begin(), heard.end());
+  }
+  add_selected_left_out(host, printed);
   const auto note =
       eng::passage::head_note(*read.pages, read.bars, target->number, printed, pick.head[0], pick.head[1]);
   const auto on_page = hit_on_head(host, target->page, pick.head[0], pick.head[1]);

@@ -314,6 +314,8 @@ struct Session {
   NoteDoubt note_doubt(FixerHost& host) const;
   void set_note_confirmed(FixerHost& host, bool on);
   std::optional<ScorePatch> selected_left_out_patch(FixerHost& host) const;
+  // Adds the picked left-out note's patch to `patches` unless one with its id is there.
+  void add_selected_left_out(FixerHost& host, std::vector<ScorePatch>& patches) const;
   void set_original(bool on);
   bool print_refuses(FixerHost& host, std::size_t page, float x, float y);
 

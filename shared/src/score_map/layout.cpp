@@ -44,7 +44,8 @@ PartLayout parts_layout(const ScoreMap& map, const std::vector<uint16_t>& parts,
         band.system = uint32_t(s);
         band.source = NormRect{sys.bounds.left, runs[r].first, sys.bounds.right, runs[r].second};
         if (r == 0 && !sys.markings.empty() && sys.header) {
-          const float hb = runs[0].first < sys.header->bottom ? runs[0].first : sys.header->bottom;
+          // The smaller of the two, a NaN on either side losing.
+          const float hb = std::fmin(sys.header->bottom, runs[0].first);
           if (hb > sys.header->top) {
             band.header = NormRect{sys.bounds.left, sys.header->top, sys.bounds.right, hb};
             band.header_height = scale * std::max(hb - sys.header->top, 0.0f);

@@ -107,24 +107,24 @@ void install_page_layers(paint::MarkupInput& in, const PageLayers& l) {
         ctx.out.shapes.push_back(theme::RectShape{box, 0, Color32{255, 255, 255, 255}, {}});
       }
     };
-  if (l.fixes) {
-    in.hooks[kBarFixPatchesLayer] = [&l](paint::LayerContext& ctx) {
-      if (auto f = l.fixes(ctx.frame.placement.page_index))
+  if (const BarFixerLayers* bar_fixes = l.bar_fixes) {
+    in.hooks[kBarFixPatchesLayer] = [bar_fixes](paint::LayerContext& ctx) {
+      if (auto f = bar_fixes->fixes(ctx.frame.placement.page_index))
         for (const auto& p : f->patches)
           paint_patch(ctx.out.shapes, ctx.frame, ctx.turn, p, Color32{0, 0, 0, 255}, f->music_font);
     };
-    in.hooks[kBarFixMarksLayer] = [&l](paint::LayerContext& ctx) {
-      if (auto f = l.fixes(ctx.frame.placement.page_index))
+    in.hooks[kBarFixMarksLayer] = [bar_fixes](paint::LayerContext& ctx) {
+      if (auto f = bar_fixes->fixes(ctx.frame.placement.page_index))
         for (const auto& m : f->marks) {
           const geometry::NormPoint v = ctx.turn.to_view_point(m[0], m[1]);
           ctx.out.shapes.push_back(theme::CircleShape{ctx.frame.norm({v.x, v.y}), 2, f->mark_color, {}});
         }
     };
-  }
-  if (l.bar_fixer)
-    in.hooks[kBarFixerLayer] = [&l](paint::LayerContext& ctx) {
-      if (auto f = l.bar_fixer(ctx.frame.placement.page_index)) paint_bar_fixer(ctx, *f, l.bar_band_drawn);
+    in.hooks[kBarFixerLayer] = [bar_fixes](paint::LayerContext& ctx) {
+      if (auto f = bar_fixes->bar_fixer(ctx.frame.placement.page_index))
+        paint_bar_fixer(ctx, *f, [bar_fixes](const Rect& band) { bar_fixes->bar_band_drawn(band); });
     };
+  }
   if (l.playback)
     for (int layer : {kAuditionDialLayer, kNotePreviewLayer, kDoubtfulBarsLayer, kPlayheadLayer})
       in.hooks[layer] = [&l, layer](paint::LayerContext& ctx) {

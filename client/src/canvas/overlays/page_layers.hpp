@@ -189,6 +189,16 @@ theme::Shapes listener_band_piece(theme::Rect band, const ListenerLitBar& piece,
 // 2 points, in the colour at 45 %, and a disc of 4.5 at its top.
 theme::Shapes listener_dial(theme::Rect band, theme::Color32 color, float progress);
 
+// The bar fixer's overlay of a page (none: its layer is empty), the stored fixes' patches and marks
+// of a page (none: their layers are empty), and where the session's bar was drawn on screen.
+class BarFixerLayers {
+ public:
+  virtual ~BarFixerLayers() = default;
+  virtual std::optional<BarFixerPage> bar_fixer(std::uint16_t page) const = 0;
+  virtual std::optional<FixesPage> fixes(std::uint16_t page) const = 0;
+  virtual void bar_band_drawn(const Rect& band) const = 0;
+};
+
 struct PageLayers {
   const CommentLayerState* comments = nullptr;
   const PinCache* pins = nullptr;
@@ -201,11 +211,8 @@ struct PageLayers {
   // The score map's part lines of a page, when shown (canonical frame), and the crop's turn.
   std::function<std::vector<PartLine>(std::uint16_t page)> part_lines;
   geometry::Rotation crop_turn;
-  // The bar fixer's overlay of a page (none: the layer is empty), and where the session's bar
-  // was drawn on screen.
-  std::function<std::optional<BarFixerPage>(std::uint16_t page)> bar_fixer;
-  std::function<std::optional<FixesPage>(std::uint16_t page)> fixes;
-  std::function<void(const Rect& band)> bar_band_drawn;
+  // The bar fixer's layers; none: they are empty. It outlives the frame.
+  const BarFixerLayers* bar_fixes = nullptr;
   // The rectangles of a page's printed fingerings to cover (page-normalised, canonical frame);
   // none: layer 1 empty.
   std::function<std::vector<std::array<float, 4>>(std::uint16_t page)> fingering_masks;
