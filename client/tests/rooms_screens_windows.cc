@@ -84,7 +84,7 @@ struct Windows::States {
   rooms::comments::CommentsPanel panel;
   rooms::comments::PanelView panel_view;
   std::vector<std::string> blocked{"noisy.neighbour", "spam-bot"};
-  rooms::moderation::Moderation moderation{{}, {&blocked, "anna", [] {}}};
+  rooms::moderation::Moderation moderation{{}, {&blocked, "anna", nullptr}};
   std::optional<ru::RosterAction> slot;
   client::sync::moderation::ReportDialog report{
       client::sync::moderation::ReportTarget::comment("noisy.neighbour", "c9", "Buy followers now", "LEOROOM01")};
