@@ -127,6 +127,7 @@ TEST(AppRoomsStart, TheRoomPillStartsAndStopsTheHostsPresenting) {
   }));
   const auto presenter = [&] { return w.app->rooms->presenter.active(rooms::presenter_room(*w.app)); };
   EXPECT_EQ(presenter(), std::nullopt);
+  EXPECT_TRUE(w.app->rooms->presenter.follow.presenting_suspended) << "hosting suspends presenting until a crowning";
   w.frames(2);
   // The pill holds the one button (no mutes run): "Start Presenting", then "Stop Presenting".
   const auto pill = [&] { return chrome::rect_of(w.app->chrome->registry, "room_pill"); };
@@ -134,6 +135,7 @@ TEST(AppRoomsStart, TheRoomPillStartsAndStopsTheHostsPresenting) {
   w.click(*pill());
   ASSERT_TRUE(presenter().has_value()) << "the host presents";
   EXPECT_EQ(*presenter(), w.app->local_participant_name());
+  EXPECT_FALSE(w.app->rooms->presenter.follow.presenting_suspended) << "the crowning ends the suspension";
   w.frames(2);
   ASSERT_TRUE(pill()) << "the presenter's pill offers Stop Presenting";
   w.click(*pill());
