@@ -169,7 +169,8 @@ int main(int argc, char** argv) {
     for (std::size_t i : list) {
       const auto* r = notation::reading_of(bars[i].m->music);
       // A note tied in from a bar that was not read has no known start either.
-      if (r && after_unread && !r->held.empty()) bars[i].tie_unread = true;
+      const bool from_unread = after_unread;
+      if (r && from_unread && !r->held.empty()) bars[i].tie_unread = true;
       after_unread = !r;
       if (!r) {
         // A note tied on into a bar that was not read has no known length: its bar is refused
@@ -186,6 +187,7 @@ int main(int argc, char** argv) {
         Frac on = start + n.onset;
         auto joined = std::find_if(open.begin(), open.end(),
                                    [&](const Open& o) { return notes[o.bar][o.note].midi == n.midi && o.end == on; });
+        if (in && from_unread && n.onset.num == 0) bars[i].tie_unread = true;
         if (in && joined != open.end()) {
           notes[joined->bar][joined->note].dur = notes[joined->bar][joined->note].dur + n.dur;
           joined->end = on + n.dur;
