@@ -45,6 +45,14 @@ TEST(ActivityFeed, LocalCommentsHonourPrivacyAndDamagedSidecars) {
   EXPECT_EQ(std::get<source::Local>(got[0].source).title, "score.pdf");
   EXPECT_EQ(M::load_local_comments(items, "ann", read).size(), 2u) << "case matters for private comments";
   EXPECT_EQ(M::load_local_comments(items, "", read).size(), 2u);
+  // A file name that is not valid UTF-8 still loads, titled with its whole path.
+  const std::vector<HistoryItem> odd = {{.id = "/s/b\xE9z.pdf", .item_type = ItemType::LocalPdf}};
+  const SidecarReader one = [&](const std::string&) -> std::optional<SidecarComments> {
+    return SidecarComments{{comment("e", "Bob", "open", 1)}, {}};
+  };
+  auto titled = M::load_local_comments(odd, "Ann", one);
+  ASSERT_EQ(titled.size(), 1u);
+  EXPECT_EQ(std::get<source::Local>(titled[0].source).title, "/s/b\xE9z.pdf");
 }
 
 TEST(ActivityFeed, DedupeFilterAndOrder) {

@@ -127,6 +127,7 @@ TEST(AppRoomsStart, TheRoomPillStartsAndStopsTheHostsPresenting) {
   }));
   const auto presenter = [&] { return w.app->rooms->presenter.active(rooms::presenter_room(*w.app)); };
   EXPECT_EQ(presenter(), std::nullopt);
+  EXPECT_TRUE(w.app->rooms->presenter.follow.presenting_suspended) << "hosting suspends presenting until a crowning";
   w.frames(2);
   // The pill holds the one button (no mutes run): "Start Presenting", then "Stop Presenting".
   const auto pill = [&] { return chrome::rect_of(w.app->chrome->registry, "room_pill"); };
@@ -134,6 +135,7 @@ TEST(AppRoomsStart, TheRoomPillStartsAndStopsTheHostsPresenting) {
   w.click(*pill());
   ASSERT_TRUE(presenter().has_value()) << "the host presents";
   EXPECT_EQ(*presenter(), w.app->local_participant_name());
+  EXPECT_FALSE(w.app->rooms->presenter.follow.presenting_suspended) << "the crowning ends the suspension";
   w.frames(2);
   ASSERT_TRUE(pill()) << "the presenter's pill offers Stop Presenting";
   w.click(*pill());
@@ -452,6 +454,39 @@ TEST(AppRoomsStart, TheRosterCardOpensTheRosterWindowWhichResumesAStudentsLesson
   EXPECT_EQ(room->code, "SAMROOM001");
   EXPECT_FALSE(room->hosted);
   EXPECT_FALSE(st.roster.open);
+}
+
+// The roster window ends under its last student (its scroll area is only as high as what it holds),
+// "+ Add Student Profile" is only as high as its text, and a student's buttons wrap when a long
+// name leaves the resume button no room beside the other two.
+TEST(AppRoomsStart, TheRosterWindowIsAsTallAsItsStudentsAndItsButtonsWrap) {
+  Window w;
+  api::Identity id;
+  id.token = "tok-roster";
+  id.email = "ann@example.com";
+  id.username = "ann";
+  w.sign_in(id);
+  w.frames(3);
+  ::client::rooms::StudentController& st = *w.rooms().students;
+  ::client::rooms::RosterStudent sam;
+  sam.id = 41;
+  sam.student_name = "Maximiliana Theodora Sophie-Charlotte von Wolkenstein-Oberhausen";
+  sam.join_url = "http://localhost:3000/join/max-4k2";
+  sam.room_code = "SAMROOM001";
+  st.roster.students = std::vector<::client::rooms::RosterStudent>{sam};
+  st.roster.status.reset();
+  st.roster.open = true;
+  w.frames(4);
+  const auto& layout = w.rooms().roster_layout;
+  ASSERT_GT(layout.first_resume.width(), 0);
+  const ImGuiWindow* window = toolkit_testing::current_window("roster_window");
+  ASSERT_NE(window, nullptr);
+  const theme::Rect frame = toolkit_testing::window_rect_of(*window);
+  EXPECT_LT(frame.max.y - layout.first_resume.max.y, 80) << "no empty scroll area under the last student";
+  EXPECT_GT(layout.add.height(), 0);
+  EXPECT_LT(layout.add.height(), 44) << "the add button is as high as its text and margins";
+  EXPECT_GT(layout.first_resume.min.y, layout.first_qr_toggle.max.y) << "the resume button on a line of its own";
+  EXPECT_LT(layout.first_resume.max.x, frame.max.x) << "and inside the window";
 }
 
 }  // namespace

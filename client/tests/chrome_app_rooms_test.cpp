@@ -417,6 +417,8 @@ TEST(ChromeGui, RoomKeyDotPulses) {
   EXPECT_FLOAT_EQ(ring.radius, 8.0f);
   EXPECT_FLOAT_EQ(ring.stroke.width, 1.5f);
   EXPECT_EQ(ring.stroke.color.a, 90);
+  // Premultiplied: no channel above the alpha, so the ring fades instead of adding light.
+  EXPECT_LE(std::max({ring.stroke.color.r, ring.stroke.color.g, ring.stroke.color.b}), ring.stroke.color.a);
   EXPECT_EQ(room_dot_shapes({10, 10}, 1.8, green).size(), 1u) << "ended";
 }
 

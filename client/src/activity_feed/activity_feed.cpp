@@ -7,6 +7,7 @@
 
 #include "base/src/ascii.hpp"
 #include "base/src/text_space.hpp"
+#include "base/src/utf8.hpp"
 #include "client/src/sync/moderation.hpp"
 
 namespace client::activity_feed {
@@ -48,7 +49,8 @@ std::vector<FeedCommentItem> ActivityFeedManager::load_local_comments(const std:
     auto sidecar = read(sidecar_path_for(item.id));
     if (!sidecar) continue;
     std::string title = std::filesystem::path(item.id).filename().string();
-    if (title.empty()) title = item.id;
+    // A file name that is not valid text cannot be shown: the whole path stands in.
+    if (title.empty() || !base::utf8_valid(title)) title = item.id;
     for (const auto& c : sidecar->comments) {
       const bool is_private = sidecar->private_comments.count(c.id) > 0;
       if (is_private && !(named && c.author == username)) continue;  // another user's private comment

@@ -316,7 +316,8 @@ theme::Shapes room_dot_shapes(Vec2 c, std::optional<double> pulse_age, Color32 g
     return sh;
   }
   sh.push_back(theme::CircleShape{c, pulse->dot_radius, green, {}});
-  const Color32 ring{green.r, green.g, green.b, pulse->ring_alpha};
+  // The marker's colour at the ring's alpha, premultiplied: the ring fades out rather than adding light.
+  const Color32 ring = theme::from_unmultiplied(green.r, green.g, green.b, pulse->ring_alpha);
   sh.push_back(theme::CircleShape{c, pulse->ring_radius, theme::kTransparent, {1.5f, ring}});
   return sh;
 }

@@ -53,7 +53,7 @@ ClaimAction render_claim_modal(ClaimModal& modal, ClaimLayout* layout) {
       const bool enter = ImGui::IsItemActive() || ImGui::IsItemDeactivated();
       if (enter && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) && !modal.submitting) out = ClaimAction::Submit;
       ImGui::Dummy({0, 8});
-      auto primary = widgets::primary_sized(modal.submitting ? "Creating…" : "Get Free Student Pass", {0, 0}, 16, 44, 0);
+      auto primary = widgets::primary_large(modal.submitting ? "Creating…" : "Get Free Student Pass");
       if (layout) layout->primary = last_rect();
       if (primary.clicked && !modal.submitting && out == ClaimAction::None) out = ClaimAction::Submit;
       if (modal.error) widgets::label(widgets::StyledText{*modal.error, 13, kErrorColour}, 460);

@@ -145,7 +145,9 @@ bool room_row(const history::HistoryItem& r, bool selected, std::uint64_t now, c
     dl->PushClipRect({left, a.y}, {right, b.y}, true);
     float x = left;
     const std::string& name = r.name && !r.name->empty() ? *r.name : r.id;
+    // Bold: the name drawn twice, the second 0.6 points to the right, as the bold labels are.
     th::draw_text(dl, {x, mid - 12.5f / 2 - 1}, name, 12.5f, c.strong);
+    th::draw_text(dl, {x + 0.6f, mid - 12.5f / 2 - 1}, name, 12.5f, c.strong);
     x += text_width(name, 12.5f) + 8;
     th::draw_text(dl, {x, mid - 10.5f / 2 - 1}, r.id, 10.5f, c.accent);
     x += text_width(r.id, 10.5f) + 8;

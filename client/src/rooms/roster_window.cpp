@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include <fmt/format.h>
 
 #include "imgui.h"
+#include "imgui_internal.h"
 
 #include "client/src/api/conventions.hpp"
 #include "client/src/rooms/owned_rooms.hpp"
 #include "client/src/theme/color.hpp"
+#include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/tokens.hpp"
 #include "client/src/widgets/controls.hpp"
@@ -56,6 +59,24 @@ void draw_qr(const std::string& url, float size) {
     dl->AddRectFilled(a, {a.x + r.w * cell, a.y + r.h * cell}, IM_COL32(0, 0, 0, 255));
   }
   ImGui::Dummy({size, size});
+}
+
+// The next button beside the last one while it fits before the right edge, else on a line of its
+// own: the row of a student's buttons wraps.
+void same_line_if_room(float width) {
+  const float right = ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x + width;
+  if (right <= ImGui::GetCurrentWindow()->WorkRect.Max.x) ImGui::SameLine();
+}
+
+// The "+ Add Student Profile" button: the look of the compact secondary buttons at 15 points, only
+// as high as its text and margins.
+widgets::ButtonSpec add_student_button() {
+  const th::Tokens t = tok();
+  const bool spruce = th::active_theme() == th::AppTheme::Spruce;
+  widgets::ButtonSpec b = widgets::skinned(
+      "+ Add Student Profile", {spruce ? th::rgb(0xEA, 0xDB, 0xC0) : t.field, t.text, spruce ? t.track : t.border, 15});
+  b.min_size = {0, 0};
+  return b;
 }
 
 }  // namespace
@@ -138,18 +159,19 @@ void student_row(RosterState& st, const RosterStudent& s, bool first, std::optio
     if (widgets::label(widgets::StyledText{s.join_url, 11, tok().accent}).fancy_tooltip("Click to copy").clicked) act = CopyLink{s.join_url};
     ImGui::Dummy({0, 4});
     if (widgets::secondary_compact("Copy Link").clicked) act = CopyLink{s.join_url};
-    ImGui::SameLine();
     const bool shown = st.qr_for == s.join_url;
-    if (widgets::secondary_compact(shown ? "Hide QR" : "Show QR").clicked) {
+    const char* qr_label = shown ? "Hide QR" : "Show QR";
+    same_line_if_room(th::measure_text(qr_label, 12).x + 24);
+    if (widgets::secondary_compact(qr_label).clicked) {
       if (shown)
         st.qr_for.reset();
       else
         st.qr_for = s.join_url;
     }
     if (first && layout) layout->first_qr_toggle = last_rect();
-    ImGui::SameLine();
-    if (widgets::primary_sized(fmt::format("Resume Lesson with {}", s.student_name), {0, 0}, 12, 27, 12).clicked)
-      act = JoinLesson{s.room_code};
+    const std::string resume = fmt::format("Resume Lesson with {}", s.student_name);
+    same_line_if_room(th::measure_text(resume, 12).x + 24);
+    if (widgets::primary_sized(resume, {0, 0}, 12, 27, 12).clicked) act = JoinLesson{s.room_code};
     if (first && layout) layout->first_resume = last_rect();
     if (st.qr_for == s.join_url) draw_qr(s.join_url, 132);
   });
@@ -192,8 +214,7 @@ void list_view(RosterState& st, const std::vector<OwnedRoom>& rooms, const std::
   if (st.form.open) {
     add_form(st, act, layout, owned);
   } else {
-    widgets::ChipStyle skin{tok().surface_alt, tok().text, tok().border, 15};
-    if (widgets::add(widgets::skinned("+ Add Student Profile", skin)).clicked) st.form.open = true;
+    if (widgets::add(add_student_button()).clicked) st.form.open = true;
     if (layout) layout->add = last_rect();
   }
   if (st.status) {
@@ -238,9 +259,25 @@ std::optional<RosterAction> roster_window(RosterState& st, const std::vector<Own
   ImGui::SetNextWindowPos({display.x * 0.5f, display.y * 0.5f}, ImGuiCond_Always, {0.5f, 0.5f});
   ImGui::SetNextWindowSize({w, 0});
   bool close = false;
-  if (ImGui::Begin("roster_window", nullptr,
-                   ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize |
-                       ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize)) {
+  // The theme's modal frame: its margins, its shadow, its fill and outline.
+  const widgets::WindowFrame frame = widgets::modal_frame_for(th::active_theme());
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, 0);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(frame.margin_left, frame.margin_top));
+  const bool drawn = ImGui::Begin("roster_window", nullptr,
+                                  ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize |
+                                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize);
+  ImGui::PopStyleVar(2);
+  ImGui::PopStyleColor();
+  if (drawn) {
+    const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+    const th::Rect whole{{at.x, at.y}, {at.x + size.x, at.y + size.y}};
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    dl->PushClipRectFullScreen();
+    th::paint(dl, th::ShadowShape{whole, frame.rounding, frame.shadow_offset, frame.shadow_blur, frame.shadow_spread,
+                                  frame.shadow_color});
+    th::paint(dl, th::RectShape{whole, frame.rounding, frame.fill, frame.outline});
+    dl->PopClipRect();
     widgets::title("Students & Roster", 17);
     ImGui::SameLine();
     ImGui::Dummy({std::max(0.0f, ImGui::GetContentRegionAvail().x - 22 - ImGui::GetStyle().ItemSpacing.x), 1});
@@ -248,12 +285,23 @@ std::optional<RosterAction> roster_window(RosterState& st, const std::vector<Own
     close = widgets::icon_button_sized(th::icon_close, tok().text_muted, 22).fancy_tooltip("Close").clicked;
     if (layout) layout->close = last_rect();
     ImGui::Dummy({0, 8});
-    ImGui::BeginChild("roster_scroll", {0, std::max(display.y - 160.0f, 240.0f)}, false);
+    // The scroll area is as high as what it holds, up to its limit: the height measured in the
+    // last frame, one more frame asked for when it changes.
+    const float most = std::max(display.y - 160.0f, 240.0f);
+    ImGuiStorage* memory = ImGui::GetStateStorage();
+    const ImGuiID held = ImGui::GetID("roster_scroll_height");
+    const float kept = memory->GetFloat(held, most);
+    ImGui::BeginChild("roster_scroll", {0, std::clamp(kept, 1.0f, most)}, false);
     if (st.folder)
       folder_view(st, act, layout);
     else
       list_view(st, rooms, owned, act, layout);
+    const float content = ImGui::GetCursorPosY() - ImGui::GetStyle().ItemSpacing.y;
     ImGui::EndChild();
+    if (std::fabs(content - kept) > 0.5f) {
+      memory->SetFloat(held, content);
+      th::request_repaint();
+    }
   }
   ImGui::End();
   if (close) {

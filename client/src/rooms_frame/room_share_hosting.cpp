@@ -89,6 +89,9 @@ void share_room_with_code(RoomsState& r, const HostingInputs& in, HostingCalls& 
     out.push(commands::Command::ShowToast, commands::Text{std::string(kUpdateRequired)});
     return;
   }
+  // A host is not taken for the presenter of the new room until someone is crowned in it, even
+  // when the score's marks still name this user as a presenter of an earlier room.
+  r.presenter.follow.presenting_suspended = true;
   auto pdf = ::client::rooms::hosting::room_pdf_bytes(in.pdf_bytes, local_path);
   if (!pdf) {
     out.push(commands::Command::ShowToast, commands::Text{pdf.error()});

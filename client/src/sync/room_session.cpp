@@ -5,6 +5,7 @@
 #include "client/src/sync/room_link.hpp"
 
 #include "shared/src/platform/platform.hpp"
+#include "base/src/utf8.hpp"
 #include "client/src/frame/state_free.hpp"
 
 namespace client::sync {
@@ -89,7 +90,9 @@ std::string crdt_server_url(const std::function<std::optional<std::string>(const
     auto target = given ? parse_ws_address(*given) : std::nullopt;
     url = given && target && !target->tls && may_carry_token(*given) ? *given : kNowhere;
   } else {
-    url = env("CRDT_SERVER_URL").value_or(kDefaultCollabUrl);
+    // Taken as set, not trimmed; a value that is not valid text stands for none.
+    auto given = env("CRDT_SERVER_URL");
+    url = given && base::utf8_valid(*given) ? *given : kDefaultCollabUrl;
   }
   return shared::platform::tag_ws_url(url, shared::platform::kClientVersion);
 }

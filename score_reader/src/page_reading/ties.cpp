@@ -76,9 +76,11 @@ void mark_ties(std::vector<Measure>& measures, const std::vector<std::vector<Sta
         if (x.midi != y.midi) continue;
         add_once(fm->tied_out, x);
         add_once(tm->tied, y);
-      } else if (fm && std::holds_alternative<std::monostate>(to)) {
+      } else if (fm && (std::holds_alternative<std::monostate>(to) || to == EndNote{notation::Why::RefusedBar})) {
+        // Tied on past the line's end, or into a bar that was not read: the note's length is not
+        // its first head's alone, and whoever joins the bars must know it.
         add_once(fm->tied_out, fm->notes[f->note]);
-      } else if (tm && std::holds_alternative<std::monostate>(from)) {
+      } else if (tm && (std::holds_alternative<std::monostate>(from) || from == EndNote{notation::Why::RefusedBar})) {
         add_once(tm->tied, tm->notes[t->note]);
       }
     }

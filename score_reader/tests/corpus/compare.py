@@ -4,7 +4,9 @@
 For each engraver (the part of a file name before the first "-") it prints
     ENGRAVER: R/N notes right (P %), E/B bars exact (Q %)
 where a note is right when its part, bar, pitch, onset and duration all match a note of the
-truth, and a bar is exact when it was read (not refused) with exactly the truth's notes.
+truth, and a bar is exact when it was read (not refused) with exactly the truth's notes; then the
+notes read in bars not refused that the truth's bar does not hold: a wrong reading that says
+nothing of its doubt, which fails the check unless figures.txt commits to it (ENGRAVER-wrong N).
 For the pieces with MuseScore 3's own MusicXML beside them (PIECE.musicxml, written by MuseScore
 from the score it engraved) it also compares what the tool reads over the notes with --marks
 against that file, and prints
@@ -75,7 +77,8 @@ def compare_marks(truth, got):
 
 
 def compare(truth, got):
-    right = total = exact = 0
+    """(notes right, notes, bars exact, bars, notes written wrong in bars not refused)."""
+    right = total = exact = wrong = 0
     for key, (want, _) in truth.items():
         have, refused = got.get(key, ([], True))
         total += len(want)
@@ -86,7 +89,12 @@ def compare(truth, got):
                 right += 1
         if not refused and have == want:
             exact += 1
-    return right, total, exact, len(truth)
+        if not refused:
+            wrong += sum(pool.values())
+    for key, (have, refused) in got.items():
+        if key not in truth and not refused:
+            wrong += len(have)
+    return right, total, exact, len(truth), wrong
 
 
 def main():
@@ -96,7 +104,7 @@ def main():
     ap.add_argument("--check", action="store_true")
     ap.add_argument("--verbose", action="store_true")
     args = ap.parse_args()
-    sums = collections.defaultdict(lambda: [0, 0, 0, 0])
+    sums = collections.defaultdict(lambda: [0, 0, 0, 0, 0])
     marks = [0, 0, 0, 0]
     for name in sorted(os.listdir(args.corpus)):
         if not name.endswith(".truth"):
@@ -111,9 +119,10 @@ def main():
             return 1
         figures = compare(truth, bars_of(run.stdout.splitlines()))
         if args.verbose:
-            print(f"  {stem}: {figures[0]}/{figures[1]} notes, {figures[2]}/{figures[3]} bars")
+            print(f"  {stem}: {figures[0]}/{figures[1]} notes, {figures[2]}/{figures[3]} bars, "
+                  f"{figures[4]} written wrong")
         s = sums[stem.split("-")[0]]
-        for i in range(4):
+        for i in range(5):
             s[i] += figures[i]
         xml = os.path.join(args.corpus, stem + ".musicxml")
         if os.path.exists(xml):
@@ -153,11 +162,16 @@ def main():
             elif share < committed[what]:
                 print(f"{what}: below the committed {committed[what]}")
                 failed = True
-    for engraver, (right, total, exact, bars) in sorted(sums.items()):
+    for engraver, (right, total, exact, bars, wrong) in sorted(sums.items()):
         notes = Fraction(right, total) if total else Fraction(1)
         whole = Fraction(exact, bars) if bars else Fraction(1)
         print(f"{engraver}: {right}/{total} notes right ({float(notes) * 100:.1f} %), "
-              f"{exact}/{bars} bars exact ({float(whole) * 100:.1f} %)")
+              f"{exact}/{bars} bars exact ({float(whole) * 100:.1f} %), "
+              f"{wrong} notes written wrong in bars not refused")
+        if args.check and wrong > committed.get(engraver + "-wrong", 0):
+            print(f"{engraver}: more notes written wrong in bars not refused than the committed "
+                  f"{committed.get(engraver + '-wrong', 0)}")
+            failed = True
         if args.check:
             if engraver not in committed:
                 print(f"{engraver}: no figure is committed in figures.txt")

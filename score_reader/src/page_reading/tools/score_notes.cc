@@ -37,6 +37,7 @@ struct Out {
   Frac offset;       // where the bar's notes start within the printed bar
   bool rest = false;  // the second piece of a bar cut by a line's end
   std::size_t span = 1;  // the bars a multi-bar rest stands for
+  bool tie_unread = false;  // a note of it is tied on into a bar that was not read
 };
 
 // Whether `second`, opening a staff's line, completes `first`, which ended the staff's line
@@ -164,9 +165,18 @@ int main(int argc, char** argv) {
     };
     std::vector<Open> open;
     Frac start;
+    bool after_unread = false;
     for (std::size_t i : list) {
       const auto* r = notation::reading_of(bars[i].m->music);
+      // A note tied in from a bar that was not read has no known start either.
+      const bool from_unread = after_unread;
+      if (r && from_unread && !r->held.empty()) bars[i].tie_unread = true;
+      after_unread = !r;
       if (!r) {
+        // A note tied on into a bar that was not read has no known length: its bar is refused
+        // as the export refuses it, not printed with the length of its first head alone.
+        for (const Open& o : open)
+          if (o.end == start) bars[o.bar].tie_unread = true;
         open.clear();
         start = start + (bars[i].m->expected ? *bars[i].m->expected : Frac{});
         continue;
@@ -177,6 +187,7 @@ int main(int argc, char** argv) {
         Frac on = start + n.onset;
         auto joined = std::find_if(open.begin(), open.end(),
                                    [&](const Open& o) { return notes[o.bar][o.note].midi == n.midi && o.end == on; });
+        if (in && from_unread && n.onset.num == 0) bars[i].tie_unread = true;
         if (in && joined != open.end()) {
           notes[joined->bar][joined->note].dur = notes[joined->bar][joined->note].dur + n.dur;
           joined->end = on + n.dur;
@@ -196,6 +207,10 @@ int main(int argc, char** argv) {
       std::string why = notation::write_json(std::get<1>(o.m->music).reason);
       why.erase(std::remove(why.begin(), why.end(), '"'), why.end());
       std::printf("%zu %zu refused %s\n", o.part, o.bar, why.c_str());
+      continue;
+    }
+    if (o.tie_unread) {
+      std::printf("%zu %zu refused Tie\n", o.part, o.bar);
       continue;
     }
     if (notes[i].empty() && !o.rest)
