@@ -309,6 +309,12 @@ int render(fz_context* ctx, fz_document* doc, int number, int w, int h, unsigned
     fz_drop_device(ctx, dev);
     fz_drop_pixmap(ctx, pix);
     fz_drop_page(ctx, page);
+    // The engine keeps every object it parsed for the document's life: the page's dictionaries,
+    // its link annotations (an engraver may give every note one), its content's resources. Once
+    // the page is drawn, those nothing else holds go, or a long score scrolled end to end would
+    // hold the parsed objects of all its pages (about 0.1 MB a page). A page drawn again parses
+    // them again, a small part of its drawing.
+    if (pdf_document* pdf = pdf_specifics(ctx, doc)) pdf_clear_xref(ctx, pdf);
   }
   fz_catch(ctx) { failed = 1; }
   return failed;
