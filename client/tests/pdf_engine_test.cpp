@@ -548,7 +548,7 @@ TEST(PdfEngineBounds, ThePaintedBoxKeepsToTheClip) {
   EXPECT_LT(std::size_t{a.right - a.left} * (a.bottom - a.top), std::size_t{306} * 396 / 20);
 }
 
-// Each page drawn lets go of what the engine parsed for it: a document whose pages are drawn one
+// The pages drawn let go of what the engine parsed for them: a document whose pages are drawn one
 // after another and then again, back to the first, draws every page as a document opened for that
 // page alone does, its link annotations and shared fonts read anew.
 TEST(PdfEngine, PagesDrawnAgainAfterOthersAreDrawnAsAtFirst) {
