@@ -99,5 +99,41 @@ TEST_F(AppDocumentsTest, APageTransposedBeforeTheReadingReachesItWaitsOnlyForThe
   }
 }
 
+// The fixed score the transposition draws from is worked out only while the transposition is in
+// use: a score read to its end with the window never opened has none; opening it works it out
+// and transposes the page in view; closing it with the pages as printed lets it go.
+TEST_F(AppDocumentsTest, TheFixedScoreIsWorkedOutOnlyWhileTheTranspositionIsInUse) {
+  const fs::path twenty = fs::path(TESSALINE_SOURCE_DIR) / "client/tests/fixtures/pdf/score-20.pdf";
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {twenty.string()});
+  da::Transposition& t = app->ticks->transposition;
+  ASSERT_TRUE(frames_until(h, *app, [&] {
+    const auto reading = app->ticks->reading;
+    return modals::score_reading(*app) && reading && reading->complete;
+  }));
+  for (int i = 0; i < 5; ++i) h.run_frame(*app);
+  EXPECT_FALSE(t.fixed) << "worked out for a transposition never opened";
+  EXPECT_EQ(t.fixed_builds, 0u);
+
+  ticks::toggle_transposition(*app);
+  ASSERT_TRUE(t.open);
+  const da::TranspositionInterval up{false, 2};
+  t.interval = up;
+  ASSERT_TRUE(frames_until(h, *app, [&] { return t.page_cache.count({0, up}) > 0; }));
+  EXPECT_TRUE(t.fixed);
+  EXPECT_EQ(t.fixed_builds, 1u) << "once for the reading, not at every frame";
+  EXPECT_FALSE(t.page_cache.at({0, up})->drawn_notes.empty()) << "the page's notes are moved";
+
+  // Closed with the pages moved, the transposition stays in use; back to the printed key, it lets
+  // the fixed score go.
+  ticks::toggle_transposition(*app);
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  EXPECT_TRUE(t.fixed) << "the pages shown moved still draw from it";
+  t.interval = {};
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  EXPECT_FALSE(t.fixed);
+  EXPECT_TRUE(t.page_cache.empty());
+}
+
 }  // namespace
 }  // namespace client::app::documents_test

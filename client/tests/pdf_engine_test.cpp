@@ -547,3 +547,34 @@ TEST(PdfEngineBounds, ThePaintedBoxKeepsToTheClip) {
   const client::geometry::PixelArea a = *image->painted;
   EXPECT_LT(std::size_t{a.right - a.left} * (a.bottom - a.top), std::size_t{306} * 396 / 20);
 }
+
+// The pages drawn let go of what the engine parsed for them: a document whose pages are drawn one
+// after another and then again, back to the first, draws every page as a document opened for that
+// page alone does, its link annotations and shared fonts read anew.
+TEST(PdfEngine, PagesDrawnAgainAfterOthersAreDrawnAsAtFirst) {
+  const auto bytes = read_file(fixture("score-20.pdf"));
+  auto doc = open(bytes);
+  ASSERT_TRUE(doc) << doc.error();
+  const std::size_t pages = (*doc)->page_count();
+  ASSERT_GE(pages, 3u);
+  constexpr uint32_t w = 306, h = 396;
+  std::vector<std::vector<uint8_t>> first(pages);
+  for (std::size_t p = 0; p < pages; ++p) {
+    auto image = (*doc)->render_page(p, w, h);
+    ASSERT_TRUE(image) << image.error();
+    first[p] = std::move(image->pixels);
+  }
+  for (std::size_t p = pages; p-- > 0;) {
+    auto again = (*doc)->render_page(p, w, h);
+    ASSERT_TRUE(again) << again.error();
+    EXPECT_TRUE(again->pixels == first[p]) << "page " << p << " drawn again";
+  }
+  doc = base::err(std::string("closed"));  // one document of the engine at a time on a thread
+  for (const std::size_t p : {std::size_t{0}, pages / 2, pages - 1}) {
+    auto alone = open(bytes);
+    ASSERT_TRUE(alone) << alone.error();
+    auto image = (*alone)->render_page(p, w, h);
+    ASSERT_TRUE(image) << image.error();
+    EXPECT_TRUE(image->pixels == first[p]) << "page " << p << " of a document opened for it alone";
+  }
+}

@@ -735,6 +735,7 @@ class MuDocument final : public PdfDocument {
     // The engine ends a render it was asked to give up as if it had finished: the watchdog's
     // verdict tells.
     const Watchdog::Verdict verdict = watchdog().end();
+    release_parsed_objects();
     if (verdict != Watchdog::Verdict::Finished || failed) buffer = std::move(img.pixels);  // the caller's again
     switch (verdict) {
       case Watchdog::Verdict::TooLong: return base::err(kRenderTooLong);
@@ -868,8 +869,21 @@ class MuDocument final : public PdfDocument {
     return sizes;
   }
 
+  // The engine keeps every object it parsed for the document's life: the pages' dictionaries,
+  // their link annotations (an engraver may give every note one), their contents' resources.
+  // Every few pages drawn, those nothing else holds go, or a long score scrolled end to end would
+  // hold the parsed objects of all its pages (about 0.1 MB a page); the page list keeps its own.
+  // Not after every page: the walk over a long score's objects would come before its first image.
+  void release_parsed_objects() {
+    constexpr int kPagesBetweenReleases = 16;
+    if (++drawn_since_release_ < kPagesBetweenReleases) return;
+    drawn_since_release_ = 0;
+    if (pdf_document* pdf = pdf_specifics(c_->ctx, doc_)) pdf_clear_xref(c_->ctx, pdf);
+  }
+
   std::shared_ptr<Context> c_;
   fz_document* doc_;
+  int drawn_since_release_ = 0;
   int page_tree_ = -1;  // -1 not tried, 1 made, 0 could not be made
   std::vector<pdf_obj*> page_objs_;  // the page list, when made; a reference kept on each
   int kept_pages_ = 0;

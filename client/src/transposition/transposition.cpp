@@ -209,6 +209,17 @@ void install_layer(TranspositionState& t, const Deps& d, canvas::paint::MarkupIn
 void window_step(TranspositionState& t, const Deps& d, platform::shell::Frame& f) {
   feed_reading(t, d, f);
   if (!d->board_drawn() || !t.transpose_engine) return;
+  // The fixed score (the whole score's music with the user's fixes) is worked out only while the
+  // transposition is in use, shown or moving the pages; opening the window works it out. Kept up
+  // to date for every reading, it cost users who never transpose the window's thread at each new
+  // reading, and at the end of a 1,000-page score's reading some 150 MB beside the reading.
+  if (!t.transposition.open && t.transposition.interval.semitones == 0) {
+    if (t.transposition.fixed) {
+      t.transposition.fixed.reset();
+      t.transposition.page_cache.clear();
+    }
+    return;
+  }
   const da::TranspositionInputs in = inputs(t, d);
   da::refresh_transposition(t.transposition, *t.transpose_engine, in);
   if (!t.transposition.open || !pdf_of(d) || !f.imgui()) return;

@@ -280,11 +280,15 @@ std::variant<ScorePlayback, Unplayable> score_playback_voiced_named(
       if (written_pitch(*it) == pitch) return note_name::format_midi_pitch_in_key(pitch, solfege, true, key_of(*it));
     return audition::note_name(pitch, solfege ? 1 : 0);
   };
+  // A long score's moments are counted in hundreds of thousands: the list is made at its size,
+  // and the trail goes before the notes are voiced, so that the three are not all held at once.
+  out.points.reserve(m.trail.size());
   for (const spe::TrailPoint& t : m.trail) {
     PlayPoint p;
     std::vector<std::uint8_t> pitches = t.midis;
     std::sort(pitches.begin(), pitches.end(), std::greater<>());
     pitches.erase(std::unique(pitches.begin(), pitches.end()), pitches.end());
+    p.names.reserve(pitches.size());
     for (std::uint8_t v : pitches) p.names.push_back(name_at(t.at, v));
     p.page = t.page;
     p.t_secs = static_cast<float>(t.at * whole_secs);
@@ -298,7 +302,9 @@ std::variant<ScorePlayback, Unplayable> score_playback_voiced_named(
     p.band_bottom = std::max(band.second, p.y_bottom);
     out.points.push_back(std::move(p));
   }
+  std::vector<spe::TrailPoint>().swap(m.trail);
   out.notes = hidden_bars::voiced(m.notes, instrument != PlaybackInstrument::ClassicalGuitar);
+  out.notes.shrink_to_fit();
   out.total_secs = static_cast<float>(m.length.to_double() * whole_secs);
   out.first_bar = first_bar;
   out.last_bar = last;
