@@ -271,13 +271,7 @@ std::optional<RosterAction> roster_window(RosterState& st, const std::vector<Own
   ImGui::PopStyleColor();
   if (drawn) {
     const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
-    const th::Rect whole{{at.x, at.y}, {at.x + size.x, at.y + size.y}};
-    ImDrawList* dl = ImGui::GetWindowDrawList();
-    dl->PushClipRectFullScreen();
-    th::paint(dl, th::ShadowShape{whole, frame.rounding, frame.shadow_offset, frame.shadow_blur, frame.shadow_spread,
-                                  frame.shadow_color});
-    th::paint(dl, th::RectShape{whole, frame.rounding, frame.fill, frame.outline});
-    dl->PopClipRect();
+    widgets::paint_window_frame({{at.x, at.y}, {at.x + size.x, at.y + size.y}}, frame);
     widgets::title("Students & Roster", 17);
     ImGui::SameLine();
     ImGui::Dummy({std::max(0.0f, ImGui::GetContentRegionAvail().x - 22 - ImGui::GetStyle().ItemSpacing.x), 1});

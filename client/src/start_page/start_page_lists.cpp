@@ -219,13 +219,7 @@ void undo_strip(Frame& f) {
   bring_current_window_to_front();
   {
     const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
-    const theme::Rect r{{at.x, at.y}, {at.x + size.x, at.y + size.y}};
-    ImDrawList* dl = ImGui::GetWindowDrawList();
-    dl->PushClipRectFullScreen();
-    theme::paint(dl, theme::ShadowShape{r, frame.rounding, frame.shadow_offset, frame.shadow_blur, frame.shadow_spread,
-                                        frame.shadow_color});
-    theme::paint(dl, theme::RectShape{r, frame.rounding, frame.fill, frame.outline});
-    dl->PopClipRect();
+    widgets::paint_window_frame({{at.x, at.y}, {at.x + size.x, at.y + size.y}}, frame);
   }
   const std::string label = fmt::format("Archived {}", bidi::bidi_reshape(f.view.undo->second));
   widgets::label({label, 13, t.text});

@@ -429,6 +429,15 @@ Response icon_button_sized(theme::IconPainter icon, theme::Color32 ink, float si
 // ---------------------------------------------------------------------------------------------
 // Frames
 
+void paint_window_frame(const theme::Rect& r, const WindowFrame& frame) {
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  dl->PushClipRectFullScreen();
+  theme::paint(dl, theme::ShadowShape{r, frame.rounding, frame.shadow_offset, frame.shadow_blur, frame.shadow_spread,
+                                      frame.shadow_color});
+  theme::paint(dl, theme::RectShape{r, frame.rounding, frame.fill, frame.outline});
+  dl->PopClipRect();
+}
+
 WindowFrame modal_frame_for(theme::AppTheme theme) {
   WindowFrame f{
       24, 24, 20, 20, 12, {1, theme::rgba(75, 40, 7, 60)}, {0, 8}, 20, 0, theme::rgba(0, 0, 0, 50), theme::rgba(248, 243, 235, 250)};

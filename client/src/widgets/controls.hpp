@@ -117,6 +117,9 @@ struct WindowFrame {
   theme::Color32 shadow_color, fill;
 };
 WindowFrame modal_frame_for(theme::AppTheme theme);
+// Paints the frame's shadow and then its fill and outline over `r`, the window's whole rectangle,
+// under the current window's content (past its clip, so the shadow reaches outside it).
+void paint_window_frame(const theme::Rect& r, const WindowFrame& frame);
 void shield(std::string_view name);
 ButtonSpec skinned(std::string_view label, const ChipStyle& style);
 void rule();
