@@ -82,6 +82,8 @@ CountInReport show_count_in(ChromeRegistry& reg, Vec2 corner, bool running, bool
     return r.clicked;
   };
   show_island(reg, "count_in", Pivot::RightTop, corner, 1, th, [&] {
+    // One row, its items 3 points apart; the two 4-point spaces come on top of that.
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(3, ImGui::GetStyle().ItemSpacing.y));
     if (running) {
       if (widgets::toggle_chip("\u25A0 Stop", false).fancy_tooltip("Stop following from the count-in.").clicked)
         rep.kind = K::Stop;
@@ -95,7 +97,7 @@ CountInReport show_count_in(ChromeRegistry& reg, Vec2 corner, bool running, bool
       if (start.clicked) rep.kind = K::Start;
       ImGui::EndDisabled();
     }
-    ImGui::SameLine(0, 4);
+    ImGui::SameLine(0, 3 + 4);
     widgets::label({"From bar", 12, tk.text_muted});
     ImGui::SameLine();
     if (step("-##bar", "count_in:bar-")) rep = {K::StartBar, int64_t{start_bar} - 1};
@@ -110,7 +112,7 @@ CountInReport show_count_in(ChromeRegistry& reg, Vec2 corner, bool running, bool
               .clicked)
         rep = {K::StartBar, *first_bar};
     }
-    ImGui::SameLine(0, 4);
+    ImGui::SameLine(0, 3 + 4);
     widgets::label({"BPM", 12, tk.text_muted});
     ImGui::SameLine();
     if (step("-##bpm", "count_in:bpm-")) rep = {K::Tempo, tempo_after_step(bpm, -1)};
@@ -118,6 +120,7 @@ CountInReport show_count_in(ChromeRegistry& reg, Vec2 corner, bool running, bool
     widgets::label({std::to_string(bpm), 12, tk.text});
     ImGui::SameLine();
     if (step("+##bpm", "count_in:bpm+")) rep = {K::Tempo, tempo_after_step(bpm, 1)};
+    ImGui::PopStyleVar();
   });
   return rep;
 }
