@@ -72,6 +72,12 @@ TEST(ChromeInApp, CountInIslandInBarFollowing) {
   EXPECT_NEAR(o.rect("count_in:bar-")->min.x - o.rect("count_in:start")->max.x,
               3 + 4 + theme::measure_text("From bar", 12).x + 3, 0.5f);
 
+  // The steppers' keys read "-" and "+": as wide as those signs with a chip's margins, at least 24.
+  const float margins = o.rect("count_in:start")->width() - theme::measure_text("\u25B6 Count In", 13).x;
+  for (const auto& [name, sign] : {std::pair{"count_in:bar-", "-"}, std::pair{"count_in:bar+", "+"},
+                                   std::pair{"count_in:bpm-", "-"}, std::pair{"count_in:bpm+", "+"}})
+    EXPECT_NEAR(o.rect(name)->width(), std::max(24.0f, theme::measure_text(sign, 13).x + margins), 0.5f) << name;
+
   auto press = [&](const char* name, int times) {
     for (int i = 0; i < times; ++i) o.click(name);
   };

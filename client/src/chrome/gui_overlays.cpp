@@ -73,9 +73,11 @@ CountInReport show_count_in(ChromeRegistry& reg, Vec2 corner, bool running, bool
   CountInReport rep;
   using K = CountInReport::Kind;
   const theme::Tokens tk = theme::tokens_for(th);
-  // A stepper's button, its rectangle recorded under `name`.
-  const auto step = [&](const char* label, std::string_view name) {
-    widgets::Response r = widgets::toggle_chip_sized(label, false, 24);
+  // A stepper's key showing `sign`, told apart by `name`, under which its rectangle is recorded.
+  const auto step = [&](const char* sign, std::string_view name) {
+    ImGui::PushID(name.data(), name.data() + name.size());
+    widgets::Response r = widgets::toggle_chip_sized(sign, false, 24);
+    ImGui::PopID();
     r.fancy_tooltip(name.starts_with("count_in:bar") ? "bar: start further back or on"
                                                      : "tempo: the count-in's quarter notes a minute");
     note_rect(reg, name, r.rect);
@@ -100,11 +102,11 @@ CountInReport show_count_in(ChromeRegistry& reg, Vec2 corner, bool running, bool
     ImGui::SameLine(0, 3 + 4);
     widgets::label({"From bar", 12, tk.text_muted});
     ImGui::SameLine();
-    if (step("-##bar", "count_in:bar-")) rep = {K::StartBar, int64_t{start_bar} - 1};
+    if (step("-", "count_in:bar-")) rep = {K::StartBar, int64_t{start_bar} - 1};
     ImGui::SameLine();
     widgets::label({std::to_string(start_bar), 12, tk.text});
     ImGui::SameLine();
-    if (step("+##bar", "count_in:bar+")) rep = {K::StartBar, int64_t{start_bar} + 1};
+    if (step("+", "count_in:bar+")) rep = {K::StartBar, int64_t{start_bar} + 1};
     if (first_bar) {
       ImGui::SameLine();
       if (widgets::toggle_chip("This Page", false)
@@ -115,11 +117,11 @@ CountInReport show_count_in(ChromeRegistry& reg, Vec2 corner, bool running, bool
     ImGui::SameLine(0, 3 + 4);
     widgets::label({"BPM", 12, tk.text_muted});
     ImGui::SameLine();
-    if (step("-##bpm", "count_in:bpm-")) rep = {K::Tempo, tempo_after_step(bpm, -1)};
+    if (step("-", "count_in:bpm-")) rep = {K::Tempo, tempo_after_step(bpm, -1)};
     ImGui::SameLine();
     widgets::label({std::to_string(bpm), 12, tk.text});
     ImGui::SameLine();
-    if (step("+##bpm", "count_in:bpm+")) rep = {K::Tempo, tempo_after_step(bpm, 1)};
+    if (step("+", "count_in:bpm+")) rep = {K::Tempo, tempo_after_step(bpm, 1)};
     ImGui::PopStyleVar();
   });
   return rep;
