@@ -151,6 +151,24 @@ TEST_F(AppBarStylesTest, ARecolouredStrokeArmsItsToolAcrossARestart) {
   }
 }
 
+// Every tool's row begins the same distance after its badge and separator; the notation row too,
+// though it closes its recent symbols up to 2 points apart.
+TEST_F(AppBarStylesTest, TheNotationRowBeginsWhereEveryRowBegins) {
+  auto gap = [&](ToolType tool, std::string_view badge, std::string_view first) {
+    pick(tool);
+    options_bar::set_trace(true);
+    h.run_frame(*app);
+    const options_bar::TracedItem* b = options_bar::traced(badge);
+    const options_bar::TracedItem* c = options_bar::traced(first);
+    const float g = b && c ? c->rect.min.x - b->rect.max.x : -1;
+    options_bar::set_trace(false);
+    return g;
+  };
+  const float text = gap(ToolType::Text, "T Text Tool", "Color");
+  ASSERT_GT(text, 0);
+  EXPECT_FLOAT_EQ(gap(ToolType::NotationStamp, "\U0001d110 Notation Tool", "Recent"), text);
+}
+
 // "Straight Line" in the stroke's row is the pen's own switch: it stays on for the next strokes.
 TEST_F(AppBarStylesTest, StraightLineInTheStrokesRowSticks) {
   pick(ToolType::Pen);

@@ -73,15 +73,19 @@ CountInReport show_count_in(ChromeRegistry& reg, Vec2 corner, bool running, bool
   CountInReport rep;
   using K = CountInReport::Kind;
   const theme::Tokens tk = theme::tokens_for(th);
-  // A stepper's button, its rectangle recorded under `name`.
-  const auto step = [&](const char* label, std::string_view name) {
-    widgets::Response r = widgets::toggle_chip_sized(label, false, 24);
+  // A stepper's key showing `sign`, told apart by `name`, under which its rectangle is recorded.
+  const auto step = [&](const char* sign, std::string_view name) {
+    ImGui::PushID(name.data(), name.data() + name.size());
+    widgets::Response r = widgets::toggle_chip_sized(sign, false, 24);
+    ImGui::PopID();
     r.fancy_tooltip(name.starts_with("count_in:bar") ? "bar: start further back or on"
                                                      : "tempo: the count-in's quarter notes a minute");
     note_rect(reg, name, r.rect);
     return r.clicked;
   };
   show_island(reg, "count_in", Pivot::RightTop, corner, 1, th, [&] {
+    // One row, its items 3 points apart; the two 4-point spaces come on top of that.
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(3, ImGui::GetStyle().ItemSpacing.y));
     if (running) {
       if (widgets::toggle_chip("\u25A0 Stop", false).fancy_tooltip("Stop following from the count-in.").clicked)
         rep.kind = K::Stop;
@@ -95,14 +99,14 @@ CountInReport show_count_in(ChromeRegistry& reg, Vec2 corner, bool running, bool
       if (start.clicked) rep.kind = K::Start;
       ImGui::EndDisabled();
     }
-    ImGui::SameLine(0, 4);
+    ImGui::SameLine(0, 3 + 4);
     widgets::label({"From bar", 12, tk.text_muted});
     ImGui::SameLine();
-    if (step("-##bar", "count_in:bar-")) rep = {K::StartBar, int64_t{start_bar} - 1};
+    if (step("-", "count_in:bar-")) rep = {K::StartBar, int64_t{start_bar} - 1};
     ImGui::SameLine();
     widgets::label({std::to_string(start_bar), 12, tk.text});
     ImGui::SameLine();
-    if (step("+##bar", "count_in:bar+")) rep = {K::StartBar, int64_t{start_bar} + 1};
+    if (step("+", "count_in:bar+")) rep = {K::StartBar, int64_t{start_bar} + 1};
     if (first_bar) {
       ImGui::SameLine();
       if (widgets::toggle_chip("This Page", false)
@@ -110,14 +114,15 @@ CountInReport show_count_in(ChromeRegistry& reg, Vec2 corner, bool running, bool
               .clicked)
         rep = {K::StartBar, *first_bar};
     }
-    ImGui::SameLine(0, 4);
+    ImGui::SameLine(0, 3 + 4);
     widgets::label({"BPM", 12, tk.text_muted});
     ImGui::SameLine();
-    if (step("-##bpm", "count_in:bpm-")) rep = {K::Tempo, tempo_after_step(bpm, -1)};
+    if (step("-", "count_in:bpm-")) rep = {K::Tempo, tempo_after_step(bpm, -1)};
     ImGui::SameLine();
     widgets::label({std::to_string(bpm), 12, tk.text});
     ImGui::SameLine();
-    if (step("+##bpm", "count_in:bpm+")) rep = {K::Tempo, tempo_after_step(bpm, 1)};
+    if (step("+", "count_in:bpm+")) rep = {K::Tempo, tempo_after_step(bpm, 1)};
+    ImGui::PopStyleVar();
   });
   return rep;
 }

@@ -247,6 +247,7 @@ bool apply_stamp_change(StampValues& armed, const StampValues& picked, history::
 NotationReport show_notation_row(Row& row, chrome::ChromeRegistry& registry, const std::vector<uint8_t>& recents,
                                  uint8_t armed, StampValues stamp, std::string_view hint_text) {
   NotationReport r;
+  row.spacing = 6;
   options_bar::draw_caption(row, "Recent");
   row.spacing = 2;
   namespace ns = shared::notation_stamp;
