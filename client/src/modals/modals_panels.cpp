@@ -56,31 +56,18 @@ void draw_comments_panel(ModalsState& m, const ModalsCalls& calls, commands::Com
   const float width = mr::comments_panel_width(display.x, frame.margin_left, frame.margin_right, frame.outline.width);
   ImGui::SetNextWindowPos({display.x - 20, 50}, ImGuiCond_Always, {1, 0});
   ImGui::SetNextWindowSize({width + frame.margin_left + frame.margin_right, 0});
-  // In the theme's modal frame, its shadow softened to a 16-point blur.
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {frame.margin_left, frame.margin_top});
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, frame.rounding);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, frame.outline.width);
-  ImGui::PushStyleColor(ImGuiCol_WindowBg, theme::to_toolkit(frame.fill));
-  ImGui::PushStyleColor(ImGuiCol_Border, theme::to_toolkit(frame.outline.color));
+  widgets::push_side_frame(frame, {frame.margin_left, frame.margin_top});
   ImGui::Begin("Comments Panel", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_AlwaysAutoResize);
-  {
-    const ImVec2 wp = ImGui::GetWindowPos(), ws = ImGui::GetWindowSize();
-    const theme::Color32 shadow =
-        theme::rgba(0, 0, 0, theme::active_theme() == theme::AppTheme::DarkRosewood ? 120 : 40);
-    theme::paint(ImGui::GetBackgroundDrawList(),
-                 theme::ShadowShape{{{wp.x, wp.y}, {wp.x + ws.x, wp.y + ws.y}}, frame.rounding, frame.shadow_offset, 16,
-                                    frame.shadow_spread, shadow});
-  }
+  widgets::side_frame_shadow(frame);
   bool open = true;
   if (m.comments_body)
     m.comments_body(width, open);
   else
     default_comments_body(calls, out, width, open);
   ImGui::End();
-  ImGui::PopStyleColor(2);
-  ImGui::PopStyleVar(3);
+  widgets::pop_side_frame();
   m.comments_panel = open;
 }
 
