@@ -17,6 +17,8 @@
 #include "client/src/options_bar/toolbox_strip.hpp"
 #include "client/src/modals/modals_step.hpp"
 #include "client/src/os_open/os_open_state.hpp"
+#include "client/src/theme/style.hpp"
+#include "client/src/widgets/controls.hpp"
 #include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/app_documents_support.hpp"
 #include "client/tests/frame_ticks_support.hpp"
@@ -146,6 +148,33 @@ TEST_F(AppDocumentsTest, TheDialogsOwnCommandsSwitchTheirWindows) {
   app->modals->comments_panel = false;
   app->modals->windows.search.open = false;
   app->modals->crop.reset();
+  h.run_frames_until_idle(*app, 4);
+}
+
+// The comments panel hangs 20 points in from the right and 50 down, in the theme's modal frame:
+// its rounding, outline and margins, not the toolkit's plain window.
+TEST_F(AppDocumentsTest, TheCommentsPanelIsFramedByTheThemesModalFrame) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  app->commands->push(commands::Command::ToggleComments);
+  // The toolkit sizes a window to its content in the frame it first appears in, and places it in
+  // the next.
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  ASSERT_TRUE(app->modals->comments_panel);
+  {
+    const ImGuiWindow* window = ImGui::FindWindowByName("Comments Panel");
+    ASSERT_NE(window, nullptr);
+    const widgets::WindowFrame frame = widgets::modal_frame_for(theme::active_theme());
+    EXPECT_FLOAT_EQ(window->WindowRounding, frame.rounding);
+    EXPECT_FLOAT_EQ(window->WindowBorderSize, frame.outline.width);
+    EXPECT_FLOAT_EQ(window->WindowPadding.x, frame.margin_left);
+    EXPECT_FLOAT_EQ(window->WindowPadding.y, frame.margin_top);
+    EXPECT_FLOAT_EQ(window->Pos.x + window->Size.x, ImGui::GetIO().DisplaySize.x - 20);
+    EXPECT_FLOAT_EQ(window->Pos.y, 50);
+  }
+  app->modals->comments_panel = false;
   h.run_frames_until_idle(*app, 4);
 }
 

@@ -30,6 +30,9 @@
 #include "client/src/rooms/lesson_recap_flow.hpp"
 #include "client/tests/app_rooms_share_window_support.hpp"
 #include "client/tests/app_rooms_start_support.hpp"
+#include "client/src/theme/style.hpp"
+#include "client/src/theme/draw.hpp"
+#include "client/src/widgets/controls.hpp"
 #include "client/tests/toolkit_support.hpp"
 #include "tests/support/run_tool.hpp"
 
@@ -169,6 +172,14 @@ TEST(AppRoomsStart, TheShareWindowClosesFromItsButtonAndAClickOutside) {
   const std::optional<theme::Rect> win = toolkit_testing::window_rect(w.h, "Room");
   const std::optional<theme::Vec2> padding = toolkit_testing::window_padding(w.h, "Room");
   ASSERT_TRUE(win && padding);
+  // Framed by the theme's modal frame: its outline colour, not the toolkit's window border.
+  {
+    const widgets::WindowFrame frame = widgets::modal_frame_for(theme::active_theme(w.h.imgui()));
+    const std::optional<std::vector<toolkit_testing::DrawnVertex>> drawn = toolkit_testing::window_vertices(w.h, "Room");
+    ASSERT_TRUE(drawn);
+    const std::uint32_t outline = theme::to_toolkit(frame.outline.color);
+    EXPECT_TRUE(std::any_of(drawn->begin(), drawn->end(), [&](const auto& v) { return v.col == outline; }));
+  }
   const float close_x = win->max.x - padding->x - 14;
   const float close_y = win->min.y + padding->y + 14;
   EXPECT_LT(close_y, s.min.y);

@@ -37,7 +37,7 @@ struct ScreensApp : theme_pictures::ThemesApp {
     ImGui::TextUnformatted("Room settings");
     client::widgets::button("Leave Room & Open");
     ImGui::SameLine();
-    client::widgets::small_button("Archive");
+    client::widgets::button("Archive");
     client::widgets::checkbox("Anyone with the room code can join", &ticked);
     client::widgets::checkbox("People who join with the code can only view", &empty);
     client::widgets::selectable("Sonata Gold", true, 0, {185, 30});

@@ -7,6 +7,8 @@
 #include "client/src/canvas/overlays/flashes.hpp"
 #include "client/src/canvas/overlays/layers.hpp"
 #include "shared/src/room_messages/room_messages.hpp"
+#include "client/tests/theme_harness.hpp"
+#include "imgui_internal.h"
 
 namespace client::canvas::overlays {
 namespace {
@@ -234,6 +236,24 @@ TEST(CanvasOverlaysFlashes, ArrivalIntake) {
   EXPECT_EQ(s.current_toast(4499)->message(), "cy added Barre on Page 8");
   EXPECT_FALSE(s.current_toast(4500));
   EXPECT_EQ(toast_anchor({{0, 40}, {1000, 700}}), (Vec2{500, 104}));
+}
+
+// The toast hangs by its top centre 64 points below the board's top and holds the star, the text
+// and a full-height "Jump" chip (34 points high), which takes the board to the page.
+TEST(CanvasOverlaysFlashes, TheToastHangsBelowTheBoardsTopWithAJumpChip) {
+  theme::testing::Harness h;
+  ArrivalFlashState s;
+  ArrivalIntake in;
+  in.style = MarkupArrivalFlashStyle::vibrant;
+  in.author_shown = true;
+  ASSERT_TRUE(ingest_markup_arrival(s, in, "ben", 4, "Text", 0.5f, 0.5f, 1000));
+  const Rect board{{0, 40}, {1000, 700}};
+  for (int i = 0; i < 3; ++i) h.frame([&] { EXPECT_FALSE(render_markup_arrival_toast(s, board, false, 1100)); });
+  const ImGuiWindow* w = ImGui::FindWindowByName("##markup_arrival_toast");
+  ASSERT_NE(w, nullptr);
+  EXPECT_NEAR(w->Pos.x + w->Size.x / 2, 500, 1);
+  EXPECT_FLOAT_EQ(w->Pos.y, 104);
+  EXPECT_GE(w->Size.y, 34 + 2 * w->WindowPadding.y);
 }
 
 }  // namespace

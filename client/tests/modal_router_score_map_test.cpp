@@ -55,6 +55,24 @@ sm::ScoreMap five_pages() {
   return m;
 }
 
+// The part-map editor dims the board once, as deeply as every other modal: its shield holds one
+// black rectangle, like the analysis window's.
+TEST(ModalRouterScoreMap, TheEditorsShieldDimsOnce) {
+  theme::testing::Harness h({}, {1280, 900});
+  std::optional<document_actions::AnalysisJob> job = document_actions::AnalysisJob{};
+  h.frame([&] { ui::render_progress(job); });
+  document_actions::ScoreMapEditor e;
+  e.map = five_pages();
+  h.frame([&] { ui::render(e, ui::PageView{}); });
+  const ImGuiWindow* editor = ImGui::FindWindowByName("score_map_editor_shield");
+  const ImGuiWindow* progress = ImGui::FindWindowByName("score_map_progress_shield");
+  ASSERT_NE(editor, nullptr);
+  ASSERT_NE(progress, nullptr);
+  EXPECT_GT(progress->DrawList->VtxBuffer.Size, 0);
+  EXPECT_EQ(editor->DrawList->VtxBuffer.Size, progress->DrawList->VtxBuffer.Size);
+}
+
+
 TEST(ModalRouterScoreMap, StepperHandlesAndSaving) {
   document_actions::ScoreMapEditor e;
   e.map = five_pages();

@@ -67,22 +67,12 @@ void step(MarkupMenuState& m, const Deps& deps, platform::shell::Frame& f) {
   // The theme's modal frame with a 4-point margin, and its shadow softened to a 16-point blur.
   const theme::AppTheme th = theme::active_theme();
   const widgets::WindowFrame frame = widgets::modal_frame_for(th);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {4, 4});
+  widgets::push_side_frame(frame, {4, 4});
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, 2});
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, frame.rounding);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, frame.outline.width);
-  ImGui::PushStyleColor(ImGuiCol_WindowBg, theme::to_toolkit(frame.fill));
-  ImGui::PushStyleColor(ImGuiCol_Border, theme::to_toolkit(frame.outline.color));
   ImGui::Begin("##markup_menu", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoMove);
-  {
-    const ImVec2 wp = ImGui::GetWindowPos(), ws = ImGui::GetWindowSize();
-    const theme::Color32 shadow = theme::rgba(0, 0, 0, th == theme::AppTheme::DarkRosewood ? 120 : 40);
-    theme::paint(ImGui::GetBackgroundDrawList(),
-                 theme::ShadowShape{{{wp.x, wp.y}, {wp.x + ws.x, wp.y + ws.y}}, frame.rounding, frame.shadow_offset, 16,
-                                    frame.shadow_spread, shadow});
-  }
+  widgets::side_frame_shadow(frame);
   m.layout.items.clear();
   bool remove = widgets::selectable("Delete", false, 0, {140, 0});
   m.layout.remove = last_item();
@@ -101,8 +91,8 @@ void step(MarkupMenuState& m, const Deps& deps, platform::shell::Frame& f) {
   const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
   m.layout.window = {{at.x, at.y}, {at.x + size.x, at.y + size.y}};
   ImGui::End();
-  ImGui::PopStyleColor(2);
-  ImGui::PopStyleVar(4);
+  ImGui::PopStyleVar();
+  widgets::pop_side_frame();
 
   if (remove) {
     m.request.reset();

@@ -147,9 +147,15 @@ PlaybackInput render_playback_window(const PlaybackView& v) {
   const ImGuiIO& io = ImGui::GetIO();
   ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x / 2, io.DisplaySize.y - 50), ImGuiCond_Always, ImVec2(0.5f, 1.0f));
   ImGui::SetNextWindowSize(ImVec2(260, 0));
+  // In the theme's modal frame with a soft shadow; tight spacing for the small controls.
+  const widgets::WindowFrame frame = widgets::modal_frame_for(theme::active_theme());
+  widgets::push_side_frame(frame, {frame.margin_left, frame.margin_top});
   ImGui::Begin(title.c_str(), nullptr,
                ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
                    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
+  widgets::side_frame_shadow(frame);
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4, 4));
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(6, 4));
   widgets::label({title, 13, tk.text_strong, theme::Family::Proportional, false, true});
   audio_gap(2);
   float progress = playback_progress(v.position, v.total);
@@ -173,7 +179,9 @@ PlaybackInput render_playback_window(const PlaybackView& v) {
     ImGui::SameLine();
     widgets::label({"\u2705 Finished", 11, tk.text});
   }
+  ImGui::PopStyleVar(2);
   ImGui::End();
+  widgets::pop_side_frame();
   return in;
 }
 

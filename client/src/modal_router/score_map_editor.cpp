@@ -484,7 +484,6 @@ std::string next_instrument_name(const sm::ScoreMap& map) {
 }
 
 std::uint8_t render(da::ScoreMapEditor& e, const PageView& view) {
-  widgets::shield("score_map_editor_shield");
   if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) return kClose;
   const theme::Tokens tk = theme::tokens();
   std::uint8_t result = kKeepOpen;

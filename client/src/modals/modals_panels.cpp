@@ -27,12 +27,15 @@ void draw_comments_panel(ModalsState& m, const ModalsCalls& calls, commands::Com
   const float width = mr::comments_panel_width(display.x, frame.margin_left, frame.margin_right, frame.outline.width);
   ImGui::SetNextWindowPos({display.x - 20, 50}, ImGuiCond_Always, {1, 0});
   ImGui::SetNextWindowSize({width + frame.margin_left + frame.margin_right, 0});
+  widgets::push_side_frame(frame, {frame.margin_left, frame.margin_top});
   ImGui::Begin("Comments Panel", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_AlwaysAutoResize);
+  widgets::side_frame_shadow(frame);
   bool open = true;
   calls.comments_body(width, open);
   ImGui::End();
+  widgets::pop_side_frame();
   m.comments_panel = open;
 }
 

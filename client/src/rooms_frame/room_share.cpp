@@ -236,9 +236,7 @@ void window_step(RoomsState& r, const ShareWindowInputs& in, ShareCalls& calls, 
   ImGui::SetNextWindowPos(ImVec2(place.x, place.y), ImGuiCond_Always, ImVec2(place.pivot_x, place.pivot_y));
   ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(480, 100000));
   ImGui::SetNextWindowSize(ImVec2(480, 0), ImGuiCond_Always);
-  ImGui::PushStyleColor(ImGuiCol_WindowBg, theme::to_toolkit(frame.fill));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(frame.margin_left, frame.margin_top));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, frame.rounding);
+  widgets::push_side_frame(frame, {frame.margin_left, frame.margin_top});
   bool closing = false;
   bool appearing = false;
   ImVec2 win_pos{}, win_size{};
@@ -255,8 +253,7 @@ void window_step(RoomsState& r, const ShareWindowInputs& in, ShareCalls& calls, 
     win_size = ImGui::GetWindowSize();
   }
   ImGui::End();
-  ImGui::PopStyleVar(2);
-  ImGui::PopStyleColor();
+  widgets::pop_side_frame();
   if (!appearing && !w.last_action) {
     modal_router::RoomCloseInput close_in;
     close_in.escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);

@@ -61,11 +61,6 @@ bool button(const char* label, ImVec2 size) {
       label, [&] { return ImGui::Button(label, size); }, item_rect);
 }
 
-bool small_button(const char* label) {
-  return framed(
-      label, [&] { return ImGui::SmallButton(label); }, item_rect);
-}
-
 bool checkbox(const char* label, bool* value) {
   // The outline goes round the box, which is square and one frame high at the item's start.
   return framed(

@@ -7,7 +7,6 @@
 namespace client::widgets {
 
 bool button(const char* label, ImVec2 size = {0, 0});
-bool small_button(const char* label);
 bool checkbox(const char* label, bool* value);
 bool selectable(const char* label, bool selected, ImGuiSelectableFlags flags = 0, ImVec2 size = {0, 0});
 

@@ -462,6 +462,27 @@ WindowFrame modal_frame_for(theme::AppTheme theme) {
   return f;
 }
 
+void push_side_frame(const WindowFrame& frame, theme::Vec2 padding) {
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(padding.x, padding.y));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, frame.rounding);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, frame.outline.width);
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, theme::to_toolkit(frame.fill));
+  ImGui::PushStyleColor(ImGuiCol_Border, theme::to_toolkit(frame.outline.color));
+}
+
+void pop_side_frame() {
+  ImGui::PopStyleColor(2);
+  ImGui::PopStyleVar(3);
+}
+
+void side_frame_shadow(const WindowFrame& frame) {
+  const ImVec2 wp = ImGui::GetWindowPos(), ws = ImGui::GetWindowSize();
+  const theme::Color32 shadow = theme::rgba(0, 0, 0, theme::active_theme() == theme::AppTheme::DarkRosewood ? 120 : 40);
+  theme::paint(ImGui::GetBackgroundDrawList(),
+               theme::ShadowShape{{{wp.x, wp.y}, {wp.x + ws.x, wp.y + ws.y}}, frame.rounding, frame.shadow_offset, 16,
+                                  frame.shadow_spread, shadow});
+}
+
 void shield(std::string_view name) {
   std::string n(name);
   ImGuiIO& io = ImGui::GetIO();

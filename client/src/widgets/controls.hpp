@@ -120,6 +120,13 @@ WindowFrame modal_frame_for(theme::AppTheme theme);
 // Paints the frame's shadow and then its fill and outline over `r`, the window's whole rectangle,
 // under the current window's content (past its clip, so the shadow reaches outside it).
 void paint_window_frame(const theme::Rect& r, const WindowFrame& frame);
+// A side window in the theme's modal frame: the frame's fill, outline and rounding on the next
+// window begun, `padding` inside it; pop_side_frame after its End. side_frame_shadow, called
+// inside the window, lays the frame's shadow under it softened to a 16-point blur, black at alpha
+// 120 in DarkRosewood and 40 in the other themes.
+void push_side_frame(const WindowFrame& frame, theme::Vec2 padding);
+void pop_side_frame();
+void side_frame_shadow(const WindowFrame& frame);
 void shield(std::string_view name);
 ButtonSpec skinned(std::string_view label, const ChipStyle& style);
 void rule();

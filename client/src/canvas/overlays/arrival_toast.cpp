@@ -6,7 +6,8 @@
 #include <cctype>
 
 #include "client/src/canvas/overlays/flashes.hpp"
-#include "client/src/widgets/base_controls.hpp"
+#include "client/src/theme/style.hpp"
+#include "client/src/widgets/controls.hpp"
 
 namespace client::canvas::overlays {
 
@@ -50,10 +51,12 @@ bool show_toast(const sync::markup_flash::ArrivalToast& toast, theme::Vec2 at, b
     const ImVec2 c(box.x + 8, box.y + 8);
     for (std::size_t i = 0; i < pts.size(); ++i) dl->AddTriangleFilled(c, pts[i], pts[(i + 1) % pts.size()], im(star.fill));
     ImGui::SameLine();
-    ImGui::TextUnformatted(toast.message().c_str());
+    const theme::Tokens k = theme::tokens();
+    widgets::label(widgets::StyledText{toast.message(), 13, k.text, widgets::serif_font(13)});
     ImGui::SameLine(0, 6);
-    jump = widgets::small_button("Jump");
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("Go to the page and show the mark");
+    jump = widgets::add(widgets::chip("Jump", widgets::ChipStyle{k.surface_alt, k.text_strong, k.border, 13}))
+               .fancy_tooltip("Go to the page and show the mark")
+               .clicked;
     ImGui::PopStyleVar();
   }
   ImGui::End();

@@ -1,0 +1,33 @@
+// The playback window of an audio clip: where it hangs and how it is framed.
+#include <gtest/gtest.h>
+
+#include "imgui_internal.h"
+
+#include "client/src/modal_router/audio_windows.hpp"
+#include "client/src/theme/style.hpp"
+#include "client/src/widgets/controls.hpp"
+#include "client/tests/theme_harness.hpp"
+
+namespace client::modal_router {
+namespace {
+
+// 50 points above the bottom, centred, 260 wide, in the theme's modal frame rather than the
+// toolkit's plain window.
+TEST(ModalRouterAudioWindows, ThePlaybackWindowHangsAtTheBottomCentreInTheModalFrame) {
+  theme::testing::Harness h({}, {1280, 900});
+  const PlaybackView view{"ann", 48000, 96000, 48000, false, false};
+  for (int i = 0; i < 3; ++i) h.frame([&] { render_playback_window(view); });
+  const ImGuiWindow* w = ImGui::FindWindowByName("\U0001F50A Playing audio by ann");
+  ASSERT_NE(w, nullptr);
+  const widgets::WindowFrame frame = widgets::modal_frame_for(theme::active_theme());
+  EXPECT_FLOAT_EQ(w->Size.x, 260);
+  EXPECT_FLOAT_EQ(w->Pos.x + w->Size.x / 2, 640);
+  EXPECT_FLOAT_EQ(w->Pos.y + w->Size.y, 900 - 50);
+  EXPECT_FLOAT_EQ(w->WindowPadding.x, frame.margin_left);
+  EXPECT_FLOAT_EQ(w->WindowPadding.y, frame.margin_top);
+  EXPECT_FLOAT_EQ(w->WindowBorderSize, frame.outline.width);
+  EXPECT_FLOAT_EQ(w->WindowRounding, frame.rounding);
+}
+
+}  // namespace
+}  // namespace client::modal_router
