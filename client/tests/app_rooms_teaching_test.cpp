@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 #include <thread>
+#include <utility>
 
 #include "base/src/uuid.hpp"
 #include "client/src/api/account.hpp"
@@ -405,6 +407,28 @@ TEST(AppRoomsStart, TheCommentsPanelListsEditsAndDeletesTheViewersComments) {
 namespace client::app {
 namespace {
 
+// The teacher "ann" signed in, and the roster's students once the frames have caught up.
+::client::rooms::StudentController& sign_in_as_teacher(Window& w) {
+  api::Identity id;
+  id.token = "tok-roster";
+  id.email = "ann@example.com";
+  id.username = "ann";
+  w.sign_in(id);
+  w.frames(3);
+  return *w.rooms().students;
+}
+
+// A student of the roster, id 41, whose lesson is the room SAMROOM001, joined by `slug`.
+::client::rooms::RosterStudent roster_student(std::string name, const std::string& slug) {
+  ::client::rooms::RosterStudent s;
+  s.id = 41;
+  s.student_name = std::move(name);
+  s.slug = slug;
+  s.join_url = "http://localhost:3000/join/" + slug;
+  s.room_code = "SAMROOM001";
+  return s;
+}
+
 // Signed in, the start page carries the roster card with a chip for each student; "View roster"
 // opens the roster window, whose "Resume Lesson with …" joins the student's room. Signed out,
 // neither shows.
@@ -412,19 +436,8 @@ TEST(AppRoomsStart, TheRosterCardOpensTheRosterWindowWhichResumesAStudentsLesson
   Window w;
   w.frames();
   EXPECT_EQ(w.rooms().roster_card_layout.chips, 0) << "signed out: no roster card";
-  api::Identity id;
-  id.token = "tok-roster";
-  id.email = "ann@example.com";
-  id.username = "ann";
-  w.sign_in(id);
-  w.frames(3);
-  ::client::rooms::StudentController& st = *w.rooms().students;
-  ::client::rooms::RosterStudent sam;
-  sam.id = 41;
-  sam.student_name = "Sam Lee";
-  sam.slug = "sam-lee-4k2";
-  sam.join_url = "http://localhost:3000/join/sam-lee-4k2";
-  sam.room_code = "SAMROOM001";
+  ::client::rooms::StudentController& st = sign_in_as_teacher(w);
+  ::client::rooms::RosterStudent sam = roster_student("Sam Lee", "sam-lee-4k2");
   ::client::rooms::RosterStudent kim = sam;
   kim.id = 42;
   kim.student_name = "Kim";
@@ -461,18 +474,9 @@ TEST(AppRoomsStart, TheRosterCardOpensTheRosterWindowWhichResumesAStudentsLesson
 // name leaves the resume button no room beside the other two.
 TEST(AppRoomsStart, TheRosterWindowIsAsTallAsItsStudentsAndItsButtonsWrap) {
   Window w;
-  api::Identity id;
-  id.token = "tok-roster";
-  id.email = "ann@example.com";
-  id.username = "ann";
-  w.sign_in(id);
-  w.frames(3);
-  ::client::rooms::StudentController& st = *w.rooms().students;
-  ::client::rooms::RosterStudent sam;
-  sam.id = 41;
-  sam.student_name = "Maximiliana Theodora Sophie-Charlotte von Wolkenstein-Oberhausen";
-  sam.join_url = "http://localhost:3000/join/max-4k2";
-  sam.room_code = "SAMROOM001";
+  ::client::rooms::StudentController& st = sign_in_as_teacher(w);
+  ::client::rooms::RosterStudent sam =
+      roster_student("Maximiliana Theodora Sophie-Charlotte von Wolkenstein-Oberhausen", "max-4k2");
   st.roster.students = std::vector<::client::rooms::RosterStudent>{sam};
   st.roster.status.reset();
   st.roster.open = true;

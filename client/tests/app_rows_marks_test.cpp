@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -54,6 +55,16 @@ class AppRowsMarksTest : public instrument_testing::InstrumentApp {
     pick(ToolType::Staff);
     h.click(on_page(*app, 0, 0.2f, 0.45f));
     h.run_frames_until_idle(*app, 6);
+  }
+  // A hairpin of width 3, aperture 20 and solid line drawn with the tool across the first page;
+  // the hairpins the document then holds.
+  std::map<std::string, shared::hairpin_guide::HairpinGuideData> place_plain_hairpin(tools::ToolStyles& styles) {
+    styles.hairpin_width = 3.0f;
+    styles.hairpin_aperture = 20.0f;
+    styles.hairpin_style.dashed = false;
+    pick(ToolType::HairpinGuide);
+    drag_in_frames(h, *app, on_page(*app, 0, 0.2f, 0.5f), on_page(*app, 0, 0.7f, 0.5f), 10);
+    return instrument_testing::stored_hairpin_guides(*app);
   }
 };
 
@@ -282,12 +293,7 @@ TEST_F(AppRowsMarksTest, TheHairpinRowCustomizesTheSelectedHairpinFromItsOwnLook
   namespace hg = shared::hairpin_guide;
   tools::ToolStyles& styles = *app->tool_styles;
   styles.hairpin_kind = hg::HairpinKind::Crescendo;
-  styles.hairpin_width = 3.0f;
-  styles.hairpin_aperture = 20.0f;
-  styles.hairpin_style.dashed = false;
-  pick(ToolType::HairpinGuide);
-  drag_in_frames(h, *app, on_page(*app, 0, 0.2f, 0.5f), on_page(*app, 0, 0.7f, 0.5f), 10);
-  const auto placed = instrument_testing::stored_hairpin_guides(*app);
+  const auto placed = place_plain_hairpin(styles);
   ASSERT_EQ(placed.size(), 1u);
   const std::string id = placed.begin()->first;
   // The tool moves on to an arrow with another look; the crescendo is then selected.
@@ -336,12 +342,7 @@ TEST_F(AppRowsMarksTest, TheHairpinRowCustomizesTheSelectedHairpinFromItsOwnLook
 // draw before the board: the tool is armed as the hairpin, and the hairpin is left as it was.
 TEST_F(AppRowsMarksTest, AHairpinTheMoverSelectsLendsTheToolItsLookInTheFrameOfTheClick) {
   tools::ToolStyles& styles = *app->tool_styles;
-  styles.hairpin_width = 3.0f;
-  styles.hairpin_aperture = 20.0f;
-  styles.hairpin_style.dashed = false;
-  pick(ToolType::HairpinGuide);
-  drag_in_frames(h, *app, on_page(*app, 0, 0.2f, 0.5f), on_page(*app, 0, 0.7f, 0.5f), 10);
-  const auto placed = instrument_testing::stored_hairpin_guides(*app);
+  const auto placed = place_plain_hairpin(styles);
   ASSERT_EQ(placed.size(), 1u);
   const auto& [id, hairpin] = *placed.begin();
   instrument_testing::clear_selection(*app);
