@@ -35,10 +35,7 @@ namespace {
 
 struct TempDir {
   std::filesystem::path path;
-  TempDir() {
-    char tmpl[] = "/tmp/tessaline-overlays-XXXXXX";
-    path = ::mkdtemp(tmpl);
-  }
+  TempDir() : path(test_support::private_folder("tessaline-overlays-")) {}
   ~TempDir() { test_support::remove_tree(path); }
 };
 

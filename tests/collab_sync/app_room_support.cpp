@@ -54,10 +54,7 @@ bool document_holds(const support::RoomServer& server, const std::string& room, 
 
 }  // namespace
 
-TempDir::TempDir() {
-  char tmpl[] = "/tmp/tessaline-room-app-XXXXXX";
-  path = ::mkdtemp(tmpl);
-}
+TempDir::TempDir() : path(test_support::private_folder("tessaline-room-app-")) {}
 TempDir::~TempDir() { test_support::remove_tree(path); }
 
 Participant::Participant(const std::string& name) {

@@ -32,10 +32,7 @@ namespace sh = platform::shell;
 namespace cm = client::rooms::comments;
 using client::app::PdfViewerApp;
 
-TempDir::TempDir() {
-  char tmpl[] = "/tmp/tessaline-private-XXXXXX";
-  path = ::mkdtemp(tmpl);
-}
+TempDir::TempDir() : path(test_support::private_folder("tessaline-private-")) {}
 TempDir::~TempDir() { test_support::remove_tree(path); }
 
 sh::Harness& harness() {
