@@ -405,8 +405,10 @@ base::Result<void> load_pdf_streaming(base::SharedBytes bytes, const LoadSender&
            wants->held_back() && !unwanted() && !engine_lock_wanted() && std::chrono::steady_clock::now() < until;)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     // Every page's size is read once the page in view is out and the hold let go: reading a
-    // thousand pages' boxes (and a scan's whole file) is not work for the first screen.
-    if (k > 0 && !unwanted()) settle_sizes();
+    // thousand pages' boxes (and a scan's whole file) is not work for the first screen. A hold
+    // given up early for another job that waits for the engine, or run out, still holds the
+    // sizes back: they are read once the board lets go, or as the job ends.
+    if (k > 0 && !unwanted() && !(wants && wants->held_back())) settle_sizes();
     if (unwanted()) break;  // nobody will see the page: do not render it
     std::size_t current = current_page ? current_page->load() : 0;
     std::optional<std::size_t> pick;
