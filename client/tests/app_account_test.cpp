@@ -157,9 +157,12 @@ TEST(AppAccount, TheServiceRequestsTheOthersAskForLeaveFromTheAccountAtOnce) {
         << "carried out, not left for the commands step";
     EXPECT_TRUE(w.service.wait_for(row.method, row.path, before + 1, std::chrono::seconds(10)));
   }
+  // The library's card on the start page asks for the whole room library too, and either request
+  // may come last: the search is the one with the words.
   const auto searched = w.service.requests_to("GET", "/api/rooms/library");
   ASSERT_FALSE(searched.empty());
-  EXPECT_EQ(searched.back().target, "/api/rooms/library?q=jazz");
+  EXPECT_TRUE(std::any_of(searched.begin(), searched.end(),
+                          [](const auto& r) { return r.target == "/api/rooms/library?q=jazz"; }));
 }
 
 }  // namespace
