@@ -453,8 +453,9 @@ TEST(PdfLoader, UnreadableInputGivesExactlyOneError) {
     const char* prefix;
   };
   std::vector<Case> cases;
-  cases.push_back({{}, LoadKind::Document, kLoadErrorPrefix});
-  cases.push_back({zip, LoadKind::ZoomRerender, kLoadErrorPrefix});
+  // The words the user reads, kept as they have always been.
+  cases.push_back({{}, LoadKind::Document, "Pdfium Error: "});
+  cases.push_back({zip, LoadKind::ZoomRerender, "Pdfium Error: "});
   cases.push_back({zip, LoadKind::MergePreview, ""});
   for (auto& c : cases) {
     std::atomic<int> repaints{0};
@@ -466,7 +467,7 @@ TEST(PdfLoader, UnreadableInputGivesExactlyOneError) {
     const std::string& text = std::get<Error>(msgs[0]).text;
     EXPECT_EQ(text.rfind(c.prefix, 0), 0u) << text;
     if (c.kind == LoadKind::MergePreview) {
-      EXPECT_NE(text.rfind(kLoadErrorPrefix, 0), 0u);
+      EXPECT_NE(text.rfind("Pdfium Error: ", 0), 0u);
     }
     EXPECT_GT(text.size(), std::string(c.prefix).size());
     // Nothing follows the error: the worker asks for its repaint and goes.

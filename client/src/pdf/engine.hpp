@@ -112,8 +112,8 @@ inline constexpr const char* kTextTooLong = "The page is too complex to read: re
 
 // The fixed prefixes the callers put in front of the engine's description: a document load or a
 // zoom re-render, the page search's bind failure and open failure, and page merging.
-inline constexpr const char* kLoadErrorPrefix = "PDF engine error: ";
-inline constexpr const char* kBindErrorPrefix = "The PDF engine could not start: ";
+inline constexpr const char* kLoadErrorPrefix = "Pdfium Error: ";
+inline constexpr const char* kBindErrorPrefix = "Failed to bind to pdfium: ";
 inline constexpr const char* kSearchLoadErrorPrefix = "PDF Load Error: ";
 inline constexpr const char* kMergeErrorPrefix = "PDF error: ";
 

@@ -300,7 +300,7 @@ enum class LoadKind : uint8_t { Document, ZoomRerender, MergePreview };
 // Starts a load on a thread of its own, at most kImagesInFlight images ahead of the drain (a
 // document's load and its re-renders keep the document open for the next, a preview does not), and
 // returns the receiving end; dropping it stops the job before its next page. On a binding or opening failure the thread
-// sends one Error ("PDF engine error: " and the description for a document load or a re-render, the description alone for a
+// sends one Error ("Pdfium Error: " and the description for a document load or a re-render, the description alone for a
 // preview) and asks for a repaint.
 LoadReceiver start_pdf_load(base::SharedBytes bytes, RepaintFn repaint, bool send_sizes, CurrentPage current_page,
                             float scale, LoadKind kind, std::shared_ptr<PageWants> wants = nullptr);

@@ -18,7 +18,7 @@ struct SearchMatch {
 };
 
 // Blocking; meant for a worker thread. A blank query or a set SKIP_PDFIUM gives no matches.
-// Errors: "The PDF engine could not start: …" and "PDF Load Error: …". With `cancel`, it is checked
+// Errors: "Failed to bind to pdfium: …" and "PDF Load Error: …". With `cancel`, it is checked
 // between pages and, once set, the search gives up with the matches found so far.
 base::Result<std::vector<SearchMatch>> perform_search(std::span<const uint8_t> bytes, std::string_view query,
                                                       const std::atomic<bool>* cancel = nullptr);
