@@ -207,6 +207,33 @@ TEST_F(AppDocumentsTest, TheScoresPlaybackStopsThePassageBackToItsStart) {
   EXPECT_LT(audition_player_elapsed(*app), 0.3f) << "from the start";
 }
 
+// A passage without doubtful bars lets its player go when its last note has sounded: the rests
+// after it are not held (only silent doubtful bars keep time to the passage's end).
+TEST_F(AppDocumentsTest, APassageEndingInRestsEndsWithItsLastNote) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  put_two_bar_reading(*app);
+  shorten_last_note(*app);
+  set_audition_tempo(*app, 60, 1.0f);  // two bars of 4/4: eight seconds, the last note over at five
+  set_current_tool(*app, tools::ToolType::PassageAudition);
+  h.run_frames_until_idle(*app, 3);
+  drag_in_frames(h, *app, on_page(*app, 0, 0.05f, 0.35f), on_page(*app, 0, 0.95f, 0.5f), 6);
+  ASSERT_TRUE(audition_passage(*app).has_value());
+  ASSERT_TRUE(audition_passage(*app)->playable);
+  ASSERT_EQ(audition_passage(*app)->unreadable, 0u);
+  app->headless_audio = true;
+  h.click(on_page(*app, 0, 0.5f, 0.48f));
+  h.run_frames_until_idle(*app, 3);
+  ASSERT_TRUE(audition_has_player(*app));
+  std::optional<float> end;
+  ASSERT_TRUE(frames_until(
+      h, *app, [&] { return (end = audition_player_sound_end(*app)).has_value(); }, 5.0));
+  EXPECT_GT(*end, 5.0f);
+  EXPECT_LT(*end, 6.5f) << "the three beats of rest after the last note are not held";
+}
+
 TEST_F(AppDocumentsTest, TheFixItButtonOfABarInDoubtTakesTheBarFixerToIt) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h);
