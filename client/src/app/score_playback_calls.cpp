@@ -62,13 +62,8 @@ class AppScorePlayback final : public ps::Host {
   std::vector<shared::score_patch::ScorePatch> bar_fixes() const override { return *bar_fixer::bar_fix_patches(app_); }
   shared::bar_fixer::Word confirmed_word() const override { return bar_fixer::confirmed_word(app_); }
   void quiet_others(bool stop_fixer) const override {
-    if (app_.board && app_.board->tools) {
-      const auto audition = app::instrument_calls::deps(app_);
-      instrument_steps::instrument_audition::stop_passage_player(audition);
-      instrument_frame::PassageAudition& a = instrument_steps::instrument_audition::audition_state(audition);
-      a.tape_player.reset();
-      a.playing_tape.reset();
-    }
+    if (app_.board && app_.board->tools)
+      instrument_steps::instrument_audition::stop_audition_players(app::instrument_calls::deps(app_));
     if (!app_.modals) return;
     if (stop_fixer)
       modals::bar_fixer_stop(app_);

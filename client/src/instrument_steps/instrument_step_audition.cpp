@@ -102,6 +102,13 @@ void stop_passage_player(const Deps& d) {
   if (had) audition_room::announce_audition(d);
 }
 
+void stop_audition_players(const Deps& d) {
+  stop_passage_player(d);
+  PassageAudition& a = state(d);
+  a.tape_player.reset();
+  a.playing_tape.reset();
+}
+
 PassageAudition& audition_state(const Deps& d) { return state(d); }
 
 std::optional<shared::bar_verdict::Verdict> bar_verdict(const Deps& d, std::uint32_t staff,
