@@ -178,18 +178,25 @@ TEST_F(AppDocumentsTest, APassageIsRebuiltWhenItsReadingChangesAndOnlyThen) {
 
 // The score's playback silences a paused passage as a stop does: played again, the passage
 // starts from its beginning, not from where it was paused.
+// The two-bar reading, changed as `change` says, selected whole with the audition tool at 60 beats
+// a minute (eight seconds), played through the synthetic output.
+void select_two_bars(sh::Harness& h, PdfViewerApp& app, void (*change)(PdfViewerApp&) = nullptr) {
+  put_two_bar_reading(app);
+  if (change) change(app);
+  set_audition_tempo(app, 60, 1.0f);
+  set_current_tool(app, tools::ToolType::PassageAudition);
+  h.run_frames_until_idle(app, 3);
+  drag_in_frames(h, app, on_page(app, 0, 0.05f, 0.35f), on_page(app, 0, 0.95f, 0.5f), 6);
+  app.headless_audio = true;
+}
+
 TEST_F(AppDocumentsTest, TheScoresPlaybackStopsThePassageBackToItsStart) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h);
   ASSERT_TRUE(app->open_file_path(score()));
   ASSERT_TRUE(run_until_pages(h, *app));
-  put_two_bar_reading(*app);
-  set_audition_tempo(*app, 60, 1.0f);
-  set_current_tool(*app, tools::ToolType::PassageAudition);
-  h.run_frames_until_idle(*app, 3);
-  drag_in_frames(h, *app, on_page(*app, 0, 0.05f, 0.35f), on_page(*app, 0, 0.95f, 0.5f), 6);
+  select_two_bars(h, *app);
   ASSERT_TRUE(audition_passage(*app).has_value());
-  app->headless_audio = true;
   h.click(on_page(*app, 0, 0.5f, 0.48f));
   ASSERT_TRUE(frames_until(
       h, *app, [&] { return instrument_audition::playing(*app) && audition_player_elapsed(*app) > 0.5f; }, 5.0));
@@ -214,16 +221,10 @@ TEST_F(AppDocumentsTest, APassageEndingInRestsEndsWithItsLastNote) {
   PdfViewerApp* app = start(h);
   ASSERT_TRUE(app->open_file_path(score()));
   ASSERT_TRUE(run_until_pages(h, *app));
-  put_two_bar_reading(*app);
-  shorten_last_note(*app);
-  set_audition_tempo(*app, 60, 1.0f);  // two bars of 4/4: eight seconds, the last note over at five
-  set_current_tool(*app, tools::ToolType::PassageAudition);
-  h.run_frames_until_idle(*app, 3);
-  drag_in_frames(h, *app, on_page(*app, 0, 0.05f, 0.35f), on_page(*app, 0, 0.95f, 0.5f), 6);
+  select_two_bars(h, *app, shorten_last_note);  // the last note over at five seconds of eight
   ASSERT_TRUE(audition_passage(*app).has_value());
   ASSERT_TRUE(audition_passage(*app)->playable);
   ASSERT_EQ(audition_passage(*app)->unreadable, 0u);
-  app->headless_audio = true;
   h.click(on_page(*app, 0, 0.5f, 0.48f));
   h.run_frames_until_idle(*app, 3);
   ASSERT_TRUE(audition_has_player(*app));
