@@ -7,6 +7,8 @@
 #include <algorithm>
 
 #include "client/src/app/instrument_calls.hpp"
+#include "client/src/app/score_playback_calls.hpp"
+#include "client/src/practice/score_playback.hpp"
 #include "client/tests/app_instrument_calls_support.hpp"
 #include "client/tests/app_audition_passage_access.hpp"
 #include "shared/src/audition/passage.hpp"
@@ -172,6 +174,65 @@ TEST_F(AppDocumentsTest, APassageIsRebuiltWhenItsReadingChangesAndOnlyThen) {
   mark();
   for (int i = 0; i < 3; ++i) h.run_frame(*app);
   EXPECT_TRUE(kept());
+}
+
+// The score's playback silences a paused passage as a stop does: played again, the passage
+// starts from its beginning, not from where it was paused.
+// The two-bar reading, changed as `change` says, selected whole with the audition tool at 60 beats
+// a minute (eight seconds), played through the synthetic output.
+void select_two_bars(sh::Harness& h, PdfViewerApp& app, void (*change)(PdfViewerApp&) = nullptr) {
+  put_two_bar_reading(app);
+  if (change) change(app);
+  set_audition_tempo(app, 60, 1.0f);
+  set_current_tool(app, tools::ToolType::PassageAudition);
+  h.run_frames_until_idle(app, 3);
+  drag_in_frames(h, app, on_page(app, 0, 0.05f, 0.35f), on_page(app, 0, 0.95f, 0.5f), 6);
+  app.headless_audio = true;
+}
+
+TEST_F(AppDocumentsTest, TheScoresPlaybackStopsThePassageBackToItsStart) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  select_two_bars(h, *app);
+  ASSERT_TRUE(audition_passage(*app).has_value());
+  h.click(on_page(*app, 0, 0.5f, 0.48f));
+  ASSERT_TRUE(frames_until(
+      h, *app, [&] { return instrument_audition::playing(*app) && audition_player_elapsed(*app) > 0.5f; }, 5.0));
+  h.click(on_page(*app, 0, 0.5f, 0.48f));
+  h.run_frames_until_idle(*app, 3);
+  ASSERT_FALSE(instrument_audition::playing(*app));
+  ASSERT_TRUE(audition_has_player(*app));
+
+  ASSERT_TRUE(practice::score_playback::toggle_score_playback(*app->score_play, score_playback::deps(*app)));
+  EXPECT_FALSE(audition_has_player(*app));
+  score_playback::stop_all_playback(*app);
+  h.click(on_page(*app, 0, 0.5f, 0.48f));
+  h.run_frames_until_idle(*app, 3);
+  ASSERT_TRUE(instrument_audition::playing(*app));
+  EXPECT_LT(audition_player_elapsed(*app), 0.3f) << "from the start";
+}
+
+// A passage without doubtful bars lets its player go when its last note has sounded: the rests
+// after it are not held (only silent doubtful bars keep time to the passage's end).
+TEST_F(AppDocumentsTest, APassageEndingInRestsEndsWithItsLastNote) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  select_two_bars(h, *app, shorten_last_note);  // the last note over at five seconds of eight
+  ASSERT_TRUE(audition_passage(*app).has_value());
+  ASSERT_TRUE(audition_passage(*app)->playable);
+  ASSERT_EQ(audition_passage(*app)->unreadable, 0u);
+  h.click(on_page(*app, 0, 0.5f, 0.48f));
+  h.run_frames_until_idle(*app, 3);
+  ASSERT_TRUE(audition_has_player(*app));
+  std::optional<float> end;
+  ASSERT_TRUE(frames_until(
+      h, *app, [&] { return (end = audition_player_sound_end(*app)).has_value(); }, 5.0));
+  EXPECT_GT(*end, 5.0f);
+  EXPECT_LT(*end, 6.5f) << "the three beats of rest after the last note are not held";
 }
 
 TEST_F(AppDocumentsTest, TheFixItButtonOfABarInDoubtTakesTheBarFixerToIt) {

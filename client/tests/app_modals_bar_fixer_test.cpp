@@ -330,8 +330,12 @@ TEST_F(AppDocumentsTest, PlayBarFromTheMenuPlaysTheBarThroughTheScorePlaybackAnd
   // The menu's Play Bar in turn silences the fixer's player.
   play_from_menu(0.8f);
   EXPECT_FALSE(modals::bar_fixer_is_playing(*app));
+  EXPECT_NE(bf.player, nullptr) << "paused, to be resumed";
   EXPECT_TRUE(app->score_play->run.has_value());
+  // Stopping all playback (leaving the document) stops the fixer's player too.
   score_playback::stop_all_playback(*app);
+  EXPECT_EQ(bf.player, nullptr);
+  EXPECT_FALSE(app->score_play->run.has_value());
   h.run_frames_until_idle(*app, 2);
 }
 

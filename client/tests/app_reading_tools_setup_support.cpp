@@ -68,6 +68,12 @@ void make_second_bar_not_fill(PdfViewerApp& app) {
   put_pages(app, std::move(pages));
 }
 
+void shorten_last_note(PdfViewerApp& app) {
+  auto pages = read_pages(app);
+  std::get<nt::Ok>(pages[0].measures[1].music).music.notes[0].dur = score_reader::Frac::make(1, 4);
+  put_pages(app, std::move(pages));
+}
+
 void set_audition_tempo(PdfViewerApp& app, int bpm, float speed) {
   app.history->config.audition_bpm = static_cast<std::uint16_t>(bpm);
   app.history->config.audition_speed = speed;

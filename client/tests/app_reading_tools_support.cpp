@@ -31,6 +31,12 @@ std::optional<PassageView> audition_passage(const PdfViewerApp& app) {
 bool audition_waiting(const PdfViewerApp& app) { return audition(app).waiting.has_value(); }
 bool audition_has_player(const PdfViewerApp& app) { return audition(app).player != nullptr; }
 float audition_player_elapsed(const PdfViewerApp& app) { return audition(app).player->elapsed_secs(); }
+std::optional<float> audition_player_sound_end(const PdfViewerApp& app) {
+  audio::ScorePlayer& player = *audition(app).player;
+  const audio::PcmCursor c = player.snapshot();
+  if (!c.finished) return std::nullopt;
+  return static_cast<float>(c.held_end()) / static_cast<float>(player.sample_rate());
+}
 bool tape_has_player(const PdfViewerApp& app) { return audition(app).tape_player != nullptr; }
 
 namespace au = notation_tools::audition;

@@ -30,6 +30,8 @@ void put_printed_fingerings(PdfViewerApp& app);
 // The reading's second bar made one that does not fill its length (what was read of it kept as
 // its partial music, a whole expected).
 void make_second_bar_not_fill(PdfViewerApp& app);
+// The second bar's whole note becomes a quarter: the passage ends in three beats of rest.
+void shorten_last_note(PdfViewerApp& app);
 
 // The pointer input of the passage audition: its selection, the bar fixer's return, the chips.
 const tools::AuditionInput& audition_input(const PdfViewerApp& app);
@@ -48,6 +50,8 @@ bool audition_waiting(const PdfViewerApp& app);
 // Whether the passage has a player, and how far that player is (seconds).
 bool audition_has_player(const PdfViewerApp& app);
 float audition_player_elapsed(const PdfViewerApp& app);
+// Where the audition player's sound ends, in seconds, once all of it is rendered; none before.
+std::optional<float> audition_player_sound_end(const PdfViewerApp& app);
 // Whether a tape's notes have a player.
 bool tape_has_player(const PdfViewerApp& app);
 

@@ -192,6 +192,11 @@ TEST(AudioEchoLabels, TitlesLengthsCountdownAndFeedback) {
   for (const Countdown& c : counts) EXPECT_EQ(shared::audio_limits::countdown_label(c.secs), c.text) << c.secs;
   EXPECT_FALSE(clamp_feedback("   "));
   EXPECT_EQ(clamp_feedback("  Better!  "), "Better!");
+  // White space in Unicode's sense, as a pasted note or name carries it.
+  EXPECT_EQ(clamp_feedback("\u00a0\u3000Better!\u2009"), "Better!");
+  EXPECT_FALSE(clamp_feedback("\u3000\u00a0"));
+  EXPECT_EQ(take_title(0, "\u00a0Ann\u00a0"), "Ann's Take 1");
+  EXPECT_FALSE(can_record_take("Ann", "\u3000"));
   EXPECT_EQ(clamp_feedback(std::string(200, 'a'))->size(), 140u);
   std::string accents;
   for (int i = 0; i < 150; ++i) accents += "\u00e9";  // two bytes each

@@ -69,6 +69,28 @@ TEST(ScoreMapStaves, SegmentsPerBarJoinAndShortRulesNeverCount) {
   EXPECT_EQ(detect::median({}), std::nullopt);
 }
 
+// The strip searched for a system's markings runs from 8 staff spaces above its first staff line
+// down to a quarter space above it, not from above the band's padding: a tempo word 9.5 spaces up
+// belongs to what stands above the system, one 5 spaces up to the system.
+TEST(ScoreMapMarkings, TheHeaderStripReachesEightSpacesAboveTheStaff) {
+  PagePrimitives p;
+  p.page_size = {600, 800};
+  for (int i = 0; i < 5; ++i) p.hlines.push_back({(300 + 8 * float(i)) / 800, 0.1f, 0.9f});
+  const float top = 300.0f / 800, sp = 8.0f / 800;
+  const auto word = [&](const char* text, float spaces_up) {
+    const float cy = top - spaces_up * sp;
+    return detect::TextRun{text, NormRect{0.3f, cy - 0.005f, 0.4f, cy + 0.005f}, 0.01f};
+  };
+  p.texts = {word("Allegro", 9.5f), word("rit.", 5.0f)};
+  const auto systems = detect::detect_page(p);
+  ASSERT_EQ(systems.size(), 1u);
+  ASSERT_TRUE(systems[0].header.has_value());
+  EXPECT_NEAR(systems[0].header->top, top - 8 * sp, 1e-6);
+  EXPECT_NEAR(systems[0].header->bottom, top - 0.25f * sp, 1e-6);
+  ASSERT_EQ(systems[0].markings.size(), 1u);
+  EXPECT_EQ(systems[0].markings[0].text, "rit.");
+}
+
 TEST(ScoreMapMarkings, Classification) {
   using K = MarkingKind;
   struct Case {

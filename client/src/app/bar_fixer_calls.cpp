@@ -64,17 +64,9 @@ class AppBarFixer final : public Host {
   void put_tool_in_hand(tools::ToolType tool) const override { modals::put_tool_in_hand(app_, tool); }
   void stop_other_players() const override {
     app::score_playback::stop_run(app_);
-    if (app_.board && app_.board->tools) {
-      instrument_frame::PassageAudition& a =
-          instrument_steps::instrument_audition::audition_state(app::instrument_calls::deps(app_));
-      const bool auditioning = a.player != nullptr;
-      a.player.reset();
-      a.position_secs = 0;
-      a.tape_player.reset();
-      a.playing_tape.reset();
-      // A room that heard the audition hears that it stopped.
-      if (auditioning) instrument_steps::audition_room::announce_audition(app::instrument_calls::deps(app_));
-    }
+    // A room that heard the audition hears that it stopped.
+    if (app_.board && app_.board->tools)
+      instrument_steps::instrument_audition::stop_audition_players(app::instrument_calls::deps(app_));
   }
   void sound_note(std::uint8_t midi, std::uint8_t instrument, float secs) const override {
     instrument_steps::instrument_audition::sound_audition_note(app::instrument_calls::deps(app_), midi, instrument,

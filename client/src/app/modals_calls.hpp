@@ -123,6 +123,8 @@ std::shared_ptr<const std::vector<score_reader::notation::PageNotation>> score_r
 bool score_reading_running(const PdfViewerApp& app);
 // Whether the bar fixer's audition is playing.
 bool bar_fixer_is_playing(PdfViewerApp& app);
+// The bar fixer's playback stops (not paused: nothing to resume).
+void bar_fixer_stop(PdfViewerApp& app);
 
 // Starts `job` on the dialogs' own workers, which the application waits for when it closes
 // (std::system_error when no thread can be had).

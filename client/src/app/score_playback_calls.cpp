@@ -61,15 +61,14 @@ class AppScorePlayback final : public ps::Host {
   tools::AccessContext access() const override { return access_of(app_); }
   std::vector<shared::score_patch::ScorePatch> bar_fixes() const override { return *bar_fixer::bar_fix_patches(app_); }
   shared::bar_fixer::Word confirmed_word() const override { return bar_fixer::confirmed_word(app_); }
-  void quiet_others() const override {
-    if (app_.board && app_.board->tools) {
-      instrument_frame::PassageAudition& a =
-          instrument_steps::instrument_audition::audition_state(app::instrument_calls::deps(app_));
-      a.player.reset();
-      a.tape_player.reset();
-      a.playing_tape.reset();
-    }
-    if (app_.modals && modals::bar_fixer_is_playing(app_)) modals::bar_fixer_toggle_audition(app_);
+  void quiet_others(bool stop_fixer) const override {
+    if (app_.board && app_.board->tools)
+      instrument_steps::instrument_audition::stop_audition_players(app::instrument_calls::deps(app_));
+    if (!app_.modals) return;
+    if (stop_fixer)
+      modals::bar_fixer_stop(app_);
+    else if (modals::bar_fixer_is_playing(app_))
+      modals::bar_fixer_toggle_audition(app_);
   }
   void retime_audition() const override {
     if (app_.board && app_.board->tools)

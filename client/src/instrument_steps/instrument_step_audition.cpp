@@ -78,8 +78,11 @@ void start(const Deps& d, float from) {
   a.playing_tape.reset();
   a.player.reset();
   d->stop_score_playback();
+  // Silent doubtful bars at the end keep time to the passage's end; otherwise the sound ends with
+  // its last note.
+  const float hold = a.passage->has_unreadable || a.passage->confirmed ? a.passage->total_secs : 0.0f;
   auto started = audio::ScorePlayer::start_at(d->headless_audio() ? 1 : 0, a.passage->notes, a.passage->bpm,
-                                              a.passage->instrument, a.passage->total_secs, from);
+                                              a.passage->instrument, hold, from);
   if (!started) {
     show_toast(*d->board(), "\u26A0\uFE0F " + started.error());
     return;
@@ -97,6 +100,13 @@ void stop_passage_player(const Deps& d) {
   a.player.reset();
   a.position_secs = 0;
   if (had) audition_room::announce_audition(d);
+}
+
+void stop_audition_players(const Deps& d) {
+  stop_passage_player(d);
+  PassageAudition& a = state(d);
+  a.tape_player.reset();
+  a.playing_tape.reset();
 }
 
 PassageAudition& audition_state(const Deps& d) { return state(d); }

@@ -68,6 +68,9 @@ bool playing(const Deps& d);
 // Stops the passage's player and puts its position back to the start; the room hears of it when
 // a player was there.
 void stop_passage_player(const Deps& d);
+// The passage's player stopped as above, and the masking tape's with it: the audition falls silent
+// for another player of the application.
+void stop_audition_players(const Deps& d);
 // One note alone for at most `secs` (the player caps it at 1.5 s), in place of the one before.
 void sound_audition_note(const Deps& d, std::uint8_t midi, std::uint8_t instrument, float secs);
 // The passage at the audition's tempo and speed settings, the dial kept on the same note.

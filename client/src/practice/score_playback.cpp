@@ -56,7 +56,7 @@ PlaybackInstrument instrument(const history::HistoryManager& h) {
 
 void end_drag(ScorePlayState& s) { s.drag.reset(); }
 
-void quiet_other_players(const Deps& d) { d->quiet_others(); }
+void quiet_other_players(const Deps& d) { d->quiet_others(false); }
 
 // Diagnostics of the solo in force, when ZORV_VOICE_SOLO_DEBUG asks for them.
 bool solo_debug() {
@@ -404,7 +404,7 @@ void stop_all_playback(ScorePlayState& s, const Deps& d) {
   end_drag(s);
   s.follow.reset();
   s.menu_open = false;
-  quiet_other_players(d);
+  d->quiet_others(true);
 }
 
 void stop_run(ScorePlayState& s) {

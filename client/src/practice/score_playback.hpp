@@ -137,8 +137,9 @@ class Host {
   // The user's bar fixes as the document stores them, and the notes confirmed heard.
   virtual std::vector<shared::score_patch::ScorePatch> bar_fixes() const = 0;
   virtual shared::bar_fixer::Word confirmed_word() const = 0;
-  // The passage audition's players and the bar fixer's playback fall silent.
-  virtual void quiet_others() const = 0;
+  // The passage audition's players fall silent (the audition's back at its start, a room sharing
+  // it told) and the bar fixer's playback pauses, or stops when `stop_fixer` says so.
+  virtual void quiet_others(bool stop_fixer) const = 0;
   // The passage audition takes a new tempo.
   virtual void retime_audition() const = 0;
   // What the audition shows on a page beside the playback.

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "base/src/text_space.hpp"
 #include "base/src/utf8.hpp"
 #include "base/src/uuid.hpp"
 
@@ -67,12 +68,9 @@ void put_text(std::vector<std::uint8_t>& out, std::string_view s) {
   put_run(out, {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()});
 }
 
-std::string_view trimmed(std::string_view s) {
-  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-  while (!s.empty() && space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && space(s.back())) s.remove_suffix(1);
-  return s;
-}
+// Names and notes are typed or pasted by people: a no-break or ideographic space is as blank as a
+// plain one.
+std::string_view trimmed(std::string_view s) { return base::trim_unicode_space(s); }
 
 }  // namespace
 

@@ -553,7 +553,8 @@ std::vector<DetectedSystem> detect_page(const PagePrimitives& raw) {
     }
     d.bounds = NormRect{std::max(std::min(left, name_left) - 0.005f, 0.0f), d.bands.front().first,
                         std::min(right + 0.005f, 1.0f), d.bands.back().second};
-    const float strip_top = std::max({d.bounds.top - 8 * sp, prev, 0.0f});
+    // From 8 spaces above the first staff line (not above the band's padding) to just above it.
+    const float strip_top = std::max({top - 8 * sp, prev, 0.0f});
     const float strip_bottom = top - 0.25f * sp;
     if (strip_bottom - strip_top >= sp) d.header = NormRect{d.bounds.left, strip_top, d.bounds.right, strip_bottom};
     if (d.header && !lines.empty()) {
