@@ -261,4 +261,43 @@ TEST(PageReadingTies, ATieOverTheBarLineCarriesItsAccidental) {
   }
 }
 
+TEST(PageReadingTies, ATieFromAHeadTwoVoicesShareLeavesTheNoteThatEndsWhereItArrives) {
+  // Staff 1's last head stands for two notes in unison, the shorter listed first: an eighth of
+  // one voice at 7/8 that the tie carries on, and a sixteenth of the other voice. The tie leaves
+  // the eighth, which ends where the tie arrives, whether the next bar was read or refused.
+  struct Row {
+    const char* name;
+    bool next_read;
+  };
+  const Row rows[] = {{"into a bar read", true}, {"into a bar refused", false}};
+  for (const Row& row : rows) {
+    auto p = slur_page();
+    auto& first = std::get<0>(p.measures[1].music).music;
+    first.notes[3].dur = F(1, 8);
+    first.notes[3].onset = F(7, 8);
+    first.heads[3].first = 0.85f;
+    first.notes.insert(first.notes.begin() + 3, notation::NoteEvent{first.notes[3].midi, F(7, 8), F(1, 16), 1});
+    first.heads.insert(first.heads.begin() + 3, first.heads[3]);
+    notation::Measure next = p.measures[1];
+    next.x0 = 0.9f;
+    next.x1 = 1.0f;
+    auto& second = std::get<0>(next.music).music;
+    second.notes[0].midi = first.notes[3].midi;
+    second.heads[0].first = 0.95f;
+    if (!row.next_read) next.music = notation::refusal(notation::Unplayable::DoesNotFill);
+    p.measures.push_back(next);
+    std::vector<std::vector<StaffArc>> arcs(3);
+    StaffArc across = arc(ArcNotes{{{0.85f, 0.32f}}}, ArcNotes{{{0.95f, 0.32f}}}, 0.2f);
+    across.tie = true;
+    arcs[1] = {across};
+    mark_ties(p.measures, arcs);
+    const auto& a = std::get<0>(p.measures[1].music).music;
+    EXPECT_EQ(a.tied_out, (std::vector<notation::NoteEvent>{a.notes[4]})) << row.name;
+    if (row.next_read) {
+      const auto& b = std::get<0>(p.measures.back().music).music;
+      EXPECT_EQ(b.tied, (std::vector<notation::NoteEvent>{b.notes[0]})) << row.name;
+    }
+  }
+}
+
 }  // namespace
