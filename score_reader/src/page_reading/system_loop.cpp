@@ -253,6 +253,7 @@ Loop system_loop(const page::PageScene& scene, Carry& carry, std::pair<float, fl
     out.measures.insert(out.measures.end(), read.measures.begin(), read.measures.end());
     out.reads.push_back(std::move(read));
   }
+  doubt_accidentals_across(out.measures, groups, scene.staves, scale);
   if (!inputs.empty()) {
     carry.staff_state = std::move(from.staff_state);
     carry.meters = std::move(from.meters);
