@@ -160,8 +160,12 @@ std::vector<CrossGroup> cross_groups(const std::vector<std::vector<G>>& symbols,
     };
     auto cl = clefs(lo), ch = clefs(hi);
     using C = symbols::Clef;
-    bool clefs_ok = strict_clefs ? all(cl, C::G) && all(ch, C::F)
-                                 : (all(cl, C::G) || all(cl, C::F)) && (all(ch, C::G) || all(ch, C::F));
+    // A keyboard's staves: treble and bass clefs, either staff changing from one to the other
+    // along the line.
+    auto keyboard = [](const std::vector<symbols::Clef>& c) {
+      return !c.empty() && std::all_of(c.begin(), c.end(), [](symbols::Clef x) { return x == C::G || x == C::F; });
+    };
+    bool clefs_ok = strict_clefs ? all(cl, C::G) && all(ch, C::F) : keyboard(cl) && keyboard(ch);
     if (!clefs_ok) continue;
     float ybm = height_at(b, mid);
     const bool between = ybm > staves[lo].bottom - m && ybm < staves[hi].top + m;

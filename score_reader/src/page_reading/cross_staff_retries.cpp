@@ -241,7 +241,9 @@ void cross_staff_retries(const StaffInput& in, std::optional<Frac> upbeat_in, st
     if (g.cue || g.own_place(k).empty()) return false;
     Frac sum;
     for (const Member& m : g.members) sum = sum + m.value;
-    if (!std::has_single_bit(sum.num) || !std::has_single_bit(sum.den)) return false;
+    // A group of plain or dotted length: three eighths beamed together in compound time too.
+    const bool plain = std::has_single_bit(sum.num), dotted = sum.num == 3;
+    if (!(plain || dotted) || !std::has_single_bit(sum.den)) return false;
     for (std::size_t i = 0; i < read.measures.size(); ++i)
       if (open_to_retry(read, i, upbeat, contradicted) && holds_member(read.measures[i], g, scale.first)) return true;
     return false;
