@@ -197,6 +197,7 @@ Loop system_loop(const page::PageScene& scene, Carry& carry, std::pair<float, fl
     StaffRead read = staff_reading::read_staff(in, upbeat, tally);
     reread_without_carried_meter(in, system_names, into, upbeat_in, tally, read, upbeat);
     bare_tuplets(in, upbeat_in, read);
+    bare_fours(in, upbeat_in, read);
     cross_staff_retries(in, upbeat_in, upbeat, read, groups, out.measures, scene.staves, scale);
     if (read.upbeat)
       carry.short_bar = read.upbeat;
