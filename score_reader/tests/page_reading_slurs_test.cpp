@@ -180,19 +180,24 @@ TEST(PageReadingSlurs, TheRecordsReadTheirStrictJsonForm) {
 
 namespace {
 
+// Staff 1's bar copied as the bar after it, at the line's end, opening on `midi`.
+notation::Measure bar_after(const notation::Measure& m, uint8_t midi) {
+  notation::Measure next = m;
+  next.x0 = 0.9f;
+  next.x1 = 1.0f;
+  auto& music = std::get<0>(next.music).music;
+  music.notes[0].midi = midi;
+  music.heads[0].first = 0.95f;
+  return next;
+}
+
 TEST(PageReadingTies, TieArcsMarkTheirNotesInsideAndAcrossBars) {
   auto p = slur_page();
   // Staff 1's bar plays 60 61 62 63: its second note is made to repeat the first's pitch, and a
   // second bar of staff 1 opens on the pitch of its last.
   auto& first = std::get<0>(p.measures[1].music).music;
   first.notes[1].midi = first.notes[0].midi;
-  notation::Measure next = p.measures[1];
-  next.x0 = 0.9f;
-  next.x1 = 1.0f;
-  auto& second = std::get<0>(next.music).music;
-  second.notes[0].midi = first.notes[3].midi;
-  second.heads[0].first = 0.95f;
-  p.measures.push_back(next);
+  p.measures.push_back(bar_after(p.measures[1], first.notes[3].midi));
   std::vector<std::vector<StaffArc>> arcs(3);
   StaffArc inside = arc(at_head(1, 0), at_head(1, 1), 0.1f);
   StaffArc across = arc(at_head(1, 3), ArcNotes{{{0.95f, 0.32f}}}, 0.2f);
@@ -236,14 +241,10 @@ TEST(PageReadingTies, ATieOverTheBarLineCarriesItsAccidental) {
     auto& first = std::get<0>(p.measures[1].music).music;
     first.written.steps.assign(first.notes.size(), 0);
     first.written.steps[3] = 30;
-    notation::Measure next = p.measures[1];
-    next.x0 = 0.9f;
-    next.x1 = 1.0f;
+    notation::Measure next = bar_after(p.measures[1], row.next_midi);
     auto& second = std::get<0>(next.music).music;
     second.written.steps.assign(second.notes.size(), 0);
     second.written.steps[0] = row.next_step;
-    second.notes[0].midi = row.next_midi;
-    second.heads[0].first = 0.95f;
     p.measures.push_back(next);
     std::vector<std::vector<StaffArc>> arcs(3);
     StaffArc across = arc(at_head(1, 3), ArcNotes{{{0.95f, 0.32f}}}, 0.2f);
@@ -278,12 +279,7 @@ TEST(PageReadingTies, ATieFromAHeadTwoVoicesShareLeavesTheNoteThatEndsWhereItArr
     first.heads[3].first = 0.85f;
     first.notes.insert(first.notes.begin() + 3, notation::NoteEvent{first.notes[3].midi, F(7, 8), F(1, 16), 1});
     first.heads.insert(first.heads.begin() + 3, first.heads[3]);
-    notation::Measure next = p.measures[1];
-    next.x0 = 0.9f;
-    next.x1 = 1.0f;
-    auto& second = std::get<0>(next.music).music;
-    second.notes[0].midi = first.notes[3].midi;
-    second.heads[0].first = 0.95f;
+    notation::Measure next = bar_after(p.measures[1], first.notes[3].midi);
     if (!row.next_read) next.music = notation::refusal(notation::Unplayable::DoesNotFill);
     p.measures.push_back(next);
     std::vector<std::vector<StaffArc>> arcs(3);
