@@ -140,6 +140,37 @@ TEST(ShareBarLengths, TheColumnsMajorityHolds) {
   EXPECT_EQ(refused(ms), (std::vector<bool>{false, false, false, false}));
 }
 
+TEST(AgreeUnmeteredLengths, BracedBarsWithoutAMeterHoldToOneLength) {
+  // Staves 0 and 1 are braced, staff 2 stands alone; every bar at x 0.1 of one system.
+  const std::vector<notation::IndexRange> braces{{0, 2}};
+  struct Case {
+    const char* what;
+    std::vector<std::optional<Frac>> lengths, expected;
+    std::vector<bool> refused;
+  } cases[] = {
+      {"no meter, the braced staves disagree: both", {F(3, 4), F(1, 2), F(3, 4)},
+       {std::nullopt, std::nullopt, std::nullopt}, {true, true, false}},
+      {"no meter, the braced staves agree", {F(1, 2), F(1, 2), F(3, 4)}, {std::nullopt, std::nullopt, std::nullopt},
+       {false, false, false}},
+      {"a meter on both: left to the meter", {F(3, 4), F(1, 2), F(3, 4)}, {F(1, 2), F(1, 2), std::nullopt},
+       {false, false, false}},
+      {"a meter on one: only the unmetered bar", {F(3, 4), F(1, 2), F(3, 4)}, {std::nullopt, F(1, 2), std::nullopt},
+       {true, false, false}},
+  };
+  for (const Case& c : cases) {
+    std::vector<notation::Measure> ms;
+    for (std::size_t k = 0; k < c.lengths.size(); ++k) ms.push_back(bar(k, 0.1f, c.lengths[k], c.expected[k]));
+    agree_unmetered_lengths(ms, braces, {0, 0, 0});
+    EXPECT_EQ(refused(ms), c.refused) << c.what;
+  }
+  // Bars of other systems, or at another place, take no part.
+  std::vector<notation::Measure> ms{bar(0, 0.1f, F(3, 4)), bar(1, 0.3f, F(1, 2))};
+  agree_unmetered_lengths(ms, braces, {0, 0});
+  EXPECT_EQ(refused(ms), (std::vector<bool>{false, false}));
+  agree_unmetered_lengths(ms, braces, {0, 1});
+  EXPECT_EQ(refused(ms), (std::vector<bool>{false, false}));
+}
+
 TEST(RefuseKeepingReading, KeepsTheReadingForCorrection) {
   auto m = bar(0, 0.1f, F(1, 1));
   refuse_keeping_reading(m);

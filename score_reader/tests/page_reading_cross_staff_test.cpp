@@ -112,4 +112,50 @@ TEST(PageReadingCrossStaff, ACueRunBeamedOnTakesItsTimeFromTheUpperStaffsPart) {
 
 TEST(PageReadingCrossStaff, NoBeamsNoGroups) { EXPECT_TRUE(cross_groups({}, {}, {}, {}, {}, false).empty()); }
 
+TEST(PageReadingCrossStaff, AnAccidentalOnAChordSetAcrossPutsTheOtherStaffsLaterNoteInDoubt) {
+  // The group's two upper members (x 140 and 160) stand on staff 0; page width and height 200,
+  // so a head at x 140 is at 0.7 of the page. Staff 0's chord at 140 holds step 24 at pitch 53;
+  // the lower staff's bar holds the same step later, at the pitch the row gives.
+  struct Row {
+    const char* name;
+    uint8_t later_midi;
+    int32_t later_step;
+    Frac later_onset;
+    bool doubt;
+  };
+  const Row rows[] = {
+      {"another pitch on the step later: in doubt", 54, 24, F(3, 4), true},
+      {"the same pitch: no doubt", 53, 24, F(3, 4), false},
+      {"another step: no doubt", 55, 25, F(3, 4), false},
+      {"before the chord: no doubt", 54, 24, F(0, 1), false},
+  };
+  const std::vector<layout::StaffPt> staves(2, layout::StaffPt{0, 0, 0, 200, 2, 5});
+  for (const Row& row : rows) {
+    std::vector<notation::Measure> bars(2);
+    for (uint64_t s = 0; s < 2; ++s) {
+      bars[s].staff = s;
+      bars[s].x0 = 0.1f;
+      bars[s].x1 = 0.9f;
+    }
+    notation::MeasureMusic upper, lower;
+    upper.length = lower.length = F(1, 1);
+    upper.notes.push_back(notation::NoteEvent{53, F(1, 2), F(1, 8), 0});
+    upper.heads.emplace_back(0.715f, 0.2f);
+    upper.written.steps.push_back(24);
+    lower.notes.push_back(notation::NoteEvent{50, F(0, 1), F(1, 8), 0});
+    lower.heads.emplace_back(0.5f, 0.45f);
+    lower.written.steps.push_back(22);
+    lower.notes.push_back(notation::NoteEvent{row.later_midi, row.later_onset, F(1, 8), 0});
+    lower.heads.emplace_back(0.8f, 0.4f);
+    lower.written.steps.push_back(row.later_step);
+    bars[0].music = notation::Ok{upper};
+    bars[1].music = notation::Ok{lower};
+    const CrossGroup groups[] = {group()};
+    doubt_accidentals_across(bars, groups, staves, {200, 200});
+    EXPECT_EQ(notation::is_refusal(bars[1].music, notation::Unplayable::Ambiguous), row.doubt) << row.name;
+    EXPECT_EQ(bars[1].readings.size(), row.doubt ? 1u : 0u) << row.name;
+    EXPECT_TRUE(notation::reading_of(bars[0].music)) << row.name;
+  }
+}
+
 }  // namespace

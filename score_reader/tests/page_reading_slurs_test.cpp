@@ -180,19 +180,24 @@ TEST(PageReadingSlurs, TheRecordsReadTheirStrictJsonForm) {
 
 namespace {
 
+// Staff 1's bar copied as the bar after it, at the line's end, opening on `midi`.
+notation::Measure bar_after(const notation::Measure& m, uint8_t midi) {
+  notation::Measure next = m;
+  next.x0 = 0.9f;
+  next.x1 = 1.0f;
+  auto& music = std::get<0>(next.music).music;
+  music.notes[0].midi = midi;
+  music.heads[0].first = 0.95f;
+  return next;
+}
+
 TEST(PageReadingTies, TieArcsMarkTheirNotesInsideAndAcrossBars) {
   auto p = slur_page();
   // Staff 1's bar plays 60 61 62 63: its second note is made to repeat the first's pitch, and a
   // second bar of staff 1 opens on the pitch of its last.
   auto& first = std::get<0>(p.measures[1].music).music;
   first.notes[1].midi = first.notes[0].midi;
-  notation::Measure next = p.measures[1];
-  next.x0 = 0.9f;
-  next.x1 = 1.0f;
-  auto& second = std::get<0>(next.music).music;
-  second.notes[0].midi = first.notes[3].midi;
-  second.heads[0].first = 0.95f;
-  p.measures.push_back(next);
+  p.measures.push_back(bar_after(p.measures[1], first.notes[3].midi));
   std::vector<std::vector<StaffArc>> arcs(3);
   StaffArc inside = arc(at_head(1, 0), at_head(1, 1), 0.1f);
   StaffArc across = arc(at_head(1, 3), ArcNotes{{{0.95f, 0.32f}}}, 0.2f);
@@ -236,14 +241,10 @@ TEST(PageReadingTies, ATieOverTheBarLineCarriesItsAccidental) {
     auto& first = std::get<0>(p.measures[1].music).music;
     first.written.steps.assign(first.notes.size(), 0);
     first.written.steps[3] = 30;
-    notation::Measure next = p.measures[1];
-    next.x0 = 0.9f;
-    next.x1 = 1.0f;
+    notation::Measure next = bar_after(p.measures[1], row.next_midi);
     auto& second = std::get<0>(next.music).music;
     second.written.steps.assign(second.notes.size(), 0);
     second.written.steps[0] = row.next_step;
-    second.notes[0].midi = row.next_midi;
-    second.heads[0].first = 0.95f;
     p.measures.push_back(next);
     std::vector<std::vector<StaffArc>> arcs(3);
     StaffArc across = arc(at_head(1, 3), ArcNotes{{{0.95f, 0.32f}}}, 0.2f);
@@ -257,6 +258,40 @@ TEST(PageReadingTies, ATieOverTheBarLineCarriesItsAccidental) {
     EXPECT_EQ(b.tied.size(), row.joined ? 1u : 0u) << row.name;
     if (row.joined && !b.tied.empty()) {
       EXPECT_EQ(b.tied[0], b.notes[0]) << row.name;
+    }
+  }
+}
+
+TEST(PageReadingTies, ATieFromAHeadTwoVoicesShareLeavesTheNoteThatEndsWhereItArrives) {
+  // Staff 1's last head stands for two notes in unison, the shorter listed first: an eighth of
+  // one voice at 7/8 that the tie carries on, and a sixteenth of the other voice. The tie leaves
+  // the eighth, which ends where the tie arrives, whether the next bar was read or refused.
+  struct Row {
+    const char* name;
+    bool next_read;
+  };
+  const Row rows[] = {{"into a bar read", true}, {"into a bar refused", false}};
+  for (const Row& row : rows) {
+    auto p = slur_page();
+    auto& first = std::get<0>(p.measures[1].music).music;
+    first.notes[3].dur = F(1, 8);
+    first.notes[3].onset = F(7, 8);
+    first.heads[3].first = 0.85f;
+    first.notes.insert(first.notes.begin() + 3, notation::NoteEvent{first.notes[3].midi, F(7, 8), F(1, 16), 1});
+    first.heads.insert(first.heads.begin() + 3, first.heads[3]);
+    notation::Measure next = bar_after(p.measures[1], first.notes[3].midi);
+    if (!row.next_read) next.music = notation::refusal(notation::Unplayable::DoesNotFill);
+    p.measures.push_back(next);
+    std::vector<std::vector<StaffArc>> arcs(3);
+    StaffArc across = arc(ArcNotes{{{0.85f, 0.32f}}}, ArcNotes{{{0.95f, 0.32f}}}, 0.2f);
+    across.tie = true;
+    arcs[1] = {across};
+    mark_ties(p.measures, arcs);
+    const auto& a = std::get<0>(p.measures[1].music).music;
+    EXPECT_EQ(a.tied_out, (std::vector<notation::NoteEvent>{a.notes[4]})) << row.name;
+    if (row.next_read) {
+      const auto& b = std::get<0>(p.measures.back().music).music;
+      EXPECT_EQ(b.tied, (std::vector<notation::NoteEvent>{b.notes[0]})) << row.name;
     }
   }
 }

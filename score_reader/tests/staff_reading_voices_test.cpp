@@ -179,6 +179,14 @@ TEST(VoiceSeparation, ModesForVoicesOfUnequalLength) {
   ASSERT_EQ(got.size(), 1u);
   std::vector<Ev> want{{64, F(1, 4), F(1, 4), 1}, {74, F(1, 4), F(1, 4), 0}};
   EXPECT_EQ(events(got[0]), want);
+  // A rest is not shared where one voice's chord stands closer to it than a rest is wide, out of
+  // its column (tolerance 5): that chord would follow the rest within the rest's own width.
+  for (float at : {6.f, 9.f}) {
+    Bar crowded;
+    crowded.rest(0).chord(at, true, 74).chord(40, false, 64);
+    auto crowded_refs = crowded.refs();
+    EXPECT_TRUE(two_voices(crowded_refs, free, F(1, 2), half, 5, crowded.pitch, 3).empty()) << at;
+  }
 }
 
 TEST(VoiceSeparation, AgreeingReadingsAndAmbiguity) {

@@ -197,6 +197,45 @@ void share_bar_lengths(std::vector<Measure>& measures, const std::vector<bool>& 
   }
 }
 
+void agree_unmetered_lengths(std::vector<Measure>& measures, std::span<const notation::IndexRange> groups,
+                             const std::vector<std::uint64_t>& system_of_staff) {
+  auto group_of = [&](std::uint64_t staff) -> std::optional<std::size_t> {
+    for (std::size_t g = 0; g < groups.size(); ++g)
+      if (groups[g].end - groups[g].start >= 2 && staff >= groups[g].start && staff < groups[g].end) return g;
+    return std::nullopt;
+  };
+  std::vector<bool> done(measures.size(), false);
+  for (std::size_t i = 0; i < measures.size(); ++i) {
+    if (done[i]) continue;
+    const auto g = group_of(measures[i].staff);
+    if (!g) continue;
+    const std::uint64_t sys = measures[i].staff < system_of_staff.size() ? system_of_staff[measures[i].staff] : 0;
+    std::vector<std::size_t> at;
+    for (std::size_t j = i; j < measures.size(); ++j) {
+      const Measure& m = measures[j];
+      const std::uint64_t s = m.staff < system_of_staff.size() ? system_of_staff[m.staff] : 0;
+      if (!done[j] && s == sys && group_of(m.staff) == g && std::fabs(m.x0 - measures[i].x0) < 0.004f &&
+          std::fabs(m.x1 - measures[i].x1) < 0.004f) {
+        at.push_back(j);
+        done[j] = true;
+      }
+    }
+    if (at.size() < 2 || std::all_of(at.begin(), at.end(), [&](std::size_t j) { return measures[j].expected.has_value(); }))
+      continue;
+    std::vector<std::pair<std::size_t, Frac>> read;
+    for (std::size_t j : at)
+      if (const notation::MeasureMusic* r = notation::reading_of(measures[j].music); r && r->length.num != 0)
+        read.push_back({j, r->length});
+    std::optional<Frac> majority;
+    for (const auto& [j, len] : read) {
+      const auto count = std::count_if(read.begin(), read.end(), [l = len](const auto& o) { return o.second == l; });
+      if (2 * std::size_t(count) > read.size()) majority = len;
+    }
+    for (const auto& [j, len] : read)
+      if (!measures[j].expected && (!majority || len != *majority)) refuse_keeping_reading(measures[j]);
+  }
+}
+
 void meter_of_paths(std::vector<Measure*>& measures) {
   std::vector<std::pair<Frac, std::size_t>> counts;
   std::size_t votes = 0;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "score_reader/src/notation/measure.hpp"
+#include "score_reader/src/notation/page.hpp"
 
 namespace score_reader::page_reading::bars {
 
@@ -112,6 +113,12 @@ void play_repeats(std::vector<Measure*>& measures, std::span<const G> glyphs,
 // Re-times reading `r` after what is held into it, at length `len`: the notes running over the
 // end are cut there and carried on. None when the reading does not fit.
 std::optional<HeldOver> held_over(notation::MeasureMusic r, const HeldIn& in, Frac len, bool loose);
+
+// The bars of staves one brace joins, at one place of a system, are one length. Where no meter
+// tells a bar's length, its reading is held to the others': a bar whose length most of them do
+// not share, or all of them when no length has most, is refused with its reading kept.
+void agree_unmetered_lengths(std::vector<Measure>& measures, std::span<const notation::IndexRange> groups,
+                             const std::vector<std::uint64_t>& system_of_staff);
 
 // Settles the pending bars of a page once all its staves are read, from the bar before or from
 // the notes of the other staves of the system standing at the same place.

@@ -160,8 +160,12 @@ std::vector<CrossGroup> cross_groups(const std::vector<std::vector<G>>& symbols,
     };
     auto cl = clefs(lo), ch = clefs(hi);
     using C = symbols::Clef;
-    bool clefs_ok = strict_clefs ? all(cl, C::G) && all(ch, C::F)
-                                 : (all(cl, C::G) || all(cl, C::F)) && (all(ch, C::G) || all(ch, C::F));
+    // A keyboard's staves: treble and bass clefs, either staff changing from one to the other
+    // along the line.
+    auto keyboard = [](const std::vector<symbols::Clef>& c) {
+      return !c.empty() && std::all_of(c.begin(), c.end(), [](symbols::Clef x) { return x == C::G || x == C::F; });
+    };
+    bool clefs_ok = strict_clefs ? all(cl, C::G) && all(ch, C::F) : keyboard(cl) && keyboard(ch);
     if (!clefs_ok) continue;
     float ybm = height_at(b, mid);
     const bool between = ybm > staves[lo].bottom - m && ybm < staves[hi].top + m;
@@ -230,6 +234,48 @@ std::optional<std::vector<G>> around(const CrossGroup& g, std::size_t staff, Fra
   place(*before, xl, first.x - first.width);
   place(*after, last.x + last.width, xr - last.width);
   return out;
+}
+
+void doubt_accidentals_across(std::vector<notation::Measure>& measures, std::span<const CrossGroup> groups,
+                              const std::vector<layout::StaffPt>& staves, std::pair<float, float> scale) {
+  auto bar_at = [&](std::size_t staff, float x) -> std::optional<std::size_t> {
+    for (std::size_t b = 0; b < measures.size(); ++b)
+      if (measures[b].staff == staff && measures[b].x0 * scale.first <= x && x < measures[b].x1 * scale.first) return b;
+    return std::nullopt;
+  };
+  std::vector<std::size_t> doubtful;
+  for (const CrossGroup& g : groups) {
+    if (g.cue) continue;
+    for (const Member& m : g.members) {
+      if (m.staff >= staves.size()) continue;
+      const float sp = staves[m.staff].space, x = m.note.x + m.note.width / 2;
+      const auto a_bar = bar_at(m.staff, x);
+      const auto* a = a_bar ? notation::reading_of(measures[*a_bar].music) : nullptr;
+      if (!a) continue;
+      // The staff the group comes from: that of its other members.
+      for (const Member& o : g.members) {
+        if (o.staff == m.staff) continue;
+        const auto b_bar = bar_at(o.staff, x);
+        const auto* b = b_bar ? notation::reading_of(measures[*b_bar].music) : nullptr;
+        if (!b) continue;
+        bool doubt = false;
+        for (std::size_t p = 0; p < a->notes.size() && p < a->heads.size() && p < a->written.steps.size(); ++p) {
+          if (std::fabs(a->heads[p].first * scale.first - x) > 0.7f * sp) continue;
+          for (std::size_t q = 0; q < b->notes.size() && q < b->written.steps.size() && !doubt; ++q)
+            doubt = b->written.steps[q] == a->written.steps[p] && b->notes[q].midi != a->notes[p].midi &&
+                    Frac::compare(a->notes[p].onset, b->notes[q].onset) < 0;
+        }
+        if (doubt) doubtful.push_back(*b_bar);
+      }
+    }
+  }
+  for (std::size_t j : doubtful) {
+    notation::Measure& m = measures[j];
+    if (const auto* r = notation::reading_of(m.music)) {
+      m.readings.push_back(*r);
+      m.music = notation::refusal(notation::Unplayable::Ambiguous);
+    }
+  }
 }
 
 }  // namespace score_reader::page_reading

@@ -43,4 +43,12 @@ std::optional<std::vector<notation::G>> around(const CrossGroup& g, std::size_t 
 std::optional<std::vector<symbols::Value>> values(Frac d);
 std::optional<symbols::Value> value_of(Frac d);
 
+// A chord beamed across onto the other staff belongs to the staff its group comes from, and its
+// accidental may hold for that staff's later notes on the same step, or only where it is printed:
+// engravers differ. The bar of the other staff whose later note on that step sounds another pitch
+// is in doubt, and is refused (Ambiguous) with its reading kept beside. `scale` turns page
+// fractions into the groups' units.
+void doubt_accidentals_across(std::vector<notation::Measure>& measures, std::span<const CrossGroup> groups,
+                              const std::vector<layout::StaffPt>& staves, std::pair<float, float> scale);
+
 }  // namespace score_reader::page_reading

@@ -237,11 +237,16 @@ void cross_staff_retries(const StaffInput& in, std::optional<Frac> upbeat_in, st
   // gives them is read again around the group, and refused when that does not read it either.
   std::vector<bool> contradicted;
   mark_contradicted(read, groups, k, page, staves, scale, contradicted);
+  // A beat of a compound meter (three eighths in 6/8), which a group may fill too.
+  const auto& meter = read.last_meter ? read.last_meter : in.meter_in;
+  const std::optional<Frac> beat =
+      meter && meter->unit ? std::optional<Frac>(*meter->unit * Frac::make(3, 1)) : std::nullopt;
   auto takes = [&](const CrossGroup& g) {
     if (g.cue || g.own_place(k).empty()) return false;
     Frac sum;
     for (const Member& m : g.members) sum = sum + m.value;
-    if (!std::has_single_bit(sum.num) || !std::has_single_bit(sum.den)) return false;
+    const bool plain = std::has_single_bit(sum.num) && std::has_single_bit(sum.den);
+    if (!plain && !(beat && sum == *beat)) return false;
     for (std::size_t i = 0; i < read.measures.size(); ++i)
       if (open_to_retry(read, i, upbeat, contradicted) && holds_member(read.measures[i], g, scale.first)) return true;
     return false;

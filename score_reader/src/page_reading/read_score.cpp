@@ -144,6 +144,11 @@ PageNotation read_scene(const page::PageScene& scene, Carry& carry) {
     page.overridden = notation::overridden_of(scene.prims->glyphs);
   }
   page.groups = brace_groups_of(page, scene);
+  {
+    std::vector<std::uint64_t> system_of_staff;
+    for (const auto& s : page.staves) system_of_staff.push_back(s.system);
+    bars::agree_unmetered_lengths(page.measures, page.groups, system_of_staff);
+  }
   std::vector<std::optional<std::vector<LineEnd>>> line_ends;
   auto arcs = staff_arcs_of(scene, page, rules, &line_ends);
   mark_ties(page.measures, arcs, &line_ends);

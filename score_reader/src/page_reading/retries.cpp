@@ -54,4 +54,32 @@ void bare_tuplets(const StaffInput& in, std::optional<Frac> upbeat, StaffRead& r
   }
 }
 
+void bare_fours(const StaffInput& in, std::optional<Frac> upbeat, StaffRead& read) {
+  std::vector<std::size_t> fours;
+  for (std::size_t t = 0; t < in.tuplets.size(); ++t)
+    if (in.tuplets[t].bare && in.tuplets[t].actual == 4 && in.tuplets[t].normal == 3) fours.push_back(t);
+  if (fours.empty()) return;
+  auto holds_four = [&](const Measure& m) {
+    return std::any_of(fours.begin(), fours.end(), [&](std::size_t t) {
+      const float x = in.tuplets[t].x / in.page_scale;
+      return m.x0 <= x && x < m.x1;
+    });
+  };
+  auto unfilled = [&](const Measure& m) {
+    return notation::is_refusal(m.music, notation::Unplayable::DoesNotFill) && holds_four(m);
+  };
+  if (std::none_of(read.measures.begin(), read.measures.end(), unfilled)) return;
+  StaffInput copy = in;
+  for (std::size_t t : fours) copy.tuplets[t].normal = 6;
+  std::optional<Frac> u = upbeat;
+  staff_reading::Tally scratch;
+  const StaffRead again = staff_reading::read_staff(copy, u, scratch);
+  for (std::size_t i = 0; i < read.measures.size(); ++i) {
+    Measure& m = read.measures[i];
+    if (unfilled(m) && i < again.measures.size() && std::fabs(again.measures[i].x0 - m.x0) < 0.0001f &&
+        fills(again.measures[i]))
+      m = again.measures[i];
+  }
+}
+
 }  // namespace score_reader::page_reading

@@ -12,4 +12,9 @@ namespace score_reader::page_reading {
 // fills in exactly one of the two readings takes it.
 void bare_tuplets(const staff_reading::StaffInput& in, std::optional<Frac> upbeat, staff_reading::StaffRead& read);
 
+// A bare 4 over eighths stands for four in the time of three, or, over a beat of a compound
+// meter, of six: a bar holding one that does not fill with the first is read with the second,
+// and takes that reading when it fills.
+void bare_fours(const staff_reading::StaffInput& in, std::optional<Frac> upbeat, staff_reading::StaffRead& read);
+
 }  // namespace score_reader::page_reading

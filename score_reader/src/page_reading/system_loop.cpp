@@ -197,6 +197,7 @@ Loop system_loop(const page::PageScene& scene, Carry& carry, std::pair<float, fl
     StaffRead read = staff_reading::read_staff(in, upbeat, tally);
     reread_without_carried_meter(in, system_names, into, upbeat_in, tally, read, upbeat);
     bare_tuplets(in, upbeat_in, read);
+    bare_fours(in, upbeat_in, read);
     cross_staff_retries(in, upbeat_in, upbeat, read, groups, out.measures, scene.staves, scale);
     if (read.upbeat)
       carry.short_bar = read.upbeat;
@@ -253,6 +254,7 @@ Loop system_loop(const page::PageScene& scene, Carry& carry, std::pair<float, fl
     out.measures.insert(out.measures.end(), read.measures.begin(), read.measures.end());
     out.reads.push_back(std::move(read));
   }
+  doubt_accidentals_across(out.measures, groups, scene.staves, scale);
   if (!inputs.empty()) {
     carry.staff_state = std::move(from.staff_state);
     carry.meters = std::move(from.meters);

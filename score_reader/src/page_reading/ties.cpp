@@ -33,6 +33,18 @@ bool same_step(const MeasureMusic& a, std::size_t i, const MeasureMusic& b, std:
   return i < a.written.steps.size() && j < b.written.steps.size() && a.written.steps[i] == b.written.steps[j];
 }
 
+// A head two voices share in unison stands for a note of each, listed in turn: the tie leaves the
+// one that ends where the tie arrives (`end`), not merely the first of them.
+std::size_t leaving_note(const MeasureMusic& m, std::size_t i, const Frac& end) {
+  if (i >= m.heads.size() || m.notes[i].onset + m.notes[i].dur == end) return i;
+  for (std::size_t j = 0; j < m.notes.size() && j < m.heads.size(); ++j)
+    if (j != i && m.notes[j].midi == m.notes[i].midi && m.notes[j].onset + m.notes[j].dur == end &&
+        std::fabs(m.heads[j].first - m.heads[i].first) < 0.00001f &&
+        std::fabs(m.heads[j].second - m.heads[i].second) < 0.00001f)
+      return j;
+  return i;
+}
+
 }  // namespace
 
 void mark_ties(std::vector<Measure>& measures, const std::vector<std::vector<StaffArc>>& arcs_by_staff,
@@ -53,10 +65,14 @@ void mark_ties(std::vector<Measure>& measures, const std::vector<std::vector<Sta
     for (const StaffArc* arc : order) {
       const StaffArc& a = *arc;
       EndNote from = note_of(measures, staff, a.start), to = note_of(measures, staff, a.end);
-      const NoteRef* f = std::get_if<NoteRef>(&from);
+      NoteRef* f = std::get_if<NoteRef>(&from);
       const NoteRef* t = std::get_if<NoteRef>(&to);
       MeasureMusic* fm = f ? music_of(measures, f->measure) : nullptr;
       MeasureMusic* tm = t ? music_of(measures, t->measure) : nullptr;
+      if (fm) {
+        const bool in_bar = tm && t->measure == f->measure;
+        f->note = leaving_note(*fm, f->note, in_bar ? tm->notes[t->note].onset : fm->length);
+      }
       if (fm && tm) {
         const NoteEvent& x = fm->notes[f->note];
         NoteEvent& y = tm->notes[t->note];

@@ -145,24 +145,26 @@ Music bar_music(const BarMusicInput& b, std::vector<Reading>& alternatives_found
   // Narrower two-voice readings: rests shared by both voices or a layer that falls silent
   // (Finale); a voice entering late or stopping early (most engravers), and shared rests
   // after them.
-  if (notation::is_refusal(music, Unplayable::DoesNotFill)) {
+  auto narrow_at = [&](std::optional<Frac> len) -> std::optional<Music> {
     std::vector<const Item*> refs;
     for (const Item& it : bar_items) refs.push_back(&it);
     HeadAt head_at = [&](std::size_t h) { return notation::Point{centre_x(glyphs[h]), glyphs[h].y}; };
     std::optional<Reading> narrow;
     if (sw.finale) {
-      narrow = sharing_rests(refs, E, bp.midi, sp);
-      if (!narrow) narrow = silent_layer(refs, E, bp.midi, sp);
+      narrow = sharing_rests(refs, len, bp.midi, sp);
+      if (!narrow) narrow = silent_layer(refs, len, bp.midi, sp);
     } else if (!sw.capella && !sw.opus) {
-      narrow = late_entry(refs, E, bp.midi, head_at, sp);
-      if (!narrow) narrow = early_stop(refs, E, bp.midi, head_at, sp);
-      if (!narrow) narrow = sharing_rests(refs, E, bp.midi, sp);
+      narrow = late_entry(refs, len, bp.midi, head_at, sp);
+      if (!narrow) narrow = early_stop(refs, len, bp.midi, head_at, sp);
+      if (!narrow) narrow = sharing_rests(refs, len, bp.midi, sp);
     }
-    if (narrow) {
-      Music m2 = finished(*narrow);
-      if (one_voice(m2)) music = std::move(m2);
-    }
-  }
+    if (!narrow) return std::nullopt;
+    Music m2 = finished(*narrow);
+    if (!one_voice(m2)) return std::nullopt;
+    return m2;
+  };
+  if (notation::is_refusal(music, Unplayable::DoesNotFill))
+    if (auto m2 = narrow_at(E)) music = std::move(*m2);
 
   // A middle voice among the stem-up chords: entering late (most engravers) or falling
   // silent (Opus fonts); taken when exactly one such reading exists.
@@ -301,8 +303,12 @@ Music bar_music(const BarMusicInput& b, std::vector<Reading>& alternatives_found
     if (!graced && !(twice > *E) &&
         ((R && repeat_glyph_near(left, left + 2 * sp)) || repeat_glyph_near(left - 2.5f * sp, left)))
       cands.push_back(*upbeat);
+    // Read as the bar's first reading is, then by the narrower two-voice readings, at the
+    // candidate length: a voice of the short bar may stop early or share the other's rest.
     auto read_at = [&](Frac len) -> std::optional<MeasureMusic> {
       Music again = voices(bar_items, len, false);
+      if (!notation::reading_of(again) || !one_voice(again))
+        if (auto m2 = narrow_at(len)) again = std::move(*m2);
       const MeasureMusic* r = notation::reading_of(again);
       if (!r || !one_voice(again)) return std::nullopt;
       return *r;

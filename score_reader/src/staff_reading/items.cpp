@@ -274,6 +274,18 @@ ItemList build_items(const ItemInput& in) {
     std::vector<bool> taken(ys.size(), false);
     float toward = up ? 1.0f : -1.0f;
     float first_tol = 0.5f * sp;
+    // A longer stem on the same line that carries heads of its own past this one's and reaches
+    // as far holds the beams there: this shorter stem ending with it is another voice's note,
+    // whose value the beams do not give.
+    for (std::size_t o = 0; o < in.stems.size() && !ys.empty(); ++o) {
+      const Stroke& t = in.stems[o];
+      if (o == k || std::fabs(t.x - s.x) > 0.1f * sp) continue;
+      const float t_far = up ? t.top : t.bottom, t_near = up ? t.bottom : t.top;
+      if (!((far - t_far) * toward >= -0.5f * sp && (t_near - near_end) * toward > 0.5f * sp)) continue;
+      const bool carries = std::any_of(in.stem_of.begin(), in.stem_of.end(),
+                                       [&](const std::optional<StemOf>& so) { return so && so->stem == o; });
+      if (carries) ys.clear();
+    }
     while (grew) {
       grew = false;
       for (std::size_t n = 0; n < ys.size(); ++n) {

@@ -176,6 +176,18 @@ std::vector<Reading> two_voices(Items items, std::span<const std::size_t> unstem
       if (digit[p] == 2 && items[unstemmed[p]]->is_chord()) shared_chord = true;
     }
     if (shared_chord) continue;
+    // A rest both voices share stands clear of their chords: a chord printed closer to it than a
+    // rest is wide, but not in its column, would follow it within its own width.
+    bool crowded = false;
+    for (std::size_t p = 0; p < unstemmed.size() && !crowded; ++p) {
+      if (digit[p] != 2) continue;
+      const Item* rest = items[unstemmed[p]];
+      crowded = std::any_of(items.begin(), items.end(), [&](const Item* it) {
+        const float dx = std::fabs(it->x - rest->x);
+        return it->is_chord() && dx >= tol && dx < 2 * tol;
+      });
+    }
+    if (crowded) continue;
     std::vector<const Item*> up, low;
     for (std::size_t i = 0; i < items.size(); ++i) {
       const Item* it = items[i];
