@@ -11,6 +11,9 @@
 #include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/chrome_app_support.hpp"
 #include "platform/src/shell/harness.hpp"
+#include "imgui_internal.h"
+
+#include <algorithm>
 
 namespace client::chrome::app_testing {
 namespace {
@@ -87,6 +90,31 @@ TEST(ChromeInApp, EscapeClosesAnOpenMenuAndLeavesTheToolInHand) {
   o.h.tap_key(sh::Key::Escape);
   o.frames(4);
   EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::None);
+}
+
+// The menu bar's popups open below the bar, never over their own titles (where there is room
+// below: a menu taller than the space under the bar is kept on the screen by the toolkit).
+TEST(ChromeInApp, AMenuBarsPopupOpensBelowItsTitle) {
+  OpenScore o("chrome_menu_below_title_");
+  ASSERT_TRUE(o.wait_for_pages());
+  for (const char* title : {"Edit", "Navigation", "Help"}) {
+    SCOPED_TRACE(title);
+    ASSERT_TRUE(o.h.click_item(title));
+    o.frames(4);
+    ASSERT_TRUE(menu_open(o.h));
+    const auto& items = o.h.last_items();
+    const auto t = std::find_if(items.begin(), items.end(), [&](const auto& i) { return i.label == title; });
+    ASSERT_NE(t, items.end());
+    const ImGuiWindow* popup = nullptr;
+    for (const ImGuiPopupData& p : o.h.imgui()->OpenPopupStack)
+      if (p.Window && (p.Window->Flags & ImGuiWindowFlags_ChildMenu)) popup = p.Window;
+    ASSERT_TRUE(popup);
+    EXPECT_GE(popup->Pos.y, t->rect.max_y - 0.5f) << "the popup starts below the title";
+    EXPECT_NEAR(popup->Pos.x, t->rect.min_x, 8) << "under the title";
+    o.h.tap_key(sh::Key::Escape);
+    o.frames(4);
+    ASSERT_FALSE(menu_open(o.h));
+  }
 }
 
 TEST(ChromeInApp, ControlATypedInOneBurstSelectsTheWholeSearchText) {
