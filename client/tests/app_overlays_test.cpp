@@ -88,6 +88,37 @@ TEST_F(AppOverlaysTest, ACommentEditedOnItsBadgeIsStoredAndShownInItsWindowUprig
   }
 }
 
+// The comment window's own buttons are set at 11 points, below its 13-point body.
+TEST_F(AppOverlaysTest, TheCommentWindowsButtonsAreSetSmallerThanItsText) {
+  sh::Harness h;
+  const ReleaseApp release{this};
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  set_username(*app, "ann");
+  ::client::rooms::comments::CommentData c;
+  c.id = "c-sizes";
+  c.author = app->local_participant_name();
+  c.page_index = 0;
+  c.pos = {0.3f, 0.25f};
+  c.text = "Breathe here";
+  c.timestamp = 1766000000000;
+  rooms::write_comment(*app, c, false);
+  h.run_frame(*app);
+  set_current_tool(*app, tools::ToolType::Mover);
+  const sh::Vec2 badge = on_screen(*app, 0, 0.3f, 0.25f);
+  click_at(h, *app, badge, true);
+  ASSERT_TRUE(ot::comment_window(*app));
+  h.run_frame(*app);
+  for (const char* label : {"Edit", "Delete"}) {
+    SCOPED_TRACE(label);
+    const auto& items = h.last_items();
+    const auto it = std::find_if(items.begin(), items.end(),
+                                 [&](const sh::DrawnItem& i) { return i.label == label && i.rect.min_x >= badge.x; });
+    ASSERT_NE(it, items.end());
+    EXPECT_NEAR(it->rect.max_y - it->rect.min_y, 11, 0.5f) << "a small button is its text's height";
+  }
+}
+
 TEST_F(AppOverlaysTest, ATextTypedWhereTheTextToolClickedIsStoredThere) {
   for (const std::uint16_t degrees : {0, 180}) {
     SCOPED_TRACE(degrees);
