@@ -11,9 +11,13 @@
 #include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/chrome_app_support.hpp"
 #include "platform/src/shell/harness.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/theme/style.hpp"
+#include "client/tests/theme_harness.hpp"
 #include "imgui_internal.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace client::chrome::app_testing {
 namespace {
@@ -115,6 +119,26 @@ TEST(ChromeInApp, AMenuBarsPopupOpensBelowItsTitle) {
     o.frames(4);
     ASSERT_FALSE(menu_open(o.h));
   }
+}
+
+// In Spruce the board behind the pages is light wood (grain at strength 1.4) and the toolbox strip
+// carries a finer horizontal grain at strength 2.0: the first grain line of each at its own alpha.
+TEST(ChromeInApp, InSpruceTheBoardAndTheToolboxStripAreGrained) {
+  OpenScore o("chrome_spruce_grain_");
+  ASSERT_TRUE(o.wait_for_pages());
+  o.app->history->config.theme = theme::AppTheme::Spruce;
+  theme::apply_style(o.h.imgui(), theme::AppTheme::Spruce);
+  o.frames(3);
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(o.h.imgui());
+  // The first grain line's alpha: (11 + 10 frac(0.67)) times the strength.
+  const auto line = [](float strength) {
+    return theme::premultiply_bytes(150, 96, 40, static_cast<uint8_t>(std::lround(17.7f * strength)));
+  };
+  const float strip = 26;
+  EXPECT_GT(theme::testing::vertices_in(line(1.4f), {0, strip}, {800, 600}), 0) << "the board";
+  EXPECT_GT(theme::testing::vertices_in(line(2.0f), {0, 0}, {800, strip}), 0) << "the strip";
+  ImGui::SetCurrentContext(previous);
 }
 
 TEST(ChromeInApp, ControlATypedInOneBurstSelectsTheWholeSearchText) {
