@@ -1,4 +1,5 @@
 #include "client/src/markdown/render.hpp"
+#include "client/src/markdown/sign_badge.hpp"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -234,18 +235,6 @@ const SignChoice kSigns[] = {
     {"Breath", "Breath / Pause", rgb(237, 228, 214)},
 };
 
-// The badge of a sign: a plate in the sign's colour with its initial (the page canvas draws the
-// full badges on the score).
-Shapes badge(Rect r, uint8_t kind, Color32 accent) {
-  Color32 c = kSigns[kind].color.value_or(accent);
-  Shapes s;
-  s.emplace_back(RectShape{r, 5, c, {1, scale_linear(c, 0.7f)}});
-  bool light = contrast_ratio(c, kWhite) < 3.0;
-  std::string glyph = kind == 0 ? "\u2022" : std::string(1, kSigns[kind].label[0]);
-  s.push_back(TextShape{r.center(), {0.5f, 0.5f}, glyph, 12, Family::Proportional, light ? rgb(40, 30, 18) : kWhite});
-  return s;
-}
-
 }  // namespace
 
 bool sign_picker(CommentSignDraft& d) {
@@ -273,7 +262,7 @@ bool sign_picker(CommentSignDraft& d) {
     Stroke outline = sel ? Stroke{1.6f, col} : r.hovered ? Stroke{1.0f, t.text_muted} : Stroke{};
     paint(dl(), RectShape{r.rect, 7, sel ? t.accent_wash : t.field, outline});
     float cy = r.rect.center().y;
-    paint(dl(), badge({{r.rect.min.x + 4, cy - 11.75f}, {r.rect.min.x + 32, cy + 10.25f}}, k, t.accent));
+    paint(dl(), badge_shapes({{r.rect.min.x + 4, cy - 11.75f}, {r.rect.min.x + 32, cy + 10.25f}}, k));
     draw_text_anchored(dl(), {r.rect.min.x + 38, cy}, {0, 0.5f}, kSigns[k].label, 11.5f, sel ? t.text : t.text_muted);
     if (r.clicked) {
       d.kind = k;
@@ -419,6 +408,7 @@ ComposerOutput render_comment_composer_with_sign(const char* id_str, std::string
   o.align_right = rtl;
   o.hint = std::string(hint_text);
   o.hint_color = t.text_muted;
+  o.hint_size = 12;
   o.font_size = 14;
   o.text_color = t.text;
   o.caret_color = t.text_strong;
