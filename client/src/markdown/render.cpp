@@ -348,7 +348,7 @@ CardLook composer_card(AppTheme th) {
   }
 }
 
-bool frameless(const char* text, float size, Color32 color, const char* tip) {
+bool frameless(const char* text, float size, Color32 color, const char* tip, bool strong = true) {
   Tokens t = tokens();
   ImGuiWindow* w = ImGui::GetCurrentWindow();
   Vec2 ts = measure_text(text, size);
@@ -362,7 +362,7 @@ bool frameless(const char* text, float size, Color32 color, const char* tip) {
   if (ImGui::ItemAdd(bb, id)) r.clicked = ImGui::ButtonBehavior(bb, id, &r.hovered, &r.held);
   if (r.hovered || r.held) paint(dl(), RectShape{r.rect, 4, t.accent_wash, {}});
   draw_text_anchored(dl(), r.rect.center(), {0.5f, 0.5f}, text, size, color);
-  draw_text_anchored(dl(), r.rect.center() + Vec2{0.6f, 0}, {0.5f, 0.5f}, text, size, color);
+  if (strong) draw_text_anchored(dl(), r.rect.center() + Vec2{0.6f, 0}, {0.5f, 0.5f}, text, size, color);
   if (tip) r.compact_tooltip(tip);
   return r.clicked;
 }
@@ -441,7 +441,7 @@ ComposerOutput render_comment_composer_with_sign(const char* id_str, std::string
   float save_w = ss.x + 20, h = 24;
   Rect save_r{{row.x + width - save_w, row.y}, {row.x + width, row.y + h}};
   ImGui::SetCursorScreenPos(ImVec2(save_r.min.x - cs.x - 16 - 4, row.y));
-  out.cancel = frameless("Cancel", 11, t.text_muted, nullptr);
+  out.cancel = frameless("Cancel", 11, t.text_muted, nullptr, false);
   ImGui::SameLine(0, 4);
   ImGui::SetCursorScreenPos(ImVec2(save_r.min.x, row.y));
   if (ImGui::InvisibleButton("##save", ImVec2(save_w, h))) out.save = true;
