@@ -35,6 +35,20 @@ namespace {
 namespace ot = overlays_testing;
 using instrument_testing::set_current_tool;
 
+// Ann's own comment at (0.3, 0.25) of the first page, stored and drawn once.
+void write_own_comment(sh::Harness& h, PdfViewerApp& app, const std::string& id, const std::string& text) {
+  set_username(app, "ann");
+  ::client::rooms::comments::CommentData c;
+  c.id = id;
+  c.author = app.local_participant_name();
+  c.page_index = 0;
+  c.pos = {0.3f, 0.25f};
+  c.text = text;
+  c.timestamp = 1766000000000;
+  rooms::write_comment(app, c, false);
+  h.run_frame(app);
+}
+
 TEST_F(AppOverlaysTest, ACommentEditedOnItsBadgeIsStoredAndShownInItsWindowUprightAndTurned) {
   for (const std::uint16_t degrees : {0, 90, 270}) {
     SCOPED_TRACE(degrees);
@@ -47,16 +61,7 @@ TEST_F(AppOverlaysTest, ACommentEditedOnItsBadgeIsStoredAndShownInItsWindowUprig
     h.run_frames_until_idle(*app, 6);
     ASSERT_EQ(pages_turn(*app), degrees);
 
-    set_username(*app, "ann");
-    ::client::rooms::comments::CommentData c;
-    c.id = "c-soft";
-    c.author = app->local_participant_name();
-    c.page_index = 0;
-    c.pos = {0.3f, 0.25f};
-    c.text = "Play softly";
-    c.timestamp = 1766000000000;
-    rooms::write_comment(*app, c, false);
-    h.run_frame(*app);
+    write_own_comment(h, *app, "c-soft", "Play softly");
 
     // The Mover on the badge opens the comment's window beside the badge; its Edit button opens
     // the editor where the comment stands.
@@ -94,16 +99,7 @@ TEST_F(AppOverlaysTest, TheCommentWindowsButtonsAreSetSmallerThanItsText) {
   const ReleaseApp release{this};
   PdfViewerApp* app = start(h, {score().string()});
   ASSERT_TRUE(run_until_pages(h, *app));
-  set_username(*app, "ann");
-  ::client::rooms::comments::CommentData c;
-  c.id = "c-sizes";
-  c.author = app->local_participant_name();
-  c.page_index = 0;
-  c.pos = {0.3f, 0.25f};
-  c.text = "Breathe here";
-  c.timestamp = 1766000000000;
-  rooms::write_comment(*app, c, false);
-  h.run_frame(*app);
+  write_own_comment(h, *app, "c-sizes", "Breathe here");
   set_current_tool(*app, tools::ToolType::Mover);
   const sh::Vec2 badge = on_screen(*app, 0, 0.3f, 0.25f);
   click_at(h, *app, badge, true);
