@@ -163,6 +163,10 @@ TEST(AnnotatedExport, QrCodesInGrownMarginsReadBack) {
   // The caption sits under the code.
   auto words = run_tool({"pdftotext", "-raw", "-f", "1", "-l", "1", out.string(), "-"});
   EXPECT_NE(words.out.find("P. 1 \u00B7 1:05"), std::string::npos) << words.out;
+  // It is set in the embedded text face, not in the standard Helvetica.
+  auto fonts = run_tool({"pdffonts", "-f", "1", "-l", "1", out.string()});
+  EXPECT_NE(fonts.out.find("Ubuntu"), std::string::npos) << fonts.out;
+  EXPECT_EQ(fonts.out.find("Helvetica"), std::string::npos) << fonts.out;
 }
 
 // A metric ruler is drawn into the exported page along its line: a mutool render shows its red
