@@ -169,6 +169,19 @@ TEST(AnnotatedExport, QrCodesInGrownMarginsReadBack) {
   EXPECT_EQ(fonts.out.find("Helvetica"), std::string::npos) << fonts.out;
 }
 
+// A barre's label keeps its fraction in the embedded text face ("C½", not "C1/2 ").
+TEST(AnnotatedExport, BarreLabelsKeepTheirFractions) {
+  ASSERT_TRUE(require_tool("pdftotext"));
+  pdf_test::TempDir dir;
+  sidecar::SidecarState s;
+  s.barres["b"] = model::BarreData{"b", "", 0, {0.3f, 0.7f}, {0.6f, 0.7f}, "C\u00BDII", {0, 140, 0, 255}, 4};
+  const auto out = dir / "barre.pdf";
+  ASSERT_TRUE(export_pdf_with_audio_qr(white_pages(1, 600, 800), s, out, {}, default_qr_options(), 1));
+  auto words = run_tool({"pdftotext", "-raw", out.string(), "-"});
+  ASSERT_TRUE(words.ok()) << words.err;
+  EXPECT_NE(words.out.find("C\u00BDII"), std::string::npos) << words.out;
+}
+
 // A metric ruler is drawn into the exported page along its line: a mutool render shows its red
 // ink between its two ends at its height and none beyond them.
 TEST(AnnotatedExport, MetricRulersAreDrawn) {

@@ -93,13 +93,20 @@ void barres(PageContent& out, const InkPage& page) {
     out.paint(Paint::Stroke);
     out.end();
     // The label, right-aligned just left of the barre's leftmost end and centred on its line.
-    const std::string label = barre_label_ascii_fallback(b.label);
+    // In the embedded text face as stored (its fractions included), else in Helvetica with the
+    // fractions spelled out.
     const float size = 16 / page.ink_scale;
-    const TextExtent ext = helvetica_extent(label, size);
+    const std::optional<FaceText> shaped = b.label.empty() ? std::nullopt : out.shape_in(Face::Text, b.label);
+    const std::string label = shaped ? b.label : barre_label_ascii_fallback(b.label);
+    const TextExtent ext = shaped ? TextExtent{shaped->advance * size, (shaped->ascender - shaped->descender) * size}
+                                  : helvetica_extent(label, size);
     const float w = label.empty() ? 0 : ext.width, h = label.empty() ? 0 : ext.height;
     const float x = page.width * std::min(b.start[0], b.end[0]) - w - 5 / page.ink_scale;
     const float y = page.height * (1 - b.start[1]) - 0.35f * h;
-    out.text(label, size, {x, y}, b.color);
+    if (shaped)
+      out.face_text(*shaped, size, {x, y}, b.color);
+    else
+      out.text(label, size, {x, y}, b.color);
   }
 }
 
