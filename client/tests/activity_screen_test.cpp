@@ -96,5 +96,16 @@ TEST(ActivityScreen, CommentRowsCarryTheirFretInlays) {
   EXPECT_EQ(inlay_vertices(5), 6 * one_dot);
 }
 
+// With nothing to show, the empty state's square holds a small rosette (radius 34, opacity 0.28):
+// its outer ring is drawn in the theme's ring colour at alpha 71.
+TEST(ActivityScreen, TheEmptyStateHoldsASmallRosette) {
+  theme::testing::Harness h;
+  std::string search;
+  ActivityView v{.search = &search, .width_class = 2};
+  for (int i = 0; i < 30; ++i) h.frame([&] { render(v); }, 0.1f);
+  const theme::Color32 ring = theme::from_unmultiplied(28, 21, 13, 71);  // SonataGold's outer ring
+  EXPECT_GT(theme::testing::vertices_in(ring, {0, 0}, {1280, 800}), 0);
+}
+
 }  // namespace
 }  // namespace client::ui::activity

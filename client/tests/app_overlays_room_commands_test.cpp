@@ -24,7 +24,11 @@
 #include "client/src/canvas/board_draw.hpp"
 #include "client/src/canvas/paint/page_markups.hpp"
 #include "shared/src/room_messages/room_messages.hpp"
+#include "client/src/canvas/overlays/arrival_toast.hpp"
+#include "client/src/sync/room_session.hpp"
 #include "client/tests/magic_pen_fake_host.hpp"
+#include "imgui_internal.h"
+#include "platform/src/shell/harness.hpp"
 
 namespace client::app {
 namespace {
@@ -274,6 +278,36 @@ TEST(OverlaysPageStep, AFollowerScrollsToThePresentersFramingByACommand) {
     EXPECT_EQ(out.queued, c.scrolls);
     EXPECT_TRUE(static_cast<bool>(m.hooks[canvas::overlays::kTapeLayer]));
   }
+}
+
+// Another participant's new mark lights the board's edges over the pages but under the chrome's
+// bars and windows: the vignette is painted on the board's own window, none of it in front.
+TEST(AppOverlaysRoomCommands, TheArrivalVignetteLiesOverThePagesAndUnderTheChrome) {
+  sh::Harness h;
+  sync::RoomSession session;
+  canvas::overlays::ArrivalIntake intake;
+  intake.visible_pages = {0};
+  ASSERT_TRUE(canvas::overlays::ingest_markup_arrival(session.arrival_flash, intake, "ben", 0, "Text", 0.5f, 0.5f, 1000));
+  frame::OwnedState<overlays::OverlaysState> o = overlays::make_state();
+  o->arrival_now = 1150;
+  overlays::OverlaysRoomInputs in = teacher_follower();
+  in.session = &session;
+  commands::Commands out;
+  int board_added = -1, front_added = -1;
+  h.run_ui([&](sh::Frame& f) {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(900, 700));
+    ImGui::Begin("##board");
+    ImGui::End();
+    ImGuiWindow* board = ImGui::FindWindowByName("##board");
+    const int board_before = board->DrawList->VtxBuffer.Size;
+    const int front_before = ImGui::GetForegroundDrawList()->VtxBuffer.Size;
+    room::arrivals(*o, in, out, f);
+    board_added = board->DrawList->VtxBuffer.Size - board_before;
+    front_added = ImGui::GetForegroundDrawList()->VtxBuffer.Size - front_before;
+  });
+  EXPECT_GT(board_added, 0) << "the vignette is on the board";
+  EXPECT_EQ(front_added, 0) << "nothing of it lies over the chrome";
 }
 
 }  // namespace

@@ -35,6 +35,20 @@ namespace {
 namespace ot = overlays_testing;
 using instrument_testing::set_current_tool;
 
+// Ann's own comment at (0.3, 0.25) of the first page, stored and drawn once.
+void write_own_comment(sh::Harness& h, PdfViewerApp& app, const std::string& id, const std::string& text) {
+  set_username(app, "ann");
+  ::client::rooms::comments::CommentData c;
+  c.id = id;
+  c.author = app.local_participant_name();
+  c.page_index = 0;
+  c.pos = {0.3f, 0.25f};
+  c.text = text;
+  c.timestamp = 1766000000000;
+  rooms::write_comment(app, c, false);
+  h.run_frame(app);
+}
+
 TEST_F(AppOverlaysTest, ACommentEditedOnItsBadgeIsStoredAndShownInItsWindowUprightAndTurned) {
   for (const std::uint16_t degrees : {0, 90, 270}) {
     SCOPED_TRACE(degrees);
@@ -47,16 +61,7 @@ TEST_F(AppOverlaysTest, ACommentEditedOnItsBadgeIsStoredAndShownInItsWindowUprig
     h.run_frames_until_idle(*app, 6);
     ASSERT_EQ(pages_turn(*app), degrees);
 
-    set_username(*app, "ann");
-    ::client::rooms::comments::CommentData c;
-    c.id = "c-soft";
-    c.author = app->local_participant_name();
-    c.page_index = 0;
-    c.pos = {0.3f, 0.25f};
-    c.text = "Play softly";
-    c.timestamp = 1766000000000;
-    rooms::write_comment(*app, c, false);
-    h.run_frame(*app);
+    write_own_comment(h, *app, "c-soft", "Play softly");
 
     // The Mover on the badge opens the comment's window beside the badge; its Edit button opens
     // the editor where the comment stands.
@@ -85,6 +90,28 @@ TEST_F(AppOverlaysTest, ACommentEditedOnItsBadgeIsStoredAndShownInItsWindowUprig
     click_at(h, *app, badge, true);
     ASSERT_TRUE(ot::comment_window(*app));
     EXPECT_EQ(ot::comment_window(*app)->text, "Play softly, then slower");
+  }
+}
+
+// The comment window's own buttons are set at 11 points, below its 13-point body.
+TEST_F(AppOverlaysTest, TheCommentWindowsButtonsAreSetSmallerThanItsText) {
+  sh::Harness h;
+  const ReleaseApp release{this};
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  write_own_comment(h, *app, "c-sizes", "Breathe here");
+  set_current_tool(*app, tools::ToolType::Mover);
+  const sh::Vec2 badge = on_screen(*app, 0, 0.3f, 0.25f);
+  click_at(h, *app, badge, true);
+  ASSERT_TRUE(ot::comment_window(*app));
+  h.run_frame(*app);
+  for (const char* label : {"Edit", "Delete"}) {
+    SCOPED_TRACE(label);
+    const auto& items = h.last_items();
+    const auto it = std::find_if(items.begin(), items.end(),
+                                 [&](const sh::DrawnItem& i) { return i.label == label && i.rect.min_x >= badge.x; });
+    ASSERT_NE(it, items.end());
+    EXPECT_NEAR(it->rect.max_y - it->rect.min_y, 11, 0.5f) << "a small button is its text's height";
   }
 }
 

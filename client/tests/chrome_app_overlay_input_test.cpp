@@ -11,6 +11,13 @@
 #include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/chrome_app_support.hpp"
 #include "platform/src/shell/harness.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/theme/style.hpp"
+#include "client/tests/theme_harness.hpp"
+#include "imgui_internal.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace client::chrome::app_testing {
 namespace {
@@ -87,6 +94,51 @@ TEST(ChromeInApp, EscapeClosesAnOpenMenuAndLeavesTheToolInHand) {
   o.h.tap_key(sh::Key::Escape);
   o.frames(4);
   EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::None);
+}
+
+// The menu bar's popups open below the bar, never over their own titles (where there is room
+// below: a menu taller than the space under the bar is kept on the screen by the toolkit).
+TEST(ChromeInApp, AMenuBarsPopupOpensBelowItsTitle) {
+  OpenScore o("chrome_menu_below_title_");
+  ASSERT_TRUE(o.wait_for_pages());
+  for (const char* title : {"Edit", "Navigation", "Help"}) {
+    SCOPED_TRACE(title);
+    ASSERT_TRUE(o.h.click_item(title));
+    o.frames(4);
+    ASSERT_TRUE(menu_open(o.h));
+    const auto& items = o.h.last_items();
+    const auto t = std::find_if(items.begin(), items.end(), [&](const auto& i) { return i.label == title; });
+    ASSERT_NE(t, items.end());
+    const ImGuiWindow* popup = nullptr;
+    for (const ImGuiPopupData& p : o.h.imgui()->OpenPopupStack)
+      if (p.Window && (p.Window->Flags & ImGuiWindowFlags_ChildMenu)) popup = p.Window;
+    ASSERT_TRUE(popup);
+    EXPECT_GE(popup->Pos.y, t->rect.max_y - 0.5f) << "the popup starts below the title";
+    EXPECT_NEAR(popup->Pos.x, t->rect.min_x, 8) << "under the title";
+    o.h.tap_key(sh::Key::Escape);
+    o.frames(4);
+    ASSERT_FALSE(menu_open(o.h));
+  }
+}
+
+// In Spruce the board behind the pages is light wood (grain at strength 1.4) and the toolbox strip
+// carries a finer horizontal grain at strength 2.0: the first grain line of each at its own alpha.
+TEST(ChromeInApp, InSpruceTheBoardAndTheToolboxStripAreGrained) {
+  OpenScore o("chrome_spruce_grain_");
+  ASSERT_TRUE(o.wait_for_pages());
+  o.app->history->config.theme = theme::AppTheme::Spruce;
+  theme::apply_style(o.h.imgui(), theme::AppTheme::Spruce);
+  o.frames(3);
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(o.h.imgui());
+  // The first grain line's alpha: (11 + 10 frac(0.67)) times the strength.
+  const auto line = [](float strength) {
+    return theme::premultiply_bytes(150, 96, 40, static_cast<uint8_t>(std::lround(17.7f * strength)));
+  };
+  const float strip = 26;
+  EXPECT_GT(theme::testing::vertices_in(line(1.4f), {0, strip}, {800, 600}), 0) << "the board";
+  EXPECT_GT(theme::testing::vertices_in(line(2.0f), {0, 0}, {800, strip}), 0) << "the strip";
+  ImGui::SetCurrentContext(previous);
 }
 
 TEST(ChromeInApp, ControlATypedInOneBurstSelectsTheWholeSearchText) {

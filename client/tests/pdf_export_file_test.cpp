@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "client/src/pdf/blank_pdf.hpp"
+#include "shared/src/metric_ruler/metric_ruler.hpp"
 #include "client/src/pdf_export/annotated_export.hpp"
 #include "client/src/pdf_export/page_content.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
@@ -162,6 +163,51 @@ TEST(AnnotatedExport, QrCodesInGrownMarginsReadBack) {
   // The caption sits under the code.
   auto words = run_tool({"pdftotext", "-raw", "-f", "1", "-l", "1", out.string(), "-"});
   EXPECT_NE(words.out.find("P. 1 \u00B7 1:05"), std::string::npos) << words.out;
+  // It is set in the embedded text face, not in the standard Helvetica.
+  auto fonts = run_tool({"pdffonts", "-f", "1", "-l", "1", out.string()});
+  EXPECT_NE(fonts.out.find("Ubuntu"), std::string::npos) << fonts.out;
+  EXPECT_EQ(fonts.out.find("Helvetica"), std::string::npos) << fonts.out;
+}
+
+// A barre's label keeps its fraction in the embedded text face ("C½", not "C1/2 ").
+TEST(AnnotatedExport, BarreLabelsKeepTheirFractions) {
+  ASSERT_TRUE(require_tool("pdftotext"));
+  pdf_test::TempDir dir;
+  sidecar::SidecarState s;
+  s.barres["b"] = model::BarreData{"b", "", 0, {0.3f, 0.7f}, {0.6f, 0.7f}, "C\u00BDII", {0, 140, 0, 255}, 4};
+  const auto out = dir / "barre.pdf";
+  ASSERT_TRUE(export_pdf_with_audio_qr(white_pages(1, 600, 800), s, out, {}, default_qr_options(), 1));
+  auto words = run_tool({"pdftotext", "-raw", out.string(), "-"});
+  ASSERT_TRUE(words.ok()) << words.err;
+  EXPECT_NE(words.out.find("C\u00BDII"), std::string::npos) << words.out;
+}
+
+// A metric ruler is drawn into the exported page along its line: a mutool render shows its red
+// ink between its two ends at its height and none beyond them.
+TEST(AnnotatedExport, MetricRulersAreDrawn) {
+  ASSERT_TRUE(require_tool("mutool"));
+  pdf_test::TempDir dir;
+  sidecar::SidecarState s;
+  shared::metric_ruler::MetricRulerData r;
+  r.id = "r";
+  r.start = {0.1f, 0.5f};
+  r.end = {0.9f, 0.5f};
+  r.size = 24;
+  r.color = {220, 0, 0, 255};
+  s.metric_rulers["r"] = r;
+  const auto out = dir / "ruler.pdf";
+  ASSERT_TRUE(export_pdf_with_audio_qr(white_pages(1, 600, 800), s, out, {}, default_qr_options(), 1));
+  auto img = render(out, 1, 72, dir / "r.ppm");
+  ASSERT_TRUE(img);
+  std::size_t inside = 0, outside = 0;
+  for (uint32_t y = 360; y < 440; ++y)
+    for (uint32_t x = 0; x < img->width; ++x) {
+      const auto p = pixel(*img, x, y);
+      if (!(p[0] > 150 && p[1] < 110 && p[2] < 110)) continue;
+      (x >= 56 && x <= 544 ? inside : outside) += 1;
+    }
+  EXPECT_GT(inside, 100u);
+  EXPECT_EQ(outside, 0u);
 }
 
 TEST(AnnotatedExport, TapeCoversMarksInCreationOrder) {

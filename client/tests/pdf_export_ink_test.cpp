@@ -7,6 +7,7 @@
 
 #include "client/src/pdf_export/ink_writers.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
+#include "shared/src/metric_ruler/ruler_layout.hpp"
 
 using namespace client;
 using namespace client::pdf_export;
@@ -168,5 +169,35 @@ TEST(InkExport, SlurBowAndArticulation) {
     const TextExtent e = helvetica_extent("H", 10);
     EXPECT_NEAR(td[0][0], 300 - e.width / 2, 1e-3);
     EXPECT_NEAR(td[0][1], c.text_above ? apex + 4 : apex - 4 - e.height, 1e-3) << c.bow;
+  }
+}
+
+// A metric ruler is exported along its line, from its smaller x at its start's height, as the
+// page draws it: each line of its layout one stroked segment, sizes divided by the ink scale.
+TEST(InkExport, MetricRulersAlongTheirLine) {
+  namespace mr = shared::metric_ruler;
+  sidecar::SidecarState s;
+  mr::MetricRulerData r;
+  r.id = "r";
+  r.start = {0.7f, 0.25f};
+  r.end = {0.2f, 0.25f};
+  r.size = 12;
+  s.metric_rulers["r"] = r;
+  mr::MetricRulerData elsewhere = r;
+  elsewhere.id = "o";
+  elsewhere.page_index = 1;
+  s.metric_rulers["o"] = elsewhere;
+  const auto ops = parse(write(s, 2));
+  const mr::RulerLayout layout = mr::layout(r.config, 300, 6);
+  ASSERT_FALSE(layout.lines.empty());
+  const auto m = numbers_of(ops, "m"), l = numbers_of(ops, "l");
+  ASSERT_EQ(m.size(), layout.lines.size());
+  ASSERT_EQ(l.size(), layout.lines.size());
+  for (std::size_t i = 0; i < layout.lines.size(); ++i) {
+    const auto& line = layout.lines[i];
+    EXPECT_NEAR(m[i][0], 120 + line.from[0], 1e-3);
+    EXPECT_NEAR(m[i][1], 800 - (200 + line.from[1]), 1e-3);
+    EXPECT_NEAR(l[i][0], 120 + line.to[0], 1e-3);
+    EXPECT_NEAR(l[i][1], 800 - (200 + line.to[1]), 1e-3);
   }
 }

@@ -142,6 +142,13 @@ TEST(QrCode, MatrixAndRuns) {
   ASSERT_TRUE(small);
   EXPECT_EQ(small->width, 21u);
   EXPECT_FALSE(qr_matrix(std::string(5000, 'x')));
+  // The modes are chosen by the text: 45 letters, digits and URL signs of the alphanumeric set
+  // fit version 3 (29 modules) at level M, where as bytes they would need version 4.
+  const std::string alnum = "HTTPS://EXAMPLE.TEST/AUDIO/AB12CD34EF56GH78IJ";
+  ASSERT_EQ(alnum.size(), 45u);
+  auto dense = qr_matrix(alnum);
+  ASSERT_TRUE(dense);
+  EXPECT_EQ(dense->width, 29u);
 }
 
 TEST(QrDrawing, OnlyWebLinksAndUnchangedCase) {

@@ -7,6 +7,7 @@
 
 #include "client/src/bidi/utf.hpp"
 #include "client/src/markdown/render.hpp"
+#include "client/src/markdown/sign_badge.hpp"
 #include "client/src/text_edit/widget.hpp"
 #include "client/src/widgets/controls.hpp"
 #include "client/tests/theme_harness.hpp"
@@ -291,6 +292,22 @@ TEST(MarkdownComposer, ToolbarBoldWithNothingSelectedAndRows) {
   sign.kind = 1;
   h.frame(body);
   EXPECT_FALSE(sign.alarm);
+}
+
+// The sign picker's tiles carry the badges the page draws: the spectacles, triangle, bolt and
+// breath mark in glyph brown, the stop sign's red octagon, over the plates' soft shadow.
+TEST(MarkdownComposer, TheSignPickersTilesCarryThePagesBadges) {
+  Harness h;
+  markdown::CommentSignDraft sign;
+  auto body = [&] {
+    ImGui::SetCursorScreenPos(ImVec2(20, 20));
+    markdown::sign_picker(sign);
+  };
+  h.frame(body);
+  h.frame(body);
+  EXPECT_GT(theme::testing::vertices_in(markdown::kGlyphBrown, {0, 0}, {1280, 200}), 0);
+  EXPECT_GT(theme::testing::vertices_in(theme::rgb(205, 45, 45), {0, 0}, {1280, 200}), 0);
+  EXPECT_GT(theme::testing::vertices_in(theme::rgba(0, 0, 0, 45), {0, 0}, {1280, 200}), 0);
 }
 
 TEST(MarkdownRender, LinkClickHandsTheUrlToTheOpener) {

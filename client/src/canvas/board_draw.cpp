@@ -10,6 +10,7 @@
 #include "client/src/canvas/page_body.hpp"
 #include "client/src/canvas/paint/draw_page.hpp"
 #include "client/src/theme/draw.hpp"
+#include "client/src/theme/wood.hpp"
 
 namespace client::canvas {
 
@@ -278,6 +279,8 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
     const ImVec2 origin = ImGui::GetCursorScreenPos();
     const PageLoad& load = *in.load;
     ImDrawList* dl = ImGui::GetWindowDrawList();
+    // In Spruce the board behind the pages is light wood.
+    theme::wood_panel(dl, visible, {{0, 0}, {0, 0}}, theme::GrainOptions{1.4f, false, false, false});
     if (load.page_count() == 0) {
       draw_placeholder(dl, visible);
       drawn.placeholder = true;

@@ -1,4 +1,5 @@
 #include "client/src/markdown/render.hpp"
+#include "client/src/markdown/sign_badge.hpp"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -234,18 +235,6 @@ const SignChoice kSigns[] = {
     {"Breath", "Breath / Pause", rgb(237, 228, 214)},
 };
 
-// The badge of a sign: a plate in the sign's colour with its initial (the page canvas draws the
-// full badges on the score).
-Shapes badge(Rect r, uint8_t kind, Color32 accent) {
-  Color32 c = kSigns[kind].color.value_or(accent);
-  Shapes s;
-  s.emplace_back(RectShape{r, 5, c, {1, scale_linear(c, 0.7f)}});
-  bool light = contrast_ratio(c, kWhite) < 3.0;
-  std::string glyph = kind == 0 ? "\u2022" : std::string(1, kSigns[kind].label[0]);
-  s.push_back(TextShape{r.center(), {0.5f, 0.5f}, glyph, 12, Family::Proportional, light ? rgb(40, 30, 18) : kWhite});
-  return s;
-}
-
 }  // namespace
 
 bool sign_picker(CommentSignDraft& d) {
@@ -273,7 +262,7 @@ bool sign_picker(CommentSignDraft& d) {
     Stroke outline = sel ? Stroke{1.6f, col} : r.hovered ? Stroke{1.0f, t.text_muted} : Stroke{};
     paint(dl(), RectShape{r.rect, 7, sel ? t.accent_wash : t.field, outline});
     float cy = r.rect.center().y;
-    paint(dl(), badge({{r.rect.min.x + 4, cy - 11.75f}, {r.rect.min.x + 32, cy + 10.25f}}, k, t.accent));
+    paint(dl(), badge_shapes({{r.rect.min.x + 4, cy - 11.75f}, {r.rect.min.x + 32, cy + 10.25f}}, k));
     draw_text_anchored(dl(), {r.rect.min.x + 38, cy}, {0, 0.5f}, kSigns[k].label, 11.5f, sel ? t.text : t.text_muted);
     if (r.clicked) {
       d.kind = k;
@@ -359,7 +348,7 @@ CardLook composer_card(AppTheme th) {
   }
 }
 
-bool frameless(const char* text, float size, Color32 color, const char* tip) {
+bool frameless(const char* text, float size, Color32 color, const char* tip, bool strong = true) {
   Tokens t = tokens();
   ImGuiWindow* w = ImGui::GetCurrentWindow();
   Vec2 ts = measure_text(text, size);
@@ -373,7 +362,7 @@ bool frameless(const char* text, float size, Color32 color, const char* tip) {
   if (ImGui::ItemAdd(bb, id)) r.clicked = ImGui::ButtonBehavior(bb, id, &r.hovered, &r.held);
   if (r.hovered || r.held) paint(dl(), RectShape{r.rect, 4, t.accent_wash, {}});
   draw_text_anchored(dl(), r.rect.center(), {0.5f, 0.5f}, text, size, color);
-  draw_text_anchored(dl(), r.rect.center() + Vec2{0.6f, 0}, {0.5f, 0.5f}, text, size, color);
+  if (strong) draw_text_anchored(dl(), r.rect.center() + Vec2{0.6f, 0}, {0.5f, 0.5f}, text, size, color);
   if (tip) r.compact_tooltip(tip);
   return r.clicked;
 }
@@ -419,6 +408,7 @@ ComposerOutput render_comment_composer_with_sign(const char* id_str, std::string
   o.align_right = rtl;
   o.hint = std::string(hint_text);
   o.hint_color = t.text_muted;
+  o.hint_size = 12;
   o.font_size = 14;
   o.text_color = t.text;
   o.caret_color = t.text_strong;
@@ -451,7 +441,7 @@ ComposerOutput render_comment_composer_with_sign(const char* id_str, std::string
   float save_w = ss.x + 20, h = 24;
   Rect save_r{{row.x + width - save_w, row.y}, {row.x + width, row.y + h}};
   ImGui::SetCursorScreenPos(ImVec2(save_r.min.x - cs.x - 16 - 4, row.y));
-  out.cancel = frameless("Cancel", 11, t.text_muted, nullptr);
+  out.cancel = frameless("Cancel", 11, t.text_muted, nullptr, false);
   ImGui::SameLine(0, 4);
   ImGui::SetCursorScreenPos(ImVec2(save_r.min.x, row.y));
   if (ImGui::InvisibleButton("##save", ImVec2(save_w, h))) out.save = true;

@@ -1,6 +1,7 @@
 #include "client/src/overlays/overlays_room.hpp"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -169,6 +170,26 @@ void on_foreground(platform::shell::Frame& f, Draw draw) {
   ImGui::SetCurrentContext(previous);
 }
 
+// Paints over the board's pages and under every bar and window of the chrome: on the board's own
+// window, which lies beneath them all, after what the board drew this frame (on the foreground
+// when no board was drawn).
+template <class Draw>
+void on_board(platform::shell::Frame& f, const Rect& board, Draw draw) {
+  ImGuiContext* imgui = f.imgui();
+  if (!imgui) return;
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(imgui);
+  ImGuiWindow* w = ImGui::FindWindowByName("##board");
+  if (w && w->Active) {
+    w->DrawList->PushClipRect(ImVec2(board.min.x, board.min.y), ImVec2(board.max.x, board.max.y), false);
+    draw(w->DrawList);
+    w->DrawList->PopClipRect();
+  } else {
+    draw(ImGui::GetForegroundDrawList());
+  }
+  ImGui::SetCurrentContext(previous);
+}
+
 }  // namespace
 
 void report_viewport(OverlaysState& o, const OverlaysRoomInputs& in, platform::shell::Frame& f) {
@@ -273,10 +294,8 @@ void arrivals(OverlaysState& o, const OverlaysRoomInputs& in, commands::Commands
   const bool dark = in.dark_rosewood;
   const float level = arrival.vignette_level(o.arrival_now);
   std::optional<std::uint16_t> jump;
-  on_foreground(f, [&](ImDrawList* dl) {
-    if (level > 0) theme::paint(dl, theme::Shape{ov::vignette_mesh(board, dark, level)});
-    jump = ov::render_markup_arrival_toast(arrival, board, dark, o.arrival_now);
-  });
+  if (level > 0) on_board(f, board, [&](ImDrawList* dl) { theme::paint(dl, theme::Shape{ov::vignette_mesh(board, dark, level)}); });
+  on_foreground(f, [&](ImDrawList*) { jump = ov::render_markup_arrival_toast(arrival, board, dark, o.arrival_now); });
   if (jump && *jump < in.page_count) {
     out.push(commands::Command::ScrollToPage, commands::PageScroll{*jump});
     f.request_repaint();

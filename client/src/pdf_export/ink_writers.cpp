@@ -1,6 +1,7 @@
 #include "client/src/pdf_export/ink_writers.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/model/marks.hpp"
+#include "shared/src/metric_ruler/beams.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -92,13 +93,20 @@ void barres(PageContent& out, const InkPage& page) {
     out.paint(Paint::Stroke);
     out.end();
     // The label, right-aligned just left of the barre's leftmost end and centred on its line.
-    const std::string label = barre_label_ascii_fallback(b.label);
+    // In the embedded text face as stored (its fractions included), else in Helvetica with the
+    // fractions spelled out.
     const float size = 16 / page.ink_scale;
-    const TextExtent ext = helvetica_extent(label, size);
+    const std::optional<FaceText> shaped = b.label.empty() ? std::nullopt : out.shape_in(Face::Text, b.label);
+    const std::string label = shaped ? b.label : barre_label_ascii_fallback(b.label);
+    const TextExtent ext = shaped ? TextExtent{shaped->advance * size, (shaped->ascender - shaped->descender) * size}
+                                  : helvetica_extent(label, size);
     const float w = label.empty() ? 0 : ext.width, h = label.empty() ? 0 : ext.height;
     const float x = page.width * std::min(b.start[0], b.end[0]) - w - 5 / page.ink_scale;
     const float y = page.height * (1 - b.start[1]) - 0.35f * h;
-    out.text(label, size, {x, y}, b.color);
+    if (shaped)
+      out.face_text(*shaped, size, {x, y}, b.color);
+    else
+      out.text(label, size, {x, y}, b.color);
   }
 }
 
@@ -125,11 +133,80 @@ void ligados(PageContent& out, const InkPage& page) {
   }
 }
 
+namespace {
+
+namespace mr = shared::metric_ruler;
+
+Rgba ruler_tone(mr::LineTone tone, const Rgba& ruler) {
+  switch (tone) {
+    case mr::LineTone::Ink: return ruler;
+    case mr::LineTone::Guide: return {196, 187, 181, 255};
+    case mr::LineTone::Upper: return {77, 150, 255, 255};
+    case mr::LineTone::Lower: return {232, 168, 56, 255};
+    default: return {220, 20, 60, 255};
+  }
+}
+
+template <class Map>
+std::optional<typename Map::mapped_type> companion(const Map& map, const std::string& id) {
+  const auto it = map.find(id);
+  if (it == map.end()) return std::nullopt;
+  return it->second;
+}
+
+}  // namespace
+
+void metric_rulers(PageContent& out, const InkPage& page) {
+  for (const auto& [id, r] : page.sidecar.metric_rulers) {
+    if (r.page_index != page.page_index) continue;
+    // The ruler is horizontal: its line runs from the smaller x at the start's height.
+    const float left = page.width * std::min(r.start[0], r.end[0]);
+    const float length = page.width * std::abs(r.end[0] - r.start[0]);
+    const float top = page.height * r.start[1];
+    const mr::RulerLayout layout =
+        shared::metric_ruler_beams::ruler_layout(r.config, companion(page.sidecar.metric_ruler_rhythms, r.id),
+                                                 companion(page.sidecar.metric_ruler_beams, r.id), length,
+                                                 r.size / page.ink_scale);
+    const auto pdf = [&](mr::RulerPoint p) { return Xy{left + p[0], page.height - (top + p[1])}; };
+    for (const auto& l : layout.lines) {
+      out.begin(ruler_tone(l.tone, r.color), Paint::Stroke, l.width);
+      out.move(pdf(l.from));
+      out.line(pdf(l.to));
+      out.paint(Paint::Stroke);
+      out.end();
+    }
+    for (const auto& t : layout.texts) {
+      const Rgba color = ruler_tone(t.tone, r.color);
+      const Xy a = pdf(t.pos);
+      // Music characters only in the music face; words in the embedded text face, else Helvetica.
+      std::optional<FaceText> shaped = out.shape_in(t.symbols ? Face::Music : Face::Text, t.text);
+      if (!shaped && t.symbols) continue;
+      const float w = shaped ? shaped->advance * t.size : helvetica_extent(t.text, t.size).width;
+      const float h = shaped ? (shaped->ascender - shaped->descender) * t.size : helvetica_extent(t.text, t.size).height;
+      // A text on the line starts at its anchor; the others hang centred below it.
+      const Xy origin = t.anchor_left ? a : Xy{a.first - w / 2, a.second - h};
+      if (shaped)
+        out.face_text(*shaped, t.size, origin, color);
+      else
+        out.text(t.text, t.size, origin, color);
+    }
+    for (const auto& g : layout.glyphs) {
+      const std::optional<FaceText> shaped = out.shape_in(Face::Bravura, g.text);
+      if (!shaped) continue;
+      const float w = shaped->advance * g.size, h = (shaped->ascender - shaped->descender) * g.size;
+      const Xy a = pdf(g.pos);
+      out.face_text(*shaped, g.size, {a.first - w / 2, g.anchor_left ? a.second - h : a.second},
+                    ruler_tone(g.tone, r.color));
+    }
+  }
+}
+
 void write_ink(PageContent& out, const InkPage& page) {
   strokes(out, page);
   voice_highlights(out, page);
   texts(out, page);
   barres(out, page);
+  metric_rulers(out, page);
   ligados(out, page);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The freehand and text marks of a page written as PDF content: strokes, voice highlights, texts,
-// barres and slurs. Records are page-normalised (y from the top); a point (x, y) lands at
+// barres, metric rulers and slurs. Records are page-normalised (y from the top); a point (x, y) lands at
 // (width × x, height × (1 − y)) in PDF space. Every size stored in a record is divided by the
 // export's ink scale.
 #include <cstdint>
@@ -30,6 +30,8 @@ void strokes(PageContent& out, const InkPage& page);
 void voice_highlights(PageContent& out, const InkPage& page);
 void texts(PageContent& out, const InkPage& page);
 void barres(PageContent& out, const InkPage& page);
+// Metric rulers with their custom rhythms: the lines, the tick texts and the rhythm glyphs.
+void metric_rulers(PageContent& out, const InkPage& page);
 void ligados(PageContent& out, const InkPage& page);
 
 // Every writer of this module in its painting order.

@@ -78,8 +78,12 @@ std::vector<QrLink> draw_qr_plan(PageContent& out, const QrPagePlan& plan, float
     out.end();
 
     if (!place.label.empty()) {
-      const TextExtent ext = helvetica_extent(place.label, 5.5f);
-      out.text(place.label, 5.5f, {left + (s - ext.width) / 2, box_top - (y0 + s + 6.5f)}, kLabel);
+      // The caption in the embedded text face, or Helvetica when that face did not load.
+      const float baseline = box_top - (y0 + s + 6.5f);
+      if (const auto shaped = out.shape_in(Face::Text, place.label))
+        out.face_text(*shaped, 5.5f, {left + (s - shaped->advance * 5.5f) / 2, baseline}, kLabel);
+      else
+        out.text(place.label, 5.5f, {left + (s - helvetica_extent(place.label, 5.5f).width) / 2, baseline}, kLabel);
     }
     links.push_back(QrLink{left, top - s, left + s, top, place.url});
   }

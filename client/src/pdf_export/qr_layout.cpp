@@ -168,9 +168,14 @@ base::Result<QrMatrix> qr_matrix(const std::string& text) {
   QRcode* code = nullptr;
   if (!qrencode().ready)
     errno = ENOENT;  // the library is not installed
-  else
+  else if (text.find('\0') != std::string::npos)
+    // A text with a zero byte goes whole as bytes (the segmenting reader stops at the first).
     code = qrencode().QRcode_encodeData(static_cast<int>(text.size()),
                                         reinterpret_cast<const unsigned char*>(text.data()), 0, QR_ECLEVEL_M);
+  else
+    // The smallest version at level M, the text cut into numeric, alphanumeric and byte
+    // segments as suits it best, case kept.
+    code = qrencode().QRcode_encodeString(text.c_str(), 0, QR_ECLEVEL_M, QR_MODE_8, 1);
   if (!code) {
     const int e = errno;
     return base::err(e == ERANGE ? "The text is too long for a QR code."

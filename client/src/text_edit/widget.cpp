@@ -336,9 +336,10 @@ EditorOutput text_editor(uint32_t id, std::string& text, const EditorOptions& o)
     }
   }
   if (text.empty() && !o.hint.empty()) {
-    float hx = o.align_right ? bb.Max.x - o.margin.x - theme::measure_text(o.hint, o.font_size, o.family).x
+    const float hs = o.hint_size > 0 ? o.hint_size : o.font_size;
+    float hx = o.align_right ? bb.Max.x - o.margin.x - theme::measure_text(o.hint, hs, o.family).x
                              : bb.Min.x + o.margin.x;
-    dl->AddText(font, o.font_size, {hx, gpos.y}, theme::to_toolkit(o.hint_color), o.hint.c_str());
+    dl->AddText(font, hs, {hx, gpos.y}, theme::to_toolkit(o.hint_color), o.hint.c_str());
   }
   const uint32_t col = theme::to_toolkit(o.text_color);
   std::string row_text;

@@ -31,6 +31,7 @@ struct FieldLook {
 struct EditorOptions {
   std::string hint;
   Color32 hint_color;
+  float hint_size = 0;  // 0: the text's size
   float font_size = 14;
   Family family = Family::Proportional;
   Color32 text_color;

@@ -298,9 +298,25 @@ bool begin_bar_menu(const char* title) {
   ImDrawListSplitter sp;
   sp.Split(d, 2);
   sp.SetCurrentChannel(d, 1);
+  // A title of the bar (not a submenu of an open menu) drops its popup below the bar's row: the
+  // toolkit places a bar menu's popup clear of the rows its parent marks as a menu bar, and the
+  // toolbox is a plain window, so the row the title stands on is marked for the call.
+  ImGuiContext& g = *GImGui;
+  ImGuiWindow* bar = g.CurrentWindow;
+  const bool top = !(bar->Flags & ImGuiWindowFlags_ChildMenu);
+  const bool appending = bar->DC.MenuBarAppending;
+  if (top) {
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    ImGui::PushClipRect(ImVec2(-FLT_MAX, at.y), ImVec2(FLT_MAX, at.y + ImGui::GetFrameHeight()), true);
+    bar->DC.MenuBarAppending = true;
+  }
   bool open = ImGui::BeginMenu(title);
   // The popup's window is current now when open; paint beneath the title in the bar's list.
-  ImGuiContext& g = *GImGui;
+  if (top) {
+    bar->DC.MenuBarAppending = appending;
+    bar->DrawList->PopClipRect();
+    bar->ClipRect = bar->DrawList->_ClipRectStack.back();
+  }
   ImRect title_rect = g.LastItemData.Rect;
   bool hovered = g.LastItemData.StatusFlags & ImGuiItemStatusFlags_HoveredRect;
   sp.SetCurrentChannel(d, 0);

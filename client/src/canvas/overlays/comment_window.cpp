@@ -2,12 +2,14 @@
 
 #include <fmt/format.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 
 #include "client/src/bidi/bidi.hpp"
 #include "client/src/canvas/overlays/layers.hpp"
 #include "client/src/markdown/render.hpp"
+#include "client/src/theme/draw.hpp"
 #include "shared/src/comment_sign/comment_sign.hpp"
 
 namespace client::canvas::overlays {
@@ -22,6 +24,39 @@ bool button(const char* label, ImVec4 color) {
   const bool clicked = ImGui::SmallButton(label);
   ImGui::PopStyleColor();
   return clicked || (ImGui::IsItemHovered() && ImGui::IsMouseClicked(ImGuiMouseButton_Left));
+}
+
+// The window's text at a size of its own, from the nearest proportional raster.
+class TextSize {
+ public:
+  explicit TextSize(float size) {
+    ImGui::PushFont(theme::font_for(theme::Family::Proportional, size));
+    ImGui::SetWindowFontScale(size / std::max(GImGui->FontBaseSize, 1.0f));
+  }
+  ~TextSize() {
+    ImGui::SetWindowFontScale(1);
+    ImGui::PopFont();
+  }
+  TextSize(const TextSize&) = delete;
+  TextSize& operator=(const TextSize&) = delete;
+};
+
+// The title, bold at 13.5 points, in the title bar between the collapse arrow and the close button.
+void paint_title(const std::string& text) {
+  ImGuiWindow* w = ImGui::GetCurrentWindow();
+  const ImRect bar = w->TitleBarRect();
+  const float size = 13.5f;
+  ImFont* f = theme::font_for(theme::Family::Proportional, size);
+  const ImVec2 pad = ImGui::GetStyle().FramePadding;
+  const float close = bar.GetHeight();
+  // After the collapse arrow, where the toolkit puts a title.
+  const float arrow = (w->Flags & ImGuiWindowFlags_NoCollapse) ? 0 : GImGui->FontSize + ImGui::GetStyle().ItemInnerSpacing.x;
+  const ImVec2 at(bar.Min.x + pad.x + arrow, bar.GetCenter().y - size * 0.5f);
+  const ImU32 col = ImGui::GetColorU32(rgb(0xED, 0xE4, 0xD6));
+  w->DrawList->PushClipRect(bar.Min, ImVec2(bar.Max.x - close, bar.Max.y), false);
+  w->DrawList->AddText(f, size, at, col, text.c_str());
+  w->DrawList->AddText(f, size, ImVec2(at.x + 0.6f, at.y), col, text.c_str());
+  w->DrawList->PopClipRect();
 }
 
 theme::Rect item_rect() {
@@ -51,11 +86,14 @@ CommentWindowAnswer show_comment_window(theme::Vec2 at, const CommentWindowFacts
   ImGui::SetNextWindowPos(ImVec2(at.x + 20, at.y - 20));
   ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(kCommentWindowWidth + 2 * ImGui::GetStyle().WindowPadding.x,
                                                            f.screen_height));
-  ImGui::PushStyleColor(ImGuiCol_Text, rgb(0xED, 0xE4, 0xD6));
-  const std::string title = fmt::format("Comment by {}###comment_window_{}", bidi::bidi_reshape(c.author), c.id);
-  const bool shown = ImGui::Begin(title.c_str(), &open, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings);
-  ImGui::PopStyleColor();
+  // The body's text is 13-point proportional; the title is painted over the bar's empty label.
+  const std::string title = fmt::format("Comment by {}", bidi::bidi_reshape(c.author));
+  ImGui::PushFont(theme::font_for(theme::Family::Proportional, 13));
+  const bool shown = ImGui::Begin(fmt::format("###comment_window_{}", c.id).c_str(), &open,
+                                  ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings);
   if (shown) {
+    paint_title(title);
+    const TextSize body(13);
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + kCommentWindowWidth);
     const float limit = std::max(0.66f * f.screen_height, 80.0f);
     const float want = ImGui::CalcTextSize(c.text.c_str(), nullptr, false, kCommentWindowWidth).y +
@@ -65,6 +103,7 @@ CommentWindowAnswer show_comment_window(theme::Vec2 at, const CommentWindowFacts
     ImGui::EndChild();
     const std::string when = c.timestamp ? comment_time_text(*c.timestamp) : std::string();
     if (!when.empty()) {
+      const TextSize small(10);
       ImGui::PushStyleColor(ImGuiCol_Text, rgb(0x96, 0x8E, 0x84));
       ImGui::TextUnformatted(when.c_str());
       ImGui::PopStyleColor();
@@ -72,6 +111,7 @@ CommentWindowAnswer show_comment_window(theme::Vec2 at, const CommentWindowFacts
     }
     if (f.is_private) ImGui::TextUnformatted("Private note");
     if (f.sign_kind && *f.sign_kind != 0) {
+      const TextSize caption(11);
       const CommentBadgeColors colors = comment_badge_colors(f.sign_kind, false);
       ImGui::PushStyleColor(ImGuiCol_Text, rgb(colors.ink.r, colors.ink.g, colors.ink.b));
       ImGui::TextUnformatted(f.sign_caption.c_str());
@@ -81,6 +121,7 @@ CommentWindowAnswer show_comment_window(theme::Vec2 at, const CommentWindowFacts
       ImGui::Spacing();
       ImGui::Separator();
       ImGui::Spacing();
+      const TextSize buttons(11);
       ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 2));
       out.edit = button("Edit", rgb(0xC8, 0xAA, 0x78));
       out.edit_button = item_rect();
@@ -100,6 +141,7 @@ CommentWindowAnswer show_comment_window(theme::Vec2 at, const CommentWindowFacts
     out.window = theme::Rect{{p.x, p.y}, {p.x + sz.x, p.y + sz.y}};
   }
   ImGui::End();
+  ImGui::PopFont();
   out.closed = !open;
   return out;
 }

@@ -69,11 +69,7 @@ Color32 ruler_tone_color(mr::LineTone tone, RecordColor ruler) {
 
 mr::RulerLayout metric_ruler_layout(const mr::MetricRulerData& ruler, const std::optional<mr::CustomRhythm>& rhythm,
                                     const std::optional<mr::BeamOverrides>& beams, float length, float size) {
-  if (rhythm) {
-    return shared::metric_ruler_beams::beamed_layout(ruler.config, *rhythm, beams.value_or(mr::BeamOverrides{}), length,
-                                                     size);
-  }
-  return mr::layout(ruler.config, length, size);
+  return shared::metric_ruler_beams::ruler_layout(ruler.config, rhythm, beams, length, size);
 }
 
 Vec2 RulerPlacement::map(Vec2 p) const {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "client/src/markdown/sign_badge.hpp"
 #include "client/src/theme/shapes.hpp"
 
 namespace client::canvas {
@@ -16,13 +17,12 @@ void append_round_ink(theme::Shapes& out, const std::vector<theme::Vec2>& points
 }  // namespace round_ink
 
 namespace comment_sign_paint {
-inline constexpr theme::Color32 kGlyphBrown = theme::rgb(60, 38, 10);
-inline constexpr theme::Color32 kLockGold = theme::rgb(255, 205, 70);
+// The signs' fills and glyphs, shared with the composer's sign picker.
+using markdown::badge_fill;
+using markdown::kGlyphBrown;
+using markdown::kLockGold;
+using markdown::sign_glyph_shapes;
 
-// The badge's fill for a sign kind (0 plain, 1..5 the signs; others as plain).
-theme::Color32 badge_fill(std::uint8_t kind);
-
-theme::Shapes sign_glyph_shapes(const theme::Rect& badge, std::uint8_t kind);
 // Empty for a strength of 0 or less.
 theme::Shapes rush_halo_shapes(const theme::Rect& badge, float strength);
 }  // namespace comment_sign_paint

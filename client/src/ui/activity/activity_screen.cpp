@@ -217,7 +217,10 @@ void empty_state() {
   const t::Tokens k = t::tokens();
   widgets::card("activity_empty", [&] {
     ImGui::Dummy(ImVec2(0, 16));
+    // A small sound-hole rosette in the middle of its 72-point square.
     ImGui::Dummy(ImVec2(72, 72));
+    const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+    widgets::paint_here(t::rosette_for(t::active_theme(), {(a.x + b.x) / 2, (a.y + b.y) / 2}, 34, 0.28f));
     ImGui::Dummy(ImVec2(0, 12));
     widgets::label(text("Nothing here yet", 16, k.text_strong, true));
     ImGui::Dummy(ImVec2(0, 4));
