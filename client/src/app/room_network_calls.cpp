@@ -45,6 +45,7 @@ class AppRoomNetwork final : public room_network::Host {
   }
   void leave_room() const override { app_.leave_room(); }
   void join_connection(const std::string& code) const override { app_.join_connection(code); }
+  void push_recent_room(const std::string& code) const override { rooms::push_recent_room(app_, code); }
 
  private:
   PdfViewerApp& app_;

@@ -58,9 +58,11 @@ void adopt_room_name(const Deps& d) {
     if (auto named = shared::room_roster::named_connected_text(d->chrome().participant->title, room->code, room->name))
       d->chrome().participant->title = std::move(*named);
   history::HistoryManager& history = *d->history();
-  if (!room->code.empty())
-    history.track_item_with_name(room->code, history::ItemType::RemoteRoom, d->zoom(), history.config.username,
-                                 room->name);
+  if (room->code.empty()) return;
+  history.track_item_with_name(room->code, history::ItemType::RemoteRoom, d->zoom(), history.config.username,
+                               room->name);
+  // The account's copy of the room learns its name too (a join sent it before the name came).
+  d->push_recent_room(room->code);
 }
 
 constexpr int kScoreAsks = 3;
