@@ -26,6 +26,8 @@
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/sync/room_link.hpp"
 #include "client/src/sync/room_session.hpp"
+#include "client/src/sync/arrival.hpp"
+#include "client/src/sync/room_people.hpp"
 #include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/app_documents_support.hpp"
 #include "client/tests/app_library_window_support.hpp"
@@ -52,6 +54,30 @@ TEST_F(AppDocumentsTest, TheHostsCropReachesThePeerInTheFrameThatAppliedIt) {
   EXPECT_EQ(document_actions::stored_crop_or_full(room.peer), crop);
   h.run_frame(*app);
   EXPECT_EQ(room.taken(), 0) << "an idle frame sends nothing";
+  app->mode = mode::LocalDocument{score()};
+}
+
+// The server making this participant a viewer takes the tool out of its hand and drops its
+// selection; being made an editor leaves the tool in hand.
+TEST_F(AppDocumentsTest, ARoomThatMakesThisParticipantAViewerDropsTheToolAndTheSelection) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  HostedRoom room(*app, "VIEW01");
+  auto [tx, rx] = base::channel<sync::Arrival>();
+  app->room->link->net_rx = std::move(rx);
+  for (const bool viewer : {true, false}) {
+    SCOPED_TRACE(viewer ? "made a viewer" : "made an editor");
+    app->chrome->current_tool = tools::ToolType::Pen;
+    app->board->tools->selection = tools::SelectedItem{tools::SelKind::Stroke, "s1"};
+    ASSERT_TRUE(tx.send(sync::Arrival(shared::room_messages::ReadOnly{viewer})));
+    h.run_frame(*app);
+    EXPECT_EQ(sync::read_only(*app->room), viewer);
+    EXPECT_EQ(app->chrome->current_tool, viewer ? tools::ToolType::None : tools::ToolType::Pen);
+    if (viewer) {
+      EXPECT_FALSE(app->board->tools->selection.has_value());
+    }
+  }
   app->mode = mode::LocalDocument{score()};
 }
 

@@ -7,6 +7,7 @@
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_calls.hpp"
+#include "client/src/board/board_tools_state.hpp"
 #include "client/src/app/pages_calls.hpp"
 #include "client/src/adding_pages/pages.hpp"
 #include "client/src/app/rooms_calls.hpp"
@@ -46,6 +47,9 @@ class AppRoomNetwork final : public room_network::Host {
   void leave_room() const override { app_.leave_room(); }
   void join_connection(const std::string& code) const override { app_.join_connection(code); }
   void push_recent_room(const std::string& code) const override { rooms::push_recent_room(app_, code); }
+  void clear_selection() const override {
+    if (app_.board && app_.board->tools) app_.board->tools->selection.reset();
+  }
 
  private:
   PdfViewerApp& app_;

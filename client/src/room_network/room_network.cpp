@@ -200,6 +200,11 @@ void step(const Deps& d, platform::shell::Frame& f) {
       break;
     } else if (auto* ro = std::get_if<rm::ReadOnly>(&message)) {
       sync::set_read_only(session, ro->read_only);
+      // A viewer holds no tool and no selection: nothing in hand could change the room's marks.
+      if (ro->read_only) {
+        d->chrome().current_tool = tools::ToolType::None;
+        d->clear_selection();
+      }
     } else if (auto* host = std::get_if<rm::HostStatus>(&message)) {
       if (host->host)
         if (auto* r = std::get_if<model::mode::Room>(&d->mode())) r->hosted = true;

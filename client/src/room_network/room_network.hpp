@@ -75,6 +75,8 @@ class Host {
   // Leaving the room (the server refused it) and joining it again (to ask for its score).
   virtual void leave_room() const = 0;
   virtual void join_connection(const std::string& code) const = 0;
+  // The board's selection dropped (the server made this participant a viewer).
+  virtual void clear_selection() const = 0;
   // The room's history item sent to the account's recent rooms (nothing when signed out).
   virtual void push_recent_room(const std::string& code) const = 0;
 };
