@@ -191,6 +191,8 @@ void step(const Deps& d, platform::shell::Frame& f) {
       f.request_repaint();
     } else if (auto* error = std::get_if<rm::ServerError>(&message)) {
       set_status(d, fmt::format("Server Error: {}", error->text), f.now());
+      // A guest lesson in this room ends as its own end does: the lesson kept, the pass offered.
+      if (d->guest_lesson_in(code)) d->end_guest_lesson();
       d->leave_room();
       break;  // the room is gone: nothing more of it goes into the document
     } else if (auto* update = std::get_if<rm::UpdateRequired>(&message)) {
@@ -218,7 +220,10 @@ void step(const Deps& d, platform::shell::Frame& f) {
                                               static_cast<uint64_t>(std::max<int64_t>(0, ms.count())));
       f.request_repaint();
     } else if (auto* ask = std::get_if<rm::RequestToPresent>(&message)) {
+      d->history()->record_user_interaction(ask->from_username, code);
       sync::ask_to_present(session, ask->from_user_id, ask->from_username);
+      // The request is answered on the share window's live panel, where it is listed.
+      d->open_live_panel();
       f.request_repaint();
     }
     // Other kinds belong to features that apply them themselves; what none takes is dropped.
