@@ -7,6 +7,7 @@
 
 #include "client/src/account/account.hpp"
 #include "client/src/app/app.hpp"
+#include "client/src/app/app_test_driver.hpp"
 #include "base/src/channel.hpp"
 #include "client/src/sync/arrival.hpp"
 #include "client/src/sync/room_link.hpp"
@@ -303,6 +304,21 @@ TEST(AppAccount, ARoomsNameLearntFromItsDocumentReachesTheAccountsRecentRooms) {
   EXPECT_TRUE(std::any_of(items.begin(), items.end(), [&](const history::HistoryItem& i) {
     return i.id == code && i.name == std::optional<std::string>("Duet in G");
   }));
+}
+
+// The cross-device test driver keeps what its run signs in in memory: the store it puts in place
+// before the first frame is the one the account keeps the session in.
+TEST(AppAccount, TheTestDriversInMemoryStoreKeepsTheSession) {
+  AccountWindow w;
+  w.script_signed_in_service();
+  test_driver::CrossTestDriver::install(*w.app, test_driver::CrossTestConfig{});
+  const credentials::CredentialStore* installed = w.app->account->store.get();
+  ASSERT_NE(installed, nullptr);
+  w.sign_in();
+  EXPECT_EQ(w.app->account->store.get(), installed);
+  auto kept = w.app->account->store->load();
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_EQ(kept->token, "sess-2");
 }
 
 }  // namespace
