@@ -7,6 +7,12 @@
 
 #include "client/src/account/account.hpp"
 #include "client/src/app/app.hpp"
+#include "client/src/app/app_test_driver.hpp"
+#include "base/src/channel.hpp"
+#include "client/src/sync/arrival.hpp"
+#include "client/src/sync/room_link.hpp"
+#include "client/src/sync/room_session.hpp"
+#include "platform/src/crdt/doc.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/library_window/library_window_state.hpp"
 #include "client/src/start_page/start_step.hpp"
@@ -263,6 +269,56 @@ TEST(AppAccount, ARoomsInfoSavedOrRefusedByTheServer) {
       EXPECT_FALSE(auth.room_library.error) << "the rooms were reached";
     }
   }
+}
+
+// A joiner learns the room's name from the room's document after its join went to the account
+// without one: the room is kept here under that name and sent again to the account's rooms.
+TEST(AppAccount, ARoomsNameLearntFromItsDocumentReachesTheAccountsRecentRooms) {
+  AccountWindow w;
+  w.script_signed_in_service();
+  w.service.answer_json("POST", "/api/rooms/recent", 200, R"({"rooms":[]})");
+  w.sign_in();
+  const std::string code = "NAMED00001";
+  w.app->mode = mode::Room{code, std::nullopt, false};
+  w.app->history->track_item_with_name(code, history::ItemType::RemoteRoom, 1.0f, std::nullopt, std::nullopt);
+  auto [tx, rx] = base::channel<sync::Arrival>();
+  w.app->room->link->net_rx = std::move(rx);
+  platform::crdt::Doc host(31);
+  {
+    auto meta = host.get_or_insert_map("room_metadata");
+    auto txn = host.transact_mut();
+    ASSERT_TRUE(txn);
+    meta.insert(*txn, "room_name", platform::crdt::Value(std::string("  Duet in G ")));
+  }
+  ASSERT_TRUE(tx.send(sync::Arrival(shared::room_messages::SyncUpdate{code, host.encode_state_as_update_v1({})})));
+  const auto named = [&] {
+    for (const auto& r : w.service.requests_to("POST", "/api/rooms/recent"))
+      if (r.body.find("Duet in G") != std::string::npos) return true;
+    return false;
+  };
+  ASSERT_TRUE(w.frames_until(named)) << "the account's rooms learn the name";
+  const auto* room = std::get_if<mode::Room>(&w.app->mode);
+  ASSERT_NE(room, nullptr);
+  EXPECT_EQ(room->name, std::optional<std::string>("Duet in G"));
+  const auto& items = w.app->history->config.items;
+  EXPECT_TRUE(std::any_of(items.begin(), items.end(), [&](const history::HistoryItem& i) {
+    return i.id == code && i.name == std::optional<std::string>("Duet in G");
+  }));
+}
+
+// The cross-device test driver keeps what its run signs in in memory: the store it puts in place
+// before the first frame is the one the account keeps the session in.
+TEST(AppAccount, TheTestDriversInMemoryStoreKeepsTheSession) {
+  AccountWindow w;
+  w.script_signed_in_service();
+  test_driver::CrossTestDriver::install(*w.app, test_driver::CrossTestConfig{});
+  const credentials::CredentialStore* installed = w.app->account->store.get();
+  ASSERT_NE(installed, nullptr);
+  w.sign_in();
+  EXPECT_EQ(w.app->account->store.get(), installed);
+  auto kept = w.app->account->store->load();
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_EQ(kept->token, "sess-2");
 }
 
 }  // namespace

@@ -191,26 +191,25 @@ TEST(AppAccountScreens, HostingAScoreOfTheLibraryCopiesItsDescriptionToTheRoom) 
   std::filesystem::remove_all(dir);
 }
 
-// Opening the share window over a score asks for the workshops the user hosts; a refusal is told
-// in the form.
-TEST(AppAccountScreens, TheShareWindowAsksForTheHostedWorkshopsAndTellsARefusal) {
+// Opening the share window over a score asks for the workshops the user hosts and hands their
+// list to the window's invite picker.
+TEST(AppAccountScreens, TheShareWindowAsksForTheHostedWorkshops) {
   AccountWindow w;
   w.script_signed_in_service();
-  w.service.answer_json("GET", "/api/workshops/hosting-active", 401, R"({"error":"unauthorized"})");
+  w.service.answer_json("GET", "/api/workshops/hosting-active", 200, R"({"workshops":[
+      {"id":"w1","title":"Strings","status":"current","participants":[{"user_id":"u1","username":"Kim"}],
+       "waitlisted":[]}]})");
   w.sign_in();
   const auto dir = std::filesystem::temp_directory_path() / ("app_account_workshops_" + std::to_string(::getpid()));
   const auto pdf = blank_score(dir, "Trio.pdf");
   ASSERT_TRUE(w.app->open_file_path(pdf));
   room_share::trigger_share_room(*w.app);
   rooms_frame::RoomShareWindow& share = *w.app->rooms->share;
-  ASSERT_TRUE(w.frames_until([&] { return share.form.workshops_error.has_value(); }));
-  EXPECT_EQ(share.form.workshops_error->rfind("hosting workshops: 401", 0), 0u) << *share.form.workshops_error;
+  ASSERT_TRUE(w.frames_until([&] { return !share.form.workshops.empty(); }));
+  EXPECT_EQ(share.form.workshops[0].title, "Strings");
   const auto asked = w.service.requests_to("GET", "/api/workshops/hosting-active");
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].header("Authorization"), "Bearer sess-2");
-  w.frames();
-  EXPECT_TRUE(std::any_of(share.layout.texts.begin(), share.layout.texts.end(),
-                          [](const std::string& t) { return t.rfind("hosting workshops: 401", 0) == 0; }));
   std::filesystem::remove_all(dir);
 }
 

@@ -26,6 +26,10 @@
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/sync/room_link.hpp"
 #include "client/src/sync/room_session.hpp"
+#include "client/src/sync/arrival.hpp"
+#include "client/src/rooms/student_controller.hpp"
+#include "client/src/rooms_frame/room_share_state.hpp"
+#include "client/src/sync/room_people.hpp"
 #include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/app_documents_support.hpp"
 #include "client/tests/app_library_window_support.hpp"
@@ -52,6 +56,73 @@ TEST_F(AppDocumentsTest, TheHostsCropReachesThePeerInTheFrameThatAppliedIt) {
   EXPECT_EQ(document_actions::stored_crop_or_full(room.peer), crop);
   h.run_frame(*app);
   EXPECT_EQ(room.taken(), 0) << "an idle frame sends nothing";
+  app->mode = mode::LocalDocument{score()};
+}
+
+// The server making this participant a viewer takes the tool out of its hand and drops its
+// selection; being made an editor leaves the tool in hand.
+TEST_F(AppDocumentsTest, ARoomThatMakesThisParticipantAViewerDropsTheToolAndTheSelection) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  HostedRoom room(*app, "VIEW01");
+  auto [tx, rx] = base::channel<sync::Arrival>();
+  app->room->link->net_rx = std::move(rx);
+  for (const bool viewer : {true, false}) {
+    SCOPED_TRACE(viewer ? "made a viewer" : "made an editor");
+    app->chrome->current_tool = tools::ToolType::Pen;
+    app->board->tools->selection = tools::SelectedItem{tools::SelKind::Stroke, "s1"};
+    ASSERT_TRUE(tx.send(sync::Arrival(shared::room_messages::ReadOnly{viewer})));
+    h.run_frame(*app);
+    EXPECT_EQ(sync::read_only(*app->room), viewer);
+    EXPECT_EQ(app->chrome->current_tool, viewer ? tools::ToolType::None : tools::ToolType::Pen);
+    if (viewer) {
+      EXPECT_FALSE(app->board->tools->selection.has_value());
+    }
+  }
+  app->mode = mode::LocalDocument{score()};
+}
+
+// A server that ends a guest lesson's room ends the lesson as its own end does: the room is left
+// with the server's sentence, and the student pass is offered.
+TEST_F(AppDocumentsTest, AServerErrorInAGuestLessonsRoomEndsTheLesson) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  const std::string code = "LESSON0001";
+  app->mode = mode::Room{code, std::nullopt, false};
+  app->rooms->students->guest = ::client::rooms::GuestJoin{"Kim", code, "slug", "guest-token", "Ms Ada"};
+  auto [tx, rx] = base::channel<sync::Arrival>();
+  app->room->link->net_rx = std::move(rx);
+  ASSERT_TRUE(tx.send(sync::Arrival(shared::room_messages::ServerError{"Room closed"})));
+  h.run_frame(*app);
+  EXPECT_FALSE(std::holds_alternative<mode::Room>(app->mode));
+  ASSERT_TRUE(app->room->status_text.has_value());
+  EXPECT_EQ(app->room->status_text->text, "Server Error: Room closed");
+  EXPECT_TRUE(app->rooms->students->claim.has_value()) << "the student pass is offered";
+  app->rooms->students->claim.reset();
+  app->rooms->students->guest.reset();
+  app->mode = mode::LocalDocument{score()};
+}
+
+// A participant's request to present is queued and opens the share window on its live panel,
+// where the host answers it.
+TEST_F(AppDocumentsTest, ARequestToPresentOpensTheLivePanelWhereItIsListed) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  HostedRoom room(*app, "PRESENT001");
+  auto [tx, rx] = base::channel<sync::Arrival>();
+  app->room->link->net_rx = std::move(rx);
+  app->rooms->share->open = false;
+  ASSERT_TRUE(tx.send(sync::Arrival(shared::room_messages::RequestToPresent{"PRESENT001", "kim", "Kim"})));
+  h.run_frame(*app);
+  ASSERT_EQ(app->room->link->presenter_requests.size(), 1u);
+  EXPECT_EQ(app->room->link->presenter_requests[0], (std::pair<std::string, std::string>{"kim", "Kim"}));
+  EXPECT_TRUE(app->rooms->share->open);
+  EXPECT_TRUE(app->rooms->share->live);
+  app->rooms->share->open = false;
+  app->room->link->presenter_requests.clear();
   app->mode = mode::LocalDocument{score()};
 }
 

@@ -80,6 +80,30 @@ TEST(AppRoomsStart, AScorePickedForANewRoomIsHostedOnceOpen) {
   EXPECT_NE(std::find(texts.begin(), texts.end(), room->code), texts.end()) << "the live panel shows the open room's code";
 }
 
+// A picture picked to host is kept while it becomes a PDF beside it, then hosted as that PDF.
+TEST(AppRoomsStart, APicturePickedToHostIsHostedOnceItIsAPdf) {
+  ASSERT_TRUE(test_support::require_tool("convert"));
+  const BlankScore score("app_rooms_host_picture_");
+  const std::filesystem::path picture = score.dir / "Etude.png";
+  ASSERT_EQ(test_support::run_tool({"convert", "-size", "40x30", "xc:white", picture.string()}).status, 0);
+  Window w;
+  w.frames();
+  w.app->start->hosting_armed = 2;
+  ASSERT_TRUE(w.app->open_file_path(picture));
+  start::host_if_armed(*w.app, picture);
+  EXPECT_EQ(w.app->start->pending_host_path, std::optional<std::filesystem::path>(picture))
+      << "kept while the picture is converted";
+  for (int i = 0; i < 300 && !std::holds_alternative<mode::Room>(w.app->mode); ++i) {
+    w.frames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  const auto* room = std::get_if<mode::Room>(&w.app->mode);
+  ASSERT_TRUE(room) << "the converted picture is hosted";
+  EXPECT_TRUE(room->hosted);
+  EXPECT_EQ(w.app->document_path(), score.dir / "Etude.pdf");
+  EXPECT_FALSE(w.app->start->pending_host_path);
+}
+
 TEST(AppRoomsStart, TheShareButtonOpensTheWindowOverAScore) {
   const BlankScore score("app_rooms_share_");
   Window w;

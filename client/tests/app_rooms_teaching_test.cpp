@@ -249,6 +249,21 @@ TEST(AppRoomsStart, TheCloseKeyOffersTheRecapToTheHostAndEndsAGuestLesson) {
     EXPECT_TRUE(w.room() != nullptr) << "before the room is left";
   }
   {
+    // An account with a session and no user name chosen yet is asked the same.
+    const BlankScore score("app_rooms_close_unnamed_");
+    Window w;
+    api::Identity id;
+    id.token = "tok-unnamed";
+    id.email = "ann@example.com";
+    w.sign_in(id);
+    ASSERT_TRUE(w.open(score.pdf));
+    room_share::share_room_with_code(*w.app, "CLOSE00002", "Minuet lesson");
+    ann_comments(w, "Bar 6: slower");
+    close_key(w);
+    EXPECT_TRUE(w.rooms().students->recap_prompt) << "the recap question is asked";
+    EXPECT_TRUE(w.room() != nullptr) << "before the room is left";
+  }
+  {
     const BlankScore score("app_rooms_close_guest_");
     Window w;
     ASSERT_TRUE(w.open(score.pdf));

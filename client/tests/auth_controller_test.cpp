@@ -343,6 +343,26 @@ TEST(Session, RefreshSignsOutOnlyWhenTheServiceSaysSo) {
   EXPECT_EQ(f.service.requests_to("GET", "/api/user/me").size(), 2u);
 }
 
+// A refused workshops request sends nothing (the share window keeps what it had); the next list
+// is the one that arrives.
+TEST(HostedWorkshops, ARefusalIsSilentAndTheNextListArrives) {
+  ServiceFixture f;
+  AuthController c;
+  const char* path = "/api/workshops/hosting-active";
+  f.service.answer_json("GET", path, 500, R"({"error":"down"})");
+  f.service.answer_json("GET", path, 200, R"({"workshops":[{"id":"w1","title":"Strings","status":"current",
+      "participants":[],"waitlisted":[]}]})");
+  c.state = state::SignedIn{ann()};
+  c.refresh_hosting_workshops(Repaint{});
+  ASSERT_TRUE(f.service.wait_for("GET", path, 1));
+  c.refresh_hosting_workshops(Repaint{});
+  ASSERT_TRUE(drain_until(c, [&] { return c.workshops_answers >= 1; }));
+  ASSERT_TRUE(c.hosting_workshops.has_value());
+  ASSERT_EQ(c.hosting_workshops->size(), 1u);
+  EXPECT_EQ((*c.hosting_workshops)[0].title, "Strings");
+  EXPECT_EQ(c.workshops_answers, 1u);
+}
+
 TEST(Session, DevPersonaOnlyWhileTestServersAreInUse) {
   ServiceFixture f;
   f.service.answer_json("GET", "/api/auth/dev", 200, R"({"token":"dev-tok","email":"dev@x"})");

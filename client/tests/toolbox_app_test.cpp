@@ -98,7 +98,7 @@ TEST(ToolboxInApp, EachViewTheStripReadsComesFromTheApplication) {
        [&] { return d->document_path() == pdf && d->pdf_loaded() && d->page_count() == a.board->pages.sizes.size(); }},
       {"zoom", {}, [&] { return d.zoom == &a.document->zoom_factor; }},
       {"settings", {}, [&] { return d->history() == a.history.get(); }},
-      {"signed out", {}, [&] { return !d->signed_in_with_name(); }},
+      {"signed out", {}, [&] { return !d->signed_in_with_token(); }},
       {"the acoustic turn's switch", {}, [&] { return d.turning_enabled == &a.chrome->turning_enabled; }},
       {"the chrome's registry", {}, [&] { return d.registry == &a.chrome->registry; }},
       {"the preferences' keys", {},

@@ -174,16 +174,19 @@ void account_step(AccountState& a, const AccountInputs& in, commands::Commands& 
     // A scripted run reaches the account service only when a test points it at one, and keeps
     // its session in memory unless told otherwise.
     a.offline = in.scripted && !std::getenv("AUTH_SERVER_URL");
-    // A scripted run asked to keep a file store keeps it in its own session folder.
+    // A scripted run asked to keep a file store keeps it in its own session folder. A store put in
+    // place before the first frame (the cross-device test driver's, in memory) is kept.
     const char* kept = std::getenv("ZORV_CREDENTIAL_STORE");
-    if (!in.scripted)
-      a.store = credentials::default_store();
-    else if (!kept)
-      a.store = std::make_unique<credentials::MemoryStore>();
-    else if (const auto dir = std::string_view(kept) == "file" ? in->credential_dir() : std::nullopt)
-      a.store = std::make_unique<credentials::FileStore>(credentials::FileStore::in_dir(*dir, "default"));
-    else
-      a.store = credentials::default_store();
+    if (!a.store) {
+      if (!in.scripted)
+        a.store = credentials::default_store();
+      else if (!kept)
+        a.store = std::make_unique<credentials::MemoryStore>();
+      else if (const auto dir = std::string_view(kept) == "file" ? in->credential_dir() : std::nullopt)
+        a.store = std::make_unique<credentials::FileStore>(credentials::FileStore::in_dir(*dir, "default"));
+      else
+        a.store = credentials::default_store();
+    }
   }
   if (a.offline) return;
   // Reading the keyring and asking the service for its sign-in providers cost a fresh start more

@@ -564,9 +564,10 @@ void step_teardown(St& s, app::PdfViewerApp& app) {
       auto& link = link_of(app);
       if (link.net) link.net->shutdown->store(true);
       sync::detach(link);
-      if (auto* room = std::get_if<app::mode::Room>(&app.mode)) {
-        (void)room;
-        app.mode = app::mode::LocalDocument{s.score_copy.value_or(fs::path())};
+      // The score stays open alone, the one already open at the start as well as the copy.
+      if (std::holds_alternative<app::mode::Room>(app.mode)) {
+        const fs::path open = app.document && app.document->path ? *app.document->path : s.score_copy.value_or(fs::path());
+        app.mode = app::mode::LocalDocument{open};
       }
       s.partner_left_at = Clock::now();
       s.step = 2;
@@ -575,10 +576,20 @@ void step_teardown(St& s, app::PdfViewerApp& app) {
     case 2: {
       if (Clock::now() - *s.partner_left_at < s.config.partner_grace) return;
       if (s.room_code && s.account_token) {
+        // The room as the history keeps it goes to the account's recent rooms first, then it is
+        // deleted.
+        std::optional<history::RemoteRecentRoom> record;
+        for (const history::HistoryItem& item : app.history->config.items)
+          if (item.item_type == history::ItemType::RemoteRoom && item.id == *s.room_code) {
+            record = history::RemoteRecentRoom::from_item(item);
+            break;
+          }
         auto [tx, rx] = base::channel<std::optional<std::string>>();
         s.deletion_result = std::move(rx);
-        std::thread([tx = std::move(tx), token = *s.account_token, code = *s.room_code]() mutable {
+        std::thread([tx = std::move(tx), token = *s.account_token, code = *s.room_code,
+                     record = std::move(record)]() mutable {
           api::Client client(api::curl_transport(), api::auth_base_url(), api::HttpOptions{});
+          if (record) (void)api::push_recent_room(client, token, *record);
           auto r = api::delete_room(client, token, code);
           tx.send(r ? std::nullopt : std::optional<std::string>(r.error()));
         }).detach();

@@ -57,9 +57,9 @@ class AppStrip final : public toolbox::Host {
     modals::set_recap_room(app_, rooms::recap_room(app_));
   }
   history::HistoryManager* history() const override { return app_.history.get(); }
-  bool signed_in_with_name() const override {
+  bool signed_in_with_token() const override {
     const api::Identity* id = account::identity(app_);
-    return account::signed_in(app_) && id && !id->username.empty();
+    return account::signed_in(app_) && id && !id->token.empty();
   }
   bool playing() const override { return app_.score_play && ps::running(*app_.score_play); }
   bool paused() const override { return app_.score_play && ps::paused(*app_.score_play); }

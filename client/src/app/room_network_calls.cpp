@@ -7,9 +7,13 @@
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_calls.hpp"
+#include "client/src/board/board_tools_state.hpp"
 #include "client/src/app/pages_calls.hpp"
 #include "client/src/adding_pages/pages.hpp"
 #include "client/src/app/rooms_calls.hpp"
+#include "client/src/rooms/student_controller.hpp"
+#include "client/src/rooms_frame/rooms.hpp"
+#include "client/src/rooms_frame/room_share_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/sync/room_edits_step.hpp"
 #include "client/src/tools/access.hpp"
@@ -45,6 +49,20 @@ class AppRoomNetwork final : public room_network::Host {
   }
   void leave_room() const override { app_.leave_room(); }
   void join_connection(const std::string& code) const override { app_.join_connection(code); }
+  void push_recent_room(const std::string& code) const override { rooms::push_recent_room(app_, code); }
+  bool guest_lesson_in(const std::string& code) const override {
+    const auto& students = app_.rooms->students;
+    return students && students->guest && students->guest->room_code == code;
+  }
+  void end_guest_lesson() const override { rooms::end_guest_lesson(app_); }
+  void open_live_panel() const override {
+    if (!app_.rooms->share) return;
+    app_.rooms->share->live = true;
+    app_.rooms->share->open = true;
+  }
+  void clear_selection() const override {
+    if (app_.board && app_.board->tools) app_.board->tools->selection.reset();
+  }
 
  private:
   PdfViewerApp& app_;

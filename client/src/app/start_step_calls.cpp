@@ -47,6 +47,7 @@ class AppStartCalls final : public StartCalls {
  public:
   explicit AppStartCalls(PdfViewerApp& app) : app_(app) {}
   std::optional<std::filesystem::path> document_path() const override { return app_.document_path(); }
+  bool converting_picture() const override { return app_.documents->picture.converting; }
   std::optional<std::string> open_score(const std::filesystem::path& path) override {
     if (auto opened = app_.open_file_path(path); !opened) return opened.error();
     return std::nullopt;
@@ -112,7 +113,7 @@ class AppStart final : public ::client::start_page::start::Host {
 }
 
 void host_if_armed(PdfViewerApp& app, const std::filesystem::path& path) {
-  host_if_armed(*app.start, app.document_path(), path);
+  host_if_armed(*app.start, app.document_path(), app.documents->picture.converting, path);
 }
 
 bool library_pick_armed(const PdfViewerApp& app) { return library_pick_armed(*app.start); }

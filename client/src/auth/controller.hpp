@@ -115,7 +115,6 @@ struct RoomInvitationsLoaded {
 };
 struct WorkshopsLoaded {
   std::vector<api::HostingWorkshop> workshops;
-  std::optional<std::string> error;  // the request failed: the list last received stays
 };
 struct RecentRoomsLoaded {
   std::vector<api::RemoteRecentRoom> rooms;
@@ -228,7 +227,6 @@ class AuthController {
   bool recent_rooms_synced = false;
   std::optional<std::vector<api::HostingWorkshop>> hosting_workshops;
   // The last workshops request's failure, and how many answers (lists or failures) have come.
-  std::optional<std::string> hosting_workshops_error;
   std::uint64_t workshops_answers = 0;
   api::RoomLibrary room_library;
   std::uint64_t room_library_seq = 0;

@@ -77,8 +77,7 @@ void AuthController::apply(AuthEvent ev, DrainResult& out) {
                  [&](event::RoomInvitationsLoaded& e) { out.frame_events.emplace_back(std::move(e)); },
                  [&](event::RoomAccessFailed& e) { out.frame_events.emplace_back(std::move(e)); },
                  [&](event::WorkshopsLoaded& e) {
-                   if (!e.error) hosting_workshops = std::move(e.workshops);
-                   hosting_workshops_error = std::move(e.error);
+                   hosting_workshops = std::move(e.workshops);
                    ++workshops_answers;
                  },
                  [&](event::RecentRoomsLoaded& e) {

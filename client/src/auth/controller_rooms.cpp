@@ -129,9 +129,10 @@ void AuthController::refresh_hosting_workshops(Repaint repaint) {
   spawn(
       repaint,
       [token = *t](const api::Client& c) -> std::vector<AuthEvent> {
+        // A refusal is silent: the share window keeps the workshops it had.
         auto list = api::fetch_hosting_workshops(c, token);
-        if (!list) return one_event(event::WorkshopsLoaded{{}, list.error()});
-        return one_event(event::WorkshopsLoaded{std::move(*list), std::nullopt});
+        if (!list) return {};
+        return one_event(event::WorkshopsLoaded{std::move(*list)});
       },
       false);
 }

@@ -58,9 +58,11 @@ void adopt_room_name(const Deps& d) {
     if (auto named = shared::room_roster::named_connected_text(d->chrome().participant->title, room->code, room->name))
       d->chrome().participant->title = std::move(*named);
   history::HistoryManager& history = *d->history();
-  if (!room->code.empty())
-    history.track_item_with_name(room->code, history::ItemType::RemoteRoom, d->zoom(), history.config.username,
-                                 room->name);
+  if (room->code.empty()) return;
+  history.track_item_with_name(room->code, history::ItemType::RemoteRoom, d->zoom(), history.config.username,
+                               room->name);
+  // The account's copy of the room learns its name too (a join sent it before the name came).
+  d->push_recent_room(room->code);
 }
 
 constexpr int kScoreAsks = 3;
@@ -189,6 +191,8 @@ void step(const Deps& d, platform::shell::Frame& f) {
       f.request_repaint();
     } else if (auto* error = std::get_if<rm::ServerError>(&message)) {
       set_status(d, fmt::format("Server Error: {}", error->text), f.now());
+      // A guest lesson in this room ends as its own end does: the lesson kept, the pass offered.
+      if (d->guest_lesson_in(code)) d->end_guest_lesson();
       d->leave_room();
       break;  // the room is gone: nothing more of it goes into the document
     } else if (auto* update = std::get_if<rm::UpdateRequired>(&message)) {
@@ -198,6 +202,11 @@ void step(const Deps& d, platform::shell::Frame& f) {
       break;
     } else if (auto* ro = std::get_if<rm::ReadOnly>(&message)) {
       sync::set_read_only(session, ro->read_only);
+      // A viewer holds no tool and no selection: nothing in hand could change the room's marks.
+      if (ro->read_only) {
+        d->chrome().current_tool = tools::ToolType::None;
+        d->clear_selection();
+      }
     } else if (auto* host = std::get_if<rm::HostStatus>(&message)) {
       if (host->host)
         if (auto* r = std::get_if<model::mode::Room>(&d->mode())) r->hosted = true;
@@ -211,7 +220,10 @@ void step(const Deps& d, platform::shell::Frame& f) {
                                               static_cast<uint64_t>(std::max<int64_t>(0, ms.count())));
       f.request_repaint();
     } else if (auto* ask = std::get_if<rm::RequestToPresent>(&message)) {
+      d->history()->record_user_interaction(ask->from_username, code);
       sync::ask_to_present(session, ask->from_user_id, ask->from_username);
+      // The request is answered on the share window's live panel, where it is listed.
+      d->open_live_panel();
       f.request_repaint();
     }
     // Other kinds belong to features that apply them themselves; what none takes is dropped.

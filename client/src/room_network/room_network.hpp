@@ -75,6 +75,16 @@ class Host {
   // Leaving the room (the server refused it) and joining it again (to ask for its score).
   virtual void leave_room() const = 0;
   virtual void join_connection(const std::string& code) const = 0;
+  // Whether a guest lesson of this room is under way, and its end (the lesson kept, the student
+  // pass offered), while the room is still the one in view.
+  virtual bool guest_lesson_in(const std::string& code) const = 0;
+  virtual void end_guest_lesson() const = 0;
+  // The room-share window opened on its live panel.
+  virtual void open_live_panel() const = 0;
+  // The board's selection dropped (the server made this participant a viewer).
+  virtual void clear_selection() const = 0;
+  // The room's history item sent to the account's recent rooms (nothing when signed out).
+  virtual void push_recent_room(const std::string& code) const = 0;
 };
 
 // The record the step is handed.

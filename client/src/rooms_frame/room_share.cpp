@@ -181,10 +181,7 @@ void take_workshops(RoomShareWindow& w, const ShareWindowInputs& in) {
   const auth::AuthController& c = *in.controller;
   if (c.workshops_answers == w.workshops_taken) return;
   w.workshops_taken = c.workshops_answers;
-  if (c.hosting_workshops_error)
-    start_page::adopt_workshops(w.form, base::err(*c.hosting_workshops_error));
-  else
-    start_page::adopt_workshops(w.form, c.hosting_workshops.value_or(std::vector<api::HostingWorkshop>{}));
+  start_page::adopt_workshops(w.form, c.hosting_workshops.value_or(std::vector<api::HostingWorkshop>{}));
 }
 
 void window_step(RoomsState& r, const ShareWindowInputs& in, ShareCalls& calls, commands::Commands& out,

@@ -137,10 +137,7 @@ SidecarState from_doc(const crdt::Doc& doc, BridgeReport* report) {
     for (auto& key : m->keys(*txn)) state.private_comments.insert(std::move(key));
   if (auto crop = stored_document_crop(doc, *txn); crop && !is_full_page(*crop)) state.document_crop = crop;
   if (auto text = score_map::read_json(doc, *txn)) state.score_map = std::move(*text);
-  if (local.skipped > 0)
-    base::diag("sidecar",
-               fmt::format("{} annotation item{} could not be read; the document keeps {} unchanged", local.skipped,
-                           local.skipped == 1 ? "" : "s", local.skipped == 1 ? "it" : "them"));
+  // Items left out are left out silently: the document keeps them unchanged.
   if (report) *report = local;
   return state;
 }

@@ -197,16 +197,16 @@ void host_picked_score(StartPageState& s, StartCalls& calls, commands::Commands&
                        const std::filesystem::path& path) {
   s.hosting_armed = 2;
   open(calls, out, path);
-  host_if_armed(s, calls.document_path(), path);
+  host_if_armed(s, calls.document_path(), calls.converting_picture(), path);
 }
 
-void host_if_armed(StartPageState& s, const std::optional<std::filesystem::path>& open,
+void host_if_armed(StartPageState& s, const std::optional<std::filesystem::path>& open, bool converting,
                    const std::filesystem::path& path) {
   const std::uint8_t armed = std::exchange(s.hosting_armed, 0);
   if (armed == 0) return;
   std::filesystem::path as_pdf = path;
   as_pdf.replace_extension("pdf");
-  if (open && (*open == path || *open == as_pdf))
+  if (converting || (open && (*open == path || *open == as_pdf)))
     s.pending_host_path = path;
   else
     s.pending_host_path.reset();

@@ -106,6 +106,8 @@ class StartCalls {
   virtual ~StartCalls() = default;
   // The open score's file (none without one), read when asked: opening a score changes it.
   virtual std::optional<std::filesystem::path> document_path() const = 0;
+  // Whether a picture opened is being made a PDF (the score's path is not set yet).
+  virtual bool converting_picture() const = 0;
   // Opens a score; the reason it did not open, or none.
   virtual std::optional<std::string> open_score(const std::filesystem::path& path) = 0;
   // The File menu's road: the desktop's dialog, or the queued path of a scripted run.
@@ -138,9 +140,9 @@ void apply_start_action(StartPageState& s, const StartInputs& in, StartCalls& ca
 // The deletion confirmed: the room leaves this device's history (the server's deletion needs the
 // account service); the undo strip goes when it named this room.
 void confirm_room_delete(StartPageState& s, const StartInputs& in, StartCalls& calls);
-// A score was opened for the create-room prompt (`open` the score open now): it is kept to host
-// once it is the open document.
-void host_if_armed(StartPageState& s, const std::optional<std::filesystem::path>& open,
+// A score was opened for the create-room prompt (`open` the score open now; `converting` while
+// a picture opened becomes a PDF beside it): it is kept to host once it is the open document.
+void host_if_armed(StartPageState& s, const std::optional<std::filesystem::path>& open, bool converting,
                    const std::filesystem::path& path);
 // The score picked in the file dialog of the create-room prompt: opened, and hosted once open.
 void host_picked_score(StartPageState& s, StartCalls& calls, frame::commands::Commands& out,

@@ -136,7 +136,10 @@ bool apply_remote_update(RoomLink& link, crdt::Doc& doc, std::span<const uint8_t
 
 bool absorb_document_message(RoomLink& link, crdt::Doc& doc, const MessagePayload& message) {
   if (auto* update = std::get_if<rm::SyncUpdate>(&message)) {
-    if (!apply_remote_update(link, doc, update->crdt_delta))
+    std::fprintf(stdout, "MAC CLIENT RECEIVED SyncUpdate! Delta length: %zu\n", update->crdt_delta.size());
+    if (apply_remote_update(link, doc, update->crdt_delta))
+      std::fprintf(stdout, "MAC CLIENT SUCCESSFULLY applied SyncUpdate!\n");
+    else
       std::fprintf(stdout, "MAC CLIENT ERROR: Failed to decode SyncUpdate!\n");
     return true;
   }
@@ -148,6 +151,7 @@ bool absorb_document_message(RoomLink& link, crdt::Doc& doc, const MessagePayloa
     return true;
   }
   if (auto* markups = std::get_if<rm::RoomMarkups>(&message)) {
+    std::fprintf(stdout, "Adopting deferred room markups (%zu bytes)\n", markups->crdt_state.size());
     (void)apply_remote_update(link, doc, markups->crdt_state);
     link.awaiting_deferred_markups = false;
     return true;

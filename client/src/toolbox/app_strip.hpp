@@ -49,10 +49,10 @@ class Host {
   virtual std::optional<std::string> guest_lesson_room() const = 0;
   virtual bool close_prompt_offered() const = 0;
   virtual void raise_close_prompt() const = 0;
-  // The settings (none before they are read at start), and whether the user is signed in with a
-  // user name (the recap is sent through the account).
+  // The settings (none before they are read at start), and whether an account is signed in with a
+  // session token (the recap is sent through the account).
   virtual history::HistoryManager* history() const = 0;
-  virtual bool signed_in_with_name() const = 0;
+  virtual bool signed_in_with_token() const = 0;
   // Score playback: the run, paused, the reading running, and whether anything of it can sound
   // (none: not known yet).
   virtual bool playing() const = 0;

@@ -64,7 +64,7 @@ struct CloseContext {
   std::optional<std::string> guest_lesson_room;  // the room code of a lesson joined as a guest
   uint8_t room_role = 0;                         // 1 = host
   bool close_prompt_offered = false;
-  bool signed_in = false;  // an account state and a user text both present
+  bool signed_in = false;  // an account signed in with a session token
 };
 // `lesson_activity` is asked only when the answer depends on it.
 CloseStep close_step(const CloseContext& ctx, const std::function<uint32_t()>& lesson_activity);
