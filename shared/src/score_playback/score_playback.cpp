@@ -20,6 +20,11 @@ namespace nt = score_reader::notation;
 namespace hd = score_reader::hidden;
 using score_reader::Frac;
 
+const std::vector<std::string>& PointNames::get() const {
+  static const std::vector<std::string> none;
+  return names_ ? *names_ : none;
+}
+
 namespace {
 
 namespace spe = shared::score_patch_engine;
@@ -283,13 +288,18 @@ std::variant<ScorePlayback, Unplayable> score_playback_voiced_named(
   // A long score's moments are counted in hundreds of thousands: the list is made at its size,
   // and the trail goes before the notes are voiced, so that the three are not all held at once.
   out.points.reserve(m.trail.size());
+  std::map<std::vector<std::string>, std::shared_ptr<const std::vector<std::string>>> named;
   for (const spe::TrailPoint& t : m.trail) {
     PlayPoint p;
     std::vector<std::uint8_t> pitches = t.midis;
     std::sort(pitches.begin(), pitches.end(), std::greater<>());
     pitches.erase(std::unique(pitches.begin(), pitches.end()), pitches.end());
-    p.names.reserve(pitches.size());
-    for (std::uint8_t v : pitches) p.names.push_back(name_at(t.at, v));
+    std::vector<std::string> names;
+    names.reserve(pitches.size());
+    for (std::uint8_t v : pitches) names.push_back(name_at(t.at, v));
+    auto [at, fresh] = named.try_emplace(std::move(names));
+    if (fresh) at->second = std::make_shared<const std::vector<std::string>>(at->first);
+    p.names = PointNames(at->second);
     p.page = t.page;
     p.t_secs = static_cast<float>(t.at * whole_secs);
     p.x = t.head.first;
