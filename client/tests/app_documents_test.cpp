@@ -601,6 +601,22 @@ TEST_F(AppDocumentsTest, WhatTheFirstScreenDoesNotShowWaitsForItAndThenComes) {
   EXPECT_EQ(*app->document->pdf_bytes, *base::read_file_bytes(score())) << "the file's bytes, read after";
 }
 
+// The document the opening checks is the one the page in view is drawn from: the file's
+// cross-reference table (megabytes of text on a long score) is read once before the first screen.
+TEST_F(AppDocumentsTest, TheDocumentCheckedOnOpeningIsTheOneThePageIsDrawnFrom) {
+  sh::Harness& h = shared_harness();
+  const std::uint64_t opened_before = pdf::shared_documents_opened();
+  PdfViewerApp* app = start(h, {score().string()});
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (!app->first_screen_up && std::chrono::steady_clock::now() < deadline) {
+    h.run_frame(*app);
+    std::this_thread::sleep_for(5ms);
+  }
+  ASSERT_TRUE(app->first_screen_up);
+  ASSERT_FALSE(canvas::page_lacks_image(app->board->pages, 0));
+  EXPECT_EQ(pdf::shared_documents_opened() - opened_before, 1u) << "the document opened again for its pages";
+}
+
 // The file's bytes are read once the first screen is up, from the file opened: a score saved over
 // it meanwhile (written beside and renamed over, as editors save) changes neither the pages shown
 // nor the PDF the marks are saved with.

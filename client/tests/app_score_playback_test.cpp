@@ -110,7 +110,7 @@ TEST_F(ScorePlaybackTest, PlayOnATitlePageStartsAtTheNextPagesFirstBarAndPausesA
   EXPECT_FLOAT_EQ(p.total_secs, 8.0f);  // two whole notes at 60 bpm
   ASSERT_EQ(p.points.size(), 3u);
   EXPECT_EQ(p.points[0].page, 1u);
-  EXPECT_EQ(p.points[1].names, std::vector<std::string>{"E4"});
+  EXPECT_EQ(p.points[1].names.get(), std::vector<std::string>{"E4"});
   EXPECT_FLOAT_EQ(p.points[2].t_secs, 4.0f);
   EXPECT_FALSE(ps::toggle_score_playback(*app->score_play, sp::deps(*app)));
   EXPECT_TRUE(ps::paused(*app->score_play));
@@ -344,7 +344,7 @@ TEST_F(ScorePlaybackTest, APickedVoicePlaysAloneAndAMovedHighlightRebuildsAtTheS
   ASSERT_EQ(app->score_play->run->playback.notes.size(), 1u);
   EXPECT_EQ(app->score_play->run->playback.notes[0].midi, 64);
   ASSERT_EQ(app->score_play->run->playback.points.size(), 1u);
-  EXPECT_EQ(app->score_play->run->playback.points[0].names, std::vector<std::string>{"E4"});
+  EXPECT_EQ(app->score_play->run->playback.points[0].names.get(), std::vector<std::string>{"E4"});
   EXPECT_FALSE(ps::toggle_score_playback(*app->score_play, sp::deps(*app)));
   // The highlight moves to the G4: the next frame rebuilds, still paused at the same place.
   put_voice_highlight(*app, "v1", 1, {0.6f, 0.42f});

@@ -76,7 +76,7 @@ TEST(ScorePlaybackTimeline, RangesRefuseOrAreCutAndPointsNameTheirPitchesHighest
   EXPECT_EQ(p.last_bar, 2u);
   EXPECT_FLOAT_EQ(p.total_secs, 8.0f);
   ASSERT_EQ(p.points.size(), 3u);
-  EXPECT_EQ(p.points[0].names, (std::vector<std::string>{"G4", "E4", "C4"}));
+  EXPECT_EQ(p.points[0].names.get(), (std::vector<std::string>{"G4", "E4", "C4"}));
   EXPECT_EQ(p.points[0].page, 1u);
   EXPECT_FLOAT_EQ(p.points[1].t_secs, 2.0f);
   EXPECT_FLOAT_EQ(p.points[2].t_secs, 4.0f);
@@ -122,7 +122,7 @@ TEST(ScorePlaybackTimeline, AVoiceAlonePlaysTheNotesUnderItsMarksAndKeepsTheirMo
   ASSERT_EQ(p.notes.size(), 1u);
   EXPECT_EQ(p.notes[0].midi, 62);
   ASSERT_EQ(p.points.size(), 1u);
-  EXPECT_EQ(p.points[0].names, std::vector<std::string>{"D4"});
+  EXPECT_EQ(p.points[0].names.get(), std::vector<std::string>{"D4"});
   EXPECT_FLOAT_EQ(p.total_secs, 8.0f);  // the range keeps its length
   // A mark of another voice, or none under any note, leaves the playback whole.
   solo.marks[0].voice = 3;
@@ -219,7 +219,7 @@ TEST(ScorePlaybackTimeline, ATransposingPartSoundsItsShiftWhileItsPointNamesTheW
   std::sort(first.begin(), first.end());
   EXPECT_EQ(first, (std::vector<std::uint8_t>{53, 65, 65, 69, 77}));
   ASSERT_FALSE(p.points.empty());
-  EXPECT_EQ(p.points[0].names, (std::vector<std::string>{"F5", "C5", "A4", "G4", "F3"}));
+  EXPECT_EQ(p.points[0].names.get(), (std::vector<std::string>{"F5", "C5", "A4", "G4", "F3"}));
 
   // The clarinet alone (a melody mark on its first head): it sounds F4 and its moment keeps G4.
   const nt::PageNotation& page = (*read.pages)[0];
@@ -238,7 +238,7 @@ TEST(ScorePlaybackTimeline, ATransposingPartSoundsItsShiftWhileItsPointNamesTheW
   ASSERT_FALSE(alone.notes.empty());
   EXPECT_EQ(alone.notes[0].midi, 65);
   ASSERT_FALSE(alone.points.empty());
-  EXPECT_EQ(alone.points[0].names, std::vector<std::string>{"G4"});
+  EXPECT_EQ(alone.points[0].names.get(), std::vector<std::string>{"G4"});
 }
 
 // A LilyPond song with a repeat, two endings and a second tempo mark, read by the score reader:

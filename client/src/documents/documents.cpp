@@ -83,7 +83,8 @@ void begin_pages(DocumentsState& st, const Deps& d) {
   b.autosave = document_actions::autosave::AutosaveState{};
   document_actions::autosave::record_saved(b.autosave, **d.doc);
   find_recovered(st, d);
-  canvas::reset_page_load(b.pages, *b.textures);
+  // The document the opening checked stays open for the load below.
+  canvas::reset_page_load(b.pages, *b.textures, d.document->pdf_bytes);
   canvas::reset_board_draw(b.canvas);
   // The board window keeps its scroll from the score shown before; a new score starts at its top.
   // The scroll is carried out at once, with the board's reset: a page asked after the opening

@@ -78,6 +78,7 @@ EngineLock& engine_lock() {
 std::atomic<bool> g_lock_held{false};
 std::atomic<std::size_t> g_lock_waiters{0};
 std::atomic<std::uint64_t> g_light_sizes{0};
+std::atomic<std::uint64_t> g_shared_opens{0};
 // The thread that bound the one live instance (there is at most one, by the lock).
 std::atomic<std::thread::id> g_holder{};
 
@@ -943,6 +944,7 @@ class MuEngine final : public PdfEngine {
 }  // namespace
 
 base::Result<std::unique_ptr<PdfDocument>> open_document_keeping(PdfEngine& engine, base::SharedBytes bytes) {
+  g_shared_opens.fetch_add(1, std::memory_order_relaxed);
   if (auto* mu = dynamic_cast<MuEngine*>(&engine)) return mu->open_shared(std::move(bytes));
   if (bytes.empty()) return base::err("The file is empty.");
   return engine.open_document(std::span<const uint8_t>(*bytes));
@@ -996,6 +998,7 @@ base::Result<void> take_back(PdfDocument& doc) {
 bool engine_lock_held() { return g_lock_held.load(); }
 
 std::uint64_t page_sizes_read_lightly() { return g_light_sizes.load(); }
+std::uint64_t shared_documents_opened() { return g_shared_opens.load(); }
 
 bool engine_lock_wanted() { return g_lock_waiters.load() > 0; }
 std::size_t engine_lock_waiters() { return g_lock_waiters.load(); }

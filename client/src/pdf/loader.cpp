@@ -129,8 +129,10 @@ class KeptDocuments {
     std::lock_guard<std::mutex> lock(mutex_);
     return kept_.has_value();
   }
-  std::optional<KeptDocument> release() {
+  // The document kept, taken out, unless it is the one of `bytes`.
+  std::optional<KeptDocument> release_unless(const base::SharedBytes& bytes) {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (kept_ && bytes && kept_->bytes.same_as(bytes)) return std::nullopt;
     std::optional<KeptDocument> out = std::move(kept_);
     kept_.reset();
     return out;
@@ -567,8 +569,8 @@ LoadThreads& load_threads() {
 
 }  // namespace
 
-void close_kept_document() {
-  std::optional<KeptDocument> kept = kept_documents().release();
+void close_kept_document(const base::SharedBytes& unless) {
+  std::optional<KeptDocument> kept = kept_documents().release_unless(unless);
   if (!kept) return;
   // Closed on a load thread, under the lock, as engine work is done: a job may hold it now.
   auto box = std::make_shared<KeptDocument>(std::move(*kept));

@@ -283,8 +283,10 @@ bool document_kept_open();
 // for the load.
 base::Result<void> check_opens_for_load(const base::SharedBytes& bytes);
 // The document kept open goes (a board closing its document calls it); it is closed on a load
-// thread once no job holds the engine, and its bytes go with it.
-void close_kept_document();
+// thread once no job holds the engine, and its bytes go with it. One opened from `unless` (the
+// document a board is about to load, just checked) stays for that load, which then reads the
+// file's cross-reference table no second time.
+void close_kept_document(const base::SharedBytes& unless = {});
 
 // How many pixel buffers are kept for reuse now (for tests).
 std::size_t kept_page_buffers();

@@ -188,7 +188,9 @@ std::optional<std::string> readiness(const Pages& pages, const Assembly& assembl
 
 std::map<std::pair<std::size_t, std::size_t>, int> sounding_shifts(const Pages& pages, const Assembly& assembly) {
   std::map<std::pair<std::size_t, std::size_t>, int> out;
-  auto a = assembly.assemble(pages, false, [](const BarKey&) { return true; }, {});
+  // Every bar withheld: the parts are found with their names, key signatures and staves, and no
+  // bar's music is written (on a long score, more memory than its reading).
+  auto a = assembly.assemble(pages, false, [](const BarKey&) { return false; }, {});
   if (a.index() == 1) return out;
   const Assembled& done = std::get<0>(a);
   for (std::size_t i = 0; i < done.model.parts.size(); ++i) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 
+#include "score_reader/src/assembly/transpose.hpp"
 #include "score_reader/src/hidden/hidden.hpp"
 #include "score_reader/src/musicxml/model.hpp"
 #include "score_reader/src/musicxml/quality.hpp"
@@ -20,9 +21,24 @@ namespace nt = score_reader::notation;
 namespace hd = score_reader::hidden;
 using score_reader::Frac;
 
+const std::vector<std::string>& PointNames::get() const {
+  static const std::vector<std::string> none;
+  return names_ ? *names_ : none;
+}
+
 namespace {
 
 namespace spe = shared::score_patch_engine;
+
+// Whether a staff's printed name is of a transposing instrument ("Clarinet in B♭", "Horn in F"):
+// a part of staves named for none sounds as it is written.
+bool names_a_transposing_part(const Pages& pages) {
+  using score_reader::assembly::Named;
+  for (const nt::PageNotation& page : pages)
+    for (const nt::Staff& st : page.staves)
+      if (st.name && score_reader::assembly::of_name(*st.name).kind != Named::Kind::Concert) return true;
+  return false;
+}
 
 // The played music of the range: the bars in played order with repeats and endings taken, the
 // user's pitch edits, added notes and heard slurs in force.
@@ -207,9 +223,12 @@ std::variant<ScorePlayback, Unplayable> score_playback_voiced_named(
   const auto index = score_reader::patch_engine::BarIndex::of(pages);
   const std::uint64_t last = last_bar ? std::min<std::uint64_t>(index.count, *last_bar) : index.count;
   if (first_bar == 0 || first_bar > last) return Unplayable::Empty;
-  // A transposing part's staves sound away from their written notes.
+  // A transposing part's staves sound away from their written notes. Which staves make up such a
+  // part is found by assembling the whole score's parts (on a long score, more memory than its
+  // reading): a score that names no transposing instrument has none, and is not assembled.
   spe::StaffShifts shifts;
-  for (const auto& [place, shift] : score_reader::musicxml::sounding_shifts(pages)) shifts[place] = shift;
+  if (names_a_transposing_part(pages))
+    for (const auto& [place, shift] : score_reader::musicxml::sounding_shifts(pages)) shifts[place] = shift;
   auto music = played(pages, index, patches, first_bar, last, play_doubtful ? 1 : 3, shifts);
   if (play_doubtful && std::holds_alternative<Unplayable>(music))
     music = played(pages, index, patches, first_bar, last, 2, shifts);
@@ -283,13 +302,18 @@ std::variant<ScorePlayback, Unplayable> score_playback_voiced_named(
   // A long score's moments are counted in hundreds of thousands: the list is made at its size,
   // and the trail goes before the notes are voiced, so that the three are not all held at once.
   out.points.reserve(m.trail.size());
+  std::map<std::vector<std::string>, std::shared_ptr<const std::vector<std::string>>> named;
   for (const spe::TrailPoint& t : m.trail) {
     PlayPoint p;
     std::vector<std::uint8_t> pitches = t.midis;
     std::sort(pitches.begin(), pitches.end(), std::greater<>());
     pitches.erase(std::unique(pitches.begin(), pitches.end()), pitches.end());
-    p.names.reserve(pitches.size());
-    for (std::uint8_t v : pitches) p.names.push_back(name_at(t.at, v));
+    std::vector<std::string> names;
+    names.reserve(pitches.size());
+    for (std::uint8_t v : pitches) names.push_back(name_at(t.at, v));
+    auto [at, fresh] = named.try_emplace(std::move(names));
+    if (fresh) at->second = std::make_shared<const std::vector<std::string>>(at->first);
+    p.names = PointNames(at->second);
     p.page = t.page;
     p.t_secs = static_cast<float>(t.at * whole_secs);
     p.x = t.head.first;

@@ -5,6 +5,7 @@
 // music with the view, seeking by pointing at a page), and the bars whose reading is in doubt.
 // Pure computation on the page readings.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -22,9 +23,23 @@ using score_audio::PlaybackInstrument;
 using score_audio::ScoreNote;
 using score_reader::notation::Unplayable;
 
+// The names of a moment's pitches, held once for every moment that names the same ones: a long
+// score's moments are counted in hundreds of thousands, the chords they name in hundreds.
+class PointNames {
+ public:
+  PointNames() = default;
+  explicit PointNames(std::shared_ptr<const std::vector<std::string>> names) : names_(std::move(names)) {}
+  const std::vector<std::string>& get() const;
+  operator const std::vector<std::string>&() const { return get(); }  // NOLINT: read as the list it names
+  bool operator==(const PointNames& o) const { return get() == o.get(); }
+
+ private:
+  std::shared_ptr<const std::vector<std::string>> names_;
+};
+
 // One moment of the playback and its place on a page (normalised to the unrotated page).
 struct PlayPoint {
-  std::vector<std::string> names;  // the distinct written pitches starting here, highest first
+  PointNames names;  // the distinct written pitches starting here, highest first
   std::uint64_t page = 0;
   float t_secs = 0;
   float x = 0, y = 0;  // means of the notes starting here
