@@ -116,7 +116,7 @@ import -window root marked.png
 # File, Export to PDF: the save dialog opens beside the window, which goes on drawing.
 xdotool mousemove 22 12 click 1
 sleep 0.5
-xdotool mousemove 82 268 click 1
+xdotool mousemove 82 288 click 1
 dialog=""
 for _ in $(seq 100); do
   dialog=$(xdotool search --onlyvisible --name '^zenity$' 2>/dev/null | tail -1 || true)
