@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include "imgui.h"
+
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/app/board_calls.hpp"
@@ -167,6 +169,24 @@ TEST_F(AppBarStylesTest, TheNotationRowBeginsWhereEveryRowBegins) {
   const float text = gap(ToolType::Text, "T Text Tool", "Color");
   ASSERT_GT(text, 0);
   EXPECT_FLOAT_EQ(gap(ToolType::NotationStamp, "\U0001d110 Notation Tool", "Recent"), text);
+}
+
+// Every tool's row stays inside the window: a control or hint that would pass the right edge
+// starts a new line of the row (the harness's window is 800 points wide).
+TEST_F(AppBarStylesTest, EveryToolsRowStaysInsideTheWindow) {
+  for (int t = 1; t < model::kToolCount; ++t) {
+    const auto tool = static_cast<ToolType>(t);
+    SCOPED_TRACE(tools::tool_name(tool));
+    pick(tool);
+    // A control first drawn now is placed by its width in the next frame; the pill takes its
+    // size in the one after.
+    h.run_frame(*app);
+    h.run_frame(*app);
+    const auto pill = instrument_testing::island_rect(*app, "settings_pill");
+    if (!pill) continue;
+    ImGui::SetCurrentContext(h.imgui());
+    EXPECT_LE(pill->max.x, ImGui::GetIO().DisplaySize.x);
+  }
 }
 
 // "Straight Line" in the stroke's row is the pen's own switch: it stays on for the next strokes.
