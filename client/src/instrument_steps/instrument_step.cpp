@@ -1,5 +1,7 @@
 #include "client/src/instrument_steps/instrument_step.hpp"
 
+#include <cstdio>
+
 #include "client/src/frame/commands.hpp"
 #include "client/src/frame/registry.hpp"
 
@@ -409,7 +411,9 @@ bool run_instrument_tools(const Deps& d, const tools::PageToolInput& in, ToolTyp
       r.drag_stopped || r.any_click() || (!r.primary_down && it.dials.dial.phase != instrument_tools::DialPhase::Idle);
   pf.any_click = r.any_click();
   pf.secondary_button_clicked = r.secondary_clicked;
-  const bool changed = instrument_tools::page_stamp_dials(tool, in, pf, t.selection.has_value(), it.dials, target, ops);
+  // The right-hand stamp's presses and releases are traced on the error stream, one line each.
+  const bool changed =
+      instrument_tools::page_stamp_dials(tool, in, pf, t.selection.has_value(), it.dials, target, ops, stderr);
   paint_stamp_dial(d, it);
   return changed;
 }
