@@ -3,6 +3,7 @@
 // in the settings file at the next start; a change of tool closes what the last tool held open.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -27,6 +28,8 @@
 #include "client/tests/app_blank_score_base.hpp"
 #include "client/tests/app_frame_support.hpp"
 #include "client/tests/app_instrument_marks_support.hpp"
+#include "client/tests/record_write_support.hpp"
+#include "shared/src/staff_bar/staff_bar.hpp"
 
 namespace client::app {
 namespace {
@@ -187,6 +190,42 @@ TEST_F(AppBarStylesTest, EveryToolsRowStaysInsideTheWindow) {
     ImGui::SetCurrentContext(h.imgui());
     EXPECT_LE(pill->max.x, ImGui::GetIO().DisplaySize.x);
   }
+}
+
+// The staff row shows a selected bar's own clef, time and colour and offers to play it; with no
+// bar selected it shows what the tool is armed with and has no Play key.
+TEST_F(AppBarStylesTest, TheStaffRowShowsTheSelectedBarsOwnValues) {
+  namespace sb = shared::staff_bar;
+  app->history->config.username = "ann";
+  sb::StaffBarData bar;
+  bar.id = "staff-1";
+  bar.author = "ann";
+  bar.pos = {0.3f, 0.6f};
+  bar.clef = sb::Clef::Bass;
+  bar.time = sb::TimeSig{5, 4};
+  bar.color = {0xC4, 0x28, 0x28, 255};
+  ASSERT_TRUE(record_testing::write_staff_bar(*app, bar));
+  pick(ToolType::Staff);
+  auto row = [&] {
+    options_bar::set_trace(true);
+    h.run_frame(*app);
+    std::vector<options_bar::TracedItem> items = options_bar::trace();
+    options_bar::set_trace(false);
+    return items;
+  };
+  auto has = [](const std::vector<options_bar::TracedItem>& items, std::string_view label, bool selected) {
+    return std::any_of(items.begin(), items.end(),
+                       [&](const auto& i) { return i.label == label && i.selected == selected; });
+  };
+  auto armed = row();
+  EXPECT_TRUE(has(armed, "Treble \u23f7", false)) << "the armed clef";
+  EXPECT_FALSE(has(armed, "\u25b6 Play", false)) << "no bar given, no Play";
+  instrument_testing::select(*app, tools::SelectedItem{tools::SelKind::StaffBar, "staff-1"});
+  auto given = row();
+  EXPECT_TRUE(has(given, "Bass \u23f7", false));
+  EXPECT_TRUE(has(given, "5/4 \u23f7", false));
+  EXPECT_TRUE(has(given, "swatchc42828", true)) << "the bar's own colour";
+  EXPECT_TRUE(has(given, "\u25b6 Play", false));
 }
 
 // "Straight Line" in the stroke's row is the pen's own switch: it stays on for the next strokes.
