@@ -250,6 +250,20 @@ TEST_F(AppMagicPenTest, TheDialToolsPanelChangesTheStoredToolsAndTheNextDial) {
     return found;
   };
   ASSERT_TRUE(click_traced("Dial Tools \u00b7 2 \u23f7")) << "the segment counts the two stored tools";
+  {
+    // Each tool is a row of its own, at least 240 points wide and 24 tall, marked when on the dial.
+    options_bar::set_trace(true);
+    h.run_frame(*app);
+    for (const auto& [name, on] : {std::pair{"Text", true}, std::pair{"Ligado", false}}) {
+      SCOPED_TRACE(name);
+      const options_bar::TracedItem* row = options_bar::traced(name);
+      ASSERT_NE(row, nullptr);
+      EXPECT_GE(row->rect.width(), 240.0f);
+      EXPECT_FLOAT_EQ(row->rect.height(), 24.0f);
+      EXPECT_EQ(row->selected, on);
+    }
+    options_bar::set_trace(false);
+  }
   ASSERT_TRUE(click_traced("Text")) << "the panel stays open on the next frames";
   EXPECT_EQ(app->history->config.magic_pen_tools, (std::vector<std::string>{"mover"}));
   EXPECT_TRUE(click_traced("Dial Tools \u00b7 1 \u23f7")) << "the count follows the change";
