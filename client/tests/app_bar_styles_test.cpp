@@ -228,6 +228,49 @@ TEST_F(AppBarStylesTest, TheStaffRowShowsTheSelectedBarsOwnValues) {
   EXPECT_TRUE(has(given, "\u25b6 Play", false));
 }
 
+// A selected string stamp, string guide or pedal line shows its own colour in its row, not the
+// colour the tool is armed with.
+TEST_F(AppBarStylesTest, AnInstrumentRowShowsTheSelectedMarksOwnColour) {
+  using instrument_testing::Stored;
+  struct Case {
+    ToolType tool;
+    bool drag;
+    Stored stored;
+    tools::SelKind kind;
+    tools::Rgba tools::ToolStyles::*armed;
+  };
+  const tools::Rgba red{0xC4, 0x28, 0x28, 255}, green{0x1B, 0x8A, 0x3A, 255};
+  float v = 0.3f;
+  for (const Case& c : {Case{ToolType::BowStamp, false, Stored::ViolinStamps, tools::SelKind::ViolinStamp,
+                             &tools::ToolStyles::zorv_color},
+                        Case{ToolType::ShiftGuide, true, Stored::ViolinGuides, tools::SelKind::ViolinGuide,
+                             &tools::ToolStyles::violin_guide_color},
+                        Case{ToolType::PianoPedalLine, true, Stored::PianoGuides, tools::SelKind::PianoGuide,
+                             &tools::ToolStyles::piano_guide_color}}) {
+    SCOPED_TRACE(std::string(tools::tool_name(c.tool)));
+    pick(c.tool);
+    (*app->tool_styles).*c.armed = red;
+    const sh::Vec2 at = on_page(*app, 0, 0.3f, v);
+    v += 0.15f;
+    if (c.drag)
+      drag_in_frames(h, *app, at, {at.x + 80, at.y}, 10);
+    else
+      click_in_frames(h, *app, at);
+    const auto ids = instrument_testing::stored_ids(*app, c.stored);
+    ASSERT_EQ(ids.size(), 1u);
+    (*app->tool_styles).*c.armed = green;
+    instrument_testing::select(*app, tools::SelectedItem{c.kind, ids[0]});
+    options_bar::set_trace(true);
+    h.run_frame(*app);
+    const options_bar::TracedItem* own = options_bar::traced("swatchc42828");
+    const options_bar::TracedItem* armed = options_bar::traced("swatch1b8a3a");
+    EXPECT_TRUE(own && own->selected) << "the mark's own colour";
+    EXPECT_FALSE(armed && armed->selected);
+    options_bar::set_trace(false);
+    instrument_testing::clear_selection(*app);
+  }
+}
+
 // "Straight Line" in the stroke's row is the pen's own switch: it stays on for the next strokes.
 TEST_F(AppBarStylesTest, StraightLineInTheStrokesRowSticks) {
   pick(ToolType::Pen);
