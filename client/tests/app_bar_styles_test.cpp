@@ -271,6 +271,17 @@ TEST_F(AppBarStylesTest, AnInstrumentRowShowsTheSelectedMarksOwnColour) {
   }
 }
 
+// A click with the Pedal Line tool on the free page lays a pedal line a fifth of the page wide.
+TEST_F(AppBarStylesTest, APedalLineClickLaysAPedalLineAFifthOfThePageWide) {
+  pick(ToolType::PianoPedalLine);
+  click_in_frames(h, *app, on_page(*app, 0, 0.3f, 0.5f));
+  const auto guides = records().piano_guides;
+  ASSERT_EQ(guides.size(), 1u);
+  const auto& g = guides.begin()->second;
+  EXPECT_NEAR(g.end[0] - g.start[0], 0.2f, 0.01f);
+  EXPECT_FLOAT_EQ(g.end[1], g.start[1]) << "a pedal line is level";
+}
+
 // "Straight Line" in the stroke's row is the pen's own switch: it stays on for the next strokes.
 TEST_F(AppBarStylesTest, StraightLineInTheStrokesRowSticks) {
   pick(ToolType::Pen);

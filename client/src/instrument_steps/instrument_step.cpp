@@ -168,11 +168,13 @@ bool guide_drag(const Deps& d, const tools::PageToolInput& in, ToolType tool,
     const pg::PianoGuideKind k = tool == ToolType::PianoPedalLine           ? pg::PianoGuideKind::PedalLine
                                  : tool == ToolType::PianoSubstitutionGuide ? pg::PianoGuideKind::Substitution
                                                                             : pg::PianoGuideKind::HandDistribution;
-    // A click on a pedal line adds or takes off a half-pedal notch; elsewhere nothing is laid.
+    // A click on a pedal line adds or takes off a half-pedal notch; elsewhere, with no guide's dial
+    // waiting, it lays a pedal line at the point.
     if (!end && k == pg::PianoGuideKind::PedalLine) {
       const auto hit =
           instrument_tools::pedal_line_click(target, in.page, start, in.page_rect.w, in.page_rect.h, in.scale);
-      return hit.has_value();
+      if (hit.has_value()) return true;
+      if (g.pending) return false;
     }
     // A pedal line is stored at once; a substitution or hand distribution waits for its dial.
     id = instrument_tools::finish_piano_guide_drag(target, g, k, in.page, end, start, w, h);
