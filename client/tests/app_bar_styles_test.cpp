@@ -271,15 +271,34 @@ TEST_F(AppBarStylesTest, AnInstrumentRowShowsTheSelectedMarksOwnColour) {
   }
 }
 
-// A click with the Pedal Line tool on the free page lays a pedal line a fifth of the page wide.
-TEST_F(AppBarStylesTest, APedalLineClickLaysAPedalLineAFifthOfThePageWide) {
-  pick(ToolType::PianoPedalLine);
-  click_in_frames(h, *app, on_page(*app, 0, 0.3f, 0.5f));
-  const auto guides = records().piano_guides;
-  ASSERT_EQ(guides.size(), 1u);
-  const auto& g = guides.begin()->second;
-  EXPECT_NEAR(g.end[0] - g.start[0], 0.2f, 0.01f);
-  EXPECT_FLOAT_EQ(g.end[1], g.start[1]) << "a pedal line is level";
+// A click without a drag lays a pedal line or a bow division ruler a fifth of the page wide, level
+// with the click; with the Shift Guide tool it lays nothing (a shift line needs a drag).
+TEST_F(AppBarStylesTest, AClickLaysALevelGuideAFifthOfThePageWide) {
+  struct Case {
+    ToolType tool;
+    float v;
+    bool laid;
+  };
+  for (const Case& c : {Case{ToolType::PianoPedalLine, 0.3f, true}, Case{ToolType::BowDivisionRuler, 0.45f, true},
+                        Case{ToolType::ShiftGuide, 0.6f, false}}) {
+    SCOPED_TRACE(std::string(tools::tool_name(c.tool)));
+    const auto before = records();
+    pick(c.tool);
+    click_in_frames(h, *app, on_page(*app, 0, 0.3f, c.v));
+    const auto after = records();
+    const bool piano = c.tool == ToolType::PianoPedalLine;
+    const std::size_t added = piano ? after.piano_guides.size() - before.piano_guides.size()
+                                    : after.violin_guides.size() - before.violin_guides.size();
+    ASSERT_EQ(added, c.laid ? 1u : 0u);
+    if (!c.laid) continue;
+    std::array<float, 2> start{}, end{};
+    for (const auto& [id, g] : after.piano_guides)
+      if (piano && !before.piano_guides.count(id)) start = g.start, end = g.end;
+    for (const auto& [id, g] : after.violin_guides)
+      if (!piano && !before.violin_guides.count(id)) start = g.start, end = g.end;
+    EXPECT_NEAR(end[0] - start[0], 0.2f, 0.01f);
+    EXPECT_FLOAT_EQ(end[1], start[1]) << "level";
+  }
 }
 
 // "Straight Line" in the stroke's row is the pen's own switch: it stays on for the next strokes.
