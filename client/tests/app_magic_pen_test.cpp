@@ -141,6 +141,24 @@ TEST_F(AppMagicPenTest, TheStampRingPlacesTheFingerClickedAtTheHoldPoint) {
   EXPECT_TRUE(target_row) << "the magic pen's row for the stamp it placed";
 }
 
+// A string number placed from the ring carries an id beginning "string-" (the stamp dials' own
+// begin "str-").
+TEST_F(AppMagicPenTest, AStringNumberFromTheRingIsNamedAsTheRingNamesIt) {
+  sh::Harness h;
+  PdfViewerApp* app = open_score(h, {"text", "string"});
+  ASSERT_TRUE(app);
+  ASSERT_TRUE(hold_open(h, *app, on_screen(*app, 0, 0.4f, 0.5f)));
+  h.move_pointer(slot_point(*app, 1, 2));
+  h.run_frame(*app);
+  h.release();
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_TRUE(std::holds_alternative<notation_tools::magic_pen::StampDial>(overlays::frame_state(*app).pen.phase));
+  click_at(h, *app, slot_point(*app, 1, 7));
+  const auto ids = instrument_testing::stored_ids(*app, Stored::StringStamps);
+  ASSERT_EQ(ids.size(), 1u);
+  EXPECT_EQ(ids[0].rfind("string-", 0), 0u) << ids[0];
+}
+
 // The colour chosen in the pen's row for the stamp it has just placed restyles that stamp, and
 // becomes the stamps' armed colour in all three families' settings.
 TEST_F(AppMagicPenTest, TheStampItPlacedTakesTheColourChosenInItsRow) {
