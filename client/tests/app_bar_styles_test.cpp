@@ -3,11 +3,14 @@
 // in the settings file at the next start; a change of tool closes what the last tool held open.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "imgui.h"
 
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
@@ -25,6 +28,8 @@
 #include "client/tests/app_blank_score_base.hpp"
 #include "client/tests/app_frame_support.hpp"
 #include "client/tests/app_instrument_marks_support.hpp"
+#include "client/tests/record_write_support.hpp"
+#include "shared/src/staff_bar/staff_bar.hpp"
 
 namespace client::app {
 namespace {
@@ -167,6 +172,133 @@ TEST_F(AppBarStylesTest, TheNotationRowBeginsWhereEveryRowBegins) {
   const float text = gap(ToolType::Text, "T Text Tool", "Color");
   ASSERT_GT(text, 0);
   EXPECT_FLOAT_EQ(gap(ToolType::NotationStamp, "\U0001d110 Notation Tool", "Recent"), text);
+}
+
+// Every tool's row stays inside the window: a control or hint that would pass the right edge
+// starts a new line of the row (the harness's window is 800 points wide).
+TEST_F(AppBarStylesTest, EveryToolsRowStaysInsideTheWindow) {
+  for (int t = 1; t < model::kToolCount; ++t) {
+    const auto tool = static_cast<ToolType>(t);
+    SCOPED_TRACE(tools::tool_name(tool));
+    pick(tool);
+    // A control first drawn now is placed by its width in the next frame; the pill takes its
+    // size in the one after.
+    h.run_frame(*app);
+    h.run_frame(*app);
+    const auto pill = instrument_testing::island_rect(*app, "settings_pill");
+    if (!pill) continue;
+    ImGui::SetCurrentContext(h.imgui());
+    EXPECT_LE(pill->max.x, ImGui::GetIO().DisplaySize.x);
+  }
+}
+
+// The staff row shows a selected bar's own clef, time and colour and offers to play it; with no
+// bar selected it shows what the tool is armed with and has no Play key.
+TEST_F(AppBarStylesTest, TheStaffRowShowsTheSelectedBarsOwnValues) {
+  namespace sb = shared::staff_bar;
+  app->history->config.username = "ann";
+  sb::StaffBarData bar;
+  bar.id = "staff-1";
+  bar.author = "ann";
+  bar.pos = {0.3f, 0.6f};
+  bar.clef = sb::Clef::Bass;
+  bar.time = sb::TimeSig{5, 4};
+  bar.color = {0xC4, 0x28, 0x28, 255};
+  ASSERT_TRUE(record_testing::write_staff_bar(*app, bar));
+  pick(ToolType::Staff);
+  auto row = [&] {
+    options_bar::set_trace(true);
+    h.run_frame(*app);
+    std::vector<options_bar::TracedItem> items = options_bar::trace();
+    options_bar::set_trace(false);
+    return items;
+  };
+  auto has = [](const std::vector<options_bar::TracedItem>& items, std::string_view label, bool selected) {
+    return std::any_of(items.begin(), items.end(),
+                       [&](const auto& i) { return i.label == label && i.selected == selected; });
+  };
+  auto armed = row();
+  EXPECT_TRUE(has(armed, "Treble \u23f7", false)) << "the armed clef";
+  EXPECT_FALSE(has(armed, "\u25b6 Play", false)) << "no bar given, no Play";
+  instrument_testing::select(*app, tools::SelectedItem{tools::SelKind::StaffBar, "staff-1"});
+  auto given = row();
+  EXPECT_TRUE(has(given, "Bass \u23f7", false));
+  EXPECT_TRUE(has(given, "5/4 \u23f7", false));
+  EXPECT_TRUE(has(given, "swatchc42828", true)) << "the bar's own colour";
+  EXPECT_TRUE(has(given, "\u25b6 Play", false));
+}
+
+// A selected string stamp, string guide or pedal line shows its own colour in its row, not the
+// colour the tool is armed with.
+TEST_F(AppBarStylesTest, AnInstrumentRowShowsTheSelectedMarksOwnColour) {
+  using instrument_testing::Stored;
+  struct Case {
+    ToolType tool;
+    bool drag;
+    Stored stored;
+    tools::SelKind kind;
+    tools::Rgba tools::ToolStyles::*armed;
+  };
+  const tools::Rgba red{0xC4, 0x28, 0x28, 255}, green{0x1B, 0x8A, 0x3A, 255};
+  float v = 0.3f;
+  for (const Case& c : {Case{ToolType::BowStamp, false, Stored::ViolinStamps, tools::SelKind::ViolinStamp,
+                             &tools::ToolStyles::zorv_color},
+                        Case{ToolType::ShiftGuide, true, Stored::ViolinGuides, tools::SelKind::ViolinGuide,
+                             &tools::ToolStyles::violin_guide_color},
+                        Case{ToolType::PianoPedalLine, true, Stored::PianoGuides, tools::SelKind::PianoGuide,
+                             &tools::ToolStyles::piano_guide_color}}) {
+    SCOPED_TRACE(std::string(tools::tool_name(c.tool)));
+    pick(c.tool);
+    (*app->tool_styles).*c.armed = red;
+    const sh::Vec2 at = on_page(*app, 0, 0.3f, v);
+    v += 0.15f;
+    if (c.drag)
+      drag_in_frames(h, *app, at, {at.x + 80, at.y}, 10);
+    else
+      click_in_frames(h, *app, at);
+    const auto ids = instrument_testing::stored_ids(*app, c.stored);
+    ASSERT_EQ(ids.size(), 1u);
+    (*app->tool_styles).*c.armed = green;
+    instrument_testing::select(*app, tools::SelectedItem{c.kind, ids[0]});
+    options_bar::set_trace(true);
+    h.run_frame(*app);
+    const options_bar::TracedItem* own = options_bar::traced("swatchc42828");
+    const options_bar::TracedItem* armed = options_bar::traced("swatch1b8a3a");
+    EXPECT_TRUE(own && own->selected) << "the mark's own colour";
+    EXPECT_FALSE(armed && armed->selected);
+    options_bar::set_trace(false);
+    instrument_testing::clear_selection(*app);
+  }
+}
+
+// A click without a drag lays a pedal line or a bow division ruler a fifth of the page wide, level
+// with the click; with the Shift Guide tool it lays nothing (a shift line needs a drag).
+TEST_F(AppBarStylesTest, AClickLaysALevelGuideAFifthOfThePageWide) {
+  struct Case {
+    ToolType tool;
+    float v;
+    bool laid;
+  };
+  for (const Case& c : {Case{ToolType::PianoPedalLine, 0.3f, true}, Case{ToolType::BowDivisionRuler, 0.45f, true},
+                        Case{ToolType::ShiftGuide, 0.6f, false}}) {
+    SCOPED_TRACE(std::string(tools::tool_name(c.tool)));
+    const auto before = records();
+    pick(c.tool);
+    click_in_frames(h, *app, on_page(*app, 0, 0.3f, c.v));
+    const auto after = records();
+    const bool piano = c.tool == ToolType::PianoPedalLine;
+    const std::size_t added = piano ? after.piano_guides.size() - before.piano_guides.size()
+                                    : after.violin_guides.size() - before.violin_guides.size();
+    ASSERT_EQ(added, c.laid ? 1u : 0u);
+    if (!c.laid) continue;
+    std::array<float, 2> start{}, end{};
+    for (const auto& [id, g] : after.piano_guides)
+      if (piano && !before.piano_guides.count(id)) start = g.start, end = g.end;
+    for (const auto& [id, g] : after.violin_guides)
+      if (!piano && !before.violin_guides.count(id)) start = g.start, end = g.end;
+    EXPECT_NEAR(end[0] - start[0], 0.2f, 0.01f);
+    EXPECT_FLOAT_EQ(end[1], start[1]) << "level";
+  }
 }
 
 // "Straight Line" in the stroke's row is the pen's own switch: it stays on for the next strokes.

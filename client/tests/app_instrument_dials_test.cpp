@@ -123,6 +123,20 @@ TEST_F(AppInstrumentDialsTest, TheNotationPaletteOpensWhereClickedAndStampsTheCh
   EXPECT_EQ(changed.begin()->second, expected);
 }
 
+// Each click of the right-hand stamp is traced on the error stream, with the page and how the
+// press was read.
+TEST_F(AppInstrumentDialsTest, TheRightHandStampTracesItsReleases) {
+  pick(ToolType::ZorvStamp);
+  testing::internal::CaptureStderr();
+  h.click(on_page(*app, 0, 0.3f, 0.6f));
+  h.run_frames_until_idle(*app, 6);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("[RELEASE DEBUG] page=0, res_clicked=true, res_sec_clicked=false, any_click=true, "
+                     "sec_btn_clicked=false, long_touch=false\n"),
+            std::string::npos)
+      << err;
+}
+
 TEST_F(AppInstrumentDialsTest, TheKeyboardInspectorOpensOnADiagramAndItsDoneWritesTheEdit) {
   pick(ToolType::PianoKeyboardDiagram);
   h.click(on_page(*app, 0, 0.3f, 0.3f));

@@ -8,6 +8,9 @@
 #include <thread>
 
 #include "client/src/app/app.hpp"
+#include "client/src/board/board_state.hpp"
+#include "client/src/board/board_tools_state.hpp"
+#include "client/src/overlays/overlays_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
@@ -116,6 +119,33 @@ TEST_F(AppInstrumentLayersTest, WithNoToolInHandAClickOpensACommentPinAndTapsATa
   EXPECT_EQ(audio_takes_testing::pin_popup(*app), "pin");
   EXPECT_EQ(stored_count(*app, Stored::Masks), 1u);
   EXPECT_EQ(current_tool(*app), ToolType::None);
+}
+
+// A double click with the Mover on a comment opens it for editing, whoever wrote it: its text in
+// the editor and the popup closed; a single click opens no editor.
+TEST_F(AppInstrumentLayersTest, AMoversDoubleClickOpensACommentForEditing) {
+  model::CommentData note;
+  note.id = "pin";
+  note.author = "bo";
+  note.text = "breathe";
+  note.pos = {0.4f, 0.6f};
+  documents_test::store_comment(*app, note);
+  pick(ToolType::Mover);
+  const tools::PinState& pins = app->board->tools->page.pins;
+  h.click(on_page(*app, 0, 0.4f, 0.6f));
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_FALSE(app->overlays->composer.editing_id.has_value()) << "one click opens no editor";
+  // Well after that click, two close together.
+  h.advance(std::chrono::seconds(1));
+  h.click(on_page(*app, 0, 0.4f, 0.6f));
+  h.run_frame(*app);
+  h.click(on_page(*app, 0, 0.4f, 0.6f));
+  h.run_frames_until_idle(*app, 6);
+  const auto& composer = app->overlays->composer;
+  EXPECT_EQ(composer.editing_id, "pin") << "the double click opens the editor";
+  EXPECT_EQ(composer.buffer, "breathe");
+  EXPECT_FALSE(composer.private_flag);
+  EXPECT_FALSE(pins.popup.has_value());
 }
 
 // A room guest's tap peeks under a tape on the guest's screen alone; while it does, the guest's

@@ -4,6 +4,8 @@
 // a note plays from that note, the player lets go at the passage's end, and another tool clears
 // it all. The chord symbols and the masking tape over the reading are in
 // app_instrument_marks_reading_test.cpp.
+#include <imgui.h>
+
 #include <algorithm>
 
 #include "client/src/app/instrument_calls.hpp"
@@ -115,6 +117,44 @@ TEST_F(AppDocumentsTest, APassageIsReadThenPlaysPausesSeeksAndEnds) {
 // The passage is kept while what it was read from stands, and built again in the first frame
 // after that changes: a bar confirmed by ear, or the reading itself replaced. Sounding, it sounds
 // again from its start; paused, it stays silent.
+// Near the selection's edges the pointer shows the arrow that resizes it; a drag of the right
+// edge widens the selection and keeps its top and bottom.
+TEST_F(AppDocumentsTest, ThePassageSelectionShowsItsResizePointersAndResizesByAnEdge) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  set_current_tool(*app, tools::ToolType::PassageAudition);
+  h.run_frames_until_idle(*app, 3);
+  drag_in_frames(h, *app, on_page(*app, 0, 0.2f, 0.35f), on_page(*app, 0, 0.6f, 0.5f), 6);
+  const auto before = audition_selection(*app);
+  ASSERT_TRUE(before.has_value());
+  const auto& q = before->second;
+  struct Case {
+    const char* where;
+    float u, v;
+    ImGuiMouseCursor cursor;
+  };
+  for (const Case& c : {Case{"right edge", q[2], (q[1] + q[3]) / 2, ImGuiMouseCursor_ResizeEW},
+                        Case{"left edge", q[0], (q[1] + q[3]) / 2, ImGuiMouseCursor_ResizeEW},
+                        Case{"bottom edge", (q[0] + q[2]) / 2, q[3], ImGuiMouseCursor_ResizeNS},
+                        Case{"top-left corner", q[0], q[1], ImGuiMouseCursor_ResizeNWSE},
+                        Case{"top-right corner", q[2], q[1], ImGuiMouseCursor_ResizeNESW}}) {
+    SCOPED_TRACE(c.where);
+    h.move_pointer(on_page(*app, 0, c.u, c.v));
+    h.run_frame(*app);
+    ImGui::SetCurrentContext(h.imgui());
+    EXPECT_EQ(ImGui::GetMouseCursor(), c.cursor);
+  }
+  drag_in_frames(h, *app, on_page(*app, 0, q[2], (q[1] + q[3]) / 2), on_page(*app, 0, 0.8f, 0.6f), 6);
+  const auto after = audition_selection(*app);
+  ASSERT_TRUE(after.has_value());
+  EXPECT_NEAR(after->second[2], 0.8f, 0.01f) << "the right edge followed the pointer";
+  EXPECT_NEAR(after->second[0], q[0], 0.001f);
+  EXPECT_NEAR(after->second[1], q[1], 0.001f) << "the top stays";
+  EXPECT_NEAR(after->second[3], q[3], 0.001f) << "the bottom stays";
+}
+
 TEST_F(AppDocumentsTest, APassageIsRebuiltWhenItsReadingChangesAndOnlyThen) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h);

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "base/src/platform_words.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/chrome/islands.hpp"
 #include "client/src/start_page/start_step.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/tests/app_library_window_support.hpp"
@@ -127,6 +129,10 @@ TEST_F(AppLibraryWindowTest, ALongTitleInASetlistRowLeavesItsControlsInPlace) {
 TEST_F(AppLibraryWindowTest, APlayedSetlistsControlsOnTheBoardStepThroughItsScoresAndEndIt) {
   const std::string list = recital_of_two();
   ASSERT_EQ(manifest().scores.size(), 2u);
+  // A next title as long as the controls show (it is cut at 200 points).
+  lib::ScoreRecord second = manifest().scores[1];
+  second.title = "Sonata for Violin and Piano in A major, second movement";
+  ASSERT_TRUE(library_calls::manager(*app)->replace_score(second));
   const fs::path opens_first = manifest().scores[0].file_path, opens_second = manifest().scores[1].file_path;
   frames();
   click(w().layout.categories.at(static_cast<std::size_t>(library::LibraryCategory::Setlists)));
@@ -149,7 +155,13 @@ TEST_F(AppLibraryWindowTest, APlayedSetlistsControlsOnTheBoardStepThroughItsScor
     frames();
     return true;
   };
-  // At the first stop: no way back, the next score named.
+  // At the first stop: no way back, the next score named. The controls, the widest they are, keep
+  // clear of the "Local" pill at the board's other corner (the harness's window is 800 points).
+  frames();
+  const auto page_pill = chrome::rect_of(app->chrome->registry, "page_pill");
+  const auto room_pill = chrome::rect_of(app->chrome->registry, "room_pill");
+  ASSERT_TRUE(page_pill && room_pill);
+  EXPECT_LT(page_pill->max.x, room_pill->min.x) << "the setlist's controls run under the room pill";
   EXPECT_NE(button("Next score"), nullptr);
   EXPECT_NE(button("End setlist"), nullptr);
   ASSERT_TRUE(press("Previous score"));

@@ -141,6 +141,24 @@ TEST_F(AppMagicPenTest, TheStampRingPlacesTheFingerClickedAtTheHoldPoint) {
   EXPECT_TRUE(target_row) << "the magic pen's row for the stamp it placed";
 }
 
+// A string number placed from the ring carries an id beginning "string-" (the stamp dials' own
+// begin "str-").
+TEST_F(AppMagicPenTest, AStringNumberFromTheRingIsNamedAsTheRingNamesIt) {
+  sh::Harness h;
+  PdfViewerApp* app = open_score(h, {"text", "string"});
+  ASSERT_TRUE(app);
+  ASSERT_TRUE(hold_open(h, *app, on_screen(*app, 0, 0.4f, 0.5f)));
+  h.move_pointer(slot_point(*app, 1, 2));
+  h.run_frame(*app);
+  h.release();
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_TRUE(std::holds_alternative<notation_tools::magic_pen::StampDial>(overlays::frame_state(*app).pen.phase));
+  click_at(h, *app, slot_point(*app, 1, 7));
+  const auto ids = instrument_testing::stored_ids(*app, Stored::StringStamps);
+  ASSERT_EQ(ids.size(), 1u);
+  EXPECT_EQ(ids[0].rfind("string-", 0), 0u) << ids[0];
+}
+
 // The colour chosen in the pen's row for the stamp it has just placed restyles that stamp, and
 // becomes the stamps' armed colour in all three families' settings.
 TEST_F(AppMagicPenTest, TheStampItPlacedTakesTheColourChosenInItsRow) {
@@ -250,6 +268,20 @@ TEST_F(AppMagicPenTest, TheDialToolsPanelChangesTheStoredToolsAndTheNextDial) {
     return found;
   };
   ASSERT_TRUE(click_traced("Dial Tools \u00b7 2 \u23f7")) << "the segment counts the two stored tools";
+  {
+    // Each tool is a row of its own, at least 240 points wide and 24 tall, marked when on the dial.
+    options_bar::set_trace(true);
+    h.run_frame(*app);
+    for (const auto& [name, on] : {std::pair{"Text", true}, std::pair{"Ligado", false}}) {
+      SCOPED_TRACE(name);
+      const options_bar::TracedItem* row = options_bar::traced(name);
+      ASSERT_NE(row, nullptr);
+      EXPECT_GE(row->rect.width(), 240.0f);
+      EXPECT_FLOAT_EQ(row->rect.height(), 24.0f);
+      EXPECT_EQ(row->selected, on);
+    }
+    options_bar::set_trace(false);
+  }
   ASSERT_TRUE(click_traced("Text")) << "the panel stays open on the next frames";
   EXPECT_EQ(app->history->config.magic_pen_tools, (std::vector<std::string>{"mover"}));
   EXPECT_TRUE(click_traced("Dial Tools \u00b7 1 \u23f7")) << "the count follows the change";

@@ -13,6 +13,7 @@
 #include "client/src/ticks/ticks_state.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/chrome/chrome_state.hpp"
+#include "client/src/frame/commands.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/instrument_tools/barre_label.hpp"
 #include "client/tests/record_write_support.hpp"
@@ -130,7 +131,26 @@ TEST_F(AppOverlaysTest, ThePointersLookOverAPage) {
     EXPECT_EQ(ImGui::GetMouseCursor(), c.cursor);
     EXPECT_EQ(overlays::frame_state(*app).badge_drawn, c.badge);
   }
+  // With the timeline open the tools are locked: no badge names one, whatever the setting.
   app->ticks->timeline.scrubber.cutoff.reset();
+  app->commands->push(frame::commands::Command::ToggleTimeline);
+  h.run_frame(*app);
+  ASSERT_TRUE(app->ticks->timeline.open);
+  // (The pen's ring still hides the pointer: at the live present it still writes.)
+  for (const auto& [tool, cursor] : {std::pair{tools::ToolType::Pen, ImGuiMouseCursor_None},
+                                     std::pair{tools::ToolType::Text, ImGuiMouseCursor_Arrow}}) {
+    SCOPED_TRACE(testing::Message() << "timeline open " << tools::tool_name(tool));
+    app->chrome->current_tool = tool;
+    app->history->config.tool_cursor = true;
+    h.move_pointer(on_page(*app, 0, 0.5f, 0.5f));
+    h.run_frame(*app);
+    h.run_frame(*app);
+    ImGui::SetCurrentContext(h.imgui());
+    EXPECT_EQ(ImGui::GetMouseCursor(), cursor);
+    EXPECT_FALSE(overlays::frame_state(*app).badge_drawn);
+  }
+  app->commands->push(frame::commands::Command::ToggleTimeline);
+  h.run_frame(*app);
 }
 
 // The staff tool over a bar's free place shows the armed note under the hidden pointer, in the

@@ -208,7 +208,10 @@ TEST_F(AppRowsMarksTest, TheStaffRowsNoteCardAndTimeFieldEditTheBarInHand) {
   const std::int8_t low = events()[0].heads.at(0).step, high = events()[1].heads.at(0).step;
   ASSERT_TRUE(staff_note_picked(*app));
   options_bar::set_trace(true);
+  // (The row and the card below it settle first: a row that wraps into a second line moves the
+  // card down a frame later.)
   auto caption = [&] {
+    h.run_frames_until_idle(*app, 6);
     options_bar::trace().clear();
     h.run_frame(*app);
     for (const auto& t : options_bar::trace())

@@ -341,6 +341,47 @@ TEST_F(AppRowsTest, TheChordBuilderArmsWhatItsChipsAndTypedTextMake) {
   options_bar::set_trace(false);
 }
 
+// A selected chord stamp shows its own look in the row, and a look picked there arms the stamp's
+// chord and the look it shows with the pick; the tool alone shows what is armed.
+TEST_F(AppRowsTest, TheChordsRowShowsTheSelectedStampsOwnLook) {
+  namespace cs = shared::chord_symbol;
+  pick(ToolType::Chords);
+  app->tool_styles->chord = std::get<cs::Chord>(cs::parse("Dm7"));
+  app->tool_styles->chord_size = 20;
+  app->tool_styles->chord_color = {0xC4, 0x28, 0x28, 255};
+  h.click(on_page(*app, 0, 0.4f, 0.6f));
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_EQ(stored().chord_stamps.size(), 1u);
+  const std::string id = stored().chord_stamps.begin()->first;
+  // Armed now: another chord, the large size, green.
+  app->tool_styles->chord = std::get<cs::Chord>(cs::parse("G7"));
+  app->tool_styles->chord_size = 30;
+  app->tool_styles->chord_color = {0x1B, 0x8A, 0x3A, 255};
+  frame_testing::drop_selection(*app);
+  app->board->tools->selection = tools::SelectedItem{tools::SelKind::ChordStamp, id};
+  options_bar::set_trace(true);
+  options_bar::trace().clear();
+  h.run_frame(*app);
+  auto selected = [](std::string_view label) {
+    const options_bar::TracedItem* t = options_bar::traced(label);
+    return t && t->selected;
+  };
+  EXPECT_TRUE(options_bar::traced("Dm7 \u23f7")) << "the stamp's chord on the builder button";
+  EXPECT_TRUE(selected("M")) << "the stamp's size";
+  EXPECT_FALSE(selected("L"));
+  EXPECT_TRUE(selected("swatchc42828")) << "the stamp's colour";
+  ASSERT_TRUE(click_control(h, *app, "\u0394" "7"));
+  options_bar::set_trace(false);
+  EXPECT_EQ(app->tool_styles->chord_style, cs::NotationStyle::Symbolic);
+  EXPECT_EQ(app->tool_styles->chord, std::get<cs::Chord>(cs::parse("Dm7"))) << "the stamp's chord is armed";
+  EXPECT_FLOAT_EQ(app->tool_styles->chord_size, 20);
+  EXPECT_EQ(app->tool_styles->chord_color, (tools::Rgba{0xC4, 0x28, 0x28, 255}));
+  const auto stamp = stored().chord_stamps.at(id);
+  EXPECT_EQ(stamp.style, cs::NotationStyle::Symbolic);
+  EXPECT_FLOAT_EQ(stamp.size, 20) << "the stamp keeps its size";
+  EXPECT_EQ(stamp.chord, std::get<cs::Chord>(cs::parse("Dm7")));
+}
+
 // Choosing Custom for the laid ruler opens the rhythm editor beside it: a value that fits goes on
 // the chosen rail, "Remove last" takes it back (and is disabled on an empty rail), and "Done"
 // closes the editor until Custom is chosen again.

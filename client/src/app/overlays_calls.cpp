@@ -178,6 +178,7 @@ OverlaysCursorInputs cursor_inputs(PdfViewerApp& app) {
   }
   in.doc = app.annotations->doc.get();
   in.tool_cursor = app.history->config.tool_cursor;
+  in.tools_locked = app.chrome->timeline_open;
   return in;
 }
 

@@ -23,13 +23,19 @@ class ChordsRow : public MarkRowEdits {
     tools::ToolStyles& s = *d_.tool_styles;
     InstrumentTools& it = instruments();
     const std::optional<std::string> id = in_hand(selected, tools::SelKind::ChordStamp, it.last_chord);
+    // A selected stamp shows its own chord and look; otherwise the row shows what is armed.
+    const std::optional<cs::ChordStampData> given = stored(tools::kinds::chord, selected);
+    const cs::Chord shown_chord = given ? given->chord : s.chord;
+    const cs::NotationStyle shown_style = given ? given->style : s.chord_style;
+    const float shown_size = given ? given->size : s.chord_size;
+    const tools::Rgba shown_color = given ? given->color : s.chord_color;
     toolbox::ChordRowValues v;
-    v.chord_label = cs::format(s.chord, s.chord_style);
-    v.style = s.chord_style;
+    v.chord_label = cs::format(shown_chord, shown_style);
+    v.style = shown_style;
     v.stamp_selected = selected.has_value();
     v.builder_open = it.chord_editor_open;
-    v.size = s.chord_size;
-    v.color = s.chord_color;
+    v.size = shown_size;
+    v.color = shown_color;
     if (const auto* r = std::get_if<mode::Room>(&(*d_.mode))) v.room_host = r->hosted;
     v.playing = selected && chord_sounding(d_, *selected);
     v.audience = static_cast<toolbox::AuditionAudience>(it.chord_audience);
@@ -37,14 +43,22 @@ class ChordsRow : public MarkRowEdits {
     if (r.audience) it.chord_audience = static_cast<std::uint8_t>(*r.audience);
     if (r.play && selected) play_chord_stamp(d_, *selected);
     const auto before = std::make_tuple(s.chord, s.chord_style, s.chord_color, s.chord_size);
-    if (r.quick) s.chord = cs::apply(*r.quick, s.chord);
-    if (r.style) s.chord_style = *r.style;
-    if (r.size_index) s.chord_size = cs::points(static_cast<cs::ChordSize>(*r.size_index));
-    if (r.color) s.chord_color = *r.color;
+    // A quick chord changes the chord of the stamp in hand (else the armed one); a look picked on
+    // a selected stamp arms its chord and the look it shows, with the pick.
+    if (r.quick) {
+      const std::optional<cs::ChordStampData> edited = stored(tools::kinds::chord, id);
+      s.chord = cs::apply(*r.quick, edited ? edited->chord : s.chord);
+    }
+    if (r.style || r.size_index || r.color) {
+      if (given) s.chord = given->chord;
+      s.chord_style = r.style ? *r.style : shown_style;
+      s.chord_size = r.size_index ? cs::points(static_cast<cs::ChordSize>(*r.size_index)) : shown_size;
+      s.chord_color = r.color ? *r.color : shown_color;
+    }
     if (before != std::make_tuple(s.chord, s.chord_style, s.chord_color, s.chord_size)) {
       chord_context(d_).save_settings({s.chord, s.chord_style, s.chord_color, s.chord_size});
       const bool wrote = rewrite_plain(tools::kinds::chord, id, [&](cs::ChordStampData& d) {
-        if (r.quick) d.chord = cs::apply(*r.quick, d.chord);
+        if (r.quick) d.chord = s.chord;
         d.style = s.chord_style;
         d.color = s.chord_color;
         d.size = s.chord_size;

@@ -114,8 +114,10 @@ class PianoRows : public MarkRowEdits {
                                            ? tools::ToolType::HandDistributionGuide
                                            : tools::ToolType::PianoPedalLine;
     badge(row, shown_tool, pg::badge(guide ? guide->style : s.piano_guide_style, shown_kind));
+    // A selected guide shows its own look.
     toolbox::PianoGuideValues v{s.piano_guide_style.half_pedal, s.piano_guide_style.dashed, s.piano_guide_color,
                                 s.piano_guide_width, false};
+    if (guide && selected) v = {guide->style.half_pedal, guide->style.dashed, guide->color, guide->width, false};
     toolbox::show_piano_guide_row(row, k, v);
     if (!v.changed) return;
     s.piano_guide_style.half_pedal = v.half_pedal;
@@ -159,8 +161,10 @@ class PianoRows : public MarkRowEdits {
                                                       : pk::PianoMark(pk::Touch{marks.touch});
     badge(row, shows_harmony ? tools::ToolType::PianoHarmonicVoicing : tools::ToolType::PianoTouchStamp,
           pk::mark_label(shown_mark));
-    const toolbox::PianoMarkReport r =
-        toolbox::show_piano_mark_row(row, harmony_tool, shown, {s.zorv_color, s.zorv_size});
+    // A selected mark shows its own colour and size.
+    const toolbox::PianoMarkReport r = toolbox::show_piano_mark_row(
+        row, harmony_tool, shown,
+        mark && selected ? toolbox::StampValues{mark->color, mark->size} : toolbox::StampValues{s.zorv_color, s.zorv_size});
     if (r.voice_clicked) {
       instrument_tools::StampTarget t = stamp_target(d_);
       if (toolbox::apply_voice_cycle(armed_voice, shown, mark, guard(),

@@ -297,7 +297,17 @@ void staff_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ct
   in.target_bar = selected_bar ? selected_bar : c.staff.focused;
   toolbox::StaffShown shown;
   shown.values = s.staff_armed;
-  shown.given_bar = c.staff.focused;
+  // A selected bar shows its own clef, time and colour, and its selected note's value, dot and
+  // (one head picked) accidental; the Play key is the selected bar's.
+  shown.given_bar = selected_bar;
+  const std::optional<sb::StaffBarData> given =
+      selected_bar ? notation_tools::stored_staff(c, *selected_bar) : std::nullopt;
+  if (given) {
+    shown.values.clef = given->clef;
+    shown.values.time = given->time;
+    shown.values.color = given->color;
+    shown.playing = c.staff.playing == *selected_bar && c.staff.player && !c.staff.player->is_finished();
+  }
   const auto note = notation_tools::staff_note(c);
   if (note) {
     const auto& [p, bar] = *note;
@@ -305,6 +315,11 @@ void staff_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ct
     options_bar::StaffNote n{p.bar, p.event, std::nullopt, e.dotted, !e.heads.empty()};
     if (p.kind == notation_tools::PickKind::Head && p.head < e.heads.size()) n.head = p.head;
     in.note = n;
+    if (given && p.bar == given->id) {
+      shown.values.value = e.value;
+      shown.values.dotted = e.dotted;
+      if (n.head) shown.values.accidental = e.heads[*n.head].accidental;
+    }
     if (ctx.tool == tools::ToolType::Staff) in.card = note_card_view(p, bar);
   } else if (c.staff.pick) {
     // A note that is no longer there is let go.

@@ -46,8 +46,10 @@ class ViolinRows : public MarkRowEdits {
     const bool same_family = stamp && vs::family(stamp->symbol) == family;
     const vs::ViolinSymbol shown = same_family ? stamp->symbol : armed[static_cast<std::size_t>(family)];
     badge(row, options_bar::violin_stamp_badge(static_cast<std::uint8_t>(family)));
-    const toolbox::ViolinStampReport r =
-        toolbox::show_violin_stamp_row(row, family, shown, {s.zorv_color, s.zorv_size});
+    // A selected stamp shows its own colour and size.
+    const toolbox::StampValues look = stamp && selected ? toolbox::StampValues{stamp->color, stamp->size}
+                                                        : toolbox::StampValues{s.zorv_color, s.zorv_size};
+    const toolbox::ViolinStampReport r = toolbox::show_violin_stamp_row(row, family, shown, look);
     if (r.symbol_picked) {
       toolbox::arm_violin_symbol(armed, *r.symbol_picked);
       instrument_tools::StampTarget t = stamp_target(d_);
@@ -72,7 +74,11 @@ class ViolinRows : public MarkRowEdits {
       k = guide->kind == vg::ViolinGuideKind::BowRuler ? toolbox::ViolinGuideKind::BowRuler
                                                        : toolbox::ViolinGuideKind::Shift;
     badge(row, options_bar::violin_guide_badge(k == toolbox::ViolinGuideKind::BowRuler ? 1 : 0));
-    toolbox::ViolinGuideValues v{s.violin_guide_style, s.violin_guide_color, s.violin_guide_width, false};
+    // A selected guide shows its own look.
+    toolbox::ViolinGuideValues v = guide && selected
+                                       ? toolbox::ViolinGuideValues{guide->style, guide->color, guide->width, false}
+                                       : toolbox::ViolinGuideValues{s.violin_guide_style, s.violin_guide_color,
+                                                                    s.violin_guide_width, false};
     toolbox::show_violin_guide_row(row, k, v);
     if (!v.changed) return;
     s.violin_guide_style = v.style.sanitized();

@@ -3,6 +3,8 @@
 
 #include <imgui.h>
 
+#include <utility>
+
 #include "client/src/board/board_step.hpp"
 #include "client/src/board/board_inputs.hpp"
 #include "client/src/board/board_state.hpp"
@@ -102,6 +104,14 @@ std::optional<canvas::paint::StrokeInProgress> stroke_in_progress(const tools::I
 }  // namespace
 
 namespace {
+
+// The pointer that resizes the passage audition's selection by the given edges: a corner's
+// diagonal arrow, or the arrow across the one edge.
+ImGuiMouseCursor resize_cursor(const tools::EdgeMode& e) {
+  if ((e.left && e.top) || (e.right && e.bottom)) return ImGuiMouseCursor_ResizeNWSE;
+  if ((e.right && e.top) || (e.left && e.bottom)) return ImGuiMouseCursor_ResizeNESW;
+  return e.left || e.right ? ImGuiMouseCursor_ResizeEW : ImGuiMouseCursor_ResizeNS;
+}
 
 // The mark as the pick-up rule tells the tools apart: its kind, and for the kinds several tools
 // share, the stamp's symbol or the guide's and the piano mark's kind.
@@ -285,6 +295,8 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
     if (pick.grab_cursor) ImGui::SetMouseCursor(platform::shell::kCursorGrab);
     const std::optional<tools::SelectedItem> chosen = t.selection;
     tools::page_basic_tools(tool, in, t.page, target);
+    if (const auto edges = std::exchange(t.page.audition.resize_pointer, std::nullopt))
+      ImGui::SetMouseCursor(resize_cursor(*edges));
     if (calls.instrument_tools(in, tool)) room_changed = true;
     calls.tape_peek(in, tool);
     // The tools saw the selection the press met (a click beside a selected mark only lets go of

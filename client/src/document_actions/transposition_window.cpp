@@ -144,8 +144,9 @@ TranspositionChoices draw_transposition_window(const TranspositionView& v) {
   ImGui::PopStyleVar(2);
 
   // Header: the title and the close button at the right end.
+  const float left = ImGui::GetCursorPosX();
   widgets::label({"Transpose", 22, tk.text_strong, widgets::serif_font(22)});
-  ImGui::SameLine(ImGui::GetCursorPosX() + kWidth - 34 - ImGui::GetItemRectSize().x - ImGui::GetStyle().ItemSpacing.x);
+  ImGui::SameLine(left + kWidth - 34);
   if (widgets::icon_button_sized(theme::icon_close, tk.text_muted, 34).clicked) c.close = true;
   space(8);
   widgets::rule();

@@ -1,5 +1,7 @@
 #include "client/src/instrument_steps/instrument_step.hpp"
 
+#include <cstdio>
+
 #include "client/src/frame/commands.hpp"
 #include "client/src/frame/registry.hpp"
 
@@ -166,11 +168,13 @@ bool guide_drag(const Deps& d, const tools::PageToolInput& in, ToolType tool,
     const pg::PianoGuideKind k = tool == ToolType::PianoPedalLine           ? pg::PianoGuideKind::PedalLine
                                  : tool == ToolType::PianoSubstitutionGuide ? pg::PianoGuideKind::Substitution
                                                                             : pg::PianoGuideKind::HandDistribution;
-    // A click on a pedal line adds or takes off a half-pedal notch; elsewhere nothing is laid.
+    // A click on a pedal line adds or takes off a half-pedal notch; elsewhere, with no guide's dial
+    // waiting, it lays a pedal line at the point.
     if (!end && k == pg::PianoGuideKind::PedalLine) {
       const auto hit =
           instrument_tools::pedal_line_click(target, in.page, start, in.page_rect.w, in.page_rect.h, in.scale);
-      return hit.has_value();
+      if (hit.has_value()) return true;
+      if (g.pending) return false;
     }
     // A pedal line is stored at once; a substitution or hand distribution waits for its dial.
     id = instrument_tools::finish_piano_guide_drag(target, g, k, in.page, end, start, w, h);
@@ -409,7 +413,9 @@ bool run_instrument_tools(const Deps& d, const tools::PageToolInput& in, ToolTyp
       r.drag_stopped || r.any_click() || (!r.primary_down && it.dials.dial.phase != instrument_tools::DialPhase::Idle);
   pf.any_click = r.any_click();
   pf.secondary_button_clicked = r.secondary_clicked;
-  const bool changed = instrument_tools::page_stamp_dials(tool, in, pf, t.selection.has_value(), it.dials, target, ops);
+  // The right-hand stamp's presses and releases are traced on the error stream, one line each.
+  const bool changed =
+      instrument_tools::page_stamp_dials(tool, in, pf, t.selection.has_value(), it.dials, target, ops, stderr);
   paint_stamp_dial(d, it);
   return changed;
 }

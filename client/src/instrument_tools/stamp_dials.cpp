@@ -152,7 +152,8 @@ FingeringStep fingering_dial_step(ToolType tool, const PageToolInput& in, const 
   return out;
 }
 
-std::string place_fingering_stamp(StampTarget& t, ToolType tool, uint16_t page, Vec2 pos, uint8_t value) {
+std::string place_fingering_stamp(StampTarget& t, ToolType tool, uint16_t page, Vec2 pos, uint8_t value,
+                                  std::string_view string_prefix) {
   if (!fingering_tool(tool)) return {};
   const std::string text = t.new_id ? t.new_id() : base::uuid_v7();
   std::string id;
@@ -182,7 +183,7 @@ std::string place_fingering_stamp(StampTarget& t, ToolType tool, uint16_t page, 
       tools::write_record(*txn, t.state, tools::kinds::lh, id, s);
       if (t.last_placed) *t.last_placed = tools::SelectedItem{tools::SelKind::LhStamp, id};
     } else {
-      id = "str-" + text;
+      id = std::string(string_prefix) + text;
       model::StringStampData s;
       fill(s);
       s.number = static_cast<model::StringNumber>(value);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "client/src/model/stamps.hpp"
 #include "client/src/sidecar/sidecar_types.hpp"
@@ -107,7 +108,10 @@ struct StampTarget {
 
 // Writes a fingering stamp at a page fraction of the view: one transaction into its map and the
 // sidecar state, the last placed mark set (the selection is left alone), then the room told. No
-// undo step is closed here. Returns the new id; empty for a tool that is no fingering stamp.
-std::string place_fingering_stamp(StampTarget& target, ToolType tool, uint16_t page, Vec2 pos, uint8_t value);
+// undo step is closed here. Returns the new id; empty for a tool that is no fingering stamp. A
+// string number's id begins with `string_prefix` ("str-" from the dials, "string-" from the magic
+// pen's ring); the others begin "zorv-" and "lh-".
+std::string place_fingering_stamp(StampTarget& target, ToolType tool, uint16_t page, Vec2 pos, uint8_t value,
+                                  std::string_view string_prefix = "str-");
 
 }  // namespace client::instrument_tools

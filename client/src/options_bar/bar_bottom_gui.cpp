@@ -97,8 +97,20 @@ BottomBarActions render_bottom_bar(BarContext& ctx, const BottomBarView& view) {
             if (chrome::show_key(reg, key, th).clicked && k.enabled) act.toggle_page_view = true;
           }
           if (plan.setlist_controls && view.setlist_controls) {
-            if (plan.page_keys) ImGui::SameLine(0, 6);
+            // After the page keys, 6 points on; on a line of their own when they would reach the
+            // room pill (as wide as they were drawn in the last frame).
+            const ImGuiID kept = ImGui::GetID("setlist_controls_width");
+            ImGuiStorage* storage = ImGui::GetStateStorage();
+            if (plan.page_keys) {
+              ImGui::SameLine(0, 6);
+              const ImGuiWindow* room = plan.room_pill == RoomPill::Local ? ImGui::FindWindowByName("room_pill") : nullptr;
+              const float limit = room && room->WasActive ? room->Pos.x - 12 : ctx.board.max.x - 12;
+              if (ImGui::GetCursorScreenPos().x + storage->GetFloat(kept, 0) > limit) ImGui::NewLine();
+            }
+            ImGui::BeginGroup();
             view.setlist_controls();
+            ImGui::EndGroup();
+            storage->SetFloat(kept, ImGui::GetItemRectSize().x);
           }
           ImGui::PopStyleVar();
         });

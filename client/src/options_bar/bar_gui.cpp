@@ -1,4 +1,5 @@
 #include "client/src/options_bar/bar_gui.hpp"
+#include "client/src/theme/draw.hpp"
 
 #include <algorithm>
 #include <string>
@@ -85,7 +86,7 @@ bool draw_tool_options(BarContext& ctx, Row& row, BarServices& services) {
   switch (plan.row) {
     case ToolRow::Nothing: return false;
     case ToolRow::CommentHint:
-      row.place();
+      row.place(theme::measure_text(kCommentHint, 12).x);
       widgets::label({std::string(kCommentHint), 12, kBadgeMuted});
       return false;
     case ToolRow::PenFamily: {
@@ -155,6 +156,7 @@ void render_options_bar(BarContext& ctx, OptionsBarState& state, BarServices& se
              } else {
                barre_changed = draw_tool_options(ctx, row, services);
              }
+             row.end();
              ImGui::Unindent(4);
              ImGui::Dummy(ImVec2(0, 3));
              ImGui::PopStyleVar();

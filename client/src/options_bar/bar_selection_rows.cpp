@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "client/src/options_bar/bar_gui.hpp"
+#include "client/src/theme/draw.hpp"
 #include "client/src/notation_tools/notation_palette_tool.hpp"
 #include "client/src/options_bar/bar_gui_parts.hpp"
 #include "client/src/theme/style.hpp"
@@ -132,7 +133,7 @@ bool fretboard_row(BarContext& ctx, Row& row, BarServices& services, const Selec
       changed = true;
     }
   row.space(2);
-  row.place();
+  row.place(theme::measure_text("\u2139 Double-click to re-open the grid editor", 12).x);
   widgets::label({"\u2139 Double-click to re-open the grid editor", 12, kBadgeMuted});
   if (!changed) return true;
   services.set_setting("last_fretboard_style");
@@ -161,7 +162,7 @@ bool voice_note_row(BarContext& ctx, Row& row, BarServices& services, const Sele
     const std::vector<uint8_t> bytes = it->second.wav_bytes;  // the player gets its own copy
     if (auto error = services.play_voice_note(bytes, it->second.author)) ctx.audio_status = "\u26a0\ufe0f " + *error;
   }
-  row.place();
+  row.place(theme::measure_text("\u24d8 Drag on canvas to reposition", 12).x);
   widgets::label({"\u24d8 Drag on canvas to reposition", 12, kBadgeMuted});
   row.spacing = saved;
   return true;

@@ -12,6 +12,7 @@
 #include "client/src/notation_tools/magic_pen.hpp"
 #include "client/src/options_bar/card_window.hpp"
 #include "client/src/theme/draw.hpp"
+#include "client/src/theme/icons.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/tokens.hpp"
 #include "client/src/widgets/controls.hpp"
@@ -552,6 +553,69 @@ std::string_view dial_tool_name(ToolType t) {
   }
 }
 
+// The icon and shortcut letter of a tool's row in the panel (the fretboard is drawn, not written).
+struct DialToolFace {
+  std::string_view icon, letter;
+};
+DialToolFace dial_tool_face(ToolType t) {
+  switch (t) {
+    case ToolType::Eraser: return {"\u2702", "E"};
+    case ToolType::Text: return {"\U0001F524", "T"};
+    case ToolType::Barre: return {"\u03B2", "B"};
+    case ToolType::Comment: return {"\U0001F4AC", "C"};
+    case ToolType::Mover: return {"\u2196", "V"};
+    case ToolType::Audio: return {"\U0001F50A", "A"};
+    case ToolType::ZorvStamp: return {"\u270B", "S"};
+    case ToolType::LhStamp: return {"1", "F"};
+    case ToolType::StringStamp: return {"\u25CE", "N"};
+    case ToolType::Ligado: return {"~", "L"};
+    case ToolType::FretboardDiagram: return {"", "G"};
+    case ToolType::NotationStamp: return {"\U0001D110", "M"};
+    default: return {"?", ""};
+  }
+}
+
+// One tool's row of the Dial Tools panel: at least 240 points wide and 24 tall, the icon near the
+// left edge, the name 42 points in, the letter right-aligned 6 points from the right edge; a
+// hover background and the pointing hand; lighter text for a tool that is off the dial.
+Response draw_dial_tool_row(ToolType tool, bool on) {
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const float w = std::max(240.0f, ImGui::GetContentRegionAvail().x);
+  ImGui::PushID(static_cast<int>(tool));
+  Response out;
+  out.clicked = ImGui::InvisibleButton("dial_tool_row", ImVec2(w, 24));
+  out.hovered = ImGui::IsItemHovered();
+  ImGui::PopID();
+  out.rect = {{at.x, at.y}, {at.x + w, at.y + 24}};
+  if (out.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  const AppTheme th = theme::active_theme();
+  const theme::Tokens& tk = theme::tokens();
+  const bool rosewood = th == AppTheme::DarkRosewood;
+  const theme::Color32 ink = rosewood ? (on ? hex(0xF2DDB8) : hex(0x968E84)) : (on ? tk.text_strong : tk.text_muted);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  if (out.hovered) theme::paint(dl, theme::RectShape{out.rect, 5, rosewood ? hex(0x2A231D) : tk.surface_alt, {}});
+  const float cy = out.rect.center().y;
+  const DialToolFace face = dial_tool_face(tool);
+  const Rect box = Rect::from_size({out.rect.min.x + 8, cy - 7}, {14, 14});
+  if (tool == ToolType::FretboardDiagram) {
+    widgets::paint_icon(theme::icon_fretboard, box, ink);
+  } else {
+    const Vec2 g = theme::measure_text(face.icon, 12.5f);
+    theme::draw_text(dl, {box.center().x - g.x / 2, cy - g.y / 2}, face.icon, 12.5f, ink);
+  }
+  const std::string_view name = dial_tool_name(tool);
+  if (name != "?") {
+    const Vec2 n = theme::measure_text(name, 11.5f);
+    theme::draw_text(dl, {out.rect.min.x + 42, cy - n.y / 2}, name, 11.5f, ink);
+  }
+  if (!face.letter.empty()) {
+    const Vec2 l = theme::measure_text(face.letter, 10);
+    theme::draw_text(dl, {out.rect.max.x - 6 - l.x, cy - l.y / 2}, face.letter, 10, ink);
+  }
+  note_traced(name, out.rect, on, theme::kTransparent);
+  return out;
+}
+
 }  // namespace
 
 MagicPenBaseResult draw_magic_pen_base(Row& row, MagicPenBase& b) {
@@ -606,13 +670,14 @@ MagicPenBaseResult draw_magic_pen_base(Row& row, MagicPenBase& b) {
       if (draw_segment(groups, kGroupSegments[g], all_on).clicked) take(mp::toggle_group(b.dial, std::uint8_t(g)));
     }
     for (int g = 0; g < group_count; ++g) {
+      ImGui::Dummy(ImVec2(0, 2));
+      ImGui::Separator();
       widgets::label({std::string(mp::group_label(std::uint8_t(g))), 11, caption_color(theme::active_theme())});
+      ImGui::Dummy(ImVec2(0, 1));
       for (const auto& e : mp::catalog()) {
         if (e.group != g) continue;
         const bool on = on_dial(e.tool);
-        Row line;
-        if (draw_check_segment(line, dial_tool_name(e.tool), on).clicked)
-          take(mp::set_enabled(b.dial, e.tool, !on));
+        if (draw_dial_tool_row(e.tool, on).clicked) take(mp::set_enabled(b.dial, e.tool, !on));
       }
     }
     const Rect panel = end_card();

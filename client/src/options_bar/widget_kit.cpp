@@ -129,7 +129,25 @@ Response segment_sized(Row& row, std::string_view label, bool selected, float mi
 // ---------------------------------------------------------------------------------------------
 // Row and palette
 
+// The width each control of a wrapping row took in the last frame, kept in the window's storage
+// under the row's key (made from where the row begins) and the control's place in the row.
+void Row::remember_last_width() const {
+  if (!place_x) return;
+  const float width = std::max(0.0f, ImGui::GetCurrentWindow()->DC.CursorPosPrevLine.x - *place_x);
+  ImGui::GetStateStorage()->SetFloat(ImHashData(&placed, sizeof placed, key), width);
+}
+
 void Row::place(float width) {
+  if (wrap_at > 0) {
+    remember_last_width();
+    if (placed == 0) {
+      const ImVec2 at = ImGui::GetCursorScreenPos();
+      const float origin[2] = {std::round(at.x), std::round(at.y)};
+      key = ImHashData(origin, sizeof origin, ImGui::GetID("option_row"));
+    }
+    if (width <= 0) width = ImGui::GetStateStorage()->GetFloat(ImHashData(&++placed, sizeof placed, key), 0);
+    else ++placed;
+  }
   if (started) {
     ImGui::SameLine(0, spacing + pending);
     if (wrap_at > 0 && ImGui::GetCursorScreenPos().x + std::max(width, 1.0f) > wrap_at) ImGui::NewLine();
@@ -139,6 +157,7 @@ void Row::place(float width) {
   }
   started = true;
   pending = 0;
+  if (wrap_at > 0) place_x = ImGui::GetCursorScreenPos().x;
 }
 
 RowPalette row_palette(AppTheme theme) {
@@ -256,7 +275,7 @@ Response draw_check_segment(Row& row, std::string_view label, bool ticked) {
 }
 
 void draw_caption(Row& row, std::string_view text) {
-  row.place();
+  row.place(theme::measure_text(text, 12).x);
   const Response r = widgets::label({std::string(text), 12, caption_color(now())});
   note(text, r.rect, false, theme::kTransparent);
 }

@@ -36,9 +36,20 @@ struct Row {
   float pending = 0;   // extra space before the next control
   int count = 0;       // tells apart controls that share a label
   float wrap_at = 0;   // when above zero: a control that would pass this x starts a new line
-  // Places the next control (of the given width, when known) on the line.
+  // Places the next control (of the given width, when known) on the line. On a row that wraps, a
+  // control placed without its width is taken as wide as it was drawn in the last frame.
   void place(float width = 0);
   void space(float points) { pending += points; }
+  // After the row's last control: its width too is kept for the next frame.
+  void end() const {
+    if (wrap_at > 0) remember_last_width();
+  }
+
+ private:
+  unsigned placed = 0;            // controls placed so far
+  unsigned key = 0;               // the row's own key among the window's remembered widths
+  std::optional<float> place_x;   // where the last control placed began
+  void remember_last_width() const;
 };
 
 // ---------------------------------------------------------------------------------------------

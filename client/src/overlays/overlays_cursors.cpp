@@ -67,7 +67,7 @@ void page_cursors(OverlaysFrameState& o, const OverlaysCursorInputs& in, const c
   tools::CursorRecord record;
   if (o.badge_drawn) record.drawn = tool;
   theme::Shapes shapes;
-  if (!tools::draw_face_on_page(shapes, record, tool, p, page, false, in.tool_cursor, ring)) return;
+  if (!tools::draw_face_on_page(shapes, record, tool, p, page, in.tools_locked, in.tool_cursor, ring)) return;
   theme::paint(ImGui::GetForegroundDrawList(), shapes);
   ImGui::SetMouseCursor(ImGuiMouseCursor_None);
   o.badge_drawn = true;

@@ -44,6 +44,8 @@ struct OverlaysCursorInputs {
   const platform::crdt::Doc* doc = nullptr;
   // The setting that draws the tool's badge beside the pointer.
   bool tool_cursor = true;
+  // The tools are locked while the rehearsal timeline is open: no badge names a tool then.
+  bool tools_locked = false;
 };
 
 namespace cursors {

@@ -16,7 +16,7 @@ std::string place_pen_stamp(const OverlaysPenInputs& in, BoardTools& t, const no
   target.last_placed = &t.instruments->last_placed;
   target.selection = &t.selection;
   target.broadcast = [&host] { host.mark_changed(); };
-  return instrument_tools::place_fingering_stamp(target, kind, page, at, value);
+  return instrument_tools::place_fingering_stamp(target, kind, page, at, value, "string-");
 }
 
 void open_pen_palette(BoardTools& t, std::uint16_t page, std::array<float, 2> at) {

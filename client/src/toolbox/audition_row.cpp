@@ -1,4 +1,5 @@
 #include "client/src/toolbox/audition_row.hpp"
+#include "client/src/theme/draw.hpp"
 
 #include "client/src/options_bar/rows.hpp"
 #include "client/src/options_bar/rows_gui.hpp"
@@ -124,7 +125,7 @@ AuditionReport show_audition_row(options_bar::Row& row, const AuditionValues& v,
   if (v.bars_selected) {
     r.clear = options_bar::draw_segment(row, "Clear", false).fancy_tooltip("Put the selection away").clicked;
     if (v.unverified_note) {
-      row.place();
+      row.place(theme::measure_text(*v.unverified_note, 11).x);
       widgets::label({*v.unverified_note, 11, ink, theme::Family::Proportional, true});
       if (v.doubtful_sound && !v.unverified_lines.empty() && ImGui::IsItemHovered()) {
         std::string joined;
@@ -133,7 +134,7 @@ AuditionReport show_audition_row(options_bar::Row& row, const AuditionValues& v,
       }
     }
   } else {
-    row.place();
+    row.place(theme::measure_text("Drag over some music to hear it", 11).x);
     widgets::label({"Drag over some music to hear it", 11, ink, theme::Family::Proportional, true});
   }
   return r;

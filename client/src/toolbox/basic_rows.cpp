@@ -1,4 +1,5 @@
 #include "client/src/toolbox/basic_rows.hpp"
+#include "client/src/theme/draw.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -53,7 +54,7 @@ constexpr float kSliderWidth = 76;
 constexpr float kMinOpacityFraction = 26.0f / 255.0f;
 
 void hint(Row& row, std::string_view text) {
-  row.place();
+  row.place(theme::measure_text(text, 12).x);
   widgets::label({std::string(text), 12, theme::rgb(0xaa, 0x96, 0x7d)});
   const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
   options_bar::note_traced(text, {{a.x, a.y}, {b.x, b.y}}, false, {});

@@ -59,6 +59,11 @@ void page_audition(ToolType tool, const PageToolInput& in, bool menu_allowed, Au
   if (tool != ToolType::PassageAudition) return;
   // The audition selection.
   const bool on_page = s.selection && s.selection->first == in.page;
+  // Hovering near its edges shows the pointer that resizes it.
+  if (!s.drag && on_page && r.hovered && r.hover_pos) {
+    const EdgeMode m = edges_near(s.selection->second, in, *r.hover_pos);
+    if (m.any()) s.resize_pointer = m;
+  }
   if (r.drag_started && press) {
     AuditionInput::Drag d;
     d.page = in.page;
@@ -81,6 +86,7 @@ void page_audition(ToolType tool, const PageToolInput& in, bool menu_allowed, Au
       const Vec2 old = *d.end;
       if (!d.edges.left && !d.edges.right) e[0] = old[0];
       if (!d.edges.top && !d.edges.bottom) e[1] = old[1];
+      s.resize_pointer = d.edges;
     }
     s.drag->end = e;
   }

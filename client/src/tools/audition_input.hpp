@@ -86,6 +86,9 @@ struct AuditionInput {
     uint32_t staff = 0;
   };
   std::vector<ShownChip> chips;
+  // The resize pointer the page's input asks for this frame: the edges under the hovering
+  // pointer, or those a resize drag moves (none: the pointer is left as it is).
+  std::optional<EdgeMode> resize_pointer;
 };
 
 // The audition and fixer input of one page for one frame. `menu_allowed`: tools unlocked, nothing selected and

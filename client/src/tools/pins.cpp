@@ -71,6 +71,24 @@ bool begin_text_edit(PinState& pins, PinTarget& t, const std::string& id) {
   return true;
 }
 
+namespace {
+
+// The comment editor opened on a placed comment: its text, its private flag and its sign (the
+// default sign when it has none); the popup closes.
+void begin_comment_edit(PinState& pins, PinTarget& t, const std::string& id, const model::CommentData* c) {
+  pins.comment_entry.reset();
+  if (c) pins.comment_buffer = c->text;
+  pins.comment_private = t.state.private_comments.count(id) > 0;
+  // The comment keeps its sign while it is edited: saving the edit writes the sign again.
+  const auto sign = t.state.comment_signs.find(id);
+  pins.comment_sign = CommentSignDraft::from(
+      sign == t.state.comment_signs.end() ? std::nullopt : shared::comment_sign::CommentSignSpec::decode(sign->second));
+  pins.comment_editing = id;
+  pins.popup.reset();
+}
+
+}  // namespace
+
 void page_pins(ToolType tool, const PageToolInput& in, bool free_click, PinState& pins, PinTarget& t) {
   const auto& r = in.response;
   const auto press = in.press_point();
@@ -104,6 +122,12 @@ void page_pins(ToolType tool, const PageToolInput& in, bool free_click, PinState
   if ((tool == ToolType::Mover || tool == ToolType::Text) && r.double_clicked && r.interact_pos) {
     const auto h = hit_at(t, in, *r.interact_pos);
     if (h && h->kind == SelKind::Text && pins.text_editing != h->id) begin_text_edit(pins, t, h->id);
+    // With the Mover a double click opens a comment for editing, whoever wrote it.
+    if (h && h->kind == SelKind::Comment && tool == ToolType::Mover) {
+      auto txn = t.doc.transact();
+      const auto c = txn ? read_record<model::CommentData>(t.doc, *txn, "comments_map", h->id) : std::nullopt;
+      begin_comment_edit(pins, t, h->id, c ? &*c : nullptr);
+    }
   }
 }
 
@@ -114,16 +138,7 @@ void open_hit_pin(ToolType tool, const SelectedItem& hit_item, PinState& pins, P
       auto txn = t.doc.transact();
       const auto c = txn ? read_record<model::CommentData>(t.doc, *txn, "comments_map", hit->id) : std::nullopt;
       if (c && tool == ToolType::Comment && markup_access::is_own(c->author, t.local_user)) {
-        pins.comment_entry.reset();
-        pins.comment_buffer = c->text;
-        pins.comment_private = t.state.private_comments.count(hit->id) > 0;
-        // The comment keeps its sign while it is edited: saving the edit writes the sign again.
-        const auto sign = t.state.comment_signs.find(hit->id);
-        pins.comment_sign = CommentSignDraft::from(
-            sign == t.state.comment_signs.end() ? std::nullopt
-                                                : shared::comment_sign::CommentSignSpec::decode(sign->second));
-        pins.comment_editing = hit->id;
-        pins.popup.reset();
+        begin_comment_edit(pins, t, hit->id, &*c);
       } else {
         pins.popup = hit->id;
       }
