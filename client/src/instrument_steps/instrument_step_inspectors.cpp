@@ -124,9 +124,11 @@ void diagram_inspectors(const Deps& d) {
   }
   if (it.fingerboard_panel && it.fingerboard.editor) {
     const auto at = on_screen(d, it.fingerboard_panel->page_index, it.fingerboard_panel->data.pos);
+    // The panel stays inside the board's visible area, not only inside the window.
     const ImVec2 display = ImGui::GetIO().DisplaySize;
-    const bool close = !at || instrument_inspectors::draw_violin_fingerboard_inspector(
-                                  *it.fingerboard_panel, *at, theme::Rect{{0, 0}, {display.x, display.y}});
+    const theme::Rect area = d->board()->canvas.viewport.value_or(theme::Rect{{0, 0}, {display.x, display.y}});
+    const bool close =
+        !at || instrument_inspectors::draw_violin_fingerboard_inspector(*it.fingerboard_panel, *at, area);
     it.fingerboard.editor->working = it.fingerboard_panel->data;
     if (close) {
       it.fingerboard_panel.reset();
