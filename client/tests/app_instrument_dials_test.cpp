@@ -40,6 +40,9 @@ sh::Harness& shared_harness() {
 class AppInstrumentDialsTest : public InstrumentApp {
  protected:
   AppInstrumentDialsTest() : InstrumentApp(shared_harness(), 2) {}
+  // Places a keyboard diagram with the keyboard tool at (u, v) of the first page and opens its
+  // inspector with a double click of the Mover; `placed` is the diagram as stored.
+  void place_and_inspect_keyboard(float u, float v, shared::piano_keyboard::PianoKeyboardData& placed);
 };
 
 // Two clicks, then the frames the application asks for before the window waits for the next
@@ -53,6 +56,22 @@ void double_click(sh::Harness& h, PdfViewerApp& app, sh::Vec2 at) {
   h.click(at);
   sh::FrameResult last = h.run_frames_until_idle(app, 6);
   for (int i = 0; i < 8 && last.repaint_requested; ++i) last = h.run_frame(app);
+}
+
+void AppInstrumentDialsTest::place_and_inspect_keyboard(float u, float v,
+                                                        shared::piano_keyboard::PianoKeyboardData& placed) {
+  pick(ToolType::PianoKeyboardDiagram);
+  h.click(on_page(*app, 0, u, v));
+  h.run_frames_until_idle(*app, 6);
+  const auto keyboards = stored_piano_keyboards(*app);
+  ASSERT_EQ(keyboards.size(), 1u);
+  placed = keyboards.begin()->second;
+  ASSERT_FALSE(placed.keys.empty()) << "the preset's dots";
+  pick(ToolType::Mover);
+  double_click(h, *app, on_page(*app, 0, placed.pos[0] + 0.01f, placed.pos[1] + 0.01f));
+  ASSERT_TRUE(keyboard_editor_id(*app).has_value()) << "a double click opens the inspector";
+  EXPECT_EQ(keyboard_editor_id(*app), placed.id);
+  EXPECT_EQ(stored_count(*app, Stored::PianoKeyboards), 1u) << "opening writes nothing";
 }
 
 // Clicks a symbol's cell of the open palette (outside the recent row), scrolling its body until
@@ -127,19 +146,9 @@ TEST_F(AppInstrumentDialsTest, TheNotationPaletteOpensWhereClickedAndStampsTheCh
 }
 
 TEST_F(AppInstrumentDialsTest, TheKeyboardInspectorOpensOnADiagramAndItsDoneWritesTheEdit) {
-  pick(ToolType::PianoKeyboardDiagram);
-  h.click(on_page(*app, 0, 0.3f, 0.3f));
-  h.run_frames_until_idle(*app, 6);
-  auto keyboards = stored_piano_keyboards(*app);
-  ASSERT_EQ(keyboards.size(), 1u);
-  const auto placed = keyboards.begin()->second;
-  ASSERT_FALSE(placed.keys.empty()) << "the preset's dots";
-
-  pick(ToolType::Mover);
-  double_click(h, *app, on_page(*app, 0, placed.pos[0] + 0.01f, placed.pos[1] + 0.01f));
-  ASSERT_TRUE(keyboard_editor_id(*app).has_value()) << "a double click opens the inspector";
-  EXPECT_EQ(keyboard_editor_id(*app), placed.id);
-  EXPECT_EQ(stored_count(*app, Stored::PianoKeyboards), 1u) << "opening writes nothing";
+  shared::piano_keyboard::PianoKeyboardData placed;
+  place_and_inspect_keyboard(0.3f, 0.3f, placed);
+  if (HasFatalFailure()) return;
   // The user takes every dot off and closes with Done: the emptied diagram goes.
   clear_keyboard_editor_keys(*app);
   h.run_frame(*app);
@@ -157,17 +166,10 @@ TEST_F(AppInstrumentDialsTest, TheKeyboardInspectorOpensOnADiagramAndItsDoneWrit
 // given becomes the tool's next choice.
 TEST_F(AppInstrumentDialsTest, TheKeyboardInspectorEditsTheEnlargedDiagramAndAClickOutsideFinishesIt) {
   namespace pk = shared::piano_keyboard;
-  pick(ToolType::PianoKeyboardDiagram);
-  h.click(on_page(*app, 0, 0.2f, 0.2f));
-  h.run_frames_until_idle(*app, 6);
-  auto keyboards = stored_piano_keyboards(*app);
-  ASSERT_EQ(keyboards.size(), 1u);
-  const auto placed = keyboards.begin()->second;
+  pk::PianoKeyboardData placed;
+  place_and_inspect_keyboard(0.2f, 0.2f, placed);
+  if (HasFatalFailure()) return;
   ASSERT_EQ(placed.octaves, 2);
-
-  pick(ToolType::Mover);
-  double_click(h, *app, on_page(*app, 0, placed.pos[0] + 0.01f, placed.pos[1] + 0.01f));
-  ASSERT_TRUE(keyboard_editor_id(*app).has_value());
   clear_keyboard_editor_keys(*app);
   h.run_frame(*app);
   const sh::Vec2 corner = on_page(*app, 0, placed.pos[0], placed.pos[1]);
@@ -190,7 +192,7 @@ TEST_F(AppInstrumentDialsTest, TheKeyboardInspectorEditsTheEnlargedDiagramAndACl
   h.click(on_page(*app, 0, 0.9f, 0.9f));
   h.run_frames_until_idle(*app, 6);
   EXPECT_FALSE(keyboard_editor_id(*app).has_value()) << "a click outside finishes the inspector";
-  keyboards = stored_piano_keyboards(*app);
+  const auto keyboards = stored_piano_keyboards(*app);
   ASSERT_EQ(keyboards.size(), 1u);
   const auto edited = keyboards.begin()->second;
   EXPECT_EQ(edited.octaves, 3);
