@@ -40,16 +40,38 @@ sh::Harness& shared_harness() {
 class AppInstrumentDialsTest : public InstrumentApp {
  protected:
   AppInstrumentDialsTest() : InstrumentApp(shared_harness(), 2) {}
+  // Places a keyboard diagram with the keyboard tool at (u, v) of the first page and opens its
+  // inspector with a double click of the Mover; `placed` is the diagram as stored.
+  void place_and_inspect_keyboard(float u, float v, shared::piano_keyboard::PianoKeyboardData& placed);
 };
 
 // Two clicks, then the frames the application asks for before the window waits for the next
 // input (what a double click opens may wait for the buttons to be up).
 void double_click(sh::Harness& h, PdfViewerApp& app, sh::Vec2 at) {
+  // Half a second of frames first, so that an earlier click nearby does not make these two the
+  // end of a triple click.
+  for (int i = 0; i < 30; ++i) h.run_frame(app);
   h.click(at);
   h.run_frame(app);
   h.click(at);
   sh::FrameResult last = h.run_frames_until_idle(app, 6);
   for (int i = 0; i < 8 && last.repaint_requested; ++i) last = h.run_frame(app);
+}
+
+void AppInstrumentDialsTest::place_and_inspect_keyboard(float u, float v,
+                                                        shared::piano_keyboard::PianoKeyboardData& placed) {
+  pick(ToolType::PianoKeyboardDiagram);
+  h.click(on_page(*app, 0, u, v));
+  h.run_frames_until_idle(*app, 6);
+  const auto keyboards = stored_piano_keyboards(*app);
+  ASSERT_EQ(keyboards.size(), 1u);
+  placed = keyboards.begin()->second;
+  ASSERT_FALSE(placed.keys.empty()) << "the preset's dots";
+  pick(ToolType::Mover);
+  double_click(h, *app, on_page(*app, 0, placed.pos[0] + 0.01f, placed.pos[1] + 0.01f));
+  ASSERT_TRUE(keyboard_editor_id(*app).has_value()) << "a double click opens the inspector";
+  EXPECT_EQ(keyboard_editor_id(*app), placed.id);
+  EXPECT_EQ(stored_count(*app, Stored::PianoKeyboards), 1u) << "opening writes nothing";
 }
 
 // Clicks a symbol's cell of the open palette (outside the recent row), scrolling its body until
@@ -138,19 +160,9 @@ TEST_F(AppInstrumentDialsTest, TheRightHandStampTracesItsReleases) {
 }
 
 TEST_F(AppInstrumentDialsTest, TheKeyboardInspectorOpensOnADiagramAndItsDoneWritesTheEdit) {
-  pick(ToolType::PianoKeyboardDiagram);
-  h.click(on_page(*app, 0, 0.3f, 0.3f));
-  h.run_frames_until_idle(*app, 6);
-  auto keyboards = stored_piano_keyboards(*app);
-  ASSERT_EQ(keyboards.size(), 1u);
-  const auto placed = keyboards.begin()->second;
-  ASSERT_FALSE(placed.keys.empty()) << "the preset's dots";
-
-  pick(ToolType::Mover);
-  double_click(h, *app, on_page(*app, 0, placed.pos[0] + 0.01f, placed.pos[1] + 0.01f));
-  ASSERT_TRUE(keyboard_editor_id(*app).has_value()) << "a double click opens the inspector";
-  EXPECT_EQ(keyboard_editor_id(*app), placed.id);
-  EXPECT_EQ(stored_count(*app, Stored::PianoKeyboards), 1u) << "opening writes nothing";
+  shared::piano_keyboard::PianoKeyboardData placed;
+  place_and_inspect_keyboard(0.3f, 0.3f, placed);
+  if (HasFatalFailure()) return;
   // The user takes every dot off and closes with Done: the emptied diagram goes.
   clear_keyboard_editor_keys(*app);
   h.run_frame(*app);
@@ -161,6 +173,45 @@ TEST_F(AppInstrumentDialsTest, TheKeyboardInspectorOpensOnADiagramAndItsDoneWrit
   h.run_frames_until_idle(*app, 6);
   EXPECT_FALSE(keyboard_editor_id(*app).has_value());
   EXPECT_EQ(stored_count(*app, Stored::PianoKeyboards), 0u);
+}
+
+// The inspector shows the diagram 320 wide: a click on the enlarged lowest C sets its finger, the
+// octave button makes three octaves, a click outside the window finishes it, and the look it was
+// given becomes the tool's next choice.
+TEST_F(AppInstrumentDialsTest, TheKeyboardInspectorEditsTheEnlargedDiagramAndAClickOutsideFinishesIt) {
+  namespace pk = shared::piano_keyboard;
+  pk::PianoKeyboardData placed;
+  place_and_inspect_keyboard(0.2f, 0.2f, placed);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(placed.octaves, 2);
+  clear_keyboard_editor_keys(*app);
+  h.run_frame(*app);
+  const sh::Vec2 corner = on_page(*app, 0, placed.pos[0], placed.pos[1]);
+  const sh::Vec2 window{corner.x + 12, corner.y + 12};
+  const float u = pk::editor_multiplier(2);
+  // The lowest white key, low on its face: below the whole diagram were it drawn at page size.
+  h.click({window.x + instrument_inspectors::kMargin + 5.5f * u, window.y + instrument_inspectors::kMargin + 33 * u});
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_TRUE(keyboard_editor_id(*app).has_value()) << "a click inside the window keeps it open";
+  // The octave button, the middle of the five cells above the Done strip.
+  const auto size = instrument_inspectors::keyboard_inspector_size(2);
+  h.click({window.x + size.x / 2, window.y + size.y - 44});
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_TRUE(keyboard_editor_id(*app).has_value());
+  EXPECT_EQ(keyboard_editor_octaves(*app), 3);
+  EXPECT_EQ(stored_count(*app, Stored::PianoKeyboards), 1u);
+  EXPECT_EQ(stored_piano_keyboards(*app).begin()->second, placed) << "nothing is written before it finishes";
+
+  // Far from the window, on the page.
+  h.click(on_page(*app, 0, 0.9f, 0.9f));
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_FALSE(keyboard_editor_id(*app).has_value()) << "a click outside finishes the inspector";
+  const auto keyboards = stored_piano_keyboards(*app);
+  ASSERT_EQ(keyboards.size(), 1u);
+  const auto edited = keyboards.begin()->second;
+  EXPECT_EQ(edited.octaves, 3);
+  EXPECT_EQ(edited.keys, (std::vector<pk::KeyDot>{{0, 1}})) << "the enlarged lowest C has the thumb";
+  EXPECT_EQ(app->tool_styles->piano_keyboard_octaves, 3) << "the edited look is the tool's next choice";
 }
 
 TEST_F(AppInstrumentDialsTest, AKeyboardPresetPickedOnTheDialIsSavedAndKeptForTheNextDiagram) {

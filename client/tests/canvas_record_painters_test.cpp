@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include "client/src/canvas/instrument_records.hpp"
 #include "client/src/canvas/paint/masking_tape_painter.hpp"
 #include "client/src/canvas/paint/page_markups.hpp"
 #include "client/src/canvas/paint/record_painters.hpp"
 #include "client/src/canvas/paint/string_painters.hpp"
 #include "platform/src/crdt/doc.hpp"
 #include "shared/src/stamp_ink/stamp_ink.hpp"
+#include "shared/src/violin_fingerboard/fingerboard_layout.hpp"
 #include "client/tests/canvas_paint_support.hpp"
 
 namespace client::canvas::paint {
@@ -528,6 +530,31 @@ TEST(CanvasPageMarkups, PianoMarksAndChordDiagramsFromTheDocument) {
   in.drawing.editing_diagram_id = "d";
   const PagePaint editing = paint_page_markups(in);
   EXPECT_EQ(editing.shapes.size(), mark_alone.size()) << "the diagram in the editor is not painted twice";
+}
+
+// The stored fingerboard diagram open in its inspector is left to the inspector, which shows the
+// working copy; the other diagrams of the page are painted.
+TEST(CanvasPageMarkups, TheFingerboardInTheInspectorIsLeftToIt) {
+  namespace vf = shared::violin_fingerboard;
+  platform::crdt::Doc doc;
+  const auto open = vf::ViolinFingerboardData::from_preset("open", "me", 0, vf::FingerboardPreset::FirstHigh2,
+                                                           {0, 0, 0, 255}, {0.1f, 0.1f}, 1);
+  const auto other = vf::ViolinFingerboardData::from_preset("other", "me", 0, vf::FingerboardPreset::Third,
+                                                            {0, 0, 0, 255}, {0.5f, 0.5f}, 1);
+  paint_testing::put(doc, "violin_fingerboards_map", open);
+  paint_testing::put(doc, "violin_fingerboards_map", other);
+  auto painted = [&](std::optional<std::string> editing) {
+    MarkupInput in;
+    in.placement = placement();
+    in.doc = &doc;
+    instrument_records::install_record_layers(in, {}, std::move(editing));
+    return paint_page_markups(in).shapes.size();
+  };
+  const std::size_t both = painted(std::nullopt);
+  const std::size_t without_open = painted("open");
+  EXPECT_LT(without_open, both);
+  EXPECT_GT(without_open, 0u) << "the other diagram is still painted";
+  EXPECT_EQ(painted("gone"), both) << "an id no diagram has leaves every one painted";
 }
 
 }  // namespace

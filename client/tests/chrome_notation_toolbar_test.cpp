@@ -32,7 +32,7 @@ TEST(NotationItems, CapOfNineMovesAndStoredText) {
     std::string encoded;
   };
   for (const Case& c : {Case{std::nullopt, "Staccato,Natural,Sharp,Flat"}, Case{"", ""},
-                        Case{" fermata , SHARP,bogus,Sharp", "Fermata,Sharp"},
+                        Case{" fermata , SHARP,bogus,Sharp", "Fermata,Sharp"}, Case{"\tFlat\t,\n Trill\r\n", "Flat,Trill"},
                         Case{"Staccato,Natural,Sharp,Flat,Accent,Tenuto,Fermata,Marcato,Trill,Mordent",
                              "Staccato,Natural,Sharp,Flat,Accent,Tenuto,Fermata,Marcato,Trill"}})
     EXPECT_EQ(NotationToolbarItems::decode(c.text).encode(), c.encoded) << c.text.value_or("(absent)");

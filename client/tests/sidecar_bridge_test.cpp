@@ -111,8 +111,9 @@ TEST(SidecarBridge, ItemsWrittenBeforeTheirLastFieldStillRead) {
   using shared::violin_fingerboard::BowedInstrument;
   EXPECT_EQ(s.violin_fingerboards.at("fb").instrument, BowedInstrument::Violin);
   EXPECT_EQ(s.violin_fingerboards.at("viola").instrument, BowedInstrument::Viola);
-  EXPECT_FALSE(s.violin_fingerboards.contains("seven"));  // nothing writes an index of 3 or more
-  EXPECT_EQ(report.skipped, 1u);
+  // An instrument this program does not know (a later version's) keeps the diagram, as a violin.
+  EXPECT_EQ(s.violin_fingerboards.at("seven").instrument, BowedInstrument::Violin);
+  EXPECT_EQ(report.skipped, 0u);
   ASSERT_TRUE(s.staff_bars.contains("bar"));
   EXPECT_TRUE(s.staff_bars.at("bar").stems.empty());
   EXPECT_EQ(s.staff_bars.at("bar").events.size(), 2u);

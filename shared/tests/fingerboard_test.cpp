@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "base/src/codec.hpp"
+#include "base/src/codec_templates.hpp"
 #include "shared/src/violin_fingerboard/fingerboard_layout.hpp"
 #include "shared/src/violin_harmonic/harmonic_layout.hpp"
 
@@ -180,6 +182,42 @@ TEST(HarmonicLayout, HitGrowsTheBox) {
   EXPECT_TRUE(vh::hit(d, 100, 100, 54.7f + 2.9f, 50, 0.5f));
   EXPECT_FALSE(vh::hit(d, 100, 100, 54.7f + 3.1f, 50, 0.5f));
   EXPECT_TRUE(vh::hit(d, 100, 100, 50, 46.4f - 0.5f - 6, NAN));
+}
+
+// A stored diagram's instrument is read leniently: bytes that end after the colour, or an index
+// that names no instrument, read as a violin, the rest of the diagram kept.
+TEST(FingerboardRecord, AnUnreadableInstrumentReadsAsAViolin) {
+  auto d = ViolinFingerboardData::from_preset("f", "me", 2, FingerboardPreset::Fifth, {9, 8, 7, 255}, {0.25f, 0.5f}, 1);
+  d.instrument = BowedInstrument::Cello;
+  const std::vector<std::uint8_t> bytes = base::encode_record(d);
+  ASSERT_EQ(bytes.size(), 79u + 1 + 2 + 2 * 16 + 2 * 4);
+  ViolinFingerboardData violin = d;
+  violin.instrument = BowedInstrument::Violin;
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    BowedInstrument expected;
+  };
+  auto with_index = [&](std::uint8_t i) {
+    auto b = bytes;
+    b[b.size() - 4] = i;
+    return b;
+  };
+  const Case cases[] = {
+      {"as written", bytes, BowedInstrument::Cello},
+      {"ending after the colour", {bytes.begin(), bytes.end() - 4}, BowedInstrument::Violin},
+      {"index 3", with_index(3), BowedInstrument::Violin},
+      {"index 7", with_index(7), BowedInstrument::Violin},
+      {"half an index", {bytes.begin(), bytes.end() - 2}, BowedInstrument::Violin},
+  };
+  for (const Case& c : cases) {
+    const auto read = decode_fingerboard(c.bytes);
+    ASSERT_TRUE(read.has_value()) << c.what;
+    ViolinFingerboardData expected = d;
+    expected.instrument = c.expected;
+    EXPECT_EQ(*read, expected) << c.what;
+  }
+  EXPECT_FALSE(decode_fingerboard({bytes.begin(), bytes.end() - 6}).has_value()) << "the colour cut short";
 }
 
 }  // namespace

@@ -72,7 +72,10 @@ TEST(Fingerboard, NineFieldItemsReadAsViolins) {
   EXPECT_EQ(r->instrument, BowedInstrument::Violin);
   EXPECT_EQ(r->position_window, 4);
   for (uint8_t b : {3, 0, 0, 0}) bytes.push_back(b);
-  EXPECT_FALSE(decode_fingerboard(bytes).has_value());
+  const auto unknown = decode_fingerboard(bytes);  // an instrument this program does not know
+  ASSERT_TRUE(unknown.has_value());
+  EXPECT_EQ(unknown->instrument, BowedInstrument::Violin);
+  EXPECT_EQ(unknown->position_window, 4);
   std::map<std::string, ViolinFingerboardDataV1> m{{"key", old}};
   auto up = upgrade_v1(m);
   EXPECT_EQ(up.at("key").id, "x");

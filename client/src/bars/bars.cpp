@@ -344,7 +344,9 @@ class AppPendingEditors final : public options_bar::PendingEditors {
     InstrumentTools* it = instruments();
     if (!it || !it->dials.keyboard.editor || !(*d_.doc)) return false;
     instrument_tools::StampTarget target = stamp_target(d_);
-    return instrument_tools::commit_piano_keyboard_editor(target, it->dials.keyboard);
+    const bool changed = instrument_tools::commit_piano_keyboard_editor(target, it->dials.keyboard);
+    instrument_tools::adopt_armed_look(it->dials.keyboard, *d_.tool_styles);
+    return changed;
   }
   void clear_pending_texts_and_dials() override {
     InstrumentTools* it = instruments();

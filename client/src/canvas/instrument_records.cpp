@@ -54,12 +54,14 @@ void each_shown(paint::LayerContext& ctx, const Kind& kind, F&& paint_one) {
   });
 }
 
-// A record drawn from its laid-out guide, in page points from the page's corner.
+// A record drawn from its laid-out guide, in page points from the page's corner; `left_out` is
+// the record an editor over the page shows in its place.
 template <class Kind, class Layout>
-paint::LayerHook guide_layer(const Kind& kind, Layout layout_of) {
-  return [kind, layout_of](paint::LayerContext& ctx) {
+paint::LayerHook guide_layer(const Kind& kind, Layout layout_of, std::optional<std::string> left_out = {}) {
+  return [kind, layout_of, left_out](paint::LayerContext& ctx) {
     const auto pages = ctx.frame.page_points();
     each_shown(ctx, kind, [&](const auto& r) {
+      if (left_out && r.id == *left_out) return;
       paint::paint_guide_layout(ctx.out.shapes, layout_of(r, pages.x, pages.y), r.color,
                                 ctx.frame.placement.page_rect.min, ctx.frame.scale());
     });
@@ -118,7 +120,8 @@ void staff_layer(paint::LayerContext& ctx, const StaffShown& shown) {
 
 }  // namespace
 
-void install_record_layers(canvas::paint::MarkupInput& in, StaffShown staff) {
+void install_record_layers(canvas::paint::MarkupInput& in, StaffShown staff,
+                           std::optional<std::string> editing_fingerboard) {
   namespace k = tools::kinds;
   in.hooks[12] = guide_layer(k::violin_guide, [](const auto& g, float w, float h) {
     return shared::violin_guide::layout(g, w, h);
@@ -130,9 +133,9 @@ void install_record_layers(canvas::paint::MarkupInput& in, StaffShown staff) {
     return shared::chord_symbol::layout(r.chord, r.style, r.pos[0] * w, r.pos[1] * h, r.size);
   });
   in.hooks[16] = [staff = std::move(staff)](paint::LayerContext& ctx) { staff_layer(ctx, staff); };
-  in.hooks[17] = guide_layer(k::fingerboard, [](const auto& d, float w, float h) {
-    return shared::violin_fingerboard::layout(d, w, h);
-  });
+  in.hooks[17] = guide_layer(
+      k::fingerboard, [](const auto& d, float w, float h) { return shared::violin_fingerboard::layout(d, w, h); },
+      std::move(editing_fingerboard));
   in.hooks[18] = guide_layer(k::keyboard, [](const auto& d, float w, float h) {
     return shared::piano_keyboard::layout(d, {w, h});
   });

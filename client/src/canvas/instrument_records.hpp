@@ -51,8 +51,10 @@ struct StaffShown {
 };
 
 // The page layers of the stored guides, chord symbols, staff bars, fingerboards, keyboards and
-// harmonics, painted from their laid-out shapes.
-void install_record_layers(canvas::paint::MarkupInput& in, StaffShown staff = {});
+// harmonics, painted from their laid-out shapes. `editing_fingerboard`: the stored fingerboard
+// diagram open in its inspector, which shows the working copy in its place.
+void install_record_layers(canvas::paint::MarkupInput& in, StaffShown staff = {},
+                           std::optional<std::string> editing_fingerboard = {});
 
 }  // namespace client::canvas::instrument_records
 

@@ -54,8 +54,9 @@ NotationToolbarItems NotationToolbarItems::decode(std::optional<std::string_view
   while (out.items.size() < kMaxNotationItems) {
     const auto comma = rest.find(',');
     std::string_view part = rest.substr(0, comma);
-    const auto a = part.find_first_not_of(' ');
-    part = a == std::string_view::npos ? std::string_view() : part.substr(a, part.find_last_not_of(' ') - a + 1);
+    constexpr std::string_view kSpace = " \t\n\r\f\v";
+    const auto a = part.find_first_not_of(kSpace);
+    part = a == std::string_view::npos ? std::string_view() : part.substr(a, part.find_last_not_of(kSpace) - a + 1);
     if (auto s = ns::from_name(part)) out.add(*s);
     if (comma == std::string_view::npos) break;
     rest.remove_prefix(comma + 1);

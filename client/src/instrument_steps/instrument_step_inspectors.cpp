@@ -15,6 +15,7 @@
 #include "base/src/uuid.hpp"
 #include "client/src/history/history_calls.hpp"
 #include "client/src/notation_tools/palette_window.hpp"
+#include "shared/src/piano_keyboard/keyboard_layout.hpp"
 #include "shared/src/violin_fingerboard/fingerboard_layout.hpp"
 
 namespace client::instrument_steps::instrument_step_parts {
@@ -95,19 +96,39 @@ void diagram_inspectors(const Deps& d) {
   if (!d->doc()) return;
   instrument_tools::StampTarget target = stamp_target(d);
   auto& keyboard = it.dials.keyboard;
+  // However the editor opens (a double click, the options row), its first frame ignores clicks.
+  if (!keyboard.editor) it.keyboard_panel_shown = false;
   if (keyboard.editor) {
     const auto at = on_screen(d, keyboard.editor->working.page_index, keyboard.editor->working.pos);
     bool finish = false;
-    if (at)
-      instrument_inspectors::draw_piano_keyboard_inspector({at->x + 12, at->y + 12}, keyboard.editor->working, 1.0f,
-                                                           finish);
-    if ((finish || !at) && instrument_tools::commit_piano_keyboard_editor(target, keyboard)) mark_changed(d);
+    if (at) {
+      // The window is sized before the click, which may change the octave count.
+      const instrument_inspectors::Vec2 top_left{at->x + 12, at->y + 12};
+      const theme::Rect window = theme::Rect::from_size(
+          top_left, instrument_inspectors::keyboard_inspector_size(keyboard.editor->working.octaves));
+      instrument_inspectors::draw_piano_keyboard_inspector(
+          top_left, keyboard.editor->working,
+          shared::piano_keyboard::editor_multiplier(keyboard.editor->working.octaves), finish);
+      // A click of any button outside the window finishes it, from its second frame on: the
+      // double click that opened it does not.
+      std::optional<instrument_inspectors::Vec2> click;
+      for (int b = 0; b < ImGuiMouseButton_COUNT; ++b)
+        if (ImGui::IsMousePosValid() && ImGui::IsMouseClicked(b))
+          click = instrument_inspectors::Vec2{ImGui::GetIO().MousePos.x, ImGui::GetIO().MousePos.y};
+      if (instrument_inspectors::closes(it.keyboard_panel_shown, window, click, false)) finish = true;
+    }
+    if (finish || !at) {
+      if (instrument_tools::commit_piano_keyboard_editor(target, keyboard)) mark_changed(d);
+      instrument_tools::adopt_armed_look(keyboard, *d->tool_styles());
+    }
   }
   if (it.fingerboard_panel && it.fingerboard.editor) {
     const auto at = on_screen(d, it.fingerboard_panel->page_index, it.fingerboard_panel->data.pos);
+    // The panel stays inside the board's visible area, not only inside the window.
     const ImVec2 display = ImGui::GetIO().DisplaySize;
-    const bool close = !at || instrument_inspectors::draw_violin_fingerboard_inspector(
-                                  *it.fingerboard_panel, *at, theme::Rect{{0, 0}, {display.x, display.y}});
+    const theme::Rect area = d->board()->canvas.viewport.value_or(theme::Rect{{0, 0}, {display.x, display.y}});
+    const bool close =
+        !at || instrument_inspectors::draw_violin_fingerboard_inspector(*it.fingerboard_panel, *at, area);
     it.fingerboard.editor->working = it.fingerboard_panel->data;
     if (close) {
       it.fingerboard_panel.reset();

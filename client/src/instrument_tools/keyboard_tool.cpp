@@ -64,6 +64,13 @@ bool commit_piano_keyboard_editor(StampTarget& t, KeyboardTool& tool) {
   if (!tool.editor) return false;
   const auto editor = std::move(*tool.editor);
   tool.editor.reset();
+  // The look the user gave the diagram is the tool's next choice.
+  const auto& w = editor.working;
+  tool.armed.octaves = pk::clamp_octaves(w.octaves);
+  tool.armed.labels = w.labels;
+  tool.armed.hand = w.hand;
+  tool.armed.scale = w.scale;
+  tool.armed.color = w.color;
   if (!editor.working.keys.empty()) {
     const auto clean = editor.working.sanitized();
     tool.last_placed = clean.id;
@@ -83,6 +90,14 @@ bool commit_piano_keyboard_editor(StampTarget& t, KeyboardTool& tool) {
       (*t.selection)->id == editor.id)
     t.selection->reset();
   return true;
+}
+
+void adopt_armed_look(const KeyboardTool& tool, tools::ToolStyles& s) {
+  s.piano_keyboard_octaves = tool.armed.octaves;
+  s.piano_keyboard_labels = tool.armed.labels;
+  s.piano_keyboard_hand = tool.armed.hand;
+  s.piano_keyboard_scale = tool.armed.scale;
+  s.piano_keyboard_color = tool.armed.color;
 }
 
 std::optional<tools::SelectedItem> piano_keyboard_at(const crdt::Doc& doc, const crdt::ReadTxn& txn, uint16_t page,

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "client/src/instrument_tools/stamp_dials.hpp"
+#include "client/src/tools/tool_styles.hpp"
 #include "shared/src/piano_keyboard/keyboard_layout.hpp"
 #include "shared/src/piano_keyboard/keyboard_options.hpp"
 #include "shared/src/piano_keyboard/piano_keyboard.hpp"
@@ -45,8 +46,12 @@ std::string place_keyboard_from_dial(StampTarget& t, KeyboardTool& tool, uint16_
                                      float h);
 void edit_piano_keyboard(StampTarget& t, KeyboardTool& tool, std::string_view id);
 // Closes the editor: a copy with dots is written unless it equals the stored diagram; an
-// emptied one is removed (the selection naming it cleared). True when written or removed.
+// emptied one is removed (the selection naming it cleared). Its octaves, labels, hand, scale and
+// colour become the armed values. True when written or removed.
 bool commit_piano_keyboard_editor(StampTarget& t, KeyboardTool& tool);
+// The armed octaves, labels, hand, scale and colour as the tool's current choices (the preset
+// stays).
+void adopt_armed_look(const KeyboardTool& tool, tools::ToolStyles& s);
 
 std::optional<tools::SelectedItem> piano_keyboard_at(const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn,
                                                      uint16_t page, Vec2 pos, float w, float h, float zoom);

@@ -130,7 +130,8 @@ std::map<std::string, ViolinFingerboardData> upgrade_v1(std::map<std::string, Vi
 base::Result<ViolinFingerboardData> decode_fingerboard(std::span<const std::uint8_t> bytes) {
   auto full = base::decode_lenient<ViolinFingerboardData>(bytes);
   if (full) return full;
-  auto old = base::decode_strict<ViolinFingerboardDataV1>(bytes);
+  // The nine older fields read, the instrument missing or naming none: a violin.
+  auto old = base::decode_lenient<ViolinFingerboardDataV1>(bytes);
   if (!old) return full;
   return ViolinFingerboardData::from_v1(std::move(*old));
 }

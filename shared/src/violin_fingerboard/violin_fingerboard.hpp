@@ -92,8 +92,8 @@ std::vector<HalfStepBracket> auto_brackets(const StringDots& dots);
 std::map<std::string, ViolinFingerboardData> upgrade_v1(std::map<std::string, ViolinFingerboardDataV1> old);
 
 // Reads one stored diagram (a document item), bytes after it ignored. An item written before the
-// instrument existed ends right after `color` and reads as a violin; an instrument index of 3 or
-// more is an error.
+// instrument existed ends right after `color` and reads as a violin, as does an instrument that
+// cannot be read or whose index names none.
 base::Result<ViolinFingerboardData> decode_fingerboard(std::span<const std::uint8_t> bytes);
 
 }  // namespace shared::violin_fingerboard
