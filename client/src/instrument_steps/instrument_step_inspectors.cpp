@@ -107,7 +107,8 @@ void diagram_inspectors(const Deps& d) {
     const auto at = on_screen(d, it.fingerboard_panel->page_index, it.fingerboard_panel->data.pos);
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     const bool close = !at || instrument_inspectors::draw_violin_fingerboard_inspector(
-                                  *it.fingerboard_panel, *at, theme::Rect{{0, 0}, {display.x, display.y}});
+                                  *it.fingerboard_panel, *at, theme::Rect{{0, 0}, {display.x, display.y}},
+                                  d->keyboard().board());
     it.fingerboard.editor->working = it.fingerboard_panel->data;
     if (close) {
       it.fingerboard_panel.reset();
@@ -171,7 +172,7 @@ void notation_palette_window(const Deps& d, platform::shell::Frame& f) {
   std::optional<dl::Vec2> click;
   if (ImGui::IsMouseClicked(ImGuiMouseButton_Left) || ImGui::IsMouseClicked(ImGuiMouseButton_Right))
     click = dl::Vec2{ImGui::GetIO().MousePos.x, ImGui::GetIO().MousePos.y};
-  const bool escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+  const bool escape = d->keyboard().board() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
   const auto answer =
       dl::palette_step(it.palette.armed, shown.chosen.has_value(), escape, shown.closed, click, shown.window);
   using O = dl::PaletteAnswer::Outcome;
