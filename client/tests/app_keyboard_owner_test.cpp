@@ -301,8 +301,9 @@ TEST_F(AppDocumentsTest, TwoPageDownsTurnAsThePedalsDebounceSays) {
 
 // A picker of the board open behind a dialog: the first Escape is the dialog's, which closes, and
 // the picker stays; the second, with the board's keyboard back, closes the picker. Each of the
-// rail's pickers (a hub's flyout, the favourites picker, the notation toolbar's picker) under each
-// of two dialogs that close on Escape.
+// rail's pickers (a hub's flyout, the favourites picker, the notation toolbar's picker) and the
+// windows beside the board (the search bar, the room window) under each of two dialogs that
+// close on Escape.
 TEST_F(AppDocumentsTest, AnEscapeBehindADialogClosesTheDialogAndLeavesThePickerOpen) {
   sh::Harness& h = shared_harness();
   struct Picker {
@@ -326,6 +327,11 @@ TEST_F(AppDocumentsTest, AnEscapeBehindADialogClosesTheDialogAndLeavesThePickerO
          a.chrome->notation.picker_open = true;
        },
        [](const PdfViewerApp& a) { return a.chrome->notation.picker_open; }},
+      // The windows beside the board that close on Escape.
+      {"the search bar", [](PdfViewerApp& a) { a.modals->windows.search.open = true; },
+       [](const PdfViewerApp& a) { return a.modals->windows.search.open; }},
+      {"the room window", [](PdfViewerApp& a) { defer_call(a, commands::Command::ShareRoom); },
+       [](const PdfViewerApp& a) { return a.rooms->share->open; }},
   };
   struct Dialog {
     const char* name;

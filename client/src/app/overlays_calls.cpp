@@ -318,7 +318,7 @@ void show_window(PdfViewerApp& app, const model::CommentData& c, theme::Vec2 at)
 
 void pen_frame(PdfViewerApp& app, platform::shell::Frame& f) {
   AppPenHost host(app);
-  pen::pen_frame(frame_state(app), host, !app.keyboard.board(), f);
+  pen::pen_frame(frame_state(app), host, app.keyboard, f);
 }
 
 }  // namespace parts
