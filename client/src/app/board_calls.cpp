@@ -355,9 +355,15 @@ canvas::pedal::KeyGate pedal_gate(const PdfViewerApp& app, platform::shell::Fram
   canvas::pedal::KeyGate g;
   g.keyboard_taken = !app.keyboard.board();
   const tools::ToolType tool = app.chrome->current_tool;
-  g.space_free = tool != tools::ToolType::PassageAudition && tool != tools::ToolType::MetricRuler &&
-                 !metronome_takes_space(app, f.fullscreen());
-  g.backspace_free = !(app.board->tools && app.board->tools->selection);
+  // Under the rehearsal timeline's lock nothing is edited: Space and Backspace stay the pedal's.
+  const bool locked = app.ticks && ticks::timeline_locked(app);
+  const auto& selection = app.board->tools ? app.board->tools->selection : std::nullopt;
+  const bool ruler_selected = selection && tools::whole_of(selection->kind) == tools::SelKind::MetricRuler;
+  const bool ruler_edited =
+      app.board->pages.page_count() > 0 && (tool == tools::ToolType::MetricRuler || ruler_selected) && !locked;
+  g.space_free =
+      tool != tools::ToolType::PassageAudition && !ruler_edited && !metronome_takes_space(app, f.fullscreen());
+  g.backspace_free = locked || !selection;
   return g;
 }
 
