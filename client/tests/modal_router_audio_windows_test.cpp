@@ -1,8 +1,9 @@
-// The playback window of an audio clip: where it hangs and how it is framed.
+// The playback window of an audio clip and the audio pin's inspector: where they hang and how they are framed.
 #include <gtest/gtest.h>
 
 #include "imgui_internal.h"
 
+#include "client/src/modal_router/audio_inspector.hpp"
 #include "client/src/modal_router/audio_windows.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/widgets/controls.hpp"
@@ -21,6 +22,27 @@ TEST(ModalRouterAudioWindows, ThePlaybackWindowHangsAtTheBottomCentreInTheModalF
   ASSERT_NE(w, nullptr);
   const widgets::WindowFrame frame = widgets::modal_frame_for(theme::active_theme());
   EXPECT_FLOAT_EQ(w->Size.x, 260);
+  EXPECT_FLOAT_EQ(w->Pos.x + w->Size.x / 2, 640);
+  EXPECT_FLOAT_EQ(w->Pos.y + w->Size.y, 900 - 50);
+  EXPECT_FLOAT_EQ(w->WindowPadding.x, frame.margin_left);
+  EXPECT_FLOAT_EQ(w->WindowPadding.y, frame.margin_top);
+  EXPECT_FLOAT_EQ(w->WindowBorderSize, frame.outline.width);
+  EXPECT_FLOAT_EQ(w->WindowRounding, frame.rounding);
+}
+
+// The audio inspector hangs 50 points above the bottom centre, 360 points wide, in the theme's
+// modal frame (its inner margins, outline and rounding).
+TEST(ModalRouterAudioWindows, TheAudioInspectorHangsAtTheBottomCentreInTheModalFrame) {
+  theme::testing::Harness h({}, {1280, 900});
+  InspectorView view;
+  view.pin_id = "pin";
+  view.pin_author = "ann";
+  std::map<std::string, std::string> edits;
+  for (int i = 0; i < 3; ++i) h.frame([&] { (void)render_audio_inspector(view, edits); });
+  const ImGuiWindow* w = ImGui::FindWindowByName("Audio pin###audio_inspector");
+  ASSERT_NE(w, nullptr);
+  const widgets::WindowFrame frame = widgets::modal_frame_for(theme::active_theme());
+  EXPECT_FLOAT_EQ(w->Size.x, 360);
   EXPECT_FLOAT_EQ(w->Pos.x + w->Size.x / 2, 640);
   EXPECT_FLOAT_EQ(w->Pos.y + w->Size.y, 900 - 50);
   EXPECT_FLOAT_EQ(w->WindowPadding.x, frame.margin_left);
