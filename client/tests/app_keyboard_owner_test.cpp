@@ -93,6 +93,7 @@ const OwnedWindow kOwnedWindows[] = {
            "/nowhere/kept.pdf", std::make_shared<const sidecar::SidecarState>()};
      },
      false},
+    {"Audio recording", Modality::Modal, nullptr, false},  // needs a sound device behind it
     {"Comments panel", Modality::Modeless, [](PdfViewerApp& a) { a.modals->comments_panel = true; }, true},
     {"Verdict card", Modality::Modeless, [](PdfViewerApp& a) { a.modals->verdicts.verdict_card.emplace(); }, true},
     {"Bar fixer menu", Modality::Modeless, nullptr, false},
