@@ -255,13 +255,7 @@ TEST_F(AppInstrumentDialsTest, AnEscapeBehindADialogIsTheDialogsAndThePickerOnTh
     app->modals->windows.show_about_window = true;
     h.run_frames_until_idle(*app, 6);
     ASSERT_EQ(app->frame_slots.modal_windows_open(), std::vector<std::string>{"About"});
-    h.tap_key(sh::Key::Escape);
-    h.run_frames_until_idle(*app, 6);
-    EXPECT_TRUE(app->frame_slots.modal_windows_open().empty()) << "the first Escape closes the dialog";
-    EXPECT_TRUE(c.is_open(*app)) << "and leaves the picker open";
-    h.tap_key(sh::Key::Escape);
-    h.run_frames_until_idle(*app, 6);
-    EXPECT_FALSE(c.is_open(*app)) << "the second closes the picker";
+    frame_testing::expect_escape_closes_the_dialog_then_the_picker(h, *app, [&] { return c.is_open(*app); });
     EXPECT_EQ(current_tool(*app), c.tool);
     // The double-click time passes before the next case's press.
     for (int i = 0; i < 24; ++i) h.run_frame(*app);

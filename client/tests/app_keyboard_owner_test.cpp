@@ -353,13 +353,7 @@ TEST_F(AppDocumentsTest, AnEscapeBehindADialogClosesTheDialogAndLeavesThePickerO
       dialog.open(*app);
       h.run_frames_until_idle(*app, 3);
       ASSERT_EQ(app->frame_slots.modal_windows_open(), std::vector<std::string>{dialog.name});
-      h.tap_key(sh::Key::Escape);
-      h.run_frames_until_idle(*app, 3);
-      EXPECT_TRUE(app->frame_slots.modal_windows_open().empty()) << "the first Escape closes the dialog";
-      EXPECT_TRUE(p.is_open(*app)) << "and leaves the picker open";
-      h.tap_key(sh::Key::Escape);
-      h.run_frames_until_idle(*app, 3);
-      EXPECT_FALSE(p.is_open(*app)) << "the second closes the picker";
+      frame_testing::expect_escape_closes_the_dialog_then_the_picker(h, *app, [&] { return p.is_open(*app); });
     }
 }
 
