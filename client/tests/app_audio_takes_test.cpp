@@ -147,6 +147,23 @@ class AppAudioTakesTest : public instrument_testing::InstrumentApp {
   TempDir out;
 };
 
+// The recording window is a modal window: while it stands over its shield the board's keys do
+// not act behind it (P picks no pen), and once the take is discarded they do again.
+TEST_F(AppAudioTakesTest, WhileARecordingRunsTheBoardsKeysStayBehindItsWindow) {
+  start_recording(0.4f, 0.3f);
+  record_for(0.5);
+  EXPECT_EQ(app->frame_slots.modal_windows_open(), std::vector<std::string>{"Audio recording"});
+  h.tap_key(sh::Key::P);
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_EQ(current_tool(*app), ToolType::Audio);
+  h.tap_key(sh::Key::Escape);
+  h.run_frames_until_idle(*app, 3);
+  ASSERT_EQ(takes().recorder, nullptr) << "Escape discards the recording";
+  h.tap_key(sh::Key::P);
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_EQ(current_tool(*app), ToolType::Pen);
+}
+
 TEST_F(AppAudioTakesTest, ARecordedTakeStoresOnePinWhoseWaveFileOtherProgramsRead) {
   start_recording(0.3f, 0.4f);
   record_for(1.5);

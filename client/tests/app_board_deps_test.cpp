@@ -12,6 +12,7 @@
 #include "base/src/channel.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_calls.hpp"
+#include "client/src/bar_fixer/bar_fixer_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/app/commands_step.hpp"
 #include "client/src/app/modals_calls.hpp"
@@ -99,11 +100,39 @@ TEST(AppBoardDeps, EachViewTheBoardReadsComesFromTheApplication) {
        [&f](PdfViewerApp&, const board::Deps& d) { return !d->pedal_gate(f).backspace_free; }},
       {"pedal: Backspace free with nothing selected", [](PdfViewerApp& x) { x.board->tools->selection.reset(); },
        [&f](PdfViewerApp&, const board::Deps& d) { return d->pedal_gate(f).backspace_free; }},
+      {"pedal: Backspace is the bar fixer's while it holds a pick",
+       [](PdfViewerApp& x) {
+         x.chrome->current_tool = tools::ToolType::BarFixer;
+         x.modals->bar_fixer->session.pick.kind = 1;
+       },
+       [&f](PdfViewerApp&, const board::Deps& d) { return !d->pedal_gate(f).backspace_free; }},
+      {"pedal: Backspace free again with the printed original shown",
+       [](PdfViewerApp& x) { x.modals->bar_fixer->session.original = true; },
+       [&f](PdfViewerApp&, const board::Deps& d) { return d->pedal_gate(f).backspace_free; }},
+      // A ruler is edited only on a score with pages: one page stands in for them.
       {"pedal: Space is the ruler's while it is in hand",
-       [](PdfViewerApp& x) { x.chrome->current_tool = tools::ToolType::MetricRuler; },
+       [](PdfViewerApp& x) {
+         x.board->pages.textures.resize(1);
+         x.chrome->current_tool = tools::ToolType::MetricRuler;
+       },
        [&f](PdfViewerApp&, const board::Deps& d) { return !d->pedal_gate(f).space_free; }},
       {"pedal: Space free with the pen", [](PdfViewerApp& x) { x.chrome->current_tool = tools::ToolType::Pen; },
        [&f](PdfViewerApp&, const board::Deps& d) { return d->pedal_gate(f).space_free; }},
+      {"pedal: Space is the ruler's while one is selected",
+       [](PdfViewerApp& x) {
+         x.chrome->current_tool = tools::ToolType::Mover;
+         x.board->tools->selection = tools::SelectedItem{tools::SelKind::MetricRuler, "r"};
+       },
+       [&f](PdfViewerApp&, const board::Deps& d) { return !d->pedal_gate(f).space_free; }},
+      {"pedal: under the timeline's lock Space and Backspace stay the pedal's",
+       [](PdfViewerApp& x) {
+         x.chrome->current_tool = tools::ToolType::MetricRuler;
+         x.board->tools->selection = tools::SelectedItem{tools::SelKind::MetricRuler, "r"};
+         x.ticks->timeline.scrubber.cutoff = 1;
+       },
+       [&f](PdfViewerApp&, const board::Deps& d) {
+         return d->pedal_gate(f).space_free && d->pedal_gate(f).backspace_free;
+       }},
       // Who has the keyboard is worked out once a frame, before its keys are read.
       {"pedal: the keyboard is Preferences' while it is open",
        [](PdfViewerApp& x) {

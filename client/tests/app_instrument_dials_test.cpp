@@ -14,6 +14,7 @@
 #include "client/tests/app_instrument_fixture.hpp"
 #include "client/tests/app_palette_support.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/modals/modals_state.hpp"
 #include "shared/src/piano_guide/guide_geometry.hpp"
 #include "shared/src/piano_keyboard/keyboard_layout.hpp"
 
@@ -290,6 +291,40 @@ TEST_F(AppInstrumentDialsTest, AFingerboardDiagramIsWrittenOnlyWhenItsInspectorC
   h.tap_key(sh::Key::Escape);
   h.run_frames_until_idle(*app, 6);
   EXPECT_EQ(current_tool(*app), ToolType::None);
+}
+
+// The pickers on the page under a dialog: the first Escape closes the dialog and leaves the
+// picker open with the tool in hand; the second closes the picker.
+TEST_F(AppInstrumentDialsTest, AnEscapeBehindADialogIsTheDialogsAndThePickerOnThePageStays) {
+  struct Case {
+    const char* name;
+    ToolType tool;
+    bool (*is_open)(const PdfViewerApp&);
+  };
+  const Case cases[] = {
+      {"the notation palette", ToolType::NotationStamp, [](const PdfViewerApp& a) { return palette_open(a); }},
+      {"the fingerboard inspector", ToolType::ViolinFingerboardDiagram,
+       [](const PdfViewerApp& a) { return fingerboard_panel_open(a); }},
+      {"the piano guide dial", ToolType::HandDistributionGuide,
+       [](const PdfViewerApp& a) { return piano_guide_pending(a); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pick(c.tool);
+    if (c.tool == ToolType::HandDistributionGuide)
+      drag_in_frames(h, *app, on_page(*app, 0, 0.2f, 0.5f), on_page(*app, 0, 0.25f, 0.8f), 10);
+    else
+      h.click(on_page(*app, 0, 0.3f, 0.4f));
+    h.run_frames_until_idle(*app, 6);
+    ASSERT_TRUE(c.is_open(*app));
+    app->modals->windows.show_about_window = true;
+    h.run_frames_until_idle(*app, 6);
+    ASSERT_EQ(app->frame_slots.modal_windows_open(), std::vector<std::string>{"About"});
+    frame_testing::expect_escape_closes_the_dialog_then_the_picker(h, *app, [&] { return c.is_open(*app); });
+    EXPECT_EQ(current_tool(*app), c.tool);
+    // The double-click time passes before the next case's press.
+    for (int i = 0; i < 24; ++i) h.run_frame(*app);
+  }
 }
 
 // A click near the page's right edge places the new diagram's top-left just far enough in for its

@@ -31,6 +31,7 @@
 #include "client/src/rooms_frame/room_share_state.hpp"
 #include "client/src/rooms_frame/rooms.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
+#include "client/src/ui/rails.hpp"
 #include "client/src/ticks/ticks_state.hpp"
 #include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/app_documents_support.hpp"
@@ -88,10 +89,11 @@ const OwnedWindow kOwnedWindows[] = {
     {"Unsaved marks", Modality::Modal, [](PdfViewerApp& a) { a.documents->unsaved.emplace(); }, false},
     {"Recovered marks", Modality::Modal,
      [](PdfViewerApp& a) {
-       a.documents->recovered = documents::DocumentsState::RecoveredMarks{
+       a.documents->recovered = ::client::documents::DocumentsState::RecoveredMarks{
            "/nowhere/kept.pdf", std::make_shared<const sidecar::SidecarState>()};
      },
      false},
+    {"Audio recording", Modality::Modal, nullptr, false},  // needs a sound device behind it
     {"Comments panel", Modality::Modeless, [](PdfViewerApp& a) { a.modals->comments_panel = true; }, true},
     {"Verdict card", Modality::Modeless, [](PdfViewerApp& a) { a.modals->verdicts.verdict_card.emplace(); }, true},
     {"Bar fixer menu", Modality::Modeless, nullptr, false},
@@ -296,6 +298,63 @@ TEST_F(AppDocumentsTest, TwoPageDownsTurnAsThePedalsDebounceSays) {
     h.run_frames_until_idle(*app, 8);
     EXPECT_EQ(current_page(*app), first + c.pages_turned);
   }
+}
+
+// A picker of the board open behind a dialog: the first Escape is the dialog's, which closes, and
+// the picker stays; the second, with the board's keyboard back, closes the picker. Each of the
+// rail's pickers (a hub's flyout, the favourites picker, the notation toolbar's picker) and the
+// windows beside the board (the search bar, the room window) under each of two dialogs that
+// close on Escape.
+TEST_F(AppDocumentsTest, AnEscapeBehindADialogClosesTheDialogAndLeavesThePickerOpen) {
+  sh::Harness& h = shared_harness();
+  struct Picker {
+    const char* name;
+    void (*open)(PdfViewerApp&);
+    bool (*is_open)(const PdfViewerApp&);
+  };
+  const Picker pickers[] = {
+      {"a hub's flyout", [](PdfViewerApp& a) { a.chrome->open_flyout = 0; },
+       [](const PdfViewerApp& a) { return a.chrome->open_flyout.has_value(); }},
+      {"the favourites picker",
+       [](PdfViewerApp& a) {
+         a.rails->shown = {};
+         a.rails->shown[4] = true;  // the favourites' rail
+         a.chrome->favorites.picker_open = true;
+       },
+       [](const PdfViewerApp& a) { return a.chrome->favorites.picker_open; }},
+      {"the notation toolbar's picker",
+       [](PdfViewerApp& a) {
+         a.chrome->notation.shown = true;
+         a.chrome->notation.picker_open = true;
+       },
+       [](const PdfViewerApp& a) { return a.chrome->notation.picker_open; }},
+      // The windows beside the board that close on Escape.
+      {"the search bar", [](PdfViewerApp& a) { a.modals->windows.search.open = true; },
+       [](const PdfViewerApp& a) { return a.modals->windows.search.open; }},
+      {"the room window", [](PdfViewerApp& a) { defer_call(a, commands::Command::ShareRoom); },
+       [](const PdfViewerApp& a) { return a.rooms->share->open; }},
+  };
+  struct Dialog {
+    const char* name;
+    void (*open)(PdfViewerApp&);
+  };
+  const Dialog dialogs[] = {
+      {"About", [](PdfViewerApp& a) { a.modals->windows.show_about_window = true; }},
+      {"Preferences", open_preferences_window},
+  };
+  for (const Picker& p : pickers)
+    for (const Dialog& dialog : dialogs) {
+      SCOPED_TRACE(testing::Message() << p.name << " behind " << dialog.name);
+      PdfViewerApp* app = start(h, {score().string()});
+      ASSERT_TRUE(run_until_pages(h, *app));
+      p.open(*app);
+      h.run_frames_until_idle(*app, 3);
+      ASSERT_TRUE(p.is_open(*app)) << "the picker opens";
+      dialog.open(*app);
+      h.run_frames_until_idle(*app, 3);
+      ASSERT_EQ(app->frame_slots.modal_windows_open(), std::vector<std::string>{dialog.name});
+      frame_testing::expect_escape_closes_the_dialog_then_the_picker(h, *app, [&] { return p.is_open(*app); });
+    }
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "base/src/platform_words.hpp"
+#include "client/src/board/board_state.hpp"
+#include "client/src/board/board_tools.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/chrome/islands.hpp"
 #include "client/src/start_page/start_step.hpp"
@@ -124,6 +126,45 @@ TEST_F(AppLibraryWindowTest, ALongTitleInASetlistRowLeavesItsControlsInPlace) {
   ASSERT_GT(second.width(), 0);
   EXPECT_NEAR(first.min.x, second.min.x, 0.5f) << "the long title pushed its row's controls aside";
   EXPECT_LE(first.max.x, w().layout.window.max.x);
+}
+
+// A step forward from the last page of a setlist's score, by the page key or the pedal, goes on
+// to the next score; a step forward from the last score's last page stays there.
+TEST_F(AppLibraryWindowTest, AStepPastTheLastPageOfASetlistsScoreOpensTheNextScore) {
+  struct Case {
+    const char* name;
+    sh::Key key;
+    sh::Modifiers mods;
+  };
+  sh::Modifiers command;
+  command.ctrl = true;
+  const Case cases[] = {{"the page key", sh::Key::ArrowRight, command}, {"the pedal", sh::Key::PageDown, {}}};
+  const std::string list = recital_of_two();
+  const fs::path opens_first = manifest().scores[0].file_path, opens_second = manifest().scores[1].file_path;
+  app->history->config.pedal.enabled = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    library_calls::show(*app);
+    frames();
+    click(w().layout.categories.at(static_cast<std::size_t>(library::LibraryCategory::Setlists)));
+    click(button_of(w().layout.play, list));
+    ASSERT_TRUE(frames_until([&] { return app->document_path() == opens_first; }));
+    ASSERT_TRUE(run_until_pages(h, *app));
+    board::turn_to_page(*app->board, app->board->pages.page_count() - 1);
+    frames();
+    h.tap_key(c.key, c.mods);
+    ASSERT_TRUE(frames_until([&] { return app->document_path() == opens_second; }));
+    ASSERT_TRUE(run_until_pages(h, *app));
+    board::turn_to_page(*app->board, app->board->pages.page_count() - 1);
+    frames();
+    // The pedal ignores a second press within its debounce.
+    for (int i = 0; i < 40; ++i) h.run_frame(*app);
+    h.tap_key(c.key, c.mods);
+    frames(8);
+    EXPECT_EQ(app->document_path(), opens_second) << "the last score has no next";
+    app->return_to_dashboard();
+    frames();
+  }
 }
 
 TEST_F(AppLibraryWindowTest, APlayedSetlistsControlsOnTheBoardStepThroughItsScoresAndEndIt) {

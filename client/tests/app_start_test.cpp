@@ -10,6 +10,7 @@
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/app/window.hpp"
 #include "client/src/canvas/canvas_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/document_actions/tips.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/sync/annotation_document.hpp"
@@ -141,6 +142,37 @@ TEST_F(AppTest, SecondaryRails) {
   ASSERT_TRUE(app->set_secondary_toolbar(2, false));
   EXPECT_EQ(app->rails->shown, (std::array<bool, 5>{}));
   EXPECT_FALSE(app->set_secondary_toolbar(5, true));
+}
+
+// A violin or piano tool in hand is put down when the rail shown no longer offers it (its own rail
+// gone, and not a favourite on the favourites' rail); a favourite, a tool of the rail shown and a
+// tool of no instrument's rail stay in hand.
+TEST_F(AppTest, ARailShownPutsDownAnInstrumentToolItNoLongerOffers) {
+  using tools::ToolType;
+  struct Case {
+    const char* name;
+    ToolType tool;
+    std::size_t rail;
+    std::vector<std::string> favourites;
+    ToolType after;
+  };
+  const Case cases[] = {
+      {"a piano tool, the favourites shown", ToolType::PianoPedalLine, 4, {}, ToolType::None},
+      {"a favourite piano tool, the favourites shown", ToolType::PianoPedalLine, 4, {"piano_pedal_line"},
+       ToolType::PianoPedalLine},
+      {"a violin tool, the guitar rail shown", ToolType::BowStamp, 0, {}, ToolType::None},
+      {"a violin tool, the violin rail shown", ToolType::ViolinHarmonic, 2, {}, ToolType::ViolinHarmonic},
+      {"a piano tool, the violin rail shown", ToolType::PianoHarmonicVoicing, 2, {}, ToolType::None},
+      {"the pen, the favourites shown", ToolType::Pen, 4, {}, ToolType::Pen},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto app = PdfViewerApp::new_sandboxed();
+    app->history->config.favorite_tools = c.favourites;
+    app->chrome->current_tool = c.tool;
+    ASSERT_TRUE(app->set_secondary_toolbar(c.rail, true));
+    EXPECT_EQ(app->chrome->current_tool, c.after);
+  }
 }
 
 TEST_F(AppTest, SandboxedObjects) {

@@ -24,6 +24,7 @@ struct Fixture {
   model::FretboardEditor e;
   bool armed = false;
   bool closed = false;
+  bool keys_here = true;
   Rect area;
   ChordGrid grid{{100, 120}, grid_cell, {}};
 
@@ -31,7 +32,7 @@ struct Fixture {
     h.frame([&] {
       const float scale = editors::chord_editor_scale(e.diagram.size);
       DiagramArea a{"fretboard_editor", {1200, 700}, editors::chord_editor_size(grid.box, scale), {{0, 0}, {1280, 800}}};
-      const bool c = show_diagram_editor(a, armed, [&](const Rect& r) {
+      const bool c = show_diagram_editor(a, armed, keys_here, [&](const Rect& r) {
         area = r;
         return chord_editor_body(e, r, scale, grid);
       });
@@ -59,6 +60,24 @@ struct Fixture {
     frame();
   }
 };
+
+// Escape closes the editor, but not while another window has the keyboard.
+TEST(CanvasOverlaysDiagramEditor, EscapeClosesItWhileTheBoardHasTheKeys) {
+  Fixture f;
+  f.frame();
+  const auto escape = [&] {
+    f.h.key(ImGuiKey_Escape, true);
+    f.frame();
+    f.h.key(ImGuiKey_Escape, false);
+    f.frame();
+  };
+  f.keys_here = false;
+  escape();
+  EXPECT_FALSE(f.closed);
+  f.keys_here = true;
+  escape();
+  EXPECT_TRUE(f.closed);
+}
 
 TEST(CanvasOverlaysDiagramEditor, ClicksDragsDoneAndOutside) {
   Fixture f;

@@ -166,7 +166,7 @@ TEST(FingerboardInspector, ClicksInTheHarness) {
   const Rect area = {{0, 0}, {1280, 800}};
   const Vec2 at = {300, 200};
   bool closed = false;
-  auto body = [&] { closed = draw_violin_fingerboard_inspector(e, at, area) || closed; };
+  auto body = [&] { closed = draw_violin_fingerboard_inspector(e, at, area, true) || closed; };
 
   // The click that dropped the diagram lies outside the panel and does not close it.
   h.click({50, 50}, body);
@@ -198,8 +198,13 @@ TEST(FingerboardInspector, DoneStripEscapeAndCommit) {
   e.data = preset_board();
   const Rect area = {{0, 0}, {1280, 800}};
   bool closed = false;
-  auto body = [&] { closed = draw_violin_fingerboard_inspector(e, {10, 10}, area) || closed; };
+  bool keys_here = false;
+  auto body = [&] { closed = draw_violin_fingerboard_inspector(e, {10, 10}, area, keys_here) || closed; };
   h.frame(body);
+  // An Escape while another window has the keyboard is not the panel's.
+  h.tap(ImGuiKey_Escape, body);
+  EXPECT_FALSE(closed);
+  keys_here = true;
   h.tap(ImGuiKey_Escape, body);
   EXPECT_TRUE(closed);
 

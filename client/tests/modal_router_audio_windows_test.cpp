@@ -1,8 +1,13 @@
-// The playback window of an audio clip: where it hangs and how it is framed.
+// The playback window of an audio clip and the audio pin's inspector: where they hang and how they are framed.
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
 
 #include "imgui_internal.h"
 
+#include "client/src/modal_router/audio_inspector.hpp"
 #include "client/src/modal_router/audio_windows.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/widgets/controls.hpp"
@@ -11,22 +16,39 @@
 namespace client::modal_router {
 namespace {
 
-// 50 points above the bottom, centred, 260 wide, in the theme's modal frame rather than the
-// toolkit's plain window.
-TEST(ModalRouterAudioWindows, ThePlaybackWindowHangsAtTheBottomCentreInTheModalFrame) {
-  theme::testing::Harness h({}, {1280, 900});
-  const PlaybackView view{"ann", 48000, 96000, 48000, false, false};
-  for (int i = 0; i < 3; ++i) h.frame([&] { render_playback_window(view); });
-  const ImGuiWindow* w = ImGui::FindWindowByName("\U0001F50A Playing audio by ann");
+// The window named `name`, drawn on a 1280 by 900 screen, hangs 50 points above the bottom
+// centre, `width` wide, in the theme's modal frame (its inner margins, outline and rounding)
+// rather than the toolkit's plain window.
+void expect_bottom_centre_in_the_modal_frame(theme::testing::Harness& h, const char* name, float width,
+                                             const std::function<void()>& draw) {
+  for (int i = 0; i < 3; ++i) h.frame(draw);
+  const ImGuiWindow* w = ImGui::FindWindowByName(name);
   ASSERT_NE(w, nullptr);
   const widgets::WindowFrame frame = widgets::modal_frame_for(theme::active_theme());
-  EXPECT_FLOAT_EQ(w->Size.x, 260);
+  EXPECT_FLOAT_EQ(w->Size.x, width);
   EXPECT_FLOAT_EQ(w->Pos.x + w->Size.x / 2, 640);
   EXPECT_FLOAT_EQ(w->Pos.y + w->Size.y, 900 - 50);
   EXPECT_FLOAT_EQ(w->WindowPadding.x, frame.margin_left);
   EXPECT_FLOAT_EQ(w->WindowPadding.y, frame.margin_top);
   EXPECT_FLOAT_EQ(w->WindowBorderSize, frame.outline.width);
   EXPECT_FLOAT_EQ(w->WindowRounding, frame.rounding);
+}
+
+TEST(ModalRouterAudioWindows, ThePlaybackWindowHangsAtTheBottomCentreInTheModalFrame) {
+  theme::testing::Harness h({}, {1280, 900});
+  const PlaybackView view{"ann", 48000, 96000, 48000, false, false};
+  expect_bottom_centre_in_the_modal_frame(h, "\U0001F50A Playing audio by ann", 260,
+                                          [&] { render_playback_window(view); });
+}
+
+TEST(ModalRouterAudioWindows, TheAudioInspectorHangsAtTheBottomCentreInTheModalFrame) {
+  theme::testing::Harness h({}, {1280, 900});
+  InspectorView view;
+  view.pin_id = "pin";
+  view.pin_author = "ann";
+  std::map<std::string, std::string> edits;
+  expect_bottom_centre_in_the_modal_frame(h, "Audio pin###audio_inspector", 360,
+                                          [&] { (void)render_audio_inspector(view, edits); });
 }
 
 }  // namespace

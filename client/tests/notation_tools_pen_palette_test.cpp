@@ -72,6 +72,26 @@ struct Pen {
   void open() { mp::open_magic_pen_dial(s, h, 2, 0.3f, 0.4f); }
 };
 
+// Without the guitar's rail the dial leaves out the guitar's own tools, and offers the eraser
+// alone when nothing else is left; with it the list stays whole.
+TEST(MagicPenCatalog, TheGuitarsToolsAreOfferedOnlyWithItsRail) {
+  struct Case {
+    mp::ToolList list;
+    bool guitar_rail;
+    mp::ToolList offered;
+  };
+  const Case cases[] = {
+      {{ToolType::Text, ToolType::Barre, ToolType::FretboardDiagram}, true,
+       {ToolType::Text, ToolType::Barre, ToolType::FretboardDiagram}},
+      {{ToolType::Text, ToolType::Barre, ToolType::ZorvStamp, ToolType::Ligado}, false,
+       {ToolType::Text, ToolType::Ligado}},
+      {{ToolType::Barre, ToolType::ZorvStamp, ToolType::LhStamp, ToolType::StringStamp, ToolType::FretboardDiagram},
+       false,
+       {ToolType::Eraser}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(mp::offered_tools(c.list, c.guitar_rail), c.offered);
+}
+
 TEST(MagicPenSession, EachPickIsUsedOnceAndThePenComesBack) {
   // Text: picked, typed (the flow finishes it), the pen is armed again.
   Pen p;

@@ -204,6 +204,7 @@ struct DropdownRig {
       widgets::DropdownItem<std::optional<uint8_t>>::Header("Stars"), widgets::DropdownItem<std::optional<uint8_t>>::Choice("1", 1),
       widgets::DropdownItem<std::optional<uint8_t>>::Choice("3", 3)};
   std::optional<uint32_t> id_a, id_b;
+  bool window_escape = false;  // the window around the dropdowns saw an Escape of its own
   void body() {
     ImGui::SetCursorScreenPos(ImVec2(40, 40));
     id_a = widgets::dropdown_id("library_min_rating");
@@ -214,6 +215,7 @@ struct DropdownRig {
     id_b = widgets::dropdown_id("library_sort");
     int sort = 0;
     widgets::dropdown(*id_b, std::nullopt, sort, std::vector<widgets::DropdownItem<int>>{widgets::DropdownItem<int>::Choice("Title", 0)}, 0);
+    window_escape = window_escape || widgets::escape_pressed();
   }
   void frame() {
     h.frame([this] { body(); });
@@ -249,11 +251,16 @@ TEST(ThemeDropdown, OpenChooseCloseStateMachine) {
   d.click({100, rows_top + 28 + 2 + 13});
   EXPECT_FALSE(widgets::open_popup().has_value());
   EXPECT_EQ(d.value, std::optional<uint8_t>(1));
-  // Escape closes
+  // Escape closes, and the window around the dropdown does not see it; with no dropdown open the
+  // next Escape is the window's.
   d.click({60, 57});
   ASSERT_EQ(widgets::open_popup(), d.id_a);
+  d.window_escape = false;
   d.h.tap(ImGuiKey_Escape, [&] { d.body(); });
   EXPECT_FALSE(widgets::open_popup().has_value());
+  EXPECT_FALSE(d.window_escape);
+  d.h.tap(ImGuiKey_Escape, [&] { d.body(); });
+  EXPECT_TRUE(d.window_escape);
   // opening another dropdown closes the first
   d.click({60, 57});
   d.click({620, 57});

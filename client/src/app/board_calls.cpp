@@ -14,6 +14,7 @@
 #include "client/src/app/audio_takes_calls.hpp"
 #include "client/src/app/bars_calls.hpp"
 #include "client/src/app/window.hpp"
+#include "client/src/bar_fixer/bar_fixer_state.hpp"
 #include "client/src/bars/bars.hpp"
 #include "client/src/board/board_step.hpp"
 #include "client/src/board/board_inputs.hpp"
@@ -351,13 +352,31 @@ bool metronome_takes_space(const PdfViewerApp& app, bool fullscreen) {
   return app.audio->metronome && app.audio->metronome->bar_open && app.history->config.show_metronome && !fullscreen;
 }
 
+namespace {
+
+// The bar fixer in hand keeps Backspace while its card can delete: a pick, note drafts or a slur
+// in hand, with the printed original not shown.
+bool fixer_keeps_backspace(const PdfViewerApp& app) {
+  if (app.chrome->current_tool != tools::ToolType::BarFixer || !app.modals || !app.modals->bar_fixer) return false;
+  const shared::bar_fixer::Session& s = app.modals->bar_fixer->session;
+  return !s.original && (s.pick.kind != 2 || !s.drafts.empty() || s.slur_in_hand());
+}
+
+}  // namespace
+
 canvas::pedal::KeyGate pedal_gate(const PdfViewerApp& app, platform::shell::Frame& f) {
   canvas::pedal::KeyGate g;
   g.keyboard_taken = !app.keyboard.board();
   const tools::ToolType tool = app.chrome->current_tool;
-  g.space_free = tool != tools::ToolType::PassageAudition && tool != tools::ToolType::MetricRuler &&
-                 !metronome_takes_space(app, f.fullscreen());
-  g.backspace_free = !(app.board->tools && app.board->tools->selection);
+  // Under the rehearsal timeline's lock nothing is edited: Space and Backspace stay the pedal's.
+  const bool locked = app.ticks && ticks::timeline_locked(app);
+  const auto& selection = app.board->tools ? app.board->tools->selection : std::nullopt;
+  const bool ruler_selected = selection && tools::whole_of(selection->kind) == tools::SelKind::MetricRuler;
+  const bool ruler_edited =
+      app.board->pages.page_count() > 0 && (tool == tools::ToolType::MetricRuler || ruler_selected) && !locked;
+  g.space_free =
+      tool != tools::ToolType::PassageAudition && !ruler_edited && !metronome_takes_space(app, f.fullscreen());
+  g.backspace_free = locked || !(selection || fixer_keeps_backspace(app));
   return g;
 }
 

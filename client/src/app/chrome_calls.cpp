@@ -68,6 +68,7 @@ class AppChrome final : public chrome_frame::Host {
   audio::MetronomeDriver& metronome() const override { return app::practice_calls::metronome(app_); }
   platform::crdt::Doc* annotations() const override { return app_.annotations->doc.get(); }
   bool dialog_open() const override { return app_.frame_slots.modal_window_open(); }
+  frame::KeyboardOwner keyboard() const override { return app_.keyboard; }
   std::uint64_t document_generation() const override { return app::documents::generation(app_); }
   StandReading stand_reading() const override { return chrome::stand_reading(app_); }
   bool undo(bool undo) const override { return menus::undo_or_walk(app::menus_calls::deps(app_), undo); }

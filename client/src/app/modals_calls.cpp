@@ -243,6 +243,7 @@ ModalsInputs inputs(const PdfViewerApp& app) {
   ModalsInputs in;
   in.mode = mode_of(app);
   in.first_screen_up = app.first_screen_up;
+  in.dialog_has_keys = app.keyboard.modal_window;
   if (app.document) in.pdf_bytes = app.document->pdf_bytes;
   if (app.board) in.page_sizes = app.board->pages.sizes;
   if (app.documents) {

@@ -4,6 +4,7 @@
 // that it lands in the frame that asked; what a part reads or writes of another module at a moment
 // of its own comes as a function object made here.
 #include "client/src/app/app.hpp"
+#include "client/src/ui/rails.hpp"
 
 #include "client/src/app/practice_calls.hpp"
 #include "client/src/app/audio_takes_calls.hpp"
@@ -201,9 +202,10 @@ namespace parts {
 
 namespace {
 
-// The tools on the magic pen's dial, in the catalogue's order.
+// The tools on the magic pen's dial, in the catalogue's order, the guitar's own only while its
+// rail is shown.
 mp::ToolList dial_tools(const PdfViewerApp& app) {
-  return mp::in_catalog_order(mp::tools_from_ids(app.magic_pen_tool_ids));
+  return mp::offered_tools(mp::in_catalog_order(mp::tools_from_ids(app.magic_pen_tool_ids)), app.rails->shown[0]);
 }
 
 // What the magic pen reads of the application on a page.
@@ -319,7 +321,7 @@ void show_window(PdfViewerApp& app, const model::CommentData& c, theme::Vec2 at)
 
 void pen_frame(PdfViewerApp& app, platform::shell::Frame& f) {
   AppPenHost host(app);
-  pen::pen_frame(frame_state(app), host, !app.keyboard.board(), f);
+  pen::pen_frame(frame_state(app), host, app.keyboard, f);
 }
 
 }  // namespace parts

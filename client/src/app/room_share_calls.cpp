@@ -67,6 +67,7 @@ ShareWindowInputs window_inputs(PdfViewerApp& app) {
   in.account = app::rooms::moderation_account(app);
   in.controller = account::find_controller(app);
   in.local_name = app.local_participant_name();
+  in.dialog_has_keys = app.keyboard.modal_window;
   if (app.history) in.settings = &app.history->config;
   if (app.rooms && app.annotations) in.presenter_room = app::rooms::presenter_room(app);
   if (in.room && app.room) in.session = app.room.get();

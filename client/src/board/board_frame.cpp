@@ -9,6 +9,7 @@
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/board/board_step.hpp"
 #include "client/src/canvas/canvas_state.hpp"
+#include "client/src/canvas/page_view.hpp"
 #include "client/src/canvas/viewport.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/frame/registry.hpp"
@@ -76,8 +77,14 @@ constexpr commands::Row kKeys[] = {
 void hand_in_handlers(BoardState& b, const Deps& deps, frame::Registry& slots) {
   slots.keys(kKeys);
   for (Command c : {Command::NextPage, Command::PreviousPage})
-    slots.handle(c, [&b](const commands::Queued& q, platform::shell::Frame& f) {
-      if (scroll_by_spread(b, q.command == Command::NextPage)) f.request_repaint();
+    slots.handle(c, [&b, deps](const commands::Queued& q, platform::shell::Frame& f) {
+      const bool forward = q.command == Command::NextPage;
+      const std::size_t pages = b.pages.page_count();
+      // A step forward from the last page goes on to a setlist's next score, when one plays.
+      if (forward && pages > 0 &&
+          canvas::spread_step(b.canvas.current_page, true, pages, b.view.mode, b.view.cover) == b.canvas.current_page)
+        deps->queue().push(Command::NextSetlistStop);
+      if (scroll_by_spread(b, forward)) f.request_repaint();
     });
   slots.handle(Command::TogglePageView,
                [deps](const commands::Queued&, platform::shell::Frame&) { deps->toggle_page_view(); });

@@ -184,7 +184,7 @@ void crop_and_turn(BoardState& b, const BoardInputs& in, Out&, platform::shell::
   b.turn = geometry::Rotation::from_degrees(crop.rotation_degrees);
 }
 
-void pedal(BoardState& b, const BoardInputs& in, Out&, platform::shell::Frame& f) {
+void pedal(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f) {
   const auto now_ms = static_cast<std::uint64_t>(f.time() * 1000.0);
   canvas::pedal::PedalPages p;
   p.current = b.canvas.current_page;
@@ -220,6 +220,7 @@ void pedal(BoardState& b, const BoardInputs& in, Out&, platform::shell::Frame& f
   b.canvas.pending_scroll += p.pending_scroll;
   b.pedal_page = p.pedal_page;
   b.pedal_flash = p.flash;
+  if (p.past_the_end) out.push(commands::Command::NextSetlistStop);
 }
 
 void render_pedal_flash(BoardState& b, const BoardInputs&, Out&, platform::shell::Frame& f) {

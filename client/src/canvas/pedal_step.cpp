@@ -100,6 +100,7 @@ void apply_action(PedalPages& p, PedalAction action, bool visual_feedback, std::
       p.pedal_page.reset();
       const std::size_t next = canvas::spread_step(p.current, forward, p.page_count, p.view.mode, p.view.cover);
       if (next != p.current) turn_to(p, next);
+      else if (forward) p.past_the_end = true;
       break;
     }
     case PedalAction::FirstPage:

@@ -65,6 +65,7 @@ struct PedalPages {
   bool page_turn = false;    // the last scroll request came from a page turn
   float pending_scroll = 0;  // in visible heights of the board
   std::optional<PedalFlash> flash;
+  bool past_the_end = false;  // a step forward found no page after the current one
 };
 
 // The remembered pedal page when it lies in the current page's spread in two-page view,

@@ -14,6 +14,7 @@
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/chrome/gui.hpp"
 #include "client/src/chrome/score_map_menu.hpp"
+#include "client/src/frame/keyboard_owner.hpp"
 #include "client/src/frame/registry.hpp"
 #include "client/src/model/app_mode.hpp"
 
@@ -70,6 +71,9 @@ class Host {
   virtual platform::crdt::Doc* annotations() const = 0;
   // Whether a dialog holds the board.
   virtual bool dialog_open() const = 0;
+  // Who has the keyboard in this frame: the rail's pickers close on Escape only while the board
+  // has it, so that an Escape meant for a dialog or a field closes nothing behind it.
+  virtual frame::KeyboardOwner keyboard() const = 0;
   // The open document's generation (a new reading for each), and how the listening page turner
   // reads the score on the stand.
   virtual std::uint64_t document_generation() const = 0;

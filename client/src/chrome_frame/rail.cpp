@@ -28,6 +28,11 @@ namespace client::chrome_frame {
 
 namespace {
 
+// Escape pressed in this frame while the board has the keyboard: what closes the rail's pickers.
+bool board_escape(const Deps& d) {
+  return d->keyboard().board() && ImGui::IsKeyPressed(static_cast<int>(platform::shell::Key::Escape), false);
+}
+
 std::optional<uint8_t> selected_rail(const Deps& d) {
   if (!d.rails) return std::nullopt;
   for (uint8_t i = 0; i < d.rails->shown.size(); ++i)
@@ -83,7 +88,7 @@ void apply_favorites(ChromeState& s, const Deps& d, FavoriteTools& list, const R
   const ImVec2 m = ImGui::GetIO().MousePos;
   const bool pressed = ImGui::IsMouseClicked(ImGuiMouseButton_Left) || ImGui::IsMouseClicked(ImGuiMouseButton_Right);
   const bool outside = pressed && !(picker && picker->contains({m.x, m.y})) && !add->contains({m.x, m.y});
-  const bool escape = ImGui::IsKeyPressed(static_cast<int>(platform::shell::Key::Escape), false);
+  const bool escape = board_escape(d);
   s.favorites.picker_open = picker_stays_open(true, outside, escape);
 }
 
@@ -168,7 +173,7 @@ void draw_notation_toolbar(ChromeState& s, const Deps& d, platform::shell::Frame
     const ImVec2 m = ImGui::GetIO().MousePos;
     const bool pressed = ImGui::IsMouseClicked(ImGuiMouseButton_Left) || ImGui::IsMouseClicked(ImGuiMouseButton_Right);
     const bool outside = pressed && !(picker && picker->contains({m.x, m.y})) && !(add && add->contains({m.x, m.y}));
-    const bool escape = ImGui::IsKeyPressed(static_cast<int>(platform::shell::Key::Escape), false);
+    const bool escape = board_escape(d);
     if (!r.add_clicked && (outside || escape)) n.picker_open = false;
   }
 }
@@ -380,7 +385,7 @@ void draw_rail(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   }
   remember_hub_tools(s, hubs);
   fi.picked = picked.has_value();
-  fi.escape = ImGui::IsKeyPressed(static_cast<int>(platform::shell::Key::Escape), false);
+  fi.escape = board_escape(d);
   fi.flyout_rect = rect_of(s.registry, "rail_flyout");
   if (ImGui::IsMouseClicked(ImGuiMouseButton_Left) || ImGui::IsMouseClicked(ImGuiMouseButton_Right))
     fi.pressed_at = Vec2{ImGui::GetIO().MousePos.x, ImGui::GetIO().MousePos.y};

@@ -72,7 +72,6 @@ bool switch_library_user(LibraryRuntime& r, LibraryPort& library, const std::opt
   if (!library.switch_user(account)) return false;
   r.ui = LibraryScreens{};
   r.playback.reset();
-  r.advance_requested = false;
   r.forscore_import.reset();
   r.forscore_importing = false;
   r.export_prompt.reset();

@@ -100,7 +100,6 @@ struct LibraryRuntime {
   bool tspak_importing = false;
   std::optional<Clock::time_point> last_rescan;
   std::optional<ExportPrompt> export_prompt;
-  bool advance_requested = false;
   bool rescan_pending = true;
   bool was_on_dashboard = false;
   bool was_focused = true;

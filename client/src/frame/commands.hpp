@@ -129,6 +129,7 @@ enum class Command : std::uint8_t {
   // What the board asks of the rest of the application; carried out as soon as the board's step
   // returns.
   SendDocumentChanges,  // the marks changed this frame: the room is sent the update
+  NextSetlistStop,      // a step forward found no page after the last: a setlist playing goes on
   // What the dialogs ask of the rest of the application; carried out as soon as their step
   // returns, in the frame that asked.
   ShowComment,  // payload: the comment's page and point (the board goes there, its spot pulses)

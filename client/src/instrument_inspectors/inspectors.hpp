@@ -74,7 +74,9 @@ struct ViolinFingerboardEditor {
   std::uint16_t page_index = 0;
   bool shown = false;
 };
-// Shows the panel for one frame; whether closing was requested (the caller then commits).
-bool draw_violin_fingerboard_inspector(ViolinFingerboardEditor& editor, Vec2 diagram_on_screen, Rect board_area);
+// Shows the panel for one frame; whether closing was requested (the caller then commits). Escape
+// closes it only while `keys_here` (the board has the keyboard).
+bool draw_violin_fingerboard_inspector(ViolinFingerboardEditor& editor, Vec2 diagram_on_screen, Rect board_area,
+                                       bool keys_here);
 
 }  // namespace client::instrument_inspectors

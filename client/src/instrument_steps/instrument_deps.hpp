@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "client/src/frame/keyboard_owner.hpp"
 #include "client/src/instrument_steps/audition_verdict.hpp"
 #include "client/src/model/app_mode.hpp"
 #include "client/src/model/tool_type.hpp"
@@ -114,6 +115,9 @@ class Host {
                                                                                        std::uint8_t instrument) const = 0;
   // Whether the rehearsal timeline holds the board.
   virtual bool timeline_locked() const = 0;
+  // Who has the keyboard in this frame: the dials, the palette and the inspectors on the page take
+  // Escape only while the board has it.
+  virtual frame::KeyboardOwner keyboard() const = 0;
   // The magic pen's lent tool used (it comes back), and the pen's layer asked to repaint.
   virtual bool hand_pen_back(model::ToolType tool, std::optional<tools::SelectedItem> placed) const = 0;
   virtual void ask_pen_repaint() const = 0;

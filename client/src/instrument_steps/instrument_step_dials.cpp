@@ -87,7 +87,7 @@ bool piano_guide_dial_page(const Deps& d, const tools::PageToolInput& in) {
     f.pressed = f.pressed || ImGui::IsMouseClicked(b);
     f.released = f.released || ImGui::IsMouseReleased(b);
   }
-  f.escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+  f.escape = d->keyboard().board() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
   if (f.pressed) {
     f.press = dl::Vec2{io.MouseClickedPos[0].x, io.MouseClickedPos[0].y};
     // Over the page shown and under no window of the chrome.

@@ -127,8 +127,8 @@ void diagram_inspectors(const Deps& d) {
     // The panel stays inside the board's visible area, not only inside the window.
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     const theme::Rect area = d->board()->canvas.viewport.value_or(theme::Rect{{0, 0}, {display.x, display.y}});
-    const bool close =
-        !at || instrument_inspectors::draw_violin_fingerboard_inspector(*it.fingerboard_panel, *at, area);
+    const bool close = !at || instrument_inspectors::draw_violin_fingerboard_inspector(*it.fingerboard_panel, *at, area,
+                                                                                      d->keyboard().board());
     it.fingerboard.editor->working = it.fingerboard_panel->data;
     if (close) {
       it.fingerboard_panel.reset();
@@ -192,7 +192,7 @@ void notation_palette_window(const Deps& d, platform::shell::Frame& f) {
   std::optional<dl::Vec2> click;
   if (ImGui::IsMouseClicked(ImGuiMouseButton_Left) || ImGui::IsMouseClicked(ImGuiMouseButton_Right))
     click = dl::Vec2{ImGui::GetIO().MousePos.x, ImGui::GetIO().MousePos.y};
-  const bool escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+  const bool escape = d->keyboard().board() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
   const auto answer =
       dl::palette_step(it.palette.armed, shown.chosen.has_value(), escape, shown.closed, click, shown.window);
   using O = dl::PaletteAnswer::Outcome;

@@ -308,6 +308,15 @@ void install(LibraryWindowState& w, const Deps& deps, frame::Registry& slots) {
     step(w, deps->inputs(), *deps.queue, f);
     deps->carry_out_asked(from);
   });
+  // A step forward past the last page of a setlist's score goes on to its next score, when the
+  // setlist playing has one.
+  slots.handle(commands::Command::NextSetlistStop, [&w, deps](const commands::Queued&, platform::shell::Frame&) {
+    const auto& playback = w.runtime.playback;
+    if (!playback || playback->index + 1 >= playback->stops.size()) return;
+    const std::size_t from = deps.queue->queued.size();
+    press_setlist(w, *deps.queue, {.next = true});
+    deps->carry_out_asked(from);
+  });
   for (commands::Command c : {commands::Command::ImportForscore, commands::Command::ExportLibrary,
                               commands::Command::ImportLibrary, commands::Command::ShowLibrary})
     slots.handle(c, [&w, deps](const commands::Queued& q, platform::shell::Frame&) {

@@ -99,10 +99,14 @@ std::vector<InspectorAction> render_audio_inspector(const InspectorView& v, std:
   const ImGuiIO& io = ImGui::GetIO();
   ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x / 2, io.DisplaySize.y - 50), ImGuiCond_Always, ImVec2(0.5f, 1.0f));
   ImGui::SetNextWindowSize(ImVec2(360, 0));
-  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 6));
+  // In the theme's modal frame with a soft shadow.
+  const widgets::WindowFrame frame = widgets::modal_frame_for(theme::active_theme());
+  widgets::push_side_frame(frame, {frame.margin_left, frame.margin_top});
   ImGui::Begin("Audio pin###audio_inspector", nullptr,
                ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
                    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
+  widgets::side_frame_shadow(frame);
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 6));
   widgets::label({"Audio pin", 15, tk.text_strong, theme::Family::Proportional, false, true});
   widgets::label({audio_byline(v.pin_author, v.recorded_label), 12, tk.text_muted});
   widgets::modal_rule();
@@ -155,8 +159,9 @@ std::vector<InspectorAction> render_audio_inspector(const InspectorView& v, std:
   const float close_w = 70;
   ImGui::SameLine(std::max(ImGui::GetCursorPosX(), ImGui::GetContentRegionMax().x - close_w));
   if (widgets::add(widgets::skinned("Close", secondary_skin())).clicked) out.push_back(CloseInspector{});
-  ImGui::End();
   ImGui::PopStyleVar();
+  ImGui::End();
+  widgets::pop_side_frame();
   return out;
 }
 

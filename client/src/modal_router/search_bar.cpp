@@ -122,9 +122,9 @@ bool step_button(const char* id, bool up) {
 }  // namespace
 
 void render_search_bar(SearchBar& bar, bool fullscreen, double now, const PdfBytes& pdf, const SearchWork& work,
-                       const StartWorker& start, float free_top) {
+                       const StartWorker& start, float free_top, bool dialog_has_keys) {
   if (!bar.open) return;
-  if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
+  if (!dialog_has_keys && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
     close_search(bar);
     return;
   }

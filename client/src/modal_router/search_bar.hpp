@@ -77,7 +77,8 @@ SearchOutcome search_document(std::span<const uint8_t> bytes, std::string_view q
 // Draws the bar and applies its input. Escape is checked while the bar is open, also when the
 // full-screen mode hides it. `now` is in seconds on the frame clock; `free_top` is the top of the
 // window's free content area (below the toolbox strip), which the bar hangs 10 points under.
+// Escape closes the bar unless a dialog has the keyboard (`dialog_has_keys`).
 void render_search_bar(SearchBar& bar, bool fullscreen, double now, const PdfBytes& pdf, const SearchWork& work,
-                       const StartWorker& start, float free_top = 0);
+                       const StartWorker& start, float free_top = 0, bool dialog_has_keys = false);
 
 }  // namespace client::modal_router

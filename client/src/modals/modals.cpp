@@ -150,7 +150,7 @@ void step(ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls, comm
   if (in.mode != mr::ModeKind::Dashboard) {
     static const mr::PdfBytes kNone;
     mr::render_search_bar(bar, f.fullscreen(), f.time(), bar.open ? search_bytes(m, in) : kNone, m.search_work,
-                          m.start_worker, options_bar::kStripHeight);
+                          m.start_worker, options_bar::kStripHeight, in.dialog_has_keys);
     // The board brings the current match into view in its next frame.
     if (bar.jump) f.request_repaint();
     // A search in flight or an edit waiting for its rest needs frames of its own.

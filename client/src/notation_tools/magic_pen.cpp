@@ -66,6 +66,16 @@ std::optional<ToolList> toggle_group(const ToolList& list, std::uint8_t group) {
   return out;
 }
 
+ToolList offered_tools(const ToolList& list, bool guitar_rail_shown) {
+  ToolList out;
+  for (ToolType t : list) {
+    const auto e = std::find_if(kCatalog.begin(), kCatalog.end(), [&](const CatalogEntry& c) { return c.tool == t; });
+    if (guitar_rail_shown || e == kCatalog.end() || e->group != 2) out.push_back(t);
+  }
+  if (out.empty()) out.push_back(ToolType::Eraser);
+  return out;
+}
+
 ToolList tools_from_ids(const std::vector<std::string>& ids) {
   auto out = keep([&](const CatalogEntry& e) { return std::find(ids.begin(), ids.end(), e.id) != ids.end(); });
   if (out.empty()) return keep([](const CatalogEntry& e) { return e.group == 0; });

@@ -30,6 +30,9 @@ std::optional<ToolList> set_enabled(const ToolList& list, ToolType tool, bool on
 ToolList deselect_all(const ToolList& list);
 std::optional<ToolList> toggle_group(const ToolList& list, std::uint8_t group);
 ToolList tools_from_ids(const std::vector<std::string>& ids);
+// The tools the dial offers: the list's, without the guitar's own (the catalogue's "Guitar"
+// group) while the guitar's rail is not shown, and the eraser alone when none is left.
+ToolList offered_tools(const ToolList& list, bool guitar_rail_shown);
 std::vector<std::string> ids_from_tools(const ToolList& list);
 
 struct Idle {

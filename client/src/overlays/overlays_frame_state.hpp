@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "client/src/canvas/overlays/magic_pen.hpp"
+#include "client/src/frame/keyboard_owner.hpp"
 #include "client/src/model/marks.hpp"
 #include "client/src/notation_tools/magic_pen.hpp"
 #include "client/src/theme/shapes.hpp"
@@ -41,6 +42,9 @@ struct OverlaysFrameState {
   // The overlays' clock: milliseconds since the first frame.
   std::optional<platform::shell::Instant> epoch;
   std::uint64_t now_ms = 0;
+  // Who has the keyboard in this frame: the editors on the page take Escape only when no dialog
+  // has it.
+  frame::KeyboardOwner keyboard;
   // The magic pen: its stages, its dials' frame state, and the press the hold watches.
   notation_tools::magic_pen::Session pen;
   canvas::overlays::MagicPenPageState pen_page;

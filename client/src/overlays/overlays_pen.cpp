@@ -82,7 +82,8 @@ ov::dials::RingTool ring_tool(tools::ToolType kind) {
 }  // namespace
 
 // Once a frame before the board: the pointer, the press the hold watches, and the pen's stages.
-void pen_frame(OverlaysFrameState& o, mp::PenHost& host, bool keys_elsewhere, platform::shell::Frame& f) {
+void pen_frame(OverlaysFrameState& o, mp::PenHost& host, frame::KeyboardOwner keyboard, platform::shell::Frame& f) {
+  o.keyboard = keyboard;
   o.pointer = read_pointer(f);
   const PointerFrame& p = o.pointer;
   if (p.primary_pressed) {
@@ -96,7 +97,7 @@ void pen_frame(OverlaysFrameState& o, mp::PenHost& host, bool keys_elsewhere, pl
   in.any_pressed = p.any_pressed;
   in.any_released = p.any_released;
   in.dragging = p.dragging;
-  in.escape = p.escape && !keys_elsewhere;
+  in.escape = p.escape && keyboard.board();
   in.barre_press_point = o.barre_release;
   o.barre_release.reset();
   mp::magic_pen_frame(o.pen, host, in);

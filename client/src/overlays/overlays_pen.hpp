@@ -60,9 +60,9 @@ struct OverlaysPenInputs {
 
 namespace pen {
 
-// Once a frame before the board. `keys_elsewhere` is whether a text field or a modal window has the
-// keyboard (its Escape is not the pen's).
-void pen_frame(OverlaysFrameState& o, notation_tools::magic_pen::PenHost& host, bool keys_elsewhere,
+// Once a frame before the board, with who has the keyboard in this frame (kept for the editors on
+// the page): the pen's Escape is its own only while the board has it.
+void pen_frame(OverlaysFrameState& o, notation_tools::magic_pen::PenHost& host, frame::KeyboardOwner keyboard,
                platform::shell::Frame& f);
 
 // On one page: the hold, the tool dial, the stamp ring and the hand-over of a ligado or barre

@@ -245,6 +245,8 @@ bool recording(const AudioTakesState& s) { return s.recorder != nullptr; }
 void install(AudioTakesState& s, const Deps& d, frame::Registry& slots) {
   slots.bind("audio windows", d.host.get());
   slots.fill("audio windows", [&s, d](platform::shell::Frame& f) { audio_windows(s, d, f); });
+  // The recording window stands over its shield until the take is saved or discarded.
+  slots.window("Audio recording", frame::Modality::Modal, [&s] { return s.recorder != nullptr; });
 }
 
 }  // namespace client::practice::audio_takes

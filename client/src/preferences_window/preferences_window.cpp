@@ -22,6 +22,7 @@
 #include "client/src/toolbox/toolbox.hpp"
 #include "client/src/ui/rails.hpp"
 #include "client/src/widgets/controls.hpp"
+#include "client/src/widgets/dropdown.hpp"
 #include "platform/src/shell/app.hpp"
 
 namespace client::preferences_window {
@@ -252,7 +253,8 @@ void step(PreferencesWindowState& w, const Deps& d, platform::shell::Frame& f) {
   ImGui::End();
   // Escape ends the learning of a pedal key without closing the window.
   const bool learning = std::exchange(w.learning_seen, d.board->learning_pedal) || d.board->learning_pedal;
-  if (close_clicked || (!learning && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false))) close(d);
+  // An Escape that closed an open dropdown of the window closes nothing more.
+  if (close_clicked || (!learning && widgets::escape_pressed())) close(d);
   f.request_repaint();
 }
 

@@ -11,6 +11,7 @@
 
 #include "client/src/bidi/bidi.hpp"
 #include "client/src/markdown/render.hpp"
+#include "client/src/text_edit/widget.hpp"
 #include "client/src/theme/color.hpp"
 #include "client/src/theme/icons.hpp"
 #include "client/src/theme/style.hpp"
@@ -246,13 +247,15 @@ std::optional<PanelAction> render_comments_panel(CommentsPanel& state, const Pan
 
     if (editing) {
       const std::string id = "panel_comment_edit" + c.id;
+      // The field leaves an Escape that is a dialog's (it would end the typing behind it).
+      if (view.dialog_has_keys) text_edit::consume_key(ImGui::GetKeyIndex(ImGuiKey_Escape));
       auto ed = markdown::render_comment_composer_with_sign(id.c_str(), state.edit_buffer, &state.sign,
                                                             view.offer_private ? &state.edit_private : nullptr,
                                                             "Edit your comment...", std::max(inner - 26, 120.0f));
       const bool shift = ImGui::GetIO().KeyShift;
       if (ed.save || (key_pressed(ImGuiKey_Enter) && !shift))
         act(PanelAction::Kind::SaveEdit, c.id);
-      else if (ed.cancel || key_pressed(ImGuiKey_Escape))
+      else if (ed.cancel || (!view.dialog_has_keys && key_pressed(ImGuiKey_Escape)))
         act(PanelAction::Kind::CancelEdit, c.id);
     } else {
       markdown::render(c.text, 13);

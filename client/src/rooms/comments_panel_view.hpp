@@ -36,6 +36,8 @@ struct PanelView {
   bool offer_private = false;  // the editor's private switch (a user name that is not blank)
   // Whether another user's comment offers Report and Block (a name moderation acts on).
   std::function<bool(const std::string& author)> offers_moderation;
+  // A dialog has the keyboard in this frame: its Escape leaves the comment being edited.
+  bool dialog_has_keys = false;
 };
 
 // Where the last frame put the panel's controls: `PanelLayout` (layouts.hpp).

@@ -84,6 +84,7 @@ void comments_panel_body(RoomsState& r, const CommentsInputs& in, commands::Comm
   view.private_ids = shown_state.private_ids;
   view.viewer = me;
   view.offer_private = !api::trim_unicode(me.identity()).empty();
+  view.dialog_has_keys = in.dialog_has_keys;
   const auto& account = in.account;
   view.offers_moderation = [&r, account](const std::string& author) {
     return r.moderation && r.moderation->offers_moderation(author, account);

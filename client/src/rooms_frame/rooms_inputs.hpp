@@ -77,6 +77,8 @@ struct CommentsInputs {
   // Set when the panel changed the document, so that the local score's file is saved with the
   // frame's other changes (none outside a frame of the board).
   bool* document_changed = nullptr;
+  // A dialog has the keyboard in this frame: the panel's editor leaves its Escape.
+  bool dialog_has_keys = false;
 };
 
 // What the lessons, the roster and the student pass read of the rest of the application: the

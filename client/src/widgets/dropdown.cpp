@@ -16,6 +16,25 @@ namespace client::widgets {
 
 namespace {
 
+// The Escape an open dropdown closed on in this frame (the frame's number), which the window
+// around it then leaves.
+int escape_taken_frame = -1;
+
+// Escape pressed in this frame for an open dropdown: it closes the dropdown, and is taken.
+bool take_escape() {
+  if (!escape_pressed()) return false;
+  escape_taken_frame = ImGui::GetFrameCount();
+  return true;
+}
+
+}  // namespace
+
+bool escape_pressed() {
+  return escape_taken_frame != ImGui::GetFrameCount() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+}
+
+namespace {
+
 
 constexpr uint32_t kOpenPopupKey = 0x0DD0BE11;
 
@@ -177,7 +196,7 @@ std::optional<std::size_t> run(uint32_t id, std::optional<std::string_view> pref
     ImGui::PopStyleVar(3);
     ImGui::PopStyleColor();
     const ImGuiIO& io = ImGui::GetIO();
-    bool escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+    const bool escape = take_escape();
     // A click is its release; one inside the popup counts as outside the trigger.
     bool click_outside = io.MouseReleased[0] && !trig.rect.contains(theme::vv(io.MousePos));
     if (escape || click_outside) set_open_popup(std::nullopt);
@@ -442,7 +461,7 @@ bool color_picker_button(std::string_view id, theme::Color32& color, AlphaMode a
     ImGui::PopStyleVar(5);
     ImGui::PopStyleColor();
     const ImGuiIO& io = ImGui::GetIO();
-    bool escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+    const bool escape = take_escape();
     bool outside = io.MouseClicked[0] && !r.rect.contains(theme::vv(io.MousePos)) && !popup_rect.contains(theme::vv(io.MousePos));
     if (escape || outside) set_open_popup(std::nullopt);
   }

@@ -41,6 +41,9 @@ void header_row(std::string_view label);
 // The open-popup slot of the window.
 std::optional<uint32_t> open_popup();
 void set_open_popup(std::optional<uint32_t> id);
+// Escape pressed in this frame and not yet taken by an open dropdown that it closed: what the
+// window around the dropdown closes on, so that one Escape closes the dropdown alone.
+bool escape_pressed();
 
 namespace dropdown_detail {
 

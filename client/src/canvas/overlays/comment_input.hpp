@@ -42,6 +42,8 @@ struct CommentContext {
   std::function<bool(const model::CommentData& c, bool is_private, const Sign& sign)> write_new;
   std::function<bool(const std::string& id, std::string_view text, bool is_private, const Sign& sign)> write_edit;
   std::function<std::optional<model::CommentData>(std::string_view id)> find;
+  // A dialog has the keyboard in this frame: its Escape is not the composer's.
+  bool dialog_has_keys = false;
 };
 
 struct CommentResult {

@@ -8,7 +8,8 @@ namespace {
 ImVec2 im(Vec2 v) { return {v.x, v.y}; }
 }  // namespace
 
-bool show_diagram_editor(const DiagramArea& a, bool& armed, const std::function<bool(const Rect&)>& body) {
+bool show_diagram_editor(const DiagramArea& a, bool& armed, bool keys_here,
+                         const std::function<bool(const Rect&)>& body) {
   const Vec2 at = editors::place_editor(a.anchor, a.size, a.visible);
   ImGui::SetNextWindowPos(im(at));
   ImGui::SetNextWindowSize(im(a.size));
@@ -23,7 +24,7 @@ bool show_diagram_editor(const DiagramArea& a, bool& armed, const std::function<
   const ImGuiIO& io = ImGui::GetIO();
   editors::EditorFrame f;
   f.done = done;
-  f.escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+  f.escape = keys_here && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
   for (int b = 0; b < 3; ++b) f.clicked = f.clicked || ImGui::IsMouseClicked(b);
   if (ImGui::IsMousePosValid(&io.MousePos)) f.pointer = Vec2{io.MousePos.x, io.MousePos.y};
   return editors::editor_closes(armed, f, Rect::from_size(at, a.size));

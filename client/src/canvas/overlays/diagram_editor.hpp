@@ -21,8 +21,9 @@ struct DiagramArea {
 
 // Shows the area in the current toolkit context with `body` inside it (given the area's
 // rectangle, answering whether Done was clicked); true when the editor closes this frame (the
-// caller commits it).
-bool show_diagram_editor(const DiagramArea& area, bool& armed, const std::function<bool(const Rect&)>& body);
+// caller commits it). Escape closes it only while `keys_here` (no dialog has the keyboard).
+bool show_diagram_editor(const DiagramArea& area, bool& armed, bool keys_here,
+                         const std::function<bool(const Rect&)>& body);
 
 // The chord grid's geometry and look, from the diagram module.
 struct ChordGrid {

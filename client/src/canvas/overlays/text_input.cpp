@@ -38,6 +38,8 @@ TextInputResult text_input_overlay(TextInputState& st, std::uint16_t page, const
   o.enter_submits = true;
   o.align_right = bidi::holds_rtl(st.buffer);
   o.layouter = text_edit::create_bidi_layouter(o.font_size, theme::Family::Proportional);
+  // The field leaves an Escape that is a dialog's (it would end the typing behind it).
+  if (cx.dialog_has_keys) text_edit::consume_key(ImGui::GetKeyIndex(ImGuiKey_Escape));
   text_edit::EditorOutput e = text_edit::text_editor(id, st.buffer, o);
   ImGui::End();
   // The press that opened the input (a click or double click on a text) is no click elsewhere:
@@ -49,7 +51,7 @@ TextInputResult text_input_overlay(TextInputState& st, std::uint16_t page, const
 
   editors::TextFrame f;
   f.tool_still_valid = editors::text_tool_valid(cx.tool, st.editing_id.has_value());
-  f.escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+  f.escape = !cx.dialog_has_keys && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
   f.lost_focus = e.lost_focus;
   f.enter = e.submitted;
   out.outcome = editors::text_outcome(f);

@@ -32,6 +32,8 @@ struct TextInputContext {
   std::function<std::string()> new_id;
   // Rewrites (or, emptied, removes) the text being edited; true when the document changed.
   std::function<bool(const std::string& text)> commit_edit;
+  // A dialog has the keyboard in this frame: its Escape is not the input's.
+  bool dialog_has_keys = false;
 };
 
 struct TextInputResult {
