@@ -142,7 +142,6 @@ struct LibraryHooks {
       pick_many;
   std::function<std::optional<fs::path>()> pick_folder;
   chrome::Launcher* launcher = nullptr;
-  bool converting_picture = false;
 };
 
 namespace action {

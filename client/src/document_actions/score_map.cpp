@@ -218,7 +218,6 @@ void set_parts(ScoreMapState& m, const std::vector<std::uint16_t>& ids) {
   if (kept.size() == playable.size()) kept.clear();
   if (kept == m.parts) return;
   m.parts = std::move(kept);
-  ++m.strips_emptied;
 }
 
 void toggle_part(ScoreMapState& m, std::uint16_t id) {

@@ -81,7 +81,6 @@ struct ScoreMapState {
   std::optional<base::Receiver<Eligibility>> probe;
   std::optional<AnalysisJob> job;
   std::vector<std::uint16_t> parts;
-  std::uint64_t strips_emptied = 0;
   std::uint64_t map_generation = 0;  // grows each time the stored map is read again
   std::optional<shared::score_map::ScoreMap> map;
   std::optional<std::string> json;  // the stored text `map` was read from
