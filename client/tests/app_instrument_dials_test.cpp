@@ -459,5 +459,29 @@ TEST_F(AppInstrumentDialsTest, AMoverDoubleClickOnASelectedChordDiagramOpensItsE
   EXPECT_EQ(stored_count(*app, Stored::FretboardDiagrams), 1u) << "stored in place, not doubled";
 }
 
+// A click with the chord-diagram tool opens the editor on a new diagram with the tool's look:
+// its starting fret (the row's "Fret") among them, clamped to 1 to 19.
+TEST_F(AppInstrumentDialsTest, TheChordDiagramToolOpensItsEditorAtTheToolsStartingFret) {
+  struct Case {
+    std::uint8_t armed, shown;
+  };
+  for (const Case c : {Case{5, 5}, Case{1, 1}, Case{19, 19}, Case{0, 1}, Case{30, 19}}) {
+    SCOPED_TRACE(int(c.armed));
+    app->tool_styles->fretboard_starting_fret = c.armed;
+    app->tool_styles->fretboard_frets = 5;
+    pick(ToolType::FretboardDiagram);
+    click_in_frames(h, *app, on_page(*app, 0, 0.4f, 0.4f));
+    h.run_frames_until_idle(*app, 4);
+    ASSERT_NE(chord_editor(*app), nullptr);
+    EXPECT_EQ(chord_editor(*app)->diagram.starting_fret, c.shown);
+    EXPECT_EQ(chord_editor(*app)->diagram.num_frets, 5);
+    EXPECT_FALSE(chord_editor(*app)->editing_id) << "a new diagram";
+    pick(ToolType::Pen);  // the empty diagram is dropped
+    h.run_frames_until_idle(*app, 4);
+    ASSERT_EQ(chord_editor(*app), nullptr);
+  }
+  EXPECT_EQ(stored_count(*app, Stored::FretboardDiagrams), 0u) << "an empty new diagram writes nothing";
+}
+
 }  // namespace
 }  // namespace client::app

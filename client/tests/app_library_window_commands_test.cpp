@@ -13,6 +13,8 @@
 #include "client/src/app/commands_step.hpp"
 #include "client/src/library_window/library_window_inputs.hpp"
 #include "client/src/library_window/library_window_view.hpp"
+#include "client/src/rooms_frame/room_share_state.hpp"
+#include "client/src/rooms_frame/rooms.hpp"
 #include "client/tests/app_library_window_support.hpp"
 
 namespace client::app::documents_test {
@@ -127,6 +129,39 @@ TEST_F(AppLibraryWindowTest, AScoreTheLibraryAsksToOpenOpensAndAMissingOneIsTold
   queue.push(Command::OpenLibraryScore, commands::LibraryOpen{prelude});
   command_step::carry_out_asked(*app, 0);
   EXPECT_EQ(app->document_path(), std::optional<fs::path>(prelude));
+}
+
+// "Copy to Room" opens the score and, once it is the open document with its pages, opens the
+// window that hosts it as a room; a score that does not open is offered nothing.
+TEST_F(AppLibraryWindowTest, AScoreCopiedToARoomOpensAndIsOfferedARoom) {
+  recital_of_two();  // "Prelude" and "Fugue", of other contents
+  const std::string id = id_of("Prelude");
+  ASSERT_FALSE(id.empty());
+  std::string fugue_id;
+  fs::path prelude, fugue;
+  for (const auto& s : manifest().scores) {
+    (s.id == id ? prelude : fugue) = s.file_path;
+    if (s.id != id) fugue_id = s.id;
+  }
+  ASSERT_FALSE(fugue_id.empty());
+  ASSERT_FALSE(app->rooms->share->open);
+  library_window::carry_out(w(), library_calls::inputs(*app), library_window_testing::queued_commands(*app),
+                            act::CopyToRoom{id});
+  EXPECT_TRUE(frames_until([&] { return app->rooms->share->open; })) << "the room's window opens over the score";
+  EXPECT_EQ(app->document_path(), std::optional<fs::path>(prelude));
+  EXPECT_FALSE(w().runtime.room_setup_path) << "offered once";
+  app->rooms->share->open = false;
+  frames();
+  EXPECT_FALSE(app->rooms->share->open);
+
+  // A score whose file went away does not open, and the score open stays: nothing is offered,
+  // then or later.
+  fs::remove(fugue);
+  library_window::carry_out(w(), library_calls::inputs(*app), library_window_testing::queued_commands(*app),
+                            act::CopyToRoom{fugue_id});
+  frames(6);
+  EXPECT_FALSE(app->rooms->share->open);
+  EXPECT_FALSE(w().runtime.room_setup_path);
 }
 
 }  // namespace

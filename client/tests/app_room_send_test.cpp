@@ -188,6 +188,17 @@ TEST_F(AppDocumentsTest, ACommentMovedOrErasedIsInTheRoomsCommentListAtOnce) {
   h.run_frames_until_idle(*app, 4);
   EXPECT_GE(room.taken(), 1);
   EXPECT_FALSE(client::sidecar::from_doc(room.peer).comments.count("c1")) << "and the peer did too";
+
+  // A comment selected and deleted with the Delete Selection command leaves the list at once too.
+  note.id = "c2";
+  store_comment(*app, note);
+  rooms::cache_current_room_comments(*app);
+  ASSERT_EQ(cached().size(), 1u);
+  app->board->tools->selection = tools::SelectedItem{tools::SelKind::Comment, "c2"};
+  app->commands->push(commands::Command::DeleteSelection);
+  h.run_frame(*app);
+  EXPECT_FALSE(comment_in_document(*app, "c2"));
+  EXPECT_TRUE(cached().empty()) << "the list lost it in the frame that deleted it";
   app->mode = mode::LocalDocument{score()};
 }
 

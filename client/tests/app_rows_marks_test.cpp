@@ -19,6 +19,8 @@
 #include "client/tests/app_instrument_marks_support.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
+#include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/tools/view_frame.hpp"
 #include "client/src/model/marks.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
@@ -41,6 +43,10 @@ using instrument_testing::Stored;
 using instrument_testing::stored_ids;
 using instrument_testing::stored_staff_bars;
 using tools::ToolType;
+
+std::map<std::string, shared::chord_symbol::ChordStampData> chord_stamps_in(const PdfViewerApp& app) {
+  return sidecar::from_doc(*app.annotations->doc).chord_stamps;
+}
 
 sh::Harness& rows_harness() {
   static sh::Harness* h = new sh::Harness();
@@ -107,6 +113,48 @@ TEST_F(AppRowsMarksTest, AStaffBarThatStartsPlayingQuietsASoundingChord) {
   h.click({at.x, at.y});
   h.run_frames_until_idle(*app, 6);
   EXPECT_FALSE(chord_player_running(*app)) << "the chord stops when the bar starts";
+}
+
+// The chords row shows a selected stamp's own look under its lit badge, and its picks restyle
+// that stamp; with nothing selected and no builder open they change only what is armed, not the
+// stamp placed last.
+TEST_F(AppRowsMarksTest, TheChordsRowShowsTheSelectedStampsLookAndRestylesOnlyItsTarget) {
+  tools::ToolStyles& styles = *app->tool_styles;
+  styles.chord_size = 30;
+  pick(ToolType::Chords);
+  h.click(on_page(*app, 0, 0.5f, 0.2f));
+  h.run_frames_until_idle(*app, 6);
+  const auto placed = chord_stamps_in(*app);
+  ASSERT_EQ(placed.size(), 1u);
+  const std::string id = placed.begin()->first;
+  ASSERT_FLOAT_EQ(placed.begin()->second.size, 30);
+  instrument_testing::clear_selection(*app);  // the stamp placed is no longer in hand
+
+  options_bar::set_trace(true);
+  h.run_frames_until_idle(*app, 2);
+  const options_bar::TracedItem* badge = options_bar::traced("C\u2077 Chords");
+  ASSERT_NE(badge, nullptr) << "the row opens with its badge";
+  EXPECT_FALSE(badge->selected);
+  ASSERT_TRUE(click_control(h, *app, "M"));
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_FLOAT_EQ(styles.chord_size, 20) << "the armed size";
+  EXPECT_FLOAT_EQ(chord_stamps_in(*app).at(id).size, 30) << "the stamp placed last keeps its size";
+
+  instrument_testing::select(*app, tools::SelectedItem{tools::SelKind::ChordStamp, id});
+  h.run_frames_until_idle(*app, 4);
+  badge = options_bar::traced("C\u2077 Chords");
+  ASSERT_NE(badge, nullptr);
+  EXPECT_TRUE(badge->selected) << "lit for a selected stamp";
+  const options_bar::TracedItem* large = options_bar::traced("L");
+  const options_bar::TracedItem* medium = options_bar::traced("M");
+  ASSERT_TRUE(large && medium);
+  EXPECT_TRUE(large->selected) << "the stamp's own size is shown";
+  EXPECT_FALSE(medium->selected);
+  ASSERT_TRUE(click_control(h, *app, "S"));
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_FLOAT_EQ(chord_stamps_in(*app).at(id).size, 14) << "the selected stamp is restyled";
+  EXPECT_FLOAT_EQ(styles.chord_size, 14);
+  options_bar::set_trace(false);
 }
 
 TEST_F(AppRowsMarksTest, ClicksOnAPlacedStaffBarWriteTheArmedNotesAndDeleteTakesThePickedOneOff) {

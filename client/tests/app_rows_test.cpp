@@ -313,6 +313,10 @@ TEST_F(AppRowsTest, TheChordBuilderArmsWhatItsChipsAndTypedTextMake) {
   EXPECT_EQ(frame_testing::instruments_of(*app).edited_chord, id);
 
   // A chip: the chord's kind, armed, saved and written into the stamp.
+  // The row with a stamp in hand runs onto a second line in a narrow window, and the card under
+  // it settles there a frame later.
+  h.run_frame(*app);
+  h.run_frame(*app);
   ASSERT_TRUE(click_control(h, *app, "m7"));
   EXPECT_EQ(stored().chord_stamps.at(id).chord.kind, cs::ChordKind::Minor7);
   EXPECT_EQ(app->tool_styles->chord.kind, cs::ChordKind::Minor7);

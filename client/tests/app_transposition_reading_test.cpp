@@ -5,6 +5,9 @@
 #include <memory>
 #include <thread>
 
+#include <imgui.h>
+#include "imgui_internal.h"
+
 #include "client/src/app/app.hpp"
 #include "client/src/app/hidden_bars_calls.hpp"
 #include "client/src/app/modals_calls.hpp"
@@ -133,6 +136,29 @@ TEST_F(AppDocumentsTest, TheFixedScoreIsWorkedOutOnlyWhileTheTranspositionIsInUs
   for (int i = 0; i < 3; ++i) h.run_frame(*app);
   EXPECT_FALSE(t.fixed);
   EXPECT_TRUE(t.page_cache.empty());
+}
+
+// In a window lower than the transposition card the card stops 16 points above the bottom and
+// scrolls, so that its last row can be reached.
+TEST_F(AppDocumentsTest, TheTranspositionCardStaysInsideALowWindow) {
+  const fs::path twenty = fs::path(TESSALINE_SOURCE_DIR) / "client/tests/fixtures/pdf/score-20.pdf";
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {twenty.string()});
+  ASSERT_TRUE(frames_until(h, *app, [&] {
+    const auto reading = app->ticks->reading;
+    return modals::score_reading(*app) && reading && reading->complete;
+  }));
+  ticks::toggle_transposition(*app);
+  for (int i = 0; i < 4; ++i) h.run_frame(*app);
+  ImGuiContext* before = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(h.imgui());
+  const ImGuiWindow* card = ImGui::FindWindowByName("Transpose");
+  const float screen = ImGui::GetIO().DisplaySize.y;
+  ImGui::SetCurrentContext(before);
+  ASSERT_NE(card, nullptr);
+  ASSERT_GT(card->ContentSize.y + 32, screen - 88) << "the card's content is taller than the room below its top";
+  EXPECT_LE(card->Pos.y + card->Size.y, screen - 16 + 0.5f) << "it ends 16 points above the window's bottom";
+  EXPECT_FLOAT_EQ(card->Pos.y, 72);
 }
 
 }  // namespace

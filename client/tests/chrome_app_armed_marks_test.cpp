@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "client/src/app/app.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/app/menus_calls.hpp"
 #include "client/src/app/overlays_calls.hpp"
 #include "client/src/overlays/overlays_frame_state.hpp"
@@ -104,14 +105,22 @@ TEST(ChromeInApp, ViewMenuChoosesPartsOfTheStoredMap) {
   EXPECT_EQ(part_menu_title(*bar.score_map.map, bar.score_map.shown), "Part: Full Score");
   EXPECT_TRUE(bar.score_map.part_lines);
 
+  // Each change of the parts shown asks the board to keep the page being read in view; a
+  // choice that changes nothing asks nothing.
+  const std::uint64_t asked = o.app->board->page_scrolls_asked;
   o.app->menus->score_map = ScoreMapPick{ScoreMapPick::Kind::TogglePart, 1};
   o.frames(3);
   EXPECT_EQ(shown_parts(*o.app), std::vector<uint16_t>{1});
   EXPECT_TRUE(part_plan_laid(*o.app)) << "the board shows the chosen part's bands";
+  EXPECT_EQ(o.app->board->page_scrolls_asked, asked + 1);
   o.app->menus->score_map = ScoreMapPick{ScoreMapPick::Kind::FullScore, 0};
   o.frames(3);
   EXPECT_TRUE(shown_parts(*o.app).empty());
   EXPECT_FALSE(part_plan_laid(*o.app));
+  EXPECT_EQ(o.app->board->page_scrolls_asked, asked + 2);
+  o.app->menus->score_map = ScoreMapPick{ScoreMapPick::Kind::FullScore, 0};
+  o.frames(1);
+  EXPECT_EQ(o.app->board->page_scrolls_asked, asked + 2);
 
   o.app->menus->score_map = ScoreMapPick{ScoreMapPick::Kind::PartLines, 0};
   o.frames(1);

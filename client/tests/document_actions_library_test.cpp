@@ -108,7 +108,12 @@ TEST(LibraryActions, EveryVariantDoesItsOwnThing) {
        }},
       {"ExportSetlistForscore that cannot be built", ExportSetlistForscore{"set1"},
        [](Fixture& f) { EXPECT_EQ(f.toast_text(), "Could not build the setlist: a score file is missing"); }},
-      {"CopyToRoom", CopyToRoom{"s1"}, [](Fixture& f) { EXPECT_FALSE(f.r.room_setup_path); }},
+      {"CopyToRoom", CopyToRoom{"s1"},
+       [](Fixture& f) {
+         ASSERT_TRUE(f.r.room_setup_path) << "offered once the score is open";
+         EXPECT_EQ(f.r.room_setup_path->string(), f.library.m.score("s1")->file_path);
+       }},
+      {"CopyToRoom of a score gone", CopyToRoom{"nobody"}, [](Fixture& f) { EXPECT_FALSE(f.r.room_setup_path); }},
       {"OpenRoom", OpenRoom{"ABCD"},
        [](Fixture& f) {
          EXPECT_EQ(f.done, std::vector<std::string>{"join ABCD"});

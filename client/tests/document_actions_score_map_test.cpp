@@ -93,6 +93,34 @@ TEST(ScoreMap, ASplitAskedDuringTheProbeRunsTheAnalysisAndOpensTheEditor) {
   EXPECT_EQ(m.eligibility, (Eligibility{0, 3}));
 }
 
+// An analysis that runs until it is let go: the frame looks at it again 50 ms later (the probe
+// 100 ms later), and lets the frame rest once nothing runs.
+struct HeldMapEngine : FakeMapEngine {
+  std::shared_ptr<std::atomic<bool>> go = std::make_shared<std::atomic<bool>>(false);
+  std::variant<sm::ScoreMap, AnalyzeError> analyze(std::span<const std::uint8_t> pdf,
+                                                   const std::function<void(std::uint32_t, std::uint32_t)>& progress,
+                                                   const std::atomic<bool>& cancel) const override {
+    while (!go->load() && !cancel.load()) std::this_thread::yield();
+    return FakeMapEngine::analyze(pdf, progress, cancel);
+  }
+};
+
+TEST(ScoreMap, TheFrameLooksAgainSoonerWhileTheAnalysisRuns) {
+  auto engine = std::make_shared<HeldMapEngine>();
+  DocumentSession s = with_pdf();
+  DocumentWorld w;
+  ScoreMapState m;
+  EXPECT_EQ(score_map_frame(m, engine, s, w), std::chrono::milliseconds(100)) << "the probe has started";
+  run_until([&] { return m.eligibility.has_value(); }, m, engine, s, w);
+  EXPECT_EQ(score_map_frame(m, engine, s, w), std::nullopt) << "nothing runs";
+  request_split(m, engine, s);
+  ASSERT_TRUE(m.job);
+  EXPECT_EQ(score_map_frame(m, engine, s, w), std::chrono::milliseconds(50));
+  engine->go->store(true);
+  run_until([&] { return m.editor.has_value(); }, m, engine, s, w);
+  EXPECT_EQ(score_map_frame(m, engine, s, w), std::nullopt);
+}
+
 TEST(ScoreMap, ReasonsGuestsAndTheProgressLine) {
   auto engine = std::make_shared<FakeMapEngine>();
   engine->verdict = {1, 0};

@@ -158,8 +158,11 @@ bool delete_selected_markup(PdfViewerApp& app) {
   if (!t.selection || !doc) return false;
   const bool locked = (std::holds_alternative<mode::Room>(app.mode) && app.room && sync::read_only(*app.room)) ||
                       (app.chrome && app.chrome->timeline_past);
-  return ::client::board::delete_selected_markup(t, doc, locked, access_of(app),
-                                [&app](const tools::SelectedItem& gone) { forget_erased(app, gone); });
+  return ::client::board::delete_selected_markup(t, doc, locked, access_of(app), [&app](const tools::SelectedItem& gone) {
+    forget_erased(app, gone);
+    // The room's comment list follows a comment deleted at once, as it follows one erased.
+    if (gone.kind == tools::SelKind::Comment) app::rooms::cache_current_room_comments(app);
+  });
 }
 
 bool delete_picked_or_selected(PdfViewerApp& app) {

@@ -239,8 +239,11 @@ class AppBarServices : public options_bar::BarServices {
 
   void fretboard_row(options_bar::Row& row) {
     tools::ToolStyles& s = *d_.tool_styles;
-    toolbox::FretboardValues v{s.fretboard_color, s.fretboard_size, s.fretboard_frets, 1, s.fretboard_tuning};
+    toolbox::FretboardValues v{s.fretboard_color, s.fretboard_size, s.fretboard_frets, s.fretboard_starting_fret,
+                               s.fretboard_tuning};
     const toolbox::FretboardReport r = toolbox::show_fretboard_row(row, v);
+    // The starting fret is kept for the next diagram; it restyles nothing and is not saved.
+    s.fretboard_starting_fret = r.values.starting_fret;
     if (!r.changed) return;
     s.fretboard_color = r.values.color;
     s.fretboard_size = r.values.size;

@@ -2,7 +2,6 @@
 
 #include <imgui.h>
 
-#include <tuple>
 
 #include "client/src/bars/bars_views.hpp"
 #include "client/src/notation_tools/chord_tool.hpp"
@@ -22,13 +21,14 @@ class ChordsRow : public MarkRowEdits {
     namespace cs = shared::chord_symbol;
     tools::ToolStyles& s = *d_.tool_styles;
     InstrumentTools& it = instruments();
-    const std::optional<std::string> id = in_hand(selected, tools::SelKind::ChordStamp, it.last_chord);
-    // A selected stamp shows its own chord and look; otherwise the row shows what is armed.
-    const std::optional<cs::ChordStampData> given = stored(tools::kinds::chord, selected);
-    const cs::Chord shown_chord = given ? given->chord : s.chord;
-    const cs::NotationStyle shown_style = given ? given->style : s.chord_style;
-    const float shown_size = given ? given->size : s.chord_size;
-    const tools::Rgba shown_color = given ? given->color : s.chord_color;
+    // A selected stamp shows its own chord and look; else the row shows what is armed.
+    const std::optional<cs::ChordStampData> own = stored(tools::kinds::chord, selected);
+    const cs::Chord shown_chord = own ? own->chord : s.chord;
+    const cs::NotationStyle shown_style = own ? own->style : s.chord_style;
+    const tools::Rgba shown_color = own ? own->color : s.chord_color;
+    const float shown_size = own ? own->size : s.chord_size;
+    // The stamp the row's picks rewrite: the selected one, else the one the builder edits.
+    const std::optional<std::string> target = selected ? selected : it.edited_chord;
     toolbox::ChordRowValues v;
     v.chord_label = cs::format(shown_chord, shown_style);
     v.style = shown_style;
@@ -42,28 +42,27 @@ class ChordsRow : public MarkRowEdits {
     const toolbox::ChordRowReport r = toolbox::show_chords_row(row, v);
     if (r.audience) it.chord_audience = static_cast<std::uint8_t>(*r.audience);
     if (r.play && selected) play_chord_stamp(d_, *selected);
-    const auto before = std::make_tuple(s.chord, s.chord_style, s.chord_color, s.chord_size);
-    // A quick chord changes the chord of the stamp in hand (else the armed one); a look picked on
-    // a selected stamp arms its chord and the look it shows, with the pick.
     if (r.quick) {
-      const std::optional<cs::ChordStampData> edited = stored(tools::kinds::chord, id);
-      s.chord = cs::apply(*r.quick, edited ? edited->chord : s.chord);
+      // The quick chord acts on the target stamp's chord, else on the armed one, and arms it.
+      const std::optional<cs::ChordStampData> on = stored(tools::kinds::chord, target);
+      notation_tools::ChordContext c = chord_context(d_);
+      if (notation_tools::set_armed_chord(c, cs::apply(*r.quick, on ? on->chord : s.chord))) ctx.document_changed = true;
     }
     if (r.style || r.size_index || r.color) {
-      if (given) s.chord = given->chord;
-      s.chord_style = r.style ? *r.style : shown_style;
+      s.chord_style = r.style.value_or(shown_style);
       s.chord_size = r.size_index ? cs::points(static_cast<cs::ChordSize>(*r.size_index)) : shown_size;
-      s.chord_color = r.color ? *r.color : shown_color;
-    }
-    if (before != std::make_tuple(s.chord, s.chord_style, s.chord_color, s.chord_size)) {
+      s.chord_color = r.color.value_or(shown_color);
+      // Restyling a selected stamp arms its chord with its new look.
+      if (own) s.chord = own->chord;
       chord_context(d_).save_settings({s.chord, s.chord_style, s.chord_color, s.chord_size});
-      const bool wrote = rewrite_plain(tools::kinds::chord, id, [&](cs::ChordStampData& d) {
-        if (r.quick) d.chord = s.chord;
-        d.style = s.chord_style;
-        d.color = s.chord_color;
-        d.size = s.chord_size;
-      });
-      if (wrote) ctx.document_changed = true;
+      if (stored(tools::kinds::chord, target)) {
+        rewrite_plain(tools::kinds::chord, target, [&](cs::ChordStampData& d) {
+          d.style = s.chord_style;
+          d.color = s.chord_color;
+          d.size = s.chord_size;
+        });
+        ctx.document_changed = true;
+      }
     }
     if (r.builder) toggle_builder(selected);
     if (it.chord_editor_open) builder(selected, ctx);

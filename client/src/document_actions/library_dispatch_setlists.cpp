@@ -59,12 +59,10 @@ void LibraryDispatch::operator()(const action::ExportSetlistForscore& a) {
 }
 
 void LibraryDispatch::operator()(const action::CopyToRoom& a) {
+  // The score opens by a queued command, after this returns: the frame offers the room once the
+  // score is the open document, or forgets it when the score did not open.
   auto path = open_by_id(a.id);
-  if (!path) return;
-  const bool open =
-      s.current_pdf_path && (same_path(*path, *s.current_pdf_path) ||
-                             same_path(fs::path(*path).replace_extension(".pdf").string(), *s.current_pdf_path));
-  r.room_setup_path = hooks.converting_picture || open ? std::optional<fs::path>(*path) : std::nullopt;
+  r.room_setup_path = path ? std::optional<fs::path>(*path) : std::nullopt;
 }
 
 void LibraryDispatch::operator()(const action::OpenRoom& a) {

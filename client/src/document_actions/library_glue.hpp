@@ -93,7 +93,6 @@ struct LibraryRuntime {
   LibraryScreens ui;
   std::optional<lib::SetlistPlayback> playback;
   std::optional<fs::path> room_setup_path;
-  std::optional<fs::path> host_path;
   std::optional<std::string> forscore_import;  // the source being inspected
   bool forscore_importing = false;
   std::optional<std::string> tspak_import;  // the archive being inspected or imported
@@ -141,7 +140,6 @@ struct LibraryHooks {
       pick_many;
   std::function<std::optional<fs::path>()> pick_folder;
   chrome::Launcher* launcher = nullptr;
-  bool converting_picture = false;
 };
 
 namespace action {

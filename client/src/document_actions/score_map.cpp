@@ -1,6 +1,7 @@
 #include "client/src/document_actions/score_map.hpp"
 
 #include <algorithm>
+#include <chrono>
 
 #include "client/src/document_actions/crop.hpp"
 #include "client/src/document_actions/pdf_key.hpp"
@@ -71,13 +72,17 @@ std::optional<std::string> stored_json(const crdt::Doc& doc) {
   return sidecar::score_map::read_json(doc, *txn);
 }
 
-bool score_map_frame(ScoreMapState& m, std::shared_ptr<const ScoreMapEngine> engine, DocumentSession& s,
-                     DocumentWorld&) {
-  bool soon = false;
+std::optional<std::chrono::milliseconds> score_map_frame(ScoreMapState& m, std::shared_ptr<const ScoreMapEngine> engine,
+                                                        DocumentSession& s, DocumentWorld&) {
+  // The probe is looked at again 100 ms later, a running analysis 50 ms later: its progress line
+  // moves with the pages it reads.
+  using std::chrono::milliseconds;
+  std::optional<milliseconds> soon;
+  auto again = [&](milliseconds after) { soon = soon ? std::min(*soon, after) : after; };
   if (m.probe) {
     auto got = m.probe->try_recv();
     if (got.is_empty()) {
-      soon = true;
+      again(milliseconds(100));
     } else {
       m.eligibility = got.has_value() ? std::move(got).value() : Eligibility{3, 0};
       m.probe.reset();
@@ -88,7 +93,7 @@ bool score_map_frame(ScoreMapState& m, std::shared_ptr<const ScoreMapEngine> eng
   } else if (!s.pdf_bytes.ready()) {
     // The probe and the key read the bytes: the window does not wait for the file's read.
     s.pdf_bytes.read_ahead();
-    soon = true;
+    again(milliseconds(100));
   } else {
     const auto key = pdf_key_of(s.pdf_bytes);
     if (!m.probe_key || *m.probe_key != key) {
@@ -100,13 +105,13 @@ bool score_map_frame(ScoreMapState& m, std::shared_ptr<const ScoreMapEngine> eng
       m.probe_key = key;
       m.eligibility.reset();
       score_map_jobs::start_probe(m, engine, s.pdf_bytes.shared());
-      soon = true;
+      again(milliseconds(100));
     }
   }
   if (m.job) {
     auto got = m.job->result->try_recv();
     if (got.is_empty()) {
-      soon = true;
+      again(milliseconds(50));
     } else {
       m.job.reset();
       if (!got.has_value()) {
@@ -218,7 +223,6 @@ void set_parts(ScoreMapState& m, const std::vector<std::uint16_t>& ids) {
   if (kept.size() == playable.size()) kept.clear();
   if (kept == m.parts) return;
   m.parts = std::move(kept);
-  ++m.strips_emptied;
 }
 
 void toggle_part(ScoreMapState& m, std::uint16_t id) {

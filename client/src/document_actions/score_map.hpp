@@ -8,6 +8,7 @@
 #include <span>
 #include <cstdint>
 #include <map>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -81,7 +82,6 @@ struct ScoreMapState {
   std::optional<base::Receiver<Eligibility>> probe;
   std::optional<AnalysisJob> job;
   std::vector<std::uint16_t> parts;
-  std::uint64_t strips_emptied = 0;
   std::uint64_t map_generation = 0;  // grows each time the stored map is read again
   std::optional<shared::score_map::ScoreMap> map;
   std::optional<std::string> json;  // the stored text `map` was read from
@@ -98,9 +98,9 @@ std::optional<std::string> stored_json(const crdt::Doc& doc);
 std::vector<std::uint16_t> playable_parts(const ScoreMapState& m);
 
 // One frame: the probe's verdict taken or a new probe started for another PDF, the analysis
-// polled, and a split asked for while the probe ran carried out. True when the frame should come
-// back soon (something is still running).
-bool score_map_frame(ScoreMapState& m, std::shared_ptr<const ScoreMapEngine> engine, DocumentSession& s,
+// polled, and a split asked for while the probe ran carried out. While something still runs, how
+// soon the frame should look again.
+std::optional<std::chrono::milliseconds> score_map_frame(ScoreMapState& m, std::shared_ptr<const ScoreMapEngine> engine, DocumentSession& s,
                      DocumentWorld& world);
 void request_split(ScoreMapState& m, std::shared_ptr<const ScoreMapEngine> engine, DocumentSession& s);
 // The split asked for with the opening of a document: what was known of the last document no

@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <chrono>
 
 #include <fmt/format.h>
@@ -22,6 +23,7 @@ namespace {
 namespace st = score_reader::transposition;
 
 constexpr float kWidth = 300;
+constexpr float kPadX = 20;  // the window's inner margin left and right
 // How long a frame of the window may spend drawing pages in the new key to count their bars.
 constexpr auto kCountingBudget = std::chrono::milliseconds(8);
 constexpr float kChipHeight = 34;
@@ -134,7 +136,10 @@ TranspositionChoices draw_transposition_window(const TranspositionView& v) {
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(ImVec2(vp->WorkPos.x + vp->WorkSize.x - 16, vp->WorkPos.y + 72), ImGuiCond_Always,
                           ImVec2(1, 0));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(20, 16));
+  // In a low window the card stops 16 points above the bottom and scrolls, so that its last row
+  // (Back to original, Close) can still be reached.
+  ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(FLT_MAX, std::max(vp->WorkSize.y - 72 - 16, 120.0f)));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(kPadX, 16));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, frame.rounding);
   ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(frame.fill.r, frame.fill.g, frame.fill.b, frame.fill.a));
   ImGui::Begin("Transpose", nullptr,
@@ -144,9 +149,9 @@ TranspositionChoices draw_transposition_window(const TranspositionView& v) {
   ImGui::PopStyleVar(2);
 
   // Header: the title and the close button at the right end.
-  const float left = ImGui::GetCursorPosX();
   widgets::label({"Transpose", 22, tk.text_strong, widgets::serif_font(22)});
-  ImGui::SameLine(left + kWidth - 34);
+  // The close button ends where the content ends (the line's start plus its width).
+  ImGui::SameLine(kPadX + kWidth - 34);
   if (widgets::icon_button_sized(theme::icon_close, tk.text_muted, 34).clicked) c.close = true;
   space(8);
   widgets::rule();

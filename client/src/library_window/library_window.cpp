@@ -248,6 +248,7 @@ void step(LibraryWindowState& w, const LibraryInputs& in, Commands& out, platfor
   // waits for the first screen, which does not show it.
   if (in.first_screen_up) note_opened_document(w, in);
   follow_pending_page(w, in, out, f);
+  follow_room_setup(w, in, out, f);
   const bool on_dashboard = in.on_dashboard;
   if (on_dashboard) ask_for_rooms_once(w, in, out);
   // A score is picked from the library for a new room only while the library is shown on the

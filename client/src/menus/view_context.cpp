@@ -15,6 +15,7 @@
 #include "client/src/chrome/gui.hpp"
 #include "client/src/chrome/menus.hpp"
 #include "client/src/document_actions/tips.hpp"
+#include "client/src/frame/commands.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/menus/menus.hpp"
 #include "client/src/notation_tools/masking_tape_tool.hpp"
@@ -182,6 +183,7 @@ void carry_out_score_map(const Deps& d, platform::shell::Frame& f, const chrome:
   if (!d.score_map) return;
   document_actions::ScoreMapState& state = *d.score_map;
   using K = chrome::ScoreMapPick::Kind;
+  const std::vector<std::uint16_t> before = state.parts;
   switch (pick.kind) {
     case K::FullScore: document_actions::set_parts(state, {}); break;
     case K::TogglePart: document_actions::toggle_part(state, pick.id); break;
@@ -195,6 +197,9 @@ void carry_out_score_map(const Deps& d, platform::shell::Frame& f, const chrome:
         });
       break;
   }
+  // Another choice of parts lays the board out anew: the page being read stays in view.
+  if (state.parts != before && d.board && d.queue && d.board->pages.page_count() > 0)
+    ::client::frame::commands::ask_page(*d.queue, ::client::frame::commands::PageScroll{d.board->canvas.current_page});
   f.request_repaint();
 }
 

@@ -28,6 +28,7 @@ void open_chord_editor(OverlaysFrameState& o, const OverlaysPenInputs& in, std::
   tool.color = s.fretboard_color;
   tool.size = s.fretboard_size;
   tool.frets = s.fretboard_frets;
+  tool.starting_fret = s.fretboard_starting_fret;
   tool.tuning = s.fretboard_tuning;
   o.chord_editor = ov::editors::new_chord_editor(base::uuid_v7(), in.me, page, {at[0], at[1]}, tool);
 }

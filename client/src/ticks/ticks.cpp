@@ -127,11 +127,11 @@ void step(TicksState& t, const Deps& d, platform::shell::Frame& f) {
   // The score map: the open PDF's probe, the analysis, a split asked for before the probe answered.
   // The probe reads the whole file: it waits for the first screen, which does not show it.
   if (t.score_map_engine && *d.first_screen_up) {
-    bool again = false;
+    std::optional<std::chrono::milliseconds> again;
     d->with_session_no_records([&](da::DocumentSession& s, da::DocumentWorld& world) {
       again = da::score_map_frame(t.score_map, t.score_map_engine, s, world);
     });
-    if (again) f.request_repaint_after(std::chrono::milliseconds(100));
+    if (again) f.request_repaint_after(*again);
   }
 
   d->tick_hidden_bars();

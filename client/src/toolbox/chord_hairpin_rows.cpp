@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "client/src/options_bar/rows.hpp"
+#include "client/src/theme/style.hpp"
 #include "client/src/widgets/dropdown.hpp"
 #include "imgui.h"
 
@@ -38,6 +40,9 @@ std::string chord_play_tooltip(bool room_host, AuditionAudience audience) {
 ChordRowReport show_chords_row(options_bar::Row& row, const ChordRowValues& v) {
   ChordRowReport r;
   row.spacing = 3;
+  // The tool's badge, lit while the row shows a selected stamp.
+  options_bar::draw_badge(row, "C\u2077 Chords", options_bar::row_accent(theme::active_theme()), v.stamp_selected);
+  divider(row);
   r.builder = options_bar::draw_segment(row, v.chord_label + " ⏷", v.builder_open)
                   .fancy_tooltip(v.stamp_selected ? "Edit this chord in the builder"
                                                   : "Build the chord the next click stamps")

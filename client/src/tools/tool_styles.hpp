@@ -57,6 +57,7 @@ struct ToolStyles {
   Rgba fretboard_color{};
   float fretboard_size = 0;
   std::uint8_t fretboard_frets = 4;
+  std::uint8_t fretboard_starting_fret = 1;  // the fret a new diagram starts at, 1 to 19
   std::vector<std::string> fretboard_tuning;
   shared::metric_ruler::MetricRulerConfig metric_ruler_config;
   Rgba metric_ruler_color{};
