@@ -261,18 +261,19 @@ TEST_F(AppInstrumentLayersTest, SelectedGuidesAndDiagramsShowTheirHandlesAndFram
   namespace pg = shared::piano_guide;
   namespace vf = shared::violin_fingerboard;
   const std::string me = app->local_participant_name();
+  // A guide of this user's from one point to another.
+  const auto guide = [&me](auto& g, std::string id, std::array<float, 2> start, std::array<float, 2> end) {
+    g.id = std::move(id);
+    g.author = me;
+    g.start = start;
+    g.end = end;
+  };
   vg::ViolinGuideData ruler;
-  ruler.id = "ruler";
-  ruler.author = me;
+  guide(ruler, "ruler", {0.2f, 0.3f}, {0.6f, 0.35f});
   ruler.kind = vg::ViolinGuideKind::BowRuler;
-  ruler.start = {0.2f, 0.3f};
-  ruler.end = {0.6f, 0.35f};
   pg::PianoGuideData pedal;
-  pedal.id = "pedal";
-  pedal.author = me;
+  guide(pedal, "pedal", {0.1f, 0.5f}, {0.5f, 0.55f});
   pedal.kind = pg::PianoGuideKind::PedalLine;
-  pedal.start = {0.1f, 0.5f};
-  pedal.end = {0.5f, 0.55f};
   pedal.notches = {0.25f};
   vf::ViolinFingerboardData board;
   board.id = "board";
@@ -285,20 +286,16 @@ TEST_F(AppInstrumentLayersTest, SelectedGuidesAndDiagramsShowTheirHandlesAndFram
   const InstrumentLayers layers(*app);
   const auto near = [](theme::Vec2 a, theme::Vec2 b) { return std::abs(a.x - b.x) < 1e-3f && std::abs(a.y - b.y) < 1e-3f; };
   // The page of the layers is 300 x 400 points on screen at scale 1.
-  const auto rings = [&](std::size_t hook) {
-    std::vector<theme::CircleShape> out;
+  // The shapes of one kind a layer draws in the selection blue.
+  const auto blue = [&]<class Shape>(std::size_t hook) {
+    std::vector<Shape> out;
     for (const auto& shape : layers.paint(hook))
-      if (const auto* c = std::get_if<theme::CircleShape>(&shape); c && c->stroke.color == canvas::paint::kSelectionBlue)
+      if (const auto* c = std::get_if<Shape>(&shape); c && c->stroke.color == canvas::paint::kSelectionBlue)
         out.push_back(*c);
     return out;
   };
-  const auto frames = [&](std::size_t hook) {
-    std::vector<theme::RectShape> out;
-    for (const auto& shape : layers.paint(hook))
-      if (const auto* r = std::get_if<theme::RectShape>(&shape); r && r->stroke.color == canvas::paint::kSelectionBlue)
-        out.push_back(*r);
-    return out;
-  };
+  const auto rings = [&](std::size_t hook) { return blue.template operator()<theme::CircleShape>(hook); };
+  const auto frames = [&](std::size_t hook) { return blue.template operator()<theme::RectShape>(hook); };
   clear_selection(*app);
   EXPECT_TRUE(rings(12).empty());
   EXPECT_TRUE(rings(13).empty());
