@@ -21,7 +21,10 @@
 #include "client/tests/app_instrument_fixture.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/tests/app_rows_support.hpp"
+#include "shared/src/piano_guide/piano_guide.hpp"
 #include "shared/src/staff_bar/staff_layout.hpp"
+#include "shared/src/violin_fingerboard/violin_fingerboard.hpp"
+#include "shared/src/violin_guide/violin_guide.hpp"
 #include "tests/support/run_tool.hpp"
 #include <fmt/format.h>
 #include <set>
@@ -278,6 +281,77 @@ TEST_F(AppInstrumentLayersTest, StaffBarsDrawTheirClefsHeadsAndRestsInTheMusicFo
        font, list});
   ASSERT_TRUE(r.ok()) << r.err;
   EXPECT_EQ(r.out, "[]\n") << "code points the music font lacks";
+}
+
+// The selection marks of the guides and diagrams drawn from a layout: a bow ruler's end handle
+// on its start's height, a pedal line's notches as small rings 4 points above it, a fingerboard
+// framed; nothing while unselected.
+TEST_F(AppInstrumentLayersTest, SelectedGuidesAndDiagramsShowTheirHandlesAndFrames) {
+  namespace vg = shared::violin_guide;
+  namespace pg = shared::piano_guide;
+  namespace vf = shared::violin_fingerboard;
+  const std::string me = app->local_participant_name();
+  // A guide of this user's from one point to another.
+  const auto guide = [&me](auto& g, std::string id, std::array<float, 2> start, std::array<float, 2> end) {
+    g.id = std::move(id);
+    g.author = me;
+    g.start = start;
+    g.end = end;
+  };
+  vg::ViolinGuideData ruler;
+  guide(ruler, "ruler", {0.2f, 0.3f}, {0.6f, 0.35f});
+  ruler.kind = vg::ViolinGuideKind::BowRuler;
+  pg::PianoGuideData pedal;
+  guide(pedal, "pedal", {0.1f, 0.5f}, {0.5f, 0.55f});
+  pedal.kind = pg::PianoGuideKind::PedalLine;
+  pedal.notches = {0.25f};
+  vf::ViolinFingerboardData board;
+  board.id = "board";
+  board.author = me;
+  board.pos = {0.1f, 0.1f};
+  board.scale = 1.0f;
+  write_violin_guide(*app, ruler);
+  write_piano_guide(*app, pedal);
+  write_violin_fingerboard(*app, board);
+  const InstrumentLayers layers(*app);
+  const auto near = [](theme::Vec2 a, theme::Vec2 b) { return std::abs(a.x - b.x) < 1e-3f && std::abs(a.y - b.y) < 1e-3f; };
+  // The page of the layers is 300 x 400 points on screen at scale 1.
+  // The shapes of one kind a layer draws in the selection blue.
+  const auto blue = [&]<class Shape>(std::size_t hook) {
+    std::vector<Shape> out;
+    for (const auto& shape : layers.paint(hook))
+      if (const auto* c = std::get_if<Shape>(&shape); c && c->stroke.color == canvas::paint::kSelectionBlue)
+        out.push_back(*c);
+    return out;
+  };
+  const auto rings = [&](std::size_t hook) { return blue.template operator()<theme::CircleShape>(hook); };
+  const auto frames = [&](std::size_t hook) { return blue.template operator()<theme::RectShape>(hook); };
+  clear_selection(*app);
+  EXPECT_TRUE(rings(12).empty());
+  EXPECT_TRUE(rings(13).empty());
+  EXPECT_TRUE(frames(17).empty());
+
+  select(*app, tools::SelectedItem{tools::SelKind::ViolinGuide, ruler.id});
+  const auto r12 = rings(12);
+  ASSERT_EQ(r12.size(), 2u);
+  EXPECT_TRUE(near(r12[0].center, {60, 120})) << r12[0].center.x << "," << r12[0].center.y;
+  EXPECT_TRUE(near(r12[1].center, {180, 120})) << r12[1].center.x << "," << r12[1].center.y;  // the end's x on the start's height
+  EXPECT_FLOAT_EQ(r12[1].radius, 6);
+
+  select(*app, tools::SelectedItem{tools::SelKind::PianoGuide, pedal.id});
+  const auto r13 = rings(13);
+  ASSERT_EQ(r13.size(), 3u);
+  EXPECT_TRUE(near(r13[1].center, {150, 200})) << r13[1].center.x << "," << r13[1].center.y;
+  EXPECT_TRUE(near(r13[2].center, {60, 196})) << r13[2].center.x << "," << r13[2].center.y;  // a quarter along, 4 points above
+  EXPECT_FLOAT_EQ(r13[2].radius, 4);
+
+  select(*app, tools::SelectedItem{tools::SelKind::ViolinFingerboard, board.id});
+  const auto f17 = frames(17);
+  ASSERT_EQ(f17.size(), 1u);
+  EXPECT_TRUE(near(f17[0].rect.min, {27, 37})) << f17[0].rect.min.x << "," << f17[0].rect.min.y;
+  EXPECT_TRUE(near(f17[0].rect.max, {84, 121})) << f17[0].rect.max.x << "," << f17[0].rect.max.y;  // 51 x 78 at size 1, grown by 3
+  EXPECT_FLOAT_EQ(f17[0].rounding, 3);
+  EXPECT_FLOAT_EQ(f17[0].stroke.width, 1.5f);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "shared/src/piano_guide/piano_guide.hpp"
 #include "shared/src/piano_guide/piano_guide_style.hpp"
 #include "shared/src/piano_keyboard/piano_keyboard.hpp"
+#include "shared/src/violin_guide/violin_guide.hpp"
 #include "shared/src/staff_bar/staff_bar.hpp"
 #include "shared/src/violin_fingerboard/violin_fingerboard.hpp"
 
@@ -95,6 +96,8 @@ bool write_staff_bars(PdfViewerApp& app, const std::vector<shared::staff_bar::St
 void write_fretboard_diagram(PdfViewerApp& app, const model::FretboardDiagramData& d);
 // The same for a violin fingerboard diagram.
 void write_violin_fingerboard(PdfViewerApp& app, const shared::violin_fingerboard::ViolinFingerboardData& d);
+void write_violin_guide(PdfViewerApp& app, const shared::violin_guide::ViolinGuideData& g);
+void write_piano_guide(PdfViewerApp& app, const shared::piano_guide::PianoGuideData& g);
 
 // The masking tape's shared state of tape `id` in the room's map, none when nothing is stored.
 std::optional<std::vector<std::uint8_t>> shared_mask_state(PdfViewerApp& app, const std::string& id);

@@ -17,6 +17,11 @@ InstrumentLayers::InstrumentLayers(PdfViewerApp& app)
   m.placement.visible = m.placement.page_rect;
   m.doc = app.annotations->doc.get();
   client::instrument_steps::install_instrument_layers(client::app::instrument_calls::deps(app), m);
+  // The board's selection marks its mark, as the board's own painting does.
+  m.seams.is_selected = [&app](std::string_view map, std::string_view id) {
+    const auto& selection = app.board->tools->selection;
+    return selection && selection->id == id && tools::map_of(selection->kind) == map;
+  };
 }
 
 InstrumentLayers::~InstrumentLayers() = default;

@@ -126,6 +126,18 @@ void write_fretboard_diagram(PdfViewerApp& app, const model::FretboardDiagramDat
   tools::write_record(*txn, scratch, tools::kinds::fretboard, d.id, d);
 }
 
+void write_violin_guide(PdfViewerApp& app, const shared::violin_guide::ViolinGuideData& g) {
+  auto txn = app.annotations->doc->transact_mut();
+  sidecar::SidecarState scratch;
+  tools::write_record(*txn, scratch, tools::kinds::violin_guide, g.id, g);
+}
+
+void write_piano_guide(PdfViewerApp& app, const shared::piano_guide::PianoGuideData& g) {
+  auto txn = app.annotations->doc->transact_mut();
+  sidecar::SidecarState scratch;
+  tools::write_record(*txn, scratch, tools::kinds::piano_guide, g.id, g);
+}
+
 void write_violin_fingerboard(PdfViewerApp& app, const shared::violin_fingerboard::ViolinFingerboardData& d) {
   auto txn = app.annotations->doc->transact_mut();
   sidecar::SidecarState scratch;

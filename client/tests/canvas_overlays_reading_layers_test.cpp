@@ -111,6 +111,57 @@ std::vector<theme::RectShape> rects_of(const theme::Shapes& shapes) {
   return out;
 }
 
+// The bar fixer's repair tools on a page: a handle between staves as a line at 60 % and a pill
+// 24 points right of its start, accent for Join and the negative colour for Split, white words;
+// the signs the reader could not name washed dark red, the one being named outlined at 2; the
+// picked font's boxes washed and outlined in the positive colour; all grown by 1.5.
+TEST(CanvasOverlaysPageLayers, TheBarFixersHandlesSignsAndFontBoxes) {
+  const Color32 accent = theme::rgb(0x94, 0x55, 0x17), red = theme::rgb(200, 40, 40), green = theme::rgb(40, 160, 60);
+  BarFixerPage fixer;
+  fixer.accent = accent;
+  fixer.red = red;
+  fixer.green = green;
+  fixer.handles = {{0.5f, 0.1f, 0.6f, true}, {0.7f, 0.1f, 0.6f, false}};
+  fixer.unknown_signs = {{0.1f, 0.1f, 0.2f, 0.2f}, {0.5f, 0.5f, 0.6f, 0.6f}};
+  fixer.sign = fixer.unknown_signs[1];
+  fixer.font_boxes = {{0.3f, 0.3f, 0.4f, 0.4f}};
+  OneLayer one(paint::PagePlacement{0, {{0, 0}, {400, 600}}, {{0, 0}, {400, 600}}, 1});
+  paint_bar_fixer(one.ctx, fixer, nullptr);
+  std::vector<theme::LineShape> lines;
+  for (const auto& sh : one.shapes)
+    if (const auto* l = std::get_if<theme::LineShape>(&sh)) lines.push_back(*l);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].stroke.color, theme::scale_linear(accent, 0.6f));
+  EXPECT_EQ(lines[1].stroke.color, theme::scale_linear(red, 0.6f));
+  EXPECT_FLOAT_EQ(lines[0].stroke.width, 1.0f);
+  const auto rects = rects_of(one.shapes);
+  const auto pill = std::find_if(rects.begin(), rects.end(), [&](const theme::RectShape& r) { return r.fill == red; });
+  ASSERT_NE(pill, rects.end());
+  EXPECT_NEAR(pill->rect.min.x, 40 + 24 - 22, 1e-3);
+  EXPECT_NEAR(pill->rect.max.y, 420 + 8, 1e-3);
+  EXPECT_FLOAT_EQ(pill->rounding, 8);
+  for (const auto& sh : one.shapes) {
+    if (const auto* t = std::get_if<theme::TextShape>(&sh)) {
+      EXPECT_EQ(t->color, theme::kWhite) << t->text;
+    }
+  }
+  EXPECT_EQ(texts_of(one.shapes), (std::vector<std::string>{"Join", "Split"}));
+  const auto signs = outlines_of(one.shapes, theme::rgb(0xD6, 0x40, 0x40));
+  EXPECT_TRUE(signs.empty()) << "the signs are washed, not only outlined";
+  std::vector<theme::RectShape> washed;
+  for (const auto& r : rects)
+    if (r.fill == theme::rgba(54, 16, 16, 64)) washed.push_back(r);
+  ASSERT_EQ(washed.size(), 2u);
+  EXPECT_FLOAT_EQ(washed[0].stroke.width, 1.0f);
+  EXPECT_FLOAT_EQ(washed[1].stroke.width, 2.0f);
+  EXPECT_NEAR(washed[0].rect.min.x, 40 - 1.5f, 1e-3);
+  const auto font = std::find_if(rects.begin(), rects.end(), [&](const theme::RectShape& r) { return r.stroke.color == green; });
+  ASSERT_NE(font, rects.end());
+  EXPECT_EQ(font->fill, theme::scale_linear(green, 0.18f));
+  EXPECT_FLOAT_EQ(font->stroke.width, 1.5f);
+  EXPECT_NEAR(font->rect.min.x, 120 - 1.5f, 1e-3);
+}
+
 // Score playback and the audition over a page: each of layers 42 to 45 paints only its own
 // record, the doubtful bars only of this page, and the playhead's rectangle is noted.
 TEST(CanvasOverlaysPageLayers, PlaybackAndAuditionLayersPaintTheirRecords) {

@@ -234,6 +234,7 @@ TEST(CanvasRulerPainter, ACustomRhythmShowsItsGlyphsInTheMusicFont) {
   EXPECT_EQ(texts[0].anchor, (Vec2{0.5f, 1}));  // stands on the top rail
   EXPECT_EQ(texts[1].anchor, (Vec2{0.5f, 0}));  // hangs below the bottom rail
   EXPECT_EQ(texts[0].color, theme::rgb(77, 150, 255));
+  for (const auto& t : texts) EXPECT_TRUE(t.ink_aligned) << t.text;  // placed by their ink
   EXPECT_NEAR(covered.min.y, 250 - 57 * 0.5f, 1e-3);
   EXPECT_NEAR(covered.max.y, 250 + 39 * 0.5f, 1e-3);
 }

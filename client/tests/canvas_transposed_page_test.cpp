@@ -16,7 +16,7 @@ PagePlacement transposed_placement() { return PagePlacement{0, {{100, 50}, {400,
 
 std::string transposed_kind_of(const theme::Shape& s) {
   if (const auto* r = std::get_if<theme::RectShape>(&s))
-    return r->fill == record_color(kLeftAsPrintedTint) ? "tint" : r->fill == theme::rgb(255, 255, 255) ? "white" : "rect";
+    return r->fill == kLeftAsPrintedTint ? "tint" : r->fill == theme::rgb(255, 255, 255) ? "white" : "rect";
   if (const auto* p = std::get_if<theme::PathShape>(&s))
     return p->fill == theme::rgb(255, 255, 255) ? "white shape" : p->fill == theme::rgb(0, 0, 0) ? "black shape" : "shape";
   if (std::holds_alternative<theme::LineShape>(s)) return "line";
@@ -51,8 +51,8 @@ TEST(CanvasTransposedPage, ListsArePaintedInTheirOrder) {
                                       "glyph", "text"};
   ASSERT_EQ(kinds, want);
 
-  EXPECT_EQ(record_color(kLeftAsPrintedTint), record_color(RecordColor{48, 24, 0, 40}));
   const auto& tint = std::get<theme::RectShape>(p.shapes[0]);
+  EXPECT_EQ(tint.fill, (Color32{48, 24, 0, 40}));  // as given, premultiplied
   EXPECT_FLOAT_EQ(tint.rect.min.x, 100 + 0.1f * 300);
   EXPECT_FLOAT_EQ(tint.rect.min.y, 50 + 0.6f * 400);
   EXPECT_FLOAT_EQ(std::get<theme::LineShape>(p.shapes[3]).stroke.width, 0.5f);
@@ -60,6 +60,9 @@ TEST(CanvasTransposedPage, ListsArePaintedInTheirOrder) {
   const auto& strip = std::get<theme::PathShape>(p.shapes[6]);
   EXPECT_TRUE(strip.closed);
   EXPECT_EQ(strip.points.size(), 4u);
+  // The pieces are outlined in their own colour: white-outs 0.5 wide, black ink 0.25 wide.
+  EXPECT_EQ(strip.stroke, (theme::Stroke{0.25f, theme::rgb(0, 0, 0)}));
+  EXPECT_EQ(std::get<theme::PathShape>(p.shapes[2]).stroke, (theme::Stroke{0.5f, theme::rgb(255, 255, 255)}));
 
   // The glyph: one staff space of 0.01 × 0.65 of the page height, its top-left corner from the
   // built-in outline's box.

@@ -98,7 +98,13 @@ TEST(ToolCursor, InkRing) {
   const auto& inner = std::get<theme::CircleShape>(out[0]);
   EXPECT_FLOAT_EQ(inner.radius, 6.5f);
   EXPECT_EQ(inner.stroke.color, (theme::Color32{255, 230, 0, 255}));
-  EXPECT_FLOAT_EQ(std::get<theme::CircleShape>(out[1]).radius, 7.75f);
+  // The halo stands 1.75 outside the ring (6.5), and an ink tool's badge hangs 2 points beyond
+  // the ring at 45 degrees.
+  EXPECT_FLOAT_EQ(std::get<theme::CircleShape>(out[1]).radius, 8.25f);
+  const auto pen = cursor_face(ToolType::Pen);
+  const auto t = face_box_origin(pen, {100, 100}, ink_ring_radius(2, 6));
+  EXPECT_FLOAT_EQ(t.x, 100 + 8.5f * 0.70710677f - 20 * pen.hot_x);
+  EXPECT_FLOAT_EQ(t.y, 100 - 8.5f * 0.70710677f - 20 * pen.hot_y);
 }
 
 }  // namespace

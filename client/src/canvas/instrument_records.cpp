@@ -54,18 +54,49 @@ void each_shown(paint::LayerContext& ctx, const Kind& kind, F&& paint_one) {
   });
 }
 
-// A record drawn from its laid-out guide, in page points from the page's corner; `left_out` is
-// the record an editor over the page shows in its place.
-template <class Kind, class Layout>
-paint::LayerHook guide_layer(const Kind& kind, Layout layout_of, std::optional<std::string> left_out = {}) {
-  return [kind, layout_of, left_out](paint::LayerContext& ctx) {
+// A record drawn from its laid-out guide, in page points from the page's corner; a selected
+// record then gets its selection marks (handles or a frame, by kind). `left_out` is the record an
+// editor over the page shows in its place.
+template <class Kind, class Layout, class Marks>
+paint::LayerHook guide_layer(const Kind& kind, Layout layout_of, Marks marks, std::optional<std::string> left_out = {}) {
+  return [kind, layout_of, marks, left_out](paint::LayerContext& ctx) {
     const auto pages = ctx.frame.page_points();
     each_shown(ctx, kind, [&](const auto& r) {
       if (left_out && r.id == *left_out) return;
-      paint::paint_guide_layout(ctx.out.shapes, layout_of(r, pages.x, pages.y), r.color,
-                                ctx.frame.placement.page_rect.min, ctx.frame.scale());
+      const auto layout = layout_of(r, pages.x, pages.y);
+      paint::paint_guide_layout(ctx.out.shapes, layout, r.color, ctx.frame.placement.page_rect.min, ctx.frame.scale());
+      if (ctx.seams.is_selected && ctx.seams.is_selected(kind.map, r.id)) marks(ctx, r, layout, pages);
     });
   };
+}
+
+// The frame around a box given in page points from the page's corner.
+void frame_page_box(paint::LayerContext& ctx, theme::Vec2 min, theme::Vec2 max) {
+  ctx.out.shapes.push_back(paint::selection_frame({ctx.frame.page_point(min), ctx.frame.page_point(max)}));
+}
+
+// The frame around everything a layout draws.
+void frame_layout(paint::LayerContext& ctx, const shared::violin_guide::GuideLayout& layout) {
+  const auto b = layout.bounds();
+  frame_page_box(ctx, {b[0], b[1]}, {b[2], b[3]});
+}
+
+void violin_guide_marks(paint::LayerContext& ctx, const shared::violin_guide::ViolinGuideData& g) {
+  namespace vg = shared::violin_guide;
+  ctx.out.shapes.push_back(paint::handle_ring(ctx.frame.norm(g.start)));
+  // A bow ruler's end handle stands on the start's height.
+  const paint::RecordPoint end = g.kind == vg::ViolinGuideKind::BowRuler ? paint::RecordPoint{g.end[0], g.start[1]} : g.end;
+  ctx.out.shapes.push_back(paint::handle_ring(ctx.frame.norm(end)));
+}
+
+void piano_guide_marks(paint::LayerContext& ctx, const shared::piano_guide::PianoGuideData& g) {
+  namespace pg = shared::piano_guide;
+  const theme::Vec2 s = ctx.frame.norm(g.start), e = ctx.frame.norm(g.end);
+  ctx.out.shapes.push_back(paint::handle_ring(s));
+  ctx.out.shapes.push_back(paint::handle_ring(g.kind == pg::PianoGuideKind::PedalLine ? theme::Vec2{e.x, s.y} : e));
+  const float lo = std::min(s.x, e.x), hi = std::max(s.x, e.x);
+  for (const float f : g.notches)
+    ctx.out.shapes.push_back(paint::small_handle_ring({lo + f * (hi - lo), s.y - 4 * ctx.frame.scale()}));
 }
 
 // A staff bar: its lines, ledger lines, stems and bar lines, then its clef, time digits, heads,
@@ -123,25 +154,40 @@ void staff_layer(paint::LayerContext& ctx, const StaffShown& shown) {
 void install_record_layers(canvas::paint::MarkupInput& in, StaffShown staff,
                            std::optional<std::string> editing_fingerboard) {
   namespace k = tools::kinds;
-  in.hooks[12] = guide_layer(k::violin_guide, [](const auto& g, float w, float h) {
-    return shared::violin_guide::layout(g, w, h);
-  });
-  in.hooks[13] = guide_layer(k::piano_guide, [](const auto& g, float w, float h) {
-    return shared::piano_guide::layout(g, {w, h});
-  });
-  in.hooks[15] = guide_layer(k::chord, [](const auto& r, float w, float h) {
-    return shared::chord_symbol::layout(r.chord, r.style, r.pos[0] * w, r.pos[1] * h, r.size);
-  });
+  using Layout = shared::violin_guide::GuideLayout;
+  using Pages = theme::Vec2;
+  in.hooks[12] = guide_layer(
+      k::violin_guide, [](const auto& g, float w, float h) { return shared::violin_guide::layout(g, w, h); },
+      [](paint::LayerContext& ctx, const auto& g, const Layout&, Pages) { violin_guide_marks(ctx, g); });
+  in.hooks[13] = guide_layer(
+      k::piano_guide, [](const auto& g, float w, float h) { return shared::piano_guide::layout(g, {w, h}); },
+      [](paint::LayerContext& ctx, const auto& g, const Layout&, Pages) { piano_guide_marks(ctx, g); });
+  in.hooks[15] = guide_layer(
+      k::chord,
+      [](const auto& r, float w, float h) {
+        return shared::chord_symbol::layout(r.chord, r.style, r.pos[0] * w, r.pos[1] * h, r.size);
+      },
+      [](paint::LayerContext& ctx, const auto&, const Layout& l, Pages) { frame_layout(ctx, l); });
   in.hooks[16] = [staff = std::move(staff)](paint::LayerContext& ctx) { staff_layer(ctx, staff); };
   in.hooks[17] = guide_layer(
       k::fingerboard, [](const auto& d, float w, float h) { return shared::violin_fingerboard::layout(d, w, h); },
+      [](paint::LayerContext& ctx, const auto& d, const Layout&, Pages pages) {
+        const theme::Vec2 p{d.pos[0] * pages.x, d.pos[1] * pages.y};
+        const float k = shared::violin_fingerboard::clamp_scale(d.scale);
+        frame_page_box(ctx, p, p + theme::Vec2{51 * k, 78 * k});
+      },
       std::move(editing_fingerboard));
-  in.hooks[18] = guide_layer(k::keyboard, [](const auto& d, float w, float h) {
-    return shared::piano_keyboard::layout(d, {w, h});
-  });
-  in.hooks[19] = guide_layer(k::harmonic, [](const auto& d, float w, float h) {
-    return shared::violin_harmonic::layout(d, w, h);
-  });
+  in.hooks[18] = guide_layer(
+      k::keyboard, [](const auto& d, float w, float h) { return shared::piano_keyboard::layout(d, {w, h}); },
+      [](paint::LayerContext& ctx, const auto& d, const Layout&, Pages pages) {
+        namespace pk = shared::piano_keyboard;
+        const theme::Vec2 p{d.pos[0] * pages.x, d.pos[1] * pages.y};
+        const auto box = pk::box_size(d.octaves, pk::clamp_scale(d.scale));
+        frame_page_box(ctx, p, p + theme::Vec2{box[0], box[1]});
+      });
+  in.hooks[19] = guide_layer(
+      k::harmonic, [](const auto& d, float w, float h) { return shared::violin_harmonic::layout(d, w, h); },
+      [](paint::LayerContext& ctx, const auto&, const Layout& l, Pages) { frame_layout(ctx, l); });
 }
 
 }  // namespace client::canvas::instrument_records

@@ -29,26 +29,30 @@ void paint_bar_fixer(paint::LayerContext& ctx, const BarFixerPage& fixer,
     const auto v = view_rect(b, ctx.turn);
     return Rect{ctx.frame.norm({v[0], v[1]}), ctx.frame.norm({v[2], v[3]})};
   };
+  // The signs the reader could not name, the one being named outlined twice as wide.
   for (const auto& b : fixer.unknown_signs) {
-    const Color32 c = fixer.red;
-    ctx.out.shapes.push_back(theme::RectShape{screen(b).expand(1.5f, 1.5f), 2,
-                                              Color32{static_cast<std::uint8_t>(c.r * 60 / 255),
-                                                      static_cast<std::uint8_t>(c.g * 60 / 255),
-                                                      static_cast<std::uint8_t>(c.b * 60 / 255), 60},
-                                              {1.5f, c}});
+    const bool picked = fixer.sign && *fixer.sign == b;
+    ctx.out.shapes.push_back(theme::RectShape{screen(b).expand(1.5f, 1.5f), 2, theme::rgba(54, 16, 16, 64),
+                                              {picked ? 2.0f : 1.0f, theme::rgb(0xD6, 0x40, 0x40)}});
   }
-  if (fixer.sign) ctx.out.shapes.push_back(theme::RectShape{screen(*fixer.sign).expand(4, 4), 3, {}, {2, fixer.accent}});
-  for (const auto& b : fixer.font_boxes) ctx.out.shapes.push_back(theme::RectShape{screen(b), 1, {}, {1, fixer.green}});
+  for (const auto& b : fixer.font_boxes)
+    ctx.out.shapes.push_back(
+        theme::RectShape{screen(b).expand(1.5f, 1.5f), 2, theme::scale_linear(fixer.green, 0.18f), {1.5f, fixer.green}});
+  // A handle between staves: its line, and a pill 24 points right of its start saying what a
+  // click there does.
   for (const auto& h : fixer.handles) {
+    const Color32 k = h.join ? fixer.accent : fixer.red;
     const Rect r = screen({h.left, h.y, h.right, h.y});
-    ctx.out.shapes.push_back(theme::RectShape{Rect{{r.min.x, r.min.y - 1}, {r.max.x, r.min.y + 1}}, 1,
-                                              h.join ? fixer.accent : fixer.green, {}});
+    ctx.out.shapes.push_back(theme::LineShape{r.min, r.max, {1.0f, theme::scale_linear(k, 0.6f)}});
+    const geometry::NormPoint start = ctx.turn.to_view_point(h.left, h.y);
+    const Vec2 at = ctx.frame.norm({start.x, start.y}) + Vec2{24, 0};
+    ctx.out.shapes.push_back(theme::RectShape{{at - Vec2{22, 8}, at + Vec2{22, 8}}, 8, k, {}});
     theme::TextShape t;
-    t.pos = {r.max.x + 4, r.min.y};
-    t.anchor = {0, 0.5f};
+    t.pos = at;
+    t.anchor = {0.5f, 0.5f};
     t.text = h.join ? "Join" : "Split";
     t.size = 11;
-    t.color = h.join ? fixer.accent : fixer.green;
+    t.color = theme::kWhite;
     ctx.out.shapes.push_back(std::move(t));
   }
   if (!fixer.doubts.empty()) {

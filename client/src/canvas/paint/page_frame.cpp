@@ -12,4 +12,8 @@ theme::CircleShape small_handle_ring(Vec2 at) {
   return theme::CircleShape{at, 4, theme::kTransparent, theme::Stroke{2.0f, kSelectionBlue}};
 }
 
+theme::RectShape selection_frame(const Rect& bounds) {
+  return theme::RectShape{bounds.expand(3, 3), 3, theme::kTransparent, theme::Stroke{1.5f, kSelectionBlue}};
+}
+
 }  // namespace client::canvas::paint

@@ -52,6 +52,8 @@ inline constexpr Color32 kSelectionBlue = theme::rgb(0x1E, 0x90, 0xFF);
 // The selection marks every layer shares.
 theme::CircleShape handle_ring(Vec2 at);
 theme::CircleShape small_handle_ring(Vec2 at);
+// A selected mark's bounding rectangle on screen, grown by 3 points, corner radius 3, 1.5 wide.
+theme::RectShape selection_frame(const Rect& bounds);
 
 // One entry of a highlighter list: the screen points, the colour as stored, the screen width.
 struct HighlighterEntry {

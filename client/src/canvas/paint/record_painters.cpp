@@ -93,13 +93,19 @@ Rect paint_metric_ruler(Shapes& out, const mr::RulerLayout& layout, RecordColor 
     out.push_back(theme::LineShape{at.map({l.from[0], l.from[1]}), at.map({l.to[0], l.to[1]}),
                                    theme::Stroke{l.width * scale, ruler_tone_color(l.tone, color)}});
   }
+  // Texts and glyphs are placed by their ink, so a digit or a note head stands on its rail
+  // whatever the font's line box around it.
   for (const auto& t : layout.texts) {
-    out.push_back(theme::TextShape{at.map({t.pos[0], t.pos[1]}), t.anchor_left ? Vec2{0, 1} : Vec2{0.5f, 0}, t.text,
-                                   t.size * scale, theme::Family::Proportional, ruler_tone_color(t.tone, color)});
+    theme::TextShape text{at.map({t.pos[0], t.pos[1]}), t.anchor_left ? Vec2{0, 1} : Vec2{0.5f, 0}, t.text,
+                          t.size * scale, theme::Family::Proportional, ruler_tone_color(t.tone, color)};
+    text.ink_aligned = true;
+    out.push_back(std::move(text));
   }
   for (const auto& g : layout.glyphs) {
-    out.push_back(theme::TextShape{at.map({g.pos[0], g.pos[1]}), g.anchor_left ? Vec2{0.5f, 0} : Vec2{0.5f, 1}, g.text,
-                                   g.size * scale, theme::Family::Smufl, ruler_tone_color(g.tone, color)});
+    theme::TextShape glyph{at.map({g.pos[0], g.pos[1]}), g.anchor_left ? Vec2{0.5f, 0} : Vec2{0.5f, 1}, g.text,
+                           g.size * scale, theme::Family::Smufl, ruler_tone_color(g.tone, color)};
+    glyph.ink_aligned = true;
+    out.push_back(std::move(glyph));
   }
   const Vec2 corners[] = {at.map({0, layout.top}), at.map({length, layout.top}), at.map({length, layout.bottom}),
                           at.map({0, layout.bottom})};

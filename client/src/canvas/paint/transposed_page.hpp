@@ -8,8 +8,8 @@
 
 namespace client::canvas::paint {
 
-// The tint of a bar left as printed, unmultiplied bytes.
-inline constexpr RecordColor kLeftAsPrintedTint{48, 24, 0, 40};
+// The tint of a bar left as printed, premultiplied: a faint brown wash over the printed bar.
+inline constexpr Color32 kLeftAsPrintedTint{48, 24, 0, 40};
 
 // A glyph painter whose boxes are the built-in outlines' (the ones the exported PDF is drawn from).
 GlyphPainter outline_glyph_painter(theme::Shapes& out, bool music_font);
