@@ -69,6 +69,17 @@ function(tessaline_unity target)
   endif()
 endfunction()
 
+# GCC collects its own garbage once a unit has allocated 128 MB (its default, whatever the
+# machine's memory), and again each time the live memory doubles; a batch of the unity build
+# allocates 1.5 to 2 GB, and the early collections walk a heap that is almost all live. Starting
+# at 512 MB saves most of them: one of the client's test batches and one of the reader's batches,
+# compiled cold without the compiler cache on one processor, two rounds alternated, took 23.9 and
+# 20.0 s at the default and 20.9 and 18.3 s with it, their peak memory 1,339 and 746 MiB against
+# 1,394 and 921 MiB (below the 1.5 GB a unit may take). Code generation is untouched.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:--param=ggc-min-heapsize=524288>)
+endif()
+
 # A build may compile only some of the test files (a regular expression over their paths), as the
 # ThreadSanitizer build does for the tests of threaded code.
 set(TESSALINE_TEST_FILES "" CACHE STRING "Only the test files whose paths match this regular expression")
