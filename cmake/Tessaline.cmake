@@ -69,6 +69,17 @@ function(tessaline_unity target)
   endif()
 endfunction()
 
+# GCC collects its own garbage once a unit has allocated 128 MB (its default, whatever the
+# machine's memory), and again each time the live memory doubles; a batch of the unity build
+# allocates 1.5 to 2 GB, and the early collections walk a heap that is almost all live. Starting
+# at 512 MB saves most of them: one of the client's test batches and one of the reader's batches,
+# compiled cold without the compiler cache on one processor, two rounds alternated, took 23.9 and
+# 20.0 s at the default and 20.9 and 18.3 s with it, their peak memory 1,339 and 746 MiB against
+# 1,394 and 921 MiB (below the 1.5 GB a unit may take). Code generation is untouched.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:--param=ggc-min-heapsize=524288>)
+endif()
+
 # A build may compile only some of the test files (a regular expression over their paths), as the
 # ThreadSanitizer build does for the tests of threaded code.
 set(TESSALINE_TEST_FILES "" CACHE STRING "Only the test files whose paths match this regular expression")
@@ -346,6 +357,7 @@ function(tessaline_library name)
     gtest_discover_tests(${tests} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS unit)
   endif()
 
+  cmake_language(DEFER CALL tessaline_window_tests_first)
   set(TESSALINE_WHOLE ${lib})
   set(TESSALINE_TESTS ${tests})
   file(GLOB module_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*/module.cmake ${CMAKE_CURRENT_SOURCE_DIR}/src/module.cmake)
@@ -365,6 +377,24 @@ function(tessaline_library name)
       include(${m})
     endforeach()
   endif()
+endfunction()
+
+# CTest starts the tests of the highest cost first, and on a fresh build tree, which has no times
+# of earlier runs, it runs them in the order they were declared. The window tests hold the "xvfb"
+# lock and so run one after another; those of tests/ are declared after every other test, and on
+# two processors they ran alone at the end, for about 110 s, with the other processor idle. At the
+# end of each folder that declares window tests (tessaline_library defers it to the end of its
+# folder; the folders of tests/ call it), each of them without a cost of its own is given one, so
+# that they start first, one after another, beside the other tests.
+function(tessaline_window_tests_first)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(t IN LISTS tests)
+    get_test_property(${t} RESOURCE_LOCK lock)
+    get_test_property(${t} COST cost)
+    if(lock AND "xvfb" IN_LIST lock AND NOT cost)
+      set_tests_properties(${t} PROPERTIES COST 100)
+    endif()
+  endforeach()
 endfunction()
 
 # A window-picture program of the client: `source` (a .cc file in client/tests, which the test

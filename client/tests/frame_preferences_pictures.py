@@ -51,10 +51,13 @@ def pictures(binary, score, theme, out_dir):
             wait_for_change(area, before)
             shots = []
             for i, tab in enumerate(TABS):
-                xdotool("mousemove", left + 90, top + 91 + i * 38)
-                xdotool("click", "1")
-                # Away from every control, so nothing is drawn hovered.
-                xdotool("mousemove", left + 90, top + 480)
+                def choose():
+                    xdotool("mousemove", left + 90, top + 91 + i * 38)
+                    xdotool("click", "1")
+                    # Away from every control, so nothing is drawn hovered.
+                    xdotool("mousemove", left + 90, top + 480)
+
+                choose()
                 path = os.path.join(out_dir, f"{theme}-{tab}.png")
                 ref = os.path.join(REFS, os.path.basename(path))
                 shoot = lambda: subprocess.run(  # noqa: E731
@@ -73,9 +76,16 @@ def pictures(binary, score, theme, out_dir):
                     # machine draws it late, and on the Metronome page the camera's failure notice
                     # (the head meter starts the camera, and no face models are shipped) shows
                     # for 3 s over the page from whenever the camera thread gives up.
+                    # A click whose press and release both fall between two frames of a busy
+                    # window is not seen: the tab is clicked again while its page has not come
+                    # (a click on the tab already chosen changes nothing).
                     deadline = time.monotonic() + 20
+                    again = time.monotonic() + 4
                     shoot()
                     while differing_share(path, ref) > 0.005 and time.monotonic() < deadline:
+                        if time.monotonic() >= again:
+                            choose()
+                            again = time.monotonic() + 4
                         time.sleep(0.2)
                         shoot()
                 shots.append(path)

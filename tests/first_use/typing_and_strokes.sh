@@ -51,15 +51,31 @@ def grey(img, x, y):
     return (r * 30 + g * 59 + b * 11) // 100
 
 
+def pixels_of(img, colour, y):
+    """The columns of row `y` whose pixel is exactly `colour`, left to right. The row's bytes are
+    searched for the colour's three (a match must start on a pixel's first byte), which is about
+    sixty times quicker than reading the row pixel by pixel: the test runs alone, so its own time
+    is time no other test has."""
+    w, _, px = img
+    row = px[y * w * 3:(y + 1) * w * 3]
+    c = bytes(colour)
+    xs = []
+    i = row.find(c)
+    while i != -1:
+        if i % 3 == 0:
+            xs.append(i // 3)
+        i = row.find(c, i + 1)
+    return xs
+
+
 def box_of(img, colour, y_limit):
     """The bounding box of the pixels of exactly `colour` above `y_limit`, or None."""
     w, h, _ = img
     xs, ys = [], []
     for y in range(min(h, y_limit)):
-        for x in range(w):
-            if rgb(img, x, y) == colour:
-                xs.append(x)
-                ys.append(y)
+        found = pixels_of(img, colour, y)
+        xs += found
+        ys += [y] * len(found)
     return (min(xs), min(ys), max(xs), max(ys)) if xs else None
 
 
@@ -71,7 +87,7 @@ def bar_of(img, colour, y_limit, min_count=150, keep_count=20):
     w, h, _ = img
     rows = []
     for y in range(min(h, y_limit)):
-        xs = [x for x in range(w) if rgb(img, x, y) == colour]
+        xs = pixels_of(img, colour, y)
         if len(xs) >= (keep_count if rows else min_count):
             rows.append((y, xs[0], xs[-1]))
         elif rows:
