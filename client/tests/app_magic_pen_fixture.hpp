@@ -53,6 +53,16 @@ class AppMagicPenTest : public AppOverlaysTest {
     const float a = 2 * 3.14159265f * static_cast<float>(slot) / static_cast<float>(n);
     return {c.x + r * std::sin(a), c.y - r * std::cos(a)};
   }
+  // Holds the pen still at `hold` and lets go over the second of the dial's tools (the stamp
+  // ring, after Text in catalogue order): whether the ring is open.
+  static bool open_stamp_ring(sh::Harness& h, PdfViewerApp& app, sh::Vec2 hold) {
+    if (!hold_open(h, app, hold)) return false;
+    h.move_pointer(slot_point(app, 1, 2));
+    h.run_frame(app);
+    h.release();
+    h.run_frames_until_idle(app, 6);
+    return std::holds_alternative<notation_tools::magic_pen::StampDial>(overlays::frame_state(app).pen.phase);
+  }
   PdfViewerApp* open_score(sh::Harness& h, std::vector<std::string> tool_ids) {
     PdfViewerApp* app = start(h, {score().string()});
     if (!run_until_pages(h, *app)) return nullptr;

@@ -115,14 +115,8 @@ TEST_F(AppMagicPenTest, TheStampRingPlacesTheFingerClickedAtTheHoldPoint) {
   sh::Harness h;
   PdfViewerApp* app = open_score(h, {"text", "zorv"});
   ASSERT_TRUE(app);
-  const sh::Vec2 hold = on_screen(*app, 0, 0.4f, 0.5f);
-  ASSERT_TRUE(hold_open(h, *app, hold));
   // "zorv" is the second of the two dial tools (catalogue order: Text first).
-  h.move_pointer(slot_point(*app, 1, 2));
-  h.run_frame(*app);
-  h.release();
-  h.run_frames_until_idle(*app, 6);
-  ASSERT_TRUE(std::holds_alternative<notation_tools::magic_pen::StampDial>(overlays::frame_state(*app).pen.phase));
+  ASSERT_TRUE(open_stamp_ring(h, *app, on_screen(*app, 0, 0.4f, 0.5f)));
   // Released over the ring: nothing placed yet; a click on the third of five slots places "m".
   EXPECT_EQ(stored_count(*app, Stored::ZorvStamps), 0u);
   click_at(h, *app, slot_point(*app, 2, 5));
@@ -147,12 +141,7 @@ TEST_F(AppMagicPenTest, AStringNumberFromTheRingIsNamedAsTheRingNamesIt) {
   sh::Harness h;
   PdfViewerApp* app = open_score(h, {"text", "string"});
   ASSERT_TRUE(app);
-  ASSERT_TRUE(hold_open(h, *app, on_screen(*app, 0, 0.4f, 0.5f)));
-  h.move_pointer(slot_point(*app, 1, 2));
-  h.run_frame(*app);
-  h.release();
-  h.run_frames_until_idle(*app, 6);
-  ASSERT_TRUE(std::holds_alternative<notation_tools::magic_pen::StampDial>(overlays::frame_state(*app).pen.phase));
+  ASSERT_TRUE(open_stamp_ring(h, *app, on_screen(*app, 0, 0.4f, 0.5f)));
   click_at(h, *app, slot_point(*app, 1, 7));
   const auto ids = instrument_testing::stored_ids(*app, Stored::StringStamps);
   ASSERT_EQ(ids.size(), 1u);
@@ -165,11 +154,7 @@ TEST_F(AppMagicPenTest, TheStampItPlacedTakesTheColourChosenInItsRow) {
   sh::Harness h;
   PdfViewerApp* app = open_score(h, {"text", "zorv"});
   ASSERT_TRUE(app);
-  ASSERT_TRUE(hold_open(h, *app, on_screen(*app, 0, 0.4f, 0.5f)));
-  h.move_pointer(slot_point(*app, 1, 2));
-  h.run_frame(*app);
-  h.release();
-  h.run_frames_until_idle(*app, 6);
+  ASSERT_TRUE(open_stamp_ring(h, *app, on_screen(*app, 0, 0.4f, 0.5f)));
   click_at(h, *app, slot_point(*app, 2, 5));
   ASSERT_EQ(instrument_testing::stored_zorv_stamps(*app).size(), 1u);
   auto click_control = [&](std::string_view label) {
