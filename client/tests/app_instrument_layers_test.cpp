@@ -166,13 +166,14 @@ TEST_F(AppInstrumentLayersTest, AGuestsTapPassesOverATapeTheGuestDoesNotSee) {
   const auto tapes = stored_ids(*app, Stored::Masks);
   ASSERT_EQ(tapes.size(), 1u);
   app->history->config.username = "Ana";
+  // With no tool in hand, so that a tap over paper lays nothing.
+  pick(ToolType::None);
   auto& peeks = local_peeks(*app);
   struct Case {
     const char* name;
     std::vector<std::string> blocked;  // as the block list keeps names: folded to lower case
     std::size_t peeks_after;
   };
-  // Blocked last: over a tape it does not see, the tape tool lays a new tape of its own.
   const std::vector<Case> cases = {{"nobody blocked", {}, 1}, {"Ben blocked", {"ben"}, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
