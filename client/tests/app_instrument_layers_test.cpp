@@ -188,6 +188,38 @@ TEST_F(AppInstrumentLayersTest, AGuestsOwnPeekLetsTheirEraserThroughTheTape) {
   app->history->config.username = name_before;
 }
 
+// A guest's tap finds only the tapes the guest sees: a blocked author's tape, which the guest's
+// page does not draw, takes no peek.
+TEST_F(AppInstrumentLayersTest, AGuestsTapPassesOverATapeTheGuestDoesNotSee) {
+  const std::string name_before = app->history->config.username;
+  app->mode = mode::Room{"ROOM42", std::nullopt, false};
+  app->history->config.username = "Ben";
+  pick(ToolType::MaskingTape);
+  drag_in_frames(h, *app, on_page(*app, 0, 0.2f, 0.3f), on_page(*app, 0, 0.8f, 0.35f), 10);
+  const auto tapes = stored_ids(*app, Stored::Masks);
+  ASSERT_EQ(tapes.size(), 1u);
+  app->history->config.username = "Ana";
+  // With no tool in hand, so that a tap over paper lays nothing.
+  pick(ToolType::None);
+  auto& peeks = local_peeks(*app);
+  struct Case {
+    const char* name;
+    std::vector<std::string> blocked;  // as the block list keeps names: folded to lower case
+    std::size_t peeks_after;
+  };
+  const std::vector<Case> cases = {{"nobody blocked", {}, 1}, {"Ben blocked", {"ben"}, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    peeks.clear();
+    app->history->config.blocked_users = c.blocked;
+    h.click(on_page(*app, 0, 0.5f, 0.32f));
+    h.run_frames_until_idle(*app, 6);
+    EXPECT_EQ(peeks.count(tapes.front()), c.peeks_after);
+  }
+  app->history->config.blocked_users.clear();
+  app->history->config.username = name_before;
+}
+
 // A deleted tape is let go by what remembered it: the tape tool's last tape (which its row would
 // restyle) and the tool's last placed mark; a tape laid next is remembered afresh.
 TEST_F(AppInstrumentLayersTest, ADeletedTapeIsForgottenByTheToolThatLaidIt) {

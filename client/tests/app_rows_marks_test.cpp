@@ -24,6 +24,9 @@
 #include "client/src/tools/view_frame.hpp"
 #include "client/src/model/marks.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
+#include "client/src/notation_tools/staff_tool.hpp"
+#include "client/src/board/board_tools_state.hpp"
+#include "client/src/audio/score_player.hpp"
 #include "client/tests/app_rows_support.hpp"
 #include "platform/src/shell/harness.hpp"
 #include "client/src/theme/tokens.hpp"
@@ -155,6 +158,48 @@ TEST_F(AppRowsMarksTest, TheChordsRowShowsTheSelectedStampsLookAndRestylesOnlyIt
   EXPECT_FLOAT_EQ(chord_stamps_in(*app).at(id).size, 14) << "the selected stamp is restyled";
   EXPECT_FLOAT_EQ(styles.chord_size, 14);
   options_bar::set_trace(false);
+}
+
+// The staff row's play button plays the bar at the metronome's tempo, in the audition's
+// instrument, or on Auto in the one the rails suggest.
+TEST_F(AppRowsMarksTest, AStaffBarPlaysAtTheMetronomesTempoInTheAuditionsInstrument) {
+  namespace sa = shared::score_audio;
+  place_staff_bar();
+  ASSERT_EQ(stored_staff_bars(*app).size(), 1u);
+  struct Case {
+    const char* name;
+    sa::InstrumentChoice choice;
+    bool guitar_rail;
+    std::uint16_t bpm;
+    std::uint8_t instrument;
+  };
+  const std::vector<Case> cases = {
+      {"violin chosen", sa::choice::Fixed{sa::PlaybackInstrument::Violin}, false, 132, 2},
+      {"auto with the guitar rail", sa::choice::Auto{}, true, 66, 0},
+      {"auto without a rail", sa::choice::Auto{}, false, 90, 1},
+  };
+  auto& staff = app->board->tools->instruments->staff;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    notation_tools::stop_staff(staff);
+    app->history->config.metronome.bpm = c.bpm;
+    app->history->config.audition_instrument = c.choice;
+    app->history->config.show_guitar_toolbar = c.guitar_rail;
+    app->history->config.show_violin_toolbar = false;
+    options_bar::set_trace(true);
+    h.run_frame(*app);
+    const options_bar::TracedItem* play = options_bar::traced("\u25b6 Play");
+    options_bar::set_trace(false);
+    ASSERT_NE(play, nullptr);
+    const theme::Vec2 at = play->rect.center();
+    h.click({at.x, at.y});
+    h.run_frames_until_idle(*app, 6);
+    ASSERT_TRUE(staff.player);
+    EXPECT_EQ(staff.player->bpm(), c.bpm);
+    EXPECT_EQ(staff.player->instrument(), c.instrument);
+    EXPECT_EQ(staff.playing_tempo, c.bpm);
+  }
+  notation_tools::stop_staff(staff);
 }
 
 TEST_F(AppRowsMarksTest, ClicksOnAPlacedStaffBarWriteTheArmedNotesAndDeleteTakesThePickedOneOff) {

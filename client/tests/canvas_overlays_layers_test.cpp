@@ -274,6 +274,42 @@ TEST(CanvasOverlaysTapes, HoverTopmostAndPlayBadge) {
   EXPECT_FLOAT_EQ(badge.height(), 12);
   EXPECT_EQ(badge.min, (Vec2{120 - 5 - 12 - 2, 140 - 12 - 2}));
   EXPECT_FLOAT_EQ(tape_play_badge({{0, 0}, {200, 100}}, 1).width(), 22);
+
+  // The badge on the hovered tape b (60..140 × 80..160 on screen): a dark disc filling the badge,
+  // then a light play triangle or, while the tape's notes play, a light stop square.
+  const Rect at = tape_play_badge({{60, 80}, {140, 160}}, 2);
+  const float r = at.width() / 2;
+  const Vec2 c = at.center();
+  const theme::Color32 dark = theme::rgba(0x28, 0x20, 0x1A, 225), light = theme::rgb(0xF6, 0xEF, 0xE0);
+  auto disc_of = [&](const theme::Shapes& shapes) {
+    std::vector<theme::CircleShape> discs;
+    for (const auto& d : all<theme::CircleShape>(shapes))
+      if (d.fill == dark) discs.push_back(d);
+    return discs;
+  };
+  in.hover = Vec2{0.4f, 0.25f};
+  theme::Shapes idle;
+  paint_tapes(idle, frame, in);
+  ASSERT_EQ(disc_of(idle).size(), 1u);
+  EXPECT_EQ(disc_of(idle)[0].center, c);
+  EXPECT_FLOAT_EQ(disc_of(idle)[0].radius, r);
+  std::vector<theme::PathShape> marks;
+  for (const auto& p : all<theme::PathShape>(idle))
+    if (p.fill == light) marks.push_back(p);
+  ASSERT_EQ(marks.size(), 1u);
+  EXPECT_TRUE(marks[0].closed);
+  const std::vector<Vec2> corners = {c + Vec2{-0.3f * r, -0.45f * r}, c + Vec2{0.5f * r, 0}, c + Vec2{-0.3f * r, 0.45f * r}};
+  EXPECT_EQ(marks[0].points, corners);
+  in.playing_id = "b";
+  theme::Shapes playing;
+  paint_tapes(playing, frame, in);
+  ASSERT_EQ(disc_of(playing).size(), 1u);
+  std::vector<theme::RectShape> stops;
+  for (const auto& q : all<theme::RectShape>(playing))
+    if (q.fill == light) stops.push_back(q);
+  ASSERT_EQ(stops.size(), 1u);
+  EXPECT_FLOAT_EQ(stops[0].rect.width(), 0.75f * r);
+  EXPECT_EQ(stops[0].rect.center(), c);
 }
 
 TEST(CanvasOverlaysPointers, ClampedToThePage) {

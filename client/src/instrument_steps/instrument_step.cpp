@@ -251,6 +251,10 @@ notation_tools::StaffContext staff_context(const Deps& d) {
   notation_tools::StaffContext staff{*d->doc(), *t.written, d->local_name(), it.staff,
                                      t.selection};
   staff.output_mode = d->headless_audio() ? 1 : 0;
+  // A bar plays at the metronome's tempo (the room's when following it) in the audition's
+  // instrument, chosen from the rails when the user left it on Auto.
+  staff.instrument = instrument_audition::played_instrument(d);
+  staff.tempo = d->metronome().current_bpm();
   staff.may_change = change_rule(d);
   staff.toast = [d](const std::string& text) { show_toast(*d->board(), text); };
   staff.close_undo_step = undo_step_closer(d);

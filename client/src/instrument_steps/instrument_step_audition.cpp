@@ -94,6 +94,8 @@ void start(const Deps& d, float from) {
 
 }  // namespace
 
+std::uint8_t played_instrument(const Deps& d) { return instrument(d->history()->config); }
+
 void stop_passage_player(const Deps& d) {
   PassageAudition& a = state(d);
   const bool had = a.player != nullptr;

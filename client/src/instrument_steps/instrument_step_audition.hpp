@@ -35,6 +35,9 @@ namespace instrument_audition {
 // The audition's answers to the page input of one frame (the application's tools::AuditionOps
 // carries them out through these): a selection made or cleared, Play, a tapped note, a doubtful
 // bar opened in the bar fixer, a verdict's thumb.
+// The instrument the user's notes play in (0 guitar, 1 piano, 2 violin): the audition's choice,
+// or on Auto the one the rails shown suggest.
+std::uint8_t played_instrument(const Deps& d);
 void select_audition(const Deps& d, tools::Vec2 anchor, tools::Vec2 end, std::uint16_t page);
 void clear_audition(const Deps& d);
 void toggle_playback(const Deps& d);

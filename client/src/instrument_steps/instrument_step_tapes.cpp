@@ -11,6 +11,7 @@
 #include "client/src/instrument_steps/instrument_step.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/instrument_frame/passage_audition_state.hpp"
+#include "client/src/tools/access.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/notation_tools/masking_tape_tool.hpp"
@@ -125,6 +126,10 @@ bool guest_tape_peek(const Deps& d, const tools::PageToolInput& in, tools::ToolT
     if (!txn) return false;
     tapes = notation_tools::tapes_on_page(c.doc, *txn, in.page);
   }
+  // Only the tapes the guest sees can take the tap: not a private one, a blocked author's, or
+  // one the score filter hides.
+  const tools::AccessContext access = d->access();
+  std::erase_if(tapes, [&](const mt::MaskingTapeData& t) { return !tools::shows_markup(access, t.id, t.author); });
   mt::paint_order(tapes);
   const mt::MaskingTapeData* hit = mt::topmost_hit(tapes, uv, in.page_rect.w / in.scale, in.page_rect.h / in.scale);
   if (!hit) return false;

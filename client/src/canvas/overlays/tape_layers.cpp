@@ -19,14 +19,17 @@ Rect tape_play_badge(const Rect& r, float scale) {
 
 namespace {
 void paint_play_badge(Shapes& out, const Rect& b, bool playing) {
-  out.push_back(theme::RectShape{b, b.width() * 0.25f, theme::rgba(0, 0, 0, 150), {}});
+  // A dark disc with a light stop square or play triangle, sized from the badge's width.
+  const float r = b.width() / 2;
   const Vec2 c = b.center();
-  const float k = b.width() * 0.22f;
+  const theme::Color32 light = theme::rgb(0xF6, 0xEF, 0xE0);
+  out.push_back(theme::CircleShape{c, r, theme::rgba(0x28, 0x20, 0x1A, 225), {}});
   if (playing) {
-    out.push_back(theme::RectShape{{c - Vec2{k, k}, c + Vec2{k, k}}, 1, theme::kWhite, {}});
+    const float k = 0.375f * r;
+    out.push_back(theme::RectShape{{c - Vec2{k, k}, c + Vec2{k, k}}, 0, light, {}});
   } else {
-    out.push_back(
-        theme::PathShape{{c + Vec2{-0.8f * k, -k}, c + Vec2{-0.8f * k, k}, c + Vec2{k, 0}}, true, theme::kWhite, {}});
+    out.push_back(theme::PathShape{
+        {c + Vec2{-0.3f * r, -0.45f * r}, c + Vec2{0.5f * r, 0}, c + Vec2{-0.3f * r, 0.45f * r}}, true, light, {}});
   }
 }
 }  // namespace
