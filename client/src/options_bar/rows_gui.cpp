@@ -9,7 +9,9 @@
 #include "imgui.h"
 
 #include "base/src/fields.hpp"
+#include "client/src/canvas/painter/dials.hpp"
 #include "client/src/notation_tools/magic_pen.hpp"
+#include "client/src/tools/tool_type.hpp"
 #include "client/src/options_bar/card_window.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/icons.hpp"
@@ -553,26 +555,15 @@ std::string_view dial_tool_name(ToolType t) {
   }
 }
 
-// The icon and shortcut letter of a tool's row in the panel (the fretboard is drawn, not written).
+// The icon and shortcut letter of a tool's row in the panel: the glyph the dial itself draws for the
+// tool (the fretboard is drawn, not written) and the tool's key letter.
 struct DialToolFace {
-  std::string_view icon, letter;
+  std::string icon;
+  std::string_view letter;
 };
 DialToolFace dial_tool_face(ToolType t) {
-  switch (t) {
-    case ToolType::Eraser: return {"\u2702", "E"};
-    case ToolType::Text: return {"\U0001F524", "T"};
-    case ToolType::Barre: return {"\u03B2", "B"};
-    case ToolType::Comment: return {"\U0001F4AC", "C"};
-    case ToolType::Mover: return {"\u2196", "V"};
-    case ToolType::Audio: return {"\U0001F50A", "A"};
-    case ToolType::ZorvStamp: return {"\u270B", "S"};
-    case ToolType::LhStamp: return {"1", "F"};
-    case ToolType::StringStamp: return {"\u25CE", "N"};
-    case ToolType::Ligado: return {"~", "L"};
-    case ToolType::FretboardDiagram: return {"", "G"};
-    case ToolType::NotationStamp: return {"\U0001D110", "M"};
-    default: return {"?", ""};
-  }
+  const tools::ToolCatalogueRow* row = tools::catalogue_row(t);
+  return {canvas::painter::tool_glyph(tools::tool_name(t)), row ? row->key : std::string_view()};
 }
 
 // One tool's row of the Dial Tools panel: at least 240 points wide and 24 tall, the icon near the
