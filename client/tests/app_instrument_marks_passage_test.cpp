@@ -10,6 +10,8 @@
 
 #include "client/src/app/instrument_calls.hpp"
 #include "client/src/app/score_playback_calls.hpp"
+#include "client/src/board/board_state.hpp"
+#include "client/src/canvas/canvas_state.hpp"
 #include "client/src/practice/score_playback.hpp"
 #include "client/tests/app_instrument_calls_support.hpp"
 #include "client/tests/app_audition_passage_access.hpp"
@@ -273,6 +275,74 @@ TEST_F(AppDocumentsTest, APassageEndingInRestsEndsWithItsLastNote) {
       h, *app, [&] { return (end = audition_player_sound_end(*app)).has_value(); }, 5.0));
   EXPECT_GT(*end, 5.0f);
   EXPECT_LT(*end, 6.5f) << "the three beats of rest after the last note are not held";
+}
+
+// Zoomed in, the passage's notes lie below the view: once it plays the board brings the notes
+// sounding to the middle, but not while the user drags on the board (it follows when the drag
+// ends); a tapped note is kept in sight for its hold before the sounding ones.
+TEST_F(AppDocumentsTest, TheBoardKeepsThePlayingPassageInSightOnceTheUserStopsDragging) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  select_two_bars(h, *app);
+  ASSERT_TRUE(audition_passage(*app).has_value());
+  ASSERT_TRUE(audition_passage(*app)->playable);
+  EXPECT_FALSE(instrument_audition::board_follow(*app)) << "nothing to keep in sight before it plays";
+  app->document->zoom_factor = 5.0f;
+  h.run_frames_until_idle(*app, 3);
+  BoardState& b = *app->board;
+  const theme::Rect visible = *b.canvas.viewport;
+  auto page_y = [&](float v) {
+    const theme::Rect page = b.drawn.page_rects.at(0);
+    return page.min.y + v * page.height();
+  };
+  ASSERT_GT(page_y(0.35f), visible.max.y) << "the passage starts below the view";
+
+  // The user holds a drag on the board while the passage starts: the board stays.
+  const sh::Vec2 held{visible.center().x, visible.min.y + 0.3f * visible.height()};
+  h.move_pointer(held);
+  h.press(sh::MouseButton::Secondary);
+  h.run_frame(*app);
+  h.move_pointer({held.x + 40, held.y + 40});
+  h.run_frame(*app);
+  h.tap_key(sh::Key::Space);
+  for (int i = 0; i < 6; ++i) {
+    h.move_pointer({held.x + 40 + float(i), held.y + 40});
+    h.run_frame(*app);
+    EXPECT_FALSE(b.drawn.audition_followed);
+  }
+  ASSERT_TRUE(instrument_audition::playing(*app));
+  const auto follow = instrument_audition::board_follow(*app);
+  ASSERT_TRUE(follow);
+  EXPECT_EQ(follow->key.first >> 32, 3u) << "the notes sounding";
+  EXPECT_GT(page_y(follow->rect.top), visible.max.y) << "still out of view";
+
+  // The drag ends: the next frame scrolls the notes sounding to the middle of the view.
+  h.release(sh::MouseButton::Secondary);
+  bool followed = false;
+  for (int i = 0; i < 10 && !followed; ++i) {
+    h.run_frame(*app);
+    followed = b.drawn.audition_followed;
+  }
+  ASSERT_TRUE(followed);
+  h.run_frame(*app);  // the scroll takes effect in the next frame
+  const auto sounding = instrument_audition::board_follow(*app);
+  ASSERT_TRUE(sounding);
+  EXPECT_NEAR(page_y(0.5f * (sounding->rect.top + sounding->rect.bottom)), visible.center().y, 0.1f * visible.height());
+
+  // A tap on the second note: the tap is what is kept in sight.
+  ASSERT_TRUE(played_passage(*app));
+  ASSERT_GE(played_passage(*app)->waypoints.size(), 2u);
+  const shared::audition::AuditionWaypoint note = played_passage(*app)->waypoints[1];
+  h.click(on_page(*app, 0, note.x, note.y));
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  EXPECT_FALSE(instrument_audition::playing(*app)) << "the tap pauses at its note";
+  const auto tapped = instrument_audition::board_follow(*app);
+  ASSERT_TRUE(tapped);
+  EXPECT_EQ(tapped->key.first >> 32, 1u) << "the tap, for its hold";
+  EXPECT_FLOAT_EQ(tapped->rect.left, note.x - 0.04f);
+  EXPECT_FLOAT_EQ(tapped->rect.top, note.y - 0.03f);
 }
 
 TEST_F(AppDocumentsTest, TheFixItButtonOfABarInDoubtTakesTheBarFixerToIt) {

@@ -342,6 +342,7 @@ CanvasInputs canvas_inputs(PdfViewerApp& app, const ::client::board::CanvasCalls
   if (app.start) in.reveal_comment = &app.start->reveal_comment;
   if (const auto& framing = overlays::state(app).room_view.presenter_viewport) in.presenter_page = framing->page;
   in.score_follow = score_playback::board_follow(app);
+  in.audition_follow = instrument_audition::board_follow(app);
   return in;
 }
 

@@ -150,6 +150,16 @@ void tick_hidden_bars(PdfViewerApp& app) {
     ::client::overlays::ask_pen_repaint(app);
 }
 
+std::optional<canvas::AuditionFollow> board_follow(PdfViewerApp& app) {
+  const auto f = ia::audition_follow(deps(app));
+  if (!f) return std::nullopt;
+  canvas::AuditionFollow out;
+  out.page = static_cast<std::size_t>(f->page);
+  out.rect = geometry::NormRect{f->rect[0], f->rect[1], f->rect[2], f->rect[3]};
+  out.key = {(std::uint64_t(f->kind) << 32) | (f->page & 0xffffffffu), f->key.value_or(~std::uint64_t{0})};
+  return out;
+}
+
 void clear_audition(PdfViewerApp& app) {
   if (!app.board->tools) return;
   // The selection waits for the Bar Fixer's return only while the fixer is in hand.

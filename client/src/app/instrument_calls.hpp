@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "client/src/canvas/board_draw.hpp"
 #include "client/src/frame/frame_step.hpp"
 #include "client/src/instrument_steps/audition_room.hpp"
 #include "client/src/instrument_steps/audition_verdict.hpp"
@@ -71,6 +72,9 @@ bool passage_frame(PdfViewerApp& app);
 bool room_audition_players(PdfViewerApp& app);
 void tick_hidden_bars(PdfViewerApp& app);
 void clear_audition(PdfViewerApp& app);
+// What the audition keeps in sight, as the board follows it: the kind, page and key of it make
+// its identity.
+std::optional<canvas::AuditionFollow> board_follow(PdfViewerApp& app);
 }  // namespace instrument_audition
 
 namespace audition_room {

@@ -140,6 +140,8 @@ struct CanvasInputs {
   // The presenter's framing that waits, and the playing score's bar.
   std::optional<std::size_t> presenter_page;
   std::optional<canvas::ScoreFollow> score_follow;
+  // What the passage audition keeps in sight.
+  std::optional<canvas::AuditionFollow> audition_follow;
 };
 
 // What the page tools read of the rest of the application for one page of the board, gathered

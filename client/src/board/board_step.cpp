@@ -465,6 +465,7 @@ void draw_canvas(BoardState& b, const BoardInputs& in, const CanvasInputs& cin, 
   // followed unless the user drags on the board.
   draw.presenter_page = cin.presenter_page;
   draw.score_follow = cin.score_follow;
+  draw.audition_follow = cin.audition_follow;
   draw.pointer_dragging =
       ImGui::IsMouseDragging(ImGuiMouseButton_Left) || ImGui::IsMouseDragging(ImGuiMouseButton_Right);
   // The newest gesture of the camera eases the board to its target.

@@ -353,8 +353,21 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
           centre_on = view_rect_on_screen(state.reveal->second, turn, full);
           state.reveal.reset();
           drawn.revealed = true;
-        } else if (rule == PageScroll::Follow && in.score_follow && in.score_follow->page == p &&
-                   state.score_follow_key != in.score_follow->key && !in.pointer_dragging) {
+        }
+        if (rule != PageScroll::Follow) continue;
+        // The audition's passage, tapped note or room dial; while the user drags nothing is
+        // stored, so the follow happens once the drag ends.
+        if (const auto& af = in.audition_follow;
+            af && af->page == p && state.audition_follow_key != af->key && !in.pointer_dragging) {
+          if (const std::optional<Rect> target = follow_target(view_rect_on_screen(af->rect, turn, full), visible, false)) {
+            centre_on = target;
+            drawn.audition_followed = true;
+          }
+          state.audition_follow_key = af->key;
+        }
+        // Then the playing score's bar, in the same frame.
+        if (in.score_follow && in.score_follow->page == p && state.score_follow_key != in.score_follow->key &&
+            !in.pointer_dragging) {
           const Rect bar = view_rect_on_screen(playback_follow_rect(in.score_follow->bar), turn, full);
           if (const std::optional<Rect> target = follow_target(bar, visible, false)) {
             centre_on = target;

@@ -52,6 +52,8 @@ struct BoardDrawState {
   std::optional<std::pair<std::size_t, geometry::NormRect>> reveal;
   // The playback time (ms) of the last bar of a playing score that the board followed.
   std::optional<std::uint32_t> score_follow_key;
+  // The identity of the last auditioned passage, tapped note or room dial the board scrolled to.
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> audition_follow_key;
   // A request to glide to its page rather than jump there: an ease-out over kGlideSeconds from
   // the offset the board stood at when the first frame took it (`started_at` on the frame clock).
   struct Glide {
@@ -78,6 +80,14 @@ struct ScoreFollow {
   std::size_t page = 0;
   geometry::NormRect bar;
   std::uint32_t key = 0;
+};
+
+// What the passage audition keeps in sight: a page-normalised rectangle of the canonical frame
+// on a page, and the identity of what it shows (another one is followed again).
+struct AuditionFollow {
+  std::size_t page = 0;
+  geometry::NormRect rect;
+  std::pair<std::uint64_t, std::uint64_t> key{};
 };
 
 struct BoardDrawInput {
@@ -138,6 +148,7 @@ struct BoardDrawInput {
   // The playing score's bar, when a score plays and its handle is not dragged; followed once per
   // bar unless the user is dragging on the board.
   std::optional<ScoreFollow> score_follow;
+  std::optional<AuditionFollow> audition_follow;
   bool pointer_dragging = false;
   // Hands-free scrolling, after the keys: given the screen tops of the page rectangles, the
   // visible area's top, the scroll offset, the visible height and the content height, the offset
@@ -178,6 +189,8 @@ struct BoardDrawn {
   // A reveal request was centred, or the playing bar was brought into view, this frame.
   bool revealed = false;
   bool score_followed = false;
+  // The board scrolled to what the passage audition keeps in sight this frame.
+  bool audition_followed = false;
 };
 
 // Lays out and draws the pages in a window filling the main viewport. Keeps the page at the

@@ -2,6 +2,7 @@
 #include "client/src/practice/score_playback.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <utility>
 
@@ -269,6 +270,25 @@ bool playing(const Deps& d) {
   if (!d->board()->tools) return false;
   PassageAudition& a = state(d);
   return a.player && !a.player->is_finished() && !a.player->is_paused();
+}
+
+std::optional<AuditionFollow> audition_follow(const Deps& d) {
+  if (!d->board() || !d->board()->tools) return std::nullopt;
+  PassageAudition& a = state(d);
+  if (a.tap && std::chrono::duration<double>(d->now() - a.tap->since).count() < a.tap->hold)
+    return AuditionFollow{AuditionFollow::Kind::Tap, a.tap_serial, a.tap->page, sa::view_box(a.tap->x, a.tap->y, a.tap->y)};
+  if (const auto dial = audition_room::audition_remote_dial(d))
+    return AuditionFollow{AuditionFollow::Kind::Remote, dial->index, dial->page,
+                          sa::view_box(dial->geometry[0], dial->geometry[2], dial->geometry[3])};
+  if (a.player && a.passage) {
+    const float t = a.player->is_paused() ? a.position_secs : a.player->elapsed_secs();
+    if (const auto bounds = sa::active_playback_bounds(*a.passage, t)) {
+      std::optional<std::uint64_t> index;
+      if (const auto at = sa::dial_at(a.passage->keyframes, t)) index = at->index;
+      return AuditionFollow{AuditionFollow::Kind::Playing, index, a.passage->page, *bounds};
+    }
+  }
+  return std::nullopt;
 }
 
 bool frame(const Deps& d) {

@@ -45,6 +45,20 @@ bool click_note(const Deps& d, std::uint16_t page, tools::Vec2 point, float tole
 bool fix_bar(const Deps& d, std::uint16_t page, std::uint32_t staff, std::uint32_t bar);
 void verdict_thumb(const Deps& d, const tools::VerdictThumb& thumb);
 
+// The region of a page the board keeps in sight for the audition, first match wins: a tapped
+// note for its hold (keyed by the tap's serial), the room host's dial (by its keyframe), the
+// passage's sounding notes while a player is there (by the keyframe under the dial, none past
+// the keyframes). The rectangle is page-normalised: left, top, right, bottom.
+struct AuditionFollow {
+  enum class Kind : std::uint8_t { Tap = 1, Remote, Playing };
+  Kind kind = Kind::Tap;
+  std::optional<std::uint64_t> key;
+  std::uint64_t page = 0;
+  std::array<float, 4> rect{};
+  bool operator==(const AuditionFollow&) const = default;
+};
+std::optional<AuditionFollow> audition_follow(const Deps& d);
+
 // One frame of the audition; true while a repaint is wanted.
 bool frame(const Deps& d);
 // The tape's player moved on, let go at its end; true while it sounded this frame.
