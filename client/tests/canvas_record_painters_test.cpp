@@ -119,7 +119,7 @@ TEST(CanvasGuidePainter, DashesFourOnThreeOffAcrossCorners) {
   shared::violin_guide::GuideLayout l;
   l.strokes.push_back({{{0, 0}, {10, 0}, {10, 10}}, 0.5f, true});  // width below 1 counts as 1
   l.dots.push_back({{5, 5}, 2});
-  l.labels.push_back({"sul G", {20, 20}, 10});
+  l.texts.push_back({"sul G", {20, 20}, 10});
   theme::Shapes out;
   paint_guide_layout(out, l, {0, 0, 0, 255}, {100, 100}, 2);
   const auto dashes = all_of<theme::LineShape>(out);

@@ -67,7 +67,7 @@ TEST(GuideExport, SignRuns) {
 TEST(GuideExport, GuideTextRunsAreCentredTogether) {
   sidecar::SidecarState s;
   GuideLayout layout;
-  layout.labels.push_back({"B\u266D7", {300, 100}, 20});
+  layout.texts.push_back({"B\u266D7", {300, 100}, 20});
   FakeMusicFace face;
   PageContent out;
   out.set_fallback(&face);
@@ -102,7 +102,7 @@ TEST(GuideExport, DashesBandsAndDots) {
   // With ink scale 2 every length is halved.
   GuideLayout dot;
   dot.dots.push_back({{200, 100}, 10});
-  dot.rects.push_back({{0, 0, 40, 20}, {255, 0, 0, 128}});
+  dot.bands.push_back({0, 0, 40, 20, {255, 0, 0, 128}});
   PageContent half;
   guide_layout(half, InkPage{s, 600, 800, 2, 0}, dot, {0, 0, 255, 255});
   EXPECT_EQ(count(half.operators(), " l\n"), 24u + 3u);

@@ -197,38 +197,38 @@ TEST(ChordFormat, EveryValidChordRoundTripsThroughItsText) {
 
 TEST(ChordLayout, MajorSeventhAtAHundredFifty) {
   const auto l = layout(C(P(L::C), K::Major7), NotationStyle::Standard, 100, 50, 20);
-  ASSERT_EQ(l.labels.size(), 2u);
-  EXPECT_TRUE(l.strokes.empty() && l.dots.empty() && l.rects.empty());
-  EXPECT_EQ(l.labels[0].text, "C");
-  EXPECT_FLOAT_EQ(l.labels[0].size, 18);
-  EXPECT_NEAR(l.labels[0].center[0], 85.1f, 1e-4);
-  EXPECT_FLOAT_EQ(l.labels[0].center[1], 50);
-  EXPECT_EQ(l.labels[1].text, "maj7");
-  EXPECT_FLOAT_EQ(l.labels[1].size, 12);
-  EXPECT_NEAR(l.labels[1].center[0], 105.9f, 1e-4);
-  EXPECT_FLOAT_EQ(l.labels[1].center[1], 46);
+  ASSERT_EQ(l.texts.size(), 2u);
+  EXPECT_TRUE(l.strokes.empty() && l.dots.empty() && l.bands.empty());
+  EXPECT_EQ(l.texts[0].text, "C");
+  EXPECT_FLOAT_EQ(l.texts[0].size, 18);
+  EXPECT_NEAR(l.texts[0].centre[0], 85.1f, 1e-4);
+  EXPECT_FLOAT_EQ(l.texts[0].centre[1], 50);
+  EXPECT_EQ(l.texts[1].text, "maj7");
+  EXPECT_FLOAT_EQ(l.texts[1].size, 12);
+  EXPECT_NEAR(l.texts[1].centre[0], 105.9f, 1e-4);
+  EXPECT_FLOAT_EQ(l.texts[1].centre[1], 46);
 }
 
 TEST(ChordLayout, PiecesModeBassAndBadSizes) {
   const auto plain = layout(C(P(L::C), K::Major), NotationStyle::Standard, 0, 0, 20);
-  ASSERT_EQ(plain.labels.size(), 1u);
-  EXPECT_FLOAT_EQ(plain.labels[0].center[0], 0);
+  ASSERT_EQ(plain.texts.size(), 1u);
+  EXPECT_FLOAT_EQ(plain.texts[0].centre[0], 0);
 
   const auto same_bass = layout(C(P(L::C), K::Major, {}, {}, P(L::C)), NotationStyle::Standard, 0, 0, 20);
-  EXPECT_EQ(same_bass.labels.size(), 1u);
+  EXPECT_EQ(same_bass.texts.size(), 1u);
 
   // E♭ phryg /B♭ : root 2 chars at 18, mode 5 chars at 10 after 5, bass 3 chars at 15 after 1.
   const auto l = layout(C(P(L::E, Acc::Flat), K::Major, {}, ChordMode::Phrygian, P(L::B, Acc::Flat)),
                         NotationStyle::Standard, 0, 10, 20);
-  ASSERT_EQ(l.labels.size(), 3u);
-  EXPECT_EQ(l.labels[1].text, "phryg");
-  EXPECT_EQ(l.labels[2].text, "/B\u266d");
+  ASSERT_EQ(l.texts.size(), 3u);
+  EXPECT_EQ(l.texts[1].text, "phryg");
+  EXPECT_EQ(l.texts[2].text, "/B\u266d");
   const float w = 21.6f + 5 + 30 + 1 + 27;
-  EXPECT_NEAR(l.labels[0].center[0], -w / 2 + 10.8f, 1e-4);
-  EXPECT_NEAR(l.labels[1].center[0], -w / 2 + 21.6f + 5 + 15, 1e-4);
-  EXPECT_FLOAT_EQ(l.labels[1].center[1], 10);
-  EXPECT_FLOAT_EQ(l.labels[2].center[1], 12);
-  EXPECT_FLOAT_EQ(l.labels[2].size, 15);
+  EXPECT_NEAR(l.texts[0].centre[0], -w / 2 + 10.8f, 1e-4);
+  EXPECT_NEAR(l.texts[1].centre[0], -w / 2 + 21.6f + 5 + 15, 1e-4);
+  EXPECT_FLOAT_EQ(l.texts[1].centre[1], 10);
+  EXPECT_FLOAT_EQ(l.texts[2].centre[1], 12);
+  EXPECT_FLOAT_EQ(l.texts[2].size, 15);
 
   const auto ref = layout(C(P(L::C), K::Major7), NotationStyle::Standard, 100, 50, 20);
   for (float bad : {0.0f, -3.0f, std::numeric_limits<float>::infinity(), std::nanf("")})

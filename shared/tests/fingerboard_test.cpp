@@ -20,11 +20,11 @@ TEST(FingerboardLayout, FirstPositionHighTwo) {
   const auto d =
       ViolinFingerboardData::from_preset("f", "me", 0, FingerboardPreset::FirstHigh2, {0, 0, 0, 255}, {0, 0}, 1);
   const auto l = layout_at(d, 0, 0, 1);
-  EXPECT_EQ(l.labels.size(), 21u);
-  EXPECT_EQ(l.rects.size(), 6u);
+  EXPECT_EQ(l.texts.size(), 21u);
+  EXPECT_EQ(l.bands.size(), 6u);
   ASSERT_EQ(l.strokes.size(), 29u);
   EXPECT_TRUE(l.dots.empty());
-  EXPECT_EQ(l.labels.front().text, "1st Pos.");
+  EXPECT_EQ(l.texts.front().text, "1st Pos.");
   EXPECT_FLOAT_EQ(l.strokes[0].width, 2.4f);
   const float xs[] = {13.2f, 25.2f, 37.2f, 49.2f};
   for (int i = 0; i < 4; ++i) {
@@ -35,10 +35,10 @@ TEST(FingerboardLayout, FirstPositionHighTwo) {
     EXPECT_NEAR(b.points[2][1], 50.5f, 1e-4);
     EXPECT_NEAR(b.points[0][0], xs[i] - 2.6f, 1e-4);
   }
-  EXPECT_EQ(l.labels[17].text, "G");
-  EXPECT_EQ(l.labels[20].text, "E");
-  EXPECT_EQ(l.rects[0].color, (std::array<std::uint8_t, 4>{128, 128, 128, 110}));
-  EXPECT_FLOAT_EQ(l.rects[0].rect[1], 25.75f);
+  EXPECT_EQ(l.texts[17].text, "G");
+  EXPECT_EQ(l.texts[20].text, "E");
+  EXPECT_EQ(l.bands[0].colour, (std::array<std::uint8_t, 4>{128, 128, 128, 110}));
+  EXPECT_FLOAT_EQ(l.bands[0].top, 25.75f);
   EXPECT_EQ(l.strokes[5].points.size(), 21u);
 }
 
@@ -46,7 +46,7 @@ TEST(FingerboardLayout, LabelsNamesAndPlacement) {
   ViolinFingerboardData d;
   d.position_window = 3;
   const auto l = layout_at(d, 0, 0, 1);
-  EXPECT_EQ(l.labels[0].text, "3rd Pos.");
+  EXPECT_EQ(l.texts[0].text, "3rd Pos.");
   EXPECT_FLOAT_EQ(l.strokes[0].width, 0.8f);
   EXPECT_EQ(position_label(11), "11th Pos.");
   EXPECT_EQ(position_label(40), "12th Pos.");
@@ -55,7 +55,7 @@ TEST(FingerboardLayout, LabelsNamesAndPlacement) {
   d.instrument = BowedInstrument::Cello;
   const auto c = layout_at(d, 0, 0, 1);
   std::string names;
-  for (std::size_t i = c.labels.size() - 4; i < c.labels.size(); ++i) names += c.labels[i].text;
+  for (std::size_t i = c.texts.size() - 4; i < c.texts.size(); ++i) names += c.texts[i].text;
   EXPECT_EQ(names, "CGDA");
   const auto p = placement_pos(0.99f, 0.99f, 1, 595, 842);
   EXPECT_FLOAT_EQ(p[0], 1 - 51.0f / 595);
@@ -150,18 +150,18 @@ TEST(HarmonicLayout, DiamondsDotsAndLabels) {
       vh::layout_at(harmonic(vh::HarmonicType::Natural, 69, vh::TouchInterval::Fourth, false), 10, 20, 1);
   ASSERT_EQ(natural.strokes.size(), 1u);
   EXPECT_EQ(natural.strokes[0].points.size(), 5u);
-  EXPECT_TRUE(natural.dots.empty() && natural.labels.empty());
+  EXPECT_TRUE(natural.dots.empty() && natural.texts.empty());
 
   const auto art =
       vh::layout_at(harmonic(vh::HarmonicType::Artificial, 69, vh::TouchInterval::Fourth, true), 100, 200, 1);
   ASSERT_EQ(art.dots.size(), 1u);
-  EXPECT_EQ(art.dots[0].center, (std::array<float, 2>{100, 200}));
+  EXPECT_EQ(art.dots[0].centre, (std::array<float, 2>{100, 200}));
   EXPECT_FLOAT_EQ(art.dots[0].radius, 3.25f);
   EXPECT_FLOAT_EQ(art.strokes[0].points[0][1], 190.25f);
-  ASSERT_EQ(art.labels.size(), 1u);
-  EXPECT_EQ(art.labels[0].text, "(A6)");
-  EXPECT_NEAR(art.labels[0].center[1], 180.15f, 1e-4);
-  EXPECT_FLOAT_EQ(art.labels[0].size, 7);
+  ASSERT_EQ(art.texts.size(), 1u);
+  EXPECT_EQ(art.texts[0].text, "(A6)");
+  EXPECT_NEAR(art.texts[0].centre[1], 180.15f, 1e-4);
+  EXPECT_FLOAT_EQ(art.texts[0].size, 7);
 
   EXPECT_EQ(vh::sounding_label(harmonic(vh::HarmonicType::Natural, 55, vh::TouchInterval::Octave, true)), "(G4)");
   EXPECT_EQ(vh::sounding_label(harmonic(vh::HarmonicType::Natural, 62, vh::TouchInterval::Fifth, true)), "(A5)");

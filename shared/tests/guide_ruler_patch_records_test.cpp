@@ -45,7 +45,7 @@ TEST(GuideLayout, Bounds) {
   shared::violin_guide::GuideLayout l;
   EXPECT_EQ(l.bounds(), (std::array<float, 4>{0, 0, 0, 0}));
   l.strokes.push_back({{{10, 10}, {20, 30}}, 2, false});
-  l.labels.push_back({"ab", {0, 0}, 10});
+  l.texts.push_back({"ab", {0, 0}, 10});
   l.dots.push_back({{40, 0}, 5});
   EXPECT_EQ(l.bounds(), (std::array<float, 4>{-6, -5, 45, 31}));
 }

@@ -62,7 +62,7 @@ TEST(Hairpin, Layouts) {
   EXPECT_TRUE(arrow.strokes[0].dashed);
   EXPECT_FALSE(arrow.strokes[1].dashed);
   expect_points(arrow.strokes[1].points, {{92, 4}, {100, 0}, {92, -4}});
-  EXPECT_TRUE(arrow.labels.empty() && arrow.rects.empty() && arrow.dots.empty());
+  EXPECT_TRUE(arrow.texts.empty() && arrow.bands.empty() && arrow.dots.empty());
   auto same = layout(guide(HairpinKind::Crescendo, {0.5f, 0.5f}, {0.5f, 0.5f}), 100, 100);
   expect_points(same.strokes[0].points, {{50, 60}, {50, 50}, {50, 40}});
   EXPECT_FALSE(aperture_handles(g, 100, 50).has_value());

@@ -37,7 +37,7 @@ TEST(PianoGuideLayout, PedalLineWithANotch) {
   EXPECT_FALSE(l.strokes[0].dashed);
   expect_points(l.strokes[1].points, {{60, 390}, {60, 400}});
   expect_points(l.strokes[2].points, {{300, 390}, {300, 400}});
-  EXPECT_TRUE(l.labels.empty());
+  EXPECT_TRUE(l.texts.empty());
   g.style.half_pedal = true;
   EXPECT_TRUE(layout(g, {600, 800}).strokes[0].dashed);
 }
@@ -45,15 +45,15 @@ TEST(PianoGuideLayout, PedalLineWithANotch) {
 TEST(PianoGuideLayout, SubstitutionArrow) {
   auto g = guide(PianoGuideKind::Substitution, {0.1f, 0.1f}, {0.2f, 0.1f});
   const auto l = layout(g, {1000, 1000});
-  ASSERT_EQ(l.labels.size(), 2u);
-  EXPECT_EQ(l.labels[0].text, "1");
-  EXPECT_EQ(l.labels[1].text, "2");
-  EXPECT_FLOAT_EQ(l.labels[1].size, 11);
+  ASSERT_EQ(l.texts.size(), 2u);
+  EXPECT_EQ(l.texts[0].text, "1");
+  EXPECT_EQ(l.texts[1].text, "2");
+  EXPECT_FLOAT_EQ(l.texts[1].size, 11);
   ASSERT_EQ(l.strokes.size(), 2u);
   expect_points(l.strokes[0].points, {{107, 100}, {193, 100}});
   expect_points(l.strokes[1].points, {{185.75f, 103.625f}, {193, 100}, {185.75f, 96.375f}});
   const auto short_one = layout(guide(PianoGuideKind::Substitution, {0.1f, 0.1f}, {0.114f, 0.1f}), {1000, 1000});
-  EXPECT_EQ(short_one.labels.size(), 2u);
+  EXPECT_EQ(short_one.texts.size(), 2u);
   EXPECT_TRUE(short_one.strokes.empty());
 }
 
@@ -64,8 +64,8 @@ TEST(PianoGuideLayout, ArcsBendAwayFromEachOther) {
   ASSERT_EQ(over.strokes.size(), 2u);
   ASSERT_EQ(over.strokes[0].points.size(), 13u);
   EXPECT_NEAR(over.strokes[0].points[6][1], 100 - 16, 1e-3);  // bend 0.3 L = 30 limited to 16, up the page
-  EXPECT_EQ(over.labels.size(), 1u);
-  EXPECT_EQ(over.labels[0].text, "3");
+  EXPECT_EQ(over.texts.size(), 1u);
+  EXPECT_EQ(over.texts[0].text, "3");
   g.style.substitution = SubstitutionMark::ThumbUnder;
   const auto under = layout(g, {1000, 1000});
   EXPECT_NEAR(under.strokes[0].points[6][1], 100 + 16, 1e-3);
@@ -76,14 +76,14 @@ TEST(PianoGuideLayout, BracketsAndArrows) {
   auto g = guide(PianoGuideKind::HandDistribution, {0.1f, 0.1f}, {0.1f, 0.2f});
   const auto right = layout(g, {1000, 1000});
   expect_points(right.strokes[0].points, {{106, 100}, {100, 100}, {100, 200}, {106, 200}});
-  ASSERT_EQ(right.labels.size(), 1u);
-  EXPECT_EQ(right.labels[0].text, "RH");
-  EXPECT_NEAR(right.labels[0].center[0], 89.65f, 1e-3);
-  EXPECT_NEAR(right.labels[0].center[1], 150, 1e-3);
+  ASSERT_EQ(right.texts.size(), 1u);
+  EXPECT_EQ(right.texts[0].text, "RH");
+  EXPECT_NEAR(right.texts[0].centre[0], 89.65f, 1e-3);
+  EXPECT_NEAR(right.texts[0].centre[1], 150, 1e-3);
   g.style.hand = HandMark::LeftBracket;
   const auto left = layout(g, {1000, 1000});
   expect_points(left.strokes[0].points, {{94, 100}, {100, 100}, {100, 200}, {94, 200}});
-  EXPECT_NEAR(left.labels[0].center[0], 110.35f, 1e-3);
+  EXPECT_NEAR(left.texts[0].centre[0], 110.35f, 1e-3);
   g.style.hand = HandMark::ClefCrossUp;
   const auto up = layout(g, {1000, 1000});
   ASSERT_EQ(up.strokes.size(), 2u);

@@ -134,26 +134,28 @@ TEST(KeyboardDiagram, DrawingOfTwoOctaves) {
   EXPECT_FLOAT_EQ(l.strokes[7].points[0][1], 8);
   EXPECT_FLOAT_EQ(l.strokes[3].points[0][0], 23);
   // Ten black keys, then the white patch under the black key's dot.
-  ASSERT_EQ(l.rects.size(), 11u);
-  EXPECT_EQ(l.rects[0].rect, (std::array<float, 4>{6.8f, 8, 11.2f, 26}));
-  EXPECT_EQ(l.rects[0].color, d.color);
-  EXPECT_EQ(l.rects[10].color, (std::array<std::uint8_t, 4>{255, 255, 255, 255}));
+  ASSERT_EQ(l.bands.size(), 11u);
+  const shared::violin_guide::GuideBand& first = l.bands[0];
+  EXPECT_EQ((std::array<float, 4>{first.left, first.top, first.right, first.bottom}),
+            (std::array<float, 4>{6.8f, 8, 11.2f, 26}));
+  EXPECT_EQ(l.bands[0].colour, d.color);
+  EXPECT_EQ(l.bands[10].colour, (std::array<std::uint8_t, 4>{255, 255, 255, 255}));
   ASSERT_EQ(l.dots.size(), 2u);
-  EXPECT_EQ(l.dots[0].center, (std::array<float, 2>{9, 22}));
+  EXPECT_EQ(l.dots[0].centre, (std::array<float, 2>{9, 22}));
   EXPECT_FLOAT_EQ(l.dots[0].radius, 1.5f);
-  EXPECT_EQ(l.dots[1].center, (std::array<float, 2>{19.5f, 33}));
-  ASSERT_EQ(l.labels.size(), 2u);
-  EXPECT_EQ(l.labels[0].text, "2");
-  EXPECT_EQ(l.labels[0].center, (std::array<float, 2>{9, 4}));
-  EXPECT_EQ(l.labels[1].center, (std::array<float, 2>{19.5f, 42}));
-  EXPECT_FLOAT_EQ(l.labels[1].size, 5.5f);
+  EXPECT_EQ(l.dots[1].centre, (std::array<float, 2>{19.5f, 33}));
+  ASSERT_EQ(l.texts.size(), 2u);
+  EXPECT_EQ(l.texts[0].text, "2");
+  EXPECT_EQ(l.texts[0].centre, (std::array<float, 2>{9, 4}));
+  EXPECT_EQ(l.texts[1].centre, (std::array<float, 2>{19.5f, 42}));
+  EXPECT_FLOAT_EQ(l.texts[1].size, 5.5f);
   auto page = d;
   page.pos = {0.5f, 0.25f};
   page.scale = 9;
   const auto on_page = layout(page, {200, 400});
   EXPECT_FLOAT_EQ(on_page.strokes[0].points[0][0], 100 + 2 * 1.5f);
   EXPECT_FLOAT_EQ(on_page.strokes[0].points[0][1], 100 + 8 * 1.5f);
-  EXPECT_EQ(layout_at(diagram(3, {}), {0, 0}, 1).rects.size(), 15u);
+  EXPECT_EQ(layout_at(diagram(3, {}), {0, 0}, 1).bands.size(), 15u);
 }
 
 }  // namespace

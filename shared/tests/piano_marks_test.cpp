@@ -76,7 +76,7 @@ TEST(PianoMarks, TouchDrawings) {
   EXPECT_EQ(roll.strokes.size(), 10u);
   EXPECT_NEAR(roll.strokes[9].points[6][1], 2 + 5, 1e-4);
   const auto cant = layout(Touch{TouchMark::Cantabile}, {0, 0}, 20);
-  ASSERT_EQ(cant.labels.size(), 1u);
+  ASSERT_EQ(cant.texts.size(), 1u);
   EXPECT_NEAR(cant.strokes[0].points[1][0], 0.945f * 20, 1e-4);
   EXPECT_EQ(layout(Touch{TouchMark::Cantabile}, {0, 0}, 0), cant);
   EXPECT_EQ(layout(Touch{TouchMark::Cantabile}, {0, 0}, NAN), cant);
@@ -84,32 +84,32 @@ TEST(PianoMarks, TouchDrawings) {
 
 TEST(PianoMarks, HarmonyRows) {
   const auto v = layout(harmony(Numeral::V), {50, 60}, 20);
-  ASSERT_EQ(v.labels.size(), 1u);
-  EXPECT_EQ(v.labels[0].text, "V");
-  EXPECT_EQ(v.labels[0].center, (std::array<float, 2>{50, 60}));
-  EXPECT_FLOAT_EQ(v.labels[0].size, 16);
+  ASSERT_EQ(v.texts.size(), 1u);
+  EXPECT_EQ(v.texts[0].text, "V");
+  EXPECT_EQ(v.texts[0].centre, (std::array<float, 2>{50, 60}));
+  EXPECT_FLOAT_EQ(v.texts[0].size, 16);
   EXPECT_TRUE(v.strokes.empty());
 
   const auto cad = layout(harmony(Numeral::I, Figure::Cad64, VoiceBalance::Tenor), {0, 0}, 20);
-  ASSERT_EQ(cad.labels.size(), 5u);
+  ASSERT_EQ(cad.texts.size(), 5u);
   const float n = 9.6f, total = n + 7.6f + 13.6f;
-  EXPECT_NEAR(cad.labels[0].center[0], -total / 2 + n / 2, 1e-4);
-  EXPECT_EQ(cad.labels[1].text, "6");
-  EXPECT_NEAR(cad.labels[1].center[0], -total / 2 + n + 1.6f + 3, 1e-4);
-  EXPECT_NEAR(cad.labels[1].center[1], -5, 1e-4);
-  EXPECT_EQ(cad.labels[2].text, "4");
-  EXPECT_NEAR(cad.labels[2].center[1], 5, 1e-4);
-  EXPECT_EQ(cad.labels[3].text, "T");
-  EXPECT_NEAR(cad.labels[3].center[0], total / 2 - 6, 1e-4);
-  EXPECT_EQ(cad.labels[4].text, "cad.");
-  EXPECT_NEAR(cad.labels[4].center[1], 14.4f, 1e-4);
+  EXPECT_NEAR(cad.texts[0].centre[0], -total / 2 + n / 2, 1e-4);
+  EXPECT_EQ(cad.texts[1].text, "6");
+  EXPECT_NEAR(cad.texts[1].centre[0], -total / 2 + n + 1.6f + 3, 1e-4);
+  EXPECT_NEAR(cad.texts[1].centre[1], -5, 1e-4);
+  EXPECT_EQ(cad.texts[2].text, "4");
+  EXPECT_NEAR(cad.texts[2].centre[1], 5, 1e-4);
+  EXPECT_EQ(cad.texts[3].text, "T");
+  EXPECT_NEAR(cad.texts[3].centre[0], total / 2 - 6, 1e-4);
+  EXPECT_EQ(cad.texts[4].text, "cad.");
+  EXPECT_NEAR(cad.texts[4].centre[1], 14.4f, 1e-4);
   ASSERT_EQ(cad.strokes.size(), 1u);
   EXPECT_EQ(cad.strokes[0].points.size(), 21u);
   EXPECT_FLOAT_EQ(cad.strokes[0].width, 1.2f);
 
   const auto v7 = layout(harmony(Numeral::V7), {0, 0}, 20);
-  ASSERT_EQ(v7.labels.size(), 2u);
-  EXPECT_EQ(v7.labels[1].text, "7");
+  ASSERT_EQ(v7.texts.size(), 2u);
+  EXPECT_EQ(v7.texts[1].text, "7");
 }
 
 TEST(PianoMarks, HitBoxIsSymmetric) {

@@ -105,12 +105,12 @@ void violin_stamps(PageContent& out, const InkPage& page) {
 void guide_layout(PageContent& out, const InkPage& page, const GuideLayout& layout, const Rgba& color) {
   const float k = page.ink_scale;
   auto map = [&](std::array<float, 2> p) { return Xy{p[0] / k, page.height - p[1] / k}; };
-  for (const auto& b : layout.rects) {
-    out.begin(b.color, Paint::Fill);
-    out.move(map({b.rect[0], b.rect[1]}));
-    out.line(map({b.rect[2], b.rect[1]}));
-    out.line(map({b.rect[2], b.rect[3]}));
-    out.line(map({b.rect[0], b.rect[3]}));
+  for (const auto& b : layout.bands) {
+    out.begin(b.colour, Paint::Fill);
+    out.move(map({b.left, b.top}));
+    out.line(map({b.right, b.top}));
+    out.line(map({b.right, b.bottom}));
+    out.line(map({b.left, b.bottom}));
     out.close();
     out.paint(Paint::Fill);
     out.end();
@@ -169,7 +169,7 @@ void guide_layout(PageContent& out, const InkPage& page, const GuideLayout& layo
     out.begin(color, Paint::Fill);
     for (int j = 0; j <= 24; ++j) {
       const float t = static_cast<float>(j) * 2 * std::numbers::pi_v<float> / 24;
-      const Xy p = map({d.center[0] + d.radius * std::cos(t), d.center[1] + d.radius * std::sin(t)});
+      const Xy p = map({d.centre[0] + d.radius * std::cos(t), d.centre[1] + d.radius * std::sin(t)});
       if (j == 0)
         out.move(p);
       else
@@ -178,7 +178,7 @@ void guide_layout(PageContent& out, const InkPage& page, const GuideLayout& layo
     out.paint(Paint::Fill);
     out.end();
   }
-  for (const auto& label : layout.labels) {
+  for (const auto& label : layout.texts) {
     const float size = label.size / k;
     struct Run {
       std::string text;
@@ -201,7 +201,7 @@ void guide_layout(PageContent& out, const InkPage& page, const GuideLayout& layo
       total += r.width;
       runs.push_back(std::move(r));
     }
-    const Xy c = map(label.center);
+    const Xy c = map(label.centre);
     float x = c.first - total / 2;
     for (const auto& r : runs) {
       const Xy origin{x, c.second - r.height / 2};

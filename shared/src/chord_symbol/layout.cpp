@@ -95,7 +95,7 @@ GuideLayout layout(const Chord& chord, NotationStyle style, float x, float y, fl
   for (const auto& p : pieces) {
     pen += p.gap;
     const float w = width(p);
-    out.labels.push_back({p.text, {pen + w / 2, y + p.dy}, p.font});
+    out.texts.push_back({p.text, {pen + w / 2, y + p.dy}, p.font});
     pen += w;
   }
   return out;

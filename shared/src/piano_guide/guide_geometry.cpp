@@ -49,11 +49,11 @@ void arrow_head(GuideLayout& out, Vec2 tip, Vec2 d, float w) {
        false});
 }
 
-void text(GuideLayout& out, std::string t, Vec2 at) { out.labels.push_back({std::move(t), at, kLabelSize}); }
+void text(GuideLayout& out, std::string t, Vec2 at) { out.texts.push_back({std::move(t), at, kLabelSize}); }
 
 void pedal_layout(GuideLayout& out, const PianoGuideData& g, const Frame& f) {
   const float xl = std::min(f.s[0], f.e[0]), xr = std::max(f.s[0], f.e[0]), y = f.s[1];
-  violin_guide::LayoutStroke main{{{xl, y}}, f.w, g.style.half_pedal};
+  violin_guide::GuideStroke main{{{xl, y}}, f.w, g.style.half_pedal};
   for (float n : g.notches) {
     const float x = xl + (xr - xl) * n;
     main.points.push_back({x - 4, y});
@@ -87,7 +87,7 @@ void substitution_layout(GuideLayout& out, const PianoGuideData& g, const Frame&
   const Vec2 p = add(f.s, mul(f.u, 7)), q = f.e;
   const float bend = std::clamp(0.3f * f.L, 4.0f, 16.0f);
   const Vec2 side = m == SubstitutionMark::ThumbUnder ? mul(f.n, -1) : f.n;
-  violin_guide::LayoutStroke arc{{}, f.w, dashed};
+  violin_guide::GuideStroke arc{{}, f.w, dashed};
   for (int k = 0; k <= 12; ++k) {
     const float s = static_cast<float>(k) / 12;
     arc.points.push_back(add(add(p, mul(sub(q, p), s)), mul(side, bend * std::sin(3.14159265f * s))));
@@ -190,10 +190,10 @@ std::optional<PianoGuideGrab> hit(const PianoGuideData& g, Vec2 page, Vec2 p, fl
     for (std::size_t i = 1; i < s.points.size(); ++i)
       if (segment_distance(p, s.points[i - 1], s.points[i]) <= reach) return PianoGuideGrab{GrabKind::Line};
   }
-  for (const auto& lb : l.labels) {
+  for (const auto& lb : l.texts) {
     const float c = static_cast<float>(scalar_count(lb.text));
-    if (std::fabs(p[0] - lb.center[0]) <= 8 * t + 0.5f * lb.size * 0.6f * c &&
-        std::fabs(p[1] - lb.center[1]) <= 8 * t + 0.5f * lb.size)
+    if (std::fabs(p[0] - lb.centre[0]) <= 8 * t + 0.5f * lb.size * 0.6f * c &&
+        std::fabs(p[1] - lb.centre[1]) <= 8 * t + 0.5f * lb.size)
       return PianoGuideGrab{GrabKind::Line};
   }
   return std::nullopt;

@@ -86,19 +86,19 @@ GuideLayout layout_at(const PianoKeyboardData& diagram, Vec2 origin, float u) {
   for (std::uint8_t k = 0; k < K; ++k)
     if (is_black(k)) {
       const float c = centre(k);
-      out.rects.push_back({{c - 2.2f * u, T, c + 2.2f * u, T + 18 * u}, d.color});
+      out.bands.push_back({c - 2.2f * u, T, c + 2.2f * u, T + 18 * u, d.color});
     }
   for (const KeyDot& dot : d.keys) {
     const float c = centre(dot.key);
     const std::string text = d.dot_label(dot.key, dot.finger);
     if (!is_black(dot.key)) {
       out.dots.push_back({{c, T + 25 * u}, 2.2f * u});
-      out.labels.push_back({text, {c, B + 4 * u}, 5.5f * u});
+      out.texts.push_back({text, {c, B + 4 * u}, 5.5f * u});
     } else {
       const float cy = T + 14 * u;
-      out.rects.push_back({{c - 2.1f * u, cy - 2.1f * u, c + 2.1f * u, cy + 2.1f * u}, {255, 255, 255, 255}});
+      out.bands.push_back({c - 2.1f * u, cy - 2.1f * u, c + 2.1f * u, cy + 2.1f * u, {255, 255, 255, 255}});
       out.dots.push_back({{c, cy}, 1.5f * u});
-      out.labels.push_back({text, {c, origin[1] + 4 * u}, 5.5f * u});
+      out.texts.push_back({text, {c, origin[1] + 4 * u}, 5.5f * u});
     }
   }
   return out;

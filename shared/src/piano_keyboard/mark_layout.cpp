@@ -44,7 +44,7 @@ std::uint32_t nearest_slot(float dx, float dy, std::uint32_t n) {
 }
 
 void half_arc(GuideLayout& out, float cx, float cy, float rx, float ry, float sigma, float w) {
-  violin_guide::LayoutStroke s{{}, w, false};
+  violin_guide::GuideStroke s{{}, w, false};
   for (int i = 0; i <= 12; ++i) {
     const float phi = kPi * (1 - static_cast<float>(i) / 12);
     s.points.push_back({cx + rx * std::cos(phi), cy + sigma * ry * std::sin(phi)});
@@ -53,7 +53,7 @@ void half_arc(GuideLayout& out, float cx, float cy, float rx, float ry, float si
 }
 
 void ring(GuideLayout& out, float cx, float cy, float r, float w) {
-  violin_guide::LayoutStroke s{{}, w, false};
+  violin_guide::GuideStroke s{{}, w, false};
   for (int i = 0; i <= 20; ++i) {
     const float a = 2 * kPi * static_cast<float>(i) / 20;
     s.points.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
@@ -79,7 +79,7 @@ void touch_layout(GuideLayout& out, TouchMark m, float x, float y, float s) {
       const float a = 0.12f * s + text_width("cant.", 0.55f * s) / 2;
       const float t = y - 0.35f * s, b = y + 0.35f * s;
       out.strokes.push_back({{{x - a, t}, {x + a, t}, {x + a, b}, {x - a, b}, {x - a, t}}, w, false});
-      out.labels.push_back({"cant.", {x, y}, 0.55f * s});
+      out.texts.push_back({"cant.", {x, y}, 0.55f * s});
       break;
     }
   }
@@ -93,23 +93,23 @@ void harmony_layout(GuideLayout& out, const HarmonyMark& h, float x, float y, fl
   const float total = n + (column ? 0.38f * s : 0) + (voice ? 0.68f * s : 0);
   float pen = x - total / 2;
   const float numeral_x = pen + n / 2;
-  out.labels.push_back({numeral, {numeral_x, y}, 0.8f * s});
+  out.texts.push_back({numeral, {numeral_x, y}, 0.8f * s});
   pen += n;
   if (column) {
     pen += 0.08f * s;
     const float cx = pen + 0.15f * s;
     const auto [upper, lower] = h.figure ? figure_digits(*h.figure) : std::pair<std::string, std::string>{"7", ""};
-    out.labels.push_back({upper, {cx, y - 0.25f * s}, 0.5f * s});
-    if (!lower.empty()) out.labels.push_back({lower, {cx, y + 0.25f * s}, 0.5f * s});
+    out.texts.push_back({upper, {cx, y - 0.25f * s}, 0.5f * s});
+    if (!lower.empty()) out.texts.push_back({lower, {cx, y + 0.25f * s}, 0.5f * s});
     pen += 0.3f * s;
   }
   if (voice) {
     pen += 0.08f * s;
     const float cx = pen + 0.3f * s;
     ring(out, cx, y, 0.3f * s, 0.06f * s);
-    out.labels.push_back({std::string(label(h.voice)), {cx, y}, 0.39f * s});
+    out.texts.push_back({std::string(label(h.voice)), {cx, y}, 0.39f * s});
   }
-  if (h.figure == Figure::Cad64) out.labels.push_back({"cad.", {numeral_x, y + 0.72f * s}, 0.5f * s});
+  if (h.figure == Figure::Cad64) out.texts.push_back({"cad.", {numeral_x, y + 0.72f * s}, 0.5f * s});
 }
 
 }  // namespace

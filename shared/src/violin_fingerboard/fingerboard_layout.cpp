@@ -29,7 +29,7 @@ struct UnitCircle {
 
 void ring(GuideLayout& out, float cx, float cy, float r, float w) {
   static const UnitCircle unit;
-  violin_guide::LayoutStroke s{{}, w, false};
+  violin_guide::GuideStroke s{{}, w, false};
   s.points.reserve(unit.cos.size());
   for (std::size_t i = 0; i < unit.cos.size(); ++i) s.points.push_back({cx + r * unit.cos[i], cy + r * unit.sin[i]});
   out.strokes.push_back(std::move(s));
@@ -55,10 +55,10 @@ GuideLayout layout_at(const ViolinFingerboardData& data, float x0, float y0, flo
   const float Y = y0 + 19 * k;
   auto string_x = [&](int i) { return x0 + 6 * k + 12 * k * static_cast<float>(i); };
   GuideLayout out;
-  out.labels.push_back({position_label(d.position_window), {x0 + 24 * k, y0 + 5 * k}, 6.5f * k});
+  out.texts.push_back({position_label(d.position_window), {x0 + 24 * k, y0 + 5 * k}, 6.5f * k});
   for (int j = 1; j <= 6; ++j) {
     const float y = Y + 7 * k * static_cast<float>(j);
-    out.rects.push_back({{x0 + 4 * k, y - 0.25f * k, x0 + 44 * k, y + 0.25f * k}, {128, 128, 128, 110}});
+    out.bands.push_back({x0 + 4 * k, y - 0.25f * k, x0 + 44 * k, y + 0.25f * k, {128, 128, 128, 110}});
   }
   out.strokes.push_back({{{x0 + 6 * k, Y}, {x0 + 42 * k, Y}}, (d.position_window == 1 ? 2.4f : 0.8f) * k, false});
   for (int i = 0; i < 4; ++i) out.strokes.push_back({{{string_x(i), Y}, {string_x(i), Y + 49 * k}}, 0.8f * k, false});
@@ -70,7 +70,7 @@ GuideLayout layout_at(const ViolinFingerboardData& data, float x0, float y0, flo
       } else {
         const float cy = slot_centre(Y, k, dot.slot);
         ring(out, cx, cy, 3.4f * k, 0.8f * k);
-        out.labels.push_back({std::to_string(dot.finger), {cx, cy}, 5 * k});
+        out.texts.push_back({std::to_string(dot.finger), {cx, cy}, 5 * k});
       }
     }
   for (const HalfStepBracket& b : d.half_step_brackets) {
@@ -81,7 +81,7 @@ GuideLayout layout_at(const ViolinFingerboardData& data, float x0, float y0, flo
   static constexpr const char* kViolin[] = {"G", "D", "A", "E"};
   static constexpr const char* kLow[] = {"C", "G", "D", "A"};
   for (int i = 0; i < 4; ++i)
-    out.labels.push_back(
+    out.texts.push_back(
         {d.instrument == BowedInstrument::Violin ? kViolin[i] : kLow[i], {string_x(i), Y + 54 * k}, 6.5f * k});
   return out;
 }

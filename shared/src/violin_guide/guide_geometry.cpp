@@ -28,7 +28,7 @@ void shift_layout(GuideLayout& out, const ViolinGuideData& g, const ViolinGuideS
   const float L = std::sqrt(d[0] * d[0] + d[1] * d[1]);
   const Vec2 u = L > 0.001f ? Vec2{d[0] / L, d[1] / L} : Vec2{1, 0};
   const Vec2 n = u[0] > 0 ? Vec2{u[1], -u[0]} : u[0] < 0 ? Vec2{-u[1], u[0]} : Vec2{std::fabs(u[1]), 0};
-  LayoutStroke line{{}, w, st.line_style == ShiftLineStyle::Dashed};
+  GuideStroke line{{}, w, st.line_style == ShiftLineStyle::Dashed};
   if (st.line_style == ShiftLineStyle::Portamento) {
     const int m = std::max(2, static_cast<int>(std::ceil(L)));
     const float a = 0.5f * w + 2;
@@ -45,13 +45,13 @@ void shift_layout(GuideLayout& out, const ViolinGuideData& g, const ViolinGuideS
   const Vec2 base = sub(B, mul(u, h));
   out.strokes.push_back({{add(base, mul(n, h / 2)), B, sub(base, mul(n, h / 2))}, w, false});
   if (auto label = finger_label(st))
-    out.labels.push_back({*label, add(add(A, mul(u, L / 2)), mul(n, 0.5f * w + 8)), 10});
+    out.texts.push_back({*label, add(add(A, mul(u, L / 2)), mul(n, 0.5f * w + 8)), 10});
   if (g.style.show_guide_note) {
     const float t = std::min(std::max(L - h - 5, 0.0f) / std::max(L, 0.001f), 1.0f);
     const Vec2 c = sub(add(A, mul(u, L * t)), mul(n, 0.5f * w + 7.5f));
     out.dots.push_back({c, 2.5f});
     for (auto [t0, t1] : {std::pair{120.0f, 240.0f}, std::pair{-60.0f, 60.0f}}) {
-      LayoutStroke arc{{}, std::max(0.6f * w, 0.6f), false};
+      GuideStroke arc{{}, std::max(0.6f * w, 0.6f), false};
       for (int i = 0; i <= 6; ++i) {
         const float th = (t0 + (t1 - t0) * static_cast<float>(i) / 6) * kPi / 180;
         arc.points.push_back({c[0] + 5 * std::cos(th), c[1] + 5 * std::sin(th)});
@@ -64,7 +64,7 @@ void shift_layout(GuideLayout& out, const ViolinGuideData& g, const ViolinGuideS
 void ruler_layout(GuideLayout& out, const ViolinGuideStyle& st, Vec2 A, Vec2 B, float w) {
   const float x0 = fmin_nan(A[0], B[0]), x1 = fmax_nan(A[0], B[0]);
   const float y = A[1], top = y - 6, bottom = y + 6;
-  out.rects.push_back({{x0, top, x1, bottom}, contact_colour(st.contact_point)});
+  out.bands.push_back({x0, top, x1, bottom, contact_colour(st.contact_point)});
   out.strokes.push_back({{{x0, top}, {x1, top}}, w, false});
   out.strokes.push_back({{{x0, bottom}, {x1, bottom}}, w, false});
   out.strokes.push_back({{{x0, top - 3}, {x0, bottom + 3}}, w, false});
@@ -75,8 +75,8 @@ void ruler_layout(GuideLayout& out, const ViolinGuideStyle& st, Vec2 A, Vec2 B, 
     out.strokes.push_back({{{x, top}, {x, bottom}}, 0.6f * w, false});
   }
   const float cx = (x0 + x1) / 2;
-  out.labels.push_back({std::string(division_label(st.division)), {cx, top - 11}, 10});
-  out.labels.push_back({std::string(contact_label(st.contact_point)), {cx, bottom + 11}, 10});
+  out.texts.push_back({std::string(division_label(st.division)), {cx, top - 11}, 10});
+  out.texts.push_back({std::string(contact_label(st.contact_point)), {cx, bottom + 11}, 10});
 }
 
 }  // namespace

@@ -25,16 +25,16 @@ std::array<float, 4> GuideLayout::bounds() const {
     b[2] = std::fmax(b[2], r);
     b[3] = std::fmax(b[3], bo);
   };
-  for (const auto& r : rects) add(r.rect[0], r.rect[1], r.rect[2], r.rect[3]);
+  for (const auto& r : bands) add(r.left, r.top, r.right, r.bottom);
   for (const auto& s : strokes) {
     const float h = s.width / 2;
     for (const auto& p : s.points) add(p[0] - h, p[1] - h, p[0] + h, p[1] + h);
   }
   for (const auto& d : dots)
-    add(d.center[0] - d.radius, d.center[1] - d.radius, d.center[0] + d.radius, d.center[1] + d.radius);
-  for (const auto& l : labels) {
+    add(d.centre[0] - d.radius, d.centre[1] - d.radius, d.centre[0] + d.radius, d.centre[1] + d.radius);
+  for (const auto& l : texts) {
     const float w = 0.6f * l.size * static_cast<float>(scalar_count(l.text));
-    add(l.center[0] - w / 2, l.center[1] - l.size / 2, l.center[0] + w / 2, l.center[1] + l.size / 2);
+    add(l.centre[0] - w / 2, l.centre[1] - l.size / 2, l.centre[0] + w / 2, l.centre[1] + l.size / 2);
   }
   if (!(b[0] <= b[2])) return {0, 0, 0, 0};
   return b;

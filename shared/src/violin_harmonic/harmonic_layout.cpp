@@ -30,7 +30,7 @@ GuideLayout layout_at(const ViolinHarmonicData& d, float x, float y, float k) {
   }
   out.strokes.push_back(
       {{{x - 4.2f * k, cy}, {x, cy - 3.6f * k}, {x + 4.2f * k, cy}, {x, cy + 3.6f * k}, {x - 4.2f * k, cy}}, k, false});
-  if (auto label = sounding_label(d)) out.labels.push_back({*label, {x, cy - 3.6f * k - 6.5f * k}, 7 * k});
+  if (auto label = sounding_label(d)) out.texts.push_back({*label, {x, cy - 3.6f * k - 6.5f * k}, 7 * k});
   return out;
 }
 

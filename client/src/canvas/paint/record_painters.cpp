@@ -15,9 +15,9 @@ void paint_guide_layout(Shapes& out, const shared::violin_guide::GuideLayout& la
                         float scale) {
   const Color32 c = record_color(color);
   auto map = [&](shared::violin_guide::Vec2 p) { return origin + Vec2{p[0], p[1]} * scale; };
-  for (const auto& r : layout.rects) {
+  for (const auto& r : layout.bands) {
     out.push_back(
-        theme::RectShape{{map({r.rect[0], r.rect[1]}), map({r.rect[2], r.rect[3]})}, 0, record_color(r.color), {}});
+        theme::RectShape{{map({r.left, r.top}), map({r.right, r.bottom})}, 0, record_color(r.colour), {}});
   }
   for (const auto& s : layout.strokes) {
     const theme::Stroke stroke{s.width * scale, c};
@@ -50,10 +50,10 @@ void paint_guide_layout(Shapes& out, const shared::violin_guide::GuideLayout& la
       }
     }
   }
-  for (const auto& d : layout.dots) out.push_back(theme::CircleShape{map(d.center), d.radius * scale, c, {}});
-  for (const auto& l : layout.labels) {
+  for (const auto& d : layout.dots) out.push_back(theme::CircleShape{map(d.centre), d.radius * scale, c, {}});
+  for (const auto& l : layout.texts) {
     out.push_back(
-        theme::TextShape{map(l.center), {0.5f, 0.5f}, l.text, l.size * scale, theme::Family::Proportional, c});
+        theme::TextShape{map(l.centre), {0.5f, 0.5f}, l.text, l.size * scale, theme::Family::Proportional, c});
   }
 }
 

@@ -16,7 +16,7 @@
 
 namespace client::canvas::paint {
 
-// Rectangles in their own colours, strokes (solid or dashed), dots and centred labels, a layout
+// Bands in their own colours, strokes (solid or dashed), dots and centred texts, a layout
 // point p standing at origin + p × scale.
 void paint_guide_layout(Shapes& out, const shared::violin_guide::GuideLayout& layout, RecordColor color, Vec2 origin,
                         float scale);
