@@ -12,7 +12,10 @@
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/instrument_inspectors/inspectors.hpp"
 #include "client/tests/app_instrument_fixture.hpp"
+#include "client/tests/app_magic_pen_support.hpp"
 #include "client/tests/app_palette_support.hpp"
+#include "client/tests/toolkit_support.hpp"
+#include "client/src/geometry/geometry.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/modals/modals_state.hpp"
 #include "shared/src/piano_guide/guide_geometry.hpp"
@@ -29,6 +32,9 @@ using frame_testing::click_palette_cell;
 using frame_testing::drag_in_frames;
 using frame_testing::on_page;
 using frame_testing::run_until_pages;
+using documents_test::board_viewport;
+using documents_test::turn_pages;
+using toolkit_testing::window_rect;
 using tools::ToolType;
 using namespace instrument_testing;
 using namespace std::chrono_literals;
@@ -287,10 +293,43 @@ TEST_F(AppInstrumentDialsTest, AFingerboardDiagramIsWrittenOnlyWhenItsInspectorC
   EXPECT_EQ(d.string_dots[1][0].slot, 0);
   EXPECT_EQ(d.string_dots[1][0].finger, 0);
   EXPECT_EQ(current_tool(*app), ToolType::ViolinFingerboardDiagram);
-  // With no inspector open, Escape puts the tool down as everywhere else.
+  EXPECT_EQ(selection(*app), (tools::SelectedItem{tools::SelKind::ViolinFingerboard, d.id}))
+      << "the committed diagram is the one in hand";
+  // A click on the paper away from it lets it go and drops the next diagram there.
+  h.click(on_page(*app, 0, 0.6f, 0.7f));
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_TRUE(fingerboard_panel_open(*app)) << "the next diagram is dropped at once";
+  EXPECT_FALSE(selection(*app));
   h.tap_key(sh::Key::Escape);
   h.run_frames_until_idle(*app, 6);
+  EXPECT_EQ(stored_count(*app, Stored::ViolinFingerboards), 2u);
+  // With no inspector open, Escape lets the diagram go and puts the tool down as everywhere else.
+  h.tap_key(sh::Key::Escape);
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_FALSE(selection(*app));
   EXPECT_EQ(current_tool(*app), ToolType::None);
+}
+
+// On a page shown turned a quarter, the inspector opens at the diagram's top-left as shown: its
+// place on the page turned with the view, not its place on the unturned page.
+TEST_F(AppInstrumentDialsTest, TheFingerboardInspectorOpensWhereTheTurnedPageShowsTheDiagram) {
+  turn_pages(*app, 90);
+  h.run_frames_until_idle(*app, 6);
+  pick(ToolType::ViolinFingerboardDiagram);
+  h.click(on_page(*app, 0, 0.3f, 0.3f));
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_TRUE(fingerboard_panel_open(*app));
+  const auto stored = fingerboard_panel_data(*app);
+  const geometry::NormPoint v = geometry::Rotation::from_degrees(90).to_view_point(stored.pos[0], stored.pos[1]);
+  const sh::Vec2 shown = on_page(*app, 0, v.x, v.y);
+  const auto panel = window_rect(h, std::string(instrument_inspectors::kFingerboardArea).c_str());
+  ASSERT_TRUE(panel);
+  const theme::Rect area = board_viewport(*app);
+  // Where the panel fits, its top-left is the diagram's; else it is moved just inside the area.
+  EXPECT_NEAR(panel->min.x, std::clamp(shown.x, area.min.x, area.max.x - panel->width()), 1.0f);
+  EXPECT_NEAR(panel->min.y, std::clamp(shown.y, area.min.y, area.max.y - panel->height()), 1.0f);
+  h.tap_key(sh::Key::Escape);
+  h.run_frames_until_idle(*app, 6);
 }
 
 // The pickers on the page under a dialog: the first Escape closes the dialog and leaves the

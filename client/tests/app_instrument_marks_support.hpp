@@ -123,6 +123,7 @@ class InstrumentLayers {
 // The board: its selection and the shapes of the marks drawn in the last frame.
 void clear_selection(PdfViewerApp& app);
 void select(PdfViewerApp& app, const tools::SelectedItem& item);
+std::optional<tools::SelectedItem> selection(const PdfViewerApp& app);
 std::size_t marks_shapes(const PdfViewerApp& app);
 // The passage audition's selection: its page and normalised rectangle (left, top, right, bottom).
 std::optional<std::pair<std::uint16_t, std::array<float, 4>>> audition_selection(const PdfViewerApp& app);
@@ -171,6 +172,7 @@ std::uint8_t keyboard_editor_octaves(const PdfViewerApp& app);
 void clear_keyboard_editor_keys(PdfViewerApp& app);
 // The fingerboard inspector: open or not, and the dots of a string set in it.
 bool fingerboard_panel_open(const PdfViewerApp& app);
+shared::violin_fingerboard::ViolinFingerboardData fingerboard_panel_data(const PdfViewerApp& app);
 void set_fingerboard_panel_dots(PdfViewerApp& app, std::size_t string,
                                 std::vector<shared::violin_fingerboard::FingerboardDot> dots);
 // A piano guide waiting for its dial's mark.

@@ -39,6 +39,9 @@ void clear_keyboard_editor_keys(PdfViewerApp& app) {
   instruments(app).dials.keyboard.editor.value().working.keys.clear();
 }
 bool fingerboard_panel_open(const PdfViewerApp& app) { return instruments(app).fingerboard_panel.has_value(); }
+shared::violin_fingerboard::ViolinFingerboardData fingerboard_panel_data(const PdfViewerApp& app) {
+  return instruments(app).fingerboard_panel.value().data;
+}
 void set_fingerboard_panel_dots(PdfViewerApp& app, std::size_t string,
                                 std::vector<shared::violin_fingerboard::FingerboardDot> dots) {
   instruments(app).fingerboard_panel.value().data.string_dots[string] = std::move(dots);

@@ -9,6 +9,7 @@
 #include "client/src/instrument_steps/instrument_deps.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
+#include "client/src/canvas/board.hpp"
 #include "client/src/canvas/instrument_records.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/tools/tool_styles.hpp"
@@ -79,13 +80,16 @@ bool open_diagram_inspector(const Deps& d, const tools::PageToolInput& in, ToolT
 
 namespace {
 
-// Where a stored or new diagram's top-left lies on screen this frame.
+// Where a stored or new diagram's top-left lies on screen this frame: its place on the whole
+// page, turned as the page is shown.
 std::optional<instrument_inspectors::Vec2> on_screen(const Deps& d, std::uint16_t page,
                                                      std::array<float, 2> pos) {
-  const auto& rects = d->board()->drawn.page_rects;
-  if (page >= rects.size()) return std::nullopt;
-  const auto& r = rects[page];
-  return instrument_inspectors::Vec2{r.min.x + pos[0] * r.width(), r.min.y + pos[1] * r.height()};
+  const BoardState& b = *d->board();
+  if (page >= b.drawn.page_rects.size()) return std::nullopt;
+  const theme::Rect full = canvas::full_page_rect(b.drawn.page_rects[page], b.crop);
+  const geometry::Rotation turn = geometry::Rotation::from_degrees(b.crop.rotation_degrees);
+  const theme::Vec2 at = canvas::page_point_to_screen(full, turn.to_view_point(pos[0], pos[1]));
+  return instrument_inspectors::Vec2{at.x, at.y};
 }
 
 }  // namespace

@@ -56,6 +56,8 @@ bool commit_violin_fingerboard_editor(StampTarget& t, FingerboardTool& tool) {
   }
   const auto clean = editor.working.sanitized();
   tool.last_placed = clean.id;
+  // The diagram closed with its dots is the one in hand, stored or as it was.
+  if (t.selection) *t.selection = tools::SelectedItem{tools::SelKind::ViolinFingerboard, clean.id};
   if (const auto stored = stored_violin_fingerboard(t, clean.id); stored && *stored == clean) return false;
   write_violin_fingerboard(t, clean);
   return true;
