@@ -19,6 +19,13 @@ namespace documents_test {
 
 std::optional<shared::audition::AuditionPassage>& played_passage(PdfViewerApp& app);
 std::optional<notation_tools::audition::RowsNote>& verdict_note(PdfViewerApp& app);
+// The doubtful bar marked in the selection: whether the mark is on, its staff and bar.
+struct MarkedBar {
+  bool on = false;
+  unsigned staff = 0, bar = 0;
+  bool operator==(const MarkedBar&) const = default;
+};
+MarkedBar marked_bar(const PdfViewerApp& app);
 // A played passage of page 0 with two doubtful bars numbered alike on two staves (2 on staves 0
 // and 1, played from what was read of them), and bar 3 of staff 1 refused outright.
 void put_played_passage(PdfViewerApp& app);

@@ -345,6 +345,56 @@ TEST_F(AppDocumentsTest, TheBoardKeepsThePlayingPassageInSightOnceTheUserStopsDr
   EXPECT_FLOAT_EQ(tapped->rect.top, note.y - 0.03f);
 }
 
+// A click in the selection on a doubtful bar the passage plays marks that bar instead of playing;
+// a second click on it takes the mark off; a click on a bar that was read plays; letting the
+// audition go takes the mark off.
+TEST_F(AppDocumentsTest, AClickOnADoubtfulBarInTheSelectionMarksItAndElsewherePlays) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  put_two_bar_reading(*app);
+  make_second_bar_not_fill(*app);
+  set_play_doubtful_bars(*app, true);
+  set_current_tool(*app, tools::ToolType::PassageAudition);
+  app->headless_audio = true;
+  h.run_frames_until_idle(*app, 3);
+  drag_in_frames(h, *app, on_page(*app, 0, 0.05f, 0.35f), on_page(*app, 0, 0.95f, 0.5f), 6);
+  ASSERT_TRUE(played_passage(*app));
+  ASSERT_TRUE(played_passage(*app)->playable);
+  ASSERT_EQ(played_passage(*app)->unreadable.size(), 1u);
+  const shared::audition::UnreadableBar doubtful = played_passage(*app)->unreadable[0];
+  ASSERT_TRUE(doubtful.fill.has_value());
+  // Just below the staff, inside its 0.01 allowance, away from the notes.
+  const float x = doubtful.x0 + 0.25f * (doubtful.x1 - doubtful.x0), y = doubtful.staff_bottom + 0.005f;
+  ASSERT_GE(y, played_passage(*app)->rect[1]);
+  ASSERT_LE(y, played_passage(*app)->rect[3]);
+  EXPECT_EQ(marked_bar(*app), MarkedBar{});
+  h.click(on_page(*app, 0, x, y));
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_EQ(marked_bar(*app), (MarkedBar{true, doubtful.staff, doubtful.bar}));
+  EXPECT_FALSE(audition_has_player(*app)) << "the click marked the bar and did not play";
+  for (int i = 0; i < 24; ++i) h.run_frame(*app);  // no double click
+  h.click(on_page(*app, 0, x, y));
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_EQ(marked_bar(*app), (MarkedBar{false, doubtful.staff, doubtful.bar}));
+  EXPECT_FALSE(audition_has_player(*app));
+  for (int i = 0; i < 24; ++i) h.run_frame(*app);
+  h.click(on_page(*app, 0, x, y));
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_TRUE(marked_bar(*app).on);
+  // Before the doubtful bar, on the bar that was read, the click plays.
+  for (int i = 0; i < 24; ++i) h.run_frame(*app);
+  h.click(on_page(*app, 0, doubtful.x0 - 0.02f, y));
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_TRUE(instrument_audition::playing(*app));
+  EXPECT_TRUE(marked_bar(*app).on);
+  // Another tool lets the audition go, and the mark with it.
+  set_current_tool(*app, tools::ToolType::Pen);
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_FALSE(marked_bar(*app).on);
+}
+
 TEST_F(AppDocumentsTest, TheFixItButtonOfABarInDoubtTakesTheBarFixerToIt) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h);

@@ -69,6 +69,11 @@ std::optional<notation_tools::audition::RowsNote>& verdict_note(PdfViewerApp& ap
   return app.board->tools->instruments->audition_passage->verdict_note;
 }
 
+MarkedBar marked_bar(const PdfViewerApp& app) {
+  const auto& f = app.board->tools->instruments->audition_passage->focused_bar;
+  return {f.on, f.staff, f.bar};
+}
+
 void put_played_passage(PdfViewerApp& app) {
   shared::audition::AuditionPassage p;
   p.page = 0;

@@ -121,6 +121,7 @@ void Ops::select_audition(tools::Vec2 anchor, tools::Vec2 end, std::uint16_t pag
 }
 void Ops::clear_audition() { ia::clear_audition(tools_); }
 void Ops::toggle_playback() { ia::toggle_playback(tools_); }
+void Ops::audition_click(std::uint16_t page, tools::Vec2 point) { ia::audition_click(tools_, page, point); }
 bool Ops::click_note(std::uint16_t page, tools::Vec2 point, float tolerance) {
   return ia::click_note(tools_, page, point, tolerance);
 }

@@ -48,6 +48,7 @@ class Ops final : public tools::AuditionOps {
   void select_audition(tools::Vec2 anchor, tools::Vec2 end, std::uint16_t page) override;
   void clear_audition() override;
   void toggle_playback() override;
+  void audition_click(std::uint16_t page, tools::Vec2 point) override;
   bool click_note(std::uint16_t page, tools::Vec2 point, float tolerance) override;
   void fixer_click(std::uint16_t page, tools::Vec2 point) override;
   void fixer_drag_start(std::uint16_t page, tools::Vec2 point) override;

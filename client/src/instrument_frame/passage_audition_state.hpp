@@ -50,6 +50,14 @@ struct PassageAudition {
     float x = 0, y = 0;
   };
   std::optional<Tap> tap;
+  // The doubtful bar the user marked in the selection (its staff, and its number among that
+  // staff's measures of the page); a click on it again takes the mark off.
+  struct FocusedBar {
+    bool on = false;
+    std::uint32_t staff = 0, bar = 0;
+    bool operator==(const FocusedBar&) const = default;
+  };
+  FocusedBar focused_bar;
   std::uint8_t tap_midi = 0;
   std::uint64_t tap_serial = 0;
   bool takes_room_messages = false;

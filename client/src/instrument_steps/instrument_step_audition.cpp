@@ -143,8 +143,28 @@ void clear_audition(const Deps& d) {
   a.passage.reset();
   a.waiting.reset();
   a.start_when_built = false;
+  a.focused_bar.on = false;
   d->board()->tools->page.audition.chips.clear();
   drop_verdict_words(d);
+}
+
+void audition_click(const Deps& d, std::uint16_t page, tools::Vec2 point) {
+  if (!d->board()->tools) return;
+  PassageAudition& a = state(d);
+  if (a.passage && a.passage->playable && a.passage->page == page) {
+    const float x = point[0], y = point[1];
+    for (const sa::UnreadableBar& u : a.passage->unreadable) {
+      if (!u.fill || x < u.x0 || x >= u.x1 || y < u.staff_top - 0.01f || y >= u.staff_bottom + 0.01f) continue;
+      PassageAudition::FocusedBar& f = a.focused_bar;
+      if (f.staff == u.staff && f.bar == u.bar) {
+        f.on = !f.on;
+      } else {
+        f = {true, u.staff, u.bar};
+      }
+      return;
+    }
+  }
+  toggle_playback(d);
 }
 
 void verdict_thumb(const Deps& d, const tools::VerdictThumb& t) {

@@ -44,6 +44,9 @@ void toggle_playback(const Deps& d);
 bool click_note(const Deps& d, std::uint16_t page, tools::Vec2 point, float tolerance);
 bool fix_bar(const Deps& d, std::uint16_t page, std::uint32_t staff, std::uint32_t bar);
 void verdict_thumb(const Deps& d, const tools::VerdictThumb& thumb);
+// A click in the selection away from its notes: a doubtful bar the passage plays under it is
+// marked (or, marked already, unmarked); anywhere else the passage plays or pauses.
+void audition_click(const Deps& d, std::uint16_t page, tools::Vec2 point);
 
 // The region of a page the board keeps in sight for the audition, first match wins: a tapped
 // note for its hold (keyed by the tap's serial), the room host's dial (by its keyframe), the

@@ -136,7 +136,7 @@ void page_audition(ToolType tool, const PageToolInput& in, bool menu_allowed, Au
       ops.clear_audition();
       s.selection.reset();
     } else {
-      ops.toggle_playback();
+      ops.audition_click(in.page, uv);
     }
   }
 }

@@ -46,6 +46,13 @@ class AuditionOps {
     return false;
   }
   virtual void verdict_thumb(const VerdictThumb& thumb) { (void)thumb; }
+  // A click inside the selection away from its notes and its badge: it marks or unmarks a doubtful
+  // bar the passage plays, and otherwise plays or pauses.
+  virtual void audition_click(uint16_t page, Vec2 point) {
+    (void)page;
+    (void)point;
+    toggle_playback();
+  }
 };
 AuditionOps& audition_not_available();
 
