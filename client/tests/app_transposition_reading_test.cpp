@@ -2,6 +2,7 @@
 // score, a page transposed before the reading has reached it is drawn from the pages read so far,
 // before the whole reading ends, and the whole reading draws it again, as those pages drew it.
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <thread>
 
@@ -159,6 +160,27 @@ TEST_F(AppDocumentsTest, TheTranspositionCardStaysInsideALowWindow) {
   ASSERT_GT(card->ContentSize.y + 32, screen - 88) << "the card's content is taller than the room below its top";
   EXPECT_LE(card->Pos.y + card->Size.y, screen - 16 + 0.5f) << "it ends 16 points above the window's bottom";
   EXPECT_FLOAT_EQ(card->Pos.y, 72);
+  // Scrolled to its end, the bottom row's "Close" ends at the content's right edge, 300 points
+  // from its left.
+  ImGui::SetCurrentContext(h.imgui());
+  ImGui::SetScrollY(const_cast<ImGuiWindow*>(card), card->ScrollMax.y);
+  ImGui::SetCurrentContext(before);
+  h.run_frame(*app);
+  const sh::FrameResult frame = h.run_frame(*app);
+  // The chips carry no label of their own: "Close" is the right one of the bottom row's two,
+  // among the items within the content's 300 points.
+  const float left = card->ContentRegionRect.Min.x;
+  const sh::DrawnItem* close = nullptr;
+  for (const sh::DrawnItem& it : frame.items) {
+    if (it.rect.min_x < left - 0.5f || it.rect.max_x > left + 320 || it.rect.max_y > card->Pos.y + card->Size.y) continue;
+    if (!close || it.rect.max_y > close->rect.max_y + 0.5f ||
+        (std::abs(it.rect.max_y - close->rect.max_y) <= 0.5f && it.rect.max_x > close->rect.max_x))
+      close = &it;
+  }
+  ASSERT_NE(close, nullptr);
+  EXPECT_NEAR(close->rect.max_x, left + 300, 0.5f) << "it ends where the 300-point chips end";
+  EXPECT_NEAR(close->rect.max_y - close->rect.min_y, 34, 0.5f);
+  EXPECT_GT(close->rect.min_x, left + 150) << "at the row's right end";
 }
 
 }  // namespace

@@ -244,7 +244,8 @@ TranspositionChoices draw_transposition_window(const TranspositionView& v) {
   widgets::rule();
   space(12);
   if (chip_button("Back to original", 0, v.interval.semitones != 0 || v.interval.flats)) c.back_to_original = true;
-  ImGui::SameLine(ImGui::GetCursorPosX() + kWidth - 60);
+  // "Close" ends at the content's right edge, however wide its label is drawn.
+  ImGui::SameLine(ImGui::GetCursorPosX() + kWidth - widgets::toggle_chip_width("Close"));
   if (chip_button("Close", 0, true)) c.close = true;
   ImGui::End();
   return c;
