@@ -330,6 +330,12 @@ TEST_F(AppRowsTest, TheChordBuilderArmsWhatItsChipsAndTypedTextMake) {
     ASSERT_NE(field, nullptr);
     frame_testing::type_into(h, *app, *field, text);
   };
+  // The field sets its text at 12 points: one 12-point line and its 2-point margins high.
+  for (const sh::DrawnItem& item : h.last_items())
+    if (item.full_label == "##chord_text") {
+      EXPECT_NEAR(item.rect.max_y - item.rect.min_y, 12 + 2 * 2, 0.5f);
+      EXPECT_NEAR(item.rect.max_x - item.rect.min_x, 160, 0.5f);
+    }
   type("G7/B");
   EXPECT_EQ(app->tool_styles->chord, chord_of("G7/B"));
   EXPECT_EQ(stored().chord_stamps.at(id).chord, chord_of("G7/B"));

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "imgui.h"
+#include "imgui_internal.h"
 
 #include "base/src/fields.hpp"
 #include "client/src/canvas/painter/dials.hpp"
@@ -354,10 +355,17 @@ ChordBuilderResult draw_chord_builder(ChordBuilderState& state, const cs::Chord&
     char buf[64];
     std::snprintf(buf, sizeof buf, "%s", state.text.c_str());
     ImGui::SetNextItemWidth(160);
+    // The field's text at 12 points exactly: the nearest raster, scaled to the size.
+    ImGui::PushFont(theme::font_for(theme::Family::Proportional, 12));
+    const float scale = ImGui::GetCurrentWindow()->FontWindowScale;
+    ImGui::SetWindowFontScale(12 / std::max(ImGui::GetCurrentContext()->FontBaseSize, 1.0f));
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4, 2));
     ImGui::InputTextWithHint("##chord_text", "G7\u266d9/B", buf, sizeof buf);
     ImGui::PopStyleVar();
-    if (ImGui::IsItemDeactivated() && enter_pressed()) out.text_committed = true;
+    const bool committed = ImGui::IsItemDeactivated() && enter_pressed();
+    ImGui::SetWindowFontScale(scale);
+    ImGui::PopFont();
+    if (committed) out.text_committed = true;
     state.text = buf;
     std::optional<cs::ChordError> error;
     if (reader && !state.text.empty()) reader(state.text, &error);
