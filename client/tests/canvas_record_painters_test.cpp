@@ -138,6 +138,7 @@ TEST(CanvasGuidePainter, DashesFourOnThreeOffAcrossCorners) {
   EXPECT_EQ(label[0].pos, (Vec2{140, 140}));
   EXPECT_EQ(label[0].anchor, (Vec2{0.5f, 0.5f}));
   EXPECT_EQ(label[0].size, 20);
+  EXPECT_TRUE(label[0].ink_aligned);
 }
 
 TEST(CanvasStampPainters, StringNumbersAreCircledButXIsLarger) {
