@@ -23,6 +23,7 @@
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/canvas/board_draw.hpp"
 #include "client/src/canvas/paint/page_markups.hpp"
+#include "client/src/chrome/islands.hpp"
 #include "shared/src/room_messages/room_messages.hpp"
 #include "client/src/canvas/overlays/arrival_toast.hpp"
 #include "client/src/sync/room_session.hpp"
@@ -308,6 +309,36 @@ TEST(AppOverlaysRoomCommands, TheArrivalVignetteLiesOverThePagesAndUnderTheChrom
   });
   EXPECT_GT(board_added, 0) << "the vignette is on the board";
   EXPECT_EQ(front_added, 0) << "nothing of it lies over the chrome";
+}
+
+// A mark added on a page out of view is named on a toast that is one of the chrome's floating
+// islands: a card of the island's own drawing, recorded with the frame's islands so that the
+// tools keep off it, hanging by its top centre 64 points below the board's top.
+TEST(AppOverlaysRoomCommands, TheArrivalToastIsAFloatingIslandOfTheChrome) {
+  sh::Harness h;
+  sync::RoomSession session;
+  canvas::overlays::ArrivalIntake intake;  // no page on screen
+  ASSERT_TRUE(canvas::overlays::ingest_markup_arrival(session.arrival_flash, intake, "ben", 1, "Text", 0.5f, 0.5f, 1000));
+  frame::OwnedState<overlays::OverlaysState> o = overlays::make_state();
+  o->arrival_now = 1150;
+  overlays::OverlaysRoomInputs in = teacher_follower();
+  in.session = &session;
+  chrome::ChromeRegistry islands;
+  in.chrome_islands = &islands;
+  commands::Commands out;
+  for (int i = 0; i < 3; ++i)
+    h.run_ui([&](sh::Frame& f) {
+      chrome::begin_frame(islands);
+      room::arrivals(*o, in, out, f);
+    });
+  const std::optional<theme::Rect> card = chrome::rect_of(islands, "markup_arrival_toast");
+  ASSERT_TRUE(card) << "the toast is recorded as an island";
+  EXPECT_TRUE(chrome::covers(islands, card->center()));
+  EXPECT_NEAR(card->center().x, in.viewport->center().x, 1);
+  EXPECT_FLOAT_EQ(card->min.y, in.viewport->min.y + 64);
+  const ImGuiWindow* w = ImGui::FindWindowByName("markup_arrival_toast");
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(w->Flags & ImGuiWindowFlags_NoBackground) << "the card is the island's, not the toolkit's window";
 }
 
 }  // namespace
