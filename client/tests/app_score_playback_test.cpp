@@ -317,6 +317,9 @@ TEST_F(ScorePlaybackTest, APressOnThePlayheadsHandleDragsItWhereItIsLetGo) {
   const sh::Vec2 from{(box[0] + box[2]) / 2 + 8, box[1] + 10};
   const sh::Vec2 to{page.min.x + 0.4f * page.width(), page.min.y + 0.41f * page.height()};
   h.move_pointer(from);
+  h.run_frame(*app);
+  ImGui::SetCurrentContext(h.imgui());
+  EXPECT_EQ(ImGui::GetMouseCursor(), platform::shell::kCursorGrab) << "the open hand offers the handle";
   h.press();
   h.run_frame(*app);
   EXPECT_TRUE(app->score_play->drag.has_value()) << "the press took the handle";

@@ -497,10 +497,12 @@ void drag_cursor(ScorePlayState& s, const Deps& d, platform::shell::Frame& f) {
   const ImGuiIO& io = ImGui::GetIO();
   const std::array<float, 2> pointer{io.MousePos.x, io.MousePos.y};
   if (!s.drag) {
-    if (s.run && s.cursor_drawn && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
-      const auto& c = *s.cursor_drawn;
-      if (pointer[0] >= c[0] && pointer[0] <= c[2] && pointer[1] >= c[1] && pointer[1] <= c[3]) s.drag.emplace();
-    }
+    if (!s.run || !s.cursor_drawn) return;
+    const auto& c = *s.cursor_drawn;
+    const bool over = pointer[0] >= c[0] && pointer[0] <= c[2] && pointer[1] >= c[1] && pointer[1] <= c[3];
+    if (over && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) s.drag.emplace();
+    // The open hand offers the handle while no button is down over it.
+    if (over && !ImGui::IsAnyMouseDown()) ImGui::SetMouseCursor(platform::shell::kCursorGrab);
     return;
   }
   if (io.MouseDown[ImGuiMouseButton_Left]) {
