@@ -123,6 +123,7 @@ class InstrumentLayers {
 // The board: its selection and the shapes of the marks drawn in the last frame.
 void clear_selection(PdfViewerApp& app);
 void select(PdfViewerApp& app, const tools::SelectedItem& item);
+std::optional<tools::SelectedItem> selection(const PdfViewerApp& app);
 std::size_t marks_shapes(const PdfViewerApp& app);
 // The passage audition's selection: its page and normalised rectangle (left, top, right, bottom).
 std::optional<std::pair<std::uint16_t, std::array<float, 4>>> audition_selection(const PdfViewerApp& app);
@@ -159,6 +160,7 @@ bool palette_open(const PdfViewerApp& app);
 // The notation symbol armed for the next click (255 when none is), and the settings' recent
 // symbols as they store them.
 std::uint8_t armed_notation_symbol(const PdfViewerApp& app);
+void arm_notation_symbol(PdfViewerApp& app, std::uint8_t symbol);
 std::string settings_notation_recent(const PdfViewerApp& app);
 // Whether a note of a staff bar is picked.
 bool staff_note_picked(const PdfViewerApp& app);
