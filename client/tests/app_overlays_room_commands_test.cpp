@@ -339,6 +339,19 @@ TEST(AppOverlaysRoomCommands, TheArrivalToastIsAFloatingIslandOfTheChrome) {
   const ImGuiWindow* w = ImGui::FindWindowByName("markup_arrival_toast");
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(w->Flags & ImGuiWindowFlags_NoBackground) << "the card is the island's, not the toolkit's window";
+
+  // On a board narrower than the toast at the window's left edge the toast is kept inside the
+  // window rather than hung half outside it.
+  in.viewport = theme::Rect{{0, 0}, {60, 700}};
+  for (int i = 0; i < 3; ++i)
+    h.run_ui([&](sh::Frame& f) {
+      chrome::begin_frame(islands);
+      room::arrivals(*o, in, out, f);
+    });
+  const std::optional<theme::Rect> kept = chrome::rect_of(islands, "markup_arrival_toast");
+  ASSERT_TRUE(kept);
+  EXPECT_GT(kept->width(), 60) << "the toast is wider than the board";
+  EXPECT_NEAR(kept->min.x, 0, 1);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <string>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -301,6 +302,13 @@ void arrivals(OverlaysState& o, const OverlaysRoomInputs& in, commands::Commands
   chrome::ChromeRegistry unrecorded;
   chrome::ChromeRegistry& islands = in.chrome_islands ? *in.chrome_islands : unrecorded;
   const ov::IslandFrame island = [&](std::string_view name, Vec2 at, const std::function<void()>& content) {
+    // Kept inside the window, by the size the toast had last frame.
+    if (const ImGuiWindow* last = ImGui::FindWindowByName(std::string(name).c_str())) {
+      const ImVec2 screen = ImGui::GetIO().DisplaySize;
+      const float half = last->Size.x / 2;
+      at.x = std::clamp(at.x, std::min(half, screen.x / 2), std::max(screen.x - half, screen.x / 2));
+      at.y = std::clamp(at.y, 0.0f, std::max(screen.y - last->Size.y, 0.0f));
+    }
     chrome::show_island(islands, name, chrome::Pivot::CenterTop, at, 1, theme::active_theme(), content);
   };
   on_foreground(f, [&](ImDrawList*) { jump = ov::render_markup_arrival_toast(arrival, board, dark, o.arrival_now, island); });
