@@ -431,6 +431,15 @@ std::optional<canvas::ScoreFollow> board_follow(const ScorePlayState& s) {
   return out;
 }
 
+bool playhead_holds_pointer(const ScorePlayState& s) {
+  if (s.drag) return true;
+  if (!s.run || !s.cursor_drawn || !ImGui::GetCurrentContext() || !ImGui::IsMouseClicked(ImGuiMouseButton_Left))
+    return false;
+  const ImVec2 p = ImGui::GetIO().MousePos;
+  const auto& c = *s.cursor_drawn;
+  return p.x >= c[0] && p.x <= c[2] && p.y >= c[1] && p.y <= c[3];
+}
+
 std::optional<PageHit> page_under(const std::vector<std::array<float, 4>>& rects, std::array<float, 2> pointer) {
   std::optional<std::size_t> best;
   float best_d = INFINITY;
