@@ -4,6 +4,7 @@
 // or called off, the presenter's latest framing kept, a page to bring into view.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -339,6 +340,27 @@ TEST(AppOverlaysRoomCommands, TheArrivalToastIsAFloatingIslandOfTheChrome) {
   const ImGuiWindow* w = ImGui::FindWindowByName("markup_arrival_toast");
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(w->Flags & ImGuiWindowFlags_NoBackground) << "the card is the island's, not the toolkit's window";
+
+  // "Jump" on the island takes the board to the mark's page.
+  const auto frame = [&](sh::Frame& f) {
+    chrome::begin_frame(islands);
+    room::arrivals(*o, in, out, f);
+  };
+  // The chip ends the island's row: a point just inside the card's padding at its middle.
+  h.move_pointer({card->max.x - chrome::kIslandPadding - 8, card->center().y});
+  h.run_ui(frame);
+  h.press();
+  h.run_ui(frame);
+  h.release();
+  h.run_ui(frame);
+  h.run_ui(frame);
+  const auto scroll = std::find_if(out.queued.begin(), out.queued.end(),
+                                   [](const commands::Queued& q) { return q.command == Command::ScrollToPage; });
+  ASSERT_NE(scroll, out.queued.end()) << "Jump asks for the mark's page";
+  EXPECT_EQ(*scroll, (commands::Queued{Command::ScrollToPage, commands::PageScroll{1}}));
+  out.queued.clear();
+  // The toast went with the Jump; a new arrival brings one back for the window's edge below.
+  ASSERT_TRUE(canvas::overlays::ingest_markup_arrival(session.arrival_flash, intake, "ben", 1, "Text", 0.5f, 0.5f, 1100));
 
   // On a board narrower than the toast at the window's left edge the toast is kept inside the
   // window rather than hung half outside it.
