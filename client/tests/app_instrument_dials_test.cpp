@@ -84,6 +84,23 @@ void AppInstrumentDialsTest::place_and_inspect_keyboard(float u, float v,
 // Clicks a symbol's cell of the open palette (outside the recent row), scrolling its body until
 // the cell is in view.
 
+// With a symbol armed for the tool, a click stamps it where clicked and leaves nothing selected
+// (the row stays the tool's own, not the new stamp's options).
+TEST_F(AppInstrumentDialsTest, AnArmedNotationSymbolIsStampedAndTheSelectionCleared) {
+  namespace ns = shared::notation_stamp;
+  pick(ToolType::NotationStamp);
+  arm_notation_symbol(*app, static_cast<std::uint8_t>(ns::NotationSymbol::Fermata));
+  select(*app, tools::SelectedItem{tools::SelKind::Stroke, "earlier"});
+  h.click(on_page(*app, 0, 0.3f, 0.6f));
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_FALSE(palette_open(*app)) << "an armed symbol is stamped without the palette";
+  const auto stamps = stored_notation_stamps(*app);
+  ASSERT_EQ(stamps.size(), 1u);
+  EXPECT_EQ(stamps.begin()->second.symbol, ns::NotationSymbol::Fermata);
+  EXPECT_NEAR(stamps.begin()->second.pos[0], 0.3f, 0.02f);
+  EXPECT_EQ(selection(*app), std::nullopt);
+}
+
 TEST_F(AppInstrumentDialsTest, TheNotationPaletteOpensWhereClickedAndStampsTheChosenSymbolThere) {
   namespace ns = shared::notation_stamp;
   pick(ToolType::NotationStamp);

@@ -160,6 +160,7 @@ bool palette_open(const PdfViewerApp& app);
 // The notation symbol armed for the next click (255 when none is), and the settings' recent
 // symbols as they store them.
 std::uint8_t armed_notation_symbol(const PdfViewerApp& app);
+void arm_notation_symbol(PdfViewerApp& app, std::uint8_t symbol);
 std::string settings_notation_recent(const PdfViewerApp& app);
 // Whether a note of a staff bar is picked.
 bool staff_note_picked(const PdfViewerApp& app);

@@ -5,6 +5,8 @@
 #include "client/src/app/app.hpp"
 
 #include "client/src/app/instrument_calls.hpp"
+#include "client/src/board/board_state.hpp"
+#include "client/src/board/board_tools_state.hpp"
 #include "client/src/canvas/paint/page_markups.hpp"
 #include "client/src/sync/annotation_document.hpp"
 

@@ -24,6 +24,7 @@ std::optional<std::string> playing_ruler(const PdfViewerApp& app) {
 }
 bool palette_open(const PdfViewerApp& app) { return instruments(app).palette.open(); }
 std::uint8_t armed_notation_symbol(const PdfViewerApp& app) { return instruments(app).notation_armed; }
+void arm_notation_symbol(PdfViewerApp& app, std::uint8_t symbol) { instruments(app).notation_armed = symbol; }
 bool staff_note_picked(const PdfViewerApp& app) { return instruments(app).staff.pick.has_value(); }
 std::optional<std::string> palette_stamp(const PdfViewerApp& app) { return instruments(app).palette.stamp; }
 theme::Rect palette_view(const PdfViewerApp& app) { return instruments(app).palette_view; }

@@ -4,6 +4,7 @@
 // or called off, the presenter's latest framing kept, a page to bring into view.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -23,6 +24,7 @@
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/canvas/board_draw.hpp"
 #include "client/src/canvas/paint/page_markups.hpp"
+#include "client/src/chrome/islands.hpp"
 #include "shared/src/room_messages/room_messages.hpp"
 #include "client/src/canvas/overlays/arrival_toast.hpp"
 #include "client/src/sync/room_session.hpp"
@@ -308,6 +310,70 @@ TEST(AppOverlaysRoomCommands, TheArrivalVignetteLiesOverThePagesAndUnderTheChrom
   });
   EXPECT_GT(board_added, 0) << "the vignette is on the board";
   EXPECT_EQ(front_added, 0) << "nothing of it lies over the chrome";
+}
+
+// A mark added on a page out of view is named on a toast that is one of the chrome's floating
+// islands: a card of the island's own drawing, recorded with the frame's islands so that the
+// tools keep off it, hanging by its top centre 64 points below the board's top.
+TEST(AppOverlaysRoomCommands, TheArrivalToastIsAFloatingIslandOfTheChrome) {
+  sh::Harness h;
+  sync::RoomSession session;
+  canvas::overlays::ArrivalIntake intake;  // no page on screen
+  ASSERT_TRUE(canvas::overlays::ingest_markup_arrival(session.arrival_flash, intake, "ben", 1, "Text", 0.5f, 0.5f, 1000));
+  frame::OwnedState<overlays::OverlaysState> o = overlays::make_state();
+  o->arrival_now = 1150;
+  overlays::OverlaysRoomInputs in = teacher_follower();
+  in.session = &session;
+  chrome::ChromeRegistry islands;
+  in.chrome_islands = &islands;
+  commands::Commands out;
+  for (int i = 0; i < 3; ++i)
+    h.run_ui([&](sh::Frame& f) {
+      chrome::begin_frame(islands);
+      room::arrivals(*o, in, out, f);
+    });
+  const std::optional<theme::Rect> card = chrome::rect_of(islands, "markup_arrival_toast");
+  ASSERT_TRUE(card) << "the toast is recorded as an island";
+  EXPECT_TRUE(chrome::covers(islands, card->center()));
+  EXPECT_NEAR(card->center().x, in.viewport->center().x, 1);
+  EXPECT_FLOAT_EQ(card->min.y, in.viewport->min.y + 64);
+  const ImGuiWindow* w = ImGui::FindWindowByName("markup_arrival_toast");
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(w->Flags & ImGuiWindowFlags_NoBackground) << "the card is the island's, not the toolkit's window";
+
+  // "Jump" on the island takes the board to the mark's page.
+  const auto frame = [&](sh::Frame& f) {
+    chrome::begin_frame(islands);
+    room::arrivals(*o, in, out, f);
+  };
+  // The chip ends the island's row: a point just inside the card's padding at its middle.
+  h.move_pointer({card->max.x - chrome::kIslandPadding - 8, card->center().y});
+  h.run_ui(frame);
+  h.press();
+  h.run_ui(frame);
+  h.release();
+  h.run_ui(frame);
+  h.run_ui(frame);
+  const auto scroll = std::find_if(out.queued.begin(), out.queued.end(),
+                                   [](const commands::Queued& q) { return q.command == Command::ScrollToPage; });
+  ASSERT_NE(scroll, out.queued.end()) << "Jump asks for the mark's page";
+  EXPECT_EQ(*scroll, (commands::Queued{Command::ScrollToPage, commands::PageScroll{1}}));
+  out.queued.clear();
+  // The toast went with the Jump; a new arrival brings one back for the window's edge below.
+  ASSERT_TRUE(canvas::overlays::ingest_markup_arrival(session.arrival_flash, intake, "ben", 1, "Text", 0.5f, 0.5f, 1100));
+
+  // On a board narrower than the toast at the window's left edge the toast is kept inside the
+  // window rather than hung half outside it.
+  in.viewport = theme::Rect{{0, 0}, {60, 700}};
+  for (int i = 0; i < 3; ++i)
+    h.run_ui([&](sh::Frame& f) {
+      chrome::begin_frame(islands);
+      room::arrivals(*o, in, out, f);
+    });
+  const std::optional<theme::Rect> kept = chrome::rect_of(islands, "markup_arrival_toast");
+  ASSERT_TRUE(kept);
+  EXPECT_GT(kept->width(), 60) << "the toast is wider than the board";
+  EXPECT_NEAR(kept->min.x, 0, 1);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "client/src/history/history.hpp"
 #include "client/src/model/marks.hpp"
 #include "client/src/sync/annotation_document.hpp"
+#include "client/tests/app_instrument_marks_support.hpp"
 #include "client/tests/app_reading_tools_support.hpp"
 #include "client/tests/audio_test_support.hpp"
 #include "client/src/app/modals_calls.hpp"
@@ -297,10 +298,13 @@ TEST_F(ScorePlaybackTest, ThePlayheadsHandleReachesBesideAndAboveTheLine) {
 }
 
 // A press on the playhead's handle, beside and above the line, takes the playhead along; the
-// release plays from where it was let go (the second half of the first bar: 2 s in).
+// release plays from where it was let go (the second half of the first bar: 2 s in). The pen in
+// hand leaves that press to the handle: no stroke is drawn along the drag.
 TEST_F(ScorePlaybackTest, APressOnThePlayheadsHandleDragsItWhereItIsLetGo) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = open(h);
+  instrument_testing::set_current_tool(*app, tools::ToolType::Pen);
+  const std::size_t strokes_before = instrument_testing::stored_count(*app, instrument_testing::Stored::Strokes);
   ASSERT_TRUE(sp::start_score_playback(*app, 1, std::nullopt, 0));
   ASSERT_FALSE(ps::toggle_score_playback(*app->score_play, sp::deps(*app)));
   // A scroll asked for from outside a frame makes no frame due: the frames are run here, or the
@@ -317,6 +321,9 @@ TEST_F(ScorePlaybackTest, APressOnThePlayheadsHandleDragsItWhereItIsLetGo) {
   const sh::Vec2 from{(box[0] + box[2]) / 2 + 8, box[1] + 10};
   const sh::Vec2 to{page.min.x + 0.4f * page.width(), page.min.y + 0.41f * page.height()};
   h.move_pointer(from);
+  h.run_frame(*app);
+  ImGui::SetCurrentContext(h.imgui());
+  EXPECT_EQ(ImGui::GetMouseCursor(), platform::shell::kCursorGrab) << "the open hand offers the handle";
   h.press();
   h.run_frame(*app);
   EXPECT_TRUE(app->score_play->drag.has_value()) << "the press took the handle";
@@ -333,6 +340,8 @@ TEST_F(ScorePlaybackTest, APressOnThePlayheadsHandleDragsItWhereItIsLetGo) {
   ASSERT_TRUE(app->score_play->run);
   EXPECT_NEAR(run_secs(*app), 2.0f, 0.01f);
   EXPECT_TRUE(ps::paused(*app->score_play)) << "a paused playhead stays paused where it was put";
+  EXPECT_EQ(instrument_testing::stored_count(*app, instrument_testing::Stored::Strokes), strokes_before)
+      << "the drag of the handle drew no stroke";
 }
 
 TEST_F(ScorePlaybackTest, APickedVoicePlaysAloneAndAMovedHighlightRebuildsAtTheSameSecond) {

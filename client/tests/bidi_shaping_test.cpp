@@ -79,6 +79,26 @@ TEST(BidiReshape, Table) {
   EXPECT_EQ(to_u32(bidi_reshape("لا")), U"\uFEFB");
 }
 
+TEST(BidiReshape, TextWithoutRightToLeftIsShownAsItself) {
+  const std::string latin = "Sonata in G minor, second movement (Adagio), bars 1 to 48";
+  const DisplayText shown = bidi_reshape(latin);
+  EXPECT_FALSE(shown.owns());
+  EXPECT_EQ(shown.data(), latin.data());  // that very text, not a copy
+  EXPECT_EQ(shown.size(), latin.size());
+  EXPECT_TRUE(bidi_reshape(std::string_view()).empty());
+
+  std::string handed = latin;
+  const char* bytes = handed.data();
+  const std::string kept = bidi_reshape(std::move(handed));
+  EXPECT_EQ(kept.data(), bytes);  // a temporary is moved through, never copied
+  EXPECT_EQ(kept, latin);
+
+  const DisplayText hebrew = bidi_reshape(std::string_view("abc שלום"));
+  EXPECT_TRUE(hebrew.owns());
+  EXPECT_EQ(hebrew, "abc םולש");
+  EXPECT_EQ(bidi_reshape(std::string("שלום")), "םולש");  // an owned temporary is reshaped too
+}
+
 TEST(BidiReshape, HoldsRtlFastPath) {
   EXPECT_FALSE(holds_rtl(std::string_view("plain ascii text, with digits 123")));
   EXPECT_FALSE(holds_rtl(std::string_view("Ünïcødé ✓ 😀")));

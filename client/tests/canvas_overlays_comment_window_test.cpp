@@ -4,6 +4,7 @@
 
 #include "client/src/canvas/overlays/comment_window.hpp"
 #include "client/tests/theme_harness.hpp"
+#include "imgui_internal.h"
 
 namespace client::canvas::overlays {
 namespace {
@@ -90,6 +91,42 @@ TEST(CanvasOverlaysCommentWindow, OthersCommentHasNoAuthorActions) {
   h.frame(body);
   closed = closed || last.closed;
   EXPECT_TRUE(closed);
+}
+
+// A private comment's window carries the comments panel's amber "Private note" tag (fill 110, 72, 8
+// behind its text), after the time or alone without one; a public comment has none.
+TEST(CanvasOverlaysCommentWindow, APrivateCommentShowsThePrivateNoteTag) {
+  struct Case {
+    const char* name;
+    std::optional<std::int64_t> timestamp;
+    bool is_private;
+  };
+  const Case cases[] = {
+      {"private, with its time", 1'709'164'800'000, true},
+      {"private, without a time", std::nullopt, true},
+      {"public", 1'709'164'800'000, false},
+  };
+  const ImU32 tag_fill = IM_COL32(110, 72, 8, 255);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    theme::testing::Harness h;
+    const model::CommentData c{"c3", "ana", 0, {0.5f, 0.5f}, "Mine alone", {255, 0, 0, 255}, k.timestamp};
+    CommentWindowFacts facts;
+    facts.comment = &c;
+    facts.own = true;
+    facts.is_private = k.is_private;
+    int tag_vertices = 0;
+    const auto body = [&] {
+      show_comment_window({100, 200}, facts);
+      const ImGuiWindow* w = ImGui::FindWindowByName("###comment_window_c3");
+      ASSERT_NE(w, nullptr);
+      tag_vertices = 0;
+      for (const ImDrawVert& v : w->DrawList->VtxBuffer) tag_vertices += v.col == tag_fill;
+    };
+    h.frame(body);
+    h.frame(body);
+    EXPECT_EQ(tag_vertices > 0, k.is_private);
+  }
 }
 
 // The moderation row: Report, then Block, or Unblock for an author blocked already; the button

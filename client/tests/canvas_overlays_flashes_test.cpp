@@ -6,6 +6,7 @@
 #include "client/src/canvas/overlays/arrival_toast.hpp"
 #include "client/src/canvas/overlays/flashes.hpp"
 #include "client/src/canvas/overlays/layers.hpp"
+#include "client/src/chrome/gui.hpp"
 #include "shared/src/room_messages/room_messages.hpp"
 #include "client/tests/theme_harness.hpp"
 #include "imgui_internal.h"
@@ -248,12 +249,19 @@ TEST(CanvasOverlaysFlashes, TheToastHangsBelowTheBoardsTopWithAJumpChip) {
   in.author_shown = true;
   ASSERT_TRUE(ingest_markup_arrival(s, in, "ben", 4, "Text", 0.5f, 0.5f, 1000));
   const Rect board{{0, 40}, {1000, 700}};
-  for (int i = 0; i < 3; ++i) h.frame([&] { EXPECT_FALSE(render_markup_arrival_toast(s, board, false, 1100)); });
-  const ImGuiWindow* w = ImGui::FindWindowByName("##markup_arrival_toast");
-  ASSERT_NE(w, nullptr);
-  EXPECT_NEAR(w->Pos.x + w->Size.x / 2, 500, 1);
-  EXPECT_FLOAT_EQ(w->Pos.y, 104);
-  EXPECT_GE(w->Size.y, 34 + 2 * w->WindowPadding.y);
+  chrome::ChromeRegistry reg;
+  const IslandFrame island = [&](std::string_view name, Vec2 at, const std::function<void()>& content) {
+    chrome::show_island(reg, name, chrome::Pivot::CenterTop, at, 1, theme::AppTheme::SonataGold, content);
+  };
+  for (int i = 0; i < 3; ++i) h.frame([&] {
+    chrome::begin_frame(reg);
+    EXPECT_FALSE(render_markup_arrival_toast(s, board, false, 1100, island));
+  });
+  const std::optional<Rect> card = chrome::rect_of(reg, "markup_arrival_toast");
+  ASSERT_TRUE(card);
+  EXPECT_NEAR(card->center().x, 500, 1);
+  EXPECT_FLOAT_EQ(card->min.y, 104);
+  EXPECT_GE(card->height(), 34);
 }
 
 }  // namespace

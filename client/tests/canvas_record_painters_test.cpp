@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <tuple>
 
@@ -9,6 +10,7 @@
 #include "client/src/canvas/paint/record_painters.hpp"
 #include "client/src/canvas/paint/string_painters.hpp"
 #include "platform/src/crdt/doc.hpp"
+#include "shared/src/staff_bar/staff_layout.hpp"
 #include "shared/src/stamp_ink/stamp_ink.hpp"
 #include "shared/src/violin_fingerboard/fingerboard_layout.hpp"
 #include "client/tests/canvas_paint_support.hpp"
@@ -138,6 +140,7 @@ TEST(CanvasGuidePainter, DashesFourOnThreeOffAcrossCorners) {
   EXPECT_EQ(label[0].pos, (Vec2{140, 140}));
   EXPECT_EQ(label[0].anchor, (Vec2{0.5f, 0.5f}));
   EXPECT_EQ(label[0].size, 20);
+  EXPECT_TRUE(label[0].ink_aligned);
 }
 
 TEST(CanvasStampPainters, StringNumbersAreCircledButXIsLarger) {
@@ -264,6 +267,7 @@ TEST(CanvasStringPainters, ViolinStampsStrokesAndTexts) {
   ASSERT_EQ(text.size(), 1u);
   EXPECT_EQ(text[0].text, "II");
   EXPECT_EQ(text[0].size, 20);
+  EXPECT_TRUE(text[0].ink_aligned);
   const auto [hx, hy] = *shared::stamp_ink::glyph_ratio("violin:II");
   EXPECT_EQ(box, (Rect{{100 - hx * 40, 100 - hy * 40}, {100 + hx * 40, 100 + hy * 40}}));  // its measured ink
 
@@ -306,6 +310,7 @@ TEST(CanvasStringPainters, PianoAndNotationStamps) {
     ASSERT_EQ(t.size(), 1u);
     EXPECT_EQ(t[0].text, s.label());
     EXPECT_FLOAT_EQ(t[0].size, 20 * c.factor) << int(c.symbol);
+    EXPECT_TRUE(t[0].ink_aligned) << int(c.symbol);
   }
   using shared::notation_stamp::NotationSymbol;
   theme::Shapes out;
@@ -531,6 +536,38 @@ TEST(CanvasPageMarkups, PianoMarksAndChordDiagramsFromTheDocument) {
   in.drawing.editing_diagram_id = "d";
   const PagePaint editing = paint_page_markups(in);
   EXPECT_EQ(editing.shapes.size(), mark_alone.size()) << "the diagram in the editor is not painted twice";
+}
+
+// A staff bar's lines are drawn at their width times the scale, never thinner than 0.6 points: at
+// a small zoom the staff lines keep that floor, and the thicker bar lines keep their own width.
+TEST(CanvasPageMarkups, AStaffBarsLinesAreNeverThinnerThanSixTenths) {
+  namespace sb = shared::staff_bar;
+  platform::crdt::Doc doc;
+  sb::StaffBarData bar;
+  bar.id = "staff-1";
+  bar.author = "me";
+  bar.pos = {0.2f, 0.3f};
+  bar.color = {0, 0, 0, 255};
+  paint_testing::put(doc, "staff_bars_map", bar);
+  const sb::StaffLayout l = sb::layout(bar);
+  float thinnest = INFINITY, thickest = 0;
+  for (const auto* lines : {&l.staff_lines, &l.marks})
+    for (const auto& seg : *lines) thinnest = std::min(thinnest, seg.width), thickest = std::max(thickest, seg.width);
+  ASSERT_LT(thinnest, thickest);
+  // A scale that brings the thinnest line under the floor and leaves the thickest above it.
+  const float scale = 0.6f / ((thinnest + thickest) / 2);
+  MarkupInput in;
+  in.placement = placement();
+  in.placement.scale = scale;
+  in.doc = &doc;
+  instrument_records::install_record_layers(in, {}, std::nullopt);
+  const auto lines = all_of<theme::LineShape>(paint_page_markups(in).shapes);
+  ASSERT_FALSE(lines.empty());
+  float drawn_thinnest = INFINITY, drawn_thickest = 0;
+  for (const auto& line : lines)
+    drawn_thinnest = std::min(drawn_thinnest, line.stroke.width), drawn_thickest = std::max(drawn_thickest, line.stroke.width);
+  EXPECT_FLOAT_EQ(drawn_thinnest, 0.6f);
+  EXPECT_FLOAT_EQ(drawn_thickest, thickest * scale);
 }
 
 // The stored fingerboard diagram open in its inspector is left to the inspector, which shows the

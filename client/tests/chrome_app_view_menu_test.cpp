@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -125,6 +126,32 @@ TEST(ChromeInApp, TipBarRowClosesAndOpensItOverTheRailInView) {
   o.frames(2);
   EXPECT_TRUE(ticked());
   EXPECT_TRUE(ledger.at("violin").open);
+}
+
+// The rail the tip ledger works on: the favourites rail when it shows, else the first instrument
+// hub open in the order guitar, music, violin, piano, else the main rail.
+TEST(ChromeInApp, TheTipLedgerTakesTheRailShownInItsOrder) {
+  struct Case {
+    const char* name;
+    std::array<bool, 5> shown;  // guitar, music, violin, piano, favourites
+    std::string_view rail;
+  };
+  const Case cases[] = {
+      {"no secondary rail", {false, false, false, false, false}, "main"},
+      {"the piano hub", {false, false, false, true, false}, "piano"},
+      {"the favourites over an instrument hub", {true, false, false, false, true}, "favorites"},
+      {"guitar before piano", {true, false, false, true, false}, "guitar"},
+      {"music before violin", {false, true, true, false, false}, "music"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    history::HistoryConfig config;
+    ui::RailState rails;
+    rails.shown = c.shown;
+    menus::close_tip_bar_here(config, &rails);
+    ASSERT_EQ(config.tip_ledger.size(), 1u);
+    EXPECT_EQ(config.tip_ledger.begin()->first, c.rail);
+  }
 }
 
 // The toolbar's close key hides it; a middle click on the page brings it back (saved), one on an

@@ -43,6 +43,8 @@ TEST(HistoryReader, RejectionTable) {
        "syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal at line 1 column "
        "1"},
       {"duplicate known key", with(R"("show_tip_bar": true, "show_tip_bar": false)"), "duplicate field `show_tip_bar`"},
+      {"a tip ledger entry's key given twice", with(R"("tip_ledger": {"main": {"open": true, "open": false}})"),
+       "duplicate field `open`"},
       {"duplicate username", R"({"username": "", "username": "b", "items": []})", "duplicate field `username`"},
       {"bool as string", with(R"("show_tip_bar": "yes")"), "invalid type: string \"yes\", expected a boolean"},
       {"integer null", with(R"("audition_bpm": null)"), "invalid type: null, expected u16"},
@@ -160,6 +162,19 @@ TEST(HistoryReader, AcceptanceTable) {
        [](const HistoryConfig& c) { EXPECT_EQ(c.audition_speed, 2.0f); }},
       {"signed 64-bit negative", with(R"("favorite_tools_changed_at_ms": -5)"),
        [](const HistoryConfig& c) { EXPECT_EQ(c.favorite_tools_changed_at_ms, -5); }},
+      {"tip ledger entry as an object", with(R"("tip_ledger": {"main": {"seen": ["b", "a"], "open": true}})"),
+       [](const HistoryConfig& c) {
+         EXPECT_EQ(c.tip_ledger.at("main"), (TipLedgerEntry{{"a", "b"}, true}));
+       }},
+      {"tip ledger entry as a two-element array", with(R"("tip_ledger": {"piano": [["Pedal tip"], true]})"),
+       [](const HistoryConfig& c) {
+         EXPECT_EQ(c.tip_ledger.at("piano"), (TipLedgerEntry{{"Pedal tip"}, true}));
+       }},
+      {"tip ledger entry with its keys missing", with(R"("tip_ledger": {"guitar": {}, "violin": {"open": true}})"),
+       [](const HistoryConfig& c) {
+         EXPECT_EQ(c.tip_ledger.at("guitar"), (TipLedgerEntry{{}, false}));
+         EXPECT_EQ(c.tip_ledger.at("violin"), (TipLedgerEntry{{}, true}));
+       }},
       {"old theme name", with(R"("theme": "cyanotype")"),
        [](const HistoryConfig& c) { EXPECT_EQ(c.theme, theme::AppTheme::Nocturn); }},
       {"old spruce name", with(R"("theme": "spruce_textured")"),

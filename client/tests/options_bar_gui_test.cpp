@@ -138,6 +138,38 @@ TEST(OptionsBarGui, ASelectedTextIsRestyledInTheDocument) {
   EXPECT_NE(traced("\u2196 Select & Move"), nullptr);
 }
 
+// The text's and the guitar stamps' badges are followed by 2 points and the rule alone, where
+// every other badge (the stroke's here) has the whole separator, 2 points on either side of it.
+TEST(OptionsBarGui, TheTextAndStampBadgesAreFollowedByTheRuleAlone) {
+  Bar b;
+  model::TextData t;
+  t.id = "t1";
+  t.text = "dolce";
+  t.size = 18;
+  b.cache.texts["t1"] = t;
+  model::ZorvStampData z;
+  z.id = "z1";
+  b.cache.zorv_stamps["z1"] = z;
+  model::StrokeData s;
+  s.id = "s1";
+  s.points = {{0.1f, 0.1f}, {0.2f, 0.2f}};
+  b.cache.strokes["s1"] = s;
+  b.ctx.tool = T::Mover;
+  auto gap_after = [&](SelectedItem sel, std::string_view badge) {
+    b.ctx.mover_selection = sel;
+    b.frame();
+    const TracedItem* plate = traced(badge);
+    const TracedItem* colour = traced("Color");
+    EXPECT_TRUE(plate && colour) << badge;
+    return plate && colour ? colour->rect.min.x - plate->rect.max.x : 0.0f;
+  };
+  const float stroke = gap_after({SelKind::Stroke, "s1"}, "Customizing Stroke");
+  const float text = gap_after({SelKind::Text, "t1"}, "Customizing Text");
+  const float zorv = gap_after({SelKind::ZorvStamp, "z1"}, "ZORV Stamp \u2022 p");
+  EXPECT_NEAR(stroke - text, 2, 0.01f);
+  EXPECT_NEAR(zorv, text, 0.01f);
+}
+
 TEST(OptionsBarGui, AStrokeRestyledWithTheMoverLeavesThePenAlone) {
   Bar b;
   model::StrokeData s;

@@ -233,6 +233,7 @@ void page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& placement
   in.audition = &audition;
   // The chrome drew before the board in this frame: its registry holds this frame's places.
   if (app.chrome) in.chrome_click_area = chrome::rect_of(app.chrome->registry, options_bar::kTipClickArea);
+  in.playhead_held = score_playback::playhead_holds_pointer(app);
   ::client::board::run_page_tools(*app.board, in, AppPageTools(app, instruments), placement, shown, drawing);
 }
 

@@ -113,6 +113,7 @@ OverlaysRoomInputs room_inputs(PdfViewerApp& app) {
     in.blocked = &app.history->config.blocked_users;
     in.dark_rosewood = app.history->config.theme == theme::AppTheme::DarkRosewood;
   }
+  if (app.chrome) in.chrome_islands = &app.chrome->registry;
   if (app.board) {
     const app::BoardState& b = *app.board;
     in.board_frame = b.frame.has_value();

@@ -102,6 +102,9 @@ void stop_run(PdfViewerApp& app) {
   if (app.score_play) ps::stop_run(*app.score_play);
 }
 std::optional<canvas::ScoreFollow> board_follow(PdfViewerApp& app) { return ps::board_follow(*app.score_play); }
+bool playhead_holds_pointer(const PdfViewerApp& app) {
+  return app.score_play && ps::playhead_holds_pointer(*app.score_play);
+}
 std::optional<shared::voice_playback::VoiceSolo> voice_solo(const PdfViewerApp& app) {
   return ps::voice_solo(read_deps(app));
 }

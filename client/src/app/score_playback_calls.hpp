@@ -29,6 +29,8 @@ void stop_all_playback(PdfViewerApp& app);
 void stop_run(PdfViewerApp& app);
 // The bar the board follows while the score plays.
 std::optional<canvas::ScoreFollow> board_follow(PdfViewerApp& app);
+// Whether the playhead's handle holds the pointer (dragged, or pressed this frame).
+bool playhead_holds_pointer(const PdfViewerApp& app);
 // The voice solo of the current pick (none for "All"), and its fingerprint.
 std::optional<shared::voice_playback::VoiceSolo> voice_solo(const PdfViewerApp& app);
 std::string voice_solo_stamp(const PdfViewerApp& app);

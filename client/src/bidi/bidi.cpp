@@ -183,8 +183,9 @@ std::u32string reorder_bidi_visual_with_base(std::u32string_view chars, Dir base
   return out;
 }
 
-std::string bidi_reshape(std::string_view text) {
-  if (!holds_rtl(text)) return std::string(text);
+namespace {
+
+std::string reshaped(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   std::size_t start = 0;
@@ -203,6 +204,18 @@ std::string bidi_reshape(std::string_view text) {
     start = nl + 1;
   }
   return out;
+}
+
+}  // namespace
+
+DisplayText bidi_reshape(std::string_view text) {
+  if (!holds_rtl(text)) return DisplayText::borrowed(text);
+  return DisplayText::owned(reshaped(text));
+}
+
+DisplayText bidi_reshape(std::string&& text) {
+  if (!holds_rtl(text)) return DisplayText::owned(std::move(text));
+  return DisplayText::owned(reshaped(text));
 }
 
 }  // namespace client::bidi

@@ -7,6 +7,7 @@
 // Stored text always stays in logical order; only what is drawn goes through here.
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -44,8 +45,44 @@ struct VisualIndex {
 std::vector<VisualIndex> visual_order(std::u32string_view chars, Dir base);
 std::u32string reorder_bidi_visual_with_base(std::u32string_view chars, Dir base);
 
-// The display string: the text itself (no copy is made by callers that check holds_rtl first)
-// when it has no right-to-left character, else each line shaped and in display order.
-std::string bidi_reshape(std::string_view text);
+// What bidi_reshape gives: the text itself when it holds no right-to-left character (a view of
+// the caller's text, or the caller's own string moved in, so the common case makes no copy), else
+// a new string with each line shaped and in display order. It reads as a string_view and turns
+// into a std::string where a label keeps its text.
+class DisplayText {
+ public:
+  static DisplayText borrowed(std::string_view text) { return DisplayText(text); }
+  static DisplayText owned(std::string text) { return DisplayText(std::move(text)); }
+
+  std::string_view view() const { return owned_ ? std::string_view(*owned_) : borrowed_; }
+  // True when the text was reshaped or handed over, false when it is a view of the caller's text.
+  bool owns() const { return owned_.has_value(); }
+  const char* data() const { return view().data(); }
+  std::size_t size() const { return view().size(); }
+  bool empty() const { return view().empty(); }
+  std::string str() const& { return std::string(view()); }
+  std::string str() && { return owned_ ? std::move(*owned_) : std::string(borrowed_); }
+
+  operator std::string_view() const { return view(); }
+  operator std::string() const& { return str(); }
+  operator std::string() && { return std::move(*this).str(); }
+
+  friend bool operator==(const DisplayText& a, std::string_view b) { return a.view() == b; }
+  friend std::ostream& operator<<(std::ostream& out, const DisplayText& t) { return out << t.view(); }
+
+ private:
+  explicit DisplayText(std::string_view text) : borrowed_(text) {}
+  explicit DisplayText(std::string text) : owned_(std::move(text)) {}
+  std::string_view borrowed_;
+  std::optional<std::string> owned_;
+};
+
+// The display string of a text: a view of the text itself when it has no right-to-left
+// character, else each line shaped and in display order. A temporary string is moved in, so the
+// result never outlives the text it shows.
+DisplayText bidi_reshape(std::string_view text);
+DisplayText bidi_reshape(std::string&& text);
+inline DisplayText bidi_reshape(const char* text) { return bidi_reshape(std::string_view(text)); }
+inline DisplayText bidi_reshape(const std::string& text) { return bidi_reshape(std::string_view(text)); }
 
 }  // namespace client::bidi

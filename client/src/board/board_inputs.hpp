@@ -166,6 +166,8 @@ struct PageToolsInputs {
   // Where the chrome over the page takes clicks but lets drags through (the tip's text): a click
   // that began there is not the page's.
   std::optional<theme::Rect> chrome_click_area;
+  // The score's playhead handle holds the pointer: its press and drag are not the page's.
+  bool playhead_held = false;
 };
 
 // The calls the page tools make into the modules beside them; the application implements every

@@ -227,7 +227,7 @@ std::optional<tools::SelectedItem> picks_up_here(const platform::crdt::Doc& doc,
 void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCalls& calls,
                     const canvas::paint::PagePlacement& placement, const theme::Rect& shown,
                     canvas::paint::MarksInProgress& drawing) {
-  if (!pin.doc || !b.tools) return;
+  if (!pin.doc || !b.tools || pin.playhead_held) return;
   BoardTools& t = *b.tools;
   platform::crdt::Doc& doc = *pin.doc;
 

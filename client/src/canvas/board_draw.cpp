@@ -126,6 +126,9 @@ void paint_page(ImDrawList* dl, BoardDrawState& state, const BoardDrawInput& in,
   if (in.page_tools) in.page_tools(markup.placement, shown, markup.drawing);
   if (in.page_layers) in.page_layers(markup);
   markup.cache = state.marks.get();
+  // With the window's GPU (its mark pictures) the highlighter multiplies the page, so the printed
+  // notes under it stay dark; plain see-through shapes only where there is no GPU to draw with.
+  markup.plain_highlighter = !(markup.cache && markup.cache->pictures());
   markup.look = paint::toolkit_look(dl);
   if (const float fb = ImGui::GetIO().DisplayFramebufferScale.y; fb > 0) markup.framebuffer_scale = fb;
   paint::paint_page_markups(markup, page_paint);

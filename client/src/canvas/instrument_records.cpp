@@ -117,7 +117,7 @@ void staff_layer(paint::LayerContext& ctx, const StaffShown& shown) {
         ctx.out.shapes.push_back(theme::LineShape{
             ctx.frame.page_point(origin + theme::Vec2{seg.from[0], seg.from[1]}),
             ctx.frame.page_point(origin + theme::Vec2{seg.to[0], seg.to[1]}),
-            {std::max(seg.width * scale, 1.0f), color_of(seg.event)}});
+            {std::max(seg.width * scale, 0.6f), color_of(seg.event)}});
     for (const auto& g : l.glyphs) {
       if (g.text.empty() || g.size <= 0) continue;
       theme::TextShape text;

@@ -405,6 +405,7 @@ bool run_instrument_tools(const Deps& d, const tools::PageToolInput& in, ToolTyp
     if (it.notation_armed < ns::kSymbolCount) {
       notation_tools::NotationContext c = notation_context(d);
       notation_tools::place_notation_stamp(c, page, static_cast<ns::NotationSymbol>(it.notation_armed), at[0], at[1]);
+      d->board()->tools->selection.reset();
       mark_changed(d);
       return;
     }

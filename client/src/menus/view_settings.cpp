@@ -24,12 +24,17 @@ namespace client::menus {
 
 namespace {
 
-// The rail in view, by the name the tip ledger keeps it under.
+// The rail in view, by the name the tip ledger keeps it under: the favourites rail when it is
+// shown, else the first instrument hub open (guitar, music, violin, piano), else the main rail.
 std::string_view rail_in_view(const ui::RailState* rails) {
+  constexpr uint8_t kFavorites = 4;
   chrome::SecondaryRail rail;
-  if (rails)
-    for (uint8_t i = 0; i < rails->shown.size(); ++i)
+  if (rails && rails->shown[kFavorites]) {
+    rail = kFavorites;
+  } else if (rails) {
+    for (uint8_t i = 0; i < kFavorites && !rail; ++i)
       if (rails->shown[i]) rail = i;
+  }
   return chrome::rail_name(rail);
 }
 

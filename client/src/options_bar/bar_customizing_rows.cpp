@@ -1,5 +1,6 @@
 // The customizing rows of the records that have a colour and a size: texts and the glyph stamps.
 #include <string>
+#include <type_traits>
 
 #include "client/src/options_bar/bar_gui.hpp"
 #include "client/src/options_bar/bar_gui_parts.hpp"
@@ -23,7 +24,9 @@ bool customize(BarContext& ctx, Row& row, BarServices& services, const Kind& kin
   Record rec = tools::view_frame::load(it->second);
   if (with_badge) {
     draw_badge(row, badge, kBadgeGold, true);
-    draw_separator(row);
+    // The text's and the glyph stamps' badges are followed by 2 points and the rule alone; a
+    // notation stamp's by the whole separator, as every other badge.
+    draw_separator(row, std::is_same_v<Record, shared::notation_stamp::NotationStampData> ? 2.0f : 0.0f);
   }
   const float saved = row.spacing;
   row.spacing = 6;

@@ -314,7 +314,7 @@ void draw_audition_badge(Row& row, std::string_view text, std::string_view toolt
   note(text, plate, false, c.fill);
 }
 
-void draw_separator(Row& row) {
+void draw_separator(Row& row, float after) {
   row.space(2);
   row.place();
   Response r = sense(0, {6, row.height}, false);
@@ -322,7 +322,7 @@ void draw_separator(Row& row) {
   float x = std::round(r.rect.center().x) + 0.5f;
   dl()->AddLine(ImVec2(x, r.rect.min.y), ImVec2(x, r.rect.max.y), ImGui::GetColorU32(ImGuiCol_Separator),
                 std::max(1.0f, st.FrameBorderSize));
-  row.space(2);
+  row.space(after);
 }
 
 namespace {

@@ -111,7 +111,8 @@ void draw_badge(Row& row, std::string_view text, Color32 accent, bool lit);
 // The audition row's experimental badge: the audition icon and a short text on a rounded plate,
 // with its tooltip.
 void draw_audition_badge(Row& row, std::string_view text, std::string_view tooltip);
-void draw_separator(Row& row);
+// 2 points, a vertical line 6 points wide, then `after` points (2 unless asked otherwise).
+void draw_separator(Row& row, float after = 2);
 bool draw_slider_pct(Row& row, std::string_view label, float& value, float lo, float hi);
 bool draw_slider_sized(Row& row, std::string_view label, float& value, float lo, float hi, float width);
 // A plain label in 11-point type in the segment text colour (the beats count and the like).

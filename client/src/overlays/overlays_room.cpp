@@ -4,6 +4,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <string>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -14,10 +15,12 @@
 #include "client/src/canvas/board_draw.hpp"
 #include "client/src/canvas/overlays/arrival_toast.hpp"
 #include "client/src/canvas/viewport.hpp"
+#include "client/src/chrome/gui.hpp"
 #include "client/src/hands_free/viewport.hpp"
 #include "client/src/sync/room_link.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "client/src/theme/draw.hpp"
+#include "client/src/theme/style.hpp"
 #include "shared/src/room_messages/room_messages.hpp"
 
 namespace client::overlays {
@@ -295,7 +298,20 @@ void arrivals(OverlaysState& o, const OverlaysRoomInputs& in, commands::Commands
   const float level = arrival.vignette_level(o.arrival_now);
   std::optional<std::uint16_t> jump;
   if (level > 0) on_board(f, board, [&](ImDrawList* dl) { theme::paint(dl, theme::Shape{ov::vignette_mesh(board, dark, level)}); });
-  on_foreground(f, [&](ImDrawList*) { jump = ov::render_markup_arrival_toast(arrival, board, dark, o.arrival_now); });
+  // The toast is a floating island of the chrome, hung by its top centre, kept off by the tools.
+  chrome::ChromeRegistry unrecorded;
+  chrome::ChromeRegistry& islands = in.chrome_islands ? *in.chrome_islands : unrecorded;
+  const ov::IslandFrame island = [&](std::string_view name, Vec2 at, const std::function<void()>& content) {
+    // Kept inside the window, by the size the toast had last frame.
+    if (const ImGuiWindow* last = ImGui::FindWindowByName(std::string(name).c_str())) {
+      const ImVec2 screen = ImGui::GetIO().DisplaySize;
+      const float half = last->Size.x / 2;
+      at.x = std::clamp(at.x, std::min(half, screen.x / 2), std::max(screen.x - half, screen.x / 2));
+      at.y = std::clamp(at.y, 0.0f, std::max(screen.y - last->Size.y, 0.0f));
+    }
+    chrome::show_island(islands, name, chrome::Pivot::CenterTop, at, 1, theme::active_theme(), content);
+  };
+  on_foreground(f, [&](ImDrawList*) { jump = ov::render_markup_arrival_toast(arrival, board, dark, o.arrival_now, island); });
   if (jump && *jump < in.page_count) {
     out.push(commands::Command::ScrollToPage, commands::PageScroll{*jump});
     f.request_repaint();

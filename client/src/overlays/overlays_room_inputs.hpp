@@ -26,6 +26,9 @@ struct ViewfinderAnimation;
 namespace client::sync {
 struct RoomSession;
 }
+namespace client::chrome {
+struct ChromeRegistry;
+}
 namespace platform::crdt {
 class Doc;
 }
@@ -52,6 +55,9 @@ struct OverlaysRoomInputs {
   // The users this user has blocked (none while the settings are not read).
   const std::vector<std::string>* blocked = nullptr;
   bool dark_rosewood = false;
+  // The chrome's islands of this frame, where the arrival toast records its own (none: the toast
+  // is drawn but not recorded).
+  chrome::ChromeRegistry* chrome_islands = nullptr;
 
   // The board: whether its frame runs, the window the pages are shown in (none before the first
   // layout), the current page, the pages' sizes with the document's crop, the view laid out, and

@@ -431,6 +431,15 @@ std::optional<canvas::ScoreFollow> board_follow(const ScorePlayState& s) {
   return out;
 }
 
+bool playhead_holds_pointer(const ScorePlayState& s) {
+  if (s.drag) return true;
+  if (!s.run || !s.cursor_drawn || !ImGui::GetCurrentContext() || !ImGui::IsMouseClicked(ImGuiMouseButton_Left))
+    return false;
+  const ImVec2 p = ImGui::GetIO().MousePos;
+  const auto& c = *s.cursor_drawn;
+  return p.x >= c[0] && p.x <= c[2] && p.y >= c[1] && p.y <= c[3];
+}
+
 std::optional<PageHit> page_under(const std::vector<std::array<float, 4>>& rects, std::array<float, 2> pointer) {
   std::optional<std::size_t> best;
   float best_d = INFINITY;
@@ -497,10 +506,12 @@ void drag_cursor(ScorePlayState& s, const Deps& d, platform::shell::Frame& f) {
   const ImGuiIO& io = ImGui::GetIO();
   const std::array<float, 2> pointer{io.MousePos.x, io.MousePos.y};
   if (!s.drag) {
-    if (s.run && s.cursor_drawn && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
-      const auto& c = *s.cursor_drawn;
-      if (pointer[0] >= c[0] && pointer[0] <= c[2] && pointer[1] >= c[1] && pointer[1] <= c[3]) s.drag.emplace();
-    }
+    if (!s.run || !s.cursor_drawn) return;
+    const auto& c = *s.cursor_drawn;
+    const bool over = pointer[0] >= c[0] && pointer[0] <= c[2] && pointer[1] >= c[1] && pointer[1] <= c[3];
+    if (over && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) s.drag.emplace();
+    // The open hand offers the handle while no button is down over it.
+    if (over && !ImGui::IsAnyMouseDown()) ImGui::SetMouseCursor(platform::shell::kCursorGrab);
     return;
   }
   if (io.MouseDown[ImGuiMouseButton_Left]) {

@@ -176,6 +176,9 @@ std::optional<PlayPoint> score_playback_point(ScorePlayState& s);
 // The bar the board follows while the score plays: nothing when paused, stopped or while the
 // playhead handle is dragged.
 std::optional<canvas::ScoreFollow> board_follow(const ScorePlayState& s);
+// Whether the playhead's handle holds the pointer: it is being dragged, or a press lands on it in
+// this frame. The page's tools leave that press alone.
+bool playhead_holds_pointer(const ScorePlayState& s);
 // Whether a run exists and is paused.
 bool running(const ScorePlayState& s);
 bool paused(const ScorePlayState& s);

@@ -27,8 +27,6 @@ namespace th = client::theme;
 namespace {
 
 constexpr th::Color32 kGrey = th::rgb(160, 160, 160);
-constexpr th::Color32 kTagFill = th::rgb(110, 72, 8);
-constexpr th::Color32 kTagText = th::rgb(255, 214, 120);
 
 ImU32 im(th::Color32 c) { return IM_COL32(c.r, c.g, c.b, c.a); }
 
@@ -167,19 +165,6 @@ void draw_comment_sort_dropdown(SortOrder& order, PanelLayout* layout) {
   ImGui::PopStyleVar(2);
 }
 
-void private_note_tag(const std::string& text) {
-  ImDrawList* dl = ImGui::GetWindowDrawList();
-  const float size = 10;
-  const ImVec2 text_size = ImGui::CalcTextSize(text.c_str());
-  const float scale = size / std::max(ImGui::GetFontSize(), 1.0f);
-  const ImVec2 inner{text_size.x * scale, text_size.y * scale};
-  const ImVec2 at = ImGui::GetCursorScreenPos();
-  const ImVec2 end{at.x + inner.x + 10, at.y + inner.y + 2};
-  dl->AddRectFilled(at, end, im(kTagFill), 4);
-  dl->AddText(ImGui::GetFont(), size, {at.x + 5, at.y + 1}, im(kTagText), text.c_str());
-  ImGui::Dummy({end.x - at.x, end.y - at.y});
-}
-
 std::optional<PanelAction> render_comments_panel(CommentsPanel& state, const PanelView& view, float width,
                                                  PanelLayout* layout) {
   std::optional<PanelAction> out;
@@ -236,7 +221,7 @@ std::optional<PanelAction> render_comments_panel(CommentsPanel& state, const Pan
     widgets::label({bidi::bidi_reshape(c.author.empty() ? std::string("You") : c.author), 13, t.text_strong});
     if (view.private_ids.count(c.id)) {
       ImGui::SameLine(0, 6);
-      private_note_tag("Private");
+      widgets::private_note_tag("Private");
     }
     if (const std::string when = card_time(c.timestamp); !when.empty()) {
       const float w = ImGui::CalcTextSize(when.c_str()).x * 10 / std::max(ImGui::GetFontSize(), 1.0f);

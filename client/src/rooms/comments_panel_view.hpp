@@ -42,9 +42,6 @@ struct PanelView {
 
 // Where the last frame put the panel's controls: `PanelLayout` (layouts.hpp).
 
-// The small tag beside a private comment's author ("Private" here, "Private note" elsewhere).
-void private_note_tag(const std::string& text);
-
 // The sort order's dropdown: a button the width of the panel showing "Sort:" and the current order,
 // whose popup lists the three orders with their icons and a check mark beside the current one; a
 // click on a row changes `order`. `layout` receives the button and, while open, the rows.

@@ -869,4 +869,20 @@ void wood_panel_here(theme::Rect rect, theme::GrainOptions o) {
   theme::wood_panel(theme::dl(), rect, {{0, 0}, {0, 0}}, o);
 }
 
+void private_note_tag(std::string_view text) {
+  constexpr float kSize = 10;
+  const theme::Color32 fill = theme::rgb(110, 72, 8), ink = theme::rgb(255, 214, 120);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const char* begin = text.data();
+  const char* end_of_text = text.data() + text.size();
+  const ImVec2 text_size = ImGui::CalcTextSize(begin, end_of_text);
+  const float scale = kSize / std::max(ImGui::GetFontSize(), 1.0f);
+  const ImVec2 inner{text_size.x * scale, text_size.y * scale};
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const ImVec2 end{at.x + inner.x + 10, at.y + inner.y + 2};
+  dl->AddRectFilled(at, end, IM_COL32(fill.r, fill.g, fill.b, fill.a), 4);
+  dl->AddText(ImGui::GetFont(), kSize, {at.x + 5, at.y + 1}, IM_COL32(ink.r, ink.g, ink.b, ink.a), begin, end_of_text);
+  ImGui::Dummy({end.x - at.x, end.y - at.y});
+}
+
 }  // namespace client::widgets

@@ -189,6 +189,9 @@ PickerCards theme_picker_cards(float available_width, float spacing);
 
 // Painting in the current window.
 void paint_here(const theme::Shapes& shapes);
+// The small amber tag of a private comment at the layout cursor: "Private" beside its author on a
+// comments card, "Private note" in the page's comment window.
+void private_note_tag(std::string_view text);
 void paint_icon(theme::IconPainter icon, theme::Rect box, theme::Color32 ink);
 void string_divider();
 void wood_panel_here(theme::Rect rect, theme::GrainOptions o);

@@ -33,13 +33,9 @@ ImU32 im(theme::Color32 c) { return IM_COL32(c.r, c.g, c.b, c.a); }
 
 theme::Vec2 toast_anchor(const theme::Rect& board) { return {board.center().x, board.min.y + 64}; }
 
-bool show_toast(const sync::markup_flash::ArrivalToast& toast, theme::Vec2 at, bool dark) {
-  ImGui::SetNextWindowPos(ImVec2(at.x, at.y), ImGuiCond_Always, ImVec2(0.5f, 0));
-  const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
-                                 ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
-                                 ImGuiWindowFlags_NoNav;
+bool show_toast(const sync::markup_flash::ArrivalToast& toast, theme::Vec2 at, bool dark, const IslandFrame& island) {
   bool jump = false;
-  if (ImGui::Begin("##markup_arrival_toast", nullptr, flags)) {
+  island("markup_arrival_toast", at, [&] {
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2, 2));
     const ImVec2 box = ImGui::GetCursorScreenPos();
     ImGui::Dummy(ImVec2(16, 16));
@@ -58,8 +54,7 @@ bool show_toast(const sync::markup_flash::ArrivalToast& toast, theme::Vec2 at, b
                .fancy_tooltip("Go to the page and show the mark")
                .clicked;
     ImGui::PopStyleVar();
-  }
-  ImGui::End();
+  });
   return jump;
 }
 
@@ -78,10 +73,11 @@ bool ingest_markup_arrival(sync::markup_flash::ArrivalFlashState& state, const A
 }
 
 std::optional<std::uint16_t> render_markup_arrival_toast(sync::markup_flash::ArrivalFlashState& state,
-                                                         const theme::Rect& board, bool dark, std::uint64_t now) {
+                                                         const theme::Rect& board, bool dark, std::uint64_t now,
+                                                         const IslandFrame& island) {
   const auto toast = state.current_toast(now);
   if (!toast) return std::nullopt;
-  if (!show_toast(*toast, toast_anchor(board), dark)) return std::nullopt;
+  if (!show_toast(*toast, toast_anchor(board), dark, island)) return std::nullopt;
   const auto event = state.jump(now);
   if (!event) return std::nullopt;
   return event->page_index;

@@ -3,6 +3,7 @@
 // button, drawn in the current toolkit context; and the frame steps around the arrival state
 // (intake of a received arrival, the beacon a Jump lights, the edge glow).
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -16,8 +17,14 @@ namespace client::canvas::overlays {
 
 // The toast's top centre: the board's centre across, 64 points below its top.
 theme::Vec2 toast_anchor(const theme::Rect& board);
-// True when "Jump" was clicked.
-bool show_toast(const sync::markup_flash::ArrivalToast& toast, theme::Vec2 top_centre, bool dark_rosewood);
+// Draws `content` on a floating island of the chrome whose top centre is at `top_centre`, recorded
+// under `name` so that the tools keep off it (the chrome lies above this module, so its caller
+// hands the island in).
+using IslandFrame =
+    std::function<void(std::string_view name, theme::Vec2 top_centre, const std::function<void()>& content)>;
+// The toast's row on its island: the star, the message and "Jump". True when "Jump" was clicked.
+bool show_toast(const sync::markup_flash::ArrivalToast& toast, theme::Vec2 top_centre, bool dark_rosewood,
+                const IslandFrame& island);
 
 struct ArrivalIntake {
   model::MarkupArrivalFlashStyle style = model::MarkupArrivalFlashStyle::vibrant;
@@ -37,6 +44,6 @@ bool ingest_markup_arrival(sync::markup_flash::ArrivalFlashState& state, const A
 // scroll to.
 std::optional<std::uint16_t> render_markup_arrival_toast(sync::markup_flash::ArrivalFlashState& state,
                                                          const theme::Rect& board, bool dark_rosewood,
-                                                         std::uint64_t now);
+                                                         std::uint64_t now, const IslandFrame& island);
 
 }  // namespace client::canvas::overlays

@@ -51,9 +51,11 @@ void paint_guide_layout(Shapes& out, const shared::violin_guide::GuideLayout& la
     }
   }
   for (const auto& d : layout.dots) out.push_back(theme::CircleShape{map(d.centre), d.radius * scale, c, {}});
+  // A label is centred by its visible ink, so "sul G" sits on its mark rather than on its line box.
   for (const auto& l : layout.texts) {
-    out.push_back(
-        theme::TextShape{map(l.centre), {0.5f, 0.5f}, l.text, l.size * scale, theme::Family::Proportional, c});
+    theme::TextShape text{map(l.centre), {0.5f, 0.5f}, l.text, l.size * scale, theme::Family::Proportional, c};
+    text.ink_aligned = true;
+    out.push_back(std::move(text));
   }
 }
 

@@ -32,7 +32,9 @@ Rect paint_violin_stamp(Shapes& out, ViolinSymbol s, Color32 color, Vec2 c, floa
   Rect box{{c.x - hx * size, c.y - hy * size}, {c.x + hx * size, c.y + hy * size}};
   if (!text.empty()) {
     const float px = size * vs::font_factor(s);
-    out.push_back(theme::TextShape{c, {0.5f, 0.5f}, text, px, theme::Family::Proportional, color});
+    theme::TextShape t{c, {0.5f, 0.5f}, text, px, theme::Family::Proportional, color};
+    t.ink_aligned = true;  // centred by its visible ink, as its box is measured
+    out.push_back(std::move(t));
   }
   return box;
 }
@@ -51,8 +53,10 @@ Rect ratio_box(std::string_view key, Vec2 c, float size) {
 
 Rect paint_piano_stamp(Shapes& out, const shared::piano_stamp::PianoStampData& s, Color32 color, Vec2 c, float size) {
   const std::string text = s.label();
-  out.push_back(
-      theme::TextShape{c, {0.5f, 0.5f}, text, size * shared::piano_stamp::glyph_scale(s.symbol), theme::Family::Proportional, color});
+  theme::TextShape t{c, {0.5f, 0.5f}, text, size * shared::piano_stamp::glyph_scale(s.symbol),
+                     theme::Family::Proportional, color};
+  t.ink_aligned = true;  // centred by its visible ink, as its box is measured
+  out.push_back(std::move(t));
   return ratio_box("piano:" + text, c, size);
 }
 
