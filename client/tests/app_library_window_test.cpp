@@ -75,9 +75,40 @@ TEST_F(AppLibraryWindowTest, AddingTwoFilesOfTheSameBytesSaysOneWasNotAdded) {
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   ASSERT_TRUE(frames_until([&] { return manifest().scores.size() == 2; }));
   frames();
-  EXPECT_TRUE(toasted("1 file was not added: its score is already in your library.") ||
-              toasted("That score is already in your library."));
+  // Told alone, or after what was added in the same answer.
+  const auto& toasts = library_window_testing::board_toasts(*app);
+  EXPECT_TRUE(std::any_of(toasts.begin(), toasts.end(), [](const std::string& t) {
+    return t.ends_with("1 file was not added: its score is already in your library.") ||
+           t == "That score is already in your library.";
+  }));
   EXPECT_EQ(w().layout.listed.size(), 2u);
+}
+
+// Scores added while the library is shown are told in one toast, the word in the singular for one
+// and the plural for more; an error of the same answer is told in their place.
+TEST_F(AppLibraryWindowTest, AddedScoresAreToldInOneToastAndAnErrorInTheirPlace) {
+  add_score("Prelude");
+  frames();
+  EXPECT_TRUE(toasted("Added 1 score to your library"));
+  const fs::path etude = fs::path(TESSALINE_SOURCE_DIR) / "client/tests/fixtures/pdf";
+  for (const char* name : {"etude.pdf", "wrap.pdf"})
+    library_calls::manager(*app)->add_file_async((etude / name).string(), std::nullopt);
+  // The two answers are let in before the window takes them, as one added batch.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(frames_until([&] { return manifest().scores.size() == 3; }));
+  frames();
+  EXPECT_TRUE(toasted("Added 2 scores to your library"));
+  const std::size_t told = library_window_testing::board_toasts(*app).size();
+  fs::copy_file(etude / "score-20.pdf", docs.path() / "Twenty.pdf");
+  library_calls::manager(*app)->add_file_async((docs.path() / "Twenty.pdf").string(), std::nullopt);
+  library_calls::manager(*app)->add_file_async((docs.path() / "missing.pdf").string(), std::nullopt);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(frames_until([&] { return library_window_testing::board_toasts(*app).size() > told; }));
+  frames();
+  const auto& toasts = library_window_testing::board_toasts(*app);
+  const std::vector<std::string> after(toasts.begin() + static_cast<std::ptrdiff_t>(told), toasts.end());
+  ASSERT_FALSE(after.empty());
+  for (const std::string& t : after) EXPECT_FALSE(t.starts_with("Added")) << t;
 }
 
 // A score's card shows its first page once the thumbnail thread has drawn it: a texture of the

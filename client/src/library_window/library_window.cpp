@@ -243,7 +243,7 @@ void step(LibraryWindowState& w, const LibraryInputs& in, Commands& out, platfor
   follow_thumbnails(w, in);
   if (w.thumbnails->poll(*w.thumbnail_sink)) f.request_repaint();
   follow_tspak_import(w);  // before the answers, so that an archive's reading finds its dialog
-  take_answers(w, out, f);
+  take_answers(w, out, f, in.on_dashboard && w.ui.view == library::HubView::Library);
   // The library's card of the score opened reads the whole file on the library's thread: it
   // waits for the first screen, which does not show it.
   if (in.first_screen_up) note_opened_document(w, in);
@@ -303,6 +303,8 @@ constexpr commands::Row kKeys[] = {
 
 void install(LibraryWindowState& w, const Deps& deps, frame::Registry& slots) {
   slots.bind("score library", deps.host.get());
+  slots.window("Export library", frame::Modality::Modal, [&w] { return w.runtime.export_prompt.has_value(); });
+  slots.window("Import library", frame::Modality::Modal, [&w] { return w.tspak.has_value(); });
   slots.keys(kKeys);
   slots.fill("score library", [&w, deps](platform::shell::Frame& f) {
     const std::size_t from = deps.queue->queued.size();
