@@ -198,5 +198,19 @@ TEST_F(AppLibraryWindowTest, TheNewLibraryFormCreatesALibraryAndShowsIt) {
   EXPECT_EQ(w().ui.filter.library_id, manifest().libraries.back().id) << "the new library is the one shown";
 }
 
+// Scores waiting for the split-by-instrument probe are looked at again after 250 ms, not in every
+// frame: a probe that cannot start (no engine here) keeps the window idle between its looks.
+TEST_F(AppLibraryWindowTest, AWaitingSplitProbeIsLookedAtEvery250Ms) {
+  app->ticks->score_map_engine.reset();
+  frames();
+  w().ui.split_probe_queue.emplace_back("waiting", docs.path() / "waiting.pdf");
+  h.run_frame(*app);
+  const sh::FrameResult r = h.run_frame(*app);
+  EXPECT_FALSE(r.repaint_requested);
+  ASSERT_TRUE(r.repaint_after.has_value());
+  EXPECT_LE(*r.repaint_after, std::chrono::milliseconds(250));
+  EXPECT_GT(*r.repaint_after, std::chrono::milliseconds(150));
+}
+
 }  // namespace
 }  // namespace client::app::documents_test
