@@ -13,7 +13,9 @@
 #include <string>
 
 #include "client/src/adding_pages/pages.hpp"
+#include "client/src/account/account.hpp"
 #include "client/src/app/app.hpp"
+#include "client/src/auth/controller.hpp"
 #include "client/src/app/preferences_calls.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
@@ -31,6 +33,8 @@
 #include "client/src/rooms_frame/room_share_state.hpp"
 #include "client/src/rooms_frame/rooms.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
+#include "client/src/start_page/start_step.hpp"
+#include "client/src/library_window/library_window_state.hpp"
 #include "client/src/ui/rails.hpp"
 #include "client/src/ticks/ticks_state.hpp"
 #include "client/tests/app_documents_state_support.hpp"
@@ -62,6 +66,15 @@ struct OwnedWindow {
 };
 
 void open_preferences_window(PdfViewerApp& a) { preferences_window::open(a.chrome->preferences, preferences::deps(a)); }
+// The account's settings window, which a signed-in user opens from the start page.
+void open_account_settings(PdfViewerApp& a) {
+  api::Identity id;
+  id.token = "tok-ada";
+  id.email = "ada@example.org";
+  id.username = "ada";
+  a.account->auth->state = auth::state::SignedIn{id};
+  a.account->settings->open = true;
+}
 
 // Every window the program registers. A window registered and missing here fails the first test,
 // so that a new dialog is put through the key families below when it joins.
@@ -94,6 +107,18 @@ const OwnedWindow kOwnedWindows[] = {
      },
      false},
     {"Audio recording", Modality::Modal, nullptr, false},  // needs a sound device behind it
+    {"Sign in", Modality::Modal, [](PdfViewerApp& a) { a.account->sign_in_open = true; }, true},
+    {"Account settings", Modality::Modal, open_account_settings, false},  // on the start page only
+    {"Delete account", Modality::Modal,
+     [](PdfViewerApp& a) {
+       open_account_settings(a);
+       a.account->settings->state.confirm_open = true;
+     },
+     false},
+    {"Create a room", Modality::Modal, [](PdfViewerApp& a) { a.start->create_prompt_open = true; }, true},
+    {"Export library", Modality::Modal, [](PdfViewerApp& a) { a.library->runtime.export_prompt.emplace(); }, true},
+    // An archive that cannot be read closes its dialog in the frame that finds it.
+    {"Import library", Modality::Modal, [](PdfViewerApp& a) { a.library->tspak.emplace(); }, false},
     {"Comments panel", Modality::Modeless, [](PdfViewerApp& a) { a.modals->comments_panel = true; }, true},
     {"Verdict card", Modality::Modeless, [](PdfViewerApp& a) { a.modals->verdicts.verdict_card.emplace(); }, true},
     {"Bar fixer menu", Modality::Modeless, nullptr, false},
@@ -136,7 +161,13 @@ TEST_F(AppDocumentsTest, EveryWindowTheProgramOpensSaysWhetherItTakesTheKeyboard
     const std::vector<std::string> open = fresh->frame_slots.modal_windows_open();
     EXPECT_EQ(fresh->keyboard_owner(nullptr).modal_window, row.modality == Modality::Modal);
     if (row.modality == Modality::Modal) {
-      EXPECT_EQ(open, std::vector<std::string>{row.name});
+      // The account's last question opens over its settings window.
+      if (row.name == std::string_view("Delete account")) {
+        EXPECT_EQ(open, (std::vector<std::string>{"Account settings", row.name}));
+      } else {
+        EXPECT_EQ(open, std::vector<std::string>{row.name});
+      }
+      EXPECT_EQ(fresh->keyboard_owner(nullptr).top_window, row.name);
     }
   }
 }
@@ -216,6 +247,9 @@ TEST_F(AppDocumentsTest, EachKeyActsOnlyWhereItsOwnerIsWhateverWindowIsOpen) {
       const auto open = app->frame_slots.modal_windows_open();
       const bool modal = window_named(c.name)->modality == Modality::Modal;
       EXPECT_EQ(!open.empty(), modal) << "the window is open over the frames";
+      if (modal && !open.empty()) {
+        EXPECT_EQ(open.back(), c.name) << "and on top";
+      }
       EXPECT_EQ(app->keyboard_owner(nullptr).modal_window, modal);
     }
     EXPECT_EQ(press_each_family(h, *app), c.expected);
@@ -284,7 +318,7 @@ TEST_F(AppDocumentsTest, TwoPageDownsTurnAsThePedalsDebounceSays) {
   };
   const Case cases[] = {{450, 120, 1}, {450, 500, 2}, {100, 120, 2}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "debounce " << c.debounce_ms << " ms, presses " << c.gap_ms << " ms apart");
+    SCOPED_TRACE(::testing::Message() << "debounce " << c.debounce_ms << " ms, presses " << c.gap_ms << " ms apart");
     PdfViewerApp* app = start(h, {score().string()});
     ASSERT_TRUE(run_until_pages(h, *app));
     app->history->config.pedal.debounce_ms = c.debounce_ms;
@@ -344,7 +378,7 @@ TEST_F(AppDocumentsTest, AnEscapeBehindADialogClosesTheDialogAndLeavesThePickerO
   };
   for (const Picker& p : pickers)
     for (const Dialog& dialog : dialogs) {
-      SCOPED_TRACE(testing::Message() << p.name << " behind " << dialog.name);
+      SCOPED_TRACE(::testing::Message() << p.name << " behind " << dialog.name);
       PdfViewerApp* app = start(h, {score().string()});
       ASSERT_TRUE(run_until_pages(h, *app));
       p.open(*app);
@@ -355,6 +389,61 @@ TEST_F(AppDocumentsTest, AnEscapeBehindADialogClosesTheDialogAndLeavesThePickerO
       ASSERT_EQ(app->frame_slots.modal_windows_open(), std::vector<std::string>{dialog.name});
       frame_testing::expect_escape_closes_the_dialog_then_the_picker(h, *app, [&] { return p.is_open(*app); });
     }
+}
+
+// A modal window opened over another has the frame's Escape alone: the first Escape closes the
+// window on top and leaves the one under it open, the next closes that one. A window on top that
+// does not close on Escape (the Update window) keeps the Escape from the window under it. Each
+// pair is opened one over the other across frames, as the program opens them.
+TEST_F(AppDocumentsTest, AnEscapeOverAModalWindowClosesTheWindowOnTopAlone) {
+  sh::Harness& h = shared_harness();
+  struct Pair {
+    const char* under;
+    const char* over;
+    bool over_closes;  // whether the window on top closes on Escape
+    bool start_page = false;  // opened over the start page
+  };
+  const Pair pairs[] = {
+      {"Preferences", "Sign in", true},
+      {"Preferences", "Erase others' marks", true},
+      {"Preferences", "Update", false},
+      {"About", "Erase others' marks", true},
+      {"About", "Update", false},
+      {"Export PDF", "Erase others' marks", true},
+      {"Add Pages", "Sign in", true},
+      {"Account settings", "Delete account", true, true},
+      {"Create a room", "Sign in", true, true},
+      {"Export library", "Sign in", true},
+      {"Lesson recap", "Report", true},
+  };
+  const auto is_open = [](PdfViewerApp& app, const char* name) {
+    const std::vector<std::string> open = app.frame_slots.modal_windows_open();
+    return std::find(open.begin(), open.end(), name) != open.end();
+  };
+  for (const Pair& p : pairs) {
+    SCOPED_TRACE(::testing::Message() << p.over << " over " << p.under);
+    PdfViewerApp* app = start(h, {score().string()});
+    ASSERT_TRUE(run_until_pages(h, *app));
+    if (p.start_page) app->mode = mode::Dashboard{};
+    window_named(p.under)->open(*app);
+    h.run_frames_until_idle(*app, 3);
+    if (p.over == std::string_view("Delete account"))
+      app->account->settings->state.confirm_open = true;
+    else
+      window_named(p.over)->open(*app);
+    h.run_frames_until_idle(*app, 3);
+    ASSERT_EQ(app->frame_slots.modal_windows_open(), (std::vector<std::string>{p.under, p.over}));
+    EXPECT_EQ(app->keyboard.top_window, p.over);
+    h.tap_key(sh::Key::Escape);
+    h.run_frames_until_idle(*app, 6);
+    EXPECT_EQ(is_open(*app, p.over), !p.over_closes) << "the first Escape is the window on top's";
+    EXPECT_TRUE(is_open(*app, p.under)) << "the window under it stays open";
+    if (!p.over_closes) continue;
+    EXPECT_EQ(app->keyboard.top_window, p.under);
+    h.tap_key(sh::Key::Escape);
+    h.run_frames_until_idle(*app, 6);
+    EXPECT_TRUE(app->frame_slots.modal_windows_open().empty()) << "the second closes the window under it";
+  }
 }
 
 }  // namespace

@@ -75,9 +75,40 @@ TEST_F(AppLibraryWindowTest, AddingTwoFilesOfTheSameBytesSaysOneWasNotAdded) {
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   ASSERT_TRUE(frames_until([&] { return manifest().scores.size() == 2; }));
   frames();
-  EXPECT_TRUE(toasted("1 file was not added: its score is already in your library.") ||
-              toasted("That score is already in your library."));
+  // Told alone, or after what was added in the same answer.
+  const auto& toasts = library_window_testing::board_toasts(*app);
+  EXPECT_TRUE(std::any_of(toasts.begin(), toasts.end(), [](const std::string& t) {
+    return t.ends_with("1 file was not added: its score is already in your library.") ||
+           t == "That score is already in your library.";
+  }));
   EXPECT_EQ(w().layout.listed.size(), 2u);
+}
+
+// Scores added while the library is shown are told in one toast, the word in the singular for one
+// and the plural for more; an error of the same answer is told in their place.
+TEST_F(AppLibraryWindowTest, AddedScoresAreToldInOneToastAndAnErrorInTheirPlace) {
+  add_score("Prelude");
+  frames();
+  EXPECT_TRUE(toasted("Added 1 score to your library"));
+  const fs::path etude = fs::path(TESSALINE_SOURCE_DIR) / "client/tests/fixtures/pdf";
+  for (const char* name : {"etude.pdf", "wrap.pdf"})
+    library_calls::manager(*app)->add_file_async((etude / name).string(), std::nullopt);
+  // The two answers are let in before the window takes them, as one added batch.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(frames_until([&] { return manifest().scores.size() == 3; }));
+  frames();
+  EXPECT_TRUE(toasted("Added 2 scores to your library"));
+  const std::size_t told = library_window_testing::board_toasts(*app).size();
+  fs::copy_file(etude / "score-20.pdf", docs.path() / "Twenty.pdf");
+  library_calls::manager(*app)->add_file_async((docs.path() / "Twenty.pdf").string(), std::nullopt);
+  library_calls::manager(*app)->add_file_async((docs.path() / "missing.pdf").string(), std::nullopt);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(frames_until([&] { return library_window_testing::board_toasts(*app).size() > told; }));
+  frames();
+  const auto& toasts = library_window_testing::board_toasts(*app);
+  const std::vector<std::string> after(toasts.begin() + static_cast<std::ptrdiff_t>(told), toasts.end());
+  ASSERT_FALSE(after.empty());
+  for (const std::string& t : after) EXPECT_FALSE(t.starts_with("Added")) << t;
 }
 
 // A score's card shows its first page once the thumbnail thread has drawn it: a texture of the
@@ -165,6 +196,22 @@ TEST_F(AppLibraryWindowTest, TheNewLibraryFormCreatesALibraryAndShowsIt) {
   ASSERT_EQ(manifest().libraries.size(), before + 1);
   EXPECT_EQ(manifest().libraries.back().name, "Jazz");
   EXPECT_EQ(w().ui.filter.library_id, manifest().libraries.back().id) << "the new library is the one shown";
+}
+
+// Scores waiting for the split-by-instrument probe are looked at again after 250 ms, not in every
+// frame: a probe that cannot start (no engine here) keeps the window idle between its looks.
+TEST_F(AppLibraryWindowTest, AWaitingSplitProbeIsLookedAtEvery250Ms) {
+  app->ticks->score_map_engine.reset();
+  // The start page comes to rest once the library's own workers (the cards' thumbnails) are done.
+  bool rests = false;
+  ASSERT_TRUE(frames_until([&] { return rests = !h.run_frame(*app).repaint_requested; }) || rests);
+  w().ui.split_probe_queue.emplace_back("waiting", docs.path() / "waiting.pdf");
+  h.run_frame(*app);
+  const sh::FrameResult r = h.run_frame(*app);
+  EXPECT_FALSE(r.repaint_requested) << "the window rests while the probe waits";
+  ASSERT_TRUE(r.repaint_after.has_value());
+  EXPECT_LE(*r.repaint_after, std::chrono::milliseconds(250));
+  EXPECT_FALSE(w().ui.split_probe_queue.empty()) << "still waiting";
 }
 
 }  // namespace

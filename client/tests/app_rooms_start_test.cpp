@@ -7,6 +7,8 @@
 #include <algorithm>
 
 #include "client/src/api/identity.hpp"
+#include "client/src/modals/modals_state.hpp"
+#include "client/src/os_open/os_open.hpp"
 #include "client/src/start_page/start_step.hpp"
 #include "client/src/app/start_step_calls.hpp"
 #include "client/tests/start_answer_support.hpp"
@@ -190,18 +192,33 @@ TEST(AppRoomsStart, TheActivityPageGathersAPersonsRooms) {
   EXPECT_EQ(view.search, &s.search);
 }
 
-// A room's join link handed over by the desktop joins the room on the next frames; a student's
-// link waits for the account service, which a scripted run never reaches.
+// A room's join link handed over by the desktop brings the window to the front in the frame that
+// takes it, a modal window open or not, and joins the room on the next frames; a student's link
+// waits for the account service, which a scripted run never reaches.
 TEST(AppRoomsStart, AJoinLinkHandedOverJoinsItsRoom) {
   Window w;
   ASSERT_TRUE(w.has_open_queue());
   EXPECT_FALSE(w.push_join_link("not a link at all"));
+  w.app->modals->windows.show_about_window = true;
+  w.frames(2);
+  EXPECT_FALSE(w.h.run_frame(*w.app).focus_requested) << "nothing handed over yet";
   ASSERT_TRUE(w.push_join_link("  tessaline://join/LINKROOM01 "));
+  EXPECT_TRUE(w.h.run_frame(*w.app).focus_requested);
   w.frames(3);
   const auto* room = w.room();
   ASSERT_TRUE(room);
   EXPECT_EQ(room->code, "LINKROOM01");
   EXPECT_FALSE(room->hosted);
+}
+
+// A score handed over by the desktop brings the window to the front in the frame that opens it.
+TEST(AppRoomsStart, AScoreHandedOverBringsTheWindowToTheFront) {
+  Window w;
+  ASSERT_TRUE(w.has_open_queue());
+  const rooms_start_support::BlankScore score("Handed");
+  w.frames(2);
+  w.app->services.open_queue->push(score.pdf.string());
+  EXPECT_TRUE(w.h.run_frame(*w.app).focus_requested);
 }
 
 }  // namespace

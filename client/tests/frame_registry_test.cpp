@@ -178,6 +178,38 @@ TEST(FrameRegistry, TheModalWindowsOpenAreTheOnesThatSaidSoWhenTheyRegistered) {
   EXPECT_NE(s.faults().find("windows registered more than once: \"Dialog\""), std::string::npos);
 }
 
+// The modal windows open are read from the bottom to the top: a window opened after another lies
+// above it, whatever the order they registered in, until it closes; windows opened between two
+// restacks come above the ones kept, in the order they registered.
+TEST(FrameRegistry, TheModalWindowOpenedLastIsOnTop) {
+  Registry r;
+  bool a = false, b = false, c = false;
+  r.window("A", Modality::Modal, [&] { return a; });
+  r.window("B", Modality::Modal, [&] { return b; });
+  r.window("C", Modality::Modal, [&] { return c; });
+  struct Step {
+    bool a, b, c;
+    std::vector<std::string> open;  // bottom to top
+  };
+  const Step steps[] = {
+      {false, true, false, {"B"}},
+      {true, true, false, {"B", "A"}},        // A opened over B
+      {true, true, true, {"B", "A", "C"}},    // then C over both
+      {true, true, false, {"B", "A"}},        // C closed: A is on top again
+      {true, false, false, {"A"}},            // B under it closed
+      {true, true, true, {"A", "B", "C"}},    // two opened in one frame: registration order
+      {false, false, false, {}},
+  };
+  for (const Step& s : steps) {
+    a = s.a, b = s.b, c = s.c;
+    SCOPED_TRACE(::testing::Message() << a << b << c);
+    EXPECT_EQ(r.modal_windows_open(), s.open);
+    EXPECT_EQ(r.modal_window_on_top(), s.open.empty() ? std::string() : s.open.back());
+    r.restack();
+    EXPECT_EQ(r.modal_windows_open(), s.open) << "the same after the restack";
+  }
+}
+
 // A feature installed without the host it reads the program through keeps the program from
 // starting, and the schedule names the feature; one installed with its host is no fault.
 TEST(FrameRegistry, AFeatureInstalledWithoutItsHostIsNamed) {

@@ -255,6 +255,10 @@ void install(AccountState& a, const Deps& deps, frame::Registry& slots) {
   slots.fill("account", [&a, deps](platform::shell::Frame& f) {
     asking(deps, [&](const AccountInputs& in, commands::Commands& out) { account_step(a, in, out, f); });
   });
+  slots.window("Sign in", frame::Modality::Modal, [&a] { return a.sign_in_open; });
+  slots.window("Account settings", frame::Modality::Modal, [&a] { return a.settings && a.settings->open; });
+  slots.window("Delete account", frame::Modality::Modal,
+               [&a] { return a.settings && a.settings->open && a.settings->state.confirm_open; });
   slots.fill("account settings", [&a, deps](platform::shell::Frame& f) {
     settings_window::window_step(a, deps->settings_inputs(), f);
   });

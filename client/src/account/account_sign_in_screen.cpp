@@ -17,6 +17,7 @@
 #include <string_view>
 #include <utility>
 
+#include "client/src/frame/keyboard_owner.hpp"
 #include "client/src/api/conventions.hpp"
 #include "client/src/auth/account_inputs.hpp"
 #include "client/src/frame/commands.hpp"
@@ -349,7 +350,7 @@ std::optional<SignInChoice> render_sign_in(const auth::AuthState& state, SignInF
   }
   d.space(8);
   ImGui::End();
-  if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) choice = sc::Close{};
+  if (frame::escape_for("Sign in")) choice = sc::Close{};
   return choice;
 }
 

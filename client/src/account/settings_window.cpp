@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "base/src/hash.hpp"
+#include "client/src/frame/keyboard_owner.hpp"
 #include "client/src/api/conventions.hpp"
 #include "client/src/account/account.hpp"
 #include "client/src/preferences/preferences_controls.hpp"
@@ -539,7 +540,8 @@ void window_step(AccountState& acc, const SettingsWindowInputs& inputs, platform
     apply_settings_action(acc, inputs, *action);
     if (!w.open) return;
   }
-  const bool escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+  // The final question lies over the window: the Escape is the one on top's.
+  const bool escape = frame::escape_for(w.state.confirm_open ? "Delete account" : "Account settings");
   if (w.state.confirm_open) {
     // The final question takes the frame's answer: Escape keeps the account.
     switch (render_delete_confirm(&w.dialogs)) {

@@ -55,8 +55,11 @@ void PdfViewerApp::raw_input_hook(ImGuiContext* imgui, platform::shell::RawInput
   }
   text_edit::set_coming_deletion_presses(imgui, std::move(deletions));
   library_calls::follow_focus(*this, input);
-  // The one reading of who has the keyboard in this frame, before any key is read.
+  // The one reading of who has the keyboard in this frame, before any key is read; the modal
+  // windows' order is kept first, so that a window opened last frame lies over those before it.
+  frame_slots.restack();
   keyboard = keyboard_owner(imgui);
+  frame::set_frame_keyboard(imgui, keyboard);
 
   // The presses of this input are read for commands and tool keys once, here; what they leave
   // stays for the frame's pedal.
@@ -76,7 +79,9 @@ bool PdfViewerApp::text_entry_active(ImGuiContext* imgui) const {
 }
 
 frame::KeyboardOwner PdfViewerApp::keyboard_owner(ImGuiContext* imgui) const {
-  return {.text_field = text_entry_active(imgui), .modal_window = frame_slots.modal_window_open()};
+  std::string top = frame_slots.modal_window_on_top();
+  const bool modal = !top.empty();
+  return {.text_field = text_entry_active(imgui), .modal_window = modal, .top_window = std::move(top)};
 }
 
 }  // namespace client::app

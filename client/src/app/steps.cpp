@@ -524,6 +524,7 @@ PdfViewerApp::PdfViewerApp(AppServices s)
 // The application closes: the settings handed to the writer thread are in the file before the
 // states go.
 PdfViewerApp::~PdfViewerApp() {
+  frame::set_frame_keyboard(nullptr, {});
   if (history) (void)history->flush_saves();
 }
 

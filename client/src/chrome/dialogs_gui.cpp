@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "client/src/frame/keyboard_owner.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/widgets/controls.hpp"
@@ -19,7 +20,6 @@ namespace client::chrome {
 namespace {
 using widgets::Response;
 
-using theme::escape_pressed;
 
 using dialog_parts::gap;
 using dialog_parts::title_row;
@@ -33,7 +33,7 @@ std::optional<BlankChoice> render_blank_dialog(BlankModalState& s, AppTheme th, 
   BlankLayout drawn;
   (void)th;
   widgets::shield("blank_modal_shield");
-  if (escape_pressed()) return BlankCancel{};
+  if (frame::escape_for("Insert blank page")) return BlankCancel{};
   std::optional<BlankChoice> choice;
   if (!widgets::begin_modal("blank_modal", {460, 0})) return choice;
   const theme::Tokens tk = theme::tokens();
@@ -171,7 +171,7 @@ std::optional<BlankChoice> render_blank_dialog(BlankModalState& s, AppTheme th, 
 std::optional<CropChoice> render_crop_dialog(CropModalState& s, const CropPageInfo& page, AppTheme th) {
   (void)th;
   widgets::shield("crop_modal_shield");
-  if (escape_pressed()) return CropCancel{};
+  if (frame::escape_for("Crop and rotate")) return CropCancel{};
   std::optional<CropChoice> choice;
   if (!widgets::begin_modal("crop_modal", {480, 0})) return choice;
   const theme::Tokens tk = theme::tokens();

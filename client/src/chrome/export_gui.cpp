@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "client/src/frame/keyboard_owner.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/widgets/controls.hpp"
@@ -20,7 +21,6 @@ namespace client::chrome {
 namespace {
 constexpr theme::Color32 kGrey = theme::rgb(0x96, 0x8E, 0x84);
 
-using theme::escape_pressed;
 using dialog_parts::gap;
 using dialog_parts::title_row;
 // A width of the dialog's texts and fields, kept inside what the body leaves beside its scroll bar.
@@ -81,7 +81,7 @@ ListHeadingColours list_heading_colours(const theme::Tokens& tk) { return {tk.fi
 
 std::optional<PdfExportChoice> render_pdf_export_dialog(PdfExportDialogState& s) {
   widgets::shield("export_dialog_shield");
-  if (escape_pressed()) return PdfExportChoice::Cancel;
+  if (frame::escape_for("Export PDF")) return PdfExportChoice::Cancel;
   std::optional<PdfExportChoice> choice;
   if (!widgets::begin_modal("export_dialog", {400, 0})) return choice;
   const theme::Tokens tk = theme::tokens();
@@ -116,7 +116,7 @@ std::optional<PdfExportChoice> render_pdf_export_dialog(PdfExportDialogState& s)
 std::optional<MusicXmlExportChoice> render_musicxml_export_dialog(
     ExportDialogState& s, const std::function<ExportView(const ExportRequest&)>& refresh, MusicXmlLayout* layout) {
   widgets::shield("musicxml_export_dialog_shield");
-  if (escape_pressed()) return MusicXmlCancel{};
+  if (frame::escape_for("Export score")) return MusicXmlCancel{};
   std::optional<MusicXmlExportChoice> choice;
   if (!widgets::begin_modal("musicxml_export_dialog", {440, 0})) return choice;
   const theme::Tokens tk = theme::tokens();

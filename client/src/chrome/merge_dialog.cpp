@@ -9,6 +9,7 @@
 #include "imgui_internal.h"
 
 #include "base/src/utf8.hpp"
+#include "client/src/frame/keyboard_owner.hpp"
 #include "client/src/theme/icons.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/tokens.hpp"
@@ -68,7 +69,7 @@ MergeSelection merge_selection(const MergeDialogState& state) {
 MergeDialogAnswer render_merge_modal(MergeDialogState& state) {
   MergeDialogAnswer answer;
   // The toolkit's keys are read by their index in its key map, not by its own key names.
-  if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
+  if (frame::escape_for("Add Pages")) {
     answer.cancel = true;
     return answer;
   }

@@ -123,6 +123,8 @@ void take_handed_over(DocumentsState& st, OsOpenState& o, const Deps& d, platfor
   // handed over at the start goes to its import, not to the board, even on the first frame.
   if (!handed_over.empty()) d->open_library();
   for (const auto& path : handed_over) {
+    // A document handed over by the desktop brings the window to the front.
+    f.focus_window();
     if (os_open::route_library_file(o, path)) continue;
     if (std::holds_alternative<mode::Room>(*d.mode)) {
       o.pending_os_open = path;  // waits for the user's confirmation

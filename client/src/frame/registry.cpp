@@ -171,12 +171,25 @@ void Registry::window(std::string_view name, Modality modality, IsOpen open) {
 }
 
 std::vector<std::string> Registry::modal_windows_open() const {
-  std::vector<std::string> out;
+  std::vector<std::string> open;
   for (const Window& w : windows_)
-    if (w.modality == Modality::Modal && w.open && w.open()) out.push_back(w.name);
+    if (w.modality == Modality::Modal && w.open && w.open()) open.push_back(w.name);
+  std::vector<std::string> out;
+  out.reserve(open.size());
+  for (const std::string& name : stack_)
+    if (std::find(open.begin(), open.end(), name) != open.end()) out.push_back(name);
+  for (const std::string& name : open)
+    if (std::find(stack_.begin(), stack_.end(), name) == stack_.end()) out.push_back(name);
   return out;
 }
 
 bool Registry::modal_window_open() const { return !modal_windows_open().empty(); }
+
+std::string Registry::modal_window_on_top() const {
+  std::vector<std::string> open = modal_windows_open();
+  return open.empty() ? std::string() : std::move(open.back());
+}
+
+void Registry::restack() { stack_ = modal_windows_open(); }
 
 }  // namespace client::frame

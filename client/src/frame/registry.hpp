@@ -98,9 +98,17 @@ class Registry {
   // open. The keyboard's owner is read from these alone: a modal window that is open has the
   // keyboard, whichever feature opened it, and a window joins by registering, nowhere else.
   void window(std::string_view name, Modality modality, IsOpen open);
-  // The modal windows open now, by name, in the order they were registered.
+  // The modal windows open now, by name, from the bottom to the top: the one opened last is on
+  // top, as in the toolkit's order of focus. Those open at the last restack keep their order;
+  // those opened since come above them, in the order they were registered.
   std::vector<std::string> modal_windows_open() const;
   bool modal_window_open() const;
+  // The modal window on top, empty when none is open.
+  std::string modal_window_on_top() const;
+  // Keeps the order of the modal windows open now for the frames that follow: called once a
+  // frame, before the keyboard's owner is read, so that a window opened over another stays above
+  // it until it closes.
+  void restack();
   struct Window {
     std::string name;
     Modality modality = Modality::Modal;
@@ -125,6 +133,7 @@ class Registry {
     std::size_t fillings = 0;
   };
   std::vector<Slot> slots_;
+  std::vector<std::string> stack_;
   struct Handled {
     commands::Command command;
     Handler handler;

@@ -124,13 +124,14 @@ namespace {
 
 // The split-by-instrument probe of the cards: the answers that came are shown from this frame on,
 // and the scores queued since the last probe are handed to the next.
+// A probe still at work is looked at again in 250 ms rather than every frame.
 void take_split_answers(LibraryWindowState& w, const LibraryInputs& in, platform::shell::Frame& f) {
   library::LibraryUiState& ui = w.ui;
-  const bool waiting = w.split_probe->answers.has_value() || !ui.split_probe_queue.empty();
   if (document_actions::tick_library_split_probe(*w.split_probe, in.score_map_engine, ui.split_probe_queue,
-                                                 ui.split_offers) ||
-      waiting)
+                                                 ui.split_offers))
     f.request_repaint();
+  else if (w.split_probe->answers.has_value() || !ui.split_probe_queue.empty())
+    f.request_repaint_after(std::chrono::milliseconds(250));
 }
 
 void follow_account(LibraryWindowState& w, const LibraryInputs& in, Commands& out) {
@@ -241,9 +242,13 @@ void step(LibraryWindowState& w, const LibraryInputs& in, Commands& out, platfor
     seed_starter_scores(w, in);
   }
   follow_thumbnails(w, in);
-  if (w.thumbnails->poll(*w.thumbnail_sink)) f.request_repaint();
+  // Thumbnails still being drawn are looked for again in 150 ms.
+  if (w.thumbnails->poll(*w.thumbnail_sink))
+    f.request_repaint();
+  else if (w.thumbnails->pending() > 0)
+    f.request_repaint_after(std::chrono::milliseconds(150));
   follow_tspak_import(w);  // before the answers, so that an archive's reading finds its dialog
-  take_answers(w, out, f);
+  take_answers(w, out, f, in.on_dashboard && w.ui.view == library::HubView::Library);
   // The library's card of the score opened reads the whole file on the library's thread: it
   // waits for the first screen, which does not show it.
   if (in.first_screen_up) note_opened_document(w, in);
@@ -303,6 +308,8 @@ constexpr commands::Row kKeys[] = {
 
 void install(LibraryWindowState& w, const Deps& deps, frame::Registry& slots) {
   slots.bind("score library", deps.host.get());
+  slots.window("Export library", frame::Modality::Modal, [&w] { return w.runtime.export_prompt.has_value(); });
+  slots.window("Import library", frame::Modality::Modal, [&w] { return w.tspak.has_value(); });
   slots.keys(kKeys);
   slots.fill("score library", [&w, deps](platform::shell::Frame& f) {
     const std::size_t from = deps.queue->queued.size();

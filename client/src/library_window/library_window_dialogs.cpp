@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "client/src/library_window/library_window_state.hpp"
+#include "client/src/frame/keyboard_owner.hpp"
 #include "client/src/library_window/library_window_view.hpp"
 #include "client/src/library_window/library_window_widgets.hpp"
 #include "base/src/utf8.hpp"
@@ -335,7 +336,7 @@ ArchiveAnswer draw_export_prompt(LibraryWindowState& w) {
   ArchiveDialogLayout& l = w.archive_layout;
   l = {};
   // Escape cancels before anything is drawn, whatever the checkbox holds.
-  if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
+  if (frame::escape_for("Export library")) {
     widgets::shield("tspak_export_dialog_shield");
     return {false, true};
   }
@@ -389,7 +390,7 @@ std::optional<library::TspakImportOutcome> draw_tspak_import(LibraryWindowState&
   library::TspakImportState& d = *w.tspak;
   ArchiveDialogLayout& l = w.archive_layout;
   l = {};
-  if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false))
+  if (frame::escape_for("Import library"))
     if (auto out = library::escape_outcome(d.phase)) {
       widgets::shield("tspak_import_modal_shield");
       return out;

@@ -87,23 +87,36 @@ void take_tspak_event(LibraryWindowState& w, Commands& out, library::TspakEvent&
 
 }  // namespace
 
-void take_answers(LibraryWindowState& w, Commands& out, platform::shell::Frame& f) {
+void take_answers(LibraryWindowState& w, Commands& out, platform::shell::Frame& f, bool library_shown) {
   library::PollReport report = w.manager->poll();
   if (report.is_empty()) return;
   f.request_repaint();
-  for (const std::string& e : report.errors) toast(out, e);
   for (auto& e : report.forscore) take_forscore_event(w, out, e);
   for (auto& e : report.tspak) take_tspak_event(w, out, e);
+  // The errors of the frame come last, in one toast, so that no answer above hides them.
+  if (!report.errors.empty()) {
+    std::string all;
+    for (const std::string& e : report.errors) all += (all.empty() ? "" : "\n") + e;
+    toast(out, all);
+    return;
+  }
+  // Files that held what the library has already are said too, so that fewer cards than files
+  // is not a surprise.
+  std::string duplicates;
   if (report.duplicates > 0 && report.added.empty())
-    toast(out, report.duplicates == 1 ? "That score is already in your library."
-                                      : fmt::format("{} scores are already in your library.", report.duplicates));
+    duplicates = report.duplicates == 1 ? "That score is already in your library."
+                                        : fmt::format("{} scores are already in your library.", report.duplicates);
   else if (report.duplicates > 0)
-    // Some of the files added hold what the library has already: said, so that fewer cards than
-    // files is not a surprise.
-    toast(out, report.duplicates == 1
-                   ? "1 file was not added: its score is already in your library."
-                   : fmt::format("{} files were not added: their scores are already in your library.",
-                                 report.duplicates));
+    duplicates = report.duplicates == 1 ? "1 file was not added: its score is already in your library."
+                                        : fmt::format("{} files were not added: their scores are already in your library.",
+                                                      report.duplicates);
+  std::string added;
+  if (report.forscore.empty() && report.tspak.empty() && !report.added.empty() && library_shown)
+    added = fmt::format("Added {} {} to your library", report.added.size(), report.added.size() == 1 ? "score" : "scores");
+  if (!added.empty() && !duplicates.empty())
+    toast(out, added + "\n" + duplicates);
+  else if (!added.empty() || !duplicates.empty())
+    toast(out, added.empty() ? duplicates : added);
 }
 
 }  // namespace client::library_window

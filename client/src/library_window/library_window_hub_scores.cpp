@@ -2,6 +2,7 @@
 // score's menu, the table, and the score list that lays them out.
 #include "base/src/platform_words.hpp"
 #include "client/src/library_window/library_window_hub_parts.hpp"
+#include "client/src/frame/keyboard_owner.hpp"
 #include "client/src/library_window/library_window_widgets.hpp"
 
 #include <fmt/format.h>
@@ -159,7 +160,7 @@ void Hub::card(const lib::ScoreRecord& s, float width) {
 // closes it, and so does a turn of the wheel: the list would scroll away under a menu that stays.
 void Hub::score_menu(const lib::ScoreRecord& s) {
   const ImGuiIO& io = ImGui::GetIO();
-  if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false) || io.MouseWheel != 0 || io.MouseWheelH != 0) {
+  if (frame::escape_beside_board() || io.MouseWheel != 0 || io.MouseWheelH != 0) {
     ImGui::CloseCurrentPopup();
     return;
   }

@@ -60,7 +60,7 @@ void seed_starter_scores(LibraryWindowState& w, const LibraryInputs& in);
 // library_window_events.cpp:
 // The library's answers from its worker this frame, each told in the dialog that waits for it or
 // as a toast.
-void take_answers(LibraryWindowState& w, Commands& out, platform::shell::Frame& f);
+void take_answers(LibraryWindowState& w, Commands& out, platform::shell::Frame& f, bool library_shown);
 
 // library_window_card.cpp:
 // Once per account, on the start page, the rooms are asked for, so the recent rooms' tiles know

@@ -7,6 +7,7 @@
 
 #include "imgui.h"
 
+#include "client/src/frame/keyboard_owner.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/widgets/controls.hpp"
 #include "shared/src/audio_echo/audio_echo.hpp"
@@ -84,7 +85,7 @@ widgets::ChipStyle secondary_skin() {
 
 RecordingEnd render_recording_window(const RecordingView& v, bool is_take) {
   if (recording_reached_limit(v)) return RecordingEnd::Save;
-  if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) return RecordingEnd::Discard;
+  if (frame::escape_for("Audio recording")) return RecordingEnd::Discard;
   const theme::Tokens tk = theme::tokens();
   RecordingEnd end = RecordingEnd::None;
   widgets::begin_modal("audio_recording", {360, 0});

@@ -9,6 +9,7 @@
 #include "imgui.h"
 #include "imgui_internal.h"
 
+#include "client/src/frame/keyboard_owner.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/icons.hpp"
 #include "client/src/text_edit/widget.hpp"
@@ -484,7 +485,7 @@ std::string next_instrument_name(const sm::ScoreMap& map) {
 }
 
 std::uint8_t render(da::ScoreMapEditor& e, const PageView& view) {
-  if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) return kClose;
+  if (frame::escape_for("Part map")) return kClose;
   const theme::Tokens tk = theme::tokens();
   std::uint8_t result = kKeepOpen;
   widgets::begin_modal("score_map_editor", {0, 0});
@@ -555,7 +556,7 @@ std::uint8_t render(da::ScoreMapEditor& e, const PageView& view) {
 
 void render_progress(std::optional<da::AnalysisJob>& job) {
   if (!job) return;
-  const bool escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+  const bool escape = frame::escape_for("Score map job");
   const theme::Tokens tk = theme::tokens();
   widgets::begin_modal("score_map_progress", {0, 0});
   widgets::label({"Splitting by Instrument", 17, tk.text_strong});

@@ -11,6 +11,7 @@
 
 #include "imgui.h"
 
+#include "client/src/frame/keyboard_owner.hpp"
 #include "client/src/modal_router/modal_header.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
@@ -248,7 +249,7 @@ void render_update_window(const UpdateStatus& s, const std::optional<UpdateSende
 
 void render_about_window(const UpdateStatus& s, const Launch& launch, bool& close) {
   constexpr float kWidth = 400;
-  if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) close = true;
+  if (frame::escape_for("About")) close = true;
   if (!widgets::begin_modal("about_modal", {kWidth + 48, 0})) {
     widgets::end_modal();
     return;

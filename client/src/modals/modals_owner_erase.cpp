@@ -5,6 +5,7 @@
 
 #include <imgui.h>
 
+#include "client/src/frame/keyboard_owner.hpp"
 #include "client/src/tools/access.hpp"
 
 namespace client::modals {
@@ -23,7 +24,7 @@ void draw_owner_erase(ModalsState& m, const OwnerEraseInputs& in, const OwnerEra
     q.open = true;
     q.ticked = false;
   }
-  if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
+  if (frame::escape_for("Erase others' marks")) {
     tools::cancel_owner_erase(q);
     return;
   }

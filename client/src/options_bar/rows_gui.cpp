@@ -14,6 +14,7 @@
 #include "client/src/notation_tools/magic_pen.hpp"
 #include "client/src/tools/tool_type.hpp"
 #include "client/src/options_bar/card_window.hpp"
+#include "client/src/frame/keyboard_owner.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/icons.hpp"
 #include "client/src/theme/style.hpp"
@@ -32,7 +33,7 @@ namespace {
 using theme::hex;
 using theme::vv;
 
-using theme::escape_pressed;
+
 bool enter_pressed() {
   return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
          ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
@@ -80,7 +81,7 @@ TimeFieldResult draw_staff_time_field(TimeFieldState& field, Vec2 at) {
   Response done = draw_segment(row, "Done", false);
   done.fancy_tooltip("Close");
   end_card();
-  const bool escape = escape_pressed();
+  const bool escape = frame::escape_beside_board();
   if (set.clicked || enter) {
     if (auto t = sb::TimeSig::parse(field.text)) {
       out.commit = t;
@@ -386,7 +387,7 @@ ChordBuilderResult draw_chord_builder(ChordBuilderState& state, const cs::Chord&
   }
   ImGui::PopStyleVar();
   end_card();
-  if (escape_pressed()) out.close = true;
+  if (frame::escape_beside_board()) out.close = true;
   if (chips) out.chips = work;
   if (out.close) {
     state.open = false;
@@ -501,7 +502,7 @@ std::optional<uint16_t> tempo_stepper(Row& row, uint16_t bpm, TempoFieldState& f
     if (!ImGui::IsAnyItemActive()) ImGui::SetKeyboardFocusHere();
     ImGui::InputText("##typed", buf, sizeof buf);
     field.editing = std::string(buf);
-    const bool escape = escape_pressed();
+    const bool escape = frame::escape_beside_board();
     const bool ended = ImGui::IsItemDeactivated() || (ImGui::IsMouseClicked(0) && !ImGui::IsItemHovered());
     if (escape) {
       field.editing.reset();
@@ -687,7 +688,7 @@ MagicPenBaseResult draw_magic_pen_base(Row& row, MagicPenBase& b) {
     }
     const ImGuiIO& io = ImGui::GetIO();
     const bool outside = io.MouseClicked[0] && !panel.contains(vv(io.MousePos)) && !seg.rect.contains(vv(io.MousePos));
-    if (outside || escape_pressed()) b.panel_open = false;
+    if (outside || frame::escape_beside_board()) b.panel_open = false;
   }
   storage->SetBool(panel_id, b.panel_open);
   row.space(6);

@@ -8,6 +8,7 @@
 #include "imgui.h"
 #include "imgui_internal.h"
 
+#include "client/src/frame/keyboard_owner.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/icons.hpp"
 #include "client/src/theme/style.hpp"
@@ -64,7 +65,7 @@ bool clicked_now() {
   const ImGuiIO& io = ImGui::GetIO();
   return io.MouseReleased[0] && io.MouseDragMaxDistanceSqr[0] < 6.0f * 6.0f;
 }
-using theme::escape_pressed;
+
 
 // The floating popup area: top-left at `at`, kept inside the screen, above everything.
 bool begin_floating(const char* name, Vec2 at) {
@@ -435,7 +436,7 @@ std::optional<std::size_t> run_segment_dropdown(Row& row, std::string_view list_
     ImGui::PopStyleVar();
     end_floating();
     bool outside = clicked_now() && !seg.rect.contains(vv(ImGui::GetIO().MousePos));
-    if (escape_pressed() || outside) widgets::set_open_popup(std::nullopt);
+    if (frame::escape_beside_board() || outside) widgets::set_open_popup(std::nullopt);
   }
   if (chosen) {
     widgets::set_open_popup(std::nullopt);
@@ -569,7 +570,7 @@ bool draw_color_choice_popup(Row& row, std::string_view popup_key, Rgba8& colour
     ImGui::PopStyleVar(2);
     end_floating();
     bool outside = clicked_now() && !sw.rect.contains(vv(ImGui::GetIO().MousePos));
-    if (escape_pressed() || outside) widgets::set_open_popup(std::nullopt);
+    if (frame::escape_beside_board() || outside) widgets::set_open_popup(std::nullopt);
   }
   return changed;
 }

@@ -15,6 +15,7 @@
 
 #include "client/src/board/board_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
+#include "client/src/frame/keyboard_owner.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/icons.hpp"
@@ -26,6 +27,9 @@
 #include "platform/src/shell/app.hpp"
 
 namespace client::preferences_window {
+
+// The window's name among the program's windows.
+constexpr const char* kWindowName = "Preferences";
 
 // ------------------------------------------------------------------------------------------------
 // Pages
@@ -253,8 +257,10 @@ void step(PreferencesWindowState& w, const Deps& d, platform::shell::Frame& f) {
   ImGui::End();
   // Escape ends the learning of a pedal key without closing the window.
   const bool learning = std::exchange(w.learning_seen, d.board->learning_pedal) || d.board->learning_pedal;
-  // An Escape that closed an open dropdown of the window closes nothing more.
-  if (close_clicked || (!learning && widgets::escape_pressed())) close(d);
+  // An Escape that closed an open dropdown of the window closes nothing more, and one meant for a
+  // window opened over this one leaves it open.
+  const bool escape = widgets::escape_pressed() && frame::frame_keyboard().keys_for(kWindowName);
+  if (close_clicked || (!learning && escape)) close(d);
   f.request_repaint();
 }
 
@@ -276,7 +282,7 @@ constexpr frame::commands::Row kKeys[] = {
 
 void install(PreferencesWindowState& w, const Deps& d, frame::Registry& slots) {
   slots.bind("preferences", d.host.get());
-  slots.window("Preferences", frame::Modality::Modal, [open = d.open] { return open && *open; });
+  slots.window(kWindowName, frame::Modality::Modal, [open = d.open] { return open && *open; });
   slots.keys(kKeys);
   slots.fill("preferences", [&w, d](platform::shell::Frame& f) { step(w, d, f); });
   slots.handle(frame::commands::Command::OpenPreferences,

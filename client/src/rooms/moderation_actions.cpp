@@ -128,7 +128,7 @@ void Moderation::apply_click(ModerationClick click, const ReportTarget& target, 
   }
 }
 
-void Moderation::frame(const Account& account, bool escape_pressed, const WindowDrawers& draw) {
+void Moderation::frame(const Account& account, Escapes escape, const WindowDrawers& draw) {
   // Unblocks the server confirmed are settled.
   for (;;) {
     auto a = state.unblock_rx.try_recv();
@@ -189,7 +189,7 @@ void Moderation::frame(const Account& account, bool escape_pressed, const Window
         if (settings_.saver) settings_.saver->save();
         block_on_server(account, n);
       }
-    } else if (o == 1 || escape_pressed) {
+    } else if (o == 1 || escape.block) {
       state.block_prompt.reset();
     }
   }
@@ -211,7 +211,7 @@ void Moderation::frame(const Account& account, bool escape_pressed, const Window
         workers_.spawn(report_task(service_.report, std::move(tx), account.token, *state.report));
       }
     }
-    if (escape_pressed) {
+    if (escape.report) {
       state.report.reset();
       state.report_result.reset();
     }

@@ -10,6 +10,7 @@
 #include "imgui_internal.h"
 
 #include "client/src/api/conventions.hpp"
+#include "client/src/frame/keyboard_owner.hpp"
 #include "client/src/theme/color.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
@@ -30,7 +31,6 @@ constexpr th::Color32 kError = th::rgb(214, 106, 84);
 
 using theme::last_rect;
 using ui_parts::tok;
-bool escape() { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false); }
 void space(float h) { ImGui::Dummy({0, h}); }
 void field(const char* id, std::string& text, std::string_view hint) {
   widgets::sized_field(id, text, hint, 15, th::Family::Proportional, widgets::style_fields, 460, 44, 12);
@@ -68,7 +68,7 @@ std::string this_lesson_label(std::uint64_t unix_ms) {
 
 std::optional<PromptChoice> render_close_prompt(RecapLayout* layout) {
   widgets::shield("recap_close_prompt_shield");
-  if (escape()) return PromptChoice::JustLeave;
+  if (frame::escape_for("End of lesson")) return PromptChoice::JustLeave;
   std::optional<PromptChoice> out;
   if (begin_centred("recap_close_prompt", 360)) {
     widgets::label(widgets::StyledText{"Send rehearsal recap before closing?", 16, tok().text_strong});
@@ -93,7 +93,7 @@ RecapAction render(LessonRecapModal& m, const std::vector<RosterStudent>& roster
                    RecapLayout* layout) {
   using K = RecapAction::Kind;
   widgets::shield("lesson_recap_shield");
-  if (escape()) return {K::Close};
+  if (frame::escape_for("Lesson recap")) return {K::Close};
   RecapAction out;
   auto set = [&](RecapAction a) {
     if (out.kind == K::None) out = std::move(a);

@@ -242,6 +242,12 @@ void window_step(RoomsState& r, const ShareWindowInputs& in, ShareCalls& calls, 
                        ImGuiWindowFlags_NoMove | ImGuiWindowFlags_AlwaysAutoResize |
                        ImGuiWindowFlags_NoSavedSettings)) {
     appearing = ImGui::IsWindowAppearing();
+    // The frame's shadow, fill and outline on the window's own list: a shadow under the board's
+    // window would lie beneath the pages it is meant to stand out from.
+    {
+      const ImVec2 at = ImGui::GetWindowPos(), extent = ImGui::GetWindowSize();
+      widgets::paint_window_frame({{at.x, at.y}, {at.x + extent.x, at.y + extent.y}}, frame);
+    }
     w.layout = {};
     start_page::RoomShareHeading heading;
     closing = start_page::render_room_share_heading(view, &heading);

@@ -17,6 +17,7 @@
 #include "client/src/frame/commands.hpp"
 #include "client/src/rooms_frame/rooms_inputs.hpp"
 #include "client/src/history/history_calls.hpp"
+#include "client/src/frame/keyboard_owner.hpp"
 #include "client/src/rooms/comments_panel_view.hpp"
 #include "client/src/rooms/moderation_actions.hpp"
 #include "client/src/tools/pins.hpp"
@@ -31,7 +32,9 @@ cm::CommentPlace comment_place(RoomsState& r, const CommentsInputs& in) {
 void moderation_step(RoomsState& r, const ::client::rooms::moderation::Account& account, platform::shell::Frame& f) {
   if (r.moderation && f.imgui()) {
     const bool escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
-    r.moderation->frame(account, escape, ::client::rooms::moderation::WindowDrawers::imgui());
+    const frame::KeyboardOwner& keys = frame::frame_keyboard();
+    r.moderation->frame(account, {escape && keys.keys_for("Block"), escape && keys.keys_for("Report")},
+                        ::client::rooms::moderation::WindowDrawers::imgui());
     if (r.moderation->state.window_open) f.request_repaint();
   }
 }

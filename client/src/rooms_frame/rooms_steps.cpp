@@ -92,9 +92,12 @@ void install(RoomsState& r, const Deps& deps, frame::Registry& slots) {
     });
   // Join links the desktop or another start handed over go to the student controller, which turns
   // a room's link into a join at once and asks the service what a student's link names.
-  slots.fill("join links", [&r, d](sh::Frame&) {
+  slots.fill("join links", [&r, d](sh::Frame& f) {
     const std::vector<std::string> links = d->join_links();
-    if (!links.empty()) take_join_links(r, d->lessons(), links);
+    if (links.empty()) return;
+    // The window comes to the front for a link, whatever window is open in it.
+    f.focus_window();
+    take_join_links(r, d->lessons(), links);
   });
   // What the student controller's workers answered; most frames have none waiting, and the
   // lessons' records are gathered only for one.

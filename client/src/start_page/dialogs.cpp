@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "client/src/frame/keyboard_owner.hpp"
 #include "client/src/theme/color.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
@@ -197,7 +198,7 @@ std::uint8_t render_create_room_prompt(bool library_has_scores, PromptLayout* la
   if (widgets::add(not_now).clicked) result = kPromptNotNow;
   out.not_now = last_rect();
   ImGui::End();
-  if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) result = kPromptNotNow;
+  if (frame::escape_for("Create a room")) result = kPromptNotNow;
   return result;
 }
 

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "imgui.h"
+#include "client/src/frame/keyboard_owner.hpp"
 #include "client/src/bidi/bidi.hpp"
 #include "client/src/library/thumbnails.hpp"
 #include "client/src/start_page/dialogs.hpp"
@@ -90,7 +91,7 @@ void account_controls(Frame& f) {
       menu_id, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoSavedSettings);
   memory->SetBool(was_open_id, open);
   if (open) {
-    if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) ImGui::CloseCurrentPopup();
+    if (frame::escape_beside_board()) ImGui::CloseCurrentPopup();
     for (auto& [t, n] : kThemes) {
       ImGui::PushID(n);
       if (theme_menu_row(t, t == current).clicked) {

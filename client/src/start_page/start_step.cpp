@@ -282,6 +282,7 @@ void start_page(StartPageState& s, const StartInputs& in, StartCalls& calls, com
 
 void install(StartPageState& s, const Deps& d, frame::Registry& slots) {
   slots.bind("start page", d.host.get());
+  slots.window("Create a room", frame::Modality::Modal, [&s] { return s.create_prompt_open; });
   slots.fill("start page", [&s, d](platform::shell::Frame& f) {
     const StartInputs in = d->inputs();
     const std::size_t from = d.queue->queued.size();

@@ -1,6 +1,6 @@
 #pragma once
 // The small crossings between the toolkit and the theme's own records that the drawing files share:
-// its vectors and ours, the window's draw list, the last item's rectangle, and the Escape key as a dialog reads it (pressed this frame, not repeated).
+// its vectors and ours, the window's draw list and the last item's rectangle.
 #include "imgui.h"
 
 #include "client/src/theme/shapes.hpp"
@@ -18,7 +18,5 @@ inline Rect last_rect() {
   const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
   return {{a.x, a.y}, {b.x, b.y}};
 }
-
-inline bool escape_pressed() { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false); }
 
 }  // namespace client::theme

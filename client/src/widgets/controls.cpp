@@ -477,10 +477,12 @@ void pop_side_frame() {
 
 void side_frame_shadow(const WindowFrame& frame) {
   const ImVec2 wp = ImGui::GetWindowPos(), ws = ImGui::GetWindowSize();
-  const theme::Color32 shadow = theme::rgba(0, 0, 0, theme::active_theme() == theme::AppTheme::DarkRosewood ? 120 : 40);
-  theme::paint(ImGui::GetBackgroundDrawList(),
-               theme::ShadowShape{{{wp.x, wp.y}, {wp.x + ws.x, wp.y + ws.y}}, frame.rounding, frame.shadow_offset, 16,
-                                  frame.shadow_spread, shadow});
+  WindowFrame softened = frame;
+  softened.shadow_blur = 16;
+  softened.shadow_color = theme::rgba(0, 0, 0, theme::active_theme() == theme::AppTheme::DarkRosewood ? 120 : 40);
+  // On the window's own list, the frame painted again over the shadow: a shadow on the list
+  // beneath every window would lie under the board's pages, which it is meant to stand out from.
+  paint_window_frame({{wp.x, wp.y}, {wp.x + ws.x, wp.y + ws.y}}, softened);
 }
 
 void shield(std::string_view name) {
