@@ -112,6 +112,21 @@ ItemList build_items(const ItemInput& in) {
     const float e = right_edge(head);
     return dot.x > e - 0.1f * sp && dot.x < e + 2 * sp;
   };
+  // A dot does not reach back over a later note of the same voice: when a head on another stem
+  // turned the same way stands between `h` and the dot, with the dot on its row, the dot is that
+  // head's (a dotted note on a line, its dot in the space above, right after a note in that space).
+  auto passed_over = [&](std::size_t h, const G& dot) {
+    if (h >= in.stem_of.size() || !in.stem_of[h]) return false;
+    const StemOf own_stem = *in.stem_of[h];
+    const float e = right_edge(glyphs[h]);
+    for (std::size_t o = 0; o < glyphs.size() && o < in.stem_of.size(); ++o) {
+      const auto& so = in.stem_of[o];
+      if (o == h || !so || so->stem == own_stem.stem || so->up != own_stem.up || !is_head_glyph(glyphs[o])) continue;
+      if (glyphs[o].x > e - 0.1f * sp && in_window(glyphs[o], dot) && std::fabs(glyphs[o].y - dot.y) < 0.75f * sp)
+        return true;
+    }
+    return false;
+  };
   auto dot_of_another = [&](std::size_t dot, const std::vector<std::size_t>& rows, bool rest, float rest_x,
                             float staccato_x) {
     const G& d = glyphs[dot];
@@ -119,7 +134,7 @@ ItemList build_items(const ItemInput& in) {
     if (!rest) {
       std::optional<std::size_t> nearest;
       for (std::size_t h = 0; h < glyphs.size(); ++h)
-        if (is_head_glyph(glyphs[h]) && in_window(glyphs[h], d) &&
+        if (is_head_glyph(glyphs[h]) && in_window(glyphs[h], d) && !passed_over(h, d) &&
             (!nearest || std::fabs(glyphs[h].y - d.y) < std::fabs(glyphs[*nearest].y - d.y)))
           nearest = h;
       if (nearest && !own(*nearest)) return true;
