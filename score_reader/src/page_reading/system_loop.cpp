@@ -237,7 +237,12 @@ Loop system_loop(const page::PageScene& scene, Carry& carry, std::pair<float, fl
     if (!read.measures.empty())
       if (const MeasureMusic* r = notation::reading_of(read.measures.back().music)) last_bar = *r;
     std::optional<staff_reading::Meter> meter_out = read.last_meter ? read.last_meter : in.meter_in;
-    from.staff_state.emplace_back(name, staff_reading::Carried{read.key_out, read.clef_out});
+    std::optional<Frac> after_repeat;
+    if (read.closed_by_repeat && last_bar && !read.measures.empty() && read.measures.back().expected) {
+      const Frac e = *read.measures.back().expected;
+      if (last_bar->length.num != 0 && last_bar->length < e) after_repeat = e - last_bar->length;
+    }
+    from.staff_state.emplace_back(name, staff_reading::Carried{read.key_out, read.clef_out, after_repeat});
     from.meters.emplace_back(name, meter_out);
     from.last_bars.emplace_back(name, last_bar);
     from.tails.emplace_back(name, left);
