@@ -151,10 +151,23 @@ std::vector<std::optional<StemOf>> assign_stems(std::span<const G> glyphs, std::
       // A near tie: prefer the stem that ends at the head, then the one whose far end carries a
       // beam or a flag.
       float reach = (g.height > 0 && g.height < 0.8f * sp) ? 0.4f * sp : 0.3f * sp;
+      // A head on the side of a stem its beam or flag does not turn it to (right of a stem
+      // beamed above, left of one beamed below) is only a second set aside from a head on the
+      // stem's own side: beside no such head, it is the neighbouring stem's.
+      auto wrong_side = [&](const Stroke& s) {
+        const bool top = beam_meets(beams, s.x, s.top, sp), bottom = beam_meets(beams, s.x, s.bottom, sp);
+        if (top == bottom) return false;
+        const bool by_left = std::fabs(s.x - g.x) < std::fabs(s.x - right);
+        if (by_left != top) return false;
+        return std::none_of(glyphs.begin(), glyphs.end(), [&](const G& h) {
+          if (&h == &g || !is_head_glyph(h) || std::fabs(h.y - g.y) > 0.6f * sp) return false;
+          return top ? std::fabs(right_edge(h) - s.x) <= 0.45f * sp : std::fabs(h.x - s.x) <= 0.35f * sp;
+        });
+      };
       auto score = [&](std::size_t k) {
         const Stroke& s = stems[k];
         float end = std::min(std::fabs(g.y - s.top), std::fabs(g.y - s.bottom));
-        return int(end <= reach) * 2 + int(far_end_carries(s, g.y));
+        return int(end <= reach) * 2 + int(far_end_carries(s, g.y)) - 4 * int(wrong_side(s));
       };
       int best_score = score(best);
       for (std::size_t c = 1; c < cands.size() && cands[c].d - cands[0].d <= 0.35f * sp; ++c) {
