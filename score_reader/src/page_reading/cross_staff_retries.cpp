@@ -312,6 +312,22 @@ void cross_staff_retries(const StaffInput& in, std::optional<Frac> upbeat_in, st
   }
 }
 
+namespace {
+
+// Where the notes of a reading end: the latest onset plus duration.
+Frac notes_end(const notation::MeasureMusic& r) {
+  Frac end;
+  for (const notation::NoteEvent& n : r.notes) end = std::max(end, n.onset + n.dur);
+  return end;
+}
+
+// A bar the upper staff may have left a lower note's time empty in: refused as not filling.
+bool open_to_lone(const Measure& m) {
+  return m.expected && notation::is_refusal(m.music, notation::Unplayable::DoesNotFill);
+}
+
+}  // namespace
+
 LoneNotes lone_notes_across(const StaffInput& in, const StaffInput& below, std::optional<Frac> upbeat_in,
                             StaffRead& read, const std::vector<CrossGroup>& groups, std::pair<float, float> scale) {
   LoneNotes out;
@@ -319,10 +335,7 @@ LoneNotes lone_notes_across(const StaffInput& in, const StaffInput& below, std::
   const bool joined = std::any_of(groups.begin(), groups.end(), [&](const CrossGroup& g) {
     return !g.cue && !g.own_place(k).empty() && !g.own_place(below.staff).empty();
   });
-  if (!joined || std::none_of(read.measures.begin(), read.measures.end(), [](const Measure& m) {
-        return notation::is_refusal(m.music, notation::Unplayable::DoesNotFill) && m.expected;
-      }))
-    return out;
+  if (!joined || std::none_of(read.measures.begin(), read.measures.end(), open_to_lone)) return out;
   const float sp = in.frame.sp;
   staff_reading::Tally scratch;
   std::optional<Frac> lower_upbeat = upbeat_in;
@@ -355,7 +368,8 @@ LoneNotes lone_notes_across(const StaffInput& in, const StaffInput& below, std::
     for (const Measure& a : again.measures) {
       if (std::fabs(a.x0 - m.x0) >= 0.0001f || std::fabs(a.x1 - m.x1) >= 0.0001f) continue;
       const auto* ra = notation::reading_of(a.music);
-      if (!ra || !a.expected || !(ra->length == *a.expected)) return false;
+      // It fills with its own notes reaching the bar's end, not with a rest standing last.
+      if (!ra || !a.expected || !(ra->length == *a.expected) || notes_end(*ra) < *a.expected) return false;
       std::vector<std::pair<CrossGroup, Frac>> timed;
       for (const Lone& l : lone) {
         Frac onset;
@@ -382,13 +396,14 @@ LoneNotes lone_notes_across(const StaffInput& in, const StaffInput& below, std::
     return false;
   };
   for (Measure& m : read.measures) {
-    if (!notation::is_refusal(m.music, notation::Unplayable::DoesNotFill) || !m.expected) continue;
+    if (!open_to_lone(m)) continue;
     const Measure* n = nullptr;
     for (const Measure& b : lower.measures)
       if (std::fabs(b.x0 - m.x0) < 0.0001f && std::fabs(b.x1 - m.x1) < 0.0001f) n = &b;
-    const notation::MeasureMusic* r = n ? notation::reading_of(n->music) : nullptr;
-    if (n && !r && n->partial) r = &*n->partial;
-    if (!r) continue;
+    // The lower bar must not read either: the note it holds for the upper staff is one too many
+    // for its own voices. What it read so far gives the note's place and value.
+    if (!n || !notation::is_refusal(n->music, notation::Unplayable::DoesNotFill) || !n->partial) continue;
+    const notation::MeasureMusic* r = &*n->partial;
     // The lower bar's notes standing where the upper bar has neither a note nor a rest.
     std::vector<Lone> lone;
     for (std::size_t j = 0; j < r->notes.size() && j < r->heads.size(); ++j) {
