@@ -321,11 +321,6 @@ Frac notes_end(const notation::MeasureMusic& r) {
   return end;
 }
 
-// A bar the upper staff may have left a lower note's time empty in: refused as not filling.
-bool open_to_lone(const Measure& m) {
-  return m.expected && notation::is_refusal(m.music, notation::Unplayable::DoesNotFill);
-}
-
 }  // namespace
 
 LoneNotes lone_notes_across(const StaffInput& in, const StaffInput& below, std::optional<Frac> upbeat_in,
@@ -335,6 +330,10 @@ LoneNotes lone_notes_across(const StaffInput& in, const StaffInput& below, std::
   const bool joined = std::any_of(groups.begin(), groups.end(), [&](const CrossGroup& g) {
     return !g.cue && !g.own_place(k).empty() && !g.own_place(below.staff).empty();
   });
+  // A bar the upper staff may have left a lower note's time empty in: refused as not filling.
+  auto open_to_lone = [](const Measure& m) {
+    return m.expected && notation::is_refusal(m.music, notation::Unplayable::DoesNotFill);
+  };
   if (!joined || std::none_of(read.measures.begin(), read.measures.end(), open_to_lone)) return out;
   const float sp = in.frame.sp;
   staff_reading::Tally scratch;
