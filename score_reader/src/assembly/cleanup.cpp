@@ -229,25 +229,6 @@ std::optional<std::pair<std::size_t, std::size_t>> ends_of(const PageNotation& p
 
 using Systems = std::map<uint64_t, std::vector<std::size_t>>;  // system number -> its staves in order
 
-// Whether a repeat sign or an ending stands between the first piece (the last measure of its
-// line) and the second (the first of the next): a repeat's end at the first's right edge, a
-// repeat's start at the second's left edge, or an ending over either. Two short bars there are
-// the two sides of the sign, not one bar cut by the line's end.
-bool form_between(const PageNotation& pa, const Measure& first, const PageNotation& pb, const Measure& second) {
-  const auto same_system = [](const PageNotation& page, std::uint64_t a, std::uint64_t b) {
-    return a < page.staves.size() && b < page.staves.size() && page.staves[a].system == page.staves[b].system;
-  };
-  for (const auto& r : pa.form.repeats)
-    if (r.end && same_system(pa, r.staff, first.staff) && std::fabs(r.x - first.x1) < 0.01f) return true;
-  for (const auto& r : pb.form.repeats)
-    if (r.start && same_system(pb, r.staff, second.staff) && std::fabs(r.x - second.x0) < 0.01f) return true;
-  for (const auto& v : pa.form.voltas)
-    if (same_system(pa, v.staff, first.staff) && v.x1 > first.x0 && v.x0 < first.x1) return true;
-  for (const auto& v : pb.form.voltas)
-    if (same_system(pb, v.staff, second.staff) && v.x1 > second.x0 && v.x0 < second.x1) return true;
-  return false;
-}
-
 Systems systems_of(const PageNotation& page) {
   Systems out;
   for (std::size_t s = 0; s < page.staves.size(); ++s) out[page.staves[s].system].push_back(s);
@@ -408,6 +389,21 @@ std::optional<Pages> expanded(const Pages& pages) {
   Pages out;
   for (const PageNotation& p : pages) out.push_back(expand_page(p));
   return out;
+}
+
+bool form_between(const PageNotation& pa, const Measure& first, const PageNotation& pb, const Measure& second) {
+  const auto same_system = [](const PageNotation& page, std::uint64_t a, std::uint64_t b) {
+    return a < page.staves.size() && b < page.staves.size() && page.staves[a].system == page.staves[b].system;
+  };
+  for (const auto& r : pa.form.repeats)
+    if (r.end && same_system(pa, r.staff, first.staff) && std::fabs(r.x - first.x1) < 0.01f) return true;
+  for (const auto& r : pb.form.repeats)
+    if (r.start && same_system(pb, r.staff, second.staff) && std::fabs(r.x - second.x0) < 0.01f) return true;
+  for (const auto& v : pa.form.voltas)
+    if (same_system(pa, v.staff, first.staff) && v.x1 > first.x0 && v.x0 < first.x1) return true;
+  for (const auto& v : pb.form.voltas)
+    if (same_system(pb, v.staff, second.staff) && v.x1 > second.x0 && v.x0 < second.x1) return true;
+  return false;
 }
 
 }  // namespace score_reader::assembly

@@ -34,6 +34,12 @@ std::optional<Pages> expanded(const Pages& pages);
 // from one to the other, the second system starting no movement. Such bars become one bar each,
 // the second piece's notes after the first's; nothing when no bar is cut.
 std::optional<Pages> cut_bars_joined(const Pages& pages);
+// Whether a repeat sign or an ending stands between the first piece (the last measure of its
+// line, on page `pa`) and the second (the first of the next, on page `pb`): a repeat's end at the
+// first's right edge, a repeat's start at the second's left edge, or an ending over either. Two
+// short bars there are the two sides of the sign, not one bar cut by the line's end.
+bool form_between(const notation::PageNotation& pa, const notation::Measure& first, const notation::PageNotation& pb,
+                  const notation::Measure& second);
 
 // Moves every bar index held by the page's marks through `to` (the new index of each old
 // measure, none for one removed); a mark whose bar is gone loses that reference.

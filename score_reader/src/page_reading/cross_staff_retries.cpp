@@ -312,4 +312,126 @@ void cross_staff_retries(const StaffInput& in, std::optional<Frac> upbeat_in, st
   }
 }
 
+namespace {
+
+// Where the notes of a reading end: the latest onset plus duration.
+Frac notes_end(const notation::MeasureMusic& r) {
+  Frac end;
+  for (const notation::NoteEvent& n : r.notes) end = std::max(end, n.onset + n.dur);
+  return end;
+}
+
+}  // namespace
+
+LoneNotes lone_notes_across(const StaffInput& in, const StaffInput& below, std::optional<Frac> upbeat_in,
+                            StaffRead& read, const std::vector<CrossGroup>& groups, std::pair<float, float> scale) {
+  LoneNotes out;
+  const std::size_t k = in.staff;
+  const bool joined = std::any_of(groups.begin(), groups.end(), [&](const CrossGroup& g) {
+    return !g.cue && !g.own_place(k).empty() && !g.own_place(below.staff).empty();
+  });
+  // A bar the upper staff may have left a lower note's time empty in: refused as not filling.
+  auto open_to_lone = [](const Measure& m) {
+    return m.expected && notation::is_refusal(m.music, notation::Unplayable::DoesNotFill);
+  };
+  if (!joined || std::none_of(read.measures.begin(), read.measures.end(), open_to_lone)) return out;
+  const float sp = in.frame.sp;
+  staff_reading::Tally scratch;
+  std::optional<Frac> lower_upbeat = upbeat_in;
+  // Read before its turn: it takes the upper staff's page scales, meter and switches.
+  StaffInput under = below;
+  under.page_scale = in.page_scale;
+  under.second_scale = in.second_scale;
+  under.meter_in = in.meter_in;
+  under.sw = in.sw;
+  const StaffRead lower = staff_reading::read_staff(under, lower_upbeat, scratch);
+  float size = 0;
+  for (const notation::G& g : in.glyphs)
+    if (g.symbol.is(symbols::SymbolKind::Head)) size = std::max(size, g.height);
+  auto centre = [](const notation::G& g) { return g.x + g.width / 2; };
+  struct Lone {
+    float x;
+    Frac dur;
+    symbols::Value value;
+  };
+  // The upper bar read with a rest for each of `lone`: taken when it fills, and each note's time
+  // in the bar is where the upper bar's notes before it end.
+  auto take = [&](Measure& m, const std::vector<Lone>& lone) {
+    StaffInput copy = in;
+    for (const Lone& l : lone)
+      copy.glyphs.push_back(notation::G{l.x - 0.6f * sp, 1.2f * sp, in.frame.middle(), size, 0,
+                                        symbols::Symbol::rest(l.value)});
+    staff_reading::Tally again_tally;
+    std::optional<Frac> again_upbeat = upbeat_in;
+    const StaffRead again = staff_reading::read_staff(copy, again_upbeat, again_tally);
+    for (const Measure& a : again.measures) {
+      if (std::fabs(a.x0 - m.x0) >= 0.0001f || std::fabs(a.x1 - m.x1) >= 0.0001f) continue;
+      const auto* ra = notation::reading_of(a.music);
+      // It fills with its own notes reaching the bar's end, not with a rest standing last.
+      if (!ra || !a.expected || !(ra->length == *a.expected) || notes_end(*ra) < *a.expected) return false;
+      std::vector<std::pair<CrossGroup, Frac>> timed;
+      for (const Lone& l : lone) {
+        Frac onset;
+        for (std::size_t j = 0; j < ra->notes.size() && j < ra->heads.size(); ++j)
+          if (ra->heads[j].first * scale.first < l.x) onset = std::max(onset, ra->notes[j].onset + ra->notes[j].dur);
+        const notation::G* head = nullptr;
+        for (const notation::G& g : below.glyphs)
+          if (g.symbol.is(symbols::SymbolKind::Head) && std::fabs(centre(g) - l.x) < 0.3f * sp) head = &g;
+        if (!head) return false;
+        CrossGroup g;
+        g.members.push_back(Member{below.staff, l.dur, *head});
+        timed.emplace_back(std::move(g), onset);
+      }
+      m = a;
+      // One note alone: the rests around it fill its time in the lower bar; several keep the
+      // lower bar as it reads.
+      if (timed.size() == 1)
+        if (auto extra = around(timed[0].first, below.staff, timed[0].second, *a.expected, m.x0 * scale.first,
+                                m.x1 * scale.first))
+          out.rests.insert(out.rests.end(), extra->begin(), extra->end());
+      for (auto& [g, onset] : timed) out.groups.push_back(std::move(g));
+      return true;
+    }
+    return false;
+  };
+  for (Measure& m : read.measures) {
+    if (!open_to_lone(m)) continue;
+    const Measure* n = nullptr;
+    for (const Measure& b : lower.measures)
+      if (std::fabs(b.x0 - m.x0) < 0.0001f && std::fabs(b.x1 - m.x1) < 0.0001f) n = &b;
+    // The lower bar must not read either: the note it holds for the upper staff is one too many
+    // for its own voices. What it read so far gives the note's place and value.
+    if (!n || !notation::is_refusal(n->music, notation::Unplayable::DoesNotFill) || !n->partial) continue;
+    const notation::MeasureMusic* r = &*n->partial;
+    // The lower bar's notes standing where the upper bar has neither a note nor a rest.
+    std::vector<Lone> lone;
+    for (std::size_t j = 0; j < r->notes.size() && j < r->heads.size(); ++j) {
+      const float x = r->heads[j].first * scale.first;
+      const auto v = value_of(r->notes[j].dur);
+      if (!v || std::any_of(lone.begin(), lone.end(), [&](const Lone& l) { return std::fabs(l.x - x) < 0.3f * sp; }))
+        continue;
+      const bool empty = std::none_of(in.glyphs.begin(), in.glyphs.end(), [&](const notation::G& g) {
+        return (g.symbol.is(symbols::SymbolKind::Head) || g.symbol.is(symbols::SymbolKind::Rest)) &&
+               std::fabs(centre(g) - x) < sp;
+      });
+      if (empty) lone.push_back(Lone{x, r->notes[j].dur, *v});
+    }
+    // Each such note alone first, then all of them.
+    bool taken = false;
+    for (const Lone& l : lone)
+      if (!taken) taken = take(m, {l});
+    if (!taken && lone.size() > 1) take(m, lone);
+  }
+  return out;
+}
+
+void read_lone_notes(const StaffInput& in, std::optional<Frac> upbeat_in, std::optional<Frac>& upbeat, StaffRead& read,
+                     const LoneNotes& lone, std::pair<float, float> scale) {
+  if (lone.rests.empty()) return;
+  std::vector<const CrossGroup*> gs;
+  for (const CrossGroup& g : lone.groups) gs.push_back(&g);
+  std::vector<bool> none;
+  read_with(in, upbeat_in, upbeat, read, lone.rests, gs, scale.first, none);
+}
+
 }  // namespace score_reader::page_reading

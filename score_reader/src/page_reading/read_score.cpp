@@ -8,6 +8,8 @@
 
 #include "score_reader/src/page_reading/bars.hpp"
 #include "score_reader/src/page_reading/fingerings.hpp"
+#include "score_reader/src/page_reading/line_breaks.hpp"
+#include "score_reader/src/staff_reading/voices.hpp"
 #include "score_reader/src/form/form.hpp"
 #include "score_reader/src/movements/movements.hpp"
 #include "score_reader/src/staff_marks/marks.hpp"
@@ -189,6 +191,33 @@ void settle_unmetered(std::vector<PageNotation>& pages) {
   if (!unmetered.empty()) bars::meter_of_paths(unmetered);
 }
 
+// The piece's last bar on each staff of its last system, refused as not filling, is read as far as
+// its notes go when that is what the opening upbeat (`upbeat`) left of the bar: the bar the upbeat
+// borrowed from, closing the piece with a plain bar line.
+void settle_last_bars(std::vector<PageNotation>& pages, const std::optional<Frac>& upbeat) {
+  if (pages.empty() || !upbeat || upbeat->num == 0) return;
+  PageNotation& page = pages.back();
+  if (page.staves.empty()) return;
+  const uint64_t last_system = page.staves.back().system;
+  for (std::size_t s = 0; s < page.staves.size(); ++s) {
+    if (page.staves[s].system != last_system) continue;
+    Measure* last = nullptr;
+    for (Measure& m : page.measures)
+      if (m.staff == s) last = &m;
+    if (!last || !last->expected || !last->partial || !(*upbeat < *last->expected) ||
+        !notation::is_refusal(last->music, notation::Unplayable::DoesNotFill))
+      continue;
+    const Frac rest = *last->expected - *upbeat;
+    // The partial reading is kept at the bar's expected length; read short, it ends where its
+    // notes do.
+    notation::MeasureMusic r = *last->partial;
+    if (r.notes.empty() || !(staff_reading::read_short(r) == rest) || r.length < rest) continue;
+    r.length = rest;
+    r.written.complete = r.written.steps.size() == r.notes.size() && r.written.held_steps.size() == r.held.size();
+    settle(*last, r);
+  }
+}
+
 std::vector<PageNotation> read_pages(std::size_t page_count, const PageSource& source, const PagesSoFar& so_far) {
   std::vector<PageNotation> out;
   Carry carry;
@@ -205,6 +234,7 @@ std::vector<PageNotation> read_pages(std::size_t page_count, const PageSource& s
     out.push_back(std::move(page));
     if (so_far) so_far(out);
   }
+  settle_last_bars(out, carry.short_bar);
   settle_unmetered(out);
   return out;
 }

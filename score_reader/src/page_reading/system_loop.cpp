@@ -163,6 +163,7 @@ Loop system_loop(const page::PageScene& scene, Carry& carry, std::pair<float, fl
   const uint32_t first_system = systems.empty() ? 0 : systems.front();
   std::size_t start = 0;  // the current system's first staff
   out.reads.reserve(inputs.size());
+  std::map<std::size_t, LoneNotes> lone_below;  // staff -> what the staff above left it
   for (std::size_t k = 0; k < inputs.size(); ++k) {
     const uint32_t sys = k < systems.size() ? systems[k] : uint32_t(k);
     if (k > 0 && sys != (k - 1 < systems.size() ? systems[k - 1] : uint32_t(k - 1))) {
@@ -199,6 +200,8 @@ Loop system_loop(const page::PageScene& scene, Carry& carry, std::pair<float, fl
     bare_tuplets(in, upbeat_in, read);
     bare_fours(in, upbeat_in, read);
     cross_staff_retries(in, upbeat_in, upbeat, read, groups, out.measures, scene.staves, scale);
+    if (auto l = lone_below.find(k); l != lone_below.end()) read_lone_notes(in, upbeat_in, upbeat, read, l->second, scale);
+    if (k + 1 < end) lone_below[k + 1] = lone_notes_across(in, inputs[k + 1], upbeat_in, read, groups, scale);
     if (read.upbeat)
       carry.short_bar = read.upbeat;
     else if (upbeat)
@@ -237,7 +240,12 @@ Loop system_loop(const page::PageScene& scene, Carry& carry, std::pair<float, fl
     if (!read.measures.empty())
       if (const MeasureMusic* r = notation::reading_of(read.measures.back().music)) last_bar = *r;
     std::optional<staff_reading::Meter> meter_out = read.last_meter ? read.last_meter : in.meter_in;
-    from.staff_state.emplace_back(name, staff_reading::Carried{read.key_out, read.clef_out});
+    std::optional<Frac> after_repeat;
+    if (read.closed_by_repeat && last_bar && !read.measures.empty() && read.measures.back().expected) {
+      const Frac e = *read.measures.back().expected;
+      if (last_bar->length.num != 0 && last_bar->length < e) after_repeat = e - last_bar->length;
+    }
+    from.staff_state.emplace_back(name, staff_reading::Carried{read.key_out, read.clef_out, after_repeat});
     from.meters.emplace_back(name, meter_out);
     from.last_bars.emplace_back(name, last_bar);
     from.tails.emplace_back(name, left);

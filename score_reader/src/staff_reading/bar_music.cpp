@@ -326,6 +326,13 @@ Music bar_music(const BarMusicInput& b, std::vector<Reading>& alternatives_found
     }
   }
   if (settled) waiting.reset();
+  // The same across a line's end: the line before closed on a repeat sign after a short bar, and
+  // this bar opens the line after it with what that bar left of the meter.
+  if (notation::is_refusal(music, Unplayable::DoesNotFill) && bar == 0 && !graced && in.carried.after_repeat &&
+      left <= f.left + sp) {
+    Music again = voices(bar_items, *in.carried.after_repeat, false);
+    if (notation::reading_of(again) && one_voice(again)) music = again;
+  }
   if (notation::is_refusal(music, Unplayable::DoesNotFill) && D && !graced && E && closing_dots) {
     Music free = voices(bar_items, std::nullopt, false);
     if (const MeasureMusic* r = notation::reading_of(free);

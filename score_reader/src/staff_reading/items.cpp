@@ -112,14 +112,34 @@ ItemList build_items(const ItemInput& in) {
     const float e = right_edge(head);
     return dot.x > e - 0.1f * sp && dot.x < e + 2 * sp;
   };
+  // A dot does not reach back over a later note of the same voice: when a head on another stem
+  // turned the same way stands between `h` and the dot, with the dot on its row, the dot is that
+  // head's (a dotted note on a line, its dot in the space above, right after a note in that space).
+  auto passed_over = [&](std::size_t h, const G& dot) {
+    if (h >= in.stem_of.size() || !in.stem_of[h]) return false;
+    const StemOf own_stem = *in.stem_of[h];
+    const float e = right_edge(glyphs[h]);
+    for (std::size_t o = 0; o < glyphs.size() && o < in.stem_of.size(); ++o) {
+      const auto& so = in.stem_of[o];
+      if (o == h || !so || so->stem == own_stem.stem || so->up != own_stem.up || !is_head_glyph(glyphs[o])) continue;
+      if (glyphs[o].x > e - 0.1f * sp && in_window(glyphs[o], dot) && std::fabs(glyphs[o].y - dot.y) < 0.75f * sp)
+        return true;
+    }
+    return false;
+  };
   auto dot_of_another = [&](std::size_t dot, const std::vector<std::size_t>& rows, bool rest, float rest_x,
                             float staccato_x) {
     const G& d = glyphs[dot];
     auto own = [&](std::size_t h) { return !rest && std::find(rows.begin(), rows.end(), h) != rows.end(); };
     if (!rest) {
+      // A rest standing between the note and the dot owns the dot (staccato_x is the note's right edge).
+      for (std::size_t g = 0; g < glyphs.size(); ++g)
+        if (glyphs[g].symbol.is(SymbolKind::Rest) && glyphs[g].x > staccato_x - 0.1f * sp &&
+            right_edge(glyphs[g]) < d.x + 0.1f * sp)
+          return true;
       std::optional<std::size_t> nearest;
       for (std::size_t h = 0; h < glyphs.size(); ++h)
-        if (is_head_glyph(glyphs[h]) && in_window(glyphs[h], d) &&
+        if (is_head_glyph(glyphs[h]) && in_window(glyphs[h], d) && !passed_over(h, d) &&
             (!nearest || std::fabs(glyphs[h].y - d.y) < std::fabs(glyphs[*nearest].y - d.y)))
           nearest = h;
       if (nearest && !own(*nearest)) return true;
@@ -246,6 +266,7 @@ ItemList build_items(const ItemInput& in) {
     if (!base) continue;
 
     uint8_t flags = 0;
+    std::vector<float> flag_rows;  // the rows of the flag pieces at the stem's far end
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
       const G& g = glyphs[i];
       if (!g.symbol.is(SymbolKind::Flag) || std::fabs(g.x - s.x) > 0.6f * sp) continue;
@@ -262,7 +283,13 @@ ItemList build_items(const ItemInput& in) {
       }
       flags = std::max(flags, g.symbol.flag_count());
       used[i] = true;
+      if (std::fabs(g.y - far) < 1.5f * sp &&
+          std::none_of(flag_rows.begin(), flag_rows.end(), [&](float y) { return std::fabs(y - g.y) < 0.5f * sp; }))
+        flag_rows.push_back(g.y);
     }
+    // Flags drawn as shapes stack a piece for each flag past the second, each a row further
+    // along the stem: a thirty-second's flag is a sixteenth's with one piece more.
+    if (flags >= 2 && flag_rows.size() > 1) flags = uint8_t(std::min<std::size_t>(flags + flag_rows.size() - 1, 4));
 
     // Beams met at the far end, then those stacked inward from it.
     std::vector<std::pair<float, std::size_t>> ys;
@@ -414,7 +441,9 @@ ItemList build_items(const ItemInput& in) {
   for (std::size_t n = 0; n < raw.size(); ++n) {
     Raw& r = raw[n];
     const bool rest = r.item.kind.index() == 1;
-    Dots d = dots_of(r.rows, r.right, 0.75f * sp, rest, r.item.x);
+    // A rest's dot stands in a space its glyph covers: a sixteenth rest is drawn a space below
+    // its dot, which stands level with its upper hook.
+    Dots d = dots_of(r.rows, r.right, rest ? 1.25f * sp : 0.75f * sp, rest, r.item.x);
     if (d.columns == 0) {
       if (r.item.kind.index() == 1 && r.item.dur == Frac::make(1, 1)) r.item.kind = notation::RestItem{true};
       continue;

@@ -350,6 +350,12 @@ void read_bars(const StaffInput& in, StaffContent& content, std::optional<Frac>&
     finish_bar();
   }
   if (waiting && waiting->bar < out.measures.size()) refuse_keeping_reading(out.measures[waiting->bar]);
+  // `left` is now the last bar's right edge: a line spanning the staff just before it and repeat
+  // dots there close the line with a repeat sign.
+  out.closed_by_repeat =
+      !in.bar_lines.empty() &&
+      std::any_of(spanning.begin(), spanning.end(), [&](float x) { return x < left - 0.4f * sp && x > left - 1.5f * sp; }) &&
+      std::any_of(repeat_dots.begin(), repeat_dots.end(), [&](float x) { return x > left - 2.5f * sp && x < left; });
   out.key_out = key_at(acc.keys, std::numeric_limits<float>::max());
   out.clef_out = clef_before(clefs, std::numeric_limits<float>::max());
 }

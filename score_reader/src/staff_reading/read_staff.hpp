@@ -42,6 +42,9 @@ struct Meter {
 struct Carried {
   std::optional<Key> key;
   std::optional<symbols::Clef> clef;
+  // The staff's last line ended on a repeat sign after a bar read short of its meter: what the
+  // bar after the sign, opening this line, is expected to hold (the bar's remainder).
+  std::optional<Frac> after_repeat;
 };
 
 // How often, over a page, a bar read at the meter's length won and how often one read at two
@@ -93,6 +96,7 @@ struct StaffRead {
   std::vector<bool> few_unread;
   std::optional<Meter> last_meter;
   std::optional<Frac> upbeat;
+  bool closed_by_repeat = false;  // the line's last bar ends at a repeat sign
   std::optional<Key> key_out;
   std::optional<symbols::Clef> clef_out;
 };

@@ -115,13 +115,16 @@ std::vector<std::optional<StemOf>> assign_stems(std::span<const G> glyphs, std::
   std::vector<std::optional<StemOf>> out(glyphs.size());
   // The heads that already took each stem, so that a unison twin takes the other stem.
   std::vector<std::vector<std::size_t>> takers(stems.size());
-  auto far_end_carries = [&](const Stroke& s, float head_y) {
-    float far = std::fabs(head_y - s.top) > std::fabs(head_y - s.bottom) ? s.top : s.bottom;
-    if (beam_meets(beams, s.x, far, sp)) return true;
+  // Whether a beam or a flag meets the stem at its end `end`.
+  auto carries_at = [&](const Stroke& s, float end) {
+    if (beam_meets(beams, s.x, end, sp)) return true;
     for (const G& f : glyphs)
-      if (f.symbol.is(SymbolKind::Flag) && std::fabs(f.x - s.x) <= 0.6f * sp && std::fabs(f.y - far) <= 1.5f * sp)
+      if (f.symbol.is(SymbolKind::Flag) && std::fabs(f.x - s.x) <= 0.6f * sp && std::fabs(f.y - end) <= 1.5f * sp)
         return true;
     return false;
+  };
+  auto far_end_carries = [&](const Stroke& s, float head_y) {
+    return carries_at(s, std::fabs(head_y - s.top) > std::fabs(head_y - s.bottom) ? s.top : s.bottom);
   };
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
     const G& g = glyphs[i];
@@ -151,10 +154,28 @@ std::vector<std::optional<StemOf>> assign_stems(std::span<const G> glyphs, std::
       // A near tie: prefer the stem that ends at the head, then the one whose far end carries a
       // beam or a flag.
       float reach = (g.height > 0 && g.height < 0.8f * sp) ? 0.4f * sp : 0.3f * sp;
+      // A head on the side of a stem its beam or flag does not turn it to (right of a stem
+      // beamed above, left of one beamed below) is only a second set aside from a head on the
+      // stem's own side, a step from it, or the other voice's head of a unison where a stem turned
+      // the other way stands at the same x: beside no such head, it is the neighbouring stem's.
+      auto wrong_side = [&](const Stroke& s) {
+        const bool top = carries_at(s, s.top), bottom = carries_at(s, s.bottom);
+        if (top == bottom) return false;
+        const bool by_left = std::fabs(s.x - g.x) < std::fabs(s.x - right);
+        if (by_left != top) return false;
+        const bool two_voices = std::any_of(stems.begin(), stems.end(), [&](const Stroke& o) {
+          return &o != &s && std::fabs(o.x - s.x) <= 0.5f * sp && carries_at(o, o.top) != top;
+        });
+        return std::none_of(glyphs.begin(), glyphs.end(), [&](const G& h) {
+          const float dy = std::fabs(h.y - g.y);
+          if (&h == &g || !is_head_glyph(h) || dy > 0.75f * sp || (dy < 0.25f * sp && !two_voices)) return false;
+          return top ? std::fabs(right_edge(h) - s.x) <= 0.45f * sp : std::fabs(h.x - s.x) <= 0.35f * sp;
+        });
+      };
       auto score = [&](std::size_t k) {
         const Stroke& s = stems[k];
         float end = std::min(std::fabs(g.y - s.top), std::fabs(g.y - s.bottom));
-        return int(end <= reach) * 2 + int(far_end_carries(s, g.y));
+        return int(end <= reach) * 2 + int(far_end_carries(s, g.y)) - 4 * int(wrong_side(s));
       };
       int best_score = score(best);
       for (std::size_t c = 1; c < cands.size() && cands[c].d - cands[0].d <= 0.35f * sp; ++c) {

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "score_reader/src/assembly/cleanup.hpp"
 #include "score_reader/src/notation/json.hpp"
 #include "score_reader/src/notation/syllabic_name.hpp"
 #include "score_reader/src/page_reading/read_score.hpp"
@@ -34,6 +35,7 @@ namespace {
 struct Out {
   std::size_t part = 0, bar = 0;
   const notation::Measure* m = nullptr;
+  std::size_t page = 0;  // the page of `pages` the bar is on
   Frac offset;       // where the bar's notes start within the printed bar
   bool rest = false;  // the second piece of a bar cut by a line's end
   std::size_t span = 1;  // the bars a multi-bar rest stands for
@@ -103,6 +105,7 @@ int main(int argc, char** argv) {
   std::vector<Out> bars;
   std::map<const notation::Measure*, std::size_t> bar_of;  // a page's measure -> its place in bars
   for (const auto& page : pages) {
+    const std::size_t page_index = std::size_t(&page - pages.data());
     std::map<uint64_t, std::size_t> first_of_system;
     for (std::size_t k = 0; k < page.staves.size(); ++k) first_of_system.emplace(page.staves[k].system, k);
     const notation::Measure* before = nullptr;
@@ -111,18 +114,21 @@ int main(int argc, char** argv) {
       before = &m;
       if (page.not_a_bar(std::size_t(&m - page.measures.data()))) continue;
       std::size_t part = m.staff - first_of_system[page.staves[m.staff].system];
-      // A bar cut by a line's end is one bar: its second piece continues the first.
+      // A bar cut by a line's end is one bar: its second piece continues the first. Two short bars
+      // with a repeat sign or an ending between them stay two.
       if (auto prev = last_of.find(part);
-          line_start && prev != last_of.end() && !bars[prev->second].rest && completes(*bars[prev->second].m, m)) {
+          line_start && prev != last_of.end() && !bars[prev->second].rest && completes(*bars[prev->second].m, m) &&
+          !assembly::form_between(pages[bars[prev->second].page], *bars[prev->second].m, page, m)) {
         const Out& first = bars[prev->second];
         bar_of.emplace(&m, bars.size());
         last_of[part] = bars.size();
-        bars.push_back(Out{part, first.bar, &m, first.offset + notation::reading_of(first.m->music)->length, true});
+        bars.push_back(
+            Out{part, first.bar, &m, page_index, first.offset + notation::reading_of(first.m->music)->length, true});
         continue;
       }
       bar_of.emplace(&m, bars.size());
       last_of[part] = bars.size();
-      bars.push_back(Out{part, next_bar[part], &m});
+      bars.push_back(Out{part, next_bar[part], &m, page_index});
       std::size_t span = 1;
       if (const auto* r = notation::reading_of(m.music);
           r && r->notes.empty() && m.expected && m.expected->num && Frac::compare(r->length, *m.expected) > 0) {
