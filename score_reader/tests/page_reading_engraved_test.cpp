@@ -163,6 +163,32 @@ TEST(PageReadingDriver, AUnisonHeadSharedByTwoVoicesIsANoteOfEach) {
   EXPECT_NE(a[0].first, a[1].first);
 }
 
+TEST(PageReadingDriver, TwoVoicesInUnisonOnOneStemPrintedSideBySideAreANoteOfEach) {
+  // Two voices with the same notes and the same stem directions: MuseScore 3 shares the stem and
+  // prints the second head beside the first. Each head is a note of its own; a bar of one voice
+  // after them keeps its single notes.
+  const auto piece = read_corpus("pages/unison-side-by-side.pdf");
+  ASSERT_EQ(piece.size(), 1u);
+  const auto bars = staff_bars(piece[0], 0);
+  ASSERT_EQ(bars.size(), 4u);
+  using Notes = std::vector<std::tuple<int, Frac, Frac>>;
+  auto notes_of = [](const Measure& m) {
+    Notes out;
+    if (const auto* r = notation::reading_of(m.music))
+      for (const auto& n : r->notes) out.emplace_back(n.midi, n.onset, n.dur);
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
+      return std::tie(std::get<1>(a), std::get<0>(a)) < std::tie(std::get<1>(b), std::get<0>(b));
+    });
+    return out;
+  };
+  const Frac q = Frac::make(1, 4), e = Frac::make(1, 8), h = Frac::make(1, 2), z = Frac::make(0, 1);
+  EXPECT_EQ(notes_of(*bars[0]), (Notes{{67, z, q}, {67, z, q}, {69, q, e}, {69, q, e},
+                                       {71, Frac::make(3, 8), e}, {71, Frac::make(3, 8), e}, {72, h, h}, {72, h, h}}));
+  EXPECT_EQ(notes_of(*bars[2]), (Notes{{66, z, e}, {66, z, e}, {67, e, e}, {67, e, e},
+                                       {69, q, q}, {69, q, q}, {67, h, h}, {67, h, h}}));
+  EXPECT_EQ(notes_of(*bars[3]), (Notes{{67, z, q}, {71, q, q}, {74, h, h}}));
+}
+
 TEST(PageReadingDriver, DiamondHeadsOfAMusicFontRefuseTheirBarsAsHarmonics) {
   // MuseScore 3's diamond heads carry no value of their own: the bars holding them are refused as
   // harmonics, and the plain bars after them keep their numbers and their timing.

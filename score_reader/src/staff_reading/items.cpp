@@ -318,6 +318,16 @@ ItemList build_items(const ItemInput& in) {
 
     Raw r;
     r.item.kind = notation::ChordItem{hs};
+    // Two heads of one height on one stem, the second just beside the first (touching, not
+    // overlapping): a unison of two voices that share the stem, printed side by side.
+    for (std::size_t a = 0; a < hs.size(); ++a)
+      for (std::size_t b = 0; b < hs.size(); ++b) {
+        const G &p = glyphs[hs[a]], &q = glyphs[hs[b]];
+        const float dx = q.x - p.x;
+        if (a != b && std::fabs(q.y - p.y) < 0.1f * sp && dx >= 0.75f * p.width && dx <= 1.05f * p.width &&
+            std::find(r.item.twins.begin(), r.item.twins.end(), hs[a]) == r.item.twins.end())
+          r.item.twins.push_back(hs[b]);
+      }
     r.item.dur = halve(*base, std::max(flags, lines));
     r.item.marks.flags = flags;
     r.item.marks.beams = lines;

@@ -130,7 +130,7 @@ std::optional<Reading> column_voice(Items sorted, uint8_t voice, std::optional<F
       for (std::size_t h : sorted[k]->heads()) {
         auto p = pitch.find(h);
         if (p == pitch.end()) return std::nullopt;
-        r.notes.push_back(Timed{NoteEvent{p->second, run, d, voice}, h});
+        r.notes.push_back(Timed{NoteEvent{p->second, run, d, voice}, h, sorted[k]->twin(h)});
       }
     }
     // Sums are formed in 64 bits and reduced; one that does not fit in 32 bits is no reading.
@@ -394,7 +394,7 @@ std::vector<Reading> search_readings(Items sorted, Frac expected, const PitchMap
       for (std::size_t h : v[i]->heads()) {
         auto p = pitch.find(h);
         if (p == pitch.end()) return {};
-        r.notes.push_back(Timed{NoteEvent{p->second, res[i].second, v[i]->dur, res[i].first}, h});
+        r.notes.push_back(Timed{NoteEvent{p->second, res[i].second, v[i]->dur, res[i].first}, h, v[i]->twin(h)});
       }
     sort_notes(r.notes);
     if (std::none_of(out.begin(), out.end(), [&](const Reading& o) { return same_events(o.notes, r.notes); }))
