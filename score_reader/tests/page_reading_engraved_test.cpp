@@ -189,6 +189,31 @@ TEST(PageReadingDriver, TwoVoicesInUnisonOnOneStemPrintedSideBySideAreANoteOfEac
   EXPECT_EQ(notes_of(*bars[3]), (Notes{{67, z, q}, {71, q, q}, {74, h, h}}));
 }
 
+TEST(PageReadingDriver, BarsOfAStaffCutByThePageEdgeThatReadShortAreRefused) {
+  // A system taller than its page: MuseScore 3 draws the cello's staff lines past the bottom edge
+  // and leaves out its low notes, which lie wholly beyond it. A bar showing only the quarter rest
+  // before such a note is refused, even the first one, which would otherwise pass for an upbeat;
+  // its whole-bar rests still read, and so does the staff above.
+  const auto piece = read_corpus("pages/cut-staff.pdf");
+  ASSERT_EQ(piece.size(), 2u);
+  const auto cello = staff_bars(piece[1], 1);
+  ASSERT_EQ(cello.size(), 6u);
+  for (std::size_t i : {0u, 2u, 3u})
+    EXPECT_TRUE(notation::is_refusal(cello[i]->music, notation::Unplayable::DoesNotFill)) << "bar " << i;
+  // The rest it did see is kept for the correction views.
+  ASSERT_TRUE(cello[0]->partial);
+  EXPECT_TRUE(cello[0]->partial->notes.empty());
+  for (std::size_t i : {1u, 4u, 5u}) {
+    const auto* r = notation::reading_of(cello[i]->music);
+    ASSERT_TRUE(r) << "bar " << i;
+    EXPECT_TRUE(r->notes.empty());
+    EXPECT_EQ(r->length, cello[i]->expected);
+  }
+  const auto violin = staff_bars(piece[1], 0);
+  ASSERT_EQ(violin.size(), 6u);
+  for (const Measure* m : violin) EXPECT_TRUE(notation::reading_of(m->music));
+}
+
 TEST(PageReadingDriver, DiamondHeadsOfAMusicFontRefuseTheirBarsAsHarmonics) {
   // MuseScore 3's diamond heads carry no value of their own: the bars holding them are refused as
   // harmonics, and the plain bars after them keep their numbers and their timing.
