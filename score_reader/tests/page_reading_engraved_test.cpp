@@ -214,6 +214,30 @@ TEST(PageReadingDriver, BarsOfAStaffCutByThePageEdgeThatReadShortAreRefused) {
   for (const Measure* m : violin) EXPECT_TRUE(notation::reading_of(m->music));
 }
 
+TEST(PageReadingDriver, ASecondVoiceStoppingEarlyInAColumnOfAnUnmeteredBarSoundsWithTheFirst) {
+  // No time signature: a half note stemmed up and a quarter chord stemmed down a head's width
+  // to its left, the chord's voice ending there without rests. Both start the bar; read as one
+  // voice the half note would follow the chord.
+  const auto piece = read_corpus("pages/voice-stopping-early.pdf");
+  ASSERT_EQ(piece.size(), 1u);
+  const auto bars = staff_bars(piece[0], 0);
+  ASSERT_EQ(bars.size(), 4u);
+  using Notes = std::vector<std::tuple<int, Frac, Frac>>;
+  auto notes_of = [](const Measure& m) {
+    Notes out;
+    if (const auto* r = notation::reading_of(m.music))
+      for (const auto& n : r->notes) out.emplace_back(n.midi, n.onset, n.dur);
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const Frac z = Frac::make(0, 1), q = Frac::make(1, 4), h = Frac::make(1, 2), e = Frac::make(1, 8);
+  const Notes column{{73, z, q}, {76, z, q}, {81, z, q}, {85, z, h}};
+  EXPECT_EQ(notes_of(*bars[0]), column);
+  EXPECT_EQ(notes_of(*bars[2]), column);
+  for (std::size_t i : {0u, 2u}) EXPECT_EQ(notation::reading_of(bars[i]->music)->length, h);
+  EXPECT_EQ(notes_of(*bars[1]), (Notes{{71, Frac::make(3, 8), e}, {72, q, e}, {74, e, e}, {76, z, e}}));
+}
+
 TEST(PageReadingDriver, DiamondHeadsOfAMusicFontRefuseTheirBarsAsHarmonics) {
   // MuseScore 3's diamond heads carry no value of their own: the bars holding them are refused as
   // harmonics, and the plain bars after them keep their numbers and their timing.

@@ -414,6 +414,18 @@ bool shares_a_column(Items items, float sp) {
   return false;
 }
 
+// Whether every two items closer than `width` are a chord stemmed up and one stemmed down.
+bool only_pairs_within(Items items, float width) {
+  auto stem = [](const Item* it) { return it->is_chord() && it->up ? int(*it->up) : -1; };
+  for (std::size_t i = 0; i < items.size(); ++i)
+    for (std::size_t j = i + 1; j < items.size(); ++j) {
+      if (!(std::fabs(items[i]->x - items[j]->x) < width)) continue;
+      const int a = stem(items[i]), b = stem(items[j]);
+      if (a < 0 || b < 0 || a == b) return false;
+    }
+  return true;
+}
+
 CascadeOutcome cascade(const CascadeInput& in) {
   const PitchMap& pitch = *in.pitch;
   auto sorted = sorted_copy(in.items);
@@ -425,6 +437,12 @@ CascadeOutcome cascade(const CascadeInput& in) {
     // whose heads stand in the column of one stemmed down is sounded with it, in two voices.
     if (!in.expected && shares_a_column(in.items, in.sp)) {
       auto two = two_voices(in.items, unstemmed_of(in.items), std::nullopt, accept, tol, pitch, 0);
+      // The lower voice may stop before the upper one ends (a second voice without its closing
+      // rests): the voices' columns are then matched at the column's width, which only pairs of
+      // one chord stemmed up and one stemmed down may come within.
+      const float column = 1.7f * in.sp;
+      if (two.empty() && only_pairs_within(in.items, column))
+        two = two_voices(in.items, unstemmed_of(in.items), std::nullopt, accept, column, pitch, 2);
       const bool agree = !two.empty() && std::all_of(two.begin(), two.end(), [&](const Reading& r) {
         return r.length == two[0].length && same_events(r.notes, two[0].notes);
       });
