@@ -437,9 +437,9 @@ CascadeOutcome cascade(const CascadeInput& in) {
     // whose heads stand in the column of one stemmed down is sounded with it, in two voices.
     if (!in.expected && shares_a_column(in.items, in.sp)) {
       auto two = two_voices(in.items, unstemmed_of(in.items), std::nullopt, accept, tol, pitch, 0);
-      // The lower voice may stop before the upper one ends (a second voice without its closing
-      // rests): the voices' columns are then matched at the column's width, which only pairs of
-      // one chord stemmed up and one stemmed down may come within.
+      // One voice may stop before the other ends (a second voice without its closing rests): the
+      // voices' columns are then matched at the column's width, which only pairs of one chord
+      // stemmed up and one stemmed down may come within.
       const float column = 1.7f * in.sp;
       if (two.empty() && only_pairs_within(in.items, column))
         two = two_voices(in.items, unstemmed_of(in.items), std::nullopt, accept, column, pitch, 2);
