@@ -414,6 +414,8 @@ bool shares_a_column(Items items, float sp) {
   return false;
 }
 
+namespace {
+
 // Whether every two items closer than `width` are a chord stemmed up and one stemmed down.
 bool only_pairs_within(Items items, float width) {
   auto stem = [](const Item* it) { return it->is_chord() && it->up ? int(*it->up) : -1; };
@@ -425,6 +427,8 @@ bool only_pairs_within(Items items, float width) {
     }
   return true;
 }
+
+}  // namespace
 
 CascadeOutcome cascade(const CascadeInput& in) {
   const PitchMap& pitch = *in.pitch;
