@@ -401,6 +401,10 @@ ItemList build_items(const ItemInput& in) {
     r.item.dur = breve ? Frac::make(2, 1) : Frac::make(1, 1u << v);
     r.item.x = centre_x(g);
     r.item.y = g.y;
+    // Printed rests of a quarter and shorter stand about the middle line in one voice; one voice
+    // of two has its rests moved to its side, above or below the other's notes.
+    if (!breve && !g.stand_in && v >= 2 && std::fabs(f.middle() - g.y) >= 1.5f * f.sp)
+      r.item.side = g.y < f.middle();
     r.rows = {i};
     r.right = right_edge(g);
     used[i] = true;

@@ -60,6 +60,9 @@ struct Item {
   float x = 0;
   std::optional<bool> up;
   float y = 0;  // a rest's height on the staff, which tells which voice it sits with
+  // A rest set well above the staff's middle (true) or below it (false): the side of the voice it
+  // belongs to, where two voices share the staff.
+  std::optional<bool> side;
   // Heads of the chord printed beside another head of the same height on the same stem: two
   // voices in unison, each with its own head, so a note of each.
   std::vector<std::size_t> twins;

@@ -176,6 +176,13 @@ std::vector<Reading> two_voices(Items items, std::span<const std::size_t> unstem
       if (digit[p] == 2 && items[unstemmed[p]]->is_chord()) shared_chord = true;
     }
     if (shared_chord) continue;
+    // A rest set on one voice's side is that voice's only.
+    bool astray = false;
+    for (std::size_t p = 0; p < unstemmed.size(); ++p) {
+      const auto& side = items[unstemmed[p]]->side;
+      if (side && digit[p] != (*side ? 1 : 0)) astray = true;
+    }
+    if (astray) continue;
     // A rest both voices share stands clear of their chords: a chord printed closer to it than a
     // rest is wide, but not in its column, would follow it within its own width.
     bool crowded = false;
