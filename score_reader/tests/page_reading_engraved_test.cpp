@@ -314,6 +314,37 @@ TEST(PageReadingDriver, ALowerStaffReadOutOfTimeWithACrossStaffRunIsRefused) {
   EXPECT_EQ(notes_of(*last), (Notes{{53, Frac{}, Frac::make(1, 1)}}));
 }
 
+TEST(PageReadingDriver, RestsSetOnTheirVoicesSideGoToTheStaffAndVoiceTheirInkTells) {
+  // A song's piano: the right hand's upper voice has its rests printed a ledger line over the
+  // staff and higher, midway to the voice's staff above; the lower voice's rests sit low. Each
+  // rest is the right hand's and its own voice's: the singer's bars hold their whole rests only.
+  const auto piece = read_corpus("musescore-raised-rests.pdf");
+  ASSERT_EQ(piece.size(), 1u);
+  using Notes = std::vector<std::tuple<int, Frac, Frac>>;
+  auto notes_of = [](const Measure& m) {
+    Notes out;
+    if (const auto* r = notation::reading_of(m.music))
+      for (const auto& n : r->notes) out.emplace_back(n.midi, n.onset, n.dur);
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const auto voice = staff_bars(piece[0], 0), right = staff_bars(piece[0], 1);
+  ASSERT_EQ(voice.size(), 6u);
+  ASSERT_EQ(right.size(), 6u);
+  for (std::size_t b : {1u, 2u, 4u, 5u}) {
+    ASSERT_NE(notation::reading_of(voice[b]->music), nullptr) << "bar " << b;
+    EXPECT_TRUE(notes_of(*voice[b]).empty()) << "bar " << b;
+  }
+  const Frac z{}, s = Frac::make(1, 16), e = Frac::make(1, 8), q = Frac::make(1, 4);
+  // A quarter, a raised sixteenth rest, two notes; under it an eighth and a sixteenth rest, two notes.
+  const Notes first{{65, Frac::make(3, 16), s}, {68, q, q}, {71, Frac::make(5, 16), s}, {74, Frac::make(3, 8), e}, {77, z, q}};
+  // Sixteenths, a raised eighth and sixteenth rest, two notes; under them rests between notes.
+  const Notes third{{64, e, e}, {66, q, s}, {69, Frac::make(3, 8), e}, {74, Frac::make(3, 8), e},
+                    {76, Frac::make(5, 16), s}, {81, s, s}, {83, z, s}};
+  for (std::size_t b : {0u, 3u}) EXPECT_EQ(notes_of(*right[b]), first) << "bar " << b;
+  for (std::size_t b : {2u, 5u}) EXPECT_EQ(notes_of(*right[b]), third) << "bar " << b;
+}
+
 TEST(PageReadingDriver, SixteenthsRisingIntoTheUpperStaffFromAHeadADottedNoteSharesKeepTheirBeamsTime) {
   // The left hand's first sixteenth shares its head with a dotted quarter stemmed down, whose dot
   // stands beside it; the run rises into the right hand's staff, whose lower voice enters after
