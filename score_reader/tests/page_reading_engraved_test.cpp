@@ -345,41 +345,6 @@ TEST(PageReadingDriver, RestsSetOnTheirVoicesSideGoToTheStaffAndVoiceTheirInkTel
   for (std::size_t b : {2u, 5u}) EXPECT_EQ(notes_of(*right[b]), third) << "bar " << b;
 }
 
-TEST(PageReadingDriver, SixteenthsRisingIntoTheUpperStaffFromAHeadADottedNoteSharesKeepTheirBeamsTime) {
-  // The left hand's first sixteenth shares its head with a dotted quarter stemmed down, whose dot
-  // stands beside it; the run rises into the right hand's staff, whose lower voice enters after
-  // it. The dot is the quarter's: the run is sixteenths, and both staves read in time.
-  const auto piece = read_corpus("pages/rising-cross-staff.pdf");
-  ASSERT_EQ(piece.size(), 1u);
-  using Notes = std::vector<std::tuple<int, Frac, Frac>>;
-  auto notes_of = [](const Measure& m) {
-    Notes out;
-    if (const auto* r = notation::reading_of(m.music))
-      for (const auto& n : r->notes) out.emplace_back(n.midi, n.onset, n.dur);
-    std::sort(out.begin(), out.end());
-    return out;
-  };
-  const Frac z{}, s = Frac::make(1, 16), q = Frac::make(1, 4);
-  const Frac s3 = Frac::make(3, 16), s5 = Frac::make(5, 16), s6 = Frac::make(3, 8), s7 = Frac::make(7, 16);
-  // Per bar: the upper quarter, the rising run's last note, the lower voice's quarter, the upper
-  // voice's three sixteenths; then the left hand's shared head, its two sixteenths and the last.
-  const int upper[4][6] = {{76, 60, 65, 67, 72, 71}, {77, 65, 67, 69, 74, 72}, {74, 59, 64, 65, 71, 69}, {76, 64, 65, 67, 72, 71}};
-  const int lower[4][3] = {{45, 52, 57}, {50, 57, 62}, {43, 50, 55}, {48, 55, 60}};
-  const auto right = staff_bars(piece[0], 0), left = staff_bars(piece[0], 1);
-  ASSERT_EQ(right.size(), 4u);
-  ASSERT_EQ(left.size(), 4u);
-  for (std::size_t b = 0; b < 4; ++b) {
-    const int* u = upper[b];
-    Notes r{{u[0], z, q}, {u[1], s3, s}, {u[2], q, q}, {u[3], s5, s}, {u[4], s6, s}, {u[5], s7, s}};
-    std::sort(r.begin(), r.end());
-    EXPECT_EQ(notes_of(*right[b]), r) << "bar " << b;
-    const int* l = lower[b];
-    Notes h{{l[0], z, s}, {l[0], z, Frac::make(3, 8)}, {l[1], s, s}, {l[2], Frac::make(1, 8), s}, {l[0], s7, s}};
-    std::sort(h.begin(), h.end());
-    EXPECT_EQ(notes_of(*left[b]), h) << "bar " << b;
-  }
-}
-
 TEST(PageReadingDriver, APianoBraceMakesOneGroupAndUnbracedStavesNone) {
   auto piano = read_corpus("lilypond-piano.pdf");
   ASSERT_FALSE(piano.empty());

@@ -131,18 +131,8 @@ std::vector<CrossGroup> cross_groups(const std::vector<std::vector<G>>& symbols,
         if (n == 0 || std::fabs(h - last) >= 0.3f * m) ++n, last = h;
       if (n < 1 || n > 3) continue;
       const G& g = symbols[best->first][best->second];
-      // A head that also carries a stem running away from the beam is a note of another voice
-      // too: a dot beside it may be that note's, and the beamed note's value is the beam's.
-      const float sp = staves[best->first].space;
-      const bool shared = std::any_of(plumbs.begin(), plumbs.end(), [&](const layout::Plumb& o) {
-        if (&o == &s || !(std::fabs(o.x - g.x) < 0.45f * sp || std::fabs(o.x - (g.x + g.width)) < 0.45f * sp))
-          return false;
-        const bool down = *far == s.bottom;  // the beamed stem rises from the head
-        return down ? std::fabs(o.top - g.y) < 0.6f * m && o.bottom - g.y > 2.5f * sp
-                    : std::fabs(o.bottom - g.y) < 0.6f * m && g.y - o.top > 2.5f * sp;
-      });
       for (const G& d : symbols[best->first])
-        if (!shared && d.symbol.is(SymbolKind::Dot) && d.x > g.x + g.width && d.x < g.x + g.width + 1.5f * m &&
+        if (d.symbol.is(SymbolKind::Dot) && d.x > g.x + g.width && d.x < g.x + g.width + 1.5f * m &&
             std::fabs(d.y - g.y) < 0.6f * m)
           dotted = true;
       if (dotted) break;
