@@ -163,6 +163,81 @@ TEST(PageReadingDriver, AUnisonHeadSharedByTwoVoicesIsANoteOfEach) {
   EXPECT_NE(a[0].first, a[1].first);
 }
 
+TEST(PageReadingDriver, TwoVoicesInUnisonOnOneStemPrintedSideBySideAreANoteOfEach) {
+  // Two voices with the same notes and the same stem directions: MuseScore 3 shares the stem and
+  // prints the second head beside the first. Each head is a note of its own; a bar of one voice
+  // after them keeps its single notes.
+  const auto piece = read_corpus("pages/unison-side-by-side.pdf");
+  ASSERT_EQ(piece.size(), 1u);
+  const auto bars = staff_bars(piece[0], 0);
+  ASSERT_EQ(bars.size(), 4u);
+  using Notes = std::vector<std::tuple<int, Frac, Frac>>;
+  auto notes_of = [](const Measure& m) {
+    Notes out;
+    if (const auto* r = notation::reading_of(m.music))
+      for (const auto& n : r->notes) out.emplace_back(n.midi, n.onset, n.dur);
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
+      return std::tie(std::get<1>(a), std::get<0>(a)) < std::tie(std::get<1>(b), std::get<0>(b));
+    });
+    return out;
+  };
+  const Frac q = Frac::make(1, 4), e = Frac::make(1, 8), h = Frac::make(1, 2), z = Frac::make(0, 1);
+  EXPECT_EQ(notes_of(*bars[0]), (Notes{{67, z, q}, {67, z, q}, {69, q, e}, {69, q, e},
+                                       {71, Frac::make(3, 8), e}, {71, Frac::make(3, 8), e}, {72, h, h}, {72, h, h}}));
+  EXPECT_EQ(notes_of(*bars[2]), (Notes{{66, z, e}, {66, z, e}, {67, e, e}, {67, e, e},
+                                       {69, q, q}, {69, q, q}, {67, h, h}, {67, h, h}}));
+  EXPECT_EQ(notes_of(*bars[3]), (Notes{{67, z, q}, {71, q, q}, {74, h, h}}));
+}
+
+TEST(PageReadingDriver, BarsOfAStaffCutByThePageEdgeThatReadShortAreRefused) {
+  // A system taller than its page: MuseScore 3 draws the cello's staff lines past the bottom edge
+  // and leaves out its low notes, which lie wholly beyond it. A bar showing only the quarter rest
+  // before such a note is refused, even the first one, which would otherwise pass for an upbeat;
+  // its whole-bar rests still read, and so does the staff above.
+  const auto piece = read_corpus("pages/cut-staff.pdf");
+  ASSERT_EQ(piece.size(), 2u);
+  const auto cello = staff_bars(piece[1], 1);
+  ASSERT_EQ(cello.size(), 6u);
+  for (std::size_t i : {0u, 2u, 3u})
+    EXPECT_TRUE(notation::is_refusal(cello[i]->music, notation::Unplayable::DoesNotFill)) << "bar " << i;
+  // The rest it did see is kept for the correction views.
+  ASSERT_TRUE(cello[0]->partial);
+  EXPECT_TRUE(cello[0]->partial->notes.empty());
+  for (std::size_t i : {1u, 4u, 5u}) {
+    const auto* r = notation::reading_of(cello[i]->music);
+    ASSERT_TRUE(r) << "bar " << i;
+    EXPECT_TRUE(r->notes.empty());
+    EXPECT_EQ(r->length, cello[i]->expected);
+  }
+  const auto violin = staff_bars(piece[1], 0);
+  ASSERT_EQ(violin.size(), 6u);
+  for (const Measure* m : violin) EXPECT_TRUE(notation::reading_of(m->music));
+}
+
+TEST(PageReadingDriver, ASecondVoiceStoppingEarlyInAColumnOfAnUnmeteredBarSoundsWithTheFirst) {
+  // No time signature: a half note stemmed up and a quarter chord stemmed down a head's width
+  // to its left, the chord's voice ending there without rests. Both start the bar; read as one
+  // voice the half note would follow the chord.
+  const auto piece = read_corpus("pages/voice-stopping-early.pdf");
+  ASSERT_EQ(piece.size(), 1u);
+  const auto bars = staff_bars(piece[0], 0);
+  ASSERT_EQ(bars.size(), 4u);
+  using Notes = std::vector<std::tuple<int, Frac, Frac>>;
+  auto notes_of = [](const Measure& m) {
+    Notes out;
+    if (const auto* r = notation::reading_of(m.music))
+      for (const auto& n : r->notes) out.emplace_back(n.midi, n.onset, n.dur);
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const Frac z = Frac::make(0, 1), q = Frac::make(1, 4), h = Frac::make(1, 2), e = Frac::make(1, 8);
+  const Notes column{{73, z, q}, {76, z, q}, {81, z, q}, {85, z, h}};
+  EXPECT_EQ(notes_of(*bars[0]), column);
+  EXPECT_EQ(notes_of(*bars[2]), column);
+  for (std::size_t i : {0u, 2u}) EXPECT_EQ(notation::reading_of(bars[i]->music)->length, h);
+  EXPECT_EQ(notes_of(*bars[1]), (Notes{{71, Frac::make(3, 8), e}, {72, q, e}, {74, e, e}, {76, z, e}}));
+}
+
 TEST(PageReadingDriver, DiamondHeadsOfAMusicFontRefuseTheirBarsAsHarmonics) {
   // MuseScore 3's diamond heads carry no value of their own: the bars holding them are refused as
   // harmonics, and the plain bars after them keep their numbers and their timing.
@@ -237,6 +312,37 @@ TEST(PageReadingDriver, ALowerStaffReadOutOfTimeWithACrossStaffRunIsRefused) {
   const auto* last = notation::reading_of(bars[2]->music);
   ASSERT_NE(last, nullptr);
   EXPECT_EQ(notes_of(*last), (Notes{{53, Frac{}, Frac::make(1, 1)}}));
+}
+
+TEST(PageReadingDriver, RestsSetOnTheirVoicesSideGoToTheStaffAndVoiceTheirInkTells) {
+  // A song's piano: the right hand's upper voice has its rests printed a ledger line over the
+  // staff and higher, midway to the voice's staff above; the lower voice's rests sit low. Each
+  // rest is the right hand's and its own voice's: the singer's bars hold their whole rests only.
+  const auto piece = read_corpus("musescore-raised-rests.pdf");
+  ASSERT_EQ(piece.size(), 1u);
+  using Notes = std::vector<std::tuple<int, Frac, Frac>>;
+  auto notes_of = [](const Measure& m) {
+    Notes out;
+    if (const auto* r = notation::reading_of(m.music))
+      for (const auto& n : r->notes) out.emplace_back(n.midi, n.onset, n.dur);
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const auto voice = staff_bars(piece[0], 0), right = staff_bars(piece[0], 1);
+  ASSERT_EQ(voice.size(), 6u);
+  ASSERT_EQ(right.size(), 6u);
+  for (std::size_t b : {1u, 2u, 4u, 5u}) {
+    ASSERT_NE(notation::reading_of(voice[b]->music), nullptr) << "bar " << b;
+    EXPECT_TRUE(notes_of(*voice[b]).empty()) << "bar " << b;
+  }
+  const Frac z{}, s = Frac::make(1, 16), e = Frac::make(1, 8), q = Frac::make(1, 4);
+  // A quarter, a raised sixteenth rest, two notes; under it an eighth and a sixteenth rest, two notes.
+  const Notes first{{65, Frac::make(3, 16), s}, {68, q, q}, {71, Frac::make(5, 16), s}, {74, Frac::make(3, 8), e}, {77, z, q}};
+  // Sixteenths, a raised eighth and sixteenth rest, two notes; under them rests between notes.
+  const Notes third{{64, e, e}, {66, q, s}, {69, Frac::make(3, 8), e}, {74, Frac::make(3, 8), e},
+                    {76, Frac::make(5, 16), s}, {81, s, s}, {83, z, s}};
+  for (std::size_t b : {0u, 3u}) EXPECT_EQ(notes_of(*right[b]), first) << "bar " << b;
+  for (std::size_t b : {2u, 5u}) EXPECT_EQ(notes_of(*right[b]), third) << "bar " << b;
 }
 
 TEST(PageReadingDriver, APianoBraceMakesOneGroupAndUnbracedStavesNone) {

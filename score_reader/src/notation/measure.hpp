@@ -152,6 +152,7 @@ struct G {
   float height = 0;
   float width2 = 0;  // when > 0, x + width2 is a second right edge
   symbols::Symbol symbol;
+  bool stand_in = false;  // a rest not printed, standing for a note the staff's beam lends another staff
 };
 
 // Indexes, in list order, of the groups whose symbol is a note head (a Head or a stemmed Note).

@@ -36,7 +36,7 @@ float full_height(const std::vector<G>& staff) {
   return h;
 }
 
-G rest_at(float x, float w, float y, float size, Value v) { return G{x, w, y, size, 0, symbols::Symbol::rest(v)}; }
+G rest_at(float x, float w, float y, float size, Value v) { return G{x, w, y, size, 0, symbols::Symbol::rest(v), true}; }
 
 }  // namespace
 

@@ -196,12 +196,17 @@ Loop system_loop(const page::PageScene& scene, Carry& carry, std::pair<float, fl
     std::optional<Frac> upbeat = carry.short_bar;
     const std::optional<Frac> upbeat_in = upbeat;
     StaffRead read = staff_reading::read_staff(in, upbeat, tally);
-    reread_without_carried_meter(in, system_names, into, upbeat_in, tally, read, upbeat);
+    // A staff whose lines run past the page's edge shows only what lies on the page: the engraver
+    // leaves out what falls wholly beyond the edge (the notes under the staff, the staves below
+    // it). Its bars that read short have lost notes there, whatever length they would fit.
+    const bool cut = cut_by_page_edge(scene.staves[k], scene.page_size.second);
+    if (!cut) reread_without_carried_meter(in, system_names, into, upbeat_in, tally, read, upbeat);
     bare_tuplets(in, upbeat_in, read);
     bare_fours(in, upbeat_in, read);
     cross_staff_retries(in, upbeat_in, upbeat, read, groups, out.measures, scene.staves, scale);
     if (auto l = lone_below.find(k); l != lone_below.end()) read_lone_notes(in, upbeat_in, upbeat, read, l->second, scale);
     if (k + 1 < end) lone_below[k + 1] = lone_notes_across(in, inputs[k + 1], upbeat_in, read, groups, scale);
+    if (cut) refuse_short_bars(read.measures, tail && *tail, !closed_at_end(scene, scene.staves[k]));
     if (read.upbeat)
       carry.short_bar = read.upbeat;
     else if (upbeat)

@@ -156,6 +156,17 @@ void reread_without_carried_meter(const StaffInput& in, const Names& system_name
   }
 }
 
+bool cut_by_page_edge(const layout::StaffPt& staff, float height) { return staff.top < 0 || staff.bottom > height; }
+
+void refuse_short_bars(std::vector<Measure>& measures, bool open_before, bool open_after) {
+  for (std::size_t i = 0; i < measures.size(); ++i) {
+    if ((i == 0 && open_before) || (i + 1 == measures.size() && open_after)) continue;
+    Measure& m = measures[i];
+    const MeasureMusic* r = notation::reading_of(m.music);
+    if (r && m.expected && Frac::compare(r->length, *m.expected) < 0) bars::refuse_keeping_reading(m);
+  }
+}
+
 void line_start_repeats(StaffRead& read, const StaffInput& in, const Carry& into, const Names& system_names,
                         std::size_t place, const layout::StaffPt& st,
                         const std::vector<std::array<std::pair<float, float>, 4>>& slashes, float scale) {

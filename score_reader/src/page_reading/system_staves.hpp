@@ -38,6 +38,12 @@ void reread_without_carried_meter(const staff_reading::StaffInput& in,
                                   const std::vector<std::optional<std::string>>& system_names, const Carry& into,
                                   std::optional<Frac> upbeat_in, staff_reading::Tally& tally,
                                   staff_reading::StaffRead& read, std::optional<Frac>& upbeat);
+// Whether the staff's lines run past the top or bottom edge of a page `height` points high.
+bool cut_by_page_edge(const layout::StaffPt& staff, float height);
+// Refuses the bars that read shorter than their expected length, keeping their readings; the first
+// bar is spared when the line before left a bar open (`open_before`), the last when it may go on
+// in the next line (`open_after`).
+void refuse_short_bars(std::vector<notation::Measure>& measures, bool open_before, bool open_after);
 // Line start: one-bar repeat signs play the bar before them (for the first bar, the staff's
 // last bar of the line before), then the bar the previous line left open is completed by
 // this line's first bar.

@@ -85,9 +85,11 @@ void record_glyphs(Interpreter& in, const fonts::FontInfo& font, const std::vect
     g.string_index = in.shows;
 
     fonts::ShapeCache::Outline outline;
-    // Outlines are traced only where the reading needs the ink: glyphs read by shape, and the
-    // heads whose stems stand at their ink's end rather than their advance's.
-    if (in.blind || font.by_prints || symbols::classify_glyph(g).is(SymbolKind::Unknown) || symbols::ink_right(g))
+    // Outlines are traced only where the reading needs the ink: glyphs read by shape, the heads
+    // whose stems stand at their ink's end rather than their advance's, and rests, whose staff
+    // and voice their ink tells.
+    const SymbolKind kind = symbols::classify_glyph(g).kind();
+    if (in.blind || font.by_prints || kind == SymbolKind::Unknown || kind == SymbolKind::Rest || symbols::ink_right(g))
       outline = glyph_outline(in, font, c);
     std::optional<uint64_t> print;
     std::optional<primitives::Blob> blob;

@@ -345,6 +345,16 @@ ItemList build_items(const ItemInput& in) {
 
     Raw r;
     r.item.kind = notation::ChordItem{hs};
+    // Two heads of one height on one stem, the second just beside the first (touching, not
+    // overlapping): a unison of two voices that share the stem, printed side by side.
+    for (std::size_t a = 0; a < hs.size(); ++a)
+      for (std::size_t b = 0; b < hs.size(); ++b) {
+        const G &p = glyphs[hs[a]], &q = glyphs[hs[b]];
+        const float dx = q.x - p.x;
+        if (a != b && std::fabs(q.y - p.y) < 0.1f * sp && dx >= 0.75f * p.width && dx <= 1.05f * p.width &&
+            std::find(r.item.twins.begin(), r.item.twins.end(), hs[a]) == r.item.twins.end())
+          r.item.twins.push_back(hs[b]);
+      }
     r.item.dur = halve(*base, std::max(flags, lines));
     r.item.marks.flags = flags;
     r.item.marks.beams = lines;
@@ -418,6 +428,10 @@ ItemList build_items(const ItemInput& in) {
     r.item.dur = breve ? Frac::make(2, 1) : Frac::make(1, 1u << v);
     r.item.x = centre_x(g);
     r.item.y = g.y;
+    // Printed rests of a quarter and shorter stand about the middle line in one voice; one voice
+    // of two has its rests moved to its side, above or below the other's notes.
+    if (!breve && !g.stand_in && v >= 2 && std::fabs(f.middle() - g.y) >= 1.5f * f.sp)
+      r.item.side = g.y < f.middle();
     r.rows = {i};
     r.right = right_edge(g);
     used[i] = true;

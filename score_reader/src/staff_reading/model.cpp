@@ -12,6 +12,8 @@ const std::vector<std::size_t>& Item::heads() const {
   return kind.index() == 0 ? std::get<0>(kind).heads : none;
 }
 
+bool Item::twin(std::size_t head) const { return std::find(twins.begin(), twins.end(), head) != twins.end(); }
+
 bool is_soft(Unplayable r) {
   return r == Unplayable::UnknownGlyph || r == Unplayable::GraceOrCue || r == Unplayable::Harmonic ||
          r == Unplayable::UnreadNote;

@@ -60,8 +60,15 @@ struct Item {
   float x = 0;
   std::optional<bool> up;
   float y = 0;  // a rest's height on the staff, which tells which voice it sits with
+  // A rest set well above the staff's middle (true) or below it (false): the side of the voice it
+  // belongs to, where two voices share the staff.
+  std::optional<bool> side;
+  // Heads of the chord printed beside another head of the same height on the same stem: two
+  // voices in unison, each with its own head, so a note of each.
+  std::vector<std::size_t> twins;
 
   bool is_chord() const { return kind.index() == 0; }
+  bool twin(std::size_t head) const;
   const std::vector<std::size_t>& heads() const;
   bool whole_rest() const { return kind.index() == 1 && std::get<1>(kind).whole; }
 };

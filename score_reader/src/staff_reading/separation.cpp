@@ -130,7 +130,7 @@ std::optional<Reading> column_voice(Items sorted, uint8_t voice, std::optional<F
       for (std::size_t h : sorted[k]->heads()) {
         auto p = pitch.find(h);
         if (p == pitch.end()) return std::nullopt;
-        r.notes.push_back(Timed{NoteEvent{p->second, run, d, voice}, h});
+        r.notes.push_back(Timed{NoteEvent{p->second, run, d, voice}, h, sorted[k]->twin(h)});
       }
     }
     // Sums are formed in 64 bits and reduced; one that does not fit in 32 bits is no reading.
@@ -176,6 +176,13 @@ std::vector<Reading> two_voices(Items items, std::span<const std::size_t> unstem
       if (digit[p] == 2 && items[unstemmed[p]]->is_chord()) shared_chord = true;
     }
     if (shared_chord) continue;
+    // A rest set on one voice's side is that voice's only.
+    bool astray = false;
+    for (std::size_t p = 0; p < unstemmed.size(); ++p) {
+      const auto& side = items[unstemmed[p]]->side;
+      if (side && digit[p] != (*side ? 1 : 0)) astray = true;
+    }
+    if (astray) continue;
     // A rest both voices share stands clear of their chords: a chord printed closer to it than a
     // rest is wide, but not in its column, would follow it within its own width.
     bool crowded = false;
@@ -394,7 +401,7 @@ std::vector<Reading> search_readings(Items sorted, Frac expected, const PitchMap
       for (std::size_t h : v[i]->heads()) {
         auto p = pitch.find(h);
         if (p == pitch.end()) return {};
-        r.notes.push_back(Timed{NoteEvent{p->second, res[i].second, v[i]->dur, res[i].first}, h});
+        r.notes.push_back(Timed{NoteEvent{p->second, res[i].second, v[i]->dur, res[i].first}, h, v[i]->twin(h)});
       }
     sort_notes(r.notes);
     if (std::none_of(out.begin(), out.end(), [&](const Reading& o) { return same_events(o.notes, r.notes); }))
@@ -414,6 +421,22 @@ bool shares_a_column(Items items, float sp) {
   return false;
 }
 
+namespace {
+
+// Whether every two items closer than `width` are a chord stemmed up and one stemmed down.
+bool only_pairs_within(Items items, float width) {
+  auto stem = [](const Item* it) { return it->is_chord() && it->up ? int(*it->up) : -1; };
+  for (std::size_t i = 0; i < items.size(); ++i)
+    for (std::size_t j = i + 1; j < items.size(); ++j) {
+      if (!(std::fabs(items[i]->x - items[j]->x) < width)) continue;
+      const int a = stem(items[i]), b = stem(items[j]);
+      if (a < 0 || b < 0 || a == b) return false;
+    }
+  return true;
+}
+
+}  // namespace
+
 CascadeOutcome cascade(const CascadeInput& in) {
   const PitchMap& pitch = *in.pitch;
   auto sorted = sorted_copy(in.items);
@@ -425,6 +448,12 @@ CascadeOutcome cascade(const CascadeInput& in) {
     // whose heads stand in the column of one stemmed down is sounded with it, in two voices.
     if (!in.expected && shares_a_column(in.items, in.sp)) {
       auto two = two_voices(in.items, unstemmed_of(in.items), std::nullopt, accept, tol, pitch, 0);
+      // One voice may stop before the other ends (a second voice without its closing rests): the
+      // voices' columns are then matched at the column's width, which only pairs of one chord
+      // stemmed up and one stemmed down may come within.
+      const float column = 1.7f * in.sp;
+      if (two.empty() && only_pairs_within(in.items, column))
+        two = two_voices(in.items, unstemmed_of(in.items), std::nullopt, accept, column, pitch, 2);
       const bool agree = !two.empty() && std::all_of(two.begin(), two.end(), [&](const Reading& r) {
         return r.length == two[0].length && same_events(r.notes, two[0].notes);
       });

@@ -185,7 +185,7 @@ std::vector<Reading> timeline(Items items, Frac L, const PitchMap& pitch, float 
               ok = false;
               break;
             }
-            r.notes.push_back(Timed{NoteEvent{p->second, onsets[g], s.dur, uint8_t(*pick)}, h});
+            r.notes.push_back(Timed{NoteEvent{p->second, onsets[g], s.dur, uint8_t(*pick)}, h, it->twin(h)});
           }
       }
     }

@@ -59,7 +59,7 @@ std::optional<Reading> voice_events(std::span<const Item* const> items, uint8_t 
     for (std::size_t h : it->heads()) {
       auto p = pitch.find(h);
       if (p == pitch.end()) return std::nullopt;
-      r.notes.push_back(Timed{NoteEvent{p->second, (*at)[n], d, voice}, h});
+      r.notes.push_back(Timed{NoteEvent{p->second, (*at)[n], d, voice}, h, it->twin(h)});
     }
   }
   return r;
@@ -67,7 +67,9 @@ std::optional<Reading> voice_events(std::span<const Item* const> items, uint8_t 
 
 void sort_notes(std::vector<Timed>& notes) {
   std::stable_sort(notes.begin(), notes.end(), note_less);
-  notes.erase(std::unique(notes.begin(), notes.end(), same_note), notes.end());
+  notes.erase(std::unique(notes.begin(), notes.end(),
+                          [](const Timed& a, const Timed& b) { return same_note(a, b) && !a.twin && !b.twin; }),
+              notes.end());
 }
 
 std::vector<std::vector<const Item*>> group(std::span<const Item* const> items, float chord_tol, float rest_tol) {
@@ -163,7 +165,7 @@ std::optional<Reading> columns(std::span<const Item* const> items, bool even, co
         auto p = pitch.find(h);
         if (p == pitch.end()) return std::nullopt;
         r.notes.push_back(
-            Timed{NoteEvent{p->second, t, it->dur, uint8_t(it->up == std::optional<bool>(true) ? 0 : 1)}, h});
+            Timed{NoteEvent{p->second, t, it->dur, uint8_t(it->up == std::optional<bool>(true) ? 0 : 1)}, h, it->twin(h)});
       }
     auto next = Frac::checked_add(t, durs[c]);
     if (!next) return std::nullopt;

@@ -16,6 +16,7 @@ namespace score_reader::staff_reading {
 struct Timed {
   NoteEvent ev;
   std::size_t head = 0;
+  bool twin = false;  // the second head of a unison printed side by side: a note of its own
   friend bool operator==(const Timed&, const Timed&) = default;
 };
 
@@ -37,7 +38,8 @@ std::optional<std::vector<Frac>> onsets(std::span<const Item* const> items, std:
 std::optional<Reading> voice_events(std::span<const Item* const> items, uint8_t voice, std::optional<Frac> expected,
                                     const PitchMap& pitch, float tol);
 
-// Orders notes by onset, pitch and voice (stable), dropping a note equal to the one before it.
+// Orders notes by onset, pitch and voice (stable), dropping a note equal to the one before it
+// unless one of the two is a unison twin.
 void sort_notes(std::vector<Timed>& notes);
 
 // Runs of items in x order: an item joins while its x is within the tolerance for its kind of the
