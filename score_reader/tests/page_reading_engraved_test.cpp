@@ -52,6 +52,17 @@ std::vector<std::tuple<int, Frac, Frac>> cue_notes(const Measure& m) {
   return out;
 }
 
+using Notes = std::vector<std::tuple<int, Frac, Frac>>;
+
+// The notes a bar reads as sorted (pitch, onset, value); none for a refused bar.
+Notes sorted_notes(const Measure& m) {
+  Notes out;
+  if (const auto* r = notation::reading_of(m.music))
+    for (const auto& n : r->notes) out.emplace_back(n.midi, n.onset, n.dur);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 // The measures of one staff of a page, in order.
 std::vector<const Measure*> staff_bars(const PageNotation& page, uint64_t staff) {
   std::vector<const Measure*> out;
@@ -320,20 +331,12 @@ TEST(PageReadingDriver, RestsSetOnTheirVoicesSideGoToTheStaffAndVoiceTheirInkTel
   // rest is the right hand's and its own voice's: the singer's bars hold their whole rests only.
   const auto piece = read_corpus("musescore-raised-rests.pdf");
   ASSERT_EQ(piece.size(), 1u);
-  using Notes = std::vector<std::tuple<int, Frac, Frac>>;
-  auto notes_of = [](const Measure& m) {
-    Notes out;
-    if (const auto* r = notation::reading_of(m.music))
-      for (const auto& n : r->notes) out.emplace_back(n.midi, n.onset, n.dur);
-    std::sort(out.begin(), out.end());
-    return out;
-  };
   const auto voice = staff_bars(piece[0], 0), right = staff_bars(piece[0], 1);
   ASSERT_EQ(voice.size(), 6u);
   ASSERT_EQ(right.size(), 6u);
   for (std::size_t b : {1u, 2u, 4u, 5u}) {
     ASSERT_NE(notation::reading_of(voice[b]->music), nullptr) << "bar " << b;
-    EXPECT_TRUE(notes_of(*voice[b]).empty()) << "bar " << b;
+    EXPECT_TRUE(sorted_notes(*voice[b]).empty()) << "bar " << b;
   }
   const Frac z{}, s = Frac::make(1, 16), e = Frac::make(1, 8), q = Frac::make(1, 4);
   // A quarter, a raised sixteenth rest, two notes; under it an eighth and a sixteenth rest, two notes.
@@ -341,8 +344,35 @@ TEST(PageReadingDriver, RestsSetOnTheirVoicesSideGoToTheStaffAndVoiceTheirInkTel
   // Sixteenths, a raised eighth and sixteenth rest, two notes; under them rests between notes.
   const Notes third{{64, e, e}, {66, q, s}, {69, Frac::make(3, 8), e}, {74, Frac::make(3, 8), e},
                     {76, Frac::make(5, 16), s}, {81, s, s}, {83, z, s}};
-  for (std::size_t b : {0u, 3u}) EXPECT_EQ(notes_of(*right[b]), first) << "bar " << b;
-  for (std::size_t b : {2u, 5u}) EXPECT_EQ(notes_of(*right[b]), third) << "bar " << b;
+  for (std::size_t b : {0u, 3u}) EXPECT_EQ(sorted_notes(*right[b]), first) << "bar " << b;
+  for (std::size_t b : {2u, 5u}) EXPECT_EQ(sorted_notes(*right[b]), third) << "bar " << b;
+}
+
+TEST(PageReadingDriver, SixteenthsRisingIntoTheUpperStaffFromAHeadADottedNoteSharesKeepTheirBeamsTime) {
+  // The left hand's first sixteenth shares its head with a dotted quarter stemmed down, whose dot
+  // stands beside it; the run rises into the right hand's staff, whose lower voice enters after
+  // it. The dot is the quarter's: the run is sixteenths, and both staves read in time.
+  const auto piece = read_corpus("pages/rising-cross-staff.pdf");
+  ASSERT_EQ(piece.size(), 1u);
+  const Frac z{}, s = Frac::make(1, 16), q = Frac::make(1, 4);
+  const Frac s3 = Frac::make(3, 16), s5 = Frac::make(5, 16), s6 = Frac::make(3, 8), s7 = Frac::make(7, 16);
+  // Per bar: the upper quarter, the rising run's last note, the lower voice's quarter, the upper
+  // voice's three sixteenths; then the left hand's shared head, its two sixteenths and the last.
+  const int upper[4][6] = {{76, 60, 65, 67, 72, 71}, {77, 65, 67, 69, 74, 72}, {74, 59, 64, 65, 71, 69}, {76, 64, 65, 67, 72, 71}};
+  const int lower[4][3] = {{45, 52, 57}, {50, 57, 62}, {43, 50, 55}, {48, 55, 60}};
+  const auto right = staff_bars(piece[0], 0), left = staff_bars(piece[0], 1);
+  ASSERT_EQ(right.size(), 4u);
+  ASSERT_EQ(left.size(), 4u);
+  for (std::size_t b = 0; b < 4; ++b) {
+    const int* u = upper[b];
+    Notes r{{u[0], z, q}, {u[1], s3, s}, {u[2], q, q}, {u[3], s5, s}, {u[4], s6, s}, {u[5], s7, s}};
+    std::sort(r.begin(), r.end());
+    EXPECT_EQ(sorted_notes(*right[b]), r) << "bar " << b;
+    const int* l = lower[b];
+    Notes h{{l[0], z, s}, {l[0], z, Frac::make(3, 8)}, {l[1], s, s}, {l[2], Frac::make(1, 8), s}, {l[0], s7, s}};
+    std::sort(h.begin(), h.end());
+    EXPECT_EQ(sorted_notes(*left[b]), h) << "bar " << b;
+  }
 }
 
 TEST(PageReadingDriver, APianoBraceMakesOneGroupAndUnbracedStavesNone) {

@@ -153,6 +153,7 @@ struct G {
   float width2 = 0;  // when > 0, x + width2 is a second right edge
   symbols::Symbol symbol;
   bool stand_in = false;  // a rest not printed, standing for a note the staff's beam lends another staff
+  int8_t side = 0;        // a stand-in's voice: 1 the upper, -1 the lower, 0 not known
 };
 
 // Indexes, in list order, of the groups whose symbol is a note head (a Head or a stemmed Note).

@@ -36,7 +36,17 @@ float full_height(const std::vector<G>& staff) {
   return h;
 }
 
-G rest_at(float x, float w, float y, float size, Value v) { return G{x, w, y, size, 0, symbols::Symbol::rest(v), true}; }
+G rest_at(float x, float w, float y, float size, Value v, int8_t side) {
+  return G{x, w, y, size, 0, symbols::Symbol::rest(v), true, side};
+}
+
+// The voice side of the rests standing in a staff for a group's notes on the other staff.
+int8_t side_in(const CrossGroup& g, std::size_t staff) {
+  if (!g.between || g.members.empty()) return 0;
+  std::size_t lo = g.members.front().staff;
+  for (const Member& m : g.members) lo = std::min(lo, m.staff);
+  return staff == lo ? -1 : 1;
+}
 
 }  // namespace
 
@@ -131,8 +141,18 @@ std::vector<CrossGroup> cross_groups(const std::vector<std::vector<G>>& symbols,
         if (n == 0 || std::fabs(h - last) >= 0.3f * m) ++n, last = h;
       if (n < 1 || n > 3) continue;
       const G& g = symbols[best->first][best->second];
+      // A head that also carries a stem running away from the beam is a note of another voice
+      // too: a dot beside it may be that note's, and the beamed note's value is the beam's.
+      const float sp = staves[best->first].space;
+      const bool shared = std::any_of(plumbs.begin(), plumbs.end(), [&](const layout::Plumb& o) {
+        if (&o == &s || !(std::fabs(o.x - g.x) < 0.45f * sp || std::fabs(o.x - (g.x + g.width)) < 0.45f * sp))
+          return false;
+        const bool down = *far == s.bottom;  // the beamed stem rises from the head
+        return down ? std::fabs(o.top - g.y) < 0.6f * m && o.bottom - g.y > 2.5f * sp
+                    : std::fabs(o.bottom - g.y) < 0.6f * m && g.y - o.top > 2.5f * sp;
+      });
       for (const G& d : symbols[best->first])
-        if (d.symbol.is(SymbolKind::Dot) && d.x > g.x + g.width && d.x < g.x + g.width + 1.5f * m &&
+        if (!shared && d.symbol.is(SymbolKind::Dot) && d.x > g.x + g.width && d.x < g.x + g.width + 1.5f * m &&
             std::fabs(d.y - g.y) < 0.6f * m)
           dotted = true;
       if (dotted) break;
@@ -190,7 +210,7 @@ std::vector<CrossGroup> cross_groups(const std::vector<std::vector<G>>& symbols,
     });
     if (again) continue;
     if (lo >= systems.size() || hi >= systems.size() || systems[lo] != systems[hi]) continue;
-    out.push_back(CrossGroup{std::move(kept), cue});
+    out.push_back(CrossGroup{std::move(kept), cue, sides});
   }
   return out;
 }
@@ -205,7 +225,7 @@ std::vector<G> guests(const CrossGroup& g, std::size_t staff) {
   std::vector<G> out;
   for (const Member& m : g.members)
     if (m.staff != staff)
-      out.push_back(rest_at(m.note.x, m.note.width, y, z, value_of(m.value).value_or(Value::Eighth)));
+      out.push_back(rest_at(m.note.x, m.note.width, y, z, value_of(m.value).value_or(Value::Eighth), side_in(g, staff)));
   return out;
 }
 
@@ -229,7 +249,7 @@ std::optional<std::vector<G>> around(const CrossGroup& g, std::size_t staff, Fra
   auto place = [&](const std::vector<Value>& vs, float x0, float x1) {
     const float n = float(vs.size());
     for (std::size_t i = 0; i < vs.size(); ++i)
-      out.push_back(rest_at(x0 + (x1 - x0) * float(i + 1) / (n + 1), first.width, y, z, vs[i]));
+      out.push_back(rest_at(x0 + (x1 - x0) * float(i + 1) / (n + 1), first.width, y, z, vs[i], side_in(g, staff)));
   };
   place(*before, xl, first.x - first.width);
   place(*after, last.x + last.width, xr - last.width);

@@ -25,6 +25,9 @@ struct CrossGroup {
   // into the other, which takes no part in the bars' time. The placeholder rests of the retries
   // are not for these.
   bool cue = false;
+  // The beam runs between the two staves, each staff's notes on its own side of it: the upper
+  // staff's notes are its lower voice's, stemmed down to the beam, the lower staff's its upper's.
+  bool between = false;
   std::vector<const Member*> own_place(std::size_t staff) const;
 };
 

@@ -85,19 +85,25 @@ void record_glyphs(Interpreter& in, const fonts::FontInfo& font, const std::vect
     g.string_index = in.shows;
 
     fonts::ShapeCache::Outline outline;
-    // Outlines are traced only where the reading needs the ink: glyphs read by shape, the heads
-    // whose stems stand at their ink's end rather than their advance's, and rests, whose staff
-    // and voice their ink tells.
-    const SymbolKind kind = symbols::classify_glyph(g).kind();
-    if (in.blind || font.by_prints || kind == SymbolKind::Unknown || kind == SymbolKind::Rest || symbols::ink_right(g))
-      outline = glyph_outline(in, font, c);
+    // Outlines are traced only where the reading needs the ink: glyphs read by shape, and the
+    // heads whose stems stand at their ink's end rather than their advance's. Of a rest only its
+    // drawn box is taken: its staff and its voice's side are where its ink lies.
+    const bool ink = in.blind || font.by_prints || symbols::classify_glyph(g).is(SymbolKind::Unknown) ||
+                     symbols::ink_right(g);
+    const bool box = !ink && symbols::classify_glyph(g).is(SymbolKind::Rest);
+    if (ink || box) outline = glyph_outline(in, font, c);
     std::optional<uint64_t> print;
     std::optional<primitives::Blob> blob;
     if (outline) {
-      print = outline->print;
       const float pen = c.pen;
-      blob = fonts::glyph_blob(*outline, [&](P q) { return f.at((pen + q.x) * s, q.y * s); },
-                               {in.origin.x, in.origin.y, in.scale.x, in.scale.y});
+      auto at = [&](P q) { return f.at((pen + q.x) * s, q.y * s); };
+      const std::array<float, 4> frame{in.origin.x, in.origin.y, in.scale.x, in.scale.y};
+      if (ink) {
+        print = outline->print;
+        blob = fonts::glyph_blob(*outline, at, frame);
+      } else {
+        blob = fonts::glyph_box(*outline, at, frame);
+      }
     }
     if (font.by_prints) {
       g.unicode = 0x0000FFFF;

@@ -160,13 +160,13 @@ void PageScene::read_marks() {
     Mark m;
     m.glyph = i;
     m.symbol = classified_[i];
-    m.staff = staff_near(x, y, 6, 3, 2);
     // A rest belongs to the staff its ink lies by: its glyph's origin may sit on another staff's
     // side (a rest drawn far out for a voice, or midway between two staves).
     if (m.symbol.is(SymbolKind::Rest) && i < prims->glyph_blobs.size() && prims->glyph_blobs[i]) {
       const auto& b = *prims->glyph_blobs[i];
-      if (auto s = staff_near(x, (b.top + b.bottom) / 2 * h, 6, 3, 2)) m.staff = s;
+      m.staff = staff_near(x, (b.top + b.bottom) / 2 * h, 6, 3, 2);
     }
+    if (!m.staff) m.staff = staff_near(x, y, 6, 3, 2);
     // A glyph of a font whose codes say nothing is named by its outline's shape, when asked.
     if (m.symbol.is(SymbolKind::Unknown) && prims->read_unknown_shapes && m.staff && i < prims->glyph_blobs.size() &&
         prims->glyph_blobs[i]) {

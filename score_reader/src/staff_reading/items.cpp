@@ -432,6 +432,8 @@ ItemList build_items(const ItemInput& in) {
     // of two has its rests moved to its side, above or below the other's notes.
     if (!breve && !g.stand_in && v >= 2 && std::fabs(f.middle() - g.y) >= 1.5f * f.sp)
       r.item.side = g.y < f.middle();
+    // A rest standing for a note beamed across from the other staff is the voice's of its group.
+    if (g.stand_in && g.side != 0) r.item.side = g.side > 0;
     r.rows = {i};
     r.right = right_edge(g);
     used[i] = true;

@@ -60,6 +60,9 @@ std::vector<Reading> three_voices(Items items, std::optional<Frac> expected, con
       if (columns)
         for (auto [i, j] : pairs)
           if (choice[i] == choice[j] || choice[i] == 3 || choice[j] == 3) ok = false;
+      // A rest set on the upper or lower voice's side is not the other's, nor shared.
+      for (std::size_t i = 0; i < B.size() && ok; ++i)
+        if (const auto& side = items[B[i]]->side; side && (choice[i] == 3 || choice[i] == (*side ? 1 : 0))) ok = false;
       std::vector<const Item*> v[3];
       std::vector<const Item*> shared;
       if (ok) {

@@ -240,4 +240,35 @@ std::optional<primitives::Blob> glyph_blob(const GlyphOutline& o, const std::fun
   return blob;
 }
 
+std::optional<primitives::Blob> glyph_box(const GlyphOutline& o, const std::function<P(P)>& map,
+                                          const std::array<float, 4>& frame) {
+  const auto& m = o.matrix;
+  std::optional<Box> box;
+  primitives::Blob blob;
+  auto grow = [&](float x, float y) {
+    const P p = map(P{m[0] * x + m[2] * y + m[4], m[1] * x + m[3] * y + m[5]});
+    if (!box)
+      box = Box{p.x, p.y, p.x, p.y};
+    else
+      box = Box{std::min(box->x0, p.x), std::min(box->y0, p.y), std::max(box->x1, p.x), std::max(box->y1, p.y)};
+  };
+  for (const Seg& s : o.segs) {
+    switch (s.kind) {
+      case SegKind::Move: ++blob.subpaths, grow(s.v[0], s.v[1]); break;
+      case SegKind::Line: grow(s.v[0], s.v[1]); break;
+      case SegKind::Curve:
+        blob.curved = true;
+        for (int k = 0; k < 6; k += 2) grow(s.v[k], s.v[k + 1]);
+        break;
+      case SegKind::Close: break;
+    }
+  }
+  if (!box || !(box->y1 - box->y0 > 0) || !(box->x1 - box->x0 > 0)) return std::nullopt;
+  blob.left = (box->x0 - frame[0]) / frame[2];
+  blob.top = (frame[1] - box->y1) / frame[3];
+  blob.right = (box->x1 - frame[0]) / frame[2];
+  blob.bottom = (frame[1] - box->y0) / frame[3];
+  return blob;
+}
+
 }  // namespace score_reader::pdf::fonts

@@ -68,5 +68,9 @@ class ShapeCache {
 // origin y, scale x, scale y) page points to the caller's frame.
 std::optional<primitives::Blob> glyph_blob(const GlyphOutline& outline, const std::function<P(P)>& map,
                                            const std::array<float, 4>& frame);
+// The box of an outline's points alone (the same box as glyph_blob's, without its ink), for a
+// glyph whose place alone the reading needs.
+std::optional<primitives::Blob> glyph_box(const GlyphOutline& outline, const std::function<P(P)>& map,
+                                          const std::array<float, 4>& frame);
 
 }  // namespace score_reader::pdf::fonts
