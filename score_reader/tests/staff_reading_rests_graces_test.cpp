@@ -165,6 +165,22 @@ TEST(ReadingFaults, GraceSlashNearANoteIsNoFault) {
   EXPECT_TRUE(f[0].point);
 }
 
+TEST(ReadingFaults, GraceSlashOnItsOwnGraceNoteIsNoFaultWhateverStandsBeforeTheMainNote) {
+  // The main note stands past a meter printed between it and its grace note.
+  std::vector<G> gs{G{95, 10, 120, 10, 0, Symbol::unit(SymbolKind::GraceSlash)}};
+  Item main;
+  main.x = 200;
+  Item grace;
+  grace.x = 99;
+  Item far_grace;
+  far_grace.x = 120;  // two spaces off: another grace's
+  EXPECT_TRUE(fault_pass(gs, {false}, std::vector<Item>{main}, {}, frame(), {}, std::vector<Item>{grace}).empty());
+  auto f = fault_pass(gs, {false}, std::vector<Item>{main}, {}, frame(), {}, std::vector<Item>{far_grace});
+  ASSERT_EQ(f.size(), 1u);
+  EXPECT_EQ(f[0].reason, Unplayable::GraceOrCue);
+  EXPECT_EQ(fault_pass(gs, {false}, std::vector<Item>{main}, {}, frame(), {}).size(), 1u);
+}
+
 TEST(ReadingGraces, AtMostFourGraceItemsOnOneSideOfANote) {
   for (int count : {4, 5}) {
     notation::MeasureMusic m;

@@ -32,6 +32,12 @@ bool open_to_retry(const StaffRead& read, std::size_t bar, const std::optional<F
   return read_as_upbeat(read, bar, upbeat) || (bar < contradicted.size() && contradicted[bar]);
 }
 
+// Clears the record of the staff's first bar read short as its upbeat, once the bar fills.
+void no_upbeat(StaffRead& read, std::optional<Frac>& upbeat) {
+  if (read.upbeat == upbeat) read.upbeat.reset();
+  upbeat.reset();
+}
+
 bool holds_member(const Measure& m, const CrossGroup& g, float scale) {
   return std::any_of(g.members.begin(), g.members.end(), [&](const Member& mm) {
     float c = (mm.note.x + mm.note.width / 2) / scale;
@@ -59,10 +65,7 @@ void read_with(const StaffInput& in, std::optional<Frac> upbeat_in, std::optiona
       if (std::fabs(n.x0 - m.x0) >= 0.0001f || std::fabs(n.x1 - m.x1) >= 0.0001f) continue;
       const auto* r = notation::reading_of(n.music);
       if (r && n.expected && r->length == *n.expected) {
-        if (read_as_upbeat(read, i, upbeat)) {
-          if (read.upbeat == upbeat) read.upbeat.reset();
-          upbeat.reset();
-        }
+        if (read_as_upbeat(read, i, upbeat)) no_upbeat(read, upbeat);
         m = n;
         if (i < contradicted.size()) contradicted[i] = false;
       }
@@ -324,17 +327,23 @@ Frac notes_end(const notation::MeasureMusic& r) {
 }  // namespace
 
 LoneNotes lone_notes_across(const StaffInput& in, const StaffInput& below, std::optional<Frac> upbeat_in,
-                            StaffRead& read, const std::vector<CrossGroup>& groups, std::pair<float, float> scale) {
+                            std::optional<Frac>& upbeat, StaffRead& read, const std::vector<CrossGroup>& groups,
+                            std::pair<float, float> scale) {
   LoneNotes out;
   const std::size_t k = in.staff;
   const bool joined = std::any_of(groups.begin(), groups.end(), [&](const CrossGroup& g) {
     return !g.cue && !g.own_place(k).empty() && !g.own_place(below.staff).empty();
   });
-  // A bar the upper staff may have left a lower note's time empty in: refused as not filling.
-  auto open_to_lone = [](const Measure& m) {
-    return m.expected && notation::is_refusal(m.music, notation::Unplayable::DoesNotFill);
+  // A bar the upper staff may have left a lower note's time empty in: refused as not filling, or
+  // the first bar read short as the staff's upbeat (the empty time was a beat of it).
+  auto open_to_lone = [&](std::size_t i) {
+    const Measure& m = read.measures[i];
+    return m.expected && (notation::is_refusal(m.music, notation::Unplayable::DoesNotFill) ||
+                          read_as_upbeat(read, i, upbeat));
   };
-  if (!joined || std::none_of(read.measures.begin(), read.measures.end(), open_to_lone)) return out;
+  bool any = false;
+  for (std::size_t i = 0; i < read.measures.size() && !any; ++i) any = open_to_lone(i);
+  if (!joined || !any) return out;
   const float sp = in.frame.sp;
   staff_reading::Tally scratch;
   std::optional<Frac> lower_upbeat = upbeat_in;
@@ -356,7 +365,8 @@ LoneNotes lone_notes_across(const StaffInput& in, const StaffInput& below, std::
   };
   // The upper bar read with a rest for each of `lone`: taken when it fills, and each note's time
   // in the bar is where the upper bar's notes before it end.
-  auto take = [&](Measure& m, const std::vector<Lone>& lone) {
+  auto take = [&](std::size_t bar, const std::vector<Lone>& lone) {
+    Measure& m = read.measures[bar];
     StaffInput copy = in;
     for (const Lone& l : lone)
       copy.glyphs.push_back(notation::G{l.x - 0.6f * sp, 1.2f * sp, in.frame.middle(), size, 0,
@@ -382,6 +392,7 @@ LoneNotes lone_notes_across(const StaffInput& in, const StaffInput& below, std::
         g.members.push_back(Member{below.staff, l.dur, *head});
         timed.emplace_back(std::move(g), onset);
       }
+      if (read_as_upbeat(read, bar, upbeat)) no_upbeat(read, upbeat);
       m = a;
       // One note alone: the rests around it fill its time in the lower bar; several keep the
       // lower bar as it reads.
@@ -394,8 +405,9 @@ LoneNotes lone_notes_across(const StaffInput& in, const StaffInput& below, std::
     }
     return false;
   };
-  for (Measure& m : read.measures) {
-    if (!open_to_lone(m)) continue;
+  for (std::size_t i = 0; i < read.measures.size(); ++i) {
+    if (!open_to_lone(i)) continue;
+    const Measure& m = read.measures[i];
     const Measure* n = nullptr;
     for (const Measure& b : lower.measures)
       if (std::fabs(b.x0 - m.x0) < 0.0001f && std::fabs(b.x1 - m.x1) < 0.0001f) n = &b;
@@ -419,8 +431,15 @@ LoneNotes lone_notes_across(const StaffInput& in, const StaffInput& below, std::
     // Each such note alone first, then all of them.
     bool taken = false;
     for (const Lone& l : lone)
-      if (!taken) taken = take(m, {l});
-    if (!taken && lone.size() > 1) take(m, lone);
+      if (!taken) taken = take(i, {l});
+    if (!taken && lone.size() > 1) taken = take(i, lone);
+    // An upbeat the lower staff's bar does not share, with a note there in a time it leaves
+    // empty, is one of two readings: refused rather than written a beat early.
+    if (!taken && !lone.empty() && read_as_upbeat(read, i, upbeat)) {
+      Measure& u = read.measures[i];
+      if (const auto* r = notation::reading_of(u.music)) u.readings.push_back(*r);
+      u.music = notation::refusal(notation::Unplayable::Ambiguous);
+    }
   }
   return out;
 }

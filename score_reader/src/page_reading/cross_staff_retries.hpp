@@ -37,17 +37,20 @@ void cross_staff_retries(const staff_reading::StaffInput& in, std::optional<Frac
 // A note printed on the staff below for the staff above, neither beamed across nor marked: the
 // upper staff's bar leaves its time empty, without a rest, and the lower staff's holds it outside
 // its own voices. `in` is the upper staff of two that cross-staff groups join (`groups`), `below`
-// the staff under it. Each upper bar refused as not filling is read again with a rest standing in
+// the staff under it. Each upper bar refused as not filling, or the first bar read short as the
+// staff's upbeat (`upbeat`, cleared when the bar fills), is read again with a rest standing in
 // for each note the lower staff (read here for this alone) holds where the upper bar has nothing,
 // and taken when it fills; what it returns is what the lower staff is read again with: a group of
-// each such note and the rests around it, timed by the upper bar.
+// each such note and the rests around it, timed by the upper bar. Such an upbeat that does not
+// fill so is refused as `Ambiguous`.
 struct LoneNotes {
   std::vector<CrossGroup> groups;
   std::vector<notation::G> rests;
 };
 LoneNotes lone_notes_across(const staff_reading::StaffInput& in, const staff_reading::StaffInput& below,
-                            std::optional<Frac> upbeat_in, staff_reading::StaffRead& read,
-                            const std::vector<CrossGroup>& groups, std::pair<float, float> scale);
+                            std::optional<Frac> upbeat_in, std::optional<Frac>& upbeat,
+                            staff_reading::StaffRead& read, const std::vector<CrossGroup>& groups,
+                            std::pair<float, float> scale);
 // The lower staff read again with those rests, for its bars refused as not filling that hold one
 // of the notes; a bar is taken when it fills.
 void read_lone_notes(const staff_reading::StaffInput& in, std::optional<Frac> upbeat_in, std::optional<Frac>& upbeat,

@@ -205,7 +205,7 @@ Loop system_loop(const page::PageScene& scene, Carry& carry, std::pair<float, fl
     bare_fours(in, upbeat_in, read);
     cross_staff_retries(in, upbeat_in, upbeat, read, groups, out.measures, scene.staves, scale);
     if (auto l = lone_below.find(k); l != lone_below.end()) read_lone_notes(in, upbeat_in, upbeat, read, l->second, scale);
-    if (k + 1 < end) lone_below[k + 1] = lone_notes_across(in, inputs[k + 1], upbeat_in, read, groups, scale);
+    if (k + 1 < end) lone_below[k + 1] = lone_notes_across(in, inputs[k + 1], upbeat_in, upbeat, read, groups, scale);
     if (cut) refuse_short_bars(read.measures, tail && *tail, !closed_at_end(scene, scene.staves[k]));
     if (read.upbeat)
       carry.short_bar = read.upbeat;

@@ -7,7 +7,8 @@
 namespace score_reader::staff_reading {
 
 std::vector<Fault> fault_pass(std::span<const G> glyphs, const std::vector<bool>& used, std::span<const Item> items,
-                              std::span<const float> bar_lines, const Frame& f, const FaultSwitches& sw) {
+                              std::span<const float> bar_lines, const Frame& f, const FaultSwitches& sw,
+                              std::span<const Item> graces) {
   std::vector<Fault> out;
   float sp = f.sp;
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
@@ -31,8 +32,10 @@ std::vector<Fault> fault_pass(std::span<const G> glyphs, const std::vector<bool>
         break;
       }
       case SymbolKind::GraceSlash: {
-        bool near =
-            std::any_of(items.begin(), items.end(), [&](const Item& it) { return std::fabs(it.x - cx) < 2 * sp; });
+        // The slash's own grace note counts: its main note may stand further off, past a clef
+        // or meter printed between them.
+        auto within = [&](const Item& it) { return std::fabs(it.x - cx) < 2 * sp; };
+        bool near = std::any_of(items.begin(), items.end(), within) || std::any_of(graces.begin(), graces.end(), within);
         if (!near) out.push_back({cx, Unplayable::GraceOrCue, pt});
         break;
       }

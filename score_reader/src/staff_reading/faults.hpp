@@ -13,9 +13,11 @@ struct FaultSwitches {
   bool line_below = false;
 };
 
-// `used` flags the glyphs the earlier steps took; `items` are the staff's chords and rests.
+// `used` flags the glyphs the earlier steps took; `items` are the staff's chords and rests, `graces` the
+// grace items taken from among them.
 std::vector<Fault> fault_pass(std::span<const G> glyphs, const std::vector<bool>& used, std::span<const Item> items,
-                              std::span<const float> bar_lines, const Frame& f, const FaultSwitches& sw);
+                              std::span<const float> bar_lines, const Frame& f, const FaultSwitches& sw,
+                              std::span<const Item> graces = {});
 
 // Faults of heads no chord took: diamonds are harmonics, black and half heads unread notes.
 std::vector<Fault> head_faults(std::span<const G> glyphs, const std::vector<bool>& used);

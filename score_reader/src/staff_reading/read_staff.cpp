@@ -202,7 +202,7 @@ StaffContent gather_staff(const StaffInput& in, StaffRead& out) {
         if (auto parens = parenthesised(glyphs, h, sp)) used[parens->first] = used[parens->second] = true;
 
   // Fault pass.
-  auto pass = fault_pass(glyphs, used, items, in.bar_lines, f, FaultSwitches{sw.opus, sw.staff_check, sw.line_below});
+  auto pass = fault_pass(glyphs, used, items, in.bar_lines, f, FaultSwitches{sw.opus, sw.staff_check, sw.line_below}, graces);
   faults.insert(faults.end(), pass.begin(), pass.end());
   auto heads_left = head_faults(glyphs, used);
   faults.insert(faults.end(), heads_left.begin(), heads_left.end());
