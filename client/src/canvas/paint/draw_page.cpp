@@ -20,10 +20,12 @@ namespace {
 
 static_assert(sizeof(RunGeometry::Vertex) == sizeof(ImDrawVert), "a cached vertex is the toolkit's vertex");
 
-// The vertices of one batch of shapes drawn into a picture.
-constexpr int kBatchVertices = 1 << 16;
+// The vertices of one batch of shapes drawn into a picture: a software renderer holds the sorting
+// of a batch's triangles into the picture's tiles until it has drawn them, some tens of bytes a
+// vertex.
+constexpr int kBatchVertices = 1 << 14;
 // A run painted with this many shapes or more hands the memory they took back to the system.
-constexpr std::size_t kManyShapes = 4096;
+constexpr std::size_t kManyShapes = 256;
 
 // A list of the run's own for the toolkit to tessellate shapes into: no clipping, the page's
 // frame, the draw list's flags and glyph atlas.
@@ -116,13 +118,15 @@ bool lay_picture(ImDrawList* dl, CachedRun& run, Vec2 origin, float pixels_per_p
     cache.counts.shapes_tessellated += run.fresh.size();
     const bool many = run.fresh.size() >= kManyShapes;
     Shapes().swap(run.fresh);
+    if (many) {
+      // The shapes of a page painted afresh, and the records decoded for them, are gone now, and
+      // the renderer's memory for the batches once they are drawn; their blocks lie scattered
+      // among what stays, where the allocator would keep their pages.
+      pictures->finish();
 #if defined(__GLIBC__)
-    // The shapes of a page painted afresh, and the records decoded for them, are gone now; their
-    // small blocks lie scattered among what stays, where the allocator would keep their pages.
-    if (many) malloc_trim(0);
-#else
-    (void)many;
+      malloc_trim(0);
 #endif
+    }
   }
   if (std::vector<theme::Color32>* watching = theme::watched_stroke_colors())
     watching->insert(watching->end(), run.geometry.stroke_colors.begin(), run.geometry.stroke_colors.end());

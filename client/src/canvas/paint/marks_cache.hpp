@@ -71,6 +71,9 @@ class MarksPictures {
   // corner is at `corner` of the list's frame, `pixels_per_point` texels a point.
   virtual void draw(std::uintptr_t picture, ImDrawList& list, Vec2 corner, float pixels_per_point) = 0;
   virtual void release(std::uintptr_t picture) = 0;
+  // Waits until what was drawn into the pictures is drawn: what the renderer took to draw it
+  // (a software renderer's sorting of the triangles into the picture's tiles) is freed then.
+  virtual void finish() {}
   // The widest and tallest picture that may be made, in pixels.
   virtual int largest() const = 0;
 
