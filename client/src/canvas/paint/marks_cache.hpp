@@ -97,6 +97,9 @@ struct RunPicture {
   int w = 0, h = 0;
   Vec2 corner;
   Vec2 phase;  // the fraction of a pixel of the run's move into the window
+  // The pixels its shapes reached, from its top-left corner (none when `ink_x1` <= `ink_x0`):
+  // only they are laid over the frame, a software renderer's work following the marks' extent.
+  int ink_x0 = 0, ink_y0 = 0, ink_x1 = 0, ink_y1 = 0;
 };
 
 struct CachedRun {
