@@ -9,7 +9,9 @@
 // the renderer, which also has the window drawn whole every frame, as a menu opening over the page
 // has it drawn) and the swap: what an input waits for before the window answers it. Before the writers start, the window is timed idle (no marks) for five seconds;
 // then for each ten-second window of writing: the marks the program holds, the frames' median,
-// 99th percentile and most, against the idle median, and the resident memory; then five seconds
+// 99th percentile and most, against the idle median, the resident memory, and the processor time
+// of every thread of the program (the software renderer's too) a frame, against idle's (a figure
+// that other work on the machine moves less than the wall's); then five seconds
 // more after the writers stop. Goals: every window's median within 1.5 times the idle one, the
 // memory it grew by at most 2 KB a mark held, and every mark written held.
 //
@@ -111,9 +113,14 @@ class Busy final : public sh::App {
 
   void row(const std::string& label) {
     const double median = percentile(frames_, 0.5);
-    fmt::print("{:>9} {:>8} {:>7} {:>8.1f} {:>8.1f} {:>8.1f} {:>7.2f}x {:>7.0f}\n", label, held(), frames_.size(),
-               median, percentile(frames_, 0.99), frames_.empty() ? 0.0 : *std::max_element(frames_.begin(), frames_.end()),
-               idle_ > 0 ? median / idle_ : 0.0, rss_mb());
+    const double cpu_now = bench::process_cpu_ms(::getpid());
+    const double cpu = frames_.empty() ? 0.0 : (cpu_now - cpu_at_) / double(frames_.size());
+    cpu_at_ = cpu_now;
+    if (label == "idle") cpu_idle_ = cpu;
+    fmt::print("{:>9} {:>8} {:>7} {:>8.1f} {:>8.1f} {:>8.1f} {:>7.2f}x {:>7.0f} {:>8.2f} {:>7.2f}x\n", label, held(),
+               frames_.size(), median, percentile(frames_, 0.99),
+               frames_.empty() ? 0.0 : *std::max_element(frames_.begin(), frames_.end()), idle_ > 0 ? median / idle_ : 0.0,
+               rss_mb(), cpu, cpu_idle_ > 0 ? cpu / cpu_idle_ : 0.0);
     if (idle_ > 0 && median > 1.5 * idle_) ++over_;
     frames_.clear();
     std::fflush(stdout);
@@ -129,10 +136,11 @@ class Busy final : public sh::App {
           stage_ = 1;
           since_ = now;
           frames_.clear();
+          cpu_at_ = bench::process_cpu_ms(::getpid());
           fmt::print("{} peers, {} marks a second each, {} s, in a real window; the marks {}\n", plan_.peers, plan_.rate,
                      plan_.seconds, plan_.live ? "painted live into every frame" : "drawn into pictures");
-          fmt::print("{:>9} {:>8} {:>7} {:>8} {:>8} {:>8} {:>8} {:>7}\n", "window", "marks", "frames", "median", "p99",
-                     "most", "/ idle", "RSS MB");
+          fmt::print("{:>9} {:>8} {:>7} {:>8} {:>8} {:>8} {:>8} {:>7} {:>8} {:>8}\n", "window", "marks", "frames", "median",
+                     "p99", "most", "/ idle", "RSS MB", "CPU", "/ idle");
         } else if (now - *started_ > 60s) {
           fmt::print(stderr, "the program did not join the room\n");
           frame.close_window();
@@ -182,7 +190,7 @@ class Busy final : public sh::App {
   std::optional<Clock::time_point> started_, last_;
   Clock::time_point since_, writing_;
   std::vector<double> frames_;
-  double idle_ = 0, rss_idle_ = 0;
+  double idle_ = 0, rss_idle_ = 0, cpu_at_ = 0, cpu_idle_ = 0;
 };
 
 }  // namespace

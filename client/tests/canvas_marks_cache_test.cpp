@@ -1,7 +1,11 @@
 // The page's stored marks kept between frames: a frame paints and tessellates only the marks
 // made since the last one, an edit, a removal, a zoom or a change of look paints the run afresh,
 // and what reaches the toolkit's draw list is what the pass without the cache gives.
+#include <algorithm>
+#include <array>
+#include <cfloat>
 #include <cmath>
+#include <tuple>
 #include <functional>
 #include <memory>
 #include <set>
@@ -296,6 +300,67 @@ TEST_F(MarksCacheTest, PicturesAreKeptForThePagesDrawnLastAndReleasedWithThem) {
   EXPECT_EQ(pictures->alive.size(), 4u);
   cache.clear();
   EXPECT_TRUE(pictures->alive.empty());
+}
+
+// The box of a list's vertices: x0, y0, x1, y1.
+std::array<float, 4> box(const ImDrawList& dl) {
+  std::array<float, 4> b{FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX};
+  for (const ImDrawVert& v : dl.VtxBuffer)
+    b = {std::min(b[0], v.pos.x), std::min(b[1], v.pos.y), std::max(b[2], v.pos.x), std::max(b[3], v.pos.y)};
+  return b;
+}
+
+TEST_F(MarksCacheTest, APictureIsLaidOverThePartItsMarksReachAlone) {
+  cache.use_pictures(std::make_shared<CountedPictures>());
+  // The page's boxes drawn through the pictures and painted live.
+  auto boxes = [&] {
+    std::array<float, 4> pictured{}, live{};
+    int pictured_vertices = 0;
+    ui.frame([&] {
+      for (bool with_cache : {true, false}) {
+        ImDrawList dl(ImGui::GetDrawListSharedData());
+        dl._ResetForNewFrame();
+        dl.PushClipRect(ImVec2(-1e9f, -1e9f), ImVec2(1e9f, 1e9f), false);
+        dl.PushTextureID(ImGui::GetIO().Fonts->TexID);
+        draw_page_paint(&dl, paint_page_markups(input(with_cache)));
+        (with_cache ? pictured : live) = box(dl);
+        if (with_cache) pictured_vertices = dl.VtxBuffer.Size;
+      }
+    });
+    return std::tuple{pictured, live, pictured_vertices};
+  };
+  auto expect_covers = [](const std::array<float, 4>& pictured, const std::array<float, 4>& live, const char* what) {
+    // Every pixel the marks reach, and at most a few pixels more on each side.
+    for (int k = 0; k < 2; ++k) {
+      EXPECT_LE(pictured[k], live[k]) << what;
+      EXPECT_GE(pictured[k], live[k] - 4) << what;
+      EXPECT_GE(pictured[k + 2], live[k + 2]) << what;
+      EXPECT_LE(pictured[k + 2], live[k + 2] + 4) << what;
+    }
+  };
+  model::StrokeData high = stroke(1);  // near the top of the page
+  high.points = {{0.2f, 0.1f}, {0.3f, 0.12f}};
+  put(doc, "strokes_map", high);
+  auto [one, one_live, vertices] = boxes();
+  EXPECT_EQ(vertices, 4);
+  expect_covers(one, one_live, "one short stroke");
+  EXPECT_LT(one[3] - one[1], size.y / 4) << "the picture is laid over the stroke, not the page";
+  // A stroke that arrives far below: the part laid grows to take it too.
+  model::StrokeData low = stroke(2);
+  low.points = {{0.6f, 0.8f}, {0.8f, 0.85f}};
+  put(doc, "strokes_map", low);
+  auto [two, two_live, two_vertices] = boxes();
+  EXPECT_EQ(two_vertices, 4);
+  expect_covers(two, two_live, "a stroke arriving below");
+  // The one far below erased: the page is painted afresh, and the part laid shrinks back.
+  remove(doc, "strokes_map", low.id);
+  auto [back, back_live, back_vertices] = boxes();
+  EXPECT_EQ(back_vertices, 4);
+  expect_covers(back, back_live, "the stroke below erased");
+  // Every mark erased: nothing is laid.
+  remove(doc, "strokes_map", high.id);
+  auto [none, none_live, none_vertices] = boxes();
+  EXPECT_EQ(none_vertices, 0);
 }
 
 }  // namespace

@@ -119,6 +119,8 @@ class GlMarksPictures : public paint::MarksPictures {
     platform::shell::note_texture_pixels_changed(ImTextureID(picture));
   }
 
+  void finish() override { glFinish(); }
+
   std::uintptr_t make_multiplier(int w, int h) override {
     const std::uintptr_t picture = make(w, h);
     if (!picture) return 0;

@@ -1,6 +1,10 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <functional>
@@ -216,6 +220,11 @@ bool adopt_full_fonts(ImGuiContext* ctx) {
   if (Retired& r = retired(); r.atlas && r.ctx == ctx && ctx->FrameCount > r.frame) {
     IM_DELETE(r.atlas);
     r = Retired{};
+#if defined(__GLIBC__)
+    // The first atlas and what the builder worked with are freed, in blocks among what stays
+    // (the builder's own pool of memory among them), where the allocator would keep their pages.
+    malloc_trim(0);
+#endif
   }
   const std::shared_ptr<StagedFonts> s = staged();
   if (!s || s->ctx != ctx || !s->ready.load(std::memory_order_acquire)) return false;

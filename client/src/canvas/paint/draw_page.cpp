@@ -3,7 +3,10 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <climits>
+#include <cmath>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -20,10 +23,12 @@ namespace {
 
 static_assert(sizeof(RunGeometry::Vertex) == sizeof(ImDrawVert), "a cached vertex is the toolkit's vertex");
 
-// The vertices of one batch of shapes drawn into a picture.
-constexpr int kBatchVertices = 1 << 16;
+// The vertices of one batch of shapes drawn into a picture: a software renderer holds the sorting
+// of a batch's triangles into the picture's tiles until it has drawn them, some tens of bytes a
+// vertex.
+constexpr int kBatchVertices = 1 << 14;
 // A run painted with this many shapes or more hands the memory they took back to the system.
-constexpr std::size_t kManyShapes = 4096;
+constexpr std::size_t kManyShapes = 256;
 
 // A list of the run's own for the toolkit to tessellate shapes into: no clipping, the page's
 // frame, the draw list's flags and glyph atlas.
@@ -82,6 +87,30 @@ void settle(ImDrawList* dl, CachedRun& run, MarksCache& cache) {
   }
 }
 
+// The pixels of the picture that a batch of its shapes reaches (with one more around them, for
+// the edge a pixel's coverage may take), added to those its shapes reached before.
+void note_ink(RunPicture& pic, const ImDrawList& batch, float pixels_per_point) {
+  if (batch.VtxBuffer.Size == 0) return;
+  float x0 = FLT_MAX, y0 = FLT_MAX, x1 = -FLT_MAX, y1 = -FLT_MAX;
+  for (const ImDrawVert& v : batch.VtxBuffer) {
+    x0 = std::min(x0, v.pos.x), y0 = std::min(y0, v.pos.y);
+    x1 = std::max(x1, v.pos.x), y1 = std::max(y1, v.pos.y);
+  }
+  const auto px = [&](float v, float at, int most, bool up) {
+    const float p = (v - at) * pixels_per_point;
+    const float whole = up ? std::ceil(p) + 1 : std::floor(p) - 1;
+    return int(std::clamp(whole, 0.0f, float(most)));
+  };
+  const int a = px(x0, pic.corner.x, pic.w, false), b = px(y0, pic.corner.y, pic.h, false);
+  const int c = px(x1, pic.corner.x, pic.w, true), d = px(y1, pic.corner.y, pic.h, true);
+  if (c <= a || d <= b) return;
+  const bool none = pic.ink_x1 <= pic.ink_x0 || pic.ink_y1 <= pic.ink_y0;
+  pic.ink_x0 = none ? a : std::min(pic.ink_x0, a);
+  pic.ink_y0 = none ? b : std::min(pic.ink_y0, b);
+  pic.ink_x1 = none ? c : std::max(pic.ink_x1, c);
+  pic.ink_y1 = none ? d : std::max(pic.ink_y1, d);
+}
+
 // The run's new shapes drawn into its picture (emptied first when the run was painted afresh),
 // then the picture laid over the page, moved by `origin`, as one rectangle of premultiplied
 // colours. False when the run has no picture: its geometry is used.
@@ -92,6 +121,7 @@ bool lay_picture(ImDrawList* dl, CachedRun& run, Vec2 origin, float pixels_per_p
   if (run.restart) {
     run.geometry = RunGeometry{};  // no triangles are kept beside the picture
     if (pic.texture) pictures->clear(pic.texture);
+    pic.ink_x0 = pic.ink_y0 = pic.ink_x1 = pic.ink_y1 = 0;
     run.restart = false;
   }
   if (!run.fresh.empty() && !pic.texture) {
@@ -110,28 +140,35 @@ bool lay_picture(ImDrawList* dl, CachedRun& run, Vec2 origin, float pixels_per_p
     ImDrawList scratch(dl->_Data);
     for (std::size_t from = 0; from < run.fresh.size();) {
       from = tessellate(dl, run, scratch, from, kBatchVertices);
+      note_ink(pic, scratch, pixels_per_point);
       pictures->draw(pic.texture, scratch, pic.corner, pixels_per_point);
       ++cache.counts.pictures_drawn;
     }
     cache.counts.shapes_tessellated += run.fresh.size();
     const bool many = run.fresh.size() >= kManyShapes;
     Shapes().swap(run.fresh);
+    if (many) {
+      // The shapes of a page painted afresh, and the records decoded for them, are gone now, and
+      // the renderer's memory for the batches once they are drawn; their blocks lie scattered
+      // among what stays, where the allocator would keep their pages.
+      pictures->finish();
 #if defined(__GLIBC__)
-    // The shapes of a page painted afresh, and the records decoded for them, are gone now; their
-    // small blocks lie scattered among what stays, where the allocator would keep their pages.
-    if (many) malloc_trim(0);
-#else
-    (void)many;
+      malloc_trim(0);
 #endif
+    }
   }
   if (std::vector<theme::Color32>* watching = theme::watched_stroke_colors())
     watching->insert(watching->end(), run.geometry.stroke_colors.begin(), run.geometry.stroke_colors.end());
-  if (run.shapes == 0 || !pic.texture) return true;
-  const ImVec2 a(pic.corner.x + origin.x, pic.corner.y + origin.y);
-  const ImVec2 b(a.x + float(pic.w) / pixels_per_point, a.y + float(pic.h) / pixels_per_point);
+  if (run.shapes == 0 || !pic.texture || pic.ink_x1 <= pic.ink_x0 || pic.ink_y1 <= pic.ink_y0) return true;
+  // The part of the picture the shapes reached, whole pixels of it laid on whole pixels.
+  const float ppp = pixels_per_point;
+  const ImVec2 a(pic.corner.x + origin.x + float(pic.ink_x0) / ppp, pic.corner.y + origin.y + float(pic.ink_y0) / ppp);
+  const ImVec2 b(pic.corner.x + origin.x + float(pic.ink_x1) / ppp, pic.corner.y + origin.y + float(pic.ink_y1) / ppp);
+  const float w = float(pic.w), h = float(pic.h);
   dl->AddCallback(platform::shell::premultiplied_colors_callback(), nullptr);
   // The picture's first row is its bottom one.
-  dl->AddImage(ImTextureID(pic.texture), a, b, ImVec2(0, 1), ImVec2(1, 0));
+  dl->AddImage(ImTextureID(pic.texture), a, b, ImVec2(float(pic.ink_x0) / w, 1.0f - float(pic.ink_y0) / h),
+               ImVec2(float(pic.ink_x1) / w, 1.0f - float(pic.ink_y1) / h));
   dl->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
   return true;
 }

@@ -71,6 +71,9 @@ class MarksPictures {
   // corner is at `corner` of the list's frame, `pixels_per_point` texels a point.
   virtual void draw(std::uintptr_t picture, ImDrawList& list, Vec2 corner, float pixels_per_point) = 0;
   virtual void release(std::uintptr_t picture) = 0;
+  // Waits until what was drawn into the pictures is drawn: what the renderer took to draw it
+  // (a software renderer's sorting of the triangles into the picture's tiles) is freed then.
+  virtual void finish() {}
   // The widest and tallest picture that may be made, in pixels.
   virtual int largest() const = 0;
 
@@ -94,6 +97,9 @@ struct RunPicture {
   int w = 0, h = 0;
   Vec2 corner;
   Vec2 phase;  // the fraction of a pixel of the run's move into the window
+  // The pixels its shapes reached, from its top-left corner (none when `ink_x1` <= `ink_x0`):
+  // only they are laid over the frame, a software renderer's work following the marks' extent.
+  int ink_x0 = 0, ink_y0 = 0, ink_x1 = 0, ink_y1 = 0;
 };
 
 struct CachedRun {
