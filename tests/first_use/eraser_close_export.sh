@@ -85,19 +85,22 @@ settled_sum() {
   done
   echo "$now"
 }
-# Waits until the area differs from the sum `before` and has stopped changing: what changed it
-# is drawn. WHAT names it for the failure.
-wait_change() {  # area before what
-  local previous="" now
+# Waits until the area differs from the sum `before` and has stopped changing, and the command
+# SHOWN (when given) succeeds: what changed it is drawn. WHAT names it for the failure.
+wait_change() {  # area before what [shown...]
+  local area=$1 before=$2 what=$3 previous="" now
+  shift 3
   for _ in $(seq 150); do
-    now=$(area_sum "$1")
-    [ "$now" != "$2" ] && [ "$now" = "$previous" ] && return 0
+    now=$(area_sum "$area")
+    [ "$now" != "$before" ] && [ "$now" = "$previous" ] && { [ $# = 0 ] || "$@"; } && return 0
     previous=$now
-    alive "waiting for $3"
+    alive "waiting for $what"
     sleep 0.2
   done
-  fail "$3 did not show"
+  fail "$what did not show"
 }
+# The grey level of the screen's pixel at (x, y).
+grey_at() { import -window root -crop "1x1+$1+$2" +repage -depth 8 gray:- 2>/dev/null | od -An -tu1 | tr -d ' '; }
 # Waits until the page of the score is drawn: a column across it crosses the lines of its
 # staves (grey on white; the wood, the start page and the page not yet drawn cross none).
 wait_page() {
@@ -162,7 +165,9 @@ menu_area=280x360+0+20
 xdotool mousemove 22 12
 before=$(settled_sum "$menu_area")
 xdotool click 1
-wait_change "$menu_area" "$before" "the File menu"
+# Open, the menu covers the page's white between its title and its first staff.
+menu_over_page() { [ "$(grey_at 200 240)" -lt 252 ]; }
+wait_change "$menu_area" "$before" "the File menu" menu_over_page
 xdotool mousemove 82 288 click 1
 dialog=""
 for _ in $(seq 100); do
