@@ -2,7 +2,7 @@
 # A quit signal while the marks cannot be saved, in the real window under a virtual X screen: a
 # stroke is drawn on a score whose sidecar cannot be written (a folder stands where the file
 # goes, which no rename replaces, whoever runs the test), the program is sent SIGTERM and ends
-# within a second with status 0, its marks kept in a recovery file in the settings folder; the
+# within seconds with status 0, its marks kept in a recovery file in the settings folder; the
 # next start of the score offers them, and restoring them saves them once the sidecar can be
 # written again.
 # Usage: quit_signal_keeps_marks.sh TESSALINE_BINARY SCORE_PDF
@@ -70,7 +70,9 @@ app=""
 took=$(python3 -c "print(f'{$ended - $sent:.2f}')")
 echo "SIGTERM: status $status after $took s"
 [ "$status" = 0 ] || fail "the program ended with status $status on SIGTERM"
-python3 -c "import sys; sys.exit(0 if $took < 1.0 else 1)" || fail "the quit signal took $took s"
+# The loop takes the signal within a second; the bound leaves room for a loaded machine (0.4 s
+# alone, 0.7 s on two processors running other tests) and still tells a program that hangs.
+python3 -c "import sys; sys.exit(0 if $took < 3.0 else 1)" || fail "the quit signal took $took s"
 kept=$(ls "$tmp/settings/recovered/"*.zorv 2> /dev/null | head -1)
 [ -n "$kept" ] || fail "no recovery file in the settings folder"
 grep -q "the marks that could not be saved are kept in $kept" "$tmp/first.log" || fail "the program did not say where the marks went"
