@@ -38,13 +38,33 @@ chmod 700 "$work/runtime"
 python3 "$here/make_score.py" "$work/docs/first.pdf" 2 "First score"
 python3 "$here/make_score.py" "$work/docs/other.pdf" 2 "Other score"
 
-# A display of its own: Xvfb writes the number it took.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
+# A display of its own, on a number of its own (the low ones are those other programs assume,
+# and their clients would come to ours): Xvfb writes the number once it listens, or ends when
+# another server holds it. -noreset: a server that resets itself when a client leaves drops a
+# connection being made meanwhile (the program's first start failed to open the display now
+# and then on a loaded machine).
+start_xvfb() {
+  local n
+  for k in $(seq 0 9); do
+    n=$((100 + ($$ * 7 + k * 131) % 800))
+    [ -e "/tmp/.X$n-lock" ] && continue
+    : >"$work/display"
+    exec 3>"$work/display"
+    Xvfb ":$n" -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    exec 3>&-
+    for _ in $(seq 100); do
+      [ -s "$work/display" ] && return 0
+      kill -0 "$xvfb_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=""
+  done
+  return 1
+}
+start_xvfb || fail "Xvfb did not start"
 export DISPLAY=":$(head -1 "$work/display")"
 export HOME="$work/home" ZORV_HISTORY_DIR="$work/settings" XDG_RUNTIME_DIR="$work/runtime" LIBGL_ALWAYS_SOFTWARE=1
 # What the program, the dialog and the tools keep for a while goes into the test's own folder.
