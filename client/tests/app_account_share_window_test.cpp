@@ -57,6 +57,10 @@ TEST(AppAccountScreens, TheShareWindowInvitesThroughTheServiceAndListsTheInvitat
   w.service.answer_json("POST", "/api/rooms/INVITE0001/invite", 200, R"({"invited":"leo"})");
   w.service.answer_json("GET", "/api/rooms/INVITE0001/invitations", 200,
                         R"({"invitations":[{"id":4,"username":"leo","status":"pending"}]})");
+  // Hosting tells the service who may join on a thread of its own: accepted, it says nothing in
+  // the form (refused, its sentence would take the form's message whenever its answer came in,
+  // before or after the invitation's).
+  w.service.answer_json("POST", "/api/rooms/INVITE0001/access", 200, "{}");
   w.sign_in();
   const auto dir = std::filesystem::temp_directory_path() / ("app_account_invite_" + std::to_string(::getpid()));
   const auto pdf = blank_score(dir, "Duet.pdf");
@@ -84,6 +88,9 @@ TEST(AppAccountScreens, TheShareWindowInvitesThroughTheServiceAndListsTheInvitat
   EXPECT_EQ(share.form.message, std::optional<std::string>("Invited 1 person."));
   EXPECT_FALSE(share.form.message_is_error);
   EXPECT_EQ(share.sent_invites[0].username, "leo");
+  EXPECT_TRUE(w.frames_until([&] { return w.service.requests_to("POST", "/api/rooms/INVITE0001/access").size() == 1; }))
+      << "hosting told the service who may join";
+  EXPECT_FALSE(share.form.message_is_error);
   std::filesystem::remove_all(dir);
 }
 

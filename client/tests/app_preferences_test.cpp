@@ -15,10 +15,12 @@
 #include "client/src/bars/bars_state.hpp"
 #include "client/src/audio/audio_state.hpp"
 #include "client/src/board/board_state.hpp"
+#include "client/src/app/practice_calls.hpp"
 #include "client/src/app/preferences_calls.hpp"
 #include "client/src/ticks/ticks_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/ui/rails.hpp"
+#include "client/src/hands_free/hands_free.hpp"
 #include "client/src/history/history.hpp"
 #include "client/tests/app_blank_score_fixture.hpp"
 #include "platform/src/shell/harness.hpp"
@@ -183,9 +185,19 @@ TEST_F(PreferencesWindowTest, EveryPageSavesItsChangeAtOnceAsJsonReadersSeeIt) {
   click("1.0x");
   EXPECT_EQ(python_reads("d['audition_speed']"), "1.0");
 
-  // Auto Page Turn: the switch lasts the session; the chip of a scroll share is stored.
+  // Auto Page Turn: the switch lasts the session; the chip of a scroll share is stored. The
+  // switch starts the camera, which fails here (no camera): its sentence comes under the switch
+  // and moves the chips down, so they are clicked once it has come, not wherever a camera thread
+  // left them when it gave up.
   show("Auto Page Turn");
+  hands_free::of(*app).set_camera_factory([](::client::hands_free::GestureHub hub) {
+    hub.fail("No camera could be opened");
+    return ::client::hands_free::CameraHandle{};
+  });
   click("Enable Hands-Free Page Turning");
+  for (int i = 0; i < 20 && !hands_free::of(*app).failure; ++i) frames(1);
+  ASSERT_TRUE(hands_free::of(*app).failure) << "the camera's failure is told";
+  frames(1);
   EXPECT_EQ(python_reads("list(d['hands_free'].keys())"), "[\"config\"]") << "the switch is never written";
   click("50%");
   EXPECT_EQ(python_reads("d['hands_free']['config']['mapping']['scroll_percent']"), "0.5");

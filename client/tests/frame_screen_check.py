@@ -190,15 +190,19 @@ def page_origin(shot):
 
 
 def fresh_score(tmp, score):
-    """A home and a settings folder of their own and a copy of the score in `tmp`: the score's
-    path and the environment to start the program with."""
+    """A home, a settings and a runtime folder of their own and a copy of the score in `tmp`: the
+    score's path and the environment to start the program with. The program's temporary and
+    runtime folders are in `tmp` too (without a runtime folder the sound library and the
+    hand-over socket make folders in the machine's temporary one), so that nothing outlives it."""
     home = os.path.join(tmp, "home")
     hist = os.path.join(tmp, "settings")
+    runtime = os.path.join(tmp, "runtime")
     os.makedirs(home)
     os.makedirs(hist)
+    os.makedirs(runtime, mode=0o700)
     pdf = os.path.join(tmp, "score.pdf")
     shutil.copy(score, pdf)
-    env = dict(os.environ, HOME=home, ZORV_HISTORY_DIR=hist)
+    env = dict(os.environ, HOME=home, ZORV_HISTORY_DIR=hist, XDG_RUNTIME_DIR=runtime, TMPDIR=tmp)
     # The program reaches no service's host from a test: what it asks at start (the account
     # service, the update check) goes to the discard address on loopback.
     env.setdefault("AUTH_SERVER_URL", "http://127.0.0.1:9")

@@ -109,8 +109,10 @@ struct VirtualScreen {
   explicit VirtualScreen(const std::filesystem::path& log) {
     int fds[2];
     if (::pipe(fds) != 0) return;
+    // -noreset: a server that resets itself when its last client leaves drops a connection
+    // being made meanwhile (a second start's, or the window's after a tool's).
     std::vector<std::string> xargs = {"Xvfb",      "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x800x24",
-                                      "-nolisten", "tcp"};
+                                      "-nolisten", "tcp",        "-noreset"};
     server.emplace(xargs, std::vector<std::string>{"PATH=" + std::string(std::getenv("PATH"))}, log);
     ::close(fds[1]);
     std::string number;

@@ -38,15 +38,37 @@ chmod 700 "$work/runtime"
 python3 "$here/make_score.py" "$work/docs/first.pdf" 2 "First score"
 python3 "$here/make_score.py" "$work/docs/other.pdf" 2 "Other score"
 
-# A display of its own: Xvfb writes the number it took.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
+# A display of its own, on a number of its own (the low ones are those other programs assume,
+# and their clients would come to ours): Xvfb writes the number once it listens, or ends when
+# another server holds it. -noreset: a server that resets itself when a client leaves drops a
+# connection being made meanwhile (the program's first start failed to open the display now
+# and then on a loaded machine).
+start_xvfb() {
+  local n
+  for k in $(seq 0 9); do
+    n=$((100 + ($$ * 7 + k * 131) % 800))
+    [ -e "/tmp/.X$n-lock" ] && continue
+    : >"$work/display"
+    exec 3>"$work/display"
+    Xvfb ":$n" -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    exec 3>&-
+    for _ in $(seq 100); do
+      [ -s "$work/display" ] && return 0
+      kill -0 "$xvfb_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=""
+  done
+  return 1
+}
+start_xvfb || fail "Xvfb did not start"
 export DISPLAY=":$(head -1 "$work/display")"
 export HOME="$work/home" ZORV_HISTORY_DIR="$work/settings" XDG_RUNTIME_DIR="$work/runtime" LIBGL_ALWAYS_SOFTWARE=1
+# What the program, the dialog and the tools keep for a while goes into the test's own folder.
+export TMPDIR="$work"
 # The dialog keeps its settings in memory: no settings service runs here.
 export GSETTINGS_BACKEND=memory
 
@@ -69,12 +91,55 @@ drag() {  # x0 y0 x1 y1
   xdotool mouseup 1
 }
 focus_app() { xdotool windowfocus --sync "$(xdotool search --onlyvisible --name 'Tessaline$' | head -1)"; }
+# What the script waits for is on the screen, never a time: a loaded machine draws late.
+# A sum of the screen's pixels in an area (WxH+X+Y).
+area_sum() { import -window root -crop "$1" +repage ppm:- 2>/dev/null | md5sum | cut -d' ' -f1; }
+# Reads the area until two readings a fifth of a second apart agree; their sum.
+settled_sum() {
+  local previous="" now
+  for _ in $(seq 100); do
+    now=$(area_sum "$1")
+    [ "$now" = "$previous" ] && { echo "$now"; return 0; }
+    previous=$now
+    sleep 0.2
+  done
+  echo "$now"
+}
+# Waits until the area differs from the sum `before` and has stopped changing, and the command
+# SHOWN (when given) succeeds: what changed it is drawn. WHAT names it for the failure.
+wait_change() {  # area before what [shown...]
+  local area=$1 before=$2 what=$3 previous="" now
+  shift 3
+  for _ in $(seq 150); do
+    now=$(area_sum "$area")
+    [ "$now" != "$before" ] && [ "$now" = "$previous" ] && { [ $# = 0 ] || "$@"; } && return 0
+    previous=$now
+    alive "waiting for $what"
+    sleep 0.2
+  done
+  fail "$what did not show"
+}
+# The grey level of the screen's pixel at (x, y).
+grey_at() { import -window root -crop "1x1+$1+$2" +repage -depth 8 gray:- 2>/dev/null | od -An -tu1 | tr -d ' '; }
+# Waits until the page of the score is drawn: a column across it crosses the lines of its
+# staves (grey on white; the wood, the start page and the page not yet drawn cross none).
+wait_page() {
+  local lines
+  for _ in $(seq 150); do
+    lines=$(import -window root -crop 1x420+400+160 +repage -depth 8 gray:- 2>/dev/null |
+      python3 -c 'import sys; d = sys.stdin.buffer.read(); print(sum(1 for a, b in zip(d, d[1:]) if a >= 200 > b))')
+    [ "${lines:-0}" -ge 10 ] && return 0
+    alive "waiting for the page"
+    sleep 0.2
+  done
+  fail "the page of the score was not drawn"
+}
 
 cd "$work"
 "$program" docs/first.pdf >first.log 2>&1 &
 app_pid=$!
 wait_title "first.pdf - Tessaline"
-sleep 2  # the pages stream in
+wait_page
 focus_app
 
 # The window is 800 × 600 at the top left; the page's top left corner at (87, 32) at 100 %.
@@ -103,7 +168,8 @@ import -window root closed.png
 # Marks to export: two fingerings (F), each a click on the page.
 "$program" docs/first.pdf >third.log 2>&1 || fail "the third start failed: $(cat third.log)"
 wait_title "first.pdf - Tessaline"
-sleep 2
+# The fingerings are placed on the page: it must be there (the start page was shown before).
+wait_page
 focus_app
 xdotool mousemove 500 360 key f
 sleep 0.3
@@ -113,9 +179,15 @@ xdotool mousemove 300 480 click 1
 sleep 0.5
 import -window root marked.png
 
-# File, Export to PDF: the save dialog opens beside the window, which goes on drawing.
-xdotool mousemove 22 12 click 1
-sleep 0.5
+# File, Export to PDF: the save dialog opens beside the window, which goes on drawing. The row
+# is clicked once the menu is drawn under the bar.
+menu_area=280x360+0+20
+xdotool mousemove 22 12
+before=$(settled_sum "$menu_area")
+xdotool click 1
+# Open, the menu covers the page's white between its title and its first staff.
+menu_over_page() { [ "$(grey_at 200 240)" -lt 252 ]; }
+wait_change "$menu_area" "$before" "the File menu" menu_over_page
 xdotool mousemove 82 288 click 1
 dialog=""
 for _ in $(seq 100); do
@@ -126,7 +198,9 @@ done
 [ -n "$dialog" ] || fail "the export's file dialog did not open"
 alive "the file dialog open"
 xdotool windowfocus --sync "$dialog"
-sleep 0.5
+# Typed into once it is drawn and has stopped changing (it lists the folder as it opens).
+eval "$(xdotool getwindowgeometry --shell "$dialog")"
+settled_sum "${WIDTH}x${HEIGHT}+${X}+${Y}" >/dev/null
 # The dialog proposes the score's own name with its base selected: the whole name is replaced.
 xdotool key ctrl+a
 xdotool type --delay 10 "$work/exported.pdf"

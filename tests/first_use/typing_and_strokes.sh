@@ -235,10 +235,15 @@ for i in range(1, 13):
     time.sleep(0.05)
 xdotool("mouseup", "1")
 xdotool("mousemove", 1200, 700)
-time.sleep(1.0)
-after = shot("after_stroke")
-changed = sum(1 for y in range(bottom + 4, y0 + 121) for x in range(x0, x0 + 145)
-              if abs(grey(before, x, y) - grey(after, x, y)) > 60)
+# The screen is read until the stroke shows (a loaded machine draws it late), for a while.
+deadline = time.monotonic() + 20
+while True:
+    after = shot("after_stroke")
+    changed = sum(1 for y in range(bottom + 4, y0 + 121) for x in range(x0, x0 + 145)
+                  if abs(grey(before, x, y) - grey(after, x, y)) > 60)
+    if changed >= 80 or time.monotonic() > deadline:
+        break
+    time.sleep(0.3)
 print(f"stroke from ({x0}, {y0}) on the tip bar ({left}, {top})-({right}, {bottom}): {changed} pixels "
       f"changed below the bar")
 if changed < 80:
