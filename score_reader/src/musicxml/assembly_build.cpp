@@ -27,23 +27,33 @@ std::vector<std::string> places_of(const std::vector<assembly::Blocker>& blocker
   return out;
 }
 
+// The steps of `cleaned` one by one on `held` (the given pages while it is empty), each step's
+// pages gone once the next step has made its own: never three sets of pages at once.
+void clean_in_steps(const Assembly& assembly, const Pages& given, std::optional<Pages>& held) {
+  const auto step = [&](std::optional<Pages> next) {
+    if (next) held = std::move(next);
+  };
+  step(assembly.without_slivers(held ? *held : given));
+  step(assembly.with_multirests_expanded(held ? *held : given));
+  step(assembly.with_cut_bars_joined(held ? *held : given));
+}
+
 }  // namespace
 
 namespace reading {
 
 Pages Reader::ready_pages(const Pages& given) const {
+  // The systems are aligned page by page in place: a long score is held at most twice beside the
+  // reading given.
   std::optional<Pages> held = assembly::with_ties_joined(given);
-  const Pages& pages = held ? *held : given;
-  std::optional<Pages> now = cleaned(pages, *this);
-  Pages ready;
-  if (now)
-    ready = std::move(*now);
-  else
-    ready = pages;
-  if (auto a = aligned(ready)) {
-    for (std::size_t p = 0; p < ready.size() && p < a->size(); ++p) assembly::follow_measures(ready[p], (*a)[p]);
-    ready = std::move(*a);
-  }
+  clean_in_steps(*this, given, held);
+  Pages ready = held ? std::move(*held) : given;
+  held.reset();
+  for (notation::PageNotation& page : ready)
+    if (auto a = aligned_page(page)) {
+      assembly::follow_measures(page, *a);
+      page = std::move(*a);
+    }
   if (auto h = assembly::with_hidden_staves(ready)) ready = std::move(*h);
   return ready;
 }
@@ -74,12 +84,26 @@ std::variant<Assembled, AssemblyFailure> Reader::assemble(const Pages& pages, bo
   return out;
 }
 
+std::variant<Assembled, AssemblyFailure> Reader::parts_only(const Pages& pages) const {
+  const assembly::Filter withheld([](const BarKey&) { return false; });
+  auto r = assembly::parts_of(ready_pages(pages), staff_counts(pages), &withheld, assembly::Marks{false, false});
+  if (r.index() == 1) {
+    AssemblyFailure f{places_of(std::get<1>(r)), {}};
+    if (f.places.empty()) f.reason = "the score cannot be written";
+    return f;
+  }
+  assembly::Built& b = std::get<0>(r);
+  Assembled out;
+  out.model = std::move(b.model);
+  out.staff_places = std::move(b.staff_places);
+  return out;
+}
+
 std::optional<std::string> Reader::build_failure(const Pages& given) const {
-  // Each step's pages go once the next step has made its own: a long score is not held four times.
+  // A long score is held at most twice beside the reading given.
   std::optional<Pages> held = assembly::with_ties_joined(given);
   const std::vector<std::size_t> staves = staff_counts(held ? *held : given);
-  std::optional<Pages> now = cleaned(held ? *held : given, *this);
-  if (now) held = std::move(now);
+  clean_in_steps(*this, given, held);
   if (std::optional<Pages> hidden = assembly::with_hidden_staves(held ? *held : given)) held = std::move(hidden);
   auto blockers = assembly::blockers(held ? *held : given, staves, nullptr, assembly::Marks{false, true});
   if (!blockers) return std::nullopt;
