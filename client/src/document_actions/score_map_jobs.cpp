@@ -36,7 +36,7 @@ Eligibility from_shared(const shared::score_map::Eligibility& e) {
 class DetectionEngine final : public ScoreMapEngine {
  public:
   Eligibility eligibility(const base::SharedBytes& pdf) const override {
-    return from_shared(shared::score_map::eligibility_held(pdf));
+    return from_shared(shared::score_map::eligibility(pdf));
   }
   std::variant<shared::score_map::ScoreMap, AnalyzeError> analyze(
       std::span<const std::uint8_t> pdf, const std::function<void(std::uint32_t, std::uint32_t)>& progress,

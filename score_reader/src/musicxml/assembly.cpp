@@ -15,13 +15,6 @@ bool BarKey::near(std::size_t p, std::size_t s, float other) const {
   return page == p && staff == s && std::fabs(x - other) < 1e-4f;
 }
 
-std::variant<Assembled, AssemblyFailure> Assembly::parts_only(const Pages& pages) const {
-  auto a = assemble(pages, false, [](const BarKey&) { return false; }, {});
-  if (auto* done = std::get_if<Assembled>(&a))
-    for (Part& p : done->model.parts) p.bars.clear();
-  return a;
-}
-
 }  // namespace score_reader::musicxml
 
 // ---------------------------------------------------------------------------------------------

@@ -27,6 +27,26 @@ std::vector<std::string> places_of(const std::vector<assembly::Blocker>& blocker
   return out;
 }
 
+// What the assembly built, as the reader answers it; or where it could not be written.
+std::variant<Assembled, AssemblyFailure> assembled_of(std::variant<assembly::Built, std::vector<assembly::Blocker>> r) {
+  if (r.index() == 1) {
+    AssemblyFailure f{places_of(std::get<1>(r)), {}};
+    if (f.places.empty()) f.reason = "the score cannot be written";
+    return f;
+  }
+  assembly::Built& b = std::get<0>(r);
+  Assembled out;
+  out.model = std::move(b.model);
+  out.written = std::move(b.bar_keys);
+  out.with_withheld = std::move(b.dropped_bars);
+  out.withheld = std::move(b.dropped);
+  out.adjusted = std::move(b.flagged);
+  out.padded = std::move(b.padded);
+  out.why = std::move(b.why);
+  out.staff_places = std::move(b.staff_places);
+  return out;
+}
+
 // The steps of `cleaned` one by one on `held` (the given pages while it is empty), each step's
 // pages gone once the next step has made its own: never three sets of pages at once.
 void clean_in_steps(const Assembly& assembly, const Pages& given, std::optional<Pages>& held) {
@@ -64,39 +84,13 @@ std::variant<Assembled, AssemblyFailure> Reader::assemble(const Pages& pages, bo
   assembly::Filter filter = keep ? assembly::Filter(keep) : assembly::Filter([](const BarKey&) { return true; });
   bool any_marks = !marks.slurs.empty() || !marks.lyrics.empty() || !marks.articulations.empty() ||
                    !marks.dynamics.empty() || !marks.chords.empty() || !marks.hairpins.empty();
-  auto r = assembly::assemble(ready, staff_counts(pages), &filter, assembly::Marks{fingerings, any_marks});
-  if (r.index() == 1) {
-    const auto& blockers = std::get<1>(r);
-    AssemblyFailure f{places_of(blockers), {}};
-    if (f.places.empty()) f.reason = "the score cannot be written";
-    return f;
-  }
-  assembly::Built& b = std::get<0>(r);
-  Assembled out;
-  out.model = std::move(b.model);
-  out.written = std::move(b.bar_keys);
-  out.with_withheld = std::move(b.dropped_bars);
-  out.withheld = std::move(b.dropped);
-  out.adjusted = std::move(b.flagged);
-  out.padded = std::move(b.padded);
-  out.why = std::move(b.why);
-  out.staff_places = std::move(b.staff_places);
-  return out;
+  return assembled_of(assembly::assemble(ready, staff_counts(pages), &filter, assembly::Marks{fingerings, any_marks}));
 }
 
 std::variant<Assembled, AssemblyFailure> Reader::parts_only(const Pages& pages) const {
   const assembly::Filter withheld([](const BarKey&) { return false; });
-  auto r = assembly::parts_of(ready_pages(pages), staff_counts(pages), &withheld, assembly::Marks{false, false});
-  if (r.index() == 1) {
-    AssemblyFailure f{places_of(std::get<1>(r)), {}};
-    if (f.places.empty()) f.reason = "the score cannot be written";
-    return f;
-  }
-  assembly::Built& b = std::get<0>(r);
-  Assembled out;
-  out.model = std::move(b.model);
-  out.staff_places = std::move(b.staff_places);
-  return out;
+  return assembled_of(
+      assembly::parts_of(ready_pages(pages), staff_counts(pages), &withheld, assembly::Marks{false, false}));
 }
 
 std::optional<std::string> Reader::build_failure(const Pages& given) const {

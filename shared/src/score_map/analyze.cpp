@@ -108,19 +108,10 @@ Eligibility eligibility_of_pages(std::size_t page_count,
   return answer;
 }
 
-namespace {
-
-Eligibility eligibility_of(base::Result<extract::ScorePdf> pdf) {
+Eligibility eligibility(const base::SharedBytes& bytes) {
+  auto pdf = extract::ScorePdf::load_held(bytes);
   if (!pdf) return Unreadable{};
   return eligibility_of_pages(pdf->page_count(), [&](std::size_t i) { return pdf->page(i); });
-}
-
-}  // namespace
-
-Eligibility eligibility(std::span<const uint8_t> bytes) { return eligibility_of(extract::ScorePdf::load(bytes)); }
-
-Eligibility eligibility_held(const base::SharedBytes& bytes) {
-  return eligibility_of(extract::ScorePdf::load_held(bytes));
 }
 
 }  // namespace shared::score_map

@@ -61,9 +61,8 @@ using Eligibility = std::variant<Splittable, NotEngraved, OneStaffPerSystem, Unr
 // How many leading pages the probe samples before it goes on only while no staff has shown.
 inline constexpr std::size_t kSampledPages = 6;
 
-Eligibility eligibility(std::span<const uint8_t> pdf);
-// The same for a file's bytes, shared: one not read into memory is read where its sampled pages lie.
-Eligibility eligibility_held(const base::SharedBytes& pdf);
+// A file's bytes, shared: one not read into memory is read where its sampled pages lie.
+Eligibility eligibility(const base::SharedBytes& pdf);
 // The same for pages already read (the probe's decision alone).
 Eligibility eligibility_of_pages(std::size_t page_count,
                                  const std::function<detect::PagePrimitives(std::size_t)>& page);
