@@ -1,14 +1,12 @@
 #include "base/src/file_bytes.hpp"
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <optional>
-#include <thread>
 
 #include "base/src/diag.hpp"
 #include "base/src/shared_bytes.hpp"
@@ -36,9 +34,6 @@ bool read_up_to(int fd, std::vector<std::uint8_t>& out, std::size_t want,
   out.resize(got);
   return true;
 }
-
-// The read ahead of a file's bytes gives way to the window's thread and the page loader.
-constexpr int kReadAheadNice = 10;
 
 }  // namespace
 
@@ -111,14 +106,6 @@ const std::shared_ptr<const std::vector<std::uint8_t>>& LateFileBytes::bytes() {
   return bytes_;
 }
 
-void LateFileBytes::read_ahead(std::shared_ptr<LateFileBytes> self) {
-  if (read() || reading_ahead_.exchange(true)) return;
-  std::thread([self = std::move(self)] {
-    (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kReadAheadNice);
-    (void)self->bytes();
-  }).detach();
-}
-
 SharedBytes SharedBytes::of_file(std::shared_ptr<LateFileBytes> file) {
   SharedBytes out;
   out.late_ = std::move(file);
@@ -143,10 +130,6 @@ bool SharedBytes::empty() const {
 }
 
 const LateFileBytes* SharedBytes::late_file() const { return late_ && !late_->read() ? late_.get() : nullptr; }
-
-void SharedBytes::read_ahead() const {
-  if (late_) late_->read_ahead(late_);
-}
 
 const std::shared_ptr<const SharedBytes::Bytes>& SharedBytes::late_bytes() const { return late_->bytes(); }
 

@@ -55,8 +55,6 @@ class LateFileBytes {
   // The whole file: the first caller reads it, any other meanwhile waits for that read. A file
   // that can no longer be read gives an empty buffer, said on standard error.
   const std::shared_ptr<const std::vector<std::uint8_t>>& bytes();
-  // `bytes()` on a thread of its own at a lower priority, once; nothing when read or being read.
-  void read_ahead(std::shared_ptr<LateFileBytes> self);
 
  private:
   LateFileBytes(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
@@ -65,7 +63,6 @@ class LateFileBytes {
   std::uint64_t size_;
   std::once_flag once_;
   std::atomic<bool> read_{false};
-  std::atomic<bool> reading_ahead_{false};
   std::shared_ptr<const std::vector<std::uint8_t>> bytes_;
 };
 

@@ -56,9 +56,6 @@ class SharedBytes {
   bool empty() const;
   // The file whose bytes are still to be read; null when the bytes are in memory or none are held.
   const LateFileBytes* late_file() const;
-  // Starts reading a file's bytes on a thread of their own, behind the program's other threads,
-  // unless they are read or being read already.
-  void read_ahead() const;
 
  private:
   const std::shared_ptr<const Bytes>& late_bytes() const;

@@ -136,21 +136,5 @@ TEST_F(FileBytes, ThreadsAskingAtOnceShareOneRead) {
   EXPECT_TRUE(std::equal(held->begin(), held->end(), text.begin(), [](std::uint8_t a, char b) { return a == std::uint8_t(b); }));
 }
 
-// Asked to read ahead, the bytes come in on their own thread; asking again starts nothing more.
-TEST_F(FileBytes, AReadAheadBringsTheBytesIn) {
-  const SharedBytes held = SharedBytes::of_file(LateFileBytes::open(write("ahead.pdf", "%PDF-1.7 ahead")));
-  held.read_ahead();
-  held.read_ahead();
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!held.ready() && std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  ASSERT_TRUE(held.ready());
-  EXPECT_EQ(*held, bytes_of("%PDF-1.7 ahead"));
-  SharedBytes in_memory(bytes_of("x"));
-  in_memory.read_ahead();  // bytes already held: nothing to read
-  EXPECT_TRUE(in_memory.ready());
-  EXPECT_EQ(in_memory.late_file(), nullptr);
-}
-
 }  // namespace
 }  // namespace base

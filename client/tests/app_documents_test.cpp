@@ -510,7 +510,8 @@ TEST_F(AppDocumentsTest, TheReadingOfTheScoreSharesTheDocumentsBytes) {
   ASSERT_TRUE(read()) << "the score is read in the background";
   const auto& bytes = app->document->pdf_bytes;
   ASSERT_TRUE(bytes);
-  EXPECT_EQ(app->ticks->reading->pdf.get(), bytes.shared().get()) << "the document's buffer, not a copy";
+  EXPECT_TRUE(app->ticks->reading->pdf.same_as(bytes)) << "the document's bytes, not a copy";
+  EXPECT_FALSE(bytes.ready()) << "the reading, the score map and the pages read the file where they need, never whole";
   EXPECT_EQ(app->ticks->reading->pages.get(), modals::score_reading(*app).get()) << "the reading's pages, not a copy";
   const auto first = bytes.shared();
 
@@ -519,7 +520,7 @@ TEST_F(AppDocumentsTest, TheReadingOfTheScoreSharesTheDocumentsBytes) {
   ASSERT_TRUE(run_until_pages(h, *app));
   ASSERT_TRUE(read());
   EXPECT_NE(app->document->pdf_bytes.shared().get(), first.get()) << "the file read again";
-  EXPECT_EQ(app->ticks->reading->pdf.get(), app->document->pdf_bytes.shared().get());
+  EXPECT_TRUE(app->ticks->reading->pdf.same_as(app->document->pdf_bytes));
   EXPECT_EQ(*first, *app->document->pdf_bytes) << "the earlier taker keeps its bytes unchanged";
 }
 
@@ -597,8 +598,9 @@ TEST_F(AppDocumentsTest, WhatTheFirstScreenDoesNotShowWaitsForItAndThenComes) {
   })) << "reading " << bool(reading.pages) << ", probe " << map.eligibility.has_value() << ", library "
       << in_library() << ", page 2 " << !canvas::page_lacks_image(load, 1);
   EXPECT_EQ(reading.pages->size(), 3u);
-  ASSERT_TRUE(app->document->pdf_bytes.ready());
-  EXPECT_EQ(*app->document->pdf_bytes, *base::read_file_bytes(score())) << "the file's bytes, read after";
+  // The reading, the score map's probe and the page sizes read the file where they need.
+  EXPECT_FALSE(app->document->pdf_bytes.ready()) << "the file read whole after the first screen";
+  EXPECT_EQ(*app->document->pdf_bytes, *base::read_file_bytes(score())) << "the file's bytes, when asked for";
 }
 
 // The document the opening checks is the one the page in view is drawn from: the file's

@@ -37,7 +37,7 @@ sm::ScoreMap map_of(std::vector<std::uint16_t> ids) {
 struct FakeMapEngine : ScoreMapEngine {
   Eligibility verdict{0, 3};
   sm::ScoreMap analysed = map_of({1, 2, 3});
-  Eligibility eligibility(std::span<const std::uint8_t>) const override { return verdict; }
+  Eligibility eligibility(const base::SharedBytes&) const override { return verdict; }
   std::variant<sm::ScoreMap, AnalyzeError> analyze(std::span<const std::uint8_t>,
                                                    const std::function<void(std::uint32_t, std::uint32_t)>& progress,
                                                    const std::atomic<bool>& cancel) const override {

@@ -23,13 +23,13 @@ TEST(TransposeEngine, TheFixedScoreHoldsTheReadingsPagesAndPdfWithoutCopies) {
 
   auto fixed = engine->fixed_score(*reading, {});
   ASSERT_TRUE(fixed);
-  // Held here, by the reading and by the fixed score.
+  // Held here, by the reading and by the fixed score (the bytes by its prints too).
   EXPECT_EQ(pages.use_count(), 3);
-  EXPECT_EQ(pdf.use_count(), 3);
+  EXPECT_EQ(pdf.use_count(), 4);
 
   // Measuring a page's print opens the PDF from the same bytes.
   EXPECT_TRUE(engine->transpose_page(*fixed, 0, TranspositionInterval{false, 2}));
-  EXPECT_EQ(pdf.use_count(), 4) << "the opened PDF reads the shared bytes in place";
+  EXPECT_EQ(pdf.use_count(), 5) << "the opened PDF reads the shared bytes in place";
   EXPECT_FALSE(engine->transpose_page(*fixed, 1, TranspositionInterval{false, 2})) << "a page the reading lacks";
 
   reading.reset();
@@ -67,7 +67,7 @@ TEST(TransposeEngine, TheDoubtfulBarsAreTheBarFixersOnTheChosenPages) {
   // Bar 1 refused with notes heard, bar 2 read, bar 3 refused with nothing heard.
   p.measures = {bar(0.1f, nt::Err{nt::Unplayable::DoesNotFill}, true), bar(0.3f, nt::Ok{read}, false),
                 bar(0.5f, nt::Err{nt::Unplayable::Tuplet}, false)};
-  Reading reading{2, true, std::make_shared<const std::vector<nt::PageNotation>>(std::move(pages)), nullptr, "abc"};
+  Reading reading{2, true, std::make_shared<const std::vector<nt::PageNotation>>(std::move(pages)), {}, "abc"};
   const auto engine = make_transpose_engine();
 
   struct Row {

@@ -38,7 +38,7 @@ struct Fixture {
   FakeEngine engine;
   Transposition t;
   base::SharedBytes pdf = etude();
-  std::shared_ptr<const Reading> reading = std::make_shared<Reading>(Reading{3, true, nullptr, nullptr});
+  std::shared_ptr<const Reading> reading = std::make_shared<Reading>(Reading{3, true, nullptr, {}});
   TranspositionInputs in() { return TranspositionInputs{&pdf, reading, {"patch-1"}}; }
 };
 

@@ -71,7 +71,7 @@ TEST(TranspositionWindow, ChoicesMoveTheIntervalAsTheKeysAndChipsSay) {
 TEST(TranspositionWindow, PagesExportsCloseAndFixesRunInTheirOrder) {
   Transposition t;
   t.open = true;
-  t.reading = std::make_shared<Reading>(Reading{4, true, nullptr, nullptr});
+  t.reading = std::make_shared<Reading>(Reading{4, true, nullptr, {}});
   std::vector<std::string> ran;
   TranspositionWindowActions actions;
   actions.export_pdf = [&] { ran.push_back(t.open ? "pdf" : "pdf after close"); };
@@ -156,7 +156,7 @@ TEST(TranspositionWindow, TheViewReadsTheKeysTheBarsLeftAsPrintedAndWhatCanBeExp
   const base::SharedBytes pdf = Bytes{'%', 'P', 'D', 'F', '-'};
   TranspositionInputs in;
   in.pdf = &pdf;
-  in.reading = std::make_shared<Reading>(Reading{3, true, nullptr, nullptr});
+  in.reading = std::make_shared<Reading>(Reading{3, true, nullptr, {}});
 
   TranspositionView v = transposition_view(t, engine, in);
   EXPECT_TRUE(v.reading_has_pages);
@@ -172,7 +172,7 @@ TEST(TranspositionWindow, TheViewReadsTheKeysTheBarsLeftAsPrintedAndWhatCanBeExp
   EXPECT_TRUE(v.can_export_pdf);
 
   engine.key.reset();
-  in.reading = std::make_shared<Reading>(Reading{0, false, nullptr, nullptr});
+  in.reading = std::make_shared<Reading>(Reading{0, false, nullptr, {}});
   v = transposition_view(t, engine, in);
   EXPECT_TRUE(v.has_reading);
   EXPECT_FALSE(v.reading_has_pages);
@@ -189,7 +189,7 @@ TEST(TranspositionWindow, TheBarsLeftAsPrintedAreCountedOverFramesOnceTheReading
   const base::SharedBytes pdf = Bytes{'%', 'P', 'D', 'F', '-'};
   TranspositionInputs in;
   in.pdf = &pdf;
-  Reading so_far{3, true, nullptr, nullptr};
+  Reading so_far{3, true, nullptr, {}};
   so_far.complete = false;
   in.reading = std::make_shared<Reading>(so_far);
   refresh_transposition(t, engine, in);
@@ -201,7 +201,7 @@ TEST(TranspositionWindow, TheBarsLeftAsPrintedAreCountedOverFramesOnceTheReading
   EXPECT_EQ(v.left_as_printed, 0u);
   EXPECT_TRUE(v.doubts.bars.empty());
 
-  in.reading = std::make_shared<Reading>(Reading{3, true, nullptr, nullptr});
+  in.reading = std::make_shared<Reading>(Reading{3, true, nullptr, {}});
   for (int frame = 1; frame <= 2; ++frame) {
     v = transposition_view(t, engine, in);
     EXPECT_EQ(engine.drawn, frame) << "one page a frame";

@@ -98,6 +98,11 @@ TEST(ExportShifts, TransposingPartsSoundApart) {
       std::get<0>(a).model.parts[1].transposition = Transposition{-1, -2, -1};
       return a;
     }
+    std::variant<Assembled, AssemblyFailure> parts_only(const Pages& p) const override {
+      auto a = base.parts_only(p);
+      std::get<0>(a).model.parts[1].transposition = Transposition{-1, -2, -1};
+      return a;
+    }
     std::optional<std::string> build_failure(const Pages& p) const override { return base.build_failure(p); }
     StaffLayout layout(const Pages& p) const override { return base.layout(p); }
     AnchoredMarks anchored(const Pages& p) const override { return base.anchored(p); }

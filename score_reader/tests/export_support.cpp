@@ -69,6 +69,13 @@ std::vector<PageNotation> pages_to_number() {
   return {one, two};
 }
 
+std::variant<Assembled, AssemblyFailure> TestAssembly::parts_only(const Pages& pages) const {
+  auto a = assemble(pages, false, [](const BarKey&) { return false; }, {});
+  if (auto* done = std::get_if<Assembled>(&a))
+    for (Part& p : done->model.parts) p.bars.clear();
+  return a;
+}
+
 std::variant<Assembled, AssemblyFailure> TestAssembly::assemble(const Pages& pages, bool, const KeepFilter& keep,
                                                                 const AnchoredMarks&) const {
   if (failure) return *failure;

@@ -56,6 +56,7 @@ class TestAssembly final : public Assembly {
 
   std::variant<Assembled, AssemblyFailure> assemble(const Pages& pages, bool, const KeepFilter& keep,
                                                     const AnchoredMarks&) const override;
+  std::variant<Assembled, AssemblyFailure> parts_only(const Pages& pages) const override;
   std::optional<std::string> build_failure(const Pages&) const override;
   StaffLayout layout(const Pages&) const override;
   AnchoredMarks anchored(const Pages&) const override;

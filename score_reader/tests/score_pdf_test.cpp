@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/src/file_bytes.hpp"
 #include "score_reader/src/pdf/reading_mode.hpp"
 #include "tests/support/pdf_builder.hpp"
 
@@ -180,4 +181,44 @@ TEST(ReadingMode, SwitchesCountOnlyAsExactlyOne) {
   EXPECT_EQ(p.glyphs[0].code, 7u);
   EXPECT_EQ(p.blobs.size(), 1u);
   EXPECT_TRUE(p.glyph_blobs.empty());
+}
+
+// A score read from its file where its objects lie gives the pages read from its bytes in memory,
+// also once its parsed objects are let go and the file's cross-reference read again; the file is
+// never read whole for it.
+TEST(ScorePdfLoad, FromTheFileAsFromItsBytes) {
+  for (const char* name : {"abcm2ps-two-pages.pdf", "lilypond-keys.pdf", "lilypond-marks-lyrics-break.pdf", "musescore-orchestra.pdf"}) {
+    SCOPED_TRACE(name);
+    const auto path = test_pdf::fixture(name);
+    const ScorePdf in_memory = load(test_pdf::read_file(path));
+    const base::SharedBytes file = base::SharedBytes::of_file(base::LateFileBytes::open(path));
+    ASSERT_NE(file.late_file(), nullptr);
+    auto from_file = ScorePdf::load_held(file);
+    ASSERT_TRUE(from_file.has_value()) << from_file.error();
+    ASSERT_EQ(from_file->page_count(), in_memory.page_count());
+    for (int pass = 0; pass < 2; ++pass) {
+      for (std::size_t p = 0; p < in_memory.page_count(); ++p) {
+        const auto a = in_memory.page(p), b = from_file->page(p);
+        EXPECT_EQ(b.glyphs.size(), a.glyphs.size()) << "page " << p;
+        EXPECT_EQ(b.hlines.size(), a.hlines.size()) << "page " << p;
+        EXPECT_EQ(b.texts.size(), a.texts.size()) << "page " << p;
+        EXPECT_EQ(b.page_size, a.page_size) << "page " << p;
+        EXPECT_EQ(b.vlines.size(), a.vlines.size()) << "page " << p;
+        ASSERT_FALSE(a.hlines.empty()) << "page " << p;
+        ASSERT_EQ(b.hlines.size(), a.hlines.size());
+        EXPECT_EQ(b.hlines, a.hlines) << "page " << p;
+        if (!a.glyphs.empty() && b.glyphs.size() == a.glyphs.size()) {
+          EXPECT_EQ(b.glyphs.front().x, a.glyphs.front().x);
+          EXPECT_EQ(b.glyphs.back().name, a.glyphs.back().name);
+        }
+      }
+      from_file->forget_read_objects();
+    }
+    EXPECT_FALSE(file.ready()) << "the file read whole";
+  }
+  // A file that is no PDF fails with the parser's words, as its bytes do.
+  const auto junk = test_pdf::fixture("chord-symbol.tsv");
+  auto bad = ScorePdf::load_held(base::SharedBytes::of_file(base::LateFileBytes::open(junk)));
+  ASSERT_FALSE(bad.has_value());
+  EXPECT_EQ(bad.error().rfind("the PDF could not be read: ", 0), 0u) << bad.error();
 }

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "base/src/file_bytes.hpp"
 #include "base/src/json.hpp"
 #include "shared/src/score_map/analyze.hpp"
 #include "shared/src/score_map/detect.hpp"
@@ -274,7 +275,8 @@ bass = \relative c { \clef bass \repeat unfold 24 { c4 g c g } }
 
 TEST(ScoreMapEngraved, LilyPondTrioGivesFluteOboeAndBracedPiano) {
   ASSERT_TRUE(test_support::require_tool("lilypond"));
-  const auto pdf = read_file(engrave_ly("trio", kTrio));
+  const fs::path engraved = engrave_ly("trio", kTrio);
+  const auto pdf = read_file(engraved);
   ASSERT_FALSE(pdf.empty());
   std::vector<std::pair<uint32_t, uint32_t>> calls;
   std::atomic<bool> cancel{false};
@@ -308,6 +310,12 @@ TEST(ScoreMapEngraved, LilyPondTrioGivesFluteOboeAndBracedPiano) {
   auto e = eligibility(pdf);
   ASSERT_TRUE(std::holds_alternative<Splittable>(e));
   EXPECT_EQ(std::get<Splittable>(e).staves, 4);
+  // The same answer from the file itself, which is read where the sampled pages lie, not whole.
+  const base::SharedBytes file = base::SharedBytes::of_file(base::LateFileBytes::open(engraved));
+  const auto from_file = eligibility(file);
+  ASSERT_TRUE(std::holds_alternative<Splittable>(from_file));
+  EXPECT_EQ(std::get<Splittable>(from_file).staves, 4);
+  EXPECT_FALSE(file.ready()) << "the file read whole";
 }
 
 // A MusicXML source of `bars` bars for Flute, Oboe and a two-staff Piano, with a tempo word at

@@ -90,11 +90,8 @@ std::optional<std::chrono::milliseconds> score_map_frame(ScoreMapState& m, std::
   } else if (!s.pdf_bytes) {
     m.eligibility.reset();
     m.probe_key.reset();
-  } else if (!s.pdf_bytes.ready()) {
-    // The probe and the key read the bytes: the window does not wait for the file's read.
-    s.pdf_bytes.read_ahead();
-    again(milliseconds(100));
   } else {
+    // The key and the probe read a file not yet in memory where they need, not whole.
     const auto key = pdf_key_of(s.pdf_bytes);
     if (!m.probe_key || *m.probe_key != key) {
       if (m.probe_key) {
@@ -104,7 +101,7 @@ std::optional<std::chrono::milliseconds> score_map_frame(ScoreMapState& m, std::
       }
       m.probe_key = key;
       m.eligibility.reset();
-      score_map_jobs::start_probe(m, engine, s.pdf_bytes.shared());
+      score_map_jobs::start_probe(m, engine, s.pdf_bytes);
       again(milliseconds(100));
     }
   }

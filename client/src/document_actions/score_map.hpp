@@ -42,7 +42,8 @@ class ScoreMapEngine {
  public:
   virtual ~ScoreMapEngine() = default;
   // Safe on any thread.
-  virtual Eligibility eligibility(std::span<const std::uint8_t> pdf) const = 0;
+  // The bytes may be a file's not yet read into memory: it is then read where it needs.
+  virtual Eligibility eligibility(const base::SharedBytes& pdf) const = 0;
   virtual std::variant<shared::score_map::ScoreMap, AnalyzeError> analyze(
       std::span<const std::uint8_t> pdf, const std::function<void(std::uint32_t, std::uint32_t)>& progress,
       const std::atomic<bool>& cancel) const = 0;

@@ -9,6 +9,7 @@
 #include <thread>
 #include <utility>
 
+#include "base/src/file_bytes.hpp"
 #include "client/src/document_actions/score_map.hpp"
 #include "client/src/document_actions/score_map_jobs.hpp"
 #include "shared/src/score_map/analyze.hpp"
@@ -34,7 +35,7 @@ Eligibility from_shared(const shared::score_map::Eligibility& e) {
 
 class DetectionEngine final : public ScoreMapEngine {
  public:
-  Eligibility eligibility(std::span<const std::uint8_t> pdf) const override {
+  Eligibility eligibility(const base::SharedBytes& pdf) const override {
     return from_shared(shared::score_map::eligibility(pdf));
   }
   std::variant<shared::score_map::ScoreMap, AnalyzeError> analyze(
@@ -84,12 +85,10 @@ base::Receiver<std::pair<std::string, bool>> start_library_probe(base::Workers& 
   owner.spawn([tx = std::move(tx), engine, scores = std::move(scores)]() mutable {
     name_thread("score-map-library-probe");
     for (const auto& [id, path] : scores) {
-      std::ifstream in(path, std::ios::binary);
+      // Read from the file where the sampled pages lie, not whole.
       bool splittable = false;
-      if (in) {
-        Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        splittable = !in.bad() && engine->eligibility(bytes).code == 0;
-      }
+      if (auto file = base::LateFileBytes::open(path))
+        splittable = engine->eligibility(base::SharedBytes::of_file(std::move(file))).code == 0;
       if (!tx.send({id, splittable})) return;
     }
   });
@@ -118,15 +117,16 @@ bool tick_library_split_probe(LibrarySplitProbe& probe, const std::shared_ptr<co
 }
 
 void score_map_jobs::start_probe(ScoreMapState& m, std::shared_ptr<const ScoreMapEngine> engine,
-                                 std::shared_ptr<const Bytes> pdf) {
+                                 base::SharedBytes pdf) {
   auto [tx, rx] = base::channel<Eligibility>();
   m.probe = std::move(rx);
   if (!m.workers) m.workers = std::make_unique<base::Workers>();
   // The worker shares the document's bytes, which never change while it holds them: a copy of a
-  // long scanned score would cost the frame that opens it tens of milliseconds.
+  // long scanned score would cost the frame that opens it tens of milliseconds. A file not read
+  // into memory is read where its sampled pages lie.
   m.workers->spawn([tx = std::move(tx), engine, pdf = std::move(pdf)]() mutable {
     name_thread("score-map-probe");
-    (void)tx.send(engine->eligibility(*pdf));
+    (void)tx.send(engine->eligibility(pdf));
   });
 }
 

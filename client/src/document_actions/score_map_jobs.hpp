@@ -9,6 +9,6 @@ namespace client::document_actions::score_map_jobs {
 
 // Starts the check of whether the PDF can be split, on the state's workers; its answer comes
 // through m.probe. The worker holds `pdf` until it answers.
-void start_probe(ScoreMapState& m, std::shared_ptr<const ScoreMapEngine> engine, std::shared_ptr<const Bytes> pdf);
+void start_probe(ScoreMapState& m, std::shared_ptr<const ScoreMapEngine> engine, base::SharedBytes pdf);
 
 }  // namespace client::document_actions::score_map_jobs

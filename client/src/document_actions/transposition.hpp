@@ -48,7 +48,8 @@ struct Reading {
   std::size_t page_count = 0;
   bool any_bar_read = false;
   std::shared_ptr<const std::vector<score_reader::notation::PageNotation>> pages;
-  std::shared_ptr<const Bytes> pdf;
+  // The document's bytes, shared: a file not read into memory is read where the prints need it.
+  base::SharedBytes pdf;
   std::string hash;  // the SHA-256 of the score read, which the bar fixer's confirmations name
   bool complete = true;
 };

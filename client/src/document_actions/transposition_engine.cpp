@@ -21,7 +21,7 @@ namespace sctr = score_reader::transposition;
 // The PDF a reading was read from, loaded once for measuring, and each page's print once
 // measured: they depend on the PDF alone, so a new reading or new fixes of it keep them.
 struct Prints {
-  std::weak_ptr<const Bytes> pdf;  // which bytes, held by the fixed scores themselves
+  base::SharedBytes pdf;  // which bytes (a buffer or a file), as the fixed scores hold them
   std::optional<score_reader::pdf::ScorePdf> loaded;
   bool load_failed = false;
   std::map<std::size_t, std::shared_ptr<const sct::PagePrint>> measured;
@@ -30,7 +30,7 @@ struct Prints {
 // The fixed score with the PDF it was read from and its prints.
 struct HeldScore final : FixedScore {
   sct::FixedScore score;
-  std::shared_ptr<const Bytes> pdf;
+  base::SharedBytes pdf;
   std::shared_ptr<Prints> prints = std::make_shared<Prints>();
 
   // The print of a page once measured for the window; none when it has not been.
@@ -43,7 +43,7 @@ struct HeldScore final : FixedScore {
     if (auto kept = kept_print(page)) return kept;
     Prints& p = *prints;
     if (!p.loaded && !p.load_failed && pdf) {
-      auto made = score_reader::pdf::ScorePdf::load(pdf);
+      auto made = score_reader::pdf::ScorePdf::load_held(pdf);
       if (made)
         p.loaded.emplace(std::move(*made));
       else
@@ -86,7 +86,9 @@ class ReadingHost final : public shared::bar_fixer::FixerHost {
     s.fingerprint = std::make_shared<const mx::ScoreFingerprint>(fingerprint_of(reading_));
     return s;
   }
-  std::shared_ptr<const std::vector<std::uint8_t>> pdf() override { return reading_.pdf; }
+  std::shared_ptr<const std::vector<std::uint8_t>> pdf() override {
+    return reading_.pdf ? reading_.pdf.shared() : nullptr;
+  }
   std::vector<shared::score_patch::ScorePatch> patches() override { return fixes_.patches; }
   void write(const std::vector<std::string>&, const std::vector<shared::score_patch::ScorePatch>&) override {}
   bool document_step(bool) override { return false; }
@@ -108,7 +110,7 @@ class ScoreTransposeEngine final : public TransposeEngine {
     held->pdf = reading.pdf;
     held->prints = prints_.lock();
     const auto same_pdf = [&](const Prints& p) {
-      return !p.pdf.owner_before(reading.pdf) && !reading.pdf.owner_before(p.pdf) && !p.pdf.expired();
+      return p.pdf && p.pdf.same_as(reading.pdf);
     };
     if (!held->prints || !same_pdf(*held->prints)) {
       held->prints = std::make_shared<Prints>();

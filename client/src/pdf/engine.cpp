@@ -835,15 +835,33 @@ class MuDocument final : public PdfDocument {
       std::vector<std::pair<uint32_t, std::size_t>> index;
     };
     std::vector<Stream> streams;
-    const std::span<const uint8_t> file(*bytes_);
+    // A file not read into memory is read object by object where each lies (its text is taken
+    // to end at its "endobj"), never whole: one buffer, read again for each object.
+    const base::LateFileBytes* late = bytes_.late_file();
+    const std::span<const uint8_t> file = late ? std::span<const uint8_t>() : std::span<const uint8_t>(*bytes_);
+    const uint64_t file_size = late ? late->size_at_open() : file.size();
+    std::vector<uint8_t> object;
+    auto text_at = [&](uint64_t at) -> std::optional<std::span<const uint8_t>> {
+      if (!late) return file.subspan(static_cast<std::size_t>(at));
+      constexpr std::string_view kEnd = "endobj";
+      for (std::size_t want = 4096; want <= (std::size_t(1) << 24); want *= 4) {
+        if (!late->read_at(at, want, object)) return std::nullopt;
+        if (std::search(object.begin(), object.end(), kEnd.begin(), kEnd.end()) != object.end() ||
+            object.size() < want)
+          return std::span<const uint8_t>(object);
+      }
+      return std::nullopt;
+    };
     FindObject find = [&](uint32_t number, uint32_t generation) -> std::optional<ObjectText> {
       if (number > uint32_t(INT32_MAX)) return std::nullopt;
       int64_t ofs = 0;
       int gen = 0;
       const char kind = xref_place(c_->ctx, doc_, static_cast<int>(number), &ofs, &gen);
       if (kind == 'n') {
-        if (uint32_t(gen) != generation || ofs < 0 || uint64_t(ofs) >= file.size()) return std::nullopt;
-        return ObjectText{file.subspan(static_cast<std::size_t>(ofs)), true};
+        if (uint32_t(gen) != generation || ofs < 0 || uint64_t(ofs) >= file_size) return std::nullopt;
+        const auto text = text_at(uint64_t(ofs));
+        if (!text) return std::nullopt;
+        return ObjectText{*text, true};
       }
       if (kind != 'o' || generation != 0 || ofs <= 0 || ofs > INT32_MAX) return std::nullopt;
       auto it = std::find_if(streams.begin(), streams.end(), [&](const Stream& s) { return s.number == ofs; });

@@ -89,8 +89,8 @@ void start_worker(HiddenBarsState& h, const Deps& d) {
   h.partial_channel = std::move(early_rx);
   h.progress = std::make_shared<ReadingProgress>();
   auto kept = shared::glyph_overrides::KeptOverrides::from_json(h.reading_key->overrides_json);
-  // The worker reads the document's own bytes, which never change while it holds them (and reads
-  // them from the file, when nothing has yet).
+  // The worker reads the document's own bytes, which never change while it holds them: from the
+  // file where its objects lie while nobody has read it whole.
   h.workers.spawn([tx = std::move(tx), early = EarlyPages(h.progress, std::move(early_tx), d->wake()),
                    bytes = *pdf_of(d), kept = std::move(kept)]() mutable {
     pthread_setname_np(pthread_self(), "hidden-bars-read");
@@ -98,7 +98,7 @@ void start_worker(HiddenBarsState& h, const Deps& d) {
     // pages are what the user is waiting for.
     (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kReadingNice);
     try {
-      HiddenBarsDelivery d{corrections::read_score(bytes.shared(), kept,
+      HiddenBarsDelivery d{corrections::read_score(bytes, kept,
                                                    [&early](const Pages& so_far, const auto& fingerprint) {
                                                      early.read(so_far, fingerprint);
                                                    }),

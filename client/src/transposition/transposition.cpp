@@ -71,7 +71,7 @@ void feed_partial_reading(TranspositionState& t, const Deps& d) {
   // Complete only once delivered: until the whole score's last checks are over, it is shown and
   // not exported, and the window's counts over the whole score wait for it.
   reading->complete = false;
-  reading->pdf = pdf_of(d)->shared();
+  reading->pdf = *pdf_of(d);
   reading->hash = part->hash;
   t.reading = std::move(reading);
 }
@@ -103,7 +103,7 @@ void feed_reading(TranspositionState& t, const Deps& d, platform::shell::Frame& 
   reading->pages = pages;
   reading->page_count = pages->size();
   reading->any_bar_read = any_bar_read(*pages);
-  reading->pdf = pdf_of(d)->shared();
+  reading->pdf = *pdf_of(d);
   reading->hash = d->reading_hash();
   t.reading = std::move(reading);
 }

@@ -19,6 +19,21 @@ void add_lengths(const musicxml::PartBar& b, Divisions& d) {
     }
 }
 
+namespace {
+
+// Per part, the (page, staff) places its bars lie on, in the order first met.
+std::vector<std::vector<std::pair<std::size_t, std::size_t>>> places_of(const Run& run) {
+  std::vector<std::vector<std::pair<std::size_t, std::size_t>>> out(run.positions);
+  for (std::size_t k = 0; k < run.positions; ++k) {
+    std::set<std::pair<std::size_t, std::size_t>> seen;
+    for (const At& a : run.bars[k])
+      if (seen.insert({a.page, a.staff}).second) out[k].push_back({a.page, a.staff});
+  }
+  return out;
+}
+
+}  // namespace
+
 std::variant<Built, std::vector<Blocker>> built(Run& run, const std::vector<std::size_t>& original_staves) {
   // The bars let go were written in this same order, parts first, so the fold sees the lengths
   // as it would from the kept bars.
@@ -32,7 +47,13 @@ std::variant<Built, std::vector<Blocker>> built(Run& run, const std::vector<std:
   }
   Built out;
   out.model.divisions = *div;
-  if (run.answer_only) return out;
+  if (run.answer_only) {
+    if (run.keep_parts) {
+      out.staff_places = places_of(run);
+      out.model.parts = std::move(run.parts);
+    }
+    return out;
+  }
   for (const musicxml::StaffRange& g : run.systems[0].groups) {
     bool everywhere = std::all_of(run.systems.begin(), run.systems.end(), [&](const System& s) {
       return std::find(s.groups.begin(), s.groups.end(), g) != s.groups.end();
@@ -55,12 +76,7 @@ std::variant<Built, std::vector<Blocker>> built(Run& run, const std::vector<std:
     std::vector<std::size_t> played = played_columns(run.pages, columns);
     for (musicxml::Part& p : run.parts) p.played = played;
   }
-  out.staff_places.resize(run.positions);
-  for (std::size_t k = 0; k < run.positions; ++k) {
-    std::set<std::pair<std::size_t, std::size_t>> seen;
-    for (const At& a : run.bars[k])
-      if (seen.insert({a.page, a.staff}).second) out.staff_places[k].push_back({a.page, a.staff});
-  }
+  out.staff_places = places_of(run);
   out.model.parts = std::move(run.parts);
   out.bar_keys = std::move(run.bar_keys);
   out.dropped = std::move(run.dropped);

@@ -10,9 +10,9 @@ namespace score_reader::assembly::stages {
 
 void transpositions(Run& run) {
   std::vector<std::optional<int32_t>> keys;
-  for (const musicxml::Part& p : run.parts) {
-    std::optional<int32_t> key;
-    for (const musicxml::PartBar& b : p.bars)
+  for (std::size_t i = 0; i < run.parts.size(); ++i) {
+    std::optional<int32_t> key = run.answer_only && i < run.first_keys.size() ? run.first_keys[i] : std::nullopt;
+    for (const musicxml::PartBar& b : run.parts[i].bars)
       if (b.key) {
         key = b.key;
         break;

@@ -34,11 +34,13 @@ Checked checkpoint(Run& run) {
 }
 
 std::variant<Built, std::vector<Blocker>> assembled(const Pages& pages, const std::vector<std::size_t>& original_staves,
-                                                    const Filter* filter, const Marks& marks, bool answer_only) {
+                                                    const Filter* filter, const Marks& marks, bool answer_only,
+                                                    bool keep_parts = false) {
   std::optional<std::size_t> main = filter ? main_layout(pages) : std::nullopt;
   Systems found = systems(pages, main);
   Run run{pages, filter, marks};
   run.answer_only = answer_only;
+  run.keep_parts = keep_parts;
   run.systems = std::move(found.systems);
   run.names = std::move(found.names);
   for (const movements::MovementStart& m : movements::movement_starts(pages))
@@ -126,6 +128,11 @@ std::variant<Built, std::vector<Blocker>> assembled(const Pages& pages, const st
 std::variant<Built, std::vector<Blocker>> assemble(const Pages& pages, const std::vector<std::size_t>& original_staves,
                                                    const Filter* filter, const Marks& marks) {
   return assembled(pages, original_staves, filter, marks, false);
+}
+
+std::variant<Built, std::vector<Blocker>> parts_of(const Pages& pages, const std::vector<std::size_t>& original_staves,
+                                                   const Filter* filter, const Marks& marks) {
+  return assembled(pages, original_staves, filter, marks, true, true);
 }
 
 std::optional<std::vector<Blocker>> blockers(const Pages& pages, const std::vector<std::size_t>& original_staves,

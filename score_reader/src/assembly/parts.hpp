@@ -101,6 +101,10 @@ musicxml::StaffLayout layout(const Pages& prepared);
 // staves were added (empty: none were).
 std::variant<Built, std::vector<Blocker>> assemble(const Pages& pages, const std::vector<std::size_t>& original_staves,
                                                    const Filter* filter, const Marks& marks);
+// The parts `assemble` finds (names, transpositions) and their staff places, or its blockers,
+// holding no written bar: the model's parts have none, and nothing else of the model is made.
+std::variant<Built, std::vector<Blocker>> parts_of(const Pages& pages, const std::vector<std::size_t>& original_staves,
+                                                   const Filter* filter, const Marks& marks);
 // What `assemble` answers of whether the pages can be written (nothing when they can, else the
 // same places), without holding the written score: each bar's voices go once their lengths are known.
 std::optional<std::vector<Blocker>> blockers(const Pages& pages, const std::vector<std::size_t>& original_staves,

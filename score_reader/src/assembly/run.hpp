@@ -47,6 +47,11 @@ struct Run {
   // Only whether the score can be written is asked: each bar's written voices are let go once
   // their lengths are in `written_lengths`, so a long score's written notes are never all held.
   bool answer_only = false;
+  // With `answer_only`: the parts are kept, without their bars, with their staff places; each
+  // part's first key written is kept in `first_keys`, as the transposition a name implies is
+  // told from it.
+  bool keep_parts = false;
+  std::vector<std::optional<int32_t>> first_keys;  // per part (answer only)
   std::vector<System> systems;
   std::vector<std::optional<std::string>> names;
   std::size_t positions = 0;

@@ -6,6 +6,7 @@ namespace score_reader::assembly::stages {
 
 void write_bars(Run& run, const PlacedMarks& placed) {
   run.parts.clear();
+  run.first_keys.assign(run.positions, std::nullopt);
   run.written_lengths = Divisions{};
   bool pickup = run.nbars > 0 && run.bar_length[0] < run.attrs[0][0]->length;
   for (std::size_t k = 0; k < run.positions; ++k) {
@@ -39,6 +40,7 @@ void write_bars(Run& run, const PlacedMarks& placed) {
         b.new_page = s > 0 && run.systems[s].page != run.systems[s - 1].page;
       }
       if (auto it = placed.wedge_ends.find({k, j}); it != placed.wedge_ends.end()) b.wedges = it->second;
+      if (run.answer_only && b.key && !run.first_keys[k]) run.first_keys[k] = b.key;
       if (run.answer_only)
         add_lengths(b, run.written_lengths);
       else

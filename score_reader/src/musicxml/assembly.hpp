@@ -87,6 +87,9 @@ class Assembly {
   virtual std::variant<Assembled, AssemblyFailure> assemble(const Pages& pages, bool assembly_switch,
                                                             const KeepFilter& keep,
                                                             const AnchoredMarks& marks) const = 0;
+  // The parts the pages are built into, with their names, transpositions and staff places, every
+  // bar withheld and none written: the model's parts hold no bar.
+  virtual std::variant<Assembled, AssemblyFailure> parts_only(const Pages& pages) const = 0;
   // Nothing when the pages can be built into parts, else the reason.
   virtual std::optional<std::string> build_failure(const Pages& pages) const = 0;
   virtual StaffLayout layout(const Pages& pages) const = 0;

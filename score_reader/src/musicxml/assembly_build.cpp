@@ -27,37 +27,10 @@ std::vector<std::string> places_of(const std::vector<assembly::Blocker>& blocker
   return out;
 }
 
-}  // namespace
-
-namespace reading {
-
-Pages Reader::ready_pages(const Pages& given) const {
-  std::optional<Pages> held = assembly::with_ties_joined(given);
-  const Pages& pages = held ? *held : given;
-  std::optional<Pages> now = cleaned(pages, *this);
-  Pages ready;
-  if (now)
-    ready = std::move(*now);
-  else
-    ready = pages;
-  if (auto a = aligned(ready)) {
-    for (std::size_t p = 0; p < ready.size() && p < a->size(); ++p) assembly::follow_measures(ready[p], (*a)[p]);
-    ready = std::move(*a);
-  }
-  if (auto h = assembly::with_hidden_staves(ready)) ready = std::move(*h);
-  return ready;
-}
-
-std::variant<Assembled, AssemblyFailure> Reader::assemble(const Pages& pages, bool fingerings, const KeepFilter& keep,
-                                                          const AnchoredMarks& marks) const {
-  Pages ready = ready_pages(pages);
-  assembly::Filter filter = keep ? assembly::Filter(keep) : assembly::Filter([](const BarKey&) { return true; });
-  bool any_marks = !marks.slurs.empty() || !marks.lyrics.empty() || !marks.articulations.empty() ||
-                   !marks.dynamics.empty() || !marks.chords.empty() || !marks.hairpins.empty();
-  auto r = assembly::assemble(ready, staff_counts(pages), &filter, assembly::Marks{fingerings, any_marks});
+// What the assembly built, as the reader answers it; or where it could not be written.
+std::variant<Assembled, AssemblyFailure> assembled_of(std::variant<assembly::Built, std::vector<assembly::Blocker>> r) {
   if (r.index() == 1) {
-    const auto& blockers = std::get<1>(r);
-    AssemblyFailure f{places_of(blockers), {}};
+    AssemblyFailure f{places_of(std::get<1>(r)), {}};
     if (f.places.empty()) f.reason = "the score cannot be written";
     return f;
   }
@@ -74,12 +47,57 @@ std::variant<Assembled, AssemblyFailure> Reader::assemble(const Pages& pages, bo
   return out;
 }
 
+// The steps of `cleaned` one by one on `held` (the given pages while it is empty), each step's
+// pages gone once the next step has made its own: never three sets of pages at once.
+void clean_in_steps(const Assembly& assembly, const Pages& given, std::optional<Pages>& held) {
+  const auto step = [&](std::optional<Pages> next) {
+    if (next) held = std::move(next);
+  };
+  step(assembly.without_slivers(held ? *held : given));
+  step(assembly.with_multirests_expanded(held ? *held : given));
+  step(assembly.with_cut_bars_joined(held ? *held : given));
+}
+
+}  // namespace
+
+namespace reading {
+
+Pages Reader::ready_pages(const Pages& given) const {
+  // The systems are aligned page by page in place: a long score is held at most twice beside the
+  // reading given.
+  std::optional<Pages> held = assembly::with_ties_joined(given);
+  clean_in_steps(*this, given, held);
+  Pages ready = held ? std::move(*held) : given;
+  held.reset();
+  for (notation::PageNotation& page : ready)
+    if (auto a = aligned_page(page)) {
+      assembly::follow_measures(page, *a);
+      page = std::move(*a);
+    }
+  if (auto h = assembly::with_hidden_staves(ready)) ready = std::move(*h);
+  return ready;
+}
+
+std::variant<Assembled, AssemblyFailure> Reader::assemble(const Pages& pages, bool fingerings, const KeepFilter& keep,
+                                                          const AnchoredMarks& marks) const {
+  Pages ready = ready_pages(pages);
+  assembly::Filter filter = keep ? assembly::Filter(keep) : assembly::Filter([](const BarKey&) { return true; });
+  bool any_marks = !marks.slurs.empty() || !marks.lyrics.empty() || !marks.articulations.empty() ||
+                   !marks.dynamics.empty() || !marks.chords.empty() || !marks.hairpins.empty();
+  return assembled_of(assembly::assemble(ready, staff_counts(pages), &filter, assembly::Marks{fingerings, any_marks}));
+}
+
+std::variant<Assembled, AssemblyFailure> Reader::parts_only(const Pages& pages) const {
+  const assembly::Filter withheld([](const BarKey&) { return false; });
+  return assembled_of(
+      assembly::parts_of(ready_pages(pages), staff_counts(pages), &withheld, assembly::Marks{false, false}));
+}
+
 std::optional<std::string> Reader::build_failure(const Pages& given) const {
-  // Each step's pages go once the next step has made its own: a long score is not held four times.
+  // A long score is held at most twice beside the reading given.
   std::optional<Pages> held = assembly::with_ties_joined(given);
   const std::vector<std::size_t> staves = staff_counts(held ? *held : given);
-  std::optional<Pages> now = cleaned(held ? *held : given, *this);
-  if (now) held = std::move(now);
+  clean_in_steps(*this, given, held);
   if (std::optional<Pages> hidden = assembly::with_hidden_staves(held ? *held : given)) held = std::move(hidden);
   auto blockers = assembly::blockers(held ? *held : given, staves, nullptr, assembly::Marks{false, true});
   if (!blockers) return std::nullopt;

@@ -17,6 +17,7 @@ class Reader final : public Assembly {
  public:
   std::variant<Assembled, AssemblyFailure> assemble(const Pages& pages, bool fingerings, const KeepFilter& keep,
                                                     const AnchoredMarks& marks) const override;
+  std::variant<Assembled, AssemblyFailure> parts_only(const Pages& pages) const override;
   std::optional<std::string> build_failure(const Pages& given) const override;
   StaffLayout layout(const Pages& pages) const override;
   // One line per mark the pages anchor to a note; the assembly places them again from the pages

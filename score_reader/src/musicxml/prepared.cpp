@@ -164,13 +164,19 @@ std::optional<Pages> cleaned(const Pages& pages, const Assembly& assembly) {
   return out;
 }
 
+std::optional<PageNotation> aligned_page(const PageNotation& page) {
+  PageNotation out = page;
+  if (!align_page(out)) return std::nullopt;
+  return out;
+}
+
 std::optional<Pages> aligned(const Pages& pages) {
   std::optional<Pages> out;
   for (std::size_t p = 0; p < pages.size(); ++p) {
-    PageNotation page = pages[p];
-    if (!align_page(page)) continue;
+    std::optional<PageNotation> page = aligned_page(pages[p]);
+    if (!page) continue;
     if (!out) out = pages;
-    (*out)[p] = std::move(page);
+    (*out)[p] = std::move(*page);
   }
   return out;
 }
@@ -188,9 +194,9 @@ std::optional<std::string> readiness(const Pages& pages, const Assembly& assembl
 
 std::map<std::pair<std::size_t, std::size_t>, int> sounding_shifts(const Pages& pages, const Assembly& assembly) {
   std::map<std::pair<std::size_t, std::size_t>, int> out;
-  // Every bar withheld: the parts are found with their names, key signatures and staves, and no
-  // bar's music is written (on a long score, more memory than its reading).
-  auto a = assembly.assemble(pages, false, [](const BarKey&) { return false; }, {});
+  // The parts are found with their names, key signatures and staves, and no bar is written or
+  // held (on a long score, more memory than its reading).
+  auto a = assembly.parts_only(pages);
   if (a.index() == 1) return out;
   const Assembled& done = std::get<0>(a);
   for (std::size_t i = 0; i < done.model.parts.size(); ++i) {

@@ -135,6 +135,8 @@ std::optional<Frac> blank_beside(const Pages& pages, std::size_t page, const not
 // system's staves made to agree, hidden staves filled in. Nothing when nothing changed.
 std::optional<Pages> cleaned(const Pages& pages, const Assembly& assembly = score_assembly());
 std::optional<Pages> aligned(const Pages& pages);
+// One page with its systems' barlines made to agree; nothing when nothing changed.
+std::optional<notation::PageNotation> aligned_page(const notation::PageNotation& page);
 std::optional<Pages> prepared(const Pages& pages, const Assembly& assembly = score_assembly());
 std::optional<std::string> readiness(const Pages& pages, const Assembly& assembly = score_assembly());
 std::map<std::pair<std::size_t, std::size_t>, int> sounding_shifts(const Pages& pages,

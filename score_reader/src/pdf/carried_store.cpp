@@ -145,7 +145,7 @@ base::Result<std::vector<uint8_t>> appended_score(QPDF& q, Additions& additions,
 Additions* ScorePdf::Impl::appending() {
   if (!additions_decided) {
     additions_decided = true;
-    additions = additions_for(*qpdf, shared_bytes ? std::span<const uint8_t>(*shared_bytes) : std::span<const uint8_t>(bytes));
+    additions = additions_for(*qpdf, std::span<const uint8_t>(held_bytes()));
   }
   return additions ? &*additions : nullptr;
 }
@@ -201,7 +201,7 @@ base::Result<std::vector<uint8_t>> written_score(ScorePdf&& score, const std::op
   ScorePdf::Impl& impl = score.impl();
   QPDF& q = *impl.qpdf;
   if (Additions* additions = impl.appending()) {
-    const std::vector<uint8_t>& bytes = impl.shared_bytes ? *impl.shared_bytes : impl.bytes;
+    const std::vector<uint8_t>& bytes = impl.held_bytes();
     return appended_score(q, *additions, bytes, keep, reading);
   }
   // The pages left out go before the reading is stored, so that its print is the kept pages'.

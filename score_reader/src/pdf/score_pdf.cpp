@@ -1,12 +1,18 @@
 #include "score_reader/src/pdf/score_pdf.hpp"
 
+#include <qpdf/InputSource.hh>
 #include <qpdf/QPDFExc.hh>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <set>
+#include <stdexcept>
 
 #include <fmt/format.h>
 
+#include "base/src/file_bytes.hpp"
 #include "base/src/hash.hpp"
 
 #include "score_reader/src/pdf/fonts/font_info.hpp"
@@ -30,6 +36,125 @@ ScorePdf& ScorePdf::operator=(ScorePdf&&) noexcept = default;
 ScorePdf::~ScorePdf() = default;
 
 namespace {
+
+// qpdf reading a file held open by descriptor, at offsets of its own (pread): the descriptor's
+// own offset is shared with every other reader of the file (the page engine reads it too), and a
+// long score is read from where its objects lie rather than held whole in memory.
+class FileAtOffsets final : public InputSource {
+ public:
+  // `fd` stays open while this is used (its owner holds it); `size` is the file's length.
+  FileAtOffsets(int fd, std::uint64_t size, std::string name);
+
+  qpdf_offset_t findAndSkipNextEOL() override;
+  std::string const& getName() const override { return name_; }
+  qpdf_offset_t tell() override { return at_; }
+  void seek(qpdf_offset_t offset, int whence) override;
+  void rewind() override { at_ = 0; }
+  size_t read(char* buffer, size_t length) override;
+  void unreadCh(char) override {
+    if (at_ > 0) --at_;
+  }
+
+ private:
+  // The byte at `at`, read through the window; -1 past the end or on a read error.
+  int byte_at(qpdf_offset_t at);
+  // Fills the window from `at`; false when nothing could be read there.
+  bool fill(qpdf_offset_t at);
+
+  int fd_;
+  qpdf_offset_t size_;
+  std::string name_;
+  qpdf_offset_t at_ = 0;
+  // A window of the file read ahead: the tokenizer asks for a little at a time.
+  std::vector<char> window_;
+  qpdf_offset_t window_at_ = 0;
+};
+
+constexpr std::size_t kWindow = 64 * 1024;
+
+// Up to `n` bytes at `at`; what was read, or -1 on an error.
+ssize_t read_at(int fd, char* out, std::size_t n, qpdf_offset_t at) {
+  std::size_t got = 0;
+  while (got < n) {
+    const ssize_t r = ::pread(fd, out + got, n - got, static_cast<off_t>(at) + static_cast<off_t>(got));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (r == 0) break;
+    got += std::size_t(r);
+  }
+  return static_cast<ssize_t>(got);
+}
+
+FileAtOffsets::FileAtOffsets(int fd, std::uint64_t size, std::string name)
+    : fd_(fd), size_(static_cast<qpdf_offset_t>(size)), name_(std::move(name)) {}
+
+bool FileAtOffsets::fill(qpdf_offset_t at) {
+  window_.resize(kWindow);
+  const ssize_t n = read_at(fd_, window_.data(), kWindow, at);
+  if (n < 0) throw std::runtime_error(name_ + ": the file could not be read: " + std::strerror(errno));
+  window_.resize(std::size_t(n));
+  window_at_ = at;
+  return n > 0;
+}
+
+int FileAtOffsets::byte_at(qpdf_offset_t at) {
+  if (at >= size_) return -1;
+  if (at < window_at_ || at >= window_at_ + qpdf_offset_t(window_.size()))
+    if (!fill(at)) return -1;
+  return static_cast<unsigned char>(window_[std::size_t(at - window_at_)]);
+}
+
+qpdf_offset_t FileAtOffsets::findAndSkipNextEOL() {
+  if (at_ >= size_) {
+    last_offset = at_ = size_;
+    return size_;
+  }
+  int c;
+  while ((c = byte_at(at_)) >= 0 && c != '\r' && c != '\n') ++at_;
+  if (c < 0) {
+    at_ = size_;
+    return size_;
+  }
+  const qpdf_offset_t eol = at_++;
+  while ((c = byte_at(at_)) == '\r' || c == '\n') ++at_;
+  return eol;
+}
+
+void FileAtOffsets::seek(qpdf_offset_t offset, int whence) {
+  qpdf_offset_t to = offset;
+  if (whence == SEEK_CUR) to = at_ + offset;
+  if (whence == SEEK_END) to = size_ + offset;
+  if (to < 0) throw std::runtime_error(name_ + ": seek before the file's start");
+  at_ = to;
+}
+
+size_t FileAtOffsets::read(char* buffer, size_t length) {
+  last_offset = at_;
+  if (at_ >= size_ || length == 0) return 0;
+  const std::size_t want = std::size_t(std::min<qpdf_offset_t>(qpdf_offset_t(length), size_ - at_));
+  std::size_t done = 0;
+  // Large reads (a stream's data) go straight to the file; small ones through the window.
+  if (want >= kWindow) {
+    const ssize_t n = read_at(fd_, buffer, want, at_);
+    if (n < 0) throw std::runtime_error(name_ + ": the file could not be read: " + std::strerror(errno));
+    done = std::size_t(n);
+  } else {
+    while (done < want) {
+      const qpdf_offset_t at = at_ + qpdf_offset_t(done);
+      if (at < window_at_ || at >= window_at_ + qpdf_offset_t(window_.size()))
+        if (!fill(at)) break;
+      const std::size_t from = std::size_t(at - window_at_);
+      const std::size_t n = std::min(want - done, window_.size() - from);
+      std::memcpy(buffer + done, window_.data() + from, n);
+      done += n;
+    }
+  }
+  at_ += qpdf_offset_t(done);
+  return done;
+}
+
 
 bool mentions_password(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -147,13 +272,31 @@ base::Result<ScorePdf> ScorePdf::load(std::shared_ptr<const std::vector<uint8_t>
   return opened(std::move(impl), why);
 }
 
-const std::vector<uint8_t>& ScorePdf::Impl::held_bytes() const { return shared_bytes ? *shared_bytes : bytes; }
+base::Result<ScorePdf> ScorePdf::load_held(const base::SharedBytes& bytes, ExtractError* why) {
+  if (const base::LateFileBytes* late = bytes.late_file()) {
+    auto impl = std::make_unique<Impl>();
+    impl->file = bytes;
+    impl->from_file = late;
+    return opened(std::move(impl), why);
+  }
+  return load(bytes ? bytes.shared() : nullptr, why);
+}
+
+const std::vector<uint8_t>& ScorePdf::Impl::held_bytes() const {
+  if (from_file) return *file;
+  return shared_bytes ? *shared_bytes : bytes;
+}
 
 void ScorePdf::Impl::parse() {
   auto q = std::make_unique<QPDF>();
   q->setSuppressWarnings(true);
-  const std::vector<uint8_t>& held = held_bytes();
-  q->processMemoryFile("score.pdf", reinterpret_cast<const char*>(held.data()), held.size(), "");
+  if (from_file) {
+    q->processInputSource(
+        std::make_shared<FileAtOffsets>(from_file->descriptor(), from_file->size_at_open(), "score.pdf"));
+  } else {
+    const std::vector<uint8_t>& held = held_bytes();
+    q->processMemoryFile("score.pdf", reinterpret_cast<const char*>(held.data()), held.size(), "");
+  }
   qpdf = std::move(q);
 }
 

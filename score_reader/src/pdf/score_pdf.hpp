@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/src/result.hpp"
+#include "base/src/shared_bytes.hpp"
 #include "score_reader/src/pdf/geometry.hpp"
 #include "score_reader/src/pdf/overrides.hpp"
 #include "score_reader/src/primitives.hpp"
@@ -34,6 +35,9 @@ class ScorePdf {
   // The same, reading the shared bytes in place and holding them while the document lives; they
   // must not change meanwhile.
   static base::Result<ScorePdf> load(std::shared_ptr<const std::vector<uint8_t>> bytes, ExtractError* why = nullptr);
+  // The same for a file's bytes, shared: one not read into memory yet is read from the file where
+  // its objects lie (a long score is never held whole), one read is read in place.
+  static base::Result<ScorePdf> load_held(const base::SharedBytes& bytes, ExtractError* why = nullptr);
 
   ScorePdf(ScorePdf&&) noexcept;
   ScorePdf& operator=(ScorePdf&&) noexcept;

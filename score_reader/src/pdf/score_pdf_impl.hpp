@@ -16,10 +16,13 @@ namespace score_reader::pdf {
 
 struct ScorePdf::Impl {
   // qpdf reads from one of these buffers, kept alive with the document: its own, or one shared
-  // with whoever else holds the file's bytes.
+  // with whoever else holds the file's bytes; or from the file itself, held open by `file`.
   std::vector<uint8_t> bytes;
   std::shared_ptr<const std::vector<uint8_t>> shared_bytes;
+  base::SharedBytes file;
+  const base::LateFileBytes* from_file = nullptr;
   std::unique_ptr<QPDF> qpdf;
+  // The whole file's bytes (a document read from its file reads them all now).
   const std::vector<uint8_t>& held_bytes() const;
   // Parses the held bytes into a new document in place of `qpdf` (throws as qpdf does).
   void parse();

@@ -62,14 +62,13 @@ std::vector<std::string> fingerprint_font_names(const std::vector<std::string>& 
   return out;
 }
 
-ScorePages ScorePages::read_with(std::shared_ptr<const std::vector<std::uint8_t>> pdf_bytes,
-                                 pdf::GlyphOverrides overrides, std::vector<pdf::SystemOverride> system_overrides,
-                                 const PagesSoFar& so_far) {
+ScorePages ScorePages::read_with(const base::SharedBytes& pdf_bytes, pdf::GlyphOverrides overrides,
+                                 std::vector<pdf::SystemOverride> system_overrides, const PagesSoFar& so_far,
+                                 std::optional<std::string> hash) {
   ScorePages out;
   auto fingerprint = std::make_shared<ScoreFingerprint>();
-  if (!pdf_bytes) pdf_bytes = std::make_shared<const std::vector<std::uint8_t>>();
-  fingerprint->hash = shared::library::sha256_hex(std::span<const std::uint8_t>(*pdf_bytes));
-  auto loaded = pdf::ScorePdf::load(std::move(pdf_bytes));
+  fingerprint->hash = hash ? std::move(*hash) : shared::library::sha256_of(pdf_bytes);
+  auto loaded = pdf::ScorePdf::load_held(pdf_bytes);
   if (!loaded) {
     out.fingerprint = std::move(fingerprint);
     return out;

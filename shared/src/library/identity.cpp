@@ -12,6 +12,8 @@
 
 #include <fmt/format.h>
 
+#include "base/src/diag.hpp"
+#include "base/src/file_bytes.hpp"
 #include "base/src/text_space.hpp"
 #include "base/src/utf8.hpp"
 #include "shared/src/library/manifest.hpp"
@@ -60,6 +62,23 @@ std::string sha256_hex(std::span<const uint8_t> bytes) {
 
 std::string sha256_hex(std::string_view bytes) {
   return sha256_hex(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+}
+
+std::string sha256_of(const base::SharedBytes& bytes) {
+  const base::LateFileBytes* late = bytes.late_file();
+  if (!late) return bytes ? sha256_hex(std::span<const uint8_t>(*bytes)) : sha256_hex(std::span<const uint8_t>());
+  Sha256 digest;
+  constexpr std::size_t kPiece = 1 << 20;
+  std::vector<uint8_t> piece;
+  for (std::uint64_t at = 0;; at += piece.size()) {
+    if (!late->read_at(at, kPiece, piece)) {
+      base::diag_err("file", std::string("a file opened could not be read: ") + std::strerror(errno));
+      break;
+    }
+    if (piece.empty()) break;
+    digest.update(piece);
+  }
+  return digest.hex_digest();
 }
 
 struct Sha256::State {

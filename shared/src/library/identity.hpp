@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "base/src/result.hpp"
+#include "base/src/shared_bytes.hpp"
 
 namespace shared::library {
 
@@ -19,6 +20,10 @@ struct UserLibraryManifest;
 std::string hex(const std::array<uint8_t, 32>& digest);
 std::string sha256_hex(std::span<const uint8_t> bytes);
 std::string sha256_hex(std::string_view bytes);
+// A file's bytes, shared: those not read into memory yet are streamed from the file held open
+// (a long score is not read whole to be hashed). A file that can no longer be read is hashed as
+// far as it could be read, said on standard error.
+std::string sha256_of(const base::SharedBytes& bytes);
 
 // Streams the file through one 64 KiB buffer; the error names the path and the system's reason.
 base::Result<std::string> sha256_file(const std::string& path);

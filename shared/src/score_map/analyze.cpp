@@ -12,6 +12,12 @@ base::Result<ScorePdf> ScorePdf::load(std::span<const uint8_t> bytes) {
   return ScorePdf(std::move(*pdf));
 }
 
+base::Result<ScorePdf> ScorePdf::load_held(const base::SharedBytes& bytes) {
+  auto pdf = score_reader::pdf::ScorePdf::load_held(bytes);
+  if (!pdf) return base::err(pdf.error());
+  return ScorePdf(std::move(*pdf));
+}
+
 detect::PagePrimitives ScorePdf::page(std::size_t index) const { return from_reader(pdf_.page(index)); }
 
 detect::PagePrimitives from_reader(const score_reader::primitives::PagePrimitives& p) {
@@ -102,8 +108,8 @@ Eligibility eligibility_of_pages(std::size_t page_count,
   return answer;
 }
 
-Eligibility eligibility(std::span<const uint8_t> bytes) {
-  auto pdf = extract::ScorePdf::load(bytes);
+Eligibility eligibility(const base::SharedBytes& bytes) {
+  auto pdf = extract::ScorePdf::load_held(bytes);
   if (!pdf) return Unreadable{};
   return eligibility_of_pages(pdf->page_count(), [&](std::size_t i) { return pdf->page(i); });
 }

@@ -21,6 +21,8 @@ namespace extract {
 class ScorePdf {
  public:
   static base::Result<ScorePdf> load(std::span<const uint8_t> bytes);
+  // A file's bytes, shared: read in place, or from the file while not read into memory.
+  static base::Result<ScorePdf> load_held(const base::SharedBytes& bytes);
   std::size_t page_count() const { return pdf_.page_count(); }
   // The lines, boxes and texts of page `index` (below the page count).
   detect::PagePrimitives page(std::size_t index) const;
@@ -59,7 +61,8 @@ using Eligibility = std::variant<Splittable, NotEngraved, OneStaffPerSystem, Unr
 // How many leading pages the probe samples before it goes on only while no staff has shown.
 inline constexpr std::size_t kSampledPages = 6;
 
-Eligibility eligibility(std::span<const uint8_t> pdf);
+// A file's bytes, shared: one not read into memory is read where its sampled pages lie.
+Eligibility eligibility(const base::SharedBytes& pdf);
 // The same for pages already read (the probe's decision alone).
 Eligibility eligibility_of_pages(std::size_t page_count,
                                  const std::function<detect::PagePrimitives(std::size_t)>& page);
