@@ -1,7 +1,9 @@
 // The board frame bench's first figure: the autosave of an unchanged document (see frame_bench.cpp).
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "bench/frame/frame_figures.hpp"
@@ -16,6 +18,17 @@ namespace frame_bench {
 
 namespace fs = std::filesystem;
 
+namespace {
+// The bench times the save itself: what it would tell the window goes nowhere.
+class Quiet final : public client::document_actions::autosave::AutosaveOutlets {
+ public:
+  void error_line(const std::string&) const override {}
+  void toast(const std::string&) const override {}
+  void annotations_saved(const fs::path&) const override {}
+};
+const Quiet kQuiet;
+}  // namespace
+
 void autosave_figure(int runs, const fs::path& dir) {
   platform::crdt::Doc doc(11);
   add_strokes(5000, 40, doc);
@@ -26,12 +39,12 @@ void autosave_figure(int runs, const fs::path& dir) {
   in.path = dir / "bench.pdf";
   in.pdf_bytes = &bytes;
   in.doc = &doc;
-  client::document_actions::autosave::autosave_annotations(state, in, {});  // the first save writes the sidecar
+  client::document_actions::autosave::autosave_annotations(state, in, kQuiet);  // the first save writes the sidecar
   bench::Paired p;
   std::size_t sink = 0;
   for (int r = 0; r < runs; ++r) {
     auto t = bench::Clock::now();
-    const auto result = client::document_actions::autosave::autosave_annotations(state, in, {});
+    const auto result = client::document_actions::autosave::autosave_annotations(state, in, kQuiet);
     const double ours = bench::ms_since(t);
     if (result != client::document_actions::autosave::AutosaveResult::Unchanged) std::abort();
     t = bench::Clock::now();
@@ -61,7 +74,7 @@ void changed_autosave_figure(int runs, const fs::path& dir) {
   in.path = dir / "changed.pdf";
   in.pdf_bytes = &bytes;
   in.doc = &doc;
-  as::autosave_annotations(state, in, {});
+  as::autosave_annotations(state, in, kQuiet);
   int added = 0;
   auto add_one = [&] {
     client::sidecar::SidecarState one;
@@ -77,13 +90,13 @@ void changed_autosave_figure(int runs, const fs::path& dir) {
   for (int r = 0; r < runs; ++r) {
     add_one();
     auto t = bench::Clock::now();
-    if (as::autosave_annotations(state, in, {}) != as::AutosaveResult::Written) std::abort();
+    if (as::autosave_annotations(state, in, kQuiet) != as::AutosaveResult::Written) std::abort();
     const double sync_ms = bench::ms_since(t);
     add_one();
     t = bench::Clock::now();
-    if (as::autosave_annotations_soon(state, in, {}) != as::AutosaveResult::Handed) std::abort();
+    if (as::autosave_annotations_soon(state, in, kQuiet) != as::AutosaveResult::Handed) std::abort();
     const double handed_ms = bench::ms_since(t);
-    if (!as::take_written(state, {}, /*wait=*/true) || state.handed) std::abort();
+    if (!as::take_written(state, kQuiet, /*wait=*/true) || state.handed) std::abort();
     t = bench::Clock::now();
     sink += doc.encode_state_as_update_v1().size();
     const double ref = bench::ms_since(t);
