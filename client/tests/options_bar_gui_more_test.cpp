@@ -131,6 +131,14 @@ TEST(OptionsBarGui, BottomBarPagesAndRoomPill) {
   ASSERT_TRUE(chrome::rect_of(reg, "room_pill"));
   const auto next = chrome::rect_of(reg, "page_next");
   ASSERT_TRUE(next);
+  // Between the next-page key and the page-view key, the pill's divider: a bar 1 point wide in
+  // the border colour.
+  const auto view_key = chrome::rect_of(reg, "page_view");
+  ASSERT_TRUE(view_key);
+  h.frame(body);
+  EXPECT_GT(theme::testing::vertices_in(chrome::border_color(AppTheme::SonataGold), {next->max.x, next->min.y + 2},
+                                        {view_key->min.x, next->max.y - 2}),
+            0);
   h.click({next->center().x, next->center().y}, body);
   EXPECT_TRUE(act.next_page);
   const auto share = chrome::rect_of(reg, "share");

@@ -84,6 +84,11 @@ BottomBarActions render_bottom_bar(BarContext& ctx, const BottomBarView& view) {
               act.next_page = true;
             ImGui::SameLine();
             ImGui::Dummy(ImVec2(chrome::kPillDividerWidth, 30));
+            {
+              const Rect bar = chrome::pill_divider_bar({vv(ImGui::GetItemRectMin()), vv(ImGui::GetItemRectMax())});
+              ImGui::GetWindowDrawList()->AddRectFilled(iv(bar.min), iv(bar.max),
+                                                        theme::to_toolkit(chrome::border_color(th)));
+            }
             ImGui::SameLine();
             const PageViewKey k = page_view_key(view.page_view);
             chrome::Key key{{"", k.facing ? theme::icon_page_facing : theme::icon_page_single},
