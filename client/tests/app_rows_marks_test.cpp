@@ -30,6 +30,7 @@
 #include "client/tests/app_rows_support.hpp"
 #include "platform/src/shell/harness.hpp"
 #include "client/src/theme/tokens.hpp"
+#include "client/src/canvas/paint/page_frame.hpp"
 #include "tests/support/eventually.hpp"
 
 namespace client::app {
@@ -281,6 +282,47 @@ TEST_F(AppRowsMarksTest, ThePlayingBarsSoundingNoteIsDrawnInTheAccent) {
     h.run_frame(*app);
     return lit() == 0;
   })) << "the bar played to its end";
+}
+
+// The note the Staff tool has picked is drawn in the selection blue (its head and its stem), the
+// others in the bar's own colour; once the pick is let go (the note deleted), no note is blue.
+TEST_F(AppRowsMarksTest, TheStaffToolsPickedNoteIsDrawnInTheSelectionBlue) {
+  place_staff_bar();
+  const auto bar = stored_staff_bars(*app).begin()->second;
+  float x = (bar.pos[0] * 300 + 0.5f * bar.length) / 300;
+  for (int i = 0; i < 2; ++i, x += 20.0f / 300) {
+    h.click(on_page(*app, 0, x, bar.pos[1]));
+    h.run_frames_until_idle(*app, 6);
+  }
+  ASSERT_EQ(stored_staff_bars(*app).at(bar.id).events.size(), 2u);
+  ASSERT_TRUE(staff_note_picked(*app)) << "the note just written is picked";
+  const theme::Color32 blue = canvas::paint::kSelectionBlue;
+  const theme::Color32 own = canvas::paint::record_color(bar.color);
+  struct Count {
+    std::size_t blue_glyphs = 0, own_glyphs = 0, blue_lines = 0;
+  };
+  const auto count = [&] {
+    const instrument_testing::InstrumentLayers layers(*app);
+    Count n;
+    for (const auto& shape : layers.paint(16)) {
+      if (const auto* t = std::get_if<theme::TextShape>(&shape)) {
+        n.blue_glyphs += t->color == blue;
+        n.own_glyphs += t->color == own;
+      }
+      if (const auto* l = std::get_if<theme::LineShape>(&shape)) n.blue_lines += l->stroke.color == blue;
+    }
+    return n;
+  };
+  const Count picked = count();
+  EXPECT_GT(picked.blue_glyphs, 0u) << "the picked note's head";
+  EXPECT_GT(picked.own_glyphs, 0u) << "the other note and the clef keep the bar's colour";
+  h.tap_key(sh::Key::Delete);
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_FALSE(staff_note_picked(*app));
+  const Count after = count();
+  EXPECT_EQ(after.blue_glyphs, 0u);
+  // The grips' strokes are blue either way; the picked note's stem was blue besides.
+  EXPECT_GT(picked.blue_lines, after.blue_lines);
 }
 
 // Under the staff row, the note card acts on the picked note (its caption names it; Earlier

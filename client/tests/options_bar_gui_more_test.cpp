@@ -131,6 +131,37 @@ TEST(OptionsBarGui, BottomBarPagesAndRoomPill) {
   ASSERT_TRUE(chrome::rect_of(reg, "room_pill"));
   const auto next = chrome::rect_of(reg, "page_next");
   ASSERT_TRUE(next);
+  // Between the next-page key and the page-view key, the pill's divider: a bar 1 point wide in
+  // the border colour.
+  const auto view_key = chrome::rect_of(reg, "page_view");
+  ASSERT_TRUE(view_key);
+  h.frame(body);
+  EXPECT_GT(theme::testing::vertices_in(chrome::border_color(AppTheme::SonataGold), {next->max.x, next->min.y + 2},
+                                        {view_key->min.x, next->max.y - 2}),
+            0);
+  // The page count and "Local" stand in the middle of the keys' row, not at its top: their
+  // glyphs' vertical middle is the next key's.
+  {
+    const ImU32 muted = theme::to_toolkit(theme::tokens().text_muted);
+    const auto glyphs_middle = [&](float x0, float x1) {
+      float lo = 1e9f, hi = -1e9f;
+      const ImDrawData* data = ImGui::GetDrawData();
+      for (int l = 0; l < data->CmdListsCount; ++l)
+        for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer)
+          if (v.col == muted && v.pos.x >= x0 && v.pos.x < x1 && v.pos.y > next->min.y - 4 &&
+              v.pos.y < next->max.y + 4) {
+            lo = std::min(lo, v.pos.y);
+            hi = std::max(hi, v.pos.y);
+          }
+      return lo <= hi ? (lo + hi) / 2 : -1.0f;
+    };
+    const auto share_key = chrome::rect_of(reg, "share");
+    ASSERT_TRUE(share_key);
+    const float count_w = theme::measure_text("/ 4", 12).x, local_w = theme::measure_text("Local", 12.5f).x;
+    EXPECT_NEAR(glyphs_middle(next->min.x - count_w - 3, next->min.x), next->center().y, 2.5f) << "the page count";
+    EXPECT_NEAR(glyphs_middle(share_key->min.x - local_w - 7, share_key->min.x), share_key->center().y, 2.5f)
+        << "Local";
+  }
   h.click({next->center().x, next->center().y}, body);
   EXPECT_TRUE(act.next_page);
   const auto share = chrome::rect_of(reg, "share");

@@ -108,8 +108,10 @@ void staff_layer(paint::LayerContext& ctx, const StaffShown& shown) {
     const theme::Vec2 origin{pages.x * bar.pos[0], pages.y * bar.pos[1]};
     const theme::Color32 base = paint::record_color(bar.color);
     const std::optional<std::size_t> sounding = shown.played == bar.id ? shown.sounding : std::nullopt;
+    const std::optional<std::size_t> picked = shown.picked_bar == bar.id ? shown.picked : std::nullopt;
     const auto color_of = [&](const std::optional<std::size_t>& event) {
-      return sounding && event == sounding ? shown.accent : base;
+      if (sounding && event == sounding) return shown.accent;
+      return picked && event == picked ? paint::kSelectionBlue : base;
     };
     const float scale = ctx.frame.scale();
     for (const auto* lines : {&l.staff_lines, &l.marks})

@@ -48,6 +48,10 @@ struct StaffShown {
   // are drawn in the accent colour.
   std::optional<std::string> played;
   std::optional<std::size_t> sounding;
+  // The bar whose note the staff tool has picked, and that note's event: drawn in the selection
+  // blue, unless it is the one sounding.
+  std::optional<std::string> picked_bar;
+  std::optional<std::size_t> picked;
 };
 
 // The page layers of the stored guides, chord symbols, staff bars, fingerboards, keyboards and

@@ -459,6 +459,10 @@ void install_instrument_layers(const Deps& d, canvas::paint::MarkupInput& in) {
       staff.active = st.focused;
       staff.playing = st.focused && st.playing == st.focused && st.player && !st.player->is_finished();
     }
+    if (st.pick) {
+      staff.picked_bar = st.pick->bar;
+      staff.picked = st.pick->event;
+    }
     // The note sounding now, found from the player's position at the tempo the bar plays at.
     if (st.playing && st.player && !st.player->is_finished() && st.playing_copy) {
       staff.played = st.playing;

@@ -20,6 +20,18 @@ using chrome::Pivot;
 using theme::Vec2;
 using namespace bar_parts;
 
+namespace {
+
+// The text of a row of 30-point keys is moved down to the row's middle; the toolkit counts the
+// moved item as a whole line tall from there, which would make the island taller than the row.
+// The island reaches as far down as it did before the row, or to the row's bottom.
+void keep_row_bottom(float reach_before, float row_bottom) {
+  ImGuiWindow* w = ImGui::GetCurrentWindow();
+  w->DC.CursorMaxPos.y = std::max(reach_before, row_bottom);
+}
+
+}  // namespace
+
 BottomBarActions render_bottom_bar(BarContext& ctx, const BottomBarView& view) {
   BottomBarActions act;
   const BottomBarPlan plan = bottom_bar_plan(view.input);
@@ -51,6 +63,12 @@ BottomBarActions render_bottom_bar(BarContext& ctx, const BottomBarView& view) {
         [&] {
           ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2, 2));
           if (plan.page_keys) {
+            // The row is centred across the keys' 30 points: the field and the count stand in
+            // its middle, not at its top.
+            const float line_top = ImGui::GetCursorPosY();
+            const auto centred = [line_top](float height) { ImGui::SetCursorPosY(line_top + (30 - height) / 2); };
+            const float reach_before = ImGui::GetCurrentWindow()->DC.CursorMaxPos.y;
+            const float row_bottom = ImGui::GetCursorScreenPos().y + 30;
             if (chrome::show_key(reg, {{"", theme::icon_previous}, "page_previous", "Previous page", "PgUp", "", 30},
                                  th)
                     .clicked)
@@ -60,6 +78,7 @@ BottomBarActions render_bottom_bar(BarContext& ctx, const BottomBarView& view) {
             ImGui::PushFont(theme::font_for(theme::Family::Proportional, 12));
             ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(5, std::max(0.0f, (22 - ImGui::GetFontSize()) / 2)));
             ImGui::SetNextItemWidth(theme::measure_text(std::to_string(view.input.page_count), 12).x + 16);
+            centred(ImGui::GetFrameHeight());
             // A click that does not drag makes the field typable at once: a number typed after it
             // goes to the field, not to the tools' shortcuts, and Enter takes it. A typed number
             // is gone to only at Enter (typing 150 would otherwise draw pages 1 and 15 on the way,
@@ -78,12 +97,20 @@ BottomBarActions render_bottom_bar(BarContext& ctx, const BottomBarView& view) {
             ImGui::PopStyleVar();
             ImGui::PopFont();
             ImGui::SameLine();
-            widgets::label({"/ " + std::to_string(view.input.page_count), 12, theme::tokens().text_muted});
+            const std::string count = "/ " + std::to_string(view.input.page_count);
+            centred(theme::measure_text(count, 12).y);
+            widgets::label({count, 12, theme::tokens().text_muted});
             ImGui::SameLine();
+            centred(30);
             if (chrome::show_key(reg, {{"", theme::icon_next}, "page_next", "Next page", "PgDn", "", 30}, th).clicked)
               act.next_page = true;
             ImGui::SameLine();
             ImGui::Dummy(ImVec2(chrome::kPillDividerWidth, 30));
+            {
+              const Rect bar = chrome::pill_divider_bar({vv(ImGui::GetItemRectMin()), vv(ImGui::GetItemRectMax())});
+              ImGui::GetWindowDrawList()->AddRectFilled(iv(bar.min), iv(bar.max),
+                                                        theme::to_toolkit(chrome::border_color(th)));
+            }
             ImGui::SameLine();
             const PageViewKey k = page_view_key(view.page_view);
             chrome::Key key{{"", k.facing ? theme::icon_page_facing : theme::icon_page_single},
@@ -95,6 +122,7 @@ BottomBarActions render_bottom_bar(BarContext& ctx, const BottomBarView& view) {
                             k.facing,
                             k.enabled};
             if (chrome::show_key(reg, key, th).clicked && k.enabled) act.toggle_page_view = true;
+            keep_row_bottom(reach_before, row_bottom);
           }
           if (plan.setlist_controls && view.setlist_controls) {
             // After the page keys, 6 points on; on a line of their own when they would reach the
@@ -118,15 +146,18 @@ BottomBarActions render_bottom_bar(BarContext& ctx, const BottomBarView& view) {
   if (plan.room_pill == RoomPill::Local) {
     island(ctx.registry, "room_pill", Pivot::RightBottom, corner, ctx.scroll_dim, [&] {
       ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 2));
+      const float reach_before = ImGui::GetCurrentWindow()->DC.CursorMaxPos.y;
       ImGui::Dummy(ImVec2(4, 30));
       ImGui::SameLine();
       const Vec2 p = vv(ImGui::GetCursorScreenPos());
       ImGui::Dummy(ImVec2(14, 30));
       widgets::paint_icon(theme::icon_lock, Rect::from_size({p.x, p.y + 8}, {14, 14}), theme::tokens().text_muted);
       ImGui::SameLine();
+      ImGui::SetCursorScreenPos({ImGui::GetCursorScreenPos().x, p.y + (30 - theme::measure_text("Local", 12.5f).y) / 2});
       widgets::label({"Local", 12.5f, theme::tokens().text_muted})
           .fancy_tooltip("This score is on this computer only. Nobody else can see it.");
       ImGui::SameLine();
+      ImGui::SetCursorScreenPos({ImGui::GetCursorScreenPos().x, p.y});
       if (chrome::show_key(
               reg,
               {{"", theme::icon_share}, "share", "Share room", "", "Open this score to others in a live room.", 30}, th)
@@ -134,6 +165,7 @@ BottomBarActions render_bottom_bar(BarContext& ctx, const BottomBarView& view) {
         act.share = true;
       ImGui::SameLine();
       ImGui::Dummy(ImVec2(2, 30));
+      keep_row_bottom(reach_before, p.y + 30);
       ImGui::PopStyleVar();
     });
   } else if (plan.room_pill == RoomPill::Frameless) {

@@ -195,6 +195,22 @@ void on_board(platform::shell::Frame& f, const Rect& board, Draw draw) {
 
 }  // namespace
 
+std::optional<PagePointer> pointer_on_pages(const std::vector<Rect>& page_rects,
+                                            const std::vector<std::size_t>& visible_pages,
+                                            const geometry::DocumentCrop& crop, std::optional<Vec2> mouse) {
+  if (!mouse) return std::nullopt;
+  for (const std::size_t page : visible_pages) {
+    if (page >= page_rects.size()) continue;
+    const Rect& shown = page_rects[page];
+    if (!(shown.width() > 0 && shown.height() > 0) || mouse->x < shown.min.x || mouse->x > shown.max.x ||
+        mouse->y < shown.min.y || mouse->y > shown.max.y)
+      continue;
+    const Rect r = canvas::full_page_rect(shown, crop);
+    return PagePointer{page, Vec2{(mouse->x - r.min.x) / r.width(), (mouse->y - r.min.y) / r.height()}};
+  }
+  return std::nullopt;
+}
+
 void report_viewport(OverlaysState& o, const OverlaysRoomInputs& in, platform::shell::Frame& f) {
   if (!in.in_room() || !in.board_frame || !in.viewport || !in.drawn || in.drawn->page_rects.empty()) return;
   const canvas::BoardDrawn& drawn = *in.drawn;
@@ -240,13 +256,9 @@ void report_viewport(OverlaysState& o, const OverlaysRoomInputs& in, platform::s
     // The span and the centre are taken on the page as shown (cropped), the pointer across the
     // whole page.
     const Rect shown = drawn.page_rects[current];
-    for (std::size_t page : drawn.visible_pages) {
-      if (page >= drawn.page_rects.size() || !mouse) continue;
-      const Rect r = canvas::full_page_rect(drawn.page_rects[page], in.crop);
-      if (!inside(r, *mouse)) continue;
-      pointer_page = page;
-      pointer = Vec2{(mouse->x - r.min.x) / r.width(), (mouse->y - r.min.y) / r.height()};
-      break;
+    if (const auto on = pointer_on_pages(drawn.page_rects, drawn.visible_pages, in.crop, mouse)) {
+      pointer_page = on->page;
+      pointer = on->at;
     }
     report = vs::frame_report(canvas::spread_lead_page(current, in.view), shown, visible, p.presenting, pointer_page,
                               pointer);

@@ -4,10 +4,14 @@
 // of a follower's view and the arrivals of other participants' marks. Each call works on the
 // overlays' state and on what it reads of the rest of the application (overlays_room_inputs.hpp),
 // gathered afresh for the call; what it asks other modules to do goes out as a command.
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "client/src/theme/shapes.hpp"
+#include "client/src/geometry/geometry.hpp"
 #include "platform/src/shell/app.hpp"
 
 namespace shared::room_messages {
@@ -48,6 +52,16 @@ void take_flash(OverlaysState& o, const OverlaysRoomInputs& in, const shared::ro
 void clock(OverlaysState& o, const OverlaysRoomInputs& in, platform::shell::Frame& f);
 // A follower's zoom, once a frame before the board.
 void follow_zoom(OverlaysState& o, const OverlaysRoomInputs& in, commands::Commands& out, platform::shell::Frame& f);
+// The page under the pointer and the pointer across that page's whole (uncropped) rectangle, 0..1:
+// the first of the visible pages whose rectangle as shown holds the pointer. The part of a cropped
+// page that is not shown is not the page: the pointer there is over the gap or the next page.
+struct PagePointer {
+  std::uint64_t page = 0;
+  theme::Vec2 at;
+};
+std::optional<PagePointer> pointer_on_pages(const std::vector<theme::Rect>& page_rects,
+                                            const std::vector<std::size_t>& visible_pages,
+                                            const geometry::DocumentCrop& crop, std::optional<theme::Vec2> mouse);
 // Frame step after the board: what this board reports to the room and, while presenting, the box
 // of a follower's view.
 void report_viewport(OverlaysState& o, const OverlaysRoomInputs& in, platform::shell::Frame& f);
