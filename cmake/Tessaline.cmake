@@ -119,6 +119,15 @@ set(TESSALINE_LINE_TABLES "$<$<CONFIG:Release>:-g1;-fdebug-prefix-map=${TESSALIN
 # rounds alternated: 82.9 and 83.7 s of processor time with the line tables, 43.2 and 43.4 s
 # without; 4.5 GB written against 1.8 GB.
 add_link_options("$<$<AND:$<CONFIG:Release>,$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>,$<NOT:$<BOOL:$<TARGET_PROPERTY:TESSALINE_KEEP_LINE_TABLES>>>>:LINKER:--strip-debug>")
+# Those other programs are linked with LLVM's linker, which does the same link in a third of the
+# processor time of the system's default one: the client's test program, linked again from the same
+# objects on one processor, two rounds alternated, took 4.5 and 4.4 s of processor time (7.2 and
+# 8.9 s wall) with the default linker and 1.4 and 1.3 s (2.8 and 2.6 s) with LLVM's. The program
+# itself, the one users run, and the check of its line tables keep the default linker.
+find_program(TESSALINE_LLD ld.lld)
+if(TESSALINE_LLD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_link_options("$<$<AND:$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>,$<NOT:$<BOOL:$<TARGET_PROPERTY:TESSALINE_KEEP_LINE_TABLES>>>>:-fuse-ld=lld>")
+endif()
 
 # Test programs are compiled at -Og in a release build. They spend their time in the libraries
 # under test, which keep the release build's optimisation, while the test bodies themselves (one
