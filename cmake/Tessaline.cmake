@@ -75,8 +75,9 @@ endfunction()
 # folder is added, the ordinary files are grouped `batch` at a time in their order, as the plain
 # batches are; each group of kept-out files is a batch of its own, and the other kept-out files
 # are compiled alone. The files that CMake keeps out of every batch (those with options of their
-# own) stay out. The reader's 30 test files so batched, compiled cold without the compiler cache
-# on one processor: 64.1 s of processor time one by one, 34.7 s in their 5 batches.
+# own) stay out. Compiled cold without the compiler cache on one processor, the reader's 30 test
+# files so batched took 64.1 s of processor time one by one and 34.7 s in their 5 batches; the
+# client's 30, 98.7 s and 60.9 s in 5 (the heaviest batch at 1,332 MiB).
 function(tessaline_unity_apart target batch)
   set(index 0)
   foreach(group IN LISTS ARGN)
