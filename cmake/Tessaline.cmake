@@ -69,6 +69,61 @@ function(tessaline_unity target)
   endif()
 endfunction()
 
+# The batches of a test program with files kept out of the ordinary batches batched among
+# themselves (tessaline_library's UNITY_APART: each argument after `batch` one batch of such files,
+# relative to the folder). The program's batches are then named groups: once every source of the
+# folder is added, the ordinary files are grouped `batch` at a time in their order, as the plain
+# batches are; each group of kept-out files is a batch of its own, and the other kept-out files
+# are compiled alone. The files that CMake keeps out of every batch (those with options of their
+# own) stay out. Compiled cold without the compiler cache on one processor, the reader's 30 test
+# files so batched took 64.1 s of processor time one by one and 34.7 s in their 5 batches; the
+# client's 30, 98.7 s and 60.9 s in 5 (the heaviest batch at 1,332 MiB).
+function(tessaline_unity_apart target batch)
+  set(index 0)
+  foreach(group IN LISTS ARGN)
+    string(STRIP "${group}" group)
+    string(REGEX REPLACE "[ \t\n]+" ";" files "${group}")
+    foreach(f IN LISTS files)
+      set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${f} PROPERTIES
+                                  SKIP_UNITY_BUILD_INCLUSION OFF UNITY_GROUP apart_${index})
+    endforeach()
+    math(EXPR index "${index} + 1")
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD_MODE GROUP)
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL tessaline_unity_groups [[${target}]] ${batch})")
+endfunction()
+
+function(tessaline_unity_groups target batch)
+  get_target_property(sources ${target} SOURCES)
+  # The sources the test support adds to each program that links it come last, as in plain batches.
+  get_target_property(links ${target} LINK_LIBRARIES)
+  if("tessaline_test_support" IN_LIST links)
+    list(APPEND sources ${TESSALINE_TEST_PROGRAM_SOURCES})
+  endif()
+  set(count 0)
+  set(group 0)
+  foreach(f IN LISTS sources)
+    if(NOT f MATCHES "\\.(cpp|cc|cxx)$")
+      continue()
+    endif()
+    get_source_file_property(skip ${f} SKIP_UNITY_BUILD_INCLUSION)
+    get_source_file_property(named ${f} UNITY_GROUP)
+    get_source_file_property(options ${f} COMPILE_OPTIONS)
+    get_source_file_property(definitions ${f} COMPILE_DEFINITIONS)
+    get_source_file_property(flags ${f} COMPILE_FLAGS)
+    get_source_file_property(includes ${f} INCLUDE_DIRECTORIES)
+    if(skip OR named OR options OR definitions OR flags OR includes)
+      continue()
+    endif()
+    set_source_files_properties(${f} PROPERTIES UNITY_GROUP batch_${group})
+    math(EXPR count "${count} + 1")
+    if(count EQUAL batch)
+      set(count 0)
+      math(EXPR group "${group} + 1")
+    endif()
+  endforeach()
+endfunction()
+
 # GCC collects its own garbage once a unit has allocated 128 MB (its default, whatever the
 # machine's memory), and again each time the live memory doubles; a batch of the unity build
 # allocates 1.5 to 2 GB, and the early collections walk a heap that is almost all live. Starting
@@ -119,6 +174,15 @@ set(TESSALINE_LINE_TABLES "$<$<CONFIG:Release>:-g1;-fdebug-prefix-map=${TESSALIN
 # rounds alternated: 82.9 and 83.7 s of processor time with the line tables, 43.2 and 43.4 s
 # without; 4.5 GB written against 1.8 GB.
 add_link_options("$<$<AND:$<CONFIG:Release>,$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>,$<NOT:$<BOOL:$<TARGET_PROPERTY:TESSALINE_KEEP_LINE_TABLES>>>>:LINKER:--strip-debug>")
+# Those other programs are linked with LLVM's linker, which does the same link in a third of the
+# processor time of the system's default one: the client's test program, linked again from the same
+# objects on one processor, two rounds alternated, took 4.5 and 4.4 s of processor time (7.2 and
+# 8.9 s wall) with the default linker and 1.4 and 1.3 s (2.8 and 2.6 s) with LLVM's. The program
+# itself, the one users run, and the check of its line tables keep the default linker.
+find_program(TESSALINE_LLD ld.lld)
+if(TESSALINE_LLD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_link_options("$<$<AND:$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>,$<NOT:$<BOOL:$<TARGET_PROPERTY:TESSALINE_KEEP_LINE_TABLES>>>>:-fuse-ld=lld>")
+endif()
 
 # Test programs are compiled at -Og in a release build. They spend their time in the libraries
 # under test, which keep the release build's optimisation, while the test bodies themselves (one
@@ -255,7 +319,9 @@ endfunction()
 # tessaline_library(name [NO_UNITY] [NO_UNITY_TESTS] [UNITY_BATCH n] [DEPS targets...] [UNITY_SKIP files...]
 #                   [MODULES module: [modules it includes...] ...]):
 # UNITY_SKIP names the files (relative to the library's folder) kept out of the unity build's
-# batches; NO_UNITY keeps the library and its tests out of it, NO_UNITY_TESTS the tests only, for
+# batches; UNITY_APART batches some of those test files among themselves, each argument one batch
+# ("tests/a_test.cpp tests/b_test.cpp"), files whose names clash with others of the ordinary
+# batches but not with each other; NO_UNITY keeps the library and its tests out of it, NO_UNITY_TESTS the tests only, for
 # the files that still share names in their anonymous namespaces; UNITY_BATCH sets the files a
 # batch for the library and its tests (TESSALINE_UNITY_BATCH otherwise).
 # MODULES makes each folder of src/ a library of its own: "theme: bidi" is the folder src/theme,
@@ -271,7 +337,7 @@ endfunction()
 # processor time in 76 units as 39 module libraries and 779 s in 52 units as one library (peak
 # memory of one unit 1,271 and 1,358 MiB).
 function(tessaline_library name)
-  cmake_parse_arguments(ARG "NO_UNITY;NO_UNITY_TESTS" "UNITY_BATCH" "DEPS;UNITY_SKIP;MODULES" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY;NO_UNITY_TESTS" "UNITY_BATCH" "DEPS;UNITY_SKIP;UNITY_APART;MODULES" ${ARGN})
   if(NOT ARG_UNITY_BATCH)
     set(ARG_UNITY_BATCH ${TESSALINE_UNITY_BATCH})
   endif()
@@ -349,6 +415,9 @@ function(tessaline_library name)
     tessaline_precompile(${tests} tests.hpp)
     if(NOT ARG_NO_UNITY AND NOT ARG_NO_UNITY_TESTS)
       tessaline_unity(${tests} ${ARG_UNITY_BATCH})
+      if(TESSALINE_UNITY AND ARG_UNITY_APART)
+        tessaline_unity_apart(${tests} ${ARG_UNITY_BATCH} ${ARG_UNITY_APART})
+      endif()
     endif()
     target_compile_definitions(${tests} PRIVATE
       TESSALINE_SOURCE_DIR="${TESSALINE_ROOT}"
