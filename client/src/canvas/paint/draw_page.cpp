@@ -105,6 +105,11 @@ void note_ink(RunPicture& pic, const ImDrawList& batch, float pixels_per_point) 
   const int a = px(x0, pic.corner.x, pic.w, false), b = px(y0, pic.corner.y, pic.h, false);
   const int c = px(x1, pic.corner.x, pic.w, true), d = px(y1, pic.corner.y, pic.h, true);
   if (c <= a || d <= b) return;
+  const bool clean = pic.dirty_x1 <= pic.dirty_x0 || pic.dirty_y1 <= pic.dirty_y0;
+  pic.dirty_x0 = clean ? a : std::min(pic.dirty_x0, a);
+  pic.dirty_y0 = clean ? b : std::min(pic.dirty_y0, b);
+  pic.dirty_x1 = clean ? c : std::max(pic.dirty_x1, c);
+  pic.dirty_y1 = clean ? d : std::max(pic.dirty_y1, d);
   const bool none = pic.ink_x1 <= pic.ink_x0 || pic.ink_y1 <= pic.ink_y0;
   pic.ink_x0 = none ? a : std::min(pic.ink_x0, a);
   pic.ink_y0 = none ? b : std::min(pic.ink_y0, b);
@@ -123,7 +128,7 @@ bool lay_picture(ImDrawList* dl, CachedRun& run, Vec2 origin, float pixels_per_p
   if (run.restart) {
     run.geometry = RunGeometry{};  // no triangles are kept beside the picture
     if (pic.texture) pictures->clear(pic.texture);
-    ++pic.drawn;
+    ++pic.cleared;
     pic.ink_x0 = pic.ink_y0 = pic.ink_x1 = pic.ink_y1 = 0;
     run.restart = false;
   }
@@ -145,7 +150,6 @@ bool lay_picture(ImDrawList* dl, CachedRun& run, Vec2 origin, float pixels_per_p
       from = tessellate(dl, run, scratch, from, kBatchVertices);
       note_ink(pic, scratch, pixels_per_point);
       pictures->draw(pic.texture, scratch, pic.corner, pixels_per_point);
-      ++pic.drawn;
       ++cache.counts.pictures_drawn;
     }
     cache.counts.shapes_tessellated += run.fresh.size();
@@ -278,6 +282,7 @@ static std::size_t fold_runs(ImDrawList* dl, const PagePaint& p, const PageFold&
   CachedPage* page = p.page;
   if (!pictures || !page || fold.command < 0 || fold.command >= dl->CmdBuffer.Size) return 0;
   std::vector<MarksPictures::Laid> laid;
+  std::vector<RunPicture*> folded;
   std::size_t n = 0;
   std::uint64_t key = base::kFnv64Offset;
   auto mix = [&](const auto& v) {
@@ -305,17 +310,33 @@ static std::size_t fold_runs(ImDrawList* dl, const PagePaint& p, const PageFold&
       break;
     }
     laid.push_back(one);
-    mix(one), mix(pic.drawn);
+    folded.push_back(&run.picture);
+    mix(one.picture), mix(one.at_x), mix(one.at_y), mix(pic.cleared);
   }
   if (laid.empty()) {
     p.cache->drop_folded(*page);
     return n;
   }
-  if (!page->folded_texture || page->folded != key) {
-    page->folded_texture = pictures->compose(page->folded_texture, fold.page_texture, fold.w, fold.h, laid);
+  // Composed whole when what it is made of changed, otherwise again where marks were drawn since.
+  std::array<int, 4> region{0, 0, fold.w, fold.h};
+  const bool whole = !page->folded_texture || page->folded != key;
+  if (!whole) {
+    region = {fold.w, fold.h, 0, 0};
+    for (std::size_t k = 0; k < laid.size(); ++k) {
+      const RunPicture& pic = *folded[k];
+      if (pic.dirty_x1 <= pic.dirty_x0 || pic.dirty_y1 <= pic.dirty_y0) continue;
+      region[0] = std::min(region[0], std::max(laid[k].at_x + pic.dirty_x0, 0));
+      region[1] = std::min(region[1], std::max(laid[k].at_y + pic.dirty_y0, 0));
+      region[2] = std::max(region[2], std::min(laid[k].at_x + pic.dirty_x1, fold.w));
+      region[3] = std::max(region[3], std::min(laid[k].at_y + pic.dirty_y1, fold.h));
+    }
+  }
+  if (whole || (region[2] > region[0] && region[3] > region[1])) {
+    page->folded_texture = pictures->compose(page->folded_texture, fold.page_texture, fold.w, fold.h, laid, region);
     page->folded = page->folded_texture ? key : 0;
     ++p.cache->counts.pictures_drawn;
   }
+  for (RunPicture* pic : folded) pic->dirty_x0 = pic->dirty_y0 = pic->dirty_x1 = pic->dirty_y1 = 0;
   if (!page->folded_texture) {
     // Laid one by one after all, in their order.
     for (std::size_t k = 0; k < n; ++k) laid_unfolded(dl, *p.cached[k].run, p.cached[k].origin, ppp, *p.cache);

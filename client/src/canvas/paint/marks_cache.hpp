@@ -98,9 +98,12 @@ class MarksPictures {
   };
   // The page's image (`w` × `h` texels, its first row the page's top) with the pictures laid over
   // it as a frame lays them, into one texture of its size and rows: `into` when it is one of that
-  // size, made otherwise (`into` released). 0 when none can be made.
-  virtual std::uintptr_t compose(std::uintptr_t into, std::uintptr_t page, int w, int h, const std::vector<Laid>& laid) {
-    (void)page, (void)w, (void)h, (void)laid;
+  // size, made otherwise (`into` released, and the whole page composed). Only the pixels of
+  // `region` (x0, y0, x1, y1 from the page's top-left corner) are composed again into `into`.
+  // 0 when none can be made.
+  virtual std::uintptr_t compose(std::uintptr_t into, std::uintptr_t page, int w, int h, const std::vector<Laid>& laid,
+                                 std::array<int, 4> region) {
+    (void)page, (void)w, (void)h, (void)laid, (void)region;
     if (into) release(into);
     return 0;
   }
@@ -117,7 +120,10 @@ struct RunPicture {
   // The pixels its shapes reached, from its top-left corner (none when `ink_x1` <= `ink_x0`):
   // only they are laid over the frame, a software renderer's work following the marks' extent.
   int ink_x0 = 0, ink_y0 = 0, ink_x1 = 0, ink_y1 = 0;
-  std::uint64_t drawn = 0;  // counts the draws into it and its clearings
+  std::uint64_t cleared = 0;  // counts its clearings
+  // The pixels drawn into since it was last composed with its page's image (none when `dirty_x1`
+  // <= `dirty_x0`).
+  int dirty_x0 = 0, dirty_y0 = 0, dirty_x1 = 0, dirty_y1 = 0;
 };
 
 struct CachedRun {
