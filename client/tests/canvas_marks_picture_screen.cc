@@ -133,6 +133,7 @@ struct ScreenApp : shell::App {
   bool image = false, lit = false;
   GLuint page_texture = 0;
   int texture_w = 0, texture_h = 0;
+  int print_x = 40, texture_print_x = 40;  // where the bar of print stands on the image
   bool folded = false;  // the left page was laid as one composed texture
   std::vector<Stage> stages;
   std::size_t stage = 0;
@@ -158,22 +159,28 @@ struct ScreenApp : shell::App {
 
   // The page's image at the window's scale: the same paper and print as drawn.
   void make_page_texture(int w, int h) {
-    if (page_texture && texture_w == w && texture_h == h) return;
-    if (page_texture) glDeleteTextures(1, &page_texture);
+    if (page_texture && texture_w == w && texture_h == h && texture_print_x == print_x) return;
+    // The print moved: the same image filled again in place, as a sharper rendering is.
+    const bool refill = page_texture && texture_w == w && texture_h == h;
+    if (page_texture && !refill) glDeleteTextures(1, &page_texture);
     const float ppp = ImGui::GetIO().DisplayFramebufferScale.y;
     std::vector<unsigned char> px(std::size_t(w) * std::size_t(h) * 4);
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
-        const bool print = x >= int(40 * ppp) && x < int(52 * ppp) && y >= int(30 * ppp) && y < h - int(30 * ppp);
+        const bool print = x >= int(float(print_x) * ppp) && x < int(float(print_x + 12) * ppp) && y >= int(30 * ppp) && y < h - int(30 * ppp);
         unsigned char* c = &px[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4];
-        c[0] = print ? 20 : 250, c[1] = print ? 20 : 248, c[2] = print ? 20 : 240, c[3] = 255;
+        // Refilled, the paper is bluer too (where no mark covers it).
+        const bool moved = print_x != 40;
+        c[0] = print ? 20 : moved ? 235 : 250, c[1] = print ? 20 : moved ? 240 : 248, c[2] = print ? 20 : 240, c[3] = 255;
+        if (moved && !print) c[2] = 252;
       }
-    glGenTextures(1, &page_texture);
+    if (!refill) glGenTextures(1, &page_texture);
     glBindTexture(GL_TEXTURE_2D, page_texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-    texture_w = w, texture_h = h;
+    texture_w = w, texture_h = h, texture_print_x = print_x;
+    shell::note_texture_pixels_changed(ImTextureID(std::intptr_t(page_texture)));
   }
 
   void draw_half(ImDrawList* dl, float x, bool pictured) {
@@ -335,13 +342,14 @@ int run_inside(const fs::path& dir) {
          }},
         {"a search highlight between the image and the marks", [&a] { a.lit = true; }},
         {"the search highlight gone", [&a] { a.lit = false; }},
+        {"the page's image filled again in place", [&a] { a.print_x = 140; }},
     };
     return made;
   });
   check(result.has_value(), "the window ran");
-  check(app == nullptr || vertices.size() == 14, "every stage was drawn and read back");
-  if (vertices.size() == 14) {
-    check(!folded[9] && folded[10] && folded[11] && !folded[12] && folded[13],
+  check(app == nullptr || vertices.size() == 15, "every stage was drawn and read back");
+  if (vertices.size() == 15) {
+    check(!folded[9] && folded[10] && folded[11] && !folded[12] && folded[13] && folded[14],
           "the marks are folded into the page's image while nothing lies between them, and not under a search highlight");
     std::printf("       vertices handed over with the marks folded into the image: %zu\n", vertices[10]);
     check(vertices[10] < vertices[8], "folded, the marks hand the renderer fewer rectangles beside the image");

@@ -17,6 +17,7 @@
 #include "client/src/canvas/highlighter/multiply_gl.hpp"
 #include "client/src/theme/draw.hpp"
 #include "platform/src/shell/layers.hpp"
+#include "platform/src/shell/paint_callback.hpp"
 
 namespace client::canvas::paint {
 
@@ -319,7 +320,11 @@ static std::size_t fold_runs(ImDrawList* dl, const PagePaint& p, const PageFold&
   }
   // Composed whole when what it is made of changed, otherwise again where marks were drawn since.
   std::array<int, 4> region{0, 0, fold.w, fold.h};
-  const bool whole = !page->folded_texture || page->folded != key;
+  // An image filled again in place (a sharper rendering of the page) keeps its name.
+  const ImTextureID image = ImTextureID(fold.page_texture);
+  const bool whole = !page->folded_texture || page->folded != key ||
+                     platform::shell::textures_changed_since(page->folded_generation,
+                                                             [image](ImTextureID t) { return t == image; });
   if (!whole) {
     region = {fold.w, fold.h, 0, 0};
     for (std::size_t k = 0; k < laid.size(); ++k) {
@@ -334,6 +339,7 @@ static std::size_t fold_runs(ImDrawList* dl, const PagePaint& p, const PageFold&
   if (whole || (region[2] > region[0] && region[3] > region[1])) {
     page->folded_texture = pictures->compose(page->folded_texture, fold.page_texture, fold.w, fold.h, laid, region);
     page->folded = page->folded_texture ? key : 0;
+    page->folded_generation = platform::shell::texture_generation();
     ++p.cache->counts.pictures_drawn;
   }
   for (RunPicture* pic : folded) pic->dirty_x0 = pic->dirty_y0 = pic->dirty_x1 = pic->dirty_y1 = 0;

@@ -108,6 +108,7 @@ void MarksCache::drop_folded(CachedPage& page) {
   if (page.folded_texture && pictures_) pictures_->release(page.folded_texture);
   page.folded_texture = 0;
   page.folded = 0;
+  page.folded_generation = 0;
 }
 
 void MarksCache::clear() {

@@ -175,6 +175,7 @@ struct CachedPage {
   // of (see draw_page_paint).
   std::uintptr_t folded_texture = 0;
   std::uint64_t folded = 0;
+  std::uint64_t folded_generation = 0;  // the window's texture changes when it was composed
 };
 
 class MarksCache {
