@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -126,6 +128,13 @@ struct ScreenApp : shell::App {
   Vec2 corner{10, 10};  // the left page's corner; the right one's is kWindowW / 2 further
   Vec2 size{300, 400};
   bool plain = false;  // the highlighter as see-through shapes rather than multiplying
+  // The page as an image copied texel on pixel, as the board shows one, the left half's marks
+  // folded into it; `lit`: a search highlight between the image and the marks (no fold then).
+  bool image = false, lit = false;
+  GLuint page_texture = 0;
+  int texture_w = 0, texture_h = 0;
+  int print_x = 40, texture_print_x = 40;  // where the bar of print stands on the image
+  bool folded = false;  // the left page was laid as one composed texture
   std::vector<Stage> stages;
   std::size_t stage = 0;
   int frame_in_stage = 0;
@@ -148,20 +157,63 @@ struct ScreenApp : shell::App {
     return in;
   }
 
+  // The page's image at the window's scale: the same paper and print as drawn.
+  void make_page_texture(int w, int h) {
+    if (page_texture && texture_w == w && texture_h == h && texture_print_x == print_x) return;
+    // The print moved: the same image filled again in place, as a sharper rendering is.
+    const bool refill = page_texture && texture_w == w && texture_h == h;
+    if (page_texture && !refill) glDeleteTextures(1, &page_texture);
+    const float ppp = ImGui::GetIO().DisplayFramebufferScale.y;
+    std::vector<unsigned char> px(std::size_t(w) * std::size_t(h) * 4);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const bool print = x >= int(float(print_x) * ppp) && x < int(float(print_x + 12) * ppp) && y >= int(30 * ppp) && y < h - int(30 * ppp);
+        unsigned char* c = &px[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4];
+        // Refilled, the paper is bluer too (where no mark covers it).
+        const bool moved = print_x != 40;
+        c[0] = print ? 20 : moved ? 235 : 250, c[1] = print ? 20 : moved ? 240 : 248, c[2] = print ? 20 : 240, c[3] = 255;
+        if (moved && !print) c[2] = 252;
+      }
+    if (!refill) glGenTextures(1, &page_texture);
+    glBindTexture(GL_TEXTURE_2D, page_texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    texture_w = w, texture_h = h, texture_print_x = print_x;
+    shell::note_texture_pixels_changed(ImTextureID(std::intptr_t(page_texture)));
+  }
+
   void draw_half(ImDrawList* dl, float x, bool pictured) {
     const Vec2 at{corner.x + x, corner.y};
     dl->PushClipRect({x, 0}, {x + kWindowW / 2.0f, float(kWindowH)});
-    // The page: paper with a dark bar of print.
-    dl->AddRectFilled({at.x, at.y}, {at.x + size.x, at.y + size.y}, IM_COL32(250, 248, 240, 255));
-    dl->AddRectFilled({at.x + 40, at.y + 30}, {at.x + 52, at.y + size.y - 30}, IM_COL32(20, 20, 20, 255));
+    std::optional<paint::PageFold> fold;
+    if (image) {
+      const float ppp = ImGui::GetIO().DisplayFramebufferScale.y;
+      make_page_texture(int(std::lround(size.x * ppp)), int(std::lround(size.y * ppp)));
+      dl->AddCallback(client::canvas::page_copy_callback(), nullptr);
+      dl->AddImage(ImTextureID(std::intptr_t(page_texture)), {at.x, at.y}, {at.x + size.x, at.y + size.y});
+      const int command = dl->CmdBuffer.Size - 2;
+      dl->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
+      fold = paint::PageFold{command, std::uintptr_t(page_texture), texture_w, texture_h, std::round(at.x * ppp),
+                             std::round(at.y * ppp)};
+      // A search match: see-through over the image and under the marks.
+      if (lit) dl->AddRectFilled({at.x + 60, at.y + 100}, {at.x + 200, at.y + 140}, IM_COL32(255, 220, 0, 90));
+    } else {
+      // The page: paper with a dark bar of print.
+      dl->AddRectFilled({at.x, at.y}, {at.x + size.x, at.y + size.y}, IM_COL32(250, 248, 240, 255));
+      dl->AddRectFilled({at.x + 40, at.y + 30}, {at.x + 52, at.y + size.y - 30}, IM_COL32(20, 20, 20, 255));
+    }
     paint::PagePaint p = paint::paint_page_markups(input(x, pictured));
     p.framebuffer_scale = ImGui::GetIO().DisplayFramebufferScale.y;
     // The highlighter's pass keeps its mesh by page: the two halves show one page twice.
     if (auto* cb = std::get_if<client::canvas::highlighter_layer::MultiplyCallback>(&p.highlighter); cb && !pictured)
       cb->page_key = 1;
     const int before = dl->VtxBuffer.Size;
-    paint::draw_page_paint(dl, p);
+    // As the board does: folded only while the search lays nothing between.
+    paint::draw_page_paint(dl, p, pictured && fold && !lit ? &*fold : nullptr);
     if (pictured) {
+      folded = p.page && p.page->folded_texture && fold &&
+               dl->CmdBuffer[fold->command].TextureId == ImTextureID(p.page->folded_texture);
       left_vertices = std::size_t(dl->VtxBuffer.Size - before);
       if (const auto* cb = std::get_if<client::canvas::highlighter_layer::MultiplyCallback>(&p.highlighter))
         left_vertices += cb->mesh.vertices.size();
@@ -235,6 +287,7 @@ int run_inside(const fs::path& dir) {
   ScreenApp* app = nullptr;
   std::vector<std::size_t> vertices;  // at each stage
   std::vector<std::uint64_t> drawn;   // pictures drawn into, at each stage
+  std::vector<bool> folded;           // the left page laid as one texture, at each stage
   int index = 0;
   auto result = shell::run("Tessaline marks pictures", std::move(options), [&](shell::CreationContext&) {
     auto made = std::make_unique<ScreenApp>();
@@ -244,6 +297,7 @@ int run_inside(const fs::path& dir) {
       compare_halves(s, r, dir, index++);
       vertices.push_back(a.left_vertices);
       drawn.push_back(a.cache.counts.pictures_drawn);
+      folded.push_back(a.folded);
     };
     // Only pen ink for the count of vertices: the highlighter's pass keeps a mesh of its own.
     auto pens = [&a](int from, int to) {
@@ -275,12 +329,30 @@ int run_inside(const fs::path& dir) {
         {"highlighter ink arriving, drawn so", [&a] {
            for (int n = 2003; n < 2200; n += 7) put(a.doc, "strokes_map", stroke(n));
          }},
+        {"the page's image with the marks folded into it (no highlighter ink)", [&a] {
+           // Nor ink reaching past the page: that lies on the board, not on the image.
+           for (int n = 0; n < 2200; ++n)
+             if (n % 7 == 3 || n % 11 > 6) remove(a.doc, "strokes_map", "stroke-" + std::to_string(n));
+           a.plain = false;
+           a.image = true;
+         }},
+        {"new marks arriving into the folded image", [&a] {
+           for (int n = 2200; n < 2210; ++n)
+             if (n % 7 != 3 && n % 11 <= 6) put(a.doc, "strokes_map", stroke(n));
+         }},
+        {"a search highlight between the image and the marks", [&a] { a.lit = true; }},
+        {"the search highlight gone", [&a] { a.lit = false; }},
+        {"the page's image filled again in place", [&a] { a.print_x = 140; }},
     };
     return made;
   });
   check(result.has_value(), "the window ran");
-  check(app == nullptr || vertices.size() == 10, "every stage was drawn and read back");
-  if (vertices.size() == 10) {
+  check(app == nullptr || vertices.size() == 15, "every stage was drawn and read back");
+  if (vertices.size() == 15) {
+    check(!folded[9] && folded[10] && folded[11] && !folded[12] && folded[13] && folded[14],
+          "the marks are folded into the page's image while nothing lies between them, and not under a search highlight");
+    std::printf("       vertices handed over with the marks folded into the image: %zu\n", vertices[10]);
+    check(vertices[10] < vertices[8], "folded, the marks hand the renderer fewer rectangles beside the image");
     std::printf("       vertices handed over by the pictured page: %zu at 100 strokes, %zu at 2,000\n", vertices[0],
                 vertices[1]);
     check(vertices[0] > 0 && vertices[0] == vertices[1],

@@ -58,7 +58,9 @@ ImU32 im_color(theme::Color32 c) { return IM_COL32(c.r, c.g, c.b, c.a); }
 // The part of a page image a crop keeps, turned with the view, into a rectangle of the screen:
 // each corner of the rectangle takes the texture point the crop's turn brings there.
 // A page drawn texel on pixel is copied; `copy`: also where that takes a pixel program of its own.
-void draw_page_image(ImDrawList* dl, const PageTexture& tex, const Rect& r, const geometry::DocumentCrop& crop, bool copy) {
+// Returns the image's command when it is copied the right way up (the marks may be folded into it).
+std::optional<paint::PageFold> draw_page_image(ImDrawList* dl, const PageTexture& tex, const Rect& r,
+                                               const geometry::DocumentCrop& crop, bool copy) {
   const float ppp = ImGui::GetIO().DisplayFramebufferScale.y;
   const Rect shown = pixel_aligned(r, ppp, tex.width, tex.height);
   const PageQuad q = page_quad(shown, crop);
@@ -69,13 +71,22 @@ void draw_page_image(ImDrawList* dl, const PageTexture& tex, const Rect& r, cons
     const ImVec2 white = ImGui::GetDrawListSharedData()->TexUvWhitePixel;
     dl->PrimReserve(6, 4);
     dl->PrimQuadUV(im(v[0].pos), im(v[1].pos), im(v[2].pos), im(v[3].pos), white, white, white, white, IM_COL32_WHITE);
-    return;
+    return std::nullopt;
   }
   const bool copied = texel_on_pixel(shown, ppp, tex.width, tex.height, crop);
   if (copied) dl->AddCallback(page_copy_callback(), copy ? nullptr : kPageCopyWithoutProgram);
   dl->AddImageQuad((ImTextureID)(std::intptr_t)tex.handle, im(v[0].pos), im(v[1].pos), im(v[2].pos), im(v[3].pos),
                    im(v[0].uv), im(v[1].uv), im(v[2].uv), im(v[3].uv));
+  int command = dl->CmdBuffer.Size - 1;
+  while (command >= 0 && dl->CmdBuffer[command].ElemCount == 0 && !dl->CmdBuffer[command].UserCallback) --command;
   if (copied) dl->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
+  const bool upright = crop.left == 0 && crop.top == 0 && crop.right == 1 && crop.bottom == 1 &&
+                       crop.rotation_degrees % 360 == 0;
+  if (!copied || !upright || command < 0 ||
+      dl->CmdBuffer[command].TextureId != (ImTextureID)(std::intptr_t)tex.handle || dl->CmdBuffer[command].ElemCount != 6)
+    return std::nullopt;
+  return paint::PageFold{command, std::uintptr_t(tex.handle), int(tex.width), int(tex.height),
+                         std::round(shown.min.x * ppp), std::round(shown.min.y * ppp)};
 }
 
 // The search matches of one page, in the canonical frame of the page.
@@ -111,7 +122,8 @@ std::optional<Rect> paint_search(ImDrawList* dl, const BoardDrawInput& in, std::
 // One page's tools, marks and pointer over `shown` (the page, or a band of it in the part view),
 // with `full` the rectangle its normalised points map to.
 void paint_page(ImDrawList* dl, BoardDrawState& state, const BoardDrawInput& in, std::size_t page, const Rect& shown,
-                const Rect& full, const Rect& visible, paint::PagePaint& page_paint, BoardDrawn& drawn) {
+                const Rect& full, const Rect& visible, paint::PagePaint& page_paint, BoardDrawn& drawn,
+                const paint::PageFold* fold = nullptr) {
   if (in.doc == nullptr || in.seams == nullptr) return;
   const std::optional<geometry::PageSize> size = reported_size(in.load->sizes, page);
   paint::MarkupInput markup;
@@ -133,7 +145,7 @@ void paint_page(ImDrawList* dl, BoardDrawState& state, const BoardDrawInput& in,
   if (const float fb = ImGui::GetIO().DisplayFramebufferScale.y; fb > 0) markup.framebuffer_scale = fb;
   paint::paint_page_markups(markup, page_paint);
   drawn.marks_shapes += page_paint.shapes.size() + page_paint.cached_shapes;
-  paint::draw_page_paint(dl, page_paint);
+  paint::draw_page_paint(dl, page_paint, fold);
   if (in.page_cursors) in.page_cursors(markup.placement, shown, dl);
 }
 
@@ -385,13 +397,16 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
         if (page >= load.textures.size()) continue;
         const Rect& r = layout.page_rects[page];
         const Rect full = full_page_rect(r, in.crop);
-        draw_page_image(dl, load.textures[page], r, in.crop, in.copy_pages);
+        const std::optional<paint::PageFold> fold = draw_page_image(dl, load.textures[page], r, in.crop, in.copy_pages);
+        const std::size_t commands = dl->CmdBuffer.Size, vertices = dl->VtxBuffer.Size;
         const std::optional<Rect> current = paint_search(dl, in, page, full, drawn);
+        // The marks are folded into the image only while the search lays nothing between them.
+        const bool lit = dl->CmdBuffer.Size != int(commands) || dl->VtxBuffer.Size != int(vertices);
         if (jump_page == page && !outcome.scroll_request && current) {
           centre_on = current;
           drawn.search_jumped = true;
         }
-        paint_page(dl, state, in, page, r, full, visible, page_paint, drawn);
+        paint_page(dl, state, in, page, r, full, visible, page_paint, drawn, fold && !lit ? &*fold : nullptr);
       }
       if (in.over_pages) in.over_pages(dl, visible);
       // The content's size gives the window its scroll range.

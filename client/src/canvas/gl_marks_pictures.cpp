@@ -4,6 +4,8 @@
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 
+#include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -31,6 +33,7 @@ void lay_multiplied(const ImDrawList*, const ImDrawCmd*) {
 class GlMarksPictures : public paint::MarksPictures {
  public:
   ~GlMarksPictures() override {
+    if (source_) glDeleteFramebuffers(1, &source_);
     for (auto& [texture, stencil] : stencils_) glDeleteRenderbuffers(1, &stencil);
     for (auto& [texture, framebuffer] : framebuffers_) {
       const GLuint t = GLuint(texture);
@@ -174,6 +177,80 @@ class GlMarksPictures : public paint::MarksPictures {
 
   DrawCallback multiply_callback() const override { return lay_multiplied; }
 
+  std::uintptr_t compose(std::uintptr_t into, std::uintptr_t page, int w, int h, const std::vector<Laid>& laid,
+                         std::array<int, 4> region) override {
+    if (into && sizes_[into] != std::pair<int, int>{w, h}) {
+      release(into);
+      into = 0;
+    }
+    if (!into) region = {0, 0, w, h};
+    const int rx0 = std::clamp(region[0], 0, w), ry0 = std::clamp(region[1], 0, h);
+    const int rx1 = std::clamp(region[2], rx0, w), ry1 = std::clamp(region[3], ry0, h);
+    if (scratch_ && sizes_[scratch_] != std::pair<int, int>{w, h}) {
+      release(scratch_);
+      scratch_ = 0;
+    }
+    if (!into) into = make(w, h);
+    if (!scratch_) scratch_ = make(w, h);
+    if (!into || !scratch_) {
+      if (into) release(into);
+      return 0;
+    }
+    GLint reading = 0, drawing = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &reading);
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawing);
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    if (source_ == 0 || !glIsFramebuffer(source_)) glGenFramebuffers(1, &source_);
+    // The image into the scratch picture the way pictures hold their rows (the first the bottom),
+    // so the pictures are laid into it as into the window.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, source_);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, GLuint(page), 0);
+    const bool complete = glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (complete) {
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffers_[scratch_]);
+      glBlitFramebuffer(rx0, ry0, rx1, ry1, rx0, h - ry0, rx1, h - ry1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(reading));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(drawing));
+    if (!complete) {
+      if (scissor) glEnable(GL_SCISSOR_TEST);
+      release(into);
+      return 0;
+    }
+    // The pictures over it, texel on texel, their colours premultiplied, in pixels of the page.
+    ImDrawList list(ImGui::GetDrawListSharedData());
+    list._ResetForNewFrame();
+    list.PushClipRect(ImVec2(0, 0), ImVec2(float(w), float(h)), false);
+    list.PushTextureID(ImGui::GetIO().Fonts->TexID);
+    for (const Laid& l : laid) {
+      // The part of the picture within the region, from its corner.
+      const int x0 = std::max(l.x0, rx0 - l.at_x), y0 = std::max(l.y0, ry0 - l.at_y);
+      const int x1 = std::min(l.x1, rx1 - l.at_x), y1 = std::min(l.y1, ry1 - l.at_y);
+      if (x1 <= x0 || y1 <= y0) continue;
+      list.AddCallback(platform::shell::premultiplied_colors_callback(), nullptr);
+      const float pw = float(l.w), ph = float(l.h);
+      list.AddImage(ImTextureID(l.picture), ImVec2(float(l.at_x + x0), float(l.at_y + y0)),
+                    ImVec2(float(l.at_x + x1), float(l.at_y + y1)), ImVec2(float(x0) / pw, 1.0f - float(y0) / ph),
+                    ImVec2(float(x1) / pw, 1.0f - float(y1) / ph));
+      list.AddCallback(ImDrawCallback_ResetRenderState, nullptr);
+    }
+    draw(scratch_, list, {0, 0}, 1.0f);
+    // Then into the kept texture the way the image holds its rows (the first the page's top).
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &reading);
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawing);
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffers_[scratch_]);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffers_[into]);
+    glBlitFramebuffer(rx0, h - ry1, rx1, h - ry0, rx0, ry1, rx1, ry0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(reading));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(drawing));
+    if (scissor) glEnable(GL_SCISSOR_TEST);
+    platform::shell::note_texture_pixels_changed(ImTextureID(into));
+    return into;
+  }
+
   int largest() const override {
     if (broken_) return 0;
     if (largest_ == 0) {
@@ -191,6 +268,8 @@ class GlMarksPictures : public paint::MarksPictures {
   platform::shell::GpuResources resources_;  // the highlighter's program
   bool broken_ = false;
   mutable int largest_ = 0;
+  std::uintptr_t scratch_ = 0;  // where a composition is laid, in the rows of a picture
+  GLuint source_ = 0;           // reads a page's image
 };
 
 }  // namespace

@@ -11,11 +11,13 @@
 #include <malloc.h>
 #endif
 #include <memory>
+#include <span>
 
 #include "base/src/hash.hpp"
 #include "client/src/canvas/highlighter/multiply_gl.hpp"
 #include "client/src/theme/draw.hpp"
 #include "platform/src/shell/layers.hpp"
+#include "platform/src/shell/paint_callback.hpp"
 
 namespace client::canvas::paint {
 
@@ -104,6 +106,11 @@ void note_ink(RunPicture& pic, const ImDrawList& batch, float pixels_per_point) 
   const int a = px(x0, pic.corner.x, pic.w, false), b = px(y0, pic.corner.y, pic.h, false);
   const int c = px(x1, pic.corner.x, pic.w, true), d = px(y1, pic.corner.y, pic.h, true);
   if (c <= a || d <= b) return;
+  const bool clean = pic.dirty_x1 <= pic.dirty_x0 || pic.dirty_y1 <= pic.dirty_y0;
+  pic.dirty_x0 = clean ? a : std::min(pic.dirty_x0, a);
+  pic.dirty_y0 = clean ? b : std::min(pic.dirty_y0, b);
+  pic.dirty_x1 = clean ? c : std::max(pic.dirty_x1, c);
+  pic.dirty_y1 = clean ? d : std::max(pic.dirty_y1, d);
   const bool none = pic.ink_x1 <= pic.ink_x0 || pic.ink_y1 <= pic.ink_y0;
   pic.ink_x0 = none ? a : std::min(pic.ink_x0, a);
   pic.ink_y0 = none ? b : std::min(pic.ink_y0, b);
@@ -114,13 +121,15 @@ void note_ink(RunPicture& pic, const ImDrawList& batch, float pixels_per_point) 
 // The run's new shapes drawn into its picture (emptied first when the run was painted afresh),
 // then the picture laid over the page, moved by `origin`, as one rectangle of premultiplied
 // colours. False when the run has no picture: its geometry is used.
-bool lay_picture(ImDrawList* dl, CachedRun& run, Vec2 origin, float pixels_per_point, MarksCache& cache) {
+bool lay_picture(ImDrawList* dl, CachedRun& run, Vec2 origin, float pixels_per_point, MarksCache& cache,
+                 bool lay = true) {
   if (!run.pictured) return false;
   MarksPictures* pictures = cache.pictures();
   RunPicture& pic = run.picture;
   if (run.restart) {
     run.geometry = RunGeometry{};  // no triangles are kept beside the picture
     if (pic.texture) pictures->clear(pic.texture);
+    ++pic.cleared;
     pic.ink_x0 = pic.ink_y0 = pic.ink_x1 = pic.ink_y1 = 0;
     run.restart = false;
   }
@@ -159,7 +168,7 @@ bool lay_picture(ImDrawList* dl, CachedRun& run, Vec2 origin, float pixels_per_p
   }
   if (std::vector<theme::Color32>* watching = theme::watched_stroke_colors())
     watching->insert(watching->end(), run.geometry.stroke_colors.begin(), run.geometry.stroke_colors.end());
-  if (run.shapes == 0 || !pic.texture || pic.ink_x1 <= pic.ink_x0 || pic.ink_y1 <= pic.ink_y0) return true;
+  if (!lay || run.shapes == 0 || !pic.texture || pic.ink_x1 <= pic.ink_x0 || pic.ink_y1 <= pic.ink_y0) return true;
   // The part of the picture the shapes reached, whole pixels of it laid on whole pixels.
   const float ppp = pixels_per_point;
   const ImVec2 a(pic.corner.x + origin.x + float(pic.ink_x0) / ppp, pic.corner.y + origin.y + float(pic.ink_y0) / ppp);
@@ -171,6 +180,11 @@ bool lay_picture(ImDrawList* dl, CachedRun& run, Vec2 origin, float pixels_per_p
                ImVec2(float(pic.ink_x1) / w, 1.0f - float(pic.ink_y1) / h));
   dl->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
   return true;
+}
+
+// A run's picture, already up to date, laid over the page.
+void laid_unfolded(ImDrawList* dl, CachedRun& run, Vec2 origin, float pixels_per_point, MarksCache& cache) {
+  lay_picture(dl, run, origin, pixels_per_point, cache);
 }
 
 // The run's geometry into the draw list, moved by `origin`.
@@ -253,7 +267,92 @@ void lay_ink(ImDrawList* dl, const PagePaint& p) {
   dl->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
 }
 
-void draw_page_paint(ImDrawList* dl, const PagePaint& p) {
+// Whether the run's picture is laid at all (it holds shapes).
+static bool shows(const CachedRun& run) {
+  const RunPicture& pic = run.picture;
+  return run.shapes != 0 && pic.texture && pic.ink_x1 > pic.ink_x0 && pic.ink_y1 > pic.ink_y0;
+}
+
+// The runs laid first on the page, while nothing lies between them and its image, folded into one
+// texture with the image, laid in its place: a frame then lays one page-sized texture, as a page
+// with no marks does. The runs' pictures are brought up to date first; the composition is made
+// again when one of them or the image changed. Returns how many runs were folded (their pictures
+// are not laid).
+static std::size_t fold_runs(ImDrawList* dl, const PagePaint& p, const PageFold& fold) {
+  MarksPictures* pictures = p.cache ? p.cache->pictures() : nullptr;
+  CachedPage* page = p.page;
+  if (!pictures || !page || fold.command < 0 || fold.command >= dl->CmdBuffer.Size) return 0;
+  std::vector<MarksPictures::Laid> laid;
+  std::vector<RunPicture*> folded;
+  std::size_t n = 0;
+  std::uint64_t key = base::kFnv64Offset;
+  auto mix = [&](const auto& v) {
+    key = base::fnv1a64(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(&v), sizeof v), key);
+  };
+  mix(fold.page_texture), mix(fold.w), mix(fold.h);
+  const float ppp = p.framebuffer_scale;
+  for (; n < p.cached.size() && p.cached[n].at == 0; ++n) {
+    CachedRun& run = *p.cached[n].run;
+    if (!run.pictured) break;
+    // Where the picture would lie over the image, in whole pixels.
+    const RunPicture& before = run.picture;
+    const float fx = (before.corner.x + p.cached[n].origin.x) * ppp - fold.x;
+    const float fy = (before.corner.y + p.cached[n].origin.y) * ppp - fold.y;
+    const float rx = std::round(fx), ry = std::round(fy);
+    if (std::abs(fx - rx) > 1e-3f || std::abs(fy - ry) > 1e-3f) break;
+    if (!lay_picture(dl, run, p.cached[n].origin, ppp, *p.cache, false)) break;
+    const RunPicture& pic = run.picture;
+    if (!shows(run)) continue;
+    const MarksPictures::Laid one{pic.texture, pic.w, pic.h, pic.ink_x0, pic.ink_y0, pic.ink_x1, pic.ink_y1, int(rx), int(ry)};
+    // Shapes reaching past the page lie on the board, not on the image: that run is laid itself.
+    if (one.at_x + one.x0 < 0 || one.at_y + one.y0 < 0 || one.at_x + one.x1 > fold.w || one.at_y + one.y1 > fold.h) {
+      laid_unfolded(dl, run, p.cached[n].origin, ppp, *p.cache);
+      ++n;
+      break;
+    }
+    laid.push_back(one);
+    folded.push_back(&run.picture);
+    mix(one.picture), mix(one.at_x), mix(one.at_y), mix(pic.cleared);
+  }
+  if (laid.empty()) {
+    p.cache->drop_folded(*page);
+    return n;
+  }
+  // Composed whole when what it is made of changed, otherwise again where marks were drawn since.
+  std::array<int, 4> region{0, 0, fold.w, fold.h};
+  // An image filled again in place (a sharper rendering of the page) keeps its name.
+  const ImTextureID image = ImTextureID(fold.page_texture);
+  const bool whole = !page->folded_texture || page->folded != key ||
+                     platform::shell::textures_changed_since(page->folded_generation,
+                                                             [image](ImTextureID t) { return t == image; });
+  if (!whole) {
+    region = {fold.w, fold.h, 0, 0};
+    for (std::size_t k = 0; k < laid.size(); ++k) {
+      const RunPicture& pic = *folded[k];
+      if (pic.dirty_x1 <= pic.dirty_x0 || pic.dirty_y1 <= pic.dirty_y0) continue;
+      region[0] = std::min(region[0], std::max(laid[k].at_x + pic.dirty_x0, 0));
+      region[1] = std::min(region[1], std::max(laid[k].at_y + pic.dirty_y0, 0));
+      region[2] = std::max(region[2], std::min(laid[k].at_x + pic.dirty_x1, fold.w));
+      region[3] = std::max(region[3], std::min(laid[k].at_y + pic.dirty_y1, fold.h));
+    }
+  }
+  if (whole || (region[2] > region[0] && region[3] > region[1])) {
+    page->folded_texture = pictures->compose(page->folded_texture, fold.page_texture, fold.w, fold.h, laid, region);
+    page->folded = page->folded_texture ? key : 0;
+    page->folded_generation = platform::shell::texture_generation();
+    ++p.cache->counts.pictures_drawn;
+  }
+  for (RunPicture* pic : folded) pic->dirty_x0 = pic->dirty_y0 = pic->dirty_x1 = pic->dirty_y1 = 0;
+  if (!page->folded_texture) {
+    // Laid one by one after all, in their order.
+    for (std::size_t k = 0; k < n; ++k) laid_unfolded(dl, *p.cached[k].run, p.cached[k].origin, ppp, *p.cache);
+    return n;
+  }
+  dl->CmdBuffer[fold.command].TextureId = ImTextureID(page->folded_texture);
+  return n;
+}
+
+void draw_page_paint(ImDrawList* dl, const PagePaint& p, const PageFold* fold) {
   const std::size_t at = std::min(p.highlighter_at, p.shapes.size());
   for (std::size_t i = 0; i < at; ++i) theme::paint(dl, p.shapes[i]);
   if (p.ink_page) lay_ink(dl, p);
@@ -265,6 +364,12 @@ void draw_page_paint(ImDrawList* dl, const PagePaint& p) {
                                         std::make_shared<canvas::highlighter_layer::MultiplyPaint>(*cb));
   }
   std::size_t next = 0;
+  // Folded only while nothing is laid between the image and the runs: no shapes before them, no
+  // highlighter ink, settled or being drawn.
+  const bool between = at > 0 || (p.ink_page && p.ink_page->ink.texture) ||
+                       !std::holds_alternative<std::monostate>(p.highlighter);
+  if (fold && !between) next = fold_runs(dl, p, *fold);
+  else if (p.page && p.cache) p.cache->drop_folded(*p.page);
   auto cached_before = [&](std::size_t i) {
     for (; next < p.cached.size() && p.cached[next].at <= i; ++next) {
       CachedRun& run = *p.cached[next].run;

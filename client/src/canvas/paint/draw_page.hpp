@@ -11,7 +11,17 @@ struct ImDrawList;
 
 namespace client::canvas::paint {
 
-void draw_page_paint(ImDrawList* dl, const PagePaint& paint);
+// The page's image as the draw list holds it, copied texel on pixel the right way up: the
+// command that draws it, its texture of `w` × `h` texels, and its top-left corner in the window's
+// pixels. With it, the runs laid first on the page may be folded into one texture with the image.
+struct PageFold {
+  int command = -1;
+  std::uintptr_t page_texture = 0;
+  int w = 0, h = 0;
+  float x = 0, y = 0;
+};
+
+void draw_page_paint(ImDrawList* dl, const PagePaint& paint, const PageFold* fold = nullptr);
 
 // What changes how the toolkit tessellates in this draw list: the glyph atlas's texture and
 // texels, the anti-aliasing flags, the global opacity and the theme's colours.

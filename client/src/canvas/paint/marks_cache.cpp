@@ -101,6 +101,14 @@ void MarksCache::drop_pictures(CachedPage& page) {
   if (page.ink.texture && pictures_) pictures_->release(page.ink.texture);
   page.ink = {};
   page.ink_stale = true;
+  drop_folded(page);
+}
+
+void MarksCache::drop_folded(CachedPage& page) {
+  if (page.folded_texture && pictures_) pictures_->release(page.folded_texture);
+  page.folded_texture = 0;
+  page.folded = 0;
+  page.folded_generation = 0;
 }
 
 void MarksCache::clear() {
@@ -211,6 +219,7 @@ CachedPage& MarksCache::page(std::uint16_t index, const CachedPageKey& key) {
     for (auto& [index, kept] : pages_) recent.push_back(&kept);
     std::sort(recent.begin(), recent.end(), [](const CachedPage* a, const CachedPage* b) { return a->last_used > b->last_used; });
     for (std::size_t k = kPicturedPages; k < recent.size(); ++k) {
+      drop_folded(*recent[k]);
       if (recent[k]->ink.texture) {
         pictures_->release(recent[k]->ink.texture);
         recent[k]->ink = {};

@@ -87,6 +87,26 @@ class MarksPictures {
   // render state is reset).
   using DrawCallback = void (*)(const ImDrawList*, const ImDrawCmd*);
   virtual DrawCallback multiply_callback() const = 0;
+
+  // A picture laid in a composition: the part of it its shapes reached (`x0`..`x1`, `y0`..`y1`,
+  // from its top-left corner), with its corner `at_x`, `at_y` pixels from the page's.
+  struct Laid {
+    std::uintptr_t picture = 0;
+    int w = 0, h = 0;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    int at_x = 0, at_y = 0;
+  };
+  // The page's image (`w` × `h` texels, its first row the page's top) with the pictures laid over
+  // it as a frame lays them, into one texture of its size and rows: `into` when it is one of that
+  // size, made otherwise (`into` released, and the whole page composed). Only the pixels of
+  // `region` (x0, y0, x1, y1 from the page's top-left corner) are composed again into `into`.
+  // 0 when none can be made.
+  virtual std::uintptr_t compose(std::uintptr_t into, std::uintptr_t page, int w, int h, const std::vector<Laid>& laid,
+                                 std::array<int, 4> region) {
+    (void)page, (void)w, (void)h, (void)laid, (void)region;
+    if (into) release(into);
+    return 0;
+  }
 };
 
 // A run's picture: the texture, its size in pixels, and where its top-left corner lies in the
@@ -100,6 +120,10 @@ struct RunPicture {
   // The pixels its shapes reached, from its top-left corner (none when `ink_x1` <= `ink_x0`):
   // only they are laid over the frame, a software renderer's work following the marks' extent.
   int ink_x0 = 0, ink_y0 = 0, ink_x1 = 0, ink_y1 = 0;
+  std::uint64_t cleared = 0;  // counts its clearings
+  // The pixels drawn into since it was last composed with its page's image (none when `dirty_x1`
+  // <= `dirty_x0`).
+  int dirty_x0 = 0, dirty_y0 = 0, dirty_x1 = 0, dirty_y1 = 0;
 };
 
 struct CachedRun {
@@ -146,6 +170,12 @@ struct CachedPage {
   bool ink_stale = true;
   bool ink_plain = false;  // see-through shapes over nothing, not a picture that multiplies
   std::size_t ink_entries = 0;
+  // The page's image and the pictures of the runs laid first on it, composed into one texture laid
+  // in place of the image, while nothing is drawn between the two; `folded`: what it was composed
+  // of (see draw_page_paint).
+  std::uintptr_t folded_texture = 0;
+  std::uint64_t folded = 0;
+  std::uint64_t folded_generation = 0;  // the window's texture changes when it was composed
 };
 
 class MarksCache {
@@ -175,6 +205,8 @@ class MarksCache {
   std::optional<std::array<int, 2>> picture_size(Vec2 size, float pixels_per_point) const;
   // The run's picture released (its geometry is used until it is painted afresh).
   void drop_picture(CachedRun& run);
+  // The page's composed image released.
+  void drop_folded(CachedPage& page);
 
   // Takes in what the document changed since the last call: the keys made since are added to
   // every cached run of their map, and a run one of whose records changed or went is painted

@@ -196,6 +196,7 @@ void paint_page_markups(const MarkupInput& in, PagePaint& result) {
   result.cached.clear();
   result.cached_shapes = 0;
   result.cache = nullptr;
+  result.page = nullptr;
   result.framebuffer_scale = in.framebuffer_scale;
   result.ink_page = nullptr;
   result.ink_mesh.reset();
@@ -236,6 +237,7 @@ void paint_page_markups(const MarkupInput& in, PagePaint& result) {
       cached->ink_stale = true;
     }
     result.cache = in.cache;
+    result.page = cached;
   }
   auto records = [&](int layer) {
     if (!txn) return;

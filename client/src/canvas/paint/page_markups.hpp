@@ -120,6 +120,7 @@ struct PagePaint {
   std::vector<CachedAt> cached;
   std::size_t cached_shapes = 0;  // the shapes the cached runs hold, painted this frame or before
   MarksCache* cache = nullptr;
+  CachedPage* page = nullptr;  // the page's cached runs, with a cache
   float framebuffer_scale = 1;  // of the window the cached runs' pictures are laid in
   // With pictures, the settled highlighter ink is not in `highlighter` (which holds the ink being
   // drawn): the page's ink picture is laid at `ink_at` in the highlighter's slot, drawn first from
