@@ -19,6 +19,7 @@
 #include "client/src/ticks/ticks_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/ui/rails.hpp"
+#include "client/src/hands_free/camera.hpp"
 #include "client/src/history/history.hpp"
 #include "client/tests/app_blank_score_fixture.hpp"
 #include "platform/src/shell/harness.hpp"
@@ -187,6 +188,11 @@ TEST_F(PreferencesWindowTest, EveryPageSavesItsChangeAtOnceAsJsonReadersSeeIt) {
   show("Auto Page Turn");
   click("Enable Hands-Free Page Turning");
   EXPECT_EQ(python_reads("list(d['hands_free'].keys())"), "[\"config\"]") << "the switch is never written";
+  // The switch starts the camera; on a machine without one (or without the face models) its
+  // failure comes back from the camera's thread and its line pushes the page down: let it come
+  // before clicking what lies below.
+  ASSERT_TRUE(::client::hands_free::camera::wait_for_camera_threads(std::chrono::seconds(10)));
+  frames();
   click("50%");
   EXPECT_EQ(python_reads("d['hands_free']['config']['mapping']['scroll_percent']"), "0.5");
   EXPECT_EQ(python_reads("list(d['hands_free']['config']['mapping'].keys())"),
