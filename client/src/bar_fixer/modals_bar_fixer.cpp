@@ -16,6 +16,7 @@
 #include "client/src/tools/tool_type.hpp"
 #include "score_reader/src/notation/page.hpp"
 #include "score_reader/src/patch_engine/bar_index.hpp"
+#include "score_reader/src/staff_reading/voices.hpp"
 #include "shared/src/audition/tempo.hpp"
 #include "shared/src/bar_fixer/length_dial.hpp"
 #include "shared/src/note_name/note_name.hpp"
@@ -84,10 +85,12 @@ corrections::CardView card_view(BarFixerState& bf, const BarFixerCardInputs& in)
       }
       v.fixes_from.push_back(from);
     }
-    if (v.confirm_state != 3)
+    if (v.confirm_state != 3) {
       if (const auto* e = std::get_if<score_reader::notation::Err>(&m->music))
         v.doubt_reason = std::string(mr::reading_failure_sentence(static_cast<int>(e->reason)));
-    if (m->partial) v.padded = "Partly read: padded with rests to fill the bar";
+      // Only a bar refused for not filling its time, read in part short of it, is padded.
+      if (score_reader::staff_reading::read_short(*m)) v.padded = "Partly read: padded with rests to fill the bar";
+    }
     const bool added = std::any_of(v.fixes.begin(), v.fixes.end(), [](const sp::ScorePatch& p) {
       return std::holds_alternative<sp::InsertNote>(p.operation);
     });
