@@ -513,6 +513,39 @@ TEST_F(AppDocumentsTest, TheCardSaysABarWasPaddedOnlyWhenItsPartialReadingEndsSh
   }
 }
 
+// The bar as printed is shown only while the card has something to compare it with: a bar with
+// doubts keeps it, the same bar once confirmed (no doubts, no changes) goes back to the reading.
+TEST_F(AppDocumentsTest, TheBarAsPrintedEndsWhenTheCardHasNothingToCompareItWith) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  put_reading_with_notes(*app);
+  std::optional<corrections::CardActions> next;
+  corrections::CardView shown;
+  bar_fixer(*app).card_body = [&](const corrections::CardView& v, corrections::CardLayout*) {
+    shown = v;
+    corrections::CardActions r = next.value_or(corrections::CardActions{});
+    next.reset();
+    return r;
+  };
+  set_current_tool(*app, tools::ToolType::BarFixer);
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  ASSERT_TRUE(bar_fixer(*app).session.target.has_value());
+  bar_fixer(*app).session.original = true;
+  h.run_frame(*app);
+  ASSERT_EQ(shown.compare_label, std::optional<std::string>("With doubts"));
+  EXPECT_TRUE(shown.original);
+  EXPECT_TRUE(bar_fixer(*app).session.original);
+  next = corrections::CardActions{};
+  next->confirm = true;
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  ASSERT_EQ(shown.confirm_state, 3) << "every problem of the bar confirmed";
+  EXPECT_FALSE(shown.compare_label);
+  EXPECT_FALSE(shown.original);
+  EXPECT_FALSE(bar_fixer(*app).session.original);
+}
+
 // The card's actions reach the session: an edit in hand is applied into the document (and listed
 // under the bar, where Remove takes it and its companion away); while the rehearsal timeline holds
 // the document in the past nothing is written and closing drops the edit.

@@ -98,6 +98,11 @@ corrections::CardView card_view(BarFixerState& bf, const BarFixerCardInputs& in)
                    m->by_eye.empty() && !added && s.drafts.empty();
   }
   v.compare_label = s.compare_label(host);
+  // With nothing to compare the bar as printed with, the board shows the reading again.
+  if (!v.compare_label && s.original) {
+    s.set_original(false);
+    v.original = false;
+  }
   v.by_eye = s.is_by_eye(host);
   if (const std::size_t same = s.same_issue_count(host); same != 0) v.same_issue_label = sb::same_issue_label(same);
   v.also_same_issue = s.also_same_issue == t.number;
