@@ -240,11 +240,11 @@ void draw_bar_fixer_card(BarFixerState& bf, const BarFixerCardInputs& in, BarFix
   if (asked.set_original) calls.set_original(*asked.set_original);
   if (asked.also_same_issue) bf.session.set_also_same_issue(*asked.also_same_issue);
   if (asked.confirm) calls.confirm();
+  if (asked.unconfirm) calls.unconfirm();
   if (asked.next_problem) (void)calls.step_problem(true);
   if (asked.previous_problem) (void)calls.step_problem(false);
   if (asked.confirm_note) calls.set_note_confirmed(true);
   if (asked.unconfirm_note) calls.set_note_confirmed(false);
-  if (asked.unconfirm) calls.unconfirm();
   if (asked.mode) bar_fixer::set_mode(bf, *asked.mode);
   if (asked.advanced) {
     bf.advanced = *asked.advanced;
