@@ -464,6 +464,16 @@ TEST_F(AppDocumentsTest, TheFixersWritesAreOneUndoStepEachAndReadBackByTheirIds)
   h.run_frames_until_idle(*app, 2);
 }
 
+// The card drawn by a body that keeps what it was shown in `shown` and answers `next` once.
+void answer_card(PdfViewerApp& app, corrections::CardView& shown, std::optional<corrections::CardActions>& next) {
+  bar_fixer(app).card_body = [&shown, &next](const corrections::CardView& v, corrections::CardLayout*) {
+    shown = v;
+    corrections::CardActions r = next.value_or(corrections::CardActions{});
+    next.reset();
+    return r;
+  };
+}
+
 // The card says a bar was padded only when it was refused for not filling its time and its notes,
 // read in part, end short of the bar; every other partly read bar says nothing of padding.
 TEST_F(AppDocumentsTest, TheCardSaysABarWasPaddedOnlyWhenItsPartialReadingEndsShort) {
@@ -523,12 +533,7 @@ TEST_F(AppDocumentsTest, TheBarAsPrintedEndsWhenTheCardHasNothingToCompareItWith
   put_reading_with_notes(*app);
   std::optional<corrections::CardActions> next;
   corrections::CardView shown;
-  bar_fixer(*app).card_body = [&](const corrections::CardView& v, corrections::CardLayout*) {
-    shown = v;
-    corrections::CardActions r = next.value_or(corrections::CardActions{});
-    next.reset();
-    return r;
-  };
+  answer_card(*app, shown, next);
   set_current_tool(*app, tools::ToolType::BarFixer);
   for (int i = 0; i < 3; ++i) h.run_frame(*app);
   ASSERT_TRUE(bar_fixer(*app).session.target.has_value());
@@ -557,12 +562,7 @@ TEST_F(AppDocumentsTest, TheCardAppliesAndRemovesFixesAndChangesNothingWhileRead
   put_reading(*app);
   std::optional<corrections::CardActions> next;
   corrections::CardView shown;
-  bar_fixer(*app).card_body = [&](const corrections::CardView& v, corrections::CardLayout*) {
-    shown = v;
-    corrections::CardActions r = next.value_or(corrections::CardActions{});
-    next.reset();
-    return r;
-  };
+  answer_card(*app, shown, next);
   set_current_tool(*app, tools::ToolType::BarFixer);
   for (int i = 0; i < 3; ++i) h.run_frame(*app);
   ASSERT_TRUE(bar_fixer(*app).session.target.has_value());
