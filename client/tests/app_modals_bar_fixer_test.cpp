@@ -464,6 +464,93 @@ TEST_F(AppDocumentsTest, TheFixersWritesAreOneUndoStepEachAndReadBackByTheirIds)
   h.run_frames_until_idle(*app, 2);
 }
 
+// The card drawn by a body that keeps what it was shown in `shown` and answers `next` once.
+void answer_card(PdfViewerApp& app, corrections::CardView& shown, std::optional<corrections::CardActions>& next) {
+  bar_fixer(app).card_body = [&shown, &next](const corrections::CardView& v, corrections::CardLayout*) {
+    shown = v;
+    corrections::CardActions r = next.value_or(corrections::CardActions{});
+    next.reset();
+    return r;
+  };
+}
+
+// The card says a bar was padded only when it was refused for not filling its time and its notes,
+// read in part, end short of the bar; every other partly read bar says nothing of padding.
+TEST_F(AppDocumentsTest, TheCardSaysABarWasPaddedOnlyWhenItsPartialReadingEndsShort) {
+  namespace nt = score_reader::notation;
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  corrections::CardView shown;
+  bar_fixer(*app).card_body = [&](const corrections::CardView& v, corrections::CardLayout*) {
+    shown = v;
+    return corrections::CardActions{};
+  };
+  put_reading(*app);
+  set_current_tool(*app, tools::ToolType::BarFixer);
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  const auto refused = bar_fixer(*app).session.target;
+  ASSERT_TRUE(refused.has_value());
+  struct Case {
+    const char* name;
+    nt::Unplayable reason;
+    std::optional<score_reader::Frac> expected;
+    std::vector<nt::NoteEvent> notes;
+    bool padded;
+  };
+  const nt::NoteEvent quarter{60, {0, 1}, {1, 4}, 0};
+  const nt::NoteEvent whole{60, {0, 1}, {1, 1}, 0};
+  for (const Case& c : {Case{"a quarter of a 4/4 bar", nt::Unplayable::DoesNotFill, score_reader::Frac{1, 1}, {quarter}, true},
+                        Case{"notes filling the bar", nt::Unplayable::DoesNotFill, score_reader::Frac{1, 1}, {whole}, false},
+                        Case{"no length known", nt::Unplayable::DoesNotFill, std::nullopt, {quarter}, false},
+                        Case{"no notes read", nt::Unplayable::DoesNotFill, score_reader::Frac{1, 1}, {}, false},
+                        Case{"refused for a sign", nt::Unplayable::UnknownGlyph, score_reader::Frac{1, 1}, {quarter}, false}}) {
+    SCOPED_TRACE(c.name);
+    auto pages = read_pages(*app);
+    nt::Measure& m = pages[0].measures[1];
+    m.music = nt::Err{c.reason};
+    m.expected = c.expected;
+    m.partial = nt::MeasureMusic{};
+    m.partial->notes = c.notes;
+    put_pages(*app, pages);
+    // A new reading lets go of the bar in hand: the same bar is taken up again in it.
+    h.run_frame(*app);
+    bar_fixer(*app).session.target = refused;
+    for (int i = 0; i < 2; ++i) h.run_frame(*app);
+    ASSERT_EQ(shown.bar_number, std::optional<std::uint64_t>(2));
+    EXPECT_EQ(shown.padded.has_value(), c.padded);
+  }
+}
+
+// The bar as printed is shown only while the card has something to compare it with: a bar with
+// doubts keeps it, the same bar once confirmed (no doubts, no changes) goes back to the reading.
+TEST_F(AppDocumentsTest, TheBarAsPrintedEndsWhenTheCardHasNothingToCompareItWith) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  put_reading_with_notes(*app);
+  std::optional<corrections::CardActions> next;
+  corrections::CardView shown;
+  answer_card(*app, shown, next);
+  set_current_tool(*app, tools::ToolType::BarFixer);
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  ASSERT_TRUE(bar_fixer(*app).session.target.has_value());
+  bar_fixer(*app).session.original = true;
+  h.run_frame(*app);
+  ASSERT_EQ(shown.compare_label, std::optional<std::string>("With doubts"));
+  EXPECT_TRUE(shown.original);
+  EXPECT_TRUE(bar_fixer(*app).session.original);
+  next = corrections::CardActions{};
+  next->confirm = true;
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  ASSERT_EQ(shown.confirm_state, 3) << "every problem of the bar confirmed";
+  EXPECT_FALSE(shown.compare_label);
+  EXPECT_FALSE(shown.original);
+  EXPECT_FALSE(bar_fixer(*app).session.original);
+}
+
 // The card's actions reach the session: an edit in hand is applied into the document (and listed
 // under the bar, where Remove takes it and its companion away); while the rehearsal timeline holds
 // the document in the past nothing is written and closing drops the edit.
@@ -475,18 +562,13 @@ TEST_F(AppDocumentsTest, TheCardAppliesAndRemovesFixesAndChangesNothingWhileRead
   put_reading(*app);
   std::optional<corrections::CardActions> next;
   corrections::CardView shown;
-  bar_fixer(*app).card_body = [&](const corrections::CardView& v, corrections::CardLayout*) {
-    shown = v;
-    corrections::CardActions r = next.value_or(corrections::CardActions{});
-    next.reset();
-    return r;
-  };
+  answer_card(*app, shown, next);
   set_current_tool(*app, tools::ToolType::BarFixer);
   for (int i = 0; i < 3; ++i) h.run_frame(*app);
   ASSERT_TRUE(bar_fixer(*app).session.target.has_value());
   EXPECT_EQ(shown.bar_number, std::optional<std::uint64_t>(2));
   EXPECT_EQ(shown.doubt_reason, std::optional<std::string>("its notes do not fill the bar's time"));
-  EXPECT_EQ(shown.padded, std::optional<std::string>("Partly read: padded with rests to fill the bar"));
+  EXPECT_FALSE(shown.padded) << "nothing of the bar was read: nothing was padded";
   const auto tried = [&](const std::string& id) {
     shared::score_patch::ScorePatch p;
     p.patch_id = id;

@@ -13,8 +13,10 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/room_share_calls.hpp"
 #include "client/src/app/rooms_calls.hpp"
+#include "client/src/canvas/overlays/arrival_toast.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/sync/annotation_document.hpp"
+#include "client/src/sync/room_session.hpp"
 #include "client/src/rooms_frame/room_share_inputs.hpp"
 #include "client/src/rooms_frame/rooms_inputs.hpp"
 #include "client/src/start_page/start_step.hpp"
@@ -117,6 +119,33 @@ TEST(AppRoomsDeps, EachViewTheRoomsReadComesFromTheApplication) {
     if (row.set) row.set(w);
     const rooms_frame::Deps d = rooms::deps(*w.app);
     EXPECT_TRUE(row.holds(d, *w.app)) << row.field;
+  }
+}
+
+// What a room showed of its marks' arrivals ends with the room: joining the same room again keeps
+// it, going straight to another room forgets it as leaving does.
+TEST(AppRoomsDeps, GoingStraightToAnotherRoomForgetsTheArrivalsOfTheFirst) {
+  struct Case {
+    const char* name;
+    std::string second;  // empty: leave the room instead
+    bool kept;
+  };
+  for (const Case& c : {Case{"the same room again", "ROOMAAAA01", true}, Case{"another room", "ROOMBBBB02", false},
+                        Case{"left", "", false}}) {
+    SCOPED_TRACE(c.name);
+    Window w;
+    w.app->start_join("ROOMAAAA01");
+    canvas::overlays::ArrivalIntake intake;
+    intake.visible_pages = {0};
+    sync::RoomSession& session = *w.app->room;
+    ASSERT_TRUE(canvas::overlays::ingest_markup_arrival(session.arrival_flash, intake, "ben", 0, "Text", 0.5f, 0.5f,
+                                                        1000));
+    ASSERT_FALSE(session.arrival_flash.is_idle(1100));
+    if (c.second.empty())
+      w.app->leave_room();
+    else
+      w.app->start_join(c.second);
+    EXPECT_EQ(!session.arrival_flash.is_idle(1100), c.kept);
   }
 }
 

@@ -225,6 +225,30 @@ struct DropdownRig {
   }
 };
 
+// An open dropdown asks the program whether the window it was opened from has this frame's
+// Escape (a dialog under another modal window has not): refused, the dropdown stays open and the
+// Escape is left; allowed, it closes.
+TEST(ThemeDropdown, AnEscapeTheProgramGivesAnotherWindowLeavesTheDropdownOpen) {
+  DropdownRig d;
+  std::vector<std::string> asked;
+  bool allow = false;
+  widgets::set_dropdown_escape_gate([&](std::string_view window) {
+    asked.emplace_back(window);
+    return allow;
+  });
+  d.frame();
+  d.click({60, 57});
+  ASSERT_EQ(widgets::open_popup(), d.id_a);
+  d.h.tap(ImGuiKey_Escape, [&] { d.body(); });
+  EXPECT_EQ(widgets::open_popup(), d.id_a) << "the Escape was another window's";
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ(asked.back(), "harness") << "asked with the title of the window it was opened from";
+  allow = true;
+  d.h.tap(ImGuiKey_Escape, [&] { d.body(); });
+  EXPECT_FALSE(widgets::open_popup().has_value());
+  widgets::set_dropdown_escape_gate(nullptr);
+}
+
 TEST(ThemeDropdown, OpenChooseCloseStateMachine) {
   DropdownRig d;
   d.frame();

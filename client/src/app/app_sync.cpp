@@ -52,6 +52,17 @@ std::string PdfViewerApp::local_participant_name() const {
   return history->config.username;
 }
 
+namespace {
+
+// What one room showed of its marks' arrivals ends with the room: leaving it, or going straight
+// to another room.
+void forget_room_arrivals(sync::RoomSession& session) {
+  session.arrival_flash.clear();
+  session.arrival_watch.reset();
+}
+
+}  // namespace
+
 void PdfViewerApp::start_join(const std::string& code) {
   sync::RoomSession& session = *room;
   // A newer version was found: rooms wait for it (the update window opens).
@@ -60,6 +71,7 @@ void PdfViewerApp::start_join(const std::string& code) {
                                            platform::shell::Clock::now()};
     return;
   }
+  if (const auto* was = std::get_if<mode::Room>(&mode); was && was->code != code) forget_room_arrivals(session);
   // A local score being left keeps its marks in its own file; the room brings its own score, so
   // leaving the room never writes the room's marks over the score's.
   if (std::holds_alternative<mode::LocalDocument>(mode)) autosave_annotations();
@@ -118,8 +130,7 @@ void PdfViewerApp::leave_room() {
   sync::disconnect(*room);
   // Nothing reaches the room any more: a score's own file takes back the room's private notes.
   if (document->path) app::rooms::private_comments_home(*this);
-  room->arrival_flash.clear();
-  room->arrival_watch.reset();
+  forget_room_arrivals(*room);
   if (document->path)
     mode = mode::LocalDocument{*document->path};
   else

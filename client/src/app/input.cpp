@@ -1,5 +1,7 @@
 // Keyboard input before the frame: composition in input methods, and whether text entry has the
 // keys.
+#include <algorithm>
+
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -11,6 +13,8 @@
 #include "client/src/app/library_window_calls.hpp"
 #include "client/src/app/window.hpp"
 #include "client/src/text_edit/widget.hpp"
+#include "client/src/frame/keyboard_owner.hpp"
+#include "client/src/widgets/dropdown.hpp"
 
 namespace client::app {
 
@@ -60,6 +64,13 @@ void PdfViewerApp::raw_input_hook(ImGuiContext* imgui, platform::shell::RawInput
   frame_slots.restack();
   keyboard = keyboard_owner(imgui);
   frame::set_frame_keyboard(imgui, keyboard);
+  // A dropdown inside a modal window that another modal window covers leaves it the Escape; any
+  // other dropdown closes on it as before (in another toolkit context nothing is refused).
+  widgets::set_dropdown_escape_gate(
+      [imgui, top = keyboard.top_window, open = frame_slots.modal_windows_open()](std::string_view window) {
+        if (ImGui::GetCurrentContext() != imgui || top.empty() || window == top) return true;
+        return std::find(open.begin(), open.end(), window) == open.end();
+      });
 
   // The presses of this input are read for commands and tool keys once, here; what they leave
   // stays for the frame's pedal.

@@ -16,6 +16,7 @@
 #include "client/src/tools/tool_type.hpp"
 #include "score_reader/src/notation/page.hpp"
 #include "score_reader/src/patch_engine/bar_index.hpp"
+#include "score_reader/src/staff_reading/voices.hpp"
 #include "shared/src/audition/tempo.hpp"
 #include "shared/src/bar_fixer/length_dial.hpp"
 #include "shared/src/note_name/note_name.hpp"
@@ -84,10 +85,12 @@ corrections::CardView card_view(BarFixerState& bf, const BarFixerCardInputs& in)
       }
       v.fixes_from.push_back(from);
     }
-    if (v.confirm_state != 3)
+    if (v.confirm_state != 3) {
       if (const auto* e = std::get_if<score_reader::notation::Err>(&m->music))
         v.doubt_reason = std::string(mr::reading_failure_sentence(static_cast<int>(e->reason)));
-    if (m->partial) v.padded = "Partly read: padded with rests to fill the bar";
+      // Only a bar refused for not filling its time, read in part short of it, is padded.
+      if (score_reader::staff_reading::read_short(*m)) v.padded = "Partly read: padded with rests to fill the bar";
+    }
     const bool added = std::any_of(v.fixes.begin(), v.fixes.end(), [](const sp::ScorePatch& p) {
       return std::holds_alternative<sp::InsertNote>(p.operation);
     });
@@ -95,6 +98,11 @@ corrections::CardView card_view(BarFixerState& bf, const BarFixerCardInputs& in)
                    m->by_eye.empty() && !added && s.drafts.empty();
   }
   v.compare_label = s.compare_label(host);
+  // With nothing to compare the bar as printed with, the board shows the reading again.
+  if (!v.compare_label && s.original) {
+    s.set_original(false);
+    v.original = false;
+  }
   v.by_eye = s.is_by_eye(host);
   if (const std::size_t same = s.same_issue_count(host); same != 0) v.same_issue_label = sb::same_issue_label(same);
   v.also_same_issue = s.also_same_issue == t.number;
@@ -232,11 +240,11 @@ void draw_bar_fixer_card(BarFixerState& bf, const BarFixerCardInputs& in, BarFix
   if (asked.set_original) calls.set_original(*asked.set_original);
   if (asked.also_same_issue) bf.session.set_also_same_issue(*asked.also_same_issue);
   if (asked.confirm) calls.confirm();
+  if (asked.unconfirm) calls.unconfirm();
   if (asked.next_problem) (void)calls.step_problem(true);
   if (asked.previous_problem) (void)calls.step_problem(false);
   if (asked.confirm_note) calls.set_note_confirmed(true);
   if (asked.unconfirm_note) calls.set_note_confirmed(false);
-  if (asked.unconfirm) calls.unconfirm();
   if (asked.mode) bar_fixer::set_mode(bf, *asked.mode);
   if (asked.advanced) {
     bf.advanced = *asked.advanced;

@@ -7,12 +7,19 @@
 
 namespace client::pdf {
 
+namespace {
+
+// The pages to add could not be drawn: the dialog says so above its tiles.
+constexpr const char* kPreviewErrorPrefix = "Could not read that PDF: ";
+
+}  // namespace
+
 MergePreviewResult render_merge_previews(const std::vector<std::uint8_t>& pdf, std::uint32_t height,
                                          const std::atomic<bool>& stop) {
   auto engine = bind_pdfium();
-  if (!engine) return std::string(kMergeErrorPrefix) + engine.error();
+  if (!engine) return std::string(kPreviewErrorPrefix) + engine.error();
   auto doc = (*engine)->open_document(pdf);
-  if (!doc) return std::string(kMergeErrorPrefix) + doc.error();
+  if (!doc) return std::string(kPreviewErrorPrefix) + doc.error();
   const std::size_t pages = std::min((*doc)->page_count(), kMaxMergePreviews);
   const std::uint32_t h = std::max<std::uint32_t>(height, 1);
   std::vector<RgbaImage> out;
@@ -20,12 +27,12 @@ MergePreviewResult render_merge_previews(const std::vector<std::uint8_t>& pdf, s
   for (std::size_t i = 0; i < pages; ++i) {
     if (stop.load()) return std::string("stopped");
     auto size = (*doc)->page_size(i);
-    if (!size) return std::string(kMergeErrorPrefix) + size.error();
+    if (!size) return std::string(kPreviewErrorPrefix) + size.error();
     const float aspect = size->height > 0 ? size->width / size->height : 1.0f;
     const auto w = static_cast<std::uint32_t>(std::clamp(std::lround(aspect * static_cast<float>(h)), 1L, 4096L));
     std::vector<std::uint8_t> buffer;
     auto image = (*doc)->render_page(i, w, h, buffer, [&stop] { return stop.load(); });
-    if (!image) return std::string(kMergeErrorPrefix) + image.error();
+    if (!image) return std::string(kPreviewErrorPrefix) + image.error();
     out.push_back(std::move(*image));
   }
   return out;

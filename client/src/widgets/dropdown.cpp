@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string_view>
 
 #include "imgui.h"
 #include "imgui_internal.h"
@@ -16,18 +18,38 @@ namespace client::widgets {
 
 namespace {
 
+// Whether the window titled may take this frame's Escape (set by the program from its keyboard
+// owner; unset, every dropdown may).
+std::function<bool(std::string_view)> escape_gate;
+
 // The Escape an open dropdown closed on in this frame (the frame's number), which the window
 // around it then leaves.
 int escape_taken_frame = -1;
 
-// Escape pressed in this frame for an open dropdown: it closes the dropdown, and is taken.
+// The title of the window a dropdown was opened from (its root window, the part of its name
+// before "##"), as the modal windows are known to the frame's keyboard owner.
+std::string_view host_window_title() {
+  const ImGuiWindow* w = ImGui::GetCurrentWindow();
+  if (!w || !w->RootWindow || !w->RootWindow->Name) return {};
+  const std::string_view name = w->RootWindow->Name;
+  return name.substr(0, name.find("##"));
+}
+
+// Escape pressed in this frame for an open dropdown: it closes the dropdown, and is taken. Called
+// once the popup's own window has ended, inside the window it was opened from: while a modal
+// window is open, only a dropdown of the window on top takes it.
 bool take_escape() {
   if (!escape_pressed()) return false;
+  if (!dropdown_may_take_escape(host_window_title())) return false;
   escape_taken_frame = ImGui::GetFrameCount();
   return true;
 }
 
 }  // namespace
+
+void set_dropdown_escape_gate(std::function<bool(std::string_view window)> gate) { escape_gate = std::move(gate); }
+
+bool dropdown_may_take_escape(std::string_view window) { return !escape_gate || escape_gate(window); }
 
 bool escape_pressed() {
   return escape_taken_frame != ImGui::GetFrameCount() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);

@@ -3,6 +3,7 @@
 // section captions and selectable rows. At most one popup is open in the window at a time.
 #include <cstdint>
 #include <initializer_list>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +40,12 @@ Response choice_row(std::string_view label, bool selected);
 void header_row(std::string_view label);
 
 // The open-popup slot of the window.
+// Who may take the frame's Escape for an open dropdown, asked with the title of the window the
+// dropdown was opened from: the program hands over its keyboard owner, so that a dropdown inside a
+// dialog under another modal window leaves that window its Escape.
+void set_dropdown_escape_gate(std::function<bool(std::string_view window)> gate);
+// Whether a dropdown opened from the window titled may close on this frame's Escape.
+bool dropdown_may_take_escape(std::string_view window);
 std::optional<uint32_t> open_popup();
 void set_open_popup(std::optional<uint32_t> id);
 // Escape pressed in this frame and not yet taken by an open dropdown that it closed: what the
