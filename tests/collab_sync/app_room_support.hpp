@@ -97,15 +97,18 @@ struct Participant {
   bool met(const std::string& name) const;
 };
 
+// Runs the participants' frames until `done` holds, up to 30 s: bounded by time, not by a number
+// of frames, since a loaded machine takes longer for each frame and for the room's answer alike.
 template <class Fn>
 bool frames_until(std::vector<Participant*> ps, Fn done) {
   using namespace std::chrono_literals;
-  for (int i = 0; i < 2000; ++i) {
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (true) {
     for (Participant* p : ps) p->frame();
     if (done()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(2ms);
   }
-  return false;
 }
 
 // The server has taken in this many joins (so what it sends the room reaches them).

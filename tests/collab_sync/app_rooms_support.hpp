@@ -154,15 +154,18 @@ struct Participant {
   std::optional<std::string> recap_error() const;
 };
 
+// Runs the participants' frames until `done` holds, up to 30 s: bounded by time, not by a number
+// of frames, since a loaded machine takes longer for each frame and for the room's answer alike.
 template <class Fn>
 bool frames_until(std::vector<Participant*> ps, Fn done) {
   using namespace std::chrono_literals;
-  for (int i = 0; i < 3000; ++i) {
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (true) {
     for (Participant* p : ps) p->frame();
     if (done()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(2ms);
   }
-  return false;
 }
 
 bool contains(const std::vector<std::uint8_t>& bytes, std::string_view text);
