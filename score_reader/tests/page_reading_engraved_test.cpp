@@ -233,14 +233,7 @@ TEST(PageReadingDriver, ASecondVoiceStoppingEarlyInAColumnOfAnUnmeteredBarSounds
   ASSERT_EQ(piece.size(), 1u);
   const auto bars = staff_bars(piece[0], 0);
   ASSERT_EQ(bars.size(), 4u);
-  using Notes = std::vector<std::tuple<int, Frac, Frac>>;
-  auto notes_of = [](const Measure& m) {
-    Notes out;
-    if (const auto* r = notation::reading_of(m.music))
-      for (const auto& n : r->notes) out.emplace_back(n.midi, n.onset, n.dur);
-    std::sort(out.begin(), out.end());
-    return out;
-  };
+  const auto notes_of = sorted_notes;
   const Frac z = Frac::make(0, 1), q = Frac::make(1, 4), h = Frac::make(1, 2), e = Frac::make(1, 8);
   const Notes column{{73, z, q}, {76, z, q}, {81, z, q}, {85, z, h}};
   EXPECT_EQ(notes_of(*bars[0]), column);
