@@ -1,5 +1,7 @@
 #include "client/src/overlays/overlays_room.hpp"
 
+#include <string_view>
+
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -192,12 +194,20 @@ void on_board(platform::shell::Frame& f, const Rect& board, Draw draw) {
 
 }  // namespace
 
+bool board_hovered(ImGuiContext* imgui) {
+  if (!imgui) return false;
+  const ImGuiWindow* hovered = imgui->HoveredWindow;
+  return hovered && hovered->RootWindow && std::string_view(hovered->RootWindow->Name) == "##board";
+}
+
 void report_viewport(OverlaysState& o, const OverlaysRoomInputs& in, platform::shell::Frame& f) {
   if (!in.in_room() || !in.board_frame || !in.viewport || !in.drawn || in.drawn->page_rects.empty()) return;
   const canvas::BoardDrawn& drawn = *in.drawn;
   const Rect visible = *in.viewport;
   std::optional<Vec2> mouse;
-  if (ImGuiContext* imgui = f.imgui()) {
+  // The pointer is the room's only while it is over the pages themselves: under a bar of the
+  // chrome or a window above the board it points at neither.
+  if (ImGuiContext* imgui = f.imgui(); imgui && board_hovered(imgui)) {
     ImGuiContext* previous = ImGui::GetCurrentContext();
     ImGui::SetCurrentContext(imgui);
     const ImVec2 mp = ImGui::GetIO().MousePos;

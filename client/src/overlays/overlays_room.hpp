@@ -10,6 +10,8 @@
 #include "client/src/theme/shapes.hpp"
 #include "platform/src/shell/app.hpp"
 
+struct ImGuiContext;
+
 namespace shared::room_messages {
 struct ViewportUpdate;
 struct PresenterFlash;
@@ -48,6 +50,9 @@ void take_flash(OverlaysState& o, const OverlaysRoomInputs& in, const shared::ro
 void clock(OverlaysState& o, const OverlaysRoomInputs& in, platform::shell::Frame& f);
 // A follower's zoom, once a frame before the board.
 void follow_zoom(OverlaysState& o, const OverlaysRoomInputs& in, commands::Commands& out, platform::shell::Frame& f);
+// Whether the pointer is over the board's own window, not over a bar or window above it (as the
+// toolkit found the hovered window this frame).
+bool board_hovered(ImGuiContext* imgui);
 // Frame step after the board: what this board reports to the room and, while presenting, the box
 // of a follower's view.
 void report_viewport(OverlaysState& o, const OverlaysRoomInputs& in, platform::shell::Frame& f);
