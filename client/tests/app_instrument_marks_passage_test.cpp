@@ -7,6 +7,8 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "client/src/app/instrument_calls.hpp"
 #include "client/src/app/score_playback_calls.hpp"
@@ -104,9 +106,16 @@ TEST_F(AppDocumentsTest, APassageIsReadThenPlaysPausesSeeksAndEnds) {
   h.run_frames_until_idle(*app, 3);
   EXPECT_TRUE(instrument_audition::playing(*app));
 
-  // At its end the player lets go; the passage stays, to be played again.
-  EXPECT_TRUE(frames_until(
-      h, *app, [&] { return !audition_has_player(*app); }, 5.0));
+  // At its end the player lets go, in a frame that asks for the next at once (the Play button
+  // shows the stop without waiting for an event); the passage stays, to be played again.
+  bool ended = false;
+  for (int i = 0; i < 1000 && !ended; ++i) {
+    const auto frame = h.run_frame(*app);
+    ended = !audition_has_player(*app);
+    if (ended) EXPECT_TRUE(frame.repaint_requested);
+    else std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_TRUE(ended);
   EXPECT_TRUE(audition_passage(*app).has_value());
 
   // Another tool clears the passage and the selection.

@@ -60,8 +60,8 @@ TEST_F(AppDocumentsTest, TheFingeringFilterCoversThePrintedFingeringsItHides) {
   click(FingeringClick::ShowAll);
 }
 
-// The bar fixer's work belongs to its score: taken up on a bar in doubt, then put down, it holds
-// that bar until another score is opened, which drops it.
+// The bar fixer's work belongs to its score and to the tool's spell in hand: taken up on a bar in
+// doubt, another score opened drops it, and so does putting the fixer down.
 TEST_F(AppDocumentsTest, TheBarFixersWorkIsDroppedWhenAnotherScoreOpens) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h);
@@ -74,13 +74,20 @@ TEST_F(AppDocumentsTest, TheBarFixersWorkIsDroppedWhenAnotherScoreOpens) {
   const auto taken = fixer_bar(*app);
   ASSERT_TRUE(taken.has_value()) << "the fixer takes up the bar in doubt";
   EXPECT_EQ(taken->measure, 1u);
-  set_current_tool(*app, tools::ToolType::None);
-  h.run_frames_until_idle(*app, 4);
-  ASSERT_TRUE(fixer_bar(*app).has_value()) << "put down, it still holds its bar";
   ASSERT_TRUE(app->open_file_path(score()));
   ASSERT_TRUE(run_until_pages(h, *app));
   h.run_frames_until_idle(*app, 4);
   EXPECT_FALSE(fixer_bar(*app).has_value()) << "the other score's bar is gone";
+  set_current_tool(*app, tools::ToolType::None);
+  h.run_frames_until_idle(*app, 2);
+  put_two_bar_reading(*app);
+  make_second_bar_not_fill(*app);
+  set_current_tool(*app, tools::ToolType::BarFixer);
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_TRUE(fixer_bar(*app).has_value());
+  set_current_tool(*app, tools::ToolType::None);
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_FALSE(fixer_bar(*app).has_value()) << "put down, it lets go of its bar";
 }
 
 TEST_F(AppDocumentsTest, AChordPutOnAStaffOfTheReadingSitsAboveIt) {

@@ -170,14 +170,15 @@ TEST_F(AppDocumentsTest, TheBarFixerMenuTakesTheFixerToTheBarUnderThePoint) {
   EXPECT_TRUE(overlay->doubts.empty());
 
   // "What is this?" takes the fixer to its second mode and "Lines" to its fourth, neither taking
-  // up another bar; entered from the passage audition, finishing goes back to it.
+  // up a bar (the last one went when the fixer was put down); entered from the passage audition,
+  // finishing goes back to it.
   struct Case {
     std::size_t item;
     float x;
     std::uint8_t mode;
     std::optional<std::uint64_t> bar;
   };
-  for (const Case& c : {Case{2, 0.5f, 1, 3}, Case{3, 0.1f, 3, 3}}) {
+  for (const Case& c : {Case{2, 0.5f, 1, std::nullopt}, Case{3, 0.1f, 3, std::nullopt}}) {
     set_current_tool(*app, tools::ToolType::PassageAudition);
     modals::open_bar_fixer_menu(*app, {200, 200}, 0, c.x, 0.3f);
     for (int i = 0; i < 2; ++i) h.run_frame(*app);
@@ -194,6 +195,47 @@ TEST_F(AppDocumentsTest, TheBarFixerMenuTakesTheFixerToTheBarUnderThePoint) {
   }
   set_current_tool(*app, tools::ToolType::None);
   h.run_frames_until_idle(*app, 2);
+}
+
+// The fixer's work lasts while it is the tool: put down for another tool, its bar and its player
+// go; taken up again with "Fix This Bar", the bar it is taken up on stays past the frames after.
+TEST_F(AppDocumentsTest, SwitchingToOrFromTheBarFixerForgetsItsSessionAndDropsItsPlayer) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  put_reading_with_notes(*app);
+  app->headless_audio = true;
+  app->history->config.audition_bpm = 40;
+  const bar_fixer::BarFixerState& bf = bar_fixer(*app);
+
+  set_current_tool(*app, tools::ToolType::BarFixer);
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  ASSERT_TRUE(bar_fixer::click(*app, 0, 0.8f, 0.3f));
+  bar_fixer::toggle_audition(*app);
+  ASSERT_TRUE(modals::bar_fixer_is_playing(*app));
+  ASSERT_TRUE(bf.session.target.has_value());
+
+  set_current_tool(*app, tools::ToolType::Pen);
+  h.run_frame(*app);
+  EXPECT_FALSE(bf.session.target.has_value());
+  EXPECT_EQ(bf.player, nullptr);
+  EXPECT_FALSE(bf.playing.has_value());
+
+  // From the pen, the menu's "Fix This Bar" switches and takes up the third bar in one frame.
+  modals::open_bar_fixer_menu(*app, {200, 200}, 0, 0.8f, 0.3f);
+  for (int i = 0; i < 2; ++i) h.run_frame(*app);
+  ASSERT_EQ(bf.menu_drawn.items.size(), 4u);
+  h.click(middle(bf.menu_drawn.items[0]));
+  h.run_frames_until_idle(*app, 3);
+  for (int i = 0; i < 2; ++i) h.run_frame(*app);
+  EXPECT_EQ(current_tool(*app), tools::ToolType::BarFixer);
+  ASSERT_TRUE(bf.session.target.has_value());
+  EXPECT_EQ(bf.session.target->number, 3u);
+
+  set_current_tool(*app, tools::ToolType::None);
+  h.run_frames_until_idle(*app, 2);
+  EXPECT_FALSE(bf.session.target.has_value());
 }
 
 // On a zoomed page the bar in doubt taken up is brought to the middle of the view, not only its

@@ -469,7 +469,18 @@ void take_up_fixer_on_target(BarFixerState& bf, const Deps& d) {
   bf.placement.requested = true;
 }
 
+void note_tool(BarFixerState& bf, tools::ToolType tool) {
+  if ((tool == tools::ToolType::BarFixer) != (bf.tool_seen == tools::ToolType::BarFixer)) {
+    bf.session.forget_session();
+    stop_player(bf);
+  }
+  bf.tool_seen = tool;
+}
+
 bool open_on_first_problem(BarFixerState& bf, const Deps& d, const std::optional<std::set<std::size_t>>& pages) {
+  // Taking up a bar from another tool is the switch itself: the last spell's work is forgotten
+  // before the bar is looked for, not after it was taken up.
+  note_tool(bf, tools::ToolType::BarFixer);
   const auto bar = session_call(bf, d, [&](sb::Session& s, FixerHost& h) { return s.first_problem_on(h, pages); });
   if (!bar) return false;
   take_up_fixer_on_target(bf, d);
@@ -479,6 +490,7 @@ bool open_on_first_problem(BarFixerState& bf, const Deps& d, const std::optional
 }
 
 bool open_fixer_on(BarFixerState& bf, const Deps& d, std::size_t page, std::size_t staff, std::size_t nth) {
+  note_tool(bf, tools::ToolType::BarFixer);
   const bool found =
       session_call(bf, d, [&](sb::Session& s, FixerHost& h) { return s.target_bar_on(h, page, staff, nth); });
   if (found) take_up_fixer_on_target(bf, d);

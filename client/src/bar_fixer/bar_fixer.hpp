@@ -226,6 +226,8 @@ bool start(BarFixerState& bf, const Deps& d, const shared::score_patch_engine::p
 bool is_playing(BarFixerState& bf);
 float playing_secs(const BarFixerState& bf);
 void stop_player(BarFixerState& bf);
+// The tool in hand changed to or from the fixer: its session is forgotten and its player dropped.
+void note_tool(BarFixerState& bf, tools::ToolType tool);
 
 // ---- Opening on a bar and leaving ----
 // The bar-th measure (from 1) of a staff of a page; false when the reading has no such bar.

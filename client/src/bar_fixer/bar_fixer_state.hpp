@@ -34,6 +34,8 @@ struct BarFixerState {
   corrections::CardLayout card_buttons;
   bool taken_up = false;  // the first bar in doubt was looked for since the tool was chosen
   std::uint64_t session_of = 0;  // the document generation the session's work belongs to
+  // The tool in hand as the fixer last saw it: its work lasts while it stays the tool.
+  tools::ToolType tool_seen = tools::ToolType::None;
   struct Menu {
     theme::Vec2 at;      // the menu's top-left corner on the screen
     std::size_t page = 0;

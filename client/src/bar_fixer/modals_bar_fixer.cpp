@@ -169,9 +169,9 @@ std::optional<std::pair<std::size_t, std::size_t>> staff_place(const sb::Pages& 
 void switch_to_fixer(BarFixerState& bf, const BarFixerDialogInputs& in, BarFixerCalls& calls) {
   if (in.tool == tools::ToolType::BarFixer) return;
   bf.return_to_audition = in.tool == tools::ToolType::PassageAudition;
+  bar_fixer::note_tool(bf, tools::ToolType::BarFixer);
   calls.put_tool_in_hand(tools::ToolType::BarFixer);
   bf.taken_up = true;
-  bar_fixer::stop_player(bf);
 }
 
 }  // namespace
@@ -310,6 +310,7 @@ void bar_fixer_frame(BarFixerState& bf, const BarFixerFrameInputs& in, platform:
     bf.session.forget_session();
     bar_fixer::stop_player(bf);
   }
+  bar_fixer::note_tool(bf, in.tool);
   // Remote edits and undo steps change the fixes too: the painters gather them again each frame
   // (decoded again only when they changed).
   bf.painted.reset();

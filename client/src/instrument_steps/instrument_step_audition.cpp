@@ -349,7 +349,9 @@ bool frame(const Deps& d) {
   if (a.player) {
     a.player->advance_synthetic();
     if (a.player->is_finished()) {
+      // Another frame at once: the Play button shows it stopped without waiting for an event.
       stop_passage_player(d);
+      repaint = true;
     } else {
       repaint = true;
       // The page of the notes sounding stays in view.

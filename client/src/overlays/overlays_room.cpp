@@ -1,5 +1,7 @@
 #include "client/src/overlays/overlays_room.hpp"
 
+#include <string_view>
+
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -209,6 +211,10 @@ std::optional<PagePointer> pointer_on_pages(const std::vector<Rect>& page_rects,
     return PagePointer{page, Vec2{(mouse->x - r.min.x) / r.width(), (mouse->y - r.min.y) / r.height()}};
   }
   return std::nullopt;
+bool board_hovered(ImGuiContext* imgui) {
+  if (!imgui) return false;
+  const ImGuiWindow* hovered = imgui->HoveredWindow;
+  return hovered && hovered->RootWindow && std::string_view(hovered->RootWindow->Name) == "##board";
 }
 
 void report_viewport(OverlaysState& o, const OverlaysRoomInputs& in, platform::shell::Frame& f) {
@@ -216,7 +222,9 @@ void report_viewport(OverlaysState& o, const OverlaysRoomInputs& in, platform::s
   const canvas::BoardDrawn& drawn = *in.drawn;
   const Rect visible = *in.viewport;
   std::optional<Vec2> mouse;
-  if (ImGuiContext* imgui = f.imgui()) {
+  // The pointer is the room's only while it is over the pages themselves: under a bar of the
+  // chrome or a window above the board it points at neither.
+  if (ImGuiContext* imgui = f.imgui(); imgui && board_hovered(imgui)) {
     ImGuiContext* previous = ImGui::GetCurrentContext();
     ImGui::SetCurrentContext(imgui);
     const ImVec2 mp = ImGui::GetIO().MousePos;

@@ -14,6 +14,8 @@
 #include "client/src/geometry/geometry.hpp"
 #include "platform/src/shell/app.hpp"
 
+struct ImGuiContext;
+
 namespace shared::room_messages {
 struct ViewportUpdate;
 struct PresenterFlash;
@@ -62,6 +64,9 @@ struct PagePointer {
 std::optional<PagePointer> pointer_on_pages(const std::vector<theme::Rect>& page_rects,
                                             const std::vector<std::size_t>& visible_pages,
                                             const geometry::DocumentCrop& crop, std::optional<theme::Vec2> mouse);
+// Whether the pointer is over the board's own window, not over a bar or window above it (as the
+// toolkit found the hovered window this frame).
+bool board_hovered(ImGuiContext* imgui);
 // Frame step after the board: what this board reports to the room and, while presenting, the box
 // of a follower's view.
 void report_viewport(OverlaysState& o, const OverlaysRoomInputs& in, platform::shell::Frame& f);
