@@ -211,6 +211,8 @@ std::optional<PagePointer> pointer_on_pages(const std::vector<Rect>& page_rects,
     return PagePointer{page, Vec2{(mouse->x - r.min.x) / r.width(), (mouse->y - r.min.y) / r.height()}};
   }
   return std::nullopt;
+}
+
 bool board_hovered(ImGuiContext* imgui) {
   if (!imgui) return false;
   const ImGuiWindow* hovered = imgui->HoveredWindow;
