@@ -171,6 +171,35 @@ TEST_F(AppInstrumentDialsTest, TheNotationPaletteOpensWhereClickedAndStampsTheCh
 
 // Each click of the right-hand stamp is traced on the error stream, with the page and how the
 // press was read.
+// On a page shown turned, the palette is drawn after the pages, yet the stamp it writes lands
+// where the click was on the page as shown and is stored on the unturned page, for every turn.
+TEST_F(AppInstrumentDialsTest, OnATurnedPageThePalettesStampIsStoredWhereTheClickWasOnThePage) {
+  namespace ns = shared::notation_stamp;
+  pick(ToolType::NotationStamp);
+  struct Case {
+    std::uint16_t degrees;
+    float x, y;  // on the unturned page
+  };
+  for (const Case c : {Case{90, 0.3f, 0.2f}, Case{180, 0.6f, 0.3f}, Case{270, 0.25f, 0.7f}}) {
+    SCOPED_TRACE(c.degrees);
+    turn_pages(*app, c.degrees);
+    h.run_frames_until_idle(*app, 6);
+    const geometry::NormPoint shown = geometry::Rotation::from_degrees(c.degrees).to_view_point(c.x, c.y);
+    h.click(on_page(*app, 0, shown.x, shown.y));
+    h.run_frames_until_idle(*app, 6);
+    ASSERT_TRUE(palette_open(*app));
+    const auto before = stored_notation_stamps(*app);
+    ASSERT_TRUE(click_palette_cell(h, *app, ns::name(ns::NotationSymbol::Accent)));
+    const auto stamps = stored_notation_stamps(*app);
+    ASSERT_EQ(stamps.size(), before.size() + 1);
+    for (const auto& [id, stamp] : stamps) {
+      if (before.contains(id)) continue;
+      EXPECT_NEAR(stamp.pos[0], c.x, 0.02f);
+      EXPECT_NEAR(stamp.pos[1], c.y, 0.02f);
+    }
+  }
+}
+
 TEST_F(AppInstrumentDialsTest, TheRightHandStampTracesItsReleases) {
   pick(ToolType::ZorvStamp);
   testing::internal::CaptureStderr();

@@ -31,6 +31,7 @@
 #include "client/src/canvas/page_load.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sync/annotation_document.hpp"
+#include "client/src/tools/view_turn.hpp"
 #include "client/tests/app_frame_support.hpp"
 #include "client/tests/frame_board_support.hpp"
 #include "platform/src/shell/harness.hpp"
@@ -308,15 +309,16 @@ TEST_F(BoardFrameTest, TheCropTurnsThePagesForTheFrameOnlyAndBothWaysOutRestoreI
   PdfViewerApp* app = start(h, {score().string()});
   ASSERT_TRUE(run_until_pages(h, *app));
   sidecar::write_document_crop(*app->annotations->doc, geometry::DocumentCrop{0, 0, 1, 1, 90});
-  app->board->turn = geometry::Rotation{3};  // whatever it held before the frame
+  // Whatever the thread's view turn held before the frame (put back when the test ends).
+  const ::client::tools::view_frame::TurnScope before(geometry::Rotation{3});
   int seen_turn = -1;
   app->board->account_screens_take_window = [&] {
-    seen_turn = app->board->turn.quarter_turns;
+    seen_turn = ::client::tools::view_frame::turn().quarter_turns;
     return false;
   };
   h.run_frame(*app);
   EXPECT_EQ(seen_turn, 1) << "90 degrees is one quarter turn while the frame runs";
-  EXPECT_EQ(app->board->turn.quarter_turns, 3);
+  EXPECT_EQ(::client::tools::view_frame::turn().quarter_turns, 3);
   EXPECT_EQ(app->board->crop.rotation_degrees, 90);
   // Turned a quarter, the 300 × 400 page shows 400 wide.
   EXPECT_FLOAT_EQ(app->board->drawn.page_rects.at(0).width(), 400.0f);
@@ -342,7 +344,7 @@ TEST_F(BoardFrameTest, TheCropTurnsThePagesForTheFrameOnlyAndBothWaysOutRestoreI
   // The account screens took the window: the board draws nothing, and the turn is put back.
   app->board->drawn = {};
   app->board->account_screens_take_window = [&] {
-    seen_turn = app->board->turn.quarter_turns;
+    seen_turn = ::client::tools::view_frame::turn().quarter_turns;
     return true;
   };
   sh::Modifiers ctrl;
@@ -351,7 +353,7 @@ TEST_F(BoardFrameTest, TheCropTurnsThePagesForTheFrameOnlyAndBothWaysOutRestoreI
   h.tap_key(sh::Key::Equals, ctrl);
   h.run_frame(*app);
   EXPECT_EQ(seen_turn, 1);
-  EXPECT_EQ(app->board->turn.quarter_turns, 3);
+  EXPECT_EQ(::client::tools::view_frame::turn().quarter_turns, 3);
   EXPECT_TRUE(app->board->drawn.page_rects.empty());
   EXPECT_FLOAT_EQ(app->document->zoom_factor, 1.0f) << "no zoom while the board is not shown";
 }

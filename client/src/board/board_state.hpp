@@ -55,8 +55,8 @@ struct BoardState {
   // The document's crop and rotation, as last read from the annotation document.
   geometry::DocumentCrop crop;
   std::optional<PartPlanCache> part_plan;
-  // The view's quarter turns while a frame runs; between frames it holds what it held before.
-  geometry::Rotation turn;
+  // The per-thread view turn the frame found, put back when the frame ends: from the crop's
+  // reading to the end of the frame every step reads and writes marks in the page as shown.
   std::optional<geometry::Rotation> turn_before_frame;
   // The frame context of the running frame (none before the prologue, or when the prologue drew
   // the whole window itself).

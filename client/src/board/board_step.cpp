@@ -170,7 +170,7 @@ void crop_and_turn(BoardState& b, const BoardInputs& in, Out&, platform::shell::
     b.crop = crop;
     if (b.pages.page_count() > 0) scroll_to_page(b, b.canvas.current_page, true);
   }
-  if (!b.turn_before_frame) b.turn_before_frame = b.turn;
+  if (!b.turn_before_frame) b.turn_before_frame = tools::view_frame::turn();
   tick_page_layout(b, in);
   // The layout shown this frame; a change keeps the current page in view.
   const canvas::page_view::Effective shown = canvas::page_view::effective_view(b.page_view, room_view_of(b, in));
@@ -181,7 +181,7 @@ void crop_and_turn(BoardState& b, const BoardInputs& in, Out&, platform::shell::
       scroll && b.pages.page_count() > 0)
     scroll_to_page(b, *scroll, true);
   b.view = view;
-  b.turn = geometry::Rotation::from_degrees(crop.rotation_degrees);
+  tools::view_frame::set_turn(geometry::Rotation::from_degrees(crop.rotation_degrees));
 }
 
 void pedal(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f) {
@@ -248,7 +248,7 @@ void end_of_frame(BoardState& b, const BoardInputs&, Out&, platform::shell::Fram
   b.frame.reset();
   // The keys gathered for this frame served the pedal, the zoom and the board's scroll.
   b.keys.clear();
-  if (b.turn_before_frame) b.turn = *b.turn_before_frame;
+  if (b.turn_before_frame) tools::view_frame::set_turn(*b.turn_before_frame);
   b.turn_before_frame.reset();
 }
 
