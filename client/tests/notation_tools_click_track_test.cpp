@@ -1,6 +1,6 @@
 // The metric ruler's click track on the synthetic output: it starts with the target ruler's
-// rhythm, follows edits, stops when the ruler is left; the metronome gives way, and is put back
-// as it was when the click track cannot start.
+// rhythm, follows edits, stops when the ruler is left; the metronome gives way, and stays off
+// when the click track then cannot start.
 #include <gtest/gtest.h>
 
 #include "client/src/notation_tools/ruler_playback.hpp"
@@ -72,7 +72,7 @@ TEST(RulerClickTrack, StartsFollowsAndStops) {
   EXPECT_TRUE(r.toasts.empty());
 }
 
-TEST(RulerClickTrack, OwnMetronomeGivesWayAndComesBackOnFailure) {
+TEST(RulerClickTrack, OwnMetronomeGivesWayAndStaysOffWhenTheClicksCannotStart) {
   Rig r;
   r.app.room = "R1";
   r.app.host = true;
@@ -86,17 +86,19 @@ TEST(RulerClickTrack, OwnMetronomeGivesWayAndComesBackOnFailure) {
   EXPECT_FALSE(r.app.states.back().running);
   r.playback.stop();
 
-  // No output device: the toast, and the metronome runs again and says so to the room.
+  // No output device: the toast; the metronome, which gave way, stays off, and the room heard
+  // only that it stopped.
   r.metronome.start_metronome();
   const auto before = r.app.states.size();
   r.c.backend = AudioBackend::NoDevice;
   EXPECT_FALSE(nt::toggle_metric_ruler_playback(r.playback, r.c));
   EXPECT_FALSE(r.playback.running());
+  EXPECT_FALSE(r.playback.playing_ruler);
   ASSERT_EQ(r.toasts.size(), 1u);
   EXPECT_EQ(r.toasts[0], "⚠️ No audio output device found. Check your system sound settings.");
-  EXPECT_EQ(r.metronome.mode(), MetronomeMode::Running);
-  ASSERT_EQ(r.app.states.size(), before + 2);
-  EXPECT_TRUE(r.app.states.back().running);
+  EXPECT_EQ(r.metronome.mode(), MetronomeMode::Stopped);
+  ASSERT_EQ(r.app.states.size(), before + 1);
+  EXPECT_FALSE(r.app.states.back().running);
 }
 
 rm::MetronomeState host_state() {
@@ -111,7 +113,7 @@ rm::MetronomeState host_state() {
   return s;
 }
 
-TEST(RulerClickTrack, RoomMetronomeIsMutedAndTheMuteWithdrawnOnFailure) {
+TEST(RulerClickTrack, RoomMetronomeIsMutedAndStaysMutedWhenTheClicksCannotStart) {
   Rig r;
   r.app.room = "R1";
   r.app.host_user = "ben";
@@ -127,12 +129,19 @@ TEST(RulerClickTrack, RoomMetronomeIsMutedAndTheMuteWithdrawnOnFailure) {
   r.metronome.sync_room_metronome();
   ASSERT_EQ(r.metronome.mode(), MetronomeMode::Following);
 
+  const auto mutes = r.app.mutes.size();
   r.c.backend = AudioBackend::NoDevice;
   EXPECT_FALSE(nt::toggle_metric_ruler_playback(r.playback, r.c));
-  EXPECT_EQ(r.metronome.mode(), MetronomeMode::Following);
-  ASSERT_GE(r.app.mutes.size(), 2u);
-  EXPECT_FALSE(r.app.mutes.back().muted);
-  EXPECT_FALSE(r.metronome.room().self_muted());
+  EXPECT_FALSE(r.playback.running());
+  ASSERT_EQ(r.toasts.size(), 1u);
+  EXPECT_EQ(r.toasts[0], "⚠️ No audio output device found. Check your system sound settings.");
+  EXPECT_EQ(r.metronome.mode(), MetronomeMode::Stopped);
+  ASSERT_EQ(r.app.mutes.size(), mutes + 1);
+  EXPECT_TRUE(r.app.mutes.back().muted);
+  EXPECT_TRUE(r.metronome.room().self_muted());
+  // The next frames keep it silent: the mute holds.
+  r.metronome.metronome_frame();
+  EXPECT_EQ(r.metronome.mode(), MetronomeMode::Stopped);
 }
 
 }  // namespace

@@ -43,9 +43,9 @@ bool toggle_metric_ruler_playback(RulerPlayback& p, PlaybackContext& c) {
     p.stop();
     return false;
   }
-  // The metronome gives way, and is put back if the click track cannot start.
-  const auto was = c.metronome ? c.metronome->mode() : audio::MetronomeMode::Stopped;
+  // The metronome gives way first; it stays off even when the click track then cannot start.
   if (c.metronome) {
+    const auto was = c.metronome->mode();
     if (was == audio::MetronomeMode::Running)
       c.metronome->stop_metronome();
     else if (was == audio::MetronomeMode::Following && !c.metronome->room().self_muted())
@@ -54,14 +54,6 @@ bool toggle_metric_ruler_playback(RulerPlayback& p, PlaybackContext& c) {
   auto started = audio::RulerPlayer::start_with(c.backend, metric_ruler_playback_timeline(c.rulers), c.rulers.armed.tempo);
   if (!started) {
     if (c.toast) c.toast("⚠️ " + started.error());
-    if (c.metronome) {
-      if (was == audio::MetronomeMode::Running) {
-        c.metronome->start_metronome();
-      } else if (was == audio::MetronomeMode::Following && c.metronome->room().self_muted()) {
-        c.metronome->toggle_room_metronome_mute();
-        c.metronome->sync_room_metronome();
-      }
-    }
     return false;
   }
   p.player = std::move(*started);

@@ -1,9 +1,9 @@
 #pragma once
 // The metric ruler's click track: the timeline of the target ruler (its custom rhythm, else its
 // beat grid, else the armed settings), the toggle that makes the metronome give way, the per-frame
-// sync that keeps edits audible and stops the clicks when the ruler is left. A click track that
-// fails to start puts the metronome back as it was: an own metronome is started again (and its
-// state sent), a room metronome this user silenced is heard again (the mute withdrawn).
+// sync that keeps edits audible and stops the clicks when the ruler is left. The metronome gives
+// way before the click track starts; when the click track cannot start, the warning is shown and
+// the metronome stays off.
 #include <cstdint>
 #include <functional>
 #include <memory>
