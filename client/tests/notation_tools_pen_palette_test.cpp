@@ -49,7 +49,7 @@ TEST(MagicPenCatalog, ListOperations) {
 }
 
 struct Pen {
-  mp::Session s;
+  mp::MagicPenSession s;
   ToolType tool = ToolType::MagicPen;
   std::optional<tl::SelectedItem> selection;
   std::vector<std::string> log;

@@ -89,7 +89,7 @@ std::vector<std::string> ids_from_tools(const ToolList& list) {
   return out;
 }
 
-bool open_magic_pen_dial(Session& s, PenHost& h, std::uint16_t page, float x, float y) {
+bool open_magic_pen_dial(MagicPenSession& s, PenHost& h, std::uint16_t page, float x, float y) {
   s.phase = ToolDial{{x, y}, page, true};
   s.target.reset();
   s.ring.reset();
@@ -97,7 +97,7 @@ bool open_magic_pen_dial(Session& s, PenHost& h, std::uint16_t page, float x, fl
   return h.drop_live_stroke();
 }
 
-void pick_magic_pen_tool(Session& s, PenHost& h, ToolType tool) {
+void pick_magic_pen_tool(MagicPenSession& s, PenHost& h, ToolType tool) {
   const auto* dial = std::get_if<ToolDial>(&s.phase);
   if (!dial) return;
   const auto at = dial->at;
@@ -153,7 +153,7 @@ void pick_magic_pen_tool(Session& s, PenHost& h, ToolType tool) {
   s.phase = p;
 }
 
-bool place_magic_pen_stamp(Session& s, PenHost& h, std::size_t slot) {
+bool place_magic_pen_stamp(MagicPenSession& s, PenHost& h, std::size_t slot) {
   const auto* ring = std::get_if<StampDial>(&s.phase);
   if (!ring) return false;
   const auto kind = ring->kind;
@@ -170,7 +170,7 @@ bool place_magic_pen_stamp(Session& s, PenHost& h, std::size_t slot) {
   return true;
 }
 
-bool finish_magic_pen(Session& s, PenHost& h, ToolType tool, std::optional<tools::SelectedItem> target) {
+bool finish_magic_pen(MagicPenSession& s, PenHost& h, ToolType tool, std::optional<tools::SelectedItem> target) {
   const auto* ring = std::get_if<StampDial>(&s.phase);
   const auto* picked = std::get_if<Picked>(&s.phase);
   if (!((ring && ring->kind == tool) || (picked && picked->tool == tool))) return false;
@@ -184,7 +184,7 @@ bool finish_magic_pen(Session& s, PenHost& h, ToolType tool, std::optional<tools
   return true;
 }
 
-void magic_pen_frame(Session& s, PenHost& h, const FrameInput& in) {
+void magic_pen_frame(MagicPenSession& s, PenHost& h, const FrameInput& in) {
   const ToolType current = h.current_tool();
   ToolType expected = ToolType::MagicPen;
   if (const auto* p = std::get_if<Picked>(&s.phase); p && p->tool != ToolType::NotationStamp) expected = p->tool;

@@ -61,7 +61,7 @@ struct Picked {
 };
 using Phase = std::variant<Idle, ToolDial, StampDial, Picked>;
 
-struct Session {
+struct MagicPenSession {
   std::optional<tools::SelectedItem> target;
   std::optional<std::array<float, 2>> ring;
   Phase phase = Idle{};
@@ -110,10 +110,10 @@ struct FrameInput {
   std::optional<std::array<float, 2>> barre_press_point;
 };
 
-bool open_magic_pen_dial(Session& s, PenHost& h, std::uint16_t page, float x, float y);
-void pick_magic_pen_tool(Session& s, PenHost& h, ToolType tool);
-bool place_magic_pen_stamp(Session& s, PenHost& h, std::size_t slot);
-bool finish_magic_pen(Session& s, PenHost& h, ToolType tool, std::optional<tools::SelectedItem> target);
-void magic_pen_frame(Session& s, PenHost& h, const FrameInput& in);
+bool open_magic_pen_dial(MagicPenSession& s, PenHost& h, std::uint16_t page, float x, float y);
+void pick_magic_pen_tool(MagicPenSession& s, PenHost& h, ToolType tool);
+bool place_magic_pen_stamp(MagicPenSession& s, PenHost& h, std::size_t slot);
+bool finish_magic_pen(MagicPenSession& s, PenHost& h, ToolType tool, std::optional<tools::SelectedItem> target);
+void magic_pen_frame(MagicPenSession& s, PenHost& h, const FrameInput& in);
 
 }  // namespace client::notation_tools::magic_pen

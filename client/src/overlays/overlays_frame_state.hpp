@@ -46,7 +46,7 @@ struct OverlaysFrameState {
   // has it.
   frame::KeyboardOwner keyboard;
   // The magic pen: its stages, its dials' frame state, and the press the hold watches.
-  notation_tools::magic_pen::Session pen;
+  notation_tools::magic_pen::MagicPenSession pen;
   canvas::overlays::MagicPenPageState pen_page;
   PointerFrame pointer;
   std::optional<std::uint16_t> press_page;
