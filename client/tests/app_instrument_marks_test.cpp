@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "client/src/app/instrument_calls.hpp"
+#include "client/src/options_bar/widget_kit.hpp"
 #include "client/tests/app_instrument_fixture.hpp"
 
 namespace client::app {
@@ -138,6 +139,39 @@ TEST_F(AppInstrumentTest, SpacePlaysAndStopsTheLaidRulersClickTrack) {
   h.run_frames_until_idle(*app, 4);
   ASSERT_TRUE(ruler_playing(*app));
   pick(ToolType::Pen);
+  EXPECT_FALSE(ruler_playing(*app));
+}
+
+// A ruler selected with the Mover shows its own row; that row's play control starts the ruler's
+// click track and, showing the stop sign while it plays, stops it again.
+TEST_F(AppInstrumentTest, TheSelectedRulersPlayControlPlaysAndStopsItsClickTrack) {
+  pick(ToolType::MetricRuler);
+  drag_in_frames(h, *app, on_page(*app, 0, 0.2f, 0.5f), on_page(*app, 0, 0.7f, 0.5f), 10);
+  ASSERT_EQ(stored_count(*app, Stored::MetricRulers), 1u);
+  const std::string id = stored_ids(*app, Stored::MetricRulers).front();
+  pick(ToolType::Mover);
+  click_in_frames(h, *app, on_page(*app, 0, 0.45f, 0.5f));
+  ASSERT_TRUE(selection(*app).has_value());
+  ASSERT_EQ(selection(*app)->id, id);
+  // Where the bar drew the control of this label in a frame of its own.
+  const auto control = [&](std::string_view label) -> std::optional<sh::Vec2> {
+    options_bar::set_trace(true);
+    h.run_frame(*app);
+    const options_bar::TracedItem* item = options_bar::traced(label);
+    std::optional<sh::Vec2> at;
+    if (item) at = sh::Vec2{item->rect.center().x, item->rect.center().y};
+    options_bar::set_trace(false);
+    return at;
+  };
+  const auto play = control("\u25b6");
+  ASSERT_TRUE(play.has_value()) << "the selected ruler's row offers to play it";
+  click_in_frames(h, *app, *play);
+  ASSERT_TRUE(ruler_playing(*app));
+  EXPECT_EQ(playing_ruler(*app), id);
+  EXPECT_EQ(selection(*app)->id, id) << "the click on the row keeps the ruler selected";
+  const auto stop = control("\u25a0");
+  ASSERT_TRUE(stop.has_value()) << "while it plays the control shows the stop sign";
+  click_in_frames(h, *app, *stop);
   EXPECT_FALSE(ruler_playing(*app));
 }
 

@@ -121,6 +121,11 @@ class AppBarServices : public options_bar::BarServices {
     return ::client::bars::restyle_placed(d_, item, {colour.r, colour.g, colour.b, colour.a}, size);
   }
 
+  bool ruler_playing() const override {
+    return d_.board->tools && d_.board->tools->instruments->ruler_playback.running();
+  }
+  void toggle_ruler_playback() override { (void)::client::bars::toggle_ruler_playback(d_); }
+
   void set_magic_pen_tools(const std::vector<tools::ToolType>& list) override {
     *d_.magic_pen_tool_ids = notation_tools::magic_pen::ids_from_tools(list);
     d_->history()->config.magic_pen_tools = *d_.magic_pen_tool_ids;

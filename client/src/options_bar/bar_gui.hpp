@@ -119,6 +119,9 @@ class BarServices {
   // Gives a placed mark a colour and a size or thickness; true when it changed the mark.
   virtual bool restyle_placed(const SelectedItem&, Rgba8 /*colour*/, float /*size*/) { return false; }
   virtual void toast(std::string_view) {}
+  // The metric ruler's click track: whether it plays, and the play control's start or stop.
+  virtual bool ruler_playing() const { return false; }
+  virtual void toggle_ruler_playback() {}
   // The notation tool's recent marks and its held mark; a pick arms the mark.
   virtual std::vector<shared::notation_stamp::NotationSymbol> notation_recents() const { return {}; }
   virtual std::optional<shared::notation_stamp::NotationSymbol> notation_held() const { return std::nullopt; }
