@@ -214,18 +214,35 @@ TEST_F(AppDocumentsTest, TheAddingOfPagesIsHandedTheApplicationsOwnStates) {
   EXPECT_NE(d.annotations->get(), nullptr);
 }
 
-TEST_F(AppDocumentsTest, AddingPagesWithNoScoreOpenIsRefusedWithASentence) {
+TEST_F(AppDocumentsTest, AddingPagesFromAFileWithNoScoreOpenIsRefusedWithASentence) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h);
-  for (auto action : {chrome::MenuAction::AddPages, chrome::MenuAction::InsertBlankPage}) {
-    clear_toasts(*app);
-    choose(*app, action);
-    h.run_frames_until_idle(*app, 3);
-    EXPECT_FALSE(app->adding_pages->merge.has_value());
-    EXPECT_FALSE(app->adding_pages->blank.has_value());
-    ASSERT_FALSE(board_toasts(*app).empty());
-    EXPECT_EQ(board_toasts(*app).back(), "Open a score first to add pages to it.");
-  }
+  clear_toasts(*app);
+  choose(*app, chrome::MenuAction::AddPages);
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_FALSE(app->adding_pages->merge.has_value());
+  ASSERT_FALSE(board_toasts(*app).empty());
+  EXPECT_EQ(board_toasts(*app).back(), "Open a score first to add pages to it.");
+}
+
+// With nothing open, "Insert Blank Page..." still opens its dialog; its confirm makes a new score.
+TEST_F(AppDocumentsTest, InsertBlankPageWithNoScoreOpenMakesANewBlankScore) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  clear_toasts(*app);
+  choose(*app, chrome::MenuAction::InsertBlankPage);
+  h.run_frames_until_idle(*app, 3);
+  ASSERT_TRUE(app->adding_pages->blank.has_value());
+  EXPECT_TRUE(board_toasts(*app).empty());
+  EXPECT_EQ(app->adding_pages->blank->placement, chrome::BlankPlacement::NewScore);
+  EXPECT_EQ(app->adding_pages->blank->hex_text, "#1A1613");
+  queue_save(*app, docs / "From Nothing");
+  h.click(middle(app->adding_pages->blank_buttons.confirm));
+  ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->blank && all_pages_arrived(*app); }));
+  const fs::path fresh = docs / "From Nothing.pdf";
+  EXPECT_EQ(npages(fresh), "1\n");
+  EXPECT_EQ(app->document_path(), fresh);
+  EXPECT_EQ(board_toasts(*app).back(), "New blank score \u2014 1 page");
 }
 
 // A chosen file that cannot be read opens no dialog, and the toast says why.
