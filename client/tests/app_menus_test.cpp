@@ -1,6 +1,7 @@
 // The menus' choices and the chrome's chords carried out on the running application.
 #include <gtest/gtest.h>
 
+#include "client/src/chrome/menus.hpp"
 #include "client/src/tools/tool_type.hpp"
 #include "client/tests/app_bar_fixer_support.hpp"
 #include "client/tests/app_documents_state_support.hpp"
@@ -63,6 +64,58 @@ TEST_F(AppDocumentsTest, EachMenuChoiceActsOnTheApplication) {
     for (int i = 0; i < 12; ++i) h.run_frame(*app);
     EXPECT_TRUE(c.done(*app));
   }
+}
+
+// The Tools menu's row for a tool, as the menu draws it with the tool now in hand.
+chrome::MenuRow tools_row(const PdfViewerApp& app, tools::ToolType tool) {
+  chrome::MenuContext ctx;
+  if (const tools::ToolType now = instrument_testing::current_tool(app); now != tools::ToolType::None)
+    ctx.current_tool = std::string(tools::tool_name(now));
+  for (const chrome::MenuRow& r : chrome::tools_menu(ctx))
+    if (r.action == MenuAction::ChooseTool && r.tool == tools::tool_name(tool)) return r;
+  ADD_FAILURE() << "no Tools row for " << tools::tool_name(tool);
+  return {};
+}
+
+TEST_F(AppDocumentsTest, ChoosingTheToolInHandFromTheToolsMenuPutsItAway) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  instrument_testing::set_current_tool(*app, tools::ToolType::None);
+  h.run_frame(*app);
+  struct Step {
+    tools::ToolType chosen;
+    tools::ToolType in_hand;
+  };
+  // Pencil, Pencil again, Pencil a third time, then the Eraser over it and the Eraser again.
+  const Step steps[] = {{tools::ToolType::Pen, tools::ToolType::Pen},
+                        {tools::ToolType::Pen, tools::ToolType::None},
+                        {tools::ToolType::Pen, tools::ToolType::Pen},
+                        {tools::ToolType::Eraser, tools::ToolType::Eraser},
+                        {tools::ToolType::Eraser, tools::ToolType::None}};
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(i);
+    pick(*app, tools_row(*app, steps[i].chosen));
+    for (int k = 0; k < 4; ++k) h.run_frame(*app);
+    EXPECT_EQ(instrument_testing::current_tool(*app), steps[i].in_hand);
+  }
+}
+
+TEST_F(AppDocumentsTest, EditSearchOpensTheBarAndNeverClosesIt) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  h.run_frame(*app);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    pick(*app, row_of(MenuAction::SearchPdf));
+    for (int k = 0; k < 4; ++k) h.run_frame(*app);
+    EXPECT_TRUE(search_open(*app)) << "the bar is open after Edit > Search, whether it was open or not";
+  }
+  // Ctrl+F still closes it.
+  h.tap_key(sh::Key::F, ctrl(false));
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_FALSE(search_open(*app));
 }
 
 TEST_F(AppDocumentsTest, ChordsOfTheChromeAreCarriedOutInTheirOrder) {

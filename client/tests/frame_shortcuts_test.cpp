@@ -225,7 +225,6 @@ TEST(KeyCommands, AKeyAndItsMenuRowQueueTheSameCommand) {
       {"save as", press(Key::S, true, true), {}, MenuAction::SaveAs, Command::SaveAs, "Ctrl+Shift+S"},
       {"undo", press(Key::Z), {}, MenuAction::Undo, Command::Undo, "Ctrl+Z"},
       {"redo", press(Key::Y), {}, MenuAction::Redo, Command::Redo, "Ctrl+Y"},
-      {"search", press(Key::F), {}, MenuAction::SearchPdf, Command::ToggleSearch, "Ctrl+F"},
       {"preferences", press(Key::Comma), {}, MenuAction::Preferences, Command::OpenPreferences, "Ctrl+,"},
       {"quit", press(Key::Q), {}, MenuAction::Quit, Command::Quit, "Ctrl+Q"},
       {"forScore import",
@@ -253,6 +252,13 @@ TEST(KeyCommands, AKeyAndItsMenuRowQueueTheSameCommand) {
     EXPECT_EQ(menu_label(app_key_rows(), c.menu), c.shown);
 #endif
   }
+  // Ctrl+F toggles the search bar, while Edit ▸ Search, showing the same key, only opens it.
+  EXPECT_EQ(read(press(Key::F), {}).first, std::vector<Command>{Command::ToggleSearch});
+  ASSERT_TRUE(command_of(MenuAction::SearchPdf));
+  EXPECT_EQ(command_of(MenuAction::SearchPdf)->command, Command::OpenSearch);
+#ifndef __APPLE__
+  EXPECT_EQ(menu_label(app_key_rows(), MenuAction::SearchPdf), "Ctrl+F");
+#endif
   // The View menu's rows with keys of their own.
   struct ViewCase {
     const char* name;

@@ -25,7 +25,7 @@ std::optional<Queued> command_of(MenuAction action, model::ToolType tool) {
     case M::Undo: return Queued{C::Undo};
     case M::Redo: return Queued{C::Redo};
     case M::DeleteSelection: return Queued{C::DeleteSelection};
-    case M::SearchPdf: return Queued{C::ToggleSearch};
+    case M::SearchPdf: return Queued{C::OpenSearch};
     case M::Preferences: return Queued{C::OpenPreferences};
     case M::ChooseTool: return Queued{C::ChooseTool, tool};
     case M::NextPage: return Queued{C::NextPage};
@@ -74,7 +74,8 @@ std::optional<Queued> command_of(ViewAction action, std::uint8_t index) {
 std::string_view menu_label(std::span<const Row> rows, MenuAction action) {
   const std::optional<Queued> q = command_of(action);
   if (!q) return {};
-  const Row* r = row_of(rows, q->command);
+  // Edit ▸ Search shows the key of the search toggle, which opens the same bar.
+  const Row* r = row_of(rows, action == MenuAction::SearchPdf ? C::ToggleSearch : q->command);
   return r ? r->label : std::string_view{};
 }
 

@@ -73,6 +73,7 @@ enum class Command : std::uint8_t {
   PreviousBarInDoubt,
   FlipBarAsPrinted,
   // The menus' and the start page's.
+  OpenSearch,  // opens the search bar; unlike Ctrl+F it never closes it
   ExportPdf,
   ExportScore,
   ExportLibrary,

@@ -32,8 +32,9 @@ void take_pick(MenusState& m, const chrome::MenuPick& pick) {
 void carry_out(commands::Commands& out, platform::shell::Frame& f, const chrome::MenuRow& row) {
   if (!row.enabled) return;
   f.request_repaint();
-  queue(out, chrome::command_of(row.action, row.action == MenuAction::ChooseTool ? chrome::tool_of_name(row.tool)
-                                                                                   : tools::ToolType::None));
+  // A tool row is selected while its tool is in hand; choosing it again puts the tool away.
+  const bool take_up = row.action == MenuAction::ChooseTool && !row.selected;
+  queue(out, chrome::command_of(row.action, take_up ? chrome::tool_of_name(row.tool) : tools::ToolType::None));
 }
 
 void carry_out_view(commands::Commands& out, platform::shell::Frame& f, const chrome::ViewRow& row) {

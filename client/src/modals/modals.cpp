@@ -224,10 +224,14 @@ void install(ModalsState& m, const Deps& deps, frame::Registry& slots) {
   slots.window("Bar fixer menu", Modality::Modeless, [&m] { return bar_fixer_menu_open(m); });
   slots.window("Search bar", Modality::Modeless, [&m] { return m.windows.search.open; });
   slots.keys(kKeys);
-  // Ctrl+F and Edit ▸ Search open the bar, or close it when open; the dashboard has none.
+  // Ctrl+F opens the bar, or closes it when open; the dashboard has none.
   slots.handle(c::Command::ToggleSearch, [&m, deps](const c::Queued&, platform::shell::Frame&) {
     if (deps->inputs().mode != mr::ModeKind::Dashboard) toggle_search(m);
   });
+  // Edit ▸ Search only ever opens it, in every mode (on the dashboard the next step closes it
+  // again, there being no page to search).
+  slots.handle(c::Command::OpenSearch,
+               [&m](const c::Queued&, platform::shell::Frame&) { m.windows.search.open = true; });
   slots.handle(c::Command::ToggleComments,
                [&m](const c::Queued&, platform::shell::Frame&) { m.comments_panel = !m.comments_panel; });
   slots.handle(c::Command::About,
