@@ -272,7 +272,7 @@ TEST_F(AppDocumentsTest, ANewBlankScoreThatCannotBeOpenedIsToldOnceInTheOpenings
   const fs::path folder = docs / "elsewhere";
   fs::create_directories(folder);
   clear_toasts(*app);
-  choose(*app, chrome::MenuAction::InsertBlankPage);
+  start_new_blank(*app);
   h.run_frames_until_idle(*app, 3);
   ASSERT_TRUE(app->adding_pages->blank.has_value());
   queue_save(*app, folder / "Not A Score.zorv");
