@@ -242,25 +242,28 @@ TEST_F(AppDocumentsTest, AddingPagesFromAFileWithNoScoreOpenIsRefusedWithASenten
   EXPECT_EQ(board_toasts(*app).back(), "Open a score first to add pages to it.");
 }
 
-// With nothing open, "Insert Blank Page..." still opens its dialog; its confirm makes a new score.
-TEST_F(AppDocumentsTest, InsertBlankPageWithNoScoreOpenMakesANewBlankScore) {
+// With nothing open, "Insert Blank Page..." still opens its dialog in its insert placement; its
+// confirm puts pages nowhere, writes nothing and says nothing.
+TEST_F(AppDocumentsTest, InsertBlankPageWithNoScoreOpenOpensTheDialogWhoseConfirmPutsPagesNowhere) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h);
   clear_toasts(*app);
+  const fs::path before = docs.path();
+  const auto files_before = std::distance(fs::directory_iterator(before), fs::directory_iterator());
   choose(*app, chrome::MenuAction::InsertBlankPage);
   h.run_frames_until_idle(*app, 3);
   ASSERT_TRUE(app->adding_pages->blank.has_value());
   EXPECT_TRUE(board_toasts(*app).empty());
-  EXPECT_EQ(app->adding_pages->blank->placement, chrome::BlankPlacement::NewScore);
+  EXPECT_EQ(app->adding_pages->blank->placement, chrome::BlankPlacement::After);
   EXPECT_EQ(app->adding_pages->blank->hex_text, "#1A1613");
-  queue_save(*app, docs / "From Nothing");
+  EXPECT_EQ(app->adding_pages->blank->page_count, 1u);
   ASSERT_TRUE(run_until_blank_dialog_settles(h, *app));
   h.click(middle(app->adding_pages->blank_buttons.confirm));
-  ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->blank && all_pages_arrived(*app); }));
-  const fs::path fresh = docs / "From Nothing.pdf";
-  EXPECT_EQ(npages(fresh), "1\n");
-  EXPECT_EQ(app->document_path(), fresh);
-  EXPECT_EQ(board_toasts(*app).back(), "New blank score \u2014 1 page");
+  ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->blank; }));
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_EQ(app->document_path(), std::nullopt);
+  EXPECT_TRUE(board_toasts(*app).empty());
+  EXPECT_EQ(std::distance(fs::directory_iterator(before), fs::directory_iterator()), files_before);
 }
 
 // A new score written where the opening then refuses it (a name the opening reads as a marks'

@@ -263,14 +263,10 @@ void open_add_pages_dialog(PagesState& p, const Deps& d) {
 }
 
 void open_blank_page(PagesState& p, const Deps& d) {
-  if (!has_score(d)) {
-    // With no score to put pages into, the dialog's confirm makes a new score of blank pages.
-    chrome::BlankModalState state = chrome::open_insert_blank_state(std::nullopt);
-    state.placement = chrome::BlankPlacement::NewScore;
-    p.blank = std::move(state);
-    return;
-  }
-  if (auto why = refusal(d)) {
+  // With no score the dialog still opens in its insert placements; its confirm then puts pages
+  // nowhere and says nothing (a new score is made from the start page). Only a guest who may view
+  // the room's score but not change it is told no.
+  if (auto why = refusal(d); why && has_score(d)) {
     board::show_toast(*d.board, *why);
     return;
   }
