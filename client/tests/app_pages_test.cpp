@@ -52,12 +52,29 @@ int middle_grey(const fs::path& folder, const fs::path& pdf, int page) {
   return static_cast<unsigned char>(pgm.at(head.size() + 200 * 300 + 150));
 }
 
+// What is waited for comes from a real worker (the page loader): a loaded machine is waited for up
+// to a limit of wall time, never a count of frames.
 bool run_until(sh::Harness& h, PdfViewerApp& app, const std::function<bool()>& done) {
-  for (int i = 0; i < 300 && !done(); ++i) {
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (!done() && std::chrono::steady_clock::now() < deadline) {
     h.run_frame(app);
     std::this_thread::sleep_for(5ms);
   }
   return done();
+}
+
+// The blank-page dialog fits its height to what it holds and stands in the middle of the window:
+// on the frame it first shows at a height other than the last one it had (in this window's
+// memory, which the tests share), its buttons lie lower than where they stay. Frames run until
+// its confirm button stands still, so that a click lands on it.
+bool run_until_blank_dialog_settles(sh::Harness& h, PdfViewerApp& app) {
+  for (int i = 0; i < 20 && app.adding_pages->blank; ++i) {
+    const theme::Rect before = app.adding_pages->blank_buttons.confirm;
+    h.run_frame(app);
+    const theme::Rect now = app.adding_pages->blank_buttons.confirm;
+    if (now == before && now.max.x > now.min.x) return true;
+  }
+  return false;
 }
 
 // A second score of four grey pages of the score's size, written beside it.
@@ -214,18 +231,64 @@ TEST_F(AppDocumentsTest, TheAddingOfPagesIsHandedTheApplicationsOwnStates) {
   EXPECT_NE(d.annotations->get(), nullptr);
 }
 
-TEST_F(AppDocumentsTest, AddingPagesWithNoScoreOpenIsRefusedWithASentence) {
+TEST_F(AppDocumentsTest, AddingPagesFromAFileWithNoScoreOpenIsRefusedWithASentence) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h);
-  for (auto action : {chrome::MenuAction::AddPages, chrome::MenuAction::InsertBlankPage}) {
-    clear_toasts(*app);
-    choose(*app, action);
-    h.run_frames_until_idle(*app, 3);
-    EXPECT_FALSE(app->adding_pages->merge.has_value());
-    EXPECT_FALSE(app->adding_pages->blank.has_value());
-    ASSERT_FALSE(board_toasts(*app).empty());
-    EXPECT_EQ(board_toasts(*app).back(), "Open a score first to add pages to it.");
-  }
+  clear_toasts(*app);
+  choose(*app, chrome::MenuAction::AddPages);
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_FALSE(app->adding_pages->merge.has_value());
+  ASSERT_FALSE(board_toasts(*app).empty());
+  EXPECT_EQ(board_toasts(*app).back(), "Open a score first to add pages to it.");
+}
+
+// With nothing open, "Insert Blank Page..." still opens its dialog in its insert placement; its
+// confirm puts pages nowhere, writes nothing and says nothing.
+TEST_F(AppDocumentsTest, InsertBlankPageWithNoScoreOpenOpensTheDialogWhoseConfirmPutsPagesNowhere) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  clear_toasts(*app);
+  const fs::path before = docs.path();
+  const auto files_before = std::distance(fs::directory_iterator(before), fs::directory_iterator());
+  choose(*app, chrome::MenuAction::InsertBlankPage);
+  h.run_frames_until_idle(*app, 3);
+  ASSERT_TRUE(app->adding_pages->blank.has_value());
+  EXPECT_TRUE(board_toasts(*app).empty());
+  EXPECT_EQ(app->adding_pages->blank->placement, chrome::BlankPlacement::After);
+  EXPECT_EQ(app->adding_pages->blank->hex_text, "#1A1613");
+  EXPECT_EQ(app->adding_pages->blank->page_count, 1u);
+  ASSERT_TRUE(run_until_blank_dialog_settles(h, *app));
+  h.click(middle(app->adding_pages->blank_buttons.confirm));
+  ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->blank; }));
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_EQ(app->document_path(), std::nullopt);
+  EXPECT_TRUE(board_toasts(*app).empty());
+  EXPECT_EQ(std::distance(fs::directory_iterator(before), fs::directory_iterator()), files_before);
+}
+
+// A new score written where the opening then refuses it (a name the opening reads as a marks'
+// file, with no score beside it): the opening's own sentence is the one toast, and nothing says
+// the score was made or marks the document left open as blank.
+TEST_F(AppDocumentsTest, ANewBlankScoreThatCannotBeOpenedIsToldOnceInTheOpeningsWords) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  const fs::path folder = docs / "elsewhere";
+  fs::create_directories(folder);
+  clear_toasts(*app);
+  start_new_blank(*app);
+  h.run_frames_until_idle(*app, 3);
+  ASSERT_TRUE(app->adding_pages->blank.has_value());
+  queue_save(*app, folder / "Not A Score.zorv");
+  ASSERT_TRUE(run_until_blank_dialog_settles(h, *app));
+  h.click(middle(app->adding_pages->blank_buttons.confirm));
+  ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->blank; }));
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_TRUE(fs::exists(folder / "Not A Score.zorv"));
+  EXPECT_EQ(app->document_path(), std::nullopt);
+  EXPECT_EQ(app->documents->session.blank_color, std::nullopt);
+  EXPECT_EQ(board_toasts(*app),
+            std::vector<std::string>{
+                "Could not open Not A Score.zorv: PDF sheet music not found. Please locate the PDF file."});
 }
 
 // A chosen file that cannot be read opens no dialog, and the toast says why.
@@ -342,6 +405,7 @@ TEST_F(AppDocumentsTest, BlankPageDialogAnswersRealClicksAndMakesANewBlankScore)
   choose(*app, chrome::MenuAction::InsertBlankPage);
   h.run_frames_until_idle(*app, 3);
   ASSERT_TRUE(app->adding_pages->blank.has_value());
+  ASSERT_TRUE(run_until_blank_dialog_settles(h, *app));
   const chrome::BlankLayout& at = app->adding_pages->blank_buttons;
   for (const theme::Rect* r : {&at.plus, &at.prepend}) {
     h.click(middle(*r));
@@ -377,6 +441,7 @@ TEST_F(AppDocumentsTest, BlankPageDialogAnswersRealClicksAndMakesANewBlankScore)
   start_new_blank(*app);
   h.run_frames_until_idle(*app, 3);
   ASSERT_TRUE(app->adding_pages->blank.has_value());
+  ASSERT_TRUE(run_until_blank_dialog_settles(h, *app));
   for (int i = 0; i < 2; ++i) {
     h.click(middle(at.plus));
     h.run_frames_until_idle(*app, 2);

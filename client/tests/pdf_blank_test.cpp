@@ -84,7 +84,7 @@ TEST(PdfBlank, FixedObjectLayout) {
     EXPECT_EQ(object(pdf, 2 * k + 2),
               fmt::format("<< /Length {} >>\nstream\n{}\nendstream\n", content.size(), content));
     EXPECT_EQ(object(pdf, 2 * k + 3),
-              fmt::format("<< /Type /Page /Parent 1 0 R /MediaBox [0 0 612 792] /Resources << >> "
+              fmt::format("<< /Type /Page /Parent 1 0 R /MediaBox [0 0 612.0 792.0] /Resources << >> "
                           "/Contents {} 0 R >>\n",
                           2 * k + 2));
   }
@@ -94,7 +94,7 @@ TEST(PdfBlank, FixedObjectLayout) {
 
   const std::string dark = as_text(blank(1, 595.5f, 842, kDefaultBlankColor));
   EXPECT_NE(dark.find("0.1020 0.0863 0.0745 rg 0 0 595.5 842 re f\n"), std::string::npos);
-  EXPECT_NE(dark.find("/MediaBox [0 0 595.5 842]"), std::string::npos);
+  EXPECT_NE(dark.find("/MediaBox [0 0 595.5 842.0]"), std::string::npos);
 }
 
 TEST(PdfBlank, DocumentIdsDiffer) {
@@ -157,6 +157,10 @@ TEST(PdfWriterNumbers, ShortestFormWithoutExponent) {
   EXPECT_EQ(pdf_number(1e-5f), "0.00001");
   EXPECT_EQ(pdf_number(-2.5e-7f), "-0.00000025");
   EXPECT_EQ(std::stof(pdf_number(1.234e-6f)), 1.234e-6f);
+  // A real keeps its decimal point even when the value is whole.
+  EXPECT_EQ(pdf_real(612), "612.0");
+  EXPECT_EQ(pdf_real(595.5f), "595.5");
+  EXPECT_EQ(pdf_real(1e20f), "100000000000000000000.0");
   const uint8_t raw[] = {'a', '(', ')', '\\', 0, '\n', 0xFF};
   EXPECT_EQ(pdf_literal_string(raw), "(a\\(\\)\\\\\\000\\012\\377)");
 }
@@ -182,7 +186,7 @@ TEST(PdfBlankFlow, DialogColourPageSizeTextsAndPath) {
   const auto size = blank_insert_page_size(a4);
   const std::string pdf = as_text(blank(3, size.width, size.height, {}));
   std::size_t boxes = 0;
-  for (std::size_t at = 0; (at = pdf.find("/MediaBox [0 0 595 842]", at)) != std::string::npos; ++at) ++boxes;
+  for (std::size_t at = 0; (at = pdf.find("/MediaBox [0 0 595.0 842.0]", at)) != std::string::npos; ++at) ++boxes;
   EXPECT_EQ(boxes, 3u);
 
   EXPECT_EQ(added_pages_toast(1), "Added 1 page");

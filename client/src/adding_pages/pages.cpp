@@ -177,8 +177,11 @@ void make_new_blank_score(const Deps& d, const chrome::BlankNewScore& fresh) {
     board::show_toast(*d.board, "Could not save the new score: " + wrote.error());
     return;
   }
+  // The opening tells its own failures; the one it leaves unsaid (a file it refuses before reading
+  // it) is shown in its own words. A score that did not open gets no marker and no success toast.
+  const std::size_t told = d.board->toasts.size();
   if (auto opened = d->open_file(path); !opened) {
-    board::show_toast(*d.board, "Failed to open " + path.filename().string() + ": " + opened.error());
+    if (d.board->toasts.size() == told) board::show_toast(*d.board, opened.error());
     return;
   }
   d->history()->mark_blank_origin(path.string(), {fresh.color.r, fresh.color.g, fresh.color.b});
@@ -260,7 +263,10 @@ void open_add_pages_dialog(PagesState& p, const Deps& d) {
 }
 
 void open_blank_page(PagesState& p, const Deps& d) {
-  if (auto why = refusal(d)) {
+  // With no score the dialog still opens in its insert placements; its confirm then puts pages
+  // nowhere and says nothing (a new score is made from the start page). Only a guest who may view
+  // the room's score but not change it is told no.
+  if (auto why = refusal(d); why && has_score(d)) {
     board::show_toast(*d.board, *why);
     return;
   }

@@ -110,7 +110,7 @@ std::variant<std::vector<uint8_t>, BlankPdfError> generate_blank_pdf(const Blank
     const uint32_t page = pdf.reserve();  // 2k + 3
     pdf.set_object(page, fmt::format("<< /Type /Page /Parent {} 0 R /MediaBox [0 0 {} {}] "
                                      "/Resources << >> /Contents {} 0 R >>",
-                                     pages, pdf_number(w), pdf_number(h), stream));
+                                     pages, pdf_real(w), pdf_real(h), stream));
     if (!kids.empty()) kids += ' ';
     kids += fmt::format("{} 0 R", page);
   }

@@ -78,6 +78,12 @@ std::string pdf_number(float value) {
   return negative ? "-" + out : out;
 }
 
+std::string pdf_real(float value) {
+  std::string s = pdf_number(value);
+  if (s.find('.') == std::string::npos) s += ".0";
+  return s;
+}
+
 std::string pdf_literal_string(std::span<const uint8_t> bytes) {
   std::string s = "(";
   for (uint8_t b : bytes) {

@@ -43,6 +43,8 @@ class PdfWriter {
 // The shortest decimal that reads back as the same 32-bit float, never in exponent form
 // (612 → "612", 612.5 → "612.5").
 std::string pdf_number(float value);
+// The same number written as a real: always with a decimal point (612 → "612.0", 612.5 → "612.5").
+std::string pdf_real(float value);
 // A literal string, with parentheses, backslashes and non-printing bytes escaped.
 std::string pdf_literal_string(std::span<const uint8_t> bytes);
 
