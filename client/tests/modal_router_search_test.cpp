@@ -54,6 +54,18 @@ struct CountingWork {
 
 const PdfBytes kPdf = std::make_shared<const std::vector<uint8_t>>(std::vector<uint8_t>{'%', 'P', 'D', 'F'});
 
+// An open bar drawn in a window of the toolkit, its searches held until the test runs them.
+struct BarRig {
+  theme::testing::Harness h;
+  SearchBar bar;
+  HeldWorkers held;
+  CountingWork work;
+  explicit BarRig(theme::AppTheme th = theme::AppTheme::SonataGold) : h(th) { bar.open = true; }
+  void frame() {
+    h.frame([this] { render_search_bar(bar, false, kPdf, work.work(), held.starter()); });
+  }
+};
+
 TEST(ModalRouterSearch, EveryEditStartsItsSearchAtOnce) {
   SearchBar bar;
   bar.open = true;
@@ -247,24 +259,19 @@ TEST(ModalRouterSearch, EnterInTheFieldStepsToTheNextMatch) {
 // Each key typed starts a search of the query as it then stands, in the key's own frame; only the
 // last one's answer is taken.
 TEST(ModalRouterSearch, TypingAWordSearchesAtEveryKey) {
-  theme::testing::Harness h;
-  SearchBar bar;
-  bar.open = true;
-  HeldWorkers held;
-  CountingWork work;
-  auto body = [&] { render_search_bar(bar, false, kPdf, work.work(), held.starter()); };
-  h.frame(body);
-  h.frame(body);
+  BarRig r;
+  r.frame();
+  r.frame();
   for (char c : std::string("note")) {
     ImGui::GetIO().AddInputCharacter(static_cast<unsigned>(c));
-    h.frame(body);
+    r.frame();
   }
-  EXPECT_EQ(bar.query, "note");
-  ASSERT_EQ(held.jobs.size(), 4u);
-  for (std::size_t i = 0; i < 4; ++i) held.run(i);
-  EXPECT_EQ(work.queries, (std::vector<std::string>{"n", "no", "not", "note"}));
-  EXPECT_TRUE(receive_search(bar));
-  EXPECT_EQ(search_status(bar).text, "1 of 3");
+  EXPECT_EQ(r.bar.query, "note");
+  ASSERT_EQ(r.held.jobs.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) r.held.run(i);
+  EXPECT_EQ(r.work.queries, (std::vector<std::string>{"n", "no", "not", "note"}));
+  EXPECT_TRUE(receive_search(r.bar));
+  EXPECT_EQ(search_status(r.bar).text, "1 of 3");
 }
 
 // While a search runs the bar shows a spinner, which keeps the frames coming (the worker asks for
@@ -319,14 +326,9 @@ TEST(ModalRouterSearch, TheBarIsDrawnOnlyWhenNotFullScreen) {
 TEST(ModalRouterSearch, TheBarIsFramedByTheModalFrameAndItsRowIsCentred) {
   for (theme::AppTheme th : {theme::AppTheme::DarkRosewood, theme::AppTheme::SonataGold, theme::AppTheme::Nocturn}) {
     SCOPED_TRACE(std::string(theme::app_theme_name(th)));
-    theme::testing::Harness h(th);
-    SearchBar bar;
-    bar.open = true;
-    HeldWorkers held;
-    CountingWork work;
-    auto body = [&] { render_search_bar(bar, false, kPdf, work.work(), held.starter()); };
-    h.frame(body);
-    h.frame(body);
+    BarRig r(th);
+    r.frame();
+    r.frame();
     const ImGuiWindow* window = ImGui::FindWindowByName("Search PDF");
     ASSERT_NE(window, nullptr);
     const ImVec2 at = window->Pos, size = window->Size;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "imgui.h"
 
@@ -296,13 +297,18 @@ TEST(MarkdownComposer, ToolbarBoldWithNothingSelectedAndRows) {
 
 // The sign picker's tiles carry the badges the page draws: the spectacles, triangle, bolt and
 // breath mark in glyph brown, the stop sign's red octagon, over the plates' soft shadow.
-TEST(MarkdownComposer, TheSignPickersTilesCarryThePagesBadges) {
-  Harness h;
-  markdown::CommentSignDraft sign;
-  auto body = [&] {
+// The sign picker alone at (20, 20), over `sign`.
+std::function<void()> picker_at_20(markdown::CommentSignDraft& sign) {
+  return [&sign] {
     ImGui::SetCursorScreenPos(ImVec2(20, 20));
     markdown::sign_picker(sign);
   };
+}
+
+TEST(MarkdownComposer, TheSignPickersTilesCarryThePagesBadges) {
+  Harness h;
+  markdown::CommentSignDraft sign;
+  const auto body = picker_at_20(sign);
   h.frame(body);
   h.frame(body);
   EXPECT_GT(theme::testing::vertices_in(markdown::kGlyphBrown, {0, 0}, {1280, 200}), 0);
@@ -316,10 +322,7 @@ TEST(MarkdownComposer, TheSignPickersTilesCarryThePagesBadges) {
 TEST(MarkdownComposer, EachRowOfSignTilesIsFollowedByItsSpace) {
   Harness h;
   markdown::CommentSignDraft sign;
-  auto body = [&] {
-    ImGui::SetCursorScreenPos(ImVec2(20, 20));
-    markdown::sign_picker(sign);
-  };
+  const auto body = picker_at_20(sign);
   h.frame(body);
   std::vector<std::pair<int, int>> rows;  // first and last heights that pick a tile of the column
   for (int y = 20; y < 140; ++y) {
