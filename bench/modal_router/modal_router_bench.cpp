@@ -39,8 +39,8 @@ struct RouterFrame {
     render_update_window(update::Checking{}, std::nullopt, *self_update, {}, close);
     render_playback_window({"Ana", 24000, 96000, 48000, false, false});
     render_search_bar(
-        search, false, 1.0, pdf,
-        [](std::span<const uint8_t>, std::string_view, const std::atomic<bool>&) -> SearchOutcome {
+        search, false, pdf,
+        [](std::span<const uint8_t>, std::string_view) -> SearchOutcome {
           return std::vector<client::pdf::SearchMatch>{};
         },
         [](std::function<void()>) {});

@@ -69,9 +69,8 @@ TEST_F(AppDocumentsTest, CtrlFOpensTheSearchBarTypedWordsLightUpAndEnterStepsThr
   h.text("score");
   h.run_frame(*app);
   EXPECT_EQ(bar.query, "score");
-  EXPECT_TRUE(bar.results.empty()) << "no search before typing has rested";
-  h.advance(250ms);
-  h.run_frame(*app);
+  // The edit's frame started the search: its answer is taken as the next frame begins, the clock
+  // standing still.
   h.run_frame(*app);
   const std::size_t expected = poppler_count(etude, "score");
   ASSERT_GT(expected, 1u);
@@ -89,8 +88,8 @@ TEST_F(AppDocumentsTest, CtrlFOpensTheSearchBarTypedWordsLightUpAndEnterStepsThr
   EXPECT_TRUE(bar.results.empty());
 }
 
-// Ctrl+F, the text typed into the bar once Ctrl is let go, and frames until the search has rested
-// and its answer is painted.
+// Ctrl+F, the text typed into the bar once Ctrl is let go, and frames until the search's answer
+// is painted.
 void search_typed(sh::Harness& h, PdfViewerApp& app, const std::string& text) {
   h.tap_key(sh::Key::F, ctrl());
   h.run_frames_until_idle(app, 4);
@@ -98,13 +97,12 @@ void search_typed(sh::Harness& h, PdfViewerApp& app, const std::string& text) {
   h.run_frame(app);
   h.text(text);
   h.run_frame(app);
-  h.advance(250ms);
   for (int i = 0; i < 12; ++i) h.run_frame(app);
 }
 
 // The commands the dialogs carry out themselves, queued as the keys and menus queue them and
-// carried out by the application's commands step: each opens or switches its own window, and the
-// search bar has no place on the dashboard.
+// carried out by the application's commands step: each opens or switches its own window, the
+// search bar also on the dashboard, which neither draws nor closes it.
 TEST_F(AppDocumentsTest, TheDialogsOwnCommandsSwitchTheirWindows) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h);
@@ -125,7 +123,9 @@ TEST_F(AppDocumentsTest, TheDialogsOwnCommandsSwitchTheirWindows) {
       {"the search bar", commands::Command::ToggleSearch, false,
        [](const ModalsState& m) { return m.windows.search.open; }, true},
       {"the search bar on the dashboard", commands::Command::ToggleSearch, true,
-       [](const ModalsState& m) { return m.windows.search.open; }, false},
+       [](const ModalsState& m) { return m.windows.search.open; }, true},
+      {"Edit > Search on the dashboard", commands::Command::OpenSearch, true,
+       [](const ModalsState& m) { return m.windows.search.open; }, true},
       {"the crop dialog", commands::Command::OpenCrop, false, [](const ModalsState& m) { return m.crop.has_value(); },
        true},
   };
@@ -142,6 +142,8 @@ TEST_F(AppDocumentsTest, TheDialogsOwnCommandsSwitchTheirWindows) {
     app->commands->push(row.command);
     h.run_frame(*app);
     EXPECT_EQ(row.shown(m), row.expected);
+    h.run_frame(*app);
+    EXPECT_EQ(row.shown(m), row.expected) << "and so it stays";
   }
   app->mode = document;
   app->modals->windows.show_about_window = false;

@@ -41,14 +41,19 @@ TEST(HistoryProgram, MarkerLikeKeysNeitherStopTheProgramNorAreLost) {
     const char* what;
     std::string text;
     bool readable;
+    std::string override_kept;  // the value read for the marker-like score key
   } cases[] = {
       {"top-level key and room codes",
        R"({"username": "ana", "items": [], ")" + marker + R"(": 5, "score_overrides": {")" + marker +
            R"(": "x"}, "room_comments_cache": {")" + marker + R"(": []}})",
-       true},
+       true, "x"},
+      // A map is any object with string keys: the later value of a key given twice is kept.
       {"the key given twice in a map",
        R"({"username": "ana", "items": [], "score_overrides": {")" + marker + R"(": "1", ")" + marker + R"(": "2"}})",
-       false},
+       true, "2"},
+      {"a record's key given twice beside it",
+       R"({"username": "ana", "items": [], ")" + marker + R"(": [], "show_tip_bar": true, "show_tip_bar": true})",
+       false, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -77,8 +82,8 @@ TEST(HistoryProgram, MarkerLikeKeysNeitherStopTheProgramNorAreLost) {
       auto saved = read_history_json(slurp(file));
       ASSERT_TRUE(saved) << saved.error();
       EXPECT_EQ(saved->username, "ana");
-      EXPECT_EQ(saved->score_overrides.at("\x01repeated-keys"), "x");
-      EXPECT_TRUE(saved->room_comments_cache.contains("\x01repeated-keys"));
+      EXPECT_EQ(saved->score_overrides.at("\x01repeated-keys"), c.override_kept);
+      EXPECT_EQ(saved->room_comments_cache.contains("\x01repeated-keys"), c.override_kept == "x");
     } else {
       ASSERT_EQ(aside.size(), 1u);
       EXPECT_EQ(slurp(aside[0]), c.text);

@@ -95,7 +95,6 @@ TEST(HistoryReader, RejectionTable) {
       {"item duplicate key",
        R"({"username": "", "items": [{"id": "x", "id": "y", "item_type": "LocalPdf", "last_accessed": 1, "tags": []}]})",
        "duplicate field `id`"},
-      {"map duplicate key", with(R"("score_overrides": {"a": "1", "a": "2"})"), "duplicate key `a`"},
       {"array too short", R"([""])", "invalid length 1, expected struct HistoryConfig with 127 elements"},
       {"array too long",
        "[\"\", []" + std::string(124, ' ') +
@@ -118,9 +117,6 @@ TEST(HistoryReader, RejectionTable) {
        "syntax error while parsing value - invalid string: ill-formed UTF-8 byte at line 1 column 15"},
       {"lenient key with bad syntax", with(R"("pedal": {"enabled": tru})"),
        "syntax error while parsing value - invalid literal at line 1 column 55"},
-      {"marker-like key twice in a map",
-       with(R"("score_overrides": {"\u0001repeated-keys": "1", "\u0001repeated-keys": "2"})"),
-       "duplicate key `\x01repeated-keys`"},
       {"marker-like key beside a repeated known key",
        with(R"("\u0001repeated-keys": [], "show_tip_bar": true, "show_tip_bar": true)"),
        "duplicate field `show_tip_bar`"},
@@ -308,6 +304,18 @@ TEST(HistoryReader, AcceptanceTable) {
        [](const HistoryConfig& c) { EXPECT_EQ(c, bare()); }},
       {"marker-like key beside a repeated unknown key", with(R"("future": 1, "future": 2, "\u0001repeated-keys": "x")"),
        [](const HistoryConfig& c) { EXPECT_EQ(c, bare()); }},
+      // A map is any object with string keys: a key given twice keeps its later value, where a
+      // record's own key given twice rejects the file.
+      {"map key given twice", with(R"("score_overrides": {"a": "1", "a": "2"}, "tip_ledger": {"main": {}, "main": {"open": true}})"),
+       [](const HistoryConfig& c) {
+         ASSERT_EQ(c.score_overrides.size(), 1u);
+         EXPECT_EQ(c.score_overrides.at("a"), "2");
+         ASSERT_EQ(c.tip_ledger.size(), 1u);
+         EXPECT_TRUE(c.tip_ledger.at("main").open);
+       }},
+      {"marker-like key twice in a map",
+       with(R"("score_overrides": {"\u0001repeated-keys": "1", "\u0001repeated-keys": "2"})"),
+       [](const HistoryConfig& c) { EXPECT_EQ(c.score_overrides.at("\x01repeated-keys"), "2"); }},
       {"marker-like room code",
        with(R"("score_overrides": {"\u0001repeated-keys": "x"}, "room_comments_cache": {"\u0001repeated-keys": []})"),
        [](const HistoryConfig& c) {

@@ -1,5 +1,6 @@
-// The search bar: resting before a search, cancelling an outdated one, dropping answers after the
-// bar closed, stepping through matches and the status line.
+// The search bar: a search for every edit, the answer of an outdated one dropped while its worker
+// runs on, answers dropped after the bar closed, stepping through matches, the status line, the
+// frame and the row.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,8 +9,12 @@
 #include <deque>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "client/src/modal_router/search_bar.hpp"
+#include "client/src/theme/app_theme.hpp"
+#include "client/src/theme/tokens.hpp"
+#include "client/src/widgets/controls.hpp"
 #include "client/tests/modal_router_search_support.hpp"
 #include "client/tests/pdf_test_support.hpp"
 #include "client/tests/theme_harness.hpp"
@@ -38,12 +43,10 @@ struct HeldWorkers {
 
 struct CountingWork {
   std::vector<std::string> queries;
-  std::vector<const std::atomic<bool>*> flags;
   std::size_t hits = 3;
   SearchWork work() {
-    return [this](std::span<const uint8_t>, std::string_view q, const std::atomic<bool>& cancel) -> SearchOutcome {
+    return [this](std::span<const uint8_t>, std::string_view q) -> SearchOutcome {
       queries.emplace_back(q);
-      flags.push_back(&cancel);
       return matches(hits);
     };
   }
@@ -51,61 +54,51 @@ struct CountingWork {
 
 const PdfBytes kPdf = std::make_shared<const std::vector<uint8_t>>(std::vector<uint8_t>{'%', 'P', 'D', 'F'});
 
-TEST(ModalRouterSearch, StartsOnlyAfterTypingHasRested) {
+// An open bar drawn in a window of the toolkit, its searches held until the test runs them.
+struct BarRig {
+  theme::testing::Harness h;
+  SearchBar bar;
+  HeldWorkers held;
+  CountingWork work;
+  explicit BarRig(theme::AppTheme th = theme::AppTheme::SonataGold) : h(th) { bar.open = true; }
+  void frame() {
+    h.frame([this] { render_search_bar(bar, false, kPdf, work.work(), held.starter()); });
+  }
+};
+
+TEST(ModalRouterSearch, EveryEditStartsItsSearchAtOnce) {
   SearchBar bar;
   bar.open = true;
   HeldWorkers held;
   CountingWork work;
   bar.query = "a";
-  note_search_edit(bar, 10.0, true);
-  bar.query = "al";
-  note_search_edit(bar, 10.1, true);
-  EXPECT_FALSE(start_rested_search(bar, 10.25, kPdf, work.work(), held.starter()));
+  EXPECT_TRUE(start_search(bar, kPdf, work.work(), held.starter()));
   EXPECT_EQ(search_status(bar).kind, SearchStatusKind::Spinner);
-  EXPECT_TRUE(start_rested_search(bar, 10.3, kPdf, work.work(), held.starter()));
-  EXPECT_FALSE(start_rested_search(bar, 10.4, kPdf, work.work(), held.starter()));
-  ASSERT_EQ(held.jobs.size(), 1u);
-  held.run(0);
-  EXPECT_EQ(work.queries, std::vector<std::string>{"al"});
+  bar.query = "al";
+  EXPECT_TRUE(start_search(bar, kPdf, work.work(), held.starter()));
+  ASSERT_EQ(held.jobs.size(), 2u);
+  held.run(1);
   EXPECT_TRUE(receive_search(bar));
   EXPECT_EQ(bar.results.size(), 3u);
   EXPECT_TRUE(bar.jump);
   EXPECT_EQ(search_status(bar).text, "1 of 3");
+  // The first search was never stopped: it runs to its end, and its answer is heard by nobody.
+  work.hits = 7;
+  held.run(0);
+  EXPECT_EQ(work.queries, (std::vector<std::string>{"al", "a"}));
+  EXPECT_FALSE(receive_search(bar));
+  EXPECT_EQ(bar.results.size(), 3u);
 }
 
 TEST(ModalRouterSearch, WithoutADocumentEditsOnlyChangeTheText) {
   SearchBar bar;
   bar.open = true;
   bar.query = "x";
-  note_search_edit(bar, 1.0, false);
   HeldWorkers held;
   CountingWork work;
-  EXPECT_FALSE(start_rested_search(bar, 5.0, nullptr, work.work(), held.starter()));
+  EXPECT_FALSE(start_search(bar, nullptr, work.work(), held.starter()));
   EXPECT_TRUE(held.jobs.empty());
   EXPECT_EQ(search_status(bar).text, "0 of 0");
-}
-
-TEST(ModalRouterSearch, ANewerSearchCancelsTheRunningOneAndItsAnswerIsDropped) {
-  SearchBar bar;
-  bar.open = true;
-  HeldWorkers held;
-  CountingWork work;
-  bar.query = "first";
-  note_search_edit(bar, 0, true);
-  ASSERT_TRUE(start_rested_search(bar, 1, kPdf, work.work(), held.starter()));
-  auto first = bar.receiver;
-  bar.query = "second";
-  note_search_edit(bar, 2, true);
-  ASSERT_TRUE(start_rested_search(bar, 3, kPdf, work.work(), held.starter()));
-  EXPECT_TRUE(first->cancel.load());
-  EXPECT_FALSE(bar.receiver->cancel.load());
-  work.hits = 7;
-  held.run(0);  // the outdated worker finishes late
-  EXPECT_FALSE(receive_search(bar));
-  work.hits = 2;
-  held.run(1);
-  EXPECT_TRUE(receive_search(bar));
-  EXPECT_EQ(bar.results.size(), 2u);
 }
 
 TEST(ModalRouterSearch, ClosingDropsTheAnswerOnItsWay) {
@@ -114,12 +107,10 @@ TEST(ModalRouterSearch, ClosingDropsTheAnswerOnItsWay) {
   HeldWorkers held;
   CountingWork work;
   bar.query = "late";
-  note_search_edit(bar, 0, true);
-  ASSERT_TRUE(start_rested_search(bar, 1, kPdf, work.work(), held.starter()));
-  auto ticket = bar.receiver;
+  ASSERT_TRUE(start_search(bar, kPdf, work.work(), held.starter()));
   close_search(bar);
-  EXPECT_TRUE(ticket->cancel.load());
   held.run(0);
+  EXPECT_EQ(work.queries, std::vector<std::string>{"late"});
   EXPECT_FALSE(receive_search(bar));
   EXPECT_TRUE(bar.results.empty());
   EXPECT_TRUE(bar.query.empty());
@@ -158,11 +149,10 @@ TEST(ModalRouterSearch, AFailedSearchShowsErrorAndKeepsTheOldMatches) {
   bar.current = 2;
   HeldWorkers held;
   bar.query = "q";
-  note_search_edit(bar, 0, true);
-  SearchWork failing = [](std::span<const uint8_t>, std::string_view, const std::atomic<bool>&) -> SearchOutcome {
+  SearchWork failing = [](std::span<const uint8_t>, std::string_view) -> SearchOutcome {
     return base::err("PDF Load Error: broken");
   };
-  ASSERT_TRUE(start_rested_search(bar, 1, kPdf, failing, held.starter()));
+  ASSERT_TRUE(start_search(bar, kPdf, failing, held.starter()));
   held.run(0);
   EXPECT_TRUE(receive_search(bar));
   EXPECT_EQ(search_status(bar).kind, SearchStatusKind::Error);
@@ -179,8 +169,7 @@ TEST(ModalRouterSearch, AnEmptyAnswerDoesNotScroll) {
   CountingWork work;
   work.hits = 0;
   bar.query = "   ";
-  note_search_edit(bar, 0, true);
-  ASSERT_TRUE(start_rested_search(bar, 1, kPdf, work.work(), held.starter()));
+  ASSERT_TRUE(start_search(bar, kPdf, work.work(), held.starter()));
   held.run(0);
   EXPECT_TRUE(receive_search(bar));
   EXPECT_FALSE(bar.jump);
@@ -188,8 +177,7 @@ TEST(ModalRouterSearch, AnEmptyAnswerDoesNotScroll) {
 }
 
 TEST(ModalRouterSearch, TheRealSearchOfABlankQueryFindsNothing) {
-  std::atomic<bool> cancel{false};
-  auto r = search_document(std::span<const uint8_t>(kPdf->data(), kPdf->size()), "   ", cancel);
+  auto r = search_document(std::span<const uint8_t>(kPdf->data(), kPdf->size()), "   ");
   ASSERT_TRUE(r);
   EXPECT_TRUE(r->empty());
 }
@@ -198,8 +186,7 @@ TEST(ModalRouterSearch, RealMatchesLieOnPdftotextWordBoxes) {
   ASSERT_TRUE(test_support::require_tool("pdftotext"));
   const auto path = pdf_test::fixture("etude.pdf");
   const std::vector<uint8_t> bytes = pdf_test::read_file(path);
-  std::atomic<bool> cancel{false};
-  auto hits = search_document(bytes, "score", cancel);
+  auto hits = search_document(bytes, "score");
   ASSERT_TRUE(hits) << hits.error();
   float w = 0, h = 0;
   std::vector<PopplerWord> words;
@@ -232,14 +219,6 @@ TEST(ModalRouterSearch, RealMatchesLieOnPdftotextWordBoxes) {
   for (std::size_t i = 0; i < hits->size(); ++i) EXPECT_EQ((*reference)[i].rects[0].left, (*hits)[i].rects[0].left);
 }
 
-TEST(ModalRouterSearch, ACancelledSearchStopsBeforeTheNextPage) {
-  const std::vector<uint8_t> bytes = pdf_test::read_file(pdf_test::fixture("etude.pdf"));
-  std::atomic<bool> cancel{true};
-  auto hits = search_document(bytes, "score", cancel);
-  ASSERT_TRUE(hits);
-  EXPECT_TRUE(hits->empty());
-}
-
 TEST(ModalRouterSearch, EscapeClosesTheBarAlsoWhileFullScreenHidesIt) {
   theme::testing::Harness h;
   SearchBar bar;
@@ -248,7 +227,7 @@ TEST(ModalRouterSearch, EscapeClosesTheBarAlsoWhileFullScreenHidesIt) {
   bar.results = matches(2);
   HeldWorkers held;
   CountingWork work;
-  auto body = [&] { render_search_bar(bar, true, 0, kPdf, work.work(), held.starter()); };
+  auto body = [&] { render_search_bar(bar, true, kPdf, work.work(), held.starter()); };
   h.frame(body);
   EXPECT_TRUE(bar.open);
   h.tap(ImGuiKey_Escape, body);
@@ -263,7 +242,7 @@ TEST(ModalRouterSearch, EnterInTheFieldStepsToTheNextMatch) {
   bar.open = true;
   HeldWorkers held;
   CountingWork work;
-  auto body = [&] { render_search_bar(bar, false, 0, kPdf, work.work(), held.starter()); };
+  auto body = [&] { render_search_bar(bar, false, kPdf, work.work(), held.starter()); };
   h.frame(body);  // an empty bar takes the keyboard
   h.frame(body);
   ASSERT_TRUE(bar.field_had_focus);
@@ -277,30 +256,22 @@ TEST(ModalRouterSearch, EnterInTheFieldStepsToTheNextMatch) {
   EXPECT_TRUE(bar.jump);
 }
 
-TEST(ModalRouterSearch, TypingAWordSearchesOnceTheKeysRest) {
-  theme::testing::Harness h;
-  SearchBar bar;
-  bar.open = true;
-  HeldWorkers held;
-  CountingWork work;
-  double now = 0;
-  auto body = [&] { render_search_bar(bar, false, now, kPdf, work.work(), held.starter()); };
-  h.frame(body);
-  h.frame(body);
+// Each key typed starts a search of the query as it then stands, in the key's own frame; only the
+// last one's answer is taken.
+TEST(ModalRouterSearch, TypingAWordSearchesAtEveryKey) {
+  BarRig r;
+  r.frame();
+  r.frame();
   for (char c : std::string("note")) {
     ImGui::GetIO().AddInputCharacter(static_cast<unsigned>(c));
-    now += 0.05;
-    h.frame(body);
+    r.frame();
   }
-  EXPECT_EQ(bar.query, "note");
-  EXPECT_TRUE(held.jobs.empty());
-  now += 0.25;
-  h.frame(body);
-  ASSERT_EQ(held.jobs.size(), 1u);
-  held.run(0);
-  EXPECT_EQ(work.queries, std::vector<std::string>{"note"});
-  EXPECT_TRUE(receive_search(bar));
-  EXPECT_EQ(search_status(bar).text, "1 of 3");
+  EXPECT_EQ(r.bar.query, "note");
+  ASSERT_EQ(r.held.jobs.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) r.held.run(i);
+  EXPECT_EQ(r.work.queries, (std::vector<std::string>{"n", "no", "not", "note"}));
+  EXPECT_TRUE(receive_search(r.bar));
+  EXPECT_EQ(search_status(r.bar).text, "1 of 3");
 }
 
 // While a search runs the bar shows a spinner, which keeps the frames coming (the worker asks for
@@ -311,14 +282,10 @@ TEST(ModalRouterSearch, ARunningSearchSpinsAndKeepsTheFramesComing) {
   bar.open = true;
   HeldWorkers held;
   CountingWork work;
-  double now = 0;
-  auto body = [&] { render_search_bar(bar, false, now, kPdf, work.work(), held.starter()); };
+  auto body = [&] { render_search_bar(bar, false, kPdf, work.work(), held.starter()); };
   h.frame(body);
-  for (char c : std::string("note")) {
-    ImGui::GetIO().AddInputCharacter(static_cast<unsigned>(c));
-    h.frame(body);
-  }
-  now += 1.0;
+  h.frame(body);
+  ImGui::GetIO().AddInputCharacter(static_cast<unsigned>('n'));
   h.frame(body);
   ASSERT_EQ(held.jobs.size(), 1u);
   ASSERT_TRUE(bar.receiver) << "the answer is awaited";
@@ -348,9 +315,50 @@ TEST(ModalRouterSearch, TheBarIsDrawnOnlyWhenNotFullScreen) {
   HeldWorkers held;
   CountingWork work;
   for (bool fullscreen : {true, false}) {
-    h.frame([&] { render_search_bar(bar, fullscreen, 0, kPdf, work.work(), held.starter()); });
+    h.frame([&] { render_search_bar(bar, fullscreen, kPdf, work.work(), held.starter()); });
     const bool shown = search_testing::window_shown("Search PDF");
     EXPECT_EQ(shown, !fullscreen);
+  }
+}
+
+// The bar stands in the theme's modal frame: its outline colour and rounding, and its shadow below
+// the window, in every theme; its one row centres the title on the 44-point field.
+TEST(ModalRouterSearch, TheBarIsFramedByTheModalFrameAndItsRowIsCentred) {
+  for (theme::AppTheme th : {theme::AppTheme::DarkRosewood, theme::AppTheme::SonataGold, theme::AppTheme::Nocturn}) {
+    SCOPED_TRACE(std::string(theme::app_theme_name(th)));
+    BarRig r(th);
+    r.frame();
+    r.frame();
+    const ImGuiWindow* window = ImGui::FindWindowByName("Search PDF");
+    ASSERT_NE(window, nullptr);
+    const ImVec2 at = window->Pos, size = window->Size;
+    const widgets::WindowFrame frame = widgets::modal_frame_for(th);
+    const ImDrawData* data = ImGui::GetDrawData();
+    // (a frame whose translucent outline adds light is painted with its colours as stored)
+    auto painted = [&](theme::Color32 c) {
+      int n = 0;
+      for (int l = 0; l < data->CmdListsCount; ++l)
+        for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer)
+          if ((v.col == IM_COL32(c.r, c.g, c.b, c.a) || v.col == theme::to_toolkit(c)) && v.pos.x >= at.x - 1 &&
+              v.pos.y >= at.y - 1 && v.pos.x <= at.x + size.x + 1 && v.pos.y <= at.y + size.y + 1)
+            ++n;
+      return n;
+    };
+    EXPECT_GT(painted(frame.outline.color), 0) << "the frame's outline";
+    EXPECT_GT(painted(frame.fill), 0) << "the frame's fill";
+    int shadow = 0;
+    for (int l = 0; l < data->CmdListsCount; ++l)
+      for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer)
+        if (v.pos.y > at.y + size.y + 2 && v.pos.x > at.x && v.pos.x < at.x + size.x && (v.col >> IM_COL32_A_SHIFT) > 0)
+          ++shadow;
+    EXPECT_GT(shadow, 0) << "the frame's shadow falls below the bar";
+    // The title's glyphs lie around the middle of the row (16 points inside, 44 high), none in
+    // its top quarter.
+    const float row_top = at.y + 16, row_mid = row_top + 22;
+    const theme::Color32 title = theme::tokens_for(th).text_strong;
+    const ImVec2 left(at.x, row_top), right(at.x + 120, row_top + 44);
+    EXPECT_EQ(theme::testing::vertices_in(title, left, ImVec2(right.x, row_top + 11)), 0);
+    EXPECT_GT(theme::testing::vertices_in(title, ImVec2(left.x, row_mid - 11), ImVec2(right.x, row_mid + 11)), 0);
   }
 }
 

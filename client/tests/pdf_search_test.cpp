@@ -105,18 +105,6 @@ TEST(PdfSearch, FindsEveryCaseAndInsideWords) {
   EXPECT_TRUE(none->empty());
 }
 
-// A search told to stop gives up before the next page; one left to run finds what a plain one does.
-TEST(PdfSearch, ACancelledSearchStopsBeforeTheNextPage) {
-  const auto bytes = read_file(fixture("etude.pdf"));
-  std::atomic<bool> stop{true}, go{false};
-  auto stopped = perform_search(bytes, "score", &stop);
-  ASSERT_TRUE(stopped) << stopped.error();
-  EXPECT_TRUE(stopped->empty());
-  auto ran = perform_search(bytes, "score", &go);
-  ASSERT_TRUE(ran) << ran.error();
-  EXPECT_EQ(ran->size(), 4u);
-}
-
 TEST(PdfSearch, RectanglesMatchPdftotextWordBoxes) {
   ASSERT_TRUE(test_support::require_tool("pdftotext"));
   for (const char* name : {"etude.pdf", "etude-rotated.pdf"}) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "imgui.h"
 
@@ -296,18 +297,49 @@ TEST(MarkdownComposer, ToolbarBoldWithNothingSelectedAndRows) {
 
 // The sign picker's tiles carry the badges the page draws: the spectacles, triangle, bolt and
 // breath mark in glyph brown, the stop sign's red octagon, over the plates' soft shadow.
-TEST(MarkdownComposer, TheSignPickersTilesCarryThePagesBadges) {
-  Harness h;
-  markdown::CommentSignDraft sign;
-  auto body = [&] {
+// The sign picker alone at (20, 20), over `sign`.
+std::function<void()> picker_at_20(markdown::CommentSignDraft& sign) {
+  return [&sign] {
     ImGui::SetCursorScreenPos(ImVec2(20, 20));
     markdown::sign_picker(sign);
   };
+}
+
+TEST(MarkdownComposer, TheSignPickersTilesCarryThePagesBadges) {
+  Harness h;
+  markdown::CommentSignDraft sign;
+  const auto body = picker_at_20(sign);
   h.frame(body);
   h.frame(body);
   EXPECT_GT(theme::testing::vertices_in(markdown::kGlyphBrown, {0, 0}, {1280, 200}), 0);
   EXPECT_GT(theme::testing::vertices_in(theme::rgb(205, 45, 45), {0, 0}, {1280, 200}), 0);
   EXPECT_GT(theme::testing::vertices_in(theme::rgba(0, 0, 0, 45), {0, 0}, {1280, 200}), 0);
+}
+
+// The tiles stand in rows of three, 32 points high, 4 points apart across a row; each row is
+// followed by 4 points of space on top of the usual spacing between items. A click down the first
+// column finds which sign each height picks.
+TEST(MarkdownComposer, EachRowOfSignTilesIsFollowedByItsSpace) {
+  Harness h;
+  markdown::CommentSignDraft sign;
+  const auto body = picker_at_20(sign);
+  h.frame(body);
+  std::vector<std::pair<int, int>> rows;  // first and last heights that pick a tile of the column
+  for (int y = 20; y < 140; ++y) {
+    sign.kind = 5;
+    h.click({30, static_cast<float>(y)}, body);
+    const int picked = sign.kind == 5 ? -1 : sign.kind;
+    if (picked == 0 || picked == 3) {
+      const std::size_t row = picked == 0 ? 0 : 1;
+      if (rows.size() <= row) rows.push_back({y, y});
+      rows[row].second = y;
+    }
+  }
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].second - rows[0].first + 1, 32);
+  EXPECT_EQ(rows[1].second - rows[1].first + 1, 32);
+  const int spacing = static_cast<int>(ImGui::GetStyle().ItemSpacing.y);
+  EXPECT_EQ(rows[1].first - rows[0].second - 1, 4 + 2 * spacing);
 }
 
 TEST(MarkdownRender, LinkClickHandsTheUrlToTheOpener) {

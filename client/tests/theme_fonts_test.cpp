@@ -137,6 +137,24 @@ TEST(ThemeFonts, InstalledFamiliesCoverScriptsMusicAndEmoji) {
   }
   EXPECT_NE(fs->serif->FindGlyphNoFallback('g'), nullptr);
   EXPECT_NE(fs->monospace->FindGlyphNoFallback('0'), nullptr);
+  // Serif text falls back as proportional text does, and the monospace family and the large
+  // proportional raster hold the system faces and the emoji too: a Chinese sign, a Hangul
+  // syllable and an emoji missing from their own faces are proportional's glyphs, drawn at the
+  // family's own size.
+  for (ImWchar c : {ImWchar(0x4E2D), ImWchar(0xD55C), ImWchar(0x1F600)}) {
+    const ImFontGlyph* body = fs->proportional->FindGlyphNoFallback(c);
+    if (!body) continue;  // (no system face for it here)
+    for (const ImFont* f : {fs->serif, fs->monospace, fs->proportional_large}) {
+      const ImFontGlyph* g = f->FindGlyphNoFallback(c);
+      ASSERT_NE(g, nullptr) << std::hex << int(c) << " in the font of size " << f->FontSize;
+      if (f == fs->serif && c == 0x1F600) continue;  // (the serif family rasterises its own emoji)
+      EXPECT_FLOAT_EQ(g->AdvanceX, body->AdvanceX * f->FontSize / fs->proportional->FontSize) << std::hex << int(c);
+      EXPECT_EQ(g->U0, body->U0);
+      EXPECT_EQ(g->Colored, body->Colored);
+    }
+  }
+  // A sign of EB Garamond's own stays its own.
+  EXPECT_NE(fs->serif->FindGlyphNoFallback('g')->U0, fs->proportional->FindGlyphNoFallback('g')->U0);
   // A second installation reuses the atlas and opens no file again.
   std::size_t opens = mapped_file_opens();
   apply_style(h.context(), AppTheme::Nocturn);

@@ -156,6 +156,17 @@ void run_whole_script(bool with_account) {
     o.env.push_back("ZORV_CROSS_DESKTOP_EMAIL=host@example.com");
     o.env.push_back("ZORV_CROSS_DESKTOP_PASSWORD=secret pw");
   }
+  // The run's temporary folder is the test's own, so that what the run leaves there can be seen.
+  const fs::path temp = fs::temp_directory_path() / fmt::format("cross-run-{}-temp-{}", ::getpid(), with_account);
+  fs::remove_all(temp);
+  fs::create_directories(temp);
+  o.env.push_back("TMPDIR=" + temp.string());
+  const auto run_folders = [&temp] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(temp))
+      if (e.path().filename().string().rfind("brimwold_cross_", 0) == 0) names.push_back(e.path().filename().string());
+    return names;
+  };
   o.timeout = std::chrono::seconds(120);
   test_support::ToolResult run;
   std::thread program([&] {
@@ -168,6 +179,7 @@ void run_whole_script(bool with_account) {
     std::this_thread::sleep_for(10ms);
   }
   ASSERT_TRUE(code);
+  EXPECT_FALSE(run_folders().empty()) << "the run keeps its local state in its temporary folder";
   accounts.answer_json("DELETE", "/api/rooms/" + *code, 200, R"({"rooms":[]})");
   {
     tests::support::RoomPeer peer(5151, *code, "iOSClient");
@@ -261,14 +273,11 @@ void run_whole_script(bool with_account) {
   program.join();
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_NE(run.out.find("[CROSS_TEST_PASS] desktop\n"), std::string::npos) << run.out;
-  // The run's local state and its copy of the score go with it.
-  const std::string marker = "[CROSS_TEST] local state in ";
-  const std::size_t at = run.out.find(marker);
-  ASSERT_NE(at, std::string::npos) << run.out;
-  const fs::path state(run.out.substr(at + marker.size(), run.out.find('\n', at) - at - marker.size()));
-  EXPECT_FALSE(fs::exists(state)) << state;
-  const std::string pid = state.filename().string().substr(std::string("brimwold_cross_").size());
-  EXPECT_FALSE(fs::exists(state.parent_path() / ("brimwold_cross_pdf_" + pid)));
+  // The run's local state and its copy of the score go with it; the launch does not print where
+  // that state was kept.
+  EXPECT_EQ(run_folders(), std::vector<std::string>{});
+  EXPECT_EQ(run.out.find(temp.string()), std::string::npos) << run.out;
+  fs::remove_all(temp);
   if (with_account) {
     EXPECT_NE(run.out.find("SigningIn: signed in as host@example.com"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("Teardown: room deleted"), std::string::npos) << run.out;

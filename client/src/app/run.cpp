@@ -62,8 +62,6 @@ base::Result<int> run_native_app(const std::vector<std::string>& args) {
       std::fprintf(stderr, "[CROSS_TEST_FAILURE] config: %s\n", isolated.error().c_str());
       std::exit(2);
     }
-    std::printf("[CROSS_TEST] local state in %s\n", isolated->c_str());
-    std::fflush(stdout);
     if (c->headless) std::exit(test_driver::run_headless(*c));
     test_config = *c;
   }

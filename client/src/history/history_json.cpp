@@ -1,6 +1,6 @@
 // The text form of history.json: written and read by the shared JSON reader and writer, with
 // the settings' own rules (two required keys, older theme names, six lenient keys, a nesting of
-// up to 128 levels, and a map key given twice rejects the file), the default a missing key takes
+// up to 128 levels; a map key given twice keeps its later value), the default a missing key takes
 // its value from, and the keys read leniently or by rules of their own.
 #include <string>
 #include <string_view>
@@ -97,7 +97,7 @@ std::vector<std::string> default_magic_pen_tool_ids() { return {"eraser", "text"
 
 namespace {
 
-constexpr base::json::ReadOptions kHistoryReading{.max_depth = 128, .repeated_map_key_fails = true};
+constexpr base::json::ReadOptions kHistoryReading{.max_depth = 128};
 
 }  // namespace
 

@@ -244,7 +244,8 @@ bool sign_picker(CommentSignDraft& d) {
   ImGui::Dummy(ImVec2(0, 2));
   float tile_w = std::floor((ImGui::GetContentRegionAvail().x - 8) / 3);
   bool clicked = false;
-  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4, 4));
+  // Rows of three tiles 4 points apart; each row followed by 4 points of space.
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4, ImGui::GetStyle().ItemSpacing.y));
   for (uint8_t k = 0; k < 6; ++k) {
     if (k % 3 != 0) ImGui::SameLine(0, 4);
     ImGui::PushID(k);
@@ -269,9 +270,9 @@ bool sign_picker(CommentSignDraft& d) {
       clicked = true;
     }
     ImGui::PopID();
+    if (k % 3 == 2) ImGui::Dummy(ImVec2(0, 4));
   }
   ImGui::PopStyleVar();
-  ImGui::Dummy(ImVec2(0, 4));
   if (d.kind == 2 || d.kind == 3) {
     Color32 k = d.kind == 3 ? rgb(205, 45, 45) : rgb(245, 165, 35);
     Color32 edge = d.kind == 3 ? rgb(136, 30, 30) : rgb(163, 110, 23);

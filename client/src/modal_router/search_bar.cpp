@@ -1,7 +1,7 @@
 #include "client/src/modal_router/search_bar.hpp"
 
 #include <algorithm>
-#include <thread>
+#include <cmath>
 
 #include "imgui.h"
 
@@ -11,36 +11,16 @@
 #include "client/src/widgets/controls.hpp"
 
 namespace client::modal_router {
-namespace {
 
-void drop_receiver(SearchBar& bar) {
-  if (bar.receiver) bar.receiver->cancel.store(true);
-  bar.receiver.reset();
-}
-
-}  // namespace
-
-void note_search_edit(SearchBar& bar, double now, bool has_pdf) {
-  if (!has_pdf) {
-    bar.edited_at.reset();
-    return;
-  }
-  bar.edited_at = now;
-}
-
-bool start_rested_search(SearchBar& bar, double now, const PdfBytes& pdf, const SearchWork& work,
-                         const StartWorker& start) {
-  if (!bar.edited_at || now - *bar.edited_at < kSearchRest) return false;
-  bar.edited_at.reset();
+bool start_search(SearchBar& bar, const PdfBytes& pdf, const SearchWork& work, const StartWorker& start) {
   if (!pdf) return false;
-  drop_receiver(bar);
+  // A search still running is left to finish; its answer goes to a mailbox nobody reads.
   auto ticket = std::make_shared<SearchTicket>();
   bar.receiver = ticket;
   bar.error.reset();
   std::string query = bar.query;
   start([ticket, pdf, query = std::move(query), work]() {
-    SearchOutcome outcome = work(std::span<const uint8_t>(pdf->data(), pdf->size()), query, ticket->cancel);
-    if (ticket->cancel.load()) return;
+    SearchOutcome outcome = work(std::span<const uint8_t>(pdf->data(), pdf->size()), query);
     std::lock_guard<std::mutex> lock(ticket->mu);
     ticket->outcome = std::move(outcome);
   });
@@ -71,8 +51,7 @@ void close_search(SearchBar& bar) {
   bar.results.clear();
   bar.query.clear();
   bar.current = 0;
-  bar.edited_at.reset();
-  drop_receiver(bar);
+  bar.receiver.reset();
 }
 
 void step_next(SearchBar& bar) {
@@ -88,7 +67,7 @@ void step_previous(SearchBar& bar) {
 }
 
 SearchStatus search_status(const SearchBar& bar) {
-  if (bar.receiver || bar.edited_at) return {SearchStatusKind::Spinner, ""};
+  if (bar.receiver) return {SearchStatusKind::Spinner, ""};
   if (bar.error) return {SearchStatusKind::Error, "Error"};
   if (!bar.results.empty())
     return {SearchStatusKind::Count, std::to_string(std::min(bar.current, bar.results.size() - 1) + 1) + " of " +
@@ -97,11 +76,19 @@ SearchStatus search_status(const SearchBar& bar) {
   return {};
 }
 
-SearchOutcome search_document(std::span<const uint8_t> bytes, std::string_view query, const std::atomic<bool>& cancel) {
-  return pdf::perform_search(bytes, query, &cancel);
+SearchOutcome search_document(std::span<const uint8_t> bytes, std::string_view query) {
+  return pdf::perform_search(bytes, query);
 }
 
 namespace {
+
+// The bar's one row: at least as high as the query field, every item centred in it.
+constexpr float kRowHeight = 44;
+
+// Places the next item of `h` points at the middle of the row that begins at `row_top`.
+void at_row_middle(float row_top, float h) {
+  ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, row_top + std::floor((kRowHeight - h) / 2)));
+}
 
 // A round button of 20 points with a triangle pointing up or down.
 bool step_button(const char* id, bool up) {
@@ -121,33 +108,47 @@ bool step_button(const char* id, bool up) {
 
 }  // namespace
 
-void render_search_bar(SearchBar& bar, bool fullscreen, double now, const PdfBytes& pdf, const SearchWork& work,
+void render_search_bar(SearchBar& bar, bool fullscreen, const PdfBytes& pdf, const SearchWork& work,
                        const StartWorker& start, float free_top, bool dialog_has_keys) {
   if (!bar.open) return;
   if (!dialog_has_keys && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
     close_search(bar);
     return;
   }
-  start_rested_search(bar, now, pdf, work, start);
   if (fullscreen) return;
   const theme::Tokens tk = theme::tokens();
+  // The theme's modal frame (its rounding, outline, shadow and fill) with 16 points inside.
   const widgets::WindowFrame f = widgets::modal_frame_for(theme::active_theme());
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(ImVec2(vp->WorkPos.x + vp->WorkSize.x / 2, vp->WorkPos.y + free_top + 10), ImGuiCond_Always,
                           ImVec2(0.5f, 0));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(16, 16));
-  ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(f.fill.r, f.fill.g, f.fill.b, f.fill.a));
-  ImGui::Begin("Search PDF", nullptr,
-               ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize |
-                   ImGuiWindowFlags_NoMove | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, 0);
+  const bool drawn =
+      ImGui::Begin("Search PDF", nullptr,
+                   ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize |
+                       ImGuiWindowFlags_NoMove | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings);
   ImGui::PopStyleColor();
-  ImGui::PopStyleVar();
-  widgets::label({"Search PDF", 14, tk.text_strong, theme::Family::Proportional, false, true});
-  ImGui::SameLine(0, ImGui::GetStyle().ItemSpacing.x + 8);
+  ImGui::PopStyleVar(2);
+  if (!drawn) {
+    ImGui::End();
+    return;
+  }
+  {
+    const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+    widgets::paint_window_frame({{at.x, at.y}, {at.x + size.x, at.y + size.y}}, f);
+  }
+  const float row_top = ImGui::GetCursorScreenPos().y;
+  const float spacing = ImGui::GetStyle().ItemSpacing.x;
+  const widgets::StyledText title{"Search PDF", 14, tk.text_strong, theme::Family::Proportional, false, true};
+  at_row_middle(row_top, theme::measure_text(title.text, title.size).y);
+  widgets::label(title);
+  ImGui::SameLine(0, spacing + 8);
+  at_row_middle(row_top, kRowHeight);
   widgets::Response field = widgets::sized_bidi_field("##search_query", bar.query, {"Search...", 15, tk.text_muted}, 15,
-                                                  theme::Family::Proportional, widgets::style_fields, 220, 44, 12);
+                                                  theme::Family::Proportional, widgets::style_fields, 220, kRowHeight, 12);
   const bool focused = text_edit::has_focus(field.id);
-  if (field.changed) note_search_edit(bar, now, pdf != nullptr);
   // Enter ends the field's editing: step to the next match and take the keyboard back, so that
   // repeated presses keep stepping.
   const bool enter = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
@@ -159,23 +160,38 @@ void render_search_bar(SearchBar& bar, bool fullscreen, double now, const PdfByt
     text_edit::request_focus(field.id);
   }
   bar.field_had_focus = focused;
-  ImGui::SameLine(0, ImGui::GetStyle().ItemSpacing.x + 8);
-  SearchStatus st = search_status(bar);
-  switch (st.kind) {
-    case SearchStatusKind::Spinner:
-      // It turns while the search runs, and keeps the frames coming that take its answer.
-      (void)widgets::spinner(8, tk.text_muted);
-      theme::request_repaint();
-      break;
-    case SearchStatusKind::Error: widgets::label({st.text, 13, tk.danger}); break;
-    case SearchStatusKind::Count: widgets::label({st.text, 13, tk.text_muted}); break;
-    case SearchStatusKind::None: ImGui::Dummy(ImVec2(1, 1)); break;
+  if (field.changed) start_search(bar, pdf, work, start);
+  // The status between two gaps of 8; without one, the gaps stand side by side.
+  const SearchStatus st = search_status(bar);
+  if (st.kind == SearchStatusKind::None) {
+    ImGui::SameLine(0, spacing + 16);
+  } else {
+    ImGui::SameLine(0, spacing + 8);
+    switch (st.kind) {
+      case SearchStatusKind::Spinner:
+        // It turns while the search runs, and keeps the frames coming that take its answer.
+        at_row_middle(row_top, 16);
+        (void)widgets::spinner(8, tk.text_muted);
+        theme::request_repaint();
+        break;
+      case SearchStatusKind::Error:
+        at_row_middle(row_top, theme::measure_text(st.text, 13).y);
+        widgets::label({st.text, 13, tk.danger});
+        break;
+      default:
+        at_row_middle(row_top, theme::measure_text(st.text, 13).y);
+        widgets::label({st.text, 13, tk.text_muted});
+        break;
+    }
+    ImGui::SameLine(0, spacing + 8);
   }
-  ImGui::SameLine(0, ImGui::GetStyle().ItemSpacing.x + 8);
+  at_row_middle(row_top, 20);
   if (step_button("##search_prev", true)) step_previous(bar);
   ImGui::SameLine();
+  at_row_middle(row_top, 20);
   if (step_button("##search_next", false)) step_next(bar);
-  ImGui::SameLine(0, ImGui::GetStyle().ItemSpacing.x + 4);
+  ImGui::SameLine(0, spacing + 4);
+  at_row_middle(row_top, 24);
   if (widgets::icon_button_sized(theme::icon_close, tk.text_muted, 24).clicked) close_search(bar);
   ImGui::End();
 }

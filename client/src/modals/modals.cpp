@@ -147,18 +147,17 @@ void step(ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls, comm
   pump_updates(m, in, f);
   mr::SearchBar& bar = m.windows.search;
   if (mr::receive_search(bar)) f.request_repaint();
+  // The bar belongs to the board: the dashboard neither draws it nor closes it (the shortcut still
+  // opens and closes it there, and a document opened next shows it as it was left).
   if (in.mode != mr::ModeKind::Dashboard) {
     static const mr::PdfBytes kNone;
-    mr::render_search_bar(bar, f.fullscreen(), f.time(), bar.open ? search_bytes(m, in) : kNone, m.search_work,
-                          m.start_worker, options_bar::kStripHeight, in.dialog_has_keys);
+    mr::render_search_bar(bar, f.fullscreen(), bar.open ? search_bytes(m, in) : kNone, m.search_work, m.start_worker,
+                          options_bar::kStripHeight, in.dialog_has_keys);
     // The board brings the current match into view in its next frame.
     if (bar.jump) f.request_repaint();
-    // A search in flight or an edit waiting for its rest needs frames of its own.
-    if (bar.receiver || bar.edited_at) f.request_repaint_after(std::chrono::milliseconds(50));
-  } else if (bar.open) {
-    mr::close_search(bar);
-    bar.open = false;
   }
+  // A search in flight needs frames of its own to take its answer.
+  if (bar.receiver) f.request_repaint_after(std::chrono::milliseconds(50));
   m.drawn = mr::steps_to_draw(open_dialogs(m, in));
   bool router_windows_drawn = false;
   for (const mr::Step step : m.drawn) {
@@ -224,12 +223,10 @@ void install(ModalsState& m, const Deps& deps, frame::Registry& slots) {
   slots.window("Bar fixer menu", Modality::Modeless, [&m] { return bar_fixer_menu_open(m); });
   slots.window("Search bar", Modality::Modeless, [&m] { return m.windows.search.open; });
   slots.keys(kKeys);
-  // Ctrl+F opens the bar, or closes it when open; the dashboard has none.
-  slots.handle(c::Command::ToggleSearch, [&m, deps](const c::Queued&, platform::shell::Frame&) {
-    if (deps->inputs().mode != mr::ModeKind::Dashboard) toggle_search(m);
-  });
-  // Edit ▸ Search only ever opens it, in every mode (on the dashboard the next step closes it
-  // again, there being no page to search).
+  // Ctrl+F opens the bar, or closes it when open, in every mode.
+  slots.handle(c::Command::ToggleSearch,
+               [&m](const c::Queued&, platform::shell::Frame&) { toggle_search(m); });
+  // Edit ▸ Search only ever opens it, in every mode.
   slots.handle(c::Command::OpenSearch,
                [&m](const c::Queued&, platform::shell::Frame&) { m.windows.search.open = true; });
   slots.handle(c::Command::ToggleComments,

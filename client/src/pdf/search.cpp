@@ -14,8 +14,7 @@ bool blank(std::string_view s) {
 
 }  // namespace
 
-base::Result<std::vector<SearchMatch>> perform_search(std::span<const uint8_t> bytes, std::string_view query,
-                                                      const std::atomic<bool>* cancel) {
+base::Result<std::vector<SearchMatch>> perform_search(std::span<const uint8_t> bytes, std::string_view query) {
   std::vector<SearchMatch> out;
   if (blank(query)) return out;
   if (skip_pdfium()) return out;
@@ -24,7 +23,6 @@ base::Result<std::vector<SearchMatch>> perform_search(std::span<const uint8_t> b
   auto doc = (*engine)->open_document(bytes);
   if (!doc) return base::err(kSearchLoadErrorPrefix + doc.error());
   for (std::size_t page = 0; page < (*doc)->page_count(); ++page) {
-    if (cancel && cancel->load()) return out;
     auto size = (*doc)->page_size(page);
     if (!size || !(size->width > 0) || !(size->height > 0)) continue;
     const float w = size->width, h = size->height;

@@ -1,7 +1,6 @@
 #pragma once
 // Page search: every case-insensitive hit of a text on every page, as rectangles in fractions of
 // the page (top-left origin, y downwards) that the page view draws directly.
-#include <atomic>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -18,9 +17,7 @@ struct SearchMatch {
 };
 
 // Blocking; meant for a worker thread. A blank query or a set SKIP_PDFIUM gives no matches.
-// Errors: "Failed to bind to pdfium: …" and "PDF Load Error: …". With `cancel`, it is checked
-// between pages and, once set, the search gives up with the matches found so far.
-base::Result<std::vector<SearchMatch>> perform_search(std::span<const uint8_t> bytes, std::string_view query,
-                                                      const std::atomic<bool>* cancel = nullptr);
+// Errors: "Failed to bind to pdfium: …" and "PDF Load Error: …".
+base::Result<std::vector<SearchMatch>> perform_search(std::span<const uint8_t> bytes, std::string_view query);
 
 }  // namespace client::pdf

@@ -366,6 +366,26 @@ void add_glyph_margins(ImFontAtlas* atlas) {
     }
 }
 
+// The glyphs of `from` that `to` lacks, copied into `to` at its size, on its baseline: a family
+// whose list goes on with the proportional one (the serif family) or holds the same faces after
+// its own (the monospace family, the large proportional raster) falls back to the very glyphs
+// proportional text draws, the system faces' and the emoji among them, without rasterising them
+// again (copies of the quads, so that the atlas file keeps them).
+void borrow_missing(ImFont* to, const ImFont* from) {
+  if (!to || !from || from->FontSize <= 0 || to == from) return;
+  const float r = to->FontSize / from->FontSize;
+  const float from_base = std::round(from->Ascent), to_base = std::round(to->Ascent);
+  const int count = from->Glyphs.Size;
+  for (int i = 0; i < count; ++i) {
+    const ImFontGlyph g = from->Glyphs[i];
+    if (to->FindGlyphNoFallback(static_cast<ImWchar>(g.Codepoint))) continue;
+    to->AddGlyph(nullptr, static_cast<ImWchar>(g.Codepoint), g.X0 * r, (g.Y0 - from_base) * r + to_base, g.X1 * r,
+                 (g.Y1 - from_base) * r + to_base, g.U0, g.V0, g.U1, g.V1, g.AdvanceX * r);
+    to->Glyphs.back().Colored = g.Colored;
+  }
+  to->BuildLookupTable();
+}
+
 // A sign the family lacks takes the glyph of its stand-in (a copy, so that the atlas file keeps it).
 void add_stand_ins(ImFont* font) {
   if (!font) return;
@@ -668,6 +688,7 @@ FontSet rasterise(ImFontAtlas* atlas, Breadth breadth, const std::vector<FontDat
   if (have_emoji) blit_emoji(atlas, emoji, emoji_bytes);
   add_glyph_margins(atlas);
   match_advances(set.proportional_small, set.proportional);
+  for (ImFont* f : {set.proportional_large, set.monospace, set.serif}) borrow_missing(f, set.proportional);
   for (ImFont* f : {set.proportional, set.proportional_small, set.proportional_large, set.monospace, set.serif}) {
     add_stand_ins(f);
     add_invisible(f);
