@@ -232,7 +232,13 @@ void page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& placement
   in.finders = &hit_finders(instruments);
   in.audition = &audition;
   // The chrome drew before the board in this frame: its registry holds this frame's places.
-  if (app.chrome) in.chrome_click_area = chrome::rect_of(app.chrome->registry, options_bar::kTipClickArea);
+  if (app.chrome) {
+    in.chrome_click_area = chrome::rect_of(app.chrome->registry, options_bar::kTipClickArea);
+    const ImVec2 m = ImGui::GetIO().MousePos;
+    const theme::Vec2 pointer{m.x, m.y};
+    in.under_island = chrome::covers(app.chrome->registry, pointer) &&
+                      !(in.chrome_click_area && in.chrome_click_area->contains(pointer));
+  }
   in.playhead_held = score_playback::playhead_holds_pointer(app);
   ::client::board::run_page_tools(*app.board, in, AppPageTools(app, instruments), placement, shown, drawing);
 }
