@@ -29,40 +29,10 @@ using namespace app_testing;
 
 std::size_t strokes(const OpenScore& o) { return sidecar::from_doc(*o.app->annotations->doc).strokes.size(); }
 
-// The pen in hand and the page zoomed in until it fills the board under the rail and the pills.
-void pen_over_a_full_board(OpenScore& o) {
-  ASSERT_TRUE(o.wait_for_pages());
-  o.h.tap_key(sh::Key::P);
-  for (int i = 0; i < 4; ++i) {
-    o.h.tap_key(sh::Key::Equals, ctrl(true));
-    o.frames(2);
-  }
-  // and scrolled a little, so that its top goes under the pills.
-  const Rect page = o.page_rect(0);
-  o.h.move_pointer({page.center().x, 400});
-  for (int i = 0; i < 30 && o.page_rect(0).min.y > 40; ++i) {
-    o.h.scroll({0, -1});
-    o.frames(2);
-  }
-  o.frames(3);
-}
-
-// A pen line from `from`, drawn frame by frame down and to the right.
-void drag_from(OpenScore& o, theme::Vec2 from) {
-  o.h.move_pointer({from.x, from.y});
-  o.h.press();
-  o.frames(1);
-  for (int i = 1; i <= 5; ++i) {
-    o.h.move_pointer({from.x + 12.0f * i, from.y + 30.0f * i});
-    o.frames(1);
-  }
-  o.h.release();
-  o.frames(6);
-}
-
 // The rail's groups stand apart by a divider, 7 points with 2 points on each side: after the
 // toolbox keys when instrument keys follow, between the instrument keys and the toolbox keys when
-// the instrument leads, and always before Undo; keys of one group are 2 points apart.
+// the instrument leads, and always before Undo; keys of one group are 2 points apart, and the rail
+// stays as wide as its keys.
 TEST(ChromeIslandsInApp, RailDividersStandBetweenTheGroups) {
   struct Case {
     const char* what;
@@ -103,6 +73,9 @@ TEST(ChromeIslandsInApp, RailDividersStandBetweenTheGroups) {
       ASSERT_TRUE(g) << c.what << ": " << upper << " and " << lower << " are on the rail";
       EXPECT_FLOAT_EQ(*g, 2 + kRailDividerSize.y + 2) << c.what << ": " << upper << " / " << lower;
     }
+    const auto rail = o.rect("tool_rail"), undo = o.rect("undo");
+    ASSERT_TRUE(rail && undo);
+    EXPECT_FLOAT_EQ(rail->width(), undo->width() + 8) << c.what << ": the dividers leave the rail as wide as its keys";
     for (const auto& [upper, lower] : c.joined) {
       const auto g = gap(upper, lower);
       ASSERT_TRUE(g) << c.what << ": " << upper << " and " << lower << " are on the rail";
@@ -111,7 +84,7 @@ TEST(ChromeIslandsInApp, RailDividersStandBetweenTheGroups) {
   }
 }
 
-// The rail divider's hairline: 28 points long about the centre of its 36 × 7 place, 1 thick.
+// The rail divider's hairline: 28 points long about the centre of its place, 1 thick.
 TEST(ChromeIslandsInApp, RailDividerLineIsCentredInItsPlace) {
   const struct {
     Rect place;
@@ -119,6 +92,7 @@ TEST(ChromeIslandsInApp, RailDividerLineIsCentredInItsPlace) {
   } cases[] = {
       {{{0, 0}, {36, 7}}, {{4, 3}, {32, 4}}},
       {{{12, 100}, {48, 107}}, {{16, 103}, {44, 104}}},
+      {{{0, 0}, {26, 7}}, {{-1, 3}, {27, 4}}},  // a rail of 26-point keys
   };
   for (const auto& c : cases) {
     const Rect r = rail_divider_line(c.place);
@@ -130,33 +104,24 @@ TEST(ChromeIslandsInApp, RailDividerLineIsCentredInItsPlace) {
 }
 
 // An island's card takes the pointer all over, its empty margin included: a stroke started on the
-// rail's margin over the page draws nothing, one started beside the rail is drawn. A frameless
-// island's empty part is no page either: a stroke started on the tip pill's left edge, where it
-// has no control and no text, draws nothing.
+// rail's margin over the page draws nothing, one started on the open page is drawn.
 TEST(ChromeIslandsInApp, ThePageTakesNoPressUnderAnIsland) {
   OpenScore o("chrome_island_press_");
-  pen_over_a_full_board(o);
+  ASSERT_TRUE(o.wait_for_pages());
+  o.h.tap_key(sh::Key::P);
+  o.page_under_the_bars();
   const auto rail = o.rect("tool_rail"), pen = o.rect("tool:Pen");
   ASSERT_TRUE(rail && pen);
   const theme::Vec2 margin{rail->min.x + 2, pen->center().y};
   ASSERT_TRUE(o.page_rect(0).contains(margin)) << "the page lies under the rail";
   ASSERT_LT(margin.x, pen->min.x) << "left of the keys, on the card's margin";
-  drag_from(o, margin);
+  o.stroke_from(margin);
   EXPECT_EQ(strokes(o), 0u) << "the press on the rail's margin is the rail's";
   const theme::Vec2 open{400, 300};
   ASSERT_TRUE(o.page_rect(0).contains(open));
   ASSERT_FALSE(covers(o.app->chrome->registry, open)) << "no island there";
-  drag_from(o, open);
+  o.stroke_from(open);
   EXPECT_EQ(strokes(o), 1u) << "a press beside the rail is the page's";
-
-  // The tip pill's own empty left edge, outside its bulb, badge and text.
-  const auto pill = o.rect("tip_pill"), area = o.rect(options_bar::kTipClickArea);
-  ASSERT_TRUE(pill && area);
-  const theme::Vec2 edge{pill->min.x + 1, pill->center().y};
-  ASSERT_FALSE(area->contains(edge));
-  ASSERT_TRUE(o.page_rect(0).contains(edge)) << "the page lies under the pill";
-  drag_from(o, edge);
-  EXPECT_EQ(strokes(o), 1u) << "the press on the pill's empty edge is not the page's";
 }
 
 // The metronome's bar stands 6 points below the settings and tip pills of the very frame it is

@@ -193,7 +193,7 @@ RailOutput show_tool_rail(ChromeRegistry& reg, const RailInput& in, AppTheme th)
       favorites();
     } else if (!instrument_first) {
       toolbox();
-      if (instrument_keys) rail_divider(th);
+      if (instrument_keys) rail_divider(th, s);
     }
     for (auto t : plain) {
       const tools::ToolType tool = tool_of_name(t);
@@ -210,10 +210,10 @@ RailOutput show_tool_rail(ChromeRegistry& reg, const RailInput& in, AppTheme th)
               std::string(hubs[i].caption));
     }
     if (instrument_first) {
-      rail_divider(th);
+      rail_divider(th, s);
       toolbox();
     }
-    rail_divider(th);
+    rail_divider(th, s);
     out.undo = show_key(reg, Key{{"", theme::icon_undo}, "undo", "Undo", in.undo_keys, "", s, false, true}, th).clicked;
     out.redo = show_key(reg, Key{{"", theme::icon_redo}, "redo", "Redo", in.redo_keys, "", s, false, true}, th).clicked;
   }, place.at.x, place.at.y, th);
