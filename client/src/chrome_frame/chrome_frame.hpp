@@ -133,8 +133,8 @@ struct Deps {
 // kept in the settings), and the pending toast.
 void step(ChromeState& s, const Deps& d, platform::shell::Frame& f);
 // Fills the "chrome" slot with the chrome's step and the "metronome bar" slot with the bar, and
-// carries out the commands of the tool in hand
-// and the window (ChooseTool, Escape, Undo and Redo, ToggleFullScreen, OpenStory) with their keys.
+// carries out the commands of the tool in hand and the window (ChooseTool, Escape, Undo and Redo,
+// ToggleFullScreen, OpenStory) with their keys.
 void install(ChromeState& s, const Deps& d, frame::Registry& slots);
 
 // The room's list of participants arrived (the whole list, at input time `now`), in the room

@@ -389,10 +389,10 @@ void draw_metronome_bar(ChromeState& s, const Deps& d, platform::shell::Frame& f
   audio::MetronomeDriver& driver = *d.audio->metronome;
   const Rect free = rail_free_area(board_area(f), config.show_bottom_bar, false);
   const AppTheme th = theme::active_theme();
-  island_at(s.registry, "metronome_bar", Pivot::CenterTop, [&] { audio::render_metronome_bar(driver, *d.audio->host, th); },
-            (free.min.x + free.max.x) / 2, metronome_bar_top(free, rect_of(s.registry, "settings_pill"),
-                                                            rect_of(s.registry, "tip_pill")),
-            th);
+  const float top = metronome_bar_top(free, rect_of(s.registry, "settings_pill"), rect_of(s.registry, "tip_pill"));
+  island_at(
+      s.registry, "metronome_bar", Pivot::CenterTop, [&] { audio::render_metronome_bar(driver, *d.audio->host, th); },
+      (free.min.x + free.max.x) / 2, top, th);
 }
 
 // The page turners' overlays: the hands-free flash and, in full-screen reading, its compact
