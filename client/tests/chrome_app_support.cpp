@@ -77,6 +77,35 @@ void OpenScore::stroke(float y) {
   frames(6);
 }
 
+void OpenScore::stroke_from(Vec2 from) {
+  h.move_pointer({from.x, from.y});
+  h.press();
+  frames(1);
+  for (int i = 1; i <= 5; ++i) {
+    h.move_pointer({from.x + 12.0f * i, from.y + 30.0f * i});
+    frames(1);
+  }
+  h.release();
+  frames(6);
+}
+
+void OpenScore::page_under_the_bars() {
+  sh::Modifiers zoom;
+  zoom.ctrl = true;
+  zoom.command = true;
+  for (int i = 0; i < 4; ++i) {
+    h.tap_key(sh::Key::Equals, zoom);
+    frames(2);
+  }
+  const Rect page = page_rect(0);
+  h.move_pointer({page.center().x, 400});
+  for (int i = 0; i < 30 && page_rect(0).min.y > 40; ++i) {
+    h.scroll({0, -1});
+    frames(2);
+  }
+  frames(3);
+}
+
 void OpenScore::click(std::string_view name) {
   const auto r = rect(name);
   ASSERT_TRUE(r) << name;

@@ -50,6 +50,11 @@ struct OpenScore {
   sh::Vec2 on_page(float x, float y) const;
   // A pen line across the first page at height y, drawn frame by frame.
   void stroke(float y);
+  // A pen line from a point of the screen, drawn frame by frame down and to the right.
+  void stroke_from(Vec2 from);
+  // Zoomed in until the first page fills the board, and scrolled a little so that its top lies
+  // under the bars over the board.
+  void page_under_the_bars();
   void click(std::string_view name);
 
   // A command for the frame's commands step, and a page's rectangle as the last frame drew it.

@@ -229,22 +229,7 @@ TEST(ChromeApp, AStrokeStartedOnTheTipIsDrawnAndAClickOnItTurnsTheTip) {
   OpenScore o("chrome_tip_stroke_");
   ASSERT_TRUE(o.wait_for_pages());
   o.h.tap_key(sh::Key::P);
-  // Zoomed in, the page fills the board under the pill.
-  sh::Modifiers ctrl;
-  ctrl.ctrl = true;
-  ctrl.command = true;
-  for (int i = 0; i < 4; ++i) {
-    o.h.tap_key(sh::Key::Equals, ctrl);
-    o.frames(2);
-  }
-  // and scrolled a little, its top goes under the pill.
-  const Rect page = o.page_rect(0);
-  o.h.move_pointer({page.center().x, 400});
-  for (int i = 0; i < 30 && o.page_rect(0).min.y > 40; ++i) {
-    o.h.scroll({0, -1});
-    o.frames(2);
-  }
-  o.frames(3);
+  o.page_under_the_bars();
   const auto text = o.rect(options_bar::kTipTextRect);
   ASSERT_TRUE(text) << "the pill shows its tip";
   ASSERT_TRUE(o.page_rect(0).contains(text->center()))
@@ -257,16 +242,7 @@ TEST(ChromeApp, AStrokeStartedOnTheTipIsDrawnAndAClickOnItTurnsTheTip) {
   EXPECT_NE(o.app->bars->options->bar.tips.index, index) << "the click asked for another tip";
   EXPECT_EQ(strokes(), 0u) << "the click on the tip left no dot on the page";
 
-  const theme::Vec2 from = o.rect(options_bar::kTipTextRect).value_or(*text).center();
-  o.h.move_pointer({from.x, from.y});
-  o.h.press();
-  o.frames(1);
-  for (int i = 1; i <= 5; ++i) {
-    o.h.move_pointer({from.x + 12.0f * i, from.y + 30.0f * i});
-    o.frames(1);
-  }
-  o.h.release();
-  o.frames(6);
+  o.stroke_from(o.rect(options_bar::kTipTextRect).value_or(*text).center());
   EXPECT_EQ(strokes(), 1u) << "the stroke that started on the pill is on the page";
 
   // The bulb badge the same: a click on it is the pill's and leaves no dot, a stroke started on
@@ -277,16 +253,7 @@ TEST(ChromeApp, AStrokeStartedOnTheTipIsDrawnAndAClickOnItTurnsTheTip) {
   o.h.click({bulb->center().x, bulb->center().y});
   o.frames(4);
   EXPECT_EQ(strokes(), 1u) << "the click on the bulb left no dot on the page";
-  const theme::Vec2 start = bulb->center();
-  o.h.move_pointer({start.x, start.y});
-  o.h.press();
-  o.frames(1);
-  for (int i = 1; i <= 5; ++i) {
-    o.h.move_pointer({start.x + 12.0f * i, start.y + 30.0f * i});
-    o.frames(1);
-  }
-  o.h.release();
-  o.frames(6);
+  o.stroke_from(bulb->center());
   EXPECT_EQ(strokes(), 2u) << "the stroke that started on the bulb is on the page";
 }
 

@@ -232,7 +232,16 @@ void page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& placement
   in.finders = &hit_finders(instruments);
   in.audition = &audition;
   // The chrome drew before the board in this frame: its registry holds this frame's places.
-  if (app.chrome) in.chrome_click_area = chrome::rect_of(app.chrome->registry, options_bar::kTipClickArea);
+  // The page takes no press under an island, but for the tip pill, which hands a stroke started on
+  // it to the page beneath wherever it has no key (its keys take their own presses).
+  if (app.chrome) {
+    const chrome::ChromeRegistry& drawn = app.chrome->registry;
+    in.chrome_click_area = chrome::rect_of(drawn, options_bar::kTipClickArea);
+    const ImVec2 m = ImGui::GetIO().MousePos;
+    const theme::Vec2 pointer{m.x, m.y};
+    const auto tip = chrome::rect_of(drawn, options_bar::kTipPill);
+    in.under_island = chrome::covers(drawn, pointer) && !(tip && tip->contains(pointer));
+  }
   in.playhead_held = score_playback::playhead_holds_pointer(app);
   ::client::board::run_page_tools(*app.board, in, AppPageTools(app, instruments), placement, shown, drawing);
 }

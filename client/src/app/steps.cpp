@@ -141,6 +141,8 @@ constexpr std::string_view kFrameSlots[] = {
     "menu choices",
     "options bar",
     "bottom bar",
+    // Below the settings and tip pills the options bar drew in this frame.
+    "metronome bar",
     // The board comes after the chrome, its bars and its rows, and lays out in the room they
     // leave in this frame (the metronome bar opened or closed, the tool settings shown or hidden).
     // What the board opened this frame (the notation palette, an inspector, the ruler's rhythm

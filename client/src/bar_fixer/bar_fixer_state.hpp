@@ -17,6 +17,7 @@
 #include "client/src/corrections/stored_fixes.hpp"
 #include "client/src/modal_router/frame.hpp"
 #include "client/src/modal_router/results.hpp"
+#include "client/src/tools/tool_type.hpp"
 
 namespace client::audio {
 // Made, played and freed in the fixer's own files (bar_fixer.cpp).

@@ -166,6 +166,9 @@ struct PageToolsInputs {
   // Where the chrome over the page takes clicks but lets drags through (the tip's text): a click
   // that began there is not the page's.
   std::optional<theme::Rect> chrome_click_area;
+  // The pointer lies under a floating island of the chrome drawn in this frame (but the tip
+  // pill): the page takes no hover and no new press there.
+  bool under_island = false;
   // The score's playhead handle holds the pointer: its press and drag are not the page's.
   bool playhead_held = false;
 };

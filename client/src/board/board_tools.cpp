@@ -241,7 +241,8 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
   in.shift = ImGui::GetIO().KeyShift;
   in.now_s = ImGui::GetTime();
   in.response = tools::page_response(in.page, canvas::page_interaction_id(in.page, std::nullopt),
-                                     {shown.min.x, shown.min.y, shown.width(), shown.height()}, t.gestures);
+                                     {shown.min.x, shown.min.y, shown.width(), shown.height()}, t.gestures,
+                                     pin.under_island);
   if (pin.chrome_click_area && in.response.any_click() && in.response.press_origin &&
       pin.chrome_click_area->contains({(*in.response.press_origin)[0], (*in.response.press_origin)[1]})) {
     in.response.clicked = false;

@@ -3,6 +3,7 @@
 #include "shared/src/room_roster/room_roster.hpp"
 #include "shared/src/score_map/layout.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include <fmt/format.h>
@@ -63,6 +64,31 @@ KeyResult show_key(ChromeRegistry& reg, const Key& key, AppTheme theme) {
   return out;
 }
 
+namespace {
+constexpr ImGuiWindowFlags kIslandFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                          ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
+                                          ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav |
+                                          ImGuiWindowFlags_NoBackground;
+
+Rect window_rect() {
+  const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+  return {vv(at), {at.x + size.x, at.y + size.y}};
+}
+}  // namespace
+
+Rect island_body(AppTheme theme, const std::function<void()>& content) {
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  // The card is built after the content (its size is the content's) but painted under it.
+  dl->ChannelsSplit(2);
+  dl->ChannelsSetCurrent(1);
+  content();
+  dl->ChannelsSetCurrent(0);
+  const Rect card = window_rect();
+  if (ImGui::GetStyle().Alpha > 0) theme::paint(dl, theme::card_shapes_rounded(card, theme, 0, kIslandRadius));
+  dl->ChannelsMerge();
+  return card;
+}
+
 Rect show_island(ChromeRegistry& reg, std::string_view name, Pivot pivot, Vec2 at, float fade, AppTheme theme,
                  const std::function<void()>& content) {
   const std::string id(name);
@@ -70,30 +96,52 @@ Rect show_island(ChromeRegistry& reg, std::string_view name, Pivot pivot, Vec2 a
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(kIslandPadding, kIslandPadding));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2, 2));
-  const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                                 ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
-                                 ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav |
-                                 ImGuiWindowFlags_NoBackground;
-  ImGui::Begin(id.c_str(), nullptr, flags);
-  // A press on the card where it has no control goes to the page beneath.
-  platform::shell::pass_pointer_through_empty_parts();
-  ImDrawList* dl = ImGui::GetWindowDrawList();
+  ImGui::Begin(id.c_str(), nullptr, kIslandFlags);
   // The card and its content fade as one sheet.
-  platform::shell::fade_list(*dl, fade);
-  // The card is built after the content (its size is the content's) but painted under it.
-  dl->ChannelsSplit(2);
-  dl->ChannelsSetCurrent(1);
-  content();
-  dl->ChannelsSetCurrent(0);
-  const Rect card{
-      vv(ImGui::GetWindowPos()),
-      {ImGui::GetWindowPos().x + ImGui::GetWindowSize().x, ImGui::GetWindowPos().y + ImGui::GetWindowSize().y}};
-  if (ImGui::GetStyle().Alpha > 0) theme::paint(dl, theme::card_shapes_rounded(card, theme, 0, kIslandRadius));
-  dl->ChannelsMerge();
+  platform::shell::fade_list(*ImGui::GetWindowDrawList(), fade);
+  const Rect card = island_body(theme, content);
   ImGui::End();
   ImGui::PopStyleVar(3);
   note_island(reg, name, card);
   return card;
+}
+
+Rect island_at(ChromeRegistry& reg, std::string_view name, Pivot pivot, const std::function<void()>& content, float x,
+               float y, AppTheme theme) {
+  return show_island(reg, name, pivot, {x, y}, 1.0f, theme, content);
+}
+
+Rect island_at_faded(ChromeRegistry& reg, std::string_view name, Pivot pivot, const std::function<void()>& content,
+                     float x, float y, float fade, AppTheme theme) {
+  return show_island(reg, name, pivot, {x, y}, fade, theme, content);
+}
+
+Rect bare_at_faded(ChromeRegistry& reg, std::string_view name, Pivot pivot, Vec2 at, float fade,
+                   const std::function<void()>& content) {
+  const std::string id(name);
+  ImGui::SetNextWindowPos(iv(at), ImGuiCond_Always, pivot_fraction(pivot));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+  ImGui::Begin(id.c_str(), nullptr, kIslandFlags);
+  // Nothing of its own lies under the content: a press where it has no control goes to the page.
+  platform::shell::pass_pointer_through_empty_parts();
+  platform::shell::fade_list(*ImGui::GetWindowDrawList(), std::clamp(fade, 0.0f, 1.0f));
+  content();
+  const Rect r = window_rect();
+  ImGui::End();
+  ImGui::PopStyleVar(2);
+  note_island(reg, name, r);
+  return r;
+}
+
+void rail_divider(AppTheme theme, float width) {
+  ImGuiWindow* w = ImGui::GetCurrentWindow();
+  const ImVec2 pos = w->DC.CursorPos;
+  const ImRect bb(pos, ImVec2(pos.x + std::min(width, kRailDividerSize.x), pos.y + kRailDividerSize.y));
+  ImGui::ItemSize(bb);
+  if (!ImGui::ItemAdd(bb, 0)) return;
+  theme::paint(w->DrawList, theme::Shape{theme::gradient_hairline(rail_divider_line({vv(bb.Min), vv(bb.Max)}),
+                                                                 border_color(theme))});
 }
 
 void show_disconnected_banner(ChromeRegistry& reg, Vec2 screen) {
@@ -258,13 +306,13 @@ std::optional<ScoreMapPick> show_part_pill(ChromeRegistry& reg, Vec2 top_right, 
   const std::vector<MenuRow> rows = part_rows(map, shown);
   std::vector<widgets::MultiItem<std::size_t>> items;
   for (std::size_t i = 0; i < rows.size(); ++i) items.push_back({i, rows[i].label, rows[i].selected});
-  show_island(reg, "part_pill", Pivot::RightTop, top_right, fade, th, [&] {
+  island_at_faded(reg, "part_pill", Pivot::RightTop, [&] {
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2, 2));
     if (const auto hit = widgets::dropdown_multi(widgets::dropdown_id("part_picker"), std::string_view("Part"),
                                                shared::score_map::layout::parts_label(map, shown), items, 150))
       pick = part_row_pick(map, *hit);
     ImGui::PopStyleVar();
-  });
+  }, top_right.x, top_right.y, fade, th);
   return pick;
 }
 

@@ -24,10 +24,31 @@ struct KeyResult {
 // One key at the layout cursor; its rectangle is recorded under its name.
 KeyResult show_key(ChromeRegistry& reg, const Key& key, AppTheme theme);
 
-// One island: a card with the content inside, placed by its pivot; returns the card's rectangle,
-// recorded as an island under `name`.
+// The card of an island with the content inside it, in the floating area begun by the caller:
+// the content within 4 points of margin, the theme's rounded card painted under it though built
+// after it. Returns the card's rectangle (the area's).
+Rect island_body(AppTheme theme, const std::function<void()>& content);
+// One island: the floating area of `name` with its pivot at `at`, its card and content at the
+// opacity `fade`; the card's rectangle is recorded under `name` and among this frame's islands.
+// The card takes the pointer everywhere on it, its margins included.
 Rect show_island(ChromeRegistry& reg, std::string_view name, Pivot pivot, Vec2 at, float fade, AppTheme theme,
                  const std::function<void()>& content);
+// An island at (x, y), opaque.
+Rect island_at(ChromeRegistry& reg, std::string_view name, Pivot pivot, const std::function<void()>& content, float x,
+               float y, AppTheme theme);
+// An island at (x, y) at the opacity `fade` (the islands that follow the board's motion).
+Rect island_at_faded(ChromeRegistry& reg, std::string_view name, Pivot pivot, const std::function<void()>& content,
+                     float x, float y, float fade, AppTheme theme);
+// A frameless island: the content alone at the opacity `fade`, with no frame and no card; the
+// content's own rectangle is recorded as the island's. Where it laid out no control a press
+// passes to the page beneath.
+Rect bare_at_faded(ChromeRegistry& reg, std::string_view name, Pivot pivot, Vec2 at, float fade,
+                   const std::function<void()>& content);
+
+// The divider between groups of rail keys: a 36 × 7 point place (narrower when `width` is less:
+// a rail of smaller keys keeps its width) holding a 1-point hairline from 14 points left of its
+// centre to 14 right of it, fading out towards both ends, in the border colour.
+void rail_divider(AppTheme theme, float width = kRailDividerSize.x);
 
 // The disconnected banner of a room at the top of the screen, recorded as "disconnected banner".
 void show_disconnected_banner(ChromeRegistry& reg, Vec2 screen_size);

@@ -330,7 +330,7 @@ theme::Shapes room_dot_shapes(Vec2 c, std::optional<double> pulse_age, Color32 g
 RoomKeyResult show_room_key(ChromeRegistry& reg, std::string_view room_name, bool window_open, Pivot pivot, Vec2 at,
                             float size, std::optional<double> pulse_age, AppTheme th) {
   RoomKeyResult out;
-  show_island(reg, "room_key", pivot, at, 1, th, [&] {
+  island_at(reg, "room_key", pivot, [&] {
     const KeyResult k = show_key(reg,
                                  Key{{"", theme::icon_music_room},
                                      "room_info",
@@ -345,7 +345,7 @@ RoomKeyResult show_room_key(ChromeRegistry& reg, std::string_view room_name, boo
     out.pulsing = pulse_age && shared::room_roster::room_pulse(*pulse_age).has_value();
     theme::paint(ImGui::GetWindowDrawList(),
                  room_dot_shapes({k.rect.max.x - 6.5f, k.rect.min.y + 6.5f}, pulse_age, participant_colors(th).dot));
-  });
+  }, at.x, at.y, th);
   return out;
 }
 

@@ -76,4 +76,9 @@ Rect pill_divider_bar(Rect a) {
   return {{c.x - 0.5f, c.y - h / 2}, {c.x + 0.5f, c.y + h / 2}};
 }
 
+Rect rail_divider_line(Rect a) {
+  const Vec2 c = a.center();
+  return {{c.x - 14, c.y - 0.5f}, {c.x + 14, c.y + 0.5f}};
+}
+
 }  // namespace client::chrome

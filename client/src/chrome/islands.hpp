@@ -96,4 +96,9 @@ Color32 border_color(AppTheme theme);
 Rect pill_divider_bar(Rect allocation);
 inline constexpr float kPillDividerWidth = 7;
 
+// A rail divider's place, and its hairline across it: 1 point thick, from 14 points left of the
+// place's centre to 14 right of it, at mid-height.
+inline constexpr Vec2 kRailDividerSize{36, 7};
+Rect rail_divider_line(Rect allocation);
+
 }  // namespace client::chrome

@@ -150,6 +150,13 @@ Vec2 flyout_anchor(std::optional<Rect> rail, Rect hub) {
   return {rail ? rail->max.x + 6 : -std::numeric_limits<float>::infinity(), hub.min.y - 4};
 }
 
+float metronome_bar_top(Rect fa, std::optional<Rect> settings, std::optional<Rect> tip) {
+  float top = fa.min.y + 12;
+  for (const auto& r : {settings, tip})
+    if (r) top = std::max(top, r->max.y + 6);
+  return top;
+}
+
 Vec2 metronome_key_anchor(Rect a, float s, Rect fa) {
   if (a.max.y + 6 + s + 8 <= fa.max.y) return {a.min.x, a.max.y + 6};
   return {a.max.x + 6, a.min.y};

@@ -86,6 +86,9 @@ Vec2 flyout_anchor(std::optional<Rect> rail, Rect hub);
 // Where the metronome key goes beside its anchor (the room key or the rail): left-top below it
 // when the key and 8 points fit above the free area's bottom, else right of it.
 Vec2 metronome_key_anchor(Rect anchor, float key_size, Rect free_area);
+// The top of the metronome's bar: 12 points below the free area's top, and at least 6 below the
+// settings pill and the tip pill when they are drawn.
+float metronome_bar_top(Rect free_area, std::optional<Rect> settings_pill, std::optional<Rect> tip_pill);
 
 // The rail gives way to lone keys in full-screen reading and while a past moment of the rehearsal
 // timeline is shown.

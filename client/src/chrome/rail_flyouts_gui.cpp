@@ -106,7 +106,7 @@ FavoritesAddKey show_favorites_add_key(ChromeRegistry& reg, float size, bool pic
 
 void show_favorites_hint(ChromeRegistry& reg, Vec2 corner, AppTheme th) {
   const FlyoutColors c = flyout_colors(th);
-  show_island(reg, "favorites_hint", Pivot::LeftTop, corner, 1, th, [&] {
+  island_at(reg, "favorites_hint", Pivot::LeftTop, [&] {
     ImGui::Dummy(ImVec2(1, 2));
     ImGui::Dummy(ImVec2(8, 1));
     ImGui::SameLine(0, 0);
@@ -119,7 +119,7 @@ void show_favorites_hint(ChromeRegistry& reg, Vec2 corner, AppTheme th) {
     ImGui::SameLine(0, 0);
     ImGui::Dummy(ImVec2(8, 1));
     ImGui::Dummy(ImVec2(1, 2));
-  });
+  }, corner.x, corner.y, th);
 }
 
 std::optional<tools::ToolType> show_favorites_picker(ChromeRegistry& reg, Vec2 anchor, float limit,
@@ -127,7 +127,7 @@ std::optional<tools::ToolType> show_favorites_picker(ChromeRegistry& reg, Vec2 a
                                                      AppTheme th) {
   std::optional<tools::ToolType> picked;
   const FlyoutColors c = flyout_colors(th);
-  show_island(reg, "favorites_picker", Pivot::LeftTop, anchor, 1, th, [&] {
+  island_at(reg, "favorites_picker", Pivot::LeftTop, [&] {
     ImGui::Dummy(ImVec2(1, 4));
     ImGui::Dummy(ImVec2(8, 1));
     ImGui::SameLine(0, 0);
@@ -187,7 +187,7 @@ std::optional<tools::ToolType> show_favorites_picker(ChromeRegistry& reg, Vec2 a
       if (clicked && !present) picked = t;
     }
     ImGui::EndChild();
-  });
+  }, anchor.x, anchor.y, th);
   return picked;
 }
 
@@ -196,7 +196,7 @@ std::optional<tools::ToolType> show_flyout(ChromeRegistry& reg, const RailHub& h
   std::optional<tools::ToolType> picked;
   const FlyoutColors c = flyout_colors(th);
   const Vec2 at{std::max(anchor.x, 0.0f), anchor.y};
-  show_island(reg, "rail_flyout", Pivot::LeftTop, at, 1, th, [&] {
+  island_at(reg, "rail_flyout", Pivot::LeftTop, [&] {
     ImGui::Dummy(ImVec2(1, 4));
     ImGui::Dummy(ImVec2(8, 1));
     ImGui::SameLine(0, 0);
@@ -241,7 +241,7 @@ std::optional<tools::ToolType> show_flyout(ChromeRegistry& reg, const RailHub& h
       if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
       if (clicked) picked = t;
     }
-  });
+  }, at.x, at.y, th);
   return picked;
 }
 

@@ -183,14 +183,18 @@ RailOutput show_tool_rail(ChromeRegistry& reg, const RailInput& in, AppTheme th)
             .clicked;
   };
 
-  out.rail = show_island(reg, "tool_rail", place.docked ? Pivot::LeftCenter : Pivot::LeftTop, place.at, 1, th, [&] {
+  const Pivot pivot = place.docked ? Pivot::LeftCenter : Pivot::LeftTop;
+  out.rail = island_at(reg, "tool_rail", pivot, [&] {
     out.grip = show_grip(reg, "tool_rail:grip", kRailGripTitle, kRailGripText, s, 8, th);
     const bool favorites_rail = in.rail == uint8_t{4} && in.favorites;
     const bool instrument_first = in.leads_with_instrument && !favorites_rail;
-    if (favorites_rail)
+    const bool instrument_keys = !plain.empty() || h > 0;
+    if (favorites_rail) {
       favorites();
-    else if (!instrument_first)
+    } else if (!instrument_first) {
       toolbox();
+      if (instrument_keys) rail_divider(th, s);
+    }
     for (auto t : plain) {
       const tools::ToolType tool = tool_of_name(t);
       if (show_key(reg, face_key(tool, tool_key_name(tool), std::string(rail_face(tool).hint), s, in.current == tool),
@@ -205,10 +209,14 @@ RailOutput show_tool_rail(ChromeRegistry& reg, const RailInput& in, AppTheme th)
       hub_key(i, hubs[i], remembered, "hub:" + std::to_string(i), "hub:" + std::to_string(i) + ":more",
               std::string(hubs[i].caption));
     }
-    if (instrument_first) toolbox();
+    if (instrument_first) {
+      rail_divider(th, s);
+      toolbox();
+    }
+    rail_divider(th, s);
     out.undo = show_key(reg, Key{{"", theme::icon_undo}, "undo", "Undo", in.undo_keys, "", s, false, true}, th).clicked;
     out.redo = show_key(reg, Key{{"", theme::icon_redo}, "redo", "Redo", in.redo_keys, "", s, false, true}, th).clicked;
-  });
+  }, place.at.x, place.at.y, th);
   return out;
 }
 

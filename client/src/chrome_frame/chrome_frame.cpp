@@ -170,6 +170,7 @@ void hand_in_commands(ChromeState& s, const Deps& d, frame::Registry& slots) {
 void install(ChromeState& s, const Deps& d, frame::Registry& slots) {
   slots.bind("chrome", d.host.get());
   slots.fill("chrome", [&s, d](platform::shell::Frame& f) { step(s, d, f); });
+  slots.fill("metronome bar", [&s, d](platform::shell::Frame& f) { draw_metronome_bar(s, d, f); });
   hand_in_commands(s, d, slots);
 }
 

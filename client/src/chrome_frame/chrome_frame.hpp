@@ -132,8 +132,9 @@ struct Deps {
 // keys, draws the tool rail and its flyout while a document is open (the rail's dragged place is
 // kept in the settings), and the pending toast.
 void step(ChromeState& s, const Deps& d, platform::shell::Frame& f);
-// Fills the "chrome" slot with the chrome's step, and carries out the commands of the tool in hand
-// and the window (ChooseTool, Escape, Undo and Redo, ToggleFullScreen, OpenStory) with their keys.
+// Fills the "chrome" slot with the chrome's step and the "metronome bar" slot with the bar, and
+// carries out the commands of the tool in hand and the window (ChooseTool, Escape, Undo and Redo,
+// ToggleFullScreen, OpenStory) with their keys.
 void install(ChromeState& s, const Deps& d, frame::Registry& slots);
 
 // The room's list of participants arrived (the whole list, at input time `now`), in the room
@@ -152,6 +153,10 @@ Rect board_area(platform::shell::Frame& f);
 // their bands alone on the board.
 void draw_part_pill(ChromeState& s, const Deps& d, platform::shell::Frame& f);
 void draw_rail(ChromeState& s, const Deps& d, platform::shell::Frame& f);
+// While its bar is open (and the metronome shown, not in full screen): the metronome's bar at the
+// top centre of the board, below the settings and tip pills of this frame, which are drawn
+// before it.
+void draw_metronome_bar(ChromeState& s, const Deps& d, platform::shell::Frame& f);
 // The page turners' overlays: the hands-free flash and, in full-screen reading, its compact
 // toggle; the acoustic page turn's status pill; the count-in's badge while it runs.
 void draw_page_turn_overlays(ChromeState& s, const Deps& d, platform::shell::Frame& f);

@@ -193,7 +193,7 @@ void render_metronome_key(ChromeState& s, audio::MetronomeDriver& driver, Pivot 
                           AppTheme th) {
   const bool playing = driver.player() != nullptr;
   bool clicked = false;
-  show_island(s.registry, "metronome_key", pivot, at, 1.0f, th, [&] {
+  island_at(s.registry, "metronome_key", pivot, [&] {
     clicked = show_key(s.registry,
                        Key{{"", theme::icon_metronome},
                            "metronome",
@@ -205,7 +205,7 @@ void render_metronome_key(ChromeState& s, audio::MetronomeDriver& driver, Pivot 
                            true},
                        th)
                   .clicked;
-  });
+  }, at.x, at.y, th);
   if (clicked) driver.bar_open = !driver.bar_open;
 }
 
@@ -231,18 +231,6 @@ void draw_room_key(ChromeState& s, const Deps& d, Pivot pivot, Vec2 at, float si
   d->open_room_window(room->code);
 }
 
-// While open, the metronome's bar at the top of the board, under the settings and tip pills.
-void draw_metronome_bar(ChromeState& s, const Deps& d, Rect free, AppTheme th) {
-  if (!d.audio->metronome || !d.audio->metronome->bar_open) return;
-  if (!d->history()->config.show_metronome) return;
-  audio::MetronomeDriver& driver = *d.audio->metronome;
-  float top = free.min.y + 12;
-  for (const auto& r : {s.settings_pill_rect, s.tip_pill_rect})
-    if (r) top = std::max(top, r->max.y + 6);
-  show_island(s.registry, "metronome_bar", Pivot::CenterTop, {(free.min.x + free.max.x) / 2, top}, 1.0f, th,
-              [&] { audio::render_metronome_bar(driver, *d.audio->host, th); });
-}
-
 // The rail's companions beside the full rail: the room key under it, and the metronome key under
 // the room key or the rail (beside it when the screen ends too soon).
 void draw_full_companions(ChromeState& s, const Deps& d, bool in_room, float key_size, Rect free, bool fullscreen,
@@ -262,7 +250,7 @@ void draw_reduced_companions(ChromeState& s, const Deps& d, SecondaryRail rail, 
   const history::HistoryConfig& config = d->history()->config;
   const ReducedPlaces at = reduced_places(free);
   if (viewer_audition_shown(fullscreen, rail, annotating_locked(s), config.enable_experimental_audition)) {
-    show_island(s.registry, "viewer_audition", Pivot::LeftCenter, at.audition, 1.0f, th, [&] {
+    island_at(s.registry, "viewer_audition", Pivot::LeftCenter, [&] {
       const tools::ToolType t = tools::ToolType::PassageAudition;
       const RailFace& face = rail_face(t);
       const Key key{face.face,
@@ -274,7 +262,7 @@ void draw_reduced_companions(ChromeState& s, const Deps& d, SecondaryRail rail, 
                     s.current_tool == t,
                     true};
       if (show_key(s.registry, key, th).clicked) s.current_tool = toggled_tool(s.current_tool, t);
-    });
+    }, at.audition.x, at.audition.y, th);
   }
   if (in_room) draw_room_key(s, d, Pivot::LeftCenter, at.room, kReducedKeySize, now, th);
   if (!config.show_metronome || fullscreen) return;
@@ -340,7 +328,6 @@ void draw_rail(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
     s.favorites.picker_open = false;
     s.notation.picker_open = false;
     draw_reduced_companions(s, d, in.rail, in.in_room, in.free_area, f.fullscreen(), f.time(), th);
-    if (!f.fullscreen()) draw_metronome_bar(s, d, in.free_area, th);
     return;
   }
 
@@ -356,7 +343,6 @@ void draw_rail(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   const RailOutput out = show_tool_rail(s.registry, in, th);
   if (out.favorites.pulsing) f.request_repaint_after(std::chrono::milliseconds(33));
   draw_full_companions(s, d, in.in_room, out.key_size, in.free_area, f.fullscreen(), f.time(), th);
-  draw_metronome_bar(s, d, in.free_area, th);
   apply_favorites(s, d, favorites, out, th);
   s.rail_size = out.rail.max - out.rail.min;
   s.rail_rect = out.rail;
@@ -391,6 +377,22 @@ void draw_rail(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
     fi.pressed_at = Vec2{ImGui::GetIO().MousePos.x, ImGui::GetIO().MousePos.y};
   s.open_flyout = flyout_after(fi);
   draw_notation_toolbar(s, d, f, th);
+}
+
+// While open, the metronome's bar at the top of the board, 12 points below the top of the free
+// area and at least 6 below the settings and tip pills drawn in this frame; not in full screen.
+void draw_metronome_bar(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
+  if (std::holds_alternative<model::mode::Dashboard>(*d.mode) || !d->history() || f.fullscreen()) return;
+  if (!d.audio->metronome || !d.audio->metronome->bar_open) return;
+  const history::HistoryConfig& config = d->history()->config;
+  if (!config.show_metronome) return;
+  audio::MetronomeDriver& driver = *d.audio->metronome;
+  const Rect free = rail_free_area(board_area(f), config.show_bottom_bar, false);
+  const AppTheme th = theme::active_theme();
+  const float top = metronome_bar_top(free, rect_of(s.registry, "settings_pill"), rect_of(s.registry, "tip_pill"));
+  island_at(
+      s.registry, "metronome_bar", Pivot::CenterTop, [&] { audio::render_metronome_bar(driver, *d.audio->host, th); },
+      (free.min.x + free.max.x) / 2, top, th);
 }
 
 // The page turners' overlays: the hands-free flash and, in full-screen reading, its compact

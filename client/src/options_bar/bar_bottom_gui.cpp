@@ -54,7 +54,7 @@ BottomBarActions render_bottom_bar(BarContext& ctx, const BottomBarView& view) {
   };
   if (plan.corner_only) {
     if (plan.room_pill == RoomPill::Frameless)
-      bare_island(ctx.registry, "room_pill", Pivot::RightBottom, corner, 1, mutes);
+      chrome::bare_at_faded(registry_of(ctx.registry), "room_pill", Pivot::RightBottom, corner, 1, mutes);
     return act;
   }
   if (plan.page_pill) {
@@ -169,7 +169,7 @@ BottomBarActions render_bottom_bar(BarContext& ctx, const BottomBarView& view) {
       ImGui::PopStyleVar();
     });
   } else if (plan.room_pill == RoomPill::Frameless) {
-    bare_island(ctx.registry, "room_pill", Pivot::RightBottom, corner, ctx.scroll_dim, [&] {
+    chrome::bare_at_faded(registry_of(ctx.registry), "room_pill", Pivot::RightBottom, corner, ctx.scroll_dim, [&] {
       mutes();
       if (plan.metronome_mute || plan.audition_mute) ImGui::SameLine();
       if (plan.stop_presenting) {

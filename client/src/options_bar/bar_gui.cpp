@@ -10,8 +10,6 @@
 #include "client/src/options_bar/bar_gui_parts.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/tokens.hpp"
-#include "platform/src/shell/layers.hpp"
-#include "platform/src/shell/pass_through.hpp"
 
 namespace client::options_bar {
 
@@ -20,35 +18,16 @@ using theme::Vec2;
 
 namespace bar_parts {
 
-Rect bare_island(chrome::ChromeRegistry* reg, std::string_view name, Pivot pivot, Vec2 at, float fade,
-                 const std::function<void()>& content) {
-  static constexpr float kPivot[9][2] = {{0, 0},    {0.5f, 0}, {1, 0},    {0, 0.5f}, {0.5f, 0.5f},
-                                         {1, 0.5f}, {0, 1},    {0.5f, 1}, {1, 1}};
-  const auto p = static_cast<std::size_t>(pivot);
-  const std::string id(name);
-  ImGui::SetNextWindowPos(iv(at), ImGuiCond_Always, ImVec2(kPivot[p][0], kPivot[p][1]));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
-  ImGui::Begin(id.c_str(), nullptr,
-               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_AlwaysAutoResize |
-                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav |
-                   ImGuiWindowFlags_NoBackground);
-  // A press on the island where it has no control goes to the page beneath.
-  platform::shell::pass_pointer_through_empty_parts();
-  // The content fades as one sheet.
-  platform::shell::fade_list(*ImGui::GetWindowDrawList(), std::clamp(fade, 0.0f, 1.0f));
-  content();
-  const Rect r{vv(ImGui::GetWindowPos()), vv(ImGui::GetWindowPos()) + vv(ImGui::GetWindowSize())};
-  ImGui::End();
-  ImGui::PopStyleVar(2);
-  if (reg) chrome::note_island(*reg, name, r);
-  return r;
+chrome::ChromeRegistry& registry_of(chrome::ChromeRegistry* reg) {
+  if (reg) return *reg;
+  static chrome::ChromeRegistry scratch;
+  chrome::begin_frame(scratch);
+  return scratch;
 }
 
 Rect island(chrome::ChromeRegistry* reg, std::string_view name, Pivot pivot, Vec2 at, float fade,
             const std::function<void()>& content) {
-  static chrome::ChromeRegistry scratch;
-  return chrome::show_island(reg ? *reg : scratch, name, pivot, at, fade, theme::active_theme(), content);
+  return chrome::show_island(registry_of(reg), name, pivot, at, fade, theme::active_theme(), content);
 }
 
 inline constexpr std::string_view kSaveFailed = "\u26a0\ufe0f The settings could not be saved";
@@ -165,7 +144,7 @@ void render_options_bar(BarContext& ctx, OptionsBarState& state, BarServices& se
   }
   if (gate.tip_pill) draw_tip_pill(ctx, state, services);
   if (gate.hands_free_pill) {
-    bare_island(ctx.registry, "hands_free_pill", Pivot::RightTop, {ctx.board.max.x - 12, ctx.board.min.y + 12}, 1, [&] {
+    chrome::bare_at_faded(registry_of(ctx.registry), "hands_free_pill", Pivot::RightTop, {ctx.board.max.x - 12, ctx.board.min.y + 12}, 1, [&] {
       if (chrome::show_hands_free_pill(services.hands_free_paused())) {
         services.toggle_hands_free_pause();
         theme::request_repaint();

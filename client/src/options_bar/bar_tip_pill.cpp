@@ -57,7 +57,7 @@ void draw_tip_pill(BarContext& ctx, OptionsBarState& state, BarServices& service
   const AppTheme th = theme::active_theme();
   const PillColors c = pill_colors(th);
   bool next = false, close = false;
-  bare_island(ctx.registry, "tip_pill", Pivot::LeftTop, place.top_left, ctx.scroll_dim, [&] {
+  chrome::bare_at_faded(registry_of(ctx.registry), kTipPill, Pivot::LeftTop, place.top_left, ctx.scroll_dim, [&] {
     ImDrawList* d = ImGui::GetWindowDrawList();
     ImDrawListSplitter split;
     split.Split(d, 2);

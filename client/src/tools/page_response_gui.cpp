@@ -7,13 +7,17 @@
 
 namespace client::tools {
 
-PageResponse page_response(uint16_t page, const std::string& id, const ScreenRect& rect, PageGestureMemory& m) {
+PageResponse page_response(uint16_t page, const std::string& id, const ScreenRect& rect, PageGestureMemory& m,
+                           bool covered) {
   PageResponse r;
   const ImGuiIO& io = ImGui::GetIO();
   const ImVec2 cursor = ImGui::GetCursorScreenPos();
   ImGui::SetCursorScreenPos(ImVec2(rect.x, rect.y));
+  const bool blocked = covered && ImGui::GetActiveID() != ImGui::GetID(id.c_str());
+  if (blocked) ImGui::BeginDisabled();
   ImGui::InvisibleButton(id.c_str(), ImVec2(std::max(rect.w, 1.0f), std::max(rect.h, 1.0f)),
                          ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
+  if (blocked) ImGui::EndDisabled();
   ImGui::SetCursorScreenPos(cursor);
 
   const Vec2 mouse{io.MousePos.x, io.MousePos.y};

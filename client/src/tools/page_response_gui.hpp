@@ -19,7 +19,10 @@ struct PageGestureMemory {
 
 // Call inside the window the page is drawn in, once a frame for each page shown. The cursor is
 // left where it was.
-// `id` names the page's input item, unique under the board's window.
-PageResponse page_response(uint16_t page, const std::string& id, const ScreenRect& rect, PageGestureMemory& memory);
+// `id` names the page's input item, unique under the board's window. While `covered` (the pointer
+// lies under a floating island of the chrome) the page is not hovered and a press there is not
+// the page's; a press the page already holds goes on wherever the pointer goes.
+PageResponse page_response(uint16_t page, const std::string& id, const ScreenRect& rect, PageGestureMemory& memory,
+                           bool covered = false);
 
 }  // namespace client::tools

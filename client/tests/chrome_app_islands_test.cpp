@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <optional>
+#include <utility>
+#include <vector>
+#include <string>
+
+#include "client/src/app/app.hpp"
+#include "client/src/app/practice_calls.hpp"
+#include "client/src/audio/metronome_driver.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/chrome/rail.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/options_bar/tips.hpp"
+#include "client/src/options_bar/toolbox_strip.hpp"
+#include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
+#include "client/src/sync/annotation_document.hpp"
+#include "client/src/ui/rails.hpp"
+#include "client/tests/chrome_app_support.hpp"
+#include "platform/src/shell/harness.hpp"
+
+namespace client::chrome {
+namespace {
+
+using namespace app_testing;
+
+std::size_t strokes(const OpenScore& o) { return sidecar::from_doc(*o.app->annotations->doc).strokes.size(); }
+
+// The rail's groups stand apart by a divider, 7 points with 2 points on each side: after the
+// toolbox keys when instrument keys follow, between the instrument keys and the toolbox keys when
+// the instrument leads, and always before Undo; keys of one group are 2 points apart, and the rail
+// stays as wide as its keys.
+TEST(ChromeIslandsInApp, RailDividersStandBetweenTheGroups) {
+  struct Case {
+    const char* what;
+    std::array<bool, 5> shown;
+    bool leads_with_instrument;  // the profile puts the instrument's keys first
+    std::vector<std::pair<std::string, std::string>> divided, joined;
+  };
+  const std::vector<Case> cases = {
+      {"main rail", {false, false, false, false, false}, false, {{"tool:Mover", "undo"}}, {{"undo", "redo"}}},
+      {"music rail",
+       {false, true, false, false, false},
+       false,
+       {{"tool:Mover", "tool:Ligado"}, {"tool:Staff", "undo"}},
+       {{"tool:Ligado", "tool:VoiceHighlighter"}}},
+      {"guitar rail", {true, false, false, false, false}, false, {{"tool:Mover", "hub:0"}, {"hub:2", "undo"}},
+       {{"hub:0", "hub:1"}}},
+      {"guitar rail, the instrument first",
+       {true, false, false, false, false},
+       true,
+       {{"hub:2", "tool:MagicPen"}, {"tool:Mover", "undo"}},
+       {{"tool:MagicPen", "tool:Pen"}}},
+  };
+  for (const Case& c : cases) {
+    OpenScore o("chrome_rail_dividers_");
+    o.app->rails->shown = c.shown;
+    o.app->history->config.enable_experimental_audition = false;
+    o.app->history->config.instrument_profile.clear();
+    if (c.leads_with_instrument)
+      o.app->history->config.instrument_profile = {shared::instrument_profile::Instrument::Guitar};
+    o.frames(4);
+    const auto gap = [&](const std::string& upper, const std::string& lower) -> std::optional<float> {
+      const auto a = o.rect(upper), b = o.rect(lower);
+      if (!a || !b) return std::nullopt;
+      return b->min.y - a->max.y;
+    };
+    for (const auto& [upper, lower] : c.divided) {
+      const auto g = gap(upper, lower);
+      ASSERT_TRUE(g) << c.what << ": " << upper << " and " << lower << " are on the rail";
+      EXPECT_FLOAT_EQ(*g, 2 + kRailDividerSize.y + 2) << c.what << ": " << upper << " / " << lower;
+    }
+    const auto rail = o.rect("tool_rail"), undo = o.rect("undo");
+    ASSERT_TRUE(rail && undo);
+    EXPECT_FLOAT_EQ(rail->width(), undo->width() + 8) << c.what << ": the dividers leave the rail as wide as its keys";
+    for (const auto& [upper, lower] : c.joined) {
+      const auto g = gap(upper, lower);
+      ASSERT_TRUE(g) << c.what << ": " << upper << " and " << lower << " are on the rail";
+      EXPECT_FLOAT_EQ(*g, 2) << c.what << ": " << upper << " / " << lower;
+    }
+  }
+}
+
+// The rail divider's hairline: 28 points long about the centre of its place, 1 thick.
+TEST(ChromeIslandsInApp, RailDividerLineIsCentredInItsPlace) {
+  const struct {
+    Rect place;
+    Rect line;
+  } cases[] = {
+      {{{0, 0}, {36, 7}}, {{4, 3}, {32, 4}}},
+      {{{12, 100}, {48, 107}}, {{16, 103}, {44, 104}}},
+      {{{0, 0}, {26, 7}}, {{-1, 3}, {27, 4}}},  // a rail of 26-point keys
+  };
+  for (const auto& c : cases) {
+    const Rect r = rail_divider_line(c.place);
+    EXPECT_FLOAT_EQ(r.min.x, c.line.min.x);
+    EXPECT_FLOAT_EQ(r.min.y, c.line.min.y);
+    EXPECT_FLOAT_EQ(r.max.x, c.line.max.x);
+    EXPECT_FLOAT_EQ(r.max.y, c.line.max.y);
+  }
+}
+
+// An island's card takes the pointer all over, its empty margin included: a stroke started on the
+// rail's margin over the page draws nothing, one started on the open page is drawn.
+TEST(ChromeIslandsInApp, ThePageTakesNoPressUnderAnIsland) {
+  OpenScore o("chrome_island_press_");
+  ASSERT_TRUE(o.wait_for_pages());
+  o.h.tap_key(sh::Key::P);
+  o.page_under_the_bars();
+  const auto rail = o.rect("tool_rail"), pen = o.rect("tool:Pen");
+  ASSERT_TRUE(rail && pen);
+  const theme::Vec2 margin{rail->min.x + 2, pen->center().y};
+  ASSERT_TRUE(o.page_rect(0).contains(margin)) << "the page lies under the rail";
+  ASSERT_LT(margin.x, pen->min.x) << "left of the keys, on the card's margin";
+  o.stroke_from(margin);
+  EXPECT_EQ(strokes(o), 0u) << "the press on the rail's margin is the rail's";
+  const theme::Vec2 open{400, 300};
+  ASSERT_TRUE(o.page_rect(0).contains(open));
+  ASSERT_FALSE(covers(o.app->chrome->registry, open)) << "no island there";
+  o.stroke_from(open);
+  EXPECT_EQ(strokes(o), 1u) << "a press beside the rail is the page's";
+}
+
+// The metronome's bar stands 6 points below the settings and tip pills of the very frame it is
+// drawn in: when the tip pill closes the bar rises in the frame that no longer shows the pill.
+TEST(ChromeIslandsInApp, TheMetronomeBarFollowsThePillsOfItsOwnFrame) {
+  OpenScore o("chrome_metronome_bar_");
+  o.app->headless_audio = true;
+  o.app->history->config.show_metronome = true;
+  ASSERT_TRUE(o.wait_for_pages());
+  o.h.tap_key(sh::Key::P);
+  app::practice_calls::metronome(*o.app).bar_open = true;
+  o.frames(3);
+  const Rect free = rail_free_area({{0, options_bar::kStripHeight}, {800, 600}},
+                                   o.app->history->config.show_bottom_bar, false);
+  const auto placed_now = [&] {
+    const auto bar = o.rect("metronome_bar");
+    if (!bar) return false;
+    const float top = metronome_bar_top(free, o.rect("settings_pill"), o.rect("tip_pill"));
+    return std::abs(bar->min.y - top) < 0.5f && std::abs(bar->center().x - free.center().x) < 0.5f;
+  };
+  ASSERT_TRUE(o.rect("settings_pill") && o.rect("tip_pill"));
+  EXPECT_TRUE(placed_now()) << "under the pills";
+  const auto close = o.rect("tip_close");
+  ASSERT_TRUE(close);
+  o.h.click({close->center().x, close->center().y});
+  for (int i = 0; i < 6; ++i) {
+    o.frames(1);
+    EXPECT_TRUE(placed_now()) << "frame " << i << " after the click";
+  }
+  EXPECT_FALSE(o.rect("tip_pill"));
+  const auto bar = o.rect("metronome_bar");
+  ASSERT_TRUE(bar);
+  EXPECT_FLOAT_EQ(bar->min.y, o.rect("settings_pill")->max.y + 6) << "under the settings pill alone";
+}
+
+}  // namespace
+}  // namespace client::chrome
