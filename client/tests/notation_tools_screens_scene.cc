@@ -54,7 +54,7 @@ au::Shapes scene() {
       au::paint_verdict_rows(measure, 0, {bad}, {}, selection, page, up, au::RowsNote{0, 9, "Thanks \u2014 noted"}, false,
                              std::nullopt, std::nullopt);
   for (const auto& s : rows.shapes)
-    if (s.text != "bar_fixer_icon") out.push_back(s);
+    if (s.kind != au::ShapeKind::BarFixerIcon) out.push_back(s);
   au::paint_selection_label_at(out, measure, selection, 1, true, "Bars 9\u201310", blue, selection.y1 + 18);
   return out;
 }
