@@ -118,6 +118,9 @@ class BarServices {
                         BarContext&) {}
   // Gives a placed mark a colour and a size or thickness; true when it changed the mark.
   virtual bool restyle_placed(const SelectedItem&, Rgba8 /*colour*/, float /*size*/) { return false; }
+  // The chord-diagram style of the bar's styles saved and given to the diagram it concerns (the
+  // selected one first); true when a diagram was restyled.
+  virtual bool arm_fretboard_style() { return false; }
   virtual void toast(std::string_view) {}
   // The notation tool's recent marks and its held mark; a pick arms the mark.
   virtual std::vector<shared::notation_stamp::NotationSymbol> notation_recents() const { return {}; }
