@@ -247,6 +247,8 @@ base::Result<void> open_on_the_road(DocumentsState& st, const Deps& d, const fs:
     outcome = da::open_file_path(lend.session(), lend.world, path, std::move(read));
     const bool failed = outcome == da::OpenOutcome::NotFound || outcome == da::OpenOutcome::Unreadable;
     if (failed && lend.session().toast) refused = lend.session().toast->text;
+    if (outcome == da::OpenOutcome::Opened && lend.session().current_pdf_path)
+      st.opened_for_library.push_back(*lend.session().current_pdf_path);
   }
   if (outcome == da::OpenOutcome::Unreadable) return base::err(refused);
   if (outcome == da::OpenOutcome::NotFound) return base::err(refused.empty() ? "The PDF was not found." : refused);
