@@ -358,6 +358,18 @@ TEST_F(AppDocumentsTest, TheBoardKeepsThePlayingPassageInSightOnceTheUserStopsDr
   EXPECT_FLOAT_EQ(tapped->rect.top, note.y - 0.03f);
 }
 
+// The score read as two bars whose second is in doubt and played; the Passage Audition tool in
+// hand drags a passage across both.
+void select_a_passage_over_a_doubtful_bar(sh::Harness& h, PdfViewerApp& app) {
+  put_two_bar_reading(app);
+  make_second_bar_not_fill(app);
+  set_play_doubtful_bars(app, true);
+  set_current_tool(app, tools::ToolType::PassageAudition);
+  app.headless_audio = true;
+  h.run_frames_until_idle(app, 3);
+  drag_in_frames(h, app, on_page(app, 0, 0.05f, 0.35f), on_page(app, 0, 0.95f, 0.5f), 6);
+}
+
 // A click in the selection on a doubtful bar the passage plays marks that bar instead of playing;
 // a second click on it takes the mark off; a click on a bar that was read plays; letting the
 // audition go takes the mark off.
@@ -366,13 +378,7 @@ TEST_F(AppDocumentsTest, AClickOnADoubtfulBarInTheSelectionMarksItAndElsewherePl
   PdfViewerApp* app = start(h);
   ASSERT_TRUE(app->open_file_path(score()));
   ASSERT_TRUE(run_until_pages(h, *app));
-  put_two_bar_reading(*app);
-  make_second_bar_not_fill(*app);
-  set_play_doubtful_bars(*app, true);
-  set_current_tool(*app, tools::ToolType::PassageAudition);
-  app->headless_audio = true;
-  h.run_frames_until_idle(*app, 3);
-  drag_in_frames(h, *app, on_page(*app, 0, 0.05f, 0.35f), on_page(*app, 0, 0.95f, 0.5f), 6);
+  select_a_passage_over_a_doubtful_bar(h, *app);
   ASSERT_TRUE(played_passage(*app));
   ASSERT_TRUE(played_passage(*app)->playable);
   ASSERT_EQ(played_passage(*app)->unreadable.size(), 1u);
@@ -417,13 +423,7 @@ TEST_F(AppDocumentsTest, TheVerdictRowsShowTheirIconTooltipsAndTheCardOfTheClick
   PdfViewerApp* app = start(h);
   ASSERT_TRUE(app->open_file_path(score()));
   ASSERT_TRUE(run_until_pages(h, *app));
-  put_two_bar_reading(*app);
-  make_second_bar_not_fill(*app);
-  set_play_doubtful_bars(*app, true);
-  set_current_tool(*app, tools::ToolType::PassageAudition);
-  app->headless_audio = true;
-  h.run_frames_until_idle(*app, 3);
-  drag_in_frames(h, *app, on_page(*app, 0, 0.05f, 0.35f), on_page(*app, 0, 0.95f, 0.5f), 6);
+  select_a_passage_over_a_doubtful_bar(h, *app);
   ASSERT_TRUE(played_passage(*app));
   ASSERT_EQ(played_passage(*app)->unreadable.size(), 1u);
   const shared::audition::UnreadableBar doubtful = played_passage(*app)->unreadable[0];

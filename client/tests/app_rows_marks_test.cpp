@@ -20,6 +20,8 @@
 #include "client/src/board/board_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/app/bars_calls.hpp"
+#include "client/src/bars/bars_styles.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/tools/view_frame.hpp"
 #include "client/src/model/marks.hpp"
@@ -584,15 +586,21 @@ TEST_F(AppRowsMarksTest, TheVoiceChosenOnTheRowIsTheVoiceTheStrokeIsStoredAs) {
 namespace client::app {
 namespace {
 
+// A chord diagram of this user's near the top left of the first page.
+model::FretboardDiagramData diagram_of_mine(const PdfViewerApp& app, std::string id) {
+  model::FretboardDiagramData d;
+  d.id = std::move(id);
+  d.author = app.local_participant_name();
+  d.page_index = 0;
+  d.pos = {0.3f, 0.3f};
+  return d;
+}
+
 // The row of a selected chord diagram restyles it as every chord diagram is restyled: lowered
 // from five frets to four, its dots on the fifth row and a barre there go (the rows count from
 // 0); the tool takes the diagram's style.
 TEST_F(AppRowsMarksTest, ASelectedChordDiagramLoweredToFourFretsDropsWhatLiesBeyond) {
-  model::FretboardDiagramData d;
-  d.id = "fretboard-five";
-  d.author = app->local_participant_name();
-  d.page_index = 0;
-  d.pos = {0.3f, 0.3f};
+  model::FretboardDiagramData d = diagram_of_mine(*app, "fretboard-five");
   d.num_frets = 5;
   d.dots = {{1, 1, 1}, {2, 4, 2}, {3, 3, 3}};
   d.barre = model::Triple{4, 1, 6};
@@ -653,19 +661,13 @@ TEST_F(AppRowsMarksTest, TheVoiceRowRestylesTheSelectedVoiceHighlight) {
 }  // namespace
 }  // namespace client::app
 
-#include "client/src/app/bars_calls.hpp"
-#include "client/src/bars/bars_styles.hpp"
-
 namespace client::app {
 namespace {
 
 // A chord diagram restyled with a colour and a size (the Magic Pen's target row) takes them, and
 // so does the chord-diagram tool, whose next diagram is drawn in them.
 TEST_F(AppRowsMarksTest, ARestyledChordDiagramGivesTheToolItsColourAndSize) {
-  model::FretboardDiagramData d;
-  d.id = "fretboard-restyled";
-  d.author = app->local_participant_name();
-  d.pos = {0.3f, 0.3f};
+  model::FretboardDiagramData d = diagram_of_mine(*app, "fretboard-restyled");
   d.dots = {{1, 1, 1}};
   instrument_testing::write_fretboard_diagram(*app, d);
   h.run_frame(*app);
