@@ -462,6 +462,45 @@ TEST_F(AppDocumentsTest, ThePictureBeingConvertedFillsTheWindowWithItsSentence) 
   EXPECT_TRUE(after == nullptr || !after->WasActive) << "the panel goes with the conversion";
 }
 
+// A picture opened in a room changes nothing until its PDF is there: a picture that cannot be
+// converted says why and leaves the room and the score as they were.
+TEST_F(AppDocumentsTest, APictureThatCannotBeConvertedLeavesTheRoomAsItWas) {
+  const fs::path picture = docs / "broken.png";
+  history::testing::spit(picture, "this is no picture");
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  app->mode = mode::Room{"QRT-221", std::nullopt, false};
+  ASSERT_TRUE(app->open_file_path(picture));
+  EXPECT_TRUE(std::holds_alternative<mode::Room>(app->mode)) << "not left while the picture converts";
+  for (int i = 0; i < 300 && app->documents->picture.converting; ++i) {
+    h.run_frame(*app);
+    std::this_thread::sleep_for(10ms);
+  }
+  h.run_frame(*app);
+  ASSERT_FALSE(app->documents->picture.converting);
+  EXPECT_TRUE(std::holds_alternative<mode::Room>(app->mode)) << "a failed conversion leaves no room";
+  ASSERT_FALSE(frame_testing::board_toasts(*app).empty());
+  EXPECT_EQ(frame_testing::board_toasts(*app).back().rfind("That image could not be read", 0), 0u)
+      << frame_testing::board_toasts(*app).back();
+  EXPECT_EQ(app->document_path(), score());
+}
+
+// The File menu's open of a sidecar whose PDF is nowhere says so in the open's own sentence.
+TEST_F(AppDocumentsTest, TheFileMenusOpenOfASidecarWithoutItsPdfSaysSoInItsOwnWords) {
+  const fs::path alone = docs / "alone";
+  fs::create_directories(alone);
+  history::testing::spit(alone / "lonely.zorv", "not a sidecar that reads");
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  h.run_frame(*app);
+  queue_import(*app, alone / "lonely.zorv");
+  EXPECT_FALSE(documents::open_with_dialog(*app));
+  ASSERT_FALSE(frame_testing::board_toasts(*app).empty());
+  EXPECT_EQ(frame_testing::board_toasts(*app).back(),
+            "Could not open lonely.zorv: PDF sheet music not found. Please locate the PDF file.");
+}
+
 TEST_F(AppDocumentsTest, TheFileMenusExportWritesTheMarkedPdf) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score().string()});

@@ -5,6 +5,9 @@
 // it all. The chord symbols and the masking tape over the reading are in
 // app_instrument_marks_reading_test.cpp.
 #include <imgui.h>
+#include <imgui_internal.h>
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,6 +16,7 @@
 #include "client/src/app/instrument_calls.hpp"
 #include "client/src/app/score_playback_calls.hpp"
 #include "client/src/board/board_state.hpp"
+#include "client/src/widgets/controls.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/practice/score_playback.hpp"
 #include "client/tests/app_instrument_calls_support.hpp"
@@ -354,6 +358,18 @@ TEST_F(AppDocumentsTest, TheBoardKeepsThePlayingPassageInSightOnceTheUserStopsDr
   EXPECT_FLOAT_EQ(tapped->rect.top, note.y - 0.03f);
 }
 
+// The score read as two bars whose second is in doubt and played; the Passage Audition tool in
+// hand drags a passage across both.
+void select_a_passage_over_a_doubtful_bar(sh::Harness& h, PdfViewerApp& app) {
+  put_two_bar_reading(app);
+  make_second_bar_not_fill(app);
+  set_play_doubtful_bars(app, true);
+  set_current_tool(app, tools::ToolType::PassageAudition);
+  app.headless_audio = true;
+  h.run_frames_until_idle(app, 3);
+  drag_in_frames(h, app, on_page(app, 0, 0.05f, 0.35f), on_page(app, 0, 0.95f, 0.5f), 6);
+}
+
 // A click in the selection on a doubtful bar the passage plays marks that bar instead of playing;
 // a second click on it takes the mark off; a click on a bar that was read plays; letting the
 // audition go takes the mark off.
@@ -362,13 +378,7 @@ TEST_F(AppDocumentsTest, AClickOnADoubtfulBarInTheSelectionMarksItAndElsewherePl
   PdfViewerApp* app = start(h);
   ASSERT_TRUE(app->open_file_path(score()));
   ASSERT_TRUE(run_until_pages(h, *app));
-  put_two_bar_reading(*app);
-  make_second_bar_not_fill(*app);
-  set_play_doubtful_bars(*app, true);
-  set_current_tool(*app, tools::ToolType::PassageAudition);
-  app->headless_audio = true;
-  h.run_frames_until_idle(*app, 3);
-  drag_in_frames(h, *app, on_page(*app, 0, 0.05f, 0.35f), on_page(*app, 0, 0.95f, 0.5f), 6);
+  select_a_passage_over_a_doubtful_bar(h, *app);
   ASSERT_TRUE(played_passage(*app));
   ASSERT_TRUE(played_passage(*app)->playable);
   ASSERT_EQ(played_passage(*app)->unreadable.size(), 1u);
@@ -402,6 +412,86 @@ TEST_F(AppDocumentsTest, AClickOnADoubtfulBarInTheSelectionMarksItAndElsewherePl
   set_current_tool(*app, tools::ToolType::Pen);
   h.run_frames_until_idle(*app, 3);
   EXPECT_FALSE(marked_bar(*app).on);
+}
+
+// The rows above a selection with a doubtful bar: the Fix it button carries the Bar Fixer's icon
+// in the rows' dark red; under the pointer a thumb and the Fix it button show their tooltips and
+// the Fix it button the pointing hand; a click on the bar's box shows its inspector card, the
+// detected notes in the serif face.
+TEST_F(AppDocumentsTest, TheVerdictRowsShowTheirIconTooltipsAndTheCardOfTheClickedBar) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  select_a_passage_over_a_doubtful_bar(h, *app);
+  ASSERT_TRUE(played_passage(*app));
+  ASSERT_EQ(played_passage(*app)->unreadable.size(), 1u);
+  const shared::audition::UnreadableBar doubtful = played_passage(*app)->unreadable[0];
+  h.run_frame(*app);
+  using Kind = tools::AuditionInput::ShownChip::Kind;
+  const auto& chips = audition_input(*app).chips;
+  const auto chip = [&](Kind kind) {
+    return std::find_if(chips.begin(), chips.end(), [kind](const auto& c) { return c.kind == kind; });
+  };
+  ASSERT_NE(chip(Kind::Fix), chips.end());
+  ASSERT_NE(chip(Kind::ThumbUp), chips.end());
+  const auto tooltip_laid_out = [&] {
+    for (ImGuiWindow* w : h.imgui()->Windows)
+      if (w->Active && (w->Flags & ImGuiWindowFlags_Tooltip)) return true;
+    return false;
+  };
+  struct Case {
+    Kind kind;
+    bool hand;
+  };
+  for (const Case c : {Case{Kind::ThumbUp, false}, Case{Kind::Fix, true}}) {
+    SCOPED_TRACE(static_cast<int>(c.kind));
+    const auto& r = chip(c.kind)->rect;
+    h.move_pointer({(r[0] + r[2]) / 2, (r[1] + r[3]) / 2});
+    h.run_frame(*app);
+    h.advance(std::chrono::milliseconds(600));
+    bool shown = false, hand = false;
+    for (int i = 0; i < 3; ++i) {
+      h.run_frame(*app);
+      shown |= tooltip_laid_out();
+      hand |= h.imgui()->MouseCursor == ImGuiMouseCursor_Hand;
+    }
+    EXPECT_TRUE(shown) << "the button's tooltip";
+    EXPECT_EQ(hand, c.hand);
+  }
+  // Away from the rows, the bar's box clicked (just below its staff, inside the allowance).
+  h.click(on_page(*app, 0, doubtful.x0 + 0.25f * (doubtful.x1 - doubtful.x0), doubtful.staff_bottom + 0.005f));
+  h.run_frames_until_idle(*app, 3);
+  ASSERT_TRUE(marked_bar(*app).on);
+  h.move_pointer({2, 2});
+  h.run_frame(*app);
+  const instrument_testing::InstrumentLayers layers(*app);
+  ASSERT_TRUE(layers.installed(46));
+  const theme::Shapes shapes = layers.paint(46);
+  const theme::Color32 ink = theme::rgb(0x8C, 0x1C, 0x1C);
+  const theme::TextShape* heading = nullptr;
+  const theme::TextShape* body = nullptr;
+  bool icon = false;
+  for (const theme::Shape& shape : shapes) {
+    if (const auto* t = std::get_if<theme::TextShape>(&shape)) {
+      if (t->text == fmt::format("Bar {}: does not fill", doubtful.bar)) heading = t;
+      if (t->text == "Detected: " + doubtful.detected_label) body = t;
+    } else if (const auto* l = std::get_if<theme::LineShape>(&shape)) {
+      icon |= l->stroke.color == ink;
+    } else if (const auto* p = std::get_if<theme::PathShape>(&shape)) {
+      icon |= p->stroke.color == ink || p->fill == ink;
+    } else if (const auto* q = std::get_if<theme::RectShape>(&shape)) {
+      icon |= q->fill == ink || q->stroke.color == ink;
+    } else if (const auto* o = std::get_if<theme::CircleShape>(&shape)) {
+      icon |= o->fill == ink || o->stroke.color == ink;
+    }
+  }
+  EXPECT_TRUE(icon) << "the Bar Fixer's icon in the Fix it button";
+  ASSERT_NE(heading, nullptr) << "the inspector card's heading";
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(heading->color, ink);
+  EXPECT_EQ(body->family, widgets::serif_font(11.5f));
+  EXPECT_FLOAT_EQ(body->size, 11.5f);
 }
 
 TEST_F(AppDocumentsTest, TheFixItButtonOfABarInDoubtTakesTheBarFixerToIt) {

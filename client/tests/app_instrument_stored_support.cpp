@@ -121,9 +121,9 @@ bool write_staff_bars(PdfViewerApp& app, const std::vector<shared::staff_bar::St
 }
 
 void write_fretboard_diagram(PdfViewerApp& app, const model::FretboardDiagramData& d) {
+  // Into the tools' records too, as a diagram placed with the tool is.
   auto txn = app.annotations->doc->transact_mut();
-  sidecar::SidecarState scratch;
-  tools::write_record(*txn, scratch, tools::kinds::fretboard, d.id, d);
+  tools::write_record(*txn, *app.board->tools->written, tools::kinds::fretboard, d.id, d);
 }
 
 void write_violin_guide(PdfViewerApp& app, const shared::violin_guide::ViolinGuideData& g) {

@@ -16,6 +16,7 @@
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/app_library_window_support.hpp"
+#include "tests/support/run_tool.hpp"
 
 namespace client::app::documents_test {
 namespace {
@@ -60,6 +61,42 @@ TEST_F(AppLibraryWindowTest, TheWindowListsTheScoresSearchesAsTypedAndOpensOne) 
   EXPECT_GT(manifest().score(autumn)->last_opened, 0u) << "the library notes the opening";
   EXPECT_EQ(w().layout.window.width(), 0) << "the library belongs to the start page";
   (void)nocturne;
+}
+
+// Every opening of a PDF reaches the library (a file not in it is added; one in it is marked
+// opened, again at each opening), and the PDF a picture was converted into does not.
+TEST_F(AppLibraryWindowTest, EveryOpeningOfAPdfIsNotedAndAConvertedPictureIsNot) {
+  const auto record_of = [&](const fs::path& file) -> const lib::ScoreRecord* {
+    for (const lib::ScoreRecord& r : manifest().scores)
+      if (r.file_path == file.string()) return &r;
+    return nullptr;
+  };
+  ASSERT_TRUE(test_support::require_tool("convert"));
+  const fs::path picture = docs.path() / "photo.png";
+  ASSERT_EQ(test_support::run_tool({"convert", "-size", "40x30", "xc:white", picture.string()}).status, 0);
+  ASSERT_TRUE(app->open_file_path(picture));
+  ASSERT_TRUE(frames_until([&] {
+    return !app->documents->picture.converting && std::holds_alternative<mode::LocalDocument>(app->mode);
+  }));
+  ASSERT_TRUE(app->document_path());
+  const fs::path converted = *app->document_path();
+  ASSERT_EQ(converted.extension(), ".pdf");
+  frames(20);
+  EXPECT_EQ(record_of(converted), nullptr) << "the converted picture is not added";
+
+  const fs::path prelude = docs.path() / "Prelude.pdf";
+  {
+    pdf::BlankPdfSpec spec;
+    spec.page_count = 3;  // bytes of its own: the library keeps one card per content
+    auto bytes = std::get<std::vector<std::uint8_t>>(pdf::generate_blank_pdf(spec));
+    history::testing::spit(prelude, std::string(bytes.begin(), bytes.end()));
+  }
+  ASSERT_TRUE(app->open_file_path(prelude));
+  ASSERT_TRUE(frames_until([&] { return record_of(prelude) != nullptr; })) << "a PDF opened joins the library";
+  // Opened again (the score is already the open one): its record is marked opened.
+  ASSERT_EQ(record_of(prelude)->last_opened, 0u);
+  ASSERT_TRUE(app->open_file_path(prelude));
+  EXPECT_TRUE(frames_until([&] { return record_of(prelude)->last_opened > 0; })) << "opened again, noted again";
 }
 
 // Files added together of which one holds what another holds: the library keeps one card for

@@ -20,6 +20,8 @@
 #include "client/src/board/board_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/app/bars_calls.hpp"
+#include "client/src/bars/bars_styles.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/tools/view_frame.hpp"
 #include "client/src/model/marks.hpp"
@@ -576,6 +578,106 @@ TEST_F(AppRowsMarksTest, TheVoiceChosenOnTheRowIsTheVoiceTheStrokeIsStoredAs) {
     EXPECT_FLOAT_EQ(made->size, app->tool_styles->voice_size);
     EXPECT_EQ(app->tool_styles->voice, c.voice) << "the row remembers the voice";
   }
+}
+
+}  // namespace
+}  // namespace client::app
+
+namespace client::app {
+namespace {
+
+// A chord diagram of this user's near the top left of the first page.
+model::FretboardDiagramData diagram_of_mine(const PdfViewerApp& app, std::string id) {
+  model::FretboardDiagramData d;
+  d.id = std::move(id);
+  d.author = app.local_participant_name();
+  d.page_index = 0;
+  d.pos = {0.3f, 0.3f};
+  return d;
+}
+
+// The row of a selected chord diagram restyles it as every chord diagram is restyled: lowered
+// from five frets to four, its dots on the fifth row and a barre there go (the rows count from
+// 0); the tool takes the diagram's style.
+TEST_F(AppRowsMarksTest, ASelectedChordDiagramLoweredToFourFretsDropsWhatLiesBeyond) {
+  model::FretboardDiagramData d = diagram_of_mine(*app, "fretboard-five");
+  d.num_frets = 5;
+  d.dots = {{1, 1, 1}, {2, 4, 2}, {3, 3, 3}};
+  d.barre = model::Triple{4, 1, 6};
+  d.size = 60;
+  d.color = {200, 0, 0, 255};
+  instrument_testing::write_fretboard_diagram(*app, d);
+  pick(ToolType::FretboardDiagram);
+  instrument_testing::select(*app, tools::SelectedItem{tools::SelKind::FretboardDiagram, d.id});
+  options_bar::set_trace(true);
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_TRUE(click_control(h, *app, "4"));
+  h.run_frames_until_idle(*app, 4);
+  options_bar::set_trace(false);
+  const auto stored = instrument_testing::stored_fretboard_diagrams(*app);
+  ASSERT_EQ(stored.count(d.id), 1u);
+  const model::FretboardDiagramData& now = stored.at(d.id);
+  EXPECT_EQ(now.num_frets, 4);
+  EXPECT_EQ(now.dots, (std::vector<model::Triple>{{1, 1, 1}, {3, 3, 3}}));
+  EXPECT_FALSE(now.barre) << "the barre on the fifth row went";
+  EXPECT_EQ(now.color, d.color);
+  EXPECT_EQ(now.pos, d.pos) << "only the style changed";
+  EXPECT_EQ(app->tool_styles->fretboard_frets, 4);
+  EXPECT_EQ(app->history->config.last_fretboard_frets, 4) << "saved as the last chord-diagram style";
+}
+
+}  // namespace
+}  // namespace client::app
+
+namespace client::app {
+namespace {
+
+// A voice highlight selected while the voice highlighter is in hand takes the voice the row
+// picks, with that voice's colour, in place; its points stay.
+TEST_F(AppRowsMarksTest, TheVoiceRowRestylesTheSelectedVoiceHighlight) {
+  pick(ToolType::VoiceHighlighter);
+  options_bar::set_trace(true);
+  h.run_frame(*app);
+  ASSERT_TRUE(click_control(h, *app, "Melody"));
+  h.run_frame(*app);
+  drag_in_frames(h, *app, on_page(*app, 0, 0.2f, 0.4f), on_page(*app, 0, 0.7f, 0.42f), 10);
+  h.run_frames_until_idle(*app, 4);
+  const auto stored = [&] { return sidecar::from_doc(*app->annotations->doc).voice_highlights; };
+  ASSERT_EQ(stored().size(), 1u);
+  const model::VoiceHighlightData before = stored().begin()->second;
+  ASSERT_EQ(before.voice, 1);
+  instrument_testing::select(*app, tools::SelectedItem{tools::SelKind::VoiceHighlight, before.id});
+  h.run_frames_until_idle(*app, 2);
+  ASSERT_TRUE(click_control(h, *app, "Bass"));
+  h.run_frames_until_idle(*app, 4);
+  options_bar::set_trace(false);
+  ASSERT_EQ(stored().count(before.id), 1u);
+  const model::VoiceHighlightData now = stored().at(before.id);
+  EXPECT_EQ(now.voice, 2);
+  EXPECT_EQ(now.color, tools::voice_color(2, before.color[3]));
+  EXPECT_EQ(now.points, before.points);
+}
+
+}  // namespace
+}  // namespace client::app
+
+namespace client::app {
+namespace {
+
+// A chord diagram restyled with a colour and a size (the Magic Pen's target row) takes them, and
+// so does the chord-diagram tool, whose next diagram is drawn in them.
+TEST_F(AppRowsMarksTest, ARestyledChordDiagramGivesTheToolItsColourAndSize) {
+  model::FretboardDiagramData d = diagram_of_mine(*app, "fretboard-restyled");
+  d.dots = {{1, 1, 1}};
+  instrument_testing::write_fretboard_diagram(*app, d);
+  h.run_frame(*app);
+  const bars::Deps deps = bars_calls::deps(*app);
+  ASSERT_TRUE(bars::restyle_placed(deps, {tools::SelKind::FretboardDiagram, d.id}, {10, 120, 30, 255}, 72.0f));
+  const auto stored = instrument_testing::stored_fretboard_diagrams(*app);
+  EXPECT_EQ(stored.at(d.id).color, (model::Color{10, 120, 30, 255}));
+  EXPECT_FLOAT_EQ(stored.at(d.id).size, 72.0f);
+  EXPECT_EQ(app->tool_styles->fretboard_color, (tools::Rgba{10, 120, 30, 255}));
+  EXPECT_FLOAT_EQ(app->tool_styles->fretboard_size, 72.0f);
 }
 
 }  // namespace

@@ -128,6 +128,43 @@ TEST(ChromeInApp, TipBarRowClosesAndOpensItOverTheRailInView) {
   EXPECT_TRUE(ledger.at("violin").open);
 }
 
+// The tip bar's switch is the live one the Preferences window turns: off, the bar is closed on
+// every rail whatever the ledger holds; the View menu's row turns it on in the live switch and
+// in the settings alike, so that the Preferences window shows it on.
+TEST(ChromeInApp, TheTipBarRowTurnsTheLiveSwitchOnWithTheSetting) {
+  OpenScore o("chrome_tip_switch_");
+  o.frames(3);
+  history::HistoryConfig& config = o.app->history->config;
+  auto open_here = [&] { return menus::tip_bar_open_here(config, o.app->rails.get()); };
+  ASSERT_TRUE(open_here()) << "a fresh ledger shows the tips";
+  // The switch turned off as the Preferences window turns it: the bar closes on every rail,
+  // even one whose entry was opened again.
+  config.tip_ledger["main"].open = true;
+  o.app->rails->tip_bar_shown = false;
+  config.show_tip_bar = false;
+  for (uint8_t i = 0; i < 5; ++i) {
+    ASSERT_TRUE(o.app->set_secondary_toolbar(i, true));
+    o.frames(1);
+    EXPECT_FALSE(open_here()) << int(i);
+    ASSERT_TRUE(o.app->set_secondary_toolbar(i, false));
+  }
+  o.frames(1);
+  EXPECT_FALSE(open_here());
+  // A stale setting does not open it while the live switch is off.
+  config.show_tip_bar = true;
+  EXPECT_FALSE(open_here());
+  config.show_tip_bar = false;
+  ViewRow r;
+  r.action = ViewAction::TipBar;
+  o.app->menus->picked_view = r;
+  o.frames(2);
+  EXPECT_TRUE(o.app->rails->tip_bar_shown) << "the live switch the Preferences window shows";
+  EXPECT_TRUE(config.show_tip_bar);
+  EXPECT_TRUE(open_here());
+  ASSERT_TRUE(o.app->history->flush_saves());
+  EXPECT_TRUE(history::HistoryManager::at(o.app->history->path).config.show_tip_bar) << "saved";
+}
+
 // The rail the tip ledger works on: the favourites rail when it shows, else the first instrument
 // hub open in the order guitar, music, violin, piano, else the main rail.
 TEST(ChromeInApp, TheTipLedgerTakesTheRailShownInItsOrder) {

@@ -71,6 +71,78 @@ TEST(ChromeGui, TheCropPreviewShowsThePageAndTheDialogFitsALowWindow) {
   EXPECT_TRUE(textured) << "the page's picture is drawn in the preview";
 }
 
+// The title and every chip caption are in the palette's text colour, and the chips wear the
+// neutral skin, in each theme: the Cancel chip at the foot of the dialog carries its caption,
+// fill and outline; the muted colour is left to the instruction and the readout.
+TEST(ChromeGui, TheCropDialogsTitleAndChipsUseTheTextColourAndTheNeutralSkin) {
+  struct Case {
+    AppTheme theme;
+    theme::Color32 fill, caption, outline;
+  };
+  using theme::rgb;
+  const Case cases[] = {
+      {AppTheme::DarkRosewood, rgb(0x14, 0x11, 0x10), rgb(0xF2, 0xDD, 0xB8), rgb(0x5A, 0x4A, 0x38)},
+      {AppTheme::IvoryWhite, rgb(0xFF, 0xFF, 0xFF), rgb(0x12, 0x12, 0x14), rgb(0xD2, 0xD2, 0xD7)},
+      {AppTheme::SonataGold, rgb(0xFA, 0xF5, 0xED), rgb(0x1C, 0x15, 0x0D), rgb(0xD8, 0xC8, 0xB0)},
+      {AppTheme::Spruce, rgb(0xEA, 0xDB, 0xC0), rgb(0x1C, 0x15, 0x0D), rgb(0xC8, 0xB6, 0x9A)},
+      {AppTheme::Nocturn, rgb(0xF8, 0xFB, 0xFF), rgb(0x0E, 0x1A, 0x2A), rgb(0xCC, 0xDA, 0xEA)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.theme));
+    Harness h(c.theme, {1500, 950});
+    CropModalState crop;
+    crop.crop = DocumentCrop{0.1f, 0.1f, 0.9f, 0.9f, 0};
+    for (int i = 0; i < 3; ++i) h.frame([&] { (void)render_crop_dialog(crop, {std::nullopt, 3}, c.theme); });
+    const ImGuiWindow* w = ImGui::FindWindowByName("crop_modal");
+    ASSERT_NE(w, nullptr);
+    const ImVec2 top_min = w->Pos, top_max{w->Pos.x + w->Size.x, w->Pos.y + 60};
+    EXPECT_GT(theme::testing::vertices_in(c.caption, top_min, top_max), 0) << "the title";
+    // The foot: the Cancel chip and the primary button, below the last rule.
+    const ImVec2 foot_min{w->Pos.x, w->Pos.y + w->Size.y - 90}, foot_max{w->Pos.x + w->Size.x / 2 + 160, w->Pos.y + w->Size.y};
+    EXPECT_GT(theme::testing::vertices_in(c.caption, foot_min, foot_max), 0) << "Cancel's caption";
+    EXPECT_GT(theme::testing::vertices_in(c.fill, foot_min, foot_max), 0) << "Cancel's fill";
+    EXPECT_GT(theme::testing::vertices_in(c.outline, foot_min, foot_max), 0) << "Cancel's outline";
+    EXPECT_EQ(theme::testing::vertices_in(theme::tokens_for(c.theme).text_muted, foot_min, foot_max), 0)
+        << "no muted caption at the foot";
+  }
+}
+
+// An edge follows the pointer only while the pointer's position is known: a drag whose pointer
+// leaves the window (the toolkit then has no position) leaves the edge where it was.
+TEST(ChromeGui, ACropEdgeStaysPutWhileThePointerIsAway) {
+  Harness h(AppTheme::SonataGold, {1500, 950});
+  CropModalState crop;
+  crop.crop = DocumentCrop{0.2f, 0.1f, 0.9f, 0.9f, 0};
+  const CropPageInfo page{theme::Vec2{612, 792}, 1, 0};
+  const auto frame = [&] { (void)render_crop_dialog(crop, page, AppTheme::SonataGold); };
+  for (int i = 0; i < 3; ++i) h.frame(frame);
+  // The left edge's strip is found by walking from the dialog's left side along a line across
+  // the crop's middle until the pointer shows the horizontal resize cursor.
+  const ImGuiWindow* w = ImGui::FindWindowByName("crop_modal");
+  ASSERT_NE(w, nullptr);
+  std::optional<ImVec2> grip;
+  for (float y = w->Pos.y; y < w->Pos.y + w->Size.y && !grip; y += 40)
+    for (float x = w->Pos.x; x < w->Pos.x + w->Size.x / 2 && !grip; x += 2) {
+      h.move({x, y});
+      h.frame(frame);
+      if (ImGui::GetMouseCursor() == ImGuiMouseCursor_ResizeEW) grip = ImVec2{x + 8, y};
+    }
+  ASSERT_TRUE(grip) << "the left edge's strip shows the horizontal resize cursor";
+  h.move(*grip);
+  h.press(true);
+  h.frame(frame);
+  h.move({grip->x + 30, grip->y});
+  h.frame(frame);
+  const float dragged = crop.crop.left;
+  EXPECT_GT(dragged, 0.2f) << "the edge follows a known pointer";
+  h.move({-FLT_MAX, -FLT_MAX});
+  h.frame(frame);
+  h.frame(frame);
+  EXPECT_FLOAT_EQ(crop.crop.left, dragged);
+  h.press(false);
+  h.frame(frame);
+}
+
 }  // namespace
 }  // namespace client::chrome
 

@@ -103,6 +103,33 @@ TEST(Restyle, FewerFretsDropDotsAndBarreBeyondThem) {
   EXPECT_EQ(d.tuning.size(), 6u);
 }
 
+// A diagram the open editor holds is restyled in the editor (its commit writes it), the stored
+// one left as it is; another diagram is written as usual while the editor is open.
+TEST(Restyle, TheOpenEditorsDiagramChangesInTheEditor) {
+  DocumentSession s = marked();
+  model::FretboardEditor editor;
+  editor.diagram = s.sidecar->fretboard_diagrams["f"];
+  editor.editing_id = "f";
+  RestyleTools tools;
+  tools.fretboard_frets = 7;  // clamped to five
+  tools.fretboard_size = 90.0f;
+  tools.fretboard_color = kRed;
+  tools.fretboard_tuning = {"D", "A", "D", "G", "B", "E"};
+  tools.editor = &editor;
+  ASSERT_TRUE(restyle_fretboard(s, tools, "f"));
+  EXPECT_EQ(editor.diagram.num_frets, 5);
+  EXPECT_FLOAT_EQ(editor.diagram.size, 90.0f);
+  EXPECT_EQ(editor.diagram.color, kRed);
+  EXPECT_EQ(editor.diagram.tuning, tools.fretboard_tuning);
+  const auto stored = client::sidecar::from_doc(*s.doc).fretboard_diagrams.at("f");
+  EXPECT_FLOAT_EQ(stored.size, 60.0f) << "the document waits for the editor's commit";
+  EXPECT_NE(stored.color, kRed);
+  editor.editing_id = "another";
+  editor.diagram.id = "another";
+  ASSERT_TRUE(restyle_fretboard(s, tools, "f"));
+  EXPECT_FLOAT_EQ(client::sidecar::from_doc(*s.doc).fretboard_diagrams.at("f").size, 90.0f);
+}
+
 TEST(Restyle, PositionsStayUnderAQuarterTurn) {
   DocumentSession s = marked();
   const auto before = *s.sidecar;

@@ -46,7 +46,9 @@ TEST(DocumentOpen, ASidecarWithoutItsPdfIsRewrittenWithIt) {
   EXPECT_TRUE(s.saved_digest);
 }
 
-TEST(DocumentOpen, AFailedRewriteLeavesTheOldSidecarWholeAndSaysSo) {
+// The rewrite that embeds the PDF is the open's own upkeep: when it fails the old sidecar stays
+// whole and the score opens with its marks, without a word.
+TEST(DocumentOpen, AFailedRewriteLeavesTheOldSidecarWholeAndOpensQuietly) {
   Scratch t;
   write_bytes(t / "Etude.pdf", etude());
   write_sidecar(t / "Etude.zorv", with_stroke("h"));
@@ -58,8 +60,7 @@ TEST(DocumentOpen, AFailedRewriteLeavesTheOldSidecarWholeAndSaysSo) {
   };
   ASSERT_EQ(open_file_path(s, w, t / "Etude.pdf"), OpenOutcome::Opened);
   EXPECT_EQ(read_bytes(t / "Etude.zorv"), before);
-  ASSERT_TRUE(s.toast);
-  EXPECT_EQ(s.toast->text, "Could not update Etude.zorv: No space left on device");
+  EXPECT_FALSE(s.toast);
   EXPECT_EQ(client::sidecar::from_doc(*s.doc).strokes.size(), 1u);
 }
 

@@ -197,7 +197,7 @@ TEST(VerdictRows, ThumbsFixButtonsCardAndNote) {
   };
   const au::RowsNote note{1, 1, "Thanks — noted"};
   const auto p = au::paint_verdict_rows(kMeasure, 1, bars, {}, kSel, kWhole, lookup, note, true,
-                                        std::pair<std::uint32_t, std::uint32_t>{1, 1}, au::Vec2{211, 487});
+                                        au::InspectedBar{1, 1}, au::Vec2{211, 487});
   // The fixed bar has a fix button and no thumbs.
   ASSERT_EQ(p.thumbs.size(), 2u);
   EXPECT_EQ(p.thumbs[0], (au::ShownThumb{au::Verdict::Up, 1, 1, {202, 478, 220, 496}}));

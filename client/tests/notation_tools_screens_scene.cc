@@ -53,8 +53,7 @@ au::Shapes scene() {
   const auto rows =
       au::paint_verdict_rows(measure, 0, {bad}, {}, selection, page, up, au::RowsNote{0, 9, "Thanks \u2014 noted"}, false,
                              std::nullopt, std::nullopt);
-  for (const auto& s : rows.shapes)
-    if (s.text != "bar_fixer_icon") out.push_back(s);
+  out.insert(out.end(), rows.shapes.begin(), rows.shapes.end());
   au::paint_selection_label_at(out, measure, selection, 1, true, "Bars 9\u201310", blue, selection.y1 + 18);
   return out;
 }

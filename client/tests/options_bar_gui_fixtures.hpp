@@ -60,6 +60,14 @@ struct Services : BarServices {
   void tool_row(Row&, ToolRow r, uint8_t, const std::optional<std::string>&, BarContext&) override {
     rows.push_back(r);
   }
+  // The chord-diagram restyles asked of the application, with the tuning of the bar's styles
+  // each was asked with (the application writes the diagram).
+  const BarContext* bar = nullptr;
+  std::vector<std::vector<std::string>> armed_tunings;
+  bool arm_fretboard_style() override {
+    armed_tunings.push_back(bar ? bar->styles.fretboard_tuning : std::vector<std::string>{});
+    return true;
+  }
 };
 
 struct Bar {
@@ -75,6 +83,7 @@ struct Bar {
     ctx.registry = &reg;
     ctx.doc = &doc;
     ctx.cache = &cache;
+    services.bar = &ctx;
     state.random = [](uint32_t) { return 0u; };
     set_trace(true);
   }

@@ -223,6 +223,8 @@ TEST(OptionsBarGui, ASelectedRulerShowsAndTakesItsOptions) {
   EXPECT_TRUE(b.ctx.document_changed);
 }
 
+// The row shows the selected diagram's look; a tuning picked becomes the chord-diagram style and
+// the application is asked to give it to the diagram (the app's own test sees it written).
 TEST(OptionsBarGui, FretboardRowTakesTheDiagramAndItsTuning) {
   Bar b;
   model::FretboardDiagramData d;
@@ -237,10 +239,11 @@ TEST(OptionsBarGui, FretboardRowTakesTheDiagramAndItsTuning) {
   EXPECT_TRUE(traced("Drop D")->selected);
   EXPECT_TRUE(traced("5")->selected);
   b.click("Standard");
-  EXPECT_TRUE(b.cache.fretboard_diagrams["f1"].tuning.empty());
+  ASSERT_EQ(b.services.armed_tunings.size(), 1u);
+  EXPECT_TRUE(b.services.armed_tunings[0].empty());
   b.click("Lute");
-  EXPECT_EQ(b.cache.fretboard_diagrams["f1"].tuning,
-            (std::vector<std::string>{"E", "B", "F\u266f", "D", "A", "E"}));
+  ASSERT_EQ(b.services.armed_tunings.size(), 2u);
+  EXPECT_EQ(b.services.armed_tunings[1], (std::vector<std::string>{"E", "B", "F\u266f", "D", "A", "E"}));
   EXPECT_TRUE(b.ctx.document_changed);
   EXPECT_FALSE(tuning_preset_of({"C", "G", "D", "A", "E", "B"}).has_value());
 }

@@ -138,6 +138,13 @@ class AppBars final : public ::client::bars::Host {
   std::optional<shared::hairpin_guide::HairpinGuideData> stored_hairpin(std::string_view id) const override {
     return instrument_steps::stored_hairpin(tools_, id);
   }
+  model::FretboardEditor* chord_editor() const override {
+    overlays::OverlaysFrameState& o = overlays::frame_state(app_);
+    return o.chord_editor ? &*o.chord_editor : nullptr;
+  }
+  std::optional<std::string> last_chord_diagram() const override {
+    return overlays::frame_state(app_).last_chord_diagram;
+  }
   std::optional<std::string> playing_tape() const override {
     return instrument_steps::instrument_audition::playing_tape(tools_);
   }

@@ -233,6 +233,7 @@ LibraryInputs inputs(PdfViewerApp& app) {
     in.textures = app.board->textures.get();
   }
   if (app.documents) {
+    in.opened_scores = &app.documents->opened_for_library;
     in.converting = app.documents->picture.converting;
     in.dialogs = app.documents->dialogs.get();
     in.queued_save_path = &app.documents->session.queued_save_path;

@@ -120,6 +120,16 @@ class AppBarServices : public options_bar::BarServices {
   bool restyle_placed(const tools::SelectedItem& item, options_bar::Rgba8 colour, float size) override {
     return ::client::bars::restyle_placed(d_, item, {colour.r, colour.g, colour.b, colour.a}, size);
   }
+  bool arm_fretboard_style() override {
+    // The row changed the bar's copy of the chord-diagram style: it is the tool's from now on.
+    tools::ToolStyles& s = *d_.tool_styles;
+    const options_bar::ToolStyles& bar = ctx_.styles;
+    s.fretboard_color = {bar.fretboard_color.r, bar.fretboard_color.g, bar.fretboard_color.b, bar.fretboard_color.a};
+    s.fretboard_size = bar.fretboard_size;
+    s.fretboard_frets = bar.fretboard_frets;
+    s.fretboard_tuning = bar.fretboard_tuning;
+    return ::client::bars::arm_fretboard_style(d_);
+  }
 
   bool ruler_playing() const override {
     return d_.board->tools && d_.board->tools->instruments->ruler_playback.running();
@@ -181,6 +191,10 @@ class AppBarServices : public options_bar::BarServices {
     toolbox::InkValues armed = v;
     const bool result = toolbox::apply_ink_report(tool, armed, report, *d_->history());
     slots.from(armed);
+    // A selected voice highlight takes the row's voice, opacity and size at once.
+    if (tool == ToolType::VoiceHighlighter && (report.voice_picked || report.size_changed || report.opacity_changed) &&
+        ::client::bars::restyle_selected_voice_mark(d_) && d_.board->frame)
+      d_.board->frame->document_changed = true;
     return result;
   }
 
@@ -254,7 +268,7 @@ class AppBarServices : public options_bar::BarServices {
     s.fretboard_size = r.values.size;
     s.fretboard_frets = r.values.frets;
     s.fretboard_tuning = r.values.tuning;
-    d_->history()->update_fretboard_style(s.fretboard_color, s.fretboard_frets, s.fretboard_tuning, s.fretboard_size);
+    if (::client::bars::arm_fretboard_style(d_)) ctx_.document_changed = true;
   }
 
   void audition_row(options_bar::Row& row) {

@@ -20,6 +20,7 @@
 #include "client/src/frame/registry.hpp"
 #include "client/src/instrument_tools/stamp_dials.hpp"
 #include "client/src/model/app_mode.hpp"
+#include "client/src/model/marks.hpp"
 #include "client/src/notation_tools/chord_tool.hpp"
 #include "client/src/notation_tools/masking_tape_tool.hpp"
 #include "client/src/notation_tools/metric_ruler_tool.hpp"
@@ -78,6 +79,9 @@ class Host {
   virtual bool play_chord_stamp(std::string_view id) const = 0;
   virtual void adopt_keyboard_arming() const = 0;
   virtual std::optional<shared::hairpin_guide::HairpinGuideData> stored_hairpin(std::string_view id) const = 0;
+  // The chord-diagram editor when it is open (none otherwise), and the diagram committed last.
+  virtual model::FretboardEditor* chord_editor() const = 0;
+  virtual std::optional<std::string> last_chord_diagram() const = 0;
   // The passage audition's tapes (the one playing, none when none is) and its row.
   virtual std::optional<std::string> playing_tape() const = 0;
   virtual std::vector<shared::score_audio::ScoreNote> tape_notes(std::string_view tape_id) const = 0;

@@ -7,6 +7,7 @@
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/tools/tool_styles.hpp"
+#include "client/src/tools/voice.hpp"
 #include "client/src/document_actions/markup_ops.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/options_bar/bar_gui.hpp"
@@ -114,9 +115,10 @@ void write_bar_setting(const Deps& d, const options_bar::ToolStyles& st, std::st
   if (key == "last_metric_ruler_bpm") c.last_metric_ruler_bpm = st.ruler_bpm;
 }
 
-bool restyle_placed(const Deps& d, const tools::SelectedItem& item, std::array<std::uint8_t, 4> colour,
-                    float size) {
-  if (!(*d.doc) || !d.board || !d.board->tools) return false;
+namespace {
+
+// The tools' styles a restyle takes, with the chord-diagram editor when it is open.
+document_actions::RestyleTools restyle_tools(const Deps& d) {
   const tools::ToolStyles& s = *d.tool_styles;
   document_actions::RestyleTools with;
   with.ligado_articulation = s.ligado_articulation;
@@ -125,8 +127,15 @@ bool restyle_placed(const Deps& d, const tools::SelectedItem& item, std::array<s
   with.fretboard_size = s.fretboard_size;
   with.fretboard_frets = s.fretboard_frets;
   with.fretboard_tuning = s.fretboard_tuning;
-  // The restyle works on a session over the application's own document and the tools' records,
-  // lent for the call and given back whatever it does.
+  with.editor = d->chord_editor();
+  return with;
+}
+
+// Runs `restyle` on a session over the application's own document and the tools' records, lent
+// for the call and given back whatever it does.
+template <class F>
+bool on_lent_session(const Deps& d, F&& restyle) {
+  if (!(*d.doc) || !d.board || !d.board->tools) return false;
   document_actions::DocumentSession session;
   session.doc = std::move((*d.doc));
   sidecar::SidecarState& records = *d.board->tools->written;
@@ -140,7 +149,59 @@ bool restyle_placed(const Deps& d, const tools::SelectedItem& item, std::array<s
       (*d.doc) = std::move(session.doc);
     }
   } give_back{d, session, records};
-  return document_actions::restyle_placed(session, with, item, colour, size);
+  return restyle(session);
+}
+
+}  // namespace
+
+bool restyle_placed(const Deps& d, const tools::SelectedItem& item, std::array<std::uint8_t, 4> colour,
+                    float size) {
+  if (!d.tool_styles) return false;
+  document_actions::RestyleTools with = restyle_tools(d);
+  const bool restyled = on_lent_session(
+      d, [&](document_actions::DocumentSession& session) {
+        return document_actions::restyle_placed(session, with, item, colour, size);
+      });
+  // A chord diagram's colour and size are the chord-diagram tool's from now on.
+  if (item.kind == tools::SelKind::FretboardDiagram) {
+    d.tool_styles->fretboard_color = with.fretboard_color;
+    d.tool_styles->fretboard_size = with.fretboard_size;
+  }
+  return restyled;
+}
+
+bool restyle_selected_voice_mark(const Deps& d) {
+  if (!d.tool_styles || !d.board || !d.board->tools) return false;
+  const std::optional<tools::SelectedItem> selection = d.board->tools->selection;
+  if (!selection || selection->kind != tools::SelKind::VoiceHighlight) return false;
+  const tools::ToolStyles& s = *d.tool_styles;
+  return on_lent_session(d, [&](document_actions::DocumentSession& session) {
+    return document_actions::restyle_voice_mark(session, selection->id, tools::normalize_voice(s.voice), s.voice_color,
+                                                s.voice_size);
+  });
+}
+
+bool arm_fretboard_style(const Deps& d) {
+  if (!d.tool_styles || !d.board || !d.board->tools) return false;
+  const tools::ToolStyles& s = *d.tool_styles;
+  if (history::HistoryManager* h = d->history())
+    h->update_fretboard_style(s.fretboard_color, s.fretboard_frets, s.fretboard_tuning, s.fretboard_size);
+  // The diagram to restyle: the Mover's selection, else the open editor's, else the one
+  // committed last.
+  std::optional<std::string> id;
+  const auto& selection = d.board->tools->selection;
+  if (selection && selection->kind == tools::SelKind::FretboardDiagram) {
+    id = selection->id;
+  } else if (const model::FretboardEditor* e = d->chord_editor()) {
+    id = e->editing_id ? *e->editing_id : e->diagram.id;
+  } else {
+    id = d->last_chord_diagram();
+  }
+  if (!id) return false;
+  const document_actions::RestyleTools with = restyle_tools(d);
+  return on_lent_session(d, [&](document_actions::DocumentSession& session) {
+    return document_actions::restyle_fretboard(session, with, *id);
+  });
 }
 
 }  // namespace client::bars

@@ -224,7 +224,8 @@ std::optional<CropChoice> render_crop_dialog(CropModalState& s, const CropPageIn
     const bool horizontal = e == Edge::Left || e == Edge::Right;
     if (ImGui::IsItemHovered() || ImGui::IsItemActive())
       ImGui::SetMouseCursor(horizontal ? ImGuiMouseCursor_ResizeEW : ImGuiMouseCursor_ResizeNS);
-    if (ImGui::IsItemActive()) {
+    // (while the pointer is away the toolkit reports no position, which moves nothing)
+    if (ImGui::IsItemActive() && ImGui::IsMousePosValid()) {
       const ImVec2 m = ImGui::GetIO().MousePos;
       drag_edge(s, e, horizontal ? (m.x - preview.min.x) / preview.width() : (m.y - preview.min.y) / preview.height());
     }
@@ -253,7 +254,7 @@ std::optional<CropChoice> render_crop_dialog(CropModalState& s, const CropPageIn
   ImGui::SetCursorPosX(ImGui::GetCursorPosX() +
                        std::max((ImGui::GetContentRegionAvail().x - (2 * spacing + 208)) / 2, 0.0f));
   ImGui::BeginDisabled(!previous_page_enabled(s));
-  auto previous = widgets::toggle_chip_sized("\u25C0", false, 44);
+  auto previous = dialog_parts::neutral_chip("\u25C0", 44);
   ImGui::EndDisabled();
   previous.fancy_tooltip("Previous page");
   if (previous.clicked) step_page(s, -1, page.page_count);
@@ -268,7 +269,7 @@ std::optional<CropChoice> render_crop_dialog(CropModalState& s, const CropPageIn
     ImGui::SameLine();
   }
   ImGui::BeginDisabled(!next_page_enabled(s, page.page_count));
-  auto next = widgets::toggle_chip_sized("\u25B6", false, 44);
+  auto next = dialog_parts::neutral_chip("\u25B6", 44);
   ImGui::EndDisabled();
   next.fancy_tooltip("Next page");
   if (next.clicked) step_page(s, 1, page.page_count);
@@ -280,19 +281,19 @@ std::optional<CropChoice> render_crop_dialog(CropModalState& s, const CropPageIn
     widgets::label({readout, 11.5f, tk.text_muted});
   }
   gap(12);
-  if (widgets::toggle_chip("Rotate Left", false).clicked) rotate_left(s);
+  if (dialog_parts::neutral_chip("Rotate Left").clicked) rotate_left(s);
   ImGui::SameLine();
-  if (widgets::toggle_chip("Rotate Right", false).clicked) rotate_right(s);
+  if (dialog_parts::neutral_chip("Rotate Right").clicked) rotate_right(s);
   ImGui::SameLine(0, 8);
-  if (widgets::toggle_chip("Auto-Crop", false).clicked) auto_crop(s);
+  if (dialog_parts::neutral_chip("Auto-Crop").clicked) auto_crop(s);
   ImGui::SameLine();
-  if (widgets::toggle_chip("Reset to Full Page", false).clicked) reset_full_page(s);
+  if (dialog_parts::neutral_chip("Reset to Full Page").clicked) reset_full_page(s);
   gap(16);
   widgets::rule();
   gap(16);
   dialog_parts::row_from_right(widgets::toggle_chip_width("Cancel") + 8 +
                                widgets::primary_large_width("Apply to All Pages"));
-  if (widgets::toggle_chip("Cancel", false).clicked) choice = CropCancel{};
+  if (dialog_parts::neutral_chip("Cancel").clicked) choice = CropCancel{};
   ImGui::SameLine(0, 8);
   if (widgets::primary_large("Apply to All Pages").clicked) choice = apply(s);
   remembered->SetFloat(rest_key, ImGui::GetWindowSize().y - size.y);

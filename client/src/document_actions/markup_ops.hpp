@@ -26,6 +26,8 @@ struct RestyleTools {
   float fretboard_size = 60.0f;
   std::uint8_t fretboard_frets = 4;
   std::vector<std::string> fretboard_tuning;
+  // The chord-diagram editor when it is open (its diagram is written when it is committed).
+  model::FretboardEditor* editor = nullptr;
 };
 
 // The trimmed, upper-cased articulation when it is "", "H", "P" or "S"; otherwise "".
@@ -36,8 +38,11 @@ std::string normalized_articulation(std::string_view articulation);
 // here or the mark is gone.
 bool restyle_placed(DocumentSession& s, RestyleTools& tools, const tools::SelectedItem& item, Color color, float size);
 // A chord diagram takes the tool's colour, size, fret count and tuning; dots and a barre beyond
-// the new fret count go.
+// the new fret count go. A diagram the open editor holds changes there instead: the editor's
+// commit writes it.
 bool restyle_fretboard(DocumentSession& s, const RestyleTools& tools, const std::string& id);
+// A voice highlight takes a voice (already normalised), a colour and a size; false when it is gone.
+bool restyle_voice_mark(DocumentSession& s, const std::string& id, std::uint8_t voice, Color color, float size);
 
 // The end of an edit of a text mark: blank text deletes it (true even when it was gone already)
 // and clears the selection when it named the mark; else its text and the text tool's colour and

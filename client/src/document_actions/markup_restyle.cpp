@@ -86,8 +86,24 @@ bool restyle_placed(DocumentSession& s, RestyleTools& tools, const tools::Select
   }
 }
 
+bool restyle_voice_mark(DocumentSession& s, const std::string& id, std::uint8_t voice, Color color, float size) {
+  return markup_restyle::restyle(s, "voice_highlights_map", &SidecarState::voice_highlights, id,
+                                 [&](model::VoiceHighlightData& r) {
+                                   r.voice = voice;
+                                   r.color = color;
+                                   r.size = size;
+                                 });
+}
+
 bool restyle_fretboard(DocumentSession& s, const RestyleTools& tools, const std::string& id) {
   const std::uint8_t frets = tools.fretboard_frets >= 5 ? 5 : 4;
+  if (model::FretboardEditor* e = tools.editor; e && (e->editing_id == id || e->diagram.id == id)) {
+    e->diagram.size = tools.fretboard_size;
+    e->diagram.color = tools.fretboard_color;
+    e->diagram.num_frets = frets;
+    e->diagram.tuning = tools.fretboard_tuning;
+    return true;
+  }
   return markup_restyle::restyle(s, "fretboard_diagrams_map", &SidecarState::fretboard_diagrams, id,
                                  [&](model::FretboardDiagramData& d) {
                                    d.size = tools.fretboard_size;

@@ -295,9 +295,9 @@ OpenOutcome open_file_path(DocumentSession& s, DocumentWorld& world, const fs::p
     if (!decoded->embedded_pdf) {
       // An older sidecar, or one that only links its PDF, becomes a self-contained one now.
       decoded->embedded_pdf = *s.pdf_bytes;
+      // A sidecar that cannot be rewritten stays as it was: it opens again the same way.
       auto encoded = sidecar::encode_sidecar(*decoded);
-      if (auto wrote = write_out(world, sidecar_file, encoded); !wrote)
-        toast(s, fmt::format("Could not update {}: {}", file_name_or(sidecar_file, "document.zorv"), wrote.error()));
+      (void)write_out(world, sidecar_file, encoded);
     }
     // (a PDF left unread stays out of the state, where nothing may take its empty stand-in for it)
     if (decoded->embedded_pdf && decoded->embedded_pdf->empty()) decoded->embedded_pdf.reset();

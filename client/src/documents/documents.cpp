@@ -231,11 +231,12 @@ base::Result<void> open_on_the_road(DocumentsState& st, const Deps& d, const fs:
   // A PDF is checked before anything is left behind: a file that is not one opens nothing.
   if (kind == da::FileKind::Pdf && !read)
     if (auto checked = canvas::check_pdf_file(path); !checked) return base::err(checked.error());
-  if (std::holds_alternative<mode::Room>(*d.mode)) d->leave_room();
+  // A picture changes nothing until its PDF is there: the room is left when it opens.
   if (kind == da::FileKind::Picture) {
     da::start_picture_open(st.picture, path);
     return base::ok();
   }
+  if (std::holds_alternative<mode::Room>(*d.mode)) d->leave_room();
   // What the document being left holds is saved before it goes.
   d->autosave();
   da::OpenOutcome outcome;
@@ -246,6 +247,8 @@ base::Result<void> open_on_the_road(DocumentsState& st, const Deps& d, const fs:
     outcome = da::open_file_path(lend.session(), lend.world, path, std::move(read));
     const bool failed = outcome == da::OpenOutcome::NotFound || outcome == da::OpenOutcome::Unreadable;
     if (failed && lend.session().toast) refused = lend.session().toast->text;
+    if (outcome == da::OpenOutcome::Opened && lend.session().current_pdf_path)
+      st.opened_for_library.push_back(*lend.session().current_pdf_path);
   }
   if (outcome == da::OpenOutcome::Unreadable) return base::err(refused);
   if (outcome == da::OpenOutcome::NotFound) return base::err(refused.empty() ? "The PDF was not found." : refused);
@@ -282,8 +285,9 @@ bool open_with_dialog(DocumentsState& st, const Deps& d, std::optional<std::stri
     pending = chosen->string();
     return false;
   }
+  // A refused open says why in its own words (the file's name among them).
   if (auto opened = open(st, d, *chosen); !opened) {
-    show_toast(*d.board, "Failed to open " + chosen->filename().string() + ": " + opened.error());
+    show_toast(*d.board, opened.error());
     return false;
   }
   return true;
@@ -510,8 +514,12 @@ void poll(DocumentsState& st, const Deps& d, platform::shell::Frame& f) {
     if (!got.is_empty()) {
       st.picture.channel.reset();
       st.picture.converting = false;
-      if (std::holds_alternative<mode::Room>(*d.mode)) d->leave_room();
-      d->autosave();
+      // Only a converted PDF leaves the document (and the room) for the new one.
+      const bool converted = got.has_value() && !std::holds_alternative<std::string>(got.value());
+      if (converted) {
+        if (std::holds_alternative<mode::Room>(*d.mode)) d->leave_room();
+        d->autosave();
+      }
       Lend lend(st, d);
       if (got.has_value())
         da::finish_picture_open(lend.session(), lend.world, std::move(got).value());

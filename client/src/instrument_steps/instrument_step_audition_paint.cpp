@@ -33,6 +33,9 @@ void paint_layer(const Deps& d, canvas::paint::LayerContext& ctx) {
   canvas::overlays::PassagePage pp;
   pp.accent = accent;
   pp.now_s = ImGui::GetCurrentContext() ? ImGui::GetTime() : 0.0;
+  // The pointer, for the row buttons' hover look and tooltips.
+  if (ImGui::GetCurrentContext() && ImGui::IsMousePosValid())
+    pp.pointer = theme::Vec2{ImGui::GetIO().MousePos.x, ImGui::GetIO().MousePos.y};
   const bool adjusting = in.drag && in.drag->edges.any();
   if (in.drag && !adjusting && in.drag->page == page && in.drag->end)
     pp.drag = std::array<float, 4>{in.drag->anchor[0], in.drag->anchor[1], (*in.drag->end)[0], (*in.drag->end)[1]};
@@ -57,6 +60,8 @@ void paint_layer(const Deps& d, canvas::paint::LayerContext& ctx) {
         return *v == shared::bar_verdict::Verdict::up ? au::Verdict::Up : au::Verdict::Down;
       };
       sel.note = a.verdict_note;
+      if (a.focused_bar.on)
+        sel.inspected = au::InspectedBar{page, a.focused_bar.bar, a.focused_bar.staff};
       sel.picture = d->history() && history::audition_verdict_picture(*d->history());
       // The dial while the passage plays, and where a tap or a pause left it.
       const float t = a.player && !a.player->is_finished() ? a.player->elapsed_secs() : a.position_secs;
@@ -73,10 +78,17 @@ void paint_layer(const Deps& d, canvas::paint::LayerContext& ctx) {
     const theme::Vec2 v = theme::measure_text(text, size);
     return au::Vec2{v.x, v.y};
   };
+  pp.serif_measure = [](const std::string& text, float size) {
+    const theme::Vec2 v = theme::measure_text(text, size, widgets::serif_font(size));
+    return au::Vec2{v.x, v.y};
+  };
   std::optional<au::Tooltip> tip;
   pp.unverified_tip = &tip;
   const canvas::overlays::PassagePainted painted = canvas::overlays::paint_passage(ctx, pp, measure);
+  // A row button's tooltip wins over the unverified bar's under it.
+  if (painted.tooltip) tip = painted.tooltip;
   if (tip) widgets::fancy_tooltip_at_pointer(tip->id, tip->title, tip->body);
+  if (painted.pointing_hand) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
   // The Fix-it buttons shown, for the next frame's clicks.
   auto& chips = d->board()->tools->page.audition.chips;
   chips.erase(std::remove_if(chips.begin(), chips.end(), [page](const auto& c) { return c.page == page; }),

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <utility>
 
 #include "client/src/frame/commands.hpp"
 #include "client/src/library_window/library_window_inputs.hpp"
@@ -147,11 +148,10 @@ void follow_account(LibraryWindowState& w, const LibraryInputs& in, Commands& ou
   if (who) out.push(commands::Command::LoadRoster);
 }
 
-void note_opened_document(LibraryWindowState& w, const LibraryInputs& in) {
-  const std::optional<fs::path> open = in.local_document ? in.open_document : std::nullopt;
-  if (open == w.noted) return;
-  w.noted = open;
-  if (open) da::library_note_opened(*w.port, *open);
+// Every opening of a PDF, in turn: its record marked opened, or the file added.
+void note_opened_documents(LibraryWindowState& w, const LibraryInputs& in) {
+  if (!in.opened_scores || in.opened_scores->empty()) return;
+  for (const fs::path& pdf : std::exchange(*in.opened_scores, {})) da::library_note_opened(*w.port, pdf);
 }
 
 }  // namespace
@@ -251,7 +251,7 @@ void step(LibraryWindowState& w, const LibraryInputs& in, Commands& out, platfor
   take_answers(w, out, f, in.on_dashboard && w.ui.view == library::HubView::Library);
   // The library's card of the score opened reads the whole file on the library's thread: it
   // waits for the first screen, which does not show it.
-  if (in.first_screen_up) note_opened_document(w, in);
+  if (in.first_screen_up) note_opened_documents(w, in);
   follow_pending_page(w, in, out, f);
   follow_room_setup(w, in, out, f);
   const bool on_dashboard = in.on_dashboard;

@@ -63,6 +63,8 @@ struct LibraryInputs {
   bool on_dashboard = false;
   bool local_document = false;
   std::optional<std::filesystem::path> open_document;
+  // The PDFs opened since the library last noted them (the opening's list, taken here).
+  std::vector<std::filesystem::path>* opened_scores = nullptr;
   // The open score's pages: how many there are and whether they are all laid out for good.
   std::size_t page_count = 0;
   bool pages_settled = false;

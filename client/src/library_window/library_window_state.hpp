@@ -39,8 +39,6 @@ struct LibraryWindowState {
   std::optional<std::string> open_error;
   // The signed-in account the last frame saw; unset before the first frame.
   std::optional<std::optional<std::string>> followed;
-  // The document whose opening the library noted last.
-  std::optional<std::filesystem::path> noted;
   // The starter scores are written (a few files, each synced to the disk) once the first screen
   // is up, when the library was opened before it.
   bool seed_after_first_screen = false;

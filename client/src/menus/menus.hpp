@@ -187,7 +187,7 @@ void carry_out_view_setting(const Deps& deps, platform::shell::Frame& f, const c
 // or closing it (the settings are saved by the caller), the deck for the tool in hand (new tips
 // first), the rail's new tips, and whether the tip at the pill's index is new.
 bool tip_bar_open_here(const history::HistoryConfig& config, const ui::RailState* rails);
-void toggle_tip_bar_here(history::HistoryConfig& config, const ui::RailState* rails);
+void toggle_tip_bar_here(history::HistoryConfig& config, ui::RailState* rails);
 void close_tip_bar_here(history::HistoryConfig& config, const ui::RailState* rails);
 std::vector<std::string> tip_deck_here(const history::HistoryConfig& config, const ui::RailState* rails,
                                        model::ToolType in_hand);

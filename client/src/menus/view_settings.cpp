@@ -50,15 +50,23 @@ std::vector<std::string> owned(const std::vector<std::string_view>& tips) { retu
 
 }  // namespace
 
+// The tip-bar switch is the rails' live copy of the setting when there are rails.
 bool tip_bar_open_here(const history::HistoryConfig& config, const ui::RailState* rails) {
-  return document_actions::tip_bar_open_here(tip_settings(config), rail_in_view(rails), config.favorite_tools);
+  document_actions::TipSettings s = tip_settings(config);
+  if (rails) s.show_tip_bar = rails->tip_bar_shown;
+  return document_actions::tip_bar_open_here(s, rail_in_view(rails), config.favorite_tools);
 }
 
-void toggle_tip_bar_here(history::HistoryConfig& config, const ui::RailState* rails) {
+void toggle_tip_bar_here(history::HistoryConfig& config, ui::RailState* rails) {
   document_actions::TipSettings s = tip_settings(config);
+  if (rails) s.show_tip_bar = rails->tip_bar_shown;
   document_actions::toggle_tip_bar_here(s, rail_in_view(rails), config.favorite_tools);
   config.tip_ledger = std::move(s.ledger);
-  config.show_tip_bar = s.show_tip_bar;
+  // Switched on, it is on in the settings and in the live switch alike.
+  if (s.show_tip_bar) {
+    config.show_tip_bar = true;
+    if (rails) rails->tip_bar_shown = true;
+  }
 }
 
 void close_tip_bar_here(history::HistoryConfig& config, const ui::RailState* rails) {

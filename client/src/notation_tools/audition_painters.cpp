@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "client/src/theme/icons.hpp"
+
 namespace client::notation_tools::audition {
 
 namespace {
@@ -247,7 +249,10 @@ theme::Shapes to_theme(const Shapes& shapes) {
       case ShapeKind::Text:
         if (s.font_size > 0)
           out.push_back(theme::TextShape{{s.rect.x0, s.rect.y0}, {0, 0}, s.text, s.font_size,
-                                         theme::Family::Proportional, col(s.color)});
+                                         s.serif ? theme::Family::Serif : theme::Family::Proportional, col(s.color)});
+        break;
+      case ShapeKind::BarFixerIcon:
+        theme::icon_bar_fixer(out, {{s.rect.x0, s.rect.y0}, {s.rect.x1, s.rect.y1}}, col(s.color));
         break;
     }
   }

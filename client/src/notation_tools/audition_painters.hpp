@@ -27,7 +27,8 @@ struct Rect {
   bool operator==(const Rect&) const = default;
 };
 
-enum class ShapeKind { Fill, Outline, DashedOutline, Circle, Ring, Triangle, Text };
+// BarFixerIcon: the Bar Fixer's icon painted inside the rectangle, in the colour.
+enum class ShapeKind { Fill, Outline, DashedOutline, Circle, Ring, Triangle, Text, BarFixerIcon };
 struct Shape {
   ShapeKind kind = ShapeKind::Fill;
   Rect rect;             // rectangles and the text's box
@@ -37,6 +38,7 @@ struct Shape {
   std::vector<Vec2> points;  // a triangle's corners; a circle's centre
   std::string text;
   float font_size = 0;
+  bool serif = false;  // a text in the serif text face
   bool operator==(const Shape&) const = default;
 };
 using Shapes = std::vector<Shape>;

@@ -65,9 +65,10 @@ std::string inspector_heading(const UnreadableBar& b) { return fmt::format("Bar 
 
 RowsPaint paint_verdict_rows(const Measure& m, std::uint32_t page_index, const std::vector<UnreadableBar>& bars, RowRules rules, Rect s, Rect r,
                              const VerdictLookup& verdict, const std::optional<RowsNote>& note, bool picture,
-                             std::optional<std::pair<std::uint32_t, std::uint32_t>> inspected,
-                             std::optional<Vec2> pointer) {
+                             std::optional<InspectedBar> inspected, std::optional<Vec2> pointer,
+                             const Measure& serif) {
   RowsPaint out;
+  const Measure& ms = serif ? serif : m;
   const auto over = [&](Rect sq) { return pointer && sq.contains(*pointer); };
   for (const auto& item : thumb_rows(bars, rules, s, r)) {
     const auto& b = item.bar;
@@ -101,16 +102,16 @@ RowsPaint paint_verdict_rows(const Measure& m, std::uint32_t page_index, const s
     const Rect fix{e, f, e + kButton, i};
     const bool hovered = over(fix);
     button(out.shapes, fix, hovered, false);
-    out.shapes.push_back({ShapeKind::Text, {fix.x0 + 3, fix.y0 + 3, fix.x1 - 3, fix.y1 - 3}, 0, 0, kInk, {},
-                          "bar_fixer_icon", 0});
+    out.shapes.push_back({ShapeKind::BarFixerIcon, {fix.x0 + 3, fix.y0 + 3, fix.x1 - 3, fix.y1 - 3}, 0, 0, kInk, {},
+                          {}, 0});
     out.fixes.push_back({page_index, b.bar, fix, b.staff});
     if (hovered) {
       out.tooltip = Tooltip{"audition_fix_tip", "Fix it", fix_it_help(b)};
       out.pointing_hand = true;
     }
-    if (inspected && inspected->first == page_index && inspected->second == b.bar) {
+    if (inspected && inspected->page == page_index && inspected->staff == b.staff && inspected->bar == b.bar) {
       const std::string heading = inspector_heading(b), body = "Detected: " + b.detected_label;
-      const auto th = measure(m, heading, 11), tb = measure(m, body, 11.5f);
+      const auto th = measure(m, heading, 11), tb = measure(ms, body, 11.5f);
       const float left = r.x0 + b.x0 * r.width(), top = r.y0 + b.staff_bottom * r.height() + 6 + 4;
       const Rect card{left, top, left + std::max(th[0], tb[0]) + 16, top + th[1] + tb[1] + 14};
       out.shapes.push_back({ShapeKind::Fill, card, 6, 0, kFill, {}, {}, 0});
@@ -119,14 +120,14 @@ RowsPaint paint_verdict_rows(const Measure& m, std::uint32_t page_index, const s
                             heading, 11});
       out.shapes.push_back({ShapeKind::Text,
                             {left + 8, top + th[1] + 9, left + 8 + tb[0], top + th[1] + 9 + tb[1]}, 0, 0, kInk, {},
-                            body, 11.5f});
+                            body, 11.5f, true});
     }
     if (note && note->page == page_index && note->staff == b.staff && note->bar == b.bar) {
-      const auto t = measure(m, note->text, 11);
+      const auto t = measure(ms, note->text, 11);
       const Rect pill{fix.x1 + 6, f, fix.x1 + 6 + t[0] + 12, i};
       out.shapes.push_back({ShapeKind::Fill, pill, 9, 0, kFill, {}, {}, 0});
       out.shapes.push_back({ShapeKind::Text, {pill.x0 + 6, mid - t[1] / 2, pill.x0 + 6 + t[0], mid + t[1] / 2}, 0, 0,
-                            kInk, {}, note->text, 11});
+                            kInk, {}, note->text, 11, true});
     }
   }
   return out;

@@ -42,6 +42,11 @@ struct RowsNote {
   std::string text;  // "Thanks — noted"
   std::uint32_t staff = 0;
 };
+// The bar whose inspector card shows (a click on its box toggles it).
+struct InspectedBar {
+  std::uint32_t page = 0, bar = 0;
+  std::uint32_t staff = 0;
+};
 struct RowsPaint {
   Shapes shapes;
   std::vector<ShownThumb> thumbs;
@@ -55,10 +60,11 @@ using VerdictLookup = std::function<std::optional<Verdict>(std::uint32_t page, s
 std::vector<UnreadableBar> row_bars(const std::vector<UnreadableBar>& bars, RowRules rules);
 std::vector<RowItem> thumb_rows(const std::vector<UnreadableBar>& bars, RowRules rules, Rect selection, Rect page);
 // The rows of the doubtful bars of one page (`page_index`), whose rectangle on screen is `page`.
+// `serif` measures the texts in the serif face (the card's body and the note); `m` when unset.
 RowsPaint paint_verdict_rows(const Measure& m, std::uint32_t page_index, const std::vector<UnreadableBar>& bars,
                              RowRules rules, Rect selection, Rect page, const VerdictLookup& verdict, const std::optional<RowsNote>& note,
-                             bool picture, std::optional<std::pair<std::uint32_t, std::uint32_t>> inspected,
-                             std::optional<Vec2> pointer);
+                             bool picture, std::optional<InspectedBar> inspected, std::optional<Vec2> pointer,
+                             const Measure& serif = {});
 std::string fix_it_help(const UnreadableBar& bar);
 std::string inspector_heading(const UnreadableBar& bar);
 

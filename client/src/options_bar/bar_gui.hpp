@@ -118,6 +118,9 @@ class BarServices {
                         BarContext&) {}
   // Gives a placed mark a colour and a size or thickness; true when it changed the mark.
   virtual bool restyle_placed(const SelectedItem&, Rgba8 /*colour*/, float /*size*/) { return false; }
+  // The chord-diagram style of the bar's styles saved and given to the diagram it concerns (the
+  // selected one first); true when a diagram was restyled.
+  virtual bool arm_fretboard_style() { return false; }
   virtual void toast(std::string_view) {}
   // The metric ruler's click track: whether it plays, and the play control's start or stop.
   virtual bool ruler_playing() const { return false; }

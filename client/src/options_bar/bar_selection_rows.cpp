@@ -138,16 +138,9 @@ bool fretboard_row(BarContext& ctx, Row& row, BarServices& services, const Selec
   if (!changed) return true;
   services.set_setting("last_fretboard_style");
   save(ctx, services);
-  rec.color = array_of(st.fretboard_color);
-  rec.size = st.fretboard_size;
-  rec.num_frets = st.fretboard_frets;
-  rec.tuning = st.fretboard_tuning;
-  if (ctx.doc && services.may_move(sel))
-    if (auto txn = ctx.doc->transact_mut()) {
-      tools::write_record(*txn, *ctx.cache, tools::kinds::fretboard, sel.id, rec);
-      txn->commit();
-      ctx.document_changed = true;
-    }
+  // The diagram takes the style as any chord diagram restyled does: dots and a barre beyond a
+  // lowered fret count go.
+  if (services.may_move(sel) && services.arm_fretboard_style()) ctx.document_changed = true;
   return true;
 }
 

@@ -176,8 +176,7 @@ bool apply_ink_report(ToolType tool, InkValues& armed, const InkReport& r, histo
         history.config.last_voice = tools::normalize_voice(armed.voice);
         history.config.last_voice_color = armed.color;
         history.config.last_voice_size = armed.size;
-        // Only the next mark takes them: a voice highlight is never the selection while this
-        // row shows (taking the tool up lets go of the Mover's selection).
+        // The next mark takes them; a selected voice highlight is restyled by the caller.
         history.save_soon();
       }
       return false;

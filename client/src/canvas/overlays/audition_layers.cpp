@@ -191,10 +191,13 @@ PassagePainted paint_passage(paint::LayerContext& ctx, const PassagePage& pp, co
       if (rows) {
         au::RowsPaint r = au::paint_verdict_rows(
             m, ctx.frame.placement.page_index, sel.unreadable, sel.rules, s, page, sel.verdict, sel.note, sel.picture, sel.inspected,
-            pp.pointer ? std::optional<au::Vec2>(au::Vec2{pp.pointer->x, pp.pointer->y}) : std::nullopt);
+            pp.pointer ? std::optional<au::Vec2>(au::Vec2{pp.pointer->x, pp.pointer->y}) : std::nullopt,
+            pp.serif_measure);
         shapes.insert(shapes.end(), r.shapes.begin(), r.shapes.end());
         painted.thumbs = std::move(r.thumbs);
         painted.fixes = std::move(r.fixes);
+        painted.tooltip = std::move(r.tooltip);
+        painted.pointing_hand = r.pointing_hand;
       } else {
         painted.rows_cleared = true;
       }

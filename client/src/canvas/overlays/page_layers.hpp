@@ -139,7 +139,7 @@ struct PassageSelection {
   notation_tools::audition::RowRules rules;
   notation_tools::audition::VerdictLookup verdict;
   std::optional<notation_tools::audition::RowsNote> note;
-  std::optional<std::pair<std::uint32_t, std::uint32_t>> inspected;
+  std::optional<notation_tools::audition::InspectedBar> inspected;
   bool picture = false;  // the rows show the bar's picture
 };
 struct PassagePage {
@@ -148,6 +148,8 @@ struct PassagePage {
   std::optional<notation_tools::audition::DialRecord> local_dial;
   std::optional<Vec2> pointer;  // on screen
   double now_s = 0;
+  // The texts' sizes in the serif face (the verdict card's body and the note); none: `measure`.
+  notation_tools::audition::Measure serif_measure;
   Color32 accent{};
   // Where the tooltip of the unverified bar under the pointer goes, for the caller to show at
   // the pointer (none: not asked).
@@ -157,6 +159,9 @@ struct PassagePainted {
   std::vector<notation_tools::audition::ShownThumb> thumbs;
   std::vector<notation_tools::audition::ShownFix> fixes;
   bool rows_cleared = false;  // no verdict rows this frame: the thumbnails go
+  // The row button under the pointer: its tooltip, and whether it shows the pointing hand.
+  std::optional<notation_tools::audition::Tooltip> tooltip;
+  bool pointing_hand = false;
 };
 
 // Following the player by listening on one page (layer 48), page-normalised boxes of this page.
