@@ -32,6 +32,7 @@
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/tools/view_turn.hpp"
+#include "client/src/ui/rails.hpp"
 #include "client/tests/app_frame_support.hpp"
 #include "client/tests/frame_board_support.hpp"
 #include "platform/src/shell/harness.hpp"
@@ -63,6 +64,7 @@ TEST_F(BoardFrameTest, TheFirstPageKeepsClearOfTheToolSettingsAndPagesStayStillW
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tip_bar);
     app->history->config.show_tip_bar = c.tip_bar;
+    app->rails->tip_bar_shown = c.tip_bar;
     app->history->config.show_tool_settings = true;
     // Scrolled up as far as it goes (a go-to-page aligns the page itself with the board's top).
     app->board->canvas.pending_scroll = -10;
@@ -73,6 +75,7 @@ TEST_F(BoardFrameTest, TheFirstPageKeepsClearOfTheToolSettingsAndPagesStayStillW
     EXPECT_NEAR(kept - first_top(), c.shown - c.hidden, 0.5f);
   }
   app->history->config.show_tip_bar = false;
+  app->rails->tip_bar_shown = false;
   // Further down the page in view keeps its place on screen both ways, and the chrome does not
   // take the shift under it for a scroll (its islands stay undimmed).
   app->document->zoom_factor = 2.0f;
