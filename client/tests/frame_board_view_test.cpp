@@ -22,6 +22,7 @@
 #include "client/src/frame/commands.hpp"
 #include "client/src/modals/modals_state.hpp"
 #include "client/src/app/overlays_calls.hpp"
+#include "client/src/overlays/overlays_state.hpp"
 #include "client/src/start_page/start_step.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
@@ -273,6 +274,46 @@ TEST_F(BoardFrameTest, ArrowAndPageKeysScrollTheBoard) {
   h.run_frames_until_idle(*app, 4);
   h.run_frame(*app);
   EXPECT_NEAR(top(), at_top, 1.0f);
+}
+
+// A change of the view mode keeps the current page in view by asking the board to scroll to it,
+// unless a presenter's framing waits to be scrolled to: then the framing is where the board goes
+// (here one of a page not laid out, which asks for no scroll of its own and which the overlays
+// drop once they have looked at it).
+TEST_F(BoardFrameTest, AViewModeChangeScrollsToTheCurrentPageUnlessAPresentersFramingWaits) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  // In a room, with no presenter: the user's own page view is shown.
+  app->mode = mode::Room{"ROOM42", std::nullopt, false};
+  h.run_frames_until_idle(*app, 4);
+  board::BoardState& b = *app->board;
+  const struct {
+    const char* name;
+    canvas::PageViewMode mode;
+    bool framing_waits;
+    bool scroll_asked;
+  } rows[] = {
+      {"two pages, a framing waiting", canvas::PageViewMode::TwoPage, true, false},
+      {"back to one page, a framing waiting", canvas::PageViewMode::Single, true, false},
+      {"two pages", canvas::PageViewMode::TwoPage, false, true},
+      {"back to one page", canvas::PageViewMode::Single, false, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto& framing = overlays::state(*app).room_view.presenter_viewport;
+    const std::uint64_t asked = b.page_scrolls_asked;
+    b.page_view.own = row.mode;
+    // The framing waits through the frames the change takes.
+    for (int i = 0; i < 3; ++i) {
+      if (row.framing_waits) framing = canvas::overlays::viewport_share::PendingFraming{99, {0.5f, 0.5f}, std::nullopt};
+      h.run_frame(*app);
+    }
+    EXPECT_EQ(b.view.mode, row.mode);
+    EXPECT_EQ(b.page_scrolls_asked > asked, row.scroll_asked);
+    framing.reset();
+    h.run_frames_until_idle(*app, 4);
+  }
 }
 
 TEST_F(BoardFrameTest, ABrokenScoreNamedAtStartIsNotOpened) {
