@@ -316,6 +316,87 @@ TEST_F(BoardFrameTest, AViewModeChangeScrollsToTheCurrentPageUnlessAPresentersFr
   }
 }
 
+// The board's scroll bars show only while the pages are larger than the board: down while the
+// column is taller than it, across while a page is wider.
+TEST_F(BoardFrameTest, TheScrollBarsShowOnlyWhileThePagesOutgrowTheBoard) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  const struct {
+    const char* name;
+    float zoom;
+    bool across, down;
+  } rows[] = {
+      {"three pages at 100 %", 1.0f, false, true},
+      {"zoomed out to a quarter", 0.25f, false, false},
+      {"zoomed in to 400 %", 4.0f, true, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    app->document->zoom_factor = row.zoom;
+    h.run_frames_until_idle(*app, 8);
+    h.run_frame(*app);
+    const theme::Rect visible = *app->board->canvas.viewport;
+    const auto& pages = app->board->drawn.page_rects;
+    ASSERT_FALSE(pages.empty());
+    EXPECT_EQ(pages.back().max.y > visible.max.y, row.down) << "the column against the board";
+    EXPECT_EQ(pages.front().width() > visible.width(), row.across) << "a page against the board";
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    ImGui::SetCurrentContext(h.imgui());
+    const ImGuiWindow* w = ImGui::FindWindowByName("##board");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->ScrollbarY, row.down);
+    EXPECT_EQ(w->ScrollbarX, row.across);
+    ImGui::SetCurrentContext(previous);
+  }
+  app->document->zoom_factor = 1.0f;
+}
+
+// A drag that starts on the board's background beside the pages scrolls the board with the
+// pointer, down and across; one that starts on a page is the page's (its tool's), and leaves the
+// board where it is.
+TEST_F(BoardFrameTest, ADragOnTheBackgroundScrollsTheBoardAndOneOnAPageDoesNot) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  h.run_frames_until_idle(*app, 4);
+  auto page = [&] { return app->board->drawn.page_rects.at(0); };
+  auto drag = [&](theme::Vec2 from, theme::Vec2 by) {
+    h.move_pointer({from.x, from.y});
+    h.run_frame(*app);
+    h.press();
+    h.run_frame(*app);
+    for (int i = 1; i <= 4; ++i) {
+      h.move_pointer({from.x + by.x * float(i) / 4, from.y + by.y * float(i) / 4});
+      h.run_frame(*app);
+    }
+    h.release();
+    h.run_frames_until_idle(*app, 4);
+    h.run_frame(*app);
+  };
+  const theme::Rect visible = *app->board->canvas.viewport;
+  ASSERT_LT(page().max.x + 40, visible.max.x) << "room beside the page";
+  const theme::Rect before = page();
+  const theme::Vec2 beside{(page().max.x + visible.max.x) / 2, visible.center().y};
+  drag(beside, {0, -120});
+  EXPECT_NEAR(before.min.y - page().min.y, 120, 1.0f) << "the pages follow the pointer up";
+  EXPECT_NEAR(page().min.x, before.min.x, 0.5f);
+  const theme::Rect dragged = page();
+  drag(page().center(), {0, -120});
+  EXPECT_NEAR(page().min.y, dragged.min.y, 0.5f) << "a drag on a page is not the board's";
+  // Zoomed wider than the board, a drag that starts in the gap between two pages scrolls across.
+  app->document->zoom_factor = 4.0f;
+  client::app::scroll_to_page(*app->board, 1);
+  h.run_frames_until_idle(*app, 8);
+  h.run_frame(*app);
+  const theme::Rect second = app->board->drawn.page_rects.at(1);
+  const theme::Vec2 gap{app->board->canvas.viewport->center().x, app->board->drawn.page_rects.at(0).max.y + 1.5f};
+  ASSERT_TRUE(app->board->canvas.viewport->contains(gap)) << "the gap above the second page is in view";
+  drag(gap, {-80, 0});
+  EXPECT_NEAR(second.min.x - app->board->drawn.page_rects.at(1).min.x, 80, 1.0f) << "the pages follow the pointer left";
+  app->document->zoom_factor = 1.0f;
+}
+
 TEST_F(BoardFrameTest, ABrokenScoreNamedAtStartIsNotOpened) {
   spit(score(), "%PDF-1.4\nnot a document\n");
   sh::Harness& h = shared_harness();
