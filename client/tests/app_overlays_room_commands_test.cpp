@@ -365,7 +365,7 @@ TEST(AppOverlaysRoomCommands, TheArrivalToastIsAFloatingIslandOfTheChrome) {
   for (int i = 0; i < 3; ++i)
     h.run_ui([&](sh::Frame& f) {
       chrome::begin_frame(islands);
-      room::arrivals(*o, in, out, f);
+      room::arrival_toast(*o, in, out, f);
     });
   const std::optional<theme::Rect> card = chrome::rect_of(islands, "markup_arrival_toast");
   ASSERT_TRUE(card) << "the toast is recorded as an island";
@@ -379,7 +379,7 @@ TEST(AppOverlaysRoomCommands, TheArrivalToastIsAFloatingIslandOfTheChrome) {
   // "Jump" on the island takes the board to the mark's page.
   const auto frame = [&](sh::Frame& f) {
     chrome::begin_frame(islands);
-    room::arrivals(*o, in, out, f);
+    room::arrival_toast(*o, in, out, f);
   };
   // The chip ends the island's row: a point just inside the card's padding at its middle.
   h.move_pointer({card->max.x - chrome::kIslandPadding - 8, card->center().y});
@@ -403,7 +403,7 @@ TEST(AppOverlaysRoomCommands, TheArrivalToastIsAFloatingIslandOfTheChrome) {
   for (int i = 0; i < 3; ++i)
     h.run_ui([&](sh::Frame& f) {
       chrome::begin_frame(islands);
-      room::arrivals(*o, in, out, f);
+      room::arrival_toast(*o, in, out, f);
     });
   const std::optional<theme::Rect> kept = chrome::rect_of(islands, "markup_arrival_toast");
   ASSERT_TRUE(kept);

@@ -23,6 +23,8 @@
 #include "client/src/modals/modals_state.hpp"
 #include "client/src/app/overlays_calls.hpp"
 #include "client/src/overlays/overlays_state.hpp"
+#include "client/src/canvas/overlays/arrival_toast.hpp"
+#include "client/src/sync/room_session.hpp"
 #include "client/src/start_page/start_step.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
@@ -395,6 +397,40 @@ TEST_F(BoardFrameTest, ADragOnTheBackgroundScrollsTheBoardAndOneOnAPageDoesNot) 
   drag(gap, {-80, 0});
   EXPECT_NEAR(second.min.x - app->board->drawn.page_rects.at(1).min.x, 80, 1.0f) << "the pages follow the pointer left";
   app->document->zoom_factor = 1.0f;
+}
+
+// In a room, the toast naming a mark added on a page out of view is drawn before the board: the
+// frame whose press on its "Jump" lands already shows the mark's page brought to the top.
+TEST_F(BoardFrameTest, AnArrivalToastsJumpShowsTheMarksPageInTheFrameOfTheClick) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  app->mode = mode::Room{"ROOM42", std::nullopt, false};
+  h.run_frames_until_idle(*app, 4);
+  canvas::overlays::ArrivalIntake intake;  // the mark's page is not on screen
+  ASSERT_TRUE(canvas::overlays::ingest_markup_arrival(app->room->arrival_flash, intake, "ben", 1, "Text", 0.5f, 0.5f,
+                                                      overlays::state(*app).arrival_now));
+  h.run_frame(*app);
+  h.run_frame(*app);
+  const std::optional<theme::Rect> card = chrome::rect_of(app->chrome->registry, "markup_arrival_toast");
+  ASSERT_TRUE(card) << "the toast is shown";
+  // Its "Jump" chip ends the island's row: a point just inside the card's padding at its middle.
+  const sh::Vec2 at{card->max.x - chrome::kIslandPadding - 8, card->center().y};
+  const board::BoardState& b = *app->board;
+  const auto line = [&] { return b.canvas.viewport->min.y + b.canvas.clearance.value_or(0.0f); };
+  ASSERT_GT(b.drawn.page_rects.at(1).min.y, line() + 100) << "the mark's page stands below the view";
+  h.move_pointer(at);
+  h.run_frame(*app);
+  h.press();
+  h.run_frame(*app);
+  h.release();
+  h.run_frame(*app);
+  const float in_the_click = b.drawn.page_rects.at(1).min.y;
+  h.run_frames_until_idle(*app, 8);
+  EXPECT_FALSE(b.canvas.scroll_request.has_value());
+  EXPECT_NEAR(b.drawn.page_rects.at(1).min.y, line(), 1.0f) << "the board went to the mark's page";
+  EXPECT_NEAR(in_the_click, b.drawn.page_rects.at(1).min.y, 1.0f) << "and was there in the frame of the click";
+  app->mode = mode::LocalDocument{score()};
 }
 
 TEST_F(BoardFrameTest, ABrokenScoreNamedAtStartIsNotOpened) {
