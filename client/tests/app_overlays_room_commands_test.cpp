@@ -29,6 +29,7 @@
 #include "client/src/canvas/overlays/arrival_toast.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "client/tests/magic_pen_fake_host.hpp"
+#include "client/src/widgets/controls.hpp"
 #include "imgui_internal.h"
 #include "platform/src/shell/harness.hpp"
 
@@ -409,6 +410,48 @@ TEST(AppOverlaysRoomCommands, TheArrivalToastIsAFloatingIslandOfTheChrome) {
   ASSERT_TRUE(kept);
   EXPECT_GT(kept->width(), 60) << "the toast is wider than the board";
   EXPECT_NEAR(kept->min.x, 0, 1);
+}
+
+// The toast's row wraps: in a window too narrow for the message and "Jump" side by side, the chip
+// goes to a line of its own below the message, and the card stays inside the window.
+TEST(AppOverlaysRoomCommands, TheArrivalToastsRowWrapsWhereTheWindowEnds) {
+  sh::Harness h;
+  overlays::OverlaysRoomInputs in = teacher_follower();
+  const auto card_for = [&](const std::string& author) {
+    sync::RoomSession session;
+    canvas::overlays::ArrivalIntake intake;
+    EXPECT_TRUE(canvas::overlays::ingest_markup_arrival(session.arrival_flash, intake, author, 1, "Text", 0.5f, 0.5f, 1000));
+    frame::OwnedState<overlays::OverlaysState> o = overlays::make_state();
+    o->arrival_now = 1150;
+    in.session = &session;
+    chrome::ChromeRegistry islands;
+    in.chrome_islands = &islands;
+    commands::Commands out;
+    for (int i = 0; i < 3; ++i)
+      h.run_ui([&](sh::Frame& f) {
+        chrome::begin_frame(islands);
+        room::arrival_toast(*o, in, out, f);
+      });
+    return chrome::rect_of(islands, "markup_arrival_toast");
+  };
+  // A name that leaves the message just room enough on its own line, not beside the chip.
+  float window = 0, chip = 0, star_and_gaps = 16 + 2 + 6;
+  std::string author = "ben";
+  h.run_ui([&](sh::Frame&) {
+    window = ImGui::GetIO().DisplaySize.x;
+    chip = widgets::button_width_of(widgets::chip("Jump", widgets::ChipStyle{{}, {}, {}, 13}));
+    const auto width = [](const std::string& a) {
+      return widgets::text_width({a + " added Text on Page 2", 13, {}, widgets::serif_font(13)});
+    };
+    while (width(author) + star_and_gaps + chip <= window - 24 + 4) author += " ben";
+  });
+  const std::optional<theme::Rect> one_row = card_for("ben");
+  const std::optional<theme::Rect> wrapped = card_for(author);
+  ASSERT_TRUE(one_row && wrapped);
+  // One row is the chip's height; wrapped, the message's line stands above the chip.
+  EXPECT_GE(wrapped->height(), one_row->height() + 15) << "the chip went to a line of its own";
+  EXPECT_LE(wrapped->max.x, window);
+  EXPECT_GE(wrapped->min.x, 0);
 }
 
 }  // namespace
