@@ -178,7 +178,7 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
         frame::commands::Command::NewBlankScore}},
       {"overlays",
        [&](frame::Registry& r) { overlays::install(*app->overlays, overlays::deps(*app), r); },
-       {"overlay clock", "page overlays", "viewport report", "mark arrivals"},
+       {"overlay clock", "page overlays", "arrival toast", "viewport report", "mark arrivals"},
        {},
        {frame::commands::Command::ShowComment}},
       {"dialogs",

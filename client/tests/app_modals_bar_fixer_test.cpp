@@ -264,7 +264,8 @@ TEST_F(AppDocumentsTest, TheBarTakenUpIsCentredOnAZoomedPage) {
   // The frames the window asks for, as it would draw them with no input.
   for (int i = 0; i < 6 && h.run_frame(*app).repaint_requested; ++i) {
   }
-  EXPECT_NEAR(staff_y(), visible.center().y, 2.0f);
+  // The view as it stands now: zoomed wider than the board, its scroll bar across takes its room.
+  EXPECT_NEAR(staff_y(), app->board->canvas.viewport->center().y, 2.0f);
 }
 
 TEST_F(AppDocumentsTest, ABarTheExportLeftOutIsTakenUpInTheBarFixer) {

@@ -29,6 +29,7 @@
 #include "client/src/canvas/overlays/arrival_toast.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "client/tests/magic_pen_fake_host.hpp"
+#include "client/src/widgets/controls.hpp"
 #include "imgui_internal.h"
 #include "platform/src/shell/harness.hpp"
 
@@ -350,23 +351,34 @@ TEST(AppOverlaysRoomCommands, TheArrivalVignetteLiesOverThePagesAndUnderTheChrom
 // A mark added on a page out of view is named on a toast that is one of the chrome's floating
 // islands: a card of the island's own drawing, recorded with the frame's islands so that the
 // tools keep off it, hanging by its top centre 64 points below the board's top.
-TEST(AppOverlaysRoomCommands, TheArrivalToastIsAFloatingIslandOfTheChrome) {
-  sh::Harness h;
+// A follower's room with one arrival on a page out of view, whose toast is drawn frame by frame.
+struct ToastScene {
   sync::RoomSession session;
   canvas::overlays::ArrivalIntake intake;  // no page on screen
-  ASSERT_TRUE(canvas::overlays::ingest_markup_arrival(session.arrival_flash, intake, "ben", 1, "Text", 0.5f, 0.5f, 1000));
   frame::OwnedState<overlays::OverlaysState> o = overlays::make_state();
-  o->arrival_now = 1150;
   overlays::OverlaysRoomInputs in = teacher_follower();
-  in.session = &session;
   chrome::ChromeRegistry islands;
-  in.chrome_islands = &islands;
   commands::Commands out;
-  for (int i = 0; i < 3; ++i)
-    h.run_ui([&](sh::Frame& f) {
-      chrome::begin_frame(islands);
-      room::arrivals(*o, in, out, f);
-    });
+  explicit ToastScene(const std::string& author) {
+    EXPECT_TRUE(canvas::overlays::ingest_markup_arrival(session.arrival_flash, intake, author, 1, "Text", 0.5f, 0.5f, 1000));
+    o->arrival_now = 1150;
+    in.session = &session;
+    in.chrome_islands = &islands;
+  }
+  void frames(sh::Harness& h, int n) {
+    for (int i = 0; i < n; ++i)
+      h.run_ui([&](sh::Frame& f) {
+        chrome::begin_frame(islands);
+        room::arrival_toast(*o, in, out, f);
+      });
+  }
+};
+
+TEST(AppOverlaysRoomCommands, TheArrivalToastIsAFloatingIslandOfTheChrome) {
+  sh::Harness h;
+  ToastScene scene("ben");
+  auto& [session, intake, o, in, islands, out] = scene;
+  scene.frames(h, 3);
   const std::optional<theme::Rect> card = chrome::rect_of(islands, "markup_arrival_toast");
   ASSERT_TRUE(card) << "the toast is recorded as an island";
   EXPECT_TRUE(chrome::covers(islands, card->center()));
@@ -377,18 +389,13 @@ TEST(AppOverlaysRoomCommands, TheArrivalToastIsAFloatingIslandOfTheChrome) {
   EXPECT_TRUE(w->Flags & ImGuiWindowFlags_NoBackground) << "the card is the island's, not the toolkit's window";
 
   // "Jump" on the island takes the board to the mark's page.
-  const auto frame = [&](sh::Frame& f) {
-    chrome::begin_frame(islands);
-    room::arrivals(*o, in, out, f);
-  };
   // The chip ends the island's row: a point just inside the card's padding at its middle.
   h.move_pointer({card->max.x - chrome::kIslandPadding - 8, card->center().y});
-  h.run_ui(frame);
+  scene.frames(h, 1);
   h.press();
-  h.run_ui(frame);
+  scene.frames(h, 1);
   h.release();
-  h.run_ui(frame);
-  h.run_ui(frame);
+  scene.frames(h, 2);
   const auto scroll = std::find_if(out.queued.begin(), out.queued.end(),
                                    [](const commands::Queued& q) { return q.command == Command::ScrollToPage; });
   ASSERT_NE(scroll, out.queued.end()) << "Jump asks for the mark's page";
@@ -400,15 +407,40 @@ TEST(AppOverlaysRoomCommands, TheArrivalToastIsAFloatingIslandOfTheChrome) {
   // On a board narrower than the toast at the window's left edge the toast is kept inside the
   // window rather than hung half outside it.
   in.viewport = theme::Rect{{0, 0}, {60, 700}};
-  for (int i = 0; i < 3; ++i)
-    h.run_ui([&](sh::Frame& f) {
-      chrome::begin_frame(islands);
-      room::arrivals(*o, in, out, f);
-    });
+  scene.frames(h, 3);
   const std::optional<theme::Rect> kept = chrome::rect_of(islands, "markup_arrival_toast");
   ASSERT_TRUE(kept);
   EXPECT_GT(kept->width(), 60) << "the toast is wider than the board";
   EXPECT_NEAR(kept->min.x, 0, 1);
+}
+
+// The toast's row wraps: in a window too narrow for the message and "Jump" side by side, the chip
+// goes to a line of its own below the message, and the card stays inside the window.
+TEST(AppOverlaysRoomCommands, TheArrivalToastsRowWrapsWhereTheWindowEnds) {
+  sh::Harness h;
+  const auto card_for = [&](const std::string& author) {
+    ToastScene scene(author);
+    scene.frames(h, 3);
+    return chrome::rect_of(scene.islands, "markup_arrival_toast");
+  };
+  // A name that leaves the message just room enough on its own line, not beside the chip.
+  float window = 0, chip = 0, star_and_gaps = 16 + 2 + 6;
+  std::string author = "ben";
+  h.run_ui([&](sh::Frame&) {
+    window = ImGui::GetIO().DisplaySize.x;
+    chip = widgets::button_width_of(widgets::chip("Jump", widgets::ChipStyle{{}, {}, {}, 13}));
+    const auto width = [](const std::string& a) {
+      return widgets::text_width({a + " added Text on Page 2", 13, {}, widgets::serif_font(13)});
+    };
+    while (width(author) + star_and_gaps + chip <= window - 24 + 4) author += " ben";
+  });
+  const std::optional<theme::Rect> one_row = card_for("ben");
+  const std::optional<theme::Rect> wrapped = card_for(author);
+  ASSERT_TRUE(one_row && wrapped);
+  // One row is the chip's height; wrapped, the message's line stands above the chip.
+  EXPECT_GE(wrapped->height(), one_row->height() + 15) << "the chip went to a line of its own";
+  EXPECT_LE(wrapped->max.x, window);
+  EXPECT_GE(wrapped->min.x, 0);
 }
 
 }  // namespace

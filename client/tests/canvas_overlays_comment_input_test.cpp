@@ -115,6 +115,27 @@ TEST(CanvasOverlaysCommentInput, EscapeAndBlankTextStoreNothing) {
   }
 }
 
+// A comment is trimmed of Unicode white space at both ends; one of ideographic spaces alone is
+// not sent.
+TEST(CanvasOverlaysCommentInput, UnicodeWhiteSpaceIsTrimmedAtBothEnds) {
+  for (const char* typed : {"\u3000\u00A0slower here\u3000", "\u3000\u3000"}) {
+    Fixture f(false);
+    f.frame();
+    f.frame();
+    f.type(typed);
+    f.tap(ImGuiKey_Enter);
+    EXPECT_FALSE(f.st.open);
+    const auto c = editors::find_comment(f.doc, "c-new");
+    if (std::string_view(typed) == "\u3000\u3000") {
+      EXPECT_EQ(f.last.outcome, editors::Outcome::Cancel);
+      EXPECT_FALSE(c);
+    } else {
+      ASSERT_TRUE(c);
+      EXPECT_EQ(c->text, "slower here");
+    }
+  }
+}
+
 // In a room a private comment goes to this client's cache, and its editor finds it there.
 TEST(CanvasOverlaysCommentInput, PrivateInARoomAndEditedInPlace) {
   Fixture f(true);

@@ -80,6 +80,29 @@ TEST(CanvasOverlaysTextInput, ShiftEnterBreaksTheLineEnterStores) {
   EXPECT_FLOAT_EQ(t->size, 14);
 }
 
+// White space is Unicode's: the ideographic space an input method types and a pasted no-break
+// space are taken off the end like blanks, and a text of them alone stores nothing.
+TEST(CanvasOverlaysTextInput, UnicodeWhiteSpaceAtTheEndIsNotStored) {
+  struct Case {
+    const char* typed;
+    std::optional<std::string> stored;
+  };
+  for (const Case& c : {Case{"\u3000Allegro\u3000\u00A0 ", "\u3000Allegro"}, Case{"\u3000\u3000", std::nullopt},
+                        Case{"\u00A0\u2003", std::nullopt}}) {
+    TextFixture f;
+    f.frame();
+    f.type(c.typed);
+    f.tap(ImGuiKey_Enter);
+    EXPECT_FALSE(f.st.open) << c.typed;
+    const auto t = f.stored();
+    ASSERT_EQ(t.has_value(), c.stored.has_value()) << c.typed;
+    if (t) {
+      EXPECT_EQ(t->text, *c.stored);
+    }
+    EXPECT_EQ(f.last.placed.has_value(), c.stored.has_value()) << c.typed;
+  }
+}
+
 TEST(CanvasOverlaysTextInput, EscapeOrAnotherToolDropsTheText) {
   {
     // While a dialog has the keyboard its Escape leaves the input and its text.

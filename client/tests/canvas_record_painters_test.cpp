@@ -12,6 +12,7 @@
 #include "platform/src/crdt/doc.hpp"
 #include "shared/src/staff_bar/staff_layout.hpp"
 #include "shared/src/stamp_ink/stamp_ink.hpp"
+#include "shared/src/violin_stamp/stamp_layout.hpp"
 #include "shared/src/violin_fingerboard/fingerboard_layout.hpp"
 #include "client/tests/canvas_paint_support.hpp"
 
@@ -268,12 +269,11 @@ TEST(CanvasStringPainters, ViolinStampsStrokesAndTexts) {
   EXPECT_EQ(text[0].text, "II");
   EXPECT_EQ(text[0].size, 20);
   EXPECT_TRUE(text[0].ink_aligned);
-  const auto [hx, hy] = *shared::stamp_ink::glyph_ratio("violin:II");
-  EXPECT_EQ(box, (Rect{{100 - hx * 40, 100 - hy * 40}, {100 + hx * 40, 100 + hy * 40}}));  // its measured ink
+  EXPECT_EQ(box, (Rect{{80, 80}, {120, 120}}));  // the ring, which holds the numeral's ink
 
   theme::Shapes senza;
   const Rect wide = paint_violin_stamp(senza, ViolinSymbol::SenzaSord, theme::kBlack, {0, 0}, 10);
-  EXPECT_NEAR(wide.max.x, 13.3f, 1e-4);  // its measured ink row
+  EXPECT_NEAR(wide.max.x, 13.3f, 1e-4);  // its measured ink
   theme::Shapes pos3, snap;
   paint_violin_stamp(pos3, ViolinSymbol::Pos3, theme::kBlack, {0, 0}, 10);
   ASSERT_EQ(all_of<theme::TextShape>(pos3).size(), 1u);
@@ -292,6 +292,39 @@ TEST(CanvasStringPainters, ViolinStampsStrokesAndTexts) {
   paint_stamp(PageFrame(placement()), s, true, out);
   EXPECT_EQ(all_of<theme::TextShape>(out)[0].color, record_color({200, 0, 0, 128}));
   EXPECT_EQ(all_of<theme::RectShape>(out).size(), 1u);  // the selection box
+}
+
+// The rectangle a stamp covers (what its selection frame is drawn around) is the stamp's box as
+// its hit test takes it, joined with its text's measured ink.
+TEST(CanvasStringPainters, AStampCoversItsBoxAndItsTextsInk) {
+  struct Case {
+    ViolinSymbol symbol;
+    Rect covered;  // at (100, 100), size 40
+  };
+  for (const Case& c : {Case{ViolinSymbol::StringI, {{80, 80}, {120, 120}}},          // the ring
+                        Case{ViolinSymbol::DownBow, {{87.2f, 88}, {112.8f, 112}}},    // its bar and stems
+                        Case{ViolinSymbol::UpBow, {{89.6f, 87.2f}, {110.4f, 112.8f}}},
+                        Case{ViolinSymbol::SnapPizz, {{89.6f, 84}, {110.4f, 116}}}}) {
+    theme::Shapes out;
+    const Rect r = paint_violin_stamp(out, c.symbol, theme::kBlack, {100, 100}, 40);
+    EXPECT_NEAR(r.min.x, c.covered.min.x, 1e-3) << int(c.symbol);
+    EXPECT_NEAR(r.min.y, c.covered.min.y, 1e-3) << int(c.symbol);
+    EXPECT_NEAR(r.max.x, c.covered.max.x, 1e-3) << int(c.symbol);
+    EXPECT_NEAR(r.max.y, c.covered.max.y, 1e-3) << int(c.symbol);
+    // Its far corner is where the hit test still takes the stamp.
+    EXPECT_TRUE(shared::violin_stamp::hit(c.symbol, 100, 100, 40, r.max.x - 0.01f, r.max.y - 0.01f)) << int(c.symbol);
+  }
+  // A piano fingering: the box its hit test takes (0.100 × 0.278 of the size), which holds the
+  // digit's measured ink (0.098 × 0.277).
+  shared::piano_stamp::PianoStampData one;
+  one.symbol = shared::piano_stamp::PianoSymbol::Finger1;
+  theme::Shapes out;
+  const Rect r = paint_piano_stamp(out, one, theme::kBlack, {50, 50}, 20);
+  const auto [hw, hh] = shared::piano_stamp::half_ratio(one.symbol, one.hand, one.editorial);
+  EXPECT_FLOAT_EQ(r.max.x, 50 + hw * 20);
+  EXPECT_FLOAT_EQ(r.max.y, 50 + hh * 20);
+  EXPECT_FLOAT_EQ(r.min.x, 50 - hw * 20);
+  EXPECT_TRUE(one.hit({50, 50}, 20, {r.max.x - 0.01f, r.max.y - 0.01f}));
 }
 
 TEST(CanvasStringPainters, PianoAndNotationStamps) {

@@ -22,6 +22,9 @@
 #include "client/src/frame/commands.hpp"
 #include "client/src/modals/modals_state.hpp"
 #include "client/src/app/overlays_calls.hpp"
+#include "client/src/overlays/overlays_state.hpp"
+#include "client/src/canvas/overlays/arrival_toast.hpp"
+#include "client/src/sync/room_session.hpp"
 #include "client/src/start_page/start_step.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
@@ -277,6 +280,161 @@ TEST_F(BoardFrameTest, ArrowAndPageKeysScrollTheBoard) {
   h.run_frames_until_idle(*app, 4);
   h.run_frame(*app);
   EXPECT_NEAR(top(), at_top, 1.0f);
+}
+
+// A change of the view mode keeps the current page in view by asking the board to scroll to it,
+// unless a presenter's framing waits to be scrolled to: then the framing is where the board goes
+// (here one of a page not laid out, which asks for no scroll of its own and which the overlays
+// drop once they have looked at it).
+TEST_F(BoardFrameTest, AViewModeChangeScrollsToTheCurrentPageUnlessAPresentersFramingWaits) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  // In a room, with no presenter: the user's own page view is shown.
+  app->mode = mode::Room{"ROOM42", std::nullopt, false};
+  h.run_frames_until_idle(*app, 4);
+  board::BoardState& b = *app->board;
+  const struct {
+    const char* name;
+    canvas::PageViewMode mode;
+    bool framing_waits;
+    bool scroll_asked;
+  } rows[] = {
+      {"two pages, a framing waiting", canvas::PageViewMode::TwoPage, true, false},
+      {"back to one page, a framing waiting", canvas::PageViewMode::Single, true, false},
+      {"two pages", canvas::PageViewMode::TwoPage, false, true},
+      {"back to one page", canvas::PageViewMode::Single, false, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto& framing = overlays::state(*app).room_view.presenter_viewport;
+    const std::uint64_t asked = b.page_scrolls_asked;
+    b.page_view.own = row.mode;
+    // The framing waits through the frames the change takes.
+    for (int i = 0; i < 3; ++i) {
+      if (row.framing_waits) framing = canvas::overlays::viewport_share::PendingFraming{99, {0.5f, 0.5f}, std::nullopt};
+      h.run_frame(*app);
+    }
+    EXPECT_EQ(b.view.mode, row.mode);
+    EXPECT_EQ(b.page_scrolls_asked > asked, row.scroll_asked);
+    framing.reset();
+    h.run_frames_until_idle(*app, 4);
+  }
+}
+
+// The board's scroll bars show only while the pages are larger than the board: down while the
+// column is taller than it, across while a page is wider.
+TEST_F(BoardFrameTest, TheScrollBarsShowOnlyWhileThePagesOutgrowTheBoard) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  const struct {
+    const char* name;
+    float zoom;
+    bool across, down;
+  } rows[] = {
+      {"three pages at 100 %", 1.0f, false, true},
+      {"zoomed out to a quarter", 0.25f, false, false},
+      {"zoomed in to 400 %", 4.0f, true, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    app->document->zoom_factor = row.zoom;
+    h.run_frames_until_idle(*app, 8);
+    h.run_frame(*app);
+    const theme::Rect visible = *app->board->canvas.viewport;
+    const auto& pages = app->board->drawn.page_rects;
+    ASSERT_FALSE(pages.empty());
+    EXPECT_EQ(pages.back().max.y > visible.max.y, row.down) << "the column against the board";
+    EXPECT_EQ(pages.front().width() > visible.width(), row.across) << "a page against the board";
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    ImGui::SetCurrentContext(h.imgui());
+    const ImGuiWindow* w = ImGui::FindWindowByName("##board");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->ScrollbarY, row.down);
+    EXPECT_EQ(w->ScrollbarX, row.across);
+    ImGui::SetCurrentContext(previous);
+  }
+  app->document->zoom_factor = 1.0f;
+}
+
+// A drag that starts on the board's background beside the pages scrolls the board with the
+// pointer, down and across; one that starts on a page is the page's (its tool's), and leaves the
+// board where it is.
+TEST_F(BoardFrameTest, ADragOnTheBackgroundScrollsTheBoardAndOneOnAPageDoesNot) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  h.run_frames_until_idle(*app, 4);
+  auto page = [&] { return app->board->drawn.page_rects.at(0); };
+  auto drag = [&](theme::Vec2 from, theme::Vec2 by) {
+    h.move_pointer({from.x, from.y});
+    h.run_frame(*app);
+    h.press();
+    h.run_frame(*app);
+    for (int i = 1; i <= 4; ++i) {
+      h.move_pointer({from.x + by.x * float(i) / 4, from.y + by.y * float(i) / 4});
+      h.run_frame(*app);
+    }
+    h.release();
+    h.run_frames_until_idle(*app, 4);
+    h.run_frame(*app);
+  };
+  const theme::Rect visible = *app->board->canvas.viewport;
+  ASSERT_LT(page().max.x + 40, visible.max.x) << "room beside the page";
+  const theme::Rect before = page();
+  const theme::Vec2 beside{(page().max.x + visible.max.x) / 2, visible.center().y};
+  drag(beside, {0, -120});
+  EXPECT_NEAR(before.min.y - page().min.y, 120, 1.0f) << "the pages follow the pointer up";
+  EXPECT_NEAR(page().min.x, before.min.x, 0.5f);
+  const theme::Rect dragged = page();
+  drag(page().center(), {0, -120});
+  EXPECT_NEAR(page().min.y, dragged.min.y, 0.5f) << "a drag on a page is not the board's";
+  // Zoomed wider than the board, a drag that starts in the gap between two pages scrolls across.
+  app->document->zoom_factor = 4.0f;
+  client::app::scroll_to_page(*app->board, 1);
+  h.run_frames_until_idle(*app, 8);
+  h.run_frame(*app);
+  const theme::Rect second = app->board->drawn.page_rects.at(1);
+  const theme::Vec2 gap{app->board->canvas.viewport->center().x, app->board->drawn.page_rects.at(0).max.y + 1.5f};
+  ASSERT_TRUE(app->board->canvas.viewport->contains(gap)) << "the gap above the second page is in view";
+  drag(gap, {-80, 0});
+  EXPECT_NEAR(second.min.x - app->board->drawn.page_rects.at(1).min.x, 80, 1.0f) << "the pages follow the pointer left";
+  app->document->zoom_factor = 1.0f;
+}
+
+// In a room, the toast naming a mark added on a page out of view is drawn before the board: the
+// frame whose press on its "Jump" lands already shows the mark's page brought to the top.
+TEST_F(BoardFrameTest, AnArrivalToastsJumpShowsTheMarksPageInTheFrameOfTheClick) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  app->mode = mode::Room{"ROOM42", std::nullopt, false};
+  h.run_frames_until_idle(*app, 4);
+  canvas::overlays::ArrivalIntake intake;  // the mark's page is not on screen
+  ASSERT_TRUE(canvas::overlays::ingest_markup_arrival(app->room->arrival_flash, intake, "ben", 1, "Text", 0.5f, 0.5f,
+                                                      overlays::state(*app).arrival_now));
+  h.run_frame(*app);
+  h.run_frame(*app);
+  const std::optional<theme::Rect> card = chrome::rect_of(app->chrome->registry, "markup_arrival_toast");
+  ASSERT_TRUE(card) << "the toast is shown";
+  // Its "Jump" chip ends the island's row: a point just inside the card's padding at its middle.
+  const sh::Vec2 at{card->max.x - chrome::kIslandPadding - 8, card->center().y};
+  const board::BoardState& b = *app->board;
+  const auto line = [&] { return b.canvas.viewport->min.y + b.canvas.clearance.value_or(0.0f); };
+  ASSERT_GT(b.drawn.page_rects.at(1).min.y, line() + 100) << "the mark's page stands below the view";
+  h.move_pointer(at);
+  h.run_frame(*app);
+  h.press();
+  h.run_frame(*app);
+  h.release();
+  h.run_frame(*app);
+  const float in_the_click = b.drawn.page_rects.at(1).min.y;
+  h.run_frames_until_idle(*app, 8);
+  EXPECT_FALSE(b.canvas.scroll_request.has_value());
+  EXPECT_NEAR(b.drawn.page_rects.at(1).min.y, line(), 1.0f) << "the board went to the mark's page";
+  EXPECT_NEAR(in_the_click, b.drawn.page_rects.at(1).min.y, 1.0f) << "and was there in the frame of the click";
+  app->mode = mode::LocalDocument{score()};
 }
 
 TEST_F(BoardFrameTest, ABrokenScoreNamedAtStartIsNotOpened) {

@@ -403,6 +403,9 @@ class AppBoard final : public board::Host {
   BoardInputs inputs() const override { return board_calls::inputs(app_, calls_); }
   std::string me() const override { return app_.local_participant_name(); }
   bool following_presenter() const override { return app_.rooms->presenter.follow.following; }
+  bool presenter_viewport_pending() const override {
+    return overlays::state(app_).room_view.presenter_viewport.has_value();
+  }
   void listen_to_room(std::function<bool(const rm::MessagePayload&)> take) const override {
     app_.room->feature_messages.push_back(std::move(take));
   }

@@ -147,7 +147,10 @@ constexpr std::string_view kFrameSlots[] = {
     // leave in this frame (the metronome bar opened or closed, the tool settings shown or hidden).
     // What the board opened this frame (the notation palette, an inspector, the ruler's rhythm
     // editor) shows at once after it, and what reads the board's pages (the viewport sent to the
-    // room, the speed trap, the arrival vignette) reads this frame's.
+    // room, the speed trap, the arrival vignette) reads this frame's. A mark's arrival toast comes
+    // just before it, hung over the board as the last frame laid it out, so that its "Jump" is
+    // carried out by the board in this frame.
+    "arrival toast",
     "canvas",
     "instrument tools",
     "viewport report",

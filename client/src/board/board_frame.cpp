@@ -127,6 +127,7 @@ void install(BoardState& b, const Deps& deps, frame::Registry& slots) {
     BoardInputs in = deps->inputs();
     in.me = deps->me();
     if (in.room_code) in.following_presenter = deps->following_presenter();
+    in.presenter_viewport_pending = deps->presenter_viewport_pending();
     asking(deps, [&](Out& out) { crop_and_turn(b, in, out, f); });
   });
   slots.fill("pedal", [&b, deps](platform::shell::Frame& f) {

@@ -82,6 +82,8 @@ struct BoardInputs {
   std::optional<std::string> room_code;
   std::string me;
   bool following_presenter = false;
+  // A presenter's framing waits to be scrolled to: a change of view mode leaves the board to it.
+  bool presenter_viewport_pending = false;
 
   // The account screens take the whole window this frame: the board draws nothing.
   bool account_screens_take_window = false;

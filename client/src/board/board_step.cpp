@@ -177,7 +177,8 @@ void crop_and_turn(BoardState& b, const BoardInputs& in, Out&, platform::shell::
   const canvas::BoardView view{
       shown.mode == canvas::PageViewMode::TwoPage ? canvas::PageViewMode::TwoPage : canvas::PageViewMode::Single,
       shown.cover};
-  if (auto scroll = canvas::view_change_scroll_request(b.view, view, b.canvas.current_page, false);
+  if (auto scroll =
+          canvas::view_change_scroll_request(b.view, view, b.canvas.current_page, in.presenter_viewport_pending);
       scroll && b.pages.page_count() > 0)
     scroll_to_page(b, *scroll, true);
   b.view = view;

@@ -104,6 +104,7 @@ class Host {
   // board's frame runs).
   virtual std::string me() const = 0;
   virtual bool following_presenter() const = 0;
+  virtual bool presenter_viewport_pending() const = 0;
   virtual void listen_to_room(std::function<bool(const shared::room_messages::MessagePayload&)> take) const = 0;
   // Who else wants the keyboard, Space and Backspace this frame, as the pedal sees it.
   virtual canvas::pedal::KeyGate pedal_gate(platform::shell::Frame& f) const = 0;

@@ -177,6 +177,24 @@ float key_scroll(const BoardDrawInput& in, float offset, float content_height, f
   return *next - offset;
 }
 
+// A drag that starts on the board's background, beside or between the pages (not on a page, a
+// scroll bar or a window over the board), scrolls the board with the pointer: how far, this frame.
+Vec2 background_drag(BoardDrawState& state, std::span<const Rect> pages, const Rect& visible) {
+  const ImGuiIO& io = ImGui::GetIO();
+  if (!io.MouseDown[ImGuiMouseButton_Left]) {
+    state.background_drag = false;
+    return {};
+  }
+  if (ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
+    const Vec2 at{io.MousePos.x, io.MousePos.y};
+    state.background_drag = ImGui::IsWindowHovered() && !ImGui::IsAnyItemActive() && visible.contains(at) &&
+                            std::none_of(pages.begin(), pages.end(), [&](const Rect& r) { return r.contains(at); });
+    return {};
+  }
+  if (!state.background_drag) return {};
+  return Vec2{-io.MouseDelta.x, -io.MouseDelta.y};
+}
+
 // The part view: the chosen parts' bands one under the other, centred in the visible width, each
 // a piece of its page with that page's tools and marks clipped to it. A go-to-page request
 // brings the first band at or after the page to the top, once.
@@ -215,7 +233,11 @@ void render_part_view(ImDrawList* dl, BoardDrawState& state, const BoardDrawInpu
     dl->PopClipRect();
   }
   ImGui::Dummy(ImVec2(std::max(widest, 1.0f), std::max(layout.height, 1.0f)));
-  float by = state.pending_scroll * visible.height();
+  std::vector<Rect> band_rects;
+  for (const pv::DrawnBand& b : layout.bands) band_rects.push_back(b.band);
+  const Vec2 dragged = background_drag(state, band_rects, visible);
+  if (dragged.x != 0) ImGui::SetScrollX(ImGui::GetScrollX() + dragged.x);
+  float by = state.pending_scroll * visible.height() + dragged.y;
   state.pending_scroll = 0;
   by += key_scroll(in, ImGui::GetScrollY() + by, layout.height, visible.height(), drawn);
   // The part view goes to the current match's page; its bands are not centred on a match.
@@ -258,9 +280,10 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0);
   ImGui::PushStyleColor(ImGuiCol_WindowBg, im_color(in.canvas_color));
-  ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                           ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_HorizontalScrollbar |
-                           ImGuiWindowFlags_AlwaysVerticalScrollbar;
+  // Its scroll bars show only while the pages are larger than the board, down and across.
+  ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
+                           ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                           ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_HorizontalScrollbar;
   // The board lies under everything else, so an opaque background is the window's clear colour.
   if (in.canvas_color.a == 255) {
     flags |= ImGuiWindowFlags_NoBackground;
@@ -411,12 +434,14 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
       if (in.over_pages) in.over_pages(dl, visible);
       // The content's size gives the window its scroll range.
       ImGui::Dummy(ImVec2(std::max(layout.content_size.x, 1.0f), std::max(layout.content_size.y, 1.0f)));
-      float by = outcome.scroll_by + state.pending_scroll * visible.height() + pad_shift;
+      const Vec2 dragged = background_drag(state, layout.page_rects, visible);
+      float by = outcome.scroll_by + state.pending_scroll * visible.height() + pad_shift + dragged.y;
+      float across = dragged.x;
       if (centre_on) {
         by += centre_on->center().y - visible.center().y;
-        const float across = centre_on->center().x - visible.center().x;
-        if (across != 0) ImGui::SetScrollX(ImGui::GetScrollX() + across);
+        across += centre_on->center().x - visible.center().x;
       }
+      if (across != 0) ImGui::SetScrollX(ImGui::GetScrollX() + across);
       // A bar shown or hidden moves the content by as much, so the pages do not jump (the first
       // frame has nothing to keep still).
       const float clearance = std::max(in.top_clearance, 0.0f);

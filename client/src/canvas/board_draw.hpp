@@ -62,6 +62,9 @@ struct BoardDrawState {
     float from = 0;
   };
   std::optional<Glide> glide;
+  // A primary drag that started on the board's background (beside or between the pages) is under
+  // way: it scrolls the board.
+  bool background_drag = false;
   // Each page's top in the board's content as the last frame laid it out, at this zoom, and the
   // room it kept above a page brought to the top: a page asked for is scrolled to before the
   // frame is laid out, so that the frame of the key already shows it.

@@ -72,6 +72,10 @@ void install(OverlaysState& o, const Deps& deps, frame::Registry& slots) {
   });
   slots.fill("viewport report",
              [&o, deps](platform::shell::Frame& f) { room::report_viewport(o, deps->room_inputs(), f); });
+  slots.fill("arrival toast", [&o, deps](platform::shell::Frame& f) {
+    const OverlaysRoomInputs in = deps->room_inputs();
+    asking(deps, [&](commands::Commands& out) { room::arrival_toast(o, in, out, f); });
+  });
   slots.fill("mark arrivals", [&o, deps](platform::shell::Frame& f) {
     const OverlaysRoomInputs in = deps->room_inputs();
     asking(deps, [&](commands::Commands& out) { room::arrivals(o, in, out, f); });

@@ -60,7 +60,7 @@ void jump_to_comment(OverlaysState& o, const Deps& deps, std::uint16_t page, flo
 
 // Fills "overlay clock" (the clock and, once, the room's intake of other boards' viewports and
 // the presenter's flashes), "page overlays" (the layers' inputs, the magic pen's frame), "viewport
-// report" and "mark arrivals", and carries out at once ShowComment.
+// report", "arrival toast" and "mark arrivals", and carries out at once ShowComment.
 void install(OverlaysState& o, const Deps& deps, frame::Registry& slots);
 
 }  // namespace client::overlays

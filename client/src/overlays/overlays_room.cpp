@@ -309,24 +309,22 @@ void report_viewport(OverlaysState& o, const OverlaysRoomInputs& in, platform::s
   f.request_repaint_after(std::chrono::milliseconds(500));
 }
 
-void arrivals(OverlaysState& o, const OverlaysRoomInputs& in, commands::Commands& out, platform::shell::Frame& f) {
-  // What the pen's and dials' steps on the pages asked for.
-  if (o.pen_repaint) f.request_repaint();
-  o.pen_repaint = false;
-  if (!in.board_frame || !in.viewport || !in.in_room() || !in.session) return;
+void arrival_toast(OverlaysState& o, const OverlaysRoomInputs& in, commands::Commands& out,
+                   platform::shell::Frame& f) {
+  if (!in.board_frame || !in.in_room() || !in.session) return;
   auto& arrival = in.session->arrival_flash;
-  const Rect board = *in.viewport;
+  // Drawn before the board, over the board as the last frame laid it out (the screen until there
+  // is one), so that a "Jump" takes the board to the mark's page in this frame.
+  const ImVec2 screen = ImGui::GetIO().DisplaySize;
+  const Rect board = in.viewport.value_or(Rect{{0, 0}, {screen.x, screen.y}});
   const bool dark = in.dark_rosewood;
-  const float level = arrival.vignette_level(o.arrival_now);
   std::optional<std::uint16_t> jump;
-  if (level > 0) on_board(f, board, [&](ImDrawList* dl) { theme::paint(dl, theme::Shape{ov::vignette_mesh(board, dark, level)}); });
   // The toast is a floating island of the chrome, hung by its top centre, kept off by the tools.
   chrome::ChromeRegistry unrecorded;
   chrome::ChromeRegistry& islands = in.chrome_islands ? *in.chrome_islands : unrecorded;
   const ov::IslandFrame island = [&](std::string_view name, Vec2 at, const std::function<void()>& content) {
     // Kept inside the window, by the size the toast had last frame.
     if (const ImGuiWindow* last = ImGui::FindWindowByName(std::string(name).c_str())) {
-      const ImVec2 screen = ImGui::GetIO().DisplaySize;
       const float half = last->Size.x / 2;
       at.x = std::clamp(at.x, std::min(half, screen.x / 2), std::max(screen.x - half, screen.x / 2));
       at.y = std::clamp(at.y, 0.0f, std::max(screen.y - last->Size.y, 0.0f));
@@ -338,6 +336,18 @@ void arrivals(OverlaysState& o, const OverlaysRoomInputs& in, commands::Commands
     out.push(commands::Command::ScrollToPage, commands::PageScroll{*jump});
     f.request_repaint();
   }
+}
+
+void arrivals(OverlaysState& o, const OverlaysRoomInputs& in, commands::Commands&, platform::shell::Frame& f) {
+  // What the pen's and dials' steps on the pages asked for.
+  if (o.pen_repaint) f.request_repaint();
+  o.pen_repaint = false;
+  if (!in.board_frame || !in.viewport || !in.in_room() || !in.session) return;
+  // The vignette lies over the pages the board drew in this frame, under the floating bars.
+  const float level = in.session->arrival_flash.vignette_level(o.arrival_now);
+  const Rect board = *in.viewport;
+  if (level > 0)
+    on_board(f, board, [&](ImDrawList* dl) { theme::paint(dl, theme::Shape{ov::vignette_mesh(board, in.dark_rosewood, level)}); });
 }
 
 }  // namespace room

@@ -70,8 +70,10 @@ bool board_hovered(ImGuiContext* imgui);
 // Frame step after the board: what this board reports to the room and, while presenting, the box
 // of a follower's view.
 void report_viewport(OverlaysState& o, const OverlaysRoomInputs& in, platform::shell::Frame& f);
-// Frame step after the board: the toast of a mark added out of view (its Jump scrolls there) and
-// the glow along the board's edges; and the next frame the pages' pen and dials asked for.
+// Frame step before the board: the toast of a mark added out of view (its Jump asks the board for
+// the mark's page). Frame step after the board: the glow along the board's edges, and the next
+// frame the pages' pen and dials asked for.
+void arrival_toast(OverlaysState& o, const OverlaysRoomInputs& in, commands::Commands& out, platform::shell::Frame& f);
 void arrivals(OverlaysState& o, const OverlaysRoomInputs& in, commands::Commands& out, platform::shell::Frame& f);
 
 // A zoom the user made: while following a presenter it becomes this participant's own share of

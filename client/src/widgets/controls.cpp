@@ -349,6 +349,8 @@ float button_width(const ButtonSpec& b) {
 float toggle_chip_width(std::string_view l) { return button_width(toggle_chip_spec(l, false, 0)); }
 float secondary_compact_width(std::string_view l) { return button_width(secondary_compact_spec(l)); }
 float primary_large_width(std::string_view l) { return text_size({std::string(l), 16}).x + 2 * 24; }
+float button_width_of(const ButtonSpec& b) { return button_width(b); }
+float text_width(const StyledText& t) { return text_size(t).x; }
 
 Response count_badge_tinted(std::string_view text, theme::Color32 tint) {
   bool dark = theme::active_theme() == theme::AppTheme::DarkRosewood;

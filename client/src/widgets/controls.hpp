@@ -96,6 +96,9 @@ inline Response primary_large(std::string_view label) { return primary_sized(lab
 float toggle_chip_width(std::string_view label);
 float secondary_compact_width(std::string_view label);
 float primary_large_width(std::string_view label);
+// The width a button of this look takes, and that of a text.
+float button_width_of(const ButtonSpec& button);
+float text_width(const StyledText& text);
 Response count_badge_tinted(std::string_view text, theme::Color32 tint);
 void keycap(std::string_view text);
 // Where a tooltip of `size` goes beside `anchor` in a window of `display`: its left edge at the

@@ -29,6 +29,9 @@ bool same_name(std::string_view a, std::string_view b) {
 
 ImU32 im(theme::Color32 c) { return IM_COL32(c.r, c.g, c.b, c.a); }
 
+// The room kept on each side of the toast's row: the island's padding and a margin.
+constexpr float kToastSideRoom = 12;
+
 }  // namespace
 
 theme::Vec2 toast_anchor(const theme::Rect& board) { return {board.center().x, board.min.y + 64}; }
@@ -46,13 +49,26 @@ bool show_toast(const sync::markup_flash::ArrivalToast& toast, theme::Vec2 at, b
     ImDrawList* dl = ImGui::GetWindowDrawList();
     const ImVec2 c(box.x + 8, box.y + 8);
     for (std::size_t i = 0; i < pts.size(); ++i) dl->AddTriangleFilled(c, pts[i], pts[(i + 1) % pts.size()], im(star.fill));
-    ImGui::SameLine();
     const theme::Tokens k = theme::tokens();
-    widgets::label(widgets::StyledText{toast.message(), 13, k.text, widgets::serif_font(13)});
-    ImGui::SameLine(0, 6);
-    jump = widgets::add(widgets::chip("Jump", widgets::ChipStyle{k.surface_alt, k.text_strong, k.border, 13}))
-               .fancy_tooltip("Go to the page and show the mark")
-               .clicked;
+    const widgets::StyledText message{toast.message(), 13, k.text, widgets::serif_font(13)};
+    const widgets::ButtonSpec chip =
+        widgets::chip("Jump", widgets::ChipStyle{k.surface_alt, k.text_strong, k.border, 13});
+    // One row that wraps: an item that would run past the window (less the card's padding and a
+    // margin) starts the next line.
+    const float limit = ImGui::GetIO().DisplaySize.x - 2 * kToastSideRoom;
+    float row = 16;
+    const auto beside = [&](float width, float gap) {
+      if (row + gap + width <= limit) {
+        ImGui::SameLine(0, gap);
+        row += gap + width;
+      } else {
+        row = width;
+      }
+    };
+    beside(widgets::text_width(message), 2);
+    widgets::label(message);
+    beside(widgets::button_width_of(chip), 6);
+    jump = widgets::add(chip).fancy_tooltip("Go to the page and show the mark").clicked;
     ImGui::PopStyleVar();
   });
   return jump;

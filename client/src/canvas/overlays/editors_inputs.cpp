@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/src/text_space.hpp"
+
 #include "client/src/rooms/comments.hpp"
 #include "client/src/tools/markup_codec.hpp"
 
@@ -21,19 +23,15 @@ bool text_tool_valid(std::string_view tool, bool editing_existing) {
   return tool == "Text" || (tool == "Mover" && editing_existing);
 }
 
-namespace {
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-}  // namespace
-
+// White space as Unicode has it: an input method's ideographic space or a pasted no-break space
+// at the end is white space too.
 std::string text_to_store(std::string_view b) {
-  while (!b.empty() && is_space(b.back())) b.remove_suffix(1);
-  return std::string(b);
+  const std::string_view core = base::trim_unicode_space(b);
+  if (core.empty()) return {};
+  return std::string(b.substr(0, static_cast<std::size_t>(core.data() - b.data()) + core.size()));
 }
 
-std::string comment_to_store(std::string_view b) {
-  while (!b.empty() && is_space(b.front())) b.remove_prefix(1);
-  return text_to_store(b);
-}
+std::string comment_to_store(std::string_view b) { return std::string(base::trim_unicode_space(b)); }
 
 Outcome composer_outcome(const ComposerFrame& f) {
   if (f.dismiss || f.escape) return Outcome::Cancel;

@@ -11,6 +11,30 @@ namespace client::canvas::paint {
 
 using shared::violin_stamp::ViolinSymbol;
 
+namespace {
+
+// The box of half-extents (hx, hy), in units of the size, about the centre.
+Rect ratio_box(std::pair<float, float> half, Vec2 c, float size) {
+  const auto [hx, hy] = half;
+  return Rect{{c.x - hx * size, c.y - hy * size}, {c.x + hx * size, c.y + hy * size}};
+}
+
+// The glyph's measured box (half the size each way where none is measured).
+Rect ratio_box(std::string_view key, Vec2 c, float size) {
+  return ratio_box(shared::stamp_ink::glyph_ratio(key).value_or(std::pair{0.5f, 0.5f}), c, size);
+}
+
+// The box joined with the measured ink of a text drawn at the stamp, where it is measured.
+Rect with_ink(const Rect& box, std::string_view key, Vec2 c, float size) {
+  const auto ink = shared::stamp_ink::glyph_ratio(key);
+  if (!ink) return box;
+  const Rect r = ratio_box(*ink, c, size);
+  return Rect{{std::min(box.min.x, r.min.x), std::min(box.min.y, r.min.y)},
+              {std::max(box.max.x, r.max.x), std::max(box.max.y, r.max.y)}};
+}
+
+}  // namespace
+
 Rect paint_violin_stamp(Shapes& out, ViolinSymbol s, Color32 color, Vec2 c, float size) {
   const theme::Stroke stroke{0.08f * size, color};
   auto at = [&](float x, float y) { return Vec2{c.x + x * size, c.y + y * size}; };
@@ -25,16 +49,14 @@ Rect paint_violin_stamp(Shapes& out, ViolinSymbol s, Color32 color, Vec2 c, floa
     }
   }
   const std::string text(vs::symbol_text(s));
-  // The stamp box from the glyph's ink ratios (half the size each way where none is measured).
-  const std::string key =
-      "violin:" + (text.empty() ? std::string(base::enum_names<ViolinSymbol>()[std::size_t(s)]) : text);
-  const auto [hx, hy] = shared::stamp_ink::glyph_ratio(key).value_or(std::pair{0.5f, 0.5f});
-  Rect box{{c.x - hx * size, c.y - hy * size}, {c.x + hx * size, c.y + hy * size}};
+  // The stamp's box (its strokes and its text, as the hit test takes it), with the text's ink.
+  Rect box = ratio_box(vs::half_ratio(s), c, size);
   if (!text.empty()) {
     const float px = size * vs::font_factor(s);
     theme::TextShape t{c, {0.5f, 0.5f}, text, px, theme::Family::Proportional, color};
     t.ink_aligned = true;  // centred by its visible ink, as its box is measured
     out.push_back(std::move(t));
+    box = with_ink(box, "violin:" + text, c, size);
   }
   return box;
 }
@@ -44,20 +66,15 @@ void paint_stamp(const PageFrame& f, const shared::violin_stamp::ViolinStampData
   if (selected) out.push_back(selection_box(r, 0));
 }
 
-namespace {
-Rect ratio_box(std::string_view key, Vec2 c, float size) {
-  const auto [hx, hy] = shared::stamp_ink::glyph_ratio(key).value_or(std::pair{0.5f, 0.5f});
-  return Rect{{c.x - hx * size, c.y - hy * size}, {c.x + hx * size, c.y + hy * size}};
-}
-}  // namespace
-
 Rect paint_piano_stamp(Shapes& out, const shared::piano_stamp::PianoStampData& s, Color32 color, Vec2 c, float size) {
   const std::string text = s.label();
   theme::TextShape t{c, {0.5f, 0.5f}, text, size * shared::piano_stamp::glyph_scale(s.symbol),
                      theme::Family::Proportional, color};
   t.ink_aligned = true;  // centred by its visible ink, as its box is measured
   out.push_back(std::move(t));
-  return ratio_box("piano:" + text, c, size);
+  // The stamp's box (as its hit test takes it), with the label's ink.
+  const Rect box = ratio_box(shared::piano_stamp::half_ratio(s.symbol, s.hand, s.editorial), c, size);
+  return with_ink(box, "piano:" + text, c, size);
 }
 
 void paint_stamp(const PageFrame& f, const shared::piano_stamp::PianoStampData& s, bool selected, Shapes& out) {
