@@ -10,6 +10,7 @@
 #include <set>
 #include <utility>
 
+#include "base/src/freed_memory.hpp"
 #include "client/src/chrome/view_menu.hpp"
 #include "client/src/corrections/bar_fixer.hpp"
 #include "shared/src/glyph_overrides/kept_overrides.hpp"
@@ -105,6 +106,8 @@ void start_worker(HiddenBarsState& h, const Deps& d) {
                            false};
       early.whole(d.reading);
       d.ready = d.reading.musicxml_ready();
+      // The check assembled copies of the whole score's pages, gone now.
+      base::give_back_freed_memory();
       (void)tx.send(std::move(d));  // nobody waits any more when the key changed meanwhile
     } catch (...) {
       // Ends without a result: the reader sees the sender gone.

@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "base/src/file_bytes.hpp"
+#include "base/src/freed_memory.hpp"
 #include "base/src/hash.hpp"
 
 #include "score_reader/src/pdf/fonts/font_info.hpp"
@@ -303,16 +304,19 @@ void ScorePdf::Impl::parse() {
 bool ScorePdf::Impl::forget_objects() {
   // Changes made in the document live in its objects: they stay.
   if (additions_decided) return false;
-  try {
-    parse();
-  } catch (...) {
-    return false;  // the first parse of the same bytes went through; this one keeps the last
-  }
-  // What held the old document's objects goes with them; what is kept by object number stays.
+  // What held the old document's objects goes with them, before the bytes are parsed again: a long
+  // file's cross-reference table is some megabytes, and two of them with the old objects beside
+  // would be the reading's peak. What is kept by object number stays.
   fonts.clear();
   pages.clear();
   pages_listed = false;
+  qpdf.reset();
+  // The same bytes parsed once already: a failure now is the file's (read in place, changed on
+  // disk since), thrown as the first parse's would be, since nothing more can be read of it.
+  parse();
   if (declared_pages == 0) listed_pages();
+  // The objects just freed lie scattered among what the reading keeps.
+  base::give_back_freed_memory();
   return true;
 }
 
