@@ -58,6 +58,9 @@ class EarlyPages {
     const std::int64_t wanted = progress_->wanted.load();
     const bool reached = wanted >= 0 && std::size_t(wanted) < so_far.size() && std::size_t(wanted) >= sent_;
     if (!first_bar && !reached) return;
+    // The last page read: the whole reading follows at once, shared, and a copy of every page
+    // now would only be held beside it.
+    if (so_far.size() >= fingerprint.page_count) return;
     Pages copy = so_far;
     score_reader::page_reading::settle_unmetered(copy);
     sent_ = copy.size();

@@ -13,7 +13,6 @@
 #include <fmt/format.h>
 
 #include "base/src/file_bytes.hpp"
-#include "base/src/freed_memory.hpp"
 #include "base/src/hash.hpp"
 
 #include "score_reader/src/pdf/fonts/font_info.hpp"
@@ -315,8 +314,6 @@ bool ScorePdf::Impl::forget_objects() {
   // disk since), thrown as the first parse's would be, since nothing more can be read of it.
   parse();
   if (declared_pages == 0) listed_pages();
-  // The objects just freed lie scattered among what the reading keeps.
-  base::give_back_freed_memory();
   return true;
 }
 
