@@ -310,9 +310,16 @@ bool ScorePdf::Impl::forget_objects() {
   pages.clear();
   pages_listed = false;
   qpdf.reset();
-  // The same bytes parsed once already: a failure now is the file's (read in place, changed on
-  // disk since), thrown as the first parse's would be, since nothing more can be read of it.
-  parse();
+  try {
+    parse();
+  } catch (...) {
+    // The same bytes parsed once already: a failure now is the file's (read in place, changed on
+    // disk since). Nothing more can be read of it; an empty document stands in, so that a caller
+    // going on finds no pages rather than no document, and the failure goes to the reader.
+    qpdf = std::make_unique<QPDF>();
+    qpdf->emptyPDF();
+    throw;
+  }
   if (declared_pages == 0) listed_pages();
   return true;
 }
