@@ -57,8 +57,8 @@ struct Tally {
 // check's own reason against the full assembly's.
 void compare(const Pages& read, const std::string& name, Tally& tally) {
   SCOPED_TRACE(name);
-  std::optional<Pages> held = sa::with_ties_joined(read);
-  const Pages& pages = held ? *held : read;
+  Pages pages = read;
+  sa::join_ties(pages);
   std::optional<Pages> now = score_reader::musicxml::cleaned(pages);
   const Pages& base = now ? *now : pages;
   std::optional<Pages> hidden = sa::with_hidden_staves(base);

@@ -1,6 +1,10 @@
 #include "score_reader/src/pdf/score_pdf.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
 
 #include "base/src/file_bytes.hpp"
 #include "score_reader/src/pdf/reading_mode.hpp"
@@ -221,4 +225,28 @@ TEST(ScorePdfLoad, FromTheFileAsFromItsBytes) {
   auto bad = ScorePdf::load_held(base::SharedBytes::of_file(base::LateFileBytes::open(junk)));
   ASSERT_FALSE(bad.has_value());
   EXPECT_EQ(bad.error().rfind("the PDF could not be read: ", 0), 0u) << bad.error();
+}
+
+// A score read in place whose file is cut short on disk while it is read: parsing it again to let
+// go of its objects fails, the failure reaches the reader, and the document left answers without
+// pages instead of leaving nothing to answer from.
+TEST(ScorePdfLoad, AFileCutShortWhileReadFailsTheNextWindowAndStaysAnswerable) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("tessaline-cut-short-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path path = dir / "score.pdf";
+  fs::copy_file(test_pdf::fixture("lilypond-keys.pdf"), path, fs::copy_options::overwrite_existing);
+  const base::SharedBytes file = base::SharedBytes::of_file(base::LateFileBytes::open(path));
+  auto doc = ScorePdf::load_held(file);
+  ASSERT_TRUE(doc.has_value()) << doc.error();
+  ASSERT_GT(doc->page_count(), 0u);
+  EXPECT_FALSE(doc->page(0).glyphs.empty());
+  fs::resize_file(path, 64);
+  EXPECT_ANY_THROW(doc->forget_read_objects());
+  try {
+    EXPECT_TRUE(doc->page(0).glyphs.empty()) << "nothing is read of the file any more";
+  } catch (const std::exception&) {
+    // Failing to read the page is as good an answer.
+  }
+  fs::remove_all(dir);
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "base/src/freed_memory.hpp"
 #include "client/src/audio/device.hpp"
 #include "client/src/audio/score_player.hpp"
 #include "client/src/board/board_state.hpp"
@@ -235,6 +236,8 @@ void prepare_playback(ScorePlayState& s, PlaybackInputs in) {
                                             in.speed, in.play_doubtful, in.solo);
       if (auto* p = std::get_if<ScorePlayback>(&made)) out.playback = std::move(*p);
     }
+    // Working it out assembled the score's parts from copies of its pages, gone now.
+    base::give_back_freed_memory();
     out.inputs = std::move(in);
     (void)tx.send(std::move(out));
   });

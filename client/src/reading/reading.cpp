@@ -10,6 +10,7 @@
 #include <set>
 #include <utility>
 
+#include "base/src/freed_memory.hpp"
 #include "client/src/chrome/view_menu.hpp"
 #include "client/src/corrections/bar_fixer.hpp"
 #include "shared/src/glyph_overrides/kept_overrides.hpp"
@@ -57,6 +58,9 @@ class EarlyPages {
     const std::int64_t wanted = progress_->wanted.load();
     const bool reached = wanted >= 0 && std::size_t(wanted) < so_far.size() && std::size_t(wanted) >= sent_;
     if (!first_bar && !reached) return;
+    // The last page read: the whole reading follows at once, shared, and a copy of every page
+    // now would only be held beside it.
+    if (so_far.size() >= fingerprint.page_count) return;
     Pages copy = so_far;
     score_reader::page_reading::settle_unmetered(copy);
     sent_ = copy.size();
@@ -105,6 +109,8 @@ void start_worker(HiddenBarsState& h, const Deps& d) {
                            false};
       early.whole(d.reading);
       d.ready = d.reading.musicxml_ready();
+      // The check assembled copies of the whole score's pages, gone now.
+      base::give_back_freed_memory();
       (void)tx.send(std::move(d));  // nobody waits any more when the key changed meanwhile
     } catch (...) {
       // Ends without a result: the reader sees the sender gone.

@@ -1,5 +1,6 @@
 #include "score_reader/src/assembly/cleanup.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <map>
@@ -117,28 +118,43 @@ std::set<std::size_t> slivers(const PageNotation& page) {
   return out;
 }
 
-std::optional<Pages> without_slivers(const Pages& pages) {
-  std::vector<std::set<std::size_t>> all;
-  bool any = false;
-  for (const PageNotation& p : pages) {
-    all.push_back(slivers(p));
-    any = any || !all.back().empty();
+namespace {
+
+// The page without the measures `gone`, the marks pointing into its bars following them.
+void drop_measures(PageNotation& page, const std::set<std::size_t>& gone) {
+  std::vector<Measure> kept;
+  std::vector<std::optional<std::size_t>> to(page.measures.size());
+  for (std::size_t i = 0; i < page.measures.size(); ++i) {
+    if (gone.count(i)) continue;
+    to[i] = kept.size();
+    kept.push_back(std::move(page.measures[i]));
   }
-  if (!any) return std::nullopt;
-  Pages out;
+  page.measures = std::move(kept);
+  remap_measures(page, to);
+}
+
+}  // namespace
+
+std::optional<Pages> without_slivers(const Pages& pages) {
+  std::optional<Pages> out;
   for (std::size_t p = 0; p < pages.size(); ++p) {
-    PageNotation page = pages[p];
-    page.measures.clear();
-    std::vector<std::optional<std::size_t>> to(pages[p].measures.size());
-    for (std::size_t i = 0; i < pages[p].measures.size(); ++i) {
-      if (all[p].count(i)) continue;
-      to[i] = page.measures.size();
-      page.measures.push_back(pages[p].measures[i]);
-    }
-    if (!all[p].empty()) remap_measures(page, to);
-    out.push_back(std::move(page));
+    const std::set<std::size_t> gone = slivers(pages[p]);
+    if (gone.empty()) continue;
+    if (!out) out = pages;
+    drop_measures((*out)[p], gone);
   }
   return out;
+}
+
+bool drop_slivers(Pages& pages) {
+  bool any = false;
+  for (PageNotation& page : pages) {
+    const std::set<std::size_t> gone = slivers(page);
+    if (gone.empty()) continue;
+    any = true;
+    drop_measures(page, gone);
+  }
+  return any;
 }
 
 namespace {
@@ -353,17 +369,23 @@ Starts starts_of(const Pages& pages) {
 
 }  // namespace
 
-std::optional<Pages> cut_bars_joined(const Pages& pages) {
+namespace {
+
+bool any_cut_bar(const Pages& pages) {
   const Starts none;
   bool any = false;
   for (std::size_t p = 0; p < pages.size() && !any; ++p)
     any = !cut_pairs(pages[p], p, none).empty() || !turn_pairs(pages, p, none).empty();
-  if (!any) return std::nullopt;
-  const Starts starts = starts_of(pages);
-  Pages out;
-  for (std::size_t p = 0; p < pages.size(); ++p) {
-    auto pairs = cut_pairs(pages[p], p, starts);
-    out.push_back(pairs.empty() ? pages[p] : joined_on(pages[p], pairs));
+  return any;
+}
+
+// The cut bars joined in `out` itself; each page's own pairs and the movements' starts are found
+// before the page changes, as on the pages given.
+void join_cut_bars_in(Pages& out) {
+  const Starts starts = starts_of(out);
+  for (std::size_t p = 0; p < out.size(); ++p) {
+    auto pairs = cut_pairs(out[p], p, starts);
+    if (!pairs.empty()) out[p] = joined_on(out[p], pairs);
   }
   // Over a page turn the second piece joins the first on its page, when no mark of its own page
   // names it (a mark cannot name a note of another page).
@@ -378,17 +400,43 @@ std::optional<Pages> cut_bars_joined(const Pages& pages) {
                    std::get<notation::Ok>(out[p + 1].measures[second].music).music);
     remove_measures(out[p + 1], heads);
   }
+}
+
+bool any_multirest(const PageNotation& page) {
+  return std::any_of(page.measures.begin(), page.measures.end(),
+                     [](const Measure& m) { return multirest_count(m).has_value(); });
+}
+
+}  // namespace
+
+std::optional<Pages> cut_bars_joined(const Pages& pages) {
+  if (!any_cut_bar(pages)) return std::nullopt;
+  Pages out = pages;
+  join_cut_bars_in(out);
   return out;
 }
 
+bool join_cut_bars(Pages& pages) {
+  if (!any_cut_bar(pages)) return false;
+  join_cut_bars_in(pages);
+  return true;
+}
+
 std::optional<Pages> expanded(const Pages& pages) {
-  bool any = false;
-  for (const PageNotation& p : pages)
-    for (const Measure& m : p.measures) any = any || multirest_count(m).has_value();
-  if (!any) return std::nullopt;
-  Pages out;
-  for (const PageNotation& p : pages) out.push_back(expand_page(p));
+  if (std::none_of(pages.begin(), pages.end(), any_multirest)) return std::nullopt;
+  Pages out = pages;
+  expand_multirests(out);
   return out;
+}
+
+bool expand_multirests(Pages& pages) {
+  bool any = false;
+  for (PageNotation& page : pages)
+    if (any_multirest(page)) {
+      page = expand_page(page);
+      any = true;
+    }
+  return any;
 }
 
 bool form_between(const PageNotation& pa, const Measure& first, const PageNotation& pb, const Measure& second) {

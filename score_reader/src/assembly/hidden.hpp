@@ -32,5 +32,7 @@ std::string key_first(std::string_view name);
 std::optional<symbols::Clef> clef_of(const notation::PageNotation& page, std::size_t staff);
 // The pages with hidden staves written in, or nothing when no shortened system can be matched.
 std::optional<Pages> with_hidden_staves(const Pages& pages);
+// The same written into `pages` themselves; false when no shortened system can be matched.
+bool add_hidden_staves(Pages& pages);
 
 }  // namespace score_reader::assembly

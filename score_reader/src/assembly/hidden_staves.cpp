@@ -1,6 +1,7 @@
 // The hidden staves of shortened systems written into the pages (hidden.hpp).
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -20,20 +21,20 @@ using hidden_units::units;
 
 float overlap_width(const Measure& a, const Measure& b) { return std::fmin(a.x1, b.x1) - std::fmax(a.x0, b.x0); }
 
-}  // namespace
-
-std::optional<Pages> with_hidden_staves(const Pages& pages) {
+// The pages holding a matched shortened system, each copied once from `pages` and the hidden
+// staves written into the copy; what is read stays the pages given. Only these pages are copied:
+// a long score is not held twice for the few pages that change.
+std::map<std::size_t, PageNotation> hidden_written(const Pages& pages) {
+  std::map<std::size_t, PageNotation> out;
   auto k = main_layout(pages);
-  if (!k) return std::nullopt;
+  if (!k) return out;
   auto systems = hidden_systems(pages);
   auto matches = matchings(pages, systems, *k);
-  if (matches.empty()) return std::nullopt;
-  Pages out = pages;
   for (const Matched& mt : matches) {
     const Sys& sy = systems[mt.short_system];
     const Sys& full = systems[mt.full_system];
     const PageNotation& in = pages[sy.page];
-    PageNotation& page = out[sy.page];
+    PageNotation& page = out.try_emplace(sy.page, in).first->second;
     auto bars = system_bars(in, sy.page, sy.staves);
     std::vector<Measure> templates;
     for (const At& a : bars[0]) templates.push_back(*a.measure);
@@ -134,6 +135,22 @@ std::optional<Pages> with_hidden_staves(const Pages& pages) {
       if (all && consecutive) page.groups.push_back({*added[u.first], *added[u.second - 1] + 1});
     }
   }
+  return out;
+}
+
+}  // namespace
+
+bool add_hidden_staves(Pages& pages) {
+  std::map<std::size_t, PageNotation> changed = hidden_written(pages);
+  for (auto& [p, page] : changed) pages[p] = std::move(page);
+  return !changed.empty();
+}
+
+std::optional<Pages> with_hidden_staves(const Pages& pages) {
+  std::map<std::size_t, PageNotation> changed = hidden_written(pages);
+  if (changed.empty()) return std::nullopt;
+  Pages out = pages;
+  for (auto& [p, page] : changed) out[p] = std::move(page);
   return out;
 }
 

@@ -132,18 +132,18 @@ std::optional<notation::MeasureMusic> ties_joined(const notation::MeasureMusic& 
   return out;
 }
 
-std::optional<std::vector<notation::PageNotation>> with_ties_joined(const std::vector<notation::PageNotation>& pages) {
-  std::optional<std::vector<notation::PageNotation>> out;
-  for (std::size_t p = 0; p < pages.size(); ++p)
-    for (std::size_t m = 0; m < pages[p].measures.size(); ++m) {
-      const notation::MeasureMusic* r = notation::reading_of(pages[p].measures[m].music);
+bool join_ties(std::vector<notation::PageNotation>& pages) {
+  bool any = false;
+  for (notation::PageNotation& page : pages)
+    for (notation::Measure& m : page.measures) {
+      const notation::MeasureMusic* r = notation::reading_of(m.music);
       if (!r) continue;
       auto joined = ties_joined(*r);
       if (!joined) continue;
-      if (!out) out = pages;
-      (*out)[p].measures[m].music = notation::Ok{std::move(*joined)};
+      m.music = notation::Ok{std::move(*joined)};
+      any = true;
     }
-  return out;
+  return any;
 }
 
 }  // namespace score_reader::assembly

@@ -15,7 +15,7 @@ namespace score_reader::assembly {
 // The bar with its ties in the assembly's form; nothing when it is in that form already.
 std::optional<notation::MeasureMusic> ties_joined(const notation::MeasureMusic& music);
 
-// The pages with every bar's ties in that form; nothing when no bar changed.
-std::optional<std::vector<notation::PageNotation>> with_ties_joined(const std::vector<notation::PageNotation>& pages);
+// Every bar's ties of `pages` brought to that form, in place; false when no bar changed.
+bool join_ties(std::vector<notation::PageNotation>& pages);
 
 }  // namespace score_reader::assembly

@@ -47,15 +47,12 @@ std::variant<Assembled, AssemblyFailure> assembled_of(std::variant<assembly::Bui
   return out;
 }
 
-// The steps of `cleaned` one by one on `held` (the given pages while it is empty), each step's
-// pages gone once the next step has made its own: never three sets of pages at once.
-void clean_in_steps(const Assembly& assembly, const Pages& given, std::optional<Pages>& held) {
-  const auto step = [&](std::optional<Pages> next) {
-    if (next) held = std::move(next);
-  };
-  step(assembly.without_slivers(held ? *held : given));
-  step(assembly.with_multirests_expanded(held ? *held : given));
-  step(assembly.with_cut_bars_joined(held ? *held : given));
+// The steps of `cleaned` on `pages` themselves, one by one: only the pages a step changes are
+// written, so that a long score is held once beside the reading, not once a step.
+void clean_in_place(Pages& pages) {
+  assembly::drop_slivers(pages);
+  assembly::expand_multirests(pages);
+  assembly::join_cut_bars(pages);
 }
 
 }  // namespace
@@ -63,18 +60,17 @@ void clean_in_steps(const Assembly& assembly, const Pages& given, std::optional<
 namespace reading {
 
 Pages Reader::ready_pages(const Pages& given) const {
-  // The systems are aligned page by page in place: a long score is held at most twice beside the
+  // One copy of the reading, each step working in it: a long score is held once beside the
   // reading given.
-  std::optional<Pages> held = assembly::with_ties_joined(given);
-  clean_in_steps(*this, given, held);
-  Pages ready = held ? std::move(*held) : given;
-  held.reset();
+  Pages ready = given;
+  assembly::join_ties(ready);
+  clean_in_place(ready);
   for (notation::PageNotation& page : ready)
     if (auto a = aligned_page(page)) {
       assembly::follow_measures(page, *a);
       page = std::move(*a);
     }
-  if (auto h = assembly::with_hidden_staves(ready)) ready = std::move(*h);
+  assembly::add_hidden_staves(ready);
   return ready;
 }
 
@@ -94,12 +90,13 @@ std::variant<Assembled, AssemblyFailure> Reader::parts_only(const Pages& pages) 
 }
 
 std::optional<std::string> Reader::build_failure(const Pages& given) const {
-  // A long score is held at most twice beside the reading given.
-  std::optional<Pages> held = assembly::with_ties_joined(given);
-  const std::vector<std::size_t> staves = staff_counts(held ? *held : given);
-  clean_in_steps(*this, given, held);
-  if (std::optional<Pages> hidden = assembly::with_hidden_staves(held ? *held : given)) held = std::move(hidden);
-  auto blockers = assembly::blockers(held ? *held : given, staves, nullptr, assembly::Marks{false, true});
+  // One copy of the reading, each step working in it, as for the ready pages.
+  Pages held = given;
+  assembly::join_ties(held);
+  const std::vector<std::size_t> staves = staff_counts(held);
+  clean_in_place(held);
+  assembly::add_hidden_staves(held);
+  auto blockers = assembly::blockers(held, staves, nullptr, assembly::Marks{false, true});
   if (!blockers) return std::nullopt;
   if (blockers->size() == 1 && (*blockers)[0].why.tag == 0) return place_words(0, 0, 0, (*blockers)[0].why);
   return fmt::format("the score cannot be written ({} places)", blockers->size());

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/src/freed_memory.hpp"
 #include "score_reader/src/page_reading/bars.hpp"
 #include "score_reader/src/page_reading/fingerings.hpp"
 #include "score_reader/src/page_reading/line_breaks.hpp"
@@ -248,7 +249,12 @@ std::vector<PageNotation> read_score(const pdf::ScorePdf& score, const PagesSoFa
   return read_pages(
       score.page_count(),
       [&](std::size_t i) -> std::optional<primitives::PagePrimitives> {
-        if (i > 0 && i % pdf::ScorePdf::kPagesHeld == 0) score.forget_read_objects();
+        if (i > 0 && i % pdf::ScorePdf::kPagesHeld == 0) {
+          score.forget_read_objects();
+          // The objects just freed lie scattered among the pages read, where the allocator would
+          // keep their memory for good.
+          base::give_back_freed_memory();
+        }
         return score.page(i);
       },
       so_far);

@@ -303,15 +303,23 @@ void ScorePdf::Impl::parse() {
 bool ScorePdf::Impl::forget_objects() {
   // Changes made in the document live in its objects: they stay.
   if (additions_decided) return false;
-  try {
-    parse();
-  } catch (...) {
-    return false;  // the first parse of the same bytes went through; this one keeps the last
-  }
-  // What held the old document's objects goes with them; what is kept by object number stays.
+  // What held the old document's objects goes with them, before the bytes are parsed again: a long
+  // file's cross-reference table is some megabytes, and two of them with the old objects beside
+  // would be the reading's peak. What is kept by object number stays.
   fonts.clear();
   pages.clear();
   pages_listed = false;
+  qpdf.reset();
+  try {
+    parse();
+  } catch (...) {
+    // The same bytes parsed once already: a failure now is the file's (read in place, changed on
+    // disk since). Nothing more can be read of it; an empty document stands in, so that a caller
+    // going on finds no pages rather than no document, and the failure goes to the reader.
+    qpdf = std::make_unique<QPDF>();
+    qpdf->emptyPDF();
+    throw;
+  }
   if (declared_pages == 0) listed_pages();
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <unordered_map>
 
@@ -165,14 +166,18 @@ SpanResult played_music_sounding(const Pages& pages, const pe::BarIndex& bars, c
       return *why;
     }
     auto& music = std::get<SpanMusic>(got);
-    for (auto n : music.notes) {
-      n.onset = n.onset + offset;
-      out.notes.push_back(std::move(n));
-    }
-    for (auto t : music.trail) {
-      t.at += offset.to_double();
-      out.trail.push_back(std::move(t));
-    }
+    for (auto& n : music.notes) n.onset = n.onset + offset;
+    for (auto& t : music.trail) t.at += offset.to_double();
+    // The first run's lists are taken as they are and the later ones' moved onto their end, not
+    // copied note by note beside the run's own.
+    const auto append = [](auto& to, auto& from) {
+      if (to.empty())
+        to = std::move(from);
+      else
+        to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+    };
+    append(out.notes, music.notes);
+    append(out.trail, music.trail);
     for (const auto& u : music.unverified)
       if (std::find(out.unverified.begin(), out.unverified.end(), u) == out.unverified.end())
         out.unverified.push_back(u);
