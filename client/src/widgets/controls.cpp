@@ -48,8 +48,12 @@ void text_at(theme::Vec2 pos, const StyledText& t, float wrap = 0) {
   std::string shown = bidi::holds_rtl(t.text) ? bidi::bidi_reshape(t.text) : std::string();
   const std::string& s = shown.empty() ? t.text : shown;
   uint32_t col = theme::to_toolkit(t.color);
-  theme::dl()->AddText(f, t.size, theme::iv(pos), col, s.data(), s.data() + s.size(), wrap);
-  if (t.strong) theme::dl()->AddText(f, t.size, ImVec2(pos.x + 0.6f, pos.y), col, s.data(), s.data() + s.size(), wrap);
+  ImDrawList* dl = theme::dl();
+  const int first = dl->VtxBuffer.Size;
+  dl->AddText(f, t.size, theme::iv(pos), col, s.data(), s.data() + s.size(), wrap);
+  if (t.strong) dl->AddText(f, t.size, ImVec2(pos.x + 0.6f, pos.y), col, s.data(), s.data() + s.size(), wrap);
+  // An italic line leans about its baseline: where its letters stand stays where it is.
+  if (t.italic) theme::slant_since(dl, first, pos.y + f->Ascent * t.size / f->FontSize);
 }
 
 theme::Vec2 text_size(const StyledText& t, float wrap = 0) {
@@ -683,6 +687,7 @@ Response sized_bidi_field(const char* id, std::string& text, const StyledText& h
   auto o = field_options(s, font_size, family, width, height, margin);
   o.hint = h.text;
   o.hint_color = h.color;
+  o.hint_italic = h.italic;
   // Decided before the editor runs: the first right-to-left letter typed switches alignment
   // and selection painting from the next frame on.
   const bool rtl = bidi::holds_rtl(text);
