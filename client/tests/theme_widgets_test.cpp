@@ -201,6 +201,40 @@ TEST(ThemeControls, LibraryHintIsSlantedAsALabelAndAsAFieldsHint) {
   for (std::size_t i = 0; i < caption.size(); ++i) EXPECT_FLOAT_EQ(caption[i].x, plain[i].x);
 }
 
+// A card at the pointer lies 16 right of and 16 below it, and where that leaves the window it is
+// moved back inside, never turned to the pointer's other side.
+TEST(ThemeControls, ACardAtThePointerIsNeverTurnedAbove) {
+  const Vec2 display{800, 600};
+  struct Case {
+    const char* what;
+    Vec2 pointer, size, at;
+  };
+  const Case cases[] = {
+      {"room below and right", {100, 100}, {200, 60}, {116, 116}},
+      {"near the bottom: moved up just inside", {100, 570}, {200, 60}, {116, 536}},
+      {"near the right edge: moved left just inside", {700, 100}, {200, 60}, {596, 116}},
+      {"in the corner", {790, 590}, {200, 60}, {596, 536}},
+      {"taller than the window: its top inside", {100, 100}, {200, 700}, {116, 4}},
+  };
+  for (const Case& c : cases) {
+    const Vec2 at = widgets::pointer_tooltip_position(c.pointer, c.size, display);
+    EXPECT_FLOAT_EQ(at.x, c.at.x) << c.what;
+    EXPECT_FLOAT_EQ(at.y, c.at.y) << c.what;
+  }
+  // Shown for real, it is where the position says.
+  Harness h(AppTheme::SonataGold, {800, 600});
+  ImVec2 card{}, card_size{};
+  for (int i = 0; i < 3; ++i) {
+    h.move({100, 570});
+    h.frame([&] { widgets::fancy_tooltip_at_pointer("##pointer_card", "Tremolo", "Three strokes through the stem"); });
+    for (ImGuiWindow* w : GImGui->Windows)
+      if (w->Active && (w->Flags & ImGuiWindowFlags_Tooltip)) card = w->Pos, card_size = w->Size;
+  }
+  ASSERT_GT(card_size.y, 20);
+  EXPECT_FLOAT_EQ(card.x, 116);
+  EXPECT_FLOAT_EQ(card.y, 600 - 4 - card_size.y) << "moved up just inside, not turned above the pointer";
+}
+
 TEST(ThemeControls, TrackedAndColumnsAndPickerCards) {
   EXPECT_EQ(widgets::tracked(""), "");
   EXPECT_EQ(widgets::tracked("a"), "A");
