@@ -159,7 +159,8 @@ Result<void> AtomicSink::write_out(const std::uint8_t* p, std::size_t left) {
     const ssize_t n = ::write(fd_, p, left);
     if (n < 0) {
       if (errno == EINTR) continue;
-      failure_ = fmt::format("Could not write {}: {}.", target_.string(), error_text(errno));
+      system_failure_ = error_text(errno);
+      failure_ = fmt::format("Could not write {}: {}.", target_.string(), system_failure_);
       return err(failure_);
     }
     p += n;
@@ -220,8 +221,13 @@ Result<void> write_file_atomic_with(const fs::path& target, const std::function<
   fs::path temp;
   int error = 0;
   const int fd = create_temp(dir, name, options.temp_suffix, temp, error);
+  // The system's text of an error a step met, kept for a caller that asked for it.
+  const auto system_failed = [&](int e) {
+    if (options.system_error) *options.system_error = error_text(e);
+    return error_text(e);
+  };
   if (fd < 0) {
-    return err(fmt::format("Could not create a temporary file next to {}: {}.", target.string(), error_text(error)));
+    return err(fmt::format("Could not create a temporary file next to {}: {}.", target.string(), system_failed(error)));
   }
   // Keep the permissions of the file being replaced.
   struct stat st;
@@ -245,12 +251,16 @@ Result<void> write_file_atomic_with(const fs::path& target, const std::function<
   } catch (...) {
     written = err(fmt::format("Could not write {}.", target.string()));
   }
-  if (!written) return fail(std::move(written), true);
-  if (auto flushed = sink.flush(); !flushed) return fail(std::move(flushed), true);
+  const auto sink_failed = [&](Result<void> r) {
+    if (options.system_error && !sink.system_failure_.empty()) *options.system_error = sink.system_failure_;
+    return fail(std::move(r), true);
+  };
+  if (!written) return sink_failed(std::move(written));
+  if (auto flushed = sink.flush(); !flushed) return sink_failed(std::move(flushed));
 
   if (options.sync_each && ::fsync(fd) != 0) {
     const int e = errno;
-    return fail(err(fmt::format("Could not write {}: {}.", target.string(), error_text(e))), true);
+    return fail(err(fmt::format("Could not write {}: {}.", target.string(), system_failed(e))), true);
   }
   // The lock must outlast the temporary's name: between closing it and renaming it, another save
   // of the same file would take an unlocked temporary for a killed save's leftover and remove it.
@@ -259,12 +269,12 @@ Result<void> write_file_atomic_with(const fs::path& target, const std::function<
   if (::close(fd) != 0) {
     const int e = errno;
     if (held >= 0) ::close(held);
-    return fail(err(fmt::format("Could not write {}: {}.", target.string(), error_text(e))), false);
+    return fail(err(fmt::format("Could not write {}: {}.", target.string(), system_failed(e))), false);
   }
   if (::rename(temp.c_str(), file.c_str()) != 0) {
     const int e = errno;
     if (held >= 0) ::close(held);
-    return fail(err(fmt::format("Could not replace {}: {}.", target.string(), error_text(e))), false);
+    return fail(err(fmt::format("Could not replace {}: {}.", target.string(), system_failed(e))), false);
   }
   if (held >= 0) ::close(held);
   if (options.sync_each) sync_directory(dir);

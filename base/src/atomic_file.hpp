@@ -30,6 +30,9 @@ struct AtomicWriteOptions {
   // files at once (an archive's entries) may leave that out and flush them all in one go with
   // sync_file_system once the last is written.
   bool sync_each = true;
+  // Where given, a failed save puts here the system's own text of the error it met ("No such file
+  // or directory"); it stays empty for a failure of the writer's own.
+  std::string* system_error = nullptr;
 };
 
 // Flushes to disk everything written to the file system that holds `path`.
@@ -63,6 +66,7 @@ class AtomicSink {
   std::uint64_t written_ = 0;
   std::vector<std::uint8_t> buffer_;
   std::string failure_;  // the first write error, if any
+  std::string system_failure_;  // the system's text of it
   std::filesystem::path target_, temp_;
 };
 

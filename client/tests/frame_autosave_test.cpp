@@ -190,11 +190,11 @@ TEST_F(AutosaveTest, AFailedWriteSaysSoEveryTimeToastsOnceAndRetries) {
   for (int attempt = 0; attempt < 3; ++attempt)
     EXPECT_EQ(autosave_annotations(state, in, outlets()), AutosaveResult::Failed) << attempt;
   ASSERT_EQ(lines.size(), 3u);
-  for (const auto& l : lines) {
-    EXPECT_EQ(l.rfind(std::string(kFailureLine), 0), 0u) << l;
-    EXPECT_EQ(l.back(), '\n');
-  }
+  // The line holds the system's own text of the error, and nothing else.
+  for (const auto& l : lines) EXPECT_EQ(l, std::string(kFailureLine) + "No such file or directory\n");
   EXPECT_EQ(toasts.size(), 1u);
+  EXPECT_NE(state.failure.find("score.zorv"), std::string::npos)
+      << "what the dialogs tell the user still names the file: " << state.failure;
   EXPECT_FALSE(state.saved_marks_digest.has_value());
   EXPECT_TRUE(noted.empty());
 
@@ -208,6 +208,17 @@ TEST_F(AutosaveTest, AFailedWriteSaysSoEveryTimeToastsOnceAndRetries) {
   add_stroke(doc, "s2");
   EXPECT_EQ(autosave_annotations(state, in, outlets()), AutosaveResult::Failed);
   EXPECT_EQ(toasts.size(), 2u);
+}
+
+// A save goes to score.zorv through score.zorv.part: a temporary of that name that a killed save
+// left beside the score is taken for one of its own and does not stay.
+TEST_F(AutosaveTest, TheSidecarIsWrittenThroughItsPartFile) {
+  { std::ofstream(dir / "score.zorv.part") << "left by a save that was killed"; }
+  add_stroke(doc, "s1");
+  EXPECT_EQ(run(), AutosaveResult::Written);
+  EXPECT_TRUE(fs::exists(zorv()));
+  EXPECT_FALSE(fs::exists(dir / "score.zorv.part"));
+  EXPECT_EQ(leftovers(), 0u);
 }
 
 // The PDF's bytes are read from its file once something needs them: a file that by then gives

@@ -3,6 +3,7 @@
 // the accent. Read from the vertices the frame hands the renderer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "client/src/modal_router/modal_header.hpp"
@@ -67,5 +68,48 @@ TEST(ModalHeader, CloseIconIsDrawnInTheMutedTextColourOnEveryTheme) {
   }
 }
 
+
+// The title and the close button share one row, centred on its height: the title's line lies
+// with its middle level with the middle of the 34-point button, on every theme. The title's place
+// is read from its glyphs against the same title drawn alone as a label lower down, whose line box
+// is known. The row is as tall as the button and what follows starts below it.
+TEST(ModalHeader, TitleIsCentredOnTheRowWithTheCloseButton) {
+  for (theme::AppTheme t : {theme::AppTheme::DarkRosewood, theme::AppTheme::SonataGold, theme::AppTheme::Nocturn})
+    for (const char* text : {"About Tessaline", "Erase 1 mark by Ana?"}) {
+      SCOPED_TRACE(std::string(theme::app_theme_name(t)) + ": " + text);
+      const theme::Tokens tk = theme::tokens_for(t);
+      theme::testing::Harness h(t);
+      ImRect button, alone;
+      float next_row = 0;
+      auto body = [&] {
+        ImGui::SetCursorScreenPos({100, 100});
+        (void)modal_header(text);
+        button = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+        next_row = ImGui::GetCursorScreenPos().y;
+        ImGui::SetCursorScreenPos({100, 400});
+        const widgets::Response r = widgets::label({text, 24, tk.text_strong, widgets::serif_font(24)});
+        alone = ImRect({r.rect.min.x, r.rect.min.y}, {r.rect.max.x, r.rect.max.y});
+      };
+      h.move({5, 5});
+      for (int i = 0; i < 2; ++i) h.frame(body);
+      ASSERT_NEAR(button.GetHeight(), 34, 0.5f);
+      EXPECT_NEAR(button.Min.y, 100, 0.5f) << "the row starts at the cursor";
+      // The top of the glyphs of the title in the header (above y 300) and drawn alone (below).
+      float header_ink = 1e9f, alone_ink = 1e9f;
+      const ImU32 want = theme::to_toolkit(tk.text_strong);
+      const ImDrawData* data = ImGui::GetDrawData();
+      for (int l = 0; l < data->CmdListsCount; ++l)
+        for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer)
+          if (v.col == want && v.pos.x >= 100 && v.pos.x < button.Min.x)
+            (v.pos.y < 300 ? header_ink : alone_ink) = std::min(v.pos.y < 300 ? header_ink : alone_ink, v.pos.y);
+      ASSERT_LT(header_ink, 300) << "the title was drawn";
+      ASSERT_LT(alone_ink, 1e9f);
+      const float title_top = header_ink - (alone_ink - alone.Min.y);
+      EXPECT_NEAR(title_top + alone.GetHeight() / 2, button.GetCenter().y, 0.5f)
+          << "the title's line from " << title_top << ", " << alone.GetHeight() << " high";
+      EXPECT_GE(next_row, button.Max.y) << "what follows starts below the row";
+      EXPECT_LE(next_row, button.Max.y + 12) << "and right below it";
+    }
+}
 }  // namespace
 }  // namespace client::modal_router

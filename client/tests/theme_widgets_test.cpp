@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include <string>
+
+#include <functional>
+
 #include "imgui.h"
 #include "imgui_internal.h"
 
@@ -7,6 +13,7 @@
 #include "client/src/theme/draw.hpp"
 #include "client/src/widgets/dropdown.hpp"
 #include "client/src/theme/fonts.hpp"
+#include "client/src/theme/icons.hpp"
 #include "client/src/theme/style.hpp"
 #include "platform/src/shell/gui_memory.hpp"
 #include "client/tests/theme_harness.hpp"
@@ -122,6 +129,110 @@ TEST(ThemeControls, TooltipsFlipAndStayInsideTheWindow) {
     EXPECT_FLOAT_EQ(at.x, c.at.x) << c.what;
     EXPECT_FLOAT_EQ(at.y, c.at.y) << c.what;
   }
+}
+
+// The library's hint is the one slanted text style: drawn as a label and as the hint of the
+// library's search field, its glyphs lean right (the tops of the letters further right than
+// the same letters upright, their feet where they stand), while an upright style drawn the same
+// way does not lean.
+TEST(ThemeControls, LibraryHintIsSlantedAsALabelAndAsAFieldsHint) {
+  Harness h;
+  // The glyph vertices of what `draw` drew in the last frame, in drawing order.
+  const auto drawn = [&](const std::function<void()>& draw) {
+    std::vector<ImVec2> out;
+    std::string text;
+    h.frame([&] {
+      ImGui::SetCursorScreenPos({100, 100});
+      draw();
+    });
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int l = 0; l < data->CmdListsCount; ++l)
+      for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer)
+        if (v.col == to_toolkit(tokens_for(AppTheme::SonataGold).text_muted)) out.push_back(v.pos);
+    return out;
+  };
+  const char* text = "Search scores, bookmarks, setlists";
+  struct Case {
+    const char* what;
+    std::function<void()> slanted, upright;
+  };
+  const Case cases[] = {
+      {"label", [&] { widgets::label(widgets::library_hint(text)); },
+       [&] {
+         widgets::StyledText t = widgets::library_hint(text);
+         t.italic = false;
+         widgets::label(t);
+       }},
+      {"field hint",
+       [&] {
+         std::string empty;
+         widgets::library_field_with_icon_bidi("##slant", empty, widgets::library_hint(text), icon_lens, 300);
+       },
+       [&] {
+         std::string empty;
+         widgets::StyledText t = widgets::library_hint(text);
+         t.italic = false;
+         widgets::library_field_with_icon_bidi("##slant", empty, t, icon_lens, 300);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<ImVec2> slanted = drawn(c.slanted), upright = drawn(c.upright);
+    ASSERT_GT(upright.size(), 40u) << "the hint's glyphs";
+    ASSERT_EQ(slanted.size(), upright.size());
+    float top = 1e9f, bottom = -1e9f;
+    for (const ImVec2& v : upright) top = std::min(top, v.y), bottom = std::max(bottom, v.y);
+    int leaning = 0;
+    for (std::size_t i = 0; i < upright.size(); ++i) {
+      EXPECT_FLOAT_EQ(slanted[i].y, upright[i].y);
+      const float dx = slanted[i].x - upright[i].x;
+      if (upright[i].y < top + 2) {
+        EXPECT_GT(dx, 1.5f) << "the top of a letter leans right";
+        ++leaning;
+      }
+      EXPECT_LE(std::abs(dx), (bottom - top) * 0.3f) << "a slant, not a move";
+    }
+    EXPECT_GT(leaning, 4);
+  }
+  // An upright style stays upright.
+  const std::vector<ImVec2> caption = drawn([&] { widgets::caption(text); });
+  const std::vector<ImVec2> plain = drawn([&] { widgets::label({text, 12, tokens_for(AppTheme::SonataGold).text_muted}); });
+  ASSERT_EQ(caption.size(), plain.size());
+  for (std::size_t i = 0; i < caption.size(); ++i) EXPECT_FLOAT_EQ(caption[i].x, plain[i].x);
+}
+
+// A card at the pointer lies 16 right of and 16 below it, and where that leaves the window it is
+// moved back inside, never turned to the pointer's other side.
+TEST(ThemeControls, ACardAtThePointerIsNeverTurnedAbove) {
+  const Vec2 display{800, 600};
+  struct Case {
+    const char* what;
+    Vec2 pointer, size, at;
+  };
+  const Case cases[] = {
+      {"room below and right", {100, 100}, {200, 60}, {116, 116}},
+      {"near the bottom: moved up just inside", {100, 570}, {200, 60}, {116, 536}},
+      {"near the right edge: moved left just inside", {700, 100}, {200, 60}, {596, 116}},
+      {"in the corner", {790, 590}, {200, 60}, {596, 536}},
+      {"taller than the window: its top inside", {100, 100}, {200, 700}, {116, 4}},
+  };
+  for (const Case& c : cases) {
+    const Vec2 at = widgets::pointer_tooltip_position(c.pointer, c.size, display);
+    EXPECT_FLOAT_EQ(at.x, c.at.x) << c.what;
+    EXPECT_FLOAT_EQ(at.y, c.at.y) << c.what;
+  }
+  // Shown for real, it is where the position says.
+  Harness h(AppTheme::SonataGold, {800, 600});
+  ImVec2 card{}, card_size{};
+  for (int i = 0; i < 3; ++i) {
+    h.move({100, 570});
+    h.frame([&] { widgets::fancy_tooltip_at_pointer("##pointer_card", "Tremolo", "Three strokes through the stem"); });
+    for (ImGuiWindow* w : GImGui->Windows)
+      if (w->Active && (w->Flags & ImGuiWindowFlags_Tooltip)) card = w->Pos, card_size = w->Size;
+  }
+  ASSERT_GT(card_size.y, 20);
+  EXPECT_FLOAT_EQ(card.x, 116);
+  EXPECT_FLOAT_EQ(card.y, 600 - 4 - card_size.y) << "moved up just inside, not turned above the pointer";
 }
 
 TEST(ThemeControls, TrackedAndColumnsAndPickerCards) {

@@ -40,8 +40,11 @@ bool is_local(const AutosaveInput& in) {
          in.doc != nullptr;
 }
 
-void tell_failure(AutosaveState& state, const AutosaveOutlets& out, const std::string& error) {
-  out.error_line(std::string(kFailureLine) + error + "\n");
+// The line gives the system's text of the error; the dialogs that tell of unsaved marks later take
+// the whole sentence, which names the file.
+void tell_failure(AutosaveState& state, const AutosaveOutlets& out, const WriteOutcome& o) {
+  const std::string& error = o.error;
+  out.error_line(std::string(kFailureLine) + (o.system_error.empty() ? error : o.system_error) + "\n");
   if (!state.failure_toast_shown) out.toast(std::string(kFailureToast));
   state.failure_toast_shown = true;
   state.failure = error;
@@ -66,7 +69,7 @@ WriteOutcome write_sidecar(sidecar::SidecarState sidecar_state, const fs::path& 
   }
   // The writer records the path, encodes into a temporary file of its own beside the target,
   // and renames it over the target; an encoding that fails is a failed save like a failed write.
-  auto saved = sidecar::save_to_disk(sidecar_state, pdf);
+  auto saved = sidecar::save_to_disk(sidecar_state, pdf, &o.system_error);
   if (!saved) {
     o.error = saved.error();
     return o;
@@ -79,7 +82,7 @@ WriteOutcome write_sidecar(sidecar::SidecarState sidecar_state, const fs::path& 
 AutosaveResult take_outcome(AutosaveState& state, const AutosaveOutlets& out, std::vector<std::uint8_t> update,
                             std::uint64_t digest, DocumentMark mark, const WriteOutcome& o) {
   if (o.result == AutosaveResult::Failed) {
-    tell_failure(state, out, o.error);
+    tell_failure(state, out, o);
     return AutosaveResult::Failed;
   }
   state.saved_marks_digest = digest;

@@ -40,6 +40,7 @@ enum class AutosaveResult : std::uint8_t { NotLocal, Unchanged, SkippedUnmarked,
 struct WriteOutcome {
   AutosaveResult result = AutosaveResult::Failed;
   std::string error;
+  std::string system_error;  // the system's own text of it, when the system failed the write
   std::filesystem::path target;
   // A write handed to its thread: the document's whole update, which the thread encoded, and its
   // digest (Unchanged when it is the one saved last, and nothing was written).

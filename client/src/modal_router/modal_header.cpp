@@ -1,9 +1,11 @@
 #include "client/src/modal_router/modal_header.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "imgui.h"
 
+#include "client/src/theme/draw.hpp"
 #include "client/src/theme/icons.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/widgets/controls.hpp"
@@ -19,18 +21,23 @@ theme::Color32 palette_entry(const theme::Tokens& tk, std::size_t index) {
 }
 
 bool modal_header(std::string_view title) {
+  static constexpr float kButton = 34;
   const theme::Tokens tk = theme::tokens();
-  const float row_left = ImGui::GetCursorPosX();
+  const ImVec2 row = ImGui::GetCursorPos();
+  // One row as tall as its tallest item, the title and the button each centred on its height.
+  const widgets::StyledText text{std::string(title), 24, tk.text_strong, widgets::serif_font(24)};
+  const float title_height = title.empty() ? 0 : theme::measure_text(text.text, text.size, text.family).y;
+  const float height = std::max(kButton, title_height);
   if (!title.empty()) {
     // The title sits on the window's own surface: the theme's strongest text colour on it (the
     // colour on the accent would be white on cream).
-    widgets::label({std::string(title), 24, tk.text_strong, widgets::serif_font(24)});
-    ImGui::SameLine();
+    ImGui::SetCursorPos({row.x, row.y + (height - title_height) / 2});
+    widgets::label(text);
   }
   const float right = ImGui::GetContentRegionMax().x;
-  ImGui::SetCursorPosX(std::max(row_left, right - 34));
+  ImGui::SetCursorPos({std::max(row.x, right - kButton), row.y + (height - kButton) / 2});
   // The close icon is quieter than the title: the theme's muted text colour.
-  return widgets::icon_button_sized(theme::icon_close, palette_entry(tk, kNoteText), 34).clicked;
+  return widgets::icon_button_sized(theme::icon_close, palette_entry(tk, kNoteText), kButton).clicked;
 }
 
 std::optional<float> begin_fitted_modal(const char* id, float width) {

@@ -49,15 +49,18 @@ class SinkBuf : public std::streambuf {
 
 }  // namespace
 
-base::Result<void> save_to_disk(SidecarState& state, const std::filesystem::path& pdf) {
+base::Result<void> save_to_disk(SidecarState& state, const std::filesystem::path& pdf, std::string* system_error) {
   state.pdf_path = base::utf8_lossy(pdf.native());
-  return base::write_file_atomic_with(sidecar_path(pdf), [&](base::AtomicSink& sink) -> base::Result<void> {
-    SinkBuf buf(sink);
-    std::ostream os(&buf);
-    auto r = base::encode_into(state, os);
-    if (!buf.failure().empty()) return base::err(buf.failure());
-    return r;
-  });
+  return base::write_file_atomic_with(
+      sidecar_path(pdf),
+      [&](base::AtomicSink& sink) -> base::Result<void> {
+        SinkBuf buf(sink);
+        std::ostream os(&buf);
+        auto r = base::encode_into(state, os);
+        if (!buf.failure().empty()) return base::err(buf.failure());
+        return r;
+      },
+      base::AtomicWriteOptions{".part", true, system_error});
 }
 
 }  // namespace client::sidecar

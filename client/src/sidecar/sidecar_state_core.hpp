@@ -166,8 +166,10 @@ std::filesystem::path sidecar_path(const std::filesystem::path& pdf);
 // Records the PDF's path in the state (invalid UTF-8 replaced by U+FFFD) and writes the sidecar
 // beside it: streamed into a temporary file created exclusively next to the target, then renamed
 // over it, so an earlier sidecar survives a failed save. The failure comes back as a sentence for
-// the user; the temporary file is gone either way.
-base::Result<void> save_to_disk(SidecarState& state, const std::filesystem::path& pdf);
+// the user (and, where `system_error` is given, the system's own text of the error goes there);
+// the temporary file ("score.zorv.part") is gone either way.
+base::Result<void> save_to_disk(SidecarState& state, const std::filesystem::path& pdf,
+                                std::string* system_error = nullptr);
 
 // The sidecar of a score being opened (sidecar_decode.cpp). No file: nothing. A file that does
 // not read is set aside

@@ -339,7 +339,9 @@ EditorOutput text_editor(uint32_t id, std::string& text, const EditorOptions& o)
     const float hs = o.hint_size > 0 ? o.hint_size : o.font_size;
     float hx = o.align_right ? bb.Max.x - o.margin.x - theme::measure_text(o.hint, hs, o.family).x
                              : bb.Min.x + o.margin.x;
+    const int first = dl->VtxBuffer.Size;
     dl->AddText(font, hs, {hx, gpos.y}, theme::to_toolkit(o.hint_color), o.hint.c_str());
+    if (o.hint_italic) theme::slant_since(dl, first, gpos.y + font->Ascent * hs / font->FontSize);
   }
   const uint32_t col = theme::to_toolkit(o.text_color);
   std::string row_text;

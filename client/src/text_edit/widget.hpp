@@ -32,6 +32,7 @@ struct EditorOptions {
   std::string hint;
   Color32 hint_color;
   float hint_size = 0;  // 0: the text's size
+  bool hint_italic = false;
   float font_size = 14;
   Family family = Family::Proportional;
   Color32 text_color;

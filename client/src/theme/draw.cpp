@@ -188,6 +188,13 @@ ImFont* font_for(Family family, float size) {
   return f ? f : ImGui::GetFont();
 }
 
+void slant_since(ImDrawList* dl, int from_vertex, float baseline_y) {
+  for (int i = std::max(from_vertex, 0); i < dl->VtxBuffer.Size; ++i) {
+    ImDrawVert& v = dl->VtxBuffer[i];
+    v.pos.x += (baseline_y - v.pos.y) * kItalicSlant;
+  }
+}
+
 Vec2 measure_text(std::string_view text, float size, Family family) {
   ImFont* f = font_for(family, size);
   ImVec2 s = f->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size());

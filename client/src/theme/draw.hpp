@@ -39,5 +39,10 @@ std::optional<Rect> text_ink_box(std::string_view text, float size, Family famil
 // at pos when the size is not above 0).
 Rect draw_text_ink_aligned(ImDrawList* dl, Vec2 pos, Vec2 anchor, std::string_view text, float size, Color32 color,
                            Family family = Family::Proportional);
+// Slants what was drawn into `dl` from its vertex `from_vertex` on, as italic text: each vertex
+// moves right by a quarter of its height above `baseline_y` (left below it). The faces have no
+// italic of their own, so a slanted text is its upright glyphs sheared.
+void slant_since(ImDrawList* dl, int from_vertex, float baseline_y);
+inline constexpr float kItalicSlant = 0.25f;
 
 }  // namespace client::theme

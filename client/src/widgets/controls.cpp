@@ -48,8 +48,12 @@ void text_at(theme::Vec2 pos, const StyledText& t, float wrap = 0) {
   std::string shown = bidi::holds_rtl(t.text) ? bidi::bidi_reshape(t.text) : std::string();
   const std::string& s = shown.empty() ? t.text : shown;
   uint32_t col = theme::to_toolkit(t.color);
-  theme::dl()->AddText(f, t.size, theme::iv(pos), col, s.data(), s.data() + s.size(), wrap);
-  if (t.strong) theme::dl()->AddText(f, t.size, ImVec2(pos.x + 0.6f, pos.y), col, s.data(), s.data() + s.size(), wrap);
+  ImDrawList* dl = theme::dl();
+  const int first = dl->VtxBuffer.Size;
+  dl->AddText(f, t.size, theme::iv(pos), col, s.data(), s.data() + s.size(), wrap);
+  if (t.strong) dl->AddText(f, t.size, ImVec2(pos.x + 0.6f, pos.y), col, s.data(), s.data() + s.size(), wrap);
+  // An italic line leans about its baseline: where its letters stand stays where it is.
+  if (t.italic) theme::slant_since(dl, first, pos.y + f->Ascent * t.size / f->FontSize);
 }
 
 theme::Vec2 text_size(const StyledText& t, float wrap = 0) {
@@ -91,18 +95,27 @@ bool hover_help(const Response& r) { return r.hovered && theme::hover_help_ready
 // ---------------------------------------------------------------------------------------------
 // Hover help
 
+namespace {
+constexpr float kMargin = 4;
+// A start along one axis that keeps an extent inside the room, `kMargin` from its ends (its start
+// end first where it does not fit).
+float inside_window(float at, float extent, float room) {
+  return std::clamp(at, kMargin, std::max(kMargin, room - kMargin - extent));
+}
+}  // namespace
+
 theme::Vec2 tooltip_position(theme::Rect anchor, theme::Vec2 size, theme::Vec2 display, bool above) {
-  static constexpr float kMargin = 4;
   const float below_y = anchor.max.y, above_y = anchor.min.y - size.y;
   const bool fits_below = below_y + size.y <= display.y - kMargin;
   const bool fits_above = above_y >= kMargin;
   bool up = above ? fits_above || !fits_below : !fits_below && fits_above;
   // Where neither side has room, the side with more of it; the clamp below keeps it inside.
   if (!fits_above && !fits_below) up = anchor.min.y > display.y - anchor.max.y;
-  const auto inside = [](float at, float extent, float room) {
-    return std::clamp(at, kMargin, std::max(kMargin, room - kMargin - extent));
-  };
-  return {inside(anchor.min.x, size.x, display.x), inside(up ? above_y : below_y, size.y, display.y)};
+  return {inside_window(anchor.min.x, size.x, display.x), inside_window(up ? above_y : below_y, size.y, display.y)};
+}
+
+theme::Vec2 pointer_tooltip_position(theme::Vec2 pointer, theme::Vec2 size, theme::Vec2 display) {
+  return {inside_window(pointer.x + 16, size.x, display.x), inside_window(pointer.y + 16, size.y, display.y)};
 }
 
 Response& Response::fancy_tooltip(std::string_view text) {
@@ -137,8 +150,9 @@ Response& Response::fancy_hover_card(std::string_view t, std::string_view shortc
 void fancy_tooltip_at_pointer(std::string_view id, std::string_view t, std::string_view body) {
   (void)id;
   const ImVec2 m = ImGui::GetIO().MousePos;
-  // Beside the pointer's arrow: below and right of it, or above it where below has no room.
-  begin_tooltip_beside(theme::Rect{{m.x + 16, m.y - 8}, {m.x + 16, m.y + 16}}, FLT_MAX, false);
+  const theme::Vec2 size = tooltip_size_this_frame().value_or(theme::Vec2{0, 0});
+  ImGui::SetNextWindowPos(theme::iv(pointer_tooltip_position({m.x, m.y}, size, theme::vv(ImGui::GetIO().DisplaySize))));
+  ImGui::BeginTooltip();
   hover_card(t, "", body);
   ImGui::EndTooltip();
 }
@@ -685,6 +699,7 @@ Response sized_bidi_field(const char* id, std::string& text, const StyledText& h
   auto o = field_options(s, font_size, family, width, height, margin);
   o.hint = h.text;
   o.hint_color = h.color;
+  o.hint_italic = h.italic;
   // Decided before the editor runs: the first right-to-left letter typed switches alignment
   // and selection painting from the next frame on.
   const bool rtl = bidi::holds_rtl(text);

@@ -105,6 +105,10 @@ void keycap(std::string_view text);
 // anchor's, below the anchor (above when `above`), on the other side when its own has no room, and
 // moved along either way so that it stays 4 points inside the window.
 theme::Vec2 tooltip_position(theme::Rect anchor, theme::Vec2 size, theme::Vec2 display, bool above);
+// Where a card of `size` shown at the pointer goes: 16 right of and 16 below the pointer, never
+// turned above it, only moved back inside the window (4 points from its edges) where it would
+// leave it.
+theme::Vec2 pointer_tooltip_position(theme::Vec2 pointer, theme::Vec2 size, theme::Vec2 display);
 void hover_card(std::string_view title, std::string_view shortcut, std::string_view body);
 void fancy_tooltip_at_pointer(std::string_view id, std::string_view title, std::string_view body);
 Response fancy_checkbox(bool& flag, const StyledText& label);
