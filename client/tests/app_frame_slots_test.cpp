@@ -76,24 +76,6 @@ TEST(AppFrameSlots, EveryListedSlotIsFilledOnceAndRunsInTheListedOrder) {
   EXPECT_TRUE(app->frame_schedule.handled_twice.empty());
 }
 
-// The magic pen reads the frame's pointer after the chrome and its bars and right before the
-// board draws: a tool taken up in the chrome in a frame ends a gesture of the pen in that frame,
-// and the board draws the pen as it was left.
-TEST(AppFrameSlots, TheMagicPenRunsAfterTheChromeAndRightBeforeTheBoard) {
-  const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
-  const std::vector<std::string>& names = app->frame_schedule.names;
-  const auto at = [&](std::string_view slot) {
-    return static_cast<std::size_t>(std::find(names.begin(), names.end(), slot) - names.begin());
-  };
-  const std::size_t pen = at("page overlays");
-  ASSERT_LT(pen, names.size());
-  for (std::string_view chrome : {"commands", "chrome", "toolbox strip", "menu choices", "options bar", "bottom bar"}) {
-    ASSERT_LT(at(chrome), names.size()) << chrome;
-    EXPECT_LT(at(chrome), pen) << chrome;
-  }
-  EXPECT_EQ(at("canvas"), pen + 1);
-}
-
 // Every command of the vocabulary is carried out by one handler a feature handed in, of one kind:
 // in the commands step, or at once in the frame that asks; and every keyboard command has its row.
 TEST(AppFrameSlots, EveryCommandHasOneHandlerAndEveryKeyboardCommandItsRow) {

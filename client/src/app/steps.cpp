@@ -122,6 +122,7 @@ constexpr std::string_view kFrameSlots[] = {
     "zoom",
     "page loader",
     "score reading",
+    "page overlays",
     "score playback",
     // What the steps since "commands" asked of the others and left queued (a turn of the page by
     // score playback), carried out before the board draws, so that the page turned shows in this
@@ -147,12 +148,9 @@ constexpr std::string_view kFrameSlots[] = {
     // What the board opened this frame (the notation palette, an inspector, the ruler's rhythm
     // editor) shows at once after it, and what reads the board's pages (the viewport sent to the
     // room, the speed trap, the arrival vignette) reads this frame's. A mark's arrival toast comes
-    // before it, hung over the board as the last frame laid it out, so that its "Jump" is carried
+    // just before it, hung over the board as the last frame laid it out, so that its "Jump" is carried
     // out by the board in this frame.
     "arrival toast",
-    // The magic pen reads this frame's pointer after the chrome and its bars: a tool taken up
-    // there ends a gesture of the pen in this frame. What the page layers show is gathered with it.
-    "page overlays",
     "canvas",
     "instrument tools",
     "viewport report",
