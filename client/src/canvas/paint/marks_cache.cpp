@@ -39,12 +39,13 @@ PixelArea union_of(const PixelArea& a, const PixelArea& b) {
   return {std::min(a[0], b[0]), std::min(a[1], b[1]), std::max(a[2], b[2]), std::max(a[3], b[3])};
 }
 
-// Two areas drawn again as one: they overlap, or their union is little larger than the two.
+// Two areas drawn again as one: they overlap, or their union adds little beside the smaller (so
+// that a large area does not swallow its neighbours one by one across the gaps between them).
 bool belong_together(const PixelArea& a, const PixelArea& b) {
   const bool overlap = a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3];
   if (overlap) return true;
-  const std::int64_t both = pixels_in(a) + pixels_in(b);
-  return pixels_in(union_of(a, b)) * 2 <= both * 3;
+  const std::int64_t added = pixels_in(union_of(a, b)) - pixels_in(a) - pixels_in(b);
+  return added * 2 <= std::min(pixels_in(a), pixels_in(b));
 }
 
 }  // namespace
