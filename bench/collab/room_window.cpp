@@ -11,7 +11,9 @@
 // then for each ten-second window of writing: the marks the program holds, the frames' median,
 // 99th percentile and most, against the idle median, the resident memory, and the processor time
 // of every thread of the program (the software renderer's too) a frame, against idle's (a figure
-// that other work on the machine moves less than the wall's); then five seconds
+// that other work on the machine moves less than the wall's), and apart the frames that drew new
+// marks into the page's pictures (and composed them into its image) and those that drew none;
+// then five seconds
 // more after the writers stop. Goals: every window's median within 1.5 times the idle one, the
 // memory it grew by at most 2 KB a mark held, and every mark written held.
 //
@@ -89,9 +91,16 @@ class Busy final : public sh::App {
 
   void update(sh::Frame& frame) override {
     const auto now = Clock::now();
-    if (last_) frames_.push_back(std::chrono::duration<double, std::milli>(now - *last_).count());
+    if (last_) {
+      const double ms = std::chrono::duration<double, std::milli>(now - *last_).count();
+      frames_.push_back(ms);
+      (drew_ ? drawing_ : quiet_).push_back(ms);
+    }
     last_ = now;
+    const std::uint64_t drawn = app_->board->canvas.marks->counts.pictures_drawn;
     holder_->update(frame);
+    // The frame drew marks into the page's pictures (new marks arriving, their fold composed).
+    drew_ = app_->board->canvas.marks->counts.pictures_drawn != drawn;
     sh::add_paint_callback(ImGui::GetForegroundDrawList(), {0, 0, 0, 0}, std::make_shared<Finish>());
     frame.request_repaint();
     step(frame, now);
@@ -117,12 +126,15 @@ class Busy final : public sh::App {
     const double cpu = frames_.empty() ? 0.0 : (cpu_now - cpu_at_) / double(frames_.size());
     cpu_at_ = cpu_now;
     if (label == "idle") cpu_idle_ = cpu;
-    fmt::print("{:>9} {:>8} {:>7} {:>8.1f} {:>8.1f} {:>8.1f} {:>7.2f}x {:>7.0f} {:>8.2f} {:>7.2f}x\n", label, held(),
-               frames_.size(), median, percentile(frames_, 0.99),
+    fmt::print("{:>9} {:>8} {:>7} {:>8.1f} {:>8.1f} {:>8.1f} {:>7.2f}x {:>7.0f} {:>8.2f} {:>7.2f}x {:>6} {:>8.1f} {:>8.1f}\n",
+               label, held(), frames_.size(), median, percentile(frames_, 0.99),
                frames_.empty() ? 0.0 : *std::max_element(frames_.begin(), frames_.end()), idle_ > 0 ? median / idle_ : 0.0,
-               rss_mb(), cpu, cpu_idle_ > 0 ? cpu / cpu_idle_ : 0.0);
+               rss_mb(), cpu, cpu_idle_ > 0 ? cpu / cpu_idle_ : 0.0, drawing_.size(), percentile(drawing_, 0.5),
+               percentile(quiet_, 0.5));
     if (idle_ > 0 && median > 1.5 * idle_) ++over_;
     frames_.clear();
+    drawing_.clear();
+    quiet_.clear();
     std::fflush(stdout);
   }
 
@@ -136,11 +148,15 @@ class Busy final : public sh::App {
           stage_ = 1;
           since_ = now;
           frames_.clear();
+          drawing_.clear();
+          quiet_.clear();
           cpu_at_ = bench::process_cpu_ms(::getpid());
           fmt::print("{} peers, {} marks a second each, {} s, in a real window; the marks {}\n", plan_.peers, plan_.rate,
                      plan_.seconds, plan_.live ? "painted live into every frame" : "drawn into pictures");
-          fmt::print("{:>9} {:>8} {:>7} {:>8} {:>8} {:>8} {:>8} {:>7} {:>8} {:>8}\n", "window", "marks", "frames", "median",
-                     "p99", "most", "/ idle", "RSS MB", "CPU", "/ idle");
+          // The last three: the frames that drew marks into the pictures, their median, and the
+          // median of the frames that drew none.
+          fmt::print("{:>9} {:>8} {:>7} {:>8} {:>8} {:>8} {:>8} {:>7} {:>8} {:>8} {:>6} {:>8} {:>8}\n", "window", "marks",
+                     "frames", "median", "p99", "most", "/ idle", "RSS MB", "CPU", "/ idle", "drew", "median", "none");
         } else if (now - *started_ > 60s) {
           fmt::print(stderr, "the program did not join the room\n");
           frame.close_window();
@@ -174,6 +190,9 @@ class Busy final : public sh::App {
           fmt::print("held {} of about {} written; memory grew {:.2f} KB a mark held (goal <= 2); windows over 1.5x "
                      "idle: {}\n",
                      marks, written, per_mark, over_);
+          const auto& counts = app_->board->canvas.marks->counts;
+          fmt::print("the page's image composed again with its marks: {} pixels in {} areas\n", counts.pixels_composed,
+                     counts.areas_composed);
           result = 0;
           frame.close_window();
           stage_ = 4;
@@ -189,7 +208,8 @@ class Busy final : public sh::App {
   int stage_ = 0, over_ = 0;
   std::optional<Clock::time_point> started_, last_;
   Clock::time_point since_, writing_;
-  std::vector<double> frames_;
+  std::vector<double> frames_, drawing_, quiet_;
+  bool drew_ = false;
   double idle_ = 0, rss_idle_ = 0, cpu_at_ = 0, cpu_idle_ = 0;
 };
 

@@ -363,5 +363,49 @@ TEST_F(MarksCacheTest, APictureIsLaidOverThePartItsMarksReachAlone) {
   EXPECT_EQ(none_vertices, 0);
 }
 
+// The areas a fold composes again: marks far apart stay apart, overlapping or neighbouring ones
+// become one, and the list stays short without any two areas overlapping (a pixel composed twice
+// would take a mark's colour twice).
+TEST(DirtyAreas, FarApartStayApartOverlappingOrBesideMergeAndTheListStaysShort) {
+  struct Case {
+    const char* what;
+    std::vector<PixelArea> added;
+    std::vector<PixelArea> expected;  // in any order
+  };
+  const std::vector<Case> cases = {
+      {"a stroke near the top and one near the foot", {{10, 10, 400, 30}, {10, 900, 400, 920}},
+       {{10, 10, 400, 30}, {10, 900, 400, 920}}},
+      {"two that overlap", {{0, 0, 100, 100}, {50, 50, 150, 150}}, {{0, 0, 150, 150}}},
+      {"two side by side", {{0, 0, 100, 20}, {100, 0, 200, 20}}, {{0, 0, 200, 20}}},
+      {"a third joining two apart", {{0, 0, 100, 20}, {0, 200, 100, 220}, {0, 10, 100, 210}}, {{0, 0, 100, 220}}},
+      {"nothing", {{5, 5, 5, 50}, {9, 9, 3, 3}}, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<PixelArea> areas;
+    for (const PixelArea& a : c.added) add_area(areas, a);
+    std::vector<PixelArea> got = areas, want = c.expected;
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want) << c.what;
+  }
+  // Twenty marks at twenty heights: a few areas, none overlapping, every mark's pixels within one.
+  std::vector<PixelArea> areas, marks;
+  for (int n = 0; n < 20; ++n) marks.push_back({20 + 7 * n, 40 * ((n * 7) % 20), 300 + 7 * n, 40 * ((n * 7) % 20) + 12});
+  for (const PixelArea& m : marks) add_area(areas, m);
+  EXPECT_LE(areas.size(), 8u);
+  EXPECT_GE(areas.size(), 2u);
+  for (std::size_t i = 0; i < areas.size(); ++i)
+    for (std::size_t j = i + 1; j < areas.size(); ++j)
+      EXPECT_FALSE(areas[i][0] < areas[j][2] && areas[j][0] < areas[i][2] && areas[i][1] < areas[j][3] &&
+                   areas[j][1] < areas[i][3]);
+  for (const PixelArea& m : marks)
+    EXPECT_TRUE(std::any_of(areas.begin(), areas.end(), [&](const PixelArea& a) {
+      return a[0] <= m[0] && a[1] <= m[1] && m[2] <= a[2] && m[3] <= a[3];
+    }));
+  // Spread evenly down the page, the gaps between most of them are still left out of their union,
+  // the band from the first to the last.
+  EXPECT_LT(pixels_of(areas) * 4, std::uint64_t(433 - 20) * std::uint64_t(772) * 3);
+}
+
 }  // namespace
 }  // namespace client::canvas::paint::marks_cache_tests

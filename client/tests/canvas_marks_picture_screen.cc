@@ -288,6 +288,8 @@ int run_inside(const fs::path& dir) {
   std::vector<std::size_t> vertices;  // at each stage
   std::vector<std::uint64_t> drawn;   // pictures drawn into, at each stage
   std::vector<bool> folded;           // the left page laid as one texture, at each stage
+  std::vector<std::uint64_t> composed, areas;  // pixels of the image composed again, and their areas
+  std::uint64_t image_pixels = 0;              // the page's image's, at the last stage
   int index = 0;
   auto result = shell::run("Tessaline marks pictures", std::move(options), [&](shell::CreationContext&) {
     auto made = std::make_unique<ScreenApp>();
@@ -298,6 +300,9 @@ int run_inside(const fs::path& dir) {
       vertices.push_back(a.left_vertices);
       drawn.push_back(a.cache.counts.pictures_drawn);
       folded.push_back(a.folded);
+      composed.push_back(a.cache.counts.pixels_composed);
+      areas.push_back(a.cache.counts.areas_composed);
+      image_pixels = std::uint64_t(a.texture_w) * std::uint64_t(a.texture_h);
     };
     // Only pen ink for the count of vertices: the highlighter's pass keeps a mesh of its own.
     auto pens = [&a](int from, int to) {
@@ -343,12 +348,17 @@ int run_inside(const fs::path& dir) {
         {"a search highlight between the image and the marks", [&a] { a.lit = true; }},
         {"the search highlight gone", [&a] { a.lit = false; }},
         {"the page's image filled again in place", [&a] { a.print_x = 140; }},
+        // The first near the page's top, the second near its foot: between them lies most of it.
+        {"two marks arriving far apart in one frame", [&a] {
+           put(a.doc, "strokes_map", stroke(2225));
+           put(a.doc, "strokes_map", stroke(2402));
+         }},
     };
     return made;
   });
   check(result.has_value(), "the window ran");
-  check(app == nullptr || vertices.size() == 15, "every stage was drawn and read back");
-  if (vertices.size() == 15) {
+  check(app == nullptr || vertices.size() == 16, "every stage was drawn and read back");
+  if (vertices.size() == 16) {
     check(!folded[9] && folded[10] && folded[11] && !folded[12] && folded[13] && folded[14],
           "the marks are folded into the page's image while nothing lies between them, and not under a search highlight");
     std::printf("       vertices handed over with the marks folded into the image: %zu\n", vertices[10]);
@@ -360,6 +370,14 @@ int run_inside(const fs::path& dir) {
     check(drawn[1] > drawn[0] && drawn[3] > drawn[2], "new marks are drawn into the pictures");
     // Pen ink, texts, barres, ligados and the highlighter's multiplying picture: a rectangle each.
     std::printf("       vertices handed over with highlighter ink, texts, barres and ligados: %zu\n", vertices[2]);
+    // Each mark's own pixels are composed again with the image, not the band between them.
+    const std::uint64_t page_pixels = image_pixels;
+    std::printf("       two marks far apart: %llu pixels composed again in %llu areas, of the image's %llu\n",
+                (unsigned long long)(composed[15] - composed[14]), (unsigned long long)(areas[15] - areas[14]),
+                (unsigned long long)page_pixels);
+    check(folded[15] && areas[15] - areas[14] >= 2 && composed[15] > composed[14] &&
+              (composed[15] - composed[14]) * 4 <= page_pixels,
+          "marks arriving far apart compose their own areas again, a small part of the page");
     check(vertices[2] <= 5 * 4 && vertices[9] <= 5 * 4,
           "every kind of mark, the highlighter's too (multiplying or see-through), reaches the renderer as one "
           "rectangle");

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <vector>
 #include <memory>
 
 #include "client/src/canvas/highlighter/multiply_gl.hpp"
@@ -178,14 +179,23 @@ class GlMarksPictures : public paint::MarksPictures {
   DrawCallback multiply_callback() const override { return lay_multiplied; }
 
   std::uintptr_t compose(std::uintptr_t into, std::uintptr_t page, int w, int h, const std::vector<Laid>& laid,
-                         std::array<int, 4> region) override {
+                         const std::vector<paint::PixelArea>& regions) override {
     if (into && sizes_[into] != std::pair<int, int>{w, h}) {
       release(into);
       into = 0;
     }
-    if (!into) region = {0, 0, w, h};
-    const int rx0 = std::clamp(region[0], 0, w), ry0 = std::clamp(region[1], 0, h);
-    const int rx1 = std::clamp(region[2], rx0, w), ry1 = std::clamp(region[3], ry0, h);
+    // The areas within the page: all of it for a texture made now.
+    std::vector<paint::PixelArea> areas;
+    if (!into) {
+      areas.push_back({0, 0, w, h});
+    } else {
+      for (const paint::PixelArea& r : regions) {
+        const int x0 = std::clamp(r[0], 0, w), y0 = std::clamp(r[1], 0, h);
+        const int x1 = std::clamp(r[2], x0, w), y1 = std::clamp(r[3], y0, h);
+        if (x1 > x0 && y1 > y0) areas.push_back({x0, y0, x1, y1});
+      }
+      if (areas.empty()) return into;
+    }
     if (scratch_ && sizes_[scratch_] != std::pair<int, int>{w, h}) {
       release(scratch_);
       scratch_ = 0;
@@ -209,7 +219,8 @@ class GlMarksPictures : public paint::MarksPictures {
     const bool complete = glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     if (complete) {
       glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffers_[scratch_]);
-      glBlitFramebuffer(rx0, ry0, rx1, ry1, rx0, h - ry0, rx1, h - ry1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+      for (const paint::PixelArea& a : areas)
+        glBlitFramebuffer(a[0], a[1], a[2], a[3], a[0], h - a[1], a[2], h - a[3], GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(reading));
@@ -219,23 +230,24 @@ class GlMarksPictures : public paint::MarksPictures {
       release(into);
       return 0;
     }
-    // The pictures over it, texel on texel, their colours premultiplied, in pixels of the page.
+    // The pictures over it, texel on texel, their colours premultiplied, in pixels of the page:
+    // in each area, the part of each picture within it.
     ImDrawList list(ImGui::GetDrawListSharedData());
     list._ResetForNewFrame();
     list.PushClipRect(ImVec2(0, 0), ImVec2(float(w), float(h)), false);
     list.PushTextureID(ImGui::GetIO().Fonts->TexID);
-    for (const Laid& l : laid) {
-      // The part of the picture within the region, from its corner.
-      const int x0 = std::max(l.x0, rx0 - l.at_x), y0 = std::max(l.y0, ry0 - l.at_y);
-      const int x1 = std::min(l.x1, rx1 - l.at_x), y1 = std::min(l.y1, ry1 - l.at_y);
-      if (x1 <= x0 || y1 <= y0) continue;
-      list.AddCallback(platform::shell::premultiplied_colors_callback(), nullptr);
-      const float pw = float(l.w), ph = float(l.h);
-      list.AddImage(ImTextureID(l.picture), ImVec2(float(l.at_x + x0), float(l.at_y + y0)),
-                    ImVec2(float(l.at_x + x1), float(l.at_y + y1)), ImVec2(float(x0) / pw, 1.0f - float(y0) / ph),
-                    ImVec2(float(x1) / pw, 1.0f - float(y1) / ph));
-      list.AddCallback(ImDrawCallback_ResetRenderState, nullptr);
-    }
+    list.AddCallback(platform::shell::premultiplied_colors_callback(), nullptr);
+    for (const paint::PixelArea& a : areas)
+      for (const Laid& l : laid) {
+        const int x0 = std::max(l.x0, a[0] - l.at_x), y0 = std::max(l.y0, a[1] - l.at_y);
+        const int x1 = std::min(l.x1, a[2] - l.at_x), y1 = std::min(l.y1, a[3] - l.at_y);
+        if (x1 <= x0 || y1 <= y0) continue;
+        const float pw = float(l.w), ph = float(l.h);
+        list.AddImage(ImTextureID(l.picture), ImVec2(float(l.at_x + x0), float(l.at_y + y0)),
+                      ImVec2(float(l.at_x + x1), float(l.at_y + y1)), ImVec2(float(x0) / pw, 1.0f - float(y0) / ph),
+                      ImVec2(float(x1) / pw, 1.0f - float(y1) / ph));
+      }
+    list.AddCallback(ImDrawCallback_ResetRenderState, nullptr);
     draw(scratch_, list, {0, 0}, 1.0f);
     // Then into the kept texture the way the image holds its rows (the first the page's top).
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &reading);
@@ -243,7 +255,8 @@ class GlMarksPictures : public paint::MarksPictures {
     glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffers_[scratch_]);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffers_[into]);
-    glBlitFramebuffer(rx0, h - ry1, rx1, h - ry0, rx0, ry1, rx1, ry0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    for (const paint::PixelArea& a : areas)
+      glBlitFramebuffer(a[0], h - a[3], a[2], h - a[1], a[0], a[3], a[2], a[1], GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(reading));
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(drawing));
     if (scissor) glEnable(GL_SCISSOR_TEST);

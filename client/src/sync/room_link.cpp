@@ -136,11 +136,10 @@ bool apply_remote_update(RoomLink& link, crdt::Doc& doc, std::span<const uint8_t
 
 bool absorb_document_message(RoomLink& link, crdt::Doc& doc, const MessagePayload& message) {
   if (auto* update = std::get_if<rm::SyncUpdate>(&message)) {
-    std::fprintf(stdout, "MAC CLIENT RECEIVED SyncUpdate! Delta length: %zu\n", update->crdt_delta.size());
-    if (apply_remote_update(link, doc, update->crdt_delta))
-      std::fprintf(stdout, "MAC CLIENT SUCCESSFULLY applied SyncUpdate!\n");
-    else
-      std::fprintf(stdout, "MAC CLIENT ERROR: Failed to decode SyncUpdate!\n");
+    // Each of a busy room's hundreds of updates a second is applied without a word; only one that
+    // cannot be read is told.
+    if (!apply_remote_update(link, doc, update->crdt_delta))
+      std::fprintf(stderr, "a room update of %zu bytes could not be read\n", update->crdt_delta.size());
     return true;
   }
   if (auto* state = std::get_if<rm::RoomState>(&message)) {

@@ -42,15 +42,19 @@ void begin_scratch(const ImDrawList* dl, ImDrawList& scratch) {
 }
 
 // The run's new shapes tessellated into `scratch`, from `from` on: all of them, or (`most`) as
-// many as make that many vertices; their stroke colours kept in the run's list of them. Returns
-// where it stopped.
+// many as make that many vertices; their stroke colours kept in the run's list of them, and (into
+// `ends`) the count of vertices after each shape. Returns where it stopped.
 std::size_t tessellate(const ImDrawList* dl, CachedRun& run, ImDrawList& scratch, std::size_t from = 0,
-                       int most = INT_MAX) {
+                       int most = INT_MAX, std::vector<int>* ends = nullptr) {
   begin_scratch(dl, scratch);
+  if (ends) ends->clear();
   std::vector<theme::Color32>* watching = theme::watched_stroke_colors();
   theme::watch_stroke_colors(&run.geometry.stroke_colors);
   std::size_t i = from;
-  for (; i < run.fresh.size() && scratch.VtxBuffer.Size < most; ++i) theme::paint(&scratch, run.fresh[i]);
+  for (; i < run.fresh.size() && scratch.VtxBuffer.Size < most; ++i) {
+    theme::paint(&scratch, run.fresh[i]);
+    if (ends) ends->push_back(scratch.VtxBuffer.Size);
+  }
   theme::watch_stroke_colors(watching);
   return i;
 }
@@ -89,33 +93,36 @@ void settle(ImDrawList* dl, CachedRun& run, MarksCache& cache) {
   }
 }
 
-// The pixels of the picture that a batch of its shapes reaches (with one more around them, for
-// the edge a pixel's coverage may take), added to those its shapes reached before.
-void note_ink(RunPicture& pic, const ImDrawList& batch, float pixels_per_point) {
-  if (batch.VtxBuffer.Size == 0) return;
-  float x0 = FLT_MAX, y0 = FLT_MAX, x1 = -FLT_MAX, y1 = -FLT_MAX;
-  for (const ImDrawVert& v : batch.VtxBuffer) {
-    x0 = std::min(x0, v.pos.x), y0 = std::min(y0, v.pos.y);
-    x1 = std::max(x1, v.pos.x), y1 = std::max(y1, v.pos.y);
-  }
+// The pixels of the picture that each shape of a batch reaches (with one more around them, for
+// the edge a pixel's coverage may take; `ends`: the count of the batch's vertices after each
+// shape), added to the areas drawn into since the picture was last composed, and to the extent
+// its shapes reached.
+void note_ink(RunPicture& pic, const ImDrawList& batch, const std::vector<int>& ends, float pixels_per_point) {
   const auto px = [&](float v, float at, int most, bool up) {
     const float p = (v - at) * pixels_per_point;
     const float whole = up ? std::ceil(p) + 1 : std::floor(p) - 1;
     return int(std::clamp(whole, 0.0f, float(most)));
   };
-  const int a = px(x0, pic.corner.x, pic.w, false), b = px(y0, pic.corner.y, pic.h, false);
-  const int c = px(x1, pic.corner.x, pic.w, true), d = px(y1, pic.corner.y, pic.h, true);
-  if (c <= a || d <= b) return;
-  const bool clean = pic.dirty_x1 <= pic.dirty_x0 || pic.dirty_y1 <= pic.dirty_y0;
-  pic.dirty_x0 = clean ? a : std::min(pic.dirty_x0, a);
-  pic.dirty_y0 = clean ? b : std::min(pic.dirty_y0, b);
-  pic.dirty_x1 = clean ? c : std::max(pic.dirty_x1, c);
-  pic.dirty_y1 = clean ? d : std::max(pic.dirty_y1, d);
-  const bool none = pic.ink_x1 <= pic.ink_x0 || pic.ink_y1 <= pic.ink_y0;
-  pic.ink_x0 = none ? a : std::min(pic.ink_x0, a);
-  pic.ink_y0 = none ? b : std::min(pic.ink_y0, b);
-  pic.ink_x1 = none ? c : std::max(pic.ink_x1, c);
-  pic.ink_y1 = none ? d : std::max(pic.ink_y1, d);
+  int first = 0;
+  for (const int end : ends) {
+    if (end <= first) continue;
+    float x0 = FLT_MAX, y0 = FLT_MAX, x1 = -FLT_MAX, y1 = -FLT_MAX;
+    for (int k = first; k < end; ++k) {
+      const ImDrawVert& v = batch.VtxBuffer[k];
+      x0 = std::min(x0, v.pos.x), y0 = std::min(y0, v.pos.y);
+      x1 = std::max(x1, v.pos.x), y1 = std::max(y1, v.pos.y);
+    }
+    first = end;
+    const int a = px(x0, pic.corner.x, pic.w, false), b = px(y0, pic.corner.y, pic.h, false);
+    const int c = px(x1, pic.corner.x, pic.w, true), d = px(y1, pic.corner.y, pic.h, true);
+    if (c <= a || d <= b) continue;
+    add_area(pic.dirty, {a, b, c, d});
+    const bool none = pic.ink_x1 <= pic.ink_x0 || pic.ink_y1 <= pic.ink_y0;
+    pic.ink_x0 = none ? a : std::min(pic.ink_x0, a);
+    pic.ink_y0 = none ? b : std::min(pic.ink_y0, b);
+    pic.ink_x1 = none ? c : std::max(pic.ink_x1, c);
+    pic.ink_y1 = none ? d : std::max(pic.ink_y1, d);
+  }
 }
 
 // The run's new shapes drawn into its picture (emptied first when the run was painted afresh),
@@ -131,6 +138,7 @@ bool lay_picture(ImDrawList* dl, CachedRun& run, Vec2 origin, float pixels_per_p
     if (pic.texture) pictures->clear(pic.texture);
     ++pic.cleared;
     pic.ink_x0 = pic.ink_y0 = pic.ink_x1 = pic.ink_y1 = 0;
+    pic.dirty.clear();
     run.restart = false;
   }
   if (!run.fresh.empty() && !pic.texture) {
@@ -147,9 +155,10 @@ bool lay_picture(ImDrawList* dl, CachedRun& run, Vec2 origin, float pixels_per_p
     // In batches of a bounded size: the renderer keeps its buffers as large as the largest list
     // it was given, and a page painted afresh holds every mark of the run.
     ImDrawList scratch(dl->_Data);
+    std::vector<int> ends;
     for (std::size_t from = 0; from < run.fresh.size();) {
-      from = tessellate(dl, run, scratch, from, kBatchVertices);
-      note_ink(pic, scratch, pixels_per_point);
+      from = tessellate(dl, run, scratch, from, kBatchVertices, &ends);
+      note_ink(pic, scratch, ends, pixels_per_point);
       pictures->draw(pic.texture, scratch, pic.corner, pixels_per_point);
       ++cache.counts.pictures_drawn;
     }
@@ -319,30 +328,29 @@ static std::size_t fold_runs(ImDrawList* dl, const PagePaint& p, const PageFold&
     return n;
   }
   // Composed whole when what it is made of changed, otherwise again where marks were drawn since.
-  std::array<int, 4> region{0, 0, fold.w, fold.h};
+  std::vector<PixelArea> regions;
   // An image filled again in place (a sharper rendering of the page) keeps its name.
   const ImTextureID image = ImTextureID(fold.page_texture);
   const bool whole = !page->folded_texture || page->folded != key ||
                      platform::shell::textures_changed_since(page->folded_generation,
                                                              [image](ImTextureID t) { return t == image; });
-  if (!whole) {
-    region = {fold.w, fold.h, 0, 0};
-    for (std::size_t k = 0; k < laid.size(); ++k) {
-      const RunPicture& pic = *folded[k];
-      if (pic.dirty_x1 <= pic.dirty_x0 || pic.dirty_y1 <= pic.dirty_y0) continue;
-      region[0] = std::min(region[0], std::max(laid[k].at_x + pic.dirty_x0, 0));
-      region[1] = std::min(region[1], std::max(laid[k].at_y + pic.dirty_y0, 0));
-      region[2] = std::max(region[2], std::min(laid[k].at_x + pic.dirty_x1, fold.w));
-      region[3] = std::max(region[3], std::min(laid[k].at_y + pic.dirty_y1, fold.h));
-    }
+  if (whole) {
+    regions.push_back({0, 0, fold.w, fold.h});
+  } else {
+    for (std::size_t k = 0; k < laid.size(); ++k)
+      for (const PixelArea& d : folded[k]->dirty)
+        add_area(regions, {std::max(laid[k].at_x + d[0], 0), std::max(laid[k].at_y + d[1], 0),
+                           std::min(laid[k].at_x + d[2], fold.w), std::min(laid[k].at_y + d[3], fold.h)});
   }
-  if (whole || (region[2] > region[0] && region[3] > region[1])) {
-    page->folded_texture = pictures->compose(page->folded_texture, fold.page_texture, fold.w, fold.h, laid, region);
+  if (!regions.empty()) {
+    page->folded_texture = pictures->compose(page->folded_texture, fold.page_texture, fold.w, fold.h, laid, regions);
     page->folded = page->folded_texture ? key : 0;
     page->folded_generation = platform::shell::texture_generation();
     ++p.cache->counts.pictures_drawn;
+    p.cache->counts.pixels_composed += pixels_of(regions);
+    p.cache->counts.areas_composed += regions.size();
   }
-  for (RunPicture* pic : folded) pic->dirty_x0 = pic->dirty_y0 = pic->dirty_x1 = pic->dirty_y1 = 0;
+  for (RunPicture* pic : folded) pic->dirty.clear();
   if (!page->folded_texture) {
     // Laid one by one after all, in their order.
     for (std::size_t k = 0; k < n; ++k) laid_unfolded(dl, *p.cached[k].run, p.cached[k].origin, ppp, *p.cache);

@@ -1,6 +1,8 @@
 #include "client/src/canvas/paint/marks_cache.hpp"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <set>
 
 #include "client/src/canvas/paint/page_markups.hpp"
@@ -27,8 +29,60 @@ constexpr int kPictureMargin = 64;
 // A page larger on screen than this many pixels (a page zoomed far in) keeps its runs' geometry
 // rather than pictures of 4 bytes a pixel.
 constexpr double kMostPicturePixels = 4096.0 * 4096.0;
+// The areas a list of areas to draw again keeps apart at most: each costs a composition's passes
+// of its own.
+constexpr std::size_t kMostAreas = 8;
+
+std::int64_t pixels_in(const PixelArea& a) { return std::int64_t(a[2] - a[0]) * std::int64_t(a[3] - a[1]); }
+
+PixelArea union_of(const PixelArea& a, const PixelArea& b) {
+  return {std::min(a[0], b[0]), std::min(a[1], b[1]), std::max(a[2], b[2]), std::max(a[3], b[3])};
+}
+
+// Two areas drawn again as one: they overlap, or their union adds little beside the smaller (so
+// that a large area does not swallow its neighbours one by one across the gaps between them).
+bool belong_together(const PixelArea& a, const PixelArea& b) {
+  const bool overlap = a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3];
+  if (overlap) return true;
+  const std::int64_t added = pixels_in(union_of(a, b)) - pixels_in(a) - pixels_in(b);
+  return added * 2 <= std::min(pixels_in(a), pixels_in(b));
+}
 
 }  // namespace
+
+void add_area(std::vector<PixelArea>& areas, PixelArea area) {
+  if (area[2] <= area[0] || area[3] <= area[1]) return;
+  // Merged with every area it comes to overlap as it grows.
+  for (std::size_t i = 0; i < areas.size();) {
+    if (belong_together(area, areas[i])) {
+      area = union_of(area, areas[i]);
+      areas.erase(areas.begin() + std::ptrdiff_t(i));
+      i = 0;
+    } else {
+      ++i;
+    }
+  }
+  areas.push_back(area);
+  while (areas.size() > kMostAreas) {
+    std::size_t best_i = 0, best_j = 1;
+    std::int64_t least = INT64_MAX;
+    for (std::size_t i = 0; i < areas.size(); ++i)
+      for (std::size_t j = i + 1; j < areas.size(); ++j) {
+        const std::int64_t grown = pixels_in(union_of(areas[i], areas[j])) - pixels_in(areas[i]) - pixels_in(areas[j]);
+        if (grown < least) least = grown, best_i = i, best_j = j;
+      }
+    const PixelArea merged = union_of(areas[best_i], areas[best_j]);
+    areas.erase(areas.begin() + std::ptrdiff_t(best_j));
+    areas.erase(areas.begin() + std::ptrdiff_t(best_i));
+    add_area(areas, merged);
+  }
+}
+
+std::uint64_t pixels_of(const std::vector<PixelArea>& areas) {
+  std::uint64_t n = 0;
+  for (const PixelArea& a : areas) n += std::uint64_t(pixels_in(a));
+  return n;
+}
 
 std::optional<int> run_of_layer(int layer) {
   for (int r = 0; r < kRecordRuns; ++r)

@@ -58,6 +58,16 @@ struct RunGeometry {
   void clear();
 };
 
+// An area of a picture or page in whole pixels: x0, y0, x1, y1 (the last two just past it).
+using PixelArea = std::array<int, 4>;
+// Adds an area to a short list of the areas to draw again: merged with those it overlaps or lies
+// close beside (their union little larger than the two), kept apart otherwise, so that marks
+// arriving far apart in one frame redo their own pixels and not the whole band between them; past
+// a few areas the two whose union grows least are merged. Empty areas are left out.
+void add_area(std::vector<PixelArea>& areas, PixelArea area);
+// The pixels the list covers (its areas do not overlap).
+std::uint64_t pixels_of(const std::vector<PixelArea>& areas);
+
 // Where a run's shapes are drawn once for all the frames after: a texture of the window's GPU.
 class MarksPictures {
  public:
@@ -99,11 +109,11 @@ class MarksPictures {
   // The page's image (`w` × `h` texels, its first row the page's top) with the pictures laid over
   // it as a frame lays them, into one texture of its size and rows: `into` when it is one of that
   // size, made otherwise (`into` released, and the whole page composed). Only the pixels of
-  // `region` (x0, y0, x1, y1 from the page's top-left corner) are composed again into `into`.
-  // 0 when none can be made.
+  // the areas of `regions` (from the page's top-left corner, not overlapping) are composed again
+  // into `into`. 0 when none can be made.
   virtual std::uintptr_t compose(std::uintptr_t into, std::uintptr_t page, int w, int h, const std::vector<Laid>& laid,
-                                 std::array<int, 4> region) {
-    (void)page, (void)w, (void)h, (void)laid, (void)region;
+                                 const std::vector<PixelArea>& regions) {
+    (void)page, (void)w, (void)h, (void)laid, (void)regions;
     if (into) release(into);
     return 0;
   }
@@ -121,9 +131,8 @@ struct RunPicture {
   // only they are laid over the frame, a software renderer's work following the marks' extent.
   int ink_x0 = 0, ink_y0 = 0, ink_x1 = 0, ink_y1 = 0;
   std::uint64_t cleared = 0;  // counts its clearings
-  // The pixels drawn into since it was last composed with its page's image (none when `dirty_x1`
-  // <= `dirty_x0`).
-  int dirty_x0 = 0, dirty_y0 = 0, dirty_x1 = 0, dirty_y1 = 0;
+  // The areas drawn into since it was last composed with its page's image.
+  std::vector<PixelArea> dirty;
 };
 
 struct CachedRun {
@@ -192,6 +201,8 @@ class MarksCache {
     std::uint64_t vertices_replayed = 0;   // cached vertices copied into a frame's draw list
     std::uint64_t runs_repainted = 0;      // runs painted afresh from all their records
     std::uint64_t pictures_drawn = 0;      // draws of new shapes into a run's picture
+    std::uint64_t pixels_composed = 0;     // pixels of pages' images composed again with their marks
+    std::uint64_t areas_composed = 0;      // the areas they lay in
   };
   Counts counts;
 
