@@ -162,12 +162,22 @@ TEST(AppRoomAudition, FromTheRoomToBothTheRoomStopsBeforeHearingItAgain) {
   ASSERT_TRUE(frames_until({&host, &guest}, [&] { return !states_from(server, "ann").empty() && states_from(server, "ann").back().running; }));
   const std::size_t before = states_from(server, "ann").size();
   au::set_audition_audience(*host.app, ar::AuditionAudience::Both);
-  ASSERT_TRUE(frames_until({&host, &guest}, [&] { return states_from(server, "ann").size() >= before + 2; }));
+  // The host tells a guest that comes (back) into the room what it plays: such a state, running,
+  // may come before the change.
+  const auto stop_at = [&] {
+    const auto states = states_from(server, "ann");
+    std::size_t i = before;
+    while (i < states.size() && states[i].running) ++i;
+    return i;
+  };
+  ASSERT_TRUE(frames_until({&host, &guest}, [&] { return states_from(server, "ann").size() >= stop_at() + 2; }));
   const auto states = states_from(server, "ann");
-  EXPECT_FALSE(states[before].running) << "first the room stops";
-  EXPECT_TRUE(states[before + 1].running) << "then it hears the passage again";
-  EXPECT_EQ(states[before + 1].notes, four_notes().notes);
-  EXPECT_EQ(states[before + 1].bpm, 120);
+  const std::size_t stop = stop_at();
+  for (std::size_t i = before; i < stop; ++i) EXPECT_EQ(states[i].notes, four_notes().notes);
+  EXPECT_FALSE(states[stop].running) << "first the room stops";
+  EXPECT_TRUE(states[stop + 1].running) << "then it hears the passage again";
+  EXPECT_EQ(states[stop + 1].notes, four_notes().notes);
+  EXPECT_EQ(states[stop + 1].bpm, 120);
 }
 
 TEST(AppRoomAudition, OnlyTheCurrentRoomsHostIsPlayedAndOnlyWithinBounds) {
