@@ -1,7 +1,7 @@
 // The passage audition shared with a room, between two application objects on the room server:
 // the host shares a passage with the room and the guest plays it under the host's dial, follows a
-// pause and a tapped note, mutes it on its own device and still sees the dial; moving from the
-// room to both ends the room's audition before sharing it again; and a state that does not come
+// pause and a tapped note, mutes it on its own device and still sees the dial; a guest who comes
+// in during the audition finds it where the host is; moving from the room to both ends the room's audition before sharing it again; and a state that does not come
 // from the current room's host, or asks too much of a player, is never played.
 #include <gtest/gtest.h>
 
@@ -162,12 +162,52 @@ TEST(AppRoomAudition, FromTheRoomToBothTheRoomStopsBeforeHearingItAgain) {
   ASSERT_TRUE(frames_until({&host, &guest}, [&] { return !states_from(server, "ann").empty() && states_from(server, "ann").back().running; }));
   const std::size_t before = states_from(server, "ann").size();
   au::set_audition_audience(*host.app, ar::AuditionAudience::Both);
-  ASSERT_TRUE(frames_until({&host, &guest}, [&] { return states_from(server, "ann").size() >= before + 2; }));
+  // The host tells a guest that comes (back) into the room what it plays: such a state, running,
+  // may come before the change.
+  const auto stop_at = [&] {
+    const auto states = states_from(server, "ann");
+    std::size_t i = before;
+    while (i < states.size() && states[i].running) ++i;
+    return i;
+  };
+  ASSERT_TRUE(frames_until({&host, &guest}, [&] { return states_from(server, "ann").size() >= stop_at() + 2; }));
   const auto states = states_from(server, "ann");
-  EXPECT_FALSE(states[before].running) << "first the room stops";
-  EXPECT_TRUE(states[before + 1].running) << "then it hears the passage again";
-  EXPECT_EQ(states[before + 1].notes, four_notes().notes);
-  EXPECT_EQ(states[before + 1].bpm, 120);
+  const std::size_t stop = stop_at();
+  for (std::size_t i = before; i < stop; ++i) EXPECT_EQ(states[i].notes, four_notes().notes);
+  EXPECT_FALSE(states[stop].running) << "first the room stops";
+  EXPECT_TRUE(states[stop + 1].running) << "then it hears the passage again";
+  EXPECT_EQ(states[stop + 1].notes, four_notes().notes);
+  EXPECT_EQ(states[stop + 1].bpm, 120);
+}
+
+// A guest that comes into the room while the host's audition is paused on a tapped note finds it
+// there, paused where the host is: the host tells it again when the room says who is in.
+TEST(AppRoomAudition, AGuestWhoComesInDuringTheAuditionFindsItWhereTheHostIs) {
+  RoomServer server;
+  Participant host("ann"), guest("bob"), late("cat");
+  ASSERT_TRUE(join_as_host_and_guest(server, host, guest, "ROOM96"));
+  au::set_audition_audience(*host.app, ar::AuditionAudience::Room);
+  put_passage(host, four_notes());
+  client::app::instrument_audition::Ops(*host.app).toggle_playback();
+  ASSERT_TRUE(frames_until({&host, &guest}, [&] { return audition(guest).remote && audition(guest).remote->player; }));
+  ASSERT_TRUE(client::app::instrument_audition::Ops(*host.app).click_note(0, {0.4f, 0.3f}, 0.01f));
+  // What the host said of the pause has gone round the room before the late guest comes.
+  ASSERT_TRUE(frames_until({&host, &guest},
+                           [&] { return audition(guest).remote->player && audition(guest).remote->player->is_paused(); }));
+  client::history::HistoryItem room;
+  room.id = "ROOM96";
+  room.item_type = client::history::ItemType::RemoteRoom;
+  room.owner_name = "ann";
+  late.app->history->config.items.push_back(room);
+  late.play_audio_headless();
+  late.join(server, "ROOM96");
+  ASSERT_TRUE(frames_until({&host, &guest, &late},
+                           [&] { return audition(late).remote && audition(late).remote->player; }))
+      << "the late guest plays the host's passage";
+  EXPECT_EQ(audition(late).remote->sender, "ann");
+  EXPECT_EQ(audition(late).remote->notes(), four_notes().notes);
+  EXPECT_TRUE(audition(late).remote->player->is_paused());
+  EXPECT_FLOAT_EQ(audition(late).remote->position_secs, 1.0f);
 }
 
 TEST(AppRoomAudition, OnlyTheCurrentRoomsHostIsPlayedAndOnlyWithinBounds) {

@@ -100,12 +100,18 @@ TEST(AppRoomsGuestLesson, EndingItKeepsTheScoreWithItsMarksAndNeverReplacesAnEar
 
 namespace {
 
-// Ann hosts a copy of the score as the room `code`, Bo joins it, and each sees the other.
+// Ann hosts a copy of the score as the room `code`, Bo joins it, and each sees the other. Bo
+// holds the host's score by then: a join that reached the room before the host's first state asks
+// for the score again over a new connection, and what the room says while it reconnects comes
+// with the room's state, not as the updates the tests look for.
 void host_and_join(Participant& ann, Participant& bo, TempDir& scores, const std::string& code) {
   ASSERT_TRUE(ann.open(copy_score(scores)));
   ann.share(code, "Class");
   bo.join(code);
-  ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return ann.sees("bo") && bo.sees("ann"); }));
+  ASSERT_TRUE(frames_until({&ann, &bo}, [&] {
+    const auto score = bo.score_bytes();
+    return ann.sees("bo") && bo.sees("ann") && score && !score->empty();
+  }));
 }
 
 }  // namespace

@@ -212,6 +212,15 @@ std::optional<DialView> audition_remote_dial(const Deps& d) {
 
 bool take_audition_message(const Deps& d, const rm::MessagePayload& message,
                            std::shared_ptr<const ar::RoomAuditionState> read) {
+  if (const auto* p = std::get_if<rm::Presence>(&message)) {
+    // Someone came into the room, or came back after a reconnection, which misses whatever was
+    // said meanwhile: the host's audition in progress is told again, for them to hear it too. The
+    // list of who is in goes on to the others that read it.
+    const PassageAudition* a = state(d);
+    const mode::Room* room = room_of(d->mode());
+    if (room && p->room_code == room->code && a && a->player && !a->player->is_finished()) announce_audition(d);
+    return false;
+  }
   const auto* s = std::get_if<rm::AuditionState>(&message);
   const auto* t = std::get_if<rm::AuditionNoteTap>(&message);
   if (!s && !t) return std::holds_alternative<rm::AuditionMute>(message);
