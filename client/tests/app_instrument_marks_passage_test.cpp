@@ -370,19 +370,26 @@ void select_a_passage_over_a_doubtful_bar(sh::Harness& h, PdfViewerApp& app) {
   drag_in_frames(h, app, on_page(app, 0, 0.05f, 0.35f), on_page(app, 0, 0.95f, 0.5f), 6);
 }
 
+// The score opened and a passage over its doubtful bar selected: that bar, when the passage
+// plays with it as its one doubtful bar.
+std::optional<shared::audition::UnreadableBar> doubtful_bar_selected(sh::Harness& h, PdfViewerApp& app,
+                                                                     const fs::path& score) {
+  if (!app.open_file_path(score) || !run_until_pages(h, app)) return std::nullopt;
+  select_a_passage_over_a_doubtful_bar(h, app);
+  const auto& passage = played_passage(app);
+  if (!passage || !passage->playable || passage->unreadable.size() != 1) return std::nullopt;
+  return passage->unreadable[0];
+}
+
 // A click in the selection on a doubtful bar the passage plays marks that bar instead of playing;
 // a second click on it takes the mark off; a click on a bar that was read plays; letting the
 // audition go takes the mark off.
 TEST_F(AppDocumentsTest, AClickOnADoubtfulBarInTheSelectionMarksItAndElsewherePlays) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h);
-  ASSERT_TRUE(app->open_file_path(score()));
-  ASSERT_TRUE(run_until_pages(h, *app));
-  select_a_passage_over_a_doubtful_bar(h, *app);
-  ASSERT_TRUE(played_passage(*app));
-  ASSERT_TRUE(played_passage(*app)->playable);
-  ASSERT_EQ(played_passage(*app)->unreadable.size(), 1u);
-  const shared::audition::UnreadableBar doubtful = played_passage(*app)->unreadable[0];
+  const auto selected = doubtful_bar_selected(h, *app, score());
+  ASSERT_TRUE(selected);
+  const shared::audition::UnreadableBar doubtful = *selected;
   ASSERT_TRUE(doubtful.fill.has_value());
   // Just below the staff, inside its 0.01 allowance, away from the notes.
   const float x = doubtful.x0 + 0.25f * (doubtful.x1 - doubtful.x0), y = doubtful.staff_bottom + 0.005f;
@@ -421,12 +428,9 @@ TEST_F(AppDocumentsTest, AClickOnADoubtfulBarInTheSelectionMarksItAndElsewherePl
 TEST_F(AppDocumentsTest, TheVerdictRowsShowTheirIconTooltipsAndTheCardOfTheClickedBar) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h);
-  ASSERT_TRUE(app->open_file_path(score()));
-  ASSERT_TRUE(run_until_pages(h, *app));
-  select_a_passage_over_a_doubtful_bar(h, *app);
-  ASSERT_TRUE(played_passage(*app));
-  ASSERT_EQ(played_passage(*app)->unreadable.size(), 1u);
-  const shared::audition::UnreadableBar doubtful = played_passage(*app)->unreadable[0];
+  const auto selected = doubtful_bar_selected(h, *app, score());
+  ASSERT_TRUE(selected);
+  const shared::audition::UnreadableBar doubtful = *selected;
   h.run_frame(*app);
   using Kind = tools::AuditionInput::ShownChip::Kind;
   const auto& chips = audition_input(*app).chips;
