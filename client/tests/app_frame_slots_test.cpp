@@ -76,6 +76,28 @@ TEST(AppFrameSlots, EveryListedSlotIsFilledOnceAndRunsInTheListedOrder) {
   EXPECT_TRUE(app->frame_schedule.handled_twice.empty());
 }
 
+// The magic pen's frame runs after the chrome and its bars, so that a tool taken up there ends a
+// gesture in this frame, and right before the board; the page layers are emptied before the steps
+// that add their own (the playhead of score playback) and kept until the board draws them.
+TEST(AppFrameSlots, TheMagicPenRunsAfterTheChromeAndTheLayersAreMadeBeforeWhatFillsThem) {
+  const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
+  const std::vector<std::string>& names = app->frame_schedule.names;
+  const auto at = [&](std::string_view slot) {
+    const auto it = std::find(names.begin(), names.end(), slot);
+    EXPECT_NE(it, names.end()) << slot;
+    return it - names.begin();
+  };
+  const struct {
+    std::string_view first, then;
+  } cases[] = {
+      {"chrome", "magic pen"},          {"toolbox strip", "magic pen"}, {"options bar", "magic pen"},
+      {"bottom bar", "magic pen"},      {"metronome bar", "magic pen"}, {"arrival toast", "magic pen"},
+      {"page overlays", "score playback"}, {"score playback", "canvas"},
+  };
+  for (const auto& c : cases) EXPECT_LT(at(c.first), at(c.then)) << c.first << " before " << c.then;
+  EXPECT_EQ(at("magic pen") + 1, at("canvas"));
+}
+
 // Every command of the vocabulary is carried out by one handler a feature handed in, of one kind:
 // in the commands step, or at once in the frame that asks; and every keyboard command has its row.
 TEST(AppFrameSlots, EveryCommandHasOneHandlerAndEveryKeyboardCommandItsRow) {
@@ -178,7 +200,7 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
         frame::commands::Command::NewBlankScore}},
       {"overlays",
        [&](frame::Registry& r) { overlays::install(*app->overlays, overlays::deps(*app), r); },
-       {"overlay clock", "page overlays", "arrival toast", "viewport report", "mark arrivals"},
+       {"overlay clock", "page overlays", "magic pen", "arrival toast", "viewport report", "mark arrivals"},
        {},
        {frame::commands::Command::ShowComment}},
       {"dialogs",

@@ -272,8 +272,8 @@ TEST(AppOverlaysRoomCommands, ThePresentersPageOutOfViewIsAskedForBeforeTheBoard
     RoomTestFrame bf;
     commands::Commands out;
     const NoLayersCalls calls;
-    ASSERT_TRUE(overlays::layers::before_pen(*o, in));
-    overlays::layers::after_pen(*o, in, calls, out, bf.frame);
+    ASSERT_TRUE(overlays::layers::read_comments(*o, in));
+    overlays::layers::gather(*o, in, calls, out, bf.frame);
     std::vector<commands::Queued> scrolls;
     for (const auto& q : out.queued)
       if (q.command == Command::ScrollToPage || q.command == Command::ScrollBoardBy) scrolls.push_back(q);

@@ -143,7 +143,7 @@ auto with_room(PdfViewerApp& app, Call&& call) {
 }
 
 // What the layers' step reads of the application now; the comments shown only for the step's
-// part before the magic pen, which alone reads them.
+// comments' part, which alone reads them.
 OverlaysLayersInputs layers_inputs(PdfViewerApp& app, bool comments) {
   OverlaysLayersInputs in;
   in.room = room_inputs(app);

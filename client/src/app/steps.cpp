@@ -151,6 +151,8 @@ constexpr std::string_view kFrameSlots[] = {
     // just before it, hung over the board as the last frame laid it out, so that its "Jump" is carried
     // out by the board in this frame.
     "arrival toast",
+    // The magic pen's gesture sees the tool the chrome gave this frame, and the board draws it.
+    "magic pen",
     "canvas",
     "instrument tools",
     "viewport report",

@@ -62,13 +62,17 @@ void install(OverlaysState& o, const Deps& deps, frame::Registry& slots) {
     room::clock(o, deps->room_inputs(), f);
   });
   slots.fill("page overlays", [&o, deps](platform::shell::Frame& f) {
-    if (!layers::before_pen(o, deps->layers_inputs(true))) return;
-    // The magic pen's frame may lend a tool or close an input: what follows reads the application
-    // as the pen left it.
-    deps->pen_frame(f);
+    if (!layers::read_comments(o, deps->layers_inputs(true))) return;
     const OverlaysLayersInputs in = deps->layers_inputs(false);
     const OverlaysLayersCalls& calls = deps->layers_calls();
-    asking(deps, [&](commands::Commands& out) { layers::after_pen(o, in, calls, out, f); });
+    asking(deps, [&](commands::Commands& out) { layers::gather(o, in, calls, out, f); });
+  });
+  // The magic pen's frame, after the chrome and its bars (a tool taken up there ends a gesture in
+  // this frame) and right before the board, which draws what the pen left.
+  slots.fill("magic pen", [&o, deps](platform::shell::Frame& f) {
+    if (!deps->room_inputs().board_frame) return;
+    deps->pen_frame(f);
+    layers::after_pen(o, deps->layers_inputs(false).tool, deps->layers_calls());
   });
   slots.fill("viewport report",
              [&o, deps](platform::shell::Frame& f) { room::report_viewport(o, deps->room_inputs(), f); });

@@ -31,7 +31,7 @@ class Host {
  public:
   virtual ~Host() = default;
   // The read views of the others, gathered afresh each time a step runs: the room part's, and the
-  // layers' with the comments shown only for their part before the magic pen.
+  // layers' with the comments shown only for the part that reads them.
   virtual OverlaysRoomInputs room_inputs() const = 0;
   virtual OverlaysLayersInputs layers_inputs(bool comments) const = 0;
   // The overlays' parts that still see the whole application, as the layers call them.
@@ -59,8 +59,8 @@ struct Deps {
 void jump_to_comment(OverlaysState& o, const Deps& deps, std::uint16_t page, float x, float y);
 
 // Fills "overlay clock" (the clock and, once, the room's intake of other boards' viewports and
-// the presenter's flashes), "page overlays" (the layers' inputs, the magic pen's frame), "viewport
-// report", "arrival toast" and "mark arrivals", and carries out at once ShowComment.
+// the presenter's flashes), "page overlays" (the layers' inputs), "magic pen" (the
+// pen's frame), "viewport report", "arrival toast" and "mark arrivals", and carries out at once ShowComment.
 void install(OverlaysState& o, const Deps& deps, frame::Registry& slots);
 
 }  // namespace client::overlays

@@ -32,7 +32,7 @@ std::uint64_t arrival_clock(const sync::RoomSession* session, platform::shell::I
 
 }  // namespace
 
-bool before_pen(OverlaysState& o, const OverlaysLayersInputs& in) {
+bool read_comments(OverlaysState& o, const OverlaysLayersInputs& in) {
   o.window.reset();
   if (!in.room.board_frame) return false;
   const bool in_room = in.room.in_room();
@@ -56,17 +56,20 @@ bool before_pen(OverlaysState& o, const OverlaysLayersInputs& in) {
   return true;
 }
 
-void after_pen(OverlaysState& o, const OverlaysLayersInputs& in, const OverlaysLayersCalls& calls,
-               commands::Commands& out, platform::shell::Frame& f) {
+void after_pen(OverlaysState& o, tools::ToolType tool, const OverlaysLayersCalls& calls) {
+  if (!o.pointer.any_down && !o.pointer.any_released) o.chord_close_press = false;
+  // Another tool taken up stores the chord diagram being edited.
+  if (o.chord_editor && tool != tools::ToolType::FretboardDiagram && tool != o.chord_editor_tool)
+    calls.commit_chord_editor();
+}
+
+void gather(OverlaysState& o, const OverlaysLayersInputs& in, const OverlaysLayersCalls& calls,
+            commands::Commands& out, platform::shell::Frame& f) {
   const OverlaysRoomInputs& room = in.room;
   o.page_areas.clear();
   o.badge_drawn = false;
   o.staff_cursor_drawn = false;
   o.armed_glyph.reset();
-  if (!o.pointer.any_down && !o.pointer.any_released) o.chord_close_press = false;
-  // Another tool taken up stores the chord diagram being edited.
-  if (o.chord_editor && in.tool != tools::ToolType::FretboardDiagram && in.tool != o.chord_editor_tool)
-    calls.commit_chord_editor();
   // A comment jumped to pulses once the board has reached its page.
   if (o.comment_flash && room.page_count > 0 && !in.scroll_requested) {
     const PendingCommentFlash jump = *o.comment_flash;

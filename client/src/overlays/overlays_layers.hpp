@@ -36,8 +36,8 @@ struct OverlaysState;
 struct OverlaysLayersInputs {
   // The room, the board and the zoom, as the room part reads them.
   OverlaysRoomInputs room;
-  // The comments the viewer may see (read only while there is a document, and only for the part
-  // before the magic pen's frame).
+  // The comments the viewer may see (read only while there is a document, and only
+  // for the comments' part of the step).
   std::vector<::client::rooms::comments::ShownComment> shown;
   // The tool in hand, and the comment whose window the page tools opened.
   tools::ToolType tool = tools::ToolType::None;
@@ -68,15 +68,17 @@ class OverlaysLayersCalls {
 
 namespace layers {
 
-// Before the magic pen's frame: the open comment's window of the last frame forgotten, and the
-// comments' facts read afresh. False when the board does not run this frame, and nothing more is
-// made.
-bool before_pen(OverlaysState& o, const OverlaysLayersInputs& in);
-// After it: the pages' areas and cursors forgotten, the chord diagram stored when another tool is
-// taken up, a comment jumped to pulsed, the layers' inputs made, a follower's zoom, and the
-// presenter's framing brought into view.
-void after_pen(OverlaysState& o, const OverlaysLayersInputs& in, const OverlaysLayersCalls& calls,
-               commands::Commands& out, platform::shell::Frame& f);
+// The open comment's window of the last frame forgotten, and the comments' facts read afresh.
+// False when the board does not run this frame, and nothing more is made.
+bool read_comments(OverlaysState& o, const OverlaysLayersInputs& in);
+// The pages' areas and cursors forgotten, a comment jumped to pulsed, the layers' inputs made, a
+// follower's zoom, and the presenter's framing brought into view. Before the steps that add their
+// own layers (score playback's playhead), so that what they add lasts until the board draws.
+void gather(OverlaysState& o, const OverlaysLayersInputs& in, const OverlaysLayersCalls& calls,
+            commands::Commands& out, platform::shell::Frame& f);
+// Right after the magic pen's frame: a press's closing of the chord editor forgotten once the
+// pointer is free, and the chord diagram being edited stored when another tool is in hand.
+void after_pen(OverlaysState& o, tools::ToolType tool, const OverlaysLayersCalls& calls);
 
 }  // namespace layers
 
