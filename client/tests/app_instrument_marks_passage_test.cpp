@@ -498,6 +498,52 @@ TEST_F(AppDocumentsTest, TheVerdictRowsShowTheirIconTooltipsAndTheCardOfTheClick
   EXPECT_FLOAT_EQ(body->size, 11.5f);
 }
 
+// Each row button is an item of the frame under its own name, at the square drawn for it: found
+// by that name, the Fix it button takes the Bar Fixer to its bar.
+TEST_F(AppDocumentsTest, TheVerdictRowButtonsAreTheFramesItemsUnderTheirNames) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  const auto selected = doubtful_bar_selected(h, *app, score());
+  ASSERT_TRUE(selected);
+  const std::uint32_t bar = selected->bar;
+  h.run_frame(*app);
+  using Kind = tools::AuditionInput::ShownChip::Kind;
+  const auto chips = audition_input(*app).chips;
+  const auto items = h.last_items();
+  const auto item = [&](const std::string& name) -> const sh::DrawnItem* {
+    const auto it = std::find_if(items.begin(), items.end(), [&](const auto& i) { return i.full_label == name; });
+    return it == items.end() ? nullptr : &*it;
+  };
+  struct Case {
+    Kind kind;
+    std::string name;
+  };
+  for (const Case& c : {Case{Kind::ThumbUp, fmt::format("audition_thumb_up:0:{}", bar)},
+                        Case{Kind::ThumbDown, fmt::format("audition_thumb_down:0:{}", bar)},
+                        Case{Kind::Fix, fmt::format("audition_fix:0:{}", bar)}}) {
+    SCOPED_TRACE(c.name);
+    const auto chip =
+        std::find_if(chips.begin(), chips.end(), [&](const auto& ch) { return ch.kind == c.kind && ch.bar == bar; });
+    ASSERT_NE(chip, chips.end());
+    const sh::DrawnItem* found = item(c.name);
+    ASSERT_NE(found, nullptr) << "the button is an item of the frame";
+    EXPECT_EQ(found->label, c.name);
+    EXPECT_FLOAT_EQ(found->rect.min_x, chip->rect[0]);
+    EXPECT_FLOAT_EQ(found->rect.min_y, chip->rect[1]);
+    EXPECT_FLOAT_EQ(found->rect.max_x, chip->rect[2]);
+    EXPECT_FLOAT_EQ(found->rect.max_y, chip->rect[3]);
+  }
+  const sh::DrawnItem* fix = item(fmt::format("audition_fix:0:{}", bar));
+  ASSERT_NE(fix, nullptr);
+  h.click({(fix->rect.min_x + fix->rect.max_x) / 2, (fix->rect.min_y + fix->rect.max_y) / 2});
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_EQ(current_tool(*app), tools::ToolType::BarFixer);
+  const auto current = fixer_bar(*app);
+  ASSERT_TRUE(current.has_value());
+  EXPECT_EQ(current->page, 0u);
+  EXPECT_EQ(current->measure + 1, bar);
+}
+
 TEST_F(AppDocumentsTest, TheFixItButtonOfABarInDoubtTakesTheBarFixerToIt) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h);

@@ -200,10 +200,13 @@ TEST(VerdictRows, ThumbsFixButtonsCardAndNote) {
                                         au::InspectedBar{1, 1}, au::Vec2{211, 487});
   // The fixed bar has a fix button and no thumbs.
   ASSERT_EQ(p.thumbs.size(), 2u);
-  EXPECT_EQ(p.thumbs[0], (au::ShownThumb{au::Verdict::Up, 1, 1, {202, 478, 220, 496}}));
+  EXPECT_EQ(p.thumbs[0], (au::ShownThumb{au::Verdict::Up, 1, 1, {202, 478, 220, 496}, 0, "audition_thumb_up:1:1"}));
+  EXPECT_EQ(p.thumbs[1].id, "audition_thumb_down:1:1");
   ASSERT_EQ(p.fixes.size(), 2u);
   EXPECT_EQ(p.fixes[0].rect, (au::Rect{246, 478, 264, 496}));
+  EXPECT_EQ(p.fixes[0].id, "audition_fix:1:1");
   EXPECT_EQ(p.fixes[1].bar, 7u);
+  EXPECT_EQ(p.fixes[1].id, "audition_fix:1:7");
   // The remembered thumb is red with a white glyph; the other is pale.
   std::vector<const au::Shape*> circles, glyphs;
   for (const auto& s : p.shapes) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "client/src/instrument_steps/instrument_deps.hpp"
 #include "client/src/board/board_state.hpp"
@@ -22,6 +23,26 @@
 namespace client::instrument_steps::instrument_audition {
 
 namespace au = notation_tools::audition;
+
+namespace {
+
+// A row button as an item of the toolkit under its own id ("audition_thumb_up:0:2",
+// "audition_fix:0:2"), at the square where it is drawn, so that what finds the frame's widgets
+// finds it by that name. Two staves of a page number their bars alike: the staff seeds the id.
+// The page's own item keeps the pointer, and the click still goes through the page's input.
+void register_row_button(const std::string& id, std::uint32_t staff, const au::Rect& r) {
+  if (!ImGui::GetCurrentContext() || !GImGui->CurrentWindow) return;
+  ImGuiContext& g = *GImGui;
+  const ImGuiLastItemData last = g.LastItemData;
+  ImGui::PushID(static_cast<int>(staff));
+  const ImGuiID item = ImGui::GetID(id.c_str());
+  ImGui::PopID();
+  const bool added = ImGui::ItemAdd(ImRect(r.x0, r.y0, r.x1, r.y1), item, nullptr, ImGuiItemFlags_NoNav);
+  if (added) IMGUI_TEST_ENGINE_ITEM_INFO(item, id.c_str(), g.LastItemData.StatusFlags);
+  g.LastItemData = last;
+}
+
+}  // namespace
 
 void paint_layer(const Deps& d, canvas::paint::LayerContext& ctx) {
   if (!d->board()->tools || d->current_tool() != tools::ToolType::PassageAudition) return;
@@ -94,14 +115,18 @@ void paint_layer(const Deps& d, canvas::paint::LayerContext& ctx) {
   chips.erase(std::remove_if(chips.begin(), chips.end(), [page](const auto& c) { return c.page == page; }),
               chips.end());
   using Kind = tools::AuditionInput::ShownChip::Kind;
-  for (const au::ShownFix& fix : painted.fixes)
+  for (const au::ShownFix& fix : painted.fixes) {
+    register_row_button(fix.id, fix.staff, fix.rect);
     chips.push_back({page, fix.bar, {fix.rect.x0, fix.rect.y0, fix.rect.x1, fix.rect.y1}, Kind::Fix, fix.staff});
-  for (const au::ShownThumb& t : painted.thumbs)
+  }
+  for (const au::ShownThumb& t : painted.thumbs) {
+    register_row_button(t.id, t.staff, t.rect);
     chips.push_back({page,
                      t.bar,
                      {t.rect.x0, t.rect.y0, t.rect.x1, t.rect.y1},
                      t.verdict == au::Verdict::Up ? Kind::ThumbUp : Kind::ThumbDown,
                      t.staff});
+  }
 }
 
 }  // namespace client::instrument_steps::instrument_audition

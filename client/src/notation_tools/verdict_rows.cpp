@@ -85,9 +85,9 @@ RowsPaint paint_verdict_rows(const Measure& m, std::uint32_t page_index, const s
         out.shapes.push_back({ShapeKind::Text,
                               {(sq.x0 + sq.x1 - t[0]) / 2, mid - t[1] / 2, (sq.x0 + sq.x1 + t[0]) / 2, mid + t[1] / 2},
                               0, 0, chosen ? kWhite : kInk, {}, glyph, 11});
-        out.thumbs.push_back({v, page_index, b.bar, sq, b.staff});
+        const auto id = fmt::format("audition_thumb_{}:{}:{}", v == Verdict::Up ? "up" : "down", page_index, b.bar);
+        out.thumbs.push_back({v, page_index, b.bar, sq, b.staff, id});
         if (hovered) {
-          const auto id = fmt::format("audition_thumb_{}:{}:{}", v == Verdict::Up ? "up" : "down", page_index, b.bar);
           if (v == Verdict::Up)
             out.tooltip = Tooltip{id, "Sounds right",
                                   picture ? "Tell us we played this bar right. Sends the notes we heard and a picture "
@@ -104,7 +104,7 @@ RowsPaint paint_verdict_rows(const Measure& m, std::uint32_t page_index, const s
     button(out.shapes, fix, hovered, false);
     out.shapes.push_back({ShapeKind::BarFixerIcon, {fix.x0 + 3, fix.y0 + 3, fix.x1 - 3, fix.y1 - 3}, 0, 0, kInk, {},
                           {}, 0});
-    out.fixes.push_back({page_index, b.bar, fix, b.staff});
+    out.fixes.push_back({page_index, b.bar, fix, b.staff, fmt::format("audition_fix:{}:{}", page_index, b.bar)});
     if (hovered) {
       out.tooltip = Tooltip{"audition_fix_tip", "Fix it", fix_it_help(b)};
       out.pointing_hand = true;

@@ -29,12 +29,14 @@ struct ShownThumb {
   std::uint32_t page = 0, bar = 0;
   Rect rect;
   std::uint32_t staff = 0;  // two staves of a page number their bars alike
+  std::string id;           // "audition_thumb_{up|down}:{page}:{bar}", the toolkit's item id
   bool operator==(const ShownThumb&) const = default;
 };
 struct ShownFix {
   std::uint32_t page = 0, bar = 0;
   Rect rect;
   std::uint32_t staff = 0;
+  std::string id;  // "audition_fix:{page}:{bar}", the toolkit's item id
   bool operator==(const ShownFix&) const = default;
 };
 struct RowsNote {
