@@ -181,6 +181,12 @@ TEST(ExportAlign, BarlinesOfASystemAgree) {
   EXPECT_TRUE(aligned(with(staff1(false), near)));
   std::vector<Measure> far{read_bar(1, 0.11f, 0.3f, {48}), read_bar(1, 0.3f, 0.5f, {50})};
   EXPECT_FALSE(aligned(with(staff1(false), far)));
+  // A staff whose first bar holds nothing that could be read (its stretch before the first bar
+  // line, by itself) still has that bar where the other staves have one: nothing to repair, and
+  // no second bar laid over it.
+  std::vector<Measure> blank_first{refused_bar(1, 0.1f, 0.2f, Unplayable::Empty)};
+  for (int i = 1; i < 4; ++i) blank_first.push_back(read_bar(1, 0.1f + 0.1f * float(i), 0.2f + 0.1f * float(i), {48}));
+  EXPECT_FALSE(aligned(with(staff1(false), blank_first)));
 }
 
 TEST(ExportReport, TiersOverridesAndBlame) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <set>
 
+#include "score_reader/src/assembly/parts.hpp"
 #include "score_reader/src/musicxml/quality.hpp"
 
 namespace score_reader::musicxml {
@@ -55,11 +56,12 @@ bool align_page(PageNotation& page) {
     std::vector<std::size_t> staves;
     for (std::size_t s = 0; s < page.staves.size(); ++s)
       if (page.staves[s].system == sys) staves.push_back(s);
-    std::vector<std::vector<const Measure*>> bars(staves.size());
-    for (std::size_t i = 0; i < page.measures.size(); ++i) {
-      if (page.not_a_bar(i)) continue;
-      auto at = std::find(staves.begin(), staves.end(), page.measures[i].staff);
-      if (at != staves.end()) bars[std::size_t(at - staves.begin())].push_back(&page.measures[i]);
+    // The bars the assembly will lay side by side: an empty stretch at a line's start is a bar
+    // where the other staves have one there (a staff whose first bar holds nothing readable).
+    std::vector<std::vector<const Measure*>> bars;
+    for (const auto& list : assembly::system_bars(page, 0, staves)) {
+      bars.emplace_back();
+      for (const auto& at : list) bars.back().push_back(at.measure);
     }
     bool equal_counts = std::all_of(bars.begin(), bars.end(), [&](auto& b) { return b.size() == bars[0].size(); });
     if (bars.empty() || equal_counts) continue;
