@@ -76,3 +76,38 @@ TEST(AssemblyParts, TranspositionsFollowTheNameWhicheverProgramEngravedThePage) 
     EXPECT_FALSE(b.model.parts[1].transposition_unknown);
   }
 }
+
+TEST(AssemblyParts, AStaffThePageEdgeCutsOffIsNotWrittenAsResting) {
+  // Flute, oboe and cello; on the full pages the cello runs past the foot of the page. A system
+  // that prints only flute and oboe low on its page lost the cello to the page's edge: its bars
+  // are written as not read. The same system high on its page, or a score whose cello stays on
+  // the page, left out a resting cello.
+  auto page = [](float top, std::size_t staves, float gap) {
+    PageNotation p;
+    p.size_pts = {595.0f, 842.0f};
+    for (std::size_t i = 0; i < staves; ++i) {
+      float y = top + gap * float(i);
+      p.staves.push_back({y, y + 0.02f, 0.1f, 0.9f, 0, {}});
+    }
+    const char* names[] = {"Flute", "Oboe", "Cello"};
+    for (std::size_t i = 0; i < staves; ++i) p.staves[i].name = names[i];
+    for (std::size_t i = 0; i < staves; ++i) p.measures.push_back(whole(i, 0.1f, 0.9f, int(72 - 12 * i)));
+    return p;
+  };
+  struct Case {
+    float full_top, short_top;
+    bool written_as_rest;
+  };
+  for (const Case& c : {Case{0.9f, 0.9f, false}, Case{0.9f, 0.1f, true}, Case{0.5f, 0.9f, true}}) {
+    PageNotation full = page(c.full_top, 3, 0.05f);
+    auto h = sa::with_hidden_staves({full, full, page(c.short_top, 2, 0.05f)});
+    ASSERT_TRUE(h);
+    ASSERT_EQ((*h)[2].staves.size(), 3u);
+    const Measure& added = (*h)[2].measures.back();
+    EXPECT_EQ(added.staff, 2u);
+    EXPECT_EQ(reading_of(added.music) != nullptr, c.written_as_rest) << c.full_top << " " << c.short_top;
+    if (!c.written_as_rest) {
+      EXPECT_TRUE(is_refusal(added.music, Unplayable::Empty));
+    }
+  }
+}

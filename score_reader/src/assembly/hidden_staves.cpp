@@ -21,6 +21,21 @@ using hidden_units::units;
 
 float overlap_width(const Measure& a, const Measure& b) { return std::fmin(a.x1, b.x1) - std::fmax(a.x0, b.x0); }
 
+// Whether the page's bottom edge, rather than an instrument resting, left position p out of a
+// shortened system: the full system's own staff at p runs past the foot of its page (the score's
+// pages overflow), and here, at the full system's distance below the last staff printed, it would
+// lie past this page's foot too. Its bars then say nothing was read, not that it rests.
+bool cut_by_page_edge(const PageNotation& full_page, const std::vector<std::size_t>& full_staves,
+                      const PageNotation& page, const std::vector<std::optional<std::size_t>>& filled, std::size_t p,
+                      std::optional<std::size_t> prev, std::optional<std::size_t> next) {
+  const float full_h = full_page.size_pts.second, h = page.size_pts.second;
+  if (next || !prev || !(full_h > 0) || !(h > 0)) return false;
+  const notation::Staff& own = full_page.staves[full_staves[p]];
+  if (!(own.bottom > 1.0f)) return false;
+  const float below = (own.bottom - full_page.staves[full_staves[*prev]].bottom) * full_h;
+  return page.staves[*filled[*prev]].bottom * h + below > h;
+}
+
 // The pages holding a matched shortened system, each copied once from `pages` and the hidden
 // staves written into the copy; what is read stays the pages given. Only these pages are copied:
 // a long score is not held twice for the few pages that change.
@@ -63,6 +78,7 @@ std::map<std::size_t, PageNotation> hidden_written(const Pages& pages) {
         top = in.staves[*mt.filled[*next]].top - 0.002f * float(*next - p);
       }
       auto clef = clef_of(pages[full.page], full.staves[p]);
+      const bool cut = cut_by_page_edge(pages[full.page], full.staves, in, mt.filled, p, prev, next);
       const notation::Staff& first = in.staves[sy.staves.front()];
       notation::Staff st;
       st.system = first.system;
@@ -99,7 +115,7 @@ std::map<std::size_t, PageNotation> hidden_written(const Pages& pages) {
         nm.items.clear();
         nm.readings.clear();
         nm.clef = clef;
-        if (src && clef) {
+        if (src && clef && !cut) {
           notation::MeasureMusic mm;
           mm.length = src->length;
           mm.written = src->written;
