@@ -134,6 +134,36 @@ TEST(TabReading, TuningLettersAndRetuningsAreCarried) {
   EXPECT_TRUE(tab::retunings(seven.prims, {600, 800}).empty());
 }
 
+TEST(TabReading, TuningNamedInWords) {
+  const tab::Tuning dadgbd{62, 59, 55, 50, 45, 38};
+  struct Case {
+    const char* line;
+    std::optional<tab::Tuning> tuning;
+  };
+  for (const Case& c : {Case{"Tuning D-A-D-G-B-D, Capo 4th fret", dadgbd}, Case{"tuning: D A D G B D", dadgbd},
+                        Case{"Tuning DADGBD", dadgbd}, Case{"Tuning: Eb Ab Db Gb Bb Eb", tab::Tuning{63, 58, 54, 49, 44, 39}},
+                        Case{"Tuning: Drop D", std::nullopt}, Case{"Tuning D-A-D-G-B", std::nullopt},
+                        Case{"D-A-D-G-B-D", std::nullopt}, Case{"Tuning D-A-D-G-B-D-A", std::nullopt}})
+    EXPECT_EQ(tab::tuning_named(c.line), c.tuning) << c.line;
+
+  // Printed above the music, it tunes the tablature of the page and of the pages after it; a
+  // retuning of one string applies on top of it.
+  Scene s;
+  s.run("Tuning D-A-D-G-B-D, Capo 4th fret", 200, 60, 150);
+  s.run("4", 300, 160);
+  s.run("4", 320, 210);
+  std::optional<tab::Tuning> carried;
+  EXPECT_EQ(pitches(s.read(carried)[0]), (std::vector<int>{66, 42}));
+  EXPECT_EQ(carried, std::optional<tab::Tuning>(dadgbd));
+  Scene re;
+  re.run("Tuning D-A-D-G-B-D", 200, 60, 120);
+  re.run("1 = E", 200, 80, 30);
+  re.run("0", 300, 160);
+  std::optional<tab::Tuning> fresh;
+  EXPECT_EQ(pitches(re.read(fresh)[0]), std::vector<int>{64});
+  EXPECT_EQ((*fresh)[5], 38);
+}
+
 TEST(TabReading, LineSetsAndTheirStaves) {
   Scene s;
   s.scene.tab_sets = {StaffPt{132 + 16 * 8, 132 + 16 * 8 + 50, 60, 540, 10, 6}};

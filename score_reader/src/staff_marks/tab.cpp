@@ -61,6 +61,34 @@ std::optional<int> on_string(float yc, const page::StaffPt& set) {
   return int(k);
 }
 
+// The page's text runs joined into lines: runs at one height (within 1) and less than 8 apart.
+std::vector<std::string> text_lines(const primitives::PagePrimitives& prims, std::pair<float, float> scale) {
+  auto [sx, sy] = scale;
+  struct R {
+    float y, left, right;
+    std::string text;
+  };
+  std::vector<R> runs;
+  for (const auto& r : prims.texts) runs.push_back({sy * r.top, sx * r.left, sx * r.right, r.text});
+  std::stable_sort(runs.begin(), runs.end(), [](const R& a, const R& b) {
+    if (total_less(a.y, b.y)) return true;
+    if (total_less(b.y, a.y)) return false;
+    return total_less(a.left, b.left);
+  });
+  std::vector<R> lines;
+  for (auto& r : runs) {
+    if (!lines.empty() && std::fabs(r.y - lines.back().y) < 1 && r.left - lines.back().right < 8) {
+      lines.back().right = r.right;
+      lines.back().text += r.text;
+    } else {
+      lines.push_back(std::move(r));
+    }
+  }
+  std::vector<std::string> out;
+  for (auto& l : lines) out.push_back(std::move(l.text));
+  return out;
+}
+
 Tab read_one(const page::PageScene& scene, std::size_t staff, const page::StaffPt& set,
              std::optional<Tuning>& carried) {
   const auto& prims = *scene.prims;
@@ -118,17 +146,17 @@ Tab read_one(const page::PageScene& scene, std::size_t staff, const page::StaffP
     }
   }
   if (!own) {
+    // A tuning printed as words ("Tuning D-A-D-G-B-D", lowest string first) tunes all six
+    // strings, as a letter column would; retunings of single strings then apply on top.
+    for (const auto& line : text_lines(prims, scene.page_size))
+      if (auto named = tuning_named(line)) {
+        carried = *named;
+        break;
+      }
     auto rs = retunings(prims, scene.page_size);
     if (!rs.empty()) {
       if (!carried) carried = kStandard;
-      for (auto [string, pc] : rs) {
-        int standard = kStandard[std::size_t(string)];
-        for (int v = std::max(standard - 6, 0); v <= standard + 6; ++v)
-          if (v % 12 == pc) {
-            (*carried)[std::size_t(string)] = v;
-            break;
-          }
-      }
+      for (auto [string, pc] : rs) (*carried)[std::size_t(string)] = near_standard(string, pc);
     }
   }
   Tuning tuning = own ? *own : carried ? *carried : kStandard;
@@ -172,35 +200,60 @@ std::optional<std::pair<int, int>> retuned(std::string_view text) {
   return std::pair{string, *pc};
 }
 
-std::vector<std::pair<int, int>> retunings(const primitives::PagePrimitives& prims, std::pair<float, float> scale) {
-  auto [sx, sy] = scale;
-  struct R {
-    float y, left, right;
-    std::string text;
-  };
-  std::vector<R> runs;
-  for (const auto& r : prims.texts) runs.push_back({sy * r.top, sx * r.left, sx * r.right, r.text});
-  std::stable_sort(runs.begin(), runs.end(), [](const R& a, const R& b) {
-    if (total_less(a.y, b.y)) return true;
-    if (total_less(b.y, a.y)) return false;
-    return total_less(a.left, b.left);
-  });
-  std::vector<R> lines;
-  for (auto& r : runs) {
-    if (!lines.empty() && std::fabs(r.y - lines.back().y) < 1 && r.left - lines.back().right < 8) {
-      lines.back().right = r.right;
-      lines.back().text += r.text;
-    } else {
-      lines.push_back(std::move(r));
+int near_standard(int string, int pitch_class) {
+  int standard = kStandard[std::size_t(string)];
+  for (int v = std::max(standard - 6, 0); v <= standard + 6; ++v)
+    if (v % 12 == pitch_class) return v;
+  return standard;
+}
+
+std::optional<Tuning> tuning_named(std::string_view line) {
+  std::u32string cs = marks_text::chars(line);
+  static constexpr std::u32string_view kWord = U"tuning";
+  std::size_t at = std::u32string::npos;
+  for (std::size_t i = 0; i + kWord.size() <= cs.size() && at == std::u32string::npos; ++i) {
+    bool same = true;
+    for (std::size_t j = 0; j < kWord.size() && same; ++j) {
+      char32_t c = cs[i + j];
+      if (c >= 'A' && c <= 'Z') c = c - 'A' + 'a';
+      same = c == kWord[j];
     }
+    if (same) at = i + kWord.size();
   }
+  if (at == std::u32string::npos) return std::nullopt;
+  auto separator = [](char32_t c) {
+    return marks_text::is_space(c) || c == ':' || c == '-' || c == ',' || c == '/' || c == U'\u2013';
+  };
+  auto accidental = [](char32_t c) { return c == '#' || c == 'b' || c == U'\u266d' || c == U'\u266f'; };
+  std::vector<int> classes;  // lowest string first
+  std::size_t i = at;
+  while (true) {
+    while (i < cs.size() && separator(cs[i])) ++i;
+    if (i >= cs.size() || cs[i] < 'A' || cs[i] > 'G') break;
+    std::size_t end = i + 1;
+    if (end < cs.size() && accidental(cs[end])) ++end;
+    // A name ends the word or runs straight into the next name ("DADGAD").
+    if (end < cs.size() && !separator(cs[end]) && !(cs[end] >= 'A' && cs[end] <= 'G')) break;
+    auto pc = pitch_class(marks_text::encode(cs.substr(i, end - i)));
+    if (!pc) break;
+    classes.push_back(*pc);
+    i = end;
+  }
+  if (classes.size() != 6) return std::nullopt;
+  Tuning t{};
+  for (int k = 0; k < 6; ++k) t[std::size_t(k)] = near_standard(k, classes[std::size_t(5 - k)]);
+  return t;
+}
+
+std::vector<std::pair<int, int>> retunings(const primitives::PagePrimitives& prims, std::pair<float, float> scale) {
+  auto lines = text_lines(prims, scale);
   auto note_char = [](char32_t c) {
     return (c >= 'A' && c <= 'Z') || c == '#' || c == 'b' || c == U'\u266d' || c == U'\u266f';
   };
   std::vector<std::pair<int, int>> out;
   for (const auto& l : lines) {
     std::u32string cs;
-    for (char32_t c : marks_text::chars(l.text))
+    for (char32_t c : marks_text::chars(l))
       if (!marks_text::is_space(c)) cs.push_back(c);
     for (std::size_t i = 1; i < cs.size(); ++i) {
       if (cs[i] != '=') continue;

@@ -51,6 +51,13 @@ std::vector<Fret> join_digits(std::vector<DigitPiece> pieces);
 // The retunings ("6 = D", "(6)=D", "⑥ = Bb") of the page's text: (string 0..5, pitch class).
 std::vector<std::pair<int, int>> retunings(const primitives::PagePrimitives& prims, std::pair<float, float> scale);
 std::optional<std::pair<int, int>> retuned(std::string_view text);
+// A line of text naming the six strings' notes after the word "Tuning", lowest string first
+// ("Tuning D-A-D-G-B-D", "Tuning: DADGAD"): the tuning, each string taken within six semitones
+// of its standard pitch.
+std::optional<Tuning> tuning_named(std::string_view line);
+// The pitch of string 0..5 retuned to a pitch class: the lowest within six semitones of its
+// standard pitch.
+int near_standard(int string, int pitch_class);
 
 // "E", "F#", "Bb", "C♯": the pitch class 0..11.
 std::optional<int> pitch_class(std::string_view text);
