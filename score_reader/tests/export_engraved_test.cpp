@@ -3,6 +3,8 @@
 // source, to what MuseScore 3 makes of our MusicXML, and to mido's reading of our MIDI.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -504,3 +506,77 @@ TEST(ExportEngraved, MuseScoresGrandStaffIsOnePartAndItsTwoLineNamesTranspose) {
 }
 
 }  // namespace
+
+namespace {
+
+// An orchestra of 22 one-staff parts that MuseScore 3 cannot fit on its page: the system runs
+// off the foot of the page, which cuts the sixteenth staff (the harp) through its lines, and the
+// staves below it are not printed at all. Each part opens with a low whole note (below the harp's
+// part of the page), then plays quarters.
+std::string overflowing_orchestra() {
+  const char* names[] = {"Piccolo",       "Flute", "Oboe",    "English Horn",  "Clarinet",  "Bass Clarinet",
+                         "Bassoon",       "Contrabassoon", "Horn 1", "Horn 2", "Trumpet", "Trombone",
+                         "Bass Trombone", "Tuba",  "Timpani", "Harp",          "Celesta",   "Violin I",
+                         "Violin II",     "Viola", "Cello",   "Contrabass"};
+  auto clef_of = [](std::string_view n) {
+    for (std::string_view f : {"Bassoon", "Contrabassoon", "Trombone", "Bass Trombone", "Tuba", "Timpani", "Cello",
+                               "Contrabass"})
+      if (n == f) return 'F';
+    return n == "Viola" ? 'C' : 'G';
+  };
+  std::string x = R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE score-partwise PUBLIC "-//Recordare//DTD MusicXML 4.0 Partwise//EN" "http://www.musicxml.org/dtds/partwise.dtd">
+<score-partwise version="4.0">
+<defaults><scaling><millimeters>6.9</millimeters><tenths>40</tenths></scaling></defaults>
+<part-list>)";
+  for (std::size_t i = 0; i < std::size(names); ++i)
+    x += fmt::format(R"(<score-part id="P{}"><part-name>{}</part-name></score-part>)", i + 1, names[i]);
+  x += "</part-list>\n";
+  for (std::size_t i = 0; i < std::size(names); ++i) {
+    const char c = clef_of(names[i]);
+    // Low whole note, then four quarters climbing from the staff's lowest line's neighbour.
+    const char* low = c == 'F' ? "<step>E</step><octave>2</octave>" : c == 'C' ? "<step>C</step><octave>3</octave>"
+                                                                             : "<step>C</step><octave>4</octave>";
+    const int octave = c == 'F' ? 3 : c == 'C' ? 4 : 5;
+    x += fmt::format(R"(<part id="P{}">)", i + 1);
+    for (int b = 1; b <= 8; ++b) {
+      x += fmt::format(R"(<measure number="{}">)", b);
+      if (b == 1)
+        x += fmt::format(
+            R"(<attributes><divisions>1</divisions><key><fifths>0</fifths></key><time><beats>4</beats><beat-type>4</beat-type></time><clef><sign>{}</sign><line>{}</line></clef></attributes><note><pitch>{}</pitch><duration>4</duration><type>whole</type></note>)",
+            c, c == 'F' ? 4 : c == 'C' ? 3 : 2, low);
+      else
+        for (int q = 0; q < 4; ++q)
+          x += fmt::format(R"(<note><pitch><step>{}</step><octave>{}</octave></pitch><duration>1</duration><type>quarter</type></note>)",
+                           "CDEF"[(b + q) % 4], octave);
+      x += "</measure>";
+    }
+    x += "</part>\n";
+  }
+  return x + "</score-partwise>\n";
+}
+
+}  // namespace
+
+TEST(ExportEngraved, AScoreWhosePageCutsItsLowestStaffIsStillWritten) {
+  ASSERT_TRUE(test_support::require_tool("mscore3"));
+  const auto engraved = musescore_engraved("musescore-page-edge", overflowing_orchestra());
+  auto pdf = pdf::ScorePdf::load(bytes_of(engraved.string() + ".pdf"));
+  ASSERT_TRUE(pdf.has_value());
+  auto pages = std::make_shared<const musicxml::Pages>(page_reading::read_score(*pdf));
+  // The cut staff is found, its first bar has nothing on the page to read.
+  ASSERT_FALSE(pages->empty());
+  const auto& last = pages->back();
+  ASSERT_FALSE(last.staves.empty());
+  EXPECT_GT(last.staves.back().bottom, 1.0f);
+  musicxml::ExportSession session(pages, std::make_shared<const musicxml::ScoreFingerprint>(), musicxml::ManualEdits{});
+  musicxml::DialogRequest request;
+  request.mode = musicxml::ExportMode::FlagAndAnnotate;
+  request.format = musicxml::ExportFormat::MusicXml;
+  auto file = session.export_file(request, "musescore-page-edge.pdf");
+  ASSERT_EQ(file.index(), 0u) << std::get<1>(file).text();
+  const auto parts = all_of(std::get<0>(file), "<part-name>([^<]*)</part-name>");
+  EXPECT_EQ(parts.size(), last.staves.size());
+  ASSERT_FALSE(parts.empty());
+  EXPECT_EQ(parts.back(), "Harp");
+}
