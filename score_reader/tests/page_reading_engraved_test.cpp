@@ -784,3 +784,40 @@ TEST(PageReadingDriver, TheTitleIsTheOnePrintedAboveTheFirstSystem) {
 }
 
 }  // namespace
+
+namespace {
+
+// A guitar staff (written an octave above its sound) over its tablature in D-A-D-G-B-D, the
+// tuning printed above the music in words. The first bar keeps to the four middle strings; the
+// second opens on the open sixth string, D as the staff shows, and agrees with its tablature.
+// Without the words the tablature sounds in standard tuning, and that bar cannot agree.
+TEST(PageReadingDriver, ATuningPrintedInWordsTunesTheTablatureUnderTheStaff) {
+  ASSERT_TRUE(test_support::require_tool("lilypond"));
+  auto music = [](const char* words) {
+    return std::string("<< \\new Staff { \\clef treble \\time 4/4 a4") + words +
+           " d' g' b' | d fis' a' b' } \\new TabStaff \\with { stringTunings = \\stringTuning <d, a, d g b d'> } "
+           "{ a,4\\5 d\\4 g\\3 b\\2 | d,\\6 fis\\4 a\\3 b\\2 } >>";
+  };
+  const auto engraved = lilypond_test::engrave_all(
+      {{"tab-tuning-words", music("^\\markup \"Tuning D-A-D-G-B-D\"")}, {"tab-tuning-none", music("")}});
+  ASSERT_EQ(engraved.size(), 2u);
+  const auto named = page_reading::read_score(load(engraved[0].pdf));
+  const auto plain = page_reading::read_score(load(engraved[1].pdf));
+  ASSERT_EQ(named.size(), 1u);
+  ASSERT_EQ(plain.size(), 1u);
+  ASSERT_EQ(named[0].tabs.size(), 1u);
+  const auto bars = staff_bars(named[0], 0);
+  ASSERT_EQ(bars.size(), 2u);
+  ASSERT_TRUE(notation::reading_of(bars[0]->music));
+  const auto* second = notation::reading_of(bars[1]->music);
+  ASSERT_TRUE(second);
+  std::vector<int> midi;
+  for (const auto& n : second->notes) midi.push_back(n.midi);
+  EXPECT_EQ(midi, (std::vector<int>{50, 66, 69, 71}));
+  const auto unnamed = staff_bars(plain[0], 0);
+  ASSERT_EQ(unnamed.size(), 2u);
+  EXPECT_TRUE(notation::reading_of(unnamed[0]->music));
+  EXPECT_TRUE(notation::is_refusal(unnamed[1]->music, notation::Unplayable::TabDisagrees));
+}
+
+}  // namespace
