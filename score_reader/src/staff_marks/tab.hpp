@@ -1,7 +1,8 @@
 #pragma once
 // Tablature: six-line staves under a staff, their fret numbers turned into sounding pitches
-// through the string tuning (a letter column, retuning texts such as "6 = D", or the tuning
-// carried from earlier pages), and the check of every bar of the staff above against them.
+// through the string tuning (a letter column, a tuning in words such as "Tuning D-A-D-G-B-D",
+// retuning texts such as "6 = D", or the tuning carried from earlier pages), and the check of
+// every bar of the staff above against them.
 #include <array>
 #include <cstdint>
 #include <optional>
