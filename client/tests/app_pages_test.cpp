@@ -18,6 +18,7 @@
 #include "client/src/board/board_state.hpp"
 #include "client/src/canvas/page_load.hpp"
 #include "client/src/chrome/menus.hpp"
+#include "client/src/pdf/merge_previews.hpp"
 #include "client/src/pdf/page_merge.hpp"
 #include "base/src/channel.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
@@ -304,6 +305,29 @@ TEST_F(AppDocumentsTest, AnUnreadableFileToAddPagesFromIsToldWithTheSystemsReaso
   EXPECT_FALSE(app->adding_pages->merge.has_value());
   ASSERT_FALSE(board_toasts(*app).empty());
   EXPECT_EQ(board_toasts(*app).back(), "Could not read that file: No such file or directory");
+}
+
+// When the source's page pictures cannot be made, the dialog says why above its tiles and leaves
+// the strip empty instead of waiting on.
+TEST_F(AppDocumentsTest, AFailedPreviewLeavesTheStripEmptyAndTellsWhyInTheDialog) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  queue_import(*app, grey_source(docs.path()));
+  choose(*app, chrome::MenuAction::AddPages);
+  h.run_frame(*app);
+  ASSERT_TRUE(app->adding_pages->merge.has_value());
+  // The pictures are drawn from bytes that are no PDF at all.
+  app->adding_pages->previews = std::make_unique<pdf::MergePreviewJob>(std::vector<std::uint8_t>{'n', 'o'}, 286);
+  app->adding_pages->merge->previews.reset();
+  ASSERT_TRUE(run_until(h, *app, [&] { return app->adding_pages->merge && app->adding_pages->merge->error; }));
+  EXPECT_EQ(app->adding_pages->merge->error->rfind("Could not read that PDF: ", 0), 0u) << *app->adding_pages->merge->error;
+  ASSERT_TRUE(app->adding_pages->merge->previews.has_value()) << "the strip still waits for pictures";
+  EXPECT_TRUE(app->adding_pages->merge->previews->empty());
+  h.tap_key(sh::Key::Escape);
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_FALSE(app->adding_pages->merge.has_value());
 }
 
 TEST_F(AppDocumentsTest, AddPagesDialogAnswersRealClicksAndEscapeAndShowsThePagesOfTheChosenFile) {

@@ -135,6 +135,7 @@ void take_previews(PagesState& p, const Deps& d) {
   p.previews.reset();
   if (auto* why = std::get_if<std::string>(&*done)) {
     p.merge->error = *why;
+    p.merge->previews.emplace();  // the strip is left empty: no pictures are coming
     return;
   }
   std::vector<std::uint64_t> handles;
