@@ -44,6 +44,12 @@ SidecarState from_doc(const crdt::Doc& doc, BridgeReport* report = nullptr);
 // Nothing is removed from the document.
 void sync_to_doc(const SidecarState& state, crdt::Doc& doc);
 
+// Moves every record of the 27 maps of marks that sit on a page down by n pages (to page 65535 at
+// most), in one write transaction: each item's record is decoded, its page index raised and the
+// record written back under its key. Items that are no byte buffer or do not decode stay as they
+// are, and no other map of the document is written. n = 0 writes nothing.
+void shift_page_indices(crdt::Doc& doc, std::uint64_t n);
+
 // The four kinds kept by their own readers and writers.
 namespace hairpin {
 ById<shared::chord_symbol::ChordStampData> read_chords(const crdt::Doc& doc, const crdt::ReadTxn& txn,

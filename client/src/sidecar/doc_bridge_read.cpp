@@ -1,13 +1,17 @@
 // The bridge's reading half: the document's items decoded into a state, table by table, and the
 // tables the hairpin tool reads on its own.
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -23,6 +27,10 @@
 CLIENT_SIDECAR_MODEL_TABLES(CLIENT_SIDECAR_BINARY_READER_ELSEWHERE)
 CLIENT_SIDECAR_INSTRUMENT_TABLES(CLIENT_SIDECAR_BINARY_READER_ELSEWHERE)
 CLIENT_SIDECAR_NOTATION_TABLES(CLIENT_SIDECAR_BINARY_READER_ELSEWHERE)
+// And its writer (sidecar_write.cpp), for the records a page shift writes back.
+CLIENT_SIDECAR_MODEL_TABLES(CLIENT_SIDECAR_BINARY_WRITER_ELSEWHERE)
+CLIENT_SIDECAR_INSTRUMENT_TABLES(CLIENT_SIDECAR_BINARY_WRITER_ELSEWHERE)
+CLIENT_SIDECAR_NOTATION_TABLES(CLIENT_SIDECAR_BINARY_WRITER_ELSEWHERE)
 
 namespace client::sidecar {
 
@@ -140,6 +148,71 @@ SidecarState from_doc(const crdt::Doc& doc, BridgeReport* report) {
   // Items left out are left out silently: the document keeps them unchanged.
   if (report) *report = local;
   return state;
+}
+
+namespace {
+
+// The maps whose records sit on a page, in the order a page shift takes them.
+constexpr std::array<std::string_view, 27> kPageMaps = {
+    "strokes_map",          "texts_map",           "barres_map",          "comments_map",
+    "audios_map",           "zorv_stamps_map",     "lh_stamps_map",       "string_stamps_map",
+    "ligados_map",          "accidental_stamps_map", "voice_highlights_map", "fretboard_diagrams_map",
+    "notation_stamps_map",  "metric_rulers_map",   "violin_stamps_map",   "violin_guides_map",
+    "violin_fingerboards_map", "violin_harmonics_map", "piano_stamps_map", "piano_guides_map",
+    "piano_marks_map",      "piano_keyboards_map", "masks_map",           "hairpin_guides_map",
+    "chord_stamps_map",     "staff_bars_map",      "score_patches_map"};
+
+// The field of the state kept in the named root map.
+constexpr std::size_t field_of(std::string_view name) {
+  for (std::size_t i = 0; i < kFieldCount; ++i)
+    if (kRootMaps[i] == name) return i;
+  return kFieldCount;
+}
+
+constexpr bool on_pages(std::size_t field) {
+  for (std::string_view m : kPageMaps)
+    if (field_of(m) == field) return true;
+  return false;
+}
+
+// One map's records moved down by n pages: read first, then written back.
+template <class V>
+void shift_items(crdt::Map& map, crdt::TransactionMut& txn, std::uint64_t n) {
+  std::vector<std::pair<std::string, Bytes>> moved;
+  map.for_each(txn, [&](std::string_view key, const crdt::Value& value) {
+    if (!value.is_bytes()) return;
+    V record;
+    if (!bridge_read::decode_item(value.as_bytes(), record)) return;
+    using Index = decltype(record.page_index);
+    record.page_index = static_cast<Index>(std::min<std::uint64_t>(std::uint64_t{record.page_index} + n, 65535));
+    moved.emplace_back(std::string(key), base::encode_record(record));
+  });
+  for (auto& [key, bytes] : moved) map.insert(txn, key, crdt::Value::bytes(bytes));
+}
+
+template <std::size_t... I>
+void shift_fields(std::array<std::optional<crdt::Map>, kFieldCount>& maps, crdt::TransactionMut& txn,
+                  std::uint64_t n, std::index_sequence<I...>) {
+  auto one = [&]<std::size_t K>(std::integral_constant<std::size_t, K>) {
+    using F = std::tuple_element_t<K, base::field_types<SidecarState>>;
+    if constexpr (on_pages(K) && is_by_id<F>::value) shift_items<typename is_by_id<F>::record>(*maps[K], txn, n);
+  };
+  (one(std::integral_constant<std::size_t, I>{}), ...);
+}
+
+}  // namespace
+
+void shift_page_indices(crdt::Doc& doc, std::uint64_t n) {
+  if (n == 0) return;
+  std::array<std::optional<crdt::Map>, kFieldCount> maps;
+  for (std::string_view name : kPageMaps) maps[field_of(name)] = doc.get_or_insert_map(name);
+  auto txn = doc.transact_mut();
+  if (!txn) {
+    base::diag_err("sidecar", "The marks could not be moved with their pages: " + txn.error());
+    return;
+  }
+  shift_fields(maps, *txn, n, std::make_index_sequence<kFieldCount>{});
+  txn->commit();
 }
 
 std::optional<geometry::DocumentCrop> stored_document_crop(const crdt::Doc& doc, const crdt::ReadTxn& txn) {
