@@ -252,6 +252,7 @@ class EmbeddedFallback final : public EmbeddedFaces {
       if (f.object) pdf_drop_obj(ctx_, f.object);
     }
     if (times_) fz_drop_font(ctx_, times_);
+    if (helvetica_) fz_drop_font(ctx_, helvetica_);
   }
   EmbeddedFallback(const EmbeddedFallback&) = delete;
   EmbeddedFallback& operator=(const EmbeddedFallback&) = delete;
@@ -335,6 +336,30 @@ class EmbeddedFallback final : public EmbeddedFaces {
     return advance;
   }
 
+  std::optional<std::array<float, 4>> helvetica_ink(std::string_view utf8) override {
+    return cached(helvetica_ink_, std::string(utf8), [&] { return helvetica_uncached(utf8); });
+  }
+
+  // Measured in the engine's own standard Helvetica, the face a viewer draws the unembedded font
+  // with.
+  std::optional<std::array<float, 4>> helvetica_uncached(std::string_view utf8) {
+    if (!helvetica_ && !helvetica_failed_) {
+      fz_try(ctx_) { helvetica_ = fz_new_base14_font(ctx_, "Helvetica"); }
+      fz_catch(ctx_) { helvetica_failed_ = true; }
+    }
+    if (!helvetica_) return std::nullopt;
+    const std::string text(utf8);
+    fz_rect ink = fz_empty_rect;
+    float x = 0;
+    for (std::size_t i = 0; i < text.size();) {
+      const int gid = glyph_of(ctx_, helvetica_, static_cast<int>(next_char(text, i)));
+      ink = fz_union_rect(ink, bound_of(helvetica_, gid, x));
+      x += advance_of(helvetica_, gid);
+    }
+    if (fz_is_empty_rect(ink)) return std::nullopt;
+    return std::array<float, 4>{ink.x0, ink.y0, ink.x1, ink.y1};
+  }
+
   // Embeds the faces the pages use, in the order they are listed, so that the file is the same
   // however the pages were shared among the threads. 0 on success.
   int embed_used() override {
@@ -409,6 +434,9 @@ class EmbeddedFallback final : public EmbeddedFaces {
   std::array<int, 3> named_{-1, -1, -1};  // Music, Bravura, Text: indexes into faces_
   fz_font* times_ = nullptr;
   bool times_failed_ = false;
+  fz_font* helvetica_ = nullptr;
+  bool helvetica_failed_ = false;
+  std::map<std::string, std::optional<std::array<float, 4>>> helvetica_ink_;
   std::map<std::pair<int, std::string>, std::optional<FaceText>> shaped_;
   std::map<std::string, std::optional<float>> italic_;
   std::map<std::string, std::optional<FallbackText>> fallback_shaped_;

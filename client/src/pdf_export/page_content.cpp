@@ -235,7 +235,22 @@ Xy label_origin(Xy a, float advance, float bottom, float top, Centring c) {
 
 }  // namespace
 
+// The origin of a label whose ink (per point of size) is `ink`, extent-centred on `a`.
+static Xy extent_origin(Xy a, const std::optional<std::array<float, 4>>& ink, float size) {
+  if (!ink) return a;
+  return {a.first - ((*ink)[2] - (*ink)[0]) * size / 2, a.second - ((*ink)[3] - (*ink)[1]) * size / 2};
+}
+
+std::optional<std::array<float, 4>> PageContent::helvetica_ink(std::string_view utf8) {
+  if (!fallback_) return std::nullopt;
+  return fallback_->helvetica_ink(utf8);
+}
+
 void PageContent::helvetica_label(std::string_view utf8, float size, Xy anchor, const Rgba& color, Centring c) {
+  if (c == Centring::Extent) {
+    text(utf8, size, extent_origin(anchor, helvetica_ink(utf8), size), color);
+    return;
+  }
   // Helvetica's ascender and descender: 718 and -207 per 1000.
   const float w = helvetica_extent(utf8, size).width;
   text(utf8, size, label_origin(anchor, w, -0.207f * size, 0.718f * size, c), color);
@@ -261,6 +276,12 @@ void PageContent::face_text(const FaceText& shaped, float size, Xy p, const Rgba
 bool PageContent::face_label(Face face, std::string_view utf8, float size, Xy anchor, const Rgba& color, Centring c) {
   auto shaped = shape_in(face, utf8);
   if (!shaped) return false;
+  if (c == Centring::Extent) {
+    const auto& i = shaped->ink;
+    const bool inked = i[2] > i[0] || i[3] > i[1];
+    face_text(*shaped, size, extent_origin(anchor, inked ? std::optional(i) : std::nullopt, size), color);
+    return true;
+  }
   face_text(*shaped, size,
             label_origin(anchor, shaped->advance * size, shaped->descender * size, shaped->ascender * size, c), color);
   return true;

@@ -64,11 +64,16 @@ class TextFallback {
   // The advance of text in the standard font "Times-Italic" per point of size; nothing when
   // it cannot be measured.
   virtual std::optional<float> times_italic_advance(std::string_view) { return std::nullopt; }
+  // The ink of text in the standard font "Helvetica" per point of size, from the text's origin,
+  // y up: left, bottom, right, top; nothing when it cannot be measured or has no ink.
+  virtual std::optional<std::array<float, 4>> helvetica_ink(std::string_view) { return std::nullopt; }
 };
 
 // How a label sits on its anchor: its advance centred and the baseline half its height below
-// (width-centred), or its ink box's centre on the anchor (box-centred).
-enum class Centring : uint8_t { Width, Box };
+// (width-centred), its ink box's centre on the anchor (box-centred), or its origin half its ink's
+// width left of the anchor and half its ink's height below it, at the anchor when it has no ink
+// that can be measured (extent-centred).
+enum class Centring : uint8_t { Width, Box, Extent };
 
 enum class Paint { Fill, Stroke };
 
@@ -100,6 +105,9 @@ class PageContent {
   void helvetica_label(std::string_view utf8, float size, Xy anchor, const Rgba& color, Centring centring);
   // A label in a named face; false (nothing drawn) when the face cannot show it.
   bool face_label(Face face, std::string_view utf8, float size, Xy anchor, const Rgba& color, Centring centring);
+  // The ink of text in Helvetica per point of size (TextFallback::helvetica_ink); nothing without
+  // a fallback.
+  std::optional<std::array<float, 4>> helvetica_ink(std::string_view utf8);
   // The text shaped in a face, for callers that place it themselves; nothing as for face_label.
   std::optional<FaceText> shape_in(Face face, std::string_view utf8);
   // Shaped text with its origin (start of the baseline) at p.
