@@ -343,6 +343,18 @@ TEST_F(AppTest, ThePeriodicSaveWritesTheSettingsFileBeforeItReturns) {
   EXPECT_EQ(on_disk->items[0].id, "ROOM45");
 }
 
+// A link on the command line that is no link to join a room is dropped without a word; a join
+// link is queued and said.
+TEST_F(AppTest, ACommandLineLinkThatJoinsNoRoomIsDroppedSilently) {
+  sh::Harness& h = shared_harness();
+  ::testing::internal::CaptureStderr();
+  PdfViewerApp* app = start(h, {"https://example.com/", "tessaline://join/ROOM42"});
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  ASSERT_NE(app, nullptr);
+  EXPECT_EQ(said.find("example.com"), std::string::npos) << said;
+  EXPECT_NE(said.find("[os_open] asked to open join link tessaline://join/ROOM42\n"), std::string::npos) << said;
+}
+
 // A settings write that fails is dropped without a word, at close as anywhere: nothing is logged.
 TEST_F(AppTest, AFailedSettingsWriteAtCloseIsNotLogged) {
   sh::Harness& h = shared_harness();
