@@ -230,4 +230,13 @@ TEST(GuideExport, StaffBarsInIdOrderAtTheirOwnSize) {
   EXPECT_GT(inked(130, 190, 0), 100u);
   EXPECT_GT(inked(370, 430, 2), 100u);
   EXPECT_EQ(inked(370, 430, 0), 0u);
+  // The clef stands on its staff, which begins at x = 60: none of its ink lies left of it (placed by
+  // the whole font's box instead of its own, it stood above the staff and left of its start).
+  std::size_t left_of_staff = 0;
+  for (uint32_t y = 80; y < 240; ++y)
+    for (uint32_t x = 0; x < 58; ++x) {
+      const auto* p = &raster->rgb[(size_t{y} * raster->width + x) * 3];
+      left_of_staff += p[0] > 150 && p[1] < 100 && p[2] < 100 ? 1 : 0;
+    }
+  EXPECT_EQ(left_of_staff, 0u);
 }

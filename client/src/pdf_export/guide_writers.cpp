@@ -98,8 +98,8 @@ void violin_stamps(PageContent& out, const InkPage& page) {
     if (label.empty()) continue;
     const float size = vs::font_factor(r.symbol) * s;
     // Centred on A by the label's own ink, as the text object's bounds give it.
-    if (!out.face_label(violin_face(r.symbol), label, size, a, r.color, Centring::Extent))
-      out.helvetica_label(vs::ascii_fallback(r.symbol), size, a, r.color, Centring::Extent);
+    if (!out.face_label(violin_face(r.symbol), label, size, a, r.color, Centring::Width))
+      out.helvetica_label(vs::ascii_fallback(r.symbol), size, a, r.color, Centring::Width);
   }
 }
 

@@ -228,32 +228,30 @@ void PageContent::text(std::string_view utf8, float size, Xy p, const Rgba& colo
 
 namespace {
 
-Xy label_origin(Xy a, float advance, float bottom, float top, Centring c) {
-  if (c == Centring::Width) return {a.first - advance / 2, a.second - (top - bottom) / 2};
-  return {a.first - advance / 2, a.second - (bottom + top) / 2};
+// The origin of a label whose ink, per point of size from its origin, is `ink`, centred on `a` as
+// its text object's bounds place it: width-centred, half the ink's width and height taken off the
+// anchor; box-centred, the ink box's centre on it; at the anchor when the ink is not known.
+Xy ink_origin(Xy a, const std::optional<std::array<float, 4>>& ink, float size, Centring c) {
+  if (!ink) return a;
+  const auto& [left, bottom, right, top] = *ink;
+  if (c == Centring::Width) return {a.first - (right - left) * size / 2, a.second - (top - bottom) * size / 2};
+  return {a.first - (left + right) * size / 2, a.second - (bottom + top) * size / 2};
 }
 
 }  // namespace
-
-// The origin of a label whose ink (per point of size) is `ink`, extent-centred on `a`.
-static Xy extent_origin(Xy a, const std::optional<std::array<float, 4>>& ink, float size) {
-  if (!ink) return a;
-  return {a.first - ((*ink)[2] - (*ink)[0]) * size / 2, a.second - ((*ink)[3] - (*ink)[1]) * size / 2};
-}
 
 std::optional<std::array<float, 4>> PageContent::helvetica_ink(std::string_view utf8) {
   if (!fallback_) return std::nullopt;
   return fallback_->helvetica_ink(utf8);
 }
 
+std::optional<std::array<float, 4>> PageContent::times_italic_ink(std::string_view utf8) {
+  if (!fallback_) return std::nullopt;
+  return fallback_->times_italic_ink(utf8);
+}
+
 void PageContent::helvetica_label(std::string_view utf8, float size, Xy anchor, const Rgba& color, Centring c) {
-  if (c == Centring::Extent) {
-    text(utf8, size, extent_origin(anchor, helvetica_ink(utf8), size), color);
-    return;
-  }
-  // Helvetica's ascender and descender: 718 and -207 per 1000.
-  const float w = helvetica_extent(utf8, size).width;
-  text(utf8, size, label_origin(anchor, w, -0.207f * size, 0.718f * size, c), color);
+  text(utf8, size, ink_origin(anchor, helvetica_ink(utf8), size, c), color);
 }
 
 std::optional<FaceText> PageContent::shape_in(Face face, std::string_view utf8) {
@@ -276,22 +274,14 @@ void PageContent::face_text(const FaceText& shaped, float size, Xy p, const Rgba
 bool PageContent::face_label(Face face, std::string_view utf8, float size, Xy anchor, const Rgba& color, Centring c) {
   auto shaped = shape_in(face, utf8);
   if (!shaped) return false;
-  if (c == Centring::Extent) {
-    const auto& i = shaped->ink;
-    const bool inked = i[2] > i[0] || i[3] > i[1];
-    face_text(*shaped, size, extent_origin(anchor, inked ? std::optional(i) : std::nullopt, size), color);
-    return true;
-  }
-  face_text(*shaped, size,
-            label_origin(anchor, shaped->advance * size, shaped->descender * size, shaped->ascender * size, c), color);
+  const auto& i = shaped->ink;
+  const bool inked = i[2] > i[0] || i[3] > i[1];
+  face_text(*shaped, size, ink_origin(anchor, inked ? std::optional(i) : std::nullopt, size, c), color);
   return true;
 }
 
 void PageContent::italic_label(std::string_view utf8, float size, Xy anchor, const Rgba& color, Centring c) {
-  std::optional<float> advance = fallback_ ? fallback_->times_italic_advance(utf8) : std::nullopt;
-  const float w = advance ? *advance * size : helvetica_extent(utf8, size).width;
-  // Times-Italic's ascender and descender: 683 and -205 per 1000.
-  const Xy p = label_origin(anchor, w, -0.205f * size, 0.683f * size, c);
+  const Xy p = ink_origin(anchor, times_italic_ink(utf8), size, c);
   uses_italic_ = true;
   begin(color, Paint::Fill);
   const std::string bytes = helvetica_bytes(utf8);

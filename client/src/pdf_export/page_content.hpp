@@ -67,13 +67,14 @@ class TextFallback {
   // The ink of text in the standard font "Helvetica" per point of size, from the text's origin,
   // y up: left, bottom, right, top; nothing when it cannot be measured or has no ink.
   virtual std::optional<std::array<float, 4>> helvetica_ink(std::string_view) { return std::nullopt; }
+  // The same in the standard font "Times-Italic".
+  virtual std::optional<std::array<float, 4>> times_italic_ink(std::string_view) { return std::nullopt; }
 };
 
-// How a label sits on its anchor: its advance centred and the baseline half its height below
-// (width-centred), its ink box's centre on the anchor (box-centred), or its origin half its ink's
-// width left of the anchor and half its ink's height below it, at the anchor when it has no ink
-// that can be measured (extent-centred).
-enum class Centring : uint8_t { Width, Box, Extent };
+// How a label sits on its anchor, by its ink (the bounds of its text object): its origin half the
+// ink's width left of the anchor and half its height below (width-centred), or the ink box's centre
+// on the anchor (box-centred); at the anchor itself when the ink cannot be measured.
+enum class Centring : uint8_t { Width, Box };
 
 enum class Paint { Fill, Stroke };
 
@@ -108,6 +109,7 @@ class PageContent {
   // The ink of text in Helvetica per point of size (TextFallback::helvetica_ink); nothing without
   // a fallback.
   std::optional<std::array<float, 4>> helvetica_ink(std::string_view utf8);
+  std::optional<std::array<float, 4>> times_italic_ink(std::string_view utf8);
   // The text shaped in a face, for callers that place it themselves; nothing as for face_label.
   std::optional<FaceText> shape_in(Face face, std::string_view utf8);
   // Shaped text with its origin (start of the baseline) at p.
