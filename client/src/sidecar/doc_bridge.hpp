@@ -35,8 +35,8 @@ struct BridgeReport {
   std::uint64_t skipped = 0;
 };
 
-// The whole document as a state (no path, no PDF). Skipped items are counted in the report and
-// logged once per call.
+// The whole document as a state (no path, no PDF). Skipped items are left out silently; the
+// report counts them for the callers that want to know.
 SidecarState from_doc(const crdt::Doc& doc, BridgeReport* report = nullptr);
 
 // Writes every entry of the state into the document: the record, set and byte maps in one
