@@ -9,14 +9,6 @@
 namespace client::pdf_export {
 namespace {
 
-// Advance widths of Helvetica for codes 32–126 (per 1000 units of the font size).
-constexpr std::array<uint16_t, 95> kAsciiWidths{
-    278, 278, 355, 556, 556, 889, 667, 191, 333, 333, 389, 584, 278, 333,  278, 278, 556, 556, 556,
-    556, 556, 556, 556, 556, 556, 556, 278, 278, 584, 584, 584, 556, 1015, 667, 667, 722, 722, 667,
-    611, 778, 722, 278, 500, 667, 556, 833, 722, 778, 667, 778, 722, 667,  611, 722, 667, 944, 667,
-    667, 611, 278, 278, 278, 469, 556, 333, 556, 556, 500, 556, 556, 278,  556, 556, 222, 222, 500,
-    222, 833, 556, 556, 556, 556, 333, 500, 278, 556, 500, 722, 500, 500,  500, 334, 260, 334, 584};
-
 // Decodes one UTF-8 code point; a malformed byte reads as U+FFFD and moves on by one.
 char32_t next_code_point(std::string_view s, std::size_t& i) {
   const auto b = static_cast<unsigned char>(s[i]);
@@ -72,16 +64,6 @@ bool helvetica_shows(std::string_view utf8) {
   for (std::size_t i = 0; i < utf8.size();)
     if (!win_ansi(next_code_point(utf8, i))) return false;
   return true;
-}
-
-TextExtent helvetica_extent(std::string_view utf8, float size) {
-  float units = 0;
-  for (unsigned char b : helvetica_bytes(utf8)) {
-    // Accented letters and signs of the upper half are measured as their base's typical width.
-    units += b >= 32 && b < 127 ? kAsciiWidths[b - 32] : 556;
-  }
-  // Height from the font's ascender 718 and descender 207.
-  return TextExtent{units * size / 1000.0f, utf8.empty() ? 0.0f : 0.925f * size};
 }
 
 std::string PageContent::opacity_name(uint8_t alpha) { return fmt::format("TslA{}", alpha); }

@@ -18,16 +18,6 @@ namespace client::pdf_export {
 using Rgba = std::array<uint8_t, 4>;
 using Xy = std::pair<float, float>;
 
-// The width and height of a line of text set in Helvetica at a size, in points.
-struct TextExtent {
-  float width = 0;
-  float height = 0;
-};
-using TextMeasure = std::function<TextExtent(std::string_view utf8, float size)>;
-
-// Helvetica's own advance widths (per 1000 units), the same metrics every PDF reader uses for
-// the standard font; text outside its single-byte encoding is measured as "?".
-TextExtent helvetica_extent(std::string_view utf8, float size);
 // The single-byte text Helvetica shows for UTF-8 (Windows Latin 1); what it cannot show is "?".
 std::string helvetica_bytes(std::string_view utf8);
 

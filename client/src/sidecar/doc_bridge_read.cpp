@@ -152,27 +152,17 @@ SidecarState from_doc(const crdt::Doc& doc, BridgeReport* report) {
 
 namespace {
 
-// The maps whose records sit on a page, in the order a page shift takes them.
-constexpr std::array<std::string_view, 27> kPageMaps = {
-    "strokes_map",          "texts_map",           "barres_map",          "comments_map",
-    "audios_map",           "zorv_stamps_map",     "lh_stamps_map",       "string_stamps_map",
-    "ligados_map",          "accidental_stamps_map", "voice_highlights_map", "fretboard_diagrams_map",
-    "notation_stamps_map",  "metric_rulers_map",   "violin_stamps_map",   "violin_guides_map",
-    "violin_fingerboards_map", "violin_harmonics_map", "piano_stamps_map", "piano_guides_map",
-    "piano_marks_map",      "piano_keyboards_map", "masks_map",           "hairpin_guides_map",
-    "chord_stamps_map",     "staff_bars_map",      "score_patches_map"};
-
-// The field of the state kept in the named root map.
-constexpr std::size_t field_of(std::string_view name) {
-  for (std::size_t i = 0; i < kFieldCount; ++i)
-    if (kRootMaps[i] == name) return i;
-  return kFieldCount;
-}
-
-constexpr bool on_pages(std::size_t field) {
-  for (std::string_view m : kPageMaps)
-    if (field_of(m) == field) return true;
-  return false;
+// Whether field K of the state is a table of records that sit on a page (every record map but
+// the ruler rhythms and beams, which are keyed by their ruler).
+template <std::size_t K>
+constexpr bool on_pages() {
+  using F = std::tuple_element_t<K, base::field_types<SidecarState>>;
+  if constexpr (is_by_id<F>::value) {
+    using V = typename is_by_id<F>::record;
+    return requires(const V& v) { v.page_index; };
+  } else {
+    return false;
+  }
 }
 
 // One map's records moved down by n pages: read first, then written back.
@@ -191,11 +181,25 @@ void shift_items(crdt::Map& map, crdt::TransactionMut& txn, std::uint64_t n) {
 }
 
 template <std::size_t... I>
+constexpr std::size_t page_fields(std::index_sequence<I...>) {
+  return (std::size_t{on_pages<I>()} + ...);
+}
+static_assert(page_fields(std::make_index_sequence<kFieldCount>{}) == 27, "27 maps of marks sit on a page");
+
+template <std::size_t... I>
+void page_maps(crdt::Doc& doc, std::array<std::optional<crdt::Map>, kFieldCount>& maps, std::index_sequence<I...>) {
+  auto one = [&]<std::size_t K>(std::integral_constant<std::size_t, K>) {
+    if constexpr (on_pages<K>()) maps[K] = doc.get_or_insert_map(kRootMaps[K]);
+  };
+  (one(std::integral_constant<std::size_t, I>{}), ...);
+}
+
+template <std::size_t... I>
 void shift_fields(std::array<std::optional<crdt::Map>, kFieldCount>& maps, crdt::TransactionMut& txn,
                   std::uint64_t n, std::index_sequence<I...>) {
   auto one = [&]<std::size_t K>(std::integral_constant<std::size_t, K>) {
     using F = std::tuple_element_t<K, base::field_types<SidecarState>>;
-    if constexpr (on_pages(K) && is_by_id<F>::value) shift_items<typename is_by_id<F>::record>(*maps[K], txn, n);
+    if constexpr (on_pages<K>()) shift_items<typename is_by_id<F>::record>(*maps[K], txn, n);
   };
   (one(std::integral_constant<std::size_t, I>{}), ...);
 }
@@ -205,7 +209,7 @@ void shift_fields(std::array<std::optional<crdt::Map>, kFieldCount>& maps, crdt:
 void shift_page_indices(crdt::Doc& doc, std::uint64_t n) {
   if (n == 0) return;
   std::array<std::optional<crdt::Map>, kFieldCount> maps;
-  for (std::string_view name : kPageMaps) maps[field_of(name)] = doc.get_or_insert_map(name);
+  page_maps(doc, maps, std::make_index_sequence<kFieldCount>{});
   auto txn = doc.transact_mut();
   if (!txn) {
     base::diag_err("sidecar", "The marks could not be moved with their pages: " + txn.error());
