@@ -75,6 +75,23 @@ std::string stream_error_text(int saved_errno) {
   return "Could not write the data: the output stream failed.";
 }
 
+void StreamSink::bytes(const void* s, std::size_t k) {
+  if (failed_) return;
+  if (k <= sizeof(buf_) - used_) {
+    if (k) std::memcpy(buf_ + used_, s, k);
+    used_ += k;
+    return;
+  }
+  flush();
+  if (failed_) return;
+  if (k <= sizeof(buf_) / 2) {
+    std::memcpy(buf_, s, k);
+    used_ = k;
+  } else {
+    write_out(s, k);
+  }
+}
+
 void StreamSink::flush() {
   if (failed_ || used_ == 0) return;
   write_out(buf_, used_);

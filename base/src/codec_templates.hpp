@@ -191,22 +191,8 @@ struct MemorySink {
 class StreamSink {
  public:
   explicit StreamSink(std::ostream& os) : os_(os) {}
-  void bytes(const void* s, std::size_t k) {
-    if (failed_) return;
-    if (k <= sizeof(buf_) - used_) {
-      if (k) std::memcpy(buf_ + used_, s, k);
-      used_ += k;
-      return;
-    }
-    flush();
-    if (failed_) return;
-    if (k <= sizeof(buf_) / 2) {
-      std::memcpy(buf_, s, k);
-      used_ = k;
-    } else {
-      write_out(s, k);
-    }
-  }
+  // Defined once in codec.cpp, as flush is, so that the program's copy is the one the linker keeps.
+  void bytes(const void* s, std::size_t k);
   template <class N>
   void num(N v) {
     if (failed_) return;

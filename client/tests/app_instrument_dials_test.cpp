@@ -453,6 +453,7 @@ TEST_F(AppInstrumentDialsTest, ThePianoGuideDialGivesAWaitingGuideItsMarkOrLetsI
   EXPECT_NEAR(stored_guides.begin()->second.end[0], 0.6f, 0.02f);
   EXPECT_EQ(armed_piano_guide_style(*app), picked);
   EXPECT_EQ(settings_piano_guide_style(*app), picked);
+  EXPECT_EQ(settings_file_piano_guide_style(*app), picked) << "written in the frame of the pick";
   EXPECT_FALSE(piano_guide_pending(*app));
 
   // Escape lets the waiting guide go and leaves the tool in hand.

@@ -4,6 +4,9 @@
 // their own beside this one): only this file reaches the states it reads.
 #include "client/tests/app_instrument_marks_support.hpp"
 
+#include <fstream>
+#include <iterator>
+
 #include "client/src/app/app.hpp"
 
 #include "client/src/board/board_state.hpp"
@@ -43,6 +46,13 @@ shared::piano_guide::PianoGuideStyle armed_piano_guide_style(const PdfViewerApp&
 std::string settings_notation_recent(const PdfViewerApp& app) { return app.history->config.notation_recent; }
 shared::piano_guide::PianoGuideStyle settings_piano_guide_style(const PdfViewerApp& app) {
   return app.history->config.last_piano_guide_style;
+}
+std::optional<shared::piano_guide::PianoGuideStyle> settings_file_piano_guide_style(const PdfViewerApp& app) {
+  std::ifstream in(app.history->path, std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(in), {}};
+  auto config = history::read_history_json(text);
+  if (!config) return std::nullopt;
+  return config->last_piano_guide_style;
 }
 std::string composed_barre_label(const PdfViewerApp& app, std::uint8_t fret) {
   const auto& styles = *app.tool_styles;

@@ -138,6 +138,8 @@ std::optional<theme::Rect> island_rect(const PdfViewerApp& app, std::string_view
 // The styles the tools are armed with, and the settings' last piano guide style.
 shared::piano_guide::PianoGuideStyle armed_piano_guide_style(const PdfViewerApp& app);
 shared::piano_guide::PianoGuideStyle settings_piano_guide_style(const PdfViewerApp& app);
+// The same as the settings file holds it right now (none when the file does not read).
+std::optional<shared::piano_guide::PianoGuideStyle> settings_file_piano_guide_style(const PdfViewerApp& app);
 // A barre label as the armed styles compose it for `fret`.
 std::string composed_barre_label(const PdfViewerApp& app, std::uint8_t fret);
 

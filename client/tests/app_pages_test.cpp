@@ -18,6 +18,7 @@
 #include "client/src/board/board_state.hpp"
 #include "client/src/canvas/page_load.hpp"
 #include "client/src/chrome/menus.hpp"
+#include "client/src/pdf/merge_previews.hpp"
 #include "client/src/pdf/page_merge.hpp"
 #include "base/src/channel.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
@@ -304,6 +305,89 @@ TEST_F(AppDocumentsTest, AnUnreadableFileToAddPagesFromIsToldWithTheSystemsReaso
   EXPECT_FALSE(app->adding_pages->merge.has_value());
   ASSERT_FALSE(board_toasts(*app).empty());
   EXPECT_EQ(board_toasts(*app).back(), "Could not read that file: No such file or directory");
+}
+
+// When the source's page pictures cannot be made, the dialog says why above its tiles and leaves
+// the strip empty instead of waiting on.
+// A source the engine cannot read opens the dialog without pictures, saying why, as a failed
+// preview does; the placement chosen last is the one the next dialog opens with.
+TEST_F(AppDocumentsTest, AnUnreadableSourceOpensTheDialogSayingWhyAndThePlacementIsKept) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  clear_toasts(*app);
+  const fs::path broken = docs / "broken.pdf";
+  history::testing::spit(broken, "%PDF-1.4 this is no document");
+  queue_import(*app, broken);
+  choose(*app, chrome::MenuAction::AddPages);
+  h.run_frames_until_idle(*app, 3);
+  ASSERT_TRUE(app->adding_pages->merge.has_value()) << "the dialog opens";
+  ASSERT_TRUE(app->adding_pages->merge->error.has_value());
+  EXPECT_EQ(app->adding_pages->merge->error->rfind("Could not read that PDF: ", 0), 0u) << *app->adding_pages->merge->error;
+  ASSERT_TRUE(app->adding_pages->merge->previews.has_value());
+  EXPECT_TRUE(app->adding_pages->merge->previews->empty());
+  EXPECT_TRUE(board_toasts(*app).empty());
+  // Add to bottom, then Cancel: the next dialog opens at the bottom.
+  EXPECT_FALSE(app->adding_pages->merge->at_bottom);
+  app->adding_pages->merge->at_bottom = true;
+  h.click(middle(app->adding_pages->merge_cancel_button));
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_FALSE(app->adding_pages->merge.has_value());
+  queue_import(*app, grey_source(docs.path()));
+  choose(*app, chrome::MenuAction::AddPages);
+  h.run_frames_until_idle(*app, 3);
+  ASSERT_TRUE(app->adding_pages->merge.has_value());
+  EXPECT_TRUE(app->adding_pages->merge->at_bottom);
+  EXPECT_EQ(app->adding_pages->merge->selection, "all");
+  h.tap_key(sh::Key::Escape);
+  h.run_frames_until_idle(*app, 6);
+}
+
+// A backup of the score that cannot be made is a line on the error output; the pages still go
+// in and the toast says only how many came.
+TEST_F(AppDocumentsTest, AFailedBackupIsALineOnTheErrorOutputOnly) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  // The backup's name leads into a folder that does not exist.
+  fs::create_symlink(docs / "no-such-folder" / "x.pdf", pdf::backup_path(score()));
+  queue_import(*app, grey_source(docs.path()));
+  choose(*app, chrome::MenuAction::AddPages);
+  h.run_frames_until_idle(*app, 3);
+  ASSERT_TRUE(app->adding_pages->merge.has_value());
+  app->adding_pages->merge->selection = "1";
+  app->adding_pages->merge->at_bottom = true;
+  ::testing::internal::CaptureStderr();
+  adding_pages::add_chosen_pages(*app->adding_pages, pages_calls::deps(*app));
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->merge && all_pages_arrived(*app); }));
+  EXPECT_NE(said.find("Failed to back up original PDF: "), std::string::npos) << said;
+  EXPECT_EQ(npages(score()), "4\n");
+  ASSERT_FALSE(board_toasts(*app).empty());
+  EXPECT_EQ(board_toasts(*app).back(), "Added 1 page");
+}
+
+TEST_F(AppDocumentsTest, AFailedPreviewLeavesTheStripEmptyAndTellsWhyInTheDialog) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  queue_import(*app, grey_source(docs.path()));
+  choose(*app, chrome::MenuAction::AddPages);
+  h.run_frame(*app);
+  ASSERT_TRUE(app->adding_pages->merge.has_value());
+  // The pictures are drawn from bytes that are no PDF at all.
+  app->adding_pages->previews = std::make_unique<pdf::MergePreviewJob>(std::vector<std::uint8_t>{'n', 'o'}, 286);
+  app->adding_pages->merge->previews.reset();
+  ASSERT_TRUE(run_until(h, *app, [&] { return app->adding_pages->merge && app->adding_pages->merge->error; }));
+  EXPECT_EQ(app->adding_pages->merge->error->rfind("Could not read that PDF: ", 0), 0u) << *app->adding_pages->merge->error;
+  ASSERT_TRUE(app->adding_pages->merge->previews.has_value()) << "the strip still waits for pictures";
+  EXPECT_TRUE(app->adding_pages->merge->previews->empty());
+  h.tap_key(sh::Key::Escape);
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_FALSE(app->adding_pages->merge.has_value());
 }
 
 TEST_F(AppDocumentsTest, AddPagesDialogAnswersRealClicksAndEscapeAndShowsThePagesOfTheChosenFile) {

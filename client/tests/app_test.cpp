@@ -321,16 +321,15 @@ TEST_F(AppTest, SaveRecordsTheOpenItem) {
   EXPECT_EQ(app->history->config.items[0].id, "ROOM43");
 }
 
-// The periodic save hands the settings to the writer thread (a frame never waits on the disk for
-// it); what it handed over is in the file once the writes are flushed, and at close.
-TEST_F(AppTest, ThePeriodicSaveReachesTheSettingsFileThroughTheWriter) {
+// The periodic save writes the settings before it returns, as every save does: the file holds the
+// open room as soon as the save is over, and the newer one at close.
+TEST_F(AppTest, ThePeriodicSaveWritesTheSettingsFileBeforeItReturns) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {});
   app->history->now_secs = [n = std::uint64_t{100}]() mutable { return n++; };
   app->mode = mode::Room{"ROOM44", std::string("Strings"), false};
   h.advance(std::chrono::seconds(30));
   ASSERT_TRUE(h.run_frame(*app).saved_before);
-  ASSERT_TRUE(app->history->flush_saves());
   auto on_disk = history::read_history_json(slurp(history_file()));
   ASSERT_TRUE(on_disk);
   ASSERT_EQ(on_disk->items.size(), 1u);
@@ -342,6 +341,31 @@ TEST_F(AppTest, ThePeriodicSaveReachesTheSettingsFileThroughTheWriter) {
   ASSERT_TRUE(on_disk);
   ASSERT_EQ(on_disk->items.size(), 2u);
   EXPECT_EQ(on_disk->items[0].id, "ROOM45");
+}
+
+// A link on the command line that is no link to join a room is dropped without a word; a join
+// link is queued and said.
+TEST_F(AppTest, ACommandLineLinkThatJoinsNoRoomIsDroppedSilently) {
+  sh::Harness& h = shared_harness();
+  ::testing::internal::CaptureStderr();
+  PdfViewerApp* app = start(h, {"https://example.com/", "tessaline://join/ROOM42"});
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  ASSERT_NE(app, nullptr);
+  EXPECT_EQ(said.find("example.com"), std::string::npos) << said;
+  EXPECT_NE(said.find("[os_open] asked to open join link tessaline://join/ROOM42\n"), std::string::npos) << said;
+}
+
+// A settings write that fails is dropped without a word, at close as anywhere: nothing is logged.
+TEST_F(AppTest, AFailedSettingsWriteAtCloseIsNotLogged) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {});
+  app->history->path = history_file().parent_path() / "no-such-folder" / "history.json";
+  app->history->config.show_tip_bar = !app->history->config.show_tip_bar;
+  app->history->save_soon();  // handed to the writer, which cannot write it
+  ::testing::internal::CaptureStderr();
+  h.close(*app);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said.find("[history]"), std::string::npos) << said;
 }
 
 }  // namespace

@@ -192,6 +192,12 @@ TEST(LibraryPdfText, FirstPageTextHasPdftotextsWords) {
   EXPECT_GE(checked, 10);
   std::vector<uint8_t> junk = {'n', 'o'};
   EXPECT_FALSE(first_page_text(junk));
+  // SKIP_PDFIUM leaves it alone: the switch is the search's, the bar crops' and the thumbnails'.
+  ::setenv("SKIP_PDFIUM", "", 1);
+  auto skipped = first_page_text(pdf);
+  ::unsetenv("SKIP_PDFIUM");
+  ASSERT_TRUE(skipped);
+  EXPECT_EQ(*skipped, *text);
 }
 
 namespace {

@@ -161,9 +161,14 @@ TEST(OsOpenHandover, SecondStartReachesTheQueues) {
   auto listener = desktop::listen(socket, q);
   ASSERT_TRUE(listener) << listener.error();
   EXPECT_FALSE(desktop::listen(socket, q));  // one window per socket
+  ::testing::internal::CaptureStderr();
   auto sent = desktop::hand_over(socket, {{(dir / "score.pdf").string(), (dir / "gone.pdf").string()},
                                           {"tessaline://join/ROOM42", "https://example.com/"}});
+  const std::string said = ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(sent) << sent.error();
+  EXPECT_NE(said.find("[os_open] asked to open join link tessaline://join/ROOM42\n"), std::string::npos) << said;
+  EXPECT_EQ(said.find("example.com"), std::string::npos) << "a link that is no join link is dropped silently\n"
+                                                           << said;
   EXPECT_TRUE(*sent);
   // hand_over returns once the window has queued everything.
   EXPECT_EQ(q->drain(), std::vector<std::string>{(dir / "score.pdf").string()});
@@ -335,7 +340,8 @@ TEST(OsOpenHandover, HandedNamesAreEscapedInTheLog) {
   EXPECT_NE(said.find("asked to open " + (dir / "\\x1b]0;owned\\x07.pdf").string() + "\n"), std::string::npos) << said;
   EXPECT_EQ(said.find('\x1b'), std::string::npos) << said;
   EXPECT_EQ(said.find('\x07'), std::string::npos) << said;
-  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 3) << said;
+  // The two files' lines; the link, no link to join a room, is dropped without a line.
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;
 }
 
 }  // namespace

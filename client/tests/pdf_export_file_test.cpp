@@ -116,7 +116,8 @@ TEST(AnnotatedExport, MarksBecomePageContent) {
                         &y_min, &x_max, &y_max),
             4);
   EXPECT_NEAR(x_min, 60, 0.5);
-  EXPECT_NEAR(x_max - x_min, helvetica_extent("Dolce", 20).width, 0.5);
+  // Helvetica's advances of D, o, l, c and e: 722, 556, 222, 500 and 556 per 1000 em.
+  EXPECT_NEAR(x_max - x_min, (722 + 556 + 222 + 500 + 556) * 20 / 1000.0f, 0.5);
   EXPECT_LT(y_min, 400);
   EXPECT_GT(y_max, 400);
   // Page 2 has no marks: it renders white.

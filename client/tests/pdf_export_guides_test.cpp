@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -36,14 +37,26 @@ std::string xy(float x, float y) {
   return s;
 }
 
-// A music face whose every text advances 0.5 em and inks from -0.1 to 0.7 em.
+// A music face whose every text advances 0.5 em and inks from 0 to 0.4 em across and from -0.1
+// to 0.7 em up, with a Helvetica whose every character inks 0.05 to 0.55 em across and 0 to 0.7
+// em up, one character beside the other at 0.6 em.
 class FakeMusicFace final : public TextFallback {
  public:
+  explicit FakeMusicFace(bool text_face = false) : text_face_(text_face) {}
   std::optional<FallbackText> shape(std::string_view) override { return std::nullopt; }
   std::optional<FaceText> shape_in(Face face, std::string_view) override {
+    if (face == Face::Text && text_face_)
+      return FaceText{FallbackText{"TslF8", "0042"}, 0.9f, 0.9f, -0.3f, {0.1f, 0, 0.8f, 0.6f}};
     if (face != Face::Music) return std::nullopt;
-    return FaceText{FallbackText{"TslF9", "0041"}, 0.5f, 0.9f, -0.3f, {0, -0.1f, 0.5f, 0.7f}};
+    return FaceText{FallbackText{"TslF9", "0041"}, 0.5f, 0.9f, -0.3f, {0, -0.1f, 0.4f, 0.7f}};
   }
+  std::optional<std::array<float, 4>> helvetica_ink(std::string_view text) override {
+    if (text.empty()) return std::nullopt;
+    return std::array<float, 4>{0.05f, 0, 0.6f * static_cast<float>(text.size()) - 0.05f, 0.7f};
+  }
+
+ private:
+  bool text_face_;
 };
 
 }  // namespace
@@ -63,7 +76,8 @@ TEST(GuideExport, SignRuns) {
 }
 
 // "B♭7" centred on its point: the letter and the digit in Helvetica, the sign in the music face,
-// placed left to right from the centre less half their total width.
+// each run as wide and as high as its ink, placed left to right from the centre less half their
+// total width, each baseline half its run's height below the centre.
 TEST(GuideExport, GuideTextRunsAreCentredTogether) {
   sidecar::SidecarState s;
   GuideLayout layout;
@@ -72,14 +86,43 @@ TEST(GuideExport, GuideTextRunsAreCentredTogether) {
   PageContent out;
   out.set_fallback(&face);
   guide_layout(out, InkPage{s, 600, 800, 1, 0}, layout, {0, 0, 0, 255});
-  const float b = helvetica_extent("B", 20).width, seven = helvetica_extent("7", 20).width;
-  const float total = b + 10 + seven;
+  const float letter = 0.5f * 20, sign = 0.4f * 20;  // the ink widths
+  const float total = letter + sign + letter;
   const float x0 = 300 - total / 2, y = 700;
   const auto& ops = out.operators();
-  EXPECT_NE(ops.find(xy(x0, y - helvetica_extent("B", 20).height / 2) + " Td\n(B) Tj"), std::string::npos) << ops;
-  EXPECT_NE(ops.find(xy(x0 + b, y - 0.8f * 20 / 2) + " Td\n<0041> Tj"), std::string::npos) << ops;
-  EXPECT_NE(ops.find(xy(x0 + b + 10, y - helvetica_extent("7", 20).height / 2) + " Td\n(7) Tj"), std::string::npos)
-      << ops;
+  EXPECT_NE(ops.find(xy(x0, y - 0.7f * 20 / 2) + " Td\n(B) Tj"), std::string::npos) << ops;
+  EXPECT_NE(ops.find(xy(x0 + letter, y - 0.8f * 20 / 2) + " Td\n<0041> Tj"), std::string::npos) << ops;
+  EXPECT_NE(ops.find(xy(x0 + letter + sign, y - 0.7f * 20 / 2) + " Td\n(7) Tj"), std::string::npos) << ops;
+}
+
+// A violin stamp's label is centred on its anchor by its ink: the origin lies half the ink's
+// width left of A and half its height below, in its face or, without it, in Helvetica.
+TEST(GuideExport, ViolinLabelsAreCentredByTheirInk) {
+  sidecar::SidecarState s;
+  s.violin_stamps["v"] = vs::ViolinStampData{};
+  s.violin_stamps["v"].symbol = vs::ViolinSymbol::Frog;  // "Fr." at 0.6 s
+  s.violin_stamps["v"].size = 20;
+  s.violin_stamps["v"].pos = {0.5f, 0.25f};
+  const float size = 0.6f * 20;
+  const float ax = 300, ay = 600;  // A: (600 × 0.5, 800 × (1 − 0.25))
+  {
+    FakeMusicFace face(true);
+    PageContent out;
+    out.set_fallback(&face);
+    violin_stamps(out, InkPage{s, 600, 800, 1, 0});
+    EXPECT_NE(out.operators().find(xy(ax - 0.7f * size / 2, ay - 0.6f * size / 2) + " Td\n<0042> Tj"),
+              std::string::npos)
+        << out.operators();
+  }
+  {
+    FakeMusicFace helvetica_only;
+    PageContent out;
+    out.set_fallback(&helvetica_only);
+    violin_stamps(out, InkPage{s, 600, 800, 1, 0});
+    const float w = (0.6f * 3 - 0.1f) * size, h = 0.7f * size;
+    EXPECT_NE(out.operators().find(xy(ax - w / 2, ay - h / 2) + " Td\n(Fr.) Tj"), std::string::npos)
+        << out.operators();
+  }
 }
 
 // A dashed stroke of width 0.5: dashes of 4 and gaps of 3 points (the width raised to 1 for
@@ -187,4 +230,13 @@ TEST(GuideExport, StaffBarsInIdOrderAtTheirOwnSize) {
   EXPECT_GT(inked(130, 190, 0), 100u);
   EXPECT_GT(inked(370, 430, 2), 100u);
   EXPECT_EQ(inked(370, 430, 0), 0u);
+  // The clef stands on its staff, which begins at x = 60: none of its ink lies left of it (placed by
+  // the whole font's box instead of its own, it stood above the staff and left of its start).
+  std::size_t left_of_staff = 0;
+  for (uint32_t y = 80; y < 240; ++y)
+    for (uint32_t x = 0; x < 58; ++x) {
+      const auto* p = &raster->rgb[(size_t{y} * raster->width + x) * 3];
+      left_of_staff += p[0] > 150 && p[1] < 100 && p[2] < 100 ? 1 : 0;
+    }
+  EXPECT_EQ(left_of_staff, 0u);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -51,8 +53,19 @@ std::vector<std::vector<float>> numbers_of(const std::vector<Op>& ops, const std
   return out;
 }
 
-std::string write(const sidecar::SidecarState& s, float scale = 1, uint16_t page = 0) {
+// A Helvetica whose every text inks 0.1 to 0.6 em across and -0.1 to 0.7 em up.
+class KnownHelvetica final : public TextFallback {
+ public:
+  std::optional<FallbackText> shape(std::string_view) override { return std::nullopt; }
+  std::optional<std::array<float, 4>> helvetica_ink(std::string_view text) override {
+    if (text.empty()) return std::nullopt;
+    return std::array<float, 4>{0.1f, -0.1f, 0.6f, 0.7f};
+  }
+};
+
+std::string write(const sidecar::SidecarState& s, float scale = 1, uint16_t page = 0, TextFallback* faces = nullptr) {
   PageContent out;
+  if (faces) out.set_fallback(faces);
   write_ink(out, InkPage{s, 600, 800, effective_ink_scale(scale), page});
   return out.operators();
 }
@@ -79,13 +92,19 @@ TEST(InkExport, BarreDashesAndLabel) {
   EXPECT_FLOAT_EQ(td[0][0], 55);
   // With ink scale 2 the label is 8 points and sits 2.5 points left of the line; the dashes keep
   // their lengths.
+  // The label's width and height are its ink's (0.5 and 0.8 em at 8 points here), 16 each when
+  // its ink cannot be measured.
   s.barres["b"].label = "\u00BD";
-  const auto scaled = parse(write(s, 2));
+  KnownHelvetica helvetica;
+  const auto scaled = parse(write(s, 2, 0, &helvetica));
   const auto td2 = numbers_of(scaled, "Td");
   ASSERT_EQ(td2.size(), 1u);
-  const float w = helvetica_extent("1/2 ", 8).width;
-  EXPECT_NEAR(td2[0][0], 60 - w - 2.5f, 1e-3);
-  EXPECT_NEAR(td2[0][1], 400 - 0.35f * helvetica_extent("1/2 ", 8).height, 1e-3);
+  EXPECT_NEAR(td2[0][0], 60 - 0.5f * 8 - 2.5f, 1e-3);
+  EXPECT_NEAR(td2[0][1], 400 - 0.35f * 0.8f * 8, 1e-3);
+  const auto unmeasured = numbers_of(parse(write(s, 2)), "Td");
+  ASSERT_EQ(unmeasured.size(), 1u);
+  EXPECT_NEAR(unmeasured[0][0], 60 - 16 - 2.5f, 1e-3);
+  EXPECT_NEAR(unmeasured[0][1], 400 - 0.35f * 16, 1e-3);
   EXPECT_EQ(numbers_of(scaled, "l").size(), 3u);
   EXPECT_NE(write(s, 2).find("(1/2 ) Tj"), std::string::npos);
   // Length 0: the path holds only its start point.
@@ -156,7 +175,8 @@ TEST(InkExport, SlurBowAndArticulation) {
   for (const Case c : {Case{0, false}, Case{0.05f, false}, Case{-0.05f, true}}) {
     sidecar::SidecarState s;
     s.ligados["l"] = model::LigadoData{"l", "", 0, {0.25f, 0.5f}, {0.75f, 0.5f}, c.bow, "H", {0, 0, 0, 255}, 2, 10};
-    const auto ops = parse(write(s));
+    KnownHelvetica helvetica;
+    const auto ops = parse(write(s, 1, 0, &helvetica));
     const auto curve = numbers_of(ops, "c");
     ASSERT_EQ(curve.size(), 1u);
     const float o = -c.bow * 800;
@@ -166,9 +186,14 @@ TEST(InkExport, SlurBowAndArticulation) {
     const auto td = numbers_of(ops, "Td");
     ASSERT_EQ(td.size(), 1u);
     const float apex = 400 + o;
-    const TextExtent e = helvetica_extent("H", 10);
-    EXPECT_NEAR(td[0][0], 300 - e.width / 2, 1e-3);
-    EXPECT_NEAR(td[0][1], c.text_above ? apex + 4 : apex - 4 - e.height, 1e-3) << c.bow;
+    // Centred by the ink's width (0.5 em) and placed by its height (0.8 em) at 10 points.
+    EXPECT_NEAR(td[0][0], 300 - 5.0f / 2, 1e-3);
+    EXPECT_NEAR(td[0][1], c.text_above ? apex + 4 : apex - 4 - 8, 1e-3) << c.bow;
+    // Unmeasured: not centred, and as high as its size.
+    const auto bare = numbers_of(parse(write(s)), "Td");
+    ASSERT_EQ(bare.size(), 1u);
+    EXPECT_NEAR(bare[0][0], 300, 1e-3);
+    EXPECT_NEAR(bare[0][1], c.text_above ? apex + 4 : apex - 4 - 10, 1e-3) << c.bow;
   }
 }
 

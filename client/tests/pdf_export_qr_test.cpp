@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <cmath>
 #include <limits>
 #include <string>
@@ -149,6 +151,33 @@ TEST(QrCode, MatrixAndRuns) {
   auto dense = qr_matrix(alnum);
   ASSERT_TRUE(dense);
   EXPECT_EQ(dense->width, 29u);
+}
+
+// The caption is centred under its code by its ink's width: Helvetica's as measured, 0 when it
+// cannot be measured.
+TEST(QrDrawing, TheCaptionIsCentredByItsInk) {
+  class Known final : public TextFallback {
+   public:
+    std::optional<FallbackText> shape(std::string_view) override { return std::nullopt; }
+    std::optional<std::array<float, 4>> helvetica_ink(std::string_view) override {
+      return std::array<float, 4>{0.1f, 0, 4.1f, 0.7f};  // 4 em wide
+    }
+  } known;
+  QrPagePlan plan = only_plan(600, 800, {pin("a", 0.5f, 0.2f)}, QrMarginSide::Right);
+  plan.placements[0].url = "https://example.test/a";
+  ASSERT_FALSE(plan.placements[0].label.empty());
+  const float left = 600 * 0 + plan.new_size.first * plan.placements[0].x, s = plan.placements[0].size;
+  auto origin_x = [&](TextFallback* faces) {
+    PageContent out;
+    if (faces) out.set_fallback(faces);
+    (void)draw_qr_plan(out, plan, 0, 800);
+    const std::string& ops = out.operators();
+    const auto tf = ops.find("5.5 Tf\n");
+    EXPECT_NE(tf, std::string::npos) << ops;
+    return tf == std::string::npos ? -1.0f : std::stof(ops.substr(tf + 7));
+  };
+  EXPECT_NEAR(origin_x(&known), left + (s - 4 * 5.5f) / 2, 1e-3);
+  EXPECT_NEAR(origin_x(nullptr), left + s / 2, 1e-3);
 }
 
 TEST(QrDrawing, OnlyWebLinksAndUnchangedCase) {

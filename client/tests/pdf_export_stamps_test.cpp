@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <functional>
 #include <filesystem>
@@ -60,6 +61,57 @@ T at(float x, float y, T r) {
 }
 
 }  // namespace
+
+// A face with known ink: every Helvetica text inks 0.05 to 0.75 em across and 0 to 0.5 em up,
+// every Times-Italic text 0 to 1.2 em across and -0.01 to 0.7 em up, a Bravura glyph 0.1 to 0.9
+// em across and -0.2 to 0.6 em up.
+class KnownInk final : public TextFallback {
+ public:
+  std::optional<FallbackText> shape(std::string_view) override { return std::nullopt; }
+  std::optional<FaceText> shape_in(Face face, std::string_view) override {
+    if (face != Face::Bravura) return std::nullopt;
+    return FaceText{FallbackText{"TslF7", "0043"}, 1.0f, 0.9f, -0.3f, {0.1f, -0.2f, 0.9f, 0.6f}};
+  }
+  std::optional<std::array<float, 4>> helvetica_ink(std::string_view) override {
+    return std::array<float, 4>{0.05f, 0, 0.75f, 0.5f};
+  }
+  std::optional<std::array<float, 4>> times_italic_ink(std::string_view) override {
+    return std::array<float, 4>{0, -0.01f, 1.2f, 0.7f};
+  }
+};
+
+std::string td(float x, float y) {
+  std::string s;
+  append_number(s, x);
+  s += ' ';
+  append_number(s, y);
+  return s + " Td";
+}
+
+// A stamp's label is centred on its anchor by its ink, as its text object's bounds give it:
+// width-centred (the fingering stamps) with half the ink's width and height taken off the anchor,
+// box-centred (the notation stamps) with the ink box's centre on the anchor; without a measure,
+// at the anchor itself.
+TEST(StampExport, LabelsAreCentredByTheirInk) {
+  sidecar::SidecarState s;
+  s.zorv_stamps["a"] = at(0.5f, 0.5f, model::ZorvStampData{"a", "", 0, {}, model::ZorvFinger::M, {0, 0, 0, 255}, 20});
+  s.notation_stamps["f"] = at(0.5f, 0.5f, ns::NotationStampData{"f", "", 0, {}, ns::NotationSymbol::Ritardando});
+  s.notation_stamps["h"] = at(0.5f, 0.5f, ns::NotationStampData{"h", "", 0, {}, ns::NotationSymbol::DynamicMF});
+  s.notation_stamps["f"].size = s.notation_stamps["h"].size = 20;
+  const InkPage page{s, 600, 800, 1, 0};  // every anchor at (300, 400)
+  KnownInk ink;
+  PageContent out;
+  out.set_fallback(&ink);
+  zorv_stamps(out, page);
+  notation_stamps(out, page);
+  const std::string& ops = out.operators();
+  EXPECT_NE(ops.find(td(300 - 0.7f * 20 / 2, 400 - 0.5f * 20 / 2) + "\n(m) Tj"), std::string::npos) << ops;
+  EXPECT_NE(ops.find(td(300 - 0.5f * 26, 400 - 0.2f * 26) + "\n<0043> Tj"), std::string::npos) << ops;  // mf at 26
+  EXPECT_NE(ops.find(td(300 - 0.6f * 12, 400 - 0.345f * 12) + "\n(rit.) Tj"), std::string::npos) << ops;  // at 12
+  PageContent bare;  // nothing to measure with
+  zorv_stamps(bare, page);
+  EXPECT_NE(bare.operators().find(td(300, 400) + "\n(m) Tj"), std::string::npos) << bare.operators();
+}
 
 // Each stamp kind's label on a 600 × 800 page, as pdftotext reads it back: its text and its
 // box centred on the stamp's point (within a point and a half across).

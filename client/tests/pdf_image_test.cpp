@@ -155,6 +155,9 @@ TEST(PdfImageNames, PictureExtensions) {
   EXPECT_TRUE(is_supported_image("png "));
   EXPECT_TRUE(is_supported_image("..PNG"));
   EXPECT_TRUE(is_supported_image(" .jpg\t"));
+  EXPECT_TRUE(is_supported_image("png\u00A0"));   // a no-break space
+  EXPECT_TRUE(is_supported_image("\u3000.webp"));  // an ideographic space
+  EXPECT_TRUE(is_image_file("scan.tiff\u202F"));
   EXPECT_FALSE(is_supported_image("  "));
   EXPECT_FALSE(is_supported_image("pn g"));
 }

@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 #include "imgui.h"
 #include "imgui_internal.h"
 
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/tokens.hpp"
+#include "client/src/widgets/controls.hpp"
 #include "client/tests/theme_harness.hpp"
 
 namespace client::pdf {
@@ -122,6 +127,99 @@ TEST(MergeDialog, DrawnHeadless) {
   h.key(ImGuiKey_Escape, false);
   EXPECT_TRUE(a.cancel);
   EXPECT_EQ(a.add_button.width(), 0);  // nothing drawn
+}
+
+// Where the parts of the dialog land when drawn: the thumbnails' labels 4 points under their
+// pictures and clear of the strip's scroll bar, the radios at 14 points, 14 points between the
+// last note and the lower rule, the buttons inside the window on a small screen, and a spinner
+// while the previews are being made.
+TEST(MergeDialog, TilesRadiosRuleAndSpinnerSitWhereTheyShould) {
+  struct Box {
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    void add(ImVec2 p) { x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y); }
+  };
+  auto vertices = [](const std::function<bool(const ImDrawVert&, ImTextureID)>& take) {
+    std::vector<ImVec2> out;
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int l = 0; l < data->CmdListsCount; ++l) {
+      const ImDrawList* list = data->CmdLists[l];
+      for (const ImDrawCmd& cmd : list->CmdBuffer)
+        for (unsigned k = 0; k < cmd.ElemCount; ++k) {
+          const ImDrawVert& v = list->VtxBuffer[list->IdxBuffer[cmd.IdxOffset + k] + cmd.VtxOffset];
+          if (take(v, cmd.TextureId)) out.push_back(v.pos);
+        }
+    }
+    return out;
+  };
+  const ImTextureID picture = reinterpret_cast<ImTextureID>(7);
+  const theme::Tokens& tk = theme::tokens_for(theme::AppTheme::SonataGold);
+  for (const ImVec2 screen : {ImVec2{1440, 900}, ImVec2{1280, 800}}) {
+    SCOPED_TRACE(screen.x);
+    theme::testing::Harness h;
+    ImGui::GetIO().DisplaySize = screen;
+    chrome::MergeDialogState s = four_page_source();
+    s.previews = std::vector<uint64_t>{7, 7, 7, 7};
+    chrome::MergeDialogAnswer a;
+    for (int i = 0; i < 3; ++i) h.frame([&] { a = chrome::render_merge_modal(s); });
+    const auto sizes = chrome::merge_dialog_sizes({screen.x, screen.y});
+
+    Box thumb;  // the first tile's picture
+    const auto pictures = vertices([&](const ImDrawVert&, ImTextureID t) { return t == picture; });
+    ASSERT_GE(pictures.size(), 6u);
+    for (std::size_t k = 0; k < 6; ++k) thumb.add(pictures[k]);
+    EXPECT_NEAR(thumb.y1 - thumb.y0, sizes.thumbnail.y, 0.5);
+    Box label;  // "Page 1" under it, in the selected label's colour
+    const ImU32 gold_label = theme::to_toolkit(theme::rgb(200, 170, 120));
+    for (const ImVec2 p : vertices([&](const ImDrawVert& v, ImTextureID) { return v.col == gold_label; }))
+      if (p.x < thumb.x1) label.add(p);
+    ASSERT_LT(label.y0, 1e9f);
+    EXPECT_GE(label.y0, thumb.y1 + 4);
+    EXPECT_LE(label.y0, thumb.y1 + 4 + 4) << "the label's letters start near its line's top";
+    const float strip_bottom = thumb.y0 + sizes.strip_height;
+    EXPECT_LE(label.y1, strip_bottom - ImGui::GetStyle().ScrollbarSize) << "the label is under the scroll bar";
+
+    const float frame = 14 + 2 * 2;
+    EXPECT_FLOAT_EQ(a.top_radio.height(), frame);
+    EXPECT_FLOAT_EQ(a.bottom_radio.height(), frame);
+
+    // The last caption-grey letters are the note's; the lowest rule follows 14 points (and the
+    // toolkit's item spacing) below its line.
+    const ImU32 caption = theme::to_toolkit(theme::rgb(150, 142, 132));
+    const ImU32 rule = theme::to_toolkit(theme::rgb(uint8_t(widgets::modal_rule_color(theme::AppTheme::SonataGold) >> 16),
+                                                     uint8_t(widgets::modal_rule_color(theme::AppTheme::SonataGold) >> 8),
+                                                     uint8_t(widgets::modal_rule_color(theme::AppTheme::SonataGold))));
+    const ImGuiWindow* win = ImGui::FindWindowByName("Add Pages");
+    ASSERT_NE(win, nullptr);
+    auto inside = [&](ImVec2 p) { return p.y > win->Pos.y + 1 && p.y < win->Pos.y + win->Size.y - 1; };
+    Box note, rules;
+    for (const ImVec2 p : vertices([&](const ImDrawVert& v, ImTextureID) { return v.col == caption; }))
+      if (inside(p)) note.add(p);
+    for (const ImVec2 p : vertices([&](const ImDrawVert& v, ImTextureID) { return v.col == rule; }))
+      if (inside(p)) rules.add(p);
+    const float gap = rules.y1 - 1 - note.y1;
+    EXPECT_GE(gap, 14) << note.y1 << " " << rules.y1;
+    EXPECT_LE(gap, 14 + ImGui::GetStyle().ItemSpacing.y + 4);
+    EXPECT_GT(a.add_button.min.y, rules.y1);
+    EXPECT_LT(a.add_button.min.y, rules.y1 + 12 + 2 * ImGui::GetStyle().ItemSpacing.y + 1);
+
+    // While the previews are being made: a spinner, and no pictures.
+    s.previews.reset();
+    for (int i = 0; i < 2; ++i) h.frame([&] { a = chrome::render_merge_modal(s); });
+    EXPECT_TRUE(vertices([&](const ImDrawVert&, ImTextureID t) { return t == picture; }).empty());
+    EXPECT_GT(theme::testing::vertices_in(tk.text_muted, {0, 0}, screen), 20);
+  }
+
+  // On a small screen the body scrolls and the buttons stay inside the window.
+  theme::testing::Harness h;
+  ImGui::GetIO().DisplaySize = {800, 600};
+  chrome::MergeDialogState s = four_page_source();
+  s.in_room = true;
+  chrome::MergeDialogAnswer a;
+  for (int i = 0; i < 3; ++i) h.frame([&] { a = chrome::render_merge_modal(s); });
+  const ImGuiWindow* w = ImGui::FindWindowByName("Add Pages");
+  ASSERT_NE(w, nullptr);
+  EXPECT_LE(a.cancel_button.max.y, w->Pos.y + w->Size.y);
+  EXPECT_GT(a.cancel_button.min.y, w->Pos.y + w->Size.y / 2);
 }
 
 // The "Cancel" label is readable on every theme: light on the dark theme, the theme's text colour on

@@ -161,13 +161,14 @@ TEST(PdfSearch, RectanglesMatchPdftotextWordBoxes) {
 
 TEST(PdfSearch, BlankQueriesSkipSwitchAndErrors) {
   auto pdf = read_file(fixture("etude.pdf"));
-  for (const char* q : {"", "   ", "\t\n"}) {
+  // Blank in Unicode's sense: no-break, ideographic and narrow no-break spaces count too.
+  for (const char* q : {"", "   ", "\t\n", "\u00A0", " \u3000\u202F "}) {
     auto r = perform_search(pdf, q);
-    ASSERT_TRUE(r);
-    EXPECT_TRUE(r->empty());
+    ASSERT_TRUE(r) << q;
+    EXPECT_TRUE(r->empty()) << q;
+    // A blank query never binds the engine, even on broken bytes.
+    EXPECT_TRUE(perform_search({}, q)) << q;
   }
-  // A blank query never binds the engine, even on broken bytes.
-  EXPECT_TRUE(perform_search({}, "  "));
 
   // The query is searched as typed: a leading space is kept (and still matches after a blank).
   auto spaced = perform_search(pdf, " scores");

@@ -2,6 +2,10 @@
 // leaves out (and counts), the crop and score-map entries, and what writing never removes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+#include <string>
+
 
 #include "base/src/codec.hpp"
 #include "base/src/codec_templates.hpp"
@@ -172,6 +176,63 @@ TEST(SidecarBridge, OneSyncIsOneUpdateForTheRecordsAndOneEachForCropAndScoreMap)
   });
   sc::sync_to_doc(sidecar_test::full_state(), doc);
   EXPECT_EQ(updates, 3);
+}
+
+// Pages put before the first move every mark of the 27 page maps down, in one transaction that
+// writes nothing else: not the takes, signs, rhythms, beams, private comments, crop or score map.
+TEST(SidecarBridge, APageShiftMovesTheMarksAndWritesNoOtherMap) {
+  SidecarState state = sidecar_test::full_state();
+  ASSERT_FALSE(state.texts.empty());
+  ASSERT_FALSE(state.audio_takes.empty()) << "the fixture holds a take, which must not travel again";
+  state.texts.begin()->second.page_index = 65534;
+  crdt::Doc doc;
+  sc::sync_to_doc(state, doc);
+  put(doc, "strokes_map", "junk", crdt::Value::bytes(std::vector<uint8_t>{1, 2}));
+  put(doc, "texts_map", "odd", crdt::Value(true));
+  std::vector<crdt::ChangeSummary> seen;
+  doc.observe_after_transaction([&](const crdt::ChangeSummary& c, const std::optional<std::string>&) {
+    if (!c.empty()) seen.push_back(c);
+  });
+  sc::shift_page_indices(doc, 2);
+  ASSERT_EQ(seen.size(), 1u) << "one transaction";
+  const std::set<std::string> pages = {
+      "strokes_map", "texts_map", "barres_map", "comments_map", "audios_map", "zorv_stamps_map", "lh_stamps_map",
+      "string_stamps_map", "ligados_map", "accidental_stamps_map", "voice_highlights_map", "fretboard_diagrams_map",
+      "notation_stamps_map", "metric_rulers_map", "violin_stamps_map", "violin_guides_map", "violin_fingerboards_map",
+      "violin_harmonics_map", "piano_stamps_map", "piano_guides_map", "piano_marks_map", "piano_keyboards_map",
+      "masks_map", "hairpin_guides_map", "chord_stamps_map", "staff_bars_map", "score_patches_map"};
+  for (const auto& [map, keys] : seen[0].maps) EXPECT_TRUE(pages.count(map)) << map << " was written";
+  EXPECT_FALSE(seen[0].changed("strokes_map") && seen[0].maps.at("strokes_map").count("junk"));
+  const SidecarState after = sc::from_doc(doc);
+  auto moved = [](const auto& before, const auto& now) {
+    for (const auto& [id, r] : before) {
+      const auto at = now.find(id);
+      if (at == now.end()) return ::testing::AssertionFailure() << id << " is gone";
+      const unsigned want = std::min(unsigned{r.page_index} + 2, 65535u);
+      if (at->second.page_index != want)
+        return ::testing::AssertionFailure() << id << " on page " << at->second.page_index << ", not " << want;
+    }
+    return ::testing::AssertionSuccess();
+  };
+  EXPECT_TRUE(moved(state.strokes, after.strokes));
+  EXPECT_TRUE(moved(state.texts, after.texts));
+  EXPECT_EQ(after.texts.begin()->second.page_index, 65535) << "the index stops at 65535";
+  EXPECT_TRUE(moved(state.masks, after.masks));
+  EXPECT_TRUE(moved(state.staff_bars, after.staff_bars));
+  EXPECT_TRUE(moved(state.score_patches, after.score_patches));
+  EXPECT_TRUE(moved(state.piano_keyboards, after.piano_keyboards));
+  EXPECT_EQ(after.audio_takes, state.audio_takes);
+  {
+    auto txn = doc.transact();
+    ASSERT_TRUE(txn.has_value());
+    const crdt::Value* junk = doc.get_map("strokes_map")->get(*txn, "junk");
+    ASSERT_TRUE(junk && junk->is_bytes());
+    EXPECT_EQ(junk->as_bytes().size(), 2u) << "an item that does not decode stays as it is";
+    EXPECT_TRUE(doc.get_map("texts_map")->get(*txn, "odd")->as_bool());
+  }
+  seen.clear();
+  sc::shift_page_indices(doc, 0);
+  EXPECT_TRUE(seen.empty());
 }
 
 }  // namespace

@@ -71,6 +71,62 @@ TEST(SidecarJson, FormsAndFailures) {
   EXPECT_TRUE(*full == full_state());
 }
 
+// Every one of the 37 keys given twice fails and is named; the required keys are asked for in
+// field order; the array form names its expected length; other values name the record.
+TEST(SidecarJson, ErrorsNameTheKeyTheIndexAndTheRecord) {
+  const std::vector<std::pair<std::string, std::string>> fields = {
+      {"pdf_path", "null"}, {"embedded_pdf", "null"}, {"strokes", "{}"}, {"texts", "{}"}, {"barres", "{}"},
+      {"comments", "{}"}, {"audios", "{}"}, {"zorv_stamps", "{}"}, {"lh_stamps", "{}"}, {"string_stamps", "{}"},
+      {"ligados", "{}"}, {"accidental_stamps", "{}"}, {"voice_highlights", "{}"}, {"fretboard_diagrams", "{}"},
+      {"notation_stamps", "{}"}, {"metric_rulers", "{}"}, {"violin_stamps", "{}"}, {"violin_guides", "{}"},
+      {"violin_fingerboards", "{}"}, {"violin_harmonics", "{}"}, {"piano_stamps", "{}"}, {"piano_guides", "{}"},
+      {"piano_marks", "{}"}, {"piano_keyboards", "{}"}, {"document_crop", "null"}, {"masks", "{}"},
+      {"metric_ruler_rhythms", "{}"}, {"private_comments", "[]"}, {"score_map", "\"\""},
+      {"metric_ruler_beams", "{}"}, {"comment_signs", "{}"}, {"audio_takes", "{}"}, {"audio_take_notes", "{}"},
+      {"hairpin_guides", "{}"}, {"score_patches", "{}"}, {"chord_stamps", "{}"}, {"staff_bars", "{}"}};
+  ASSERT_EQ(fields.size(), 37u);
+  auto read = [](const std::string& text) { return base::json::read<SidecarState>(text); };
+  std::string all, array;
+  for (const auto& [key, value] : fields) {
+    all += (all.empty() ? "\"" : ",\"") + key + "\":" + value;
+    array += (array.empty() ? "" : ",") + value;
+  }
+  ASSERT_TRUE(read("{" + all + "}").has_value());
+  ASSERT_TRUE(read("[" + array + "]").has_value());
+  for (const auto& [key, value] : fields) {
+    auto twice = read("{" + all + ",\"" + key + "\":" + value + "}");
+    ASSERT_FALSE(twice.has_value()) << key;
+    EXPECT_EQ(twice.error(), "duplicate field `" + key + "`");
+  }
+  // Each required key left out is the one named; with none of them, the first.
+  for (std::size_t k = 2; k < 8; ++k) {
+    std::string without_one;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+      if (i != k) without_one += (without_one.empty() ? "\"" : ",\"") + fields[i].first + "\":" + fields[i].second;
+    EXPECT_EQ(read("{" + without_one + "}").error(), "missing field `" + fields[k].first + "`");
+  }
+  EXPECT_EQ(read("{}").error(), "missing field `strokes`");
+  EXPECT_EQ(read("[]").error(), "invalid length 2, expected struct SidecarState with 37 elements");
+  EXPECT_EQ(read("[null,null,{},{},{},{},{}]").error(), "invalid length 7, expected struct SidecarState with 37 elements");
+  EXPECT_FALSE(read("[" + array + ",{}]").has_value());
+  EXPECT_EQ(read("12").error(), "invalid type: integer `12`, expected struct SidecarState");
+  EXPECT_EQ(read("null").error(), "invalid type: null, expected struct SidecarState");
+  // Null only where the form allows it.
+  for (const char* key : {"strokes", "lh_stamps", "private_comments", "score_map", "staff_bars"}) {
+    std::string text;
+    for (const auto& [k, v] : fields) text += (text.empty() ? "\"" : ",\"") + k + "\":" + (k == key ? "null" : v);
+    EXPECT_FALSE(read("{" + text + "}").has_value()) << key;
+  }
+  // A record id given twice in one table: the later record stands.
+  auto later = read("{" + all + R"(,"comment_signs":{"a":[1,2],"a":[3]}})");
+  EXPECT_FALSE(later.has_value()) << "comment_signs is then itself given twice";
+  std::string signs;
+  for (const auto& [k, v] : fields) signs += (signs.empty() ? "\"" : ",\"") + k + "\":" + (k == "comment_signs" ? R"({"a":[1,2],"a":[3]})" : v);
+  auto replaced = read("{" + signs + "}");
+  ASSERT_TRUE(replaced.has_value()) << replaced.error();
+  EXPECT_EQ(replaced->comment_signs.at("a"), (Bytes{3}));
+}
+
 // ---- saving ----
 
 class SidecarSave : public ::testing::Test {

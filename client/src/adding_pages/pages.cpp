@@ -60,7 +60,10 @@ void finish_splice(PagesState& p, const Deps& d, std::vector<std::uint8_t> merge
   const mode::Room* room = std::get_if<mode::Room>(d.mode);
   std::string backup_failure;
   if (!room && d.document->path) {
-    if (auto written = pdf::write_spliced_file(*d.document->path, merged, &backup_failure); !written) {
+    auto written = pdf::write_spliced_file(*d.document->path, merged, &backup_failure);
+    // A backup that could not be made is a line on the error output; the pages still go in.
+    if (!backup_failure.empty()) std::fprintf(stderr, "Failed to back up original PDF: %s\n", backup_failure.c_str());
+    if (!written) {
       std::fprintf(stderr, "Failed to write merged PDF: %s\n", written.error().c_str());
       board::show_toast(*d.board, "Could not save the merged PDF: " + written.error());
       return;
@@ -76,7 +79,7 @@ void finish_splice(PagesState& p, const Deps& d, std::vector<std::uint8_t> merge
     ++s.loads_started;
     if (!room) da::save_annotations_action(s, world, false);
     s.blank_color = marker;
-    da::toast(s, backup_failure.empty() ? done_toast : done_toast + " (" + backup_failure + ")");
+    da::toast(s, done_toast);
   });
   platform::crdt::Doc* doc = d.annotations->get();
   if (room && d.room && doc) (void)sync::send_replaced_document(*d.room, *doc, room->code, std::move(for_room));
@@ -122,6 +125,7 @@ void drop_previews(PagesState& p, const Deps& d) {
 
 void close_merge(PagesState& p, const Deps& d) {
   drop_previews(p, d);
+  if (p.merge) p.merge_at_bottom = p.merge->at_bottom;
   p.merge.reset();
   p.merge_source.clear();
 }
@@ -135,6 +139,7 @@ void take_previews(PagesState& p, const Deps& d) {
   p.previews.reset();
   if (auto* why = std::get_if<std::string>(&*done)) {
     p.merge->error = *why;
+    p.merge->previews.emplace();  // the strip is left empty: no pictures are coming
     return;
   }
   std::vector<std::uint64_t> handles;
@@ -242,24 +247,30 @@ void open_add_pages_dialog(PagesState& p, const Deps& d) {
     board::show_toast(*d.board, source.error());
     return;
   }
-  auto engine = pdf::bind_pdfium();
-  if (!engine) {
-    board::show_toast(*d.board, std::string(pdf::kMergeErrorPrefix) + engine.error());
-    return;
-  }
-  auto doc = (*engine)->open_document(*source);
-  if (!doc) {
-    board::show_toast(*d.board, std::string(pdf::kMergeErrorPrefix) + doc.error());
-    return;
-  }
   chrome::MergeDialogState state;
   state.source_path = chosen->string();
   state.has_source_bytes = true;
-  state.source_page_count = static_cast<std::uint32_t>(std::min<std::size_t>((*doc)->page_count(), UINT32_MAX));
+  state.at_bottom = p.merge_at_bottom;
+  // The count shows at once; a source the engine cannot read opens the dialog without pictures,
+  // saying why, as a failed preview does.
+  base::Result<std::size_t> pages = base::err(std::string());
+  if (auto engine = pdf::bind_pdfium(); !engine) {
+    pages = base::err(engine.error());
+  } else if (auto doc = (*engine)->open_document(*source); !doc) {
+    pages = base::err(doc.error());
+  } else {
+    pages = (*doc)->page_count();
+  }
   drop_previews(p, d);
+  if (pages) {
+    state.source_page_count = static_cast<std::uint32_t>(std::min<std::size_t>(*pages, UINT32_MAX));
+  } else {
+    state.previews.emplace();
+    state.error = std::string(pdf::kPreviewErrorPrefix) + pages.error();
+  }
   p.merge = std::move(state);
   p.merge_source = std::move(*source);
-  p.previews = std::make_unique<pdf::MergePreviewJob>(p.merge_source, kPreviewHeight);
+  if (pages) p.previews = std::make_unique<pdf::MergePreviewJob>(p.merge_source, kPreviewHeight);
 }
 
 void open_blank_page(PagesState& p, const Deps& d) {

@@ -41,6 +41,8 @@ struct PagesState {
   std::vector<std::uint64_t> preview_textures;
   // Where the dialog drew its Add Pages button last (for pointer scripts).
   theme::Rect merge_add_button;
+  // The placement the dialog had when it last closed: the next one opens with it.
+  bool merge_at_bottom = false;
   // The newest page shift this client wrote or applied (its sequence number).
   std::uint64_t last_seen_shift = 0;
   // A room state came without its marks: whether they, when they come, are the first document

@@ -1,7 +1,6 @@
 // The page canvas's members of the application object: reopening the last document (through the
 // one opener of documents/documents.hpp), recording it at save, and the last save when the window
 // closes.
-#include "base/src/diag.hpp"
 #include "base/src/utf8.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/document_actions/autosave.hpp"
@@ -36,10 +35,8 @@ void PdfViewerApp::reopen_first_history_item() {
 
 void PdfViewerApp::save(platform::shell::Storage&) {
   autosave_annotations_soon();
-  // The window's periodic save runs on its own thread between two frames: the settings it
-  // touches (the item's last use and zoom) go to the writer thread instead of being waited for,
-  // so a busy disk never holds the next frame. The writes still land in order, and closing the
-  // window waits for them (on_exit).
+  // The window's periodic save runs between two frames: the settings it touches (the item's last
+  // use and zoom) are written before it returns, after any write handed over before them.
   bool asked = false;
   {
     history::SaveHold hold(*history, [&asked](bool) { asked = true; });
@@ -51,7 +48,7 @@ void PdfViewerApp::save(platform::shell::Storage&) {
                                     room->name);
     }
   }
-  if (asked) history::write_held(*history, /*wait=*/false);
+  if (asked) history::write_held(*history, /*wait=*/true);
 }
 
 void PdfViewerApp::on_exit() {
@@ -61,7 +58,8 @@ void PdfViewerApp::on_exit() {
   // A quit signal asks nobody: marks the save could not write are kept aside for the next start.
   if (board && annotations) documents::keep_unsaved_marks(*this);
   if (!history) return;
-  if (auto flushed = history->flush_saves(); !flushed) base::diag_err("history", flushed.error());
+  // A settings write that failed is dropped, as every failed save is: nothing is shown or logged.
+  (void)history->flush_saves();
 }
 
 }  // namespace client::app

@@ -104,7 +104,6 @@ void PdfViewerApp::start_join(const std::string& code) {
   mode = mode::Room{code, name, hosted};
   // The room joins the recent rooms, here and on the account.
   history->track_item_with_name(code, history::ItemType::RemoteRoom, document->zoom_factor, std::nullopt, name);
-  history->save_soon();
   app::rooms::push_recent_room(*this, code);
 }
 

@@ -1,8 +1,8 @@
 // Building the application object: the settings, the seeding of state from them, and what is
 // opened at start.
-#include <cstdio>
 
 #include "base/src/ascii.hpp"
+#include "base/src/diag.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/documents_calls.hpp"
 #include "client/src/archives/forscore_sniffer.hpp"
@@ -52,12 +52,9 @@ std::unique_ptr<PdfViewerApp> PdfViewerApp::new_(platform::shell::CreationContex
   std::vector<std::string> paths = queue.drain();
   for (auto& p : os_open::file_args(args)) paths.push_back(std::move(p));
   // Links given on the command line (the desktop's link handler starts the program with one).
-  for (const auto& link : os_open::link_args(args)) {
-    if (queue.push_join_link(link))
-      std::fprintf(stderr, "[os_open] asked to open join link %s\n", link.c_str());
-    else
-      std::fprintf(stderr, "[os_open] ignored %s: it is not a link to join a room\n", link.c_str());
-  }
+  // A link that is no join link is dropped without a word.
+  for (const auto& link : os_open::link_args(args))
+    if (queue.push_join_link(link)) base::diag_err("os_open", "asked to open join link " + base::log_escaped(link));
 
   bool opened = false;
   for (const auto& p : paths) {

@@ -10,6 +10,7 @@
 
 #include "base/src/utf8.hpp"
 #include "client/src/frame/keyboard_owner.hpp"
+#include "client/src/theme/draw.hpp"
 #include "client/src/theme/icons.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/tokens.hpp"
@@ -35,6 +36,23 @@ ImU32 u32(Color32 c) { return IM_COL32(c.r, c.g, c.b, c.a); }
 using theme::last_rect;
 
 void text(std::string_view s, float size, Color32 color) { widgets::label(widgets::StyledText{std::string(s), size, color}); }
+
+// A radio button whose label is drawn at `size` points and whose circle is as tall as that line
+// with 2 points above and below (the style's frame padding would make it a button's height); the
+// rectangle it took.
+bool radio(const char* label, bool on, float size, theme::Rect* at) {
+  ImGui::PushFont(theme::font_for(theme::Family::Proportional, size));
+  ImGuiWindow* w = ImGui::GetCurrentWindow();
+  const float was = w->FontWindowScale;
+  ImGui::SetWindowFontScale(size / std::max(GImGui->FontBaseSize, 1.0f));
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {ImGui::GetStyle().FramePadding.x, 2});
+  const bool clicked = ImGui::RadioButton(label, on);
+  *at = last_rect();
+  ImGui::PopStyleVar();
+  ImGui::SetWindowFontScale(was);
+  ImGui::PopFont();
+  return clicked;
+}
 
 }  // namespace
 
@@ -85,10 +103,17 @@ MergeDialogAnswer render_merge_modal(MergeDialogState& state) {
     if (widgets::icon_button_sized(theme::icon_close, tk.text, 34).clicked) answer.cancel = true;
     ImGui::Dummy({0, 12});
 
-    // Everything between the title and the buttons scrolls, so that the buttons stay inside the
-    // window however small the screen.
+    // Everything between the title and the buttons scrolls once it is taller than the room the
+    // buttons leave, so that they stay inside the window however small the screen; otherwise the
+    // body is as tall as it was drawn the frame before, and the rule and buttons follow it.
     constexpr float kFooter = 12 + 1 + 12 + 34;
-    ImGui::BeginChild("merge_body", {0, -kFooter}, false);
+    ImGuiStorage* storage = ImGui::GetStateStorage();
+    const ImGuiID body_height = ImGui::GetID("merge_body_height");
+    const float room = std::max(ImGui::GetContentRegionAvail().y - kFooter, 1.0f);
+    ImGui::BeginChild("merge_body", {0, std::min(storage->GetFloat(body_height, room), room)}, false);
+    // 2 points between the body's items beside the spaces it names: with the style's 4 the body
+    // outgrows even the largest window (660 points high) and scrolls.
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, 2});
 
     // Source row.
     if (state.source_path) {
@@ -106,8 +131,11 @@ MergeDialogAnswer render_merge_modal(MergeDialogState& state) {
     ImGui::BeginChild("merge_preview_strip", {0, sizes.strip_height}, false, ImGuiWindowFlags_HorizontalScrollbar);
     if (!state.previews) {
       ImGui::Dummy({0, sizes.strip_height / 2 - 12});
-      text("\u2026", 16, kCaption);  // the previews are being made
+      (void)widgets::spinner(8, tk.text_muted);  // the previews are being made
     } else {
+      // Within a tile the label comes exactly 4 points under the picture, clear of the strip's
+      // scroll bar.
+      ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, 0});
       for (std::size_t i = 0; i < state.previews->size(); ++i) {
         if (i > 0) ImGui::SameLine(0, 10);
         ImGui::BeginGroup();
@@ -127,6 +155,7 @@ MergeDialogAnswer render_merge_modal(MergeDialogState& state) {
         text(fmt::format("Page {}", i + 1), 11, on ? kSelectedLabel : kCaption);
         ImGui::EndGroup();
       }
+      ImGui::PopStyleVar();
     }
     ImGui::EndChild();
 
@@ -138,8 +167,8 @@ MergeDialogAnswer render_merge_modal(MergeDialogState& state) {
     ImGui::BeginGroup();
     text("WHERE", 10.5f, kCaption);
     ImGui::Dummy({0, 6});
-    if (ImGui::RadioButton("Add to top", !state.at_bottom)) state.at_bottom = false;
-    if (ImGui::RadioButton("Add to bottom", state.at_bottom)) state.at_bottom = true;
+    if (radio("Add to top", !state.at_bottom, 14, &answer.top_radio)) state.at_bottom = false;
+    if (radio("Add to bottom", state.at_bottom, 14, &answer.bottom_radio)) state.at_bottom = true;
     ImGui::EndGroup();
     ImGui::SameLine(0, 28);
     ImGui::BeginGroup();
@@ -161,6 +190,9 @@ MergeDialogAnswer render_merge_modal(MergeDialogState& state) {
 
     if (!state.at_bottom) text("Existing markups move down with their pages.", 11.5f, kCaption);
     if (state.in_room) text("Everyone in the room will see the new pages.", 11.5f, kCaption);
+    ImGui::Dummy({0, 14});
+    storage->SetFloat(body_height, ImGui::GetCursorPosY() - ImGui::GetStyle().ItemSpacing.y);
+    ImGui::PopStyleVar();
     ImGui::EndChild();
     widgets::modal_rule();
     ImGui::Dummy({0, 12});

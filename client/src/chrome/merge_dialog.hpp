@@ -49,8 +49,9 @@ MergeSelection merge_selection(const MergeDialogState& state);
 struct MergeDialogAnswer {
   bool apply = false;
   bool cancel = false;  // also for Escape, with nothing drawn
-  // Where the two buttons were drawn this frame (for pointer scripts).
-  theme::Rect add_button, cancel_button;
+  // Where the two buttons and the two placement radios were drawn this frame (for pointer
+  // scripts).
+  theme::Rect add_button, cancel_button, top_radio, bottom_radio;
 };
 
 MergeDialogAnswer render_merge_modal(MergeDialogState& state);

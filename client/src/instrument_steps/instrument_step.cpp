@@ -263,7 +263,7 @@ notation_tools::StaffContext staff_context(const Deps& d) {
   staff.save_settings = [d](const shared::staff_bar::StaffArmed& armed) {
     d->tool_styles()->staff_armed = armed;
     d->history()->config.last_staff_armed = armed;
-    d->history()->save_soon();
+    d->history()->save();  // a time signature picked: written at once
   };
   return staff;
 }

@@ -148,7 +148,7 @@ bool piano_guide_dial_page(const Deps& d, const tools::PageToolInput& in) {
         d->history()->config.last_piano_guide_style = s.piano_guide_style;
         d->history()->config.last_piano_guide_color = s.piano_guide_color;
         d->history()->config.last_piano_guide_width = s.piano_guide_width;
-        d->history()->save_soon();
+        d->history()->save();
       }
     }
     g.style = s.piano_guide_style;

@@ -7,7 +7,7 @@
 namespace client::library {
 
 std::optional<std::string> first_page_text(std::span<const uint8_t> pdf) {
-  if (pdf::skip_pdfium()) return std::nullopt;
+  // Not skipped under SKIP_PDFIUM: the switch is for the page search, bar crops and thumbnails.
   auto engine = pdf::bind_pdfium();
   if (!engine) return std::nullopt;
   auto doc = (*engine)->open_document(pdf);

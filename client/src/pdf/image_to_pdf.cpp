@@ -20,6 +20,7 @@
 
 #include "client/src/pdf/pdf_writer.hpp"
 #include "base/src/shared_library.hpp"
+#include "base/src/text_space.hpp"
 
 namespace client::pdf {
 namespace {
@@ -555,9 +556,8 @@ std::string ImageToPdfError::text() const {
 }
 
 bool is_supported_image(std::string_view ext) {
-  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-  while (!ext.empty() && space(ext.front())) ext.remove_prefix(1);
-  while (!ext.empty() && space(ext.back())) ext.remove_suffix(1);
+  // White space in Unicode's sense: a pasted or typed name may end in a no-break space.
+  ext = base::trim_unicode_space(ext);
   while (!ext.empty() && ext.front() == '.') ext.remove_prefix(1);
   if (ext.empty()) return false;
   std::string lower(ext);

@@ -7,13 +7,6 @@
 
 namespace client::pdf {
 
-namespace {
-
-// The pages to add could not be drawn: the dialog says so above its tiles.
-constexpr const char* kPreviewErrorPrefix = "Could not read that PDF: ";
-
-}  // namespace
-
 MergePreviewResult render_merge_previews(const std::vector<std::uint8_t>& pdf, std::uint32_t height,
                                          const std::atomic<bool>& stop) {
   auto engine = bind_pdfium();

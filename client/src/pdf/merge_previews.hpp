@@ -15,6 +15,9 @@
 
 namespace client::pdf {
 
+// The pages to add could not be drawn (or read): the dialog says so above its tiles.
+inline constexpr const char* kPreviewErrorPrefix = "Could not read that PDF: ";
+
 // At most this many pages get a picture; the dialog shows no more tiles than that.
 inline constexpr std::size_t kMaxMergePreviews = 200;
 

@@ -2,21 +2,15 @@
 
 #include <algorithm>
 
+#include "base/src/text_space.hpp"
 #include "client/src/pdf/engine.hpp"
 
 namespace client::pdf {
-namespace {
-
-bool blank(std::string_view s) {
-  return std::all_of(s.begin(), s.end(),
-                     [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; });
-}
-
-}  // namespace
 
 base::Result<std::vector<SearchMatch>> perform_search(std::span<const uint8_t> bytes, std::string_view query) {
   std::vector<SearchMatch> out;
-  if (blank(query)) return out;
+  // Pasted queries carry no-break and ideographic spaces too: blank in Unicode's sense.
+  if (base::is_blank(query)) return out;
   if (skip_pdfium()) return out;
   auto engine = bind_pdfium();
   if (!engine) return base::err(kBindErrorPrefix + engine.error());

@@ -28,9 +28,11 @@ extern "C" {
 namespace client::pdf_export {
 namespace {
 
+// With each glyph's own bounding box: without it the engine answers every glyph's bounds with the
+// whole font's box, and a label centred by its ink would be placed by that box.
 int load_font(fz_context* ctx, const unsigned char* data, size_t len, int index, fz_font** out) {
   int failed = 0;
-  fz_try(ctx) { *out = fz_new_font_from_memory(ctx, nullptr, data, static_cast<int>(len), index, 0); }
+  fz_try(ctx) { *out = fz_new_font_from_memory(ctx, nullptr, data, static_cast<int>(len), index, 1); }
   fz_catch(ctx) { failed = 1; }
   return failed;
 }
@@ -252,6 +254,7 @@ class EmbeddedFallback final : public EmbeddedFaces {
       if (f.object) pdf_drop_obj(ctx_, f.object);
     }
     if (times_) fz_drop_font(ctx_, times_);
+    if (helvetica_) fz_drop_font(ctx_, helvetica_);
   }
   EmbeddedFallback(const EmbeddedFallback&) = delete;
   EmbeddedFallback& operator=(const EmbeddedFallback&) = delete;
@@ -335,6 +338,35 @@ class EmbeddedFallback final : public EmbeddedFaces {
     return advance;
   }
 
+  std::optional<std::array<float, 4>> helvetica_ink(std::string_view utf8) override {
+    return cached(helvetica_ink_, std::string(utf8),
+                  [&] { return standard_ink(helvetica_, helvetica_failed_, "Helvetica", utf8); });
+  }
+  std::optional<std::array<float, 4>> times_italic_ink(std::string_view utf8) override {
+    return cached(times_ink_, std::string(utf8), [&] { return standard_ink(times_, times_failed_, "Times-Italic", utf8); });
+  }
+
+  // Measured in the engine's own standard face of that name, the one a viewer draws the
+  // unembedded font with.
+  std::optional<std::array<float, 4>> standard_ink(fz_font*& font, bool& failed, const char* name,
+                                                   std::string_view utf8) {
+    if (!font && !failed) {
+      fz_try(ctx_) { font = fz_new_base14_font(ctx_, name); }
+      fz_catch(ctx_) { failed = true; }
+    }
+    if (!font) return std::nullopt;
+    const std::string text(utf8);
+    fz_rect ink = fz_empty_rect;
+    float x = 0;
+    for (std::size_t i = 0; i < text.size();) {
+      const int gid = glyph_of(ctx_, font, static_cast<int>(next_char(text, i)));
+      ink = fz_union_rect(ink, bound_of(font, gid, x));
+      x += advance_of(font, gid);
+    }
+    if (fz_is_empty_rect(ink)) return std::nullopt;
+    return std::array<float, 4>{ink.x0, ink.y0, ink.x1, ink.y1};
+  }
+
   // Embeds the faces the pages use, in the order they are listed, so that the file is the same
   // however the pages were shared among the threads. 0 on success.
   int embed_used() override {
@@ -409,6 +441,9 @@ class EmbeddedFallback final : public EmbeddedFaces {
   std::array<int, 3> named_{-1, -1, -1};  // Music, Bravura, Text: indexes into faces_
   fz_font* times_ = nullptr;
   bool times_failed_ = false;
+  fz_font* helvetica_ = nullptr;
+  bool helvetica_failed_ = false;
+  std::map<std::string, std::optional<std::array<float, 4>>> helvetica_ink_, times_ink_;
   std::map<std::pair<int, std::string>, std::optional<FaceText>> shaped_;
   std::map<std::string, std::optional<float>> italic_;
   std::map<std::string, std::optional<FallbackText>> fallback_shaped_;

@@ -97,6 +97,7 @@ void violin_stamps(PageContent& out, const InkPage& page) {
     const std::string_view label = vs::symbol_text(r.symbol);
     if (label.empty()) continue;
     const float size = vs::font_factor(r.symbol) * s;
+    // Centred on A by the label's own ink, as the text object's bounds give it.
     if (!out.face_label(violin_face(r.symbol), label, size, a, r.color, Centring::Width))
       out.helvetica_label(vs::ascii_fallback(r.symbol), size, a, r.color, Centring::Width);
   }
@@ -190,13 +191,11 @@ void guide_layout(PageContent& out, const InkPage& page, const GuideLayout& layo
     for (auto& t : sign_runs(label.text)) {
       Run r{t, std::nullopt, 0, 0};
       if (is_sign_at(t, 0)) r.face = out.shape_in(Face::Music, t);
-      if (r.face) {
-        r.width = r.face->advance * size;
-        r.height = (r.face->ink[3] - r.face->ink[1]) * size;
-      } else {
-        const auto e = helvetica_extent(t, size);
-        r.width = e.width;
-        r.height = e.height;
+      // Each run measured by its ink, as its text object's bounds give it; 0 when it has none.
+      std::optional<std::array<float, 4>> ink = r.face ? std::optional(r.face->ink) : out.helvetica_ink(t);
+      if (ink) {
+        r.width = ((*ink)[2] - (*ink)[0]) * size;
+        r.height = ((*ink)[3] - (*ink)[1]) * size;
       }
       total += r.width;
       runs.push_back(std::move(r));

@@ -5,9 +5,27 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <string_view>
+#include <optional>
+#include <array>
 
 namespace client::pdf_export {
 namespace {
+
+// The width and height of a text's ink at `size`, as its text object's bounds give them: the
+// face's shaped ink, else Helvetica's; none when it cannot be measured.
+std::optional<std::pair<float, float>> ink_size(PageContent& out, const std::optional<FaceText>& shaped,
+                                                std::string_view text, float size) {
+  std::optional<std::array<float, 4>> ink;
+  if (shaped) {
+    if (const auto& i = shaped->ink; i[2] > i[0] || i[3] > i[1]) ink = i;
+  } else {
+    ink = out.helvetica_ink(text);
+  }
+  if (!ink) return std::nullopt;
+  return std::pair{((*ink)[2] - (*ink)[0]) * size, ((*ink)[3] - (*ink)[1]) * size};
+}
 
 Xy at(const InkPage& page, const model::Point& p) { return {page.width * p[0], page.height * (1 - p[1])}; }
 
@@ -98,9 +116,9 @@ void barres(PageContent& out, const InkPage& page) {
     const float size = 16 / page.ink_scale;
     const std::optional<FaceText> shaped = b.label.empty() ? std::nullopt : out.shape_in(Face::Text, b.label);
     const std::string label = shaped ? b.label : barre_label_ascii_fallback(b.label);
-    const TextExtent ext = shaped ? TextExtent{shaped->advance * size, (shaped->ascender - shaped->descender) * size}
-                                  : helvetica_extent(label, size);
-    const float w = label.empty() ? 0 : ext.width, h = label.empty() ? 0 : ext.height;
+    // Its width and height from its ink; 16 each when that cannot be measured.
+    const auto ink = ink_size(out, shaped, label, size);
+    const float w = label.empty() ? 0 : ink ? ink->first : 16, h = label.empty() ? 0 : ink ? ink->second : 16;
     const float x = page.width * std::min(b.start[0], b.end[0]) - w - 5 / page.ink_scale;
     const float y = page.height * (1 - b.start[1]) - 0.35f * h;
     if (shaped)
@@ -126,10 +144,13 @@ void ligados(PageContent& out, const InkPage& page) {
     out.end();
     if (l.articulation.empty()) continue;
     const float size = l.text_size / page.ink_scale;
-    const TextExtent ext = helvetica_extent(l.articulation, size);
+    // Centred by its ink's width and placed by its height; uncentred, and as high as its size,
+    // when the ink cannot be measured.
+    const auto ink = ink_size(out, std::nullopt, l.articulation, size);
+    const float w = ink ? ink->first : 0, h = ink ? ink->second : size;
     const float apex = m.second + o;
-    const float y = o > 0 ? apex + 4 : apex - 4 - ext.height;
-    out.text(l.articulation, size, {m.first - ext.width / 2, y}, l.color);
+    const float y = o > 0 ? apex + 4 : apex - 4 - h;
+    out.text(l.articulation, size, {m.first - w / 2, y}, l.color);
   }
 }
 
@@ -181,8 +202,8 @@ void metric_rulers(PageContent& out, const InkPage& page) {
       // Music characters only in the music face; words in the embedded text face, else Helvetica.
       std::optional<FaceText> shaped = out.shape_in(t.symbols ? Face::Music : Face::Text, t.text);
       if (!shaped && t.symbols) continue;
-      const float w = shaped ? shaped->advance * t.size : helvetica_extent(t.text, t.size).width;
-      const float h = shaped ? (shaped->ascender - shaped->descender) * t.size : helvetica_extent(t.text, t.size).height;
+      const auto ink = ink_size(out, shaped, t.text, t.size);
+      const float w = ink ? ink->first : t.size, h = ink ? ink->second : t.size;
       // A text on the line starts at its anchor; the others hang centred below it.
       const Xy origin = t.anchor_left ? a : Xy{a.first - w / 2, a.second - h};
       if (shaped)
@@ -193,7 +214,8 @@ void metric_rulers(PageContent& out, const InkPage& page) {
     for (const auto& g : layout.glyphs) {
       const std::optional<FaceText> shaped = out.shape_in(Face::Bravura, g.text);
       if (!shaped) continue;
-      const float w = shaped->advance * g.size, h = (shaped->ascender - shaped->descender) * g.size;
+      const auto ink = ink_size(out, shaped, g.text, g.size);
+      const float w = ink ? ink->first : g.size, h = ink ? ink->second : g.size;
       const Xy a = pdf(g.pos);
       out.face_text(*shaped, g.size, {a.first - w / 2, g.anchor_left ? a.second - h : a.second},
                     ruler_tone(g.tone, r.color));

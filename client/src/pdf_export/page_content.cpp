@@ -9,14 +9,6 @@
 namespace client::pdf_export {
 namespace {
 
-// Advance widths of Helvetica for codes 32–126 (per 1000 units of the font size).
-constexpr std::array<uint16_t, 95> kAsciiWidths{
-    278, 278, 355, 556, 556, 889, 667, 191, 333, 333, 389, 584, 278, 333,  278, 278, 556, 556, 556,
-    556, 556, 556, 556, 556, 556, 556, 278, 278, 584, 584, 584, 556, 1015, 667, 667, 722, 722, 667,
-    611, 778, 722, 278, 500, 667, 556, 833, 722, 778, 667, 778, 722, 667,  611, 722, 667, 944, 667,
-    667, 611, 278, 278, 278, 469, 556, 333, 556, 556, 500, 556, 556, 278,  556, 556, 222, 222, 500,
-    222, 833, 556, 556, 556, 556, 333, 500, 278, 556, 500, 722, 500, 500,  500, 334, 260, 334, 584};
-
 // Decodes one UTF-8 code point; a malformed byte reads as U+FFFD and moves on by one.
 char32_t next_code_point(std::string_view s, std::size_t& i) {
   const auto b = static_cast<unsigned char>(s[i]);
@@ -72,16 +64,6 @@ bool helvetica_shows(std::string_view utf8) {
   for (std::size_t i = 0; i < utf8.size();)
     if (!win_ansi(next_code_point(utf8, i))) return false;
   return true;
-}
-
-TextExtent helvetica_extent(std::string_view utf8, float size) {
-  float units = 0;
-  for (unsigned char b : helvetica_bytes(utf8)) {
-    // Accented letters and signs of the upper half are measured as their base's typical width.
-    units += b >= 32 && b < 127 ? kAsciiWidths[b - 32] : 556;
-  }
-  // Height from the font's ascender 718 and descender 207.
-  return TextExtent{units * size / 1000.0f, utf8.empty() ? 0.0f : 0.925f * size};
 }
 
 std::string PageContent::opacity_name(uint8_t alpha) { return fmt::format("TslA{}", alpha); }
@@ -228,17 +210,30 @@ void PageContent::text(std::string_view utf8, float size, Xy p, const Rgba& colo
 
 namespace {
 
-Xy label_origin(Xy a, float advance, float bottom, float top, Centring c) {
-  if (c == Centring::Width) return {a.first - advance / 2, a.second - (top - bottom) / 2};
-  return {a.first - advance / 2, a.second - (bottom + top) / 2};
+// The origin of a label whose ink, per point of size from its origin, is `ink`, centred on `a` as
+// its text object's bounds place it: width-centred, half the ink's width and height taken off the
+// anchor; box-centred, the ink box's centre on it; at the anchor when the ink is not known.
+Xy ink_origin(Xy a, const std::optional<std::array<float, 4>>& ink, float size, Centring c) {
+  if (!ink) return a;
+  const auto& [left, bottom, right, top] = *ink;
+  if (c == Centring::Width) return {a.first - (right - left) * size / 2, a.second - (top - bottom) * size / 2};
+  return {a.first - (left + right) * size / 2, a.second - (bottom + top) * size / 2};
 }
 
 }  // namespace
 
+std::optional<std::array<float, 4>> PageContent::helvetica_ink(std::string_view utf8) {
+  if (!fallback_) return std::nullopt;
+  return fallback_->helvetica_ink(utf8);
+}
+
+std::optional<std::array<float, 4>> PageContent::times_italic_ink(std::string_view utf8) {
+  if (!fallback_) return std::nullopt;
+  return fallback_->times_italic_ink(utf8);
+}
+
 void PageContent::helvetica_label(std::string_view utf8, float size, Xy anchor, const Rgba& color, Centring c) {
-  // Helvetica's ascender and descender: 718 and -207 per 1000.
-  const float w = helvetica_extent(utf8, size).width;
-  text(utf8, size, label_origin(anchor, w, -0.207f * size, 0.718f * size, c), color);
+  text(utf8, size, ink_origin(anchor, helvetica_ink(utf8), size, c), color);
 }
 
 std::optional<FaceText> PageContent::shape_in(Face face, std::string_view utf8) {
@@ -261,16 +256,14 @@ void PageContent::face_text(const FaceText& shaped, float size, Xy p, const Rgba
 bool PageContent::face_label(Face face, std::string_view utf8, float size, Xy anchor, const Rgba& color, Centring c) {
   auto shaped = shape_in(face, utf8);
   if (!shaped) return false;
-  face_text(*shaped, size,
-            label_origin(anchor, shaped->advance * size, shaped->descender * size, shaped->ascender * size, c), color);
+  const auto& i = shaped->ink;
+  const bool inked = i[2] > i[0] || i[3] > i[1];
+  face_text(*shaped, size, ink_origin(anchor, inked ? std::optional(i) : std::nullopt, size, c), color);
   return true;
 }
 
 void PageContent::italic_label(std::string_view utf8, float size, Xy anchor, const Rgba& color, Centring c) {
-  std::optional<float> advance = fallback_ ? fallback_->times_italic_advance(utf8) : std::nullopt;
-  const float w = advance ? *advance * size : helvetica_extent(utf8, size).width;
-  // Times-Italic's ascender and descender: 683 and -205 per 1000.
-  const Xy p = label_origin(anchor, w, -0.205f * size, 0.683f * size, c);
+  const Xy p = ink_origin(anchor, times_italic_ink(utf8), size, c);
   uses_italic_ = true;
   begin(color, Paint::Fill);
   const std::string bytes = helvetica_bytes(utf8);

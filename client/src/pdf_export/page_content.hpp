@@ -18,16 +18,6 @@ namespace client::pdf_export {
 using Rgba = std::array<uint8_t, 4>;
 using Xy = std::pair<float, float>;
 
-// The width and height of a line of text set in Helvetica at a size, in points.
-struct TextExtent {
-  float width = 0;
-  float height = 0;
-};
-using TextMeasure = std::function<TextExtent(std::string_view utf8, float size)>;
-
-// Helvetica's own advance widths (per 1000 units), the same metrics every PDF reader uses for
-// the standard font; text outside its single-byte encoding is measured as "?".
-TextExtent helvetica_extent(std::string_view utf8, float size);
 // The single-byte text Helvetica shows for UTF-8 (Windows Latin 1); what it cannot show is "?".
 std::string helvetica_bytes(std::string_view utf8);
 
@@ -64,10 +54,16 @@ class TextFallback {
   // The advance of text in the standard font "Times-Italic" per point of size; nothing when
   // it cannot be measured.
   virtual std::optional<float> times_italic_advance(std::string_view) { return std::nullopt; }
+  // The ink of text in the standard font "Helvetica" per point of size, from the text's origin,
+  // y up: left, bottom, right, top; nothing when it cannot be measured or has no ink.
+  virtual std::optional<std::array<float, 4>> helvetica_ink(std::string_view) { return std::nullopt; }
+  // The same in the standard font "Times-Italic".
+  virtual std::optional<std::array<float, 4>> times_italic_ink(std::string_view) { return std::nullopt; }
 };
 
-// How a label sits on its anchor: its advance centred and the baseline half its height below
-// (width-centred), or its ink box's centre on the anchor (box-centred).
+// How a label sits on its anchor, by its ink (the bounds of its text object): its origin half the
+// ink's width left of the anchor and half its height below (width-centred), or the ink box's centre
+// on the anchor (box-centred); at the anchor itself when the ink cannot be measured.
 enum class Centring : uint8_t { Width, Box };
 
 enum class Paint { Fill, Stroke };
@@ -100,6 +96,10 @@ class PageContent {
   void helvetica_label(std::string_view utf8, float size, Xy anchor, const Rgba& color, Centring centring);
   // A label in a named face; false (nothing drawn) when the face cannot show it.
   bool face_label(Face face, std::string_view utf8, float size, Xy anchor, const Rgba& color, Centring centring);
+  // The ink of text in Helvetica per point of size (TextFallback::helvetica_ink); nothing without
+  // a fallback.
+  std::optional<std::array<float, 4>> helvetica_ink(std::string_view utf8);
+  std::optional<std::array<float, 4>> times_italic_ink(std::string_view utf8);
   // The text shaped in a face, for callers that place it themselves; nothing as for face_label.
   std::optional<FaceText> shape_in(Face face, std::string_view utf8);
   // Shaped text with its origin (start of the baseline) at p.

@@ -1,6 +1,8 @@
 #include "client/src/pdf_export/qr_drawing.hpp"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 
 namespace client::pdf_export {
 namespace {
@@ -78,12 +80,17 @@ std::vector<QrLink> draw_qr_plan(PageContent& out, const QrPagePlan& plan, float
     out.end();
 
     if (!place.label.empty()) {
-      // The caption in the embedded text face, or Helvetica when that face did not load.
+      // The caption in the embedded text face, or Helvetica when that face did not load, centred
+      // under the code by its ink's width (0 when that cannot be measured).
       const float baseline = box_top - (y0 + s + 6.5f);
-      if (const auto shaped = out.shape_in(Face::Text, place.label))
-        out.face_text(*shaped, 5.5f, {left + (s - shaped->advance * 5.5f) / 2, baseline}, kLabel);
+      const auto shaped = out.shape_in(Face::Text, place.label);
+      std::optional<std::array<float, 4>> ink = shaped ? std::optional(shaped->ink) : out.helvetica_ink(place.label);
+      if (ink && !((*ink)[2] > (*ink)[0])) ink.reset();
+      const float width = ink ? ((*ink)[2] - (*ink)[0]) * 5.5f : 0;
+      if (shaped)
+        out.face_text(*shaped, 5.5f, {left + (s - width) / 2, baseline}, kLabel);
       else
-        out.text(place.label, 5.5f, {left + (s - helvetica_extent(place.label, 5.5f).width) / 2, baseline}, kLabel);
+        out.text(place.label, 5.5f, {left + (s - width) / 2, baseline}, kLabel);
     }
     links.push_back(QrLink{left, top - s, left + s, top, place.url});
   }

@@ -35,14 +35,20 @@ struct BridgeReport {
   std::uint64_t skipped = 0;
 };
 
-// The whole document as a state (no path, no PDF). Skipped items are counted in the report and
-// logged once per call.
+// The whole document as a state (no path, no PDF). Skipped items are left out silently; the
+// report counts them for the callers that want to know.
 SidecarState from_doc(const crdt::Doc& doc, BridgeReport* report = nullptr);
 
 // Writes every entry of the state into the document: the record, set and byte maps in one
 // transaction, then the crop and the score map each in one of their own when the state has them.
 // Nothing is removed from the document.
 void sync_to_doc(const SidecarState& state, crdt::Doc& doc);
+
+// Moves every record of the 27 maps of marks that sit on a page down by n pages (to page 65535 at
+// most), in one write transaction: each item's record is decoded, its page index raised and the
+// record written back under its key. Items that are no byte buffer or do not decode stay as they
+// are, and no other map of the document is written. n = 0 writes nothing.
+void shift_page_indices(crdt::Doc& doc, std::uint64_t n);
 
 // The four kinds kept by their own readers and writers.
 namespace hairpin {

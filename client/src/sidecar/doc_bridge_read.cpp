@@ -1,13 +1,17 @@
 // The bridge's reading half: the document's items decoded into a state, table by table, and the
 // tables the hairpin tool reads on its own.
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -23,6 +27,10 @@
 CLIENT_SIDECAR_MODEL_TABLES(CLIENT_SIDECAR_BINARY_READER_ELSEWHERE)
 CLIENT_SIDECAR_INSTRUMENT_TABLES(CLIENT_SIDECAR_BINARY_READER_ELSEWHERE)
 CLIENT_SIDECAR_NOTATION_TABLES(CLIENT_SIDECAR_BINARY_READER_ELSEWHERE)
+// And its writer (sidecar_write.cpp), for the records a page shift writes back.
+CLIENT_SIDECAR_MODEL_TABLES(CLIENT_SIDECAR_BINARY_WRITER_ELSEWHERE)
+CLIENT_SIDECAR_INSTRUMENT_TABLES(CLIENT_SIDECAR_BINARY_WRITER_ELSEWHERE)
+CLIENT_SIDECAR_NOTATION_TABLES(CLIENT_SIDECAR_BINARY_WRITER_ELSEWHERE)
 
 namespace client::sidecar {
 
@@ -140,6 +148,75 @@ SidecarState from_doc(const crdt::Doc& doc, BridgeReport* report) {
   // Items left out are left out silently: the document keeps them unchanged.
   if (report) *report = local;
   return state;
+}
+
+namespace {
+
+// Whether field K of the state is a table of records that sit on a page (every record map but
+// the ruler rhythms and beams, which are keyed by their ruler).
+template <std::size_t K>
+constexpr bool on_pages() {
+  using F = std::tuple_element_t<K, base::field_types<SidecarState>>;
+  if constexpr (is_by_id<F>::value) {
+    using V = typename is_by_id<F>::record;
+    return requires(const V& v) { v.page_index; };
+  } else {
+    return false;
+  }
+}
+
+// One map's records moved down by n pages: read first, then written back.
+template <class V>
+void shift_items(crdt::Map& map, crdt::TransactionMut& txn, std::uint64_t n) {
+  std::vector<std::pair<std::string, Bytes>> moved;
+  map.for_each(txn, [&](std::string_view key, const crdt::Value& value) {
+    if (!value.is_bytes()) return;
+    V record;
+    if (!bridge_read::decode_item(value.as_bytes(), record)) return;
+    using Index = decltype(record.page_index);
+    record.page_index = static_cast<Index>(std::min<std::uint64_t>(std::uint64_t{record.page_index} + n, 65535));
+    moved.emplace_back(std::string(key), base::encode_record(record));
+  });
+  for (auto& [key, bytes] : moved) map.insert(txn, key, crdt::Value::bytes(bytes));
+}
+
+template <std::size_t... I>
+constexpr std::size_t page_fields(std::index_sequence<I...>) {
+  return (std::size_t{on_pages<I>()} + ...);
+}
+static_assert(page_fields(std::make_index_sequence<kFieldCount>{}) == 27, "27 maps of marks sit on a page");
+
+template <std::size_t... I>
+void page_maps(crdt::Doc& doc, std::array<std::optional<crdt::Map>, kFieldCount>& maps, std::index_sequence<I...>) {
+  auto one = [&]<std::size_t K>(std::integral_constant<std::size_t, K>) {
+    if constexpr (on_pages<K>()) maps[K] = doc.get_or_insert_map(kRootMaps[K]);
+  };
+  (one(std::integral_constant<std::size_t, I>{}), ...);
+}
+
+template <std::size_t... I>
+void shift_fields(std::array<std::optional<crdt::Map>, kFieldCount>& maps, crdt::TransactionMut& txn,
+                  std::uint64_t n, std::index_sequence<I...>) {
+  auto one = [&]<std::size_t K>(std::integral_constant<std::size_t, K>) {
+    using F = std::tuple_element_t<K, base::field_types<SidecarState>>;
+    if constexpr (on_pages<K>()) shift_items<typename is_by_id<F>::record>(*maps[K], txn, n);
+  };
+  (one(std::integral_constant<std::size_t, I>{}), ...);
+}
+
+}  // namespace
+
+void shift_page_indices(crdt::Doc& doc, std::uint64_t n) {
+  if (n == 0) return;
+  std::array<std::optional<crdt::Map>, kFieldCount> maps;
+  page_maps(doc, maps, std::make_index_sequence<kFieldCount>{});
+  auto txn = doc.transact_mut();
+  if (!txn) {
+    base::diag_err("sidecar", "The marks could not be moved with their pages: " + txn.error());
+    return;
+  }
+  shift_fields(maps, *txn, n, std::make_index_sequence<kFieldCount>{});
+  txn->commit();
 }
 
 std::optional<geometry::DocumentCrop> stored_document_crop(const crdt::Doc& doc, const crdt::ReadTxn& txn) {

@@ -1,58 +1,15 @@
 #include "client/src/sidecar/pages_shift.hpp"
 
-#include <algorithm>
 #include <cstdint>
 
 #include <fmt/format.h>
 
 #include "client/src/sidecar/doc_bridge.hpp"
-#include "client/src/sidecar/sidecar_state.hpp"
 #include "platform/src/crdt/doc.hpp"
 
 namespace client::sidecar::pages {
 
 namespace {
-
-// Every mark that sits on a page moves down by n pages.
-template <class Map>
-void shift_map(Map& records, std::uint64_t n) {
-  for (auto& [id, record] : records) {
-    if constexpr (requires { record.page_index; }) {
-      using Index = decltype(record.page_index);
-      record.page_index = static_cast<Index>(std::min<std::uint64_t>(record.page_index + n, 65535));
-    }
-  }
-}
-
-void shift_records(sidecar::SidecarState& s, std::uint64_t n) {
-  shift_map(s.strokes, n);
-  shift_map(s.texts, n);
-  shift_map(s.barres, n);
-  shift_map(s.comments, n);
-  shift_map(s.audios, n);
-  shift_map(s.zorv_stamps, n);
-  shift_map(s.lh_stamps, n);
-  shift_map(s.string_stamps, n);
-  shift_map(s.ligados, n);
-  shift_map(s.accidental_stamps, n);
-  shift_map(s.voice_highlights, n);
-  shift_map(s.fretboard_diagrams, n);
-  shift_map(s.notation_stamps, n);
-  shift_map(s.metric_rulers, n);
-  shift_map(s.violin_stamps, n);
-  shift_map(s.violin_guides, n);
-  shift_map(s.violin_fingerboards, n);
-  shift_map(s.violin_harmonics, n);
-  shift_map(s.piano_stamps, n);
-  shift_map(s.piano_guides, n);
-  shift_map(s.piano_marks, n);
-  shift_map(s.piano_keyboards, n);
-  shift_map(s.masks, n);
-  shift_map(s.hairpin_guides, n);
-  shift_map(s.score_patches, n);
-  shift_map(s.chord_stamps, n);
-  shift_map(s.staff_bars, n);
-}
 
 // An unsigned decimal number within 64 bits, a leading "+" allowed.
 std::optional<std::uint64_t> unsigned_decimal(std::string_view t) {
@@ -70,11 +27,7 @@ std::optional<std::uint64_t> unsigned_decimal(std::string_view t) {
 
 }  // namespace
 
-void shift_marks(platform::crdt::Doc& doc, std::uint64_t n) {
-  sidecar::SidecarState state = sidecar::from_doc(doc);
-  shift_records(state, n);
-  sidecar::sync_to_doc(state, doc);
-}
+void shift_marks(platform::crdt::Doc& doc, std::uint64_t n) { sidecar::shift_page_indices(doc, n); }
 
 std::optional<std::pair<std::uint64_t, std::uint64_t>> parse_page_shift(std::string_view text) {
   const std::size_t colon = text.find(':');

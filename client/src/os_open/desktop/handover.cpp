@@ -227,10 +227,8 @@ void serve(const std::shared_ptr<Listener::State>& state) {
         continue;
       }
       ++taken;
-      if (state->queue->push_join_link(l))
-        base::diag_err("os_open", "asked to open join link " + base::log_escaped(l));
-      else
-        base::diag_err("os_open", "ignored " + base::log_escaped(l) + ": it is not a link to join a room");
+      // A link that is no join link is dropped without a word.
+      if (state->queue->push_join_link(l)) base::diag_err("os_open", "asked to open join link " + base::log_escaped(l));
     }
     if (dropped > 0)
       base::diag_err("os_open", fmt::format("a hand-over named {} more files or links than are taken; they were "
