@@ -172,6 +172,46 @@ TEST(ModalRouterUpdate, AboutCloseChipEndsAtTheRowsRightEnd) {
   }
 }
 
+// The About window's grid keeps 16 points between its caption and value columns and 8 between
+// its rows.
+TEST(ModalRouterUpdate, AboutGridSpacesItsColumnsBy16AndItsRowsBy8) {
+  theme::testing::Harness h;
+  Launches l;
+  bool close = false;
+  auto body = [&] { render_about_window(update::Checking{}, l.launch(), close); };
+  for (int i = 0; i < 3; ++i) h.frame(body);
+  ImGuiWindow* w = ImGui::FindWindowByName("about_modal");
+  ASSERT_NE(w, nullptr);
+  const ImGuiTable* grid = ImGui::TableFindByID(w->GetID("about_grid"));
+  ASSERT_NE(grid, nullptr);
+  ASSERT_EQ(grid->ColumnsCount, 2);
+  // From the end of the widest caption to the start of the values.
+  // (less the part of a point the column's width is rounded by)
+  EXPECT_NEAR(grid->Columns[1].WorkMinX - grid->Columns[0].ContentMaxXUnfrozen, 16.0f, 1.0f);
+  EXPECT_FLOAT_EQ(2 * grid->CellPaddingY, 8.0f);
+}
+
+// While the check runs its row starts with a turning spinner (in the quiet text colour), not a
+// character, and the window keeps asking for frames so that it turns.
+TEST(ModalRouterUpdate, CheckingShowsASpinnerThatTurns) {
+  theme::testing::Harness h;
+  RecordingSelfUpdate su;
+  Launches l;
+  bool close = false;
+  auto body = [&] { render_update_window(update::Checking{}, std::nullopt, su, l.launch(), close); };
+  for (int i = 0; i < 3; ++i) h.frame(body);
+  ImGuiWindow* w = ImGui::FindWindowByName("update_modal");
+  ASSERT_NE(w, nullptr);
+  const theme::Tokens tk = theme::tokens();
+  const ImRect content = w->ContentRegionRect;
+  const float bottom = w->Pos.y + w->Size.y;
+  const ImVec2 lead_min(content.Min.x - 1, bottom - 60), lead_max(content.Min.x + 13, bottom);
+  EXPECT_GT(theme::testing::vertices_in(tk.text_muted, lead_min, lead_max), 8) << "the spinner's arc";
+  EXPECT_EQ(theme::testing::vertices_in(palette_entry(tk, kBodyText), lead_min, lead_max), 0)
+      << "no character before the text";
+  EXPECT_TRUE(theme::repaint_requested());
+}
+
 TEST(ModalRouterUpdate, EscapeClosesAboutButNotTheUpdateWindow) {
   theme::testing::Harness h;
   RecordingSelfUpdate su;
