@@ -1,6 +1,7 @@
 // The playback window of an audio clip and the audio pin's inspector: where they hang and how they are framed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -49,6 +50,32 @@ TEST(ModalRouterAudioWindows, TheAudioInspectorHangsAtTheBottomCentreInTheModalF
   std::map<std::string, std::string> edits;
   expect_bottom_centre_in_the_modal_frame(h, "Audio pin###audio_inspector", 360,
                                           [&] { (void)render_audio_inspector(view, edits); });
+}
+
+// "Close" ends at the right end of the record row, with or without a record button before it.
+TEST(ModalRouterAudioWindows, TheInspectorsCloseButtonEndsAtTheRowsRightEnd) {
+  for (bool can_take : {false, true}) {
+    SCOPED_TRACE(can_take);
+    theme::testing::Harness h({}, {1280, 900});
+    InspectorView view;
+    view.pin_id = "pin";
+    view.pin_author = "ann";
+    view.can_take_here = can_take;
+    std::map<std::string, std::string> edits;
+    for (int i = 0; i < 3; ++i) h.frame([&] { (void)render_audio_inspector(view, edits); });
+    const ImGuiWindow* w = ImGui::FindWindowByName("Audio pin###audio_inspector");
+    ASSERT_NE(w, nullptr);
+    // The button's own fill (the theme's secondary skin), along the last row.
+    const theme::Color32 fill = secondary_skin().fill;
+    const ImU32 want = IM_COL32(fill.r, fill.g, fill.b, fill.a);
+    float right = 0;
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int n = 0; n < data->CmdListsCount; ++n)
+      for (const ImDrawVert& v : data->CmdLists[n]->VtxBuffer)
+        if (v.col == want && v.pos.y > w->Pos.y + w->Size.y - 80 && v.pos.x < w->Pos.x + w->Size.x)
+          right = std::max(right, v.pos.x);
+    EXPECT_NEAR(right, w->ContentRegionRect.Max.x, 2.0f) << "the button's right edge is the row's";
+  }
 }
 
 }  // namespace
