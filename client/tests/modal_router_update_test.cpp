@@ -141,17 +141,22 @@ TEST(ModalRouterUpdate, AboutButtonsOpenTheSiteAndTheStory) {
   EXPECT_EQ(d.seen[0].second, kWebsite);
 }
 
+// The About window while a check runs, drawn for three frames; null when it is not drawn.
+ImGuiWindow* drawn_about_window(theme::testing::Harness& h) {
+  Launches l;
+  bool close = false;
+  auto body = [&] { render_about_window(update::Checking{}, l.launch(), close); };
+  for (int i = 0; i < 3; ++i) h.frame(body);
+  return ImGui::FindWindowByName("about_modal");
+}
+
 // The About window's "Close" chip ends at the right end of its row, on every theme.
 TEST(ModalRouterUpdate, AboutCloseChipEndsAtTheRowsRightEnd) {
   for (theme::AppTheme t : {theme::AppTheme::DarkRosewood, theme::AppTheme::IvoryWhite, theme::AppTheme::SonataGold,
                             theme::AppTheme::Spruce, theme::AppTheme::Nocturn}) {
     SCOPED_TRACE(std::string(theme::app_theme_name(t)));
     theme::testing::Harness h(t);
-    Launches l;
-    bool close = false;
-    auto body = [&] { render_about_window(update::Checking{}, l.launch(), close); };
-    for (int i = 0; i < 3; ++i) h.frame(body);
-    ImGuiWindow* w = ImGui::FindWindowByName("about_modal");
+    ImGuiWindow* w = drawn_about_window(h);
     ASSERT_NE(w, nullptr);
     const float row_top = w->Pos.y + w->Size.y - 90;
     float right = 0;
@@ -176,11 +181,7 @@ TEST(ModalRouterUpdate, AboutCloseChipEndsAtTheRowsRightEnd) {
 // its rows.
 TEST(ModalRouterUpdate, AboutGridSpacesItsColumnsBy16AndItsRowsBy8) {
   theme::testing::Harness h;
-  Launches l;
-  bool close = false;
-  auto body = [&] { render_about_window(update::Checking{}, l.launch(), close); };
-  for (int i = 0; i < 3; ++i) h.frame(body);
-  ImGuiWindow* w = ImGui::FindWindowByName("about_modal");
+  ImGuiWindow* w = drawn_about_window(h);
   ASSERT_NE(w, nullptr);
   const ImGuiTable* grid = ImGui::TableFindByID(w->GetID("about_grid"));
   ASSERT_NE(grid, nullptr);
