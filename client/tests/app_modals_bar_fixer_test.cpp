@@ -14,6 +14,7 @@
 #include "client/src/app/bar_fixer_calls.hpp"
 #include "client/src/bar_fixer/bar_fixer_state.hpp"
 #include "client/src/board/board_state.hpp"
+#include "client/src/board/board_tools_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/app/score_playback_calls.hpp"
 #include "client/src/corrections/stored_fixes.hpp"
