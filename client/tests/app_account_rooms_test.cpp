@@ -23,6 +23,8 @@
 #include "client/src/history/history.hpp"
 #include "client/src/test_driver/test_session.hpp"
 #include "client/tests/app_account_support.hpp"
+#include "client/tests/app_rooms_start_support.hpp"
+#include "client/src/app/room_share_calls.hpp"
 #include "client/tests/sent_json.hpp"
 #include "platform/src/shell/harness.hpp"
 
@@ -78,6 +80,32 @@ TEST(AppAccount, InvitationsAreAnsweredInTheFrameAndAnAcceptedOneJoinsItsRoom) {
     // still takes it off the list.
     EXPECT_EQ(w.app->board->toasts.size(), toasts);
   }
+}
+
+// Signed out, a score asked to be hosted waits in the same way: the sign-in opens and nothing is
+// hosted; once the account is signed in the score is hosted under a new code and the name asked.
+TEST(AppAccount, AHostingAskedSignedOutWaitsForTheSignInThenHosts) {
+  const rooms_start_support::BlankScore score("app_account_host_");
+  AccountWindow w;
+  w.script_signed_in_service();
+  w.service.answer_json("POST", "/api/rooms/recent", 200, R"({"rooms":[]})");
+  w.frames();
+  ASSERT_TRUE(w.app->open_file_path(score.pdf));
+  w.frames();
+  room_share::confirm_share_room(*w.app, {"Evening run", true, false, {}, {}});
+  EXPECT_FALSE(std::holds_alternative<mode::Room>(w.app->mode)) << "no room before the sign-in";
+  EXPECT_TRUE(w.app->account->sign_in_open);
+  EXPECT_EQ(w.app->pending_room_intent, std::optional<RoomIntent>(RoomIntent{{}, "Evening run"}));
+  w.frames();
+  w.app->account->form = {"ann@example.com", "hunter22"};
+  w.click(w.app->account->sign_in_layout.email_sign_in);
+  ASSERT_TRUE(w.frames_until([&] { return std::holds_alternative<mode::Room>(w.app->mode); }))
+      << "the sign-in lets the hosting go on";
+  const auto& room = std::get<mode::Room>(w.app->mode);
+  EXPECT_TRUE(room.hosted);
+  EXPECT_EQ(room.name, std::optional<std::string>("Evening run"));
+  EXPECT_EQ(room.code.size(), 10u);
+  EXPECT_FALSE(w.app->pending_room_intent);
 }
 
 // Signed out, a room asked for from the start page waits: the sign-in opens, and once the account

@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "client/src/app/app.hpp"
+#include "client/src/app/commands_step.hpp"
+#include "client/src/board/board_state.hpp"
+#include "client/src/board/board_tools_state.hpp"
 #include "client/src/frame/ime.hpp"
+#include "client/src/overlays/overlays_state.hpp"
+#include "client/src/rooms_frame/rooms.hpp"
+#include "client/tests/chrome_app_support.hpp"
 
 namespace client::frame::ime {
 namespace {
@@ -69,3 +76,40 @@ TEST(ImeFilter, PlainBatchIsUnchanged) {
 
 }  // namespace
 }  // namespace client::frame::ime
+
+namespace client::app {
+namespace {
+
+// While any editor of the board is open, single keys belong to it and not to the tool keys,
+// whether or not its field has the toolkit's focus in this frame (no toolkit context here).
+TEST(TextEntryInApp, EachOpenEditorOfTheBoardHoldsTheKeys) {
+  struct Row {
+    const char* what;
+    void (*open)(PdfViewerApp&);
+  };
+  const Row rows[] = {
+      {"a new text being written", [](PdfViewerApp& a) { a.overlays->text.open = true; }},
+      {"a text mark asked for editing", [](PdfViewerApp& a) { a.board->tools->page.pins.text_editing = "t1"; }},
+      {"a new text asked for", [](PdfViewerApp& a) { a.board->tools->page.pins.text_entry = tools::PagePoint{0, {0.5f, 0.5f}}; }},
+      {"a comment edited where it stands", [](PdfViewerApp& a) { a.overlays->composer.editing_id = "c1"; }},
+      {"a comment asked for editing", [](PdfViewerApp& a) { a.board->tools->page.pins.comment_editing = "c1"; }},
+      {"a new comment's input", [](PdfViewerApp& a) { a.overlays->composer.open = true; }},
+      {"a new comment asked for", [](PdfViewerApp& a) { a.board->tools->page.pins.comment_entry = tools::PagePoint{0, {0.5f, 0.5f}}; }},
+      {"a card of the comments panel", [](PdfViewerApp& a) { a.rooms->comments_panel.editing = "c1"; }},
+      {"a composition", [](PdfViewerApp& a) { a.ime_composing = true; }},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    chrome::app_testing::OpenScore o("text_entry_");
+    ASSERT_TRUE(o.wait_for_pages());
+    EXPECT_FALSE(o.app->text_entry_active(nullptr));
+    r.open(*o.app);
+    EXPECT_TRUE(o.app->text_entry_active(nullptr));
+    // The frame's one reading of who has the keyboard hands it to the tool keys' gate.
+    o.app->keyboard = o.app->keyboard_owner(nullptr);
+    EXPECT_TRUE(command_step::tool_key_gate(*o.app, nullptr).text_entry_active);
+  }
+}
+
+}  // namespace
+}  // namespace client::app

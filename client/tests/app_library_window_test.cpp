@@ -16,6 +16,7 @@
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/app_library_window_support.hpp"
+#include "client/tests/app_rooms_start_support.hpp"
 #include "tests/support/run_tool.hpp"
 
 namespace client::app::documents_test {
@@ -174,6 +175,7 @@ TEST_F(AppLibraryWindowTest, ACardShowsItsScoresFirstPageOnceItIsDrawn) {
 TEST_F(AppLibraryWindowTest, AScoreOpenedFromTheCardAfterTheRoomPromptsLibraryChoiceIsHosted) {
   // The room's connection goes to a loopback port nobody listens on, never out of this machine.
   ::setenv("CRDT_SERVER_URL", "ws://127.0.0.1:9/", 1);
+  rooms_start_support::sign_in_as(*app, {"", "ann@example.com", "ann"});  // hosting waits for an account
   documents_test::start_create_room(*app);
   frames();
   EXPECT_FALSE(documents_test::library_pick_enabled(*app)) << "an empty library is not offered";

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include "client/src/app/app.hpp"
+#include "client/src/frame/commands.hpp"
+#include "client/src/ticks/ticks_state.hpp"
 #include "client/src/markup_menu/markup_menu.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/tests/app_documents_state_support.hpp"
@@ -113,6 +115,30 @@ TEST(AppMarkupMenu, AClickMoreThanTwoPointsOutsideClosesIt) {
     EXPECT_EQ(w.menu().request.has_value(), stays);
     EXPECT_EQ(w.stroke_ids().size(), 1u) << "closing deletes nothing";
   }
+}
+
+// While the rehearsal timeline is shown the marks are looked at as they were: an open menu closes,
+// and a secondary click opens none until the timeline is closed again.
+TEST(AppMarkupMenu, TheRehearsalTimelineClosesItAndOpensNone) {
+  BoardWindow w;
+  ASSERT_TRUE(w.open_with_strokes({{"only", w.app->local_participant_name()}}));
+  const sh::Vec2 mark = w.on_page(0.45f, 0.2f);
+  w.click(mark, sh::MouseButton::Secondary);
+  ASSERT_TRUE(w.menu().request);
+  auto toggle_timeline = [&w] {
+    w.app->commands->push(frame::commands::Command::ToggleTimeline);
+    for (int i = 0; i < 3; ++i) w.h.run_frame(*w.app);
+  };
+  toggle_timeline();
+  ASSERT_TRUE(w.app->ticks->timeline.open);
+  EXPECT_FALSE(w.menu().request) << "the timeline closes the menu";
+  w.click(mark, sh::MouseButton::Secondary);
+  EXPECT_FALSE(w.menu().request) << "no menu while the timeline is shown";
+  toggle_timeline();
+  ASSERT_FALSE(w.app->ticks->timeline.open);
+  w.click(mark, sh::MouseButton::Secondary);
+  EXPECT_TRUE(w.menu().request) << "the menu opens again once the timeline is closed";
+  EXPECT_EQ(w.stroke_ids(), std::vector<std::string>{"only"});
 }
 
 TEST(AppMarkupMenu, AMarkOfABlockedAuthorOpensNoMenu) {

@@ -14,6 +14,7 @@
 #include "client/src/app/bar_fixer_calls.hpp"
 #include "client/src/bar_fixer/bar_fixer_state.hpp"
 #include "client/src/board/board_state.hpp"
+#include "client/src/board/board_tools_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/app/score_playback_calls.hpp"
 #include "client/src/corrections/stored_fixes.hpp"
@@ -431,6 +432,14 @@ TEST_F(AppDocumentsTest, CtrlZTakesBackANoteBeingAddedAndCtrlShiftZPutsItBack) {
   h.run_frames_until_idle(*app, 3);
   EXPECT_EQ(s.drafts.size(), 1u);
   EXPECT_TRUE(s.in_hand.has_value());
+  // Delete with the note in hand is the card's erase: the note goes, and a mark selected on the
+  // page stays.
+  put_one_stroke(*app, 0);
+  app->board->tools->selection = tools::SelectedItem{tools::SelKind::Stroke, "s"};
+  h.tap_key(sh::Key::Delete);
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_TRUE(s.drafts.empty()) << "the note in hand is erased";
+  EXPECT_EQ(stroke_ids(*app).size(), 1u) << "the selected mark is not deleted";
   set_current_tool(*app, tools::ToolType::None);
   h.run_frames_until_idle(*app, 2);
 }
@@ -580,8 +589,11 @@ TEST_F(AppDocumentsTest, TheBarAsPrintedEndsWhenTheCardHasNothingToCompareItWith
   set_current_tool(*app, tools::ToolType::BarFixer);
   for (int i = 0; i < 3; ++i) h.run_frame(*app);
   ASSERT_TRUE(bar_fixer(*app).session.target.has_value());
-  bar_fixer(*app).session.original = true;
-  h.run_frame(*app);
+  ASSERT_EQ(shown.compare_label, std::optional<std::string>("With doubts"));
+  // O flips the bar to the printed one while there is something to compare it with.
+  ASSERT_FALSE(bar_fixer(*app).session.original);
+  h.tap_key(sh::Key::O);
+  h.run_frames_until_idle(*app, 3);
   ASSERT_EQ(shown.compare_label, std::optional<std::string>("With doubts"));
   EXPECT_TRUE(shown.original);
   EXPECT_TRUE(bar_fixer(*app).session.original);
@@ -592,6 +604,12 @@ TEST_F(AppDocumentsTest, TheBarAsPrintedEndsWhenTheCardHasNothingToCompareItWith
   EXPECT_FALSE(shown.compare_label);
   EXPECT_FALSE(shown.original);
   EXPECT_FALSE(bar_fixer(*app).session.original);
+  // With nothing to compare the bar with, O leaves the session as it is (a length picked stays).
+  bar_fixer(*app).session.picked_length = 4;
+  h.tap_key(sh::Key::O);
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_FALSE(bar_fixer(*app).session.original);
+  EXPECT_EQ(bar_fixer(*app).session.picked_length, std::optional<std::uint32_t>(4)) << "O did nothing";
 }
 
 // The card's actions reach the session: an edit in hand is applied into the document (and listed

@@ -49,6 +49,7 @@ using share_window_support::toasts;
 TEST(AppRoomsStart, AScorePickedForANewRoomIsHostedOnceOpen) {
   const BlankScore score("app_rooms_host_");
   Window w;
+  w.sign_in({"", "ann@example.com", "ann"});  // hosting waits for an account
   start::apply_start_action(*w.app, act::CreateRoom{});
   w.frames();
   EXPECT_GT(w.app->start->prompt_layout.browse.width(), 0) << "the create-room prompt shows";
@@ -87,6 +88,7 @@ TEST(AppRoomsStart, APicturePickedToHostIsHostedOnceItIsAPdf) {
   const std::filesystem::path picture = score.dir / "Etude.png";
   ASSERT_EQ(test_support::run_tool({"convert", "-size", "40x30", "xc:white", picture.string()}).status, 0);
   Window w;
+  w.sign_in({"", "ann@example.com", "ann"});  // hosting waits for an account
   w.frames();
   w.app->start->hosting_armed = 2;
   ASSERT_TRUE(w.app->open_file_path(picture));
@@ -107,6 +109,7 @@ TEST(AppRoomsStart, APicturePickedToHostIsHostedOnceItIsAPdf) {
 TEST(AppRoomsStart, TheShareButtonOpensTheWindowOverAScore) {
   const BlankScore score("app_rooms_share_");
   Window w;
+  w.sign_in({"", "ann@example.com", "ann"});  // hosting waits for an account
   w.frames();
   defer(*w.app, commands::Command::ShareRoom);
   w.frames();
@@ -137,6 +140,7 @@ TEST(AppRoomsStart, TheShareButtonOpensTheWindowOverAScore) {
 TEST(AppRoomsStart, TheShareWindowsButtonHostsTheScore) {
   const BlankScore score("app_rooms_click_");
   Window w;
+  w.sign_in({"", "ann@example.com", "ann"});  // hosting waits for an account
   ASSERT_TRUE(w.app->open_file_path(score.pdf));
   defer(*w.app, commands::Command::ShareRoom);
   w.frames(3);

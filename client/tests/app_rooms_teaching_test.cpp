@@ -288,6 +288,7 @@ TEST(AppRoomsStart, TheCloseKeyOffersTheRecapToTheHostAndEndsAGuestLesson) {
 TEST(AppRoomsStart, AScorePickedInTheLibraryIsHostedOnceOpen) {
   const BlankScore score("app_rooms_library_");
   Window w;
+  w.sign_in({"", "ann@example.com", "ann"});  // hosting waits for an account
   w.create_room();
   w.frames();
   EXPECT_FALSE(w.library_pick_enabled()) << "without a library only browsing is offered";

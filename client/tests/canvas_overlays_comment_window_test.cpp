@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "client/src/canvas/overlays/comment_window.hpp"
+#include "client/src/overlays/overlays_comment_window.hpp"
+#include "client/src/overlays/overlays_state.hpp"
+#include "client/src/tools/pins.hpp"
+#include "shared/src/comment_sign/comment_sign.hpp"
 #include "client/tests/theme_harness.hpp"
 #include "imgui_internal.h"
 
@@ -172,3 +176,70 @@ TEST(CanvasOverlaysCommentWindow, ModerationButtonsReportAndBlockOrUnblock) {
 
 }  // namespace
 }  // namespace client::canvas::overlays
+
+namespace client::overlays {
+namespace {
+
+struct NoCalls final : OverlaysCommentWindowCalls {
+  bool delete_comment(const std::string&) const override { return false; }
+  void mark_changed() const override {}
+};
+
+// "Edit" in the window of one's own comment opens the editor on the comment's whole sign, as the
+// page read it: the anti-rush alarm and its duration come with the kind, so that saving the edit
+// keeps them; a comment without a sign starts from the default sign.
+TEST(OverlaysCommentWindow, EditStartsFromTheCommentsWholeSign) {
+  namespace cs = shared::comment_sign;
+  struct Case {
+    const char* what;
+    std::optional<cs::CommentSignSpec> sign;
+    cs::CommentSignDraft draft;
+  };
+  const Case cases[] = {
+      {"an alarm of 4 s", cs::CommentSignSpec::make(cs::kDontRush, true, 4000), {4000, cs::kDontRush, true}},
+      {"a kind without an alarm", cs::CommentSignSpec::make(cs::kEyesUp, false, 0), {2500, cs::kEyesUp, false}},
+      {"no sign", std::nullopt, {}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    theme::testing::Harness h;
+    const model::CommentData c{"c1", "ana", 0, {0.5f, 0.5f}, "Hold", {255, 0, 0, 255}, 0};
+    OverlaysState o;
+    if (k.sign) {
+      o.comments.signs[c.id] = *k.sign;
+      o.comments.sign_kinds[c.id] = k.sign->kind;
+      o.comments.sign_captions[c.id] = cs::sign_caption(*k.sign);
+    }
+    o.composer.sign = {9000, cs::kBreath, true};  // what an earlier edit left
+    OverlaysCommentWindowInputs in;
+    in.me = "ana";
+    tools::PinState pins;
+    pins.popup = c.id;
+    const NoCalls calls;
+    // Where the window's "Edit" lies: the same window drawn from the same facts.
+    canvas::overlays::CommentWindowFacts facts;
+    facts.comment = &c;
+    facts.own = true;
+    if (k.sign) {
+      facts.sign_kind = k.sign->kind;
+      facts.sign_caption = cs::sign_caption(*k.sign);
+    }
+    facts.screen_height = ImGui::GetIO().DisplaySize.y;
+    canvas::overlays::CommentWindowAnswer drawn;
+    const auto same = [&] { drawn = canvas::overlays::show_comment_window({100, 200}, facts); };
+    h.frame(same);
+    h.frame(same);
+    ASSERT_TRUE(drawn.edit_button);
+    const theme::Rect edit = *drawn.edit_button;
+    const auto body = [&] { comment_window::show_window(o, in, calls, pins, c, {100, 200}); };
+    h.frame(body);
+    h.click({(edit.min.x + edit.max.x) / 2, (edit.min.y + edit.max.y) / 2}, body);
+    h.frame(body);
+    ASSERT_EQ(o.composer.editing_id, std::optional<std::string>("c1"));
+    EXPECT_FALSE(pins.popup.has_value()) << "the window gives way to the editor";
+    EXPECT_EQ(o.composer.sign, k.draft);
+  }
+}
+
+}  // namespace
+}  // namespace client::overlays

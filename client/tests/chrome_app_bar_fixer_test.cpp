@@ -72,9 +72,10 @@ TEST(ChromeInApp, UndoWithTheBarFixerWalksItsHistory) {
   EXPECT_EQ(strokes(), 0u);
 }
 
-// With the Bar Fixer in hand, O shows the bar as printed and again as fixed, through the fixer's
-// own handler of the key's command, in the frame after the key.
-TEST(ChromeInApp, TheBarFixersKeyFlipsTheBarBetweenPrintedAndFixed) {
+// With the Bar Fixer in hand over a score whose bar offers nothing to compare (a blank page), O
+// goes to the fixer's own handler of the key's command and leaves the bar as fixed; the tool
+// stays. (Where a comparison is offered O flips it: AppDocumentsTest's TheBarAsPrinted... test.)
+TEST(ChromeInApp, TheBarFixersKeyLeavesTheBarAsFixedWithNothingToCompare) {
   OpenScore o("chrome_fixer_keys_");
   ASSERT_TRUE(o.wait_for_pages());
   shared::bar_fixer::Session& session = take_up_the_bar_fixer(o);
@@ -82,10 +83,7 @@ TEST(ChromeInApp, TheBarFixersKeyFlipsTheBarBetweenPrintedAndFixed) {
   ASSERT_FALSE(session.original);
   o.h.tap_key(sh::Key::O);
   o.frames(2);
-  EXPECT_TRUE(session.original) << "the bar as printed";
-  o.h.tap_key(sh::Key::O);
-  o.frames(2);
-  EXPECT_FALSE(session.original) << "the bar as fixed again";
+  EXPECT_FALSE(session.original) << "nothing to compare the bar with";
   EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::BarFixer);
 }
 

@@ -328,6 +328,7 @@ TEST(ChromeInApp, TheMarkupLoadingPillTellsWhetherTheRoomsMarksAreIn) {
   o.app->mode = app::mode::Room{"QRT-221", std::string("Studio"), false};
   o.frames(1);
   EXPECT_EQ(o.app->chrome->loading_pill_drawn, std::optional<std::string>("Downloading markups & audio notes\u2026"));
+  EXPECT_TRUE(o.h.run_frame(*o.app).repaint_requested) << "a frame after every frame while it shows";
   o.app->room->link->awaiting_deferred_markups = false;  // the room's markups arrived
   o.frames(1);
   EXPECT_EQ(o.app->chrome->loading_pill_drawn, std::optional<std::string>("\u2713 Score annotations up to date"));

@@ -538,6 +538,11 @@ TEST_F(BoardFrameTest, PedalActionsTurnAndScrollTheBoard) {
   EXPECT_NEAR(app->board->drawn.page_rects.at(0).min.y, top0 - visible / 2, 1.0f) << "half the board's height";
   ASSERT_TRUE(app->board->pedal_flash.has_value());
   EXPECT_TRUE(app->board->pedal_flash->forward);
+  // While the flash shows, every frame asks for the next one at once, so that it fades.
+  h.run_frames_until_idle(*app, 12);
+  h.advance(100ms);
+  EXPECT_TRUE(h.run_frame(*app).repaint_requested) << "the flash asks for the next frame";
+  ASSERT_TRUE(app->board->pedal_flash.has_value());
 
   h.advance(600ms);  // past the pedal's debounce
   h.key(sh::Key::ArrowLeft, true);

@@ -1,8 +1,11 @@
 // The playback window of an audio clip and the audio pin's inspector: where they hang and how they are framed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
+#include <optional>
+#include <utility>
 #include <string>
 
 #include "imgui_internal.h"
@@ -49,6 +52,87 @@ TEST(ModalRouterAudioWindows, TheAudioInspectorHangsAtTheBottomCentreInTheModalF
   std::map<std::string, std::string> edits;
   expect_bottom_centre_in_the_modal_frame(h, "Audio pin###audio_inspector", 360,
                                           [&] { (void)render_audio_inspector(view, edits); });
+}
+
+// "Close" ends at the right end of the record row, with or without a record button before it.
+TEST(ModalRouterAudioWindows, TheInspectorsCloseButtonEndsAtTheRowsRightEnd) {
+  for (bool can_take : {false, true}) {
+    SCOPED_TRACE(can_take);
+    theme::testing::Harness h({}, {1280, 900});
+    InspectorView view;
+    view.pin_id = "pin";
+    view.pin_author = "ann";
+    view.can_take_here = can_take;
+    std::map<std::string, std::string> edits;
+    for (int i = 0; i < 3; ++i) h.frame([&] { (void)render_audio_inspector(view, edits); });
+    const ImGuiWindow* w = ImGui::FindWindowByName("Audio pin###audio_inspector");
+    ASSERT_NE(w, nullptr);
+    // The button's own fill (the theme's secondary skin), along the last row.
+    const theme::Color32 fill = secondary_skin().fill;
+    const ImU32 want = IM_COL32(fill.r, fill.g, fill.b, fill.a);
+    float right = 0;
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int n = 0; n < data->CmdListsCount; ++n)
+      for (const ImDrawVert& v : data->CmdLists[n]->VtxBuffer)
+        if (v.col == want && v.pos.y > w->Pos.y + w->Size.y - 80 && v.pos.x < w->Pos.x + w->Size.x)
+          right = std::max(right, v.pos.x);
+    EXPECT_NEAR(right, w->ContentRegionRect.Max.x, 2.0f) << "the button's right edge is the row's";
+  }
+}
+
+// The span along x of the last frame's vertices of colour `c` between the heights `top` and
+// `bottom`; none when there are none.
+std::optional<std::pair<float, float>> span_of(theme::Color32 c, float top, float bottom) {
+  const ImU32 want = IM_COL32(c.r, c.g, c.b, c.a);
+  std::optional<std::pair<float, float>> span;
+  const ImDrawData* data = ImGui::GetDrawData();
+  for (int n = 0; n < data->CmdListsCount; ++n)
+    for (const ImDrawVert& v : data->CmdLists[n]->VtxBuffer) {
+      if (v.col != want || v.pos.y < top || v.pos.y > bottom) continue;
+      if (!span) span = std::pair{v.pos.x, v.pos.x};
+      span->first = std::min(span->first, v.pos.x);
+      span->second = std::max(span->second, v.pos.x);
+    }
+  return span;
+}
+
+// The windows' columns are centred: the recording window's "Close" (no input device) and the
+// playback window's title stand in the middle of their windows; the playback slider is the
+// window's 20-point interaction height tall.
+TEST(ModalRouterAudioWindows, TheAudioWindowsCentreTheirColumns) {
+  {
+    theme::testing::Harness h({}, {1280, 900});
+    const RecordingView view;  // no input device
+    for (int i = 0; i < 3; ++i) h.frame([&] { (void)render_recording_window(view, false); });
+    const ImGuiWindow* w = ImGui::FindWindowByName("audio_recording");
+    ASSERT_NE(w, nullptr);
+    const auto close = span_of(secondary_skin().fill, w->Pos.y + w->Size.y - 80, w->Pos.y + w->Size.y);
+    ASSERT_TRUE(close);
+    EXPECT_NEAR((close->first + close->second) / 2, w->ContentRegionRect.GetCenter().x, 1.5f) << "the Close button";
+  }
+  {
+    theme::testing::Harness h({}, {1280, 900});
+    const PlaybackView view{"ann", 48000, 96000, 48000, false, false};
+    const char* name = "\U0001F50A Playing audio by ann";
+    for (int i = 0; i < 3; ++i) h.frame([&] { (void)render_playback_window(view); });
+    const ImGuiWindow* w = ImGui::FindWindowByName(name);
+    ASSERT_NE(w, nullptr);
+    const float top = w->ContentRegionRect.Min.y;
+    const auto title = span_of(theme::tokens().text_strong, top, top + 18);
+    ASSERT_TRUE(title);
+    EXPECT_NEAR((title->first + title->second) / 2, w->ContentRegionRect.GetCenter().x, 3.0f) << "the title";
+    // The slider's frame, in the toolkit's frame colour, along the column's left edge (only the
+    // slider spans the whole column): its height.
+    const ImU32 frame_bg = ImGui::GetColorU32(ImGuiCol_FrameBg);
+    float low = 1e9f, high = -1e9f;
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int n = 0; n < data->CmdListsCount; ++n)
+      for (const ImDrawVert& v : data->CmdLists[n]->VtxBuffer)
+        if (v.col == frame_bg && w->Rect().Contains(v.pos) && v.pos.x < w->ContentRegionRect.Min.x + ImGui::GetStyle().FrameRounding + 2)
+          low = std::min(low, v.pos.y), high = std::max(high, v.pos.y);
+    ASSERT_LT(low, high) << "the slider is drawn";
+    EXPECT_NEAR(high - low, 20.0f, 1.0f) << "the slider's height";
+  }
 }
 
 }  // namespace

@@ -141,17 +141,22 @@ TEST(ModalRouterUpdate, AboutButtonsOpenTheSiteAndTheStory) {
   EXPECT_EQ(d.seen[0].second, kWebsite);
 }
 
+// The About window while a check runs, drawn for three frames; null when it is not drawn.
+ImGuiWindow* drawn_about_window(theme::testing::Harness& h) {
+  Launches l;
+  bool close = false;
+  auto body = [&] { render_about_window(update::Checking{}, l.launch(), close); };
+  for (int i = 0; i < 3; ++i) h.frame(body);
+  return ImGui::FindWindowByName("about_modal");
+}
+
 // The About window's "Close" chip ends at the right end of its row, on every theme.
 TEST(ModalRouterUpdate, AboutCloseChipEndsAtTheRowsRightEnd) {
   for (theme::AppTheme t : {theme::AppTheme::DarkRosewood, theme::AppTheme::IvoryWhite, theme::AppTheme::SonataGold,
                             theme::AppTheme::Spruce, theme::AppTheme::Nocturn}) {
     SCOPED_TRACE(std::string(theme::app_theme_name(t)));
     theme::testing::Harness h(t);
-    Launches l;
-    bool close = false;
-    auto body = [&] { render_about_window(update::Checking{}, l.launch(), close); };
-    for (int i = 0; i < 3; ++i) h.frame(body);
-    ImGuiWindow* w = ImGui::FindWindowByName("about_modal");
+    ImGuiWindow* w = drawn_about_window(h);
     ASSERT_NE(w, nullptr);
     const float row_top = w->Pos.y + w->Size.y - 90;
     float right = 0;
@@ -170,6 +175,42 @@ TEST(ModalRouterUpdate, AboutCloseChipEndsAtTheRowsRightEnd) {
     EXPECT_GT(chip_vertices, 4);
     EXPECT_NEAR(right, w->ContentRegionRect.Max.x, 2.0f) << "the chip's right edge is the row's";
   }
+}
+
+// The About window's grid keeps 16 points between its caption and value columns and 8 between
+// its rows.
+TEST(ModalRouterUpdate, AboutGridSpacesItsColumnsBy16AndItsRowsBy8) {
+  theme::testing::Harness h;
+  ImGuiWindow* w = drawn_about_window(h);
+  ASSERT_NE(w, nullptr);
+  const ImGuiTable* grid = ImGui::TableFindByID(w->GetID("about_grid"));
+  ASSERT_NE(grid, nullptr);
+  ASSERT_EQ(grid->ColumnsCount, 2);
+  // From the end of the widest caption to the start of the values.
+  // (less the part of a point the column's width is rounded by)
+  EXPECT_NEAR(grid->Columns[1].WorkMinX - grid->Columns[0].ContentMaxXUnfrozen, 16.0f, 1.0f);
+  EXPECT_FLOAT_EQ(2 * grid->CellPaddingY, 8.0f);
+}
+
+// While the check runs its row starts with a turning spinner (in the quiet text colour), not a
+// character, and the window keeps asking for frames so that it turns.
+TEST(ModalRouterUpdate, CheckingShowsASpinnerThatTurns) {
+  theme::testing::Harness h;
+  RecordingSelfUpdate su;
+  Launches l;
+  bool close = false;
+  auto body = [&] { render_update_window(update::Checking{}, std::nullopt, su, l.launch(), close); };
+  for (int i = 0; i < 3; ++i) h.frame(body);
+  ImGuiWindow* w = ImGui::FindWindowByName("update_modal");
+  ASSERT_NE(w, nullptr);
+  const theme::Tokens tk = theme::tokens();
+  const ImRect content = w->ContentRegionRect;
+  const float bottom = w->Pos.y + w->Size.y;
+  const ImVec2 lead_min(content.Min.x - 1, bottom - 60), lead_max(content.Min.x + 13, bottom);
+  EXPECT_GT(theme::testing::vertices_in(tk.text_muted, lead_min, lead_max), 8) << "the spinner's arc";
+  EXPECT_EQ(theme::testing::vertices_in(palette_entry(tk, kBodyText), lead_min, lead_max), 0)
+      << "no character before the text";
+  EXPECT_TRUE(theme::repaint_requested());
 }
 
 TEST(ModalRouterUpdate, EscapeClosesAboutButNotTheUpdateWindow) {

@@ -126,7 +126,12 @@ TEST(MergeDialog, DrawnHeadless) {
   h.frame(body);
   h.key(ImGuiKey_Escape, false);
   EXPECT_TRUE(a.cancel);
-  EXPECT_EQ(a.add_button.width(), 0);  // nothing drawn
+  EXPECT_EQ(a.add_button.width(), 0);  // the window is not drawn
+  // but its blocking area is, in the Escape's frame.
+  const ImGuiWindow* shield = ImGui::FindWindowByName("Add Pages_shield");
+  ASSERT_NE(shield, nullptr);
+  EXPECT_TRUE(shield->Active);
+  EXPECT_FALSE(ImGui::FindWindowByName("Add Pages")->Active);
 }
 
 // Where the parts of the dialog land when drawn: the thumbnails' labels 4 points under their

@@ -64,6 +64,7 @@ void on_signed_in(AccountState& a, const AccountInputs& in, commands::Commands& 
   a.form.password.clear();
   // The room the user asked for before signing in is joined now.
   if (in.room_intent) out.push(commands::Command::JoinRoom, commands::Text{*in.room_intent});
+  if (in.room_host_intent && in.calls) in.calls->host_room(*in.room_host_intent);
   c.refresh_invitations(in.repaint);
   c.start_invitation_watch(in.repaint);
   sync_recent_rooms(a, in, id.email);

@@ -14,6 +14,7 @@
 #include "client/src/app/platform_services.hpp"
 #include "client/src/app/room_share_calls.hpp"
 #include "client/src/app/rooms_calls.hpp"
+#include "client/src/rooms_frame/room_share_state.hpp"
 #include "client/src/app/services.hpp"
 #include "client/src/auth/controller.hpp"
 #include "client/src/canvas/canvas_state.hpp"
@@ -55,6 +56,9 @@ class AppAccountCalls final : public ::client::auth::AccountCalls {
   void show_library() const override {
     if (app_.library) app_.library->ui.view = library::HubView::Library;
   }
+  void host_room(const std::string& name) const override {
+    app::rooms::begin_host(app_, rooms_frame::room_share::new_room_code(), name);
+  }
 
  private:
   PdfViewerApp& app_;
@@ -68,7 +72,10 @@ AccountInputs inputs(PdfViewerApp& app) {
   in.on_dashboard = std::holds_alternative<mode::Dashboard>(app.mode);
   if (const mode::Room* room = room_of(app.mode)) in.room = *room;
   in.zoom_factor = app.document->zoom_factor;
-  if (app.pending_room_intent) in.room_intent = app.pending_room_intent->join_code;
+  if (app.pending_room_intent && app.pending_room_intent->host_name)
+    in.room_host_intent = app.pending_room_intent->host_name;
+  else if (app.pending_room_intent)
+    in.room_intent = app.pending_room_intent->join_code;
   in.roster_requested = app.rooms && app.rooms->students && app.rooms->students->roster.requested;
   in.history = app.history.get();
   in.workers = app.services.workers.get();

@@ -12,6 +12,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/audio_takes_calls.hpp"
+#include "client/src/app/bar_fixer_calls.hpp"
 #include "client/src/app/bars_calls.hpp"
 #include "client/src/app/window.hpp"
 #include "client/src/bar_fixer/bar_fixer_state.hpp"
@@ -64,6 +65,9 @@
 #include "client/src/theme/tokens.hpp"
 
 namespace client::app {
+
+// The bar-fixer card's choice that erases the note in hand (its kind in the lowest byte, no payload).
+constexpr std::uint32_t kFixerEraseChoice = 3;
 
 namespace {
 
@@ -165,7 +169,23 @@ bool delete_selected_markup(PdfViewerApp& app) {
   });
 }
 
+namespace {
+// The bar fixer in hand keeps Backspace while its card can delete: a pick, note drafts or a slur
+// in hand, with the printed original not shown.
+bool fixer_keeps_backspace(const PdfViewerApp& app) {
+  if (app.chrome->current_tool != tools::ToolType::BarFixer || !app.modals || !app.modals->bar_fixer) return false;
+  const shared::bar_fixer::Session& s = app.modals->bar_fixer->session;
+  return !s.original && (s.pick.kind != 2 || !s.drafts.empty() || s.slur_in_hand());
+}
+}  // namespace
+
 bool delete_picked_or_selected(PdfViewerApp& app) {
+  // The bar fixer in hand, engaged on its bar, takes the key as its card's "erase" choice.
+  if (fixer_keeps_backspace(app)) {
+    bar_fixer::choose(bar_fixer::state(app), bar_fixer::deps(app), kFixerEraseChoice);
+    if (app.repaint) app.repaint.request_repaint();
+    return false;
+  }
   return instrument_steps::delete_picked_staff_note(app::instrument_calls::deps(app)) || delete_selected_markup(app);
 }
 
@@ -365,18 +385,6 @@ void seed(PdfViewerApp& app) {
 bool metronome_takes_space(const PdfViewerApp& app, bool fullscreen) {
   return app.audio->metronome && app.audio->metronome->bar_open && app.history->config.show_metronome && !fullscreen;
 }
-
-namespace {
-
-// The bar fixer in hand keeps Backspace while its card can delete: a pick, note drafts or a slur
-// in hand, with the printed original not shown.
-bool fixer_keeps_backspace(const PdfViewerApp& app) {
-  if (app.chrome->current_tool != tools::ToolType::BarFixer || !app.modals || !app.modals->bar_fixer) return false;
-  const shared::bar_fixer::Session& s = app.modals->bar_fixer->session;
-  return !s.original && (s.pick.kind != 2 || !s.drafts.empty() || s.slur_in_hand());
-}
-
-}  // namespace
 
 canvas::pedal::KeyGate pedal_gate(const PdfViewerApp& app, platform::shell::Frame& f) {
   canvas::pedal::KeyGate g;

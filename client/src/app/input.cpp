@@ -8,9 +8,12 @@
 #include "client/src/app/app.hpp"
 #include "client/src/board/board_step.hpp"
 #include "client/src/board/board_state.hpp"
+#include "client/src/board/board_tools_state.hpp"
 #include "client/src/app/commands_step.hpp"
 #include "client/src/frame/ime.hpp"
 #include "client/src/app/library_window_calls.hpp"
+#include "client/src/overlays/overlays_state.hpp"
+#include "client/src/rooms_frame/rooms.hpp"
 #include "client/src/app/window.hpp"
 #include "client/src/text_edit/widget.hpp"
 #include "client/src/frame/keyboard_owner.hpp"
@@ -83,9 +86,24 @@ void PdfViewerApp::raw_input_hook(ImGuiContext* imgui, platform::shell::RawInput
   board->keys.insert(board->keys.end(), fresh.begin(), fresh.end());
 }
 
+// The editors of the board stay text entry while they are open, even in a frame where their
+// field has not (or no longer) the toolkit's focus: a click on one of their own controls must
+// not turn the next letter into a tool.
 bool PdfViewerApp::text_entry_active(ImGuiContext* imgui) const {
   if (text_input_asked(imgui)) return true;
-  // The page's text and comment editors add their own conditions here.
+  const tools::PinState* pins = board && board->tools ? &board->tools->page.pins : nullptr;
+  // A text mark being written or edited on the page (a request of the page tools becomes the
+  // input in place within the same frame).
+  if (overlays && overlays->text.open) return true;
+  if (pins && (pins->text_entry || pins->text_editing)) return true;
+  // A comment reopened for editing where it stands.
+  if (overlays && overlays->composer.editing_id) return true;
+  if (pins && pins->comment_editing) return true;
+  // A new comment's input, opened by the page tools.
+  if (overlays && overlays->composer.open) return true;
+  if (pins && pins->comment_entry) return true;
+  // A card of the comments panel being edited.
+  if (rooms && rooms->comments_panel.editing) return true;
   return ime_composing;
 }
 

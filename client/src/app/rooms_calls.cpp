@@ -297,6 +297,16 @@ void begin_join(PdfViewerApp& app, const std::string& code) {
   app.start_join(code);
 }
 
+void begin_host(PdfViewerApp& app, const std::string& code, const std::string& name) {
+  if (!account::signed_in(app)) {
+    app.pending_room_intent = RoomIntent{{}, name};
+    account::open_sign_in(app);
+    return;
+  }
+  app.pending_room_intent.reset();
+  room_share::share_room_with_code(app, code, name);
+}
+
 void push_recent_room(PdfViewerApp& app, const std::string& code) {
   auth::AuthController* c = account::find_controller(app);
   if (!c || !account::session_token(app)) return;

@@ -86,6 +86,9 @@ const std::map<std::string, std::vector<model::CommentData>>& room_comments_cach
 // A join asked for by the user: it waits for a sign-in when no account is signed in (the
 // sign-in opens, and the join goes on once the account is there), else the room is joined.
 void begin_join(PdfViewerApp& app, const std::string& code);
+// A room asked to be hosted under `name`: the same wait for a sign-in, then the score is shared
+// under `code` (a new code when the wait was needed).
+void begin_host(PdfViewerApp& app, const std::string& code, const std::string& name);
 // The room of the history with this code recorded among the account's recent rooms (nothing
 // when signed out or when the history has no such room).
 void push_recent_room(PdfViewerApp& app, const std::string& code);

@@ -424,7 +424,10 @@ class AppMarkupMenu final : public ::client::markup_menu::Host {
  public:
   explicit AppMarkupMenu(PdfViewerApp& app) : app_(app) {}
 
-  bool on_board() const override { return !std::holds_alternative<mode::Dashboard>(app_.mode); }
+  // The rehearsal timeline shows the marks as they were: no menu changes them meanwhile.
+  bool on_board() const override {
+    return !std::holds_alternative<mode::Dashboard>(app_.mode) && !(app_.chrome && app_.chrome->timeline_open);
+  }
   bool may_flash() const override {
     const auto* room = std::get_if<mode::Room>(&app_.mode);
     return !room || room->hosted;

@@ -46,6 +46,8 @@ class AccountCalls {
   // score library.
   virtual void set_instrument_profile(const shared::instrument_profile::InstrumentProfile& profile) const = 0;
   virtual void show_library() const = 0;
+  // A room asked to be hosted before the sign-in is hosted now, under a new code.
+  virtual void host_room(const std::string& name) const = 0;
 };
 
 struct AccountInputs {
@@ -63,6 +65,8 @@ struct AccountInputs {
   float zoom_factor = 1.0f;
   // The room a join waits to enter once the user is signed in.
   std::optional<std::string> room_intent;
+  // The name of a room asked to be hosted while signed out.
+  std::optional<std::string> room_host_intent;
   // Whether the teacher's roster was asked for in this sign-in.
   bool roster_requested = false;
 

@@ -605,8 +605,11 @@ void install(BarFixerState& bf, const Deps& deps, frame::Registry& slots) {
     slots.handle(c, [&bf, deps](const commands::Queued& q, platform::shell::Frame&) {
       (void)step_problem(bf, deps, q.command == commands::Command::NextBarInDoubt);
     });
+  // The bar as printed is shown only where the session has something to compare it with.
   slots.handle(commands::Command::FlipBarAsPrinted, [&bf, deps](const commands::Queued&, platform::shell::Frame&) {
-    set_original(bf, deps, !bf.session.original);
+    session_call(bf, deps, [](sb::Session& s, FixerHost& h) {
+      if (s.compare_label(h)) s.set_original(!s.original);
+    });
   });
 }
 

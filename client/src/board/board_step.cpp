@@ -194,7 +194,8 @@ void pedal(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Fram
   p.pedal_page = b.pedal_page;
   p.scroll_request = b.canvas.scroll_request;
   p.flash = b.pedal_flash;
-  if (canvas::pedal::tick_flash(p, now_ms)) f.request_repaint_after(std::chrono::milliseconds(16));
+  // A flash still showing asks for the next frame, in which it fades further.
+  if (canvas::pedal::tick_flash(p, now_ms)) f.request_repaint();
   if (std::exchange(b.focus_lost, false)) b.pedal_filter.release_all();
   if (b.learning_pedal) {
     if (const auto learned = canvas::pedal::learn_pedal_key(b.keys, in.config->pedal)) {

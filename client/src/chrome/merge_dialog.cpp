@@ -88,6 +88,8 @@ MergeDialogAnswer render_merge_modal(MergeDialogState& state) {
   MergeDialogAnswer answer;
   // The toolkit's keys are read by their index in its key map, not by its own key names.
   if (frame::escape_for("Add Pages")) {
+    // The dialog closes in this frame: its blocking area is drawn once more, its window not.
+    widgets::shield("Add Pages_shield");
     answer.cancel = true;
     return answer;
   }

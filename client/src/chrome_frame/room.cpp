@@ -75,7 +75,8 @@ void draw_markup_loading_pill(ChromeState& s, const Deps& d, platform::shell::Fr
   }
   dl->AddText(font, kLabelSize, {x, mid - label.y * 0.5f}, ink, pill->text.c_str());
   s.loading_pill_drawn = pill->text;
-  f.request_repaint_after(std::chrono::milliseconds(33));
+  // Every frame while it shows: its spinner turns and its fade runs.
+  f.request_repaint();
 }
 
 void draw_disconnected_banner(ChromeState& s, const Deps& d, platform::shell::Frame& f) {

@@ -46,8 +46,9 @@ std::optional<tools::SelectedItem> mark_at(const std::vector<theme::Rect>& page_
 class Host {
  public:
   virtual ~Host() = default;
-  // Whether a score or a room is on the board (the menu opens only there), and whether a masking
-  // tape may be flashed (outside a room, or in a room the user hosts).
+  // Whether a score or a room is on the board and the rehearsal timeline is not shown (the menu
+  // opens only then, and an open one closes), and whether a masking tape may be flashed (outside
+  // a room, or in a room the user hosts).
   virtual bool on_board() const = 0;
   virtual bool may_flash() const = 0;
   // The board's selection, which a secondary click over a mark sets (none without a board).

@@ -36,6 +36,7 @@ std::string_view take_offer_label(TakeOffer offer) {
 #include "imgui.h"
 
 #include "client/src/modal_router/audio_windows.hpp"
+#include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/widgets/controls.hpp"
 #include "shared/src/audio_echo/audio_echo.hpp"
@@ -156,9 +157,11 @@ std::vector<InspectorAction> render_audio_inspector(const InspectorView& v, std:
     widgets::label({std::string(kThreeTakesMessage), 11.5f, tk.text_muted}, 250);
     ImGui::SameLine();
   }
-  const float close_w = 70;
+  // "Close" ends at the row's right end: placed by its own width.
+  const widgets::ButtonSpec close = widgets::skinned("Close", secondary_skin());
+  const float close_w = theme::measure_text(close.label.text, close.label.size).x + 2 * close.padding.x;
   ImGui::SameLine(std::max(ImGui::GetCursorPosX(), ImGui::GetContentRegionMax().x - close_w));
-  if (widgets::add(widgets::skinned("Close", secondary_skin())).clicked) out.push_back(CloseInspector{});
+  if (widgets::add(close).clicked) out.push_back(CloseInspector{});
   ImGui::PopStyleVar();
   ImGui::End();
   widgets::pop_side_frame();

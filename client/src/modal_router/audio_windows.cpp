@@ -65,7 +65,22 @@ std::string clip_time(std::size_t samples, std::uint32_t sample_rate) {
 namespace {
 
 ImU32 col(theme::Color32 c) { return IM_COL32(c.r, c.g, c.b, c.a); }
+constexpr float kPlaybackInteractHeight = 20;
 void audio_gap(float h) { ImGui::Dummy(ImVec2(1, h)); }
+
+// One item of a centred column, or one row of items side by side, drawn by `draw`: moved right
+// by half the room it leaves. Its width is the one it took when last drawn (a row's first frame
+// stands at the left, as it was measured).
+template <class Draw>
+void centred(const char* id, Draw&& draw) {
+  float& width = *ImGui::GetStateStorage()->GetFloatRef(ImGui::GetID(id), -1.0f);
+  const float room = ImGui::GetContentRegionAvail().x;
+  if (width >= 0 && room > width) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + (room - width) / 2);
+  ImGui::BeginGroup();
+  draw();
+  ImGui::EndGroup();
+  width = ImGui::GetItemRectSize().x;
+}
 
 }  // namespace
 
@@ -99,43 +114,61 @@ RecordingEnd render_recording_window(const RecordingView& v, bool is_take) {
   widgets::modal_rule();
   const bool warn = recording_warning(v.elapsed);
   if (!v.has_stream) {
-    widgets::label(
-        {"\u26A0\uFE0F No input audio device found.", 13, tk.danger, theme::Family::Proportional, false, true});
-    widgets::label({"Please check your system audio settings and ensure a\nmicrophone is connected and enabled.", 12,
-                  tk.text_muted});
+    centred("no_device", [&] {
+      widgets::label(
+          {"\u26A0\uFE0F No input audio device found.", 13, tk.danger, theme::Family::Proportional, false, true});
+    });
+    centred("no_device_help", [&] {
+      widgets::label({"Please check your system audio settings and ensure a\nmicrophone is connected and enabled.", 12,
+                      tk.text_muted});
+    });
     audio_gap(10);
-    if (widgets::add(widgets::skinned("Close", secondary_skin())).clicked) end = RecordingEnd::Discard;
+    centred("close", [&] {
+      if (widgets::add(widgets::skinned("Close", secondary_skin())).clicked) end = RecordingEnd::Discard;
+    });
   } else {
-    if (v.device_name) widgets::label({"Recording from: " + *v.device_name, 12, tk.text_muted});
-    widgets::label({"\u23F1 " + shared::audio_limits::countdown_label(static_cast<float>(v.elapsed)), 14, warn ? tk.danger : tk.text_strong,
-                  theme::Family::Proportional, false, true});
+    if (v.device_name)
+      centred("device", [&] { widgets::label({"Recording from: " + *v.device_name, 12, tk.text_muted}); });
+    centred("countdown", [&] {
+      widgets::label({"\u23F1 " + shared::audio_limits::countdown_label(static_cast<float>(v.elapsed)), 14,
+                      warn ? tk.danger : tk.text_strong, theme::Family::Proportional, false, true});
+    });
     audio_gap(8);
-    const ImVec2 at = ImGui::GetCursorScreenPos();
-    ImGui::Dummy(ImVec2(300, 80));
-    ImDrawList* dl = ImGui::GetWindowDrawList();
-    dl->PushClipRect(at, ImVec2(at.x + 300, at.y + 80), true);
-    dl->AddRectFilled(at, ImVec2(at.x + 300, at.y + 80), col(tk.field), 12);
-    dl->AddRect(at, ImVec2(at.x + 300, at.y + 80), col(tk.border), 12, 0, 1);
-    const float mid = at.y + 40;
-    const std::size_t n = v.waveline.size();
-    for (std::size_t i = 0; i < n; ++i) {
-      const float x = at.x + static_cast<float>(i) * 300.0f / static_cast<float>(n);
-      const float h = std::max(v.waveline[i] * 40.0f, 1.0f);
-      dl->AddLine(ImVec2(x, mid - h), ImVec2(x, mid + h), col(warn ? tk.danger : tk.accent), 2);
-    }
-    dl->PopClipRect();
+    centred("waveform", [&] {
+      const ImVec2 at = ImGui::GetCursorScreenPos();
+      ImGui::Dummy(ImVec2(300, 80));
+      ImDrawList* dl = ImGui::GetWindowDrawList();
+      dl->PushClipRect(at, ImVec2(at.x + 300, at.y + 80), true);
+      dl->AddRectFilled(at, ImVec2(at.x + 300, at.y + 80), col(tk.field), 12);
+      dl->AddRect(at, ImVec2(at.x + 300, at.y + 80), col(tk.border), 12, 0, 1);
+      const float mid = at.y + 40;
+      const std::size_t n = v.waveline.size();
+      for (std::size_t i = 0; i < n; ++i) {
+        const float x = at.x + static_cast<float>(i) * 300.0f / static_cast<float>(n);
+        const float h = std::max(v.waveline[i] * 40.0f, 1.0f);
+        dl->AddLine(ImVec2(x, mid - h), ImVec2(x, mid + h), col(warn ? tk.danger : tk.accent), 2);
+      }
+      dl->PopClipRect();
+    });
     if (show_no_signal(v)) {
       audio_gap(8);
-      widgets::label({"\u26A0\uFE0F No audio signal detected.", 13, tk.danger, theme::Family::Proportional, false, true});
-      widgets::label(
-          {"Check that your microphone is not muted and that\nthe correct input device is selected in system settings.",
-           12, tk.text_muted});
+      centred("no_signal", [&] {
+        widgets::label(
+            {"\u26A0\uFE0F No audio signal detected.", 13, tk.danger, theme::Family::Proportional, false, true});
+      });
+      centred("no_signal_help", [&] {
+        widgets::label({"Check that your microphone is not muted and that\nthe correct input device is selected in "
+                        "system settings.",
+                        12, tk.text_muted});
+      });
     }
     audio_gap(15);
-    if (widgets::add(widgets::skinned("Cancel and stop", secondary_skin())).clicked) end = RecordingEnd::Discard;
-    ImGui::SameLine(0, ImGui::GetStyle().ItemSpacing.x + 8);
-    const char* save = is_take ? "\u23F9\uFE0F Stop & Save Take" : "\u23F9\uFE0F Stop & Save Pin";
-    if (widgets::primary_sized(save, {0, 0}, 16, 44, 24).clicked) end = RecordingEnd::Save;
+    centred("buttons", [&] {
+      if (widgets::add(widgets::skinned("Cancel and stop", secondary_skin())).clicked) end = RecordingEnd::Discard;
+      ImGui::SameLine(0, ImGui::GetStyle().ItemSpacing.x + 8);
+      const char* save = is_take ? "\u23F9\uFE0F Stop & Save Take" : "\u23F9\uFE0F Stop & Save Pin";
+      if (widgets::primary_sized(save, {0, 0}, 16, 44, 24).clicked) end = RecordingEnd::Save;
+    });
   }
   widgets::end_modal();
   return end;
@@ -157,29 +190,37 @@ PlaybackInput render_playback_window(const PlaybackView& v) {
   widgets::side_frame_shadow(frame);
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4, 4));
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(6, 4));
-  widgets::label({title, 13, tk.text_strong, theme::Family::Proportional, false, true});
+  centred("title", [&] { widgets::label({title, 13, tk.text_strong, theme::Family::Proportional, false, true}); });
   audio_gap(2);
   float progress = playback_progress(v.position, v.total);
   ImGui::SetNextItemWidth(-1);
+  // The slider, the one control without a height of its own, takes the window's interaction
+  // height of 20 points.
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(6, std::max(0.0f, (kPlaybackInteractHeight - ImGui::GetFontSize()) / 2)));
   if (ImGui::SliderFloat("##audio_seek", &progress, 0.0f, 1.0f, "")) in.seek = progress;
-  widgets::label({clip_time(v.position, v.sample_rate) + " / " + clip_time(v.total, v.sample_rate), 12, tk.text});
+  ImGui::PopStyleVar();
+  centred("times", [&] {
+    widgets::label({clip_time(v.position, v.sample_rate) + " / " + clip_time(v.total, v.sample_rate), 12, tk.text});
+  });
   audio_gap(2);
-  const bool show_play = v.paused || v.finished;
-  widgets::Response play = widgets::primary_sized(show_play ? "\u25B6" : "\u23F8", {0, 0}, 12, 27, 12);
-  play.fancy_tooltip(show_play ? "Play" : "Pause");
-  if (play.clicked) in.toggle = true;
-  ImGui::SameLine();
-  widgets::Response stop = widgets::secondary_compact("\u23F9");
-  stop.fancy_tooltip("Stop");
-  if (stop.clicked) in.stop = true;
-  ImGui::SameLine();
-  widgets::Response close = widgets::secondary_compact("\u2716");
-  close.fancy_tooltip("Close");
-  if (close.clicked) in.close = true;
-  if (v.finished) {
+  centred("buttons", [&] {
+    const bool show_play = v.paused || v.finished;
+    widgets::Response play = widgets::primary_sized(show_play ? "\u25B6" : "\u23F8", {0, 0}, 12, 27, 12);
+    play.fancy_tooltip(show_play ? "Play" : "Pause");
+    if (play.clicked) in.toggle = true;
     ImGui::SameLine();
-    widgets::label({"\u2705 Finished", 11, tk.text});
-  }
+    widgets::Response stop = widgets::secondary_compact("\u23F9");
+    stop.fancy_tooltip("Stop");
+    if (stop.clicked) in.stop = true;
+    ImGui::SameLine();
+    widgets::Response close = widgets::secondary_compact("\u2716");
+    close.fancy_tooltip("Close");
+    if (close.clicked) in.close = true;
+    if (v.finished) {
+      ImGui::SameLine();
+      widgets::label({"\u2705 Finished", 11, tk.text});
+    }
+  });
   ImGui::PopStyleVar(2);
   ImGui::End();
   widgets::pop_side_frame();

@@ -178,7 +178,10 @@ void render_update_window(const UpdateStatus& s, const std::optional<UpdateSende
   std::visit(Overload{
                  [&](const update::Idle&) { body("No update required or check completed.", text, kWidth); },
                  [&](const update::Checking&) {
-                   widgets::label({"…", 13.5f, text});
+                   // The spinner turns while the check runs: each frame asks for the next.
+                   const float line = theme::measure_text("Checking", 13.5f).y;
+                   (void)widgets::spinner(line / 2, tk.text_muted);
+                   theme::request_repaint();
                    ImGui::SameLine();
                    body("Checking version compatibility with room server...", text, kWidth);
                  },
@@ -263,7 +266,11 @@ void render_about_window(const UpdateStatus& s, const Launch& launch, bool& clos
   gap(16);
   body("Real-time collaborative sheet music and score editor.", text, kWidth);
   gap(16);
-  if (ImGui::BeginTable("about_grid", 2, ImGuiTableFlags_SizingFixedFit, ImVec2(kWidth, 0))) {
+  // 16 points between the columns and 8 between the rows: half of each on either side of a cell.
+  ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(8, 4));
+  const bool grid = ImGui::BeginTable("about_grid", 2, ImGuiTableFlags_SizingFixedFit, ImVec2(kWidth, 0));
+  ImGui::PopStyleVar();
+  if (grid) {
     const std::pair<const char*, std::string> rows[] = {
         {"INSTALLED VERSION", kInstalledVersion}, {"LATEST VERSION", latest_version(s)}, {"AUTHORS", kAuthors}};
     for (const auto& [caption, value] : rows) {

@@ -31,9 +31,11 @@ using AppMode = std::variant<mode::Dashboard, mode::LocalDocument, mode::Room>;
 // The room the application is in, if it is in one.
 inline const mode::Room* room_of(const AppMode& m) { return std::get_if<mode::Room>(&m); }
 
-// A room the application will enter once the account flow has run.
+// A room the application will enter once the account flow has run: the room of `join_code`, or,
+// when `host_name` is set, a new room of that name hosted under a new code.
 struct RoomIntent {
   std::string join_code;
+  std::optional<std::string> host_name;
   bool operator==(const RoomIntent&) const = default;
 };
 

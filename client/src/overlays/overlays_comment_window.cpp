@@ -48,8 +48,11 @@ void show_window(OverlaysState& o, const OverlaysCommentWindowInputs& in, const 
     o.composer.editing_id = c.id;
     o.composer.buffer = c.text;
     o.composer.private_flag = facts.is_private;
-    o.composer.sign = {};
-    if (facts.sign_kind) o.composer.sign.kind = *facts.sign_kind;
+    // The editor starts from the comment's whole sign (its alarm and its duration too), so that
+    // saving the edit keeps them; a comment without one starts from the default.
+    const auto sign = o.comments.signs.find(c.id);
+    o.composer.sign = shared::comment_sign::CommentSignDraft::from(
+        sign == o.comments.signs.end() ? std::nullopt : std::optional(sign->second));
     pins.popup.reset();
   }
   if (a.arm_delete) o.delete_armed = true;

@@ -40,6 +40,7 @@ bool read_comments(OverlaysState& o, const OverlaysLayersInputs& in) {
   o.comments.private_ids.clear();
   o.comments.sign_kinds.clear();
   o.comments.sign_captions.clear();
+  o.comments.signs.clear();
   if (in.room.doc) {
     for (const auto& shown : in.shown) {
       if (shown.is_private) {
@@ -50,6 +51,7 @@ bool read_comments(OverlaysState& o, const OverlaysLayersInputs& in) {
       if (shown.sign) {
         o.comments.sign_kinds[shown.comment.id] = shown.sign->kind;
         o.comments.sign_captions[shown.comment.id] = ::shared::comment_sign::sign_caption(*shown.sign);
+        o.comments.signs[shown.comment.id] = *shown.sign;
       }
     }
   }

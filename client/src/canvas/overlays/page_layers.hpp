@@ -17,6 +17,7 @@
 #include "client/src/canvas/paint/page_markups.hpp"
 #include "client/src/model/comment_data.hpp"
 #include "client/src/notation_tools/verdict_rows.hpp"
+#include "shared/src/comment_sign/comment_sign.hpp"
 #include "shared/src/score_patch/score_patch.hpp"
 
 namespace client::canvas::overlays {
@@ -40,6 +41,8 @@ struct CommentLayerState {
   std::optional<std::string> open_id;
   std::set<std::string> private_ids;
   std::map<std::string, std::uint8_t> sign_kinds;  // decoded signs by comment id
+  // The whole decoded sign by comment id (its alarm and duration too), for an editor opened on it.
+  std::map<std::string, shared::comment_sign::CommentSignSpec> signs;
   std::map<std::string, std::string> sign_captions;
   std::vector<Rush> rushes;
   double now_s = 0;  // the toolkit's clock
