@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 
+#include "base/src/freed_memory.hpp"
 #include "score_reader/src/assembly/transpose.hpp"
 #include "score_reader/src/hidden/hidden.hpp"
 #include "score_reader/src/musicxml/model.hpp"
@@ -227,8 +228,12 @@ std::variant<ScorePlayback, Unplayable> score_playback_voiced_named(
   // part is found by assembling the whole score's parts (on a long score, more memory than its
   // reading): a score that names no transposing instrument has none, and is not assembled.
   spe::StaffShifts shifts;
-  if (names_a_transposing_part(pages))
+  if (names_a_transposing_part(pages)) {
     for (const auto& [place, shift] : score_reader::musicxml::sounding_shifts(pages)) shifts[place] = shift;
+    // Its copy of the pages is gone: the pages freed go back before the played notes are made,
+    // so that the two are not held at once.
+    base::give_back_freed_memory();
+  }
   auto music = played(pages, index, patches, first_bar, last, play_doubtful ? 1 : 3, shifts);
   if (play_doubtful && std::holds_alternative<Unplayable>(music))
     music = played(pages, index, patches, first_bar, last, 2, shifts);
