@@ -198,16 +198,22 @@ TEST(ScorePlaybackTimeline, PointAtAndTheSecondOfAPlaceOnARepeatedLine) {
 
 namespace {
 
+// MuseScore's orchestra page (flute, clarinet in B flat, horn in F, violin, cello) read by the
+// score reader.
+shared::hidden_bars::ScorePages read_orchestra() {
+  std::ifstream in(std::filesystem::path(TESSALINE_SOURCE_DIR) / "score_reader/tests/fixtures/musescore-orchestra.pdf",
+                   std::ios::binary);
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return shared::hidden_bars::ScorePages::read_with(std::make_shared<const std::vector<std::uint8_t>>(bytes), {}, {});
+}
+
 // A transposing part sounds away from its written notes: MuseScore's orchestra page (flute,
 // clarinet in B flat, horn in F, violin, cello) read by the score reader. At the first moment the
 // parts write F5, G4, C5, A4 and F3 (its MusicXML source says so); the clarinet sounds its G4 two
 // semitones down and the horn its C5 seven down, both as F4, while the cursor names what is
 // printed.
 TEST(ScorePlaybackTimeline, ATransposingPartSoundsItsShiftWhileItsPointNamesTheWrittenNote) {
-  std::ifstream in(std::filesystem::path(TESSALINE_SOURCE_DIR) / "score_reader/tests/fixtures/musescore-orchestra.pdf",
-                   std::ios::binary);
-  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const auto read = shared::hidden_bars::ScorePages::read_with(std::make_shared<const std::vector<std::uint8_t>>(bytes), {}, {});
+  const auto read = read_orchestra();
   ASSERT_FALSE(read.pages->empty());
   const auto made = timeline::score_playback_voiced(*read.pages, 1, 1, {}, timeline::PlaybackInstrument::Piano, 120,
                                                     1.0f, true, std::nullopt);
@@ -244,10 +250,7 @@ TEST(ScorePlaybackTimeline, ATransposingPartSoundsItsShiftWhileItsPointNamesTheW
 // The shifts worked out once for a reading held shared are the ones its playback hears, and only
 // that reading's: the same pages without the parts' names, another reading, sound as written.
 TEST(ScorePlaybackTimeline, ShiftsKeptForAReadingAreHeardInItsPlaybackAndNoOtherReadings) {
-  std::ifstream in(std::filesystem::path(TESSALINE_SOURCE_DIR) / "score_reader/tests/fixtures/musescore-orchestra.pdf",
-                   std::ios::binary);
-  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const auto read = shared::hidden_bars::ScorePages::read_with(std::make_shared<const std::vector<std::uint8_t>>(bytes), {}, {});
+  const auto read = read_orchestra();
   ASSERT_FALSE(read.pages->empty());
   const auto first_notes = [](const timeline::Pages& pages) {
     const auto made = timeline::score_playback_voiced(pages, 1, 1, {}, timeline::PlaybackInstrument::Piano, 120, 1.0f,
