@@ -459,6 +459,46 @@ TEST_F(ScorePlaybackTest, APrintedSongPlaysItsRepeatEndingsAndBothTempiAsLilyPon
   }
 }
 
+// MuseScore's orchestra page (flute, clarinet in B flat, horn in F, violin, cello) opened and read
+// in the application: the whole score's playback worked out behind the window, and the Play that
+// starts from it, sound the clarinet's written G4 and the horn's C5 both where an F4 sounds, with
+// the shifts the reading's worker found once for that reading.
+TEST_F(ScorePlaybackTest, AnOrchestraPagesTransposingPartsSoundTheirShiftsWhenPlayed) {
+  const fs::path pdf = docs.path() / "orchestra.pdf";
+  fs::copy_file(fs::path(TESSALINE_SOURCE_DIR) / "score_reader/tests/fixtures/musescore-orchestra.pdf", pdf,
+                fs::copy_options::overwrite_existing);
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {pdf.string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  app->headless_audio = true;
+  ASSERT_TRUE(test_support::eventually([&] {
+    h.run_frame(*app);
+    return modals::score_reading(*app) != nullptr && app->score_play->prepared && app->score_play->prepared->playback;
+  }));
+  const auto first_notes = [](const sp::ScorePlayback& p) {
+    std::vector<std::uint8_t> first;
+    for (const auto& n : p.notes)
+      if (n.onset_num == 0) first.push_back(n.midi);
+    std::sort(first.begin(), first.end());
+    return first;
+  };
+  // The guitar the tool rail in view chooses sounds the upper staves an octave below a piano: the
+  // flute's F5, the clarinet's and the horn's F4 and the violin's A4 an octave down, the cello's F3
+  // as it is. Unshifted, the clarinet's G4 and the horn's C5 would sound G3 (55) and C4 (60).
+  ASSERT_EQ(app->score_play->prepared->playback->instrument, shared::score_audio::PlaybackInstrument::ClassicalGuitar);
+  const std::vector<std::uint8_t> sounding{53, 53, 53, 57, 65};
+  EXPECT_EQ(first_notes(*app->score_play->prepared->playback), sounding);
+  app->board->canvas.current_page = 0;
+  ASSERT_TRUE(ps::toggle_score_playback(*app->score_play, sp::deps(*app)));
+  ASSERT_TRUE(app->score_play->run);
+  EXPECT_EQ(first_notes(app->score_play->run->playback), sounding);
+  ASSERT_FALSE(app->score_play->run->playback.points.empty());
+  EXPECT_EQ(app->score_play->run->playback.points[0].names.get(),
+            (std::vector<std::string>{"F5", "C5", "A4", "G4", "F3"}))
+      << "the moment names the written notes";
+  ps::stop_run(*app->score_play);
+}
+
 // The whole score's playback is worked out behind the window once the reading is in, and Play
 // starts from it at the page in view; what it was made from changing (the tempo here) makes Play
 // work out its range at the press and the whole score's again behind the window.

@@ -198,16 +198,22 @@ TEST(ScorePlaybackTimeline, PointAtAndTheSecondOfAPlaceOnARepeatedLine) {
 
 namespace {
 
+// MuseScore's orchestra page (flute, clarinet in B flat, horn in F, violin, cello) read by the
+// score reader.
+shared::hidden_bars::ScorePages read_orchestra() {
+  std::ifstream in(std::filesystem::path(TESSALINE_SOURCE_DIR) / "score_reader/tests/fixtures/musescore-orchestra.pdf",
+                   std::ios::binary);
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return shared::hidden_bars::ScorePages::read_with(std::make_shared<const std::vector<std::uint8_t>>(bytes), {}, {});
+}
+
 // A transposing part sounds away from its written notes: MuseScore's orchestra page (flute,
 // clarinet in B flat, horn in F, violin, cello) read by the score reader. At the first moment the
 // parts write F5, G4, C5, A4 and F3 (its MusicXML source says so); the clarinet sounds its G4 two
 // semitones down and the horn its C5 seven down, both as F4, while the cursor names what is
 // printed.
 TEST(ScorePlaybackTimeline, ATransposingPartSoundsItsShiftWhileItsPointNamesTheWrittenNote) {
-  std::ifstream in(std::filesystem::path(TESSALINE_SOURCE_DIR) / "score_reader/tests/fixtures/musescore-orchestra.pdf",
-                   std::ios::binary);
-  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const auto read = shared::hidden_bars::ScorePages::read_with(std::make_shared<const std::vector<std::uint8_t>>(bytes), {}, {});
+  const auto read = read_orchestra();
   ASSERT_FALSE(read.pages->empty());
   const auto made = timeline::score_playback_voiced(*read.pages, 1, 1, {}, timeline::PlaybackInstrument::Piano, 120,
                                                     1.0f, true, std::nullopt);
@@ -239,6 +245,35 @@ TEST(ScorePlaybackTimeline, ATransposingPartSoundsItsShiftWhileItsPointNamesTheW
   EXPECT_EQ(alone.notes[0].midi, 65);
   ASSERT_FALSE(alone.points.empty());
   EXPECT_EQ(alone.points[0].names.get(), std::vector<std::string>{"G4"});
+}
+
+// The shifts worked out once for a reading held shared are the ones its playback hears, and only
+// that reading's: the same pages without the parts' names, another reading, sound as written.
+TEST(ScorePlaybackTimeline, ShiftsKeptForAReadingAreHeardInItsPlaybackAndNoOtherReadings) {
+  const auto read = read_orchestra();
+  ASSERT_FALSE(read.pages->empty());
+  const auto first_notes = [](const timeline::Pages& pages) {
+    const auto made = timeline::score_playback_voiced(pages, 1, 1, {}, timeline::PlaybackInstrument::Piano, 120, 1.0f,
+                                                      true, std::nullopt);
+    std::vector<std::uint8_t> first;
+    if (const auto* p = std::get_if<timeline::ScorePlayback>(&made))
+      for (const auto& n : p->notes)
+        if (n.onset_num == 0) first.push_back(n.midi);
+    std::sort(first.begin(), first.end());
+    return first;
+  };
+  const std::vector<std::uint8_t> sounding{53, 65, 65, 69, 77};
+  const std::vector<std::uint8_t> written{53, 67, 69, 72, 77};  // the clarinet's G4, the horn's C5
+  timeline::keep_sounding_shifts(read.pages);
+  EXPECT_EQ(first_notes(*read.pages), sounding);
+  auto unnamed = std::make_shared<timeline::Pages>(*read.pages);
+  for (nt::PageNotation& page : *unnamed)
+    for (nt::Staff& staff : page.staves) staff.name.reset();
+  EXPECT_EQ(first_notes(*unnamed), written);
+  // Kept for the unnamed reading in its turn: the first is worked out again, as it was.
+  timeline::keep_sounding_shifts(unnamed);
+  EXPECT_EQ(first_notes(*unnamed), written);
+  EXPECT_EQ(first_notes(*read.pages), sounding);
 }
 
 // A LilyPond song with a repeat, two endings and a second tempo mark, read by the score reader:

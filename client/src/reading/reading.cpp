@@ -14,6 +14,7 @@
 #include "client/src/chrome/view_menu.hpp"
 #include "client/src/corrections/bar_fixer.hpp"
 #include "shared/src/glyph_overrides/kept_overrides.hpp"
+#include "shared/src/score_playback/score_playback.hpp"
 #include "score_reader/src/page_reading/read_score.hpp"
 #include "client/src/notation_tools/masking_tape_tool.hpp"
 #include "platform/src/shell/app.hpp"
@@ -107,6 +108,10 @@ void start_worker(HiddenBarsState& h, const Deps& d) {
                                                      early.read(so_far, fingerprint);
                                                    }),
                            false};
+      // Which staves sound away from their notes is worked out once, here, before the window has
+      // the whole reading: the playback made from it then takes that, where it assembled the
+      // score's parts from a copy of its pages at each start, beside the played notes it made.
+      shared::score_playback::keep_sounding_shifts(d.reading.pages);
       early.whole(d.reading);
       d.ready = d.reading.musicxml_ready();
       // The check assembled copies of the whole score's pages, gone now.

@@ -33,6 +33,20 @@ void add_held(Run& run, const nt::Measure& m) {
   for (const auto& h : music->held) run.held.emplace_back(m.staff, h.midi);
 }
 
+// Sorts `items` stably, one run at a time (`starts`: where each run begins), when every run's
+// items come after the run before's, as a passage's runs of bars do: each sort's buffer is a run's,
+// not half of a long score's notes. Where a run reaches back before the one before it, the whole
+// list is sorted again, which gives the same order, equal items being in their first order still.
+template <class T, class Less>
+void stable_sort_by_runs(std::vector<T>& items, const std::vector<std::size_t>& starts, Less less) {
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    const std::size_t end = i + 1 < starts.size() ? starts[i + 1] : items.size();
+    std::stable_sort(items.begin() + static_cast<std::ptrdiff_t>(starts[i]),
+                     items.begin() + static_cast<std::ptrdiff_t>(end), less);
+  }
+  if (!std::is_sorted(items.begin(), items.end(), less)) std::stable_sort(items.begin(), items.end(), less);
+}
+
 std::uint8_t shifted(const StaffShifts& shifts, std::size_t page, std::uint64_t staff, std::uint8_t midi) {
   const auto it = shifts.find({page, static_cast<std::size_t>(staff)});
   if (it == shifts.end()) return midi;
@@ -82,6 +96,7 @@ SpanResult span_music_sounding(const Pages& pages, const pe::BarIndex& bars, con
   // note's point is looked for through everything gathered so far.
   std::unordered_map<double, std::size_t> point_at;
   std::vector<std::size_t> open;
+  std::vector<std::size_t> note_runs, trail_runs;  // where each run's notes and points begin
   const auto ends_at = [&](const hd::HiddenNote& c, Frac at) { return Frac::compare(c.onset + c.dur, at) == 0; };
   for (const Run& run : runs) {
     auto heard = hd::hidden_music_with_tolerance(pages[run.page], {run.x0, run.top, run.x1, run.bottom}, r.tolerance);
@@ -90,6 +105,8 @@ SpanResult span_music_sounding(const Pages& pages, const pe::BarIndex& bars, con
     pe::apply_fixes(run.page, pages[run.page], music, r.edits, r.added);
     slur::apply_slurs(run.page, music, r.slurs);
     const std::size_t first_of_run = out.notes.size();
+    note_runs.push_back(first_of_run);
+    trail_runs.push_back(out.trail.size());
     for (hd::HiddenNote n : music.notes) {
       const bool held = n.onset.num == 0 && std::find(run.held.begin(), run.held.end(),
                                                       std::make_pair(n.staff, n.midi)) != run.held.end();
@@ -135,13 +152,14 @@ SpanResult span_music_sounding(const Pages& pages, const pe::BarIndex& bars, con
     }
   }
   if (out.notes.empty() && offset.num == 0) return nt::Unplayable::Empty;
-  std::stable_sort(out.notes.begin(), out.notes.end(), [](const hd::HiddenNote& a, const hd::HiddenNote& b) {
+  // The points' index goes before the sorts: on a long score it is as large as the points.
+  std::unordered_map<double, std::size_t>().swap(point_at);
+  stable_sort_by_runs(out.notes, note_runs, [](const hd::HiddenNote& a, const hd::HiddenNote& b) {
     const auto c = Frac::compare(a.onset, b.onset);
     return c != 0 ? c < 0 : a.midi < b.midi;
   });
-  std::stable_sort(out.trail.begin(), out.trail.end(), [](const TrailPoint& a, const TrailPoint& b) {
-    return std::strong_order(a.at, b.at) < 0;
-  });
+  stable_sort_by_runs(out.trail, trail_runs,
+                      [](const TrailPoint& a, const TrailPoint& b) { return std::strong_order(a.at, b.at) < 0; });
   out.length = offset;
   return out;
 }

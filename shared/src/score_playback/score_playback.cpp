@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <mutex>
 
+#include "base/src/freed_memory.hpp"
 #include "score_reader/src/assembly/transpose.hpp"
 #include "score_reader/src/hidden/hidden.hpp"
 #include "score_reader/src/musicxml/model.hpp"
@@ -38,6 +40,41 @@ bool names_a_transposing_part(const Pages& pages) {
     for (const nt::Staff& st : page.staves)
       if (st.name && score_reader::assembly::of_name(*st.name).kind != Named::Kind::Concert) return true;
   return false;
+}
+
+// The semitones each staff of a transposing part sounds away from its written notes. Which staves
+// make up such a part is found by assembling the whole score's parts, from a copy of its pages: a
+// score that names no transposing instrument has none, and is not assembled.
+spe::StaffShifts sounding_shifts_of(const Pages& pages) {
+  spe::StaffShifts shifts;
+  if (!names_a_transposing_part(pages)) return shifts;
+  for (const auto& [place, shift] : score_reader::musicxml::sounding_shifts(pages)) shifts[place] = shift;
+  // The copy of the pages is gone: its memory goes back before anything else is made.
+  base::give_back_freed_memory();
+  return shifts;
+}
+
+// The shifts of the last reading they were kept for, and that reading while anyone holds it.
+struct KeptShifts {
+  std::mutex turn;
+  std::weak_ptr<const Pages> of;
+  spe::StaffShifts shifts;
+};
+
+KeptShifts& kept_shifts() {
+  static KeptShifts kept;
+  return kept;
+}
+
+// The shifts of these pages: those kept for them, when they are the reading they were kept for
+// (held still, so not another reading made where it was), else worked out now.
+spe::StaffShifts shifts_for(const Pages& pages) {
+  {
+    KeptShifts& k = kept_shifts();
+    const std::lock_guard lock(k.turn);
+    if (const auto held = k.of.lock(); held && held.get() == &pages) return k.shifts;
+  }
+  return sounding_shifts_of(pages);
 }
 
 // The played music of the range: the bars in played order with repeats and endings taken, the
@@ -223,12 +260,8 @@ std::variant<ScorePlayback, Unplayable> score_playback_voiced_named(
   const auto index = score_reader::patch_engine::BarIndex::of(pages);
   const std::uint64_t last = last_bar ? std::min<std::uint64_t>(index.count, *last_bar) : index.count;
   if (first_bar == 0 || first_bar > last) return Unplayable::Empty;
-  // A transposing part's staves sound away from their written notes. Which staves make up such a
-  // part is found by assembling the whole score's parts (on a long score, more memory than its
-  // reading): a score that names no transposing instrument has none, and is not assembled.
-  spe::StaffShifts shifts;
-  if (names_a_transposing_part(pages))
-    for (const auto& [place, shift] : score_reader::musicxml::sounding_shifts(pages)) shifts[place] = shift;
+  // A transposing part's staves sound away from their written notes.
+  const spe::StaffShifts shifts = shifts_for(pages);
   auto music = played(pages, index, patches, first_bar, last, play_doubtful ? 1 : 3, shifts);
   if (play_doubtful && std::holds_alternative<Unplayable>(music))
     music = played(pages, index, patches, first_bar, last, 2, shifts);
@@ -335,6 +368,15 @@ std::variant<ScorePlayback, Unplayable> score_playback_voiced_named(
   out.play_doubtful = play_doubtful;
   out.instrument = instrument;
   return out;
+}
+
+void keep_sounding_shifts(const std::shared_ptr<const Pages>& pages) {
+  if (!pages) return;
+  spe::StaffShifts shifts = sounding_shifts_of(*pages);
+  KeptShifts& k = kept_shifts();
+  const std::lock_guard lock(k.turn);
+  k.of = pages;
+  k.shifts = std::move(shifts);
 }
 
 std::variant<ScorePlayback, Unplayable> score_playback_voiced(

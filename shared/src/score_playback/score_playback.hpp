@@ -84,6 +84,12 @@ std::variant<ScorePlayback, Unplayable> score_playback_voiced(
     const std::vector<score_patch::ScorePatch>& patches, PlaybackInstrument instrument, std::uint16_t base_bpm,
     float speed, bool play_doubtful, const std::optional<voice_playback::VoiceSolo>& solo);
 
+// Works out, for a reading held shared, which staves sound away from their written notes (the
+// parts of transposing instruments), and keeps that while the reading is held: the playbacks made
+// from those very pages then take it rather than assemble the score's parts again, each from a
+// copy of its pages. A reading's worker calls it once the reading is whole.
+void keep_sounding_shifts(const std::shared_ptr<const Pages>& pages);
+
 // The tempo the score prints first, in quarter notes a minute: the first metronome mark of the
 // first page that has one (a dotted quarter at 60 is 90); none when the pages print none.
 std::optional<double> printed_tempo(const Pages& pages);
