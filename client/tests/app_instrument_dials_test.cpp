@@ -356,6 +356,23 @@ TEST_F(AppInstrumentDialsTest, AFingerboardDiagramIsWrittenOnlyWhenItsInspectorC
   EXPECT_EQ(current_tool(*app), ToolType::None);
 }
 
+// While the fingerboard inspector is open every frame asks for the next, so a tap's dot shows at
+// once rather than at the next input; once it closes the window goes back to waiting.
+TEST_F(AppInstrumentDialsTest, TheOpenFingerboardInspectorKeepsFramesComing) {
+  pick(ToolType::ViolinFingerboardDiagram);
+  h.click(on_page(*app, 0, 0.2f, 0.4f));
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_TRUE(fingerboard_panel_open(*app));
+  for (int i = 0; i < 40; ++i) h.run_frame(*app);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(h.run_frame(*app).repaint_requested) << "frame " << i;
+  h.tap_key(sh::Key::Escape);
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_FALSE(fingerboard_panel_open(*app));
+  bool waits = false;
+  for (int i = 0; i < 60 && !waits; ++i) waits = !h.run_frame(*app).repaint_requested;
+  EXPECT_TRUE(waits) << "with the inspector closed the window waits for input";
+}
+
 // On a page shown turned a quarter, the inspector opens at the diagram's top-left as shown: its
 // place on the page turned with the view, not its place on the unturned page.
 TEST_F(AppInstrumentDialsTest, TheFingerboardInspectorOpensWhereTheTurnedPageShowsTheDiagram) {
