@@ -119,7 +119,9 @@ void diagram_inspectors(const Deps& d, platform::shell::Frame& f) {
       for (int b = 0; b < ImGuiMouseButton_COUNT; ++b)
         if (ImGui::IsMousePosValid() && ImGui::IsMouseClicked(b))
           click = instrument_inspectors::Vec2{ImGui::GetIO().MousePos.x, ImGui::GetIO().MousePos.y};
-      if (instrument_inspectors::closes(it.keyboard_panel_shown, window, click, false)) finish = true;
+      // Escape finishes it too, as "Done" does (only while the keys are the board's).
+      const bool escape = d->keyboard().board() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+      if (instrument_inspectors::closes(it.keyboard_panel_shown, window, click, escape)) finish = true;
     }
     if (finish || !at) {
       if (instrument_tools::commit_piano_keyboard_editor(target, keyboard)) mark_changed(d);
