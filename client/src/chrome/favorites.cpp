@@ -19,9 +19,16 @@ bool FavoriteTools::add(std::string_view id) {
 }
 
 bool FavoriteTools::remove(std::string_view id) {
-  const auto it = std::find(ids.begin(), ids.end(), id);
-  if (it == ids.end()) return false;
-  ids.erase(it);
+  const std::size_t before = ids.size();
+  ids.erase(std::remove(ids.begin(), ids.end(), id), ids.end());
+  return ids.size() < before;
+}
+
+bool FavoriteTools::move_item(std::size_t from, std::size_t to) {
+  if (from >= ids.size() || to >= ids.size()) return false;
+  std::string moved = std::move(ids[from]);
+  ids.erase(ids.begin() + static_cast<std::ptrdiff_t>(from));
+  ids.insert(ids.begin() + static_cast<std::ptrdiff_t>(to), std::move(moved));
   return true;
 }
 
@@ -29,14 +36,10 @@ bool FavoriteTools::move_visible(std::size_t from, std::size_t to, const KnownTo
   std::vector<std::size_t> full;  // full-list index of each visible entry
   for (std::size_t i = 0; i < ids.size(); ++i)
     if (known(ids[i])) full.push_back(i);
-  if (from >= full.size() || to >= full.size() || from == to) return false;
+  if (from >= full.size() || to >= full.size()) return false;
   // Out of its place, then in at the target's full position of the shortened list: below the
   // target when moving down, above it when moving up.
-  const std::size_t src = full[from], dst = full[to];
-  std::string moved = ids[src];
-  ids.erase(ids.begin() + static_cast<std::ptrdiff_t>(src));
-  ids.insert(ids.begin() + static_cast<std::ptrdiff_t>(dst), std::move(moved));
-  return true;
+  return move_item(full[from], full[to]);
 }
 
 bool apply_arrange(FavoriteTools& list, const KnownTool& known, const std::optional<std::string>& remove,

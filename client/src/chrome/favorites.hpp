@@ -27,7 +27,11 @@ struct FavoriteTools {
   std::vector<std::string> visible(const KnownTool& known) const;
   // False when present already or when the list is full.
   bool add(std::string_view id);
+  // Removes every entry of the id; true when the list got shorter.
   bool remove(std::string_view id);
+  // Takes the entry at `from` out and puts it in at `to` of the shortened list; false unless both
+  // lie below the length.
+  bool move_item(std::size_t from, std::size_t to);
   // Moves the visible entry at `from` to the visible position `to` (below the target when moving
   // down, above it when moving up); hidden ids keep their places relative to their neighbours.
   bool move_visible(std::size_t from, std::size_t to, const KnownTool& known);
