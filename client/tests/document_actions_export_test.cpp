@@ -186,7 +186,9 @@ TEST(DocumentExport, TheMintWorkerAsksForAFrameWithItsAnswer) {
   auto seconds = [](std::span<const std::uint8_t>) -> std::optional<float> { return 2.0f; };
   ASSERT_EQ(export_pdf_with_audio_qr_action(s, w, ExportState{}, job, access, seconds), QrExportStart::Started);
   const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!signal->peek().now && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+  // The request is recorded first and the window woken right after it, on the worker's thread.
+  while ((!signal->peek().now || woken.load() == 0) && std::chrono::steady_clock::now() < limit)
+    std::this_thread::yield();
   EXPECT_TRUE(signal->peek().now) << "the answer asks for a frame";
   EXPECT_GE(woken.load(), 1);
   while (!poll_audio_qr_export(job, s, w, base) && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
