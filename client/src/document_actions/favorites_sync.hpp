@@ -12,6 +12,7 @@
 
 #include "base/src/workers.hpp"
 #include "base/src/channel.hpp"
+#include "shared/src/override_sync/override_sync.hpp"
 
 namespace client::api {
 class HttpTransport;
@@ -19,7 +20,7 @@ class HttpTransport;
 
 namespace client::document_actions {
 
-enum class SyncPlan : std::uint8_t { Adopt = 0, Upload = 1, Nothing = 2 };
+using SyncPlan = shared::override_sync::SyncPlan;
 
 struct LocalFavorites {
   std::vector<std::string> ids;
