@@ -26,8 +26,8 @@ struct RemoteFavorites {
   bool operator==(const RemoteFavorites&) const = default;
 };
 
-// The service's copy of the symbol overrides: any JSON value (null when missing) and its time.
-// The service's copy of the symbol overrides (the overrides' own sync module holds the type).
+// The service's copy of the symbol overrides: any JSON value (null when missing) and its time;
+// the overrides' own sync module holds the type.
 using RemoteOverrides = shared::override_sync::RemoteOverrides;
 Result<RemoteOverrides> read_remote_overrides(std::string_view text);
 

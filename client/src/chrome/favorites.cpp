@@ -5,43 +5,6 @@
 
 namespace client::chrome {
 
-std::vector<std::string> FavoriteTools::visible(const KnownTool& known) const {
-  std::vector<std::string> out;
-  for (const auto& id : ids)
-    if (known(id)) out.push_back(id);
-  return out;
-}
-
-bool FavoriteTools::add(std::string_view id) {
-  if (ids.size() >= kMaxFavorites || std::find(ids.begin(), ids.end(), id) != ids.end()) return false;
-  ids.emplace_back(id);
-  return true;
-}
-
-bool FavoriteTools::remove(std::string_view id) {
-  const std::size_t before = ids.size();
-  ids.erase(std::remove(ids.begin(), ids.end(), id), ids.end());
-  return ids.size() < before;
-}
-
-bool FavoriteTools::move_item(std::size_t from, std::size_t to) {
-  if (from >= ids.size() || to >= ids.size()) return false;
-  std::string moved = std::move(ids[from]);
-  ids.erase(ids.begin() + static_cast<std::ptrdiff_t>(from));
-  ids.insert(ids.begin() + static_cast<std::ptrdiff_t>(to), std::move(moved));
-  return true;
-}
-
-bool FavoriteTools::move_visible(std::size_t from, std::size_t to, const KnownTool& known) {
-  std::vector<std::size_t> full;  // full-list index of each visible entry
-  for (std::size_t i = 0; i < ids.size(); ++i)
-    if (known(ids[i])) full.push_back(i);
-  if (from >= full.size() || to >= full.size()) return false;
-  // Out of its place, then in at the target's full position of the shortened list: below the
-  // target when moving down, above it when moving up.
-  return move_item(full[from], full[to]);
-}
-
 bool apply_arrange(FavoriteTools& list, const KnownTool& known, const std::optional<std::string>& remove,
                    std::optional<std::pair<std::size_t, std::size_t>> move) {
   if (remove) return list.remove(*remove);
