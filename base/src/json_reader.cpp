@@ -493,7 +493,8 @@ bool get_record_array(Cursor& c, const RecordShape& s, void* rec, void* const* f
   c.next();  // [
   for (std::size_t i = 0; i < n; ++i) {
     if (c.kind() == Tok::end_array) {
-      if (!s.infos[i].defaulted) return c.invalid_length(i, elements_expectation(s.name, n));
+      if (!s.infos[i].defaulted)
+        return c.invalid_length(i, s.described.empty() ? elements_expectation(s.name, n) : std::string(s.described));
       s.readers[i].copy(fields[i], default_field(defaults, rec, fields[i]));
       continue;
     }

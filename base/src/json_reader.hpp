@@ -282,7 +282,18 @@ struct RecordShape {
   const FieldReader* readers;
   std::size_t count;
   bool (*hook)(Cursor&, void* rec, std::string_view key);  // for the hooked keys
+  // How the reader's errors name the expected value when the record says so itself
+  // (`tessaline_json_described`); empty: "struct {name}".
+  std::string_view described = {};
 };
+
+template <class T>
+constexpr std::string_view record_described() {
+  if constexpr (requires { T::tessaline_json_described; })
+    return T::tessaline_json_described;
+  else
+    return {};
+}
 
 template <class T>
 constexpr bool has_hooked_field() {
@@ -296,7 +307,8 @@ constexpr RecordShape record_shape() {
   constexpr std::size_t n = field_count<T>();
   bool (*hook)(Cursor&, void*, std::string_view) = nullptr;
   if constexpr (has_hooked_field<T>()) hook = &hook_erased<T>;
-  return {record_name<T>(), field_infos<T>().data(), FieldReaders<field_type_list<T>>::table.data(), n, hook};
+  return {record_name<T>(), field_infos<T>().data(), FieldReaders<field_type_list<T>>::table.data(), n, hook,
+          record_described<T>()};
 }
 template <class T>
 inline constexpr RecordShape record_shape_v = record_shape<T>();
@@ -487,7 +499,8 @@ bool get(Cursor& c, T& v) {
       c.next();
       return true;
     } else {
-      static const std::string expected = struct_expectation(record_name<T>());
+      static const std::string expected = record_described<T>().empty() ? struct_expectation(record_name<T>())
+                                                                         : std::string(record_described<T>());
       return get_record(c, v, expected);
     }
   } else if constexpr (is_variant<T>::value) {

@@ -267,6 +267,28 @@ TEST_F(AppInstrumentDialsTest, TheKeyboardInspectorEditsTheEnlargedDiagramAndACl
   EXPECT_EQ(app->tool_styles->piano_keyboard_octaves, 3) << "the edited look is the tool's next choice";
 }
 
+// Escape finishes the keyboard inspector as Done does: the key tapped in it is written.
+TEST_F(AppInstrumentDialsTest, EscapeFinishesTheKeyboardInspectorWithItsEdit) {
+  namespace pk = shared::piano_keyboard;
+  pk::PianoKeyboardData placed;
+  place_and_inspect_keyboard(0.2f, 0.2f, placed);
+  if (HasFatalFailure()) return;
+  clear_keyboard_editor_keys(*app);
+  h.run_frame(*app);
+  const sh::Vec2 corner = on_page(*app, 0, placed.pos[0], placed.pos[1]);
+  const float u = pk::editor_multiplier(placed.octaves);
+  h.click({corner.x + 12 + instrument_inspectors::kMargin + 5.5f * u,
+           corner.y + 12 + instrument_inspectors::kMargin + 33 * u});
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_TRUE(keyboard_editor_id(*app).has_value());
+  h.tap_key(sh::Key::Escape);
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_FALSE(keyboard_editor_id(*app).has_value()) << "Escape finishes the inspector";
+  const auto keyboards = stored_piano_keyboards(*app);
+  ASSERT_EQ(keyboards.size(), 1u);
+  EXPECT_EQ(keyboards.begin()->second.keys, (std::vector<pk::KeyDot>{{0, 1}}));
+}
+
 TEST_F(AppInstrumentDialsTest, AKeyboardPresetPickedOnTheDialIsSavedAndKeptForTheNextDiagram) {
   namespace pk = shared::piano_keyboard;
   // The dots a preset gives a diagram with the stored one's other values.
@@ -354,6 +376,23 @@ TEST_F(AppInstrumentDialsTest, AFingerboardDiagramIsWrittenOnlyWhenItsInspectorC
   h.run_frames_until_idle(*app, 6);
   EXPECT_FALSE(selection(*app));
   EXPECT_EQ(current_tool(*app), ToolType::None);
+}
+
+// While the fingerboard inspector is open every frame asks for the next, so a tap's dot shows at
+// once rather than at the next input; once it closes the window goes back to waiting.
+TEST_F(AppInstrumentDialsTest, TheOpenFingerboardInspectorKeepsFramesComing) {
+  pick(ToolType::ViolinFingerboardDiagram);
+  h.click(on_page(*app, 0, 0.2f, 0.4f));
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_TRUE(fingerboard_panel_open(*app));
+  for (int i = 0; i < 40; ++i) h.run_frame(*app);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(h.run_frame(*app).repaint_requested) << "frame " << i;
+  h.tap_key(sh::Key::Escape);
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_FALSE(fingerboard_panel_open(*app));
+  bool waits = false;
+  for (int i = 0; i < 60 && !waits; ++i) waits = !h.run_frame(*app).repaint_requested;
+  EXPECT_TRUE(waits) << "with the inspector closed the window waits for input";
 }
 
 // On a page shown turned a quarter, the inspector opens at the diagram's top-left as shown: its

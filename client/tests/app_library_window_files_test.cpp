@@ -138,6 +138,40 @@ TEST_F(AppLibraryWindowTest, TheArchiveIsExportedFromTheMenuAndImportedIntoAnoth
   EXPECT_FALSE(w().runtime.tspak_import.has_value());
 }
 
+// "View in Library" after an archive is imported over an open score puts the score away, so
+// that the hub it shows is on the screen: the dashboard holds it.
+TEST_F(AppLibraryWindowTest, ViewInLibraryOverAnOpenScoreGoesToTheDashboard) {
+  recital_of_two();
+  frames();
+  const fs::path target = docs.path() / "Library.tspak";
+  choose(chrome::MenuAction::ExportLibrary);
+  ASSERT_TRUE(w().runtime.export_prompt.has_value());
+  app->documents->session.queued_save_path = target;
+  click(w().archive_layout.confirm);
+  ASSERT_TRUE(frames_until([&] { return fs::exists(target) && !w().runtime.export_prompt; }));
+  ASSERT_TRUE(frames_until([&] { return toasted("Exported 2 scores and 1 setlist. Saved " + target.string()); }));
+
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  ASSERT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode));
+  app->documents->session.queued_import_path = target;
+  choose(chrome::MenuAction::ImportLibrary);
+  namespace tp = library::tspak_phase;
+  auto phase_is = [&](auto want) {
+    return w().tspak && std::holds_alternative<decltype(want)>(w().tspak->phase);
+  };
+  ASSERT_TRUE(frames_until([&] { return phase_is(tp::Ready{}); }));
+  frames();
+  click(w().archive_layout.confirm);  // Import
+  ASSERT_TRUE(frames_until([&] { return phase_is(tp::Done{}); }));
+  frames();
+  click(w().archive_layout.confirm);  // View in Library
+  EXPECT_FALSE(w().tspak.has_value());
+  EXPECT_EQ(w().ui.view, library::HubView::Library);
+  EXPECT_TRUE(frames_until([&] { return std::holds_alternative<mode::Dashboard>(app->mode); }))
+      << "the open score is put away for the hub";
+}
+
 TEST_F(AppLibraryWindowTest, TheForscoreDialogShowsTheCollectionImportsItAndSaysWhatItAdded) {
   // A folder of PDFs is a forScore collection of loose PDFs.
   const fs::path folder = docs.path() / "Spring Recital";

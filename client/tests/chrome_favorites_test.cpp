@@ -22,7 +22,7 @@ TEST(Favorites, UnknownIdsKeepTheirPlaceThroughMoves) {
            {{"a", "b", "c"}, 1, 2, {"a", "c", "b"}, true},  // second onto third: below it
            {{"a", "b", "c"}, 1, 0, {"b", "a", "c"}, true},  // second onto first: above it
            {{"a", "U", "b", "V", "c"}, 2, 0, {"c", "a", "U", "b", "V"}, true},
-           {{"a", "b"}, 0, 0, {"a", "b"}, false},
+           {{"a", "b"}, 0, 0, {"a", "b"}, true},  // in range: put back where it was
            {{"a", "b"}, 0, 2, {"a", "b"}, false},  // outside the visible list
            {{"U", "a"}, 1, 0, {"U", "a"}, false},
        }) {
@@ -32,6 +32,19 @@ TEST(Favorites, UnknownIdsKeepTheirPlaceThroughMoves) {
   }
   FavoriteTools f{{"A", "U", "B"}};
   EXPECT_EQ(f.visible(kKnown), (std::vector<std::string>{"A", "B"}));
+}
+
+// The whole list's own moves and removal: positions past the end refuse, a removal takes every
+// copy of the id (a list another client wrote may hold one twice).
+TEST(Favorites, MoveItemAndRemoveEveryCopy) {
+  FavoriteTools f{{"a", "U", "b", "a"}};
+  EXPECT_TRUE(f.remove("a"));
+  EXPECT_EQ(f.ids, (std::vector<std::string>{"U", "b"}));
+  EXPECT_FALSE(f.remove("a"));
+  EXPECT_TRUE(f.move_item(0, 1));
+  EXPECT_EQ(f.ids, (std::vector<std::string>{"b", "U"}));
+  EXPECT_FALSE(f.move_item(0, 2));
+  EXPECT_FALSE(f.move_item(2, 0));
 }
 
 TEST(Favorites, AddCapRemoveAndArrangeFrame) {

@@ -1,6 +1,7 @@
 // Exporting the annotated PDF: plain, and with QR codes linking its audio notes.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "client/src/document_actions/open.hpp"
@@ -162,6 +163,36 @@ TEST(DocumentExport, QrCodesForTheLinksTheServiceMinted) {
   }
   std::sort(read.begin(), read.end());
   EXPECT_EQ(read, (std::vector<std::string>{base + "/l/one", base + "/l/two"}));
+}
+
+// The mint worker asks the window for a frame once its answer is sent, so the file is written in
+// the next frame rather than at the user's next input.
+TEST(DocumentExport, TheMintWorkerAsksForAFrameWithItsAnswer) {
+  Scratch t;
+  tests::support::FakeAccountService service;
+  const std::string base = service.base_url();
+  service.answer_json("POST", "/api/export/qr-tokens", 200, R"({"tokens":[]})");
+  write_bytes(t / "Song.pdf", etude());
+  DocumentSession s;
+  DocumentWorld w;
+  open_marked(s, w, t / "Song.pdf");
+  s.sandboxed = true;
+  s.queued_save_path = t / "qr.pdf";
+  std::atomic<int> woken = 0;
+  auto signal = std::make_shared<platform::shell::RepaintSignal>([] { return platform::shell::Instant{}; },
+                                                                 [&woken] { ++woken; });
+  AudioQrExportJob job;
+  MintAccess access{std::string("tok"), base, client::api::curl_transport(), platform::shell::RepaintHandle(signal)};
+  auto seconds = [](std::span<const std::uint8_t>) -> std::optional<float> { return 2.0f; };
+  ASSERT_EQ(export_pdf_with_audio_qr_action(s, w, ExportState{}, job, access, seconds), QrExportStart::Started);
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  // The request is recorded first and the window woken right after it, on the worker's thread.
+  while ((!signal->peek().now || woken.load() == 0) && std::chrono::steady_clock::now() < limit)
+    std::this_thread::yield();
+  EXPECT_TRUE(signal->peek().now) << "the answer asks for a frame";
+  EXPECT_GE(woken.load(), 1);
+  while (!poll_audio_qr_export(job, s, w, base) && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+  EXPECT_TRUE(fs::exists(t / "qr.pdf"));
 }
 
 TEST(DocumentExport, SignedOutStillExportsAndSaysWhy) {

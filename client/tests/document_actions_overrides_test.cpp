@@ -29,15 +29,15 @@ TEST(OverridesPlan, Table) {
        {R"({"glyphs":[],"fonts":{},"systems":null})", 0, false}, RemoteOverridesCopy{nullptr, 0}, SyncPlan::Nothing},
       {"service never stored, dirty", {"", 3, true}, RemoteOverridesCopy{nullptr, 0}, SyncPlan::Upload},
   };
-  for (const auto& c : cases) EXPECT_EQ(plan_overrides_sync(c.local, c.remote), c.want) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(shared::override_sync::plan_sync(c.local, c.remote), c.want) << c.what;
 }
 
 TEST(OverridesBody, AlwaysAnObject) {
   // The bodies written back with their keys in order.
-  EXPECT_EQ(base::json::write_value(overrides_body({kSet, 7, true})),
+  EXPECT_EQ(base::json::write_value(shared::override_sync::body({kSet, 7, true})),
             R"({"changed_at_ms":7,"overrides":{"fonts":{},"glyphs":[{"font":"Opus","target":"notehead"}],"systems":{}}})");
-  EXPECT_EQ(base::json::write_value(overrides_body({"[1,2]", 7, true})), R"({"changed_at_ms":7,"overrides":{}})");
-  EXPECT_EQ(base::json::write_value(overrides_body({"not json", 7, true})), R"({"changed_at_ms":7,"overrides":{}})");
+  EXPECT_EQ(base::json::write_value(shared::override_sync::body({"[1,2]", 7, true})), R"({"changed_at_ms":7,"overrides":{}})");
+  EXPECT_EQ(base::json::write_value(shared::override_sync::body({"not json", 7, true})), R"({"changed_at_ms":7,"overrides":{}})");
   EXPECT_EQ((RemoteOverridesCopy{nlohmann::json::object(), 1}.json()), "");
 }
 

@@ -7,6 +7,7 @@
 
 #include "base/src/codec.hpp"
 #include "base/src/codec_templates.hpp"
+#include "base/src/json_codec.hpp"
 #include "shared/src/violin_fingerboard/fingerboard_layout.hpp"
 #include "shared/src/violin_harmonic/harmonic_layout.hpp"
 
@@ -182,6 +183,16 @@ TEST(HarmonicLayout, HitGrowsTheBox) {
   EXPECT_TRUE(vh::hit(d, 100, 100, 54.7f + 2.9f, 50, 0.5f));
   EXPECT_FALSE(vh::hit(d, 100, 100, 54.7f + 3.1f, 50, 0.5f));
   EXPECT_TRUE(vh::hit(d, 100, 100, 50, 46.4f - 0.5f - 6, NAN));
+}
+
+// A diagram read from JSON that is not one says what it expected: a violin fingerboard diagram,
+// for a value of the wrong type and for an array too short alike.
+TEST(FingerboardRecord, AJsonReadErrorNamesAViolinFingerboardDiagram) {
+  for (const char* text : {"7", "\"diagram\"", R"(["f", "me"])"}) {
+    const auto read = base::json::read<ViolinFingerboardData>(text, base::json::ReadOptions{});
+    ASSERT_FALSE(read.has_value()) << text;
+    EXPECT_NE(read.error().find("expected a violin fingerboard diagram"), std::string::npos) << read.error();
+  }
 }
 
 // A stored diagram's instrument is read leniently: bytes that end after the colour, or an index

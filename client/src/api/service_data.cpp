@@ -26,11 +26,6 @@ std::optional<std::string> body_text(const std::optional<nlohmann::json>& body) 
 
 }  // namespace
 
-std::string RemoteOverrides::json() const {
-  if (overrides.is_null() || (overrides.is_object() && overrides.empty())) return "";
-  return compact(overrides);
-}
-
 Result<RemoteOverrides> read_remote_overrides(std::string_view text) {
   auto v = parse_json(text);
   if (!v) return base::err(v.error());

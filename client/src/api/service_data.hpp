@@ -12,6 +12,7 @@
 
 #include "base/src/fields.hpp"
 #include "client/src/api/conventions.hpp"
+#include "shared/src/override_sync/override_sync.hpp"
 
 namespace client::api {
 
@@ -25,14 +26,9 @@ struct RemoteFavorites {
   bool operator==(const RemoteFavorites&) const = default;
 };
 
-// The service's copy of the symbol overrides: any JSON value (null when missing) and its time.
-struct RemoteOverrides {
-  nlohmann::json overrides;
-  std::int64_t changed_at_ms = 0;
-  // The set as compact JSON text; empty for null or an empty object.
-  std::string json() const;
-  bool operator==(const RemoteOverrides&) const = default;
-};
+// The service's copy of the symbol overrides: any JSON value (null when missing) and its time;
+// the overrides' own sync module holds the type.
+using RemoteOverrides = shared::override_sync::RemoteOverrides;
 Result<RemoteOverrides> read_remote_overrides(std::string_view text);
 
 namespace favorites {

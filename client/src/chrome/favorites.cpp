@@ -5,40 +5,6 @@
 
 namespace client::chrome {
 
-std::vector<std::string> FavoriteTools::visible(const KnownTool& known) const {
-  std::vector<std::string> out;
-  for (const auto& id : ids)
-    if (known(id)) out.push_back(id);
-  return out;
-}
-
-bool FavoriteTools::add(std::string_view id) {
-  if (ids.size() >= kMaxFavorites || std::find(ids.begin(), ids.end(), id) != ids.end()) return false;
-  ids.emplace_back(id);
-  return true;
-}
-
-bool FavoriteTools::remove(std::string_view id) {
-  const auto it = std::find(ids.begin(), ids.end(), id);
-  if (it == ids.end()) return false;
-  ids.erase(it);
-  return true;
-}
-
-bool FavoriteTools::move_visible(std::size_t from, std::size_t to, const KnownTool& known) {
-  std::vector<std::size_t> full;  // full-list index of each visible entry
-  for (std::size_t i = 0; i < ids.size(); ++i)
-    if (known(ids[i])) full.push_back(i);
-  if (from >= full.size() || to >= full.size() || from == to) return false;
-  // Out of its place, then in at the target's full position of the shortened list: below the
-  // target when moving down, above it when moving up.
-  const std::size_t src = full[from], dst = full[to];
-  std::string moved = ids[src];
-  ids.erase(ids.begin() + static_cast<std::ptrdiff_t>(src));
-  ids.insert(ids.begin() + static_cast<std::ptrdiff_t>(dst), std::move(moved));
-  return true;
-}
-
 bool apply_arrange(FavoriteTools& list, const KnownTool& known, const std::optional<std::string>& remove,
                    std::optional<std::pair<std::size_t, std::size_t>> move) {
   if (remove) return list.remove(*remove);

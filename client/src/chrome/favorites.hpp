@@ -9,29 +9,17 @@
 #include <vector>
 
 #include "client/src/theme/shapes.hpp"
+#include "shared/src/favorites/favorites.hpp"
 
 namespace client::chrome {
 
 using theme::Rect;
 using theme::Vec2;
 
-inline constexpr std::size_t kMaxFavorites = 64;
-
-// Ids another client wrote that this one does not know stay in the list, keep their place, and
-// are never shown.
-using KnownTool = std::function<bool(std::string_view id)>;
-
-struct FavoriteTools {
-  std::vector<std::string> ids;
-
-  std::vector<std::string> visible(const KnownTool& known) const;
-  // False when present already or when the list is full.
-  bool add(std::string_view id);
-  bool remove(std::string_view id);
-  // Moves the visible entry at `from` to the visible position `to` (below the target when moving
-  // down, above it when moving up); hidden ids keep their places relative to their neighbours.
-  bool move_visible(std::size_t from, std::size_t to, const KnownTool& known);
-};
+// The list itself is the shared value; the rest here is the rail's state and shapes.
+using shared::favorites::FavoriteTools;
+using shared::favorites::KnownTool;
+using shared::favorites::kMaxFavorites;
 
 struct FavoritesState {
   bool arranging = false;

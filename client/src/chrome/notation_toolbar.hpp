@@ -1,7 +1,7 @@
 #pragma once
-// The notation toolbar as values: its marks (at most nine, stored by name), arming and disarming a
-// mark, the report its row gives and how the toolbar applies it, its docked place, the appear
-// animation, the drag target and the picker's cells.
+// The notation toolbar as values: arming and disarming a mark, the report its row gives and how
+// the toolbar applies it, its docked place, the appear animation, the drag target and the
+// picker's cells.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -12,6 +12,7 @@
 
 #include "client/src/theme/shapes.hpp"
 #include "shared/src/notation_stamp/notation_stamp.hpp"
+#include "shared/src/notation_toolbar/notation_toolbar.hpp"
 
 namespace client::chrome {
 
@@ -19,21 +20,9 @@ using shared::notation_stamp::NotationSymbol;
 using theme::Rect;
 using theme::Vec2;
 
-inline constexpr std::size_t kMaxNotationItems = 9;
-
-struct NotationToolbarItems {
-  std::vector<NotationSymbol> items = default_items();
-
-  static std::vector<NotationSymbol> default_items();
-  bool add(NotationSymbol s);
-  bool remove(NotationSymbol s);
-  bool contains(NotationSymbol s) const;
-  bool move_item(std::size_t from, std::size_t to);
-  std::string encode() const;
-  // Names split at commas, trimmed, matched without ASCII case; unknown names and repeats skipped;
-  // at most nine. An absent key gives the default.
-  static NotationToolbarItems decode(std::optional<std::string_view> text);
-};
+// The toolbar's marks are the shared value; the rest here is the toolbar's state in the window.
+using shared::notation_toolbar::kMaxNotationItems;
+using shared::notation_toolbar::NotationToolbarItems;
 
 struct NotationToolbarState {
   std::optional<std::array<float, 2>> position;  // none = docked

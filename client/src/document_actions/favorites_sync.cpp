@@ -8,7 +8,7 @@
 namespace client::document_actions {
 
 namespace {
-constexpr std::size_t kMaxFavorites = 64;
+using shared::favorites::kMaxFavorites;
 constexpr auto kRetry = std::chrono::seconds(30);
 
 std::vector<std::string> deduplicated(const std::vector<std::string>& ids) {
@@ -18,35 +18,6 @@ std::vector<std::string> deduplicated(const std::vector<std::string>& ids) {
   return out;
 }
 }  // namespace
-
-const std::vector<std::string>& default_favorites() {
-  static const std::vector<std::string> ids = {"magic_pen", "pen",     "highlighter", "eraser", "bar_fixer",
-                                               "text",      "comment", "audio",       "mover"};
-  return ids;
-}
-
-std::vector<std::string> effective_ids(const std::vector<std::string>& ids, std::int64_t changed_at_ms) {
-  if (ids.empty() && changed_at_ms == 0) return default_favorites();
-  return ids;
-}
-
-std::string lowercase(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
-
-SyncPlan plan_sync(const LocalFavorites& local, const std::string& account_in,
-                   const std::optional<RemoteFavoritesCopy>& remote) {
-  if (!remote) return SyncPlan::Nothing;
-  const std::string account = lowercase(account_in);
-  if (local.account && *local.account != account) return SyncPlan::Adopt;
-  if (local.dirty && remote->changed_at_ms < local.changed_at_ms) return SyncPlan::Upload;
-  if (effective_ids(local.ids, local.changed_at_ms) == effective_ids(remote->tools, remote->changed_at_ms))
-    return SyncPlan::Nothing;
-  if (remote->changed_at_ms <= 0 && local.dirty) return SyncPlan::Nothing;
-  return SyncPlan::Adopt;
-}
 
 std::int64_t next_change_time(std::int64_t previous, std::int64_t now_ms) {
   return std::max<std::int64_t>(std::max<std::int64_t>(now_ms, 0), previous + 1);

@@ -12,6 +12,7 @@
 
 #include "base/src/workers.hpp"
 #include "base/src/channel.hpp"
+#include "shared/src/favorites/favorites.hpp"
 
 namespace client::api {
 class HttpTransport;
@@ -19,27 +20,14 @@ class HttpTransport;
 
 namespace client::document_actions {
 
-enum class SyncPlan : std::uint8_t { Adopt = 0, Upload = 1, Nothing = 2 };
-
-struct LocalFavorites {
-  std::vector<std::string> ids;
-  std::optional<std::string> account;  // lower-cased
-  std::int64_t changed_at_ms = 0;
-  bool dirty = false;
-};
-struct RemoteFavoritesCopy {
-  std::vector<std::string> tools;
-  std::int64_t changed_at_ms = 0;
-};
-
-// The nine tools shown before the user ever chose any.
-const std::vector<std::string>& default_favorites();
-// The defaults for a list never set (empty, never changed); else the list.
-std::vector<std::string> effective_ids(const std::vector<std::string>& ids, std::int64_t changed_at_ms);
-std::string lowercase(std::string text);
-
-SyncPlan plan_sync(const LocalFavorites& local, const std::string& account,
-                   const std::optional<RemoteFavoritesCopy>& remote);
+using shared::favorites::default_favorites;
+using shared::favorites::effective_ids;
+using shared::favorites::LocalFavorites;
+using shared::favorites::lowercase;
+using shared::favorites::plan_sync;
+using shared::favorites::SyncPlan;
+// The service's copy as the decision reads it.
+using RemoteFavoritesCopy = shared::favorites::RemoteFavorites;
 
 // The larger of now (0 before 1970) and the previous time plus one.
 std::int64_t next_change_time(std::int64_t previous, std::int64_t now_ms);

@@ -44,7 +44,8 @@ MusicXmlSave save_musicxml_export(DocumentSession& s, DocumentWorld& world, std:
   dialog.reset();
   const mx::DialogView view = d.session->view(d.request);
   std::vector<mx::DialogRequest> requests;
-  // Splitting only where the view offers it: never for MIDI, whose files would share one name.
+  // Splitting only where the view reports several movements, in every format: each movement's
+  // file is named for it, so none is written over another.
   if (d.request.split_movements && view.can_split_movements) {
     for (std::size_t i = 0; i < view.movements.size(); ++i) {
       auto r = d.request;

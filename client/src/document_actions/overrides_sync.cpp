@@ -11,18 +11,6 @@ namespace client::document_actions {
 
 namespace {
 
-bool has_content(const std::string& text) {
-  auto v = base::json::parse_value(text);
-  if (v.is_discarded() || !v.is_object()) return false;
-  for (const auto& [key, member] : v.items()) {
-    (void)key;
-    if (member.is_null()) continue;
-    if ((member.is_array() || member.is_object()) && member.empty()) continue;
-    return true;
-  }
-  return false;
-}
-
 void set_json(OverridesSettings& s, const std::string& account, const std::string& json) {
   if (json.empty())
     s.score_overrides.erase(account);
@@ -31,23 +19,6 @@ void set_json(OverridesSettings& s, const std::string& account, const std::strin
 }
 
 }  // namespace
-
-SyncPlan plan_overrides_sync(const LocalOverrides& local, const std::optional<RemoteOverridesCopy>& remote) {
-  if (!remote) return SyncPlan::Nothing;
-  if (remote->changed_at_ms != 0) {
-    if (local.dirty && remote->changed_at_ms < local.changed_at_ms) return SyncPlan::Upload;
-    if (local.changed_at_ms < remote->changed_at_ms) return SyncPlan::Adopt;
-    return SyncPlan::Nothing;
-  }
-  if (local.dirty || has_content(local.json)) return SyncPlan::Upload;
-  return SyncPlan::Nothing;
-}
-
-nlohmann::json overrides_body(const LocalOverrides& local) {
-  auto v = local.json.empty() ? nlohmann::json::object() : base::json::parse_value(local.json);
-  if (v.is_discarded() || !v.is_object()) v = nlohmann::json::object();
-  return nlohmann::json{{"overrides", v}, {"changed_at_ms", local.changed_at_ms}};
-}
 
 LocalOverrides local_overrides_of(const OverridesSettings& s, const std::string& account) {
   LocalOverrides l;
@@ -74,7 +45,7 @@ void adopt_overrides(OverridesSettings& s, const std::string& account, const Rem
 }
 
 SyncPlan apply_remote_overrides(OverridesSettings& s, const std::string& account, const RemoteOverridesCopy& remote) {
-  const SyncPlan plan = plan_overrides_sync(local_overrides_of(s, account), remote);
+  const SyncPlan plan = shared::override_sync::plan_sync(local_overrides_of(s, account), remote);
   switch (plan) {
     case SyncPlan::Adopt: adopt_overrides(s, account, remote); break;
     case SyncPlan::Upload: {
@@ -147,7 +118,7 @@ base::Receiver<OverridesReply> start_overrides_request(base::Workers& owner,
     reply.account = account;
     reply.upload = kind == FavoritesRequest::Upload;
     const std::optional<nlohmann::json> body =
-        reply.upload ? std::optional<nlohmann::json>(overrides_body(local)) : std::nullopt;
+        reply.upload ? std::optional<nlohmann::json>(shared::override_sync::body(local)) : std::nullopt;
     auto answer = client::api::score_overrides::call(std::move(transport), base_url, token,
                                                      reply.upload ? "PUT" : "GET", body);
     if (answer) {

@@ -12,23 +12,16 @@
 
 #include "client/src/api/service_data.hpp"
 #include "client/src/document_actions/favorites_sync.hpp"
+#include "shared/src/override_sync/override_sync.hpp"
 #include "shared/src/override_sync/override_sync_mark.hpp"
 
 namespace client::document_actions {
 
 using shared::override_sync::OverrideSyncMark;
 
-struct LocalOverrides {
-  std::string json;
-  std::int64_t changed_at_ms = 0;
-  bool dirty = false;
-};
+using shared::override_sync::LocalOverrides;
 // The service's copy: the set (null when the service holds none) and its time.
-using RemoteOverridesCopy = api::RemoteOverrides;
-
-SyncPlan plan_overrides_sync(const LocalOverrides& local, const std::optional<RemoteOverridesCopy>& remote);
-// {"overrides": the local set (an empty object when it is not a JSON object), "changed_at_ms"}.
-nlohmann::json overrides_body(const LocalOverrides& local);
+using RemoteOverridesCopy = shared::override_sync::RemoteOverrides;
 
 // The settings' two maps, keyed by the account's e-mail ("" while signed out).
 struct OverridesSettings {

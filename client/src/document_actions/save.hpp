@@ -12,6 +12,7 @@
 #include "client/src/document_actions/session.hpp"
 #include "client/src/pdf_export/audio_qr.hpp"
 #include "client/src/pdf_export/qr_layout.hpp"
+#include "platform/src/shell/app.hpp"
 #include "client/src/theme/app_theme.hpp"
 
 namespace client::sidecar {
@@ -65,6 +66,7 @@ struct MintAccess {
   std::optional<std::string> token;  // none: signed out
   std::string base_url;
   std::shared_ptr<const client::api::HttpTransport> transport;
+  platform::shell::RepaintHandle wake;  // asked for a frame once the answer is sent
 };
 enum class QrExportStart : std::uint8_t { Nothing, Busy, WrittenSignedOut, Started };
 QrExportStart export_pdf_with_audio_qr_action(DocumentSession& s, DocumentWorld& world, const ExportState& e,

@@ -117,6 +117,8 @@ QrExportStart export_pdf_with_audio_qr_action(DocumentSession& s, DocumentWorld&
       (void)tx.send(MintResult(std::move(*minted)));
     else
       (void)tx.send(MintResult(minted.error()));
+    // The frame that writes the file comes at once, not at the next input.
+    if (access.wake) access.wake.request_repaint();
   });
   toast(s, "Preparing audio QR codes…");
   return QrExportStart::Started;

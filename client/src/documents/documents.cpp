@@ -451,6 +451,7 @@ void answer_export(DocumentsState& st, const Deps& d, bool include_masking_tape,
   da::MintAccess access;
   access.token = d->session_token();
   access.base_url = api::auth_base_url();
+  access.wake = d->wake();
   // Each code's caption carries its recording's length.
   const pdf_export::ClipDuration duration = [](std::span<const std::uint8_t> clip) {
     return shared::audio_engine::clip_duration_secs(clip);

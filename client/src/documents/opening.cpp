@@ -222,6 +222,10 @@ void hand_in_commands(DocumentsState& st, os_open::OsOpenState& opener, const De
     slots.handle(c, [&st, d](const commands::Queued& q, platform::shell::Frame&) {
       (void)save(st, d, q.command == Command::SaveAs);
     });
+  slots.handle(Command::ReturnToDashboard, [&st, d](const commands::Queued&, platform::shell::Frame& f) {
+    close(st, d);
+    f.request_repaint();
+  });
   slots.handle_at_once(Command::OpenLibraryScore, [&st, d](const commands::Queued& q) {
     if (const auto* o = std::get_if<commands::LibraryOpen>(&q.payload)) open_library_score(st, d, *o);
   });

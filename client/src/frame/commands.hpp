@@ -111,6 +111,7 @@ enum class Command : std::uint8_t {
   // library's call returns, in the frame that asked.
   ShowToast,          // payload: the toast's text
   OpenLibraryScore,   // payload: the score's file, and what follows its opening
+  ReturnToDashboard,  // the open local document is closed (its marks saved first) for the library hub
   // payload: the page the open score scrolls to and how it goes there. Every feature outside the
   // board asks for a page with it; one queued by a step that does not carry out its asks at once
   // is carried out before the board next draws.

@@ -572,7 +572,7 @@ void step(const Deps& d, platform::shell::Frame& f) {
   if (!d->overlays()->chord_editor) d->overlays()->chord_editor_tool.reset();
   if (f.imgui()) {
     notation_palette_window(d, f);
-    diagram_inspectors(d);
+    diagram_inspectors(d, f);
     metric_ruler_rhythm_editor(d);
   }
   if (!d->doc() || !d->history()) {

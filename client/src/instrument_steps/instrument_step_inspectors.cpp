@@ -95,7 +95,7 @@ std::optional<instrument_inspectors::Vec2> on_screen(const Deps& d, std::uint16_
 }  // namespace
 
 // The open inspectors for one frame; what their closing decides is written to the document.
-void diagram_inspectors(const Deps& d) {
+void diagram_inspectors(const Deps& d, platform::shell::Frame& f) {
   InstrumentTools& it = *d->board()->tools->instruments;
   if (!d->doc()) return;
   instrument_tools::StampTarget target = stamp_target(d);
@@ -119,7 +119,9 @@ void diagram_inspectors(const Deps& d) {
       for (int b = 0; b < ImGuiMouseButton_COUNT; ++b)
         if (ImGui::IsMousePosValid() && ImGui::IsMouseClicked(b))
           click = instrument_inspectors::Vec2{ImGui::GetIO().MousePos.x, ImGui::GetIO().MousePos.y};
-      if (instrument_inspectors::closes(it.keyboard_panel_shown, window, click, false)) finish = true;
+      // Escape finishes it too, as "Done" does (only while the keys are the board's).
+      const bool escape = d->keyboard().board() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+      if (instrument_inspectors::closes(it.keyboard_panel_shown, window, click, escape)) finish = true;
     }
     if (finish || !at) {
       if (instrument_tools::commit_piano_keyboard_editor(target, keyboard)) mark_changed(d);
@@ -134,6 +136,8 @@ void diagram_inspectors(const Deps& d) {
     const bool close = !at || instrument_inspectors::draw_violin_fingerboard_inspector(*it.fingerboard_panel, *at, area,
                                                                                       d->keyboard().board());
     it.fingerboard.editor->working = it.fingerboard_panel->data;
+    // The next frame comes at once, so what a tap changed shows without waiting for input.
+    if (at) f.request_repaint();
     if (close) {
       it.fingerboard_panel.reset();
       if (instrument_tools::commit_violin_fingerboard_editor(target, it.fingerboard)) mark_changed(d);

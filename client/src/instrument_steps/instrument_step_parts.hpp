@@ -29,7 +29,7 @@ bool open_diagram_inspector(const Deps& d, const tools::PageToolInput& in, tools
 // A double click on a selected chord diagram opens its editor on a copy of it; true when it did.
 bool reopen_selected_chord_diagram(const Deps& d, const tools::PageToolInput& in, tools::ToolType tool);
 // The open inspectors for one frame; what their closing decides is written to the document.
-void diagram_inspectors(const Deps& d);
+void diagram_inspectors(const Deps& d, platform::shell::Frame& f);
 // The stamp dial or pie menu a press of the piano and fingering stamp tools opened, as this
 // frame's drag lights it.
 void paint_stamp_dial(const Deps& d, const InstrumentTools& it);

@@ -58,6 +58,21 @@ void show(LibraryWindowState& w) {
   w.ui.view = library::HubView::Library;
 }
 
+namespace {
+
+// The hub on a category, as the dialogs that lead to it ask.
+void show_hub(LibraryWindowState& w, const LibraryInputs& in, Commands& out, LibraryCategory category) {
+  show(w);
+  w.ui.set_category(w.manager->manifest(), category);
+  // The hub is on the dashboard: an open score is put away for it; a room stays, and says where.
+  if (in.local_document)
+    out.push(commands::Command::ReturnToDashboard);
+  else if (!in.on_dashboard)
+    toast(out, "It is in your Score Library, on the dashboard once you leave the room.");
+}
+
+}  // namespace
+
 bool has_scores(LibraryWindowState& w, const LibraryInputs& in) {
   const library::LibraryManager* m = manager(w, in);
   return m && !m->manifest().scores.empty();
@@ -107,15 +122,11 @@ void apply_forscore(LibraryWindowState& w, const LibraryInputs& in, Commands& ou
           carry_out(w, in, out, act::PlaySetlist{a.setlist_id});
         } else if constexpr (std::is_same_v<A, fa::ShowSetlist>) {
           close();
-          show(w);
-          w.ui.view = library::HubView::Library;
-          w.ui.set_category(w.manager->manifest(), LibraryCategory::Setlists);
+          show_hub(w, in, out, LibraryCategory::Setlists);
           w.ui.selected_setlist = a.setlist_id;
         } else if constexpr (std::is_same_v<A, fa::ShowLibrary>) {
           close();
-          show(w);
-          w.ui.view = library::HubView::Library;
-          w.ui.set_category(w.manager->manifest(), LibraryCategory::AllScores);
+          show_hub(w, in, out, LibraryCategory::AllScores);
         }
       },
       action);
@@ -197,7 +208,7 @@ void follow_tspak_import(LibraryWindowState& w) {
   if (!asked && w.tspak && std::holds_alternative<tp::Inspecting>(w.tspak->phase)) w.tspak.reset();
 }
 
-void tspak_import(LibraryWindowState& w) {
+void tspak_import(LibraryWindowState& w, const LibraryInputs& in, Commands& out) {
   namespace tp = library::tspak_phase;
   using Out = library::TspakImportOutcome;
   const auto outcome = draw_tspak_import(w);
@@ -213,8 +224,7 @@ void tspak_import(LibraryWindowState& w) {
     case Out::Close: close(); break;
     case Out::ViewInLibrary:
       close();
-      show(w);
-      w.ui.set_category(w.manager->manifest(), LibraryCategory::AllScores);
+      show_hub(w, in, out, LibraryCategory::AllScores);
       break;
     case Out::Import:
       if (!std::holds_alternative<tp::Ready>(d.phase)) break;
@@ -283,7 +293,7 @@ void step(LibraryWindowState& w, const LibraryInputs& in, Commands& out, platfor
   if (w.runtime.export_prompt) {
     export_prompt(w, in, out);
   } else if (w.tspak) {
-    tspak_import(w);
+    tspak_import(w, in, out);
     if (w.tspak && (std::holds_alternative<library::tspak_phase::Inspecting>(w.tspak->phase) ||
                     std::holds_alternative<library::tspak_phase::Importing>(w.tspak->phase)))
       f.request_repaint_after(std::chrono::milliseconds(50));  // the spinner turns

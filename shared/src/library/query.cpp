@@ -152,7 +152,7 @@ bool key_is(const std::optional<std::string>& signature, const std::string& key)
 namespace {
 
 // The last component of a path (a trailing slash ignored), as text.
-std::string file_name_text(std::string_view path) {
+std::string last_component_text(std::string_view path) {
   while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
   size_t slash = path.rfind('/');
   std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
@@ -406,7 +406,7 @@ std::string haystack(const ScoreRecord& s) {
   for (const auto& g : s.genres) add(g);
   for (const auto& t : s.tags) add(strip_hashes(t));
   if (s.key_signature) add(*s.key_signature);
-  fold_into(out, file_name_text(s.file_path));
+  fold_into(out, last_component_text(s.file_path));
   return out;
 }
 

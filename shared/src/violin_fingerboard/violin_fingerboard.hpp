@@ -64,6 +64,8 @@ struct ViolinFingerboardData {
   TESSALINE_RECORD(ViolinFingerboardData, id, author, page_index, pos, string_dots, half_step_brackets, position_window,
                    scale, color, instrument)
   TESSALINE_FIELD_OPTIONS(base::defaulted("instrument"))
+  // How a JSON read error names what it expected.
+  static constexpr std::string_view tessaline_json_described = "a violin fingerboard diagram";
   bool operator==(const ViolinFingerboardData&) const = default;
 
   template <class F>
