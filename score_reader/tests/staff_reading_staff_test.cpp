@@ -783,3 +783,56 @@ TEST(ReadStaff, ACueHeadsShortStemMakesItAGraceNote) {
     EXPECT_EQ(m->graces[0].midi, white(4));
   }
 }
+
+// Small heads in the columns of the full-size notes, stemmed the other way, are a voice printed
+// small (a realisation under the notes above it): read with the bar when it reads with them. Small
+// notes before the columns stay grace notes; a small chord in a column that the bar cannot read
+// with (here a half note on every beat) refuses the bar, keeping the full-size voice as its partial reading, rather
+// than being hung on a note as a grace note.
+TEST(ReadStaff, ASmallVoiceInTheColumnsOfTheNotesReadsAsNotes) {
+  struct Row {
+    const char* name;
+    float shift;                                       // the small notes' x against their column's
+    std::vector<std::pair<int, symbols::Head>> small;  // the small notes, beat by beat
+    std::string reason;
+    std::size_t notes, graces;
+  };
+  const auto B = Head::Black, H = Head::Half;
+  const std::vector<Row> rows = {
+      {"a small voice in the columns", 0, {{0, B}, {1, B}, {2, B}, {3, B}}, "read", 8, 0},
+      {"small notes before the columns", -20, {{0, B}, {1, B}, {2, B}, {3, B}}, "read", 4, 4},
+      {"small half notes in every column", 0, {{0, H}, {1, H}, {2, H}, {3, H}}, "GraceOrCue", 0, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Staff s;
+    s.time(25, 4, 4);
+    for (int n = 0; n < 4; ++n) s.note(60 + 50 * float(n), 6 + n, true);
+    for (std::size_t n = 0; n < row.small.size(); ++n)
+      s.note(60 + 50 * float(n) + row.shift, row.small[n].first, false, row.small[n].second, 7);
+    s.bars({260});
+    auto r = s.read();
+    ASSERT_EQ(r.measures.size(), 1u);
+    const notation::Measure& m = r.measures[0];
+    EXPECT_EQ(reason(m), row.reason);
+    if (row.reason == "read") {
+      const auto* music = notation::reading_of(m.music);
+      EXPECT_EQ(music->notes.size(), row.notes);
+      EXPECT_EQ(music->graces.size(), row.graces);
+      if (row.graces == 0) {
+        EXPECT_EQ(notes_of(m), (std::vector<Note>{{64, F(0, 1), F(1, 4)},
+                                                  {65, F(1, 4), F(1, 4)},
+                                                  {67, F(1, 2), F(1, 4)},
+                                                  {69, F(3, 4), F(1, 4)},
+                                                  {74, F(0, 1), F(1, 4)},
+                                                  {76, F(1, 4), F(1, 4)},
+                                                  {77, F(1, 2), F(1, 4)},
+                                                  {79, F(3, 4), F(1, 4)}}));
+      }
+    } else {
+      ASSERT_TRUE(m.partial);
+      EXPECT_EQ(m.partial->notes.size(), 4u);
+      EXPECT_EQ(m.left_out.size(), row.small.size());
+    }
+  }
+}
