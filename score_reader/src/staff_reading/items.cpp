@@ -575,11 +575,40 @@ ItemList build_items(const ItemInput& in) {
       counts[t] = whole ? counts[t] + nested : 0;
     }
   }
+  auto fills_plain_value = [&](const std::vector<std::size_t>& under, const TupletSpan& tp) {
+    std::vector<const Item*> order;
+    for (std::size_t n : under) order.push_back(&out.items[n]);
+    std::stable_sort(order.begin(), order.end(), [](const Item* a, const Item* b) { return a->x < b->x; });
+    Frac sum;
+    for (std::size_t i = 0; i < order.size();) {
+      std::size_t j = i;
+      bool up = false;
+      while (j < order.size() && order[j]->x - order[i]->x < 0.5f * sp) up |= order[j++]->up == true;
+      std::optional<Frac> shortest;
+      for (std::size_t k = i; k < j; ++k) {
+        if (up && order[k]->up == false) continue;
+        if (!shortest || order[k]->dur < *shortest) shortest = order[k]->dur;
+      }
+      if (shortest) {
+        auto next = Frac::checked_add(sum, *shortest);
+        if (!next) return false;
+        sum = *next;
+      }
+      i = j;
+    }
+    const Frac scaled = sum * Frac::make(tp.normal, tp.actual);
+    return scaled.num == 1 && scaled.den > 0 && (scaled.den & (scaled.den - 1)) == 0;
+  };
   for (std::size_t t = 0; t < in.tuplets.size(); ++t) {
     const TupletSpan& tp = in.tuplets[t];
     const std::vector<std::size_t>& under = unders[t];
     const std::size_t cols = counts[t];
     bool count_ok = tp.actual > 0 && (cols == tp.actual || cols == 2u * tp.actual);
+    // Fewer columns than the number (a quarter and an eighth under a 3): the group's values, the
+    // shortest of each column and the down stem left out where two stems share one, must make
+    // one plain note value once scaled.
+    if (!count_ok && tp.known && tp.normal > 0 && tp.actual > 0 && cols > 0 && cols < tp.actual)
+      count_ok = fills_plain_value(under, tp);
     if (!count_ok || !tp.known || tp.normal == 0) {
       out.faults.push_back(Fault{tp.x, Unplayable::Tuplet, std::nullopt});
       continue;
