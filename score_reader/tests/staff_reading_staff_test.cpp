@@ -836,3 +836,41 @@ TEST(ReadStaff, ASmallVoiceInTheColumnsOfTheNotesReadsAsNotes) {
     }
   }
 }
+
+// Over a bar of full-size rests, small chords of two heads are a keyboard part printed small (a
+// realisation of the bass) and read as the bar's notes; a line of single small notes there is a
+// cue and stays out of the bar's notes.
+TEST(ReadStaff, SmallChordsOverRestsReadAsARealisationButALineOfSmallNotesIsACue) {
+  for (bool chords : {true, false}) {
+    SCOPED_TRACE(chords ? "small chords" : "single small notes");
+    Staff s;
+    s.time(25, 4, 4);
+    for (int n = 0; n < 4; ++n) {
+      const float x = 60 + 50 * float(n);
+      s.rest(x + 20, symbols::Value::Quarter, 9);
+      // A down stem from the upper head reaches the lower one.
+      s.note(x, chords ? 4 + n : n, false, Head::Black, 7);
+      if (chords) s.head(x, n, Head::Black, 7);
+    }
+    // A second bar of full-size notes gives the staff its head size.
+    for (int n = 0; n < 4; ++n) s.note(280 + 50 * float(n), 4, true);
+    s.bars({260, 480});
+    auto r = s.read();
+    ASSERT_EQ(r.measures.size(), 2u);
+    const notation::Measure& m = r.measures[0];
+    const auto* music = notation::reading_of(m.music);
+    if (chords) {
+      ASSERT_NE(music, nullptr) << reason(m);
+      EXPECT_EQ(notes_of(m), (std::vector<Note>{{64, F(0, 1), F(1, 4)},
+                                                {65, F(1, 4), F(1, 4)},
+                                                {67, F(1, 2), F(1, 4)},
+                                                {69, F(3, 4), F(1, 4)},
+                                                {71, F(0, 1), F(1, 4)},
+                                                {72, F(1, 4), F(1, 4)},
+                                                {74, F(1, 2), F(1, 4)},
+                                                {76, F(3, 4), F(1, 4)}}));
+    } else {
+      EXPECT_TRUE(!music || music->notes.empty()) << reason(m);
+    }
+  }
+}
