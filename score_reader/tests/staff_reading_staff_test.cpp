@@ -837,20 +837,31 @@ TEST(ReadStaff, ASmallVoiceInTheColumnsOfTheNotesReadsAsNotes) {
   }
 }
 
-// Over a bar of full-size rests, small chords of two heads are a keyboard part printed small (a
-// realisation of the bass) and read as the bar's notes; a line of single small notes there is a
-// cue and stays out of the bar's notes.
+// Over full-size rests, small chords of two heads are a keyboard part printed small (a
+// realisation of the bass) and read as the bar's notes, whether the whole bar rests above them or
+// the rests stand in their columns after a note; a line of single small notes there is a cue and
+// stays out of the bar's notes.
 TEST(ReadStaff, SmallChordsOverRestsReadAsARealisationButALineOfSmallNotesIsACue) {
-  for (bool chords : {true, false}) {
-    SCOPED_TRACE(chords ? "small chords" : "single small notes");
+  struct Row {
+    const char* name;
+    bool chords;      // small chords of two heads, or single small notes
+    bool note_first;  // a full-size note on the first beat, rests in the columns after it
+  };
+  for (const Row& row :
+       {Row{"small chords under a bar of rests", true, false}, Row{"small chords under rests after a note", true, true},
+        Row{"single small notes under rests", false, false}}) {
+    SCOPED_TRACE(row.name);
     Staff s;
     s.time(25, 4, 4);
     for (int n = 0; n < 4; ++n) {
       const float x = 60 + 50 * float(n);
-      s.rest(x + 20, symbols::Value::Quarter, 9);
+      if (row.note_first && n == 0)
+        s.note(x, 10, true);
+      else
+        s.rest(row.note_first ? x - 1 : x + 20, symbols::Value::Quarter, 9);
       // A down stem from the upper head reaches the lower one.
-      s.note(x, chords ? 4 + n : n, false, Head::Black, 7);
-      if (chords) s.head(x, n, Head::Black, 7);
+      s.note(x, row.chords ? 4 + n : n, false, Head::Black, 7);
+      if (row.chords) s.head(x, n, Head::Black, 7);
     }
     // A second bar of full-size notes gives the staff its head size.
     for (int n = 0; n < 4; ++n) s.note(280 + 50 * float(n), 4, true);
@@ -859,18 +870,15 @@ TEST(ReadStaff, SmallChordsOverRestsReadAsARealisationButALineOfSmallNotesIsACue
     ASSERT_EQ(r.measures.size(), 2u);
     const notation::Measure& m = r.measures[0];
     const auto* music = notation::reading_of(m.music);
-    if (chords) {
-      ASSERT_NE(music, nullptr) << reason(m);
-      EXPECT_EQ(notes_of(m), (std::vector<Note>{{64, F(0, 1), F(1, 4)},
-                                                {65, F(1, 4), F(1, 4)},
-                                                {67, F(1, 2), F(1, 4)},
-                                                {69, F(3, 4), F(1, 4)},
-                                                {71, F(0, 1), F(1, 4)},
-                                                {72, F(1, 4), F(1, 4)},
-                                                {74, F(1, 2), F(1, 4)},
-                                                {76, F(3, 4), F(1, 4)}}));
-    } else {
+    if (!row.chords) {
       EXPECT_TRUE(!music || music->notes.empty()) << reason(m);
+      continue;
     }
+    ASSERT_NE(music, nullptr) << reason(m);
+    std::vector<Note> want{{64, F(0, 1), F(1, 4)}, {65, F(1, 4), F(1, 4)}, {67, F(1, 2), F(1, 4)},
+                           {69, F(3, 4), F(1, 4)}, {71, F(0, 1), F(1, 4)}, {72, F(1, 4), F(1, 4)},
+                           {74, F(1, 2), F(1, 4)}, {76, F(3, 4), F(1, 4)}};
+    if (row.note_first) want.push_back({81, F(0, 1), F(1, 4)});
+    EXPECT_EQ(notes_of(m), want);
   }
 }

@@ -25,17 +25,23 @@ std::vector<Item> take(std::vector<Item>& items, std::span<const G> glyphs, floa
   // sounds with it: a voice printed small (a realisation, an optional part), which a grace note
   // never is, since it stands before the column of the note it leads into.
   std::vector<bool> column(items.size(), false);
+  const std::vector<bool> small = grace;
   if (in_column)
     for (std::size_t n = 0; n < items.size(); ++n) {
       const std::vector<std::size_t>& hs = items[n].heads();
       // Only heads on the staff or just beside it: a note of a tempo mark above the staff is not
       // a voice of it.
-      if (!grace[n] || std::any_of(hs.begin(), hs.end(), [&](std::size_t h) {
+      if (!small[n] || std::any_of(hs.begin(), hs.end(), [&](std::size_t h) {
             return glyphs[h].y < in_column->top || glyphs[h].y > in_column->bottom;
           }))
         continue;
       for (std::size_t m = 0; m < items.size() && !column[n]; ++m) {
-        if (grace[m] || !items[m].is_chord() || !items[m].up || *items[m].up == *items[n].up) continue;
+        // Over a full-size rest, a small chord of two heads or more: a keyboard part printed small
+        // where the other voice rests, which a cue, one player's line, never is.
+        if (!small[m] && !items[m].is_chord() && hs.size() >= 2)
+          for (std::size_t h : hs)
+            if (std::fabs(centre_x(glyphs[h]) - items[m].x) < 0.5f * reference_size) column[n] = true;
+        if (small[m] || !items[m].is_chord() || !items[m].up || *items[m].up == *items[n].up) continue;
         for (std::size_t h : items[n].heads())
           for (std::size_t k : items[m].heads())
             if (std::fabs(centre_x(glyphs[h]) - centre_x(glyphs[k])) < 0.35f * reference_size) column[n] = true;
