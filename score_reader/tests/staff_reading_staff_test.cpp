@@ -882,3 +882,26 @@ TEST(ReadStaff, SmallChordsOverRestsReadAsARealisationButALineOfSmallNotesIsACue
     EXPECT_EQ(notes_of(m), want);
   }
 }
+
+// Two voices in unison print their heads side by side and a dot once: the bar reads with the dot
+// on whichever of the two notes fills it, here the lower voice's dotted quarter under the upper
+// voice's eighths.
+TEST(ReadStaff, TheDotOfAUnisonBelongsToTheNoteThatFillsTheBar) {
+  Staff s;
+  s.time(25, 2, 4);
+  s.note(60, 3, true);
+  s.flag(72, y_of(3) - 35, true, 1);
+  s.note(76, 3, false);
+  s.dot(91, 3);
+  s.note(110, 4, true);
+  s.flag(122, y_of(4) - 35, true, 1);
+  s.note(150, 5, true);
+  s.rest(150, symbols::Value::Eighth, -2);
+  s.bars({200});
+  auto r = s.read();
+  ASSERT_EQ(r.measures.size(), 1u);
+  EXPECT_EQ(notes_of(r.measures[0]),
+            (std::vector<Note>{
+                {69, F(0, 1), F(1, 8)}, {69, F(0, 1), F(3, 8)}, {71, F(1, 8), F(1, 8)}, {72, F(1, 4), F(1, 4)}}))
+      << reason(r.measures[0]);
+}
