@@ -308,35 +308,34 @@ void read_bars(const StaffInput& in, StaffContent& content, std::optional<Frac>&
     const bool realised = !bar_graces.empty() && std::none_of(bar_items.begin(), bar_items.end(), [](const Item& it) {
       return it.is_chord();
     }) && std::any_of(bar_graces.begin(), bar_graces.end(), [](const Item& it) { return it.heads().size() >= 2; });
+    // The running state as the bar found it, for a second reading of the bar.
+    const std::optional<Waiting> saved_waiting = waiting;
+    auto start_again = [&] {
+      tally = saved_tally;
+      out.pending.resize(saved_pending);
+      chain = saved_chain;
+      waiting = saved_waiting;
+      alternatives_found.clear();
+    };
     if (realised && !bp.no_pitch && !orn_fail && !bp.ambiguous) {
-      const std::optional<Waiting> saved_waiting = waiting;
       const std::vector<Item> rests = bar_items, smalls = bar_graces;
       bar_items.insert(bar_items.end(), smalls.begin(), smalls.end());
       std::stable_sort(bar_items.begin(), bar_items.end(), [](const Item& a, const Item& b) { return a.x < b.x; });
       bar_graces.clear();
       music = bar_music(bmi, alternatives_found);
       if (!notation::reading_of(music)) {
-        tally = saved_tally;
-        out.pending.resize(saved_pending);
-        chain = saved_chain;
-        waiting = saved_waiting;
-        alternatives_found.clear();
+        start_again();
         bar_items = rests;
         bar_graces = smalls;
         music = notation::refusal(Unplayable::Empty);
       }
     }
     if (!notation::reading_of(music) && !bp.no_pitch && !orn_fail && !bp.ambiguous && !bar_items.empty()) {
-      const std::optional<Waiting> saved_waiting = waiting;
       music = bar_music(bmi, alternatives_found);
       // Small chords standing in a column are the bar's notes when the bar reads with them;
       // otherwise the bar is read without them.
       if (!notation::reading_of(music) && take_out_smalls(&column_smalls)) {
-        tally = saved_tally;
-        out.pending.resize(saved_pending);
-        chain = saved_chain;
-        waiting = saved_waiting;
-        alternatives_found.clear();
+        start_again();
         music = bar_items.empty() ? notation::refusal(Unplayable::Empty) : bar_music(bmi, alternatives_found);
       }
     }
