@@ -796,18 +796,25 @@ TEST(ReadStaff, ASmallVoiceInTheColumnsOfTheNotesReadsAsNotes) {
     std::vector<std::pair<int, symbols::Head>> small;  // the small notes, beat by beat
     std::string reason;
     std::size_t notes, graces;
+    bool rest_last = false;  // the upper voice rests on the last beat, over a single small note
   };
   const auto B = Head::Black, H = Head::Half;
   const std::vector<Row> rows = {
       {"a small voice in the columns", 0, {{0, B}, {1, B}, {2, B}, {3, B}}, "read", 8, 0},
       {"small notes before the columns", -20, {{0, B}, {1, B}, {2, B}, {3, B}}, "read", 4, 4},
       {"small half notes in every column", 0, {{0, H}, {1, H}, {2, H}, {3, H}}, "GraceOrCue", 0, 0},
+      {"a small voice going on under a rest", 0, {{0, B}, {1, B}, {2, B}, {3, B}}, "read", 7, 0, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     Staff s;
     s.time(25, 4, 4);
-    for (int n = 0; n < 4; ++n) s.note(60 + 50 * float(n), 6 + n, true);
+    for (int n = 0; n < 4; ++n) {
+      if (row.rest_last && n == 3)
+        s.rest(60 + 50 * float(n) - 1, symbols::Value::Quarter, 9);
+      else
+        s.note(60 + 50 * float(n), 6 + n, true);
+    }
     for (std::size_t n = 0; n < row.small.size(); ++n)
       s.note(60 + 50 * float(n) + row.shift, row.small[n].first, false, row.small[n].second, 7);
     s.bars({260});
@@ -820,14 +827,11 @@ TEST(ReadStaff, ASmallVoiceInTheColumnsOfTheNotesReadsAsNotes) {
       EXPECT_EQ(music->notes.size(), row.notes);
       EXPECT_EQ(music->graces.size(), row.graces);
       if (row.graces == 0) {
-        EXPECT_EQ(notes_of(m), (std::vector<Note>{{64, F(0, 1), F(1, 4)},
-                                                  {65, F(1, 4), F(1, 4)},
-                                                  {67, F(1, 2), F(1, 4)},
-                                                  {69, F(3, 4), F(1, 4)},
-                                                  {74, F(0, 1), F(1, 4)},
-                                                  {76, F(1, 4), F(1, 4)},
-                                                  {77, F(1, 2), F(1, 4)},
-                                                  {79, F(3, 4), F(1, 4)}}));
+        std::vector<Note> want{{64, F(0, 1), F(1, 4)}, {65, F(1, 4), F(1, 4)}, {67, F(1, 2), F(1, 4)},
+                               {69, F(3, 4), F(1, 4)}, {74, F(0, 1), F(1, 4)}, {76, F(1, 4), F(1, 4)},
+                               {77, F(1, 2), F(1, 4)}, {79, F(3, 4), F(1, 4)}};
+        if (row.rest_last) want.pop_back();
+        EXPECT_EQ(notes_of(m), want);
       }
     } else {
       ASSERT_TRUE(m.partial);

@@ -24,7 +24,7 @@ std::vector<Item> take(std::vector<Item>& items, std::span<const G> glyphs, floa
   // A small chord whose head stands in the column of a full-size chord stemmed the other way
   // sounds with it: a voice printed small (a realisation, an optional part), which a grace note
   // never is, since it stands before the column of the note it leads into.
-  std::vector<bool> column(items.size(), false);
+  std::vector<bool> column(items.size(), false), beside_notes(items.size(), false);
   const std::vector<bool> small = grace;
   if (in_column)
     for (std::size_t n = 0; n < items.size(); ++n) {
@@ -35,16 +35,16 @@ std::vector<Item> take(std::vector<Item>& items, std::span<const G> glyphs, floa
             return glyphs[h].y < in_column->top || glyphs[h].y > in_column->bottom;
           }))
         continue;
-      for (std::size_t m = 0; m < items.size() && !column[n]; ++m) {
-        // Over a full-size rest, a small chord of two heads or more: a keyboard part printed small
-        // where the other voice rests, which a cue, one player's line, never is.
-        if (!small[m] && !items[m].is_chord() && hs.size() >= 2)
+      for (std::size_t m = 0; m < items.size() && !beside_notes[n]; ++m) {
+        // Over a full-size rest, where the other voice rests: a small voice goes on there.
+        if (!small[m] && !items[m].is_chord())
           for (std::size_t h : hs)
             if (std::fabs(centre_x(glyphs[h]) - items[m].x) < 0.5f * reference_size) column[n] = true;
         if (small[m] || !items[m].is_chord() || !items[m].up || *items[m].up == *items[n].up) continue;
         for (std::size_t h : items[n].heads())
           for (std::size_t k : items[m].heads())
-            if (std::fabs(centre_x(glyphs[h]) - centre_x(glyphs[k])) < 0.35f * reference_size) column[n] = true;
+            if (std::fabs(centre_x(glyphs[h]) - centre_x(glyphs[k])) < 0.35f * reference_size)
+              column[n] = beside_notes[n] = true;
       }
       if (column[n]) grace[n] = false;
     }
@@ -52,7 +52,10 @@ std::vector<Item> take(std::vector<Item>& items, std::span<const G> glyphs, floa
   std::vector<Item> kept, out;
   for (std::size_t n = 0; n < items.size(); ++n) {
     renumber[n] = kept.size();
-    if (column[n]) in_column->items.push_back(kept.size());
+    if (column[n]) {
+      in_column->items.push_back(kept.size());
+      in_column->beside_notes.push_back(beside_notes[n]);
+    }
     (grace[n] ? out : kept).push_back(items[n]);
   }
   items = std::move(kept);

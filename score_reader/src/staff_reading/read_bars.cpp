@@ -137,7 +137,14 @@ void read_bars(const StaffInput& in, StaffContent& content, std::optional<Frac>&
       std::stable_sort(bar_graces.begin(), bar_graces.end(), [](const Item& a, const Item& b) { return a.x < b.x; });
       return true;
     };
-    if (!bar_graces.empty()) take_out_smalls(nullptr);
+    // Over rests alone, small single notes are a cue's; a small voice sounds beside the full-size
+    // notes somewhere in the bar, or in chords no single player plays.
+    bool sounding = false;
+    for (std::size_t k = 0; k < content.small_items.size(); ++k) {
+      const std::size_t n = content.small_items[k];
+      if (in_bar[n] && (content.small_beside_notes[k] || items[n].heads().size() >= 2)) sounding = true;
+    }
+    if (!bar_graces.empty() || !sounding) take_out_smalls(nullptr);
     bool holds_chord = std::any_of(bar_items.begin(), bar_items.end(), [](const Item& it) { return it.is_chord(); });
 
     // Clef in force.

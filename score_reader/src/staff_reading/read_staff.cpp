@@ -151,7 +151,7 @@ StaffContent gather_staff(const StaffInput& in, StaffRead& out) {
   std::vector<Item> items = il.items;
   std::vector<std::pair<std::size_t, std::size_t>> chord_beams = il.chord_beams;
   std::vector<AltPair> alternatives = il.alternatives;
-  InColumn small{f.top - 3 * sp, f.bottom + 3 * sp, {}};
+  InColumn small{f.top - 3 * sp, f.bottom + 3 * sp, {}, {}};
   auto graces = take(items, glyphs, il.reference_size, chord_beams, alt_items, &small);
   const std::vector<std::size_t>& small_items = small.items;
   for (std::size_t n = 0; n < alternatives.size() && n < alt_items.size(); ++n) alternatives[n].item = alt_items[n];
@@ -247,6 +247,7 @@ StaffContent gather_staff(const StaffInput& in, StaffRead& out) {
   content.items = std::move(items);
   content.graces = std::move(graces);
   content.small_items = std::move(small.items);
+  content.small_beside_notes = std::move(small.beside_notes);
   content.chord_beams = std::move(chord_beams);
   content.alternatives = std::move(alternatives);
   content.orn_signs = std::move(orn_signs);
