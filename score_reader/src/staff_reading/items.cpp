@@ -366,6 +366,23 @@ ItemList build_items(const ItemInput& in) {
     for (std::size_t h : hs) used[h] = true;
     raw.push_back(std::move(r));
   }
+  // Two stems at one place running the same way from one head (drawn twice for two voices) are
+  // one stem, with one value: the longer of them passes the other's beams, which are not its own.
+  for (Raw& a : raw)
+    for (const Raw& b : raw) {
+      if (&a == &b || !a.item.up || !b.item.up || *a.item.up != *b.item.up ||
+          std::fabs(a.item.x - b.item.x) > 0.1f * sp || a.item.marks.flags != 0 || b.item.marks.flags != 0 ||
+          a.item.marks.beams <= b.item.marks.beams || b.item.marks.beams == 0)
+        continue;
+      const bool one_head = std::any_of(a.rows.begin(), a.rows.end(), [&](std::size_t h) {
+        return std::any_of(b.rows.begin(), b.rows.end(), [&](std::size_t k) {
+          return std::fabs(glyphs[h].x - glyphs[k].x) < 0.1f * sp && std::fabs(glyphs[h].y - glyphs[k].y) < 0.1f * sp;
+        });
+      });
+      if (!one_head) continue;
+      a.item.dur = a.item.dur * Frac::make(1u << (a.item.marks.beams - b.item.marks.beams), 1);
+      a.item.marks.beams = b.item.marks.beams;
+    }
 
   // Stemless chords.
   std::vector<std::size_t> loose;
