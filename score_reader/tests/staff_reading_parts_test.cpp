@@ -365,6 +365,33 @@ TEST(ReadingItems, TupletMustCoverItsNumberOfColumnsOrTwice) {
   }
 }
 
+// One head drawn twice with two stems running down from it at one place: a voice's sixteenth
+// beamed to the note before it, and another voice's beamed on; the longer stem passes the shorter
+// one's beams, which are not its own, and both notes are sixteenths.
+TEST(ReadingItems, TwoStemsAtOnePlaceFromOneHeadHaveOneValue) {
+  Staff s;
+  s.head(94, 3);
+  s.head(94, 3);
+  s.in.strokes.push_back(Stroke{94, y_of(3), 150});
+  s.in.strokes.push_back(Stroke{94, y_of(3), 165});
+  s.beam(60, 150, 94, 150);
+  s.beam(86, 142.5, 94, 142.5);
+  s.beam(94, 165, 140, 165);
+  s.beam(94, 157.5, 140, 157.5);
+  s.head(140, -2);
+  s.in.strokes.push_back(Stroke{140, y_of(-2), 165});
+  s.head(60, 1);
+  s.in.strokes.push_back(Stroke{60, y_of(1), 150});
+  std::size_t at_94 = 0;
+  for (const Item& it : items_of(s).items) {
+    if (std::fabs(it.x - 94) > 0.5f) continue;
+    ++at_94;
+    EXPECT_EQ(it.dur, F(1, 16));
+    EXPECT_EQ(it.marks.beams, 2u);
+  }
+  EXPECT_EQ(at_94, 2u);
+}
+
 // Fewer columns than the number: a 3 over a quarter and an eighth (three eighths' worth) is a
 // triplet; over two eighths or two quarters the values make no plain note once scaled.
 TEST(ReadingItems, TupletOverFewerColumnsHoldsWhenItsValuesMakeOnePlainNote) {
