@@ -91,13 +91,23 @@ TEST(PageReadingCrossStaff, ACueRunBeamedOnTakesItsTimeFromTheUpperStaffsPart) {
   const std::vector<Case> cases = {
       {"the run read above", 0, 1, read_as_run, {{143, F(10, 32)}, {163, F(11, 32)}}},
       {"the upper part not read as cue notes", 0, 1, upper_bar({}), {}},
-      {"the upper part read with other values", 0, 1,
-       upper_bar({cue(103, F(1, 4), F(1, 16)), cue(123, F(5, 16), F(1, 16))}), {}},
-      {"the upper part read out of step", 0, 1,
-       upper_bar({cue(103, F(1, 4), F(1, 32)), cue(123, F(1, 2), F(1, 32))}), {}},
+      {"the upper part read with other values",
+       0,
+       1,
+       upper_bar({cue(103, F(1, 4), F(1, 16)), cue(123, F(5, 16), F(1, 16))}),
+       {}},
+      {"the upper part read out of step",
+       0,
+       1,
+       upper_bar({cue(103, F(1, 4), F(1, 32)), cue(123, F(1, 2), F(1, 32))}),
+       {}},
       {"a run that starts in the lower staff, for the lower staff", 1, 1, read_as_run, {}},
       // The upper staff is read first: the time of a run rising into it is not known yet.
-      {"a run that starts in the lower staff, for the upper staff", 1, 0, {}, {{143, std::nullopt}, {163, std::nullopt}}},
+      {"a run that starts in the lower staff, for the upper staff",
+       1,
+       0,
+       {},
+       {{143, std::nullopt}, {163, std::nullopt}}},
   };
   for (const Case& c : cases) {
     auto got = entering_cues({run(c.first_staff)}, c.staff, c.page, 200, 5);
@@ -159,3 +169,42 @@ TEST(PageReadingCrossStaff, AnAccidentalOnAChordSetAcrossPutsTheOtherStaffsLater
 }
 
 }  // namespace
+
+namespace {
+
+// A group of four sixteenths beamed between the staves of a grand staff, three below and one
+// above; `foreign` lays another voice's beam across the first stem at another slope, between
+// the group's two beams.
+std::vector<CrossGroup> sixteenths_across(bool foreign) {
+  using symbols::Symbol;
+  const std::vector<layout::StaffPt> staves{layout::StaffPt{100, 140, 0, 600, 10, 5},
+                                            layout::StaffPt{200, 240, 0, 600, 10, 5}};
+  std::vector<std::vector<notation::G>> symbols(2);
+  symbols[0].push_back(notation::G{10, 8, 130, 40, 0, Symbol::clef(symbols::Clef::G)});
+  symbols[1].push_back(notation::G{10, 8, 210, 40, 0, Symbol::clef(symbols::Clef::F)});
+  std::vector<layout::Plumb> stems;
+  for (int n = 0; n < 3; ++n) {
+    const float x = 100 + 20 * float(n);
+    symbols[1].push_back(notation::G{x - 12, 12, 230, 10, 0, Symbol::head(symbols::Head::Black)});
+    stems.push_back(layout::Plumb{x, 170, 230});
+  }
+  symbols[0].push_back(notation::G{160, 12, 125, 10, 0, Symbol::head(symbols::Head::Black)});
+  stems.push_back(layout::Plumb{160, 125, 178});
+  std::vector<page::Beam> beams{page::Beam{100, 170, 160, 170, 4}, page::Beam{100, 178, 160, 178, 4}};
+  if (foreign) beams.push_back(page::Beam{95, 172, 135, 184, 4});
+  return cross_groups(symbols, staves, {0, 0}, stems, beams, false);
+}
+
+}  // namespace
+
+// The values of a group's notes come from its own beams: another voice's beam crossing a stem at
+// another slope adds no beam to it.
+TEST(PageReadingCrossStaff, ABeamCrossingAStemAtAnotherSlopeIsNotOneOfItsBeams) {
+  for (bool foreign : {false, true}) {
+    SCOPED_TRACE(foreign ? "another voice's beam across the first stem" : "the group alone");
+    const auto groups = sixteenths_across(foreign);
+    ASSERT_FALSE(groups.empty());
+    ASSERT_EQ(groups[0].members.size(), 4u);
+    for (const Member& m : groups[0].members) EXPECT_EQ(m.value, F(1, 16));
+  }
+}

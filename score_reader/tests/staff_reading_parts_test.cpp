@@ -365,6 +365,67 @@ TEST(ReadingItems, TupletMustCoverItsNumberOfColumnsOrTwice) {
   }
 }
 
+// One head drawn twice with two stems running down from it at one place: a voice's sixteenth
+// beamed to the note before it, and another voice's beamed on; the longer stem passes the shorter
+// one's beams, which are not its own, and both notes are sixteenths.
+TEST(ReadingItems, TwoStemsAtOnePlaceFromOneHeadHaveOneValue) {
+  Staff s;
+  s.head(94, 3);
+  s.head(94, 3);
+  s.in.strokes.push_back(Stroke{94, y_of(3), 150});
+  s.in.strokes.push_back(Stroke{94, y_of(3), 165});
+  s.beam(60, 150, 94, 150);
+  s.beam(86, 142.5, 94, 142.5);
+  s.beam(94, 165, 140, 165);
+  s.beam(94, 157.5, 140, 157.5);
+  s.head(140, -2);
+  s.in.strokes.push_back(Stroke{140, y_of(-2), 165});
+  s.head(60, 1);
+  s.in.strokes.push_back(Stroke{60, y_of(1), 150});
+  std::size_t at_94 = 0;
+  for (const Item& it : items_of(s).items) {
+    if (std::fabs(it.x - 94) > 0.5f) continue;
+    ++at_94;
+    EXPECT_EQ(it.dur, F(1, 16));
+    EXPECT_EQ(it.marks.beams, 2u);
+  }
+  EXPECT_EQ(at_94, 2u);
+}
+
+// Fewer columns than the number: a 3 over a quarter and an eighth (three eighths' worth) is a
+// triplet; over two eighths or two quarters the values make no plain note once scaled.
+TEST(ReadingItems, TupletOverFewerColumnsHoldsWhenItsValuesMakeOnePlainNote) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> flags;  // per note, left to right: 0 a quarter, 1 an eighth
+    bool fault;
+  };
+  const std::vector<Case> cases = {
+      {"a quarter and an eighth", {0, 1}, false},
+      {"an eighth and a quarter", {1, 0}, false},
+      {"two eighths", {1, 1}, true},
+      {"two quarters", {0, 0}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Staff s;
+    for (std::size_t n = 0; n < c.flags.size(); ++n) {
+      const float x = 100 + 30 * float(n);
+      s.note(x, 3, true);
+      if (c.flags[n]) s.flag(x + 12, y_of(3) - 35, true, c.flags[n]);
+    }
+    s.in.tuplets.push_back(TupletSpan{120, 98, 100 + 30 * float(c.flags.size() - 1) + 14, 3, true, 2});
+    auto l = items_of(s);
+    ASSERT_EQ(l.items.size(), c.flags.size());
+    EXPECT_EQ(l.faults.size(), c.fault ? 1u : 0u);
+    if (c.fault) continue;
+    for (std::size_t n = 0; n < c.flags.size(); ++n) {
+      EXPECT_EQ(l.items[n].dur, c.flags[n] ? F(1, 12) : F(1, 6));
+      EXPECT_TRUE(l.items[n].marks.numbered);
+    }
+  }
+}
+
 TEST(ReadingItems, TupletInsideATupletCountsAsTheNotesItReplaces) {
   // A triplet of quarters whose middle beat is a triplet of beamed eighths: the outer number sees
   // three columns, the quarter before, the inner group as one quarter, the quarter after.

@@ -783,3 +783,129 @@ TEST(ReadStaff, ACueHeadsShortStemMakesItAGraceNote) {
     EXPECT_EQ(m->graces[0].midi, white(4));
   }
 }
+
+// Small heads in the columns of the full-size notes, stemmed the other way, are a voice printed
+// small (a realisation under the notes above it): read with the bar when it reads with them. Small
+// notes before the columns stay grace notes; a small chord in a column that the bar cannot read
+// with (here a half note on every beat) refuses the bar, keeping the full-size voice as its partial reading, rather
+// than being hung on a note as a grace note.
+TEST(ReadStaff, ASmallVoiceInTheColumnsOfTheNotesReadsAsNotes) {
+  struct Row {
+    const char* name;
+    float shift;                                       // the small notes' x against their column's
+    std::vector<std::pair<int, symbols::Head>> small;  // the small notes, beat by beat
+    std::string reason;
+    std::size_t notes, graces;
+    bool rest_last = false;  // the upper voice rests on the last beat, over a single small note
+  };
+  const auto B = Head::Black, H = Head::Half;
+  const std::vector<Row> rows = {
+      {"a small voice in the columns", 0, {{0, B}, {1, B}, {2, B}, {3, B}}, "read", 8, 0},
+      {"small notes before the columns", -20, {{0, B}, {1, B}, {2, B}, {3, B}}, "read", 4, 4},
+      {"small half notes in every column", 0, {{0, H}, {1, H}, {2, H}, {3, H}}, "GraceOrCue", 0, 0},
+      {"a small voice going on under a rest", 0, {{0, B}, {1, B}, {2, B}, {3, B}}, "read", 7, 0, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Staff s;
+    s.time(25, 4, 4);
+    for (int n = 0; n < 4; ++n) {
+      if (row.rest_last && n == 3)
+        s.rest(60 + 50 * float(n) - 1, symbols::Value::Quarter, 9);
+      else
+        s.note(60 + 50 * float(n), 6 + n, true);
+    }
+    for (std::size_t n = 0; n < row.small.size(); ++n)
+      s.note(60 + 50 * float(n) + row.shift, row.small[n].first, false, row.small[n].second, 7);
+    s.bars({260});
+    auto r = s.read();
+    ASSERT_EQ(r.measures.size(), 1u);
+    const notation::Measure& m = r.measures[0];
+    EXPECT_EQ(reason(m), row.reason);
+    if (row.reason == "read") {
+      const auto* music = notation::reading_of(m.music);
+      EXPECT_EQ(music->notes.size(), row.notes);
+      EXPECT_EQ(music->graces.size(), row.graces);
+      if (row.graces == 0) {
+        std::vector<Note> want{{64, F(0, 1), F(1, 4)}, {65, F(1, 4), F(1, 4)}, {67, F(1, 2), F(1, 4)},
+                               {69, F(3, 4), F(1, 4)}, {74, F(0, 1), F(1, 4)}, {76, F(1, 4), F(1, 4)},
+                               {77, F(1, 2), F(1, 4)}, {79, F(3, 4), F(1, 4)}};
+        if (row.rest_last) want.pop_back();
+        EXPECT_EQ(notes_of(m), want);
+      }
+    } else {
+      ASSERT_TRUE(m.partial);
+      EXPECT_EQ(m.partial->notes.size(), 4u);
+      EXPECT_EQ(m.left_out.size(), row.small.size());
+    }
+  }
+}
+
+// Over full-size rests, small chords of two heads are a keyboard part printed small (a
+// realisation of the bass) and read as the bar's notes, whether the whole bar rests above them or
+// the rests stand in their columns after a note; a line of single small notes there is a cue and
+// stays out of the bar's notes.
+TEST(ReadStaff, SmallChordsOverRestsReadAsARealisationButALineOfSmallNotesIsACue) {
+  struct Row {
+    const char* name;
+    bool chords;      // small chords of two heads, or single small notes
+    bool note_first;  // a full-size note on the first beat, rests in the columns after it
+  };
+  for (const Row& row :
+       {Row{"small chords under a bar of rests", true, false}, Row{"small chords under rests after a note", true, true},
+        Row{"single small notes under rests", false, false}}) {
+    SCOPED_TRACE(row.name);
+    Staff s;
+    s.time(25, 4, 4);
+    for (int n = 0; n < 4; ++n) {
+      const float x = 60 + 50 * float(n);
+      if (row.note_first && n == 0)
+        s.note(x, 10, true);
+      else
+        s.rest(row.note_first ? x - 1 : x + 20, symbols::Value::Quarter, 9);
+      // A down stem from the upper head reaches the lower one.
+      s.note(x, row.chords ? 4 + n : n, false, Head::Black, 7);
+      if (row.chords) s.head(x, n, Head::Black, 7);
+    }
+    // A second bar of full-size notes gives the staff its head size.
+    for (int n = 0; n < 4; ++n) s.note(280 + 50 * float(n), 4, true);
+    s.bars({260, 480});
+    auto r = s.read();
+    ASSERT_EQ(r.measures.size(), 2u);
+    const notation::Measure& m = r.measures[0];
+    const auto* music = notation::reading_of(m.music);
+    if (!row.chords) {
+      EXPECT_TRUE(!music || music->notes.empty()) << reason(m);
+      continue;
+    }
+    ASSERT_NE(music, nullptr) << reason(m);
+    std::vector<Note> want{{64, F(0, 1), F(1, 4)}, {65, F(1, 4), F(1, 4)}, {67, F(1, 2), F(1, 4)},
+                           {69, F(3, 4), F(1, 4)}, {71, F(0, 1), F(1, 4)}, {72, F(1, 4), F(1, 4)},
+                           {74, F(1, 2), F(1, 4)}, {76, F(3, 4), F(1, 4)}};
+    if (row.note_first) want.push_back({81, F(0, 1), F(1, 4)});
+    EXPECT_EQ(notes_of(m), want);
+  }
+}
+
+// Two voices in unison print their heads side by side and a dot once: the bar reads with the dot
+// on whichever of the two notes fills it, here the lower voice's dotted quarter under the upper
+// voice's eighths.
+TEST(ReadStaff, TheDotOfAUnisonBelongsToTheNoteThatFillsTheBar) {
+  Staff s;
+  s.time(25, 2, 4);
+  s.note(60, 3, true);
+  s.flag(72, y_of(3) - 35, true, 1);
+  s.note(76, 3, false);
+  s.dot(91, 3);
+  s.note(110, 4, true);
+  s.flag(122, y_of(4) - 35, true, 1);
+  s.note(150, 5, true);
+  s.rest(150, symbols::Value::Eighth, -2);
+  s.bars({200});
+  auto r = s.read();
+  ASSERT_EQ(r.measures.size(), 1u);
+  EXPECT_EQ(notes_of(r.measures[0]),
+            (std::vector<Note>{
+                {69, F(0, 1), F(1, 8)}, {69, F(0, 1), F(3, 8)}, {71, F(1, 8), F(1, 8)}, {72, F(1, 4), F(1, 4)}}))
+      << reason(r.measures[0]);
+}

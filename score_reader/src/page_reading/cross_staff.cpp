@@ -126,9 +126,12 @@ std::vector<CrossGroup> cross_groups(const std::vector<std::vector<G>>& symbols,
           if (!best || d < best_d) best = {k, i}, best_d = d;
         }
       if (!best) continue;
+      // The stem's own beams run beside the one it ends at; a beam crossing them at another slope
+      // (another voice's, passing the stem) is not one of them.
+      auto slope = [](const Beam& q) { return q.x1 > q.x0 ? (q.y1 - q.y0) / (q.x1 - q.x0) : 0.0f; };
       std::vector<float> hs;
       for (const Beam& p : beams) {
-        if (s.x < p.x0 - 0.5f || s.x > p.x1 + 0.5f) continue;
+        if (s.x < p.x0 - 0.5f || s.x > p.x1 + 0.5f || std::fabs(slope(p) - slope(b)) > 0.06f) continue;
         float h = height_at(p, s.x);
         if (std::fabs(h - yb) < 2.5f * m && h >= std::min(s.top, s.bottom) - 0.6f * m &&
             h <= std::max(s.top, s.bottom) + 0.6f * m)

@@ -206,6 +206,44 @@ Music bar_music(const BarMusicInput& b, std::vector<Reading>& alternatives_found
     }
   }
 
+  // A head two stems share (two voices in unison) prints its dot once, for one of them: where the
+  // bar does not fill, it is read again with the dot on the other stem's note, pair by pair.
+  if (notation::is_refusal(music, Unplayable::DoesNotFill) && E) {
+    // One head, or two drawn over each other or side by side on the same line.
+    auto shares_head = [&](const Item& a, const Item& b) {
+      for (std::size_t h : a.heads())
+        for (std::size_t k : b.heads())
+          if (h == k || (std::fabs(glyphs[h].y - glyphs[k].y) < 0.25f * sp &&
+                         std::fabs(centre_x(glyphs[h]) - centre_x(glyphs[k])) < 2 * sp))
+            return true;
+      return false;
+    };
+    bool done = false;
+    for (std::size_t i = 0; i < bar_items.size() && !done; ++i)
+      for (std::size_t j = 0; j < bar_items.size() && !done; ++j) {
+        const Item &a = bar_items[i], &b = bar_items[j];
+        if (i == j || !a.is_chord() || !b.is_chord() || a.marks.dots != 1 || b.marks.dots != 0 || !a.up || !b.up ||
+            *a.up == *b.up || !shares_head(a, b))
+          continue;
+        std::vector<Item> moved = bar_items;
+        moved[i].dur = a.dur * Frac::make(2, 3);
+        moved[i].marks.dots = 0;
+        moved[j].dur = b.dur * Frac::make(3, 2);
+        moved[j].marks.dots = 1;
+        Music m2 = voices(moved, E, upbeat_flag);
+        if (!notation::reading_of(m2)) {
+          std::vector<const Item*> refs;
+          for (const Item& it : moved) refs.push_back(&it);
+          auto lined = timeline(refs, *E, bp.midi, sp / 2);
+          if (lined.size() == 1) m2 = finished(lined[0]);
+        }
+        if (notation::reading_of(m2) && one_voice(m2)) {
+          music = std::move(m2);
+          done = true;
+        }
+      }
+  }
+
   // The bar laid on a time line, its voices dealt out afterwards: taken when it gives exactly
   // one reading (a third voice printed shifted beside the others reads this way).
   if (notation::is_refusal(music, Unplayable::DoesNotFill) && E) {

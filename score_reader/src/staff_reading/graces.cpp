@@ -10,7 +10,7 @@ namespace score_reader::staff_reading {
 
 std::vector<Item> take(std::vector<Item>& items, std::span<const G> glyphs, float reference_size,
                        std::vector<std::pair<std::size_t, std::size_t>>& chord_beams,
-                       std::vector<std::size_t>& alternative_items) {
+                       std::vector<std::size_t>& alternative_items, InColumn* in_column) {
   std::vector<bool> grace(items.size(), false);
   bool any = false;
   for (std::size_t n = 0; n < items.size(); ++n) {
@@ -21,10 +21,41 @@ std::vector<Item> take(std::vector<Item>& items, std::span<const G> glyphs, floa
     any |= grace[n];
   }
   if (!any) return {};
+  // A small chord whose head stands in the column of a full-size chord stemmed the other way
+  // sounds with it: a voice printed small (a realisation, an optional part), which a grace note
+  // never is, since it stands before the column of the note it leads into.
+  std::vector<bool> column(items.size(), false), beside_notes(items.size(), false);
+  const std::vector<bool> small = grace;
+  if (in_column)
+    for (std::size_t n = 0; n < items.size(); ++n) {
+      const std::vector<std::size_t>& hs = items[n].heads();
+      // Only heads on the staff or just beside it: a note of a tempo mark above the staff is not
+      // a voice of it.
+      if (!small[n] || std::any_of(hs.begin(), hs.end(), [&](std::size_t h) {
+            return glyphs[h].y < in_column->top || glyphs[h].y > in_column->bottom;
+          }))
+        continue;
+      for (std::size_t m = 0; m < items.size() && !beside_notes[n]; ++m) {
+        // Over a full-size rest, where the other voice rests: a small voice goes on there.
+        if (!small[m] && !items[m].is_chord())
+          for (std::size_t h : hs)
+            if (std::fabs(centre_x(glyphs[h]) - items[m].x) < 0.5f * reference_size) column[n] = true;
+        if (small[m] || !items[m].is_chord() || !items[m].up || *items[m].up == *items[n].up) continue;
+        for (std::size_t h : items[n].heads())
+          for (std::size_t k : items[m].heads())
+            if (std::fabs(centre_x(glyphs[h]) - centre_x(glyphs[k])) < 0.35f * reference_size)
+              column[n] = beside_notes[n] = true;
+      }
+      if (column[n]) grace[n] = false;
+    }
   std::vector<std::size_t> renumber(items.size());
   std::vector<Item> kept, out;
   for (std::size_t n = 0; n < items.size(); ++n) {
     renumber[n] = kept.size();
+    if (column[n]) {
+      in_column->items.push_back(kept.size());
+      in_column->beside_notes.push_back(beside_notes[n]);
+    }
     (grace[n] ? out : kept).push_back(items[n]);
   }
   items = std::move(kept);

@@ -10,11 +10,23 @@
 
 namespace score_reader::staff_reading {
 
+// The small chords kept among a staff's items by `take`: those with every head between `top` and
+// `bottom` that stand in the column of a full-size chord stemmed the other way or of a full-size
+// rest (their new indices in `items`, and for each whether it stands beside a chord's notes).
+struct InColumn {
+  float top = 0, bottom = 0;
+  std::vector<std::size_t> items;
+  std::vector<bool> beside_notes;
+};
+
 // Removes the grace items (stemmed chords with a head smaller than 0.8 of the reference size)
-// and renumbers the index lists; returns the grace items in their order.
+// and renumbers the index lists; returns the grace items in their order. With `in_column`, a small
+// chord standing in the column of a full-size chord or rest stays among the items, its new index
+// listed there: the bar loop reads it as a note of the bar, or as a grace note when the bar does
+// not read with it.
 std::vector<Item> take(std::vector<Item>& items, std::span<const G> glyphs, float reference_size,
                        std::vector<std::pair<std::size_t, std::size_t>>& chord_beams,
-                       std::vector<std::size_t>& alternative_items);
+                       std::vector<std::size_t>& alternative_items, InColumn* in_column = nullptr);
 
 // Small chords read as one line of cue notes over a bar read without them: each starts where the
 // one before it ends, the first with the last of the bar's notes at or left of it; a chord whose

@@ -366,6 +366,23 @@ ItemList build_items(const ItemInput& in) {
     for (std::size_t h : hs) used[h] = true;
     raw.push_back(std::move(r));
   }
+  // Two stems at one place running the same way from one head (drawn twice for two voices) are
+  // one stem, with one value: the longer of them passes the other's beams, which are not its own.
+  for (Raw& a : raw)
+    for (const Raw& b : raw) {
+      if (&a == &b || !a.item.up || !b.item.up || *a.item.up != *b.item.up ||
+          std::fabs(a.item.x - b.item.x) > 0.1f * sp || a.item.marks.flags != 0 || b.item.marks.flags != 0 ||
+          a.item.marks.beams <= b.item.marks.beams || b.item.marks.beams == 0)
+        continue;
+      const bool one_head = std::any_of(a.rows.begin(), a.rows.end(), [&](std::size_t h) {
+        return std::any_of(b.rows.begin(), b.rows.end(), [&](std::size_t k) {
+          return std::fabs(glyphs[h].x - glyphs[k].x) < 0.1f * sp && std::fabs(glyphs[h].y - glyphs[k].y) < 0.1f * sp;
+        });
+      });
+      if (!one_head) continue;
+      a.item.dur = a.item.dur * Frac::make(1u << (a.item.marks.beams - b.item.marks.beams), 1);
+      a.item.marks.beams = b.item.marks.beams;
+    }
 
   // Stemless chords.
   std::vector<std::size_t> loose;
@@ -575,11 +592,40 @@ ItemList build_items(const ItemInput& in) {
       counts[t] = whole ? counts[t] + nested : 0;
     }
   }
+  auto fills_plain_value = [&](const std::vector<std::size_t>& under, const TupletSpan& tp) {
+    std::vector<const Item*> order;
+    for (std::size_t n : under) order.push_back(&out.items[n]);
+    std::stable_sort(order.begin(), order.end(), [](const Item* a, const Item* b) { return a->x < b->x; });
+    Frac sum;
+    for (std::size_t i = 0; i < order.size();) {
+      std::size_t j = i;
+      bool up = false;
+      while (j < order.size() && order[j]->x - order[i]->x < 0.5f * sp) up |= order[j++]->up == true;
+      std::optional<Frac> shortest;
+      for (std::size_t k = i; k < j; ++k) {
+        if (up && order[k]->up == false) continue;
+        if (!shortest || order[k]->dur < *shortest) shortest = order[k]->dur;
+      }
+      if (shortest) {
+        auto next = Frac::checked_add(sum, *shortest);
+        if (!next) return false;
+        sum = *next;
+      }
+      i = j;
+    }
+    const Frac scaled = sum * Frac::make(tp.normal, tp.actual);
+    return scaled.num == 1 && scaled.den > 0 && (scaled.den & (scaled.den - 1)) == 0;
+  };
   for (std::size_t t = 0; t < in.tuplets.size(); ++t) {
     const TupletSpan& tp = in.tuplets[t];
     const std::vector<std::size_t>& under = unders[t];
     const std::size_t cols = counts[t];
     bool count_ok = tp.actual > 0 && (cols == tp.actual || cols == 2u * tp.actual);
+    // Fewer columns than the number (a quarter and an eighth under a 3): the group's values, the
+    // shortest of each column and the down stem left out where two stems share one, must make
+    // one plain note value once scaled.
+    if (!count_ok && tp.known && tp.normal > 0 && tp.actual > 0 && cols > 0 && cols < tp.actual)
+      count_ok = fills_plain_value(under, tp);
     if (!count_ok || !tp.known || tp.normal == 0) {
       out.faults.push_back(Fault{tp.x, Unplayable::Tuplet, std::nullopt});
       continue;

@@ -113,6 +113,38 @@ void read_bars(const StaffInput& in, StaffContent& content, std::optional<Frac>&
       }
     for (const Item& it : graces)
       if (inside(it.x)) bar_graces.push_back(it);
+    // Small chords in columns are a voice printed small only where every small chord of the bar
+    // stands in a column; beside small notes between the columns they are a cue line's notes.
+    auto take_out_smalls = [&](std::vector<Item>* column_smalls) {
+      bool any = false;
+      for (std::size_t n : content.small_items)
+        if (in_bar[n]) {
+          in_bar[n] = false;
+          any = true;
+          bar_graces.push_back(items[n]);
+          // A head this close to the staff is surely one of its notes; one further off may be a
+          // mark's note over it, which stays a grace note.
+          const std::vector<std::size_t>& hs = items[n].heads();
+          if (column_smalls && std::all_of(hs.begin(), hs.end(), [&](std::size_t h) {
+                return glyphs[h].y >= f.top - 1.25f * sp && glyphs[h].y <= f.bottom + 1.25f * sp;
+              }))
+            column_smalls->push_back(items[n]);
+        }
+      if (!any) return false;
+      bar_items.clear();
+      for (std::size_t n = 0; n < items.size(); ++n)
+        if (in_bar[n]) bar_items.push_back(items[n]);
+      std::stable_sort(bar_graces.begin(), bar_graces.end(), [](const Item& a, const Item& b) { return a.x < b.x; });
+      return true;
+    };
+    // Over rests alone, small single notes are a cue's; a small voice sounds beside the full-size
+    // notes somewhere in the bar, or in chords no single player plays.
+    bool sounding = false;
+    for (std::size_t k = 0; k < content.small_items.size(); ++k) {
+      const std::size_t n = content.small_items[k];
+      if (in_bar[n] && (content.small_beside_notes[k] || items[n].heads().size() >= 2)) sounding = true;
+    }
+    if (!bar_graces.empty() || !sounding) take_out_smalls(nullptr);
     bool holds_chord = std::any_of(bar_items.begin(), bar_items.end(), [](const Item& it) { return it.is_chord(); });
 
     // Clef in force.
@@ -273,8 +305,46 @@ void read_bars(const StaffInput& in, StaffContent& content, std::optional<Frac>&
       music = notation::refusal(Unplayable::NoClef);
     } else if (bp.ambiguous) {
       music = notation::refusal(Unplayable::Ambiguous);
-    } else if (!bar_items.empty()) {
+    }
+    // Small chords on the staff in a column that the bar did not read with: not grace notes, so
+    // the bar is refused for them after the reading without them (kept as its partial reading).
+    std::vector<Item> column_smalls;
+    // A bar whose full-size items are rests only, under small chords of two heads or more: a
+    // keyboard part printed small (a realisation of the bass), which a cue, one player's line,
+    // never is. Its small chords are the bar's notes when the bar reads with them.
+    const bool realised = !bar_graces.empty() && std::none_of(bar_items.begin(), bar_items.end(), [](const Item& it) {
+      return it.is_chord();
+    }) && std::any_of(bar_graces.begin(), bar_graces.end(), [](const Item& it) { return it.heads().size() >= 2; });
+    // The running state as the bar found it, for a second reading of the bar.
+    const std::optional<Waiting> saved_waiting = waiting;
+    auto start_again = [&] {
+      tally = saved_tally;
+      out.pending.resize(saved_pending);
+      chain = saved_chain;
+      waiting = saved_waiting;
+      alternatives_found.clear();
+    };
+    if (realised && !bp.no_pitch && !orn_fail && !bp.ambiguous) {
+      const std::vector<Item> rests = bar_items, smalls = bar_graces;
+      bar_items.insert(bar_items.end(), smalls.begin(), smalls.end());
+      std::stable_sort(bar_items.begin(), bar_items.end(), [](const Item& a, const Item& b) { return a.x < b.x; });
+      bar_graces.clear();
       music = bar_music(bmi, alternatives_found);
+      if (!notation::reading_of(music)) {
+        start_again();
+        bar_items = rests;
+        bar_graces = smalls;
+        music = notation::refusal(Unplayable::Empty);
+      }
+    }
+    if (!notation::reading_of(music) && !bp.no_pitch && !orn_fail && !bp.ambiguous && !bar_items.empty()) {
+      music = bar_music(bmi, alternatives_found);
+      // Small chords standing in a column are the bar's notes when the bar reads with them;
+      // otherwise the bar is read without them.
+      if (!notation::reading_of(music) && take_out_smalls(&column_smalls)) {
+        start_again();
+        music = bar_items.empty() ? notation::refusal(Unplayable::Empty) : bar_music(bmi, alternatives_found);
+      }
     }
 
     // The upbeat record.
@@ -300,9 +370,19 @@ void read_bars(const StaffInput& in, StaffContent& content, std::optional<Frac>&
     }
     m.music = std::move(music);
 
-    bool was_short =
-        settle(GraceBar{m.music, m.partial, m.culprit_x, m.left_out}, bar_graces, bp.midi, pos, sp, in.page_scale,
-               in.timed_cues);
+    bool was_short = settle(GraceBar{m.music, m.partial, m.culprit_x, m.left_out}, bar_graces, bp.midi, pos, sp,
+                            in.page_scale, in.timed_cues);
+    if (!column_smalls.empty())
+      if (const MeasureMusic* r = notation::reading_of(m.music)) {
+        MeasureMusic without = *r;
+        without.graces.clear();
+        without.cues.clear();
+        m.partial = std::move(without);
+        m.music = notation::refusal(Unplayable::GraceOrCue);
+        m.culprit_x = column_smalls[0].x / in.page_scale;
+        for (const Item& g : column_smalls)
+          for (std::size_t h : g.heads()) m.left_out.push_back(pos(h));
+      }
     // The key, clefs and drum heads of the bar's reading, and of what a refused bar keeps of it.
     auto write_in = [&](MeasureMusic* r) {
       // The bar is written in the key its notes open in: a change printed after its bar line,
@@ -315,9 +395,9 @@ void read_bars(const StaffInput& in, StaffContent& content, std::optional<Frac>&
       // its notes (a warning at the end of a line) belongs to the next bar.
       for (const TimeAt& t : times)
         if (inside(t.x) && t.x < opening)
-          r->written.meter = notation::WrittenMeter{
-              t.meter.length, t.meter.unit, t.meter.cut,
-              t.meter.beat_type > 0 ? std::optional(t.meter.beat_type) : std::nullopt};
+          r->written.meter =
+              notation::WrittenMeter{t.meter.length, t.meter.unit, t.meter.cut,
+                                     t.meter.beat_type > 0 ? std::optional(t.meter.beat_type) : std::nullopt};
       if (clef) r->written.clef = notation::ClefOnLine{*clef, clef_line(*clef)};
       // Clefs printed between the bar's notes change it from the note they stand before. One
       // after its last note is the next bar's, printed before the bar line.
@@ -352,10 +432,9 @@ void read_bars(const StaffInput& in, StaffContent& content, std::optional<Frac>&
   if (waiting && waiting->bar < out.measures.size()) refuse_keeping_reading(out.measures[waiting->bar]);
   // `left` is now the last bar's right edge: a line spanning the staff just before it and repeat
   // dots there close the line with a repeat sign.
-  out.closed_by_repeat =
-      !in.bar_lines.empty() &&
-      std::any_of(spanning.begin(), spanning.end(), [&](float x) { return x < left - 0.4f * sp && x > left - 1.5f * sp; }) &&
-      std::any_of(repeat_dots.begin(), repeat_dots.end(), [&](float x) { return x > left - 2.5f * sp && x < left; });
+  out.closed_by_repeat = !in.bar_lines.empty() && std::any_of(spanning.begin(), spanning.end(), [&](float x) {
+    return x < left - 0.4f * sp && x > left - 1.5f * sp;
+  }) && std::any_of(repeat_dots.begin(), repeat_dots.end(), [&](float x) { return x > left - 2.5f * sp && x < left; });
   out.key_out = key_at(acc.keys, std::numeric_limits<float>::max());
   out.clef_out = clef_before(clefs, std::numeric_limits<float>::max());
 }

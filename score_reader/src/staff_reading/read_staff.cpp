@@ -151,7 +151,9 @@ StaffContent gather_staff(const StaffInput& in, StaffRead& out) {
   std::vector<Item> items = il.items;
   std::vector<std::pair<std::size_t, std::size_t>> chord_beams = il.chord_beams;
   std::vector<AltPair> alternatives = il.alternatives;
-  auto graces = take(items, glyphs, il.reference_size, chord_beams, alt_items);
+  InColumn small{f.top - 3 * sp, f.bottom + 3 * sp, {}, {}};
+  auto graces = take(items, glyphs, il.reference_size, chord_beams, alt_items, &small);
+  const std::vector<std::size_t>& small_items = small.items;
   for (std::size_t n = 0; n < alternatives.size() && n < alt_items.size(); ++n) alternatives[n].item = alt_items[n];
   if (alt_items.size() < alternatives.size()) alternatives.resize(alt_items.size());
 
@@ -202,11 +204,15 @@ StaffContent gather_staff(const StaffInput& in, StaffRead& out) {
         if (auto parens = parenthesised(glyphs, h, sp)) used[parens->first] = used[parens->second] = true;
 
   // Fault pass.
-  auto pass = fault_pass(glyphs, used, items, in.bar_lines, f, FaultSwitches{sw.opus, sw.staff_check, sw.line_below}, graces);
+  auto pass =
+      fault_pass(glyphs, used, items, in.bar_lines, f, FaultSwitches{sw.opus, sw.staff_check, sw.line_below}, graces);
   faults.insert(faults.end(), pass.begin(), pass.end());
   auto heads_left = head_faults(glyphs, used);
   faults.insert(faults.end(), heads_left.begin(), heads_left.end());
-  for (const Item& it : items) {
+  for (std::size_t n = 0; n < items.size(); ++n) {
+    const Item& it = items[n];
+    // A small chord in a full-size chord's column is read with the bar, or as a grace note.
+    if (std::find(small_items.begin(), small_items.end(), n) != small_items.end()) continue;
     bool small = false;
     for (std::size_t h : it.heads()) small |= glyphs[h].height < 0.8f * il.reference_size;
     if (small) faults.push_back(Fault{it.x, Unplayable::GraceOrCue, std::pair{it.x, glyphs[it.heads()[0]].y}});
@@ -240,6 +246,8 @@ StaffContent gather_staff(const StaffInput& in, StaffRead& out) {
   content.il = std::move(il);
   content.items = std::move(items);
   content.graces = std::move(graces);
+  content.small_items = std::move(small.items);
+  content.small_beside_notes = std::move(small.beside_notes);
   content.chord_beams = std::move(chord_beams);
   content.alternatives = std::move(alternatives);
   content.orn_signs = std::move(orn_signs);

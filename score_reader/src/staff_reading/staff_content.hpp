@@ -25,6 +25,8 @@ struct StaffContent {
   std::vector<TimeAt> times;
   ItemList il;
   std::vector<Item> items, graces;
+  std::vector<std::size_t> small_items;  // small chords kept among the items, standing in a column
+  std::vector<bool> small_beside_notes;  // of each, whether its column holds a full-size chord
   std::vector<std::pair<std::size_t, std::size_t>> chord_beams;
   std::vector<AltPair> alternatives;
   std::map<std::size_t, OrnamentSign> orn_signs;
