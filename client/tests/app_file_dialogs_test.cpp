@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "client/src/api/identity.hpp"
 #include "client/src/app/documents_calls.hpp"
 #include "client/src/app/modals_calls.hpp"
 #include "client/src/modals/modals_state.hpp"
@@ -16,6 +17,7 @@
 #include "client/tests/app_bar_fixer_support.hpp"
 #include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/app_library_window_support.hpp"
+#include "client/tests/app_rooms_start_support.hpp"
 #include "client/tests/held_dialog_launcher.hpp"
 
 namespace client::app::documents_test {
@@ -89,6 +91,7 @@ TEST_F(AppFileDialogsTest, TheScoreToHostIsPickedBesideTheFramesThenOpenedAndHos
   // The room's connection goes to a loopback port nobody listens on, never out of this machine.
   ::setenv("CRDT_SERVER_URL", "ws://127.0.0.1:9/", 1);
   app->headless = false;  // the prompt offers the file dialog only where there is a desktop
+  rooms_start_support::sign_in_as(*app, {"", "ann@example.com", "ann"});  // hosting waits for an account
   start_create_room(*app);
   frames();
   ASSERT_TRUE(create_prompt_open(*app));
