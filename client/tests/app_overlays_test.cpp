@@ -168,6 +168,26 @@ TEST_F(AppOverlaysTest, ATextTypedWhereTheTextToolClickedIsStoredThere) {
   }
 }
 
+// Backspace presses that reach the text input within one frame (a held key's repeats) each take
+// a whole cluster: a flag is two code points and goes at once, then the letter before it.
+TEST_F(AppOverlaysTest, BackspacePressesInOneFrameEachTakeAWholeClusterFromTheTextInput) {
+  sh::Harness h;
+  const ReleaseApp release{this};
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  set_current_tool(*app, tools::ToolType::Text);
+  click_at(h, *app, on_screen(*app, 0, 0.5f, 0.4f));
+  ASSERT_TRUE(ot::text_input(*app).open);
+  h.text("ab\U0001F1EB\U0001F1F7");
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_EQ(ot::text_input(*app).buffer, "ab\U0001F1EB\U0001F1F7");
+  h.push(sh::KeyEvent{sh::Key::Backspace, true, false, {}});
+  h.push(sh::KeyEvent{sh::Key::Backspace, true, true, {}});
+  h.push(sh::KeyEvent{sh::Key::Backspace, false, false, {}});
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_EQ(ot::text_input(*app).buffer, "a") << "two presses, two clusters: the flag and the b";
+}
+
 // A tool takes up the marks of its own kind: the Ligado tool's click on a slur selects it and
 // places no second one; its click where no slur is places one.
 TEST_F(AppOverlaysTest, TheLigadoToolTakesUpTheSlurItClicksInsteadOfPlacingAnother) {
