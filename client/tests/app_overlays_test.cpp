@@ -11,11 +11,18 @@
 #include <functional>
 #include <thread>
 
+#include "base/src/channel.hpp"
 #include "client/src/app/instrument_calls.hpp"
 #include "client/src/markup_menu/markup_menu.hpp"
 #include "client/src/app/overlays_calls.hpp"
 #include "client/src/app/rooms_calls.hpp"
 #include "client/src/board/board_state.hpp"
+#include "client/src/canvas/canvas_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/sync/room_link.hpp"
+#include "client/src/sync/room_session.hpp"
+#include "shared/src/room_messages/room_messages.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/app/board_calls.hpp"
 #include "client/src/tools/tool_styles.hpp"
@@ -33,6 +40,7 @@ namespace client::app::documents_test {
 namespace {
 
 namespace ot = overlays_testing;
+namespace rm = shared::room_messages;
 using instrument_testing::set_current_tool;
 
 // Ann's own comment at (0.3, 0.25) of the first page, stored and drawn once.
@@ -221,6 +229,7 @@ TEST_F(AppOverlaysTest, AJumpToACommentPulsesItsSpotOnceItsPageIsReached) {
     ASSERT_TRUE(run_until_pages(h, *app));
     turn_pages(*app, degrees);
     h.run_frames_until_idle(*app, 6);
+    set_username(*app, "pupil");
     overlays::jump_to_comment(*app, 2, 0.2f, 0.7f);
     h.run_frame(*app);
     std::vector<ot::LiveFlash> live = ot::live_flashes(*app);
@@ -235,6 +244,49 @@ TEST_F(AppOverlaysTest, AJumpToACommentPulsesItsSpotOnceItsPageIsReached) {
     const geometry::NormPoint v = geometry::Rotation::from_degrees(degrees).to_view_point(0.2f, 0.7f);
     EXPECT_FLOAT_EQ(live[0].x, v.x) << "in the frame of the page as it is shown";
     EXPECT_FLOAT_EQ(live[0].y, v.y);
+    EXPECT_EQ(live[0].author, "pupil") << "the settings' user name";
+  }
+}
+
+// A presenter's flash arriving from the room shows where the View menu shows the presenter's
+// marks: with All and Others, not with Mine or Clean; and never from someone who does not present.
+TEST_F(AppOverlaysTest, APresentersFlashFollowsTheViewMenusFilter) {
+  using tools::markup_access::MarkupView;
+  sh::Harness h;
+  const ReleaseApp release{this};
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  set_username(*app, "pupil");
+  app->mode = mode::Room{"FLASH1", std::nullopt, false};
+  app->presence->participant_last_seen["teacher"] = h.now();
+  app->presence->participant_last_seen["guest"] = h.now();
+  auto meta = app->annotations->doc->get_or_insert_map("room_metadata");
+  {
+    auto txn = app->annotations->doc->transact_mut();
+    meta.insert(*txn, "active_presenter_id", platform::crdt::Value(std::string("teacher")));
+  }
+  auto [tx, rx] = base::channel<sync::Arrival>();
+  app->room->link->net_rx = std::move(rx);
+  h.run_frames_until_idle(*app, 4);
+  struct Case {
+    MarkupView view;
+    const char* from;
+    bool shown;
+  };
+  for (const Case c : {Case{MarkupView::All, "teacher", true}, Case{MarkupView::Others, "teacher", true},
+                       Case{MarkupView::Mine, "teacher", false}, Case{MarkupView::Clean, "teacher", false},
+                       Case{MarkupView::All, "guest", false}}) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.view) << " " << c.from);
+    app->chrome->score_filter.view = c.view;
+    ASSERT_TRUE(tx.send(rm::MessagePayload{rm::PresenterFlash{"FLASH1", c.from, 0, {0.5f, 0.5f}, 0}}));
+    h.run_frame(*app);
+    h.run_frame(*app);
+    const std::vector<ot::LiveFlash> live = ot::live_flashes(*app);
+    EXPECT_EQ(live.size(), c.shown ? 1u : 0u);
+    // Past the flash's second, so that the next case starts with none.
+    h.advance(std::chrono::milliseconds(1100));
+    h.run_frame(*app);
+    ASSERT_TRUE(ot::live_flashes(*app).empty());
   }
 }
 
