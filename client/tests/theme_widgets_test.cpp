@@ -541,6 +541,37 @@ TEST(ThemeColourPicker, SwatchesOpenExclusivelyAndEscapeKeepsTheColour) {
   EXPECT_EQ(b, rgb(1, 2, 3));
 }
 
+// The picker's fields take the palette's text colour, not the base style's label colour (which
+// differs from it under Dark Rosewood), and a hovered field the palette's `surface_alt`.
+TEST(ThemeColourPicker, ThePopupsFieldsTakeThePalettesColours) {
+  Harness h(AppTheme::DarkRosewood);
+  const Tokens t = tokens_for(AppTheme::DarkRosewood);
+  ASSERT_NE(t.text, label_text(AppTheme::DarkRosewood));
+  Color32 c = rgb(148, 85, 23);
+  auto body = [&] {
+    ImGui::SetCursorScreenPos(ImVec2(40, 40));
+    widgets::color_picker_button("any_colour", c, widgets::AlphaMode::Editable);
+  };
+  h.frame(body);
+  h.click({53, 49}, body);
+  h.frame(body);
+  const ImGuiWindow* popup = ImGui::FindWindowByName("##colour_popup");
+  ASSERT_NE(popup, nullptr);
+  const ImVec2 lo = popup->Pos, hi{popup->Pos.x + popup->Size.x, popup->Pos.y + popup->Size.y};
+  EXPECT_GT(testing::vertices_in(t.text, lo, hi), 0) << "the fields' numbers in `text`";
+  EXPECT_EQ(testing::vertices_in(label_text(AppTheme::DarkRosewood), lo, hi), 0);
+  // The picker's last rows: the text field of the hex code, above it the H, S, V, A values, above
+  // them R, G, B, A (each row a field's height and a spacing). The first value hovered is
+  // `surface_alt`.
+  const ImVec2 field{lo.x + 30, hi.y - 6 - 9 - 2 * (18 + 6)};
+  h.move(field);
+  h.frame(body);
+  h.frame(body);
+  EXPECT_GT(testing::vertices_in(t.surface_alt, lo, hi), 0);
+  EXPECT_EQ(testing::vertices_in(rgb(65, 58, 50), lo, hi), 0) << "not the base style's hovered fill";
+  EXPECT_EQ(c, rgb(148, 85, 23)) << "looking changes nothing";
+}
+
 TEST(ThemeWood, WoodworkDressesToolkitButtonsOnlyInSpruce) {
   for (AppTheme th : {AppTheme::Spruce, AppTheme::SonataGold}) {
     Harness h(th);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 #include "imgui.h"
 #include "imgui_internal.h"
@@ -428,11 +429,65 @@ void end_submenu() {
 // ---------------------------------------------------------------------------------------------
 // Colour picker
 
+namespace {
+
+constexpr float kPickerTextSize = 12;
+constexpr float kPickerRowHeight = 22;  // the height of an interactive widget in the popup
+
+// The window font scale each open picker style replaced, innermost last.
+std::vector<float>& picker_font_scales() {
+  static std::vector<float> s;
+  return s;
+}
+
+}  // namespace
+
+void style_color_picker_popup() {
+  const theme::Tokens t = theme::tokens();
+  ImFont* font = theme::font_for(theme::Family::Proportional, kPickerTextSize);
+  ImGui::PushFont(font);
+  ImGuiWindow* w = ImGui::GetCurrentWindow();
+  picker_font_scales().push_back(w->FontWindowScale);
+  ImGui::SetWindowFontScale(kPickerTextSize / std::max(font->FontSize * ImGui::GetIO().FontGlobalScale, 1.0f));
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 6));
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(6, 3));
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 4);
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1);
+  // The windows a widget of the picker opens.
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(12, 12));
+  ImGui::PushStyleVar(ImGuiStyleVar_PopupRounding, 24);
+  ImGui::PushStyleVar(ImGuiStyleVar_PopupBorderSize, 1);
+  const auto col = [](ImGuiCol slot, theme::Color32 c) { ImGui::PushStyleColor(slot, theme::to_toolkit(c)); };
+  col(ImGuiCol_PopupBg, t.surface);
+  col(ImGuiCol_Border, t.border);
+  col(ImGuiCol_FrameBg, t.field);
+  col(ImGuiCol_FrameBgHovered, t.surface_alt);
+  col(ImGuiCol_FrameBgActive, t.surface_alt);
+  col(ImGuiCol_Text, t.text);
+  col(ImGuiCol_TextDisabled, t.text_muted);
+}
+
+void pop_color_picker_popup_style() {
+  ImGui::PopStyleColor(7);
+  ImGui::PopStyleVar(7);
+  std::vector<float>& scales = picker_font_scales();
+  if (!scales.empty()) {
+    ImGui::SetWindowFontScale(scales.back());
+    scales.pop_back();
+  }
+  ImGui::PopFont();
+}
+
 void render_color_picker_popup_header(theme::Color32 c) {
-  ImVec2 p = ImGui::GetCursorScreenPos();
-  float w = ImGui::GetContentRegionAvail().x;
+  // One row of the interactive height, its two labels centred in it.
+  const ImVec2 p = ImGui::GetCursorScreenPos();
+  const float w = ImGui::GetContentRegionAvail().x;
+  const float m = p.y + kPickerRowHeight / 2;
+  ImGui::SetCursorScreenPos(ImVec2(p.x, m - theme::measure_text("C", 11).y / 2));
   eyebrow("CUSTOM COLOUR");
-  theme::draw_text_anchored(theme::dl(), {p.x + w, p.y}, {1, 0}, theme::to_hex(c), 11, theme::tokens().text_muted, theme::Family::Monospace);
+  theme::draw_text_anchored(theme::dl(), {p.x + w, m}, {1, 0.5f}, theme::to_hex(c), 11, theme::tokens().text_muted,
+                            theme::Family::Monospace);
+  ImGui::SetCursorScreenPos(ImVec2(p.x, p.y + kPickerRowHeight + ImGui::GetStyle().ItemSpacing.y));
   rule();
 }
 
@@ -453,15 +508,14 @@ bool color_picker_button(std::string_view id, theme::Color32& color, AlphaMode a
     ImGui::PushStyleColor(ImGuiCol_WindowBg, 0);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(6, 6));
-    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 6));
-    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(6, 3));
-    ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 4);
     ImGui::Begin("##colour_popup", nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize |
                      ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoMove);
     ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
     ImGuiWindow* w = ImGui::GetCurrentWindow();
+    // The frame is the base style's popup frame; what is inside takes the picker's own style.
     draw_frame({theme::vv(w->Pos), theme::vv(w->Pos) + theme::vv(w->Size)}, 10);
+    style_color_picker_popup();
     ImGui::Dummy(ImVec2(210, 0));
     render_color_picker_popup_header(color);
     // The standard picker edits the unmultiplied colour; ours is stored premultiplied.
@@ -479,8 +533,9 @@ bool color_picker_button(std::string_view id, theme::Color32& color, AlphaMode a
       changed = true;
     }
     theme::Rect popup_rect{theme::vv(w->Pos), theme::vv(w->Pos) + theme::vv(w->Size)};
+    pop_color_picker_popup_style();
     ImGui::End();
-    ImGui::PopStyleVar(5);
+    ImGui::PopStyleVar(2);
     ImGui::PopStyleColor();
     const ImGuiIO& io = ImGui::GetIO();
     const bool escape = take_escape();
