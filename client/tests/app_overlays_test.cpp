@@ -376,5 +376,41 @@ TEST_F(AppOverlaysTest, TheScoreMapsPartLinesAreDrawnOverTheFullScore) {
   }
 }
 
+// The part view keeps the page column's margins: the first band's slot starts where the first
+// page stood, just below the chrome, not under it; a page without a band has an empty rectangle
+// at the board's left edge.
+TEST_F(AppOverlaysTest, ThePartViewStripStartsBelowTheChromeLikeThePageColumn) {
+  sh::Harness h;
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_TRUE(app->board->canvas.viewport);
+  const theme::Rect visible = *app->board->canvas.viewport;
+  ASSERT_GE(app->board->drawn.page_rects.size(), 2u);
+  const float page_top = app->board->drawn.page_rects[0].min.y - visible.min.y;
+  ASSERT_GT(page_top, 20) << "the chrome's clearance above the first page";
+  const std::string map =
+      R"({"version":1,"page_count":1,"instruments":[{"id":0,"name":"Violin","abbrev":"","staves":1},)"
+      R"({"id":1,"name":"Cello","abbrev":"","staves":1}],"pages":[{"index":0,"systems":[{"bounds":)"
+      R"({"left":0.1,"top":0.2,"right":0.9,"bottom":0.4},"bands":[{"instrument_id":0,"top":0.2,"bottom":0.3},)"
+      R"({"instrument_id":1,"top":0.3,"bottom":0.4}]}]}]})";
+  {
+    auto root = sidecar::score_map::root(*app->annotations->doc);
+    auto txn = app->annotations->doc->transact_mut();
+    ASSERT_TRUE(txn);
+    root.insert(*txn, "map", platform::crdt::Value(map));
+  }
+  h.run_frames_until_idle(*app, 4);
+  chrome::app_testing::set_shown_parts(*app, {1});
+  h.run_frames_until_idle(*app, 8);
+  const auto& bands = app->board->drawn.bands;
+  ASSERT_FALSE(bands.empty());
+  EXPECT_NEAR(bands[0].slot.min.y - visible.min.y, page_top, 0.5f) << "the strip's first slot below the chrome";
+  EXPECT_GT(bands[0].band.min.y, visible.min.y + page_top - 0.5f);
+  const theme::Rect unbanded = app->board->drawn.page_rects[1];
+  EXPECT_EQ(unbanded.width(), 0);
+  EXPECT_FLOAT_EQ(unbanded.min.x, visible.min.x) << "at the left edge of the visible area";
+}
+
 }  // namespace
 }  // namespace client::app::documents_test
