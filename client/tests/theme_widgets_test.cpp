@@ -475,6 +475,21 @@ TEST(ThemeEntrance, OpacityFollowsTheStagger) {
   EXPECT_FLOAT_EQ(alpha_late, 1);
 }
 
+// An entering block stands exactly (1 - e) x 6 points lower than where it ends: 6 in the first
+// frame, and in its place, with no jump, once the motion is over.
+TEST(ThemeEntrance, TheBlockRisesSixPointsToWhereItStands) {
+  Harness h;
+  float y = -1;
+  auto body = [&] {
+    ImGui::SetCursorScreenPos(ImVec2(20, 100));
+    widgets::entrance(0, [&] { y = ImGui::GetCursorScreenPos().y; });
+  };
+  h.frame(body);
+  EXPECT_FLOAT_EQ(y, 106);
+  for (int i = 0; i < 30; ++i) h.frame(body);
+  EXPECT_FLOAT_EQ(y, 100);
+}
+
 TEST(ThemeEntrance, AWaitingBlocksWindowStillTakesClicks) {
   // A block late in the stagger is still waiting (opacity 0 by the motion) across the press and
   // the release; a button inside a child window of it is clicked all the same.

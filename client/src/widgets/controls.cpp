@@ -807,7 +807,10 @@ void entrance(int index, const std::function<void()>& content) {
   if (p < 1) theme::request_repaint();
   auto [e, dy] = entrance_motion(now - origin, index);
   if (e < 1) {
-    ImGui::Dummy(ImVec2(0, dy));
+    // Exactly dy lower: a spacer item would add the layout's item spacing too, and the block would
+    // jump by it when its motion ends.
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    ImGui::SetCursorScreenPos(ImVec2(at.x, at.y + dy));
     // The opacity starts just above 0, not at 0: the toolkit skips the items of a window begun at
     // opacity 0, so a block's child windows (tiles, lists) would take no clicks while they wait for
     // their turn. 1% is not visible on any theme's background.
