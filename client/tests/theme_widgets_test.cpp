@@ -271,6 +271,41 @@ TEST(ThemeControls, TrackedAndColumnsAndPickerCards) {
   EXPECT_FLOAT_EQ(widgets::vertical_text_margin(44, 18), 13);
 }
 
+// Selected text in a field lies on the theme's selection fill, left-to-right and right-to-left
+// (where the field paints the selection itself), in a light and in the dark theme.
+TEST(ThemeFields, SelectedTextLiesOnTheThemesSelectionFill) {
+  for (AppTheme th : {AppTheme::SonataGold, AppTheme::DarkRosewood}) {
+    for (const char* words : {"sonata", "\u05E9\u05DC\u05D5\u05DD"}) {
+      SCOPED_TRACE(::testing::Message() << theme_index(th) << " " << words);
+      Harness h(th);
+      std::string text = words;
+      widgets::Response r;
+      auto body = [&] {
+        ImGui::SetCursorScreenPos(ImVec2(40, 40));
+        r = widgets::sized_bidi_field("##selected", text, widgets::hint("Search"), 15, Family::Proportional,
+                                      widgets::style_fields, 300, 44, 12);
+      };
+      h.frame(body);
+      h.click(centre(r.rect), body);
+      ImGui::GetIO().KeyCtrl = true;
+      h.tap(ImGuiKey_A, body);
+      ImGui::GetIO().KeyCtrl = false;
+      h.frame(body);
+      const ImVec2 lo{r.rect.min.x, r.rect.min.y}, hi{r.rect.max.x, r.rect.max.y};
+      // Right to left, the field paints the selection itself at half strength.
+      const bool rtl = words[0] != 's';
+      const Color32 fill = rtl ? scale_linear(selection_fill(th), 0.5f) : selection_fill(th);
+      // (A colour brighter than its alpha is drawn with the premultiplied blend, in another
+      // vertex form than the test's lookup: those are left out.)
+      if (!adds_light(fill)) {
+        EXPECT_GT(testing::vertices_in(fill, lo, hi), 0);
+      }
+      EXPECT_EQ(testing::vertices_in(tokens_for(th).accent_wash, lo, hi), 0);
+      EXPECT_EQ(testing::vertices_in(scale_linear(tokens_for(th).accent_wash, 0.5f), lo, hi), 0);
+    }
+  }
+}
+
 TEST(ThemeControls, CheckboxTogglesAndTickDrawsInTwoStrokes) {
   Harness h;
   bool flag = false;

@@ -632,7 +632,8 @@ Response provider_button(std::string_view l, const ChipStyle& s, bool with_icon)
 
 FieldStyle style_fields() {
   theme::Tokens t = theme::tokens();
-  return {t.field, t.border, t.accent, t.accent_bright, t.accent_wash, 12};
+  // The selection keeps the base style's fill: the fields' visuals change only their outlines.
+  return {t.field, t.border, t.accent, t.accent_bright, theme::selection_fill(theme::active_theme()), 12};
 }
 
 FieldStyle style_library_fields() {
@@ -679,7 +680,6 @@ Response sized_field(const char* id, std::string& text, std::string_view h, floa
   auto o = field_options(style(), font_size, family, width, height, margin);
   o.hint = std::string(h);
   o.multiline = multiline;
-  if (multiline) o.margin.y = 6;
   return from_editor(text_edit::text_editor(id, text, o));
 }
 
