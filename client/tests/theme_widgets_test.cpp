@@ -489,6 +489,49 @@ TEST(ThemeMenu, RememberedWidthOnlyGrows) {
   EXPECT_FLOAT_EQ(*width, grown);  // never shrinks
 }
 
+// A disabled row keeps its colours, faded by the toolkit (no opaque label, not the faint colour);
+// a hovered bar title shows its label in `text_strong` on a rounded `accent_wash`.
+TEST(ThemeMenu, DisabledRowsFadeAndHoveredTitlesBrighten) {
+  Harness h;
+  const Tokens t = tokens_for(AppTheme::SonataGold);
+  Rect row;
+  auto menu = [&] {
+    ImGui::BeginChild("menu", ImVec2(300, 200));
+    widgets::menu_style();
+    row = widgets::add_menu_item({.label = "Cover Page Alone", .enabled = false}).rect;
+    widgets::pop_menu_style();
+    ImGui::EndChild();
+  };
+  h.frame(menu);
+  h.frame(menu);
+  const ImVec2 lo{row.min.x, row.min.y}, hi{row.max.x, row.max.y};
+  EXPECT_EQ(testing::vertices_in(t.text, lo, hi), 0) << "faded, not opaque";
+  EXPECT_EQ(testing::vertices_in(t.text_faint, lo, hi), 0);
+  int faded = 0;
+  const ImDrawData* data = ImGui::GetDrawData();
+  for (int l = 0; l < data->CmdListsCount; ++l)
+    for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer) {
+      const ImU32 a = v.col >> IM_COL32_A_SHIFT;
+      if (v.pos.x >= lo.x && v.pos.y >= lo.y && v.pos.x < hi.x && v.pos.y < hi.y && a > 100 && a < 200) ++faded;
+    }
+  EXPECT_GT(faded, 0) << "the label is drawn, at the disabled opacity";
+
+  Rect title;
+  auto bar = [&] {
+    ImGui::SetCursorScreenPos(ImVec2(20, 20));
+    widgets::menu_bar_style();
+    if (widgets::begin_bar_menu("View")) widgets::end_bar_menu();
+    title = {{ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y}, {ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y}};
+    widgets::pop_menu_bar_style();
+  };
+  h.frame(bar);
+  h.move(centre(title));
+  h.frame(bar);
+  h.frame(bar);
+  EXPECT_GT(testing::vertices_in(t.text_strong, {title.min.x, title.min.y}, {title.max.x, title.max.y}), 0);
+  EXPECT_EQ(testing::vertices_in(t.text, {title.min.x, title.min.y}, {title.max.x, title.max.y}), 0);
+}
+
 TEST(ThemeEntrance, OpacityFollowsTheStagger) {
   auto [e0, dy0] = widgets::entrance_motion(0, 0);
   EXPECT_FLOAT_EQ(e0, 0);

@@ -255,12 +255,14 @@ void menu_bar_style() {
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(7, 3));
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2, ImGui::GetStyle().ItemSpacing.y));
   ImGui::PushStyleColor(ImGuiCol_Text, theme::to_toolkit(t.text));
-  ImGui::PushStyleColor(ImGuiCol_HeaderHovered, theme::to_toolkit(t.accent_wash));
-  ImGui::PushStyleColor(ImGuiCol_Header, theme::to_toolkit(t.accent_wash));
+  // The titles' fills are painted by begin_bar_menu, rounded: the toolkit's own are square.
+  ImGui::PushStyleColor(ImGuiCol_HeaderHovered, 0);
+  ImGui::PushStyleColor(ImGuiCol_HeaderActive, 0);
+  ImGui::PushStyleColor(ImGuiCol_Header, 0);
 }
 
 void pop_menu_bar_style() {
-  ImGui::PopStyleColor(3);
+  ImGui::PopStyleColor(4);
   ImGui::PopStyleVar(2);
   ImGui::PopFont();
 }
@@ -272,11 +274,14 @@ void menu_style() {
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 2));
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(10, 5));
   ImGui::PushStyleColor(ImGuiCol_Text, theme::to_toolkit(t.text));
+  // Hovered, pressed and open rows (a submenu's row while it is open) alike.
   ImGui::PushStyleColor(ImGuiCol_HeaderHovered, theme::to_toolkit(t.surface_alt));
+  ImGui::PushStyleColor(ImGuiCol_HeaderActive, theme::to_toolkit(t.surface_alt));
+  ImGui::PushStyleColor(ImGuiCol_Header, theme::to_toolkit(t.surface_alt));
 }
 
 void pop_menu_style() {
-  ImGui::PopStyleColor(2);
+  ImGui::PopStyleColor(4);
   ImGui::PopStyleVar(2);
 }
 
@@ -298,11 +303,19 @@ Response add_menu_item(const MenuItem& m) {
     theme::request_repaint();
   }
   float w = std::max({desired, remembered.value_or(0), ImGui::GetContentRegionAvail().x});
-  if (!m.enabled) ImGui::BeginDisabled();
+  // A disabled row is drawn in its colours, faded by the toolkit's disabled scope.
+  struct Disabled {
+    bool on;
+    explicit Disabled(bool d) : on(d) {
+      if (on) ImGui::BeginDisabled();
+    }
+    ~Disabled() {
+      if (on) ImGui::EndDisabled();
+    }
+  } disabled(!m.enabled);
   ImGui::PushID(m.label.c_str());
   Response r = sense(ImGui::GetID("##item"), {w, 28}, m.enabled);
   ImGui::PopID();
-  if (!m.enabled) ImGui::EndDisabled();
   if (!ImGui::IsRectVisible(theme::iv(r.rect.min), theme::iv(r.rect.max))) return r;
   bool hot = r.hovered && m.enabled;
   theme::Color32 col = m.danger        ? t.danger
@@ -310,7 +323,6 @@ Response add_menu_item(const MenuItem& m) {
                 : m.label_color ? *m.label_color
                 : hot           ? t.text_strong
                                 : t.text;
-  if (!m.enabled) col = t.text_faint;
   if (m.selected)
     theme::paint(theme::dl(), theme::RectShape{r.rect, 6, t.accent_wash, {}});
   else if (hot)
@@ -352,6 +364,15 @@ bool begin_bar_menu(const char* title) {
     ImGui::PushClipRect(ImVec2(-FLT_MAX, at.y), ImVec2(FLT_MAX, at.y + ImGui::GetFrameHeight()), true);
     bar->DC.MenuBarAppending = true;
   }
+  // A hovered or open title shows its label in `text_strong`: the toolkit takes one text colour
+  // for the item, so whether the pointer is over it is read from where it will stand.
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const ImVec2 pad = ImGui::GetStyle().FramePadding;
+  const ImVec2 label = ImGui::CalcTextSize(title, nullptr, true);
+  const bool over = top && ImGui::IsWindowHovered() &&
+                    ImGui::IsMouseHoveringRect(at, ImVec2(at.x + label.x + 2 * pad.x, at.y + label.y + 2 * pad.y));
+  const bool was_open = ImGui::IsPopupOpen(title);
+  if (top) ImGui::PushStyleColor(ImGuiCol_Text, theme::to_toolkit(over || was_open ? t.text_strong : t.text));
   bool open = ImGui::BeginMenu(title);
   // The popup's window is current now when open; paint beneath the title in the bar's list.
   if (top) {
@@ -361,8 +382,10 @@ bool begin_bar_menu(const char* title) {
   }
   ImRect title_rect = g.LastItemData.Rect;
   bool hovered = g.LastItemData.StatusFlags & ImGuiItemStatusFlags_HoveredRect;
+  if (top) ImGui::PopStyleColor();
   sp.SetCurrentChannel(d, 0);
-  if (open && !hovered) theme::paint(d, theme::RectShape{{theme::vv(title_rect.Min), theme::vv(title_rect.Max)}, 6, t.accent_wash, {}});
+  if (top && (open || hovered))
+    theme::paint(d, theme::RectShape{{theme::vv(title_rect.Min), theme::vv(title_rect.Max)}, 6, t.accent_wash, {}});
   sp.Merge(d);
   if (open) menu_style();
   return open;
