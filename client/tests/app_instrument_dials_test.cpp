@@ -9,6 +9,8 @@
 #include <thread>
 
 #include "base/src/uuid.hpp"
+#include "client/src/board/board_state.hpp"
+#include "client/src/board/board_tools_state.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/instrument_inspectors/inspectors.hpp"
 #include "client/tests/app_instrument_fixture.hpp"
@@ -219,13 +221,14 @@ TEST_F(AppInstrumentDialsTest, TheKeyboardInspectorOpensOnADiagramAndItsDoneWrit
   // The user takes every dot off and closes with Done: the emptied diagram goes.
   clear_keyboard_editor_keys(*app);
   h.run_frame(*app);
-  // The Done strip along the panel's foot, the panel opening beside the diagram's corner.
+  // The Done strip along the panel's foot, the panel opening at the diagram's corner.
   const sh::Vec2 corner = on_page(*app, 0, placed.pos[0], placed.pos[1]);
   const auto size = instrument_inspectors::keyboard_inspector_size(keyboard_editor_octaves(*app));
-  h.click({corner.x + 12 + size.x / 2, corner.y + 12 + size.y - instrument_inspectors::kDoneBand / 2});
+  h.click({corner.x + size.x / 2, corner.y + size.y - instrument_inspectors::kDoneBand / 2});
   h.run_frames_until_idle(*app, 6);
   EXPECT_FALSE(keyboard_editor_id(*app).has_value());
   EXPECT_EQ(stored_count(*app, Stored::PianoKeyboards), 0u);
+  EXPECT_FALSE(app->board->tools->selection) << "nothing stored: nothing selected";
 }
 
 // The inspector shows the diagram 320 wide: a click on the enlarged lowest C sets its finger, the
@@ -240,7 +243,7 @@ TEST_F(AppInstrumentDialsTest, TheKeyboardInspectorEditsTheEnlargedDiagramAndACl
   clear_keyboard_editor_keys(*app);
   h.run_frame(*app);
   const sh::Vec2 corner = on_page(*app, 0, placed.pos[0], placed.pos[1]);
-  const sh::Vec2 window{corner.x + 12, corner.y + 12};
+  const sh::Vec2 window = corner;
   const float u = pk::editor_multiplier(2);
   // The lowest white key, low on its face: below the whole diagram were it drawn at page size.
   h.click({window.x + instrument_inspectors::kMargin + 5.5f * u, window.y + instrument_inspectors::kMargin + 33 * u});
@@ -277,8 +280,7 @@ TEST_F(AppInstrumentDialsTest, EscapeFinishesTheKeyboardInspectorWithItsEdit) {
   h.run_frame(*app);
   const sh::Vec2 corner = on_page(*app, 0, placed.pos[0], placed.pos[1]);
   const float u = pk::editor_multiplier(placed.octaves);
-  h.click({corner.x + 12 + instrument_inspectors::kMargin + 5.5f * u,
-           corner.y + 12 + instrument_inspectors::kMargin + 33 * u});
+  h.click({corner.x + instrument_inspectors::kMargin + 5.5f * u, corner.y + instrument_inspectors::kMargin + 33 * u});
   h.run_frames_until_idle(*app, 6);
   ASSERT_TRUE(keyboard_editor_id(*app).has_value());
   h.tap_key(sh::Key::Escape);
@@ -287,6 +289,32 @@ TEST_F(AppInstrumentDialsTest, EscapeFinishesTheKeyboardInspectorWithItsEdit) {
   const auto keyboards = stored_piano_keyboards(*app);
   ASSERT_EQ(keyboards.size(), 1u);
   EXPECT_EQ(keyboards.begin()->second.keys, (std::vector<pk::KeyDot>{{0, 1}}));
+}
+
+// Escape closes the keyboard inspector and keeps its edits, and the diagram it stored is then the
+// selection; emptied, the diagram goes and nothing is selected.
+TEST_F(AppInstrumentDialsTest, EscapeFinishesTheKeyboardInspectorAndSelectsWhatItStored) {
+  namespace pk = shared::piano_keyboard;
+  for (const bool emptied : {false, true}) {
+    SCOPED_TRACE(emptied ? "emptied" : "kept");
+    pk::PianoKeyboardData placed;
+    place_and_inspect_keyboard(emptied ? 0.5f : 0.2f, 0.2f, placed);
+    if (HasFatalFailure()) return;
+    app->board->tools->selection.reset();
+    if (emptied) clear_keyboard_editor_keys(*app);
+    h.run_frame(*app);
+    h.tap_key(sh::Key::Escape);
+    h.run_frames_until_idle(*app, 6);
+    EXPECT_FALSE(keyboard_editor_id(*app).has_value()) << "Escape finishes it";
+    if (emptied) {
+      EXPECT_EQ(stored_piano_keyboards(*app).count(placed.id), 0u) << "the emptied diagram goes";
+      EXPECT_FALSE(app->board->tools->selection);
+    } else {
+      EXPECT_EQ(stored_piano_keyboards(*app).count(placed.id), 1u);
+      ASSERT_TRUE(app->board->tools->selection);
+      EXPECT_EQ(app->board->tools->selection->id, placed.id) << "the stored diagram is selected";
+    }
+  }
 }
 
 TEST_F(AppInstrumentDialsTest, AKeyboardPresetPickedOnTheDialIsSavedAndKeptForTheNextDiagram) {

@@ -14,6 +14,7 @@
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/frame/commands.hpp"
+#include "client/src/theme/draw.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/instrument_tools/barre_label.hpp"
 #include "client/tests/record_write_support.hpp"
@@ -195,6 +196,17 @@ TEST_F(AppOverlaysTest, TheStaffToolShowsItsArmedNoteOverABar) {
     if (c.staff) {
       const theme::Rect ink = overlays::frame_state(*app).staff_cursor_rect;
       EXPECT_TRUE(ink.contains({c.at.x, c.at.y})) << "the note's ink is centred on the pointer";
+      {
+        // In the tool's colour at alpha 210, premultiplied in linear light.
+        const auto& k = app->tool_styles->staff_armed.color;
+        const ImU32 want = theme::to_toolkit(theme::from_unmultiplied(k[0], k[1], k[2], 210));
+        int found = 0;
+        const ImDrawData* data = ImGui::GetDrawData();
+        for (int l = 0; data && l < data->CmdListsCount; ++l)
+          for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer)
+            if (v.col == want && ink.expand(1, 1).contains({v.pos.x, v.pos.y})) ++found;
+        EXPECT_GT(found, 0);
+      }
       // At half the bar's line spacing the note is drawn half as large.
       bar.space = 4;
       ::client::record_testing::write_staff_bar(*app, bar);

@@ -25,7 +25,7 @@ TextInput text_input(PdfViewerApp& app) {
 std::vector<LiveFlash> live_flashes(PdfViewerApp& app) {
   std::vector<LiveFlash> out;
   for (const auto& f : overlays::state(app).flashes.live)
-    out.push_back(LiveFlash{f.comment_jump, f.page, f.pos.x, f.pos.y});
+    out.push_back(LiveFlash{f.comment_jump, f.page, f.pos.x, f.pos.y, f.author});
   return out;
 }
 

@@ -41,6 +41,7 @@ struct LiveFlash {
   bool comment_jump = false;
   std::uint64_t page = 0;
   float x = 0, y = 0;
+  std::string author;
 };
 std::vector<LiveFlash> live_flashes(PdfViewerApp& app);
 

@@ -11,11 +11,18 @@
 #include <functional>
 #include <thread>
 
+#include "base/src/channel.hpp"
 #include "client/src/app/instrument_calls.hpp"
 #include "client/src/markup_menu/markup_menu.hpp"
 #include "client/src/app/overlays_calls.hpp"
 #include "client/src/app/rooms_calls.hpp"
 #include "client/src/board/board_state.hpp"
+#include "client/src/canvas/canvas_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/sync/room_link.hpp"
+#include "client/src/sync/room_session.hpp"
+#include "shared/src/room_messages/room_messages.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/app/board_calls.hpp"
 #include "client/src/tools/tool_styles.hpp"
@@ -33,6 +40,7 @@ namespace client::app::documents_test {
 namespace {
 
 namespace ot = overlays_testing;
+namespace rm = shared::room_messages;
 using instrument_testing::set_current_tool;
 
 // Ann's own comment at (0.3, 0.25) of the first page, stored and drawn once.
@@ -168,6 +176,26 @@ TEST_F(AppOverlaysTest, ATextTypedWhereTheTextToolClickedIsStoredThere) {
   }
 }
 
+// Backspace presses that reach the text input within one frame (a held key's repeats) each take
+// a whole cluster: a flag is two code points and goes at once, then the letter before it.
+TEST_F(AppOverlaysTest, BackspacePressesInOneFrameEachTakeAWholeClusterFromTheTextInput) {
+  sh::Harness h;
+  const ReleaseApp release{this};
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  set_current_tool(*app, tools::ToolType::Text);
+  click_at(h, *app, on_screen(*app, 0, 0.5f, 0.4f));
+  ASSERT_TRUE(ot::text_input(*app).open);
+  h.text("ab\U0001F1EB\U0001F1F7");
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_EQ(ot::text_input(*app).buffer, "ab\U0001F1EB\U0001F1F7");
+  h.push(sh::KeyEvent{sh::Key::Backspace, true, false, {}});
+  h.push(sh::KeyEvent{sh::Key::Backspace, true, true, {}});
+  h.push(sh::KeyEvent{sh::Key::Backspace, false, false, {}});
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_EQ(ot::text_input(*app).buffer, "a") << "two presses, two clusters: the flag and the b";
+}
+
 // A tool takes up the marks of its own kind: the Ligado tool's click on a slur selects it and
 // places no second one; its click where no slur is places one.
 TEST_F(AppOverlaysTest, TheLigadoToolTakesUpTheSlurItClicksInsteadOfPlacingAnother) {
@@ -201,6 +229,7 @@ TEST_F(AppOverlaysTest, AJumpToACommentPulsesItsSpotOnceItsPageIsReached) {
     ASSERT_TRUE(run_until_pages(h, *app));
     turn_pages(*app, degrees);
     h.run_frames_until_idle(*app, 6);
+    set_username(*app, "pupil");
     overlays::jump_to_comment(*app, 2, 0.2f, 0.7f);
     h.run_frame(*app);
     std::vector<ot::LiveFlash> live = ot::live_flashes(*app);
@@ -215,6 +244,49 @@ TEST_F(AppOverlaysTest, AJumpToACommentPulsesItsSpotOnceItsPageIsReached) {
     const geometry::NormPoint v = geometry::Rotation::from_degrees(degrees).to_view_point(0.2f, 0.7f);
     EXPECT_FLOAT_EQ(live[0].x, v.x) << "in the frame of the page as it is shown";
     EXPECT_FLOAT_EQ(live[0].y, v.y);
+    EXPECT_EQ(live[0].author, "pupil") << "the settings' user name";
+  }
+}
+
+// A presenter's flash arriving from the room shows where the View menu shows the presenter's
+// marks: with All and Others, not with Mine or Clean; and never from someone who does not present.
+TEST_F(AppOverlaysTest, APresentersFlashFollowsTheViewMenusFilter) {
+  using tools::markup_access::MarkupView;
+  sh::Harness h;
+  const ReleaseApp release{this};
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  set_username(*app, "pupil");
+  app->mode = mode::Room{"FLASH1", std::nullopt, false};
+  app->presence->participant_last_seen["teacher"] = h.now();
+  app->presence->participant_last_seen["guest"] = h.now();
+  auto meta = app->annotations->doc->get_or_insert_map("room_metadata");
+  {
+    auto txn = app->annotations->doc->transact_mut();
+    meta.insert(*txn, "active_presenter_id", platform::crdt::Value(std::string("teacher")));
+  }
+  auto [tx, rx] = base::channel<sync::Arrival>();
+  app->room->link->net_rx = std::move(rx);
+  h.run_frames_until_idle(*app, 4);
+  struct Case {
+    MarkupView view;
+    const char* from;
+    bool shown;
+  };
+  for (const Case c : {Case{MarkupView::All, "teacher", true}, Case{MarkupView::Others, "teacher", true},
+                       Case{MarkupView::Mine, "teacher", false}, Case{MarkupView::Clean, "teacher", false},
+                       Case{MarkupView::All, "guest", false}}) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.view) << " " << c.from);
+    app->chrome->score_filter.view = c.view;
+    ASSERT_TRUE(tx.send(rm::MessagePayload{rm::PresenterFlash{"FLASH1", c.from, 0, {0.5f, 0.5f}, 0}}));
+    h.run_frame(*app);
+    h.run_frame(*app);
+    const std::vector<ot::LiveFlash> live = ot::live_flashes(*app);
+    EXPECT_EQ(live.size(), c.shown ? 1u : 0u);
+    // Past the flash's second, so that the next case starts with none.
+    h.advance(std::chrono::milliseconds(1100));
+    h.run_frame(*app);
+    ASSERT_TRUE(ot::live_flashes(*app).empty());
   }
 }
 
@@ -302,6 +374,42 @@ TEST_F(AppOverlaysTest, TheScoreMapsPartLinesAreDrawnOverTheFullScore) {
     h.run_frame(*app);
     EXPECT_EQ(ot::part_lines_read(*app, 0), c.lines);
   }
+}
+
+// The part view keeps the page column's margins: the first band's slot starts where the first
+// page stood, just below the chrome, not under it; a page without a band has an empty rectangle
+// at the board's left edge.
+TEST_F(AppOverlaysTest, ThePartViewStripStartsBelowTheChromeLikeThePageColumn) {
+  sh::Harness h;
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_TRUE(app->board->canvas.viewport);
+  const theme::Rect visible = *app->board->canvas.viewport;
+  ASSERT_GE(app->board->drawn.page_rects.size(), 2u);
+  const float page_top = app->board->drawn.page_rects[0].min.y - visible.min.y;
+  ASSERT_GT(page_top, 20) << "the chrome's clearance above the first page";
+  const std::string map =
+      R"({"version":1,"page_count":1,"instruments":[{"id":0,"name":"Violin","abbrev":"","staves":1},)"
+      R"({"id":1,"name":"Cello","abbrev":"","staves":1}],"pages":[{"index":0,"systems":[{"bounds":)"
+      R"({"left":0.1,"top":0.2,"right":0.9,"bottom":0.4},"bands":[{"instrument_id":0,"top":0.2,"bottom":0.3},)"
+      R"({"instrument_id":1,"top":0.3,"bottom":0.4}]}]}]})";
+  {
+    auto root = sidecar::score_map::root(*app->annotations->doc);
+    auto txn = app->annotations->doc->transact_mut();
+    ASSERT_TRUE(txn);
+    root.insert(*txn, "map", platform::crdt::Value(map));
+  }
+  h.run_frames_until_idle(*app, 4);
+  chrome::app_testing::set_shown_parts(*app, {1});
+  h.run_frames_until_idle(*app, 8);
+  const auto& bands = app->board->drawn.bands;
+  ASSERT_FALSE(bands.empty());
+  EXPECT_NEAR(bands[0].slot.min.y - visible.min.y, page_top, 0.5f) << "the strip's first slot below the chrome";
+  EXPECT_GT(bands[0].band.min.y, visible.min.y + page_top - 0.5f);
+  const theme::Rect unbanded = app->board->drawn.page_rects[1];
+  EXPECT_EQ(unbanded.width(), 0);
+  EXPECT_FLOAT_EQ(unbanded.min.x, visible.min.x) << "at the left edge of the visible area";
 }
 
 }  // namespace

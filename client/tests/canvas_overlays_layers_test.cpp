@@ -8,9 +8,12 @@
 
 #include "base/src/codec.hpp"
 #include "base/src/codec_templates.hpp"
+#include "client/src/canvas/overlays/comment_window.hpp"
 #include "client/src/canvas/overlays/layers.hpp"
 #include "client/src/canvas/paint/small_painters.hpp"
 #include "client/src/model/stamps.hpp"
+#include "client/tests/theme_harness.hpp"
+#include "imgui_internal.h"
 
 namespace client::canvas::overlays {
 namespace {
@@ -48,9 +51,9 @@ TEST(CanvasOverlaysComments, BadgeColoursBySignAndOpenState) {
     const auto closed = comment_badge_colors(c.kind, false), open = comment_badge_colors(c.kind, true);
     EXPECT_EQ(closed.fill, hex(c.fill)) << int(c.kind.value_or(0));
     EXPECT_EQ(open.fill, hex(c.open_fill)) << int(c.kind.value_or(0));
-    // The ink of a signed comment follows the closed fill in the table (its open ink is the open
-    // fill's two thirds).
+    // One ink a sign, open or closed.
     EXPECT_EQ(closed.ink, hex(c.ink)) << int(c.kind.value_or(0));
+    EXPECT_EQ(open.ink, hex(c.ink)) << int(c.kind.value_or(0));
   }
 }
 
@@ -356,6 +359,35 @@ TEST(CanvasOverlaysPartLines, TurnWithThePage) {
   const auto dashes = all<theme::LineShape>(out);
   ASSERT_EQ(dashes.size(), 2u);  // 0–6, 10–16
   EXPECT_EQ(dashes[0].stroke, (theme::Stroke{1, theme::rgba(120, 84, 22, 150)}));
+}
+
+// The author's row of Edit and Delete stands under a separator of 6 points: the line in its
+// middle, the row one item spacing below it (the buttons' own outlines, in the same colour, are
+// left out, and so is the window's frame).
+TEST(CanvasOverlaysComments, TheAuthorsButtonsStandUnderASixPointSeparator) {
+  theme::testing::Harness h;
+  const model::CommentData c{"c1", "ana", 0, {0.5f, 0.5f}, "Breathe", {255, 0, 0, 255}, std::nullopt};
+  CommentWindowFacts facts;
+  facts.comment = &c;
+  facts.own = true;
+  CommentWindowAnswer last;
+  const auto body = [&] { last = show_comment_window({100, 200}, facts); };
+  h.frame(body);
+  h.frame(body);
+  ASSERT_TRUE(last.window && last.edit_button);
+  const ImU32 line = ImGui::GetColorU32(ImGuiCol_Separator);
+  // The line's centre: the middle of its vertices' rows (its soft edges lie on both sides).
+  std::optional<float> top, bottom;
+  const ImDrawData* data = ImGui::GetDrawData();
+  for (int l = 0; l < data->CmdListsCount; ++l)
+    for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer)
+      if (v.col == line && v.pos.x > last.window->min.x + 2 && v.pos.x < last.window->max.x - 2 &&
+          v.pos.y > last.edit_button->min.y - 16 && v.pos.y < last.edit_button->min.y - 1.5f) {
+        top = std::min(top.value_or(v.pos.y), v.pos.y);
+        bottom = std::max(bottom.value_or(v.pos.y), v.pos.y);
+      }
+  ASSERT_TRUE(top && bottom);
+  EXPECT_NEAR(last.edit_button->min.y - (*top + *bottom) / 2, 3 + ImGui::GetStyle().ItemSpacing.y, 0.75f);
 }
 
 }  // namespace

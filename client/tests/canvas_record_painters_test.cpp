@@ -181,6 +181,36 @@ TEST(CanvasStampPainters, StringNumbersAreCircledButXIsLarger) {
   EXPECT_EQ(stamp_text(model::Accidental::Flat), "\u266D");
 }
 
+// A fingering or accidental stamp is centred by its ink, and its selection frame is the ink's
+// measured box: the narrow "i" is framed narrowly, the sharp by its own extents.
+TEST(CanvasStampPainters, TextStampsAreCentredByTheirInkAndFramedByIt) {
+  const PageFrame f(placement());
+  model::ZorvStampData z;
+  z.pos = {0.5f, 0.5f};
+  z.finger = model::ZorvFinger::I;
+  z.size = 20;
+  theme::Shapes out;
+  paint_stamp(f, z, true, out);
+  const auto t = all_of<theme::TextShape>(out);
+  ASSERT_EQ(t.size(), 1u);
+  EXPECT_TRUE(t[0].ink_aligned);
+  const auto frames = all_of<theme::RectShape>(out);
+  ASSERT_EQ(frames.size(), 1u);
+  const Vec2 c = t[0].pos;
+  const float px = 20 * f.scale();
+  EXPECT_NEAR(frames[0].rect.width(), 2 * 0.053f * px, 1e-3);  // the "i"'s measured half width
+  EXPECT_NEAR(frames[0].rect.height(), 2 * 0.363f * px, 1e-3);
+  EXPECT_NEAR(frames[0].rect.center().x, c.x, 1e-3);
+  model::AccidentalStampData a;
+  a.pos = {0.5f, 0.5f};
+  a.accidental = model::Accidental::Sharp;
+  a.size = 20;
+  theme::Shapes sharp;
+  paint_stamp(f, a, true, sharp);
+  ASSERT_EQ(all_of<theme::RectShape>(sharp).size(), 1u);
+  EXPECT_NEAR(all_of<theme::RectShape>(sharp)[0].rect.height(), 2 * 0.38f * px, 1e-3);
+}
+
 TEST(CanvasPageMarkups, RulersAndStampsFromTheDocument) {
   platform::crdt::Doc doc;
   auto put = [&](std::string_view map, std::string id, const auto& rec) {

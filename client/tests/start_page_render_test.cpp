@@ -51,6 +51,20 @@ TEST(StartPage, SignedOutOffersScoresAndSaysRoomsNeedAnAccount) {
   EXPECT_TRUE(std::holds_alternative<act::SignIn>(*p.got));
 }
 
+// The hero stands in a theme card spanning the column, inside its 18-point margin.
+TEST(StartPage, TheHeroStandsInACardAcrossTheColumn) {
+  theme::testing::Harness h(theme::AppTheme::SonataGold, {900, 800});
+  Page p;
+  p.identity = anna();
+  auto body = p.body();
+  h.frame(body);
+  h.frame(body);
+  ASSERT_GT(p.layout.join_card.width(), 0);
+  // The join card spans the column too: the hero's chips stand right of the card's margin, the
+  // 68-point logo and the 16 points after it.
+  EXPECT_NEAR(p.layout.open_file.min.x - p.layout.join_card.min.x, 18 + 68 + 16, 0.5f);
+}
+
 // A narrow page puts the account controls on a row of their own under the title; a wider one
 // keeps them at the right end of the title's row while they fit.
 TEST(StartPage, ANarrowPageGivesTheAccountControlsARowOfTheirOwn) {

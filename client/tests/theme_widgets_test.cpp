@@ -271,6 +271,41 @@ TEST(ThemeControls, TrackedAndColumnsAndPickerCards) {
   EXPECT_FLOAT_EQ(widgets::vertical_text_margin(44, 18), 13);
 }
 
+// Selected text in a field lies on the theme's selection fill, left-to-right and right-to-left
+// (where the field paints the selection itself), in a light and in the dark theme.
+TEST(ThemeFields, SelectedTextLiesOnTheThemesSelectionFill) {
+  for (AppTheme th : {AppTheme::SonataGold, AppTheme::DarkRosewood}) {
+    for (const char* words : {"sonata", "\u05E9\u05DC\u05D5\u05DD"}) {
+      SCOPED_TRACE(::testing::Message() << theme_index(th) << " " << words);
+      Harness h(th);
+      std::string text = words;
+      widgets::Response r;
+      auto body = [&] {
+        ImGui::SetCursorScreenPos(ImVec2(40, 40));
+        r = widgets::sized_bidi_field("##selected", text, widgets::hint("Search"), 15, Family::Proportional,
+                                      widgets::style_fields, 300, 44, 12);
+      };
+      h.frame(body);
+      h.click(centre(r.rect), body);
+      ImGui::GetIO().KeyCtrl = true;
+      h.tap(ImGuiKey_A, body);
+      ImGui::GetIO().KeyCtrl = false;
+      h.frame(body);
+      const ImVec2 lo{r.rect.min.x, r.rect.min.y}, hi{r.rect.max.x, r.rect.max.y};
+      // Right to left, the field paints the selection itself at half strength.
+      const bool rtl = words[0] != 's';
+      const Color32 fill = rtl ? scale_linear(selection_fill(th), 0.5f) : selection_fill(th);
+      // (A colour brighter than its alpha is drawn with the premultiplied blend, in another
+      // vertex form than the test's lookup: those are left out.)
+      if (!adds_light(fill)) {
+        EXPECT_GT(testing::vertices_in(fill, lo, hi), 0);
+      }
+      EXPECT_EQ(testing::vertices_in(tokens_for(th).accent_wash, lo, hi), 0);
+      EXPECT_EQ(testing::vertices_in(scale_linear(tokens_for(th).accent_wash, 0.5f), lo, hi), 0);
+    }
+  }
+}
+
 TEST(ThemeControls, CheckboxTogglesAndTickDrawsInTwoStrokes) {
   Harness h;
   bool flag = false;
@@ -454,6 +489,49 @@ TEST(ThemeMenu, RememberedWidthOnlyGrows) {
   EXPECT_FLOAT_EQ(*width, grown);  // never shrinks
 }
 
+// A disabled row keeps its colours, faded by the toolkit (no opaque label, not the faint colour);
+// a hovered bar title shows its label in `text_strong` on a rounded `accent_wash`.
+TEST(ThemeMenu, DisabledRowsFadeAndHoveredTitlesBrighten) {
+  Harness h;
+  const Tokens t = tokens_for(AppTheme::SonataGold);
+  Rect row;
+  auto menu = [&] {
+    ImGui::BeginChild("menu", ImVec2(300, 200));
+    widgets::menu_style();
+    row = widgets::add_menu_item({.label = "Cover Page Alone", .enabled = false}).rect;
+    widgets::pop_menu_style();
+    ImGui::EndChild();
+  };
+  h.frame(menu);
+  h.frame(menu);
+  const ImVec2 lo{row.min.x, row.min.y}, hi{row.max.x, row.max.y};
+  EXPECT_EQ(testing::vertices_in(t.text, lo, hi), 0) << "faded, not opaque";
+  EXPECT_EQ(testing::vertices_in(t.text_faint, lo, hi), 0);
+  int faded = 0;
+  const ImDrawData* data = ImGui::GetDrawData();
+  for (int l = 0; l < data->CmdListsCount; ++l)
+    for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer) {
+      const ImU32 a = v.col >> IM_COL32_A_SHIFT;
+      if (v.pos.x >= lo.x && v.pos.y >= lo.y && v.pos.x < hi.x && v.pos.y < hi.y && a > 100 && a < 200) ++faded;
+    }
+  EXPECT_GT(faded, 0) << "the label is drawn, at the disabled opacity";
+
+  Rect title;
+  auto bar = [&] {
+    ImGui::SetCursorScreenPos(ImVec2(20, 20));
+    widgets::menu_bar_style();
+    if (widgets::begin_bar_menu("View")) widgets::end_bar_menu();
+    title = {{ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y}, {ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y}};
+    widgets::pop_menu_bar_style();
+  };
+  h.frame(bar);
+  h.move(centre(title));
+  h.frame(bar);
+  h.frame(bar);
+  EXPECT_GT(testing::vertices_in(t.text_strong, {title.min.x, title.min.y}, {title.max.x, title.max.y}), 0);
+  EXPECT_EQ(testing::vertices_in(t.text, {title.min.x, title.min.y}, {title.max.x, title.max.y}), 0);
+}
+
 TEST(ThemeEntrance, OpacityFollowsTheStagger) {
   auto [e0, dy0] = widgets::entrance_motion(0, 0);
   EXPECT_FLOAT_EQ(e0, 0);
@@ -473,6 +551,21 @@ TEST(ThemeEntrance, OpacityFollowsTheStagger) {
   EXPECT_TRUE(repaint_requested());
   for (int i = 0; i < 30; ++i) h.frame([&] { body(&alpha_late); });
   EXPECT_FLOAT_EQ(alpha_late, 1);
+}
+
+// An entering block stands exactly (1 - e) x 6 points lower than where it ends: 6 in the first
+// frame, and in its place, with no jump, once the motion is over.
+TEST(ThemeEntrance, TheBlockRisesSixPointsToWhereItStands) {
+  Harness h;
+  float y = -1;
+  auto body = [&] {
+    ImGui::SetCursorScreenPos(ImVec2(20, 100));
+    widgets::entrance(0, [&] { y = ImGui::GetCursorScreenPos().y; });
+  };
+  h.frame(body);
+  EXPECT_FLOAT_EQ(y, 106);
+  for (int i = 0; i < 30; ++i) h.frame(body);
+  EXPECT_FLOAT_EQ(y, 100);
 }
 
 TEST(ThemeEntrance, AWaitingBlocksWindowStillTakesClicks) {
@@ -539,6 +632,37 @@ TEST(ThemeColourPicker, SwatchesOpenExclusivelyAndEscapeKeepsTheColour) {
   EXPECT_FALSE(widgets::open_popup().has_value());
   EXPECT_EQ(a, rgba(74, 42, 11, 128));
   EXPECT_EQ(b, rgb(1, 2, 3));
+}
+
+// The picker's fields take the palette's text colour, not the base style's label colour (which
+// differs from it under Dark Rosewood), and a hovered field the palette's `surface_alt`.
+TEST(ThemeColourPicker, ThePopupsFieldsTakeThePalettesColours) {
+  Harness h(AppTheme::DarkRosewood);
+  const Tokens t = tokens_for(AppTheme::DarkRosewood);
+  ASSERT_NE(t.text, label_text(AppTheme::DarkRosewood));
+  Color32 c = rgb(148, 85, 23);
+  auto body = [&] {
+    ImGui::SetCursorScreenPos(ImVec2(40, 40));
+    widgets::color_picker_button("any_colour", c, widgets::AlphaMode::Editable);
+  };
+  h.frame(body);
+  h.click({53, 49}, body);
+  h.frame(body);
+  const ImGuiWindow* popup = ImGui::FindWindowByName("##colour_popup");
+  ASSERT_NE(popup, nullptr);
+  const ImVec2 lo = popup->Pos, hi{popup->Pos.x + popup->Size.x, popup->Pos.y + popup->Size.y};
+  EXPECT_GT(testing::vertices_in(t.text, lo, hi), 0) << "the fields' numbers in `text`";
+  EXPECT_EQ(testing::vertices_in(label_text(AppTheme::DarkRosewood), lo, hi), 0);
+  // The picker's last rows: the text field of the hex code, above it the H, S, V, A values, above
+  // them R, G, B, A (each row a field's height and a spacing). The first value hovered is
+  // `surface_alt`.
+  const ImVec2 field{lo.x + 30, hi.y - 6 - 9 - 2 * (18 + 6)};
+  h.move(field);
+  h.frame(body);
+  h.frame(body);
+  EXPECT_GT(testing::vertices_in(t.surface_alt, lo, hi), 0);
+  EXPECT_EQ(testing::vertices_in(rgb(65, 58, 50), lo, hi), 0) << "not the base style's hovered fill";
+  EXPECT_EQ(c, rgb(148, 85, 23)) << "looking changes nothing";
 }
 
 TEST(ThemeWood, WoodworkDressesToolkitButtonsOnlyInSpruce) {

@@ -111,9 +111,13 @@ OverlaysRoomInputs room_inputs(PdfViewerApp& app) {
   }
   if (app.history) {
     in.blocked = &app.history->config.blocked_users;
+    in.settings_user = app.history->config.username;
     in.dark_rosewood = app.history->config.theme == theme::AppTheme::DarkRosewood;
   }
-  if (app.chrome) in.chrome_islands = &app.chrome->registry;
+  if (app.chrome) {
+    in.chrome_islands = &app.chrome->registry;
+    in.markup_view = app.chrome->score_filter.view;
+  }
   if (app.board) {
     const app::BoardState& b = *app.board;
     in.board_frame = b.frame.has_value();

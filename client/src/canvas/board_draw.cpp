@@ -211,11 +211,18 @@ void render_part_view(ImDrawList* dl, BoardDrawState& state, const BoardDrawInpu
     const float w = quarter ? size->height : size->width, h = quarter ? size->width : size->height;
     dims[p] = pv::PageDims{w, w, h};
   }
-  pv::Layout layout = pv::layout(*in.part_plan, dims, turn, in.zoom, origin);
+  // The page column's margins: the viewfinder's pad and the chrome's clearance above the strip,
+  // the pad below it; a change of the pad scrolls the strip by as much.
+  const float pad_shift = state.pad.update(in.viewfinder_pad);
+  const float clearance = std::max(in.top_clearance, 0.0f);
+  const BoardMargins margins = board_margins(state.pad.pad(), clearance);
+  const float top = std::max(margins.top, 0.0f);
+  pv::Layout layout = pv::layout(*in.part_plan, dims, turn, in.zoom, {origin.x, origin.y + top}, visible.min.x);
   float widest = 0;
   for (const pv::DrawnBand& b : layout.bands) widest = std::max(widest, b.band.width());
   if (const float shift = std::max(visible.width() - widest, 0.0f) * 0.5f; shift > 0)
-    layout = pv::layout(*in.part_plan, dims, turn, in.zoom, {origin.x + shift, origin.y});
+    layout = pv::layout(*in.part_plan, dims, turn, in.zoom, {origin.x + shift, origin.y + top}, visible.min.x);
+  const float content_height = top + layout.height + margins.bottom;
   drawn.page_rects = layout.page_rects;
   paint::PagePaint page_paint;
   for (const pv::DrawnBand& b : layout.bands) {
@@ -232,21 +239,28 @@ void render_part_view(ImDrawList* dl, BoardDrawState& state, const BoardDrawInpu
     paint_page(dl, state, in, b.page, b.band, b.full_page, clip, page_paint, drawn);
     dl->PopClipRect();
   }
-  ImGui::Dummy(ImVec2(std::max(widest, 1.0f), std::max(layout.height, 1.0f)));
+  ImGui::Dummy(ImVec2(std::max(widest, 1.0f), std::max(content_height, 1.0f)));
   std::vector<Rect> band_rects;
   for (const pv::DrawnBand& b : layout.bands) band_rects.push_back(b.band);
   const Vec2 dragged = background_drag(state, band_rects, visible);
   if (dragged.x != 0) ImGui::SetScrollX(ImGui::GetScrollX() + dragged.x);
-  float by = state.pending_scroll * visible.height() + dragged.y;
+  float by = state.pending_scroll * visible.height() + pad_shift + dragged.y;
   state.pending_scroll = 0;
-  by += key_scroll(in, ImGui::GetScrollY() + by, layout.height, visible.height(), drawn);
+  // A bar shown or hidden moves the strip by as much, so the bands do not jump.
+  if (state.clearance) {
+    const float offset = ImGui::GetScrollY();
+    if (auto shifted = clearance_shift(state.clearance, clearance, offset, content_height, visible.height()))
+      by += *shifted - offset;
+  }
+  state.clearance = clearance;
+  by += key_scroll(in, ImGui::GetScrollY() + by, content_height, visible.height(), drawn);
   // The part view goes to the current match's page; its bands are not centred on a match.
   if (in.search_jump && in.search != nullptr && in.search_current < in.search->size()) {
     ask_scroll(state, in, (*in.search)[in.search_current].page);
     drawn.search_jumped = true;
   }
   if (state.scroll_request) {
-    if (auto d = pv::scroll_to_page(layout, *state.scroll_request, visible.min.y + std::max(in.top_clearance, 0.0f)))
+    if (auto d = pv::scroll_to_page(layout, *state.scroll_request, visible.min.y + clearance))
       by += *d;
     state.scroll_request.reset();
     state.settle.reset();

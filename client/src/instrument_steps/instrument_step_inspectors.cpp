@@ -92,6 +92,15 @@ std::optional<instrument_inspectors::Vec2> on_screen(const Deps& d, std::uint16_
   return instrument_inspectors::Vec2{at.x, at.y};
 }
 
+// After an inspector's commit the selection is the diagram it stored last, or nothing.
+void select_last(const Deps& d, tools::SelKind kind, const std::optional<std::string>& last) {
+  auto& selection = d->board()->tools->selection;
+  if (last)
+    selection = tools::SelectedItem{kind, *last};
+  else
+    selection.reset();
+}
+
 }  // namespace
 
 // The open inspectors for one frame; what their closing decides is written to the document.
@@ -106,10 +115,15 @@ void diagram_inspectors(const Deps& d, platform::shell::Frame& f) {
     const auto at = on_screen(d, keyboard.editor->working.page_index, keyboard.editor->working.pos);
     bool finish = false;
     if (at) {
-      // The window is sized before the click, which may change the octave count.
-      const instrument_inspectors::Vec2 top_left{at->x + 12, at->y + 12};
-      const theme::Rect window = theme::Rect::from_size(
-          top_left, instrument_inspectors::keyboard_inspector_size(keyboard.editor->working.octaves));
+      // The window is sized before the click, which may change the octave count. It stands at the
+      // diagram's corner, kept inside the board's visible area (its top-left edges win when the
+      // area is the smaller).
+      const instrument_inspectors::Vec2 size = instrument_inspectors::keyboard_inspector_size(keyboard.editor->working.octaves);
+      const ImVec2 display = ImGui::GetIO().DisplaySize;
+      const theme::Rect area = d->board()->canvas.viewport.value_or(theme::Rect{{0, 0}, {display.x, display.y}});
+      const instrument_inspectors::Vec2 top_left{std::max(std::min(at->x, area.max.x - size.x), area.min.x),
+                                                 std::max(std::min(at->y, area.max.y - size.y), area.min.y)};
+      const theme::Rect window = theme::Rect::from_size(top_left, size);
       instrument_inspectors::draw_piano_keyboard_inspector(
           top_left, keyboard.editor->working,
           shared::piano_keyboard::editor_multiplier(keyboard.editor->working.octaves), finish);
@@ -126,6 +140,7 @@ void diagram_inspectors(const Deps& d, platform::shell::Frame& f) {
     if (finish || !at) {
       if (instrument_tools::commit_piano_keyboard_editor(target, keyboard)) mark_changed(d);
       instrument_tools::adopt_armed_look(keyboard, *d->tool_styles());
+      select_last(d, tools::SelKind::PianoKeyboard, keyboard.last_placed);
     }
   }
   if (it.fingerboard_panel && it.fingerboard.editor) {
@@ -141,6 +156,7 @@ void diagram_inspectors(const Deps& d, platform::shell::Frame& f) {
     if (close) {
       it.fingerboard_panel.reset();
       if (instrument_tools::commit_violin_fingerboard_editor(target, it.fingerboard)) mark_changed(d);
+      select_last(d, tools::SelKind::ViolinFingerboard, it.fingerboard.last_placed);
     }
   }
 }

@@ -289,7 +289,7 @@ std::optional<library::ForscoreDialogAction> draw_forscore(LibraryWindowState& w
     if (button("Close", l.close)) action = fa::Close{};
   } else if (const auto* done = std::get_if<fp::Done>(&d.phase)) {
     const std::string summary = library::done_message(done->result);
-    widgets::well_row_grained("forscore_done_banner", false, [&] {
+    widgets::well_row_grained("forscore_done_banner", true, [&] {
       ImGui::Dummy({ImGui::GetContentRegionAvail().x, 0});
       widgets::label({bidi::bidi_reshape(summary), 14, tk.text_strong}, ImGui::GetContentRegionAvail().x);
     });

@@ -79,7 +79,7 @@ void gather(OverlaysState& o, const OverlaysLayersInputs& in, const OverlaysLaye
     if (jump.page < room.page_count) {
       const geometry::NormPoint v =
           geometry::Rotation::from_degrees(room.crop.rotation_degrees).to_view_point(jump.x, jump.y);
-      if (o.flashes.trigger_comment_jump(room.me, jump.page, o.now_ms, v.x, v.y)) f.request_repaint();
+      if (o.flashes.trigger_comment_jump(room.settings_user, jump.page, o.now_ms, v.x, v.y)) f.request_repaint();
     }
   }
   o.comments.open_id = in.popup;

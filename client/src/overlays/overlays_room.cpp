@@ -19,6 +19,7 @@
 #include "client/src/canvas/viewport.hpp"
 #include "client/src/chrome/gui.hpp"
 #include "client/src/hands_free/viewport.hpp"
+#include "client/src/sync/moderation.hpp"
 #include "client/src/sync/room_link.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "client/src/theme/draw.hpp"
@@ -34,7 +35,7 @@ std::optional<std::string_view> OverlaysRoomInputs::active_presenter() const {
 }
 
 bool OverlaysRoomInputs::is_blocked(std::string_view user) const {
-  return blocked && std::find(blocked->begin(), blocked->end(), user) != blocked->end();
+  return blocked && sync::moderation::is_blocked(*blocked, user);
 }
 
 namespace room {
@@ -66,7 +67,8 @@ void take_viewport(OverlaysState& o, const OverlaysRoomInputs& in, commands::Com
 }
 
 void take_flash(OverlaysState& o, const OverlaysRoomInputs& in, const rm::PresenterFlash& fl) {
-  ov::FlashSender from{fl.user, in.active_presenter(), !in.is_blocked(fl.user)};
+  const bool shown = tools::markup_access::shows(in.markup_view, fl.user, in.me) && !in.is_blocked(fl.user);
+  ov::FlashSender from{fl.user, in.active_presenter(), shown};
   if (o.flashes.ingest(from, fl.page_index, o.now_ms, fl.pos.x, fl.pos.y, fl.radius_pts) && in.repaint)
     in.repaint.request_repaint();
 }

@@ -14,6 +14,7 @@
 
 #include "client/src/canvas/board.hpp"
 #include "client/src/theme/shapes.hpp"
+#include "client/src/tools/markup_access.hpp"
 #include "platform/src/shell/app.hpp"
 
 namespace client::canvas {
@@ -54,6 +55,10 @@ struct OverlaysRoomInputs {
   bool follow_flag = false;
   // The users this user has blocked (none while the settings are not read).
   const std::vector<std::string>* blocked = nullptr;
+  // Whose marks the View menu shows: a presenter's flash shows only where their marks would.
+  tools::markup_access::MarkupView markup_view = tools::markup_access::MarkupView::All;
+  // The user name of the settings, the author of a comment's jump pulse.
+  std::string settings_user;
   bool dark_rosewood = false;
   // The chrome's islands of this frame, where the arrival toast records its own (none: the toast
   // is drawn but not recorded).

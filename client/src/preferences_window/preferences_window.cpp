@@ -84,8 +84,8 @@ void display_page(PreferencesWindowState&, const Deps& d) {
   widgets::eyebrow("THEME");
   space(4);
   if (const auto picked = widgets::theme_picker_row(c.theme)) {
-    // The style follows the stored theme before the next frame (fonts cannot be rebuilt
-    // inside one).
+    // The style follows the stored theme before the next frame begins: installed here, the
+    // colours and spacing this window has pushed would be popped back over the new style.
     c.theme = *picked;
     d->history()->save();
   }

@@ -264,7 +264,7 @@ std::optional<StartAction> render_start_page(const StartView& view, StartLayout*
     const bool narrow = size_class == 0;
     const bool wide = size_class == 2;
     ImGui::PushItemWidth(column);
-    widgets::entrance(0, [&] { hero(f, narrow, wide); });
+    widgets::entrance(0, [&] { widgets::card("hero", [&] { hero(f, narrow, wide); }); });
     ImGui::Dummy({0, 24});
     if (view.identity && wide) {
       // Wide: the invitations and the join card beside the recent people, ending on one line.

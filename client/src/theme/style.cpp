@@ -120,7 +120,7 @@ void apply_style(ImGuiContext* ctx, AppTheme theme) {
   else
     ImGui::StyleColorsLight(&style);
   const Tokens& t = tokens_for(theme);
-  const bool spruce = theme == AppTheme::Spruce, nocturn = theme == AppTheme::Nocturn;
+  const bool spruce = theme == AppTheme::Spruce;
   style.FramePadding = ImVec2(10, 8);  // button padding
   style.WindowPadding = ImVec2(6, 6);
   style.PopupRounding = 10;
@@ -148,7 +148,7 @@ void apply_style(ImGuiContext* ctx, AppTheme theme) {
     c[ImGuiCol_Header] = v4(rgb(180, 140, 85));
     c[ImGuiCol_HeaderHovered] = v4(rgb(65, 58, 50));
     c[ImGuiCol_HeaderActive] = v4(rgb(180, 140, 85));
-    c[ImGuiCol_TextSelectedBg] = v4(rgb(180, 140, 85));
+    c[ImGuiCol_TextSelectedBg] = v4(selection_fill(theme));
     c[ImGuiCol_SliderGrab] = v4(t.accent);
     c[ImGuiCol_SliderGrabActive] = v4(t.accent_bright);
     c[ImGuiCol_CheckMark] = v4(t.accent);
@@ -166,7 +166,7 @@ void apply_style(ImGuiContext* ctx, AppTheme theme) {
     c[ImGuiCol_ButtonActive] = v4(spruce ? rgb(222, 204, 172) : t.accent);
     c[ImGuiCol_Text] = v4(t.text);
     c[ImGuiCol_TextDisabled] = v4(t.text_faint);
-    Color32 sel = spruce ? rgb(147, 86, 24) : nocturn ? lerp_opaque(t.surface, t.accent, 36.0 / 255.0) : t.accent;
+    const Color32 sel = selection_fill(theme);
     c[ImGuiCol_Header] = v4(sel);
     c[ImGuiCol_HeaderHovered] = v4(t.surface_alt);
     c[ImGuiCol_HeaderActive] = v4(sel);
@@ -201,6 +201,18 @@ StateLook widget_look(AppTheme theme, WidgetState state) {
     case WidgetState::Pressed: return {spruce ? t.text_strong : kWhite, t.accent_bright, 1};
   }
   return {t.text, t.border, 1};
+}
+
+Color32 selection_fill(AppTheme theme) {
+  const Tokens& t = tokens_for(theme);
+  switch (theme) {
+    case AppTheme::DarkRosewood: return rgb(180, 140, 85);
+    case AppTheme::Spruce: return rgb(147, 86, 24);
+    case AppTheme::Nocturn: return lerp_opaque(t.surface, t.accent, 36.0 / 255.0);
+    case AppTheme::IvoryWhite:
+    case AppTheme::SonataGold: break;
+  }
+  return t.accent;
 }
 
 Color32 label_text(AppTheme theme) { return is_dark(theme) ? rgb(242, 221, 184) : tokens_for(theme).text; }

@@ -36,6 +36,8 @@ struct StateLook {
 };
 StateLook widget_look(AppTheme theme, WidgetState state);
 Color32 label_text(AppTheme theme);
+// The fill behind selected text and selected rows in the base style.
+Color32 selection_fill(AppTheme theme);
 // The outline of a selected item (its fill is the toolkit's header colour).
 StateLook selection_look(AppTheme theme);
 

@@ -2,9 +2,11 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "client/src/tools/hit_search.hpp"
+#include "shared/src/ink_geometry/ink_geometry.hpp"
 #include "shared/src/stamp_ink/stamp_ink.hpp"
 
 namespace client::tools::hit_search {
@@ -51,18 +53,10 @@ std::optional<SelectedItem> Search::stamps() {
     for (auto& s : (*finder)(doc_, txn_, page_, at_))
       if (filter_(s.item.id, s.author)) c.push_back(std::move(s));
   }
-  if (c.empty()) return std::nullopt;
-  std::size_t best = 0;
-  float best_d = INFINITY;
-  for (std::size_t i = 0; i < c.size(); ++i) {
-    const float dx = c[i].pos[0] - P_[0], dy = c[i].pos[1] - P_[1];
-    const float d = dx * dx + dy * dy;
-    if (d < best_d) {
-      best_d = d;
-      best = i;
-    }
-  }
-  return std::move(c[best].item);
+  std::vector<std::pair<SelectedItem, Vec2>> at;
+  at.reserve(c.size());
+  for (StampCandidate& s : c) at.emplace_back(std::move(s.item), s.pos);
+  return shared::ink_geometry::nearest(P_, std::move(at));
 }
 
 }  // namespace client::tools::hit_search

@@ -632,7 +632,8 @@ Response provider_button(std::string_view l, const ChipStyle& s, bool with_icon)
 
 FieldStyle style_fields() {
   theme::Tokens t = theme::tokens();
-  return {t.field, t.border, t.accent, t.accent_bright, t.accent_wash, 12};
+  // The selection keeps the base style's fill: the fields' visuals change only their outlines.
+  return {t.field, t.border, t.accent, t.accent_bright, theme::selection_fill(theme::active_theme()), 12};
 }
 
 FieldStyle style_library_fields() {
@@ -679,7 +680,6 @@ Response sized_field(const char* id, std::string& text, std::string_view h, floa
   auto o = field_options(style(), font_size, family, width, height, margin);
   o.hint = std::string(h);
   o.multiline = multiline;
-  if (multiline) o.margin.y = 6;
   return from_editor(text_edit::text_editor(id, text, o));
 }
 
@@ -807,7 +807,10 @@ void entrance(int index, const std::function<void()>& content) {
   if (p < 1) theme::request_repaint();
   auto [e, dy] = entrance_motion(now - origin, index);
   if (e < 1) {
-    ImGui::Dummy(ImVec2(0, dy));
+    // Exactly dy lower: a spacer item would add the layout's item spacing too, and the block would
+    // jump by it when its motion ends.
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    ImGui::SetCursorScreenPos(ImVec2(at.x, at.y + dy));
     // The opacity starts just above 0, not at 0: the toolkit skips the items of a window begun at
     // opacity 0, so a block's child windows (tiles, lists) would take no clicks while they wait for
     // their turn. 1% is not visible on any theme's background.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 #include "imgui.h"
 #include "imgui_internal.h"
@@ -254,12 +255,14 @@ void menu_bar_style() {
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(7, 3));
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2, ImGui::GetStyle().ItemSpacing.y));
   ImGui::PushStyleColor(ImGuiCol_Text, theme::to_toolkit(t.text));
-  ImGui::PushStyleColor(ImGuiCol_HeaderHovered, theme::to_toolkit(t.accent_wash));
-  ImGui::PushStyleColor(ImGuiCol_Header, theme::to_toolkit(t.accent_wash));
+  // The titles' fills are painted by begin_bar_menu, rounded: the toolkit's own are square.
+  ImGui::PushStyleColor(ImGuiCol_HeaderHovered, 0);
+  ImGui::PushStyleColor(ImGuiCol_HeaderActive, 0);
+  ImGui::PushStyleColor(ImGuiCol_Header, 0);
 }
 
 void pop_menu_bar_style() {
-  ImGui::PopStyleColor(3);
+  ImGui::PopStyleColor(4);
   ImGui::PopStyleVar(2);
   ImGui::PopFont();
 }
@@ -271,11 +274,14 @@ void menu_style() {
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 2));
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(10, 5));
   ImGui::PushStyleColor(ImGuiCol_Text, theme::to_toolkit(t.text));
+  // Hovered, pressed and open rows (a submenu's row while it is open) alike.
   ImGui::PushStyleColor(ImGuiCol_HeaderHovered, theme::to_toolkit(t.surface_alt));
+  ImGui::PushStyleColor(ImGuiCol_HeaderActive, theme::to_toolkit(t.surface_alt));
+  ImGui::PushStyleColor(ImGuiCol_Header, theme::to_toolkit(t.surface_alt));
 }
 
 void pop_menu_style() {
-  ImGui::PopStyleColor(2);
+  ImGui::PopStyleColor(4);
   ImGui::PopStyleVar(2);
 }
 
@@ -297,11 +303,19 @@ Response add_menu_item(const MenuItem& m) {
     theme::request_repaint();
   }
   float w = std::max({desired, remembered.value_or(0), ImGui::GetContentRegionAvail().x});
-  if (!m.enabled) ImGui::BeginDisabled();
+  // A disabled row is drawn in its colours, faded by the toolkit's disabled scope.
+  struct Disabled {
+    bool on;
+    explicit Disabled(bool d) : on(d) {
+      if (on) ImGui::BeginDisabled();
+    }
+    ~Disabled() {
+      if (on) ImGui::EndDisabled();
+    }
+  } disabled(!m.enabled);
   ImGui::PushID(m.label.c_str());
   Response r = sense(ImGui::GetID("##item"), {w, 28}, m.enabled);
   ImGui::PopID();
-  if (!m.enabled) ImGui::EndDisabled();
   if (!ImGui::IsRectVisible(theme::iv(r.rect.min), theme::iv(r.rect.max))) return r;
   bool hot = r.hovered && m.enabled;
   theme::Color32 col = m.danger        ? t.danger
@@ -309,7 +323,6 @@ Response add_menu_item(const MenuItem& m) {
                 : m.label_color ? *m.label_color
                 : hot           ? t.text_strong
                                 : t.text;
-  if (!m.enabled) col = t.text_faint;
   if (m.selected)
     theme::paint(theme::dl(), theme::RectShape{r.rect, 6, t.accent_wash, {}});
   else if (hot)
@@ -351,6 +364,15 @@ bool begin_bar_menu(const char* title) {
     ImGui::PushClipRect(ImVec2(-FLT_MAX, at.y), ImVec2(FLT_MAX, at.y + ImGui::GetFrameHeight()), true);
     bar->DC.MenuBarAppending = true;
   }
+  // A hovered or open title shows its label in `text_strong`: the toolkit takes one text colour
+  // for the item, so whether the pointer is over it is read from where it will stand.
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const ImVec2 pad = ImGui::GetStyle().FramePadding;
+  const ImVec2 label = ImGui::CalcTextSize(title, nullptr, true);
+  const bool over = top && ImGui::IsWindowHovered() &&
+                    ImGui::IsMouseHoveringRect(at, ImVec2(at.x + label.x + 2 * pad.x, at.y + label.y + 2 * pad.y));
+  const bool was_open = ImGui::IsPopupOpen(title);
+  if (top) ImGui::PushStyleColor(ImGuiCol_Text, theme::to_toolkit(over || was_open ? t.text_strong : t.text));
   bool open = ImGui::BeginMenu(title);
   // The popup's window is current now when open; paint beneath the title in the bar's list.
   if (top) {
@@ -360,8 +382,10 @@ bool begin_bar_menu(const char* title) {
   }
   ImRect title_rect = g.LastItemData.Rect;
   bool hovered = g.LastItemData.StatusFlags & ImGuiItemStatusFlags_HoveredRect;
+  if (top) ImGui::PopStyleColor();
   sp.SetCurrentChannel(d, 0);
-  if (open && !hovered) theme::paint(d, theme::RectShape{{theme::vv(title_rect.Min), theme::vv(title_rect.Max)}, 6, t.accent_wash, {}});
+  if (top && (open || hovered))
+    theme::paint(d, theme::RectShape{{theme::vv(title_rect.Min), theme::vv(title_rect.Max)}, 6, t.accent_wash, {}});
   sp.Merge(d);
   if (open) menu_style();
   return open;
@@ -428,11 +452,65 @@ void end_submenu() {
 // ---------------------------------------------------------------------------------------------
 // Colour picker
 
+namespace {
+
+constexpr float kPickerTextSize = 12;
+constexpr float kPickerRowHeight = 22;  // the height of an interactive widget in the popup
+
+// The window font scale each open picker style replaced, innermost last.
+std::vector<float>& picker_font_scales() {
+  static std::vector<float> s;
+  return s;
+}
+
+}  // namespace
+
+void style_color_picker_popup() {
+  const theme::Tokens t = theme::tokens();
+  ImFont* font = theme::font_for(theme::Family::Proportional, kPickerTextSize);
+  ImGui::PushFont(font);
+  ImGuiWindow* w = ImGui::GetCurrentWindow();
+  picker_font_scales().push_back(w->FontWindowScale);
+  ImGui::SetWindowFontScale(kPickerTextSize / std::max(font->FontSize * ImGui::GetIO().FontGlobalScale, 1.0f));
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 6));
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(6, 3));
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 4);
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1);
+  // The windows a widget of the picker opens.
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(12, 12));
+  ImGui::PushStyleVar(ImGuiStyleVar_PopupRounding, 24);
+  ImGui::PushStyleVar(ImGuiStyleVar_PopupBorderSize, 1);
+  const auto col = [](ImGuiCol slot, theme::Color32 c) { ImGui::PushStyleColor(slot, theme::to_toolkit(c)); };
+  col(ImGuiCol_PopupBg, t.surface);
+  col(ImGuiCol_Border, t.border);
+  col(ImGuiCol_FrameBg, t.field);
+  col(ImGuiCol_FrameBgHovered, t.surface_alt);
+  col(ImGuiCol_FrameBgActive, t.surface_alt);
+  col(ImGuiCol_Text, t.text);
+  col(ImGuiCol_TextDisabled, t.text_muted);
+}
+
+void pop_color_picker_popup_style() {
+  ImGui::PopStyleColor(7);
+  ImGui::PopStyleVar(7);
+  std::vector<float>& scales = picker_font_scales();
+  if (!scales.empty()) {
+    ImGui::SetWindowFontScale(scales.back());
+    scales.pop_back();
+  }
+  ImGui::PopFont();
+}
+
 void render_color_picker_popup_header(theme::Color32 c) {
-  ImVec2 p = ImGui::GetCursorScreenPos();
-  float w = ImGui::GetContentRegionAvail().x;
+  // One row of the interactive height, its two labels centred in it.
+  const ImVec2 p = ImGui::GetCursorScreenPos();
+  const float w = ImGui::GetContentRegionAvail().x;
+  const float m = p.y + kPickerRowHeight / 2;
+  ImGui::SetCursorScreenPos(ImVec2(p.x, m - theme::measure_text("C", 11).y / 2));
   eyebrow("CUSTOM COLOUR");
-  theme::draw_text_anchored(theme::dl(), {p.x + w, p.y}, {1, 0}, theme::to_hex(c), 11, theme::tokens().text_muted, theme::Family::Monospace);
+  theme::draw_text_anchored(theme::dl(), {p.x + w, m}, {1, 0.5f}, theme::to_hex(c), 11, theme::tokens().text_muted,
+                            theme::Family::Monospace);
+  ImGui::SetCursorScreenPos(ImVec2(p.x, p.y + kPickerRowHeight + ImGui::GetStyle().ItemSpacing.y));
   rule();
 }
 
@@ -453,15 +531,14 @@ bool color_picker_button(std::string_view id, theme::Color32& color, AlphaMode a
     ImGui::PushStyleColor(ImGuiCol_WindowBg, 0);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(6, 6));
-    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 6));
-    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(6, 3));
-    ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 4);
     ImGui::Begin("##colour_popup", nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize |
                      ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoMove);
     ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
     ImGuiWindow* w = ImGui::GetCurrentWindow();
+    // The frame is the base style's popup frame; what is inside takes the picker's own style.
     draw_frame({theme::vv(w->Pos), theme::vv(w->Pos) + theme::vv(w->Size)}, 10);
+    style_color_picker_popup();
     ImGui::Dummy(ImVec2(210, 0));
     render_color_picker_popup_header(color);
     // The standard picker edits the unmultiplied colour; ours is stored premultiplied.
@@ -479,8 +556,9 @@ bool color_picker_button(std::string_view id, theme::Color32& color, AlphaMode a
       changed = true;
     }
     theme::Rect popup_rect{theme::vv(w->Pos), theme::vv(w->Pos) + theme::vv(w->Size)};
+    pop_color_picker_popup_style();
     ImGui::End();
-    ImGui::PopStyleVar(5);
+    ImGui::PopStyleVar(2);
     ImGui::PopStyleColor();
     const ImGuiIO& io = ImGui::GetIO();
     const bool escape = take_escape();

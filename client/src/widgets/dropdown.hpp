@@ -150,6 +150,11 @@ void end_submenu();
 
 enum class AlphaMode { Opaque, Editable };
 bool color_picker_button(std::string_view id, theme::Color32& color, AlphaMode alpha);
+// Themes the toolkit's widgets that follow, and the windows they open, until
+// pop_color_picker_popup_style: 12-point type, the picker's spacing, and the palette's colours
+// for text fields and for idle, hovered and pressed widgets. Called inside the popup's window.
+void style_color_picker_popup();
+void pop_color_picker_popup_style();
 void render_color_picker_popup_header(theme::Color32 color);
 
 }  // namespace client::widgets

@@ -60,6 +60,15 @@ void paint_title(const std::string& text) {
   w->DrawList->PopClipRect();
 }
 
+// A separator line in the middle of 6 points of height, across the window.
+void separator() {
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const float w = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
+  ImGui::Dummy(ImVec2(w, 6));
+  ImGui::GetWindowDrawList()->AddLine(ImVec2(at.x, at.y + 3), ImVec2(at.x + w, at.y + 3),
+                                      ImGui::GetColorU32(ImGuiCol_Separator));
+}
+
 theme::Rect item_rect() {
   const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
   return {{a.x, a.y}, {b.x, b.y}};
@@ -119,9 +128,7 @@ CommentWindowAnswer show_comment_window(theme::Vec2 at, const CommentWindowFacts
       ImGui::PopStyleColor();
     }
     if (f.own) {
-      ImGui::Spacing();
-      ImGui::Separator();
-      ImGui::Spacing();
+      separator();
       const TextSize buttons(11);
       ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 2));
       out.edit = button("Edit", rgb(0xC8, 0xAA, 0x78));
@@ -132,9 +139,7 @@ CommentWindowAnswer show_comment_window(theme::Vec2 at, const CommentWindowFacts
       ImGui::PopStyleVar();
       if (del) (f.delete_armed ? out.confirm_delete : out.arm_delete) = true;
     } else if (f.offers_moderation && moderation_row) {
-      ImGui::Spacing();
-      ImGui::Separator();
-      ImGui::Spacing();
+      separator();
       out.moderation_used = moderation_row(f.author_blocked);
     }
     ImGui::PopTextWrapPos();

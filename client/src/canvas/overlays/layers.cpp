@@ -25,9 +25,11 @@ std::uint8_t two_thirds(std::uint8_t c) { return static_cast<std::uint8_t>(2 * c
 CommentBadgeColors comment_badge_colors(std::optional<std::uint8_t> sign_kind, bool open) {
   const std::uint8_t kind = sign_kind.value_or(0);
   if (kind == 0) return {open ? theme::rgb(0xFF, 0xD0, 0x37) : theme::rgb(0xF8, 0xC0, 0x28), theme::rgb(0xAF, 0x78, 0x12)};
-  Color32 fill = comment_sign_paint::badge_fill(std::min<std::uint8_t>(kind, 5));
-  if (open) fill = theme::rgb(fifth_to_white(fill.r), fifth_to_white(fill.g), fifth_to_white(fill.b));
-  return {fill, theme::rgb(two_thirds(fill.r), two_thirds(fill.g), two_thirds(fill.b))};
+  // One ink a sign, open or not: two thirds of the closed fill.
+  const Color32 fill = comment_sign_paint::badge_fill(std::min<std::uint8_t>(kind, 5));
+  const Color32 ink = theme::rgb(two_thirds(fill.r), two_thirds(fill.g), two_thirds(fill.b));
+  if (!open) return {fill, ink};
+  return {theme::rgb(fifth_to_white(fill.r), fifth_to_white(fill.g), fifth_to_white(fill.b)), ink};
 }
 
 float rush_strength(std::span<const Rush> rushes, std::string_view id, double now) {

@@ -11,7 +11,7 @@ geometry::NormRect turned(const geometry::NormRect& r, geometry::Rotation turn) 
 }
 
 Layout layout(const Plan& plan, const std::vector<std::optional<PageDims>>& pages, geometry::Rotation turn, float zoom,
-              Vec2 origin) {
+              Vec2 origin, std::optional<float> empty_left) {
   Layout out;
   float cursor = origin.y;
   bool first = true;
@@ -67,7 +67,7 @@ Layout layout(const Plan& plan, const std::vector<std::optional<PageDims>>& page
   }
   const float bottom = out.bands.empty() ? origin.y : out.bands.back().slot.max.y;
   for (std::size_t p = 0; p < pages.size(); ++p)
-    if (!seen[p]) out.page_rects[p] = {{origin.x, bottom}, {origin.x, bottom}};
+    if (!seen[p]) out.page_rects[p] = {{empty_left.value_or(origin.x), bottom}, {empty_left.value_or(origin.x), bottom}};
   return out;
 }
 

@@ -51,8 +51,10 @@ struct Layout {
 };
 
 // Bands whose page is past the count or has no size are skipped; zero widths count as 0.0001.
+// A page without a band gets an empty rectangle at `empty_left` (the left edge of the visible
+// area; the strip's left when none), at the bottom of the last band's slot.
 Layout layout(const Plan& plan, const std::vector<std::optional<PageDims>>& pages, geometry::Rotation turn, float zoom,
-              Vec2 origin);
+              Vec2 origin, std::optional<float> empty_left = std::nullopt);
 
 // The crop turned into the view frame.
 geometry::NormRect turned(const geometry::NormRect& r, geometry::Rotation turn);

@@ -40,6 +40,8 @@ TextInputResult text_input_overlay(TextInputState& st, std::uint16_t page, const
   o.layouter = text_edit::create_bidi_layouter(o.font_size, theme::Family::Proportional);
   // The field leaves an Escape that is a dialog's (it would end the typing behind it).
   if (cx.dialog_has_keys) text_edit::consume_key(ImGui::GetKeyIndex(ImGuiKey_Escape));
+  // Several Backspace or Delete presses in one frame each take a whole cluster.
+  text_edit::grapheme_key_prepass(id, st.buffer);
   text_edit::EditorOutput e = text_edit::text_editor(id, st.buffer, o);
   ImGui::End();
   // The press that opened the input (a click or double click on a text) is no click elsewhere:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "client/src/bidi/bidi.hpp"
 #include "client/src/canvas/paint/small_painters.hpp"
 
 namespace client::canvas::paint {
@@ -25,34 +26,9 @@ void ink(const PageFrame& f, const std::vector<RecordPoint>& pts, RecordColor co
   round_ink::append_round_ink(out.shapes, screen, record_color(color), thickness * f.scale());
 }
 
-// The code point at i, advancing i; malformed bytes count as one unknown character.
-char32_t next_code_point(std::string_view s, std::size_t& i) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  int extra = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
-  if (extra < 0 || i + std::size_t(extra) >= s.size()) {
-    ++i;
-    return 0xFFFD;
-  }
-  char32_t c = extra == 0 ? b : b & (0x3F >> extra);
-  for (int k = 1; k <= extra; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + std::size_t(k)]) & 0x3F);
-  i += std::size_t(extra) + 1;
-  return c;
-}
-
 }  // namespace
 
-bool is_right_to_left(std::string_view s) {
-  constexpr std::pair<char32_t, char32_t> kRanges[] = {
-      {0x0591, 0x05C7}, {0x05D0, 0x05EA}, {0x05EF, 0x05F4}, {0x0600, 0x065F}, {0x066A, 0x06EF}, {0x06FA, 0x06FF},
-      {0x0750, 0x077F}, {0x08A0, 0x08FF}, {0xFB1D, 0xFB4F}, {0xFB50, 0xFDFF}, {0xFE70, 0xFEFF}, {0x10EC0, 0x10EFF}};
-  for (std::size_t i = 0; i < s.size();) {
-    const char32_t c = next_code_point(s, i);
-    for (auto [lo, hi] : kRanges) {
-      if (c >= lo && c <= hi) return true;
-    }
-  }
-  return false;
-}
+bool is_right_to_left(std::string_view s) { return bidi::holds_rtl(s); }
 
 void paint_stroke(const PageFrame& f, const model::StrokeData& s, LayerOut out) {
   ink(f, s.points, s.color, s.thickness, out);

@@ -6,6 +6,8 @@
 #include "shared/src/guitar_fretboard/fretboard_geometry.hpp"
 #include "shared/src/metric_ruler/beams.hpp"
 #include "shared/src/piano_keyboard/mark_layout.hpp"
+#include "shared/src/stamp_ink/stamp_ink.hpp"
+#include "base/src/fields.hpp"
 
 namespace client::canvas::paint {
 
@@ -148,17 +150,25 @@ theme::RectShape selection_box(const Rect& r, float margin) {
 }
 
 Rect paint_text_stamp(Shapes& out, Vec2 c, const std::string& text, float text_px, Color32 color,
-                      std::optional<float> ring_px, bool selected) {
+                      std::optional<float> ring_px, bool selected, std::optional<std::string> ink, float stamp_px) {
   if (ring_px) {
     out.push_back(theme::CircleShape{c, 0.7f * *ring_px, theme::kTransparent, theme::Stroke{0.08f * *ring_px, color}});
   }
-  out.push_back(theme::TextShape{c, {0.5f, 0.5f}, text, text_px, theme::Family::Proportional, color});
-  // The text's box until its ink is measured: 0.3 of its size either side per character, half its
-  // size up and down.
-  std::size_t glyphs = 0;
-  for (char ch : text) glyphs += (static_cast<unsigned char>(ch) & 0xC0) != 0x80 ? 1 : 0;
-  const float half_w = 0.3f * text_px * float(std::max<std::size_t>(1, glyphs));
-  Rect r{{c.x - half_w, c.y - 0.5f * text_px}, {c.x + half_w, c.y + 0.5f * text_px}};
+  theme::TextShape t{c, {0.5f, 0.5f}, text, text_px, theme::Family::Proportional, color};
+  t.ink_aligned = true;  // centred by its visible ink, as its box is measured
+  out.push_back(std::move(t));
+  // The text's ink: its measured half extents, where the glyph is measured; else 0.3 of its size
+  // either side per character and half its size up and down.
+  Rect r;
+  if (const auto half = ink ? shared::stamp_ink::glyph_ratio(*ink) : std::nullopt) {
+    r = Rect{{c.x - half->first * stamp_px, c.y - half->second * stamp_px},
+             {c.x + half->first * stamp_px, c.y + half->second * stamp_px}};
+  } else {
+    std::size_t glyphs = 0;
+    for (char ch : text) glyphs += (static_cast<unsigned char>(ch) & 0xC0) != 0x80 ? 1 : 0;
+    const float half_w = 0.3f * text_px * float(std::max<std::size_t>(1, glyphs));
+    r = Rect{{c.x - half_w, c.y - 0.5f * text_px}, {c.x + half_w, c.y + 0.5f * text_px}};
+  }
   if (ring_px) {
     const float k = 0.7f * *ring_px;
     r = Rect{{std::min(r.min.x, c.x - k), std::min(r.min.y, c.y - k)},
@@ -168,25 +178,39 @@ Rect paint_text_stamp(Shapes& out, Vec2 c, const std::string& text, float text_p
   return r;
 }
 
+namespace {
+// The key of a stamp's glyph in the measured ink table: its family and its variant's name.
+template <class E>
+std::string ink_key(std::string_view family, E value) {
+  const auto names = base::enum_names<E>();
+  const auto i = static_cast<std::size_t>(value);
+  return std::string(family) + ":" + std::string(i < names.size() ? names[i] : std::string_view("?"));
+}
+}  // namespace
+
 void paint_stamp(const PageFrame& f, const model::ZorvStampData& s, bool selected, Shapes& out) {
-  paint_text_stamp(out, f.norm(s.pos), stamp_text(s.finger), s.size * f.scale(), record_color(s.color), std::nullopt,
-                   selected);
+  const float px = s.size * f.scale();
+  paint_text_stamp(out, f.norm(s.pos), stamp_text(s.finger), px, record_color(s.color), std::nullopt, selected,
+                   ink_key("zorv", s.finger), px);
 }
 void paint_stamp(const PageFrame& f, const model::LhStampData& s, bool selected, Shapes& out) {
-  paint_text_stamp(out, f.norm(s.pos), stamp_text(s.finger), s.size * f.scale(), record_color(s.color), std::nullopt,
-                   selected);
+  const float px = s.size * f.scale();
+  paint_text_stamp(out, f.norm(s.pos), stamp_text(s.finger), px, record_color(s.color), std::nullopt, selected,
+                   ink_key("lh", s.finger), px);
 }
 void paint_stamp(const PageFrame& f, const model::StringStampData& s, bool selected, Shapes& out) {
   const float px = s.size * f.scale();
   if (s.number == model::StringNumber::X) {
-    paint_text_stamp(out, f.norm(s.pos), "X", 1.2f * px, record_color(s.color), std::nullopt, selected);
+    paint_text_stamp(out, f.norm(s.pos), "X", 1.2f * px, record_color(s.color), std::nullopt, selected,
+                     std::string("string:X"), px);
   } else {
     paint_text_stamp(out, f.norm(s.pos), stamp_text(s.number), 0.95f * px, record_color(s.color), px, selected);
   }
 }
 void paint_stamp(const PageFrame& f, const model::AccidentalStampData& s, bool selected, Shapes& out) {
-  paint_text_stamp(out, f.norm(s.pos), stamp_text(s.accidental), s.size * f.scale(), record_color(s.color),
-                   std::nullopt, selected);
+  const float px = s.size * f.scale();
+  paint_text_stamp(out, f.norm(s.pos), stamp_text(s.accidental), px, record_color(s.color), std::nullopt, selected,
+                   ink_key("accidental", s.accidental), px);
 }
 
 void paint_fretboard_diagram(Shapes& out, const model::FretboardDiagramData& d, Vec2 at, float s) {

@@ -62,10 +62,13 @@ std::string stamp_text(model::LhFinger f);
 std::string stamp_text(model::StringNumber n);
 std::string stamp_text(model::Accidental a);
 
-// A text stamp centred on its point; with a ring size the circle of a string number around it
-// (radius 0.7 and outline 0.08 of that size). Returns the rectangle the selection box frames.
+// A text stamp centred on its point by its ink; with a ring size the circle of a string number
+// around it (radius 0.7 and outline 0.08 of that size). `ink` is the glyph's key in the measured
+// ink table (its half extents are fractions of `stamp_px`). Returns the rectangle the selection
+// box frames: the text's ink (the ring's square joined to it).
 Rect paint_text_stamp(Shapes& out, Vec2 c, const std::string& text, float text_px, Color32 color,
-                      std::optional<float> ring_px, bool selected);
+                      std::optional<float> ring_px, bool selected, std::optional<std::string> ink = std::nullopt,
+                      float stamp_px = 0);
 void paint_stamp(const PageFrame& f, const model::ZorvStampData& s, bool selected, Shapes& out);
 void paint_stamp(const PageFrame& f, const model::LhStampData& s, bool selected, Shapes& out);
 void paint_stamp(const PageFrame& f, const model::StringStampData& s, bool selected, Shapes& out);
