@@ -88,7 +88,7 @@ bool staff_note_cursor(OverlaysFrameState& o, const OverlaysCursorInputs& in,
     const float size = 4 * cursor->space * placement.scale;
     o.staff_cursor_rect =
         theme::draw_text_ink_aligned(ImGui::GetForegroundDrawList(), p, {0.5f, 0.5f}, cursor->glyph, size,
-                                     theme::premultiply_bytes(c[0], c[1], c[2], 210), theme::Family::Smufl);
+                                     theme::from_unmultiplied(c[0], c[1], c[2], 210), theme::Family::Smufl);
     ImGui::SetMouseCursor(ImGuiMouseCursor_None);
     o.staff_cursor_drawn = true;
     return true;
