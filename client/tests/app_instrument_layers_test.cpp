@@ -21,7 +21,9 @@
 #include "client/tests/app_instrument_fixture.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/tests/app_rows_support.hpp"
+#include "client/src/instrument_tools/keyboard_tool.hpp"
 #include "shared/src/piano_guide/piano_guide.hpp"
+#include "shared/src/piano_keyboard/piano_keyboard.hpp"
 #include "shared/src/staff_bar/staff_layout.hpp"
 #include "shared/src/violin_fingerboard/violin_fingerboard.hpp"
 #include "shared/src/violin_guide/violin_guide.hpp"
@@ -384,6 +386,22 @@ TEST_F(AppInstrumentLayersTest, SelectedGuidesAndDiagramsShowTheirHandlesAndFram
   EXPECT_TRUE(near(f17[0].rect.max, {84, 121})) << f17[0].rect.max.x << "," << f17[0].rect.max.y;  // 51 x 78 at size 1, grown by 3
   EXPECT_FLOAT_EQ(f17[0].rounding, 3);
   EXPECT_FLOAT_EQ(f17[0].stroke.width, 1.5f);
+}
+
+// A keyboard diagram open in its in-place editor is left out of its layer (the editor shows the
+// working copy in its place); closed, it is painted again.
+TEST_F(AppInstrumentLayersTest, TheKeyboardInItsEditorIsLeftOutOfItsLayer) {
+  shared::piano_keyboard::PianoKeyboardData keys;
+  keys.id = "keys";
+  keys.author = app->local_participant_name();
+  keys.pos = {0.2f, 0.2f};
+  write_piano_keyboard(*app, keys);
+  EXPECT_FALSE(InstrumentLayers(*app).paint(18).empty()) << "a keyboard diagram is painted";
+  auto& editor = app->board->tools->instruments->dials.keyboard.editor;
+  editor = instrument_tools::KeyboardEditor{keys.id, keys};
+  EXPECT_TRUE(InstrumentLayers(*app).paint(18).empty()) << "left out while its editor is open";
+  editor.reset();
+  EXPECT_FALSE(InstrumentLayers(*app).paint(18).empty());
 }
 
 }  // namespace

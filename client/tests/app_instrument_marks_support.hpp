@@ -96,6 +96,7 @@ bool write_staff_bars(PdfViewerApp& app, const std::vector<shared::staff_bar::St
 void write_fretboard_diagram(PdfViewerApp& app, const model::FretboardDiagramData& d);
 // The same for a violin fingerboard diagram.
 void write_violin_fingerboard(PdfViewerApp& app, const shared::violin_fingerboard::ViolinFingerboardData& d);
+void write_piano_keyboard(PdfViewerApp& app, const shared::piano_keyboard::PianoKeyboardData& d);
 void write_violin_guide(PdfViewerApp& app, const shared::violin_guide::ViolinGuideData& g);
 void write_piano_guide(PdfViewerApp& app, const shared::piano_guide::PianoGuideData& g);
 

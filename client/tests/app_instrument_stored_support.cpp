@@ -144,6 +144,12 @@ void write_violin_fingerboard(PdfViewerApp& app, const shared::violin_fingerboar
   tools::write_record(*txn, scratch, tools::kinds::fingerboard, d.id, d);
 }
 
+void write_piano_keyboard(PdfViewerApp& app, const shared::piano_keyboard::PianoKeyboardData& d) {
+  auto txn = app.annotations->doc->transact_mut();
+  sidecar::SidecarState scratch;
+  tools::write_record(*txn, scratch, tools::kinds::keyboard, d.id, d);
+}
+
 std::optional<std::vector<std::uint8_t>> shared_mask_state(PdfViewerApp& app, const std::string& id) {
   auto txn = app.annotations->doc->transact();
   auto map = app.annotations->doc->get_map("mask_states_map");

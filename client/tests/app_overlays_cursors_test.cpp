@@ -11,6 +11,8 @@
 #include "client/src/app/overlays_calls.hpp"
 #include "client/src/overlays/overlays_frame_state.hpp"
 #include "client/src/ticks/ticks_state.hpp"
+#include "client/src/theme/color.hpp"
+#include "client/src/theme/draw.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/frame/commands.hpp"
@@ -174,6 +176,7 @@ TEST_F(AppOverlaysTest, TheStaffToolShowsItsArmedNoteOverABar) {
   bar.color = {200, 0, 0, 255};
   ASSERT_TRUE(::client::record_testing::write_staff_bar(*app, bar));
   app->chrome->current_tool = tools::ToolType::Staff;
+  app->tool_styles->staff_armed.color = {200, 100, 50, 255};
   const theme::Rect page = app->board->drawn.page_rects.at(0);
   const float scale = page.width() > 0 ? page.width() / app->board->pages.sizes.at(0).width : 1;
   // Above the middle line, in the bar's free writing area.
@@ -196,17 +199,18 @@ TEST_F(AppOverlaysTest, TheStaffToolShowsItsArmedNoteOverABar) {
     if (c.staff) {
       const theme::Rect ink = overlays::frame_state(*app).staff_cursor_rect;
       EXPECT_TRUE(ink.contains({c.at.x, c.at.y})) << "the note's ink is centred on the pointer";
-      {
-        // In the tool's colour at alpha 210, premultiplied in linear light.
-        const auto& k = app->tool_styles->staff_armed.color;
-        const ImU32 want = theme::to_toolkit(theme::from_unmultiplied(k[0], k[1], k[2], 210));
-        int found = 0;
-        const ImDrawData* data = ImGui::GetDrawData();
-        for (int l = 0; data && l < data->CmdListsCount; ++l)
-          for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer)
-            if (v.col == want && ink.expand(1, 1).contains({v.pos.x, v.pos.y})) ++found;
-        EXPECT_GT(found, 0);
+      // The tool's colour at alpha 210, premultiplied in linear light (not by byte scaling).
+      const auto& armed = app->tool_styles->staff_armed.color;
+      const ImU32 want = theme::to_toolkit(theme::from_unmultiplied(armed[0], armed[1], armed[2], 210));
+      const ImU32 bytes = theme::to_toolkit(theme::premultiply_bytes(armed[0], armed[1], armed[2], 210));
+      ASSERT_NE(want, bytes);
+      int inked = 0, byte_scaled = 0;
+      for (const ImDrawVert& v : ImGui::GetForegroundDrawList()->VtxBuffer) {
+        inked += v.col == want;
+        byte_scaled += v.col == bytes;
       }
+      EXPECT_GT(inked, 0);
+      EXPECT_EQ(byte_scaled, 0);
       // At half the bar's line spacing the note is drawn half as large.
       bar.space = 4;
       ::client::record_testing::write_staff_bar(*app, bar);

@@ -445,3 +445,51 @@ TEST(AppOverlaysRoomCommands, TheArrivalToastsRowWrapsWhereTheWindowEnds) {
 
 }  // namespace
 }  // namespace client::app
+
+namespace client::app {
+namespace {
+
+// The presenter's board with a follower whose 4:3 screen shows less than the board: the box is
+// painted over the board, and a repaint is asked at once while it is painted, so that its fade
+// runs frame by frame.
+TEST(AppOverlaysRoomCommands, ThePaintedViewfinderAsksForARepaintAtOnce) {
+  sh::Harness h;
+  frame::OwnedState<overlays::OverlaysState> o = overlays::make_state();
+  overlays::OverlaysRoomInputs in = teacher_follower();
+  in.me = "teacher";
+  in.presenter = {std::string("teacher"), true, false};
+  in.follow_flag = false;
+  in.viewport = theme::Rect{{0, 0}, {1600, 900}};
+  canvas::BoardDrawn drawn;
+  drawn.page_rects = {theme::Rect{{500, 20}, {1100, 820}}};
+  in.drawn = &drawn;
+  o->room_view.presence["pupil"] = 1;
+  rm::ViewportUpdate from_pupil;
+  from_pupil.room_code = "R1";
+  from_pupil.user = "pupil";
+  from_pupil.client_screen_width = 800;
+  from_pupil.client_screen_height = 600;
+  o->followers.store(from_pupil);
+  sh::FrameResult frame = h.run_ui([&](sh::Frame& f) { room::report_viewport(*o, in, f); });
+  ASSERT_TRUE(o->viewfinder.has_value()) << "the box is painted";
+  EXPECT_NEAR(o->viewfinder->width(), 1200, 0.01f);
+  EXPECT_NEAR(o->viewfinder->height(), 900, 0.01f);
+  EXPECT_TRUE(frame.repaint_requested);
+
+  // The board's movement is measured from the frame before, whether or not this client presented
+  // in it: a board that moved while someone else presented and rests since counts as still.
+  o->followers.span = theme::Vec2{0.5f, 0.5f};
+  in.presenter = {std::string("ben"), false, false};
+  drawn.page_rects = {theme::Rect{{500, 320}, {1100, 1120}}};
+  h.run_ui([&](sh::Frame& f) { room::report_viewport(*o, in, f); });
+  in.presenter = {std::string("teacher"), true, false};
+  from_pupil.viewport_span = rm::Point{0.25f, 0.25f};
+  o->followers.store(from_pupil);
+  h.run_ui([&](sh::Frame& f) { room::report_viewport(*o, in, f); });
+  ASSERT_TRUE(o->followers.span.has_value());
+  EXPECT_FLOAT_EQ(o->followers.span->x, 0.5f) << "the pending span waits for the board to move";
+  EXPECT_TRUE(o->followers.pending_span.has_value());
+}
+
+}  // namespace
+}  // namespace client::app

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "client/src/bidi/bidi.hpp"
 #include "client/src/bidi/galley.hpp"
 #include "client/src/bidi/utf.hpp"
@@ -83,6 +86,26 @@ TEST(BidiCaret, MixedLineSpansAndWrappedRows) {
   ASSERT_EQ(w.rows.size(), 2u);
   EXPECT_EQ(w.rows[0].glyphs.size(), 2u);
   EXPECT_EQ(w.rows[1].glyphs[0].ch, U'ג');
+}
+
+TEST(BidiCaret, SelectionSpansSortInTheTotalOrderOfFloats) {
+  // -0 comes before +0: the merged span starts at -0 whichever glyph comes first in the row.
+  Row r;
+  r.glyphs = {Glyph{}, Glyph{}};
+  r.glyphs[0].x = 0.0f;
+  r.glyphs[0].width = 5;
+  r.glyphs[1].x = -0.0f;
+  r.glyphs[1].width = 3;
+  auto spans = selection_spans(r, 0, 2);
+  ASSERT_EQ(spans.size(), 1u);
+  EXPECT_TRUE(std::signbit(spans[0].x0));
+  EXPECT_FLOAT_EQ(spans[0].x1, 5);
+  // A NaN start sorts after every number (positive NaN) instead of breaking the sort.
+  r.glyphs[1].x = std::numeric_limits<float>::quiet_NaN();
+  spans = selection_spans(r, 0, 2);
+  ASSERT_EQ(spans.size(), 2u);
+  EXPECT_FLOAT_EQ(spans[0].x0, 0);
+  EXPECT_TRUE(std::isnan(spans[1].x0));
 }
 
 TEST(BidiCaret, WordAt) {

@@ -441,6 +441,51 @@ TEST(ThemeDropdown, OpenChooseCloseStateMachine) {
   EXPECT_EQ(d.value, std::nullopt);
 }
 
+// A click of any button outside closes the popup, a drag that ends outside does not; near the
+// window's right edge and foot the list is moved back to stay inside the window.
+TEST(ThemeDropdown, AnyClickOfAnyButtonOutsideClosesIt) {
+  DropdownRig d;
+  d.frame();
+  d.click({60, 57});
+  ASSERT_EQ(widgets::open_popup(), d.id_a);
+  d.h.right_click({900, 600}, [&] { d.body(); });
+  EXPECT_FALSE(widgets::open_popup().has_value()) << "a right click outside closes it";
+  d.click({60, 57});
+  ASSERT_EQ(widgets::open_popup(), d.id_a);
+  d.h.move({900, 600});
+  d.h.press(true);
+  d.frame();
+  d.h.move({990, 700});
+  d.frame();
+  d.h.press(false);
+  d.frame();
+  EXPECT_EQ(widgets::open_popup(), d.id_a) << "a drag is no click";
+}
+
+TEST(ThemeDropdown, NearTheWindowsEdgesTheListStaysInTheWindow) {
+  // The current value 0 matches no choice: the trigger has an empty label, measured as such.
+  Harness h;
+  uint32_t id = 0;
+  int value = 0;
+  const std::vector<widgets::DropdownItem<int>> items = {widgets::DropdownItem<int>::Choice("One", 1),
+                                                         widgets::DropdownItem<int>::Choice("Two", 2)};
+  auto body = [&] {
+    ImGui::SetCursorScreenPos(ImVec2(1200, 760));
+    id = widgets::dropdown_id("library_sort");
+    widgets::dropdown(id, std::nullopt, value, items, 0);
+  };
+  h.frame(body);
+  h.click({1210, 777}, body);
+  ASSERT_EQ(widgets::open_popup(), id);
+  char name[32];
+  std::snprintf(name, sizeof name, "##dropdown_%08x", id);
+  const ImGuiWindow* popup = ImGui::FindWindowByName(name);
+  ASSERT_NE(popup, nullptr);
+  EXPECT_LE(popup->Pos.x + popup->Size.x, 1280.0f + 0.01f);
+  EXPECT_LE(popup->Pos.y + popup->Size.y, 800.0f + 0.01f);
+  EXPECT_NEAR(popup->Size.y, 28 + 2 + 28 + 12, 0.01f);
+}
+
 TEST(ThemeDropdown, MultiStaysOpenAfterAChoice) {
   Harness h;
   std::vector<widgets::MultiItem<int>> items = {{1, "Violin", true}, {2, "Cello", false}};

@@ -1,6 +1,8 @@
 #include "client/src/bidi/galley.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 #include "client/src/bidi/bidi.hpp"
 #include "client/src/bidi/utf.hpp"
@@ -220,7 +222,12 @@ std::vector<Span> selection_spans(const Row& row, std::size_t a, std::size_t b) 
     const Glyph& g = row.glyphs[i];
     spans.push_back({std::min(g.x, g.x + g.width), std::max(g.x, g.x + g.width)});
   }
-  std::stable_sort(spans.begin(), spans.end(), [](const Span& p, const Span& q) { return p.x0 < q.x0; });
+  // The total order of floats: -0 before +0, NaNs at the ends by sign, so the sort is always well defined.
+  auto key = [](float f) {
+    int32_t b = std::bit_cast<int32_t>(f);
+    return b < 0 ? b ^ INT32_MAX : b;
+  };
+  std::stable_sort(spans.begin(), spans.end(), [&](const Span& p, const Span& q) { return key(p.x0) < key(q.x0); });
   std::vector<Span> merged;
   for (const Span& s : spans) {
     if (!merged.empty() && s.x0 <= merged.back().x1 + 0.5f)

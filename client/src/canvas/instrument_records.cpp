@@ -154,7 +154,8 @@ void staff_layer(paint::LayerContext& ctx, const StaffShown& shown) {
 }  // namespace
 
 void install_record_layers(canvas::paint::MarkupInput& in, StaffShown staff,
-                           std::optional<std::string> editing_fingerboard) {
+                           std::optional<std::string> editing_fingerboard,
+                           std::optional<std::string> editing_keyboard) {
   namespace k = tools::kinds;
   using Layout = shared::violin_guide::GuideLayout;
   using Pages = theme::Vec2;
@@ -186,7 +187,8 @@ void install_record_layers(canvas::paint::MarkupInput& in, StaffShown staff,
         const theme::Vec2 p{d.pos[0] * pages.x, d.pos[1] * pages.y};
         const auto box = pk::box_size(d.octaves, pk::clamp_scale(d.scale));
         frame_page_box(ctx, p, p + theme::Vec2{box[0], box[1]});
-      });
+      },
+      std::move(editing_keyboard));
   in.hooks[19] = guide_layer(
       k::harmonic, [](const auto& d, float w, float h) { return shared::violin_harmonic::layout(d, w, h); },
       [](paint::LayerContext& ctx, const auto&, const Layout& l, Pages) { frame_layout(ctx, l); });

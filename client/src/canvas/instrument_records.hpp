@@ -55,10 +55,11 @@ struct StaffShown {
 };
 
 // The page layers of the stored guides, chord symbols, staff bars, fingerboards, keyboards and
-// harmonics, painted from their laid-out shapes. `editing_fingerboard`: the stored fingerboard
-// diagram open in its inspector, which shows the working copy in its place.
+// harmonics, painted from their laid-out shapes. `editing_fingerboard` and `editing_keyboard`:
+// the stored diagrams open in their in-place editors, which show the working copy in their place.
 void install_record_layers(canvas::paint::MarkupInput& in, StaffShown staff = {},
-                           std::optional<std::string> editing_fingerboard = {});
+                           std::optional<std::string> editing_fingerboard = {},
+                           std::optional<std::string> editing_keyboard = {});
 
 }  // namespace client::canvas::instrument_records
 

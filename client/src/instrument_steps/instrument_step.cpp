@@ -470,12 +470,14 @@ void install_instrument_layers(const Deps& d, canvas::paint::MarkupInput& in) {
           shared::staff_bar::sounding_event_at(*st.playing_copy, st.playing_tempo, st.player->elapsed_secs());
     }
   }
-  std::optional<std::string> editing_fingerboard;
+  std::optional<std::string> editing_fingerboard, editing_keyboard;
   if (d->board()->tools) {
     const InstrumentTools& it = *d->board()->tools->instruments;
     if (it.fingerboard_panel && it.fingerboard.editor) editing_fingerboard = it.fingerboard_panel->stored_id;
+    if (it.dials.keyboard.editor) editing_keyboard = it.dials.keyboard.editor->id;
   }
-  canvas::instrument_records::install_record_layers(in, std::move(staff), std::move(editing_fingerboard));
+  canvas::instrument_records::install_record_layers(in, std::move(staff), std::move(editing_fingerboard),
+                                                    std::move(editing_keyboard));
   in.hooks[46] = [d](paint::LayerContext& ctx) { instrument_audition::paint_layer(d, ctx); };
 }
 

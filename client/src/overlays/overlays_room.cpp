@@ -291,8 +291,9 @@ void report_viewport(OverlaysState& o, const OverlaysRoomInputs& in, platform::s
       viewer = name;
       break;
     }
+  // Every frame, so that the board's movement is measured from the frame before, presenting or not.
+  o.followers.apply(board_pos);
   if (p.presenting) {
-    o.followers.apply(board_pos);
     std::optional<vs::ViewfinderBox> box;
     if (viewer) box = vs::compute_viewfinder_box(o.followers, own_span(in), *in.viewport);
     if (box) {
@@ -303,7 +304,7 @@ void report_viewport(OverlaysState& o, const OverlaysRoomInputs& in, platform::s
         theme::Shapes shapes;
         vs::paint_viewfinder(shapes, box->box, alpha, viewer ? std::optional<std::string_view>(*viewer) : std::nullopt);
         on_foreground(f, [&](ImDrawList* dl) { theme::paint(dl, shapes); });
-        f.request_repaint_after(std::chrono::milliseconds(33));
+        f.request_repaint();
       }
     }
   }

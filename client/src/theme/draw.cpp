@@ -197,7 +197,9 @@ void slant_since(ImDrawList* dl, int from_vertex, float baseline_y) {
 
 Vec2 measure_text(std::string_view text, float size, Family family) {
   ImFont* f = font_for(family, size);
-  ImVec2 s = f->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
+  // An empty view may hold no pointer, which the toolkit would read as a C string to measure.
+  const char* begin = text.data() != nullptr ? text.data() : "";
+  ImVec2 s = f->CalcTextSizeA(size, FLT_MAX, 0.0f, begin, begin + text.size());
   return {s.x, s.y};
 }
 

@@ -191,8 +191,12 @@ std::optional<std::size_t> run(uint32_t id, std::optional<std::string_view> pref
     for (std::size_t i = 0; i < rows.size(); ++i)
       content_h += (rows[i].header ? 26 : 28) + (i + 1 < rows.size() ? 2 : 0);
     float list_h = std::min(content_h, 320.0f);
-    ImGui::SetNextWindowPos(ImVec2(trig.rect.min.x, trig.rect.max.y));
-    ImGui::SetNextWindowSize(ImVec2(col_w + 12, list_h + 12));
+    // Below the trigger, moved back inside the window where it would run off its right or foot.
+    const ImVec2 popup_size(col_w + 12, list_h + 12), display = ImGui::GetIO().DisplaySize;
+    const float px = std::max(std::min(trig.rect.min.x, display.x - popup_size.x), 0.0f);
+    const float py = std::max(std::min(trig.rect.max.y, display.y - popup_size.y), 0.0f);
+    ImGui::SetNextWindowPos(ImVec2(px, py));
+    ImGui::SetNextWindowSize(popup_size);
     ImGui::PushStyleColor(ImGuiCol_WindowBg, 0);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(6, 6));
@@ -220,8 +224,12 @@ std::optional<std::size_t> run(uint32_t id, std::optional<std::string_view> pref
     ImGui::PopStyleColor();
     const ImGuiIO& io = ImGui::GetIO();
     const bool escape = take_escape();
-    // A click is its release; one inside the popup counts as outside the trigger.
-    bool click_outside = io.MouseReleased[0] && !trig.rect.contains(theme::vv(io.MousePos));
+    // A click of any button (released where it was pressed, not dragged) outside the trigger
+    // closes it; one inside the popup counts as outside the trigger.
+    const float drag = io.MouseDragThreshold * io.MouseDragThreshold;
+    bool clicked = false;
+    for (int b = 0; b < 3; ++b) clicked = clicked || (io.MouseReleased[b] && io.MouseDragMaxDistanceSqr[b] < drag);
+    const bool click_outside = clicked && !trig.rect.contains(theme::vv(io.MousePos));
     if (escape || click_outside) set_open_popup(std::nullopt);
   }
   if (chosen) {
