@@ -122,6 +122,7 @@ void diagram_inspectors(const Deps& d) {
       if (instrument_inspectors::closes(it.keyboard_panel_shown, window, click, false)) finish = true;
     }
     if (finish || !at) {
+      instrument_tools::arm_editor_look(keyboard);
       if (instrument_tools::commit_piano_keyboard_editor(target, keyboard)) mark_changed(d);
       instrument_tools::adopt_armed_look(keyboard, *d->tool_styles());
     }
