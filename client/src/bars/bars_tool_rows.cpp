@@ -98,7 +98,7 @@ void masking_tape_row(const Deps& d, options_bar::Row& row, options_bar::BarCont
     hidden = toolbox::HiddenPlayback{sel->id, playing && *playing == sel->id,
                                      toolbox::instrument_in_use(config.hidden_bar_instrument, rails)};
   }
-  const toolbox::TapeRowReport r = toolbox::show_masking_tape_row(row, shown, c.may_share(), peek_hold, now_ms, hidden,
+  const toolbox::TapeRowReport r = toolbox::show_masking_tape_row(row, shown, c.may_change_all(), peek_hold, now_ms, hidden,
                                                                   d->history()->config.hidden_bar_notes_limit,
                                                                   d->history()->config.hidden_bar_instrument);
   if (r.limit && *r.limit != d->history()->config.hidden_bar_notes_limit) {
@@ -119,8 +119,11 @@ void masking_tape_row(const Deps& d, options_bar::Row& row, options_bar::BarCont
     s.mask_style = armed.style;
     s.mask_flash_ms = armed.flash_ms;
   }
-  if (r.controls.mask_all && notation_tools::mask_all_masks(c)) ctx.document_changed = true;
-  if (r.controls.uncover && notation_tools::peek_all_masks(c, *r.controls.uncover)) ctx.document_changed = true;
+  if (r.controls.uncover) {
+    if (notation_tools::peek_all_masks(c, *r.controls.uncover)) ctx.document_changed = true;
+  } else if (r.controls.mask_all && notation_tools::mask_all_masks(c)) {
+    ctx.document_changed = true;
+  }
 }
 
 std::optional<shared::hairpin_guide::HairpinGuideData> lend_hairpin_look(const Deps& d, const std::string& id) {
