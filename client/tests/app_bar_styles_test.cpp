@@ -238,15 +238,16 @@ TEST_F(AppBarStylesTest, AnInstrumentRowShowsTheSelectedMarksOwnColour) {
     Stored stored;
     tools::SelKind kind;
     tools::Rgba tools::ToolStyles::*armed;
+    const char* badge;  // a violin row's badge, lit while it customizes; the mark's look made the tool's
   };
   const tools::Rgba red{0xC4, 0x28, 0x28, 255}, green{0x1B, 0x8A, 0x3A, 255};
   float v = 0.3f;
   for (const Case& c : {Case{ToolType::BowStamp, false, Stored::ViolinStamps, tools::SelKind::ViolinStamp,
-                             &tools::ToolStyles::zorv_color},
+                             &tools::ToolStyles::zorv_color, "\U0001d1aa Bow"},
                         Case{ToolType::ShiftGuide, true, Stored::ViolinGuides, tools::SelKind::ViolinGuide,
-                             &tools::ToolStyles::violin_guide_color},
+                             &tools::ToolStyles::violin_guide_color, "\u2197 Shift Guide"},
                         Case{ToolType::PianoPedalLine, true, Stored::PianoGuides, tools::SelKind::PianoGuide,
-                             &tools::ToolStyles::piano_guide_color}}) {
+                             &tools::ToolStyles::piano_guide_color, nullptr}}) {
     SCOPED_TRACE(std::string(tools::tool_name(c.tool)));
     pick(c.tool);
     (*app->tool_styles).*c.armed = red;
@@ -266,6 +267,11 @@ TEST_F(AppBarStylesTest, AnInstrumentRowShowsTheSelectedMarksOwnColour) {
     const options_bar::TracedItem* armed = options_bar::traced("swatch1b8a3a");
     EXPECT_TRUE(own && own->selected) << "the mark's own colour";
     EXPECT_FALSE(armed && armed->selected);
+    if (c.badge) {
+      const options_bar::TracedItem* badge = options_bar::traced(c.badge);
+      EXPECT_TRUE(badge && badge->selected) << "marked as customizing";
+      EXPECT_EQ((*app->tool_styles).*c.armed, red) << "the mark's colour became the tool's";
+    }
     options_bar::set_trace(false);
     instrument_testing::clear_selection(*app);
   }

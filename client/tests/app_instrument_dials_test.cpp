@@ -11,6 +11,7 @@
 #include "base/src/uuid.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/instrument_inspectors/inspectors.hpp"
+#include "client/src/options_bar/widget_kit.hpp"
 #include "client/tests/app_instrument_fixture.hpp"
 #include "client/tests/app_magic_pen_support.hpp"
 #include "client/tests/app_palette_support.hpp"
@@ -341,6 +342,20 @@ TEST_F(AppInstrumentDialsTest, AFingerboardDiagramIsWrittenOnlyWhenItsInspectorC
   EXPECT_EQ(current_tool(*app), ToolType::ViolinFingerboardDiagram);
   EXPECT_EQ(selection(*app), (tools::SelectedItem{tools::SelKind::ViolinFingerboard, d.id}))
       << "the committed diagram is the one in hand";
+  {
+    // The row customizes the selected diagram: its scale, colour and instrument become the tool's,
+    // under a lit badge.
+    app->tool_styles->violin_fingerboard_scale = d.scale > 1.0f ? 0.5f : 1.5f;
+    app->tool_styles->violin_fingerboard_instrument =
+        d.instrument == vf::BowedInstrument::Cello ? vf::BowedInstrument::Viola : vf::BowedInstrument::Cello;
+    options_bar::set_trace(true);
+    h.run_frame(*app);
+    const options_bar::TracedItem* badge = options_bar::traced("\U0001f3bb Fingerboard");
+    EXPECT_TRUE(badge && badge->selected);
+    options_bar::set_trace(false);
+    EXPECT_FLOAT_EQ(app->tool_styles->violin_fingerboard_scale, d.scale);
+    EXPECT_EQ(app->tool_styles->violin_fingerboard_instrument, d.instrument);
+  }
   // A click on the paper away from it lets it go and drops the next diagram there.
   h.click(on_page(*app, 0, 0.6f, 0.7f));
   h.run_frames_until_idle(*app, 6);
