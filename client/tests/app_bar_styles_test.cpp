@@ -13,6 +13,9 @@
 #include "imgui.h"
 
 #include "client/src/board/board_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/app/ticks_calls.hpp"
+#include "client/src/ticks/ticks_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/app/board_calls.hpp"
 #include "client/src/app/instrument_calls.hpp"
@@ -304,6 +307,20 @@ TEST_F(AppBarStylesTest, AClickLaysALevelGuideAFifthOfThePageWide) {
       if (!piano && !before.violin_guides.count(id)) start = g.start, end = g.end;
     EXPECT_NEAR(end[0] - start[0], 0.2f, 0.01f);
     EXPECT_FLOAT_EQ(end[1], start[1]) << "level";
+  }
+}
+
+// A click with the Pen leaves a one-point dot, but not while the rehearsal timeline is open.
+TEST_F(AppBarStylesTest, APenClickLeavesADotOnlyWhileTheTimelineIsClosed) {
+  pick(ToolType::Pen);
+  for (const bool open : {true, false}) {
+    SCOPED_TRACE(open ? "timeline open" : "timeline closed");
+    if (app->ticks->timeline.open != open) ticks::toggle_rehearsal_timeline(*app);
+    h.run_frames_until_idle(*app, 4);
+    ASSERT_EQ(app->chrome->timeline_open, open);
+    const std::size_t before = records().strokes.size();
+    click_in_frames(h, *app, on_page(*app, 0, 0.4f, open ? 0.5f : 0.6f));
+    EXPECT_EQ(records().strokes.size(), before + (open ? 0u : 1u));
   }
 }
 

@@ -267,6 +267,7 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
     ink.local_user = me;
     ink.pen = {styles.pen_color, styles.pen_thickness};
     ink.highlighter = {styles.highlighter_color, styles.highlighter_thickness};
+    ink.tools_locked = pin.tools_locked;
     ink.doc_changed = &room_changed;
     ink.selection = &t.selection;
     tools::PinTarget pins{doc, *t.written, me, access};
