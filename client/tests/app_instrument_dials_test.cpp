@@ -19,6 +19,8 @@
 #include "client/src/geometry/geometry.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/modals/modals_state.hpp"
+#include "client/src/app/ticks_calls.hpp"
+#include "client/src/ticks/ticks_state.hpp"
 #include "shared/src/piano_guide/guide_geometry.hpp"
 #include "shared/src/piano_keyboard/keyboard_layout.hpp"
 
@@ -211,6 +213,33 @@ TEST_F(AppInstrumentDialsTest, TheRightHandStampTracesItsReleases) {
                      "sec_btn_clicked=false, long_touch=false\n"),
             std::string::npos)
       << err;
+}
+
+// A double click edits a selected keyboard diagram, but not while the rehearsal timeline is open.
+TEST_F(AppInstrumentDialsTest, ADoubleClickEditsTheSelectedKeyboardOnlyWhileUnlocked) {
+  pick(ToolType::PianoKeyboardDiagram);
+  h.click(on_page(*app, 0, 0.3f, 0.3f));
+  h.run_frames_until_idle(*app, 6);
+  const auto keyboards = stored_piano_keyboards(*app);
+  ASSERT_EQ(keyboards.size(), 1u);
+  const auto placed = keyboards.begin()->second;
+  struct Case {
+    const char* name;
+    ToolType tool;
+    bool timeline_open;
+    bool opens;
+  };
+  for (const Case& c : {Case{"the Mover, timeline open", ToolType::Mover, true, false},
+                        Case{"the keyboard's tool, timeline open", ToolType::PianoKeyboardDiagram, true, false},
+                        Case{"the Mover", ToolType::Mover, false, true}}) {
+    SCOPED_TRACE(c.name);
+    pick(c.tool);
+    if (app->ticks->timeline.open != c.timeline_open) ticks::toggle_rehearsal_timeline(*app);
+    h.run_frames_until_idle(*app, 4);
+    select(*app, tools::SelectedItem{tools::SelKind::PianoKeyboard, placed.id});
+    double_click(h, *app, on_page(*app, 0, placed.pos[0] + 0.01f, placed.pos[1] + 0.01f));
+    EXPECT_EQ(keyboard_editor_id(*app).has_value(), c.opens);
+  }
 }
 
 TEST_F(AppInstrumentDialsTest, TheKeyboardInspectorOpensOnADiagramAndItsDoneWritesTheEdit) {

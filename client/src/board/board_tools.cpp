@@ -240,6 +240,7 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
   in.page = placement.page_index;
   in.shift = ImGui::GetIO().KeyShift;
   in.now_s = ImGui::GetTime();
+  in.tools_locked = pin.tools_locked;
   in.response = tools::page_response(in.page, canvas::page_interaction_id(in.page, std::nullopt),
                                      {shown.min.x, shown.min.y, shown.width(), shown.height()}, t.gestures,
                                      pin.under_island);
