@@ -9,7 +9,9 @@
 
 #include "client/src/app/instrument_calls.hpp"
 #include "client/src/options_bar/widget_kit.hpp"
+#include "client/src/app/ticks_calls.hpp"
 #include "client/src/audio/score_player.hpp"
+#include "client/src/ticks/ticks_state.hpp"
 #include "client/src/instrument_frame/passage_audition_state.hpp"
 #include "client/src/instrument_steps/instrument_step_audition.hpp"
 #include "client/tests/app_instrument_fixture.hpp"
@@ -250,6 +252,19 @@ TEST_F(AppInstrumentTest, TheChordsRowsPlaySoundsTheStampAndStopsIt) {
   ASSERT_TRUE(client::instrument_steps::play_chord_stamp(tools, id));
   EXPECT_FALSE(chord_player_muted(*app)) << "a guest's stale audience";
   EXPECT_FALSE(client::instrument_steps::play_chord_stamp(tools, "chord-gone"));
+}
+
+// While the rehearsal timeline is open a click with the Chords tool places nothing.
+TEST_F(AppInstrumentTest, TheChordsToolPlacesNothingWhileTheTimelineIsOpen) {
+  pick(ToolType::Chords);
+  for (const bool open : {true, false}) {
+    SCOPED_TRACE(open ? "timeline open" : "timeline closed");
+    if (app->ticks->timeline.open != open) client::app::ticks::toggle_rehearsal_timeline(*app);
+    h.run_frames_until_idle(*app, 4);
+    h.click(on_page(*app, 0, 0.5f, 0.5f));
+    h.run_frames_until_idle(*app, 6);
+    EXPECT_EQ(stored_ids(*app, Stored::ChordStamps).size(), open ? 0u : 1u);
+  }
 }
 
 TEST_F(AppInstrumentTest, AChordOverTheHostsSharedAuditionPausesItAndTellsTheRoom) {
