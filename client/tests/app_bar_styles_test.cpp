@@ -13,6 +13,9 @@
 #include "imgui.h"
 
 #include "client/src/board/board_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/app/ticks_calls.hpp"
+#include "client/src/ticks/ticks_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/app/board_calls.hpp"
 #include "client/src/app/instrument_calls.hpp"
@@ -238,15 +241,16 @@ TEST_F(AppBarStylesTest, AnInstrumentRowShowsTheSelectedMarksOwnColour) {
     Stored stored;
     tools::SelKind kind;
     tools::Rgba tools::ToolStyles::*armed;
+    const char* badge;  // a violin row's badge, lit while it customizes; the mark's look made the tool's
   };
   const tools::Rgba red{0xC4, 0x28, 0x28, 255}, green{0x1B, 0x8A, 0x3A, 255};
   float v = 0.3f;
   for (const Case& c : {Case{ToolType::BowStamp, false, Stored::ViolinStamps, tools::SelKind::ViolinStamp,
-                             &tools::ToolStyles::zorv_color},
+                             &tools::ToolStyles::zorv_color, "\U0001d1aa Bow"},
                         Case{ToolType::ShiftGuide, true, Stored::ViolinGuides, tools::SelKind::ViolinGuide,
-                             &tools::ToolStyles::violin_guide_color},
+                             &tools::ToolStyles::violin_guide_color, "\u2197 Shift Guide"},
                         Case{ToolType::PianoPedalLine, true, Stored::PianoGuides, tools::SelKind::PianoGuide,
-                             &tools::ToolStyles::piano_guide_color}}) {
+                             &tools::ToolStyles::piano_guide_color, nullptr}}) {
     SCOPED_TRACE(std::string(tools::tool_name(c.tool)));
     pick(c.tool);
     (*app->tool_styles).*c.armed = red;
@@ -266,6 +270,11 @@ TEST_F(AppBarStylesTest, AnInstrumentRowShowsTheSelectedMarksOwnColour) {
     const options_bar::TracedItem* armed = options_bar::traced("swatch1b8a3a");
     EXPECT_TRUE(own && own->selected) << "the mark's own colour";
     EXPECT_FALSE(armed && armed->selected);
+    if (c.badge) {
+      const options_bar::TracedItem* badge = options_bar::traced(c.badge);
+      EXPECT_TRUE(badge && badge->selected) << "marked as customizing";
+      EXPECT_EQ((*app->tool_styles).*c.armed, red) << "the mark's colour became the tool's";
+    }
     options_bar::set_trace(false);
     instrument_testing::clear_selection(*app);
   }
@@ -298,6 +307,20 @@ TEST_F(AppBarStylesTest, AClickLaysALevelGuideAFifthOfThePageWide) {
       if (!piano && !before.violin_guides.count(id)) start = g.start, end = g.end;
     EXPECT_NEAR(end[0] - start[0], 0.2f, 0.01f);
     EXPECT_FLOAT_EQ(end[1], start[1]) << "level";
+  }
+}
+
+// A click with the Pen leaves a one-point dot, but not while the rehearsal timeline is open.
+TEST_F(AppBarStylesTest, APenClickLeavesADotOnlyWhileTheTimelineIsClosed) {
+  pick(ToolType::Pen);
+  for (const bool open : {true, false}) {
+    SCOPED_TRACE(open ? "timeline open" : "timeline closed");
+    if (app->ticks->timeline.open != open) ticks::toggle_rehearsal_timeline(*app);
+    h.run_frames_until_idle(*app, 4);
+    ASSERT_EQ(app->chrome->timeline_open, open);
+    const std::size_t before = records().strokes.size();
+    click_in_frames(h, *app, on_page(*app, 0, 0.4f, open ? 0.5f : 0.6f));
+    EXPECT_EQ(records().strokes.size(), before + (open ? 0u : 1u));
   }
 }
 

@@ -80,6 +80,8 @@ TEST(AppInstrumentDeps, EachViewReadsTheApplicationStateThatSetsIt) {
        [](PdfViewerApp&, const Deps& v) { return v->score_reading() == nullptr; }},
       {"the timeline holding the board", [](PdfViewerApp& x) { x.chrome->timeline_open = true; },
        [](PdfViewerApp& x, const Deps& v) { return v->timeline_locked() == ticks::timeline_locked(x); }},
+      {"the timeline open", [](PdfViewerApp& x) { x.chrome->timeline_open = true; },
+       [](PdfViewerApp&, const Deps& v) { return v->timeline_open(); }},
       {"the keyboard's owner of the frame", [](PdfViewerApp& x) { x.keyboard.modal_window = true; },
        [](PdfViewerApp&, const Deps& v) { return !v->keyboard().board(); }},
       {"the verdicts' state in the dialogs'", [](PdfViewerApp&) {},

@@ -13,6 +13,7 @@
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/instrument_inspectors/inspectors.hpp"
+#include "client/src/options_bar/widget_kit.hpp"
 #include "client/tests/app_instrument_fixture.hpp"
 #include "client/tests/app_magic_pen_support.hpp"
 #include "client/tests/app_palette_support.hpp"
@@ -20,6 +21,8 @@
 #include "client/src/geometry/geometry.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/modals/modals_state.hpp"
+#include "client/src/app/ticks_calls.hpp"
+#include "client/src/ticks/ticks_state.hpp"
 #include "shared/src/piano_guide/guide_geometry.hpp"
 #include "shared/src/piano_keyboard/keyboard_layout.hpp"
 
@@ -214,6 +217,33 @@ TEST_F(AppInstrumentDialsTest, TheRightHandStampTracesItsReleases) {
       << err;
 }
 
+// A double click edits a selected keyboard diagram, but not while the rehearsal timeline is open.
+TEST_F(AppInstrumentDialsTest, ADoubleClickEditsTheSelectedKeyboardOnlyWhileUnlocked) {
+  pick(ToolType::PianoKeyboardDiagram);
+  h.click(on_page(*app, 0, 0.3f, 0.3f));
+  h.run_frames_until_idle(*app, 6);
+  const auto keyboards = stored_piano_keyboards(*app);
+  ASSERT_EQ(keyboards.size(), 1u);
+  const auto placed = keyboards.begin()->second;
+  struct Case {
+    const char* name;
+    ToolType tool;
+    bool timeline_open;
+    bool opens;
+  };
+  for (const Case& c : {Case{"the Mover, timeline open", ToolType::Mover, true, false},
+                        Case{"the keyboard's tool, timeline open", ToolType::PianoKeyboardDiagram, true, false},
+                        Case{"the Mover", ToolType::Mover, false, true}}) {
+    SCOPED_TRACE(c.name);
+    pick(c.tool);
+    if (app->ticks->timeline.open != c.timeline_open) ticks::toggle_rehearsal_timeline(*app);
+    h.run_frames_until_idle(*app, 4);
+    select(*app, tools::SelectedItem{tools::SelKind::PianoKeyboard, placed.id});
+    double_click(h, *app, on_page(*app, 0, placed.pos[0] + 0.01f, placed.pos[1] + 0.01f));
+    EXPECT_EQ(keyboard_editor_id(*app).has_value(), c.opens);
+  }
+}
+
 TEST_F(AppInstrumentDialsTest, TheKeyboardInspectorOpensOnADiagramAndItsDoneWritesTheEdit) {
   shared::piano_keyboard::PianoKeyboardData placed;
   place_and_inspect_keyboard(0.3f, 0.3f, placed);
@@ -391,6 +421,20 @@ TEST_F(AppInstrumentDialsTest, AFingerboardDiagramIsWrittenOnlyWhenItsInspectorC
   EXPECT_EQ(current_tool(*app), ToolType::ViolinFingerboardDiagram);
   EXPECT_EQ(selection(*app), (tools::SelectedItem{tools::SelKind::ViolinFingerboard, d.id}))
       << "the committed diagram is the one in hand";
+  {
+    // The row customizes the selected diagram: its scale, colour and instrument become the tool's,
+    // under a lit badge.
+    app->tool_styles->violin_fingerboard_scale = d.scale > 1.0f ? 0.5f : 1.5f;
+    app->tool_styles->violin_fingerboard_instrument =
+        d.instrument == vf::BowedInstrument::Cello ? vf::BowedInstrument::Viola : vf::BowedInstrument::Cello;
+    options_bar::set_trace(true);
+    h.run_frame(*app);
+    const options_bar::TracedItem* badge = options_bar::traced("\U0001f3bb Fingerboard");
+    EXPECT_TRUE(badge && badge->selected);
+    options_bar::set_trace(false);
+    EXPECT_FLOAT_EQ(app->tool_styles->violin_fingerboard_scale, d.scale);
+    EXPECT_EQ(app->tool_styles->violin_fingerboard_instrument, d.instrument);
+  }
   // A click on the paper away from it lets it go and drops the next diagram there.
   h.click(on_page(*app, 0, 0.6f, 0.7f));
   h.run_frames_until_idle(*app, 6);

@@ -9,7 +9,13 @@
 
 #include "client/src/app/instrument_calls.hpp"
 #include "client/src/options_bar/widget_kit.hpp"
+#include "client/src/app/ticks_calls.hpp"
+#include "client/src/audio/score_player.hpp"
+#include "client/src/ticks/ticks_state.hpp"
+#include "client/src/instrument_frame/passage_audition_state.hpp"
+#include "client/src/instrument_steps/instrument_step_audition.hpp"
 #include "client/tests/app_instrument_fixture.hpp"
+#include "client/tests/app_room_support.hpp"
 
 namespace client::app {
 namespace {
@@ -246,6 +252,55 @@ TEST_F(AppInstrumentTest, TheChordsRowsPlaySoundsTheStampAndStopsIt) {
   ASSERT_TRUE(client::instrument_steps::play_chord_stamp(tools, id));
   EXPECT_FALSE(chord_player_muted(*app)) << "a guest's stale audience";
   EXPECT_FALSE(client::instrument_steps::play_chord_stamp(tools, "chord-gone"));
+}
+
+// While the rehearsal timeline is open a click with the Chords tool places nothing.
+TEST_F(AppInstrumentTest, TheChordsToolPlacesNothingWhileTheTimelineIsOpen) {
+  pick(ToolType::Chords);
+  for (const bool open : {true, false}) {
+    SCOPED_TRACE(open ? "timeline open" : "timeline closed");
+    if (app->ticks->timeline.open != open) client::app::ticks::toggle_rehearsal_timeline(*app);
+    h.run_frames_until_idle(*app, 4);
+    h.click(on_page(*app, 0, 0.5f, 0.5f));
+    h.run_frames_until_idle(*app, 6);
+    EXPECT_EQ(stored_ids(*app, Stored::ChordStamps).size(), open ? 0u : 1u);
+  }
+}
+
+TEST_F(AppInstrumentTest, AChordOverTheHostsSharedAuditionPausesItAndTellsTheRoom) {
+  pick(ToolType::Chords);
+  h.click(on_page(*app, 0, 0.5f, 0.5f));
+  h.run_frames_until_idle(*app, 6);
+  const auto chords = stored_ids(*app, Stored::ChordStamps);
+  ASSERT_EQ(chords.size(), 1u);
+  const client::instrument_steps::Deps tools = client::app::instrument_calls::deps(*app);
+  client::app::room_testing::HostedRoom room(*app, "ROOM42");
+  // The host's passage audition, playing and shared with the room.
+  auto& a = client::instrument_steps::instrument_audition::audition_state(tools);
+  a.passage = shared::audition::AuditionPassage{};
+  shared::score_audio::ScoreNote long_note;
+  long_note.dur_num = 16;  // longer than the test
+  a.passage->notes = {long_note};
+  a.audience = shared::audition_room::AuditionAudience::Room;
+  auto player = client::audio::ScorePlayer::start_at(1, a.passage->notes, 60, 0, 0.0f, 0.0f);
+  ASSERT_TRUE(player);
+  a.player = std::move(*player);
+  while (room.rx.try_recv()) {
+  }
+  ASSERT_TRUE(client::instrument_steps::play_chord_stamp(tools, chords.front()));
+  EXPECT_TRUE(a.player->is_paused());
+  int stopped = 0;
+  while (auto m = room.rx.try_recv())
+    if (const auto* s = std::get_if<shared::room_messages::AuditionState>(&*m)) {
+      const auto state = shared::audition_room::RoomAuditionState::from_json(s->state_json);
+      ASSERT_TRUE(state);
+      if (!state->running) ++stopped;
+    }
+  EXPECT_EQ(stopped, 1) << "the room is told the audition stopped";
+  // A second chord finds the audition paused already: nothing more is sent about it.
+  client::instrument_steps::play_chord_stamp(tools, chords.front());
+  client::instrument_steps::play_chord_stamp(tools, chords.front());
+  while (auto m = room.rx.try_recv()) EXPECT_FALSE(std::holds_alternative<shared::room_messages::AuditionState>(*m));
 }
 
 struct MoveCase {

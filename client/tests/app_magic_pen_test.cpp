@@ -5,6 +5,9 @@
 
 #include <algorithm>
 
+#include <imgui.h>
+#include <imgui_internal.h>
+
 #include "client/src/options_bar/widget_kit.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/tools/tool_styles.hpp"
@@ -265,6 +268,18 @@ TEST_F(AppMagicPenTest, TheDialToolsPanelChangesTheStoredToolsAndTheNextDial) {
       EXPECT_FLOAT_EQ(row->rect.height(), 24.0f);
       EXPECT_EQ(row->selected, on);
     }
+    // The panel's own frame: margins of 10 across and 8 down, corners of 8, items 6 apart.
+    const ImGuiWindow* panel = ImGui::FindWindowByName("##magic_pen_dial_tools_panel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FLOAT_EQ(panel->WindowPadding.x, 10.0f);
+    EXPECT_FLOAT_EQ(panel->WindowPadding.y, 8.0f);
+    EXPECT_FLOAT_EQ(panel->WindowRounding, 8.0f);
+    const options_bar::TracedItem* select_all = options_bar::traced("Select All");
+    const options_bar::TracedItem* deselect_all = options_bar::traced("Deselect All");
+    ASSERT_TRUE(select_all && deselect_all);
+    EXPECT_FLOAT_EQ(select_all->rect.min.x - panel->Pos.x, 10.0f);
+    EXPECT_FLOAT_EQ(select_all->rect.min.y - panel->Pos.y, 8.0f);
+    EXPECT_FLOAT_EQ(deselect_all->rect.min.x - select_all->rect.max.x, 6.0f);
     options_bar::set_trace(false);
   }
   ASSERT_TRUE(click_traced("Text")) << "the panel stays open on the next frames";

@@ -12,7 +12,10 @@
 #include "client/src/app/app.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/app/instrument_calls.hpp"
+#include "client/src/bars/bars_state.hpp"
+#include "client/src/options_bar/bars_options_state.hpp"
 #include "client/src/options_bar/widget_kit.hpp"
+#include "client/src/ticks/ticks_state.hpp"
 #include "client/src/toolbox/staff_guide_rows.hpp"
 #include "client/tests/app_frame_support.hpp"
 #include "client/tests/app_instrument_fixture.hpp"
@@ -423,6 +426,33 @@ TEST_F(AppRowsMarksTest, PeekAllUncoversEveryTapeAndMaskAllCoversThemAgain) {
     const bool covered_again = !value || *value != peeked[i];
     EXPECT_TRUE(covered_again) << "Mask All changed tape " << i;
     ++i;
+  }
+}
+
+// While the rehearsal timeline locks editing, Peek All and Mask All are drawn disabled: a press on
+// Peek All starts no hold. Open again, the same press does.
+TEST_F(AppRowsMarksTest, PeekAllIsDisabledWhileTheTimelineLocksEditing) {
+  pick(ToolType::MaskingTape);
+  drag_in_frames(h, *app, on_page(*app, 0, 0.2f, 0.4f), on_page(*app, 0, 0.8f, 0.44f), 10);
+  ASSERT_EQ(stored_ids(*app, Stored::Masks).size(), 1u);
+  const options_bar::PeekHold& hold = app->bars->options->peek_hold;
+  for (const bool locked : {true, false}) {
+    SCOPED_TRACE(locked ? "locked" : "open");
+    app->ticks->timeline.scrubber.cutoff = locked ? std::optional<std::uint64_t>(1) : std::nullopt;
+    options_bar::set_trace(true);
+    h.run_frame(*app);
+    const options_bar::TracedItem* peek = options_bar::traced("Peek All");
+    ASSERT_NE(peek, nullptr);
+    const theme::Vec2 at = peek->rect.center();
+    options_bar::set_trace(false);
+    h.move_pointer({at.x, at.y});
+    h.run_frame(*app);
+    h.press();
+    h.run_frame(*app);
+    EXPECT_EQ(hold.running, !locked);
+    h.release();
+    h.run_frame(*app);
+    EXPECT_FALSE(hold.running);
   }
 }
 

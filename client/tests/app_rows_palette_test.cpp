@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "client/src/app/app.hpp"
+#include "client/src/app/ticks_calls.hpp"
 #include "client/src/options_bar/widget_kit.hpp"
 #include "client/tests/app_frame_support.hpp"
 #include "client/tests/app_instrument_fixture.hpp"
@@ -110,6 +111,20 @@ TEST_F(AppRowsPaletteTest, ARecentSymbolArmedFromTheRowIsStampedByTheNextClick) 
       << "the recents reach the settings";
   clear_selection(*app);
   h.run_frame(*app);
+  {
+    // While the rehearsal timeline is open a pick arms nothing.
+    ticks::toggle_rehearsal_timeline(*app);
+    h.run_frames_until_idle(*app, 4);
+    const auto open_cell = island_rect(*app, "notation_tool:recent:Fermata");
+    ASSERT_TRUE(open_cell);
+    h.move_pointer({open_cell->center().x, open_cell->center().y});
+    h.run_frame(*app);
+    h.click({open_cell->center().x, open_cell->center().y});
+    h.run_frames_until_idle(*app, 6);
+    EXPECT_EQ(armed_notation_symbol(*app), 255) << "nothing armed while the timeline is open";
+    ticks::toggle_rehearsal_timeline(*app);
+    h.run_frames_until_idle(*app, 4);
+  }
   const auto cell = island_rect(*app, "notation_tool:recent:Fermata");
   ASSERT_TRUE(cell) << "the recents row of the notation toolbar's module";
   EXPECT_FLOAT_EQ(cell->width(), 26);

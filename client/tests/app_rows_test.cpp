@@ -395,6 +395,26 @@ TEST_F(AppRowsTest, TheChordsRowShowsTheSelectedStampsOwnLook) {
 // Choosing Custom for the laid ruler opens the rhythm editor beside it: a value that fits goes on
 // the chosen rail, "Remove last" takes it back (and is disabled on an empty rail), and "Done"
 // closes the editor until Custom is chosen again.
+// The selected ruler's row takes "Custom" through the tool's arming: the ruler gets an empty
+// rhythm of its own, and the switch is the tool's from then on.
+TEST_F(AppRowsTest, TheSelectedRulersCustomSwitchGoesThroughTheToolsArming) {
+  pick(ToolType::MetricRuler);
+  drag_in_frames(h, *app, on_page(*app, 0, 0.2f, 0.6f), on_page(*app, 0, 0.7f, 0.6f), 10);
+  ASSERT_EQ(stored().metric_rulers.size(), 1u);
+  const std::string id = stored().metric_rulers.begin()->first;
+  ASSERT_EQ(stored().metric_ruler_rhythms.count(id), 0u);
+  pick(ToolType::Mover);
+  app->board->tools->selection = tools::SelectedItem{tools::SelKind::MetricRuler, id};
+  options_bar::set_trace(true);
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_TRUE(click_control(h, *app, [](const std::string& l) { return l.rfind("Poly off", 0) == 0; }));
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_TRUE(click_control(h, *app, "Custom"));
+  EXPECT_EQ(stored().metric_ruler_rhythms.count(id), 1u) << "the selected ruler carries a rhythm";
+  EXPECT_TRUE(app->board->tools->instruments->ruler_arming.custom) << "the edit is the tool's arming";
+  options_bar::set_trace(false);
+}
+
 TEST_F(AppRowsTest, CustomRhythmOpensTheRulersRhythmEditorWhoseValuesGoOnItsRail) {
   pick(ToolType::MetricRuler);
   drag_in_frames(h, *app, on_page(*app, 0, 0.2f, 0.6f), on_page(*app, 0, 0.7f, 0.6f), 10);

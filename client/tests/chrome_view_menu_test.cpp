@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
 #include "client/src/chrome/view_menu.hpp"
 
 namespace client::chrome {
@@ -68,6 +73,59 @@ TEST(ViewMenu, VoiceLayersRows) {
   EXPECT_EQ(bass[1].ink, theme::rgb(0xFF, 0x6B, 0x6B));
   EXPECT_EQ(bass[3].ink, theme::rgb(0xFF, 0xD9, 0x3D));
   EXPECT_EQ(voice_layer_color(3, AppTheme::Nocturn), theme::rgb(0xA0, 0x5F, 0x0F));
+}
+
+// As drawn, the lower part of the menu reads: the two mark filters, the timeline's switch, the
+// printed fingerings, the transposition and the tapes' rows, the voice layers, then the comments
+// panel, full screen and the room's users; the score map's entries follow the crop row.
+TEST(ViewMenu, TheDrawnOrderPutsTheSubmenusAmongTheRows) {
+  ViewContext c;
+  c.menu.mode = AppMode::Room;
+  c.menu.host = true;
+  c.menu.document_open = true;
+  c.has_pages = true;
+  c.transposition_available = true;
+  c.has_masking_tapes = true;
+  const auto rows = view_menu(c);
+  std::vector<std::string> drawn;
+  using K = ViewMenuPart::Kind;
+  for (const ViewMenuPart& p : view_menu_parts(rows)) {
+    switch (p.kind) {
+      case K::Rows:
+        for (std::size_t i = p.from; i < p.to; ++i)
+          if (!rows[i].row.separator) drawn.push_back(rows[i].row.label);
+        break;
+      case K::ScoreMap: drawn.push_back("<score map>"); break;
+      case K::ScoreView: drawn.push_back("<score view>"); break;
+      case K::Recency: drawn.push_back("<recency>"); break;
+      case K::Fingerings: drawn.push_back("<fingerings>"); break;
+      case K::VoiceLayers: drawn.push_back("<voice layers>"); break;
+    }
+  }
+  const auto at = [&](std::string_view label) {
+    return std::find(drawn.begin(), drawn.end(), label) - drawn.begin();
+  };
+  const std::vector<std::string_view> order = {"Crop & Rotate Margins\u2026",
+                                               "<score map>",
+                                               "Guitar Tools",
+                                               "Highlight Bar Being Played (Experimental)",
+                                               "<score view>",
+                                               "<recency>",
+                                               "Rehearsal Timeline Scrubber\u2026",
+                                               "<fingerings>",
+                                               "Transpose\u2026",
+                                               "Peek All",
+                                               "Mask All",
+                                               "<voice layers>",
+                                               "Comments Panel",
+                                               "Fullscreen",
+                                               "Connected Users"};
+  for (std::size_t i = 0; i + 1 < order.size(); ++i) {
+    EXPECT_LT(at(order[i]), static_cast<std::ptrdiff_t>(drawn.size())) << order[i];
+    EXPECT_EQ(at(order[i]) + 1 == at(order[i + 1]) || order[i] == "Guitar Tools", true)
+        << order[i] << " then " << order[i + 1];
+  }
+  EXPECT_EQ(drawn.size(), std::set<std::string>(drawn.begin(), drawn.end()).size()) << "each drawn once";
 }
 
 TEST(ViewMenu, RowsFollowTheState) {

@@ -78,6 +78,67 @@ TEST(KeyboardDiagrams, CommitTable) {
   EXPECT_FALSE(f.tool.editor);
 }
 
+TEST(KeyboardDiagrams, CommitLeavesTheArmedLookAlone) {
+  Fixture f;
+  const auto id = it::place_keyboard_from_dial(f.t, f.tool, 0, {0.1f, 0.1f}, {0, 0}, 600, 800);
+  it::edit_piano_keyboard(f.t, f.tool, id);
+  f.tool.editor->working.octaves = 3;
+  f.tool.editor->working.scale = 1.5f;
+  f.tool.armed.octaves = 2;
+  f.tool.armed.scale = 0.5f;
+  EXPECT_TRUE(it::commit_piano_keyboard_editor(f.t, f.tool));
+  EXPECT_EQ(f.tool.armed.octaves, 2);
+  EXPECT_FLOAT_EQ(f.tool.armed.scale, 0.5f);
+  // The overlay arms the edited look itself, before it commits.
+  it::edit_piano_keyboard(f.t, f.tool, id);
+  f.tool.editor->working.hand = pk::KeyboardHand::Left;
+  f.tool.armed.hand = pk::KeyboardHand::Right;
+  it::arm_editor_look(f.tool);
+  EXPECT_EQ(f.tool.armed.hand, pk::KeyboardHand::Left);
+  EXPECT_EQ(f.tool.armed.octaves, 3);
+}
+
+TEST(KeyboardDiagrams, ApplyStyleCarriesOnlyScaleAndColour) {
+  Fixture f;
+  // Nothing in hand: saved, nothing changed.
+  EXPECT_FALSE(it::apply_piano_keyboard_style(f.t, f.tool));
+  EXPECT_EQ(f.saved, 1);
+  const auto id = it::place_keyboard_from_dial(f.t, f.tool, 0, {0.1f, 0.1f}, {0, 0}, 600, 800);
+  const auto placed = *it::stored_piano_keyboard(f.t, id);
+  f.selection.reset();  // the diagram placed last is in hand
+  f.tool.armed.color = {200, 10, 10, 255};
+  f.tool.armed.scale = 9.0f;  // clamped to 1.5
+  f.tool.armed.labels = pk::KeyLabels::Pitches;
+  f.tool.armed.hand = pk::KeyboardHand::Left;
+  f.tool.armed.octaves = 3;
+  int steps = f.steps;
+  EXPECT_TRUE(it::apply_piano_keyboard_style(f.t, f.tool));
+  EXPECT_FLOAT_EQ(f.tool.armed.scale, 1.5f);
+  EXPECT_EQ(f.steps, steps + 2);  // one undo step of its own
+  auto d = *it::stored_piano_keyboard(f.t, id);
+  EXPECT_EQ(d.color, (std::array<uint8_t, 4>{200, 10, 10, 255}));
+  EXPECT_FLOAT_EQ(d.scale, 1.5f);
+  EXPECT_EQ(d.labels, placed.labels);
+  EXPECT_EQ(d.hand, placed.hand);
+  EXPECT_EQ(d.octaves, placed.octaves);
+  // The same style again changes nothing.
+  EXPECT_FALSE(it::apply_piano_keyboard_style(f.t, f.tool));
+  // The selected diagram goes before the one placed last.
+  const auto other = it::place_keyboard_from_dial(f.t, f.tool, 0, {0.5f, 0.5f}, {0, 0}, 600, 800);
+  f.selection = tl::SelectedItem{tl::SelKind::PianoKeyboard, id};
+  f.tool.armed.color = {0, 0, 255, 255};
+  EXPECT_TRUE(it::apply_piano_keyboard_style(f.t, f.tool));
+  EXPECT_EQ(it::stored_piano_keyboard(f.t, id)->color, (std::array<uint8_t, 4>{0, 0, 255, 255}));
+  EXPECT_EQ(it::stored_piano_keyboard(f.t, other)->color, (std::array<uint8_t, 4>{200, 10, 10, 255}));
+  // With the editor open only the working copy changes.
+  it::edit_piano_keyboard(f.t, f.tool, id);
+  f.tool.armed.color = {0, 255, 0, 255};
+  EXPECT_TRUE(it::apply_piano_keyboard_style(f.t, f.tool));
+  EXPECT_EQ(f.tool.editor->working.color, (std::array<uint8_t, 4>{0, 255, 0, 255}));
+  EXPECT_EQ(it::stored_piano_keyboard(f.t, id)->color, (std::array<uint8_t, 4>{0, 0, 255, 255}));
+  EXPECT_FALSE(it::apply_piano_keyboard_style(f.t, f.tool));
+}
+
 TEST(KeyboardDiagrams, FoundAndMovedWithinThePage) {
   Fixture f;
   const auto id = it::place_keyboard_from_dial(f.t, f.tool, 0, {0.1f, 0.1f}, {0, 0}, 600, 800);

@@ -68,6 +68,13 @@ struct Services : BarServices {
     armed_tunings.push_back(bar ? bar->styles.fretboard_tuning : std::vector<std::string>{});
     return true;
   }
+  // The metric ruler armings asked of the application, with the beats of the bar's styles each
+  // was asked with (the application writes the ruler and its rhythm).
+  std::vector<int> armed_ruler_beats;
+  bool apply_metric_ruler_arming() override {
+    armed_ruler_beats.push_back(bar ? bar->styles.ruler.num_beats : 0);
+    return true;
+  }
 };
 
 struct Bar {

@@ -217,9 +217,12 @@ TEST(OptionsBarGui, ASelectedRulerShowsAndTakesItsOptions) {
       break;
     }
   ASSERT_NE(more, nullptr);
+  b.services.bar = &b.ctx;
   b.click_at({more->rect.center().x, more->rect.center().y});
-  EXPECT_EQ(b.cache.metric_rulers["r1"].config.num_beats, 4);
+  // The edit becomes the tool's arming and the application is asked to apply it to the ruler
+  // (with its rhythm, through the tool's own arming: the app's test sees the ruler written).
   EXPECT_EQ(b.ctx.styles.ruler.num_beats, 4);
+  EXPECT_EQ(b.services.armed_ruler_beats, (std::vector<int>{4}));
   EXPECT_TRUE(b.ctx.document_changed);
 }
 

@@ -215,6 +215,7 @@ toolbox::Deps toolbox_deps(PdfViewerApp& app) {
   d.commands = app.commands.get();
   d.current_tool = &app.chrome->current_tool;
   d.timeline_past = &app.chrome->timeline_past;
+  d.timeline_open = &app.chrome->timeline_open;
   d.dim = &app.chrome->dim;
   d.rail_rect = &app.chrome->rail_rect;
   d.registry = &app.chrome->registry;

@@ -79,6 +79,7 @@ class AppInstruments final : public ifr::Host {
     return hidden_bars::hidden_notes_under(app_, tape_id, instrument);
   }
   bool timeline_locked() const override { return ticks::timeline_locked(app_); }
+  bool timeline_open() const override { return app_.chrome && app_.chrome->timeline_open; }
   frame::KeyboardOwner keyboard() const override { return app_.keyboard; }
   bool hand_pen_back(model::ToolType tool, std::optional<tools::SelectedItem> placed) const override {
     return ::client::overlays::hand_pen_back(app_, tool, std::move(placed));

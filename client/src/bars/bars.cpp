@@ -131,6 +131,18 @@ class AppBarServices : public options_bar::BarServices {
     return ::client::bars::arm_fretboard_style(d_);
   }
 
+  bool apply_metric_ruler_arming() override {
+    tools::ToolStyles& s = *d_.tool_styles;
+    const options_bar::ToolStyles& bar = ctx_.styles;
+    s.metric_ruler_config = bar.ruler;
+    s.metric_ruler_color = {bar.ruler_color.r, bar.ruler_color.g, bar.ruler_color.b, bar.ruler_color.a};
+    s.metric_ruler_size = bar.ruler_size;
+    if (!d_.board->tools) return false;
+    d_.board->tools->instruments->ruler_arming.custom = bar.ruler_custom;
+    notation_tools::RulerContext c = ruler_context(d_);
+    return notation_tools::apply_metric_ruler_arming(c);
+  }
+
   bool ruler_playing() const override {
     return d_.board->tools && d_.board->tools->instruments->ruler_playback.running();
   }

@@ -122,11 +122,12 @@ struct Deps {
   board::BoardState* board = nullptr;
   std::unique_ptr<platform::crdt::Doc>* doc = nullptr;
   frame::commands::Commands* commands = nullptr;
-  // The chrome's: the tool in hand, the timeline showing a past moment, the board's scroll dim,
-  // the rail's rectangle of the last frame, the registry the bars' widgets record themselves in,
-  // and the notation toolbar.
+  // The chrome's: the tool in hand, the timeline showing a past moment, the timeline open, the
+  // board's scroll dim, the rail's rectangle of the last frame, the registry the bars' widgets
+  // record themselves in, and the notation toolbar.
   tools::ToolType* current_tool = nullptr;
   const bool* timeline_past = nullptr;
+  const bool* timeline_open = nullptr;
   const chrome::ScrollDim* dim = nullptr;
   const std::optional<chrome::Rect>* rail_rect = nullptr;
   chrome::ChromeRegistry* registry = nullptr;

@@ -22,8 +22,9 @@ void pick_notation_symbol(const Deps& d, shared::notation_stamp::NotationSymbol 
   BoardTools& tools = board_tools(d);
   std::optional<shared::notation_stamp::NotationSymbol> held = notation_held(d);
   const bool read_only = d->room_read_only();
-  const bool past = d.timeline_past && *d.timeline_past;
-  if (document_actions::pick_notation_tool_symbol(held, symbol, read_only, past))
+  // The row arms nothing while the rehearsal timeline is open (disarming stays allowed).
+  const bool locked = (d.timeline_past && *d.timeline_past) || (d.timeline_open && *d.timeline_open);
+  if (document_actions::pick_notation_tool_symbol(held, symbol, read_only, locked))
     board::drop_selection_and_palette(tools);
   tools.instruments->notation_armed = held ? static_cast<std::uint8_t>(*held) : toolbox::kNoSymbol;
 }

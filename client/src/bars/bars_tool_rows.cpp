@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <functional>
+#include <utility>
 
 #include "client/src/bars/bars_views.hpp"
 #include "client/src/board/board_step.hpp"
@@ -97,7 +98,7 @@ void masking_tape_row(const Deps& d, options_bar::Row& row, options_bar::BarCont
     hidden = toolbox::HiddenPlayback{sel->id, playing && *playing == sel->id,
                                      toolbox::instrument_in_use(config.hidden_bar_instrument, rails)};
   }
-  const toolbox::TapeRowReport r = toolbox::show_masking_tape_row(row, shown, c.may_share(), peek_hold, now_ms, hidden,
+  const toolbox::TapeRowReport r = toolbox::show_masking_tape_row(row, shown, c.may_change_all(), peek_hold, now_ms, hidden,
                                                                   d->history()->config.hidden_bar_notes_limit,
                                                                   d->history()->config.hidden_bar_instrument);
   if (r.limit && *r.limit != d->history()->config.hidden_bar_notes_limit) {
@@ -118,8 +119,11 @@ void masking_tape_row(const Deps& d, options_bar::Row& row, options_bar::BarCont
     s.mask_style = armed.style;
     s.mask_flash_ms = armed.flash_ms;
   }
-  if (r.controls.mask_all && notation_tools::mask_all_masks(c)) ctx.document_changed = true;
-  if (r.controls.uncover && notation_tools::peek_all_masks(c, *r.controls.uncover)) ctx.document_changed = true;
+  if (r.controls.uncover) {
+    if (notation_tools::peek_all_masks(c, *r.controls.uncover)) ctx.document_changed = true;
+  } else if (r.controls.mask_all && notation_tools::mask_all_masks(c)) {
+    ctx.document_changed = true;
+  }
 }
 
 std::optional<shared::hairpin_guide::HairpinGuideData> lend_hairpin_look(const Deps& d, const std::string& id) {
@@ -374,10 +378,8 @@ void piano_keyboard_row(const Deps& d, options_bar::Row& row, options_bar::BarCo
   namespace pk = shared::piano_keyboard;
   tools::ToolStyles& s = *d.tool_styles;
   auto& keyboard = d.board->tools->instruments->dials.keyboard;
-  instrument_tools::StampTarget target{*(*d.doc), *d.board->tools->written, d->local_participant_name()};
-  target.may_change = [filter = tools::move_filter(access_of(d))](std::string_view id, std::string_view author) {
-    return filter(id, author);
-  };
+  // Each diagram the row writes is an undo step of its own.
+  instrument_tools::StampTarget target = stamp_target(d);
   // The row shows the selected diagram's values while no editor is open.
   const auto& sel = d.board->tools->selection;
   if (!keyboard.editor && sel && sel->kind == tools::SelKind::PianoKeyboard)
@@ -399,7 +401,7 @@ void piano_keyboard_row(const Deps& d, options_bar::Row& row, options_bar::BarCo
       toolbox::show_piano_keyboard_row(row, armed, keyboard.editor.has_value(), keyboard_in_hand(d).has_value());
   if (r.octaves || r.labels || r.hand || r.style) {
     armed = r.values;
-    toolbox::save_keyboard_arming(armed, *d->history());
+    if (!r.style) toolbox::save_keyboard_arming(armed, *d->history());
     s.piano_keyboard_preset = armed.preset;
     s.piano_keyboard_octaves = armed.octaves;
     s.piano_keyboard_labels = armed.labels;
@@ -417,15 +419,14 @@ void piano_keyboard_row(const Deps& d, options_bar::Row& row, options_bar::BarCo
       ctx.document_changed = true;
   }
   if (r.style) {
-    auto styled = [&](pk::PianoKeyboardData d) {
-      d.scale = armed.scale;
-      d.color = armed.color;
-      return d;
-    };
-    if (keyboard.editor)
-      keyboard.editor->working = styled(keyboard.editor->working).sanitized();
-    else if (restyle_keyboard_in_hand(d, target, styled))
-      ctx.document_changed = true;
+    keyboard.armed = {armed.preset, armed.octaves, armed.labels, armed.hand, armed.scale, armed.color};
+    auto kept = std::exchange(keyboard.save_settings, [&d](const instrument_tools::KeyboardArmed& a) {
+      toolbox::KeyboardValues saved{a.preset, a.octaves, a.labels, a.hand, a.scale, a.color};
+      toolbox::save_keyboard_arming(saved, *d->history());
+      d->adopt_keyboard_arming();
+    });
+    if (instrument_tools::apply_piano_keyboard_style(target, keyboard)) ctx.document_changed = true;
+    keyboard.save_settings = std::move(kept);
   }
   if (r.edit_keys && !keyboard.editor)
     if (const auto id = keyboard_in_hand(d)) {

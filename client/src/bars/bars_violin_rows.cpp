@@ -29,9 +29,10 @@ class ViolinRows : public MarkRowEdits {
   }
 
  private:
-  // Each violin row opens with its badge, then a rule between gaps.
-  static void badge(options_bar::Row& row, std::string_view text) {
-    options_bar::draw_badge(row, text, options_bar::kBadgeGold, false);
+  // Each violin row opens with its badge, marked while it customizes a selected mark, then a rule
+  // between gaps.
+  static void badge(options_bar::Row& row, std::string_view text, bool customizing) {
+    options_bar::draw_badge(row, text, options_bar::kBadgeGold, customizing);
     options_bar::draw_separator(row);
   }
 
@@ -45,10 +46,10 @@ class ViolinRows : public MarkRowEdits {
     const auto stamp = stored(tools::kinds::violin_stamp, id);
     const bool same_family = stamp && vs::family(stamp->symbol) == family;
     const vs::ViolinSymbol shown = same_family ? stamp->symbol : armed[static_cast<std::size_t>(family)];
-    badge(row, options_bar::violin_stamp_badge(static_cast<std::uint8_t>(family)));
-    // A selected stamp shows its own colour and size.
-    const toolbox::StampValues look = stamp && selected ? toolbox::StampValues{stamp->color, stamp->size}
-                                                        : toolbox::StampValues{s.zorv_color, s.zorv_size};
+    badge(row, options_bar::violin_stamp_badge(static_cast<std::uint8_t>(family)), selected.has_value());
+    // A selected stamp's colour and size become the tool's, so the controls show them.
+    if (stamp && selected) tools::set_stamp_style(s, tools::ToolType::None, stamp->color, stamp->size);
+    const toolbox::StampValues look{s.zorv_color, s.zorv_size};
     const toolbox::ViolinStampReport r = toolbox::show_violin_stamp_row(row, family, shown, look);
     if (r.symbol_picked) {
       toolbox::arm_violin_symbol(armed, *r.symbol_picked);
@@ -73,12 +74,14 @@ class ViolinRows : public MarkRowEdits {
     if (guide)
       k = guide->kind == vg::ViolinGuideKind::BowRuler ? toolbox::ViolinGuideKind::BowRuler
                                                        : toolbox::ViolinGuideKind::Shift;
-    badge(row, options_bar::violin_guide_badge(k == toolbox::ViolinGuideKind::BowRuler ? 1 : 0));
-    // A selected guide shows its own look.
-    toolbox::ViolinGuideValues v = guide && selected
-                                       ? toolbox::ViolinGuideValues{guide->style, guide->color, guide->width, false}
-                                       : toolbox::ViolinGuideValues{s.violin_guide_style, s.violin_guide_color,
-                                                                    s.violin_guide_width, false};
+    badge(row, options_bar::violin_guide_badge(k == toolbox::ViolinGuideKind::BowRuler ? 1 : 0), selected.has_value());
+    // A selected guide's style, colour and width become the tool's, so the controls show them.
+    if (guide && selected) {
+      s.violin_guide_style = guide->style;
+      s.violin_guide_color = guide->color;
+      s.violin_guide_width = guide->width;
+    }
+    toolbox::ViolinGuideValues v{s.violin_guide_style, s.violin_guide_color, s.violin_guide_width, false};
     toolbox::show_violin_guide_row(row, k, v);
     if (!v.changed) return;
     s.violin_guide_style = v.style.sanitized();
@@ -109,9 +112,16 @@ class ViolinRows : public MarkRowEdits {
     InstrumentTools& it = instruments();
     const std::optional<std::string> id =
         in_hand(selected, tools::SelKind::ViolinFingerboard, it.fingerboard.last_placed);
+    // A selected diagram's scale, colour and instrument become the tool's.
+    if (selected)
+      if (const auto shown = stored(tools::kinds::fingerboard, selected)) {
+        s.violin_fingerboard_scale = shown->scale;
+        s.violin_fingerboard_color = shown->color;
+        s.violin_fingerboard_instrument = shown->instrument;
+      }
     toolbox::FingerboardArmed armed{s.violin_fingerboard_scale, s.violin_fingerboard_color,
                                     s.violin_fingerboard_instrument, s.violin_fingerboard_preset};
-    badge(row, options_bar::kViolinFingerboardBadge);
+    badge(row, options_bar::kViolinFingerboardBadge, selected.has_value());
     const toolbox::FingerboardOutputs r =
         toolbox::show_violin_fingerboard_row(row, armed, it.fingerboard_panel.has_value(), id.has_value());
     if (r.preset_pick) armed.preset = *r.preset_pick;
@@ -139,8 +149,13 @@ class ViolinRows : public MarkRowEdits {
         }
       };
       if (it.fingerboard_panel) {
+        const vf::ViolinFingerboardData before = it.fingerboard_panel->data;
         apply(it.fingerboard_panel->data);
         if (it.fingerboard.editor) it.fingerboard.editor->working = it.fingerboard_panel->data;
+        // A preset always counts as a change of the editor's copy; scale and colour when they differ.
+        if (r.preset_pick || (r.style_changed && (before.scale != it.fingerboard_panel->data.scale ||
+                                                  before.color != it.fingerboard_panel->data.color)))
+          ctx.document_changed = true;
       } else {
         instrument_tools::StampTarget t = stamp_target(d_);
         if (rewrite(tools::kinds::fingerboard, id, apply,
@@ -165,7 +180,7 @@ class ViolinRows : public MarkRowEdits {
         in_hand(selected, tools::SelKind::ViolinHarmonic, it.dials.harmonic.last_placed);
     if (selected) lend_harmonic_look(d_, *selected);
     toolbox::HarmonicCopy copy{s.violin_harmonic_style, s.violin_harmonic_color, false};
-    badge(row, options_bar::kViolinHarmonicBadge);
+    badge(row, options_bar::kViolinHarmonicBadge, selected.has_value());
     toolbox::show_violin_harmonic_row(row, copy, d_->history()->config.theme);
     if (!copy.changed) return;
     s.violin_harmonic_style = copy.style.sanitized();

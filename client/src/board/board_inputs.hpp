@@ -173,6 +173,9 @@ struct PageToolsInputs {
   bool under_island = false;
   // The score's playhead handle holds the pointer: its press and drag are not the page's.
   bool playhead_held = false;
+  // The rehearsal timeline is open: the click blocks that place marks (a dot, a ruler) stay
+  // still.
+  bool tools_locked = false;
 };
 
 // The calls the page tools make into the modules beside them; the application implements every

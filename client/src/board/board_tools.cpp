@@ -240,6 +240,7 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
   in.page = placement.page_index;
   in.shift = ImGui::GetIO().KeyShift;
   in.now_s = ImGui::GetTime();
+  in.tools_locked = pin.tools_locked;
   in.response = tools::page_response(in.page, canvas::page_interaction_id(in.page, std::nullopt),
                                      {shown.min.x, shown.min.y, shown.width(), shown.height()}, t.gestures,
                                      pin.under_island);
@@ -267,6 +268,7 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
     ink.local_user = me;
     ink.pen = {styles.pen_color, styles.pen_thickness};
     ink.highlighter = {styles.highlighter_color, styles.highlighter_thickness};
+    ink.tools_locked = pin.tools_locked;
     ink.doc_changed = &room_changed;
     ink.selection = &t.selection;
     tools::PinTarget pins{doc, *t.written, me, access};

@@ -235,4 +235,34 @@ std::vector<ViewRow> view_menu(const ViewContext& c) {
   return m;
 }
 
+std::vector<ViewMenuPart> view_menu_parts(const std::vector<ViewRow>& rows) {
+  using K = ViewMenuPart::Kind;
+  const std::size_t n = rows.size();
+  std::size_t crop = n, timeline = n, rest = n;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (rows[i].action == ViewAction::CropAndRotate) crop = i + 1;
+    if (rows[i].action == ViewAction::TimelineScrubber) timeline = i;
+  }
+  if (crop > n) crop = n;
+  if (timeline < crop) timeline = n;
+  for (std::size_t i = std::min(timeline + 1, n); i < n; ++i)
+    if (rows[i].row.separator) {
+      rest = i;
+      break;
+    }
+  const std::size_t after_timeline = std::min(timeline + 1, n);
+  std::vector<ViewMenuPart> out;
+  out.push_back({K::Rows, 0, crop});
+  if (crop < n) out.push_back({K::ScoreMap});
+  out.push_back({K::Rows, crop, timeline});
+  out.push_back({K::ScoreView});
+  out.push_back({K::Recency});
+  out.push_back({K::Rows, timeline, after_timeline});
+  out.push_back({K::Fingerings});
+  out.push_back({K::Rows, after_timeline, rest});
+  out.push_back({K::VoiceLayers});
+  out.push_back({K::Rows, rest, n});
+  return out;
+}
+
 }  // namespace client::chrome

@@ -102,6 +102,16 @@ struct ViewContext {
 };
 
 std::vector<ViewRow> view_menu(const ViewContext& ctx);
+
+// The View menu as drawn: runs of `view_menu`'s rows between the entries drawn beside them (the
+// score map's entries after the crop row; the two mark filters before the timeline's switch, the
+// printed fingerings after it, the voice layers after the tapes' rows).
+struct ViewMenuPart {
+  enum class Kind : uint8_t { Rows, ScoreMap, ScoreView, Recency, Fingerings, VoiceLayers } kind = Kind::Rows;
+  std::size_t from = 0, to = 0;  // the rows, for Rows
+  bool operator==(const ViewMenuPart&) const = default;
+};
+std::vector<ViewMenuPart> view_menu_parts(const std::vector<ViewRow>& rows);
 // The "Voice Layers" submenu: "Show All", then "Melody Only", "Bass Only", "Inner Only" in their
 // voices' colours; row i > 0 solos voice i, row 0 ends the solo.
 inline constexpr std::string_view kVoiceLayersTitle = "Voice Layers";

@@ -229,6 +229,7 @@ notation_tools::RulerContext ruler_context(const Deps& d) {
                                  it.ruler_arming,       it.last_ruler, it.closed_ruler_editor};
   c.selection = &t.selection;
   c.close_undo_step = undo_step_closer(d);
+  c.timeline_locked = d->timeline_open() || d->timeline_locked();
   // The armed configuration, colour and size are the tool's for the next ruler and the next start.
   c.save_settings = [d](const notation_tools::RulerArming& a) {
     tools::ToolStyles& styles = *d->tool_styles();
@@ -280,6 +281,7 @@ notation_tools::ChordContext chord_context(const Deps& d) {
   chords.editor_open = &it.chord_editor_open;
   chords.may_change = change_rule(d);
   chords.close_undo_step = undo_step_closer(d);
+  chords.timeline_locked = d->timeline_open() || d->timeline_locked();
   chords.save_settings = [d](const notation_tools::ChordArming& armed) {
     tools::ToolStyles& styles = *d->tool_styles();
     styles.chord = armed.chord;

@@ -31,19 +31,23 @@ bool open_diagram_inspector(const Deps& d, const tools::PageToolInput& in, ToolT
   InstrumentTools& it = *d->board()->tools->instruments;
   const auto& r = in.response;
   const auto press = in.press_point();
-  if (!press || !in.visible_rect.contains(*press)) return false;
+  if (in.tools_locked || !press || !in.visible_rect.contains(*press)) return false;
   const tools::Vec2 pos = in.normalise(*press);
   const float w = in.page_rect.w, h = in.page_rect.h;
-  if (r.double_clicked && (tool == ToolType::Mover || tool == ToolType::PianoKeyboardDiagram ||
-                           tool == ToolType::ViolinFingerboardDiagram)) {
-    std::optional<tools::SelectedItem> keyboard, fingerboard;
-    {
-      auto txn = target.doc.transact();
-      if (!txn) return false;
-      keyboard = instrument_tools::piano_keyboard_at(target.doc, *txn, in.page, pos, w, h, in.scale);
-      if (!keyboard)
-        fingerboard = instrument_tools::violin_fingerboard_at(target.doc, *txn, in.page, pos, w, h, in.scale);
-    }
+  // A double click edits the selected diagram of the tool's kind (either kind with the Mover),
+  // unless an editor of that kind is open already.
+  const std::optional<tools::SelectedItem>& sel = d->board()->tools->selection;
+  const auto selected = [&](tools::SelKind kind, ToolType own) -> std::optional<tools::SelectedItem> {
+    if (!sel || sel->kind != kind || (tool != ToolType::Mover && tool != own)) return std::nullopt;
+    return sel;
+  };
+  if (r.double_clicked) {
+    const auto fingerboard = it.fingerboard_panel || it.fingerboard.editor
+                                 ? std::nullopt
+                                 : selected(tools::SelKind::ViolinFingerboard, ToolType::ViolinFingerboardDiagram);
+    const auto keyboard = it.dials.keyboard.editor
+                              ? std::nullopt
+                              : selected(tools::SelKind::PianoKeyboard, ToolType::PianoKeyboardDiagram);
     if (keyboard) {
       instrument_tools::edit_piano_keyboard(target, it.dials.keyboard, keyboard->id);
       adopt_keyboard_arming(d);
@@ -138,6 +142,7 @@ void diagram_inspectors(const Deps& d, platform::shell::Frame& f) {
       if (instrument_inspectors::closes(it.keyboard_panel_shown, window, click, escape)) finish = true;
     }
     if (finish || !at) {
+      instrument_tools::arm_editor_look(keyboard);
       if (instrument_tools::commit_piano_keyboard_editor(target, keyboard)) mark_changed(d);
       instrument_tools::adopt_armed_look(keyboard, *d->tool_styles());
       select_last(d, tools::SelKind::PianoKeyboard, keyboard.last_placed);

@@ -72,7 +72,12 @@ void silence_players(const Deps& d, bool keep_staff) {
   PassageAudition& a = instrument_audition::audition_state(d);
   a.tape_player.reset();
   a.playing_tape.reset();
-  if (a.player && !a.player->is_paused()) a.player->pause();
+  if (a.player && !a.player->is_paused()) {
+    a.player->pause();
+    a.position_secs = a.player->elapsed_secs();
+    // A host sharing the audition tells the room it stopped, as a pause of its own would.
+    if (audition_room::sends_to_room(d, a.audience)) audition_room::send_audition_state(d, audition_room::Running::Stopped);
+  }
   it.chord_player.reset();
   it.sounding_chord.reset();
   if (!keep_staff) notation_tools::stop_staff(it.staff);

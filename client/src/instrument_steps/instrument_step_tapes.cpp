@@ -82,6 +82,7 @@ notation_tools::TapeContext tape_context(const Deps& d) {
     c.in_room = true;
     c.is_host = r->hosted;
   }
+  c.timeline_locked = d->timeline_locked();
   c.armed = {s.mask_shape, s.mask_style, s.mask_flash_ms};
   c.last_placed = &it.last_tape;
   c.local_peeks = &it.local_peeks;

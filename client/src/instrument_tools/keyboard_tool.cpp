@@ -64,13 +64,6 @@ bool commit_piano_keyboard_editor(StampTarget& t, KeyboardTool& tool) {
   if (!tool.editor) return false;
   const auto editor = std::move(*tool.editor);
   tool.editor.reset();
-  // The look the user gave the diagram is the tool's next choice.
-  const auto& w = editor.working;
-  tool.armed.octaves = pk::clamp_octaves(w.octaves);
-  tool.armed.labels = w.labels;
-  tool.armed.hand = w.hand;
-  tool.armed.scale = w.scale;
-  tool.armed.color = w.color;
   if (!editor.working.keys.empty()) {
     const auto clean = editor.working.sanitized();
     tool.last_placed = clean.id;
@@ -89,6 +82,42 @@ bool commit_piano_keyboard_editor(StampTarget& t, KeyboardTool& tool) {
   if (t.selection && *t.selection && (*t.selection)->kind == tools::SelKind::PianoKeyboard &&
       (*t.selection)->id == editor.id)
     t.selection->reset();
+  return true;
+}
+
+void arm_editor_look(KeyboardTool& tool) {
+  if (!tool.editor) return;
+  const auto& w = tool.editor->working;
+  tool.armed.octaves = pk::clamp_octaves(w.octaves);
+  tool.armed.labels = w.labels;
+  tool.armed.hand = w.hand;
+  tool.armed.scale = w.scale;
+  tool.armed.color = w.color;
+}
+
+bool apply_piano_keyboard_style(StampTarget& t, KeyboardTool& tool) {
+  auto& a = tool.armed;
+  a.scale = pk::clamp_scale(a.scale);
+  a.octaves = pk::clamp_octaves(a.octaves);
+  if (tool.save_settings) tool.save_settings(a);
+  auto styled = [&a](pk::PianoKeyboardData d) {
+    d.scale = a.scale;
+    d.color = a.color;
+    return d.sanitized();
+  };
+  if (tool.editor) {
+    const auto before = tool.editor->working;
+    tool.editor->working = styled(before);
+    return !(tool.editor->working == before);
+  }
+  std::optional<std::string> id = tool.last_placed;
+  if (t.selection && *t.selection && (*t.selection)->kind == tools::SelKind::PianoKeyboard) id = (*t.selection)->id;
+  if (!id) return false;
+  const auto stored = stored_piano_keyboard(t, *id);
+  if (!stored) return false;
+  const auto changed = styled(*stored);
+  if (changed == *stored) return false;
+  write_piano_keyboard(t, changed);
   return true;
 }
 

@@ -46,9 +46,15 @@ std::string place_keyboard_from_dial(StampTarget& t, KeyboardTool& tool, uint16_
                                      float h);
 void edit_piano_keyboard(StampTarget& t, KeyboardTool& tool, std::string_view id);
 // Closes the editor: a copy with dots is written unless it equals the stored diagram; an
-// emptied one is removed (the selection naming it cleared). Its octaves, labels, hand, scale and
-// colour become the armed values. True when written or removed.
+// emptied one is removed (the selection naming it cleared). True when written or removed.
 bool commit_piano_keyboard_editor(StampTarget& t, KeyboardTool& tool);
+// The open editor's octaves, labels, hand, scale and colour become the armed values, so that the
+// next diagram starts from the look the user gave this one.
+void arm_editor_look(KeyboardTool& tool);
+// Clamps and saves the armed values, then carries the armed scale and colour (only those) into
+// the editor's working copy while it is open (nothing written), else into the diagram in hand:
+// the selected one, else the one placed last, written when it changes. True when something changed.
+bool apply_piano_keyboard_style(StampTarget& t, KeyboardTool& tool);
 // The armed octaves, labels, hand, scale and colour as the tool's current choices (the preset
 // stays).
 void adopt_armed_look(const KeyboardTool& tool, tools::ToolStyles& s);

@@ -93,7 +93,7 @@ bool write_mask_state(TapeContext& c, std::string_view id, const mt::MaskStateDa
 }
 
 bool flash_masking_tape(TapeContext& c, std::string_view id, std::uint32_t length_ms) {
-  if (c.timeline_locked || !c.may_share()) return false;
+  if (!c.may_change_all()) return false;
   if (!masking_tape(c, id)) return false;
   mt::MaskStateData current;
   {
@@ -111,7 +111,7 @@ namespace {
 
 template <class Rule>
 bool set_all_masks(TapeContext& c, Rule rule, bool start_tracker) {
-  if (c.timeline_locked || !c.may_share()) return false;
+  if (!c.may_change_all()) return false;
   std::vector<std::pair<std::string, mt::MaskStateData>> changed;
   {
     auto txn = c.doc.transact_mut();

@@ -50,6 +50,9 @@ struct TapeContext {
 
   // Whether this user may change what the room shares of the tapes.
   bool may_share() const { return !in_room || is_host; }
+  // Whether uncovering or covering every tape at once may act now: as above, and not while the
+  // rehearsal timeline locks editing.
+  bool may_change_all() const { return !timeline_locked && may_share(); }
   std::uint64_t now() const { return clock_ms ? clock_ms() : 0; }
 };
 

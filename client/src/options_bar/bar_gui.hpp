@@ -121,6 +121,10 @@ class BarServices {
   // The chord-diagram style of the bar's styles saved and given to the diagram it concerns (the
   // selected one first); true when a diagram was restyled.
   virtual bool arm_fretboard_style() { return false; }
+  // The metric ruler settings of the bar's styles made the tool's armed ones and applied to the
+  // ruler they concern (the selected one first), its rhythm kept, cut, set or cleared to match;
+  // true when a ruler was rewritten.
+  virtual bool apply_metric_ruler_arming() { return false; }
   virtual void toast(std::string_view) {}
   // The metric ruler's click track: whether it plays, and the play control's start or stop.
   virtual bool ruler_playing() const { return false; }

@@ -225,24 +225,18 @@ bool draw_selection_options(BarContext& ctx, Row& row, BarServices& services, To
       // The row shows the selected ruler; its edits become the tool's armed settings and are
       // applied to the ruler.
       auto rec = tools::view_frame::load(ctx.cache->metric_rulers.at(sel.id));
-      const auto armed = std::make_tuple(st.ruler, st.ruler_color, st.ruler_size);
+      const auto armed = std::make_tuple(st.ruler, st.ruler_color, st.ruler_size, st.ruler_custom);
       st.ruler = rec.config;
       st.ruler_color = bytes(rec.color);
       st.ruler_size = rec.size;
-      const auto before = std::make_tuple(st.ruler, st.ruler_color, st.ruler_size);
+      const auto before = std::make_tuple(st.ruler, st.ruler_color, st.ruler_size, st.ruler_custom);
       metric_ruler_rows(ctx, row, services);
-      // Only an edit arms the tool: the ruler's own settings shown leave its armed ones alone.
-      if (before == std::make_tuple(st.ruler, st.ruler_color, st.ruler_size)) {
-        std::tie(st.ruler, st.ruler_color, st.ruler_size) = armed;
-      } else if (ctx.doc && services.may_move(sel)) {
-        rec.config = st.ruler.sanitized();
-        rec.color = array_of(st.ruler_color);
-        rec.size = st.ruler_size;
-        if (auto txn = ctx.doc->transact_mut()) {
-          tools::write_record(*txn, *ctx.cache, tools::kinds::ruler, sel.id, rec);
-          txn->commit();
-          ctx.document_changed = true;
-        }
+      // Only an edit arms the tool: the ruler's own settings shown leave its armed ones alone. An
+      // edit becomes the tool's arming and is applied to the ruler with its rhythm.
+      if (before == std::make_tuple(st.ruler, st.ruler_color, st.ruler_size, st.ruler_custom)) {
+        std::tie(st.ruler, st.ruler_color, st.ruler_size, st.ruler_custom) = armed;
+      } else if (ctx.doc && services.may_move(sel) && services.apply_metric_ruler_arming()) {
+        ctx.document_changed = true;
       }
       return true;
     }

@@ -639,7 +639,32 @@ MagicPenBaseResult draw_magic_pen_base(Row& row, MagicPenBase& b) {
   }
   if (b.panel_open) {
     namespace mp = notation_tools::magic_pen;
-    begin_card("##magic_pen_dial_tools_panel", {seg.rect.min.x, seg.rect.max.y + 4});
+    // Its own frame: margins 10 × 8, corners of 8, the theme's outline and panel fill, and a
+    // shadow 6 points down softened over 16 points; items 6 apart across and 4 down.
+    const AppTheme th = theme::active_theme();
+    const theme::Tokens& tk = theme::tokens();
+    const widgets::WindowFrame frame{10,
+                                     10,
+                                     8,
+                                     8,
+                                     8,
+                                     {1, tk.border},
+                                     {0, 6},
+                                     16,
+                                     0,
+                                     theme::rgba(0, 0, 0, th == AppTheme::DarkRosewood ? 0x96 : 0x1E),
+                                     tk.surface};
+    ImGui::SetNextWindowPos(ImVec2(seg.rect.min.x, seg.rect.max.y + 4));
+    widgets::push_side_frame(frame, {frame.margin_left, frame.margin_top});
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 4));
+    ImGui::Begin("##magic_pen_dial_tools_panel", nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize |
+                     ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoNav);
+    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+    {
+      const ImVec2 wp = ImGui::GetWindowPos(), ws = ImGui::GetWindowSize();
+      widgets::paint_window_frame({{wp.x, wp.y}, {wp.x + ws.x, wp.y + ws.y}}, frame);
+    }
     const int group_count = b.guitar_group ? 3 : 2;
     const auto shown = [&](const mp::CatalogEntry& e) { return e.group < group_count; };
     const auto on_dial = [&](ToolType t) { return std::find(b.dial.begin(), b.dial.end(), t) != b.dial.end(); };
@@ -653,6 +678,7 @@ MagicPenBaseResult draw_magic_pen_base(Row& row, MagicPenBase& b) {
         refused = true;
     };
     Row top;
+    top.spacing = 6;
     if (draw_segment(top, "Select All", false).clicked) {
       std::vector<ToolType> all = b.dial;
       for (const auto& e : mp::catalog())
@@ -662,6 +688,7 @@ MagicPenBaseResult draw_magic_pen_base(Row& row, MagicPenBase& b) {
     if (draw_segment(top, "Deselect All", false).clicked)
       take(b.dial.size() < 2 ? std::nullopt : std::optional(mp::deselect_all(b.dial)));
     Row groups;
+    groups.spacing = 6;
     static constexpr std::string_view kGroupSegments[] = {"General Tools", "Music Tools", "Guitar Tools"};
     for (int g = 0; g < group_count; ++g) {
       bool all_on = true;
@@ -680,7 +707,11 @@ MagicPenBaseResult draw_magic_pen_base(Row& row, MagicPenBase& b) {
         if (draw_dial_tool_row(e.tool, on).clicked) take(mp::set_enabled(b.dial, e.tool, !on));
       }
     }
-    const Rect panel = end_card();
+    const ImVec2 wp = ImGui::GetWindowPos(), ws = ImGui::GetWindowSize();
+    const Rect panel{{wp.x, wp.y}, {wp.x + ws.x, wp.y + ws.y}};
+    ImGui::End();
+    ImGui::PopStyleVar();
+    widgets::pop_side_frame();
     if (refused) out.refused = true;
     if (next) {
       b.dial = *next;

@@ -50,6 +50,7 @@ struct PageToolInput {
   bool over_own_kind = false;  // the pointer is over a mark of the kind the current tool makes
   bool shift = false;
   double now_s = 0;  // the toolkit's clock
+  bool tools_locked = false;  // the rehearsal timeline is open: no new marks, no editors
 
   // A screen point as page fractions of the view frame.
   Vec2 normalise(Vec2 screen) const {
