@@ -5,6 +5,7 @@
 #include "client/src/chrome/paint.hpp"
 #include "client/tests/theme_harness.hpp"
 #include "imgui_internal.h"
+#include "platform/src/shell/cursors.hpp"
 
 namespace client::chrome {
 namespace {
@@ -265,6 +266,54 @@ TEST(ChromeGui, RailGripDragsAndDocks) {
   EXPECT_NEAR(positions["main"][1], rail.min.y + 100, 1.5);
   h.frame(body);
   EXPECT_NEAR(rect_of(reg, "tool_rail")->min.x, rail.min.x + 300, 1.5);  // drawn where it was dropped
+}
+
+// A plain click on the grip is neither a drag nor a drag's end, the second click of a double click
+// reports the double click, and the pointer shows the open hand over the grip and the closed
+// hand while it is dragged.
+TEST(ChromeGui, GripReportsClicksDragsAndItsHands) {
+  Harness h;
+  ChromeRegistry reg;
+  GripReport rep;
+  auto body = [&] {
+    begin_frame(reg);
+    ImGui::SetCursorScreenPos({100, 100});
+    rep = show_grip(reg, "g", kRailGripTitle, kRailGripText, 36, 8, AppTheme::SonataGold);
+  };
+  h.frame(body);
+  h.move({118, 104});
+  h.frame(body);
+  EXPECT_EQ(ImGui::GetMouseCursor(), platform::shell::kCursorGrab);
+  bool any_stop = false, any_drag = false;
+  auto watch = [&] {
+    body();
+    any_stop |= rep.drag_stopped;
+    any_drag |= rep.drag.has_value();
+  };
+  h.click({118, 104}, watch);
+  EXPECT_FALSE(any_stop) << "a click is no drag";
+  EXPECT_FALSE(any_drag);
+  EXPECT_FALSE(rep.double_clicked);
+  h.press(true);
+  h.frame(body);
+  EXPECT_TRUE(rep.double_clicked) << "the second click completes a double click";
+  h.press(false);
+  h.frame(body);
+  EXPECT_FALSE(rep.drag_stopped);
+  for (int i = 0; i < 30; ++i) h.frame(body);  // past the double-click time
+
+  h.press(true);
+  h.frame(body);
+  h.move({200, 300});  // off the grip: the drag goes on
+  h.frame(body);
+  ASSERT_TRUE(rep.drag);
+  EXPECT_FLOAT_EQ(rep.drag->x, 82);
+  EXPECT_FLOAT_EQ(rep.drag->y, 196);
+  EXPECT_EQ(ImGui::GetMouseCursor(), platform::shell::kCursorGrabbing);
+  h.press(false);
+  h.frame(body);
+  EXPECT_TRUE(rep.drag_stopped);
+  EXPECT_FALSE(rep.double_clicked);
 }
 
 }  // namespace
