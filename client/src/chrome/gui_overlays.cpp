@@ -10,6 +10,7 @@
 #include "client/src/chrome/paint.hpp"
 #include "client/src/chrome/rail_gui.hpp"
 #include "client/src/chrome/toast.hpp"
+#include "client/src/preferences/preferences_controls.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/paint.hpp"
 #include "client/src/theme/style.hpp"
@@ -244,9 +245,9 @@ std::optional<uint8_t> show_sound_check_panel(ChromeRegistry& reg, uint8_t instr
   const OverlayPalette p = overlay_palette(th);
   ImGui::Dummy(ImVec2(1, 8));
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8, 6));
-  widgets::label({"Sound Check", 12, tk.text_muted});
+  note_rect(reg, "sound_check:label", preferences::chip_row_label("Sound Check").rect);
   for (uint8_t i = 0; i < 3; ++i) {
-    ImGui::SameLine();
+    if (i > 0) ImGui::SameLine();
     const widgets::Response chip = widgets::toggle_chip(kSoundCheckInstruments[i], instrument == i);
     note_rect(reg, fmt::format("sound_check:{}", kSoundCheckInstruments[i]), chip.rect);
     if (chip.clicked && instrument != i) chosen = i;
