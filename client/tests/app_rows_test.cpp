@@ -210,6 +210,37 @@ TEST_F(AppRowsTest, ASelectedHarmonicLendsTheToolItsStyle) {
   EXPECT_EQ(stored().violin_harmonics.begin()->second, placed) << "showing it wrote nothing";
 }
 
+// A harmony mark selected with the Mover lends the armed stamp its colour and size, and its row
+// keeps the voice segment, whose click gives the mark the next voice.
+TEST_F(AppRowsTest, ASelectedHarmonyMarkLendsItsLookAndKeepsItsVoiceSegment) {
+  namespace pk = shared::piano_keyboard;
+  frame_testing::drop_selection(*app);
+  pick(ToolType::PianoHarmonicVoicing);
+  const sh::Vec2 at = on_page(*app, 0, 0.4f, 0.6f);
+  drag_in_frames(h, *app, at, {at.x + 30, at.y}, 6);
+  ASSERT_EQ(stored().piano_marks.size(), 1u);
+  const pk::PianoMarkData placed = stored().piano_marks.begin()->second;
+  // The stamps are armed otherwise meanwhile.
+  tools::set_stamp_style(*app->tool_styles, ToolType::None, {1, 2, 3, 255}, 55.0f);
+  pick(ToolType::Mover);
+  h.click(at);
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_EQ(frame_testing::selected_id(*app), std::optional<std::string>(placed.id));
+  EXPECT_EQ(app->tool_styles->zorv_color, placed.color);
+  EXPECT_FLOAT_EQ(app->tool_styles->zorv_size, placed.size);
+  EXPECT_EQ(stored().piano_marks.begin()->second, placed) << "showing it wrote nothing";
+  options_bar::set_trace(true);
+  h.run_frame(*app);
+  const auto* h0 = std::get_if<pk::Harmony>(&placed.mark);
+  ASSERT_NE(h0, nullptr);
+  ASSERT_EQ(h0->mark.voice, pk::VoiceBalance::None);
+  ASSERT_TRUE(click_control(h, *app, "Voice \u2013")) << "the voice segment of the selected harmony mark";
+  options_bar::set_trace(false);
+  const auto* h1 = std::get_if<pk::Harmony>(&stored().piano_marks.begin()->second.mark);
+  ASSERT_NE(h1, nullptr);
+  EXPECT_EQ(h1->mark.voice, pk::VoiceBalance::Soprano);
+}
+
 // Each bowed-string tool's row opens with the badge that names it, before its controls.
 TEST_F(AppRowsTest, TheViolinRowsOpenWithTheirBadges) {
   const struct {

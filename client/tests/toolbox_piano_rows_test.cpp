@@ -6,6 +6,9 @@
 #include "shared/src/piano_keyboard/keyboard_layout.hpp"
 #include "client/src/tools/access.hpp"
 #include "client/tests/theme_harness.hpp"
+#include "client/src/options_bar/widget_kit.hpp"
+#include "client/src/theme/draw.hpp"
+#include "imgui.h"
 #include "tests/support/run_tool.hpp"
 
 namespace client::toolbox {
@@ -40,6 +43,31 @@ TEST(ToolboxPianoRows, VoiceCycleOfFiveReturnsToTheStart) {
   EXPECT_EQ(next_harmony_voice(4), 0);
   EXPECT_EQ(voice_segment_label(0), "Voice –");
   EXPECT_EQ(voice_segment_label(3), "Voice T");
+}
+
+// After the swatches and the picker the row keeps their 4-point spacing, so "Size" stands 4 + 6
+// points after the picker.
+TEST(ToolboxPianoRows, TheSizeSliderStandsTenPointsAfterThePicker) {
+  theme::testing::Harness h;
+  options_bar::set_trace(true);
+  float picker_right = 0;
+  h.frame([&] {
+    options_bar::Row row;
+    Rgba c{0x3a, 0x3a, 0x3c, 255};
+    piano_colour_choice(row, "piano_mark_any_colour", c);
+    picker_right = ImGui::GetItemRectMax().x;
+  });
+  options_bar::trace().clear();
+  h.frame([&] {
+    options_bar::Row row;
+    show_piano_mark_row(row, false, 0, StampValues{{0x3a, 0x3a, 0x3c, 255}, 40});
+  });
+  const options_bar::TracedItem* size = options_bar::traced("Size");
+  ASSERT_NE(size, nullptr);
+  // The slider's frame: 8 points, the label at 11 points, 7 points, then the track.
+  const float frame_left = size->rect.min.x - 7 - theme::measure_text("Size", 11).x - 8;
+  EXPECT_FLOAT_EQ(frame_left - picker_right, 10);
+  options_bar::set_trace(false);
 }
 
 TEST(ToolboxPianoRows, TenorBecomesBassAndIsStored) {

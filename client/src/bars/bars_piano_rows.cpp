@@ -8,6 +8,7 @@
 #include "client/src/toolbox/piano_rows.hpp"
 #include "client/src/toolbox/staff_guide_rows.hpp"
 #include "client/src/toolbox/stamp_tape_rows.hpp"
+#include "client/src/tools/tool_styles.hpp"
 
 namespace client::bars {
 
@@ -161,10 +162,10 @@ class PianoRows : public MarkRowEdits {
                                                       : pk::PianoMark(pk::Touch{marks.touch});
     badge(row, shows_harmony ? tools::ToolType::PianoHarmonicVoicing : tools::ToolType::PianoTouchStamp,
           pk::mark_label(shown_mark));
-    // A selected mark shows its own colour and size.
-    const toolbox::PianoMarkReport r = toolbox::show_piano_mark_row(
-        row, harmony_tool, shown,
-        mark && selected ? toolbox::StampValues{mark->color, mark->size} : toolbox::StampValues{s.zorv_color, s.zorv_size});
+    // A selected mark lends the armed stamp its colour and size.
+    if (mark && selected) lend_piano_mark_look(d_, *selected);
+    const toolbox::PianoMarkReport r =
+        toolbox::show_piano_mark_row(row, shows_harmony, shown, toolbox::StampValues{s.zorv_color, s.zorv_size});
     if (r.voice_clicked) {
       instrument_tools::StampTarget t = stamp_target(d_);
       if (toolbox::apply_voice_cycle(armed_voice, shown, mark, guard(),
@@ -178,6 +179,15 @@ class PianoRows : public MarkRowEdits {
 };
 
 }  // namespace
+
+void lend_piano_mark_look(const Deps& d, const std::string& id) {
+  if (!(*d.doc)) return;
+  auto& doc = *(*d.doc);
+  std::optional<shared::piano_keyboard::PianoMarkData> mark;
+  if (auto txn = doc.transact())
+    mark = tools::read_record<shared::piano_keyboard::PianoMarkData>(doc, *txn, tools::kinds::piano_mark.map, id);
+  if (mark) tools::set_stamp_style(*d.tool_styles, tools::ToolType::None, mark->color, mark->size);
+}
 
 bool piano_row(const Deps& d, const toolbox::MarkGuard& guard, options_bar::Row& row, options_bar::ToolRow which,
                std::uint8_t kind, const std::optional<std::string>& selected, options_bar::BarContext& ctx) {

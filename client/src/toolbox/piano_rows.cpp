@@ -64,6 +64,7 @@ PianoMarkReport show_piano_mark_row(options_bar::Row& row, bool harmony_tool, ui
     options_bar::draw_separator(row);
   }
   r.style.changed = piano_colour_choice(row, "piano_mark_any_colour", stamp.color);
+  row.spacing = 4;
   row.space(6);
   r.style.changed |= options_bar::draw_slider_sized(row, "Size", stamp.size, 10, 120, 76);
   r.style.values = stamp;
