@@ -241,6 +241,31 @@ TEST_F(AppRowsTest, ASelectedHarmonyMarkLendsItsLookAndKeepsItsVoiceSegment) {
   EXPECT_EQ(h1->mark.voice, pk::VoiceBalance::Soprano);
 }
 
+// A shift line selected with the Mover arms the tool with its style, colour and width in the frame
+// of the click, and writes nothing.
+TEST_F(AppRowsTest, ASelectedStringGuideLendsTheToolItsLook) {
+  namespace vg = shared::violin_guide;
+  frame_testing::drop_selection(*app);
+  pick(ToolType::ShiftGuide);
+  const sh::Vec2 at = on_page(*app, 0, 0.3f, 0.7f);
+  drag_in_frames(h, *app, at, {at.x + 120, at.y + 10}, 10);
+  ASSERT_EQ(stored().violin_guides.size(), 1u);
+  const vg::ViolinGuideData placed = stored().violin_guides.begin()->second;
+  tools::ToolStyles& styles = *app->tool_styles;
+  styles.violin_guide_style.line_style = vg::ShiftLineStyle::Portamento;
+  ASSERT_NE(placed.style.line_style, vg::ShiftLineStyle::Portamento);
+  styles.violin_guide_color = {1, 2, 3, 255};
+  styles.violin_guide_width = 5.0f;
+  pick(ToolType::Mover);
+  h.click({at.x + 60, at.y + 5});
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_EQ(frame_testing::selected_id(*app), std::optional<std::string>(placed.id));
+  EXPECT_EQ(styles.violin_guide_style, placed.style);
+  EXPECT_EQ(styles.violin_guide_color, placed.color);
+  EXPECT_FLOAT_EQ(styles.violin_guide_width, placed.width);
+  EXPECT_EQ(stored().violin_guides.begin()->second, placed) << "showing it wrote nothing";
+}
+
 // Each bowed-string tool's row opens with the badge that names it, before its controls.
 TEST_F(AppRowsTest, TheViolinRowsOpenWithTheirBadges) {
   const struct {

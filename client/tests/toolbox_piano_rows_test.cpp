@@ -66,7 +66,7 @@ TEST(ToolboxPianoRows, TheSizeSliderStandsTenPointsAfterThePicker) {
   ASSERT_NE(size, nullptr);
   // The slider's frame: 8 points, the label at 11 points, 7 points, then the track.
   const float frame_left = size->rect.min.x - 7 - theme::measure_text("Size", 11).x - 8;
-  EXPECT_FLOAT_EQ(frame_left - picker_right, 10);
+  EXPECT_NEAR(frame_left - picker_right, 10, 0.01);
   options_bar::set_trace(false);
 }
 

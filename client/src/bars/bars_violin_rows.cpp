@@ -74,11 +74,9 @@ class ViolinRows : public MarkRowEdits {
       k = guide->kind == vg::ViolinGuideKind::BowRuler ? toolbox::ViolinGuideKind::BowRuler
                                                        : toolbox::ViolinGuideKind::Shift;
     badge(row, options_bar::violin_guide_badge(k == toolbox::ViolinGuideKind::BowRuler ? 1 : 0));
-    // A selected guide shows its own look.
-    toolbox::ViolinGuideValues v = guide && selected
-                                       ? toolbox::ViolinGuideValues{guide->style, guide->color, guide->width, false}
-                                       : toolbox::ViolinGuideValues{s.violin_guide_style, s.violin_guide_color,
-                                                                    s.violin_guide_width, false};
+    // A selected guide lends the tool its look.
+    if (guide && selected) lend_violin_guide_look(d_, *selected);
+    toolbox::ViolinGuideValues v{s.violin_guide_style, s.violin_guide_color, s.violin_guide_width, false};
     toolbox::show_violin_guide_row(row, k, v);
     if (!v.changed) return;
     s.violin_guide_style = v.style.sanitized();
@@ -190,6 +188,20 @@ class ViolinRows : public MarkRowEdits {
 };
 
 }  // namespace
+
+void lend_violin_guide_look(const Deps& d, const std::string& id) {
+  if (!(*d.doc)) return;
+  auto& doc = *(*d.doc);
+  std::optional<shared::violin_guide::ViolinGuideData> guide;
+  if (auto txn = doc.transact())
+    guide = tools::read_record<shared::violin_guide::ViolinGuideData>(doc, *txn, tools::kinds::violin_guide.map, id);
+  if (!guide) return;
+  tools::ToolStyles& s = *d.tool_styles;
+  s.violin_guide_style = guide->style;
+  s.violin_guide_color = guide->color;
+  s.violin_guide_width = guide->width;
+  d.board->tools->instruments->violin_guides.style = guide->style;
+}
 
 void lend_harmonic_look(const Deps& d, const std::string& id) {
   if (!(*d.doc)) return;

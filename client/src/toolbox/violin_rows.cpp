@@ -191,6 +191,7 @@ void show_violin_guide_row(options_bar::Row& row, ViolinGuideKind kind, ViolinGu
   row.space(4);
   options_bar::draw_separator(row);
   v.changed |= swatches_and_picker(row, "violin_guide_any_colour", v.color);
+  row.spacing = 4;
   row.space(6);
   v.changed |= options_bar::draw_slider_sized(row, "Weight", v.width, 0.5f, 6.0f, 76);
 }
