@@ -266,6 +266,26 @@ TEST_F(AppRowsTest, ASelectedStringGuideLendsTheToolItsLook) {
   EXPECT_EQ(stored().violin_guides.begin()->second, placed) << "showing it wrote nothing";
 }
 
+// A bow stamp selected with the Mover lends the armed stamp its colour and size in the frame of
+// the click, and writes nothing.
+TEST_F(AppRowsTest, ASelectedViolinStampLendsItsColourAndSize) {
+  frame_testing::drop_selection(*app);
+  pick(ToolType::BowStamp);
+  const sh::Vec2 at = on_page(*app, 0, 0.6f, 0.65f);
+  h.click(at);
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_EQ(stored().violin_stamps.size(), 1u);
+  const auto placed = stored().violin_stamps.begin()->second;
+  tools::set_stamp_style(*app->tool_styles, ToolType::None, {1, 2, 3, 255}, 55.0f);
+  pick(ToolType::Mover);
+  h.click(at);
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_EQ(frame_testing::selected_id(*app), std::optional<std::string>(placed.id));
+  EXPECT_EQ(app->tool_styles->zorv_color, placed.color);
+  EXPECT_FLOAT_EQ(app->tool_styles->zorv_size, placed.size);
+  EXPECT_EQ(stored().violin_stamps.begin()->second, placed) << "showing it wrote nothing";
+}
+
 // Each bowed-string tool's row opens with the badge that names it, before its controls.
 TEST_F(AppRowsTest, TheViolinRowsOpenWithTheirBadges) {
   const struct {

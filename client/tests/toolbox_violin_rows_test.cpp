@@ -212,5 +212,19 @@ TEST(ToolboxViolinGuideRow, TheWeightSliderStandsTenPointsAfterThePicker) {
   EXPECT_NEAR(frame_left - green->rect.max.x, 4 + 26 + 10, 0.01);
 }
 
+// The stamp row too keeps the swatches' spacing before the 6-point gap of its "Size" slider.
+TEST(ToolboxViolinStampRow, TheSizeSliderStandsTenPointsAfterThePicker) {
+  Frames f;
+  f.frame([&] {
+    options_bar::Row row;
+    show_violin_stamp_row(row, ViolinStampFamily::Bow, ViolinSymbol::DownBow, StampValues{});
+  });
+  const options_bar::TracedItem* green = options_bar::traced("swatch1b8a3a");
+  const options_bar::TracedItem* size = options_bar::traced("Size");
+  ASSERT_TRUE(green && size);
+  const float frame_left = size->rect.min.x - 7 - theme::measure_text("Size", 11).x - 8;
+  EXPECT_NEAR(frame_left - green->rect.max.x, 4 + 26 + 10, 0.01);
+}
+
 }  // namespace
 }  // namespace client::toolbox

@@ -430,7 +430,7 @@ void lend_selection_look(const Deps& d, bool full_screen) {
   if (options_bar::selection_row(selected->kind, *d.current_tool) == options_bar::SelectionRow::Declined) return;
   if (selected->kind == tools::SelKind::ViolinHarmonic) lend_harmonic_look(d, selected->id);
   if (selected->kind == tools::SelKind::HairpinGuide) (void)lend_hairpin_look(d, selected->id);
-  if (selected->kind == tools::SelKind::PianoMark) lend_piano_mark_look(d, selected->id);
+  lend_stamp_look(d, selected->kind, selected->id);
   if (tools::whole_of(selected->kind) == tools::SelKind::ViolinGuide) lend_violin_guide_look(d, selected->id);
 }
 

@@ -1,10 +1,15 @@
 #include "client/src/bars/bars_mark_rows.hpp"
 
+#include <type_traits>
+
 #include "client/src/bars/bars_mark_rows_parts.hpp"
 #include "client/src/bars/bars_views.hpp"
 #include "client/src/board/board_tools.hpp"
 #include "client/src/document_actions/notation_rails.hpp"
 #include "client/src/toolbox/basic_rows.hpp"
+#include "client/src/tools/mark_kinds.hpp"
+#include "client/src/tools/record_io.hpp"
+#include "client/src/tools/tool_styles.hpp"
 
 namespace client::bars {
 
@@ -26,6 +31,20 @@ void pick_notation_symbol(const Deps& d, shared::notation_stamp::NotationSymbol 
   if (document_actions::pick_notation_tool_symbol(held, symbol, read_only, past))
     board::drop_selection_and_palette(tools);
   tools.instruments->notation_armed = held ? static_cast<std::uint8_t>(*held) : toolbox::kNoSymbol;
+}
+
+void lend_stamp_look(const Deps& d, tools::SelKind kind, const std::string& id) {
+  if (!(*d.doc)) return;
+  auto& doc = *(*d.doc);
+  auto txn = doc.transact();
+  if (!txn) return;
+  auto lend = [&](const auto& mark_kind) {
+    using Record = typename std::decay_t<decltype(mark_kind)>::Record;
+    if (const auto r = tools::read_record<Record>(doc, *txn, mark_kind.map, id))
+      tools::set_stamp_style(*d.tool_styles, tools::ToolType::None, r->color, r->size);
+  };
+  if (kind == tools::SelKind::PianoMark) lend(tools::kinds::piano_mark);
+  if (kind == tools::SelKind::ViolinStamp) lend(tools::kinds::violin_stamp);
 }
 
 bool MarkRowEdits::stamp_style(const toolbox::StampValues& picked, const std::optional<tools::SelectedItem>& hand) {

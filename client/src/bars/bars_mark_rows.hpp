@@ -18,6 +18,9 @@ enum class ToolRow : uint8_t;
 namespace client::toolbox {
 struct MarkGuard;
 }
+namespace client::tools {
+enum class SelKind : uint8_t;
+}
 namespace shared::notation_stamp {
 enum class NotationSymbol;
 }
@@ -36,8 +39,9 @@ bool mark_row(const Deps& d, options_bar::Row& row, options_bar::ToolRow which, 
 void lend_harmonic_look(const Deps& d, const std::string& id);
 // A selected string guide (`id`) lends the tool its style, colour and width; any other mark nothing.
 void lend_violin_guide_look(const Deps& d, const std::string& id);
-// A selected piano mark (`id`) lends the armed stamp its colour and size; any other mark nothing.
-void lend_piano_mark_look(const Deps& d, const std::string& id);
+// A selected piano mark or violin stamp (`id`, of `kind`) lends the armed stamp its colour and
+// size; any other mark nothing.
+void lend_stamp_look(const Deps& d, tools::SelKind kind, const std::string& id);
 
 // The notation row's recent symbols, the one armed from them (none when none is), and a recent
 // one picked: it is armed, or put down when it was armed, and the palette and the selection go.

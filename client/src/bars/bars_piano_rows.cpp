@@ -163,7 +163,7 @@ class PianoRows : public MarkRowEdits {
     badge(row, shows_harmony ? tools::ToolType::PianoHarmonicVoicing : tools::ToolType::PianoTouchStamp,
           pk::mark_label(shown_mark));
     // A selected mark lends the armed stamp its colour and size.
-    if (mark && selected) lend_piano_mark_look(d_, *selected);
+    if (mark && selected) lend_stamp_look(d_, tools::SelKind::PianoMark, *selected);
     const toolbox::PianoMarkReport r =
         toolbox::show_piano_mark_row(row, shows_harmony, shown, toolbox::StampValues{s.zorv_color, s.zorv_size});
     if (r.voice_clicked) {
@@ -179,15 +179,6 @@ class PianoRows : public MarkRowEdits {
 };
 
 }  // namespace
-
-void lend_piano_mark_look(const Deps& d, const std::string& id) {
-  if (!(*d.doc)) return;
-  auto& doc = *(*d.doc);
-  std::optional<shared::piano_keyboard::PianoMarkData> mark;
-  if (auto txn = doc.transact())
-    mark = tools::read_record<shared::piano_keyboard::PianoMarkData>(doc, *txn, tools::kinds::piano_mark.map, id);
-  if (mark) tools::set_stamp_style(*d.tool_styles, tools::ToolType::None, mark->color, mark->size);
-}
 
 bool piano_row(const Deps& d, const toolbox::MarkGuard& guard, options_bar::Row& row, options_bar::ToolRow which,
                std::uint8_t kind, const std::optional<std::string>& selected, options_bar::BarContext& ctx) {

@@ -46,10 +46,10 @@ class ViolinRows : public MarkRowEdits {
     const bool same_family = stamp && vs::family(stamp->symbol) == family;
     const vs::ViolinSymbol shown = same_family ? stamp->symbol : armed[static_cast<std::size_t>(family)];
     badge(row, options_bar::violin_stamp_badge(static_cast<std::uint8_t>(family)));
-    // A selected stamp shows its own colour and size.
-    const toolbox::StampValues look = stamp && selected ? toolbox::StampValues{stamp->color, stamp->size}
-                                                        : toolbox::StampValues{s.zorv_color, s.zorv_size};
-    const toolbox::ViolinStampReport r = toolbox::show_violin_stamp_row(row, family, shown, look);
+    // A selected stamp lends the armed stamp its colour and size.
+    if (stamp && selected) lend_stamp_look(d_, tools::SelKind::ViolinStamp, *selected);
+    const toolbox::ViolinStampReport r =
+        toolbox::show_violin_stamp_row(row, family, shown, toolbox::StampValues{s.zorv_color, s.zorv_size});
     if (r.symbol_picked) {
       toolbox::arm_violin_symbol(armed, *r.symbol_picked);
       instrument_tools::StampTarget t = stamp_target(d_);

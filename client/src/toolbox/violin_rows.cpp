@@ -218,6 +218,7 @@ ViolinStampReport show_violin_stamp_row(options_bar::Row& row, ViolinStampFamily
   row.space(4);
   options_bar::draw_separator(row);
   r.style.changed = swatches_and_picker(row, "violin_stamp_any_colour", armed.color);
+  row.spacing = 4;
   row.space(6);
   r.style.changed |= options_bar::draw_slider_sized(row, "Size", armed.size, 10, 120, 76);
   r.style.values = armed;
