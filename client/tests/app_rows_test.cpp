@@ -286,6 +286,26 @@ TEST_F(AppRowsTest, ASelectedViolinStampLendsItsColourAndSize) {
   EXPECT_EQ(stored().violin_stamps.begin()->second, placed) << "showing it wrote nothing";
 }
 
+// A finger stamp selected with the Mover lends the armed stamp its colour and size in the frame of
+// the click, and writes nothing.
+TEST_F(AppRowsTest, ASelectedPianoStampLendsItsColourAndSize) {
+  frame_testing::drop_selection(*app);
+  pick(ToolType::PianoFingeringStamp);
+  const sh::Vec2 at = on_page(*app, 0, 0.7f, 0.75f);
+  drag_in_frames(h, *app, at, {at.x + 30, at.y}, 6);
+  ASSERT_EQ(stored().piano_stamps.size(), 1u);
+  const auto placed = stored().piano_stamps.begin()->second;
+  ASSERT_EQ(placed.hand, shared::piano_stamp::HandPrefix::None);
+  tools::set_stamp_style(*app->tool_styles, ToolType::None, {1, 2, 3, 255}, 55.0f);
+  pick(ToolType::Mover);
+  h.click(at);
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_EQ(frame_testing::selected_id(*app), std::optional<std::string>(placed.id));
+  EXPECT_EQ(app->tool_styles->zorv_color, placed.color);
+  EXPECT_FLOAT_EQ(app->tool_styles->zorv_size, placed.size);
+  EXPECT_EQ(stored().piano_stamps.begin()->second, placed) << "showing it wrote nothing";
+}
+
 // Each bowed-string tool's row opens with the badge that names it, before its controls.
 TEST_F(AppRowsTest, TheViolinRowsOpenWithTheirBadges) {
   const struct {

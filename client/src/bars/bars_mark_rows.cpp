@@ -7,6 +7,7 @@
 #include "client/src/board/board_tools.hpp"
 #include "client/src/document_actions/notation_rails.hpp"
 #include "client/src/toolbox/basic_rows.hpp"
+#include "client/src/toolbox/stamp_tape_rows.hpp"
 #include "client/src/tools/mark_kinds.hpp"
 #include "client/src/tools/record_io.hpp"
 #include "client/src/tools/tool_styles.hpp"
@@ -45,6 +46,13 @@ void lend_stamp_look(const Deps& d, tools::SelKind kind, const std::string& id) 
   };
   if (kind == tools::SelKind::PianoMark) lend(tools::kinds::piano_mark);
   if (kind == tools::SelKind::ViolinStamp) lend(tools::kinds::violin_stamp);
+  // A finger marked for a hand keeps its fixed hand colour: only its size is lent.
+  if (kind == tools::SelKind::PianoStamp)
+    if (const auto r = tools::read_record<shared::piano_stamp::PianoStampData>(doc, *txn, tools::kinds::piano_stamp.map, id)) {
+      toolbox::PianoStampArmed armed{{d.tool_styles->zorv_color, d.tool_styles->zorv_size}, false};
+      toolbox::adopt_given_piano_stamp(armed, *r);
+      tools::set_stamp_style(*d.tool_styles, tools::ToolType::None, armed.style.color, armed.style.size);
+    }
 }
 
 bool MarkRowEdits::stamp_style(const toolbox::StampValues& picked, const std::optional<tools::SelectedItem>& hand) {

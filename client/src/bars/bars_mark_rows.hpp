@@ -39,8 +39,8 @@ bool mark_row(const Deps& d, options_bar::Row& row, options_bar::ToolRow which, 
 void lend_harmonic_look(const Deps& d, const std::string& id);
 // A selected string guide (`id`) lends the tool its style, colour and width; any other mark nothing.
 void lend_violin_guide_look(const Deps& d, const std::string& id);
-// A selected piano mark or violin stamp (`id`, of `kind`) lends the armed stamp its colour and
-// size; any other mark nothing.
+// A selected piano mark, piano stamp or violin stamp (`id`, of `kind`) lends the armed stamp its
+// colour and size (a piano finger marked for a hand its size alone); any other mark nothing.
 void lend_stamp_look(const Deps& d, tools::SelKind kind, const std::string& id);
 
 // The notation row's recent symbols, the one armed from them (none when none is), and a recent

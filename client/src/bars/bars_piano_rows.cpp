@@ -66,11 +66,13 @@ class PianoRows : public MarkRowEdits {
     auto& remembered = instruments().dials.piano;
     const std::optional<std::string> id = in_hand(selected, tools::SelKind::PianoStamp);
     const auto stamp = stored(tools::kinds::piano_stamp, id);
+    // A selected stamp lends the armed stamp its size and, without a hand prefix, its colour.
+    if (stamp && selected) lend_stamp_look(d_, tools::SelKind::PianoStamp, *selected);
     toolbox::PianoStampArmed armed{{s.zorv_color, s.zorv_size}, remembered.editorial};
     tools::Rgba shown_colour = s.zorv_color;
     bool shown_editorial = remembered.editorial;
     if (stamp && selected) {
-      shown_colour = toolbox::adopt_given_piano_stamp(armed, *stamp);
+      shown_colour = stamp->color;
       shown_editorial = stamp->editorial;
     }
     const bool pedal = kind == 1;
