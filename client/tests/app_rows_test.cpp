@@ -306,6 +306,29 @@ TEST_F(AppRowsTest, ASelectedPianoStampLendsItsColourAndSize) {
   EXPECT_EQ(stored().piano_stamps.begin()->second, placed) << "showing it wrote nothing";
 }
 
+// A pedal line selected with the Mover arms the tool with its half-pedal flag, colour and width in
+// the frame of the click, and writes nothing.
+TEST_F(AppRowsTest, ASelectedPianoGuideLendsTheToolItsLook) {
+  frame_testing::drop_selection(*app);
+  pick(ToolType::PianoPedalLine);
+  const sh::Vec2 at = on_page(*app, 0, 0.3f, 0.8f);
+  drag_in_frames(h, *app, at, {at.x + 120, at.y}, 10);
+  ASSERT_EQ(stored().piano_guides.size(), 1u);
+  const auto placed = stored().piano_guides.begin()->second;
+  tools::ToolStyles& styles = *app->tool_styles;
+  styles.piano_guide_style.half_pedal = !placed.style.half_pedal;
+  styles.piano_guide_color = {1, 2, 3, 255};
+  styles.piano_guide_width = 5.0f;
+  pick(ToolType::Mover);
+  h.click({at.x + 60, at.y});
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_EQ(frame_testing::selected_id(*app), std::optional<std::string>(placed.id));
+  EXPECT_EQ(styles.piano_guide_style.half_pedal, placed.style.half_pedal);
+  EXPECT_EQ(styles.piano_guide_color, placed.color);
+  EXPECT_FLOAT_EQ(styles.piano_guide_width, placed.width);
+  EXPECT_EQ(stored().piano_guides.begin()->second, placed) << "showing it wrote nothing";
+}
+
 // Each bowed-string tool's row opens with the badge that names it, before its controls.
 TEST_F(AppRowsTest, TheViolinRowsOpenWithTheirBadges) {
   const struct {

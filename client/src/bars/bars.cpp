@@ -432,6 +432,7 @@ void lend_selection_look(const Deps& d, bool full_screen) {
   if (selected->kind == tools::SelKind::HairpinGuide) (void)lend_hairpin_look(d, selected->id);
   lend_stamp_look(d, selected->kind, selected->id);
   if (tools::whole_of(selected->kind) == tools::SelKind::ViolinGuide) lend_violin_guide_look(d, selected->id);
+  if (tools::whole_of(selected->kind) == tools::SelKind::PianoGuide) lend_piano_guide_look(d, selected->id);
 }
 
 namespace {

@@ -37,6 +37,8 @@ bool mark_row(const Deps& d, options_bar::Row& row, options_bar::ToolRow which, 
 // A selected harmonic (`id`) shows its own style and colour, and the tool takes them; any other
 // mark leaves the tool as it is.
 void lend_harmonic_look(const Deps& d, const std::string& id);
+// A selected piano guide (`id`) lends the tool its half-pedal and dashed flags, colour and width.
+void lend_piano_guide_look(const Deps& d, const std::string& id);
 // A selected string guide (`id`) lends the tool its style, colour and width; any other mark nothing.
 void lend_violin_guide_look(const Deps& d, const std::string& id);
 // A selected piano mark, piano stamp or violin stamp (`id`, of `kind`) lends the armed stamp its

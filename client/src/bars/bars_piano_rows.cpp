@@ -117,10 +117,10 @@ class PianoRows : public MarkRowEdits {
                                            ? tools::ToolType::HandDistributionGuide
                                            : tools::ToolType::PianoPedalLine;
     badge(row, shown_tool, pg::badge(guide ? guide->style : s.piano_guide_style, shown_kind));
-    // A selected guide shows its own look.
+    // A selected guide lends the tool its look.
+    if (guide && selected) lend_piano_guide_look(d_, *id);
     toolbox::PianoGuideValues v{s.piano_guide_style.half_pedal, s.piano_guide_style.dashed, s.piano_guide_color,
                                 s.piano_guide_width, false};
-    if (guide && selected) v = {guide->style.half_pedal, guide->style.dashed, guide->color, guide->width, false};
     toolbox::show_piano_guide_row(row, k, v);
     if (!v.changed) return;
     s.piano_guide_style.half_pedal = v.half_pedal;
@@ -181,6 +181,20 @@ class PianoRows : public MarkRowEdits {
 };
 
 }  // namespace
+
+void lend_piano_guide_look(const Deps& d, const std::string& id) {
+  if (!(*d.doc)) return;
+  auto& doc = *(*d.doc);
+  std::optional<shared::piano_guide::PianoGuideData> guide;
+  if (auto txn = doc.transact())
+    guide = tools::read_record<shared::piano_guide::PianoGuideData>(doc, *txn, tools::kinds::piano_guide.map, id);
+  if (!guide) return;
+  tools::ToolStyles& s = *d.tool_styles;
+  s.piano_guide_style.half_pedal = guide->style.half_pedal;
+  s.piano_guide_style.dashed = guide->style.dashed;
+  s.piano_guide_color = guide->color;
+  s.piano_guide_width = guide->width;
+}
 
 bool piano_row(const Deps& d, const toolbox::MarkGuard& guard, options_bar::Row& row, options_bar::ToolRow which,
                std::uint8_t kind, const std::optional<std::string>& selected, options_bar::BarContext& ctx) {
