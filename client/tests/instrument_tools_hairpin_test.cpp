@@ -121,6 +121,18 @@ TEST(Hairpins, EveryWriteIsItsOwnUndoStep) {
   EXPECT_TRUE(f.read("h1"));
 }
 
+// Writing a hairpin while the document is borrowed by another transaction is the caller's fault:
+// the program stops rather than drop the mark.
+TEST(HairpinsDeathTest, AWriteWhileTheDocumentIsBorrowedStopsTheProgram) {
+  EXPECT_DEATH(
+      {
+        Fixture f;
+        auto open = f.doc.transact();
+        it::write_hairpin_guide(f.t, wedge("hairpin-1", hg::HairpinKind::Crescendo));
+      },
+      "borrowed");
+}
+
 TEST(InstrumentMover, MovesHairpinsAndStampsAndOpensTheAperture) {
   Fixture f;
   it::write_hairpin_guide(f.t, wedge("h1", hg::HairpinKind::Crescendo));

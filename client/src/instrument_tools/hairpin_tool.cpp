@@ -1,5 +1,8 @@
 #include "client/src/instrument_tools/hairpin_tool.hpp"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "client/src/tools/mark_kinds.hpp"
 #include "client/src/tools/record_io.hpp"
 
@@ -11,7 +14,12 @@ void write_hairpin_guide(StampTarget& t, const hg::HairpinGuideData& g) {
   t.undo_boundary();
   {
     auto txn = t.doc.transact_mut();
-    if (!txn) return;
+    // Another transaction still open here is a fault of the caller; dropping the hairpin would
+    // lose the user's mark without a word.
+    if (!txn) {
+      std::fprintf(stderr, "a hairpin was written while the annotation document was borrowed\n");
+      std::abort();
+    }
     tools::write_record(*txn, t.state, tools::kinds::hairpin, g.id, g);
   }
   t.undo_boundary();
