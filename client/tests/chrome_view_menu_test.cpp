@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "client/src/chrome/view_menu.hpp"
 
 namespace client::chrome {
@@ -114,6 +116,38 @@ TEST(ViewMenu, RowsFollowTheState) {
   empty.timeline_open = true;
   EXPECT_TRUE(find(view_menu(empty), "Rehearsal Timeline Scrubber\u2026")->row.enabled);
   EXPECT_TRUE(find(view_menu(empty), "Rehearsal Timeline Scrubber\u2026")->row.ticked);
+}
+
+// The View menu as drawn: the filter submenus and the timeline entry after the separator under
+// "Highlight Bar Being Played", the printed fingerings after the timeline entry, the voice layers
+// closing that group, and "Comments Panel" and "Fullscreen" after its separator.
+TEST(ViewMenu, TheSubmenusStandBetweenTheirRows) {
+  ViewContext c;
+  c.menu.document_open = true;
+  c.has_pages = true;
+  c.transposition_available = true;
+  c.has_masking_tapes = true;
+  const std::vector<ViewRow> rows = view_menu(c);
+  std::vector<std::string> drawn;
+  for (const ViewPiece& p : view_menu_order(rows)) {
+    if (p.submenu) {
+      static constexpr const char* kNames[] = {"[score map]", "[score view]", "[recency]", "[fingerings]",
+                                               "[voice layers]"};
+      drawn.push_back(kNames[static_cast<std::size_t>(*p.submenu)]);
+    } else {
+      drawn.push_back(rows[*p.row].row.separator ? "---" : rows[*p.row].row.label);
+    }
+  }
+  const auto at = std::find(drawn.begin(), drawn.end(), "Highlight Bar Being Played (Experimental)");
+  ASSERT_NE(at, drawn.end());
+  const std::vector<std::string> tail(at, drawn.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"Highlight Bar Being Played (Experimental)", "---", "[score view]",
+                                            "[recency]", "Rehearsal Timeline Scrubber\u2026", "[fingerings]",
+                                            "Transpose\u2026", "Peek All", "Mask All", "[voice layers]", "---",
+                                            "Comments Panel", "Fullscreen"}));
+  const auto crop = std::find(drawn.begin(), drawn.end(), "Crop & Rotate Margins\u2026");
+  ASSERT_NE(crop, drawn.end());
+  EXPECT_EQ(*(crop + 1), "[score map]");
 }
 
 }  // namespace

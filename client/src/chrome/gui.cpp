@@ -329,10 +329,6 @@ MenuPick show_menu_bar(const MenuBarInput& in) {
     if (title == "Help") rows = help_menu();
     if (title == "View") {
       const auto view = view_menu(in.view);
-      // The score map's entries come right after the crop entry, before its separator.
-      std::size_t split = view.size();
-      for (std::size_t i = 0; i < view.size(); ++i)
-        if (view[i].action == ViewAction::CropAndRotate) split = i + 1;
       const auto show_view = [&](std::size_t from, std::size_t to) {
         std::vector<MenuRow> plain;
         std::vector<std::string> hovers;
@@ -342,47 +338,74 @@ MenuPick show_menu_bar(const MenuBarInput& in) {
         }
         if (auto i = show_menu_rows(plain, &hovers)) pick.view = view[from + *i];
       };
-      show_view(0, split);
-      if (split < view.size()) {
-        const ScoreMapMenuInput& sm = in.score_map;
-        if (sm.map && widgets::begin_submenu(part_menu_title(*sm.map, sm.shown))) {
-          if (auto i = show_menu_rows(part_rows(*sm.map, sm.shown))) pick.score_map = part_row_pick(*sm.map, *i);
-          widgets::end_submenu();
+      const auto show_submenu = [&](ViewSubmenu which) {
+        switch (which) {
+          case ViewSubmenu::ScoreMap: {
+            const ScoreMapMenuInput& sm = in.score_map;
+            if (sm.map && widgets::begin_submenu(part_menu_title(*sm.map, sm.shown))) {
+              if (auto i = show_menu_rows(part_rows(*sm.map, sm.shown))) pick.score_map = part_row_pick(*sm.map, *i);
+              widgets::end_submenu();
+            }
+            const std::vector<ScoreMapRow> entries = score_map_rows(sm);
+            std::vector<MenuRow> plain;
+            std::vector<std::string> hovers;
+            for (const ScoreMapRow& e : entries) {
+              plain.push_back(e.row);
+              hovers.push_back(e.hover);
+            }
+            if (auto i = show_menu_rows(plain, &hovers)) pick.score_map = entry_pick(sm, *i);
+            break;
+          }
+          case ViewSubmenu::ScoreView:
+            if (widgets::begin_submenu(score_view_title(in.filters.view))) {
+              if (auto i = show_menu_rows(filter_rows(kViewFilterNames, in.filters.view))) pick.score_view = uint8_t(*i);
+              widgets::end_submenu();
+            }
+            break;
+          case ViewSubmenu::Recency:
+            if (widgets::begin_submenu(recency_title(in.filters.recency))) {
+              if (auto i = show_menu_rows(filter_rows(kRecencyNames, in.filters.recency))) pick.recency = uint8_t(*i);
+              widgets::end_submenu();
+            }
+            break;
+          case ViewSubmenu::Fingerings:
+            if (widgets::begin_submenu(fingering_title(in.fingering))) {
+              const auto frows = fingering_rows(in.fingering, in.has_vector_fingerings);
+              if (auto i = show_menu_rows(frows)) {
+                // The rows after the optional note: the three kinds, a separator, Hide All, Show All.
+                const std::size_t first = in.has_vector_fingerings ? 0 : 2;
+                static constexpr FingeringClick kClicks[] = {FingeringClick::Left,    FingeringClick::Right,
+                                                             FingeringClick::Strings, FingeringClick::HideAll,
+                                                             FingeringClick::HideAll, FingeringClick::ShowAll};
+                if (*i >= first && *i - first < std::size(kClicks) && *i - first != 3)
+                  pick.fingering = kClicks[*i - first];
+              }
+              widgets::end_submenu();
+            }
+            break;
+          case ViewSubmenu::VoiceLayers:
+            if (widgets::begin_submenu(kVoiceLayersTitle)) {
+              if (auto i = show_menu_rows(voice_layer_rows(in.view.voice_solo, theme::active_theme())))
+                pick.voice = uint8_t(*i);
+              widgets::end_submenu();
+            }
+            break;
         }
-        const std::vector<ScoreMapRow> entries = score_map_rows(sm);
-        std::vector<MenuRow> plain;
-        std::vector<std::string> hovers;
-        for (const ScoreMapRow& e : entries) {
-          plain.push_back(e.row);
-          hovers.push_back(e.hover);
+      };
+      // Runs of plain rows are drawn together, the submenus between them.
+      const std::vector<ViewPiece> order = view_menu_order(view);
+      for (std::size_t k = 0; k < order.size();) {
+        if (order[k].submenu) {
+          show_submenu(*order[k++].submenu);
+          continue;
         }
-        if (auto i = show_menu_rows(plain, &hovers)) pick.score_map = entry_pick(sm, *i);
-      }
-      show_view(split, view.size());
-      if (widgets::begin_submenu(score_view_title(in.filters.view))) {
-        if (auto i = show_menu_rows(filter_rows(kViewFilterNames, in.filters.view))) pick.score_view = uint8_t(*i);
-        widgets::end_submenu();
-      }
-      if (widgets::begin_submenu(recency_title(in.filters.recency))) {
-        if (auto i = show_menu_rows(filter_rows(kRecencyNames, in.filters.recency))) pick.recency = uint8_t(*i);
-        widgets::end_submenu();
-      }
-      if (widgets::begin_submenu(fingering_title(in.fingering))) {
-        const auto frows = fingering_rows(in.fingering, in.has_vector_fingerings);
-        if (auto i = show_menu_rows(frows)) {
-          // The rows after the optional note: the three kinds, a separator, Hide All, Show All.
-          const std::size_t first = in.has_vector_fingerings ? 0 : 2;
-          static constexpr FingeringClick kClicks[] = {FingeringClick::Left,    FingeringClick::Right,
-                                                       FingeringClick::Strings, FingeringClick::HideAll,
-                                                       FingeringClick::HideAll, FingeringClick::ShowAll};
-          if (*i >= first && *i - first < std::size(kClicks) && *i - first != 3) pick.fingering = kClicks[*i - first];
+        const std::size_t from = *order[k].row;
+        std::size_t to = from;
+        while (k < order.size() && order[k].row && *order[k].row == to) {
+          ++to;
+          ++k;
         }
-        widgets::end_submenu();
-      }
-      if (widgets::begin_submenu(kVoiceLayersTitle)) {
-        if (auto i = show_menu_rows(voice_layer_rows(in.view.voice_solo, theme::active_theme())))
-          pick.voice = uint8_t(*i);
-        widgets::end_submenu();
+        show_view(from, to);
       }
     } else if (auto i = show_menu_rows(rows)) {
       pick.row = rows[*i];

@@ -235,4 +235,22 @@ std::vector<ViewRow> view_menu(const ViewContext& c) {
   return m;
 }
 
+std::vector<ViewPiece> view_menu_order(const std::vector<ViewRow>& rows) {
+  std::vector<ViewPiece> out;
+  auto submenu = [&](ViewSubmenu s) { out.push_back({std::nullopt, s}); };
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const ViewAction a = rows[i].action;
+    const bool before_comments = i + 1 < rows.size() && rows[i + 1].action == ViewAction::CommentsPanel;
+    if (a == ViewAction::TimelineScrubber) {
+      submenu(ViewSubmenu::ScoreView);
+      submenu(ViewSubmenu::Recency);
+    }
+    if (before_comments && rows[i].row.separator) submenu(ViewSubmenu::VoiceLayers);
+    out.push_back({i, std::nullopt});
+    if (a == ViewAction::CropAndRotate) submenu(ViewSubmenu::ScoreMap);
+    if (a == ViewAction::TimelineScrubber) submenu(ViewSubmenu::Fingerings);
+  }
+  return out;
+}
+
 }  // namespace client::chrome

@@ -102,6 +102,18 @@ struct ViewContext {
 };
 
 std::vector<ViewRow> view_menu(const ViewContext& ctx);
+
+// The View menu as drawn: its rows, by index into view_menu's list, with the submenus between
+// them: the score map's after "Crop & Rotate Margins…"; the score view's and the recency's before
+// the timeline entry and the printed fingerings' after it; the voice layers' at the end of that
+// group, before the separator above "Comments Panel".
+enum class ViewSubmenu : uint8_t { ScoreMap, ScoreView, Recency, Fingerings, VoiceLayers };
+struct ViewPiece {
+  std::optional<std::size_t> row;
+  std::optional<ViewSubmenu> submenu;
+  bool operator==(const ViewPiece&) const = default;
+};
+std::vector<ViewPiece> view_menu_order(const std::vector<ViewRow>& rows);
 // The "Voice Layers" submenu: "Show All", then "Melody Only", "Bass Only", "Inner Only" in their
 // voices' colours; row i > 0 solos voice i, row 0 ends the solo.
 inline constexpr std::string_view kVoiceLayersTitle = "Voice Layers";
