@@ -4,6 +4,7 @@
 
 #include "client/src/instrument_tools/finders.hpp"
 #include "client/src/instrument_tools/hairpin_tool.hpp"
+#include "client/src/instrument_tools/harmonic_tool.hpp"
 #include "client/src/instrument_tools/piano_stamp_tool.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/record_io.hpp"
@@ -121,16 +122,24 @@ TEST(Hairpins, EveryWriteIsItsOwnUndoStep) {
   EXPECT_TRUE(f.read("h1"));
 }
 
-// Writing a hairpin while the document is borrowed by another transaction is the caller's fault:
+// Writing a mark while the document is borrowed by another transaction is the caller's fault:
 // the program stops rather than drop the mark.
-TEST(HairpinsDeathTest, AWriteWhileTheDocumentIsBorrowedStopsTheProgram) {
+TEST(InstrumentWritesDeathTest, AWriteWhileTheDocumentIsBorrowedStopsTheProgram) {
   EXPECT_DEATH(
       {
         Fixture f;
         auto open = f.doc.transact();
         it::write_hairpin_guide(f.t, wedge("hairpin-1", hg::HairpinKind::Crescendo));
       },
-      "borrowed");
+      "a hairpin was written while the annotation document was borrowed");
+  EXPECT_DEATH(
+      {
+        Fixture f;
+        auto open = f.doc.transact();
+        it::write_violin_harmonic(f.t, shared::violin_harmonic::ViolinHarmonicData::from_style(
+                                           "harmonic-1", "ana", 0, {}, {0, 0, 0, 255}, {0.5f, 0.5f}));
+      },
+      "a harmonic was written while the annotation document was borrowed");
 }
 
 TEST(InstrumentMover, MovesHairpinsAndStampsAndOpensTheAperture) {

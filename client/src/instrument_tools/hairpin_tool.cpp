@@ -1,8 +1,5 @@
 #include "client/src/instrument_tools/hairpin_tool.hpp"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "client/src/tools/mark_kinds.hpp"
 #include "client/src/tools/record_io.hpp"
 
@@ -13,14 +10,8 @@ namespace crdt = platform::crdt;
 void write_hairpin_guide(StampTarget& t, const hg::HairpinGuideData& g) {
   t.undo_boundary();
   {
-    auto txn = t.doc.transact_mut();
-    // Another transaction still open here is a fault of the caller; dropping the hairpin would
-    // lose the user's mark without a word.
-    if (!txn) {
-      std::fprintf(stderr, "a hairpin was written while the annotation document was borrowed\n");
-      std::abort();
-    }
-    tools::write_record(*txn, t.state, tools::kinds::hairpin, g.id, g);
+    auto txn = open_write(t, "a hairpin");
+    tools::write_record(txn, t.state, tools::kinds::hairpin, g.id, g);
   }
   t.undo_boundary();
 }
