@@ -93,8 +93,8 @@ TEST(ChromeGui, TimelineBarActsOnItsKeysAndSlider) {
   EXPECT_EQ(last.kind, TimelineBarAction::Kind::Close);
 }
 
-// A long sentence in the toast wraps inside the window, whatever its width, and stays centred on
-// the toast's column.
+// A long sentence in the toast wraps inside the window, whatever its width, from its top-left
+// corner at the window's centre, 100 points up.
 TEST(ChromeGui, TheToastWrapsInsideTheWindow) {
   const std::string sentence =
       "Could not open Sonata in E minor for violin and piano.pdf: the file is damaged or incomplete, so none of its "
@@ -105,9 +105,9 @@ TEST(ChromeGui, TheToastWrapsInsideTheWindow) {
     for (int i = 0; i < 3; ++i) h.frame([&] { show_generic_toast(sentence, {width, 700}, AppTheme::SonataGold); });
     ImGuiWindow* w = ImGui::FindWindowByName("##generic_toast");
     ASSERT_NE(w, nullptr);
-    EXPECT_GE(w->Pos.x, 0);
+    EXPECT_FLOAT_EQ(w->Pos.x, width / 2);
+    EXPECT_FLOAT_EQ(w->Pos.y, 700 / 2 - 100);
     EXPECT_LE(w->Pos.x + w->Size.x, width);
-    EXPECT_NEAR(w->Pos.x + w->Size.x / 2, width / 2, 1.0);
     EXPECT_GT(w->Size.y, 40) << "the sentence takes more than one line";
   }
 }

@@ -25,12 +25,15 @@ void show_participant_toast(ChromeRegistry& reg, const ParticipantToast& toast, 
   if (!f.draw) return;
   const ParticipantColors c = participant_colors(th);
   const Rect card =
-      show_island(reg, "participant_toast", Pivot::RightBottom, {f.anchor.x, f.anchor.y + f.rise}, f.opacity, th, [&] {
+      show_passive_island(reg, "participant_toast", Pivot::RightBottom, {f.anchor.x, f.anchor.y + f.rise}, f.opacity,
+                          th, [&] {
         ImGui::Dummy(ImVec2(18, 1));
         ImGui::SameLine(0, 2);
         ImGui::BeginGroup();
+        ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2, 1));
         widgets::label({toast.title, 13, c.title, widgets::serif_font(13)});
         if (toast.detail) widgets::label({*toast.detail, 11, c.detail});
+        ImGui::PopStyleVar();
         ImGui::EndGroup();
         ImGui::SameLine(0, 2);
         ImGui::Dummy(ImVec2(8, 1));
