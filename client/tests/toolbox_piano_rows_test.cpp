@@ -70,6 +70,27 @@ TEST(ToolboxPianoRows, TheSizeSliderStandsTenPointsAfterThePicker) {
   options_bar::set_trace(false);
 }
 
+// The editor's working copy takes an arming change sanitised, and tells whether it changed: the
+// row raises its flag then, and only then.
+TEST(ToolboxPianoRows, TheWorkingCopySaysWhetherTheChangeMovedIt) {
+  pk::PianoKeyboardData working;
+  working.id = "keyboard-1";
+  working.octaves = 2;
+  working.labels = pk::KeyLabels::Fingers;
+  KeyboardValues armed;
+  armed.octaves = 2;
+  armed.labels = pk::KeyLabels::Pitches;
+  auto arm = [&](pk::PianoKeyboardData d) { return keyboard_with_arming(d, armed); };
+  EXPECT_TRUE(rework_working_copy(working, arm));
+  EXPECT_EQ(working.labels, pk::KeyLabels::Pitches);
+  EXPECT_FALSE(rework_working_copy(working, arm)) << "the same arming again moves nothing";
+  EXPECT_TRUE(rework_working_copy(working, [](pk::PianoKeyboardData d) {
+    d.scale = 9.0f;  // sanitised back within 0.5..1.5
+    return d;
+  }));
+  EXPECT_FLOAT_EQ(working.scale, 1.5f);
+}
+
 TEST(ToolboxPianoRows, TenorBecomesBassAndIsStored) {
   std::vector<pk::PianoMarkData> written;
   auto write = [&](const pk::PianoMarkData& m) { written.push_back(m); };

@@ -410,9 +410,12 @@ void piano_keyboard_row(const Deps& d, options_bar::Row& row, options_bar::BarCo
   // Octaves, labels and hand reach the diagram in hand from here; scale and colour go to the
   // editor's working copy while it is open, else to the diagram in hand.
   if (r.octaves || r.labels || r.hand) {
-    if (keyboard.editor)
-      keyboard.editor->working = toolbox::keyboard_with_arming(keyboard.editor->working, armed).sanitized();
-    else if (restyle_keyboard_in_hand(
+    if (keyboard.editor) {
+      if (toolbox::rework_working_copy(keyboard.editor->working, [&](const pk::PianoKeyboardData& kd) {
+            return toolbox::keyboard_with_arming(kd, armed);
+          }))
+        ctx.document_changed = true;
+    } else if (restyle_keyboard_in_hand(
                  d, target, [&](const pk::PianoKeyboardData& kd) { return toolbox::keyboard_with_arming(kd, armed); }))
       ctx.document_changed = true;
   }
@@ -422,9 +425,9 @@ void piano_keyboard_row(const Deps& d, options_bar::Row& row, options_bar::BarCo
       d.color = armed.color;
       return d;
     };
-    if (keyboard.editor)
-      keyboard.editor->working = styled(keyboard.editor->working).sanitized();
-    else if (restyle_keyboard_in_hand(d, target, styled))
+    if (keyboard.editor) {
+      if (toolbox::rework_working_copy(keyboard.editor->working, styled)) ctx.document_changed = true;
+    } else if (restyle_keyboard_in_hand(d, target, styled))
       ctx.document_changed = true;
   }
   if (r.edit_keys && !keyboard.editor)

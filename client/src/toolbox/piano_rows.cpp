@@ -135,6 +135,14 @@ void save_keyboard_arming(KeyboardValues& armed, history::HistoryManager& histor
   history.save_soon();
 }
 
+bool rework_working_copy(pk::PianoKeyboardData& working,
+                         const std::function<pk::PianoKeyboardData(pk::PianoKeyboardData)>& change) {
+  pk::PianoKeyboardData next = change(working).sanitized();
+  const bool differs = !(next == working);
+  working = std::move(next);
+  return differs;
+}
+
 pk::PianoKeyboardData keyboard_with_arming(const pk::PianoKeyboardData& d, const KeyboardValues& armed) {
   pk::PianoKeyboardData out = d;
   out.octaves = pk::clamp_octaves(armed.octaves);
