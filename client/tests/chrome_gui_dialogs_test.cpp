@@ -160,7 +160,11 @@ TEST(ChromeGui, ExportDialogsIdleFramesChangeNothingEscapeCancels) {
   std::optional<PdfExportChoice> pc;
   for (int i = 0; i < 3; ++i) h.frame([&] { pc = render_pdf_export_dialog(pdf); });
   EXPECT_FALSE(pc);
-  EXPECT_NE(ImGui::FindWindowByName("export_dialog"), nullptr);
+  ImGuiWindow* dialog = ImGui::FindWindowByName("export_dialog");
+  ASSERT_NE(dialog, nullptr);
+  // Its content is 400 points wide inside the modal frame's margins.
+  const widgets::WindowFrame frame = widgets::modal_frame_for(AppTheme::SonataGold);
+  EXPECT_FLOAT_EQ(dialog->Size.x - frame.margin_left - frame.margin_right, 400);
   bool pdf_cancel = false;
   h.tap(ImGuiKey_Escape, [&] {
     pc = render_pdf_export_dialog(pdf);
