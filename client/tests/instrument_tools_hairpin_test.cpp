@@ -5,6 +5,7 @@
 #include "client/src/instrument_tools/finders.hpp"
 #include "client/src/instrument_tools/hairpin_tool.hpp"
 #include "client/src/instrument_tools/harmonic_tool.hpp"
+#include "client/src/instrument_tools/violin_guide_tool.hpp"
 #include "client/src/instrument_tools/piano_stamp_tool.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/record_io.hpp"
@@ -140,6 +141,15 @@ TEST(InstrumentWritesDeathTest, AWriteWhileTheDocumentIsBorrowedStopsTheProgram)
                                            "harmonic-1", "ana", 0, {}, {0, 0, 0, 255}, {0.5f, 0.5f}));
       },
       "a harmonic was written while the annotation document was borrowed");
+  EXPECT_DEATH(
+      {
+        Fixture f;
+        auto open = f.doc.transact();
+        shared::violin_guide::ViolinGuideData g;
+        g.id = "guide-1";
+        it::write_violin_guide(f.t, g);
+      },
+      "a string guide was written while the annotation document was borrowed");
 }
 
 TEST(InstrumentMover, MovesHairpinsAndStampsAndOpensTheAperture) {
