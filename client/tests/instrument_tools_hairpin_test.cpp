@@ -5,6 +5,7 @@
 #include "client/src/instrument_tools/finders.hpp"
 #include "client/src/instrument_tools/hairpin_tool.hpp"
 #include "client/src/instrument_tools/harmonic_tool.hpp"
+#include "client/src/instrument_tools/piano_mark_tool.hpp"
 #include "client/src/instrument_tools/violin_guide_tool.hpp"
 #include "client/src/instrument_tools/piano_stamp_tool.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
@@ -150,6 +151,13 @@ TEST(InstrumentWritesDeathTest, AWriteWhileTheDocumentIsBorrowedStopsTheProgram)
         it::write_violin_guide(f.t, g);
       },
       "a string guide was written while the annotation document was borrowed");
+  EXPECT_DEATH(
+      {
+        Fixture f;
+        auto open = f.doc.transact();
+        it::place_piano_mark(f.t, 0, shared::piano_keyboard::Touch{}, {0.5f, 0.5f});
+      },
+      "a piano mark was written while the annotation document was borrowed");
 }
 
 TEST(InstrumentMover, MovesHairpinsAndStampsAndOpensTheAperture) {
