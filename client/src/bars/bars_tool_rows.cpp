@@ -89,7 +89,7 @@ void masking_tape_row(const Deps& d, options_bar::Row& row, options_bar::BarCont
   // A selected tape with notes under it offers to play them.
   std::optional<toolbox::HiddenPlayback> hidden;
   const auto& sel = d.board->tools->selection;
-  if (sel && sel->kind == tools::SelKind::MaskingTape && !d->tape_notes(sel->id).empty()) {
+  if (sel && tools::whole_of(sel->kind) == tools::SelKind::MaskingTape && !d->tape_notes(sel->id).empty()) {
     const history::HistoryConfig& config = d->history()->config;
     const toolbox::RailsShown rails{config.show_guitar_toolbar, config.show_music_toolbar, config.show_violin_toolbar,
                                     config.show_piano_toolbar, config.show_favorites_toolbar};
@@ -118,8 +118,12 @@ void masking_tape_row(const Deps& d, options_bar::Row& row, options_bar::BarCont
     s.mask_style = armed.style;
     s.mask_flash_ms = armed.flash_ms;
   }
-  if (r.controls.mask_all && notation_tools::mask_all_masks(c)) ctx.document_changed = true;
-  if (r.controls.uncover && notation_tools::peek_all_masks(c, *r.controls.uncover)) ctx.document_changed = true;
+  // An uncover request goes first; a Mask All click of the same frame is then left.
+  if (r.controls.uncover) {
+    if (notation_tools::peek_all_masks(c, *r.controls.uncover)) ctx.document_changed = true;
+  } else if (r.controls.mask_all && notation_tools::mask_all_masks(c)) {
+    ctx.document_changed = true;
+  }
 }
 
 std::optional<shared::hairpin_guide::HairpinGuideData> lend_hairpin_look(const Deps& d, const std::string& id) {
