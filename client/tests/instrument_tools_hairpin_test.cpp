@@ -6,6 +6,7 @@
 #include "client/src/instrument_tools/hairpin_tool.hpp"
 #include "client/src/instrument_tools/harmonic_tool.hpp"
 #include "client/src/instrument_tools/piano_mark_tool.hpp"
+#include "client/src/instrument_tools/violin_stamp_tool.hpp"
 #include "client/src/instrument_tools/violin_guide_tool.hpp"
 #include "client/src/instrument_tools/piano_stamp_tool.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
@@ -158,6 +159,13 @@ TEST(InstrumentWritesDeathTest, AWriteWhileTheDocumentIsBorrowedStopsTheProgram)
         it::place_piano_mark(f.t, 0, shared::piano_keyboard::Touch{}, {0.5f, 0.5f});
       },
       "a piano mark was written while the annotation document was borrowed");
+  EXPECT_DEATH(
+      {
+        Fixture f;
+        auto open = f.doc.transact();
+        it::place_violin_stamp(f.t, 0, shared::violin_stamp::ViolinSymbol::DownBow, {0.5f, 0.5f});
+      },
+      "a violin stamp was written while the annotation document was borrowed");
 }
 
 TEST(InstrumentMover, MovesHairpinsAndStampsAndOpensTheAperture) {
