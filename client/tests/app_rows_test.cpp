@@ -234,6 +234,12 @@ TEST_F(AppRowsTest, ASelectedHarmonyMarkLendsItsLookAndKeepsItsVoiceSegment) {
   const auto* h0 = std::get_if<pk::Harmony>(&placed.mark);
   ASSERT_NE(h0, nullptr);
   ASSERT_EQ(h0->mark.voice, pk::VoiceBalance::None);
+  // The badge names the harmony and is drawn in its customizing state.
+  const auto& drawn = options_bar::trace();
+  const auto badge = std::find_if(drawn.begin(), drawn.end(),
+                                  [](const auto& t) { return t.label.starts_with("V\u2077 Harmony \u00b7 "); });
+  ASSERT_NE(badge, drawn.end());
+  EXPECT_TRUE(badge->selected) << "customizing the selected mark";
   ASSERT_TRUE(click_control(h, *app, "Voice \u2013")) << "the voice segment of the selected harmony mark";
   options_bar::set_trace(false);
   const auto* h1 = std::get_if<pk::Harmony>(&stored().piano_marks.begin()->second.mark);

@@ -46,8 +46,8 @@ class PianoRows : public MarkRowEdits {
  private:
   // Each piano row opens with its badge (the tool's icon and name, then what the row shows), then
   // a rule between gaps.
-  static void badge(options_bar::Row& row, tools::ToolType tool, std::string_view detail) {
-    options_bar::draw_badge(row, options_bar::piano_badge_text(tool, detail), options_bar::kBadgeGold, false);
+  static void badge(options_bar::Row& row, tools::ToolType tool, std::string_view detail, bool customizing) {
+    options_bar::draw_badge(row, options_bar::piano_badge_text(tool, detail), options_bar::kBadgeGold, customizing);
     options_bar::draw_separator(row);
   }
   // The pedal stamp's symbol by name: the stamp's own label, with "Ped." and "*" for the two
@@ -77,11 +77,12 @@ class PianoRows : public MarkRowEdits {
     }
     const bool pedal = kind == 1;
     if (pedal) {
-      badge(row, tools::ToolType::PianoPedalStamp, pedal_name(stamp && selected ? stamp->symbol : remembered.last_pedal));
+      badge(row, tools::ToolType::PianoPedalStamp, pedal_name(stamp && selected ? stamp->symbol : remembered.last_pedal),
+            stamp && selected);
     } else {
       const ps::PianoSymbol symbol = stamp && selected ? stamp->symbol : remembered.last_finger;
       const ps::HandPrefix hand = stamp && selected ? stamp->hand : remembered.hand;
-      badge(row, tools::ToolType::PianoFingeringStamp, ps::label(symbol, hand, shown_editorial));
+      badge(row, tools::ToolType::PianoFingeringStamp, ps::label(symbol, hand, shown_editorial), stamp && selected);
     }
     const toolbox::PianoStampReport r =
         toolbox::show_piano_stamp_row(row, pedal, shown_editorial, shown_colour, armed.style);
@@ -116,7 +117,7 @@ class PianoRows : public MarkRowEdits {
                                        : shown_kind == pg::PianoGuideKind::HandDistribution
                                            ? tools::ToolType::HandDistributionGuide
                                            : tools::ToolType::PianoPedalLine;
-    badge(row, shown_tool, pg::badge(guide ? guide->style : s.piano_guide_style, shown_kind));
+    badge(row, shown_tool, pg::badge(guide ? guide->style : s.piano_guide_style, shown_kind), guide && selected);
     // A selected guide lends the tool its look.
     if (guide && selected) lend_piano_guide_look(d_, *id);
     toolbox::PianoGuideValues v{s.piano_guide_style.half_pedal, s.piano_guide_style.dashed, s.piano_guide_color,
@@ -163,7 +164,7 @@ class PianoRows : public MarkRowEdits {
                                      : harmony_tool   ? pk::PianoMark(pk::Harmony{marks.harmony})
                                                       : pk::PianoMark(pk::Touch{marks.touch});
     badge(row, shows_harmony ? tools::ToolType::PianoHarmonicVoicing : tools::ToolType::PianoTouchStamp,
-          pk::mark_label(shown_mark));
+          pk::mark_label(shown_mark), mark && selected);
     // A selected mark lends the armed stamp its colour and size.
     if (mark && selected) lend_stamp_look(d_, tools::SelKind::PianoMark, *selected);
     const toolbox::PianoMarkReport r =

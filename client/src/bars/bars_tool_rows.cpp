@@ -395,7 +395,7 @@ void piano_keyboard_row(const Deps& d, options_bar::Row& row, options_bar::BarCo
   options_bar::draw_badge(
       row, options_bar::piano_badge_text(tools::ToolType::PianoKeyboardDiagram,
                                          options_bar::keyboard_preset_name(static_cast<uint8_t>(s.piano_keyboard_preset))),
-      options_bar::kBadgeGold, false);
+      options_bar::kBadgeGold, !keyboard.editor && sel && sel->kind == tools::SelKind::PianoKeyboard);
   options_bar::draw_separator(row);
   toolbox::KeyboardValues armed{s.piano_keyboard_preset, s.piano_keyboard_octaves, s.piano_keyboard_labels,
                                 s.piano_keyboard_hand,   s.piano_keyboard_scale,   s.piano_keyboard_color};
