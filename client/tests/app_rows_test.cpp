@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <tuple>
 
 #include "client/src/app/app.hpp"
 #include "client/src/board/board_state.hpp"
@@ -272,44 +273,51 @@ TEST_F(AppRowsTest, ASelectedStringGuideLendsTheToolItsLook) {
   EXPECT_EQ(stored().violin_guides.begin()->second, placed) << "showing it wrote nothing";
 }
 
-// A bow stamp selected with the Mover lends the armed stamp its colour and size in the frame of
-// the click, and writes nothing.
-TEST_F(AppRowsTest, ASelectedViolinStampLendsItsColourAndSize) {
-  frame_testing::drop_selection(*app);
-  pick(ToolType::BowStamp);
-  const sh::Vec2 at = on_page(*app, 0, 0.6f, 0.65f);
-  h.click(at);
-  h.run_frames_until_idle(*app, 6);
-  ASSERT_EQ(stored().violin_stamps.size(), 1u);
-  const auto placed = stored().violin_stamps.begin()->second;
-  tools::set_stamp_style(*app->tool_styles, ToolType::None, {1, 2, 3, 255}, 55.0f);
-  pick(ToolType::Mover);
-  h.click(at);
-  h.run_frames_until_idle(*app, 6);
-  ASSERT_EQ(frame_testing::selected_id(*app), std::optional<std::string>(placed.id));
-  EXPECT_EQ(app->tool_styles->zorv_color, placed.color);
-  EXPECT_FLOAT_EQ(app->tool_styles->zorv_size, placed.size);
-  EXPECT_EQ(stored().violin_stamps.begin()->second, placed) << "showing it wrote nothing";
-}
-
-// A finger stamp selected with the Mover lends the armed stamp its colour and size in the frame of
-// the click, and writes nothing.
-TEST_F(AppRowsTest, ASelectedPianoStampLendsItsColourAndSize) {
-  frame_testing::drop_selection(*app);
-  pick(ToolType::PianoFingeringStamp);
-  const sh::Vec2 at = on_page(*app, 0, 0.7f, 0.75f);
-  drag_in_frames(h, *app, at, {at.x + 30, at.y}, 6);
-  ASSERT_EQ(stored().piano_stamps.size(), 1u);
-  const auto placed = stored().piano_stamps.begin()->second;
-  ASSERT_EQ(placed.hand, shared::piano_stamp::HandPrefix::None);
-  tools::set_stamp_style(*app->tool_styles, ToolType::None, {1, 2, 3, 255}, 55.0f);
-  pick(ToolType::Mover);
-  h.click(at);
-  h.run_frames_until_idle(*app, 6);
-  ASSERT_EQ(frame_testing::selected_id(*app), std::optional<std::string>(placed.id));
-  EXPECT_EQ(app->tool_styles->zorv_color, placed.color);
-  EXPECT_FLOAT_EQ(app->tool_styles->zorv_size, placed.size);
-  EXPECT_EQ(stored().piano_stamps.begin()->second, placed) << "showing it wrote nothing";
+// A bow stamp or a finger stamp selected with the Mover lends the armed stamp its colour and size
+// in the frame of the click, and writes nothing.
+TEST_F(AppRowsTest, ASelectedStampLendsTheArmedStampItsColourAndSize) {
+  using S = sidecar::SidecarState;
+  struct Case {
+    ToolType tool;
+    Lay lay;
+    float v;
+    // The one stamp stored, as its id, colour and size, and whether it is unchanged.
+    std::function<std::tuple<std::string, tools::Rgba, float>(const S&)> only_stamp;
+  };
+  const Case cases[] = {
+      {ToolType::BowStamp, Lay::Click, 0.65f,
+       [](const S& s) {
+         const auto& r = only(s.violin_stamps);
+         return std::tuple{r.id, r.color, r.size};
+       }},
+      {ToolType::PianoFingeringStamp, Lay::DialRight, 0.75f,
+       [](const S& s) {
+         const auto& r = only(s.piano_stamps);
+         EXPECT_EQ(r.hand, shared::piano_stamp::HandPrefix::None);
+         return std::tuple{r.id, r.color, r.size};
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(tools::tool_name(c.tool));
+    frame_testing::drop_selection(*app);
+    pick(c.tool);
+    const sh::Vec2 at = on_page(*app, 0, 0.6f, c.v);
+    if (c.lay == Lay::Click) {
+      h.click(at);
+      h.run_frames_until_idle(*app, 6);
+    } else {
+      drag_in_frames(h, *app, at, {at.x + 30, at.y}, 6);
+    }
+    const auto [id, colour, size] = c.only_stamp(stored());
+    tools::set_stamp_style(*app->tool_styles, ToolType::None, {1, 2, 3, 255}, 55.0f);
+    pick(ToolType::Mover);
+    h.click(at);
+    h.run_frames_until_idle(*app, 6);
+    ASSERT_EQ(frame_testing::selected_id(*app), std::optional<std::string>(id));
+    EXPECT_EQ(app->tool_styles->zorv_color, colour);
+    EXPECT_FLOAT_EQ(app->tool_styles->zorv_size, size);
+    EXPECT_EQ(c.only_stamp(stored()), std::tuple(id, colour, size)) << "showing it wrote nothing";
+  }
 }
 
 // A pedal line selected with the Mover arms the tool with its half-pedal flag, colour and width in

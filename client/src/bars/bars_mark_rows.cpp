@@ -1,7 +1,5 @@
 #include "client/src/bars/bars_mark_rows.hpp"
 
-#include <type_traits>
-
 #include "client/src/bars/bars_mark_rows_parts.hpp"
 #include "client/src/bars/bars_views.hpp"
 #include "client/src/board/board_tools.hpp"
@@ -35,20 +33,15 @@ void pick_notation_symbol(const Deps& d, shared::notation_stamp::NotationSymbol 
 }
 
 void lend_stamp_look(const Deps& d, tools::SelKind kind, const std::string& id) {
-  if (!(*d.doc)) return;
-  auto& doc = *(*d.doc);
-  auto txn = doc.transact();
-  if (!txn) return;
   auto lend = [&](const auto& mark_kind) {
-    using Record = typename std::decay_t<decltype(mark_kind)>::Record;
-    if (const auto r = tools::read_record<Record>(doc, *txn, mark_kind.map, id))
+    if (const auto r = stored_record(d, mark_kind, id))
       tools::set_stamp_style(*d.tool_styles, tools::ToolType::None, r->color, r->size);
   };
   if (kind == tools::SelKind::PianoMark) lend(tools::kinds::piano_mark);
   if (kind == tools::SelKind::ViolinStamp) lend(tools::kinds::violin_stamp);
   // A finger marked for a hand keeps its fixed hand colour: only its size is lent.
   if (kind == tools::SelKind::PianoStamp)
-    if (const auto r = tools::read_record<shared::piano_stamp::PianoStampData>(doc, *txn, tools::kinds::piano_stamp.map, id)) {
+    if (const auto r = stored_record(d, tools::kinds::piano_stamp, id)) {
       toolbox::PianoStampArmed armed{{d.tool_styles->zorv_color, d.tool_styles->zorv_size}, false};
       toolbox::adopt_given_piano_stamp(armed, *r);
       tools::set_stamp_style(*d.tool_styles, tools::ToolType::None, armed.style.color, armed.style.size);

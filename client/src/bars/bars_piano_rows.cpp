@@ -184,11 +184,7 @@ class PianoRows : public MarkRowEdits {
 }  // namespace
 
 void lend_piano_guide_look(const Deps& d, const std::string& id) {
-  if (!(*d.doc)) return;
-  auto& doc = *(*d.doc);
-  std::optional<shared::piano_guide::PianoGuideData> guide;
-  if (auto txn = doc.transact())
-    guide = tools::read_record<shared::piano_guide::PianoGuideData>(doc, *txn, tools::kinds::piano_guide.map, id);
+  const auto guide = stored_record(d, tools::kinds::piano_guide, id);
   if (!guide) return;
   tools::ToolStyles& s = *d.tool_styles;
   s.piano_guide_style.half_pedal = guide->style.half_pedal;

@@ -190,11 +190,7 @@ class ViolinRows : public MarkRowEdits {
 }  // namespace
 
 void lend_violin_guide_look(const Deps& d, const std::string& id) {
-  if (!(*d.doc)) return;
-  auto& doc = *(*d.doc);
-  std::optional<shared::violin_guide::ViolinGuideData> guide;
-  if (auto txn = doc.transact())
-    guide = tools::read_record<shared::violin_guide::ViolinGuideData>(doc, *txn, tools::kinds::violin_guide.map, id);
+  const auto guide = stored_record(d, tools::kinds::violin_guide, id);
   if (!guide) return;
   tools::ToolStyles& s = *d.tool_styles;
   s.violin_guide_style = guide->style;
