@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "client/src/app/bar_fixer_calls.hpp"
+#include "client/src/options_bar/widget_kit.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/app/instrument_calls.hpp"
