@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "client/src/app/bar_fixer_calls.hpp"
+#include "client/src/options_bar/widget_kit.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/app/instrument_calls.hpp"
@@ -145,6 +146,16 @@ TEST_F(AppDocumentsTest, ATapesPlayBadgePlaysTheNotesItHidesAndStopsThem) {
   const client::instrument_steps::Deps tools = client::app::instrument_calls::deps(*app);
   EXPECT_EQ(ia::tape_notes(tools, "tape-bar").size(), 2u);
   EXPECT_TRUE(ia::tape_notes(tools, "tape-paper").empty());
+
+  // A tape selected by one of its ends is the selected tape too: the row offers to play it.
+  app->board->tools->selection = tools::SelectedItem{tools::SelKind::MaskingTapeEnd, "tape-bar"};
+  options_bar::set_trace(true);
+  options_bar::trace().clear();
+  h.run_frame(*app);
+  EXPECT_TRUE(options_bar::traced("Play hidden")) << "the playback group of the tape held by its end";
+  options_bar::set_trace(false);
+  app->board->tools->selection.reset();
+  h.run_frames_until_idle(*app, 3);
 
   // The badge sits in the tape's lower right corner, inside its end's inset.
   const auto badge = [&](std::array<float, 2> a, std::array<float, 2> b) {

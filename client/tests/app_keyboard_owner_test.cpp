@@ -40,6 +40,7 @@
 #include "client/src/widgets/dropdown.hpp"
 #include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/app_documents_support.hpp"
+#include "client/tests/frame_ticks_support.hpp"
 #include "client/tests/held_dialog_launcher.hpp"
 
 namespace client::app::documents_test {
@@ -255,6 +256,22 @@ TEST_F(AppDocumentsTest, EachKeyActsOnlyWhereItsOwnerIsWhateverWindowIsOpen) {
     }
     EXPECT_EQ(press_each_family(h, *app), c.expected);
   }
+}
+
+// Ctrl+S saves while a text field has the keyboard: the search bar's query field gets no "s".
+TEST_F(AppDocumentsTest, CtrlSSavesFromATextField) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  put_one_stroke(*app, 0);
+  app->modals->windows.search.open = true;
+  for (int i = 0; i < 4; ++i) h.run_frame(*app);
+  ASSERT_TRUE(app->modals->windows.search.field_had_focus) << "the query field has the keyboard";
+  h.tap_key(sh::Key::S, ctrl());
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_FALSE(frame_testing::board_toasts(*app).empty());
+  EXPECT_EQ(frame_testing::board_toasts(*app).back(), "Saved annotations (.zorv)");
+  EXPECT_EQ(app->modals->windows.search.query, "");
 }
 
 // Ctrl+O opens the system's file dialog beside the frames: until it answers, the keys typed while

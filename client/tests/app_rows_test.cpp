@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <tuple>
 
 #include "client/src/app/app.hpp"
 #include "client/src/board/board_state.hpp"
@@ -208,6 +209,138 @@ TEST_F(AppRowsTest, ASelectedHarmonicLendsTheToolItsStyle) {
   EXPECT_EQ(armed.show_sounding_pitch, placed.show_sounding_pitch);
   EXPECT_EQ(app->tool_styles->violin_harmonic_color, placed.color);
   EXPECT_EQ(stored().violin_harmonics.begin()->second, placed) << "showing it wrote nothing";
+}
+
+// A harmony mark selected with the Mover lends the armed stamp its colour and size, and its row
+// keeps the voice segment, whose click gives the mark the next voice.
+TEST_F(AppRowsTest, ASelectedHarmonyMarkLendsItsLookAndKeepsItsVoiceSegment) {
+  namespace pk = shared::piano_keyboard;
+  frame_testing::drop_selection(*app);
+  pick(ToolType::PianoHarmonicVoicing);
+  const sh::Vec2 at = on_page(*app, 0, 0.4f, 0.6f);
+  drag_in_frames(h, *app, at, {at.x + 30, at.y}, 6);
+  ASSERT_EQ(stored().piano_marks.size(), 1u);
+  const pk::PianoMarkData placed = stored().piano_marks.begin()->second;
+  // The stamps are armed otherwise meanwhile.
+  tools::set_stamp_style(*app->tool_styles, ToolType::None, {1, 2, 3, 255}, 55.0f);
+  pick(ToolType::Mover);
+  h.click(at);
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_EQ(frame_testing::selected_id(*app), std::optional<std::string>(placed.id));
+  EXPECT_EQ(app->tool_styles->zorv_color, placed.color);
+  EXPECT_FLOAT_EQ(app->tool_styles->zorv_size, placed.size);
+  EXPECT_EQ(stored().piano_marks.begin()->second, placed) << "showing it wrote nothing";
+  options_bar::set_trace(true);
+  h.run_frame(*app);
+  const auto* h0 = std::get_if<pk::Harmony>(&placed.mark);
+  ASSERT_NE(h0, nullptr);
+  ASSERT_EQ(h0->mark.voice, pk::VoiceBalance::None);
+  // The badge names the harmony and is drawn in its customizing state.
+  const auto& drawn = options_bar::trace();
+  const auto badge = std::find_if(drawn.begin(), drawn.end(),
+                                  [](const auto& t) { return t.label.starts_with("V\u2077 Harmony \u00b7 "); });
+  ASSERT_NE(badge, drawn.end());
+  EXPECT_TRUE(badge->selected) << "customizing the selected mark";
+  ASSERT_TRUE(click_control(h, *app, "Voice \u2013")) << "the voice segment of the selected harmony mark";
+  options_bar::set_trace(false);
+  const auto* h1 = std::get_if<pk::Harmony>(&stored().piano_marks.begin()->second.mark);
+  ASSERT_NE(h1, nullptr);
+  EXPECT_EQ(h1->mark.voice, pk::VoiceBalance::Soprano);
+}
+
+// A shift line selected with the Mover arms the tool with its style, colour and width in the frame
+// of the click, and writes nothing.
+TEST_F(AppRowsTest, ASelectedStringGuideLendsTheToolItsLook) {
+  namespace vg = shared::violin_guide;
+  frame_testing::drop_selection(*app);
+  pick(ToolType::ShiftGuide);
+  const sh::Vec2 at = on_page(*app, 0, 0.3f, 0.7f);
+  drag_in_frames(h, *app, at, {at.x + 120, at.y + 10}, 10);
+  ASSERT_EQ(stored().violin_guides.size(), 1u);
+  const vg::ViolinGuideData placed = stored().violin_guides.begin()->second;
+  tools::ToolStyles& styles = *app->tool_styles;
+  styles.violin_guide_style.line_style = vg::ShiftLineStyle::Portamento;
+  ASSERT_NE(placed.style.line_style, vg::ShiftLineStyle::Portamento);
+  styles.violin_guide_color = {1, 2, 3, 255};
+  styles.violin_guide_width = 5.0f;
+  pick(ToolType::Mover);
+  h.click({at.x + 60, at.y + 5});
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_EQ(frame_testing::selected_id(*app), std::optional<std::string>(placed.id));
+  EXPECT_EQ(styles.violin_guide_style, placed.style);
+  EXPECT_EQ(styles.violin_guide_color, placed.color);
+  EXPECT_FLOAT_EQ(styles.violin_guide_width, placed.width);
+  EXPECT_EQ(stored().violin_guides.begin()->second, placed) << "showing it wrote nothing";
+}
+
+// A bow stamp or a finger stamp selected with the Mover lends the armed stamp its colour and size
+// in the frame of the click, and writes nothing.
+TEST_F(AppRowsTest, ASelectedStampLendsTheArmedStampItsColourAndSize) {
+  using S = sidecar::SidecarState;
+  struct Case {
+    ToolType tool;
+    Lay lay;
+    float v;
+    // The one stamp stored, as its id, colour and size, and whether it is unchanged.
+    std::function<std::tuple<std::string, tools::Rgba, float>(const S&)> only_stamp;
+  };
+  const Case cases[] = {
+      {ToolType::BowStamp, Lay::Click, 0.65f,
+       [](const S& s) {
+         const auto& r = only(s.violin_stamps);
+         return std::tuple{r.id, r.color, r.size};
+       }},
+      {ToolType::PianoFingeringStamp, Lay::DialRight, 0.75f,
+       [](const S& s) {
+         const auto& r = only(s.piano_stamps);
+         EXPECT_EQ(r.hand, shared::piano_stamp::HandPrefix::None);
+         return std::tuple{r.id, r.color, r.size};
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(tools::tool_name(c.tool));
+    frame_testing::drop_selection(*app);
+    pick(c.tool);
+    const sh::Vec2 at = on_page(*app, 0, 0.6f, c.v);
+    if (c.lay == Lay::Click) {
+      h.click(at);
+      h.run_frames_until_idle(*app, 6);
+    } else {
+      drag_in_frames(h, *app, at, {at.x + 30, at.y}, 6);
+    }
+    const auto [id, colour, size] = c.only_stamp(stored());
+    tools::set_stamp_style(*app->tool_styles, ToolType::None, {1, 2, 3, 255}, 55.0f);
+    pick(ToolType::Mover);
+    h.click(at);
+    h.run_frames_until_idle(*app, 6);
+    ASSERT_EQ(frame_testing::selected_id(*app), std::optional<std::string>(id));
+    EXPECT_EQ(app->tool_styles->zorv_color, colour);
+    EXPECT_FLOAT_EQ(app->tool_styles->zorv_size, size);
+    EXPECT_EQ(c.only_stamp(stored()), std::tuple(id, colour, size)) << "showing it wrote nothing";
+  }
+}
+
+// A pedal line selected with the Mover arms the tool with its half-pedal flag, colour and width in
+// the frame of the click, and writes nothing.
+TEST_F(AppRowsTest, ASelectedPianoGuideLendsTheToolItsLook) {
+  frame_testing::drop_selection(*app);
+  pick(ToolType::PianoPedalLine);
+  const sh::Vec2 at = on_page(*app, 0, 0.3f, 0.8f);
+  drag_in_frames(h, *app, at, {at.x + 120, at.y}, 10);
+  ASSERT_EQ(stored().piano_guides.size(), 1u);
+  const auto placed = stored().piano_guides.begin()->second;
+  tools::ToolStyles& styles = *app->tool_styles;
+  styles.piano_guide_style.half_pedal = !placed.style.half_pedal;
+  styles.piano_guide_color = {1, 2, 3, 255};
+  styles.piano_guide_width = 5.0f;
+  pick(ToolType::Mover);
+  h.click({at.x + 60, at.y});
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_EQ(frame_testing::selected_id(*app), std::optional<std::string>(placed.id));
+  EXPECT_EQ(styles.piano_guide_style.half_pedal, placed.style.half_pedal);
+  EXPECT_EQ(styles.piano_guide_color, placed.color);
+  EXPECT_FLOAT_EQ(styles.piano_guide_width, placed.width);
+  EXPECT_EQ(stored().piano_guides.begin()->second, placed) << "showing it wrote nothing";
 }
 
 // Each bowed-string tool's row opens with the badge that names it, before its controls.

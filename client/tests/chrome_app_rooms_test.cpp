@@ -201,6 +201,15 @@ TEST(ChromeInApp, PreferencesSwitchHandsFreeAndCallTheSoundCheck) {
   flip_listening();
   EXPECT_TRUE(app::documents_test::acoustic_turn_enabled(*o.app));
   scroll(20, -5);
+  // The row opens with the same label as the Preferences' chip rows: 14 points, at least 96 wide,
+  // 34 high, level with the chips and 8 points before the first.
+  const auto label = o.rect("sound_check:label");
+  const auto guitar = o.rect("sound_check:Classical guitar");
+  ASSERT_TRUE(label && guitar);
+  EXPECT_FLOAT_EQ(label->max.x - label->min.x, 96);
+  EXPECT_FLOAT_EQ(label->max.y - label->min.y, 34);
+  EXPECT_FLOAT_EQ(guitar->min.x, label->max.x + 8);
+  EXPECT_FLOAT_EQ(guitar->min.y, label->min.y);
   o.click("sound_check:Piano");
   EXPECT_EQ(app::documents_test::hidden_bar_instrument(*o.app),
             (shared::score_audio::InstrumentChoice{

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include "imgui.h"
 
 #include "client/src/chrome/gui.hpp"
+#include "client/src/theme/draw.hpp"
+#include "client/src/widgets/controls.hpp"
 #include "client/tests/theme_harness.hpp"
 
 namespace client::chrome {
@@ -157,7 +160,11 @@ TEST(ChromeGui, ExportDialogsIdleFramesChangeNothingEscapeCancels) {
   std::optional<PdfExportChoice> pc;
   for (int i = 0; i < 3; ++i) h.frame([&] { pc = render_pdf_export_dialog(pdf); });
   EXPECT_FALSE(pc);
-  EXPECT_NE(ImGui::FindWindowByName("export_dialog"), nullptr);
+  ImGuiWindow* dialog = ImGui::FindWindowByName("export_dialog");
+  ASSERT_NE(dialog, nullptr);
+  // Its content is 400 points wide inside the modal frame's margins.
+  const widgets::WindowFrame frame = widgets::modal_frame_for(AppTheme::SonataGold);
+  EXPECT_FLOAT_EQ(dialog->Size.x - frame.margin_left - frame.margin_right, 400);
   bool pdf_cancel = false;
   h.tap(ImGuiKey_Escape, [&] {
     pc = render_pdf_export_dialog(pdf);
@@ -333,6 +340,16 @@ TEST(ChromeGui, ParticipantToastSitsAboveTheRoomPillAndRises) {
   card = rect_of(reg, "participant_toast");
   ASSERT_TRUE(card);
   EXPECT_NEAR(card->max.y, 732, 0.5);
+  // Its two lines stand 1 point apart inside the 4-point margins.
+  const float lines = theme::measure_text("Ana joined the stand", 13, widgets::serif_font(13)).y + 1 +
+                      theme::measure_text("3 on the stand", 11).y;
+  EXPECT_NEAR(card->max.y - card->min.y, 4 + lines + 4, 0.5);
+  // It takes no input: the pointer over it belongs to what lies under it, and it covers no board.
+  h.move({card->center().x, card->center().y});
+  for (int i = 0; i < 2; ++i) h.frame(body);
+  ASSERT_NE(GImGui->HoveredWindow, nullptr);
+  EXPECT_STREQ(GImGui->HoveredWindow->Name, "harness");
+  EXPECT_TRUE(std::none_of(reg.islands.begin(), reg.islands.end(), [&](const Rect& r) { return r == *card; }));
   now = 13.7;
   h.frame(body);
   EXPECT_FALSE(rect_of(reg, "participant_toast"));

@@ -5,6 +5,7 @@
 #include "client/src/chrome/paint.hpp"
 #include "client/tests/theme_harness.hpp"
 #include "imgui_internal.h"
+#include "platform/src/shell/cursors.hpp"
 
 namespace client::chrome {
 namespace {
@@ -92,8 +93,8 @@ TEST(ChromeGui, TimelineBarActsOnItsKeysAndSlider) {
   EXPECT_EQ(last.kind, TimelineBarAction::Kind::Close);
 }
 
-// A long sentence in the toast wraps inside the window, whatever its width, and stays centred on
-// the toast's column.
+// A long sentence in the toast wraps inside the window, whatever its width, from its top-left
+// corner at the window's centre, 100 points up.
 TEST(ChromeGui, TheToastWrapsInsideTheWindow) {
   const std::string sentence =
       "Could not open Sonata in E minor for violin and piano.pdf: the file is damaged or incomplete, so none of its "
@@ -104,9 +105,9 @@ TEST(ChromeGui, TheToastWrapsInsideTheWindow) {
     for (int i = 0; i < 3; ++i) h.frame([&] { show_generic_toast(sentence, {width, 700}, AppTheme::SonataGold); });
     ImGuiWindow* w = ImGui::FindWindowByName("##generic_toast");
     ASSERT_NE(w, nullptr);
-    EXPECT_GE(w->Pos.x, 0);
+    EXPECT_FLOAT_EQ(w->Pos.x, width / 2);
+    EXPECT_FLOAT_EQ(w->Pos.y, 700 / 2 - 100);
     EXPECT_LE(w->Pos.x + w->Size.x, width);
-    EXPECT_NEAR(w->Pos.x + w->Size.x / 2, width / 2, 1.0);
     EXPECT_GT(w->Size.y, 40) << "the sentence takes more than one line";
   }
 }
@@ -265,6 +266,54 @@ TEST(ChromeGui, RailGripDragsAndDocks) {
   EXPECT_NEAR(positions["main"][1], rail.min.y + 100, 1.5);
   h.frame(body);
   EXPECT_NEAR(rect_of(reg, "tool_rail")->min.x, rail.min.x + 300, 1.5);  // drawn where it was dropped
+}
+
+// A plain click on the grip is neither a drag nor a drag's end, the second click of a double click
+// reports the double click, and the pointer shows the open hand over the grip and the closed
+// hand while it is dragged.
+TEST(ChromeGui, GripReportsClicksDragsAndItsHands) {
+  Harness h;
+  ChromeRegistry reg;
+  GripReport rep;
+  auto body = [&] {
+    begin_frame(reg);
+    ImGui::SetCursorScreenPos({100, 100});
+    rep = show_grip(reg, "g", kRailGripTitle, kRailGripText, 36, 8, AppTheme::SonataGold);
+  };
+  h.frame(body);
+  h.move({118, 104});
+  h.frame(body);
+  EXPECT_EQ(ImGui::GetMouseCursor(), platform::shell::kCursorGrab);
+  bool any_stop = false, any_drag = false;
+  auto watch = [&] {
+    body();
+    any_stop |= rep.drag_stopped;
+    any_drag |= rep.drag.has_value();
+  };
+  h.click({118, 104}, watch);
+  EXPECT_FALSE(any_stop) << "a click is no drag";
+  EXPECT_FALSE(any_drag);
+  EXPECT_FALSE(rep.double_clicked);
+  h.press(true);
+  h.frame(body);
+  EXPECT_TRUE(rep.double_clicked) << "the second click completes a double click";
+  h.press(false);
+  h.frame(body);
+  EXPECT_FALSE(rep.drag_stopped);
+  for (int i = 0; i < 30; ++i) h.frame(body);  // past the double-click time
+
+  h.press(true);
+  h.frame(body);
+  h.move({200, 300});  // off the grip: the drag goes on
+  h.frame(body);
+  ASSERT_TRUE(rep.drag);
+  EXPECT_FLOAT_EQ(rep.drag->x, 82);
+  EXPECT_FLOAT_EQ(rep.drag->y, 196);
+  EXPECT_EQ(ImGui::GetMouseCursor(), platform::shell::kCursorGrabbing);
+  h.press(false);
+  h.frame(body);
+  EXPECT_TRUE(rep.drag_stopped);
+  EXPECT_FALSE(rep.double_clicked);
 }
 
 }  // namespace

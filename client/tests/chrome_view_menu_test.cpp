@@ -174,5 +174,37 @@ TEST(ViewMenu, RowsFollowTheState) {
   EXPECT_TRUE(find(view_menu(empty), "Rehearsal Timeline Scrubber\u2026")->row.ticked);
 }
 
+// The View menu as drawn: the filter submenus and the timeline entry after the separator under
+// "Highlight Bar Being Played", the printed fingerings after the timeline entry, the voice layers
+// closing that group, and "Comments Panel" and "Fullscreen" after its separator.
+TEST(ViewMenu, TheSubmenusStandBetweenTheirRows) {
+  ViewContext c;
+  c.menu.document_open = true;
+  c.has_pages = true;
+  c.transposition_available = true;
+  c.has_masking_tapes = true;
+  const std::vector<ViewRow> rows = view_menu(c);
+  std::vector<std::string> drawn;
+  for (const ViewMenuPart& p : view_menu_parts(rows)) {
+    if (p.kind != ViewMenuPart::Kind::Rows) {
+      static constexpr const char* kNames[] = {"", "[score map]", "[score view]", "[recency]", "[fingerings]",
+                                               "[voice layers]"};
+      drawn.push_back(kNames[static_cast<std::size_t>(p.kind)]);
+      continue;
+    }
+    for (std::size_t i = p.from; i < p.to; ++i) drawn.push_back(rows[i].row.separator ? "---" : rows[i].row.label);
+  }
+  const auto at = std::find(drawn.begin(), drawn.end(), "Highlight Bar Being Played (Experimental)");
+  ASSERT_NE(at, drawn.end());
+  const std::vector<std::string> tail(at, drawn.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"Highlight Bar Being Played (Experimental)", "---", "[score view]",
+                                            "[recency]", "Rehearsal Timeline Scrubber\u2026", "[fingerings]",
+                                            "Transpose\u2026", "Peek All", "Mask All", "[voice layers]", "---",
+                                            "Comments Panel", "Fullscreen"}));
+  const auto crop = std::find(drawn.begin(), drawn.end(), "Crop & Rotate Margins\u2026");
+  ASSERT_NE(crop, drawn.end());
+  EXPECT_EQ(*(crop + 1), "[score map]");
+}
+
 }  // namespace
 }  // namespace client::chrome

@@ -4,6 +4,10 @@
 
 #include "client/src/instrument_tools/finders.hpp"
 #include "client/src/instrument_tools/hairpin_tool.hpp"
+#include "client/src/instrument_tools/harmonic_tool.hpp"
+#include "client/src/instrument_tools/piano_mark_tool.hpp"
+#include "client/src/instrument_tools/violin_stamp_tool.hpp"
+#include "client/src/instrument_tools/violin_guide_tool.hpp"
 #include "client/src/instrument_tools/piano_stamp_tool.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/record_io.hpp"
@@ -119,6 +123,49 @@ TEST(Hairpins, EveryWriteIsItsOwnUndoStep) {
   ASSERT_TRUE(undo.undo().value());
   EXPECT_FALSE(f.read("h2"));
   EXPECT_TRUE(f.read("h1"));
+}
+
+// Writing a mark while the document is borrowed by another transaction is the caller's fault:
+// the program stops rather than drop the mark.
+TEST(InstrumentWritesDeathTest, AWriteWhileTheDocumentIsBorrowedStopsTheProgram) {
+  EXPECT_DEATH(
+      {
+        Fixture f;
+        auto open = f.doc.transact();
+        it::write_hairpin_guide(f.t, wedge("hairpin-1", hg::HairpinKind::Crescendo));
+      },
+      "a hairpin was written while the annotation document was borrowed");
+  EXPECT_DEATH(
+      {
+        Fixture f;
+        auto open = f.doc.transact();
+        it::write_violin_harmonic(f.t, shared::violin_harmonic::ViolinHarmonicData::from_style(
+                                           "harmonic-1", "ana", 0, {}, {0, 0, 0, 255}, {0.5f, 0.5f}));
+      },
+      "a harmonic was written while the annotation document was borrowed");
+  EXPECT_DEATH(
+      {
+        Fixture f;
+        auto open = f.doc.transact();
+        shared::violin_guide::ViolinGuideData g;
+        g.id = "guide-1";
+        it::write_violin_guide(f.t, g);
+      },
+      "a string guide was written while the annotation document was borrowed");
+  EXPECT_DEATH(
+      {
+        Fixture f;
+        auto open = f.doc.transact();
+        it::place_piano_mark(f.t, 0, shared::piano_keyboard::Touch{}, {0.5f, 0.5f});
+      },
+      "a piano mark was written while the annotation document was borrowed");
+  EXPECT_DEATH(
+      {
+        Fixture f;
+        auto open = f.doc.transact();
+        it::place_violin_stamp(f.t, 0, shared::violin_stamp::ViolinSymbol::DownBow, {0.5f, 0.5f});
+      },
+      "a violin stamp was written while the annotation document was borrowed");
 }
 
 TEST(InstrumentMover, MovesHairpinsAndStampsAndOpensTheAperture) {

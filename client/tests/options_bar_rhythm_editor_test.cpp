@@ -6,6 +6,7 @@
 #include "imgui.h"
 
 #include "client/src/options_bar/rhythm_editor.hpp"
+#include "client/src/theme/draw.hpp"
 #include "client/tests/theme_harness.hpp"
 
 namespace client::options_bar {
@@ -54,6 +55,22 @@ TEST(OptionsBarRhythmEditor, PlacementAboveOrBelowTheRuler) {
   EXPECT_FALSE(high.bottom_left);
   EXPECT_FLOAT_EQ(high.at.y, 240);
   EXPECT_FLOAT_EQ(high.at.x, 50);
+}
+
+// A value's glyph stands with its ink centred across the button (3 points to the right for a
+// tuplet), whatever room its advance leaves on either side.
+TEST(OptionsBarRhythmEditor, TheGlyphsInkIsCentredInItsButton) {
+  theme::testing::Harness h;
+  const Rect button = Rect::from_size({100, 50}, {30, 34});
+  for (const mr::RhythmNote n : {mr::RhythmNote{mr::NoteValue::Eighth}, mr::RhythmNote{mr::NoteValue::Whole}}) {
+    const std::string glyph = n.glyph();
+    for (float shift : {0.0f, 3.0f}) {
+      const theme::Vec2 at = value_glyph_origin(button, glyph, shift);
+      const auto ink = theme::text_ink_box(glyph, 20, theme::Family::Smufl, at);
+      ASSERT_TRUE(ink) << glyph;
+      EXPECT_NEAR(ink->center().x, button.center().x + shift, 0.01) << glyph;
+    }
+  }
 }
 
 TEST(OptionsBarRhythmEditor, AnEmptyRailDisablesRemoveAndClear) {

@@ -442,6 +442,28 @@ TEST(WidgetKitChoosers, ArticulationsSelectExactly) {
   EXPECT_EQ(hit, std::optional<std::string_view>("P"));
 }
 
+// The articulations' frame keeps 4 points beside the segments and 2 above and below them, in a
+// row whose lines are spaced as the options bar spaces them.
+TEST(WidgetKitChoosers, TheArticulationsFrameHugsItsSegments) {
+  Kit k;
+  ImVec2 min, max;
+  k.body = [&] {
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8, 4));
+    Row row;
+    draw_articulations(row, "");
+    min = ImGui::GetItemRectMin();
+    max = ImGui::GetItemRectMax();
+    ImGui::PopStyleVar();
+  };
+  k.frame();
+  const Rect first = k.item("None")->rect, last = k.item("S")->rect;
+  EXPECT_FLOAT_EQ(first.min.x - min.x, 4);
+  EXPECT_FLOAT_EQ(max.x - last.max.x, 4);
+  EXPECT_FLOAT_EQ(first.min.y - min.y, 2);
+  EXPECT_FLOAT_EQ(max.y - last.max.y, 2);
+  EXPECT_FLOAT_EQ(k.item("H")->rect.min.x - first.max.x, 3);
+}
+
 TEST(WidgetKitChoosers, BarreKeepsTheOtherHalf) {
   Kit k;
   std::string fraction = "1/2", prefix = "";

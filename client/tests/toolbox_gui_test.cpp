@@ -216,6 +216,12 @@ TEST(ToolboxGui, EyeAndEarFollowTheirSettings) {
   EXPECT_FALSE(chrome::rect_of(s.reg, "acoustic_ear"));  // a document without pages
   s.state.page_count = 3;
   s.settle();
+  // The strip's text buttons are of its control height, their glyphs of its 14-point button text.
+  for (const char* name : {"hands_free_eye", "acoustic_ear"}) {
+    const auto r = chrome::rect_of(s.reg, name);
+    ASSERT_TRUE(r) << name;
+    EXPECT_FLOAT_EQ(r->max.y - r->min.y, 22) << name;
+  }
   s.click("hands_free_eye");
   EXPECT_TRUE(s.hands_free.paused());
   s.click("acoustic_ear");

@@ -6,6 +6,9 @@
 #include "shared/src/piano_keyboard/keyboard_layout.hpp"
 #include "client/src/tools/access.hpp"
 #include "client/tests/theme_harness.hpp"
+#include "client/src/options_bar/widget_kit.hpp"
+#include "client/src/theme/draw.hpp"
+#include "imgui.h"
 #include "tests/support/run_tool.hpp"
 
 namespace client::toolbox {
@@ -40,6 +43,52 @@ TEST(ToolboxPianoRows, VoiceCycleOfFiveReturnsToTheStart) {
   EXPECT_EQ(next_harmony_voice(4), 0);
   EXPECT_EQ(voice_segment_label(0), "Voice –");
   EXPECT_EQ(voice_segment_label(3), "Voice T");
+}
+
+// After the swatches and the picker the row keeps their 4-point spacing, so "Size" stands 4 + 6
+// points after the picker.
+TEST(ToolboxPianoRows, TheSizeSliderStandsTenPointsAfterThePicker) {
+  theme::testing::Harness h;
+  options_bar::set_trace(true);
+  float picker_right = 0;
+  h.frame([&] {
+    options_bar::Row row;
+    Rgba c{0x3a, 0x3a, 0x3c, 255};
+    piano_colour_choice(row, "piano_mark_any_colour", c);
+    picker_right = ImGui::GetItemRectMax().x;
+  });
+  options_bar::trace().clear();
+  h.frame([&] {
+    options_bar::Row row;
+    show_piano_mark_row(row, false, 0, StampValues{{0x3a, 0x3a, 0x3c, 255}, 40});
+  });
+  const options_bar::TracedItem* size = options_bar::traced("Size");
+  ASSERT_NE(size, nullptr);
+  // The slider's frame: 8 points, the label at 11 points, 7 points, then the track.
+  const float frame_left = size->rect.min.x - 7 - theme::measure_text("Size", 11).x - 8;
+  EXPECT_NEAR(frame_left - picker_right, 10, 0.01);
+  options_bar::set_trace(false);
+}
+
+// The editor's working copy takes an arming change sanitised, and tells whether it changed: the
+// row raises its flag then, and only then.
+TEST(ToolboxPianoRows, TheWorkingCopySaysWhetherTheChangeMovedIt) {
+  pk::PianoKeyboardData working;
+  working.id = "keyboard-1";
+  working.octaves = 2;
+  working.labels = pk::KeyLabels::Fingers;
+  KeyboardValues armed;
+  armed.octaves = 2;
+  armed.labels = pk::KeyLabels::Pitches;
+  auto arm = [&](pk::PianoKeyboardData d) { return keyboard_with_arming(d, armed); };
+  EXPECT_TRUE(rework_working_copy(working, arm));
+  EXPECT_EQ(working.labels, pk::KeyLabels::Pitches);
+  EXPECT_FALSE(rework_working_copy(working, arm)) << "the same arming again moves nothing";
+  EXPECT_TRUE(rework_working_copy(working, [](pk::PianoKeyboardData d) {
+    d.scale = 9.0f;  // sanitised back within 0.5..1.5
+    return d;
+  }));
+  EXPECT_FLOAT_EQ(working.scale, 1.5f);
 }
 
 TEST(ToolboxPianoRows, TenorBecomesBassAndIsStored) {

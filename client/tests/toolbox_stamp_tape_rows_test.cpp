@@ -5,6 +5,8 @@
 #include "client/src/toolbox/stamp_tape_rows.hpp"
 #include "client/src/tools/access.hpp"
 #include "client/tests/theme_harness.hpp"
+#include "client/src/options_bar/widget_kit.hpp"
+#include "client/src/theme/draw.hpp"
 
 namespace client::toolbox {
 namespace {
@@ -209,6 +211,24 @@ TEST_F(ToolboxTapeRow, RowKeysReadBackWithPythonJson) {
                                  "last_hairpin_guide_aperture float 12.0",
                                  "last_metric_ruler_bpm int 96",
                              }));
+}
+
+// After the six swatches and the 26-point picker the row keeps their 4-point spacing: "Size"
+// stands 4 + 6 points after the picker.
+TEST(ToolboxPianoStampRow, TheSizeSliderStandsTenPointsAfterThePicker) {
+  theme::testing::Harness h;
+  options_bar::set_trace(true);
+  options_bar::trace().clear();
+  h.frame([&] {
+    options_bar::Row row;
+    show_piano_stamp_row(row, false, false, Rgba{0x3a, 0x3a, 0x3c, 255}, StampValues{});
+  });
+  const options_bar::TracedItem* green = options_bar::traced("swatch1b8a3a");
+  const options_bar::TracedItem* size = options_bar::traced("Size");
+  ASSERT_TRUE(green && size);
+  const float frame_left = size->rect.min.x - 7 - theme::measure_text("Size", 11).x - 8;
+  EXPECT_NEAR(frame_left - green->rect.max.x, 4 + 26 + 10, 0.01);
+  options_bar::set_trace(false);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "client/src/toolbox/violin_rows.hpp"
 #include "shared/src/violin_fingerboard/fingerboard_layout.hpp"
 #include "client/tests/theme_harness.hpp"
+#include "client/src/theme/draw.hpp"
 
 namespace client::toolbox {
 namespace {
@@ -192,6 +193,37 @@ TEST(ToolboxViolinGuideRow, KindSwapsOnlyItsOwnControls) {
   ASSERT_TRUE(f.click("Pont.", body));
   EXPECT_TRUE(v.changed);
   EXPECT_EQ(v.style.contact_point, shared::violin_guide::ContactPointZone::Ponticello);
+}
+
+// After the swatches and the 26-point picker the row keeps their 4-point spacing: "Weight"
+// stands 4 + 6 points after the picker.
+TEST(ToolboxViolinGuideRow, TheWeightSliderStandsTenPointsAfterThePicker) {
+  Frames f;
+  ViolinGuideValues v;
+  f.frame([&] {
+    options_bar::Row row;
+    show_violin_guide_row(row, ViolinGuideKind::Shift, v);
+  });
+  const options_bar::TracedItem* green = options_bar::traced("swatch1b8a3a");
+  const options_bar::TracedItem* weight = options_bar::traced("Weight");
+  ASSERT_TRUE(green && weight);
+  // The slider's frame: 8 points, the label at 11 points, 7 points, then the track.
+  const float frame_left = weight->rect.min.x - 7 - theme::measure_text("Weight", 11).x - 8;
+  EXPECT_NEAR(frame_left - green->rect.max.x, 4 + 26 + 10, 0.01);
+}
+
+// The stamp row too keeps the swatches' spacing before the 6-point gap of its "Size" slider.
+TEST(ToolboxViolinStampRow, TheSizeSliderStandsTenPointsAfterThePicker) {
+  Frames f;
+  f.frame([&] {
+    options_bar::Row row;
+    show_violin_stamp_row(row, ViolinStampFamily::Bow, ViolinSymbol::DownBow, StampValues{});
+  });
+  const options_bar::TracedItem* green = options_bar::traced("swatch1b8a3a");
+  const options_bar::TracedItem* size = options_bar::traced("Size");
+  ASSERT_TRUE(green && size);
+  const float frame_left = size->rect.min.x - 7 - theme::measure_text("Size", 11).x - 8;
+  EXPECT_NEAR(frame_left - green->rect.max.x, 4 + 26 + 10, 0.01);
 }
 
 }  // namespace

@@ -124,14 +124,14 @@ TEST(AuditionInput, TheRowsAboveTheSelectionTakeTheirClicks) {
   EXPECT_EQ(ops.thumbs[2].staff, 1u);
   EXPECT_EQ(ops.thumbs[2].at, (Vec2{142, 78}));
   EXPECT_EQ(ops.fixed_staves, (std::vector<uint32_t>{2}));
-  // A Fix it button whose fixer does not open leaves the click to the selection.
+  // A Fix it button whose fixer does not open still takes the click: nothing under it plays.
   ops.calls.clear();
   ops.fix_opens = false;
   ASSERT_TRUE(s.fixer_return);  // kept by the Fix it that opened
   s.fixer_return.reset();
   s.selection = std::pair{uint16_t{0}, NormRect4{0.1f, 0.05f, 0.4f, 0.3f}};
   click({173, 69});
-  EXPECT_EQ(ops.calls, (std::vector<std::string>{"fix 3", "toggle"}));
+  EXPECT_EQ(ops.calls, (std::vector<std::string>{"fix 3"}));
   EXPECT_FALSE(s.fixer_return);
   // One that opens keeps the selection, to be brought back when the fixer closes.
   ops.fix_opens = true;

@@ -134,7 +134,7 @@ TEST(PageTools, GeneralClickSelectsWithTheMoverAndClears) {
   EXPECT_FLOAT_EQ(b.tools.pins.text_entry->second[0], 0.7f);
 }
 
-TEST(PageTools, CommentsOpenForTheirAuthorAndAudioFailuresAreShown) {
+TEST(PageTools, CommentsOpenForTheirAuthorAndAFailedRecordingPinsNothing) {
   Board b;
   model::CommentData own, other;
   own.id = "own";
@@ -163,12 +163,11 @@ TEST(PageTools, CommentsOpenForTheirAuthorAndAudioFailuresAreShown) {
   EXPECT_EQ(b.tools.pins.popup, "own");  // another tool opens the popup
   b.click(ToolType::None, {600, 600});
   EXPECT_EQ(b.tools.pins.popup, "other");  // and so does no tool
-  // A new audio pin without a recorder: nothing pinned, the reason shown.
+  // A new audio pin without a recorder: nothing pinned and nothing said.
   b.selection.reset();
   b.click(ToolType::Audio, {800, 100});
   EXPECT_FALSE(b.tools.pins.audio_pin);
-  ASSERT_TRUE(b.tools.pins.notice);
-  EXPECT_EQ(*b.tools.pins.notice, "\u26a0\ufe0f Audio recording is not available.");
+  EXPECT_FALSE(b.tools.pins.notice);
 }
 
 TEST(PageTools, TextMarksEditByClickAndDoubleClick) {

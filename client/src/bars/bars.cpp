@@ -15,6 +15,7 @@
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/notation_tools/magic_pen.hpp"
+#include "client/src/tools/selected_item.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/document_actions/setlist_pill.hpp"
 #include "client/src/options_bar/toolbox_strip.hpp"
@@ -441,6 +442,9 @@ void lend_selection_look(const Deps& d, bool full_screen) {
   if (options_bar::selection_row(selected->kind, *d.current_tool) == options_bar::SelectionRow::Declined) return;
   if (selected->kind == tools::SelKind::ViolinHarmonic) lend_harmonic_look(d, selected->id);
   if (selected->kind == tools::SelKind::HairpinGuide) (void)lend_hairpin_look(d, selected->id);
+  lend_stamp_look(d, selected->kind, selected->id);
+  if (tools::whole_of(selected->kind) == tools::SelKind::ViolinGuide) lend_violin_guide_look(d, selected->id);
+  if (tools::whole_of(selected->kind) == tools::SelKind::PianoGuide) lend_piano_guide_look(d, selected->id);
 }
 
 namespace {

@@ -5,6 +5,10 @@
 #include "client/src/board/board_tools.hpp"
 #include "client/src/document_actions/notation_rails.hpp"
 #include "client/src/toolbox/basic_rows.hpp"
+#include "client/src/toolbox/stamp_tape_rows.hpp"
+#include "client/src/tools/mark_kinds.hpp"
+#include "client/src/tools/record_io.hpp"
+#include "client/src/tools/tool_styles.hpp"
 
 namespace client::bars {
 
@@ -27,6 +31,22 @@ void pick_notation_symbol(const Deps& d, shared::notation_stamp::NotationSymbol 
   if (document_actions::pick_notation_tool_symbol(held, symbol, read_only, locked))
     board::drop_selection_and_palette(tools);
   tools.instruments->notation_armed = held ? static_cast<std::uint8_t>(*held) : toolbox::kNoSymbol;
+}
+
+void lend_stamp_look(const Deps& d, tools::SelKind kind, const std::string& id) {
+  auto lend = [&](const auto& mark_kind) {
+    if (const auto r = stored_record(d, mark_kind, id))
+      tools::set_stamp_style(*d.tool_styles, tools::ToolType::None, r->color, r->size);
+  };
+  if (kind == tools::SelKind::PianoMark) lend(tools::kinds::piano_mark);
+  if (kind == tools::SelKind::ViolinStamp) lend(tools::kinds::violin_stamp);
+  // A finger marked for a hand keeps its fixed hand colour: only its size is lent.
+  if (kind == tools::SelKind::PianoStamp)
+    if (const auto r = stored_record(d, tools::kinds::piano_stamp, id)) {
+      toolbox::PianoStampArmed armed{{d.tool_styles->zorv_color, d.tool_styles->zorv_size}, false};
+      toolbox::adopt_given_piano_stamp(armed, *r);
+      tools::set_stamp_style(*d.tool_styles, tools::ToolType::None, armed.style.color, armed.style.size);
+    }
 }
 
 bool MarkRowEdits::stamp_style(const toolbox::StampValues& picked, const std::optional<tools::SelectedItem>& hand) {

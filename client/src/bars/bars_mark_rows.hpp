@@ -18,6 +18,9 @@ enum class ToolRow : uint8_t;
 namespace client::toolbox {
 struct MarkGuard;
 }
+namespace client::tools {
+enum class SelKind : uint8_t;
+}
 namespace shared::notation_stamp {
 enum class NotationSymbol;
 }
@@ -34,6 +37,13 @@ bool mark_row(const Deps& d, options_bar::Row& row, options_bar::ToolRow which, 
 // A selected harmonic (`id`) shows its own style and colour, and the tool takes them; any other
 // mark leaves the tool as it is.
 void lend_harmonic_look(const Deps& d, const std::string& id);
+// A selected piano guide (`id`) lends the tool its half-pedal and dashed flags, colour and width.
+void lend_piano_guide_look(const Deps& d, const std::string& id);
+// A selected string guide (`id`) lends the tool its style, colour and width; any other mark nothing.
+void lend_violin_guide_look(const Deps& d, const std::string& id);
+// A selected piano mark, piano stamp or violin stamp (`id`, of `kind`) lends the armed stamp its
+// colour and size (a piano finger marked for a hand its size alone); any other mark nothing.
+void lend_stamp_look(const Deps& d, tools::SelKind kind, const std::string& id);
 
 // The notation row's recent symbols, the one armed from them (none when none is), and a recent
 // one picked: it is armed, or put down when it was armed, and the palette and the selection go.

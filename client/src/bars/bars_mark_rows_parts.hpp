@@ -23,6 +23,17 @@ struct StampValues;
 
 namespace client::bars {
 
+// The record of `kind` stored under `id` in the annotation document; none without a document or
+// such a record.
+template <class Kind>
+std::optional<typename Kind::Record> stored_record(const Deps& d, const Kind& kind, const std::string& id) {
+  if (!(*d.doc)) return std::nullopt;
+  auto& doc = *(*d.doc);
+  auto txn = doc.transact();
+  if (!txn) return std::nullopt;
+  return tools::read_record<typename Kind::Record>(doc, *txn, kind.map, id);
+}
+
 class MarkRowEdits {
  public:
   MarkRowEdits(const Deps& d, const toolbox::MarkGuard& guard)
@@ -47,11 +58,8 @@ class MarkRowEdits {
 
   template <class Kind>
   std::optional<typename Kind::Record> stored(const Kind& kind, const std::optional<std::string>& id) {
-    if (!id || !(*d_.doc)) return std::nullopt;
-    auto& doc = *(*d_.doc);
-    auto txn = doc.transact();
-    if (!txn) return std::nullopt;
-    return tools::read_record<typename Kind::Record>(doc, *txn, kind.map, *id);
+    if (!id) return std::nullopt;
+    return stored_record(d_, kind, *id);
   }
 
   // Writes the changed record in place of the stored one through the guard; true when written.

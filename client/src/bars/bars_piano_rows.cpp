@@ -8,6 +8,7 @@
 #include "client/src/toolbox/piano_rows.hpp"
 #include "client/src/toolbox/staff_guide_rows.hpp"
 #include "client/src/toolbox/stamp_tape_rows.hpp"
+#include "client/src/tools/tool_styles.hpp"
 
 namespace client::bars {
 
@@ -45,8 +46,8 @@ class PianoRows : public MarkRowEdits {
  private:
   // Each piano row opens with its badge (the tool's icon and name, then what the row shows), then
   // a rule between gaps.
-  static void badge(options_bar::Row& row, tools::ToolType tool, std::string_view detail) {
-    options_bar::draw_badge(row, options_bar::piano_badge_text(tool, detail), options_bar::kBadgeGold, false);
+  static void badge(options_bar::Row& row, tools::ToolType tool, std::string_view detail, bool customizing) {
+    options_bar::draw_badge(row, options_bar::piano_badge_text(tool, detail), options_bar::kBadgeGold, customizing);
     options_bar::draw_separator(row);
   }
   // The pedal stamp's symbol by name: the stamp's own label, with "Ped." and "*" for the two
@@ -65,20 +66,23 @@ class PianoRows : public MarkRowEdits {
     auto& remembered = instruments().dials.piano;
     const std::optional<std::string> id = in_hand(selected, tools::SelKind::PianoStamp);
     const auto stamp = stored(tools::kinds::piano_stamp, id);
+    // A selected stamp lends the armed stamp its size and, without a hand prefix, its colour.
+    if (stamp && selected) lend_stamp_look(d_, tools::SelKind::PianoStamp, *selected);
     toolbox::PianoStampArmed armed{{s.zorv_color, s.zorv_size}, remembered.editorial};
     tools::Rgba shown_colour = s.zorv_color;
     bool shown_editorial = remembered.editorial;
     if (stamp && selected) {
-      shown_colour = toolbox::adopt_given_piano_stamp(armed, *stamp);
+      shown_colour = stamp->color;
       shown_editorial = stamp->editorial;
     }
     const bool pedal = kind == 1;
     if (pedal) {
-      badge(row, tools::ToolType::PianoPedalStamp, pedal_name(stamp && selected ? stamp->symbol : remembered.last_pedal));
+      badge(row, tools::ToolType::PianoPedalStamp, pedal_name(stamp && selected ? stamp->symbol : remembered.last_pedal),
+            stamp && selected);
     } else {
       const ps::PianoSymbol symbol = stamp && selected ? stamp->symbol : remembered.last_finger;
       const ps::HandPrefix hand = stamp && selected ? stamp->hand : remembered.hand;
-      badge(row, tools::ToolType::PianoFingeringStamp, ps::label(symbol, hand, shown_editorial));
+      badge(row, tools::ToolType::PianoFingeringStamp, ps::label(symbol, hand, shown_editorial), stamp && selected);
     }
     const toolbox::PianoStampReport r =
         toolbox::show_piano_stamp_row(row, pedal, shown_editorial, shown_colour, armed.style);
@@ -113,11 +117,11 @@ class PianoRows : public MarkRowEdits {
                                        : shown_kind == pg::PianoGuideKind::HandDistribution
                                            ? tools::ToolType::HandDistributionGuide
                                            : tools::ToolType::PianoPedalLine;
-    badge(row, shown_tool, pg::badge(guide ? guide->style : s.piano_guide_style, shown_kind));
-    // A selected guide shows its own look.
+    badge(row, shown_tool, pg::badge(guide ? guide->style : s.piano_guide_style, shown_kind), guide && selected);
+    // A selected guide lends the tool its look.
+    if (guide && selected) lend_piano_guide_look(d_, *id);
     toolbox::PianoGuideValues v{s.piano_guide_style.half_pedal, s.piano_guide_style.dashed, s.piano_guide_color,
                                 s.piano_guide_width, false};
-    if (guide && selected) v = {guide->style.half_pedal, guide->style.dashed, guide->color, guide->width, false};
     toolbox::show_piano_guide_row(row, k, v);
     if (!v.changed) return;
     s.piano_guide_style.half_pedal = v.half_pedal;
@@ -160,11 +164,11 @@ class PianoRows : public MarkRowEdits {
                                      : harmony_tool   ? pk::PianoMark(pk::Harmony{marks.harmony})
                                                       : pk::PianoMark(pk::Touch{marks.touch});
     badge(row, shows_harmony ? tools::ToolType::PianoHarmonicVoicing : tools::ToolType::PianoTouchStamp,
-          pk::mark_label(shown_mark));
-    // A selected mark shows its own colour and size.
-    const toolbox::PianoMarkReport r = toolbox::show_piano_mark_row(
-        row, harmony_tool, shown,
-        mark && selected ? toolbox::StampValues{mark->color, mark->size} : toolbox::StampValues{s.zorv_color, s.zorv_size});
+          pk::mark_label(shown_mark), mark && selected);
+    // A selected mark lends the armed stamp its colour and size.
+    if (mark && selected) lend_stamp_look(d_, tools::SelKind::PianoMark, *selected);
+    const toolbox::PianoMarkReport r =
+        toolbox::show_piano_mark_row(row, shows_harmony, shown, toolbox::StampValues{s.zorv_color, s.zorv_size});
     if (r.voice_clicked) {
       instrument_tools::StampTarget t = stamp_target(d_);
       if (toolbox::apply_voice_cycle(armed_voice, shown, mark, guard(),
@@ -178,6 +182,16 @@ class PianoRows : public MarkRowEdits {
 };
 
 }  // namespace
+
+void lend_piano_guide_look(const Deps& d, const std::string& id) {
+  const auto guide = stored_record(d, tools::kinds::piano_guide, id);
+  if (!guide) return;
+  tools::ToolStyles& s = *d.tool_styles;
+  s.piano_guide_style.half_pedal = guide->style.half_pedal;
+  s.piano_guide_style.dashed = guide->style.dashed;
+  s.piano_guide_color = guide->color;
+  s.piano_guide_width = guide->width;
+}
 
 bool piano_row(const Deps& d, const toolbox::MarkGuard& guard, options_bar::Row& row, options_bar::ToolRow which,
                std::uint8_t kind, const std::optional<std::string>& selected, options_bar::BarContext& ctx) {

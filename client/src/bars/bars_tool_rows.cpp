@@ -90,7 +90,7 @@ void masking_tape_row(const Deps& d, options_bar::Row& row, options_bar::BarCont
   // A selected tape with notes under it offers to play them.
   std::optional<toolbox::HiddenPlayback> hidden;
   const auto& sel = d.board->tools->selection;
-  if (sel && sel->kind == tools::SelKind::MaskingTape && !d->tape_notes(sel->id).empty()) {
+  if (sel && tools::whole_of(sel->kind) == tools::SelKind::MaskingTape && !d->tape_notes(sel->id).empty()) {
     const history::HistoryConfig& config = d->history()->config;
     const toolbox::RailsShown rails{config.show_guitar_toolbar, config.show_music_toolbar, config.show_violin_toolbar,
                                     config.show_piano_toolbar, config.show_favorites_toolbar};
@@ -119,6 +119,7 @@ void masking_tape_row(const Deps& d, options_bar::Row& row, options_bar::BarCont
     s.mask_style = armed.style;
     s.mask_flash_ms = armed.flash_ms;
   }
+  // An uncover request goes first; a Mask All click of the same frame is then left.
   if (r.controls.uncover) {
     if (notation_tools::peek_all_masks(c, *r.controls.uncover)) ctx.document_changed = true;
   } else if (r.controls.mask_all && notation_tools::mask_all_masks(c)) {
@@ -393,7 +394,7 @@ void piano_keyboard_row(const Deps& d, options_bar::Row& row, options_bar::BarCo
   options_bar::draw_badge(
       row, options_bar::piano_badge_text(tools::ToolType::PianoKeyboardDiagram,
                                          options_bar::keyboard_preset_name(static_cast<uint8_t>(s.piano_keyboard_preset))),
-      options_bar::kBadgeGold, false);
+      options_bar::kBadgeGold, !keyboard.editor && sel && sel->kind == tools::SelKind::PianoKeyboard);
   options_bar::draw_separator(row);
   toolbox::KeyboardValues armed{s.piano_keyboard_preset, s.piano_keyboard_octaves, s.piano_keyboard_labels,
                                 s.piano_keyboard_hand,   s.piano_keyboard_scale,   s.piano_keyboard_color};
@@ -412,9 +413,12 @@ void piano_keyboard_row(const Deps& d, options_bar::Row& row, options_bar::BarCo
   // Octaves, labels and hand reach the diagram in hand from here; scale and colour go to the
   // editor's working copy while it is open, else to the diagram in hand.
   if (r.octaves || r.labels || r.hand) {
-    if (keyboard.editor)
-      keyboard.editor->working = toolbox::keyboard_with_arming(keyboard.editor->working, armed).sanitized();
-    else if (restyle_keyboard_in_hand(
+    if (keyboard.editor) {
+      if (toolbox::rework_working_copy(keyboard.editor->working, [&](const pk::PianoKeyboardData& kd) {
+            return toolbox::keyboard_with_arming(kd, armed);
+          }))
+        ctx.document_changed = true;
+    } else if (restyle_keyboard_in_hand(
                  d, target, [&](const pk::PianoKeyboardData& kd) { return toolbox::keyboard_with_arming(kd, armed); }))
       ctx.document_changed = true;
   }

@@ -48,9 +48,9 @@ class ViolinRows : public MarkRowEdits {
     const vs::ViolinSymbol shown = same_family ? stamp->symbol : armed[static_cast<std::size_t>(family)];
     badge(row, options_bar::violin_stamp_badge(static_cast<std::uint8_t>(family)), selected.has_value());
     // A selected stamp's colour and size become the tool's, so the controls show them.
-    if (stamp && selected) tools::set_stamp_style(s, tools::ToolType::None, stamp->color, stamp->size);
-    const toolbox::StampValues look{s.zorv_color, s.zorv_size};
-    const toolbox::ViolinStampReport r = toolbox::show_violin_stamp_row(row, family, shown, look);
+    if (stamp && selected) lend_stamp_look(d_, tools::SelKind::ViolinStamp, *selected);
+    const toolbox::ViolinStampReport r =
+        toolbox::show_violin_stamp_row(row, family, shown, toolbox::StampValues{s.zorv_color, s.zorv_size});
     if (r.symbol_picked) {
       toolbox::arm_violin_symbol(armed, *r.symbol_picked);
       instrument_tools::StampTarget t = stamp_target(d_);
@@ -76,11 +76,7 @@ class ViolinRows : public MarkRowEdits {
                                                        : toolbox::ViolinGuideKind::Shift;
     badge(row, options_bar::violin_guide_badge(k == toolbox::ViolinGuideKind::BowRuler ? 1 : 0), selected.has_value());
     // A selected guide's style, colour and width become the tool's, so the controls show them.
-    if (guide && selected) {
-      s.violin_guide_style = guide->style;
-      s.violin_guide_color = guide->color;
-      s.violin_guide_width = guide->width;
-    }
+    if (guide && selected) lend_violin_guide_look(d_, *selected);
     toolbox::ViolinGuideValues v{s.violin_guide_style, s.violin_guide_color, s.violin_guide_width, false};
     toolbox::show_violin_guide_row(row, k, v);
     if (!v.changed) return;
@@ -205,6 +201,16 @@ class ViolinRows : public MarkRowEdits {
 };
 
 }  // namespace
+
+void lend_violin_guide_look(const Deps& d, const std::string& id) {
+  const auto guide = stored_record(d, tools::kinds::violin_guide, id);
+  if (!guide) return;
+  tools::ToolStyles& s = *d.tool_styles;
+  s.violin_guide_style = guide->style;
+  s.violin_guide_color = guide->color;
+  s.violin_guide_width = guide->width;
+  d.board->tools->instruments->violin_guides.style = guide->style;
+}
 
 void lend_harmonic_look(const Deps& d, const std::string& id) {
   if (!(*d.doc)) return;

@@ -83,7 +83,9 @@ std::optional<PdfExportChoice> render_pdf_export_dialog(PdfExportDialogState& s)
   widgets::shield("export_dialog_shield");
   if (frame::escape_for("Export PDF")) return PdfExportChoice::Cancel;
   std::optional<PdfExportChoice> choice;
-  if (!widgets::begin_modal("export_dialog", {400, 0})) return choice;
+  // The content is 400 points wide, inside the modal frame's margins.
+  const widgets::WindowFrame frame = widgets::modal_frame_for(theme::active_theme());
+  if (!widgets::begin_modal("export_dialog", {400 + frame.margin_left + frame.margin_right, 0})) return choice;
   const theme::Tokens tk = theme::tokens();
   if (title_row("Export to PDF")) choice = PdfExportChoice::Cancel;
   gap(16);
@@ -94,7 +96,7 @@ std::optional<PdfExportChoice> render_pdf_export_dialog(PdfExportDialogState& s)
     gap(8);
     widgets::fancy_checkbox(s.include_tape, {"Include masking tape", 13, tk.text});
     gap(4);
-    widgets::label({tape_explanation(s.tape_count), 12, kGrey}, fit(380));
+    widgets::label({tape_explanation(s.tape_count), 12, kGrey}, fit(400));
     if (shows_audio_section(s)) gap(16);
   }
   if (shows_audio_section(s)) {
@@ -102,7 +104,7 @@ std::optional<PdfExportChoice> render_pdf_export_dialog(PdfExportDialogState& s)
     gap(8);
     widgets::fancy_checkbox(s.include_qr, {"Include audio QR codes in the margins", 13, tk.text});
     gap(4);
-    widgets::label({audio_explanation(s.audio_count), 12, kGrey}, fit(380));
+    widgets::label({audio_explanation(s.audio_count), 12, kGrey}, fit(400));
   }
   gap(24);
   dialog_parts::row_from_right(widgets::secondary_compact_width("Cancel") + 8 + widgets::primary_large_width("Export"));

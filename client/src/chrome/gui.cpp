@@ -89,20 +89,35 @@ Rect island_body(AppTheme theme, const std::function<void()>& content) {
   return card;
 }
 
-Rect show_island(ChromeRegistry& reg, std::string_view name, Pivot pivot, Vec2 at, float fade, AppTheme theme,
-                 const std::function<void()>& content) {
+namespace {
+Rect island_window(std::string_view name, Pivot pivot, Vec2 at, float fade, AppTheme theme, ImGuiWindowFlags flags,
+                   const std::function<void()>& content) {
   const std::string id(name);
   ImGui::SetNextWindowPos(iv(at), ImGuiCond_Always, pivot_fraction(pivot));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(kIslandPadding, kIslandPadding));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2, 2));
-  ImGui::Begin(id.c_str(), nullptr, kIslandFlags);
+  ImGui::Begin(id.c_str(), nullptr, flags);
   // The card and its content fade as one sheet.
   platform::shell::fade_list(*ImGui::GetWindowDrawList(), fade);
   const Rect card = island_body(theme, content);
   ImGui::End();
   ImGui::PopStyleVar(3);
+  return card;
+}
+}  // namespace
+
+Rect show_island(ChromeRegistry& reg, std::string_view name, Pivot pivot, Vec2 at, float fade, AppTheme theme,
+                 const std::function<void()>& content) {
+  const Rect card = island_window(name, pivot, at, fade, theme, kIslandFlags, content);
   note_island(reg, name, card);
+  return card;
+}
+
+Rect show_passive_island(ChromeRegistry& reg, std::string_view name, Pivot pivot, Vec2 at, float fade,
+                         AppTheme theme, const std::function<void()>& content) {
+  const Rect card = island_window(name, pivot, at, fade, theme, kIslandFlags | ImGuiWindowFlags_NoInputs, content);
+  note_rect(reg, name, card);
   return card;
 }
 
@@ -180,13 +195,14 @@ void show_converting_panel(Vec2 screen) {
 
 void show_generic_toast(std::string_view message, Vec2 screen, AppTheme theme) {
   const ToastColors c = generic_toast_colors(theme);
-  ImGui::SetNextWindowPos(iv(generic_toast_origin(screen)), ImGuiCond_Always, ImVec2(0.5f, 0));
+  ImGui::SetNextWindowPos(iv(generic_toast_origin(screen)), ImGuiCond_Always, ImVec2(0, 0));
   ImGui::PushStyleColor(ImGuiCol_PopupBg, theme::to_toolkit(c.fill));
   ImGui::Begin("##generic_toast", nullptr,
                ImGuiWindowFlags_Tooltip | ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs |
                    ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
-  widgets::label({std::string(message), 16, c.text}, generic_toast_wrap(screen.x));
+  const float margin = 2 * ImGui::GetStyle().WindowPadding.x;
+  widgets::label({std::string(message), 16, c.text}, generic_toast_wrap(screen.x, margin));
   ImGui::End();
   ImGui::PopStyleColor();
 }

@@ -33,6 +33,10 @@ Rect island_body(AppTheme theme, const std::function<void()>& content);
 // The card takes the pointer everywhere on it, its margins included.
 Rect show_island(ChromeRegistry& reg, std::string_view name, Pivot pivot, Vec2 at, float fade, AppTheme theme,
                  const std::function<void()>& content);
+// The same island for a notice that takes no input: the pointer passes through it to the board,
+// and its rectangle is recorded under `name` only, not among the islands that cover the board.
+Rect show_passive_island(ChromeRegistry& reg, std::string_view name, Pivot pivot, Vec2 at, float fade,
+                         AppTheme theme, const std::function<void()>& content);
 // An island at (x, y), opaque.
 Rect island_at(ChromeRegistry& reg, std::string_view name, Pivot pivot, const std::function<void()>& content, float x,
                float y, AppTheme theme);

@@ -10,6 +10,7 @@
 #include "client/src/chrome/paint.hpp"
 #include "client/src/chrome/rail_gui.hpp"
 #include "client/src/chrome/toast.hpp"
+#include "client/src/preferences/preferences_controls.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/paint.hpp"
 #include "client/src/theme/style.hpp"
@@ -24,12 +25,15 @@ void show_participant_toast(ChromeRegistry& reg, const ParticipantToast& toast, 
   if (!f.draw) return;
   const ParticipantColors c = participant_colors(th);
   const Rect card =
-      show_island(reg, "participant_toast", Pivot::RightBottom, {f.anchor.x, f.anchor.y + f.rise}, f.opacity, th, [&] {
+      show_passive_island(reg, "participant_toast", Pivot::RightBottom, {f.anchor.x, f.anchor.y + f.rise}, f.opacity,
+                          th, [&] {
         ImGui::Dummy(ImVec2(18, 1));
         ImGui::SameLine(0, 2);
         ImGui::BeginGroup();
+        ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2, 1));
         widgets::label({toast.title, 13, c.title, widgets::serif_font(13)});
         if (toast.detail) widgets::label({*toast.detail, 11, c.detail});
+        ImGui::PopStyleVar();
         ImGui::EndGroup();
         ImGui::SameLine(0, 2);
         ImGui::Dummy(ImVec2(8, 1));
@@ -244,9 +248,9 @@ std::optional<uint8_t> show_sound_check_panel(ChromeRegistry& reg, uint8_t instr
   const OverlayPalette p = overlay_palette(th);
   ImGui::Dummy(ImVec2(1, 8));
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8, 6));
-  widgets::label({"Sound Check", 12, tk.text_muted});
+  note_rect(reg, "sound_check:label", preferences::chip_row_label("Sound Check").rect);
   for (uint8_t i = 0; i < 3; ++i) {
-    ImGui::SameLine();
+    if (i > 0) ImGui::SameLine();
     const widgets::Response chip = widgets::toggle_chip(kSoundCheckInstruments[i], instrument == i);
     note_rect(reg, fmt::format("sound_check:{}", kSoundCheckInstruments[i]), chip.rect);
     if (chip.clicked && instrument != i) chosen = i;

@@ -11,6 +11,7 @@
 #include "client/src/theme/paint.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/widgets/controls.hpp"
+#include "platform/src/shell/cursors.hpp"
 #include "client/src/theme/toolkit_bridge.hpp"
 #include "imgui.h"
 #include "imgui_internal.h"
@@ -59,6 +60,7 @@ GripReport show_grip(ChromeRegistry& reg, std::string_view name, std::string_vie
   if (ImGui::IsItemActivated()) {
     theme::temp_set(gid ^ 0x6478u, 0);
     theme::temp_set(gid ^ 0x6479u, 0);
+    theme::temp_set(gid ^ 0x647Au, 0);
   }
   if (active && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 0)) {
     const ImVec2 total = ImGui::GetMouseDragDelta(ImGuiMouseButton_Left, 0);
@@ -66,11 +68,15 @@ GripReport show_grip(ChromeRegistry& reg, std::string_view name, std::string_vie
     const float py = static_cast<float>(theme::temp_get(gid ^ 0x6479u).value_or(0));
     theme::temp_set(gid ^ 0x6478u, total.x);
     theme::temp_set(gid ^ 0x6479u, total.y);
-    if (total.x != px || total.y != py) out.drag = Vec2{total.x - px, total.y - py};
+    if (total.x != px || total.y != py) {
+      out.drag = Vec2{total.x - px, total.y - py};
+      theme::temp_set(gid ^ 0x647Au, 1);
+    }
   }
-  out.drag_stopped = ImGui::IsItemDeactivated() && ImGui::IsMouseDragPastThreshold(ImGuiMouseButton_Left, 0);
+  // A press released where it was pressed was a click, not a drag: nothing to stop.
+  out.drag_stopped = ImGui::IsItemDeactivated() && theme::temp_get(gid ^ 0x647Au).value_or(0) != 0;
   out.double_clicked = hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
-  if (hovered || active) ImGui::SetMouseCursor(active ? ImGuiMouseCursor_ResizeAll : ImGuiMouseCursor_Hand);
+  if (hovered || active) ImGui::SetMouseCursor(active ? platform::shell::kCursorGrabbing : platform::shell::kCursorGrab);
   widgets::Response resp;
   resp.id = ImGui::GetItemID();
   resp.rect = r;

@@ -191,9 +191,10 @@ namespace gates = ::client::frame::commands::gates;
 constexpr commands::Row kKeys[] = {
     {Command::OpenFile, {commands::cmd(ShellKey::O)}, 1, TESSALINE_COMMAND_KEY "+O", gates::not_modal, true, true, true},
     {Command::Quit, {commands::cmd(ShellKey::Q)}, 1, TESSALINE_COMMAND_KEY "+Q", nullptr, true},
-    {Command::SaveAs, {commands::cmd(ShellKey::S, commands::kShift)}, 1, TESSALINE_COMMAND_KEY "+Shift+S", gates::no_text,
+    // Saving has no meaning of its own in a text field: the chords save from one too.
+    {Command::SaveAs, {commands::cmd(ShellKey::S, commands::kShift)}, 1, TESSALINE_COMMAND_KEY "+Shift+S", nullptr,
      false, false, true},
-    {Command::Save, {commands::cmd(ShellKey::S)}, 1, TESSALINE_COMMAND_KEY "+S", gates::no_text},
+    {Command::Save, {commands::cmd(ShellKey::S)}, 1, TESSALINE_COMMAND_KEY "+S"},
 };
 
 // A score the library asked to open: the reason it did not open is told; once open it is hosted

@@ -10,9 +10,8 @@ namespace crdt = platform::crdt;
 void write_hairpin_guide(StampTarget& t, const hg::HairpinGuideData& g) {
   t.undo_boundary();
   {
-    auto txn = t.doc.transact_mut();
-    if (!txn) return;
-    tools::write_record(*txn, t.state, tools::kinds::hairpin, g.id, g);
+    auto txn = open_write(t, "a hairpin");
+    tools::write_record(txn, t.state, tools::kinds::hairpin, g.id, g);
   }
   t.undo_boundary();
 }

@@ -13,9 +13,8 @@ namespace crdt = platform::crdt;
 void write_violin_harmonic(StampTarget& t, const vh::ViolinHarmonicData& d) {
   t.undo_boundary();
   {
-    auto txn = t.doc.transact_mut();
-    if (!txn) return;
-    tools::write_record(*txn, t.state, tools::kinds::harmonic, d.id, d);
+    auto txn = open_write(t, "a harmonic");
+    tools::write_record(txn, t.state, tools::kinds::harmonic, d.id, d);
   }
   t.undo_boundary();
 }

@@ -13,9 +13,8 @@ namespace crdt = platform::crdt;
 void write_piano_mark(StampTarget& t, const pk::PianoMarkData& r) {
   t.undo_boundary();
   {
-    auto txn = t.doc.transact_mut();
-    if (!txn) return;
-    tools::write_record(*txn, t.state, tools::kinds::piano_mark, r.id, r);
+    auto txn = open_write(t, "a piano mark");
+    tools::write_record(txn, t.state, tools::kinds::piano_mark, r.id, r);
   }
   t.undo_boundary();
 }

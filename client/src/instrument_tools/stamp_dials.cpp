@@ -1,6 +1,8 @@
 #include "client/src/instrument_tools/stamp_dials.hpp"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <numbers>
 
 #include "base/src/uuid.hpp"
@@ -8,6 +10,15 @@
 #include "client/src/tools/record_io.hpp"
 
 namespace client::instrument_tools {
+
+platform::crdt::TransactionMut open_write(StampTarget& t, const char* what) {
+  auto txn = t.doc.transact_mut();
+  if (!txn) {
+    std::fprintf(stderr, "%s was written while the annotation document was borrowed\n", what);
+    std::abort();
+  }
+  return std::move(*txn);
+}
 
 namespace {
 

@@ -11,9 +11,8 @@ namespace crdt = platform::crdt;
 void write_violin_guide(StampTarget& t, const vg::ViolinGuideData& g) {
   t.undo_boundary();
   {
-    auto txn = t.doc.transact_mut();
-    if (!txn) return;
-    tools::write_record(*txn, t.state, tools::kinds::violin_guide, g.id, g);
+    auto txn = open_write(t, "a string guide");
+    tools::write_record(txn, t.state, tools::kinds::violin_guide, g.id, g);
   }
   t.undo_boundary();
 }

@@ -26,9 +26,8 @@ bool bow_symbol(vs::ViolinSymbol s) { return s == vs::ViolinSymbol::DownBow || s
 void write_violin_stamp(StampTarget& t, const vs::ViolinStampData& r) {
   t.undo_boundary();
   {
-    auto txn = t.doc.transact_mut();
-    if (!txn) return;
-    tools::write_record(*txn, t.state, tools::kinds::violin_stamp, r.id, r);
+    auto txn = open_write(t, "a violin stamp");
+    tools::write_record(txn, t.state, tools::kinds::violin_stamp, r.id, r);
   }
   t.undo_boundary();
 }

@@ -57,10 +57,8 @@ Response value_button(Row& row, const mr::RhythmNote& note, bool enabled) {
     d->AddRect(iv(r.rect.min), iv(r.rect.max), ImGui::GetColorU32(ImGuiCol_Border), st.FrameRounding);
     const std::string glyph = note.glyph();
     const float shift = note.tuplet != mr::Tuplet::None ? 3.0f : 0.0f;
-    const Vec2 gs = theme::measure_text(glyph, 20, theme::Family::Smufl);
     const theme::Color32 ink = theme::tokens().text;
-    theme::draw_text(d, {r.rect.center().x - gs.x / 2 + shift, r.rect.center().y - gs.y / 2}, glyph, 20, ink,
-                     theme::Family::Smufl);
+    theme::draw_text(d, value_glyph_origin(r.rect, glyph, shift), glyph, 20, ink, theme::Family::Smufl);
     const std::string_view number = tuplet_number(note.tuplet);
     if (!number.empty()) theme::draw_text(d, {r.rect.min.x + 4, r.rect.min.y + 2}, number, 9, ink);
   }
@@ -92,6 +90,13 @@ std::string_view tuplet_number(mr::Tuplet t) {
     case mr::Tuplet::None: return "";
   }
   return "";
+}
+
+Vec2 value_glyph_origin(Rect button, std::string_view glyph, float shift) {
+  const Vec2 line = theme::measure_text(glyph, 20, theme::Family::Smufl);
+  const std::optional<Rect> ink = theme::text_ink_box(glyph, 20, theme::Family::Smufl);
+  const float across = ink ? ink->min.x + ink->width() / 2 : line.x / 2;
+  return {button.center().x - across + shift, button.center().y - line.y / 2};
 }
 
 EditorPlacement rhythm_editor_placement(Rect ruler, float screen_top) {

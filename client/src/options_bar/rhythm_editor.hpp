@@ -45,6 +45,10 @@ struct EditorPlacement {
   bool bottom_left = false;  // the point is the card's bottom-left corner (else its top-left)
 };
 EditorPlacement rhythm_editor_placement(Rect ruler, float screen_top);
+// Where a value button's 20-point music glyph is drawn (its line's top-left): centred across the
+// button on the glyph's ink (its line box when it has none), `shift` points to the right, and
+// down the button on its line box.
+theme::Vec2 value_glyph_origin(Rect button, std::string_view glyph, float shift);
 
 // The card's body; at most one edit a frame (the last one drawn wins).
 std::optional<RhythmEdit> rhythm_editor_ui(const mr::MetricRulerConfig& config, const mr::CustomRhythm& rhythm,

@@ -593,16 +593,19 @@ std::optional<std::string_view> draw_articulations(Row& row, std::string_view cu
   ImDrawListSplitter split;
   split.Split(d, 2);
   split.SetCurrentChannel(d, 1);
+  // The margins are placed by hand: the line spacing of the row around would widen them.
+  const ImVec2 at = ImGui::GetCursorScreenPos();
   ImGui::BeginGroup();
-  ImGui::Dummy(ImVec2(0, 2));
+  ImGui::SetCursorScreenPos(ImVec2(at.x + 4, at.y + 2));
   Row inner;
   inner.spacing = 3;
-  inner.space(4);
   std::optional<std::string_view> hit;
   for (int i = 0; i < 4; ++i)
     if (draw_segment(inner, kLabels[i], articulation_selected(current, kLabels[i])).clicked) hit = kValues[i];
+  const ImVec2 last = ImGui::GetItemRectMax();
   ImGui::SameLine(0, 0);
   ImGui::Dummy(ImVec2(4, 0));
+  ImGui::SetCursorScreenPos(ImVec2(at.x, last.y));
   ImGui::Dummy(ImVec2(0, 2));
   ImGui::EndGroup();
   Rect frame{vv(ImGui::GetItemRectMin()), vv(ImGui::GetItemRectMax())};

@@ -64,6 +64,7 @@ PianoMarkReport show_piano_mark_row(options_bar::Row& row, bool harmony_tool, ui
     options_bar::draw_separator(row);
   }
   r.style.changed = piano_colour_choice(row, "piano_mark_any_colour", stamp.color);
+  row.spacing = 4;
   row.space(6);
   r.style.changed |= options_bar::draw_slider_sized(row, "Size", stamp.size, 10, 120, 76);
   r.style.values = stamp;
@@ -132,6 +133,14 @@ void save_keyboard_arming(KeyboardValues& armed, history::HistoryManager& histor
   c.last_piano_keyboard_scale = pk::clamp_scale(armed.scale);
   c.last_piano_keyboard_color = armed.color;
   history.save_soon();
+}
+
+bool rework_working_copy(pk::PianoKeyboardData& working,
+                         const std::function<pk::PianoKeyboardData(pk::PianoKeyboardData)>& change) {
+  pk::PianoKeyboardData next = change(working).sanitized();
+  const bool differs = !(next == working);
+  working = std::move(next);
+  return differs;
 }
 
 pk::PianoKeyboardData keyboard_with_arming(const pk::PianoKeyboardData& d, const KeyboardValues& armed) {

@@ -66,6 +66,11 @@ KeyboardReport show_piano_keyboard_row(options_bar::Row& row, KeyboardValues val
 
 // Saves the arming: the six keyboard keys from the armed values (octaves and scale clamped).
 void save_keyboard_arming(KeyboardValues& armed, history::HistoryManager& history);
+// The keyboard editor's working copy replaced by `change` of it, sanitised; true when the copy now
+// differs from before (nothing is written: the editor's commit writes).
+bool rework_working_copy(shared::piano_keyboard::PianoKeyboardData& working,
+                         const std::function<shared::piano_keyboard::PianoKeyboardData(
+                             shared::piano_keyboard::PianoKeyboardData)>& change);
 // The diagram with the armed octaves, labels and hand, sanitised.
 shared::piano_keyboard::PianoKeyboardData keyboard_with_arming(const shared::piano_keyboard::PianoKeyboardData& d,
                                                                const KeyboardValues& armed);

@@ -34,6 +34,7 @@ PianoStampReport show_piano_stamp_row(options_bar::Row& row, bool pedal, bool sh
     armed.color = colour;
     r.style_changed = true;
   }
+  row.spacing = 4;
   row.space(6);
   r.style_changed |= options_bar::draw_slider_sized(row, "Size", armed.size, 10, 120, 76);
   r.style = armed;

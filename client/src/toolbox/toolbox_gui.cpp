@@ -53,20 +53,24 @@ class RightToLeft {
   bool placed_ = false;
 };
 
+// The strip's text buttons: 14-point text on a control 22 points high.
+constexpr float kStripButtonText = 14, kStripControlHeight = 22;
+
 Vec2 button_size(std::string_view text) {
   const ImGuiStyle& st = ImGui::GetStyle();
-  const ImVec2 t = ImGui::CalcTextSize(text.data(), text.data() + text.size());
-  return {t.x + 2 * st.FramePadding.x, std::min(kStripKeySize, t.y + 2 * st.FramePadding.y)};
+  const Vec2 t = theme::measure_text(text, kStripButtonText);
+  // The glyph's line is taller than its ink (the emoji face's ascent): the control height holds it.
+  return {t.x + 2 * st.FramePadding.x, kStripControlHeight};
 }
 
 // A standard button with a coloured, optionally struck-through text; true when clicked.
 bool glyph_button(const char* id, std::string_view text, Vec2 size, Color32 color, bool struck,
                   std::string_view hover) {
-  ImGui::PushStyleColor(ImGuiCol_Text, theme::to_toolkit(color));
-  const std::string label = std::string(text) + "##" + id;
+  const std::string label = std::string("##") + id;
   const bool clicked = ImGui::Button(label.c_str(), iv(size));
-  ImGui::PopStyleColor();
   const ImVec2 mn = ImGui::GetItemRectMin(), mx = ImGui::GetItemRectMax();
+  theme::draw_text_anchored(ImGui::GetWindowDrawList(), {(mn.x + mx.x) / 2, (mn.y + mx.y) / 2}, {0.5f, 0.5f}, text,
+                            kStripButtonText, color);
   if (struck) {
     const float y = (mn.y + mx.y) / 2;
     ImGui::GetWindowDrawList()->AddLine({mn.x + 4, y}, {mx.x - 4, y}, theme::to_toolkit(color), 1.5f);

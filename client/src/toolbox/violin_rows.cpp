@@ -191,6 +191,7 @@ void show_violin_guide_row(options_bar::Row& row, ViolinGuideKind kind, ViolinGu
   row.space(4);
   options_bar::draw_separator(row);
   v.changed |= swatches_and_picker(row, "violin_guide_any_colour", v.color);
+  row.spacing = 4;
   row.space(6);
   v.changed |= options_bar::draw_slider_sized(row, "Weight", v.width, 0.5f, 6.0f, 76);
 }
@@ -217,6 +218,7 @@ ViolinStampReport show_violin_stamp_row(options_bar::Row& row, ViolinStampFamily
   row.space(4);
   options_bar::draw_separator(row);
   r.style.changed = swatches_and_picker(row, "violin_stamp_any_colour", armed.color);
+  row.spacing = 4;
   row.space(6);
   r.style.changed |= options_bar::draw_slider_sized(row, "Size", armed.size, 10, 120, 76);
   r.style.values = armed;

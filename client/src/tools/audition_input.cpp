@@ -109,9 +109,10 @@ void page_audition(ToolType tool, const PageToolInput& in, bool menu_allowed, Au
       return chip.page == in.page && p[0] >= chip.rect[0] - 2 && p[0] <= chip.rect[2] + 2 &&
              p[1] >= chip.rect[1] - 2 && p[1] <= chip.rect[3] + 2;
     };
+    // A problem bar's chip under the point takes the click, whether or not its fixer opens.
     for (const AuditionInput::ShownChip& chip : s.chips)
-      if (chip.kind == Kind::Fix && under(chip) && ops.fix_bar(in.page, chip.staff, chip.bar)) {
-        s.fixer_return = s.selection;
+      if (chip.kind == Kind::Fix && under(chip)) {
+        if (ops.fix_bar(in.page, chip.staff, chip.bar)) s.fixer_return = s.selection;
         return;
       }
     for (const AuditionInput::ShownChip& chip : s.chips)

@@ -110,13 +110,10 @@ void page_pins(ToolType tool, const PageToolInput& in, bool free_click, PinState
     pins.comment_private = false;
     pins.comment_sign = {};
   }
-  // A new audio pin: recording starts at the point.
+  // A new audio pin: recording starts at the point. A recording that cannot start changes nothing
+  // and says nothing.
   if (tool == ToolType::Audio && free_click && press && !audio_of(t).recording()) {
-    auto started = audio_of(t).start_recording();
-    if (started)
-      pins.audio_pin = PagePoint{in.page, in.normalise(*press)};
-    else
-      pins.notice = fmt::format("\u26a0\ufe0f {}", started.error());
+    if (audio_of(t).start_recording()) pins.audio_pin = PagePoint{in.page, in.normalise(*press)};
   }
   // A double click on a text edits it.
   if ((tool == ToolType::Mover || tool == ToolType::Text) && r.double_clicked && r.interact_pos) {
