@@ -405,6 +405,44 @@ TEST_F(AppBarStylesTest, TheMetricRulersArmingSurvivesARestart) {
   EXPECT_EQ(app->tool_styles->metric_ruler_color, kInkBlue);
 }
 
+// The rail-mix key moves the click track on, both rails → top → bottom → both, for the ruler in
+// hand and for a selected ruler with a custom rhythm; the click track plays the mix the key shows.
+TEST_F(AppBarStylesTest, TheRailMixKeyMovesTheClickTrackOn) {
+  using shared::ruler_audio::RailMix;
+  notation_tools::RulerArming& arming = app->board->tools->instruments->ruler_arming;
+  pick(ToolType::MetricRuler);
+  instrument_testing::clear_selection(*app);
+  EXPECT_FALSE(drawn("T+B")) << "one rail: no mix to choose";
+  app->tool_styles->metric_ruler_config.polyrhythm = shared::metric_ruler::PolyrhythmRatio{3, 2};
+  h.run_frames_until_idle(*app, 4);
+  struct Step {
+    const char* shown;
+    RailMix after;
+  };
+  for (const Step& s : {Step{"T+B", RailMix::TopOnly}, Step{"T", RailMix::BottomOnly}, Step{"B", RailMix::BothRails}}) {
+    ASSERT_TRUE(click_control(s.shown)) << s.shown;
+    EXPECT_EQ(arming.mix, s.after) << "after " << s.shown;
+  }
+  ASSERT_TRUE(click_control("T+B"));
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_TRUE(drawn("T")) << "the row shows the mix it set";
+  EXPECT_FALSE(drawn("T+B"));
+
+  // A selected ruler whose rhythm is the custom one has two rails too.
+  app->tool_styles->metric_ruler_config.polyrhythm.reset();
+  const sh::Vec2 at = on_page(*app, 0, 0.2f, 0.4f);
+  drag_in_frames(h, *app, at, {at.x + 120, at.y}, 10);
+  const auto rulers = records().metric_rulers;
+  ASSERT_EQ(rulers.size(), 1u);
+  arming.custom = true;
+  arming.mix = RailMix::BothRails;
+  pick(ToolType::Mover);
+  instrument_testing::select(*app, tools::SelectedItem{tools::SelKind::MetricRuler, rulers.begin()->first});
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_TRUE(click_control("T+B")) << "the selected ruler's row";
+  EXPECT_EQ(arming.mix, RailMix::TopOnly);
+}
+
 // Taking up another tool closes what the last one held: the keyboard diagram's editor is
 // committed (its edit reaches the document), and the mark placed last and the notation tool's
 // held mark are let go.

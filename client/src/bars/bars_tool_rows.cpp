@@ -41,7 +41,7 @@ void metric_ruler_row(const Deps& d, options_bar::Row& row, options_bar::BarCont
   tools::ToolStyles& s = *d.tool_styles;
   InstrumentTools& it = *d.board->tools->instruments;
   toolbox::RulerValues armed{s.metric_ruler_config, it.ruler_arming.custom, s.metric_ruler_color,
-                             s.metric_ruler_size,   s.metric_ruler_bpm,     0};
+                             s.metric_ruler_size,   s.metric_ruler_bpm,     static_cast<uint8_t>(it.ruler_arming.mix)};
   const toolbox::RulerReport r = toolbox::show_ruler_row(row, armed, it.ruler_playback.running());
   toolbox::RowHooks hooks;
   // The armed values reach the styles before the ruler in hand takes them.
@@ -51,6 +51,7 @@ void metric_ruler_row(const Deps& d, options_bar::Row& row, options_bar::BarCont
     s.metric_ruler_size = armed.size;
     s.metric_ruler_bpm = armed.bpm;
     it.ruler_arming.custom = armed.custom_rhythm;
+    it.ruler_arming.mix = static_cast<shared::ruler_audio::RailMix>(armed.rail_mix);
   };
   hooks.apply_metric_ruler_arming = [&] {
     store();
