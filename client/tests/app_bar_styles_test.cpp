@@ -228,6 +228,35 @@ TEST_F(AppBarStylesTest, TheStaffRowShowsTheSelectedBarsOwnValues) {
   EXPECT_TRUE(has(given, "\u25b6 Play", false));
 }
 
+// Every pick in the staff row is written to the settings, even one that leaves the armed state as
+// it was; "Custom…" starts from the time the row shows, the armed one while a bar is only in focus.
+TEST_F(AppBarStylesTest, TheStaffRowSavesEveryPickAndStartsCustomTimeFromTheShownTime) {
+  namespace sb = shared::staff_bar;
+  app->history->config.username = "ann";
+  sb::StaffBarData bar;
+  bar.id = "staff-1";
+  bar.author = "ann";
+  bar.pos = {0.3f, 0.6f};
+  bar.time = sb::TimeSig{5, 4};
+  ASSERT_TRUE(record_testing::write_staff_bar(*app, bar));
+  pick(ToolType::Staff);
+  instrument_testing::clear_selection(*app);
+  InstrumentTools& it = *app->board->tools->instruments;
+  it.staff.focused = "staff-1";
+  app->tool_styles->staff_armed.value = shared::metronome::NoteValue::Quarter;
+  app->tool_styles->staff_armed.time = sb::TimeSig{3, 4};
+  app->history->config.last_staff_armed.clef = sb::Clef::Alto;
+  ASSERT_NE(app->history->config.last_staff_armed, app->tool_styles->staff_armed);
+  ASSERT_TRUE(click_control("\u2669")) << "the armed value, already selected";
+  EXPECT_EQ(app->history->config.last_staff_armed, app->tool_styles->staff_armed) << "written again";
+  EXPECT_EQ(settings_file().last_staff_armed, app->tool_styles->staff_armed) << "and saved";
+
+  ASSERT_TRUE(click_control("3/4 \u23f7")) << "the armed time, though a 5/4 bar is in focus";
+  ASSERT_TRUE(click_control("Custom\u2026"));
+  EXPECT_TRUE(it.staff_time_open);
+  EXPECT_EQ(it.staff_time_text, "3/4");
+}
+
 // A selected string stamp, string guide or pedal line shows its own colour in its row, not the
 // colour the tool is armed with.
 TEST_F(AppBarStylesTest, AnInstrumentRowShowsTheSelectedMarksOwnColour) {
