@@ -11,11 +11,17 @@
 #include <string>
 
 #include "imgui.h"
+#include "imgui_internal.h"
 
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/app/board_calls.hpp"
 #include "client/src/app/instrument_calls.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/chrome/islands.hpp"
+#include "client/src/chrome/key.hpp"
+#include "client/src/theme/draw.hpp"
+#include "client/src/theme/style.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/history/history.hpp"
@@ -409,6 +415,31 @@ TEST_F(AppBarStylesTest, TheTapeRowRestylesTheSelectedTapeNotTheLastLaid) {
   EXPECT_EQ(records().masks.at(laid_last).style, mt::TapeStyle::Ivory);
   EXPECT_EQ(app->tool_styles->mask_style, mt::TapeStyle::Graphite);
   EXPECT_EQ(settings_file().last_mask_style, mt::TapeStyle::Graphite);
+}
+
+// The page pill's page-view key shows the layout on screen: lit (its outline in the lit colour)
+// while the user's own view shows facing pages, unlit while it shows one page.
+TEST_F(AppBarStylesTest, ThePageViewKeyShowsTheLayoutOnScreen) {
+  auto lit = [&] {
+    h.run_frames_until_idle(*app, 4);
+    h.run_frame(*app);
+    const auto key = chrome::rect_of(app->chrome->registry, "page_view");
+    EXPECT_TRUE(key.has_value());
+    if (!key) return false;
+    const uint32_t outline = theme::to_toolkit(chrome::key_colors(theme::active_theme(h.imgui())).lit_outline) & 0x00FFFFFF;
+    for (ImGuiWindow* w : h.imgui()->Windows) {
+      if (!w->Active || std::string_view(w->Name) != "page_pill") continue;
+      for (const ImDrawVert& v : w->DrawList->VtxBuffer)
+        if ((v.col & 0x00FFFFFF) == outline && v.pos.x >= key->min.x - 1 && v.pos.x <= key->max.x + 1 &&
+            v.pos.y >= key->min.y - 1 && v.pos.y <= key->max.y + 1)
+          return true;
+    }
+    return false;
+  };
+  app->board->page_view.own = canvas::PageViewMode::TwoPage;
+  EXPECT_TRUE(lit()) << "facing pages";
+  app->board->page_view.own = canvas::PageViewMode::Single;
+  EXPECT_FALSE(lit()) << "one page";
 }
 
 // The metric ruler's row arms the next ruler: a beat more and a new colour stay the tool's after

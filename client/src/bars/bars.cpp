@@ -502,6 +502,7 @@ void bottom_bar(BarsState&, const Deps& d, platform::shell::Frame& f) {
   view.input.owner_audition_running = d->audition_offers_mute();
   view.audition_muted = d->audition_peer_muted();
   view.page_index = static_cast<uint32_t>(b.canvas.current_page);
+  view.page_view = d->page_view_key_input();
   // A setlist playing puts its controls after the page keys.
   const std::optional<document_actions::SetlistControls> setlist = d->setlist_controls();
   document_actions::SetlistPresses setlist_presses;
