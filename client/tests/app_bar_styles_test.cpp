@@ -94,6 +94,16 @@ class AppBarStylesTest : public frame_testing::BlankScoreBase {
 
   sidecar::SidecarState records() const { return sidecar::from_doc(*app->annotations->doc); }
 
+  // A staff bar "staff-1" of the user "ann", who is the user here.
+  shared::staff_bar::StaffBarData users_staff_bar() {
+    app->history->config.username = "ann";
+    shared::staff_bar::StaffBarData bar;
+    bar.id = "staff-1";
+    bar.author = "ann";
+    bar.pos = {0.3f, 0.6f};
+    return bar;
+  }
+
   // The settings file as the next start reads it.
   history::HistoryConfig settings_file() {
     EXPECT_TRUE(app->history->flush_saves());
@@ -202,11 +212,7 @@ TEST_F(AppBarStylesTest, EveryToolsRowStaysInsideTheWindow) {
 // bar selected it shows what the tool is armed with and has no Play key.
 TEST_F(AppBarStylesTest, TheStaffRowShowsTheSelectedBarsOwnValues) {
   namespace sb = shared::staff_bar;
-  app->history->config.username = "ann";
-  sb::StaffBarData bar;
-  bar.id = "staff-1";
-  bar.author = "ann";
-  bar.pos = {0.3f, 0.6f};
+  sb::StaffBarData bar = users_staff_bar();
   bar.clef = sb::Clef::Bass;
   bar.time = sb::TimeSig{5, 4};
   bar.color = {0xC4, 0x28, 0x28, 255};
@@ -238,11 +244,7 @@ TEST_F(AppBarStylesTest, TheStaffRowShowsTheSelectedBarsOwnValues) {
 // it was; "Custom…" starts from the time the row shows, the armed one while a bar is only in focus.
 TEST_F(AppBarStylesTest, TheStaffRowSavesEveryPickAndStartsCustomTimeFromTheShownTime) {
   namespace sb = shared::staff_bar;
-  app->history->config.username = "ann";
-  sb::StaffBarData bar;
-  bar.id = "staff-1";
-  bar.author = "ann";
-  bar.pos = {0.3f, 0.6f};
+  sb::StaffBarData bar = users_staff_bar();
   bar.time = sb::TimeSig{5, 4};
   ASSERT_TRUE(record_testing::write_staff_bar(*app, bar));
   pick(ToolType::Staff);
