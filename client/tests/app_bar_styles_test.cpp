@@ -11,6 +11,7 @@
 #include <string>
 
 #include "imgui.h"
+#include "imgui_internal.h"
 
 #include "client/src/board/board_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
@@ -19,6 +20,11 @@
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/app/board_calls.hpp"
 #include "client/src/app/instrument_calls.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/chrome/islands.hpp"
+#include "client/src/chrome/key.hpp"
+#include "client/src/theme/draw.hpp"
+#include "client/src/theme/style.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/history/history.hpp"
@@ -90,6 +96,16 @@ class AppBarStylesTest : public frame_testing::BlankScoreBase {
   }
 
   sidecar::SidecarState records() const { return sidecar::from_doc(*app->annotations->doc); }
+
+  // A staff bar "staff-1" of the user "ann", who is the user here.
+  shared::staff_bar::StaffBarData users_staff_bar() {
+    app->history->config.username = "ann";
+    shared::staff_bar::StaffBarData bar;
+    bar.id = "staff-1";
+    bar.author = "ann";
+    bar.pos = {0.3f, 0.6f};
+    return bar;
+  }
 
   // The settings file as the next start reads it.
   history::HistoryConfig settings_file() {
@@ -199,11 +215,7 @@ TEST_F(AppBarStylesTest, EveryToolsRowStaysInsideTheWindow) {
 // bar selected it shows what the tool is armed with and has no Play key.
 TEST_F(AppBarStylesTest, TheStaffRowShowsTheSelectedBarsOwnValues) {
   namespace sb = shared::staff_bar;
-  app->history->config.username = "ann";
-  sb::StaffBarData bar;
-  bar.id = "staff-1";
-  bar.author = "ann";
-  bar.pos = {0.3f, 0.6f};
+  sb::StaffBarData bar = users_staff_bar();
   bar.clef = sb::Clef::Bass;
   bar.time = sb::TimeSig{5, 4};
   bar.color = {0xC4, 0x28, 0x28, 255};
@@ -229,6 +241,31 @@ TEST_F(AppBarStylesTest, TheStaffRowShowsTheSelectedBarsOwnValues) {
   EXPECT_TRUE(has(given, "5/4 \u23f7", false));
   EXPECT_TRUE(has(given, "swatchc42828", true)) << "the bar's own colour";
   EXPECT_TRUE(has(given, "\u25b6 Play", false));
+}
+
+// Every pick in the staff row is written to the settings, even one that leaves the armed state as
+// it was; "Custom…" starts from the time the row shows, the armed one while a bar is only in focus.
+TEST_F(AppBarStylesTest, TheStaffRowSavesEveryPickAndStartsCustomTimeFromTheShownTime) {
+  namespace sb = shared::staff_bar;
+  sb::StaffBarData bar = users_staff_bar();
+  bar.time = sb::TimeSig{5, 4};
+  ASSERT_TRUE(record_testing::write_staff_bar(*app, bar));
+  pick(ToolType::Staff);
+  instrument_testing::clear_selection(*app);
+  InstrumentTools& it = *app->board->tools->instruments;
+  it.staff.focused = "staff-1";
+  app->tool_styles->staff_armed.value = shared::metronome::NoteValue::Quarter;
+  app->tool_styles->staff_armed.time = sb::TimeSig{3, 4};
+  app->history->config.last_staff_armed.clef = sb::Clef::Alto;
+  ASSERT_NE(app->history->config.last_staff_armed, app->tool_styles->staff_armed);
+  ASSERT_TRUE(click_control("\u2669")) << "the armed value, already selected";
+  EXPECT_EQ(app->history->config.last_staff_armed, app->tool_styles->staff_armed) << "written again";
+  EXPECT_EQ(settings_file().last_staff_armed, app->tool_styles->staff_armed) << "and saved";
+
+  ASSERT_TRUE(click_control("3/4 \u23f7")) << "the armed time, though a 5/4 bar is in focus";
+  ASSERT_TRUE(click_control("Custom\u2026"));
+  EXPECT_TRUE(it.staff_time_open);
+  EXPECT_EQ(it.staff_time_text, "3/4");
 }
 
 // A selected string stamp, string guide or pedal line shows its own colour in its row, not the
@@ -405,6 +442,31 @@ TEST_F(AppBarStylesTest, TheTapeRowRestylesTheSelectedTapeNotTheLastLaid) {
   EXPECT_EQ(settings_file().last_mask_style, mt::TapeStyle::Graphite);
 }
 
+// The page pill's page-view key shows the layout on screen: lit (its outline in the lit colour)
+// while the user's own view shows facing pages, unlit while it shows one page.
+TEST_F(AppBarStylesTest, ThePageViewKeyShowsTheLayoutOnScreen) {
+  auto lit = [&] {
+    h.run_frames_until_idle(*app, 4);
+    h.run_frame(*app);
+    const auto key = chrome::rect_of(app->chrome->registry, "page_view");
+    EXPECT_TRUE(key.has_value());
+    if (!key) return false;
+    const uint32_t outline = theme::to_toolkit(chrome::key_colors(theme::active_theme(h.imgui())).lit_outline) & 0x00FFFFFF;
+    for (ImGuiWindow* w : h.imgui()->Windows) {
+      if (!w->Active || std::string_view(w->Name) != "page_pill") continue;
+      for (const ImDrawVert& v : w->DrawList->VtxBuffer)
+        if ((v.col & 0x00FFFFFF) == outline && v.pos.x >= key->min.x - 1 && v.pos.x <= key->max.x + 1 &&
+            v.pos.y >= key->min.y - 1 && v.pos.y <= key->max.y + 1)
+          return true;
+    }
+    return false;
+  };
+  app->board->page_view.own = canvas::PageViewMode::TwoPage;
+  EXPECT_TRUE(lit()) << "facing pages";
+  app->board->page_view.own = canvas::PageViewMode::Single;
+  EXPECT_FALSE(lit()) << "one page";
+}
+
 // The metric ruler's row arms the next ruler: a beat more and a new colour stay the tool's after
 // a restart.
 TEST_F(AppBarStylesTest, TheMetricRulersArmingSurvivesARestart) {
@@ -426,6 +488,44 @@ TEST_F(AppBarStylesTest, TheMetricRulersArmingSurvivesARestart) {
   restart();
   EXPECT_EQ(app->tool_styles->metric_ruler_config.num_beats, beats + 1);
   EXPECT_EQ(app->tool_styles->metric_ruler_color, kInkBlue);
+}
+
+// The rail-mix key moves the click track on, both rails → top → bottom → both, for the ruler in
+// hand and for a selected ruler with a custom rhythm; the click track plays the mix the key shows.
+TEST_F(AppBarStylesTest, TheRailMixKeyMovesTheClickTrackOn) {
+  using shared::ruler_audio::RailMix;
+  notation_tools::RulerArming& arming = app->board->tools->instruments->ruler_arming;
+  pick(ToolType::MetricRuler);
+  instrument_testing::clear_selection(*app);
+  EXPECT_FALSE(drawn("T+B")) << "one rail: no mix to choose";
+  app->tool_styles->metric_ruler_config.polyrhythm = shared::metric_ruler::PolyrhythmRatio{3, 2};
+  h.run_frames_until_idle(*app, 4);
+  struct Step {
+    const char* shown;
+    RailMix after;
+  };
+  for (const Step& s : {Step{"T+B", RailMix::TopOnly}, Step{"T", RailMix::BottomOnly}, Step{"B", RailMix::BothRails}}) {
+    ASSERT_TRUE(click_control(s.shown)) << s.shown;
+    EXPECT_EQ(arming.mix, s.after) << "after " << s.shown;
+  }
+  ASSERT_TRUE(click_control("T+B"));
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_TRUE(drawn("T")) << "the row shows the mix it set";
+  EXPECT_FALSE(drawn("T+B"));
+
+  // A selected ruler whose rhythm is the custom one has two rails too.
+  app->tool_styles->metric_ruler_config.polyrhythm.reset();
+  const sh::Vec2 at = on_page(*app, 0, 0.2f, 0.4f);
+  drag_in_frames(h, *app, at, {at.x + 120, at.y}, 10);
+  const auto rulers = records().metric_rulers;
+  ASSERT_EQ(rulers.size(), 1u);
+  arming.custom = true;
+  arming.mix = RailMix::BothRails;
+  pick(ToolType::Mover);
+  instrument_testing::select(*app, tools::SelectedItem{tools::SelKind::MetricRuler, rulers.begin()->first});
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_TRUE(click_control("T+B")) << "the selected ruler's row";
+  EXPECT_EQ(arming.mix, RailMix::TopOnly);
 }
 
 // Taking up another tool closes what the last one held: the keyboard diagram's editor is

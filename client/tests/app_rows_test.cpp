@@ -525,6 +525,42 @@ TEST_F(AppRowsTest, TheChordsRowShowsTheSelectedStampsOwnLook) {
   EXPECT_EQ(stamp.chord, std::get<cs::Chord>(cs::parse("Dm7")));
 }
 
+// The builder opened on a stamp arms the stamp's chord without writing the settings; a change of
+// tool lets the stamp go, so the row's picks afterwards change only what is armed.
+TEST_F(AppRowsTest, TheChordBuildersStampIsLetGoWhenTheToolChanges) {
+  namespace cs = shared::chord_symbol;
+  auto button = [](const std::string& l) { return l.size() > 4 && l.substr(l.size() - 4) == " \u23f7"; };
+  pick(ToolType::Chords);
+  app->tool_styles->chord = std::get<cs::Chord>(cs::parse("Dm7"));
+  h.click(on_page(*app, 0, 0.4f, 0.6f));
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_EQ(stored().chord_stamps.size(), 1u);
+  const std::string id = stored().chord_stamps.begin()->first;
+  const cs::Chord saved = std::get<cs::Chord>(cs::parse("G7"));
+  app->history->config.last_chord = saved;
+  app->tool_styles->chord = saved;
+  frame_testing::drop_selection(*app);
+  app->board->tools->selection = tools::SelectedItem{tools::SelKind::ChordStamp, id};
+  options_bar::set_trace(true);
+  h.run_frame(*app);
+  ASSERT_TRUE(click_control(h, *app, button));
+  const InstrumentTools& it = frame_testing::instruments_of(*app);
+  ASSERT_TRUE(it.chord_editor_open);
+  EXPECT_EQ(it.edited_chord, id);
+  EXPECT_EQ(app->tool_styles->chord, std::get<cs::Chord>(cs::parse("Dm7"))) << "the stamp's chord is armed";
+  EXPECT_EQ(app->history->config.last_chord, saved) << "opening the builder saves nothing";
+
+  frame_testing::drop_selection(*app);
+  pick(ToolType::Pen);
+  pick(ToolType::Chords);
+  EXPECT_FALSE(it.edited_chord.has_value());
+  h.run_frame(*app);
+  ASSERT_TRUE(click_control(h, *app, "Maj"));
+  EXPECT_EQ(app->tool_styles->chord, cs::apply(cs::QuickChord::MajorTriad, std::get<cs::Chord>(cs::parse("Dm7"))));
+  EXPECT_EQ(stored().chord_stamps.at(id).chord, std::get<cs::Chord>(cs::parse("Dm7"))) << "the stamp is let go";
+  options_bar::set_trace(false);
+}
+
 // Choosing Custom for the laid ruler opens the rhythm editor beside it: a value that fits goes on
 // the chosen rail, "Remove last" takes it back (and is disabled on an empty rail), and "Done"
 // closes the editor until Custom is chosen again.

@@ -424,5 +424,24 @@ TEST(ChromeGui, TimelineBannerAndRoomKey) {
   EXPECT_EQ(room_key_label(" Quartet\t"), "Quartet");
 }
 
+// The status pill is frameless: the area recorded for it is its button to the very edge, with no
+// island margin around it that would take a press without pausing.
+TEST(ChromeGui, TheAcousticPillIsItsOwnButton) {
+  Harness h;
+  ChromeRegistry reg;
+  int clicks = 0;
+  auto body = [&] {
+    begin_frame(reg);
+    clicks += show_acoustic_pill(reg, PillState::Listening, {1268, 32}, AppTheme::SonataGold);
+  };
+  for (int i = 0; i < 3; ++i) h.frame(body);
+  const auto pill = rect_of(reg, "acoustic_turn_pill");
+  ASSERT_TRUE(pill);
+  EXPECT_NEAR(pill->max.x, 1268, 0.5);
+  EXPECT_NEAR(pill->min.y, 32, 0.5);
+  h.click({pill->center().x, pill->min.y + 1.5f}, body);
+  EXPECT_EQ(clicks, 1) << "a press 1.5 points inside its top edge is on the button";
+}
+
 }  // namespace
 }  // namespace client::chrome

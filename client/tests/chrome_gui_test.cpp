@@ -3,6 +3,8 @@
 
 #include "client/src/chrome/gui.hpp"
 #include "client/src/chrome/paint.hpp"
+#include "client/src/theme/draw.hpp"
+#include "client/src/theme/tokens.hpp"
 #include "client/tests/theme_harness.hpp"
 #include "imgui_internal.h"
 #include "platform/src/shell/cursors.hpp"
@@ -112,10 +114,38 @@ TEST(ChromeGui, TheToastWrapsInsideTheWindow) {
   }
 }
 
+// In DarkRosewood an unlit key's glyph is the accent edge while the pointer is on it and the
+// accent again in the very frame the pointer leaves, while the hover fill still fades out.
+TEST(ChromeGui, AKeysInkFollowsThePointerNotTheFade) {
+  Harness h(AppTheme::DarkRosewood);
+  ChromeRegistry reg;
+  auto body = [&] {
+    begin_frame(reg);
+    ImGui::SetCursorScreenPos({100, 100});
+    show_key(reg, tool_key("LhStamp"), AppTheme::DarkRosewood);
+  };
+  // Whether a vertex of the key's glyph "1" is drawn in `rgb`, fully opaque.
+  auto glyph_in = [&](uint32_t rgb) {
+    ImGuiWindow* w = ImGui::FindWindowByName("harness");
+    if (!w) return false;
+    const uint32_t want = theme::to_toolkit(theme::hex(rgb));
+    for (const ImDrawVert& v : w->DrawList->VtxBuffer)
+      if (v.col == want && v.pos.x > 108 && v.pos.x < 128 && v.pos.y > 108 && v.pos.y < 128) return true;
+    return false;
+  };
+  h.move({118, 118});
+  for (int i = 0; i < 20; ++i) h.frame(body);
+  EXPECT_TRUE(glyph_in(0xE8B665)) << "hovered: the accent edge";
+  h.move({400, 400});
+  h.frame(body);
+  EXPECT_FALSE(glyph_in(0xE8B665)) << "the pointer has left";
+  EXPECT_TRUE(glyph_in(0xD2A05C)) << "the accent again";
+}
+
 TEST(ChromePaint, KeyShapesForLitHoveredAndDisabledKeys) {
   const Rect r{{0, 0}, {36, 36}};
   auto has = [](const theme::Shapes& s, auto pred) { return std::any_of(s.begin(), s.end(), pred); };
-  const auto lit = key_shapes(tool_key("LhStamp", true), r, false, 0, AppTheme::DarkRosewood);
+  const auto lit = key_shapes(tool_key("LhStamp", true), r, false, 0, false, AppTheme::DarkRosewood);
   EXPECT_TRUE(has(lit, [](auto& s) { return std::holds_alternative<theme::ShadowShape>(s); }));
   const auto text =
       std::find_if(lit.begin(), lit.end(), [](auto& s) { return std::holds_alternative<theme::TextShape>(s); });
@@ -123,9 +153,9 @@ TEST(ChromePaint, KeyShapesForLitHoveredAndDisabledKeys) {
   EXPECT_FLOAT_EQ(std::get<theme::TextShape>(*text).size, 16.2f);
   EXPECT_EQ(std::get<theme::TextShape>(*text).color, kDarkInk);
   EXPECT_EQ(std::get<theme::TextShape>(*text).text, "1");
-  const auto rest = key_shapes(tool_key("LhStamp"), r, false, 0, AppTheme::SonataGold);
+  const auto rest = key_shapes(tool_key("LhStamp"), r, false, 0, false, AppTheme::SonataGold);
   EXPECT_EQ(rest.size(), 1u);  // the face alone
-  const auto off = key_shapes(tool_key("LhStamp", false, false), r, false, 1, AppTheme::SonataGold);
+  const auto off = key_shapes(tool_key("LhStamp", false, false), r, false, 1, true, AppTheme::SonataGold);
   EXPECT_EQ(off.size(), 1u);  // a disabled key does not light on hover
   EXPECT_EQ(std::get<theme::TextShape>(off[0]).color, theme::rgb(0x7D, 0x6D, 0x5C));
   const auto slider = slider_shapes(Rect::from_size({0, 0}, kSliderSize), 80, 10, false, AppTheme::SonataGold);

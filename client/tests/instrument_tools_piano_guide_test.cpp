@@ -78,6 +78,19 @@ TEST(PedalLines, OtherGuidesWaitForTheDialAndIgnoreTheNotchClick) {
   EXPECT_EQ(it::pedal_line_click(f.t, 0, {0.4f, 0.7f}, 500, 800, 1), std::nullopt);
 }
 
+// A write the document cannot take (a read still open on it) stops the program rather than
+// report a guide that was never stored.
+TEST(PedalLinesDeathTest, AWriteTheDocumentRefusesStopsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        Fixture f;
+        auto reading = f.doc.transact();
+        f.line();
+      },
+      "piano guide piano-guide-1 not written");
+}
+
 TEST(PedalLines, NotchMovesStopAtTheLineEnds) {
   Fixture f;
   const auto id = f.line();

@@ -152,6 +152,20 @@ TEST(PianoStamps, EachWriteIsItsOwnUndoStep) {
   EXPECT_FALSE(f.piano(a));
 }
 
+// A write the document cannot take (a read still open on it) ends the program rather than
+// select and report a stamp that was never stored.
+TEST(PianoStampsDeathTest, AWriteTheDocumentRefusesEndsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        Fixture f;
+        it::PianoRemembered rem;
+        auto reading = f.doc.transact();
+        it::place_piano_stamp(f.t, rem, 0, ps::PianoSymbol::PedalDown, {0.5f, 0.5f});
+      },
+      "piano stamp piano-1 not written");
+}
+
 TEST(StampMoves, PageCarryAndUnclampedX) {
   struct Case {
     uint16_t page;

@@ -50,6 +50,14 @@ TEST(OptionsBarGui, TheTipPillSitsUnderTheBarAndCycles) {
   ASSERT_TRUE(bar && pill);
   EXPECT_FLOAT_EQ(pill->min.y, bar->max.y + 4);
   EXPECT_FLOAT_EQ(pill->min.x, 12);
+  // Inner margins of 5 points at both ends, the bulb first and the close key last.
+  const auto bulb = chrome::rect_of(b.reg, options_bar::kTipBulbRect);
+  const auto close_key = chrome::rect_of(b.reg, "tip_close");
+  ASSERT_TRUE(bulb && close_key);
+  EXPECT_NEAR(bulb->min.x - pill->min.x, 5, 0.5f);
+  // The island's width is a whole number of points: the right margin may lose up to one.
+  EXPECT_NEAR(pill->max.x - close_key->max.x, 5, 1.0f);
+  EXPECT_NEAR(bulb->min.y - pill->min.y, 4, 0.5f);
   const uint32_t first = b.state.tips.index;
   const auto next = chrome::rect_of(b.reg, "tip_next");
   ASSERT_TRUE(next);

@@ -172,6 +172,23 @@ class AppBars final : public ::client::bars::Host {
   void close_tip_bar_here() const override { ::client::menus::close_tip_bar_here(menus_); }
   void take_pick(const chrome::MenuPick& pick) const override { ::client::menus::take_pick(*app_.menus, pick); }
   bool toggle_page_view() const override { return ::client::menus::toggle_page_view(menus_); }
+  options_bar::PageViewInput page_view_key_input() const override {
+    namespace pv = canvas::page_view;
+    const pv::PageViewState& s = app_.board->page_view;
+    const pv::RoomView room = ::client::menus::room_view(menus_);
+    options_bar::PageViewInput in;
+    switch (pv::page_view_role(s, room)) {
+      case pv::Role::Own: in.role = options_bar::PageViewRole::Free; break;
+      case pv::Role::Follower: in.role = options_bar::PageViewRole::Following; break;
+      case pv::Role::Presenter: in.role = options_bar::PageViewRole::Presenting; break;
+    }
+    in.own_facing = s.own != canvas::PageViewMode::Single;
+    if (room.active_presenter && room.presenter_layout)
+      in.presenter_facing = room.presenter_layout->is_two_page || room.presenter_layout->is_book_mode;
+    in.presentation_facing = s.presenting_two_page;
+    in.every_viewer_can_face = std::holds_alternative<canvas::TwoPageAllow>(s.gate);
+    return in;
+  }
   base::Result<void> play_clip(const std::vector<std::uint8_t>& wav, const std::string& author) const override {
     return audio_takes::play_clip(app_, wav, author);
   }

@@ -354,7 +354,8 @@ options_bar::BarContext context_of(const Deps& d, platform::shell::Frame& f) {
 
 // What a change of tool closes here: the Mover's selection, the notation tool's held mark, the
 // keyboard's and the violin fingerboard's editors (committed), the mark placed last, the open
-// stamp and guide dials, a drag begun and the staff tool's working bar. The chord diagram's editor
+// stamp and guide dials, the chord stamp the builder edited, a drag begun and the staff tool's
+// working bar. The chord diagram's editor
 // is stored and closed by the overlays' own step, which knows a tool the magic pen lends with the
 // editor already open; the text being typed is the overlays' too, closed by their own step when
 // its tool goes. The last step of a change, `clear_last_pending`, keeps its empty default: the
@@ -387,6 +388,8 @@ class AppPendingEditors final : public options_bar::PendingEditors {
     InstrumentTools* it = instruments();
     if (!it) return;
     it->last_placed.reset();
+    // The chord stamp the builder edited is let go: the next tool's picks rewrite no stamp.
+    it->edited_chord.reset();
     it->dials.dial = {};
     it->guide_dial.reset();
     it->barre_to_relabel.reset();
@@ -515,6 +518,7 @@ void bottom_bar(BarsState&, const Deps& d, platform::shell::Frame& f) {
   view.input.owner_audition_running = d->audition_offers_mute();
   view.audition_muted = d->audition_peer_muted();
   view.page_index = static_cast<uint32_t>(b.canvas.current_page);
+  view.page_view = d->page_view_key_input();
   // A setlist playing puts its controls after the page keys.
   const std::optional<document_actions::SetlistControls> setlist = d->setlist_controls();
   document_actions::SetlistPresses setlist_presses;

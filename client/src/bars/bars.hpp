@@ -25,6 +25,7 @@
 #include "client/src/notation_tools/masking_tape_tool.hpp"
 #include "client/src/notation_tools/metric_ruler_tool.hpp"
 #include "client/src/notation_tools/staff_tool.hpp"
+#include "client/src/options_bar/bottom_bar.hpp"
 #include "client/src/toolbox/app_strip.hpp"
 #include "client/src/tools/access.hpp"
 #include "client/src/tools/selected_item.hpp"
@@ -101,6 +102,8 @@ class Host {
   // The menus: a row picked in the strip's menus, and the page view switched.
   virtual void take_pick(const chrome::MenuPick& pick) const = 0;
   virtual bool toggle_page_view() const = 0;
+  // What the page-view key shows: who decides the layout, and whether it faces.
+  virtual options_bar::PageViewInput page_view_key_input() const = 0;
   // A voice note played.
   virtual base::Result<void> play_clip(const std::vector<std::uint8_t>& wav, const std::string& author) const = 0;
   // The room's presenter: who presents (none: no one), and a command of the presenter carried out.

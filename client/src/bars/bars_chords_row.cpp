@@ -70,7 +70,8 @@ class ChordsRow : public MarkRowEdits {
 
  private:
   // The row's builder button closes an open builder; a closed one opens on the selected stamp,
-  // whose chord and look become the armed ones, or on the armed chord.
+  // whose chord and look become the armed ones (kept in the settings only at the next pick), or
+  // on the armed chord.
   void toggle_builder(const std::optional<std::string>& selected) {
     InstrumentTools& it = instruments();
     if (it.chord_editor_open) {
@@ -80,11 +81,15 @@ class ChordsRow : public MarkRowEdits {
     }
     notation_tools::ChordContext c = chord_context(d_);
     if (selected && notation_tools::edit_chord(c, *selected)) {
-      c.save_settings(c.armed);
+      tools::ToolStyles& s = *d_.tool_styles;
+      s.chord = c.armed.chord;
+      s.chord_style = c.armed.style;
+      s.chord_color = c.armed.color;
+      s.chord_size = c.armed.size;
       return;
     }
-    const tools::ToolStyles& s = *d_.tool_styles;
-    it.chord_editor_text = shared::chord_symbol::format(s.chord, s.chord_style);
+    const tools::ToolStyles& styles = *d_.tool_styles;
+    it.chord_editor_text = shared::chord_symbol::format(styles.chord, styles.chord_style);
     it.chord_editor_open = true;
   }
 

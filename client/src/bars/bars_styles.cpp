@@ -71,6 +71,7 @@ void fill_bar_styles(const Deps& d, options_bar::ToolStyles& into) {
   const tools::StampPair stamp = tools::stamp_pair(*d.tool_styles, (*d.current_tool));
   into.stamp_color = bar_value(*stamp.color);
   into.stamp_size = *stamp.size;
+  into.ruler_rail_mix = static_cast<uint8_t>(d.board->tools->instruments->ruler_arming.mix);
 }
 
 void take_bar_styles(const Deps& d, const options_bar::ToolStyles& before, const options_bar::ToolStyles& after) {
@@ -79,6 +80,8 @@ void take_bar_styles(const Deps& d, const options_bar::ToolStyles& before, const
     if (!(was == now)) armed = app_value(now);
   };
   each_pair(d, take, before, after);
+  if (before.ruler_rail_mix != after.ruler_rail_mix)
+    d.board->tools->instruments->ruler_arming.mix = static_cast<shared::ruler_audio::RailMix>(after.ruler_rail_mix);
 }
 
 void write_bar_setting(const Deps& d, const options_bar::ToolStyles& st, std::string_view key) {

@@ -42,7 +42,7 @@ void metric_ruler_row(const Deps& d, options_bar::Row& row, options_bar::BarCont
   tools::ToolStyles& s = *d.tool_styles;
   InstrumentTools& it = *d.board->tools->instruments;
   toolbox::RulerValues armed{s.metric_ruler_config, it.ruler_arming.custom, s.metric_ruler_color,
-                             s.metric_ruler_size,   s.metric_ruler_bpm,     0};
+                             s.metric_ruler_size,   s.metric_ruler_bpm,     static_cast<uint8_t>(it.ruler_arming.mix)};
   const toolbox::RulerReport r = toolbox::show_ruler_row(row, armed, it.ruler_playback.running());
   toolbox::RowHooks hooks;
   // The armed values reach the styles before the ruler in hand takes them.
@@ -52,6 +52,7 @@ void metric_ruler_row(const Deps& d, options_bar::Row& row, options_bar::BarCont
     s.metric_ruler_size = armed.size;
     s.metric_ruler_bpm = armed.bpm;
     it.ruler_arming.custom = armed.custom_rhythm;
+    it.ruler_arming.mix = static_cast<shared::ruler_audio::RailMix>(armed.rail_mix);
   };
   hooks.apply_metric_ruler_arming = [&] {
     store();
@@ -330,9 +331,8 @@ void staff_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ct
     // A note that is no longer there is let go.
     c.staff.pick.reset();
   }
-  if (in.target_bar)
-    if (const auto bar = notation_tools::stored_staff(c, *in.target_bar)) in.shown_time = bar->time;
-  if (!in.shown_time) in.shown_time = s.staff_armed.time;
+  // "Custom…" starts from the time the row shows: the given bar's, else the armed one.
+  in.shown_time = shown.values.time;
   in.cards_at = {ImGui::GetWindowPos().x, ImGui::GetWindowPos().y + ImGui::GetWindowSize().y + 6};
   sb::StaffArmed armed = s.staff_armed;
   options_bar::TimeFieldState field{it.staff_time_open, it.staff_time_text};
@@ -343,7 +343,8 @@ void staff_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ct
   it.staff_time_open = field.open;
   it.staff_time_text = field.text;
   if (out.outcome.head_deselected && c.staff.pick) c.staff.pick->kind = notation_tools::PickKind::Event;
-  if (!(armed == s.staff_armed) && c.save_settings) c.save_settings(armed);
+  // Every pick is written and saved, even one that leaves the armed state as it was.
+  if ((out.outcome.saved || !(armed == s.staff_armed)) && c.save_settings) c.save_settings(armed);
   bool changed = out.outcome.document_changed;
   if (apply_note_card(c, out.card)) changed = true;
   if (changed) ctx.document_changed = true;

@@ -53,7 +53,7 @@ KeyResult show_key(ChromeRegistry& reg, const Key& key, AppTheme theme) {
   }
   const float t = theme::animate_bool(hover_id(id), out.hovered && key.enabled, static_cast<float>(kKeyHoverTime));
   if (ImGui::IsRectVisible(bb.Min, bb.Max) && ImGui::GetStyle().Alpha > 0)
-    theme::paint(w->DrawList, key_shapes(key, out.rect, out.held, t, theme));
+    theme::paint(w->DrawList, key_shapes(key, out.rect, out.held, t, out.hovered, theme));
   if (out.hovered && key.enabled) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
   widgets::Response r;
   r.id = id;

@@ -59,7 +59,8 @@ OverlayPalette overlay_palette(AppTheme th) {
 bool show_acoustic_pill(ChromeRegistry& reg, PillState state, Vec2 corner, AppTheme th) {
   const OverlayPalette p = overlay_palette(th);
   bool clicked = false;
-  show_island(reg, "acoustic_turn_pill", Pivot::RightTop, corner, 1, th, [&] {
+  // Frameless and opaque: the pill is its own button, with no island card around it.
+  bare_at_faded(reg, "acoustic_turn_pill", Pivot::RightTop, corner, 1, [&] {
     widgets::ButtonSpec b;
     b.label = {pill_label(state), 11, pill_color(state, p.green, p.muted, p.red)};
     b.fill = p.raised;

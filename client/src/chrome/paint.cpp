@@ -18,7 +18,7 @@ Color32 with_opacity(Color32 c, float k) {
 }
 }  // namespace
 
-Shapes key_shapes(const Key& key, Rect rect, bool held, float t, AppTheme th) {
+Shapes key_shapes(const Key& key, Rect rect, bool held, float t, bool hovered, AppTheme th) {
   Shapes out;
   const KeyGeometry g = key_geometry(rect, held && key.enabled);
   const KeyColors c = key_colors(th);
@@ -35,7 +35,8 @@ Shapes key_shapes(const Key& key, Rect rect, bool held, float t, AppTheme th) {
     out.push_back(RectShape{g.body, g.radius, with_opacity(c.accent, 0.14f * t), {}});
     out.push_back(RectShape{g.body, g.radius, kTransparent, {1, with_opacity(c.accent, 0.55f * t)}});
   }
-  const Color32 ink = key_face_ink(th, key, t > 0);
+  // The ink follows the pointer itself; only the fill and glow fade with the animation.
+  const Color32 ink = key_face_ink(th, key, hovered && key.enabled);
   if (key.face.icon) {
     key.face.icon(out, g.glyph_box, ink);
   } else if (!key.face.glyph.empty()) {

@@ -10,7 +10,8 @@
 namespace client::chrome {
 
 // A key's body, glow and face for its rectangle, pointer state and hover value.
-theme::Shapes key_shapes(const Key& key, Rect rect, bool held_down, float hover, AppTheme theme);
+// `hover` is the key's hover animation (0..1); `hovered`, whether the pointer is on it now.
+theme::Shapes key_shapes(const Key& key, Rect rect, bool held_down, float hover, bool hovered, AppTheme theme);
 // The round add keys of the favourites rail and the notation toolbar: a glow under the body that
 // grows with w (the larger of hover and pulse), the primary gradient, a thin edge and a plus in
 // the lit ink. The favourites' glow is 8 + 10·w wide at (0.45·w + 0.55) of its alpha, the

@@ -127,7 +127,7 @@ RailOutput show_tool_rail(ChromeRegistry& reg, const RailInput& in, AppTheme th)
         const ImVec2 m = ImGui::GetIO().MousePos;
         const Rect at{{m.x - s / 2, m.y - s / 2}, {m.x + s / 2, m.y + s / 2}};
         theme::paint(ImGui::GetForegroundDrawList(),
-                     key_shapes(Key{f.face, "", "", "", "", s, false, true}, at, false, 1, th));
+                     key_shapes(Key{f.face, "", "", "", "", s, false, true}, at, false, 1, true, th));
       }
       if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem) && !dragged)
         ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);

@@ -1,5 +1,8 @@
 #include "client/src/instrument_tools/piano_guide_tool.hpp"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "base/src/uuid.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/mark_kinds.hpp"
@@ -13,7 +16,12 @@ void write_piano_guide(StampTarget& t, const pg::PianoGuideData& g) {
   t.undo_boundary();
   {
     auto txn = t.doc.transact_mut();
-    if (!txn) return;
+    if (!txn) {
+      // Only a write already open on the document refuses this one: a fault of the program, and a
+      // guide reported placed must be stored.
+      std::fprintf(stderr, "piano guide %s not written: %s\n", g.id.c_str(), txn.error().c_str());
+      std::abort();
+    }
     tools::write_record(*txn, t.state, tools::kinds::piano_guide, g.id, g);
   }
   t.undo_boundary();

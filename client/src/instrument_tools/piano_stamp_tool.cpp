@@ -1,5 +1,8 @@
 #include "client/src/instrument_tools/piano_stamp_tool.hpp"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "base/src/uuid.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/mark_kinds.hpp"
@@ -15,7 +18,12 @@ void write_piano_stamp(StampTarget& t, const ps::PianoStampData& r) {
   t.undo_boundary();
   {
     auto txn = t.doc.transact_mut();
-    if (!txn) return;
+    if (!txn) {
+      // Only a write already open on the document refuses this one: a fault of the program, not
+      // of the user, and a stamp reported placed must be stored.
+      std::fprintf(stderr, "piano stamp %s not written: %s\n", r.id.c_str(), txn.error().c_str());
+      std::abort();
+    }
     tools::write_record(*txn, t.state, tools::kinds::piano_stamp, r.id, r);
   }
   t.undo_boundary();

@@ -43,7 +43,7 @@ void metric_ruler_rows(BarContext& ctx, Row& row, BarServices& services) {
     save(ctx, services);
   }
   const RulerAudioResult audio = draw_metric_ruler_audio_options(
-      row, services.ruler_playing(), s.ruler.polyrhythm.has_value(), s.ruler_bpm, s.ruler_rail_mix);
+      row, services.ruler_playing(), s.ruler.polyrhythm.has_value() || s.ruler_custom, s.ruler_bpm, s.ruler_rail_mix);
   if (audio.changed) {
     s.ruler_bpm = clamp_bpm(s.ruler_bpm);
     services.set_setting("last_metric_ruler_bpm");

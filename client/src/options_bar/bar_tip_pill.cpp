@@ -64,8 +64,9 @@ void draw_tip_pill(BarContext& ctx, OptionsBarState& state, BarServices& service
     split.SetCurrentChannel(d, 1);
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8, 0));
     ImGui::Dummy(ImVec2(0, 4));
+    // The pill's inner margin, 5 points at each end: the row's 8-point spacing only between items.
     ImGui::Dummy(ImVec2(5, 22));
-    ImGui::SameLine();
+    ImGui::SameLine(0, 0);
     // The pill's badges and text take their places without being controls: a press on them
     // reaches the page beneath, so a stroke that starts on the pill is drawn. A click that stays
     // there is the pill's (the page leaves a click that began in the pill's click area alone).
@@ -142,7 +143,7 @@ void draw_tip_pill(BarContext& ctx, OptionsBarState& state, BarServices& service
                           "Closed on this toolbar until it has a new tip. View > Tip Bar brings it back.",
                           22};
     if (chrome::show_key(reg, close_key, th).clicked) close = true;
-    ImGui::SameLine();
+    ImGui::SameLine(0, 0);
     ImGui::Dummy(ImVec2(5, 22));
     ImGui::Dummy(ImVec2(0, 4));
     ImGui::PopStyleVar();
