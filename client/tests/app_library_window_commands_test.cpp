@@ -78,20 +78,20 @@ TEST_F(AppLibraryWindowTest, TheLibrarysActionsQueueTheCommandsOfTheModulesTheyN
     std::vector<Queued> queued;
   };
   const Row rows[] = {
-      {"a room's Walk in joins it", act::OpenRoom{"ROOM42"}, false, {{Command::JoinRoom, commands::Text{"ROOM42"}}}},
+      {"a room's Walk in joins it", act::WalkIntoRoom{"ROOM42"}, false, {{Command::JoinRoom, commands::Text{"ROOM42"}}}},
       {"the room search asks the account", act::SearchRooms{"jazz"}, false,
        {{Command::SearchRooms, commands::Text{"jazz"}}}},
       {"a room's info saved goes to the account", act::SaveRoomInfo{"ROOM42", info}, false,
        {{Command::SaveRoomInfo, commands::RoomInfoEdit{"ROOM42", info}}}},
-      {"a member's face shows their activity", act::ShowActivityWith{"ann@example.com"}, false,
+      {"a member's face shows their activity", act::ShowPerson{"ann@example.com"}, false,
        {{Command::ApplyStartAction,
          commands::StartAnswer{start_page::act::ShowActivity{std::string("ann@example.com")}, false}}}},
       {"a score's card opens its file, hosted if the create-room prompt waits", act::OpenScore{prelude_id}, false,
        {{Command::OpenLibraryScore, commands::LibraryOpen{prelude, true, false}}}},
-      {"a score split by instrument opens to be split", act::SplitByInstrument{prelude_id}, false,
+      {"a score split by instrument opens to be split", act::OpenAndSplit{prelude_id}, false,
        {{Command::OpenLibraryScore, commands::LibraryOpen{prelude, false, true}}}},
-      {"giving up the pick disarms the prompt", act::CancelRoomPick{}, true, {{Command::DisarmLibraryPick}}},
-      {"giving up a pick nobody waits for asks nothing", act::CancelRoomPick{}, false, {}},
+      {"giving up the pick disarms the prompt", act::CancelHostPick{}, true, {{Command::DisarmLibraryPick}}},
+      {"giving up a pick nobody waits for asks nothing", act::CancelHostPick{}, false, {}},
       {"a setlist made asks nothing of the others", act::CreateSetlist{"Encore"}, false, {}},
   };
   for (const Row& row : rows) {

@@ -4,7 +4,13 @@
 // Escape forgets the queue.
 #include <gtest/gtest.h>
 
+#include "base/src/channel.hpp"
 #include "client/src/modal_router/router.hpp"
+#include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sync/annotation_document.hpp"
+#include "client/src/sync/room_link.hpp"
+#include "client/src/sync/room_session.hpp"
 #include "client/tests/app_bar_fixer_support.hpp"
 #include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/app_documents_support.hpp"
@@ -113,6 +119,53 @@ TEST_F(AppDocumentsTest, EscapeForgetsTheQueueAndMarksAlreadyGoneChangeNothing) 
   EXPECT_FALSE(frame_testing::owner_erase_open(*app));
   EXPECT_EQ(strokes_in(*app), 1u);
   EXPECT_EQ(state_of(*app), before);
+}
+
+// "Erase" in a room whose connection is up sends the room the whole document as one SyncUpdate,
+// not only the removals since the last send: a participant holding nothing has, from it alone, the
+// marks that stayed. While the connection is down the frame's own send of the changes carries them.
+TEST_F(AppDocumentsTest, AnEraseInARoomSendsTheWholeDocument) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  erase_muted_rooms(*app).clear();
+  const auto was = app->mode;
+  for (const bool up : {true, false}) {
+    SCOPED_TRACE(up ? "connection up" : "connection down");
+    put_stroke(*app, "b1", "Bo");
+    put_stroke(*app, "own", "");
+    instrument_testing::set_current_tool(*app, tools::ToolType::None);
+    app->mode = mode::Room{"ROOM8", std::nullopt, true};
+    auto [tx, rx] = base::channel<sync::MessagePayload>();
+    sync::RoomLink& link = *app->room->link;
+    link.net_tx = sync::NetSender(std::move(tx), nullptr);
+    link.net = sync::NetHandle{};
+    link.net->connected->store(up);
+    link.net->connects->store(link.seen_connects);
+    // Everything so far has reached the room.
+    ASSERT_TRUE(sync::broadcast_crdt_update(*app->room, *app->annotations->doc, "ROOM8"));
+    while (rx.try_recv()) {
+    }
+    queue_strokes(*app, {"b1"});
+    for (int i = 0; i < 3; ++i) h.run_frame(*app);
+    ASSERT_TRUE(frame_testing::owner_erase_open(*app));
+    h.click(middle(erase_button(*app)));
+    h.run_frames_until_idle(*app, 3);
+    ASSERT_EQ(strokes_in(*app), 1u);
+    std::vector<std::vector<std::uint8_t>> updates;
+    while (auto m = rx.try_recv())
+      if (auto* u = std::get_if<shared::room_messages::SyncUpdate>(&*m)) updates.push_back(u->crdt_delta);
+    ASSERT_EQ(updates.size(), 1u) << "one update, and no second one with the same removal";
+    platform::crdt::Doc peer(99);
+    ASSERT_TRUE(peer.apply_update_v1(updates.front()));
+    EXPECT_EQ(sidecar::from_doc(peer).strokes.count("own"), up ? 1u : 0u)
+        << "the whole document while up; only the changes since the last send while down";
+    link.net.reset();
+    link.net_tx.reset();
+    app->mode = was;
+    h.run_frame(*app);
+  }
 }
 
 }  // namespace

@@ -17,7 +17,9 @@
 #include "client/src/app/pages_calls.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/canvas/page_load.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/chrome/menus.hpp"
+#include "client/src/frame/commands.hpp"
 #include "client/src/pdf/merge_previews.hpp"
 #include "client/src/pdf/page_merge.hpp"
 #include "base/src/channel.hpp"
@@ -200,6 +202,59 @@ TEST_F(AppDocumentsTest, PagesAddedInARoomGoToTheRoomAndNotOverTheFile) {
   EXPECT_FALSE(app->adding_pages->blank.has_value());
   ASSERT_FALSE(board_toasts(*app).empty());
   EXPECT_EQ(board_toasts(*app).back(), "Pages cannot be added: you may only view this room's score.");
+  app->mode = mode::LocalDocument{score()};
+}
+
+// Editing blocked after a dialog opened stops the pages at the splice: the rehearsal timeline
+// opened over the Add Pages dialog of a local score, and the room turned view-only under the
+// blank-page dialog. Nothing is written, sent, moved or told.
+TEST_F(AppDocumentsTest, PagesChosenWhileEditingIsBlockedAreDropped) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until(h, *app, [&] { return all_pages_arrived(*app); }));
+  put_one_stroke(*app, 1);
+  const std::string before = history::testing::slurp(score());
+  auto toggle_timeline = [&] {
+    app->commands->push(frame::commands::Command::ToggleTimeline);
+    for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  };
+
+  queue_import(*app, grey_source(docs.path()));
+  choose(*app, chrome::MenuAction::AddPages);
+  h.run_frames_until_idle(*app, 3);
+  ASSERT_TRUE(app->adding_pages->merge.has_value());
+  app->adding_pages->merge->at_bottom = false;
+  toggle_timeline();
+  ASSERT_TRUE(app->chrome->timeline_open);
+  clear_toasts(*app);
+  adding_pages::add_chosen_pages(*app->adding_pages, pages_calls::deps(*app));
+  for (int i = 0; i < 5; ++i) h.run_frame(*app);
+  EXPECT_EQ(history::testing::slurp(score()), before) << "the timeline blocks the splice";
+  EXPECT_EQ(board_page_count(*app), 3u);
+  EXPECT_EQ(stroke_page(*app), 1);
+  EXPECT_TRUE(board_toasts(*app).empty());
+  toggle_timeline();
+  ASSERT_FALSE(app->chrome->timeline_open);
+
+  app->mode = mode::Room{"PAGES2", std::nullopt, false};
+  auto [tx, rx] = base::channel<sync::MessagePayload>();
+  app->room->link->net_tx = sync::NetSender(std::move(tx), nullptr);
+  choose(*app, chrome::MenuAction::InsertBlankPage);
+  h.run_frames_until_idle(*app, 3);
+  ASSERT_TRUE(app->adding_pages->blank.has_value());
+  sync::set_read_only(*app->room, true);
+  adding_pages::insert_blank_pages(*app->adding_pages, pages_calls::deps(*app),
+                                   chrome::BlankInsert{pdf::PageColor{255, 255, 255}, 2, false});
+  app->adding_pages->blank.reset();
+  for (int i = 0; i < 5; ++i) h.run_frame(*app);
+  bool replaced = false;
+  while (auto m = rx.try_recv()) replaced = replaced || std::holds_alternative<shared::room_messages::ReplaceDocument>(*m);
+  EXPECT_FALSE(replaced) << "a view-only participant sends no new score";
+  EXPECT_EQ(board_page_count(*app), 3u);
+  EXPECT_EQ(stroke_page(*app), 1);
+  EXPECT_TRUE(board_toasts(*app).empty());
+  sync::set_read_only(*app->room, false);
   app->mode = mode::LocalDocument{score()};
 }
 

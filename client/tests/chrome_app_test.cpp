@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include <utility>
 
 #include "client/src/app/app.hpp"
 #include "client/src/audio/fake_host.hpp"
@@ -90,6 +91,32 @@ TEST(ChromeInApp, BoardToastsShowForThreeSeconds) {
   h.advance(std::chrono::milliseconds(3100));
   h.run_frame(app);
   EXPECT_FALSE(app.chrome->toast.message) << "gone once three seconds have passed";
+}
+
+// A toast posted by a step that runs after the chrome (the canvas, a dialog) shows from the next
+// frame, which is asked for at once, and its three seconds count from the frame that posted it.
+TEST(ChromeInApp, AToastPostedAfterTheChromeCountsFromItsOwnFrame) {
+  sh::Harness h;
+  auto holder =
+      h.create([](sh::CreationContext&) { return std::unique_ptr<sh::App>(app::PdfViewerApp::new_sandboxed()); });
+  auto& app = static_cast<app::PdfViewerApp&>(*holder);
+  bool post = false;
+  app.frame_schedule.steps.push_back([&](platform::shell::Frame&) {
+    if (std::exchange(post, false)) board::show_toast(*app.board, "posted late");
+  });
+  h.run_frame(app);
+  post = true;
+  EXPECT_TRUE(h.run_frame(app).repaint_requested) << "the frame that shows it is asked for";
+  EXPECT_FALSE(app.chrome->toast.message) << "the chrome ran before it was posted";
+  h.advance(std::chrono::milliseconds(100));
+  h.run_frame(app);
+  EXPECT_EQ(app.chrome->toast.message.value_or(""), "posted late");
+  h.advance(std::chrono::milliseconds(2850));
+  h.run_frame(app);
+  EXPECT_TRUE(app.chrome->toast.message) << "2.95 seconds after it was posted";
+  h.advance(std::chrono::milliseconds(50));
+  h.run_frame(app);
+  EXPECT_FALSE(app.chrome->toast.message) << "3 seconds after the frame that posted it";
 }
 
 // With a document open the rail is drawn; its keys pick tools and its grip's place is kept in the

@@ -26,30 +26,30 @@ TEST(LibraryActions, EveryVariantDoesItsOwnThing) {
          EXPECT_TRUE(f.done.empty());
          EXPECT_EQ(f.toast_text(), "That score's file is missing. Resync its folder or reveal where it was.");
        }},
-      {"CancelRoomPick", CancelRoomPick{}, [](Fixture& f) { EXPECT_EQ(f.r.host_pick, 0); }},
-      {"SplitByInstrument", SplitByInstrument{"s2"}, [](Fixture& f) { EXPECT_EQ(f.done, (std::vector<std::string>{"open b.pdf", "split"})); }},
-      {"OpenScoreAtPage 0", OpenScoreAtPage{"s2", 0}, [](Fixture& f) { EXPECT_EQ(f.r.pending_page, 0u); }},
-      {"AddScores", AddScores{},
+      {"CancelHostPick", CancelHostPick{}, [](Fixture& f) { EXPECT_EQ(f.r.host_pick, 0); }},
+      {"OpenAndSplit", OpenAndSplit{"s2"}, [](Fixture& f) { EXPECT_EQ(f.done, (std::vector<std::string>{"open b.pdf", "split"})); }},
+      {"OpenAtPage 0", OpenAtPage{"s2", 0}, [](Fixture& f) { EXPECT_EQ(f.r.pending_page, 0u); }},
+      {"AddFiles", AddFiles{},
        [](Fixture& f) {
          EXPECT_EQ(f.library.calls, (std::vector<std::string>{"add " + (f.t / "A.PDF").string(), "zip " + (f.t / "b.Zip").string(),
                                                              "add " + (f.t / "c.txt").string()}));
          EXPECT_EQ(f.toast_text(), "Adding 3 files to your library\u2026") << "the import is confirmed at once";
        }},
-      {"OpenPdf", OpenPdf{}, [](Fixture& f) { EXPECT_EQ(f.done, (std::vector<std::string>{"open b.pdf", "host? b.pdf"})); }},
+      {"OpenFile", OpenFile{}, [](Fixture& f) { EXPECT_EQ(f.done, (std::vector<std::string>{"open b.pdf", "host? b.pdf"})); }},
       {"ImportForscore", ImportForscore{},
        [](Fixture& f) { EXPECT_EQ(f.library.calls, std::vector<std::string>{"forscore " + (f.t / "x.4sc").string()}); }},
       {"ExportLibrary", ExportLibrary{}, [](Fixture& f) { EXPECT_EQ(f.r.export_prompt, (ExportPrompt{2, 1, true})); }},
       {"ImportLibrary", ImportLibrary{},
        [](Fixture& f) { EXPECT_EQ(f.library.calls, std::vector<std::string>{"tspak " + (f.t / "x.4sc").string()}); }},
       {"LinkFolder", LinkFolder{}, [](Fixture& f) { EXPECT_EQ(f.library.calls, std::vector<std::string>{"link " + (f.t / "folder").string()}); }},
-      {"ResyncFolders", ResyncFolders{},
+      {"ResyncAll", ResyncAll{},
        [](Fixture& f) {
          EXPECT_EQ(f.library.calls, std::vector<std::string>{"resync all"});
          EXPECT_EQ(f.toast_text(), "Syncing your tracked folders\u2026");
        }},
-      {"ResyncFolder", ResyncFolder{"r1"}, [](Fixture& f) { EXPECT_EQ(f.library.calls, std::vector<std::string>{"resync r1"}); }},
-      {"UnlinkFolder", UnlinkFolder{"r1"}, [](Fixture& f) { EXPECT_TRUE(f.library.m.watched_roots.empty()); }},
-      {"RevealInFileManager without a launcher does nothing", RevealInFileManager{"/x.pdf"}, [](Fixture& f) { EXPECT_TRUE(f.done.empty()); }},
+      {"ResyncRoot", ResyncRoot{"r1"}, [](Fixture& f) { EXPECT_EQ(f.library.calls, std::vector<std::string>{"resync r1"}); }},
+      {"UnlinkRoot", UnlinkRoot{"r1"}, [](Fixture& f) { EXPECT_TRUE(f.library.m.watched_roots.empty()); }},
+      {"Reveal without a launcher does nothing", Reveal{"/x.pdf"}, [](Fixture& f) { EXPECT_TRUE(f.done.empty()); }},
       {"PlayFolder", PlayFolder{"Etudes", false},
        [](Fixture& f) {
          ASSERT_TRUE(f.r.playback);
@@ -57,13 +57,13 @@ TEST(LibraryActions, EveryVariantDoesItsOwnThing) {
        }},
       {"PlayFolder unknown", PlayFolder{"Nowhere", true},
        [](Fixture& f) { EXPECT_EQ(f.toast_text(), "Nothing to play: there are no scores in that folder."); }},
-      {"BatchTagFolder", BatchTagFolder{"Nowhere", {"jazz"}},
+      {"TagFolder", TagFolder{"Nowhere", {"jazz"}},
        [](Fixture& f) {
          EXPECT_EQ(f.toast_text(), "Tagged 0 scores");
          EXPECT_FALSE(f.library.dirty);
        }},
       {"CreateLibrary", CreateLibrary{"Church"}, [](Fixture& f) { EXPECT_EQ(f.r.ui.selected_library, "lib-1"); }},
-      {"CreateFolder", CreateFolder{"Lessons/Week 1"},
+      {"AddVirtualFolder", AddVirtualFolder{"Lessons/Week 1"},
        [](Fixture& f) {
          EXPECT_TRUE(f.library.dirty);
          EXPECT_EQ(f.library.m.virtual_folders.size(), 2u);
@@ -80,14 +80,14 @@ TEST(LibraryActions, EveryVariantDoesItsOwnThing) {
          EXPECT_EQ(f.library.m.scores.size(), 2u);
          EXPECT_EQ(f.order(), (std::vector<std::string>{"s1:0", "s1:1"}));
        }},
-      {"ExportForscoreCsv", ExportForscoreCsv{"s1"},
+      {"ExportScoreCsv", ExportScoreCsv{"s1"},
        [](Fixture& f) {
          EXPECT_EQ(read_bytes(f.t / "out"), (Bytes{'i', 'd'}));
          EXPECT_EQ(f.toast_text(), "Saved " + (f.t / "out").string());
        }},
       {"CreateSetlist", CreateSetlist{""}, [](Fixture& f) { EXPECT_EQ(f.r.ui.selected_setlist, "set-new"); }},
       {"AddToSetlist twice the same score", AddToSetlist{"set1", "s2"}, [](Fixture& f) { EXPECT_EQ(f.setlist().items.size(), 3u); }},
-      {"RemoveFromSetlist", RemoveFromSetlist{"set1", "s1"},
+      {"RemoveScoreFromSetlist", RemoveScoreFromSetlist{"set1", "s1"},
        [](Fixture& f) {
          EXPECT_EQ(f.order(), (std::vector<std::string>{"s2:0", "s1:1"}));
          EXPECT_EQ(f.setlist().updated_at, 1700000000u);
@@ -106,7 +106,7 @@ TEST(LibraryActions, EveryVariantDoesItsOwnThing) {
          EXPECT_EQ(f.r.playback->stops.size(), 3u);
          EXPECT_FALSE(f.r.pending_page);
        }},
-      {"ExportSetlistForscore that cannot be built", ExportSetlistForscore{"set1"},
+      {"ExportSetlist that cannot be built", ExportSetlist{"set1"},
        [](Fixture& f) { EXPECT_EQ(f.toast_text(), "Could not build the setlist: a score file is missing"); }},
       {"CopyToRoom", CopyToRoom{"s1"},
        [](Fixture& f) {
@@ -114,7 +114,7 @@ TEST(LibraryActions, EveryVariantDoesItsOwnThing) {
          EXPECT_EQ(f.r.room_setup_path->string(), f.library.m.score("s1")->file_path);
        }},
       {"CopyToRoom of a score gone", CopyToRoom{"nobody"}, [](Fixture& f) { EXPECT_FALSE(f.r.room_setup_path); }},
-      {"OpenRoom", OpenRoom{"ABCD"},
+      {"WalkIntoRoom", WalkIntoRoom{"ABCD"},
        [](Fixture& f) {
          EXPECT_EQ(f.done, std::vector<std::string>{"join ABCD"});
          EXPECT_EQ(f.r.host_pick, 0);
@@ -122,7 +122,7 @@ TEST(LibraryActions, EveryVariantDoesItsOwnThing) {
       {"SearchRooms", SearchRooms{"bach"}, [](Fixture& f) { EXPECT_EQ(f.done, std::vector<std::string>{"search bach"}); }},
       {"SaveRoomInfo", SaveRoomInfo{"ABCD", client::api::RoomInfo{"Suite"}},
        [](Fixture& f) { EXPECT_EQ(f.done, std::vector<std::string>{"room info ABCD Suite"}); }},
-      {"ShowActivityWith", ShowActivityWith{"ana"}, [](Fixture& f) { EXPECT_EQ(f.done, std::vector<std::string>{"person ana"}); }},
+      {"ShowPerson", ShowPerson{"ana"}, [](Fixture& f) { EXPECT_EQ(f.done, std::vector<std::string>{"person ana"}); }},
       {"AskResetSamples", AskResetSamples{}, [](Fixture& f) { EXPECT_TRUE(f.r.ui.reset_confirmation); }},
       {"ResetSamples", ResetSamples{},
        [](Fixture& f) { EXPECT_EQ(f.toast_text(), "Sample scores reset: their markings are as they shipped."); }},
@@ -133,7 +133,7 @@ TEST(LibraryActions, EveryVariantDoesItsOwnThing) {
     f.r.host_pick = 1;
     f.s.sandboxed = false;
     f.dialogs.answers = {f.t / "x.4sc"};
-    if (std::holds_alternative<ExportForscoreCsv>(c.action)) f.dialogs.answers = {f.t / "out"};
+    if (std::holds_alternative<ExportScoreCsv>(c.action)) f.dialogs.answers = {f.t / "out"};
     f.apply(c.action);
     variants.insert(c.action.index());
     SCOPED_TRACE(c.what);
@@ -167,7 +167,7 @@ TEST(LibraryActions, TheSandboxTakesQueuedPathsAndOpensNoDialog) {
   f.apply(action::ImportLibrary{});
   EXPECT_EQ(f.library.calls, std::vector<std::string>{"tspak " + (f.t / "lib.tspak").string()});
   EXPECT_FALSE(f.s.queued_import_path);
-  f.apply(action::AddScores{});
+  f.apply(action::AddFiles{});
   f.apply(action::LinkFolder{});
   EXPECT_EQ(f.library.calls.size(), 1u);
   EXPECT_TRUE(f.dialogs.titles.empty());

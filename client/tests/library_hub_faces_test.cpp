@@ -134,7 +134,7 @@ TEST(LibraryHubFaces, StripsBannerAndBatchTagRaiseTheirActions) {
   EXPECT_EQ(hub.got.back(), document_actions::LibraryAction{act::ResetSamples{}});
   EXPECT_TRUE(hub.says("Pick a score to host a room"));
   h.click(centre(hub.layout.cancel_room_pick), body);
-  EXPECT_EQ(hub.got.back(), document_actions::LibraryAction{act::CancelRoomPick{}});
+  EXPECT_EQ(hub.got.back(), document_actions::LibraryAction{act::CancelHostPick{}});
 
   hub.ui.set_category(hub.manifest, library::LibraryCategory::Folders);
   h.frame(body);
@@ -147,7 +147,7 @@ TEST(LibraryHubFaces, StripsBannerAndBatchTagRaiseTheirActions) {
   hub.ui.batch_tag->second = "#duo, #etudes,, # baroque";
   h.frame(body);
   h.click(centre(hub.layout.apply_batch_tag), body);
-  const document_actions::LibraryAction tagged = act::BatchTagFolder{"Jazz", {"#duo", "#etudes", "baroque"}};
+  const document_actions::LibraryAction tagged = act::TagFolder{"Jazz", {"#duo", "#etudes", "baroque"}};
   EXPECT_EQ(hub.got.back(), tagged);
   EXPECT_FALSE(hub.ui.batch_tag) << "Apply closes the bar";
 }

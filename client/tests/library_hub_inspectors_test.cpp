@@ -74,7 +74,7 @@ TEST(LibraryHubFaces, RoomCardsWalkInAndTheOwnersInspectorSaves) {
   ASSERT_TRUE(start_page::room_art("TRIO22"));
   EXPECT_EQ(start_page::room_art("TRIO22")->collaborators, "Ruiz") << "the owner, then the members";
   h.click(centre(rect_of(hub.layout.room_open, "TRIO22")), body);
-  EXPECT_EQ(hub.got.back(), document_actions::LibraryAction{act::OpenRoom{"TRIO22"}});
+  EXPECT_EQ(hub.got.back(), document_actions::LibraryAction{act::WalkIntoRoom{"TRIO22"}});
 
   hub.ui.room_query = "nothing like it";
   h.frame(body);
@@ -96,7 +96,7 @@ TEST(LibraryHubFaces, RoomCardsWalkInAndTheOwnersInspectorSaves) {
   const document_actions::LibraryAction save = act::SaveRoomInfo{"XNZD5RKHFA", saved};
   EXPECT_EQ(hub.got.back(), save);
   h.click(centre(rect_of(hub.layout.room_members, "lou")), body);
-  EXPECT_EQ(hub.got.back(), document_actions::LibraryAction{act::ShowActivityWith{"lou"}});
+  EXPECT_EQ(hub.got.back(), document_actions::LibraryAction{act::ShowPerson{"lou"}});
   EXPECT_FALSE(hub.ui.room_inspector) << "a face leads away from the inspector";
 }
 

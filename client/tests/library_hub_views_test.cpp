@@ -240,7 +240,7 @@ TEST(LibraryHubViews, TheSetlistViewStacksBelow672PointsAndMovesTheEntryShown) {
   h.click(centre(rect_of(hub.layout.setlist_controls, "remove:0")), wide);
   EXPECT_EQ(hub.got.back(), (LibraryAction{act::RemoveSetlistItem{"s1", 1}})) << "removal names the list index";
   h.click(centre(hub.layout.export_setlist), wide);
-  EXPECT_EQ(hub.got.back(), (LibraryAction{act::ExportSetlistForscore{"s1"}}));
+  EXPECT_EQ(hub.got.back(), (LibraryAction{act::ExportSetlist{"s1"}}));
   h.click(centre(hub.layout.delete_setlist), wide);
   EXPECT_EQ(hub.got.back(), (LibraryAction{act::DeleteSetlist{"s1"}})) << "deleted at once";
 
@@ -315,7 +315,7 @@ TEST(LibraryHubViews, TheFolderViewStacksBelow650PointsAndItsRowsOpenSelectAndOf
   h.right_click(centre(rect_of(hub.layout.folders, "Scores")), wide);
   h.frame(wide);
   h.click(centre(rect_of(hub.layout.folder_menu, "Unlink Folder Root")), wide);
-  EXPECT_EQ(hub.got.back(), (LibraryAction{act::UnlinkFolder{"r1"}}));
+  EXPECT_EQ(hub.got.back(), (LibraryAction{act::UnlinkRoot{"r1"}}));
 }
 
 TEST(LibraryHubViews, TheImportExportMenuRaisesItsRowsAndKeepsTheResetQuestionInTheHub) {
@@ -373,7 +373,7 @@ TEST(LibraryHubViews, BookmarksGoByTitleNumbersAsNumbersAndJumpToTheirPage) {
   EXPECT_EQ(hub.layout.bookmarks[0].first, "bm2") << "Etude 2 before Etude 10";
   EXPECT_TRUE(hub.says("p. 1"));
   h.click(centre(rect_of(hub.layout.bookmarks, "bm2")), body);
-  EXPECT_EQ(hub.got.back(), (LibraryAction{act::OpenScoreAtPage{"e2", 0}})) << "the first page is index 0";
+  EXPECT_EQ(hub.got.back(), (LibraryAction{act::OpenAtPage{"e2", 0}})) << "the first page is index 0";
 
   hub.ui.filter.search_text = "trio";
   h.frame(body);

@@ -57,6 +57,8 @@ std::optional<std::string> refusal(const Deps& d) {
 // to every participant.
 void finish_splice(PagesState& p, const Deps& d, std::vector<std::uint8_t> merged, std::uint64_t added, bool at_bottom,
                    const std::string& done_toast) {
+  // Editing blocked since the dialog opened: the new score is dropped and nothing changes.
+  if (d->edits_blocked() || d->timeline_open()) return;
   const mode::Room* room = std::get_if<mode::Room>(d.mode);
   std::string backup_failure;
   if (!room && d.document->path) {

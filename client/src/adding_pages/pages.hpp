@@ -67,6 +67,11 @@ class Host {
       const std::function<void(document_actions::DocumentSession&, document_actions::DocumentWorld&)>& call) const = 0;
   // Opens a file as the score (its error when it fails).
   virtual base::Result<void> open_file(const std::filesystem::path& path) const = 0;
+  // Whether the score may not be edited now (a participant who may only view the room), and
+  // whether the rehearsal timeline is open: either stops pages from going in, even when it
+  // began after a dialog was opened.
+  virtual bool edits_blocked() const = 0;
+  virtual bool timeline_open() const = 0;
 };
 
 // What the dialogs read and ask of the others, bound once when the feature is installed: the

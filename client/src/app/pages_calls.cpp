@@ -4,6 +4,8 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/documents_calls.hpp"
 #include "client/src/board/board_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/sync/room_people.hpp"
 
 namespace client::app::pages_calls {
 
@@ -20,6 +22,10 @@ class AppPages final : public adding_pages::Host {
     documents::with_session(app_, call);
   }
   base::Result<void> open_file(const std::filesystem::path& path) const override { return app_.open_file_path(path); }
+  bool edits_blocked() const override {
+    return std::holds_alternative<mode::Room>(app_.mode) && app_.room && sync::read_only(*app_.room);
+  }
+  bool timeline_open() const override { return app_.chrome && app_.chrome->timeline_open; }
 
  private:
   PdfViewerApp& app_;

@@ -569,9 +569,13 @@ void PdfViewerApp::update(platform::shell::Frame& f) {
     std::optional<history::SaveHold> hold;
     if (history) hold.emplace(*history, [&writes](bool wait) { writes.ask(wait); });
     if (board) board->pointer_trail.assign(f.pointer_trail().begin(), f.pointer_trail().end());
+    if (board) board->frame_time = f.time();
+    const std::size_t toasts_before = board ? board->toasts.size() : 0;
     for (const frame::Step& step : frame_schedule.steps) step(f);
-    // What a step after the commands step asked for is carried out in the next frame.
+    // What a step after the commands step asked for is carried out in the next frame, and so is
+    // showing a toast a step after the chrome posted.
     if (commands && !commands->queued.empty()) f.request_repaint();
+    if (board && board->toasts.size() != toasts_before) f.request_repaint();
   }
   writes.end_frame();
   // The widgets' own wishes: an animation still moving, a caret's next blink, hover help due once

@@ -95,6 +95,11 @@ struct BoardState {
   // Until the chrome shows toasts and a crash reporter sends reports, they are kept here, and
   // each is written to standard error.
   std::vector<std::string> toasts;
+  // The time of the frame being run (seconds since the shell started), and the frame time the
+  // newest toast was posted at: its three seconds count from then, even when the chrome, which
+  // draws it, already ran in that frame.
+  double frame_time = 0;
+  std::optional<double> last_toast_at;
   std::vector<std::string> crash_reports;
   // How many scrolls to a page were asked since the start, all through scroll_to_page below.
   std::uint64_t page_scrolls_asked = 0;

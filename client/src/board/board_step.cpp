@@ -68,6 +68,7 @@ std::string scrub(std::string text) {
 void show_toast(BoardState& board, std::string text) {
   std::fprintf(stderr, "[toast] %s\n", text.c_str());
   board.toasts.push_back(std::move(text));
+  board.last_toast_at = board.frame_time;
 }
 
 void report_crash(BoardState& board, std::string text) {

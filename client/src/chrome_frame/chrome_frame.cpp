@@ -1,6 +1,7 @@
 // The chrome's step in the frame. The rail and the overlays it draws are in rail.cpp, the timeline
 // bar and the participant toast in timeline.cpp, and the room's roster, markup pill and connection
 // banner in room.cpp.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -88,12 +89,12 @@ void step(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   if (std::holds_alternative<model::mode::Room>(*d.mode)) draw_disconnected_banner(s, d, f);
   draw_markup_loading_pill(s, d, f);
   // What the board's steps posted (a failed load or save, a mark refused): the newest shows, for
-  // three seconds from this frame.
+  // three seconds from the frame it was posted in (a step after this one posts it for the next).
   const auto& posted = d.board->toasts;
   if (posted.size() < s.board_toasts_seen) s.board_toasts_seen = 0;
   if (posted.size() > s.board_toasts_seen) {
     s.toast.message = posted.back();
-    s.toast.posted_at = now;
+    s.toast.posted_at = std::min(now, d.board->last_toast_at.value_or(now));
     s.board_toasts_seen = posted.size();
   }
   if (auto message = generic_toast_frame(s.toast, now)) {

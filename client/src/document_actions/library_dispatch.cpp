@@ -38,13 +38,13 @@ void LibraryDispatch::operator()(const action::OpenScore& a) {
   if (auto path = open_by_id(a.id); path && hooks.host_if_armed) hooks.host_if_armed(*path);
 }
 
-void LibraryDispatch::operator()(const action::CancelRoomPick&) { r.host_pick = 0; }
+void LibraryDispatch::operator()(const action::CancelHostPick&) { r.host_pick = 0; }
 
-void LibraryDispatch::operator()(const action::SplitByInstrument& a) {
+void LibraryDispatch::operator()(const action::OpenAndSplit& a) {
   if (open_by_id(a.id) && hooks.request_split) hooks.request_split();
 }
 
-void LibraryDispatch::operator()(const action::OpenScoreAtPage& a) {
+void LibraryDispatch::operator()(const action::OpenAtPage& a) {
   if (refuse_missing(a.id)) return;
   auto path = open_by_id(a.id);
   if (!path) return;
@@ -52,7 +52,7 @@ void LibraryDispatch::operator()(const action::OpenScoreAtPage& a) {
   r.pending_page = a.page;
 }
 
-void LibraryDispatch::operator()(const action::AddScores&) {
+void LibraryDispatch::operator()(const action::AddFiles&) {
   if (s.sandboxed || !hooks.pick_many) return;
   const std::vector<fs::path> picked = hooks.pick_many("Scores", {"pdf", "PDF", "zip", "ZIP"});
   for (const auto& p : picked) {
@@ -68,7 +68,7 @@ void LibraryDispatch::operator()(const action::AddScores&) {
     toast(s, fmt::format("Adding {} files to your library\u2026", picked.size()));
 }
 
-void LibraryDispatch::operator()(const action::OpenPdf&) {
+void LibraryDispatch::operator()(const action::OpenFile&) {
   if (!hooks.pick_open_path) return;
   if (auto p = hooks.pick_open_path()) {
     if (hooks.open_file) hooks.open_file(*p);

@@ -16,7 +16,7 @@ void LibraryDispatch::operator()(const action::LinkFolder&) {
   if (auto p = hooks.pick_folder()) (void)library.link_folder(p->string());
 }
 
-void LibraryDispatch::operator()(const action::ResyncFolders&) {
+void LibraryDispatch::operator()(const action::ResyncAll&) {
   if (library.manifest().watched_roots.empty()) {
     toast(s, "No folders are tracked yet. Link a folder under Folders and it stays in sync.");
     return;
@@ -25,14 +25,14 @@ void LibraryDispatch::operator()(const action::ResyncFolders&) {
   toast(s, "Syncing your tracked folders\u2026");
 }
 
-void LibraryDispatch::operator()(const action::ResyncFolder& a) { library.resync(a.root_id); }
+void LibraryDispatch::operator()(const action::ResyncRoot& a) { library.resync(a.root_id); }
 
-void LibraryDispatch::operator()(const action::UnlinkFolder& a) {
+void LibraryDispatch::operator()(const action::UnlinkRoot& a) {
   lib::unlink_root(library.manifest_mut(), a.root_id);
   r.ui.selected_folder.reset();
 }
 
-void LibraryDispatch::operator()(const action::RevealInFileManager& a) {
+void LibraryDispatch::operator()(const action::Reveal& a) {
   if (s.sandboxed || !hooks.launcher) return;
   reveal_in_file_manager(*hooks.launcher, a.path);
 }
@@ -48,7 +48,7 @@ void LibraryDispatch::operator()(const action::PlayFolder& a) {
   start_playback(r, s, hooks, lib::SetlistPlayback::new_(*list, library.manifest()));
 }
 
-void LibraryDispatch::operator()(const action::BatchTagFolder& a) {
+void LibraryDispatch::operator()(const action::TagFolder& a) {
   auto node = library.folder(a.path);
   std::size_t n = 0;
   if (node) {
@@ -63,7 +63,7 @@ void LibraryDispatch::operator()(const action::CreateLibrary& a) {
   if (auto id = library.create_library(a.name)) r.ui.selected_library = *id;
 }
 
-void LibraryDispatch::operator()(const action::CreateFolder& a) {
+void LibraryDispatch::operator()(const action::AddVirtualFolder& a) {
   auto copy = library.manifest();
   if (copy.add_virtual_folder(a.path)) library.manifest_mut() = std::move(copy);
 }
@@ -83,7 +83,7 @@ void LibraryDispatch::operator()(const action::RemoveScore& a) {
   r.ui.inspector_open = false;
 }
 
-void LibraryDispatch::operator()(const action::ExportForscoreCsv& a) {
+void LibraryDispatch::operator()(const action::ExportScoreCsv& a) {
   const auto* rec = record(a.id);
   if (!rec) return;
   auto csv = library.export_csv({*rec});

@@ -24,7 +24,7 @@ void LibraryDispatch::operator()(const action::AddToSetlist& a) {
   library.edit_setlist(a.setlist_id, client::library::append_score_edit(a.score_id));
 }
 
-void LibraryDispatch::operator()(const action::RemoveFromSetlist& a) {
+void LibraryDispatch::operator()(const action::RemoveScoreFromSetlist& a) {
   library.edit_setlist(a.setlist_id, client::library::remove_score_edit(a.score_id));
 }
 
@@ -45,7 +45,7 @@ void LibraryDispatch::operator()(const action::PlaySetlist& a) {
   start_playback(r, s, hooks, std::move(playback));
 }
 
-void LibraryDispatch::operator()(const action::ExportSetlistForscore& a) {
+void LibraryDispatch::operator()(const action::ExportSetlist& a) {
   for (const auto& list : library.manifest().setlists) {
     if (list.id != a.setlist_id) continue;
     auto package = library.export_setlist_4ss(list);
@@ -65,7 +65,7 @@ void LibraryDispatch::operator()(const action::CopyToRoom& a) {
   r.room_setup_path = path ? std::optional<fs::path>(*path) : std::nullopt;
 }
 
-void LibraryDispatch::operator()(const action::OpenRoom& a) {
+void LibraryDispatch::operator()(const action::WalkIntoRoom& a) {
   r.host_pick = 0;
   if (hooks.join_room) hooks.join_room(a.code);
 }
@@ -78,7 +78,7 @@ void LibraryDispatch::operator()(const action::SaveRoomInfo& a) {
   if (hooks.save_room_info) hooks.save_room_info(a.code, a.info);
 }
 
-void LibraryDispatch::operator()(const action::ShowActivityWith& a) {
+void LibraryDispatch::operator()(const action::ShowPerson& a) {
   if (hooks.show_person) hooks.show_person(a.user);
 }
 

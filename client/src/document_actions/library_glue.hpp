@@ -144,54 +144,54 @@ struct LibraryHooks {
 
 namespace action {
 struct OpenScore { std::string id; bool operator==(const OpenScore&) const = default; };
-struct CancelRoomPick { bool operator==(const CancelRoomPick&) const = default; };
-struct SplitByInstrument { std::string id; bool operator==(const SplitByInstrument&) const = default; };
-struct OpenScoreAtPage { std::string id; std::uint64_t page = 0; bool operator==(const OpenScoreAtPage&) const = default; };
-struct AddScores { bool operator==(const AddScores&) const = default; };
-struct OpenPdf { bool operator==(const OpenPdf&) const = default; };
+struct CancelHostPick { bool operator==(const CancelHostPick&) const = default; };
+struct OpenAndSplit { std::string id; bool operator==(const OpenAndSplit&) const = default; };
+struct OpenAtPage { std::string id; std::uint64_t page = 0; bool operator==(const OpenAtPage&) const = default; };
+struct AddFiles { bool operator==(const AddFiles&) const = default; };
+struct OpenFile { bool operator==(const OpenFile&) const = default; };
 struct ImportForscore { bool operator==(const ImportForscore&) const = default; };
 struct ExportLibrary { bool operator==(const ExportLibrary&) const = default; };
 struct ImportLibrary { bool operator==(const ImportLibrary&) const = default; };
 struct LinkFolder { bool operator==(const LinkFolder&) const = default; };
-struct ResyncFolders { bool operator==(const ResyncFolders&) const = default; };
-struct ResyncFolder { std::string root_id; bool operator==(const ResyncFolder&) const = default; };
-struct UnlinkFolder { std::string root_id; bool operator==(const UnlinkFolder&) const = default; };
-struct RevealInFileManager { fs::path path; bool operator==(const RevealInFileManager&) const = default; };
+struct ResyncAll { bool operator==(const ResyncAll&) const = default; };
+struct ResyncRoot { std::string root_id; bool operator==(const ResyncRoot&) const = default; };
+struct UnlinkRoot { std::string root_id; bool operator==(const UnlinkRoot&) const = default; };
+struct Reveal { fs::path path; bool operator==(const Reveal&) const = default; };
 struct PlayFolder { std::string path; bool recursive = false; bool operator==(const PlayFolder&) const = default; };
-struct BatchTagFolder { std::string path; std::vector<std::string> tags; bool operator==(const BatchTagFolder&) const = default; };
+struct TagFolder { std::string path; std::vector<std::string> tags; bool operator==(const TagFolder&) const = default; };
 struct CreateLibrary { std::string name; bool operator==(const CreateLibrary&) const = default; };
-struct CreateFolder { std::string path; bool operator==(const CreateFolder&) const = default; };
+struct AddVirtualFolder { std::string path; bool operator==(const AddVirtualFolder&) const = default; };
 struct ReplaceScore { lib::ScoreRecord record; bool operator==(const ReplaceScore&) const = default; };
 struct ConfirmMetadata { std::string id; bool operator==(const ConfirmMetadata&) const = default; };
 struct RemoveScore { std::string id; bool operator==(const RemoveScore&) const = default; };
-struct ExportForscoreCsv { std::string id; bool operator==(const ExportForscoreCsv&) const = default; };
+struct ExportScoreCsv { std::string id; bool operator==(const ExportScoreCsv&) const = default; };
 struct CreateSetlist { std::string name; bool operator==(const CreateSetlist&) const = default; };
 struct AddToSetlist { std::string setlist_id, score_id; bool operator==(const AddToSetlist&) const = default; };
-struct RemoveFromSetlist { std::string setlist_id, score_id; bool operator==(const RemoveFromSetlist&) const = default; };
+struct RemoveScoreFromSetlist { std::string setlist_id, score_id; bool operator==(const RemoveScoreFromSetlist&) const = default; };
 struct RemoveSetlistItem { std::string setlist_id; std::size_t index = 0; bool operator==(const RemoveSetlistItem&) const = default; };
 struct MoveSetlistItem { std::string setlist_id; std::size_t from = 0, to = 0; bool operator==(const MoveSetlistItem&) const = default; };
 struct DeleteSetlist { std::string setlist_id; bool operator==(const DeleteSetlist&) const = default; };
 struct PlaySetlist { std::string setlist_id; bool operator==(const PlaySetlist&) const = default; };
-struct ExportSetlistForscore { std::string setlist_id; bool operator==(const ExportSetlistForscore&) const = default; };
+struct ExportSetlist { std::string setlist_id; bool operator==(const ExportSetlist&) const = default; };
 struct CopyToRoom { std::string id; bool operator==(const CopyToRoom&) const = default; };
-struct OpenRoom { std::string code; bool operator==(const OpenRoom&) const = default; };
+struct WalkIntoRoom { std::string code; bool operator==(const WalkIntoRoom&) const = default; };
 struct SearchRooms { std::string query; bool operator==(const SearchRooms&) const = default; };
 struct SaveRoomInfo { std::string code; client::api::RoomInfo info; bool operator==(const SaveRoomInfo&) const = default; };
-struct ShowActivityWith { std::string user; bool operator==(const ShowActivityWith&) const = default; };
+struct ShowPerson { std::string user; bool operator==(const ShowPerson&) const = default; };
 struct AskResetSamples { bool operator==(const AskResetSamples&) const = default; };
 struct ResetSamples { bool operator==(const ResetSamples&) const = default; };
 }  // namespace action
 
 using LibraryAction =
-    std::variant<action::OpenScore, action::CancelRoomPick, action::SplitByInstrument, action::OpenScoreAtPage, action::AddScores,
-                 action::OpenPdf, action::ImportForscore, action::ExportLibrary, action::ImportLibrary,
-                 action::LinkFolder, action::ResyncFolders, action::ResyncFolder, action::UnlinkFolder, action::RevealInFileManager,
-                 action::PlayFolder, action::BatchTagFolder, action::CreateLibrary, action::CreateFolder,
-                 action::ReplaceScore, action::ConfirmMetadata, action::RemoveScore, action::ExportForscoreCsv,
-                 action::CreateSetlist, action::AddToSetlist, action::RemoveFromSetlist,
+    std::variant<action::OpenScore, action::CancelHostPick, action::OpenAndSplit, action::OpenAtPage, action::AddFiles,
+                 action::OpenFile, action::ImportForscore, action::ExportLibrary, action::ImportLibrary,
+                 action::LinkFolder, action::ResyncAll, action::ResyncRoot, action::UnlinkRoot, action::Reveal,
+                 action::PlayFolder, action::TagFolder, action::CreateLibrary, action::AddVirtualFolder,
+                 action::ReplaceScore, action::ConfirmMetadata, action::RemoveScore, action::ExportScoreCsv,
+                 action::CreateSetlist, action::AddToSetlist, action::RemoveScoreFromSetlist,
                  action::RemoveSetlistItem, action::MoveSetlistItem, action::DeleteSetlist, action::PlaySetlist,
-                 action::ExportSetlistForscore, action::CopyToRoom, action::OpenRoom, action::SearchRooms,
-                 action::SaveRoomInfo, action::ShowActivityWith, action::AskResetSamples, action::ResetSamples>;
+                 action::ExportSetlist, action::CopyToRoom, action::WalkIntoRoom, action::SearchRooms,
+                 action::SaveRoomInfo, action::ShowPerson, action::AskResetSamples, action::ResetSamples>;
 
 // Puts one action into a screen's answer. Defined once for every action (library_actions.cpp), so
 // that the variant's conversions are worked out there rather than again in every screen.

@@ -154,7 +154,7 @@ void carry_out(LibraryWindowState& w, const LibraryInputs& in, Commands& out, co
     w.ui.inspector->base = edit->record;
     return;
   }
-  if (std::holds_alternative<act::CancelRoomPick>(action) && in.library_pick_armed) {
+  if (std::holds_alternative<act::CancelHostPick>(action) && in.library_pick_armed) {
     out.push(commands::Command::DisarmLibraryPick);
     w.ui.picking_room_score = false;
   }

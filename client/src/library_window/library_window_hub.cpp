@@ -156,7 +156,7 @@ void Hub::room_banner() {
     const widgets::Response cancel =
         widgets::add({{"Cancel", 14, t.text_muted}, theme::kTransparent, theme::kTransparent, 0});
     l.cancel_room_pick = cancel.rect;
-    if (cancel.clicked) da::set_action(action, act::CancelRoomPick{});
+    if (cancel.clicked) da::set_action(action, act::CancelHostPick{});
   });
 }
 

@@ -133,7 +133,7 @@ std::vector<widgets::DropdownItem<std::optional<std::string>>> folder_items(cons
 std::vector<widgets::DropdownItem<da::LibraryAction>> transfer_items() {
   using Item = widgets::DropdownItem<da::LibraryAction>;
   return {Item::Header("PDF"),
-          Item::Choice("Open PDF\u2026", act::OpenPdf{}),
+          Item::Choice("Open PDF\u2026", act::OpenFile{}),
           Item::Header("Tessaline library (.tspak)"),
           Item::Choice("Export Library\u2026", act::ExportLibrary{}),
           Item::Choice("Import Library\u2026", act::ImportLibrary{}),
@@ -190,7 +190,7 @@ void Hub::header(std::uint64_t indexing) {
       if (ui.view != HubView::Library) return false;  // a face chip was clicked this frame
       const widgets::Response r = widgets::secondary_compact("+ Add Score");
       l.add_scores = r.rect;
-      if (r.clicked) da::set_action(action, act::AddScores{});
+      if (r.clicked) da::set_action(action, act::AddFiles{});
       return true;
     });
     add(compact_width("forScore Import"), 27, 8, [&] {
@@ -213,7 +213,7 @@ void Hub::header(std::uint64_t indexing) {
       widgets::Response r = widgets::secondary_compact("Sync");
       r.fancy_tooltip("Look in your tracked folders for new, moved and annotated scores now");
       l.sync = r.rect;
-      if (r.clicked) da::set_action(action, act::ResyncFolders{});
+      if (r.clicked) da::set_action(action, act::ResyncAll{});
       return true;
     });
     const std::string shown = bidi::bidi_reshape(library::library_label(m, ui.filter.library_id));

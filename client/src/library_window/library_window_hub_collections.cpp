@@ -124,7 +124,7 @@ void Hub::bookmark_row(std::uint64_t start_page, const std::string& score_id, co
   };
   widgets::Response jump = widgets::primary_small("Jump to \u2197");
   jump.fancy_tooltip(fmt::format("Open at page {}", start_page + 1));
-  if (jump.clicked) da::set_action(action, act::OpenScoreAtPage{score_id, start_page});
+  if (jump.clicked) da::set_action(action, act::OpenAtPage{score_id, start_page});
   l.bookmarks.emplace_back(bookmark_id, jump.rect);
   if (score_title) {
     ImGui::SameLine(0, 8);

@@ -190,7 +190,7 @@ void Hub::rooms(const api::RoomLibrary* found, bool signed_in, const std::set<st
       if (info.width() > 0 && at.x >= info.min.x && at.x < info.max.x && at.y >= info.min.y && at.y < info.max.y)
         ui.room_inspector = library::RoomInspectorState::new_(c);
       else
-        da::set_action(action, act::OpenRoom{c.room_code});
+        da::set_action(action, act::WalkIntoRoom{c.room_code});
     }
     l.room_open.emplace_back(c.room_code, card.rect);
     l.room_info.emplace_back(c.room_code, info);

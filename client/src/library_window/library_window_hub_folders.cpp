@@ -116,7 +116,7 @@ void Hub::folder_controls() {
   flow("Resync Folders");
   const widgets::Response resync = widgets::secondary_compact("Resync Folders");
   l.resync_folders = resync.rect;
-  if (resync.clicked) da::set_action(action, act::ResyncFolders{});
+  if (resync.clicked) da::set_action(action, act::ResyncAll{});
   flow_width(230);
   widgets::sized_field("##new_folder", ui.new_folder_name, "New folder, e.g. Repertoire/Chamber", 12.5f,
                      widgets::serif_font(12.5f), widgets::style_library_fields, 230, 28, 8);
@@ -127,7 +127,7 @@ void Hub::folder_controls() {
   if (create.clicked)
     if (auto path = library::new_folder_path(ui)) {
       ui.new_folder_name.clear();
-      da::set_action(action, act::CreateFolder{std::move(*path)});
+      da::set_action(action, act::AddVirtualFolder{std::move(*path)});
     }
   flow("Include subfolder scores");
   const widgets::Response sub = widgets::fancy_checkbox(
@@ -175,7 +175,7 @@ void Hub::batch_tag_bar() {
   const widgets::Response apply = widgets::primary_small("Apply");
   l.apply_batch_tag = apply.rect;
   if (apply.clicked) {
-    da::set_action(action, act::BatchTagFolder{path, library::batch_tag_pieces(tags)});
+    da::set_action(action, act::TagFolder{path, library::batch_tag_pieces(tags)});
     close = true;
   }
   ImGui::SameLine(0, 8);
@@ -244,13 +244,13 @@ void Hub::folder_menu(const lib::FolderTreeNode& node, bool top) {
   if (entry("Play Folder as Setlist").clicked) da::set_action(action, act::PlayFolder{node.path, true});
   if (entry("Batch Tag Folder\u2026").clicked) ui.batch_tag = std::make_pair(node.path, std::string());
   if (node.abs_path && entry(TESSALINE_SHOW_IN_FILE_MANAGER).clicked)
-    da::set_action(action, act::RevealInFileManager{*node.abs_path});
-  if (node.root_id && entry("Resync This Folder").clicked) da::set_action(action, act::ResyncFolder{*node.root_id});
+    da::set_action(action, act::Reveal{*node.abs_path});
+  if (node.root_id && entry("Resync This Folder").clicked) da::set_action(action, act::ResyncRoot{*node.root_id});
   if (node.root_id && top) {
     widgets::menu_separator();
     widgets::Response unlink = entry("Unlink Folder Root", true);
     unlink.fancy_tooltip("Forgets the folder. Nothing on disk is deleted.");
-    if (unlink.clicked) da::set_action(action, act::UnlinkFolder{*node.root_id});
+    if (unlink.clicked) da::set_action(action, act::UnlinkRoot{*node.root_id});
   }
   widgets::pop_menu_style();
 }

@@ -139,7 +139,7 @@ void Hub::card(const lib::ScoreRecord& s, float width) {
     else if (inside(copy))
       da::set_action(action, act::CopyToRoom{s.id});
     else if (inside(split_pill))
-      da::set_action(action, act::SplitByInstrument{s.id});
+      da::set_action(action, act::OpenAndSplit{s.id});
     else
       da::set_action(action, act::OpenScore{s.id});
   }
@@ -191,8 +191,8 @@ void Hub::score_menu(const lib::ScoreRecord& s) {
       widgets::end_submenu();
     }
   }
-  if (entry(TESSALINE_SHOW_IN_FILE_MANAGER)) da::set_action(action, act::RevealInFileManager{s.file_path});
-  if (entry("Export to forScore (CSV)\u2026")) da::set_action(action, act::ExportForscoreCsv{s.id});
+  if (entry(TESSALINE_SHOW_IN_FILE_MANAGER)) da::set_action(action, act::Reveal{s.file_path});
+  if (entry("Export to forScore (CSV)\u2026")) da::set_action(action, act::ExportScoreCsv{s.id});
   widgets::menu_separator();
   if (entry("Remove from library\u2026")) ui.pending_delete = s.id;
   widgets::pop_menu_style();
@@ -255,7 +255,7 @@ void Hub::table(const std::vector<const lib::ScoreRecord*>& list) {
     if (ui.offers_split(*s)) {
       ImGui::SameLine();
       const widgets::Response split = widgets::toggle_chip("Split by Instrument", false);
-      if (split.clicked) da::set_action(action, act::SplitByInstrument{s->id});
+      if (split.clicked) da::set_action(action, act::OpenAndSplit{s->id});
       l.split.emplace_back(s->id, split.rect);
     }
     row_bottom = std::max(row_bottom, ImGui::GetItemRectMax().y + 4);

@@ -145,7 +145,7 @@ void Hub::setlist_detail(const lib::SetlistRecord& list) {
   }
   const widgets::Response out = widgets::secondary_compact("Export to forScore (.4ss)");
   l.export_setlist = out.rect;
-  if (out.clicked) da::set_action(action, act::ExportSetlistForscore{list.id});
+  if (out.clicked) da::set_action(action, act::ExportSetlist{list.id});
   ImGui::SameLine(0, 8);
   const widgets::Response gone = widgets::add(widgets::chip("Delete", danger_chip_style(theme::active_theme())));
   l.delete_setlist = gone.rect;

@@ -209,7 +209,7 @@ std::optional<da::LibraryAction> render_room_inspector(library::RoomInspectorSta
   if (person) {
     keep = false;
     std::optional<da::LibraryAction> show;
-    da::set_action(show, act::ShowActivityWith{*person});
+    da::set_action(show, act::ShowPerson{*person});
     return moved_answer(show);
   }
   keep = !done && open;

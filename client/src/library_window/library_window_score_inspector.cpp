@@ -183,7 +183,7 @@ std::optional<da::LibraryAction> render_inspector(const lib::UserLibraryManifest
     l.texts.push_back(gone);
   }
   if (widgets::secondary_compact(TESSALINE_SHOW_IN_FILE_MANAGER).clicked)
-    da::set_action(action, act::RevealInFileManager{e.file_path});
+    da::set_action(action, act::Reveal{e.file_path});
   ImGui::SameLine();
   widgets::dropdown(widgets::dropdown_id("inspector_folder"), std::optional<std::string_view>("Folder"),
                   e.virtual_folder_path, folder_items(m), 180);
@@ -228,7 +228,7 @@ std::optional<da::LibraryAction> render_inspector(const lib::UserLibraryManifest
         if (member)
           da::set_action(action, act::AddToSetlist{set.id, in.score_id});
         else
-          da::set_action(action, act::RemoveFromSetlist{set.id, in.score_id});
+          da::set_action(action, act::RemoveScoreFromSetlist{set.id, in.score_id});
       }
       l.inspector_setlists.emplace_back(set.id, box.rect);
       ImGui::PopID();
@@ -249,7 +249,7 @@ std::optional<da::LibraryAction> render_inspector(const lib::UserLibraryManifest
     l.inspector_remove = del.rect;
     ImGui::SameLine();
     if (widgets::secondary_compact("Export to forScore").clicked)
-      da::set_action(action, act::ExportForscoreCsv{in.score_id});
+      da::set_action(action, act::ExportScoreCsv{in.score_id});
     // From the right edge leftwards: Open Score, Copy to Room (when offered), Done.
     const bool can_copy = ui.can_copy_to_room && !stored->missing;
     auto width = [](std::string_view x, float size, float pad) { return theme::measure_text(x, size).x + 2 * pad; };

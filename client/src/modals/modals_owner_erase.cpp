@@ -14,8 +14,9 @@ namespace mr = modal_router;
 
 // The question before erasing other people's marks: raised once the eraser's press is over (no
 // pointer button down), Escape or "Cancel" forgets the marks, "Erase" removes those still there
-// in one transaction. The room hears of it through the frame's own sending of the document's
-// changes since it last sent, so only what changed goes out, and nothing when nothing was removed.
+// in one transaction. When marks were removed, a room whose connection is up is sent the whole
+// document (marks_changed), so that every peer holds all of it; nothing goes out when nothing was
+// removed.
 void draw_owner_erase(ModalsState& m, const OwnerEraseInputs& in, const OwnerEraseCalls& calls) {
   if (!in.question) return;
   tools::OwnerErase& q = *in.question;

@@ -116,7 +116,8 @@ struct OwnerEraseInputs {
 
 // What the erase question's answer asks of the others: the settings saved, every reference to an
 // erased mark dropped, the room's comment list refreshed, and the frame told that the marks
-// changed (it sends the room the update). The application implements every call.
+// changed (in a room with its connection up, the whole document is sent to the room at once).
+// The application implements every call.
 class OwnerEraseCalls {
  public:
   virtual ~OwnerEraseCalls() = default;

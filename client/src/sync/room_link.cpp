@@ -68,8 +68,9 @@ namespace {
 // Sends the message `wrap` makes of the document's changes since the last send. The state vector
 // sent advances, and the local changes count as sent, only when the thread took the message, so
 // nothing is marked sent that was not.
+// `whole`: the whole document goes out (the update against an empty state vector).
 template <class Wrap>
-bool send_changes(RoomLink& link, crdt::Doc& doc, const std::string& room_code, Wrap&& wrap) {
+bool send_changes(RoomLink& link, crdt::Doc& doc, const std::string& room_code, Wrap&& wrap, bool whole = false) {
   if (!link.net_tx || room_code.empty()) return false;
   crdt::Clocks sv;
   std::vector<uint8_t> delta;
@@ -77,7 +78,7 @@ bool send_changes(RoomLink& link, crdt::Doc& doc, const std::string& room_code, 
     auto txn = doc.transact();
     if (!txn) borrowed("sending its changes");
     sv = txn->clocks();
-    delta = txn->encode_update_since(link.last_sv);
+    delta = whole ? txn->encode_state_as_update_v1() : txn->encode_update_since(link.last_sv);
   }
   if (!link.net_tx->send(wrap(std::move(delta)))) return false;
   link.last_sv = std::move(sv);
@@ -94,6 +95,13 @@ bool broadcast_crdt_update(RoomLink& link, crdt::Doc& doc, const std::string& ro
   return send_changes(link, doc, room_code, [&](std::vector<uint8_t> delta) {
     return rm::SyncUpdate{room_code, std::move(delta)};
   });
+}
+
+bool send_whole_document(RoomLink& link, crdt::Doc& doc, const std::string& room_code) {
+  if (!link.net || !link.net->connected->load()) return false;
+  return send_changes(
+      link, doc, room_code, [&](std::vector<uint8_t> whole) { return rm::SyncUpdate{room_code, std::move(whole)}; },
+      true);
 }
 
 bool send_replaced_document(RoomLink& link, crdt::Doc& doc, const std::string& room_code,

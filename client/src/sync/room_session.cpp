@@ -64,6 +64,10 @@ bool broadcast_crdt_update(RoomSession& session, platform::crdt::Doc& doc, const
   return broadcast_crdt_update(*session.link, doc, room_code);
 }
 
+bool send_whole_document(RoomSession& session, platform::crdt::Doc& doc, const std::string& room_code) {
+  return send_whole_document(*session.link, doc, room_code);
+}
+
 bool send_replaced_document(RoomSession& session, platform::crdt::Doc& doc, const std::string& room_code,
                             std::vector<uint8_t> pdf_bytes) {
   return send_replaced_document(*session.link, doc, room_code, std::move(pdf_bytes));

@@ -87,6 +87,7 @@ std::vector<Arrival> take_batch(RoomSession& session);
 bool absorb_document_message(RoomSession& session, platform::crdt::Doc& doc,
                              const shared::room_messages::MessagePayload& message);
 bool broadcast_crdt_update(RoomSession& session, platform::crdt::Doc& doc, const std::string& room_code);
+bool send_whole_document(RoomSession& session, platform::crdt::Doc& doc, const std::string& room_code);
 bool send_replaced_document(RoomSession& session, platform::crdt::Doc& doc, const std::string& room_code,
                             std::vector<uint8_t> pdf_bytes);
 void broadcast_frame_changes(RoomSession& session, platform::crdt::Doc& doc, const std::string& room_code);
