@@ -389,6 +389,11 @@ void forget_erased(BoardTools& t, tools::ErasedRefs others, const tools::Selecte
   refs.ids.insert(refs.ids.end(), others.ids.begin(), others.ids.end());
   refs.flashes.insert(refs.flashes.end(), others.flashes.begin(), others.flashes.end());
   tools::forget_erased(refs, gone);
+  // A bar that goes is no longer the staff tool's bar in hand, nor does it go on sounding.
+  if (gone.kind == tools::SelKind::StaffBar) {
+    if (it.staff.focused == gone.id) it.staff.put_down();
+    if (it.staff.playing == gone.id) notation_tools::stop_staff(it.staff);
+  }
 }
 
 }  // namespace client::board
