@@ -247,6 +247,21 @@ TEST_F(AppRowsMarksTest, ClicksOnAPlacedStaffBarWriteTheArmedNotesAndDeleteTakes
   EXPECT_FALSE(staff_note_picked(*app));
 }
 
+// A click on the focused bar's play button (outside the bar's drawn bounds) plays it; the bar
+// stays focused and selected, and the row goes on working on it.
+TEST_F(AppRowsMarksTest, AClickOnTheBarsPlayButtonKeepsTheBarSelected) {
+  auto& staff = app->board->tools->instruments->staff;
+  place_staff_bar();
+  const auto bar = stored_staff_bars(*app).begin()->second;
+  const auto play = shared::staff_bar::layout(bar).grips[3];
+  h.click(on_page(*app, 0, bar.pos[0] + play[0] / 300, bar.pos[1] + play[1] / 400));
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_EQ(staff.playing, bar.id);
+  EXPECT_EQ(staff.focused, bar.id);
+  ASSERT_TRUE(app->board->tools->selection);
+  EXPECT_EQ(app->board->tools->selection->id, bar.id);
+}
+
 // A bar deleted while in focus and playing is let go and falls silent; Escape with the Staff
 // tool kept in hand (a window took the Escape) puts everything the tool holds down (the bar in
 // focus, the bar placed last, a drag under way and its preview), so the release that follows
