@@ -29,6 +29,7 @@
 #include "client/src/tools/view_frame.hpp"
 #include "client/src/model/marks.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
+#include "client/src/notation_tools/notation_palette_tool.hpp"
 #include "client/src/notation_tools/staff_tool.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/audio/score_player.hpp"
@@ -247,6 +248,82 @@ TEST_F(AppRowsMarksTest, ClicksOnAPlacedStaffBarWriteTheArmedNotesAndDeleteTakes
   ASSERT_EQ(bars_after.begin()->second.events.size(), 1u);
   EXPECT_EQ(bars_after.begin()->second.events[0].heads.front().step, steps[0]);
   EXPECT_FALSE(staff_note_picked(*app));
+}
+
+// A click on the focused bar's play button (outside the bar's drawn bounds) plays it; the bar
+// stays focused and selected, and the row goes on working on it.
+TEST_F(AppRowsMarksTest, AClickOnTheBarsPlayButtonKeepsTheBarSelected) {
+  auto& staff = app->board->tools->instruments->staff;
+  place_staff_bar();
+  const auto bar = stored_staff_bars(*app).begin()->second;
+  const auto play = shared::staff_bar::layout(bar).grips[3];
+  h.click(on_page(*app, 0, bar.pos[0] + play[0] / 300, bar.pos[1] + play[1] / 400));
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_EQ(staff.playing, bar.id);
+  EXPECT_EQ(staff.focused, bar.id);
+  ASSERT_TRUE(app->board->tools->selection);
+  EXPECT_EQ(app->board->tools->selection->id, bar.id);
+}
+
+// A bar deleted while in focus and playing is let go and falls silent; Escape with the Staff
+// tool kept in hand (a window took the Escape) puts everything the tool holds down (the bar in
+// focus, the bar placed last, a drag under way and its preview), so the release that follows
+// places nothing.
+TEST_F(AppRowsMarksTest, DeletingTheBarAndEscapePutTheStaffToolDown) {
+  auto& staff = app->board->tools->instruments->staff;
+  place_staff_bar();
+  ASSERT_EQ(stored_staff_bars(*app).size(), 1u);
+  const auto bar = stored_staff_bars(*app).begin()->second;
+  const std::string id = bar.id;
+  // Two notes, so that the bar plays for a while.
+  float x = (bar.pos[0] * 300 + 0.5f * bar.length) / 300;
+  for (int i = 0; i < 2; ++i, x += 20.0f / 300) {
+    h.click(on_page(*app, 0, x, bar.pos[1]));
+    h.run_frames_until_idle(*app, 6);
+  }
+  ASSERT_EQ(stored_staff_bars(*app).at(id).events.size(), 2u);
+  staff.pick.reset();  // Delete then takes the bar, not its picked note
+  ASSERT_EQ(staff.focused, id);
+  options_bar::set_trace(true);
+  h.run_frame(*app);
+  const options_bar::TracedItem* play = options_bar::traced("\u25b6 Play");
+  options_bar::set_trace(false);
+  ASSERT_NE(play, nullptr);
+  h.click({play->rect.center().x, play->rect.center().y});
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_EQ(staff.playing, id);
+  h.tap_key(sh::Key::Delete);
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_TRUE(stored_staff_bars(*app).empty());
+  EXPECT_FALSE(staff.focused) << "the deleted bar is no longer in focus";
+  EXPECT_FALSE(staff.playing) << "the deleted bar stops";
+  EXPECT_FALSE(staff.player);
+
+  place_staff_bar();
+  ASSERT_EQ(stored_staff_bars(*app).size(), 1u);
+  ASSERT_TRUE(staff.focused && staff.last_placed);
+  const sh::Vec2 from = on_page(*app, 0, 0.2f, 0.8f);
+  h.move_pointer(from);
+  h.run_frame(*app);
+  h.press();
+  h.run_frame(*app);
+  for (int i = 1; i <= 4; ++i) {
+    h.move_pointer({from.x + 20.0f * static_cast<float>(i), from.y});
+    h.run_frame(*app);
+  }
+  ASSERT_TRUE(staff.drag) << "a new bar is being drawn";
+  // The notation palette, open, takes the Escape for itself: the tool stays in hand.
+  notation_tools::open_notation_palette(app->board->tools->instruments->palette, 0, 0.5f, 0.5f);
+  h.tap_key(sh::Key::Escape);
+  h.run_frame(*app);
+  ASSERT_EQ(instrument_testing::current_tool(*app), ToolType::Staff);
+  EXPECT_FALSE(staff.drag);
+  EXPECT_FALSE(staff.preview);
+  EXPECT_FALSE(staff.focused);
+  EXPECT_FALSE(staff.last_placed);
+  h.release();
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_EQ(stored_staff_bars(*app).size(), 1u) << "the dropped drag places no bar";
 }
 
 // While a bar plays, the note sounding is drawn in the accent colour, one note after the other;

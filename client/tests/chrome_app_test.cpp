@@ -572,8 +572,7 @@ TEST(ChromeInApp, HubsRememberTheToolInHand) {
   ASSERT_LT(rhythm, hubs.size());
   o.app->chrome->current_tool = tools::ToolType::Chords;  // as a letter key or the menus would
   o.frames(2);
-  ASSERT_GT(o.app->chrome->remembered.size(), rhythm);
-  EXPECT_EQ(o.app->chrome->remembered[rhythm], tools::ToolType::Chords);
+  EXPECT_EQ(o.app->chrome->remembered.at("Rhythm & Diagrams"), tools::ToolType::Chords);
   o.app->chrome->current_tool = tools::ToolType::BarFixer;
   o.frames(2);
   EXPECT_EQ(o.app->chrome->erase_fix_remembered, tools::ToolType::BarFixer);
@@ -581,6 +580,80 @@ TEST(ChromeInApp, HubsRememberTheToolInHand) {
   o.frames(2);
   o.click("hub:" + std::to_string(rhythm));
   EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::Chords);
+}
+
+// Every hub of every instrument rail keeps its own last tool: a tool taken up on one rail is
+// remembered by each hub that holds it (Ligado by the piano's "Pedaling & Touch" too), and a
+// hub at the same place on another rail leaves it alone.
+TEST(ChromeInApp, EachRailsHubsKeepTheirOwnLastTool) {
+  OpenScore o("chrome_hub_rails_");
+  const auto hub_index = [&](std::uint8_t rail, std::string_view caption) {
+    const auto hubs = rail_hubs(rail, false, false, o.app->history->config.instrument_profile);
+    for (std::size_t i = 0; i < hubs.size(); ++i)
+      if (hubs[i].caption == caption) return i;
+    ADD_FAILURE() << caption;
+    return hubs.size();
+  };
+  const auto show_rail = [&](std::size_t rail) {
+    o.app->rails->shown = {rail == 0, rail == 1, rail == 2, rail == 3, rail == 4};
+    o.frames(3);
+  };
+  const auto take = [&](tools::ToolType t) {
+    o.app->chrome->current_tool = t;
+    o.frames(2);
+  };
+  show_rail(0);
+  take(tools::ToolType::Chords);
+  take(tools::ToolType::Ligado);
+  show_rail(2);
+  // The violin hubs in the places of the guitar's, each given a tool of its own.
+  for (const tools::ToolType t : {tools::ToolType::ViolinHarmonic, tools::ToolType::ViolinPositionStamp,
+                                  tools::ToolType::BowStamp})
+    take(t);
+  take(tools::ToolType::None);
+  struct Case {
+    std::uint8_t rail;
+    const char* caption;
+    tools::ToolType shown;
+  };
+  const Case cases[] = {
+      // (In an order where the tool each click takes up is already what the later hubs show.)
+      {2, "Expression & Pulse", tools::ToolType::ViolinHarmonic},
+      {2, "Bow & Articulation", tools::ToolType::BowStamp},
+      {3, "Pedaling & Touch", tools::ToolType::Ligado},
+      {3, "Voicing & Harmony", tools::ToolType::Chords},
+      {3, "Fingering & Hands", tools::ToolType::PianoFingeringStamp},
+      {0, "Rhythm & Diagrams", tools::ToolType::Chords},
+      {0, "Barres & Voices", tools::ToolType::Ligado},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption);
+    show_rail(c.rail);
+    o.click("hub:" + std::to_string(hub_index(c.rail, c.caption)));
+    EXPECT_EQ(o.app->chrome->current_tool, c.shown);
+    take(tools::ToolType::None);
+  }
+}
+
+// A hub's flyout, open since an earlier frame, closes on a press of any pointer button outside
+// it and the hub keys; the press that opens it leaves it open.
+TEST(ChromeInApp, AFlyoutClosesOnAnyButtonPressedOutsideIt) {
+  OpenScore o("chrome_flyout_buttons_");
+  o.app->rails->shown = {true, false, false, false, false};  // the guitar rail
+  o.frames(3);
+  const auto rail = o.rect("tool_rail");
+  ASSERT_TRUE(rail);
+  // On the board, well right of the flyout's 196-point rows.
+  const sh::Vec2 outside{rail->max.x + 400, rail->center().y};
+  for (const sh::MouseButton b : {sh::MouseButton::Primary, sh::MouseButton::Secondary, sh::MouseButton::Middle}) {
+    SCOPED_TRACE(static_cast<int>(b));
+    o.click("hub:0:more");
+    o.frames(2);
+    ASSERT_TRUE(o.rect("rail_flyout")) << "the corner opens the flyout";
+    o.h.click(outside, b);
+    o.frames(2);
+    EXPECT_FALSE(o.rect("rail_flyout"));
+  }
 }
 
 // An empty favourites rail shows its hint beside the add key until the picker opens; Escape

@@ -52,6 +52,33 @@ TEST(StaffTool, ChordModeAddsAHeadInsideANotesColumn) {
   EXPECT_EQ(f.staff.pick->kind, nt::PickKind::Event);
 }
 
+// In chord mode a click inside a rest's column writes a head into that event: the rest becomes
+// a note of its own value, and its head is picked.
+TEST(StaffTool, ChordModeTurnsARestItsColumnHoldsIntoANote) {
+  Staff f;
+  const auto id = f.bar_with({});
+  auto bar = *nt::stored_staff(f.c, id);
+  sb::StaffArmed rest = f.staff.armed;
+  rest.rest = true;
+  rest.value = shared::metronome::NoteValue::Half;
+  bar.events.push_back(rest.event(0));
+  nt::write_staff(f.c, bar);
+  ASSERT_TRUE(nt::stored_staff(f.c, id)->events.at(0).heads.empty());
+  f.staff.armed.chord = true;
+  const auto col = sb::layout(*nt::stored_staff(f.c, id)).columns.at(0);
+  sb::StaffPart slot;
+  slot.kind = sb::StaffPartKind::Slot;
+  slot.step = 4;
+  slot.index = 1;
+  EXPECT_TRUE(nt::staff_part_click(f.c, id, slot, (col.start + col.end) / 2));
+  const auto after = *nt::stored_staff(f.c, id);
+  ASSERT_EQ(after.events.size(), 1u) << "no new event is inserted";
+  ASSERT_EQ(after.events[0].heads.size(), 1u);
+  EXPECT_EQ(after.events[0].heads[0].step, 4);
+  EXPECT_EQ(after.events[0].value, shared::metronome::NoteValue::Half);
+  EXPECT_EQ(f.staff.pick, (nt::StaffPick{id, 0, 0, nt::PickKind::Head}));
+}
+
 TEST(StaffTool, TimeSignatures) {
   Staff f;
   const auto id = f.bar_with({});

@@ -222,6 +222,22 @@ std::optional<tools::SelectedItem> picks_up_here(const platform::crdt::Doc& doc,
   return hit;
 }
 
+// The Staff tool's bar in focus reaches past its drawn bounds: a click on its grips or its play
+// button is a click on the bar, which stays selected.
+std::optional<tools::SelectedItem> focused_staff_clicked(const platform::crdt::Doc& doc,
+                                                         const tools::PageToolInput& in,
+                                                         const std::optional<std::string>& focused) {
+  const tools::PageResponse& r = in.response;
+  if (!focused || !r.any_click() || !r.interact_pos || !in.page_rect.contains(*r.interact_pos)) return std::nullopt;
+  const tools::Vec2 uv = in.normalise(*r.interact_pos);
+  auto txn = doc.transact();
+  if (!txn) return std::nullopt;
+  const auto hit = notation_tools::staff_at(doc, *txn, in.page, focused, uv[0], uv[1], in.page_rect.w,
+                                            in.page_rect.h, in.scale);
+  if (!hit || hit->first != *focused) return std::nullopt;
+  return tools::SelectedItem{tools::SelKind::StaffBar, hit->first};
+}
+
 }  // namespace
 
 void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCalls& calls,
@@ -288,7 +304,9 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
     target.audition = pin.audition;
     calls.arm_audio(in, ink, pins);
     calls.arm_actions(t.page.actions);
-    const auto pickable = picks_up_here(doc, in, tool, access, *target.finders);
+    auto pickable = picks_up_here(doc, in, tool, access, *target.finders);
+    if (!pickable && tool == tools::ToolType::Staff)
+      pickable = focused_staff_clicked(doc, in, t.instruments->staff.focused);
     in.over_own_kind = pickable.has_value();
     const canvas::PickUp pick =
         tool == tools::ToolType::None ? canvas::PickUp{} : canvas::pick_up(tool, in.response, pickable);
@@ -391,6 +409,11 @@ void forget_erased(BoardTools& t, tools::ErasedRefs others, const tools::Selecte
   refs.ids.insert(refs.ids.end(), others.ids.begin(), others.ids.end());
   refs.flashes.insert(refs.flashes.end(), others.flashes.begin(), others.flashes.end());
   tools::forget_erased(refs, gone);
+  // A bar that goes is no longer the staff tool's bar in hand, nor does it go on sounding.
+  if (gone.kind == tools::SelKind::StaffBar) {
+    if (it.staff.focused == gone.id) it.staff.put_down();
+    if (it.staff.playing == gone.id) notation_tools::stop_staff(it.staff);
+  }
 }
 
 }  // namespace client::board

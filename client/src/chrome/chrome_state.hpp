@@ -15,6 +15,7 @@
 #include "client/src/chrome/islands.hpp"
 #include "client/src/chrome/notation_toolbar.hpp"
 #include "client/src/chrome/overlays.hpp"
+#include "client/src/chrome/rail.hpp"
 #include "client/src/chrome/sound_check.hpp"
 #include "client/src/chrome/toast.hpp"
 #include "client/src/chrome/view_menu.hpp"
@@ -59,7 +60,7 @@ struct ChromeState {
   // chrome, and the notation toolbar and the metronome bar keep clear of them.
   std::optional<Rect> settings_pill_rect, tip_pill_rect;
   std::optional<Rect> page_pill_rect;  // the bottom bar's, which the docked toolbar keeps above
-  std::vector<tools::ToolType> remembered;  // per hub, its last used tool
+  HubMemory remembered;  // each instrument hub's last used tool, under its caption
   tools::ToolType erase_fix_remembered = tools::ToolType::Eraser;
   FavoritesState favorites;
   NotationToolbarState notation;

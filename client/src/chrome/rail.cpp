@@ -82,6 +82,21 @@ std::vector<RailHub> order_by_profile(std::vector<RailHub> hubs,
 
 RailHub erase_and_fix_hub() { return {"Erase & Fix", {"Eraser", "BarFixer"}}; }
 
+void remember_in_hubs(HubMemory& memory, tools::ToolType current) {
+  if (current == tools::ToolType::None) return;
+  const std::string_view name = tools::tool_name(current);
+  for (const std::uint8_t rail : {std::uint8_t{0}, std::uint8_t{2}, std::uint8_t{3}})
+    for (const RailHub& h : rail_hubs(rail, false, true, {}))
+      if (std::find(h.tools.begin(), h.tools.end(), name) != h.tools.end()) memory[std::string(h.caption)] = current;
+}
+
+tools::ToolType hub_tool(const HubMemory& memory, const RailHub& hub) {
+  const auto it = memory.find(hub.caption);
+  if (it != memory.end() && std::find(hub.tools.begin(), hub.tools.end(), tools::tool_name(it->second)) != hub.tools.end())
+    return it->second;
+  return tool_of_name(hub.tools.front());
+}
+
 std::vector<std::string_view> music_rail_tools(bool x) {
   std::vector<std::string_view> t = {"Ligado",      "VoiceHighlighter", "NotationStamp", "MetricRuler",
                                      "MaskingTape", "HairpinGuide",     "Chords",        "Staff"};

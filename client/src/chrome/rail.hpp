@@ -40,6 +40,14 @@ std::vector<RailHub> rail_hubs(SecondaryRail rail, bool fullscreen, bool experim
 std::vector<RailHub> order_by_profile(std::vector<RailHub> hubs,
                                       const shared::instrument_profile::InstrumentProfile& profile);
 RailHub erase_and_fix_hub();
+
+// Each instrument hub's last used tool, under the hub's caption: every hub of the guitar, violin
+// and piano rails keeps its own, whichever rail is shown.
+using HubMemory = std::map<std::string, tools::ToolType, std::less<>>;
+// Writes `current` into every instrument hub that holds it.
+void remember_in_hubs(HubMemory& memory, tools::ToolType current);
+// The tool a hub's key shows: the one it remembers, else its first.
+tools::ToolType hub_tool(const HubMemory& memory, const RailHub& hub);
 // The music rail's plain keys.
 std::vector<std::string_view> music_rail_tools(bool experimental);
 

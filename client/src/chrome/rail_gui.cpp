@@ -22,11 +22,6 @@ Key face_key(tools::ToolType t, std::string name, std::string body, float size, 
   return Key{f.face, std::move(name), std::string(f.label), std::string(f.key_letter), std::move(body), size, lit,
              true};
 }
-
-bool holds(const RailHub& hub, tools::ToolType t) {
-  const std::string_view n = tools::tool_name(t);
-  return std::find(hub.tools.begin(), hub.tools.end(), n) != hub.tools.end();
-}
 }  // namespace
 
 RailOutput show_tool_rail(ChromeRegistry& reg, const RailInput& in, AppTheme th) {
@@ -203,10 +198,7 @@ RailOutput show_tool_rail(ChromeRegistry& reg, const RailInput& in, AppTheme th)
         out.chosen = toggled_tool(in.current, tool);
     }
     for (std::size_t i = 0; i < h; ++i) {
-      const tools::ToolType remembered = i < in.remembered.size() && holds(hubs[i], in.remembered[i])
-                                             ? in.remembered[i]
-                                             : tool_of_name(hubs[i].tools[0]);
-      hub_key(i, hubs[i], remembered, "hub:" + std::to_string(i), "hub:" + std::to_string(i) + ":more",
+      hub_key(i, hubs[i], hub_tool(in.remembered, hubs[i]), "hub:" + std::to_string(i), "hub:" + std::to_string(i) + ":more",
               std::string(hubs[i].caption));
     }
     if (instrument_first) {

@@ -24,7 +24,7 @@ struct RailInput {
   tools::ToolType current = tools::ToolType::None;
   // The instrument's keys come first and the toolbox keys after them.
   bool leads_with_instrument = false;
-  std::vector<tools::ToolType> remembered;  // per hub of the rail, its last used tool
+  HubMemory remembered;  // each hub's last used tool
   tools::ToolType erase_fix_remembered = tools::ToolType::Eraser;
   std::optional<std::size_t> open_flyout;
   const RailPositions* positions = nullptr;

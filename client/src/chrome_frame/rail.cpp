@@ -274,14 +274,11 @@ void draw_reduced_companions(ChromeState& s, const Deps& d, SecondaryRail rail, 
   }
 }
 
-// The hubs remember the tool in hand whenever it is one of theirs.
-void remember_hub_tools(ChromeState& s, const std::vector<RailHub>& hubs) {
+// The hubs remember the tool in hand whenever it is one of theirs, on every rail.
+void remember_hub_tools(ChromeState& s) {
   const std::string_view current = tools::tool_name(s.current_tool);
   if (s.current_tool == tools::ToolType::None) return;
-  if (s.remembered.size() < hubs.size()) s.remembered.resize(hubs.size(), tools::ToolType::None);
-  for (std::size_t i = 0; i < hubs.size(); ++i)
-    if (std::find(hubs[i].tools.begin(), hubs[i].tools.end(), current) != hubs[i].tools.end())
-      s.remembered[i] = s.current_tool;
+  remember_in_hubs(s.remembered, s.current_tool);
   const RailHub ef = erase_and_fix_hub();
   if (std::find(ef.tools.begin(), ef.tools.end(), current) != ef.tools.end()) s.erase_fix_remembered = s.current_tool;
 }
@@ -316,7 +313,7 @@ void draw_rail(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   in.undo_keys = d->undo_keys(true);
   in.redo_keys = d->undo_keys(false);
   const auto hubs = rail_hubs(in.rail, f.fullscreen(), in.experimental, in.profile);
-  remember_hub_tools(s, hubs);
+  remember_hub_tools(s);
   if (d.rails) {
     const std::array<bool, 5>& shown = d.rails->shown;
     in.leads_with_instrument = document_actions::rail_leads_with_instrument(
@@ -369,12 +366,13 @@ void draw_rail(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
                          s.current_tool, th);
     if (picked) s.current_tool = *picked;
   }
-  remember_hub_tools(s, hubs);
+  remember_hub_tools(s);
   fi.picked = picked.has_value();
   fi.escape = board_escape(d);
   fi.flyout_rect = rect_of(s.registry, "rail_flyout");
-  if (ImGui::IsMouseClicked(ImGuiMouseButton_Left) || ImGui::IsMouseClicked(ImGuiMouseButton_Right))
-    fi.pressed_at = Vec2{ImGui::GetIO().MousePos.x, ImGui::GetIO().MousePos.y};
+  // Any pointer button pressed outside closes a flyout that was open before this frame.
+  for (int b = 0; b < ImGuiMouseButton_COUNT; ++b)
+    if (ImGui::IsMouseClicked(b)) fi.pressed_at = Vec2{ImGui::GetIO().MousePos.x, ImGui::GetIO().MousePos.y};
   s.open_flyout = flyout_after(fi);
   draw_notation_toolbar(s, d, f, th);
 }

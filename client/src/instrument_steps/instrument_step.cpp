@@ -554,9 +554,9 @@ bool window_takes_escape(const Deps& d) {
 }
 
 void put_staff_down(const Deps& d) {
-  InstrumentTools& it = *d->board()->tools->instruments;
-  it.staff.pick.reset();
-  it.staff.focused.reset();
+  // The bar in focus, the picked note, the bar placed last and a drag under way all go; a bar
+  // that plays goes on playing.
+  d->board()->tools->instruments->staff.put_down();
 }
 
 void step(const Deps& d, platform::shell::Frame& f) {

@@ -214,11 +214,11 @@ bool staff_part_click(StaffContext& c, const std::string& id, const sb::StaffPar
   if (!bar) return false;
   const auto& armed = c.staff.armed;
   if (armed.chord && !armed.rest) {
-    // A click inside an existing note's column adds a head to that note.
+    // A click inside an existing event's column adds a head to it (a rest becomes a note).
     const auto laid = sb::layout(*bar);
     for (std::size_t i = 0; i < laid.columns.size() && i < bar->events.size(); ++i) {
       const auto& col = laid.columns[i];
-      if (local_x < col.start || local_x > col.end || bar->events[i].heads.empty()) continue;
+      if (local_x < col.start || local_x > col.end) continue;
       if (!update_staff(c, id, se::AddHead{i, sb::StaffHead{part.step, armed.accidental}})) return false;
       std::size_t head = 0;
       if (const auto written = stored_staff(c, id))
