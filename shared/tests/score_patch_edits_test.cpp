@@ -486,7 +486,8 @@ TEST(SpanMusic, ATieOverALineBreakIsOneNoteAndAChordOneTrailPoint) {
   }
   EXPECT_EQ(m.length, (Frac{2, 1}));
   ASSERT_EQ(m.trail.size(), 3u);
-  EXPECT_EQ(m.trail[0].midis, (std::vector<uint8_t>{60, 64}));
+  EXPECT_EQ(std::vector<uint8_t>(m.midis(m.trail[0]).begin(), m.midis(m.trail[0]).end()),
+            (std::vector<uint8_t>{60, 64}));
   EXPECT_FLOAT_EQ(m.trail[0].head.second, 0.245f);
   EXPECT_EQ(m.trail[0].y_range, (std::pair<float, float>{0.24f, 0.25f}));
   EXPECT_DOUBLE_EQ(m.trail[2].at, 1.25);
@@ -498,7 +499,8 @@ TEST(SpanMusic, ATieOverALineBreakIsOneNoteAndAChordOneTrailPoint) {
   ASSERT_EQ(s.notes.size(), 5u);
   EXPECT_EQ(s.notes[3].midi, 70);
   EXPECT_EQ(s.notes[4].midi, 72);
-  EXPECT_EQ(s.trail.back().midis, (std::vector<uint8_t>{74}));
+  EXPECT_EQ(std::vector<uint8_t>(s.midis(s.trail.back()).begin(), s.midis(s.trail.back()).end()),
+            (std::vector<uint8_t>{74}));
 
   // A bar range past the score refuses as empty.
   r.first = 3;

@@ -127,13 +127,23 @@ SpanResult span_music_sounding(const Pages& pages, const pe::BarIndex& bars, con
       const double at = n.onset.to_double();
       const auto [point_of, fresh] = point_at.try_emplace(at, out.trail.size());
       if (!fresh) {
-        TrailPoint* point = &out.trail[point_of->second];
-        const float count = float(point->midis.size());
-        point->head = {(point->head.first * count + n.x) / (count + 1), (point->head.second * count + n.y) / (count + 1)};
-        point->y_range = {std::min(point->y_range.first, n.y), std::max(point->y_range.second, n.y)};
-        point->midis.push_back(n.midi);
+        TrailPoint& point = out.trail[point_of->second];
+        const float count = float(point.count);
+        point.head = {(point.head.first * count + n.x) / (count + 1), (point.head.second * count + n.y) / (count + 1)};
+        point.y_range = {std::min(point.y_range.first, n.y), std::max(point.y_range.second, n.y)};
+        // A moment's notes come one after another, so its pitches are the last ones written and
+        // grow in place; when another moment's came between, its pitches move to the end first.
+        if (point.first + point.count != out.trail_midis.size()) {
+          const std::uint32_t from = point.first;
+          point.first = static_cast<std::uint32_t>(out.trail_midis.size());
+          for (std::uint32_t i = 0; i < point.count; ++i) out.trail_midis.push_back(out.trail_midis[from + i]);
+        }
+        out.trail_midis.push_back(n.midi);
+        ++point.count;
       } else {
-        out.trail.push_back({{n.midi}, at, run.page, {n.x, n.y}, {n.y, n.y}});
+        out.trail.push_back({at, static_cast<std::uint32_t>(run.page),
+                             static_cast<std::uint32_t>(out.trail_midis.size()), 1, {n.x, n.y}, {n.y, n.y}});
+        out.trail_midis.push_back(n.midi);
       }
       n.midi = shifted(shifts, run.page, n.staff, n.midi);
       n.page = run.page;
@@ -185,7 +195,11 @@ SpanResult played_music_sounding(const Pages& pages, const pe::BarIndex& bars, c
     }
     auto& music = std::get<SpanMusic>(got);
     for (auto& n : music.notes) n.onset = n.onset + offset;
-    for (auto& t : music.trail) t.at += offset.to_double();
+    const auto midis_before = static_cast<std::uint32_t>(out.trail_midis.size());
+    for (auto& t : music.trail) {
+      t.at += offset.to_double();
+      t.first += midis_before;
+    }
     // The first run's lists are taken as they are and the later ones' moved onto their end, not
     // copied note by note beside the run's own.
     const auto append = [](auto& to, auto& from) {
@@ -196,6 +210,7 @@ SpanResult played_music_sounding(const Pages& pages, const pe::BarIndex& bars, c
     };
     append(out.notes, music.notes);
     append(out.trail, music.trail);
+    append(out.trail_midis, music.trail_midis);
     for (const auto& u : music.unverified)
       if (std::find(out.unverified.begin(), out.unverified.end(), u) == out.unverified.end())
         out.unverified.push_back(u);
@@ -355,8 +370,11 @@ std::variant<SpanPassage, nt::Unplayable> span_passage(const Pages& pages, const
   const auto& m = std::get<SpanMusic>(got);
   SpanPassage p;
   p.notes = shared::hidden_bars::voiced(m.notes, (instrument & 0xFF) != 0);
-  for (const TrailPoint& t : m.trail)
-    p.trail.push_back({t.midis, t.at, t.page, t.head.first, t.head.second, t.y_range.first, t.y_range.second});
+  for (const TrailPoint& t : m.trail) {
+    const auto midis = m.midis(t);
+    p.trail.push_back({{midis.begin(), midis.end()}, t.at, t.page, t.head.first, t.head.second, t.y_range.first,
+                       t.y_range.second});
+  }
   p.length = m.length.to_double();
   return p;
 }
