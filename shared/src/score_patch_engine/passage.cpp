@@ -91,9 +91,9 @@ SpanResult span_music_sounding(const Pages& pages, const pe::BarIndex& bars, con
   }
   SpanMusic out;
   Frac offset{0, 1};
-  // The trail's point at each onset, by its index, and the notes that may still end where a run
-  // starts (in order, a superset: a note's end only grows), so that neither a tied note nor a
-  // note's point is looked for through everything gathered so far.
+  // The trail's point at each onset that notes still to come may have, by its index, and the
+  // notes that may still end where a run starts (in order, a superset: a note's end only grows),
+  // so that neither a tied note nor a note's point is looked for through everything gathered.
   std::unordered_map<double, std::size_t> point_at;
   std::vector<std::size_t> open;
   std::vector<std::size_t> note_runs, trail_runs;  // where each run's notes and points begin
@@ -150,6 +150,9 @@ SpanResult span_music_sounding(const Pages& pages, const pe::BarIndex& bars, con
       out.notes.push_back(std::move(n));
     }
     offset = offset + music.length;
+    // The later runs' notes start at or after here: only the points from here on can take them.
+    // The index so holds about one run's points, not the whole score's.
+    std::erase_if(point_at, [at = offset.to_double()](const auto& p) { return p.first < at; });
     std::vector<std::size_t> still;
     for (const std::size_t k : open)
       if (Frac::compare(out.notes[k].onset + out.notes[k].dur, offset) >= 0) still.push_back(k);
@@ -162,8 +165,6 @@ SpanResult span_music_sounding(const Pages& pages, const pe::BarIndex& bars, con
     }
   }
   if (out.notes.empty() && offset.num == 0) return nt::Unplayable::Empty;
-  // The points' index goes before the sorts: on a long score it is as large as the points.
-  std::unordered_map<double, std::size_t>().swap(point_at);
   stable_sort_by_runs(out.notes, note_runs, [](const hd::HiddenNote& a, const hd::HiddenNote& b) {
     const auto c = Frac::compare(a.onset, b.onset);
     return c != 0 ? c < 0 : a.midi < b.midi;
