@@ -108,8 +108,8 @@ SpanResult span_music_sounding(const Pages& pages, const pe::BarIndex& bars, con
     note_runs.push_back(first_of_run);
     trail_runs.push_back(out.trail.size());
     for (hd::HiddenNote n : music.notes) {
-      const bool held = n.onset.num == 0 && std::find(run.held.begin(), run.held.end(),
-                                                      std::make_pair(n.staff, n.midi)) != run.held.end();
+      const auto key = std::make_pair(std::uint64_t{n.staff}, n.midi);
+      const bool held = n.onset.num == 0 && std::find(run.held.begin(), run.held.end(), key) != run.held.end();
       if (held) {
         const std::uint8_t sounding = shifted(shifts, run.page, n.staff, n.midi);
         // The latest note of that pitch ending here: among the open ones and this run's own.
@@ -141,8 +141,12 @@ SpanResult span_music_sounding(const Pages& pages, const pe::BarIndex& bars, con
         out.trail_midis.push_back(n.midi);
         ++point.count;
       } else {
-        out.trail.push_back({at, static_cast<std::uint32_t>(run.page),
-                             static_cast<std::uint32_t>(out.trail_midis.size()), 1, {n.x, n.y}, {n.y, n.y}});
+        out.trail.push_back({at,
+                             static_cast<std::uint32_t>(run.page),
+                             static_cast<std::uint32_t>(out.trail_midis.size()),
+                             1,
+                             {n.x, n.y},
+                             {n.y, n.y}});
         out.trail_midis.push_back(n.midi);
       }
       n.midi = shifted(shifts, run.page, n.staff, n.midi);
@@ -373,8 +377,8 @@ std::variant<SpanPassage, nt::Unplayable> span_passage(const Pages& pages, const
   p.notes = shared::hidden_bars::voiced(m.notes, (instrument & 0xFF) != 0);
   for (const TrailPoint& t : m.trail) {
     const auto midis = m.midis(t);
-    p.trail.push_back({{midis.begin(), midis.end()}, t.at, t.page, t.head.first, t.head.second, t.y_range.first,
-                       t.y_range.second});
+    p.trail.push_back(
+        {{midis.begin(), midis.end()}, t.at, t.page, t.head.first, t.head.second, t.y_range.first, t.y_range.second});
   }
   p.length = m.length.to_double();
   return p;
