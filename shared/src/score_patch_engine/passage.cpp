@@ -205,13 +205,16 @@ SpanResult played_music_sounding(const Pages& pages, const pe::BarIndex& bars, c
       t.at += offset.to_double();
       t.first += midis_before;
     }
-    // The first run's lists are taken as they are and the later ones' moved onto their end, not
-    // copied note by note beside the run's own.
+    // The shorter list goes into the longer one: a run that holds most of the score (one without
+    // repeats after a few with) keeps its own lists, with the runs before it put in front, and is
+    // not copied beside them into a new list the size of both.
     const auto append = [](auto& to, auto& from) {
-      if (to.empty())
+      if (from.size() > to.size()) {
+        from.insert(from.begin(), std::make_move_iterator(to.begin()), std::make_move_iterator(to.end()));
         to = std::move(from);
-      else
+      } else {
         to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+      }
     };
     append(out.notes, music.notes);
     append(out.trail, music.trail);
