@@ -486,7 +486,8 @@ TEST(SpanMusic, ATieOverALineBreakIsOneNoteAndAChordOneTrailPoint) {
   }
   EXPECT_EQ(m.length, (Frac{2, 1}));
   ASSERT_EQ(m.trail.size(), 3u);
-  EXPECT_EQ(m.trail[0].midis, (std::vector<uint8_t>{60, 64}));
+  EXPECT_EQ(std::vector<uint8_t>(m.midis(m.trail[0]).begin(), m.midis(m.trail[0]).end()),
+            (std::vector<uint8_t>{60, 64}));
   EXPECT_FLOAT_EQ(m.trail[0].head.second, 0.245f);
   EXPECT_EQ(m.trail[0].y_range, (std::pair<float, float>{0.24f, 0.25f}));
   EXPECT_DOUBLE_EQ(m.trail[2].at, 1.25);
@@ -498,7 +499,8 @@ TEST(SpanMusic, ATieOverALineBreakIsOneNoteAndAChordOneTrailPoint) {
   ASSERT_EQ(s.notes.size(), 5u);
   EXPECT_EQ(s.notes[3].midi, 70);
   EXPECT_EQ(s.notes[4].midi, 72);
-  EXPECT_EQ(s.trail.back().midis, (std::vector<uint8_t>{74}));
+  EXPECT_EQ(std::vector<uint8_t>(s.midis(s.trail.back()).begin(), s.midis(s.trail.back()).end()),
+            (std::vector<uint8_t>{74}));
 
   // A bar range past the score refuses as empty.
   r.first = 3;
@@ -515,13 +517,26 @@ std::vector<uint8_t> bytes_at(const std::filesystem::path& p) {
   return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
 
-// Four bars with a repeat over bars 1-2 and first and second endings on bars 2 and 3, engraved and
-// played by MuseScore 3: the music in played order has MuseScore's own MIDI pitches and onsets.
-TEST(PlayedMusic, RepeatsAndEndingsSoundAsMuseScorePlaysThem) {
+// Scores engraved and played by MuseScore 3: the music in played order has MuseScore's own MIDI
+// pitches and onsets. Four bars with a repeat over bars 1-2 and first and second endings on bars 2
+// and 3; and a repeated bar of one note before three bars of four, whose last run of bars holds
+// more notes than the runs before it.
+struct PlayedCase {
+  const char* fixture;
+  std::size_t notes, once;
+  std::uint64_t bars;
+  Frac length;
+};
+
+class PlayedMusic : public ::testing::TestWithParam<PlayedCase> {};
+
+TEST_P(PlayedMusic, RepeatsAndEndingsSoundAsMuseScorePlaysThem) {
+  const PlayedCase c = GetParam();
   ASSERT_TRUE(test_support::require_tool("mscore3"));
-  const auto dir = std::filesystem::temp_directory_path() / ("tessaline-played-" + std::to_string(::getpid()));
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("tessaline-played-" + std::to_string(::getpid()) + "-" + c.fixture);
   std::filesystem::create_directories(dir);
-  const std::string source = std::string(TESSALINE_SOURCE_DIR) + "/shared/tests/fixtures/repeat-volta.musicxml";
+  const std::string source = std::string(TESSALINE_SOURCE_DIR) + "/shared/tests/fixtures/" + c.fixture + ".musicxml";
   test_support::ToolOptions options;
   options.env = {"QT_QPA_PLATFORM=offscreen"};
   for (const char* out : {"rep.pdf", "rep.mid"}) {
@@ -533,17 +548,17 @@ TEST(PlayedMusic, RepeatsAndEndingsSoundAsMuseScorePlaysThem) {
   std::vector<std::pair<double, int>> truth;
   for (const auto& n : midi.ons) truth.emplace_back(double(n.tick) / (4.0 * midi.per_quarter), n.pitch);
   std::sort(truth.begin(), truth.end());
-  ASSERT_EQ(truth.size(), 7u);
+  ASSERT_EQ(truth.size(), c.notes);
 
   const auto pdf = bytes_at(dir / "rep.pdf");
   auto score = score_reader::pdf::ScorePdf::load(pdf);
   ASSERT_TRUE(score) << score.error();
   const auto pages = score_reader::page_reading::read_score(*score);
   const auto bars = score_reader::patch_engine::BarIndex::of(pages);
-  ASSERT_EQ(bars.count, 4u);
+  ASSERT_EQ(bars.count, c.bars);
   eng::SpanRequest r;
   r.first = 1;
-  r.last = 4;
+  r.last = c.bars;
   auto got = eng::played_music_sounding(pages, bars, r, {});
   ASSERT_TRUE(std::holds_alternative<eng::SpanMusic>(got));
   const auto& m = std::get<eng::SpanMusic>(got);
@@ -551,11 +566,32 @@ TEST(PlayedMusic, RepeatsAndEndingsSoundAsMuseScorePlaysThem) {
   for (const auto& n : m.notes) ours.emplace_back(n.onset.to_double(), n.midi);
   std::sort(ours.begin(), ours.end());
   EXPECT_EQ(ours, truth);
-  EXPECT_EQ(m.length, (Frac{5, 1}));
+  EXPECT_EQ(m.length, c.length);
+  // The runs are joined in played order, and every moment names the pitches that start there.
+  EXPECT_TRUE(std::is_sorted(m.notes.begin(), m.notes.end(), [](const auto& a, const auto& b) {
+    return Frac::compare(a.onset, b.onset) < 0;
+  }));
+  ASSERT_FALSE(m.trail.empty());
+  for (std::size_t i = 0; i < m.trail.size(); ++i) {
+    const auto& t = m.trail[i];
+    if (i > 0) {
+      EXPECT_LT(m.trail[i - 1].at, t.at);
+    }
+    std::vector<uint8_t> named(m.midis(t).begin(), m.midis(t).end()), started;
+    for (const auto& n : m.notes)
+      if (n.onset.to_double() == t.at) started.push_back(n.midi);
+    std::sort(named.begin(), named.end());
+    std::sort(started.begin(), started.end());
+    EXPECT_EQ(named, started) << "at " << t.at;
+  }
   // In page order the bars sound once each.
   auto once = eng::span_music(pages, bars, r);
   ASSERT_TRUE(std::holds_alternative<eng::SpanMusic>(once));
-  EXPECT_EQ(std::get<eng::SpanMusic>(once).notes.size(), 5u);
+  EXPECT_EQ(std::get<eng::SpanMusic>(once).notes.size(), c.once);
 }
+
+INSTANTIATE_TEST_SUITE_P(Scores, PlayedMusic,
+                         ::testing::Values(PlayedCase{"repeat-volta", 7, 5, 4, Frac{5, 1}},
+                                           PlayedCase{"repeat-then-run", 14, 13, 4, Frac{5, 1}}));
 
 }  // namespace

@@ -16,9 +16,11 @@ using notation::Measure;
 using notation::PageNotation;
 using notation::Unplayable;
 
+// A long score's played notes are counted in hundreds of thousands: the staff and the page are
+// held in 32 bits.
 struct HiddenNote {
-  std::uint64_t staff = 0;
-  std::uint64_t page = 0;  // 0 here: callers that know the page write it in
+  std::uint32_t staff = 0;
+  std::uint32_t page = 0;  // 0 here: callers that know the page write it in
   Frac onset;
   Frac dur;
   std::uint8_t midi = 0;

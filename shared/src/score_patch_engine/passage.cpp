@@ -91,9 +91,9 @@ SpanResult span_music_sounding(const Pages& pages, const pe::BarIndex& bars, con
   }
   SpanMusic out;
   Frac offset{0, 1};
-  // The trail's point at each onset, by its index, and the notes that may still end where a run
-  // starts (in order, a superset: a note's end only grows), so that neither a tied note nor a
-  // note's point is looked for through everything gathered so far.
+  // The trail's point at each onset that notes still to come may have, by its index, and the
+  // notes that may still end where a run starts (in order, a superset: a note's end only grows),
+  // so that neither a tied note nor a note's point is looked for through everything gathered.
   std::unordered_map<double, std::size_t> point_at;
   std::vector<std::size_t> open;
   std::vector<std::size_t> note_runs, trail_runs;  // where each run's notes and points begin
@@ -108,8 +108,8 @@ SpanResult span_music_sounding(const Pages& pages, const pe::BarIndex& bars, con
     note_runs.push_back(first_of_run);
     trail_runs.push_back(out.trail.size());
     for (hd::HiddenNote n : music.notes) {
-      const bool held = n.onset.num == 0 && std::find(run.held.begin(), run.held.end(),
-                                                      std::make_pair(n.staff, n.midi)) != run.held.end();
+      const auto key = std::make_pair(std::uint64_t{n.staff}, n.midi);
+      const bool held = n.onset.num == 0 && std::find(run.held.begin(), run.held.end(), key) != run.held.end();
       if (held) {
         const std::uint8_t sounding = shifted(shifts, run.page, n.staff, n.midi);
         // The latest note of that pitch ending here: among the open ones and this run's own.
@@ -127,19 +127,36 @@ SpanResult span_music_sounding(const Pages& pages, const pe::BarIndex& bars, con
       const double at = n.onset.to_double();
       const auto [point_of, fresh] = point_at.try_emplace(at, out.trail.size());
       if (!fresh) {
-        TrailPoint* point = &out.trail[point_of->second];
-        const float count = float(point->midis.size());
-        point->head = {(point->head.first * count + n.x) / (count + 1), (point->head.second * count + n.y) / (count + 1)};
-        point->y_range = {std::min(point->y_range.first, n.y), std::max(point->y_range.second, n.y)};
-        point->midis.push_back(n.midi);
+        TrailPoint& point = out.trail[point_of->second];
+        const float count = float(point.count);
+        point.head = {(point.head.first * count + n.x) / (count + 1), (point.head.second * count + n.y) / (count + 1)};
+        point.y_range = {std::min(point.y_range.first, n.y), std::max(point.y_range.second, n.y)};
+        // A moment's notes come one after another, so its pitches are the last ones written and
+        // grow in place; when another moment's came between, its pitches move to the end first.
+        if (point.first + point.count != out.trail_midis.size()) {
+          const std::uint32_t from = point.first;
+          point.first = static_cast<std::uint32_t>(out.trail_midis.size());
+          for (std::uint32_t i = 0; i < point.count; ++i) out.trail_midis.push_back(out.trail_midis[from + i]);
+        }
+        out.trail_midis.push_back(n.midi);
+        ++point.count;
       } else {
-        out.trail.push_back({{n.midi}, at, run.page, {n.x, n.y}, {n.y, n.y}});
+        out.trail.push_back({at,
+                             static_cast<std::uint32_t>(run.page),
+                             static_cast<std::uint32_t>(out.trail_midis.size()),
+                             1,
+                             {n.x, n.y},
+                             {n.y, n.y}});
+        out.trail_midis.push_back(n.midi);
       }
       n.midi = shifted(shifts, run.page, n.staff, n.midi);
       n.page = run.page;
       out.notes.push_back(std::move(n));
     }
     offset = offset + music.length;
+    // The later runs' notes start at or after here: only the points from here on can take them.
+    // The index so holds about one run's points, not the whole score's.
+    std::erase_if(point_at, [at = offset.to_double()](const auto& p) { return p.first < at; });
     std::vector<std::size_t> still;
     for (const std::size_t k : open)
       if (Frac::compare(out.notes[k].onset + out.notes[k].dur, offset) >= 0) still.push_back(k);
@@ -152,8 +169,6 @@ SpanResult span_music_sounding(const Pages& pages, const pe::BarIndex& bars, con
     }
   }
   if (out.notes.empty() && offset.num == 0) return nt::Unplayable::Empty;
-  // The points' index goes before the sorts: on a long score it is as large as the points.
-  std::unordered_map<double, std::size_t>().swap(point_at);
   stable_sort_by_runs(out.notes, note_runs, [](const hd::HiddenNote& a, const hd::HiddenNote& b) {
     const auto c = Frac::compare(a.onset, b.onset);
     return c != 0 ? c < 0 : a.midi < b.midi;
@@ -185,17 +200,25 @@ SpanResult played_music_sounding(const Pages& pages, const pe::BarIndex& bars, c
     }
     auto& music = std::get<SpanMusic>(got);
     for (auto& n : music.notes) n.onset = n.onset + offset;
-    for (auto& t : music.trail) t.at += offset.to_double();
-    // The first run's lists are taken as they are and the later ones' moved onto their end, not
-    // copied note by note beside the run's own.
+    const auto midis_before = static_cast<std::uint32_t>(out.trail_midis.size());
+    for (auto& t : music.trail) {
+      t.at += offset.to_double();
+      t.first += midis_before;
+    }
+    // The shorter list goes into the longer one: a run that holds most of the score (one without
+    // repeats after a few with) keeps its own lists, with the runs before it put in front, and is
+    // not copied beside them into a new list the size of both.
     const auto append = [](auto& to, auto& from) {
-      if (to.empty())
+      if (from.size() > to.size()) {
+        from.insert(from.begin(), std::make_move_iterator(to.begin()), std::make_move_iterator(to.end()));
         to = std::move(from);
-      else
+      } else {
         to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+      }
     };
     append(out.notes, music.notes);
     append(out.trail, music.trail);
+    append(out.trail_midis, music.trail_midis);
     for (const auto& u : music.unverified)
       if (std::find(out.unverified.begin(), out.unverified.end(), u) == out.unverified.end())
         out.unverified.push_back(u);
@@ -355,8 +378,11 @@ std::variant<SpanPassage, nt::Unplayable> span_passage(const Pages& pages, const
   const auto& m = std::get<SpanMusic>(got);
   SpanPassage p;
   p.notes = shared::hidden_bars::voiced(m.notes, (instrument & 0xFF) != 0);
-  for (const TrailPoint& t : m.trail)
-    p.trail.push_back({t.midis, t.at, t.page, t.head.first, t.head.second, t.y_range.first, t.y_range.second});
+  for (const TrailPoint& t : m.trail) {
+    const auto midis = m.midis(t);
+    p.trail.push_back(
+        {{midis.begin(), midis.end()}, t.at, t.page, t.head.first, t.head.second, t.y_range.first, t.y_range.second});
+  }
   p.length = m.length.to_double();
   return p;
 }

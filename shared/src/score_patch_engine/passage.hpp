@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -30,10 +31,13 @@ struct SpanRequest {
   std::uint8_t tolerance = 0;
 };
 
+// A moment of the passage. Its pitches are a run of the passage's `trail_midis`, not a list of
+// their own: a long score's moments are counted in hundreds of thousands.
 struct TrailPoint {
-  std::vector<std::uint8_t> midis;  // as written, before any staff shift
-  double at = 0;                    // whole notes from the passage's start
-  std::size_t page = 0;
+  double at = 0;  // whole notes from the passage's start
+  std::uint32_t page = 0;
+  std::uint32_t first = 0;  // its pitches: trail_midis[first, first + count)
+  std::uint32_t count = 0;
   std::pair<float, float> head{0, 0};     // the mean of the heads starting here
   std::pair<float, float> y_range{0, 0};  // their smallest and largest y
   bool operator==(const TrailPoint&) const = default;
@@ -43,7 +47,12 @@ struct SpanMusic {
   std::vector<score_reader::hidden::HiddenNote> notes;
   std::vector<score_reader::hidden::UnverifiedBar> unverified;
   std::vector<TrailPoint> trail;
+  std::vector<std::uint8_t> trail_midis;  // the points' pitches as written, before any staff shift
   score_reader::Frac length;
+
+  std::span<const std::uint8_t> midis(const TrailPoint& t) const {
+    return std::span<const std::uint8_t>(trail_midis).subspan(t.first, t.count);
+  }
 };
 
 // Semitones added to the notes of one staff of one page (page, staff).

@@ -277,18 +277,21 @@ std::variant<ScorePlayback, Unplayable> score_playback_voiced_named(
         return std::clamp(int(n.midi) - (it == shifts.end() ? 0 : it->second), 0, 127);
       };
       std::vector<spe::TrailPoint> trail;
+      std::vector<std::uint8_t> midis;
       for (spe::TrailPoint t : m.trail) {
-        std::vector<std::uint8_t> keep;
-        for (std::uint8_t p : t.midis)
+        const auto first = static_cast<std::uint32_t>(midis.size());
+        for (std::uint8_t p : m.midis(t))
           if (std::any_of(m.notes.begin(), m.notes.end(), [&](const hd::HiddenNote& n) {
                 return std::abs(n.onset.to_double() - t.at) < 1e-9 && written(n) == p;
               }))
-            keep.push_back(p);
-        if (keep.empty()) continue;
-        t.midis = std::move(keep);
-        trail.push_back(std::move(t));
+            midis.push_back(p);
+        if (midis.size() == first) continue;
+        t.first = first;
+        t.count = static_cast<std::uint32_t>(midis.size()) - first;
+        trail.push_back(t);
       }
       m.trail = std::move(trail);
+      m.trail_midis = std::move(midis);
     }
   }
   // Every printed tempo mark in force: the notes, the moments and the length on the clock of
@@ -338,7 +341,8 @@ std::variant<ScorePlayback, Unplayable> score_playback_voiced_named(
   std::map<std::vector<std::string>, std::shared_ptr<const std::vector<std::string>>> named;
   for (const spe::TrailPoint& t : m.trail) {
     PlayPoint p;
-    std::vector<std::uint8_t> pitches = t.midis;
+    const auto written_here = m.midis(t);
+    std::vector<std::uint8_t> pitches(written_here.begin(), written_here.end());
     std::sort(pitches.begin(), pitches.end(), std::greater<>());
     pitches.erase(std::unique(pitches.begin(), pitches.end()), pitches.end());
     std::vector<std::string> names;
@@ -360,6 +364,7 @@ std::variant<ScorePlayback, Unplayable> score_playback_voiced_named(
     out.points.push_back(std::move(p));
   }
   std::vector<spe::TrailPoint>().swap(m.trail);
+  std::vector<std::uint8_t>().swap(m.trail_midis);
   out.notes = hidden_bars::voiced(m.notes, instrument != PlaybackInstrument::ClassicalGuitar);
   out.notes.shrink_to_fit();
   out.total_secs = static_cast<float>(m.length.to_double() * whole_secs);
