@@ -159,17 +159,20 @@ TEST(KeyCommands, ShutRowsThatStillTakeTheirPress) {
 }
 
 // While a text field has the keyboard, its undo and its page keys are its own: Control+Z in the
-// search field must not undo marks.
-TEST(KeyCommands, TextEntryKeepsUndoRedoSaveAndPageKeys) {
+// search field must not undo marks. Saving means nothing to a field, so the save chords still save.
+TEST(KeyCommands, TextEntryKeepsUndoRedoAndPageKeysButSaves) {
   KeyGate typing;
   typing.text_entry_active = true;
-  for (const KeyEvent k : {press(Key::Z), press(Key::Z, true, true), press(Key::Y), press(Key::S),
-                           press(Key::S, true, true), press(Key::ArrowLeft), press(Key::ArrowRight)}) {
+  for (const KeyEvent k : {press(Key::Z), press(Key::Z, true, true), press(Key::Y), press(Key::ArrowLeft),
+                           press(Key::ArrowRight)}) {
     SCOPED_TRACE(platform::shell::key_name(k.key));
     const auto [got, left] = read(k, typing);
     EXPECT_TRUE(got.empty());
     EXPECT_EQ(left, 1u);
   }
+  EXPECT_EQ(read(press(Key::S), typing).first, std::vector<Command>{Command::Save});
+  EXPECT_EQ(read(press(Key::S, true, true), typing).first, std::vector<Command>{Command::SaveAs})
+      << "save-as and not also save";
   EXPECT_EQ(read(press(Key::Num2, true, false, true), typing).first, std::vector<Command>{Command::TogglePageView});
   EXPECT_EQ(read(press(Key::Minus), typing).first, std::vector<Command>{Command::ZoomOut}) << "the field has no zoom";
 }
