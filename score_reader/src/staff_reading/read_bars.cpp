@@ -325,15 +325,15 @@ void read_bars(const StaffInput& in, StaffContent& content, std::optional<Frac>&
       alternatives_found.clear();
     };
     if (realised && !bp.no_pitch && !orn_fail && !bp.ambiguous) {
-      const std::vector<Item> rests = bar_items, smalls = bar_graces;
+      std::vector<Item> rests = bar_items, smalls = bar_graces;
       bar_items.insert(bar_items.end(), smalls.begin(), smalls.end());
       std::stable_sort(bar_items.begin(), bar_items.end(), [](const Item& a, const Item& b) { return a.x < b.x; });
       bar_graces.clear();
       music = bar_music(bmi, alternatives_found);
       if (!notation::reading_of(music)) {
         start_again();
-        bar_items = rests;
-        bar_graces = smalls;
+        bar_items = std::move(rests);
+        bar_graces = std::move(smalls);
         music = notation::refusal(Unplayable::Empty);
       }
     }
