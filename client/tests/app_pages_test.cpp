@@ -81,6 +81,14 @@ bool run_until_blank_dialog_settles(sh::Harness& h, PdfViewerApp& app) {
 }
 
 // A second score of four grey pages of the score's size, written beside it.
+// Add Pages chosen with `source` waiting in the file dialog; whether its dialog opened.
+bool open_add_pages(sh::Harness& h, PdfViewerApp& app, const fs::path& source) {
+  queue_import(app, source);
+  choose(app, chrome::MenuAction::AddPages);
+  h.run_frames_until_idle(app, 3);
+  return app.adding_pages->merge.has_value();
+}
+
 fs::path grey_source(const fs::path& folder) {
   pdf::BlankPdfSpec spec{4, 300, 400, pdf::PageColor{128, 128, 128}};
   const auto other = std::get<std::vector<std::uint8_t>>(pdf::generate_blank_pdf(spec));
@@ -104,10 +112,7 @@ TEST_F(AppDocumentsTest, AddPagesAndBlankPagesGoIntoTheScoreWithTheMarksMovingDo
   history::testing::spit(source, std::string(other.begin(), other.end()));
   const std::string before = history::testing::slurp(score());
 
-  queue_import(*app, source);
-  choose(*app, chrome::MenuAction::AddPages);
-  h.run_frames_until_idle(*app, 3);
-  ASSERT_TRUE(app->adding_pages->merge.has_value());
+  ASSERT_TRUE(open_add_pages(h, *app, source));
   EXPECT_EQ(app->adding_pages->merge->source_page_count, 4u);
   app->adding_pages->merge->selection = "2,4";
   app->adding_pages->merge->at_bottom = false;
@@ -220,10 +225,7 @@ TEST_F(AppDocumentsTest, PagesChosenWhileEditingIsBlockedAreDropped) {
     for (int i = 0; i < 3; ++i) h.run_frame(*app);
   };
 
-  queue_import(*app, grey_source(docs.path()));
-  choose(*app, chrome::MenuAction::AddPages);
-  h.run_frames_until_idle(*app, 3);
-  ASSERT_TRUE(app->adding_pages->merge.has_value());
+  ASSERT_TRUE(open_add_pages(h, *app, grey_source(docs.path())));
   app->adding_pages->merge->at_bottom = false;
   toggle_timeline();
   ASSERT_TRUE(app->chrome->timeline_open);
@@ -362,8 +364,6 @@ TEST_F(AppDocumentsTest, AnUnreadableFileToAddPagesFromIsToldWithTheSystemsReaso
   EXPECT_EQ(board_toasts(*app).back(), "Could not read that file: No such file or directory");
 }
 
-// When the source's page pictures cannot be made, the dialog says why above its tiles and leaves
-// the strip empty instead of waiting on.
 // A source the engine cannot read opens the dialog without pictures, saying why, as a failed
 // preview does; the placement chosen last is the one the next dialog opens with.
 TEST_F(AppDocumentsTest, AnUnreadableSourceOpensTheDialogSayingWhyAndThePlacementIsKept) {
@@ -374,10 +374,7 @@ TEST_F(AppDocumentsTest, AnUnreadableSourceOpensTheDialogSayingWhyAndThePlacemen
   clear_toasts(*app);
   const fs::path broken = docs / "broken.pdf";
   history::testing::spit(broken, "%PDF-1.4 this is no document");
-  queue_import(*app, broken);
-  choose(*app, chrome::MenuAction::AddPages);
-  h.run_frames_until_idle(*app, 3);
-  ASSERT_TRUE(app->adding_pages->merge.has_value()) << "the dialog opens";
+  ASSERT_TRUE(open_add_pages(h, *app, broken)) << "the dialog opens";
   ASSERT_TRUE(app->adding_pages->merge->error.has_value());
   EXPECT_EQ(app->adding_pages->merge->error->rfind("Could not read that PDF: ", 0), 0u) << *app->adding_pages->merge->error;
   ASSERT_TRUE(app->adding_pages->merge->previews.has_value());
@@ -389,10 +386,7 @@ TEST_F(AppDocumentsTest, AnUnreadableSourceOpensTheDialogSayingWhyAndThePlacemen
   h.click(middle(app->adding_pages->merge_cancel_button));
   h.run_frames_until_idle(*app, 6);
   ASSERT_FALSE(app->adding_pages->merge.has_value());
-  queue_import(*app, grey_source(docs.path()));
-  choose(*app, chrome::MenuAction::AddPages);
-  h.run_frames_until_idle(*app, 3);
-  ASSERT_TRUE(app->adding_pages->merge.has_value());
+  ASSERT_TRUE(open_add_pages(h, *app, grey_source(docs.path())));
   EXPECT_TRUE(app->adding_pages->merge->at_bottom);
   EXPECT_EQ(app->adding_pages->merge->selection, "all");
   h.tap_key(sh::Key::Escape);
@@ -408,10 +402,7 @@ TEST_F(AppDocumentsTest, AFailedBackupIsALineOnTheErrorOutputOnly) {
   ASSERT_TRUE(run_until_pages(h, *app));
   // The backup's name leads into a folder that does not exist.
   fs::create_symlink(docs / "no-such-folder" / "x.pdf", pdf::backup_path(score()));
-  queue_import(*app, grey_source(docs.path()));
-  choose(*app, chrome::MenuAction::AddPages);
-  h.run_frames_until_idle(*app, 3);
-  ASSERT_TRUE(app->adding_pages->merge.has_value());
+  ASSERT_TRUE(open_add_pages(h, *app, grey_source(docs.path())));
   app->adding_pages->merge->selection = "1";
   app->adding_pages->merge->at_bottom = true;
   ::testing::internal::CaptureStderr();
@@ -424,6 +415,8 @@ TEST_F(AppDocumentsTest, AFailedBackupIsALineOnTheErrorOutputOnly) {
   EXPECT_EQ(board_toasts(*app).back(), "Added 1 page");
 }
 
+// When the source's page pictures cannot be made, the dialog says why above its tiles and leaves
+// the strip empty instead of waiting on.
 TEST_F(AppDocumentsTest, AFailedPreviewLeavesTheStripEmptyAndTellsWhyInTheDialog) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h);
