@@ -732,6 +732,24 @@ TEST(ChromeInApp, NotationToolbarReordersAndPicks) {
       << "saved";
 }
 
+// The notation picker closes on a press of any pointer button outside it and the add key.
+TEST(ChromeInApp, NotationPickerClosesOnAnyButtonPressedOutside) {
+  OpenScore o("chrome_nt_picker_buttons_");
+  o.frames(4);
+  for (const sh::MouseButton b : {sh::MouseButton::Middle, sh::MouseButton::Secondary, sh::MouseButton::Primary}) {
+    SCOPED_TRACE(static_cast<int>(b));
+    o.click("notation_toolbar:add");
+    ASSERT_TRUE(o.app->chrome->notation.picker_open);
+    const auto picker = o.rect("notation_toolbar_picker");
+    ASSERT_TRUE(picker);
+    o.h.click({picker->max.x + 200, picker->max.y + 40}, b);
+    o.frames(2);
+    EXPECT_FALSE(o.app->chrome->notation.picker_open);
+    o.h.tap_key(sh::Key::Escape);  // whatever the press opened on the page
+    o.frames(2);
+  }
+}
+
 // The acoustic page turn's pill shows while it is switched on; a click pauses the listener.
 TEST(ChromeInApp, AcousticPillPausesTheListener) {
   // Switched on, listening opens the microphone: a fake one that is there.

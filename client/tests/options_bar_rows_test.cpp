@@ -154,6 +154,47 @@ TEST(OptionsBarStaff, TimeFieldAndSteps) {
   EXPECT_EQ(stepped_head(-125, -7), -128);
 }
 
+// The note card's move icon in a 16-point square: shaft, arrowhead (two for an octave) at the far
+// end, and the note head on the side the note goes.
+TEST(OptionsBarStaff, MoveIconShaftArrowheadsAndHead) {
+  const theme::Rect sq{{10, 20}, {26, 36}};  // x = 10 + 0.32·16, centre line 28, a = 6.72, o = 3.2
+  const Color32 ink{1, 2, 3, 255};
+  struct Case {
+    bool up, octave;
+    float tip, second_tip, head_y;
+  };
+  for (const Case k : {Case{true, false, 28 - 6.72f, 0, 28 - 3.52f}, Case{false, false, 28 + 6.72f, 0, 28 + 3.52f},
+                       Case{true, true, 28 - 6.72f, 28 - 3.2f, 28 - 3.52f},
+                       Case{false, true, 28 + 6.72f, 28 + 3.2f, 28 + 3.52f}}) {
+    SCOPED_TRACE(std::to_string(k.up) + std::to_string(k.octave));
+    const theme::Shapes s = move_icon(sq, k.up, k.octave, ink);
+    ASSERT_EQ(s.size(), k.octave ? 6u : 4u);
+    const float x = 15.12f, g = k.up ? -1.0f : 1.0f;
+    const auto& shaft = std::get<theme::LineShape>(s[0]);
+    EXPECT_NEAR(shaft.a.x, x, 1e-4);
+    EXPECT_NEAR(shaft.a.y, 28 - g * 6.72f, 1e-4);
+    EXPECT_NEAR(shaft.b.y, k.tip, 1e-4);
+    EXPECT_EQ(shaft.stroke, (theme::Stroke{1.6f, ink}));
+    std::vector<float> tips = {k.tip};
+    if (k.octave) tips.push_back(k.second_tip);
+    for (std::size_t i = 0; i < tips.size(); ++i) {
+      const auto& left = std::get<theme::LineShape>(s[1 + 2 * i]);
+      const auto& right = std::get<theme::LineShape>(s[2 + 2 * i]);
+      EXPECT_NEAR(left.a.y, tips[i], 1e-4);
+      EXPECT_NEAR(left.b.x, x - 3.2f, 1e-4);
+      EXPECT_NEAR(right.b.x, x + 3.2f, 1e-4);
+      EXPECT_NEAR(left.b.y, tips[i] - g * 3.2f, 1e-4) << "the barbs point back along the shaft";
+    }
+    const auto& head = std::get<theme::EllipseShape>(s.back());
+    EXPECT_NEAR(head.center.x, 10 + 0.76f * 16, 1e-4);
+    EXPECT_NEAR(head.center.y, k.head_y, 1e-4);
+    EXPECT_NEAR(head.radius.x, 0.17f * 16, 1e-4);
+    EXPECT_NEAR(head.radius.y, 0.12f * 16, 1e-4);
+    EXPECT_EQ(head.fill, ink);
+    EXPECT_FALSE(head.stroke.visible());
+  }
+}
+
 TEST(OptionsBarChords, RoomGuard) {
   EXPECT_TRUE(may_send_to_room(true, AuditionAudience::Room, true));
   EXPECT_TRUE(may_send_to_room(true, AuditionAudience::Both, true));

@@ -171,7 +171,8 @@ void draw_notation_toolbar(ChromeState& s, const Deps& d, platform::shell::Frame
     const auto picker = rect_of(s.registry, "notation_toolbar_picker");
     const auto add = rect_of(s.registry, "notation_toolbar:add");
     const ImVec2 m = ImGui::GetIO().MousePos;
-    const bool pressed = ImGui::IsMouseClicked(ImGuiMouseButton_Left) || ImGui::IsMouseClicked(ImGuiMouseButton_Right);
+    bool pressed = false;  // any pointer button, the middle one too
+    for (int b = 0; b < ImGuiMouseButton_COUNT; ++b) pressed = pressed || ImGui::IsMouseClicked(b);
     const bool outside = pressed && !(picker && picker->contains({m.x, m.y})) && !(add && add->contains({m.x, m.y}));
     const bool escape = board_escape(d);
     if (!r.add_clicked && (outside || escape)) n.picker_open = false;

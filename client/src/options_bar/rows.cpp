@@ -92,6 +92,23 @@ StaffOutcome apply_staff_results(sb::StaffArmed& armed, const StaffResults& r,
 
 int8_t stepped_head(int8_t step, int delta) { return int8_t(std::clamp(int(step) + delta, -128, 127)); }
 
+theme::Shapes move_icon(theme::Rect r, bool up, bool octave, Color32 colour) {
+  const float w = r.width(), h = r.height();
+  const float g = up ? -1.0f : 1.0f;
+  const float c = r.min.y + h / 2, x = r.min.x + 0.32f * w, a = 0.42f * h, o = 0.2f * h;
+  const theme::Stroke stroke{1.6f, colour};
+  theme::Shapes out;
+  out.push_back(theme::LineShape{{x, c - g * a}, {x, c + g * a}, stroke});
+  auto head = [&](float tip_y) {
+    out.push_back(theme::LineShape{{x, tip_y}, {x - o, tip_y - g * o}, stroke});
+    out.push_back(theme::LineShape{{x, tip_y}, {x + o, tip_y - g * o}, stroke});
+  };
+  head(c + g * a);
+  if (octave) head(c + g * (a - 1.1f * o));
+  out.push_back(theme::EllipseShape{{r.min.x + 0.76f * w, c + g * 0.22f * h}, {0.17f * w, 0.12f * h}, colour, {}});
+  return out;
+}
+
 
 // ---------------------------------------------------------------------------------------------
 // Chord

@@ -13,6 +13,7 @@
 
 #include "client/src/theme/app_theme.hpp"
 #include "client/src/theme/color.hpp"
+#include "client/src/theme/shapes.hpp"
 #include "client/src/tools/tool_type.hpp"
 #include "shared/src/audition_room/audition_room.hpp"
 #include "shared/src/chord_symbol/chord.hpp"
@@ -90,6 +91,9 @@ StaffOutcome apply_staff_results(sb::StaffArmed& armed, const StaffResults& resu
 inline bool time_field_can_set(std::string_view text) { return sb::TimeSig::parse(text).has_value(); }
 // A head's step moved by a step chip, saturated to the byte range.
 int8_t stepped_head(int8_t step, int delta);
+// The note card's move icon in the square `r`: a shaft with an arrowhead at its far end (a second
+// one just behind it for an octave) and a filled note head beside it, up or down; strokes 1.6.
+theme::Shapes move_icon(theme::Rect r, bool up, bool octave, Color32 colour);
 
 // ---------------------------------------------------------------------------------------------
 // Chord row

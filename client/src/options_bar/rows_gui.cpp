@@ -120,7 +120,7 @@ StepChipColors step_chip_colors(AppTheme t) {
   return k[theme::theme_index(t)];
 }
 
-// A pill-shaped 28×22 chip with an up or down arrow (doubled for an octave).
+// A pill-shaped 28×22 chip with the move icon, up or down, one step or an octave.
 bool step_chip(Row& row, bool up, bool octave, std::string_view tooltip, bool enabled) {
   row.place(28);
   if (!enabled) ImGui::BeginDisabled();
@@ -135,13 +135,10 @@ bool step_chip(Row& row, bool up, bool octave, std::string_view tooltip, bool en
   const StepChipColors c = step_chip_colors(theme::active_theme());
   ImDrawList* d = ImGui::GetWindowDrawList();
   theme::paint(d, theme::RectShape{r, 11, theme::scale_linear(c.fill, 1 - 0.12f * hover), {1, c.outline}});
+  // The icon square: centred, its side the chip's height less 6.
   const Vec2 m = r.center();
-  const float dir = up ? -1 : 1;
-  for (int i = 0; i < (octave ? 2 : 1); ++i) {
-    const float y = m.y + dir * (octave ? (i == 0 ? -2.0f : 2.0f) : 0.0f);
-    theme::paint(d, theme::LineShape{{m.x - 4, y - dir * 2}, {m.x, y + dir * 2}, {1.5f, c.icon}});
-    theme::paint(d, theme::LineShape{{m.x, y + dir * 2}, {m.x + 4, y - dir * 2}, {1.5f, c.icon}});
-  }
+  const float side = r.height() - 6;
+  theme::paint(d, move_icon(Rect{{m.x - side / 2, m.y - side / 2}, {m.x + side / 2, m.y + side / 2}}, up, octave, c.icon));
   if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
   Response resp;
   resp.rect = r;
