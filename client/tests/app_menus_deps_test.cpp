@@ -26,7 +26,6 @@
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/ui/rails.hpp"
 #include "client/tests/chrome_app_support.hpp"
-#include "client/tests/chord_support.hpp"
 #include "client/src/chrome/menus.hpp"
 #include "client/src/menus/menus.hpp"
 
@@ -166,19 +165,19 @@ TEST(AppMenusDeps, UndoStepsTheDocumentExceptAtAPastMoment) {
 TEST(AppMenusDeps, ToolsMenuGoesOnlyAtAPastMoment) {
   OpenScore o("menus_tools_title_");
   ASSERT_TRUE(o.wait_for_pages());
-  o.h.tap_key(platform::shell::Key::P);
-  o.frames(4);
-  o.stroke(0.3f);
-  o.h.tap_key(platform::shell::Key::Escape);
-  o.h.tap_key(platform::shell::Key::T, chord_testing::ctrl(true));
-  o.frames(3);
-  ASSERT_TRUE(o.app->chrome->timeline_open);
   const ::client::menus::Deps d = menus_calls::deps(*o.app);
   auto titles = [&] {
     chrome::MenuBarInput bar;
     ::client::menus::fill_view_menus(d, bar, false);
     return chrome::bar_titles(bar.menu);
   };
+  o.mark_then_step_back();
+  ASSERT_TRUE(o.app->chrome->timeline_past);
+  EXPECT_EQ(titles().size(), 6u);
+  // Back to the live present, the timeline still open.
+  o.click("timeline_present");
+  ASSERT_TRUE(o.app->chrome->timeline_open);
+  ASSERT_FALSE(o.app->chrome->timeline_past);
   EXPECT_EQ(titles().size(), 7u);
   o.click("timeline_back");
   ASSERT_TRUE(o.app->chrome->timeline_past);
