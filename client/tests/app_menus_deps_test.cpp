@@ -3,6 +3,7 @@
 // feature that carries it out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,6 +26,8 @@
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/ui/rails.hpp"
 #include "client/tests/chrome_app_support.hpp"
+#include "client/src/chrome/menus.hpp"
+#include "client/src/menus/menus.hpp"
 
 namespace client::app {
 namespace {
@@ -155,6 +158,32 @@ TEST(AppMenusDeps, UndoStepsTheDocumentExceptAtAPastMoment) {
   o.app->chrome->timeline_past = true;
   EXPECT_FALSE(::client::menus::undo_or_walk(d, true));
   EXPECT_EQ(strokes_in_document(*o.app), 1u);
+}
+
+// The strip's menu bar keeps "Tools" while the timeline is open at the live present, where
+// annotating is allowed, and leaves it out once a past moment is shown.
+TEST(AppMenusDeps, ToolsMenuGoesOnlyAtAPastMoment) {
+  OpenScore o("menus_tools_title_");
+  ASSERT_TRUE(o.wait_for_pages());
+  const ::client::menus::Deps d = menus_calls::deps(*o.app);
+  auto titles = [&] {
+    chrome::MenuBarInput bar;
+    ::client::menus::fill_view_menus(d, bar, false);
+    return chrome::bar_titles(bar.menu);
+  };
+  o.mark_then_step_back();
+  ASSERT_TRUE(o.app->chrome->timeline_past);
+  EXPECT_EQ(titles().size(), 6u);
+  // Back to the live present, the timeline still open.
+  o.click("timeline_present");
+  ASSERT_TRUE(o.app->chrome->timeline_open);
+  ASSERT_FALSE(o.app->chrome->timeline_past);
+  EXPECT_EQ(titles().size(), 7u);
+  o.click("timeline_back");
+  ASSERT_TRUE(o.app->chrome->timeline_past);
+  const std::vector<std::string> past = titles();
+  EXPECT_EQ(std::count(past.begin(), past.end(), "Tools"), 0);
+  EXPECT_EQ(past.size(), 6u);
 }
 
 // The page view toggled from the bottom bar's key goes to spreads and back, each saved.

@@ -77,6 +77,16 @@ void OpenScore::stroke(float y) {
   frames(6);
 }
 
+void OpenScore::mark_then_step_back() {
+  h.tap_key(sh::Key::P);
+  frames(4);
+  stroke(0.3f);
+  h.tap_key(sh::Key::Escape);
+  h.tap_key(sh::Key::T, ctrl(true));
+  frames(3);
+  click("timeline_back");
+}
+
 void OpenScore::stroke_from(Vec2 from) {
   h.move_pointer({from.x, from.y});
   h.press();

@@ -56,6 +56,9 @@ struct OpenScore {
   // under the bars over the board.
   void page_under_the_bars();
   void click(std::string_view name);
+  // A pen mark, then the rehearsal timeline opened with its chord and one step back: the score as
+  // it stood before the mark.
+  void mark_then_step_back();
 
   // A command for the frame's commands step, and a page's rectangle as the last frame drew it.
   void defer_call(app::commands::Command command);

@@ -529,13 +529,7 @@ TEST(ChromeInApp, ReducedModeLeavesTheLoneKeys) {
 
   // A mark, then the timeline one step back: a past moment is shown.
   ASSERT_TRUE(o.wait_for_pages());
-  o.h.tap_key(sh::Key::P);
-  o.frames(4);
-  o.stroke(0.3f);
-  o.h.tap_key(sh::Key::Escape);
-  o.h.tap_key(sh::Key::T, ctrl(true));
-  o.frames(3);
-  o.click("timeline_back");
+  o.mark_then_step_back();
   ASSERT_TRUE(o.app->chrome->timeline_past);
   EXPECT_FALSE(o.rect("tool_rail"));
   EXPECT_FALSE(o.rect("notation_toolbar"));
@@ -558,6 +552,22 @@ TEST(ChromeInApp, ReducedModeLeavesTheLoneKeys) {
   EXPECT_FALSE(o.rect("viewer_audition")) << "not in full-screen reading";
   EXPECT_FALSE(o.rect("metronome_key")) << "not in full-screen reading";
   EXPECT_FALSE(o.rect("notation_toolbar"));
+}
+
+// The banner's "Return to Present" closes the timeline, as the bar's close key does: the bar
+// and the banner go, and the score is live again.
+TEST(ChromeInApp, TheBannersReturnClosesTheTimeline) {
+  OpenScore o("chrome_banner_return_");
+  ASSERT_TRUE(o.wait_for_pages());
+  o.mark_then_step_back();
+  ASSERT_TRUE(o.app->chrome->timeline_past);
+  ASSERT_TRUE(o.rect("timeline_return"));
+  o.click("timeline_return");
+  o.frames(2);
+  EXPECT_FALSE(o.app->chrome->timeline_open);
+  EXPECT_FALSE(o.app->chrome->timeline_past);
+  EXPECT_FALSE(o.rect("timeline_bar"));
+  EXPECT_FALSE(o.rect("timeline_banner"));
 }
 
 // A hub remembers the tool in hand however it was taken up, and its key gives it back.

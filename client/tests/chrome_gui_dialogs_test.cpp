@@ -416,6 +416,15 @@ TEST(ChromeGui, TimelineBannerAndRoomKey) {
   ASSERT_TRUE(banner);
   EXPECT_NEAR(banner->center().x, 640, 0.5);
   EXPECT_NEAR(banner->min.y, 32, 0.5);
+  // The banner's coloured edge is on the banner's own layer, not above every window.
+  const ImU32 edge = theme::to_toolkit(timeline_colors(AppTheme::Nocturn).banner);
+  auto edge_vertices = [&](const ImDrawList* dl) {
+    return std::count_if(dl->VtxBuffer.begin(), dl->VtxBuffer.end(), [&](const ImDrawVert& v) { return v.col == edge; });
+  };
+  const ImGuiWindow* banner_window = ImGui::FindWindowByName("timeline_banner");
+  ASSERT_TRUE(banner_window);
+  EXPECT_GT(edge_vertices(banner_window->DrawList), 20);
+  EXPECT_EQ(edge_vertices(ImGui::GetForegroundDrawList()), 0);
   h.click(centre(*rect_of(reg, "timeline_return")), body);
   EXPECT_TRUE(returned);
   h.click(centre(*rect_of(reg, "room_info")), body);

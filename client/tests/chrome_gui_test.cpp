@@ -81,6 +81,9 @@ TEST(ChromeGui, TimelineBarActsOnItsKeysAndSlider) {
   const auto slider = rect_of(reg, "timeline_slider");
   ASSERT_TRUE(slider);
   EXPECT_FLOAT_EQ(slider->width(), 220);
+  // A 7-point divider, with 2 points each side, parts the slider from the keys and from the chip.
+  EXPECT_NEAR(slider->min.x - rect_of(reg, "timeline_present")->max.x, 2 + kPillDividerWidth + 2, 0.01);
+  EXPECT_NEAR(rect_of(reg, "timeline_speed")->min.x - slider->max.x, 2 + kPillDividerWidth + 2, 0.01);
   h.click({slider->min.x + 2, slider->center().y}, body);
   EXPECT_EQ(last.kind, TimelineBarAction::Kind::Scrub);
   EXPECT_EQ(last.count, 0u);

@@ -20,6 +20,8 @@ struct Strip {
   ToolboxFrame last;
   chrome::Rect area{{10, 3}, {1270, 23}};
   std::vector<ToolboxFrame> frames;
+  // What the application's menus context says of the rehearsal timeline.
+  bool timeline_past = false;
 
   explicit Strip(float width = 1280) : h(AppTheme::SonataGold, {width, 800}) { area.max.x = width - 10; }
   void frame() {
@@ -31,6 +33,7 @@ struct Strip {
       in.hub = hub.snapshot();
       in.menus.menu.mode = chrome::AppMode::LocalDocument;
       in.menus.menu.document_open = true;
+      in.menus.menu.timeline_past = timeline_past;
       last = show_toolbox_content(reg, in, area, AppTheme::SonataGold);
       frames.push_back(last);
     });
@@ -80,11 +83,11 @@ TEST(ToolboxGui, KeysSitRightToLeftAndTheTitleBetween) {
   EXPECT_FLOAT_EQ(s.last.strip.cluster_left, zout->min.x);
 }
 
-TEST(ToolboxGui, ToolsMenuIsLeftOutWhileTheTimelineIsOpen) {
+TEST(ToolboxGui, ToolsMenuIsLeftOutWhileThePastIsShown) {
   Strip s;
   s.settle();
   const float with_tools = s.last.strip.menu_right;
-  s.state.timeline_open = true;
+  s.timeline_past = true;
   s.settle();
   EXPECT_LT(s.last.strip.menu_right, with_tools - 20);
 }

@@ -219,6 +219,12 @@ TimelineBarAction show_timeline_bar(ChromeRegistry& reg, const TimelineBarInput&
     ImGui::SameLine();
     return clicked;
   };
+  auto divider = [&] {
+    ImGui::Dummy(ImVec2(kPillDividerWidth, 30));
+    const Rect bar = pill_divider_bar({vv(ImGui::GetItemRectMin()), vv(ImGui::GetItemRectMax())});
+    ImGui::GetWindowDrawList()->AddRectFilled(iv(bar.min), iv(bar.max), theme::to_toolkit(border_color(theme)));
+    ImGui::SameLine();
+  };
   using K = TimelineBarAction::Kind;
   show_island(reg, "timeline_bar", Pivot::CenterBottom, timeline_bar_anchor(in.free_area), 1, theme, [&] {
     const float row_left = ImGui::GetCursorScreenPos().x;
@@ -238,7 +244,8 @@ TimelineBarAction show_timeline_bar(ChromeRegistry& reg, const TimelineBarInput&
     if (key("timeline_present", theme::icon_to_end, "Live present", "Every mark, as the score stands now.", false,
             keys.present))
       act.kind = K::Present;
-    // The slider: 220 × 30, picking a count by click or drag.
+    // The slider: 220 × 30, picking a count by click or drag, between two dividers.
+    divider();
     ImGuiWindow* w = ImGui::GetCurrentWindow();
     const ImVec2 p = w->DC.CursorPos;
     const ImRect bb(p, ImVec2(p.x + kSliderSize.x, p.y + kSliderSize.y));
@@ -254,6 +261,7 @@ TimelineBarAction show_timeline_bar(ChromeRegistry& reg, const TimelineBarInput&
     }
     if (ImGui::IsRectVisible(bb.Min, bb.Max)) theme::paint(w->DrawList, slider_shapes(sr, total, shown, held, theme));
     ImGui::SameLine();
+    divider();
     widgets::Response chip = widgets::toggle_chip(speed_label(in.speed), in.speed != 0);
     chip.fancy_tooltip("Playback speed. Click for the next: 1x, 2x, 4x.");
     note_rect(reg, "timeline_speed", chip.rect);

@@ -306,9 +306,13 @@ bool show_timeline_banner(ChromeRegistry& reg, const TimelineShown& shown, Rect 
     ImGui::SameLine(0, 2);
     ImGui::Dummy(ImVec2(2, 1));
   });
+  // The coloured edge goes on the banner's own layer, so a dialog opened over the banner covers it.
   if (const auto r = rect_of(reg, "timeline_banner"))
-    theme::paint(ImGui::GetForegroundDrawList(),
-                 theme::RectShape{*r, kIslandRadius, theme::kTransparent, {1.5f, banner}});
+    if (ImGuiWindow* w = ImGui::FindWindowByName("timeline_banner")) {
+      w->DrawList->PushClipRect({r->min.x - 2, r->min.y - 2}, {r->max.x + 2, r->max.y + 2});
+      theme::paint(w->DrawList, theme::RectShape{*r, kIslandRadius, theme::kTransparent, {1.5f, banner}});
+      w->DrawList->PopClipRect();
+    }
   return clicked;
 }
 

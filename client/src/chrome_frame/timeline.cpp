@@ -91,8 +91,9 @@ void run_timeline(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   if (a.kind != K::None) f.request_repaint();
   if (t.open && t.scrubber.cutoff) {
     s.timeline_shown = timeline_shown(t.index, t.scrubber.cutoff);
+    // The banner's "Return to Present" closes the timeline, as its close key does.
     if (show_timeline_banner(s.registry, s.timeline_shown, free, th)) {
-      t.scrubber.scrub_to(t.index, t.index.stamps.size());
+      d->close_timeline();
       f.request_repaint();
     }
   }

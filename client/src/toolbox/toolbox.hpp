@@ -80,8 +80,6 @@ struct StripState {
   std::optional<float> own_zoom_span;
   std::optional<float> presenter_zoom_span;
   std::optional<double> pending_span_write;
-  // Menus: "Tools" is left out while the rehearsal timeline is open.
-  bool timeline_open = false;
   std::optional<AppTheme> theme;
 };
 

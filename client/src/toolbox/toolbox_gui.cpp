@@ -231,9 +231,8 @@ ToolboxFrame show_toolbox_content(chrome::ChromeRegistry& reg, const StripInput&
   const ImGuiLayoutType layout = w->DC.LayoutType;
   w->DC.LayoutType = ImGuiLayoutType_Horizontal;
   ImGui::BeginGroup();
-  chrome::MenuBarInput menus = in.menus;
-  menus.menu.timeline_past = menus.menu.timeline_past || s.timeline_open;
-  out.menu = chrome::show_menu_bar(menus);
+  // "Tools" is left out while the timeline shows a past moment (the menus' context says when).
+  out.menu = chrome::show_menu_bar(in.menus);
   ImGui::EndGroup();
   w->DC.LayoutType = layout;
   widgets::pop_menu_bar_style();
