@@ -27,6 +27,7 @@
 #include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/chrome_app_support.hpp"
 #include "client/tests/app_frame_support.hpp"
+#include "platform/src/shell/cursors.hpp"
 #include "platform/src/shell/harness.hpp"
 #include "imgui_internal.h"
 
@@ -421,9 +422,22 @@ TEST(ChromeInApp, FavoritesRailPicksAddsAndRemoves) {
   EXPECT_TRUE(app.history->config.favorite_tools_dirty);
   EXPECT_EQ(app.history->config.favorite_tools_changed_at_ms, ahead + 1);
   EXPECT_TRUE(app.chrome->favorites.picker_open);  // a pick leaves it open
+  // Any pointer button pressed away from the picker and the add key closes it.
+  h.move_pointer({900, 700});
+  h.press(sh::MouseButton::Middle);
+  h.release(sh::MouseButton::Middle);
+  for (int i = 0; i < 3; ++i) h.run_frame(app);
+  EXPECT_FALSE(app.chrome->favorites.picker_open);
   click("favorites:arrange");
   EXPECT_TRUE(app.chrome->favorites.arranging);
   h.run_frame(app);
+  // In arrange mode a favourite under the pointer offers the grab hand: it is dragged, not clicked.
+  const auto chords = rect("favorites:tool:Chords");
+  ASSERT_TRUE(chords);
+  h.move_pointer({chords->min.x + 8, chords->max.y - 8});
+  h.run_frame(app);
+  ImGui::SetCurrentContext(h.imgui());
+  EXPECT_EQ(ImGui::GetMouseCursor(), platform::shell::kCursorGrab);
   // The corner badge says what it does under the pointer.
   const auto badge = rect("favorites:remove:Pen");
   ASSERT_TRUE(badge);

@@ -101,6 +101,28 @@ TEST(Favorites, ShapesAndFlags) {
   EXPECT_FLOAT_EQ(glow->rounding, 17) << "a round body";
 }
 
+TEST(Favorites, ArrangeIconIsThreeLinesAcrossTheMiddle) {
+  theme::Shapes out;
+  const Color32 ink = theme::rgb(1, 2, 3);
+  icon_arrange(out, {{10, 20}, {30, 40}}, ink);
+  ASSERT_EQ(out.size(), 3u);
+  const float ys[] = {26.4f, 30.0f, 33.6f};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const auto* line = std::get_if<theme::LineShape>(&out[i]);
+    ASSERT_TRUE(line) << i;
+    EXPECT_FLOAT_EQ(line->a.x, 14);
+    EXPECT_FLOAT_EQ(line->b.x, 26);
+    EXPECT_FLOAT_EQ(line->a.y, ys[i]);
+    EXPECT_FLOAT_EQ(line->b.y, ys[i]);
+    EXPECT_FLOAT_EQ(line->stroke.width, 1.8f);  // 9 % of 20
+    EXPECT_EQ(line->stroke.color, ink);
+  }
+  // A small box keeps the lines 1.4 wide.
+  out.clear();
+  icon_arrange(out, {{0, 0}, {10, 10}}, ink);
+  EXPECT_FLOAT_EQ(std::get<theme::LineShape>(out[0]).stroke.width, 1.4f);
+}
+
 TEST(Grip, DotsGrowAndTakeTheActiveColour) {
   const Rect r{{0, 0}, {36, 8}};
   const GripDots rest = grip_dots(r, 0, theme::AppTheme::SonataGold);

@@ -119,7 +119,7 @@ TEST(ThemeFonts, InstalledFamiliesCoverScriptsMusicAndEmoji) {
   EXPECT_TRUE(fs->proportional->FindGlyphNoFallback(0x1F600)->Colored);
   EXPECT_NE(fs->smufl->FindGlyphNoFallback(0xE050), nullptr);  // SMuFL G clef
   // The broad system face fills the symbols of tool faces and hover texts that no compiled-in
-  // text face has: the arrange key's "☰", the string number's "◎", the harmonic's "◊", the
+  // text face has: the trigram "☰", the string number's "◎", the harmonic's "◊", the
   // touch stamp's "⬇", the menu path's "▸", the hint's "ℹ".
   if (::access("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", R_OK) == 0) {
     for (ImWchar c : {ImWchar(0x2630), ImWchar(0x25CE), ImWchar(0x25CA), ImWchar(0x2B07), ImWchar(0x25B8),

@@ -10,6 +10,7 @@
 #include "client/src/theme/paint.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/widgets/controls.hpp"
+#include "platform/src/shell/cursors.hpp"
 #include "imgui.h"
 #include "imgui_internal.h"
 
@@ -125,7 +126,7 @@ RailOutput show_tool_rail(ChromeRegistry& reg, const RailInput& in, AppTheme th)
                      key_shapes(Key{f.face, "", "", "", "", s, false, true}, at, false, 1, true, th));
       }
       if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem) && !dragged)
-        ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+        ImGui::SetMouseCursor(platform::shell::kCursorGrab);
       if (ImGui::BeginDragDropTarget()) {
         if (const ImGuiPayload* p = ImGui::AcceptDragDropPayload(
                 "favorites", ImGuiDragDropFlags_AcceptBeforeDelivery | ImGuiDragDropFlags_AcceptNoDrawDefaultRect)) {
@@ -166,7 +167,7 @@ RailOutput show_tool_rail(ChromeRegistry& reg, const RailInput& in, AppTheme th)
     const bool arrange_on = arrange_enabled(visible.size(), arranging);
     out.favorites.toggle_arranging =
         show_key(reg,
-                 Key{{"☰", nullptr},
+                 Key{{"", icon_arrange},
                      "favorites:arrange",
                      arranging ? "Done" : "Arrange",
                      "",

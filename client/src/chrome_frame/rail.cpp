@@ -86,7 +86,8 @@ void apply_favorites(ChromeState& s, const Deps& d, FavoriteTools& list, const R
     if (const auto id = tools::tool_id(*t); id && list.add(*id)) favorites_changed(d, list);
   const auto picker = rect_of(s.registry, "favorites_picker");
   const ImVec2 m = ImGui::GetIO().MousePos;
-  const bool pressed = ImGui::IsMouseClicked(ImGuiMouseButton_Left) || ImGui::IsMouseClicked(ImGuiMouseButton_Right);
+  bool pressed = false;
+  for (int b = 0; b < ImGuiMouseButton_COUNT; ++b) pressed = pressed || ImGui::IsMouseClicked(b);
   const bool outside = pressed && !(picker && picker->contains({m.x, m.y})) && !add->contains({m.x, m.y});
   const bool escape = board_escape(d);
   s.favorites.picker_open = picker_stays_open(true, outside, escape);
