@@ -85,8 +85,7 @@ AuditionReport show_audition_row(options_bar::Row& row, const AuditionValues& v,
   AuditionReport r;
   options_bar::TempoFieldState scratch;
   row.spacing = 3;
-  options_bar::draw_audition_badge(row, "Experimental",
-                                   "Experimental: reads the printed notes, and stays silent on anything it cannot read.");
+  options_bar::draw_audition_badge(row, "Experimental: reads the printed notes, and stays silent on anything it cannot read.");
   options_bar::draw_separator(row);
   ImGui::BeginDisabled(!v.can_play);
   r.play_pause = options_bar::draw_segment(row, v.playing ? "⏸ Pause" : "▶ Play", v.playing)
