@@ -17,6 +17,7 @@
 #include "client/src/app/score_playback_calls.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/widgets/controls.hpp"
+#include "client/src/options_bar/widget_kit.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/practice/score_playback.hpp"
 #include "client/tests/app_instrument_calls_support.hpp"
@@ -51,6 +52,13 @@ TEST_F(AppDocumentsTest, APassageIsReadThenPlaysPausesSeeksAndEnds) {
   EXPECT_FALSE(audition_waiting(*app));
   EXPECT_FALSE(audition_passage(*app)->playable);
   EXPECT_EQ(audition_passage(*app)->label, "Passage contains unreadable notation");
+  {
+    // The options row says why it cannot play.
+    options_bar::set_trace(true);
+    h.run_frames_until_idle(*app, 2);
+    EXPECT_NE(options_bar::traced("Passage contains unreadable notation"), nullptr);
+    options_bar::set_trace(false);
+  }
   // Nothing to play: a click in it starts no player.
   h.click(on_page(*app, 0, 0.5f, 0.48f));
   h.run_frames_until_idle(*app, 3);

@@ -31,6 +31,14 @@ TEST(OptionsBarGui, TheMagicPensBarreIsTheOneRelabelled) {
   b.frame();
   ASSERT_NE(traced("\u2728 Magic Pen"), nullptr);
   ASSERT_NE(traced("\U0001f3b8 Barre"), nullptr);
+  {
+    // The base row ends with "Straight Line" (6 points after "Dial Tools"); the target row is kept
+    // apart from it by a divider with a 2-point gap each side.
+    const TracedItem* dial = traced("Dial Tools \u00b7 5 \u23f7");
+    ASSERT_NE(dial, nullptr);
+    const float straight = theme::measure_text("Straight Line", 11).x + 31;
+    EXPECT_GE(traced("\U0001f3b8 Barre")->rect.min.x - dial->rect.max.x, 6 + 8 + straight + 8 + 2 + 6 + 2);
+  }
   b.click("\u00bd");
   EXPECT_EQ(b.cache.barres["mp"].label, "\u00bdC.III");
   EXPECT_EQ(b.cache.barres["mv"].label, "C.VII");

@@ -228,6 +228,41 @@ TEST(OptionsBarAuditionGui, StepperAndDrag) {
   f.frame();
 }
 
+TEST(OptionsBarAuditionGui, StepperPillAndField) {
+  Frames f;
+  uint16_t bpm = 30;
+  TempoFieldState field;
+  f.body = [&] {
+    Row row;
+    if (auto v = tempo_stepper(row, bpm, field)) bpm = *v;
+  };
+  f.frame();
+  const TracedItem* minus = traced("\u2212");
+  const TracedItem* tempo = traced("audition_tempo");
+  const TracedItem* plus = traced("+");
+  ASSERT_TRUE(minus && tempo && plus);
+  // Frameless capsules at least 18 by 18 touching the field, which is its text's width + 10 by 18.
+  EXPECT_GE(minus->rect.width(), 18);
+  EXPECT_FLOAT_EQ(minus->rect.height(), 18);
+  EXPECT_FLOAT_EQ(tempo->rect.min.x, minus->rect.max.x);
+  EXPECT_FLOAT_EQ(plus->rect.min.x, tempo->rect.max.x);
+  EXPECT_FLOAT_EQ(tempo->rect.height(), 18);
+  float unit = 0;
+  for (char c : std::string_view(" BPM")) unit += theme::measure_text(std::string_view(&c, 1), 8.5f).x + 0.6f;
+  EXPECT_NEAR(tempo->rect.width(), theme::measure_text("30", 12, theme::Family::Monospace).x + unit + 10, 0.01);
+  EXPECT_FALSE(tempo->selected);
+  // Hovered: the green rounded box shows under the number.
+  f.h.move({tempo->rect.center().x, tempo->rect.center().y});
+  f.frame();
+  f.frame();
+  ASSERT_NE(traced("audition_tempo"), nullptr);
+  EXPECT_TRUE(traced("audition_tempo")->selected);
+  EXPECT_EQ(traced("audition_tempo")->fill, theme::rgb(0xEA, 0xF3, 0xEC));
+  // "−" is disabled at 30.
+  f.click("\u2212");
+  EXPECT_EQ(bpm, 30);
+}
+
 TEST(OptionsBarMagicPenGui, DialPanel) {
   Frames f;
   MagicPenBase base;

@@ -74,10 +74,14 @@ TEST(ToolboxAuditionRow, StopAndAudienceAppearOnlyWhenTheyApply) {
     });
   };
   frame();
-  // The experimental badge: a plate 18 points high on the row's middle.
-  const options_bar::TracedItem* badge = options_bar::traced("Experimental");
+  // The experimental badge: "Audition" and the "Exp" chip on a light green plate 18 points high
+  // on the row's middle, as wide as the word, the chip and their gaps.
+  const options_bar::TracedItem* badge = options_bar::traced("audition_badge");
   ASSERT_TRUE(badge);
   EXPECT_FLOAT_EQ(badge->rect.height(), 18);
+  EXPECT_FLOAT_EQ(badge->rect.width(),
+                  theme::measure_text("Audition", 10).x + 15 + 2 + theme::measure_text("Exp", 7).x + 5 + 3);
+  EXPECT_EQ(badge->fill, theme::rgb(0xEA, 0xF3, 0xEC));
   EXPECT_TRUE(options_bar::traced("▶ Play"));
   EXPECT_FALSE(options_bar::traced("■"));
   EXPECT_TRUE(options_bar::traced("0.8x ⏷"));

@@ -25,7 +25,12 @@ void audition_row_state(const Deps& d, toolbox::AuditionValues& v) {
   v.can_play = v.bars_selected && a.passage && a.passage->playable;
   v.playing = instrument_audition::playing(d);
   v.started = a.player != nullptr;
-  if (a.passage && !a.passage->unreadable.empty() && a.passage->playable) {
+  if (a.passage && !a.passage->playable && !a.passage->label.empty()) {
+    // A passage that cannot play says why in the row.
+    v.unverified_note = a.passage->label;
+    for (const auto& bar : a.passage->unreadable)
+      if (!bar.fixed) v.unverified_lines.push_back(shared::audition::unreadable_detail(bar));
+  } else if (a.passage && !a.passage->unreadable.empty() && a.passage->playable) {
     const std::string& label = a.passage->label;
     const auto verified = label.find(" verified \u00B7 ");
     if (verified != std::string::npos) {

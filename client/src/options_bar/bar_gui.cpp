@@ -128,6 +128,7 @@ void render_options_bar(BarContext& ctx, OptionsBarState& state, BarServices& se
                }
                services.set_magic_pen_straight(mp.straight);
                if (ctx.magic_pen_selection) {
+                 draw_separator(row);
                  barre_changed = draw_magic_pen_target(ctx, row, services, *ctx.magic_pen_selection);
                }
              } else if (ctx.mover_selection &&

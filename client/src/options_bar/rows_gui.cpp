@@ -478,9 +478,52 @@ MaskOptionsResult draw_masking_tape_options(Row& row, MaskOptions& o, bool peek_
 
 namespace {
 
-// A frameless capsule button.
-Response capsule(Row& row, std::string_view label, bool enabled) {
-  Response r = segment_if(row, label, false, enabled);
+struct StepperColours {
+  Color32 text, dim, fill, outline;
+};
+// By theme, in AppTheme order: the capsule text enabled and disabled (also the " BPM" unit), and
+// the pill's fill and outline.
+StepperColours stepper_colours(AppTheme th) {
+  static constexpr StepperColours k[] = {{hex(0xF2DDB8), hex(0x968E84), hex(0x1A1613), hex(0x5A4A38)},
+                                         {hex(0x121214), hex(0x58585D), hex(0xFFFFFF), hex(0xD2D2D7)},
+                                         {hex(0x1C150D), hex(0x635546), hex(0xFAF5ED), hex(0xD8C8B0)},
+                                         {hex(0x1C150D), hex(0x635546), hex(0xFAF5ED), hex(0xD8C8B0)},
+                                         {hex(0x0E1A2A), hex(0x4A5E76), hex(0xF8FBFF), hex(0xCCDAEA)}};
+  return k[theme::theme_index(th)];
+}
+// The audition green: dark for DarkRosewood, light for every other theme.
+StepperColours audition_green(AppTheme th) {
+  if (th == AppTheme::DarkRosewood) return {hex(0xCCE6D2), {}, hex(0x1C261F), hex(0x96BEA0)};
+  return {hex(0x225438), {}, hex(0xEAF3EC), hex(0x46805C)};
+}
+
+constexpr float kUnitSpacing = 0.6f;
+float unit_width() {
+  float w = 0;
+  for (char c : std::string_view(" BPM")) w += theme::measure_text(std::string_view(&c, 1), 8.5f).x + kUnitSpacing;
+  return w;
+}
+
+// A frameless capsule button: its text at 12 points, at least 18 by 18.
+Response capsule(std::string_view label, bool enabled, const StepperColours& c, float cy) {
+  const Vec2 ts = theme::measure_text(label, 12);
+  const Vec2 size{std::max(18.0f, ts.x + 4), 18};
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImGui::SetCursorScreenPos(ImVec2(at.x, cy - size.y / 2));
+  ImGui::PushID(label.data(), label.data() + label.size());
+  ImGui::BeginDisabled(!enabled);
+  const bool pressed = ImGui::InvisibleButton("##capsule", ImVec2(size.x, size.y));
+  ImGui::EndDisabled();
+  ImGui::PopID();
+  Response r;
+  r.rect = {vv(ImGui::GetItemRectMin()), vv(ImGui::GetItemRectMax())};
+  r.hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled);
+  r.enabled = enabled;
+  r.clicked = enabled && pressed;
+  theme::draw_text(ImGui::GetWindowDrawList(), {r.rect.center().x - ts.x / 2, cy - ts.y / 2}, label, 12,
+                   enabled ? c.text : c.dim);
+  note_traced(label, r.rect, false, theme::kTransparent);
+  ImGui::SetCursorScreenPos(ImVec2(r.rect.max.x, at.y));
   return r;
 }
 
@@ -488,16 +531,37 @@ Response capsule(Row& row, std::string_view label, bool enabled) {
 
 std::optional<uint16_t> tempo_stepper(Row& row, uint16_t bpm, TempoFieldState& field) {
   std::optional<uint16_t> out;
-  if (capsule(row, "\u2212", can_step_down(bpm)).fancy_tooltip("Slower").clicked) out = stepped_audition_bpm(bpm, -1);
-  row.place(44);
+  const AppTheme th = theme::active_theme();
+  const StepperColours c = stepper_colours(th), green = audition_green(th);
+  const std::string number = std::to_string(bpm);
+  const Vec2 ns = theme::measure_text(number, 12, theme::Family::Monospace);
+  const float unit = unit_width();
+  const float field_w = field.editing ? 42 + 8 : ns.x + unit + 10;
+  const float minus_w = std::max(18.0f, theme::measure_text("\u2212", 12).x + 4);
+  const float plus_w = std::max(18.0f, theme::measure_text("+", 12).x + 4);
+  const float width = 3 + minus_w + field_w + plus_w + 3, height = 20;
+  row.place(width);
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const float cy = at.y + height / 2;
+  // The pill: no shadow, corners of 10, 3 points of margin left and right; its items touch.
+  const Rect pill{{at.x, cy - 9}, {at.x + width, cy + 9}};
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  theme::paint(dl, theme::RectShape{pill, 10, c.fill, {1, c.outline}});
+  ImGui::SetCursorScreenPos(ImVec2(at.x + 3, at.y));
+  if (capsule("\u2212", can_step_down(bpm), c, cy).fancy_tooltip("Slower").clicked) out = stepped_audition_bpm(bpm, -1);
   ImGui::PushID("audition_tempo");
-  const Vec2 at = vv(ImGui::GetCursorScreenPos());
+  const Vec2 fat = vv(ImGui::GetCursorScreenPos());
   if (field.editing) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%s", field.editing->c_str());
-    ImGui::SetNextItemWidth(44);
+    ImGui::SetCursorScreenPos(ImVec2(fat.x, cy - 9));
+    ImGui::PushFont(theme::font_for(theme::Family::Monospace, 11));
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4, 2));
+    ImGui::SetNextItemWidth(42);
     if (!ImGui::IsAnyItemActive()) ImGui::SetKeyboardFocusHere();
     ImGui::InputText("##typed", buf, sizeof buf);
+    ImGui::PopStyleVar();
+    ImGui::PopFont();
     field.editing = std::string(buf);
     const bool escape = frame::escape_beside_board();
     const bool ended = ImGui::IsItemDeactivated() || (ImGui::IsMouseClicked(0) && !ImGui::IsItemHovered());
@@ -508,11 +572,13 @@ std::optional<uint16_t> tempo_stepper(Row& row, uint16_t bpm, TempoFieldState& f
       field.editing.reset();
     }
   } else {
-    const std::string text = std::to_string(bpm) + " BPM";
-    ImGui::InvisibleButton("##drag", ImVec2(44, 19));
+    ImGui::SetCursorScreenPos(ImVec2(fat.x, cy - 9));
+    ImGui::InvisibleButton("##drag", ImVec2(field_w, 18));
     const bool hovered = ImGui::IsItemHovered();
+    const bool active = ImGui::IsItemActive();
+    const Rect box{vv(ImGui::GetItemRectMin()), vv(ImGui::GetItemRectMax())};
     if (ImGui::IsItemActivated()) field.drag = std::pair<float, float>{float(bpm), 0};
-    if (ImGui::IsItemActive()) {
+    if (active) {
       auto d = field.drag.value_or(std::pair<float, float>{float(bpm), 0});
       // The movement since the press, so that dragging back to the start gives the start again.
       const ImGuiIO& io = ImGui::GetIO();
@@ -523,17 +589,30 @@ std::optional<uint16_t> tempo_stepper(Row& row, uint16_t bpm, TempoFieldState& f
     } else {
       field.drag.reset();
     }
-    if (hovered && ImGui::IsMouseDoubleClicked(0)) field.editing = std::to_string(bpm);
-    const Vec2 ts = theme::measure_text(text, 11);
-    theme::draw_text(ImGui::GetWindowDrawList(), {at.x + (44 - ts.x) / 2, at.y + (19 - ts.y) / 2}, text, 11,
-                     row_palette(theme::active_theme()).text);
+    if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
+    if (hovered && ImGui::IsMouseDoubleClicked(0)) field.editing = number;
+    if (hovered || active) theme::paint(dl, theme::RectShape{box, 3, green.fill, {1, green.outline}});
+    float x = box.center().x - (ns.x + unit) / 2;
+    theme::draw_text(dl, {x, cy - ns.y / 2}, number, 12, green.text, theme::Family::Monospace);
+    x += ns.x;
+    for (char ch : std::string_view(" BPM")) {
+      const std::string_view g(&ch, 1);
+      const Vec2 gs = theme::measure_text(g, 8.5f);
+      theme::draw_text(dl, {x, cy - gs.y / 2}, g, 8.5f, c.dim);
+      x += gs.x + kUnitSpacing;
+    }
     Response r;
-    r.rect = Rect::from_size(at, {44, 19});
+    r.rect = box;
     r.hovered = hovered;
-    r.fancy_tooltip("Tempo in BPM. Drag, or double-click to type");
+    r.fancy_tooltip("The base tempo, before the speed. Drag sideways, or double-click to type");
+    note_traced("audition_tempo", box, hovered || active, green.fill);
   }
   ImGui::PopID();
-  if (capsule(row, "+", can_step_up(bpm)).fancy_tooltip("Faster").clicked) out = stepped_audition_bpm(bpm, +1);
+  ImGui::SetCursorScreenPos(ImVec2(fat.x + field_w, at.y));
+  if (capsule("+", can_step_up(bpm), c, cy).fancy_tooltip("Faster").clicked) out = stepped_audition_bpm(bpm, +1);
+  // The row goes on after the pill.
+  ImGui::SetCursorScreenPos(at);
+  ImGui::Dummy(ImVec2(width, height));
   return out;
 }
 

@@ -298,21 +298,30 @@ void draw_badge(Row& row, std::string_view text, Color32 accent, bool lit) {
   note(text, r.rect, lit, c.fill);
 }
 
-void draw_audition_badge(Row& row, std::string_view text, std::string_view tooltip) {
+void draw_audition_badge(Row& row, std::string_view tooltip) {
   row.place();
-  ControlColors c = badge_colors(now(), false, hex(0xB8860B));
-  const Vec2 ts = text_size(text, 11);
-  // The audition icon and the short text on a plate 18 points high, on the row's middle.
-  const float w = 7 + 12 + 4 + ts.x + 8, h = std::min(18.0f, row.height);
-  Response r = sense(0, {w, row.height}, false);
-  const Rect plate{{r.rect.min.x, r.rect.center().y - h / 2}, {r.rect.max.x, r.rect.center().y + h / 2}};
+  // The audition green: a dark set for DarkRosewood, a light one for the other themes.
+  const bool dark = now() == AppTheme::DarkRosewood;
+  const Color32 text = dark ? hex(0xCCE6D2) : hex(0x225438);
+  const Color32 fill = dark ? hex(0x1C261F) : hex(0xEAF3EC);
+  const Color32 outline = dark ? hex(0x96BEA0) : hex(0x46805C);
+  const Color32 chip = hex(0xF0B242), chip_text = hex(0x342006);
+  const Vec2 word = text_size("Audition", 10), exp = text_size("Exp", 7);
+  const float w = word.x + 15 + 2 + exp.x + 5 + 3;
+  Response r = sense(0, {w, std::min(18.0f, row.height)}, false);
+  const float left = r.rect.min.x, cy = r.rect.center().y;
+  const Rect plate{{left, cy - 9}, {left + w, cy + 9}};
   theme::Shapes sh;
-  sh.push_back(RectShape{plate, h / 2, c.fill, {1, c.outline}});
-  theme::icon_audition(sh, Rect{{plate.min.x + 7, plate.center().y - 6}, {plate.min.x + 19, plate.center().y + 6}}, c.text);
+  sh.push_back(RectShape{plate, 9, fill, {0.75f, outline}});
+  theme::icon_audition(sh, Rect{{left + 3, cy - 5}, {left + 13, cy + 5}}, outline);
+  const float chip_left = left + 15 + word.x + 2;
+  const Rect chip_rect{{chip_left, cy - 6}, {chip_left + exp.x + 5, cy + 6}};
+  sh.push_back(RectShape{chip_rect, 6, chip, {}});
   theme::paint(dl(), sh);
-  theme::draw_text(dl(), {plate.min.x + 23, plate.center().y - ts.y / 2}, text, 11, c.text);
+  theme::draw_text(dl(), {left + 15, cy - word.y / 2}, "Audition", 10, text);
+  theme::draw_text(dl(), {chip_rect.center().x - exp.x / 2, cy - exp.y / 2}, "Exp", 7, chip_text);
   r.fancy_tooltip(tooltip);
-  note(text, plate, false, c.fill);
+  note("audition_badge", plate, false, fill);
 }
 
 void draw_separator(Row& row, float after) {

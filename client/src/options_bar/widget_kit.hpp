@@ -110,7 +110,7 @@ void draw_caption(Row& row, std::string_view text);
 void draw_badge(Row& row, std::string_view text, Color32 accent, bool lit);
 // The audition row's experimental badge: the audition icon and a short text on a rounded plate,
 // with its tooltip.
-void draw_audition_badge(Row& row, std::string_view text, std::string_view tooltip);
+void draw_audition_badge(Row& row, std::string_view tooltip);
 // 2 points, a vertical line 6 points wide, then `after` points (2 unless asked otherwise).
 void draw_separator(Row& row, float after = 2);
 bool draw_slider_pct(Row& row, std::string_view label, float& value, float lo, float hi);

@@ -85,8 +85,7 @@ AuditionReport show_audition_row(options_bar::Row& row, const AuditionValues& v,
   AuditionReport r;
   options_bar::TempoFieldState scratch;
   row.spacing = 3;
-  options_bar::draw_audition_badge(row, "Experimental",
-                                   "Experimental: reads the printed notes, and stays silent on anything it cannot read.");
+  options_bar::draw_audition_badge(row, "Experimental: reads the printed notes, and stays silent on anything it cannot read.");
   options_bar::draw_separator(row);
   ImGui::BeginDisabled(!v.can_play);
   r.play_pause = options_bar::draw_segment(row, v.playing ? "⏸ Pause" : "▶ Play", v.playing)
@@ -126,7 +125,8 @@ AuditionReport show_audition_row(options_bar::Row& row, const AuditionValues& v,
     r.clear = options_bar::draw_segment(row, "Clear", false).fancy_tooltip("Put the selection away").clicked;
     if (v.unverified_note) {
       row.place(theme::measure_text(*v.unverified_note, 11).x);
-      widgets::label({*v.unverified_note, 11, ink, theme::Family::Proportional, true});
+      const widgets::Response note = widgets::label({*v.unverified_note, 11, ink, theme::Family::Proportional, true});
+      options_bar::note_traced(*v.unverified_note, note.rect, false, theme::kTransparent);
       if (v.doubtful_sound && !v.unverified_lines.empty() && ImGui::IsItemHovered()) {
         std::string joined;
         for (const auto& l : v.unverified_lines) joined += (joined.empty() ? "" : "\n") + l;
