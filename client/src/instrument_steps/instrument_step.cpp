@@ -416,8 +416,9 @@ bool run_instrument_tools(const Deps& d, const tools::PageToolInput& in, ToolTyp
 
   instrument_tools::PointerFrame pf;
   const auto& r = in.response;
-  pf.any_released =
-      r.drag_stopped || r.any_click() || (!r.primary_down && it.dials.dial.phase != instrument_tools::DialPhase::Idle);
+  // Only a button going up this frame ends a press: a plain click's own release has passed by the
+  // time its dial waits to open.
+  pf.any_released = r.drag_stopped || r.any_click() || r.any_released;
   pf.any_click = r.any_click();
   pf.secondary_button_clicked = r.secondary_clicked;
   // The right-hand stamp's presses and releases are traced on the error stream, one line each.
