@@ -11,6 +11,7 @@
 #include "base/src/uuid.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
+#include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/instrument_inspectors/inspectors.hpp"
 #include "client/src/options_bar/widget_kit.hpp"
@@ -239,8 +240,12 @@ TEST_F(AppInstrumentDialsTest, APlainClickOpensTheRightHandDialAndTheNextClickPi
     // Each case on clear paper of its own: a press over a stamp already there opens no dial.
     const sh::Vec2 at = on_page(*app, 0, 0.5f, v);
     v += 0.15f;
+    h.move_pointer(at);
+    const int plain = h.run_frame(*app).vertices;
     h.click(at);
-    for (int i = 0; i < 12; ++i) h.run_frame(*app);
+    int last = 0;
+    for (int i = 0; i < 14; ++i) last = h.run_frame(*app).vertices;
+    EXPECT_GT(last, plain + 100) << "the dial is painted at the click, the pointer kept still";
     EXPECT_EQ(stored_zorv_stamps(*app).size(), before.size()) << "the click only opens the dial";
     h.click({at.x + c.offset.x, at.y + c.offset.y});
     h.run_frames_until_idle(*app, 6);
