@@ -11,6 +11,7 @@
 #include "base/src/uuid.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
+#include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/instrument_inspectors/inspectors.hpp"
 #include "client/src/options_bar/widget_kit.hpp"
@@ -215,6 +216,72 @@ TEST_F(AppInstrumentDialsTest, TheRightHandStampTracesItsReleases) {
                      "sec_btn_clicked=false, long_touch=false\n"),
             std::string::npos)
       << err;
+}
+
+// A plain click with the right-hand stamp places nothing at once: its dial opens at the click a
+// moment later and stays open, and the next click picks from it by its direction from the first
+// (a click too near the first places nothing and closes the dial).
+TEST_F(AppInstrumentDialsTest, APlainClickOpensTheRightHandDialAndTheNextClickPicks) {
+  struct Case {
+    const char* name;
+    sh::Vec2 offset;
+    std::optional<model::ZorvFinger> placed;
+  };
+  const std::vector<Case> cases = {{"up", {0, -40}, model::ZorvFinger::P},
+                                   {"right", {40, 0}, model::ZorvFinger::I},
+                                   {"down", {0, 40}, model::ZorvFinger::M},
+                                   {"left", {-40, 0}, model::ZorvFinger::A},
+                                   {"too near", {8, 0}, std::nullopt}};
+  pick(ToolType::ZorvStamp);
+  float v = 0.2f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto before = stored_zorv_stamps(*app);
+    // Each case on clear paper of its own: a press over a stamp already there opens no dial.
+    const sh::Vec2 at = on_page(*app, 0, 0.5f, v);
+    v += 0.15f;
+    h.move_pointer(at);
+    const int plain = h.run_frame(*app).vertices;
+    h.click(at);
+    int last = 0;
+    for (int i = 0; i < 14; ++i) last = h.run_frame(*app).vertices;
+    EXPECT_GT(last, plain + 100) << "the dial is painted at the click, the pointer kept still";
+    EXPECT_EQ(stored_zorv_stamps(*app).size(), before.size()) << "the click only opens the dial";
+    h.click({at.x + c.offset.x, at.y + c.offset.y});
+    h.run_frames_until_idle(*app, 6);
+    const auto after = stored_zorv_stamps(*app);
+    ASSERT_EQ(after.size(), before.size() + (c.placed ? 1 : 0));
+    for (const auto& [id, s] : after) {
+      if (before.count(id)) continue;
+      EXPECT_EQ(s.finger, *c.placed);
+      const auto uv = on_page(*app, 0, s.pos[0], s.pos[1]);
+      EXPECT_NEAR(uv.x, at.x, 1.0f) << "placed at the first click";
+      EXPECT_NEAR(uv.y, at.y, 1.0f);
+    }
+    for (int i = 0; i < 30; ++i) h.run_frame(*app);
+  }
+}
+
+// A pedal dial opened on the paper and let go over a pedal mark already there places its lit slot
+// and closes: what lies under the release does not take the gesture from the dial.
+TEST_F(AppInstrumentDialsTest, APedalDialReleasedOverAPedalMarkStillPlaces) {
+  pick(ToolType::PianoPedalStamp);
+  const sh::Vec2 mark = on_page(*app, 0, 0.5f, 0.5f);
+  h.click(mark);
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_EQ(stored_count(*app, Stored::PianoStamps), 1u);
+  // The new mark is selected; with nothing selected a press on the paper opens the dial.
+  app->board->tools->selection.reset();
+  for (int i = 0; i < 30; ++i) h.run_frame(*app);
+  drag_in_frames(h, *app, {mark.x - 40, mark.y}, mark, 10);
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_EQ(stored_count(*app, Stored::PianoStamps), 2u) << "the dial's release places beside the old mark";
+  // The dial closed with its release: a click elsewhere on the paper is a fresh tap of its own.
+  for (int i = 0; i < 30; ++i) h.run_frame(*app);
+  app->board->tools->selection.reset();
+  h.click(on_page(*app, 0, 0.3f, 0.8f));
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_EQ(stored_count(*app, Stored::PianoStamps), 3u);
 }
 
 // A double click edits a selected keyboard diagram, but not while the rehearsal timeline is open.

@@ -8,6 +8,9 @@
 #include <thread>
 
 #include "client/src/app/app.hpp"
+#include "client/src/app/overlays_calls.hpp"
+#include "client/src/ticks/ticks.hpp"
+#include "client/src/ticks/ticks_state.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/overlays/overlays_state.hpp"
@@ -246,6 +249,27 @@ TEST_F(AppInstrumentLayersTest, ADeletedTapeIsForgottenByTheToolThatLaidIt) {
   const auto again = stored_ids(*app, Stored::Masks);
   ASSERT_EQ(again.size(), 1u);
   EXPECT_EQ(frame_testing::instruments_of(*app).last_tape, std::optional<std::string>(again.front()));
+}
+
+// The selection pop-up's Flash button on a tape: refused while the rehearsal timeline shows a past
+// edit (nothing written, nothing reported as changed), and a two-second flash once it is closed.
+TEST_F(AppInstrumentLayersTest, ATapesFlashWaitsForTheTimelineLockToOpen) {
+  pick(ToolType::MaskingTape);
+  drag_in_frames(h, *app, on_page(*app, 0, 0.2f, 0.3f), on_page(*app, 0, 0.8f, 0.35f), 10);
+  const auto tapes = stored_ids(*app, Stored::Masks);
+  ASSERT_EQ(tapes.size(), 1u);
+  const std::string id = tapes.front();
+  app->ticks->timeline.scrubber.cutoff = 1;
+  ASSERT_TRUE(ticks::timeline_locked(*app->ticks));
+  EXPECT_FALSE(overlays::flash_tape(*app, id, 2000));
+  EXPECT_FALSE(shared_mask_state(*app, id).has_value()) << "the locked timeline keeps the tape as it was";
+  app->ticks->timeline.scrubber.cutoff.reset();
+  EXPECT_TRUE(overlays::flash_tape(*app, id, 2000));
+  const auto bytes = shared_mask_state(*app, id);
+  ASSERT_TRUE(bytes.has_value());
+  // Covered (0), flash_seq 1, flash_ms 2000: three little-endian u32 values.
+  const std::vector<std::uint8_t> flashed = {0, 0, 0, 0, 1, 0, 0, 0, 0xD0, 0x07, 0, 0};
+  EXPECT_EQ(*bytes, flashed);
 }
 
 // The code points of UTF-8 text, as decimal numbers.

@@ -44,6 +44,17 @@ class FramePickUpTest : public frame_testing::BlankScoreApp {
     h.advance(std::chrono::seconds(1));  // no double click with the next one
     h.run_frame(*app);
   }
+  // A fingering stamp laid the way a click lays it: the click opens the stamp's dial there a
+  // moment later, and a second click 40 points above picks the dial's top value.
+  void stamp_page(float u, float v) {
+    const sh::Vec2 at = on_page(*app, 0, u, v);
+    h.click(at);
+    for (int i = 0; i < 12; ++i) h.run_frame(*app);
+    h.click({at.x, at.y - 40});
+    h.run_frames_until_idle(*app, 8);
+    h.advance(std::chrono::seconds(1));  // no double click with the next one
+    h.run_frame(*app);
+  }
   std::optional<tools::SelectedItem>& selection() { return app->board->tools->selection; }
 
   ImGuiMouseCursor cursor_over(float u, float v) {
@@ -73,8 +84,8 @@ TEST_F(FramePickUpTest, AFingeringStampClickedAgainIsTakenUpNotDoubled) {
   for (const Case& c : cases) {
     SCOPED_TRACE(tools::tool_name(c.tool));
     pick(c.tool);
-    click_page(0.5f, v);
-    ASSERT_EQ(c.count(stored()), 1u) << "a click places a stamp";
+    stamp_page(0.5f, v);
+    ASSERT_EQ(c.count(stored()), 1u) << "the dial places a stamp";
     selection().reset();
     EXPECT_EQ(cursor_over(0.5f, v), platform::shell::kCursorGrab) << "the grab hand over a stamp of its own kind";
     click_page(0.5f, v);
@@ -90,7 +101,7 @@ TEST_F(FramePickUpTest, AFingeringStampClickedAgainIsTakenUpNotDoubled) {
 // stamp is placed, and the stamp ends where the drag let go.
 TEST_F(FramePickUpTest, ADragStartedOnAStampOfItsOwnKindMovesIt) {
   pick(ToolType::ZorvStamp);
-  click_page(0.3f, 0.3f);
+  stamp_page(0.3f, 0.3f);
   ASSERT_EQ(stored().zorv_stamps.size(), 1u);
   const auto before = stored().zorv_stamps.begin()->second.pos;
   selection().reset();
@@ -139,7 +150,7 @@ TEST_F(FramePickUpTest, ADragStartedOnAGuideOfItsOwnKindMovesItInsteadOfLayingAn
 // that, and the next one places a stamp there.
 TEST_F(FramePickUpTest, APressWhereNothingIsTakenUpLetsGoOfTheSelection) {
   pick(ToolType::ZorvStamp);
-  click_page(0.3f, 0.3f);
+  stamp_page(0.3f, 0.3f);
   ASSERT_EQ(stored().zorv_stamps.size(), 1u);
   // The left-hand tool takes up no right-hand stamp: a click on it lets go of the selection and
   // places nothing.
@@ -148,8 +159,8 @@ TEST_F(FramePickUpTest, APressWhereNothingIsTakenUpLetsGoOfTheSelection) {
   click_page(0.3f, 0.3f);
   EXPECT_FALSE(selection());
   EXPECT_EQ(stored().lh_stamps.size(), 0u);
-  click_page(0.3f, 0.3f);
-  EXPECT_EQ(stored().lh_stamps.size(), 1u) << "with nothing selected, the next click places";
+  stamp_page(0.3f, 0.3f);
+  EXPECT_EQ(stored().lh_stamps.size(), 1u) << "with nothing selected, the next click opens the dial that places";
   // A drag the Mover starts on bare paper lets go of it too, and moves nothing.
   pick(ToolType::Mover);
   const auto id = stored().zorv_stamps.begin()->first;

@@ -9,6 +9,7 @@
 #include "client/src/instrument_tools/violin_stamp_tool.hpp"
 #include "client/src/instrument_tools/violin_guide_tool.hpp"
 #include "client/src/instrument_tools/piano_stamp_tool.hpp"
+#include "client/src/instrument_tools/stamp_dials.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/record_io.hpp"
 #include "platform/src/crdt/undo.hpp"
@@ -166,6 +167,13 @@ TEST(InstrumentWritesDeathTest, AWriteWhileTheDocumentIsBorrowedStopsTheProgram)
         it::place_violin_stamp(f.t, 0, shared::violin_stamp::ViolinSymbol::DownBow, {0.5f, 0.5f});
       },
       "a violin stamp was written while the annotation document was borrowed");
+  EXPECT_DEATH(
+      {
+        Fixture f;
+        auto open = f.doc.transact();
+        it::place_fingering_stamp(f.t, tl::ToolType::ZorvStamp, 0, {0.5f, 0.5f}, 0);
+      },
+      "a fingering stamp was written while the annotation document was borrowed");
 }
 
 TEST(InstrumentMover, MovesHairpinsAndStampsAndOpensTheAperture) {

@@ -416,13 +416,21 @@ bool run_instrument_tools(const Deps& d, const tools::PageToolInput& in, ToolTyp
 
   instrument_tools::PointerFrame pf;
   const auto& r = in.response;
-  pf.any_released =
-      r.drag_stopped || r.any_click() || (!r.primary_down && it.dials.dial.phase != instrument_tools::DialPhase::Idle);
+  // Only a button going up this frame ends a press: a plain click's own release has passed by the
+  // time its dial waits to open.
+  pf.any_released = r.drag_stopped || r.any_click() || r.any_released;
   pf.any_click = r.any_click();
   pf.secondary_button_clicked = r.secondary_clicked;
   // The right-hand stamp's presses and releases are traced on the error stream, one line each.
   const bool changed =
       instrument_tools::page_stamp_dials(tool, in, pf, t.selection.has_value(), it.dials, target, ops, stderr);
+  // A dial that has not shown yet keeps frames coming, so that it opens and is painted on time
+  // under a pointer that stays still.
+  const instrument_tools::StampDialState& dial = it.dials.dial;
+  if (dial.phase == instrument_tools::DialPhase::Pressed ||
+      (dial.phase == instrument_tools::DialPhase::Open &&
+       !instrument_tools::elapsed(dial.started, in.now_s, instrument_tools::kPaintDelay)))
+    if (auto repaint = d->repaint()) repaint.request_repaint();
   paint_stamp_dial(d, it);
   return changed;
 }

@@ -99,7 +99,9 @@ bool page_stamp_dials(ToolType tool, const PageToolInput& in, const PointerFrame
     const Vec2 pos = clamp01(in.normalise(*r.interact_pos));
     return ops.chords && notation_tools::chords_click(*ops.chords, in.page, pos[0], pos[1], w, h, scale).has_value();
   }
-  if (tool == ToolType::PianoPedalStamp && in.over_own_kind) {
+  // A click on a pedal mark flips it; a dial already open keeps its gesture, wherever it ends.
+  const bool dial_open_here = dials.dial.phase == DialPhase::Open && dials.dial.page == in.page;
+  if (tool == ToolType::PianoPedalStamp && in.over_own_kind && !dial_open_here) {
     if (!click_inside) return false;
     const Vec2 pos = clamp01(in.normalise(*r.interact_pos));
     return piano_stamp_click(t, dials.piano, tool, in.page, pos, w, h, scale).has_value();

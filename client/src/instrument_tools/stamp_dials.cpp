@@ -169,8 +169,7 @@ std::string place_fingering_stamp(StampTarget& t, ToolType tool, uint16_t page, 
   const std::string text = t.new_id ? t.new_id() : base::uuid_v7();
   std::string id;
   {
-    auto txn = t.doc.transact_mut();
-    if (!txn) return {};
+    auto txn = open_write(t, "a fingering stamp");
     const auto fill = [&](auto& rec) {
       rec.id = id;
       rec.author = t.local_user;
@@ -184,21 +183,21 @@ std::string place_fingering_stamp(StampTarget& t, ToolType tool, uint16_t page, 
       model::ZorvStampData s;
       fill(s);
       s.finger = static_cast<model::ZorvFinger>(value);
-      tools::write_record(*txn, t.state, tools::kinds::zorv, id, s);
+      tools::write_record(txn, t.state, tools::kinds::zorv, id, s);
       if (t.last_placed) *t.last_placed = tools::SelectedItem{tools::SelKind::ZorvStamp, id};
     } else if (tool == ToolType::LhStamp) {
       id = "lh-" + text;
       model::LhStampData s;
       fill(s);
       s.finger = static_cast<model::LhFinger>(value);
-      tools::write_record(*txn, t.state, tools::kinds::lh, id, s);
+      tools::write_record(txn, t.state, tools::kinds::lh, id, s);
       if (t.last_placed) *t.last_placed = tools::SelectedItem{tools::SelKind::LhStamp, id};
     } else {
       id = std::string(string_prefix) + text;
       model::StringStampData s;
       fill(s);
       s.number = static_cast<model::StringNumber>(value);
-      tools::write_record(*txn, t.state, tools::kinds::string_stamp, id, s);
+      tools::write_record(txn, t.state, tools::kinds::string_stamp, id, s);
       if (t.last_placed) *t.last_placed = tools::SelectedItem{tools::SelKind::StringStamp, id};
     }
   }

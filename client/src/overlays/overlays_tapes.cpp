@@ -25,6 +25,7 @@ bool flash_tape(OverlaysState& o, const notation_tools::TapeContext& shared_cont
   notation_tools::TapeContext c{shared_context.doc, shared_context.state, o.tapes, shared_context.local_user};
   c.in_room = shared_context.in_room;
   c.is_host = shared_context.is_host;
+  c.timeline_locked = shared_context.timeline_locked;
   c.clock_ms = [&o] { return o.now_ms; };
   return notation_tools::flash_masking_tape(c, id, length_ms);
 }

@@ -52,6 +52,7 @@ PageResponse page_response(uint16_t page, const std::string& id, const ScreenRec
     m.pressed.reset();
     m.dragging = false;
   }
+  r.any_released = io.MouseReleased[0] || io.MouseReleased[1] || io.MouseReleased[2];
   r.double_clicked = r.hovered && io.MouseDoubleClicked[0];
   r.secondary_clicked = r.hovered && io.MouseReleased[1] && !ImGui::IsMouseDragPastThreshold(ImGuiMouseButton_Right);
   if (r.hovered) r.hover_pos = mouse;
