@@ -258,7 +258,8 @@ TEST(ChromeGui, TheScoreExportDialogsSliderPercentageAndNoticeTakeTheirColours) 
                                       {layout.precision.max.x + 1, layout.precision.max.y + 1});
       return to - from;
     };
-    EXPECT_FLOAT_EQ(layout.precision.width(), 376);
+    EXPECT_LE(layout.precision.width(), 376);
+    EXPECT_GT(layout.precision.width(), 300);
     EXPECT_GT(filled(), 300) << "at 100% the rail is filled nearly to its right end";
     st.request.precision_percent = 80;
     draw();

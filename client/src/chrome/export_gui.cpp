@@ -88,7 +88,8 @@ theme::Rect precision_slider(int& precision, bool enabled) {
   ImGui::PushStyleColor(ImGuiCol_SliderGrab, theme::to_toolkit(hovered && enabled ? lit : rail));
   ImGui::PushStyleColor(ImGuiCol_SliderGrabActive, theme::to_toolkit(lit));
   ImGui::BeginDisabled(!enabled);
-  ImGui::SetNextItemWidth(376);
+  // 376 points, less when the body is narrower, so that the percentage still fits beside it.
+  ImGui::SetNextItemWidth(std::min(376.0f, ImGui::GetContentRegionAvail().x - 44));
   ImGui::SliderInt("##musicxml_precision", &precision, 80, 100, "");
   ImGui::EndDisabled();
   ImGui::PopStyleColor(5);
