@@ -11,6 +11,8 @@
 #include "client/src/app/overlays_calls.hpp"
 #include "client/src/ticks/ticks.hpp"
 #include "client/src/ticks/ticks_state.hpp"
+#include "imgui.h"
+#include "platform/src/shell/cursors.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/overlays/overlays_state.hpp"
@@ -154,6 +156,60 @@ TEST_F(AppInstrumentLayersTest, AMoversDoubleClickOpensACommentForEditing) {
   EXPECT_EQ(composer.buffer, "breathe");
   EXPECT_FALSE(composer.private_flag);
   EXPECT_FALSE(pins.popup.has_value());
+}
+
+// The Mover holds in the closed hand only what it may move: a lifted tape is dragged in it; when a
+// peer puts the tape down during the drag, the drag goes on moving nothing and the hand opens.
+TEST_F(AppInstrumentLayersTest, TheMoversClosedHandOnlyHoldsWhatItMayMove) {
+  pick(ToolType::MaskingTape);
+  drag_in_frames(h, *app, on_page(*app, 0, 0.2f, 0.3f), on_page(*app, 0, 0.8f, 0.35f), 10);
+  const auto tapes = stored_ids(*app, Stored::Masks);
+  ASSERT_EQ(tapes.size(), 1u);
+  const std::string id = tapes.front();
+  h.click(on_page(*app, 0, 0.5f, 0.325f));
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_TRUE(shared_mask_state(*app, id).has_value()) << "the tap lifts the tape";
+  auto start_x = [&] { return sidecar::from_doc(*app->annotations->doc).masks.at(id).start[0]; };
+  clear_selection(*app);
+  pick(ToolType::Mover);
+  auto grabbing = [&] {
+    ImGui::SetCurrentContext(h.imgui());
+    return ImGui::GetMouseCursor() == platform::shell::kCursorGrabbing;
+  };
+  const float laid = start_x();
+  const sh::Vec2 from = on_page(*app, 0, 0.5f, 0.325f);
+  h.move_pointer(from);
+  h.run_frames_until_idle(*app, 3);
+  h.press();
+  h.run_frame(*app);
+  int held = 0;
+  for (int i = 1; i <= 6; ++i) {
+    h.move_pointer({from.x + 5.0f * i, from.y});
+    h.run_frame(*app);
+    held += grabbing();
+  }
+  EXPECT_GE(held, 4) << "the lifted tape is dragged in the closed hand";
+  const float moved = start_x();
+  EXPECT_GT(moved, laid + 0.02f);
+
+  // A peer puts the tape down: without its shared state a tape is covered.
+  {
+    auto& doc = *app->annotations->doc;
+    auto txn = doc.transact_mut();
+    ASSERT_TRUE(txn);
+    ASSERT_TRUE(txn->get_or_insert_map("mask_states_map").remove(*txn, id));
+    txn->commit();
+  }
+  held = 0;
+  for (int i = 7; i <= 12; ++i) {
+    h.move_pointer({from.x + 5.0f * i, from.y});
+    h.run_frame(*app);
+    held += grabbing();
+  }
+  h.release();
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_EQ(held, 0) << "a covered tape is not held by the Mover";
+  EXPECT_FLOAT_EQ(start_x(), moved) << "nor moved";
 }
 
 // A room guest's tap peeks under a tape on the guest's screen alone; while it does, the guest's

@@ -219,13 +219,75 @@ TEST(ChromeGui, ALeftOutBarsReasonWrapsInsideTheDialog) {
   EXPECT_LE(list->ContentSize.x, list->Size.x) << "the row is no wider than the list";
 }
 
-// The heading of the list of bars left out reads in every theme: the dialog's strong text on a
+// The horizontal extent of the vertices drawn in one colour inside a box; {0, 0} when none is.
+std::pair<float, float> span_of(theme::Color32 c, ImVec2 min, ImVec2 max) {
+  const ImU32 want = theme::to_toolkit(c);
+  float lo = 1e9f, hi = -1e9f;
+  const ImDrawData* data = ImGui::GetDrawData();
+  for (int l = 0; l < data->CmdListsCount; ++l)
+    for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer)
+      if (v.col == want && v.pos.x >= min.x && v.pos.y >= min.y && v.pos.x < max.x && v.pos.y < max.y) {
+        lo = std::min(lo, v.pos.x);
+        hi = std::max(hi, v.pos.x);
+      }
+  return lo > hi ? std::pair{0.0f, 0.0f} : std::pair{lo, hi};
+}
+
+// The export dialog's looks by theme: the precision rail filled in the accent up to the handle,
+// the percentage in the accent edge in DarkRosewood and the accent elsewhere, and a scanned
+// score's notice inside a red-edged panel as wide as the content.
+TEST(ChromeGui, TheScoreExportDialogsSliderPercentageAndNoticeTakeTheirColours) {
+  for (theme::AppTheme t : {theme::AppTheme::DarkRosewood, theme::AppTheme::SonataGold}) {
+    SCOPED_TRACE(std::string(theme::app_theme_name(t)));
+    const theme::Tokens tk = theme::tokens_for(t);
+    Harness h(t, {1280, 1600});
+    ExportDialogState st;
+    st.view.precision_applies = true;
+    st.request.precision_percent = 100;
+    auto refresh = [&](const ExportRequest&) { return st.view; };
+    MusicXmlLayout layout;
+    auto draw = [&] {
+      for (int i = 0; i < 4; ++i) h.frame([&] { (void)render_musicxml_export_dialog(st, refresh, &layout); });
+      return ImGui::FindWindowByName("musicxml_export_dialog");
+    };
+    ImGuiWindow* dialog = draw();
+    ASSERT_NE(dialog, nullptr);
+    const ImVec2 lo = dialog->Pos, hi{dialog->Pos.x + dialog->Size.x, dialog->Pos.y + dialog->Size.y};
+    auto filled = [&] {
+      const auto [from, to] = span_of(tk.accent, {layout.precision.min.x, layout.precision.min.y},
+                                      {layout.precision.max.x + 1, layout.precision.max.y + 1});
+      return to - from;
+    };
+    EXPECT_LE(layout.precision.width(), 376);
+    EXPECT_GT(layout.precision.width(), 300);
+    EXPECT_GT(filled(), 300) << "at 100% the rail is filled nearly to its right end";
+    st.request.precision_percent = 80;
+    draw();
+    EXPECT_LT(filled(), 10) << "at 80% hardly at all";
+    const theme::Color32 percent = t == theme::AppTheme::DarkRosewood ? tk.accent_bright : tk.accent;
+    const int with_label = theme::testing::vertices_in(percent, lo, hi);
+    st.view.precision_applies = false;  // "I Feel Lucky": the percentage goes
+    draw();
+    EXPECT_GT(with_label - theme::testing::vertices_in(percent, lo, hi), 8) << "the percentage's letters";
+
+    st.view = {};
+    st.view.scanned = true;
+    dialog = draw();
+    const ImVec2 lo2 = dialog->Pos, hi2{dialog->Pos.x + dialog->Size.x, dialog->Pos.y + dialog->Size.y};
+    const auto [edge_from, edge_to] = span_of(tk.danger, lo2, hi2);
+    EXPECT_GT(edge_to - edge_from, 380) << "the notice's red edge spans the content";
+    EXPECT_GT(theme::testing::vertices_in(tk.field, lo2, hi2), 0) << "on the rail's fill";
+  }
+}
+
+// The heading of the list of bars left out reads in every theme: the dialog's secondary text on a
 // field's fill, at rest and under the pointer, and the dialog draws it so.
 TEST(ChromeGui, TheHeadingOfTheBarsLeftOutReadsInEveryTheme) {
   for (theme::AppTheme t : {theme::AppTheme::DarkRosewood, theme::AppTheme::IvoryWhite, theme::AppTheme::SonataGold,
                             theme::AppTheme::Spruce, theme::AppTheme::Nocturn}) {
     SCOPED_TRACE(std::string(theme::app_theme_name(t)));
     const ListHeadingColours c = list_heading_colours(theme::tokens_for(t));
+    EXPECT_EQ(c.text, theme::tokens_for(t).text) << "the heading's letters in the secondary text colour";
     EXPECT_GE(theme::contrast_ratio(c.text, c.fill), 4.5);
     EXPECT_GE(theme::contrast_ratio(c.text, c.hovered), 4.5);
 

@@ -353,8 +353,7 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
       erase.comments_changed = [&calls] { calls.comments_changed(); };
       tools::page_mover(tool, in, mover, &t.owner_erase, &erase);
       // What is being dragged is held in the closed hand.
-      if (in.response.dragged && t.selection && tool != tools::ToolType::Eraser)
-        ImGui::SetMouseCursor(platform::shell::kCursorGrabbing);
+      if (mover.grabbed) ImGui::SetMouseCursor(platform::shell::kCursorGrabbing);
     }
     if (!ImGui::GetIO().MouseDown[ImGuiMouseButton_Left]) t.page.held.reset();
     if (room_changed && b.frame) b.frame->document_changed = true;

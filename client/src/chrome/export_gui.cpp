@@ -43,6 +43,74 @@ bool chips(std::span<const T> values, Label label_of, T& current) {
   return changed;
 }
 
+// A scanned document's notice: its two lines on the rail's fill, inside a red hairline, 12 points
+// in from every edge.
+void notice_panel(const theme::Tokens& tk, float width) {
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const ImVec2 top = ImGui::GetCursorScreenPos();
+  // The panel is sized by its text but painted under it.
+  dl->ChannelsSplit(2);
+  dl->ChannelsSetCurrent(1);
+  ImGui::SetCursorScreenPos({top.x + 12, top.y + 12});
+  ImGui::BeginGroup();
+  widgets::label({"Scanned Document Notice: This sheet music is a scanned raster image. Tessaline's high-precision "
+                  "recognition engine converts digital vector scores. Scanned bitmap PDFs cannot be converted to "
+                  "MusicXML or MIDI without errors or hallucinations at this time.",
+                  13, tk.text},
+                 width - 24);
+  gap(8);
+  widgets::label({"Tip: For best results, use digital vector sheet music from IMSLP, LilyPond, MuseScore, or music "
+                  "publishers.",
+                  12, tk.text_muted},
+                 width - 24);
+  ImGui::EndGroup();
+  const float bottom = ImGui::GetItemRectMax().y + 12;
+  dl->ChannelsSetCurrent(0);
+  theme::paint(dl, theme::RectShape{{{top.x, top.y}, {top.x + width, bottom}}, 8, tk.field, {1, tk.danger}});
+  dl->ChannelsMerge();
+  ImGui::SetCursorScreenPos(top);
+  ImGui::Dummy(ImVec2(width, bottom - top.y));
+}
+
+// The precision slider, 80 to 100, 376 points wide with no value text: its rail filled in the
+// accent left of the handle; the handle in the rail's colour at rest, lit while hovered or dragged.
+theme::Rect precision_slider(int& precision, bool enabled) {
+  const theme::Tokens tk = theme::tokens();
+  const bool rosewood = theme::active_theme() == theme::AppTheme::DarkRosewood;
+  const theme::Color32 rail = rosewood ? theme::rgb(0x3A, 0x31, 0x27) : tk.track;
+  const theme::Color32 lit = rosewood ? theme::rgb(0x48, 0x3D, 0x30) : tk.accent_bright;
+  ImGuiStorage* remembered = ImGui::GetStateStorage();
+  const ImGuiID hover_key = ImGui::GetID("musicxml_precision_hovered");
+  const bool hovered = remembered->GetBool(hover_key, false);
+  ImGui::PushStyleColor(ImGuiCol_FrameBg, theme::to_toolkit(rail));
+  ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, theme::to_toolkit(rail));
+  ImGui::PushStyleColor(ImGuiCol_FrameBgActive, theme::to_toolkit(rail));
+  ImGui::PushStyleColor(ImGuiCol_SliderGrab, theme::to_toolkit(hovered && enabled ? lit : rail));
+  ImGui::PushStyleColor(ImGuiCol_SliderGrabActive, theme::to_toolkit(lit));
+  ImGui::BeginDisabled(!enabled);
+  // 376 points, less when the body is narrower, so that the percentage still fits beside it.
+  ImGui::SetNextItemWidth(std::min(376.0f, ImGui::GetContentRegionAvail().x - 44));
+  ImGui::SliderInt("##musicxml_precision", &precision, 80, 100, "");
+  ImGui::EndDisabled();
+  ImGui::PopStyleColor(5);
+  remembered->SetBool(hover_key, ImGui::IsItemHovered() || ImGui::IsItemActive());
+  // The filled part: from the rail's left end to the handle, which the toolkit keeps 2 points in
+  // from the rail's ends and makes, for a slider of whole numbers, one 21st of the rail long.
+  const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float inner = hi.x - lo.x - 4;
+  const float grab = std::min(std::max(inner / 21.0f, style.GrabMinSize), inner);
+  const float t = static_cast<float>(std::clamp(precision, 80, 100) - 80) / 20.0f;
+  const float handle = lo.x + 2 + t * (inner - grab);
+  if (handle > lo.x) {
+    theme::Color32 fill = tk.accent;
+    if (!enabled) fill.a = static_cast<uint8_t>(fill.a * style.DisabledAlpha);
+    theme::paint(ImGui::GetWindowDrawList(),
+                 theme::RectShape{{{lo.x, lo.y}, {handle, hi.y}}, style.FrameRounding, fill, {}});
+  }
+  return {{lo.x, lo.y}, {hi.x, hi.y}};
+}
+
 void bar_list(const char* id, const char* title, const std::vector<LeftOutBar>& rows,
               std::optional<MusicXmlExportChoice>& choice) {
   if (rows.empty()) return;
@@ -77,7 +145,7 @@ void bar_list(const char* id, const char* title, const std::vector<LeftOutBar>& 
 }
 }  // namespace
 
-ListHeadingColours list_heading_colours(const theme::Tokens& tk) { return {tk.field, tk.surface_alt, tk.text_strong}; }
+ListHeadingColours list_heading_colours(const theme::Tokens& tk) { return {tk.field, tk.surface_alt, tk.text}; }
 
 std::optional<PdfExportChoice> render_pdf_export_dialog(PdfExportDialogState& s) {
   widgets::shield("export_dialog_shield");
@@ -121,6 +189,7 @@ std::optional<MusicXmlExportChoice> render_musicxml_export_dialog(
   if (frame::escape_for("Export score")) return MusicXmlCancel{};
   std::optional<MusicXmlExportChoice> choice;
   if (!widgets::begin_modal("musicxml_export_dialog", {440, 0})) return choice;
+  MusicXmlLayout drawn;
   const theme::Tokens tk = theme::tokens();
   bool changed = false;
   if (title_row("Export Score")) choice = MusicXmlCancel{};
@@ -136,16 +205,7 @@ std::optional<MusicXmlExportChoice> render_musicxml_export_dialog(
   const float room = ImGui::GetIO().DisplaySize.y - ImGui::GetCursorPosY() - kFooter - 40;
   ImGui::BeginChild("musicxml_body", ImVec2(0, std::max(std::min(natural, room), 120.0f)), false);
   if (s.view.scanned) {
-    widgets::label({"Scanned Document Notice: This sheet music is a scanned raster image. Tessaline's high-precision "
-                  "recognition engine converts digital vector scores. Scanned bitmap PDFs cannot be converted to "
-                  "MusicXML or MIDI without errors or hallucinations at this time.",
-                  13, tk.text},
-                 fit(420));
-    gap(8);
-    widgets::label({"Tip: For best results, use digital vector sheet music from IMSLP, LilyPond, MuseScore, or music "
-                  "publishers.",
-                  12, tk.text_muted},
-                 fit(420));
+    notice_panel(tk, fit(420));
   } else {
     widgets::section_eyebrow("Format");
     gap(8);
@@ -184,17 +244,17 @@ std::optional<MusicXmlExportChoice> render_musicxml_export_dialog(
     widgets::section_eyebrow("Precision");
     gap(8);
     int precision = s.request.precision_percent;
-    ImGui::BeginDisabled(!s.view.precision_applies);
-    ImGui::SetNextItemWidth(fit(420) - 44);  // room for the percentage beside it
-    if (ImGui::SliderInt("##musicxml_precision", &precision, 80, 100, "") && precision != s.request.precision_percent) {
+    const theme::Rect slider = precision_slider(precision, s.view.precision_applies);
+    drawn.precision = slider;
+    if (precision != s.request.precision_percent) {
       s.request.precision_percent = static_cast<uint8_t>(precision);
       changed = true;
     }
-    ImGui::EndDisabled();
     if (s.view.precision_applies) {
       ImGui::SameLine();
+      const theme::Color32 percent = theme::active_theme() == theme::AppTheme::DarkRosewood ? tk.accent_bright : tk.accent;
       widgets::label(
-          {fmt::format("{}%", s.request.precision_percent), 13, tk.accent, theme::Family::Proportional, false, true});
+          {fmt::format("{}%", s.request.precision_percent), 13, percent, theme::Family::Proportional, false, true});
     }
     gap(4);
     widgets::label({s.view.summary, 13, tk.text}, fit(420));
@@ -217,7 +277,6 @@ std::optional<MusicXmlExportChoice> render_musicxml_export_dialog(
   remembered->SetFloat(body_key, ImGui::GetCursorPosY());
   ImGui::EndChild();
   gap(24);
-  MusicXmlLayout drawn;
   dialog_parts::row_from_right(widgets::secondary_compact_width("Cancel") + 8 +
                                widgets::primary_large_width(s.view.button_label));
   const auto cancel = widgets::secondary_compact("Cancel");

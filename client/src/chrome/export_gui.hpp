@@ -28,7 +28,7 @@ ListHeadingColours list_heading_colours(const theme::Tokens& tokens);
 
 // Where the dialog drew its two buttons this frame (for pointer scripts).
 struct MusicXmlLayout {
-  theme::Rect cancel, export_button;
+  theme::Rect cancel, export_button, precision;
 };
 // `refresh` recomputes the view from the request (the caller asks its export session).
 std::optional<MusicXmlExportChoice> render_musicxml_export_dialog(

@@ -32,6 +32,9 @@ struct MoverTarget {
   // staff and hairpin marks). Unset: those marks stay where they are.
   std::function<void(crdt::TransactionMut&, const SelectedItem&, float du, float dv, const PageToolInput&)> move_other;
   std::function<void()> comments_changed;
+  // Set by a frame of a drag the selection may make: the pointer then shows the closed hand. A
+  // refused drag (a covered tape, a mark this user may not move) leaves the cursor alone.
+  bool grabbed = false;
 };
 
 // One frame of the selection's drag: the drag step (du, dv) = the pointer's movement divided by
