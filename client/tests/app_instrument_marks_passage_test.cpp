@@ -20,6 +20,9 @@
 #include "client/src/options_bar/widget_kit.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/practice/score_playback.hpp"
+#include "client/src/instrument_steps/instrument_step.hpp"
+#include "client/src/toolbox/audition_row.hpp"
+#include "client/src/history/history.hpp"
 #include "client/tests/app_instrument_calls_support.hpp"
 #include "client/tests/app_audition_passage_access.hpp"
 #include "shared/src/audition/passage.hpp"
@@ -623,6 +626,58 @@ TEST_F(AppDocumentsTest, TheFixItButtonOfABarInDoubtTakesTheBarFixerToIt) {
   ASSERT_TRUE(audition_selection(*app).has_value());
   EXPECT_EQ(audition_selection(*app)->second, selected->second);
   EXPECT_TRUE(audition_passage(*app).has_value());
+}
+
+// The audition row's speed and tempo retime the passage sounding: it keeps playing from the same
+// note (the second moves with the tempo), where another instrument builds it again from the
+// start. The picks are clamped to what the player takes, and kept in the settings.
+TEST_F(AppDocumentsTest, TheRowsSpeedAndTempoRetimeThePassageWithoutRestartingIt) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  select_two_bars(h, *app);
+  ASSERT_TRUE(audition_passage(*app) && audition_passage(*app)->playable);
+  h.click(on_page(*app, 0, 0.5f, 0.48f));
+  ASSERT_TRUE(frames_until(
+      h, *app, [&] { return instrument_audition::playing(*app) && audition_player_elapsed(*app) > 1.0f; }, 5.0));
+  const instrument_steps::Deps deps = instrument_calls::deps(*app);
+
+  struct Pick {
+    const char* what;
+    toolbox::AuditionReport report;
+    float speed;        // the setting after the pick
+    std::uint16_t bpm;  // the setting after the pick
+  };
+  toolbox::AuditionReport faster, beyond, slower;
+  faster.speed = 1.5f;
+  beyond.speed = 9.0f;
+  slower.tempo = 500;
+  const Pick picks[] = {{"a faster speed", faster, 1.5f, 60},
+                        {"a speed past the player's range", beyond, 3.0f, 60},
+                        {"a tempo past the stepper's range", slower, 3.0f, 240}};
+  for (const Pick& p : picks) {
+    SCOPED_TRACE(p.what);
+    const float before = audition_player_elapsed(*app);
+    instrument_steps::apply_audition_row(deps, p.report);
+    EXPECT_FLOAT_EQ(app->history->config.audition_speed, p.speed);
+    EXPECT_EQ(app->history->config.audition_bpm, p.bpm);
+    h.run_frame(*app);
+    ASSERT_TRUE(audition_passage(*app).has_value());
+    EXPECT_FALSE(audition_waiting(*app)) << "the passage is retimed, not built again";
+    EXPECT_TRUE(instrument_audition::playing(*app));
+    EXPECT_GT(audition_player_elapsed(*app), 0.1f) << "not from the start";
+    EXPECT_LT(audition_player_elapsed(*app), before) << "the second moves with the faster tempo";
+  }
+
+  toolbox::AuditionReport other;
+  other.instrument = shared::score_audio::choice::Fixed{shared::score_audio::PlaybackInstrument::Violin};
+  instrument_steps::apply_audition_row(deps, other);
+  EXPECT_TRUE(audition_waiting(*app)) << "another instrument is other music: the passage is built again";
+  h.run_frame(*app);
+  ASSERT_TRUE(audition_passage(*app).has_value());
+  EXPECT_TRUE(instrument_audition::playing(*app)) << "sounding before, sounding again";
+  EXPECT_LT(audition_player_elapsed(*app), 0.1f) << "from the start";
 }
 
 }  // namespace

@@ -285,7 +285,7 @@ class AppBarServices : public options_bar::BarServices {
   }
 
   void audition_row(options_bar::Row& row) {
-    history::HistoryConfig& c = d_->history()->config;
+    const history::HistoryConfig& c = d_->history()->config;
     toolbox::AuditionValues v;
     v.instrument = c.audition_instrument;
     toolbox::RailsShown rails{c.show_guitar_toolbar, c.show_music_toolbar, c.show_violin_toolbar, c.show_piano_toolbar,
@@ -299,17 +299,6 @@ class AppBarServices : public options_bar::BarServices {
     d_->audition_row_state(v);
     const toolbox::AuditionReport r = toolbox::show_audition_row(row, v, c.theme, &bars_.options->audition_tempo);
     d_->apply_audition_row(r);
-    bool changed = false;
-    if (r.instrument) changed = true, c.audition_instrument = *r.instrument;
-    if (r.speed) changed = true, c.audition_speed = *r.speed;
-    if (r.tempo) changed = true, c.audition_bpm = *r.tempo;
-    if (r.note_names) {
-      changed = true;
-      c.audition_note_format =
-          v.solfege ? shared::note_name::NoteNameFormat::Scientific : shared::note_name::NoteNameFormat::Solfege;
-    }
-    if (r.doubtful) changed = true, c.play_doubtful_bars = !c.play_doubtful_bars;
-    if (changed) save();
   }
   BarsState& bars_;
   const Deps& d_;

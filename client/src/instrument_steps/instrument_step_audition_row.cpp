@@ -13,6 +13,7 @@
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/instrument_frame/passage_audition_state.hpp"
 #include "client/src/toolbox/audition_row.hpp"
+#include "shared/src/audition/tempo.hpp"
 
 namespace client::instrument_steps {
 
@@ -48,15 +49,39 @@ void apply_audition_row(const Deps& d, const toolbox::AuditionReport& r) {
   BoardTools& t = *d->board()->tools;
   if (r.audience)
     audition_room::set_audition_audience(d, static_cast<shared::audition_room::AuditionAudience>(*r.audience));
-  // A change of the music (names, doubtful bars, instrument, speed, tempo) builds the passage
-  // again on the next frame, once the settings hold it.
-  // The other names (the setting turns over after this) are the passage's own, renamed without
-  // reading it again.
-  if (r.note_names && t.instruments->audition_passage->passage && d->history()) {
-    auto& p = *t.instruments->audition_passage->passage;
-    p = p.with_note_format(d->history()->config.audition_note_format != shared::note_name::NoteNameFormat::Solfege);
+  // The row's settings, each saved only when it changed.
+  bool changed = false;
+  if (history::HistoryManager* h = d->history()) {
+    history::HistoryConfig& c = h->config;
+    if (r.instrument) changed = true, c.audition_instrument = *r.instrument;
+    if (r.speed) {
+      const float speed = shared::audition::clamp_speed(*r.speed);
+      changed = changed || speed != c.audition_speed;
+      c.audition_speed = speed;
+    }
+    if (r.tempo) {
+      const std::uint16_t bpm = shared::audition::clamp_base_bpm(*r.tempo);
+      changed = changed || bpm != c.audition_bpm;
+      c.audition_bpm = bpm;
+    }
+    if (r.note_names) {
+      changed = true;
+      const bool solfege = c.audition_note_format != shared::note_name::NoteNameFormat::Solfege;
+      c.audition_note_format =
+          solfege ? shared::note_name::NoteNameFormat::Solfege : shared::note_name::NoteNameFormat::Scientific;
+      // The passage's own notes are renamed without reading it again.
+      if (t.instruments->audition_passage->passage) {
+        auto& p = *t.instruments->audition_passage->passage;
+        p = p.with_note_format(solfege);
+      }
+    }
+    if (r.doubtful) changed = true, c.play_doubtful_bars = !c.play_doubtful_bars;
+    if (changed) h->save_soon();
   }
-  if (r.doubtful || r.instrument || r.speed || r.tempo) instrument_audition::rebuild_audition(d);
+  // Another instrument or the doubtful bars' switch is other music: the passage is built again on
+  // the next frame. Another speed or tempo keeps the passage and the note under the dial.
+  if (r.doubtful || r.instrument) instrument_audition::rebuild_audition(d);
+  if (r.speed || r.tempo) instrument_audition::retime_audition(d);
   if (r.play_pause && t.page.audition.selection) instrument_audition::toggle_playback(d);
   // Stop lets go of the player: the passage plays from its start next time.
   if (r.stop && t.instruments->audition_passage->player) {
