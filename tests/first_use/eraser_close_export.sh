@@ -165,7 +165,8 @@ sleep 1
 alive "closing the score with the eraser in hand"
 import -window root closed.png
 
-# Marks to export: two fingerings (F), each a click on the page.
+# Marks to export: two fingerings (F), each a click on the page, which opens the fingering dial
+# there, then a click above it, which picks the upper slice (P) for the first click's point.
 "$program" docs/first.pdf >third.log 2>&1 || fail "the third start failed: $(cat third.log)"
 wait_title "first.pdf - Tessaline"
 # The fingerings are placed on the page: it must be there (the start page was shown before).
@@ -175,7 +176,11 @@ xdotool mousemove 500 360 key f
 sleep 0.3
 xdotool click 1
 sleep 0.3
+xdotool mousemove 500 320 click 1
+sleep 0.3
 xdotool mousemove 300 480 click 1
+sleep 0.3
+xdotool mousemove 300 440 click 1
 sleep 0.5
 import -window root marked.png
 
