@@ -98,6 +98,22 @@ TEST(AppFrameSlots, TheMagicPenRunsAfterTheChromeAndTheLayersAreMadeBeforeWhatFi
   EXPECT_EQ(at("magic pen") + 1, at("canvas"));
 }
 
+// Over the pages the board drew this frame: the arrival vignette, then the metronome's glow over
+// it, then the ruler's rhythm editor beside them; the frame's epilogue and its end after all three.
+TEST(AppFrameSlots, TheVignetteTheGlowAndTheRhythmEditorFollowTheCanvasInThatOrder) {
+  const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
+  const std::vector<std::string>& names = app->frame_schedule.names;
+  const auto at = [&](std::string_view slot) {
+    const auto it = std::find(names.begin(), names.end(), slot);
+    EXPECT_NE(it, names.end()) << slot;
+    return it - names.begin();
+  };
+  const std::string_view order[] = {"magic pen",        "canvas",         "mark arrivals", "metronome glow",
+                                    "instrument tools", "frame epilogue", "end of frame"};
+  for (std::size_t i = 1; i < std::size(order); ++i)
+    EXPECT_LT(at(order[i - 1]), at(order[i])) << order[i - 1] << " before " << order[i];
+}
+
 // Every command of the vocabulary is carried out by one handler a feature handed in, of one kind:
 // in the commands step, or at once in the frame that asks; and every keyboard command has its row.
 TEST(AppFrameSlots, EveryCommandHasOneHandlerAndEveryKeyboardCommandItsRow) {
@@ -159,7 +175,7 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
        {frame::commands::Command::ImportForscore}},
       {"board",
        [&](frame::Registry& r) { board::install(*app->board, board_calls::deps(*app), r); },
-       {"crop and rotation", "pedal", "frame prologue", "zoom", "page loader", "canvas", "pedal badge",
+       {"crop and rotation", "pedal", "frame prologue", "zoom", "page loader", "canvas", "metronome glow", "pedal badge",
         "frame epilogue", "end of frame", "woodwork", "full glyph set"},
        {frame::commands::Command::NextPage, frame::commands::Command::PreviousPage,
         frame::commands::Command::TogglePageView, frame::commands::Command::ZoomIn, frame::commands::Command::ZoomOut,

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include <imgui.h>
+
 #include "client/src/app/app.hpp"
 #include "client/src/app/practice_calls.hpp"
 #include "client/src/audio/metronome_driver.hpp"
@@ -227,6 +229,49 @@ TEST_F(BoardFrameTest, TheMetronomeStartedWithSpaceMakesTheBoardsEdgesGlowOnItsB
   app::practice_calls::metronome(*app).stop_metronome();
   h.run_frame(*app);
   EXPECT_FALSE(app->board->glow_drawn);
+}
+
+// The glow lies over the viewport the board recorded; a board without pages, not drawn and with
+// no viewport recorded yet, still glows: over the whole screen.
+TEST_F(BoardFrameTest, TheMetronomesGlowCoversTheBoardsViewportAndTheScreenWhenTheBoardRecordedNone) {
+  audio_test::ManualClock clock;
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  app->headless_audio = true;
+  ASSERT_TRUE(run_until_pages(h, *app));
+  app::practice_calls::metronome(*app).bar_open = true;
+  h.run_frame(*app);
+  h.tap_key(sh::Key::Space);
+  h.run_frames_until_idle(*app, 3);
+  ASSERT_NE(app::practice_calls::metronome(*app).player(), nullptr) << "Space started the metronome";
+  const auto glow_frame = [&] {
+    for (int i = 0; i < 120; ++i) {
+      clock.advance(0.04);
+      h.advance(40ms);
+      h.run_frame(*app);
+      if (app->board->glow_drawn) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(glow_frame()) << "a beat lights the board";
+  ASSERT_TRUE(app->board->canvas.viewport);
+  ASSERT_TRUE(app->board->glow_area);
+  EXPECT_EQ(*app->board->glow_area, *app->board->canvas.viewport);
+
+  // The pages gone and no document on its way: the board is not drawn and records no viewport.
+  canvas::reset_page_load(app->board->pages, store(*app));
+  app->document->pdf_bytes.reset();
+  app->board->canvas.viewport.reset();
+  ASSERT_TRUE(glow_frame()) << "the glow goes on without the board's pages";
+  EXPECT_FALSE(app->board->canvas.viewport);
+  ImGui::SetCurrentContext(h.imgui());
+  const ImVec2 screen = ImGui::GetIO().DisplaySize;
+  ASSERT_TRUE(app->board->glow_area);
+  EXPECT_EQ(*app->board->glow_area, (theme::Rect{{0, 0}, {screen.x, screen.y}}));
+  app::practice_calls::metronome(*app).stop_metronome();
+  h.run_frame(*app);
+  EXPECT_FALSE(app->board->glow_drawn);
+  EXPECT_FALSE(app->board->glow_area);
 }
 
 }  // namespace

@@ -282,6 +282,16 @@ class AppBoardCalls final : public ::client::board::BoardCalls {
     overlays::note_user_zoom_change(app_, now);
   }
   void write_viewer_zoom_span() const override { overlays::write_viewer_zoom_span(app_); }
+  std::optional<std::pair<shared::metronome::MetronomeGlow, shared::metronome::Rgb>> metronome_glow()
+      const override {
+    if (!app_.audio || !app_.audio->metronome || !app_.audio->metronome->player()) return std::nullopt;
+    audio::MetronomeDriver& m = *app_.audio->metronome;
+    auto glow = m.metronome_glow_at(m.player()->phase());
+    if (!glow || glow->strength <= 0) return std::nullopt;
+    const shared::metronome::Rgb rgb = shared::metronome::glow_color_for(
+        app_.history->config.metronome.sanitized(), theme::app_theme_name(app_.history->config.theme));
+    return std::pair{*glow, rgb};
+  }
 
  private:
   PdfViewerApp& app_;
@@ -301,7 +311,7 @@ BoardInputs inputs(PdfViewerApp& app, const ::client::board::BoardCalls& calls) 
 }
 
 // What the central canvas calls into the others while it draws the board: the page tools, the
-// overlays' and the instrument tools' layers, the cursors, the metronome's glow, the camera's
+// overlays' and the instrument tools' layers, the cursors, the camera's
 // hands-free scrolling (nothing without the bars) and the chrome's settling.
 class AppCanvas final : public ::client::board::CanvasCalls {
  public:
@@ -323,16 +333,6 @@ class AppCanvas final : public ::client::board::CanvasCalls {
   void page_cursors(const canvas::paint::PagePlacement& placement, const theme::Rect& shown,
                     ImDrawList* dl) const override {
     overlays::page_cursors(app_, placement, shown, dl);
-  }
-  std::optional<std::pair<shared::metronome::MetronomeGlow, shared::metronome::Rgb>> metronome_glow()
-      const override {
-    if (!app_.audio || !app_.audio->metronome || !app_.audio->metronome->player()) return std::nullopt;
-    audio::MetronomeDriver& m = *app_.audio->metronome;
-    auto glow = m.metronome_glow_at(m.player()->phase());
-    if (!glow || glow->strength <= 0) return std::nullopt;
-    const shared::metronome::Rgb rgb = shared::metronome::glow_color_for(
-        app_.history->config.metronome.sanitized(), theme::app_theme_name(app_.history->config.theme));
-    return std::pair{*glow, rgb};
   }
   std::optional<float> steer(double now_s, std::span<const float> tops, float visible_top, float offset,
                              float viewport_height, float content_height) const override {

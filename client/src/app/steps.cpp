@@ -154,10 +154,12 @@ constexpr std::string_view kFrameSlots[] = {
     // The magic pen's gesture sees the tool the chrome gave this frame, and the board draws it.
     "magic pen",
     "canvas",
+    // Over the pages the board drew: the arrival vignette, then the metronome's glow over it.
+    "mark arrivals",
+    "metronome glow",
     "instrument tools",
     "viewport report",
     "speed trap",
-    "mark arrivals",
     "preferences",
     "room-share window",
     "student pass claim",

@@ -147,6 +147,7 @@ void install(BoardState& b, const Deps& deps, frame::Registry& slots) {
     const CanvasInputs canvas_in = draws_canvas(b, in, f) ? deps->canvas_inputs(f) : CanvasInputs{};
     asking(deps, [&](Out& out) { draw_canvas(b, in, canvas_in, out, f); });
   });
+  fill(b, deps, slots, "metronome glow", paint_metronome_glow);
   fill(b, deps, slots, "pedal badge", render_pedal_flash);
   fill(b, deps, slots, "frame epilogue", epilogue);
   slots.fill("end of frame", [&b, deps](platform::shell::Frame& f) {

@@ -63,6 +63,9 @@ class BoardCalls {
   // it rests.
   virtual void note_user_zoom_change(platform::shell::Instant now) const = 0;
   virtual void write_viewer_zoom_span() const = 0;
+  // The metronome's glow now and its colour, while it plays (none otherwise).
+  virtual std::optional<std::pair<shared::metronome::MetronomeGlow, shared::metronome::Rgb>> metronome_glow()
+      const = 0;
 };
 
 struct BoardInputs {
@@ -105,9 +108,6 @@ class CanvasCalls {
   virtual void page_layers(canvas::paint::MarkupInput& markup) const = 0;
   virtual void page_cursors(const canvas::paint::PagePlacement& placement, const theme::Rect& shown,
                             ImDrawList* dl) const = 0;
-  // The metronome's glow now and its colour, while it plays (none otherwise).
-  virtual std::optional<std::pair<shared::metronome::MetronomeGlow, shared::metronome::Rgb>> metronome_glow()
-      const = 0;
   // The camera's hands-free scrolling: its steer at the frame's time `now_s` (the offset to
   // scroll to; none: leave it), whether it scrolls, and the viewfinder box that follows the board.
   virtual std::optional<float> steer(double now_s, std::span<const float> page_tops, float visible_top, float offset,
@@ -119,7 +119,7 @@ class CanvasCalls {
 };
 
 // What the central canvas reads besides: the access rules of the marks, the bars over its top,
-// the page tools and layers, the search's matches, the metronome's glow, a comment to reveal, the
+// the page tools and layers, the search's matches, a comment to reveal, the
 // follows of the presenter, the playing score and the camera. Gathered only for a frame that draws
 // the board.
 struct CanvasInputs {

@@ -90,8 +90,10 @@ struct BoardState {
   std::unique_ptr<BoardTools> tools;
   // What the board drew in the last frame.
   canvas::BoardDrawn drawn;
-  // The metronome's glow the last frame painted over the board (none without one).
+  // The metronome's glow the last frame painted over the board (none without one), and the
+  // rectangle it lit.
   std::optional<shared::metronome::MetronomeGlow> glow_drawn;
+  std::optional<theme::Rect> glow_area;
   // Until the chrome shows toasts and a crash reporter sends reports, they are kept here, and
   // each is written to standard error.
   std::vector<std::string> toasts;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "base/src/hash.hpp"
 #include "client/src/board/board_inputs.hpp"
@@ -371,6 +372,30 @@ void take_full_fonts(BoardState& b, const BoardInputs& in, Out&, platform::shell
   if (theme::adopt_full_fonts(f.imgui())) f.request_repaint();
 }
 
+// While the metronome plays, the edges of the board flash on its beats: the glow is laid on the
+// board's own layer after the pages, their marks and the arrival vignette, over the viewport the
+// board recorded (the whole screen before it recorded one, and on the screen's back layer while
+// the board is not drawn).
+void paint_metronome_glow(BoardState& b, const BoardInputs& in, Out&, platform::shell::Frame& f) {
+  b.glow_drawn.reset();
+  b.glow_area.reset();
+  if (!b.frame || !f.imgui() || !in.calls) return;
+  const auto lit = in.calls->metronome_glow();
+  if (!lit) return;
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(f.imgui());
+  const ImVec2 screen = ImGui::GetIO().DisplaySize;
+  const theme::Rect area = b.canvas.viewport.value_or(theme::Rect{{0, 0}, {screen.x, screen.y}});
+  ImGuiWindow* board = ImGui::FindWindowByName("##board");
+  ImDrawList* dl = board && board->Active ? board->DrawList : ImGui::GetBackgroundDrawList();
+  dl->PushClipRect(ImVec2(area.min.x, area.min.y), ImVec2(area.max.x, area.max.y), false);
+  audio::paint_glow(dl, audio::glow_mesh({area.min.x, area.min.y, area.max.x, area.max.y}, lit->first, lit->second));
+  dl->PopClipRect();
+  ImGui::SetCurrentContext(previous);
+  b.glow_drawn = lit->first;
+  b.glow_area = area;
+}
+
 // The central canvas: the board's pages drawn for the frame, with their marks, layers and the
 // page tools, in the frame of the page as it is shown.
 bool draws_canvas(const BoardState& b, const BoardInputs& in, platform::shell::Frame& f) {
@@ -445,17 +470,6 @@ void draw_canvas(BoardState& b, const BoardInputs& in, const CanvasInputs& cin, 
     draw.search_jump = search->jump;
   }
   draw.time_s = f.time();
-  // While the metronome plays, the edges of the board flash on its beats.
-  b.glow_drawn.reset();
-  if (auto lit = calls.metronome_glow()) {
-    const shared::metronome::MetronomeGlow glow = lit->first;
-    const shared::metronome::Rgb rgb = lit->second;
-    draw.over_pages = [&b, glow, rgb](ImDrawList* dl, const theme::Rect& visible) {
-      const audio::GlowRect edges{visible.min.x, visible.min.y, visible.max.x, visible.max.y};
-      audio::paint_glow(dl, audio::glow_mesh(edges, glow, rgb));
-      b.glow_drawn = glow;
-    };
-  }
   // A comment the activity page opened the score at: once its page is laid out it becomes the
   // current page and its pin is centred.
   if (auto* reveal = cin.reveal_comment; reveal && *reveal && (*reveal)->first < b.pages.page_count()) {

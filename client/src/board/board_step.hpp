@@ -89,6 +89,9 @@ void zoom(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame
 bool draws_canvas(const BoardState& b, const BoardInputs& in, platform::shell::Frame& f);
 void draw_canvas(BoardState& b, const BoardInputs& in, const CanvasInputs& canvas_in, Out& out,
                  platform::shell::Frame& f);
+// While the metronome plays, its glow over the board's viewport (the whole screen before the board
+// first recorded one), above the pages, their marks and the arrival vignette painted there.
+void paint_metronome_glow(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f);
 void paint_woodwork(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f);
 void take_full_fonts(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f);
 
@@ -131,7 +134,7 @@ struct Deps {
 };
 
 // Fills the board's slots ("crop and rotation", "pedal", "frame prologue", "zoom", "page loader",
-// "canvas", "pedal badge", "frame epilogue", "end of frame", "woodwork", "full glyph set") and
+// "canvas", "metronome glow", "pedal badge", "frame epilogue", "end of frame", "woodwork", "full glyph set") and
 // carries out at once the commands that move the board: ScrollToPage (the one road to a page from
 // outside the board), ScrollBoardBy, SetFollowZoom, ArmZoomSpanWrite and CancelZoomSpanWrite, and
 // ShowToast. In the commands step it carries out the page keys, the page view, the zoom keys and

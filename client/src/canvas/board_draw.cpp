@@ -339,7 +339,6 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
       state.viewport = visible;
     } else if (in.part_plan && !in.part_plan->bands.empty()) {
       render_part_view(dl, state, in, visible, {origin.x, origin.y}, drawn);
-      if (in.over_pages) in.over_pages(dl, visible);
       state.viewport = visible;
       load.current_page->store(static_cast<std::uint32_t>(state.current_page));
       ImGui::End();
@@ -445,7 +444,6 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
         }
         paint_page(dl, state, in, page, r, full, visible, page_paint, drawn, fold && !lit ? &*fold : nullptr);
       }
-      if (in.over_pages) in.over_pages(dl, visible);
       // The content's size gives the window its scroll range.
       ImGui::Dummy(ImVec2(std::max(layout.content_size.x, 1.0f), std::max(layout.content_size.y, 1.0f)));
       const Vec2 dragged = background_drag(state, layout.page_rects, visible);

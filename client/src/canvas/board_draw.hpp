@@ -127,9 +127,6 @@ struct BoardDrawInput {
   // The pointer's look over a page (the ink ring, the tool's badge), drawn after its marks on the
   // board's own draw list; `shown` is the part of the page on screen.
   std::function<void(const paint::PagePlacement& placement, const Rect& shown, ImDrawList* dl)> page_cursors;
-  // What is painted over every page, inside the board's window, once they are drawn (the
-  // metronome's glow at the edges of `visible`).
-  std::function<void(ImDrawList* dl, const Rect& visible)> over_pages;
   // The chosen parts' bands of the score map: with some, the board shows them one under the
   // other in place of the pages (the part view).
   const overlays::part_view::Plan* part_plan = nullptr;
