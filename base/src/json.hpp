@@ -48,6 +48,7 @@
 // base::json::get(c, x) and base::json::put(w, x) read and write members in the default forms,
 // c.kind()/c.text()/c.next()/c.skip_value() walk the events, base::json::read_or(c, x, fallback)
 // reads leniently, and c.fail(...), c.missing_field(...) and friends set the texts above.
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -84,6 +85,11 @@ std::string write(const T& v);
 struct WriteOptions {
   // A float's positive exponent carries its sign: "2e+13" rather than "2e13".
   bool exponent_plus = false;
+  // A whole float written with an exponent keeps a fractional digit, as the plain form does
+  // ("20.0"): "3.0e20" rather than "3e20".
+  bool whole_with_fraction = false;
+  // The text is written into a buffer reserved to this many bytes, grown as it fills.
+  std::size_t initial_capacity = 0;
 };
 template <class T>
 std::string write(const T& v, const WriteOptions& options);
@@ -92,6 +98,8 @@ std::string write(const T& v, const WriteOptions& options);
 // containers, no newline at the end.
 template <class T>
 std::string write_pretty(const T& v);
+template <class T>
+std::string write_pretty(const T& v, const WriteOptions& options);
 
 // Reads one T from a JSON text (white space around the value allowed, nothing else).
 template <class T>

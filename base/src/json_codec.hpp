@@ -41,6 +41,13 @@ std::string write_pretty(const T& v) {
 }
 
 template <class T>
+std::string write_pretty(const T& v, const WriteOptions& options) {
+  detail::Writer w(true, options);
+  detail::put(w, v);
+  return std::move(w.out);
+}
+
+template <class T>
 Result<T> read(std::string_view text, const ReadOptions& options) {
   auto tape = detail::parse_borrowing(text, options.max_depth);
   if (!tape) return err(tape.error());

@@ -92,15 +92,28 @@ void Writer::u64(uint64_t v) {
   auto r = std::to_chars(buf, buf + sizeof(buf), v);
   out.append(buf, r.ptr);
 }
+void Writer::put_digits(const char* buf, std::size_t n) {
+  const std::string_view text(buf, n);
+  const std::size_t e = text.find('e');
+  // Only a whole number has a one-digit mantissa and an exponent that is not negative.
+  if (whole_with_fraction_ && e != std::string_view::npos && text.substr(0, e).find('.') == std::string_view::npos &&
+      text.substr(e + 1, 1) != "-") {
+    out.append(text.substr(0, e));
+    out += ".0";
+    out.append(text.substr(e));
+    return;
+  }
+  out.append(text);
+}
 void Writer::f32(float v) {
   if (!std::isfinite(v)) return null();  // NaN and the infinities are written as null
   char buf[48];
-  out.append(buf, digits::finite(buf, v, exponent_plus_));
+  put_digits(buf, digits::finite(buf, v, exponent_plus_));
 }
 void Writer::f64(double v) {
   if (!std::isfinite(v)) return null();
   char buf[48];
-  out.append(buf, digits::finite(buf, v, exponent_plus_));
+  put_digits(buf, digits::finite(buf, v, exponent_plus_));
 }
 void Writer::string(std::string_view s) { append_quoted(out, s); }
 

@@ -22,6 +22,10 @@ using namespace ::base::kinds;
 class Writer {
  public:
   explicit Writer(bool pretty, bool exponent_plus = false) : pretty_(pretty), exponent_plus_(exponent_plus) {}
+  Writer(bool pretty, const WriteOptions& options)
+      : pretty_(pretty), exponent_plus_(options.exponent_plus), whole_with_fraction_(options.whole_with_fraction) {
+    out.reserve(options.initial_capacity);
+  }
   std::string out;
 
   void null() { out += "null"; }
@@ -48,6 +52,8 @@ class Writer {
   void newline_indent();
   bool pretty_;
   bool exponent_plus_;
+  bool whole_with_fraction_ = false;
+  void put_digits(const char* buf, std::size_t n);
   bool has_value_ = false;
   int indent_ = 0;
 };

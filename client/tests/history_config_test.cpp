@@ -6,6 +6,8 @@
 #include <string>
 
 #include "client/src/history/history_config.hpp"
+#include "client/src/notation_tools/magic_pen.hpp"
+#include "client/src/tools/voice.hpp"
 #include "client/tests/history_test_support.hpp"
 #include "tests/support/run_tool.hpp"
 
@@ -56,6 +58,8 @@ TEST(HistoryConfigWriter, ValueForms) {
   c.audition_speed = 0.1f;
   c.last_pen_thickness = 1e-7f;
   c.last_text_size = 3e20f;
+  c.last_chord_size = 1e13f;
+  c.last_fretboard_size = 1.5e13f;
   c.audition_confirmed_bars = {"b", "a", "a"};
   c.instrument_profile = {shared::instrument_profile::Instrument::Voice, shared::instrument_profile::Instrument::Piano};
   c.hidden_bar_instrument = shared::score_audio::choice::Fixed{shared::score_audio::PlaybackInstrument::Piano};
@@ -64,7 +68,14 @@ TEST(HistoryConfigWriter, ValueForms) {
   EXPECT_EQ(key_line(text, "last_zorv_size"), "  \"last_zorv_size\": 20.0,");
   EXPECT_EQ(key_line(text, "audition_speed"), "  \"audition_speed\": 0.1,");
   EXPECT_EQ(key_line(text, "last_pen_thickness"), "  \"last_pen_thickness\": 1e-7,");
-  EXPECT_EQ(key_line(text, "last_text_size"), "  \"last_text_size\": 3e20,");
+  // A whole number keeps its fractional digit also in the exponent form; a fraction does not get one.
+  EXPECT_EQ(key_line(text, "last_text_size"), "  \"last_text_size\": 3.0e20,");
+  EXPECT_EQ(key_line(text, "last_chord_size"), "  \"last_chord_size\": 1.0e13,");
+  EXPECT_EQ(key_line(text, "last_fretboard_size"), "  \"last_fretboard_size\": 1.5e13,");
+  const auto back = read_history_json(text);
+  ASSERT_TRUE(back) << back.error();
+  EXPECT_EQ(back->last_text_size, 3e20f);
+  EXPECT_EQ(back->last_chord_size, 1e13f);
   EXPECT_NE(text.find("\"audition_confirmed_bars\": [\n    \"a\",\n    \"b\"\n  ],"), std::string::npos);
   EXPECT_NE(text.find("\"instrument_profile\": [\n    \"Piano\",\n    \"Voice\"\n  ],"), std::string::npos);
   EXPECT_NE(text.find("\"hidden_bar_instrument\": {\n    \"Fixed\": \"Piano\"\n  },"), std::string::npos);
@@ -85,6 +96,15 @@ TEST(HistoryConfigWriter, DefaultValuesOfNote) {
   EXPECT_EQ(c.last_blank_page_color, (Rgb{255, 255, 255}));
   EXPECT_EQ(c.pedal, shared::pedal::PedalConfig::desktop_default());
   EXPECT_EQ(c.pedal.key_bindings.size(), 7u);
+}
+
+// Two defaults are the values other modules hold: the tools the magic pen recognises when nothing
+// was chosen (its catalogue's first group) and the first voice's colour at half opacity. The
+// settings lie below both in the layering, so they keep copies, which must agree.
+TEST(HistoryConfigWriter, DefaultsSharedWithTheToolsAgree) {
+  namespace mp = notation_tools::magic_pen;
+  EXPECT_EQ(HistoryConfig{}.magic_pen_tools, mp::ids_from_tools(mp::tools_from_ids({})));
+  EXPECT_EQ(HistoryConfig{}.last_voice_color, tools::voice_color(1, 128));
 }
 
 TEST(HistoryConfigWriter, NonFiniteFloatsNeverReachTheFile) {

@@ -107,7 +107,11 @@ base::Result<HistoryConfig> read_history_json(std::string_view text) {
   return base::json::read<HistoryConfig>(text, kHistoryReading);
 }
 
-std::string write_history_json(const HistoryConfig& config) { return base::json::write_pretty(config); }
+// Whole numbers keep a fractional digit also in the exponent form, and the text grows from a
+// buffer of 128 bytes.
+std::string write_history_json(const HistoryConfig& config) {
+  return base::json::write_pretty(config, {.whole_with_fraction = true, .initial_capacity = 128});
+}
 
 static_assert(base::field_count<HistoryConfig>() == 127);
 
@@ -117,3 +121,5 @@ template base::Result<client::history::HistoryConfig> base::json::read<client::h
     std::string_view, const base::json::ReadOptions&);
 template std::string base::json::write<client::history::HistoryConfig>(const client::history::HistoryConfig&);
 template std::string base::json::write_pretty<client::history::HistoryConfig>(const client::history::HistoryConfig&);
+template std::string base::json::write_pretty<client::history::HistoryConfig>(const client::history::HistoryConfig&,
+                                                                              const base::json::WriteOptions&);
