@@ -732,5 +732,53 @@ TEST_F(AppAudioTakesTest, TheMagicPenHeldStillStoresTheRecognisedShape) {
   }
 }
 
+// The recogniser follows the pointer itself, not the stroke's points two screen points apart: a
+// last nudge shorter than that lengthens the snapped line, and a move made before the press
+// became a drag bends the stroke the recogniser judges.
+struct EveryMoveCase {
+  const char* name;
+  std::vector<sh::Vec2> moves;  // offsets from the press, one frame each
+  bool line;                    // the stored stroke is the recognised line
+  float end_x;                  // the line's end, from the press (when a line)
+};
+
+TEST_F(AppAudioTakesTest, TheMagicPensRecogniserSeesEveryPointerMove) {
+  const EveryMoveCase cases[] = {
+      {"a line to the right", {{10, 0}, {20, 0}, {30, 0}, {40, 0}}, true, 40.0f},
+      {"a last nudge of 1 point", {{10, 0}, {20, 0}, {30, 0}, {40, 0}, {41, 0}}, true, 41.0f},
+      {"5 points up before the drag", {{0, -5}, {10, 0}, {20, 0}, {30, 0}, {40, 0}}, false, 0},
+  };
+  for (const EveryMoveCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    set_magic_pen_ink(*app, false, true, 220);
+    pick(ToolType::MagicPen);
+    const sh::Vec2 at = on_page(*app, 0, 0.3f, 0.4f);
+    const sh::Vec2 from{std::round(at.x), std::round(at.y)};
+    h.move_pointer(from);
+    h.press();
+    h.run_frame(*app);
+    for (const sh::Vec2& d : c.moves) {
+      h.move_pointer({from.x + d.x, from.y + d.y});
+      h.run_frame(*app);
+    }
+    for (int i = 0; i < 20; ++i) h.run_frame(*app);
+    h.release();
+    h.run_frames_until_idle(*app, 6);
+    const auto last = last_placed_stroke(*app);
+    ASSERT_TRUE(last);
+    const auto strokes = stored_strokes(*app);
+    const model::StrokeData& stroke = strokes.at(*last);
+    const theme::Rect r = frame_testing::drawn_page_rect(*app, 0);
+    if (c.line) {
+      ASSERT_EQ(stroke.points.size(), 2u);
+      EXPECT_NEAR(stroke.points[1][0] * r.width() + r.min.x, from.x + c.end_x, 0.05f);
+      EXPECT_NEAR(stroke.points[1][1] * r.height() + r.min.y, from.y, 0.05f);
+    } else {
+      // As drawn: the press and the four points of the drag.
+      EXPECT_EQ(stroke.points.size(), 5u);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace client::app

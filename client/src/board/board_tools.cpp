@@ -265,7 +265,7 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
     in.response.clicked = false;
     in.response.fake_clicked = false;
   }
-  if (in.response.dragged && !b.pointer_trail.empty())
+  if ((in.response.dragged || in.response.primary_down) && !b.pointer_trail.empty())
     for (std::size_t i = 0; i + 1 < b.pointer_trail.size(); ++i)
       in.response.trail.push_back({b.pointer_trail[i].x, b.pointer_trail[i].y});
   const tools::ToolType tool = calls.before_page_tools(in);

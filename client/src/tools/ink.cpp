@@ -79,9 +79,16 @@ std::vector<Vec2> finish_smart(SmartInkStroke& smart, const shared::smart_ink::S
 
 }  // namespace
 
-void SmartInkStroke::track(Vec2 local, Vec2 normalised, double t) {
-  raw.push_back(normalised);
-  engine.move_to(local, t);
+SmartInkStroke::SmartInkStroke(const shared::smart_ink::SmartInkSettings& settings, uint16_t page_index, Vec2 local,
+                               double t)
+    : engine(settings), page(page_index), pressed_at(local), fed{local[0], local[1]} {
+  engine.begin(fed, t);
+}
+
+void SmartInkStroke::feed(Vec2 local, double t) {
+  if (local[0] == fed[0] && local[1] == fed[1]) return;
+  fed = {local[0], local[1]};
+  engine.move_to(fed, t);
 }
 
 bool SmartInkStroke::sync_preview(model::StrokeData& stroke, float w, float h) {
@@ -128,6 +135,19 @@ void page_ink(ToolType tool, const PageToolInput& in, InkState& ink, InkTarget& 
   if (!draws_ink(tool)) return;
   const auto& r = in.response;
   const float w = in.page_rect.w, h = in.page_rect.h;
+  auto local = [&in](Vec2 screen) { return Vec2{screen[0] - in.page_rect.x, screen[1] - in.page_rect.y}; };
+  const bool smart_pen = tool == ToolType::MagicPen && !ink.straight(tool);
+  // Press: a freehand Magic Pen stroke's recogniser starts where the button went down and follows
+  // the pointer before the toolkit calls the press a drag; a press let go as a click drops it.
+  if (ink.smart && !ink.stroke && ink.smart->page == in.page && !r.primary_down && !r.drag_started) ink.smart.reset();
+  if (smart_pen && r.primary_down && !r.drag_started && !r.dragged && !ink.stroke) {
+    if (auto p = in.press_point(); p && (!ink.smart || ink.smart->page != in.page || ink.smart->pressed_at != local(*p)))
+      ink.smart.emplace(t.smart_ink, in.page, local(*p), in.now_s);
+    if (ink.smart && ink.smart->page == in.page) {
+      for (const Vec2& passed : r.trail) ink.smart->feed(local(passed), in.now_s);
+      if (r.interact_pos) ink.smart->feed(local(*r.interact_pos), in.now_s);
+    }
+  }
   // Start.
   if (r.drag_started) {
     if (t.selection) t.selection->reset();
@@ -141,10 +161,10 @@ void page_ink(ToolType tool, const PageToolInput& in, InkState& ink, InkTarget& 
     if (auto p = in.press_point()) {
       const Vec2 first = in.normalise(*p);
       s.points.push_back(first);
-      ink.smart.reset();
-      if (tool == ToolType::MagicPen && !ink.straight(tool)) {
-        ink.smart.emplace(t.smart_ink);
-        ink.smart->engine.begin({(*p)[0] - in.page_rect.x, (*p)[1] - in.page_rect.y}, in.now_s);
+      if (!smart_pen || (ink.smart && (ink.smart->page != in.page || ink.smart->pressed_at != local(*p))))
+        ink.smart.reset();
+      if (smart_pen) {
+        if (!ink.smart) ink.smart.emplace(t.smart_ink, in.page, local(*p), in.now_s);
         ink.smart->raw = {first};
       }
     }
@@ -159,9 +179,10 @@ void page_ink(ToolType tool, const PageToolInput& in, InkState& ink, InkTarget& 
     if (!ink.straight(tool)) {
       auto grow = [&](const Vec2& screen) {
         const Vec2 at = in.normalise(screen);
+        if (ink.smart) ink.smart->feed(local(screen), in.now_s);
         const auto& ref = ink.smart ? ink.smart->raw : s.points;
         if (!ref.empty() && screen_distance(ref.back(), at, w, h) < 2.0f) return;
-        if (ink.smart) ink.smart->track({screen[0] - in.page_rect.x, screen[1] - in.page_rect.y}, at, in.now_s);
+        if (ink.smart) ink.smart->raw.push_back(at);
         if (!ink.smart || !ink.smart->previewing) {
           s.points.push_back(at);
           changed = true;

@@ -31,15 +31,20 @@ struct InkStyle {
 };
 
 // The smart-ink side of a Magic Pen stroke being drawn. The engine works in page-local screen
-// points on the toolkit's clock; the raw points are every normalised point of the drag, kept
-// while a recognised shape is shown in their place.
+// points on the toolkit's clock and sees every place the pointer moved to from the press on, also
+// before the press became a drag; the raw points are the stroke's own (normalised, at least 2
+// screen points apart), kept while a recognised shape is shown in their place.
 struct SmartInkStroke {
   shared::smart_ink::DrawAndHoldEngine engine;
   std::vector<Vec2> raw;
   bool previewing = false;
+  uint16_t page = 0;                   // the page pressed
+  Vec2 pressed_at{};                   // where the press began (page-local screen points)
+  shared::smart_ink::Point fed{0, 0};  // where the engine last saw the pointer
 
-  explicit SmartInkStroke(const shared::smart_ink::SmartInkSettings& settings) : engine(settings) {}
-  void track(Vec2 local, Vec2 normalised, double t);
+  SmartInkStroke(const shared::smart_ink::SmartInkSettings& settings, uint16_t page_index, Vec2 local, double t);
+  // A place the pointer moved to; the same place again is no move.
+  void feed(Vec2 local, double t);
   // Shows the recognised shape in the stroke, or the raw points again once it is gone; true when
   // the stroke's points changed. Sizes not above 0 count as 1.
   bool sync_preview(model::StrokeData& stroke, float w, float h);

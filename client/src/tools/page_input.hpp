@@ -27,8 +27,8 @@ struct PageResponse {
   std::optional<Vec2> press_origin;  // where the current press began
   std::optional<Vec2> hover_pos;     // the pointer's current position
   Vec2 drag_delta{};                 // movement since the last frame while dragged
-  // While dragged: the positions the pointer passed through since the last frame, in order,
-  // before `interact_pos` (a fast stroke's corners between two frames).
+  // While dragged or held: the positions the pointer passed through since the last frame, in
+  // order, before `interact_pos` (a fast stroke's corners between two frames).
   std::vector<Vec2> trail;
 
   bool any_click() const { return clicked || fake_clicked; }
