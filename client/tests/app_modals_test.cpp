@@ -379,6 +379,56 @@ TEST_F(AppDocumentsTest, DialogsOpenTogetherDrawInOrderHoldTheBoardAndEscapeClos
   EXPECT_EQ(current_page(*app), 1u);
 }
 
+// How much the shield of that name painted in the last frame (none when it was not drawn).
+int shield_vertices(const char* name) {
+  const ImGuiWindow* w = ImGui::FindWindowByName(name);
+  return w && w->LastFrameActive == ImGui::GetFrameCount() ? w->DrawList->VtxBuffer.Size : -1;
+}
+
+// The crop dialog dims the board once, as the About window does; and it goes, without a word,
+// where the score is not this user's to crop: the start page, or a room someone else hosts.
+TEST_F(AppDocumentsTest, TheCropDialogDimsTheBoardOnceAndGoesWhereTheScoreIsNotTheUsersToCrop) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  ModalsState& m = *app->modals;
+  m.windows.show_about_window = true;
+  h.run_frame(*app);
+  const int once = shield_vertices("about_modal_shield");
+  ASSERT_GT(once, 0);
+  m.windows.show_about_window = false;
+  h.run_frame(*app);
+
+  const AppMode document = app->mode;
+  const struct {
+    const char* where;
+    AppMode mode;
+    bool stays;
+  } rows[] = {
+      {"over the score", document, true},
+      {"on the start page", mode::Dashboard{}, false},
+      {"in a room someone else hosts", mode::Room{"ROOMCODE01", std::nullopt, false}, false},
+      {"in a room this user hosts", mode::Room{"ROOMCODE01", std::nullopt, true}, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.where);
+    app->mode = document;
+    h.tap_key(sh::Key::M, ctrl(true));
+    h.run_frames_until_idle(*app, 4);
+    ASSERT_TRUE(m.crop.has_value());
+    EXPECT_EQ(shield_vertices("crop_modal_shield"), once) << "one coat of black at alpha 160";
+    const std::size_t told = board_toasts(*app).size();
+    app->mode = row.mode;
+    h.run_frame(*app);
+    EXPECT_EQ(m.crop.has_value(), row.stays);
+    EXPECT_EQ(shield_vertices("crop_modal_shield") > 0, row.stays) << "nothing drawn once it went";
+    EXPECT_EQ(board_toasts(*app).size(), told) << "without a word";
+    m.crop.reset();
+  }
+  app->mode = document;
+  h.run_frames_until_idle(*app, 4);
+}
+
 // What the dialogs are handed decides which of them the router sees open, to draw them in order:
 // the other modules' windows pass through as they are, and the open-file question is open while a
 // file waits. (Which of them take the keyboard is each window's own word when it registers:

@@ -92,6 +92,12 @@ const mr::PdfBytes& search_bytes(ModalsState& m, const ModalsInputs& in) {
 }
 
 void draw_crop(ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls) {
+  // The crop is the score's owner's: on the start page, or in a room this user does not host,
+  // the dialog goes without a word (the mode may change under it: a join link, a room reopened).
+  if (in.mode == mr::ModeKind::Dashboard || (in.mode == mr::ModeKind::Room && !in.room_host)) {
+    m.crop.reset();
+    return;
+  }
   chrome::CropPageInfo info;
   const auto& sizes = in.page_sizes;
   info.page_count = static_cast<uint32_t>(sizes.size());
