@@ -748,8 +748,8 @@ TEST(CrashReports, PathsBecomeFileNamesAndTheHomeFolderGoes) {
   const std::string saved = old_home ? old_home : "";
   ::setenv("HOME", "/home/ada", 1);
   BoardState b;
-  report_crash(b, "PDF Load Error: cannot open /home/ada/Scores/Étude op. 10.pdf in /tmp/x/render.c");
-  report_crash(b, "Worker died at ada's desk");
+  report_crash(b, "PDF Load Error: cannot open /home/ada/Scores/Étude op. 10.pdf in /tmp/x/render.c", "ada");
+  report_crash(b, "Worker died at ada's desk", "ada");
   ::setenv("HOME", saved.c_str(), 1);
   ASSERT_EQ(b.crash_reports.size(), 2u);
   EXPECT_EQ(b.crash_reports[0], "PDF Load Error: cannot open Étude op. 10.pdf in render.c");
