@@ -6,6 +6,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cctype>
 #include <regex>
 
@@ -17,6 +18,8 @@
 #include "client/src/options_bar/toolbox_strip.hpp"
 #include "client/src/modals/modals_step.hpp"
 #include "client/src/os_open/os_open_state.hpp"
+#include "client/src/rooms/student_controller.hpp"
+#include "client/src/rooms_frame/rooms.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/widgets/controls.hpp"
 #include "client/tests/app_documents_state_support.hpp"
@@ -425,6 +428,44 @@ TEST_F(AppDocumentsTest, TheCropDialogDimsTheBoardOnceAndGoesWhereTheScoreIsNotT
     EXPECT_EQ(board_toasts(*app).size(), told) << "without a word";
     m.crop.reset();
   }
+  app->mode = document;
+  h.run_frames_until_idle(*app, 4);
+}
+
+// Where in the toolkit's order of windows (back to front) the window of that name lies.
+std::ptrdiff_t display_place(const char* name) {
+  const ImGuiWindow* w = ImGui::FindWindowByName(name);
+  const auto& windows = GImGui->Windows;
+  return w ? std::find(windows.begin(), windows.end(), w) - windows.begin() : -1;
+}
+
+// Each dialog is drawn at its own step: the open-file question before the end-of-lesson question,
+// and the update window after it, so that the update window's shield lies over the question.
+TEST_F(AppDocumentsTest, TheUpdateWindowIsDrawnAtItsOwnStepAfterTheOpenFileQuestionsAndTheLessons) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  const AppMode document = app->mode;
+  app->mode = mode::Room{"ROOMCODE02", std::nullopt, true};
+  app->os_open->pending_os_open = (docs / "other.pdf").string();
+  app->rooms->students->recap_prompt = true;
+  app->modals->windows.show_update_window = true;
+  h.run_frame(*app);
+  h.run_frame(*app);
+  const std::vector<mr::Step> order = {mr::Step::OpenFileQuestion, mr::Step::EndOfLessonQuestion,
+                                       mr::Step::UpdateWindow};
+  EXPECT_EQ(app->modals->drawn, order);
+  const auto question = display_place("Open Score?"), lesson = display_place("recap_close_prompt_shield"),
+             update = display_place("update_modal_shield");
+  ASSERT_GE(question, 0);
+  ASSERT_GE(lesson, 0);
+  ASSERT_GE(update, 0);
+  EXPECT_LT(question, lesson);
+  EXPECT_LT(lesson, update) << "the update window lies over the end-of-lesson question";
+  app->os_open->pending_os_open.reset();
+  app->modals->windows.pending_os_open.reset();
+  app->rooms->students->recap_prompt = false;
+  app->modals->windows.show_update_window = false;
   app->mode = document;
   h.run_frames_until_idle(*app, 4);
 }
