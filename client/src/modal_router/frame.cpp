@@ -24,10 +24,4 @@ void render_about_step(RouterWindows& w, const RouterServices& services) {
   }
 }
 
-void render_router_windows(RouterWindows& w, const RouterServices& services) {
-  render_open_file_step(w, services);
-  render_update_step(w, services);
-  render_about_step(w, services);
-}
-
 }  // namespace client::modal_router
