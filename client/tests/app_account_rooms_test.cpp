@@ -201,10 +201,19 @@ TEST(AppAccount, EachSignInSendsTheRoomsKeptHereOnceAndShowsTheMergedList) {
     })) << "the merged list is the recent rooms";
     w.frames(4);
     EXPECT_EQ(w.service.requests_to("POST", "/api/rooms/recent/sync").size(), 1u) << "once per sign-in";
-    // Signed out and in again: the rooms go once more.
+    // After the sync the account's room library is asked for, with an empty query.
+    ASSERT_TRUE(w.frames_until([&] { return !w.service.requests_to("GET", "/api/rooms/library").empty(); }));
+    w.frames(4);
+    const auto library = w.service.requests_to("GET", "/api/rooms/library");
+    EXPECT_EQ(library[0].target, "/api/rooms/library") << "no query";
+    EXPECT_EQ(library[0].header("Authorization"), "Bearer sess-2");
+    // Signed out and in again: the rooms go once more, and the sign-in asks for the library again
+    // (the start page's library asks only once for an account).
     w.click(w.app->start->layout.sign_out);
     w.sign_in();
     EXPECT_TRUE(w.frames_until([&] { return w.service.requests_to("POST", "/api/rooms/recent/sync").size() == 2u; }));
+    EXPECT_TRUE(w.frames_until(
+        [&] { return w.service.requests_to("GET", "/api/rooms/library").size() == library.size() + 1; }));
   }
 }
 

@@ -6,6 +6,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cctype>
 #include <regex>
 
@@ -17,6 +18,8 @@
 #include "client/src/options_bar/toolbox_strip.hpp"
 #include "client/src/modals/modals_step.hpp"
 #include "client/src/os_open/os_open_state.hpp"
+#include "client/src/rooms/student_controller.hpp"
+#include "client/src/rooms_frame/rooms.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/widgets/controls.hpp"
 #include "client/tests/app_documents_state_support.hpp"
@@ -377,6 +380,94 @@ TEST_F(AppDocumentsTest, DialogsOpenTogetherDrawInOrderHoldTheBoardAndEscapeClos
   h.tap_key(sh::Key::ArrowRight, ctrl());
   h.run_frames_until_idle(*app, 12);
   EXPECT_EQ(current_page(*app), 1u);
+}
+
+// How much the shield of that name painted in the last frame (none when it was not drawn).
+int shield_vertices(const char* name) {
+  const ImGuiWindow* w = ImGui::FindWindowByName(name);
+  return w && w->LastFrameActive == ImGui::GetFrameCount() ? w->DrawList->VtxBuffer.Size : -1;
+}
+
+// The crop dialog dims the board once, as the About window does; and it goes, without a word,
+// where the score is not this user's to crop: the start page, or a room someone else hosts.
+TEST_F(AppDocumentsTest, TheCropDialogDimsTheBoardOnceAndGoesWhereTheScoreIsNotTheUsersToCrop) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  ModalsState& m = *app->modals;
+  m.windows.show_about_window = true;
+  h.run_frame(*app);
+  const int once = shield_vertices("about_modal_shield");
+  ASSERT_GT(once, 0);
+  m.windows.show_about_window = false;
+  h.run_frame(*app);
+
+  const AppMode document = app->mode;
+  const struct {
+    const char* where;
+    AppMode mode;
+    bool stays;
+  } rows[] = {
+      {"over the score", document, true},
+      {"on the start page", mode::Dashboard{}, false},
+      {"in a room someone else hosts", mode::Room{"ROOMCODE01", std::nullopt, false}, false},
+      {"in a room this user hosts", mode::Room{"ROOMCODE01", std::nullopt, true}, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.where);
+    app->mode = document;
+    h.tap_key(sh::Key::M, ctrl(true));
+    h.run_frames_until_idle(*app, 4);
+    ASSERT_TRUE(m.crop.has_value());
+    EXPECT_EQ(shield_vertices("crop_modal_shield"), once) << "one coat of black at alpha 160";
+    const std::size_t told = board_toasts(*app).size();
+    app->mode = row.mode;
+    h.run_frame(*app);
+    EXPECT_EQ(m.crop.has_value(), row.stays);
+    EXPECT_EQ(shield_vertices("crop_modal_shield") > 0, row.stays) << "nothing drawn once it went";
+    EXPECT_EQ(board_toasts(*app).size(), told) << "without a word";
+    m.crop.reset();
+  }
+  app->mode = document;
+  h.run_frames_until_idle(*app, 4);
+}
+
+// Where in the toolkit's order of windows (back to front) the window of that name lies.
+std::ptrdiff_t display_place(const char* name) {
+  const ImGuiWindow* w = ImGui::FindWindowByName(name);
+  const auto& windows = GImGui->Windows;
+  return w ? std::find(windows.begin(), windows.end(), w) - windows.begin() : -1;
+}
+
+// Each dialog is drawn at its own step: the open-file question before the end-of-lesson question,
+// and the update window after it, so that the update window's shield lies over the question.
+TEST_F(AppDocumentsTest, TheUpdateWindowIsDrawnAtItsOwnStepAfterTheOpenFileQuestionsAndTheLessons) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  const AppMode document = app->mode;
+  app->mode = mode::Room{"ROOMCODE02", std::nullopt, true};
+  app->os_open->pending_os_open = (docs / "other.pdf").string();
+  app->rooms->students->recap_prompt = true;
+  app->modals->windows.show_update_window = true;
+  h.run_frame(*app);
+  h.run_frame(*app);
+  const std::vector<mr::Step> order = {mr::Step::OpenFileQuestion, mr::Step::EndOfLessonQuestion,
+                                       mr::Step::UpdateWindow};
+  EXPECT_EQ(app->modals->drawn, order);
+  const auto question = display_place("Open Score?"), lesson = display_place("recap_close_prompt_shield"),
+             update = display_place("update_modal_shield");
+  ASSERT_GE(question, 0);
+  ASSERT_GE(lesson, 0);
+  ASSERT_GE(update, 0);
+  EXPECT_LT(question, lesson);
+  EXPECT_LT(lesson, update) << "the update window lies over the end-of-lesson question";
+  app->os_open->pending_os_open.reset();
+  app->modals->windows.pending_os_open.reset();
+  app->rooms->students->recap_prompt = false;
+  app->modals->windows.show_update_window = false;
+  app->mode = document;
+  h.run_frames_until_idle(*app, 4);
 }
 
 // What the dialogs are handed decides which of them the router sees open, to draw them in order:

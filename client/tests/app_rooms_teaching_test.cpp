@@ -104,8 +104,9 @@ TEST(AppRoomsStart, AFoundUpdateStopsHostingAndJoiningUntilItIsInstalled) {
     EXPECT_EQ(joiner.room() != nullptr, !c.blocks);
     EXPECT_EQ(joiner.update_window_shown(), c.blocks);
     if (c.blocks) {
-      ASSERT_TRUE(joiner.room_status_text());
-      EXPECT_EQ(*joiner.room_status_text(), "An update is required to join collaborative rooms.");
+      // The status message is what the user sees: the board's toast.
+      ASSERT_FALSE(joiner.toasts().empty());
+      EXPECT_EQ(joiner.toasts().back(), "An update is required to join collaborative rooms.");
     }
   }
 }

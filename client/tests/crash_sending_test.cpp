@@ -106,6 +106,29 @@ TEST(CrashSending, WithoutConsentNothingLeavesTheMachine) {
   EXPECT_EQ(seen["frames"].size(), 0u) << seen.dump();
 }
 
+// A failure the application reports itself goes under the user name it is handed (the settings'
+// one as it is now, empty when none is set), not the crash user fixed at start.
+TEST(CrashSending, AReportedFailureGoesUnderTheNameItIsHandedEvenAnEmptyOne) {
+  ASSERT_TRUE(test_support::require_tool("/usr/bin/python3"));
+  for (const std::string user : {"", "bo"}) {
+    SCOPED_TRACE(user);
+    Server server;
+    ::setenv("CRDT_SERVER_URL", server.url().c_str(), 1);
+    set_crash_consent(true);
+    report_in_background("PDF Load Error: broken", user);
+    const auto seen = server.finish();
+    set_crash_consent(false);
+    ASSERT_EQ(seen["frames"].size(), 1u) << seen.dump();
+    auto message = rm::decode_message(unhex(seen["frames"][0].get<std::string>()));
+    ASSERT_TRUE(message) << message.error();
+    const auto* report = std::get_if<rm::CrashReport>(&*message);
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->user, user);
+    EXPECT_EQ(report->os, "macos");
+    EXPECT_EQ(report->backtrace, "PDF Load Error: broken");
+  }
+}
+
 TEST(CrashSending, ASilentServerIsLeftAtTheTimeBound) {
   ASSERT_TRUE(test_support::require_tool("/usr/bin/python3"));
   Server server(true, 4);

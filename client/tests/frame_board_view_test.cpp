@@ -705,13 +705,51 @@ TEST_F(BoardFrameTest, EveryWayToAPageAsksTheBoardsOneScroll) {
   }
 }
 
+// The page keys step on from the page they reach at once: two presses in one frame turn two
+// pages. At either end a press changes nothing: the view stays where the reader scrolled it.
+TEST_F(BoardFrameTest, ThePageKeysStepOnFromThePageJustReachedAndLeaveTheViewAtTheEnds) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  h.run_frames_until_idle(*app, 12);
+  BoardState& b = *app->board;
+  ASSERT_EQ(b.pages.page_count(), 3u);
+  ASSERT_EQ(b.canvas.current_page, 0u);
+  sh::Modifiers ctrl;
+  ctrl.ctrl = true;
+  ctrl.command = true;
+  h.tap_key(sh::Key::ArrowRight, ctrl);
+  h.tap_key(sh::Key::ArrowRight, ctrl);
+  h.run_frame(*app);
+  EXPECT_EQ(b.canvas.current_page, 2u) << "the second press stepped on from page 2";
+  h.run_frames_until_idle(*app, 12);
+  EXPECT_EQ(b.canvas.current_page, 2u);
+  const struct {
+    const char* end;
+    std::size_t page;
+    sh::Key key;
+  } rows[] = {{"forward from the last page", 2, sh::Key::ArrowRight}, {"back from the first page", 0, sh::Key::ArrowLeft}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.end);
+    scroll_to_page(b, row.page);
+    for (int i = 0; i < 8; ++i) h.run_frame(*app);
+    ASSERT_EQ(b.canvas.current_page, row.page);
+    const std::uint64_t asked = b.page_scrolls_asked;
+    h.tap_key(row.key, ctrl);
+    h.run_frames_until_idle(*app, 12);
+    EXPECT_EQ(b.page_scrolls_asked, asked) << "no scroll back to the page's top";
+    EXPECT_FALSE(b.canvas.scroll_request);
+    EXPECT_EQ(b.canvas.current_page, row.page);
+  }
+}
+
 TEST(CrashReports, PathsBecomeFileNamesAndTheHomeFolderGoes) {
   const char* old_home = std::getenv("HOME");
   const std::string saved = old_home ? old_home : "";
   ::setenv("HOME", "/home/ada", 1);
   BoardState b;
-  report_crash(b, "PDF Load Error: cannot open /home/ada/Scores/Étude op. 10.pdf in /tmp/x/render.c");
-  report_crash(b, "Worker died at ada's desk");
+  report_crash(b, "PDF Load Error: cannot open /home/ada/Scores/Étude op. 10.pdf in /tmp/x/render.c", "ada");
+  report_crash(b, "Worker died at ada's desk", "ada");
   ::setenv("HOME", saved.c_str(), 1);
   ASSERT_EQ(b.crash_reports.size(), 2u);
   EXPECT_EQ(b.crash_reports[0], "PDF Load Error: cannot open Étude op. 10.pdf in render.c");

@@ -341,7 +341,10 @@ TEST(ModalRouterFrame, EscapeWithBothWindowsOpenClosesOnlyAbout) {
   Launches l;
   RouterServices services;
   services.launch = l.launch();
-  auto body = [&] { render_router_windows(w, services); };
+  auto body = [&] {
+    render_update_step(w, services);
+    render_about_step(w, services);
+  };
   h.frame(body);
   ASSERT_NE(ImGui::FindWindowByName("about_modal"), nullptr);
   h.tap(ImGuiKey_Escape, body);
@@ -358,7 +361,7 @@ TEST(ModalRouterFrame, StayInRoomChangesNothing) {
   RouterServices services;
   services.open_file = {[&](const std::filesystem::path& p) { opened.push_back(p.string()); },
                         [] { return ModeKind::Room; }, [] {}};
-  auto body = [&] { render_router_windows(w, services); };
+  auto body = [&] { render_open_file_step(w, services); };
   h.frame(body);
   h.frame(body);  // an auto-sized window takes its size in its second frame
   ImGuiWindow* q = ImGui::FindWindowByName("Open Score?");

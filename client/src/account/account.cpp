@@ -37,17 +37,18 @@ namespace {
 // the screen closes, what the user wanted of a room goes on, and the account's lists load.
 // The account's rooms: once per sign-in the rooms this machine keeps go to the service, which
 // merges them with the account's and answers with the whole list (rooms kept here for another
-// account are dropped first, and an empty list is sent); later the list is only asked for.
+// account are dropped first, and an empty list is sent); then the account's room library is
+// asked for with an empty query. Done once, nothing more is asked here (the recent rooms' own
+// timer asks for the list again).
 void sync_recent_rooms(AccountState& a, const AccountInputs& in, const std::string& email) {
   auth::AuthController& c = *a.auth;
-  if (c.recent_rooms_synced) {
-    c.refresh_recent_rooms(in.repaint);
-    return;
-  }
+  const api::Identity* id = c.identity();
+  if (c.recent_rooms_synced || !c.signed_in() || !id || id->token.empty()) return;
   c.recent_rooms_synced = true;
   std::vector<api::RemoteRecentRoom> rooms;
   if (in.history->adopt_rooms_for(email)) rooms = in.history->remote_rooms();
   c.backfill_recent_rooms(std::move(rooms), in.repaint);
+  c.search_rooms("", in.repaint);
 }
 
 void on_signed_in(AccountState& a, const AccountInputs& in, commands::Commands& out, bool restored) {

@@ -67,8 +67,8 @@ void PdfViewerApp::start_join(const std::string& code) {
   sync::RoomSession& session = *room;
   // A newer version was found: rooms wait for it (the update window opens).
   if (app::rooms::update_blocks_rooms(*this)) {
-    session.status_text = sync::StatusText{"An update is required to join collaborative rooms.",
-                                           platform::shell::Clock::now()};
+    // The status message, shown as the board's toast for its three seconds.
+    board::show_toast(*board, "An update is required to join collaborative rooms.");
     return;
   }
   if (const auto* was = std::get_if<mode::Room>(&mode); was && was->code != code) forget_room_arrivals(session);

@@ -79,12 +79,11 @@ void hand_in_handlers(BoardState& b, const Deps& deps, frame::Registry& slots) {
   for (Command c : {Command::NextPage, Command::PreviousPage})
     slots.handle(c, [&b, deps](const commands::Queued& q, platform::shell::Frame& f) {
       const bool forward = q.command == Command::NextPage;
-      const std::size_t pages = b.pages.page_count();
-      // A step forward from the last page goes on to a setlist's next score, when one plays.
-      if (forward && pages > 0 &&
-          canvas::spread_step(b.canvas.current_page, true, pages, b.view.mode, b.view.cover) == b.canvas.current_page)
+      if (scroll_by_spread(b, forward))
+        f.request_repaint();
+      else if (forward && b.pages.page_count() > 0)
+        // A step forward from the last page goes on to a setlist's next score, when one plays.
         deps->queue().push(Command::NextSetlistStop);
-      if (scroll_by_spread(b, forward)) f.request_repaint();
     });
   slots.handle(Command::TogglePageView,
                [deps](const commands::Queued&, platform::shell::Frame&) { deps->toggle_page_view(); });

@@ -120,7 +120,9 @@ void scroll_to_page(BoardState& board, std::size_t page, bool unless_pending = f
 // The same road, the board gliding to the page over a short ease-out instead of jumping (the
 // camera's hands-free turns); any other request asked meanwhile replaces the glide.
 void glide_to_page(BoardState& board, std::size_t page);
-// Scrolls one page or spread on from the current page (back when not `forward`); false without pages.
+// Turns one page or spread on from the current page (back when not `forward`): the page reached
+// becomes the current one and the board scrolls to it; false when the page did not change (no
+// pages, or at the end in that direction), and then nothing is scrolled.
 bool scroll_by_spread(BoardState& board, bool forward);
 // Makes `page` the current one and scrolls to it.
 void turn_to_page(BoardState& board, std::size_t page);
@@ -128,7 +130,8 @@ void turn_to_page(BoardState& board, std::size_t page);
 // Until the chrome shows toasts and a crash reporter sends reports, the board keeps them, and
 // each is written to standard error.
 void show_toast(BoardState& board, std::string text);
-void report_crash(BoardState& board, std::string text);
+// `user`: the settings' user name now, the one the report goes under (may be empty).
+void report_crash(BoardState& board, std::string text, std::string user);
 
 // The tool in hand starts afresh, as for a newly opened score.
 void reset_tools(BoardState& board);

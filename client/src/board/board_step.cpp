@@ -72,10 +72,10 @@ void show_toast(BoardState& board, std::string text) {
   board.last_toast_at = board.frame_time;
 }
 
-void report_crash(BoardState& board, std::string text) {
+void report_crash(BoardState& board, std::string text, std::string user) {
   text = scrub(std::move(text));
   board.crash_reports.push_back(text);
-  crash::report_in_background(std::move(text));
+  crash::report_in_background(std::move(text), std::move(user));
 }
 
 namespace commands = ::client::frame::commands;
@@ -272,7 +272,7 @@ void drain_pages(BoardState& b, const BoardInputs& in, Out&, platform::shell::Fr
   if (!b.frame) return;
   canvas::DocumentState& document = *in.document;
   auto take = [&](const canvas::LoadEffects& fx) {
-    if (fx.crash_report) report_crash(b, *fx.crash_report);
+    if (fx.crash_report) report_crash(b, *fx.crash_report, in.config ? in.config->username : std::string());
     if (fx.toast) show_toast(b, *fx.toast);
     if (fx.drop_pdf_bytes) document.pdf_bytes.reset();
     if (fx.changed) f.request_repaint();

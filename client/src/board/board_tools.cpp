@@ -71,7 +71,13 @@ void glide_to_page(BoardState& board, std::size_t page) {
 bool scroll_by_spread(BoardState& board, bool forward) {
   const std::size_t pages = board.pages.page_count();
   if (pages == 0) return false;
-  scroll_to_page(board, canvas::spread_step(board.canvas.current_page, forward, pages, board.view.mode, board.view.cover));
+  const std::size_t to =
+      canvas::spread_step(board.canvas.current_page, forward, pages, board.view.mode, board.view.cover);
+  // At either end the view stays where the reader left it.
+  if (to == board.canvas.current_page) return false;
+  // The page is the current one at once, so a second step in the same frame, or before the
+  // scroll has settled, goes on from it.
+  turn_to_page(board, to);
   return true;
 }
 

@@ -206,13 +206,13 @@ std::vector<uint8_t> encode_crash_report(const std::string& user, const std::str
   return rm::encode_message(rm::CrashReport{user, std::string(shared::platform::kPlatform), report});
 }
 
-void report_in_background(std::string text) {
+void report_in_background(std::string text, std::string user) {
   if (!crash_reports_leave_machine()) {
     std::fprintf(stderr, "[crash-report suppressed] %s\n", text.c_str());
     return;
   }
   try {
-    std::thread([user = crash_user(), text = std::move(text)]() mutable {
+    std::thread([user = std::move(user), text = std::move(text)]() mutable {
       send_crash_report_blocking(std::move(user), std::move(text));
     }).detach();
   } catch (...) {}

@@ -38,9 +38,10 @@ std::vector<uint8_t> encode_crash_report(const std::string& user, const std::str
 // test-safe address.
 void send_crash_report_blocking(std::string user, std::string report);
 
-// A failure the application reports itself: sent by send_crash_report_blocking on a short-lived
-// thread of its own, so that the caller never waits; printed instead when reports stay here.
-void report_in_background(std::string text);
+// A failure the application reports itself, under `user`, the settings' user name as it is now
+// (empty when none is set): sent by send_crash_report_blocking on a short-lived thread of its own,
+// so that the caller never waits; printed instead when reports stay here.
+void report_in_background(std::string text, std::string user);
 
 // The report of the failure being handled on this thread: message (redacted), location, thread,
 // version, platform and the stack trace, as the hook composes it.

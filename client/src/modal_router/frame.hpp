@@ -27,6 +27,10 @@ struct RouterServices {
   Launch launch = spawn_detached;
 };
 
-void render_router_windows(RouterWindows& w, const RouterServices& services);
+// The open-file question, the update window and the About window, each drawn at its own place
+// among the dialogs.
+void render_open_file_step(RouterWindows& w, const RouterServices& services);
+void render_update_step(RouterWindows& w, const RouterServices& services);
+void render_about_step(RouterWindows& w, const RouterServices& services);
 
 }  // namespace client::modal_router

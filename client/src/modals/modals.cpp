@@ -92,6 +92,12 @@ const mr::PdfBytes& search_bytes(ModalsState& m, const ModalsInputs& in) {
 }
 
 void draw_crop(ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls) {
+  // The crop is the score's owner's: on the start page, or in a room this user does not host,
+  // the dialog goes without a word (the mode may change under it: a join link, a room reopened).
+  if (in.mode == mr::ModeKind::Dashboard || (in.mode == mr::ModeKind::Room && !in.room_host)) {
+    m.crop.reset();
+    return;
+  }
   chrome::CropPageInfo info;
   const auto& sizes = in.page_sizes;
   info.page_count = static_cast<uint32_t>(sizes.size());
@@ -119,8 +125,10 @@ void draw_pdf_export(ModalsState& m, const ModalsInputs& in, const ModalsCalls& 
   }
 }
 
-// The question asked before a file opens over a room, and the update and About windows.
-void draw_router_windows(ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls, commands::Commands& out) {
+// The question asked before a file opens over a room, or the update or the About window: the one
+// of `step`.
+void draw_router_window(ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls, commands::Commands& out,
+                        mr::Step step) {
   std::optional<std::string> none;
   std::optional<std::string>& pending = in.pending_os_open ? *in.pending_os_open : none;
   if (pending) m.windows.pending_os_open = std::filesystem::path(*pending);
@@ -132,9 +140,11 @@ void draw_router_windows(ModalsState& m, const ModalsInputs& in, const ModalsCal
   };
   services.open_file.mode = [&calls] { return calls.mode(); };
   services.open_file.clear_undo = [&calls] { calls.clear_undo(); };
+  if (step == mr::Step::UpdateWindow) return mr::render_update_step(m.windows, services);
+  if (step == mr::Step::AboutWindow) return mr::render_about_step(m.windows, services);
   // The question's answer may open the file, which may in turn leave the room.
   pending.reset();
-  mr::render_router_windows(m.windows, services);
+  mr::render_open_file_step(m.windows, services);
   if (m.windows.pending_os_open) pending = m.windows.pending_os_open->string();
 }
 
@@ -159,7 +169,6 @@ void step(ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls, comm
   // A search in flight needs frames of its own to take its answer.
   if (bar.receiver) f.request_repaint_after(std::chrono::milliseconds(50));
   m.drawn = mr::steps_to_draw(open_dialogs(m, in));
-  bool router_windows_drawn = false;
   for (const mr::Step step : m.drawn) {
     switch (step) {
       case mr::Step::Crop:
@@ -179,10 +188,7 @@ void step(ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls, comm
       case mr::Step::ScoreMap: calls.draw(step); break;
       case mr::Step::OpenFileQuestion:
       case mr::Step::UpdateWindow:
-      case mr::Step::AboutWindow:
-        if (!router_windows_drawn) draw_router_windows(m, in, calls, out);
-        router_windows_drawn = true;
-        break;
+      case mr::Step::AboutWindow: draw_router_window(m, in, calls, out, step); break;
       default:
         // The merge, blank-page, room and preferences windows are drawn by their own modules'
         // steps.

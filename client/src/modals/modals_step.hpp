@@ -42,6 +42,8 @@ namespace commands = frame::commands;
 struct ModalsInputs {
   // Where the user is: the search bar and the open-file question follow it.
   modal_router::ModeKind mode = modal_router::ModeKind::Dashboard;
+  // In a room, whether this user hosts it: only the host crops the room's score.
+  bool room_host = false;
   // The first screen is up: the first version check waits for it.
   bool first_screen_up = false;
   // A dialog has the keyboard in this frame: the search bar beside the board leaves its Escape.

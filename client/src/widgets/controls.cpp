@@ -503,6 +503,12 @@ void side_frame_shadow(const WindowFrame& frame) {
 
 void shield(std::string_view name) {
   std::string n(name);
+  // A dialog that lays its shield before its window (so that the shield is still there in the
+  // frame its Escape closes it) and then opens the window, which lays the same shield, dims the
+  // board once: a second coat would darken it beyond black at alpha 160.
+  if (const ImGuiWindow* drawn = ImGui::FindWindowByName(n.c_str());
+      drawn && drawn->LastFrameActive == ImGui::GetFrameCount())
+    return;
   ImGuiIO& io = ImGui::GetIO();
   ImGui::SetNextWindowPos(ImVec2(0, 0));
   ImGui::SetNextWindowSize(io.DisplaySize);
