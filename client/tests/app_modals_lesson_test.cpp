@@ -3,11 +3,15 @@
 // the board to one and hides in full screen.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
+#include <string>
 
 #include "client/src/modals/modals_state.hpp"
 #include "client/src/app/modals_calls.hpp"
 #include "client/src/app/rooms_calls.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/menus/menus.hpp"
 #include "client/src/model/comment_data.hpp"
 #include "client/src/rooms/recap_modal.hpp"
 #include "client/src/rooms/student_controller.hpp"
@@ -74,6 +78,62 @@ TEST_F(AppDocumentsTest, TheEndOfLessonQuestionAndTheRecapWindowAnswerRealClicks
   h.run_frames_until_idle(*app, 4);
   EXPECT_FALSE(c.recap_prompt);
   EXPECT_FALSE(c.recap.has_value());
+}
+
+// The recap's PDF snapshot draws the marks as the plain export does, at the zoom the score is
+// shown at: a stroke exported at zoom 2 is as thin in both files.
+TEST_F(AppDocumentsTest, TheRecapSnapshotDrawsTheMarksAsThePlainExportDoes) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  h.run_frame(*app);
+  draw_line(h, *app, 0.4f);
+  app->document->zoom_factor = 2.0f;
+  h.run_frames_until_idle(*app, 4);
+
+  const fs::path plain = docs / "plain.pdf";
+  queue_save(*app, plain);
+  chrome::MenuRow row;
+  row.action = chrome::MenuAction::ExportPdf;
+  app->menus->picked = row;
+  h.run_frame(*app);
+  ASSERT_TRUE(fs::exists(plain));
+
+  ::client::rooms::StudentController& c = *app->rooms->students;
+  ::client::rooms::recap::RecapRoom room;
+  room.in_room = true;
+  room.hosted = true;
+  room.room_code = "ROOM42";
+  room.room_score_title = "Etude";
+  modals::set_recap_room(*app, room);
+  c.recap_prompt = true;
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  h.click(middle(modals::recap_buttons(*app).send_recap));
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_TRUE(c.recap.has_value());
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  const fs::path snapshot = docs / "snapshot.pdf";
+  queue_save(*app, snapshot);
+  for (int i = 0; i < 40 && modals::recap_buttons(*app).export_pdf.max.y > 600; ++i) {
+    h.move_pointer({400, 300});
+    h.scroll({0, -3});
+    h.run_frame(*app);
+  }
+  h.click(middle(modals::recap_buttons(*app).export_pdf));
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_TRUE(fs::exists(snapshot));
+  ASSERT_TRUE(c.recap.has_value());
+  EXPECT_EQ(c.recap->notice, std::optional<std::string>("PDF snapshot saved."));
+
+  const std::string from_menu = poppler_page(docs.path(), plain, "from-menu");
+  const std::string from_recap = poppler_page(docs.path(), snapshot, "from-recap");
+  const std::string unmarked = poppler_page(docs.path(), score(), "unmarked");
+  ASSERT_EQ(from_menu.size(), 300u * 400u);
+  ASSERT_EQ(from_recap.size(), from_menu.size());
+  EXPECT_GT(documents_test::changed_near(from_menu, unmarked, 135, 160), 0) << "the stroke is drawn";
+  int differing = 0;
+  for (std::size_t i = 0; i < from_menu.size(); ++i) differing += from_menu[i] != from_recap[i];
+  EXPECT_EQ(differing, 0) << "the snapshot's stroke is drawn as thick as the export's";
 }
 
 TEST_F(AppDocumentsTest, TheCommentsPanelSitsAtTheTopRightListsTheCommentsAndHidesInFullScreen) {

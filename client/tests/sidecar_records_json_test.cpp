@@ -2,6 +2,8 @@
 // and notation tools' records in sidecar_records_tools_json_test.cpp.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -38,6 +40,22 @@ TEST(SidecarRecords, JsonFormsTakeOnlyTheDefaultsTheirRecordsName) {
   ASSERT_TRUE(comment.has_value());
   EXPECT_FALSE(comment->timestamp.has_value());
   EXPECT_NE(base::json::write_pretty(*comment).find("\"timestamp\": null"), std::string::npos);
+  // The time is the one optional value of a comment: an array may stop before it, not before the
+  // colour, and the audio note's array must hold its recording.
+  auto six = json<model::CommentData>(R"(["a","b",1,[0.5,0.25],"t",[1,2,3,4]])");
+  ASSERT_TRUE(six.has_value()) << six.error();
+  EXPECT_FALSE(six->timestamp.has_value());
+  EXPECT_EQ(six->color, (model::Color{1, 2, 3, 4}));
+  auto seven = json<model::CommentData>(R"(["a","b",1,[0.5,0.25],"t",[1,2,3,4],7])");
+  ASSERT_TRUE(seven.has_value()) << seven.error();
+  EXPECT_EQ(seven->timestamp, std::optional<std::int64_t>(7));
+  auto five = json<model::CommentData>(R"(["a","b",1,[0.5,0.25],"t"])");
+  ASSERT_FALSE(five.has_value());
+  EXPECT_EQ(five.error(), "invalid length 5, expected struct CommentData with 7 elements");
+  auto audio_short = json<model::AudioData>(R"(["a","b",1,[0,0]])");
+  ASSERT_FALSE(audio_short.has_value());
+  EXPECT_EQ(audio_short.error(), "invalid length 4, expected struct AudioData with 5 elements");
+  EXPECT_FALSE(json<model::CommentData>(R"(["a","b",1,[0,0],"t",[1,2,3,4],null,1])").has_value());
   const std::vector<std::pair<std::string, std::string>> failing = {
       {R"({"id":"a","author":"b","page_index":1,"pos":[0,0],"text":"t","timestamp":1})", "missing field `color`"},
       {R"({"id":"a","author":"b","page_index":1,"pos":[0,0],"pos":[0,0],"text":"t","color":[1,2,3,4]})",

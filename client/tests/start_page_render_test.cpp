@@ -65,6 +65,25 @@ TEST(StartPage, TheHeroStandsInACardAcrossTheColumn) {
   EXPECT_NEAR(p.layout.open_file.min.x - p.layout.join_card.min.x, 18 + 68 + 16, 0.5f);
 }
 
+// The recent rooms stand in a theme card of their own across the column: the heading and the
+// tiles inside its 18-point margin, both on the signed-in page's narrow and wide layouts.
+TEST(StartPage, TheRecentRoomsStandInACardAcrossTheColumn) {
+  for (float width : {690.0f, 1280.0f}) {
+    SCOPED_TRACE(width);
+    theme::testing::Harness h(theme::AppTheme::SonataGold, {width, 900});
+    Page p;
+    p.identity = anna();
+    p.items = {room("ROOM1", 999'999, false)};
+    auto body = p.body();
+    h.frame(body);
+    h.frame(body);
+    ASSERT_GT(p.layout.join_card.width(), 0);
+    ASSERT_EQ(p.layout.tiles.size(), 1u);
+    EXPECT_NEAR(p.layout.tiles[0].card.min.x - p.layout.join_card.min.x, 18, 0.5f);
+    EXPECT_TRUE(has_text(p.layout, "Recent rooms"));
+  }
+}
+
 // A narrow page puts the account controls on a row of their own under the title; a wider one
 // keeps them at the right end of the title's row while they fit.
 TEST(StartPage, ANarrowPageGivesTheAccountControlsARowOfTheirOwn) {

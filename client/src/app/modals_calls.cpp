@@ -89,13 +89,14 @@ class AppRecap final : public RecapActions {
     return d.dialogs->save_file("Save the recap as PDF", "PDF", {"pdf"}, suggested);
   }
   void leave_room() const override { app_.leave_room(); }
-  // The snapshot: the annotated PDF with every mark, written to the file the recap asks for.
+  // The snapshot: the annotated PDF with every mark, written to the file the recap asks for, its
+  // marks drawn at the zoom the score is shown at, as the plain export draws them.
   base::Result<void> snapshot(const std::filesystem::path& file) const override {
     if (!app_.document->pdf_bytes) return base::err(std::string(::client::rooms::recap::kNoScore));
     base::Result<void> wrote = base::err(std::string(::client::rooms::recap::kNoScore));
     app::documents::with_session(app_, [&](da::DocumentSession& s, da::DocumentWorld& world) {
       if (!s.pdf_bytes) return;
-      wrote = da::write_annotated_pdf(world, *s.pdf_bytes, da::export_annotations(s, true), file, {}, 1.0f);
+      wrote = da::write_annotated_pdf(world, *s.pdf_bytes, da::export_annotations(s, true), file, {}, s.zoom);
     });
     return wrote;
   }

@@ -19,6 +19,9 @@ struct CommentData {
   std::array<std::uint8_t, 4> color = {255, 0, 0, 255};
   std::optional<std::int64_t> timestamp;  // unix milliseconds
   TESSALINE_RECORD(CommentData, id, author, page_index, pos, text, color, timestamp)
+  // The time is optional in every JSON form: a missing key, a null, or an array of the first six
+  // values leaves it absent.
+  TESSALINE_FIELD_OPTIONS(base::defaulted("timestamp"))
   bool operator==(const CommentData&) const = default;
 
   template <class F>

@@ -247,6 +247,7 @@ class EmbeddedFallback final : public EmbeddedFaces {
       named_[static_cast<std::size_t>(slot)] = bytes.empty() ? -1 : static_cast<int>(faces_.size());
       if (!bytes.empty()) faces_.push_back(Face{bytes, 0});
     }
+    embed_named();
   }
   ~EmbeddedFallback() override {
     for (auto& f : faces_) {
@@ -367,8 +368,29 @@ class EmbeddedFallback final : public EmbeddedFaces {
     return std::array<float, 4>{ink.x0, ink.y0, ink.x1, ink.y1};
   }
 
-  // Embeds the faces the pages use, in the order they are listed, so that the file is the same
-  // however the pages were shared among the threads. 0 on success.
+  // The three named faces (Noto Music, Bravura, the text face) are embedded before any page is
+  // written, in that order: one that cannot be opened or embedded is left out, as if it were
+  // missing, so that the labels asking for it fall back to the standard fonts and the export
+  // goes on. (The save drops a face no page came to use.)
+  void embed_named() {
+    for (const pdf_export::Face which : {pdf_export::Face::Music, pdf_export::Face::Bravura, pdf_export::Face::Text}) {
+      int& k = named_[static_cast<std::size_t>(which)];
+      if (k < 0) continue;
+      Face& f = faces_[static_cast<std::size_t>(k)];
+      if (f.object) continue;
+      if (!open_face(f) || embed_font(ctx_, doc_, f.font, f.bytes, &deflated_face(f.bytes), &f.object)) {
+        if (f.font) fz_drop_font(ctx_, f.font);
+        if (f.object) pdf_drop_obj(ctx_, f.object);
+        f.font = nullptr;
+        f.object = nullptr;
+        f.failed = true;
+        k = -1;
+      }
+    }
+  }
+
+  // Embeds the other faces the pages use, in the order they are listed, so that the file is the
+  // same however the pages were shared among the threads. 0 on success.
   int embed_used() override {
     for (auto& f : faces_)
       if (f.used && !f.object && embed_font(ctx_, doc_, f.font, f.bytes, &deflated_face(f.bytes), &f.object)) return 1;

@@ -1,7 +1,8 @@
 #pragma once
 // The faces an annotated export embeds for text that Helvetica cannot show and for labels set in
-// a named face: opened on first need, each text shaped once per export, and the faces the pages
-// used embedded after the pages are written.
+// a named face: the three named faces (Noto Music, Bravura, the text face) embedded before the
+// pages are written, the others opened on first need and embedded after the pages are written
+// when some page used them; each text shaped once per export.
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -18,8 +19,8 @@ namespace client::pdf_export {
 
 class EmbeddedFaces : public TextFallback {
  public:
-  // Embeds the faces the pages use, in the order they are listed, so that the file is the same
-  // however the pages were shared among the threads. 0 on success.
+  // Embeds the other faces the pages use, in the order they are listed, so that the file is the
+  // same however the pages were shared among the threads. 0 on success.
   virtual int embed_used() = 0;
   // The embedded face of a resource name the shaping gave ("TslF<n>"); null before it is embedded.
   virtual pdf_obj* object_of(const std::string& resource) const = 0;

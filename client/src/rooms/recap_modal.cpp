@@ -193,6 +193,7 @@ RecapAction render(LessonRecapModal& m, const std::vector<RosterStudent>& roster
     if (layout) layout->send = last_rect();
     ImGui::SameLine();
     if (widgets::secondary_compact("📄 Export PDF Snapshot").clicked) set({K::ExportPdf});
+    if (layout) layout->export_pdf = last_rect();
     ImGui::SameLine();
     if (widgets::secondary_compact("📋 Copy Text & Link").clicked) set({K::CopyText});
     if (layout) layout->copy = last_rect();

@@ -16,7 +16,7 @@ enum class PromptChoice { SendRecap, JustLeave };
 
 struct RecapLayout {
   theme::Rect send_recap, just_leave;  // the prompt's buttons
-  theme::Rect send, copy, cancel, everyone, one_address, whole_score, this_lesson;
+  theme::Rect send, export_pdf, copy, cancel, everyone, one_address, whole_score, this_lesson;
   theme::Rect preview;  // the preview's frame
 };
 

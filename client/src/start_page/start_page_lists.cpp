@@ -194,7 +194,8 @@ void own_rooms_list(Frame& f) {
   v.history_items = f.view.history_items;
   v.presence = f.view.presence;
   v.now = f.view.now;
-  rooms_list(f, v);
+  // On the dashboard the section is a card of its own, across the column.
+  widgets::card("recent_rooms", [&] { rooms_list(f, v); });
 }
 
 // The undo strip: a small window in the theme's modal frame, floating 24 points above the bottom
