@@ -478,6 +478,11 @@ TEST(ChromeGui, TimelineBannerAndRoomKey) {
   ASSERT_TRUE(banner);
   EXPECT_NEAR(banner->center().x, 640, 0.5);
   EXPECT_NEAR(banner->min.y, 32, 0.5);
+  // The row ends as it begins: after the button the row's 8 points, then its 2-point gap.
+  const auto button = rect_of(reg, "timeline_return");
+  ASSERT_TRUE(button);
+  // (the window's width is whole points)
+  EXPECT_NEAR(banner->max.x - kIslandPadding - button->max.x, 8 + 2, 1.0);
   // The banner's coloured edge is on the banner's own layer, not above every window.
   const ImU32 edge = theme::to_toolkit(timeline_colors(AppTheme::Nocturn).banner);
   auto edge_vertices = [&](const ImDrawList* dl) {

@@ -303,7 +303,8 @@ bool show_timeline_banner(ChromeRegistry& reg, const TimelineShown& shown, Rect 
     const widgets::Response button = widgets::primary_small("Return to Present");
     note_rect(reg, "timeline_return", button.rect);
     clicked = button.clicked;
-    ImGui::SameLine(0, 2);
+    // The row's spacing, then its closing 2-point gap.
+    ImGui::SameLine(0, 8);
     ImGui::Dummy(ImVec2(2, 1));
   });
   // The coloured edge goes on the banner's own layer, so a dialog opened over the banner covers it.
