@@ -153,6 +153,9 @@ Rect board_area(platform::shell::Frame& f);
 // their bands alone on the board.
 void draw_part_pill(ChromeState& s, const Deps& d, platform::shell::Frame& f);
 void draw_rail(ChromeState& s, const Deps& d, platform::shell::Frame& f);
+// The notation toolbar and its picker, beside the rail and below the settings and tip pills of
+// this frame, which are drawn before it; hidden with the rail's companions.
+void draw_notation_bar(ChromeState& s, const Deps& d, platform::shell::Frame& f);
 // While its bar is open (and the metronome shown, not in full screen): the metronome's bar at the
 // top centre of the board, below the settings and tip pills of this frame, which are drawn
 // before it.
