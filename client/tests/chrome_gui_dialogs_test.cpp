@@ -4,6 +4,7 @@
 #include "imgui.h"
 
 #include "client/src/chrome/gui.hpp"
+#include "client/src/chrome_frame/chrome_frame.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/widgets/controls.hpp"
 #include "client/tests/theme_harness.hpp"
@@ -433,7 +434,8 @@ TEST(ChromeGui, AcousticPillAndCountIn) {
   auto body = [&] {
     begin_frame(reg);
     clicks += show_acoustic_pill(reg, state, {1268, 32}, AppTheme::SonataGold);
-    const CountInReport r = show_count_in(reg, {1268, 100}, false, true, 4, 9u, 80, AppTheme::SonataGold);
+    const CountInReport r =
+        chrome_frame::show_count_in(reg, {1268, 100}, false, true, 4, 9u, 80, AppTheme::SonataGold);
     if (r.kind != CountInReport::Kind::None) last = r;
   };
   for (int i = 0; i < 3; ++i) h.frame(body);
