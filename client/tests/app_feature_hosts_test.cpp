@@ -145,7 +145,7 @@ TEST(AppFeatureHosts, EachFeatureWithoutItsHostIsNamedAndRefusedAndWithTheApplic
          ::client::chrome_frame::install(chrome, with ? chrome::deps(a) : ::client::chrome_frame::Deps{}, r);
        },
        {},
-       {"chrome", "metronome bar"}},
+       {"chrome", "notation toolbar", "metronome bar"}},
       {"bars",
        [&](frame::Registry& r, bool with) {
          ::client::bars::install(*bars, with ? bars_calls::deps(a) : ::client::bars::Deps{}, r);

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include "client/src/app/app.hpp"
+#include "client/src/app/modals_calls.hpp"
+#include "client/src/modals/modals_parts.hpp"
 #include "client/src/bar_fixer/bar_fixer_state.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/modals/modals_state.hpp"
@@ -17,6 +19,7 @@
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/tests/chrome_app_support.hpp"
+#include "imgui_internal.h"
 #include "platform/src/shell/harness.hpp"
 
 namespace client::chrome {
@@ -35,6 +38,51 @@ shared::bar_fixer::Session& take_up_the_bar_fixer(OpenScore& o) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return session;
+}
+
+// A click on a row of the export's bars that the Bar Fixer cannot open (the reading holds no such
+// bar) leaves the dialog as it is, with no message and the tool in hand unchanged.
+TEST(ChromeInApp, ABarTheFixerCannotOpenLeavesTheExportDialogAsItIs) {
+  OpenScore o("chrome_export_fix_refused_");
+  ASSERT_TRUE(o.wait_for_pages());
+  give_reading(*o.app, 2);
+  client::modals::export_musicxml(*o.app);
+  o.frames(2);
+  ASSERT_TRUE(client::modals::score_export_open(*o.app->modals));
+  // A row of a bar the reading does not hold, as the dialog lists the bars left out.
+  o.app->modals->musicxml_view.view.left_out = {{9, 1, "does not fill", "Bar 9, page 1"}};
+  ImGuiWindow* list = nullptr;
+  for (int i = 0; i < 4 && !list; ++i) {
+    // The list opens as the user's click on its heading would open it.
+    for (ImGuiWindow* w : GImGui->Windows) w->StateStorage.SetInt(ImHashStr("###musicxml_left_out", 0, w->ID), 1);
+    o.frames(1);
+    for (ImGuiWindow* w : GImGui->Windows)
+      if (std::string_view(w->Name).find("/musicxml_left_out_") != std::string_view::npos && w->Active) list = w;
+  }
+  ASSERT_NE(list, nullptr) << "the list of bars left out is open";
+  // The dialog's body scrolled to its end, as the user would on this short screen.
+  for (int i = 0; i < 3; ++i) {
+    for (ImGuiWindow* w : GImGui->Windows)
+      if (std::string_view(w->Name).find("/musicxml_body_") != std::string_view::npos &&
+          std::string_view(w->Name).find("/musicxml_left_out_") == std::string_view::npos)
+        ImGui::SetScrollY(w, w->ScrollMax.y);
+    o.frames(1);
+  }
+  ASSERT_LT(list->Pos.y + 12, ImGui::GetIO().DisplaySize.y) << "the list's first row is on the screen";
+  const std::size_t toasts = o.app->board->toasts.size();
+  const auto tool = o.app->chrome->current_tool;
+  o.h.click({list->Pos.x + 30, list->Pos.y + 6});
+  o.frames(3);
+  EXPECT_TRUE(client::modals::score_export_open(*o.app->modals)) << "the dialog stays";
+  EXPECT_EQ(o.app->board->toasts.size(), toasts) << "no message";
+  EXPECT_EQ(o.app->chrome->current_tool, tool);
+  // A row of a bar the reading holds opens the Bar Fixer there and closes the dialog.
+  o.app->modals->musicxml_view.view.left_out = {{2, 1, "does not fill", "Bar 2, page 1"}};
+  o.frames(2);
+  o.h.click({list->Pos.x + 30, list->Pos.y + 6});
+  o.frames(3);
+  EXPECT_FALSE(client::modals::score_export_open(*o.app->modals));
+  EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::BarFixer);
 }
 
 // With the Bar Fixer in hand, the rail's undo and redo keys and the undo chord walk the fixer's

@@ -20,8 +20,12 @@
 #include "client/src/modals/modals_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/audio/metronome_bar.hpp"
 #include "client/src/options_bar/toolbox_strip.hpp"
+#include "client/src/options_bar/widget_kit.hpp"
+#include "client/src/widgets/controls.hpp"
 #include "client/src/theme/draw.hpp"
+#include "client/src/theme/style.hpp"
 #include "client/tests/chrome_app_support.hpp"
 #include "platform/src/shell/harness.hpp"
 #include "score_reader/src/notation/page.hpp"
@@ -60,23 +64,34 @@ TEST(ChromeInApp, CountInIslandInBarFollowing) {
   EXPECT_EQ(stand.bars, 4u);
   EXPECT_EQ(stand.first_on_stand.value_or(0), 1u);
 
-  // The island's items stand 3 points apart: each stepper's value sits 3 points from both its
-  // buttons, and "From bar" 3 + 4 points after the count-in key.
+  // The island's items stand 3 points apart: each stepper's value (in the metronome bar's small
+  // type) sits 3 points from both its keys, and the caption "From bar" 3 + 4 points after the
+  // count-in segment.
   for (const auto& [minus, plus, shown] : {std::tuple{"count_in:bar-", "count_in:bar+", std::string("1")},
                                            std::tuple{"count_in:bpm-", "count_in:bpm+",
                                                       std::to_string(o.app->history->config.acoustic_turn.count_in_bpm)}}) {
     ASSERT_TRUE(o.rect(minus) && o.rect(plus)) << minus;
-    EXPECT_NEAR(o.rect(plus)->min.x - o.rect(minus)->max.x, theme::measure_text(shown, 12).x + 2 * 3, 0.5f) << minus;
+    EXPECT_NEAR(o.rect(plus)->min.x - o.rect(minus)->max.x, theme::measure_text(shown, 11).x + 2 * 3, 0.5f) << minus;
   }
   ASSERT_TRUE(o.rect("count_in:start"));
   EXPECT_NEAR(o.rect("count_in:bar-")->min.x - o.rect("count_in:start")->max.x,
-              3 + 4 + theme::measure_text("From bar", 12).x + 3, 0.5f);
+              3 + 4 + theme::measure_text("From bar", 11).x + 3, 0.5f);
 
-  // The steppers' keys read "-" and "+": as wide as those signs with a chip's margins, at least 24.
-  const float margins = o.rect("count_in:start")->width() - theme::measure_text("\u25B6 Count In", 13).x;
-  for (const auto& [name, sign] : {std::pair{"count_in:bar-", "-"}, std::pair{"count_in:bar+", "+"},
-                                   std::pair{"count_in:bpm-", "-"}, std::pair{"count_in:bpm+", "+"}})
-    EXPECT_NEAR(o.rect(name)->width(), std::max(24.0f, theme::measure_text(sign, 13).x + margins), 0.5f) << name;
+  // The steppers are the metronome bar's: its minus and plus keys.
+  for (const auto& [name, sign] : {std::pair{"count_in:bar-", "\u2212"}, std::pair{"count_in:bar+", "+"},
+                                   std::pair{"count_in:bpm-", "\u2212"}, std::pair{"count_in:bpm+", "+"}})
+    EXPECT_NEAR(o.rect(name)->width(), widgets::toggle_chip_width(sign), 0.5f) << name;
+  // The start key is an option-row segment, at a segment's height and in its colours (not
+  // selected without a listening microphone).
+  EXPECT_GE(o.rect("count_in:start")->height(), 19.0f);
+  options_bar::set_trace(true);
+  o.frames(2);
+  const options_bar::TracedItem* start = options_bar::traced("\u25B6 Count In");
+  ASSERT_NE(start, nullptr) << "drawn as a segment";
+  EXPECT_FALSE(start->selected);
+  EXPECT_EQ(start->fill, options_bar::segment_colors(theme::active_theme(), false).fill);
+  EXPECT_NE(options_bar::traced("This Page"), nullptr);
+  options_bar::set_trace(false);
 
   auto press = [&](const char* name, int times) {
     for (int i = 0; i < times; ++i) o.click(name);

@@ -498,6 +498,41 @@ TEST(ChromeInApp, NotationToolbarBesideTheRailArmsAMark) {
   EXPECT_EQ(app.chrome->current_tool, tools::ToolType::None);  // the tool out before comes back
 }
 
+// Arming a mark brings the notation row under the options bar, which moves the tip pill down: in
+// every frame the docked toolbar stands 6 points below the pills of that same frame wherever it
+// would stand under them, never where last frame's pills were.
+TEST(ChromeInApp, TheDockedToolbarKeepsBelowThePillsOfItsOwnFrame) {
+  const BlankScore score("chrome_nt_pills_");
+  sh::Harness h;
+  auto holder =
+      h.create([](sh::CreationContext&) { return std::unique_ptr<sh::App>(app::PdfViewerApp::new_sandboxed()); });
+  auto& app = static_cast<app::PdfViewerApp&>(*holder);
+  ASSERT_TRUE(app.open_file_path(score.pdf));
+  ASSERT_TRUE(client::app::frame_testing::run_until_pages(h, app));
+  for (int i = 0; i < 4; ++i) h.run_frame(app);
+  const auto item = rect_of(app.chrome->registry, "notation_toolbar:item:Natural");
+  ASSERT_TRUE(item);
+  const auto pill_before = rect_of(app.chrome->registry, "tip_pill");
+  ASSERT_TRUE(pill_before);
+  h.click({item->center().x, item->center().y});
+  int under = 0;
+  for (int i = 0; i < 30; ++i) {
+    h.run_frame(app);
+    const auto bar = rect_of(app.chrome->registry, "notation_toolbar");
+    const auto rail = rect_of(app.chrome->registry, "tool_rail");
+    ASSERT_TRUE(bar && rail);
+    for (const char* name : {"settings_pill", "tip_pill"}) {
+      const auto p = rect_of(app.chrome->registry, name);
+      if (!p || p->max.x <= bar->min.x || p->min.x >= bar->max.x || p->max.y + 6 <= rail->min.y) continue;
+      ++under;
+      EXPECT_GE(bar->min.y, p->max.y + 6 - 0.01f) << name << " in frame " << i;
+    }
+  }
+  EXPECT_EQ(app.chrome->current_tool, tools::ToolType::NotationStamp);
+  EXPECT_GT(rect_of(app.chrome->registry, "tip_pill")->max.y, pill_before->max.y) << "the notation row moved it";
+  EXPECT_GT(under, 0) << "the pill stands over the toolbar's place";
+}
+
 // The metronome key takes the rail's key size, under the rail.
 TEST(ChromeInApp, MetronomeKeyTakesTheRailsKeySize) {
   OpenScore o("chrome_metronome_size_");

@@ -4,6 +4,7 @@
 #include "imgui.h"
 
 #include "client/src/chrome/gui.hpp"
+#include "client/src/chrome_frame/chrome_frame.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/widgets/controls.hpp"
 #include "client/tests/theme_harness.hpp"
@@ -433,7 +434,8 @@ TEST(ChromeGui, AcousticPillAndCountIn) {
   auto body = [&] {
     begin_frame(reg);
     clicks += show_acoustic_pill(reg, state, {1268, 32}, AppTheme::SonataGold);
-    const CountInReport r = show_count_in(reg, {1268, 100}, false, true, 4, 9u, 80, AppTheme::SonataGold);
+    const CountInReport r =
+        chrome_frame::show_count_in(reg, {1268, 100}, false, true, 4, 9u, 80, AppTheme::SonataGold);
     if (r.kind != CountInReport::Kind::None) last = r;
   };
   for (int i = 0; i < 3; ++i) h.frame(body);
@@ -478,6 +480,11 @@ TEST(ChromeGui, TimelineBannerAndRoomKey) {
   ASSERT_TRUE(banner);
   EXPECT_NEAR(banner->center().x, 640, 0.5);
   EXPECT_NEAR(banner->min.y, 32, 0.5);
+  // The row ends as it begins: after the button the row's 8 points, then its 2-point gap.
+  const auto button = rect_of(reg, "timeline_return");
+  ASSERT_TRUE(button);
+  // (the window's width is whole points)
+  EXPECT_NEAR(banner->max.x - kIslandPadding - button->max.x, 8 + 2, 1.0);
   // The banner's coloured edge is on the banner's own layer, not above every window.
   const ImU32 edge = theme::to_toolkit(timeline_colors(AppTheme::Nocturn).banner);
   auto edge_vertices = [&](const ImDrawList* dl) {

@@ -98,6 +98,42 @@ TEST(ChromeGui, TimelineBarActsOnItsKeysAndSlider) {
   EXPECT_EQ(last.kind, TimelineBarAction::Kind::Close);
 }
 
+// A drag on the slider picks the count under the pointer while the pointer is known; when the
+// pointer leaves the window mid-drag (its position is then unknown) the slider picks nothing,
+// and picks again once the pointer is back.
+TEST(ChromeGui, TheTimelineSliderPicksNothingWhileThePointerIsUnknown) {
+  Harness h;
+  ChromeRegistry reg;
+  TimelineBarInput in{Rect{{0, 20}, {1280, 800}}, {4, 4, true, "Text", 3000}, false, 0};
+  std::vector<TimelineBarAction> acts;
+  auto body = [&] {
+    begin_frame(reg);
+    acts.push_back(show_timeline_bar(reg, in, AppTheme::SonataGold));
+  };
+  for (int i = 0; i < 3; ++i) h.frame(body);
+  const auto slider = rect_of(reg, "timeline_slider");
+  ASSERT_TRUE(slider);
+  const float y = slider->center().y, g = slider->min.x + 8, span = slider->width() - 16;
+  h.move({g + span * 0.75f, y});
+  h.press(true);
+  acts.clear();
+  h.frame(body);
+  ASSERT_EQ(acts.back().kind, TimelineBarAction::Kind::Scrub);
+  EXPECT_EQ(acts.back().count, 3u);
+  h.move({-3.0e38f, -3.0e38f});  // the window's pointer gone, the button still down
+  acts.clear();
+  h.frame(body);
+  h.frame(body);
+  for (const auto& a : acts) EXPECT_EQ(a.kind, TimelineBarAction::Kind::None);
+  h.move({g + span * 0.5f, y});
+  acts.clear();
+  h.frame(body);
+  ASSERT_EQ(acts.back().kind, TimelineBarAction::Kind::Scrub);
+  EXPECT_EQ(acts.back().count, 2u);
+  h.press(false);
+  h.frame(body);
+}
+
 // A long sentence in the toast wraps inside the window, whatever its width, from its top-left
 // corner at the window's centre, 100 points up.
 TEST(ChromeGui, TheToastWrapsInsideTheWindow) {

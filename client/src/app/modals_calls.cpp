@@ -338,7 +338,7 @@ class AppModals final : public Host {
     PdfViewerApp& app = app_;
     switch (step) {
       case mr::Step::MusicXmlExport:
-        if (score_export_open(*app.modals)) draw_musicxml(*app.modals, score_export_inputs(app), *app.commands);
+        if (score_export_open(*app.modals)) draw_musicxml(*app.modals, score_export_inputs(app));
         break;
       case mr::Step::EndOfLessonQuestion: draw_recap_prompt(*app.modals, recap_inputs(app), recap_calls(app)); break;
       case mr::Step::LessonRecap: draw_recap(*app.modals, recap_inputs(app), recap_calls(app), *app.commands); break;

@@ -141,6 +141,8 @@ constexpr std::string_view kFrameSlots[] = {
     "menu choices",
     "options bar",
     "bottom bar",
+    // Beside the rail, below the settings and tip pills and above the page pill drawn in this frame.
+    "notation toolbar",
     // Below the settings and tip pills the options bar drew in this frame.
     "metronome bar",
     // The board comes after the chrome, its bars and its rows, and lays out in the room they

@@ -114,7 +114,7 @@ bool chip(std::string_view label, bool selected, std::string_view tooltip) {
   return r.clicked;
 }
 
-int stepper(std::string_view value, std::string_view label, AppTheme t) {
+int stepper(std::string_view value, std::string_view label, AppTheme t, std::array<theme::Rect, 2>* keys = nullptr) {
   int d = 0;
   // Every stepper draws the same two glyphs: its label keeps their ids apart.
   ImGui::PushID(label.data(), label.data() + label.size());
@@ -123,6 +123,7 @@ int stepper(std::string_view value, std::string_view label, AppTheme t) {
   note_placed(fmt::format("− {}", label), minus);
   minus.fancy_tooltip(fmt::format("Less {}", label));
   if (minus.clicked) d = -1;
+  if (keys) (*keys)[0] = minus.rect;
   ImGui::SameLine(0, 3);
   small_text(value, bar_value_color(t));
   ImGui::SameLine(0, 3);
@@ -130,6 +131,7 @@ int stepper(std::string_view value, std::string_view label, AppTheme t) {
   note_placed(fmt::format("+ {}", label), plus);
   plus.fancy_tooltip(fmt::format("More {}", label));
   if (plus.clicked) d = 1;
+  if (keys) (*keys)[1] = plus.rect;
   ImGui::PopID();
   return d;
 }
@@ -140,6 +142,12 @@ void caption(std::string_view text, AppTheme t) {
 }
 
 }  // namespace
+
+void bar_caption(std::string_view text, AppTheme t) { small_text(text, bar_caption_color(t)); }
+
+int bar_stepper(std::string_view value, std::string_view help, AppTheme t, std::array<theme::Rect, 2>* keys) {
+  return stepper(value, help, t, keys);
+}
 
 void render_metronome_bar(MetronomeDriver& m, MetronomeHost& host, AppTheme t, std::vector<PlacedControl>* placed) {
   g_placed = placed;

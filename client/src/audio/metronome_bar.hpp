@@ -2,6 +2,7 @@
 // The metronome's floating bar and its rail key. The editing rules are plain functions (tested
 // on their own); render_metronome_bar draws the rows with the themed widgets and applies the
 // edits through the metronome driver.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "client/src/audio/metronome_driver.hpp"
 #include "client/src/theme/app_theme.hpp"
 #include "client/src/theme/color.hpp"
+#include "client/src/theme/shapes.hpp"
 
 namespace client::audio {
 
@@ -60,5 +62,13 @@ struct PlacedControl {
 // given, receives every button drawn this frame.
 void render_metronome_bar(MetronomeDriver& driver, MetronomeHost& host, theme::AppTheme theme,
                           std::vector<PlacedControl>* placed = nullptr);
+
+// The bar's small caption text (placed where the caller stands) and its minus/value/plus
+// stepper (3 points after the item before it), for rows drawn as the bar draws its own; the
+// stepper returns the step taken this frame (-1, 0 or +1) and, when `keys` is given, the minus
+// and plus keys' rectangles.
+void bar_caption(std::string_view text, theme::AppTheme t);
+int bar_stepper(std::string_view value, std::string_view help, theme::AppTheme t,
+                std::array<theme::Rect, 2>* keys = nullptr);
 
 }  // namespace client::audio

@@ -56,10 +56,6 @@ struct ChromeState {
   std::optional<Rect> room_key_rect;        // the room key's rectangle, which the room window anchors to
   std::optional<Vec2> rail_size;            // the rail island's size in the previous frame
   std::optional<Rect> rail_rect;            // and its rectangle, for islands drawn before it
-  // The settings and tip pills of the previous frame: the options bar draws them after the
-  // chrome, and the notation toolbar and the metronome bar keep clear of them.
-  std::optional<Rect> settings_pill_rect, tip_pill_rect;
-  std::optional<Rect> page_pill_rect;  // the bottom bar's, which the docked toolbar keeps above
   HubMemory remembered;  // each instrument hub's last used tool, under its caption
   tools::ToolType erase_fix_remembered = tools::ToolType::Eraser;
   FavoritesState favorites;

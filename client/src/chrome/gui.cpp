@@ -256,7 +256,8 @@ TimelineBarAction show_timeline_bar(ChromeRegistry& reg, const TimelineBarInput&
     bool hovered = false, held = false;
     if (ImGui::ItemAdd(bb, sid) && total > 0) {
       ImGui::ButtonBehavior(bb, sid, &hovered, &held, ImGuiButtonFlags_PressedOnClick);
-      if (held)
+      // A drag that goes on while the pointer is off the window picks nothing until it is back.
+      if (held && ImGui::IsMousePosValid())
         if (auto n = slider_pick(sr, total, ImGui::GetIO().MousePos.x)) act = {K::Scrub, *n};
     }
     if (ImGui::IsRectVisible(bb.Min, bb.Max)) theme::paint(w->DrawList, slider_shapes(sr, total, shown, held, theme));

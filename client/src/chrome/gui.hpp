@@ -171,10 +171,6 @@ OverlayPalette overlay_palette(AppTheme theme);
 
 // The acoustic page-turn pill with its top-right corner at `corner`; true when clicked.
 bool show_acoustic_pill(ChromeRegistry& reg, PillState state, Vec2 corner, AppTheme theme);
-// The count-in island's row: what the user did this frame.
-CountInReport show_count_in(ChromeRegistry& reg, Vec2 corner, bool running_or_cued, bool mic_running,
-                            uint32_t start_bar, std::optional<uint32_t> first_bar_on_stand, uint16_t bpm,
-                            AppTheme theme);
 // The hands-free flash message at the top centre, while it lasts.
 void show_flash(std::string_view text, bool positive, double age, Vec2 screen, AppTheme theme);
 // The pedal's page badge, its bottom-right corner 20 px left of and 64 px above the window's,

@@ -73,65 +73,6 @@ bool show_acoustic_pill(ChromeRegistry& reg, PillState state, Vec2 corner, AppTh
   return clicked;
 }
 
-CountInReport show_count_in(ChromeRegistry& reg, Vec2 corner, bool running, bool mic, uint32_t start_bar,
-                            std::optional<uint32_t> first_bar, uint16_t bpm, AppTheme th) {
-  CountInReport rep;
-  using K = CountInReport::Kind;
-  const theme::Tokens tk = theme::tokens_for(th);
-  // A stepper's key showing `sign`, told apart by `name`, under which its rectangle is recorded.
-  const auto step = [&](const char* sign, std::string_view name) {
-    ImGui::PushID(name.data(), name.data() + name.size());
-    widgets::Response r = widgets::toggle_chip_sized(sign, false, 24);
-    ImGui::PopID();
-    r.fancy_tooltip(name.starts_with("count_in:bar") ? "bar: start further back or on"
-                                                     : "tempo: the count-in's quarter notes a minute");
-    note_rect(reg, name, r.rect);
-    return r.clicked;
-  };
-  show_island(reg, "count_in", Pivot::RightTop, corner, 1, th, [&] {
-    // One row, its items 3 points apart; the two 4-point spaces come on top of that.
-    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(3, ImGui::GetStyle().ItemSpacing.y));
-    if (running) {
-      if (widgets::toggle_chip("\u25A0 Stop", false).fancy_tooltip("Stop following from the count-in.").clicked)
-        rep.kind = K::Stop;
-    } else {
-      ImGui::BeginDisabled(!mic);
-      widgets::Response start = widgets::toggle_chip("\u25B6 Count In", mic);
-      start.fancy_tooltip(
-          "Counts 3, 2, 1, Go on a drum at the tempo set. Start playing on Go, from the bar set: the highlight "
-          "follows you from there.");
-      note_rect(reg, "count_in:start", start.rect);
-      if (start.clicked) rep.kind = K::Start;
-      ImGui::EndDisabled();
-    }
-    ImGui::SameLine(0, 3 + 4);
-    widgets::label({"From bar", 12, tk.text_muted});
-    ImGui::SameLine();
-    if (step("-", "count_in:bar-")) rep = {K::StartBar, int64_t{start_bar} - 1};
-    ImGui::SameLine();
-    widgets::label({std::to_string(start_bar), 12, tk.text});
-    ImGui::SameLine();
-    if (step("+", "count_in:bar+")) rep = {K::StartBar, int64_t{start_bar} + 1};
-    if (first_bar) {
-      ImGui::SameLine();
-      if (widgets::toggle_chip("This Page", false)
-              .fancy_tooltip("Start from the first bar of the page you are on.")
-              .clicked)
-        rep = {K::StartBar, *first_bar};
-    }
-    ImGui::SameLine(0, 3 + 4);
-    widgets::label({"BPM", 12, tk.text_muted});
-    ImGui::SameLine();
-    if (step("-", "count_in:bpm-")) rep = {K::Tempo, tempo_after_step(bpm, -1)};
-    ImGui::SameLine();
-    widgets::label({std::to_string(bpm), 12, tk.text});
-    ImGui::SameLine();
-    if (step("+", "count_in:bpm+")) rep = {K::Tempo, tempo_after_step(bpm, 1)};
-    ImGui::PopStyleVar();
-  });
-  return rep;
-}
-
 void show_flash(std::string_view text, bool positive, double age, Vec2 screen, AppTheme) {
   const auto opacity = flash_opacity(age);
   if (!opacity) return;
@@ -303,7 +244,8 @@ bool show_timeline_banner(ChromeRegistry& reg, const TimelineShown& shown, Rect 
     const widgets::Response button = widgets::primary_small("Return to Present");
     note_rect(reg, "timeline_return", button.rect);
     clicked = button.clicked;
-    ImGui::SameLine(0, 2);
+    // The row's spacing, then its closing 2-point gap.
+    ImGui::SameLine(0, 8);
     ImGui::Dummy(ImVec2(2, 1));
   });
   // The coloured edge goes on the banner's own layer, so a dialog opened over the banner covers it.

@@ -49,9 +49,6 @@ constexpr std::chrono::milliseconds kDimFrame{16};
 
 void step(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   middle_click_shows_notation_toolbar(s, d);
-  s.settings_pill_rect = rect_of(s.registry, "settings_pill");
-  s.tip_pill_rect = rect_of(s.registry, "tip_pill");
-  s.page_pill_rect = rect_of(s.registry, "page_pill");
   begin_frame(s.registry);
   const double now = f.time();
   // The board draws after the chrome: where its first page stood in the last frame tells its
@@ -171,6 +168,7 @@ void hand_in_commands(ChromeState& s, const Deps& d, frame::Registry& slots) {
 void install(ChromeState& s, const Deps& d, frame::Registry& slots) {
   slots.bind("chrome", d.host.get());
   slots.fill("chrome", [&s, d](platform::shell::Frame& f) { step(s, d, f); });
+  slots.fill("notation toolbar", [&s, d](platform::shell::Frame& f) { draw_notation_bar(s, d, f); });
   slots.fill("metronome bar", [&s, d](platform::shell::Frame& f) { draw_metronome_bar(s, d, f); });
   hand_in_commands(s, d, slots);
 }

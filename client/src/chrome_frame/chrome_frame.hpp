@@ -7,6 +7,7 @@
 // and what it is handed of the others (`Deps`).
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -153,6 +154,13 @@ Rect board_area(platform::shell::Frame& f);
 // their bands alone on the board.
 void draw_part_pill(ChromeState& s, const Deps& d, platform::shell::Frame& f);
 void draw_rail(ChromeState& s, const Deps& d, platform::shell::Frame& f);
+// The notation toolbar and its picker, beside the rail and below the settings and tip pills of
+// this frame, which are drawn before it; hidden with the rail's companions.
+void draw_notation_bar(ChromeState& s, const Deps& d, platform::shell::Frame& f);
+// The count-in island's row, its top-right corner at `corner`: what the user did this frame.
+CountInReport show_count_in(ChromeRegistry& reg, Vec2 corner, bool running_or_cued, bool mic_running,
+                            uint32_t start_bar, std::optional<uint32_t> first_bar_on_stand, uint16_t bpm,
+                            AppTheme theme);
 // While its bar is open (and the metronome shown, not in full screen): the metronome's bar at the
 // top centre of the board, below the settings and tip pills of this frame, which are drawn
 // before it.

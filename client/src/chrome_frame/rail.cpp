@@ -138,9 +138,12 @@ void draw_notation_toolbar(ChromeState& s, const Deps& d, platform::shell::Frame
   NotationToolbarItems items = NotationToolbarItems::decode(config.notation_toolbar_items);
   const ImVec2 display = ImGui::GetIO().DisplaySize;
   const Rect fa{{0, 0}, {display.x, display.y}};
-  const Vec2 docked =
-      docked_position(rect_of(s.registry, "tool_rail"), fa, s.notation_width, s.settings_pill_rect, s.tip_pill_rect,
-                      rect_of(s.registry, "metronome_key"), s.notation_height, s.page_pill_rect);
+  // The rail and the metronome key of this frame, and the settings, tip and page pills the
+  // option rows drew before this step.
+  const Vec2 docked = docked_position(rect_of(s.registry, "tool_rail"), fa, s.notation_width,
+                                      rect_of(s.registry, "settings_pill"), rect_of(s.registry, "tip_pill"),
+                                      rect_of(s.registry, "metronome_key"), s.notation_height,
+                                      rect_of(s.registry, "page_pill"));
   const Vec2 at = n.position ? Vec2{(*n.position)[0], (*n.position)[1]} : docked;
   const NotationRowReport r = show_notation_toolbar(s.registry, items, n, at, ImGui::GetTime(), s.notation_row, th);
   if (r.add_pulsing) f.request_repaint_after(std::chrono::milliseconds(33));
@@ -376,7 +379,18 @@ void draw_rail(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   for (int b = 0; b < ImGuiMouseButton_COUNT; ++b)
     if (ImGui::IsMouseClicked(b)) fi.pressed_at = Vec2{ImGui::GetIO().MousePos.x, ImGui::GetIO().MousePos.y};
   s.open_flyout = flyout_after(fi);
-  draw_notation_toolbar(s, d, f, th);
+}
+
+void draw_notation_bar(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
+  if (std::holds_alternative<model::mode::Dashboard>(*d.mode) || !d->history()) return;
+  if (rail_reduced(f.fullscreen(), annotating_locked(s))) {
+    s.notation.picker_open = false;
+    return;
+  }
+  const bool armed = s.notation.armed_now();
+  draw_notation_toolbar(s, d, f, theme::active_theme());
+  // The rows drawn before this step show the mark armed or given back in the next frame.
+  if (s.notation.armed_now() != armed) f.request_repaint();
 }
 
 // While open, the metronome's bar at the top of the board, 12 points below the top of the free

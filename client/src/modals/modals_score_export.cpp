@@ -7,7 +7,6 @@
 
 #include <string>
 
-#include "client/src/frame/commands.hpp"
 #include "client/src/frame/state_free.hpp"
 
 namespace client::modals {
@@ -128,7 +127,7 @@ void save_score_export(ModalsState& m, const ScoreExportInputs& in) {
 
 }  // namespace
 
-void draw_musicxml(ModalsState& m, const ScoreExportInputs& in, commands::Commands& out) {
+void draw_musicxml(ModalsState& m, const ScoreExportInputs& in) {
   if (!*m.musicxml) return;
   auto session = (*m.musicxml)->session;
   const auto choice = chrome::render_musicxml_export_dialog(
@@ -143,9 +142,7 @@ void draw_musicxml(ModalsState& m, const ScoreExportInputs& in, commands::Comman
   if (const auto* fix = std::get_if<chrome::MusicXmlFixBar>(&*choice)) {
     // The bar fixer opens on the left-out bar, on its page; the dialog stays as it is when the
     // bar is not in the reading.
-    if (!in->fix_left_out_bar(fix->row))
-      out.push(commands::Command::ShowToast,
-               commands::Text{"Bar " + std::to_string(fix->row.bar) + " is not in the reading."});
+    (void)in->fix_left_out_bar(fix->row);
     return;
   }
   if (!m.musicxml_view.view.can_export) return;

@@ -2,7 +2,7 @@
 // The score export dialog over what it is handed: the reading of the score in view as the export
 // takes it, the document session it exports through, the stored format, and the bar fixer that
 // takes up a bar the export left out. Gathered by the dialogs' file that sees the application
-// (app/modals_calls.cpp) when the dialog opens or draws; its toasts go out as commands.
+// (app/modals_calls.cpp) when the dialog opens or draws.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -12,17 +12,12 @@
 #include "client/src/frame/frame_step.hpp"
 #include "score_reader/src/musicxml/export_format.hpp"
 
-namespace client::frame::commands {
-struct Commands;
-}
-
 namespace client::app {
 struct ModalsState;
 }  // namespace client::app
 namespace client::modals {
 
 using app::ModalsState;
-namespace commands = frame::commands;
 
 // What the score export asks of the others; the application implements every call.
 class ScoreExportCalls {
@@ -56,7 +51,7 @@ void open_score_export(ModalsState& m, const ScoreExportInputs& in);
 // The export asked for before the reading was there opens once the reading is.
 void poll_reading(ModalsState& m, const ScoreExportInputs& in, platform::shell::Frame& f);
 // The dialog and its answers; nothing while it is closed.
-void draw_musicxml(ModalsState& m, const ScoreExportInputs& in, commands::Commands& out);
+void draw_musicxml(ModalsState& m, const ScoreExportInputs& in);
 // Closes the dialog (once a left-out bar is taken up in the bar fixer).
 void close_score_export(ModalsState& m);
 
