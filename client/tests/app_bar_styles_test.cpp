@@ -515,11 +515,12 @@ TEST_F(AppBarStylesTest, TheRailMixKeyMovesTheClickTrackOn) {
 
   // A selected ruler whose rhythm is the custom one has two rails too.
   app->tool_styles->metric_ruler_config.polyrhythm.reset();
+  arming.custom = true;
   const sh::Vec2 at = on_page(*app, 0, 0.2f, 0.4f);
   drag_in_frames(h, *app, at, {at.x + 120, at.y}, 10);
   const auto rulers = records().metric_rulers;
   ASSERT_EQ(rulers.size(), 1u);
-  arming.custom = true;
+  ASSERT_EQ(records().metric_ruler_rhythms.count(rulers.begin()->first), 1u) << "placed with a custom rhythm";
   arming.mix = RailMix::BothRails;
   pick(ToolType::Mover);
   instrument_testing::select(*app, tools::SelectedItem{tools::SelKind::MetricRuler, rulers.begin()->first});

@@ -584,6 +584,37 @@ TEST_F(AppRowsTest, TheSelectedRulersCustomSwitchGoesThroughTheToolsArming) {
   options_bar::set_trace(false);
 }
 
+// The selected ruler's row shows whether that ruler carries a custom rhythm, whatever the tool
+// is armed with; an edit there keeps the ruler's rhythm rather than the tool's switch.
+TEST_F(AppRowsTest, TheSelectedRulersRowShowsItsOwnCustomRhythm) {
+  pick(ToolType::MetricRuler);
+  app->board->tools->instruments->ruler_arming.custom = true;
+  drag_in_frames(h, *app, on_page(*app, 0, 0.2f, 0.6f), on_page(*app, 0, 0.7f, 0.6f), 10);
+  ASSERT_EQ(stored().metric_rulers.size(), 1u);
+  const std::string id = stored().metric_rulers.begin()->first;
+  ASSERT_EQ(stored().metric_ruler_rhythms.count(id), 1u) << "placed with a custom rhythm";
+  app->board->tools->instruments->ruler_arming.custom = false;
+  pick(ToolType::Mover);
+  app->board->tools->selection = tools::SelectedItem{tools::SelKind::MetricRuler, id};
+  options_bar::set_trace(true);
+  auto labels = [&] {
+    options_bar::trace().clear();
+    h.run_frame(*app);
+    std::vector<std::string> out;
+    for (const auto& t : options_bar::trace()) out.push_back(t.label);
+    return out;
+  };
+  h.run_frames_until_idle(*app, 4);
+  const auto shown = labels();
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "Custom \u23f7"), shown.end()) << "the ruler's own rhythm";
+  EXPECT_EQ(std::find(shown.begin(), shown.end(), "Poly off \u23f7"), shown.end());
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "T+B"), shown.end()) << "two rails, so the rail-mix key";
+  ASSERT_TRUE(click_control(h, *app, "1 & 2 &"));
+  EXPECT_TRUE(stored().metric_rulers.at(id).config.show_labels) << "the edit reached the ruler";
+  EXPECT_EQ(stored().metric_ruler_rhythms.count(id), 1u) << "and kept its rhythm";
+  options_bar::set_trace(false);
+}
+
 TEST_F(AppRowsTest, CustomRhythmOpensTheRulersRhythmEditorWhoseValuesGoOnItsRail) {
   pick(ToolType::MetricRuler);
   drag_in_frames(h, *app, on_page(*app, 0, 0.2f, 0.6f), on_page(*app, 0, 0.7f, 0.6f), 10);

@@ -261,3 +261,29 @@ TEST(OptionsBarGui, FretboardRowTakesTheDiagramAndItsTuning) {
 
 }  // namespace
 }  // namespace client::options_bar
+
+namespace client::options_bar {
+namespace {
+
+// The card's own 4 points and the inner frame's margins (4 at the sides, 3 above and below) around
+// the row, whose item spacing adds nothing at its edges.
+TEST(OptionsBarGui, TheBarsMarginsHugItsRow) {
+  bar_testing::Bar b;
+  b.ctx.tool = ToolType::Barre;  // badge, separator and the barre chips, the row's tallest
+  b.frame();
+  b.frame();
+  const auto card = chrome::rect_of(b.reg, "settings_pill");
+  ASSERT_TRUE(card);
+  ASSERT_FALSE(trace().empty());
+  Rect row = trace().front().rect;
+  for (const TracedItem& t : trace())
+    row = {{std::min(row.min.x, t.rect.min.x), std::min(row.min.y, t.rect.min.y)},
+           {std::max(row.max.x, t.rect.max.x), std::max(row.max.y, t.rect.max.y)}};
+  EXPECT_FLOAT_EQ(row.min.x - card->min.x, 8);
+  EXPECT_NEAR(card->max.x - row.max.x, 8, 1.0f) << "the card's width is a whole number of points";
+  EXPECT_FLOAT_EQ(row.min.y - card->min.y, 7);
+  EXPECT_NEAR(card->max.y - row.max.y, 7, 1.0f);
+}
+
+}  // namespace
+}  // namespace client::options_bar

@@ -102,8 +102,11 @@ void render_options_bar(BarContext& ctx, OptionsBarState& state, BarServices& se
     island(ctx.registry, "settings_pill", Pivot::LeftTop, {left, ctx.board.min.y + 12}, ctx.scroll_dim,
            [&] {
              ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8, 4));
-             ImGui::Dummy(ImVec2(0, 3));
+             // The row sits 3 points below the card's padding and 4 in from its sides; the item
+             // spacing belongs between controls, not at the row's edges.
+             ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 3);
              ImGui::Indent(4);
+             ImGui::BeginGroup();
              Row row;
              row.spacing = 8;
              row.wrap_at = ImGui::GetCursorScreenPos().x + max_width;
@@ -137,8 +140,11 @@ void render_options_bar(BarContext& ctx, OptionsBarState& state, BarServices& se
                barre_changed = draw_tool_options(ctx, row, services);
              }
              row.end();
+             ImGui::EndGroup();
+             const ImVec2 row_end = ImGui::GetItemRectMax();
              ImGui::Unindent(4);
-             ImGui::Dummy(ImVec2(0, 3));
+             ImGui::SetCursorScreenPos(row_end);
+             ImGui::Dummy(ImVec2(4, 3));
              ImGui::PopStyleVar();
            });
   }

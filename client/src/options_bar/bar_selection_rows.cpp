@@ -222,13 +222,15 @@ bool draw_selection_options(BarContext& ctx, Row& row, BarServices& services, To
     case R::MetricRuler: {
       if (!ctx.cache || !ctx.cache->metric_rulers.count(sel.id)) return false;
       badge_and_rule(row, "\u2669 Customizing Metric Ruler", kBadgeGold, true);
-      // The row shows the selected ruler; its edits become the tool's armed settings and are
-      // applied to the ruler.
+      // The row shows the selected ruler, its custom rhythm included; its edits become the tool's
+      // armed settings and are applied to the ruler.
       auto rec = tools::view_frame::load(ctx.cache->metric_rulers.at(sel.id));
       const auto armed = std::make_tuple(st.ruler, st.ruler_color, st.ruler_size, st.ruler_custom);
       st.ruler = rec.config;
       st.ruler_color = bytes(rec.color);
       st.ruler_size = rec.size;
+      // Whether the ruler sounds a custom rhythm is its own: it carries one or not.
+      st.ruler_custom = ctx.cache->metric_ruler_rhythms.count(sel.id) > 0;
       const auto before = std::make_tuple(st.ruler, st.ruler_color, st.ruler_size, st.ruler_custom);
       metric_ruler_rows(ctx, row, services);
       // Only an edit arms the tool: the ruler's own settings shown leave its armed ones alone. An
