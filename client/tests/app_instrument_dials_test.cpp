@@ -487,7 +487,7 @@ TEST_F(AppInstrumentDialsTest, AFingerboardDiagramIsWrittenOnlyWhenItsInspectorC
   EXPECT_EQ(d.string_dots[1][0].finger, 0);
   EXPECT_EQ(current_tool(*app), ToolType::ViolinFingerboardDiagram);
   EXPECT_EQ(selection(*app), (tools::SelectedItem{tools::SelKind::ViolinFingerboard, d.id}))
-      << "the committed diagram is the one in hand";
+      << "the diagram the inspector stored is the selection";
   {
     // The row customizes the selected diagram: its scale, colour and instrument become the tool's,
     // under a lit badge.
@@ -515,6 +515,21 @@ TEST_F(AppInstrumentDialsTest, AFingerboardDiagramIsWrittenOnlyWhenItsInspectorC
   h.run_frames_until_idle(*app, 6);
   EXPECT_FALSE(selection(*app));
   EXPECT_EQ(current_tool(*app), ToolType::None);
+}
+
+// A change of tool commits an open fingerboard inspector: the diagram is stored and is the one in
+// hand, and the new tool starts with nothing selected.
+TEST_F(AppInstrumentDialsTest, AToolChangeStoresTheOpenFingerboardWithoutSelectingIt) {
+  pick(ToolType::ViolinFingerboardDiagram);
+  h.click(on_page(*app, 0, 0.25f, 0.5f));
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_TRUE(fingerboard_panel_open(*app));
+  pick(ToolType::Pen);
+  h.run_frames_until_idle(*app, 6);
+  const auto boards = stored_violin_fingerboards(*app);
+  ASSERT_EQ(boards.size(), 1u);
+  EXPECT_EQ(app->board->tools->instruments->fingerboard.last_placed, boards.begin()->first);
+  EXPECT_FALSE(selection(*app));
 }
 
 // While the fingerboard inspector is open every frame asks for the next, so a tap's dot shows at

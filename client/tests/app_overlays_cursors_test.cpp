@@ -119,10 +119,10 @@ TEST_F(AppOverlaysTest, ThePointersLookOverAPage) {
     EXPECT_EQ(ImGui::GetMouseCursor(), c.cursor);
     EXPECT_EQ(overlays::frame_state(*app).badge_drawn, c.badge);
   }
-  // While the timeline shows a past moment nothing is written: no ring hides the pointer (the
-  // badge still names the tool).
+  // While the timeline shows a past moment nothing is written, but the ink tool in hand still
+  // shows its ring under the hidden pointer (and the badge still names the tool).
   app->ticks->timeline.scrubber.cutoff = 1;
-  for (const Case& c : {Case{tools::ToolType::Pen, false, ImGuiMouseCursor_Arrow, false},
+  for (const Case& c : {Case{tools::ToolType::Pen, false, ImGuiMouseCursor_None, false},
                         Case{tools::ToolType::Pen, true, ImGuiMouseCursor_None, true}}) {
     SCOPED_TRACE(testing::Message() << "timeline " << c.setting);
     app->chrome->current_tool = c.tool;

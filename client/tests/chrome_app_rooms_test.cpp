@@ -8,6 +8,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "base/src/channel.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/chrome_calls.hpp"
 #include "client/src/app/preferences_calls.hpp"
@@ -23,6 +24,7 @@
 #include "client/tests/app_overlays_state_support.hpp"
 #include "client/tests/toolkit_support.hpp"
 #include "platform/src/shell/harness.hpp"
+#include "shared/src/room_messages/room_messages.hpp"
 #include "tests/support/eventually.hpp"
 
 namespace client::chrome {
@@ -327,23 +329,36 @@ TEST(ChromeInApp, SendRecapOpensTheRoomsRecap) {
 }
 
 // The pill of the room's markups: shown while a room's state has come without its marks, then
-// "up to date" for a moment once they are in, and never outside a room.
+// "up to date" for a moment once they are in, and never outside a room. The messages come on the
+// room's connection as the network thread hands them over.
 TEST(ChromeInApp, TheMarkupLoadingPillTellsWhetherTheRoomsMarksAreIn) {
+  namespace rm = shared::room_messages;
   OpenScore o("chrome_loading_pill_");
   o.frames(2);
+  auto [tx, rx] = base::channel<sync::Arrival>();
+  o.app->room->link->net_rx = std::move(rx);
   o.app->room->link->awaiting_deferred_markups = true;
   o.frames(1);
   EXPECT_FALSE(o.app->chrome->loading_pill_drawn) << "not outside a room";
   o.app->mode = app::mode::Room{"QRT-221", std::string("Studio"), false};
+  tx.send(sync::Arrival(rm::RoomState{{}, {}}));
   o.frames(1);
   EXPECT_EQ(o.app->chrome->loading_pill_drawn, std::optional<std::string>("Downloading markups & audio notes\u2026"));
   EXPECT_TRUE(o.h.run_frame(*o.app).repaint_requested) << "a frame after every frame while it shows";
-  o.app->room->link->awaiting_deferred_markups = false;  // the room's markups arrived
+  tx.send(sync::Arrival(rm::RoomMarkups{"QRT-221", {}}));
   o.frames(1);
   EXPECT_EQ(o.app->chrome->loading_pill_drawn, std::optional<std::string>("\u2713 Score annotations up to date"));
   o.h.advance(std::chrono::milliseconds(1900));
   o.frames(1);
   EXPECT_FALSE(o.app->chrome->loading_pill_drawn) << "gone 1.8 s after";
+  // A state and its marks taken in one frame: the marks are in, and the pill says so.
+  tx.send(sync::Arrival(rm::RoomState{{}, {}}));
+  tx.send(sync::Arrival(rm::RoomMarkups{"QRT-221", {}}));
+  o.frames(1);
+  EXPECT_EQ(o.app->chrome->loading_pill_drawn, std::optional<std::string>("\u2713 Score annotations up to date"));
+  o.h.advance(std::chrono::milliseconds(1900));
+  o.frames(1);
+  EXPECT_FALSE(o.app->chrome->loading_pill_drawn);
 }
 
 // The room's list of participants: a change of who is there gives the participant toast and the

@@ -70,10 +70,8 @@ struct ChromeState {
   // Who the server last listed in the room, and when the room key's join pulse started.
   shared::room_roster::RosterTracker roster;
   std::optional<double> room_pulse_start;
-  // The room's markups arriving after its score: whether they were still on their way last
-  // frame, when they finished (GUI seconds), and the pill's text as last drawn (none: not shown).
-  bool markups_downloading = false;
-  std::optional<double> markups_finished_at;
+  // The pill of the room's markups arriving after its score: its text as last drawn (none: not
+  // shown).
   std::optional<std::string> loading_pill_drawn;
   // The running count-in of the acoustic page turn: its start and beat length in seconds.
   struct CountIn {

@@ -46,9 +46,7 @@ void draw_markup_loading_pill(ChromeState& s, const Deps& d, platform::shell::Fr
   const bool in_room = std::holds_alternative<model::mode::Room>(*d.mode);
   const bool downloading = in_room && d.room->link->awaiting_deferred_markups;
   const double now = f.time();
-  if (s.markups_downloading && !downloading && in_room) s.markups_finished_at = now;
-  s.markups_downloading = downloading;
-  const auto pill = document_actions::markup_loading_pill(in_room, downloading, s.markups_finished_at, now);
+  const auto pill = document_actions::markup_loading_pill(in_room, downloading, d.room->link->markups_finished_at, now);
   if (!pill || !ImGui::GetCurrentContext()) return;
   constexpr float kLabelSize = 13, kSpinner = 14, kGap = 6;
   ImFont* font = ImGui::GetFont();

@@ -55,9 +55,8 @@ bool commit_violin_fingerboard_editor(StampTarget& t, FingerboardTool& tool) {
     return true;
   }
   const auto clean = editor.working.sanitized();
+  // The diagram closed with its dots is the one in hand (the selection stays as it was).
   tool.last_placed = clean.id;
-  // The diagram closed with its dots is the one in hand, stored or as it was.
-  if (t.selection) *t.selection = tools::SelectedItem{tools::SelKind::ViolinFingerboard, clean.id};
   if (const auto stored = stored_violin_fingerboard(t, clean.id); stored && *stored == clean) return false;
   write_violin_fingerboard(t, clean);
   return true;

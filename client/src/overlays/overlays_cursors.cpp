@@ -8,6 +8,7 @@
 #include "client/src/canvas/paint/page_frame.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/tools/tool_cursor.hpp"
+#include "platform/src/shell/cursors.hpp"
 
 namespace client::overlays::cursors {
 
@@ -26,29 +27,32 @@ void page_cursors(OverlaysFrameState& o, const OverlaysCursorInputs& in, const c
   // The pointer must be over the page's own area (or dragging on it).
   const OverlaysFrameState::PageArea area = o.page_area(placement.page_index);
   if (!area.hovered && !area.dragged) return;
-  // A window of the chrome over the pointer keeps the system's pointer; so does a cursor shape
-  // another part of the frame already chose.
+  // A window of the chrome over the pointer keeps the system's pointer; so does the hand of
+  // something being panned or dragged. Any other shape another part of the frame chose wins over
+  // the faces below, but not over the ink ring.
   if (!ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem)) return;
-  if (ImGui::GetMouseCursor() != ImGuiMouseCursor_Arrow) return;
+  const ImGuiMouseCursor shape = ImGui::GetMouseCursor();
+  if (shape == platform::shell::kCursorGrab || shape == platform::shell::kCursorGrabbing) return;
+  const bool arrow = shape == ImGuiMouseCursor_Arrow;
   const tools::ToolType tool = in.tool;
   const tools::ToolStyles& styles = *in.styles;
-  // Nothing is written on a read-only board or while the timeline shows a past moment: no ink
-  // ring or staff note stands under the pointer then (the badge still names the tool).
+  // Nothing is written on a read-only board or while the timeline shows a past moment: no staff
+  // note stands under the pointer then (the badge still names the tool).
   const bool writable = in.writable;
   // The notation tool with a mark armed: that mark under the hidden pointer, in place of the badge.
-  if (tool == tools::ToolType::NotationStamp && area.hovered && in.board_tools) {
+  if (tool == tools::ToolType::NotationStamp && arrow && area.hovered && in.board_tools) {
     if (armed_mark_cursor(o, in, placement, p)) return;
   }
   // The staff tool, idle over a bar's writing area: the armed note or rest under the hidden
   // pointer, as large as the bar's staff, in place of the badge.
-  if (tool == tools::ToolType::Staff && writable && area.hovered && in.board_tools && in.doc != nullptr &&
+  if (tool == tools::ToolType::Staff && arrow && writable && area.hovered && in.board_tools && in.doc != nullptr &&
       !o.staff_cursor_drawn) {
     if (staff_note_cursor(o, in, placement, p)) return;
   }
   std::optional<float> ring;
   const bool pen_idle = std::holds_alternative<mp::Idle>(o.pen.phase) && !o.pen.dial_press && !o.pen_page.consumed.set;
-  const bool ink = writable && (tool == tools::ToolType::Pen || tool == tools::ToolType::Highlighter ||
-                                (tool == tools::ToolType::MagicPen && pen_idle));
+  const bool ink = tool == tools::ToolType::Pen || tool == tools::ToolType::Highlighter ||
+                   (tool == tools::ToolType::MagicPen && pen_idle);
   if (ink) {
     const bool highlighter = tool == tools::ToolType::Highlighter;
     const auto& c = highlighter ? styles.highlighter_color : styles.pen_color;
@@ -62,8 +66,9 @@ void page_cursors(OverlaysFrameState& o, const OverlaysCursorInputs& in, const c
     dl->PopClipRect();
     ImGui::SetMouseCursor(ImGuiMouseCursor_None);
   }
-  // The tool's badge beside the pointer, once a frame however many pages are shown.
-  if (o.staff_cursor_drawn) return;
+  // The tool's badge beside the pointer, once a frame however many pages are shown: over the
+  // arrow, or the pointer the ring hid.
+  if (o.staff_cursor_drawn || (!arrow && !ring)) return;
   tools::CursorRecord record;
   if (o.badge_drawn) record.drawn = tool;
   theme::Shapes shapes;

@@ -150,7 +150,7 @@ void step(const Deps& d, platform::shell::Frame& f) {
     // taken as seen.
     const bool remote_update = std::holds_alternative<rm::SyncUpdate>(message);
     if (remote_update) watch_local_marks(d, code);
-    if (sync::absorb_document_message(session, doc, message)) {
+    if (sync::absorb_document_message(session, doc, message, f.time())) {
       if (remote_update) session.arrival_watch.absorb(doc, held_back_marks(d));
       if (held && doc.state_vector().clocks != held->clocks) ask_again_for_score = true;
       // Pages someone put before the first move this participant's page with its music.

@@ -37,6 +37,7 @@ void detach(RoomLink& link) {
   link.last_sv = {};
   link.read_only = false;
   link.awaiting_deferred_markups = false;
+  link.markups_finished_at.reset();
   link.roster.reset();
 }
 

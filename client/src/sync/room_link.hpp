@@ -37,6 +37,9 @@ struct RoomLink {
   std::deque<std::pair<std::string, std::string>> presenter_requests;
   // A RoomState came without the room's marks, which follow in a RoomMarkups.
   bool awaiting_deferred_markups = false;
+  // When the awaited marks came (seconds of the GUI clock), for the pill that says they are in;
+  // the pill forgets it once it has faded.
+  std::optional<double> markups_finished_at;
   // Who the server last listed as present, to tell who joined and who left.
   shared::room_roster::RosterTracker roster;
   // Set after every committed edit that did not come from the room: the frame sends once.

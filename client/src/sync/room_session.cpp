@@ -56,8 +56,14 @@ std::vector<Arrival> take_batch(RoomSession& session) {
 }
 
 bool absorb_document_message(RoomSession& session, platform::crdt::Doc& doc,
-                             const shared::room_messages::MessagePayload& message) {
-  return absorb_document_message(*session.link, doc, message);
+                             const shared::room_messages::MessagePayload& message, double now) {
+  RoomLink& link = *session.link;
+  const bool awaiting = link.awaiting_deferred_markups;
+  const bool absorbed = absorb_document_message(link, doc, message);
+  // Timed here rather than by the pill's next frame: a state and its marks taken in one batch
+  // still count as marks that came.
+  if (awaiting && !link.awaiting_deferred_markups) link.markups_finished_at = now;
+  return absorbed;
 }
 
 bool broadcast_crdt_update(RoomSession& session, platform::crdt::Doc& doc, const std::string& room_code) {

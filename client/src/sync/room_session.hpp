@@ -84,8 +84,10 @@ void sent_up_to(RoomSession& session, const platform::crdt::Doc& doc);
 void poll_connection(RoomSession& session, platform::crdt::Doc& doc, const std::string& room_code,
                      const std::string& user);
 std::vector<Arrival> take_batch(RoomSession& session);
+// The marks a room's state came without arriving at `now` (GUI seconds) are timed on the link,
+// for the pill that says they are in.
 bool absorb_document_message(RoomSession& session, platform::crdt::Doc& doc,
-                             const shared::room_messages::MessagePayload& message);
+                             const shared::room_messages::MessagePayload& message, double now);
 bool broadcast_crdt_update(RoomSession& session, platform::crdt::Doc& doc, const std::string& room_code);
 bool send_whole_document(RoomSession& session, platform::crdt::Doc& doc, const std::string& room_code);
 bool send_replaced_document(RoomSession& session, platform::crdt::Doc& doc, const std::string& room_code,
