@@ -21,19 +21,24 @@
 namespace client::app::documents_test {
 namespace {
 
-TEST_F(AppDocumentsTest, TheEndOfLessonQuestionAndTheRecapWindowAnswerRealClicks) {
-  sh::Harness& h = shared_harness();
-  PdfViewerApp* app = start(h);
-  ::client::rooms::StudentController& c = *app->rooms->students;
+// Hands the recap a hosted room, "ROOM42" with the score "Etude", and asks the end-of-lesson
+// question.
+void ask_for_a_recap(PdfViewerApp& app) {
   ::client::rooms::recap::RecapRoom room;
   room.in_room = true;
   room.hosted = true;
   room.room_code = "ROOM42";
   room.room_score_title = "Etude";
-  modals::set_recap_room(*app, room);
+  modals::set_recap_room(app, room);
+  app.rooms->students->recap_prompt = true;
+}
 
+TEST_F(AppDocumentsTest, TheEndOfLessonQuestionAndTheRecapWindowAnswerRealClicks) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ::client::rooms::StudentController& c = *app->rooms->students;
   // The question asked when a lesson ends: "Send Recap" opens the dialog over the handed room.
-  c.recap_prompt = true;
+  ask_for_a_recap(*app);
   for (int i = 0; i < 3; ++i) h.run_frame(*app);  // a window that fits its content is placed in its second frame
   ASSERT_NE(std::find(app->modals->drawn.begin(), app->modals->drawn.end(), modal_router::Step::EndOfLessonQuestion),
             app->modals->drawn.end());
@@ -100,13 +105,7 @@ TEST_F(AppDocumentsTest, TheRecapSnapshotDrawsTheMarksAsThePlainExportDoes) {
   ASSERT_TRUE(fs::exists(plain));
 
   ::client::rooms::StudentController& c = *app->rooms->students;
-  ::client::rooms::recap::RecapRoom room;
-  room.in_room = true;
-  room.hosted = true;
-  room.room_code = "ROOM42";
-  room.room_score_title = "Etude";
-  modals::set_recap_room(*app, room);
-  c.recap_prompt = true;
+  ask_for_a_recap(*app);
   for (int i = 0; i < 3; ++i) h.run_frame(*app);
   h.click(middle(modals::recap_buttons(*app).send_recap));
   h.run_frames_until_idle(*app, 4);

@@ -465,6 +465,13 @@ TEST(AppRoomsStart, TheRosterCardOpensTheRosterWindowWhichResumesAStudentsLesson
   const auto& card = w.rooms().roster_card_layout;
   EXPECT_EQ(card.chips, 2);
   ASSERT_TRUE(card.view_roster_shown);
+  // It is the theme's card across the start page's column (on an 800-point screen, a column of
+  // some 700 points in the middle, less the scroll bar), the roster inside its 18-point margin.
+  EXPECT_GT(card.card.width(), 680);
+  EXPECT_NEAR((card.card.min.x + card.card.max.x) / 2, 400, 12);
+  EXPECT_NEAR(card.first_chip.min.x - card.card.min.x, 18, 0.5f);
+  EXPECT_LT(card.card.min.y, card.first_chip.min.y);
+  EXPECT_GT(card.card.max.y, card.view_roster.max.y);
   // The card sits in the start page's column, below what an 800 x 600 screen shows at first.
   w.h.move_pointer({400, 300});
   for (int i = 0; i < 40 && card.view_roster.max.y > 590; ++i) {

@@ -22,6 +22,7 @@ struct ClaimLayout {
 namespace client::rooms::roster_ui {
 
 struct CardLayout {
+  theme::Rect card;  // the whole card, as the start page places it
   theme::Rect first_chip, view_roster, add_student;
   bool view_roster_shown = false;
   int chips = 0;

@@ -19,6 +19,7 @@
 #include "client/src/rooms/roster_card.hpp"
 #include "client/src/rooms/student_controller.hpp"
 #include "client/src/start_page/logic.hpp"
+#include "client/src/start_page/room_art.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/windows.hpp"
 
@@ -48,7 +49,8 @@ void carry_out_roster_action(RoomsState& r, const LessonsInputs& in, commands::C
   ru::apply_roster_action(*r.students, action, in.session_token, fx, repaint_of(in.repaint));
 }
 
-// The card goes into the start page's own window and scroll area, in its column.
+// The card goes into the start page's own window and scroll area, in its column: the theme's
+// card "students_roster" across the column, the roster inside its margins.
 std::optional<ru::RosterAction> draw_roster_card(RoomsState& r) {
   if (!theme::window_drawn_this_frame("##start_page")) return std::nullopt;
   std::optional<ru::RosterAction> slot;
@@ -56,25 +58,17 @@ std::optional<ru::RosterAction> draw_roster_card(RoomsState& r) {
   ImGui::BeginChild("start_page", {0, 0}, false);
   const widgets::ContentColumn col = widgets::content_column_layout(ImGui::GetContentRegionAvail().x);
   ImGui::SetCursorPosX(ImGui::GetCursorPosX() + col.left_gap);
-  ImDrawList* dl = ImGui::GetWindowDrawList();
-  dl->ChannelsSplit(2);
-  dl->ChannelsSetCurrent(1);
-  const ImVec2 top = ImGui::GetCursorScreenPos();
-  ImGui::PushID("students_roster");
-  ImGui::SetCursorScreenPos({top.x + 16, top.y + 16});
-  ImGui::BeginGroup();
-  ImGui::PushItemWidth(col.column_width - 32);
-  ru::roster_card_stretched(r.students->roster, slot, 4, &r.roster_card_layout);
-  ImGui::PopItemWidth();
-  ImGui::EndGroup();
-  ImGui::PopID();
-  const ImVec2 bottom{top.x + col.column_width, ImGui::GetItemRectMax().y + 16};
-  const theme::Tokens t = theme::tokens();
-  dl->ChannelsSetCurrent(0);
-  dl->AddRectFilled(top, bottom, IM_COL32(t.surface.r, t.surface.g, t.surface.b, t.surface.a), 12);
-  dl->AddRect(top, bottom, IM_COL32(t.border.r, t.border.g, t.border.b, t.border.a), 12);
-  dl->ChannelsMerge();
-  ImGui::SetCursorScreenPos({top.x, bottom.y});
+  widgets::Response card;
+  ::client::start_page::in_column(col.column_width, [&] {
+    card = widgets::card("students_roster", [&] {
+      ImGui::PushID("students_roster");
+      ImGui::PushItemWidth(ImGui::GetContentRegionAvail().x);
+      ru::roster_card_stretched(r.students->roster, slot, 4, &r.roster_card_layout);
+      ImGui::PopItemWidth();
+      ImGui::PopID();
+    });
+  });
+  r.roster_card_layout.card = card.rect;
   ImGui::Dummy({col.column_width, 24});
   ImGui::EndChild();
   ImGui::End();
