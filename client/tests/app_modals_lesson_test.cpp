@@ -10,6 +10,7 @@
 #include "client/src/modals/modals_state.hpp"
 #include "client/src/app/modals_calls.hpp"
 #include "client/src/app/rooms_calls.hpp"
+#include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/menus/menus.hpp"
 #include "client/src/model/comment_data.hpp"
