@@ -1,6 +1,7 @@
 // The notation tools bench's reference: the board's records decoded once, then laid out each
 // frame (see notation_tools_bench.cpp).
 #include "bench/notation_tools/notation_tools_board.hpp"
+#include "client/src/tools/placement.hpp"
 #include "client/src/tools/record_io.hpp"
 #include "shared/src/metric_ruler/beams.hpp"
 
@@ -12,7 +13,7 @@ namespace sb = shared::staff_bar;
 Decoded decode_once(Board& b) {
   Decoded d;
   auto txn = b.doc.transact();
-  d.tapes = nt::tapes_on_page(b.doc, *txn, 0);
+  d.tapes = client::tools::tapes_on_page(b.doc, *txn, 0);
   for (const auto& t : d.tapes) d.states.push_back(nt::read_state(b.doc, *txn, t.id));
   for (const auto& [id, r] : b.state.metric_rulers) d.rulers.emplace_back(r, b.state.metric_ruler_rhythms.at(id));
   for (const auto& [id, s] : b.state.staff_bars) d.bars.push_back(s);

@@ -5,6 +5,7 @@
 
 #include "bench/notation_tools/notation_tools_board.hpp"
 #include "client/src/canvas/overlays/page_layers.hpp"
+#include "client/src/tools/placement.hpp"
 
 namespace notation_tools_bench {
 
@@ -24,7 +25,7 @@ Board::Board() {
   std::vector<mt::MaskingTapeData> all;
   {
     auto txn = doc.transact();
-    all = nt::tapes_on_page(doc, *txn, 0);
+    all = client::tools::tapes_on_page(doc, *txn, 0);
   }
   // Seen once, as the painter does.
   client::canvas::overlays::tapes_on_page(doc, 0, tracker, 0, client::canvas::paint::MarkupSeams::stand_in());

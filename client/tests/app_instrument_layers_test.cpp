@@ -20,6 +20,7 @@
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
+#include "client/src/tools/view_frame.hpp"
 #include "client/src/model/comment_data.hpp"
 #include "client/tests/app_audio_takes_support.hpp"
 #include "client/tests/app_documents_state_support.hpp"
@@ -60,7 +61,15 @@ class AppInstrumentLayersTest : public InstrumentApp {
   AppInstrumentLayersTest() : InstrumentApp(shared_harness(), 2) {}
 };
 
-TEST_F(AppInstrumentLayersTest, ATapPeeksUnderTheTapeButAGuestsTapWritesNothingShared) {
+// The room's live state of a tape: none while nothing was written.
+std::optional<shared::masking_tape::MaskState> room_tape_state(PdfViewerApp& app, const std::string& id) {
+  const auto bytes = shared_mask_state(app, id);
+  if (!bytes) return std::nullopt;
+  const auto s = tools::view_frame::decode_mask_state(*bytes);
+  return s ? std::optional(s->state) : std::nullopt;
+}
+
+TEST_F(AppInstrumentLayersTest, ATapPeeksUnderTheTapeForTheWholeRoomAlsoFromAGuest) {
   pick(ToolType::MaskingTape);
   drag_in_frames(h, *app, on_page(*app, 0, 0.2f, 0.3f), on_page(*app, 0, 0.8f, 0.35f), 10);
   const auto tapes = stored_ids(*app, Stored::Masks);
@@ -77,31 +86,21 @@ TEST_F(AppInstrumentLayersTest, ATapPeeksUnderTheTapeButAGuestsTapWritesNothingS
   ASSERT_TRUE(lifted.has_value());
   EXPECT_EQ(stored_count(*app, Stored::Masks), 1u) << "the tap places no second tape";
 
-  // As a guest of a room the same tap changes nothing the room shares.
+  // A guest's tap puts it back down in the room's own state, and the next one lifts it again:
+  // the guest toggles the tape for everyone (only flashing stays the host's).
   app->mode = mode::Room{"ROOM42", std::nullopt, false};
+  h.click(on_tape);
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_EQ(room_tape_state(*app, id), shared::masking_tape::MaskState::Down);
   h.click(on_tape);
   h.run_frames_until_idle(*app, 6);
   EXPECT_EQ(shared_state(), lifted);
   EXPECT_EQ(stored_count(*app, Stored::Masks), 1u);
-  // The host's tap does change it.
+  // The host's tap changes it too.
   app->mode = mode::Room{"ROOM42", std::nullopt, true};
   h.click(on_tape);
   h.run_frames_until_idle(*app, 6);
   EXPECT_NE(shared_state(), lifted);
-  // The host put it back down; the guest's earlier tap still peeks on the guest's own screen,
-  // and the tape layer draws it otherwise than the room's state.
-  app->mode = mode::Room{"ROOM42", std::nullopt, false};
-  auto& peeks = local_peeks(*app);
-  ASSERT_EQ(peeks.count(id), 1u);
-  const InstrumentLayers layers(*app);
-  ASSERT_TRUE(layers.installed(40));
-  auto paint_tapes = [&] { return layers.paint(40); };
-  const theme::Shapes peeked = paint_tapes();
-  ASSERT_FALSE(peeked.empty());
-  const std::set<std::string> kept = peeks;
-  peeks.clear();
-  EXPECT_NE(paint_tapes(), peeked) << "without the peek the tape is drawn as the room has it";
-  peeks = kept;
 }
 
 // With no tool in hand (a score opens so, and Escape leaves it so) a click on a comment pin opens
@@ -212,10 +211,9 @@ TEST_F(AppInstrumentLayersTest, TheMoversClosedHandOnlyHoldsWhatItMayMove) {
   EXPECT_FLOAT_EQ(start_x(), moved) << "nor moved";
 }
 
-// A room guest's tap peeks under a tape on the guest's screen alone; while it does, the guest's
-// eraser reaches the guest's own stroke under the tape, which the covered tape protected before,
-// and the room's state of the tape stays as it was.
-TEST_F(AppInstrumentLayersTest, AGuestsOwnPeekLetsTheirEraserThroughTheTape) {
+// A room guest's tap lifts a tape for the room; while it is lifted, the guest's eraser reaches the
+// guest's own stroke under the tape, which the covered tape protected before.
+TEST_F(AppInstrumentLayersTest, AGuestsPeekLetsTheirEraserThroughTheTape) {
   // A guest with a name: a guest erases only the marks signed with it.
   const std::string name_before = app->history->config.username;
   app->history->config.username = "Ana";
@@ -229,8 +227,7 @@ TEST_F(AppInstrumentLayersTest, AGuestsOwnPeekLetsTheirEraserThroughTheTape) {
   const auto tapes = stored_ids(*app, Stored::Masks);
   ASSERT_EQ(tapes.size(), 1u);
   const std::string id = tapes.front();
-  auto& peeks = local_peeks(*app);
-  ASSERT_TRUE(peeks.empty());
+  ASSERT_FALSE(shared_mask_state(*app, id).has_value());
 
   auto erase_across = [&] {
     pick(ToolType::Eraser);
@@ -242,15 +239,15 @@ TEST_F(AppInstrumentLayersTest, AGuestsOwnPeekLetsTheirEraserThroughTheTape) {
   pick(ToolType::MaskingTape);
   h.click(on_page(*app, 0, 0.3f, 0.32f));
   h.run_frames_until_idle(*app, 6);
-  ASSERT_EQ(peeks.count(id), 1u) << "the guest's tap peeks on the guest's screen";
-  EXPECT_FALSE(shared_mask_state(*app, id).has_value()) << "the room still has the tape covered";
+  ASSERT_EQ(room_tape_state(*app, id), shared::masking_tape::MaskState::Lifted)
+      << "the guest's tap lifts the tape for the room";
   erase_across();
   EXPECT_EQ(strokes(), 0u) << "the guest sees the stroke through the tape and erases it";
   app->history->config.username = name_before;
 }
 
 // A guest's tap finds only the tapes the guest sees: a blocked author's tape, which the guest's
-// page does not draw, takes no peek.
+// page does not draw, is not lifted.
 TEST_F(AppInstrumentLayersTest, AGuestsTapPassesOverATapeTheGuestDoesNotSee) {
   const std::string name_before = app->history->config.username;
   app->mode = mode::Room{"ROOM42", std::nullopt, false};
@@ -262,20 +259,18 @@ TEST_F(AppInstrumentLayersTest, AGuestsTapPassesOverATapeTheGuestDoesNotSee) {
   app->history->config.username = "Ana";
   // With no tool in hand, so that a tap over paper lays nothing.
   pick(ToolType::None);
-  auto& peeks = local_peeks(*app);
   struct Case {
     const char* name;
     std::vector<std::string> blocked;  // as the block list keeps names: folded to lower case
-    std::size_t peeks_after;
+    bool lifted_after;
   };
-  const std::vector<Case> cases = {{"nobody blocked", {}, 1}, {"Ben blocked", {"ben"}, 0}};
+  const std::vector<Case> cases = {{"Ben blocked", {"ben"}, false}, {"nobody blocked", {}, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    peeks.clear();
     app->history->config.blocked_users = c.blocked;
     h.click(on_page(*app, 0, 0.5f, 0.32f));
     h.run_frames_until_idle(*app, 6);
-    EXPECT_EQ(peeks.count(tapes.front()), c.peeks_after);
+    EXPECT_EQ(room_tape_state(*app, tapes.front()) == shared::masking_tape::MaskState::Lifted, c.lifted_after);
   }
   app->history->config.blocked_users.clear();
   app->history->config.username = name_before;

@@ -156,7 +156,6 @@ std::optional<BarreDialView> barre_dial(PdfViewerApp& app);
 const model::FretboardEditor* chord_editor(const PdfViewerApp& app);
 
 // The instrument tools.
-std::set<std::string>& local_peeks(PdfViewerApp& app);
 bool ruler_playing(const PdfViewerApp& app);
 std::optional<std::string> playing_ruler(const PdfViewerApp& app);
 bool palette_open(const PdfViewerApp& app);

@@ -17,7 +17,6 @@ InstrumentTools& instruments(const PdfViewerApp& app) { return *app.board->tools
 
 }  // namespace
 
-std::set<std::string>& local_peeks(PdfViewerApp& app) { return instruments(app).local_peeks; }
 bool ruler_playing(const PdfViewerApp& app) { return instruments(app).ruler_playback.running(); }
 std::optional<std::string> playing_ruler(const PdfViewerApp& app) {
   return instruments(app).ruler_playback.playing_ruler;

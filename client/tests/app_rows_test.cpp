@@ -26,6 +26,7 @@
 #include "client/tests/app_frame_support.hpp"
 #include "client/tests/app_instrument_fixture.hpp"
 #include "client/tests/app_rows_support.hpp"
+#include "client/tests/app_room_support.hpp"
 #include "client/tests/history_test_support.hpp"
 #include "platform/src/shell/harness.hpp"
 
@@ -582,6 +583,33 @@ TEST_F(AppRowsTest, TheSelectedRulersCustomSwitchGoesThroughTheToolsArming) {
   EXPECT_EQ(stored().metric_ruler_rhythms.count(id), 1u) << "the selected ruler carries a rhythm";
   EXPECT_TRUE(app->board->tools->instruments->ruler_arming.custom) << "the edit is the tool's arming";
   options_bar::set_trace(false);
+}
+
+// A size pick restyles the selected chord stamp; one that leaves the stamp as it is stores nothing
+// and sends the room nothing.
+TEST_F(AppRowsTest, TheRoomHearsOfAChordRestyleOnlyWhenItChangedTheStamp) {
+  const auto was = app->mode;
+  pick(ToolType::Chords);
+  h.click(on_page(*app, 0, 0.4f, 0.6f));
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_EQ(stored().chord_stamps.size(), 1u);
+  const std::string id = stored().chord_stamps.begin()->first;
+  frame_testing::drop_selection(*app);
+  app->board->tools->selection = tools::SelectedItem{tools::SelKind::ChordStamp, id};
+  options_bar::set_trace(true);
+  h.run_frames_until_idle(*app, 4);
+  const float before = stored().chord_stamps.at(id).size;
+  ASSERT_TRUE(click_control(h, *app, before < 30 ? "L" : "S"));
+  const float after = stored().chord_stamps.at(id).size;
+  EXPECT_NE(after, before) << "the selected stamp takes the size";
+  room_testing::HostedRoom room(*app, "ROWS01");
+  h.run_frames_until_idle(*app, 4);
+  room.taken();
+  ASSERT_TRUE(click_control(h, *app, before < 30 ? "L" : "S"));
+  EXPECT_EQ(stored().chord_stamps.at(id).size, after);
+  EXPECT_EQ(room.taken(), 0) << "nothing changed, nothing sent";
+  options_bar::set_trace(false);
+  app->mode = was;
 }
 
 // The selected ruler's row shows whether that ruler carries a custom rhythm, whatever the tool

@@ -10,6 +10,7 @@
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/access.hpp"
 #include "client/src/tools/markup_codec.hpp"
+#include "client/src/tools/placement.hpp"
 #include <unistd.h>
 
 #include <filesystem>
@@ -28,7 +29,6 @@ struct Client {
   crdt::Doc doc;
   client::sidecar::SidecarState state;
   mt::FlashTracker tracker;
-  std::set<std::string> peeks;
   std::optional<std::string> last;
   std::uint64_t clock = 1000;
   int ids = 0;
@@ -40,7 +40,6 @@ struct Client {
     c.unix_ms = [] { return std::int64_t{1'700'000'000'000}; };
     c.new_id = [this] { return "t" + std::to_string(++ids); };
     c.last_placed = &last;
-    c.local_peeks = &peeks;
   }
   std::string place(std::uint32_t flash = 0, nt::Vec2 a = {0.1f, 0.1f}, nt::Vec2 b = {0.4f, 0.2f}) {
     c.armed.flash_ms = flash;
@@ -70,12 +69,11 @@ mt::Cover tape_cover(Client& cl, const std::string& id, std::uint64_t now) {
 }
 
 // Whether a covered tape protects the point (page fractions of a 600 × 800 page at zoom 1) from
-// the client's eraser, the client's own peeks taken into account.
+// the client's eraser.
 bool eraser_stopped_at(const Client& cl, nt::Vec2 p) {
   client::tools::AccessContext access;
   access.local_user = "ana";
   access.role = client::tools::role_for(cl.c.in_room, cl.c.is_host);
-  access.own_peeks = cl.peeks;
   return client::tools::tape_down_at(access, cl.doc, 0, client::tools::HitPoint{p[0], p[1], 600, 800, 1});
 }
 
@@ -167,22 +165,23 @@ TEST(MaskingTape, RoomFlashReachesTheGuestOnceAndNotALateJoiner) {
   EXPECT_EQ(tape_cover(guest, id, 5000), (mt::Cover{1.0f, 0.0f}));
   EXPECT_TRUE(eraser_stopped_at(guest, {0.2f, 0.15f}));
 
-  // A guest's flash, Mask All, Peek All and tap write nothing to the document.
+  // A guest's flash, Mask All and Peek All write nothing to the document.
   const auto before = guest.doc.state_vector();
   EXPECT_FALSE(nt::flash_masking_tape(guest.c, id, 2000));
   EXPECT_FALSE(nt::mask_all_masks(guest.c));
   EXPECT_FALSE(nt::peek_all_masks(guest.c, true));
-  EXPECT_FALSE(nt::write_mask_state(guest.c, id, {MaskState::Open, 9, 0}));
-  EXPECT_EQ(nt::tap_masking_tape(guest.c, id), nt::TapOutcome::PeekedLocally);
   EXPECT_EQ(guest.doc.state_vector(), before);
-  // ... but the tap peeks on the guest's own screen: the guest's eraser goes through the tape,
-  // the host's does not.
-  EXPECT_EQ(guest.peeks, std::set<std::string>{id});
+  // The guest's tap does not flash the tape (its flash length is the host's) but toggles it
+  // between covered and see-through for the whole room.
+  EXPECT_EQ(nt::tap_masking_tape(guest.c, id), nt::TapOutcome::Toggled);
+  EXPECT_EQ(guest.state_of(id), (mt::MaskStateData{MaskState::Lifted, 0, 0}));
   EXPECT_FALSE(eraser_stopped_at(guest, {0.2f, 0.15f}));
-  EXPECT_TRUE(eraser_stopped_at(host, {0.2f, 0.15f}));
-  EXPECT_EQ(nt::tap_masking_tape(guest.c, id), nt::TapOutcome::PeekedLocally);
-  EXPECT_TRUE(guest.peeks.empty());
+  sync(guest, host);
+  EXPECT_FALSE(eraser_stopped_at(host, {0.2f, 0.15f})) << "the room sees the tape see-through";
+  EXPECT_EQ(nt::tap_masking_tape(guest.c, id), nt::TapOutcome::Toggled);
   EXPECT_TRUE(eraser_stopped_at(guest, {0.2f, 0.15f}));
+  sync(guest, host);
+  EXPECT_TRUE(eraser_stopped_at(host, {0.2f, 0.15f}));
 
   // The host's tap flashes the tape (its own length); the guest sees it once.
   EXPECT_EQ(nt::tap_masking_tape(host.c, id), nt::TapOutcome::Flashed);
@@ -277,14 +276,14 @@ TEST(MaskingTape, PlacementPaintOrderAndHits) {
   EXPECT_EQ(a.state.masks.count("a"), 1u);
   {
     auto txn = a.doc.transact();
-    const auto tapes = nt::tapes_on_page(a.doc, *txn, 0);
+    const auto tapes = client::tools::tapes_on_page(a.doc, *txn, 0);
     ASSERT_EQ(tapes.size(), 2u);
     EXPECT_EQ(tapes[0].id, "a");  // same time: id order
-    EXPECT_TRUE(nt::tapes_on_page(a.doc, *txn, 1).empty());
+    EXPECT_TRUE(client::tools::tapes_on_page(a.doc, *txn, 1).empty());
   }
   {
     auto txn = a.doc.transact();
-    const auto tapes = nt::tapes_on_page(a.doc, *txn, 0);
+    const auto tapes = client::tools::tapes_on_page(a.doc, *txn, 0);
     EXPECT_EQ(mt::topmost_hit(tapes, {0.3f, 0.3f}, 600, 800)->id, "b");
     EXPECT_FALSE(mt::topmost_hit(tapes, {0.9f, 0.9f}, 600, 800));
   }

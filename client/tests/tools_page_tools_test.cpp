@@ -228,16 +228,9 @@ TEST(ForgetErased, DropsEveryReferenceToTheErasedMarkOnly) {
 namespace client::tools {
 namespace {
 
-shared::masking_tape::MaskStateData tape_state(const crdt::Doc& doc, std::string_view id) {
-  auto m = doc.get_map("mask_states_map");
-  if (!m) return {};
-  auto txn = doc.transact();
-  const auto* v = m->get(*txn, id);
-  return v ? *view_frame::decode_mask_state(v->as_bytes()) : shared::masking_tape::MaskStateData{};
-}
-
-TEST(PageTools, TapeTapsPeekCoverFlashAndGuestsChangeNothing) {
-  using shared::masking_tape::MaskState;
+// A tap on a tape is handed to the tape's own tap (which flashes or toggles it, for the room as
+// well when a guest taps); bare paper under the tape tool places a tape instead.
+TEST(PageTools, ATapOnATapeGoesToTheTapesTapAndBarePaperPlacesOne) {
   Board b;
   shared::masking_tape::MaskingTapeData t;
   t.id = "t";
@@ -250,27 +243,23 @@ TEST(PageTools, TapeTapsPeekCoverFlashAndGuestsChangeNothing) {
     ++placed;
     return true;
   };
+  std::vector<std::string> tapped;
+  b.tools.actions.tap_masking_tape = [&](const std::string& id) {
+    tapped.push_back(id);
+    return true;
+  };
   b.click(ToolType::None, {200, 150});
-  EXPECT_EQ(tape_state(b.doc, "t").state, MaskState::Lifted);
+  EXPECT_EQ(tapped, std::vector<std::string>{"t"});
   b.click(ToolType::MaskingTape, {200, 150}, true);
-  EXPECT_EQ(tape_state(b.doc, "t").state, MaskState::Down);
+  EXPECT_EQ(tapped.size(), 2u);
   EXPECT_EQ(placed, 0);
   b.click(ToolType::MaskingTape, {700, 700});
   EXPECT_EQ(placed, 1);
-  // A guest's tap writes nothing.
+  EXPECT_EQ(tapped.size(), 2u) << "bare paper is no tap on a tape";
+  // A guest's tap goes the same road.
   b.pins.access.role = markup_access::Role::Guest;
-  const auto sv = b.doc.state_vector();
   b.click(ToolType::None, {200, 150});
-  EXPECT_EQ(b.doc.state_vector(), sv);
-  // With a flash length the host's tap flashes it.
-  t.flash_ms = 2000;
-  put(b.doc, "masks_map", t);
-  b.pins.access.role = markup_access::Role::Host;
-  b.click(ToolType::None, {200, 150});
-  const auto s = tape_state(b.doc, "t");
-  EXPECT_EQ(s.state, MaskState::Down);
-  EXPECT_EQ(s.flash_seq, 1u);
-  EXPECT_EQ(s.flash_ms, 2000u);
+  EXPECT_EQ(tapped.size(), 3u);
 }
 
 }  // namespace

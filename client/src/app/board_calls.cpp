@@ -152,7 +152,6 @@ tools::AccessContext access_of(const PdfViewerApp& app) {
                                                       modal_router::ModeKind::Room, room->code);
   access.now_s = tools::unix_now_s();
   if (app.chrome) access.filter = app.chrome->score_filter;  // the View menu's filters, the timeline's cut-off
-  if (room && app.board && app.board->tools) access.own_peeks = app.board->tools->instruments->local_peeks;
   return access;
 }
 
@@ -222,9 +221,6 @@ class AppPageTools final : public ::client::board::PageToolsCalls {
   }
   bool instrument_tools(const tools::PageToolInput& page, tools::ToolType tool) const override {
     return instrument_steps::run_instrument_tools(app::instrument_calls::deps(app_), page, tool);
-  }
-  void tape_peek(const tools::PageToolInput& page, tools::ToolType tool) const override {
-    instrument_steps::guest_tape_peek(app::instrument_calls::deps(app_), page, tool);
   }
   void forget_erased(const tools::SelectedItem& gone) const override { app::forget_erased(app_, gone); }
   void comments_changed() const override { app::rooms::cache_current_room_comments(app_); }

@@ -55,14 +55,13 @@ class ChordsRow : public MarkRowEdits {
       // Restyling a selected stamp arms its chord with its new look.
       if (own) s.chord = own->chord;
       chord_context(d_).save_settings({s.chord, s.chord_style, s.chord_color, s.chord_size});
-      if (stored(tools::kinds::chord, target)) {
-        rewrite_plain(tools::kinds::chord, target, [&](cs::ChordStampData& d) {
-          d.style = s.chord_style;
-          d.color = s.chord_color;
-          d.size = s.chord_size;
-        });
+      // The stamp is stored again, and the room told, only when the new look changes it.
+      if (stored(tools::kinds::chord, target) && rewrite_plain(tools::kinds::chord, target, [&](cs::ChordStampData& d) {
+            d.style = s.chord_style;
+            d.color = s.chord_color;
+            d.size = s.chord_size;
+          }))
         ctx.document_changed = true;
-      }
     }
     if (r.builder) toggle_builder(selected);
     if (it.chord_editor_open) builder(selected, ctx);

@@ -148,9 +148,11 @@ class ViolinRows : public MarkRowEdits {
         const vf::ViolinFingerboardData before = it.fingerboard_panel->data;
         apply(it.fingerboard_panel->data);
         if (it.fingerboard.editor) it.fingerboard.editor->working = it.fingerboard_panel->data;
-        // A preset always counts as a change of the editor's copy; scale and colour when they differ.
-        if (r.preset_pick || (r.style_changed && (before.scale != it.fingerboard_panel->data.scale ||
-                                                  before.color != it.fingerboard_panel->data.color)))
+        // A preset always counts as a change of the editor's copy; an instrument, a scale or a
+        // colour when it differs.
+        const vf::ViolinFingerboardData& after = it.fingerboard_panel->data;
+        if (r.preset_pick || (r.instrument_pick && before.instrument != after.instrument) ||
+            (r.style_changed && (before.scale != after.scale || before.color != after.color)))
           ctx.document_changed = true;
       } else {
         instrument_tools::StampTarget t = stamp_target(d_);

@@ -190,10 +190,8 @@ class PageToolsCalls {
   // The recording's pins and ink, and the rubber band's actions, armed for this page.
   virtual void arm_audio(tools::PageToolInput& page, tools::InkTarget& ink, tools::PinTarget& pins) const = 0;
   virtual void arm_actions(tools::RubberBandActions& actions) const = 0;
-  // The instrument and notation tools on this page (true when they changed the document), and a
-  // guest's peek under a masking tape.
+  // The instrument and notation tools on this page (true when they changed the document).
   virtual bool instrument_tools(const tools::PageToolInput& page, tools::ToolType tool) const = 0;
-  virtual void tape_peek(const tools::PageToolInput& page, tools::ToolType tool) const = 0;
   // A mark was erased: the other modules' slots that remember it let it go.
   virtual void forget_erased(const tools::SelectedItem& gone) const = 0;
   // A comment was moved or erased: the room's list of comments is read again at once.

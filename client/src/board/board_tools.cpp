@@ -325,7 +325,6 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
     if (const auto edges = std::exchange(t.page.audition.resize_pointer, std::nullopt))
       ImGui::SetMouseCursor(resize_cursor(*edges));
     if (calls.instrument_tools(in, tool)) room_changed = true;
-    calls.tape_peek(in, tool);
     // The tools saw the selection the press met (a click beside a selected mark only lets go of
     // it); what a tool selected this frame stays.
     if (pick.clear && t.selection == chosen) t.selection.reset();
@@ -409,7 +408,7 @@ void forget_erased(BoardTools& t, tools::ErasedRefs others, const tools::Selecte
               &it.dials.keyboard.last_placed,
               &it.violin_guides.last_placed,
               &it.piano_guides.last_placed};
-  refs.flashes = {&it.tape_flashes, &it.peek_flashes};
+  refs.flashes = {&it.tape_flashes};
   refs.items.insert(refs.items.end(), others.items.begin(), others.items.end());
   refs.ids.insert(refs.ids.end(), others.ids.begin(), others.ids.end());
   refs.flashes.insert(refs.flashes.end(), others.flashes.begin(), others.flashes.end());

@@ -57,10 +57,8 @@ struct InstrumentTools {
   std::optional<tools::SelectedItem> last_placed;
   tools::HitFinders finders;
   bool finders_filled = false;
-  // Masking tape: the flashes seen, a room guest's own peeks (never written), the last tape laid.
+  // Masking tape: the flashes seen, the last tape laid.
   shared::masking_tape::FlashTracker tape_flashes;
-  std::set<std::string> local_peeks;
-  shared::masking_tape::FlashTracker peek_flashes;  // the flashes as the guest's own tape layer saw them
   std::optional<std::string> last_tape;
   // Metric rulers and their click track.
   notation_tools::RulerArming ruler_arming;

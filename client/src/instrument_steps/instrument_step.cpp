@@ -446,21 +446,6 @@ bool delete_picked_staff_note(const Deps& d) {
 
 void install_instrument_layers(const Deps& d, canvas::paint::MarkupInput& in) {
   namespace paint = canvas::paint;
-  // A room guest's own peeks show on this screen alone: the tapes the guest lifted are drawn as
-  // lifted, whatever the room's state says.
-  if (d->board()->tools && !d->board()->tools->instruments->local_peeks.empty() && d->doc()) {
-    in.hooks[canvas::overlays::kTapeLayer] = [d](paint::LayerContext& ctx) {
-      InstrumentTools& it = *d->board()->tools->instruments;
-      canvas::overlays::TapeLayerInput tapes;
-      const auto now_ms = static_cast<std::uint64_t>(ImGui::GetTime() * 1000.0);
-      tapes.tapes = canvas::overlays::tapes_on_page(*d->doc(), ctx.frame.placement.page_index,
-                                                    it.peek_flashes, now_ms, ctx.seams);
-      for (auto& t : tapes.tapes)
-        if (it.local_peeks.count(t.tape.id))
-          t.opacity = std::min(t.opacity, shared::masking_tape::opacity(shared::masking_tape::MaskState::Lifted));
-      canvas::overlays::paint_tapes(ctx.out.shapes, ctx.frame, tapes);
-    };
-  }
   canvas::instrument_records::StaffShown staff;
   if (d->board()->tools) {
     notation_tools::StaffState& st = d->board()->tools->instruments->staff;

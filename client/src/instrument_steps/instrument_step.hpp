@@ -93,10 +93,6 @@ bool run_instrument_tools(const Deps& d, const tools::PageToolInput& in, tools::
 // staff, and keeps the click track in step with the document (or stops it).
 void step(const Deps& d, platform::shell::Frame& f);
 
-// A room guest's tap on a tape peeks under it on this screen alone (nothing shared is written);
-// true when it did.
-bool guest_tape_peek(const Deps& d, const tools::PageToolInput& in, tools::ToolType tool);
-
 // Delete with the staff tool in hand and a note of a bar picked: that note (or head) goes, the
 // bar stays. False when there is no picked note (the selected mark is deleted instead).
 bool delete_picked_staff_note(const Deps& d);

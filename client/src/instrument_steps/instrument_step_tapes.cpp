@@ -85,7 +85,6 @@ notation_tools::TapeContext tape_context(const Deps& d) {
   c.timeline_locked = d->timeline_locked();
   c.armed = {s.mask_shape, s.mask_style, s.mask_flash_ms};
   c.last_placed = &it.last_tape;
-  c.local_peeks = &it.local_peeks;
   return c;
 }
 
@@ -104,37 +103,15 @@ void arm_page_actions(const Deps& d, tools::RubberBandActions& actions) {
     notation_tools::TapeContext c = tape_context(d);
     return notation_tools::place_masking_tape(c, page, end, start, w, h);
   };
+  actions.tap_masking_tape = [d](const std::string& id) {
+    notation_tools::TapeContext c = tape_context(d);
+    return notation_tools::tap_masking_tape(c, id) != notation_tools::TapOutcome::Nothing;
+  };
   actions.tape_badge_press = [d](const std::string& id) {
     if (instrument_audition::tape_notes(d, id).empty()) return false;
     instrument_audition::toggle_tape_playback(d, id);
     return true;
   };
-}
-
-bool guest_tape_peek(const Deps& d, const tools::PageToolInput& in, tools::ToolType tool) {
-  namespace mt = shared::masking_tape;
-  using tools::ToolType;
-  const auto* room = std::get_if<mode::Room>(&d->mode());
-  if (!room || room->hosted || !d->doc()) return false;
-  if ((tool != ToolType::MaskingTape && tool != ToolType::None) || !in.response.any_click()) return false;
-  const auto press = in.press_point();
-  if (!press || in.scale <= 0) return false;
-  const tools::Vec2 uv = in.normalise(*press);
-  notation_tools::TapeContext c = tape_context(d);
-  std::vector<mt::MaskingTapeData> tapes;
-  {
-    auto txn = c.doc.transact();
-    if (!txn) return false;
-    tapes = notation_tools::tapes_on_page(c.doc, *txn, in.page);
-  }
-  // Only the tapes the guest sees can take the tap: not a private one, a blocked author's, or
-  // one the score filter hides.
-  const tools::AccessContext access = d->access();
-  std::erase_if(tapes, [&](const mt::MaskingTapeData& t) { return !tools::shows_markup(access, t.id, t.author); });
-  mt::paint_order(tapes);
-  const mt::MaskingTapeData* hit = mt::topmost_hit(tapes, uv, in.page_rect.w / in.scale, in.page_rect.h / in.scale);
-  if (!hit) return false;
-  return notation_tools::tap_masking_tape(c, hit->id) == notation_tools::TapOutcome::PeekedLocally;
 }
 
 }  // namespace client::instrument_steps

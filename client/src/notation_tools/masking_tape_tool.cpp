@@ -26,19 +26,6 @@ std::int64_t system_unix_ms() {
 
 }  // namespace
 
-std::vector<mt::MaskingTapeData> tapes_on_page(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::uint16_t page) {
-  std::vector<mt::MaskingTapeData> out;
-  const auto map = doc.get_map(tools::kinds::tape.map);
-  if (!map) return out;
-  map->for_each(txn, [&](std::string_view, const crdt::Value& v) {
-    if (!v.is_bytes()) return;
-    auto r = vf::decode<mt::MaskingTapeData>(v.as_bytes());
-    if (r && r->page_index == page) out.push_back(std::move(*r));
-  });
-  mt::paint_order(out);
-  return out;
-}
-
 mt::MaskStateData read_state(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::string_view id) {
   const auto map = doc.get_map(kMaskStatesMap);
   if (!map) return {};
@@ -83,13 +70,11 @@ void write_masking_tape(TapeContext& c, mt::MaskingTapeData tape) {
   tools::write_record(*txn, c.state, tools::kinds::tape, tape.id, tape);
 }
 
-bool write_mask_state(TapeContext& c, std::string_view id, const mt::MaskStateData& s) {
-  if (!c.may_share()) return false;
+void write_mask_state(TapeContext& c, std::string_view id, const mt::MaskStateData& s) {
   auto txn = c.doc.transact_mut();
   if (!txn) std::abort();
   auto map = txn->get_or_insert_map(kMaskStatesMap);
   map.insert(*txn, id, crdt::Value::bytes(vf::encode_mask_state(s)));
-  return true;
 }
 
 bool flash_masking_tape(TapeContext& c, std::string_view id, std::uint32_t length_ms) {
@@ -102,7 +87,7 @@ bool flash_masking_tape(TapeContext& c, std::string_view id, std::uint32_t lengt
   }
   const auto next = current.flashed(length_ms);
   if (next == current) return false;
-  if (!write_mask_state(c, id, next)) return false;
+  write_mask_state(c, id, next);
   c.tracker.start(std::string(id), next, c.now());
   return true;
 }
@@ -161,13 +146,9 @@ TapOutcome tap_masking_tape(TapeContext& c, std::string_view id) {
   if (c.timeline_locked) return TapOutcome::Nothing;
   const auto tape = masking_tape(c, id);
   if (!tape) return TapOutcome::Nothing;
-  if (!c.may_share()) {
-    if (!c.local_peeks) return TapOutcome::Nothing;
-    const std::string key(id);
-    if (!c.local_peeks->erase(key)) c.local_peeks->insert(key);
-    return TapOutcome::PeekedLocally;
-  }
-  const auto action = mt::tap_action(tape->flash_ms, 0);
+  // Outside a room 0, the room's host 1, a guest 2: a guest's tap never flashes.
+  const std::uint8_t standing = !c.in_room ? 0 : c.is_host ? 1 : 2;
+  const auto action = mt::tap_action(tape->flash_ms, standing);
   if (action.flash_ms) return flash_masking_tape(c, id, *action.flash_ms) ? TapOutcome::Flashed : TapOutcome::Nothing;
   mt::MaskStateData s;
   {
@@ -175,7 +156,8 @@ TapOutcome tap_masking_tape(TapeContext& c, std::string_view id) {
     s = read_state(c.doc, *txn, id);
   }
   s.state = s.state == mt::MaskState::Down ? mt::MaskState::Lifted : mt::MaskState::Down;
-  return write_mask_state(c, id, s) ? TapOutcome::Toggled : TapOutcome::Nothing;
+  write_mask_state(c, id, s);
+  return TapOutcome::Toggled;
 }
 
 std::vector<shared::score_audio::ScoreNote> hidden_notes_under(const passage::Pages* reading,

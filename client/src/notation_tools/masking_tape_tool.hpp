@@ -43,10 +43,9 @@ struct TapeContext {
   bool is_host = false;
   ArmedTape armed;
   std::optional<std::string>* last_placed = nullptr;
-  std::set<std::string>* local_peeks = nullptr;  // a guest's own peeks, never written
-  std::function<std::uint64_t()> clock_ms;       // the application clock (monotonic)
-  std::function<std::int64_t()> unix_ms;         // unset: the system clock
-  std::function<std::string()> new_id;           // unset: a time-ordered UUID
+  std::function<std::uint64_t()> clock_ms;  // the application clock (monotonic)
+  std::function<std::int64_t()> unix_ms;    // unset: the system clock
+  std::function<std::string()> new_id;      // unset: a time-ordered UUID
 
   // Whether this user may change what the room shares of the tapes.
   bool may_share() const { return !in_room || is_host; }
@@ -56,9 +55,6 @@ struct TapeContext {
   std::uint64_t now() const { return clock_ms ? clock_ms() : 0; }
 };
 
-// The tapes of a page in paint order (undecodable entries skipped).
-std::vector<mt::MaskingTapeData> tapes_on_page(const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn,
-                                               std::uint16_t page);
 // A tape's live state; absent, not bytes or undecodable reads as covered with no flash.
 mt::MaskStateData read_state(const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn,
                              std::string_view id);
@@ -68,15 +64,15 @@ bool has_masking_tapes(const platform::crdt::Doc& doc);
 
 bool place_masking_tape(TapeContext& c, std::uint16_t page, std::optional<Vec2> end, Vec2 start, float w, float h);
 void write_masking_tape(TapeContext& c, mt::MaskingTapeData tape);
-// Writes a live state when this user may change what the room shares; returns whether it wrote.
-bool write_mask_state(TapeContext& c, std::string_view id, const mt::MaskStateData& s);
+// Writes a live state; it checks no lock and no room rights (its callers do).
+void write_mask_state(TapeContext& c, std::string_view id, const mt::MaskStateData& s);
 bool flash_masking_tape(TapeContext& c, std::string_view id, std::uint32_t length_ms);
 bool mask_all_masks(TapeContext& c);
 bool peek_all_masks(TapeContext& c, bool instant);
 
-enum class TapOutcome { Nothing, Flashed, Toggled, PeekedLocally };
-// A tap on a tape: its own flash when it has one, else covered ⇄ see-through. A room guest's tap
-// only peeks (or stops peeking) on the guest's own screen.
+enum class TapOutcome { Nothing, Flashed, Toggled };
+// A tap on a tape: its own flash when it has one and the user is not a room guest, else covered
+// ⇄ see-through, for everyone in the room.
 TapOutcome tap_masking_tape(TapeContext& c, std::string_view id);
 
 // The printed notes a tape hides, voiced for an instrument (guitar 0, piano 1, violin 2), from

@@ -124,13 +124,12 @@ bool tape_down_at(const AccessContext& ctx, const crdt::Doc& doc, uint16_t page,
   const float pw = at.W / at.scale, ph = at.H / at.scale;
   for (const auto& tape : tapes) {
     if (!mt::hit_part(tape, {at.x, at.y}, pw, ph, 25.0f / at.scale)) continue;
-    if (tape_covers(ctx, doc, *txn, tape.id)) return true;
+    if (tape_covers(doc, *txn, tape.id)) return true;
   }
   return false;
 }
 
-bool tape_covers(const AccessContext& ctx, const crdt::Doc& doc, const crdt::ReadTxn& txn, std::string_view id) {
-  if (ctx.own_peeks.count(std::string(id))) return false;
+bool tape_covers(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::string_view id) {
   const auto states = doc.get_map("mask_states_map");
   const crdt::Value* v = states ? states->get(txn, id) : nullptr;
   const auto s = v && v->is_bytes() ? view_frame::decode_mask_state(v->as_bytes()) : std::nullopt;

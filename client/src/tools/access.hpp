@@ -28,9 +28,6 @@ struct AccessContext {
   markup_access::Role role = markup_access::Role::Solo;
   bool muted = false;  // the current room is among the rooms the host chose not to be asked in
   uint64_t now_s = 0;
-  // The tapes a room guest lifted on their own screen alone: the room still has them covered,
-  // but this user sees, erases and moves through them.
-  std::set<std::string> own_peeks;
 };
 
 // The role of the local user: Solo outside a room, Host in a room they host, Guest otherwise.
@@ -78,9 +75,9 @@ struct EraseTarget {
 // Whether a covered tape that the user can see lies under the point (page fractions of the view)
 // of a page W × H screen points at `scale`: such a tape protects the marks under it.
 bool tape_down_at(const AccessContext& ctx, const crdt::Doc& doc, uint16_t page, const HitPoint& at);
-// Whether a tape lies covered for this user: its shared state is the covered one (a tape without
-// a readable state is covered) and the user has not peeked under it on their own screen.
-bool tape_covers(const AccessContext& ctx, const crdt::Doc& doc, const crdt::ReadTxn& txn, std::string_view id);
+// Whether a tape lies covered: its shared state is the covered one (a tape without a readable
+// state is covered).
+bool tape_covers(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::string_view id);
 
 enum class EraseOutcome : uint8_t { Nothing, Erased, Queued, Refused };
 

@@ -27,7 +27,7 @@ bool drag_selection(ToolType tool, const PageToolInput& in, MoverTarget& t) {
   const SelKind whole = whole_of(item.kind);
   if (whole == SelKind::MaskingTape && tool != ToolType::MaskingTape) {
     auto txn = t.doc.transact();
-    if (!txn || tape_covers(t.access, t.doc, *txn, item.id)) return false;
+    if (!txn || tape_covers(t.doc, *txn, item.id)) return false;
   }
   if (!may_move_selection(t.access, t.doc, item)) return false;
   t.grabbed = true;

@@ -55,8 +55,8 @@ void page_basic_tools(ToolType tool, const PageToolInput& in, PageTools& tools, 
   }
 
   // Taps on masking tape.
-  if (tools.dial_idle && page_tape_tap(tool, in, free_click, t.ink.tools_locked, view_filter(t.pins.access),
-                                       t.pins.access.role, t.place, tools.actions))
+  if (tools.dial_idle && page_tape_tap(tool, in, free_click, t.ink.tools_locked, view_filter(t.pins.access), t.place,
+                                       tools.actions))
     flag();
 
   // A voice mark by tap or by trace.

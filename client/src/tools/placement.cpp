@@ -104,9 +104,26 @@ bool page_rubber_band(ToolType tool, const PageToolInput& in, bool may_start, Ru
   return changed && t.in_room;
 }
 
+std::vector<shared::masking_tape::MaskingTapeData> tapes_on_page(const platform::crdt::Doc& doc,
+                                                                 const platform::crdt::ReadTxn& txn,
+                                                                 std::uint16_t page) {
+  namespace mt = shared::masking_tape;
+  std::vector<mt::MaskingTapeData> out;
+  const auto map = doc.get_map("masks_map");
+  if (!map) return out;
+  map->for_each(txn, [&](std::string_view key, const platform::crdt::Value& v) {
+    if (!v.is_bytes()) return;
+    auto r = view_frame::decode<mt::MaskingTapeData>(v.as_bytes());
+    if (!r || r->page_index != page) return;
+    r->id = std::string(key);
+    out.push_back(std::move(*r));
+  });
+  mt::paint_order(out);
+  return out;
+}
+
 bool page_tape_tap(ToolType tool, const PageToolInput& in, bool free_click, bool tools_locked,
-                   const MarkFilterRef& view, markup_access::Role role, PlaceTarget& t,
-                   const RubberBandActions& actions) {
+                   const MarkFilterRef& view, PlaceTarget& t, const RubberBandActions& actions) {
   namespace mt = shared::masking_tape;
   if ((tool != ToolType::MaskingTape && tool != ToolType::None) || !in.response.any_click()) return false;
   const auto press = in.press_point();
@@ -114,21 +131,12 @@ bool page_tape_tap(ToolType tool, const PageToolInput& in, bool free_click, bool
   const Vec2 uv = in.normalise(*press);
   const float W = in.page_rect.w / in.scale, H = in.page_rect.h / in.scale;
   std::vector<mt::MaskingTapeData> tapes;
-  std::optional<mt::MaskStateData> state;
   {
     auto txn = t.doc.transact();
     if (!txn) return false;
-    if (auto map = t.doc.get_map("masks_map")) {
-      map->for_each(*txn, [&](std::string_view key, const platform::crdt::Value& v) {
-        if (!v.is_bytes()) return;
-        auto r = view_frame::decode<mt::MaskingTapeData>(v.as_bytes());
-        if (!r || r->page_index != in.page || !view(key, r->author)) return;
-        r->id = std::string(key);
-        tapes.push_back(std::move(*r));
-      });
-    }
-    mt::paint_order(tapes);
+    tapes = tapes_on_page(t.doc, *txn, in.page);
   }
+  std::erase_if(tapes, [&](const mt::MaskingTapeData& tape) { return !view(tape.id, tape.author); });
   const mt::MaskingTapeData* hit = mt::topmost_hit(tapes, uv, W, H);
   if (!hit) {
     if (tool == ToolType::MaskingTape && free_click && actions.place_masking_tape)
@@ -149,26 +157,8 @@ bool page_tape_tap(ToolType tool, const PageToolInput& in, bool free_click, bool
         actions.tape_badge_press(hit->id))
       return false;
   }
-  if (tools_locked || role == markup_access::Role::Guest) return false;
-  mt::MaskStateData current;
-  {
-    auto txn = t.doc.transact();
-    if (!txn) return false;
-    if (auto map = t.doc.get_map("mask_states_map"))
-      if (const auto* v = map->get(*txn, hit->id); v && v->is_bytes())
-        if (auto s = view_frame::decode_mask_state(v->as_bytes())) current = *s;
-  }
-  const uint32_t flash = hit->flash_ms.value_or(0);
-  mt::MaskStateData next = current;
-  if (flash == 1000 || flash == 2000 || flash == 3000)
-    next = current.flashed(flash);
-  else
-    next.state = current.state == mt::MaskState::Down ? mt::MaskState::Lifted : mt::MaskState::Down;
-  auto txn = t.doc.transact_mut();
-  if (!txn) return false;
-  auto map = txn->get_or_insert_map("mask_states_map");
-  map.insert(*txn, hit->id, platform::crdt::Value::bytes(view_frame::encode_mask_state(next)));
-  return true;
+  if (tools_locked) return false;
+  return actions.tap_masking_tape && actions.tap_masking_tape(hit->id);
 }
 
 }  // namespace client::tools

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "client/src/model/marks.hpp"
 #include "client/src/sidecar/sidecar_types.hpp"
@@ -14,6 +15,7 @@
 #include "client/src/tools/markup_access.hpp"
 #include "client/src/tools/tool_type.hpp"
 #include "platform/src/crdt/doc.hpp"
+#include "shared/src/masking_tape/masking_tape.hpp"
 
 namespace client::tools {
 
@@ -62,6 +64,8 @@ struct RubberBandActions {
   // A press on a tape's play badge: true when notes lie under the tape and their playback was
   // toggled (the press then ends there).
   std::function<bool(const std::string& tape_id)> tape_badge_press;
+  // A tap on a tape: its flash or its covered ⇄ see-through toggle; true when it wrote.
+  std::function<bool(const std::string& tape_id)> tap_masking_tape;
 };
 
 struct RubberBands {
@@ -76,12 +80,16 @@ struct RubberBands {
 bool page_rubber_band(ToolType tool, const PageToolInput& in, bool may_start, RubberBands& bands, PlaceTarget& target,
                       const RubberBandActions& actions);
 
+// The tapes of a page in paint order (undecodable entries skipped), each with its key as its id.
+std::vector<shared::masking_tape::MaskingTapeData> tapes_on_page(const platform::crdt::Doc& doc,
+                                                                 const platform::crdt::ReadTxn& txn,
+                                                                 std::uint16_t page);
+
 // A tap on the page with the Masking Tape tool (or no tool): the topmost visible tape under the
-// press point flashes (when it has a flash length and the user is not a room guest) or toggles
-// between covered and see-through; a guest's tap changes nothing shared. With the tool and a free
+// press point is tapped (it flashes when it has a flash length and the user is not a room guest,
+// else it toggles between covered and see-through for the whole room). With the tool and a free
 // click on bare paper a tape is placed. Returns whether the document changed.
 bool page_tape_tap(ToolType tool, const PageToolInput& in, bool free_click, bool tools_locked,
-                   const MarkFilterRef& view, markup_access::Role role, PlaceTarget& target,
-                   const RubberBandActions& actions);
+                   const MarkFilterRef& view, PlaceTarget& target, const RubberBandActions& actions);
 
 }  // namespace client::tools
