@@ -133,6 +133,30 @@ TEST(AppZoomBadge, MatchTakesThePresentersShareAndTheZoomFollowsTheNextFraming) 
   EXPECT_EQ(w.stored_span(), 0.5f);
 }
 
+// A follower's zoom is fitted to the board as the frame finds it: in the frame the window grows,
+// the pages are laid out at the zoom that shows the follower's share of the page on the new board.
+TEST(AppZoomBadge, TheFollowersFitTakesTheBoardOfTheFrameTheWindowIsResizedIn) {
+  FollowerWindow w;
+  ASSERT_TRUE(w.open());
+  w.follow_teacher();
+  w.o().viewer_span = 0.5f;
+  const auto framing = vs::PendingFraming{0, {0.5f, 0.5f}, theme::Vec2{0.8f, 0.6f}};
+  w.o().room_view.presenter_viewport = framing;
+  w.frames(3);
+  const float page = w.app->board->pages.sizes.at(0).width;
+  const float before = w.app->board->canvas.viewport->width();
+  EXPECT_NEAR(w.app->document->zoom_factor, before / (0.5f * page), 1e-3f);
+
+  w.o().room_view.presenter_viewport = framing;
+  w.h.resize({1100.0f, 600.0f});
+  w.frames(1);
+  const float board = w.app->board->canvas.viewport->width();
+  ASSERT_GT(board, before + 200.0f) << "the board grew with the window";
+  EXPECT_NEAR(w.app->document->zoom_factor, board / (0.5f * page), 1e-3f) << "fitted to the grown board";
+  ASSERT_FALSE(w.app->board->drawn.page_rects.empty());
+  EXPECT_NEAR(w.app->board->drawn.page_rects[0].width(), board / 0.5f, 0.5f) << "and laid out at it in that frame";
+}
+
 // "Your zoom" alone (the presenter's share within 1 % of the follower's) is a label, not a key: a
 // click on it leaves the follower's share as it is. The badge is the text's width plus 18 points.
 TEST(AppZoomBadge, ThePlainBadgeTakesNoClickAndIsItsTextPlusEighteenPointsWide) {

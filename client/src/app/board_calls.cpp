@@ -342,6 +342,9 @@ class AppCanvas final : public ::client::board::CanvasCalls {
   void settle_chrome() const override {
     if (app_.chrome) app_.chrome->motion.settle = 2;
   }
+  std::optional<float> follow_fit(const theme::Rect& visible, platform::shell::Frame& f) const override {
+    return overlays::follow_fit(app_, visible, f);
+  }
 
  private:
   PdfViewerApp& app_;

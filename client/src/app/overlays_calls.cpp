@@ -463,6 +463,18 @@ void note_user_zoom_change(PdfViewerApp& app, platform::shell::Instant now) {
   });
 }
 
+std::optional<float> follow_fit(PdfViewerApp& app, const theme::Rect& visible, platform::shell::Frame& f) {
+  if (!app.document) return std::nullopt;
+  const float before = app.document->zoom_factor;
+  OverlaysState& o = state(app);
+  OverlaysRoomInputs in = room_inputs(app);
+  in.viewport = visible;
+  app::command_step::asking(app, *app.commands,
+                            [&](commands::Commands& out) { room::follow_zoom(o, in, out, f); });
+  if (app.document->zoom_factor == before) return std::nullopt;
+  return app.document->zoom_factor;
+}
+
 bool write_viewer_zoom_span(PdfViewerApp& app) {
   return with_room(app, [](OverlaysState& o, const OverlaysRoomInputs& in, commands::Commands&) {
     return room::write_viewer_zoom_span(o, in);

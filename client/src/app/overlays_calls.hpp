@@ -72,6 +72,9 @@ void ask_pen_repaint(PdfViewerApp& app);
 void note_user_zoom_change(PdfViewerApp& app, platform::shell::Instant now);
 // Writes the follower's own span into the room's metadata and sends it; false without one.
 bool write_viewer_zoom_span(PdfViewerApp& app);
+// A follower's zoom fitted to the board's visible rectangle of this frame, carried out at once:
+// the new zoom when the fit changed it.
+std::optional<float> follow_fit(PdfViewerApp& app, const theme::Rect& visible, platform::shell::Frame& f);
 
 // What the toolbox's zoom badge reads (overlays_room.hpp).
 ZoomBadgeFacts zoom_badge_facts(PdfViewerApp& app);

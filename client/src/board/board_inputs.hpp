@@ -116,6 +116,9 @@ class CanvasCalls {
   virtual void viewfinder_moved(double now_s, float x, float y) const = 0;
   // A bar shown or hidden moved the content under the pages: the chrome lets the board settle.
   virtual void settle_chrome() const = 0;
+  // A follower's zoom fitted to the board's visible rectangle of this frame; the new zoom when the
+  // fit changed it.
+  virtual std::optional<float> follow_fit(const theme::Rect& visible, platform::shell::Frame& f) const = 0;
 };
 
 // What the central canvas reads besides: the access rules of the marks, the bars over its top,

@@ -470,6 +470,7 @@ void draw_canvas(BoardState& b, const BoardInputs& in, const CanvasInputs& cin, 
     draw.search_jump = search->jump;
   }
   draw.time_s = f.time();
+  draw.fit_zoom = [&calls, &f](const theme::Rect& visible) { return calls.follow_fit(visible, f); };
   // A comment the activity page opened the score at: once its page is laid out it becomes the
   // current page and its pin is centred.
   if (auto* reveal = cin.reveal_comment; reveal && *reveal && (*reveal)->first < b.pages.page_count()) {

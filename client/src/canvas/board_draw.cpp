@@ -198,8 +198,8 @@ Vec2 background_drag(BoardDrawState& state, std::span<const Rect> pages, const R
 // The part view: the chosen parts' bands one under the other, centred in the visible width, each
 // a piece of its page with that page's tools and marks clipped to it. A go-to-page request
 // brings the first band at or after the page to the top, once.
-void render_part_view(ImDrawList* dl, BoardDrawState& state, const BoardDrawInput& in, const Rect& visible, Vec2 origin,
-                      BoardDrawn& drawn) {
+void render_part_view(ImDrawList* dl, BoardDrawState& state, const BoardDrawInput& in, float zoom, const Rect& visible,
+                      Vec2 origin, BoardDrawn& drawn) {
   namespace pv = overlays::part_view;
   const PageLoad& load = *in.load;
   const geometry::Rotation turn = geometry::Rotation::from_degrees(in.crop.rotation_degrees);
@@ -217,11 +217,11 @@ void render_part_view(ImDrawList* dl, BoardDrawState& state, const BoardDrawInpu
   const float clearance = std::max(in.top_clearance, 0.0f);
   const BoardMargins margins = board_margins(state.pad.pad(), clearance);
   const float top = std::max(margins.top, 0.0f);
-  pv::Layout layout = pv::layout(*in.part_plan, dims, turn, in.zoom, {origin.x, origin.y + top}, visible.min.x);
+  pv::Layout layout = pv::layout(*in.part_plan, dims, turn, zoom, {origin.x, origin.y + top}, visible.min.x);
   float widest = 0;
   for (const pv::DrawnBand& b : layout.bands) widest = std::max(widest, b.band.width());
   if (const float shift = std::max(visible.width() - widest, 0.0f) * 0.5f; shift > 0)
-    layout = pv::layout(*in.part_plan, dims, turn, in.zoom, {origin.x + shift, origin.y + top}, visible.min.x);
+    layout = pv::layout(*in.part_plan, dims, turn, zoom, {origin.x + shift, origin.y + top}, visible.min.x);
   const float content_height = top + layout.height + margins.bottom;
   drawn.page_rects = layout.page_rects;
   paint::PagePaint page_paint;
@@ -328,6 +328,15 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
     const ImVec2 win_min = ImGui::GetWindowPos();
     const ImVec2 avail = ImGui::GetContentRegionAvail();
     const Rect visible{{win_min.x, win_min.y}, {win_min.x + avail.x, win_min.y + avail.y}};
+    // A follower's zoom is fitted to the board as it is in this frame, before the pages are laid
+    // out at it; a fit that moves the zoom keeps the current page where it stands.
+    float zoom = in.zoom;
+    if (in.fit_zoom)
+      if (const std::optional<float> fitted = in.fit_zoom(visible); fitted && *fitted != zoom) {
+        zoom = *fitted;
+        if (!state.scroll_request) ask_scroll(state, in, state.current_page);
+        state.laid_out_zoom = zoom;
+      }
     const ImVec2 origin = ImGui::GetCursorScreenPos();
     const PageLoad& load = *in.load;
     ImDrawList* dl = ImGui::GetWindowDrawList();
@@ -338,7 +347,7 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
       drawn.placeholder = true;
       state.viewport = visible;
     } else if (in.part_plan && !in.part_plan->bands.empty()) {
-      render_part_view(dl, state, in, visible, {origin.x, origin.y}, drawn);
+      render_part_view(dl, state, in, zoom, visible, {origin.x, origin.y}, drawn);
       state.viewport = visible;
       load.current_page->store(static_cast<std::uint32_t>(state.current_page));
       ImGui::End();
@@ -351,7 +360,7 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
       layout_in.page_sizes = load.sizes;
       layout_in.page_count = load.page_count();
       layout_in.crop = in.crop;
-      layout_in.zoom = in.zoom;
+      layout_in.zoom = zoom;
       layout_in.view = in.view;
       layout_in.content_origin = {origin.x, origin.y};
       layout_in.visible_width = visible.width();
@@ -365,7 +374,7 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
       state.content_tops.resize(layout.page_rects.size());
       for (std::size_t p = 0; p < layout.page_rects.size(); ++p)
         state.content_tops[p] = layout.page_rects[p].min.y - origin.y;
-      state.tops_zoom = in.zoom;
+      state.tops_zoom = zoom;
       state.tops_clearance = std::max(in.top_clearance, 0.0f);
 
       // A match to bring into view on a page not shown turns the board to that page first; once

@@ -127,6 +127,10 @@ struct BoardDrawInput {
   // The pointer's look over a page (the ink ring, the tool's badge), drawn after its marks on the
   // board's own draw list; `shown` is the part of the page on screen.
   std::function<void(const paint::PagePlacement& placement, const Rect& shown, ImDrawList* dl)> page_cursors;
+  // The zoom fitted to the board's visible rectangle of this frame, called once it is known and
+  // before the pages are laid out (a follower's fit to the presenter's framing); none leaves the
+  // zoom as it is.
+  std::function<std::optional<float>(const Rect& visible)> fit_zoom;
   // The chosen parts' bands of the score map: with some, the board shows them one under the
   // other in place of the pages (the part view).
   const overlays::part_view::Plan* part_plan = nullptr;

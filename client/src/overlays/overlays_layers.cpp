@@ -143,7 +143,8 @@ void gather(OverlaysState& o, const OverlaysLayersInputs& in, const OverlaysLaye
   l.beacons = o.beacons;
   l.dark_rosewood = room.dark_rosewood;
 
-  room::follow_zoom(o, room, out, f);
+  // (the zoom itself is fitted by the board, to this frame's viewport)
+  room::follow_state(o, room, out);
   // In the part view the presenter's framing brings the band that shows its centre to the middle
   // of the board (unless a go-to-page request moves the board this frame).
   const canvas::BoardDrawn* drawn = room.drawn;

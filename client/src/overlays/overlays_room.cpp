@@ -77,7 +77,7 @@ void take_flash(OverlaysState& o, const OverlaysRoomInputs& in, const rm::Presen
 // ends; while the presenter's framing waits, the zoom shows the follower's own span of the page
 // width, or the presenter's when the follower never zoomed. A zoom the fit changes is rendered
 // again once it rests, like one the user made.
-void follow_zoom(OverlaysState& o, const OverlaysRoomInputs& in, commands::Commands& out, platform::shell::Frame& f) {
+void follow_state(OverlaysState& o, const OverlaysRoomInputs& in, commands::Commands& out) {
   const bool following = in.in_room() && in.follow_flag;
   if (following && !o.was_following && in.doc) o.viewer_span = canvas::read_viewer_zoom_span(*in.doc, in.me);
   if (!following && o.was_following) {
@@ -85,6 +85,14 @@ void follow_zoom(OverlaysState& o, const OverlaysRoomInputs& in, commands::Comma
     out.push(Command::CancelZoomSpanWrite);
   }
   o.was_following = following;
+  // A framing of a page the score does not have is dropped once the board is up: there is nothing
+  // to fit to it or to bring into view.
+  if (o.room_view.presenter_viewport && in.viewport && o.room_view.presenter_viewport->page >= in.page_count)
+    o.room_view.presenter_viewport.reset();
+}
+
+void follow_zoom(OverlaysState& o, const OverlaysRoomInputs& in, commands::Commands& out, platform::shell::Frame& f) {
+  follow_state(o, in, out);
   if (!o.room_view.presenter_viewport || !in.viewport) return;
   const vs::PendingFraming& framing = *o.room_view.presenter_viewport;
   canvas::FollowFitInput fit_in;

@@ -52,7 +52,11 @@ void take_flash(OverlaysState& o, const OverlaysRoomInputs& in, const shared::ro
 // Frame step before the room's messages: the overlays' clock, and outside a room what the last
 // one left dropped.
 void clock(OverlaysState& o, const OverlaysRoomInputs& in, platform::shell::Frame& f);
-// A follower's zoom, once a frame before the board.
+// Following that starts or ends, once a frame before the board: the follower's own span read from
+// the room, or dropped with its pending write; a framing of a page the score lacks is dropped.
+void follow_state(OverlaysState& o, const OverlaysRoomInputs& in, commands::Commands& out);
+// A follower's zoom fitted to the board's viewport in `in` (the board calls it with this frame's,
+// before it lays out the pages); the follow state first.
 void follow_zoom(OverlaysState& o, const OverlaysRoomInputs& in, commands::Commands& out, platform::shell::Frame& f);
 // The page under the pointer and the pointer across that page's whole (uncropped) rectangle, 0..1:
 // the first of the visible pages whose rectangle as shown holds the pointer. The part of a cropped

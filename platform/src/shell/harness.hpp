@@ -75,6 +75,8 @@ class Harness {
   Harness& operator=(const Harness&) = delete;
 
   ImGuiContext* imgui() const { return imgui_; }
+  // The window resized: the frames from the next one on have this size.
+  void resize(Vec2 display_size) { options_.display_size = display_size; }
   // Builds an application with a creator, handing it the creation context (no GPU).
   std::unique_ptr<App> create(const AppCreator& creator);
 
