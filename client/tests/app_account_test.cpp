@@ -84,6 +84,11 @@ TEST(AppAccount, AStoredSessionSignsInAtStartAndAFailedOneIsTold) {
   EXPECT_TRUE(account::signed_in(*w.app));
   ASSERT_TRUE(w.frames_until([&] { return contains(w.app->start->layout.texts, "Signed in as ann@example.com"); }));
   EXPECT_TRUE(w.service.requests_to("POST", "/api/auth/email/login").empty());
+  // The restore asks once for the invitations and syncs the rooms once.
+  ASSERT_TRUE(w.frames_until([&] { return !w.service.requests_to("POST", "/api/rooms/recent/sync").empty(); }));
+  w.frames(4);
+  EXPECT_EQ(w.service.requests_to("GET", "/api/invitations").size(), 1u);
+  EXPECT_EQ(w.service.requests_to("POST", "/api/rooms/recent/sync").size(), 1u);
 
   // A wrong password: the screen stays open with the service's sentence.
   w.click(w.app->start->layout.sign_out);

@@ -183,10 +183,15 @@ TEST_F(AppDocumentsTest, TheBarFixerMenuTakesTheFixerToTheBarUnderThePoint) {
     set_current_tool(*app, tools::ToolType::PassageAudition);
     modals::open_bar_fixer_menu(*app, {200, 200}, 0, c.x, 0.3f);
     for (int i = 0; i < 2; ++i) h.run_frame(*app);
+    // What the fixer's two text fields held before goes with the menu's choice.
+    bar_fixer(*app).text = "typed before";
+    bar_fixer(*app).session.message = "said before";
     h.click(middle(bar_fixer(*app).menu_drawn.items[c.item]));
     h.run_frames_until_idle(*app, 3);
     EXPECT_EQ(current_tool(*app), tools::ToolType::BarFixer);
     EXPECT_EQ(bar_fixer(*app).mode, c.mode);
+    EXPECT_EQ(bar_fixer(*app).text, "");
+    EXPECT_FALSE(bar_fixer(*app).session.message.has_value());
     const auto& current = bar_fixer(*app).session.target;
     EXPECT_EQ(current ? std::optional<std::uint64_t>(current->number) : std::nullopt, c.bar);
     for (int i = 0; i < 2; ++i) h.run_frame(*app);

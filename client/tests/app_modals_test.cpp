@@ -18,6 +18,7 @@
 #include "client/src/options_bar/toolbox_strip.hpp"
 #include "client/src/modals/modals_step.hpp"
 #include "client/src/os_open/os_open_state.hpp"
+#include "client/src/rooms/claim_window.hpp"
 #include "client/src/rooms/student_controller.hpp"
 #include "client/src/rooms_frame/rooms.hpp"
 #include "client/src/theme/style.hpp"
@@ -467,6 +468,39 @@ TEST_F(AppDocumentsTest, TheUpdateWindowIsDrawnAtItsOwnStepAfterTheOpenFileQuest
   app->rooms->students->recap_prompt = false;
   app->modals->windows.show_update_window = false;
   app->mode = document;
+  h.run_frames_until_idle(*app, 4);
+}
+
+// When in the last frame the window of that name was begun, counted among the windows begun.
+int begun_at(const char* name) {
+  const ImGuiWindow* w = ImGui::FindWindowByName(name);
+  return w && w->LastFrameActive == ImGui::GetFrameCount() ? w->BeginOrderWithinContext : -1;
+}
+
+// The student pass claim is drawn at its place among the dialogs: after the crop dialog, before
+// the end-of-lesson question.
+TEST_F(AppDocumentsTest, TheStudentPassClaimIsDrawnBetweenTheDocumentsDialogsAndTheLessonQuestion) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  h.tap_key(sh::Key::M, ctrl(true));  // the crop dialog
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_TRUE(app->modals->crop.has_value());
+  app->rooms->students->claim = ::client::rooms::ClaimModal{};
+  app->rooms->students->recap_prompt = true;
+  h.run_frame(*app);
+  const std::vector<mr::Step> order = {mr::Step::Crop, mr::Step::StudentPassClaim, mr::Step::EndOfLessonQuestion};
+  EXPECT_EQ(app->modals->drawn, order);
+  const int crop = begun_at("crop_modal_shield"), claim = begun_at(::client::rooms::kClaimTitle),
+            lesson = begun_at("recap_close_prompt_shield");
+  ASSERT_GE(crop, 0);
+  ASSERT_GE(claim, 0);
+  ASSERT_GE(lesson, 0);
+  EXPECT_LT(crop, claim);
+  EXPECT_LT(claim, lesson);
+  app->rooms->students->claim.reset();
+  app->rooms->students->recap_prompt = false;
+  app->modals->crop.reset();
   h.run_frames_until_idle(*app, 4);
 }
 

@@ -178,5 +178,38 @@ TEST(RecapFlow, DialogActionsAndTheConfirmation) {
   EXPECT_FALSE(c.recap);
 }
 
+// The snapshot saved where the user chose says so; a file that cannot be written says the
+// system's own reason.
+TEST(RecapFlow, TheSnapshotSavedOrTheWritesOwnReasonIsSaid) {
+  StudentController c;
+  c.network = false;
+  open_lesson_recap(c, hosted_room(), true, nullptr);
+  const fs::path folder = fs::temp_directory_path() / ("tessaline-recap-save-" + base::uuid_v7_at(1));
+  fs::create_directories(folder);
+  auto writer = [](const fs::path& file) -> base::Result<void> {
+    std::ofstream(file, std::ios::binary) << "%PDF-1.7 recap";
+    return base::ok();
+  };
+  const struct {
+    const char* what;
+    fs::path chosen;
+    std::string notice;
+  } rows[] = {
+      {"a folder that is there", folder / "recap.pdf", std::string(kPdfSaved)},
+      {"a folder that is not", folder / "gone" / "recap.pdf",
+       "The PDF snapshot could not be saved: No such file or directory"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    RecapEffects fx{nullptr, nullptr, [&](std::string) -> std::optional<fs::path> { return row.chosen; }, nullptr};
+    apply_action(c, hosted_room(), {RecapAction::Kind::ExportPdf}, true, writer, fx, nullptr);
+    ASSERT_TRUE(c.recap);
+    EXPECT_EQ(c.recap->notice, row.notice);
+  }
+  std::ifstream saved(folder / "recap.pdf", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), "%PDF-1.7 recap");
+  fs::remove_all(folder);
+}
+
 }  // namespace
 }  // namespace client::rooms::recap

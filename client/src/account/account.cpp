@@ -66,8 +66,11 @@ void on_signed_in(AccountState& a, const AccountInputs& in, commands::Commands& 
   // The room the user asked for before signing in is joined now.
   if (in.room_intent) out.push(commands::Command::JoinRoom, commands::Text{*in.room_intent});
   if (in.room_host_intent && in.calls) in.calls->host_room(*in.room_host_intent);
-  c.refresh_invitations(in.repaint);
-  c.start_invitation_watch(in.repaint);
+  // A restored session asked for its invitations and started their watch as it was restored.
+  if (!restored) {
+    c.refresh_invitations(in.repaint);
+    c.start_invitation_watch(in.repaint);
+  }
   sync_recent_rooms(a, in, id.email);
 }
 

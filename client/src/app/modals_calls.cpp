@@ -41,6 +41,7 @@
 #include "client/src/rooms/lesson_recap_flow.hpp"
 #include "client/src/rooms/recap_modal.hpp"
 #include "client/src/rooms/student_controller.hpp"
+#include "client/src/rooms_frame/rooms.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/sync/room_session.hpp"
@@ -236,6 +237,7 @@ mr::OpenDialogs others_open(const PdfViewerApp& app) {
     d.score_map_editor = app.ticks->score_map.editor.has_value();
   }
   if (app.rooms && app.rooms->students) {
+    d.student_claim = app.rooms->students->claim.has_value();
     d.recap_close_prompt = app.rooms->students->recap_prompt;
     d.lesson_recap = app.rooms->students->recap.has_value();
   }
@@ -339,6 +341,9 @@ class AppModals final : public Host {
     switch (step) {
       case mr::Step::MusicXmlExport:
         if (score_export_open(*app.modals)) draw_musicxml(*app.modals, score_export_inputs(app));
+        break;
+      case mr::Step::StudentPassClaim:
+        if (app.rooms) rooms_frame::claim_window(*app.rooms, app.repaint);
         break;
       case mr::Step::EndOfLessonQuestion: draw_recap_prompt(*app.modals, recap_inputs(app), recap_calls(app)); break;
       case mr::Step::LessonRecap: draw_recap(*app.modals, recap_inputs(app), recap_calls(app), *app.commands); break;

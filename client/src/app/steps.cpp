@@ -164,7 +164,6 @@ constexpr std::string_view kFrameSlots[] = {
     "speed trap",
     "preferences",
     "room-share window",
-    "student pass claim",
     "reports and blocks",
     // After the moderation windows: the account's favourite tools and symbol overrides.
     "account sync",

@@ -286,6 +286,8 @@ void draw_bar_fixer_menu(BarFixerState& bf, const BarFixerDialogInputs& in, BarF
   bar_fixer::set_mode(bf, *item == corrections::BarMenuItem::FixThisBar   ? 0
                          : *item == corrections::BarMenuItem::WhatIsThis ? 1
                                                                          : 3);
+  // Its two text fields start empty: the card's and the session's message.
+  bf.text.clear();
   bf.session.message.reset();
   if (*item == corrections::BarMenuItem::Lines) return;
   (void)calls.click(at.page, at.x, at.y);

@@ -180,6 +180,7 @@ void step(ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls, comm
       case mr::Step::VerdictCard: draw_verdict_card(m, in, calls); break;
       case mr::Step::CommentsPanel: draw_comments_panel(m, calls, out, f.fullscreen()); break;
       case mr::Step::MusicXmlExport:
+      case mr::Step::StudentPassClaim:
       case mr::Step::EndOfLessonQuestion:
       case mr::Step::LessonRecap:
       case mr::Step::BarFixerCard:
@@ -191,7 +192,7 @@ void step(ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls, comm
       case mr::Step::AboutWindow: draw_router_window(m, in, calls, out, step); break;
       default:
         // The merge, blank-page, room and preferences windows are drawn by their own modules'
-        // steps.
+        // steps (the merge and blank-page dialogs just before these).
         break;
     }
   }

@@ -3,6 +3,8 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <fstream>
 #include <system_error>
 
@@ -196,6 +198,23 @@ bool before_dialog(StudentController& c, const RecapEffects& fx) {
   return true;
 }
 
+namespace {
+
+// Writes the snapshot to the file the user chose; the system's own text of the first failure.
+std::optional<std::string> write_snapshot_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+  errno = 0;
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return std::system_category().message(errno);
+  const bool wrote = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  const int write_error = errno;
+  const bool closed = std::fclose(f) == 0;
+  if (!wrote) return std::system_category().message(write_error != 0 ? write_error : EIO);
+  if (!closed) return std::system_category().message(errno);
+  return std::nullopt;
+}
+
+}  // namespace
+
 void apply_action(StudentController& c, const RecapRoom& room, const RecapAction& action, bool has_pdf,
                   const SnapshotWriter& write, const RecapEffects& fx, Repaint repaint) {
   if (!c.recap) return;
@@ -212,11 +231,9 @@ void apply_action(StudentController& c, const RecapRoom& room, const RecapAction
         c.recap->notice = fmt::format("The PDF snapshot could not be saved: {}", bytes.error());
         break;
       }
-      std::ofstream out(*path, std::ios::binary | std::ios::trunc);
-      out.write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
-      out.close();
-      c.recap->notice = out ? std::string(kPdfSaved)
-                            : fmt::format("The PDF snapshot could not be saved: could not write {}", path->string());
+      const std::optional<std::string> failed = write_snapshot_file(*path, *bytes);
+      c.recap->notice =
+          failed ? fmt::format("The PDF snapshot could not be saved: {}", *failed) : std::string(kPdfSaved);
       break;
     }
     case K::CopyText:

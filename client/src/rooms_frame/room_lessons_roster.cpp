@@ -106,8 +106,8 @@ void take_join_links(RoomsState& r, const LessonsInputs& in, const std::vector<s
   for (const auto& link : links) r.students->resolve(link, repaint_of(in.repaint));
 }
 
-void claim_window(RoomsState& r, const platform::shell::RepaintHandle& repaint, platform::shell::Frame& f) {
-  if (!r.students->claim || !f.imgui()) return;
+void claim_window(RoomsState& r, const platform::shell::RepaintHandle& repaint) {
+  if (!r.students || !r.students->claim) return;
   ::client::rooms::render_claim_student_pass_modal(*r.students, repaint_of(repaint), &r.claim_layout);
 }
 

@@ -182,7 +182,8 @@ void take_student_outcome(RoomsState& r, const LessonsInputs& in, LessonCalls& c
 void roster_step(RoomsState& r, const LessonsInputs& in, commands::Commands& out, platform::shell::Frame& f);
 // The join links handed over this frame (drained from the open queue by the caller).
 void take_join_links(RoomsState& r, const LessonsInputs& in, const std::vector<std::string>& links);
-void claim_window(RoomsState& r, const platform::shell::RepaintHandle& repaint, platform::shell::Frame& f);
+// The student pass claim, while it is open: drawn by the dialogs at its place in their order.
+void claim_window(RoomsState& r, const platform::shell::RepaintHandle& repaint);
 // The account's side of the roster: forgotten at sign-out, so that the next account asks for its
 // own; asked for once while signed in.
 void forget_roster(RoomsState& r);
@@ -233,7 +234,7 @@ struct Deps {
 
 // Fills the rooms' slots ("invitations", "recent rooms", "room status", "room status arrivals",
 // "join links", "student answers", "room repaint pacing", "presenter", "roster", "room-share
-// window", "student pass claim", "reports and blocks") with their steps, and carries out the
+// window", "reports and blocks") with their steps, and carries out the
 // presenter's commands (RequestPresent, CrownPresenter, StandDown) and ShareRoom; at once, the
 // joins (JoinRoom, StartJoin, DropRoomIntent), the roster's (LoadRoster, ForgetRoster) and the
 // presenter's framing kept for the follow (KeepPresenterView).

@@ -124,7 +124,6 @@ void install(RoomsState& r, const Deps& deps, frame::Registry& slots) {
       room_share::window_step(r, open ? d->share_inputs() : ShareWindowInputs{}, d->share_calls(), out, f);
     });
   });
-  slots.fill("student pass claim", [&r, d](sh::Frame& f) { claim_window(r, d->repaint(), f); });
   slots.fill("reports and blocks", [&r, d](sh::Frame& f) { moderation_step(r, d->account(), f); });
 
   for (Command c : {Command::RequestPresent, Command::CrownPresenter, Command::StandDown})
