@@ -98,7 +98,9 @@ void start_worker(HiddenBarsState& h, const Deps& d) {
   // file where its objects lie while nobody has read it whole.
   h.workers.spawn([tx = std::move(tx), early = EarlyPages(h.progress, std::move(early_tx), d->wake()),
                    bytes = *pdf_of(d), kept = std::move(kept)]() mutable {
-    pthread_setname_np(pthread_self(), "hidden-bars-read");
+    // (a thread's name holds 15 characters: a longer one is refused and the thread keeps the
+    // program's, which hides the reading among the window's threads)
+    pthread_setname_np(pthread_self(), "hidden-bars");
     // Behind the window's own thread and the page loader: the reading is for later features, the
     // pages are what the user is waiting for.
     (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kReadingNice);

@@ -1,6 +1,6 @@
 #pragma once
 // The score's reading kept for every feature that needs it (the export, the bar fixer, the
-// audition, score playback, the tapes): a worker thread named "hidden-bars-read" reads the open
+// audition, score playback, the tapes): a worker thread named "hidden-bars" reads the open
 // PDF with the overrides kept for it, again whenever the document or those overrides change; a
 // stale worker's result is dropped. The notes hidden under a masking tape are looked up in it.
 #include <array>
