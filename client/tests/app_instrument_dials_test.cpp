@@ -664,6 +664,55 @@ TEST_F(AppInstrumentDialsTest, ThePianoGuideDialGivesAWaitingGuideItsMarkOrLetsI
   EXPECT_FALSE(piano_guide_pending(*app));
 }
 
+// A press away from the dial's centre that lets the waiting guide go with the armed mark may land
+// anywhere on the board, beside the page too; a press of any button counts where that button went
+// down.
+TEST_F(AppInstrumentDialsTest, ThePianoGuideDialTakesPressesOnTheWholeBoardWhereEachButtonWentDown) {
+  namespace pg = shared::piano_guide;
+  const pg::PianoGuideStyle armed = armed_piano_guide_style(*app);
+  const theme::Rect board = board_viewport(*app), page = frame_testing::drawn_page_rect(*app, 0);
+  ASSERT_GT(page.min.x - board.min.x, 8.0f) << "the board shows some of itself left of the page";
+  const float dy = 50;  // straight down from the centre: a slot whose mark is not the armed one
+  const auto slot = pg::dial_pick(pg::PianoGuideKind::Substitution, 0, dy);
+  ASSERT_TRUE(slot.has_value());
+  const pg::PianoGuideStyle picked = pg::with_dial_pick(armed, pg::PianoGuideKind::Substitution, *slot);
+  ASSERT_NE(picked, armed);
+  struct Case {
+    const char* name;
+    float v;  // the height of the guide on the page
+    std::optional<sh::Vec2> beside;  // where the press is, when not above the dial's centre
+    sh::MouseButton button;
+    pg::PianoGuideStyle stored;
+  };
+  const Case cases[] = {
+      {"a left press on the board beside the page", 0.3f, sh::Vec2{(board.min.x + page.min.x) / 2, page.center().y},
+       sh::MouseButton::Primary, armed},
+      {"a right press and release below the centre", 0.6f, std::nullopt, sh::MouseButton::Secondary, picked},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int i = 0; i < 24; ++i) h.run_frame(*app);
+    pick(ToolType::PianoSubstitutionGuide);
+    const sh::Vec2 from = on_page(*app, 0, 0.2f, c.v), end = on_page(*app, 0, 0.6f, c.v + 0.05f);
+    drag_in_frames(h, *app, from, end, 10);
+    ASSERT_TRUE(piano_guide_pending(*app));
+    const auto before = stored_piano_guides(*app);
+    h.move_pointer(c.beside.value_or(sh::Vec2{end.x, end.y + dy}));
+    h.run_frame(*app);
+    h.press(c.button);
+    h.run_frame(*app);
+    h.release(c.button);
+    h.run_frames_until_idle(*app, 6);
+    EXPECT_FALSE(piano_guide_pending(*app));
+    const auto guides = stored_piano_guides(*app);
+    ASSERT_EQ(guides.size(), before.size() + 1);
+    for (const auto& [id, guide] : guides) {
+      if (before.contains(id)) continue;
+      EXPECT_EQ(guide.style, c.stored);
+    }
+  }
+}
+
 TEST_F(AppInstrumentDialsTest, ADoubleClickOnABarreWithTheMoverReopensItsDialToRelabelIt) {
   set_current_tool(*app, ToolType::Barre);
   h.run_frames_until_idle(*app, 4);

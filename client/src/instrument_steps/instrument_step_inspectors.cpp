@@ -123,8 +123,7 @@ void diagram_inspectors(const Deps& d, platform::shell::Frame& f) {
       // diagram's corner, kept inside the board's visible area (its top-left edges win when the
       // area is the smaller).
       const instrument_inspectors::Vec2 size = instrument_inspectors::keyboard_inspector_size(keyboard.editor->working.octaves);
-      const ImVec2 display = ImGui::GetIO().DisplaySize;
-      const theme::Rect area = d->board()->canvas.viewport.value_or(theme::Rect{{0, 0}, {display.x, display.y}});
+      const theme::Rect area = board_clip(d);
       const instrument_inspectors::Vec2 top_left{std::max(std::min(at->x, area.max.x - size.x), area.min.x),
                                                  std::max(std::min(at->y, area.max.y - size.y), area.min.y)};
       const theme::Rect window = theme::Rect::from_size(top_left, size);
@@ -151,8 +150,7 @@ void diagram_inspectors(const Deps& d, platform::shell::Frame& f) {
   if (it.fingerboard_panel && it.fingerboard.editor) {
     const auto at = on_screen(d, it.fingerboard_panel->page_index, it.fingerboard_panel->data.pos);
     // The panel stays inside the board's visible area, not only inside the window.
-    const ImVec2 display = ImGui::GetIO().DisplaySize;
-    const theme::Rect area = d->board()->canvas.viewport.value_or(theme::Rect{{0, 0}, {display.x, display.y}});
+    const theme::Rect area = board_clip(d);
     const bool close = !at || instrument_inspectors::draw_violin_fingerboard_inspector(*it.fingerboard_panel, *at, area,
                                                                                       d->keyboard().board());
     it.fingerboard.editor->working = it.fingerboard_panel->data;
@@ -198,9 +196,7 @@ void notation_palette_window(const Deps& d, platform::shell::Frame& f) {
   if (it.palette.page >= rects.size()) return;
   notation_tools::NotationContext c = notation_context(d);
   const auto& page = rects[it.palette.page];
-  const ImVec2 display = ImGui::GetIO().DisplaySize;
-  theme::Rect clip{{0, 0}, {display.x, display.y}};
-  if (d->board()->canvas.viewport) clip = *d->board()->canvas.viewport;
+  const theme::Rect clip = board_clip(d);
   const auto layout = shared::notation_palette::layout(
       {clip.min.x, clip.min.y}, {clip.width(), clip.height()}, notation_tools::palette_metrics(), c.recent,
       {page.min.x + it.palette.anchor[0] * page.width(), page.min.y + it.palette.anchor[1] * page.height()});
