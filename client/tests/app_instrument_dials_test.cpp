@@ -107,6 +107,18 @@ TEST_F(AppInstrumentDialsTest, AnArmedNotationSymbolIsStampedAndTheSelectionClea
   EXPECT_EQ(selection(*app), std::nullopt);
 }
 
+// Beside the open palette: a corner of the page well away from the panel (its body in view,
+// widened by the title strip and the margins).
+std::optional<sh::Vec2> beside_palette(const PdfViewerApp& app) {
+  const theme::Rect view = palette_view(app);
+  const theme::Rect panel{{view.min.x - 20, view.min.y - 60}, {view.max.x + 20, view.max.y + 20}};
+  for (const auto& [u, v] : {std::pair{0.05f, 0.05f}, {0.95f, 0.05f}, {0.05f, 0.95f}, {0.95f, 0.95f}}) {
+    const sh::Vec2 p = on_page(app, 0, u, v);
+    if (!panel.contains({p.x, p.y})) return p;
+  }
+  return std::nullopt;
+}
+
 TEST_F(AppInstrumentDialsTest, TheNotationPaletteOpensWhereClickedAndStampsTheChosenSymbolThere) {
   namespace ns = shared::notation_stamp;
   pick(ToolType::NotationStamp);
@@ -143,18 +155,7 @@ TEST_F(AppInstrumentDialsTest, TheNotationPaletteOpensWhereClickedAndStampsTheCh
   h.click(on_page(*app, 0, 0.6f, 0.7f));
   h.run_frames_until_idle(*app, 6);
   ASSERT_TRUE(palette_open(*app));
-  // Beside it: a corner of the page well away from the panel (its body in view, widened by the
-  // title strip and the margins).
-  const theme::Rect view = palette_view(*app);
-  const theme::Rect panel{{view.min.x - 20, view.min.y - 60}, {view.max.x + 20, view.max.y + 20}};
-  std::optional<sh::Vec2> beside;
-  for (const auto& [u, v] : {std::pair{0.05f, 0.05f}, {0.95f, 0.05f}, {0.05f, 0.95f}, {0.95f, 0.95f}}) {
-    const sh::Vec2 p = on_page(*app, 0, u, v);
-    if (!panel.contains({p.x, p.y})) {
-      beside = p;
-      break;
-    }
-  }
+  const std::optional<sh::Vec2> beside = beside_palette(*app);
   ASSERT_TRUE(beside.has_value()) << "no corner of the page lies beside the palette";
   click_in_frames(h, *app, *beside);
   EXPECT_FALSE(palette_open(*app));
@@ -173,6 +174,44 @@ TEST_F(AppInstrumentDialsTest, TheNotationPaletteOpensWhereClickedAndStampsTheCh
   ns::NotationStampData expected = stamp;
   expected.symbol = ns::NotationSymbol::Fermata;
   EXPECT_EQ(changed.begin()->second, expected);
+}
+
+// What closes the palette outside it is a click of any button: a press held and dragged away
+// there is no click, a middle click is one.
+TEST_F(AppInstrumentDialsTest, TheNotationPaletteClosesOnAClickOfAnyButtonOutsideItNotOnAPress) {
+  pick(ToolType::NotationStamp);
+  const sh::Vec2 anchor = on_page(*app, 0, 0.4f, 0.25f);
+  auto open_palette = [&] {
+    if (palette_open(*app)) return;
+    h.move_pointer(anchor);
+    h.run_frame(*app);
+    h.click(anchor);
+    h.run_frames_until_idle(*app, 6);
+  };
+  open_palette();
+  ASSERT_TRUE(palette_open(*app));
+  const std::optional<sh::Vec2> beside = beside_palette(*app);
+  ASSERT_TRUE(beside.has_value());
+
+  h.move_pointer(*beside);
+  h.run_frame(*app);
+  h.click(*beside, sh::MouseButton::Middle);
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_FALSE(palette_open(*app)) << "a middle click is a click";
+
+  open_palette();
+  ASSERT_TRUE(palette_open(*app));
+  h.move_pointer(*beside);
+  h.run_frame(*app);
+  h.press();
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_TRUE(palette_open(*app)) << "a press alone is no click";
+  h.move_pointer({beside->x + (beside->x > anchor.x ? -40.0f : 40.0f), beside->y});
+  h.run_frame(*app);
+  h.release();
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_TRUE(palette_open(*app)) << "nor is a drag";
+  EXPECT_EQ(stored_count(*app, Stored::NotationStamps), 0u);
 }
 
 // Each click of the right-hand stamp is traced on the error stream, with the page and how the

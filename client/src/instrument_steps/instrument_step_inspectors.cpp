@@ -214,9 +214,13 @@ void notation_palette_window(const Deps& d, platform::shell::Frame& f) {
   it.palette.has_cells = true;
   it.palette_view = shown.content;
   f.request_repaint();
+  // A click of any button: one let go within the toolkit's drag threshold of where it went down
+  // (a press, or a drag that began outside, closes nothing).
   std::optional<dl::Vec2> click;
-  if (ImGui::IsMouseClicked(ImGuiMouseButton_Left) || ImGui::IsMouseClicked(ImGuiMouseButton_Right))
-    click = dl::Vec2{ImGui::GetIO().MousePos.x, ImGui::GetIO().MousePos.y};
+  const ImGuiIO& io = ImGui::GetIO();
+  for (int b = 0; b < ImGuiMouseButton_COUNT && !click; ++b)
+    if (ImGui::IsMouseReleased(b) && io.MouseDragMaxDistanceSqr[b] < io.MouseDragThreshold * io.MouseDragThreshold)
+      click = dl::Vec2{io.MousePos.x, io.MousePos.y};
   const bool escape = d->keyboard().board() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
   const auto answer =
       dl::palette_step(it.palette.armed, shown.chosen.has_value(), escape, shown.closed, click, shown.window);
@@ -226,7 +230,7 @@ void notation_palette_window(const Deps& d, platform::shell::Frame& f) {
     it.palette.armed = true;
     return;
   }
-  // The press that closed it opens no new palette when it comes up.
+  // The click that closed it opens no new palette in the next frames either.
   if (click) take_press(it, it.palette_press);
   const std::optional<std::string> written = notation_tools::apply_palette_choice(
       c, it.palette, answer.outcome == O::Pick ? shown.chosen : std::nullopt, true);
