@@ -206,11 +206,19 @@ TEST_F(AppInstrumentDialsTest, TheNotationPaletteClosesOnAClickOfAnyButtonOutsid
   h.press();
   h.run_frames_until_idle(*app, 6);
   EXPECT_TRUE(palette_open(*app)) << "a press alone is no click";
+  auto palette_shown = [&] {
+    const auto& items = h.last_items();
+    return std::any_of(items.begin(), items.end(), [](const sh::DrawnItem& i) { return i.full_label == "close"; });
+  };
+  EXPECT_TRUE(palette_shown());
   h.move_pointer({beside->x + (beside->x > anchor.x ? -40.0f : 40.0f), beside->y});
   h.run_frame(*app);
+  h.run_frame(*app);
+  EXPECT_FALSE(palette_shown()) << "hidden while its page is dragged";
   h.release();
   h.run_frames_until_idle(*app, 6);
   EXPECT_TRUE(palette_open(*app)) << "nor is a drag";
+  EXPECT_TRUE(palette_shown()) << "back once the drag ends";
   EXPECT_EQ(stored_count(*app, Stored::NotationStamps), 0u);
 }
 

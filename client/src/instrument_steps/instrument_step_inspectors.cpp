@@ -190,6 +190,9 @@ bool reopen_stamp_in_palette(const Deps& d, const tools::PageToolInput& in, Tool
 void notation_palette_window(const Deps& d, platform::shell::Frame& f) {
   InstrumentTools& it = *d->board()->tools->instruments;
   if (!it.palette.open() || !d->doc()) return;
+  // Like the other pop-ups over a page, it is not shown while its page is dragged, and comes back
+  // as it was when the drag ends.
+  if (d->overlays() && d->overlays()->page_area(it.palette.page).dragged) return;
   namespace ns = shared::notation_stamp;
   namespace dl = canvas::overlays::dials;
   const auto& rects = d->board()->drawn.page_rects;
