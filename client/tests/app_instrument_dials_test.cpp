@@ -758,6 +758,24 @@ TEST_F(AppInstrumentDialsTest, ThePianoGuideDialTakesPressesOnTheWholeBoardWhere
       EXPECT_EQ(guide.style, c.stored);
     }
   }
+
+  // A press on a floating island of the chrome over the board leaves the dial waiting.
+  for (int i = 0; i < 24; ++i) h.run_frame(*app);
+  const sh::Vec2 from = on_page(*app, 0, 0.2f, 0.8f), end = on_page(*app, 0, 0.6f, 0.85f);
+  drag_in_frames(h, *app, from, end, 10);
+  ASSERT_TRUE(piano_guide_pending(*app));
+  const std::size_t before = stored_piano_guides(*app).size();
+  const auto pill = island_rect(*app, "settings_pill");
+  ASSERT_TRUE(pill.has_value());
+  ASSERT_TRUE(board.contains({pill->min.x + 3, pill->min.y + 3})) << "the island lies over the board";
+  h.move_pointer({pill->min.x + 3, pill->min.y + 3});
+  h.run_frame(*app);
+  h.press();
+  h.run_frame(*app);
+  h.release();
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_TRUE(piano_guide_pending(*app));
+  EXPECT_EQ(stored_piano_guides(*app).size(), before);
 }
 
 TEST_F(AppInstrumentDialsTest, ADoubleClickOnABarreWithTheMoverReopensItsDialToRelabelIt) {
