@@ -25,6 +25,9 @@
 #include "platform/src/os/notifications.hpp"
 #include "client/src/start_page/start_step.hpp"
 #include "client/src/auth/controller.hpp"
+#include "client/src/board/board_state.hpp"
+#include "client/src/canvas/page_load.hpp"
+#include "imgui.h"
 #include "client/tests/app_account_support.hpp"
 #include "client/tests/sent_json.hpp"
 #include "tests/support/fake_account_service.hpp"
@@ -136,6 +139,55 @@ TEST(AppAccountScreens, TheSignInPanelsFollowTheStateAndTheirRules) {
   w.frames();
   EXPECT_TRUE(contains(a.sign_in_layout.texts, "Open the link again"));
   c.state = auth::state::SignedOut{};
+}
+
+// The Apple button carries the apple picture compiled into the program: uploaded once, with
+// linear filtering, and drawn in the button as a 17-point square tinted with the label's colour.
+TEST(AppAccountScreens, TheAppleButtonShowsTheApplePictureUploadedOnce) {
+  AccountWindow w;
+  open_screen(w);
+  w.frames(4);
+  const auto* store = dynamic_cast<const canvas::RecordingTextureStore*>(w.app->board->textures.get());
+  ASSERT_NE(store, nullptr);
+  std::vector<canvas::RecordingTextureStore::Upload> logos;
+  for (const auto& u : store->uploads)
+    if (u.name == "zorv_apple_logo") logos.push_back(u);
+  ASSERT_EQ(logos.size(), 1u) << "uploaded in the first frame, kept for the next ones";
+  EXPECT_EQ(logos[0].width, 128u);
+  EXPECT_EQ(logos[0].height, 128u);
+  EXPECT_TRUE(logos[0].linear);
+
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(w.h.imgui());
+  const ImDrawData* drawn = ImGui::GetDrawData();
+  std::optional<ImVec2> icon_size;
+  const theme::Rect button = w.app->account->sign_in_layout.apple;
+  for (int l = 0; drawn && l < drawn->CmdListsCount; ++l) {
+    const ImDrawList& list = *drawn->CmdLists[l];
+    for (const ImDrawCmd& cmd : list.CmdBuffer) {
+      if (reinterpret_cast<std::uintptr_t>(cmd.TextureId) != logos[0].handle) continue;
+      // Quad by quad: the picture is the one over the whole texture (the label's glyphs, drawn
+      // from the same texture without a GPU, take small parts of it).
+      for (unsigned q = 0; q + 6 <= cmd.ElemCount; q += 6) {
+        ImVec2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f}, uv_lo{1e9f, 1e9f}, uv_hi{-1e9f, -1e9f};
+        for (unsigned i = q; i < q + 6; ++i) {
+          const ImDrawVert& v = list.VtxBuffer[list.IdxBuffer[cmd.IdxOffset + i] + cmd.VtxOffset];
+          lo = {std::min(lo.x, v.pos.x), std::min(lo.y, v.pos.y)};
+          hi = {std::max(hi.x, v.pos.x), std::max(hi.y, v.pos.y)};
+          uv_lo = {std::min(uv_lo.x, v.uv.x), std::min(uv_lo.y, v.uv.y)};
+          uv_hi = {std::max(uv_hi.x, v.uv.x), std::max(uv_hi.y, v.uv.y)};
+        }
+        if (uv_lo.x != 0 || uv_lo.y != 0 || uv_hi.x != 1 || uv_hi.y != 1) continue;
+        if (!button.contains({lo.x, lo.y}) || !button.contains({hi.x, hi.y})) continue;
+        icon_size = ImVec2{hi.x - lo.x, hi.y - lo.y};
+        EXPECT_NEAR(lo.y, button.center().y - 9.5f, 0.01f);
+      }
+    }
+  }
+  ImGui::SetCurrentContext(previous);
+  ASSERT_TRUE(icon_size.has_value()) << "the picture is drawn in the button";
+  EXPECT_FLOAT_EQ(icon_size->x, 17.0f);
+  EXPECT_FLOAT_EQ(icon_size->y, 17.0f);
 }
 
 TEST(AppAccountScreens, SignUpAsksForTheCodeAndTheCodeSignsIn) {

@@ -107,6 +107,18 @@ TEST_F(AppInstrumentDialsTest, AnArmedNotationSymbolIsStampedAndTheSelectionClea
   EXPECT_EQ(selection(*app), std::nullopt);
 }
 
+// Beside the open palette: a corner of the page well away from the panel (its body in view,
+// widened by the title strip and the margins).
+std::optional<sh::Vec2> beside_palette(const PdfViewerApp& app) {
+  const theme::Rect view = palette_view(app);
+  const theme::Rect panel{{view.min.x - 20, view.min.y - 60}, {view.max.x + 20, view.max.y + 20}};
+  for (const auto& [u, v] : {std::pair{0.05f, 0.05f}, {0.95f, 0.05f}, {0.05f, 0.95f}, {0.95f, 0.95f}}) {
+    const sh::Vec2 p = on_page(app, 0, u, v);
+    if (!panel.contains({p.x, p.y})) return p;
+  }
+  return std::nullopt;
+}
+
 TEST_F(AppInstrumentDialsTest, TheNotationPaletteOpensWhereClickedAndStampsTheChosenSymbolThere) {
   namespace ns = shared::notation_stamp;
   pick(ToolType::NotationStamp);
@@ -143,18 +155,7 @@ TEST_F(AppInstrumentDialsTest, TheNotationPaletteOpensWhereClickedAndStampsTheCh
   h.click(on_page(*app, 0, 0.6f, 0.7f));
   h.run_frames_until_idle(*app, 6);
   ASSERT_TRUE(palette_open(*app));
-  // Beside it: a corner of the page well away from the panel (its body in view, widened by the
-  // title strip and the margins).
-  const theme::Rect view = palette_view(*app);
-  const theme::Rect panel{{view.min.x - 20, view.min.y - 60}, {view.max.x + 20, view.max.y + 20}};
-  std::optional<sh::Vec2> beside;
-  for (const auto& [u, v] : {std::pair{0.05f, 0.05f}, {0.95f, 0.05f}, {0.05f, 0.95f}, {0.95f, 0.95f}}) {
-    const sh::Vec2 p = on_page(*app, 0, u, v);
-    if (!panel.contains({p.x, p.y})) {
-      beside = p;
-      break;
-    }
-  }
+  const std::optional<sh::Vec2> beside = beside_palette(*app);
   ASSERT_TRUE(beside.has_value()) << "no corner of the page lies beside the palette";
   click_in_frames(h, *app, *beside);
   EXPECT_FALSE(palette_open(*app));
@@ -173,6 +174,52 @@ TEST_F(AppInstrumentDialsTest, TheNotationPaletteOpensWhereClickedAndStampsTheCh
   ns::NotationStampData expected = stamp;
   expected.symbol = ns::NotationSymbol::Fermata;
   EXPECT_EQ(changed.begin()->second, expected);
+}
+
+// What closes the palette outside it is a click of any button: a press held and dragged away
+// there is no click, a middle click is one.
+TEST_F(AppInstrumentDialsTest, TheNotationPaletteClosesOnAClickOfAnyButtonOutsideItNotOnAPress) {
+  pick(ToolType::NotationStamp);
+  const sh::Vec2 anchor = on_page(*app, 0, 0.4f, 0.25f);
+  auto open_palette = [&] {
+    if (palette_open(*app)) return;
+    h.move_pointer(anchor);
+    h.run_frame(*app);
+    h.click(anchor);
+    h.run_frames_until_idle(*app, 6);
+  };
+  open_palette();
+  ASSERT_TRUE(palette_open(*app));
+  const std::optional<sh::Vec2> beside = beside_palette(*app);
+  ASSERT_TRUE(beside.has_value());
+
+  h.move_pointer(*beside);
+  h.run_frame(*app);
+  h.click(*beside, sh::MouseButton::Middle);
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_FALSE(palette_open(*app)) << "a middle click is a click";
+
+  open_palette();
+  ASSERT_TRUE(palette_open(*app));
+  h.move_pointer(*beside);
+  h.run_frame(*app);
+  h.press();
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_TRUE(palette_open(*app)) << "a press alone is no click";
+  auto palette_shown = [&] {
+    const auto& items = h.last_items();
+    return std::any_of(items.begin(), items.end(), [](const sh::DrawnItem& i) { return i.full_label == "close"; });
+  };
+  EXPECT_TRUE(palette_shown());
+  h.move_pointer({beside->x + (beside->x > anchor.x ? -40.0f : 40.0f), beside->y});
+  h.run_frame(*app);
+  h.run_frame(*app);
+  EXPECT_FALSE(palette_shown()) << "hidden while its page is dragged";
+  h.release();
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_TRUE(palette_open(*app)) << "nor is a drag";
+  EXPECT_TRUE(palette_shown()) << "back once the drag ends";
+  EXPECT_EQ(stored_count(*app, Stored::NotationStamps), 0u);
 }
 
 // Each click of the right-hand stamp is traced on the error stream, with the page and how the
@@ -677,6 +724,73 @@ TEST_F(AppInstrumentDialsTest, ThePianoGuideDialGivesAWaitingGuideItsMarkOrLetsI
     }
   EXPECT_EQ(hands, 1u);
   EXPECT_FALSE(piano_guide_pending(*app));
+}
+
+// A press away from the dial's centre that lets the waiting guide go with the armed mark may land
+// anywhere on the board, beside the page too; a press of any button counts where that button went
+// down.
+TEST_F(AppInstrumentDialsTest, ThePianoGuideDialTakesPressesOnTheWholeBoardWhereEachButtonWentDown) {
+  namespace pg = shared::piano_guide;
+  const pg::PianoGuideStyle armed = armed_piano_guide_style(*app);
+  const theme::Rect board = board_viewport(*app), page = frame_testing::drawn_page_rect(*app, 0);
+  ASSERT_GT(page.min.x - board.min.x, 8.0f) << "the board shows some of itself left of the page";
+  const float dy = 50;  // straight down from the centre: a slot whose mark is not the armed one
+  const auto slot = pg::dial_pick(pg::PianoGuideKind::Substitution, 0, dy);
+  ASSERT_TRUE(slot.has_value());
+  const pg::PianoGuideStyle picked = pg::with_dial_pick(armed, pg::PianoGuideKind::Substitution, *slot);
+  ASSERT_NE(picked, armed);
+  struct Case {
+    const char* name;
+    float v;  // the height of the guide on the page
+    std::optional<sh::Vec2> beside;  // where the press is, when not above the dial's centre
+    sh::MouseButton button;
+    pg::PianoGuideStyle stored;
+  };
+  const Case cases[] = {
+      {"a left press on the board beside the page", 0.3f, sh::Vec2{(board.min.x + page.min.x) / 2, page.center().y},
+       sh::MouseButton::Primary, armed},
+      {"a right press and release below the centre", 0.6f, std::nullopt, sh::MouseButton::Secondary, picked},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int i = 0; i < 24; ++i) h.run_frame(*app);
+    pick(ToolType::PianoSubstitutionGuide);
+    const sh::Vec2 from = on_page(*app, 0, 0.2f, c.v), end = on_page(*app, 0, 0.6f, c.v + 0.05f);
+    drag_in_frames(h, *app, from, end, 10);
+    ASSERT_TRUE(piano_guide_pending(*app));
+    const auto before = stored_piano_guides(*app);
+    h.move_pointer(c.beside.value_or(sh::Vec2{end.x, end.y + dy}));
+    h.run_frame(*app);
+    h.press(c.button);
+    h.run_frame(*app);
+    h.release(c.button);
+    h.run_frames_until_idle(*app, 6);
+    EXPECT_FALSE(piano_guide_pending(*app));
+    const auto guides = stored_piano_guides(*app);
+    ASSERT_EQ(guides.size(), before.size() + 1);
+    for (const auto& [id, guide] : guides) {
+      if (before.contains(id)) continue;
+      EXPECT_EQ(guide.style, c.stored);
+    }
+  }
+
+  // A press on a floating island of the chrome over the board leaves the dial waiting.
+  for (int i = 0; i < 24; ++i) h.run_frame(*app);
+  const sh::Vec2 from = on_page(*app, 0, 0.2f, 0.8f), end = on_page(*app, 0, 0.6f, 0.85f);
+  drag_in_frames(h, *app, from, end, 10);
+  ASSERT_TRUE(piano_guide_pending(*app));
+  const std::size_t before = stored_piano_guides(*app).size();
+  const auto pill = island_rect(*app, "settings_pill");
+  ASSERT_TRUE(pill.has_value());
+  ASSERT_TRUE(board.contains({pill->min.x + 3, pill->min.y + 3})) << "the island lies over the board";
+  h.move_pointer({pill->min.x + 3, pill->min.y + 3});
+  h.run_frame(*app);
+  h.press();
+  h.run_frame(*app);
+  h.release();
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_TRUE(piano_guide_pending(*app));
+  EXPECT_EQ(stored_piano_guides(*app).size(), before);
 }
 
 TEST_F(AppInstrumentDialsTest, ADoubleClickOnABarreWithTheMoverReopensItsDialToRelabelIt) {

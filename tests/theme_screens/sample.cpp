@@ -67,8 +67,8 @@ void sample_screen(SampleState& s) {
   widgets::count_badge_tinted("12", t.accent);
   ImGui::SameLine();
   widgets::keycap("Ctrl+K");
-  widgets::provider_button("Continue with Google", widgets::google_provider_style(), false);
-  widgets::provider_button("Sign in with Apple", widgets::apple_provider_style(), false);
+  widgets::provider_button("Continue with Google", widgets::google_provider_style(), std::nullopt);
+  widgets::provider_button("Sign in with Apple", widgets::apple_provider_style(), std::nullopt);
   widgets::fancy_checkbox(s.flag_a, {"Show printed fingerings", 13, t.text});
   widgets::fancy_checkbox(s.flag_b, {"Hidden bars", 13, t.text});
   widgets::field_with_icon_bidi("search", s.search, widgets::hint("Search rooms"), icon_lens, col_w - 10);

@@ -187,7 +187,7 @@ std::optional<std::string> password_problem_text(std::string_view password, std:
 }
 
 std::optional<SignInChoice> render_sign_in(const auth::AuthState& state, SignInForm& form, const SignInFlags& flags,
-                                           SignInLayout& layout) {
+                                           SignInLayout& layout, const widgets::PictureUpload& upload) {
   layout = {};
   Screen d{layout};
   std::optional<SignInChoice> choice;
@@ -326,7 +326,8 @@ std::optional<SignInChoice> render_sign_in(const auth::AuthState& state, SignInF
     d.space(12);
     if (flags.google) {
       d.centre(320);
-      widgets::Response g = widgets::provider_button("Continue with Google", widgets::google_provider_style(), false);
+      widgets::Response g =
+          widgets::provider_button("Continue with Google", widgets::google_provider_style(), std::nullopt);
       layout.google = g.rect;
       layout.texts.emplace_back("Continue with Google");
       if (g.clicked) choice = sc::Google{};
@@ -334,7 +335,8 @@ std::optional<SignInChoice> render_sign_in(const auth::AuthState& state, SignInF
     if (flags.apple) {
       if (flags.google) d.space(8);
       d.centre(320);
-      widgets::Response ap = widgets::provider_button("Sign in with Apple", widgets::apple_provider_style(), true);
+      widgets::Response ap =
+          widgets::provider_button("Sign in with Apple", widgets::apple_provider_style(), widgets::apple_logo(upload));
       layout.apple = ap.rect;
       layout.texts.emplace_back("Sign in with Apple");
       if (ap.clicked) choice = sc::Apple{};
@@ -358,7 +360,11 @@ void sign_in_screen(AccountState& a, const AccountInputs& in, commands::Commands
   if (!a.sign_in_open || !f.imgui()) return;
   auth::AuthController& c = *a.auth;
   const SignInFlags flags{c.providers.google, c.providers.apple_web, c.last_provider.has_value()};
-  if (const auto choice = render_sign_in(c.state, a.form, flags, a.sign_in_layout)) {
+  widgets::PictureUpload upload;
+  if (in.calls)
+    upload = [calls = in.calls](const std::string& name, std::uint32_t w, std::uint32_t h, std::vector<std::uint8_t> rgba,
+                                bool linear) { return calls->upload_picture(name, w, h, std::move(rgba), linear); };
+  if (const auto choice = render_sign_in(c.state, a.form, flags, a.sign_in_layout, upload)) {
     carry_out(a, in, out, *choice);
     f.request_repaint();
   }

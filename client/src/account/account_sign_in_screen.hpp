@@ -5,12 +5,14 @@
 
 #include "client/src/account/account.hpp"
 #include "client/src/auth/controller.hpp"
+#include "client/src/widgets/controls.hpp"
 
 namespace client::account {
 
 // One frame of the sign-in screen, editing the form; at most one choice, and Close whenever
 // Escape was pressed.
+// `upload` takes the Apple button's picture to the program's textures.
 std::optional<SignInChoice> render_sign_in(const auth::AuthState& state, SignInForm& form, const SignInFlags& flags,
-                                           SignInLayout& layout);
+                                           SignInLayout& layout, const widgets::PictureUpload& upload);
 
 }  // namespace client::account

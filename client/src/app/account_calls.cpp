@@ -17,7 +17,10 @@
 #include "client/src/rooms_frame/room_share_state.hpp"
 #include "client/src/app/services.hpp"
 #include "client/src/auth/controller.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
+#include "client/src/canvas/page_load.hpp"
+#include "client/src/pdf/engine.hpp"
 #include "client/src/start_page/start_step.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/document_actions/notation_rails.hpp"
@@ -58,6 +61,15 @@ class AppAccountCalls final : public ::client::auth::AccountCalls {
   }
   void host_room(const std::string& name) const override {
     app::rooms::begin_host(app_, rooms_frame::room_share::new_room_code(), name);
+  }
+  std::optional<std::uint64_t> upload_picture(const std::string& name, std::uint32_t width, std::uint32_t height,
+                                              std::vector<std::uint8_t> rgba, bool linear) const override {
+    if (!app_.board || !app_.board->textures) return std::nullopt;
+    pdf::RgbaImage image;
+    image.width = width;
+    image.height = height;
+    image.pixels = std::move(rgba);
+    return app_.board->textures->upload(name, image, linear);
   }
 
  private:

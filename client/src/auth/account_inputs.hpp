@@ -48,6 +48,10 @@ class AccountCalls {
   virtual void show_library() const = 0;
   // A room asked to be hosted before the sign-in is hosted now, under a new code.
   virtual void host_room(const std::string& name) const = 0;
+  // A picture the screens draw, uploaded to the program's texture store (RGBA rows, not
+  // premultiplied); none without a store.
+  virtual std::optional<std::uint64_t> upload_picture(const std::string& name, std::uint32_t width, std::uint32_t height,
+                                                      std::vector<std::uint8_t> rgba, bool linear) const = 0;
 };
 
 struct AccountInputs {

@@ -117,6 +117,8 @@ class Host {
   virtual bool timeline_locked() const = 0;
   // Whether the rehearsal timeline is open: the page tools then place and edit no marks.
   virtual bool timeline_open() const = 0;
+  // Whether a floating island of the chrome drawn this frame covers a screen point.
+  virtual bool chrome_covers(float x, float y) const = 0;
   // Who has the keyboard in this frame: the dials, the palette and the inspectors on the page take
   // Escape only while the board has it.
   virtual frame::KeyboardOwner keyboard() const = 0;

@@ -43,6 +43,11 @@ void mark_changed(const Deps& d) {
   if (d->board()->frame) d->board()->frame->document_changed = true;
 }
 
+theme::Rect board_clip(const Deps& d) {
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  return d->board()->canvas.viewport.value_or(theme::Rect{{0, 0}, {display.x, display.y}});
+}
+
 void mark_repaint(const Deps& d) { (*d->overlays()).pen_repaint = true; }
 
 // A double click with the chord-diagram tool or the Mover on a selected chord diagram opens its

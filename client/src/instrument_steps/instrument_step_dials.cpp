@@ -84,15 +84,15 @@ bool piano_guide_dial_page(const Deps& d, const tools::PageToolInput& in) {
                         in.page_rect.y + pending.end[1] * in.page_rect.h};
   dl::PianoGuideDialFrame f;
   for (int b = 0; b < 3; ++b) {
+    // The press is where the button that went down was pressed.
+    if (ImGui::IsMouseClicked(b) && !f.pressed) f.press = dl::Vec2{io.MouseClickedPos[b].x, io.MouseClickedPos[b].y};
     f.pressed = f.pressed || ImGui::IsMouseClicked(b);
     f.released = f.released || ImGui::IsMouseReleased(b);
   }
   f.escape = d->keyboard().board() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
-  if (f.pressed) {
-    f.press = dl::Vec2{io.MouseClickedPos[0].x, io.MouseClickedPos[0].y};
-    // Over the page shown and under no window of the chrome.
-    f.press_on_board = in.visible_rect.contains({f.press->x, f.press->y}) && in.response.hovered;
-  }
+  // Within the board's clip, beside the pages or on another page too, and under no island of the
+  // chrome.
+  if (f.press) f.press_on_board = board_clip(d).contains(*f.press) && !d->chrome_covers(f.press->x, f.press->y);
   const auto hover = in.response.interact_pos ? in.response.interact_pos : in.response.hover_pos;
   f.pointer = hover ? dl::Vec2{(*hover)[0], (*hover)[1]} : dl::Vec2{io.MousePos.x, io.MousePos.y};
   f.centre = centre;

@@ -123,8 +123,7 @@ void diagram_inspectors(const Deps& d, platform::shell::Frame& f) {
       // diagram's corner, kept inside the board's visible area (its top-left edges win when the
       // area is the smaller).
       const instrument_inspectors::Vec2 size = instrument_inspectors::keyboard_inspector_size(keyboard.editor->working.octaves);
-      const ImVec2 display = ImGui::GetIO().DisplaySize;
-      const theme::Rect area = d->board()->canvas.viewport.value_or(theme::Rect{{0, 0}, {display.x, display.y}});
+      const theme::Rect area = board_clip(d);
       const instrument_inspectors::Vec2 top_left{std::max(std::min(at->x, area.max.x - size.x), area.min.x),
                                                  std::max(std::min(at->y, area.max.y - size.y), area.min.y)};
       const theme::Rect window = theme::Rect::from_size(top_left, size);
@@ -151,8 +150,7 @@ void diagram_inspectors(const Deps& d, platform::shell::Frame& f) {
   if (it.fingerboard_panel && it.fingerboard.editor) {
     const auto at = on_screen(d, it.fingerboard_panel->page_index, it.fingerboard_panel->data.pos);
     // The panel stays inside the board's visible area, not only inside the window.
-    const ImVec2 display = ImGui::GetIO().DisplaySize;
-    const theme::Rect area = d->board()->canvas.viewport.value_or(theme::Rect{{0, 0}, {display.x, display.y}});
+    const theme::Rect area = board_clip(d);
     const bool close = !at || instrument_inspectors::draw_violin_fingerboard_inspector(*it.fingerboard_panel, *at, area,
                                                                                       d->keyboard().board());
     it.fingerboard.editor->working = it.fingerboard_panel->data;
@@ -192,15 +190,16 @@ bool reopen_stamp_in_palette(const Deps& d, const tools::PageToolInput& in, Tool
 void notation_palette_window(const Deps& d, platform::shell::Frame& f) {
   InstrumentTools& it = *d->board()->tools->instruments;
   if (!it.palette.open() || !d->doc()) return;
+  // Like the other pop-ups over a page, it is not shown while its page is dragged, and comes back
+  // as it was when the drag ends.
+  if (d->overlays() && d->overlays()->page_area(it.palette.page).dragged) return;
   namespace ns = shared::notation_stamp;
   namespace dl = canvas::overlays::dials;
   const auto& rects = d->board()->drawn.page_rects;
   if (it.palette.page >= rects.size()) return;
   notation_tools::NotationContext c = notation_context(d);
   const auto& page = rects[it.palette.page];
-  const ImVec2 display = ImGui::GetIO().DisplaySize;
-  theme::Rect clip{{0, 0}, {display.x, display.y}};
-  if (d->board()->canvas.viewport) clip = *d->board()->canvas.viewport;
+  const theme::Rect clip = board_clip(d);
   const auto layout = shared::notation_palette::layout(
       {clip.min.x, clip.min.y}, {clip.width(), clip.height()}, notation_tools::palette_metrics(), c.recent,
       {page.min.x + it.palette.anchor[0] * page.width(), page.min.y + it.palette.anchor[1] * page.height()});
@@ -218,9 +217,13 @@ void notation_palette_window(const Deps& d, platform::shell::Frame& f) {
   it.palette.has_cells = true;
   it.palette_view = shown.content;
   f.request_repaint();
+  // A click of any button: one let go within the toolkit's drag threshold of where it went down
+  // (a press, or a drag that began outside, closes nothing).
   std::optional<dl::Vec2> click;
-  if (ImGui::IsMouseClicked(ImGuiMouseButton_Left) || ImGui::IsMouseClicked(ImGuiMouseButton_Right))
-    click = dl::Vec2{ImGui::GetIO().MousePos.x, ImGui::GetIO().MousePos.y};
+  const ImGuiIO& io = ImGui::GetIO();
+  for (int b = 0; b < ImGuiMouseButton_COUNT && !click; ++b)
+    if (ImGui::IsMouseReleased(b) && io.MouseDragMaxDistanceSqr[b] < io.MouseDragThreshold * io.MouseDragThreshold)
+      click = dl::Vec2{io.MousePos.x, io.MousePos.y};
   const bool escape = d->keyboard().board() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
   const auto answer =
       dl::palette_step(it.palette.armed, shown.chosen.has_value(), escape, shown.closed, click, shown.window);
@@ -230,7 +233,7 @@ void notation_palette_window(const Deps& d, platform::shell::Frame& f) {
     it.palette.armed = true;
     return;
   }
-  // The press that closed it opens no new palette when it comes up.
+  // The click that closed it opens no new palette in the next frames either.
   if (click) take_press(it, it.palette_press);
   const std::optional<std::string> written = notation_tools::apply_palette_choice(
       c, it.palette, answer.outcome == O::Pick ? shown.chosen : std::nullopt, true);

@@ -3,6 +3,7 @@
 // instrument_step_inspectors.cpp): the page tools' run calls the dials and inspectors that open
 // over the page, and the frame shows them.
 #include "client/src/instrument_steps/instrument_step.hpp"
+#include "client/src/theme/shapes.hpp"
 
 namespace client::instrument_steps {
 
@@ -12,6 +13,8 @@ namespace instrument_step_parts {
 
 // The document changed this frame (it is broadcast and saved).
 void mark_changed(const Deps& d);
+// The board's clip on screen: the canvas's visible rectangle of the last frame, else the window.
+theme::Rect board_clip(const Deps& d);
 // The next frame is wanted (a dial is shown, or waits for the buttons to go up).
 void mark_repaint(const Deps& d);
 

@@ -66,6 +66,7 @@ std::optional<std::string> apply_palette_choice(NotationContext& c, PaletteState
     if (p.target == PaletteTarget::NewStamp) {
       written = place_notation_stamp(c, p.page, *chosen, p.anchor[0], p.anchor[1]);
     } else if (p.stamp) {
+      // The stamp as the document has it (a peer's stamp in a room is in no sidecar state).
       std::optional<ns::NotationStampData> stored;
       {
         auto txn = c.doc.transact();

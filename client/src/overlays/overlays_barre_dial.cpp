@@ -27,6 +27,8 @@ void barre_dial_page(OverlaysFrameState& o, const OverlaysPenInputs& in, mp::Pen
   OpenBarreDial& dial = *o.barre_dial;
   Vec2 anchor = dial.anchor;
   std::optional<model::BarreData> relabelled;
+  // The barre to relabel is read from the document, not from the sidecar state: in a room that
+  // state holds none of the room's marks, and a relabel there must not make a second barre.
   if (dial.relabel_id && in.doc) {
     if (auto txn = in.doc->transact())
       relabelled = tools::read_record<model::BarreData>(*in.doc, *txn, tools::kinds::barre.map, *dial.relabel_id);

@@ -16,6 +16,8 @@
 #include "client/src/theme/paint.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/toolkit_bridge.hpp"
+#include "embedded/apple_logo_png.hpp"
+#include "platform/src/shell/icon.hpp"
 
 namespace client::widgets {
 
@@ -617,9 +619,22 @@ void content_column(const std::function<void(int)>& body) {
 ChipStyle google_provider_style() { return {theme::rgb(20, 17, 16), theme::rgb(237, 228, 214), theme::rgb(90, 74, 56), 15}; }
 ChipStyle apple_provider_style() { return {theme::rgb(38, 26, 14), theme::rgb(237, 228, 214), theme::rgb(90, 74, 56), 15}; }
 
-Response provider_button(std::string_view l, const ChipStyle& s, bool with_icon) {
-  // No logo picture ships with this build, so the icon slot stays empty (none is drawn).
-  with_icon = false;
+std::optional<std::uint64_t> apple_logo(const PictureUpload& upload) {
+  ImGuiStorage* memory = ImGui::GetStateStorage();
+  const ImGuiID key = ImHashStr("zorv_apple_logo");
+  if (void* held = memory->GetVoidPtr(key)) return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(held));
+  if (!upload) return std::nullopt;
+  std::optional<platform::shell::IconData> picture = platform::shell::decode_icon(embedded::apple_logo_png());
+  if (!picture) return std::nullopt;
+  const std::optional<std::uint64_t> texture =
+      upload("zorv_apple_logo", picture->width, picture->height, std::move(picture->rgba), true);
+  if (!texture || *texture == 0) return std::nullopt;
+  memory->SetVoidPtr(key, reinterpret_cast<void*>(static_cast<std::uintptr_t>(*texture)));
+  return texture;
+}
+
+Response provider_button(std::string_view l, const ChipStyle& s, std::optional<std::uint64_t> icon) {
+  if (icon == 0u) icon.reset();  // no texture has the number 0
   Response r = allocate(ImGui::GetID(std::string(l).c_str()), {320, 44});
   float t = theme::animate_bool(r.id, r.hovered);
   theme::Color32 to_fill = theme::rgb(32, 27, 23), to_out = theme::rgb(210, 160, 92);
@@ -627,8 +642,14 @@ Response provider_button(std::string_view l, const ChipStyle& s, bool with_icon)
   theme::paint(theme::dl(), theme::RectShape{r.rect, 18, theme::kTransparent, {1, theme::lerp(s.outline, to_out, 0.5 * t)}});
   StyledText lt{std::string(l), s.size, s.text_color};
   theme::Vec2 ts = text_size(lt);
-  float slot = with_icon ? 27 : 0;
+  float slot = icon ? 27 : 0;
   float left = r.rect.center().x - (slot + ts.x) / 2;
+  if (icon) {
+    const float top = r.rect.center().y - 9.5f;
+    theme::dl()->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(*icon)), ImVec2(left, top),
+                          ImVec2(left + 17, top + 17), ImVec2(0, 0), ImVec2(1, 1),
+                          IM_COL32(s.text_color.r, s.text_color.g, s.text_color.b, s.text_color.a));
+  }
   text_at({left + slot, r.rect.center().y - ts.y / 2}, lt);
   return r;
 }

@@ -149,7 +149,18 @@ struct ContentColumn {
 };
 ContentColumn content_column_layout(float available_width);
 void content_column(const std::function<void(int size_class)>& body);
-Response provider_button(std::string_view label, const ChipStyle& style, bool with_icon);
+// A sign-in provider's button, 320 x 44, its label centred with the icon (17 x 17, tinted with
+// the label's colour, in a slot of 27) when a texture is given.
+Response provider_button(std::string_view label, const ChipStyle& style, std::optional<std::uint64_t> icon);
+// Uploads a picture (RGBA rows, not premultiplied) under a name to the program's texture store,
+// with linear filtering or not; the texture, or none when there is no store.
+using PictureUpload = std::function<std::optional<std::uint64_t>(const std::string& name, std::uint32_t width,
+                                                                 std::uint32_t height, std::vector<std::uint8_t> rgba,
+                                                                 bool linear)>;
+// The apple picture compiled into the program, uploaded as "zorv_apple_logo" with linear
+// filtering on the first call in a window and kept in the toolkit's memory of that window (not
+// saved) for the calls after; none when the picture does not decode or nothing takes it.
+std::optional<std::uint64_t> apple_logo(const PictureUpload& upload);
 ChipStyle google_provider_style();
 ChipStyle apple_provider_style();
 // Begins a modal window in the theme's frame (after its shield); pair with end_modal.
