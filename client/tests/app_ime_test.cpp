@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <imgui.h>
+#include <imgui_internal.h>
+
 #include "client/src/app/app.hpp"
 #include "client/src/app/commands_step.hpp"
 #include "client/src/board/board_state.hpp"
@@ -109,6 +112,43 @@ TEST(TextEntryInApp, EachOpenEditorOfTheBoardHoldsTheKeys) {
     o.app->keyboard = o.app->keyboard_owner(nullptr);
     EXPECT_TRUE(command_step::tool_key_gate(*o.app, nullptr).text_entry_active);
   }
+}
+
+}  // namespace
+}  // namespace client::app
+
+namespace client::app {
+namespace {
+
+// The composition ends in the first batch after the text field gave the keyboard up: the reading
+// of "a text field has the keys" is the last frame's, not the one before it.
+TEST(TextEntryInApp, CompositionEndsInTheFirstBatchAfterTheFieldLostTheKeys) {
+  chrome::app_testing::OpenScore o("ime_focus_");
+  ASSERT_TRUE(o.wait_for_pages());
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGuiContext* ctx = ImGui::CreateContext();
+  struct Row {
+    const char* what;
+    bool field_in_frame_before_last, field_in_last_frame, composing_after;
+  };
+  const Row rows[] = {
+      {"the field gave the keys up in the last frame", true, false, false},
+      {"the field took the keys in the last frame", false, true, true},
+      {"the field kept the keys", true, true, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    // The toolkit's flag holds what the frame before last asked; the request, the last frame's.
+    ctx->IO.WantTextInput = r.field_in_frame_before_last;
+    ctx->WantTextInputNextFrame = r.field_in_last_frame ? 1 : -1;
+    o.app->ime_composing = true;
+    o.app->ime_committed = false;
+    platform::shell::RawInput input;
+    o.app->raw_input_hook(ctx, input);
+    EXPECT_EQ(o.app->ime_composing, r.composing_after);
+  }
+  ImGui::DestroyContext(ctx);
+  ImGui::SetCurrentContext(previous);
 }
 
 }  // namespace

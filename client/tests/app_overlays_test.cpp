@@ -279,7 +279,8 @@ TEST_F(AppOverlaysTest, APresentersFlashFollowsTheViewMenusFilter) {
     SCOPED_TRACE(testing::Message() << static_cast<int>(c.view) << " " << c.from);
     app->chrome->score_filter.view = c.view;
     ASSERT_TRUE(tx.send(rm::MessagePayload{rm::PresenterFlash{"FLASH1", c.from, 0, {0.5f, 0.5f}, 0}}));
-    h.run_frame(*app);
+    // Each flash received asks for a repaint, whether it is shown or not.
+    EXPECT_TRUE(h.run_frame(*app).repaint_requested);
     h.run_frame(*app);
     const std::vector<ot::LiveFlash> live = ot::live_flashes(*app);
     EXPECT_EQ(live.size(), c.shown ? 1u : 0u);

@@ -59,6 +59,23 @@ TEST_F(AppDocumentsTest, TheHostsCropReachesThePeerInTheFrameThatAppliedIt) {
   app->mode = mode::LocalDocument{score()};
 }
 
+// A message that waits on the room's receiving side at the end of a frame asks for the next
+// frame, whose drain takes it; with none waiting the end of the frame asks nothing.
+TEST_F(AppDocumentsTest, AMessageWaitingAtTheFramesEndAsksForTheNextFrame) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  h.run_frames_until_idle(*app, 20);
+  auto [tx, rx] = base::channel<sync::Arrival>();
+  app->room->link->net_rx = std::move(rx);
+  EXPECT_FALSE(h.run_frame(*app).repaint_requested) << "nothing waits";
+  // Outside a room nothing drains the side, so the message is still there at the frame's end.
+  ASSERT_TRUE(tx.send(sync::Arrival(shared::room_messages::ReadOnly{false})));
+  EXPECT_TRUE(h.run_frame(*app).repaint_requested);
+  app->room->link->net_rx.reset();
+  EXPECT_FALSE(h.run_frame(*app).repaint_requested) << "no receiving side";
+}
+
 // The server making this participant a viewer takes the tool out of its hand and drops its
 // selection; being made an editor leaves the tool in hand.
 TEST_F(AppDocumentsTest, ARoomThatMakesThisParticipantAViewerDropsTheToolAndTheSelection) {

@@ -293,6 +293,40 @@ TEST(ModalRouterUpdate, TheWindowsTextReadsOnTheirSurfaceInEveryTheme) {
   }
 }
 
+// A release message of nothing but white space, in Unicode's sense, draws no message line (no
+// glyph, and the window no taller); one with words draws them.
+TEST(ModalRouterUpdate, AMessageOfOnlyWhiteSpaceShowsNoLine) {
+  theme::testing::Harness h(theme::AppTheme::SonataGold);
+  RecordingSelfUpdate su;
+  Launches l;
+  const theme::Color32 headline = palette_entry(theme::tokens_for(theme::AppTheme::SonataGold), kHeadlineText);
+  struct Drawn {
+    int glyph_vertices = -1;
+    float height = 0;
+  };
+  auto draw = [&](const std::string& message) {
+    const UpdateStatus s = update::Available{"0.2.0", "https://d", message};
+    bool close = false;
+    for (int i = 0; i < 3; ++i) h.frame([&] { render_update_window(s, std::nullopt, su, l.launch(), close); });
+    ImGuiWindow* window = ImGui::FindWindowByName("update_modal");
+    if (!window) return Drawn{};
+    return Drawn{theme::testing::vertices_in(headline, window->Pos,
+                                             ImVec2(window->Pos.x + window->Size.x, window->Pos.y + window->Size.y)),
+                 window->Size.y};
+  };
+  const Drawn none = draw("");
+  ASSERT_GE(none.glyph_vertices, 0);
+  for (const char* blank : {"   ", " \t\n", "\u00A0", "\u3000\u202F ", "\u2003"}) {
+    SCOPED_TRACE(blank);
+    const Drawn d = draw(blank);
+    EXPECT_EQ(d.glyph_vertices, none.glyph_vertices);
+    EXPECT_EQ(d.height, none.height);
+  }
+  const Drawn words = draw("  Faster page turns.  ");
+  EXPECT_GT(words.glyph_vertices, none.glyph_vertices);
+  EXPECT_GT(words.height, none.height);
+}
+
 // Where the build is updated by the system's package manager, an offered update says so in one
 // line in place of "Update Now", a button that could only fail; "Later" stays.
 TEST(ModalRouterUpdate, AnUpdateOfferedToAPackageManagedBuildSaysWhereItIsUpdated) {

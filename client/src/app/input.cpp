@@ -23,15 +23,6 @@ namespace client::app {
 
 namespace {
 
-bool wants_text_input(ImGuiContext* imgui) {
-  if (!imgui) return false;
-  ImGuiContext* previous = ImGui::GetCurrentContext();
-  ImGui::SetCurrentContext(imgui);
-  const bool wants = ImGui::GetIO().WantTextInput;
-  ImGui::SetCurrentContext(previous);
-  return wants;
-}
-
 // Whether a text field has the keyboard in the frame about to begin. The widgets of the last frame
 // asked for text input, and the toolkit takes that as its flag only when the next frame begins:
 // read before the frame, the request itself is the fresh answer, so that a field that took the
@@ -45,7 +36,9 @@ bool text_input_asked(ImGuiContext* imgui) {
 
 void PdfViewerApp::raw_input_hook(ImGuiContext* imgui, platform::shell::RawInput& input) {
   window::apply_theme(*this, imgui);
-  const frame::ime::FilterState s = frame::ime::filter_events(input.events, ime_composing, ime_committed, wants_text_input(imgui));
+  // A composition ends in the first batch after its field gave the keyboard up.
+  const frame::ime::FilterState s =
+      frame::ime::filter_events(input.events, ime_composing, ime_committed, text_input_asked(imgui));
   ime_composing = s.composing;
   ime_committed = s.committed;
   // Several Backspace or Delete presses can arrive within one frame; the text editors take them

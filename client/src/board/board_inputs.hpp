@@ -87,6 +87,8 @@ struct BoardInputs {
   bool following_presenter = false;
   // A presenter's framing waits to be scrolled to: a change of view mode leaves the board to it.
   bool presenter_viewport_pending = false;
+  // The room's messages wait to be taken: the frame's end asks for the next frame, which drains them.
+  bool room_messages_waiting = false;
 
   // The account screens take the whole window this frame: the board draws nothing.
   bool account_screens_take_window = false;

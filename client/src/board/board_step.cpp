@@ -242,10 +242,11 @@ void prologue(BoardState& b, const BoardInputs& in, Out&, platform::shell::Frame
   b.frame = FrameCtx{};
 }
 
-void epilogue(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame&) {
+void epilogue(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f) {
   if (!b.frame) return;
   // What changed the marks this frame goes to the room.
   if (b.frame->document_changed && in.room_code) out.push(commands::Command::SendDocumentChanges);
+  if (in.room_messages_waiting) f.request_repaint();
 }
 
 void end_of_frame(BoardState& b, const BoardInputs&, Out&, platform::shell::Frame&) {

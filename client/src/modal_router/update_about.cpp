@@ -5,12 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <mutex>
 #include <vector>
 
 #include "imgui.h"
 
+#include "base/src/text_space.hpp"
 #include "client/src/frame/keyboard_owner.hpp"
 #include "client/src/modal_router/modal_header.hpp"
 #include "client/src/theme/draw.hpp"
@@ -28,10 +28,6 @@ struct Overload : F... {
 };
 template <class... F>
 Overload(F...) -> Overload<F...>;
-
-bool is_blank(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isspace(c) != 0; });
-}
 
 class UnavailableSelfUpdate final : public SelfUpdate {
  public:
@@ -189,7 +185,8 @@ void render_update_window(const UpdateStatus& s, const std::optional<UpdateSende
                    body("Latest version: v" + u.latest + ". You are up to date.", text, kWidth);
                  },
                  [&](const update::Available& a) {
-                   if (!is_blank(a.message)) {
+                   // Blank in Unicode's sense: a manifest's message may hold no-break or ideographic spaces.
+                   if (!base::is_blank(a.message)) {
                      body(a.message, palette_entry(tk, kHeadlineText), kWidth);
                      gap(12);
                    }

@@ -55,6 +55,11 @@ std::vector<Arrival> take_batch(RoomSession& session) {
   return take_batch(*session.link);
 }
 
+bool messages_waiting(const RoomSession& session) {
+  const auto& rx = session.link->net_rx;
+  return rx && rx->queued_matching([](const Arrival&) { return true; }) > 0;
+}
+
 bool absorb_document_message(RoomSession& session, platform::crdt::Doc& doc,
                              const shared::room_messages::MessagePayload& message, double now) {
   RoomLink& link = *session.link;

@@ -84,6 +84,8 @@ void sent_up_to(RoomSession& session, const platform::crdt::Doc& doc);
 void poll_connection(RoomSession& session, platform::crdt::Doc& doc, const std::string& room_code,
                      const std::string& user);
 std::vector<Arrival> take_batch(RoomSession& session);
+// Whether the room's messages wait to be taken (the next frame's drain takes them).
+bool messages_waiting(const RoomSession& session);
 // The marks a room's state came without arriving at `now` (GUI seconds) are timed on the link,
 // for the pill that says they are in.
 bool absorb_document_message(RoomSession& session, platform::crdt::Doc& doc,
