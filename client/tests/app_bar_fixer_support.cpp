@@ -14,6 +14,7 @@
 #include "client/src/document_actions/musicxml_export.hpp"
 
 #include "client/src/app/hidden_bars_calls.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/reading/reading_state.hpp"
 
 namespace client::app::documents_test {
@@ -23,7 +24,9 @@ namespace nt = score_reader::notation;
 bool search_open(const PdfViewerApp& app) { return app.modals->windows.search.open; }
 bool about_shown(const PdfViewerApp& app) { return app.modals->windows.show_about_window; }
 bool score_export_taken_up(const PdfViewerApp& app) {
-  return app.modals->export_when_read || app.modals->musicxml->has_value();
+  const auto& toasts = app.board->toasts;
+  return app.modals->musicxml->has_value() ||
+         (!toasts.empty() && toasts.back() == "The score is still being read.");
 }
 bool comments_panel_open(const PdfViewerApp& app) { return app.modals->comments_panel; }
 bool crop_open(const PdfViewerApp& app) { return app.modals->crop.has_value(); }

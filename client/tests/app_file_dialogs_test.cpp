@@ -113,6 +113,8 @@ TEST_F(AppFileDialogsTest, TheScoreExportsSaveDialogLeavesTheFramesGoingAndTheFi
   fs::copy_file(fs::path(TESSALINE_SOURCE_DIR) / "score_reader/tests/corpus/lilypond-keys.pdf", score_file);
   ASSERT_TRUE(app->open_file_path(score_file));
   ASSERT_TRUE(frames_until([&] { return all_pages_arrived(*app); }));
+  // The export is asked for once the score is read (before, it only says it is still being read).
+  ASSERT_TRUE(frames_until([&] { return modals::score_reading(*app) != nullptr; }));
   AppLibraryWindowTest::choose(chrome::MenuAction::ExportScore);
   ASSERT_TRUE(frames_until([&] { return musicxml_dialog_open(*app); }));
   frames(5);

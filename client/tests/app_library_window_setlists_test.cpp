@@ -18,6 +18,10 @@
 #include "client/src/chrome/islands.hpp"
 #include "client/src/start_page/start_step.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
+#include "client/src/theme/draw.hpp"
+#include "client/src/theme/style.hpp"
+#include "client/src/widgets/controls.hpp"
+#include "imgui_internal.h"
 #include "client/tests/app_library_window_support.hpp"
 #include "client/tests/frame_board_support.hpp"
 #include "tests/support/run_tool.hpp"
@@ -247,6 +251,19 @@ TEST_F(AppLibraryWindowTest, WithTheBottomBarHiddenASetlistsControlsFloatAtTheBo
   // The harness's window is 800 by 600 points.
   EXPECT_GT(next->rect.max_y, 600 - 16 - 30) << "at the bottom of the board";
   EXPECT_LT(next->rect.min_x, 400) << "on its left";
+  // The pill is the theme's modal frame: its outline in the frame's colour, and its softened
+  // shadow on its own list (on the list beneath every window the board's pages would cover it).
+  const ImGuiWindow* pill = ImGui::FindWindowByName("setlist_pill");
+  ASSERT_NE(pill, nullptr);
+  const ImU32 outline = theme::to_toolkit(widgets::modal_frame_for(theme::active_theme()).outline.color);
+  int outline_vertices = 0, shadow_below = 0;
+  for (const ImDrawVert& v : pill->DrawList->VtxBuffer) {
+    if (v.col == outline) ++outline_vertices;
+    const bool black = (v.col & ~IM_COL32_A_MASK) == 0 && (v.col & IM_COL32_A_MASK) != 0;
+    if (black && v.pos.y > pill->Pos.y + pill->Size.y + 1) ++shadow_below;
+  }
+  EXPECT_GT(outline_vertices, 4) << "the modal frame's outline";
+  EXPECT_GT(shadow_below, 0) << "the shadow under the pill, on its own list";
   h.click({(next->rect.min_x + next->rect.max_x) / 2, (next->rect.min_y + next->rect.max_y) / 2});
   ASSERT_TRUE(frames_until([&] { return app->document_path() == opens_second; }));
   ASSERT_TRUE(run_until_pages(h, *app));

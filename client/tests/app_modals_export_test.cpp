@@ -36,7 +36,6 @@ TEST_F(AppDocumentsTest, ExportScoreReadsTheScoreOpensTheDialogAndWritesAFileThe
   fs::copy_file(kKeys, score_file);
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score_file.string()});
-  ASSERT_TRUE(run_until_pages(h, *app));
   ASSERT_EQ(export_format(*app), score_reader::musicxml::ExportFormat::Mxl);
 
   chrome::MenuRow row;
@@ -44,13 +43,21 @@ TEST_F(AppDocumentsTest, ExportScoreReadsTheScoreOpensTheDialogAndWritesAFileThe
   row.enabled = true;
   app->menus->picked = row;
   // The reading is made as the score opens and takes a while: an export asked before it is there
-  // tells the user so, and the dialog opens by itself once it is.
+  // (here, in the first frame) tells the user so and stops; asked again once the score is read,
+  // the dialog opens.
   const bool read_already = modals::score_reading(*app) != nullptr;
   h.run_frame(*app);
+  EXPECT_FALSE(read_already) << "the score was read before its first frame: the early ask is not tried";
   if (!read_already) {
     ASSERT_FALSE(board_toasts(*app).empty());
     EXPECT_EQ(board_toasts(*app).back(), "The score is still being read.");
+    EXPECT_FALSE(musicxml_dialog_open(*app));
+    ASSERT_TRUE(run_until(h, *app, [&] { return modals::score_reading(*app) != nullptr; }));
+    h.run_frames_until_idle(*app, 3);
+    EXPECT_FALSE(musicxml_dialog_open(*app)) << "the dialog does not open by itself once the score is read";
+    app->menus->picked = row;
   }
+  ASSERT_TRUE(run_until_pages(h, *app));
   ASSERT_TRUE(run_until(h, *app, [&] { return musicxml_dialog_open(*app); }));
   h.run_frames_until_idle(*app, 3);
   EXPECT_NE(std::find(app->modals->drawn.begin(), app->modals->drawn.end(), modal_router::Step::MusicXmlExport),
@@ -107,6 +114,8 @@ TEST_F(AppDocumentsTest, TheExportDialogHeadsEachLeftOutBarWithItsBarAndPage) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score_file.string()});
   ASSERT_TRUE(run_until_pages(h, *app));
+  // The export is asked for once the score is read (before, it only says it is still being read).
+  ASSERT_TRUE(run_until(h, *app, [&] { return modals::score_reading(*app) != nullptr; }));
   chrome::MenuRow row;
   row.action = chrome::MenuAction::ExportScore;
   row.enabled = true;

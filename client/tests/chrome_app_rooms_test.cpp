@@ -212,6 +212,10 @@ TEST(ChromeInApp, PreferencesSwitchHandsFreeAndCallTheSoundCheck) {
   EXPECT_FLOAT_EQ(label->max.y - label->min.y, 34);
   EXPECT_FLOAT_EQ(guitar->min.x, label->max.x + 8);
   EXPECT_FLOAT_EQ(guitar->min.y, label->min.y);
+  // One space of 8 points below the turn-ahead row, between the window's 4-point item spacing.
+  const auto turn_ahead = o.rect("preferences:turn_ahead");
+  ASSERT_TRUE(turn_ahead);
+  EXPECT_FLOAT_EQ(label->min.y - turn_ahead->max.y, 4 + 8 + 4);
   o.click("sound_check:Piano");
   EXPECT_EQ(app::documents_test::hidden_bar_instrument(*o.app),
             (shared::score_audio::InstrumentChoice{

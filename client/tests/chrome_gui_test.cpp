@@ -373,6 +373,7 @@ TEST(ChromeGui, GripReportsClicksDragsAndItsHands) {
 
   h.press(true);
   h.frame(body);
+  EXPECT_EQ(ImGui::GetMouseCursor(), platform::shell::kCursorGrab) << "a press held still is not yet a drag";
   h.move({200, 300});  // off the grip: the drag goes on
   h.frame(body);
   ASSERT_TRUE(rep.drag);

@@ -328,7 +328,6 @@ class AppModals final : public Host {
   void room_recap() const override { open_room_recap(app_); }
   void upkeep(platform::shell::Frame& f) const override {
     PdfViewerApp& app = app_;
-    if (app.modals->export_when_read) poll_reading(*app.modals, score_export_inputs(app), f);
     bar_fixer::BarFixerFrameInputs in;
     in.tool = tool_in_hand(app);
     in.document_generation = app::documents::generation(app);
@@ -441,8 +440,8 @@ void export_musicxml(PdfViewerApp& app) {
     open_score_export(*app.modals, score_export_inputs(app));
     return;
   }
+  // The reading starts now if it waits to be wanted; the export is asked for again once it is there.
   app::hidden_bars::ensure_reading(app);
-  app.modals->export_when_read = true;
   show_toast(*app.board, "The score is still being read.");
 }
 

@@ -451,25 +451,18 @@ bool render_setlist_pill(const Deps& d) {
   const widgets::WindowFrame frame = widgets::modal_frame_for(th);
   const ImVec2 display = ImGui::GetIO().DisplaySize;
   ImGui::SetNextWindowPos({16, display.y - 16}, ImGuiCond_Always, {0, 1});
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(frame.margin_left, frame.margin_top));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, frame.rounding);
-  ImGui::PushStyleColor(ImGuiCol_WindowBg, theme::to_toolkit(frame.fill));
+  // The modal frame (fill, outline, margins, rounding), its shadow softened to a 16-point blur.
+  widgets::push_side_frame(frame, {frame.margin_left, frame.margin_top});
   document_actions::SetlistPresses presses;
   if (ImGui::Begin("setlist_pill", nullptr,
                    ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                        ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoFocusOnAppearing)) {
     ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
-    const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
-    // The modal frame's shadow, softened to a 16-point blur and lighter in black.
-    const theme::Color32 shadow = theme::rgba(0, 0, 0, th == theme::AppTheme::DarkRosewood ? 120 : 40);
-    theme::paint(ImGui::GetBackgroundDrawList(),
-                 theme::ShadowShape{{{at.x, at.y}, {at.x + size.x, at.y + size.y}}, frame.rounding, frame.shadow_offset,
-                                    16, frame.shadow_spread, shadow});
+    widgets::side_frame_shadow(frame);
     presses = document_actions::render_setlist_controls(*setlist);
   }
   ImGui::End();
-  ImGui::PopStyleColor();
-  ImGui::PopStyleVar(2);
+  widgets::pop_side_frame();
   if (!(presses.previous || presses.next || presses.end)) return false;
   d->press_setlist(presses);
   return true;

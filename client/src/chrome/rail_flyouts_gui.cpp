@@ -76,7 +76,9 @@ GripReport show_grip(ChromeRegistry& reg, std::string_view name, std::string_vie
   // A press released where it was pressed was a click, not a drag: nothing to stop.
   out.drag_stopped = ImGui::IsItemDeactivated() && theme::temp_get(gid ^ 0x647Au).value_or(0) != 0;
   out.double_clicked = hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
-  if (hovered || active) ImGui::SetMouseCursor(active ? platform::shell::kCursorGrabbing : platform::shell::kCursorGrab);
+  // The closed hand once the press has moved the grip; a press held still is not yet a drag.
+  const bool dragging = active && theme::temp_get(gid ^ 0x647Au).value_or(0) != 0;
+  if (hovered || active) ImGui::SetMouseCursor(dragging ? platform::shell::kCursorGrabbing : platform::shell::kCursorGrab);
   widgets::Response resp;
   resp.id = ImGui::GetItemID();
   resp.rect = r;

@@ -104,13 +104,6 @@ void open_score_export(ModalsState& m, const ScoreExportInputs& in) {
   m.musicxml_view.view = to_dialog((*m.musicxml)->session->view((*m.musicxml)->request));
 }
 
-void poll_reading(ModalsState& m, const ScoreExportInputs& in, platform::shell::Frame& f) {
-  if (!m.export_when_read || !in.pages) return;
-  m.export_when_read = false;
-  open_score_export(m, in);
-  f.request_repaint();
-}
-
 namespace {
 
 // Writes the files the dialog asks for. The save dialog runs beside the frames: the dialog stays

@@ -48,8 +48,6 @@ struct ScoreExportInputs {
 
 // Opens the dialog over the reading (the session says when the score is still being read).
 void open_score_export(ModalsState& m, const ScoreExportInputs& in);
-// The export asked for before the reading was there opens once the reading is.
-void poll_reading(ModalsState& m, const ScoreExportInputs& in, platform::shell::Frame& f);
 // The dialog and its answers; nothing while it is closed.
 void draw_musicxml(ModalsState& m, const ScoreExportInputs& in);
 // Closes the dialog (once a left-out bar is taken up in the bar fixer).

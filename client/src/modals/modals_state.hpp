@@ -87,10 +87,8 @@ struct ModalsState {
   OwnedState<std::optional<document_actions::MusicXmlDialog>> musicxml;
   chrome::ExportDialogState musicxml_view;
   chrome::MusicXmlLayout musicxml_buttons;
-  // The score's reading every player and the export read (client/src/reading/reading.hpp), and
-  // the export asked for before it was there (the dialog opens once it is).
+  // The score's reading every player and the export read (client/src/reading/reading.hpp).
   OwnedState<reading::HiddenBarsState> hidden_bars;
-  bool export_when_read = false;
   OwnedState<bar_fixer::BarFixerState> bar_fixer;
   // The verdict card of an auditioned bar and the verdicts being sent (these kept from one
   // document to the next).

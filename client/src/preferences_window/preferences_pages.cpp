@@ -22,6 +22,7 @@
 #include "client/src/history/history.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
+#include "client/src/theme/toolkit_bridge.hpp"
 #include "client/src/toolbox/toolbox.hpp"
 #include "client/src/ui/rails.hpp"
 #include "client/src/widgets/dropdown.hpp"
@@ -242,6 +243,7 @@ void acoustic_turn_section(PreferencesWindowState& w, const Deps& d) {
   line("\U0001F512 Privacy: what the microphone hears is read live, in memory, on this computer. It is never recorded, "
        "saved or sent.",
        12, p.muted);
+  const ImVec2 row_top = ImGui::GetCursorScreenPos();
   widgets::label({"Turn ahead by", 12, p.muted});
   ImGui::SameLine(0, 10);
   float beats = acoustic.config.anticipation_beats;
@@ -249,6 +251,8 @@ void acoustic_turn_section(PreferencesWindowState& w, const Deps& d) {
   if (ImGui::SliderFloat("##turn_ahead", &beats, 0.0f, 4.0f, "")) beats = std::round(beats * 2.0f) / 2.0f;
   ImGui::SameLine(0, 10);
   widgets::label({fmt::format("{:.1f} beats", std::isfinite(beats) ? beats : 1.0f), 13, p.text});
+  chrome::note_rect(d.chrome->registry, "preferences:turn_ahead",
+                    {theme::vv(row_top), {row_top.x + 140, ImGui::GetCursorScreenPos().y - ImGui::GetStyle().ItemSpacing.y}});
   if (beats != acoustic.config.anticipation_beats) {
     shared::audio_tracker::AcousticPageTurnConfig next = acoustic.config;
     next.anticipation_beats = beats;
@@ -257,7 +261,7 @@ void acoustic_turn_section(PreferencesWindowState& w, const Deps& d) {
   }
   if (!turning) return;
 
-  space(8);
+  // The sound check's panel opens with its own space.
   const std::optional<chrome::SoundCheckReading> reading = listener.sound_check();
   bool start_stop = false;
   // The sound check's instrument is the one the listener follows (the hidden bars' setting).
