@@ -128,11 +128,6 @@ HistoryManager HistoryManager::at(const fs::path& path) {
   return m;
 }
 
-std::optional<fs::path> HistoryManager::set_aside_path() const {
-  if (!aside_) return std::nullopt;
-  return aside_->moved_to;
-}
-
 void HistoryManager::set_aside_before_writing() {
   if (!aside_ || !aside_->pending) return;
   aside_->pending = false;

@@ -70,7 +70,9 @@ class HistoryManager {
 
   LoadOutcome load_outcome() const { return load_outcome_; }
   // Where an unreadable file was moved, once the first save has moved it.
-  std::optional<std::filesystem::path> set_aside_path() const;
+  std::optional<std::filesystem::path> set_aside_path() const {
+    return aside_ ? aside_->moved_to : std::optional<std::filesystem::path>{};
+  }
 
   // Recent documents and rooms.
   void track_item_with_name(std::string_view id, ItemType item_type, std::optional<float> zoom,
