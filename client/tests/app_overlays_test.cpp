@@ -123,6 +123,48 @@ TEST_F(AppOverlaysTest, TheCommentWindowsButtonsAreSetSmallerThanItsText) {
   }
 }
 
+// Delete arms the deletion of its own comment only: another comment opened next shows Delete,
+// not Confirm?, and a click there deletes nothing.
+TEST_F(AppOverlaysTest, OnlyTheCommentWhoseDeleteWasPressedAsksToConfirm) {
+  sh::Harness h;
+  const ReleaseApp release{this};
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  write_own_comment(h, *app, "c-one", "First");
+  ::client::rooms::comments::CommentData two;
+  two.id = "c-two";
+  two.author = app->local_participant_name();
+  two.pos = {0.6f, 0.6f};
+  two.text = "Second";
+  two.timestamp = 1766000000000;
+  rooms::write_comment(*app, two, false);
+  h.run_frame(*app);
+  set_current_tool(*app, tools::ToolType::Mover);
+  const auto labels_right_of = [&](float x) {
+    std::vector<std::string> out;
+    for (const sh::DrawnItem& i : h.last_items())
+      if (i.rect.min_x >= x && (i.label == "Delete" || i.label == "Confirm?")) out.push_back(i.label);
+    return out;
+  };
+  const sh::Vec2 first = on_screen(*app, 0, 0.3f, 0.25f), second = on_screen(*app, 0, 0.6f, 0.6f);
+  click_at(h, *app, first, true);
+  ASSERT_TRUE(ot::comment_window(*app));
+  ASSERT_EQ(ot::comment_window(*app)->id, "c-one");
+  ASSERT_TRUE(click_item_right_of(h, "Delete", first.x));
+  h.run_frame(*app);
+  h.run_frame(*app);
+  EXPECT_EQ(labels_right_of(first.x), std::vector<std::string>{"Confirm?"}) << "the pressed Delete asks to confirm";
+  click_at(h, *app, second, true);
+  ASSERT_TRUE(ot::comment_window(*app));
+  ASSERT_EQ(ot::comment_window(*app)->id, "c-two");
+  h.run_frame(*app);
+  EXPECT_EQ(labels_right_of(second.x), std::vector<std::string>{"Delete"}) << "the other comment is not armed";
+  ASSERT_TRUE(click_item_right_of(h, "Delete", second.x) || click_item_right_of(h, "Confirm?", second.x));
+  h.run_frame(*app);
+  h.run_frame(*app);
+  EXPECT_TRUE(::client::rooms::comments::get_comment(*app->annotations->doc, "c-two")) << "one click deletes nothing";
+}
+
 TEST_F(AppOverlaysTest, ATextTypedWhereTheTextToolClickedIsStoredThere) {
   for (const std::uint16_t degrees : {0, 180}) {
     SCOPED_TRACE(degrees);

@@ -349,6 +349,24 @@ TEST_F(AppDocumentsTest, ANewBlankScoreThatCannotBeOpenedIsToldOnceInTheOpenings
                 "Could not open Not A Score.zorv: PDF sheet music not found. Please locate the PDF file."});
 }
 
+// A new score that cannot be written (its folder is gone) is told with the system's own reason,
+// and nothing is opened.
+TEST_F(AppDocumentsTest, ANewBlankScoreThatCannotBeWrittenIsToldWithTheSystemsReason) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  clear_toasts(*app);
+  start_new_blank(*app);
+  h.run_frames_until_idle(*app, 3);
+  ASSERT_TRUE(app->adding_pages->blank.has_value());
+  queue_save(*app, docs / "no such folder" / "Blank Score.pdf");
+  ASSERT_TRUE(run_until_blank_dialog_settles(h, *app));
+  h.click(middle(app->adding_pages->blank_buttons.confirm));
+  ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->blank; }));
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_EQ(app->document_path(), std::nullopt);
+  EXPECT_EQ(board_toasts(*app), std::vector<std::string>{"Could not save the new score: No such file or directory"});
+}
+
 // A chosen file that cannot be read opens no dialog, and the toast says why.
 TEST_F(AppDocumentsTest, AnUnreadableFileToAddPagesFromIsToldWithTheSystemsReason) {
   sh::Harness& h = shared_harness();

@@ -129,7 +129,7 @@ TEST(HistoryManager, AFailedWriteHandedOverIsReported) {
   EXPECT_TRUE(m.try_save());
 }
 
-TEST(HistoryManager, UnreadableFileIsSetAsideBeforeDefaults) {
+TEST(HistoryManager, UnreadableFileIsLeftAtLoadAndSetAsideByTheFirstSave) {
   const std::string broken[] = {"{not json", R"({"username": "ana"})", "{\"username\": \"\xff\", \"items\": []}"};
   for (const auto& text : broken) {
     TempDir dir;
@@ -137,13 +137,24 @@ TEST(HistoryManager, UnreadableFileIsSetAsideBeforeDefaults) {
     HistoryManager m = HistoryManager::at(dir / "history.json");
     EXPECT_EQ(m.load_outcome(), LoadOutcome::Unreadable);
     EXPECT_EQ(m.config, HistoryConfig{});
+    // Loading touches nothing: the file is where it was, as it was, and nothing sits beside it.
+    EXPECT_EQ(slurp(dir / "history.json"), text);
+    EXPECT_FALSE(m.set_aside_path().has_value());
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator{}), 1);
+    HistoryManager copy = m;  // a copy's first save finds it already moved
+    m.save();
     ASSERT_TRUE(m.set_aside_path().has_value());
     EXPECT_EQ(slurp(*m.set_aside_path()), text);
     EXPECT_EQ(m.set_aside_path()->parent_path(), dir.path());
     EXPECT_NE(m.set_aside_path()->filename().string().find("history.json.unreadable-"), std::string::npos);
-    EXPECT_FALSE(fs::exists(dir / "history.json"));
-    m.save();
-    EXPECT_EQ(slurp(*m.set_aside_path()), text);  // the next save does not touch the old text
+    auto saved = read_history_json(slurp(dir / "history.json"));
+    ASSERT_TRUE(saved) << saved.error();
+    EXPECT_EQ(*saved, HistoryConfig{});
+    copy.save();
+    m.save_soon();
+    EXPECT_TRUE(m.flush_saves());
+    EXPECT_EQ(slurp(*m.set_aside_path()), text);  // later saves do not touch the old text
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator{}), 2);
   }
 }
 

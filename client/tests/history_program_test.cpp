@@ -85,10 +85,13 @@ TEST(HistoryProgram, MarkerLikeKeysNeitherStopTheProgramNorAreLost) {
       EXPECT_EQ(saved->score_overrides.at("\x01repeated-keys"), c.override_kept);
       EXPECT_EQ(saved->room_comments_cache.contains("\x01repeated-keys"), c.override_kept == "x");
     } else {
-      ASSERT_EQ(aside.size(), 1u);
-      EXPECT_EQ(slurp(aside[0]), c.text);
-      // The program runs on the defaults; a file written meanwhile holds them.
-      if (fs::exists(file)) {
+      // The program runs on the defaults. Nothing was changed, so nothing was saved: the file
+      // is as the user left it. Had a save come, it would have moved the text aside first.
+      if (aside.empty()) {
+        EXPECT_EQ(slurp(file), c.text);
+      } else {
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(slurp(aside[0]), c.text);
         auto saved = read_history_json(slurp(file));
         ASSERT_TRUE(saved) << saved.error();
         EXPECT_EQ(saved->username, HistoryConfig{}.username);

@@ -76,8 +76,11 @@ TEST(OsOpen, JoinLinks) {
   EXPECT_FALSE(q.push_join_link("hello world"));
   EXPECT_FALSE(q.push_join_link("tessaline://join/abc%41123"));        // not decoded: "%" is no code letter
   EXPECT_TRUE(q.push_join_link("tessaline://join/abc123?via=a%20b"));  // escapes stay as they are
+  // Unicode white space at the ends (a no-break space, an ideographic space) goes as well.
+  EXPECT_TRUE(q.push_join_link("\u00A0tessaline://join/ROOM42\u3000"));
   EXPECT_EQ(q.drain_join_links(),
-            (std::vector<std::string>{"https://tessaline.app/join/anna-lee-4k2", "tessaline://join/abc123?via=a%20b"}));
+            (std::vector<std::string>{"https://tessaline.app/join/anna-lee-4k2", "tessaline://join/abc123?via=a%20b",
+                                      "tessaline://join/ROOM42"}));
 }
 
 TEST(OsOpen, FileArguments) {

@@ -577,6 +577,58 @@ TEST(ThemeMenu, DisabledRowsFadeAndHoveredTitlesBrighten) {
   EXPECT_EQ(testing::vertices_in(t.text, {title.min.x, title.min.y}, {title.max.x, title.max.y}), 0);
 }
 
+// A submenu's label is drawn in `text` whether or not the pointer is on its row, and in
+// `text_faint` in a disabled menu.
+TEST(ThemeMenu, ASubmenusLabelKeepsItsOwnColour) {
+  Harness h;
+  const Tokens t = tokens_for(AppTheme::SonataGold);
+  bool disabled = false;
+  Rect row;
+  auto menu = [&] {
+    ImGui::BeginChild("menu", ImVec2(300, 200));
+    widgets::menu_style();
+    if (disabled) ImGui::BeginDisabled();
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    row = {{at.x, at.y}, {at.x + ImGui::GetContentRegionAvail().x, at.y + 28}};
+    if (widgets::begin_submenu("Voice Layers")) widgets::end_submenu();
+    if (disabled) ImGui::EndDisabled();
+    widgets::pop_menu_style();
+    ImGui::EndChild();
+  };
+  const auto in_row = [&](theme::Color32 c) {
+    return testing::vertices_in(c, {row.min.x, row.min.y}, {row.min.x + 150, row.max.y});
+  };
+  h.frame(menu);
+  h.frame(menu);
+  EXPECT_GT(in_row(t.text), 0);
+  h.move(centre(row));
+  h.frame(menu);
+  h.frame(menu);
+  EXPECT_GT(in_row(t.text), 0) << "hovered, the label stays in text";
+  EXPECT_EQ(in_row(t.text_strong), 0);
+  disabled = true;
+  h.move({900, 700});
+  h.frame(menu);
+  h.frame(menu);
+  // Faded by the toolkit's disabled scope: the colour's own red, green and blue (to rounding) at a
+  // lower alpha.
+  const auto rgb_in_row = [&](theme::Color32 c) {
+    int n = 0;
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int l = 0; l < data->CmdListsCount; ++l)
+      for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer)
+        if (v.pos.x >= row.min.x && v.pos.y >= row.min.y && v.pos.x < row.min.x + 150 && v.pos.y < row.max.y) {
+          const auto near = [](ImU32 a, int b) { return std::abs(static_cast<int>(a & 0xFF) - b) <= 2; };
+          if (near(v.col >> IM_COL32_R_SHIFT, c.r) && near(v.col >> IM_COL32_G_SHIFT, c.g) &&
+              near(v.col >> IM_COL32_B_SHIFT, c.b) && (v.col >> IM_COL32_A_SHIFT) < 255)
+            ++n;
+        }
+    return n;
+  };
+  EXPECT_GT(rgb_in_row(t.text_faint), 0) << "a disabled menu's submenu label is faint";
+  EXPECT_EQ(rgb_in_row(t.text), 0);
+}
+
 TEST(ThemeEntrance, OpacityFollowsTheStagger) {
   auto [e0, dy0] = widgets::entrance_motion(0, 0);
   EXPECT_FLOAT_EQ(e0, 0);

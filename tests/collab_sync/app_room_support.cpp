@@ -101,6 +101,18 @@ bool Participant::has(const std::string& key) {
   return map.contains_key(*txn, key);
 }
 
+std::size_t Participant::strokes() {
+  auto map = app->annotations->doc->get_or_insert_map("strokes_map");
+  auto txn = app->annotations->doc->transact();
+  std::size_t n = 0;
+  map.for_each(*txn, [&n](std::string_view, const platform::crdt::Value&) { ++n; });
+  return n;
+}
+
+std::vector<std::uint8_t> Participant::document_state() const {
+  return app->annotations->doc->encode_state_as_update_v1();
+}
+
 void Participant::name_room(const std::string& name) {
   auto& doc = *app->annotations->doc;
   auto meta = doc.get_or_insert_map("room_metadata");

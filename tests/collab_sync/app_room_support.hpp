@@ -47,6 +47,10 @@ struct Participant {
   // A stroke of this key in the document (the room's once joined), and whether the document has it.
   void write(const std::string& key);
   bool has(const std::string& key);
+  // How many strokes the document holds.
+  std::size_t strokes();
+  // The whole document as one update.
+  std::vector<std::uint8_t> document_state() const;
   // A finished pen stroke of this participant's on that page, stored as the pen stores it.
   void draw_stroke(std::uint16_t page);
   // The room's name, written into the room's document.

@@ -277,6 +277,24 @@ TEST(AppRoom, AFinishedStrokeIsAnnouncedToTheOthers) {
   EXPECT_EQ(sent, 1u) << "announced once";
 }
 
+// The marks a room's state brings are the room's, not news: the room's markups arriving after
+// the join, with a stroke just made under this participant's name (the same name in another
+// window), are not announced to the room as this window's arrival.
+TEST(AppRoom, MarksARoomStateBringsAreNotAnnouncedAgain) {
+  RoomServer server;
+  Participant a("ann"), elsewhere("ann");
+  a.join(server, "ROOM83");
+  ASSERT_TRUE(frames_until({&a}, [&] { return a.connects() == 1 && joined(server, 1); }));
+  for (int i = 0; i < 10; ++i) a.frame();
+  elsewhere.draw_stroke(1);
+  server.inject("ROOM83", rm::RoomMarkups{"ROOM83", elsewhere.document_state()});
+  ASSERT_TRUE(frames_until({&a}, [&] { return a.strokes() == 1; })) << "the markups brought the stroke";
+  for (int i = 0; i < 20; ++i) a.frame();
+  std::size_t sent = 0;
+  for (const auto& m : server.received()) sent += std::holds_alternative<rm::MarkupArrivalFlash>(m);
+  EXPECT_EQ(sent, 0u) << "nothing announced of the room's own marks";
+}
+
 TEST(AppRoom, TheRoomsNameComesFromItsDocument) {
   RoomServer server;
   Participant a("ann"), b("bob");

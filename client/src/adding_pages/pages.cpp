@@ -177,11 +177,14 @@ void make_new_blank_score(const Deps& d, const chrome::BlankNewScore& fresh) {
   if (!chosen) return;
   const fs::path path = pdf::new_score_path(*chosen);
   base::Result<void> wrote = base::Result<void>();
+  std::string system_error;
   d->with_session([&](da::DocumentSession&, da::DocumentWorld& world) {
-    wrote = da::write_out(world, path, std::span<const std::uint8_t>(bytes));
+    wrote = da::write_out(world, path, std::span<const std::uint8_t>(bytes), &system_error);
   });
   if (!wrote) {
-    board::show_toast(*d.board, "Could not save the new score: " + wrote.error());
+    // The system's reason ("No such file or directory"); the writer's sentence only where the
+    // system gave none.
+    board::show_toast(*d.board, "Could not save the new score: " + (system_error.empty() ? wrote.error() : system_error));
     return;
   }
   // The opening tells its own failures; the one it leaves unsaid (a file it refuses before reading

@@ -20,9 +20,12 @@ void DocumentSession::fresh_document() {
 
 void toast(DocumentSession& s, std::string text) { s.toast = Toast{std::move(text), std::chrono::steady_clock::now()}; }
 
-base::Result<void> write_out(const DocumentWorld& world, const fs::path& target, std::span<const std::uint8_t> bytes) {
+base::Result<void> write_out(const DocumentWorld& world, const fs::path& target, std::span<const std::uint8_t> bytes,
+                             std::string* system_error) {
   if (world.write) return world.write(target, bytes);
-  return base::write_file_atomic(target, bytes);
+  base::AtomicWriteOptions options;
+  options.system_error = system_error;
+  return base::write_file_atomic(target, bytes, options);
 }
 
 }  // namespace client::document_actions

@@ -149,6 +149,9 @@ struct DocumentWorld {
 
 // Every file this module writes goes through `write` (tests put a failing writer here); without
 // one, through the atomic replacement: the earlier file stays whole when a write fails.
-base::Result<void> write_out(const DocumentWorld& world, const fs::path& target, std::span<const std::uint8_t> bytes);
+// `system_error`, where given, gets the system's own text of the error a failed write met (empty
+// for a failure of the writer's own, or of a replaced writer).
+base::Result<void> write_out(const DocumentWorld& world, const fs::path& target, std::span<const std::uint8_t> bytes,
+                             std::string* system_error = nullptr);
 
 }  // namespace client::document_actions

@@ -110,9 +110,11 @@ HistoryManager HistoryManager::at(const fs::path& path) {
     }
   }
   if (unreadable) {
-    // Keep what the user had: the next save must not silently replace it with defaults.
+    // Keep what the user had: loading leaves the file alone, and the first save moves it aside
+    // before it writes the defaults in its place.
     m.load_outcome_ = LoadOutcome::Unreadable;
-    if (auto aside = base::set_aside(path, m.now_secs())) m.set_aside_ = *aside;
+    m.aside_ = std::make_shared<Aside>();
+    m.aside_->pending = true;
     m.config = HistoryConfig{};
   }
 
@@ -126,7 +128,14 @@ HistoryManager HistoryManager::at(const fs::path& path) {
   return m;
 }
 
+void HistoryManager::set_aside_before_writing() {
+  if (!aside_ || !aside_->pending) return;
+  aside_->pending = false;
+  if (auto moved = base::set_aside(path, now_secs ? now_secs() : unix_now_secs())) aside_->moved_to = *moved;
+}
+
 base::Result<void> HistoryManager::try_save() {
+  set_aside_before_writing();
   // Once a write has been handed over, this one queues behind it, so the older values can never
   // land after the newer ones.
   if (writer_) {
@@ -175,6 +184,7 @@ void HistoryManager::save_soon() {
     (*ask)(false);
     return;
   }
+  set_aside_before_writing();
   if (!writer_) writer_ = std::make_shared<SettingsWriter>();
   writer_->submit(path, config);
 }

@@ -51,8 +51,9 @@ class HistoryManager {
   // The current user's file (ZORV_HISTORY_DIR, ZORV_PROFILE, XDG_CONFIG_HOME, HOME).
   static HistoryManager new_();
   static HistoryManager new_with_env(const EnvLookup& env);
-  // The file at `path`. A file that exists but cannot be read is moved aside (see
-  // base::set_aside) before the defaults are used, so the next save never destroys it.
+  // The file at `path`. A file that exists but cannot be read gives the defaults and is left
+  // where it is; the first save moves it aside (see base::set_aside) before writing, so no save
+  // ever destroys it.
   static HistoryManager at(const std::filesystem::path& path);
 
   // Writes the whole record, through a temporary file and a rename. A failure is dropped: the
@@ -68,8 +69,10 @@ class HistoryManager {
   base::Result<void> flush_saves();
 
   LoadOutcome load_outcome() const { return load_outcome_; }
-  // Where an unreadable file was moved, if it was.
-  const std::optional<std::filesystem::path>& set_aside_path() const { return set_aside_; }
+  // Where an unreadable file was moved, once the first save has moved it.
+  std::optional<std::filesystem::path> set_aside_path() const {
+    return aside_ ? aside_->moved_to : std::optional<std::filesystem::path>{};
+  }
 
   // Recent documents and rooms.
   void track_item_with_name(std::string_view id, ItemType item_type, std::optional<float> zoom,
@@ -100,7 +103,14 @@ class HistoryManager {
   // stopped (after writing what waits) with the last of them.
   std::shared_ptr<SettingsWriter> writer_;
   LoadOutcome load_outcome_ = LoadOutcome::Missing;
-  std::optional<std::filesystem::path> set_aside_;
+  // An unreadable file waiting to be moved aside by the first save; shared by copies, so only
+  // the first save of any of them moves it.
+  struct Aside {
+    bool pending = false;
+    std::optional<std::filesystem::path> moved_to;
+  };
+  std::shared_ptr<Aside> aside_;
+  void set_aside_before_writing();
 };
 
 // Whole seconds since the Unix epoch; 0 for a clock before it.

@@ -3,16 +3,11 @@
 #include <sys/stat.h>
 
 #include "base/src/percent.hpp"
+#include "base/src/text_space.hpp"
 #include "base/src/utf8.hpp"
 #include "shared/src/student_link/student_link.hpp"
 
 namespace client::os_open {
-
-namespace {
-
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-}  // namespace
 
 void OpenQueue::set_context(platform::shell::RepaintHandle repaint) {
   std::call_once(context_once_, [&] {
@@ -49,12 +44,12 @@ std::vector<std::string> OpenQueue::drain() {
 
 bool OpenQueue::push_join_link(std::string_view link) {
   if (!shared::student_link::parse_join_slug(link)) return false;
-  std::size_t b = 0, e = link.size();
-  while (b < e && is_space(link[b])) ++b;
-  while (e > b && is_space(link[e - 1])) --e;
+  // White space as the join-link test reads it: a no-break or ideographic space pasted at an end
+  // goes too.
+  const std::string_view trimmed = base::trim_unicode_space(link);
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    join_links_.emplace_back(link.substr(b, e - b));
+    join_links_.emplace_back(trimmed);
   }
   wake();
   return true;

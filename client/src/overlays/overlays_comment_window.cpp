@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "client/src/canvas/overlays/comment_window.hpp"
+#include "client/src/sync/moderation.hpp"
 #include "client/src/tools/pins.hpp"
 
 namespace client::overlays::comment_window {
@@ -20,12 +21,12 @@ void show_window(OverlaysState& o, const OverlaysCommentWindowInputs& in, const 
   facts.comment = &c;
   facts.is_private = o.comments.private_ids.contains(c.id);
   facts.own = !me.empty() && c.author == me;
-  facts.delete_armed = o.delete_armed;
+  facts.delete_armed = o.delete_armed == c.id;
   if (auto k = o.comments.sign_kinds.find(c.id); k != o.comments.sign_kinds.end() && k->second != 0)
     facts.sign_kind = k->second;
   if (auto t = o.comments.sign_captions.find(c.id); t != o.comments.sign_captions.end()) facts.sign_caption = t->second;
-  facts.author_blocked =
-      in.blocked && std::find(in.blocked->begin(), in.blocked->end(), c.author) != in.blocked->end();
+  // The list keeps names as the block list normalises them.
+  facts.author_blocked = in.blocked && ::client::sync::moderation::is_blocked(*in.blocked, c.author);
   facts.screen_height = ImGui::GetIO().DisplaySize.y;
   namespace md = ::client::rooms::moderation;
   const md::Account& account = in.account;
@@ -55,15 +56,15 @@ void show_window(OverlaysState& o, const OverlaysCommentWindowInputs& in, const 
         sign == o.comments.signs.end() ? std::nullopt : std::optional(sign->second));
     pins.popup.reset();
   }
-  if (a.arm_delete) o.delete_armed = true;
+  if (a.arm_delete) o.delete_armed = c.id;
   if (a.confirm_delete && facts.own) {
     if (calls.delete_comment(c.id)) calls.mark_changed();
     pins.popup.reset();
-    o.delete_armed = false;
+    o.delete_armed.reset();
   }
   if (a.closed) {
     pins.popup.reset();
-    o.delete_armed = false;
+    o.delete_armed.reset();
   }
 }
 

@@ -83,7 +83,7 @@ void gather(OverlaysState& o, const OverlaysLayersInputs& in, const OverlaysLaye
     }
   }
   o.comments.open_id = in.popup;
-  if (!o.comments.open_id) o.delete_armed = false;
+  if (!o.comments.open_id) o.delete_armed.reset();
   o.comments.now_s = f.time();
   // A rush pulses its comment's badge for 1.2 s.
   std::erase_if(o.rushes, [&](const ov::Rush& r) { return !(f.time() - r.at < 1.2) || f.time() < r.at; });

@@ -49,7 +49,8 @@ struct OverlaysState : OverlaysFrameState {
   // The inputs in place.
   canvas::overlays::TextInputState text;
   canvas::overlays::CommentComposerState composer;
-  bool delete_armed = false;
+  // The comment whose Delete was pressed: its window shows "Confirm?" (no other's does).
+  std::optional<std::string> delete_armed;
   std::optional<ShownCommentWindow> window;
   // The room: what this board sent last, what it learnt of the others' boards.
   canvas::overlays::viewport_share::SendThrottle throttle;

@@ -151,10 +151,16 @@ void step(const Deps& d, platform::shell::Frame& f) {
     const bool remote_update = std::holds_alternative<rm::SyncUpdate>(message);
     if (remote_update) watch_local_marks(d, code);
     if (sync::absorb_document_message(session, doc, message, f.time())) {
-      if (remote_update) session.arrival_watch.absorb(doc, held_back_marks(d));
+      // What an update or a room's state brings is the room's, taken as seen and announced by no
+      // one here. A stroke still in hand stays watched: a fresh start of the watch would take it
+      // as seen too, and it would never be announced.
+      const auto* state = std::get_if<rm::RoomState>(&message);
+      if (remote_update || (state && !state->initial_crdt_state.empty()) ||
+          std::holds_alternative<rm::RoomMarkups>(message))
+        session.arrival_watch.absorb(doc, held_back_marks(d));
       if (held && doc.state_vector().clocks != held->clocks) ask_again_for_score = true;
       // Pages someone put before the first move this participant's page with its music.
-      if (const auto* state = std::get_if<rm::RoomState>(&message); state && state->initial_crdt_state.empty())
+      if (state && state->initial_crdt_state.empty())
         d->pages_deferred_first() = first_score;
       else if (std::holds_alternative<rm::RoomMarkups>(message))
         d->follow_page_shift(std::exchange(d->pages_deferred_first(), false));

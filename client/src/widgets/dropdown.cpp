@@ -428,14 +428,15 @@ bool begin_submenu(std::string_view label) {
   // The label and the arrow go on a layer above the row's highlight, where the row will stand.
   const theme::Vec2 at = theme::vv(menu->DC.CursorPos);
   const theme::Rect row{at, {at.x + ImGui::GetContentRegionAvail().x, at.y + 28}};
-  const bool hot = ImGui::IsPopupOpen(menu->GetID(id.c_str()), ImGuiPopupFlags_None) ||
-                   (ImGui::IsWindowHovered() && ImGui::IsMouseHoveringRect(theme::iv(row.min), theme::iv(row.max)));
   ImDrawList* d = theme::dl();
   ImDrawListSplitter layers;
   layers.Split(d, 2);
   layers.SetCurrentChannel(d, 1);
   const float m = row.center().y;
-  theme::draw_text_anchored(d, {row.min.x + 28, m}, {0, 0.5f}, label, 13, hot ? t.text_strong : t.text);
+  // The label keeps its own colour whatever the row's state: `text`, or `text_faint` where the
+  // menu is disabled; the row's highlight alone shows the pointer on it.
+  const bool disabled = (GImGui->CurrentItemFlags & ImGuiItemFlags_Disabled) != 0;
+  theme::draw_text_anchored(d, {row.min.x + 28, m}, {0, 0.5f}, label, 13, disabled ? t.text_faint : t.text);
   const float x = row.max.x - 12;
   theme::paint(d, theme::LineShape{{x - 3.5f, m - 3.5f}, {x, m}, {1.4f, t.text_muted}});
   theme::paint(d, theme::LineShape{{x, m}, {x - 3.5f, m + 3.5f}, {1.4f, t.text_muted}});
