@@ -25,6 +25,8 @@
 #include "client/src/pdf/loader.hpp"
 #include "client/src/modal_router/unsaved_marks.hpp"
 #include "client/src/canvas/canvas_state.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/history/history_calls.hpp"
 #include "client/src/document_actions/crop.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
@@ -407,6 +409,41 @@ TEST_F(AppDocumentsTest, AScoreOpenedAfterPagesWereTurnedStartsAtItsFirstPage) {
   ASSERT_TRUE(run_until_pages(h, *app));
   h.run_frames_until_idle(*app, 12);
   EXPECT_EQ(current_page(*app), 0u);
+}
+
+// A score opens fitted to the width of the window it is drawn in (the page's 612 points across
+// the window), whatever zoom the board had; a zoom the history remembers for the file wins.
+TEST_F(AppDocumentsTest, AScoreOpensAtTheWindowsWidthUnlessTheHistoryRemembersAZoom) {
+  history::testing::spit(docs / "second.pdf", history::testing::slurp(score()));
+  const auto remembered_zoom = [&](PdfViewerApp& app, const fs::path& file) -> std::optional<float> {
+    for (const history::HistoryItem& item : history::items(*app.history))
+      if (item.id == file.string()) return item.zoom_factor;
+    return std::nullopt;
+  };
+  sh::Harness& h = shared_harness();  // 800 points wide
+  // Given at start, the score opens before the first frame, at the window's width as created.
+  PdfViewerApp* app = start(h, {score().string()});
+  EXPECT_FLOAT_EQ(app->document->zoom_factor, 800.0f / 612.0f);
+  EXPECT_EQ(remembered_zoom(*app, score()), std::optional<float>(800.0f / 612.0f));
+  ASSERT_TRUE(run_until_pages(h, *app));
+
+  history::track_item_with_name(*app->history, (docs / "second.pdf").string(), history::ItemType::LocalPdf, 2.5f,
+                                std::nullopt, std::nullopt);
+  ASSERT_TRUE(app->open_file_path(docs / "second.pdf"));
+  EXPECT_FLOAT_EQ(app->document->zoom_factor, 2.5f);
+  ASSERT_TRUE(run_until_pages(h, *app));
+  EXPECT_FLOAT_EQ(app->document->zoom_factor, 2.5f);
+
+  // In a wider window, a score the history does not know opens at that window's width.
+  history::testing::spit(docs / "third.pdf", history::testing::slurp(score()));
+  sh::HarnessOptions wide_window;
+  wide_window.display_size = {1224.0f, 700.0f};
+  sh::Harness wide(wide_window);
+  app = start(wide);
+  wide.run_frame(*app);
+  ASSERT_TRUE(app->open_file_path(docs / "third.pdf"));
+  EXPECT_FLOAT_EQ(app->document->zoom_factor, 2.0f);
+  holder.reset();
 }
 
 TEST_F(AppDocumentsTest, APictureIsConvertedOnAWorkerAndOpensAsAOnePagePdf) {

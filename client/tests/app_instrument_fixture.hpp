@@ -14,7 +14,8 @@ namespace sh = platform::shell;
 // The blank score's application, the tool in hand taken up through the support functions.
 class InstrumentApp : public frame_testing::BlankScoreBase {
  protected:
-  using BlankScoreBase::BlankScoreBase;
+  // The instrument tools' cases place their marks on pages at 100%.
+  InstrumentApp(sh::Harness& harness, std::size_t pages) : BlankScoreBase(harness, pages) { remembered_zoom = 1.0f; }
 
   // Takes up `tool` and runs the frames until the application is idle.
   void pick(tools::ToolType tool) {

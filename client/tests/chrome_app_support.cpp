@@ -16,6 +16,7 @@
 #include "client/src/app/documents_calls.hpp"
 #include "client/src/app/practice_calls.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/history/history_calls.hpp"
 #include "client/src/modals/modals_state.hpp"
 #include "client/src/app/hidden_bars_calls.hpp"
 #include "client/src/reading/reading_state.hpp"
@@ -40,6 +41,10 @@ OpenScore::OpenScore(const std::string& name) : score(name) {
   // No camera device is opened from a test: hands-free page turning runs on a camera that never
   // delivers a frame.
   app::hands_free::of(*app).set_camera_factory([](hands_free::GestureHub) { return hands_free::CameraHandle{}; });
+  // The chrome's cases lay their controls beside pages at 100%: the history remembers the score
+  // at that zoom, which wins over the window's width.
+  history::track_item_with_name(*app->history, score.pdf.string(), history::ItemType::LocalPdf, 1.0f, std::nullopt,
+                                std::nullopt);
   EXPECT_TRUE(app->open_file_path(score.pdf));
 }
 

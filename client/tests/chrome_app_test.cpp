@@ -279,12 +279,14 @@ TEST(ChromeInApp, BarsAroundTheBoardFollowTheToolInHand) {
   const auto with_pen = rect_of(app.chrome->registry, "settings_pill");
   ASSERT_TRUE(with_pen);
   EXPECT_GT(with_pen->width(), 300.0f) << "the pen's badge, colours, thickness and straight line";
-  // The strip's zoom key acts on the document.
+  // The strip's zoom key acts on the document (opened across the harness's 800-point window).
   const auto zoom_in = rect_of(app.chrome->registry, "zoom_in");
   ASSERT_TRUE(zoom_in);
+  const float opened = app::documents_test::zoom_factor(app);
+  EXPECT_FLOAT_EQ(opened, 800.0f / 612.0f);
   h.click({zoom_in->center().x, zoom_in->center().y});
   h.run_frames_until_idle(app, 4);
-  EXPECT_FLOAT_EQ(app::documents_test::zoom_factor(app), 1.2f);
+  EXPECT_FLOAT_EQ(app::documents_test::zoom_factor(app), 1.2f * opened);
 }
 
 // While Preferences or the About window has the keyboard, the tool keys wait: P picks no pen

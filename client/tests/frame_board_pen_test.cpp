@@ -28,6 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace sh = platform::shell;
 using frame_testing::drag_in_frames;
+using frame_testing::drawn_page_rect;
 using frame_testing::on_page;
 using frame_testing::run_until_pages;
 using namespace std::chrono_literals;
@@ -82,9 +83,20 @@ TEST_F(BoardFrameTest, APenDragDrawsAStrokeThatIsShownWhileDrawnStoredUndoneEras
     h.run_frames_until_idle(*app, 4);
     EXPECT_EQ(strokes().size(), 1u);
 
-    // A click with the pen on page 1 leaves a dot there.
+    // A click with the pen on page 1 leaves a dot there: the board is scrolled down to it first
+    // (at the opening zoom page 0 fills the window), and back up after.
+    const float top_of_page_0 = drawn_page_rect(*app, 0).min.y;
+    for (int i = 0; i < 20 && on_page(*app, 1, 0.5f, 0.1f).y > 500; ++i) {
+      h.scroll({0, -1});
+      h.run_frames_until_idle(*app, 4);
+    }
+    ASSERT_LE(on_page(*app, 1, 0.5f, 0.1f).y, 500);
     h.click(on_page(*app, 1, 0.5f, 0.1f));
     h.run_frames_until_idle(*app, 6);
+    for (int i = 0; i < 20 && drawn_page_rect(*app, 0).min.y < top_of_page_0; ++i) {
+      h.scroll({0, 1});
+      h.run_frames_until_idle(*app, 4);
+    }
     std::size_t on_page_1 = 0;
     for (const auto& [id, st] : strokes()) on_page_1 += st.page_index == 1;
     EXPECT_EQ(on_page_1, 1u);

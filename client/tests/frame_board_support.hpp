@@ -29,6 +29,9 @@ namespace client::app::frame_testing {
 
 platform::shell::Harness& shared_harness();
 
+// The zoom a score opens at in the harness's 800-point window: a 612-point page across it.
+inline constexpr float kOpenedZoom = 800.0f / 612.0f;
+
 // A state holding one stroke by "ada" across the given page, under the given id.
 sidecar::SidecarState stroke_on(std::uint16_t page, const std::string& id);
 

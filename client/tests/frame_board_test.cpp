@@ -47,21 +47,21 @@ TEST_F(BoardFrameTest, OpenScoreShowsItsPagesInAColumnWithTheirMarks) {
   sidecar::sync_to_doc(stroke_on(0, "s1"), *app->annotations->doc);
   ASSERT_TRUE(run_until_pages(h, *app)) << "the loader's pages never arrived";
 
-  // One image per page at the screen's pixels per point (one here); the pages waiting for theirs
-  // had no texture.
+  // One image per page at the screen's pixels per point (one here) and the opening zoom; the pages
+  // waiting for theirs had no texture.
   const auto& uploads = store(*app).uploads;
   ASSERT_GE(uploads.size(), 3u);
   for (const auto& u : uploads) EXPECT_EQ(u.name.find("_ph"), std::string::npos) << u.name;
   for (std::size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(app->board->pages.textures[i].name, "pdf_page_" + std::to_string(i));
-    EXPECT_EQ(app->board->pages.textures[i].width, 300u);
-    EXPECT_EQ(app->board->pages.textures[i].height, 400u);
+    EXPECT_EQ(app->board->pages.textures[i].width, 392u);   // 300 points at 800 / 612
+    EXPECT_EQ(app->board->pages.textures[i].height, 523u);  // 400 points
   }
   h.run_frame(*app);
   const canvas::BoardDrawn& drawn = app->board->drawn;
   ASSERT_EQ(drawn.page_rects.size(), 3u);
   // A column: same width, each below the one before.
-  for (std::size_t i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(drawn.page_rects[i].width(), 300.0f);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(drawn.page_rects[i].width(), 300.0f * frame_testing::kOpenedZoom);
   EXPECT_GT(drawn.page_rects[1].min.y, drawn.page_rects[0].max.y);
   EXPECT_GT(drawn.page_rects[2].min.y, drawn.page_rects[1].max.y);
   ASSERT_FALSE(drawn.visible_pages.empty());

@@ -4,6 +4,8 @@
 // the board's steps over their own records, without the application.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -131,7 +133,8 @@ TEST_F(BoardFrameTest, CtrlEqualsZoomsAndRendersAgainOnceTheZoomRests) {
   ctrl.command = true;
   h.tap_key(sh::Key::Equals, ctrl);
   h.run_frames_until_idle(*app, 4);
-  EXPECT_FLOAT_EQ(app->document->zoom_factor, 1.2f);
+  const float zoomed = 1.2f * frame_testing::kOpenedZoom;
+  EXPECT_FLOAT_EQ(app->document->zoom_factor, zoomed);
   EXPECT_EQ(app->board->pages.channel, nullptr) << "no re-render before the zoom rests";
   EXPECT_FLOAT_EQ(app->board->pages.scale, scale_before);
   h.advance(600ms);
@@ -147,10 +150,10 @@ TEST_F(BoardFrameTest, CtrlEqualsZoomsAndRendersAgainOnceTheZoomRests) {
   EXPECT_EQ(app->board->pages.kind, pdf::LoadKind::ZoomRerender);
   ASSERT_TRUE(run_until_pages(h, *app));
   EXPECT_EQ(app->board->pages.page_count(), 3u) << "the re-render keeps the page list";
-  EXPECT_EQ(app->board->pages.textures[0].width, 360u) << "drawn for the screen, pixel for pixel";
+  EXPECT_EQ(app->board->pages.textures[0].width, 470u) << "drawn for the screen, pixel for pixel";
   EXPECT_EQ(store(*app).uploads.size(), uploads_before + 3) << "images only, no new placeholders";
   h.run_frame(*app);
-  EXPECT_FLOAT_EQ(app->board->drawn.page_rects[0].width(), 360.0f);
+  EXPECT_FLOAT_EQ(app->board->drawn.page_rects[0].width(), 300.0f * zoomed);
   EXPECT_TRUE(app->document->pdf_bytes.has_value());
 }
 
@@ -162,13 +165,13 @@ TEST_F(BoardFrameTest, CtrlWheelZoomsAndAPlainWheelDoesNot) {
   ctrl.command = true;
   h.scroll({0, 0.05f}, ctrl);
   h.run_frame(*app);
-  EXPECT_FLOAT_EQ(app->document->zoom_factor, 1.0f) << "too small a turn";
+  EXPECT_FLOAT_EQ(app->document->zoom_factor, frame_testing::kOpenedZoom) << "too small a turn";
   h.scroll({0, -3}, ctrl);
   h.run_frame(*app);
-  EXPECT_FLOAT_EQ(app->document->zoom_factor, 0.9f);
+  EXPECT_FLOAT_EQ(app->document->zoom_factor, 0.9f * frame_testing::kOpenedZoom);
   h.scroll({0, -3});
   h.run_frame(*app);
-  EXPECT_FLOAT_EQ(app->document->zoom_factor, 0.9f);
+  EXPECT_FLOAT_EQ(app->document->zoom_factor, 0.9f * frame_testing::kOpenedZoom);
 }
 
 // Until the loader sends the first page the board shows "Opening score…" under a spinner in
@@ -481,8 +484,8 @@ TEST_F(BoardFrameTest, TheCropTurnsThePagesForTheFrameOnlyAndBothWaysOutRestoreI
   EXPECT_EQ(seen_turn, 1) << "90 degrees is one quarter turn while the frame runs";
   EXPECT_EQ(::client::tools::view_frame::turn().quarter_turns, 3);
   EXPECT_EQ(app->board->crop.rotation_degrees, 90);
-  // Turned a quarter, the 300 × 400 page shows 400 wide.
-  EXPECT_FLOAT_EQ(app->board->drawn.page_rects.at(0).width(), 400.0f);
+  // Turned a quarter, the 300 × 400 page shows 400 points wide at the opening zoom.
+  EXPECT_FLOAT_EQ(app->board->drawn.page_rects.at(0).width(), 400.0f * frame_testing::kOpenedZoom);
   // And its image turns with it: turned clockwise, the page's bottom-left corner shows at the
   // top-left of its place on the board, its top-left corner at the top-right.
   {
@@ -490,8 +493,10 @@ TEST_F(BoardFrameTest, TheCropTurnsThePagesForTheFrameOnlyAndBothWaysOutRestoreI
     ASSERT_TRUE(board.has_value()) << "the board window is drawn";
     const theme::Rect r = app->board->drawn.page_rects.at(0);
     const auto uv_at = [&](float x, float y) -> std::optional<theme::Vec2> {
+      // The page at the opening zoom lies between whole points; its image is put on the nearest
+      // pixels.
       for (const frame_testing::DrawnVertex& v : *board)
-        if (v.pos.x == x && v.pos.y == y) return v.uv;
+        if (std::abs(v.pos.x - x) < 1.0f && std::abs(v.pos.y - y) < 1.0f) return v.uv;
       return std::nullopt;
     };
     const auto top_left = uv_at(r.min.x, r.min.y), top_right = uv_at(r.max.x, r.min.y);
@@ -516,7 +521,7 @@ TEST_F(BoardFrameTest, TheCropTurnsThePagesForTheFrameOnlyAndBothWaysOutRestoreI
   EXPECT_EQ(seen_turn, 1);
   EXPECT_EQ(::client::tools::view_frame::turn().quarter_turns, 3);
   EXPECT_TRUE(app->board->drawn.page_rects.empty());
-  EXPECT_FLOAT_EQ(app->document->zoom_factor, 1.0f) << "no zoom while the board is not shown";
+  EXPECT_FLOAT_EQ(app->document->zoom_factor, frame_testing::kOpenedZoom) << "no zoom while the board is not shown";
 }
 
 TEST_F(BoardFrameTest, PedalActionsTurnAndScrollTheBoard) {

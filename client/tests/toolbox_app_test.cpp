@@ -44,6 +44,9 @@ TEST(ToolboxInApp, ZoomKeysAndCloseActOnTheApplication) {
   }
   ASSERT_TRUE(a.open_file_path(pdf));
   h.run_frame(a);
+  // The score opens across the harness's 800-point window.
+  const float opened = 800.0f / 612.0f;
+  ASSERT_FLOAT_EQ(a.document->zoom_factor, opened);
 
   ToolboxState state;
   const Deps d = app::bars_calls::toolbox_deps(a);
@@ -53,7 +56,7 @@ TEST(ToolboxInApp, ZoomKeysAndCloseActOnTheApplication) {
   ToolboxFrame frame;
   frame.strip.zoom_in = true;
   apply_report(d, state, frame, sh::Clock::now(), 1.0);
-  EXPECT_FLOAT_EQ(a.document->zoom_factor, 1.2f);
+  EXPECT_FLOAT_EQ(a.document->zoom_factor, opened * 1.2f);
   frame = {};
   frame.strip.field = 15;
   apply_report(d, state, frame, sh::Clock::now(), 2.0);

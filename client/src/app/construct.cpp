@@ -1,10 +1,13 @@
 // Building the application object: the settings, the seeding of state from them, and what is
 // opened at start.
 
+#include <imgui.h>
+
 #include "base/src/ascii.hpp"
 #include "base/src/diag.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/documents_calls.hpp"
+#include "client/src/app/window.hpp"
 #include "client/src/archives/forscore_sniffer.hpp"
 #include "client/src/archives/tspak.hpp"
 #include "client/src/board/board_state.hpp"
@@ -28,6 +31,9 @@ std::unique_ptr<PdfViewerApp> PdfViewerApp::from_parts(history::HistoryManager h
   crash::set_crash_consent(app->history->config.send_crash_reports);
   app->seed_from_settings();
   app->mode = mode::Dashboard{};
+  // A score given at start opens before the first frame, fitted to the window as it was created
+  // (a harness's display).
+  if (app->window) window::note_size(*app->window, ImGui::GetCurrentContext());
   return app;
 }
 

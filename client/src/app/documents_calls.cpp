@@ -13,6 +13,7 @@
 #include "client/src/os_open/os_open_state.hpp"
 #include "client/src/app/score_playback_calls.hpp"
 #include "client/src/app/start_step_calls.hpp"
+#include "client/src/app/window.hpp"
 #include "client/src/ticks/ticks_state.hpp"
 #include "client/src/document_actions/score_map.hpp"
 #include "client/src/sync/room_people.hpp"
@@ -32,6 +33,7 @@ class AppDocuments final : public docs::Host {
   explicit AppDocuments(PdfViewerApp& app) : app_(app) {}
   void carry_out_asked(std::size_t from) const override { command_step::carry_out_asked(app_, from); }
   bool room_read_only() const override { return app_.room && sync::read_only(*app_.room); }
+  float window_width() const override { return app_.window ? app_.window->size.x : 800.0f; }
   history::HistoryManager* history() const override { return app_.history.get(); }
   platform::shell::RepaintHandle wake() const override { return app_.repaint; }
   void library_annotations_saved(const std::filesystem::path& sidecar) const override {

@@ -573,6 +573,7 @@ void PdfViewerApp::update(platform::shell::Frame& f) {
     if (history) hold.emplace(*history, [&writes](bool wait) { writes.ask(wait); });
     if (board) board->pointer_trail.assign(f.pointer_trail().begin(), f.pointer_trail().end());
     if (board) board->frame_time = f.time();
+    if (window) window::note_size(*window, f.imgui());
     const std::size_t toasts_before = board ? board->toasts.size() : 0;
     for (const frame::Step& step : frame_schedule.steps) step(f);
     // What a step after the commands step asked for is carried out in the next frame, and so is

@@ -1,5 +1,7 @@
 #include "client/src/app/window.hpp"
 
+#include <imgui.h>
+
 #include <optional>
 
 #include "base/src/utf8.hpp"
@@ -59,6 +61,12 @@ class AppWindow final : public Host {
 }  // namespace
 
 Deps deps(PdfViewerApp& app) { return {std::make_shared<AppWindow>(app)}; }
+
+void note_size(WindowState& w, ImGuiContext* ctx) {
+  if (!ctx || ImGui::GetCurrentContext() != ctx) return;
+  const ImVec2 size = ImGui::GetIO().DisplaySize;
+  if (size.x > 0 && size.y > 0) w.size = {size.x, size.y};
+}
 
 void install(WindowState& w, const Deps& deps, frame::Registry& slots) {
   slots.bind("window", deps.host.get());

@@ -9,6 +9,7 @@
 #include "client/src/frame/frame_step.hpp"
 #include "client/src/frame/registry.hpp"
 #include "client/src/model/app_mode.hpp"
+#include "platform/src/shell/input.hpp"
 
 struct ImGuiContext;
 
@@ -18,6 +19,9 @@ struct WindowState {
   std::string last_title;  // empty at first, so the first frame always sends the title
   bool fullscreen = false;  // as the window started the last frame
   bool bring_to_front = false;
+  // The window's inner size in points: as the window was created until the first frame, then as
+  // the last frame began. A score opened is fitted to its width.
+  platform::shell::Vec2 size{800.0f, 600.0f};
 };
 
 namespace window {
@@ -30,6 +34,9 @@ std::string title_for(const AppMode& mode, const std::optional<std::filesystem::
 // window's. Applying a style may build the context's font atlas, which the toolkit forbids while
 // a frame is open; so a theme chosen in one frame is taken before the next.
 void apply_theme(PdfViewerApp& app, ImGuiContext* ctx);
+
+// As a frame begins: the size of the window it is drawn in, from the frame's GUI context.
+void note_size(WindowState& w, ImGuiContext* ctx);
 
 // What the window's steps read of the others, bound once when they are installed.
 class Host {

@@ -145,8 +145,8 @@ class Lend {
       for (const history::HistoryItem& item : history::items(*history))
         world.history.push_back(
             {item.id, item.item_type == history::ItemType::RemoteRoom, item.zoom_factor, item.blank_color});
-    // The zoom the board has stays unless the history remembers another for the file.
-    world.screen_width = 612.0f * d.document->zoom_factor;
+    // A score opens fitted to the window's width, unless the history remembers a zoom for it.
+    world.screen_width = d->window_width();
     world.out_line = [](const std::string& line) { std::fprintf(stdout, "%s\n", line.c_str()); };
     world.err_line = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
     world.crash_report = [&d](const std::string& text) {

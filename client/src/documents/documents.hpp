@@ -100,6 +100,8 @@ class Host {
   virtual void carry_out_asked(std::size_t from) const = 0;
   // Whether the room's host made it read-only for this participant.
   virtual bool room_read_only() const = 0;
+  // The width in points of the window the board is drawn in.
+  virtual float window_width() const = 0;
   virtual history::HistoryManager* history() const = 0;
   // The handle through which the page loader asks for a frame.
   virtual platform::shell::RepaintHandle wake() const = 0;

@@ -537,6 +537,13 @@ base::Result<void> run(const std::string& app_name, NativeOptions options, AppCr
   cc.repaint = RepaintHandle(signal);
   cc.storage = &state.storage;
   cc.gpu = gpu;
+  {
+    // The GUI knows the window's size from its creation: what the application opens at start is
+    // laid out for it before the first frame measures it again.
+    int w = width, h = height;
+    glfwGetWindowSize(window, &w, &h);
+    io.DisplaySize = ImVec2(static_cast<float>(w), static_cast<float>(h));
+  }
   std::unique_ptr<App> app = creator(cc);
   if (!app) return base::err("The application could not be created.");
   driver.scheduler().set_autosave_interval(app->auto_save_interval());
