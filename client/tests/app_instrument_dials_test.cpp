@@ -579,6 +579,29 @@ TEST_F(AppInstrumentDialsTest, AToolChangeStoresTheOpenFingerboardWithoutSelecti
   EXPECT_FALSE(selection(*app));
 }
 
+// The diagram a commit stores is the one selected; one closed without dots leaves nothing
+// selected, not the diagram placed before it.
+TEST_F(AppInstrumentDialsTest, AFingerboardClosedWithoutDotsLeavesNothingSelected) {
+  pick(ToolType::ViolinFingerboardDiagram);
+  h.click(on_page(*app, 0, 0.2f, 0.4f));
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_TRUE(fingerboard_panel_open(*app));
+  h.tap_key(sh::Key::Escape);
+  h.run_frames_until_idle(*app, 6);
+  const auto boards = stored_violin_fingerboards(*app);
+  ASSERT_EQ(boards.size(), 1u);
+  EXPECT_EQ(selection(*app), (tools::SelectedItem{tools::SelKind::ViolinFingerboard, boards.begin()->first}));
+  h.click(on_page(*app, 0, 0.6f, 0.7f));
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_TRUE(fingerboard_panel_open(*app));
+  for (std::size_t s = 0; s < 4; ++s) set_fingerboard_panel_dots(*app, s, {});
+  h.tap_key(sh::Key::Escape);
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_FALSE(fingerboard_panel_open(*app));
+  EXPECT_EQ(stored_count(*app, Stored::ViolinFingerboards), 1u);
+  EXPECT_FALSE(selection(*app)) << "nothing was committed, so nothing is selected";
+}
+
 // While the fingerboard inspector is open every frame asks for the next, so a tap's dot shows at
 // once rather than at the next input; once it closes the window goes back to waiting.
 TEST_F(AppInstrumentDialsTest, TheOpenFingerboardInspectorKeepsFramesComing) {

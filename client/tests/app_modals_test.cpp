@@ -255,6 +255,42 @@ TEST_F(AppDocumentsTest, TheMatchFoundIsPaintedWherePopplerReadsTheWordAndCentre
   EXPECT_FALSE(app->board->drawn.current_match);
 }
 
+// One piece of masking tape across the middle of the first page, 0.6 to 0.7 of its height.
+void store_export_tape(PdfViewerApp& app) {
+  shared::masking_tape::MaskingTapeData tape;
+  tape.id = "t1";
+  tape.author = app.local_participant_name();
+  tape.start = {0.2f, 0.6f};
+  tape.end = {0.8f, 0.7f};
+  store_mask(app, tape);
+}
+
+// Closing the export dialog without an export still gives the tape flag the box's answer.
+TEST_F(AppDocumentsTest, TheExportDialogsCancelStillSetsTheTapeFlag) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  store_export_tape(*app);
+  for (const bool tick : {true, false}) {
+    SCOPED_TRACE(tick ? "ticked" : "left off");
+    app->documents->export_state.include_masking_tape = !tick;
+    chrome::MenuRow row;
+    row.action = chrome::MenuAction::ExportPdf;
+    app->menus->picked = row;
+    h.run_frame(*app);
+    ASSERT_TRUE(app->modals->pdf_export.has_value());
+    h.run_frame(*app);
+    if (tick) {
+      ASSERT_TRUE(click_in(h, "export_dialog", "Include masking tape"));
+      h.run_frames_until_idle(*app, 4);
+    }
+    ASSERT_TRUE(click_in(h, "export_dialog", "Cancel"));
+    h.run_frames_until_idle(*app, 4);
+    EXPECT_FALSE(app->modals->pdf_export.has_value());
+    EXPECT_EQ(app->documents->export_state.include_masking_tape, tick);
+  }
+}
+
 TEST_F(AppDocumentsTest, TheExportDialogsAnswerPrintsTheMaskingTapeOnlyWhenChosen) {
   struct Case {
     const char* what;
@@ -265,12 +301,7 @@ TEST_F(AppDocumentsTest, TheExportDialogsAnswerPrintsTheMaskingTapeOnlyWhenChose
     sh::Harness& h = shared_harness();
     PdfViewerApp* app = start(h, {score().string()});
     ASSERT_TRUE(run_until_pages(h, *app));
-    shared::masking_tape::MaskingTapeData tape;
-    tape.id = "t1";
-    tape.author = app->local_participant_name();
-    tape.start = {0.2f, 0.6f};
-    tape.end = {0.8f, 0.7f};
-    store_mask(*app, tape);
+    store_export_tape(*app);
     const fs::path target = docs / (std::string(c.what) + ".pdf");
     queue_save(*app, target);
 

@@ -399,6 +399,27 @@ TEST(ChromeInApp, ParticipantsNoticeStartsTheRoomKeysPulse) {
   EXPECT_TRUE(o.app->chrome->roster.members.empty()) << "a room entered later starts afresh";
 }
 
+// In a room the participant toast stands 8 points above the room pill the bottom bar drew in the
+// same frame, its right edge on the pill's.
+TEST(ChromeInApp, TheParticipantToastStandsAboveTheRoomPill) {
+  OpenScore o("chrome_participant_place_");
+  app::documents_test::set_username(*o.app, "Me");
+  o.frames(2);
+  // The host's room pill carries "Start Presenting".
+  o.app->mode = app::mode::Room{"QRT-221", std::string("Studio"), true};
+  o.frames(2);
+  EXPECT_TRUE(room_participants(*o.app, {"Me", "Ana"}, 0.0));
+  ASSERT_TRUE(o.app->chrome->participant);
+  o.h.advance(std::chrono::milliseconds(500));  // risen into place
+  o.frames(2);
+  const auto pill = o.rect("room_pill");
+  const auto toast = o.rect("participant_toast");
+  ASSERT_TRUE(pill);
+  ASSERT_TRUE(toast);
+  EXPECT_NEAR(toast->max.x, pill->max.x, 0.5);
+  EXPECT_NEAR(toast->max.y, pill->min.y - 8, 0.5);
+}
+
 // The room key opens the room window fixed beside it; a click on the key or in the window keeps
 // it, full screen hides it without closing it, and a click elsewhere closes it.
 TEST(ChromeInApp, TheRoomWindowStandsBesideTheRoomKey) {

@@ -407,6 +407,19 @@ TEST(ChromeGui, ParticipantToastSitsAboveTheRoomPillAndRises) {
   const float lines = theme::measure_text("Ana joined the stand", 13, widgets::serif_font(13)).y + 1 +
                       theme::measure_text("3 on the stand", 11).y;
   EXPECT_NEAR(card->max.y - card->min.y, 4 + lines + 4, 0.5);
+  {
+    // The green dot is painted with the card, on its layer, not over every window.
+    const ImU32 green = theme::to_toolkit(theme::rgb(0x3D, 0x78, 0x28));
+    auto greens = [&](const ImDrawList* list) {
+      return list ? std::count_if(list->VtxBuffer.begin(), list->VtxBuffer.end(),
+                                  [&](const ImDrawVert& v) { return v.col == green; })
+                  : 0;
+    };
+    const ImGuiWindow* island = ImGui::FindWindowByName("participant_toast");
+    ASSERT_NE(island, nullptr);
+    EXPECT_GT(greens(island->DrawList), 0);
+    EXPECT_EQ(greens(ImGui::GetForegroundDrawList(GImGui->Viewports[0])), 0);
+  }
   // It takes no input: the pointer over it belongs to what lies under it, and it covers no board.
   h.move({card->center().x, card->center().y});
   for (int i = 0; i < 2; ++i) h.frame(body);

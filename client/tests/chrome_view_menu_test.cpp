@@ -46,6 +46,9 @@ TEST(FingeringFilterMenu, BitsStorageAndRows) {
   auto rows = fingering_rows(FingeringFilter{true, true, true}, false);
   ASSERT_EQ(rows.size(), 8u);
   EXPECT_EQ(rows[0].label, "No vector fingerings detected on this score");
+  EXPECT_TRUE(rows[0].note);  // a plain label, not a dimmed entry
+  EXPECT_TRUE(rows[1].separator);
+  for (std::size_t i = 2; i < rows.size(); ++i) EXPECT_FALSE(rows[i].note) << i;
   EXPECT_FALSE(rows[6].enabled);  // Hide All when all are hidden
   EXPECT_TRUE(rows[7].enabled);
   rows = fingering_rows({}, true);

@@ -47,7 +47,13 @@ TEST(NoteNames, ParsePitchTable) {
       {"", 60, std::nullopt},
       {"c99999999999", 0, std::nullopt},
       {"c##b5", 0, P{35, 73}},
+      {"c0000004", 0, P{28, 60}},     // leading zeros are still a whole number
+      {"c-0000001", 0, P{-7, 0}},
+      {"c000000000000000000004", 0, P{28, 60}},
+      {"c1000000000000000", 0, std::nullopt},
   };
+  // Any run of accidentals counts: C with 1200 sharps in octave -96 sounds as MIDI 60, written C-96.
+  EXPECT_EQ(parse_pitch("c" + std::string(1200, '#') + "-96", 0), (P{-672, 60}));
   for (const auto& c : cases) EXPECT_EQ(parse_pitch(c.text, static_cast<std::uint8_t>(c.reference)), c.want) << c.text;
 }
 

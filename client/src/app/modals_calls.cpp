@@ -379,7 +379,10 @@ class AppModals final : public Host {
   void answer_export(bool include_masking_tape, bool qr_codes) const override {
     app::documents::answer_export(app_, include_masking_tape, qr_codes);
   }
-  void drop_export() const override { app_.documents->export_state.dialog.reset(); }
+  void drop_export(bool include_masking_tape) const override {
+    app_.documents->export_state.include_masking_tape = include_masking_tape;
+    app_.documents->export_state.dialog.reset();
+  }
   void store_verdict_picture(bool shown) const override {
     history::set_audition_verdict_picture(*app_.history, shown);
     history::save(*app_.history);

@@ -289,6 +289,10 @@ std::optional<std::size_t> show_menu_rows(const std::vector<MenuRow>& rows, cons
       widgets::menu_separator();
       continue;
     }
+    if (r.note) {
+      widgets::menu_note(r.label);
+      continue;
+    }
     widgets::MenuItem item;
     if (r.icon.icon) {
       item.leading = widgets::MenuItem::Leading::Icon;

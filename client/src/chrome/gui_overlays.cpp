@@ -38,8 +38,9 @@ void show_participant_toast(ChromeRegistry& reg, const ParticipantToast& toast, 
         ImGui::SameLine(0, 2);
         ImGui::Dummy(ImVec2(8, 1));
       });
-  // The green dot, 13 points in from the card's left edge, at its middle.
-  ImDrawList* dl = ImGui::GetForegroundDrawList();
+  // The green dot, 13 points in from the card's left edge, at its middle, on the card's own layer.
+  const ImGuiWindow* island = ImGui::FindWindowByName("participant_toast");
+  ImDrawList* dl = island ? island->DrawList : ImGui::GetForegroundDrawList();
   theme::Color32 dot = c.dot;
   dot = {theme::round_channel(dot.r * f.opacity), theme::round_channel(dot.g * f.opacity),
          theme::round_channel(dot.b * f.opacity), theme::round_channel(dot.a * f.opacity)};

@@ -50,6 +50,7 @@ struct MenuRow {
   bool ticked = false;
   bool selected = false;
   bool stays_open = false;
+  bool note = false;           // a plain line of text in the menu, not an entry
   MenuAction action = MenuAction::None;
   std::string_view tool;       // for ChooseTool: the tool's type name
   Face icon;                   // the Tools menu's faces

@@ -67,6 +67,7 @@ std::vector<MenuRow> fingering_rows(const FingeringFilter& f, bool has_vector) {
   std::vector<MenuRow> out;
   if (!has_vector) {
     MenuRow note = entry("No vector fingerings detected on this score", "", false);
+    note.note = true;
     out.push_back(note);
     MenuRow sep;
     sep.separator = true;

@@ -74,7 +74,6 @@ void step(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   if (!std::holds_alternative<model::mode::Dashboard>(*d.mode) && d->history()) {
     draw_part_pill(s, d, f);
     run_timeline(s, d, f);
-    draw_participant_toast(s, d, f);
     draw_rail(s, d, f);
     draw_page_turn_overlays(s, d, f);
   }
@@ -169,7 +168,11 @@ void install(ChromeState& s, const Deps& d, frame::Registry& slots) {
   slots.bind("chrome", d.host.get());
   slots.fill("chrome", [&s, d](platform::shell::Frame& f) { step(s, d, f); });
   slots.fill("notation toolbar", [&s, d](platform::shell::Frame& f) { draw_notation_bar(s, d, f); });
-  slots.fill("metronome bar", [&s, d](platform::shell::Frame& f) { draw_metronome_bar(s, d, f); });
+  // The participant toast stands above the room pill the bottom bar drew in this frame.
+  slots.fill("metronome bar", [&s, d](platform::shell::Frame& f) {
+    draw_metronome_bar(s, d, f);
+    draw_participant_toast(s, d, f);
+  });
   hand_in_commands(s, d, slots);
 }
 

@@ -158,8 +158,11 @@ void diagram_inspectors(const Deps& d, platform::shell::Frame& f) {
     if (at) f.request_repaint();
     if (close) {
       it.fingerboard_panel.reset();
+      // The committed diagram is the one selected: a diagram closed without dots leaves nothing
+      // to select (the commit selects one closed with its dots).
+      const bool blank = it.fingerboard.editor->working.is_blank();
       if (instrument_tools::commit_violin_fingerboard_editor(target, it.fingerboard)) mark_changed(d);
-      select_last(d, tools::SelKind::ViolinFingerboard, it.fingerboard.last_placed);
+      if (blank) d->board()->tools->selection.reset();
     }
   }
 }

@@ -118,7 +118,7 @@ void draw_pdf_export(ModalsState& m, const ModalsInputs& in, const ModalsCalls& 
   const mr::PdfExportDecision next = mr::decide_pdf_export(*choice, chrome::prints_tape(asked), asked.tape_count,
                                                            in.no_file_dialogs, in.qr_export_pending);
   switch (next.next) {
-    case mr::PdfExportNext::Nothing: calls.drop_export(); break;
+    case mr::PdfExportNext::Nothing: calls.drop_export(next.include_masking_tape); break;
     case mr::PdfExportNext::PlainExport: calls.answer_export(next.include_masking_tape, false); break;
     case mr::PdfExportNext::QrExport: calls.answer_export(next.include_masking_tape, true); break;
     case mr::PdfExportNext::StillPreparingToast: toast(out, std::string(mr::kStillPreparing)); break;

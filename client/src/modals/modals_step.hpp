@@ -86,7 +86,8 @@ class ModalsCalls {
   // crop dialog's preview.
   virtual std::uint64_t page_texture(std::size_t page) const = 0;
   virtual void answer_export(bool include_masking_tape, bool qr_codes) const = 0;
-  virtual void drop_export() const = 0;
+  // The export dialog closed without an export; the tape flag still takes the dialog's answer.
+  virtual void drop_export(bool include_masking_tape) const = 0;
   // The verdict card's choice to show its picture, stored in the settings.
   virtual void store_verdict_picture(bool shown) const = 0;
   // The open-file question's: where the user is now (opening a document may leave the room),

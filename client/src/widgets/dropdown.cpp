@@ -300,6 +300,19 @@ void menu_separator() {
   theme::paint(theme::dl(), theme::RectShape{{{r.rect.min.x + 10, y - 0.5f}, {r.rect.min.x + w - 10, y + 0.5f}}, 0, theme::tokens().border, {}});
 }
 
+void menu_note(std::string_view text) {
+  const theme::Tokens t = theme::tokens();
+  const float desired = theme::measure_text(text, 13).x + 28 + 10;
+  const std::optional<float> remembered = menu_width();
+  if (desired > remembered.value_or(0)) {
+    theme::temp_set(menu_key(), desired);
+    theme::request_repaint();
+  }
+  const float w = std::max({desired, remembered.value_or(0), ImGui::GetContentRegionAvail().x});
+  const Response r = sense(0, {w, 28}, false);
+  theme::draw_text_anchored(theme::dl(), {r.rect.min.x + 28, r.rect.center().y}, {0, 0.5f}, text, 13, t.text);
+}
+
 Response add_menu_item(const MenuItem& m) {
   theme::Tokens t = theme::tokens();
   float lw = theme::measure_text(m.label, 13).x;

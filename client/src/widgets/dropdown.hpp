@@ -139,6 +139,8 @@ void pop_menu_bar_style();
 void menu_style();
 void pop_menu_style();
 void menu_separator();
+// A plain line of text among a menu's entries: drawn in the text colour, reacting to nothing.
+void menu_note(std::string_view text);
 Response add_menu_item(const MenuItem& item);
 // True while the menu is open; call end_bar_menu / end_submenu then.
 bool begin_bar_menu(const char* title);

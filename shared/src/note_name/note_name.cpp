@@ -29,8 +29,8 @@ std::string lower(std::string_view s) {
   return out;
 }
 
-int floor_div(int a, int b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
-int floor_mod(int a, int b) { return a - b * floor_div(a, b); }
+long long floor_div(long long a, long long b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+long long floor_mod(long long a, long long b) { return a - b * floor_div(a, b); }
 
 void replace_all(std::string& s, std::string_view from, std::string_view to) {
   for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
@@ -79,15 +79,15 @@ std::optional<std::pair<std::int32_t, std::uint8_t>> parse_pitch(std::string_vie
     if (letter >= 0) break;
   }
   if (letter < 0) return std::nullopt;
-  int f = 0;
+  // Any run of accidentals counts; it is no longer than the text, so a 64-bit sum holds it.
+  long long f = 0;
   while (!rest.empty() && (rest.front() == '#' || rest.front() == 'b')) {
     f += rest.front() == '#' ? 1 : -1;
     rest.remove_prefix(1);
-    if (f > 1000 || f < -1000) return std::nullopt;
   }
   long long midi;
   if (rest.empty()) {
-    const int p = kSemitones[letter] + f;
+    const long long p = kSemitones[letter] + f;
     midi = reference + floor_mod(p - reference + 6, 12) - 6;
   } else {
     bool negative = false;
@@ -100,17 +100,21 @@ std::optional<std::pair<std::int32_t, std::uint8_t>> parse_pitch(std::string_vie
       negative = true;
       rest.remove_prefix(3);
     }
-    if (rest.empty() || rest.size() > 6) return std::nullopt;
+    if (rest.empty()) return std::nullopt;
     for (char c : rest)
       if (c < '0' || c > '9') return std::nullopt;
-    int octave = 0;
+    // Leading zeros change nothing; an octave of more than 15 digits puts any pitch a text can
+    // spell far outside 0..127.
+    while (rest.size() > 1 && rest.front() == '0') rest.remove_prefix(1);
+    if (rest.size() > 15) return std::nullopt;
+    long long octave = 0;
     std::from_chars(rest.data(), rest.data() + rest.size(), octave);
     if (negative) octave = -octave;
-    midi = kSemitones[letter] + f + 12LL * octave + 12;
+    midi = kSemitones[letter] + f + 12 * octave + 12;
   }
   if (midi < 0 || midi > 127) return std::nullopt;
   const int m = static_cast<int>(midi);
-  const std::int32_t diatonic = letter + 7 * (floor_div(m - f, 12) - 1);
+  const std::int32_t diatonic = letter + 7 * static_cast<std::int32_t>(floor_div(m - f, 12) - 1);
   return std::pair{diatonic, static_cast<std::uint8_t>(m)};
 }
 
