@@ -442,6 +442,29 @@ TEST_F(AppBarStylesTest, TheTapeRowRestylesTheSelectedTapeNotTheLastLaid) {
   EXPECT_EQ(settings_file().last_mask_style, mt::TapeStyle::Graphite);
 }
 
+// The row restyles the tape laid last while its tool stays in hand; once another tool was taken,
+// that tape is let go: a later change arms the tool and the settings and leaves the tape alone.
+TEST_F(AppBarStylesTest, TheTapeLaidLastIsLetGoWhenTheToolChanges) {
+  namespace mt = shared::masking_tape;
+  pick(ToolType::MaskingTape);
+  const sh::Vec2 at = on_page(*app, 0, 0.2f, 0.4f);
+  drag_in_frames(h, *app, at, {at.x + 80, at.y + 12}, 10);
+  const auto ids = instrument_testing::stored_ids(*app, instrument_testing::Stored::Masks);
+  ASSERT_EQ(ids.size(), 1u);
+  const std::string tape = ids[0];
+  ASSERT_TRUE(click_control("Ivory \u23f7"));
+  ASSERT_TRUE(click_control("Graphite"));
+  ASSERT_EQ(records().masks.at(tape).style, mt::TapeStyle::Graphite) << "the tape just laid takes the change";
+  pick(ToolType::Pen);
+  pick(ToolType::MaskingTape);
+  EXPECT_FALSE(app->board->tools->instruments->last_tape.has_value());
+  ASSERT_TRUE(click_control("Graphite \u23f7"));
+  ASSERT_TRUE(click_control("White"));
+  EXPECT_EQ(records().masks.at(tape).style, mt::TapeStyle::Graphite);
+  EXPECT_EQ(app->tool_styles->mask_style, mt::TapeStyle::White);
+  EXPECT_EQ(settings_file().last_mask_style, mt::TapeStyle::White);
+}
+
 // The page pill's page-view key shows the layout on screen: lit (its outline in the lit colour)
 // while the user's own view shows facing pages, unlit while it shows one page.
 TEST_F(AppBarStylesTest, ThePageViewKeyShowsTheLayoutOnScreen) {

@@ -152,7 +152,7 @@ struct ScreenApp : shell::App {
                                         size.x / 600.0f};
     in.doc = &doc;
     in.plain_highlighter = plain;
-    in.seams = paint::MarkupSeams::measured_by_toolkit();
+    in.seams = paint::MarkupSeams::stand_in();
     if (pictured) in.cache = &cache;
     return in;
   }

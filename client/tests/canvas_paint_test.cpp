@@ -315,6 +315,22 @@ TEST(CanvasInkLayers, RightToLeftTextsEndAtTheirBoxRightEdge) {
   EXPECT_EQ(frame[0].stroke, (theme::Stroke{2, kSelectionBlue}));
 }
 
+// The selection frame of a text is the box its hit test uses: 0.6 of the size per character of
+// the longest line across, 1.2 of the size per line down.
+TEST(CanvasPageMarkups, ASelectedTextIsFramedByItsHitBox) {
+  crdt::Doc doc;
+  put(doc, "texts_map", text("two-lines", "ab\ncde"));
+  MarkupInput in;
+  in.placement = placement();
+  in.doc = &doc;
+  in.seams = MarkupSeams::stand_in();
+  in.seams.is_selected = [](std::string_view, std::string_view id) { return id == "two-lines"; };
+  const auto frame = all_of<theme::RectShape>(paint_page_markups(in).shapes);
+  ASSERT_EQ(frame.size(), 1u);
+  // Size 20 at scale 0.5: 3 × 0.6 × 20 = 36 by 2 × 1.2 × 20 = 48 page points, 18 by 24 on screen.
+  EXPECT_EQ(frame[0].rect, (Rect{{248, 248}, {250 + 18 + 2, 250 + 24 + 2}}));
+}
+
 TEST(CanvasInkLayers, VoiceFilterShowsOnlyTheChosenVoice) {
   struct Case {
     std::uint8_t voice;

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "imgui.h"
+#include "imgui_internal.h"
 
 #include "client/src/options_bar/rhythm_editor.hpp"
 #include "client/src/theme/draw.hpp"
@@ -59,6 +60,19 @@ TEST(OptionsBarRhythmEditor, PlacementAboveOrBelowTheRuler) {
 
 // A value's glyph stands with its ink centred across the button (3 points to the right for a
 // tuplet), whatever room its advance leaves on either side.
+// The editor floats in the popup frame of the style, not in the frame of a window.
+TEST(OptionsBarRhythmEditor, StandsInThePopupFrame) {
+  Editor e;
+  e.frame();
+  e.frame();
+  const ImGuiWindow* w = ImGui::FindWindowByName("##metric_ruler_rhythm_editor");
+  ASSERT_NE(w, nullptr);
+  const ImGuiStyle& style = ImGui::GetStyle();
+  ASSERT_NE(style.PopupRounding, style.WindowRounding) << "the theme tells the two frames apart";
+  EXPECT_EQ(w->WindowRounding, style.PopupRounding);
+  EXPECT_EQ(w->WindowBorderSize, style.PopupBorderSize);
+}
+
 TEST(OptionsBarRhythmEditor, TheGlyphsInkIsCentredInItsButton) {
   theme::testing::Harness h;
   const Rect button = Rect::from_size({100, 50}, {30, 34});

@@ -342,8 +342,8 @@ options_bar::BarContext context_of(const Deps& d, platform::shell::Frame& f) {
 }
 
 // What a change of tool closes here: the Mover's selection, the notation tool's held mark, the
-// keyboard's and the violin fingerboard's editors (committed), the mark placed last, the open
-// stamp and guide dials, the chord stamp the builder edited, a drag begun and the staff tool's
+// keyboard's and the violin fingerboard's editors (committed), the mark and the tape placed last,
+// the open stamp and guide dials, the chord stamp the builder edited, a drag begun and the staff tool's
 // working bar. The chord diagram's editor
 // is stored and closed by the overlays' own step, which knows a tool the magic pen lends with the
 // editor already open; the text being typed is the overlays' too, closed by their own step when
@@ -377,6 +377,8 @@ class AppPendingEditors final : public options_bar::PendingEditors {
     InstrumentTools* it = instruments();
     if (!it) return;
     it->last_placed.reset();
+    // The tape laid last is restyled by its row only while its tool stays in hand.
+    it->last_tape.reset();
     // The chord stamp the builder edited is let go: the next tool's picks rewrite no stamp.
     it->edited_chord.reset();
     it->dials.dial = {};

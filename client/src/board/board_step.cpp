@@ -409,8 +409,8 @@ void draw_canvas(BoardState& b, const BoardInputs& in, const CanvasInputs& cin, 
   if (!draws_canvas(b, in, f)) return;
   // Marks are shown as the access rules of the moment allow.
   const tools::AccessContext& access = cin.access;
-  // Texts are measured in the fonts they are drawn with; the Mover's selection is drawn selected.
-  canvas::paint::MarkupSeams seams = canvas::paint::MarkupSeams::measured_by_toolkit();
+  // The Mover's selection is drawn selected.
+  canvas::paint::MarkupSeams seams = canvas::paint::MarkupSeams::stand_in();
   seams.shows_markup = [access](std::string_view id, std::string_view author) {
     return tools::shows_markup(access, id, author);
   };

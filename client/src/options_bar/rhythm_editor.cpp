@@ -167,9 +167,16 @@ std::optional<RhythmEdit> render_rhythm_editor(Rect ruler, const mr::MetricRuler
   const EditorPlacement p = rhythm_editor_placement(ruler, 0);
   ImGui::SetNextWindowPos(iv(p.at), ImGuiCond_Always, ImVec2(0, p.bottom_left ? 1.0f : 0.0f));
   if (!ImGui::FindWindowByName("##metric_ruler_rhythm_editor")) theme::request_repaint();
+  // A floating area in the popup frame: the popup's rounding, border and fill.
+  const ImGuiStyle& style = ImGui::GetStyle();
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, style.PopupRounding);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, style.PopupBorderSize);
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, style.Colors[ImGuiCol_PopupBg]);
   ImGui::Begin("##metric_ruler_rhythm_editor", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize |
                    ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoNav);
+  ImGui::PopStyleColor();
+  ImGui::PopStyleVar(2);
   ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
   auto edit = rhythm_editor_ui(config, rhythm, state);
   ImGui::End();

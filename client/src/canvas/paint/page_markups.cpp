@@ -6,6 +6,7 @@
 #include "client/src/canvas/paint/page_markups_records.hpp"
 #include "client/src/canvas/paint/record_painters.hpp"
 #include "client/src/theme/draw.hpp"
+#include "client/src/tools/markup_metrics.hpp"
 #include "shared/src/hairpin_guide/hairpin_guide.hpp"
 #include "shared/src/metric_ruler/ruler_layout.hpp"
 
@@ -84,17 +85,12 @@ MarkupSeams MarkupSeams::stand_in() {
   MarkupSeams s;
   s.shows_markup = [](std::string_view, std::string_view) { return true; };
   s.is_selected = [](std::string_view, std::string_view) { return false; };
-  // Half the size per byte across, the size plus a fifth down: a box for the frame until the
-  // tools measure text with the font.
-  s.text_box = [](std::string_view text, float size) { return Vec2{0.5f * size * float(text.size()), 1.2f * size}; };
+  // The box the hit test uses, so that the selection frame shows where a click takes the text.
+  s.text_box = [](std::string_view text, float size) {
+    const tools::TextBox box = tools::text_box(text, size);
+    return Vec2{box.width, box.height};
+  };
   s.reshape = [](std::string_view text) { return bidi::bidi_reshape(text); };
-  return s;
-}
-
-MarkupSeams MarkupSeams::measured_by_toolkit() {
-  MarkupSeams s = stand_in();
-  // The box in page points of a text of `size` page points: measured at that size.
-  s.text_box = [](std::string_view text, float size) { return theme::measure_text(text, size); };
   return s;
 }
 

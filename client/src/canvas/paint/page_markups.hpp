@@ -32,7 +32,8 @@ inline constexpr int kHighlighterLayer = 33;
 std::string_view layer_map(int layer);
 
 // What the page painting asks of the annotation tools and the document actions. Each has a
-// stand-in until those land: every mark shown, nothing selected, a box estimated from the text.
+// stand-in until those land: every mark shown, nothing selected; a text is sized as its hit test
+// sizes it.
 struct MarkupSeams {
   std::function<bool(std::string_view id, std::string_view author)> shows_markup;
   std::function<bool(std::string_view map, std::string_view id)> is_selected;
@@ -42,8 +43,6 @@ struct MarkupSeams {
   // selection): the marks kept between frames are painted afresh then.
   std::uint64_t look = 0;
   static MarkupSeams stand_in();
-  // The stand-in with texts measured in the toolkit's fonts (needs the toolkit's context).
-  static MarkupSeams measured_by_toolkit();
 };
 
 // What the tools are drawing at this moment.
