@@ -61,7 +61,8 @@ sh::Harness& styles_harness() {
 
 class AppBarStylesTest : public frame_testing::BlankScoreBase {
  protected:
-  AppBarStylesTest() : BlankScoreBase(styles_harness(), 2) {}
+  // The rows' cases lay their marks out at 100 %.
+  AppBarStylesTest() : BlankScoreBase(styles_harness(), 2) { remembered_zoom = 1.0f; }
 
   void pick(ToolType tool) {
     set_current_tool(*app, tool);

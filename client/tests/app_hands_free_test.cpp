@@ -33,7 +33,8 @@ sh::Harness& shared_harness() {
 
 class AppHandsFreeTest : public frame_testing::BlankScoreApp {
  protected:
-  AppHandsFreeTest() : BlankScoreApp(shared_harness(), 3) {}
+  // The page turns' distances were laid out at 100 %.
+  AppHandsFreeTest() : BlankScoreApp(shared_harness(), 3) { remembered_zoom = 1.0f; }
   void frames(int n) {
     for (int i = 0; i < n; ++i) h.run_frame(*app);
   }

@@ -308,12 +308,24 @@ def main():
         app = subprocess.Popen([binary, pdf], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
             shot = wait_for_page(tmp)
-            ok = check(shot, mutool_page(tmp, pdf, 72), "at 100 %")
+            # A score opens fitted to the window's width; the zoom key's reset brings it to 100 %,
+            # one pixel a point, where mutool's page is drawn.
+            window = subprocess.run(["xdotool", "search", "--sync", "--pid", str(app.pid), "--name", "."],
+                                    check=True, capture_output=True, text=True).stdout.split()[0]
+            subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
+            subprocess.run(["xdotool", "key", "ctrl+0"], check=True)
+            ref = mutool_page(tmp, pdf, 72)
+            deadline = time.monotonic() + 20
+            while True:
+                time.sleep(0.5)
+                shot = screenshot(tmp)
+                origin = page_origin(shot)
+                if (origin and compare(shot, ref, origin)[4] < 1.0) or time.monotonic() > deadline:
+                    break
+            ok = check(shot, ref, "at 100 %")
             if ok and zoom:
                 # Zoomed in a step, the page is drawn again at 120 % and shown as mutool draws it
                 # at that scale: not the earlier image enlarged, and where the board puts it.
-                window = subprocess.run(["xdotool", "search", "--sync", "--pid", str(app.pid), "--name", "."],
-                                        check=True, capture_output=True, text=True).stdout.split()[0]
                 # Wide enough for the larger page to stand clear of the toolbox and the window's edge.
                 subprocess.run(["xdotool", "windowsize", "--sync", window, "1200", "780"], check=True)
                 settle((0, 0, shot[0], shot[1]))

@@ -159,10 +159,13 @@ void diagram_inspectors(const Deps& d, platform::shell::Frame& f) {
     if (close) {
       it.fingerboard_panel.reset();
       // The committed diagram is the one selected: a diagram closed without dots leaves nothing
-      // to select (the commit selects one closed with its dots).
+      // to select (the one in hand before it is not this one).
       const bool blank = it.fingerboard.editor->working.is_blank();
       if (instrument_tools::commit_violin_fingerboard_editor(target, it.fingerboard)) mark_changed(d);
-      if (blank) d->board()->tools->selection.reset();
+      if (blank)
+        d->board()->tools->selection.reset();
+      else
+        select_last(d, tools::SelKind::ViolinFingerboard, it.fingerboard.last_placed);
     }
   }
 }
