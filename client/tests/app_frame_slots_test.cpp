@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -61,6 +62,14 @@
 namespace client::app {
 namespace {
 
+// Where a step stands in the frame's schedule (a step missing fails the test).
+std::ptrdiff_t slot_index(const PdfViewerApp& app, std::string_view slot) {
+  const std::vector<std::string>& names = app.frame_schedule.names;
+  const auto it = std::find(names.begin(), names.end(), slot);
+  EXPECT_NE(it, names.end()) << slot;
+  return it - names.begin();
+}
+
 // The application's own object: every slot of the one ordered list is filled once, and the frame
 // runs the slots' steps in that order.
 TEST(AppFrameSlots, EveryListedSlotIsFilledOnceAndRunsInTheListedOrder) {
@@ -81,12 +90,7 @@ TEST(AppFrameSlots, EveryListedSlotIsFilledOnceAndRunsInTheListedOrder) {
 // that add their own (the playhead of score playback) and kept until the board draws them.
 TEST(AppFrameSlots, TheMagicPenRunsAfterTheChromeAndTheLayersAreMadeBeforeWhatFillsThem) {
   const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
-  const std::vector<std::string>& names = app->frame_schedule.names;
-  const auto at = [&](std::string_view slot) {
-    const auto it = std::find(names.begin(), names.end(), slot);
-    EXPECT_NE(it, names.end()) << slot;
-    return it - names.begin();
-  };
+  const auto at = [&](std::string_view slot) { return slot_index(*app, slot); };
   const struct {
     std::string_view first, then;
   } cases[] = {
@@ -102,12 +106,7 @@ TEST(AppFrameSlots, TheMagicPenRunsAfterTheChromeAndTheLayersAreMadeBeforeWhatFi
 // it, then the ruler's rhythm editor beside them; the frame's epilogue and its end after all three.
 TEST(AppFrameSlots, TheVignetteTheGlowAndTheRhythmEditorFollowTheCanvasInThatOrder) {
   const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
-  const std::vector<std::string>& names = app->frame_schedule.names;
-  const auto at = [&](std::string_view slot) {
-    const auto it = std::find(names.begin(), names.end(), slot);
-    EXPECT_NE(it, names.end()) << slot;
-    return it - names.begin();
-  };
+  const auto at = [&](std::string_view slot) { return slot_index(*app, slot); };
   const std::string_view order[] = {"magic pen",        "canvas",         "mark arrivals", "metronome glow",
                                     "instrument tools", "frame epilogue", "end of frame"};
   for (std::size_t i = 1; i < std::size(order); ++i)

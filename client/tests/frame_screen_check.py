@@ -276,6 +276,18 @@ def mutool_page(tmp, pdf, dpi):
     return read_ppm(ppm)
 
 
+def shown_as(tmp, ref):
+    """The screen once it shows mutool's page `ref` (within a grey level on average), or as it
+    is after 20 s."""
+    deadline = time.monotonic() + 20
+    while True:
+        time.sleep(0.5)
+        shot = screenshot(tmp)
+        origin = page_origin(shot)
+        if (origin and compare(shot, ref, origin)[4] < 1.0) or time.monotonic() > deadline:
+            return shot
+
+
 def check(shot, ref, what):
     """Whether the screen `shot` shows mutool's page `ref` pixel for pixel, printed."""
     origin = page_origin(shot) if shot else None
@@ -315,13 +327,7 @@ def main():
             subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
             subprocess.run(["xdotool", "key", "ctrl+0"], check=True)
             ref = mutool_page(tmp, pdf, 72)
-            deadline = time.monotonic() + 20
-            while True:
-                time.sleep(0.5)
-                shot = screenshot(tmp)
-                origin = page_origin(shot)
-                if (origin and compare(shot, ref, origin)[4] < 1.0) or time.monotonic() > deadline:
-                    break
+            shot = shown_as(tmp, ref)
             ok = check(shot, ref, "at 100 %")
             if ok and zoom:
                 # Zoomed in a step, the page is drawn again at 120 % and shown as mutool draws it
@@ -332,13 +338,7 @@ def main():
                 subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
                 subprocess.run(["xdotool", "key", "ctrl+equal"], check=True)
                 ref = mutool_page(tmp, pdf, 72 * 1.2)
-                deadline = time.monotonic() + 20
-                while True:
-                    time.sleep(0.5)
-                    shot = screenshot(tmp)
-                    origin = page_origin(shot)
-                    if (origin and compare(shot, ref, origin)[4] < 1.0) or time.monotonic() > deadline:
-                        break
+                shot = shown_as(tmp, ref)
                 ok = check(shot, ref, "at 120 %")
         finally:
             app.terminate()
