@@ -56,6 +56,17 @@ class AppInstrumentDialsTest : public InstrumentApp {
   // Places a keyboard diagram with the keyboard tool at (u, v) of the first page and opens its
   // inspector with a double click of the Mover; `placed` is the diagram as stored.
   void place_and_inspect_keyboard(float u, float v, shared::piano_keyboard::PianoKeyboardData& placed);
+  // Clicks a fingerboard diagram in at (u, v) of the first page, empties its four strings in the
+  // inspector and closes it with Escape.
+  void close_emptied_fingerboard_at(float u, float v) {
+    h.click(on_page(*app, 0, u, v));
+    h.run_frames_until_idle(*app, 6);
+    ASSERT_TRUE(fingerboard_panel_open(*app));
+    for (std::size_t s = 0; s < 4; ++s) set_fingerboard_panel_dots(*app, s, {});
+    h.tap_key(sh::Key::Escape);
+    h.run_frames_until_idle(*app, 6);
+    EXPECT_FALSE(fingerboard_panel_open(*app));
+  }
 };
 
 // Two clicks, then the frames the application asks for before the window waits for the next
@@ -500,13 +511,8 @@ TEST_F(AppInstrumentDialsTest, AFingerboardDiagramIsWrittenOnlyWhenItsInspectorC
   // A new diagram starts with the armed preset's hand frame; emptied, it closes without a trace.
   // (Clicks stay below the tip pill under the options bar.)
   app->tool_styles->violin_fingerboard_preset = vf::FingerboardPreset::Fifth;
-  h.click(on_page(*app, 0, 0.2f, 0.4f));
-  h.run_frames_until_idle(*app, 6);
-  ASSERT_TRUE(fingerboard_panel_open(*app));
-  for (std::size_t s = 0; s < 4; ++s) set_fingerboard_panel_dots(*app, s, {});
-  h.tap_key(sh::Key::Escape);
-  h.run_frames_until_idle(*app, 6);
-  EXPECT_FALSE(fingerboard_panel_open(*app));
+  close_emptied_fingerboard_at(0.2f, 0.4f);
+  ASSERT_FALSE(HasFatalFailure());
   EXPECT_EQ(stored_count(*app, Stored::ViolinFingerboards), 0u);
   EXPECT_EQ(current_tool(*app), ToolType::ViolinFingerboardDiagram) << "Escape closed the inspector only";
   // Closed as placed, with one more finger on the A string: stored where it was clicked, with
@@ -591,13 +597,8 @@ TEST_F(AppInstrumentDialsTest, AFingerboardClosedWithoutDotsLeavesNothingSelecte
   const auto boards = stored_violin_fingerboards(*app);
   ASSERT_EQ(boards.size(), 1u);
   EXPECT_EQ(selection(*app), (tools::SelectedItem{tools::SelKind::ViolinFingerboard, boards.begin()->first}));
-  h.click(on_page(*app, 0, 0.6f, 0.7f));
-  h.run_frames_until_idle(*app, 6);
-  ASSERT_TRUE(fingerboard_panel_open(*app));
-  for (std::size_t s = 0; s < 4; ++s) set_fingerboard_panel_dots(*app, s, {});
-  h.tap_key(sh::Key::Escape);
-  h.run_frames_until_idle(*app, 6);
-  EXPECT_FALSE(fingerboard_panel_open(*app));
+  close_emptied_fingerboard_at(0.6f, 0.7f);
+  ASSERT_FALSE(HasFatalFailure());
   EXPECT_EQ(stored_count(*app, Stored::ViolinFingerboards), 1u);
   EXPECT_FALSE(selection(*app)) << "nothing was committed, so nothing is selected";
 }
