@@ -159,6 +159,39 @@ TEST(StampExport, LabelsReadBackCentredOnTheirPoints) {
     EXPECT_NE(fonts.find(face), std::string::npos) << face << "\n" << fonts;
 }
 
+// A symbol whose glyph the loaded music face does not hold is printed as its plain text in
+// Helvetica, never left out.
+TEST(StampExport, SymbolsTheMusicFaceLacksPrintTheirPlainText) {
+  ASSERT_TRUE(require_tool("pdftotext"));
+  pdf_test::TempDir dir;
+  sidecar::SidecarState s;
+  const struct {
+    ns::NotationSymbol symbol;
+    const char* id;
+    std::string text;
+    float x;  // points from the left; every stamp 80 points from the top
+  } cases[] = {{ns::NotationSymbol::Tenuto, "t", "-", 60},
+               {ns::NotationSymbol::Staccato, "s", ".", 180},
+               {ns::NotationSymbol::Harmonic, "h", "o", 300}};
+  // A symbol the face holds is set in it, not in its plain text "U".
+  s.notation_stamps["f"] = at(0.7f, 0.9f, ns::NotationStampData{"f", "", 0, {}, ns::NotationSymbol::Fermata});
+  for (const auto& c : cases) {
+    s.notation_stamps[c.id] = at(c.x / 600, 0.9f, ns::NotationStampData{c.id, "", 0, {}, c.symbol});
+    s.notation_stamps[c.id].size = 30;
+  }
+  const auto out = dir / "lacking.pdf";
+  auto r = export_pdf_with_audio_qr(white_page(600, 800), s, out, {}, default_qr_options(), 1);
+  ASSERT_TRUE(r) << r.error();
+  const auto found = words(out);
+  for (const auto& c : cases) {
+    auto it = std::find_if(found.begin(), found.end(), [&](const Word& f) { return f.text == c.text; });
+    ASSERT_NE(it, found.end()) << c.text;
+    EXPECT_NEAR((it->x0 + it->x1) / 2, c.x, 3) << c.text;
+  }
+  EXPECT_EQ(std::find_if(found.begin(), found.end(), [](const Word& f) { return f.text == "U"; }), found.end());
+  EXPECT_EQ(found.size(), 4u);
+}
+
 // The page as poppler and as MuPDF draw it at 72 dpi (one pixel a point), and what poppler said
 // on its error stream.
 struct Drawn {

@@ -121,6 +121,9 @@ void notation_stamps(PageContent& out, const InkPage& page) {
   each_on_page(page.sidecar.notation_stamps, page, [&](const ns::NotationStampData& r) {
     const float size = r.size * ns::scale(r.symbol) / page.ink_scale;
     const Xy a = anchor(page, r.pos);
+    // A face that loaded but lacks the symbol's glyph (Noto Music has no tenuto, staccato or
+    // harmonic sign) gets the symbol's plain text in Helvetica, as a missing face does, rather
+    // than losing the stamp from the printed page.
     switch (ns::font(r.symbol)) {
       case ns::SymbolFont::Plain:
         if (!out.face_label(Face::Music, ns::glyph(r.symbol), size, a, r.color, Centring::Box))
