@@ -4,11 +4,18 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 #include <span>
+#include <string>
 #include <vector>
 
 #include <unistd.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_FONT_FORMATS_H
+#include FT_TRUETYPE_TABLES_H
 
 #include "imgui.h"
 #include "imgui_freetype.h"
@@ -106,6 +113,38 @@ TEST(ThemeFonts, FamiliesFallBackInOrder) {
 
 // Every compiled-in face is readable by the rasteriser (Vazirmatn is WOFF2) and the installed
 // families carry Hebrew, Arabic presentation forms, the G clef and an emoji.
+// The compiled-in faces are the families, versions and outline kinds the build notes name: a
+// package that ships another release shows here, not in a changed glyph somewhere.
+TEST(ThemeFonts, CompiledInFacesAreTheNotedReleases) {
+  FT_Library lib = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&lib), 0);
+  const struct {
+    const char* name;
+    const char* family;
+    const char* revision;  // the head table's, to thousandths
+    bool cff;
+  } faces[] = {
+      {"Vazirmatn", "Vazirmatn", "33.003", false},         {"NotoSansArabic", "Noto Sans Arabic", "2.005", false},
+      {"NotoSansHebrew", "Noto Sans Hebrew", "3.000", false}, {"NotoMusic", "Noto Music", "2.000", false},
+      {"Bravura", "Bravura", "1.392", true},               {"EBGaramond", "EB Garamond", "0.016", true},
+  };
+  for (const auto& f : faces) {
+    SCOPED_TRACE(f.name);
+    const auto bytes = compiled_font(f.name);
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Memory_Face(lib, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face), 0);
+    EXPECT_STREQ(face->family_name, f.family);
+    const auto* head = static_cast<const TT_Header*>(FT_Get_Sfnt_Table(face, FT_SFNT_HEAD));
+    ASSERT_NE(head, nullptr);
+    char revision[16];
+    std::snprintf(revision, sizeof revision, "%.3f", static_cast<double>(head->Font_Revision) / 65536.0);
+    EXPECT_STREQ(revision, f.revision);
+    EXPECT_EQ(std::string(FT_Get_Font_Format(face)) == "CFF", f.cff) << FT_Get_Font_Format(face);
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(lib);
+}
+
 TEST(ThemeFonts, InstalledFamiliesCoverScriptsMusicAndEmoji) {
   for (const char* name : {"Vazirmatn", "NotoSansArabic", "NotoSansHebrew", "NotoMusic", "Bravura", "EBGaramond",
                            "UbuntuLight", "Hack", "NotoColorEmoji"})
