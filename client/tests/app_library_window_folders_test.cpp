@@ -105,5 +105,31 @@ TEST_F(AppLibraryWindowTest, ATrackedFolderIsLookedAtAgainWhenTheWindowGetsTheFo
   EXPECT_TRUE(frames_until([&] { return has_file("Second.pdf"); }));
 }
 
+// The frame looks at the owed rescan before it takes the library's answers: a job that has
+// finished but is not yet taken still counts as running, and the rescan waits for another time.
+TEST_F(AppLibraryWindowTest, ARescanIsDroppedWhileAnAnswerIsStillUntaken) {
+  const fs::path folder = docs.path() / "tracked";
+  fs::create_directories(folder);
+  fs::copy_file(score(), folder / "First.pdf");
+  library::LibraryManager& m = *library_calls::manager(*app);
+  m.link_folder(folder.string());
+  ASSERT_TRUE(frames_until([&] { return manifest().scores.size() == 1 && m.in_flight() == 0; }));
+  h.advance(std::chrono::seconds(10));
+  h.focus(false);
+  // Nothing left to draw: a repaint asked for from now on is the worker's.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  do h.run_frame(*app);
+  while (h.frame_due() && std::chrono::steady_clock::now() < deadline);
+  ASSERT_FALSE(h.frame_due());
+  m.add_file_async((folder / "First.pdf").string(), std::nullopt);
+  ASSERT_EQ(m.in_flight(), 1u);
+  while (!h.frame_due() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(2ms);
+  ASSERT_TRUE(h.frame_due()) << "the worker answered";
+  // The focus comes back 10 s after the last rescan, in the frame that takes the answer.
+  h.focus(true);
+  h.run_frame(*app);
+  EXPECT_EQ(m.in_flight(), 0u) << "no rescan was started";
+}
+
 }  // namespace
 }  // namespace client::app::documents_test

@@ -2,6 +2,9 @@
 // revealing a file and saving an export.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
+
 #include "client/src/chrome/launch.hpp"
 #include "client/src/document_actions/library_glue.hpp"
 #include "client/tests/document_actions_library_support.hpp"
@@ -86,14 +89,48 @@ struct RecordingLauncher : client::chrome::Launcher {
 
 TEST(LibraryReveal, FileManagerOverDbusElseTheFolder) {
   RecordingLauncher l;
-  reveal_in_file_manager(l, "/music/it's here/Etude #1.pdf");
+  show_in_file_manager(l, "/music/it's here/Etude #1.pdf");
   ASSERT_EQ(l.ran.size(), 1u);
   EXPECT_EQ(l.ran[0][9], "['file:///music/it%27s%20here/Etude%20%231.pdf']");
   ASSERT_EQ(l.started.size(), 1u);
   EXPECT_EQ(l.started[0], (std::vector<std::string>{"xdg-open", "/music/it's here"}));
   l.dbus_answers = true;
-  reveal_in_file_manager(l, "/music/b.pdf");
+  show_in_file_manager(l, "/music/b.pdf");
   EXPECT_EQ(l.started.size(), 1u);
+}
+
+// A file manager's service that answers only when the test lets it: the reveal must not wait.
+struct HeldDbusLauncher : client::chrome::Launcher {
+  std::mutex lock;
+  std::condition_variable changed;
+  bool released = false, asking = false;
+  std::vector<std::vector<std::string>> started;
+  bool start(const std::vector<std::string>& argv) override {
+    std::lock_guard<std::mutex> hold(lock);
+    started.push_back(argv);
+    changed.notify_all();
+    return true;
+  }
+  std::optional<std::string> run(const std::vector<std::string>&) override {
+    std::unique_lock<std::mutex> hold(lock);
+    asking = true;
+    changed.notify_all();
+    changed.wait_for(hold, std::chrono::seconds(3), [&] { return released; });
+    return std::nullopt;  // no file manager answered
+  }
+};
+
+TEST(LibraryReveal, ReturnsAtOnceAndFallsBackWhenTheServiceFails) {
+  HeldDbusLauncher l;
+  reveal_in_file_manager(l, "/music/c.pdf");
+  std::unique_lock<std::mutex> hold(l.lock);
+  EXPECT_FALSE(l.released);
+  ASSERT_TRUE(l.changed.wait_for(hold, std::chrono::seconds(10), [&] { return l.asking; }));
+  EXPECT_TRUE(l.started.empty()) << "the folder is opened only once the service has failed";
+  l.released = true;
+  l.changed.notify_all();
+  ASSERT_TRUE(l.changed.wait_for(hold, std::chrono::seconds(10), [&] { return !l.started.empty(); }));
+  EXPECT_EQ(l.started[0], (std::vector<std::string>{"xdg-open", "/music"}));
 }
 
 TEST(LibraryExport, SaveExportNamesOneComponentAndToastsFailures) {

@@ -34,6 +34,7 @@ class SystemLauncher final : public Launcher {
  public:
   bool start(const std::vector<std::string>& argv) override {
     if (argv.empty()) return false;
+    std::lock_guard<std::mutex> hold(children_lock_);
     // Children that have ended since the last start are reaped here.
     reap();
     pid_t pid = 0;
@@ -112,6 +113,7 @@ class SystemLauncher final : public Launcher {
     }
     children_ = std::move(left);
   }
+  std::mutex children_lock_;  // starts may come from any thread
   std::vector<pid_t> children_;
   // The programs `ask` waits for, on the threads that wait.
   std::mutex asking_lock_;

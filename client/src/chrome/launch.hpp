@@ -20,7 +20,8 @@ inline constexpr const char* kStoryUrlVariable = "ZORV_STORY_URL";
 class Launcher {
  public:
   virtual ~Launcher() = default;
-  // Starts the program and does not wait for it. False when it could not be started.
+  // Starts the program and does not wait for it, on any thread. False when it could not be
+  // started.
   virtual bool start(const std::vector<std::string>& argv) = 0;
   // Runs the program to its end: its standard output, or none when it failed or was cancelled.
   virtual std::optional<std::string> run(const std::vector<std::string>& argv) = 0;

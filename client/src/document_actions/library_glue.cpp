@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "base/src/percent.hpp"
 #include "base/src/utf8.hpp"
@@ -117,7 +118,7 @@ void library_note_opened(LibraryPort& library, const fs::path& path) {
   if (lower_ext(path) == "pdf" && fs::is_regular_file(path, ec)) library.add_file_async(path.string());
 }
 
-void reveal_in_file_manager(chrome::Launcher& launcher, const fs::path& path) {
+void show_in_file_manager(chrome::Launcher& launcher, const fs::path& path) {
   // Every byte but the unreserved ones is escaped, so nothing in a name can end the argument's
   // quoted string.
   std::string uri = "file://";
@@ -134,6 +135,12 @@ void reveal_in_file_manager(chrome::Launcher& launcher, const fs::path& path) {
                              "['" + uri + "']", ""});
   if (shown) return;
   (void)launcher.start({"xdg-open", fs::absolute(path).parent_path().string()});
+}
+
+void reveal_in_file_manager(chrome::Launcher& launcher, const fs::path& path) {
+  // The file manager's service may take a while to come up and answer: the window goes on at
+  // once, and the question is asked on a thread of its own.
+  std::thread([&launcher, path = fs::absolute(path)] { show_in_file_manager(launcher, path); }).detach();
 }
 
 bool route_library_file(LibraryRuntime& r, LibraryPort& library, DocumentSession& s, const fs::path& path) {

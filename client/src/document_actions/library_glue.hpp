@@ -123,7 +123,9 @@ bool rescan_if_due(LibraryRuntime& r, LibraryPort& library, bool on_dashboard, b
 void library_note_opened(LibraryPort& library, const fs::path& path);
 
 // Shows a file in the file manager: the desktop's file manager over D-Bus when it answers, else
-// the folder opened with xdg-open. Started without a shell.
+// the folder opened with xdg-open. Started without a shell; waits for the D-Bus answer.
+void show_in_file_manager(chrome::Launcher& launcher, const fs::path& path);
+// The same, asked on a thread of its own: returns at once. The launcher must outlive the asking.
 void reveal_in_file_manager(chrome::Launcher& launcher, const fs::path& path);
 
 // What the rest of the application does for library actions.

@@ -247,6 +247,9 @@ void follow_focus(LibraryWindowState& w, const platform::shell::RawInput& input)
 void step(LibraryWindowState& w, const LibraryInputs& in, Commands& out, platform::shell::Frame& f) {
   follow_account(w, in, out);
   if (!manager(w, in)) return;
+  // The owed rescan is looked at before the library's answers are taken: a job whose answer is
+  // still untaken counts as running.
+  if (da::rescan_if_due(w.runtime, *w.port, in.on_dashboard, w.window_focused, f.now())) f.request_repaint();
   if (w.seed_after_first_screen && in.first_screen_up) {
     w.seed_after_first_screen = false;
     seed_starter_scores(w, in);
@@ -275,7 +278,6 @@ void step(LibraryWindowState& w, const LibraryInputs& in, Commands& out, platfor
   if (in.instruments) w.ui.instruments = *in.instruments;
   w.ui.library_revision = w.manager->revision();
   take_split_answers(w, in, f);
-  if (da::rescan_if_due(w.runtime, *w.port, on_dashboard, w.window_focused, f.now())) f.request_repaint();
   if (!f.imgui()) return;
   take_hub_answers(w, in, out);
   if (!w.forscore) w.forscore_layout = {};
