@@ -318,19 +318,28 @@ TEST(OverlaysPageStep, AFollowerScrollsToThePresentersFramingByACommand) {
   }
 }
 
+// A room where another participant's mark arrived on the page in view 150 ms ago: the vignette
+// is rising.
+struct VignetteScene {
+  sync::RoomSession session;
+  frame::OwnedState<overlays::OverlaysState> o = overlays::make_state();
+  overlays::OverlaysRoomInputs in = teacher_follower();
+  commands::Commands out;
+  VignetteScene() {
+    canvas::overlays::ArrivalIntake intake;
+    intake.visible_pages = {0};
+    EXPECT_TRUE(canvas::overlays::ingest_markup_arrival(session.arrival_flash, intake, "ben", 0, "Text", 0.5f, 0.5f, 1000));
+    o->arrival_now = 1150;
+    in.session = &session;
+  }
+};
+
 // Another participant's new mark lights the board's edges over the pages but under the chrome's
 // bars and windows: the vignette is painted on the board's own window, none of it in front.
 TEST(AppOverlaysRoomCommands, TheArrivalVignetteLiesOverThePagesAndUnderTheChrome) {
   sh::Harness h;
-  sync::RoomSession session;
-  canvas::overlays::ArrivalIntake intake;
-  intake.visible_pages = {0};
-  ASSERT_TRUE(canvas::overlays::ingest_markup_arrival(session.arrival_flash, intake, "ben", 0, "Text", 0.5f, 0.5f, 1000));
-  frame::OwnedState<overlays::OverlaysState> o = overlays::make_state();
-  o->arrival_now = 1150;
-  overlays::OverlaysRoomInputs in = teacher_follower();
-  in.session = &session;
-  commands::Commands out;
+  VignetteScene scene;
+  auto& [session, o, in, out] = scene;
   int board_added = -1, front_added = -1;
   h.run_ui([&](sh::Frame& f) {
     ImGui::SetNextWindowPos(ImVec2(0, 0));
@@ -352,16 +361,9 @@ TEST(AppOverlaysRoomCommands, TheArrivalVignetteLiesOverThePagesAndUnderTheChrom
 // the screen's, in amber.
 TEST(AppOverlaysRoomCommands, TheArrivalVignetteLightsTheScreenUntilTheBoardHasARectangle) {
   sh::Harness h;
-  sync::RoomSession session;
-  canvas::overlays::ArrivalIntake intake;
-  intake.visible_pages = {0};
-  ASSERT_TRUE(canvas::overlays::ingest_markup_arrival(session.arrival_flash, intake, "ben", 0, "Text", 0.5f, 0.5f, 1000));
-  frame::OwnedState<overlays::OverlaysState> o = overlays::make_state();
-  o->arrival_now = 1150;
-  overlays::OverlaysRoomInputs in = teacher_follower();
-  in.session = &session;
+  VignetteScene scene;
+  auto& [session, o, in, out] = scene;
   in.viewport.reset();
-  commands::Commands out;
   bool corner = false;
   int added = -1;
   h.run_ui([&](sh::Frame& f) {
