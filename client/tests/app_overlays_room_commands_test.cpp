@@ -318,19 +318,28 @@ TEST(OverlaysPageStep, AFollowerScrollsToThePresentersFramingByACommand) {
   }
 }
 
+// A room where another participant's mark arrived on the page in view 150 ms ago: the vignette
+// is rising.
+struct VignetteScene {
+  sync::RoomSession session;
+  frame::OwnedState<overlays::OverlaysState> o = overlays::make_state();
+  overlays::OverlaysRoomInputs in = teacher_follower();
+  commands::Commands out;
+  VignetteScene() {
+    canvas::overlays::ArrivalIntake intake;
+    intake.visible_pages = {0};
+    EXPECT_TRUE(canvas::overlays::ingest_markup_arrival(session.arrival_flash, intake, "ben", 0, "Text", 0.5f, 0.5f, 1000));
+    o->arrival_now = 1150;
+    in.session = &session;
+  }
+};
+
 // Another participant's new mark lights the board's edges over the pages but under the chrome's
 // bars and windows: the vignette is painted on the board's own window, none of it in front.
 TEST(AppOverlaysRoomCommands, TheArrivalVignetteLiesOverThePagesAndUnderTheChrome) {
   sh::Harness h;
-  sync::RoomSession session;
-  canvas::overlays::ArrivalIntake intake;
-  intake.visible_pages = {0};
-  ASSERT_TRUE(canvas::overlays::ingest_markup_arrival(session.arrival_flash, intake, "ben", 0, "Text", 0.5f, 0.5f, 1000));
-  frame::OwnedState<overlays::OverlaysState> o = overlays::make_state();
-  o->arrival_now = 1150;
-  overlays::OverlaysRoomInputs in = teacher_follower();
-  in.session = &session;
-  commands::Commands out;
+  VignetteScene scene;
+  auto& [session, o, in, out] = scene;
   int board_added = -1, front_added = -1;
   h.run_ui([&](sh::Frame& f) {
     ImGui::SetNextWindowPos(ImVec2(0, 0));
@@ -346,6 +355,30 @@ TEST(AppOverlaysRoomCommands, TheArrivalVignetteLiesOverThePagesAndUnderTheChrom
   });
   EXPECT_GT(board_added, 0) << "the vignette is on the board";
   EXPECT_EQ(front_added, 0) << "nothing of it lies over the chrome";
+}
+
+// Before the board has a rectangle the vignette lights the screen's edges: its outer corners are
+// the screen's, in amber.
+TEST(AppOverlaysRoomCommands, TheArrivalVignetteLightsTheScreenUntilTheBoardHasARectangle) {
+  sh::Harness h;
+  VignetteScene scene;
+  auto& [session, o, in, out] = scene;
+  in.viewport.reset();
+  bool corner = false;
+  int added = -1;
+  h.run_ui([&](sh::Frame& f) {
+    ImDrawList* front = ImGui::GetForegroundDrawList();
+    const int before = front->VtxBuffer.Size;
+    room::arrivals(*o, in, out, f);
+    added = front->VtxBuffer.Size - before;
+    const ImVec2 screen = ImGui::GetIO().DisplaySize;
+    for (int i = before; i < front->VtxBuffer.Size; ++i) {
+      const ImDrawVert& v = front->VtxBuffer[i];
+      if (v.pos.x == screen.x && v.pos.y == screen.y && (v.col >> IM_COL32_A_SHIFT & 0xFF) > 0) corner = true;
+    }
+  });
+  EXPECT_GT(added, 0) << "the vignette is painted without a board rectangle";
+  EXPECT_TRUE(corner) << "its outer corner is the screen's";
 }
 
 // A mark added on a page out of view is named on a toast that is one of the chrome's floating

@@ -40,7 +40,7 @@ std::string xy(float x, float y) {
 // A music face whose every text advances 0.5 em and inks from 0 to 0.4 em across and from -0.1
 // to 0.7 em up, with a Helvetica whose every character inks 0.05 to 0.55 em across and 0 to 0.7
 // em up, one character beside the other at 0.6 em.
-class FakeMusicFace final : public TextFallback {
+class FakeMusicFace : public TextFallback {
  public:
   explicit FakeMusicFace(bool text_face = false) : text_face_(text_face) {}
   std::optional<FallbackText> shape(std::string_view) override { return std::nullopt; }
@@ -93,6 +93,25 @@ TEST(GuideExport, GuideTextRunsAreCentredTogether) {
   EXPECT_NE(ops.find(xy(x0, y - 0.7f * 20 / 2) + " Td\n(B) Tj"), std::string::npos) << ops;
   EXPECT_NE(ops.find(xy(x0 + letter, y - 0.8f * 20 / 2) + " Td\n<0041> Tj"), std::string::npos) << ops;
   EXPECT_NE(ops.find(xy(x0 + letter + sign, y - 0.7f * 20 / 2) + " Td\n(7) Tj"), std::string::npos) << ops;
+}
+
+// A run Helvetica cannot show (the triangle of a major seventh) is set in a fallback face and
+// measured by that face's ink, not Helvetica's.
+TEST(GuideExport, AFallbackRunIsMeasuredInItsOwnFace) {
+  struct TriangleFace final : public FakeMusicFace {
+    std::optional<FallbackText> shape(std::string_view) override {
+      return FallbackText{"TslF3", "00440045", std::array<float, 4>{0.1f, -0.2f, 1.5f, 0.5f}};
+    }
+  } face;
+  sidecar::SidecarState s;
+  GuideLayout layout;
+  layout.texts.push_back({"C\u03947", {300, 100}, 20});
+  PageContent out;
+  out.set_fallback(&face);
+  guide_layout(out, InkPage{s, 600, 800, 1, 0}, layout, {0, 0, 0, 255});
+  const float w = 1.4f * 20, h = 0.7f * 20;
+  EXPECT_NE(out.operators().find(xy(300 - w / 2, 700 - h / 2) + " Td\n<00440045> Tj"), std::string::npos)
+      << out.operators();
 }
 
 // A violin stamp's label is centred on its anchor by its ink: the origin lies half the ink's
@@ -152,6 +171,27 @@ TEST(GuideExport, DashesBandsAndDots) {
   EXPECT_NE(half.operators().find(xy(105, 750) + " m"), std::string::npos) << half.operators();
   EXPECT_NE(half.operators().find(xy(20, 790) + " l"), std::string::npos) << half.operators();
   EXPECT_NE(half.operators().find("/TslA128 gs"), std::string::npos);
+  EXPECT_EQ(count(half.operators(), "h\nf\n"), 2u) << "the band and the dot are closed polygons\n" << half.operators();
+}
+
+// A string number's circle is worked out in the stamp's units with the second coordinate down the
+// page: from its rightmost point it passes the top (a quarter round) before the bottom.
+TEST(GuideExport, ViolinCirclesAreTracedInShapeUnits) {
+  sidecar::SidecarState s;
+  s.violin_stamps["v"] = vs::ViolinStampData{};
+  s.violin_stamps["v"].symbol = vs::ViolinSymbol::StringII;
+  s.violin_stamps["v"].size = 20;
+  s.violin_stamps["v"].pos = {0.5f, 0.5f};  // A = (300, 400); radius 0.5 s = 10
+  PageContent out;
+  violin_stamps(out, InkPage{s, 600, 800, 1, 0});
+  const auto& ops = out.operators();
+  const auto first = ops.find(xy(310, 400) + " m"), top = ops.find(xy(300, 390) + " l"),
+             bottom = ops.find(xy(300, 410) + " l");
+  ASSERT_NE(first, std::string::npos) << ops;
+  ASSERT_NE(top, std::string::npos) << ops;
+  ASSERT_NE(bottom, std::string::npos) << ops;
+  EXPECT_LT(first, top);
+  EXPECT_LT(top, bottom) << ops;
 }
 
 TEST(GuideExport, ViolinStampShapesAndHelveticaLabels) {

@@ -353,10 +353,12 @@ void arrivals(OverlaysState& o, const OverlaysRoomInputs& in, commands::Commands
   // What the pen's and dials' steps on the pages asked for.
   if (o.pen_repaint) f.request_repaint();
   o.pen_repaint = false;
-  if (!in.board_frame || !in.viewport || !in.in_room() || !in.session) return;
-  // The vignette lies over the pages the board drew in this frame, under the floating bars.
+  if (!in.board_frame || !in.in_room() || !in.session) return;
+  // The vignette lies over the pages the board drew in this frame, under the floating bars; over
+  // the screen until the board has a rectangle.
   const float level = in.session->arrival_flash.vignette_level(o.arrival_now);
-  const Rect board = *in.viewport;
+  const ImVec2 screen = ImGui::GetIO().DisplaySize;
+  const Rect board = in.viewport.value_or(Rect{{0, 0}, {screen.x, screen.y}});
   if (level > 0)
     on_board(f, board, [&](ImDrawList* dl) { theme::paint(dl, theme::Shape{ov::vignette_mesh(board, in.dark_rosewood, level)}); });
 }

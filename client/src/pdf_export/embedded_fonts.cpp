@@ -275,6 +275,8 @@ class EmbeddedFallback final : public EmbeddedFaces {
       if (!open_face(f)) continue;
       std::string hex;
       bool all = true;
+      float advance = 0;
+      fz_rect ink = fz_empty_rect;
       for (int c : chars) {
         const int gid = glyph_of(ctx_, f.font, c);
         if (gid == 0 && c != ' ') {
@@ -282,10 +284,14 @@ class EmbeddedFallback final : public EmbeddedFaces {
           break;
         }
         hex += fmt::format("{:04X}", gid);
+        ink = fz_union_rect(ink, bound_of(f.font, gid, advance));
+        advance += advance_of(f.font, gid);
       }
       if (!all) continue;
       f.used = true;
-      return FallbackText{fmt::format("TslF{}", k), std::move(hex)};
+      std::optional<std::array<float, 4>> inked;
+      if (!fz_is_empty_rect(ink)) inked = std::array<float, 4>{ink.x0, ink.y0, ink.x1, ink.y1};
+      return FallbackText{fmt::format("TslF{}", k), std::move(hex), inked};
     }
     return std::nullopt;
   }

@@ -27,11 +27,14 @@ using shared::violin_guide::GuideLayout;
 // The face a bowed-string symbol's text is set in: the retake sign is a music character.
 Face violin_face(vs::ViolinSymbol s) { return s == vs::ViolinSymbol::Retake ? Face::Music : Face::Text; }
 
-void stroke_circle(PageContent& out, Xy c, float r, const Rgba& color, float width) {
+// A circle of 33 points worked out in the stamp's own units, its second coordinate pointing down
+// the page like every other shape point (`at` maps one onto the page).
+template <typename At>
+void stroke_circle(PageContent& out, const At& at, float a, float b, float r, const Rgba& color, float width) {
   out.begin(color, Paint::Stroke, width);
   for (int j = 0; j <= 32; ++j) {
     const float t = static_cast<float>(j) * 2 * std::numbers::pi_v<float> / 32;
-    const Xy p{c.first + r * std::cos(t), c.second + r * std::sin(t)};
+    const Xy p = at(a + r * std::cos(t), b + r * std::sin(t));
     if (j == 0)
       out.move(p);
     else
@@ -91,7 +94,7 @@ void violin_stamps(PageContent& out, const InkPage& page) {
           out.end();
           break;
         case vs::GlyphPart::Line: stroke_line(out, at(p.a, p.b), at(p.c, p.d), r.color, 0.08f * s); break;
-        case vs::GlyphPart::Circle: stroke_circle(out, at(p.a, p.b), p.c * s, r.color, 0.08f * s); break;
+        case vs::GlyphPart::Circle: stroke_circle(out, at, p.a, p.b, p.c, r.color, 0.08f * s); break;
       }
     }
     const std::string_view label = vs::symbol_text(r.symbol);
@@ -176,6 +179,7 @@ void guide_layout(PageContent& out, const InkPage& page, const GuideLayout& layo
       else
         out.line(p);
     }
+    out.close();
     out.paint(Paint::Fill);
     out.end();
   }
@@ -191,8 +195,9 @@ void guide_layout(PageContent& out, const InkPage& page, const GuideLayout& layo
     for (auto& t : sign_runs(label.text)) {
       Run r{t, std::nullopt, 0, 0};
       if (is_sign_at(t, 0)) r.face = out.shape_in(Face::Music, t);
-      // Each run measured by its ink, as its text object's bounds give it; 0 when it has none.
-      std::optional<std::array<float, 4>> ink = r.face ? std::optional(r.face->ink) : out.helvetica_ink(t);
+      // Each run measured by its ink, as its text object's bounds give it (in the face it is set
+      // in); 0 when it has none.
+      std::optional<std::array<float, 4>> ink = r.face ? std::optional(r.face->ink) : out.text_ink(t);
       if (ink) {
         r.width = ((*ink)[2] - (*ink)[0]) * size;
         r.height = ((*ink)[3] - (*ink)[1]) * size;

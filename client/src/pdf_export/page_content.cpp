@@ -227,6 +227,12 @@ std::optional<std::array<float, 4>> PageContent::helvetica_ink(std::string_view 
   return fallback_->helvetica_ink(utf8);
 }
 
+std::optional<std::array<float, 4>> PageContent::text_ink(std::string_view utf8) {
+  if (fallback_ && !helvetica_shows(utf8))
+    if (auto shaped = fallback_->shape(utf8)) return shaped->ink;
+  return helvetica_ink(utf8);
+}
+
 std::optional<std::array<float, 4>> PageContent::times_italic_ink(std::string_view utf8) {
   if (!fallback_) return std::nullopt;
   return fallback_->times_italic_ink(utf8);

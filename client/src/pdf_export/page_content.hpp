@@ -29,6 +29,9 @@ bool helvetica_shows(std::string_view utf8);
 struct FallbackText {
   std::string font_resource;
   std::string glyph_hex;
+  // The glyphs' ink per point of size from the text's origin, y up: left, bottom, right, top;
+  // nothing when it has none.
+  std::optional<std::array<float, 4>> ink;
 };
 // Text set in one named embedded face, with the face's metrics per point of size: the advance
 // of the whole text, the ascender (above the baseline) and the descender (below, negative).
@@ -99,6 +102,9 @@ class PageContent {
   // The ink of text in Helvetica per point of size (TextFallback::helvetica_ink); nothing without
   // a fallback.
   std::optional<std::array<float, 4>> helvetica_ink(std::string_view utf8);
+  // The ink of text as `text` sets it: in the fallback face that takes it when Helvetica cannot
+  // show it, else in Helvetica.
+  std::optional<std::array<float, 4>> text_ink(std::string_view utf8);
   std::optional<std::array<float, 4>> times_italic_ink(std::string_view utf8);
   // The text shaped in a face, for callers that place it themselves; nothing as for face_label.
   std::optional<FaceText> shape_in(Face face, std::string_view utf8);

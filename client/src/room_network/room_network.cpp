@@ -85,7 +85,9 @@ std::vector<std::string> held_back_marks(const Deps& d) {
 }
 
 // This participant's marks made since the last look, each announced to the room once with its
-// kind and place, so that the others' screens flash where it landed.
+// kind and place, so that the others' screens flash where it landed. The marks are found by the
+// name this program writes into their author, the local participant name (the roster name when
+// signed in, else the settings' user name), which is also the name the others are told.
 void watch_local_marks(const Deps& d, const std::string& code) {
   sync::RoomSession& session = d->session();
   const std::string me = d->local_name();
