@@ -463,7 +463,7 @@ TEST_F(AppInstrumentDialsTest, TheKeyboardInspectorSitsOutWhileItsPageIsOutOfVie
   // to be the second page's.
   app->document->zoom_factor = 6.0f;
   h.run_frames_until_idle(*app, 6);
-  b.canvas.scroll_request = 0;
+  scroll_to_page(b, 0);
   for (int i = 0; i < 60 && page_shown(1); ++i) h.run_frame(*app);
   ASSERT_FALSE(page_shown(1)) << "the second page is out of view";
   auto& editor = b.tools->instruments->dials.keyboard.editor;
@@ -473,7 +473,7 @@ TEST_F(AppInstrumentDialsTest, TheKeyboardInspectorSitsOutWhileItsPageIsOutOfVie
   h.run_frames_until_idle(*app, 6);
   EXPECT_EQ(keyboard_editor_id(*app), placed.id) << "out of view, the inspector stays open";
 
-  b.canvas.scroll_request = 1;
+  scroll_to_page(b, 1);
   for (int i = 0; i < 60 && !page_shown(1); ++i) h.run_frame(*app);
   ASSERT_TRUE(page_shown(1));
   h.run_frames_until_idle(*app, 6);
