@@ -11,6 +11,7 @@
 #include "base/src/uuid.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
+#include "client/src/canvas/canvas_state.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/instrument_inspectors/inspectors.hpp"
@@ -446,6 +447,43 @@ TEST_F(AppInstrumentDialsTest, EscapeFinishesTheKeyboardInspectorWithItsEdit) {
   EXPECT_EQ(keyboards.begin()->second.keys, (std::vector<pk::KeyDot>{{0, 1}}));
 }
 
+// An inspector whose page is out of view sits that time out, open and untouched (Escape is then
+// not its), and works again when its page comes back.
+TEST_F(AppInstrumentDialsTest, TheKeyboardInspectorSitsOutWhileItsPageIsOutOfView) {
+  namespace pk = shared::piano_keyboard;
+  pk::PianoKeyboardData placed;
+  place_and_inspect_keyboard(0.2f, 0.2f, placed);
+  if (HasFatalFailure()) return;
+  BoardState& b = *app->board;
+  const auto page_shown = [&](std::size_t page) {
+    const auto& seen = b.drawn.visible_pages;
+    return std::find(seen.begin(), seen.end(), page) != seen.end();
+  };
+  // Zoomed in on the first page, the second is far below the board; the diagram in hand is taken
+  // to be the second page's.
+  app->document->zoom_factor = 6.0f;
+  h.run_frames_until_idle(*app, 6);
+  scroll_to_page(b, 0);
+  for (int i = 0; i < 60 && page_shown(1); ++i) h.run_frame(*app);
+  ASSERT_FALSE(page_shown(1)) << "the second page is out of view";
+  auto& editor = b.tools->instruments->dials.keyboard.editor;
+  ASSERT_TRUE(editor.has_value());
+  editor->working.page_index = 1;
+  h.tap_key(sh::Key::Escape);
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_EQ(keyboard_editor_id(*app), placed.id) << "out of view, the inspector stays open";
+
+  scroll_to_page(b, 1);
+  for (int i = 0; i < 60 && !page_shown(1); ++i) h.run_frame(*app);
+  ASSERT_TRUE(page_shown(1));
+  h.run_frames_until_idle(*app, 6);
+  h.tap_key(sh::Key::Escape);
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_FALSE(keyboard_editor_id(*app).has_value()) << "in view, Escape finishes it";
+  ASSERT_TRUE(b.tools->selection.has_value());
+  EXPECT_EQ(b.tools->selection->id, placed.id) << "and selects what it stored";
+}
+
 // Escape closes the keyboard inspector and keeps its edits, and the diagram it stored is then the
 // selection; emptied, the diagram goes and nothing is selected.
 TEST_F(AppInstrumentDialsTest, EscapeFinishesTheKeyboardInspectorAndSelectsWhatItStored) {
@@ -615,6 +653,21 @@ TEST_F(AppInstrumentDialsTest, TheOpenFingerboardInspectorKeepsFramesComing) {
   h.tap_key(sh::Key::Escape);
   h.run_frames_until_idle(*app, 6);
   ASSERT_FALSE(fingerboard_panel_open(*app));
+  bool waits = false;
+  for (int i = 0; i < 60 && !waits; ++i) waits = !h.run_frame(*app).repaint_requested;
+  EXPECT_TRUE(waits) << "with the inspector closed the window waits for input";
+}
+
+// The keyboard inspector too asks for the next frame while it is shown.
+TEST_F(AppInstrumentDialsTest, TheOpenKeyboardInspectorKeepsFramesComing) {
+  shared::piano_keyboard::PianoKeyboardData placed;
+  place_and_inspect_keyboard(0.2f, 0.2f, placed);
+  if (HasFatalFailure()) return;
+  for (int i = 0; i < 40; ++i) h.run_frame(*app);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(h.run_frame(*app).repaint_requested) << "frame " << i;
+  h.tap_key(sh::Key::Escape);
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_FALSE(keyboard_editor_id(*app).has_value());
   bool waits = false;
   for (int i = 0; i < 60 && !waits; ++i) waits = !h.run_frame(*app).repaint_requested;
   EXPECT_TRUE(waits) << "with the inspector closed the window waits for input";

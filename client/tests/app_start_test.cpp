@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <condition_variable>
+#include <system_error>
 #include <thread>
 
 #include "client/src/app/app.hpp"
@@ -20,6 +22,7 @@
 #include "client/tests/app_settings_support.hpp"
 #include "client/tests/history_test_support.hpp"
 #include "client/tests/theme_harness.hpp"
+#include "platform/src/os/activation.hpp"
 #include "platform/src/os/notifications.hpp"
 #include "platform/src/shell/harness.hpp"
 
@@ -200,6 +203,45 @@ TEST(AppFrame, ViewportDebugSwitch) {
   EXPECT_FALSE(viewport_debug_value(std::nullopt));
   EXPECT_FALSE(viewport_debug_value(std::string("0")));
   for (const char* on : {"", "1", "false", "00"}) EXPECT_TRUE(viewport_debug_value(std::string(on))) << on;
+}
+
+// Counts the asks to come to the front, and when the first came.
+class RecordingActivation : public platform::os::Activation {
+ public:
+  void activate() override {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (asks++ == 0) first = std::chrono::steady_clock::now();
+    changed.notify_all();
+  }
+  std::mutex mutex;
+  std::condition_variable changed;
+  int asks = 0;
+  std::chrono::steady_clock::time_point first;
+};
+
+TEST(AppStart, TheActivationThreadAsksOnceNoSoonerThan300MsAfterItStarts) {
+  auto activation = std::make_shared<RecordingActivation>();
+  const auto started = std::chrono::steady_clock::now();
+  start_activation_thread(activation);
+  {
+    std::unique_lock<std::mutex> lock(activation->mutex);
+    ASSERT_TRUE(activation->changed.wait_for(lock, std::chrono::seconds(10), [&] { return activation->asks > 0; }));
+    EXPECT_EQ(activation->asks, 1);
+    EXPECT_GE(activation->first - started, std::chrono::milliseconds(300));
+  }
+}
+
+TEST(AppStart, AThreadThatCannotStartIsFatalWithItsMessage) {
+  auto activation = std::make_shared<RecordingActivation>();
+  try {
+    start_activation_thread(activation, [](std::function<void()>) -> std::thread {
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    });
+    FAIL() << "the failure was swallowed";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("failed to spawn thread: ", 0), 0u) << e.what();
+  }
+  EXPECT_EQ(activation->asks, 0);
 }
 
 class RecordingNotifications : public platform::os::NotificationService {

@@ -1,11 +1,17 @@
 #include "client/src/app/platform_services.hpp"
 
+#include <fmt/format.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
+#include <system_error>
 
 #include "base/src/utf8.hpp"
 #include "base/src/workers.hpp"
 #include "client/src/app/services.hpp"
+#include "platform/src/os/activation.hpp"
 #include "platform/src/os/notifications.hpp"
 
 namespace client::app {
@@ -15,6 +21,21 @@ void raise_invitation_notification(const AppServices& services, const std::strin
     auto r = notifier->show("Tessaline", text, "Tessaline");
     if (!r) std::fprintf(stderr, "could not raise a notification: %s\n", r.error().c_str());
   });
+}
+
+std::thread start_thread(std::function<void()> job) { return std::thread(std::move(job)); }
+
+void start_activation_thread(std::shared_ptr<platform::os::Activation> activation, const ThreadStart& start) {
+  std::thread thread;
+  try {
+    thread = start([activation = std::move(activation)] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      activation->activate();
+    });
+  } catch (const std::system_error& e) {
+    throw std::runtime_error(fmt::format("failed to spawn thread: {}", e.what()));
+  }
+  thread.detach();
 }
 
 bool viewport_debug_value(const std::optional<std::string>& value) { return value.has_value() && *value != "0"; }

@@ -2,14 +2,12 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 
-#include "base/src/workers.hpp"
 #include "client/src/app/app.hpp"
+#include "client/src/app/platform_services.hpp"
 #include "client/src/app/services.hpp"
 #include "client/src/app/app_test_driver.hpp"
 #include "client/src/crash/crash.hpp"
@@ -102,10 +100,7 @@ base::Result<int> run_native_app(const std::vector<std::string>& args) {
     if (listener) (*listener)->serve();
     // Brings the application to the front shortly after start (nothing to do on Linux, where the
     // window opens in front).
-    services.workers->spawn([activation = services.activation] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      activation->activate();
-    });
+    start_activation_thread(services.activation);
     auto app = PdfViewerApp::new_(ctx, args, services);
     if (test_config) test_driver::CrossTestDriver::install(*app, *test_config);
     return std::unique_ptr<platform::shell::App>(std::move(app));

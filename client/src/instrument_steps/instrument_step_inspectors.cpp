@@ -96,6 +96,16 @@ std::optional<instrument_inspectors::Vec2> on_screen(const Deps& d, std::uint16_
   return instrument_inspectors::Vec2{at.x, at.y};
 }
 
+// Whether an open inspector sits this frame out, untouched: its page is laid out but off screen,
+// or being dragged on. It comes back as it was with its page (a page gone altogether closes it).
+bool sits_out(const Deps& d, std::uint16_t page) {
+  const BoardState& b = *d->board();
+  if (page >= b.drawn.page_rects.size()) return false;
+  const auto& visible = b.drawn.visible_pages;
+  if (std::find(visible.begin(), visible.end(), std::size_t{page}) == visible.end()) return true;
+  return d->overlays() && d->overlays()->page_area(page).dragged;
+}
+
 // After an inspector's commit the selection is the diagram it stored last, or nothing.
 void select_last(const Deps& d, tools::SelKind kind, const std::optional<std::string>& last) {
   auto& selection = d->board()->tools->selection;
@@ -115,7 +125,7 @@ void diagram_inspectors(const Deps& d, platform::shell::Frame& f) {
   auto& keyboard = it.dials.keyboard;
   // However the editor opens (a double click, the options row), its first frame ignores clicks.
   if (!keyboard.editor) it.keyboard_panel_shown = false;
-  if (keyboard.editor) {
+  if (keyboard.editor && !sits_out(d, keyboard.editor->working.page_index)) {
     const auto at = on_screen(d, keyboard.editor->working.page_index, keyboard.editor->working.pos);
     bool finish = false;
     if (at) {
@@ -139,6 +149,8 @@ void diagram_inspectors(const Deps& d, platform::shell::Frame& f) {
       // Escape finishes it too, as "Done" does (only while the keys are the board's).
       const bool escape = d->keyboard().board() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
       if (instrument_inspectors::closes(it.keyboard_panel_shown, window, click, escape)) finish = true;
+      // The next frame comes at once, so what a tap changed shows without waiting for input.
+      f.request_repaint();
     }
     if (finish || !at) {
       instrument_tools::arm_editor_look(keyboard);
@@ -147,7 +159,7 @@ void diagram_inspectors(const Deps& d, platform::shell::Frame& f) {
       select_last(d, tools::SelKind::PianoKeyboard, keyboard.last_placed);
     }
   }
-  if (it.fingerboard_panel && it.fingerboard.editor) {
+  if (it.fingerboard_panel && it.fingerboard.editor && !sits_out(d, it.fingerboard_panel->page_index)) {
     const auto at = on_screen(d, it.fingerboard_panel->page_index, it.fingerboard_panel->data.pos);
     // The panel stays inside the board's visible area, not only inside the window.
     const theme::Rect area = board_clip(d);
