@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "client/src/toolbox/audition_row.hpp"
 #include "client/tests/theme_harness.hpp"
 
@@ -97,6 +99,32 @@ TEST(ToolboxAuditionRow, StopAndAudienceAppearOnlyWhenTheyApply) {
   v.started = false;  // after Stop
   frame();
   EXPECT_FALSE(options_bar::traced("■"));
+  options_bar::set_trace(false);
+}
+
+// The row's segments are padded 5 by 1 around their labels and 20 points high; the experimental
+// badge, reserved first and painted last, sits on the middle of the row's line.
+TEST(ToolboxAuditionRow, SegmentsArePaddedFiveByOneAndTheBadgeSitsOnTheRowsMiddle) {
+  theme::testing::Harness h;
+  options_bar::set_trace(true);
+  AuditionValues v;
+  v.can_play = true;
+  v.bars_selected = true;
+  h.frame([&] {
+    options_bar::trace().clear();
+    options_bar::Row row;
+    show_audition_row(row, v, theme::AppTheme::SonataGold);
+  });
+  const options_bar::TracedItem* badge = options_bar::traced("audition_badge");
+  ASSERT_TRUE(badge);
+  for (const char* label : {"ABCD", "Clear", "Doubtful"}) {
+    SCOPED_TRACE(label);
+    const options_bar::TracedItem* seg = options_bar::traced(label);
+    ASSERT_TRUE(seg);
+    EXPECT_FLOAT_EQ(seg->rect.width(), std::max(30.0f, theme::measure_text(label, 11).x + 10));
+    EXPECT_FLOAT_EQ(seg->rect.height(), 20);
+    EXPECT_FLOAT_EQ(badge->rect.center().y, seg->rect.center().y);
+  }
   options_bar::set_trace(false);
 }
 
