@@ -125,6 +125,16 @@ TEST(ToolboxAuditionRow, SegmentsArePaddedFiveByOneAndTheBadgeSitsOnTheRowsMiddl
     EXPECT_FLOAT_EQ(seg->rect.height(), 20);
     EXPECT_FLOAT_EQ(badge->rect.center().y, seg->rect.center().y);
   }
+  v.bars_selected = false;
+  h.frame([&] {
+    options_bar::trace().clear();
+    options_bar::Row row;
+    show_audition_row(row, v, theme::AppTheme::SonataGold);
+  });
+  const options_bar::TracedItem* hint = options_bar::traced("Drag over some music to hear it");
+  const options_bar::TracedItem* play = options_bar::traced("\u25b6 Play");
+  ASSERT_TRUE(hint && play);
+  EXPECT_NEAR(hint->rect.center().y, play->rect.center().y, 0.5f) << "the hint on the row's middle";
   options_bar::set_trace(false);
 }
 

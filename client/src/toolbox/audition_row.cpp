@@ -97,6 +97,11 @@ AuditionReport show_audition_row(options_bar::Row& row, const AuditionValues& v,
   const auto on_line = [&] {
     if (ImGui::GetItemRectMin().y <= badge.min.y + 0.5f) line_bottom = std::max(line_bottom, ImGui::GetItemRectMax().y);
   };
+  // A label sits on the middle of the 20-point controls, not at their top.
+  const auto centre_label = [](std::string_view text) {
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    ImGui::SetCursorScreenPos(ImVec2(at.x, at.y + std::max(0.0f, (20 - theme::measure_text(text, 11).y) / 2)));
+  };
   options_bar::draw_separator(row);
   ImGui::BeginDisabled(!v.can_play);
   r.play_pause = options_bar::draw_segment(row, v.playing ? "⏸ Pause" : "▶ Play", v.playing)
@@ -147,6 +152,7 @@ AuditionReport show_audition_row(options_bar::Row& row, const AuditionValues& v,
     on_line();
     if (v.unverified_note) {
       row.place(theme::measure_text(*v.unverified_note, 11).x);
+      centre_label(*v.unverified_note);
       const widgets::Response note = widgets::label({*v.unverified_note, 11, ink, theme::Family::Proportional, true});
       options_bar::note_traced(*v.unverified_note, note.rect, false, theme::kTransparent);
       if (v.doubtful_sound && !v.unverified_lines.empty() && ImGui::IsItemHovered()) {
@@ -157,7 +163,10 @@ AuditionReport show_audition_row(options_bar::Row& row, const AuditionValues& v,
     }
   } else {
     row.place(theme::measure_text("Drag over some music to hear it", 11).x);
-    widgets::label({"Drag over some music to hear it", 11, ink, theme::Family::Proportional, true});
+    centre_label("Drag over some music to hear it");
+    const widgets::Response hint =
+        widgets::label({"Drag over some music to hear it", 11, ink, theme::Family::Proportional, true});
+    options_bar::note_traced("Drag over some music to hear it", hint.rect, false, theme::kTransparent);
   }
   ImGui::PopStyleVar();
   options_bar::paint_audition_badge(badge, (badge.min.y + line_bottom) / 2);
