@@ -10,6 +10,15 @@ namespace {
 
 namespace choice = shared::score_audio::choice;
 
+// One frame of the row, traced.
+void draw_row(theme::testing::Harness& h, const AuditionValues& v) {
+  h.frame([&] {
+    options_bar::trace().clear();
+    options_bar::Row row;
+    show_audition_row(row, v, theme::AppTheme::SonataGold);
+  });
+}
+
 TEST(ToolboxAuditionRow, AutoFollowsTheRailInView) {
   RailsShown none{};
   RailsShown guitar{true, false, false, false, false};
@@ -68,13 +77,7 @@ TEST(ToolboxAuditionRow, StopAndAudienceAppearOnlyWhenTheyApply) {
   AuditionValues v;
   v.can_play = true;
   v.speed = 0.8f;
-  auto frame = [&] {
-    h.frame([&] {
-      options_bar::trace().clear();
-      options_bar::Row row;
-      show_audition_row(row, v, theme::AppTheme::SonataGold);
-    });
-  };
+  auto frame = [&] { draw_row(h, v); };
   frame();
   // The experimental badge: "Audition" and the "Exp" chip on a light green plate 18 points high
   // on the row's middle, as wide as the word, the chip and their gaps.
@@ -110,11 +113,7 @@ TEST(ToolboxAuditionRow, SegmentsArePaddedFiveByOneAndTheBadgeSitsOnTheRowsMiddl
   AuditionValues v;
   v.can_play = true;
   v.bars_selected = true;
-  h.frame([&] {
-    options_bar::trace().clear();
-    options_bar::Row row;
-    show_audition_row(row, v, theme::AppTheme::SonataGold);
-  });
+  draw_row(h, v);
   const options_bar::TracedItem* badge = options_bar::traced("audition_badge");
   ASSERT_TRUE(badge);
   for (const char* label : {"ABCD", "Clear", "Doubtful"}) {
@@ -126,11 +125,7 @@ TEST(ToolboxAuditionRow, SegmentsArePaddedFiveByOneAndTheBadgeSitsOnTheRowsMiddl
     EXPECT_FLOAT_EQ(badge->rect.center().y, seg->rect.center().y);
   }
   v.bars_selected = false;
-  h.frame([&] {
-    options_bar::trace().clear();
-    options_bar::Row row;
-    show_audition_row(row, v, theme::AppTheme::SonataGold);
-  });
+  draw_row(h, v);
   const options_bar::TracedItem* hint = options_bar::traced("Drag over some music to hear it");
   const options_bar::TracedItem* play = options_bar::traced("\u25b6 Play");
   ASSERT_TRUE(hint && play);
