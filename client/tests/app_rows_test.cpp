@@ -345,6 +345,19 @@ TEST_F(AppRowsTest, ASelectedPianoGuideLendsTheToolItsLook) {
 }
 
 // Each bowed-string tool's row opens with the badge that names it, before its controls.
+// A stored audition speed out of the player's range is shown as the player takes it.
+TEST_F(AppRowsTest, TheAuditionRowShowsAStoredSpeedAsThePlayerTakesIt) {
+  app->history->config.audition_speed = 9.0f;
+  frame_testing::drop_selection(*app);
+  pick(ToolType::PassageAudition);
+  options_bar::set_trace(true);
+  options_bar::trace().clear();
+  h.run_frame(*app);
+  EXPECT_TRUE(options_bar::traced("3.0x \u23f7")) << "clamped to 3.0x";
+  EXPECT_FALSE(options_bar::traced("9.0x \u23f7"));
+  options_bar::set_trace(false);
+}
+
 TEST_F(AppRowsTest, TheViolinRowsOpenWithTheirBadges) {
   const struct {
     ToolType tool;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "client/src/toolbox/audition_row.hpp"
 #include "client/tests/theme_harness.hpp"
 
@@ -7,6 +9,15 @@ namespace client::toolbox {
 namespace {
 
 namespace choice = shared::score_audio::choice;
+
+// One frame of the row, traced.
+void draw_row(theme::testing::Harness& h, const AuditionValues& v) {
+  h.frame([&] {
+    options_bar::trace().clear();
+    options_bar::Row row;
+    show_audition_row(row, v, theme::AppTheme::SonataGold);
+  });
+}
 
 TEST(ToolboxAuditionRow, AutoFollowsTheRailInView) {
   RailsShown none{};
@@ -66,13 +77,7 @@ TEST(ToolboxAuditionRow, StopAndAudienceAppearOnlyWhenTheyApply) {
   AuditionValues v;
   v.can_play = true;
   v.speed = 0.8f;
-  auto frame = [&] {
-    h.frame([&] {
-      options_bar::trace().clear();
-      options_bar::Row row;
-      show_audition_row(row, v, theme::AppTheme::SonataGold);
-    });
-  };
+  auto frame = [&] { draw_row(h, v); };
   frame();
   // The experimental badge: "Audition" and the "Exp" chip on a light green plate 18 points high
   // on the row's middle, as wide as the word, the chip and their gaps.
@@ -97,6 +102,34 @@ TEST(ToolboxAuditionRow, StopAndAudienceAppearOnlyWhenTheyApply) {
   v.started = false;  // after Stop
   frame();
   EXPECT_FALSE(options_bar::traced("■"));
+  options_bar::set_trace(false);
+}
+
+// The row's segments are padded 5 by 1 around their labels and 20 points high; the experimental
+// badge, reserved first and painted last, sits on the middle of the row's line.
+TEST(ToolboxAuditionRow, SegmentsArePaddedFiveByOneAndTheBadgeSitsOnTheRowsMiddle) {
+  theme::testing::Harness h;
+  options_bar::set_trace(true);
+  AuditionValues v;
+  v.can_play = true;
+  v.bars_selected = true;
+  draw_row(h, v);
+  const options_bar::TracedItem* badge = options_bar::traced("audition_badge");
+  ASSERT_TRUE(badge);
+  for (const char* label : {"ABCD", "Clear", "Doubtful"}) {
+    SCOPED_TRACE(label);
+    const options_bar::TracedItem* seg = options_bar::traced(label);
+    ASSERT_TRUE(seg);
+    EXPECT_FLOAT_EQ(seg->rect.width(), std::max(30.0f, theme::measure_text(label, 11).x + 10));
+    EXPECT_FLOAT_EQ(seg->rect.height(), 20);
+    EXPECT_FLOAT_EQ(badge->rect.center().y, seg->rect.center().y);
+  }
+  v.bars_selected = false;
+  draw_row(h, v);
+  const options_bar::TracedItem* hint = options_bar::traced("Drag over some music to hear it");
+  const options_bar::TracedItem* play = options_bar::traced("\u25b6 Play");
+  ASSERT_TRUE(hint && play);
+  EXPECT_NEAR(hint->rect.center().y, play->rect.center().y, 0.5f) << "the hint on the row's middle";
   options_bar::set_trace(false);
 }
 

@@ -26,6 +26,7 @@
 #include "client/src/toolbox/basic_rows.hpp"
 #include "client/src/toolbox/mark_guard.hpp"
 #include "client/src/frame/state_free.hpp"
+#include "shared/src/audition/tempo.hpp"
 
 namespace client::bars {
 
@@ -291,8 +292,9 @@ class AppBarServices : public options_bar::BarServices {
     toolbox::RailsShown rails{c.show_guitar_toolbar, c.show_music_toolbar, c.show_violin_toolbar, c.show_piano_toolbar,
                               c.show_favorites_toolbar};
     v.in_use = toolbox::instrument_in_use(c.audition_instrument, rails);
-    v.speed = c.audition_speed;
-    v.base_bpm = c.audition_bpm;
+    // A stored value out of the player's range shows as what the player takes.
+    v.speed = shared::audition::clamp_speed(c.audition_speed);
+    v.base_bpm = shared::audition::clamp_base_bpm(c.audition_bpm);
     v.solfege = c.audition_note_format == shared::note_name::NoteNameFormat::Solfege;
     v.doubtful_sound = c.play_doubtful_bars;
     if (const auto* r = std::get_if<mode::Room>(&(*d_.mode))) v.room_host = r->hosted;

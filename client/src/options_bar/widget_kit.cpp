@@ -105,8 +105,8 @@ Response segment_sized(Row& row, std::string_view label, bool selected, float mi
   const std::string_view text = marker ? label.substr(0, label.size() - kListMarker.size()) : label;
   Vec2 ts = text_size(text, 11);
   if (marker) ts.x += kMarkerWidth;
-  Vec2 size{std::max({30.0f, ts.x + 2 * kSegmentMargin.x, min_width}),
-            std::max({19.0f, ts.y + 2 * kSegmentMargin.y, kControlHeight})};
+  Vec2 size{std::max({30.0f, ts.x + 2 * row.padding.x, min_width}),
+            std::max({19.0f, ts.y + 2 * row.padding.y, kControlHeight})};
   row.place(size.x);
   Response r = sense(row_id(row, label), size);
   ControlColors c = segment_colors(th, selected);
@@ -298,8 +298,21 @@ void draw_badge(Row& row, std::string_view text, Color32 accent, bool lit) {
   note(text, r.rect, lit, c.fill);
 }
 
-void draw_audition_badge(Row& row, std::string_view tooltip) {
+namespace {
+Vec2 audition_badge_size() {
+  const Vec2 word = text_size("Audition", 10), exp = text_size("Exp", 7);
+  return {word.x + 15 + 2 + exp.x + 5 + 3, 18};
+}
+}  // namespace
+
+Rect reserve_audition_badge(Row& row, std::string_view tooltip) {
   row.place();
+  Response r = sense(0, {audition_badge_size().x, std::min(18.0f, row.height)}, false);
+  r.fancy_tooltip(tooltip);
+  return r.rect;
+}
+
+void paint_audition_badge(Rect reserved, float cy) {
   // The audition green: a dark set for DarkRosewood, a light one for the other themes.
   const bool dark = now() == AppTheme::DarkRosewood;
   const Color32 text = dark ? hex(0xCCE6D2) : hex(0x225438);
@@ -307,9 +320,8 @@ void draw_audition_badge(Row& row, std::string_view tooltip) {
   const Color32 outline = dark ? hex(0x96BEA0) : hex(0x46805C);
   const Color32 chip = hex(0xF0B242), chip_text = hex(0x342006);
   const Vec2 word = text_size("Audition", 10), exp = text_size("Exp", 7);
-  const float w = word.x + 15 + 2 + exp.x + 5 + 3;
-  Response r = sense(0, {w, std::min(18.0f, row.height)}, false);
-  const float left = r.rect.min.x, cy = r.rect.center().y;
+  const float w = audition_badge_size().x;
+  const float left = reserved.min.x;
   const Rect plate{{left, cy - 9}, {left + w, cy + 9}};
   theme::Shapes sh;
   sh.push_back(RectShape{plate, 9, fill, {0.75f, outline}});
@@ -320,7 +332,6 @@ void draw_audition_badge(Row& row, std::string_view tooltip) {
   theme::paint(dl(), sh);
   theme::draw_text(dl(), {left + 15, cy - word.y / 2}, "Audition", 10, text);
   theme::draw_text(dl(), {chip_rect.center().x - exp.x / 2, cy - exp.y / 2}, "Exp", 7, chip_text);
-  r.fancy_tooltip(tooltip);
   note("audition_badge", plate, false, fill);
 }
 

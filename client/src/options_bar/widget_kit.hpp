@@ -36,6 +36,7 @@ struct Row {
   float pending = 0;   // extra space before the next control
   int count = 0;       // tells apart controls that share a label
   float wrap_at = 0;   // when above zero: a control that would pass this x starts a new line
+  theme::Vec2 padding{6, 3};  // a segment's margin around its label
   // Places the next control (of the given width, when known) on the line. On a row that wraps, a
   // control placed without its width is taken as wide as it was drawn in the last frame.
   void place(float width = 0);
@@ -108,9 +109,11 @@ Response draw_segment(Row& row, std::string_view label, bool selected);
 Response draw_check_segment(Row& row, std::string_view label, bool ticked);
 void draw_caption(Row& row, std::string_view text);
 void draw_badge(Row& row, std::string_view text, Color32 accent, bool lit);
-// The audition row's experimental badge: the audition icon and a short text on a rounded plate,
-// with its tooltip.
-void draw_audition_badge(Row& row, std::string_view tooltip);
+// The audition row's experimental badge: its place (at most 18 points high, with its tooltip) is
+// taken first; the audition icon and a short text on a rounded plate are painted there last,
+// centred on the row's middle `cy`.
+Rect reserve_audition_badge(Row& row, std::string_view tooltip);
+void paint_audition_badge(Rect reserved, float cy);
 // 2 points, a vertical line 6 points wide, then `after` points (2 unless asked otherwise).
 void draw_separator(Row& row, float after = 2);
 bool draw_slider_pct(Row& row, std::string_view label, float& value, float lo, float hi);
