@@ -206,7 +206,7 @@ TEST(AppFrame, ViewportDebugSwitch) {
 }
 
 // Counts the asks to come to the front, and when the first came.
-class RecordingActivation : public platform::os::Activation {
+class TimedActivation : public platform::os::Activation {
  public:
   void activate() override {
     std::lock_guard<std::mutex> lock(mutex);
@@ -220,7 +220,7 @@ class RecordingActivation : public platform::os::Activation {
 };
 
 TEST(AppStart, TheActivationThreadAsksOnceNoSoonerThan300MsAfterItStarts) {
-  auto activation = std::make_shared<RecordingActivation>();
+  auto activation = std::make_shared<TimedActivation>();
   const auto started = std::chrono::steady_clock::now();
   start_activation_thread(activation);
   {
@@ -232,7 +232,7 @@ TEST(AppStart, TheActivationThreadAsksOnceNoSoonerThan300MsAfterItStarts) {
 }
 
 TEST(AppStart, AThreadThatCannotStartIsFatalWithItsMessage) {
-  auto activation = std::make_shared<RecordingActivation>();
+  auto activation = std::make_shared<TimedActivation>();
   try {
     start_activation_thread(activation, [](std::function<void()>) -> std::thread {
       throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
