@@ -31,6 +31,7 @@
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/history/history_calls.hpp"
 #include "client/src/library_window/library_window_state.hpp"
 #include "client/src/pdf/loader.hpp"
 #include "client/src/canvas/page_load.hpp"
@@ -612,11 +613,16 @@ TEST_F(BoardFrameTest, APageTurnedToIsShownDrawnInTheFrameThatAskedForIt) {
   sh::Harness& h = shared_harness();
   const std::filesystem::path long_score = docs / "long.pdf";
   frame_testing::write_blank_score(long_score, 40);
-  PdfViewerApp* app = start(h, {long_score.string()});
+  // Opened at a remembered 100 %, the zoom the frame's wait for a far page was measured at.
+  PdfViewerApp* app = start(h, {});
+  history::track_item_with_name(*app->history, long_score.string(), history::ItemType::LocalPdf, 1.0f, std::nullopt,
+                                std::nullopt);
+  ASSERT_TRUE(app->open_file_path(long_score.string()));
   ASSERT_TRUE(run_until_pages(h, *app));
   h.run_frames_until_idle(*app, 12);
   BoardState& b = *app->board;
   ASSERT_EQ(b.canvas.current_page, 0u);
+  ASSERT_FLOAT_EQ(app->document->zoom_factor, 1.0f);
   sh::Modifiers ctrl;
   ctrl.ctrl = true;
   ctrl.command = true;
