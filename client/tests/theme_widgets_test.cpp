@@ -131,6 +131,112 @@ TEST(ThemeControls, TooltipsFlipAndStayInsideTheWindow) {
   }
 }
 
+// A section's eyebrow stands in a row of the toolkit's interaction height (18), 8 points in,
+// its 11-point label centred in the row; what follows starts below the whole row.
+TEST(ThemeControls, ASectionEyebrowIsCentredInARowOfTheInteractionHeight) {
+  Harness h;
+  widgets::Response r;
+  float next = 0;
+  h.frame([&] {
+    ImGui::SetCursorScreenPos({40, 40});
+    r = widgets::section_eyebrow("Score library");
+    next = ImGui::GetCursorScreenPos().y;
+  });
+  EXPECT_FLOAT_EQ(r.rect.min.x, 48);
+  EXPECT_FLOAT_EQ(r.rect.height(), 11);
+  EXPECT_FLOAT_EQ(r.rect.min.y, 40 + (18 - 11) / 2.0f);
+  EXPECT_FLOAT_EQ(next, 40 + 18 + ImGui::GetStyle().ItemSpacing.y);
+}
+
+// Hover help is framed in the base visuals (popup margin 6, the base item spacing) even where
+// the window its widget sits in has pushed a padding and spacing of its own, as the board's
+// islands do; the window's own style is back after it.
+TEST(ThemeControls, HoverHelpIsFramedInTheBaseVisualsWhateverTheWindowPushed) {
+  struct Case {
+    const char* what;
+    std::function<void(widgets::Response&)> help;
+    bool two_rows;  // a title row above a body row, one item spacing apart
+  };
+  const Case cases[] = {
+      {"tooltip", [](widgets::Response& r) { r.fancy_tooltip("Draw freehand on the score."); }, false},
+      {"compact tooltip", [](widgets::Response& r) { r.compact_tooltip("Pencil"); }, false},
+      {"hover card", [](widgets::Response& r) { r.fancy_hover_card("Pencil", "", "Draw freehand on the score."); }, true},
+      {"card at the pointer", [](widgets::Response&) { widgets::fancy_tooltip_at_pointer("##at", "Pencil", "Draw."); },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Harness h;
+    const ImVec2 base_spacing = ImGui::GetStyle().ItemSpacing;
+    ASSERT_NE(base_spacing.y, 2);
+    widgets::Response r;
+    ImVec2 padding_after{};
+    auto body = [&] {
+      ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(4, 4));
+      ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2, 2));
+      ImGui::SetNextWindowPos({100, 100});
+      ImGui::Begin("island", nullptr,
+                   ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize);
+      r = widgets::secondary_compact("Pencil");
+      c.help(r);
+      padding_after = ImGui::GetStyle().WindowPadding;
+      ImGui::End();
+      ImGui::PopStyleVar(2);
+    };
+    h.frame(body);
+    h.move(centre(r.rect));
+    for (int i = 0; i < 40; ++i) h.frame(body);
+    const ImGuiWindow* tip = nullptr;
+    for (ImGuiWindow* w : GImGui->Windows)
+      if (w->Active && (w->Flags & ImGuiWindowFlags_Tooltip)) tip = w;
+    ASSERT_NE(tip, nullptr);
+    EXPECT_FLOAT_EQ(tip->WindowPadding.x, 6);
+    EXPECT_FLOAT_EQ(tip->WindowPadding.y, 6);
+    if (c.two_rows) {
+      EXPECT_FLOAT_EQ(tip->ContentSize.y, 13 + base_spacing.y + 12);
+    }
+    EXPECT_FLOAT_EQ(padding_after.x, 4) << "the island's own padding is back after its hover help";
+  }
+}
+
+// Buttons described by a chip style keep their fill while they are pressed: no tint is laid
+// over it.
+TEST(ThemeControls, APressedChipOrSkinnedButtonKeepsItsFill) {
+  // Ivory White's tint is one the test can find among the vertices (it adds no light).
+  const Tokens t = tokens_for(AppTheme::IvoryWhite);
+  ASSERT_FALSE(adds_light(t.accent_wash));
+  const widgets::ChipStyle look{t.surface, t.text, t.border, 13};
+  struct Case {
+    const char* what;
+    std::function<widgets::Response()> button;
+  };
+  const Case cases[] = {
+      {"chip", [&] { return widgets::add(widgets::chip("Pencil", look)); }},
+      {"toggle chip", [] { return widgets::toggle_chip("Append to end", true); }},
+      {"secondary compact", [] { return widgets::secondary_compact("Cancel"); }},
+      {"skinned", [&] { return widgets::add(widgets::skinned("Continue", look)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Harness h(AppTheme::IvoryWhite);
+    widgets::Response r;
+    auto body = [&] {
+      ImGui::SetCursorScreenPos({60, 60});
+      r = c.button();
+    };
+    h.frame(body);
+    h.move(centre(r.rect));
+    h.press(true);
+    h.frame(body);
+    h.frame(body);
+    ASSERT_TRUE(r.held);
+    const ImVec2 lo{r.rect.min.x - 1, r.rect.min.y - 1}, hi{r.rect.max.x + 1, r.rect.max.y + 1};
+    EXPECT_EQ(testing::vertices_in(t.accent_wash, lo, hi), 0);
+    h.press(false);
+    h.frame(body);
+  }
+}
+
 // The library's hint is the one slanted text style: drawn as a label and as the hint of the
 // library's search field, its glyphs lean right (the tops of the letters further right than
 // the same letters upright, their feet where they stand), while an upright style drawn the same
@@ -240,6 +346,17 @@ TEST(ThemeControls, TrackedAndColumnsAndPickerCards) {
   EXPECT_EQ(widgets::tracked("a"), "A");
   EXPECT_EQ(widgets::tracked("ß"), "S\u2009S");
   EXPECT_EQ(widgets::tracked("Re c"), "R\u2009E\u2009 \u2009C");
+  // Full upper-casing: one character may become several, each then spaced on its own.
+  struct Upper {
+    const char* text;
+    const char* tracked;
+  };
+  for (Upper u : {Upper{"\u1FB3", "\u0391\u2009\u0399"},            // alpha with ypogegrammeni
+                  Upper{"\u0390", "\u0399\u2009\u0308\u2009\u0301"},  // iota, diaeresis and tonos
+                  Upper{"\uFB13", "\u0544\u2009\u0546"},            // the Armenian men-now ligature
+                  Upper{"\u1E96", "H\u2009\u0331"},                  // h with line below
+                  Upper{"\uFB00", "F\u2009F"}})
+    EXPECT_EQ(widgets::tracked(u.text), u.tracked) << u.text;
   struct Col {
     float w;
     int cls;

@@ -67,21 +67,9 @@ bool is_alphabetic(char32_t c) { return shared::unicode::is_alphabetic(c); }
 bool is_numeric(char32_t c) { return shared::unicode::is_numeric(c); }
 
 std::u32string to_upper_full(char32_t c) {
-  // The unconditional multi-character upper-case mappings that matter for labels.
-  switch (c) {
-    case 0x00DF: return U"SS";
-    case 0x0149: return U"\u02BCN";
-    case 0x01F0: return U"J\u030C";
-    case 0xFB00: return U"FF";
-    case 0xFB01: return U"FI";
-    case 0xFB02: return U"FL";
-    case 0xFB03: return U"FFI";
-    case 0xFB04: return U"FFL";
-    case 0xFB05:
-    case 0xFB06: return U"ST";
-    default: break;
-  }
-  return std::u32string(1, static_cast<char32_t>(utf8proc_toupper(static_cast<utf8proc_int32_t>(c))));
+  std::string one;
+  append_utf8(one, c);
+  return to_u32(shared::unicode::upper(one));
 }
 
 }  // namespace client::bidi

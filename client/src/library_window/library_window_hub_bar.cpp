@@ -156,6 +156,8 @@ void Hub::header(std::uint64_t indexing) {
   widgets::section_eyebrow("Score library");
   l.texts.emplace_back("Score library");
   ImGui::SameLine(0, 12);
+  // Beside the eyebrow, centred in the eyebrow's 18-point row as well.
+  ImGui::SetCursorPosY(ImGui::GetCursorPosY() + (18 - 12) / 2.0f);
   const std::string summary = library::library_summary(m, indexing, ui.instruments);
   widgets::label({summary, 12, t.text_muted});
   l.texts.push_back(summary);

@@ -39,6 +39,8 @@ struct Memory {
   // it: it shows from the next).
   bool help_ready_before = false, help_ready_now = false;
   bool handler_registered = false;
+  // The visuals apply_style installed, before any window pushed its own.
+  std::optional<ImGuiStyle> base;
 };
 
 std::unordered_map<ImGuiContext*, Memory>& memories() {
@@ -181,7 +183,14 @@ void apply_style(ImGuiContext* ctx, AppTheme theme) {
   c[ImGuiCol_ScrollbarGrab] = v4(t.track);
   c[ImGuiCol_NavHighlight] = v4(t.accent);
   ctx->Style = style;
+  m.base = style;
   ImGui::SetCurrentContext(prev);
+}
+
+const ImGuiStyle* base_style() {
+  if (!ImGui::GetCurrentContext()) return nullptr;
+  const Memory& m = mem();
+  return m.base ? &*m.base : nullptr;
 }
 
 StateLook widget_look(AppTheme theme, WidgetState state) {

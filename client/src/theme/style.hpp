@@ -9,6 +9,7 @@
 #include "client/src/theme/tokens.hpp"
 
 struct ImGuiContext;
+struct ImGuiStyle;
 
 namespace client::theme {
 
@@ -40,6 +41,10 @@ Color32 label_text(AppTheme theme);
 Color32 selection_fill(AppTheme theme);
 // The outline of a selected item (its fill is the toolkit's header colour).
 StateLook selection_look(AppTheme theme);
+
+// The base visuals apply_style installed in the current context, whatever a window has pushed
+// over them since; none before the first apply_style.
+const ImGuiStyle* base_style();
 
 // Text styles installed by apply_style (sizes in points).
 struct TextStyles {

@@ -84,7 +84,29 @@ void begin_tooltip_beside(theme::Rect anchor, float width, bool above) {
   ImGui::BeginTooltip();
 }
 
+// Hover help is framed in the base visuals: the window a widget sits in may have pushed its own
+// padding, spacing or colours (the board's islands do), which a tooltip opened from inside it
+// would otherwise take on.
+class BaseStyleScope {
+ public:
+  BaseStyleScope() {
+    if (const ImGuiStyle* base = theme::base_style()) {
+      saved_ = ImGui::GetStyle();
+      ImGui::GetStyle() = *base;
+    }
+  }
+  ~BaseStyleScope() {
+    if (saved_) ImGui::GetStyle() = *saved_;
+  }
+  BaseStyleScope(const BaseStyleScope&) = delete;
+  BaseStyleScope& operator=(const BaseStyleScope&) = delete;
+
+ private:
+  std::optional<ImGuiStyle> saved_;
+};
+
 void show_tooltip_for(const Response& r, float width, const std::function<void()>& content, bool above = false) {
+  const BaseStyleScope base;
   begin_tooltip_beside(r.rect.expand(2, 4), width, above);
   content();
   ImGui::EndTooltip();
@@ -151,6 +173,7 @@ Response& Response::fancy_hover_card(std::string_view t, std::string_view shortc
 
 void fancy_tooltip_at_pointer(std::string_view id, std::string_view t, std::string_view body) {
   (void)id;
+  const BaseStyleScope base;
   const ImVec2 m = ImGui::GetIO().MousePos;
   const theme::Vec2 size = tooltip_size_this_frame().value_or(theme::Vec2{0, 0});
   ImGui::SetNextWindowPos(theme::iv(pointer_tooltip_position({m.x, m.y}, size, theme::vv(ImGui::GetIO().DisplaySize))));
@@ -200,7 +223,10 @@ Response label(const StyledText& t, float wrap) {
 
 Response title(std::string_view text, float size) { return label({std::string(text), size, theme::tokens().text_strong}); }
 Response caption(std::string_view text) { return label({std::string(text), 12, theme::tokens().text_muted}); }
-Response eyebrow(std::string_view text) { return label({tracked(text), 11, theme::tokens().accent}); }
+namespace {
+StyledText eyebrow_text(std::string_view text) { return {tracked(text), 11, theme::tokens().accent}; }
+}  // namespace
+Response eyebrow(std::string_view text) { return label(eyebrow_text(text)); }
 StyledText hint(std::string_view text) { return {std::string(text), 15, theme::tokens().text_muted}; }
 StyledText library_hint(std::string_view text) {
   return {std::string(text), 12.5f, theme::tokens().text_muted, serif_font(12.5f), true};
@@ -214,9 +240,17 @@ Response section_eyebrow(std::string_view text) {
   ImDrawListSplitter sp;
   sp.Split(theme::dl(), 2);
   sp.SetCurrentChannel(theme::dl(), 1);
-  ImGui::Dummy(ImVec2(8, 0));
-  ImGui::SameLine(0, 0);
-  Response r = eyebrow(text);
+  // A row of the toolkit's interaction height: 8 points of space, then the label centred in it.
+  constexpr float kRowHeight = 18;
+  const StyledText lt = eyebrow_text(text);
+  const theme::Vec2 ts = text_size(lt);
+  const theme::Vec2 row = theme::vv(ImGui::GetCursorScreenPos());
+  ImGui::Dummy(ImVec2(8 + ts.x, kRowHeight));
+  Response r;
+  r.rect = theme::Rect::from_size({row.x + 8, row.y + (kRowHeight - ts.y) / 2}, ts);
+  r.enabled = !(GImGui->CurrentItemFlags & ImGuiItemFlags_Disabled);
+  r.hovered = ImGui::IsMouseHoveringRect(theme::iv(r.rect.min), theme::iv(r.rect.max)) && ImGui::IsWindowHovered();
+  text_at(r.rect.min, lt);
   sp.SetCurrentChannel(theme::dl(), 0);
   theme::Shapes plaque = theme::eyebrow_plaque_shapes(r.rect, theme::active_theme());
   if (!plaque.empty()) theme::paint(theme::dl(), plaque);
@@ -257,7 +291,6 @@ Response add(const ButtonSpec& b) {
   if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
   // In Spruce the end-of-frame wood pass finds these fills and lays the grain over them.
   theme::paint(theme::dl(), theme::RectShape{r.rect, b.rounding, b.fill, {b.outline_width, b.outline}});
-  if (r.held && r.hovered) theme::paint(theme::dl(), theme::RectShape{r.rect, b.rounding, theme::tokens().accent_wash, {}});
   text_at({r.rect.center().x - ts.x / 2, r.rect.center().y - ts.y / 2}, b.label);
   return r;
 }
