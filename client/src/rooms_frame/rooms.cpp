@@ -40,8 +40,8 @@ void start_room_status_worker(RoomsState& r, const RoomsInputs& in, std::vector<
   std::string url = room_status_url(env_value, api::no_default_servers());
   std::optional<std::string> token = in.session_token;
   platform::shell::RepaintHandle wake = in.repaint;
-  in.workers->spawn([url = std::move(url), token = std::move(token), codes = std::move(codes),
-                     tx = r.room_status_tx, wake]() mutable {
+  base::spawn_or_end(*in.workers, [url = std::move(url), token = std::move(token), codes = std::move(codes),
+                                   tx = r.room_status_tx, wake]() mutable {
     std::optional<std::string_view> t;
     if (token) t = *token;
     if (auto statuses = api::fetch_room_statuses(api::curl_transport(), url, t, codes)) {
