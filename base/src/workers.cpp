@@ -1,6 +1,9 @@
 #include "base/src/workers.hpp"
 
+#include <cstdio>
+#include <cstdlib>
 #include <iterator>
+#include <system_error>
 #include <vector>
 
 namespace base {
@@ -23,6 +26,19 @@ void Workers::spawn(std::function<void()> job, std::shared_ptr<std::atomic<bool>
     });
   }
   for (Slot& s : ended) s.thread.join();
+}
+
+void spawn_or_end(Workers& workers, std::function<void()> job) {
+  try {
+    workers.spawn(std::move(job));
+  } catch (const std::system_error&) {
+    thread_start_failed();
+  }
+}
+
+void thread_start_failed() {
+  std::fputs("failed to spawn thread\n", stderr);
+  std::abort();
 }
 
 void Workers::stop_and_join() {

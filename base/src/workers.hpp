@@ -43,6 +43,12 @@ class Workers {
   std::list<Slot> slots_;
 };
 
+// Starts `job` on a thread of `workers`, for a job the program cannot go on without: a thread
+// that cannot be started ends the program with "failed to spawn thread" on standard error.
+void spawn_or_end(Workers& workers, std::function<void()> job);
+// Ends the program with "failed to spawn thread" on standard error.
+[[noreturn]] void thread_start_failed();
+
 // Takes a thread whose owner went away without waiting for it (its job could not be interrupted
 // and was taking too long) and joins it when the process ends, after the owners made before the
 // first such thread came here are gone.

@@ -1,8 +1,12 @@
 #include "base/src/workers.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <future>
 #include <memory>
 #include <thread>
@@ -90,6 +94,36 @@ TEST(Workers, AnOwnerDroppedByItsOwnJobDoesNotWaitForThatJob) {
   release.set_value();
   done.wait();
   EXPECT_TRUE(watch.expired());
+}
+
+// Starts jobs with the address space the process has now and 1 MiB more: a new thread's stack
+// (8 MiB) does not fit.
+void spawn_without_room_for_a_stack() {
+  base::Workers workers;
+  long pages = 0;
+  if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+    std::fclose(f);
+  }
+  const rlim_t room = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (1u << 20);
+  rlimit limit{};
+  limit.rlim_cur = limit.rlim_max = room;
+  setrlimit(RLIMIT_AS, &limit);
+  // Threads that ended leave their stacks for the next ones: those in flight at once need new ones.
+  for (int i = 0; i < 16; ++i)
+    base::spawn_or_end(workers, [] { std::this_thread::sleep_for(std::chrono::milliseconds(200)); });
+}
+
+// A job the program cannot go on without, whose thread cannot be started, ends the program with
+// "failed to spawn thread"; one that starts runs.
+TEST(WorkersDeathTest, AThreadThatCannotBeStartedEndsTheProgramWithItsReason) {
+  std::atomic<bool> ran{false};
+  {
+    base::Workers workers;
+    base::spawn_or_end(workers, [&ran] { ran = true; });
+  }
+  EXPECT_TRUE(ran);
+  EXPECT_DEATH(spawn_without_room_for_a_stack(), "failed to spawn thread");
 }
 
 }  // namespace

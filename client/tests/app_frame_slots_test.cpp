@@ -113,6 +113,34 @@ TEST(AppFrameSlots, TheVignetteTheGlowAndTheRhythmEditorFollowTheCanvasInThatOrd
     EXPECT_LT(at(order[i - 1]), at(order[i])) << order[i - 1] << " before " << order[i];
 }
 
+// The frame keeps the window in step first, takes in the documents from outside, runs its polls
+// and their pacing and brings the window to the front; only then does the drawing begin, with the
+// account's answers, the join links and the student controller's outcome; the wood and the test
+// driver come last.
+TEST(AppFrameSlots, ThePollsAndThePacingComeBeforeTheDrawingAndTheWoodAndTheDriverAfterIt) {
+  const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
+  const auto at = [&](std::string_view slot) { return slot_index(*app, slot); };
+  const std::string_view order[] = {"title",
+                                    "handed-over documents",
+                                    "dropped files",
+                                    "remote viewports",
+                                    "invitations",
+                                    "recent rooms",
+                                    "room status",
+                                    "room status arrivals",
+                                    "room repaint pacing",
+                                    "presence repaint pacing",
+                                    "bring to front",
+                                    "account",
+                                    "end of frame",
+                                    "woodwork",
+                                    "test driver"};
+  for (std::size_t i = 1; i < std::size(order); ++i)
+    EXPECT_LT(at(order[i - 1]), at(order[i])) << order[i - 1] << " before " << order[i];
+  for (std::string_view drawing : {"account", "crash-report consent", "join links", "student answers"})
+    EXPECT_LT(at("bring to front"), at(drawing)) << drawing << " is part of the drawing";
+}
+
 // Every command of the vocabulary is carried out by one handler a feature handed in, of one kind:
 // in the commands step, or at once in the frame that asks; and every keyboard command has its row.
 TEST(AppFrameSlots, EveryCommandHasOneHandlerAndEveryKeyboardCommandItsRow) {

@@ -14,6 +14,7 @@
 #include "client/src/library_window/library_window_view.hpp"
 #include "client/src/start_page/start_step.hpp"
 #include "client/src/app/documents_calls.hpp"
+#include "client/src/widgets/dropdown.hpp"
 #include "tests/support/run_tool.hpp"
 #include "client/tests/app_library_window_support.hpp"
 
@@ -177,6 +178,8 @@ TEST_F(AppLibraryWindowTest, TheForscoreDialogShowsTheCollectionImportsItAndSays
   const fs::path folder = docs.path() / "Spring Recital";
   fs::create_directories(folder);
   fs::copy_file(score(), folder / "Allegro.pdf");
+  // A second library, so that the dialog offers the "Library" dropdown.
+  ASSERT_TRUE(library_calls::manager(*app)->create_library("Jazz").has_value());
   app->documents->session.queued_import_path = folder;
   frames();
   click(w().layout.forscore_import);
@@ -189,6 +192,15 @@ TEST_F(AppLibraryWindowTest, TheForscoreDialogShowsTheCollectionImportsItAndSays
   ASSERT_TRUE(std::holds_alternative<library::forscore_phase::Preview>(w().forscore->phase))
       << std::get<library::forscore_phase::Failed>(w().forscore->phase).text;
   frames();
+  // The destination's dropdowns are at least 180 ("Library") and 170 ("Folder") wide.
+  const auto& fl = w().forscore_layout;
+  EXPECT_LT(widgets::trigger_width("Folder", "No folder", 0), 170) << "the minimum decides";
+  EXPECT_FLOAT_EQ(fl.folder.width(), 170);
+  const auto shown = std::find_if(manifest().libraries.begin(), manifest().libraries.end(),
+                                  [](const auto& def) { return def.is_default; });
+  ASSERT_NE(shown, manifest().libraries.end());
+  EXPECT_LT(widgets::trigger_width("Library", shown->name, 0), 180) << "the minimum decides";
+  EXPECT_FLOAT_EQ(fl.library.width(), 180);
   const auto& texts = w().forscore_layout.texts;
   EXPECT_NE(std::find(texts.begin(), texts.end(), "Allegro"), texts.end()) << "the score is in the preview";
   EXPECT_EQ(w().forscore->name, "Spring Recital");

@@ -25,7 +25,13 @@ TEST(AppFrame, RoomStatusUrl) {
     };
   };
   EXPECT_EQ(rooms_frame::room_status_url(env({}), true), "http://127.0.0.1:9/status");
-  EXPECT_EQ(rooms_frame::room_status_url(env({{"STATUS_SERVER_URL", "http://s/x"}}), true), "http://s/x");
+  // A test run takes only an address on this machine, with its port; elsewhere the one on which
+  // nothing answers.
+  EXPECT_EQ(rooms_frame::room_status_url(env({{"STATUS_SERVER_URL", "http://127.0.0.1:5123/status"}}), true),
+            "http://127.0.0.1:5123/status");
+  EXPECT_EQ(rooms_frame::room_status_url(env({{"STATUS_SERVER_URL", "http://s/x"}}), true), "http://127.0.0.1:9/status");
+  EXPECT_EQ(rooms_frame::room_status_url(env({{"STATUS_SERVER_URL", "http://s:5123/x"}}), true),
+            "http://127.0.0.1:9/status");
   EXPECT_EQ(rooms_frame::room_status_url(env({{"STATUS_SERVER_URL", "http://s/x"}}), false), "http://s/x");
   EXPECT_EQ(rooms_frame::room_status_url(env({{"CRDT_SERVER_URL", "wss://host/ws/"}}), false), "http://host:8082/status");
   EXPECT_EQ(rooms_frame::room_status_url(env({{"CRDT_SERVER_URL", "ws://host:8080/"}}), false), "http://host:8082/status");

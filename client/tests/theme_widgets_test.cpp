@@ -488,10 +488,10 @@ struct DropdownRig {
   }
 };
 
-// An open dropdown asks the program whether the window it was opened from has this frame's
-// Escape (a dialog under another modal window has not): refused, the dropdown stays open and the
-// Escape is left; allowed, it closes.
-TEST(ThemeDropdown, AnEscapeTheProgramGivesAnotherWindowLeavesTheDropdownOpen) {
+// An Escape closes an open dropdown whatever window it was opened from. The program says whether
+// that window has the Escape (a dialog under another modal window has not): refused, the Escape is
+// left to the window on top, which closes on it too; allowed, the dropdown takes it.
+TEST(ThemeDropdown, AnEscapeClosesItAndIsLeftToTheWindowOnTopWhereTheProgramSaysSo) {
   DropdownRig d;
   std::vector<std::string> asked;
   bool allow = false;
@@ -502,14 +502,38 @@ TEST(ThemeDropdown, AnEscapeTheProgramGivesAnotherWindowLeavesTheDropdownOpen) {
   d.frame();
   d.click({60, 57});
   ASSERT_EQ(widgets::open_popup(), d.id_a);
+  d.window_escape = false;
   d.h.tap(ImGuiKey_Escape, [&] { d.body(); });
-  EXPECT_EQ(widgets::open_popup(), d.id_a) << "the Escape was another window's";
+  EXPECT_FALSE(widgets::open_popup().has_value()) << "any Escape closes it";
+  EXPECT_TRUE(d.window_escape) << "the Escape was the window on top's, and is left to it";
   ASSERT_FALSE(asked.empty());
   EXPECT_EQ(asked.back(), "harness") << "asked with the title of the window it was opened from";
   allow = true;
+  d.click({60, 57});
+  ASSERT_EQ(widgets::open_popup(), d.id_a);
+  d.window_escape = false;
   d.h.tap(ImGuiKey_Escape, [&] { d.body(); });
   EXPECT_FALSE(widgets::open_popup().has_value());
+  EXPECT_FALSE(d.window_escape) << "taken by the dropdown";
   widgets::set_dropdown_escape_gate(nullptr);
+}
+
+// A prefix that is given but empty draws nothing and keeps its 6 points: the label starts 22 in,
+// as the width counted it.
+TEST(ThemeDropdown, AnEmptyPrefixKeepsTheRoomTheWidthCountsForIt) {
+  Harness h;
+  widgets::Response r;
+  auto body = [&] {
+    ImGui::SetCursorScreenPos(ImVec2(40, 40));
+    r = widgets::trigger(std::string_view(""), "Key", false, 0);
+  };
+  h.move({900, 600});
+  h.frame(body);
+  EXPECT_FLOAT_EQ(r.rect.width(), widgets::trigger_width(std::string_view(""), "Key", 0));
+  EXPECT_FLOAT_EQ(r.rect.width(), 16 + 6 + measure_text("Key", 13).x + 38);
+  const Color32 label = tokens_for(AppTheme::SonataGold).text_strong;
+  EXPECT_EQ(testing::vertices_in(label, {40, 40}, {40 + 16 + 6 - 0.5f, 74}), 0) << "nothing before 22 in";
+  EXPECT_GT(testing::vertices_in(label, {40 + 16 + 6 - 0.5f, 40}, {r.rect.max.x, 74}), 0) << "the label is drawn";
 }
 
 TEST(ThemeDropdown, OpenChooseCloseStateMachine) {

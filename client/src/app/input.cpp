@@ -60,8 +60,9 @@ void PdfViewerApp::raw_input_hook(ImGuiContext* imgui, platform::shell::RawInput
   frame_slots.restack();
   keyboard = keyboard_owner(imgui);
   frame::set_frame_keyboard(imgui, keyboard);
-  // A dropdown inside a modal window that another modal window covers leaves it the Escape; any
-  // other dropdown closes on it as before (in another toolkit context nothing is refused).
+  // A dropdown inside a modal window that another modal window covers closes on the Escape but
+  // leaves it to the window on top; any other dropdown takes it (in another toolkit context
+  // nothing is refused).
   widgets::set_dropdown_escape_gate(
       [imgui, top = keyboard.top_window, open = frame_slots.modal_windows_open()](std::string_view window) {
         if (ImGui::GetCurrentContext() != imgui || top.empty() || window == top) return true;

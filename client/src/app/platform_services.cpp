@@ -17,7 +17,7 @@
 namespace client::app {
 
 void raise_invitation_notification(const AppServices& services, const std::string& text) {
-  services.workers->spawn([notifier = services.notifier, text] {
+  base::spawn_or_end(*services.workers, [notifier = services.notifier, text] {
     auto r = notifier->show("Tessaline", text, "Tessaline");
     if (!r) std::fprintf(stderr, "could not raise a notification: %s\n", r.error().c_str());
   });

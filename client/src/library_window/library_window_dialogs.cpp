@@ -180,7 +180,8 @@ void forscore_preview(library::ForscoreImportState& d, const shared::library::Us
       items.push_back(widgets::DropdownItem<std::optional<std::string>>::Choice(
           bidi::bidi_reshape(def.name), def.is_default ? std::nullopt : std::optional<std::string>(def.id)));
     widgets::dropdown(widgets::dropdown_id("forscore_library"), std::optional<std::string_view>("Library"), d.library_id,
-                    items, 0);
+                    items, 180);
+    l.library = last_item();
     ImGui::SameLine();
   }
   {
@@ -190,7 +191,7 @@ void forscore_preview(library::ForscoreImportState& d, const shared::library::Us
     items.push_back(Item::Choice("+ New Folder\u2026", FolderChoice{true, std::nullopt}));
     FolderChoice current{d.new_folder, d.new_folder ? std::nullopt : d.folder};
     if (widgets::dropdown(widgets::dropdown_id("forscore_folder"), std::optional<std::string_view>("Folder"), current,
-                        items, 0)) {
+                        items, 170)) {
       d.new_folder = current.first;
       if (!current.first) d.folder = current.second;
     }

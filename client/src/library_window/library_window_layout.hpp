@@ -69,7 +69,7 @@ struct LibraryWindowLayout {
 
 struct ForscoreDialogLayout {
   theme::Rect window, import, cancel, close, change, show_library, play_setlist, show_setlist, create_setlist, name,
-      folder, tags;
+      library, folder, tags;
   std::vector<theme::Rect> expanders;  // the scores' triangles that list their bookmarks, in order
   std::vector<std::string> texts;
 };

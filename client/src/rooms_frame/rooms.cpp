@@ -40,8 +40,8 @@ void start_room_status_worker(RoomsState& r, const RoomsInputs& in, std::vector<
   std::string url = room_status_url(env_value, api::no_default_servers());
   std::optional<std::string> token = in.session_token;
   platform::shell::RepaintHandle wake = in.repaint;
-  in.workers->spawn([url = std::move(url), token = std::move(token), codes = std::move(codes),
-                     tx = r.room_status_tx, wake]() mutable {
+  base::spawn_or_end(*in.workers, [url = std::move(url), token = std::move(token), codes = std::move(codes),
+                                   tx = r.room_status_tx, wake]() mutable {
     std::optional<std::string_view> t;
     if (token) t = *token;
     if (auto statuses = api::fetch_room_statuses(api::curl_transport(), url, t, codes)) {
@@ -54,7 +54,12 @@ void start_room_status_worker(RoomsState& r, const RoomsInputs& in, std::vector<
 }  // namespace
 
 std::string room_status_url(const std::function<std::optional<std::string>(const char*)>& env, bool test_servers) {
-  if (test_servers) return env("STATUS_SERVER_URL").value_or("http://127.0.0.1:9/status");
+  // A test run asks only a server on this machine: an address elsewhere gives the one on which
+  // nothing answers.
+  if (test_servers) {
+    std::optional<std::string> status = env("STATUS_SERVER_URL");
+    return status && api::is_test_safe_url(*status) ? *status : std::string("http://127.0.0.1:9/status");
+  }
   if (auto status = env("STATUS_SERVER_URL")) return *status;
   std::string collab = env("CRDT_SERVER_URL").value_or(kDefaultCollabUrl);
   for (const char* host : kServiceHosts)

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "base/src/workers.hpp"
 #include "client/src/sync/net_shared.hpp"
 #include "shared/src/platform/platform.hpp"
 
@@ -144,8 +145,7 @@ NetThread spawn_network_thread(std::string address, MessagePayload first, std::f
     result.running = std::make_unique<net_detail::Running>(std::thread(net_detail::run_thread, std::move(s)), std::move(waker),
                                                            std::move(shutdown));
   } catch (const std::system_error&) {
-    std::fputs("failed to spawn thread\n", stderr);
-    std::abort();
+    base::thread_start_failed();
   }
   return result;
 }

@@ -36,13 +36,13 @@ std::string_view host_window_title() {
   return name.substr(0, name.find("##"));
 }
 
-// Escape pressed in this frame for an open dropdown: it closes the dropdown, and is taken. Called
-// once the popup's own window has ended, inside the window it was opened from: while a modal
-// window is open, only a dropdown of the window on top takes it.
+// Escape pressed in this frame for an open dropdown: it closes the dropdown. Called once the
+// popup's own window has ended, inside the window it was opened from. The Escape is taken, so
+// that the window around the dropdown does not close on it too, except where another modal
+// window covers that window: the one on top keeps it and closes on it as well.
 bool take_escape() {
   if (!escape_pressed()) return false;
-  if (!dropdown_may_take_escape(host_window_title())) return false;
-  escape_taken_frame = ImGui::GetFrameCount();
+  if (dropdown_may_take_escape(host_window_title())) escape_taken_frame = ImGui::GetFrameCount();
   return true;
 }
 
@@ -116,8 +116,11 @@ Response trigger(std::optional<std::string_view> prefix, std::string_view label,
   bool lit = open || r.hovered;
   theme::paint(theme::dl(), theme::RectShape{r.rect, 17, lit ? t.surface_alt : t.surface, {1, lit ? t.accent : t.border}});
   float x = r.rect.min.x + 16, my = r.rect.center().y;
-  if (prefix && !pre.text.empty()) {
-    theme::draw_text(theme::dl(), {x, my - theme::measure_text(pre.text, pre.size).y / 2}, pre.text, pre.size, pre.color);
+  // A prefix given takes its room and the 6 after it, as the width counts them; an empty one
+  // draws nothing.
+  if (prefix) {
+    if (!pre.text.empty())
+      theme::draw_text(theme::dl(), {x, my - theme::measure_text(pre.text, pre.size).y / 2}, pre.text, pre.size, pre.color);
     x += pw + 6;
   }
   if (!lab.text.empty()) {

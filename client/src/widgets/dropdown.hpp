@@ -42,9 +42,9 @@ void header_row(std::string_view label);
 // The open-popup slot of the window.
 // Who may take the frame's Escape for an open dropdown, asked with the title of the window the
 // dropdown was opened from: the program hands over its keyboard owner, so that a dropdown inside a
-// dialog under another modal window leaves that window its Escape.
+// dialog under another modal window closes on it but leaves that window its Escape.
 void set_dropdown_escape_gate(std::function<bool(std::string_view window)> gate);
-// Whether a dropdown opened from the window titled may close on this frame's Escape.
+// Whether a dropdown opened from the window titled takes this frame's Escape when it closes on it.
 bool dropdown_may_take_escape(std::string_view window);
 std::optional<uint32_t> open_popup();
 void set_open_popup(std::optional<uint32_t> id);
