@@ -1,6 +1,8 @@
 #include "client/src/canvas/painter/dials.hpp"
 #include "shared/src/piano_stamp/piano_dial.hpp"
+#include "client/src/theme/icons.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -119,6 +121,32 @@ TEST(CanvasDials, MagicPenToolDialCaptionsOnlyUnderNine) {
   EXPECT_TRUE(with[0].ink_aligned);
   EXPECT_FALSE(with[1].ink_aligned);
   for (const auto& t : ring) EXPECT_TRUE(t.ink_aligned);
+}
+
+// The Fretboard tool's slot shows the theme's fretboard icon in the 16-point square centred on
+// the glyph point, in the glyph's colour, where the other tools show a glyph of text.
+TEST(CanvasDials, MagicPenToolDialDrawsTheFretboardIcon) {
+  const theme::Color32 lit = theme::rgb(255, 201, 120), unlit = theme::rgb(237, 228, 214);
+  struct Case {
+    std::size_t tools;
+    std::optional<std::size_t> lit;
+    float raise;
+    theme::Color32 color;
+  };
+  for (const Case& c : {Case{4, 0, 4, lit}, Case{4, std::nullopt, 4, unlit}, Case{9, std::nullopt, 0, unlit}}) {
+    std::vector<std::string> tools(c.tools, "Eraser");
+    tools[0] = "FretboardDiagram";
+    const Vec2 centre{300, 300};
+    const Shapes dial = tool_dial_shapes(tools, c.lit, centre);
+    theme::Shapes icon;
+    const Vec2 glyph{300, 300 - 90 - c.raise};
+    theme::icon_fretboard(icon, theme::Rect{{glyph.x - 8, glyph.y - 8}, {glyph.x + 8, glyph.y + 8}}, c.color);
+    ASSERT_FALSE(icon.empty());
+    // The icon's shapes, in order, among the dial's.
+    const auto at = std::search(dial.begin(), dial.end(), icon.begin(), icon.end());
+    EXPECT_NE(at, dial.end()) << c.tools << " tools";
+    for (const auto& t : all_of<theme::TextShape>(dial)) EXPECT_NE(t.text, "?");
+  }
 }
 
 TEST(CanvasDials, HarmonyDialRingsAndCentre) {

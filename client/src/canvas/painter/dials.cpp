@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "client/src/instrument_tools/barre_label.hpp"
+#include "client/src/theme/icons.hpp"
 #include "shared/src/piano_guide/guide_geometry.hpp"
 #include "shared/src/piano_stamp/piano_dial.hpp"
 #include "shared/src/piano_stamp/piano_stamp.hpp"
@@ -291,8 +292,11 @@ Shapes tool_dial_shapes(const std::vector<std::string>& tools, std::optional<std
         theme::CircleShape{at, on ? 23.0f : 20.0f, on ? kPenLitDisc : kPenFace, theme::Stroke{1.0f, kPenRim}});
     const Color32 col = on ? kPenLitLabel : kPenLabel;
     const Vec2 glyph_at = captions ? Vec2{at.x, at.y - 4} : at;
-    // The fretboard's glyph is the theme's icon, drawn by the caller into the 16-point square here.
-    if (tools[i] != "FretboardDiagram") out.push_back(ink_label(glyph_at, tool_glyph(tools[i]), 15, col));
+    // The fretboard's glyph is the theme's icon, drawn into the 16-point square on the glyph point.
+    if (tools[i] == "FretboardDiagram")
+      theme::icon_fretboard(out, theme::Rect{{glyph_at.x - 8, glyph_at.y - 8}, {glyph_at.x + 8, glyph_at.y + 8}}, col);
+    else
+      out.push_back(ink_label(glyph_at, tool_glyph(tools[i]), 15, col));
     if (captions) out.push_back(label({glyph_at.x, glyph_at.y + 11}, tool_caption(tools[i]), 8, col));
   }
   cancel_cross(out, c, kPenLabel);
