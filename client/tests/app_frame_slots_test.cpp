@@ -248,7 +248,7 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
        {frame::commands::Command::ShowComment}},
       {"dialogs",
        [&](frame::Registry& r) { modals::install(*app->modals, modals::deps(*app), r); },
-       {"dialogs"},
+       {"search answers", "dialogs"},
        {frame::commands::Command::ToggleSearch, frame::commands::Command::ToggleComments,
         frame::commands::Command::About, frame::commands::Command::OpenCrop, frame::commands::Command::ExportPdf,
         frame::commands::Command::ExportScore, frame::commands::Command::SendRecap},

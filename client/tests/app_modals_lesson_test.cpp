@@ -136,6 +136,39 @@ TEST_F(AppDocumentsTest, TheRecapSnapshotDrawsTheMarksAsThePlainExportDoes) {
   EXPECT_EQ(differing, 0) << "the snapshot's stroke is drawn as thick as the export's";
 }
 
+// A snapshot that cannot be made is told in the recap's window and written to standard error.
+TEST_F(AppDocumentsTest, AFailedRecapSnapshotIsShownAndWrittenToStandardError) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  ::client::rooms::StudentController& c = *app->rooms->students;
+  ask_for_a_recap(*app);
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  h.click(middle(modals::recap_buttons(*app).send_recap));
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_TRUE(c.recap.has_value());
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  for (int i = 0; i < 40 && modals::recap_buttons(*app).export_pdf.max.y > 600; ++i) {
+    h.move_pointer({400, 300});
+    h.scroll({0, -3});
+    h.run_frame(*app);
+  }
+  // The score's bytes are no PDF any more: the export cannot open them.
+  app->document->pdf_bytes = base::SharedBytes(std::vector<std::uint8_t>{'n', 'o', 't', ' ', 'a', ' ', 'p', 'd', 'f'});
+  queue_save(*app, docs / "snapshot.pdf");
+  testing::internal::CaptureStderr();
+  h.click(middle(modals::recap_buttons(*app).export_pdf));
+  h.run_frames_until_idle(*app, 4);
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(c.recap.has_value());
+  ASSERT_TRUE(c.recap->notice.has_value());
+  const std::string shown = *c.recap->notice;
+  const std::string prefix = "The PDF snapshot could not be saved: ";
+  ASSERT_EQ(shown.rfind(prefix, 0), 0u) << shown;
+  EXPECT_NE(err.find("Failed to export PDF: " + shown.substr(prefix.size()) + "\n"), std::string::npos) << err;
+  EXPECT_FALSE(fs::exists(docs / "snapshot.pdf"));
+}
+
 TEST_F(AppDocumentsTest, TheCommentsPanelSitsAtTheTopRightListsTheCommentsAndHidesInFullScreen) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h);

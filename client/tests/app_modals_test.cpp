@@ -74,12 +74,14 @@ TEST_F(AppDocumentsTest, CtrlFOpensTheSearchBarTypedWordsLightUpAndEnterStepsThr
   h.run_frame(*app);
   EXPECT_EQ(bar.query, "score");
   // The edit's frame started the search: its answer is taken as the next frame begins, the clock
-  // standing still.
+  // standing still, before the board draws, which paints the matches and brings the first into
+  // view in that same frame.
   h.run_frame(*app);
   const std::size_t expected = poppler_count(etude, "score");
   ASSERT_GT(expected, 1u);
   ASSERT_EQ(bar.results.size(), expected);
   EXPECT_EQ(mr::search_status(bar).text, "1 of " + std::to_string(expected));
+  EXPECT_FALSE(bar.jump) << "the board took the answer a frame late";
 
   h.tap_key(sh::Key::Enter);
   h.run_frames_until_idle(*app, 4);

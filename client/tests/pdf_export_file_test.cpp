@@ -170,6 +170,93 @@ TEST(AnnotatedExport, QrCodesInGrownMarginsReadBack) {
   EXPECT_EQ(fonts.out.find("Helvetica"), std::string::npos) << fonts.out;
 }
 
+// A one-page PDF whose page object holds `entries` (its boxes and turn), with a correct
+// cross-reference table.
+std::vector<uint8_t> one_page(const std::string& entries) {
+  std::string pdf = "%PDF-1.4\n";
+  std::vector<std::size_t> at;
+  const std::string objects[] = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R " + entries + " /Resources << >> /Contents 4 0 R >>",
+      "<< /Length 0 >>\nstream\n\nendstream",
+  };
+  for (std::size_t i = 0; i < 4; ++i) {
+    at.push_back(pdf.size());
+    pdf += fmt::format("{} 0 obj\n{}\nendobj\n", i + 1, objects[i]);
+  }
+  const std::size_t xref = pdf.size();
+  pdf += "xref\n0 5\n0000000000 65535 f \n";
+  for (std::size_t o : at) pdf += fmt::format("{:010} 00000 n \n", o);
+  pdf += fmt::format("trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n{}\n%%EOF\n", xref);
+  return {pdf.begin(), pdf.end()};
+}
+
+// A page turned by its /Rotate, or one without a media box, shows the marks where they were drawn
+// on the page as it is shown, in MuPDF's render and in poppler's.
+TEST(AnnotatedExport, TurnedAndBoxlessPagesShowTheMarksWhereTheyWereDrawn) {
+  ASSERT_TRUE(require_tool("mutool"));
+  ASSERT_TRUE(require_tool("pdftoppm"));
+  ASSERT_TRUE(require_tool("zbarimg"));
+  sidecar::SidecarState s;
+  s.strokes["red"] = model::StrokeData{"red", "", 0, {{0.1f, 0.1f}, {0.4f, 0.1f}}, {220, 0, 0, 255}, 8};
+  s.strokes["blue"] = model::StrokeData{"blue", "", 0, {{0.8f, 0.7f}, {0.9f, 0.7f}}, {0, 0, 220, 255}, 8};
+  const struct {
+    const char* what;
+    std::string entries;
+    uint32_t width, height;  // as shown
+  } cases[] = {
+      {"unturned", "/MediaBox [0 0 600 800]", 600, 800},
+      {"a quarter turn", "/MediaBox [0 0 600 800] /Rotate 90", 800, 600},
+      {"a half turn", "/MediaBox [0 0 600 800] /Rotate 180", 600, 800},
+      {"three quarters (as -90)", "/MediaBox [0 0 600 800] /Rotate -90", 800, 600},
+      {"without a media box", "", 612, 792},
+  };
+  pdf_test::TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto out = dir / "turned.pdf";
+    auto r = export_pdf_with_audio_qr(one_page(c.entries), s, out, {}, default_qr_options(), 1);
+    ASSERT_TRUE(r) << r.error();
+    auto mu = render(out, 1, 72, dir / "mu.ppm");
+    ASSERT_TRUE(run_tool({"pdftoppm", "-r", "72", "-f", "1", "-l", "1", "-singlefile", out.string(),
+                          (dir / "pop").string()})
+                    .ok());
+    auto pop = pdf_test::read_pnm(dir / "pop.ppm");
+    for (const auto* img : {&mu, &pop}) {
+      ASSERT_TRUE(*img);
+      ASSERT_EQ((*img)->width, c.width);
+      ASSERT_EQ((*img)->height, c.height);
+      const auto at = [&](float x, float y) {
+        return pixel(**img, static_cast<uint32_t>(x * c.width), static_cast<uint32_t>(y * c.height));
+      };
+      EXPECT_EQ(at(0.25f, 0.1f), (std::array<int, 3>{220, 0, 0}));
+      EXPECT_EQ(at(0.85f, 0.7f), (std::array<int, 3>{0, 0, 220}));
+      EXPECT_EQ(at(0.25f, 0.7f), (std::array<int, 3>{255, 255, 255}));
+      EXPECT_EQ(at(0.85f, 0.1f), (std::array<int, 3>{255, 255, 255}));
+    }
+  }
+  // A code on a turned page: the page grows on its shown right, the code reads back.
+  const auto out = dir / "turned-qr.pdf";
+  const std::string url = "https://example.test/Listen/aB3xYz";
+  auto r = export_pdf_with_audio_qr(one_page("/MediaBox [0 0 600 800] /Rotate 90"), s, out,
+                                    {QrPin{"a1", url, 5.0f, 0.5f, 0.25f, 0}}, default_qr_options(), 1);
+  ASSERT_TRUE(r) << r.error();
+  auto img = render(out, 1, 72, dir / "qr.ppm");
+  ASSERT_TRUE(img);
+  EXPECT_EQ(img->width, 854u);
+  EXPECT_EQ(img->height, 600u);
+  EXPECT_EQ(pixel(*img, 200, 60), (std::array<int, 3>{220, 0, 0}));  // the marks stay where they were
+  auto png = dir / "qr.png";
+  ASSERT_TRUE(run_tool({"mutool", "draw", "-q", "-r", "300", "-o", png.string(), out.string(), "1"}).ok());
+  EXPECT_EQ(run_tool({"zbarimg", "-q", "--raw", png.string()}).out, url + "\n");
+  // A code asked for on a page without a media box: there is no box to grow.
+  auto boxless = export_pdf_with_audio_qr(one_page(""), s, dir / "boxless-qr.pdf",
+                                          {QrPin{"a1", url, 5.0f, 0.5f, 0.25f, 0}}, default_qr_options(), 1);
+  ASSERT_FALSE(boxless);
+  EXPECT_EQ(boxless.error(), "page 1 has no media box");
+}
+
 // A barre's label keeps its fraction in the embedded text face ("C½", not "C1/2 ").
 TEST(AnnotatedExport, BarreLabelsKeepTheirFractions) {
   ASSERT_TRUE(require_tool("pdftotext"));

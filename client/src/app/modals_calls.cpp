@@ -98,6 +98,8 @@ class AppRecap final : public RecapActions {
     app::documents::with_session(app_, [&](da::DocumentSession& s, da::DocumentWorld& world) {
       if (!s.pdf_bytes) return;
       wrote = da::write_annotated_pdf(world, *s.pdf_bytes, da::export_annotations(s, true), file, {}, s.zoom);
+      // The recap's window shows the failure; standard error keeps it, as the export commands do.
+      if (!wrote && world.err_line) world.err_line(fmt::format("Failed to export PDF: {}", wrote.error()));
     });
     return wrote;
   }

@@ -116,6 +116,8 @@ constexpr std::string_view kFrameSlots[] = {
     "crop and rotation",
     "pedal",
     "frame prologue",
+    // A search's answer, before the board paints its matches.
+    "search answers",
     "ticks",
     // Every command asked for since the last one, whatever asked: the keys and the tool keys read
     // before the frame, the row clicked in the last frame's menus, the bars' buttons,

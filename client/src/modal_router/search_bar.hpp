@@ -40,7 +40,10 @@ struct SearchBar {
   bool field_had_focus = false;            // the query field held the keyboard last frame
 };
 
-// The document the bar searches, shared with the workers rather than copied for each.
+// The document the bar searches, shared with the workers rather than copied for each: a search
+// that a newer key made outdated is never stopped, so a copy per key would hold one whole copy of
+// the document per key typed until each search ends (a long scanned score and a short word make
+// gigabytes), and the bytes never change while a worker reads them.
 using PdfBytes = std::shared_ptr<const std::vector<uint8_t>>;
 
 // The field's text changed: a search of the query starts on a worker, and the answer of a search

@@ -156,14 +156,13 @@ void step(ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls, comm
   calls.upkeep(f);
   pump_updates(m, in, f);
   mr::SearchBar& bar = m.windows.search;
-  if (mr::receive_search(bar)) f.request_repaint();
   // The bar belongs to the board: the dashboard neither draws it nor closes it (the shortcut still
   // opens and closes it there, and a document opened next shows it as it was left).
   if (in.mode != mr::ModeKind::Dashboard) {
     static const mr::PdfBytes kNone;
     mr::render_search_bar(bar, f.fullscreen(), bar.open ? search_bytes(m, in) : kNone, m.search_work, m.start_worker,
                           options_bar::kStripHeight, in.dialog_has_keys);
-    // The board brings the current match into view in its next frame.
+    // A step by Enter or the arrows: the board brings that match into view in the next frame.
     if (bar.jump) f.request_repaint();
   }
   // A search in flight needs frames of its own to take its answer.
@@ -246,6 +245,11 @@ void install(ModalsState& m, const Deps& deps, frame::Registry& slots) {
   // The recap of the room in view; the room stays open after it is sent.
   slots.handle(c::Command::SendRecap, [deps](const c::Queued&, platform::shell::Frame&) {
     if (deps->inputs().mode == mr::ModeKind::Room) deps->room_recap();
+  });
+  // A search's answer is taken before the board draws, so that its matches are painted, and the
+  // first one brought into view, in the frame that takes it.
+  slots.fill("search answers", [&m](platform::shell::Frame& f) {
+    if (mr::receive_search(m.windows.search)) f.request_repaint();
   });
   slots.fill("dialogs", [&m, deps, &slots](platform::shell::Frame& f) {
     if (!f.imgui()) return;

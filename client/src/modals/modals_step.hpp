@@ -140,7 +140,8 @@ struct Deps {
   commands::Commands* queue = nullptr;
 };
 
-// Fills the "dialogs" slot: the dialogs' frame, what they asked carried out at once, and while any
+// Fills the "search answers" slot (a search's answer taken before the board draws) and the
+// "dialogs" slot: the dialogs' frame, what they asked carried out at once, and while any
 // holds the board another frame a quarter of a second on (their answers open and close them); and
 // carries out ToggleSearch, ToggleComments, About, OpenCrop, ExportPdf, ExportScore and SendRecap.
 void install(ModalsState& m, const Deps& deps, frame::Registry& slots);

@@ -67,18 +67,52 @@ int page_count(fz_context* ctx, pdf_document* doc, int* out) {
   return failed;
 }
 
-// The media box (normalised) and the size shown: the crop box when the page has one.
-int page_boxes(fz_context* ctx, pdf_document* doc, int number, fz_rect* media, float* w, float* h) {
+// A page's frame as a viewer shows it: the page turned by its /Rotate (0, 90, 180 or 270 degrees
+// clockwise, rounded to the nearest quarter turn as the viewer draws it) and the marks' frame
+// mapped back into the page's own space.
+struct PageFrame {
+  fz_rect media{};         // normalised; empty when the page has none
+  bool has_media = false;  // the page (or a parent) has a /MediaBox array
+  float width = 0;         // the size shown, turned
+  float height = 0;
+  int rotation = 0;
+  // The shown frame (x from the left, y up, origin (0, 0)) into the page's own space: the
+  // identity for an unturned page.
+  fz_matrix to_page = fz_identity;
+};
+
+int quarter_turns(int degrees) {
+  degrees %= 360;
+  if (degrees < 0) degrees += 360;
+  degrees = 90 * ((degrees + 45) / 90);
+  return degrees >= 360 ? 0 : degrees;
+}
+
+// The boxes and the size shown: the crop box within the media box, a page without a media box
+// taken as a US Letter page (612 × 792) as viewers take it, a page without a crop box (or an
+// empty one) shown whole.
+int page_boxes(fz_context* ctx, pdf_document* doc, int number, PageFrame* out) {
   int failed = 0;
   fz_try(ctx) {
     pdf_obj* page = pdf_lookup_page_obj(ctx, doc, number);
-    *media = pdf_to_rect(ctx, pdf_dict_get_inheritable(ctx, page, PDF_NAME(MediaBox)));
-    fz_rect shown = *media;
+    pdf_obj* box = pdf_dict_get_inheritable(ctx, page, PDF_NAME(MediaBox));
+    out->has_media = pdf_is_array(ctx, box);
+    out->media = pdf_to_rect(ctx, box);
+    fz_rect shown = fz_is_empty_rect(out->media) ? fz_make_rect(0, 0, 612, 792) : out->media;
     pdf_obj* crop = pdf_dict_get_inheritable(ctx, page, PDF_NAME(CropBox));
-    if (pdf_is_array(ctx, crop)) shown = fz_intersect_rect(*media, pdf_to_rect(ctx, crop));
-    if (fz_is_empty_rect(*media)) fz_throw(ctx, FZ_ERROR_GENERIC, "page %d has no media box", number + 1);
-    *w = shown.x1 - shown.x0;
-    *h = shown.y1 - shown.y0;
+    if (pdf_is_array(ctx, crop)) {
+      const fz_rect c = pdf_to_rect(ctx, crop);
+      if (!fz_is_empty_rect(c)) shown = fz_intersect_rect(shown, c);
+    }
+    const float w = shown.x1 - shown.x0, h = shown.y1 - shown.y0;
+    out->rotation = quarter_turns(pdf_to_int(ctx, pdf_dict_get_inheritable(ctx, page, PDF_NAME(Rotate))));
+    const bool sideways = out->rotation == 90 || out->rotation == 270;
+    out->width = sideways ? h : w;
+    out->height = sideways ? w : h;
+    // Turned a quarter clockwise, the page's bottom-left corner is shown at the top left.
+    if (out->rotation == 90) out->to_page = fz_make_matrix(0, 1, -1, 0, w, 0);
+    if (out->rotation == 180) out->to_page = fz_make_matrix(-1, 0, 0, -1, w, h);
+    if (out->rotation == 270) out->to_page = fz_make_matrix(0, -1, 1, 0, 0, h);
   }
   fz_catch(ctx) { failed = 1; }
   return failed;
@@ -354,17 +388,22 @@ base::Result<void> export_pdf_with_audio_qr(std::span<const uint8_t> pdf_bytes, 
   count = std::min(count, 65535);
   const float scale = effective_ink_scale(ink_scale);
 
-  std::vector<fz_rect> media(static_cast<std::size_t>(count));
+  std::vector<PageFrame> frames(static_cast<std::size_t>(count));
   std::vector<QrPoint> sizes(static_cast<std::size_t>(count));
   for (int p = 0; p < count; ++p) {
     const auto i = static_cast<std::size_t>(p);
-    if (page_boxes(c.ctx, c.doc, p, &media[i], &sizes[i].first, &sizes[i].second)) return base::err(caught(c.ctx));
+    if (page_boxes(c.ctx, c.doc, p, &frames[i])) return base::err(caught(c.ctx));
+    sizes[i] = {frames[i].width, frames[i].height};
   }
   std::vector<const QrPagePlan*> plan_of(static_cast<std::size_t>(count), nullptr);
   std::vector<QrPagePlan> plans;
   if (!pins.empty()) plans = layout_qr_pages(sizes, pins, qr_options);
-  for (const auto& plan : plans)
-    if (plan.page < count) plan_of[plan.page] = &plan;
+  for (const auto& plan : plans) {
+    if (plan.page >= count) continue;
+    // A page's box is grown only from the box it has.
+    if (!frames[plan.page].has_media) return base::err(fmt::format("page {} has no media box", plan.page + 1));
+    plan_of[plan.page] = &plan;
+  }
 
   pdf_obj* font = nullptr;
   if (standard_font(c.ctx, c.doc, "Helvetica", &font)) return base::err(caught(c.ctx));
@@ -392,7 +431,8 @@ base::Result<void> export_pdf_with_audio_qr(std::span<const uint8_t> pdf_bytes, 
     PageContent content;
     content.reserve(marks_on(marks[i]) * 320 + 3);  // and the Q put in front of the marks
     content.set_fallback(&fallback);
-    const InkPage ink{marks[i], sizes[i].first, sizes[i].second, scale, static_cast<uint16_t>(p)};
+    const PageFrame& frame = frames[i];
+    const InkPage ink{marks[i], frame.width, frame.height, scale, static_cast<uint16_t>(p)};
     write_ink(content, ink);
     write_stamps(content, ink);
     guides(content, ink);
@@ -400,17 +440,31 @@ base::Result<void> export_pdf_with_audio_qr(std::span<const uint8_t> pdf_bytes, 
     masking_tapes(content, ink);  // last: tape covers every other mark
     Written& w = written[i];
     if (const QrPagePlan* plan = plan_of[i]) {
-      const float left = std::min(media[i].x0, media[i].x1), top = std::max(media[i].y0, media[i].y1);
+      // The media box as shown (for an unturned page, the box itself), grown there and turned back.
+      const fz_rect shown_media = fz_transform_rect(frame.media, fz_invert_matrix(frame.to_page));
+      const float left = shown_media.x0, top = shown_media.y1;
       const float g = plan->content_offset.first;
-      w.grown = fz_make_rect(left - g, top - plan->new_size.second, left - g + plan->new_size.first, top);
+      w.grown = fz_transform_rect(
+          fz_make_rect(left - g, top - plan->new_size.second, left - g + plan->new_size.first, top), frame.to_page);
       std::lock_guard<std::mutex> hold(qr_lock);
       w.links = draw_qr_plan(content, *plan, left - g, top);
+      for (QrLink& l : w.links) {
+        const fz_rect r = fz_transform_rect(fz_make_rect(l.left, l.bottom, l.right, l.top), frame.to_page);
+        l.left = r.x0, l.bottom = r.y0, l.right = r.x1, l.top = r.y1;
+      }
     }
     w.alphas.assign(content.alphas().begin(), content.alphas().end());
     w.uses_font = content.uses_font();
     w.uses_italic = content.uses_italic_font();
     w.faces.assign(content.fallback_fonts().begin(), content.fallback_fonts().end());
-    return content.empty() || deflate_marks(content.take_operators(), deflated[i]);
+    if (content.empty()) return true;
+    std::string ops = content.take_operators();
+    // A turned page's marks are written in the frame it is shown in, then turned back with it.
+    if (frame.rotation != 0) {
+      const fz_matrix& m = frame.to_page;
+      ops.insert(0, fmt::format("{:.4f} {:.4f} {:.4f} {:.4f} {:.4f} {:.4f} cm\n", m.a, m.b, m.c, m.d, m.e, m.f));
+    }
+    return deflate_marks(std::move(ops), deflated[i]);
   });
   if (!pages_ok) return base::err("The marks could not be compressed.");
   if (fallback.embed_used()) return base::err(fmt::format("The PDF could not be written: {}.", caught(c.ctx)));
