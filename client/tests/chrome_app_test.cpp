@@ -27,6 +27,8 @@
 #include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/chrome_app_support.hpp"
 #include "client/tests/app_frame_support.hpp"
+#include "client/tests/theme_harness.hpp"
+#include "client/src/chrome/key.hpp"
 #include "platform/src/shell/cursors.hpp"
 #include "platform/src/shell/harness.hpp"
 #include "imgui_internal.h"
@@ -808,6 +810,35 @@ TEST(ChromeInApp, NotationPickerClosesOnAnyButtonPressedOutside) {
     EXPECT_FALSE(o.app->chrome->notation.picker_open);
     o.h.tap_key(sh::Key::Escape);  // whatever the press opened on the page
     o.frames(2);
+  }
+}
+
+// In the picker a mark already on the bar is drawn in the theme's text colour (not its secondary
+// text), a mark that can be added in the accent: in a light and in the dark theme.
+TEST(ChromeInApp, NotationPickerPaintsMarksOnTheBarInTheTextColour) {
+  OpenScore o("chrome_nt_picker_ink_");
+  o.frames(4);
+  o.click("notation_toolbar:add");
+  ASSERT_TRUE(o.app->chrome->notation.picker_open);
+  for (const theme::AppTheme th : {theme::AppTheme::SonataGold, theme::AppTheme::DarkRosewood}) {
+    SCOPED_TRACE(theme::theme_index(th));
+    o.app->history->config.theme = th;
+    theme::apply_style(o.h.imgui(), th);
+    o.frames(3);
+    ASSERT_TRUE(o.app->chrome->notation.picker_open);
+    const auto on_bar = o.rect("notation_toolbar:pick:Sharp");
+    const auto addable = o.rect("notation_toolbar:pick:Accent");
+    ASSERT_TRUE(on_bar && addable);
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    ImGui::SetCurrentContext(o.h.imgui());
+    const theme::Tokens& tk = theme::tokens_for(th);
+    const auto in = [](const Rect& r, theme::Color32 c) {
+      return theme::testing::vertices_in(c, {r.min.x, r.min.y}, {r.max.x, r.max.y});
+    };
+    EXPECT_GT(in(*on_bar, tk.text_strong), 0) << "the mark on the bar in the text colour";
+    EXPECT_EQ(in(*on_bar, tk.text), 0) << "not in the secondary text colour";
+    EXPECT_GT(in(*addable, key_colors(th).accent), 0) << "a mark to add in the accent";
+    ImGui::SetCurrentContext(previous);
   }
 }
 

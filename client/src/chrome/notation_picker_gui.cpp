@@ -81,7 +81,7 @@ std::optional<NotationSymbol> show_notation_picker(ChromeRegistry& reg, const No
         Shapes sh;
         if (cell == PickerCell::OnBar) {
           sh.push_back(RectShape{inner, 8, faded(kc.accent, 0.22f + 0.1f * hover), {1, faded(kc.accent, 0.7f)}});
-          sh.push_back(mark_glyph(s, inner.shrink(3), tk.text));
+          sh.push_back(mark_glyph(s, inner.shrink(3), tk.text_strong));
           const Vec2 bc{inner.max.x - 5, inner.min.y + 5};
           sh.push_back(CircleShape{bc, 4.5f, kc.accent, {}});
           sh.push_back(PathShape{{{bc.x - 2.2f, bc.y}, {bc.x - 0.6f, bc.y + 1.6f}, {bc.x + 2.2f, bc.y - 1.6f}},
