@@ -210,8 +210,8 @@ notation_tools::NotationContext notation_context(const Deps& d) {
 instrument_tools::StampTarget stamp_target(const Deps& d) {
   BoardTools& t = *d->board()->tools;
   instrument_tools::StampTarget target{*d->doc(), *t.written, d->local_name()};
-  // The stamp tool in hand places with its own armed pair.
-  const tools::StampPair armed = tools::stamp_pair(*d->tool_styles(), d->current_tool());
+  // Every stamp tool places with the one armed pair.
+  const tools::StampPair armed = tools::stamp_pair(*d->tool_styles());
   target.color = *armed.color;
   target.size = *armed.size;
   target.last_placed = &t.instruments->last_placed;
