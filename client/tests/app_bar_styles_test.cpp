@@ -374,8 +374,8 @@ TEST_F(AppBarStylesTest, StraightLineInTheStrokesRowSticks) {
 }
 
 // A fingering stamp just placed takes a colour chosen in its tool's row; the right-hand row's
-// colour reaches all three families' keys, the left-hand row's only its own, and each family
-// starts again from its own.
+// colour reaches all three families' keys, the left-hand row's only its own, and the next start
+// arms the stamps with the right-hand keys' colour.
 TEST_F(AppBarStylesTest, AFingeringStampJustPlacedTakesItsRowsColour) {
   struct Case {
     ToolType tool;
@@ -404,7 +404,7 @@ TEST_F(AppBarStylesTest, AFingeringStampJustPlacedTakesItsRowsColour) {
                                    ? tools::view_frame::load(after.lh_stamps.at(placed->id)).color
                                    : tools::view_frame::load(after.zorv_stamps.at(placed->id)).color;
     EXPECT_EQ(colour, kInkBlue);
-    const tools::StampPair armed = tools::stamp_pair(*app->tool_styles, c.tool);
+    const tools::StampPair armed = tools::stamp_pair(*app->tool_styles);
     EXPECT_EQ(*armed.color, kInkBlue);
     const history::HistoryConfig file = settings_file();
     EXPECT_EQ(file.last_zorv_color == kInkBlue, c.zorv_key);
@@ -412,8 +412,45 @@ TEST_F(AppBarStylesTest, AFingeringStampJustPlacedTakesItsRowsColour) {
     EXPECT_EQ(file.last_string_color == kInkBlue, c.string_key);
   }
   restart();
-  for (ToolType tool : {ToolType::ZorvStamp, ToolType::LhStamp, ToolType::StringStamp})
-    EXPECT_EQ(*tools::stamp_pair(*app->tool_styles, tool).color, kInkBlue) << tools::tool_name(tool);
+  EXPECT_EQ(*tools::stamp_pair(*app->tool_styles).color, kInkBlue);
+}
+
+// The stamp tools share one armed colour and size: a colour chosen in the left-hand row is the
+// one the string, right-hand and piano stamps show and place next, though the left-hand row
+// writes only its own keys of the settings.
+TEST_F(AppBarStylesTest, AColourChosenInOneStampRowIsEveryStampToolsColour) {
+  pick(ToolType::LhStamp);
+  ASSERT_TRUE(drawn("\U0001f3b8 LH Fingering Tool"));
+  ASSERT_TRUE(click_control("swatch1c4296"));
+  struct Case {
+    ToolType tool;
+    const char* badge;
+  };
+  float v = 0.3f;
+  for (const Case& c : {Case{ToolType::StringStamp, "\U0001f3b8 String Stamp Tool"},
+                        Case{ToolType::ZorvStamp, "\U0001f3b8 ZORV Stamp Tool"}}) {
+    SCOPED_TRACE(std::string(tools::tool_name(c.tool)));
+    pick(c.tool);
+    ASSERT_TRUE(drawn(c.badge));
+    EXPECT_EQ(*tools::stamp_pair(*app->tool_styles).color, kInkBlue) << "the row shows the shared colour";
+    app->board->tools->selection.reset();
+    for (int i = 0; i < 30; ++i) h.run_frame(*app);
+    // A secondary click stamps an X at once.
+    h.click(on_page(*app, 0, 0.5f, v), sh::MouseButton::Secondary);
+    v += 0.15f;
+    h.run_frames_until_idle(*app, 6);
+    const auto& placed = app->board->tools->instruments->last_placed;
+    ASSERT_TRUE(placed.has_value());
+    const auto after = records();
+    const tools::Rgba colour = c.tool == ToolType::StringStamp
+                                   ? tools::view_frame::load(after.string_stamps.at(placed->id)).color
+                                   : tools::view_frame::load(after.zorv_stamps.at(placed->id)).color;
+    EXPECT_EQ(colour, kInkBlue);
+  }
+  const history::HistoryConfig file = settings_file();
+  EXPECT_EQ(file.last_lh_color, kInkBlue);
+  EXPECT_NE(file.last_zorv_color, kInkBlue);
+  EXPECT_NE(file.last_string_color, kInkBlue);
 }
 
 // With tape A selected and tape B laid last, the row customizes A: its badge says so, it shows A's

@@ -343,6 +343,47 @@ TEST_F(AppInstrumentDialsTest, APedalDialReleasedOverAPedalMarkStillPlaces) {
   EXPECT_EQ(stored_count(*app, Stored::PianoStamps), 3u);
 }
 
+// While the rehearsal timeline holds the board, a click with a piano dial, a string stamp or the
+// harmonic tool writes nothing; the guitar fingering stamps do not wait for the lock.
+TEST_F(AppInstrumentDialsTest, TheRehearsalTimelineLocksThePianoDialsAndStringStampsButNotTheFingerings) {
+  struct Case {
+    const char* name;
+    ToolType tool;
+    Stored kind;
+    bool timeline_open;
+    std::size_t placed;
+  };
+  const std::vector<Case> cases = {
+      {"pedal dial, timeline open", ToolType::PianoPedalStamp, Stored::PianoStamps, true, 0},
+      {"fingering dial, timeline open", ToolType::PianoFingeringStamp, Stored::PianoStamps, true, 0},
+      {"bowing stamp, timeline open", ToolType::BowStamp, Stored::ViolinStamps, true, 0},
+      {"harmonic, timeline open", ToolType::ViolinHarmonic, Stored::ViolinHarmonics, true, 0},
+      {"left-hand secondary click, timeline open", ToolType::LhStamp, Stored::LhStamps, true, 1},
+      {"pedal dial, timeline closed", ToolType::PianoPedalStamp, Stored::PianoStamps, false, 1},
+      {"bowing stamp, timeline closed", ToolType::BowStamp, Stored::ViolinStamps, false, 1},
+  };
+  float v = 0.15f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pick(c.tool);
+    if (app->ticks->timeline.open != c.timeline_open) ticks::toggle_rehearsal_timeline(*app);
+    h.run_frames_until_idle(*app, 4);
+    ASSERT_EQ(app->ticks->timeline.open, c.timeline_open);
+    app->board->tools->selection.reset();
+    for (int i = 0; i < 30; ++i) h.run_frame(*app);
+    const std::size_t before = stored_count(*app, c.kind);
+    const sh::Vec2 at = on_page(*app, 0, 0.4f, v);
+    v += 0.1f;
+    if (c.tool == ToolType::LhStamp)
+      h.click(at, sh::MouseButton::Secondary);
+    else
+      h.click(at);
+    h.run_frames_until_idle(*app, 6);
+    EXPECT_EQ(stored_count(*app, c.kind), before + c.placed);
+  }
+  if (app->ticks->timeline.open) ticks::toggle_rehearsal_timeline(*app);
+}
+
 // A double click edits a selected keyboard diagram, but not while the rehearsal timeline is open.
 TEST_F(AppInstrumentDialsTest, ADoubleClickEditsTheSelectedKeyboardOnlyWhileUnlocked) {
   pick(ToolType::PianoKeyboardDiagram);

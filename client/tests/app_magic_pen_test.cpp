@@ -177,9 +177,7 @@ TEST_F(AppMagicPenTest, TheStampItPlacedTakesTheColourChosenInItsRow) {
   ASSERT_TRUE(click_control("swatch000000"));
   ASSERT_TRUE(click_control("swatch1c4296"));
   EXPECT_EQ(instrument_testing::stored_zorv_stamps(*app).begin()->second.color, blue);
-  using tools::ToolType;
-  for (ToolType tool : {ToolType::ZorvStamp, ToolType::LhStamp, ToolType::StringStamp})
-    EXPECT_EQ(*tools::stamp_pair(*app->tool_styles, tool).color, blue) << tools::tool_name(tool);
+  EXPECT_EQ(*tools::stamp_pair(*app->tool_styles).color, blue);
   const history::HistoryConfig& c = app->history->config;
   EXPECT_EQ(c.last_zorv_color, blue);
   EXPECT_EQ(c.last_lh_color, blue);

@@ -223,7 +223,7 @@ TEST_F(AppRowsTest, ASelectedHarmonyMarkLendsItsLookAndKeepsItsVoiceSegment) {
   ASSERT_EQ(stored().piano_marks.size(), 1u);
   const pk::PianoMarkData placed = stored().piano_marks.begin()->second;
   // The stamps are armed otherwise meanwhile.
-  tools::set_stamp_style(*app->tool_styles, ToolType::None, {1, 2, 3, 255}, 55.0f);
+  tools::set_stamp_style(*app->tool_styles, {1, 2, 3, 255}, 55.0f);
   pick(ToolType::Mover);
   h.click(at);
   h.run_frames_until_idle(*app, 6);
@@ -310,7 +310,7 @@ TEST_F(AppRowsTest, ASelectedStampLendsTheArmedStampItsColourAndSize) {
       drag_in_frames(h, *app, at, {at.x + 30, at.y}, 6);
     }
     const auto [id, colour, size] = c.only_stamp(stored());
-    tools::set_stamp_style(*app->tool_styles, ToolType::None, {1, 2, 3, 255}, 55.0f);
+    tools::set_stamp_style(*app->tool_styles, {1, 2, 3, 255}, 55.0f);
     pick(ToolType::Mover);
     h.click(at);
     h.run_frames_until_idle(*app, 6);

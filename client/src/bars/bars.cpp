@@ -234,7 +234,7 @@ class AppBarServices : public options_bar::BarServices {
         const auto tool = which == R::ZorvStamp ? tools::ToolType::ZorvStamp
                           : which == R::LhStamp ? tools::ToolType::LhStamp
                                                 : tools::ToolType::StringStamp;
-        const tools::StampPair pair = tools::stamp_pair(s, tool);
+        const tools::StampPair pair = tools::stamp_pair(s);
         const toolbox::StampReport r = toolbox::show_stamp_row(row, tool, {*pair.color, *pair.size});
         if (r.changed) {
           toolbox::StampValues armed{*pair.color, *pair.size};
@@ -249,7 +249,7 @@ class AppBarServices : public options_bar::BarServices {
           if (toolbox::apply_stamp_change(armed, r.values, *d_->history(), tool,
                                           d_.board->tools->instruments->last_placed, hooks))
             ctx.document_changed = true;
-          tools::set_stamp_style(s, tool, armed.color, armed.size);
+          tools::set_stamp_style(s, armed.color, armed.size);
         }
         break;
       }

@@ -36,7 +36,7 @@ void pick_notation_symbol(const Deps& d, shared::notation_stamp::NotationSymbol 
 void lend_stamp_look(const Deps& d, tools::SelKind kind, const std::string& id) {
   auto lend = [&](const auto& mark_kind) {
     if (const auto r = stored_record(d, mark_kind, id))
-      tools::set_stamp_style(*d.tool_styles, tools::ToolType::None, r->color, r->size);
+      tools::set_stamp_style(*d.tool_styles, r->color, r->size);
   };
   if (kind == tools::SelKind::PianoMark) lend(tools::kinds::piano_mark);
   if (kind == tools::SelKind::ViolinStamp) lend(tools::kinds::violin_stamp);
@@ -45,7 +45,7 @@ void lend_stamp_look(const Deps& d, tools::SelKind kind, const std::string& id) 
     if (const auto r = stored_record(d, tools::kinds::piano_stamp, id)) {
       toolbox::PianoStampArmed armed{{d.tool_styles->zorv_color, d.tool_styles->zorv_size}, false};
       toolbox::adopt_given_piano_stamp(armed, *r);
-      tools::set_stamp_style(*d.tool_styles, tools::ToolType::None, armed.style.color, armed.style.size);
+      tools::set_stamp_style(*d.tool_styles, armed.style.color, armed.style.size);
     }
 }
 
@@ -57,7 +57,7 @@ bool MarkRowEdits::stamp_style(const toolbox::StampValues& picked, const std::op
     return restyle_stamp(item, color, size);
   };
   const bool wrote = toolbox::apply_stamp_change(armed, picked, *d_->history(), tools::ToolType::None, hand, hooks);
-  tools::set_stamp_style(s, tools::ToolType::None, armed.color, armed.size);
+  tools::set_stamp_style(s, armed.color, armed.size);
   return wrote;
 }
 

@@ -66,9 +66,9 @@ void each_pair(const Deps& d, F&& f, Bar&... bar) {
 
 void fill_bar_styles(const Deps& d, options_bar::ToolStyles& into) {
   each_pair(d, [](const auto& armed, auto& shown) { shown = bar_value(armed); }, into);
-  // The stamp style shown is the pair of the stamp tool in hand; a change reaches the pairs
-  // through the settings keys the row writes.
-  const tools::StampPair stamp = tools::stamp_pair(*d.tool_styles, (*d.current_tool));
+  // The stamp style shown is the one armed pair of the stamp tools; a change reaches it through
+  // the settings keys the row writes.
+  const tools::StampPair stamp = tools::stamp_pair(*d.tool_styles);
   into.stamp_color = bar_value(*stamp.color);
   into.stamp_size = *stamp.size;
   into.ruler_rail_mix = static_cast<uint8_t>(d.board->tools->instruments->ruler_arming.mix);
@@ -94,14 +94,14 @@ void write_bar_setting(const Deps& d, const options_bar::ToolStyles& st, std::st
   if (key == "last_highlighter_thickness") c.last_highlighter_thickness = st.highlighter_thickness;
   if (key == "last_text_color") c.last_text_color = app_value(st.text_color);
   if (key == "last_text_size") c.last_text_size = st.text_size;
-  // A stamp key is the armed pair of its family as well.
+  // A stamp key is the armed pair of every stamp tool as well.
   tools::ToolStyles& armed = *d.tool_styles;
   if (key == "last_zorv_color") c.last_zorv_color = armed.zorv_color = stamp;
-  if (key == "last_lh_color") c.last_lh_color = armed.lh_color = stamp;
-  if (key == "last_string_color") c.last_string_color = armed.string_color = stamp;
+  if (key == "last_lh_color") c.last_lh_color = armed.zorv_color = stamp;
+  if (key == "last_string_color") c.last_string_color = armed.zorv_color = stamp;
   if (key == "last_zorv_size") c.last_zorv_size = armed.zorv_size = st.stamp_size;
-  if (key == "last_lh_size") c.last_lh_size = armed.lh_size = st.stamp_size;
-  if (key == "last_string_size") c.last_string_size = armed.string_size = st.stamp_size;
+  if (key == "last_lh_size") c.last_lh_size = armed.zorv_size = st.stamp_size;
+  if (key == "last_string_size") c.last_string_size = armed.zorv_size = st.stamp_size;
   if (key == "last_barre_style")
     h.update_barre_style(app_value(st.barre_color), st.barre_thickness, st.barre_fraction, st.barre_prefix);
   if (key == "last_ligado_articulation")

@@ -210,8 +210,8 @@ notation_tools::NotationContext notation_context(const Deps& d) {
 instrument_tools::StampTarget stamp_target(const Deps& d) {
   BoardTools& t = *d->board()->tools;
   instrument_tools::StampTarget target{*d->doc(), *t.written, d->local_name()};
-  // The stamp tool in hand places with its own armed pair.
-  const tools::StampPair armed = tools::stamp_pair(*d->tool_styles(), d->current_tool());
+  // Every stamp tool places with the one armed pair.
+  const tools::StampPair armed = tools::stamp_pair(*d->tool_styles());
   target.color = *armed.color;
   target.size = *armed.size;
   target.last_placed = &t.instruments->last_placed;
@@ -426,6 +426,9 @@ bool run_instrument_tools(const Deps& d, const tools::PageToolInput& in, ToolTyp
   pf.any_released = r.drag_stopped || r.any_click() || r.any_released;
   pf.any_click = r.any_click();
   pf.secondary_button_clicked = r.secondary_clicked;
+  // The board's rehearsal-timeline lock holds the piano dials, the string stamps and the clicks
+  // routed on from here, as it holds the basic tools.
+  it.dials.tools_locked = in.tools_locked;
   // The right-hand stamp's presses and releases are traced on the error stream, one line each.
   const bool changed =
       instrument_tools::page_stamp_dials(tool, in, pf, t.selection.has_value(), it.dials, target, ops, stderr);

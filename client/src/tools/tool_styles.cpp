@@ -25,10 +25,6 @@ ToolStyles seed_tool_styles(const history::HistoryConfig& c) {
   s.comment_color = c.last_comment_color;
   s.zorv_color = c.last_zorv_color;
   s.zorv_size = c.last_zorv_size;
-  s.lh_color = c.last_lh_color;
-  s.lh_size = c.last_lh_size;
-  s.string_color = c.last_string_color;
-  s.string_size = c.last_string_size;
   s.barre_color = c.last_barre_color;
   s.barre_thickness = c.last_barre_thickness;
   s.barre_fraction = history::normalize_fraction(c.last_barre_fraction);
@@ -86,20 +82,11 @@ ToolStyles seed_tool_styles(const history::HistoryConfig& c) {
   return s;
 }
 
-StampPair stamp_pair(ToolStyles& s, tools::ToolType tool) {
-  if (tool == tools::ToolType::LhStamp) return {&s.lh_color, &s.lh_size};
-  if (tool == tools::ToolType::StringStamp) return {&s.string_color, &s.string_size};
-  return {&s.zorv_color, &s.zorv_size};
-}
+StampPair stamp_pair(ToolStyles& s) { return {&s.zorv_color, &s.zorv_size}; }
 
-void set_stamp_style(ToolStyles& s, tools::ToolType family, Rgba color, float size) {
-  using tools::ToolType;
-  for (ToolType tool : {ToolType::ZorvStamp, ToolType::LhStamp, ToolType::StringStamp})
-    if (family == tool || (family != ToolType::LhStamp && family != ToolType::StringStamp)) {
-      const StampPair p = stamp_pair(s, tool);
-      *p.color = color;
-      *p.size = size;
-    }
+void set_stamp_style(ToolStyles& s, Rgba color, float size) {
+  s.zorv_color = color;
+  s.zorv_size = size;
 }
 
 }  // namespace client::tools

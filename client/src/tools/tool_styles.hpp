@@ -35,14 +35,11 @@ struct ToolStyles {
   Rgba text_color{};
   float text_size = 0;
   Rgba comment_color{};
-  // The right-hand stamp's colour and size, which the notation, violin and piano stamps share;
-  // the left-hand and string stamps keep their own.
+  // The armed stamp colour and size, one pair for every stamp tool (the right-hand, left-hand and
+  // string fingerings, the notation, violin and piano stamps). It starts from the right-hand
+  // stamp's settings keys, the ones every stamp row but the left-hand and string rows writes.
   Rgba zorv_color{};
   float zorv_size = 0;
-  Rgba lh_color{};
-  float lh_size = 0;
-  Rgba string_color{};
-  float string_size = 0;
   Rgba barre_color{};
   float barre_thickness = 0;
   std::string barre_fraction;
@@ -101,16 +98,14 @@ struct ToolStyles {
 // The styles of the settings, each brought into its legal range.
 ToolStyles seed_tool_styles(const history::HistoryConfig& config);
 
-// The armed colour and size of a stamp tool: the left-hand and string stamps' own, the
-// right-hand pair for every other tool.
+// The armed stamp colour and size that every stamp tool shows and places with.
 struct StampPair {
   Rgba* color;
   float* size;
 };
-StampPair stamp_pair(ToolStyles& s, tools::ToolType tool);
-// A stamp style the row of `family` changed, as the settings take it: the left-hand or string
-// stamp's own pair, or (from any other row) all three.
-void set_stamp_style(ToolStyles& s, tools::ToolType family, Rgba color, float size);
+StampPair stamp_pair(ToolStyles& s);
+// A stamp style a row or a selected stamp changed: the armed pair of every stamp tool.
+void set_stamp_style(ToolStyles& s, Rgba color, float size);
 
 // A finite value clamped to lo..hi (lower bound first), anything else the fallback.
 float clamp_finite(float v, float lo, float hi, float fallback);
