@@ -17,6 +17,7 @@
 #include "client/src/instrument_inspectors/inspectors.hpp"
 #include "client/src/options_bar/widget_kit.hpp"
 #include "client/tests/app_instrument_fixture.hpp"
+#include "imgui_internal.h"
 #include "client/tests/app_magic_pen_support.hpp"
 #include "client/tests/app_palette_support.hpp"
 #include "client/tests/toolkit_support.hpp"
@@ -486,6 +487,35 @@ TEST_F(AppInstrumentDialsTest, EscapeFinishesTheKeyboardInspectorWithItsEdit) {
   const auto keyboards = stored_piano_keyboards(*app);
   ASSERT_EQ(keyboards.size(), 1u);
   EXPECT_EQ(keyboards.begin()->second.keys, (std::vector<pk::KeyDot>{{0, 1}}));
+}
+
+// While the pointer rests on the keyboard inspector its hint shows in the theme's tooltip style:
+// the tooltip keeps the theme's inner margin round its wrapped text, though the inspector's own
+// window is drawn without one.
+TEST_F(AppInstrumentDialsTest, TheKeyboardInspectorsHintShowsInTheThemesTooltipStyle) {
+  namespace pk = shared::piano_keyboard;
+  pk::PianoKeyboardData placed;
+  place_and_inspect_keyboard(0.2f, 0.2f, placed);
+  if (HasFatalFailure()) return;
+  const sh::Vec2 corner = on_page(*app, 0, placed.pos[0], placed.pos[1]);
+  // On the margin left of the keys, where a rest does nothing but show the hint.
+  h.move_pointer({corner.x + 6, corner.y + 40});
+  const ImGuiWindow* tip = nullptr;
+  for (int i = 0; i < 60 && !(tip && tip->Active); ++i) {
+    h.run_frame(*app);
+    tip = ImGui::FindWindowByName("##Tooltip_00");
+  }
+  ASSERT_TRUE(tip && tip->Active) << "the hint shows while the pointer rests on the window";
+  // A new tooltip is laid out unseen in its first frame; the next ones show it at its size.
+  for (int i = 0; i < 2; ++i) h.run_frame(*app);
+  tip = ImGui::FindWindowByName("##Tooltip_00");
+  ASSERT_TRUE(tip && tip->Active);
+  ASSERT_TRUE(keyboard_editor_id(*app).has_value());
+  const ImVec2 margin = ImGui::GetStyle().WindowPadding;
+  ASSERT_EQ(margin.x, 6.0f);
+  EXPECT_EQ(tip->WindowPadding.x, margin.x);
+  EXPECT_EQ(tip->WindowPadding.y, margin.y);
+  EXPECT_GE(tip->Size.y + 0.5f, tip->ContentSize.y + 2 * margin.y) << "the text's lines lie inside the tooltip";
 }
 
 // An inspector whose page is out of view sits that time out, open and untouched (Escape is then

@@ -60,13 +60,14 @@ Frame show_panel(std::string_view id, Rect r, const Shapes& shapes, std::string_
     f.primary_click = Vec2{io.MousePos.x, io.MousePos.y};
   for (int b = 0; b < ImGuiMouseButton_COUNT; ++b)
     if (pos_known && ImGui::IsMouseClicked(b)) f.any_click = Vec2{io.MousePos.x, io.MousePos.y};
+  ImGui::End();
+  ImGui::PopStyleColor();
+  ImGui::PopStyleVar(2);
+  // The hint after the panel's own bare style is gone, so that it takes the theme's tooltip style.
   widgets::Response hover;
   hover.rect = r;
   hover.hovered = f.hovered;
   hover.fancy_tooltip(hint);
-  ImGui::End();
-  ImGui::PopStyleColor();
-  ImGui::PopStyleVar(2);
   f.escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
   return f;
 }
