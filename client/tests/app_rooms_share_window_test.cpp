@@ -34,6 +34,10 @@
 #include "client/src/theme/draw.hpp"
 #include "client/src/widgets/controls.hpp"
 #include "client/tests/toolkit_support.hpp"
+#include "client/src/modals/modals_state.hpp"
+#include "client/src/rooms/moderation_actions.hpp"
+#include "client/src/rooms_frame/rooms.hpp"
+#include <imgui_internal.h>
 #include "tests/support/run_tool.hpp"
 
 namespace client::app {
@@ -213,6 +217,42 @@ TEST(AppRoomsStart, TheShareWindowClosesFromItsButtonAndAClickOutside) {
   EXPECT_LT(close_y, s.min.y);
   w.click({{close_x - 1, close_y - 1}, {close_x + 1, close_y + 1}});
   EXPECT_FALSE(share.open);
+}
+
+// When in the last frame the window of that name was begun, counted among the windows begun.
+int begun_at(const char* name) {
+  const ImGuiWindow* w = ImGui::FindWindowByName(name);
+  return w && w->LastFrameActive == ImGui::GetFrameCount() ? w->BeginOrderWithinContext : -1;
+}
+
+// The room window is the last of the dialogs' windows; a block question raised meanwhile takes
+// the click that answers it, and the room window stays open under it.
+TEST(AppRoomsStart, TheRoomWindowComesAfterTheDialogsAndStaysWhenAQuestionOverItIsAnswered) {
+  const BlankScore score("app_rooms_last_");
+  Window w;
+  ASSERT_TRUE(w.app->open_file_path(score.pdf));
+  const rooms_frame::RoomShareWindow& share = *w.app->rooms->share;
+  w.h.move_pointer({2, 598});
+  defer(*w.app, commands::Command::ShareRoom);
+  w.frames(3);
+  ASSERT_TRUE(share.open);
+  w.app->modals->windows.show_about_window = true;
+  w.frames(2);
+  const int about = begun_at("about_modal_shield"), room = begun_at("Room");
+  ASSERT_GE(about, 0);
+  ASSERT_GE(room, 0);
+  EXPECT_LT(about, room) << "the About window is drawn before the room window";
+  w.app->modals->windows.show_about_window = false;
+  w.frames(2);
+  ASSERT_TRUE(share.open);
+  auto& moderation = *w.app->rooms->moderation;
+  moderation.state.block_prompt = "ann";
+  w.frames(2);
+  ASSERT_TRUE(toolkit_testing::window_rect(w.h, "moderation_block_question"));
+  ASSERT_TRUE(toolkit_testing::click_in(w.h, "moderation_block_question", "Block"));
+  w.frames(3);
+  EXPECT_FALSE(moderation.state.block_prompt.has_value());
+  EXPECT_TRUE(share.open) << "the click was the question's";
 }
 
 // The name a score offers its room: the file's name without its extension, trimmed, with bytes

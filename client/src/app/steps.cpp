@@ -168,7 +168,6 @@ constexpr std::string_view kFrameSlots[] = {
     "viewport report",
     "speed trap",
     "preferences",
-    "room-share window",
     "reports and blocks",
     // After the moderation windows: the account's favourite tools and symbol overrides.
     "account sync",
@@ -176,6 +175,8 @@ constexpr std::string_view kFrameSlots[] = {
     "pedal badge",
     // The dialogs come after every window of the board: the toolkit shows what is drawn last on top.
     "dialogs",
+    // The room window last of the router's windows.
+    "room-share window",
     "unsaved marks",
     "audio windows",
     "markup menu",

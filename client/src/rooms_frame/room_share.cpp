@@ -269,10 +269,9 @@ void window_step(RoomsState& r, const ShareWindowInputs& in, ShareCalls& calls, 
         modal_router::ScreenRect{win_pos.x, win_pos.y, win_pos.x + win_size.x, win_pos.y + win_size.y};
     // The room key toggles the window itself: a click on it is not a click outside.
     close_in.room_button = room_button;
-    if (r.moderation) {
-      const auto& mod = r.moderation->state;
-      close_in.moderation_window_open = mod.report.has_value() || mod.block_prompt.has_value();
-    }
+    // A report dialog or a block question open in this frame (answered in it or not, before the
+    // room window is drawn) takes the Escape and the click: the room window stays.
+    if (r.moderation) close_in.moderation_window_open = r.moderation->state.window_open;
     if (modal_router::room_window_should_close(close_in)) closing = true;
   }
   if (closing) {
