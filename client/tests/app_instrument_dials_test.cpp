@@ -385,6 +385,34 @@ TEST_F(AppInstrumentDialsTest, TheRehearsalTimelineLocksThePianoDialsAndStringSt
   if (app->ticks->timeline.open) ticks::toggle_rehearsal_timeline(*app);
 }
 
+// With the Pedal Line tool a click on a pedal line adds a half-pedal notch under the point, and a
+// click on that notch takes it off again; the line is selected, no new line is laid.
+TEST_F(AppInstrumentDialsTest, APedalLineClickAddsANotchAndAClickOnItTakesItOff) {
+  pick(ToolType::PianoPedalLine);
+  h.click(on_page(*app, 0, 0.3f, 0.5f));
+  h.run_frames_until_idle(*app, 6);
+  auto guides = stored_piano_guides(*app);
+  ASSERT_EQ(guides.size(), 1u);
+  const auto line = guides.begin()->second;
+  ASSERT_NEAR(line.end[0], 0.5f, 1e-4f) << "a click lays a line 0.2 of the page wide";
+  EXPECT_TRUE(line.notches.empty());
+  for (int i = 0; i < 30; ++i) h.run_frame(*app);
+  h.click(on_page(*app, 0, 0.4f, 0.5f));
+  h.run_frames_until_idle(*app, 6);
+  guides = stored_piano_guides(*app);
+  ASSERT_EQ(guides.size(), 1u) << "a click on the line lays no second line";
+  ASSERT_EQ(guides.begin()->second.notches.size(), 1u);
+  EXPECT_NEAR(guides.begin()->second.notches[0], 0.5f, 0.02f);
+  ASSERT_TRUE(app->board->tools->selection.has_value());
+  EXPECT_EQ(app->board->tools->selection->kind, tools::SelKind::PianoGuide);
+  for (int i = 0; i < 30; ++i) h.run_frame(*app);
+  h.click(on_page(*app, 0, 0.4f, 0.5f));
+  h.run_frames_until_idle(*app, 6);
+  guides = stored_piano_guides(*app);
+  ASSERT_EQ(guides.size(), 1u);
+  EXPECT_TRUE(guides.begin()->second.notches.empty()) << "a click on the notch takes it off";
+}
+
 // A double click edits a selected keyboard diagram, but not while the rehearsal timeline is open.
 TEST_F(AppInstrumentDialsTest, ADoubleClickEditsTheSelectedKeyboardOnlyWhileUnlocked) {
   pick(ToolType::PianoKeyboardDiagram);

@@ -173,6 +173,14 @@ TEST(ThemeFonts, InstalledFamiliesCoverScriptsMusicAndEmoji) {
       EXPECT_NE(fs->proportional->FindGlyphNoFallback(c), nullptr) << std::hex << int(c);
       EXPECT_NE(fs->proportional_small->FindGlyphNoFallback(c), nullptr) << std::hex << int(c);
     }
+    // The audition verdict's thumbs "👍 👎" are drawn in the colour their text asks for (white on
+    // a chosen thumb, dark red on the others): the same face's single-colour signs, not emoji.
+    for (ImWchar c : {ImWchar(0x1F44D), ImWchar(0x1F44E)})
+      for (const ImFont* f : {fs->proportional, fs->proportional_small}) {
+        const ImFontGlyph* g = f->FindGlyphNoFallback(c);
+        ASSERT_NE(g, nullptr) << std::hex << int(c);
+        EXPECT_FALSE(g->Colored) << std::hex << int(c) << " in the font of size " << f->FontSize;
+      }
   }
   EXPECT_NE(fs->serif->FindGlyphNoFallback('g'), nullptr);
   EXPECT_NE(fs->monospace->FindGlyphNoFallback('0'), nullptr);

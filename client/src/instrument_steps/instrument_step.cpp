@@ -143,6 +143,16 @@ bool guide_drag(const Deps& d, const tools::PageToolInput& in, ToolType tool,
       it.drag_from.reset();
     }
   }
+  // A click on a pedal line (the tool's own kind, so no press was taken above) adds a half-pedal
+  // notch there or takes off the notch under the point.
+  if (tool == ToolType::PianoPedalLine && in.over_own_kind && r.any_click() && !in.tools_locked) {
+    if (const auto at = in.press_point(); at && in.visible_rect.contains(*at)) {
+      const tools::Vec2 uv = in.normalise(*at);
+      const tools::Vec2 pos{std::clamp(uv[0], 0.0f, 1.0f), std::clamp(uv[1], 0.0f, 1.0f)};
+      if (instrument_tools::pedal_line_click(target, in.page, pos, in.page_rect.w, in.page_rect.h, in.scale))
+        return true;
+    }
+  }
   if (!ImGui::IsMouseReleased(ImGuiMouseButton_Left) || !it.drag_from || it.drag_from->first != in.page) return false;
   const tools::Vec2 start = it.drag_from->second;
   it.drag_from.reset();

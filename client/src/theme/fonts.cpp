@@ -316,8 +316,11 @@ const ImWchar kKorean[] = {0x3131, 0x3163, 0xAC00, 0xD7A3, 0};
 // faces lack (letterlike "ℹ", arrows, box drawing, geometric shapes "◎ ◊ ▸", "☰", "⬇").
 const ImWchar kBroad[] = {0x0370, 0x03FF, 0x0400, 0x04FF, 0x2100, 0x214F, 0x2190, 0x21FF,
                           0x2500, 0x25FF, 0x2600, 0x26FF, 0x2B00, 0x2BFF, 0};
-// Miscellaneous technical signs, the media keys' "⏵ ⏸ ⏹ ⏺" among them.
-const ImWchar kTechnical[] = {0x2300, 0x23FF, 0};
+// Miscellaneous technical signs, the media keys' "⏵ ⏸ ⏹ ⏺" among them, and the thumbs "👍 👎"
+// of the audition verdicts, which are drawn in their text's colour (a colour emoji keeps its own).
+const ImWchar kTechnical[] = {0x2300, 0x23FF, 0x1F44D, 0x1F44E, 0};
+// Signs the technical face draws in place of the colour emoji.
+constexpr char32_t kTextThumbs[] = {0x1F44D, 0x1F44E};
 // Emoji rasterised from the colour face; its bitmaps are scaled to the text size.
 const std::pair<char32_t, char32_t> kEmoji[] = {{0x1F300, 0x1F5FF}, {0x1F600, 0x1F64F}, {0x1F680, 0x1F6FF},
                                                 {0x1F900, 0x1F9FF}, {0x2600, 0x26FF},   {0x2700, 0x27BF},
@@ -622,6 +625,10 @@ FontSet rasterise(ImFontAtlas* atlas, Breadth breadth, const std::vector<FontDat
   std::vector<PendingEmoji> emoji;
   const auto emoji_bytes = compiled_font("NotoColorEmoji");
   const bool have_emoji = !lean && face_has_glyphs(emoji_bytes, 0);
+  // With the technical face at hand its thumbs stay: the colour face's would replace them.
+  const bool text_thumbs = std::any_of(system.begin(), system.end(), [](const FontData& f) {
+    return f.name.find("Symbols2") != std::string::npos && !f.bytes.empty();
+  });
 
   // One merged toolkit font per family and raster size; later faces only fill glyphs the
   // earlier ones lack, so the order is the fallback order.
@@ -657,6 +664,8 @@ FontSet rasterise(ImFontAtlas* atlas, Breadth breadth, const std::vector<FontDat
         int size = static_cast<int>(std::lround(px));
         for (auto [a, b] : kEmoji)
           for (char32_t cp = a; cp <= b; ++cp) {
+            if (text_thumbs && std::find(std::begin(kTextThumbs), std::end(kTextThumbs), cp) != std::end(kTextThumbs))
+              continue;
             FT_UInt gi = FT_Get_Char_Index(face, cp);
             if (gi == 0) continue;
             int id = atlas->AddCustomRectFontGlyph(font, static_cast<ImWchar>(cp), size, size, float(size) + 1.0f,
