@@ -9,6 +9,7 @@
 #include "client/src/tools/markup_metrics.hpp"
 #include "shared/src/hairpin_guide/hairpin_guide.hpp"
 #include "shared/src/metric_ruler/ruler_layout.hpp"
+#include "shared/src/violin_guide/guide_geometry.hpp"
 
 namespace client::canvas::paint {
 
@@ -352,7 +353,24 @@ void paint_page_markups(const MarkupInput& in, PagePaint& result) {
     preview.color = d.ruler_color;
     paint_ruler(frame, q, preview, std::nullopt, std::nullopt, {}, result.shapes);
   }
-  for (int layer = 37; layer <= 39; ++layer) run_hook(layer);
+  run_hook(37);
+  if (d.violin_guide_drag && d.violin_guide_drag->on_page(in.placement.page_index)) {
+    namespace vg = shared::violin_guide;
+    const Vec2 pages = frame.page_points();
+    const bool ruler = d.violin_guide_tool.kind == vg::ViolinGuideKind::BowRuler;
+    if (const auto end = vg::placement_end(ruler, d.violin_guide_drag->press, d.violin_guide_drag->current, pages.x,
+                                           pages.y)) {
+      vg::ViolinGuideData preview = d.violin_guide_tool;
+      preview.id.clear();
+      preview.author.clear();
+      preview.page_index = in.placement.page_index;
+      preview.start = d.violin_guide_drag->press;
+      preview.end = *end;
+      paint_guide_layout(result.shapes, vg::layout(preview, pages.x, pages.y), preview.color,
+                         in.placement.page_rect.min, frame.scale());
+    }
+  }
+  for (int layer = 38; layer <= 39; ++layer) run_hook(layer);
   if (d.hairpin_drag && d.hairpin_drag->on_page(in.placement.page_index)) {
     namespace hg = shared::hairpin_guide;
     const Vec2 pages = frame.page_points();
