@@ -80,6 +80,7 @@ std::map<std::string, shared::violin_fingerboard::ViolinFingerboardData> stored_
     const PdfViewerApp& app);
 std::map<std::string, shared::piano_guide::PianoGuideData> stored_piano_guides(const PdfViewerApp& app);
 std::map<std::string, shared::hairpin_guide::HairpinGuideData> stored_hairpin_guides(const PdfViewerApp& app);
+std::map<std::string, shared::violin_guide::ViolinGuideData> stored_violin_guides(const PdfViewerApp& app);
 std::map<std::string, model::BarreData> stored_barres(const PdfViewerApp& app);
 std::map<std::string, model::AudioData> stored_audios(const PdfViewerApp& app);
 std::map<std::string, model::StrokeData> stored_strokes(const PdfViewerApp& app);

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <thread>
 
 #include "client/src/app/instrument_calls.hpp"
+#include "client/src/canvas/canvas_state.hpp"
 #include "client/src/options_bar/widget_kit.hpp"
 #include "client/src/app/ticks_calls.hpp"
 #include "client/src/audio/score_player.hpp"
@@ -394,6 +396,67 @@ TEST_F(AppInstrumentTest, AShiftLineDrawnStraightAfterAStaffBarIsStored) {
     EXPECT_EQ(stored_count(*app, Stored::ViolinGuides), guides + 1) << "the first drag stores its line";
     drag_in_frames(h, *app, on_page(*app, 0, 0.15f, y + 0.05f), on_page(*app, 0, 0.6f, y + 0.02f), 10);
     EXPECT_EQ(stored_count(*app, Stored::ViolinGuides), guides + 2) << "and so does the next";
+  }
+}
+
+// While a string guide is drawn the page shows the guide the release will place, in the tool's
+// look: the shapes the drag adds are those the stored guide paints once the button is let go.
+TEST_F(AppInstrumentTest, AStringGuideBeingDrawnShowsUntilItIsPlaced) {
+  for (const ToolType tool : {ToolType::ShiftGuide, ToolType::BowDivisionRuler}) {
+    SCOPED_TRACE(tools::tool_name(tool));
+    clear_selection(*app);
+    pick(tool);
+    const float v = tool == ToolType::ShiftGuide ? 0.45f : 0.65f;
+    const sh::Vec2 from = on_page(*app, 0, 0.2f, v), to = on_page(*app, 0, 0.6f, v + 0.04f);
+    h.move_pointer(from);
+    h.run_frames_until_idle(*app, 4);
+    const std::size_t idle = marks_shapes(*app);
+    const std::size_t guides = stored_count(*app, Stored::ViolinGuides);
+    h.press();
+    h.run_frame(*app);
+    for (int i = 1; i <= 8; ++i) {
+      const float t = static_cast<float>(i) / 8;
+      h.move_pointer({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+      h.run_frame(*app);
+    }
+    const std::size_t drawing = marks_shapes(*app);
+    EXPECT_EQ(stored_count(*app, Stored::ViolinGuides), guides) << "nothing is stored while the drag goes on";
+    EXPECT_GE(drawing, idle + 3) << "the guide being drawn is painted under the pointer";
+    h.release();
+    h.run_frames_until_idle(*app, 8);
+    ASSERT_EQ(stored_count(*app, Stored::ViolinGuides), guides + 1);
+    clear_selection(*app);
+    h.move_pointer(on_page(*app, 0, 0.9f, 0.95f));
+    h.run_frames_until_idle(*app, 6);
+    EXPECT_EQ(marks_shapes(*app), drawing) << "the stored guide paints what its preview painted";
+  }
+}
+
+// Below full size a drag shorter than the toolkit's drag threshold still spans more than 6 page
+// points: the guide ends where it was let go, a shift line is placed and a bow ruler gets the
+// dragged length rather than the default of a click.
+TEST_F(AppInstrumentTest, AShortDragBelowFullSizeEndsTheStringGuideAtThePointer) {
+  app->document->zoom_factor = 0.5f;
+  h.run_frames_until_idle(*app, 8);
+  const float scale = frame_testing::drawn_page_rect(*app, 0).width() / 300.0f;  // screen points per page point
+  const float drag = 5;  // under the toolkit's 6-point threshold
+  ASSERT_LT(drag, ImGui::GetIO().MouseDragThreshold);
+  ASSERT_GE(drag / scale, 7.0f) << "the drag spans more than 6 page points at this zoom";
+  for (const ToolType tool : {ToolType::ShiftGuide, ToolType::BowDivisionRuler}) {
+    SCOPED_TRACE(tools::tool_name(tool));
+    clear_selection(*app);
+    pick(tool);
+    const float v = tool == ToolType::ShiftGuide ? 0.3f : 0.5f;
+    const auto before = stored_violin_guides(*app);
+    drag_in_frames(h, *app, on_page(*app, 0, 0.3f, v), on_page(*app, 0, 0.3f + drag / scale / 300.0f, v), 2);
+    h.run_frames_until_idle(*app, 4);
+    const auto after = stored_violin_guides(*app);
+    ASSERT_EQ(after.size(), before.size() + 1) << "the guide is placed";
+    for (const auto& [id, g] : after) {
+      if (before.count(id)) continue;
+      const float length = std::hypot((g.end[0] - g.start[0]) * 300.0f, (g.end[1] - g.start[1]) * 400.0f);
+      EXPECT_NEAR(length, drag / scale, 1.0f) << "the guide ends at the pointer, not at a click's default";
+    }
   }
 }
 

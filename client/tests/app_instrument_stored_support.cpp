@@ -99,6 +99,9 @@ std::map<std::string, shared::piano_guide::PianoGuideData> stored_piano_guides(c
 std::map<std::string, shared::hairpin_guide::HairpinGuideData> stored_hairpin_guides(const PdfViewerApp& app) {
   return stored(app).hairpin_guides;
 }
+std::map<std::string, shared::violin_guide::ViolinGuideData> stored_violin_guides(const PdfViewerApp& app) {
+  return stored(app).violin_guides;
+}
 std::map<std::string, model::BarreData> stored_barres(const PdfViewerApp& app) { return stored(app).barres; }
 std::map<std::string, model::AudioData> stored_audios(const PdfViewerApp& app) { return stored(app).audios; }
 std::map<std::string, model::StrokeData> stored_strokes(const PdfViewerApp& app) { return stored(app).strokes; }

@@ -3,6 +3,7 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "client/src/board/board_step.hpp"
@@ -244,6 +245,25 @@ std::optional<tools::SelectedItem> focused_staff_clicked(const platform::crdt::D
   return tools::SelectedItem{tools::SelKind::StaffBar, hit->first};
 }
 
+// The bowed-string guide the guide tool is drawing on this page, with the tool's look, so that
+// the page shows it under the pointer until the button is let go (where it is then placed).
+void violin_guide_in_progress(tools::ToolType tool, const tools::PageToolInput& in, const InstrumentTools& it,
+                              const tools::ToolStyles& styles, canvas::paint::MarksInProgress& drawing) {
+  namespace vg = shared::violin_guide;
+  drawing.violin_guide_drag.reset();
+  if (tool != tools::ToolType::ShiftGuide && tool != tools::ToolType::BowDivisionRuler) return;
+  if (!it.drag_from || it.drag_from->first != in.page || !ImGui::IsMouseDown(ImGuiMouseButton_Left)) return;
+  const ImVec2 m = ImGui::GetIO().MousePos;
+  const tools::Vec2 now = in.normalise({m.x, m.y});
+  drawing.violin_guide_drag = canvas::paint::DragInProgress{
+      in.page, it.drag_from->second, in.page, {std::clamp(now[0], 0.0f, 1.0f), std::clamp(now[1], 0.0f, 1.0f)}};
+  vg::ViolinGuideData& g = drawing.violin_guide_tool;
+  g.kind = tool == tools::ToolType::ShiftGuide ? vg::ViolinGuideKind::Shift : vg::ViolinGuideKind::BowRuler;
+  g.style = styles.violin_guide_style.sanitized();
+  g.color = styles.violin_guide_color;
+  g.width = vg::clamp_width(styles.violin_guide_width);
+}
+
 }  // namespace
 
 void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCalls& calls,
@@ -368,6 +388,7 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
     calls.open_bar_fixer_menu(menu->screen[0], menu->screen[1], menu->page, menu->point[0], menu->point[1]);
   }
   drawing.stroke = stroke_in_progress(t.page.ink);
+  violin_guide_in_progress(tool, in, *t.instruments, *pin.styles, drawing);
 }
 
 bool delete_selected_markup(BoardTools& t, platform::crdt::Doc* doc, bool locked, const tools::AccessContext& access,

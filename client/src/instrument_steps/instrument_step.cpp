@@ -157,15 +157,20 @@ bool guide_drag(const Deps& d, const tools::PageToolInput& in, ToolType tool,
   const tools::Vec2 start = it.drag_from->second;
   it.drag_from.reset();
   const float threshold = io.MouseDragThreshold;
+  // A bowed-string guide ends where the pointer is let go however short the drag, as its preview
+  // did: its own rule of 6 page points tells a click from a drag at every zoom. A piano guide
+  // takes a drag under the toolkit's threshold for a click.
+  const bool violin = tool == ToolType::ShiftGuide || tool == ToolType::BowDivisionRuler;
   std::optional<tools::Vec2> end;
-  if (io.MouseDragMaxDistanceSqr[0] >= threshold * threshold) end = in.normalise({io.MousePos.x, io.MousePos.y});
+  if (violin || io.MouseDragMaxDistanceSqr[0] >= threshold * threshold)
+    end = in.normalise({io.MousePos.x, io.MousePos.y});
   if (end) *end = {std::clamp((*end)[0], 0.0f, 1.0f), std::clamp((*end)[1], 0.0f, 1.0f)};
   const float w = in.page_rect.w / (in.scale > 0 ? in.scale : 1.0f),
               h = in.page_rect.h / (in.scale > 0 ? in.scale : 1.0f);
   const tools::ToolStyles& s = *d->tool_styles();
   std::optional<std::string> id;
   tools::SelKind kind = tools::SelKind::ViolinGuide;
-  if (tool == ToolType::ShiftGuide || tool == ToolType::BowDivisionRuler) {
+  if (violin) {
     auto& g = it.violin_guides;
     g.style = s.violin_guide_style;
     g.color = s.violin_guide_color;

@@ -9,6 +9,7 @@
 #include "client/src/tools/markup_metrics.hpp"
 #include "shared/src/hairpin_guide/hairpin_guide.hpp"
 #include "shared/src/metric_ruler/ruler_layout.hpp"
+#include "shared/src/violin_guide/guide_geometry.hpp"
 
 namespace client::canvas::paint {
 
@@ -179,6 +180,24 @@ void settle_ink(const MarkupInput& in, CachedPage& page, PagePaint& result) {
   canvas::highlighter_layer::Mesh mesh = canvas::highlighter_layer::mesh(ink.strokes, ink.voices, in.pixels_per_point);
   for (canvas::highlighter_layer::MeshVertex& v : mesh.vertices) v.pos = v.pos - corner;
   result.ink_mesh = std::move(mesh);
+}
+
+// A guide being dragged out: a copy of the tool's record without id or author, on this page, from
+// the press to the end its placement rule gives, laid out and painted as the stored one will be
+// (no selection marks). No end yet: no preview.
+template <class Record, class End, class Layout>
+void paint_guide_preview(const MarkupInput& in, const PageFrame& frame, const DragInProgress& drag, Record preview,
+                         End end_of, Layout layout_of, PagePaint& result) {
+  const Vec2 pages = frame.page_points();
+  const auto end = end_of(drag.press, drag.current, pages.x, pages.y);
+  if (!end) return;
+  preview.id.clear();
+  preview.author.clear();
+  preview.page_index = in.placement.page_index;
+  preview.start = drag.press;
+  preview.end = *end;
+  paint_guide_layout(result.shapes, layout_of(preview, pages.x, pages.y), preview.color, in.placement.page_rect.min,
+                     frame.scale());
 }
 
 }  // namespace
@@ -352,20 +371,24 @@ void paint_page_markups(const MarkupInput& in, PagePaint& result) {
     preview.color = d.ruler_color;
     paint_ruler(frame, q, preview, std::nullopt, std::nullopt, {}, result.shapes);
   }
-  for (int layer = 37; layer <= 39; ++layer) run_hook(layer);
+  run_hook(37);
+  if (d.violin_guide_drag && d.violin_guide_drag->on_page(in.placement.page_index)) {
+    namespace vg = shared::violin_guide;
+    const bool ruler = d.violin_guide_tool.kind == vg::ViolinGuideKind::BowRuler;
+    paint_guide_preview(
+        in, frame, *d.violin_guide_drag, d.violin_guide_tool,
+        [ruler](RecordPoint press, RecordPoint now, float w, float h) {
+          return vg::placement_end(ruler, press, now, w, h);
+        },
+        [](const vg::ViolinGuideData& g, float w, float h) { return vg::layout(g, w, h); }, result);
+  }
+  for (int layer = 38; layer <= 39; ++layer) run_hook(layer);
   if (d.hairpin_drag && d.hairpin_drag->on_page(in.placement.page_index)) {
     namespace hg = shared::hairpin_guide;
-    const Vec2 pages = frame.page_points();
-    if (const auto end = hg::placement_end(d.hairpin_drag->press, d.hairpin_drag->current, pages.x, pages.y)) {
-      hg::HairpinGuideData preview = d.hairpin_tool;
-      preview.id.clear();
-      preview.author.clear();
-      preview.page_index = in.placement.page_index;
-      preview.start = d.hairpin_drag->press;
-      preview.end = *end;
-      paint_guide_layout(result.shapes, hg::layout(preview, pages.x, pages.y), preview.color,
-                         in.placement.page_rect.min, frame.scale());
-    }
+    paint_guide_preview(
+        in, frame, *d.hairpin_drag, d.hairpin_tool,
+        [](RecordPoint press, RecordPoint now, float w, float h) { return hg::placement_end(press, now, w, h); },
+        [](const hg::HairpinGuideData& g, float w, float h) { return hg::layout(g, w, h); }, result);
   }
   txn.reset();
   for (int layer = 40; layer <= kLayerCount; ++layer) run_hook(layer);

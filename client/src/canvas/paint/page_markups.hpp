@@ -19,6 +19,7 @@
 #include "client/src/canvas/paint/page_frame.hpp"
 #include "shared/src/hairpin_guide/hairpin_guide.hpp"
 #include "shared/src/metric_ruler/metric_ruler.hpp"
+#include "shared/src/violin_guide/violin_guide.hpp"
 #include "platform/src/crdt/doc.hpp"
 
 namespace client::canvas::paint {
@@ -68,6 +69,10 @@ struct MarksInProgress {
   // kind, aperture, style, colour and width as a record to copy.
   std::optional<DragInProgress> hairpin_drag;
   shared::hairpin_guide::HairpinGuideData hairpin_tool;
+  // A bowed-string guide being drawn (points in the view frame), and the guide tool's kind, style,
+  // colour and width as a record to copy.
+  std::optional<DragInProgress> violin_guide_drag;
+  shared::violin_guide::ViolinGuideData violin_guide_tool;
   bool voice_filter = false;
   std::uint8_t chosen_voice = 1;
 };
