@@ -6,7 +6,7 @@
 //           collection and compression to a file, as `mutool clean -gz` does: it parses the
 //           document, deflates the same content streams and writes the same objects (it does not
 //           write the operators, which our side does). Wall time and processor time of all
-//           threads are printed (our export shares its pages among threads). The same again with
+//           threads are printed. The same again with
 //           MuPDF deflating those streams with zlib at its fastest level before it saves (zlib's
 //           default level, which MuPDF's save uses, spends several times the effort). Two references
 //           doing less are printed as well: MuPDF rewriting the blank source (no marks at all)

@@ -343,6 +343,32 @@ TEST_F(AppTest, ThePeriodicSaveWritesTheSettingsFileBeforeItReturns) {
   EXPECT_EQ(on_disk->items[0].id, "ROOM45");
 }
 
+// A change saved inside a frame is in the settings file when its save returns, before the frame
+// goes on: the frame's steps save one by one, none waits for the frame's end.
+TEST_F(AppTest, ASaveInsideAFrameIsInTheFileWhenItReturns) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {});
+  h.run_frame(*app);
+  std::vector<std::vector<std::string>> seen;  // the file's recent ids after each save
+  const auto ids_on_disk = [this] {
+    std::vector<std::string> ids;
+    if (auto on_disk = history::read_history_json(slurp(history_file())))
+      for (const auto& item : on_disk->items) ids.push_back(item.id);
+    return ids;
+  };
+  app->frame_schedule.steps.insert(app->frame_schedule.steps.begin(), [&](platform::shell::Frame&) {
+    for (const char* code : {"ROOM77", "ROOM78"}) {
+      app->history->track_item_with_name(code, history::ItemType::RemoteRoom, std::nullopt, std::nullopt, std::nullopt);
+      seen.push_back(ids_on_disk());
+    }
+  });
+  h.run_frame(*app);
+  app->frame_schedule.steps.erase(app->frame_schedule.steps.begin());
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_NE(std::find(seen[0].begin(), seen[0].end(), "ROOM77"), seen[0].end());
+  EXPECT_NE(std::find(seen[1].begin(), seen[1].end(), "ROOM78"), seen[1].end());
+}
+
 // A link on the command line that is no link to join a room is dropped without a word; a join
 // link is queued and said.
 TEST_F(AppTest, ACommandLineLinkThatJoinsNoRoomIsDroppedSilently) {

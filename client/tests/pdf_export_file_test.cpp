@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -255,6 +257,31 @@ TEST(AnnotatedExport, TurnedAndBoxlessPagesShowTheMarksWhereTheyWereDrawn) {
                                           {QrPin{"a1", url, 5.0f, 0.5f, 0.25f, 0}}, default_qr_options(), 1);
   ASSERT_FALSE(boxless);
   EXPECT_EQ(boxless.error(), "page 1 has no media box");
+}
+
+// The export does all its work on the caller's thread: the processor time of the whole process
+// during a long export is (all but) the calling thread's own.
+TEST(AnnotatedExport, RunsOnTheCallersThreadAlone) {
+  sidecar::SidecarState s;
+  for (uint16_t page = 0; page < 20; ++page)
+    for (int k = 0; k < 300; ++k) {
+      std::vector<model::Point> points;
+      for (int i = 0; i < 30; ++i) points.push_back({0.01f * static_cast<float>(i) + 0.001f * k, 0.003f * k});
+      const std::string id = fmt::format("s{}-{}", page, k);
+      s.strokes[id] = model::StrokeData{id, "", page, points, {220, 0, 0, 255}, 2};
+    }
+  const auto source = white_pages(20, 600, 800);
+  pdf_test::TempDir dir;
+  const auto cpu_ms = [](int who) {
+    rusage u{};
+    getrusage(who, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+  };
+  const double process_before = cpu_ms(RUSAGE_SELF), thread_before = cpu_ms(RUSAGE_THREAD);
+  ASSERT_TRUE(export_pdf_with_audio_qr(source, s, dir / "long.pdf", {}, default_qr_options(), 1));
+  const double process = cpu_ms(RUSAGE_SELF) - process_before, thread = cpu_ms(RUSAGE_THREAD) - thread_before;
+  ASSERT_GT(process, 5.0) << "the export is long enough to tell";
+  EXPECT_GE(thread, 0.8 * process) << "this thread " << thread << " ms of the process's " << process << " ms";
 }
 
 // A barre's label keeps its fraction in the embedded text face ("C½", not "C1/2 ").

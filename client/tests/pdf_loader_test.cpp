@@ -249,21 +249,21 @@ TEST(PdfLoader, NoRepaintOnceTheReceiverIsGone) {
   }
 }
 
-// Every request for a frame finds a page image to show: the sizes go with the first image, and the
-// end of a job without wants goes with its last image. (On a machine so busy that the first page
-// of 61 x 79 pixels takes longer than the render's first look, the sizes go alone before it.)
-TEST(PdfLoaderFrames, TheSizesGoWithTheFirstImageAndTheEndWithTheLast) {
+// The sizes ask for a frame of their own before any image (the board lays out its placeholders
+// from them); after that every request for a frame finds one page image to show, and the end of a
+// job without wants goes with its last image.
+TEST(PdfLoaderFrames, TheSizesAskAFrameOfTheirOwnAndTheEndGoesWithTheLastImage) {
   struct Case {
     const char* name;
     bool sizes, wants;
     std::size_t images;
-    std::vector<std::size_t> first;  // the message numbers the first frame finds
+    std::vector<std::size_t> first;  // the message numbers the first image's frame finds
   };
   const std::size_t kSizes = 0, kImage = 1, kBounds = 2, kDone = 3;
-  for (const auto& c : {Case{"score-20.pdf", true, false, 20, {kSizes, kBounds, kImage}},
+  for (const auto& c : {Case{"score-20.pdf", true, false, 20, {kBounds, kImage}},
                         Case{"score-20.pdf", false, false, 20, {kBounds, kImage}},
-                        Case{"etude.pdf", true, false, 1, {kSizes, kBounds, kImage, kDone}},
-                        Case{"score-20.pdf", true, true, 3, {kSizes, kImage}}}) {
+                        Case{"etude.pdf", true, false, 1, {kBounds, kImage, kDone}},
+                        Case{"score-20.pdf", true, true, 3, {kImage}}}) {
     SCOPED_TRACE(std::string(c.name) + (c.sizes ? " with sizes" : "") + (c.wants ? " with wants" : ""));
     auto [tx, rx] = make_load_channel();
     std::vector<std::vector<std::size_t>> frames;
@@ -276,15 +276,13 @@ TEST(PdfLoaderFrames, TheSizesGoWithTheFirstImageAndTheEndWithTheLast) {
     ASSERT_TRUE(load_pdf_streaming(read_file(fixture(c.name)), tx, repaint, c.sizes, page_cell(0), 0.1f, 0,
                                    c.wants ? std::make_shared<PageWants>() : nullptr));
     EXPECT_EQ(page_images_sent() - sent_before, c.images);
-    ASSERT_FALSE(frames.empty());
-    std::vector<std::size_t> first = c.first;
-    if (c.sizes && frames.front() == std::vector<std::size_t>{kSizes}) {  // drawn slowly: the sizes went alone
+    if (c.sizes) {
+      ASSERT_FALSE(frames.empty());
+      EXPECT_EQ(frames.front(), std::vector<std::size_t>{kSizes}) << "the sizes ask for their frame at once";
       frames.erase(frames.begin());
-      first.erase(first.begin());
     }
     ASSERT_FALSE(frames.empty());
-    if (frames.front().size() < first.size() || !std::equal(first.begin(), first.end(), frames.front().begin()))
-      ADD_FAILURE() << "the first frame finds " << ::testing::PrintToString(frames.front());
+    if (frames.front() != c.first) ADD_FAILURE() << "the first image's frame finds " << ::testing::PrintToString(frames.front());
     for (const auto& f : frames)
       EXPECT_TRUE(std::count(f.begin(), f.end(), kImage) == 1 || f.back() == kDone)
           << "a frame finds " << ::testing::PrintToString(f);

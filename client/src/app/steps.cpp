@@ -63,8 +63,6 @@
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
-#include "client/src/history/save_hold.hpp"
-#include "client/src/rooms/frame_writes.hpp"
 #include "client/src/sync/room_edits_step.hpp"
 #include "client/src/os_open/os_open_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
@@ -569,25 +567,17 @@ std::vector<std::string> frame_step_names() {
 
 void PdfViewerApp::update(platform::shell::Frame& f) {
   theme::begin_frame_bookkeeping();
-  // Every save the steps ask for is held, and the frame ends with one write of the settings: a
-  // viewport message, a presence list or a remote update arriving many times a frame writes once.
-  ::client::rooms::FrameWriteGate writes([this](bool wait) {
-    if (history) history::write_held(*history, wait);
-  });
-  {
-    std::optional<history::SaveHold> hold;
-    if (history) hold.emplace(*history, [&writes](bool wait) { writes.ask(wait); });
-    if (board) board->pointer_trail.assign(f.pointer_trail().begin(), f.pointer_trail().end());
-    if (board) board->frame_time = f.time();
-    if (window) window::note_size(*window, f.imgui());
-    const std::size_t toasts_before = board ? board->toasts.size() : 0;
-    for (const frame::Step& step : frame_schedule.steps) step(f);
-    // What a step after the commands step asked for is carried out in the next frame, and so is
-    // showing a toast a step after the chrome posted.
-    if (commands && !commands->queued.empty()) f.request_repaint();
-    if (board && board->toasts.size() != toasts_before) f.request_repaint();
-  }
-  writes.end_frame();
+  // Each step's saves write the settings file as they are asked, in order: none waits for the
+  // frame's end.
+  if (board) board->pointer_trail.assign(f.pointer_trail().begin(), f.pointer_trail().end());
+  if (board) board->frame_time = f.time();
+  if (window) window::note_size(*window, f.imgui());
+  const std::size_t toasts_before = board ? board->toasts.size() : 0;
+  for (const frame::Step& step : frame_schedule.steps) step(f);
+  // What a step after the commands step asked for is carried out in the next frame, and so is
+  // showing a toast a step after the chrome posted.
+  if (commands && !commands->queued.empty()) f.request_repaint();
+  if (board && board->toasts.size() != toasts_before) f.request_repaint();
   // The widgets' own wishes: an animation still moving, a caret's next blink, hover help due once
   // the pointer has rested.
   if (theme::repaint_requested()) f.request_repaint();

@@ -1,9 +1,9 @@
 #pragma once
-// Holding the settings file's writes for the length of a frame. A frame can change the settings
-// many times (viewport messages, presence lists, remote updates, a slider dragged); while a hold
-// is on, the manager's `save()` and `save_soon()` write nothing and only tell the hold that a
-// write is wanted, so the frame can end with one write. `try_save()` always writes. A hold is the
-// UI thread's, one at a time.
+// Holding the settings file's writes for the length of one piece of work (the window's periodic
+// save between two frames): while a hold is on, the manager's `save()` and `save_soon()` write
+// nothing and only tell the hold that a write is wanted, so the work can end with one write, after
+// any write handed over before it. `try_save()` always writes. A hold is the UI thread's, one at
+// a time.
 #include <functional>
 
 namespace client::history {

@@ -49,8 +49,7 @@ class BufferStore {
   // The smallest kept buffer with room for `bytes`, or an empty one. While page images are out,
   // one of them may be on its way back (a frame that drains at once drops an image while the
   // next page begins): it is waited for a moment, so that one page image, not two, is alive.
-  // `before_wait` runs (outside the lock) when that wait is about to begin.
-  std::vector<uint8_t> take(std::size_t bytes, const std::function<void()>& before_wait = {}) {
+  std::vector<uint8_t> take(std::size_t bytes) {
     std::unique_lock<std::mutex> lock(mutex_);
     auto fit = [&] {
       auto best = kept_.end();
@@ -59,12 +58,6 @@ class BufferStore {
       return best;
     };
     auto best = fit();
-    if (best == kept_.end() && out_ > 0 && before_wait) {
-      lock.unlock();
-      before_wait();
-      lock.lock();
-      best = fit();
-    }
     if (best == kept_.end() && out_ > 0) {
       const auto wait = bytes >= kLargeImageBytes ? kLargeBufferWait : kBufferWait;
       returned_.wait_for(lock, wait, [&] { return (best = fit()) != kept_.end() || out_ == 0; });
@@ -352,16 +345,8 @@ base::Result<void> load_pdf_streaming(base::SharedBytes bytes, const LoadSender&
   }
   // A document kept open knows its sizes already (a job that sends them reads them afresh).
   if (!sizes_provisional) sizes = !send_sizes && kept_sizes.size() == n ? std::move(kept_sizes) : read_sizes();
-  // The frame that would show the sizes alone is followed, a page's drawing later, by the one
-  // that shows the first image: when that drawing is short the two are one frame. So the sizes'
-  // request for a frame waits for the first image and goes with it, unless the job waits or
-  // ends first, or the drawing runs long (the render's first look, 10 ms in, asks for it then,
-  // from the watchdog's thread).
-  std::atomic<bool> sizes_unshown{false};
-  auto show_sizes = [&] {
-    if (sizes_unshown.exchange(false)) ask_repaint();
-  };
-  if (send_sizes && sender.send(PageSizes{sizes, repaired(*doc)})) sizes_unshown = true;
+  // The board lays out its placeholders from the sizes in a frame of their own, before any image.
+  if (send_sizes && sender.send(PageSizes{sizes, repaired(*doc)})) ask_repaint();
 
   // Nobody will see the pages any more: the receiver is gone, or the process ends.
   auto unwanted = [&sender] { return !sender.connected() || g_loads_closing.load(); };
@@ -384,10 +369,7 @@ base::Result<void> load_pdf_streaming(base::SharedBytes bytes, const LoadSender&
   // measured counts as rendered).
   std::vector<uint8_t> measured(std::min<std::size_t>(n, kContentBoundsPages), send_sizes ? 0 : 1);
   // The render's stop check, asked now and then from the watchdog's thread while a page is drawn.
-  auto stop_check = [&] {
-    show_sizes();
-    return unwanted();
-  };
+  auto stop_check = [&] { return unwanted(); };
   std::size_t left = n;  // without wants: pages not yet picked
   bool done_sent = false;
   // Every page's size in place of the guess, sent on where one differs.
@@ -397,10 +379,9 @@ base::Result<void> load_pdf_streaming(base::SharedBytes bytes, const LoadSender&
     auto all = read_sizes();
     if (all == sizes) return;
     sizes = std::move(all);
-    sender.send(PageSizes{sizes});
+    if (sender.send(PageSizes{sizes})) ask_repaint();
   };
   for (std::size_t k = 0; wants || k < n; ++k) {
-    if (k > 0) show_sizes();  // only the first page's drawing holds them back
     wait_for_room();
     if (wants && wants->held_back())
       for (const auto until = std::chrono::steady_clock::now() + wants->held_back_at_most();
@@ -439,7 +420,7 @@ base::Result<void> load_pdf_streaming(base::SharedBytes bytes, const LoadSender&
     // With wants, a page that goes to the screen goes first: its bounds are measured once the
     // pages wanted are out, by drawing it again (only then is what the page painted noted).
     const bool measure_now = page < kContentBoundsPages && (!wants || !image_wanted);
-    std::vector<uint8_t> buffer = buffers().take(image_bytes, show_sizes);
+    std::vector<uint8_t> buffer = buffers().take(image_bytes);
     auto image = doc->render_page_rgb(page, size->first, size->second, buffer, stop_check, measure_now);
     if (page < measured.size() && (measure_now || !image)) measured[page] = 1;
     if (!image) {
@@ -468,15 +449,11 @@ base::Result<void> load_pdf_streaming(base::SharedBytes bytes, const LoadSender&
     // The last page of a job without wants: its end goes with it, in the same frame.
     const bool last = !wants && left == 0;
     if (last) done_sent = sender.send(Done{});
-    sizes_unshown = false;  // this frame shows them too
     ask_repaint();
     if (last) break;
   }
   if (!done_sent && !unwanted()) settle_sizes();
-  if (!done_sent && sender.send(Done{})) {
-    sizes_unshown = false;
-    ask_repaint();
-  }
+  if (!done_sent && sender.send(Done{})) ask_repaint();
   // Kept for the next job on these bytes, once every size is read.
   if (keep_open && !sizes_provisional && !g_loads_closing.load()) {
     engine.reset();

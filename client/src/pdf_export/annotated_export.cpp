@@ -14,15 +14,11 @@ extern "C" {
 #include <array>
 #include <cstdio>
 #include <map>
-#include <mutex>
 #include <new>
 #include <memory>
-#include <atomic>
-#include <thread>
 #include <tuple>
 #include <type_traits>
 #include <random>
-#include <system_error>
 
 #include <fmt/format.h>
 
@@ -321,37 +317,20 @@ bool deflate_marks(std::string ops, Packed& out) {
   return out.size > 0;
 }
 
-// Runs `page(i)` for every page, the pages shared among a few threads: writing and deflating the
-// marks is most of the export's work and the pages do not depend on each other. False when a
-// page failed or memory ran out.
+// Runs `page(i)` for every page in order, on the caller's thread: the export starts no thread of
+// its own. False when a page failed or memory ran out.
 template <class PageWork>
-bool on_threads(std::size_t pages, PageWork page) {
-  std::atomic<std::size_t> next{0};
-  std::atomic<bool> ok{true};
-  auto work = [&] {
-    for (std::size_t i = next++; i < pages; i = next++) {
-      try {
-        if (!page(i)) ok = false;
-      } catch (const std::bad_alloc&) {
-        ok = false;
-      } catch (const std::length_error&) {
-        ok = false;
-      }
-    }
-  };
-  const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
-  const std::size_t helpers = std::min<std::size_t>({hardware, pages, 8}) - (pages == 0 ? 0 : 1);
-  std::vector<std::thread> threads;
-  for (std::size_t k = 0; k < helpers; ++k) {
+bool every_page(std::size_t pages, PageWork page) {
+  for (std::size_t i = 0; i < pages; ++i) {
     try {
-      threads.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;  // the pages left are done on this thread
+      if (!page(i)) return false;
+    } catch (const std::bad_alloc&) {
+      return false;
+    } catch (const std::length_error&) {
+      return false;
     }
   }
-  work();
-  for (auto& t : threads) t.join();
-  return ok;
+  return true;
 }
 
 std::filesystem::path temporary_beside(const std::filesystem::path& target) {
@@ -412,7 +391,7 @@ base::Result<void> export_pdf_with_audio_qr(std::span<const uint8_t> pdf_bytes, 
   const auto faces = embedded_faces(c.ctx, c.doc);
   EmbeddedFaces& fallback = *faces;
   const std::vector<sidecar::SidecarState> marks = sidecar::marks_by_page(sidecar, count);
-  // Every page's operators first, written and deflated on the threads, then each put on its page.
+  // Every page's operators first, written and deflated, then each put on its page.
   struct Written {
     std::vector<uint8_t> alphas;
     bool uses_font = false, uses_italic = false;
@@ -421,12 +400,10 @@ base::Result<void> export_pdf_with_audio_qr(std::span<const uint8_t> pdf_bytes, 
     fz_rect grown{};
   };
   std::vector<Written> written(static_cast<std::size_t>(count));
-  // Each page's operators are written and deflated at the fastest level on the threads (the save
-  // would otherwise deflate them at the default level, slowly); QR codes are drawn one page at a
-  // time.
+  // Each page's operators are deflated at the fastest level as they are written (the save would
+  // otherwise deflate them at the default level, slowly).
   deflated = std::vector<Packed>(static_cast<std::size_t>(count));
-  std::mutex qr_lock;
-  const bool pages_ok = on_threads(static_cast<std::size_t>(count), [&](std::size_t i) {
+  const bool pages_ok = every_page(static_cast<std::size_t>(count), [&](std::size_t i) {
     const auto p = static_cast<int>(i);
     PageContent content;
     content.reserve(marks_on(marks[i]) * 320 + 3);  // and the Q put in front of the marks
@@ -446,7 +423,6 @@ base::Result<void> export_pdf_with_audio_qr(std::span<const uint8_t> pdf_bytes, 
       const float g = plan->content_offset.first;
       w.grown = fz_transform_rect(
           fz_make_rect(left - g, top - plan->new_size.second, left - g + plan->new_size.first, top), frame.to_page);
-      std::lock_guard<std::mutex> hold(qr_lock);
       w.links = draw_qr_plan(content, *plan, left - g, top);
       for (QrLink& l : w.links) {
         const fz_rect r = fz_transform_rect(fz_make_rect(l.left, l.bottom, l.right, l.top), frame.to_page);

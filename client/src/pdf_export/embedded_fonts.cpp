@@ -260,8 +260,6 @@ class EmbeddedFallback final : public EmbeddedFaces {
   EmbeddedFallback(const EmbeddedFallback&) = delete;
   EmbeddedFallback& operator=(const EmbeddedFallback&) = delete;
 
-  // The pages are written on several threads; the faces, the document and the caches are
-  // reached by one of them at a time.
   std::optional<FallbackText> shape(std::string_view utf8) override {
     return cached(fallback_shaped_, std::string(utf8), [&] { return fallback_uncached(utf8); });
   }
@@ -395,8 +393,7 @@ class EmbeddedFallback final : public EmbeddedFaces {
     }
   }
 
-  // Embeds the other faces the pages use, in the order they are listed, so that the file is the
-  // same however the pages were shared among the threads. 0 on success.
+  // Embeds the other faces the pages use, in the order they are listed. 0 on success.
   int embed_used() override {
     for (auto& f : faces_)
       if (f.used && !f.object && embed_font(ctx_, doc_, f.font, f.bytes, &deflated_face(f.bytes), &f.object)) return 1;
@@ -409,10 +406,9 @@ class EmbeddedFallback final : public EmbeddedFaces {
   }
 
  private:
-  // The cache's answer for the key, made (under the lock) the first time it is asked for.
+  // The cache's answer for the key, made the first time it is asked for.
   template <class Cache, class Make>
   typename Cache::mapped_type cached(Cache& cache, typename Cache::key_type key, Make make) {
-    std::lock_guard<std::mutex> hold(lock_);
     if (auto it = cache.find(key); it != cache.end()) return it->second;
     auto made = make();
     cache.emplace(std::move(key), made);
@@ -462,7 +458,6 @@ class EmbeddedFallback final : public EmbeddedFaces {
     fz_catch(ctx_) { a = 0; }
     return a;
   }
-  std::mutex lock_;
   fz_context* ctx_;
   pdf_document* doc_;
   std::vector<Face> faces_;

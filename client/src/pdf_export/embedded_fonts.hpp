@@ -19,8 +19,7 @@ namespace client::pdf_export {
 
 class EmbeddedFaces : public TextFallback {
  public:
-  // Embeds the other faces the pages use, in the order they are listed, so that the file is the
-  // same however the pages were shared among the threads. 0 on success.
+  // Embeds the other faces the pages use, in the order they are listed. 0 on success.
   virtual int embed_used() = 0;
   // The embedded face of a resource name the shaping gave ("TslF<n>"); null before it is embedded.
   virtual pdf_obj* object_of(const std::string& resource) const = 0;
