@@ -78,10 +78,11 @@ bool met(const SettingsOnDisk& s, const std::string& name) {
 
 }  // namespace
 
-// Presence lists arrive many times a second: two that each bring someone new in one frame
-// replace the settings file once, and what the room holds at the close is in the file when the
+// Presence lists arrive many times a second: two taken in one frame that each bring someone new
+// replace the settings file once for each newcomer, as every change is saved when it is made; a
+// list that brings nobody new writes nothing; and what the room holds at the close is in the file when the
 // window has closed.
-TEST(AppRoom, TheSettingsFileIsWrittenOnceAFrameAndKeptAtTheClose) {
+TEST(AppRoom, TheSettingsFileIsWrittenForEachNewcomerAndKeptAtTheClose) {
   RoomServer server;
   Participant a("ann");
   const std::filesystem::path file = a.settings.path / "history.json";
@@ -101,7 +102,7 @@ TEST(AppRoom, TheSettingsFileIsWrittenOnceAFrameAndKeptAtTheClose) {
   ASSERT_TRUE(a.met("cleo") && a.met("dan"))
       << "both lists were taken in the one frame";
   ASSERT_TRUE(a.app->history->flush_saves());
-  EXPECT_EQ(writes.take("history.json"), 1);
+  EXPECT_EQ(writes.take("history.json"), 2) << "one save for cleo, one for dan";
   auto disk = settings_on_disk(file);
   ASSERT_TRUE(disk);
   EXPECT_TRUE(met(*disk, "cleo"));
