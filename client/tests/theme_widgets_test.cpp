@@ -804,6 +804,82 @@ TEST(ThemeEntrance, AWaitingBlocksWindowStillTakesClicks) {
   EXPECT_EQ(clicks, 1);
 }
 
+// The body of a content column has the column's width to lay out in, whatever the window's
+// width beyond it; the window's own width is back after the column.
+TEST(ThemeFrames, AContentColumnsBodyHasTheColumnsWidth) {
+  for (float display : {800.0f, 1040.0f + 12, 1600.0f, 2400.0f}) {
+    SCOPED_TRACE(display);
+    Harness h(AppTheme::SonataGold, {display, 800});
+    float outside = 0, inside = 0, after = 0, left = 0;
+    h.frame([&] {
+      outside = ImGui::GetContentRegionAvail().x;
+      widgets::content_column([&](int) {
+        inside = ImGui::GetContentRegionAvail().x;
+        left = ImGui::GetCursorScreenPos().x;
+      });
+      after = ImGui::GetContentRegionAvail().x;
+    });
+    const widgets::ContentColumn c = widgets::content_column_layout(outside);
+    EXPECT_FLOAT_EQ(inside, c.column_width);
+    EXPECT_FLOAT_EQ(left, ImGui::GetStyle().WindowPadding.x + c.left_gap);
+    EXPECT_FLOAT_EQ(after, outside);
+  }
+}
+
+// A field being edited is outlined in the fields' selection outline (`accent`), not in the
+// pressed outline (`accent_bright`); idle, in `border`.
+TEST(ThemeFields, AFieldBeingEditedTakesTheSelectionOutline) {
+  for (AppTheme th : {AppTheme::SonataGold, AppTheme::Nocturn, AppTheme::IvoryWhite}) {
+    SCOPED_TRACE(theme_index(th));
+    const Tokens t = tokens_for(th);
+    Harness h(th);
+    std::string text = "Andante";
+    widgets::Response r;
+    auto body = [&] {
+      ImGui::SetCursorScreenPos(ImVec2(40, 40));
+      r = widgets::sized_field("##edited", text, "", 15, Family::Proportional, widgets::style_fields, 300, 44, 12);
+    };
+    h.move({600, 600});
+    h.frame(body);
+    const ImVec2 lo{r.rect.min.x - 1, r.rect.min.y - 1}, hi{r.rect.max.x + 1, r.rect.max.y + 1};
+    EXPECT_GT(testing::vertices_in(t.border, lo, hi), 0) << "idle";
+    EXPECT_EQ(testing::vertices_in(t.accent, lo, hi), 0) << "idle";
+    h.click(centre(r.rect), body);
+    h.move({600, 600});
+    h.frame(body);
+    EXPECT_GT(testing::vertices_in(t.accent, lo, hi), 0) << "being edited";
+    EXPECT_EQ(testing::vertices_in(t.accent_bright, lo, hi), 0) << "being edited";
+  }
+}
+
+// The apple picture goes to the texture store once, whichever windows draw the Apple button, and
+// every window gets the same texture back.
+TEST(ThemeFrames, TheAppleLogoIsUploadedOnceWhicheverWindowDrawsIt) {
+  Harness h;
+  int uploads = 0;
+  const widgets::PictureUpload upload = [&](const std::string& name, std::uint32_t w, std::uint32_t hh,
+                                            std::vector<std::uint8_t> rgba, bool linear) {
+    ++uploads;
+    EXPECT_EQ(name, "zorv_apple_logo");
+    EXPECT_EQ(w, 128u);
+    EXPECT_EQ(hh, 128u);
+    EXPECT_EQ(rgba.size(), 128u * 128u * 4u);
+    EXPECT_TRUE(linear);
+    return std::optional<std::uint64_t>(7);
+  };
+  std::optional<std::uint64_t> here, there;
+  for (int i = 0; i < 3; ++i)
+    h.frame([&] {
+      here = widgets::apple_logo(upload);
+      ImGui::Begin("sign_in_elsewhere", nullptr, ImGuiWindowFlags_NoSavedSettings);
+      there = widgets::apple_logo(upload);
+      ImGui::End();
+    });
+  EXPECT_EQ(uploads, 1);
+  EXPECT_EQ(here, std::optional<std::uint64_t>(7));
+  EXPECT_EQ(there, std::optional<std::uint64_t>(7));
+}
+
 TEST(ThemeFrames, ShieldSwallowsClicksBeneath) {
   Harness h;
   bool clicked_beneath = false;
