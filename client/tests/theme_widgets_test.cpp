@@ -237,6 +237,57 @@ TEST(ThemeControls, APressedChipOrSkinnedButtonKeepsItsFill) {
   }
 }
 
+// After the frame, a tooltip framed by the toolkit lies on its popup shadow (offset (0, 6), blur
+// 18, black at 40 in the light themes and 90 in the dark one), painted first in its list so that
+// the tooltip's own fill covers it; a window that paints its own frame gets none.
+TEST(ThemeControls, ToolkitPopupsLieOnTheirShadow) {
+  for (AppTheme th : {AppTheme::SonataGold, AppTheme::DarkRosewood}) {
+    SCOPED_TRACE(theme_index(th));
+    Harness h(th);
+    h.before_render = [&] { popup_shadows(h.context()); };
+    widgets::Response r;
+    auto body = [&] {
+      ImGui::SetCursorScreenPos({200, 200});
+      r = widgets::secondary_compact("Pencil");
+      r.fancy_tooltip("Draw freehand on the score.");
+      ImGui::PushStyleColor(ImGuiCol_WindowBg, 0);
+      ImGui::SetNextWindowPos({600, 200});
+      ImGui::Begin("own_frame", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+      ImGui::Text("its own");
+      ImGui::End();
+      ImGui::PopStyleColor();
+    };
+    h.frame(body);
+    h.move(centre(r.rect));
+    for (int i = 0; i < 40; ++i) h.frame(body);
+    const ImGuiWindow* tip = nullptr;
+    for (ImGuiWindow* w : GImGui->Windows)
+      if (w->Active && (w->Flags & ImGuiWindowFlags_Tooltip)) tip = w;
+    ASSERT_NE(tip, nullptr);
+    // The shadow's geometry, exactly as painted alone, starts the tooltip's list.
+    ImDrawList alone(ImGui::GetDrawListSharedData());
+    alone._ResetForNewFrame();
+    alone.PushClipRectFullScreen();
+    const ShadowShape shadow = popup_shadow(th, {{tip->Pos.x, tip->Pos.y}, {tip->Pos.x + tip->Size.x, tip->Pos.y + tip->Size.y}},
+                                            tip->WindowRounding);
+    EXPECT_EQ(shadow.offset.y, 6);
+    EXPECT_EQ(shadow.blur, 18);
+    EXPECT_EQ(shadow.color, rgba(0, 0, 0, th == AppTheme::DarkRosewood ? 90 : 40));
+    paint(&alone, shadow);
+    ASSERT_GT(alone.VtxBuffer.Size, 0);
+    ASSERT_GT(tip->DrawList->VtxBuffer.Size, alone.VtxBuffer.Size);
+    for (int i = 0; i < alone.VtxBuffer.Size; ++i) {
+      EXPECT_EQ(tip->DrawList->VtxBuffer[i].col, alone.VtxBuffer[i].col) << i;
+      EXPECT_FLOAT_EQ(tip->DrawList->VtxBuffer[i].pos.y, alone.VtxBuffer[i].pos.y) << i;
+    }
+    // Then the tooltip's own fill, in the base popup fill.
+    EXPECT_EQ(tip->DrawList->VtxBuffer[alone.VtxBuffer.Size].col, ImGui::GetColorU32(ImGuiCol_PopupBg));
+    const ImGuiWindow* own = ImGui::FindWindowByName("own_frame");
+    ASSERT_NE(own, nullptr);
+    for (const ImDrawVert& v : own->DrawList->VtxBuffer) EXPECT_NE(v.col & ~IM_COL32_A_MASK, 0u) << "no black shadow";
+  }
+}
+
 // The library's hint is the one slanted text style: drawn as a label and as the hint of the
 // library's search field, its glyphs lean right (the tops of the letters further right than
 // the same letters upright, their feet where they stand), while an upright style drawn the same

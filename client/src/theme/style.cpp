@@ -1,6 +1,7 @@
 #include "client/src/theme/style.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cfloat>
 #include <cstdio>
 #include <cstring>
@@ -184,6 +185,80 @@ void apply_style(ImGuiContext* ctx, AppTheme theme) {
   c[ImGuiCol_NavHighlight] = v4(t.accent);
   ctx->Style = style;
   m.base = style;
+  ImGui::SetCurrentContext(prev);
+}
+
+namespace {
+
+// Whether the window's list begins with its own background: a fill of one colour over exactly the
+// window's rectangle (its smoothed edge in the same colour, transparent). Windows that paint their
+// own frame leave the toolkit's background transparent, and it is then not drawn at all.
+bool begins_with_background(const ImGuiWindow& w) {
+  const ImDrawList& dl = *w.DrawList;
+  if (dl.VtxBuffer.Size < 3) return false;
+  const ImU32 first = dl.VtxBuffer[0].col;
+  if ((first & IM_COL32_A_MASK) == 0) return false;
+  ImVec2 lo = dl.VtxBuffer[0].pos, hi = lo;
+  for (const ImDrawVert& v : dl.VtxBuffer) {
+    if ((v.col & ~IM_COL32_A_MASK) != (first & ~IM_COL32_A_MASK)) break;
+    lo = ImMin(lo, v.pos);
+    hi = ImMax(hi, v.pos);
+  }
+  const ImVec2 wmin = w.Pos, wmax(w.Pos.x + w.Size.x, w.Pos.y + w.Size.y);
+  return std::abs(lo.x - wmin.x) <= 1 && std::abs(lo.y - wmin.y) <= 1 && std::abs(hi.x - wmax.x) <= 1 &&
+         std::abs(hi.y - wmax.y) <= 1;
+}
+
+// Puts what `front` holds before everything `dl` holds, so that it lies beneath it.
+void prepend(ImDrawList& dl, const ImDrawList& front) {
+  const int nv = front.VtxBuffer.Size, ni = front.IdxBuffer.Size;
+  if (nv == 0 || ni == 0) return;
+  ImVector<ImDrawVert> vtx;
+  vtx.resize(nv + dl.VtxBuffer.Size);
+  std::memcpy(vtx.Data, front.VtxBuffer.Data, sizeof(ImDrawVert) * std::size_t(nv));
+  if (dl.VtxBuffer.Size) std::memcpy(vtx.Data + nv, dl.VtxBuffer.Data, sizeof(ImDrawVert) * std::size_t(dl.VtxBuffer.Size));
+  ImVector<ImDrawIdx> idx;
+  idx.resize(ni + dl.IdxBuffer.Size);
+  std::memcpy(idx.Data, front.IdxBuffer.Data, sizeof(ImDrawIdx) * std::size_t(ni));
+  for (int i = 0; i < dl.IdxBuffer.Size; ++i) idx[ni + i] = static_cast<ImDrawIdx>(dl.IdxBuffer[i] + nv);
+  ImVector<ImDrawCmd> cmds;
+  for (const ImDrawCmd& c : front.CmdBuffer)
+    if (c.ElemCount > 0 && !c.UserCallback) cmds.push_back(c);
+  for (ImDrawCmd c : dl.CmdBuffer) {
+    c.IdxOffset += static_cast<unsigned int>(ni);
+    cmds.push_back(c);
+  }
+  dl.VtxBuffer.swap(vtx);
+  dl.IdxBuffer.swap(idx);
+  dl.CmdBuffer.swap(cmds);
+  dl._VtxWritePtr = dl.VtxBuffer.Data + dl.VtxBuffer.Size;
+  dl._IdxWritePtr = dl.IdxBuffer.Data + dl.IdxBuffer.Size;
+  dl._VtxCurrentIdx += static_cast<unsigned int>(nv);
+}
+
+}  // namespace
+
+ShadowShape popup_shadow(AppTheme theme, Rect popup, float rounding) {
+  return ShadowShape{popup, rounding, {0, 6}, 18, 0, rgba(0, 0, 0, is_dark(theme) ? 90 : 40)};
+}
+
+void popup_shadows(ImGuiContext* ctx) {
+  if (!ctx) return;
+  ImGuiContext* prev = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(ctx);
+  const AppTheme theme = active_theme(ctx);
+  ImDrawList front(ImGui::GetDrawListSharedData());
+  for (ImGuiWindow* w : ctx->Windows) {
+    if (!w->Active || w->Hidden || !w->DrawList || !(w->Flags & (ImGuiWindowFlags_Popup | ImGuiWindowFlags_Tooltip)))
+      continue;
+    if (!begins_with_background(*w)) continue;
+    front._ResetForNewFrame();
+    front.PushTextureID(ImGui::GetIO().Fonts->TexID);
+    front.PushClipRectFullScreen();
+    paint(&front, popup_shadow(theme, {{w->Pos.x, w->Pos.y}, {w->Pos.x + w->Size.x, w->Pos.y + w->Size.y}},
+                               w->WindowRounding));
+    prepend(*w->DrawList, front);
+  }
   ImGui::SetCurrentContext(prev);
 }
 
