@@ -51,6 +51,21 @@ TEST(ThemeStyle, WindowsAreOutlinedWithTheBorderRoleInEveryTheme) {
   }
 }
 
+// Panels (pages filling the window, the menu bar) stand on the panel fill: rgb(32, 28, 24) in
+// the dark theme, `background` in the light ones; child areas are not panels and stay
+// transparent in every theme.
+TEST(ThemeStyle, PanelsTakeThePanelFillAndChildAreasNone) {
+  for (AppTheme th : {AppTheme::DarkRosewood, AppTheme::IvoryWhite, AppTheme::SonataGold, AppTheme::Spruce,
+                      AppTheme::Nocturn}) {
+    SCOPED_TRACE(theme_index(th));
+    const Color32 want = th == AppTheme::DarkRosewood ? rgb(32, 28, 24) : tokens_for(th).background;
+    EXPECT_EQ(panel_fill(th), want);
+    Harness h(th);
+    EXPECT_EQ(ImGui::GetColorU32(ImGuiCol_MenuBarBg), to_toolkit(want));
+    EXPECT_EQ(ImGui::GetStyle().Colors[ImGuiCol_ChildBg].w, 0.0f);
+  }
+}
+
 TEST(ThemeStyle, SlotIsSavedWithTheToolkitMemoryAndReadBack) {
   auto fresh = [](const char* ini) {
     ImGuiContext* ctx = ImGui::CreateContext();

@@ -137,7 +137,9 @@ void apply_style(ImGuiContext* ctx, AppTheme theme) {
   ImVec4* c = style.Colors;
   if (is_dark(theme)) {
     c[ImGuiCol_WindowBg] = v4(rgb(24, 21, 18));
-    c[ImGuiCol_ChildBg] = v4(rgb(32, 28, 24));
+    // Child areas are scroll areas inside windows, not panels: as in the light themes, the
+    // toolkit's transparent default.
+    c[ImGuiCol_ChildBg] = v4(kTransparent);
     c[ImGuiCol_PopupBg] = v4(rgb(24, 21, 18));
     c[ImGuiCol_Border] = v4(t.border);
     c[ImGuiCol_FrameBg] = v4(rgb(20, 17, 16));
@@ -155,7 +157,7 @@ void apply_style(ImGuiContext* ctx, AppTheme theme) {
     c[ImGuiCol_SliderGrab] = v4(t.accent);
     c[ImGuiCol_SliderGrabActive] = v4(t.accent_bright);
     c[ImGuiCol_CheckMark] = v4(t.accent);
-    c[ImGuiCol_MenuBarBg] = v4(rgb(32, 28, 24));
+    c[ImGuiCol_MenuBarBg] = v4(panel_fill(theme));
   } else {
     c[ImGuiCol_WindowBg] = v4(spruce ? rgb(250, 245, 236) : t.surface);
     c[ImGuiCol_ChildBg] = v4(kTransparent);
@@ -177,7 +179,7 @@ void apply_style(ImGuiContext* ctx, AppTheme theme) {
     c[ImGuiCol_SliderGrab] = v4(t.accent);
     c[ImGuiCol_SliderGrabActive] = v4(t.accent_bright);
     c[ImGuiCol_CheckMark] = v4(t.accent);
-    c[ImGuiCol_MenuBarBg] = v4(t.background);
+    c[ImGuiCol_MenuBarBg] = v4(panel_fill(theme));
   }
   c[ImGuiCol_Separator] = v4(t.border);
   c[ImGuiCol_ScrollbarBg] = v4(kTransparent);
@@ -298,6 +300,8 @@ Color32 selection_fill(AppTheme theme) {
   }
   return t.accent;
 }
+
+Color32 panel_fill(AppTheme theme) { return is_dark(theme) ? rgb(32, 28, 24) : tokens_for(theme).background; }
 
 Color32 label_text(AppTheme theme) { return is_dark(theme) ? rgb(242, 221, 184) : tokens_for(theme).text; }
 

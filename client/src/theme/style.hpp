@@ -38,6 +38,9 @@ struct StateLook {
 };
 StateLook widget_look(AppTheme theme, WidgetState state);
 Color32 label_text(AppTheme theme);
+// The fill of a panel, a screen that fills the window or its edge (the start page, the activity
+// page, the menu bar): rgb(32, 28, 24) in the dark theme, `background` in the light ones.
+Color32 panel_fill(AppTheme theme);
 // The fill behind selected text and selected rows in the base style.
 Color32 selection_fill(AppTheme theme);
 // The outline of a selected item (its fill is the toolkit's header colour).
