@@ -25,6 +25,18 @@ using testing::Harness;
 
 ImVec2 centre(Rect r) { return {r.center().x, r.center().y}; }
 
+// Draws `body` once, rests the pointer on the widget `r` (set by `body`) for longer than the
+// tooltip delay, and gives back the tooltip window then shown, if any.
+const ImGuiWindow* rest_for_tooltip(Harness& h, const widgets::Response& r, const std::function<void()>& body) {
+  h.frame(body);
+  h.move(centre(r.rect));
+  for (int i = 0; i < 40; ++i) h.frame(body);
+  const ImGuiWindow* tip = nullptr;
+  for (ImGuiWindow* w : GImGui->Windows)
+    if (w->Active && (w->Flags & ImGuiWindowFlags_Tooltip)) tip = w;
+  return tip;
+}
+
 TEST(ThemeStyle, ActiveThemeSlotAndVisuals) {
   Harness h(AppTheme::Nocturn);
   EXPECT_EQ(active_theme(h.context()), AppTheme::Nocturn);
@@ -198,12 +210,7 @@ TEST(ThemeControls, HoverHelpIsFramedInTheBaseVisualsWhateverTheWindowPushed) {
       ImGui::End();
       ImGui::PopStyleVar(2);
     };
-    h.frame(body);
-    h.move(centre(r.rect));
-    for (int i = 0; i < 40; ++i) h.frame(body);
-    const ImGuiWindow* tip = nullptr;
-    for (ImGuiWindow* w : GImGui->Windows)
-      if (w->Active && (w->Flags & ImGuiWindowFlags_Tooltip)) tip = w;
+    const ImGuiWindow* tip = rest_for_tooltip(h, r, body);
     ASSERT_NE(tip, nullptr);
     EXPECT_FLOAT_EQ(tip->WindowPadding.x, 6);
     EXPECT_FLOAT_EQ(tip->WindowPadding.y, 6);
@@ -272,12 +279,7 @@ TEST(ThemeControls, ToolkitPopupsLieOnTheirShadow) {
       ImGui::End();
       ImGui::PopStyleColor();
     };
-    h.frame(body);
-    h.move(centre(r.rect));
-    for (int i = 0; i < 40; ++i) h.frame(body);
-    const ImGuiWindow* tip = nullptr;
-    for (ImGuiWindow* w : GImGui->Windows)
-      if (w->Active && (w->Flags & ImGuiWindowFlags_Tooltip)) tip = w;
+    const ImGuiWindow* tip = rest_for_tooltip(h, r, body);
     ASSERT_NE(tip, nullptr);
     // The shadow's geometry, exactly as painted alone, starts the tooltip's list.
     ImDrawList alone(ImGui::GetDrawListSharedData());
