@@ -60,8 +60,11 @@ class Harness {
                      ImGuiWindowFlags_NoBringToFrontOnFocus);
     body();
     ImGui::End();
+    if (before_render) before_render();
     ImGui::Render();
   }
+  // Run once all of a frame is drawn, just before it is rendered (as the program's last passes).
+  std::function<void()> before_render;
   void move(ImVec2 p) { ImGui::GetIO().MousePos = p; }
   void press(bool down = true) { ImGui::GetIO().MouseDown[0] = down; }
   // A click takes two frames: the press, then the release.

@@ -25,6 +25,18 @@ using testing::Harness;
 
 ImVec2 centre(Rect r) { return {r.center().x, r.center().y}; }
 
+// Draws `body` once, rests the pointer on the widget `r` (set by `body`) for longer than the
+// tooltip delay, and gives back the tooltip window then shown, if any.
+const ImGuiWindow* rest_for_tooltip(Harness& h, const widgets::Response& r, const std::function<void()>& body) {
+  h.frame(body);
+  h.move(centre(r.rect));
+  for (int i = 0; i < 40; ++i) h.frame(body);
+  const ImGuiWindow* tip = nullptr;
+  for (ImGuiWindow* w : GImGui->Windows)
+    if (w->Active && (w->Flags & ImGuiWindowFlags_Tooltip)) tip = w;
+  return tip;
+}
+
 TEST(ThemeStyle, ActiveThemeSlotAndVisuals) {
   Harness h(AppTheme::Nocturn);
   EXPECT_EQ(active_theme(h.context()), AppTheme::Nocturn);
@@ -48,6 +60,21 @@ TEST(ThemeStyle, WindowsAreOutlinedWithTheBorderRoleInEveryTheme) {
               to_toolkit(tokens_for(th).border))
         << app_theme_name(th);
     EXPECT_EQ(h.context()->Style.WindowBorderSize, 1);
+  }
+}
+
+// Panels (pages filling the window, the menu bar) stand on the panel fill: rgb(32, 28, 24) in
+// the dark theme, `background` in the light ones; child areas are not panels and stay
+// transparent in every theme.
+TEST(ThemeStyle, PanelsTakeThePanelFillAndChildAreasNone) {
+  for (AppTheme th : {AppTheme::DarkRosewood, AppTheme::IvoryWhite, AppTheme::SonataGold, AppTheme::Spruce,
+                      AppTheme::Nocturn}) {
+    SCOPED_TRACE(theme_index(th));
+    const Color32 want = th == AppTheme::DarkRosewood ? rgb(32, 28, 24) : tokens_for(th).background;
+    EXPECT_EQ(panel_fill(th), want);
+    Harness h(th);
+    EXPECT_EQ(ImGui::GetColorU32(ImGuiCol_MenuBarBg), to_toolkit(want));
+    EXPECT_EQ(ImGui::GetStyle().Colors[ImGuiCol_ChildBg].w, 0.0f);
   }
 }
 
@@ -183,12 +210,7 @@ TEST(ThemeControls, HoverHelpIsFramedInTheBaseVisualsWhateverTheWindowPushed) {
       ImGui::End();
       ImGui::PopStyleVar(2);
     };
-    h.frame(body);
-    h.move(centre(r.rect));
-    for (int i = 0; i < 40; ++i) h.frame(body);
-    const ImGuiWindow* tip = nullptr;
-    for (ImGuiWindow* w : GImGui->Windows)
-      if (w->Active && (w->Flags & ImGuiWindowFlags_Tooltip)) tip = w;
+    const ImGuiWindow* tip = rest_for_tooltip(h, r, body);
     ASSERT_NE(tip, nullptr);
     EXPECT_FLOAT_EQ(tip->WindowPadding.x, 6);
     EXPECT_FLOAT_EQ(tip->WindowPadding.y, 6);
@@ -234,6 +256,52 @@ TEST(ThemeControls, APressedChipOrSkinnedButtonKeepsItsFill) {
     EXPECT_EQ(testing::vertices_in(t.accent_wash, lo, hi), 0);
     h.press(false);
     h.frame(body);
+  }
+}
+
+// After the frame, a tooltip framed by the toolkit lies on its popup shadow (offset (0, 6), blur
+// 18, black at 40 in the light themes and 90 in the dark one), painted first in its list so that
+// the tooltip's own fill covers it; a window that paints its own frame gets none.
+TEST(ThemeControls, ToolkitPopupsLieOnTheirShadow) {
+  for (AppTheme th : {AppTheme::SonataGold, AppTheme::DarkRosewood}) {
+    SCOPED_TRACE(theme_index(th));
+    Harness h(th);
+    h.before_render = [&] { popup_shadows(h.context()); };
+    widgets::Response r;
+    auto body = [&] {
+      ImGui::SetCursorScreenPos({200, 200});
+      r = widgets::secondary_compact("Pencil");
+      r.fancy_tooltip("Draw freehand on the score.");
+      ImGui::PushStyleColor(ImGuiCol_WindowBg, 0);
+      ImGui::SetNextWindowPos({600, 200});
+      ImGui::Begin("own_frame", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+      ImGui::Text("its own");
+      ImGui::End();
+      ImGui::PopStyleColor();
+    };
+    const ImGuiWindow* tip = rest_for_tooltip(h, r, body);
+    ASSERT_NE(tip, nullptr);
+    // The shadow's geometry, exactly as painted alone, starts the tooltip's list.
+    ImDrawList alone(ImGui::GetDrawListSharedData());
+    alone._ResetForNewFrame();
+    alone.PushClipRectFullScreen();
+    const ShadowShape shadow = popup_shadow(th, {{tip->Pos.x, tip->Pos.y}, {tip->Pos.x + tip->Size.x, tip->Pos.y + tip->Size.y}},
+                                            tip->WindowRounding);
+    EXPECT_EQ(shadow.offset.y, 6);
+    EXPECT_EQ(shadow.blur, 18);
+    EXPECT_EQ(shadow.color, rgba(0, 0, 0, th == AppTheme::DarkRosewood ? 90 : 40));
+    paint(&alone, shadow);
+    ASSERT_GT(alone.VtxBuffer.Size, 0);
+    ASSERT_GT(tip->DrawList->VtxBuffer.Size, alone.VtxBuffer.Size);
+    for (int i = 0; i < alone.VtxBuffer.Size; ++i) {
+      EXPECT_EQ(tip->DrawList->VtxBuffer[i].col, alone.VtxBuffer[i].col) << i;
+      EXPECT_FLOAT_EQ(tip->DrawList->VtxBuffer[i].pos.y, alone.VtxBuffer[i].pos.y) << i;
+    }
+    // Then the tooltip's own fill, in the base popup fill.
+    EXPECT_EQ(tip->DrawList->VtxBuffer[alone.VtxBuffer.Size].col, ImGui::GetColorU32(ImGuiCol_PopupBg));
+    const ImGuiWindow* own = ImGui::FindWindowByName("own_frame");
+    ASSERT_NE(own, nullptr);
+    for (const ImDrawVert& v : own->DrawList->VtxBuffer) EXPECT_NE(v.col & ~IM_COL32_A_MASK, 0u) << "no black shadow";
   }
 }
 
@@ -826,6 +894,82 @@ TEST(ThemeEntrance, AWaitingBlocksWindowStillTakesClicks) {
   h.click({60, 50}, body);
   EXPECT_LT(alpha, 0.02f);  // still waiting for its turn when the click lands
   EXPECT_EQ(clicks, 1);
+}
+
+// The body of a content column has the column's width to lay out in, whatever the window's
+// width beyond it; the window's own width is back after the column.
+TEST(ThemeFrames, AContentColumnsBodyHasTheColumnsWidth) {
+  for (float display : {800.0f, 1040.0f + 12, 1600.0f, 2400.0f}) {
+    SCOPED_TRACE(display);
+    Harness h(AppTheme::SonataGold, {display, 800});
+    float outside = 0, inside = 0, after = 0, left = 0;
+    h.frame([&] {
+      outside = ImGui::GetContentRegionAvail().x;
+      widgets::content_column([&](int) {
+        inside = ImGui::GetContentRegionAvail().x;
+        left = ImGui::GetCursorScreenPos().x;
+      });
+      after = ImGui::GetContentRegionAvail().x;
+    });
+    const widgets::ContentColumn c = widgets::content_column_layout(outside);
+    EXPECT_FLOAT_EQ(inside, c.column_width);
+    EXPECT_FLOAT_EQ(left, ImGui::GetStyle().WindowPadding.x + c.left_gap);
+    EXPECT_FLOAT_EQ(after, outside);
+  }
+}
+
+// A field being edited is outlined in the fields' selection outline (`accent`), not in the
+// pressed outline (`accent_bright`); idle, in `border`.
+TEST(ThemeFields, AFieldBeingEditedTakesTheSelectionOutline) {
+  for (AppTheme th : {AppTheme::SonataGold, AppTheme::Nocturn, AppTheme::IvoryWhite}) {
+    SCOPED_TRACE(theme_index(th));
+    const Tokens t = tokens_for(th);
+    Harness h(th);
+    std::string text = "Andante";
+    widgets::Response r;
+    auto body = [&] {
+      ImGui::SetCursorScreenPos(ImVec2(40, 40));
+      r = widgets::sized_field("##edited", text, "", 15, Family::Proportional, widgets::style_fields, 300, 44, 12);
+    };
+    h.move({600, 600});
+    h.frame(body);
+    const ImVec2 lo{r.rect.min.x - 1, r.rect.min.y - 1}, hi{r.rect.max.x + 1, r.rect.max.y + 1};
+    EXPECT_GT(testing::vertices_in(t.border, lo, hi), 0) << "idle";
+    EXPECT_EQ(testing::vertices_in(t.accent, lo, hi), 0) << "idle";
+    h.click(centre(r.rect), body);
+    h.move({600, 600});
+    h.frame(body);
+    EXPECT_GT(testing::vertices_in(t.accent, lo, hi), 0) << "being edited";
+    EXPECT_EQ(testing::vertices_in(t.accent_bright, lo, hi), 0) << "being edited";
+  }
+}
+
+// The apple picture goes to the texture store once, whichever windows draw the Apple button, and
+// every window gets the same texture back.
+TEST(ThemeFrames, TheAppleLogoIsUploadedOnceWhicheverWindowDrawsIt) {
+  Harness h;
+  int uploads = 0;
+  const widgets::PictureUpload upload = [&](const std::string& name, std::uint32_t w, std::uint32_t hh,
+                                            std::vector<std::uint8_t> rgba, bool linear) {
+    ++uploads;
+    EXPECT_EQ(name, "zorv_apple_logo");
+    EXPECT_EQ(w, 128u);
+    EXPECT_EQ(hh, 128u);
+    EXPECT_EQ(rgba.size(), 128u * 128u * 4u);
+    EXPECT_TRUE(linear);
+    return std::optional<std::uint64_t>(7);
+  };
+  std::optional<std::uint64_t> here, there;
+  for (int i = 0; i < 3; ++i)
+    h.frame([&] {
+      here = widgets::apple_logo(upload);
+      ImGui::Begin("sign_in_elsewhere", nullptr, ImGuiWindowFlags_NoSavedSettings);
+      there = widgets::apple_logo(upload);
+      ImGui::End();
+    });
+  EXPECT_EQ(uploads, 1);
+  EXPECT_EQ(here, std::optional<std::uint64_t>(7));
+  EXPECT_EQ(there, std::optional<std::uint64_t>(7));
 }
 
 TEST(ThemeFrames, ShieldSwallowsClicksBeneath) {

@@ -32,6 +32,7 @@
 #include "client/src/rooms/presenter.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/theme/fonts.hpp"
+#include "client/src/theme/style.hpp"
 #include "client/src/theme/wood.hpp"
 #include "client/src/tools/selected_item.hpp"
 #include "client/src/tools/view_turn.hpp"
@@ -356,8 +357,13 @@ void zoom(BoardState& b, const BoardInputs& in, Out&, platform::shell::Frame& f)
 }
 
 // After everything of the frame is drawn: the Spruce theme dresses the toolkit's buttons and
-// window sheets in wood (nothing to do in the other themes).
-void paint_woodwork(BoardState&, const BoardInputs&, Out&, platform::shell::Frame& f) { theme::woodwork(f.imgui()); }
+// window sheets in wood (nothing to do in the other themes), then the toolkit's popups, menus and
+// tooltips get their shadow (after the wood pass, which finds its grain by where it lies in each
+// list, and the shadow moves that).
+void paint_woodwork(BoardState&, const BoardInputs&, Out&, platform::shell::Frame& f) {
+  theme::woodwork(f.imgui());
+  theme::popup_shadows(f.imgui());
+}
 
 // Last of the frame, once nothing more is drawn with the glyphs of this frame's atlas: the whole
 // glyph set built since the start is taken for the next frame, which the window is asked for.

@@ -40,6 +40,13 @@ theme::Rect last_item() {
   return {{a.x, a.y}, {b.x, b.y}};
 }
 
+void separator() {
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const float end = at.x + ImGui::GetContentRegionAvail().x;
+  ImGui::Dummy({0, 0});
+  ImGui::GetWindowDrawList()->AddLine(at, {end, at.y}, ImGui::GetColorU32(ImGuiCol_Separator));
+}
+
 void begin_framed_window(const char* title, theme::Vec2 size, bool* open, theme::Rect& where, bool centred) {
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos({vp->WorkPos.x + vp->WorkSize.x * 0.5f, vp->WorkPos.y + vp->WorkSize.y * 0.5f},
@@ -257,7 +264,7 @@ std::optional<da::LibraryAction> render_library(const lib::UserLibraryManifest& 
     hub.action.reset();
   }
   hub.strips();
-  ImGui::Separator();
+  separator();
   static const std::set<std::string> kNoneLive;
   hub.body(rooms.library, rooms.signed_in, rooms.live ? *rooms.live : kNoneLive);
   if (ui.inspector) {

@@ -189,7 +189,7 @@ std::optional<da::LibraryAction> render_room_inspector(library::RoomInspectorSta
     value_line(e.notes, l);
   ImGui::EndChild();
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, 6});
-  ImGui::Separator();
+  separator();
   ImGui::PopStyleVar();
   if (owner) {
     const bool unsaved = !(e == in.base);

@@ -239,7 +239,7 @@ std::optional<da::LibraryAction> render_inspector(const lib::UserLibraryManifest
                                  "Fingerings, cuts, the edition you teach from\u2026");
   ImGui::EndChild();
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, 6});
-  ImGui::Separator();
+  separator();
   ImGui::PopStyleVar();
   bool close = false;
   if (!in.confirm_delete) {

@@ -16,6 +16,9 @@ namespace client::library_window {
 
 // The rectangle of the last item the toolkit drew.
 theme::Rect last_item();
+// A 1-point line in the toolkit's separator colour across the width left on the line: within a
+// column or card it ends where they end, not at the window's edge.
+void separator();
 // The text without its leading and trailing blanks.
 std::string trimmed(std::string_view s);
 // Begins a window of this size (smaller where the screen is), first placed in the middle of the

@@ -9,6 +9,8 @@
 #include "client/src/history/history.hpp"
 #include "client/src/history/history_calls.hpp"
 #include "client/src/start_page/logic.hpp"
+#include "client/src/theme/draw.hpp"
+#include "client/src/theme/style.hpp"
 #include "client/src/widgets/controls.hpp"
 
 namespace client::start_page::start {
@@ -18,6 +20,15 @@ namespace commands = ::client::frame::commands;
 namespace {
 
 using commands::Command;
+
+// A page that fills the window is a panel: it stands on the theme's panel fill.
+void begin_page_panel(const char* name) {
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, theme::to_toolkit(theme::panel_fill(theme::active_theme())));
+  ImGui::Begin(name, nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                   ImGuiWindowFlags_NoBringToFrontOnFocus);
+  ImGui::PopStyleColor();
+}
 
 std::uint64_t unix_now() {
   using namespace std::chrono;
@@ -100,9 +111,7 @@ void activity_page(StartPageState& s, const StartInputs& in, StartCalls& calls, 
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(vp->WorkPos);
   ImGui::SetNextWindowSize(vp->WorkSize);
-  ImGui::Begin("##activity_page", nullptr,
-               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                   ImGuiWindowFlags_NoBringToFrontOnFocus);
+  begin_page_panel("##activity_page");
   const float w = ImGui::GetContentRegionAvail().x;
   const auto width_class = static_cast<std::uint8_t>(widgets::content_column_layout(w).size_class);
   ui::activity::ActivityView view = ap::build_view(s.activity, activity_in, width_class);
@@ -250,9 +259,7 @@ void start_page(StartPageState& s, const StartInputs& in, StartCalls& calls, com
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(vp->WorkPos);
   ImGui::SetNextWindowSize(vp->WorkSize);
-  ImGui::Begin("##start_page", nullptr,
-               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                   ImGuiWindowFlags_NoBringToFrontOnFocus);
+  begin_page_panel("##start_page");
   s.layout = {};
   start_page::assign_answer(s.last_action, start_page::render_start_page(view, &s.layout));
   ImGui::End();

@@ -1,6 +1,7 @@
 #include "client/src/theme/style.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cfloat>
 #include <cstdio>
 #include <cstring>
@@ -136,7 +137,9 @@ void apply_style(ImGuiContext* ctx, AppTheme theme) {
   ImVec4* c = style.Colors;
   if (is_dark(theme)) {
     c[ImGuiCol_WindowBg] = v4(rgb(24, 21, 18));
-    c[ImGuiCol_ChildBg] = v4(rgb(32, 28, 24));
+    // Child areas are scroll areas inside windows, not panels: as in the light themes, the
+    // toolkit's transparent default.
+    c[ImGuiCol_ChildBg] = v4(kTransparent);
     c[ImGuiCol_PopupBg] = v4(rgb(24, 21, 18));
     c[ImGuiCol_Border] = v4(t.border);
     c[ImGuiCol_FrameBg] = v4(rgb(20, 17, 16));
@@ -154,7 +157,7 @@ void apply_style(ImGuiContext* ctx, AppTheme theme) {
     c[ImGuiCol_SliderGrab] = v4(t.accent);
     c[ImGuiCol_SliderGrabActive] = v4(t.accent_bright);
     c[ImGuiCol_CheckMark] = v4(t.accent);
-    c[ImGuiCol_MenuBarBg] = v4(rgb(32, 28, 24));
+    c[ImGuiCol_MenuBarBg] = v4(panel_fill(theme));
   } else {
     c[ImGuiCol_WindowBg] = v4(spruce ? rgb(250, 245, 236) : t.surface);
     c[ImGuiCol_ChildBg] = v4(kTransparent);
@@ -176,7 +179,7 @@ void apply_style(ImGuiContext* ctx, AppTheme theme) {
     c[ImGuiCol_SliderGrab] = v4(t.accent);
     c[ImGuiCol_SliderGrabActive] = v4(t.accent_bright);
     c[ImGuiCol_CheckMark] = v4(t.accent);
-    c[ImGuiCol_MenuBarBg] = v4(t.background);
+    c[ImGuiCol_MenuBarBg] = v4(panel_fill(theme));
   }
   c[ImGuiCol_Separator] = v4(t.border);
   c[ImGuiCol_ScrollbarBg] = v4(kTransparent);
@@ -184,6 +187,80 @@ void apply_style(ImGuiContext* ctx, AppTheme theme) {
   c[ImGuiCol_NavHighlight] = v4(t.accent);
   ctx->Style = style;
   m.base = style;
+  ImGui::SetCurrentContext(prev);
+}
+
+namespace {
+
+// Whether the window's list begins with its own background: a fill of one colour over exactly the
+// window's rectangle (its smoothed edge in the same colour, transparent). Windows that paint their
+// own frame leave the toolkit's background transparent, and it is then not drawn at all.
+bool begins_with_background(const ImGuiWindow& w) {
+  const ImDrawList& dl = *w.DrawList;
+  if (dl.VtxBuffer.Size < 3) return false;
+  const ImU32 first = dl.VtxBuffer[0].col;
+  if ((first & IM_COL32_A_MASK) == 0) return false;
+  ImVec2 lo = dl.VtxBuffer[0].pos, hi = lo;
+  for (const ImDrawVert& v : dl.VtxBuffer) {
+    if ((v.col & ~IM_COL32_A_MASK) != (first & ~IM_COL32_A_MASK)) break;
+    lo = ImMin(lo, v.pos);
+    hi = ImMax(hi, v.pos);
+  }
+  const ImVec2 wmin = w.Pos, wmax(w.Pos.x + w.Size.x, w.Pos.y + w.Size.y);
+  return std::abs(lo.x - wmin.x) <= 1 && std::abs(lo.y - wmin.y) <= 1 && std::abs(hi.x - wmax.x) <= 1 &&
+         std::abs(hi.y - wmax.y) <= 1;
+}
+
+// Puts what `front` holds before everything `dl` holds, so that it lies beneath it.
+void prepend(ImDrawList& dl, const ImDrawList& front) {
+  const int nv = front.VtxBuffer.Size, ni = front.IdxBuffer.Size;
+  if (nv == 0 || ni == 0) return;
+  ImVector<ImDrawVert> vtx;
+  vtx.resize(nv + dl.VtxBuffer.Size);
+  std::memcpy(vtx.Data, front.VtxBuffer.Data, sizeof(ImDrawVert) * std::size_t(nv));
+  if (dl.VtxBuffer.Size) std::memcpy(vtx.Data + nv, dl.VtxBuffer.Data, sizeof(ImDrawVert) * std::size_t(dl.VtxBuffer.Size));
+  ImVector<ImDrawIdx> idx;
+  idx.resize(ni + dl.IdxBuffer.Size);
+  std::memcpy(idx.Data, front.IdxBuffer.Data, sizeof(ImDrawIdx) * std::size_t(ni));
+  for (int i = 0; i < dl.IdxBuffer.Size; ++i) idx[ni + i] = static_cast<ImDrawIdx>(dl.IdxBuffer[i] + nv);
+  ImVector<ImDrawCmd> cmds;
+  for (const ImDrawCmd& c : front.CmdBuffer)
+    if (c.ElemCount > 0 && !c.UserCallback) cmds.push_back(c);
+  for (ImDrawCmd c : dl.CmdBuffer) {
+    c.IdxOffset += static_cast<unsigned int>(ni);
+    cmds.push_back(c);
+  }
+  dl.VtxBuffer.swap(vtx);
+  dl.IdxBuffer.swap(idx);
+  dl.CmdBuffer.swap(cmds);
+  dl._VtxWritePtr = dl.VtxBuffer.Data + dl.VtxBuffer.Size;
+  dl._IdxWritePtr = dl.IdxBuffer.Data + dl.IdxBuffer.Size;
+  dl._VtxCurrentIdx += static_cast<unsigned int>(nv);
+}
+
+}  // namespace
+
+ShadowShape popup_shadow(AppTheme theme, Rect popup, float rounding) {
+  return ShadowShape{popup, rounding, {0, 6}, 18, 0, rgba(0, 0, 0, is_dark(theme) ? 90 : 40)};
+}
+
+void popup_shadows(ImGuiContext* ctx) {
+  if (!ctx) return;
+  ImGuiContext* prev = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(ctx);
+  const AppTheme theme = active_theme(ctx);
+  ImDrawList front(ImGui::GetDrawListSharedData());
+  for (ImGuiWindow* w : ctx->Windows) {
+    if (!w->Active || w->Hidden || !w->DrawList || !(w->Flags & (ImGuiWindowFlags_Popup | ImGuiWindowFlags_Tooltip)))
+      continue;
+    if (!begins_with_background(*w)) continue;
+    front._ResetForNewFrame();
+    front.PushTextureID(ImGui::GetIO().Fonts->TexID);
+    front.PushClipRectFullScreen();
+    paint(&front, popup_shadow(theme, {{w->Pos.x, w->Pos.y}, {w->Pos.x + w->Size.x, w->Pos.y + w->Size.y}},
+                               w->WindowRounding));
+    prepend(*w->DrawList, front);
+  }
   ImGui::SetCurrentContext(prev);
 }
 
@@ -223,6 +300,8 @@ Color32 selection_fill(AppTheme theme) {
   }
   return t.accent;
 }
+
+Color32 panel_fill(AppTheme theme) { return is_dark(theme) ? rgb(32, 28, 24) : tokens_for(theme).background; }
 
 Color32 label_text(AppTheme theme) { return is_dark(theme) ? rgb(242, 221, 184) : tokens_for(theme).text; }
 

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "client/src/theme/app_theme.hpp"
+#include "client/src/theme/shapes.hpp"
 #include "client/src/theme/tokens.hpp"
 
 struct ImGuiContext;
@@ -37,6 +38,9 @@ struct StateLook {
 };
 StateLook widget_look(AppTheme theme, WidgetState state);
 Color32 label_text(AppTheme theme);
+// The fill of a panel, a screen that fills the window or its edge (the start page, the activity
+// page, the menu bar): rgb(32, 28, 24) in the dark theme, `background` in the light ones.
+Color32 panel_fill(AppTheme theme);
 // The fill behind selected text and selected rows in the base style.
 Color32 selection_fill(AppTheme theme);
 // The outline of a selected item (its fill is the toolkit's header colour).
@@ -45,6 +49,13 @@ StateLook selection_look(AppTheme theme);
 // The base visuals apply_style installed in the current context, whatever a window has pushed
 // over them since; none before the first apply_style.
 const ImGuiStyle* base_style();
+
+// The shadow of a popup, menu or tooltip of the base visuals: offset (0, 6), blur 18, black at
+// alpha 90 in the dark theme and 40 in the light ones.
+ShadowShape popup_shadow(AppTheme theme, Rect popup, float rounding);
+// After everything of the frame is drawn: lays that shadow under every popup, menu and tooltip
+// framed by the toolkit (those that paint their own frame keep it).
+void popup_shadows(ImGuiContext* ctx);
 
 // Text styles installed by apply_style (sizes in points).
 struct TextStyles {

@@ -114,6 +114,17 @@ void show_tooltip_for(const Response& r, float width, const std::function<void()
 
 bool hover_help(const Response& r) { return r.hovered && theme::hover_help_ready(); }
 
+// Runs `content` with the current window's available width ending at `right` (or sooner).
+void with_right_edge(float right, const std::function<void()>& content) {
+  ImGuiWindow* win = ImGui::GetCurrentWindow();
+  const float saved_content = win->ContentRegionRect.Max.x, saved_work = win->WorkRect.Max.x;
+  win->ContentRegionRect.Max.x = std::min(saved_content, right);
+  win->WorkRect.Max.x = std::min(saved_work, right);
+  content();
+  win->ContentRegionRect.Max.x = saved_content;
+  win->WorkRect.Max.x = saved_work;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -643,7 +654,8 @@ void content_column(const std::function<void(int)>& body) {
   ImGui::BeginGroup();
   ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + c.column_width);
   ImGui::Dummy(ImVec2(c.column_width, 0));
-  body(c.size_class);
+  // The body's available width ends at the column's right edge.
+  with_right_edge(start.x + c.left_gap + c.column_width, [&] { body(c.size_class); });
   ImGui::PopTextWrapPos();
   ImGui::EndGroup();
   ImGui::Dummy(ImVec2(0, 48));
@@ -653,16 +665,17 @@ ChipStyle google_provider_style() { return {theme::rgb(20, 17, 16), theme::rgb(2
 ChipStyle apple_provider_style() { return {theme::rgb(38, 26, 14), theme::rgb(237, 228, 214), theme::rgb(90, 74, 56), 15}; }
 
 std::optional<std::uint64_t> apple_logo(const PictureUpload& upload) {
-  ImGuiStorage* memory = ImGui::GetStateStorage();
-  const ImGuiID key = ImHashStr("zorv_apple_logo");
-  if (void* held = memory->GetVoidPtr(key)) return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(held));
+  // Kept in the context's temporary memory under one key, whichever window draws the button.
+  // (A texture number below 2^53, as every handle of the store is, is exact as a double.)
+  const std::uint32_t key = ImHashStr("zorv_apple_logo");
+  if (const std::optional<double> held = theme::temp_get(key)) return static_cast<std::uint64_t>(*held);
   if (!upload) return std::nullopt;
   std::optional<platform::shell::IconData> picture = platform::shell::decode_icon(embedded::apple_logo_png());
   if (!picture) return std::nullopt;
   const std::optional<std::uint64_t> texture =
       upload("zorv_apple_logo", picture->width, picture->height, std::move(picture->rgba), true);
   if (!texture || *texture == 0) return std::nullopt;
-  memory->SetVoidPtr(key, reinterpret_cast<void*>(static_cast<std::uintptr_t>(*texture)));
+  theme::temp_set(key, static_cast<double>(*texture));
   return texture;
 }
 
@@ -693,7 +706,7 @@ Response provider_button(std::string_view l, const ChipStyle& s, std::optional<s
 FieldStyle style_fields() {
   theme::Tokens t = theme::tokens();
   // The selection keeps the base style's fill: the fields' visuals change only their outlines.
-  return {t.field, t.border, t.accent, t.accent_bright, theme::selection_fill(theme::active_theme()), 12};
+  return {t.field, t.border, t.accent, t.accent_bright, t.accent, theme::selection_fill(theme::active_theme()), 12};
 }
 
 FieldStyle style_library_fields() {
@@ -718,7 +731,9 @@ text_edit::EditorOptions field_options(const FieldStyle& s, float font_size, the
   o.width = w;
   o.height = h;
   o.margin = {p, vertical_text_margin(h, font_size)};
-  o.look = {s.background, s.idle, s.hovered, s.focused, 1, s.rounding};
+  // A press gives the field the keyboard at once, so what it shows while pressed is the outline
+  // of a field being edited.
+  o.look = {s.background, s.idle, s.hovered, s.selection_outline, 1, s.rounding};
   return o;
 }
 
@@ -802,13 +817,7 @@ Response container(std::string_view id_source, theme::Vec2 margin_lr_tb_x, theme
   ImGui::BeginGroup();
   ImGui::Dummy(ImVec2(std::max(avail - 2 * margin_lr_tb_x.x, 0.0f), 0));
   // The content's available width ends at the right margin.
-  ImGuiWindow* win = ImGui::GetCurrentWindow();
-  const float saved_content = win->ContentRegionRect.Max.x, saved_work = win->WorkRect.Max.x;
-  win->ContentRegionRect.Max.x = std::min(saved_content, p.x + avail - margin_lr_tb_x.y);
-  win->WorkRect.Max.x = std::min(saved_work, p.x + avail - margin_lr_tb_x.y);
-  content();
-  win->ContentRegionRect.Max.x = saved_content;
-  win->WorkRect.Max.x = saved_work;
+  with_right_edge(p.x + avail - margin_lr_tb_x.y, content);
   ImGui::EndGroup();
   float bottom = ImGui::GetItemRectMax().y + margin_y.y;
   theme::Rect R{theme::vv(p), {p.x + avail, bottom}};

@@ -158,8 +158,8 @@ using PictureUpload = std::function<std::optional<std::uint64_t>(const std::stri
                                                                  std::uint32_t height, std::vector<std::uint8_t> rgba,
                                                                  bool linear)>;
 // The apple picture compiled into the program, uploaded as "zorv_apple_logo" with linear
-// filtering on the first call in a window and kept in the toolkit's memory of that window (not
-// saved) for the calls after; none when the picture does not decode or nothing takes it.
+// filtering on the first call and kept in the context's temporary memory (not saved) for the
+// calls after; none when the picture does not decode or nothing takes it.
 std::optional<std::uint64_t> apple_logo(const PictureUpload& upload);
 ChipStyle google_provider_style();
 ChipStyle apple_provider_style();
@@ -170,8 +170,11 @@ void end_modal();
 theme::Rect current_window_rect();
 
 // Text fields.
+// A field's visuals: its background, its outline idle, hovered and pressed, the outline of a
+// field being edited (the toolkit's selection outline, as the field has the keyboard) and the
+// fill behind selected text.
 struct FieldStyle {
-  theme::Color32 background, idle, hovered, focused, selection;
+  theme::Color32 background, idle, hovered, pressed, selection_outline, selection;
   float rounding;
 };
 FieldStyle style_fields();
