@@ -128,6 +128,12 @@ TEST(CanvasViewerSpan, StoredSpanKeyAndValues) {
   EXPECT_EQ(viewer_zoom_span_key("Ada"), "viewer_zoom_span:Ada");
   EXPECT_FLOAT_EQ(*accept_stored_span(0.75), 0.75f);
   EXPECT_GT(*accept_stored_span(std::ldexp(1.0, -149)), 0.0f);
+  // A number that rounds to the largest 32-bit float is finite as one; from halfway to the next
+  // power of two it rounds to infinity.
+  const double largest = std::numeric_limits<float>::max();
+  EXPECT_EQ(accept_stored_span(largest), std::numeric_limits<float>::max());
+  EXPECT_EQ(accept_stored_span(largest + std::ldexp(1.0, 102)), std::numeric_limits<float>::max());
+  EXPECT_EQ(accept_stored_span(largest + std::ldexp(1.0, 103)), std::nullopt);
   for (double bad : {0.0, -0.5, std::ldexp(1.0, -150), 1e300, std::numeric_limits<double>::infinity(),
                      std::numeric_limits<double>::quiet_NaN()})
     EXPECT_EQ(accept_stored_span(bad), std::nullopt) << bad;

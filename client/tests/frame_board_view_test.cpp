@@ -158,6 +158,52 @@ TEST_F(BoardFrameTest, CtrlEqualsZoomsAndRendersAgainOnceTheZoomRests) {
   EXPECT_TRUE(app->document->pdf_bytes.has_value());
 }
 
+// A zoom key or Control with the wheel at a limit still counts as a zoom: the zoom stays at the
+// limit and the pages are rendered again once it rests, as after any other zoom; Control and "0"
+// at 1 changes nothing and starts nothing.
+TEST_F(BoardFrameTest, AZoomAtALimitIsStillAZoomChange) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  sh::Modifiers ctrl;
+  ctrl.ctrl = true;
+  ctrl.command = true;
+  struct Case {
+    const char* what;
+    float at;
+    std::function<void()> input;
+    bool rerenders;
+  };
+  const Case cases[] = {
+      {"Ctrl and = at 5", 5.0f, [&] { h.tap_key(sh::Key::Equals, ctrl); }, true},
+      {"Ctrl and - at 0.25", 0.25f, [&] { h.tap_key(sh::Key::Minus, ctrl); }, true},
+      {"Ctrl and the wheel up at 5", 5.0f, [&] { h.scroll({0, 3}, ctrl); }, true},
+      {"Ctrl and the wheel down at 0.25", 0.25f, [&] { h.scroll({0, -3}, ctrl); }, true},
+      {"Ctrl and 0 at 1", 1.0f, [&] { h.tap_key(sh::Key::Num0, ctrl); }, false},
+  };
+  for (const Case& c : cases) {
+    app->document->zoom_factor = c.at;
+    // Whatever the last case started has rested and run.
+    h.advance(600ms);
+    h.run_frames_until_idle(*app, 4);
+    ASSERT_TRUE(run_until_pages(h, *app));
+    ASSERT_FALSE(app->board->pages.zoom_timers.due().has_value());
+    // Each load the board starts is told afresh which pages it wants.
+    const pdf::PageWants* job = app->board->pages.wants.get();
+    c.input();
+    h.run_frames_until_idle(*app, 4);
+    EXPECT_FLOAT_EQ(app->document->zoom_factor, c.at) << c.what;
+    EXPECT_EQ(app->board->pages.zoom_timers.due().has_value(), c.rerenders) << c.what << ": the change stamped";
+    EXPECT_EQ(app->board->pages.wants.get(), job) << c.what << ": nothing before the zoom rests";
+    h.advance(600ms);
+    h.run_frame(*app);
+    EXPECT_EQ(app->board->pages.wants.get() != job, c.rerenders) << c.what << ": rendered again";
+    if (c.rerenders) {
+      EXPECT_EQ(app->board->pages.kind, pdf::LoadKind::ZoomRerender) << c.what;
+    }
+  }
+}
+
 TEST_F(BoardFrameTest, CtrlWheelZoomsAndAPlainWheelDoesNot) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score().string()});

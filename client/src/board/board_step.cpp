@@ -320,9 +320,7 @@ void drain_pages(BoardState& b, const BoardInputs& in, Out&, platform::shell::Fr
 }
 
 void zoom_to(BoardState& b, const BoardInputs& in, platform::shell::Frame& f, float zoom) {
-  zoom = canvas::clamp_zoom(zoom);
-  if (zoom == in.document->zoom_factor) return;
-  in.document->zoom_factor = zoom;
+  in.document->zoom_factor = canvas::clamp_zoom(zoom);
   b.pages.zoom_timers.zoom_changed(f.now());
   in.calls->note_user_zoom_change(f.now());
   f.request_repaint();

@@ -55,8 +55,8 @@ void seed(BoardState& b, const history::HistoryConfig& config);
 // for the zoom; a wheel turned with Command held zooms and is taken out of the input, so that it
 // does not also scroll the board.
 void gather_zoom_input(BoardState& b, platform::shell::RawInput& input);
-// The zoom becomes `zoom` (clamped); a change starts the timers of the re-render and of the
-// viewer's zoom span.
+// The user zoomed: the zoom becomes `zoom` (clamped), and the timers of the re-render and of the
+// viewer's zoom span start, also when a limit kept the zoom where it was.
 void zoom_to(BoardState& b, const BoardInputs& in, platform::shell::Frame& f, float zoom);
 // The room as the page view sees it: who presents (as the room's document `doc` names it) and
 // the layout that presenter last reported.

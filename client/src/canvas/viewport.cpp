@@ -125,8 +125,12 @@ std::string viewer_zoom_span_key(std::string_view user_name) { return fmt::forma
 std::optional<float> accept_stored_span(double stored) {
   // 2^-150: below the smallest 32-bit float, so anything above it is still positive as one.
   if (!(stored > std::ldexp(1.0, -150))) return std::nullopt;
-  if (stored > std::numeric_limits<float>::max()) return std::nullopt;
-  const float f = static_cast<float>(stored);
+  // As a 32-bit float it rounds to the nearest: up to halfway past the largest float it is that
+  // float, from there on infinity (the conversion of such a number is left undefined, so it is
+  // not made).
+  const double largest = std::numeric_limits<float>::max();
+  if (!(stored < largest + std::ldexp(1.0, 103))) return std::nullopt;
+  const float f = stored > largest ? std::numeric_limits<float>::max() : static_cast<float>(stored);
   if (!std::isfinite(f)) return std::nullopt;
   return f;
 }

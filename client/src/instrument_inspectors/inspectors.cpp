@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "client/src/canvas/overlays/diagram_editor.hpp"
 #include "client/src/canvas/paint/record_painters.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/widgets/controls.hpp"
@@ -58,8 +59,7 @@ Frame show_panel(std::string_view id, Rect r, const Shapes& shapes, std::string_
   const bool pos_known = ImGui::IsMousePosValid();
   if (pos_known && f.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left))
     f.primary_click = Vec2{io.MousePos.x, io.MousePos.y};
-  for (int b = 0; b < ImGuiMouseButton_COUNT; ++b)
-    if (pos_known && ImGui::IsMouseClicked(b)) f.any_click = Vec2{io.MousePos.x, io.MousePos.y};
+  f.any_click = canvas::overlays::click_of_any_button();
   ImGui::End();
   ImGui::PopStyleColor();
   ImGui::PopStyleVar(2);
