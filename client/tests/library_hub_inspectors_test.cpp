@@ -95,6 +95,14 @@ TEST(LibraryHubFaces, RoomCardsWalkInAndTheOwnersInspectorSaves) {
   saved.title = "Partita No. 2";
   const document_actions::LibraryAction save = act::SaveRoomInfo{"XNZD5RKHFA", saved};
   EXPECT_EQ(hub.got.back(), save);
+  // The participants sit under the lists, past the inspector's fold: scrolled to first.
+  h.move(centre(hub.layout.room_inspector));
+  for (int i = 0; i < 6; ++i) {
+    ImGui::GetIO().MouseWheel = -1;
+    h.frame(body);
+  }
+  ASSERT_LE(rect_of(hub.layout.room_members, "lou").max.y, hub.layout.room_inspector_save.min.y)
+      << "the faces scrolled into view";
   h.click(centre(rect_of(hub.layout.room_members, "lou")), body);
   EXPECT_EQ(hub.got.back(), document_actions::LibraryAction{act::ShowPerson{"lou"}});
   EXPECT_FALSE(hub.ui.room_inspector) << "a face leads away from the inspector";

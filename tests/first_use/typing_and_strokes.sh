@@ -105,7 +105,7 @@ if not first or page_origin(first) is None:
     sys.exit(1)
 
 # --- Typing: forty characters, 12 ms apart, into the search field -------------------------------
-FIELD_OUTLINE = (0xBA, 0x77, 0x28)  # the focused field's outline in the first theme
+FIELD_OUTLINE = (0x94, 0x55, 0x17)  # the focused field's selection outline (the accent) in the first theme
 
 
 def field_of(img):
