@@ -14,6 +14,7 @@
 #include "client/src/app/ticks_calls.hpp"
 #include "client/src/audio/score_player.hpp"
 #include "client/src/ticks/ticks_state.hpp"
+#include "client/src/tools/tool_styles.hpp"
 #include "client/src/instrument_frame/passage_audition_state.hpp"
 #include "client/src/instrument_steps/instrument_step_audition.hpp"
 #include "client/tests/app_instrument_fixture.hpp"
@@ -497,6 +498,38 @@ TEST_F(AppInstrumentTest, EachMarkBeingDraggedOutShowsUntilItIsLetGo) {
       EXPECT_GT(highlighter_shapes(*app), idle_ink) << "the stored voice mark is painted";
     }
   }
+}
+
+// A slur takes the tool's armed letter size and articulation, both while it is dragged out and
+// once stored: the preview and the stored slur paint the same letter.
+TEST_F(AppInstrumentTest, ADraggedSlurCarriesTheToolsArticulationAndLetterSize) {
+  app->tool_styles->ligado_articulation = "H";
+  app->tool_styles->ligado_text_size = 18;
+  clear_selection(*app);
+  pick(ToolType::Ligado);
+  const sh::Vec2 from = on_page(*app, 0, 0.25f, 0.5f), to = on_page(*app, 0, 0.55f, 0.53f);
+  h.move_pointer(from);
+  h.run_frames_until_idle(*app, 4);
+  const std::size_t idle = marks_shapes(*app);
+  h.press();
+  h.run_frame(*app);
+  for (int i = 1; i <= 8; ++i) {
+    const float t = static_cast<float>(i) / 8;
+    h.move_pointer({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+    h.run_frame(*app);
+  }
+  const std::size_t drawing = marks_shapes(*app);
+  EXPECT_GE(drawing, idle + 2) << "the curve and its letter";
+  h.release();
+  h.run_frames_until_idle(*app, 8);
+  const auto slurs = stored_ligados(*app);
+  ASSERT_EQ(slurs.size(), 1u);
+  EXPECT_EQ(slurs.begin()->second.articulation, "H");
+  EXPECT_FLOAT_EQ(slurs.begin()->second.text_size, 18.0f);
+  clear_selection(*app);
+  h.move_pointer(on_page(*app, 0, 0.9f, 0.95f));
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_EQ(marks_shapes(*app), drawing) << "the stored slur paints what its preview painted";
 }
 
 // Below full size a drag shorter than the toolkit's drag threshold still spans more than 6 page

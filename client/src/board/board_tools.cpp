@@ -393,8 +393,7 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
     tools::PinTarget pins{doc, *t.written, me, access};
     pins.selection = &t.selection;
     tools::PlaceTarget place{doc, *t.written, in_room, me};
-    place.ligado.color = styles.ligado_color;
-    place.ligado.thickness = styles.ligado_thickness;
+    place.ligado = tools::armed_ligado(styles);
     // A slur being dragged out shows in the look the release stores it with.
     drawing.ligado_style = {place.ligado.color, place.ligado.thickness, place.ligado.text_size,
                             place.ligado.articulation};
