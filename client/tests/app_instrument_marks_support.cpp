@@ -29,6 +29,7 @@ void clear_selection(PdfViewerApp& app) { app.board->tools->selection.reset(); }
 void select(PdfViewerApp& app, const tools::SelectedItem& item) { app.board->tools->selection = item; }
 std::optional<tools::SelectedItem> selection(const PdfViewerApp& app) { return app.board->tools->selection; }
 std::size_t marks_shapes(const PdfViewerApp& app) { return app.board->drawn.marks_shapes; }
+std::size_t highlighter_shapes(const PdfViewerApp& app) { return app.board->drawn.highlighter_shapes; }
 std::optional<std::pair<std::uint16_t, std::array<float, 4>>> audition_selection(const PdfViewerApp& app) {
   return app.board->tools->page.audition.selection;
 }

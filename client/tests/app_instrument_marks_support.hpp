@@ -127,6 +127,8 @@ void clear_selection(PdfViewerApp& app);
 void select(PdfViewerApp& app, const tools::SelectedItem& item);
 std::optional<tools::SelectedItem> selection(const PdfViewerApp& app);
 std::size_t marks_shapes(const PdfViewerApp& app);
+// The highlighter ink's plain shapes over the visible pages in the last frame.
+std::size_t highlighter_shapes(const PdfViewerApp& app);
 // The passage audition's selection: its page and normalised rectangle (left, top, right, bottom).
 std::optional<std::pair<std::uint16_t, std::array<float, 4>>> audition_selection(const PdfViewerApp& app);
 // Whether a reading of the score has arrived.

@@ -14,6 +14,7 @@
 #include "client/src/app/ticks_calls.hpp"
 #include "client/src/audio/score_player.hpp"
 #include "client/src/ticks/ticks_state.hpp"
+#include "client/src/tools/tool_styles.hpp"
 #include "client/src/instrument_frame/passage_audition_state.hpp"
 #include "client/src/instrument_steps/instrument_step_audition.hpp"
 #include "client/tests/app_instrument_fixture.hpp"
@@ -430,6 +431,105 @@ TEST_F(AppInstrumentTest, AStringGuideBeingDrawnShowsUntilItIsPlaced) {
     h.run_frames_until_idle(*app, 6);
     EXPECT_EQ(marks_shapes(*app), drawing) << "the stored guide paints what its preview painted";
   }
+}
+
+// Each mark dragged out with the button down shows under the pointer in its tool's look, on the
+// page of the press, and is gone once the button is let go: then the stored mark paints in its
+// place (the barre after its dial, the voice mark smoothed into the highlighter's ink).
+TEST_F(AppInstrumentTest, EachMarkBeingDraggedOutShowsUntilItIsLetGo) {
+  struct Case {
+    const char* name;
+    ToolType tool;
+    std::optional<Stored> stored;  // none: the voice mark, counted by its ink
+    bool same_as_stored;           // the stored mark paints exactly what the preview painted
+  };
+  const std::vector<Case> cases = {
+      {"barre", ToolType::Barre, Stored::Barres, false},
+      {"slur", ToolType::Ligado, Stored::Ligados, true},
+      {"metric ruler", ToolType::MetricRuler, Stored::MetricRulers, false},
+      {"pedal line", ToolType::PianoPedalLine, Stored::PianoGuides, true},
+      {"hairpin", ToolType::HairpinGuide, Stored::HairpinGuides, true},
+      {"masking tape", ToolType::MaskingTape, Stored::Masks, true},
+      {"voice mark", ToolType::VoiceHighlighter, std::nullopt, false},
+  };
+  float v = 0.3f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clear_selection(*app);
+    pick(c.tool);
+    const sh::Vec2 from = on_page(*app, 0, 0.25f, v), to = on_page(*app, 0, 0.55f, v + 0.03f);
+    v += 0.08f;
+    h.move_pointer(from);
+    h.run_frames_until_idle(*app, 4);
+    const std::size_t idle = marks_shapes(*app), idle_ink = highlighter_shapes(*app);
+    const std::size_t stored = c.stored ? stored_count(*app, *c.stored) : 0;
+    h.press();
+    h.run_frame(*app);
+    for (int i = 1; i <= 8; ++i) {
+      const float t = static_cast<float>(i) / 8;
+      h.move_pointer({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+      h.run_frame(*app);
+    }
+    const std::size_t drawing = marks_shapes(*app), drawing_ink = highlighter_shapes(*app);
+    if (c.stored) {
+      EXPECT_EQ(stored_count(*app, *c.stored), stored) << "nothing is stored while the drag goes on";
+      EXPECT_GT(drawing, idle) << "the mark being dragged out is painted under the pointer";
+    } else {
+      EXPECT_GT(drawing_ink, idle_ink) << "the voice being traced is in the highlighter's ink";
+    }
+    h.release();
+    h.run_frames_until_idle(*app, 8);
+    if (c.tool == ToolType::Barre) {
+      EXPECT_EQ(marks_shapes(*app), idle) << "with the button up the dial waits and no preview is left";
+      ASSERT_TRUE(barre_dial(*app));
+      click_in_frames(h, *app, {from.x + 80 * std::sin(0.41887903f * 3), from.y - 80 * std::cos(0.41887903f * 3)});
+    }
+    if (c.stored) {
+      ASSERT_EQ(stored_count(*app, *c.stored), stored + 1);
+    }
+    clear_selection(*app);
+    h.move_pointer(on_page(*app, 0, 0.9f, 0.95f));
+    h.run_frames_until_idle(*app, 6);
+    if (c.same_as_stored) {
+      EXPECT_EQ(marks_shapes(*app), drawing) << "the stored mark paints what its preview painted";
+    } else if (c.stored) {
+      EXPECT_GT(marks_shapes(*app), idle) << "the stored mark is painted";
+    } else {
+      EXPECT_GT(highlighter_shapes(*app), idle_ink) << "the stored voice mark is painted";
+    }
+  }
+}
+
+// A slur takes the tool's armed letter size and articulation, both while it is dragged out and
+// once stored: the preview and the stored slur paint the same letter.
+TEST_F(AppInstrumentTest, ADraggedSlurCarriesTheToolsArticulationAndLetterSize) {
+  app->tool_styles->ligado_articulation = "H";
+  app->tool_styles->ligado_text_size = 18;
+  clear_selection(*app);
+  pick(ToolType::Ligado);
+  const sh::Vec2 from = on_page(*app, 0, 0.25f, 0.5f), to = on_page(*app, 0, 0.55f, 0.53f);
+  h.move_pointer(from);
+  h.run_frames_until_idle(*app, 4);
+  const std::size_t idle = marks_shapes(*app);
+  h.press();
+  h.run_frame(*app);
+  for (int i = 1; i <= 8; ++i) {
+    const float t = static_cast<float>(i) / 8;
+    h.move_pointer({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+    h.run_frame(*app);
+  }
+  const std::size_t drawing = marks_shapes(*app);
+  EXPECT_GE(drawing, idle + 2) << "the curve and its letter";
+  h.release();
+  h.run_frames_until_idle(*app, 8);
+  const auto slurs = stored_ligados(*app);
+  ASSERT_EQ(slurs.size(), 1u);
+  EXPECT_EQ(slurs.begin()->second.articulation, "H");
+  EXPECT_FLOAT_EQ(slurs.begin()->second.text_size, 18.0f);
+  clear_selection(*app);
+  h.move_pointer(on_page(*app, 0, 0.9f, 0.95f));
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_EQ(marks_shapes(*app), drawing) << "the stored slur paints what its preview painted";
 }
 
 // Below full size a drag shorter than the toolkit's drag threshold still spans more than 6 page

@@ -245,23 +245,100 @@ std::optional<tools::SelectedItem> focused_staff_clicked(const platform::crdt::D
   return tools::SelectedItem{tools::SelKind::StaffBar, hit->first};
 }
 
-// The bowed-string guide the guide tool is drawing on this page, with the tool's look, so that
-// the page shows it under the pointer until the button is let go (where it is then placed).
-void violin_guide_in_progress(tools::ToolType tool, const tools::PageToolInput& in, const InstrumentTools& it,
-                              const tools::ToolStyles& styles, canvas::paint::MarksInProgress& drawing) {
-  namespace vg = shared::violin_guide;
-  drawing.violin_guide_drag.reset();
-  if (tool != tools::ToolType::ShiftGuide && tool != tools::ToolType::BowDivisionRuler) return;
-  if (!it.drag_from || it.drag_from->first != in.page || !ImGui::IsMouseDown(ImGuiMouseButton_Left)) return;
+// A drag from a press on this page to `now` while the primary button is down; none otherwise, so
+// a mark being dragged out shows from the press until the release places it, on its own page.
+std::optional<canvas::paint::DragInProgress> held_drag(const tools::PageToolInput& in,
+                                                       const std::optional<tools::PagePoint>& press,
+                                                       std::optional<tools::Vec2> now) {
+  if (!press || press->first != in.page || !now || !ImGui::IsMouseDown(ImGuiMouseButton_Left)) return std::nullopt;
+  return canvas::paint::DragInProgress{in.page, press->second, in.page, *now};
+}
+
+// The pointer on this page, clamped to it, as the guide tools end their drags.
+tools::Vec2 pointer_on_page(const tools::PageToolInput& in) {
   const ImVec2 m = ImGui::GetIO().MousePos;
   const tools::Vec2 now = in.normalise({m.x, m.y});
-  drawing.violin_guide_drag = canvas::paint::DragInProgress{
-      in.page, it.drag_from->second, in.page, {std::clamp(now[0], 0.0f, 1.0f), std::clamp(now[1], 0.0f, 1.0f)}};
-  vg::ViolinGuideData& g = drawing.violin_guide_tool;
-  g.kind = tool == tools::ToolType::ShiftGuide ? vg::ViolinGuideKind::Shift : vg::ViolinGuideKind::BowRuler;
-  g.style = styles.violin_guide_style.sanitized();
-  g.color = styles.violin_guide_color;
-  g.width = vg::clamp_width(styles.violin_guide_width);
+  return {std::clamp(now[0], 0.0f, 1.0f), std::clamp(now[1], 0.0f, 1.0f)};
+}
+
+// The marks the tool in hand is dragging out on this page, each with the look the release will
+// give it: the rubber bands (barre, slur, metric ruler, tape) to where their drag stands, the
+// guides from their press to the pointer.
+void marks_in_progress(tools::ToolType tool, const tools::PageToolInput& in, BoardTools& t,
+                       const tools::ToolStyles& styles, canvas::paint::MarksInProgress& drawing) {
+  using T = tools::ToolType;
+  const InstrumentTools& it = *t.instruments;
+  const tools::RubberBands& bands = t.page.bands;
+  auto band = [&](T kind, const tools::DragSlots& slots) -> std::optional<canvas::paint::DragInProgress> {
+    if (tool != kind || !slots.end || slots.end->first != in.page) return std::nullopt;
+    return held_drag(in, slots.start, slots.end->second);
+  };
+  drawing.voice.reset();
+  if (tool == T::VoiceHighlighter && t.page.voice_trace && t.page.voice_trace->first == in.page &&
+      ImGui::IsMouseDown(ImGuiMouseButton_Left))
+    drawing.voice = canvas::paint::VoiceInProgress{
+        in.page, {t.page.voice_trace->second.begin(), t.page.voice_trace->second.end()}};
+  drawing.barre_drag = band(T::Barre, bands.barre);
+  drawing.barre_style.color = styles.barre_color;
+  drawing.barre_style.thickness = styles.barre_thickness > 0 ? styles.barre_thickness : model::BarreData{}.thickness;
+  drawing.ligado_drag = band(T::Ligado, bands.ligado);
+  drawing.ruler_drag = band(T::MetricRuler, bands.ruler);
+  if (drawing.ruler_drag) {
+    notation_tools::RulerArming armed = it.ruler_arming;
+    armed.config = styles.metric_ruler_config;
+    drawing.ruler_config = notation_tools::armed_config(armed);
+    drawing.ruler_size = shared::metric_ruler::clamp_size(styles.metric_ruler_size);
+    drawing.ruler_color = styles.metric_ruler_color;
+  }
+  drawing.tape_drag = band(T::MaskingTape, bands.tape);
+  drawing.tape_shape = styles.mask_shape;
+  drawing.tape_style = styles.mask_style;
+
+  // The guide tools keep their press in the instrument tools' memory.
+  const bool violin = tool == T::ShiftGuide || tool == T::BowDivisionRuler;
+  const bool piano = tool == T::PianoSubstitutionGuide || tool == T::PianoPedalLine || tool == T::HandDistributionGuide;
+  const bool hairpin = tool == T::HairpinGuide;
+  std::optional<tools::Vec2> now;
+  if (violin || piano || hairpin) now = pointer_on_page(in);
+  // A piano guide's release under the toolkit's drag threshold is a click, laid at the press.
+  const ImGuiIO& io = ImGui::GetIO();
+  if (piano && io.MouseDragMaxDistanceSqr[0] < io.MouseDragThreshold * io.MouseDragThreshold)
+    now = it.drag_from ? std::optional(it.drag_from->second) : std::nullopt;
+  // A hairpin's release within 4 screen points of its press lays nothing.
+  if (hairpin && now && it.drag_from &&
+      std::abs((*now)[0] - it.drag_from->second[0]) * in.page_rect.w < 4 &&
+      std::abs((*now)[1] - it.drag_from->second[1]) * in.page_rect.h < 4)
+    now.reset();
+
+  namespace vg = shared::violin_guide;
+  drawing.violin_guide_drag = violin ? held_drag(in, it.drag_from, now) : std::nullopt;
+  if (drawing.violin_guide_drag) {
+    vg::ViolinGuideData& g = drawing.violin_guide_tool;
+    g.kind = tool == T::ShiftGuide ? vg::ViolinGuideKind::Shift : vg::ViolinGuideKind::BowRuler;
+    g.style = styles.violin_guide_style.sanitized();
+    g.color = styles.violin_guide_color;
+    g.width = vg::clamp_width(styles.violin_guide_width);
+  }
+  namespace pg = shared::piano_guide;
+  drawing.piano_guide_drag = piano ? held_drag(in, it.drag_from, now) : std::nullopt;
+  if (drawing.piano_guide_drag) {
+    pg::PianoGuideData& g = drawing.piano_guide_tool;
+    g.kind = tool == T::PianoPedalLine           ? pg::PianoGuideKind::PedalLine
+             : tool == T::PianoSubstitutionGuide ? pg::PianoGuideKind::Substitution
+                                                 : pg::PianoGuideKind::HandDistribution;
+    g.style = styles.piano_guide_style;
+    g.color = styles.piano_guide_color;
+    g.width = pg::clamp_width(styles.piano_guide_width);
+  }
+  drawing.hairpin_drag = hairpin ? held_drag(in, it.drag_from, now) : std::nullopt;
+  if (drawing.hairpin_drag) {
+    shared::hairpin_guide::HairpinGuideData& g = drawing.hairpin_tool;
+    g.kind = styles.hairpin_kind;
+    g.aperture = styles.hairpin_aperture;
+    g.style = styles.hairpin_style;
+    g.color = styles.hairpin_color;
+    g.width = styles.hairpin_width;
+  }
 }
 
 }  // namespace
@@ -316,14 +393,17 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
     tools::PinTarget pins{doc, *t.written, me, access};
     pins.selection = &t.selection;
     tools::PlaceTarget place{doc, *t.written, in_room, me};
-    place.ligado.color = styles.ligado_color;
-    place.ligado.thickness = styles.ligado_thickness;
+    place.ligado = tools::armed_ligado(styles);
+    // A slur being dragged out shows in the look the release stores it with.
+    drawing.ligado_style = {place.ligado.color, place.ligado.thickness, place.ligado.text_size,
+                            place.ligado.articulation};
     tools::VoiceTarget voice{doc, *t.written, me};
     // The voice, size and colour the options row remembers, so a Bass mark is stored as the bass.
     voice.voice = styles.voice;
     if (styles.voice_size > 0) voice.size = styles.voice_size;
     if (styles.voice_color[3] > 0)
       voice.color = {styles.voice_color[0], styles.voice_color[1], styles.voice_color[2], styles.voice_color[3]};
+    drawing.voice_style = {voice.color, voice.size};
     voice.doc_changed = &room_changed;
     tools::PageToolsTarget target{ink, pins, place, voice, &room_changed};
     target.finders = pin.finders;
@@ -388,7 +468,7 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
     calls.open_bar_fixer_menu(menu->screen[0], menu->screen[1], menu->page, menu->point[0], menu->point[1]);
   }
   drawing.stroke = stroke_in_progress(t.page.ink);
-  violin_guide_in_progress(tool, in, *t.instruments, *pin.styles, drawing);
+  marks_in_progress(tool, in, t, *pin.styles, drawing);
 }
 
 bool delete_selected_markup(BoardTools& t, platform::crdt::Doc* doc, bool locked, const tools::AccessContext& access,

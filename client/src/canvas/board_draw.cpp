@@ -145,6 +145,8 @@ void paint_page(ImDrawList* dl, BoardDrawState& state, const BoardDrawInput& in,
   if (const float fb = ImGui::GetIO().DisplayFramebufferScale.y; fb > 0) markup.framebuffer_scale = fb;
   paint::paint_page_markups(markup, page_paint);
   drawn.marks_shapes += page_paint.shapes.size() + page_paint.cached_shapes;
+  if (const auto* ink = std::get_if<theme::Shapes>(&page_paint.highlighter)) drawn.highlighter_shapes += ink->size();
+  if (page_paint.ink_shapes) drawn.highlighter_shapes += page_paint.ink_shapes->size();
   paint::draw_page_paint(dl, page_paint, fold);
   if (in.page_cursors) in.page_cursors(markup.placement, shown, dl);
 }

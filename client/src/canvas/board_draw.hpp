@@ -173,6 +173,8 @@ struct BoardDrawn {
   std::vector<overlays::part_view::DrawnBand> bands;
   std::vector<std::size_t> visible_pages;
   std::size_t marks_shapes = 0;  // shapes the markup pass painted over the visible pages
+  // The highlighter's ink as plain shapes (strokes and voice marks), where it is drawn plain.
+  std::size_t highlighter_shapes = 0;
   float pixels_per_point = 1;    // the screen's, which the page images are drawn for
   // The keys moved the board's scroll this frame (it takes effect in the next one).
   bool key_scrolled = false;

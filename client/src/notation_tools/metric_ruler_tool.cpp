@@ -39,13 +39,13 @@ bool is_ruler_selection(const tools::SelectedItem& s) {
          s.kind == tools::SelKind::MetricRuler;
 }
 
+}  // namespace
+
 mr::MetricRulerConfig armed_config(const RulerArming& a) {
   auto config = a.config.sanitized();
   if (a.custom) config.polyrhythm.reset();
   return config;
 }
-
-}  // namespace
 
 std::optional<mr::CustomRhythm> rhythm_in(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::string_view id) {
   return companion<mr::CustomRhythm>(doc, txn, kRhythmsMap, id);

@@ -52,6 +52,10 @@ struct RulerContext {
 // The selected ruler, else the last placed one.
 std::optional<std::string> target_ruler(const RulerContext& c);
 
+// The configuration a new ruler takes from the armed tool: sanitized, without a polyrhythm when
+// the ruler carries a custom rhythm.
+mr::MetricRulerConfig armed_config(const RulerArming& a);
+
 void place_metric_ruler(RulerContext& c, std::uint16_t page, std::optional<mr::RulerPoint> end, mr::RulerPoint start,
                         float page_width);
 void write_metric_ruler_with_rhythm(RulerContext& c, mr::MetricRulerData ruler, RhythmChange update);

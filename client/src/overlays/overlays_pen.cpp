@@ -188,8 +188,7 @@ void pen_page(OverlaysFrameState& o, const OverlaysPenInputs& facts, mp::PenHost
     if (!facts.doc) return std::nullopt;
     const tools::ToolStyles& styles = *facts.styles;
     tools::PlaceTarget place{*facts.doc, *facts.written, facts.in_room, facts.me};
-    place.ligado.color = styles.ligado_color;
-    place.ligado.thickness = styles.ligado_thickness;
+    place.ligado = tools::armed_ligado(styles);
     std::string id = tools::place_ligado_returning_id(place, page_index, model::Point{end.x, end.y},
                                                       model::Point{press.x, press.y}, page_w, page_h);
     if (id.empty()) return std::nullopt;

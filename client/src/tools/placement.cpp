@@ -1,5 +1,7 @@
 #include "client/src/tools/placement.hpp"
 
+#include "client/src/tools/tool_styles.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -44,6 +46,15 @@ std::string place_ligado_returning_id(PlaceTarget& t, uint16_t page, std::option
     map.insert(*txn, l.id, platform::crdt::Value::bytes(view_frame::encode(l)));
   }
   return l.id;
+}
+
+LigadoStyle armed_ligado(const ToolStyles& s) {
+  LigadoStyle l;
+  l.color = s.ligado_color;
+  l.thickness = s.ligado_thickness;
+  if (s.ligado_text_size > 0) l.text_size = s.ligado_text_size;
+  l.articulation = s.ligado_articulation;
+  return l;
 }
 
 DragSlots* RubberBands::of(ToolType tool) {

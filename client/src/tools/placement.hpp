@@ -36,6 +36,10 @@ struct LigadoStyle {
   float text_size = 12.0f;
 };
 
+struct ToolStyles;
+// The slur tool's armed look: its colour, thickness, letter size and articulation.
+LigadoStyle armed_ligado(const ToolStyles& styles);
+
 struct PlaceTarget {
   platform::crdt::Doc& doc;
   sidecar::SidecarState& state;

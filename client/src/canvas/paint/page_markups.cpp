@@ -3,12 +3,14 @@
 #include <cmath>
 
 #include "client/src/bidi/bidi.hpp"
+#include "client/src/canvas/paint/masking_tape_painter.hpp"
 #include "client/src/canvas/paint/page_markups_records.hpp"
 #include "client/src/canvas/paint/record_painters.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/tools/markup_metrics.hpp"
 #include "shared/src/hairpin_guide/hairpin_guide.hpp"
 #include "shared/src/metric_ruler/ruler_layout.hpp"
+#include "shared/src/piano_guide/guide_geometry.hpp"
 #include "shared/src/violin_guide/guide_geometry.hpp"
 
 namespace client::canvas::paint {
@@ -382,7 +384,16 @@ void paint_page_markups(const MarkupInput& in, PagePaint& result) {
         },
         [](const vg::ViolinGuideData& g, float w, float h) { return vg::layout(g, w, h); }, result);
   }
-  for (int layer = 38; layer <= 39; ++layer) run_hook(layer);
+  run_hook(38);
+  if (d.piano_guide_drag && d.piano_guide_drag->on_page(in.placement.page_index)) {
+    namespace pg = shared::piano_guide;
+    const pg::PianoGuideKind kind = d.piano_guide_tool.kind;
+    paint_guide_preview(
+        in, frame, *d.piano_guide_drag, d.piano_guide_tool,
+        [kind](RecordPoint press, RecordPoint now, float w, float h) { return pg::placement_end(kind, press, now, {w, h}); },
+        [](const pg::PianoGuideData& g, float w, float h) { return pg::layout(g, {w, h}); }, result);
+  }
+  run_hook(39);
   if (d.hairpin_drag && d.hairpin_drag->on_page(in.placement.page_index)) {
     namespace hg = shared::hairpin_guide;
     paint_guide_preview(
@@ -391,7 +402,19 @@ void paint_page_markups(const MarkupInput& in, PagePaint& result) {
         [](const hg::HairpinGuideData& g, float w, float h) { return hg::layout(g, w, h); }, result);
   }
   txn.reset();
-  for (int layer = 40; layer <= kLayerCount; ++layer) run_hook(layer);
+  run_hook(40);
+  if (d.tape_drag && d.tape_drag->on_page(in.placement.page_index)) {
+    // Over the stored tapes, where the release will lay it, in the tool's look.
+    const Vec2 pages = frame.page_points();
+    const std::array<float, 4> n = shared::masking_tape::placement(
+        d.tape_shape, {d.tape_drag->press[0], d.tape_drag->press[1]},
+        {d.tape_drag->current[0], d.tape_drag->current[1]}, pages.x, pages.y);
+    masking_tape_painter::paint_masking_tape(result.shapes, d.tape_style,
+                                             {n[0] * pages.x, n[1] * pages.y, (n[2] - n[0]) * pages.x,
+                                              (n[3] - n[1]) * pages.y},
+                                             false, in.placement.page_rect.min, 1.0f, 0.0f, frame.scale());
+  }
+  for (int layer = 41; layer <= kLayerCount; ++layer) run_hook(layer);
 }
 
 }  // namespace client::canvas::paint

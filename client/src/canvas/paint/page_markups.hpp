@@ -18,7 +18,9 @@
 #include "client/src/canvas/paint/marks_cache.hpp"
 #include "client/src/canvas/paint/page_frame.hpp"
 #include "shared/src/hairpin_guide/hairpin_guide.hpp"
+#include "shared/src/masking_tape/masking_tape.hpp"
 #include "shared/src/metric_ruler/metric_ruler.hpp"
+#include "shared/src/piano_guide/piano_guide.hpp"
 #include "shared/src/violin_guide/violin_guide.hpp"
 #include "platform/src/crdt/doc.hpp"
 
@@ -73,6 +75,14 @@ struct MarksInProgress {
   // colour and width as a record to copy.
   std::optional<DragInProgress> violin_guide_drag;
   shared::violin_guide::ViolinGuideData violin_guide_tool;
+  // A piano guide being drawn, with the guide tool's kind, style, colour and width as a record to
+  // copy (no notches).
+  std::optional<DragInProgress> piano_guide_drag;
+  shared::piano_guide::PianoGuideData piano_guide_tool;
+  // A masking tape being dragged out with the tape tool's shape and look.
+  std::optional<DragInProgress> tape_drag;
+  shared::masking_tape::MaskShape tape_shape{};
+  shared::masking_tape::TapeStyle tape_style{};
   bool voice_filter = false;
   std::uint8_t chosen_voice = 1;
 };
