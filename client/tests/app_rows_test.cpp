@@ -18,6 +18,7 @@
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/options_bar/widget_kit.hpp"
+#include "client/src/theme/style.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/sync/annotation_document.hpp"
@@ -537,6 +538,56 @@ TEST_F(AppRowsTest, TheChordsRowShowsTheSelectedStampsOwnLook) {
   EXPECT_EQ(stamp.style, cs::NotationStyle::Symbolic);
   EXPECT_FLOAT_EQ(stamp.size, 20) << "the stamp keeps its size";
   EXPECT_EQ(stamp.chord, std::get<cs::Chord>(cs::parse("Dm7")));
+}
+
+// Every control of the chords row sits on the middle of its line, and the separators span the
+// line: as high as its tallest control, the badge, and never less than one 20-point control.
+TEST_F(AppRowsTest, TheChordsRowsControlsAreCentredOnTheirLine) {
+  pick(ToolType::Chords);
+  h.click(on_page(*app, 0, 0.4f, 0.6f));
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_EQ(stored().chord_stamps.size(), 1u);
+  frame_testing::drop_selection(*app);
+  app->board->tools->selection = tools::SelectedItem{tools::SelKind::ChordStamp, stored().chord_stamps.begin()->first};
+  options_bar::set_trace(true);
+  h.run_frame(*app);
+  // One frame more, traced: the lines' heights are the settled ones by now.
+  options_bar::trace().clear();
+  h.run_frame(*app);
+  const std::vector<options_bar::TracedItem> items = options_bar::trace();
+  options_bar::set_trace(false);
+  for (const char* label : {"C\u2077 Chords", "Maj", "maj7", "M", "swatch3a3a3c", "\u25b6 Play"})
+    EXPECT_TRUE(std::any_of(items.begin(), items.end(), [&](const auto& t) { return t.label == label; })) << label;
+  // The lines: items whose spans overlap, in the order drawn.
+  struct Line {
+    float top, bottom;
+    std::vector<options_bar::TracedItem> items;
+  };
+  std::vector<Line> lines;
+  for (const auto& t : items) {
+    if (lines.empty() || t.rect.min.y >= lines.back().bottom || t.rect.max.y <= lines.back().top)
+      lines.push_back({t.rect.min.y, t.rect.max.y, {}});
+    Line& l = lines.back();
+    l.top = std::min(l.top, t.rect.min.y);
+    l.bottom = std::max(l.bottom, t.rect.max.y);
+    l.items.push_back(t);
+  }
+  ASSERT_GE(lines.size(), 1u);
+  std::size_t separators = 0;
+  for (const Line& l : lines) {
+    float tallest = 0;
+    for (const auto& t : l.items)
+      if (t.label != "separator") tallest = std::max(tallest, t.rect.height());
+    EXPECT_GE(l.bottom - l.top, 20.0f) << "one control high at least";
+    const float middle = (l.top + l.bottom) / 2;
+    for (const auto& t : l.items) {
+      EXPECT_NEAR(t.rect.center().y, middle, 0.5f) << t.label;
+      if (t.label != "separator") continue;
+      ++separators;
+      EXPECT_NEAR(t.rect.height(), std::max(tallest, 20.0f), 0.5f) << "a separator spans its line";
+    }
+  }
+  EXPECT_GE(separators, 4u) << "after the badge, the quick chords, the sizes and the swatches";
 }
 
 // The builder opened on a stamp arms the stamp's chord without writing the settings; a change of
