@@ -18,6 +18,7 @@
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/options_bar/widget_kit.hpp"
+#include "client/src/theme/style.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/sync/annotation_document.hpp"
@@ -537,6 +538,96 @@ TEST_F(AppRowsTest, TheChordsRowShowsTheSelectedStampsOwnLook) {
   EXPECT_EQ(stamp.style, cs::NotationStyle::Symbolic);
   EXPECT_FLOAT_EQ(stamp.size, 20) << "the stamp keeps its size";
   EXPECT_EQ(stamp.chord, std::get<cs::Chord>(cs::parse("Dm7")));
+}
+
+// Checks that every traced control sits on the middle of its line (within half a point) and that
+// each separator spans its line: at least as high as the line's tallest traced control and one
+// 20-point control (a slider is traced by its track, a chip not at all: the callers check the
+// exact height). The lines are the runs of controls whose spans overlap, in the order drawn.
+// Returns the separators checked.
+std::vector<options_bar::TracedItem> expect_centred_lines(const std::vector<options_bar::TracedItem>& items) {
+  struct Line {
+    float top, bottom;
+    std::vector<options_bar::TracedItem> items;
+  };
+  std::vector<Line> lines;
+  for (const auto& t : items) {
+    if (lines.empty() || t.rect.min.y >= lines.back().bottom || t.rect.max.y <= lines.back().top)
+      lines.push_back({t.rect.min.y, t.rect.max.y, {}});
+    Line& l = lines.back();
+    l.top = std::min(l.top, t.rect.min.y);
+    l.bottom = std::max(l.bottom, t.rect.max.y);
+    l.items.push_back(t);
+  }
+  std::vector<options_bar::TracedItem> separators;
+  for (const Line& l : lines) {
+    float tallest = 0;
+    for (const auto& t : l.items)
+      if (t.label != "separator") tallest = std::max(tallest, t.rect.height());
+    const float middle = (l.top + l.bottom) / 2;
+    for (const auto& t : l.items) {
+      EXPECT_NEAR(t.rect.center().y, middle, 0.5f) << t.label;
+      if (t.label != "separator") continue;
+      separators.push_back(t);
+      EXPECT_GE(t.rect.height(), std::max(tallest, 20.0f) - 0.5f) << "a separator spans its line";
+    }
+  }
+  return separators;
+}
+
+// The options bar's controls as the frame after next draws them: by then every line's height is
+// the one its tallest control asked for in the frame before.
+std::vector<options_bar::TracedItem> settled_bar(sh::Harness& h, PdfViewerApp& app) {
+  options_bar::set_trace(true);
+  h.run_frame(app);
+  options_bar::trace().clear();
+  h.run_frame(app);
+  std::vector<options_bar::TracedItem> items = options_bar::trace();
+  options_bar::set_trace(false);
+  return items;
+}
+
+// Every control of the chords row sits on the middle of its line, and the separators span the
+// line: as high as its tallest control, the badge, and never less than one 20-point control.
+TEST_F(AppRowsTest, TheChordsRowsControlsAreCentredOnTheirLine) {
+  pick(ToolType::Chords);
+  h.click(on_page(*app, 0, 0.4f, 0.6f));
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_EQ(stored().chord_stamps.size(), 1u);
+  frame_testing::drop_selection(*app);
+  app->board->tools->selection = tools::SelectedItem{tools::SelKind::ChordStamp, stored().chord_stamps.begin()->first};
+  const std::vector<options_bar::TracedItem> items = settled_bar(h, *app);
+  for (const char* label : {"C\u2077 Chords", "Maj", "maj7", "M", "swatch3a3a3c", "\u25b6 Play"})
+    EXPECT_TRUE(std::any_of(items.begin(), items.end(), [&](const auto& t) { return t.label == label; })) << label;
+  const auto separators = expect_centred_lines(items);
+  EXPECT_GE(separators.size(), 4u) << "after the badge, the quick chords, the sizes and the swatches";
+  for (const auto& s : separators) EXPECT_FLOAT_EQ(s.rect.height(), 20) << "one segment high";
+}
+
+// Rows whose lines are taller than a segment: a slider (22 points), the barre chips and the
+// voice filter chips (34), the notation row's recent cells (26). The controls drawn before the
+// tallest one (the "Color" caption, the swatches) centre on it too.
+TEST_F(AppRowsTest, ARowsControlsCentreOnItsTallestControl) {
+  struct Case {
+    ToolType tool;
+    const char* before;  // a control drawn before the line's tallest
+    float line;          // the line's height
+  };
+  const Case cases[] = {{ToolType::Pen, "Color", 22},
+                        {ToolType::Barre, "Color", 34},
+                        {ToolType::VoiceHighlighter, "Melody", 34},
+                        {ToolType::MetricRuler, "Color", 22}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(tools::tool_name(c.tool));
+    pick(c.tool);
+    h.run_frame(*app);
+    const std::vector<options_bar::TracedItem> items = settled_bar(h, *app);
+    const auto it = std::find_if(items.begin(), items.end(), [&](const auto& t) { return t.label == c.before; });
+    ASSERT_NE(it, items.end()) << c.before;
+    const auto separators = expect_centred_lines(items);
+    ASSERT_GE(separators.size(), 1u);
+    EXPECT_FLOAT_EQ(separators.front().rect.height(), c.line) << "the first line's separator";
+  }
 }
 
 // The builder opened on a stamp arms the stamp's chord without writing the settings; a change of

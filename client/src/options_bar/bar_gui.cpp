@@ -66,7 +66,7 @@ bool draw_tool_options(BarContext& ctx, Row& row, BarServices& services) {
   switch (plan.row) {
     case ToolRow::Nothing: return false;
     case ToolRow::CommentHint:
-      row.place(theme::measure_text(kCommentHint, 12).x);
+      row.place(theme::measure_text(kCommentHint, 12).x, theme::measure_text(kCommentHint, 12).y);
       widgets::label({std::string(kCommentHint), 12, kBadgeMuted});
       return false;
     case ToolRow::PenFamily: {

@@ -133,7 +133,8 @@ bool fretboard_row(BarContext& ctx, Row& row, BarServices& services, const Selec
       changed = true;
     }
   row.space(2);
-  row.place(theme::measure_text("\u2139 Double-click to re-open the grid editor", 12).x);
+  const theme::Vec2 hint = theme::measure_text("\u2139 Double-click to re-open the grid editor", 12);
+  row.place(hint.x, hint.y);
   widgets::label({"\u2139 Double-click to re-open the grid editor", 12, kBadgeMuted});
   if (!changed) return true;
   services.set_setting("last_fretboard_style");
@@ -155,7 +156,8 @@ bool voice_note_row(BarContext& ctx, Row& row, BarServices& services, const Sele
     const std::vector<uint8_t> bytes = it->second.wav_bytes;  // the player gets its own copy
     if (auto error = services.play_voice_note(bytes, it->second.author)) ctx.audio_status = "\u26a0\ufe0f " + *error;
   }
-  row.place(theme::measure_text("\u24d8 Drag on canvas to reposition", 12).x);
+  const theme::Vec2 hint = theme::measure_text("\u24d8 Drag on canvas to reposition", 12);
+  row.place(hint.x, hint.y);
   widgets::label({"\u24d8 Drag on canvas to reposition", 12, kBadgeMuted});
   row.spacing = saved;
   return true;

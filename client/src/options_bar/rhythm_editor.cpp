@@ -38,7 +38,7 @@ Response enabled_segment(Row& row, std::string_view label, bool selected, bool e
 
 // A 30×34 button with the value's music glyph (and its tuplet number).
 Response value_button(Row& row, const mr::RhythmNote& note, bool enabled) {
-  row.place(30);
+  row.place(30, 34);
   const std::string label = note.describe();
   if (!enabled) ImGui::BeginDisabled();
   const Vec2 at = vv(ImGui::GetCursorScreenPos());
@@ -143,7 +143,7 @@ std::optional<RhythmEdit> rhythm_editor_ui(const mr::MetricRulerConfig& config, 
     for (const auto& n : values) fits.insert(note_key(n));
   for (const auto& [group, values] : mr::palette(config)) {
     Row row;
-    row.place(74);
+    row.place(74, 34);
     bool group_fits = false;
     std::vector<mr::RhythmNote> taken;
     for (mr::RhythmNote n : values) {

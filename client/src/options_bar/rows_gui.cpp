@@ -66,11 +66,11 @@ TimeFieldResult draw_staff_time_field(TimeFieldState& field, Vec2 at) {
   begin_card("##staff_time_field", at);
   Row row;
   draw_caption(row, "Time signature");
-  row.place();
+  ImGui::PushFont(theme::font_for(theme::Family::Proportional, 12));
+  row.place(56, ImGui::GetFrameHeight());
   char buf[32];
   std::snprintf(buf, sizeof buf, "%s", field.text.c_str());
   ImGui::SetNextItemWidth(56);
-  ImGui::PushFont(theme::font_for(theme::Family::Proportional, 12));
   ImGui::InputTextWithHint("##staff_time_text", "5/4", buf, sizeof buf);
   const bool enter = ImGui::IsItemDeactivated() && enter_pressed();
   ImGui::PopFont();
@@ -80,6 +80,7 @@ TimeFieldResult draw_staff_time_field(TimeFieldState& field, Vec2 at) {
   set.fancy_tooltip("Use this time signature");
   Response done = draw_segment(row, "Done", false);
   done.fancy_tooltip("Close");
+  row.end();  // the caption centres on the field from the next frame on
   end_card();
   const bool escape = frame::escape_beside_board();
   if (set.clicked || enter) {
@@ -122,7 +123,7 @@ StepChipColors step_chip_colors(AppTheme t) {
 
 // A pill-shaped 28×22 chip with the move icon, up or down, one step or an octave.
 bool step_chip(Row& row, bool up, bool octave, std::string_view tooltip, bool enabled) {
-  row.place(28);
+  row.place(28, 22);
   if (!enabled) ImGui::BeginDisabled();
   const Vec2 at = vv(ImGui::GetCursorScreenPos());
   ImGui::PushID(row.count++);
@@ -349,15 +350,15 @@ ChordBuilderResult draw_chord_builder(ChordBuilderState& state, const cs::Chord&
   {
     builder_label("Type a chord");
     Row row = content_row(right);
-    row.place();
     char buf[64];
     std::snprintf(buf, sizeof buf, "%s", state.text.c_str());
-    ImGui::SetNextItemWidth(160);
     // The field's text at 12 points exactly: the nearest raster, scaled to the size.
     ImGui::PushFont(theme::font_for(theme::Family::Proportional, 12));
     const float scale = ImGui::GetCurrentWindow()->FontWindowScale;
     ImGui::SetWindowFontScale(12 / std::max(ImGui::GetCurrentContext()->FontBaseSize, 1.0f));
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4, 2));
+    row.place(160, ImGui::GetFrameHeight());
+    ImGui::SetNextItemWidth(160);
     ImGui::InputTextWithHint("##chord_text", "G7\u266d9/B", buf, sizeof buf);
     ImGui::PopStyleVar();
     const bool committed = ImGui::IsItemDeactivated() && enter_pressed();
@@ -372,7 +373,8 @@ ChordBuilderResult draw_chord_builder(ChordBuilderState& state, const cs::Chord&
       if (!sentence.empty()) {
         static constexpr Color32 kSecondary[] = {hex(0x968E84), hex(0x58585D), hex(0x635546), hex(0x635546),
                                                  hex(0x4A5E76)};
-        row.place();
+        const Vec2 size = theme::measure_text(sentence, 12);
+        row.place(size.x, size.y);
         const Response shown = widgets::label({sentence, 12, kSecondary[theme::theme_index(theme::active_theme())]});
         note_traced(sentence, shown.rect, false, theme::kTransparent);
       }
@@ -540,7 +542,7 @@ std::optional<uint16_t> tempo_stepper(Row& row, uint16_t bpm, TempoFieldState& f
   const float minus_w = std::max(18.0f, theme::measure_text("\u2212", 12).x + 4);
   const float plus_w = std::max(18.0f, theme::measure_text("+", 12).x + 4);
   const float width = 3 + minus_w + field_w + plus_w + 3, height = 20;
-  row.place(width);
+  row.place(width, height);
   const ImVec2 at = ImGui::GetCursorScreenPos();
   const float cy = at.y + height / 2;
   // The pill: no shadow, corners of 10, 3 points of margin left and right; its items touch.

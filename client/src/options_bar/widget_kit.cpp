@@ -107,7 +107,7 @@ Response segment_sized(Row& row, std::string_view label, bool selected, float mi
   if (marker) ts.x += kMarkerWidth;
   Vec2 size{std::max({30.0f, ts.x + 2 * row.padding.x, min_width}),
             std::max({19.0f, ts.y + 2 * row.padding.y, kControlHeight})};
-  row.place(size.x);
+  row.place(size.x, size.y);
   Response r = sense(row_id(row, label), size);
   ControlColors c = segment_colors(th, selected);
   if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
@@ -138,27 +138,90 @@ void Row::remember_last_width() const {
   ImGui::GetStateStorage()->SetFloat(ImHashData(&placed, sizeof placed, key), width);
 }
 
-void Row::place(float width) {
+namespace {
+// The key under which a line's tallest control is remembered.
+ImGuiID line_key(unsigned row_key, unsigned line) { return ImHashData(&line, sizeof line, row_key ^ 0x6c696e65u); }
+}  // namespace
+
+float Row::line_height() const { return std::max({height, remembered, tallest}); }
+
+void Row::open_line() {
+  ImGuiWindow* w = ImGui::GetCurrentWindow();
+  line_top = w->DC.CursorPos.y;
+  line_bottom = line_top;
+  tallest = 0;
+  max_y_before = w->DC.CursorMaxPos.y;
+  remembered = ImGui::GetStateStorage()->GetFloat(line_key(key, line), 0);
+}
+
+// Puts the toolkit's line back on this row's line: the controls were moved down inside it, and
+// the toolkit would otherwise take the last one's top as the line's and its bottom as too low.
+void Row::settle() {
+  ImGuiWindow* w = ImGui::GetCurrentWindow();
+  // A control of unknown height was put at the line's top: the toolkit measured it.
+  if (last_unknown) line_bottom = std::max(line_bottom, w->DC.CursorPosPrevLine.y + w->DC.PrevLineSize.y);
+  const float extent = std::max(line_bottom, line_top + line_height()) - line_top;
+  w->DC.CursorPosPrevLine.y = line_top;
+  w->DC.PrevLineSize.y = extent;
+  w->DC.CurrLineSize.y = 0;
+  w->DC.CursorPos.y = IM_FLOOR(line_top + extent + ImGui::GetStyle().ItemSpacing.y);
+  w->DC.CursorMaxPos.y = std::max(max_y_before, line_top + extent);
+}
+
+// Keeps the line's tallest control for the next frame; a change is drawn again at once.
+void Row::close_line() {
+  if (tallest != remembered) {
+    ImGui::GetStateStorage()->SetFloat(line_key(key, line), tallest);
+    theme::request_repaint();
+  }
+  ++line;
+}
+
+void Row::place(float width, float item_height) {
+  if (!started) {
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const float origin[2] = {std::round(at.x), std::round(at.y)};
+    key = ImHashData(origin, sizeof origin, ImGui::GetID("option_row"));
+  }
   if (wrap_at > 0) {
     remember_last_width();
-    if (placed == 0) {
-      const ImVec2 at = ImGui::GetCursorScreenPos();
-      const float origin[2] = {std::round(at.x), std::round(at.y)};
-      key = ImHashData(origin, sizeof origin, ImGui::GetID("option_row"));
-    }
     if (width <= 0) width = ImGui::GetStateStorage()->GetFloat(ImHashData(&++placed, sizeof placed, key), 0);
     else ++placed;
   }
   if (started) {
+    settle();
     ImGui::SameLine(0, spacing + pending);
-    if (wrap_at > 0 && ImGui::GetCursorScreenPos().x + std::max(width, 1.0f) > wrap_at) ImGui::NewLine();
-  } else if (pending > 0) {
-    ImGui::Dummy(ImVec2(pending, 0));
-    ImGui::SameLine(0, 0);
+    if (wrap_at > 0 && ImGui::GetCursorScreenPos().x + std::max(width, 1.0f) > wrap_at) {
+      close_line();
+      ImGui::NewLine();
+      open_line();
+    }
+  } else {
+    if (pending > 0) {
+      ImGui::Dummy(ImVec2(pending, 0));
+      ImGui::SameLine(0, 0);
+    }
+    line = 0;
+    open_line();
   }
   started = true;
   pending = 0;
   if (wrap_at > 0) place_x = ImGui::GetCursorScreenPos().x;
+  // Centred on the line, to whole points (within half a point of the line's middle).
+  const float lh = line_height();
+  const float h = item_height > 0 ? item_height : lh;
+  const float top = line_top + std::max(0.0f, std::round((lh - h) / 2));
+  ImGui::GetCurrentWindow()->DC.CursorPos.y = top;
+  line_bottom = std::max(line_bottom, top + h);
+  if (item_height > 0) tallest = std::max(tallest, item_height);
+  last_unknown = item_height <= 0;
+}
+
+void Row::end() {
+  if (!started) return;
+  if (wrap_at > 0) remember_last_width();
+  settle();
+  close_line();
 }
 
 RowPalette row_palette(AppTheme theme) {
@@ -257,8 +320,8 @@ Response draw_segment(Row& row, std::string_view label, bool selected) {
 Response draw_check_segment(Row& row, std::string_view label, bool ticked) {
   AppTheme th = now();
   Vec2 ts = text_size(label, 11);
-  row.place(ts.x + 31);
-  Response r = sense(row_id(row, label), {ts.x + 31, 20});
+  row.place(ts.x + 31, kControlHeight);
+  Response r = sense(row_id(row, label), {ts.x + 31, kControlHeight});
   if (!ImGui::IsRectVisible(iv(r.rect.min), iv(r.rect.max))) return r;
   ControlColors c = check_segment_colors(th, ticked, r.hovered);
   theme::paint(dl(), RectShape{r.rect, 4, c.fill, {1, c.outline}});
@@ -276,22 +339,24 @@ Response draw_check_segment(Row& row, std::string_view label, bool ticked) {
 }
 
 void draw_caption(Row& row, std::string_view text) {
-  row.place(theme::measure_text(text, 12).x);
+  const Vec2 ts = text_size(text, 12);
+  row.place(ts.x, ts.y);
   const Response r = widgets::label({std::string(text), 12, caption_color(now())});
   note(text, r.rect, false, theme::kTransparent);
 }
 
 void draw_value_label(Row& row, std::string_view text) {
-  row.place();
+  const Vec2 ts = text_size(text, 11);
+  row.place(ts.x, ts.y);
   AppTheme th = now();
   const Response r = widgets::label({std::string(text), 11, rosewood(th) ? hex(0xF5E1B4) : row_palette(th).text});
   note(text, r.rect, false, theme::kTransparent);
 }
 
 void draw_badge(Row& row, std::string_view text, Color32 accent, bool lit) {
-  row.place();
   ControlColors c = badge_colors(now(), lit, accent);
   Vec2 ts = text_size(text, 12);
+  row.place(ts.x + 16, ts.y + 7);
   Response r = sense(0, {ts.x + 16, ts.y + 7}, false);
   theme::paint(dl(), RectShape{r.rect, 5, c.fill, {1, c.outline}});
   theme::draw_text(dl(), {r.rect.min.x + 8, r.rect.min.y + 3.5f}, text, 12, c.text);
@@ -306,8 +371,8 @@ Vec2 audition_badge_size() {
 }  // namespace
 
 Rect reserve_audition_badge(Row& row, std::string_view tooltip) {
-  row.place();
-  Response r = sense(0, {audition_badge_size().x, std::min(18.0f, row.height)}, false);
+  row.place(audition_badge_size().x, audition_badge_size().y);
+  Response r = sense(0, audition_badge_size(), false);
   r.fancy_tooltip(tooltip);
   return r.rect;
 }
@@ -337,12 +402,13 @@ void paint_audition_badge(Rect reserved, float cy) {
 
 void draw_separator(Row& row, float after) {
   row.space(2);
-  row.place();
-  Response r = sense(0, {6, row.height}, false);
+  row.place(6);
+  Response r = sense(0, {6, row.line_height()}, false);
   const ImGuiStyle& st = ImGui::GetStyle();
   float x = std::round(r.rect.center().x) + 0.5f;
   dl()->AddLine(ImVec2(x, r.rect.min.y), ImVec2(x, r.rect.max.y), ImGui::GetColorU32(ImGuiCol_Separator),
                 std::max(1.0f, st.FrameBorderSize));
+  note("separator", r.rect, false, theme::kTransparent);
   row.space(after);
 }
 
@@ -350,7 +416,6 @@ namespace {
 
 bool framed_slider(Row& row, std::string_view label, float& value, float lo, float hi, float width, float step,
                    bool pct) {
-  row.place();
   AppTheme th = now();
   bool rw = rosewood(th);
   RowPalette p = row_palette(th);
@@ -359,6 +424,7 @@ bool framed_slider(Row& row, std::string_view label, float& value, float lo, flo
   const float track_h = 18;
   float inner_h = std::max({ls.y, vs.y, track_h});
   float w = 8 + ls.x + 7 + width + 7 + vs.x + 8;
+  row.place(w, inner_h + 4);
   ImGui::PushID(row.count++);
   ImGui::PushID(label.data(), label.data() + label.size());
   Vec2 origin = vv(ImGui::GetCursorScreenPos());
@@ -505,7 +571,7 @@ Stroke swatch_outline(AppTheme theme, bool chosen) {
 }
 
 Response draw_swatch(Row& row, Rgba8 colour, bool chosen) {
-  row.place();
+  row.place(18, 18);
   char label[16];
   std::snprintf(label, sizeof label, "swatch%02x%02x%02x", colour.r, colour.g, colour.b);
   Response r = sense(row_id(row, label), {18, 18});
@@ -541,7 +607,7 @@ bool preset_line(Row& row, const std::vector<InkEntry>& palette, Rgba8& colour) 
 bool draw_color_choice_rgba(Row& row, const std::vector<InkEntry>& palette, Rgba8& colour) {
   bool preset = preset_line(row, palette, colour);
   row.space(2);
-  row.place();
+  row.place(widgets::kColorButtonSize.x, widgets::kColorButtonSize.y);
   Color32 drawing = drawing_from_bytes(colour);
   if (widgets::color_picker_button("any_colour", drawing, widgets::AlphaMode::Editable)) {
     colour = bytes_from_drawing(drawing);
@@ -574,6 +640,7 @@ bool draw_color_choice_popup(Row& row, std::string_view popup_key, Rgba8& colour
     ImGui::Dummy(ImVec2(210, 0));
     Row presets;
     if (preset_line(presets, ink_palette(), colour)) changed = true;
+    presets.end();
     widgets::render_color_picker_popup_header(drawing_from_bytes(colour));
     float f[4] = {colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f, colour.a / 255.0f};
     ImGui::SetNextItemWidth(210);
@@ -605,7 +672,8 @@ bool articulation_selected(std::string_view current, std::string_view segment) {
 std::optional<std::string_view> draw_articulations(Row& row, std::string_view current) {
   static constexpr std::string_view kLabels[] = {"None", "H", "P", "S"};
   static constexpr std::string_view kValues[] = {"", "H", "P", "S"};
-  row.place();
+  // The four segments with 2 points above and below them inside the frame.
+  row.place(0, kControlHeight + 4);
   AppTheme th = now();
   bool rw = rosewood(th);
   RowPalette p = row_palette(th);
@@ -643,9 +711,9 @@ std::optional<BarreChoice> draw_barre_options(Row& row, std::string_view fractio
   row.spacing = 4;
   std::optional<BarreChoice> hit;
   auto chip = [&](std::string_view label, bool selected) {
-    row.place();
     ControlColors c = barre_chip_colors(th, selected);
     widgets::ButtonSpec b = widgets::chip(label, {c.fill, c.text, c.outline, 13});
+    row.place(widgets::button_width_of(b), widgets::button_height_of(b));
     ImGui::PushID(row.count++);
     Response r = widgets::add(b);
     ImGui::PopID();
@@ -677,11 +745,11 @@ std::optional<uint8_t> draw_voice_swatches(Row& row, uint8_t current) {
   row.spacing = 4;
   std::optional<uint8_t> hit;
   for (uint8_t v = 1; v <= 3; ++v) {
-    row.place();
     bool on = current == v;
     Color32 vc = voice_colour(v);
     Color32 fill = on ? vc : (rosewood(th) ? hex(0x211C17) : row_palette(th).surface);
     widgets::ButtonSpec b{{std::string(kLabels[v - 1]), 12, on ? theme::kBlack : vc}, fill, vc, 1, 5, {0, 0}, {10, 4}};
+    row.place(widgets::button_width_of(b), widgets::button_height_of(b));
     ImGui::PushID(row.count++);
     Response r = widgets::add(b);
     ImGui::PopID();
@@ -847,12 +915,15 @@ RulerAudioResult draw_metric_ruler_audio_options(Row& row, bool playing, bool sh
     if (next != tempo) out.changed = true;
     tempo = next;
   }
-  row.place();
   int copy = tempo;
-  ImGui::PushID(row.count++);
   ImFont* font = theme::font_for(Family::Proportional, 11);
   ImGui::PushFont(font);
   float fs = ImGui::GetFontSize();
+  ImGui::PopFont();
+  // A field 19 points high: its frame margins make up what the type leaves.
+  row.place(theme::measure_text("240", 11).x + 8, std::max(19.0f, fs));
+  ImGui::PushID(row.count++);
+  ImGui::PushFont(font);
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4, std::max(0.0f, (19 - fs) / 2)));
   ImGui::SetNextItemWidth(theme::measure_text("240", 11).x + 8);
   bool edited = ImGui::DragInt("##tempo", &copy, 0.5f, kRulerMinBpm, kRulerMaxBpm, "%d", ImGuiSliderFlags_AlwaysClamp);

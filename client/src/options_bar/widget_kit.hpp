@@ -27,30 +27,45 @@ using widgets::Response;
 
 // ---------------------------------------------------------------------------------------------
 // The row: a horizontal line of controls. Every control takes the row first; the row places the
-// control after the previous one (with the row's item spacing plus any space asked for).
+// control after the previous one (with the row's item spacing plus any space asked for), centred
+// vertically on its line. A line is one control high, or as high as its tallest control, which
+// the row remembers from the last frame so that the controls before it centre on it too.
 
 struct Row {
   float spacing = 4;   // horizontal item spacing
-  float height = 30;   // the row's height, spanned by separators
+  float height = 20;   // one control's height: the least height of a line
   bool started = false;
   float pending = 0;   // extra space before the next control
   int count = 0;       // tells apart controls that share a label
   float wrap_at = 0;   // when above zero: a control that would pass this x starts a new line
   theme::Vec2 padding{6, 3};  // a segment's margin around its label
-  // Places the next control (of the given width, when known) on the line. On a row that wraps, a
-  // control placed without its width is taken as wide as it was drawn in the last frame.
-  void place(float width = 0);
+  // Places the next control of the given width (when known) and height on the line, its top at
+  // the line's top plus half of what the line has beyond the control's height. Height 0: a
+  // control that spans the line (a separator), or one whose height is not known (taken as the
+  // line's). On a row that wraps, a control placed without its width is taken as wide as it was
+  // drawn in the last frame.
+  void place(float width = 0, float item_height = 0);
   void space(float points) { pending += points; }
-  // After the row's last control: its width too is kept for the next frame.
-  void end() const {
-    if (wrap_at > 0) remember_last_width();
-  }
+  // The height of the current line (the line's controls are centred on it).
+  float line_height() const;
+  // After the row's last control: the line is closed (what follows the row starts below its
+  // line), and the last control's width is kept for the next frame.
+  void end();
 
  private:
   unsigned placed = 0;            // controls placed so far
-  unsigned key = 0;               // the row's own key among the window's remembered widths
+  unsigned key = 0;               // the row's own key among the window's remembered sizes
+  unsigned line = 0;              // the current line, counted from 0
+  float line_top = 0, line_bottom = 0;
+  float tallest = 0;              // the tallest control of known height on this line so far
+  float remembered = 0;           // the line's tallest control in the last frame
+  float max_y_before = 0;         // the window's content bottom before this line
+  bool last_unknown = false;      // the last control was placed without its height
   std::optional<float> place_x;   // where the last control placed began
   void remember_last_width() const;
+  void open_line();
+  void settle();
+  void close_line();
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -92,27 +92,15 @@ AuditionReport show_audition_row(options_bar::Row& row, const AuditionValues& v,
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(3, 0));
   const theme::Rect badge = options_bar::reserve_audition_badge(
       row, "Experimental: reads the printed notes, and stays silent on anything it cannot read.");
-  // The badge's line spans the tallest control on it; the badge is painted on its middle.
-  float line_bottom = badge.max.y;
-  const auto on_line = [&] {
-    if (ImGui::GetItemRectMin().y <= badge.min.y + 0.5f) line_bottom = std::max(line_bottom, ImGui::GetItemRectMax().y);
-  };
-  // A label sits on the middle of the 20-point controls, not at their top.
-  const auto centre_label = [](std::string_view text) {
-    const ImVec2 at = ImGui::GetCursorScreenPos();
-    ImGui::SetCursorScreenPos(ImVec2(at.x, at.y + std::max(0.0f, (20 - theme::measure_text(text, 11).y) / 2)));
-  };
   options_bar::draw_separator(row);
   ImGui::BeginDisabled(!v.can_play);
   r.play_pause = options_bar::draw_segment(row, v.playing ? "⏸ Pause" : "▶ Play", v.playing)
                      .fancy_tooltip(play_tooltip(v))
                      .clicked;
-  on_line();
   ImGui::EndDisabled();
   if (v.started)
   {
     r.stop = options_bar::draw_segment(row, "■", false).fancy_tooltip("Stop: Play starts from the top again").clicked;
-    on_line();
   }
 
   std::vector<options_bar::OptionEntry<InstrumentChoice>> instruments;
@@ -120,22 +108,17 @@ AuditionReport show_audition_row(options_bar::Row& row, const AuditionValues& v,
   r.instrument = options_bar::segment_dropdown<InstrumentChoice>(
       row, "audition_instrument", "♬ " + std::string(instrument_short_name(v.in_use)) + " ⏷", false,
       std::move(instruments));
-  on_line();
   r.speed = options_bar::segment_dropdown<float>(row, "audition_speed", speed_label(v.speed) + " ⏷", false,
                                                  speed_entries(v.speed));
-  on_line();
   r.note_names = options_bar::draw_segment(row, v.solfege ? "Do Re Mi" : "ABCD", false)
                      .fancy_tooltip("Name notes as letters (C D E) or fixed-Do solfège (Do Re Mi).")
                      .clicked;
-  on_line();
   r.tempo = options_bar::tempo_stepper(row, v.base_bpm, tempo_field ? *tempo_field : scratch);
-  on_line();
   r.doubtful = options_bar::draw_segment(row, "Doubtful", v.doubtful_sound)
                    .fancy_tooltip("Play doubtful bars: the bars the reader can't verify rest, or play what could be "
                                   "read, and are washed in coral. Off: they stay silent, and everything else keeps "
                                   "time.")
                    .clicked;
-  on_line();
   if (v.room_host) {
     std::vector<options_bar::OptionEntry<AuditionAudience>> audiences;
     for (AuditionAudience a : {AuditionAudience::JustMe, AuditionAudience::Room, AuditionAudience::Both})
@@ -144,15 +127,13 @@ AuditionReport show_audition_row(options_bar::Row& row, const AuditionValues& v,
     r.audience = options_bar::segment_dropdown_tip<AuditionAudience>(
         row, "audition_audience", icon + " " + std::string(audience_label(v.audience)) + " ⏷",
         v.audience != AuditionAudience::JustMe, std::nullopt, std::move(audiences));
-    on_line();
   }
   const theme::Color32 ink = hint_colour(th);
   if (v.bars_selected) {
     r.clear = options_bar::draw_segment(row, "Clear", false).fancy_tooltip("Put the selection away").clicked;
-    on_line();
     if (v.unverified_note) {
-      row.place(theme::measure_text(*v.unverified_note, 11).x);
-      centre_label(*v.unverified_note);
+      const theme::Vec2 size = theme::measure_text(*v.unverified_note, 11);
+      row.place(size.x, size.y);
       const widgets::Response note = widgets::label({*v.unverified_note, 11, ink, theme::Family::Proportional, true});
       options_bar::note_traced(*v.unverified_note, note.rect, false, theme::kTransparent);
       if (v.doubtful_sound && !v.unverified_lines.empty() && ImGui::IsItemHovered()) {
@@ -162,14 +143,14 @@ AuditionReport show_audition_row(options_bar::Row& row, const AuditionValues& v,
       }
     }
   } else {
-    row.place(theme::measure_text("Drag over some music to hear it", 11).x);
-    centre_label("Drag over some music to hear it");
+    const theme::Vec2 size = theme::measure_text("Drag over some music to hear it", 11);
+    row.place(size.x, size.y);
     const widgets::Response hint =
         widgets::label({"Drag over some music to hear it", 11, ink, theme::Family::Proportional, true});
     options_bar::note_traced("Drag over some music to hear it", hint.rect, false, theme::kTransparent);
   }
   ImGui::PopStyleVar();
-  options_bar::paint_audition_badge(badge, (badge.min.y + line_bottom) / 2);
+  options_bar::paint_audition_badge(badge, badge.center().y);  // the row centres it on its line
   return r;
 }
 

@@ -54,7 +54,8 @@ constexpr float kSliderWidth = 76;
 constexpr float kMinOpacityFraction = 26.0f / 255.0f;
 
 void hint(Row& row, std::string_view text) {
-  row.place(theme::measure_text(text, 12).x);
+  const theme::Vec2 size = theme::measure_text(text, 12);
+  row.place(size.x, size.y);
   widgets::label({std::string(text), 12, theme::rgb(0xaa, 0x96, 0x7d)});
   const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
   options_bar::note_traced(text, {{a.x, a.y}, {b.x, b.y}}, false, {});
@@ -139,13 +140,14 @@ InkReport show_ink_row(Row& row, ToolType tool, InkValues v) {
       if (r.opacity_changed) v.color = with_opacity(v.color, opacity);
       separator_block(row);
       options_bar::draw_caption(row, "Show");
-      row.place();
+      row.place(widgets::toggle_chip_width("All"), widgets::toggle_chip_height("All"));
       if (widgets::toggle_chip("All", !v.filter_on).clicked) {
         v.filter_on = false;
         r.filter_changed = true;
       }
       for (uint8_t voice = 1; voice <= 3; ++voice) {
-        row.place();
+        row.place(widgets::toggle_chip_width(tools::voice_label(voice)),
+                  widgets::toggle_chip_height(tools::voice_label(voice)));
         if (widgets::toggle_chip(tools::voice_label(voice), v.filter_on && v.filter_voice == voice).clicked) {
           v.filter_on = true;
           v.filter_voice = voice;
@@ -255,7 +257,7 @@ NotationReport show_notation_row(Row& row, chrome::ChromeRegistry& registry, con
   for (uint8_t s : recents)
     if (s < ns::kSymbolCount) marks.push_back(static_cast<ns::NotationSymbol>(s));
   if (!marks.empty()) {
-    row.place(static_cast<float>(marks.size()) * 28 - 2);
+    row.place(static_cast<float>(marks.size()) * 28 - 2, 26);  // cells of 26, 2 apart
     const std::optional<ns::NotationSymbol> held =
         armed < ns::kSymbolCount ? std::optional(static_cast<ns::NotationSymbol>(armed)) : std::nullopt;
     if (const auto picked = chrome::show_recents_row(registry, marks, held, theme::active_theme()))

@@ -129,7 +129,7 @@ HairpinRowResult show_hairpin_row(options_bar::Row& row, HairpinArmed& a, hg::Ha
     r.changed = true;
   }
   row.spacing = 4;
-  row.place();
+  row.place(widgets::kColorButtonSize.x, widgets::kColorButtonSize.y);
   theme::Color32 drawing = options_bar::drawing_from_bytes(to_bytes(a.color));
   if (widgets::color_picker_button("hairpin_guide_any_colour", drawing, widgets::AlphaMode::Editable)) {
     a.color = to_rgba(options_bar::bytes_from_drawing(drawing));

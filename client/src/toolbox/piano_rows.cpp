@@ -35,7 +35,7 @@ bool piano_colour_choice(options_bar::Row& row, std::string_view picker_id, Rgba
       changed = true;
     }
   }
-  row.place();
+  row.place(widgets::kColorButtonSize.x, widgets::kColorButtonSize.y);
   theme::Color32 drawing = options_bar::drawing_from_bytes(to_bytes(colour));
   if (widgets::color_picker_button(picker_id, drawing, widgets::AlphaMode::Editable)) {
     colour = to_rgba(options_bar::bytes_from_drawing(drawing));

@@ -30,7 +30,7 @@ bool swatches_and_picker(options_bar::Row& row, std::string_view picker_id, Rgba
       changed = true;
     }
   }
-  row.place();
+  row.place(widgets::kColorButtonSize.x, widgets::kColorButtonSize.y);
   theme::Color32 drawing = options_bar::drawing_from_bytes(to_bytes(colour));
   if (widgets::color_picker_button(picker_id, drawing, widgets::AlphaMode::Editable)) {
     colour = to_rgba(options_bar::bytes_from_drawing(drawing));
@@ -100,7 +100,8 @@ void show_violin_harmonic_row(options_bar::Row& row, HarmonicCopy& c, theme::App
   } else {
     options_bar::draw_caption(row, "Note:");
     if (options_bar::draw_segment(row, "‹", false).fancy_tooltip("A semitone down").clicked) step_stopped_pitch(c, -1);
-    row.place();
+    const theme::Vec2 name = theme::measure_text(vh::Pitch::name(c.style.stopped_pitch), 11);
+    row.place(name.x, name.y);
     widgets::label({vh::Pitch::name(c.style.stopped_pitch), 11, pitch_name_colour(th), theme::Family::Proportional,
                   false, true});
     if (options_bar::draw_segment(row, "›", false).fancy_tooltip("A semitone up").clicked) step_stopped_pitch(c, +1);

@@ -410,6 +410,8 @@ float toggle_chip_width(std::string_view l) { return button_width(toggle_chip_sp
 float secondary_compact_width(std::string_view l) { return button_width(secondary_compact_spec(l)); }
 float primary_large_width(std::string_view l) { return text_size({std::string(l), 16}).x + 2 * 24; }
 float button_width_of(const ButtonSpec& b) { return button_width(b); }
+float button_height_of(const ButtonSpec& b) { return std::max(b.min_size.y, text_size(b.label).y + 2 * b.padding.y); }
+float toggle_chip_height(std::string_view l) { return button_height_of(toggle_chip_spec(l, false, 0)); }
 float text_width(const StyledText& t) { return text_size(t).x; }
 
 Response count_badge_tinted(std::string_view text, theme::Color32 tint) {

@@ -98,6 +98,8 @@ float secondary_compact_width(std::string_view label);
 float primary_large_width(std::string_view label);
 // The width a button of this look takes, and that of a text.
 float button_width_of(const ButtonSpec& button);
+float button_height_of(const ButtonSpec& button);
+float toggle_chip_height(std::string_view label);
 float text_width(const StyledText& text);
 Response count_badge_tinted(std::string_view text, theme::Color32 tint);
 void keycap(std::string_view text);

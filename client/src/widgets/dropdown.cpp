@@ -544,7 +544,7 @@ bool color_picker_button(std::string_view id, theme::Color32& color, AlphaMode a
   ImGui::PushID(id.data(), id.data() + id.size());
   uint32_t popup = ImGui::GetID("##popup");
   bool open = open_popup() == popup;
-  Response r = sense(ImGui::GetID("##swatch"), {26, 18}, true);
+  Response r = sense(ImGui::GetID("##swatch"), kColorButtonSize, true);
   theme::paint(theme::dl(), theme::RectShape{r.rect.shrink(2), 3, theme::opaque(color), {}});
   theme::paint(theme::dl(),
         theme::RectShape{r.rect.shrink(1), 4, theme::kTransparent, (open || r.hovered) ? theme::Stroke{2, t.accent} : theme::Stroke{1, t.border}});

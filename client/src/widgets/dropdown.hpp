@@ -151,6 +151,8 @@ void end_submenu();
 // Colour picker ---------------------------------------------------------------------------------
 
 enum class AlphaMode { Opaque, Editable };
+// The any-colour button: a swatch of this size that opens the picker.
+inline constexpr theme::Vec2 kColorButtonSize{26, 18};
 bool color_picker_button(std::string_view id, theme::Color32& color, AlphaMode alpha);
 // Themes the toolkit's widgets that follow, and the windows they open, until
 // pop_color_picker_popup_style: 12-point type, the picker's spacing, and the palette's colours
