@@ -619,6 +619,10 @@ TEST_F(AppRowsMarksTest, AnInstrumentPickedForASelectedFingerboardKeepsItsScaleA
   tools::ToolStyles& styles = *app->tool_styles;
   styles.violin_fingerboard_scale = 0.6f;
   styles.violin_fingerboard_color = {28, 66, 150, 255};
+  history::HistoryConfig& config = app->history->config;
+  config.last_violin_fingerboard_scale = 0.6f;
+  config.last_violin_fingerboard_color = {28, 66, 150, 255};
+  config.last_violin_fingerboard_preset = vf::FingerboardPreset::FirstHigh2;
   pick(ToolType::ViolinFingerboardDiagram);
   instrument_testing::select(*app, tools::SelectedItem{tools::SelKind::ViolinFingerboard, older.id});
   options_bar::set_trace(true);
@@ -633,6 +637,12 @@ TEST_F(AppRowsMarksTest, AnInstrumentPickedForASelectedFingerboardKeepsItsScaleA
   EXPECT_FLOAT_EQ(now.scale, 1.2f);
   EXPECT_EQ(now.color, older.color);
   EXPECT_EQ(now.string_dots, older.string_dots);
+  // The pick is remembered as the last instrument; the user's last scale, colour and preset stay
+  // theirs, not the selected diagram's.
+  EXPECT_EQ(config.last_violin_fingerboard_instrument, vf::BowedInstrument::Viola);
+  EXPECT_FLOAT_EQ(config.last_violin_fingerboard_scale, 0.6f);
+  EXPECT_EQ(config.last_violin_fingerboard_color, (decltype(config.last_violin_fingerboard_color){28, 66, 150, 255}));
+  EXPECT_EQ(config.last_violin_fingerboard_preset, vf::FingerboardPreset::FirstHigh2);
 }
 
 // The keyboard row opens with the piano badge naming the armed preset.

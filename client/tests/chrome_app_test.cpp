@@ -446,12 +446,22 @@ TEST(ChromeInApp, FavoritesRailPicksAddsAndRemoves) {
   const auto badge = rect("favorites:remove:Pen");
   ASSERT_TRUE(badge);
   h.move_pointer({badge->center().x, badge->center().y});
+  // The theme's tooltip: once the pointer has rested, beside the badge, and the key's own hover
+  // card gives way to it.
+  auto tip = [&]() -> const ImGuiWindow* {
+    for (const ImGuiWindow* w : h.imgui()->Windows)
+      if (w->Active && !w->Hidden && (w->Flags & ImGuiWindowFlags_Tooltip)) return w;
+    return nullptr;
+  };
   h.run_frame(app);
   h.run_frame(app);
-  // At once, where the key's own hover card waits for the pointer to rest.
-  const bool tip = std::any_of(h.imgui()->Windows.begin(), h.imgui()->Windows.end(),
-                               [](const ImGuiWindow* w) { return w->Active && (w->Flags & ImGuiWindowFlags_Tooltip); });
-  EXPECT_TRUE(tip);
+  EXPECT_EQ(tip(), nullptr) << "the pointer has just come";
+  for (int i = 0; i < 40; ++i) h.run_frame(app);
+  const ImGuiWindow* shown = tip();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_NEAR(shown->Pos.x, badge->min.x - 2, 4.5) << "beside the badge, not at the pointer";
+  EXPECT_GE(shown->Pos.y, badge->max.y);
+  EXPECT_NE(std::string_view(shown->Name).find("Tooltip"), std::string_view::npos);
   click("favorites:remove:Pen");
   EXPECT_EQ(app.history->config.favorite_tools, (std::vector<std::string>{"from_another_client", "chords", "text"}));
   EXPECT_EQ(app.history->config.favorite_tools_changed_at_ms, ahead + 2);

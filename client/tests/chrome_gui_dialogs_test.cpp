@@ -270,6 +270,15 @@ TEST(ChromeGui, TheScoreExportDialogsSliderPercentageAndNoticeTakeTheirColours) 
     st.view.precision_applies = false;  // "I Feel Lucky": the percentage goes
     draw();
     EXPECT_GT(with_label - theme::testing::vertices_in(percent, lo, hi), 8) << "the percentage's letters";
+    // The disabled slider's filled part fades as the toolkit fades the rest of it.
+    st.request.precision_percent = 100;
+    draw();
+    const float k = ImGui::GetStyle().DisabledAlpha;
+    const theme::Color32 faded{theme::round_channel(tk.accent.r * k), theme::round_channel(tk.accent.g * k),
+                               theme::round_channel(tk.accent.b * k), theme::round_channel(tk.accent.a * k)};
+    const auto [faded_from, faded_to] = span_of(faded, {layout.precision.min.x, layout.precision.min.y},
+                                                {layout.precision.max.x + 1, layout.precision.max.y + 1});
+    EXPECT_GT(faded_to - faded_from, 300) << "the disabled rail filled in the faded accent";
 
     st.view = {};
     st.view.scanned = true;

@@ -3,6 +3,7 @@
 
 #include "client/src/chrome/gui.hpp"
 #include "client/src/chrome/paint.hpp"
+#include "client/src/chrome/rail_gui.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/tokens.hpp"
 #include "client/tests/theme_harness.hpp"
@@ -22,6 +23,25 @@ Key tool_key(std::string_view tool, bool selected = false, bool enabled = true) 
 }
 
 ImVec2 centre(Rect r) { return {r.center().x, r.center().y}; }
+
+// The picker's plus is the accent at 40 % while the row is not hovered: a premultiplied colour
+// whose every channel is scaled, not the accent's full channels under a lower alpha.
+TEST(ChromeGui, PickerRowPlusIsTheAccentAtItsOpacity) {
+  Harness h(AppTheme::DarkRosewood);
+  ChromeRegistry reg;
+  const std::vector<std::pair<tools::ToolType, bool>> offered = {{tools::ToolType::Text, false}};
+  auto body = [&] {
+    begin_frame(reg);
+    show_favorites_picker(reg, {100, 100}, 300, offered, AppTheme::DarkRosewood);
+  };
+  h.move({1000, 700});
+  for (int i = 0; i < 3; ++i) h.frame(body);
+  const auto row = rect_of(reg, "favorites:pick:Text");
+  ASSERT_TRUE(row);
+  const ImVec2 mark{row->max.x - 17, row->center().y};
+  const theme::Color32 faded = theme::premultiply_bytes(0xD2, 0xA0, 0x5C, 102);
+  EXPECT_GT(theme::testing::vertices_in(faded, {mark.x - 6, mark.y - 6}, {mark.x + 6, mark.y + 6}), 0);
+}
 
 TEST(ChromeGui, RailIslandRecordsItsKeysAndCoversTheBoard) {
   Harness h;

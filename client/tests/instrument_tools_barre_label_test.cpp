@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "client/src/history/history.hpp"
 #include "client/src/instrument_tools/barre_label.hpp"
 #include "tests/support/run_tool.hpp"
 
@@ -74,6 +75,9 @@ TEST(BarreLabel, ComposeCleansItsParts) {
   EXPECT_EQ(bl::compose(" ⅔ ", "b", 7), "⅔B.VII");
   EXPECT_EQ(bl::compose("1/2", "x", 0), "C.I");
   EXPECT_EQ(bl::compose("", "C", 20), "C.XV");
+  // White space is Unicode's: a no-break space or an ideographic space is trimmed too, as the
+  // settings trim what they remember.
+  EXPECT_EQ(bl::compose("\u00a0\u2154\u00a0", "\u3000b", 7), "\u2154B.VII");
 }
 
 TEST(BarreLabel, ParseRefusals) {
@@ -92,6 +96,11 @@ TEST(BarreLabel, Normalisers) {
   EXPECT_EQ(bl::normalize_fraction("½ "), "½");
   EXPECT_EQ(bl::normalize_fraction("¼"), "");
   EXPECT_EQ(bl::normalize_fraction("⅓"), "⅓");
+  // The label's rules are the ones the settings clean their remembered parts with.
+  for (const char* text : {" b ", "cb", "", "\u00a0B", "\u00bd ", "\u00bc", "\u2153\u2003", "C\u00a0"}) {
+    EXPECT_EQ(bl::normalize_prefix(text), client::history::normalize_prefix(text)) << text;
+    EXPECT_EQ(bl::normalize_fraction(text), client::history::normalize_fraction(text)) << text;
+  }
 }
 
 }  // namespace

@@ -256,7 +256,36 @@ TEST(OptionsBarGui, FretboardRowTakesTheDiagramAndItsTuning) {
   ASSERT_EQ(b.services.armed_tunings.size(), 2u);
   EXPECT_EQ(b.services.armed_tunings[1], (std::vector<std::string>{"E", "B", "F\u266f", "D", "A", "E"}));
   EXPECT_TRUE(b.ctx.document_changed);
-  EXPECT_FALSE(tuning_preset_of({"C", "G", "D", "A", "E", "B"}).has_value());
+}
+
+// The row names the selected diagram's tuning as the options row of the tool does: a list that is
+// not six names stands for the standard tuning, six names of no preset mark none.
+TEST(OptionsBarGui, FretboardRowMarksTheTuningsPreset) {
+  const struct {
+    std::vector<std::string> tuning;
+    const char* marked;  // nullptr: no preset marked
+  } cases[] = {
+      {{}, "Standard"},
+      {{"E", "B", "G", "D", "A"}, "Standard"},
+      {{"E", "B", "G", "D", "A", "E", "B"}, "Standard"},
+      {{"D", "B", "G", "D", "A", "D"}, "Double Drop D"},
+      {{"C", "G", "D", "A", "E", "B"}, nullptr},
+  };
+  for (const auto& c : cases) {
+    Bar b;
+    model::FretboardDiagramData d;
+    d.id = "f1";
+    d.tuning = c.tuning;
+    b.cache.fretboard_diagrams["f1"] = d;
+    b.ctx.tool = T::FretboardDiagram;
+    b.ctx.mover_selection = SelectedItem{SelKind::FretboardDiagram, "f1"};
+    b.frame();
+    for (const char* name : {"Standard", "Drop D", "Lute", "Double Drop D"}) {
+      ASSERT_NE(traced(name), nullptr) << name;
+      EXPECT_EQ(traced(name)->selected, c.marked != nullptr && std::string_view(name) == c.marked)
+          << name << " for a tuning of " << c.tuning.size() << " names";
+    }
+  }
 }
 
 }  // namespace

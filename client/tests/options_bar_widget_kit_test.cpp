@@ -10,6 +10,7 @@
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/widgets/dropdown.hpp"
+#include "client/src/theme/tokens.hpp"
 #include "client/tests/theme_harness.hpp"
 
 namespace client::options_bar {
@@ -374,6 +375,33 @@ TEST(WidgetKitColourChoice, PopupOpensChoosesAndCloses) {
   EXPECT_TRUE(changed);
   EXPECT_EQ(colour, (Rgba8{0x1B, 0x8A, 0x3A, 200}));
   EXPECT_FALSE(open);
+}
+
+// The popup's picker takes the theme's colour-picker style: in DarkRosewood, whose windows draw no
+// frame edges, its saturation square and bars are edged in the border colour.
+TEST(WidgetKitColourChoice, ThePopupsPickerTakesThePickerStyle) {
+  Kit k(AppTheme::DarkRosewood);
+  Rgba8 colour{200, 40, 40, 255};
+  Rect popup;
+  k.body = [&] {
+    Row row;
+    (void)draw_color_choice_popup(row, "k", colour);
+    if (widgets::open_popup()) {
+      char name[48];
+      std::snprintf(name, sizeof name, "##colour_choice_%08x", *widgets::open_popup());
+      if (ImGuiWindow* w = ImGui::FindWindowByName(name))
+        popup = {{w->Pos.x, w->Pos.y}, {w->Pos.x + w->Size.x, w->Pos.y + w->Size.y}};
+    }
+  };
+  k.frame();
+  k.click("swatchc82828");
+  k.frame();
+  ASSERT_GT(popup.width(), 200);
+  // Below the presets and the header line, away from the window's own edge.
+  const int edged = theme::testing::vertices_in(theme::tokens_for(AppTheme::DarkRosewood).border,
+                                                {popup.min.x + 8, popup.min.y + 90},
+                                                {popup.max.x - 8, popup.max.y - 8});
+  EXPECT_GT(edged, 0);
 }
 
 TEST(WidgetKitColourChoice, DraggingThePickerKeepsThePopupOpen) {

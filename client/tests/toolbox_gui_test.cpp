@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "client/src/toolbox/toolbox_gui.hpp"
+#include "client/src/widgets/controls.hpp"
 #include "client/tests/theme_harness.hpp"
 #include "imgui_internal.h"
 
@@ -146,6 +147,27 @@ TEST(ToolboxGui, PlaybackMenuOpensAndANarrowWindowClosesIt) {
   EXPECT_FALSE(s.last.strip.playback_shown);
   apply_strip_report(s.state, s.last.strip, s.hands_free, s.hub, unavailable_calls(), 2);
   EXPECT_FALSE(s.state.playback_menu_open);
+}
+
+// The pop-up stands in the theme's modal frame: its rounding and its 1-point outline, drawn on the
+// pop-up's own list with its shadow.
+TEST(ToolboxGui, ThePlaybackMenuStandsInTheModalFrame) {
+  Strip s;
+  s.state.loaded_pdf_path = "/scores/a.pdf";
+  s.state.reading_playable = 1;
+  s.settle();
+  s.click("score_play_menu");
+  ASSERT_TRUE(s.state.playback_menu_open);
+  s.settle();
+  const widgets::WindowFrame frame = widgets::modal_frame_for(AppTheme::SonataGold);
+  ImGuiWindow* popup = ImGui::FindWindowByName("score_play_menu");
+  ASSERT_TRUE(popup);
+  EXPECT_FLOAT_EQ(popup->WindowRounding, frame.rounding);
+  EXPECT_FLOAT_EQ(popup->WindowBorderSize, frame.outline.width);
+  const ImU32 outline = theme::to_toolkit(frame.outline.color);
+  int edge = 0;
+  for (const ImDrawVert& v : popup->DrawList->VtxBuffer) edge += v.col == outline;
+  EXPECT_GT(edge, 0) << "the frame's outline, not the windows' border colour";
 }
 
 TEST(ToolboxGui, AClickOutsideThePlaybackMenuClosesIt) {

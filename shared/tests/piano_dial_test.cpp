@@ -9,6 +9,7 @@
 
 #include "shared/src/piano_stamp/piano_dial.hpp"
 #include "shared/src/piano_stamp/piano_stamp.hpp"
+#include "shared/src/stamp_ink/stamp_ink.hpp"
 #include "tests/support/run_tool.hpp"
 
 namespace {
@@ -118,13 +119,24 @@ TEST(PianoStamps, LabelsRatiosAndDialSlots) {
   EXPECT_EQ(label(PianoSymbol::UnaCorda, HandPrefix::Left, true), "U.C.");
   EXPECT_EQ(half_ratio(PianoSymbol::Finger1, HandPrefix::None, false), (std::pair{0.1f, 0.278f}));
   EXPECT_EQ(half_ratio(PianoSymbol::Finger1, HandPrefix::None, true), (std::pair{0.41f, 0.39f}));
-  // Every label a stamp can have has its measured row.
+  // Every label a stamp can have has its row in the ink extents the stamp kinds share, and the
+  // stamp's box is that row.
   for (int s = 0; s < 10; ++s)
     for (auto hand : {HandPrefix::None, HandPrefix::Right, HandPrefix::Left})
       for (bool ed : {false, true}) {
         const std::string l = label(static_cast<PianoSymbol>(s), hand, ed);
-        EXPECT_TRUE(measured_half_extent("piano:" + l)) << l;
+        const auto row = shared::stamp_ink::glyph_ratio("piano:" + l);
+        ASSERT_TRUE(row) << l;
+        EXPECT_EQ(*row, half_ratio(static_cast<PianoSymbol>(s), hand, ed)) << l;
       }
+  // The shared rows are the measured extents the stamps were laid out with.
+  const struct {
+    const char* label;
+    std::pair<float, float> half;
+  } rows[] = {{"2", {0.165f, 0.285f}},     {"R5", {0.408f, 0.288f}},  {"(L4)", {0.61f, 0.39f}},
+              {"\U0001D1AE", {0.638f, 0.37f}}, {"\U0001D1AF", {0.29f, 0.283f}}, {"Sost.", {0.568f, 0.2f}}};
+  for (const auto& r : rows)
+    EXPECT_EQ(shared::stamp_ink::glyph_ratio(std::string("piano:") + r.label), r.half) << r.label;
   EXPECT_EQ(fingering_dial_symbol(12), (std::pair{PianoSymbol::Finger3, HandPrefix::Left}));
   EXPECT_EQ(label(PianoSymbol::Finger3, HandPrefix::Left, false), "L3");
   EXPECT_EQ(pedal_dial_symbol(4), PianoSymbol::Sostenuto);

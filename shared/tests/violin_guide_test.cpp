@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "shared/src/stamp_ink/stamp_ink.hpp"
 #include "shared/src/violin_guide/guide_geometry.hpp"
 #include "shared/src/violin_stamp/stamp_layout.hpp"
 
@@ -139,11 +140,18 @@ TEST(ViolinStamps, BoxesHitsAndChanges) {
   EXPECT_EQ(vs::half_ratio(vs::ViolinSymbol::DownBow), (std::pair{0.32f, 0.30f}));
   EXPECT_EQ(vs::half_ratio(vs::ViolinSymbol::UpBow), (std::pair{0.26f, 0.32f}));
   EXPECT_EQ(vs::half_ratio(vs::ViolinSymbol::HalfPosition), (std::pair{0.778f, 0.198f}));
-  EXPECT_EQ(vs::violin_ink("violin:III"), (std::pair{0.145f, 0.175f}));
+  // The text symbols' rows live in the ink extents that every stamp kind shares; a text's box is its
+  // row there, but for the string numerals, whose circle is larger.
+  EXPECT_EQ(shared::stamp_ink::glyph_ratio("violin:III"), (std::pair{0.145f, 0.175f}));
+  EXPECT_EQ(shared::stamp_ink::glyph_ratio("violin:I"), (std::pair{0.02f, 0.175f}));
   for (int i = 0; i < 27; ++i) {
     const auto s = static_cast<vs::ViolinSymbol>(i);
     if (vs::symbol_text(s).empty()) continue;
-    EXPECT_TRUE(vs::violin_ink("violin:" + std::string(vs::symbol_text(s)))) << i;
+    const auto row = shared::stamp_ink::glyph_ratio("violin:" + std::string(vs::symbol_text(s)));
+    ASSERT_TRUE(row) << i;
+    if (vs::glyph(s).empty()) {
+      EXPECT_EQ(*row, vs::half_ratio(s)) << i;
+    }
   }
   EXPECT_TRUE(vs::hit(vs::ViolinSymbol::SenzaSord, 100, 100, 20, 126, 104));
   EXPECT_FALSE(vs::hit(vs::ViolinSymbol::SenzaSord, 100, 100, 20, 127, 100));

@@ -127,11 +127,15 @@ class ViolinRows : public MarkRowEdits {
       s.violin_fingerboard_color = armed.color;
       s.violin_fingerboard_instrument = armed.instrument;
       s.violin_fingerboard_preset = armed.preset;
+      // Each pick keeps only its own keys: the armed scale, colour and instrument may be a selected
+      // diagram's, which are not the user's last chosen style until a control sets them.
       history::HistoryConfig& c = d_->history()->config;
-      c.last_violin_fingerboard_scale = s.violin_fingerboard_scale;
-      c.last_violin_fingerboard_color = s.violin_fingerboard_color;
-      c.last_violin_fingerboard_instrument = s.violin_fingerboard_instrument;
-      c.last_violin_fingerboard_preset = s.violin_fingerboard_preset;
+      if (r.preset_pick || r.style_changed) {
+        c.last_violin_fingerboard_preset = s.violin_fingerboard_preset;
+        c.last_violin_fingerboard_scale = s.violin_fingerboard_scale;
+        c.last_violin_fingerboard_color = s.violin_fingerboard_color;
+      }
+      if (r.instrument_pick) c.last_violin_fingerboard_instrument = s.violin_fingerboard_instrument;
       save();
       // The inspector open on a diagram shows the change at once; a stored one is rewritten. Each
       // control reaches only what it sets: a preset or an instrument picked leaves the diagram's

@@ -104,7 +104,12 @@ theme::Rect precision_slider(int& precision, bool enabled) {
   const float handle = lo.x + 2 + t * (inner - grab);
   if (handle > lo.x) {
     theme::Color32 fill = tk.accent;
-    if (!enabled) fill.a = static_cast<uint8_t>(fill.a * style.DisabledAlpha);
+    // Faded as the toolkit fades a disabled slider: every channel of the premultiplied colour.
+    if (!enabled) {
+      const float k = style.DisabledAlpha;
+      fill = {theme::round_channel(fill.r * k), theme::round_channel(fill.g * k), theme::round_channel(fill.b * k),
+              theme::round_channel(fill.a * k)};
+    }
     theme::paint(ImGui::GetWindowDrawList(),
                  theme::RectShape{{{lo.x, lo.y}, {handle, hi.y}}, style.FrameRounding, fill, {}});
   }

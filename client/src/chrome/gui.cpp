@@ -60,7 +60,9 @@ KeyResult show_key(ChromeRegistry& reg, const Key& key, AppTheme theme) {
   r.rect = out.rect;
   r.hovered = out.hovered;
   r.enabled = key.enabled;
-  r.fancy_hover_card(key.title, key.shortcut, key.body);
+  // A key with nothing to say (its corner speaks for it) attaches no card.
+  if (!key.title.empty() || !key.shortcut.empty() || !key.body.empty())
+    r.fancy_hover_card(key.title, key.shortcut, key.body);
   return out;
 }
 

@@ -180,8 +180,10 @@ std::optional<tools::ToolType> show_favorites_picker(ChromeRegistry& reg, Vec2 a
                                     present ? ink : c.text});
       const Vec2 mark{r.max.x - 17, r.center().y};
       if (!present) {
-        theme::Color32 plus = c.accent;
-        plus.a = theme::round_channel(255 * (0.4f + 0.6f * hv));
+        // The accent at its opacity: every channel of the premultiplied colour scaled.
+        const float k = 0.4f + 0.6f * hv;
+        const theme::Color32 plus{theme::round_channel(c.accent.r * k), theme::round_channel(c.accent.g * k),
+                                  theme::round_channel(c.accent.b * k), theme::round_channel(255 * k)};
         sh.push_back(theme::LineShape{{mark.x - 4.5f, mark.y}, {mark.x + 4.5f, mark.y}, {1.4f, plus}});
         sh.push_back(theme::LineShape{{mark.x, mark.y - 4.5f}, {mark.x, mark.y + 4.5f}, {1.4f, plus}});
         if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);

@@ -109,10 +109,16 @@ RailOutput show_tool_rail(ChromeRegistry& reg, const RailInput& in, AppTheme th)
         if (k.clicked) out.chosen = toggled_tool(in.current, t);
         continue;
       }
-      const KeyResult k = show_key(reg,
-                                   Key{f.face, "favorites:tool:" + tname, std::string(f.label), "",
-                                       "Drag to move it; the corner removes it.", s, false, true},
-                                   th);
+      // Over its corner badge the key gives way to the badge's own tooltip.
+      const ImVec2 at = ImGui::GetCursorScreenPos();
+      const ImVec2 m = ImGui::GetIO().MousePos;
+      const bool over = remove_badge_hit(Rect{{at.x, at.y}, {at.x + s, at.y + s}}).contains({m.x, m.y});
+      const KeyResult k =
+          show_key(reg,
+                   over ? Key{f.face, "favorites:tool:" + tname, "", "", "", s, false, true}
+                        : Key{f.face, "favorites:tool:" + tname, std::string(f.label), "",
+                              "Drag to move it; the corner removes it.", s, false, true},
+                   th);
       bool dragged = false;
       if (ImGui::BeginDragDropSource(ImGuiDragDropFlags_SourceAllowNullID | ImGuiDragDropFlags_SourceNoPreviewTooltip)) {
         const uint32_t payload = static_cast<uint32_t>(i);
@@ -143,8 +149,6 @@ RailOutput show_tool_rail(ChromeRegistry& reg, const RailInput& in, AppTheme th)
       if (dragged) continue;
       const Rect badge = remove_badge_rect(k.rect);
       note_rect(reg, "favorites:remove:" + tname, badge);
-      const ImVec2 m = ImGui::GetIO().MousePos;
-      const bool over = remove_badge_hit(k.rect).contains({m.x, m.y});
       // The badge swells by a point as the pointer comes over it, in the theme's red ringed with
       // its surface.
       const std::string badge_id = "favorites:remove:" + tname;
@@ -155,9 +159,13 @@ RailOutput show_tool_rail(ChromeRegistry& reg, const RailInput& in, AppTheme th)
                                  theme::LineShape{{badge.center().x - 2.6f, badge.center().y},
                                                   {badge.center().x + 2.6f, badge.center().y},
                                                   {1.6f, theme::kWhite}}});
+      widgets::Response tip;
+      tip.id = ImGui::GetID(badge_id.c_str());
+      tip.rect = badge;
+      tip.hovered = over;
+      tip.fancy_tooltip("Remove from Favorites");
       if (over) {
         ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-        widgets::fancy_tooltip_at_pointer("favorites_remove_tip", "Remove from Favorites", "");
         if (ImGui::IsMouseClicked(ImGuiMouseButton_Left)) out.favorites.remove = visible[i];
       }
     }

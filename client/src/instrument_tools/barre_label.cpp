@@ -1,9 +1,10 @@
 #include "client/src/instrument_tools/barre_label.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <numbers>
+
+#include "client/src/history/history.hpp"
 
 namespace client::instrument_tools::barre_label {
 
@@ -12,13 +13,6 @@ namespace {
 constexpr std::array<std::string_view, 15> kNumerals = {"I",  "II", "III", "IV",  "V",    "VI",  "VII", "VIII",
                                                         "IX", "X",  "XI",  "XII", "XIII", "XIV", "XV"};
 constexpr std::array<std::string_view, 3> kFractions = {"½", "⅓", "⅔"};
-
-std::string_view trim(std::string_view s) {
-  const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 }  // namespace
 
@@ -45,21 +39,10 @@ std::array<std::pair<std::string, Vec2>, 15> spokes(float radius) {
 
 std::string_view roman(uint8_t fret) { return fret >= 1 && fret <= 15 ? kNumerals[fret - 1] : std::string_view{}; }
 
-std::string normalize_fraction(std::string_view text) {
-  const auto t = trim(text);
-  for (auto f : kFractions)
-    if (t == f) return std::string(f);
-  return {};
-}
+// The settings clean what they remember with the same two rules (white space as Unicode has it).
+std::string normalize_fraction(std::string_view text) { return history::normalize_fraction(text); }
 
-std::string normalize_prefix(std::string_view text) {
-  const auto t = trim(text);
-  if (t.size() == 1) {
-    const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(t[0])));
-    if (c == 'C' || c == 'B') return std::string(1, c);
-  }
-  return "C";
-}
+std::string normalize_prefix(std::string_view text) { return history::normalize_prefix(text); }
 
 std::string compose(std::string_view fraction, std::string_view prefix, uint8_t fret) {
   const uint8_t f = std::clamp<uint8_t>(fret, 1, 15);

@@ -56,16 +56,6 @@ struct ToolStyles {
                                                                ToolType::Audio, ToolType::Mover}};
 };
 
-// The fretboard row's tuning presets, strings listed from the first; "Standard" is stored as no
-// custom tuning.
-struct TuningPreset {
-  std::string_view name;
-  std::array<std::string_view, 6> strings;
-};
-const std::array<TuningPreset, 4>& tuning_presets();
-// The preset a stored tuning is (none for a tuning of its own).
-std::optional<std::string_view> tuning_preset_of(const std::vector<std::string>& tuning);
-
 // What the application holds that the bar reads and writes.
 struct BarContext {
   ToolType tool = ToolType::None;

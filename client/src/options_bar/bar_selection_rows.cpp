@@ -11,6 +11,7 @@
 #include "client/src/theme/style.hpp"
 #include "client/src/tools/mark_kinds.hpp"
 #include "client/src/tools/record_io.hpp"
+#include "shared/src/guitar_fretboard/fretboard_geometry.hpp"
 
 namespace client::options_bar {
 
@@ -124,12 +125,13 @@ bool fretboard_row(BarContext& ctx, Row& row, BarServices& services, const Selec
     }
   row.space(2);
   draw_caption(row, "Tuning");
-  const auto current = tuning_preset_of(st.fretboard_tuning);
-  for (const TuningPreset& p : tuning_presets())
+  namespace gf = shared::guitar_fretboard;
+  const std::optional<std::string> current = gf::preset_name(st.fretboard_tuning);
+  const auto presets = gf::tuning_presets();
+  for (const gf::TuningPreset& p : presets)
     if (draw_segment(row, p.name, current == p.name).clicked) {
-      st.fretboard_tuning.clear();
-      if (p.name != "Standard")
-        for (std::string_view s : p.strings) st.fretboard_tuning.emplace_back(s);
+      // The standard tuning is stored as no list.
+      st.fretboard_tuning = &p == &presets.front() ? std::vector<std::string>{} : gf::preset_tuning(p.strings);
       changed = true;
     }
   row.space(2);
@@ -164,21 +166,6 @@ bool voice_note_row(BarContext& ctx, Row& row, BarServices& services, const Sele
 }
 
 }  // namespace
-
-const std::array<TuningPreset, 4>& tuning_presets() {
-  static const std::array<TuningPreset, 4> k = {{{"Standard", {"E", "B", "G", "D", "A", "E"}},
-                                                 {"Drop D", {"E", "B", "G", "D", "A", "D"}},
-                                                 {"Lute", {"E", "B", "F\u266f", "D", "A", "E"}},
-                                                 {"Double Drop D", {"D", "B", "G", "D", "A", "D"}}}};
-  return k;
-}
-
-std::optional<std::string_view> tuning_preset_of(const std::vector<std::string>& tuning) {
-  if (tuning.empty()) return std::string_view("Standard");
-  for (const TuningPreset& p : tuning_presets())
-    if (tuning.size() == 6 && std::equal(tuning.begin(), tuning.end(), p.strings.begin())) return p.name;
-  return std::nullopt;
-}
 
 // ---------------------------------------------------------------------------------------------
 

@@ -631,12 +631,13 @@ bool draw_color_choice_popup(Row& row, std::string_view popup_key, Rgba8& colour
   if (widgets::open_popup() == id) {
     char name[48];
     std::snprintf(name, sizeof name, "##colour_choice_%08x", id);
+    // The picker's own style around the popup, and again inside it for what it holds.
+    widgets::style_color_picker_popup();
     begin_floating(name, {sw.rect.min.x, sw.rect.max.y});
     ImGuiWindow* w = ImGui::GetCurrentWindow();
     ImGui::GetWindowDrawList()->AddRectFilled(w->Pos, ImVec2(w->Pos.x + w->Size.x, w->Pos.y + w->Size.y),
                                               ImGui::GetColorU32(ImGuiCol_PopupBg), ImGui::GetStyle().PopupRounding);
-    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(6, 3));
-    ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 4);
+    widgets::style_color_picker_popup();
     ImGui::Dummy(ImVec2(210, 0));
     Row presets;
     if (preset_line(presets, ink_palette(), colour)) changed = true;
@@ -654,8 +655,9 @@ bool draw_color_choice_popup(Row& row, std::string_view popup_key, Rgba8& colour
         changed = true;
       }
     }
-    ImGui::PopStyleVar(2);
+    widgets::pop_color_picker_popup_style();
     end_floating();
+    widgets::pop_color_picker_popup_style();
     bool outside = clicked_now() && !sw.rect.contains(vv(ImGui::GetIO().MousePos));
     if (frame::escape_beside_board() || outside) widgets::set_open_popup(std::nullopt);
   }

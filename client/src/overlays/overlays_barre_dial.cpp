@@ -19,6 +19,11 @@ namespace mp = notation_tools::magic_pen;
 using theme::Rect;
 using theme::Vec2;
 
+void close_barre_dial(OverlaysFrameState& o, app::BoardTools& t) {
+  o.barre_dial.reset();
+  t.page.bands.barre.clear();
+}
+
 // The barre dial on its page: a click in a sector stores the barre with that fret's label.
 void barre_dial_page(OverlaysFrameState& o, const OverlaysPenInputs& in, mp::PenHost& host, app::BoardTools& t,
                      const canvas::paint::PagePlacement& placement, const ov::editors::Target& target) {
@@ -60,8 +65,7 @@ void barre_dial_page(OverlaysFrameState& o, const OverlaysPenInputs& in, mp::Pen
       canvas::painter::barre_dial_shapes(canvas::painter::dial_palette(in.app_theme), centre, bf.delta));
   o.pen_repaint = true;
   if (r.outcome == ov::editors::BarreDialResult::Outcome::Open) return;
-  o.barre_dial.reset();
-  t.page.bands.barre.clear();
+  close_barre_dial(o, t);
   std::optional<tools::SelectedItem> placed;
   if (r.stored) {
     placed = tools::SelectedItem{tools::SelKind::Barre, r.stored->id};

@@ -78,6 +78,11 @@ std::string place_pen_stamp(const OverlaysPenInputs& in, BoardTools& t, const no
                             tools::ToolType kind, std::uint8_t value, std::uint16_t page, std::array<float, 2> at);
 void open_pen_palette(BoardTools& t, std::uint16_t page, std::array<float, 2> at);
 
+// Closes the barre dial and forgets the barre gesture: the dial with the id of a barre being
+// relabelled, and the drag's start and end points (the Barre tool's dial flag is read from the
+// dial). Writes nothing to the document.
+void close_barre_dial(OverlaysFrameState& o, BoardTools& t);
+
 // The barre dial on its page (overlays_barre_dial.cpp): a click in a sector stores the barre with
 // that fret's label, and the pen comes back.
 void barre_dial_page(OverlaysFrameState& o, const OverlaysPenInputs& in, notation_tools::magic_pen::PenHost& host,

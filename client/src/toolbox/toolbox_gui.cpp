@@ -174,17 +174,13 @@ PlayMenuResult show_score_play_menu(chrome::ChromeRegistry& reg, Vec2 at, AppThe
   ImGui::SetNextWindowPos(iv(at));
   const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
                                  ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove;
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(10, 10));
-  ImGui::PushStyleColor(ImGuiCol_WindowBg, theme::to_toolkit(frame.fill));
+  // The modal frame (its fill, outline and rounding) with 10 points inside it, and its shadow
+  // softened to a 16-point blur under the pop-up.
+  widgets::push_side_frame(frame, {10, 10});
   Rect window_rect;
   if (ImGui::Begin("score_play_menu", nullptr, flags)) {
     ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
-    const ImVec2 wp = ImGui::GetWindowPos(), ws = ImGui::GetWindowSize();
-    const Color32 shadow = theme::rgba(0, 0, 0, th == AppTheme::DarkRosewood ? 120 : 40);
-    // The modal frame's shadow, blurred over 16 points.
-    theme::paint(ImGui::GetBackgroundDrawList(),
-                 theme::ShadowShape{{{wp.x, wp.y}, {wp.x + ws.x, wp.y + ws.y}}, frame.rounding, frame.shadow_offset, 16,
-                                    frame.shadow_spread, shadow});
+    widgets::side_frame_shadow(frame);
     ImGui::Dummy(ImVec2(180, 0));
     widgets::label({"Playback", 15, t.text_strong, widgets::serif_font(15)});
     ImGui::Dummy(ImVec2(0, 4));
@@ -211,8 +207,7 @@ PlayMenuResult show_score_play_menu(chrome::ChromeRegistry& reg, Vec2 at, AppThe
                    {ImGui::GetWindowPos().x + ImGui::GetWindowSize().x, ImGui::GetWindowPos().y + ImGui::GetWindowSize().y}};
   }
   ImGui::End();
-  ImGui::PopStyleColor();
-  ImGui::PopStyleVar();
+  widgets::pop_side_frame();
   const ImVec2 m = ImGui::GetIO().MousePos;
   out.clicked_outside = ImGui::IsMouseClicked(ImGuiMouseButton_Left) && !window_rect.contains({m.x, m.y});
   return out;

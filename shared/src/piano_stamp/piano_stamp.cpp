@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string_view>
 
+#include "shared/src/stamp_ink/stamp_ink.hpp"
+
 namespace shared::piano_stamp {
 
 bool is_finger(PianoSymbol s) { return static_cast<int>(s) <= static_cast<int>(PianoSymbol::Finger5); }
@@ -24,32 +26,8 @@ float glyph_scale(PianoSymbol s) {
   return 0.55f;
 }
 
-std::optional<std::pair<float, float>> measured_half_extent(std::string_view key) {
-  struct Row {
-    std::string_view key;
-    float hw, hh;
-  };
-  static constexpr Row kRows[] = {
-      {"piano:1", 0.1f, 0.278f},           {"piano:(1)", 0.41f, 0.39f},         {"piano:R1", 0.355f, 0.28f},
-      {"piano:(R1)", 0.658f, 0.39f},       {"piano:L1", 0.308f, 0.278f},        {"piano:(L1)", 0.61f, 0.39f},
-      {"piano:2", 0.165f, 0.285f},         {"piano:(2)", 0.41f, 0.39f},         {"piano:R2", 0.405f, 0.285f},
-      {"piano:(R2)", 0.658f, 0.39f},       {"piano:L2", 0.358f, 0.285f},        {"piano:(L2)", 0.61f, 0.39f},
-      {"piano:3", 0.168f, 0.293f},         {"piano:(3)", 0.41f, 0.39f},         {"piano:R3", 0.405f, 0.293f},
-      {"piano:(R3)", 0.658f, 0.39f},       {"piano:L3", 0.358f, 0.293f},        {"piano:(L3)", 0.61f, 0.39f},
-      {"piano:4", 0.19f, 0.278f},          {"piano:(4)", 0.41f, 0.39f},         {"piano:R4", 0.42f, 0.28f},
-      {"piano:(R4)", 0.658f, 0.39f},       {"piano:L4", 0.373f, 0.278f},        {"piano:(L4)", 0.61f, 0.39f},
-      {"piano:5", 0.168f, 0.285f},         {"piano:(5)", 0.41f, 0.39f},         {"piano:R5", 0.408f, 0.288f},
-      {"piano:(R5)", 0.658f, 0.39f},       {"piano:L5", 0.36f, 0.285f},         {"piano:(L5)", 0.61f, 0.39f},
-      {"piano:\U0001D1AE", 0.638f, 0.37f}, {"piano:\U0001D1AF", 0.29f, 0.283f}, {"piano:U.C.", 0.45f, 0.2f},
-      {"piano:T.C.", 0.433f, 0.2f},        {"piano:Sost.", 0.568f, 0.2f},
-  };
-  for (const Row& r : kRows)
-    if (r.key == key) return std::pair{r.hw, r.hh};
-  return std::nullopt;
-}
-
 std::pair<float, float> half_ratio(PianoSymbol s, HandPrefix hand, bool editorial) {
-  return measured_half_extent("piano:" + label(s, hand, editorial)).value_or(std::pair{0.0f, 0.0f});
+  return stamp_ink::glyph_ratio("piano:" + label(s, hand, editorial)).value_or(std::pair{0.0f, 0.0f});
 }
 
 PianoSymbol pedal_dial_symbol(std::uint32_t slot) {

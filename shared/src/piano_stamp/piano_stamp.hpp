@@ -36,10 +36,9 @@ float glyph_scale(PianoSymbol s);
 // A finger's digit with its prefix ("R", "L"), in parentheses when editorial; a pedal symbol's
 // own text.
 std::string label(PianoSymbol s, HandPrefix hand, bool editorial);
-// Half width and half height of the drawn label's ink, as shares of the stamp's size.
+// Half width and half height of the drawn label's ink, as shares of the stamp's size: the row
+// "piano:" + label of the ink extents that every stamp kind shares.
 std::pair<float, float> half_ratio(PianoSymbol s, HandPrefix hand, bool editorial);
-// The measured ink extents shared by the stamp kinds, by key ("piano:R3"); none for an unknown key.
-std::optional<std::pair<float, float>> measured_half_extent(std::string_view key);
 
 // The symbol and hand prefix of a slot of the pedal dial (5 slots) and the fingering dial (15).
 PianoSymbol pedal_dial_symbol(std::uint32_t slot);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "shared/src/stamp_ink/stamp_ink.hpp"
+
 namespace shared::violin_stamp {
 
 namespace {
@@ -52,30 +54,6 @@ std::size_t scalar_count(std::string_view s) {
 
 }  // namespace
 
-std::optional<std::pair<float, float>> violin_ink(std::string_view key) {
-  struct Row {
-    std::string_view key;
-    float hw, hh;
-  };
-  static constexpr Row kRows[] = {
-      {"violin:\U0001D112", 0.093f, 0.153f}, {"violin:Fr.", 0.3f, 0.215f},
-      {"violin:Pt.", 0.325f, 0.218f},        {"violin:\u00bd Pos.", 0.778f, 0.198f},
-      {"violin:I\u00aa", 0.173f, 0.248f},    {"violin:II\u00aa", 0.26f, 0.248f},
-      {"violin:III\u00aa", 0.348f, 0.248f},  {"violin:IV\u00aa", 0.39f, 0.248f},
-      {"violin:V\u00aa", 0.33f, 0.248f},     {"violin:VI\u00aa", 0.418f, 0.248f},
-      {"violin:VII\u00aa", 0.505f, 0.248f},  {"violin:I", 0.02f, 0.175f},
-      {"violin:II", 0.083f, 0.175f},         {"violin:III", 0.145f, 0.175f},
-      {"violin:IV", 0.198f, 0.175f},         {"violin:sul G", 0.558f, 0.22f},
-      {"violin:sul D", 0.573f, 0.22f},       {"violin:sul A", 0.57f, 0.22f},
-      {"violin:sul E", 0.538f, 0.22f},       {"violin:+", 0.228f, 0.248f},
-      {"violin:col legno", 1.08f, 0.268f},   {"violin:ricochet", 0.965f, 0.22f},
-      {"violin:con sord.", 1.078f, 0.22f},   {"violin:senza sord.", 1.33f, 0.22f},
-  };
-  for (const Row& r : kRows)
-    if (r.key == key) return std::pair{r.hw, r.hh};
-  return std::nullopt;
-}
-
 std::string_view symbol_text(ViolinSymbol s) { return kFaces[static_cast<std::size_t>(s)].text; }
 float font_factor(ViolinSymbol s) { return kFaces[static_cast<std::size_t>(s)].font; }
 
@@ -101,7 +79,7 @@ std::pair<float, float> half_ratio(ViolinSymbol s) {
   const Face& f = kFaces[static_cast<std::size_t>(s)];
   if (!f.text.empty()) {
     const std::string key = "violin:" + std::string(f.text);
-    r = violin_ink(key).value_or(
+    r = stamp_ink::glyph_ratio(key).value_or(
         std::pair{static_cast<float>(scalar_count(f.text)) * 0.6f * f.font * 0.5f, f.font * 0.5f});
   }
   for (const GlyphPrimitive& p : glyph(s)) {

@@ -23,10 +23,9 @@ struct GlyphPrimitive {
 std::string_view symbol_text(ViolinSymbol s);
 float font_factor(ViolinSymbol s);
 std::vector<GlyphPrimitive> glyph(ViolinSymbol s);
+// A text's box starts from the row "violin:" + its text of the ink extents every stamp kind shares.
 std::pair<float, float> half_ratio(ViolinSymbol s);
 bool hit(ViolinSymbol s, float x, float y, float size, float px, float py);
-// The measured ink extents of stamp texts, by key ("violin:sul G"); none for an unknown key.
-std::optional<std::pair<float, float>> violin_ink(std::string_view key);
 
 // The stamp with another symbol of its family; none across families.
 std::optional<ViolinStampData> with_symbol(const ViolinStampData& s, ViolinSymbol symbol);

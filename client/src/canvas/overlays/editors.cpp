@@ -6,6 +6,7 @@
 #include "client/src/canvas/overlays/dials.hpp"
 #include "client/src/instrument_tools/barre_label.hpp"
 #include "client/src/tools/markup_codec.hpp"
+#include "client/src/tools/markup_store.hpp"
 #include "shared/src/guitar_fretboard/fretboard_geometry.hpp"
 
 namespace client::canvas::overlays::editors {
@@ -118,9 +119,11 @@ bool commit_chord_diagram(const Target& t, model::FretboardEditor e, std::option
   if (chord_diagram_empty(d)) {
     if (!e.editing_id) return false;
     if (last_stored == *e.editing_id) last_stored.reset();
-    if (t.state != nullptr) t.state->fretboard_diagrams.erase(*e.editing_id);
-    auto map = t.doc->get_or_insert_map("fretboard_diagrams_map");
-    if (auto txn = t.doc->transact_mut()) map.remove(*txn, *e.editing_id);
+    // Removed as every placed mark is, from the document and the sidecar state together.
+    sidecar::SidecarState none;
+    sidecar::SidecarState& state = t.state != nullptr ? *t.state : none;
+    if (auto txn = t.doc->transact_mut())
+      tools::remove_markup(*t.doc, *txn, state, tools::SelectedItem{tools::SelKind::FretboardDiagram, *e.editing_id});
     return true;
   }
   if (!t.in_room && t.state != nullptr) t.state->fretboard_diagrams[d.id] = view_frame::store(d);
