@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 
 #include "base/src/uuid.hpp"
@@ -424,6 +425,56 @@ TEST_F(AppInstrumentDialsTest, TheKeyboardInspectorEditsTheEnlargedDiagramAndACl
   EXPECT_EQ(edited.octaves, 3);
   EXPECT_EQ(edited.keys, (std::vector<pk::KeyDot>{{0, 1}})) << "the enlarged lowest C has the thumb";
   EXPECT_EQ(app->tool_styles->piano_keyboard_octaves, 3) << "the edited look is the tool's next choice";
+}
+
+// The keyboard and fingerboard inspectors close on a click of any button outside them: a press
+// held there, or a press that becomes a drag, leaves them open.
+TEST_F(AppInstrumentDialsTest, TheInspectorsCloseOnAClickOutsideNotOnAPressOrADrag) {
+  struct Case {
+    const char* what;
+    std::function<void()> open;
+    std::function<bool()> is_open;
+    sh::Vec2 away;  // on the page, outside the open inspector
+  };
+  const Case cases[] = {
+      {"keyboard",
+       [&] {
+         shared::piano_keyboard::PianoKeyboardData placed;
+         place_and_inspect_keyboard(0.2f, 0.2f, placed);
+       },
+       [&] { return keyboard_editor_id(*app).has_value(); },
+       on_page(*app, 0, 0.8f, 0.85f)},
+      {"fingerboard",
+       [&] {
+         pick(ToolType::ViolinFingerboardDiagram);
+         h.click(on_page(*app, 0, 0.25f, 0.5f));
+         h.run_frames_until_idle(*app, 6);
+       },
+       [&] { return fingerboard_panel_open(*app); },
+       on_page(*app, 0, 0.6f, 0.2f)},
+  };
+  for (const Case& c : cases) {
+    c.open();
+    ASSERT_FALSE(HasFatalFailure()) << c.what;
+    ASSERT_TRUE(c.is_open()) << c.what;
+    const sh::Vec2 away = c.away;
+    h.move_pointer(away);
+    h.run_frame(*app);
+    h.press();
+    h.run_frames_until_idle(*app, 6);
+    EXPECT_TRUE(c.is_open()) << c.what << ": a press alone is no click";
+    h.move_pointer({away.x - 40, away.y});
+    h.run_frame(*app);
+    h.run_frame(*app);
+    h.release();
+    h.run_frames_until_idle(*app, 6);
+    EXPECT_TRUE(c.is_open()) << c.what << ": nor is a drag";
+    h.move_pointer(away);
+    h.run_frame(*app);
+    h.click(away, sh::MouseButton::Middle);
+    h.run_frames_until_idle(*app, 6);
+    EXPECT_FALSE(c.is_open()) << c.what << ": a middle click is a click";
+  }
 }
 
 // Escape finishes the keyboard inspector as Done does: the key tapped in it is written.

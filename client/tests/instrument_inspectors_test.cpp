@@ -168,8 +168,13 @@ TEST(FingerboardInspector, ClicksInTheHarness) {
   bool closed = false;
   auto body = [&] { closed = draw_violin_fingerboard_inspector(e, at, area, true) || closed; };
 
-  // The click that dropped the diagram lies outside the panel and does not close it.
-  h.click({50, 50}, body);
+  // The click that dropped the diagram lies outside the panel and does not close it: the panel
+  // is first shown in the frame the click ends in.
+  h.move({50, 50});
+  h.press(true);
+  h.frame([] {});
+  h.press(false);
+  h.frame(body);
   EXPECT_FALSE(closed);
   const auto rect = window_rect(kFingerboardArea);
   ASSERT_TRUE(rect);
@@ -187,8 +192,13 @@ TEST(FingerboardInspector, ClicksInTheHarness) {
   h.click({at.x + 5, at.y + 100}, body);
   EXPECT_EQ(e.data, before);
   EXPECT_FALSE(closed);
-  // A click outside once shown closes.
-  h.click({50, 50}, body);
+  // A click outside once shown closes; a press there alone does not.
+  h.move({50, 50});
+  h.press(true);
+  h.frame(body);
+  EXPECT_FALSE(closed);
+  h.press(false);
+  h.frame(body);
   EXPECT_TRUE(closed);
 }
 

@@ -58,8 +58,7 @@ Frame show_panel(std::string_view id, Rect r, const Shapes& shapes, std::string_
   const bool pos_known = ImGui::IsMousePosValid();
   if (pos_known && f.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left))
     f.primary_click = Vec2{io.MousePos.x, io.MousePos.y};
-  for (int b = 0; b < ImGuiMouseButton_COUNT; ++b)
-    if (pos_known && ImGui::IsMouseClicked(b)) f.any_click = Vec2{io.MousePos.x, io.MousePos.y};
+  f.any_click = click_of_any_button();
   widgets::Response hover;
   hover.rect = r;
   hover.hovered = f.hovered;
@@ -72,6 +71,15 @@ Frame show_panel(std::string_view id, Rect r, const Shapes& shapes, std::string_
 }
 
 }  // namespace
+
+std::optional<Vec2> click_of_any_button() {
+  const ImGuiIO& io = ImGui::GetIO();
+  if (!ImGui::IsMousePosValid()) return std::nullopt;
+  const float threshold = io.MouseDragThreshold * io.MouseDragThreshold;
+  for (int b = 0; b < ImGuiMouseButton_COUNT; ++b)
+    if (ImGui::IsMouseReleased(b) && io.MouseDragMaxDistanceSqr[b] < threshold) return Vec2{io.MousePos.x, io.MousePos.y};
+  return std::nullopt;
+}
 
 bool closes(bool& shown, Rect panel, std::optional<Vec2> any_click, bool escape) {
   bool close = false;

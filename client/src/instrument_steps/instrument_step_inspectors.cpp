@@ -142,10 +142,7 @@ void diagram_inspectors(const Deps& d, platform::shell::Frame& f) {
           shared::piano_keyboard::editor_multiplier(keyboard.editor->working.octaves), finish);
       // A click of any button outside the window finishes it, from its second frame on: the
       // double click that opened it does not.
-      std::optional<instrument_inspectors::Vec2> click;
-      for (int b = 0; b < ImGuiMouseButton_COUNT; ++b)
-        if (ImGui::IsMousePosValid() && ImGui::IsMouseClicked(b))
-          click = instrument_inspectors::Vec2{ImGui::GetIO().MousePos.x, ImGui::GetIO().MousePos.y};
+      const std::optional<instrument_inspectors::Vec2> click = instrument_inspectors::click_of_any_button();
       // Escape finishes it too, as "Done" does (only while the keys are the board's).
       const bool escape = d->keyboard().board() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
       if (instrument_inspectors::closes(it.keyboard_panel_shown, window, click, escape)) finish = true;
@@ -235,13 +232,8 @@ void notation_palette_window(const Deps& d, platform::shell::Frame& f) {
   it.palette.has_cells = true;
   it.palette_view = shown.content;
   f.request_repaint();
-  // A click of any button: one let go within the toolkit's drag threshold of where it went down
-  // (a press, or a drag that began outside, closes nothing).
-  std::optional<dl::Vec2> click;
-  const ImGuiIO& io = ImGui::GetIO();
-  for (int b = 0; b < ImGuiMouseButton_COUNT && !click; ++b)
-    if (ImGui::IsMouseReleased(b) && io.MouseDragMaxDistanceSqr[b] < io.MouseDragThreshold * io.MouseDragThreshold)
-      click = dl::Vec2{io.MousePos.x, io.MousePos.y};
+  // A click of any button (a press, or a drag that began outside, closes nothing).
+  const std::optional<dl::Vec2> click = instrument_inspectors::click_of_any_button();
   const bool escape = d->keyboard().board() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
   const auto answer =
       dl::palette_step(it.palette.armed, shown.chosen.has_value(), escape, shown.closed, click, shown.window);
