@@ -53,34 +53,45 @@ TEST_F(AppMagicPenTest, TheDialsChordDiagramOpensItsEditorAtTheHoldPointAndStore
   }
 }
 
+// A point of the page in view left of the open chord-diagram editor (which stands right of and
+// below its corner).
+std::optional<sh::Vec2> left_of_the_chord_editor(PdfViewerApp& app) {
+  namespace ed = canvas::overlays::editors;
+  const model::FretboardDiagramData& d = overlays::frame_state(app).chord_editor->diagram;
+  const float s = ed::chord_editor_scale(d.size);
+  const auto box = shared::guitar_fretboard::diagram_box(d.num_frets, d.starting_fret, d.tuning, s);
+  const theme::Vec2 size = ed::chord_editor_size({box[0], box[1]}, s);
+  const sh::Vec2 anchor = on_page(app, 0, d.pos[0], d.pos[1]);
+  const theme::Vec2 corner = ed::place_editor({anchor.x, anchor.y}, size, board_viewport(app));
+  const sh::Vec2 far{corner.x - 20, corner.y + 20};
+  if (!frame_testing::drawn_page_rect(app, 0).contains({far.x, far.y})) return std::nullopt;
+  return far;
+}
+
+// Opens the chord-diagram tool's editor by a click on the first page, below the options bar that
+// floats over the top of the board.
+void open_chord_editor(sh::Harness& h, PdfViewerApp& app) {
+  set_username(app, "ann");
+  set_current_tool(app, tools::ToolType::FretboardDiagram);
+  h.run_frames_until_idle(app, 6);
+  frame_testing::click_in_frames(h, app, on_page(app, 0, 0.3f, 0.45f));
+  h.run_frame(app);
+  h.run_frame(app);
+}
+
 // The chord-diagram tool's click opens the editor there; a click well outside it stores the
 // diagram and opens no other; a click on the stored diagram opens it again.
 TEST_F(AppOverlaysTest, TheChordDiagramToolsClickOpensTheEditorAndAClickOutsideStoresIt) {
   sh::Harness h;
   PdfViewerApp* app = start(h, {score().string()});
   ASSERT_TRUE(run_until_pages(h, *app));
-  set_username(*app, "ann");
-  set_current_tool(*app, tools::ToolType::FretboardDiagram);
-  h.run_frames_until_idle(*app, 6);
-  // Below the options bar, which floats over the top of the board.
-  click_at(h, *app, on_page(*app, 0, 0.3f, 0.45f), true);
+  open_chord_editor(h, *app);
   ASSERT_TRUE(overlays::frame_state(*app).chord_editor);
   EXPECT_FALSE(overlays::frame_state(*app).chord_editor->editing_id);
   overlays::frame_state(*app).chord_editor->diagram.open_mute[5] = 2;
-  // A point of the page in view left of the editor (which stands right of and below its corner).
-  const theme::Rect shown = frame_testing::drawn_page_rect(*app, 0);
-  sh::Vec2 far{};
-  {
-    namespace ed = canvas::overlays::editors;
-    const model::FretboardDiagramData& d = overlays::frame_state(*app).chord_editor->diagram;
-    const float s = ed::chord_editor_scale(d.size);
-    const auto box = shared::guitar_fretboard::diagram_box(d.num_frets, d.starting_fret, d.tuning, s);
-    const theme::Vec2 size = ed::chord_editor_size({box[0], box[1]}, s);
-    const sh::Vec2 anchor = on_page(*app, 0, d.pos[0], d.pos[1]);
-    const theme::Vec2 corner = ed::place_editor({anchor.x, anchor.y}, size, board_viewport(*app));
-    far = {corner.x - 20, corner.y + 20};
-    ASSERT_TRUE(shown.contains({far.x, far.y})) << "the page in view is too small for the case";
-  }
+  const std::optional<sh::Vec2> outside = left_of_the_chord_editor(*app);
+  ASSERT_TRUE(outside) << "the page in view is too small for the case";
+  const sh::Vec2 far = *outside;
   h.advance(std::chrono::seconds(1));
   click_at(h, *app, far);
   EXPECT_FALSE(overlays::frame_state(*app).chord_editor) << "the click outside closes the editor and opens none";
@@ -93,6 +104,39 @@ TEST_F(AppOverlaysTest, TheChordDiagramToolsClickOpensTheEditorAndAClickOutsideS
   ASSERT_TRUE(overlays::frame_state(*app).chord_editor);
   EXPECT_EQ(overlays::frame_state(*app).chord_editor->editing_id, std::optional<std::string>(diagrams.begin()->first))
       << "a click on the user's own diagram re-opens it";
+}
+
+// The chord-diagram editor closes on a click of any button outside it: a press held there, or a
+// press that becomes a drag, leaves it open.
+TEST_F(AppOverlaysTest, TheChordDiagramEditorClosesOnAClickOutsideNotOnAPressOrADrag) {
+  sh::Harness h;
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  open_chord_editor(h, *app);
+  ASSERT_TRUE(overlays::frame_state(*app).chord_editor);
+  overlays::frame_state(*app).chord_editor->diagram.open_mute[5] = 2;
+  const std::optional<sh::Vec2> far = left_of_the_chord_editor(*app);
+  ASSERT_TRUE(far) << "the page in view is too small for the case";
+  h.advance(std::chrono::seconds(1));
+  h.move_pointer(*far);
+  h.run_frame(*app);
+  h.press();
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_TRUE(overlays::frame_state(*app).chord_editor) << "a press alone is no click";
+  h.move_pointer({far->x, far->y + 40});
+  h.run_frame(*app);
+  h.run_frame(*app);
+  h.release();
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_TRUE(overlays::frame_state(*app).chord_editor) << "nor is a drag";
+  EXPECT_EQ(instrument_testing::stored_fretboard_diagrams(*app).size(), 0u);
+  h.advance(std::chrono::seconds(1));
+  h.move_pointer(*far);
+  h.run_frame(*app);
+  h.click(*far, sh::MouseButton::Middle);
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_FALSE(overlays::frame_state(*app).chord_editor) << "a middle click is a click, and opens no other editor";
+  EXPECT_EQ(instrument_testing::stored_fretboard_diagrams(*app).size(), 1u);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "client/src/canvas/overlays/diagram_editor.hpp"
 #include "client/src/canvas/paint/record_painters.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/widgets/controls.hpp"
@@ -58,7 +59,7 @@ Frame show_panel(std::string_view id, Rect r, const Shapes& shapes, std::string_
   const bool pos_known = ImGui::IsMousePosValid();
   if (pos_known && f.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left))
     f.primary_click = Vec2{io.MousePos.x, io.MousePos.y};
-  f.any_click = click_of_any_button();
+  f.any_click = canvas::overlays::click_of_any_button();
   widgets::Response hover;
   hover.rect = r;
   hover.hovered = f.hovered;
@@ -71,15 +72,6 @@ Frame show_panel(std::string_view id, Rect r, const Shapes& shapes, std::string_
 }
 
 }  // namespace
-
-std::optional<Vec2> click_of_any_button() {
-  const ImGuiIO& io = ImGui::GetIO();
-  if (!ImGui::IsMousePosValid()) return std::nullopt;
-  const float threshold = io.MouseDragThreshold * io.MouseDragThreshold;
-  for (int b = 0; b < ImGuiMouseButton_COUNT; ++b)
-    if (ImGui::IsMouseReleased(b) && io.MouseDragMaxDistanceSqr[b] < threshold) return Vec2{io.MousePos.x, io.MousePos.y};
-  return std::nullopt;
-}
 
 bool closes(bool& shown, Rect panel, std::optional<Vec2> any_click, bool escape) {
   bool close = false;

@@ -30,10 +30,6 @@ inline constexpr float kButtonRow = 28;
 // once the panel has been shown for a frame (the click that opened it never closes it). Sets
 // `shown`.
 bool closes(bool& shown, Rect panel, std::optional<Vec2> any_click, bool escape);
-// Where a click of any button ended this frame: a button let go within the toolkit's drag
-// threshold of where it went down, the pointer's position known. A press alone, or a drag, is
-// none.
-std::optional<Vec2> click_of_any_button();
 
 // ---- keyboard inspector ----
 

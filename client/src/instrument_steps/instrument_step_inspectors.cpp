@@ -7,6 +7,7 @@
 #include <imgui.h>
 
 #include "client/src/instrument_steps/instrument_deps.hpp"
+#include "client/src/canvas/overlays/diagram_editor.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/canvas/board.hpp"
@@ -142,7 +143,7 @@ void diagram_inspectors(const Deps& d, platform::shell::Frame& f) {
           shared::piano_keyboard::editor_multiplier(keyboard.editor->working.octaves), finish);
       // A click of any button outside the window finishes it, from its second frame on: the
       // double click that opened it does not.
-      const std::optional<instrument_inspectors::Vec2> click = instrument_inspectors::click_of_any_button();
+      const std::optional<instrument_inspectors::Vec2> click = canvas::overlays::click_of_any_button();
       // Escape finishes it too, as "Done" does (only while the keys are the board's).
       const bool escape = d->keyboard().board() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
       if (instrument_inspectors::closes(it.keyboard_panel_shown, window, click, escape)) finish = true;
@@ -233,7 +234,7 @@ void notation_palette_window(const Deps& d, platform::shell::Frame& f) {
   it.palette_view = shown.content;
   f.request_repaint();
   // A click of any button (a press, or a drag that began outside, closes nothing).
-  const std::optional<dl::Vec2> click = instrument_inspectors::click_of_any_button();
+  const std::optional<dl::Vec2> click = canvas::overlays::click_of_any_button();
   const bool escape = d->keyboard().board() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
   const auto answer =
       dl::palette_step(it.palette.armed, shown.chosen.has_value(), escape, shown.closed, click, shown.window);

@@ -8,6 +8,15 @@ namespace {
 ImVec2 im(Vec2 v) { return {v.x, v.y}; }
 }  // namespace
 
+std::optional<Vec2> click_of_any_button() {
+  const ImGuiIO& io = ImGui::GetIO();
+  if (!ImGui::IsMousePosValid()) return std::nullopt;
+  const float threshold = io.MouseDragThreshold * io.MouseDragThreshold;
+  for (int b = 0; b < ImGuiMouseButton_COUNT; ++b)
+    if (ImGui::IsMouseReleased(b) && io.MouseDragMaxDistanceSqr[b] < threshold) return Vec2{io.MousePos.x, io.MousePos.y};
+  return std::nullopt;
+}
+
 bool show_diagram_editor(const DiagramArea& a, bool& armed, bool keys_here,
                          const std::function<bool(const Rect&)>& body) {
   const Vec2 at = editors::place_editor(a.anchor, a.size, a.visible);
@@ -25,7 +34,7 @@ bool show_diagram_editor(const DiagramArea& a, bool& armed, bool keys_here,
   editors::EditorFrame f;
   f.done = done;
   f.escape = keys_here && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
-  for (int b = 0; b < 3; ++b) f.clicked = f.clicked || ImGui::IsMouseClicked(b);
+  f.clicked = click_of_any_button().has_value();
   if (ImGui::IsMousePosValid(&io.MousePos)) f.pointer = Vec2{io.MousePos.x, io.MousePos.y};
   return editors::editor_closes(armed, f, Rect::from_size(at, a.size));
 }

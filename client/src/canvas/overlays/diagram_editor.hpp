@@ -25,6 +25,11 @@ struct DiagramArea {
 bool show_diagram_editor(const DiagramArea& area, bool& armed, bool keys_here,
                          const std::function<bool(const Rect&)>& body);
 
+// Where a click of any button ended this frame in the current toolkit context: a button let go
+// within the toolkit's drag threshold of where it went down, the pointer's position known. A
+// press alone, or a drag, is none. The editors and pop-ups over the page close on it.
+std::optional<Vec2> click_of_any_button();
+
 // The chord grid's geometry and look, from the diagram module.
 struct ChordGrid {
   Vec2 box;  // the grid's size at the scale
