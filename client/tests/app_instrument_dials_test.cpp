@@ -662,6 +662,59 @@ TEST_F(AppInstrumentDialsTest, AKeyboardPresetPickedOnTheDialIsSavedAndKeptForTh
   for (const auto& [id, d] : keyboards) EXPECT_EQ(d.keys, dots_of(d, picked)) << id;
 }
 
+// The fingerboard inspector's taps are clicks: a press held on a cell changes nothing until it is
+// let go there, a press on a cell that becomes a drag changes nothing, and a press held on the
+// "Done" band closes it only when let go.
+TEST_F(AppInstrumentDialsTest, TheFingerboardPanelTakesItsTapsOnTheClickNotThePress) {
+  namespace vf = shared::violin_fingerboard;
+  namespace ii = instrument_inspectors;
+  pick(ToolType::ViolinFingerboardDiagram);
+  h.click(on_page(*app, 0, 0.25f, 0.5f));
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_TRUE(fingerboard_panel_open(*app));
+  const auto panel = window_rect(h, std::string(ii::kFingerboardArea).c_str());
+  ASSERT_TRUE(panel);
+  // A finger cell on the second string, found from the panel's own cell rule.
+  std::optional<sh::Vec2> cell;
+  for (float y = 20; y < 260 && !cell; y += 2)
+    for (float x = 0; x < 180 && !cell; x += 2)
+      if (const auto c = vf::nearest_cell(0, 0, ii::kFingerboardUnit, x, y);
+          c && c->kind == vf::FingerboardCell::Kind::Dot && c->string == 1)
+        cell = sh::Vec2{panel->min.x + ii::kMargin + x, panel->min.y + ii::kMargin + y};
+  ASSERT_TRUE(cell);
+  const auto dots = [&] { return fingerboard_panel_data(*app).string_dots; };
+  const auto before = dots();
+
+  h.move_pointer(*cell);
+  h.run_frame(*app);
+  h.press();
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_EQ(dots(), before) << "a press alone taps nothing";
+  h.release();
+  h.run_frames_until_idle(*app, 6);
+  const auto tapped = dots();
+  EXPECT_NE(tapped, before) << "let go on the cell, it is a tap";
+
+  h.press();
+  h.run_frame(*app);
+  h.move_pointer({cell->x, cell->y + 40});
+  h.run_frame(*app);
+  h.run_frame(*app);
+  h.release();
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_EQ(dots(), tapped) << "a drag is no tap";
+
+  const sh::Vec2 done{panel->center().x, panel->max.y - 10};
+  h.move_pointer(done);
+  h.run_frame(*app);
+  h.press();
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_TRUE(fingerboard_panel_open(*app)) << "a press on the Done band does not close it yet";
+  h.release();
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_FALSE(fingerboard_panel_open(*app)) << "its click does";
+}
+
 TEST_F(AppInstrumentDialsTest, AFingerboardDiagramIsWrittenOnlyWhenItsInspectorClosesWithDots) {
   namespace vf = shared::violin_fingerboard;
   pick(ToolType::ViolinFingerboardDiagram);

@@ -93,7 +93,8 @@ TEST(KeyboardInspector, ClicksInTheHarness) {
   EXPECT_EQ(d.octaves, 3);
   EXPECT_EQ(d.labels, pk::KeyLabels::Fingers);
 
-  // The window now holds three octaves and is shorter.
+  // The window now holds three octaves and is shorter (from the frame after the click).
+  h.frame(body);
   const auto shorter = window_rect(kKeyboardArea);
   ASSERT_TRUE(shorter);
   EXPECT_NEAR(shorter->height(), 179.16f, 1);
