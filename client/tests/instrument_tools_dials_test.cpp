@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "client/src/instrument_tools/stamp_dials.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
@@ -103,34 +106,30 @@ uint8_t tap_of(ToolType tool) {
 // stand-in click. Nothing is left pending for the next gesture.
 TEST(FingeringDial, ATapPlacesTheTapValueOnItsRelease) {
   const tl::Vec2 at{100, 200};
+  using Frames = std::vector<std::pair<tl::PageToolInput, it::PointerFrame>>;
+  auto both = press(1.0, at);
+  both.response.clicked = true;
+  both.response.primary_down = false;
+  auto fake = click(1.0, at);
+  fake.response.clicked = false;
+  fake.response.fake_clicked = true;
+  const std::vector<std::pair<const char*, Frames>> ways = {
+      {"down, then up 50 ms later", {{press(1.0, at), kNothing}, {let_go(1.05, at, {at[0] + 1, at[1]}), kReleased}}},
+      {"down and up in one frame", {{both, kReleased}}},
+      {"the toolkit's stand-in click", {{fake, kNothing}}}};
   for (ToolType tool : {ToolType::ZorvStamp, ToolType::LhStamp, ToolType::StringStamp}) {
-    SCOPED_TRACE(static_cast<int>(tool));
-    Script down_up{tool};
-    down_up.step(press(1.0, at), kNothing);
-    EXPECT_FALSE(down_up.placed);
-    down_up.step(let_go(1.05, at, {at[0] + 1, at[1]}), kReleased);
-    ASSERT_TRUE(down_up.placed);
-    EXPECT_EQ(down_up.placed->value, tap_of(tool));
-    EXPECT_EQ(down_up.placed->at, at);
-    EXPECT_EQ(down_up.dial.phase, it::DialPhase::Idle);
-
-    Script one_frame{tool};
-    auto both = press(1.0, at);
-    both.response.clicked = true;
-    both.response.primary_down = false;
-    one_frame.step(both, kReleased);
-    ASSERT_TRUE(one_frame.placed);
-    EXPECT_EQ(one_frame.placed->value, tap_of(tool));
-    EXPECT_EQ(one_frame.dial.phase, it::DialPhase::Idle);
-
-    Script stand_in{tool};
-    auto fake = click(1.0, at);
-    fake.response.clicked = false;
-    fake.response.fake_clicked = true;
-    stand_in.step(fake, kNothing);
-    ASSERT_TRUE(stand_in.placed);
-    EXPECT_EQ(stand_in.placed->value, tap_of(tool));
-    EXPECT_EQ(stand_in.dial.phase, it::DialPhase::Idle);
+    for (const auto& [name, frames] : ways) {
+      SCOPED_TRACE(std::string(name) + ", tool " + std::to_string(static_cast<int>(tool)));
+      Script s{tool};
+      for (std::size_t i = 0; i < frames.size(); ++i) {
+        EXPECT_FALSE(s.placed) << "nothing before the release";
+        s.step(frames[i].first, frames[i].second);
+      }
+      ASSERT_TRUE(s.placed);
+      EXPECT_EQ(s.placed->value, tap_of(tool));
+      EXPECT_EQ(s.placed->at, at);
+      EXPECT_EQ(s.dial.phase, it::DialPhase::Idle) << "nothing left for the next gesture";
+    }
   }
 }
 
