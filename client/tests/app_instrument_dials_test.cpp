@@ -279,46 +279,114 @@ TEST_F(AppInstrumentDialsTest, TheRightHandStampTracesItsReleases) {
       << err;
 }
 
-// A plain click with the right-hand stamp places nothing at once: its dial opens at the click a
-// moment later and stays open, and the next click picks from it by its direction from the first
-// (a click too near the first places nothing and closes the dial).
-TEST_F(AppInstrumentDialsTest, APlainClickOpensTheRightHandDialAndTheNextClickPicks) {
+// The fingering stamps placed since `before` (ids of all three kinds), with their value's index
+// and their place on the first page's screen.
+struct NewStamp {
+  uint8_t value;
+  sh::Vec2 at;
+};
+
+std::vector<NewStamp> new_fingering_stamps(PdfViewerApp& app, ToolType tool, const std::vector<std::string>& before) {
+  std::vector<NewStamp> out;
+  const auto add = [&](const auto& map, auto value_of) {
+    for (const auto& [id, s] : map)
+      if (std::find(before.begin(), before.end(), id) == before.end())
+        out.push_back({value_of(s), on_page(app, 0, s.pos[0], s.pos[1])});
+  };
+  if (tool == ToolType::ZorvStamp)
+    add(stored_zorv_stamps(app), [](const auto& s) { return static_cast<uint8_t>(s.finger); });
+  else if (tool == ToolType::LhStamp)
+    add(stored_lh_stamps(app), [](const auto& s) { return static_cast<uint8_t>(s.finger); });
+  else
+    add(stored_string_stamps(app), [](const auto& s) { return static_cast<uint8_t>(s.number); });
+  return out;
+}
+
+Stored stored_kind(ToolType tool) {
+  return tool == ToolType::ZorvStamp ? Stored::ZorvStamps
+         : tool == ToolType::LhStamp ? Stored::LhStamps
+                                     : Stored::StringStamps;
+}
+
+// A quick tap with a fingering stamp places the tool's tap value where it was tapped, then and
+// there; the press-and-drag after it picks from a dial of its own, centred where it went down,
+// not on the tap.
+TEST_F(AppInstrumentDialsTest, AFingeringTapPlacesItsTapValueAndTheNextDragItsOwnPick) {
+  struct Case {
+    ToolType tool;
+    uint8_t tap;
+    uint8_t up;  // what a drag straight up picks
+  };
+  const std::vector<Case> cases = {
+      {ToolType::ZorvStamp, static_cast<uint8_t>(model::ZorvFinger::P), static_cast<uint8_t>(model::ZorvFinger::P)},
+      {ToolType::LhStamp, static_cast<uint8_t>(model::LhFinger::F0), static_cast<uint8_t>(model::LhFinger::F1)},
+      {ToolType::StringStamp, static_cast<uint8_t>(model::StringNumber::S1),
+       static_cast<uint8_t>(model::StringNumber::S1)}};
+  float v = 0.25f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.tool));
+    pick(c.tool);
+    const auto before = stored_ids(*app, stored_kind(c.tool));
+    const sh::Vec2 tap = on_page(*app, 0, 0.5f, v);
+    h.click(tap);
+    h.run_frames_until_idle(*app, 6);
+    auto placed = new_fingering_stamps(*app, c.tool, before);
+    ASSERT_EQ(placed.size(), 1u) << "the tap places its mark at once";
+    EXPECT_EQ(placed[0].value, c.tap);
+    EXPECT_NEAR(placed[0].at.x, tap.x, 1.0f);
+    EXPECT_NEAR(placed[0].at.y, tap.y, 1.0f);
+    for (int i = 0; i < 30; ++i) h.run_frame(*app);
+
+    const auto after_tap = stored_ids(*app, stored_kind(c.tool));
+    const sh::Vec2 from = on_page(*app, 0, 0.25f, v);
+    h.drag(from, {from.x, from.y - 40});
+    h.run_frames_until_idle(*app, 8);
+    placed = new_fingering_stamps(*app, c.tool, after_tap);
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_EQ(placed[0].value, c.up);
+    EXPECT_NEAR(placed[0].at.x, from.x, 1.0f) << "at the drag's own press";
+    EXPECT_NEAR(placed[0].at.y, from.y, 1.0f);
+    for (int i = 0; i < 30; ++i) h.run_frame(*app);
+    v += 0.2f;
+  }
+}
+
+// A press held still opens the left-hand dial under it, painted while held; moving and letting
+// go picks by the direction from the press (let go where it went down: the open string).
+TEST_F(AppInstrumentDialsTest, APressHeldStillOpensTheLeftHandDialAndItsReleasePicks) {
   struct Case {
     const char* name;
     sh::Vec2 offset;
-    std::optional<model::ZorvFinger> placed;
+    model::LhFinger placed;
   };
-  const std::vector<Case> cases = {{"up", {0, -40}, model::ZorvFinger::P},
-                                   {"right", {40, 0}, model::ZorvFinger::I},
-                                   {"down", {0, 40}, model::ZorvFinger::M},
-                                   {"left", {-40, 0}, model::ZorvFinger::A},
-                                   {"too near", {8, 0}, std::nullopt}};
-  pick(ToolType::ZorvStamp);
+  const std::vector<Case> cases = {{"up", {0, -40}, model::LhFinger::F1},
+                                   {"right", {40, 0}, model::LhFinger::F2},
+                                   {"down", {0, 40}, model::LhFinger::F3},
+                                   {"left", {-40, 0}, model::LhFinger::F4},
+                                   {"where it went down", {0, 0}, model::LhFinger::F0}};
+  pick(ToolType::LhStamp);
   float v = 0.2f;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto before = stored_zorv_stamps(*app);
-    // Each case on clear paper of its own: a press over a stamp already there opens no dial.
+    const auto before = stored_ids(*app, Stored::LhStamps);
     const sh::Vec2 at = on_page(*app, 0, 0.5f, v);
     v += 0.15f;
     h.move_pointer(at);
     const int plain = h.run_frame(*app).vertices;
-    h.click(at);
-    int last = 0;
-    for (int i = 0; i < 14; ++i) last = h.run_frame(*app).vertices;
-    EXPECT_GT(last, plain + 100) << "the dial is painted at the click, the pointer kept still";
-    EXPECT_EQ(stored_zorv_stamps(*app).size(), before.size()) << "the click only opens the dial";
-    h.click({at.x + c.offset.x, at.y + c.offset.y});
+    h.press();
+    int held = 0;
+    for (int i = 0; i < 14; ++i) held = h.run_frame(*app).vertices;
+    EXPECT_GT(held, plain + 100) << "the dial is painted while the press is held still";
+    EXPECT_EQ(stored_count(*app, Stored::LhStamps), before.size()) << "nothing before the release";
+    h.move_pointer({at.x + c.offset.x, at.y + c.offset.y});
+    h.run_frame(*app);
+    h.release();
     h.run_frames_until_idle(*app, 6);
-    const auto after = stored_zorv_stamps(*app);
-    ASSERT_EQ(after.size(), before.size() + (c.placed ? 1 : 0));
-    for (const auto& [id, s] : after) {
-      if (before.count(id)) continue;
-      EXPECT_EQ(s.finger, *c.placed);
-      const auto uv = on_page(*app, 0, s.pos[0], s.pos[1]);
-      EXPECT_NEAR(uv.x, at.x, 1.0f) << "placed at the first click";
-      EXPECT_NEAR(uv.y, at.y, 1.0f);
-    }
+    const auto placed = new_fingering_stamps(*app, ToolType::LhStamp, before);
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_EQ(placed[0].value, static_cast<uint8_t>(c.placed));
+    EXPECT_NEAR(placed[0].at.x, at.x, 1.0f) << "placed where the press went down";
+    EXPECT_NEAR(placed[0].at.y, at.y, 1.0f);
     for (int i = 0; i < 30; ++i) h.run_frame(*app);
   }
 }
@@ -691,6 +759,59 @@ TEST_F(AppInstrumentDialsTest, AKeyboardPresetPickedOnTheDialIsSavedAndKeptForTh
   keyboards = stored_piano_keyboards(*app);
   ASSERT_EQ(keyboards.size(), 2u);
   for (const auto& [id, d] : keyboards) EXPECT_EQ(d.keys, dots_of(d, picked)) << id;
+}
+
+// The fingerboard inspector's taps are clicks: a press held on a cell changes nothing until it is
+// let go there, a press on a cell that becomes a drag changes nothing, and a press held on the
+// "Done" band closes it only when let go.
+TEST_F(AppInstrumentDialsTest, TheFingerboardPanelTakesItsTapsOnTheClickNotThePress) {
+  namespace vf = shared::violin_fingerboard;
+  namespace ii = instrument_inspectors;
+  pick(ToolType::ViolinFingerboardDiagram);
+  h.click(on_page(*app, 0, 0.25f, 0.5f));
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_TRUE(fingerboard_panel_open(*app));
+  const auto panel = window_rect(h, std::string(ii::kFingerboardArea).c_str());
+  ASSERT_TRUE(panel);
+  // A finger cell on the second string, found from the panel's own cell rule.
+  std::optional<sh::Vec2> cell;
+  for (float y = 20; y < 260 && !cell; y += 2)
+    for (float x = 0; x < 180 && !cell; x += 2)
+      if (const auto c = vf::nearest_cell(0, 0, ii::kFingerboardUnit, x, y);
+          c && c->kind == vf::FingerboardCell::Kind::Dot && c->string == 1)
+        cell = sh::Vec2{panel->min.x + ii::kMargin + x, panel->min.y + ii::kMargin + y};
+  ASSERT_TRUE(cell);
+  const auto dots = [&] { return fingerboard_panel_data(*app).string_dots; };
+  const auto before = dots();
+
+  h.move_pointer(*cell);
+  h.run_frame(*app);
+  h.press();
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_EQ(dots(), before) << "a press alone taps nothing";
+  h.release();
+  h.run_frames_until_idle(*app, 6);
+  const auto tapped = dots();
+  EXPECT_NE(tapped, before) << "let go on the cell, it is a tap";
+
+  h.press();
+  h.run_frame(*app);
+  h.move_pointer({cell->x, cell->y + 40});
+  h.run_frame(*app);
+  h.run_frame(*app);
+  h.release();
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_EQ(dots(), tapped) << "a drag is no tap";
+
+  const sh::Vec2 done{panel->center().x, panel->max.y - 10};
+  h.move_pointer(done);
+  h.run_frame(*app);
+  h.press();
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_TRUE(fingerboard_panel_open(*app)) << "a press on the Done band does not close it yet";
+  h.release();
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_FALSE(fingerboard_panel_open(*app)) << "its click does";
 }
 
 TEST_F(AppInstrumentDialsTest, AFingerboardDiagramIsWrittenOnlyWhenItsInspectorClosesWithDots) {

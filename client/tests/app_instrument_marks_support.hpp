@@ -85,6 +85,8 @@ std::map<std::string, model::BarreData> stored_barres(const PdfViewerApp& app);
 std::map<std::string, model::AudioData> stored_audios(const PdfViewerApp& app);
 std::map<std::string, model::StrokeData> stored_strokes(const PdfViewerApp& app);
 std::map<std::string, model::ZorvStampData> stored_zorv_stamps(const PdfViewerApp& app);
+std::map<std::string, model::LhStampData> stored_lh_stamps(const PdfViewerApp& app);
+std::map<std::string, model::StringStampData> stored_string_stamps(const PdfViewerApp& app);
 std::map<std::string, model::LigadoData> stored_ligados(const PdfViewerApp& app);
 std::map<std::string, model::FretboardDiagramData> stored_fretboard_diagrams(const PdfViewerApp& app);
 std::map<std::string, shared::staff_bar::StaffBarData> stored_staff_bars(const PdfViewerApp& app);

@@ -108,6 +108,10 @@ std::map<std::string, model::StrokeData> stored_strokes(const PdfViewerApp& app)
 std::map<std::string, model::ZorvStampData> stored_zorv_stamps(const PdfViewerApp& app) {
   return stored(app).zorv_stamps;
 }
+std::map<std::string, model::LhStampData> stored_lh_stamps(const PdfViewerApp& app) { return stored(app).lh_stamps; }
+std::map<std::string, model::StringStampData> stored_string_stamps(const PdfViewerApp& app) {
+  return stored(app).string_stamps;
+}
 std::map<std::string, model::LigadoData> stored_ligados(const PdfViewerApp& app) { return stored(app).ligados; }
 std::map<std::string, model::FretboardDiagramData> stored_fretboard_diagrams(const PdfViewerApp& app) {
   return stored(app).fretboard_diagrams;

@@ -93,7 +93,8 @@ TEST(KeyboardInspector, ClicksInTheHarness) {
   EXPECT_EQ(d.octaves, 3);
   EXPECT_EQ(d.labels, pk::KeyLabels::Fingers);
 
-  // The window now holds three octaves and is shorter.
+  // The window now holds three octaves and is shorter (from the frame after the click).
+  h.frame(body);
   const auto shorter = window_rect(kKeyboardArea);
   ASSERT_TRUE(shorter);
   EXPECT_NEAR(shorter->height(), 179.16f, 1);
@@ -106,6 +107,39 @@ TEST(KeyboardInspector, ClicksInTheHarness) {
   EXPECT_FALSE(finish);
   h.click({w.min.x + 3, w.min.y + keyboard_inspector_size(d.octaves).y - 2}, body);
   EXPECT_TRUE(finish);
+}
+
+// A tap is a click begun on the shown window: the release of a press that came down before the
+// window was there (the second click of the double click that opened it) taps nothing, and a
+// press held on a key changes nothing until it is let go.
+TEST(KeyboardInspector, ATapIsAClickBegunOnTheShownWindow) {
+  Harness h;
+  auto d = keyboard(2, {});
+  const float unit = pk::editor_multiplier(2);
+  bool finish = false;
+  const Vec2 at = {100, 80};
+  bool shown = false;
+  auto body = [&] {
+    if (shown) draw_piano_keyboard_inspector(at, d, unit, finish);
+  };
+  const Vec2 c_key = {at.x + kMargin + (2 + 3.5f) * unit, at.y + kMargin + 30 * unit};
+  h.move({c_key.x, c_key.y});
+  h.press(true);
+  h.frame(body);
+  shown = true;
+  for (int i = 0; i < 2; ++i) h.frame(body);
+  h.press(false);
+  h.frame(body);
+  h.frame(body);
+  EXPECT_TRUE(d.keys.empty()) << "the opening click's release";
+
+  h.press(true);
+  for (int i = 0; i < 3; ++i) h.frame(body);
+  EXPECT_TRUE(d.keys.empty()) << "a press held on a key";
+  h.press(false);
+  h.frame(body);
+  EXPECT_EQ(d.keys, (std::vector<pk::KeyDot>{{0, 1}})) << "let go there, a tap";
+  EXPECT_FALSE(finish);
 }
 
 TEST(KeyboardInspector, ShapesAndCommit) {

@@ -56,9 +56,16 @@ Frame show_panel(std::string_view id, Rect r, const Shapes& shapes, std::string_
   Frame f;
   f.hovered = ImGui::IsWindowHovered();
   const ImGuiIO& io = ImGui::GetIO();
-  const bool pos_known = ImGui::IsMousePosValid();
-  if (pos_known && f.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left))
-    f.primary_click = Vec2{io.MousePos.x, io.MousePos.y};
+  // A tap on the panel is a click: the primary button let go over it within the drag threshold
+  // of a press that came down on it while it was shown. The release of the click that opened the
+  // panel (the second of a double click on the diagram) taps nothing.
+  const auto press_ms = [&io] { return static_cast<int>(io.MouseClickedTime[ImGuiMouseButton_Left] * 1000.0); };
+  ImGuiStorage& memory = *ImGui::GetStateStorage();
+  const ImGuiID press_key = ImGui::GetID("press");
+  if (f.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) memory.SetInt(press_key, press_ms());
+  if (const auto click = canvas::overlays::click_of_button(ImGuiMouseButton_Left);
+      click && f.hovered && memory.GetInt(press_key, -1) == press_ms())
+    f.primary_click = click;
   f.any_click = canvas::overlays::click_of_any_button();
   ImGui::End();
   ImGui::PopStyleColor();

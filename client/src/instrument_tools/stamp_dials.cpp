@@ -130,11 +130,19 @@ FingeringStep fingering_dial_step(ToolType tool, const PageToolInput& in, const 
   }
   const auto pointer = r.interact_pos ? r.interact_pos : r.hover_pos;
   if (!pointer) return out;
-  const bool press = r.drag_started || r.any_click();
+  // The press is taken when the button goes down, so that a hold, a flick and a tap are each
+  // measured from it; a click whose press came down in an earlier frame is that press's end. A
+  // press and release in one frame (or the toolkit's stand-in click) is a tap there and then.
+  const bool press = r.pressed || r.drag_started || r.fake_clicked;
+  const bool tap_now = r.fake_clicked || (r.clicked && r.pressed);
   if (dial.phase == DialPhase::Idle) {
     if (press && free) {
       auto origin = in.press_point();
       if (!origin) return out;
+      if (tap_now) {
+        out.place = FingeringChoice{tool, tap_value(tool), *origin};
+        return out;
+      }
       dial.phase = DialPhase::Pressed;
       dial.origin = *origin;
       dial.page = in.page;

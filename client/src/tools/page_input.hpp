@@ -22,6 +22,7 @@ struct PageResponse {
   bool long_touched = false;
   bool secondary_clicked = false;
   bool primary_down = false;         // the primary button is held
+  bool pressed = false;              // the primary button went down on the page this frame
   bool any_released = false;         // a pointer button went up this frame, over the page or not
   std::optional<Vec2> interact_pos;  // where the pointer interacts with the page (screen points)
   std::optional<Vec2> press_origin;  // where the current press began

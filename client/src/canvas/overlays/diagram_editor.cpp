@@ -8,12 +8,18 @@ namespace {
 ImVec2 im(Vec2 v) { return {v.x, v.y}; }
 }  // namespace
 
-std::optional<Vec2> click_of_any_button() {
+std::optional<Vec2> click_of_button(int button) {
   const ImGuiIO& io = ImGui::GetIO();
   if (!ImGui::IsMousePosValid()) return std::nullopt;
   const float threshold = io.MouseDragThreshold * io.MouseDragThreshold;
+  if (ImGui::IsMouseReleased(button) && io.MouseDragMaxDistanceSqr[button] < threshold)
+    return Vec2{io.MousePos.x, io.MousePos.y};
+  return std::nullopt;
+}
+
+std::optional<Vec2> click_of_any_button() {
   for (int b = 0; b < ImGuiMouseButton_COUNT; ++b)
-    if (ImGui::IsMouseReleased(b) && io.MouseDragMaxDistanceSqr[b] < threshold) return Vec2{io.MousePos.x, io.MousePos.y};
+    if (auto at = click_of_button(b)) return at;
   return std::nullopt;
 }
 

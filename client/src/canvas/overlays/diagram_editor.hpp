@@ -29,6 +29,8 @@ bool show_diagram_editor(const DiagramArea& area, bool& armed, bool keys_here,
 // within the toolkit's drag threshold of where it went down, the pointer's position known. A
 // press alone, or a drag, is none. The editors and pop-ups over the page close on it.
 std::optional<Vec2> click_of_any_button();
+// The same for one button (an `ImGuiMouseButton`).
+std::optional<Vec2> click_of_button(int button);
 
 // The chord grid's geometry and look, from the diagram module.
 struct ChordGrid {
