@@ -80,6 +80,25 @@ TEST(ModalRouterAudioWindows, TheInspectorsCloseButtonEndsAtTheRowsRightEnd) {
   }
 }
 
+// The playback window's times and "✅ Finished" are in the toolkit's default text colour (the
+// style's label text), which in DarkRosewood is not the palette's `text`: only the compact buttons'
+// labels are in `text`, and under the title the default colour is there.
+TEST(ModalRouterAudioWindows, ThePlaybackTimesAndFinishedAreInTheDefaultTextColour) {
+  theme::testing::Harness h(theme::AppTheme::DarkRosewood, {1280, 900});
+  const theme::Color32 plain = theme::label_text(theme::AppTheme::DarkRosewood);
+  const theme::Color32 palette_text = theme::tokens_for(theme::AppTheme::DarkRosewood).text;
+  const PlaybackView view{"ann", 48000, 96000, 48000, false, true};
+  for (int i = 0; i < 3; ++i) h.frame([&] { (void)render_playback_window(view); });
+  const ImGuiWindow* w = ImGui::FindWindowByName("\U0001F50A Playing audio by ann");
+  ASSERT_NE(w, nullptr);
+  const ImVec2 end(w->Pos.x + w->Size.x, w->Pos.y + w->Size.y);
+  // The only vertices in `text` are the two compact buttons' one-glyph labels, "⏹" and "✖" (four each).
+  EXPECT_EQ(theme::testing::vertices_in(palette_text, w->Pos, end), 8);
+  // Under the title's row, where the times and "✅ Finished" stand, the default colour is there.
+  const float below_title = w->Pos.y + widgets::modal_frame_for(theme::AppTheme::DarkRosewood).margin_top + 20;
+  EXPECT_GT(theme::testing::vertices_in(plain, ImVec2(w->Pos.x, below_title), end), 0);
+}
+
 // The track titles, the teacher's note and the time are in the toolkit's default text colour (the
 // style's label text), which in DarkRosewood is not the palette's `text`: above the record row no
 // vertex is in `text`, and the titles, note and time add vertices in the default colour.
