@@ -80,6 +80,51 @@ TEST(ModalRouterAudioWindows, TheInspectorsCloseButtonEndsAtTheRowsRightEnd) {
   }
 }
 
+// The playback window's times and "✅ Finished" are in the toolkit's default text colour (the
+// style's label text), which in DarkRosewood is not the palette's `text`: only the compact buttons'
+// labels are in `text`, and under the title the default colour is there.
+TEST(ModalRouterAudioWindows, ThePlaybackTimesAndFinishedAreInTheDefaultTextColour) {
+  theme::testing::Harness h(theme::AppTheme::DarkRosewood, {1280, 900});
+  const theme::Color32 plain = theme::label_text(theme::AppTheme::DarkRosewood);
+  const theme::Color32 palette_text = theme::tokens_for(theme::AppTheme::DarkRosewood).text;
+  const PlaybackView view{"ann", 48000, 96000, 48000, false, true};
+  for (int i = 0; i < 3; ++i) h.frame([&] { (void)render_playback_window(view); });
+  const ImGuiWindow* w = ImGui::FindWindowByName("\U0001F50A Playing audio by ann");
+  ASSERT_NE(w, nullptr);
+  const ImVec2 end(w->Pos.x + w->Size.x, w->Pos.y + w->Size.y);
+  // The only vertices in `text` are the two compact buttons' one-glyph labels, "⏹" and "✖" (four each).
+  EXPECT_EQ(theme::testing::vertices_in(palette_text, w->Pos, end), 8);
+  // Under the title's row, where the times and "✅ Finished" stand, the default colour is there.
+  const float below_title = w->Pos.y + widgets::modal_frame_for(theme::AppTheme::DarkRosewood).margin_top + 20;
+  EXPECT_GT(theme::testing::vertices_in(plain, ImVec2(w->Pos.x, below_title), end), 0);
+}
+
+// The track titles, the teacher's note and the time are in the toolkit's default text colour (the
+// style's label text), which in DarkRosewood is not the palette's `text`: above the record row no
+// vertex is in `text`, and the titles, note and time add vertices in the default colour.
+TEST(ModalRouterAudioWindows, TheInspectorsTitlesNoteAndTimeAreInTheDefaultTextColour) {
+  theme::testing::Harness h(theme::AppTheme::DarkRosewood, {1280, 900});
+  const theme::Color32 plain = theme::label_text(theme::AppTheme::DarkRosewood);
+  const theme::Color32 palette_text = theme::tokens_for(theme::AppTheme::DarkRosewood).text;
+  ASSERT_FALSE(plain == palette_text);
+  auto count_above_record_row = [&](const InspectorView& view, theme::Color32 c) {
+    std::map<std::string, std::string> edits;
+    for (int i = 0; i < 3; ++i) h.frame([&] { (void)render_audio_inspector(view, edits); });
+    const ImGuiWindow* w = ImGui::FindWindowByName("Audio pin###audio_inspector");
+    if (!w) return -1;
+    const float bottom = w->Pos.y + w->Size.y - widgets::modal_frame_for(theme::AppTheme::DarkRosewood).margin_bottom - 50;
+    return theme::testing::vertices_in(c, w->Pos, ImVec2(w->Pos.x + w->Size.x, bottom));
+  };
+  InspectorView bare;
+  bare.pin_id = "pin";
+  bare.pin_author = "ann";
+  InspectorView full = bare;
+  full.takes.push_back({"t1", "bo", "Take by bo", "", std::string("Better!"), false, false, false});
+  full.player = InspectorPlayer{0.5f, "0:01", "0:02", true};
+  EXPECT_EQ(count_above_record_row(full, palette_text), 0);
+  EXPECT_GT(count_above_record_row(full, plain), count_above_record_row(bare, plain));
+}
+
 // The span along x of the last frame's vertices of colour `c` between the heights `top` and
 // `bottom`; none when there are none.
 std::optional<std::pair<float, float>> span_of(theme::Color32 c, float top, float bottom) {

@@ -10,6 +10,7 @@
 #include "client/src/markdown/render.hpp"
 #include "client/src/markdown/sign_badge.hpp"
 #include "client/src/text_edit/widget.hpp"
+#include "client/src/theme/draw.hpp"
 #include "client/src/widgets/controls.hpp"
 #include "client/tests/theme_harness.hpp"
 
@@ -293,6 +294,56 @@ TEST(MarkdownComposer, ToolbarBoldWithNothingSelectedAndRows) {
   sign.kind = 1;
   h.frame(body);
   EXPECT_FALSE(sign.alarm);
+}
+
+// Save and Cancel are buttons of the usual padding: each its 11-point label plus the button
+// padding on every side, Save ending at the content's right edge and Cancel one item spacing left
+// of it. Clicks along the bottom row find each button's extent.
+TEST(MarkdownComposer, SaveAndCancelAreButtonsOfTheUsualPadding) {
+  Harness h;
+  std::string text = "hi";
+  bool saved = false, cancelled = false;
+  auto body = [&] {
+    ImGui::SetCursorScreenPos(ImVec2(20, 20));
+    auto out = markdown::render_comment_composer_with_sign("comment", text, nullptr, nullptr, "Add a comment...", 320);
+    saved |= out.save;
+    cancelled |= out.cancel;
+  };
+  h.frame(body);
+  const float right = 20 + 10 + 320;  // the content's right edge
+  auto hits = [&](float x, float y) {
+    saved = cancelled = false;
+    h.click({x, y}, body);
+    return std::pair{saved, cancelled};
+  };
+  int top = -1, bottom = -1;
+  for (int y = 20; y < 400; ++y)
+    if (hits(right - 3, static_cast<float>(y)).first) {
+      if (top < 0) top = y;
+      bottom = y;
+    }
+  ASSERT_GE(top, 0);
+  const ImVec2 pad = ImGui::GetStyle().FramePadding;
+  const theme::Vec2 ss = theme::measure_text("Save", 11), cs = theme::measure_text("Cancel", 11);
+  EXPECT_NEAR(bottom - top + 1, ss.y + 2 * pad.y, 1);
+  const float mid = (top + bottom) / 2.0f;
+  int save_left = -1, cancel_left = -1, cancel_right = -1, save_right = -1;
+  for (int x = static_cast<int>(right) + 5; x > static_cast<int>(right) - 200; --x) {
+    auto [s, c] = hits(static_cast<float>(x), mid);
+    if (s) {
+      if (save_right < 0) save_right = x;
+      save_left = x;
+    }
+    if (c) {
+      if (cancel_right < 0) cancel_right = x;
+      cancel_left = x;
+    }
+  }
+  ASSERT_GE(cancel_left, 0);
+  EXPECT_NEAR(save_right + 1, right, 1);
+  EXPECT_NEAR(save_right - save_left + 1, ss.x + 2 * pad.x, 1);
+  EXPECT_NEAR(cancel_right - cancel_left + 1, cs.x + 2 * pad.x, 1);
+  EXPECT_NEAR(save_left - cancel_right - 1, ImGui::GetStyle().ItemSpacing.x, 1);
 }
 
 // The sign picker's tiles carry the badges the page draws: the spectacles, triangle, bolt and

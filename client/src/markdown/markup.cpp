@@ -112,7 +112,8 @@ void push_bold_spans(std::vector<Span>& spans, std::string_view text) {
 }
 
 std::vector<Span> parse_spans(std::string_view line) {
-  static const RE2 kLink(R"(\[([^\[\]]+)\]\(([^()]+)\))");
+  // Compiled anew on each call: comments are short and parsed only while shown.
+  const RE2 kLink(R"(\[([^\[\]]+)\]\(([^()]+)\))");
   std::vector<Span> spans;
   std::string pending;
   re2::StringPiece input(line.data(), line.size());

@@ -349,11 +349,18 @@ CardLook composer_card(AppTheme th) {
   }
 }
 
-bool frameless(const char* text, float size, Color32 color, const char* tip, bool strong = true) {
+// The toolbar's buttons: padding 4 x 2 and at least 26 x 22.
+struct FramelessSize {
+  Vec2 padding{4, 2};
+  Vec2 min{26, 22};
+};
+
+bool frameless(const char* text, float size, Color32 color, const char* tip, bool strong = true,
+               FramelessSize fit = {}) {
   Tokens t = tokens();
   ImGuiWindow* w = ImGui::GetCurrentWindow();
   Vec2 ts = measure_text(text, size);
-  Vec2 sz{std::max(ts.x + 8, 26.0f), std::max(ts.y + 4, 22.0f)};
+  Vec2 sz{std::max(ts.x + 2 * fit.padding.x, fit.min.x), std::max(ts.y + 2 * fit.padding.y, fit.min.y)};
   ImRect bb(w->DC.CursorPos, ImVec2(w->DC.CursorPos.x + sz.x, w->DC.CursorPos.y + sz.y));
   ImGui::ItemSize(bb);
   ImGuiID id = ImGui::GetID(text);
@@ -438,12 +445,15 @@ ComposerOutput render_comment_composer_with_sign(const char* id_str, std::string
   ImVec2 row = ImGui::GetCursorScreenPos();
   widgets::label({"Shift+Enter for a new line", 10, t.text_muted});
   // Save and Cancel, laid out from the right edge.
+  // Both are buttons of the usual padding; Cancel stands one item spacing left of Save.
+  const Vec2 pad{ImGui::GetStyle().FramePadding.x, ImGui::GetStyle().FramePadding.y};
+  const float gap = ImGui::GetStyle().ItemSpacing.x;
   Vec2 ss = measure_text("Save", 11), cs = measure_text("Cancel", 11);
-  float save_w = ss.x + 20, h = 24;
+  float save_w = ss.x + 2 * pad.x, h = ss.y + 2 * pad.y;
   Rect save_r{{row.x + width - save_w, row.y}, {row.x + width, row.y + h}};
-  ImGui::SetCursorScreenPos(ImVec2(save_r.min.x - cs.x - 16 - 4, row.y));
-  out.cancel = frameless("Cancel", 11, t.text_muted, nullptr, false);
-  ImGui::SameLine(0, 4);
+  ImGui::SetCursorScreenPos(ImVec2(save_r.min.x - gap - (cs.x + 2 * pad.x), row.y));
+  out.cancel = frameless("Cancel", 11, t.text_muted, nullptr, false, {pad, {0, 0}});
+  ImGui::SameLine(0, gap);
   ImGui::SetCursorScreenPos(ImVec2(save_r.min.x, row.y));
   if (ImGui::InvisibleButton("##save", ImVec2(save_w, h))) out.save = true;
   paint(dl(), RectShape{save_r, 4, t.accent, {}});

@@ -63,6 +63,8 @@ widgets::ChipStyle danger_skin() {
 }
 
 // One track: its play or pause button, its title (bold while it is the one loaded) and detail.
+// Labels without a colour of their own take the toolkit's default text colour, the style's label
+// text (lighter than the palette's `text` in DarkRosewood).
 void track_row(const InspectorView& v, const EchoTrack& track, const std::string& title, const std::string& detail,
                std::vector<InspectorAction>& out) {
   const theme::Tokens tk = theme::tokens();
@@ -73,7 +75,7 @@ void track_row(const InspectorView& v, const EchoTrack& track, const std::string
   play.fancy_tooltip("Play");
   if (play.clicked) out.push_back(track_button_action(v.playing, track));
   ImGui::SameLine();
-  widgets::label({title, 13, tk.text, theme::Family::Proportional, false, loaded});
+  widgets::label({title, 13, theme::label_text(theme::active_theme()), theme::Family::Proportional, false, loaded});
   if (!detail.empty()) {
     ImGui::SameLine();
     widgets::label({detail, 11.5f, tk.text_muted});
@@ -136,7 +138,8 @@ std::vector<InspectorAction> render_audio_inspector(const InspectorView& v, std:
       ImGui::SameLine();
       if (widgets::secondary_compact("Save note").clicked) out.push_back(SetTakeNote{t.id, entry->second});
     } else if (t.note) {
-      widgets::label({"Teacher note: \u201C" + *t.note + "\u201D", 12, tk.text, theme::Family::Proportional, true});
+      widgets::label({"Teacher note: \u201C" + *t.note + "\u201D", 12, theme::label_text(theme::active_theme()),
+                      theme::Family::Proportional, true});
     }
     ImGui::PopID();
   }
@@ -146,7 +149,7 @@ std::vector<InspectorAction> render_audio_inspector(const InspectorView& v, std:
     ImGui::SetNextItemWidth(220);
     if (ImGui::SliderFloat("##inspector_seek", &progress, 0.0f, 1.0f, "")) out.push_back(SeekTo{progress});
     ImGui::SameLine();
-    widgets::label({v.player->elapsed + " / " + v.player->total, 11.5f, tk.text});
+    widgets::label({v.player->elapsed + " / " + v.player->total, 11.5f, theme::label_text(theme::active_theme())});
   }
   widgets::modal_rule();
   const TakeOffer offer = take_offer(v.can_take_here, v.can_record, authors, v.user);

@@ -200,7 +200,9 @@ PlaybackInput render_playback_window(const PlaybackView& v) {
   if (ImGui::SliderFloat("##audio_seek", &progress, 0.0f, 1.0f, "")) in.seek = progress;
   ImGui::PopStyleVar();
   centred("times", [&] {
-    widgets::label({clip_time(v.position, v.sample_rate) + " / " + clip_time(v.total, v.sample_rate), 12, tk.text});
+    // No colour of their own: the toolkit's default text colour, the style's label text.
+    widgets::label({clip_time(v.position, v.sample_rate) + " / " + clip_time(v.total, v.sample_rate), 12,
+                    theme::label_text(theme::active_theme())});
   });
   audio_gap(2);
   centred("buttons", [&] {
@@ -218,7 +220,7 @@ PlaybackInput render_playback_window(const PlaybackView& v) {
     if (close.clicked) in.close = true;
     if (v.finished) {
       ImGui::SameLine();
-      widgets::label({"\u2705 Finished", 11, tk.text});
+      widgets::label({"\u2705 Finished", 11, theme::label_text(theme::active_theme())});
     }
   });
   ImGui::PopStyleVar(2);
