@@ -42,6 +42,17 @@ sh::Harness& shared_harness() {
 class AppInstrumentTest : public InstrumentApp {
  protected:
   AppInstrumentTest() : InstrumentApp(shared_harness(), 2) {}
+
+  // The primary button pressed at the pointer and dragged to `to` in eight frames, still held.
+  void press_and_drag(sh::Vec2 from, sh::Vec2 to) {
+    h.press();
+    h.run_frame(*app);
+    for (int i = 1; i <= 8; ++i) {
+      const float t = static_cast<float>(i) / 8;
+      h.move_pointer({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+      h.run_frame(*app);
+    }
+  }
 };
 
 // DragThenDial: a drag, then a press and release on the centre of the dial it opens.
@@ -413,13 +424,7 @@ TEST_F(AppInstrumentTest, AStringGuideBeingDrawnShowsUntilItIsPlaced) {
     h.run_frames_until_idle(*app, 4);
     const std::size_t idle = marks_shapes(*app);
     const std::size_t guides = stored_count(*app, Stored::ViolinGuides);
-    h.press();
-    h.run_frame(*app);
-    for (int i = 1; i <= 8; ++i) {
-      const float t = static_cast<float>(i) / 8;
-      h.move_pointer({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
-      h.run_frame(*app);
-    }
+    press_and_drag(from, to);
     const std::size_t drawing = marks_shapes(*app);
     EXPECT_EQ(stored_count(*app, Stored::ViolinGuides), guides) << "nothing is stored while the drag goes on";
     EXPECT_GE(drawing, idle + 3) << "the guide being drawn is painted under the pointer";
@@ -463,13 +468,7 @@ TEST_F(AppInstrumentTest, EachMarkBeingDraggedOutShowsUntilItIsLetGo) {
     h.run_frames_until_idle(*app, 4);
     const std::size_t idle = marks_shapes(*app), idle_ink = highlighter_shapes(*app);
     const std::size_t stored = c.stored ? stored_count(*app, *c.stored) : 0;
-    h.press();
-    h.run_frame(*app);
-    for (int i = 1; i <= 8; ++i) {
-      const float t = static_cast<float>(i) / 8;
-      h.move_pointer({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
-      h.run_frame(*app);
-    }
+    press_and_drag(from, to);
     const std::size_t drawing = marks_shapes(*app), drawing_ink = highlighter_shapes(*app);
     if (c.stored) {
       EXPECT_EQ(stored_count(*app, *c.stored), stored) << "nothing is stored while the drag goes on";
@@ -511,13 +510,7 @@ TEST_F(AppInstrumentTest, ADraggedSlurCarriesTheToolsArticulationAndLetterSize) 
   h.move_pointer(from);
   h.run_frames_until_idle(*app, 4);
   const std::size_t idle = marks_shapes(*app);
-  h.press();
-  h.run_frame(*app);
-  for (int i = 1; i <= 8; ++i) {
-    const float t = static_cast<float>(i) / 8;
-    h.move_pointer({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
-    h.run_frame(*app);
-  }
+  press_and_drag(from, to);
   const std::size_t drawing = marks_shapes(*app);
   EXPECT_GE(drawing, idle + 2) << "the curve and its letter";
   h.release();
