@@ -861,11 +861,20 @@ PickerCards theme_picker_cards(float W, float s) {
 std::optional<theme::AppTheme> theme_picker_row(theme::AppTheme current) {
   theme::Tokens t = theme::tokens();
   float s = ImGui::GetStyle().ItemSpacing.x;
-  PickerCards pc = theme_picker_cards(ImGui::GetContentRegionAvail().x, s);
+  const float W = ImGui::GetContentRegionAvail().x;
+  PickerCards pc = theme_picker_cards(W, s);
   std::optional<theme::AppTheme> result;
-  int per_row = pc.five_across ? 5 : 2, col = 0;
+  // A wrapping row: a card goes beside the last while it fits, else it begins the next line at the
+  // row's left edge (a line always takes one card). The half point keeps five cards that fill the
+  // width exactly on one line despite rounding.
+  const float left = ImGui::GetCursorScreenPos().x, right = left + W;
+  std::optional<float> last_right;
   for (theme::AppTheme th : theme::kAllThemes) {
-    if (col > 0) ImGui::SameLine(0, s);
+    if (last_right && *last_right + s + pc.width <= right + 0.5f) {
+      ImGui::SameLine(0, s);
+    } else if (last_right) {
+      ImGui::SetCursorScreenPos(ImVec2(left, ImGui::GetCursorScreenPos().y));
+    }
     ImGui::PushID(static_cast<int>(theme::theme_index(th)));
     Response r = allocate(ImGui::GetID("theme_card"), {pc.width, pc.height});
     ImGui::PopID();
@@ -892,7 +901,7 @@ std::optional<theme::AppTheme> theme_picker_row(theme::AppTheme current) {
     }
     if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     if (r.clicked && !sel) result = th;
-    col = (col + 1) % per_row;
+    last_right = r.rect.max.x;
   }
   return result;
 }
