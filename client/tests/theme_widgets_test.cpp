@@ -378,6 +378,33 @@ TEST(ThemePicker, TheCardsWrapWhereTheWidthEnds) {
   }
 }
 
+// A card's and a well's content begins exactly their top margin below their top edge (16 and 12),
+// and ends their bottom margin above their bottom edge, whatever the layout's item spacing.
+TEST(ThemeContainers, TheContentStandsTheMarginsInsideTheCardAndTheWell) {
+  struct Case {
+    bool card;
+    float top, bottom;
+  };
+  for (const Case c : {Case{true, 16, 16}, Case{false, 12, 12}}) {
+    Harness h;
+    ImGui::GetStyle().ItemSpacing = {8, 6};
+    widgets::Response r;
+    ImVec2 content_min, content_max;
+    auto body = [&] {
+      auto content = [&] {
+        ImGui::Dummy({40, 30});
+        content_min = ImGui::GetItemRectMin();
+        content_max = ImGui::GetItemRectMax();
+      };
+      r = c.card ? widgets::card("c", content) : widgets::well_row_grained("w", true, content);
+    };
+    h.frame(body);
+    EXPECT_FLOAT_EQ(content_min.y - r.rect.min.y, c.top) << (c.card ? "card" : "well");
+    EXPECT_FLOAT_EQ(r.rect.max.y - content_max.y, c.bottom) << (c.card ? "card" : "well");
+    EXPECT_FLOAT_EQ(content_min.x - r.rect.min.x, c.card ? 18 : 16);
+  }
+}
+
 struct DropdownRig {
   Harness h;
   std::optional<uint8_t> value = 3;

@@ -765,11 +765,16 @@ Response container(std::string_view id_source, theme::Vec2 margin_lr_tb_x, theme
   sp.SetCurrentChannel(theme::dl(), 1);
   ImVec2 p = ImGui::GetCursorScreenPos();
   float avail = ImGui::GetContentRegionAvail().x;
-  ImGui::SetCursorScreenPos(ImVec2(p.x + margin_lr_tb_x.x, p.y + margin_y.x));
+  // On a whole point, as the layout puts every item after the first.
+  const ImVec2 start(p.x + margin_lr_tb_x.x, std::floor(p.y + margin_y.x + 0.5f));
+  ImGui::SetCursorScreenPos(start);
   ImGui::BeginGroup();
   ImGui::Dummy(ImVec2(std::max(avail - 2 * margin_lr_tb_x.x, 0.0f), 0));
-  // The content's available width ends at the right margin.
+  // The empty item above sets the content's width; the content itself starts at the top margin,
+  // not the item spacing below it.
+  ImGui::SetCursorScreenPos(start);
   ImGuiWindow* win = ImGui::GetCurrentWindow();
+  // The content's available width ends at the right margin.
   const float saved_content = win->ContentRegionRect.Max.x, saved_work = win->WorkRect.Max.x;
   win->ContentRegionRect.Max.x = std::min(saved_content, p.x + avail - margin_lr_tb_x.y);
   win->WorkRect.Max.x = std::min(saved_work, p.x + avail - margin_lr_tb_x.y);
