@@ -2,6 +2,7 @@
 // microphone thread on a fake audio host.
 #include <atomic>
 #include <cmath>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -30,6 +31,27 @@ an::CuedScore one_note() {
   s.bars = {{0.0, 1}};
   s.total_beats = 4;
   return s;
+}
+
+// The hub is shared with the input stream's callback: a holder that fails (here the repaint it
+// calls under the lock) leaves the state as it was for the next holder, which takes the lock all
+// the same, and the process says so once on standard error. Run apart, so that the one line is
+// this recovery's whatever ran before.
+TEST(ListenerHub, AHolderThatFailsLeavesTheStateAndTheNextTakesItWithOneLine) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        ListenerHub hub;
+        hub.set_repaint([] { throw std::runtime_error("repaint failed"); });
+        try {
+          hub.fail("The microphone would not start: busy");
+        } catch (const std::runtime_error&) {
+        }
+        const std::optional<std::string> failure = hub.take_failure();
+        hub.set_paused(true);  // the same lock again: no second line
+        std::exit(failure == "The microphone would not start: busy" && hub.is_paused() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "^Recovering from a poisoned lock; a thread panicked while holding it\n$");
 }
 
 TEST(ListenerHub, AnOldThreadsStopLeavesTheNewSessionAlone) {

@@ -1,5 +1,7 @@
 // The clip player, the recorder and the alert player against fake devices and the hand-moved
 // synthetic clock.
+#include <type_traits>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -185,6 +187,9 @@ TEST(AudioRecorder, DeviceInputIsMixedAppendedAndBounded) {
   AudioRecorder& rec = **r;
   EXPECT_EQ(rec.device_name(), "Unknown Device");
   EXPECT_TRUE(rec.live());
+  // The lock the input callback shares guards the list of samples alone; the bound and whether it
+  // was reached stand beside it.
+  static_assert(std::is_same_v<decltype(AudioRecorder::Take::samples), shared::safety::Mutex<std::vector<float>>>);
   FakeStream& s = fake.host.last();
   s.feed(std::vector<std::int16_t>{32767, 32767, -32767, 32767, 5});
   EXPECT_EQ(rec.sample_count(), 2u);

@@ -100,6 +100,7 @@ TEST(CanvasPageSelection, Table) {
       {"ALL", 3, Pages{0, 1, 2}},
       {"  all ", 0, Pages{}},
       {" 2 , 4-5 ", 10, Pages{1, 3, 4}},
+      {"\u00A03,\u30004 - 5\u00A0", 10, Pages{2, 3, 4}},  // no-break and ideographic spaces
       {"3,1,3", 10, Pages{2, 0, 2}},
       {"+4", 10, Pages{3}},
       {"1-3,2", 10, Pages{0, 1, 2, 1}},

@@ -315,7 +315,7 @@ TEST(HistoryManager, RememberedStyles) {
   }
   m.update_chord_arming({}, shared::chord_symbol::NotationStyle::Symbolic, {0, 0, 0, 255}, 0.5f);
   EXPECT_EQ(m.config.last_chord_size, 0.5f);
-  for (auto [in, want] : {std::pair{" h ", "H"}, {"HP", ""}, {"x", ""}, {"", ""}, {"s", "S"}}) {
+  for (auto [in, want] : {std::pair{" h ", "H"}, {"HP", ""}, {"x", ""}, {"", ""}, {"s", "S"}, {"\u017F", "S"}}) {
     m.update_ligado_style({}, 1, 1, in);
     EXPECT_EQ(m.config.last_ligado_articulation, want);
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -225,6 +226,47 @@ TEST(MergeDialog, TilesRadiosRuleAndSpinnerSitWhereTheyShould) {
   ASSERT_NE(w, nullptr);
   EXPECT_LE(a.cancel_button.max.y, w->Pos.y + w->Size.y);
   EXPECT_GT(a.cancel_button.min.y, w->Pos.y + w->Size.y / 2);
+}
+
+// A selection in error draws the field's own outline in error red (rounded as the field is, not a
+// square box laid over it), and the two buttons stand the row's item spacing of 16 and the 8
+// points named between them apart.
+TEST(MergeDialog, AWrongSelectionOutlinesTheFieldInRedAndTheButtonsStandSixteenAndEightApart) {
+  theme::testing::Harness h;
+  ImGui::GetIO().DisplaySize = {1440, 900};
+  chrome::MergeDialogState s = four_page_source();
+  s.selection = "0";
+  chrome::MergeDialogAnswer a;
+  for (int i = 0; i < 3; ++i) h.frame([&] { a = chrome::render_merge_modal(s); });
+  EXPECT_FLOAT_EQ(a.cancel_button.min.x - a.add_button.max.x, 16 + 8);
+
+  // The red outline is the topmost red; the status line in red comes under the hint, well below.
+  const ImU32 red = theme::to_toolkit(theme::rgb(226, 110, 90));
+  const ImDrawData* data = ImGui::GetDrawData();
+  std::vector<ImVec2> reds;
+  for (int l = 0; l < data->CmdListsCount; ++l)
+    for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer)
+      if (v.col == red) reds.push_back(v.pos);
+  ASSERT_FALSE(reds.empty());
+  float top = 1e9f;
+  for (const ImVec2 p : reds) top = std::min(top, p.y);
+  const float field_height = 13 + 12;
+  ImVec2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f};
+  int on_outline = 0;
+  for (const ImVec2 p : reds)
+    if (p.y <= top + field_height + 2) {
+      ++on_outline;
+      lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+      hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+    }
+  EXPECT_NEAR(hi.y - lo.y, field_height, 2) << "the outline is the field's height";
+  EXPECT_GT(hi.x - lo.x, 180) << "and at least its width";
+  int at_corners = 0;
+  for (const ImVec2 p : reds)
+    for (const ImVec2 c : {lo, hi, ImVec2{lo.x, hi.y}, ImVec2{hi.x, lo.y}})
+      at_corners += p.y <= top + field_height + 2 && std::abs(p.x - c.x) < 2.5f && std::abs(p.y - c.y) < 2.5f ? 1 : 0;
+  EXPECT_GT(on_outline, 20) << "an outline in error red around the field";
+  EXPECT_EQ(at_corners, 0) << "the red outline follows the field's rounded corners";
 }
 
 // The "Cancel" label is readable on every theme: light on the dark theme, the theme's text colour on

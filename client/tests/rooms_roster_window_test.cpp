@@ -67,18 +67,25 @@ TEST(RosterWindow, QrToggleResumeAndClose) {
     auto a = roster_window(st, {}, &layout);
     if (a) act = a;
   };
+  // A window sized to its content and centred settles up to three frames after its content
+  // changes (it is placed by the size measured a frame before): the clicks go where it settled.
+  auto settle = [&] {
+    for (int i = 0; i < 3; ++i) h.frame(body);
+  };
   h.frame(body);
-  h.frame(body);
+  settle();
   ASSERT_NE(toolkit_testing::current_window("roster_window"), nullptr);
   h.click(centre(layout.first_qr_toggle), body);
   EXPECT_EQ(st.qr_for, "https://tessaline.app/join/s-1");
+  settle();
   h.click(centre(layout.first_qr_toggle), body);
   EXPECT_FALSE(st.qr_for);
+  settle();
   h.click(centre(layout.first_resume), body);
   ASSERT_TRUE(act);
   EXPECT_EQ(std::get<JoinLesson>(*act).room_code, "STUDIO01");
   st.qr_for = "https://tessaline.app/join/s-2";
-  h.frame(body);
+  settle();
   h.click(centre(layout.close), body);
   EXPECT_FALSE(st.open);
   EXPECT_FALSE(st.form.open);

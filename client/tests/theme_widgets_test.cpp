@@ -525,6 +525,71 @@ TEST(ThemePicker, ClickingAnotherCardReturnsItsTheme) {
   EXPECT_FALSE(got.has_value());
 }
 
+// The cards flow in a wrapping row: a card goes beside the last while it fits in the width, else
+// begins the next line at the row's left edge, so the clamped two-across cards are three to a line
+// where three fit and one where two do not.
+TEST(ThemePicker, TheCardsWrapWhereTheWidthEnds) {
+  struct Case {
+    float width;
+    std::array<std::pair<int, int>, 5> cells;  // column and line of each card, in theme order
+  };
+  for (const Case& c : {Case{720, {{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}}},
+                        Case{631, {{{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}}}},
+                        Case{300, {{{0, 0}, {1, 0}, {0, 1}, {1, 1}, {0, 2}}}},
+                        Case{150, {{{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}}}}}) {
+    Harness h;
+    const ImGuiStyle& st = ImGui::GetStyle();
+    ImGui::GetIO().DisplaySize = {c.width + 2 * st.WindowPadding.x, 800};
+    ImVec2 origin;
+    float avail = 0;
+    std::optional<AppTheme> got;
+    auto body = [&] {
+      origin = ImGui::GetCursorScreenPos();
+      avail = ImGui::GetContentRegionAvail().x;
+      if (auto r = widgets::theme_picker_row(AppTheme::SonataGold)) got = r;
+    };
+    h.frame(body);
+    ASSERT_FLOAT_EQ(avail, c.width);
+    const widgets::PickerCards pc = widgets::theme_picker_cards(c.width, st.ItemSpacing.x);
+    for (std::size_t k = 0; k < kAllThemes.size(); ++k) {
+      if (kAllThemes[k] == AppTheme::SonataGold) continue;  // the selected card returns nothing
+      const auto [col, line] = c.cells[k];
+      got.reset();
+      h.click({origin.x + col * (pc.width + st.ItemSpacing.x) + pc.width / 2,
+               origin.y + line * (pc.height + st.ItemSpacing.y) + pc.height / 2},
+              body);
+      EXPECT_EQ(got, kAllThemes[k]) << c.width << " card " << k;
+    }
+  }
+}
+
+// A card's and a well's content begins exactly their top margin below their top edge (16 and 12),
+// and ends their bottom margin above their bottom edge, whatever the layout's item spacing.
+TEST(ThemeContainers, TheContentStandsTheMarginsInsideTheCardAndTheWell) {
+  struct Case {
+    bool card;
+    float top, bottom;
+  };
+  for (const Case c : {Case{true, 16, 16}, Case{false, 12, 12}}) {
+    Harness h;
+    ImGui::GetStyle().ItemSpacing = {8, 6};
+    widgets::Response r;
+    ImVec2 content_min, content_max;
+    auto body = [&] {
+      auto content = [&] {
+        ImGui::Dummy({40, 30});
+        content_min = ImGui::GetItemRectMin();
+        content_max = ImGui::GetItemRectMax();
+      };
+      r = c.card ? widgets::card("c", content) : widgets::well_row_grained("w", true, content);
+    };
+    h.frame(body);
+    EXPECT_FLOAT_EQ(content_min.y - r.rect.min.y, c.top) << (c.card ? "card" : "well");
+    EXPECT_FLOAT_EQ(r.rect.max.y - content_max.y, c.bottom) << (c.card ? "card" : "well");
+    EXPECT_FLOAT_EQ(content_min.x - r.rect.min.x, c.card ? 18 : 16);
+  }
+}
+
 struct DropdownRig {
   Harness h;
   std::optional<uint8_t> value = 3;

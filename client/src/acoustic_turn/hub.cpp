@@ -21,13 +21,15 @@ constexpr double kEndedAfterSecs = 2.0;
 
 }  // namespace
 
-ListenerHub::ListenerHub(const AcousticPageTurnConfig& config) : state_(std::make_shared<State>()) {
-  state_->config = config;
+ListenerHub::ListenerHub(const AcousticPageTurnConfig& config)
+    : state_(std::make_shared<shared::safety::Mutex<State>>()) {
+  state_->lock_or_recover()->config = config;
 }
 
 void ListenerHub::set_repaint(RepaintHandle repaint) {
-  std::lock_guard lock(state_->m);
-  state_->repaint = std::move(repaint);
+  auto lock = state_->lock_or_recover();
+  State& st = *lock;
+  st.repaint = std::move(repaint);
 }
 
 std::uint64_t ListenerHub::start_locked(State& s, std::uint32_t sample_rate) {
@@ -46,28 +48,32 @@ std::uint64_t ListenerHub::start_locked(State& s, std::uint32_t sample_rate) {
 }
 
 std::uint64_t ListenerHub::start(std::uint32_t sample_rate) {
-  std::lock_guard lock(state_->m);
-  return start_locked(*state_, sample_rate);
+  auto lock = state_->lock_or_recover();
+  State& st = *lock;
+  return start_locked(st, sample_rate);
 }
 
 void ListenerHub::stop() {
-  std::lock_guard lock(state_->m);
-  state_->session.reset();
-  state_->turns.clear();
-  state_->alignment.reset();
+  auto lock = state_->lock_or_recover();
+  State& st = *lock;
+  st.session.reset();
+  st.turns.clear();
+  st.alignment.reset();
 }
 
 void ListenerHub::stop(std::uint64_t session_number) {
-  std::lock_guard lock(state_->m);
-  if (state_->session_number != session_number) return;
-  state_->session.reset();
-  state_->turns.clear();
-  state_->alignment.reset();
+  auto lock = state_->lock_or_recover();
+  State& st = *lock;
+  if (st.session_number != session_number) return;
+  st.session.reset();
+  st.turns.clear();
+  st.alignment.reset();
 }
 
 void ListenerHub::configure(const AcousticPageTurnConfig& config) {
-  std::lock_guard lock(state_->m);
-  State& s = *state_;
+  auto lock = state_->lock_or_recover();
+  State& st = *lock;
+  State& s = st;
   const AcousticPageTurnConfig& old = s.config;
   if (config.enabled == old.enabled && config.anticipation_beats == old.anticipation_beats &&
       config.min_confidence == old.min_confidence && config.instrument_pitch_range == old.instrument_pitch_range)
@@ -82,122 +88,140 @@ void ListenerHub::configure(const AcousticPageTurnConfig& config) {
 }
 
 void ListenerHub::set_page(const at::anchors::TrackerScore& score) {
-  std::lock_guard lock(state_->m);
-  if (state_->session) state_->session->set_page(score);
-  state_->page_score = score;
-  state_->turns.clear();
+  auto lock = state_->lock_or_recover();
+  State& st = *lock;
+  if (st.session) st.session->set_page(score);
+  st.page_score = score;
+  st.turns.clear();
 }
 
 void ListenerHub::set_follow(const std::optional<at::anchors::TrackerScore>& score) {
-  std::lock_guard lock(state_->m);
-  if (state_->session) state_->session->set_follow(score);
-  state_->follow_score = score;
-  state_->followed_bar_seen.reset();
+  auto lock = state_->lock_or_recover();
+  State& st = *lock;
+  if (st.session) st.session->set_follow(score);
+  st.follow_score = score;
+  st.followed_bar_seen.reset();
 }
 
 void ListenerHub::set_paused(bool paused) {
-  std::lock_guard lock(state_->m);
-  state_->paused = paused;
-  state_->turns.clear();
+  auto lock = state_->lock_or_recover();
+  State& st = *lock;
+  st.paused = paused;
+  st.turns.clear();
 }
 
 bool ListenerHub::is_paused() const {
-  std::lock_guard lock(state_->m);
-  return state_->paused;
+  auto lock = state_->lock_or_recover();
+  State& st = *lock;
+  return st.paused;
 }
 
 void ListenerHub::unpause() { set_paused(false); }
 
 std::vector<std::uint64_t> ListenerHub::take_turns() {
-  std::lock_guard lock(state_->m);
-  std::vector<std::uint64_t> out(state_->turns.begin(), state_->turns.end());
-  state_->turns.clear();
+  auto lock = state_->lock_or_recover();
+  State& st = *lock;
+  std::vector<std::uint64_t> out(st.turns.begin(), st.turns.end());
+  st.turns.clear();
   return out;
 }
 
 bool ListenerHub::cue(at::anchors::CuedScore score, double delay, double seconds_per_beat) {
-  std::lock_guard lock(state_->m);
-  if (!state_->session) return false;
-  state_->session->cue(std::move(score), delay, seconds_per_beat);
-  state_->cue_armed = true;
-  state_->followed_bar_seen.reset();
+  auto lock = state_->lock_or_recover();
+  State& st = *lock;
+  if (!st.session) return false;
+  st.session->cue(std::move(score), delay, seconds_per_beat);
+  st.cue_armed = true;
+  st.followed_bar_seen.reset();
   return true;
 }
 
 void ListenerHub::uncue() {
-  std::lock_guard lock(state_->m);
-  if (state_->session) state_->session->uncue();
-  state_->cue_armed = false;
+  auto lock = state_->lock_or_recover();
+  State& st = *lock;
+  if (st.session) st.session->uncue();
+  st.cue_armed = false;
 }
 
 bool ListenerHub::is_cued() const {
-  std::lock_guard lock(state_->m);
-  return state_->cue_armed && state_->session && state_->session->is_cued();
+  auto lock = state_->lock_or_recover();
+  State& st = *lock;
+  return st.cue_armed && st.session && st.session->is_cued();
 }
 
 bool ListenerHub::is_following_cue() const {
-  std::lock_guard lock(state_->m);
-  return state_->cue_armed && state_->session && state_->session->is_following_cue();
+  auto lock = state_->lock_or_recover();
+  State& st = *lock;
+  return st.cue_armed && st.session && st.session->is_following_cue();
 }
 
 std::optional<at::follow::FollowedBar> ListenerHub::followed_bar() const {
-  std::lock_guard lock(state_->m);
-  if (state_->paused || !state_->session) return std::nullopt;
-  return state_->session->followed_bar();
+  auto lock = state_->lock_or_recover();
+  State& st = *lock;
+  if (st.paused || !st.session) return std::nullopt;
+  return st.session->followed_bar();
 }
 
 std::vector<at::cued::LitPiece> ListenerHub::lit(double behind, double ahead) const {
-  std::lock_guard lock(state_->m);
-  if (state_->paused || !state_->session) return {};
-  return state_->session->lit(behind, ahead);
+  auto lock = state_->lock_or_recover();
+  State& st = *lock;
+  if (st.paused || !st.session) return {};
+  return st.session->lit(behind, ahead);
 }
 
 std::optional<at::Position> ListenerHub::alignment() const {
-  std::lock_guard lock(state_->m);
-  return state_->alignment;
+  auto lock = state_->lock_or_recover();
+  State& st = *lock;
+  return st.alignment;
 }
 
 void ListenerHub::start_sound_check() {
-  std::lock_guard lock(state_->m);
-  State& s = *state_;
+  auto lock = state_->lock_or_recover();
+  State& st = *lock;
+  State& s = st;
   s.sound_check.emplace();
   if (s.session)
     s.sound_check->open(s.sample_rate, s.config.instrument_pitch_range.low_midi, s.config.instrument_pitch_range.high_midi);
 }
 
 void ListenerHub::stop_sound_check() {
-  std::lock_guard lock(state_->m);
-  state_->sound_check.reset();
+  auto lock = state_->lock_or_recover();
+  State& st = *lock;
+  st.sound_check.reset();
 }
 
 std::optional<at::sound_check::SoundCheckReading> ListenerHub::sound_check() const {
-  std::lock_guard lock(state_->m);
-  if (!state_->sound_check) return std::nullopt;
-  return state_->sound_check->reading();
+  auto lock = state_->lock_or_recover();
+  State& st = *lock;
+  if (!st.sound_check) return std::nullopt;
+  return st.sound_check->reading();
 }
 
 void ListenerHub::fail(std::string message, std::shared_ptr<const std::atomic<bool>> from) {
-  std::lock_guard lock(state_->m);
-  state_->failure = std::move(message);
-  state_->failure_from = std::move(from);
-  if (state_->repaint) state_->repaint();
+  auto lock = state_->lock_or_recover();
+  State& st = *lock;
+  st.failure = std::move(message);
+  st.failure_from = std::move(from);
+  if (st.repaint) st.repaint();
 }
 
 std::optional<std::string> ListenerHub::take_failure() {
-  std::lock_guard lock(state_->m);
-  std::optional<std::string> failure = std::exchange(state_->failure, std::nullopt);
-  const auto from = std::exchange(state_->failure_from, nullptr);
+  auto lock = state_->lock_or_recover();
+  State& st = *lock;
+  std::optional<std::string> failure = std::exchange(st.failure, std::nullopt);
+  const auto from = std::exchange(st.failure_from, nullptr);
   if (failure && from && from->load()) return std::nullopt;
   return failure;
 }
 
 ListenerHub::Snapshot ListenerHub::snapshot() const {
-  std::lock_guard lock(state_->m);
+  auto lock = state_->lock_or_recover();
+  State& st = *lock;
   Snapshot out;
-  out.paused = state_->paused;
-  if (state_->session && state_->alignment) {
-    const at::Position& p = *state_->alignment;
-    const bool ended = state_->fed - state_->sounded_at > std::uint64_t(kEndedAfterSecs * state_->sample_rate);
+  out.paused = st.paused;
+  if (st.session && st.alignment) {
+    const at::Position& p = *st.alignment;
+    const bool ended = st.fed - st.sounded_at > std::uint64_t(kEndedAfterSecs * st.sample_rate);
     if (p.bar != 0 && !ended)
       out.latest = FollowEstimate{"following", 1.0f, p.confidence};
     else
@@ -207,8 +231,9 @@ ListenerHub::Snapshot ListenerHub::snapshot() const {
 }
 
 void ListenerHub::feed(std::span<const float> samples) {
-  std::lock_guard lock(state_->m);
-  State& s = *state_;
+  auto lock = state_->lock_or_recover();
+  State& st = *lock;
+  State& s = st;
   if (s.session && s.sound_check) s.sound_check->feed(samples);
   if (s.paused || !s.session) return;
   float energy = 0;

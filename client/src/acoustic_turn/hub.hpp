@@ -8,7 +8,6 @@
 #include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,6 +15,7 @@
 
 #include "shared/src/audio_tracker/session.hpp"
 #include "shared/src/audio_tracker/sound_check.hpp"
+#include "shared/src/safety/lock_ext.hpp"
 
 namespace client::acoustic_turn {
 
@@ -79,7 +79,6 @@ class ListenerHub {
 
  private:
   struct State {
-    mutable std::mutex m;
     std::optional<at::follow::FollowedBar> followed_bar_seen;
     bool cue_armed = false;
     std::optional<at::AcousticSession> session;
@@ -100,7 +99,9 @@ class ListenerHub {
     bool paused = false;
   };
   std::uint64_t start_locked(State& s, std::uint32_t sample_rate);
-  std::shared_ptr<State> state_;
+  // Taken through lock_or_recover, as every lock shared with an audio callback: a holder that
+  // fails leaves the state as it was for the callback and the interface to go on with.
+  std::shared_ptr<shared::safety::Mutex<State>> state_;
 };
 
 // The microphone thread's texts.

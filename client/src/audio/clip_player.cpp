@@ -80,7 +80,7 @@ void AudioPlayer::advance_synthetic() {
   const double elapsed = seconds_between(*clock, now);
   *clock = now;
   apply_pending_seek(*cells_, total_);
-  if (paused_) return;
+  if (paused()) return;
   auto pos = cells_->position.lock_or_recover();
   *pos = std::min(total_, *pos + static_cast<std::size_t>(std::max(elapsed, 0.0) * sample_rate_));
   if (*pos >= total_) *cells_->finished.lock_or_recover() = true;
@@ -94,18 +94,18 @@ void AudioPlayer::play() {
   if (finished()) seek(0.0f);
   advance_synthetic();
   if (stream_) (void)stream_->play();
-  paused_ = false;
+  *paused_.lock_or_recover() = false;
   *cells_->finished.lock_or_recover() = false;
 }
 
 void AudioPlayer::pause() {
   advance_synthetic();
   if (stream_) (void)stream_->pause();
-  paused_ = true;
+  *paused_.lock_or_recover() = true;
 }
 
 void AudioPlayer::toggle_play_pause() {
-  if (paused_) {
+  if (paused()) {
     play();
     return;
   }
@@ -118,7 +118,7 @@ void AudioPlayer::toggle_play_pause() {
 
 void AudioPlayer::stop() {
   if (stream_) (void)stream_->pause();
-  paused_ = true;
+  *paused_.lock_or_recover() = true;
   *cells_->pending_seek.lock_or_recover() = 0.0f;
   auto pos = cells_->position.lock_or_recover();
   *pos = 0;
@@ -130,7 +130,7 @@ void AudioPlayer::seek(float fraction) {
   *cells_->pending_seek.lock_or_recover() = q;
   auto pos = cells_->position.lock_or_recover();
   auto fin = cells_->finished.lock_or_recover();
-  if (paused_ || *fin) {
+  if (paused() || *fin) {
     *pos = seek_target(q, total_);
     *fin = total_ > 0 && *pos == total_;
   }

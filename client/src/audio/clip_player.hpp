@@ -30,7 +30,7 @@ class AudioPlayer {
 
   std::size_t position();
   bool finished();
-  bool paused() const { return paused_; }
+  bool paused() const { return *paused_.lock_or_recover(); }
   std::size_t total() const { return total_; }
   std::uint32_t sample_rate() const { return sample_rate_; }
   const std::string& clip_label() const { return clip_label_; }
@@ -47,7 +47,9 @@ class AudioPlayer {
   std::optional<shared::safety::Mutex<Instant>> synthetic_clock_;
   std::string clip_label_;
   std::shared_ptr<Cells> cells_ = std::make_shared<Cells>();
-  bool paused_ = false;
+  // Read and written by the interface thread only (pausing pauses the stream), locked as the
+  // other flags are.
+  mutable shared::safety::Mutex<bool> paused_{false};
   std::size_t total_ = 0;
   std::unique_ptr<Stream> stream_;
   std::uint32_t sample_rate_ = kSyntheticRate;

@@ -13,25 +13,26 @@
 namespace client::audio {
 
 void AudioRecorder::reserve_for(std::uint32_t rate) {
-  auto b = samples_->lock_or_recover();
-  b->limit = static_cast<std::size_t>(rate) * kMaxTakeSecs;
+  auto samples = take_->samples.lock_or_recover();
+  std::size_t& limit = take_->limit;
+  limit = static_cast<std::size_t>(rate) * kMaxTakeSecs;
   // Reserved address space; pages are only touched as the take grows. A system that will not
   // reserve that much gets a shorter bound rather than a callback that allocates.
-  while (b->limit > 0) {
+  while (limit > 0) {
     try {
-      b->samples.reserve(b->limit);
+      samples->reserve(limit);
       return;
     } catch (const std::bad_alloc&) {
-      b->limit /= 2;
+      limit /= 2;
     }
   }
 }
 
-void AudioRecorder::append(Buffer& b, std::span<const float> mono) {
-  const std::size_t room = b.limit > b.samples.size() ? b.limit - b.samples.size() : 0;
+void AudioRecorder::append(Take& take, std::vector<float>& samples, std::span<const float> mono) {
+  const std::size_t room = take.limit > samples.size() ? take.limit - samples.size() : 0;
   const std::size_t n = std::min(room, mono.size());
-  b.samples.insert(b.samples.end(), mono.begin(), mono.begin() + static_cast<std::ptrdiff_t>(n));
-  if (n < mono.size()) b.full = true;
+  samples.insert(samples.end(), mono.begin(), mono.begin() + static_cast<std::ptrdiff_t>(n));
+  if (n < mono.size()) take.full.store(true);
 }
 
 base::Result<std::unique_ptr<AudioRecorder>> AudioRecorder::start_with(AudioBackend backend) {
@@ -63,9 +64,9 @@ base::Result<std::unique_ptr<AudioRecorder>> AudioRecorder::start_with(AudioBack
   }
   r->sample_rate_ = config->sample_rate;
   r->reserve_for(r->sample_rate_);
-  auto stream = build_mono_input(*device, *config, [cell = r->samples_](std::span<const float> mono) {
-    auto b = cell->lock_or_recover();
-    append(*b, mono);
+  auto stream = build_mono_input(*device, *config, [take = r->take_](std::span<const float> mono) {
+    auto samples = take->samples.lock_or_recover();
+    append(*take, *samples, mono);
   });
   if (stream && stream->play()) r->stream_ = std::move(stream);
   return r;
@@ -75,12 +76,12 @@ void AudioRecorder::pump_synthetic() {
   if (!synthetic_since_) return;
   const double secs = seconds_between(*synthetic_since_, monotonic_now());
   const auto target = static_cast<std::size_t>(std::max(secs, 0.0) * 48000.0);
-  auto b = samples_->lock_or_recover();
-  const std::size_t end = std::min(std::max({b->samples.size(), target, std::size_t{480}}), b->limit);
-  if (std::max(target, std::size_t{480}) > b->limit) b->full = true;
-  for (std::size_t i = b->samples.size(); i < end; ++i) {
+  auto samples = take_->samples.lock_or_recover();
+  const std::size_t end = std::min(std::max({samples->size(), target, std::size_t{480}}), take_->limit);
+  if (std::max(target, std::size_t{480}) > take_->limit) take_->full.store(true);
+  for (std::size_t i = samples->size(); i < end; ++i) {
     const float t = static_cast<float>(i) / 48000.0f;
-    b->samples.push_back(std::sin((t * 440.0f) * 6.2831855f) * 0.3f);
+    samples->push_back(std::sin((t * 440.0f) * 6.2831855f) * 0.3f);
   }
 }
 
@@ -92,9 +93,9 @@ std::string take_limit_text(std::size_t limit, std::uint32_t rate) {
 
 std::optional<std::string> AudioRecorder::limit_message() {
   pump_synthetic();
-  auto b = samples_->lock_or_recover();
-  if (b->full) return take_limit_text(b->limit, sample_rate_);
-  return std::nullopt;
+  if (!take_->full.load()) return std::nullopt;
+  auto samples = take_->samples.lock_or_recover();  // the bound is read under the samples' lock
+  return take_limit_text(take_->limit, sample_rate_);
 }
 
 bool signal_in(const std::vector<float>& s, std::uint32_t sample_rate) {
@@ -107,8 +108,8 @@ bool signal_in(const std::vector<float>& s, std::uint32_t sample_rate) {
 
 bool AudioRecorder::has_signal() {
   pump_synthetic();
-  auto b = samples_->lock_or_recover();
-  return signal_in(b->samples, sample_rate_);
+  auto samples = take_->samples.lock_or_recover();
+  return signal_in(*samples, sample_rate_);
 }
 
 std::vector<float> waveline_of(const std::vector<float>& s, std::uint32_t sample_rate, std::size_t count,
@@ -139,13 +140,13 @@ std::vector<float> waveline_of(const std::vector<float>& s, std::uint32_t sample
 
 std::vector<float> AudioRecorder::get_waveline(std::size_t count) {
   pump_synthetic();
-  auto b = samples_->lock_or_recover();
+  auto samples = take_->samples.lock_or_recover();
   double phase = 0;
-  if (b->samples.empty()) {
+  if (samples->empty()) {
     const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
     phase = std::max(std::chrono::duration<double>(since_epoch).count(), 0.0) * 5.0;
   }
-  return waveline_of(b->samples, sample_rate_, count, phase);
+  return waveline_of(*samples, sample_rate_, count, phase);
 }
 
 base::Result<std::vector<std::uint8_t>> AudioRecorder::stop(std::unique_ptr<AudioRecorder> r) {
@@ -158,8 +159,8 @@ base::Result<std::vector<std::uint8_t>> AudioRecorder::stop(std::unique_ptr<Audi
   // rather than copied first.
   std::vector<float> at16k;
   {
-    auto b = r->samples_->lock_or_recover();
-    at16k = shared::audio_engine::resample(b->samples, r->sample_rate_, 16000);
+    auto samples = r->take_->samples.lock_or_recover();
+    at16k = shared::audio_engine::resample(*samples, r->sample_rate_, 16000);
   }
   return shared::audio_engine::encode_wav_mono16(at16k, 16000);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Records mono sound from the default input device for audio notes and voice takes; stopping
 // gives a 16 kHz mono 16-bit WAV file. Synthetic mode records a steady 440 Hz test tone.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -22,10 +23,13 @@ std::string take_limit_text(std::size_t limit_samples, std::uint32_t sample_rate
 
 class AudioRecorder {
  public:
-  struct Buffer {
-    std::vector<float> samples;
+  // What the input callback shares with the interface: the samples under their lock, and beside
+  // them the take's bound (set before any stream exists, read under the samples' lock) and whether
+  // the bound was reached.
+  struct Take {
+    shared::safety::Mutex<std::vector<float>> samples;
     std::size_t limit = 0;
-    bool full = false;
+    std::atomic<bool> full{false};
   };
 
   static base::Result<std::unique_ptr<AudioRecorder>> start_with(AudioBackend backend);
@@ -45,10 +49,10 @@ class AudioRecorder {
   const std::optional<std::string>& device_name() const { return device_name_; }
   Instant started_at() const { return started_at_; }
   std::uint32_t sample_rate() const { return sample_rate_; }
-  std::size_t sample_count() { return samples_->lock_or_recover()->samples.size(); }
+  std::size_t sample_count() { return take_->samples.lock_or_recover()->size(); }
 
   // Appends what an input buffer brought, up to the bound; never allocates.
-  static void append(Buffer& b, std::span<const float> mono);
+  static void append(Take& take, std::vector<float>& samples, std::span<const float> mono);
 
  private:
   AudioRecorder() = default;
@@ -57,7 +61,7 @@ class AudioRecorder {
   std::optional<std::string> device_name_;
   Instant started_at_{};
   std::optional<Instant> synthetic_since_;
-  std::shared_ptr<shared::safety::Mutex<Buffer>> samples_ = std::make_shared<shared::safety::Mutex<Buffer>>();
+  std::shared_ptr<Take> take_ = std::make_shared<Take>();
   std::unique_ptr<Stream> stream_;
   std::uint32_t sample_rate_ = 44100;
 };

@@ -88,7 +88,8 @@ MergeDialogAnswer render_merge_modal(MergeDialogState& state) {
   MergeDialogAnswer answer;
   // The toolkit's keys are read by their index in its key map, not by its own key names.
   if (frame::escape_for("Add Pages")) {
-    // The dialog closes in this frame: its blocking area is drawn once more, its window not.
+    // The dialog closes in this frame: its blocking area is drawn once more (the modal router
+    // keeps a dialog's blocking area in the frame its Escape closes it), its window not.
     widgets::shield("Add Pages_shield");
     answer.cancel = true;
     return answer;
@@ -179,8 +180,10 @@ MergeDialogAnswer render_merge_modal(MergeDialogState& state) {
     const float field_width = std::max(ImGui::GetContentRegionAvail().x - 320, 180.0f);
     widgets::sized_field("merge_pages", state.selection, "", 13, theme::Family::Proportional, widgets::style_fields,
                        field_width, 13 + 12, 8);
+    // In error the field's own outline is red: the same 1-point rounded stroke, laid over it.
     if (sel.is_error())
-      ImGui::GetWindowDrawList()->AddRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), u32(kErrorRed), 0, 0, 1);
+      theme::paint(ImGui::GetWindowDrawList(),
+                   theme::RectShape{last_rect(), widgets::style_fields().rounding, theme::kTransparent, {1, kErrorRed}});
     ImGui::Dummy({0, 5});
     text("all  \u00B7  3  \u00B7  1-14  \u00B7  1,3,5-7", 11, kCaption);
     ImGui::Dummy({0, 3});
@@ -209,7 +212,8 @@ MergeDialogAnswer render_merge_modal(MergeDialogState& state) {
     ImGui::EndDisabled();
     answer.add_button = last_rect();
     if (enabled && add_response.clicked) answer.apply = true;
-    ImGui::SameLine(0, 8);
+    // The row's item spacing and the 8 points named between the two buttons.
+    ImGui::SameLine(0, ImGui::GetStyle().ItemSpacing.x + 8);
     // The light label on the faint grey fill reads on the dark theme only; on the light themes the
     // label takes the theme's text colour, or it would vanish into the cream.
     const Color32 cancel_text = theme::is_dark(theme::active_theme()) ? kLightText : theme::tokens().text;

@@ -15,6 +15,7 @@
 #include "base/src/ascii.hpp"
 #include "base/src/text_space.hpp"
 #include "shared/src/notation_palette/recent.hpp"
+#include "shared/src/unicode/properties.hpp"
 
 namespace client::history {
 
@@ -30,12 +31,6 @@ constexpr std::size_t kRecentRooms = 10;
 
 using base::equal_ignoring_ascii_case;
 
-std::string ascii_upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -49,12 +44,13 @@ std::string normalize_fraction(std::string_view fraction) {
 }
 
 std::string normalize_prefix(std::string_view prefix) {
-  std::string t = ascii_upper(trim_white_space(prefix));
+  std::string t = shared::unicode::upper(trim_white_space(prefix));
   return (t == "C" || t == "B") ? t : std::string("C");
 }
 
 std::string normalize_articulation(std::string_view articulation) {
-  std::string t = ascii_upper(trim_white_space(articulation));
+  // The full upper case: "ſ" (long s) is an S.
+  std::string t = shared::unicode::upper(trim_white_space(articulation));
   return (t.empty() || t == "H" || t == "P" || t == "S") ? t : std::string();
 }
 

@@ -815,9 +815,14 @@ Response container(std::string_view id_source, theme::Vec2 margin_lr_tb_x, theme
   sp.SetCurrentChannel(theme::dl(), 1);
   ImVec2 p = ImGui::GetCursorScreenPos();
   float avail = ImGui::GetContentRegionAvail().x;
-  ImGui::SetCursorScreenPos(ImVec2(p.x + margin_lr_tb_x.x, p.y + margin_y.x));
+  // On a whole point, as the layout puts every item after the first.
+  const ImVec2 start(p.x + margin_lr_tb_x.x, std::floor(p.y + margin_y.x + 0.5f));
+  ImGui::SetCursorScreenPos(start);
   ImGui::BeginGroup();
   ImGui::Dummy(ImVec2(std::max(avail - 2 * margin_lr_tb_x.x, 0.0f), 0));
+  // The empty item above sets the content's width; the content itself starts at the top margin,
+  // not the item spacing below it.
+  ImGui::SetCursorScreenPos(start);
   // The content's available width ends at the right margin.
   with_right_edge(p.x + avail - margin_lr_tb_x.y, content);
   ImGui::EndGroup();
@@ -905,11 +910,20 @@ PickerCards theme_picker_cards(float W, float s) {
 std::optional<theme::AppTheme> theme_picker_row(theme::AppTheme current) {
   theme::Tokens t = theme::tokens();
   float s = ImGui::GetStyle().ItemSpacing.x;
-  PickerCards pc = theme_picker_cards(ImGui::GetContentRegionAvail().x, s);
+  const float W = ImGui::GetContentRegionAvail().x;
+  PickerCards pc = theme_picker_cards(W, s);
   std::optional<theme::AppTheme> result;
-  int per_row = pc.five_across ? 5 : 2, col = 0;
+  // A wrapping row: a card goes beside the last while it fits, else it begins the next line at the
+  // row's left edge (a line always takes one card). The half point keeps five cards that fill the
+  // width exactly on one line despite rounding.
+  const float left = ImGui::GetCursorScreenPos().x, right = left + W;
+  std::optional<float> last_right;
   for (theme::AppTheme th : theme::kAllThemes) {
-    if (col > 0) ImGui::SameLine(0, s);
+    if (last_right && *last_right + s + pc.width <= right + 0.5f) {
+      ImGui::SameLine(0, s);
+    } else if (last_right) {
+      ImGui::SetCursorScreenPos(ImVec2(left, ImGui::GetCursorScreenPos().y));
+    }
     ImGui::PushID(static_cast<int>(theme::theme_index(th)));
     Response r = allocate(ImGui::GetID("theme_card"), {pc.width, pc.height});
     ImGui::PopID();
@@ -936,7 +950,7 @@ std::optional<theme::AppTheme> theme_picker_row(theme::AppTheme current) {
     }
     if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     if (r.clicked && !sel) result = th;
-    col = (col + 1) % per_row;
+    last_right = r.rect.max.x;
   }
   return result;
 }

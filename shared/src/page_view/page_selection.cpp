@@ -3,19 +3,15 @@
 #include <fmt/format.h>
 
 #include "base/src/ascii.hpp"
+#include "base/src/text_space.hpp"
 
 namespace shared::page_view {
 namespace {
 
 using base::ascii_lower;
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-  return s;
-}
+// White space in Unicode's sense: a no-break or ideographic space typed around a page is space.
+std::string_view trim(std::string_view s) { return base::trim_unicode_space(s); }
 
 }  // namespace
 
