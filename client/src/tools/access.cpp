@@ -11,7 +11,7 @@
 
 namespace client::tools {
 
-namespace ma = markup_access;
+namespace ma = shared::markup_access;
 
 ma::Role role_for(bool in_room, bool is_host) {
   if (!in_room) return ma::Role::Solo;
