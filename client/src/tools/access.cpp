@@ -156,6 +156,7 @@ EraseOutcome erase_at(const AccessContext& ctx, OwnerErase& queue, EraseTarget& 
     auto write = std::move(*txn);
     comment = remove_markup(t.doc, write, t.state, *hit);
   }  // committed here
+  if (t.room_update) t.room_update();
   if (t.forget_erased) t.forget_erased(*hit);
   if (comment && t.comments_changed) t.comments_changed();
   return EraseOutcome::Erased;

@@ -70,6 +70,8 @@ struct EraseTarget {
   std::function<void(const SelectedItem&)> forget_erased;
   // Refreshes the room's comment list after a comment was erased.
   std::function<void()> comments_changed;
+  // Sends the erasure to the room at once (the confirmation's answer sends its own).
+  std::function<void()> room_update;
 };
 
 // Whether a covered tape that the user can see lies under the point (page fractions of the view)
