@@ -13,6 +13,7 @@
 #include "client/src/ticks/ticks_state.hpp"
 #include "client/src/theme/color.hpp"
 #include "client/src/theme/draw.hpp"
+#include "client/src/tools/tool_cursor.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/frame/commands.hpp"
@@ -117,7 +118,31 @@ TEST_F(AppOverlaysTest, ThePointersLookOverAPage) {
     h.run_frame(*app);
     ImGui::SetCurrentContext(h.imgui());
     EXPECT_EQ(ImGui::GetMouseCursor(), c.cursor);
-    EXPECT_EQ(overlays::frame_state(*app).badge_drawn, c.badge);
+    EXPECT_EQ(overlays::frame_state(*app).cursor.drawn.has_value(), c.badge);
+  }
+  // The frame keeps where the face went: with the Pen, its tip (the hot spot) sits on the
+  // pointer's upper right, 2 points beyond the ink the nib lays (scale × width × 0.5) at 45°. Two
+  // widths 4 points apart tell the page's scale.
+  {
+    app->chrome->current_tool = tools::ToolType::Pen;
+    app->history->config.tool_cursor = true;
+    const sh::Vec2 p = on_page(*app, 0, 0.5f, 0.5f);
+    h.move_pointer(p);
+    const float hot_x = tools::cursor_face(tools::ToolType::Pen).hot_x;
+    auto tip_distance = [&](float width) {
+      app->tool_styles->pen_thickness = width;
+      h.run_frame(*app);
+      h.run_frame(*app);
+      const tools::CursorRecord& rec = overlays::frame_state(*app).cursor;
+      EXPECT_EQ(rec.drawn, tools::ToolType::Pen);
+      EXPECT_FLOAT_EQ(rec.pointer.x, p.x);
+      EXPECT_FLOAT_EQ(rec.box.max.x - rec.box.min.x, tools::kFaceBox);
+      return (rec.box.min.x + tools::kFaceBox * hot_x - p.x) / 0.70710677f;
+    };
+    const float d2 = tip_distance(2), d6 = tip_distance(6);
+    const float scale = (d6 - d2) / 2;
+    ASSERT_GT(scale, 0.1f);
+    EXPECT_NEAR(d2 - scale * 2 * 0.5f, 2, 1e-3);
   }
   // While the timeline shows a past moment nothing is written, but the ink tool in hand still
   // shows its ring under the hidden pointer (and the badge still names the tool).
@@ -132,7 +157,7 @@ TEST_F(AppOverlaysTest, ThePointersLookOverAPage) {
     h.run_frame(*app);
     ImGui::SetCurrentContext(h.imgui());
     EXPECT_EQ(ImGui::GetMouseCursor(), c.cursor);
-    EXPECT_EQ(overlays::frame_state(*app).badge_drawn, c.badge);
+    EXPECT_EQ(overlays::frame_state(*app).cursor.drawn.has_value(), c.badge);
   }
   // With the timeline open the tools are locked: no badge names one, whatever the setting.
   app->ticks->timeline.scrubber.cutoff.reset();
@@ -150,7 +175,7 @@ TEST_F(AppOverlaysTest, ThePointersLookOverAPage) {
     h.run_frame(*app);
     ImGui::SetCurrentContext(h.imgui());
     EXPECT_EQ(ImGui::GetMouseCursor(), cursor);
-    EXPECT_FALSE(overlays::frame_state(*app).badge_drawn);
+    EXPECT_FALSE(overlays::frame_state(*app).cursor.drawn.has_value());
   }
   app->commands->push(frame::commands::Command::ToggleTimeline);
   h.run_frame(*app);
@@ -195,7 +220,7 @@ TEST_F(AppOverlaysTest, TheStaffToolShowsItsArmedNoteOverABar) {
     h.run_frame(*app);
     h.run_frame(*app);
     EXPECT_EQ(overlays::frame_state(*app).staff_cursor_drawn, c.staff);
-    EXPECT_EQ(overlays::frame_state(*app).badge_drawn, c.badge);
+    EXPECT_EQ(overlays::frame_state(*app).cursor.drawn.has_value(), c.badge);
     if (c.staff) {
       const theme::Rect ink = overlays::frame_state(*app).staff_cursor_rect;
       EXPECT_TRUE(ink.contains({c.at.x, c.at.y})) << "the note's ink is centred on the pointer";

@@ -293,7 +293,7 @@ TEST_F(AppOverlaysTest, AJumpToACommentPulsesItsSpotOnceItsPageIsReached) {
 // A presenter's flash arriving from the room shows where the View menu shows the presenter's
 // marks: with All and Others, not with Mine or Clean; and never from someone who does not present.
 TEST_F(AppOverlaysTest, APresentersFlashFollowsTheViewMenusFilter) {
-  using tools::markup_access::MarkupView;
+  using shared::markup_access::MarkupView;
   sh::Harness h;
   const ReleaseApp release{this};
   PdfViewerApp* app = start(h, {score().string()});

@@ -159,7 +159,7 @@ TEST_F(PreferencesWindowTest, EveryPageSavesItsChangeAtOnceAsJsonReadersSeeIt) {
   EXPECT_EQ(python_reads("d['markup_arrival_flash_style']"), "\"subtle\"");
   // "Score View" lasts the session only: the file has no key for it.
   click("Mine");
-  EXPECT_EQ(app->chrome->score_filter.view, tools::markup_access::MarkupView::Mine);
+  EXPECT_EQ(app->chrome->score_filter.view, shared::markup_access::MarkupView::Mine);
   EXPECT_EQ(python_reads("[k for k in d if 'view' in k.lower() and 'page_view' not in k]"), "[]");
 
   // General: the crash-report consent, off until turned on.

@@ -198,12 +198,29 @@ TEST_F(AppDocumentsTest, ACommentMovedOrErasedIsInTheRoomsCommentListAtOnce) {
   h.run_frames_until_idle(*app, 6);
 
   pick(sh::Key::E, tools::ToolType::Eraser);
+  // The room's connection is up from here on.
+  app->room->link->net = sync::NetHandle{};
+  app->room->link->net->connected->store(true);
+  app->room->link->net->connects->store(app->room->link->seen_connects);
   const sh::Vec2 now_at = on_page(*app, 0, sidecar::from_doc(*app->annotations->doc).comments.at("c1").pos[0], 0.5f);
   const auto erased = [&] { return !in_document(); };
   ASSERT_TRUE(drag({now_at.x - 30, now_at.y}, {now_at.x + 30, now_at.y}, erased)) << "the eraser took the comment";
   EXPECT_TRUE(cached().empty()) << "the list lost it in the same frame";
+  // The erasure left at once as the whole document state: a newcomer that takes only the last
+  // update sent holds everything this client holds.
+  std::optional<shared::room_messages::SyncUpdate> last;
+  while (auto m = room.rx.try_recv())
+    if (auto* u = std::get_if<shared::room_messages::SyncUpdate>(&*m)) {
+      EXPECT_TRUE(room.peer.apply_update_v1(u->crdt_delta));
+      last = *u;
+    }
+  ASSERT_TRUE(last) << "the erasure was sent in its frame";
+  EXPECT_EQ(last->room_code, "NOTE01");
+  platform::crdt::Doc newcomer{78};
+  ASSERT_TRUE(newcomer.apply_update_v1(last->crdt_delta));
+  EXPECT_EQ(newcomer.encode_state_vector(), app->annotations->doc->encode_state_vector());
   h.run_frames_until_idle(*app, 4);
-  EXPECT_GE(room.taken(), 1);
+  room.taken();
   EXPECT_FALSE(client::sidecar::from_doc(room.peer).comments.count("c1")) << "and the peer did too";
 
   // A comment selected and deleted with the Delete Selection command leaves the list at once too.
@@ -216,6 +233,7 @@ TEST_F(AppDocumentsTest, ACommentMovedOrErasedIsInTheRoomsCommentListAtOnce) {
   h.run_frame(*app);
   EXPECT_FALSE(comment_in_document(*app, "c2"));
   EXPECT_TRUE(cached().empty()) << "the list lost it in the frame that deleted it";
+  app->room->link->net.reset();
   app->mode = mode::LocalDocument{score()};
 }
 

@@ -93,4 +93,31 @@ TEST(FingerboardDiagrams, FoundAndMovedWithinThePage) {
   EXPECT_FLOAT_EQ(d.pos[1], 0.0f);
 }
 
+// A write the document refuses (a read still open on it) ends the program rather than report a
+// diagram written, or an emptied one removed, that is still as it was.
+TEST(FingerboardDiagramsDeathTest, AWriteTheDocumentRefusesEndsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        Fixture f;
+        auto reading = f.doc.transact();
+        f.stored();
+      },
+      "fingerboard diagram fb1 not written");
+  EXPECT_DEATH(
+      {
+        Fixture f;
+        const auto id = f.stored();
+        auto blank = *it::stored_violin_fingerboard(f.t, id);
+        for (auto& s : blank.string_dots) s.clear();
+        blank.half_step_brackets.clear();
+        f.tool.editor.emplace();
+        f.tool.editor->working = blank;
+        f.tool.editor->stored_id = id;
+        auto reading = f.doc.transact();
+        it::commit_violin_fingerboard_editor(f.t, f.tool);
+      },
+      "fingerboard diagram fb1 not removed");
+}
+
 }  // namespace

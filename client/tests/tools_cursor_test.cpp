@@ -96,15 +96,16 @@ TEST(ToolCursor, InkRing) {
   paint_ink_ring(out, {10, 10}, ink_ring_radius(2, 6), {255, 230, 0, 80});
   ASSERT_EQ(out.size(), 2u);
   const auto& inner = std::get<theme::CircleShape>(out[0]);
+  // A 6-point nib at scale 2 lays ink of radius 6: the ring at 6.5, its halo at 6 + 1.75, and an
+  // ink tool's face 2 points beyond the ink at 45 degrees.
+  EXPECT_FLOAT_EQ(ink_ring_radius(2, 6), 6);
   EXPECT_FLOAT_EQ(inner.radius, 6.5f);
   EXPECT_EQ(inner.stroke.color, (theme::Color32{255, 230, 0, 255}));
-  // The halo stands 1.75 outside the ring (6.5), and an ink tool's badge hangs 2 points beyond
-  // the ring at 45 degrees.
-  EXPECT_FLOAT_EQ(std::get<theme::CircleShape>(out[1]).radius, 8.25f);
+  EXPECT_FLOAT_EQ(std::get<theme::CircleShape>(out[1]).radius, 7.75f);
   const auto pen = cursor_face(ToolType::Pen);
   const auto t = face_box_origin(pen, {100, 100}, ink_ring_radius(2, 6));
-  EXPECT_FLOAT_EQ(t.x, 100 + 8.5f * 0.70710677f - 20 * pen.hot_x);
-  EXPECT_FLOAT_EQ(t.y, 100 - 8.5f * 0.70710677f - 20 * pen.hot_y);
+  EXPECT_FLOAT_EQ(t.x, 100 + 8 * 0.70710677f - 20 * pen.hot_x);
+  EXPECT_FLOAT_EQ(t.y, 100 - 8 * 0.70710677f - 20 * pen.hot_y);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 namespace client::tools {
 namespace {
 
-using markup_access::Role;
+using shared::markup_access::Role;
 using tools_test::has;
 using tools_test::put;
 using tools_test::stroke;
@@ -163,7 +163,7 @@ TEST(Eraser, BlankUserTimelineCleanViewAndPrivateComments) {
     c.filter.cutoff_ms = 1;
     EXPECT_EQ(f.at(0.1f, c), EraseOutcome::Nothing);
     c.filter.cutoff_ms.reset();
-    c.filter.view = markup_access::MarkupView::Clean;
+    c.filter.view = shared::markup_access::MarkupView::Clean;
     EXPECT_EQ(f.at(0.1f, c), EraseOutcome::Nothing);
   }
   {

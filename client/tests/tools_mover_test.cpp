@@ -125,9 +125,9 @@ TEST(Mover, RefusedAndIdleDragsWriteNothing) {
   put(h.doc, "strokes_map", tools_test::stroke("s", "bo", {{0.1f, 0.1f}, {0.2f, 0.2f}}));
   h.selection = SelectedItem{SelKind::Stroke, "s"};
   EXPECT_FALSE(h.step(5, 5, ToolType::Eraser));
-  h.target.access.role = markup_access::Role::Guest;
+  h.target.access.role = shared::markup_access::Role::Guest;
   EXPECT_FALSE(h.step(5, 5));  // another user's stroke in a room
-  h.target.access.role = markup_access::Role::Solo;
+  h.target.access.role = shared::markup_access::Role::Solo;
   const auto sv = h.doc.state_vector();
   EXPECT_FALSE(h.step(0, 0));
   EXPECT_EQ(h.doc.state_vector(), sv);
@@ -182,7 +182,7 @@ namespace {
 
 TEST(Mover, EraserPressThroughThePageHandlerAsksOncePerPress) {
   Harness h;
-  h.target.access.role = markup_access::Role::Host;
+  h.target.access.role = shared::markup_access::Role::Host;
   put(h.doc, "strokes_map", tools_test::stroke("x", "bo", {{0.1f, 0.5f}}));
   put(h.doc, "strokes_map", tools_test::stroke("y", "bo", {{0.3f, 0.5f}}));
   put(h.doc, "strokes_map", tools_test::stroke("mine", "ana", {{0.2f, 0.5f}}));

@@ -257,7 +257,7 @@ TEST(PageTools, ATapOnATapeGoesToTheTapesTapAndBarePaperPlacesOne) {
   EXPECT_EQ(placed, 1);
   EXPECT_EQ(tapped.size(), 2u) << "bare paper is no tap on a tape";
   // A guest's tap goes the same road.
-  b.pins.access.role = markup_access::Role::Guest;
+  b.pins.access.role = shared::markup_access::Role::Guest;
   b.click(ToolType::None, {200, 150});
   EXPECT_EQ(tapped.size(), 3u);
 }

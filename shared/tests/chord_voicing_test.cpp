@@ -2,6 +2,7 @@
 // body's form and refusals, and what a receiver admits and plays.
 #include <gtest/gtest.h>
 
+#include "shared/src/chord_symbol/room.hpp"
 #include "shared/src/chord_symbol/voicing.hpp"
 
 namespace {

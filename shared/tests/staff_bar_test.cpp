@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "shared/src/staff_bar/staff_edit.hpp"
 #include "shared/src/staff_bar/staff_layout.hpp"
@@ -494,6 +495,8 @@ TEST(StaffEditTest, PlacedBarsAndArmedNotes) {
   const Case cases[] = {
       {500, std::nullopt, 500, 89}, {580, std::nullopt, 580, 48}, {100, std::nullopt, 100, 180},
       {300, 320.0f, 300, 180},      {300, 240.0f, 240, 60},       {100, 2000.0f, 100, 1200},
+      // A drag end infinitely far away is no length: the default one.
+      {100, std::numeric_limits<float>::infinity(), 100, 180},
   };
   for (const auto& c : cases) {
     const auto b = placed("id", "me", 2, c.drag, {c.x, 421}, page, armed);

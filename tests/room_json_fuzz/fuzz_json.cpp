@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "shared/src/audition_room/audition_room.hpp"
-#include "shared/src/chord_symbol/voicing.hpp"
+#include "shared/src/chord_symbol/room.hpp"
 #include "shared/src/metronome_pulse/pulse_rules.hpp"
 
 namespace ar = shared::audition_room;

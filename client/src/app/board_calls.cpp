@@ -188,6 +188,13 @@ bool delete_picked_or_selected(PdfViewerApp& app) {
   return instrument_steps::delete_picked_staff_note(app::instrument_calls::deps(app)) || delete_selected_markup(app);
 }
 
+void erasure_to_room(PdfViewerApp& app) {
+  const auto* room = std::get_if<mode::Room>(&app.mode);
+  platform::crdt::Doc* doc = app.annotations ? app.annotations->doc.get() : nullptr;
+  if (room && app.room && doc && sync::send_whole_document(*app.room, *doc, room->code)) return;
+  if (app.board && app.board->frame) app.board->frame->document_changed = true;
+}
+
 void forget_erased(PdfViewerApp& app, const tools::SelectedItem& gone) {
   if (!app.board || !app.board->tools) return;
   overlays::OverlaysFrameState& o = overlays::frame_state(app);
@@ -224,6 +231,7 @@ class AppPageTools final : public ::client::board::PageToolsCalls {
   }
   void forget_erased(const tools::SelectedItem& gone) const override { app::forget_erased(app_, gone); }
   void comments_changed() const override { app::rooms::cache_current_room_comments(app_); }
+  void erasure_to_room() const override { app::erasure_to_room(app_); }
   void open_bar_fixer_menu(float sx, float sy, std::size_t page, float x, float y) const override {
     modals::open_bar_fixer_menu(app_, {sx, sy}, page, x, y);
   }

@@ -51,5 +51,8 @@ bool delete_picked_or_selected(PdfViewerApp& app);
 
 // A mark was erased: every slot, edit and tape flash that remembers it lets it go.
 void forget_erased(PdfViewerApp& app, const tools::SelectedItem& gone);
+// Marks were erased: in a room with its connection up the whole document goes out now, not only
+// the removals; otherwise (or when it could not be sent) the frame's epilogue sends the changes.
+void erasure_to_room(PdfViewerApp& app);
 
 }  // namespace client::app

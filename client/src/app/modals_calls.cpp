@@ -138,14 +138,7 @@ class AppOwnerErase final : public app::OwnerEraseCalls {
   void save_settings() const override { history::save(*app_.history); }
   void forget_erased(const tools::SelectedItem& gone) const override { app::forget_erased(app_, gone); }
   void comments_changed() const override { app::rooms::cache_current_room_comments(app_); }
-  // In a room with its connection up the whole document goes out now, not only the removals;
-  // otherwise (or when it could not be sent) the frame's epilogue sends the changes.
-  void marks_changed() const override {
-    const auto* room = std::get_if<app::mode::Room>(&app_.mode);
-    platform::crdt::Doc* doc = app_.annotations ? app_.annotations->doc.get() : nullptr;
-    if (room && app_.room && doc && sync::send_whole_document(*app_.room, *doc, room->code)) return;
-    if (app_.board->frame) app_.board->frame->document_changed = true;
-  }
+  void marks_changed() const override { app::erasure_to_room(app_); }
 
  private:
   PdfViewerApp& app_;

@@ -201,6 +201,8 @@ class PageToolsCalls {
   virtual void forget_erased(const tools::SelectedItem& gone) const = 0;
   // A comment was moved or erased: the room's list of comments is read again at once.
   virtual void comments_changed() const = 0;
+  // A mark was erased: in a room with its connection up, the whole document goes there at once.
+  virtual void erasure_to_room() const = 0;
   // The bar fixer's menu opens at a point of the screen, for a point of a page.
   virtual void open_bar_fixer_menu(float screen_x, float screen_y, std::size_t page, float x, float y) const = 0;
 };

@@ -456,6 +456,7 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
       erase.finders = pin.finders;
       erase.forget_erased = [&calls](const tools::SelectedItem& gone) { calls.forget_erased(gone); };
       erase.comments_changed = [&calls] { calls.comments_changed(); };
+      erase.room_update = [&calls] { calls.erasure_to_room(); };
       tools::page_mover(tool, in, mover, &t.owner_erase, &erase);
       // What is being dragged is held in the closed hand.
       if (mover.grabbed) ImGui::SetMouseCursor(platform::shell::kCursorGrabbing);

@@ -20,7 +20,7 @@
 #include "client/src/chrome/toast.hpp"
 #include "client/src/chrome/view_menu.hpp"
 #include "client/src/preferences/preferences_state.hpp"
-#include "client/src/tools/markup_access.hpp"
+#include "shared/src/markup_access/markup_access.hpp"
 #include "client/src/tools/tool_type.hpp"
 #include "platform/src/shell/input.hpp"
 #include "shared/src/room_roster/room_roster.hpp"
@@ -52,7 +52,7 @@ struct ChromeState {
   // What the timeline's bar showed last of its index (its moments, the moment shown and its mark).
   TimelineShown timeline_shown;
   // What the board shows of the marks: the View menu's score filters and the timeline's cut-off.
-  tools::markup_access::ScoreFilter score_filter;
+  shared::markup_access::ScoreFilter score_filter;
   std::optional<Rect> room_key_rect;        // the room key's rectangle, which the room window anchors to
   std::optional<Vec2> rail_size;            // the rail island's size in the previous frame
   std::optional<Rect> rail_rect;            // and its rectangle, for islands drawn before it

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "client/src/tools/markup_access.hpp"
+#include "shared/src/markup_access/markup_access.hpp"
 
 namespace client::document_actions {
 
@@ -33,7 +33,7 @@ TimelineEntry TimelineEntry::for_located_mark(std::string_view map, std::string_
   for (const auto& k : kinds())
     if (k.map == map) e.kind = std::string(k.label);
   e.anchor = anchor;
-  e.at_ms = tools::markup_access::created_at_ms_from_id(id);
+  e.at_ms = shared::markup_access::created_at_ms_from_id(id);
   return e;
 }
 

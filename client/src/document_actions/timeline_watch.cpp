@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "client/src/document_actions/timeline.hpp"
-#include "client/src/tools/markup_access.hpp"
+#include "shared/src/markup_access/markup_access.hpp"
 
 namespace client::document_actions {
 
@@ -38,7 +38,7 @@ TimelineFingerprint fingerprint(const platform::crdt::Doc& doc, const platform::
     auto map = doc.get_map(k.map);
     if (!map) continue;
     map->for_each(txn, [&](std::string_view key, const platform::crdt::Value&) {
-      const std::uint64_t t = tools::markup_access::created_at_ms_from_id(key);
+      const std::uint64_t t = shared::markup_access::created_at_ms_from_id(key);
       if (t == 0) return;
       f.hash += mark_hash(t);
       ++f.count;
@@ -94,7 +94,7 @@ void refresh_timeline_index(RehearsalTimeline& t, const platform::crdt::Doc& doc
     // entries where it belongs, so a frame that adds or removes a mark costs that mark alone.
     bool changed = false;
     for (const auto& [map_name, key] : t.touched->keys) {
-      const std::uint64_t at = tools::markup_access::created_at_ms_from_id(key);
+      const std::uint64_t at = shared::markup_access::created_at_ms_from_id(key);
       if (at == 0) continue;
       auto map = doc.get_map(map_name);
       const platform::crdt::Value* value = map ? map->get(*txn, key) : nullptr;

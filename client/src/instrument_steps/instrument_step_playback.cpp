@@ -21,6 +21,7 @@
 #include "client/src/notation_tools/ruler_playback.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "client/src/toolbox/audition_row.hpp"
+#include "shared/src/chord_symbol/room.hpp"
 #include "shared/src/chord_symbol/voicing.hpp"
 
 namespace client::instrument_steps {

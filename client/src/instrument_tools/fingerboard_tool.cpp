@@ -1,6 +1,8 @@
 #include "client/src/instrument_tools/fingerboard_tool.hpp"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "client/src/tools/mark_kinds.hpp"
 #include "client/src/tools/markup_store.hpp"
@@ -10,9 +12,26 @@ namespace client::instrument_tools {
 
 namespace crdt = platform::crdt;
 
+namespace {
+
+// Only a transaction already open on the document refuses a new one: a fault of the program, not
+// of the user, and a diagram reported written or removed must be so.
+template <class T>
+T& opened(base::Result<T>& txn, const char* what, std::string_view id) {
+  if (!txn) {
+    std::fprintf(stderr, "fingerboard diagram %.*s not %s: %s\n", static_cast<int>(id.size()), id.data(), what,
+                 txn.error().c_str());
+    std::abort();
+  }
+  return *txn;
+}
+
+}  // namespace
+
 std::optional<vf::ViolinFingerboardData> stored_violin_fingerboard(const StampTarget& t, std::string_view id) {
   auto txn = t.doc.transact();
-  return tools::read_record<vf::ViolinFingerboardData>(t.doc, *txn, tools::kinds::fingerboard.map, id);
+  return tools::read_record<vf::ViolinFingerboardData>(t.doc, opened(txn, "read", id), tools::kinds::fingerboard.map,
+                                                        id);
 }
 
 void write_violin_fingerboard(StampTarget& t, const vf::ViolinFingerboardData& d) {
@@ -20,8 +39,7 @@ void write_violin_fingerboard(StampTarget& t, const vf::ViolinFingerboardData& d
   t.undo_boundary();
   {
     auto txn = t.doc.transact_mut();
-    if (!txn) return;
-    tools::write_record(*txn, t.state, tools::kinds::fingerboard, clean.id, clean);
+    tools::write_record(opened(txn, "written", clean.id), t.state, tools::kinds::fingerboard, clean.id, clean);
   }
   t.undo_boundary();
 }
@@ -45,7 +63,7 @@ bool commit_violin_fingerboard_editor(StampTarget& t, FingerboardTool& tool) {
     t.undo_boundary();
     {
       auto txn = t.doc.transact_mut();
-      if (txn) tools::remove_markup(t.doc, *txn, t.state, item);
+      tools::remove_markup(t.doc, opened(txn, "removed", item.id), t.state, item);
     }
     t.undo_boundary();
     if (tool.last_placed == editor.stored_id) tool.last_placed.reset();

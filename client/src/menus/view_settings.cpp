@@ -186,10 +186,10 @@ void carry_out_view_setting(const Deps& d, platform::shell::Frame& f, const comm
       break;
     // The score filters hide marks on the board; the printed-fingering filter is a stored setting.
     case Command::SetScoreView:
-      if (index && *index < 4) c.score_filter.view = static_cast<tools::markup_access::MarkupView>(*index);
+      if (index && *index < 4) c.score_filter.view = static_cast<shared::markup_access::MarkupView>(*index);
       break;
     case Command::SetRecency:
-      if (index && *index < 4) c.score_filter.recency = static_cast<tools::markup_access::MarkupRecency>(*index);
+      if (index && *index < 4) c.score_filter.recency = static_cast<shared::markup_access::MarkupRecency>(*index);
       break;
     case Command::ClickFingering:
       if (const auto* click = std::get_if<chrome::FingeringClick>(&q.payload)) {

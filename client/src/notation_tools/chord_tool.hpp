@@ -16,6 +16,7 @@
 #include "client/src/tools/selected_item.hpp"
 #include "platform/src/crdt/doc.hpp"
 #include "shared/src/chord_symbol/layout.hpp"
+#include "shared/src/chord_symbol/room.hpp"
 #include "shared/src/chord_symbol/voicing.hpp"
 #include "shared/src/room_messages/chord_audition.hpp"
 

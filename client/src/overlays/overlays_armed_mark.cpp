@@ -27,7 +27,8 @@ bool armed_mark_cursor(OverlaysFrameState& o, const OverlaysCursorInputs& in,
     theme::paint(ImGui::GetForegroundDrawList(), theme::Shapes{*glyph});
     ImGui::SetMouseCursor(ImGuiMouseCursor_None);
     o.armed_glyph = std::move(glyph);
-    o.badge_drawn = true;
+    o.cursor.drawn = tools::ToolType::NotationStamp;
+    o.cursor.pointer = p;
     return true;
   }
   return false;

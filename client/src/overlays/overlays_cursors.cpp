@@ -69,13 +69,10 @@ void page_cursors(OverlaysFrameState& o, const OverlaysCursorInputs& in, const c
   // The tool's badge beside the pointer, once a frame however many pages are shown: over the
   // arrow, or the pointer the ring hid.
   if (o.staff_cursor_drawn || (!arrow && !ring)) return;
-  tools::CursorRecord record;
-  if (o.badge_drawn) record.drawn = tool;
   theme::Shapes shapes;
-  if (!tools::draw_face_on_page(shapes, record, tool, p, page, in.tools_locked, in.tool_cursor, ring)) return;
+  if (!tools::draw_face_on_page(shapes, o.cursor, tool, p, page, in.tools_locked, in.tool_cursor, ring)) return;
   theme::paint(ImGui::GetForegroundDrawList(), shapes);
   ImGui::SetMouseCursor(ImGuiMouseCursor_None);
-  o.badge_drawn = true;
 }
 
 }  // namespace client::overlays::cursors

@@ -15,6 +15,7 @@
 #include "client/src/model/marks.hpp"
 #include "client/src/notation_tools/magic_pen.hpp"
 #include "client/src/theme/shapes.hpp"
+#include "client/src/tools/tool_cursor.hpp"
 #include "client/src/tools/tool_type.hpp"
 #include "platform/src/shell/app.hpp"
 
@@ -60,7 +61,7 @@ struct OverlaysFrameState {
   std::optional<tools::ToolType> chord_editor_tool;  // the Mover, when its double click opened it
   std::optional<std::string> last_chord_diagram;
   bool chord_close_press = false;   // the press under way closed the editor
-  bool badge_drawn = false;         // the tool's badge beside the pointer, drawn this frame
+  tools::CursorRecord cursor;       // the tool's face at the pointer this frame: pointer, box and tool
   bool staff_cursor_drawn = false;  // the staff tool's note under the pointer, drawn this frame
   theme::Rect staff_cursor_rect;    // where that note's ink lies on screen
   // Each page's own area this frame as its tools saw it: hovered, and dragged on (the inputs in

@@ -69,7 +69,7 @@ void gather(OverlaysState& o, const OverlaysLayersInputs& in, const OverlaysLaye
             commands::Commands& out, platform::shell::Frame& f) {
   const OverlaysRoomInputs& room = in.room;
   o.page_areas.clear();
-  o.badge_drawn = false;
+  o.cursor.new_frame();
   o.staff_cursor_drawn = false;
   o.armed_glyph.reset();
   // A comment jumped to pulses once the board has reached its page.

@@ -36,7 +36,7 @@ tools::ToolType before_page_tools(OverlaysFrameState& o, const OverlaysPageTools
                                              tools::HitPoint{uv[0], uv[1], in.page_rect.w, in.page_rect.h, in.scale});
       if (hit && hit->kind == tools::SelKind::Text) {
         const auto author = tools::markup_author(doc, *txn, *hit);
-        in.over_own_kind = author && tools::markup_access::is_own(*author, facts.me);
+        in.over_own_kind = author && shared::markup_access::is_own(*author, facts.me);
       }
     }
   }
@@ -53,7 +53,7 @@ tools::ToolType before_page_tools(OverlaysFrameState& o, const OverlaysPageTools
                                              tools::HitPoint{uv[0], uv[1], in.page_rect.w, in.page_rect.h, in.scale});
       if (hit && hit->kind == tools::SelKind::FretboardDiagram) {
         const auto author = tools::markup_author(doc, *txn, *hit);
-        if (author && tools::markup_access::is_own(*author, facts.me)) own = hit->id;
+        if (author && shared::markup_access::is_own(*author, facts.me)) own = hit->id;
       }
     }
     if (own) {

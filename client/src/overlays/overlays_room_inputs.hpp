@@ -14,7 +14,7 @@
 
 #include "client/src/canvas/board.hpp"
 #include "client/src/theme/shapes.hpp"
-#include "client/src/tools/markup_access.hpp"
+#include "shared/src/markup_access/markup_access.hpp"
 #include "platform/src/shell/app.hpp"
 
 namespace client::canvas {
@@ -56,7 +56,7 @@ struct OverlaysRoomInputs {
   // The users this user has blocked (none while the settings are not read).
   const std::vector<std::string>* blocked = nullptr;
   // Whose marks the View menu shows: a presenter's flash shows only where their marks would.
-  tools::markup_access::MarkupView markup_view = tools::markup_access::MarkupView::All;
+  shared::markup_access::MarkupView markup_view = shared::markup_access::MarkupView::All;
   // The user name of the settings, the author of a comment's jump pulse.
   std::string settings_user;
   bool dark_rosewood = false;

@@ -110,9 +110,9 @@ void display_page(PreferencesWindowState&, const Deps& d) {
   }
   live("Page Controls", rails.bottom_bar_shown, c.show_bottom_bar);
   space(8);
-  using tools::markup_access::MarkupRecency;
-  using tools::markup_access::MarkupView;
-  tools::markup_access::ScoreFilter& filter = d.chrome->score_filter;
+  using shared::markup_access::MarkupRecency;
+  using shared::markup_access::MarkupView;
+  shared::markup_access::ScoreFilter& filter = d.chrome->score_filter;
   chip_row<MarkupView, 4>("Score View", "Whose marks the score shows. Not saved: it lasts this session.", filter.view,
                           {{{MarkupView::All, "All", "All"},
                             {MarkupView::Mine, "Mine", "Mine Only"},

@@ -11,7 +11,7 @@
 
 namespace client::tools {
 
-namespace ma = markup_access;
+namespace ma = shared::markup_access;
 
 ma::Role role_for(bool in_room, bool is_host) {
   if (!in_room) return ma::Role::Solo;
@@ -156,6 +156,7 @@ EraseOutcome erase_at(const AccessContext& ctx, OwnerErase& queue, EraseTarget& 
     auto write = std::move(*txn);
     comment = remove_markup(t.doc, write, t.state, *hit);
   }  // committed here
+  if (t.room_update) t.room_update();
   if (t.forget_erased) t.forget_erased(*hit);
   if (comment && t.comments_changed) t.comments_changed();
   return EraseOutcome::Erased;

@@ -13,7 +13,7 @@
 
 #include "client/src/sidecar/sidecar_types.hpp"
 #include "client/src/tools/hit_test.hpp"
-#include "client/src/tools/markup_access.hpp"
+#include "shared/src/markup_access/markup_access.hpp"
 #include "client/src/tools/markup_store.hpp"
 #include "client/src/tools/selected_item.hpp"
 
@@ -24,14 +24,14 @@ struct AccessContext {
   std::string local_user;
   std::vector<std::string> blocked_users;
   std::set<std::string> private_ids;
-  markup_access::ScoreFilter filter;
-  markup_access::Role role = markup_access::Role::Solo;
+  shared::markup_access::ScoreFilter filter;
+  shared::markup_access::Role role = shared::markup_access::Role::Solo;
   bool muted = false;  // the current room is among the rooms the host chose not to be asked in
   uint64_t now_s = 0;
 };
 
 // The role of the local user: Solo outside a room, Host in a room they host, Guest otherwise.
-markup_access::Role role_for(bool in_room, bool is_host);
+shared::markup_access::Role role_for(bool in_room, bool is_host);
 // Whole Unix seconds now (0 before the epoch).
 uint64_t unix_now_s();
 
@@ -70,6 +70,8 @@ struct EraseTarget {
   std::function<void(const SelectedItem&)> forget_erased;
   // Refreshes the room's comment list after a comment was erased.
   std::function<void()> comments_changed;
+  // Sends the erasure to the room at once (the confirmation's answer sends its own).
+  std::function<void()> room_update;
 };
 
 // Whether a covered tape that the user can see lies under the point (page fractions of the view)

@@ -134,7 +134,7 @@ void open_hit_pin(ToolType tool, const SelectedItem& hit_item, PinState& pins, P
     if (hit->kind == SelKind::Comment) {
       auto txn = t.doc.transact();
       const auto c = txn ? read_record<model::CommentData>(t.doc, *txn, "comments_map", hit->id) : std::nullopt;
-      if (c && tool == ToolType::Comment && markup_access::is_own(c->author, t.local_user)) {
+      if (c && tool == ToolType::Comment && shared::markup_access::is_own(c->author, t.local_user)) {
         begin_comment_edit(pins, t, hit->id, &*c);
       } else {
         pins.popup = hit->id;

@@ -12,7 +12,7 @@
 #include "client/src/model/marks.hpp"
 #include "client/src/sidecar/sidecar_types.hpp"
 #include "client/src/tools/page_input.hpp"
-#include "client/src/tools/markup_access.hpp"
+#include "shared/src/markup_access/markup_access.hpp"
 #include "client/src/tools/tool_type.hpp"
 #include "platform/src/crdt/doc.hpp"
 #include "shared/src/masking_tape/masking_tape.hpp"

@@ -170,8 +170,8 @@ StaffBarData placed(std::string_view id, std::string_view author, std::uint16_t 
   float start = x, length;
   if (drag_end && std::fabs(*drag_end - x) >= kMinLength) {
     start = std::min(x, *drag_end);
-    length = std::min(std::fabs(*drag_end - x), kMaxLength);
-    if (!std::isfinite(length)) length = 180;
+    const float span = std::fabs(*drag_end - x);
+    length = std::isfinite(span) ? std::min(span, kMaxLength) : 180.0f;
   } else {
     length = std::clamp(page_size[0] - x - 6, kMinLength, 180.0f);
   }

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "client/src/tools/markup_access.hpp"
+#include "shared/src/markup_access/markup_access.hpp"
 #include "tests/support/run_tool.hpp"
 
-namespace client::tools::markup_access {
+namespace shared::markup_access {
 namespace {
 
 // A version-7 id made at 2026-01-02T03:04:05.678Z: 0x019b7c5d...
@@ -163,4 +163,4 @@ TEST(MarkupAccess, OwnerEraseTitles) {
 }
 
 }  // namespace
-}  // namespace client::tools::markup_access
+}  // namespace shared::markup_access

@@ -1,10 +1,10 @@
-#include "client/src/tools/markup_access.hpp"
+#include "shared/src/markup_access/markup_access.hpp"
 
 #include <vector>
 
 #include <fmt/format.h>
 
-namespace client::tools::markup_access {
+namespace shared::markup_access {
 
 namespace {
 
@@ -119,4 +119,4 @@ uint64_t created_at_ms_from_id(std::string_view id) {
   return ms;
 }
 
-}  // namespace client::tools::markup_access
+}  // namespace shared::markup_access

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace client::tools::markup_access {
+namespace shared::markup_access {
 
 enum class MarkupView : uint8_t { All = 0, Mine = 1, Others = 2, Clean = 3 };
 enum class MarkupRecency : uint8_t { Any = 0, Today = 1, Week = 2, Archive = 3 };
@@ -46,4 +46,4 @@ std::string owner_erase_title(uint64_t count, std::span<const std::string> autho
 // characters after a dash); 0 when it holds none.
 uint64_t created_at_ms_from_id(std::string_view id);
 
-}  // namespace client::tools::markup_access
+}  // namespace shared::markup_access
