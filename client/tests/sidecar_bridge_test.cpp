@@ -1,5 +1,5 @@
 // The bridge between the sidecar state and the collaborative document: round trips, the items it
-// leaves out (and counts), the crop and score-map entries, and what writing never removes.
+// leaves out (silently, kept in the document), the crop and score-map entries, and what writing never removes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,19 +37,15 @@ SidecarState without_file(SidecarState s) {
 
 TEST(SidecarBridge, AnEmptyDocumentGivesTheEmptyState) {
   crdt::Doc doc;
-  sc::BridgeReport report;
-  const SidecarState s = sc::from_doc(doc, &report);
+  const SidecarState s = sc::from_doc(doc);
   EXPECT_TRUE(s == SidecarState{});
   EXPECT_EQ(sc::sidecar_size(s), sc::kEmptySidecarSize);
-  EXPECT_EQ(report.skipped, 0u);
 }
 
 TEST(SidecarBridge, AStateComesBackFromAFreshDocumentEqual) {
   crdt::Doc doc;
   sc::sync_to_doc(sidecar_test::full_state(), doc);
-  sc::BridgeReport report;
-  const SidecarState back = sc::from_doc(doc, &report);
-  EXPECT_EQ(report.skipped, 0u);
+  const SidecarState back = sc::from_doc(doc);
   EXPECT_TRUE(back == without_file(sidecar_test::full_state()));
   // The items hold exactly each record's encoding.
   auto txn = doc.transact();
@@ -62,7 +58,7 @@ TEST(SidecarBridge, AStateComesBackFromAFreshDocumentEqual) {
   EXPECT_EQ(doc.get_map("score_map_map")->get(*txn, "map")->as_string(), sidecar_test::full_state().score_map);
 }
 
-TEST(SidecarBridge, ItemsThatDoNotReadAreLeftOutAndCounted) {
+TEST(SidecarBridge, ItemsThatDoNotReadAreLeftOutAndStayInTheDocument) {
   crdt::Doc doc;
   client::model::TextData t{"own-id", "me", 1, {0.5f, 0.5f}, "x", {1, 2, 3, 4}, 10.0f};
   Bytes good = base::encode_record(t);
@@ -78,12 +74,17 @@ TEST(SidecarBridge, ItemsThatDoNotReadAreLeftOutAndCounted) {
   put(doc, "score_map_map", "map", crdt::Value::bytes(Bytes{'{', '}'}));
   put(doc, "document_crop_map", "crop", crdt::Value::bytes(client::geometry::DocumentCrop{}.encode()));
   put(doc, "mask_states_map", "m", crdt::Value::bytes(Bytes(12, 0)));
-  sc::BridgeReport report;
-  const SidecarState s = sc::from_doc(doc, &report);
+  const SidecarState s = sc::from_doc(doc);
   ASSERT_EQ(s.texts.size(), 2u);
   EXPECT_EQ(s.texts.at("key").id, "own-id");  // stored under the item's key
   EXPECT_TRUE(s.texts.at("longer") == t);
-  EXPECT_EQ(report.skipped, 3u);
+  {
+    // What was left out is still in the document as it was.
+    auto txn = doc.transact();
+    ASSERT_TRUE(txn.has_value());
+    EXPECT_EQ(doc.get_map("texts_map")->len(*txn), 5u);
+    EXPECT_EQ(doc.get_map("texts_map")->get(*txn, "word")->as_string(), "hello");
+  }
   EXPECT_EQ(s.private_comments, (std::set<std::string>{"secret"}));
   EXPECT_TRUE(s.score_map.empty());
   EXPECT_FALSE(s.document_crop.has_value());  // the full, unturned page is no crop
@@ -110,14 +111,13 @@ TEST(SidecarBridge, ItemsWrittenBeforeTheirLastFieldStillRead) {
   Bytes seven = g.at("fingerboard_v1_item");
   for (uint8_t b : {7, 0, 0, 0}) seven.push_back(b);
   put(doc, "violin_fingerboards_map", "seven", crdt::Value::bytes(seven));
-  sc::BridgeReport report;
-  const SidecarState s = sc::from_doc(doc, &report);
+  const SidecarState s = sc::from_doc(doc);
   using shared::violin_fingerboard::BowedInstrument;
   EXPECT_EQ(s.violin_fingerboards.at("fb").instrument, BowedInstrument::Violin);
   EXPECT_EQ(s.violin_fingerboards.at("viola").instrument, BowedInstrument::Viola);
   // An instrument this program does not know (a later version's) keeps the diagram, as a violin.
   EXPECT_EQ(s.violin_fingerboards.at("seven").instrument, BowedInstrument::Violin);
-  EXPECT_EQ(report.skipped, 0u);
+  EXPECT_EQ(s.violin_fingerboards.size(), 3u);
   ASSERT_TRUE(s.staff_bars.contains("bar"));
   EXPECT_TRUE(s.staff_bars.at("bar").stems.empty());
   EXPECT_EQ(s.staff_bars.at("bar").events.size(), 2u);

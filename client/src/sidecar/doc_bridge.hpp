@@ -29,15 +29,9 @@ namespace client::sidecar {
 
 namespace crdt = platform::crdt;
 
-// What from_doc could not read: items whose value is not a byte buffer or does not decode as the
-// record of its map. They stay in the document untouched.
-struct BridgeReport {
-  std::uint64_t skipped = 0;
-};
-
-// The whole document as a state (no path, no PDF). Skipped items are left out silently; the
-// report counts them for the callers that want to know.
-SidecarState from_doc(const crdt::Doc& doc, BridgeReport* report = nullptr);
+// The whole document as a state (no path, no PDF). Items whose value is not a byte buffer or does
+// not decode as the record of its map are left out silently, and stay in the document untouched.
+SidecarState from_doc(const crdt::Doc& doc);
 
 // Writes every entry of the state into the document: the record, set and byte maps in one
 // transaction, then the crop and the score map each in one of their own when the state has them.
@@ -52,14 +46,10 @@ void shift_page_indices(crdt::Doc& doc, std::uint64_t n);
 
 // The four kinds kept by their own readers and writers.
 namespace hairpin {
-ById<shared::chord_symbol::ChordStampData> read_chords(const crdt::Doc& doc, const crdt::ReadTxn& txn,
-                                                       BridgeReport* report = nullptr);
-ById<shared::hairpin_guide::HairpinGuideData> read_guides(const crdt::Doc& doc, const crdt::ReadTxn& txn,
-                                                          BridgeReport* report = nullptr);
-ById<shared::staff_bar::StaffBarData> read_staves(const crdt::Doc& doc, const crdt::ReadTxn& txn,
-                                                  BridgeReport* report = nullptr);
-ById<shared::score_patch::ScorePatch> read_patches(const crdt::Doc& doc, const crdt::ReadTxn& txn,
-                                                  BridgeReport* report = nullptr);
+ById<shared::chord_symbol::ChordStampData> read_chords(const crdt::Doc& doc, const crdt::ReadTxn& txn);
+ById<shared::hairpin_guide::HairpinGuideData> read_guides(const crdt::Doc& doc, const crdt::ReadTxn& txn);
+ById<shared::staff_bar::StaffBarData> read_staves(const crdt::Doc& doc, const crdt::ReadTxn& txn);
+ById<shared::score_patch::ScorePatch> read_patches(const crdt::Doc& doc, const crdt::ReadTxn& txn);
 void write_chords(crdt::Map& map, crdt::TransactionMut& txn, const ById<shared::chord_symbol::ChordStampData>& v);
 void write_guides(crdt::Map& map, crdt::TransactionMut& txn, const ById<shared::hairpin_guide::HairpinGuideData>& v);
 void write_staves(crdt::Map& map, crdt::TransactionMut& txn, const ById<shared::staff_bar::StaffBarData>& v);

@@ -75,42 +75,35 @@ bool add_item(void* table, std::string_view key, std::span<const std::uint8_t> b
 }
 
 // Fills a table from the byte-buffer items of the named root map: records decoded, byte maps
-// copied. One loop serves every table; only adding an item depends on the record.
-void read_items(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::string_view name, void* table, AddItem add,
-                BridgeReport* report) {
+// copied. One loop serves every table; only adding an item depends on the record. Other values,
+// and nested shared types (which the loop never visits), are left out.
+void read_items(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::string_view name, void* table, AddItem add) {
   auto map = doc.get_map(name);
   if (!map) return;
-  std::uint32_t values = 0;
   map->for_each(txn, [&](std::string_view key, const crdt::Value& value) {
-    ++values;
-    if ((!value.is_bytes() || !add(table, key, value.as_bytes())) && report) ++report->skipped;
+    if (value.is_bytes()) add(table, key, value.as_bytes());
   });
-  // Nested shared types are no values at all; they are left out too.
-  const std::uint32_t all = map->len(txn);
-  if (report && all > values) report->skipped += all - values;
 }
 
 template <class V>
-void read_map(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::string_view name, ById<V>& out,
-              BridgeReport* report) {
-  read_items(doc, txn, name, &out, &add_item<V>, report);
+void read_map(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::string_view name, ById<V>& out) {
+  read_items(doc, txn, name, &out, &add_item<V>);
 }
 
 template <class V>
-ById<V> read_one(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::string_view name, BridgeReport* report) {
+ById<V> read_one(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::string_view name) {
   ById<V> out;
-  read_map(doc, txn, name, out, report);
+  read_map(doc, txn, name, out);
   return out;
 }
 
 // Reads every table among the state's fields.
 template <std::size_t... I>
-void read_fields(const crdt::Doc& doc, const crdt::ReadTxn& txn, SidecarState& s, BridgeReport* report,
-                 std::index_sequence<I...>) {
+void read_fields(const crdt::Doc& doc, const crdt::ReadTxn& txn, SidecarState& s, std::index_sequence<I...>) {
   auto tie = base::field_tie(s);
   auto one = [&]<std::size_t K>(std::integral_constant<std::size_t, K>) {
     using F = std::tuple_element_t<K, base::field_types<SidecarState>>;
-    if constexpr (is_by_id<F>::value && !has_own_codec(K)) read_map(doc, txn, kRootMaps[K], std::get<K>(tie), report);
+    if constexpr (is_by_id<F>::value && !has_own_codec(K)) read_map(doc, txn, kRootMaps[K], std::get<K>(tie));
   };
   (one(std::integral_constant<std::size_t, I>{}), ...);
 }
@@ -125,20 +118,18 @@ bool is_full_page(const geometry::DocumentCrop& c) { return c == geometry::Docum
 
 }  // namespace
 
-SidecarState from_doc(const crdt::Doc& doc, BridgeReport* report) {
+SidecarState from_doc(const crdt::Doc& doc) {
   SidecarState state;
-  BridgeReport local;
   auto txn = doc.transact();
   if (!txn) {
     base::diag_err("sidecar", "The annotations could not be read: " + txn.error());
-    if (report) *report = local;
     return state;
   }
-  bridge_read::read_fields(doc, *txn, state, &local, std::make_index_sequence<bridge_maps::kFieldCount>{});
-  state.hairpin_guides = hairpin::read_guides(doc, *txn, &local);
-  state.score_patches = hairpin::read_patches(doc, *txn, &local);
-  state.chord_stamps = hairpin::read_chords(doc, *txn, &local);
-  state.staff_bars = hairpin::read_staves(doc, *txn, &local);
+  bridge_read::read_fields(doc, *txn, state, std::make_index_sequence<bridge_maps::kFieldCount>{});
+  state.hairpin_guides = hairpin::read_guides(doc, *txn);
+  state.score_patches = hairpin::read_patches(doc, *txn);
+  state.chord_stamps = hairpin::read_chords(doc, *txn);
+  state.staff_bars = hairpin::read_staves(doc, *txn);
   // Privacy is the key alone, whatever the value.
   state.private_comments.clear();
   if (auto m = doc.get_map("private_comments_map"))
@@ -146,7 +137,6 @@ SidecarState from_doc(const crdt::Doc& doc, BridgeReport* report) {
   if (auto crop = stored_document_crop(doc, *txn); crop && !is_full_page(*crop)) state.document_crop = crop;
   if (auto text = score_map::read_json(doc, *txn)) state.score_map = std::move(*text);
   // Items left out are left out silently: the document keeps them unchanged.
-  if (report) *report = local;
   return state;
 }
 
@@ -240,21 +230,17 @@ std::optional<std::string> read_json(const crdt::Doc& doc, const crdt::ReadTxn& 
 using bridge_read::read_one;
 
 namespace hairpin {
-ById<shared::chord_symbol::ChordStampData> read_chords(const crdt::Doc& doc, const crdt::ReadTxn& txn,
-                                                       BridgeReport* report) {
-  return read_one<shared::chord_symbol::ChordStampData>(doc, txn, "chord_stamps_map", report);
+ById<shared::chord_symbol::ChordStampData> read_chords(const crdt::Doc& doc, const crdt::ReadTxn& txn) {
+  return read_one<shared::chord_symbol::ChordStampData>(doc, txn, "chord_stamps_map");
 }
-ById<shared::hairpin_guide::HairpinGuideData> read_guides(const crdt::Doc& doc, const crdt::ReadTxn& txn,
-                                                          BridgeReport* report) {
-  return read_one<shared::hairpin_guide::HairpinGuideData>(doc, txn, "hairpin_guides_map", report);
+ById<shared::hairpin_guide::HairpinGuideData> read_guides(const crdt::Doc& doc, const crdt::ReadTxn& txn) {
+  return read_one<shared::hairpin_guide::HairpinGuideData>(doc, txn, "hairpin_guides_map");
 }
-ById<shared::staff_bar::StaffBarData> read_staves(const crdt::Doc& doc, const crdt::ReadTxn& txn,
-                                                  BridgeReport* report) {
-  return read_one<shared::staff_bar::StaffBarData>(doc, txn, "staff_bars_map", report);
+ById<shared::staff_bar::StaffBarData> read_staves(const crdt::Doc& doc, const crdt::ReadTxn& txn) {
+  return read_one<shared::staff_bar::StaffBarData>(doc, txn, "staff_bars_map");
 }
-ById<shared::score_patch::ScorePatch> read_patches(const crdt::Doc& doc, const crdt::ReadTxn& txn,
-                                                  BridgeReport* report) {
-  return read_one<shared::score_patch::ScorePatch>(doc, txn, "score_patches_map", report);
+ById<shared::score_patch::ScorePatch> read_patches(const crdt::Doc& doc, const crdt::ReadTxn& txn) {
+  return read_one<shared::score_patch::ScorePatch>(doc, txn, "score_patches_map");
 }
 }  // namespace hairpin
 
