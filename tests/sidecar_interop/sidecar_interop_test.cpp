@@ -140,13 +140,16 @@ TEST_F(SidecarInterop, TheBridgeReadsADocumentYjsWrote) {
     ASSERT_TRUE(txn->apply_update_v1(update).has_value());
     txn->commit();
   }
-  sc::BridgeReport report;
-  const sc::SidecarState s = sc::from_doc(doc, &report);
+  // The number, the text and the nested map the peer added are left out of the state.
+  const sc::SidecarState s = sc::from_doc(doc);
   sc::SidecarState want = sidecar_test::full_state();
   want.pdf_path.reset();
   want.embedded_pdf.reset();
   EXPECT_TRUE(s == want);
-  EXPECT_EQ(report.skipped, 3u);  // the number, the text and the nested map
+  auto txn = doc.transact();
+  ASSERT_TRUE(txn.has_value());
+  EXPECT_EQ(doc.get_map("strokes_map")->len(*txn), want.strokes.size() + 1);
+  EXPECT_EQ(doc.get_map("texts_map")->len(*txn), want.texts.size() + 2);
 }
 
 // The bar fixer's stored fixes against the reference peer: yjs finds each fix as a byte buffer
