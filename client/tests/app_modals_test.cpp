@@ -21,6 +21,7 @@
 #include "client/src/rooms/claim_window.hpp"
 #include "client/src/rooms/student_controller.hpp"
 #include "client/src/rooms_frame/rooms.hpp"
+#include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/widgets/controls.hpp"
 #include "client/tests/app_documents_state_support.hpp"
@@ -501,6 +502,46 @@ TEST_F(AppDocumentsTest, TheUpdateWindowIsDrawnAtItsOwnStepAfterTheOpenFileQuest
   app->rooms->students->recap_prompt = false;
   app->modals->windows.show_update_window = false;
   app->mode = document;
+  h.run_frames_until_idle(*app, 4);
+}
+
+// Ctrl+Shift+M opens the crop dialog on the detected content (corners in order, within the page,
+// unturned) while no crop or the full page unturned is stored, and on the stored crop otherwise.
+TEST_F(AppDocumentsTest, TheCropDialogStartsOnTheDetectedContentOrTheStoredCrop) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  // The content the page loader found: the same margins on every page.
+  auto& bounds = app->board->pages.content_bounds;
+  const auto kept_bounds = bounds;
+  bounds.assign(app->board->pages.sizes.size(), geometry::NormRect{0.1f, 0.05f, 0.8f, 0.9f});
+  const auto opened = [&] {
+    app->modals->crop.reset();
+    h.tap_key(sh::Key::M, ctrl(true));
+    h.run_frames_until_idle(*app, 4);
+    EXPECT_TRUE(app->modals->crop.has_value());
+    const chrome::CropModalState s = app->modals->crop ? *app->modals->crop : chrome::CropModalState{};
+    app->modals->crop.reset();
+    h.run_frames_until_idle(*app, 4);
+    return s;
+  };
+  const chrome::CropModalState fresh = opened();
+  const geometry::NormRect detected = fresh.detected;
+  EXPECT_LT(detected.left, detected.right);
+  EXPECT_EQ(fresh.crop.rect(), detected.clamped());
+  EXPECT_EQ(fresh.crop.rotation_degrees, 0);
+  EXPECT_FALSE(fresh.crop.rect() == geometry::NormRect::full());
+
+  sidecar::write_document_crop(*app->annotations->doc, geometry::DocumentCrop{});
+  EXPECT_EQ(opened().crop.rect(), detected.clamped());
+
+  const geometry::DocumentCrop stored{0.2f, 0.2f, 0.8f, 0.8f, 180};
+  sidecar::write_document_crop(*app->annotations->doc, stored);
+  const chrome::CropModalState again = opened();
+  EXPECT_EQ(again.crop, stored);
+  EXPECT_EQ(again.detected, detected);
+  sidecar::write_document_crop(*app->annotations->doc, geometry::DocumentCrop{});
+  bounds = kept_bounds;
   h.run_frames_until_idle(*app, 4);
 }
 

@@ -113,13 +113,6 @@ TEST(CropDialog, DraggingStepperReadoutAndOpening) {
   EXPECT_EQ(page_label(s, 3), "Page 3 of 3");
   EXPECT_EQ(page_label(s, 0), "Page 1 of 1");
 
-  // A first opening starts at the detected content; a stored crop is kept.
-  const NormRect d{0.8f, 0.9f, 0.1f, 0.05f};  // corners in the wrong order
-  auto o = open_crop_state(std::nullopt, d, 7, 3);
-  EXPECT_EQ(o.page, 2u);
-  EXPECT_EQ(o.crop.rect(), (NormRect{0.1f, 0.05f, 0.8f, 0.9f}));
-  const DocumentCrop stored{0.2f, 0.2f, 0.8f, 0.8f, 180};
-  EXPECT_EQ(open_crop_state(stored, d, 0, 3).crop, stored);
   s.crop = DocumentCrop{0.5f, 0.5f, 0.55f, 0.6f, 91};
   EXPECT_EQ(apply(s).crop, s.crop.sanitized());
 }

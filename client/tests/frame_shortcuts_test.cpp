@@ -71,29 +71,25 @@ TEST(KeyCommands, EachRowFiresOnlyUnderItsCondition) {
       {"crop before the comments panel", press(Key::M, true, true), {}, Command::OpenCrop},
       {"comments panel", press(Key::M), {}, Command::ToggleComments},
       {"timeline", press(Key::T, true, true), {}, Command::ToggleTimeline},
-      {"transposition without a reading", press(Key::T), {}, std::nullopt},
       {"transposition", press(Key::T), read_score, Command::ToggleTransposition},
       {"next page", press(Key::ArrowRight), {}, Command::NextPage},
       {"previous page", press(Key::ArrowLeft), {}, Command::PreviousPage},
       {"plain arrow is the board's scroll", press(Key::ArrowRight, false), {}, std::nullopt},
       {"page view", press(Key::Num2, true, false, true), {}, Command::TogglePageView},
-      {"share on the dashboard", press(Key::H, true, true), {}, std::nullopt},
       {"share a local score", press(Key::H, true, true), local, Command::ShareRoom},
-      {"share as a guest", press(Key::H, true, true), room(false, false), std::nullopt},
       {"share as the host", press(Key::H, true, true), room(true, false), Command::ShareRoom},
       {"ask to present", press(Key::R, true, true), room(false, false), Command::RequestPresent},
-      {"ask while presenting", press(Key::R, true, true), room(false, true), std::nullopt},
       {"crown self", press(Key::P, true, true), room(true, false), Command::CrownPresenter},
-      {"crown as a guest", press(Key::P, true, true), room(false, false), std::nullopt},
       {"stand down", press(Key::D, true, true), room(false, true), Command::StandDown},
-      {"stand down when not presenting", press(Key::D, true, true), room(true, false), std::nullopt},
       {"save as before save", press(Key::S, true, true), {}, Command::SaveAs},
       {"save", press(Key::S), {}, Command::Save},
       {"redo before undo", press(Key::Z, true, true), {}, Command::Redo},
       {"redo by Y", press(Key::Y), {}, Command::Redo},
       {"undo", press(Key::Z), {}, Command::Undo},
-      {"undo while the timeline holds the view", press(Key::Z), locked, std::nullopt},
-      {"redo while the timeline holds the view", press(Key::Z, true, true), locked, std::nullopt},
+      // The history step refuses them while the timeline shows a past moment.
+      {"undo while the timeline holds the view", press(Key::Z), locked, Command::Undo},
+      {"redo while the timeline holds the view", press(Key::Z, true, true), locked, Command::Redo},
+      {"redo by Y while the timeline holds the view", press(Key::Y), locked, Command::Redo},
       {"escape with any modifier", press(Key::Escape, true), {}, Command::Escape},
       {"full screen", press(Key::F11, false), {}, Command::ToggleFullScreen},
       {"full screen needs a bare key", press(Key::F11, true), {}, std::nullopt},
@@ -122,7 +118,8 @@ TEST(KeyCommands, EachRowFiresOnlyUnderItsCondition) {
 }
 
 // Some rows take their press even when they may not act, so that no later row (nor the tool keys)
-// sees it: Ctrl+Shift+M under a dialog opens no comments panel.
+// sees it: Ctrl+Shift+M under a dialog opens no comments panel. Every row of the board's keys
+// whose condition is shut takes its press too, except those a text field keeps.
 TEST(KeyCommands, ShutRowsThatStillTakeTheirPress) {
   KeyGate modal;
   modal.modal_open = true;
@@ -139,6 +136,12 @@ TEST(KeyCommands, ShutRowsThatStillTakeTheirPress) {
       {"open a file under a dialog", press(Key::O), modal, {}, 0},
       {"crop under a dialog", press(Key::M, true, true), modal, {}, 0},
       {"hands-free pause under a dialog", press(Key::A, true, true), modal, {}, 0},
+      {"transposition without a reading", press(Key::T), {}, {}, 0},
+      {"share on the dashboard", press(Key::H, true, true), {}, {}, 0},
+      {"share as a guest", press(Key::H, true, true), room(false, false), {}, 0},
+      {"ask while presenting", press(Key::R, true, true), room(false, true), {}, 0},
+      {"crown as a guest", press(Key::P, true, true), room(false, false), {}, 0},
+      {"stand down when not presenting", press(Key::D, true, true), room(true, false), {}, 0},
       {"preferences already open", press(Key::Comma), prefs_open, {}, 0},
       {"search under a dialog", press(Key::F), modal, {Command::ToggleSearch}, 0},
       {"comments panel under a dialog", press(Key::M), modal, {Command::ToggleComments}, 0},

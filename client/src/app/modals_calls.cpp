@@ -419,9 +419,9 @@ bar_fixer::BarFixerCardInputs card_inputs(PdfViewerApp& app, const bar_fixer::De
 void open_crop(PdfViewerApp& app) {
   const auto dialog = app::documents::open_crop(app);
   if (!dialog) return;
-  const auto pages = static_cast<uint32_t>(app.board->pages.sizes.size());
-  app.modals->crop = chrome::open_crop_state(document_actions::stored_crop_or_full(*app.annotations->doc),
-                                             dialog->detected, static_cast<uint32_t>(dialog->page), pages);
+  const geometry::NormRect& r = dialog->rect;
+  app.modals->crop = chrome::CropModalState{dialog->detected, static_cast<uint32_t>(dialog->page),
+                                            geometry::DocumentCrop{r.left, r.top, r.right, r.bottom, dialog->rotation}};
 }
 
 void export_pdf(PdfViewerApp& app) {

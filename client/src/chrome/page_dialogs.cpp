@@ -31,20 +31,6 @@ void set_rect(DocumentCrop& c, NormRect r) {
 long percent(float v) { return std::lround(100.0 * static_cast<double>(v)); }
 }  // namespace
 
-CropModalState open_crop_state(const std::optional<DocumentCrop>& stored, NormRect detected, uint32_t current_page,
-                               uint32_t page_count) {
-  CropModalState s;
-  s.detected = detected;
-  s.page = std::min(current_page, page_count == 0 ? 0 : page_count - 1);
-  s.crop = stored.value_or(DocumentCrop{});
-  if (s.crop == DocumentCrop{}) {
-    NormRect d{std::min(detected.left, detected.right), std::min(detected.top, detected.bottom),
-               std::max(detected.left, detected.right), std::max(detected.top, detected.bottom)};
-    set_rect(s.crop, d.clamped());
-  }
-  return s;
-}
-
 void rotate_left(CropModalState& s) { s.crop = s.crop.rotated_ccw(); }
 void rotate_right(CropModalState& s) { s.crop = s.crop.rotated_cw(); }
 

@@ -32,11 +32,6 @@ struct CropApply {
 };
 using CropChoice = std::variant<CropCancel, CropApply>;
 
-// The state a newly opened dialog starts from: the stored crop, or the detected one when the
-// stored crop is the untouched full page.
-CropModalState open_crop_state(const std::optional<DocumentCrop>& stored, NormRect detected, uint32_t current_page,
-                               uint32_t page_count);
-
 void rotate_left(CropModalState& s);
 void rotate_right(CropModalState& s);
 // The detected content in the current turn.

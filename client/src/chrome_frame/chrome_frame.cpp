@@ -107,11 +107,12 @@ using commands::Command;
 using ShellKey = platform::shell::Key;
 namespace gates = ::client::frame::commands::gates;
 
-// The keys of undo and redo, Escape and full screen.
+// The keys of undo and redo, Escape and full screen. While the timeline shows a past moment undo
+// and redo still take their press and do nothing (the history step refuses it).
 constexpr commands::Row kKeys[] = {
     {Command::Redo, {commands::cmd(ShellKey::Z, commands::kShift), commands::cmd(ShellKey::Y)}, 2, TESSALINE_COMMAND_KEY "+Y",
-     gates::free_history},
-    {Command::Undo, {commands::cmd(ShellKey::Z, commands::kNoShift)}, 1, TESSALINE_COMMAND_KEY "+Z", gates::free_history},
+     gates::no_text},
+    {Command::Undo, {commands::cmd(ShellKey::Z, commands::kNoShift)}, 1, TESSALINE_COMMAND_KEY "+Z", gates::no_text},
     {Command::Escape, {{ShellKey::Escape, commands::kAnyMods}}, 1, ""},
     {Command::ToggleFullScreen, {{ShellKey::F11, commands::kBare}}, 1, "F11"},
 };

@@ -303,7 +303,6 @@ constexpr Chord cmd(platform::shell::Key k, std::uint8_t extra = 0) {
 namespace gates {
 constexpr bool not_modal(const KeyGate& g) { return !g.modal_open; }
 constexpr bool no_text(const KeyGate& g) { return !g.text_entry_active; }
-constexpr bool free_history(const KeyGate& g) { return !g.timeline_locked && !g.text_entry_active; }
 constexpr bool score_read(const KeyGate& g) { return g.notation_read; }
 constexpr bool may_share(const KeyGate& g) { return g.local_document || (g.in_room && g.hosting); }
 constexpr bool may_ask(const KeyGate& g) { return g.in_room && !g.hosting && !g.presenting; }

@@ -56,14 +56,17 @@ namespace {
 using platform::shell::Key;
 namespace keys = frame::commands;
 
-// The room's keys: sharing, and asking for, giving and handing back the presenter's place.
+// The room's keys: sharing, and asking for, giving and handing back the presenter's place. Each
+// takes its press also when it may not act.
 constexpr keys::Row kKeys[] = {
-    {Command::ShareRoom, {keys::cmd(Key::H, keys::kShift)}, 1, TESSALINE_COMMAND_KEY "+Shift+H", keys::gates::may_share},
+    {Command::ShareRoom, {keys::cmd(Key::H, keys::kShift)}, 1, TESSALINE_COMMAND_KEY "+Shift+H", keys::gates::may_share,
+     false, true},
     {Command::RequestPresent, {keys::cmd(Key::R, keys::kShift)}, 1, TESSALINE_COMMAND_KEY "+Shift+R",
-     keys::gates::may_ask},
+     keys::gates::may_ask, false, true},
     {Command::CrownPresenter, {keys::cmd(Key::P, keys::kShift)}, 1, TESSALINE_COMMAND_KEY "+Shift+P",
-     keys::gates::may_crown},
-    {Command::StandDown, {keys::cmd(Key::D, keys::kShift)}, 1, TESSALINE_COMMAND_KEY "+Shift+D", keys::gates::presents},
+     keys::gates::may_crown, false, true},
+    {Command::StandDown, {keys::cmd(Key::D, keys::kShift)}, 1, TESSALINE_COMMAND_KEY "+Shift+D", keys::gates::presents,
+     false, true},
 };
 
 }  // namespace
