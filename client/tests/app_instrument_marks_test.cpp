@@ -553,5 +553,36 @@ TEST_F(AppInstrumentTest, AShortDragBelowFullSizeEndsTheStringGuideAtThePointer)
   }
 }
 
+// A hairpin is laid only once it spans 6 page points, whatever the zoom: at 200% a drag past the
+// toolkit's threshold but under 6 page points lays nothing (its preview drew nothing either), a
+// longer one lays a guide named as a hairpin guide, ending where it was let go.
+TEST_F(AppInstrumentTest, AHairpinIsLaidOnlyOnceItSpansSixPagePoints) {
+  app->document->zoom_factor = 2.0f;
+  h.run_frames_until_idle(*app, 8);
+  const float scale = frame_testing::drawn_page_rect(*app, 0).width() / 300.0f;  // screen points per page point
+  ASSERT_GT(scale, 1.5f);
+  struct Case {
+    float points;  // the drag's length in page points
+    bool laid;
+  };
+  const Case cases[] = {{5.0f, false}, {8.0f, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.points);
+    ASSERT_GT(c.points * scale, ImGui::GetIO().MouseDragThreshold) << "a drag, not a click";
+    clear_selection(*app);
+    pick(ToolType::HairpinGuide);
+    const auto before = stored_hairpin_guides(*app);
+    drag_in_frames(h, *app, on_page(*app, 0, 0.3f, 0.3f), on_page(*app, 0, 0.3f + c.points / 300.0f, 0.3f), 4);
+    h.run_frames_until_idle(*app, 4);
+    const auto after = stored_hairpin_guides(*app);
+    ASSERT_EQ(after.size(), before.size() + (c.laid ? 1 : 0));
+    for (const auto& [id, g] : after) {
+      if (before.count(id)) continue;
+      EXPECT_EQ(id.rfind("hairpin-guide-", 0), 0u) << id;
+      EXPECT_NEAR((g.end[0] - g.start[0]) * 300.0f, c.points, 0.5f);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace client::app

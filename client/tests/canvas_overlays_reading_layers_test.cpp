@@ -162,6 +162,32 @@ TEST(CanvasOverlaysPageLayers, TheBarFixersHandlesSignsAndFontBoxes) {
   EXPECT_NEAR(font->rect.min.x, 120 - 1.5f, 1e-3);
 }
 
+// The bar fixer's doubts are tagged, and its dial labelled, in the size their texts are laid out
+// at: the tag is the text plus (10, 4), the dial's pill the text plus (14, 6).
+TEST(CanvasOverlaysPageLayers, TheBarFixersTagsAndDialAreSizedByTheirLaidOutText) {
+  BarFixerPage fixer;
+  fixer.accent = theme::rgb(0x94, 0x55, 0x17);
+  fixer.doubts = {FixerDoubt{{0.5f, 0.2f, 0.7f, 0.25f}, 7, "does_not_fill", false}};
+  fixer.dial = notation_tools::audition::DialRecord{"C4 E4", 0.3f, 0.5f, 0.45f, 0.55f, 0, 0};
+  fixer.measure = [](const std::string& text, float size) {
+    return notation_tools::audition::Vec2{text == "C4 E4" ? 31.0f : 57.0f, size + 1};
+  };
+  OneLayer one(paint::PagePlacement{0, {{0, 0}, {400, 600}}, {{0, 0}, {400, 600}}, 1});
+  paint_bar_fixer(one.ctx, fixer, nullptr);
+  const auto rects = rects_of(one.shapes);
+  const auto tag = std::find_if(rects.begin(), rects.end(),
+                                [](const theme::RectShape& r) { return r.fill == theme::rgb(0xFD, 0xE6, 0xE4); });
+  ASSERT_NE(tag, rects.end());
+  EXPECT_NEAR(tag->rect.max.x - tag->rect.min.x, 57 + 10, 1e-3);
+  EXPECT_NEAR(tag->rect.max.y - tag->rect.min.y, 11 + 4, 1e-3);
+  const auto pill = std::find_if(rects.begin(), rects.end(), [&](const theme::RectShape& r) {
+    return r.fill == fixer.accent && r.rect.max.x - r.rect.min.x > 10;
+  });
+  ASSERT_NE(pill, rects.end());
+  EXPECT_NEAR(pill->rect.max.x - pill->rect.min.x, 31 + 14, 1e-3);
+  EXPECT_NEAR(pill->rect.max.y - pill->rect.min.y, 14 + 6, 1e-3);
+}
+
 // Score playback and the audition over a page: each of layers 42 to 45 paints only its own
 // record, the doubtful bars only of this page, and the playhead's rectangle is noted.
 TEST(CanvasOverlaysPageLayers, PlaybackAndAuditionLayersPaintTheirRecords) {

@@ -96,6 +96,37 @@ TEST(ChromeInApp, EscapeClosesAnOpenMenuAndLeavesTheToolInHand) {
   EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::None);
 }
 
+// A menu row's action is carried out in the frame of the click: Tools > Pencil puts the pen in
+// hand by the end of the frame whose release chose it, the menu closed.
+TEST(ChromeInApp, AMenuRowActsInTheFrameOfTheClick) {
+  OpenScore o("chrome_menu_same_frame_");
+  ASSERT_TRUE(o.wait_for_pages());
+  ASSERT_EQ(o.app->chrome->current_tool, tools::ToolType::None);
+  ASSERT_TRUE(o.h.click_item("Tools"));
+  o.frames(4);
+  ASSERT_TRUE(menu_open(o.h));
+  // The menu's rows follow its title among the frame's widgets: the first wide one is the Pencil's.
+  const auto& items = o.h.last_items();
+  const auto title = std::find_if(items.begin(), items.end(), [](const auto& i) { return i.label == "Tools"; });
+  ASSERT_NE(title, items.end());
+  const auto first = std::find_if(title, items.end(), [](const auto& i) {
+    return i.rect.max_x - i.rect.min_x > 100 && i.rect.max_y - i.rect.min_y > 20;
+  });
+  ASSERT_NE(first, items.end());
+  const sh::Vec2 at{(first->rect.min_x + first->rect.max_x) / 2, (first->rect.min_y + first->rect.max_y) / 2};
+  o.h.move_pointer(at);
+  o.frames(2);
+  o.h.press();
+  o.h.run_frame(*o.app);
+  ASSERT_EQ(o.app->chrome->current_tool, tools::ToolType::None);
+  o.h.release();
+  o.h.run_frame(*o.app);
+  EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::Pen) << "the pen is in hand in the frame of the release";
+  o.frames(2);
+  EXPECT_FALSE(menu_open(o.h));
+  EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::Pen);
+}
+
 // The menu bar's popups open below the bar, never over their own titles (where there is room
 // below: a menu taller than the space under the bar is kept on the screen by the toolkit).
 TEST(ChromeInApp, AMenuBarsPopupOpensBelowItsTitle) {

@@ -116,7 +116,7 @@ void install(PdfViewerApp& app, frame::Registry& slots) {
 
 void carry_out(PdfViewerApp& app, platform::shell::Frame& f, AppServices&) {
   if (!app.commands || !app.board) return;
-  // The menu row the user clicked in the last frame's menus.
+  // A menu row still waiting (the "menu choices" step carries a clicked row out in its own frame).
   if (app.menus && app.menus->picked)
     ::client::menus::carry_out(*app.commands, f, *std::exchange(app.menus->picked, std::nullopt));
   app.frame_slots.carry_out_queued(*app.commands, f, app.board->frame.has_value());

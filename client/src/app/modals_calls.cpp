@@ -42,6 +42,7 @@
 #include "client/src/rooms/recap_modal.hpp"
 #include "client/src/rooms/student_controller.hpp"
 #include "client/src/rooms_frame/rooms.hpp"
+#include "client/src/theme/draw.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/sync/room_session.hpp"
@@ -494,7 +495,14 @@ std::optional<canvas::overlays::FixesPage> bar_fix_page(PdfViewerApp& app, std::
 std::optional<canvas::overlays::BarFixerPage> bar_fixer_page(PdfViewerApp& app, std::uint16_t page) {
   const bar_fixer::Deps d = bar_fixer::deps(app);
   bar_fixer::DeskView view(*app.modals->bar_fixer, d);
-  return bar_fixer_page(*app.modals->bar_fixer, bar_fixer_page_inputs(app, d, view), page);
+  auto out = bar_fixer_page(*app.modals->bar_fixer, bar_fixer_page_inputs(app, d, view), page);
+  // The doubts' tags and the dial's label are laid out in the font they are drawn in.
+  if (out)
+    out->measure = [](const std::string& text, float size) {
+      const theme::Vec2 v = theme::measure_text(text, size);
+      return notation_tools::audition::Vec2{v.x, v.y};
+    };
+  return out;
 }
 
 namespace {

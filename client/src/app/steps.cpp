@@ -118,7 +118,7 @@ constexpr std::string_view kFrameSlots[] = {
     "search answers",
     "ticks",
     // Every command asked for since the last one, whatever asked: the keys and the tool keys read
-    // before the frame, the row clicked in the last frame's menus, the bars' buttons,
+    // before the frame, the View menu's rows clicked in the last frame, the bars' buttons,
     // the presenter's requests, the start page's choices. Before the board and its windows are
     // drawn, so that a page turned, a tool picked or a dialog opened shows in this frame.
     "commands",

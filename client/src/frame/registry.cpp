@@ -134,8 +134,13 @@ void Registry::carry_out_asked(commands::Commands& queue, std::size_t from) cons
   }
 }
 
-void Registry::carry_out_queued(commands::Commands& queue, platform::shell::Frame& f, bool board_laid) const {
-  const std::vector<commands::Queued> now = std::exchange(queue.queued, {});
+void Registry::carry_out_queued(commands::Commands& queue, platform::shell::Frame& f, bool board_laid,
+                                std::size_t from) const {
+  std::vector<commands::Queued>& queued = queue.queued;
+  if (from >= queued.size()) return;
+  const std::vector<commands::Queued> now(std::make_move_iterator(queued.begin() + static_cast<std::ptrdiff_t>(from)),
+                                          std::make_move_iterator(queued.end()));
+  queued.erase(queued.begin() + static_cast<std::ptrdiff_t>(from), queued.end());
   for (const commands::Queued& q : now) {
     if (commands::needs_board(q.command) && !board_laid) continue;
     if (const Handler* h = handler(q.command))

@@ -84,8 +84,10 @@ class Registry {
   // The commands step: every command queued since the last one is carried out, in order, by the
   // handler its feature handed in, and a frame is asked for after it; one that acts on the board
   // laid out this frame is dropped while none is (`board_laid` false). What the handlers queue
-  // waits for the next frame, which is asked for.
-  void carry_out_queued(commands::Commands& queue, platform::shell::Frame& f, bool board_laid) const;
+  // waits for the next frame, which is asked for. With `from`, only the commands queued from that
+  // position on (a step that carries out at once what it was just asked).
+  void carry_out_queued(commands::Commands& queue, platform::shell::Frame& f, bool board_laid,
+                        std::size_t from = 0) const;
 
   // Hands in the keyboard's rows of commands the feature carries out. Every row handed in is read
   // in the one order of the commands' ids, whoever handed it in and whenever; a command handed a

@@ -95,22 +95,26 @@ bool hairpin_drag(const Deps& d, const tools::PageToolInput& in, instrument_tool
     if (const auto p = in.press_point()) it.drag_from = std::pair{in.page, in.normalise(*p)};
   }
   if (!r.drag_stopped || !it.drag_from || it.drag_from->first != in.page || !r.interact_pos) return false;
-  const tools::Vec2 start = it.drag_from->second, end = in.normalise(*r.interact_pos);
+  namespace hg = shared::hairpin_guide;
+  const tools::Vec2 start = it.drag_from->second;
   it.drag_from.reset();
-  if (std::abs(end[0] - start[0]) * in.page_rect.w < 4 && std::abs(end[1] - start[1]) * in.page_rect.h < 4)
-    return false;
+  // The same end the preview drew: none until the pointer lies 6 page points from the press.
+  const float zoom = std::max(in.scale, 0.01f);
+  const auto end = hg::placement_end(start, in.normalise(*r.interact_pos), in.page_rect.w / zoom,
+                                     in.page_rect.h / zoom);
+  if (!end) return false;
   const tools::ToolStyles& s = *d->tool_styles();
-  shared::hairpin_guide::HairpinGuideData g;
-  g.id = base::uuid_v7();
+  hg::HairpinGuideData g;
+  g.id = "hairpin-guide-" + base::uuid_v7();
   g.author = target.local_user;
   g.page_index = in.page;
   g.kind = s.hairpin_kind;
   g.start = {std::clamp(start[0], 0.0f, 1.0f), std::clamp(start[1], 0.0f, 1.0f)};
-  g.end = {std::clamp(end[0], 0.0f, 1.0f), std::clamp(end[1], 0.0f, 1.0f)};
-  g.aperture = s.hairpin_aperture;
+  g.end = *end;
+  g.aperture = hg::clamp_aperture(s.hairpin_aperture);
   g.style = s.hairpin_style;
   g.color = s.hairpin_color;
-  g.width = s.hairpin_width;
+  g.width = hg::clamp_width(s.hairpin_width);
   instrument_tools::write_hairpin_guide(target, g);
   *target.last_placed = tools::SelectedItem{tools::SelKind::HairpinGuide, g.id};
   return true;

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "client/src/board/board_state.hpp"
 #include "client/src/chrome/menu_commands.hpp"
 #include "client/src/chrome/rail.hpp"
 #include "platform/src/shell/app.hpp"
@@ -67,8 +68,13 @@ void step(MenusState& m, const Deps& deps, platform::shell::Frame& f) {
     m.picked_view.reset();
     carry_out_view(out, f, row);
   }
-  // A clicked row of the other menus is taken by the next commands step.
-  if (m.picked) f.request_repaint();
+  // A clicked row of the other menus is carried out in the frame of the click, by the handler of
+  // its command, as the commands step would.
+  if (m.picked) {
+    const std::size_t from = out.queued.size();
+    carry_out(out, f, *std::exchange(m.picked, std::nullopt));
+    if (deps.slots) deps.slots->carry_out_queued(out, f, deps.board && deps.board->frame.has_value(), from);
+  }
 }
 
 void install(MenusState& m, const Deps& deps, frame::Registry& slots) {

@@ -1,6 +1,6 @@
 #pragma once
-// The menus' choices: the row the user clicked in a frame's menus, kept until the commands step
-// queues its command (open, save, undo, a tool, the pages, rooms and presenting, the View menu's
+// The menus' choices: the row the user clicked in a frame's menus, carried out in that frame by
+// its command's handler (open, save, undo, a tool, the pages, rooms and presenting, the View menu's
 // zoom, rails, toolbars, page layout and filters); the View menu's rows and its filter submenus'
 // choices, queued by the "menu choices" step; the score map's entries, which that step carries out;
 // and what the menus show of the others and do for them (the View menu's ticks, undo or the bar
@@ -57,7 +57,7 @@ namespace client::menus {
 namespace commands = ::client::frame::commands;
 
 struct MenusState {
-  // The row the user clicked in this frame's menus, queued by the next commands step.
+  // The row the user clicked in this frame's menus, carried out by the "menu choices" step.
   std::optional<chrome::MenuRow> picked;
   // The View menu's row clicked this frame, and its filter submenus' choices.
   std::optional<chrome::ViewRow> picked_view;
@@ -196,7 +196,7 @@ bool current_tip_is_new(const history::HistoryConfig& config, const ui::RailStat
                         std::uint32_t index);
 
 // Frame step: the View menu's choices queued for the next commands step, the score map's entry
-// carried out; a clicked row of the other menus waits for the next commands step.
+// carried out; a clicked row of the other menus carried out at once.
 void step(MenusState& m, const Deps& deps, platform::shell::Frame& f);
 
 // Fills the "menu choices" slot with the menus' step, and carries out the View menu's settings.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "client/src/history/history.hpp"
+#include "shared/src/hairpin_guide/hairpin_guide.hpp"
 
 namespace client::tools {
 
@@ -62,8 +63,8 @@ ToolStyles seed_tool_styles(const history::HistoryConfig& c) {
   s.hairpin_kind = c.last_hairpin_guide_kind;
   s.hairpin_style = c.last_hairpin_guide_style;
   s.hairpin_color = c.last_hairpin_guide_color;
-  s.hairpin_width = clamp_finite(c.last_hairpin_guide_width, 1.0f, 8.0f, 1.5f);
-  s.hairpin_aperture = clamp_finite(c.last_hairpin_guide_aperture, 6.0f, 32.0f, 12.0f);
+  s.hairpin_width = shared::hairpin_guide::clamp_width(c.last_hairpin_guide_width);
+  s.hairpin_aperture = shared::hairpin_guide::clamp_aperture(c.last_hairpin_guide_aperture);
   s.piano_guide_style = c.last_piano_guide_style;
   s.piano_guide_color = c.last_piano_guide_color;
   s.piano_guide_width = clamp_finite(c.last_piano_guide_width, 0.5f, 6.0f, 1.5f);

@@ -18,6 +18,7 @@ std::array<float, 4> view_rect(const std::array<float, 4>& r, geometry::Rotation
 }
 
 void paint_fixer_dial(paint::LayerContext& ctx, const BarFixerPage& fixer);
+notation_tools::audition::Measure measure_or_estimate(const notation_tools::audition::Measure& m);
 
 }  // namespace
 
@@ -66,12 +67,9 @@ void paint_bar_fixer(paint::LayerContext& ctx, const BarFixerPage& fixer,
       b.partial = d.partly_read;
       bars.push_back(std::move(b));
     }
-    // Tags are measured as the proportional font's average advance.
-    const au::Measure measure = [](const std::string& text, float size) {
-      return au::Vec2{0.55f * size * static_cast<float>(text.size()), size};
-    };
     au::Shapes shapes;
-    au::paint_unverified_marks(shapes, measure, bars, {page.min.x, page.min.y, page.max.x, page.max.y});
+    au::paint_unverified_marks(shapes, measure_or_estimate(fixer.measure), bars,
+                               {page.min.x, page.min.y, page.max.x, page.max.y});
     for (theme::Shape& sh : au::to_theme(shapes)) ctx.out.shapes.push_back(std::move(sh));
   }
   for (const auto& band : fixer.context_bands) {
@@ -212,7 +210,7 @@ namespace {
 void paint_fixer_dial(paint::LayerContext& ctx, const BarFixerPage& fixer) {
   if (!fixer.dial) return;
   au::Shapes shapes;
-  au::paint_dial(shapes, measure_or_estimate({}), *fixer.dial, au_rect(ctx.frame.placement.page_rect),
+  au::paint_dial(shapes, measure_or_estimate(fixer.measure), *fixer.dial, au_rect(ctx.frame.placement.page_rect),
                  rgba(fixer.accent), dial_pulse(fixer.now_s));
   add(ctx, shapes);
 }

@@ -87,6 +87,9 @@ struct BarFixerPage {
   };
   std::vector<Handle> handles;
   Color32 red{}, green{};
+  // How the tags of the bars in doubt and the dial's label are laid out in the toolkit's font
+  // (an estimate from the font's average advance without one).
+  notation_tools::audition::Measure measure;
 };
 
 // The stored fixes of one page (layers 2 and 3): drawn over the printed music in black, and a dot
