@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "client/src/canvas/highlighter/multiply_gl.hpp"
 #include "client/src/canvas/page_load.hpp"
 #include "client/src/canvas/paint/draw_page.hpp"
 #include "client/src/canvas/paint/marks_cache.hpp"
@@ -291,7 +292,9 @@ int run_inside(const fs::path& dir) {
   std::vector<std::uint64_t> composed, areas;  // pixels of the image composed again, and their areas
   std::uint64_t image_pixels = 0;              // the page's image's, at the last stage
   int index = 0;
-  auto result = shell::run("Tessaline marks pictures", std::move(options), [&](shell::CreationContext&) {
+  auto result = shell::run("Tessaline marks pictures", std::move(options), [&](shell::CreationContext& cc) {
+    // The live page's multiply pass, built as the application builds it when its window is made.
+    if (cc.gpu && cc.gpu->resources) client::canvas::highlighter_layer::install(*cc.gpu->resources);
     auto made = std::make_unique<ScreenApp>();
     app = made.get();
     ScreenApp& a = *made;

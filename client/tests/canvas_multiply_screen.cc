@@ -2,7 +2,8 @@
 // note and a grey bar under three strokes (two of one yellow crossing, one blue), read back from
 // the framebuffer. Ink over paper takes the ink's colour, over black stays black, two strokes of
 // one colour are no darker than one, two colours multiply; and the whole composite matches
-// ImageMagick's Multiply of the page alone and the ink alone.
+// ImageMagick's Multiply of the page alone and the ink alone. A window whose creator never built
+// the multiply pass shows no multiplied ink: the pass is built at start-up, not on first use.
 //
 // Run without a display it starts itself again under xvfb-run.
 #include <imgui.h>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "client/src/canvas/highlighter/multiply_gl.hpp"
 #include "client/src/canvas/paint/draw_page.hpp"
 #include "platform/src/shell/gl.hpp"
 #include "platform/src/shell/paint_callback.hpp"
@@ -107,19 +109,32 @@ std::vector<unsigned char> read_ppm(const fs::path& file, int& w, int& h) {
   return px;
 }
 
-int run_inside(const fs::path& dir) {
-  Readback page_only, final_frame;
+// One window of the scene, its creator building the multiply pass as the application's start-up
+// does, or not.
+bool run_window(const fs::path& dir, bool install, Readback& page_only, Readback& final_frame) {
   shell::NativeOptions options;
   options.window.inner_size = shell::Vec2{2 * kPageW, kPageH};
   options.state_dir = dir;
   options.persist_window = false;
   options.vsync = false;
-  auto result = shell::run("Tessaline highlighter", std::move(options), [&](shell::CreationContext&) {
+  auto result = shell::run("Tessaline highlighter", std::move(options), [&](shell::CreationContext& cc) {
+    if (install && cc.gpu && cc.gpu->resources) client::canvas::highlighter_layer::install(*cc.gpu->resources);
     return std::make_unique<ScreenApp>(&page_only, &final_frame);
   });
   check(result.has_value(), "the window ran");
   check(page_only.done && final_frame.done, "the framebuffer was read back");
-  if (!page_only.done || !final_frame.done) return 1;
+  return result.has_value() && page_only.done && final_frame.done;
+}
+
+int run_inside(const fs::path& dir) {
+  {
+    Readback page_only, final_frame;
+    if (!run_window(dir, false, page_only, final_frame)) return 1;
+    check(near(final_frame.at(250, 80), 255, 255, 255, 0),
+          "without the pass built at start-up the ink is not multiplied (" + rgb(final_frame.at(250, 80)) + ")");
+  }
+  Readback page_only, final_frame;
+  if (!run_window(dir, true, page_only, final_frame)) return 1;
   const auto& f = final_frame;
   const unsigned char* yellow = f.at(250, 80);
   check(near(yellow, 255, 230, 0), "yellow ink over paper is the ink's colour (" + rgb(yellow) + ")");

@@ -7,7 +7,9 @@
 #include "client/src/canvas/highlighter/highlighter_layer.hpp"
 #include "client/src/canvas/paint/ink_layers.hpp"
 #include "client/src/canvas/paint/page_markups.hpp"
+#include "client/src/bidi/bidi.hpp"
 #include "client/src/canvas/paint/small_painters.hpp"
+#include "client/src/theme/draw.hpp"
 #include "client/src/tools/voice.hpp"
 #include "platform/src/crdt/doc.hpp"
 #include "client/tests/canvas_paint_support.hpp"
@@ -288,7 +290,6 @@ TEST(CanvasInkLayers, DraggedLigadoBowIsClamped) {
 TEST(CanvasInkLayers, RightToLeftTextsEndAtTheirBoxRightEdge) {
   const PageFrame f(placement());
   const TextBox box = [](std::string_view, float) { return Vec2{40, 10}; };
-  const Reshape keep = [](std::string_view t) { return "[" + std::string(t) + "]"; };
   struct Case {
     std::string text;
     bool rtl;
@@ -298,17 +299,17 @@ TEST(CanvasInkLayers, RightToLeftTextsEndAtTheirBoxRightEdge) {
     EXPECT_EQ(is_right_to_left(c.text), c.rtl) << c.text;
     theme::Shapes shapes;
     HighlighterLists lists;
-    paint_text(f, text("t", c.text), false, box, keep, {shapes, lists});
+    paint_text(f, text("t", c.text), false, box, {shapes, lists});
     const auto t = all_of<theme::TextShape>(shapes);
     ASSERT_EQ(t.size(), 1u);
-    EXPECT_EQ(t[0].text, "[" + c.text + "]");
+    EXPECT_EQ(t[0].text, c.text);
     EXPECT_EQ(t[0].anchor, c.rtl ? (Vec2{1, 0}) : (Vec2{0, 0})) << c.text;
     EXPECT_EQ(t[0].pos, c.rtl ? (Vec2{250 + 20, 250}) : (Vec2{250, 250})) << c.text;
     EXPECT_EQ(t[0].size, 10);
   }
   theme::Shapes shapes;
   HighlighterLists lists;
-  paint_text(f, text("t", "Allegro"), true, box, keep, {shapes, lists});
+  paint_text(f, text("t", "Allegro"), true, box, {shapes, lists});
   const auto frame = all_of<theme::RectShape>(shapes);
   ASSERT_EQ(frame.size(), 1u);
   EXPECT_EQ(frame[0].rect, (Rect{{248, 248}, {250 + 20 + 2, 250 + 5 + 2}}));
@@ -329,6 +330,23 @@ TEST(CanvasPageMarkups, ASelectedTextIsFramedByItsHitBox) {
   ASSERT_EQ(frame.size(), 1u);
   // Size 20 at scale 0.5: 3 × 0.6 × 20 = 36 by 2 × 1.2 × 20 = 48 page points, 18 by 24 on screen.
   EXPECT_EQ(frame[0].rect, (Rect{{248, 248}, {250 + 18 + 2, 250 + 24 + 2}}));
+}
+
+// A typed text is shaped and reordered once on its way to the screen: the page's text is drawn
+// as the text reshaped, not reshaped twice (which would put a Hebrew word back in typing order).
+TEST(CanvasPageMarkups, ARightToLeftTextIsDrawnReshapedOnce) {
+  for (const std::string typed : {"\u05E9\u05DC\u05D5\u05DD abc", "\u0633\u0644\u0627\u0645", "Allegro"}) {
+    crdt::Doc doc;
+    put(doc, "texts_map", text("t", typed));
+    MarkupInput in;
+    in.placement = placement();
+    in.doc = &doc;
+    const auto t = all_of<theme::TextShape>(paint_page_markups(in).shapes);
+    ASSERT_EQ(t.size(), 1u);
+    EXPECT_EQ(theme::shown_text(t[0].text), std::string(bidi::bidi_reshape(typed))) << typed;
+  }
+  const std::string once(bidi::bidi_reshape("\u05E9\u05DC\u05D5\u05DD abc"));
+  EXPECT_NE(std::string(bidi::bidi_reshape(once)), once) << "shaping twice is not shaping once";
 }
 
 TEST(CanvasInkLayers, VoiceFilterShowsOnlyTheChosenVoice) {

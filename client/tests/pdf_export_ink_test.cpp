@@ -63,6 +63,24 @@ class KnownHelvetica final : public TextFallback {
   }
 };
 
+// Helvetica as above, an arrow Helvetica cannot show set in a fallback face whose ink is a full
+// em square, and a text face that takes every text (an empty one too) with no ink.
+class ArrowFallback final : public TextFallback {
+ public:
+  std::optional<FallbackText> shape(std::string_view text) override {
+    if (text != "\u2192") return std::nullopt;
+    return FallbackText{"TslF1", "0042", std::array<float, 4>{0, 0, 1, 1}};
+  }
+  std::optional<FaceText> shape_in(Face face, std::string_view) override {
+    if (face != Face::Text) return std::nullopt;
+    return FaceText{FallbackText{"TslF0", "", std::nullopt}, 0};
+  }
+  std::optional<std::array<float, 4>> helvetica_ink(std::string_view text) override {
+    if (text.empty()) return std::nullopt;
+    return std::array<float, 4>{0.1f, -0.1f, 0.6f, 0.7f};
+  }
+};
+
 std::string write(const sidecar::SidecarState& s, float scale = 1, uint16_t page = 0, TextFallback* faces = nullptr) {
   PageContent out;
   if (faces) out.set_fallback(faces);
@@ -195,6 +213,30 @@ TEST(InkExport, SlurBowAndArticulation) {
     EXPECT_NEAR(bare[0][0], 300, 1e-3);
     EXPECT_NEAR(bare[0][1], c.text_above ? apex + 4 : apex - 4 - 10, 1e-3) << c.bow;
   }
+}
+
+// A text Helvetica cannot show is set in a fallback face and placed by that face's ink, not by
+// Helvetica's; an empty barre label goes to the text face when there is one.
+TEST(InkExport, TextsArePlacedByTheInkOfTheFaceTheyAreWrittenIn) {
+  ArrowFallback faces;
+  sidecar::SidecarState s;
+  s.ligados["l"] = model::LigadoData{"l", "", 0, {0.25f, 0.5f}, {0.75f, 0.5f}, 0, "\u2192", {0, 0, 0, 255}, 2, 10};
+  const auto slur = parse(write(s, 1, 0, &faces));
+  const auto td = numbers_of(slur, "Td");
+  ASSERT_EQ(td.size(), 1u);
+  // The arrow's ink is 1 em each way at 10 points: centred on 300, its top 4 points below 400.
+  EXPECT_NEAR(td[0][0], 300 - 5, 1e-3);
+  EXPECT_NEAR(td[0][1], 400 - 4 - 10, 1e-3);
+  EXPECT_NE(write(s, 1, 0, &faces).find("/TslF1 10 Tf"), std::string::npos);
+
+  sidecar::SidecarState b;
+  b.barres["b"] = model::BarreData{"b", "", 0, {0.1f, 0.5f}, {0.2f, 0.5f}, "", {0, 0, 0, 255}, 2};
+  const std::string empty_label = write(b, 1, 0, &faces);
+  EXPECT_NE(empty_label.find("/TslF0 16 Tf"), std::string::npos) << empty_label;
+  EXPECT_EQ(empty_label.find("TslHelv"), std::string::npos) << empty_label;
+  const auto label = numbers_of(parse(empty_label), "Td");
+  ASSERT_EQ(label.size(), 1u);
+  EXPECT_NEAR(label[0][0], 60 - 5, 1e-3);
 }
 
 // A metric ruler is exported along its line, from its smaller x at its start's height, as the

@@ -14,14 +14,15 @@ namespace client::pdf_export {
 namespace {
 
 // The width and height of a text's ink at `size`, as its text object's bounds give them: the
-// face's shaped ink, else Helvetica's; none when it cannot be measured.
+// face's shaped ink, else the ink of the face `PageContent::text` sets it in (Helvetica, or the
+// fallback face that takes what Helvetica cannot show); none when it cannot be measured.
 std::optional<std::pair<float, float>> ink_size(PageContent& out, const std::optional<FaceText>& shaped,
                                                 std::string_view text, float size) {
   std::optional<std::array<float, 4>> ink;
   if (shaped) {
     if (const auto& i = shaped->ink; i[2] > i[0] || i[3] > i[1]) ink = i;
   } else {
-    ink = out.helvetica_ink(text);
+    ink = out.text_ink(text);
   }
   if (!ink) return std::nullopt;
   return std::pair{((*ink)[2] - (*ink)[0]) * size, ((*ink)[3] - (*ink)[1]) * size};
@@ -114,7 +115,7 @@ void barres(PageContent& out, const InkPage& page) {
     // In the embedded text face as stored (its fractions included), else in Helvetica with the
     // fractions spelled out.
     const float size = 16 / page.ink_scale;
-    const std::optional<FaceText> shaped = b.label.empty() ? std::nullopt : out.shape_in(Face::Text, b.label);
+    const std::optional<FaceText> shaped = out.shape_in(Face::Text, b.label);
     const std::string label = shaped ? b.label : barre_label_ascii_fallback(b.label);
     // Its width and height from its ink; 16 each when that cannot be measured.
     const auto ink = ink_size(out, shaped, label, size);

@@ -203,11 +203,15 @@ Vec2 measure_text(std::string_view text, float size, Family family) {
   return {s.x, s.y};
 }
 
+std::string shown_text(std::string_view text) {
+  return bidi::holds_rtl(text) ? bidi::bidi_reshape(text) : std::string(text);
+}
+
 void draw_text(ImDrawList* dl, Vec2 pos, std::string_view text, float size, Color32 color, Family family) {
   if (text.empty() || color.a == 0) return;
   ImFont* f = font_for(family, size);
   if (bidi::holds_rtl(text)) {
-    std::string shown = bidi::bidi_reshape(text);
+    std::string shown = shown_text(text);
     dl->AddText(f, size, iv(pos), to_toolkit(color), shown.data(), shown.data() + shown.size());
   } else {
     dl->AddText(f, size, iv(pos), to_toolkit(color), text.data(), text.data() + text.size());
@@ -254,7 +258,7 @@ std::optional<Rect> text_ink_box(std::string_view text, float size, Family famil
 Rect draw_text_ink_aligned(ImDrawList* dl, Vec2 pos, Vec2 anchor, std::string_view text, float size, Color32 color,
                            Family family) {
   if (!(size > 0)) return {pos, pos};
-  const std::string shown = bidi::holds_rtl(text) ? bidi::bidi_reshape(text) : std::string(text);
+  const std::string shown = shown_text(text);
   const Vec2 line = measure_text(shown, size, family);
   const std::optional<Rect> ink = text_ink_box(shown, size, family);
   // The rectangle the box is put in, and where the text's origin lies relative to the box.

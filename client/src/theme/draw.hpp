@@ -25,6 +25,9 @@ void paint(ImDrawList* dl, const Shapes& shapes);
 // Text in one of the families at any size.
 ImFont* font_for(Family family, float size);
 Vec2 measure_text(std::string_view text, float size, Family family = Family::Proportional);
+// The string a text is drawn as: right-to-left text shaped and reordered (once, here, so callers
+// hand over the text as typed), any other text as it is.
+std::string shown_text(std::string_view text);
 // Draws text with its top-left at pos; right-to-left text is shaped and reordered first.
 void draw_text(ImDrawList* dl, Vec2 pos, std::string_view text, float size, Color32 color,
                Family family = Family::Proportional);

@@ -42,8 +42,9 @@ void main() {
 }
 )";
 
-// The ink colour premultiplied by its coverage: with the blend dst × src + dst × (1 − a) the
-// page is multiplied by the ink inside the stroke and fades to itself across the feathered edge.
+// The ink colour premultiplied by its coverage (the toolkit's fringe lowers only the alpha), then
+// taken to linear light for an sRGB target: with the blend dst × src + dst × (1 − a) the page is
+// multiplied by the ink inside the stroke and fades to itself across the feathered edge.
 constexpr const char* kFragmentShader = R"(#version 330 core
 in vec4 ink;
 uniform int linear_target;
@@ -52,8 +53,8 @@ vec3 to_linear(vec3 c) {
   return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(0.04045, c));
 }
 void main() {
-  vec3 c = linear_target == 1 ? to_linear(ink.rgb) : ink.rgb;
-  frag = vec4(c * ink.a, ink.a);
+  vec3 c = ink.rgb * ink.a;
+  frag = vec4(linear_target == 1 ? to_linear(c) : c, ink.a);
 }
 )";
 
@@ -159,7 +160,7 @@ void install(platform::shell::GpuResources& resources) {
 }
 
 void MultiplyPaint::prepare(platform::shell::GpuResources& resources, const platform::shell::PaintInfo&) {
-  install(resources);
+  // Built at start-up with the window; without it the page shows its plain shapes only.
   auto* r = resources.get<MultiplyResources>();
   if (!r) return;
   auto [it, fresh] = r->pages.try_emplace(data_.page_key);

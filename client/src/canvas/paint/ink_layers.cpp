@@ -34,8 +34,7 @@ void paint_stroke(const PageFrame& f, const model::StrokeData& s, LayerOut out) 
   ink(f, s.points, s.color, s.thickness, out);
 }
 
-void paint_text(const PageFrame& f, const model::TextData& t, bool selected, const TextBox& box, const Reshape& reshape,
-                LayerOut out) {
+void paint_text(const PageFrame& f, const model::TextData& t, bool selected, const TextBox& box, LayerOut out) {
   const Vec2 a = f.norm(t.pos);
   const bool rtl = is_right_to_left(t.text);
   Vec2 b{0, 0};
@@ -47,7 +46,7 @@ void paint_text(const PageFrame& f, const model::TextData& t, bool selected, con
   theme::TextShape text;
   text.pos = rtl ? Vec2{a.x + b.x, a.y} : a;
   text.anchor = rtl ? Vec2{1, 0} : Vec2{0, 0};
-  text.text = reshape(t.text);
+  text.text = t.text;  // shaped and reordered as it is drawn; shaping here too would reverse it back
   text.size = t.size * f.scale();
   text.color = record_color(t.color);
   out.shapes.push_back(std::move(text));

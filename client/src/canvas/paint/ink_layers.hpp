@@ -18,15 +18,13 @@ inline constexpr float kHighlighterWidth = 6.0f;
 
 // The box of a text in page points (width, height) for its string and size.
 using TextBox = std::function<Vec2(std::string_view text, float size)>;
-// The string shaped for display (joining forms of Arabic script and the like).
-using Reshape = std::function<std::string(std::string_view text)>;
 
 // True when any character lies in a Hebrew or Arabic block.
 bool is_right_to_left(std::string_view utf8);
 
 void paint_stroke(const PageFrame& f, const model::StrokeData& s, LayerOut out);
-void paint_text(const PageFrame& f, const model::TextData& t, bool selected, const TextBox& box, const Reshape& reshape,
-                LayerOut out);
+// The text as typed: drawing shapes and reorders right-to-left text (theme::shown_text), once.
+void paint_text(const PageFrame& f, const model::TextData& t, bool selected, const TextBox& box, LayerOut out);
 void paint_barre(const PageFrame& f, const model::BarreData& b, bool selected, LayerOut out);
 void paint_voice_highlight(const PageFrame& f, const model::VoiceHighlightData& v, bool selected, LayerOut out);
 void paint_ligado(const PageFrame& f, const model::LigadoData& l, bool selected, LayerOut out);

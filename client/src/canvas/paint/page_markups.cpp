@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "client/src/bidi/bidi.hpp"
 #include "client/src/canvas/paint/masking_tape_painter.hpp"
 #include "client/src/canvas/paint/page_markups_records.hpp"
 #include "client/src/canvas/paint/record_painters.hpp"
@@ -93,7 +92,6 @@ MarkupSeams MarkupSeams::stand_in() {
     const tools::TextBox box = tools::text_box(text, size);
     return Vec2{box.width, box.height};
   };
-  s.reshape = [](std::string_view text) { return bidi::bidi_reshape(text); };
   return s;
 }
 

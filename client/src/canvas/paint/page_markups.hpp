@@ -41,7 +41,6 @@ struct MarkupSeams {
   std::function<bool(std::string_view id, std::string_view author)> shows_markup;
   std::function<bool(std::string_view map, std::string_view id)> is_selected;
   TextBox text_box;
-  Reshape reshape;
   // Changes whenever what the two calls above answer may change (the view's rules, the
   // selection): the marks kept between frames are painted afresh then.
   std::uint64_t look = 0;

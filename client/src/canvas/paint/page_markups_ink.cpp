@@ -40,7 +40,7 @@ void paint_ink(const RecordPass& p, int layer, LayerOut out) {
     case 7:
       for_each_record<model::TextData>(p, layer_map(7), [&](const model::TextData& t, bool selected) {
         if (d.editing_text_id == t.id) return;
-        paint_text(frame, t, selected, in.seams.text_box, in.seams.reshape, out);
+        paint_text(frame, t, selected, in.seams.text_box, out);
       });
       break;
     case 8:
