@@ -14,7 +14,10 @@
 
 #include <imgui.h>
 
+#include "client/src/app/account_calls.hpp"
 #include "client/src/app/app.hpp"
+#include "client/src/api/room_records.hpp"
+#include "client/src/auth/controller.hpp"
 #include "client/src/pdf/engine.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/app/room_share_calls.hpp"
@@ -276,9 +279,14 @@ TEST(AppRoomsStart, TheDefaultRoomNameIsTheScoresFileName) {
 // The student form's answer reaches the window: a created student's link is copied, shown and
 // announced, the fields emptied; a refusal is the form's error. "Copy Link" says so in the window.
 TEST(AppRoomsStart, TheStudentFormsAnswerReachesTheShareWindow) {
+  const BlankScore score("app_rooms_student_");
   Window w;
+  ASSERT_TRUE(w.app->open_file_path(score.pdf));
   w.frames(1);
   rooms_frame::RoomShareWindow& share = *w.app->rooms->share;
+  defer(*w.app, commands::Command::ShareRoom);
+  w.frames(1);
+  ASSERT_TRUE(share.open);
   share.form.student_form_open = true;
   share.form.student_name = "Leo";
   share.form.lesson_notes = "Piano";
@@ -299,6 +307,54 @@ TEST(AppRoomsStart, TheStudentFormsAnswerReachesTheShareWindow) {
   w.frames(1);
   EXPECT_EQ(share.form.student_error, std::optional<std::string>("That name is taken."));
   EXPECT_FALSE(share.form.created_link);
+}
+
+// While the window is closed or hidden in full screen, the student form's answer waits in the
+// student controller; the window takes it when it shows again.
+TEST(AppRoomsStart, TheStudentFormsAnswerWaitsUntilTheShareWindowShows) {
+  const BlankScore score("app_rooms_student_wait_");
+  Window w;
+  ASSERT_TRUE(w.app->open_file_path(score.pdf));
+  w.frames(1);
+  rooms_frame::RoomShareWindow& share = *w.app->rooms->share;
+  ::client::rooms::RosterStudent leo;
+  leo.student_name = "Leo";
+  leo.join_url = "https://tessaline.app/join/leo-2";
+  auto& result = w.app->rooms->students->room_student_result;
+  result = base::Result<::client::rooms::RosterStudent>(leo);
+  w.frames(2);
+  EXPECT_TRUE(result) << "closed: the answer waits";
+  EXPECT_FALSE(share.form.message);
+  w.h.tap_key(platform::shell::Key::F11);
+  w.frames(2);
+  defer(*w.app, commands::Command::ShareRoom);
+  w.frames(2);
+  ASSERT_TRUE(share.open);
+  EXPECT_TRUE(result) << "hidden in full screen: the answer waits";
+  w.h.tap_key(platform::shell::Key::F11);
+  w.frames(2);
+  EXPECT_FALSE(result) << "shown: the answer is taken";
+  EXPECT_EQ(share.form.message, std::optional<std::string>("Link for Leo copied."));
+  EXPECT_EQ(share.form.created_link, std::optional<std::string>("https://tessaline.app/join/leo-2"));
+}
+
+// In a room this user does not host, the owner shown is the one its history item keeps, and none
+// when the item keeps none, whatever the account's room list says of it.
+TEST(AppRoomsStart, TheRoomWindowsOwnerIsTheHistoryItemsOnly) {
+  Window w;
+  w.sign_in({"", "ann@example.com", "ann"});
+  w.frames(1);
+  w.app->mode = mode::Room{"KQ7P2M", std::string("Duets"), false};
+  api::RoomCard card;
+  card.room_code = "KQ7P2M";
+  card.owner_name = "Ms Ruiz";
+  account::controller(*w.app).room_library.cards.push_back(card);
+  auto view = [&] { return rooms_frame::room_share::window_view(*w.app->rooms, room_share::window_inputs(*w.app)); };
+  EXPECT_EQ(view().owner_name, std::nullopt) << "no history item: no owner";
+  w.history_items().push_back(rooms_start_support::room_item("KQ7P2M", std::string("Duets")));
+  EXPECT_EQ(view().owner_name, std::nullopt) << "a history item without an owner: no owner";
+  w.history_items().back().owner_name = "Mr Lee";
+  EXPECT_EQ(view().owner_name, std::optional<std::string>("Mr Lee"));
 }
 
 // Textures that keep their pixels, so a test can read what the window put on screen.

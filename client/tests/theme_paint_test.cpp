@@ -5,6 +5,7 @@
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/icons.hpp"
 #include "client/src/theme/paint.hpp"
+#include "client/src/theme/tool_icons.hpp"
 #include "client/src/theme/wood.hpp"
 #include "client/tests/theme_harness.hpp"
 

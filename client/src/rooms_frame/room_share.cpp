@@ -147,20 +147,13 @@ start_page::RoomShareView window_view(const RoomsState& r, const ShareWindowInpu
     if (in.session) view.presenter_requests = sync::presenter_requests(*in.session);
   }
   view.blocked = settings.blocked_users;
-  // Whose room it is: the user's own name when they host it, else the owner the room list gave.
+  // Whose room it is: the user's own name when they host it, else the owner its history item keeps.
   if (!room || room->hosted) {
     view.owner_name = view.user_name ? view.user_name : std::optional<std::string>(view.local_name);
   } else {
     for (const auto& item : settings.items)
       if (item.item_type == history::ItemType::RemoteRoom && item.id == room->code && item.owner_name)
         view.owner_name = item.owner_name;
-    // A room first met through the account's list keeps its owner there until its history item has one.
-    if (!view.owner_name && in.controller)
-      for (const auto& card : in.controller->room_library.cards)
-        if (base::ascii_lower(card.room_code) == base::ascii_lower(room->code) && card.owner_name) {
-          view.owner_name = card.owner_name;
-          break;
-        }
   }
   // People met in rooms before, most recent first: the first six records, without the user and
   // without anyone in the room now.
@@ -188,7 +181,17 @@ void window_step(RoomsState& r, const ShareWindowInputs& in, ShareCalls& calls, 
                  platform::shell::Frame& f) {
   RoomShareWindow& w = *r.share;
   start_page::clear_answer(w.last_action);
-  // The answer to the student form's request: the link is copied and shown with its QR code and
+  // The codes drawn by the last frame are done with: the textures it did not use go.
+  if (w.qr) w.qr->end_frame();
+  if (!w.open || !f.imgui()) return;
+  if (in.on_dashboard) {
+    w.open = false;
+    return;
+  }
+  // Full screen hides the window and keeps it open.
+  if (f.fullscreen()) return;
+  // The answer to the student form's request, taken only while the window shows (until then it
+  // waits in the student controller): the link is copied and shown with its QR code and
   // the fields empty for the next student, or the form says why it failed.
   if (r.students && r.students->room_student_result) {
     auto& created = r.students->room_student_result;
@@ -206,15 +209,6 @@ void window_step(RoomsState& r, const ShareWindowInputs& in, ShareCalls& calls, 
     created.reset();
     f.request_repaint();
   }
-  // The codes drawn by the last frame are done with: the textures it did not use go.
-  if (w.qr) w.qr->end_frame();
-  if (!w.open || !f.imgui()) return;
-  if (in.on_dashboard) {
-    w.open = false;
-    return;
-  }
-  // Full screen hides the window and keeps it open.
-  if (f.fullscreen()) return;
   const std::optional<mode::Room>& room = in.room;
   start_page::RoomShareView view = window_view(r, in);
   const std::optional<std::string>& token = in.session_token;

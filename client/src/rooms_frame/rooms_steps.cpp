@@ -119,8 +119,8 @@ void install(RoomsState& r, const Deps& deps, frame::Registry& slots) {
   slots.fill("roster", [&r, d](sh::Frame& f) {
     asking(d, [&](commands::Commands& out) { roster_step(r, d->lessons(), out, f); });
   });
-  // A closed share window reads nothing of the others (it only takes the student form's answer
-  // and ends its codes' frame): its records are gathered only while it is open.
+  // A closed share window reads nothing of the others (it only ends its codes' frame; the student
+  // form's answer waits for it to open): its records are gathered only while it is open.
   slots.fill("room-share window", [&r, d](sh::Frame& f) {
     const bool open = r.share && r.share->open;
     asking(d, [&](commands::Commands& out) {
