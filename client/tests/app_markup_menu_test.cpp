@@ -117,6 +117,33 @@ TEST(AppMarkupMenu, AClickMoreThanTwoPointsOutsideClosesIt) {
   }
 }
 
+// With no tool in hand (as a score opens) a click beside the open menu's mark lets go of the
+// mark as any click on empty paper does, but for a click within 2 points of the menu, which keeps
+// the menu and so its mark.
+TEST(AppMarkupMenu, WithNoToolAClickAwayFromTheMenuLetsGoOfItsMark) {
+  BoardWindow w;
+  ASSERT_TRUE(w.open_with_strokes({{"only", w.app->local_participant_name()}}));
+  w.click(w.on_page(0.45f, 0.2f), sh::MouseButton::Secondary);
+  ASSERT_TRUE(w.menu().request);
+  ASSERT_TRUE(frame_testing::selected_id(*w.app));
+  const std::pair<float, bool> cases[] = {{1.0f, true}, {3.0f, false}};
+  for (const auto& [outside, kept] : cases) {
+    SCOPED_TRACE(outside);
+    const theme::Rect r = w.menu().layout.window;
+    w.click({r.max.x + outside, r.center().y});
+    EXPECT_EQ(w.menu().request.has_value(), kept);
+    EXPECT_EQ(frame_testing::selected_id(*w.app).has_value(), kept);
+  }
+  // Selected again and its menu closed by a click far away: the next click on empty paper, with
+  // no menu open, lets go of it.
+  w.click(w.on_page(0.45f, 0.2f), sh::MouseButton::Secondary);
+  ASSERT_TRUE(frame_testing::selected_id(*w.app));
+  w.menu().request.reset();
+  w.click(w.on_page(0.15f, 0.3f));
+  EXPECT_FALSE(w.menu().request.has_value());
+  EXPECT_FALSE(frame_testing::selected_id(*w.app));
+}
+
 // While the rehearsal timeline is shown the marks are looked at as they were: an open menu closes,
 // and a secondary click opens none until the timeline is closed again.
 TEST(AppMarkupMenu, TheRehearsalTimelineClosesItAndOpensNone) {

@@ -147,6 +147,33 @@ TEST(ChromeGui, ACropEdgeStaysPutWhileThePointerIsAway) {
   h.frame(frame);
 }
 
+// The dialog's content is 480 points wide inside the modal frame's margins, and the preview (white
+// while the page has no picture) sits in the middle of that content, upright or turned.
+TEST(ChromeGui, TheCropDialogsContentIs480WideWithThePreviewInItsMiddle) {
+  struct Case {
+    uint16_t turn;
+    float width;  // the preview's width: 380 high for an upright letter page, 420 wide turned
+  };
+  for (const Case& c : {Case{0, 612.0f * 380 / 792}, Case{90, 420}}) {
+    SCOPED_TRACE(c.turn);
+    Harness h(AppTheme::SonataGold, {1500, 950});
+    CropModalState crop;
+    crop.crop = DocumentCrop{0, 0, 1, 1, c.turn};
+    for (int i = 0; i < 3; ++i) h.frame([&] { (void)render_crop_dialog(crop, {theme::Vec2{612, 792}, 2}, AppTheme::SonataGold); });
+    const ImGuiWindow* w = ImGui::FindWindowByName("crop_modal");
+    ASSERT_NE(w, nullptr);
+    const widgets::WindowFrame frame = widgets::modal_frame_for(AppTheme::SonataGold);
+    EXPECT_FLOAT_EQ(w->Size.x - frame.margin_left - frame.margin_right, 480);
+    float left = FLT_MAX, right = -FLT_MAX;
+    // (above the foot, whose primary button has a white caption)
+    for (const ImDrawVert& v : w->DrawList->VtxBuffer)
+      if (v.col == IM_COL32_WHITE && v.pos.y < w->Pos.y + w->Size.y - 120) left = std::min(left, v.pos.x), right = std::max(right, v.pos.x);
+    ASSERT_LT(left, right) << "the white preview is drawn";
+    EXPECT_NEAR(right - left, c.width, 0.5f);
+    EXPECT_NEAR((left + right) / 2, w->Pos.x + frame.margin_left + 240, 0.5f) << "centred in the content";
+  }
+}
+
 }  // namespace
 }  // namespace client::chrome
 

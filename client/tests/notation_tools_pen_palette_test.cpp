@@ -221,7 +221,7 @@ struct Stamps {
   nt::NotationContext c{doc, state, "ana"};
   Stamps() {
     c.remember_recent = [this](ns::NotationSymbol s) {
-      recent = ::shared::notation_palette::recent_push(std::move(recent), s);
+      ::shared::notation_palette::recent_push(recent, s);
       ++saves;
     };
     c.selection = &selection;

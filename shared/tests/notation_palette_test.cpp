@@ -85,11 +85,14 @@ TEST(PaletteLayoutTest, PlacementBesideTheAnchor) {
 
 TEST(RecentSymbols, PushReadAndWrite) {
   std::vector<S> full = {S::Sharp, S::Flat, S::Natural, S::Staccato, S::Accent, S::Fermata, S::Tenuto, S::Marcato};
-  auto pushed = recent_push(full, S::Harmonic);
+  // The list is changed in place.
+  auto pushed = full;
+  recent_push(pushed, S::Harmonic);
   EXPECT_EQ(pushed.size(), 8u);
   EXPECT_EQ(pushed.front(), S::Harmonic);
   EXPECT_EQ(pushed.back(), S::Tenuto);
-  auto again = recent_push(full, S::Natural);
+  auto again = full;
+  recent_push(again, S::Natural);
   EXPECT_EQ(again.size(), 8u);
   EXPECT_EQ(again[0], S::Natural);
   EXPECT_EQ(again[1], S::Sharp);
@@ -99,6 +102,10 @@ TEST(RecentSymbols, PushReadAndWrite) {
   EXPECT_TRUE(recent_from_string("").empty());
   EXPECT_EQ(recent_to_string({S::Staccato, S::Natural, S::Sharp, S::Flat}), "Staccato,Natural,Sharp,Flat");
   EXPECT_EQ(recent_from_string(recent_to_string(full)), full);
+  // Every copy of the symbol goes before it is put in front.
+  std::vector<S> twice = {S::Flat, S::Sharp, S::Natural, S::Sharp};
+  recent_push(twice, S::Sharp);
+  EXPECT_EQ(twice, (std::vector<S>{S::Sharp, S::Flat, S::Natural}));
 }
 
 }  // namespace

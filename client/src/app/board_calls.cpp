@@ -22,6 +22,7 @@
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/frame/commands.hpp"
+#include "client/src/markup_menu/markup_menu.hpp"
 #include "client/src/app/commands_step.hpp"
 #include "client/src/app/practice_calls.hpp"
 #include "client/src/app/instrument_calls.hpp"
@@ -266,6 +267,10 @@ void page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& placement
     const theme::Vec2 pointer{m.x, m.y};
     const auto tip = chrome::rect_of(drawn, options_bar::kTipPill);
     in.under_island = chrome::covers(drawn, pointer) && !(tip && tip->contains(pointer));
+  }
+  if (app.markup_menu && app.markup_menu->request) {
+    const theme::Rect menu = app.markup_menu->layout.window;
+    if (menu.width() > 0) in.markup_menu_area = theme::Rect{{menu.min.x - 2, menu.min.y - 2}, {menu.max.x + 2, menu.max.y + 2}};
   }
   in.playhead_held = score_playback::playhead_holds_pointer(app);
   ::client::board::run_page_tools(*app.board, in, AppPageTools(app, instruments), placement, shown, drawing);

@@ -428,9 +428,12 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
     // The tools saw the selection the press met (a click beside a selected mark only lets go of
     // it); what a tool selected this frame stays.
     if (pick.clear && t.selection == chosen) t.selection.reset();
-    // With no tool in hand nothing is let go either: a click beside the selected mark leaves it
-    // to the mark's own menu, which closes by its own rule.
-    if (tool == tools::ToolType::None && chosen && !t.selection) t.selection = chosen;
+    // With no tool in hand a click within 2 points of the open markup menu keeps the menu open,
+    // and so the mark it was opened for stays selected.
+    if (tool == tools::ToolType::None && chosen && !t.selection && pin.markup_menu_area) {
+      const auto at = in.press_point();
+      if (at && pin.markup_menu_area->contains({(*at)[0], (*at)[1]})) t.selection = chosen;
+    }
 
     if (tool == tools::ToolType::Mover || tool == tools::ToolType::Eraser || t.page.held) {
       if (!t.hits || t.hits_doc != &doc) {

@@ -173,7 +173,9 @@ std::optional<CropChoice> render_crop_dialog(CropModalState& s, const CropPageIn
   widgets::shield("crop_modal_shield");
   if (frame::escape_for("Crop and rotate")) return CropCancel{};
   std::optional<CropChoice> choice;
-  if (!widgets::begin_modal("crop_modal", {480, 0})) return choice;
+  // The content is 480 points wide, inside the modal frame's margins.
+  const widgets::WindowFrame frame = widgets::modal_frame_for(theme::active_theme());
+  if (!widgets::begin_modal("crop_modal", {480 + frame.margin_left + frame.margin_right, 0})) return choice;
   const theme::Tokens tk = theme::tokens();
   if (title_row("Crop & Rotate Margins")) choice = CropCancel{};
   widgets::label({"Drag the sides in to the music. The same crop is used on every page.", 12, tk.text_muted});
@@ -188,7 +190,7 @@ std::optional<CropChoice> render_crop_dialog(CropModalState& s, const CropPageIn
   const float rest = remembered->GetFloat(rest_key, 340);
   const Vec2 size =
       preview_size(page.page_size, s.crop.rotation_degrees, std::max(ImGui::GetIO().DisplaySize.y - 24 - rest, 120.0f));
-  ImGui::SetCursorPosX(std::max(0.0f, (ImGui::GetContentRegionAvail().x - size.x) / 2));
+  ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, (ImGui::GetContentRegionAvail().x - size.x) / 2));
   const ImVec2 p = ImGui::GetCursorScreenPos();
   ImGui::Dummy(ImVec2(size.x, size.y));
   const theme::Rect preview{{p.x, p.y}, {p.x + size.x, p.y + size.y}};

@@ -94,8 +94,9 @@ void HistoryManager::update_fretboard_style(Rgba color, std::uint8_t frets, std:
 
 void HistoryManager::push_notation_recent(shared::notation_stamp::NotationSymbol symbol) {
   namespace np = shared::notation_palette;
-  config.notation_recent =
-      np::recent_to_string(np::recent_push(np::recent_from_string(config.notation_recent), symbol));
+  std::vector<shared::notation_stamp::NotationSymbol> recent = np::recent_from_string(config.notation_recent);
+  np::recent_push(recent, symbol);
+  config.notation_recent = np::recent_to_string(recent);
   save();
 }
 

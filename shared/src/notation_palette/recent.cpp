@@ -29,11 +29,10 @@ std::vector<NotationSymbol> recent_from_string(std::string_view text) {
   return out;
 }
 
-std::vector<NotationSymbol> recent_push(std::vector<NotationSymbol> list, NotationSymbol symbol) {
+void recent_push(std::vector<NotationSymbol>& list, NotationSymbol symbol) {
   list.erase(std::remove(list.begin(), list.end(), symbol), list.end());
   list.insert(list.begin(), symbol);
   if (list.size() > kRecentLimit) list.resize(kRecentLimit);
-  return list;
 }
 
 std::string recent_to_string(const std::vector<NotationSymbol>& list) {
