@@ -78,6 +78,32 @@ TEST(SidecarRecords, InstrumentRecordsReadTheirJsonDefaults) {
           .has_value());
 }
 
+// A staff bar's JSON: the array of eleven values, where a missing or unreadable last value
+// (the stems) gives no stems and any other missing value fails; a key twice fails; an
+// enumeration is its name, or a one-key object of its name with null.
+TEST(SidecarRecords, StaffBarsReadTheirArrayFormLenientAboutStemsOnly) {
+  namespace sb = shared::staff_bar;
+  const std::string ten = R"("a","b",0,[0.5,0.5],100,6,"Bass",null,[{"value":"Half","heads":[{"step":3}]}],[1,2,3,4])";
+  for (const std::string& text : {"[" + ten + "]", "[" + ten + R"(,"Up"])", "[" + ten + R"(,["Up",3]])"}) {
+    auto bar = json<sb::StaffBarData>(text);
+    ASSERT_TRUE(bar.has_value()) << text << ": " << bar.error();
+    EXPECT_TRUE(bar->stems.empty()) << text;
+    EXPECT_EQ(bar->clef, sb::Clef::Bass);
+  }
+  auto stems = json<sb::StaffBarData>("[" + ten + R"(,["Auto","Down"]])");
+  ASSERT_TRUE(stems.has_value()) << stems.error();
+  EXPECT_EQ(stems->stems, (std::vector<sb::Stem>{sb::Stem::Auto, sb::Stem::Down}));
+  EXPECT_FALSE(json<sb::StaffBarData>(R"(["a","b",0,[0.5,0.5],100,6,"Bass",null,[]])").has_value())
+      << "the colour missing";
+  const std::string object =
+      R"("id":"a","author":"b","page_index":0,"pos":[0,0],"length":100,"space":6,"events":[],"color":[1,2,3,4])";
+  auto named = json<sb::StaffBarData>("{" + object + R"(,"clef":{"Tenor":null}})");
+  ASSERT_TRUE(named.has_value()) << named.error();
+  EXPECT_EQ(named->clef, sb::Clef::Tenor);
+  EXPECT_FALSE(json<sb::StaffBarData>("{" + object + R"(,"clef":"Bass","clef":"Alto"})").has_value());
+  EXPECT_FALSE(json<sb::StaffBarData>("{" + object + R"(,"clef":"Bass","time":{"num":3}})").has_value());
+}
+
 TEST(SidecarRecords, PianoRecordsReadTheirJsonFormsStrictly) {
   namespace pk = shared::piano_keyboard;
   const std::string keyboard =
