@@ -75,23 +75,24 @@ TEST(ChromeGui, TheCropPreviewShowsThePageAndTheDialogFitsALowWindow) {
   EXPECT_TRUE(textured) << "the page's picture is drawn in the preview";
 }
 
+// The page dialogs' neutral chip skin in each theme: fill, caption and outline.
+struct NeutralSkin {
+  AppTheme theme;
+  theme::Color32 fill, caption, outline;
+};
+const NeutralSkin kNeutralSkins[] = {
+    {AppTheme::DarkRosewood, theme::rgb(0x14, 0x11, 0x10), theme::rgb(0xF2, 0xDD, 0xB8), theme::rgb(0x5A, 0x4A, 0x38)},
+    {AppTheme::IvoryWhite, theme::rgb(0xFF, 0xFF, 0xFF), theme::rgb(0x12, 0x12, 0x14), theme::rgb(0xD2, 0xD2, 0xD7)},
+    {AppTheme::SonataGold, theme::rgb(0xFA, 0xF5, 0xED), theme::rgb(0x1C, 0x15, 0x0D), theme::rgb(0xD8, 0xC8, 0xB0)},
+    {AppTheme::Spruce, theme::rgb(0xEA, 0xDB, 0xC0), theme::rgb(0x1C, 0x15, 0x0D), theme::rgb(0xC8, 0xB6, 0x9A)},
+    {AppTheme::Nocturn, theme::rgb(0xF8, 0xFB, 0xFF), theme::rgb(0x0E, 0x1A, 0x2A), theme::rgb(0xCC, 0xDA, 0xEA)},
+};
+
 // The title and every chip caption are in the palette's text colour, and the chips wear the
 // neutral skin, in each theme: the Cancel chip at the foot of the dialog carries its caption,
 // fill and outline; the muted colour is left to the instruction and the readout.
 TEST(ChromeGui, TheCropDialogsTitleAndChipsUseTheTextColourAndTheNeutralSkin) {
-  struct Case {
-    AppTheme theme;
-    theme::Color32 fill, caption, outline;
-  };
-  using theme::rgb;
-  const Case cases[] = {
-      {AppTheme::DarkRosewood, rgb(0x14, 0x11, 0x10), rgb(0xF2, 0xDD, 0xB8), rgb(0x5A, 0x4A, 0x38)},
-      {AppTheme::IvoryWhite, rgb(0xFF, 0xFF, 0xFF), rgb(0x12, 0x12, 0x14), rgb(0xD2, 0xD2, 0xD7)},
-      {AppTheme::SonataGold, rgb(0xFA, 0xF5, 0xED), rgb(0x1C, 0x15, 0x0D), rgb(0xD8, 0xC8, 0xB0)},
-      {AppTheme::Spruce, rgb(0xEA, 0xDB, 0xC0), rgb(0x1C, 0x15, 0x0D), rgb(0xC8, 0xB6, 0x9A)},
-      {AppTheme::Nocturn, rgb(0xF8, 0xFB, 0xFF), rgb(0x0E, 0x1A, 0x2A), rgb(0xCC, 0xDA, 0xEA)},
-  };
-  for (const Case& c : cases) {
+  for (const NeutralSkin& c : kNeutralSkins) {
     SCOPED_TRACE(static_cast<int>(c.theme));
     Harness h(c.theme, {1500, 950});
     CropModalState crop;
@@ -116,19 +117,7 @@ TEST(ChromeGui, TheCropDialogsTitleAndChipsUseTheTextColourAndTheNeutralSkin) {
 // selected "WHERE" chip keeps the selected look), and its two fields hold their 15-point text
 // with 7 and 6 points above and below, the count field in the middle of the chips' row.
 TEST(ChromeGui, TheBlankDialogsContentChipsAndFieldsTakeTheirSizesAndTheNeutralSkin) {
-  struct Case {
-    AppTheme theme;
-    theme::Color32 fill, caption, outline;
-  };
-  using theme::rgb;
-  const Case cases[] = {
-      {AppTheme::DarkRosewood, rgb(0x14, 0x11, 0x10), rgb(0xF2, 0xDD, 0xB8), rgb(0x5A, 0x4A, 0x38)},
-      {AppTheme::IvoryWhite, rgb(0xFF, 0xFF, 0xFF), rgb(0x12, 0x12, 0x14), rgb(0xD2, 0xD2, 0xD7)},
-      {AppTheme::SonataGold, rgb(0xFA, 0xF5, 0xED), rgb(0x1C, 0x15, 0x0D), rgb(0xD8, 0xC8, 0xB0)},
-      {AppTheme::Spruce, rgb(0xEA, 0xDB, 0xC0), rgb(0x1C, 0x15, 0x0D), rgb(0xC8, 0xB6, 0x9A)},
-      {AppTheme::Nocturn, rgb(0xF8, 0xFB, 0xFF), rgb(0x0E, 0x1A, 0x2A), rgb(0xCC, 0xDA, 0xEA)},
-  };
-  for (const Case& c : cases) {
+  for (const NeutralSkin& c : kNeutralSkins) {
     SCOPED_TRACE(static_cast<int>(c.theme));
     Harness h(c.theme, {1500, 950});
     BlankModalState blank;
@@ -154,9 +143,9 @@ TEST(ChromeGui, TheBlankDialogsContentChipsAndFieldsTakeTheirSizesAndTheNeutralS
       EXPECT_EQ(theme::testing::vertices_in(muted, min, max), 0) << "no muted caption";
     }
     const theme::Tokens tk = theme::tokens_for(c.theme);
-    EXPECT_GT(theme::testing::vertices_in(tk.accent, {at.append.min.x, at.append.min.y},
-                                          {at.append.max.x, at.append.max.y}),
-              0)
+    EXPECT_GT(
+        theme::testing::vertices_in(tk.accent, {at.append.min.x, at.append.min.y}, {at.append.max.x, at.append.max.y}),
+        0)
         << "the selected placement keeps the selected look";
   }
 }

@@ -137,7 +137,8 @@ TEST(SidecarRecords, PianoRecordsReadEachEnumerationIndexAndNoOther) {
   // the diagram's octaves at 28, its dot count at 29, labels at 37 and hand at 41.
   pk::PianoMarkData touch{"a", "b", 0, {0, 0}, pk::Touch{pk::TouchMark::ArmDrop}};
   pk::PianoMarkData bare{"a", "b", 0, {0, 0}, pk::Harmony{{pk::Numeral::I, std::nullopt, pk::VoiceBalance::None}}};
-  pk::PianoMarkData figured{"a", "b", 0, {0, 0}, pk::Harmony{{pk::Numeral::I, pk::Figure::FourTwo, pk::VoiceBalance::None}}};
+  pk::PianoMarkData figured{
+      "a", "b", 0, {0, 0}, pk::Harmony{{pk::Numeral::I, pk::Figure::FourTwo, pk::VoiceBalance::None}}};
   pk::PianoKeyboardData board;
   board.id = "a";
   board.author = "b";
@@ -157,8 +158,8 @@ TEST(SidecarRecords, PianoRecordsReadEachEnumerationIndexAndNoOther) {
   };
   const Case cases[] = {
       {"PianoMark", t, 28, 0},  // index 1 would read the touch payload as a harmony's numeral
-      {"TouchMark", t, 32, 3},   {"Numeral", h, 32, 7},  {"VoiceBalance", h, 37, 4},
-      {"Figure", f, 37, 6},      {"KeyLabels", k, 37, 1}, {"KeyboardHand", k, 41, 1},
+      {"TouchMark", t, 32, 3}, {"Numeral", h, 32, 7},   {"VoiceBalance", h, 37, 4},
+      {"Figure", f, 37, 6},    {"KeyLabels", k, 37, 1}, {"KeyboardHand", k, 41, 1},
   };
   for (const auto& c : cases) {
     const bool keyboard = &c.record == &k;

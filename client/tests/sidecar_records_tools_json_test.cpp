@@ -118,8 +118,8 @@ TEST(SidecarRecords, PianoRecordsReadTheirJsonFormsStrictly) {
   ASSERT_TRUE(as_array.has_value()) << as_array.error();
   EXPECT_EQ(*as_array, *k);
   // Every field of the diagram is required, each once, with its own type and names.
-  for (const char* key : {"\"id\"", "\"author\"", "\"page_index\"", "\"pos\"", "\"octaves\"", "\"keys\"",
-                          "\"labels\"", "\"hand\"", "\"scale\"", "\"color\""}) {
+  for (const char* key : {"\"id\"", "\"author\"", "\"page_index\"", "\"pos\"", "\"octaves\"", "\"keys\"", "\"labels\"",
+                          "\"hand\"", "\"scale\"", "\"color\""}) {
     std::string without = keyboard;
     const auto at = without.find(key);
     const auto end = without.find(",\"", at + 1);
@@ -155,10 +155,9 @@ TEST(SidecarRecords, PianoRecordsReadTheirJsonFormsStrictly) {
   auto null_figure = mark(R"({"Harmony":{"numeral":"Ii","figure":null}})");
   ASSERT_TRUE(null_figure.has_value()) << null_figure.error();
   EXPECT_FALSE(std::get<pk::Harmony>(null_figure->mark).mark.figure.has_value());
-  for (const char* bad : {R"("Harmony")", R"({"Touch":"Drop"})", R"({"Touch":2})",
-                          R"({"Harmony":{"figure":"Six"}})", R"({"Harmony":{"numeral":"VII"}})",
-                          R"({"Harmony":{"numeral":"V","numeral":"I"}})", R"({"Chord":"V"})",
-                          R"({"Touch":"ArmDrop","Harmony":{"numeral":"I"}})"})
+  for (const char* bad : {R"("Harmony")", R"({"Touch":"Drop"})", R"({"Touch":2})", R"({"Harmony":{"figure":"Six"}})",
+                          R"({"Harmony":{"numeral":"VII"}})", R"({"Harmony":{"numeral":"V","numeral":"I"}})",
+                          R"({"Chord":"V"})", R"({"Touch":"ArmDrop","Harmony":{"numeral":"I"}})"})
     EXPECT_FALSE(mark(bad).has_value()) << bad;
 }
 
