@@ -881,6 +881,21 @@ TEST_F(AppInstrumentDialsTest, AFingerboardDiagramIsWrittenOnlyWhenItsInspectorC
 
 // A change of tool commits an open fingerboard inspector: the diagram is stored and is the one in
 // hand, and the new tool starts with nothing selected.
+// A change of tool closes the notation palette that waits for its symbol: a pick can no longer
+// stamp a notation mark with another tool in hand.
+TEST_F(AppInstrumentDialsTest, AToolChangeClosesTheNotationPaletteWaitingForItsSymbol) {
+  pick(ToolType::NotationStamp);
+  h.click(on_page(*app, 0, 0.4f, 0.25f));
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_TRUE(palette_open(*app));
+  pick(ToolType::Pen);
+  EXPECT_FALSE(palette_open(*app));
+  EXPECT_EQ(stored_count(*app, Stored::NotationStamps), 0u);
+  // Switching back does not bring it back.
+  pick(ToolType::NotationStamp);
+  EXPECT_FALSE(palette_open(*app));
+}
+
 TEST_F(AppInstrumentDialsTest, AToolChangeStoresTheOpenFingerboardWithoutSelectingIt) {
   pick(ToolType::ViolinFingerboardDiagram);
   h.click(on_page(*app, 0, 0.25f, 0.5f));

@@ -596,6 +596,8 @@ TEST_F(AppDocumentsTest, BlankPageDialogAnswersRealClicksAndMakesANewBlankScore)
   {
     const ImGuiWindow* dialog = ImGui::FindWindowByName("blank_modal");
     ASSERT_NE(dialog, nullptr);
+    EXPECT_FLOAT_EQ(dialog->ContentRegionRect.GetWidth(), 460.0f) << "the content, inside the frame's margins";
+    EXPECT_FLOAT_EQ(at.count_field.height(), 29.0f);
     EXPECT_NEAR(at.confirm.max.x, dialog->ContentRegionRect.Max.x, 1.0f);
     EXPECT_NEAR(at.cancel.max.x + 8, at.confirm.min.x, 1.0f);    // The swatch row goes on below rather than past the dialog's edge.
     for (const theme::Rect& sw : at.swatches) EXPECT_LE(sw.max.x, dialog->ContentRegionRect.Max.x);

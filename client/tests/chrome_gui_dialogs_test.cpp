@@ -75,23 +75,24 @@ TEST(ChromeGui, TheCropPreviewShowsThePageAndTheDialogFitsALowWindow) {
   EXPECT_TRUE(textured) << "the page's picture is drawn in the preview";
 }
 
+// The page dialogs' neutral chip skin in each theme: fill, caption and outline.
+struct NeutralSkin {
+  AppTheme theme;
+  theme::Color32 fill, caption, outline;
+};
+const NeutralSkin kNeutralSkins[] = {
+    {AppTheme::DarkRosewood, theme::rgb(0x14, 0x11, 0x10), theme::rgb(0xF2, 0xDD, 0xB8), theme::rgb(0x5A, 0x4A, 0x38)},
+    {AppTheme::IvoryWhite, theme::rgb(0xFF, 0xFF, 0xFF), theme::rgb(0x12, 0x12, 0x14), theme::rgb(0xD2, 0xD2, 0xD7)},
+    {AppTheme::SonataGold, theme::rgb(0xFA, 0xF5, 0xED), theme::rgb(0x1C, 0x15, 0x0D), theme::rgb(0xD8, 0xC8, 0xB0)},
+    {AppTheme::Spruce, theme::rgb(0xEA, 0xDB, 0xC0), theme::rgb(0x1C, 0x15, 0x0D), theme::rgb(0xC8, 0xB6, 0x9A)},
+    {AppTheme::Nocturn, theme::rgb(0xF8, 0xFB, 0xFF), theme::rgb(0x0E, 0x1A, 0x2A), theme::rgb(0xCC, 0xDA, 0xEA)},
+};
+
 // The title and every chip caption are in the palette's text colour, and the chips wear the
 // neutral skin, in each theme: the Cancel chip at the foot of the dialog carries its caption,
 // fill and outline; the muted colour is left to the instruction and the readout.
 TEST(ChromeGui, TheCropDialogsTitleAndChipsUseTheTextColourAndTheNeutralSkin) {
-  struct Case {
-    AppTheme theme;
-    theme::Color32 fill, caption, outline;
-  };
-  using theme::rgb;
-  const Case cases[] = {
-      {AppTheme::DarkRosewood, rgb(0x14, 0x11, 0x10), rgb(0xF2, 0xDD, 0xB8), rgb(0x5A, 0x4A, 0x38)},
-      {AppTheme::IvoryWhite, rgb(0xFF, 0xFF, 0xFF), rgb(0x12, 0x12, 0x14), rgb(0xD2, 0xD2, 0xD7)},
-      {AppTheme::SonataGold, rgb(0xFA, 0xF5, 0xED), rgb(0x1C, 0x15, 0x0D), rgb(0xD8, 0xC8, 0xB0)},
-      {AppTheme::Spruce, rgb(0xEA, 0xDB, 0xC0), rgb(0x1C, 0x15, 0x0D), rgb(0xC8, 0xB6, 0x9A)},
-      {AppTheme::Nocturn, rgb(0xF8, 0xFB, 0xFF), rgb(0x0E, 0x1A, 0x2A), rgb(0xCC, 0xDA, 0xEA)},
-  };
-  for (const Case& c : cases) {
+  for (const NeutralSkin& c : kNeutralSkins) {
     SCOPED_TRACE(static_cast<int>(c.theme));
     Harness h(c.theme, {1500, 950});
     CropModalState crop;
@@ -108,6 +109,44 @@ TEST(ChromeGui, TheCropDialogsTitleAndChipsUseTheTextColourAndTheNeutralSkin) {
     EXPECT_GT(theme::testing::vertices_in(c.outline, foot_min, foot_max), 0) << "Cancel's outline";
     EXPECT_EQ(theme::testing::vertices_in(theme::tokens_for(c.theme).text_muted, foot_min, foot_max), 0)
         << "no muted caption at the foot";
+  }
+}
+
+// The blank-page dialog's content is 460 points wide inside the modal frame's margins, so that
+// the six swatches stand on one line; its chips wear the neutral skin in every theme (the
+// selected "WHERE" chip keeps the selected look), and its two fields hold their 15-point text
+// with 7 and 6 points above and below, the count field in the middle of the chips' row.
+TEST(ChromeGui, TheBlankDialogsContentChipsAndFieldsTakeTheirSizesAndTheNeutralSkin) {
+  for (const NeutralSkin& c : kNeutralSkins) {
+    SCOPED_TRACE(static_cast<int>(c.theme));
+    Harness h(c.theme, {1500, 950});
+    BlankModalState blank;
+    blank.page_count = 3;  // both steppers enabled
+    blank.placement = BlankPlacement::After;
+    BlankLayout at;
+    for (int i = 0; i < 3; ++i) h.frame([&] { (void)render_blank_dialog(blank, c.theme, &at); });
+    const ImGuiWindow* w = ImGui::FindWindowByName("blank_modal");
+    ASSERT_NE(w, nullptr);
+    EXPECT_FLOAT_EQ(w->ContentRegionRect.GetWidth(), 460.0f);
+    ASSERT_EQ(at.swatches.size(), 6u);
+    for (const Rect& sw : at.swatches) EXPECT_EQ(sw.min.y, at.swatches.front().min.y) << "one line of swatches";
+    EXPECT_FLOAT_EQ(at.count_field.height(), 15 + 2 * 7);
+    EXPECT_FLOAT_EQ(at.hex_field.height(), 15 + 2 * 6);
+    EXPECT_FLOAT_EQ(at.count_field.center().y, at.minus.center().y);
+    EXPECT_FLOAT_EQ(at.plus.min.y, at.minus.min.y);
+    const theme::Color32 muted = theme::tokens_for(c.theme).text_muted;
+    for (const Rect* chip : {&at.minus, &at.plus, &at.prepend, &at.cancel}) {
+      const ImVec2 min{chip->min.x - 2, chip->min.y - 2}, max{chip->max.x + 2, chip->max.y + 2};
+      EXPECT_GT(theme::testing::vertices_in(c.caption, min, max), 0) << "the caption";
+      EXPECT_GT(theme::testing::vertices_in(c.fill, min, max), 0) << "the fill";
+      EXPECT_GT(theme::testing::vertices_in(c.outline, min, max), 0) << "the outline";
+      EXPECT_EQ(theme::testing::vertices_in(muted, min, max), 0) << "no muted caption";
+    }
+    const theme::Tokens tk = theme::tokens_for(c.theme);
+    EXPECT_GT(
+        theme::testing::vertices_in(tk.accent, {at.append.min.x, at.append.min.y}, {at.append.max.x, at.append.max.y}),
+        0)
+        << "the selected placement keeps the selected look";
   }
 }
 

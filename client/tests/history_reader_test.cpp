@@ -79,6 +79,13 @@ TEST(HistoryReader, RejectionTable) {
        "missing field `accidental`"},
       {"hairpin style missing dashed", with(R"("last_hairpin_guide_style": {})"), "missing field `dashed`"},
       {"staff armed missing clef", with(R"("last_staff_armed": {})"), "missing field `clef`"},
+      {"staff armed missing space",
+       with(R"("last_staff_armed": {"clef": "Bass", "value": "Half", "dotted": false, "rest": false, "chord": false,
+                "accidental": "None", "color": [1, 2, 3, 4]})"),
+       "missing field `space`"},
+      {"staff armed array of eight",
+       with(R"("last_staff_armed": ["Bass", null, "Half", false, false, false, "None", [1, 2, 3, 4]])"),
+       "invalid length 8, expected struct StaffArmed with 9 elements"},
       {"ruler config missing beats",
        with(R"("last_metric_ruler_config": {"subdivision": "Eighth", "show_labels": false, "hemiola": false})"),
        "missing field `num_beats`"},
@@ -137,6 +144,21 @@ TEST(HistoryReader, AcceptanceTable) {
     Check check;
   } cases[] = {
       {"bare record", with(""), [](const HistoryConfig& c) { EXPECT_EQ(c, bare()); }},
+      {"staff armed without a time, and as an array of nine",
+       with(R"("last_staff_armed": {"space": 8, "clef": "Alto", "value": "Eighth", "dotted": true, "rest": false,
+                "chord": true, "accidental": "Flat", "color": [1, 2, 3, 4]})"),
+       [](const HistoryConfig& c) {
+         namespace sb = shared::staff_bar;
+         const sb::StaffArmed want{sb::Clef::Alto, std::nullopt, shared::metronome::NoteValue::Eighth, true, false,
+                                   true, sb::StaffAccidental::Flat, {1, 2, 3, 4}, 8.0f};
+         EXPECT_EQ(c.last_staff_armed, want);
+         auto array = read_history_json(
+             with(R"("last_staff_armed": ["Alto", {"num": 6, "den": 8}, "Eighth", true, false, true, "Flat", [1, 2, 3, 4], 8])"));
+         ASSERT_TRUE(array) << array.error();
+         sb::StaffArmed timed = want;
+         timed.time = sb::TimeSig{6, 8};
+         EXPECT_EQ(array->last_staff_armed, timed);
+       }},
       {"bare array form", R"(["", []])", [](const HistoryConfig& c) { EXPECT_EQ(c, bare()); }},
       {"array form with a third element", R"(["ana", [], "Nocturn"])",
        [](const HistoryConfig& c) {

@@ -127,6 +127,63 @@ TEST(SidecarRecords, ReadersRefuseOutOfRangeSymbolsAndBytes) {
   EXPECT_FALSE(base::decode_lenient<model::LhStampData>(b).has_value());
 }
 
+TEST(SidecarRecords, PianoRecordsReadEachEnumerationIndexAndNoOther) {
+  namespace pk = shared::piano_keyboard;
+  auto put_u32 = [](Bytes b, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    return b;
+  };
+  // With a one-byte id and author, the mark's variant index is at byte 28 and its payload at 32;
+  // the diagram's octaves at 28, its dot count at 29, labels at 37 and hand at 41.
+  pk::PianoMarkData touch{"a", "b", 0, {0, 0}, pk::Touch{pk::TouchMark::ArmDrop}};
+  pk::PianoMarkData bare{"a", "b", 0, {0, 0}, pk::Harmony{{pk::Numeral::I, std::nullopt, pk::VoiceBalance::None}}};
+  pk::PianoMarkData figured{
+      "a", "b", 0, {0, 0}, pk::Harmony{{pk::Numeral::I, pk::Figure::FourTwo, pk::VoiceBalance::None}}};
+  pk::PianoKeyboardData board;
+  board.id = "a";
+  board.author = "b";
+  const Bytes t = base::encode_record(touch), h = base::encode_record(bare), f = base::encode_record(figured);
+  const Bytes k = base::encode_record(board);
+  ASSERT_EQ(t.size(), 44u);
+  ASSERT_EQ(h.size(), 49u);
+  ASSERT_EQ(f.size(), 53u);
+  ASSERT_EQ(k.size(), 53u);
+  EXPECT_EQ(h[36], 0) << "no figure: the tag byte 0 and no index";
+  EXPECT_EQ(Bytes(f.begin() + 36, f.begin() + 41), (Bytes{1, 5, 0, 0, 0})) << "FourTwo: the tag 1, then 5";
+  struct Case {
+    const char* what;
+    const Bytes& record;
+    std::size_t at;
+    std::uint32_t last;  // the highest index that reads
+  };
+  const Case cases[] = {
+      {"PianoMark", t, 28, 0},  // index 1 would read the touch payload as a harmony's numeral
+      {"TouchMark", t, 32, 3}, {"Numeral", h, 32, 7},   {"VoiceBalance", h, 37, 4},
+      {"Figure", f, 37, 6},    {"KeyLabels", k, 37, 1}, {"KeyboardHand", k, 41, 1},
+  };
+  for (const auto& c : cases) {
+    const bool keyboard = &c.record == &k;
+    auto reads = [&](std::uint32_t v) {
+      const Bytes b = put_u32(c.record, c.at, v);
+      return keyboard ? base::decode_strict<pk::PianoKeyboardData>(b).has_value() &&
+                            base::decode_lenient<pk::PianoKeyboardData>(b).has_value()
+                      : base::decode_strict<pk::PianoMarkData>(b).has_value() &&
+                            base::decode_lenient<pk::PianoMarkData>(b).has_value();
+    };
+    EXPECT_TRUE(reads(c.last)) << c.what;
+    EXPECT_FALSE(reads(c.last + 1)) << c.what;
+    if (c.at == 28) {
+      EXPECT_FALSE(reads(2)) << c.what;
+    }
+  }
+  // What is stored is read as stored: no clamping of octaves or dots on the way in.
+  board.octaves = 7;
+  board.keys = {{40, 9}, {3, 1}, {3, 2}};
+  auto back = base::decode_strict<pk::PianoKeyboardData>(base::encode_record(board));
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(*back, board);
+}
+
 TEST(SidecarRecords, TheBarreDragSetsMovesAndRemovesTheBarre) {
   model::FretboardEditor ed;
   ed.diagram.dots = {{3, 0, 1}, {2, 1, 2}, {5, 0, 0}};

@@ -78,4 +78,87 @@ TEST(SidecarRecords, InstrumentRecordsReadTheirJsonDefaults) {
           .has_value());
 }
 
+// A staff bar's JSON: the array of eleven values, where a missing or unreadable last value
+// (the stems) gives no stems and any other missing value fails; a key twice fails; an
+// enumeration is its name, or a one-key object of its name with null.
+TEST(SidecarRecords, StaffBarsReadTheirArrayFormLenientAboutStemsOnly) {
+  namespace sb = shared::staff_bar;
+  const std::string ten = R"("a","b",0,[0.5,0.5],100,6,"Bass",null,[{"value":"Half","heads":[{"step":3}]}],[1,2,3,4])";
+  for (const std::string& text : {"[" + ten + "]", "[" + ten + R"(,"Up"])", "[" + ten + R"(,["Up",3]])"}) {
+    auto bar = json<sb::StaffBarData>(text);
+    ASSERT_TRUE(bar.has_value()) << text << ": " << bar.error();
+    EXPECT_TRUE(bar->stems.empty()) << text;
+    EXPECT_EQ(bar->clef, sb::Clef::Bass);
+  }
+  auto stems = json<sb::StaffBarData>("[" + ten + R"(,["Auto","Down"]])");
+  ASSERT_TRUE(stems.has_value()) << stems.error();
+  EXPECT_EQ(stems->stems, (std::vector<sb::Stem>{sb::Stem::Auto, sb::Stem::Down}));
+  EXPECT_FALSE(json<sb::StaffBarData>(R"(["a","b",0,[0.5,0.5],100,6,"Bass",null,[]])").has_value())
+      << "the colour missing";
+  const std::string object =
+      R"("id":"a","author":"b","page_index":0,"pos":[0,0],"length":100,"space":6,"events":[],"color":[1,2,3,4])";
+  auto named = json<sb::StaffBarData>("{" + object + R"(,"clef":{"Tenor":null}})");
+  ASSERT_TRUE(named.has_value()) << named.error();
+  EXPECT_EQ(named->clef, sb::Clef::Tenor);
+  EXPECT_FALSE(json<sb::StaffBarData>("{" + object + R"(,"clef":"Bass","clef":"Alto"})").has_value());
+  EXPECT_FALSE(json<sb::StaffBarData>("{" + object + R"(,"clef":"Bass","time":{"num":3}})").has_value());
+}
+
+TEST(SidecarRecords, PianoRecordsReadTheirJsonFormsStrictly) {
+  namespace pk = shared::piano_keyboard;
+  const std::string keyboard =
+      R"("id":"a","author":"b","page_index":1,"pos":[0.5,0.25],"octaves":7,"keys":[{"finger":3,"key":40}],"labels":"Pitches","hand":"Left","scale":1.5,"color":[1,2,3,4])";
+  auto k = json<pk::PianoKeyboardData>("{" + keyboard + R"(,"zz":[1,{"x":2}]})");
+  ASSERT_TRUE(k.has_value()) << k.error();
+  EXPECT_EQ(k->octaves, 7);
+  EXPECT_EQ(k->keys, (std::vector<pk::KeyDot>{{40, 3}}));
+  EXPECT_EQ(k->labels, pk::KeyLabels::Pitches);
+  EXPECT_EQ(k->hand, pk::KeyboardHand::Left);
+  auto as_array = json<pk::PianoKeyboardData>(R"(["a","b",1,[0.5,0.25],7,[[40,3]],"Pitches","Left",1.5,[1,2,3,4]])");
+  ASSERT_TRUE(as_array.has_value()) << as_array.error();
+  EXPECT_EQ(*as_array, *k);
+  // Every field of the diagram is required, each once, with its own type and names.
+  for (const char* key : {"\"id\"", "\"author\"", "\"page_index\"", "\"pos\"", "\"octaves\"", "\"keys\"", "\"labels\"",
+                          "\"hand\"", "\"scale\"", "\"color\""}) {
+    std::string without = keyboard;
+    const auto at = without.find(key);
+    const auto end = without.find(",\"", at + 1);
+    without.erase(at, end == std::string::npos ? std::string::npos : end - at + 1);
+    if (without.back() == ',') without.pop_back();
+    EXPECT_FALSE(json<pk::PianoKeyboardData>("{" + without + "}").has_value()) << key;
+  }
+  const std::pair<const char*, const char*> bad_keyboards[] = {
+      {R"(,"hand":"Right")", "a repeated key"},
+      {R"(,"keys":[{"key":1}])", "a dot without its finger"},
+  };
+  for (const auto& [extra, what] : bad_keyboards)
+    EXPECT_FALSE(json<pk::PianoKeyboardData>("{" + keyboard + extra + "}").has_value()) << what;
+  for (const char* labels : {R"("fingers")", R"("Both")", "1"}) {
+    std::string bad = keyboard;
+    bad.replace(bad.find(R"("Pitches")"), 9, labels);
+    EXPECT_FALSE(json<pk::PianoKeyboardData>("{" + bad + "}").has_value()) << labels;
+  }
+
+  // A mark's variant is its name as the single key; each enumeration is its variant name.
+  auto mark = [&](std::string_view m) {
+    return json<pk::PianoMarkData>(std::string(R"({"id":"a","author":"b","page_index":0,"pos":[0,0],"mark":)") +
+                                   std::string(m) + "}");
+  };
+  auto touch = mark(R"({"Touch":"WristLift"})");
+  ASSERT_TRUE(touch.has_value()) << touch.error();
+  EXPECT_EQ(touch->mark, pk::PianoMark(pk::Touch{pk::TouchMark::WristLift}));
+  EXPECT_EQ(touch->color, (std::array<std::uint8_t, 4>{0, 0, 0, 255}));
+  EXPECT_EQ(touch->size, 20.0f);
+  auto full = mark(R"({"Harmony":{"voice":"Tenor","figure":"Cad64","numeral":"ViiDim"}})");
+  ASSERT_TRUE(full.has_value()) << full.error();
+  EXPECT_EQ(full->mark, pk::PianoMark(pk::Harmony{{pk::Numeral::ViiDim, pk::Figure::Cad64, pk::VoiceBalance::Tenor}}));
+  auto null_figure = mark(R"({"Harmony":{"numeral":"Ii","figure":null}})");
+  ASSERT_TRUE(null_figure.has_value()) << null_figure.error();
+  EXPECT_FALSE(std::get<pk::Harmony>(null_figure->mark).mark.figure.has_value());
+  for (const char* bad : {R"("Harmony")", R"({"Touch":"Drop"})", R"({"Touch":2})", R"({"Harmony":{"figure":"Six"}})",
+                          R"({"Harmony":{"numeral":"VII"}})", R"({"Harmony":{"numeral":"V","numeral":"I"}})",
+                          R"({"Chord":"V"})", R"({"Touch":"ArmDrop","Harmony":{"numeral":"I"}})"})
+    EXPECT_FALSE(mark(bad).has_value()) << bad;
+}
+
 }  // namespace

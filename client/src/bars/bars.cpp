@@ -15,6 +15,7 @@
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/notation_tools/magic_pen.hpp"
+#include "client/src/notation_tools/notation_palette_tool.hpp"
 #include "client/src/tools/selected_item.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/document_actions/setlist_pill.hpp"
@@ -343,22 +344,26 @@ options_bar::BarContext context_of(const Deps& d, platform::shell::Frame& f) {
   return ctx;
 }
 
-// What a change of tool closes here: the Mover's selection, the notation tool's held mark, the
-// keyboard's and the violin fingerboard's editors (committed), the mark and the tape placed last,
-// the open stamp and guide dials, the chord stamp the builder edited, a drag begun and the staff tool's
-// working bar. The chord diagram's editor
-// is stored and closed by the overlays' own step, which knows a tool the magic pen lends with the
-// editor already open; the text being typed is the overlays' too, closed by their own step when
-// its tool goes. The last step of a change, `clear_last_pending`, keeps its empty default: the
-// mark placed last is the one record of that kind this program keeps, and it is cleared above.
+// What a change of tool closes here: the Mover's selection, the notation tool's held mark and its
+// palette waiting for a symbol, the keyboard's and the violin fingerboard's editors (committed),
+// the mark and the tape placed last, the open stamp and guide dials, the chord stamp the builder
+// edited, a drag begun and the staff tool's working bar. The chord diagram's editor is stored and
+// closed by the overlays' own step, which knows a tool the magic pen lends with the editor already
+// open; the text being typed is the overlays' too, closed by their own step when its tool goes.
+// The last step of a change, `clear_last_pending`, keeps its empty default: the mark placed last
+// is the one record of that kind this program keeps, and it is cleared above.
 class AppPendingEditors final : public options_bar::PendingEditors {
  public:
   explicit AppPendingEditors(const Deps& d) : d_(d) {}
   void clear_selection() override {
     if (d_.board->tools) d_.board->tools->selection.reset();
   }
+  // The held mark, and the placement waiting in the palette for its symbol.
   void reset_notation_marks() override {
-    if (InstrumentTools* it = instruments()) it->notation_armed = toolbox::kNoSymbol;
+    InstrumentTools* it = instruments();
+    if (!it) return;
+    it->notation_armed = toolbox::kNoSymbol;
+    notation_tools::close_notation_palette(it->palette);
   }
   bool commit_violin_fingerboard_editor() override {
     InstrumentTools* it = instruments();

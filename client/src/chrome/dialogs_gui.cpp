@@ -27,6 +27,16 @@ using dialog_parts::title_row;
 theme::Color32 page_color(pdf::PageColor c) { return theme::rgb(c.r, c.g, c.b); }
 // The rule and the buttons under the blank-page dialog's body, with the window's bottom margin.
 constexpr float kBlankFooter = 16 + 1 + 16 + 44 + 24;
+// The blank-page dialog's content width; the modal frame's side margins come on top of it.
+constexpr float kBlankContent = 460;
+// Its two text fields: 15-point text with inner margins of 7 (count) and 6 (hex) above and below.
+constexpr float kBlankCountField = 15 + 2 * 7;
+constexpr float kBlankHexField = 15 + 2 * 6;
+
+// A chip of the "WHERE" choice: the selected look when on, otherwise the neutral skin.
+widgets::Response placement_chip(std::string_view label, bool on) {
+  return on ? widgets::toggle_chip(label, true) : dialog_parts::neutral_chip(label);
+}
 }  // namespace
 
 std::optional<BlankChoice> render_blank_dialog(BlankModalState& s, AppTheme th, BlankLayout* layout) {
@@ -35,7 +45,8 @@ std::optional<BlankChoice> render_blank_dialog(BlankModalState& s, AppTheme th, 
   widgets::shield("blank_modal_shield");
   if (frame::escape_for("Insert blank page")) return BlankCancel{};
   std::optional<BlankChoice> choice;
-  if (!widgets::begin_modal("blank_modal", {460, 0})) return choice;
+  const widgets::WindowFrame frame = widgets::modal_frame_for(theme::active_theme());
+  if (!widgets::begin_modal("blank_modal", {kBlankContent + frame.margin_left + frame.margin_right, 0})) return choice;
   const theme::Tokens tk = theme::tokens();
   const BlankPlacement at_start = s.placement;
   if (title_row(blank_title(s.placement))) choice = BlankCancel{};
@@ -51,24 +62,30 @@ std::optional<BlankChoice> render_blank_dialog(BlankModalState& s, AppTheme th, 
   ImGui::BeginChild("blank_body", ImVec2(0, std::max(std::min(natural, room), 120.0f)), false);
   widgets::eyebrow("NUMBER OF PAGES");
   gap(8);
+  const float count_row = ImGui::GetCursorPosY();
   ImGui::BeginDisabled(s.page_count <= 1);
-  const auto minus = widgets::toggle_chip_sized("-", false, 44);
+  const auto minus = dialog_parts::neutral_chip("-", 44);
   drawn.minus = minus.rect;
   if (minus.clicked) s.page_count = clamp_count(s.page_count - 1);
   ImGui::EndDisabled();
   ImGui::SameLine();
   std::string count = std::to_string(s.page_count);
-  if (widgets::sized_field("##blank_count", count, "", 15, theme::Family::Proportional, widgets::style_fields, 120, 34, 8)
-          .changed)
-    s.page_count = parse_page_count(count);
+  // The field stands in the middle of the chips' 34-point row.
+  ImGui::SetCursorPosY(ImGui::GetCursorPosY() + (34 - kBlankCountField) / 2);
+  const auto count_field = widgets::sized_field("##blank_count", count, "", 15, theme::Family::Proportional,
+                                                widgets::style_fields, 120, kBlankCountField, 8);
+  drawn.count_field = count_field.rect;
+  if (count_field.changed) s.page_count = parse_page_count(count);
   ImGui::SameLine();
+  ImGui::SetCursorPosY(count_row);
   ImGui::BeginDisabled(s.page_count >= pdf::kMaxBlankPages);
-  const auto plus = widgets::toggle_chip_sized("+", false, 44);
+  const auto plus = dialog_parts::neutral_chip("+", 44);
   drawn.plus = plus.rect;
   if (plus.clicked) s.page_count = clamp_count(s.page_count + 1);
   ImGui::EndDisabled();
   ImGui::SameLine(0, 8);
-  widgets::label({fmt::format("up to {}", pdf::kMaxBlankPages), 12, tk.text_muted});
+  ImGui::SetCursorPosY(count_row);
+  widgets::label({fmt::format("up to {}", pdf::kMaxBlankPages), 11.5f, tk.text_muted});
   gap(16);
   widgets::eyebrow("PAGE BACKGROUND COLOR");
   gap(8);
@@ -106,10 +123,10 @@ std::optional<BlankChoice> render_blank_dialog(BlankModalState& s, AppTheme th, 
   widgets::label({"Custom", 12.5f, s.custom ? tk.accent : tk.text_muted});
   ImGui::SameLine();
   std::string hex = s.hex_text;
-  if (widgets::sized_field("##blank_hex", hex, "#F4ECD8", 15, theme::Family::Proportional, widgets::style_fields, 120, 32,
-                         8)
-          .changed)
-    s.choose_custom(hex);
+  const auto hex_field = widgets::sized_field("##blank_hex", hex, "#F4ECD8", 15, theme::Family::Proportional,
+                                              widgets::style_fields, 120, kBlankHexField, 8);
+  drawn.hex_field = hex_field.rect;
+  if (hex_field.changed) s.choose_custom(hex);
   if (s.error) {
     gap(4);
     widgets::label({*s.error, 11.5f, theme::rgb(0xD6, 0x6A, 0x54)});
@@ -118,11 +135,11 @@ std::optional<BlankChoice> render_blank_dialog(BlankModalState& s, AppTheme th, 
     gap(16);
     widgets::eyebrow("WHERE");
     gap(8);
-    const auto append = widgets::toggle_chip("Append to end", at_start == BlankPlacement::After);
+    const auto append = placement_chip("Append to end", at_start == BlankPlacement::After);
     drawn.append = append.rect;
     if (append.clicked) s.placement = BlankPlacement::After;
     ImGui::SameLine();
-    const auto prepend = widgets::toggle_chip("Prepend to beginning", at_start == BlankPlacement::Before);
+    const auto prepend = placement_chip("Prepend to beginning", at_start == BlankPlacement::Before);
     drawn.prepend = prepend.rect;
     if (prepend.clicked) s.placement = BlankPlacement::Before;
     if (at_start == BlankPlacement::Before) {
@@ -156,7 +173,7 @@ std::optional<BlankChoice> render_blank_dialog(BlankModalState& s, AppTheme th, 
   gap(16);
   dialog_parts::row_from_right(widgets::toggle_chip_width("Cancel") + 8 +
                                widgets::primary_large_width(confirm_caption(s)));
-  const auto cancel = widgets::toggle_chip("Cancel", false);
+  const auto cancel = dialog_parts::neutral_chip("Cancel");
   drawn.cancel = cancel.rect;
   if (cancel.clicked) choice = BlankCancel{};
   ImGui::SameLine(0, 8);

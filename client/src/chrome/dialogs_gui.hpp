@@ -15,6 +15,7 @@ using theme::Vec2;
 // Where the blank-page dialog drew its buttons this frame (for pointer scripts).
 struct BlankLayout {
   theme::Rect minus, plus, append, prepend, cancel, confirm;
+  theme::Rect count_field, hex_field;
   std::vector<theme::Rect> swatches;
 };
 std::optional<BlankChoice> render_blank_dialog(BlankModalState& state, AppTheme theme, BlankLayout* layout = nullptr);

@@ -67,6 +67,11 @@ std::optional<TimeSig> TimeSig::parse(std::string_view text) {
   return TimeSig{*num, *den};
 }
 
+bool StaffBarData::tessaline_json_field(base::json::Cursor& c, StaffBarData& out, std::string_view) {
+  base::json::read_or(c, out.stems, std::vector<Stem>{});
+  return true;
+}
+
 std::string TimeSig::label() const { return std::to_string(num) + "/" + std::to_string(den); }
 
 std::uint32_t ticks(metronome::NoteValue value, bool dotted) {

@@ -6,9 +6,11 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/src/fields.hpp"
+#include "base/src/json.hpp"
 #include "shared/src/mark_point/mark_point.hpp"
 #include "base/src/result.hpp"
 #include "shared/src/metronome/note_value.hpp"
@@ -58,7 +60,9 @@ struct StaffBarData {
   std::array<std::uint8_t, 4> color = {58, 58, 60, 255};
   std::vector<Stem> stems;  // stem of event i; missing entries are Auto
   TESSALINE_RECORD(StaffBarData, id, author, page_index, pos, length, space, clef, time, events, color, stems)
-  TESSALINE_FIELD_OPTIONS(base::defaulted("stems"))
+  TESSALINE_FIELD_OPTIONS(base::defaulted("stems"), base::hooked("stems"))
+  // The stems are read leniently, as in the binary form: a value that cannot be read gives none.
+  static bool tessaline_json_field(base::json::Cursor& c, StaffBarData& out, std::string_view key);
   bool operator==(const StaffBarData&) const = default;
 
   template <class F>
