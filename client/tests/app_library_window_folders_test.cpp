@@ -116,10 +116,15 @@ TEST_F(AppLibraryWindowTest, ARescanIsDroppedWhileAnAnswerIsStillUntaken) {
   ASSERT_TRUE(frames_until([&] { return manifest().scores.size() == 1 && m.in_flight() == 0; }));
   h.advance(std::chrono::seconds(10));
   h.focus(false);
-  // Nothing left to draw: a repaint asked for from now on is the worker's.
+  // Nothing left to draw, and nothing about to ask: the background polls' late answers (slow on a
+  // loaded machine) are let in first, so that a repaint asked for from now on is the worker's.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  do h.run_frame(*app);
-  while (h.frame_due() && std::chrono::steady_clock::now() < deadline);
+  for (int quiet = 0; quiet < 3 && std::chrono::steady_clock::now() < deadline;) {
+    do h.run_frame(*app);
+    while (h.frame_due() && std::chrono::steady_clock::now() < deadline);
+    std::this_thread::sleep_for(100ms);
+    quiet = h.frame_due() ? 0 : quiet + 1;
+  }
   ASSERT_FALSE(h.frame_due());
   m.add_file_async((folder / "First.pdf").string(), std::nullopt);
   ASSERT_EQ(m.in_flight(), 1u);
