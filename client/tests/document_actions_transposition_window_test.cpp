@@ -8,6 +8,7 @@
 
 #include "client/src/canvas/paint/transposed_glyphs.hpp"
 #include "client/src/document_actions/transposition_window.hpp"
+#include "client/tests/theme_harness.hpp"
 
 namespace client::document_actions {
 namespace {
@@ -112,6 +113,40 @@ TEST(TranspositionWindow, NoticesCountTheirBars) {
   EXPECT_EQ(key_name(0), "C major / A minor");
   EXPECT_EQ(key_moved_by(0, {false, 2}), 2) << "C up a major second is D";
   EXPECT_EQ(key_moved_by(-3, {}), -3);
+}
+
+// Texts the window gives no colour of their own (the semitones, the interval's name, the notices,
+// the status, "Pages") are in the toolkit's default text colour, which in the dark theme is not
+// the palette's `text`, and none is muted.
+TEST(TranspositionWindow, TextsWithoutAColourOfTheirOwnAreInTheDefaultTextColour) {
+  theme::testing::Harness h(theme::AppTheme::DarkRosewood, {1280, 900});
+  const theme::Color32 plain = theme::label_text(theme::AppTheme::DarkRosewood);
+  const theme::Tokens& tk = theme::tokens_for(theme::AppTheme::DarkRosewood);
+  ASSERT_FALSE(plain == tk.text);
+  const ImVec2 all{0, 0}, end{1280, 900};
+  struct Counts {
+    int plain, text, muted;
+  };
+  auto drawn = [&](const TranspositionView& v) {
+    for (int i = 0; i < 3; ++i) h.frame([&] { (void)draw_transposition_window(v); });
+    return Counts{theme::testing::vertices_in(plain, all, end), theme::testing::vertices_in(tk.text, all, end),
+                  theme::testing::vertices_in(tk.text_muted, all, end)};
+  };
+  TranspositionView v;
+  v.has_reading = v.reading_has_pages = true;
+  v.interval = {false, 3};
+  v.pages_label = "All pages";
+  const Counts bare = drawn(v);
+  v.status = "Exported.";
+  const Counts with_status = drawn(v);
+  EXPECT_GT(with_status.plain, bare.plain) << "the status line is in the default text colour";
+  EXPECT_EQ(with_status.text, bare.text) << "not in the palette's text";
+  // "Up a tritone" has three glyphs fewer than "Up a minor third" (no instrument chip is chosen at
+  // either): a muted name would show it.
+  v.interval = {false, 6};
+  const Counts tritone = drawn(v);
+  EXPECT_EQ(tritone.muted, with_status.muted) << "the interval's name is not muted";
+  EXPECT_LT(tritone.plain, with_status.plain) << "it is in the default text colour";
 }
 
 struct FakeEngine : TransposeEngine {

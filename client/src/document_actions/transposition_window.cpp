@@ -42,11 +42,15 @@ bool chip_button(const char* label, float width, bool enabled, bool on = false) 
 
 void space(float points) { ImGui::Dummy(ImVec2(1, points)); }
 
+// Texts given no colour of their own take the toolkit's default text colour, the style's label
+// text (lighter than the palette's `text` in the dark theme).
+theme::Color32 plain_text() { return theme::label_text(theme::active_theme()); }
+
 // The pages box: the label, the field with its ring while focused, the "All pages" chip and the
 // error or label under them. True when the text was edited or emptied.
 bool pages_box(std::string& text, const std::optional<std::string>& error, const std::string& label) {
   const theme::Tokens tk = theme::tokens();
-  widgets::label({"Pages", 15, tk.text_strong, widgets::serif_font(15)});
+  widgets::label({"Pages", 15, plain_text(), widgets::serif_font(15)});
   space(4);
   const widgets::Response field = widgets::sized_field("##transpose_pages", text, "All pages (e.g. 1, 3-5)", 13,
                                                    theme::Family::Proportional, widgets::style_fields, 208, 32, 12);
@@ -158,9 +162,9 @@ TranspositionChoices draw_transposition_window(const TranspositionView& v) {
   space(12);
 
   if (!v.has_reading) {
-    widgets::label({"Reading the score\u2026", 13.5f, tk.text});
+    widgets::label({"Reading the score\u2026", 13.5f, plain_text()});
   } else if (!v.reading_has_pages) {
-    widgets::label({"No notation could be read in this PDF, so it cannot be transposed.", 13.5f, tk.text}, kWidth);
+    widgets::label({"No notation could be read in this PDF, so it cannot be transposed.", 13.5f, plain_text()}, kWidth);
   } else {
     if (v.printed_key && v.shown_key) {
       widgets::eyebrow("Key");
@@ -185,13 +189,13 @@ TranspositionChoices draw_transposition_window(const TranspositionView& v) {
     ImGui::Dummy(ImVec2(middle, kChipHeight));
     const theme::Vec2 text = theme::measure_text(label, 22, widgets::serif_font(22));
     ImGui::SetCursorScreenPos(ImVec2(at.x + (middle - text.x) / 2, at.y + (kChipHeight - text.y) / 2));
-    widgets::label({label, 22, tk.text_strong, widgets::serif_font(22)});
+    widgets::label({label, 22, plain_text(), widgets::serif_font(22)});
     ImGui::SetCursorScreenPos(ImVec2(at.x + middle + ImGui::GetStyle().ItemSpacing.x, at.y));
     if (chip_button("+1", 44, v.interval.semitones < 12)) c.step = +1;
     const std::string name = interval_name(v.interval.semitones);
     const theme::Vec2 name_size = theme::measure_text(name, 12.5f);
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, (kWidth - name_size.x) / 2));
-    widgets::label({name, 12.5f, tk.text_muted});
+    widgets::label({name, 12.5f, plain_text()});
 
     space(16);
     widgets::eyebrow("Instrument");
@@ -210,12 +214,12 @@ TranspositionChoices draw_transposition_window(const TranspositionView& v) {
     if (pages_box(c.pages_text, v.pages_error, v.pages_label)) c.pages_changed = true;
     if (!v.doubts.bars.empty()) {
       space(12);
-      widgets::label({doubtful_bars_notice(v.doubts.bars.size(), v.doubts.total), 12, tk.text}, kWidth);
+      widgets::label({doubtful_bars_notice(v.doubts.bars.size(), v.doubts.total), 12, plain_text()}, kWidth);
       space(4);
       if (chip_button("Fix the first doubtful bar", kWidth, true)) c.fix_first_doubtful = true;
     } else if (v.left_as_printed > 0) {
       space(8);
-      widgets::label({left_as_printed_notice(v.left_as_printed), 12, tk.text}, kWidth);
+      widgets::label({left_as_printed_notice(v.left_as_printed), 12, plain_text()}, kWidth);
       space(4);
       if (chip_button("Fix the first bar left as printed", kWidth, true)) c.fix_first_left_as_printed = true;
     }
@@ -237,7 +241,7 @@ TranspositionChoices draw_transposition_window(const TranspositionView& v) {
     if (chip_button("Export compressed MusicXML (.mxl)\u2026", kWidth, !v.pages_error)) c.export_format = 2;
     if (v.status) {
       space(4);
-      widgets::label({*v.status, 12, tk.text}, kWidth);
+      widgets::label({*v.status, 12, plain_text()}, kWidth);
     }
   }
   space(16);
