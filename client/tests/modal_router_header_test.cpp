@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "client/src/modal_router/modal_header.hpp"
 #include "client/src/theme/style.hpp"
@@ -110,6 +111,61 @@ TEST(ModalHeader, TitleIsCentredOnTheRowWithTheCloseButton) {
       EXPECT_GE(next_row, button.Max.y) << "what follows starts below the row";
       EXPECT_LE(next_row, button.Max.y + 12) << "and right below it";
     }
+}
+
+// The close button answers a primary click, in the frame of its release and only then; a
+// secondary click, a press alone and a press let go off the button leave it false. With an empty
+// title the row holds the button alone, still at its right edge. The header sits in a window of its
+// own, at a known place.
+TEST(ModalHeader, CloseAnswersThePrimaryClickInItsFrameOnly) {
+  for (const char* title : {"About Tessaline", ""}) {
+    SCOPED_TRACE(std::string("title \"") + title + "\"");
+    theme::testing::Harness h(theme::AppTheme::SonataGold);
+    bool closed = false;
+    ImRect button;
+    auto body = [&] {
+      ImGui::SetNextWindowPos({100, 100});
+      ImGui::SetNextWindowSize({400, 200});
+      ImGui::Begin("header_window", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+      closed = modal_header(title);
+      button = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+      ImGui::End();
+    };
+    h.move({5, 5});
+    for (int i = 0; i < 2; ++i) h.frame(body);
+    EXPECT_FALSE(closed);
+    ASSERT_NEAR(button.GetWidth(), 34, 0.5f);
+    EXPECT_NEAR(button.Max.x, 100 + 400 - ImGui::GetStyle().WindowPadding.x, 0.5f) << "at the row's right edge";
+    const ImU32 title_ink = theme::to_toolkit(theme::tokens_for(theme::AppTheme::SonataGold).text_strong);
+    int title_vertices = 0;
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int l = 0; l < data->CmdListsCount; ++l)
+      for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer) title_vertices += v.col == title_ink;
+    EXPECT_EQ(title_vertices > 0, *title != 0) << "the title drawn only when there is one";
+    const ImVec2 centre = button.GetCenter();
+
+    h.right_click(centre, body);
+    EXPECT_FALSE(closed) << "a secondary click";
+    h.move(centre);
+    h.press(true);
+    h.frame(body);
+    EXPECT_FALSE(closed) << "a press";
+    h.move({5, 5});
+    h.frame(body);
+    h.press(false);
+    h.frame(body);
+    EXPECT_FALSE(closed) << "let go off the button";
+
+    h.move(centre);
+    h.press(true);
+    h.frame(body);
+    EXPECT_FALSE(closed) << "the press alone";
+    h.press(false);
+    h.frame(body);
+    EXPECT_TRUE(closed) << "the primary click, in the frame of its release";
+    h.frame(body);
+    EXPECT_FALSE(closed) << "and only in that frame";
+  }
 }
 }  // namespace
 }  // namespace client::modal_router
