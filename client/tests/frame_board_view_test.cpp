@@ -571,6 +571,41 @@ TEST_F(BoardFrameTest, TheCropTurnsThePagesForTheFrameOnlyAndBothWaysOutRestoreI
   EXPECT_FLOAT_EQ(app->document->zoom_factor, frame_testing::kOpenedZoom) << "no zoom while the board is not shown";
 }
 
+// A crop or rotation that changes asks for a scroll to the current page once the pages are laid
+// out, unless a fit to a presenter's framing is still to be applied.
+TEST_F(BoardFrameTest, AChangedCropScrollsToTheCurrentPageOnlyOnceLaidOutAndNoFitWaits) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  app->mode = mode::Room{"ROOM42", std::nullopt, false};
+  h.run_frames_until_idle(*app, 4);
+  board::BoardState& b = *app->board;
+  const struct {
+    const char* name;
+    std::uint16_t rotation;
+    bool framing_waits, laid_out, scroll_asked;
+  } rows[] = {
+      {"turned, laid out", 90, false, true, true},
+      {"turned back, a framing waiting", 0, true, true, false},
+      {"turned, not laid out yet", 180, false, false, false},
+      {"the same crop again", 180, false, true, false},
+      {"turned back, laid out", 0, false, true, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto& framing = overlays::state(*app).room_view.presenter_viewport;
+    if (row.framing_waits) framing = canvas::overlays::viewport_share::PendingFraming{99, {0.5f, 0.5f}, std::nullopt};
+    sidecar::write_document_crop(*app->annotations->doc, geometry::DocumentCrop{0, 0, 1, 1, row.rotation});
+    if (!row.laid_out) b.drawn = {};
+    const std::uint64_t asked = b.page_scrolls_asked;
+    h.run_frame(*app);
+    EXPECT_EQ(b.crop.rotation_degrees, row.rotation);
+    EXPECT_EQ(b.page_scrolls_asked > asked, row.scroll_asked);
+    framing.reset();
+    h.run_frames_until_idle(*app, 4);
+  }
+}
+
 TEST_F(BoardFrameTest, PedalActionsTurnAndScrollTheBoard) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score().string()});
