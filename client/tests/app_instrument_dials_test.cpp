@@ -13,6 +13,8 @@
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
+#include "client/src/canvas/painter/dials.hpp"
+#include "client/src/theme/draw.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/instrument_inspectors/inspectors.hpp"
@@ -1154,6 +1156,36 @@ TEST_F(AppInstrumentDialsTest, ThePianoGuideDialTakesPressesOnTheWholeBoardWhere
   h.run_frames_until_idle(*app, 6);
   EXPECT_TRUE(piano_guide_pending(*app));
   EXPECT_EQ(stored_piano_guides(*app).size(), before);
+}
+
+// Once the pointer has left the window the dial's pointer is its centre: no slot is lit, as with
+// the pointer on the centre, and a press elsewhere then still lays the armed mark.
+TEST_F(AppInstrumentDialsTest, APianoGuideDialWithThePointerGoneLightsNoSlot) {
+  namespace pg = shared::piano_guide;
+  const pg::PianoGuideStyle armed = armed_piano_guide_style(*app);
+  pick(ToolType::PianoSubstitutionGuide);
+  const sh::Vec2 from = on_page(*app, 0, 0.2f, 0.38f), end = on_page(*app, 0, 0.6f, 0.43f);
+  drag_in_frames(h, *app, from, end, 10);
+  ASSERT_TRUE(piano_guide_pending(*app));
+  const ImU32 lit = theme::to_toolkit(
+      canvas::painter::lit_disc(canvas::painter::dial_palette(app->history->config.theme).highlight));
+  auto lit_vertices = [&] {
+    h.run_frame(*app);
+    const ImDrawList& dl = *ImGui::GetForegroundDrawList();
+    return std::count_if(dl.VtxBuffer.begin(), dl.VtxBuffer.end(), [&](const ImDrawVert& v) { return v.col == lit; });
+  };
+  h.move_pointer(end);
+  EXPECT_EQ(lit_vertices(), 0) << "the centre lights no slot";
+  h.move_pointer({end.x - 60, end.y - 60});
+  ASSERT_GT(lit_vertices(), 0) << "a slot under the pointer lights up";
+  h.push(sh::PointerGone{});
+  EXPECT_EQ(lit_vertices(), 0);
+  EXPECT_TRUE(piano_guide_pending(*app));
+  for (int i = 0; i < 24; ++i) h.run_frame(*app);
+  click_in_frames(h, *app, on_page(*app, 0, 0.8f, 0.8f));
+  const auto guides = stored_piano_guides(*app);
+  ASSERT_EQ(guides.size(), 1u);
+  EXPECT_EQ(guides.begin()->second.style, armed);
 }
 
 TEST_F(AppInstrumentDialsTest, ADoubleClickOnABarreWithTheMoverReopensItsDialToRelabelIt) {

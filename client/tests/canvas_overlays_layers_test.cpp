@@ -91,7 +91,8 @@ TEST(CanvasOverlaysComments, BadgeShapesAtEveryZoom) {
     return r.fill == theme::rgb(0xD7, 0x57, 0x57);
   }));
   // The lock sits at the badge's top-right corner.
-  const theme::Shapes lock = page_paint::private_lock_shapes({114, 89});
+  theme::Shapes lock;
+  page_paint::paint_private_lock(lock, {114, 89});
   ASSERT_FALSE(lock.empty());
   EXPECT_EQ(open_private.back(), lock.back());
 }

@@ -97,7 +97,8 @@ TEST(CanvasOverlaysPageLayers, OwnPrivateCommentsAndTheOtherLayers) {
   install_page_layers(in, layers);
   const auto painted = paint::paint_page_markups(in);
   EXPECT_EQ(badges(painted.shapes).size(), 1u);
-  const theme::Shapes lock = page_paint::private_lock_shapes({214, 289});
+  theme::Shapes lock;
+  page_paint::paint_private_lock(lock, {214, 289});
   EXPECT_NE(std::search(painted.shapes.begin(), painted.shapes.end(), lock.begin(), lock.end()), painted.shapes.end());
   const auto meshes = std::count_if(painted.shapes.begin(), painted.shapes.end(),
                                     [](const auto& s) { return std::holds_alternative<theme::MeshShape>(s); });

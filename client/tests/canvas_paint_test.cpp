@@ -372,6 +372,36 @@ namespace {
 using theme::Rect;
 using theme::Vec2;
 
+TEST(CanvasCommentSigns, BadgeShadowBodyBorderThenLinesOrGlyph) {
+  const Rect b{{100, 100}, {128, 122}};  // 28 wide
+  struct Case {
+    std::uint8_t kind;
+    theme::Color32 fill, border;
+  };
+  const Case cases[] = {
+      {0, theme::rgb(248, 192, 40), theme::rgb(175, 120, 18)},  {1, theme::rgb(210, 160, 92), theme::rgb(140, 106, 61)},
+      {2, theme::rgb(245, 165, 35), theme::rgb(163, 110, 23)},  {3, theme::rgb(205, 45, 45), theme::rgb(136, 30, 30)},
+      {4, theme::rgb(48, 44, 40), theme::rgb(32, 29, 26)},      {5, theme::rgb(237, 228, 214), theme::rgb(158, 152, 142)},
+  };
+  for (const auto& c : cases) {
+    const theme::Shapes s = comment_sign_paint::badge_shapes(b, c.kind);
+    ASSERT_GE(s.size(), 4u) << int(c.kind);
+    EXPECT_EQ(std::get<theme::RectShape>(s[0]), (theme::RectShape{b.translate({0, 1.5f}), 6, theme::rgba(0, 0, 0, 45), {}}));
+    EXPECT_EQ(std::get<theme::RectShape>(s[1]), (theme::RectShape{b, 6, c.fill, {}})) << int(c.kind);
+    EXPECT_EQ(std::get<theme::RectShape>(s[2]), (theme::RectShape{b, 6, theme::kTransparent, {1.2f, c.border}}))
+        << int(c.kind);
+    if (c.kind == 0) {
+      ASSERT_EQ(s.size(), 6u);
+      const auto& third = std::get<theme::LineShape>(s[5]);
+      EXPECT_EQ(third.a, (Vec2{105.5f, 115.5f}));
+      EXPECT_EQ(third.b, (Vec2{112.5f, 115.5f}));  // 12.5 from the left edge
+    } else {
+      const theme::Shapes glyph = comment_sign_paint::sign_glyph_shapes(b, c.kind);
+      EXPECT_TRUE(std::equal(glyph.begin(), glyph.end(), s.begin() + 3, s.end())) << int(c.kind);
+    }
+  }
+}
+
 TEST(CanvasCommentSigns, RushHaloOffsetsAndOpacity) {
   const Rect b{{100, 100}, {128, 122}};
   EXPECT_TRUE(comment_sign_paint::rush_halo_shapes(b, 0).empty());
@@ -399,9 +429,7 @@ TEST(CanvasCommentSigns, RushHaloOffsetsAndOpacity) {
 
 TEST(CanvasRoundInk, OnePointIsOneDiscAndACornerSplits) {
   auto shapes_of = [](const std::vector<Vec2>& points, float width) {
-    theme::Shapes out;
-    round_ink::append_round_ink(out, points, theme::kBlack, width);
-    return out;
+    return round_ink::round_ink_shapes(points, theme::kBlack, width);
   };
   const auto dot = shapes_of({{5, 5}}, 4);
   ASSERT_EQ(dot.size(), 1u);
@@ -415,8 +443,10 @@ TEST(CanvasRoundInk, OnePointIsOneDiscAndACornerSplits) {
 }
 
 TEST(CanvasPrivateLock, PadlockAroundTheNudgedPoint) {
-  const auto shapes = page_paint::private_lock_shapes({50, 60});
-  ASSERT_EQ(shapes.size(), 3u);
+  theme::Shapes shapes{theme::LineShape{}};  // the lock is added after what the list holds
+  page_paint::paint_private_lock(shapes, {50, 60});
+  ASSERT_EQ(shapes.size(), 4u);
+  shapes.erase(shapes.begin());
   EXPECT_EQ(std::get<theme::CircleShape>(shapes[0]).center, (Vec2{49, 61}));
   const auto& shackle = std::get<theme::PathShape>(shapes[2]);
   ASSERT_EQ(shackle.points.size(), 9u);

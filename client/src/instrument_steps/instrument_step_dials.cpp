@@ -93,8 +93,8 @@ bool piano_guide_dial_page(const Deps& d, const tools::PageToolInput& in) {
   // Within the board's clip, beside the pages or on another page too, and under no island of the
   // chrome.
   if (f.press) f.press_on_board = board_clip(d).contains(*f.press) && !d->chrome_covers(f.press->x, f.press->y);
-  const auto hover = in.response.interact_pos ? in.response.interact_pos : in.response.hover_pos;
-  f.pointer = hover ? dl::Vec2{(*hover)[0], (*hover)[1]} : dl::Vec2{io.MousePos.x, io.MousePos.y};
+  // The pointer, or the centre once the pointer has left the window (it then picks nothing).
+  f.pointer = ImGui::IsMousePosValid(&io.MousePos) ? dl::Vec2{io.MousePos.x, io.MousePos.y} : centre;
   f.centre = centre;
   const dl::Vec2 delta = f.pointer - centre;
   const dl::PianoGuideDial::State before = it.guide_dial->state;

@@ -71,10 +71,7 @@ void paint_comment_badge(Shapes& out, const CommentBadge& in) {
     const Shapes glyph = comment_sign_paint::sign_glyph_shapes(b, std::min<std::uint8_t>(kind, 5));
     out.insert(out.end(), glyph.begin(), glyph.end());
   }
-  if (in.is_private) {
-    const Shapes lock = page_paint::private_lock_shapes({b.max.x, b.min.y});
-    out.insert(out.end(), lock.begin(), lock.end());
-  }
+  if (in.is_private) page_paint::paint_private_lock(out, {b.max.x, b.min.y});
 }
 
 std::string comment_time_text(std::int64_t ms) { return model::comment_time_local(ms); }

@@ -23,7 +23,8 @@ void ink(const PageFrame& f, const std::vector<RecordPoint>& pts, RecordColor co
     out.highlighter.strokes.push_back({std::move(screen), color, thickness * f.scale()});
     return;
   }
-  round_ink::append_round_ink(out.shapes, screen, record_color(color), thickness * f.scale());
+  const Shapes stroke = round_ink::round_ink_shapes(screen, record_color(color), thickness * f.scale());
+  out.shapes.insert(out.shapes.end(), std::make_move_iterator(stroke.begin()), std::make_move_iterator(stroke.end()));
 }
 
 }  // namespace

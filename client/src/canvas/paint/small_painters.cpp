@@ -16,7 +16,8 @@ using theme::Vec2;
 
 namespace round_ink {
 
-void append_round_ink(Shapes& out, const std::vector<Vec2>& points, Color32 color, float width) {
+Shapes round_ink_shapes(const std::vector<Vec2>& points, Color32 color, float width) {
+  Shapes out;
   std::vector<shared::ink_geometry::Point> pts;
   pts.reserve(points.size());
   for (Vec2 p : points) pts.push_back({p.x, p.y});
@@ -34,6 +35,7 @@ void append_round_ink(Shapes& out, const std::vector<Vec2>& points, Color32 colo
     for (const auto& d : runs->discs)
       out.push_back(theme::CircleShape{{d.center[0], d.center[1]}, d.radius, color, {}});
   }
+  return out;
 }
 
 }  // namespace round_ink
@@ -56,10 +58,9 @@ Shapes rush_halo_shapes(const Rect& b, float s) {
 
 namespace page_paint {
 
-Shapes private_lock_shapes(Vec2 p) {
+void paint_private_lock(Shapes& out, Vec2 p) {
   const Vec2 c = p + Vec2{-1, 1};
   using comment_sign_paint::kLockGold;
-  Shapes out;
   out.push_back(theme::CircleShape{c, 6.5f, theme::rgb(40, 30, 18), Stroke{1, kLockGold}});
   out.push_back(theme::RectShape{{{c.x - 3, c.y - 0.8f}, {c.x + 3, c.y + 3.6f}}, 1, kLockGold, {}});
   std::vector<Vec2> shackle;
@@ -68,7 +69,6 @@ Shapes private_lock_shapes(Vec2 p) {
     shackle.push_back({c.x - 2 * float(std::cos(a)), c.y - 2.4f * float(std::sin(a))});
   }
   out.push_back(theme::PathShape{std::move(shackle), false, theme::kTransparent, Stroke{1.2f, kLockGold}});
-  return out;
 }
 
 theme::PathShape quadratic_curve(Vec2 from, Vec2 control, Vec2 to, Stroke stroke) {

@@ -11,14 +11,15 @@
 namespace client::canvas {
 
 namespace round_ink {
-// Runs as polylines of the width, then the end and corner discs (one disc for a dot), added to
-// a list.
-void append_round_ink(theme::Shapes& out, const std::vector<theme::Vec2>& points, theme::Color32 color, float width);
+// Runs as polylines of the width, then the end and corner discs (one disc for a dot; nothing for
+// no points).
+theme::Shapes round_ink_shapes(const std::vector<theme::Vec2>& points, theme::Color32 color, float width);
 }  // namespace round_ink
 
 namespace comment_sign_paint {
 // The signs' fills and glyphs, shared with the composer's sign picker.
 using markdown::badge_fill;
+using markdown::badge_shapes;
 using markdown::kGlyphBrown;
 using markdown::kLockGold;
 using markdown::sign_glyph_shapes;
@@ -28,7 +29,8 @@ theme::Shapes rush_halo_shapes(const theme::Rect& badge, float strength);
 }  // namespace comment_sign_paint
 
 namespace page_paint {
-theme::Shapes private_lock_shapes(theme::Vec2 at);
+// The padlock of a private mark beside `at`, added to a list.
+void paint_private_lock(theme::Shapes& out, theme::Vec2 at);
 // A quadratic curve as an open path of 33 points.
 theme::PathShape quadratic_curve(theme::Vec2 from, theme::Vec2 control, theme::Vec2 to, theme::Stroke stroke);
 inline constexpr int kCurveSegments = 32;
