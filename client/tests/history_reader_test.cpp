@@ -99,6 +99,13 @@ TEST(HistoryReader, RejectionTable) {
       {"item type in lower case",
        R"({"username": "", "items": [{"id": "x", "item_type": "localpdf", "last_accessed": 1, "tags": []}]})",
        "unknown variant `localpdf`, expected `LocalPdf` or `RemoteRoom`"},
+      // The kind is a string and the entry an object: no other form of either is read.
+      {"item type as a one-key object",
+       R"({"username": "", "items": [{"id": "x", "item_type": {"LocalPdf": null}, "last_accessed": 1, "tags": []}]})",
+       "invalid type: map, expected a string"},
+      {"item as an array of its thirteen values",
+       R"({"username": "", "items": [["x", "RemoteRoom", 1, [], null, null, null, false, false, [], null, null, 0]]})",
+       "invalid type: sequence, expected struct HistoryItem"},
       {"item duplicate key",
        R"({"username": "", "items": [{"id": "x", "id": "y", "item_type": "LocalPdf", "last_accessed": 1, "tags": []}]})",
        "duplicate field `id`"},

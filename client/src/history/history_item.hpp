@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/src/fields.hpp"
+#include "base/src/json.hpp"
 
 namespace client::history {
 
@@ -30,8 +32,12 @@ struct HistoryItem {
   TESSALINE_RECORD(HistoryItem, id, item_type, last_accessed, tags, zoom_factor, owner, name, hosted, archived, members,
                    blank_color, owner_name, created_ms)
   TESSALINE_FIELD_OPTIONS(base::defaulted("hosted"), base::defaulted("archived"), base::defaulted("members"),
-                          base::defaulted("created_ms"))
+                          base::defaulted("created_ms"), base::hooked("item_type"))
   bool operator==(const HistoryItem&) const = default;
+  // An entry is read from an object only, and its kind from its name as a string only
+  // (history_json.cpp): any other form is a value of the wrong type.
+  static bool tessaline_json_read(base::json::Cursor& c, HistoryItem& out);
+  static bool tessaline_json_field(base::json::Cursor& c, HistoryItem& out, std::string_view key);
 };
 
 // One room of the server's list of recent rooms; kept in memory only.

@@ -93,6 +93,16 @@ bool HistoryConfig::tessaline_json_field(Cursor& c, HistoryConfig& out, std::str
   return true;
 }
 
+bool HistoryItem::tessaline_json_read(Cursor& c, HistoryItem& out) {
+  if (c.kind() != Tok::begin_object) return c.invalid_type("struct HistoryItem");
+  return base::json::detail::get_record(c, out, "struct HistoryItem");
+}
+
+bool HistoryItem::tessaline_json_field(Cursor& c, HistoryItem& out, std::string_view) {
+  if (c.kind() != Tok::string) return c.invalid_type("a string");
+  return base::json::get(c, out.item_type);
+}
+
 std::vector<std::string> default_magic_pen_tool_ids() { return {"eraser", "text", "comment", "audio", "mover"}; }
 
 namespace {
