@@ -404,6 +404,43 @@ TEST(WidgetKitColourChoice, ThePopupsPickerTakesThePickerStyle) {
   EXPECT_GT(edged, 0);
 }
 
+// The popup's card is the theme's popup frame, as the free colour button's: edged in the border
+// colour all round, with the shadow below it.
+TEST(WidgetKitColourChoice, ThePopupIsDrawnInTheThemesPopupFrame) {
+  Kit k(AppTheme::DarkRosewood);
+  Rgba8 colour{200, 40, 40, 255};
+  Rect popup;
+  k.body = [&] {
+    Row row;
+    (void)draw_color_choice_popup(row, "k", colour);
+    if (widgets::open_popup()) {
+      char name[48];
+      std::snprintf(name, sizeof name, "##colour_choice_%08x", *widgets::open_popup());
+      if (ImGuiWindow* w = ImGui::FindWindowByName(name))
+        popup = {{w->Pos.x, w->Pos.y}, {w->Pos.x + w->Size.x, w->Pos.y + w->Size.y}};
+    }
+  };
+  k.frame();
+  k.click("swatchc82828");
+  k.frame();
+  ASSERT_GT(popup.width(), 200);
+  const Color32 border = theme::tokens_for(AppTheme::DarkRosewood).border;
+  // The card's top and bottom edges (a straight edge has its points where the corners end).
+  EXPECT_GT(theme::testing::vertices_in(border, {popup.min.x, popup.min.y - 1.5f}, {popup.max.x, popup.min.y + 1.5f}),
+            0);
+  EXPECT_GT(theme::testing::vertices_in(border, {popup.min.x, popup.max.y - 1.5f}, {popup.max.x, popup.max.y + 1.5f}),
+            0);
+  // The shadow reaches below the card.
+  int shadow = 0;
+  const ImDrawData* data = ImGui::GetDrawData();
+  for (int l = 0; l < data->CmdListsCount; ++l)
+    for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer)
+      if (v.pos.y > popup.max.y + 2 && v.pos.x > popup.min.x && v.pos.x < popup.max.x && (v.col >> IM_COL32_A_SHIFT) > 0 &&
+          (v.col & 0x00FFFFFFu) == 0)
+        ++shadow;
+  EXPECT_GT(shadow, 0);
+}
+
 TEST(WidgetKitColourChoice, DraggingThePickerKeepsThePopupOpen) {
   Kit k;
   Rgba8 colour{200, 40, 40, 255};

@@ -633,10 +633,13 @@ bool draw_color_choice_popup(Row& row, std::string_view popup_key, Rgba8& colour
     std::snprintf(name, sizeof name, "##colour_choice_%08x", id);
     // The picker's own style around the popup, and again inside it for what it holds.
     widgets::style_color_picker_popup();
+    // The card is the theme's popup frame, as the free colour button's popup: the window itself
+    // draws no background or edge of its own.
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, 0);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
     begin_floating(name, {sw.rect.min.x, sw.rect.max.y});
     ImGuiWindow* w = ImGui::GetCurrentWindow();
-    ImGui::GetWindowDrawList()->AddRectFilled(w->Pos, ImVec2(w->Pos.x + w->Size.x, w->Pos.y + w->Size.y),
-                                              ImGui::GetColorU32(ImGuiCol_PopupBg), ImGui::GetStyle().PopupRounding);
+    widgets::draw_popup_frame({vv(w->Pos), {w->Pos.x + w->Size.x, w->Pos.y + w->Size.y}}, 10);
     widgets::style_color_picker_popup();
     ImGui::Dummy(ImVec2(210, 0));
     Row presets;
@@ -657,6 +660,8 @@ bool draw_color_choice_popup(Row& row, std::string_view popup_key, Rgba8& colour
     }
     widgets::pop_color_picker_popup_style();
     end_floating();
+    ImGui::PopStyleVar();
+    ImGui::PopStyleColor();
     widgets::pop_color_picker_popup_style();
     bool outside = clicked_now() && !sw.rect.contains(vv(ImGui::GetIO().MousePos));
     if (frame::escape_beside_board() || outside) widgets::set_open_popup(std::nullopt);

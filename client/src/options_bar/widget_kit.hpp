@@ -202,6 +202,9 @@ Rgba8 with_preset(Rgba8 colour, Rgba8 preset);
 theme::Stroke swatch_outline(AppTheme theme, bool chosen);
 
 Response draw_swatch(Row& row, Rgba8 colour, bool chosen);
+// The in-line chooser: the presets, then the free colour button. Every row and every record keeps
+// its colour as unmultiplied bytes, so the choosers take bytes only; there is no form over a
+// premultiplied drawing colour to convert through.
 bool draw_color_choice_rgba(Row& row, const std::vector<InkEntry>& palette, Rgba8& colour);
 bool draw_color_choice_popup(Row& row, std::string_view popup_key, Rgba8& colour);
 

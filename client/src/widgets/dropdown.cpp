@@ -79,6 +79,8 @@ void draw_frame(theme::Rect r, float rounding) {
 
 }  // namespace
 
+void draw_popup_frame(theme::Rect r, float rounding) { draw_frame(r, rounding); }
+
 uint32_t dropdown_id(std::string_view name, std::initializer_list<uint64_t> numbers) {
   ImGui::PushID(name.data(), name.data() + name.size());
   for (uint64_t n : numbers) ImGui::PushID(static_cast<int>(n ^ (n >> 32)));

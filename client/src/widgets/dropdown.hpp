@@ -160,5 +160,7 @@ bool color_picker_button(std::string_view id, theme::Color32& color, AlphaMode a
 void style_color_picker_popup();
 void pop_color_picker_popup_style();
 void render_color_picker_popup_header(theme::Color32 color);
+// The theme's popup frame around `r`: the shadow, the popup fill and a 1-point border.
+void draw_popup_frame(theme::Rect r, float rounding);
 
 }  // namespace client::widgets
