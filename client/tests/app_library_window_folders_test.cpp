@@ -105,6 +105,34 @@ TEST_F(AppLibraryWindowTest, ATrackedFolderIsLookedAtAgainWhenTheWindowGetsTheFo
   EXPECT_TRUE(frames_until([&] { return has_file("Second.pdf"); }));
 }
 
+// Unlinking a tracked folder root from its menu leaves no folder chosen, also when the folder shown
+// was another one: the list is no longer scoped to a folder.
+TEST_F(AppLibraryWindowTest, UnlinkingAFolderRootLeavesNoFolderChosen) {
+  const fs::path folder = docs.path() / "tracked";
+  fs::create_directories(folder);
+  fs::copy_file(score(), folder / "First.pdf");
+  library::LibraryManager& m = *library_calls::manager(*app);
+  m.link_folder(folder.string());
+  ASSERT_TRUE(frames_until([&] { return !manifest().scores.empty() && m.in_flight() == 0; }));
+  ASSERT_TRUE(m.manifest_mut().add_virtual_folder("Recitals"));
+  frames();
+  click(w().layout.categories.at(static_cast<std::size_t>(library::LibraryCategory::Folders)));
+  click(button_of(w().layout.folders, "Recitals"));
+  ASSERT_EQ(w().ui.selected_folder, "Recitals");
+  ASSERT_TRUE(w().ui.filter.folder_path.has_value());
+  theme::Rect root;
+  for (const auto& [key, rect] : w().layout.folders)
+    if (key != "Recitals") root = rect;
+  ASSERT_GT(root.width(), 0) << "the tracked root's row";
+  h.click({root.center().x, root.center().y}, sh::MouseButton::Secondary);
+  frames();
+  click(button_of(w().layout.folder_menu, "Unlink Folder Root"));
+  EXPECT_TRUE(manifest().watched_roots.empty());
+  EXPECT_FALSE(w().ui.selected_folder) << "no folder is chosen after an unlink";
+  EXPECT_FALSE(w().ui.filter.folder_path.has_value());
+  EXPECT_FALSE(w().ui.filter.root_id.has_value());
+}
+
 // The frame looks at the owed rescan before it takes the library's answers: a job that has
 // finished but is not yet taken still counts as running, and the rescan waits for another time.
 TEST_F(AppLibraryWindowTest, ARescanIsDroppedWhileAnAnswerIsStillUntaken) {

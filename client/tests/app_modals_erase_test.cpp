@@ -5,6 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "base/src/channel.hpp"
+#include "client/src/app/rooms_calls.hpp"
+#include "client/src/board/board_state.hpp"
+#include "client/src/board/board_tools_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/history/history.hpp"
 #include "client/src/modal_router/router.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
@@ -14,6 +19,7 @@
 #include "client/tests/app_bar_fixer_support.hpp"
 #include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/app_documents_support.hpp"
+#include "client/tests/app_frame_support.hpp"
 #include "client/tests/app_instrument_marks_support.hpp"
 #include "client/tests/app_rows_support.hpp"
 
@@ -89,6 +95,51 @@ TEST_F(AppDocumentsTest, TheEraseQuestionRemovesTheQueuedMarksAndMutesTheRoomWhe
     app->mode = was;
     h.run_frame(*app);
   }
+}
+
+// A private comment that is not this user's is not shown, and the Eraser and the Mover pass over it
+// as over an empty page; the same comment left public by the same author is erased.
+TEST_F(AppDocumentsTest, SomeoneElsesPrivateCommentIsNeitherErasedNorPickedUp) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  app->history->config.username = "Ana";
+  const auto comment = [](const char* id, float u) {
+    model::CommentData c;
+    c.id = id;
+    c.page_index = 0;
+    c.pos = {u, 0.5f};
+    c.text = "breathe";
+    c.author = "Bo";
+    return c;
+  };
+  rooms::write_comment(*app, comment("hidden", 0.3f), true);
+  rooms::write_comment(*app, comment("shown", 0.7f), false);
+  h.run_frames_until_idle(*app, 4);
+  const auto press_at = [&](float u) {
+    h.move_pointer(on_page(*app, 0, u, 0.5f));
+    h.run_frames_until_idle(*app, 3);
+    h.press();
+    h.run_frame(*app);
+    h.release();
+    h.run_frames_until_idle(*app, 3);
+  };
+  struct Case {
+    sh::Key key;
+    tools::ToolType tool;
+  };
+  for (const Case& c : {Case{sh::Key::V, tools::ToolType::Mover}, Case{sh::Key::E, tools::ToolType::Eraser}}) {
+    h.tap_key(c.key);
+    h.run_frames_until_idle(*app, 4);
+    ASSERT_EQ(app->chrome->current_tool, c.tool);
+    press_at(0.3f);
+    EXPECT_TRUE(comment_in_document(*app, "hidden"));
+    EXPECT_FALSE(app->board->tools->selection.has_value()) << "nothing to pick up where the private comment is";
+  }
+  press_at(0.7f);
+  EXPECT_FALSE(comment_in_document(*app, "shown")) << "the public one goes";
+  EXPECT_TRUE(comment_in_document(*app, "hidden"));
 }
 
 TEST_F(AppDocumentsTest, EscapeForgetsTheQueueAndMarksAlreadyGoneChangeNothing) {

@@ -33,7 +33,7 @@ TEST(LibraryActions, EveryVariantDoesItsOwnThing) {
        [](Fixture& f) {
          EXPECT_EQ(f.library.calls, (std::vector<std::string>{"add " + (f.t / "A.PDF").string(), "zip " + (f.t / "b.Zip").string(),
                                                              "add " + (f.t / "c.txt").string()}));
-         EXPECT_EQ(f.toast_text(), "Adding 3 files to your library\u2026") << "the import is confirmed at once";
+         EXPECT_EQ(f.toast_text(), "") << "the chosen files are queued without a toast of their own";
        }},
       {"OpenFile", OpenFile{}, [](Fixture& f) { EXPECT_EQ(f.done, (std::vector<std::string>{"open b.pdf", "host? b.pdf"})); }},
       {"ImportForscore", ImportForscore{},
@@ -48,7 +48,11 @@ TEST(LibraryActions, EveryVariantDoesItsOwnThing) {
          EXPECT_EQ(f.toast_text(), "Syncing your tracked folders\u2026");
        }},
       {"ResyncRoot", ResyncRoot{"r1"}, [](Fixture& f) { EXPECT_EQ(f.library.calls, std::vector<std::string>{"resync r1"}); }},
-      {"UnlinkRoot", UnlinkRoot{"r1"}, [](Fixture& f) { EXPECT_TRUE(f.library.m.watched_roots.empty()); }},
+      {"UnlinkRoot", UnlinkRoot{"r1"},
+       [](Fixture& f) {
+         EXPECT_TRUE(f.library.m.watched_roots.empty());
+         EXPECT_TRUE(f.r.ui.no_folder) << "the screens show no folder";
+       }},
       {"Reveal without a launcher does nothing", Reveal{"/x.pdf"}, [](Fixture& f) { EXPECT_TRUE(f.done.empty()); }},
       {"PlayFolder", PlayFolder{"Etudes", false},
        [](Fixture& f) {

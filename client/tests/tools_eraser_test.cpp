@@ -147,14 +147,18 @@ TEST(Eraser, BlankUserTimelineCleanViewAndPrivateComments) {
     EXPECT_EQ(f.at(0.1f, ctx(Role::Guest, false, " ")), EraseOutcome::Nothing);  // nothing counts as own
   }
   {
-    // A host who never gave a name: the marks under the blank name the room knows the host by are
-    // the host's own, erased at once; a named author's are still asked about.
+    // A host who never gave a name owns nothing: every mark is asked about, a blank-authored one
+    // as someone else's; in a muted room they go at once.
     Fixture f;
     f.strokes({{"a", ""}, {"b", "bo"}});
-    EXPECT_EQ(f.at(0.1f, ctx(Role::Host, false, " ")), EraseOutcome::Erased);
-    EXPECT_FALSE(has(f.doc, "strokes_map", "a"));
+    EXPECT_EQ(f.at(0.1f, ctx(Role::Host, false, " ")), EraseOutcome::Queued);
+    EXPECT_TRUE(has(f.doc, "strokes_map", "a"));
+    EXPECT_EQ(f.queue.title(), "Erase 1 mark by someone else?");
     EXPECT_EQ(f.at(0.2f, ctx(Role::Host, false, "")), EraseOutcome::Queued);
-    EXPECT_EQ(f.queue.title(), "Erase 1 mark by bo?");
+    EXPECT_EQ(f.queue.title(), "Erase 2 marks by someone else and bo?");
+    f.queue.pending.clear();
+    EXPECT_EQ(f.at(0.1f, ctx(Role::Host, true, "")), EraseOutcome::Erased);
+    EXPECT_FALSE(has(f.doc, "strokes_map", "a"));
   }
   {
     Fixture f;

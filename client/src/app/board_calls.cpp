@@ -36,6 +36,8 @@
 #include "client/src/overlays/overlays_frame_state.hpp"
 #include "client/src/overlays/overlays_state.hpp"
 #include "client/src/app/rooms_calls.hpp"
+#include "client/src/rooms/comments.hpp"
+#include "client/src/rooms_frame/rooms.hpp"
 #include "client/src/app/score_playback_calls.hpp"
 #include "client/src/start_page/start_step.hpp"
 #include "client/src/app/ticks_calls.hpp"
@@ -147,6 +149,14 @@ tools::AccessContext access_of(const PdfViewerApp& app) {
   const auto* room = std::get_if<mode::Room>(&app.mode);
   access.role = tools::role_for(room != nullptr, room && room->hosted);
   if (app.history) access.blocked_users = app.history->config.blocked_users;
+  // The private comments, also those hidden from this user, whose marks the filters then leave out.
+  if (app.annotations && app.annotations->doc) {
+    const ::client::rooms::comments::PrivateComments* own = nullptr;
+    if (room && app.rooms)
+      if (const auto it = app.rooms->private_comments.find(room->code); it != app.rooms->private_comments.end())
+        own = &it->second;
+    access.private_ids = ::client::rooms::comments::private_comment_ids(*app.annotations->doc, own);
+  }
   // A host who ticked "Don't show this again in this room" erases others' marks there unasked.
   if (app.history && room)
     access.muted = modal_router::erase_question_muted(app.history->config.erase_warning_muted_rooms,

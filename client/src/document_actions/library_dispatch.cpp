@@ -1,10 +1,8 @@
 // The library screens' actions that open and bring in scores, and the visit of every action; those
 // on folders and scores' records are in library_dispatch_folders.cpp.
-#include <fmt/format.h>
 
 #include <algorithm>
 
-#include "base/src/utf8.hpp"
 #include "client/src/document_actions/library_dispatch.hpp"
 #include "client/src/document_actions/save.hpp"
 #include "shared/src/library/operations.hpp"
@@ -61,11 +59,7 @@ void LibraryDispatch::operator()(const action::AddFiles&) {
     else
       library.add_file_async(p.string());
   }
-  // The files are read in the background: the user is told at once that they were taken.
-  if (picked.size() == 1)
-    toast(s, fmt::format("Adding {} to your library\u2026", base::utf8_lossy(picked[0].filename().string())));
-  else if (picked.size() > 1)
-    toast(s, fmt::format("Adding {} files to your library\u2026", picked.size()));
+  // The files are read in the background; the library says what it added when they are in.
 }
 
 void LibraryDispatch::operator()(const action::OpenFile&) {

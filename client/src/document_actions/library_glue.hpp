@@ -81,7 +81,7 @@ struct ExportPrompt {
 struct LibraryScreens {
   std::optional<std::string> selected_library;
   std::optional<std::string> selected_setlist;
-  std::optional<std::string> selected_folder;
+  bool no_folder = false;  // the screens are to show no folder
   bool inspector_open = false;
   bool reset_confirmation = false;
   bool hub = false;

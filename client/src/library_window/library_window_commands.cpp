@@ -48,9 +48,9 @@ void take_screen_choices(LibraryWindowState& w) {
   if (r.selected_library) w.ui.filter.library_id = std::exchange(r.selected_library, std::nullopt);
   if (r.selected_setlist) w.ui.selected_setlist = std::exchange(r.selected_setlist, std::nullopt);
   if (r.reset_confirmation) w.ui.confirm_reset = std::exchange(r.reset_confirmation, false);
-  if (r.selected_folder) r.selected_folder.reset();
-  if (w.ui.selected_folder &&
-      !lib::FolderTreeEngine::find_node(lib::FolderTreeEngine::build_tree_with_virtual(m), *w.ui.selected_folder))
+  if (std::exchange(r.no_folder, false) ||
+      (w.ui.selected_folder &&
+       !lib::FolderTreeEngine::find_node(lib::FolderTreeEngine::build_tree_with_virtual(m), *w.ui.selected_folder)))
     w.ui.select_folder(m, std::nullopt);
 }
 

@@ -276,6 +276,16 @@ PrivateComments private_from_cache(const std::vector<CommentData>& cached, const
   return out;
 }
 
+std::set<std::string> private_comment_ids(const crdt::Doc& doc, const PrivateComments* room_private) {
+  std::set<std::string> ids;
+  if (auto p = doc.get_map("private_comments_map"))
+    if (auto txn = doc.transact())
+      for (auto& id : p->keys(*txn)) ids.insert(std::move(id));
+  if (room_private)
+    for (const auto& [id, c] : room_private->comments) ids.insert(id);
+  return ids;
+}
+
 PrivateComments private_comments_of(const crdt::Doc& doc) {
   PrivateComments out;
   std::vector<std::string> ids;

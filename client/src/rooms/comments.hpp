@@ -12,6 +12,7 @@
 // Whose comment it is, and whose private comments show, is decided by the signed-in account's
 // user name when there is one; the free "username" setting counts only when signed out.
 #include <map>
+#include <set>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -85,6 +86,10 @@ bool edit_comment(const CommentPlace& place, const std::string& id, std::string_
                   const std::optional<CommentSignSpec>& sign);
 // Removes the comment from the document, the store and the local state; whether it was held.
 bool remove_comment(const CommentPlace& place, const std::string& id);
+
+// The ids of every comment marked private: those the document marks, and in a room this client's
+// private store; the visible and the hidden alike.
+std::set<std::string> private_comment_ids(const platform::crdt::Doc& doc, const PrivateComments* room_private);
 
 // One comment as the page shows it.
 struct ShownComment {

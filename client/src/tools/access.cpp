@@ -32,12 +32,10 @@ bool peer_visible(const AccessContext& c, std::string_view id, std::string_view 
   return !sync::moderation::is_blocked(c.blocked_users, author);
 }
 
-// What erasing a mark by `author` does for this user. A host who never gave a name goes by the
-// blank name in the room, and the marks the host writes carry it: for the host those are own and
-// go at once, instead of being asked about as someone else's. For a guest a blank name stays no
-// one's: unnamed participants cannot be told apart, and a guest may erase only own marks.
+// What erasing a mark by `author` does for this user. A blank name is no one's: unnamed
+// participants cannot be told apart, so a host without a name is asked about every mark and a
+// guest without one erases nothing.
 ma::EraseDecision erase_decision(const AccessContext& c, std::string_view author) {
-  if (c.role == ma::Role::Host && ma::is_blank(c.local_user) && ma::is_blank(author)) return ma::EraseDecision::Erase;
   return ma::erase_decision(author, c.local_user, c.role, c.muted);
 }
 
