@@ -28,6 +28,7 @@
 #include "client/tests/app_instrument_fixture.hpp"
 #include "client/tests/app_rows_support.hpp"
 #include "client/tests/app_room_support.hpp"
+#include "client/src/history/save_hold.hpp"
 #include "client/tests/history_test_support.hpp"
 #include "platform/src/shell/harness.hpp"
 
@@ -465,7 +466,16 @@ TEST_F(AppRowsTest, TheChordBuilderArmsWhatItsChipsAndTypedTextMake) {
   // it settles there a frame later.
   h.run_frame(*app);
   h.run_frame(*app);
-  ASSERT_TRUE(click_control(h, *app, "m7"));
+  // The armed chord's settings are written before the click's frame ends, not handed to the
+  // settings writer for later.
+  std::vector<bool> waited;
+  {
+    history::SaveHold hold(*app->history, [&waited](bool wait) { waited.push_back(wait); });
+    ASSERT_TRUE(click_control(h, *app, "m7"));
+  }
+  EXPECT_FALSE(waited.empty());
+  EXPECT_TRUE(std::all_of(waited.begin(), waited.end(), [](bool w) { return w; })) << "saved at once";
+  history::write_held(*app->history, /*wait=*/true);
   EXPECT_EQ(stored().chord_stamps.at(id).chord.kind, cs::ChordKind::Minor7);
   EXPECT_EQ(app->tool_styles->chord.kind, cs::ChordKind::Minor7);
   EXPECT_EQ(app->history->config.last_chord.kind, cs::ChordKind::Minor7);

@@ -27,6 +27,12 @@
 #include "client/tests/app_reading_tools_support.hpp"
 #include "client/tests/audio_test_support.hpp"
 #include "client/src/app/modals_calls.hpp"
+#include "client/src/app/instrument_calls.hpp"
+#include "client/src/board/board_tools_state.hpp"
+#include "client/src/instrument_frame/instrument_tools_state.hpp"
+#include "client/src/instrument_steps/instrument_step.hpp"
+#include "client/src/notation_tools/chord_tool.hpp"
+#include "client/src/notation_tools/staff_tool.hpp"
 #include "tests/support/eventually.hpp"
 #include "tests/support/lilypond_cache.hpp"
 #include "tests/support/mido_notes.hpp"
@@ -546,6 +552,53 @@ TEST_F(ScorePlaybackTest, PlayStartsFromTheWholeScoresPlaybackWorkedOutBehindThe
   h.run_frames_until_idle(*app, 2);
   ASSERT_TRUE(app->score_play->prepared);
   EXPECT_EQ(app->score_play->prepared->inputs.bpm, 90);
+}
+
+// One sound at a time between the score's playback and the instrument tools: a chord symbol or a
+// staff bar that starts pauses the score where it is, and the score playing again stops them.
+TEST_F(ScorePlaybackTest, AChordOrAStaffBarPausesTheScoresPlaybackAndTheScoreAgainStopsThem) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = open(h);
+  const instrument_steps::Deps tools = instrument_calls::deps(*app);
+  notation_tools::ChordContext chords = instrument_steps::chord_context(tools);
+  const auto chord = notation_tools::chords_click(chords, 0, 0.3f, 0.2f, 300, 400, 1);
+  ASSERT_TRUE(chord);
+  notation_tools::StaffContext staff = instrument_steps::staff_context(tools);
+  const std::string bar = notation_tools::place_staff(staff, 0, std::nullopt, 30, 300, 300, 400);
+  ASSERT_TRUE(notation_tools::update_staff(staff, bar, shared::staff_bar::staff_edit::InsertEvent{staff.staff.armed.event(0), 0}));
+  const instrument_frame::InstrumentTools& it = *app->board->tools->instruments;
+  struct Case {
+    const char* name;
+    std::function<void()> start;
+    std::function<bool()> sounding;
+  };
+  const Case cases[] = {
+      {"chord symbol", [&] { EXPECT_TRUE(instrument_steps::play_chord_stamp(tools, *chord)); },
+       [&] { return it.chord_player != nullptr; }},
+      {"staff bar",
+       [&] {
+         notation_tools::StaffContext c = instrument_steps::staff_context(tools);
+         notation_tools::play_staff(c, bar);
+       },
+       [&] { return it.staff.player != nullptr; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    app->board->canvas.current_page = 1;
+    if (!app->score_play->run) {
+      ASSERT_TRUE(ps::toggle_score_playback(*app->score_play, sp::deps(*app)));
+    }
+    ASSERT_FALSE(ps::paused(*app->score_play));
+    const float at = run_secs(*app);
+    c.start();
+    ASSERT_TRUE(c.sounding());
+    ASSERT_TRUE(app->score_play->run) << "the score's run is kept";
+    EXPECT_TRUE(ps::paused(*app->score_play)) << "and paused where it was";
+    EXPECT_GE(run_secs(*app), at);
+    EXPECT_TRUE(ps::toggle_score_playback(*app->score_play, sp::deps(*app)));
+    EXPECT_FALSE(ps::paused(*app->score_play));
+    EXPECT_FALSE(c.sounding()) << "the score playing again stops it";
+  }
 }
 
 TEST(ScorePlaybackPageUnder, TheNearestPageAndThePlaceInIt) {

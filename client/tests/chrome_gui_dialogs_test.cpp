@@ -356,6 +356,28 @@ TEST(ChromeGui, TheScoreExportDialogsSliderPercentageAndNoticeTakeTheirColours) 
   }
 }
 
+// The score export dialog's content is 440 points wide inside the modal frame's margins, and the
+// precision slider 376 of them, in every theme's frame.
+TEST(ChromeGui, TheScoreExportDialogsContentIs440PointsWideAndItsSlider376) {
+  for (theme::AppTheme t : {theme::AppTheme::DarkRosewood, theme::AppTheme::SonataGold}) {
+    SCOPED_TRACE(std::string(theme::app_theme_name(t)));
+    Harness h(t, {1280, 1600});
+    ExportDialogState st;
+    st.view.precision_applies = true;
+    st.view.summary = "At 95% precision: 57 of 57 bars exported (100.0%)";
+    auto refresh = [&](const ExportRequest&) { return st.view; };
+    MusicXmlLayout layout;
+    for (int i = 0; i < 4; ++i) h.frame([&] { (void)render_musicxml_export_dialog(st, refresh, &layout); });
+    ImGuiWindow* dialog = ImGui::FindWindowByName("musicxml_export_dialog");
+    ASSERT_NE(dialog, nullptr);
+    const widgets::WindowFrame frame = widgets::modal_frame_for(t);
+    EXPECT_NEAR(dialog->Size.x - frame.margin_left - frame.margin_right, 440, 0.5) << "the content's width";
+    EXPECT_NEAR(layout.precision.width(), 376, 0.5);
+    // The buttons end at the content's right edge.
+    EXPECT_NEAR(layout.export_button.max.x, dialog->Pos.x + frame.margin_left + 440, 0.5);
+  }
+}
+
 // The heading of the list of bars left out reads in every theme: the dialog's secondary text on a
 // field's fill, at rest and under the pointer, and the dialog draws it so.
 TEST(ChromeGui, TheHeadingOfTheBarsLeftOutReadsInEveryTheme) {

@@ -13,6 +13,7 @@
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/app/modals_calls.hpp"
 #include "client/src/instrument_frame/passage_audition_state.hpp"
+#include "client/src/instrument_steps/instrument_step.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
@@ -62,8 +63,11 @@ class AppScorePlayback final : public ps::Host {
   std::vector<shared::score_patch::ScorePatch> bar_fixes() const override { return *bar_fixer::bar_fix_patches(app_); }
   shared::bar_fixer::Word confirmed_word() const override { return bar_fixer::confirmed_word(app_); }
   void quiet_others(bool stop_fixer) const override {
-    if (app_.board && app_.board->tools)
-      instrument_steps::instrument_audition::stop_audition_players(app::instrument_calls::deps(app_));
+    if (app_.board && app_.board->tools) {
+      const instrument_steps::Deps tools = app::instrument_calls::deps(app_);
+      instrument_steps::instrument_audition::stop_audition_players(tools);
+      instrument_steps::stop_tool_players(tools);
+    }
     if (!app_.modals) return;
     if (stop_fixer)
       modals::bar_fixer_stop(app_);
@@ -100,6 +104,9 @@ void stop_all_playback(PdfViewerApp& app) {
 }
 void stop_run(PdfViewerApp& app) {
   if (app.score_play) ps::stop_run(*app.score_play);
+}
+void pause_run(PdfViewerApp& app) {
+  if (app.score_play) ps::pause_run(*app.score_play);
 }
 std::optional<canvas::ScoreFollow> board_follow(PdfViewerApp& app) { return ps::board_follow(*app.score_play); }
 bool playhead_holds_pointer(const PdfViewerApp& app) {

@@ -193,7 +193,9 @@ std::optional<MusicXmlExportChoice> render_musicxml_export_dialog(
   widgets::shield("musicxml_export_dialog_shield");
   if (frame::escape_for("Export score")) return MusicXmlCancel{};
   std::optional<MusicXmlExportChoice> choice;
-  if (!widgets::begin_modal("musicxml_export_dialog", {440, 0})) return choice;
+  // The content is 440 points wide, inside the modal frame's margins.
+  const widgets::WindowFrame frame = widgets::modal_frame_for(theme::active_theme());
+  if (!widgets::begin_modal("musicxml_export_dialog", {440 + frame.margin_left + frame.margin_right, 0})) return choice;
   MusicXmlLayout drawn;
   const theme::Tokens tk = theme::tokens();
   bool changed = false;
@@ -210,7 +212,7 @@ std::optional<MusicXmlExportChoice> render_musicxml_export_dialog(
   const float room = ImGui::GetIO().DisplaySize.y - ImGui::GetCursorPosY() - kFooter - 40;
   ImGui::BeginChild("musicxml_body", ImVec2(0, std::max(std::min(natural, room), 120.0f)), false);
   if (s.view.scanned) {
-    notice_panel(tk, fit(420));
+    notice_panel(tk, fit(440));
   } else {
     widgets::section_eyebrow("Format");
     gap(8);
@@ -233,18 +235,18 @@ std::optional<MusicXmlExportChoice> render_musicxml_export_dialog(
     changed |= chips<uint8_t>(
         kSources, [](uint8_t v) { return kSourceChips[v]; }, s.request.source);
     gap(4);
-    widgets::label({std::string(source_explanation(s.request.source)), 12, kGrey}, fit(420));
+    widgets::label({std::string(source_explanation(s.request.source)), 12, kGrey}, fit(440));
     gap(16);
     widgets::section_eyebrow("Pages");
     gap(8);
     changed |= widgets::sized_field("##musicxml_pages", s.request.pages, "All pages", 13, theme::Family::Proportional,
-                                  widgets::style_fields, fit(420), 32, 12)
+                                  widgets::style_fields, fit(440), 32, 12)
                    .changed;
     gap(4);
     if (s.view.page_error)
       widgets::label({*s.view.page_error, 12, tk.danger});
     else
-      widgets::label({"Leave empty for every page, or list the music's pages, like 4-10, 12.", 12, kGrey}, fit(420));
+      widgets::label({"Leave empty for every page, or list the music's pages, like 4-10, 12.", 12, kGrey}, fit(440));
     gap(16);
     widgets::section_eyebrow("Precision");
     gap(8);
@@ -262,7 +264,7 @@ std::optional<MusicXmlExportChoice> render_musicxml_export_dialog(
           {fmt::format("{}%", s.request.precision_percent), 13, percent, theme::Family::Proportional, false, true});
     }
     gap(4);
-    widgets::label({s.view.summary, 13, tk.text}, fit(420));
+    widgets::label({s.view.summary, 13, tk.text}, fit(440));
     gap(16);
     widgets::section_eyebrow("If a bar falls short");
     gap(8);
@@ -271,10 +273,10 @@ std::optional<MusicXmlExportChoice> render_musicxml_export_dialog(
         kModes, [](uint8_t v) { return kModeChips[v]; }, s.request.mode);
     gap(4);
     widgets::label({std::string(mode_explanation(s.request.mode)), 12, s.request.mode == 2 ? tk.danger : kGrey},
-                 fit(420));
+                 fit(440));
     if (s.view.warning) {
       gap(8);
-      widgets::label({*s.view.warning, 12, tk.danger}, fit(420));
+      widgets::label({*s.view.warning, 12, tk.danger}, fit(440));
     }
     bar_list("musicxml_left_out", "Bars left out", s.view.left_out, choice);
     bar_list("musicxml_flagged", "Bars written in doubt", s.view.flagged, choice);

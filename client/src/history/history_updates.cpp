@@ -71,7 +71,7 @@ void HistoryManager::update_chord_arming(const shared::chord_symbol::Chord& chor
   config.last_chord_style = style;
   config.last_chord_color = color;
   config.last_chord_size = (std::isfinite(size) && size > 0.0f) ? size : 20.0f;
-  save_soon();  // the size slider writes on every frame of a drag
+  save();
 }
 
 void HistoryManager::update_ligado_style(Rgba color, float thickness, float text_size, std::string_view articulation) {

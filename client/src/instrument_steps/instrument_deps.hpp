@@ -110,6 +110,7 @@ class Host {
   virtual std::vector<shared::score_patch::ScorePatch> fixes_and_heard() const = 0;
   virtual std::optional<shared::voice_playback::VoiceSolo> voice_solo() const = 0;
   virtual void stop_score_playback() const = 0;
+  virtual void pause_score_playback() const = 0;
   // The notes the score's reading hides under a tape, voiced for an instrument.
   virtual std::optional<std::vector<shared::score_audio::ScoreNote>> hidden_notes_under(std::string_view tape_id,
                                                                                        std::uint8_t instrument) const = 0;

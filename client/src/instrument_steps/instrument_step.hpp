@@ -127,6 +127,8 @@ bool play_chord_stamp(const Deps& d, std::string_view id);
 // Every other player goes quiet before one starts: the tape's notes (and which tape), the
 // passage's, the chord's (and which chord), and the staff bar's unless `keep_staff`.
 void silence_players(const Deps& d, bool keep_staff);
+// The chord sounding and the staff bar playing stop (another player starts).
+void stop_tool_players(const Deps& d);
 // A chord the room's host played to the room, played here (not by the host, not one's own);
 // true when it sounds.
 bool take_chord_audition(const Deps& d, const shared::room_messages::ChordAudition& message);

@@ -79,9 +79,19 @@ void silence_players(const Deps& d, bool keep_staff) {
     // A host sharing the audition tells the room it stopped, as a pause of its own would.
     if (audition_room::sends_to_room(d, a.audience)) audition_room::send_audition_state(d, audition_room::Running::Stopped);
   }
+  // The score's own playback pauses where it is, as the passage does.
+  d->pause_score_playback();
   it.chord_player.reset();
   it.sounding_chord.reset();
   if (!keep_staff) notation_tools::stop_staff(it.staff);
+}
+
+void stop_tool_players(const Deps& d) {
+  if (!d->board()->tools) return;
+  InstrumentTools& it = *d->board()->tools->instruments;
+  it.chord_player.reset();
+  it.sounding_chord.reset();
+  notation_tools::stop_staff(it.staff);
 }
 
 namespace {

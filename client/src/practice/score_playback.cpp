@@ -416,6 +416,12 @@ void stop_run(ScorePlayState& s) {
   s.follow.reset();
 }
 
+void pause_run(ScorePlayState& s) {
+  if (!s.run || !s.run->player || s.run->player->is_paused()) return;
+  s.run->player->advance_synthetic();
+  s.run->player->pause();
+}
+
 std::optional<PlayPoint> score_playback_point(ScorePlayState& s) {
   if (s.drag && s.drag->preview) return s.drag->preview;
   if (s.run && s.run->player) return s.run->playback.point_at(now_secs(*s.run->player));

@@ -172,6 +172,8 @@ bool seek_score_to_place_with(ScorePlayState& s, const Deps& d, std::uint64_t pa
 void stop_all_playback(ScorePlayState& s, const Deps& d);
 // Ends the run alone (another player of the application starts).
 void stop_run(ScorePlayState& s);
+// Pauses the run where it is (the play key resumes it), as another player that starts asks.
+void pause_run(ScorePlayState& s);
 std::optional<PlayPoint> score_playback_point(ScorePlayState& s);
 // The bar the board follows while the score plays: nothing when paused, stopped or while the
 // playhead handle is dragged.
