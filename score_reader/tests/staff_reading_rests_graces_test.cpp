@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "score_reader/src/staff_reading/checks.hpp"
 #include "score_reader/src/staff_reading/faults.hpp"
@@ -30,9 +31,9 @@ struct Settled {
   base::SlimList<notation::Point> left_out;
 };
 
-Settled settled(const notation::MeasureMusic& m, const std::vector<Item>& smalls, const PitchMap& pitch) {
+Settled settled(const notation::MeasureMusic& m, const std::vector<Item>& smalls, const PitchMap& pitch,
+                HeadPos pos = [](std::size_t h) { return notation::Point{0.01f * float(h + 1), 0.2f}; }) {
   Settled out{notation::Ok{m}, std::nullopt, std::nullopt, {}};
-  HeadPos pos = [](std::size_t h) { return notation::Point{0.01f * float(h + 1), 0.2f}; };
   settle(GraceBar{out.music, out.partial, out.culprit, out.left_out}, smalls, pitch, pos, 10, 100);
   return out;
 }
@@ -261,6 +262,69 @@ TEST(ReadingGraces, SmallNotesThatCannotBeGracesReadAsOneCueLine) {
       EXPECT_EQ(r->cues[n].midi, 76 - n);
       EXPECT_EQ(r->cues[n].onset, row.first_onset + row.dur * F(uint32_t(n), 1));
       EXPECT_EQ(r->cues[n].dur, row.dur);
+    }
+  }
+}
+
+// Small notes whose heads stand in the columns of the bar's notes sound with them (a cue printed
+// beside the player's part): never hung on those notes as grace notes, but read as a cue line, or
+// the bar refused; standing before the columns, the same small notes are grace notes.
+TEST(ReadingGraces, SmallNotesInTheColumnsOfTheBarsNotesAreNoGraceNotes) {
+  struct Row {
+    const char* name;
+    std::vector<float> heads;  // the small heads' x, normalised as the bar's heads
+    bool two_lines;            // the last two small chords share a column
+    const char* outcome;       // "graces", "cues" or "refused"
+  };
+  const std::vector<Row> rows = {
+      {"one in each column of the bar's notes", {0.2f, 0.4f, 0.6f, 0.8f}, false, "cues"},
+      {"one a head's width beside the first column, the others in theirs", {0.3f, 0.4f, 0.6f, 0.8f}, false, "cues"},
+      {"two lines in the columns", {0.2f, 0.4f, 0.6f, 0.6f}, true, "refused"},
+      {"each a head's width before its column", {0.1f, 0.3f, 0.5f, 0.7f}, false, "graces"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    notation::MeasureMusic m;
+    m.length = F(1, 1);
+    for (uint32_t n = 0; n < 4; ++n) {
+      m.notes.push_back(NoteEvent{uint8_t(72 + n), F(n, 4), F(1, 4), 0});
+      m.heads.push_back({0.2f + 0.2f * float(n), 0.2f});
+    }
+    std::vector<Item> smalls;
+    PitchMap pitch;
+    for (std::size_t n = 0; n < row.heads.size(); ++n) {
+      Item g;
+      g.kind = notation::ChordItem{{n}};
+      g.dur = F(1, 4);
+      g.x = 100 * row.heads[n] - 0.6f;  // a stem down, left of its head
+      g.up = false;
+      smalls.push_back(g);
+      pitch[n] = uint8_t(60 + n);
+    }
+    if (row.two_lines) smalls.back().x = smalls[smalls.size() - 2].x;
+    HeadPos pos = [&](std::size_t h) { return notation::Point{row.heads[h], 0.25f}; };
+    auto [music, partial, culprit, left_out] = settled(m, smalls, pitch, pos);
+    const std::string outcome = row.outcome;
+    if (outcome == "refused") {
+      EXPECT_TRUE(notation::is_refusal(music, Unplayable::GraceOrCue));
+      ASSERT_TRUE(partial);
+      EXPECT_EQ(partial->notes, m.notes);
+      EXPECT_TRUE(partial->graces.empty());
+      continue;
+    }
+    const notation::MeasureMusic* r = notation::reading_of(music);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->notes, m.notes);
+    if (outcome == "graces") {
+      EXPECT_EQ(r->graces.size(), 4u);
+      EXPECT_TRUE(r->cues.empty());
+      continue;
+    }
+    EXPECT_TRUE(r->graces.empty());
+    ASSERT_EQ(r->cues.size(), 4u);
+    for (uint32_t n = 0; n < 4; ++n) {
+      EXPECT_EQ(r->cues[n].midi, 60 + n);
+      EXPECT_EQ(r->cues[n].onset, F(n, 4));
     }
   }
 }

@@ -127,7 +127,7 @@ std::optional<std::vector<notation::Cue>> cue_line(std::span<const Item> smalls,
 }
 
 bool settle(GraceBar bar, std::span<const Item> graces, const PitchMap& pitch, const HeadPos& pos, float line_spacing,
-            float page_scale, std::span<const TimedCue> timed) {
+            float page_scale, std::span<const TimedCue> timed, std::optional<std::pair<float, float>> staff_band) {
   if (graces.empty()) return false;
   const notation::MeasureMusic* reading = notation::reading_of(bar.music);
   auto refuse = [&] {
@@ -158,6 +158,20 @@ bool settle(GraceBar bar, std::span<const Item> graces, const PitchMap& pitch, c
   };
   for (const Item& g : graces)
     if (!(g.dur < Frac::make(1, 2)) || timing_of(g, timed, pos, line_spacing, page_scale)) return as_cues();
+  // A small note whose head stands in the column of one of the bar's notes sounds with it: a
+  // grace note never does, since it stands before the note it leads into. Such small notes are a
+  // cue line's, or the bar is refused; hung on the notes as grace notes they would be played
+  // before each of them.
+  if (pos) {
+    const float column_tol = 0.25f * line_spacing / page_scale;
+    for (const Item& g : graces)
+      for (std::size_t h : g.heads()) {
+        const notation::Point at = pos(h);
+        if (staff_band && (at.second < staff_band->first || at.second > staff_band->second)) continue;
+        for (const auto& head : reading->heads)
+          if (std::fabs(at.first - head.first) < column_tol) return as_cues();
+      }
+  }
   const std::vector<const Item*> order = sorted_by_x(graces);
   float tol = 0.5f * line_spacing / page_scale;
   std::map<std::pair<std::size_t, bool>, int> count;

@@ -313,11 +313,53 @@ ItemList build_items(const ItemInput& in) {
                                        [&](const std::optional<StemOf>& so) { return so && so->stem == o; });
       if (carries) ys.clear();
     }
+    // Two voices stemmed alike, each beamed on its own, the beams one above the other: beside this
+    // stem, on its line, a stem of the same way ends short of it. This note's beams are then those
+    // one beam's distance apart from its end; the other voice's, stacked in between, are not, nor
+    // is a beam at whose two ends a stem ends beside a stem of the same way running on past it.
+    auto stem_alike = [&](std::size_t o) {
+      return std::any_of(in.stem_of.begin(), in.stem_of.end(),
+                         [&](const std::optional<StemOf>& so) { return so && so->stem == o && so->up == up; });
+    };
+    auto far_of = [&](const Stroke& t) { return up ? t.top : t.bottom; };
+    auto ends_short_beside = [&](const Stroke& by, std::size_t o) {
+      const Stroke& t = in.stems[o];
+      return &t != &by && std::fabs(t.x - by.x) <= 0.1f * sp && (far_of(t) - far_of(by)) * toward > 0.3f * sp &&
+             stem_alike(o);
+    };
+    bool beside_alike = false;
+    for (std::size_t o = 0; o < in.stems.size() && !beside_alike; ++o) beside_alike = ends_short_beside(s, o);
+    auto others_beam = [&](std::size_t b) {
+      const auto& beam = in.beams[b];
+      for (float end : {beam.x0, beam.x1}) {
+        bool doubled = false;
+        for (std::size_t p = 0; p < in.stems.size() && !doubled; ++p) {
+          const Stroke& ps = in.stems[p];
+          const float p_far = far_of(ps);
+          if (std::fabs(ps.x - end) > 0.5f * sp || std::fabs(p_far - beam_y(beam, ps.x)) > first_tol || !stem_alike(p))
+            continue;
+          // The beam a stem ends at is the one nearest its end.
+          bool nearest = true;
+          for (std::size_t c = 0; c < in.beams.size() && nearest; ++c)
+            nearest = !beam_over(in.beams[c], ps.x, 0.5f * sp) ||
+                      !(std::fabs(beam_y(in.beams[c], ps.x) - p_far) < std::fabs(beam_y(beam, ps.x) - p_far));
+          for (std::size_t q = 0; q < in.stems.size() && nearest && !doubled; ++q)
+            doubled = q != p && ends_short_beside(in.stems[q], p) && stem_alike(q);
+        }
+        if (!doubled) return false;
+      }
+      return true;
+    };
+    auto own_row = [&](const std::pair<float, std::size_t>& beam) {
+      const float steps = (beam.first - far) * toward / (0.75f * sp);
+      return std::fabs(steps - std::round(steps)) * 0.75f * sp <= 0.2f * sp && !others_beam(beam.second);
+    };
     while (grew) {
       grew = false;
       for (std::size_t n = 0; n < ys.size(); ++n) {
         if (taken[n]) continue;
         float d = (ys[n].first - reach) * toward;  // distance inward from the last beam found
+        if (beside_alike && !met.empty() && !own_row(ys[n])) continue;
         bool ok = met.empty() ? std::fabs(ys[n].first - far) <= first_tol : (d >= -0.2f * sp && d <= 1.2f * sp);
         if (ok) {
           taken[n] = true;
