@@ -25,6 +25,7 @@
 #include "client/src/rooms/lesson_recap_flow.hpp"
 #include "client/src/rooms/moderation_actions.hpp"
 #include "client/src/rooms/recap_modal.hpp"
+#include "client/src/rooms/roster_api.hpp"
 #include "client/src/rooms/student_controller.hpp"
 #include "client/tests/app_rooms_start_support.hpp"
 #include "client/tests/toolkit_support.hpp"
@@ -282,6 +283,22 @@ TEST(AppRoomsStart, TheCloseKeyOffersTheRecapToTheHostAndEndsAGuestLesson) {
     EXPECT_TRUE(w.room() == nullptr) << "the guest lesson ended";
     EXPECT_TRUE(w.rooms().students->claim.has_value()) << "the student-pass claim opens";
   }
+}
+
+// A student's link that could not be resolved is said as the board's toast, once; nothing is
+// joined.
+TEST(AppRoomsStart, AStudentsLinkThatCannotBeResolvedIsSaidInAToast) {
+  const BlankScore score("app_rooms_link_fails_");
+  Window w;
+  ASSERT_TRUE(w.open(score.pdf));
+  (void)w.rooms().students->events_tx().send(::client::rooms::event::Resolved{
+      base::Result<::client::rooms::JoinResolution>(base::err(std::string(::client::rooms::roster::kLinkExpired)))});
+  w.frames();
+  ASSERT_FALSE(w.toasts().empty());
+  EXPECT_EQ(w.toasts().back(), ::client::rooms::roster::kLinkExpired);
+  EXPECT_EQ(std::count(w.toasts().begin(), w.toasts().end(), std::string(::client::rooms::roster::kLinkExpired)), 1);
+  EXPECT_TRUE(w.room() == nullptr);
+  EXPECT_FALSE(w.rooms().students->resolve_error.has_value()) << "taken out of the controller";
 }
 
 // The prompt's library pick, offered once the library says it holds a score: it shows the

@@ -53,6 +53,21 @@ using namespace std::chrono_literals;
 using frame_testing::BoardFrameTest;
 using frame_testing::shared_harness;
 
+// The score's pages in, then a room with no presenter: the user's own page view is shown.
+bool pages_in_a_room(sh::Harness& h, PdfViewerApp& app) {
+  if (!run_until_pages(h, app)) return false;
+  app.mode = mode::Room{"ROOM42", std::nullopt, false};
+  h.run_frames_until_idle(app, 4);
+  return true;
+}
+
+// A presenter's framing waiting to be scrolled to, of a page not laid out (it asks for no scroll
+// of its own, and the overlays drop it once they have looked at it).
+void a_framing_waits(PdfViewerApp& app) {
+  overlays::state(app).room_view.presenter_viewport =
+      canvas::overlays::viewport_share::PendingFraming{99, {0.5f, 0.5f}, std::nullopt};
+}
+
 // The floating bars keep the first page clear of the board's top: 68 points for the tool settings
 // alone, 102 with the tip bar open too, whose 68 stay when the tool settings are hidden; showing
 // or hiding them later scrolls the content by as much, so the pages in view stay where they are
@@ -339,10 +354,7 @@ TEST_F(BoardFrameTest, ArrowAndPageKeysScrollTheBoard) {
 TEST_F(BoardFrameTest, AViewModeChangeScrollsToTheCurrentPageUnlessAPresentersFramingWaits) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score().string()});
-  ASSERT_TRUE(run_until_pages(h, *app));
-  // In a room, with no presenter: the user's own page view is shown.
-  app->mode = mode::Room{"ROOM42", std::nullopt, false};
-  h.run_frames_until_idle(*app, 4);
+  ASSERT_TRUE(pages_in_a_room(h, *app));
   board::BoardState& b = *app->board;
   const struct {
     const char* name;
@@ -357,17 +369,16 @@ TEST_F(BoardFrameTest, AViewModeChangeScrollsToTheCurrentPageUnlessAPresentersFr
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    auto& framing = overlays::state(*app).room_view.presenter_viewport;
     const std::uint64_t asked = b.page_scrolls_asked;
     b.page_view.own = row.mode;
     // The framing waits through the frames the change takes.
     for (int i = 0; i < 3; ++i) {
-      if (row.framing_waits) framing = canvas::overlays::viewport_share::PendingFraming{99, {0.5f, 0.5f}, std::nullopt};
+      if (row.framing_waits) a_framing_waits(*app);
       h.run_frame(*app);
     }
     EXPECT_EQ(b.view.mode, row.mode);
     EXPECT_EQ(b.page_scrolls_asked > asked, row.scroll_asked);
-    framing.reset();
+    overlays::state(*app).room_view.presenter_viewport.reset();
     h.run_frames_until_idle(*app, 4);
   }
 }
@@ -576,9 +587,7 @@ TEST_F(BoardFrameTest, TheCropTurnsThePagesForTheFrameOnlyAndBothWaysOutRestoreI
 TEST_F(BoardFrameTest, AChangedCropScrollsToTheCurrentPageOnlyOnceLaidOutAndNoFitWaits) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score().string()});
-  ASSERT_TRUE(run_until_pages(h, *app));
-  app->mode = mode::Room{"ROOM42", std::nullopt, false};
-  h.run_frames_until_idle(*app, 4);
+  ASSERT_TRUE(pages_in_a_room(h, *app));
   board::BoardState& b = *app->board;
   const struct {
     const char* name;
@@ -593,15 +602,14 @@ TEST_F(BoardFrameTest, AChangedCropScrollsToTheCurrentPageOnlyOnceLaidOutAndNoFi
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    auto& framing = overlays::state(*app).room_view.presenter_viewport;
-    if (row.framing_waits) framing = canvas::overlays::viewport_share::PendingFraming{99, {0.5f, 0.5f}, std::nullopt};
+    if (row.framing_waits) a_framing_waits(*app);
     sidecar::write_document_crop(*app->annotations->doc, geometry::DocumentCrop{0, 0, 1, 1, row.rotation});
     if (!row.laid_out) b.drawn = {};
     const std::uint64_t asked = b.page_scrolls_asked;
     h.run_frame(*app);
     EXPECT_EQ(b.crop.rotation_degrees, row.rotation);
     EXPECT_EQ(b.page_scrolls_asked > asked, row.scroll_asked);
-    framing.reset();
+    overlays::state(*app).room_view.presenter_viewport.reset();
     h.run_frames_until_idle(*app, 4);
   }
 }

@@ -205,6 +205,10 @@ TEST(PageLoad, AFailedRerenderKeepsThePagesAndTheBytes) {
         EXPECT_EQ(*fx.crash_report, "PDF Load Error: Pdfium Error: broken");
         EXPECT_EQ(*fx.toast, "Failed to load PDF: Pdfium Error: broken");
       }
+      if (end == End::Dies && first) {
+        EXPECT_EQ(*fx.crash_report, "PDF Load Error: Worker thread panicked and disconnected.");
+        EXPECT_EQ(*fx.toast, "Failed to load PDF: thread panicked");
+      }
     }
   }
 }

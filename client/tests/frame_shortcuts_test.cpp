@@ -146,7 +146,7 @@ TEST(KeyCommands, ShutRowsThatStillTakeTheirPress) {
       {"search under a dialog", press(Key::F), modal, {Command::ToggleSearch}, 0},
       {"comments panel under a dialog", press(Key::M), modal, {Command::ToggleComments}, 0},
       {"quit under a dialog", press(Key::Q), modal, {Command::Quit}, 0},
-      {"preferences under a dialog", press(Key::Comma), modal, {Command::OpenPreferences}, 0},
+      {"preferences under a dialog", press(Key::Comma), modal, {}, 0},
       {"zoom under a dialog", press(Key::Equals), modal, {Command::ZoomIn}, 0},
       // The board's rows are not read at all under a dialog: the press stays.
       {"save under a dialog", press(Key::S), modal, {}, 1},

@@ -11,6 +11,7 @@
 #include "client/src/board/board_state.hpp"
 #include "client/src/hands_free/hands_free.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/modals/modals_state.hpp"
 #include "client/src/ticks/ticks.hpp"
 #include "client/src/ticks/ticks_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
@@ -149,6 +150,22 @@ TEST_F(FrameTicksTest, ThePauseAndPreferencesKeysAreTakenAndActOnlyWithoutADialo
   h.tap_key(sh::Key::Comma, ctrl());
   one_frame();
   EXPECT_TRUE(peaks_kept());
+
+  // Under a dialog (About) the press is taken and opens nothing.
+  app->ticks->preferences_open = false;
+  one_frame();
+  app->modals->windows.show_about_window = true;
+  one_frame();
+  h.tap_key(sh::Key::Comma, ctrl());
+  one_frame();
+  one_frame();
+  EXPECT_FALSE(app->ticks->preferences_open) << "not opened under the About window";
+  EXPECT_TRUE(app->modals->windows.show_about_window);
+  app->modals->windows.show_about_window = false;
+  one_frame();
+  h.tap_key(sh::Key::Comma, ctrl());
+  one_frame();
+  EXPECT_TRUE(app->ticks->preferences_open) << "and opened once the dialog is gone";
 }
 
 }  // namespace

@@ -218,8 +218,7 @@ LoadEffects drain_page_load(PageLoad& load, PageTextureStore& store, platform::s
     if (received.is_empty() || received.is_timeout()) break;
     if (received.is_disconnected()) {
       // The worker ended without its last message: it died.
-      failed(load, fx, "PDF Load Error: the loader stopped unexpectedly.",
-             "Failed to load PDF: the loader stopped unexpectedly.", "the renderer stopped unexpectedly.");
+      failed(load, fx, kDeadCrashText, kDeadToast, "the renderer stopped unexpectedly.");
       return fx;
     }
     fx.changed = true;

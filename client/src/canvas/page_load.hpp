@@ -73,6 +73,9 @@ inline constexpr std::chrono::seconds kLoaderSilence{10};
 inline constexpr std::string_view kHungCrashText =
     "PDF Load Error: Worker thread hung (Gatekeeper block or infinite loop).";
 inline constexpr std::string_view kHungToast = "Failed to load PDF: the renderer stopped answering.";
+// A loader whose channel closed before its last message: its thread ended without finishing.
+inline constexpr std::string_view kDeadCrashText = "PDF Load Error: Worker thread panicked and disconnected.";
+inline constexpr std::string_view kDeadToast = "Failed to load PDF: thread panicked";
 inline constexpr std::string_view kRerenderFailedToast = "Could not render the pages at the new zoom: ";
 
 struct PageLoad {

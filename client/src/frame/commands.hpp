@@ -308,7 +308,7 @@ constexpr bool may_share(const KeyGate& g) { return g.local_document || (g.in_ro
 constexpr bool may_ask(const KeyGate& g) { return g.in_room && !g.hosting && !g.presenting; }
 constexpr bool may_crown(const KeyGate& g) { return g.in_room && g.hosting && !g.presenting; }
 constexpr bool presents(const KeyGate& g) { return g.in_room && g.presenting; }
-constexpr bool preferences_closed(const KeyGate& g) { return !g.preferences_open; }
+constexpr bool preferences_may_open(const KeyGate& g) { return !g.modal_open && !g.preferences_open; }
 }  // namespace gates
 
 // The row of a command among `rows`, if it has keys.

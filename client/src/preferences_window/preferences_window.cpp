@@ -266,14 +266,14 @@ void step(PreferencesWindowState& w, const Deps& d, platform::shell::Frame& f) {
 
 namespace {
 
-// Ctrl+, opens the window, under a dialog too, and not again while it is open (the press is
-// still taken).
+// Ctrl+, opens the window, not under a dialog and not again while it is open; the press is taken
+// either way.
 constexpr frame::commands::Row kKeys[] = {
     {frame::commands::Command::OpenPreferences,
      {frame::commands::cmd(platform::shell::Key::Comma)},
      1,
      TESSALINE_COMMAND_KEY "+,",
-     frame::commands::gates::preferences_closed,
+     frame::commands::gates::preferences_may_open,
      true,
      true},
 };

@@ -3,6 +3,7 @@
 // asked; with the presenter's and the share window's commands.
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -104,11 +105,18 @@ void install(RoomsState& r, const Deps& deps, frame::Registry& slots) {
   });
   // What the student controller's workers answered; most frames have none waiting, and the
   // lessons' records are gathered only for one.
+  // Then what the controller has to say (a link that could not be resolved) becomes the board's
+  // toast, taken out of it so that it is said once.
   slots.fill("student answers", [&r, d](sh::Frame& f) {
     const auto outcome = r.students->drain();
-    if (!outcome) return;
-    const LessonsInputs in = d->lessons();
-    asking(d, [&](commands::Commands& out) { take_student_outcome(r, in, d->lesson_calls(), out, f, *outcome); });
+    if (outcome) {
+      const LessonsInputs in = d->lessons();
+      asking(d, [&](commands::Commands& out) { take_student_outcome(r, in, d->lesson_calls(), out, f, *outcome); });
+    }
+    if (auto notice = std::exchange(r.students->resolve_error, std::nullopt)) {
+      asking(d, [&](commands::Commands& out) { out.push(Command::ShowToast, commands::Text{std::move(*notice)}); });
+      f.request_repaint();
+    }
   });
   slots.fill("room repaint pacing", [&r, d](sh::Frame& f) {
     asking(d, [&](commands::Commands& out) { pace_repaint(r, d->inputs(), out, f); });
