@@ -37,6 +37,8 @@ struct StateLook {
   bool operator==(const StateLook&) const = default;
 };
 StateLook widget_look(AppTheme theme, WidgetState state);
+// The fill of a widget in each state (Spruce's buttons take their own weak fills over it).
+Color32 widget_fill(AppTheme theme, WidgetState state);
 Color32 label_text(AppTheme theme);
 // The fill of a panel, a screen that fills the window or its edge (the start page, the activity
 // page, the menu bar): rgb(32, 28, 24) in the dark theme, `background` in the light ones.
