@@ -244,21 +244,35 @@ ShadowShape popup_shadow(AppTheme theme, Rect popup, float rounding) {
   return ShadowShape{popup, rounding, {0, 6}, 18, 0, rgba(0, 0, 0, is_dark(theme) ? 90 : 40)};
 }
 
-void popup_shadows(ImGuiContext* ctx) {
+ShadowShape window_shadow(AppTheme theme, Rect window, float rounding) {
+  if (is_dark(theme)) return ShadowShape{window, rounding, {10, 20}, 15, 0, rgba(0, 0, 0, 96)};
+  return ShadowShape{window, rounding, {0, 8}, 20, 0, rgba(0, 0, 0, 50)};
+}
+
+void toolkit_shadows(ImGuiContext* ctx) {
   if (!ctx) return;
   ImGuiContext* prev = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(ctx);
   const AppTheme theme = active_theme(ctx);
   ImDrawList front(ImGui::GetDrawListSharedData());
   for (ImGuiWindow* w : ctx->Windows) {
-    if (!w->Active || w->Hidden || !w->DrawList || !(w->Flags & (ImGuiWindowFlags_Popup | ImGuiWindowFlags_Tooltip)))
+    if (!w->Active || w->Hidden || !w->DrawList) continue;
+    const Rect r{{w->Pos.x, w->Pos.y}, {w->Pos.x + w->Size.x, w->Pos.y + w->Size.y}};
+    ShadowShape shadow;
+    if (w->Flags & (ImGuiWindowFlags_Popup | ImGuiWindowFlags_Tooltip)) {
+      if (!begins_with_background(*w)) continue;
+      shadow = popup_shadow(theme, r, w->WindowRounding);
+    } else if (!(w->Flags & (ImGuiWindowFlags_ChildWindow | ImGuiWindowFlags_NoTitleBar)) && w->WriteAccessed) {
+      // A window with the toolkit's title bar stands in the toolkit's own frame. (The implicit
+      // debug window, which nothing wrote to, is not drawn.)
+      shadow = window_shadow(theme, r, w->WindowRounding);
+    } else {
       continue;
-    if (!begins_with_background(*w)) continue;
+    }
     front._ResetForNewFrame();
     front.PushTextureID(ImGui::GetIO().Fonts->TexID);
     front.PushClipRectFullScreen();
-    paint(&front, popup_shadow(theme, {{w->Pos.x, w->Pos.y}, {w->Pos.x + w->Size.x, w->Pos.y + w->Size.y}},
-                               w->WindowRounding));
+    paint(&front, shadow);
     prepend(*w->DrawList, front);
   }
   ImGui::SetCurrentContext(prev);

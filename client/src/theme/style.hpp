@@ -55,9 +55,13 @@ const ImGuiStyle* base_style();
 // The shadow of a popup, menu or tooltip of the base visuals: offset (0, 6), blur 18, black at
 // alpha 90 in the dark theme and 40 in the light ones.
 ShadowShape popup_shadow(AppTheme theme, Rect popup, float rounding);
-// After everything of the frame is drawn: lays that shadow under every popup, menu and tooltip
-// framed by the toolkit (those that paint their own frame keep it).
-void popup_shadows(ImGuiContext* ctx);
+// The shadow of a window in the toolkit's own frame (its title bar and fill): offset (0, 8),
+// blur 20, black at alpha 50 in the light themes; offset (10, 20), blur 15, alpha 96 in the dark.
+ShadowShape window_shadow(AppTheme theme, Rect window, float rounding);
+// After everything of the frame is drawn: lays the popup shadow under every popup, menu and
+// tooltip framed by the toolkit, and the window shadow under every window in the toolkit's own
+// frame (those that paint their own frame keep it).
+void toolkit_shadows(ImGuiContext* ctx);
 
 // Text styles installed by apply_style (sizes in points).
 struct TextStyles {
