@@ -476,6 +476,29 @@ TEST(AppOverlaysRoomCommands, TheArrivalToastsRowWrapsWhereTheWindowEnds) {
   EXPECT_GE(wrapped->min.x, 0);
 }
 
+// The presenter's framing names the page its board shows most of: while a page asked for is on
+// its way (the current page already that page) the board still stands on the one it shows.
+TEST(AppOverlaysRoomCommands, ThePresenterSendsThePageItsBoardShows) {
+  sh::Harness h;
+  frame::OwnedState<overlays::OverlaysState> o = overlays::make_state();
+  overlays::OverlaysRoomInputs in = teacher_follower();
+  in.me = "teacher";
+  in.presenter = {std::string("teacher"), true, false};
+  in.follow_flag = false;
+  in.viewport = theme::Rect{{0, 0}, {1600, 900}};
+  in.viewport_debug = true;
+  in.current_page = 1;  // asked for, not yet reached
+  canvas::BoardDrawn drawn;
+  drawn.page_rects = {theme::Rect{{500, 50}, {1100, 850}}, theme::Rect{{500, 853}, {1100, 1653}}};
+  drawn.visible_pages = {0, 1};
+  drawn.best_visible = 0;
+  in.drawn = &drawn;
+  testing::internal::CaptureStdout();
+  h.run_ui([&](sh::Frame& f) { room::report_viewport(*o, in, f); });
+  const std::string sent = testing::internal::GetCapturedStdout();
+  EXPECT_NE(sent.find("[vp] send page=0 centre=(0.5000,0.5000)"), std::string::npos) << sent;
+}
+
 }  // namespace
 }  // namespace client::app
 

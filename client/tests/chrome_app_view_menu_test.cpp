@@ -203,6 +203,21 @@ TEST(ChromeInApp, MiddleClickOnThePageBringsTheNotationToolbarBack) {
   o.h.click({rail.center().x, rail.center().y}, sh::MouseButton::Middle);
   o.frames(3);
   EXPECT_FALSE(o.rect("notation_toolbar")) << "the click was on the rail";
+  // A middle drag on the page, and a middle press still held, are no click.
+  const sh::Vec2 at = o.on_page(0.5f, 0.5f);
+  o.h.drag(at, {at.x + 40, at.y + 30}, sh::MouseButton::Middle);
+  o.frames(3);
+  EXPECT_FALSE(o.rect("notation_toolbar")) << "a drag";
+  o.h.move_pointer(at);
+  o.frames(1);
+  o.h.press(sh::MouseButton::Middle);
+  o.frames(2);
+  EXPECT_FALSE(o.rect("notation_toolbar")) << "a press";
+  o.h.release(sh::MouseButton::Middle);
+  o.frames(3);
+  EXPECT_TRUE(o.rect("notation_toolbar")) << "its release ends a click";
+  o.click("notation_toolbar:close");
+  ASSERT_FALSE(o.rect("notation_toolbar"));
   o.h.click(o.on_page(0.5f, 0.5f), sh::MouseButton::Middle);
   o.frames(3);
   EXPECT_TRUE(o.app->history->config.show_notation_toolbar);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "client/src/chrome/armed_glyph.hpp"
+#include "client/src/theme/color.hpp"
 
 namespace client::chrome {
 namespace {
@@ -39,8 +40,9 @@ TEST(ArmedGlyph, TheArmedMarkAtThePointerAtItsPlacedSize) {
   EXPECT_EQ(shape->anchor, (theme::Vec2{0.5f, 0.5f}));
   EXPECT_TRUE(shape->ink_aligned);
   EXPECT_FLOAT_EQ(shape->size, 20 * 1.5f * ns::scale(music));
-  // 210 of 255 over each channel: 200 → 165, 100 → 82 (82.35), 0 stays.
-  EXPECT_EQ(shape->color, (theme::Color32{165, 82, 0, 210}));
+  // The colour at alpha 210, premultiplied in linear light, not by scaling the bytes.
+  EXPECT_EQ(shape->color, theme::from_unmultiplied(200, 100, 0, 210));
+  EXPECT_NE(shape->color, theme::premultiply_bytes(200, 100, 0, 210));
 
   const auto held = armed_glyph(armed(std::nullopt, italic), {0, 0});
   ASSERT_TRUE(held);

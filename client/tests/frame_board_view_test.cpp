@@ -731,6 +731,7 @@ TEST_F(BoardFrameTest, APageTurnedToIsShownDrawnInTheFrameThatAskedForIt) {
     h.run_frame(*app);
     EXPECT_FALSE(b.canvas.scroll_request) << "the page stands where it was asked to in this frame";
     EXPECT_EQ(b.canvas.current_page, row.to);
+    EXPECT_EQ(b.drawn.best_visible, row.to) << "the page the board shows most of";
     const auto& seen = b.drawn.visible_pages;
     EXPECT_NE(std::find(seen.begin(), seen.end(), row.to), seen.end());
     EXPECT_FALSE(canvas::page_lacks_image(b.pages, row.to)) << "the page is shown drawn";

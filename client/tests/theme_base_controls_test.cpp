@@ -114,6 +114,91 @@ TEST(BaseControls, CheckboxOutlinesItsBoxAndSelectionItsItem) {
   EXPECT_GT(vertices_of(t.text, other), 10);
 }
 
+// Labels of buttons, items and boxes in the button text style; a radio button may be given its own
+// size.
+TEST(BaseControls, LabelsTakeTheButtonTextStyle) {
+  Harness h(AppTheme::SonataGold);
+  const float button = text_styles().button, pad = ImGui::GetStyle().FramePadding.y;
+  ASSERT_NE(button, ImGui::GetFontSize()) << "the window's own text is the body style";
+  bool tick = false;
+  float heights[5] = {};
+  auto body = [&] {
+    ImGui::SetCursorScreenPos({100, 100});
+    widgets::button("Stay in Room");
+    heights[0] = ImGui::GetItemRectSize().y;
+    widgets::selectable("Delete", false, 0, {140, 0});
+    heights[1] = ImGui::GetItemRectSize().y;
+    widgets::checkbox("Read-only", &tick);
+    heights[2] = ImGui::GetItemRectSize().y;
+    widgets::radio_button("Keep mine", true);
+    heights[3] = ImGui::GetItemRectSize().y;
+    widgets::radio_button("Add to top", false, 14);
+    heights[4] = ImGui::GetItemRectSize().y;
+  };
+  h.move({5, 5});
+  h.frame(body);
+  h.frame(body);
+  EXPECT_FLOAT_EQ(heights[0], button + 2 * pad);
+  EXPECT_FLOAT_EQ(heights[1], button + ImGui::GetStyle().ItemSpacing.y);  // an item spans its spacing
+  EXPECT_FLOAT_EQ(heights[2], button + 2 * pad);
+  EXPECT_FLOAT_EQ(heights[3], button + 2 * pad);
+  EXPECT_FLOAT_EQ(heights[4], 14 + 2 * pad);
+}
+
+// Check and radio boxes fill with the widget fills of their state (not the text-field
+// background), and a radio's outline follows its state as a button's does.
+TEST(BaseControls, CheckAndRadioBoxesTakeTheWidgetFillOfTheirState) {
+  const Tokens sg = tokens_for(AppTheme::SonataGold);
+  struct Fill {
+    AppTheme theme;
+    WidgetState state;
+    Color32 fill, outline;  // outline alpha 0: none expected
+  };
+  const Fill cases[] = {
+      {AppTheme::SonataGold, WidgetState::Idle, sg.surface, sg.border},
+      {AppTheme::SonataGold, WidgetState::Hovered, sg.surface_alt, sg.accent},
+      {AppTheme::SonataGold, WidgetState::Pressed, sg.accent, sg.accent_bright},
+      {AppTheme::Spruce, WidgetState::Idle, sg.surface, sg.track},
+      {AppTheme::DarkRosewood, WidgetState::Idle, rgb(45, 40, 35), kTransparent},
+      {AppTheme::DarkRosewood, WidgetState::Pressed, rgb(180, 140, 85), kTransparent},
+  };
+  for (const bool radio : {false, true}) {
+    for (const Fill& c : cases) {
+      SCOPED_TRACE(std::string(radio ? "radio " : "checkbox ") + std::string(app_theme_name(c.theme)) + " state " +
+                   std::to_string(int(c.state)));
+      Harness h(c.theme);
+      bool tick = false;
+      ImRect box;
+      auto body = [&] {
+        ImGui::SetCursorScreenPos({100, 100});
+        if (radio)
+          widgets::radio_button("Keep mine", false);
+        else
+          widgets::checkbox("Read-only", &tick);
+        const ImVec2 min = ImGui::GetItemRectMin();
+        const float side = ImGui::GetItemRectSize().y;
+        box = ImRect(min, {min.x + side, min.y + side});
+      };
+      h.move({10, 10});
+      h.frame(body);
+      if (c.state != WidgetState::Idle) h.move({box.Min.x + 6, box.GetCenter().y});
+      if (c.state == WidgetState::Pressed) h.press(true);
+      for (int i = 0; i < 3; ++i) h.frame(body);
+      EXPECT_GE(vertices_of(c.fill, box), 4) << "the box's fill";
+      if (c.state == WidgetState::Idle) {
+        EXPECT_EQ(vertices_of(tokens_for(c.theme).field, box), 0);
+      }
+      box.Expand(1);
+      if (c.outline.a == 0) {
+        EXPECT_EQ(vertices_of(widget_look(c.theme, WidgetState::Hovered).outline, box), 0);
+      } else if (radio) {
+        EXPECT_GE(vertices_of(c.outline, box), 8) << "the circle's outline";
+      }
+      h.press(false);
+    }
+  }
+}
+
 // Text placed by its ink: a lone middle dot, whose ink sits far below the top of its line box,
 // lands with its ink centred on the point; a text without ink falls back to its line box; a size
 // of 0 draws nothing and answers the empty box at the point.

@@ -266,7 +266,7 @@ TEST(ThemeControls, ToolkitPopupsLieOnTheirShadow) {
   for (AppTheme th : {AppTheme::SonataGold, AppTheme::DarkRosewood}) {
     SCOPED_TRACE(theme_index(th));
     Harness h(th);
-    h.before_render = [&] { popup_shadows(h.context()); };
+    h.before_render = [&] { toolkit_shadows(h.context()); };
     widgets::Response r;
     auto body = [&] {
       ImGui::SetCursorScreenPos({200, 200});
@@ -302,6 +302,53 @@ TEST(ThemeControls, ToolkitPopupsLieOnTheirShadow) {
     const ImGuiWindow* own = ImGui::FindWindowByName("own_frame");
     ASSERT_NE(own, nullptr);
     for (const ImDrawVert& v : own->DrawList->VtxBuffer) EXPECT_NE(v.col & ~IM_COL32_A_MASK, 0u) << "no black shadow";
+  }
+}
+
+// A window in the toolkit's own frame (with its title bar) lies on the window shadow, painted first
+// in its list: offset (0, 8), blur 20, black at 50 in the light themes; (10, 20), 15, 96 in the
+// dark one. A window without a title bar gets none.
+TEST(ThemeControls, TitledToolkitWindowsLieOnTheWindowShadow) {
+  for (AppTheme th : {AppTheme::SonataGold, AppTheme::DarkRosewood}) {
+    SCOPED_TRACE(theme_index(th));
+    Harness h(th);
+    h.before_render = [&] { toolkit_shadows(h.context()); };
+    auto body = [&] {
+      ImGui::SetNextWindowPos({300, 200});
+      ImGui::Begin("Open Score?", nullptr,
+                   ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+                       ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings);
+      ImGui::TextUnformatted("Opening this score will leave the room.");
+      ImGui::End();
+      ImGui::SetNextWindowPos({300, 500});
+      ImGui::Begin("untitled", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+      ImGui::TextUnformatted("no title bar");
+      ImGui::End();
+    };
+    h.move({5, 5});
+    for (int i = 0; i < 3; ++i) h.frame(body);
+    const ImGuiWindow* w = ImGui::FindWindowByName("Open Score?");
+    ASSERT_NE(w, nullptr);
+    const ShadowShape shadow =
+        window_shadow(th, {{w->Pos.x, w->Pos.y}, {w->Pos.x + w->Size.x, w->Pos.y + w->Size.y}}, w->WindowRounding);
+    const bool dark = th == AppTheme::DarkRosewood;
+    EXPECT_EQ(shadow.offset, dark ? (Vec2{10, 20}) : (Vec2{0, 8}));
+    EXPECT_EQ(shadow.blur, dark ? 15 : 20);
+    EXPECT_EQ(shadow.spread, 0);
+    EXPECT_EQ(shadow.color, rgba(0, 0, 0, dark ? 96 : 50));
+    ImDrawList alone(ImGui::GetDrawListSharedData());
+    alone._ResetForNewFrame();
+    alone.PushClipRectFullScreen();
+    paint(&alone, shadow);
+    ASSERT_GT(alone.VtxBuffer.Size, 0);
+    ASSERT_GT(w->DrawList->VtxBuffer.Size, alone.VtxBuffer.Size);
+    for (int i = 0; i < alone.VtxBuffer.Size; ++i) {
+      EXPECT_EQ(w->DrawList->VtxBuffer[i].col, alone.VtxBuffer[i].col) << i;
+      EXPECT_FLOAT_EQ(w->DrawList->VtxBuffer[i].pos.x, alone.VtxBuffer[i].pos.x) << i;
+    }
+    const ImGuiWindow* bare = ImGui::FindWindowByName("untitled");
+    ASSERT_NE(bare, nullptr);
+    for (const ImDrawVert& v : bare->DrawList->VtxBuffer) EXPECT_NE(v.col & ~IM_COL32_A_MASK, 0u) << "no black shadow";
   }
 }
 

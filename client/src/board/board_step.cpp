@@ -358,12 +358,12 @@ void zoom(BoardState& b, const BoardInputs& in, Out&, platform::shell::Frame& f)
 }
 
 // After everything of the frame is drawn: the Spruce theme dresses the toolkit's buttons and
-// window sheets in wood (nothing to do in the other themes), then the toolkit's popups, menus and
-// tooltips get their shadow (after the wood pass, which finds its grain by where it lies in each
-// list, and the shadow moves that).
+// window sheets in wood (nothing to do in the other themes), then the toolkit's popups, menus,
+// tooltips and titled windows get their shadow (after the wood pass, which finds its grain by
+// where it lies in each list, and the shadow moves that).
 void paint_woodwork(BoardState&, const BoardInputs&, Out&, platform::shell::Frame& f) {
   theme::woodwork(f.imgui());
-  theme::popup_shadows(f.imgui());
+  theme::toolkit_shadows(f.imgui());
 }
 
 // Last of the frame, once nothing more is drawn with the glyphs of this frame's atlas: the whole

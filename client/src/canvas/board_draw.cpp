@@ -399,6 +399,7 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
       BoardFrameOutcome outcome = settle_board_frame(frame_in);
       glide_step(state, in, outcome, drawn);
       drawn.visible_pages = outcome.visible_pages;
+      drawn.best_visible = outcome.best.page;
 
       // The follow rules of each page: the first that applies to it acts.
       std::optional<Rect> centre_on;

@@ -172,6 +172,9 @@ struct BoardDrawn {
   // The bands the part view drew (empty outside it).
   std::vector<overlays::part_view::DrawnBand> bands;
   std::vector<std::size_t> visible_pages;
+  // The page the visible area shows most of (the current page before any page is seen), where
+  // the board stands even while a page asked for is still on its way.
+  std::size_t best_visible = 0;
   std::size_t marks_shapes = 0;  // shapes the markup pass painted over the visible pages
   // The highlighter's ink as plain shapes (strokes and voice marks), where it is drawn plain.
   std::size_t highlighter_shapes = 0;

@@ -20,7 +20,8 @@ std::optional<theme::TextShape> armed_glyph(const ArmedGlyphInput& in, theme::Ve
   t.family = info.font == ns::SymbolFont::Music    ? theme::Family::Smufl
              : info.font == ns::SymbolFont::Italic ? theme::Family::Serif
                                                    : theme::Family::Proportional;
-  t.color = theme::premultiply_bytes(in.color[0], in.color[1], in.color[2], 210);
+  // The tool's colour at alpha 210, premultiplied in linear light (as every translucent mark).
+  t.color = theme::from_unmultiplied(in.color[0], in.color[1], in.color[2], 210);
   t.ink_aligned = true;
   return t;
 }

@@ -14,6 +14,7 @@
 #include "client/src/theme/icons.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/tokens.hpp"
+#include "client/src/widgets/base_controls.hpp"
 #include "client/src/widgets/controls.hpp"
 #include "client/src/theme/toolkit_bridge.hpp"
 
@@ -41,16 +42,10 @@ void text(std::string_view s, float size, Color32 color) { widgets::label(widget
 // with 2 points above and below (the style's frame padding would make it a button's height); the
 // rectangle it took.
 bool radio(const char* label, bool on, float size, theme::Rect* at) {
-  ImGui::PushFont(theme::font_for(theme::Family::Proportional, size));
-  ImGuiWindow* w = ImGui::GetCurrentWindow();
-  const float was = w->FontWindowScale;
-  ImGui::SetWindowFontScale(size / std::max(GImGui->FontBaseSize, 1.0f));
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {ImGui::GetStyle().FramePadding.x, 2});
-  const bool clicked = ImGui::RadioButton(label, on);
+  const bool clicked = widgets::radio_button(label, on, size);
   *at = last_rect();
   ImGui::PopStyleVar();
-  ImGui::SetWindowFontScale(was);
-  ImGui::PopFont();
   return clicked;
 }
 

@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "imgui.h"
+#include "imgui_internal.h"
 
 #include "client/src/board/board_state.hpp"
 #include "client/src/canvas/board.hpp"
@@ -31,7 +32,10 @@ void middle_click_shows_notation_toolbar(ChromeState& s, const Deps& d) {
   if (!history) return;
   seed_notation_toolbar(s, history->config);
   if (s.notation.shown) return;
-  if (!ImGui::GetCurrentContext() || !ImGui::IsMouseClicked(ImGuiMouseButton_Middle)) return;
+  // A click: the middle button let go without having been dragged past the toolkit's threshold.
+  if (!ImGui::GetCurrentContext() || !ImGui::IsMouseReleased(ImGuiMouseButton_Middle) ||
+      ImGui::IsMouseDragPastThreshold(ImGuiMouseButton_Middle))
+    return;
   if (d->dialog_open()) return;
   const ImVec2 m = ImGui::GetIO().MousePos;
   const Vec2 at{m.x, m.y};

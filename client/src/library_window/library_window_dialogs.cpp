@@ -23,6 +23,7 @@
 #include "client/src/library/tspak_dialog.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
+#include "client/src/widgets/base_controls.hpp"
 #include "client/src/widgets/controls.hpp"
 
 namespace client::library_window {
@@ -470,7 +471,7 @@ std::optional<library::TspakImportOutcome> draw_tspak_import(LibraryWindowState&
     for (const auto& c : choices) {
       ImGui::Dummy(ImVec2(1, 8));
       const std::string label(archives::policy_label(c.policy));
-      if (ImGui::RadioButton(label.c_str(), d.policy == c.policy)) d.policy = c.policy;
+      if (widgets::radio_button(label.c_str(), d.policy == c.policy)) d.policy = c.policy;
       *c.where = last_item();
       text(c.meaning, 12, note);
     }

@@ -272,7 +272,9 @@ void report_viewport(OverlaysState& o, const OverlaysRoomInputs& in, platform::s
     report = vs::band_report(centre->page, centre->band, centre->full_page, in.crop.rect(), visible, p.presenting,
                              pointer_page, pointer);
   } else {
-    const std::size_t current = std::min(in.current_page, drawn.page_rects.size() - 1);
+    // The page the board shows most of: while a page asked for is on its way the current page is
+    // already that page, where the board does not stand yet.
+    const std::size_t current = std::min(drawn.best_visible, drawn.page_rects.size() - 1);
     // The span and the centre are taken on the page as shown (cropped), the pointer across the
     // whole page.
     const Rect shown = drawn.page_rects[current];

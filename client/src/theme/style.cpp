@@ -143,11 +143,11 @@ void apply_style(ImGuiContext* ctx, AppTheme theme) {
     c[ImGuiCol_PopupBg] = v4(rgb(24, 21, 18));
     c[ImGuiCol_Border] = v4(t.border);
     c[ImGuiCol_FrameBg] = v4(rgb(20, 17, 16));
-    c[ImGuiCol_FrameBgHovered] = v4(rgb(65, 58, 50));
-    c[ImGuiCol_FrameBgActive] = v4(rgb(180, 140, 85));
-    c[ImGuiCol_Button] = v4(rgb(45, 40, 35));
-    c[ImGuiCol_ButtonHovered] = v4(rgb(65, 58, 50));
-    c[ImGuiCol_ButtonActive] = v4(rgb(180, 140, 85));
+    c[ImGuiCol_FrameBgHovered] = v4(widget_fill(theme, WidgetState::Hovered));
+    c[ImGuiCol_FrameBgActive] = v4(widget_fill(theme, WidgetState::Pressed));
+    c[ImGuiCol_Button] = v4(widget_fill(theme, WidgetState::Idle));
+    c[ImGuiCol_ButtonHovered] = v4(widget_fill(theme, WidgetState::Hovered));
+    c[ImGuiCol_ButtonActive] = v4(widget_fill(theme, WidgetState::Pressed));
     c[ImGuiCol_Text] = v4(label_text(theme));  // widgets push their own text (widget_look)
     c[ImGuiCol_TextDisabled] = v4(t.text_faint);
     c[ImGuiCol_Header] = v4(rgb(180, 140, 85));
@@ -166,9 +166,9 @@ void apply_style(ImGuiContext* ctx, AppTheme theme) {
     c[ImGuiCol_FrameBg] = v4(t.field);
     c[ImGuiCol_FrameBgHovered] = v4(t.surface_alt);
     c[ImGuiCol_FrameBgActive] = v4(t.surface_alt);
-    c[ImGuiCol_Button] = v4(spruce ? rgb(234, 219, 192) : t.surface);
-    c[ImGuiCol_ButtonHovered] = v4(spruce ? rgb(240, 227, 203) : t.surface_alt);
-    c[ImGuiCol_ButtonActive] = v4(spruce ? rgb(222, 204, 172) : t.accent);
+    c[ImGuiCol_Button] = v4(spruce ? rgb(234, 219, 192) : widget_fill(theme, WidgetState::Idle));
+    c[ImGuiCol_ButtonHovered] = v4(spruce ? rgb(240, 227, 203) : widget_fill(theme, WidgetState::Hovered));
+    c[ImGuiCol_ButtonActive] = v4(spruce ? rgb(222, 204, 172) : widget_fill(theme, WidgetState::Pressed));
     c[ImGuiCol_Text] = v4(t.text);
     c[ImGuiCol_TextDisabled] = v4(t.text_faint);
     const Color32 sel = selection_fill(theme);
@@ -244,21 +244,35 @@ ShadowShape popup_shadow(AppTheme theme, Rect popup, float rounding) {
   return ShadowShape{popup, rounding, {0, 6}, 18, 0, rgba(0, 0, 0, is_dark(theme) ? 90 : 40)};
 }
 
-void popup_shadows(ImGuiContext* ctx) {
+ShadowShape window_shadow(AppTheme theme, Rect window, float rounding) {
+  if (is_dark(theme)) return ShadowShape{window, rounding, {10, 20}, 15, 0, rgba(0, 0, 0, 96)};
+  return ShadowShape{window, rounding, {0, 8}, 20, 0, rgba(0, 0, 0, 50)};
+}
+
+void toolkit_shadows(ImGuiContext* ctx) {
   if (!ctx) return;
   ImGuiContext* prev = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(ctx);
   const AppTheme theme = active_theme(ctx);
   ImDrawList front(ImGui::GetDrawListSharedData());
   for (ImGuiWindow* w : ctx->Windows) {
-    if (!w->Active || w->Hidden || !w->DrawList || !(w->Flags & (ImGuiWindowFlags_Popup | ImGuiWindowFlags_Tooltip)))
+    if (!w->Active || w->Hidden || !w->DrawList) continue;
+    const Rect r{{w->Pos.x, w->Pos.y}, {w->Pos.x + w->Size.x, w->Pos.y + w->Size.y}};
+    ShadowShape shadow;
+    if (w->Flags & (ImGuiWindowFlags_Popup | ImGuiWindowFlags_Tooltip)) {
+      if (!begins_with_background(*w)) continue;
+      shadow = popup_shadow(theme, r, w->WindowRounding);
+    } else if (!(w->Flags & (ImGuiWindowFlags_ChildWindow | ImGuiWindowFlags_NoTitleBar)) && w->WriteAccessed) {
+      // A window with the toolkit's title bar stands in the toolkit's own frame. (The implicit
+      // debug window, which nothing wrote to, is not drawn.)
+      shadow = window_shadow(theme, r, w->WindowRounding);
+    } else {
       continue;
-    if (!begins_with_background(*w)) continue;
+    }
     front._ResetForNewFrame();
     front.PushTextureID(ImGui::GetIO().Fonts->TexID);
     front.PushClipRectFullScreen();
-    paint(&front, popup_shadow(theme, {{w->Pos.x, w->Pos.y}, {w->Pos.x + w->Size.x, w->Pos.y + w->Size.y}},
-                               w->WindowRounding));
+    paint(&front, shadow);
     prepend(*w->DrawList, front);
   }
   ImGui::SetCurrentContext(prev);
@@ -287,6 +301,17 @@ StateLook widget_look(AppTheme theme, WidgetState state) {
     case WidgetState::Pressed: return {spruce ? t.text_strong : kWhite, t.accent_bright, 1};
   }
   return {t.text, t.border, 1};
+}
+
+Color32 widget_fill(AppTheme theme, WidgetState state) {
+  const Tokens& t = tokens_for(theme);
+  const bool dark = is_dark(theme);
+  switch (state) {
+    case WidgetState::Idle: return dark ? rgb(45, 40, 35) : t.surface;
+    case WidgetState::Hovered: return dark ? rgb(65, 58, 50) : t.surface_alt;
+    case WidgetState::Pressed: return dark ? rgb(180, 140, 85) : t.accent;
+  }
+  return t.surface;
 }
 
 Color32 selection_fill(AppTheme theme) {

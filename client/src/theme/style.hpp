@@ -37,6 +37,8 @@ struct StateLook {
   bool operator==(const StateLook&) const = default;
 };
 StateLook widget_look(AppTheme theme, WidgetState state);
+// The fill of a widget in each state (Spruce's buttons take their own weak fills over it).
+Color32 widget_fill(AppTheme theme, WidgetState state);
 Color32 label_text(AppTheme theme);
 // The fill of a panel, a screen that fills the window or its edge (the start page, the activity
 // page, the menu bar): rgb(32, 28, 24) in the dark theme, `background` in the light ones.
@@ -53,9 +55,13 @@ const ImGuiStyle* base_style();
 // The shadow of a popup, menu or tooltip of the base visuals: offset (0, 6), blur 18, black at
 // alpha 90 in the dark theme and 40 in the light ones.
 ShadowShape popup_shadow(AppTheme theme, Rect popup, float rounding);
-// After everything of the frame is drawn: lays that shadow under every popup, menu and tooltip
-// framed by the toolkit (those that paint their own frame keep it).
-void popup_shadows(ImGuiContext* ctx);
+// The shadow of a window in the toolkit's own frame (its title bar and fill): offset (0, 8),
+// blur 20, black at alpha 50 in the light themes; offset (10, 20), blur 15, alpha 96 in the dark.
+ShadowShape window_shadow(AppTheme theme, Rect window, float rounding);
+// After everything of the frame is drawn: lays the popup shadow under every popup, menu and
+// tooltip framed by the toolkit, and the window shadow under every window in the toolkit's own
+// frame (those that paint their own frame keep it).
+void toolkit_shadows(ImGuiContext* ctx);
 
 // Text styles installed by apply_style (sizes in points).
 struct TextStyles {

@@ -3,6 +3,7 @@
 #include "client/src/theme/color.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
+#include <algorithm>
 #include <utility>
 
 #include "imgui_internal.h"
@@ -10,6 +11,41 @@
 namespace client::widgets {
 
 namespace {
+
+// The label of a base control in a text size: the button text style unless the caller gives one.
+class LabelSize {
+ public:
+  explicit LabelSize(float size) {
+    ImGui::PushFont(theme::font_for(theme::Family::Proportional, size));
+    was_ = ImGui::GetCurrentWindow()->FontWindowScale;
+    ImGui::SetWindowFontScale(size / std::max(GImGui->FontBaseSize, 1.0f));
+  }
+  ~LabelSize() {
+    ImGui::SetWindowFontScale(was_);
+    ImGui::PopFont();
+  }
+  LabelSize(const LabelSize&) = delete;
+  LabelSize& operator=(const LabelSize&) = delete;
+
+ private:
+  float was_ = 1;
+};
+
+// The fills of a check or radio box in each state: the widget fills, not the text-field
+// background that the toolkit's frame colour holds.
+class BoxFills {
+ public:
+  explicit BoxFills(theme::AppTheme theme) {
+    ImGui::PushStyleColor(ImGuiCol_FrameBg, theme::to_toolkit(theme::widget_fill(theme, theme::WidgetState::Idle)));
+    ImGui::PushStyleColor(ImGuiCol_FrameBgHovered,
+                          theme::to_toolkit(theme::widget_fill(theme, theme::WidgetState::Hovered)));
+    ImGui::PushStyleColor(ImGuiCol_FrameBgActive,
+                          theme::to_toolkit(theme::widget_fill(theme, theme::WidgetState::Pressed)));
+  }
+  ~BoxFills() { ImGui::PopStyleColor(3); }
+  BoxFills(const BoxFills&) = delete;
+  BoxFills& operator=(const BoxFills&) = delete;
+};
 
 // The state the widget of `id` is in, as far as it is known before the widget runs: pressed
 // while it holds the pointer, hovered when the pointer was over it in the last frame.
@@ -27,17 +63,23 @@ theme::WidgetState state_after() {
   return theme::WidgetState::Idle;
 }
 
-void outline(ImVec2 min, ImVec2 max, const theme::StateLook& look) {
+void outline(ImVec2 min, ImVec2 max, const theme::StateLook& look, bool round = false) {
   if (look.outline_width <= 0 || look.outline.a == 0) return;
-  ImGui::GetWindowDrawList()->AddRect(min, max, theme::to_toolkit(look.outline), ImGui::GetStyle().FrameRounding, 0,
-                                      look.outline_width);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  if (round) {
+    // The toolkit's radio circle: centred on the square, one point less than its side across.
+    const ImVec2 c(IM_ROUND((min.x + max.x) * 0.5f), IM_ROUND((min.y + max.y) * 0.5f));
+    dl->AddCircle(c, (max.x - min.x - 1) * 0.5f, theme::to_toolkit(look.outline), 0, look.outline_width);
+    return;
+  }
+  dl->AddRect(min, max, theme::to_toolkit(look.outline), ImGui::GetStyle().FrameRounding, 0, look.outline_width);
 }
 
 // Runs a framed widget with the text of its state, its own frame border off, then outlines the
 // frame in the state the widget ended in. The text is the state known before the call (a
 // change of state shows its text colour from the next frame, which is asked for at once).
 template <class Widget, class Frame>
-bool framed(const char* label, Widget&& widget, Frame&& frame_of) {
+bool framed(const char* label, Widget&& widget, Frame&& frame_of, bool round = false) {
   const theme::AppTheme theme = theme::active_theme();
   const theme::WidgetState before = state_before(ImGui::GetID(label));
   ImGui::PushStyleColor(ImGuiCol_Text, theme::to_toolkit(theme::widget_look(theme, before).text));
@@ -47,32 +89,44 @@ bool framed(const char* label, Widget&& widget, Frame&& frame_of) {
   ImGui::PopStyleColor();
   const theme::WidgetState after = state_after();
   const auto [min, max] = frame_of();
-  outline(min, max, theme::widget_look(theme, after));
+  outline(min, max, theme::widget_look(theme, after), round);
   if (after != before) theme::request_repaint();
   return result;
 }
 
 std::pair<ImVec2, ImVec2> item_rect() { return {ImGui::GetItemRectMin(), ImGui::GetItemRectMax()}; }
 
+// The square of a check or radio box: one frame high at the item's start.
+std::pair<ImVec2, ImVec2> box_rect() {
+  const ImVec2 min = ImGui::GetItemRectMin();
+  const float side = ImGui::GetFrameHeight();
+  return {min, ImVec2(min.x + side, min.y + side)};
+}
+
 }  // namespace
 
 bool button(const char* label, ImVec2 size) {
+  const LabelSize text(theme::text_styles().button);
   return framed(
       label, [&] { return ImGui::Button(label, size); }, item_rect);
 }
 
 bool checkbox(const char* label, bool* value) {
-  // The outline goes round the box, which is square and one frame high at the item's start.
+  const LabelSize text(theme::text_styles().button);
+  const BoxFills fills(theme::active_theme());
   return framed(
-      label, [&] { return ImGui::Checkbox(label, value); },
-      [] {
-        const ImVec2 min = ImGui::GetItemRectMin();
-        const float side = ImGui::GetFrameHeight();
-        return std::pair{min, ImVec2(min.x + side, min.y + side)};
-      });
+      label, [&] { return ImGui::Checkbox(label, value); }, box_rect);
+}
+
+bool radio_button(const char* label, bool active, float text_size) {
+  const LabelSize text(text_size > 0 ? text_size : theme::text_styles().button);
+  const BoxFills fills(theme::active_theme());
+  return framed(
+      label, [&] { return ImGui::RadioButton(label, active); }, box_rect, true);
 }
 
 bool selectable(const char* label, bool selected, ImGuiSelectableFlags flags, ImVec2 size) {
+  const LabelSize text(theme::text_styles().button);
   const theme::AppTheme theme = theme::active_theme();
   const theme::StateLook look = selected ? theme::selection_look(theme) : theme::widget_look(theme, state_before(ImGui::GetID(label)));
   ImGui::PushStyleColor(ImGuiCol_Text, theme::to_toolkit(look.text));
