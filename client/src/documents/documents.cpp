@@ -536,7 +536,7 @@ void poll(DocumentsState& st, const Deps& d, platform::shell::Frame& f) {
   }
   if (st.picture.converting) {
     const ImVec2 screen = ImGui::GetIO().DisplaySize;
-    chrome::show_converting_panel({screen.x, screen.y});
+    st.converting_drawn = chrome::show_converting_panel({screen.x, screen.y});
     f.request_repaint();
   }
   if (st.qr_export.channel && has_document(d)) {
