@@ -148,7 +148,8 @@ void use_native_dialogs(DocumentsState& st);
 
 // Opens a PDF, a picture (converted on a worker, opened when the frame takes the result) or a
 // sidecar with its PDF found. Leaves a room first. The error is the sentence the user is shown.
-// `remember` false opens it without moving it up the history (reopening the last one at start).
+// `remember` false is the start-up reopening of the last one: it is recorded neither in the
+// history nor in the library, its sidecar is not rewritten and the zoom stays unless remembered.
 base::Result<void> open(DocumentsState& st, const Deps& d, const std::filesystem::path& path, bool remember = true);
 // Opens a PDF a worker has read and found to open already (a large file is not read on the
 // frame), on the same road as `open`: its marks, the sidecar's upgrade, the library and history.
