@@ -404,6 +404,31 @@ TEST(AppAccountScreens, ANewInvitationShowsABannerThatAnswersIt) {
   EXPECT_FALSE(a.banner) << "the answered invitation does not come back";
 }
 
+// The banner of a new invitation shows over the other account screens too: here while the
+// account is asked for a user name, whose prompt stays.
+TEST(AppAccountScreens, ANewInvitationsBannerShowsOverTheUserNamePrompt) {
+  AccountWindow w;
+  w.script_signed_in_service();
+  w.service.replace("GET", "/api/user/me",
+                    tests::support::json_answer(200, R"({"authenticated":true,"email":"ann@example.com",)"
+                                                     R"("username":"","needs_username":true})"));
+  w.sign_in();
+  AccountState& a = *w.app->account;
+  ASSERT_TRUE(w.frames_until(
+      [&] { return contains(a.screens_layout.texts, "Choose your name") && a.invitations_primed; }));
+  w.service.replace("GET", "/api/invitations",
+                    tests::support::json_answer(
+                        200, R"({"invitations":[{"id":7,"room_code":"ROOM07","room_name":"Duo","from":"bo"},)"
+                             R"({"id":8,"room_code":"ROOM08","room_name":"Trio","from":"cy"}]})"));
+  a.auth->refresh_invitations(w.app->repaint);
+  ASSERT_TRUE(w.frames_until([&] { return a.banner.has_value(); }));
+  w.frames();
+  EXPECT_TRUE(contains(a.screens_layout.texts, "cy invited you to join room Trio"));
+  EXPECT_GT(a.screens_layout.banner.window.width(), 0.0f);
+  EXPECT_TRUE(contains(a.screens_layout.texts, "Choose your name"));
+  EXPECT_GT(a.screens_layout.username_field.width(), 0.0f);
+}
+
 // On the dashboard the recent rooms' live statuses are asked for, with the session's token, and
 // a room someone waits in says so on its card.
 TEST(AppAccountScreens, TheDashboardsRoomCardsShowWhoIsWaiting) {

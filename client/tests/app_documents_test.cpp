@@ -32,6 +32,7 @@
 #include "client/src/sidecar/sidecar_decode.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
+#include "client/src/theme/style.hpp"
 #include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/app_documents_support.hpp"
 #include "client/tests/frame_ticks_support.hpp"
@@ -489,6 +490,18 @@ TEST_F(AppDocumentsTest, ThePictureBeingConvertedFillsTheWindowWithItsSentence) 
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->WasActive || panel->Active);
     EXPECT_EQ(panel->Size.x, ImGui::GetIO().DisplaySize.x);
+    // A column centred across the window: 35 % of its height, a spinner 45 points across, 20
+    // points, then the sentence in the heading style.
+    const ImVec2 screen = ImGui::GetIO().DisplaySize;
+    ASSERT_TRUE(app->documents->converting_drawn);
+    const client::chrome::ConvertingPanel& drawn = *app->documents->converting_drawn;
+    EXPECT_NEAR(drawn.spinner.min.y, 0.35f * screen.y, 0.5f);
+    EXPECT_NEAR(drawn.spinner.width(), 45, 0.5f);
+    EXPECT_NEAR(drawn.spinner.height(), 45, 0.5f);
+    EXPECT_NEAR(drawn.spinner.min.x + drawn.spinner.width() / 2, screen.x / 2, 0.5f);
+    EXPECT_NEAR(drawn.sentence.min.y, drawn.spinner.max.y + 20, 0.5f);
+    EXPECT_NEAR(drawn.sentence.min.x + drawn.sentence.width() / 2, screen.x / 2, 0.5f);
+    EXPECT_EQ(drawn.sentence_size, client::theme::text_styles().heading);
     ++panel_frames;
     std::this_thread::sleep_for(10ms);
   }

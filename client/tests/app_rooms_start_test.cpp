@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "client/src/api/identity.hpp"
 #include "client/src/modals/modals_state.hpp"
@@ -60,6 +61,25 @@ TEST(AppRoomsStart, ArchiveUndoAndForgetARoomOnThisDevice) {
   EXPECT_FALSE(w.start().last_archived) << "the undo strip of a forgotten room goes with it";
   // Saved: the settings file agrees.
   EXPECT_EQ(w.saved_history_size(), 1u);
+}
+
+// The undo strip of an archived room shows for 10 seconds, then goes by itself; the room stays
+// archived.
+TEST(AppRoomsStart, TheUndoStripOfAnArchivedRoomShowsForTenSeconds) {
+  Window w;
+  auto& items = w.history_items();
+  items = {room_item("ROOMA00001", "Quartet")};
+  start::apply_start_action(*w.app, act::ArchiveRoom{"ROOMA00001"});
+  w.frames();
+  ASSERT_GT(w.start().layout.undo.width(), 0);
+  w.h.advance(std::chrono::milliseconds(9800));
+  w.frames();
+  EXPECT_GT(w.start().layout.undo.width(), 0) << "still within its 10 seconds";
+  w.h.advance(std::chrono::milliseconds(300));
+  w.frames();
+  EXPECT_EQ(w.start().layout.undo.width(), 0) << "gone once its 10 seconds are over";
+  EXPECT_FALSE(w.start().last_archived);
+  EXPECT_TRUE(items[0].archived) << "the room stays archived";
 }
 
 // The question before a room goes is one centred column: its title over the body, then the

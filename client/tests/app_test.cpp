@@ -14,6 +14,11 @@
 #include "client/src/os_open/os_open.hpp"
 #include "client/src/os_open/os_open_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
+#include "client/src/documents/documents.hpp"
+#include "client/src/model/marks.hpp"
+#include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/sidecar/sidecar_decode.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
 #include "client/tests/app_own_settings_fixture.hpp"
 #include "client/tests/history_test_support.hpp"
 #include "platform/src/os/activation.hpp"
@@ -145,6 +150,25 @@ TEST_F(AppTest, ReopensTheFirstHistoryItem) {
   {
     PdfViewerApp* app = start_bare({});
     EXPECT_TRUE(std::holds_alternative<mode::Dashboard>(app->mode));
+  }
+  // A score remembered without a zoom, beside a sidecar that only links it: it opens with its
+  // marks at the board's zoom, the sidecar is left as it was and the library is told nothing.
+  const std::string linked = pdf("linked.pdf");
+  sidecar::SidecarState marks;
+  marks.pdf_path = linked;
+  marks.strokes["s1"] = model::StrokeData{"s1", "me", 0, {{0.5f, 0.5f}, {0.6f, 0.6f}}, {1, 2, 3, 255}, 2};
+  const auto bytes = sidecar::encode_sidecar(marks);
+  spit(docs / "linked.zorv", std::string(bytes.begin(), bytes.end()));
+  c.items = {history::HistoryItem{.id = linked, .last_accessed = 9}};
+  write_settings(c);
+  {
+    PdfViewerApp* app = start_bare({});
+    ASSERT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode));
+    EXPECT_EQ(app->document->zoom_factor, 1.0f);
+    EXPECT_EQ(sidecar::from_doc(*app->annotations->doc).strokes.size(), 1u);
+    EXPECT_EQ(slurp(docs / "linked.zorv"), std::string(bytes.begin(), bytes.end()));
+    EXPECT_TRUE(app->documents->opened_for_library.empty());
+    EXPECT_EQ(slurp(history_file()), history::write_history_json(c));
   }
 }
 

@@ -99,6 +99,8 @@ TEST(HistoryReader, RejectionTable) {
       {"item type in lower case",
        R"({"username": "", "items": [{"id": "x", "item_type": "localpdf", "last_accessed": 1, "tags": []}]})",
        "unknown variant `localpdf`, expected `LocalPdf` or `RemoteRoom`"},
+      {"item missing its kind", R"({"username": "", "items": [{"id": "x", "last_accessed": 1, "tags": []}]})",
+       "missing field `item_type`"},
       // The kind is a string and the entry an object: no other form of either is read.
       {"item type as a one-key object",
        R"({"username": "", "items": [{"id": "x", "item_type": {"LocalPdf": null}, "last_accessed": 1, "tags": []}]})",

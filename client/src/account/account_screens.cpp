@@ -126,19 +126,10 @@ void account_screens(AccountState& a, const AccountInputs& in, commands::Command
   if (signed_in && in.on_dashboard && !in.roster_requested) out.push(commands::Command::LoadRoster);
   if (!f.imgui()) return;
 
-  if (a.deletion_summary) {
-    // Shown before any other account screen; closing it signs out.
-    if (render_deletion_summary(*a.deletion_summary, &a.settings->dialogs)) {
-      a.deletion_summary.reset();
-      a.sign_out_requested = true;
-    }
-    layout.texts = a.settings->dialogs.texts;
-    layout.summary_close = a.settings->dialogs.summary_close;
-    return;
-  }
-
-  // The first run asks what the user plays, unless the sign-in screen or a user-name prompt is up.
-  if (in.on_dashboard && !in.history->config.instrument_onboarding_seen && !a.sign_in_open &&
+  const bool summary = a.deletion_summary.has_value();
+  // The first run asks what the user plays, unless the sign-in screen, a user-name prompt or a
+  // deleted account's summary is up.
+  if (!summary && in.on_dashboard && !in.history->config.instrument_onboarding_seen && !a.sign_in_open &&
       !(signed_in && c.identity()->needs_username)) {
     namespace iw = ui::instrument_welcome;
     const iw::WelcomeChoice choice = iw::render(&layout.welcome);
@@ -151,6 +142,29 @@ void account_screens(AccountState& a, const AccountInputs& in, commands::Command
       in->show_library();
       f.request_repaint();
     }
+  }
+
+  // A new invitation's banner shows whatever other account screen is up.
+  if (a.banner) {
+    const api::PendingInvitation inv = *a.banner;
+    if (const auto answer = start_page::render_invitation_banner(inv, &layout.banner)) {
+      // Hiding leaves the invitation on the dashboard; an answer is carried out at once.
+      a.banner.reset();
+      f.request_repaint();
+      if (*answer != start_page::InvitationAction::Hide)
+        answer_invitation(a, out, inv.id, *answer == start_page::InvitationAction::Accept);
+    }
+    layout.texts.push_back(start_page::invitation_sentence(inv, true));
+  }
+
+  if (summary) {
+    // Shown before the user-name prompt; closing it signs out.
+    if (render_deletion_summary(*a.deletion_summary, &a.settings->dialogs)) {
+      a.deletion_summary.reset();
+      a.sign_out_requested = true;
+    }
+    layout.texts.insert(layout.texts.end(), a.settings->dialogs.texts.begin(), a.settings->dialogs.texts.end());
+    layout.summary_close = a.settings->dialogs.summary_close;
     return;
   }
 
@@ -165,19 +179,6 @@ void account_screens(AccountState& a, const AccountInputs& in, commands::Command
     a.username_seeded_for = prompt.seeded_for;
     if (const auto* submit = std::get_if<username_prompt::Submit>(&result)) c.set_username(submit->name, in.repaint);
     if (std::holds_alternative<username_prompt::SignOut>(result)) a.sign_out_requested = true;
-    return;
-  }
-
-  if (a.banner) {
-    const api::PendingInvitation inv = *a.banner;
-    if (const auto answer = start_page::render_invitation_banner(inv, &layout.banner)) {
-      // Hiding leaves the invitation on the dashboard; an answer is carried out at once.
-      a.banner.reset();
-      f.request_repaint();
-      if (*answer != start_page::InvitationAction::Hide)
-        answer_invitation(a, out, inv.id, *answer == start_page::InvitationAction::Accept);
-    }
-    layout.texts.push_back(start_page::invitation_sentence(inv, true));
   }
 }
 

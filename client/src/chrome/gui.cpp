@@ -176,8 +176,9 @@ void show_disconnected_banner(ChromeRegistry& reg, Vec2 screen) {
   ImGui::PopStyleColor();
 }
 
-void show_converting_panel(Vec2 screen) {
+ConvertingPanel show_converting_panel(Vec2 screen) {
   const theme::Tokens tk = theme::tokens();
+  ConvertingPanel drawn;
   ImGui::SetNextWindowPos(ImVec2(0, 0));
   ImGui::SetNextWindowSize(iv(screen));
   ImGui::PushStyleColor(ImGuiCol_WindowBg, theme::to_toolkit(tk.background));
@@ -187,12 +188,18 @@ void show_converting_panel(Vec2 screen) {
                    ImGuiWindowFlags_NoNav);
   // Over every other window of the frame, drawn before it or after.
   ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
-  const Vec2 size = theme::measure_text(kConvertingPicture, 16);
-  ImGui::SetCursorScreenPos(ImVec2((screen.x - size.x) / 2, (screen.y - size.y) / 2));
-  widgets::label({std::string(kConvertingPicture), 16, tk.text});
+  constexpr float kSpinner = 45;
+  const float top = 0.35f * screen.y;
+  ImGui::SetCursorScreenPos(ImVec2((screen.x - kSpinner) / 2, top));
+  drawn.spinner = widgets::spinner(kSpinner / 2, tk.text).rect;
+  drawn.sentence_size = theme::text_styles().heading;
+  const Vec2 size = theme::measure_text(kConvertingPicture, drawn.sentence_size);
+  ImGui::SetCursorScreenPos(ImVec2((screen.x - size.x) / 2, top + kSpinner + 20));
+  drawn.sentence = widgets::label({std::string(kConvertingPicture), drawn.sentence_size, tk.text}).rect;
   ImGui::End();
   ImGui::PopStyleVar();
   ImGui::PopStyleColor();
+  return drawn;
 }
 
 void show_generic_toast(std::string_view message, Vec2 screen, AppTheme theme) {

@@ -59,9 +59,15 @@ void show_disconnected_banner(ChromeRegistry& reg, Vec2 screen_size);
 
 // The generic toast of this frame, near the middle of the screen; it never takes clicks.
 void show_generic_toast(std::string_view message, Vec2 screen_size, AppTheme theme);
-// While a picture is being turned into a PDF: the whole window is one panel with this sentence.
+// While a picture is being turned into a PDF: the whole window is one panel, a column centred
+// across it: 35 % of the window's height of space, a spinner 45 points across, 20 points, then
+// this sentence in the heading style. Returns where the spinner and the sentence went.
 inline constexpr std::string_view kConvertingPicture = "Converting image to PDF while you wait...";
-void show_converting_panel(Vec2 screen_size);
+struct ConvertingPanel {
+  Rect spinner, sentence;
+  float sentence_size = 0;
+};
+ConvertingPanel show_converting_panel(Vec2 screen_size);
 
 struct TimelineBarInput {
   Rect free_area;

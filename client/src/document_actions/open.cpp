@@ -281,7 +281,8 @@ OpenOutcome open_file_path(DocumentSession& s, DocumentWorld& world, const fs::p
     }
   }
   const std::string display = base::utf8_lossy(pdf_path.string());
-  s.zoom = open_zoom(world, display);
+  if (const auto* known = remembered(world, display); !world.reopening || (known && known->zoom_factor))
+    s.zoom = open_zoom(world, display);
   switch_pdf(s, pdf_path);
   start_load(s, std::move(*pdf));
   if (world.history_track) world.history_track(display, s.zoom);
@@ -292,7 +293,7 @@ OpenOutcome open_file_path(DocumentSession& s, DocumentWorld& world, const fs::p
     toast(s, fmt::format("The marks of {} were added to your marks of {}.", file_name_or(path, "document.zorv"),
                          file_name_or(pdf_path, "document.pdf")));
   if (decoded) {
-    if (!decoded->embedded_pdf) {
+    if (!decoded->embedded_pdf && !world.reopening) {
       // An older sidecar, or one that only links its PDF, becomes a self-contained one now.
       decoded->embedded_pdf = *s.pdf_bytes;
       // A sidecar that cannot be rewritten stays as it was: it opens again the same way.

@@ -140,6 +140,10 @@ struct DocumentWorld {
   // follows the open document.)
   std::function<void(const fs::path&)> library_annotations_saved;
   std::function<void(const std::string& id, float zoom)> history_track;
+  // The start-up reopening of the most recent score: it rewrites no sidecar and keeps the zoom
+  // the board has unless the history remembers one for the score (and its caller records it
+  // neither in the history nor in the library).
+  bool reopening = false;
   // Saves the document being left (the board's autosave).
   std::function<void()> autosave;
   // Leaves the room's connection.

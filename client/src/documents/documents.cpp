@@ -246,11 +246,14 @@ base::Result<void> open_on_the_road(DocumentsState& st, const Deps& d, const fs:
   std::string refused;
   {
     Lend lend(st, d);
-    if (!remember) lend.world.history_track = nullptr;
+    if (!remember) {
+      lend.world.history_track = nullptr;
+      lend.world.reopening = true;
+    }
     outcome = da::open_file_path(lend.session(), lend.world, path, std::move(read));
     const bool failed = outcome == da::OpenOutcome::NotFound || outcome == da::OpenOutcome::Unreadable;
     if (failed && lend.session().toast) refused = lend.session().toast->text;
-    if (outcome == da::OpenOutcome::Opened && lend.session().current_pdf_path)
+    if (outcome == da::OpenOutcome::Opened && lend.session().current_pdf_path && remember)
       st.opened_for_library.push_back(*lend.session().current_pdf_path);
   }
   if (outcome == da::OpenOutcome::Unreadable) return base::err(refused);
@@ -536,7 +539,7 @@ void poll(DocumentsState& st, const Deps& d, platform::shell::Frame& f) {
   }
   if (st.picture.converting) {
     const ImVec2 screen = ImGui::GetIO().DisplaySize;
-    chrome::show_converting_panel({screen.x, screen.y});
+    st.converting_drawn = chrome::show_converting_panel({screen.x, screen.y});
     f.request_repaint();
   }
   if (st.qr_export.channel && has_document(d)) {

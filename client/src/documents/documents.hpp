@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/src/result.hpp"
+#include "client/src/chrome/gui.hpp"
 #include "client/src/document_actions/command_state.hpp"
 #include "client/src/document_actions/session.hpp"
 #include "client/src/frame/registry.hpp"
@@ -58,6 +59,8 @@ struct DocumentsState {
   // Between commands it holds no document, no PDF and no marks: those are the application's.
   document_actions::DocumentSession session;
   document_actions::PictureOpen picture;
+  // Where the panel shown while a picture is converted put its spinner and its sentence.
+  std::optional<chrome::ConvertingPanel> converting_drawn;
   document_actions::ExportState export_state;
   document_actions::AudioQrExportJob qr_export;
   // The native file dialogs; none in a run without a window, which takes the session's queued
@@ -145,7 +148,8 @@ void use_native_dialogs(DocumentsState& st);
 
 // Opens a PDF, a picture (converted on a worker, opened when the frame takes the result) or a
 // sidecar with its PDF found. Leaves a room first. The error is the sentence the user is shown.
-// `remember` false opens it without moving it up the history (reopening the last one at start).
+// `remember` false is the start-up reopening of the last one: it is recorded neither in the
+// history nor in the library, its sidecar is not rewritten and the zoom stays unless remembered.
 base::Result<void> open(DocumentsState& st, const Deps& d, const std::filesystem::path& path, bool remember = true);
 // Opens a PDF a worker has read and found to open already (a large file is not read on the
 // frame), on the same road as `open`: its marks, the sidecar's upgrade, the library and history.

@@ -154,6 +154,7 @@ void apply_start_action(StartPageState& s, const StartInputs& in, StartCalls& ca
           }
           calls.archive_recent_room(a.code, true);
           s.last_archived = std::make_pair(a.code, label);
+          s.last_archived_at.reset();  // its 10 seconds start with the frame that shows it
         } else if constexpr (std::is_same_v<A, act::UnarchiveRoom>) {
           if (auto* item = first_room(items, a.code)) {
             item->archived = false;
@@ -249,6 +250,18 @@ void start_page(StartPageState& s, const StartInputs& in, StartCalls& calls, com
   // A scripted run without an account service to reach offers no rooms.
   view.rooms_available = !in.offline;
   view.now = unix_now();
+  // The undo strip of an archived room shows for 10 seconds, counted from the frame that first
+  // shows it; a frame is asked for when they are over, so that it goes without input.
+  if (s.last_archived) {
+    constexpr auto kUndoShown = std::chrono::seconds(10);
+    if (!s.last_archived_at) s.last_archived_at = f.now();
+    const auto shown_for = f.now() - *s.last_archived_at;
+    if (shown_for >= kUndoShown)
+      s.last_archived.reset();
+    else
+      f.request_repaint_after(std::chrono::duration_cast<std::chrono::milliseconds>(kUndoShown - shown_for));
+  }
+  if (!s.last_archived) s.last_archived_at.reset();
   if (s.last_archived) view.undo = s.last_archived;
   if (s.library_card) {
     view.library_hub = [&] { s.library_card->draw(f); };

@@ -61,6 +61,8 @@ struct StartPageState {
   // strip): (room code, label).
   std::optional<std::pair<std::string, std::string>> pending_delete;
   std::optional<std::pair<std::string, std::string>> last_archived;
+  // When the undo strip of the room last archived was first shown: it shows for 10 seconds.
+  std::optional<platform::shell::Instant> last_archived_at;
   start_page::DeleteLayout delete_layout;
   // The create-room prompt, and a score to host once it is open: 0 not armed, 2 while the file
   // dialog is open (1 is the library's pick, which waits for the library window).
