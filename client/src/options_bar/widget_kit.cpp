@@ -99,11 +99,11 @@ Rect end_floating() {
 constexpr std::string_view kListMarker = " \u23f7";
 constexpr float kMarkerWidth = 10;
 
-Response segment_sized(Row& row, std::string_view label, bool selected, float min_width) {
+Response segment_sized(Row& row, std::string_view label, bool selected, float min_width, float text_pt = 11) {
   AppTheme th = now();
   const bool marker = label.size() >= kListMarker.size() && label.substr(label.size() - kListMarker.size()) == kListMarker;
   const std::string_view text = marker ? label.substr(0, label.size() - kListMarker.size()) : label;
-  Vec2 ts = text_size(text, 11);
+  Vec2 ts = text_size(text, text_pt);
   if (marker) ts.x += kMarkerWidth;
   Vec2 size{std::max({30.0f, ts.x + 2 * row.padding.x, min_width}),
             std::max({19.0f, ts.y + 2 * row.padding.y, kControlHeight})};
@@ -114,7 +114,7 @@ Response segment_sized(Row& row, std::string_view label, bool selected, float mi
   if (ImGui::IsRectVisible(iv(r.rect.min), iv(r.rect.max))) {
     theme::paint(dl(), RectShape{r.rect, 4, c.fill, {1, c.outline}});
     const float x = r.rect.center().x - ts.x / 2, y = r.rect.center().y;
-    if (!text.empty()) theme::draw_text(dl(), {x, y - ts.y / 2}, text, 11, c.text);
+    if (!text.empty()) theme::draw_text(dl(), {x, y - ts.y / 2}, text, text_pt, c.text);
     if (marker) {
       const float mx = x + ts.x - 3.5f;
       dl()->AddTriangleFilled(ImVec2(mx - 3.5f, y - 2), ImVec2(mx + 3.5f, y - 2), ImVec2(mx, y + 2.5f),
@@ -315,6 +315,10 @@ const TracedItem* traced(std::string_view label) {
 
 Response draw_segment(Row& row, std::string_view label, bool selected) {
   return segment_sized(row, label, selected, 0);
+}
+
+Response draw_button(Row& row, std::string_view label, float text_pt) {
+  return segment_sized(row, label, false, 0, text_pt);
 }
 
 Response draw_check_segment(Row& row, std::string_view label, bool ticked) {
