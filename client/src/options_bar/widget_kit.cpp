@@ -506,15 +506,17 @@ std::optional<std::size_t> run_segment_dropdown(Row& row, std::string_view list_
   }
   std::optional<std::size_t> chosen;
   if (widgets::open_popup() == id) {
-    const ImGuiStyle& st = ImGui::GetStyle();
     float width = seg.rect.width();
     for (const auto& e : entries) width = std::max(width, text_size(e.label, 11).x + 2 * kSegmentMargin.x);
     char name[48];
     std::snprintf(name, sizeof name, "##segment_list_%08x", id);
+    // The list's card is the theme's popup frame, as the toolkit's own lists: the window itself
+    // draws no background or edge of its own.
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, 0);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
     begin_floating(name, {seg.rect.min.x, seg.rect.max.y});
     ImGuiWindow* w = ImGui::GetCurrentWindow();
-    ImGui::GetWindowDrawList()->AddRectFilled(w->Pos, ImVec2(w->Pos.x + w->Size.x, w->Pos.y + w->Size.y),
-                                              ImGui::GetColorU32(ImGuiCol_PopupBg), st.PopupRounding);
+    widgets::draw_popup_frame({vv(w->Pos), {w->Pos.x + w->Size.x, w->Pos.y + w->Size.y}}, 10);
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 3));
     Row list;
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -525,6 +527,8 @@ std::optional<std::size_t> run_segment_dropdown(Row& row, std::string_view list_
     }
     ImGui::PopStyleVar();
     end_floating();
+    ImGui::PopStyleVar();
+    ImGui::PopStyleColor();
     bool outside = clicked_now() && !seg.rect.contains(vv(ImGui::GetIO().MousePos));
     if (frame::escape_beside_board() || outside) widgets::set_open_popup(std::nullopt);
   }
