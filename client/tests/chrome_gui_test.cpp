@@ -82,6 +82,51 @@ TEST(ChromeGui, RailIslandRecordsItsKeysAndCoversTheBoard) {
   EXPECT_EQ(text_clicks, 0);
 }
 
+// An island is kept inside the screen (1280 × 800 here): one placed past an edge is moved back
+// inside, whole (the toolkit holds a wider one to the screen's width). A bare island too.
+TEST(ChromeGui, IslandsAreKeptInsideTheScreen) {
+  Harness h;
+  ChromeRegistry reg;
+  const struct {
+    const char* name;
+    Pivot pivot;
+    Vec2 at;
+    Vec2 content;
+    std::optional<Vec2> top_left;  // expected, when fixed
+  } cases[] = {
+      {"below", Pivot::LeftTop, {100, 760}, {120, 200}, Vec2{100, 800 - 200 - 2 * kIslandPadding}},
+      {"right", Pivot::LeftCenter, {1240, 300}, {120, 40}, Vec2{1280 - 120 - 2 * kIslandPadding, 300 - 20 - kIslandPadding}},
+      {"above_left", Pivot::RightBottom, {50, 30}, {120, 60}, Vec2{0, 0}},
+      {"inside", Pivot::Center, {640, 400}, {100, 100}, Vec2{640 - 50 - kIslandPadding, 400 - 50 - kIslandPadding}},
+      {"too_wide", Pivot::CenterTop, {640, 100}, {1500, 40}, std::nullopt},
+  };
+  auto body = [&] {
+    begin_frame(reg);
+    for (const auto& c : cases)
+      show_island(reg, c.name, c.pivot, c.at, 1, AppTheme::SonataGold,
+                  [&] { ImGui::Dummy(ImVec2(c.content.x, c.content.y)); });
+    bare_at_faded(reg, "bare", Pivot::LeftTop, {1250, 790}, 1, [] { ImGui::Dummy(ImVec2(80, 30)); });
+  };
+  for (int i = 0; i < 3; ++i) h.frame(body);  // the islands take their sizes from the frames before
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto r = rect_of(reg, c.name);
+    ASSERT_TRUE(r);
+    EXPECT_GE(r->min.x, 0);
+    EXPECT_GE(r->min.y, 0);
+    EXPECT_LE(r->max.x, 1280);
+    EXPECT_LE(r->max.y, 800);
+    if (c.top_left) {
+      EXPECT_NEAR(r->min.x, c.top_left->x, 0.5);
+      EXPECT_NEAR(r->min.y, c.top_left->y, 0.5);
+    }
+  }
+  const auto bare = rect_of(reg, "bare");
+  ASSERT_TRUE(bare);
+  EXPECT_NEAR(bare->max.x, 1280, 0.5);
+  EXPECT_NEAR(bare->max.y, 800, 0.5);
+}
+
 TEST(ChromeGui, TimelineBarActsOnItsKeysAndSlider) {
   Harness h;
   ChromeRegistry reg;

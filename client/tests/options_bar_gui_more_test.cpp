@@ -6,6 +6,7 @@
 #include "client/src/options_bar/bar_gui.hpp"
 #include "client/src/tools/mark_kinds.hpp"
 #include "client/src/tools/record_io.hpp"
+#include "shared/src/piano_keyboard/piano_keyboard.hpp"
 #include "client/tests/options_bar_gui_fixtures.hpp"
 #include "client/tests/theme_harness.hpp"
 
@@ -68,6 +69,41 @@ TEST(OptionsBarGui, VoiceNoteRowPlaysOrSaysWhyNot) {
   EXPECT_NE(traced("\U0001f50a Voice Note Tool"), nullptr);
 }
 
+// The play button's label is in 12-point type, a point above the segments'.
+TEST(OptionsBarGui, TheVoiceNotesPlayButtonIsSetInTwelvePointType) {
+  Bar b;
+  model::AudioData a;
+  a.id = "a1";
+  a.author = "Ana";
+  b.cache.audios["a1"] = a;
+  b.ctx.tool = T::Mover;
+  b.ctx.mover_selection = SelectedItem{SelKind::Audio, "a1"};
+  b.frame();
+  ASSERT_NE(traced("\U0001f50a Voice Note \u2022 Ana"), nullptr);
+  const TracedItem* play = traced("\u25b6 Play Voice Note");
+  ASSERT_NE(play, nullptr);
+  const float label = theme::measure_text("\u25b6 Play Voice Note", 12).x;
+  ASSERT_GT(label, theme::measure_text("\u25b6 Play Voice Note", 11).x + 1);
+  EXPECT_NEAR(play->rect.width(), label + 2 * 6, 0.5f);
+}
+
+// A piano mark's row is the touch stamp's or the harmony's as the stored mark is: a selected mark
+// missing from the records gives the tool's own row (the Mover's badge here), not the mark's.
+TEST(OptionsBarGui, APianoMarkMissingFromTheRecordsHasNoOptions) {
+  Bar b;
+  shared::piano_keyboard::PianoMarkData m;
+  m.id = "m1";
+  b.cache.piano_marks["m1"] = m;
+  b.ctx.tool = T::Mover;
+  b.ctx.mover_selection = SelectedItem{SelKind::PianoMark, "m1"};
+  b.frame();
+  EXPECT_EQ(b.services.rows, (std::vector<ToolRow>{ToolRow::PianoMark}));
+  b.ctx.mover_selection = SelectedItem{SelKind::PianoMark, "gone"};
+  b.frame();
+  EXPECT_TRUE(b.services.rows.empty());
+  EXPECT_NE(traced("\u2196 Select & Move"), nullptr);
+}
+
 TEST(OptionsBarGui, NotationRowRecentPickArmsAndEnds) {
   namespace ns = shared::notation_stamp;
   Bar b;
@@ -82,9 +118,13 @@ TEST(OptionsBarGui, NotationRowRecentPickArmsAndEnds) {
   ASSERT_NE(traced("Recent"), nullptr);
   ASSERT_NE(traced("Color"), nullptr);
   b.frame();
-  const TracedItem* accent = traced(ns::label(ns::NotationSymbol::Accent));
-  ASSERT_NE(accent, nullptr);
-  const ImVec2 at{accent->rect.center().x, accent->rect.center().y};
+  // The recents are the notation tool's glyph cells, 26 points square, not labelled segments.
+  EXPECT_EQ(traced(ns::label(ns::NotationSymbol::Accent)), nullptr);
+  const auto accent = chrome::rect_of(b.reg, "notation_tool:recent:" + std::string(ns::name(ns::NotationSymbol::Accent)));
+  ASSERT_TRUE(accent);
+  EXPECT_FLOAT_EQ(accent->width(), 26);
+  EXPECT_FLOAT_EQ(accent->height(), 26);
+  const ImVec2 at{accent->center().x, accent->center().y};
   b.h.move(at);
   b.h.press(true);
   b.frame();

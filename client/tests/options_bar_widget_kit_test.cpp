@@ -217,6 +217,33 @@ TEST(WidgetKitSegments, SharedLabelsStayApart) {
   EXPECT_EQ(second, 1);
 }
 
+// The open popup's floating window (named by the format and the window's popup id), or an empty
+// rectangle.
+Rect open_floating(const char* format) {
+  if (!widgets::open_popup()) return {};
+  char name[48];
+  std::snprintf(name, sizeof name, format, *widgets::open_popup());
+  ImGuiWindow* w = ImGui::FindWindowByName(name);
+  return w ? Rect{{w->Pos.x, w->Pos.y}, {w->Pos.x + w->Size.x, w->Pos.y + w->Size.y}} : Rect{};
+}
+
+// Whether the last frame drew the theme's popup frame around `card`: edged in the border colour
+// at its top and bottom (a straight edge has its points where the corners end), with the shadow
+// below it.
+void expect_popup_frame(Rect card, AppTheme th) {
+  const Color32 border = theme::tokens_for(th).border;
+  EXPECT_GT(theme::testing::vertices_in(border, {card.min.x, card.min.y - 1.5f}, {card.max.x, card.min.y + 1.5f}), 0);
+  EXPECT_GT(theme::testing::vertices_in(border, {card.min.x, card.max.y - 1.5f}, {card.max.x, card.max.y + 1.5f}), 0);
+  int shadow = 0;
+  const ImDrawData* data = ImGui::GetDrawData();
+  for (int l = 0; l < data->CmdListsCount; ++l)
+    for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer)
+      if (v.pos.y > card.max.y + 2 && v.pos.x > card.min.x && v.pos.x < card.max.x && (v.col >> IM_COL32_A_SHIFT) > 0 &&
+          (v.col & 0x00FFFFFFu) == 0)
+        ++shadow;
+  EXPECT_GT(shadow, 0) << "no shadow below the card";
+}
+
 // Two lists side by side.
 struct TwoLists {
   Kit k;
@@ -275,6 +302,22 @@ TEST(WidgetKitDropdown, AnEntryClickChoosesAndCloses) {
   t.k.click("Two");
   EXPECT_EQ(t.chosen, 2);
   EXPECT_FALSE(t.a_open);
+}
+
+// The open list is drawn in the theme's popup frame, as the toolkit's own lists are.
+TEST(WidgetKitDropdown, TheListIsDrawnInTheThemesPopupFrame) {
+  TwoLists t;
+  Rect list;
+  const auto body = t.k.body;
+  t.k.body = [&] {
+    body();
+    list = open_floating("##segment_list_%08x");
+  };
+  t.k.click("A");
+  t.k.frame();
+  ASSERT_TRUE(t.a_open);
+  ASSERT_GT(list.height(), 0);
+  expect_popup_frame(list, AppTheme::SonataGold);
 }
 
 TEST(WidgetKitDropdown, AListWithNothingSelectedStillOpens) {
@@ -404,8 +447,7 @@ TEST(WidgetKitColourChoice, ThePopupsPickerTakesThePickerStyle) {
   EXPECT_GT(edged, 0);
 }
 
-// The popup's card is the theme's popup frame, as the free colour button's: edged in the border
-// colour all round, with the shadow below it.
+// The popup's card is the theme's popup frame, as the free colour button's.
 TEST(WidgetKitColourChoice, ThePopupIsDrawnInTheThemesPopupFrame) {
   Kit k(AppTheme::DarkRosewood);
   Rgba8 colour{200, 40, 40, 255};
@@ -413,32 +455,13 @@ TEST(WidgetKitColourChoice, ThePopupIsDrawnInTheThemesPopupFrame) {
   k.body = [&] {
     Row row;
     (void)draw_color_choice_popup(row, "k", colour);
-    if (widgets::open_popup()) {
-      char name[48];
-      std::snprintf(name, sizeof name, "##colour_choice_%08x", *widgets::open_popup());
-      if (ImGuiWindow* w = ImGui::FindWindowByName(name))
-        popup = {{w->Pos.x, w->Pos.y}, {w->Pos.x + w->Size.x, w->Pos.y + w->Size.y}};
-    }
+    popup = open_floating("##colour_choice_%08x");
   };
   k.frame();
   k.click("swatchc82828");
   k.frame();
   ASSERT_GT(popup.width(), 200);
-  const Color32 border = theme::tokens_for(AppTheme::DarkRosewood).border;
-  // The card's top and bottom edges (a straight edge has its points where the corners end).
-  EXPECT_GT(theme::testing::vertices_in(border, {popup.min.x, popup.min.y - 1.5f}, {popup.max.x, popup.min.y + 1.5f}),
-            0);
-  EXPECT_GT(theme::testing::vertices_in(border, {popup.min.x, popup.max.y - 1.5f}, {popup.max.x, popup.max.y + 1.5f}),
-            0);
-  // The shadow reaches below the card.
-  int shadow = 0;
-  const ImDrawData* data = ImGui::GetDrawData();
-  for (int l = 0; l < data->CmdListsCount; ++l)
-    for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer)
-      if (v.pos.y > popup.max.y + 2 && v.pos.x > popup.min.x && v.pos.x < popup.max.x && (v.col >> IM_COL32_A_SHIFT) > 0 &&
-          (v.col & 0x00FFFFFFu) == 0)
-        ++shadow;
-  EXPECT_GT(shadow, 0);
+  expect_popup_frame(popup, AppTheme::DarkRosewood);
 }
 
 TEST(WidgetKitColourChoice, DraggingThePickerKeepsThePopupOpen) {

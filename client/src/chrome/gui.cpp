@@ -76,6 +76,32 @@ Rect window_rect() {
   const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
   return {vv(at), {at.x + size.x, at.y + size.y}};
 }
+
+// Keeping an island inside the screen: the toolkit places the island's pivot at the given point
+// and neither moves a window the program places nor keeps it on screen, so the shift that brings
+// the island back inside is measured on the window as placed and applied from the next frame, kept
+// in the window's own storage. An island inside the screen is never shifted; one that reaches past
+// an edge is moved back inside whole, and one larger than the screen keeps its top-left corner on
+// it (the toolkit holds an auto-sized window to the screen's size).
+constexpr ImGuiID kShiftX = 0x6b656578u, kShiftY = 0x6b656579u;
+
+Vec2 island_shift(const std::string& id) {
+  const ImGuiWindow* w = ImGui::FindWindowByName(id.c_str());
+  if (!w) return {0, 0};
+  return {w->StateStorage.GetFloat(kShiftX, 0), w->StateStorage.GetFloat(kShiftY, 0)};
+}
+
+// Called just inside the island's window, with the shift it was placed with this frame.
+void keep_on_screen(Vec2 shift) {
+  ImGuiWindow* w = ImGui::GetCurrentWindow();
+  const ImVec2 screen = ImGui::GetIO().DisplaySize;
+  const float x = w->Pos.x - shift.x, y = w->Pos.y - shift.y;  // where the pivot alone puts it
+  const float kept_x = std::max(0.0f, std::min(x, screen.x - w->Size.x));
+  const float kept_y = std::max(0.0f, std::min(y, screen.y - w->Size.y));
+  w->StateStorage.SetFloat(kShiftX, kept_x - x);
+  w->StateStorage.SetFloat(kShiftY, kept_y - y);
+  if (kept_x - x != shift.x || kept_y - y != shift.y) theme::request_repaint();
+}
 }  // namespace
 
 Rect island_body(AppTheme theme, const std::function<void()>& content) {
@@ -95,11 +121,13 @@ namespace {
 Rect island_window(std::string_view name, Pivot pivot, Vec2 at, float fade, AppTheme theme, ImGuiWindowFlags flags,
                    const std::function<void()>& content) {
   const std::string id(name);
-  ImGui::SetNextWindowPos(iv(at), ImGuiCond_Always, pivot_fraction(pivot));
+  const Vec2 shift = island_shift(id);
+  ImGui::SetNextWindowPos(iv(at + shift), ImGuiCond_Always, pivot_fraction(pivot));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(kIslandPadding, kIslandPadding));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2, 2));
   ImGui::Begin(id.c_str(), nullptr, flags);
+  keep_on_screen(shift);
   // The card and its content fade as one sheet.
   platform::shell::fade_list(*ImGui::GetWindowDrawList(), fade);
   const Rect card = island_body(theme, content);
@@ -136,10 +164,12 @@ Rect island_at_faded(ChromeRegistry& reg, std::string_view name, Pivot pivot, co
 Rect bare_at_faded(ChromeRegistry& reg, std::string_view name, Pivot pivot, Vec2 at, float fade,
                    const std::function<void()>& content) {
   const std::string id(name);
-  ImGui::SetNextWindowPos(iv(at), ImGuiCond_Always, pivot_fraction(pivot));
+  const Vec2 shift = island_shift(id);
+  ImGui::SetNextWindowPos(iv(at + shift), ImGuiCond_Always, pivot_fraction(pivot));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
   ImGui::Begin(id.c_str(), nullptr, kIslandFlags);
+  keep_on_screen(shift);
   // Nothing of its own lies under the content: a press where it has no control goes to the page.
   platform::shell::pass_pointer_through_empty_parts();
   platform::shell::fade_list(*ImGui::GetWindowDrawList(), std::clamp(fade, 0.0f, 1.0f));

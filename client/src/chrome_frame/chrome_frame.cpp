@@ -78,6 +78,10 @@ void step(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   if (!std::holds_alternative<model::mode::Dashboard>(*d.mode) && d->history()) {
     draw_part_pill(s, d, f);
     run_timeline(s, d, f);
+    // The rail comes before the options bar, which places itself beside it, and so before the
+    // metronome bar that stands below the bar's pills (the frame's "metronome bar" slot). The
+    // toast drawn after it is a window of the toolkit's tooltip layer, in front of every island
+    // whatever the order.
     draw_rail(s, d, f);
     draw_page_turn_overlays(s, d, f);
   }

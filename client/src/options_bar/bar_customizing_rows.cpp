@@ -44,6 +44,9 @@ bool customize(BarContext& ctx, Row& row, BarServices& services, const Kind& kin
   armed_size = size;
   if (ctx.doc && services.may_move(sel)) {
     if (auto txn = ctx.doc->transact_mut()) {
+      // A kind's map the document does not hold yet is made for the record: the saved file is
+      // written from the document, so an edit kept only in the records shown would be lost at
+      // the next save.
       tools::write_record(*txn, *ctx.cache, kind, sel.id, rec);
       txn->commit();
       ctx.document_changed = true;

@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "client/src/options_bar/bar_gui.hpp"
+#include "client/src/chrome/gui.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/notation_tools/notation_palette_tool.hpp"
 #include "client/src/options_bar/bar_gui_parts.hpp"
@@ -154,7 +155,7 @@ bool voice_note_row(BarContext& ctx, Row& row, BarServices& services, const Sele
   badge_and_rule(row, voice_note_badge(voice_note_name(it->second)), kBadgeGold, true);
   const float saved = row.spacing;
   row.spacing = 8;
-  if (draw_segment(row, "\u25b6 Play Voice Note", false).clicked) {
+  if (draw_button(row, "\u25b6 Play Voice Note", 12).clicked) {
     const std::vector<uint8_t> bytes = it->second.wav_bytes;  // the player gets its own copy
     if (auto error = services.play_voice_note(bytes, it->second.author)) ctx.audio_status = "\u26a0\ufe0f " + *error;
   }
@@ -242,12 +243,17 @@ bool draw_selection_options(BarContext& ctx, Row& row, BarServices& services, To
         row.spacing = 2;
         draw_caption(row, "Recent");
         const auto held = services.notation_held();
-        for (auto s : services.notation_recents())
-          if (draw_segment(row, shared::notation_stamp::label(s), held == s).clicked) {
-            services.pick_notation_symbol(s);
+        // The recent marks as the tool's own row shows them: glyph cells of 26 points, 2 apart.
+        const auto recents = services.notation_recents();
+        if (!recents.empty()) {
+          row.place(static_cast<float>(recents.size()) * 28 - 2, 26);
+          if (const auto picked =
+                  chrome::show_recents_row(registry_of(ctx.registry), recents, held, theme::active_theme())) {
+            services.pick_notation_symbol(*picked);
             row.spacing = saved;
             return true;  // the mark is armed; nothing else this frame
           }
+        }
         row.spacing = saved;
         draw_separator(row);
         return customizing_row(CustomizedKind::Notation, ctx, row, services, sel, "", "Size", 10, 120,
@@ -274,7 +280,10 @@ bool draw_selection_options(BarContext& ctx, Row& row, BarServices& services, To
                       piano_stamp_is_pedal(uint8_t(ctx.cache->piano_stamps.at(sel.id).symbol)) ? 1 : 0);
     }
     case R::PianoGuide: return hand_off(ToolRow::PianoGuide, 0);
-    case R::PianoMark: return hand_off(ToolRow::PianoMark, 0);
+    case R::PianoMark:
+      // The row is the touch stamp's or the harmony's as the stored mark is: it must be there.
+      if (!ctx.cache || !ctx.cache->piano_marks.count(sel.id)) return false;
+      return hand_off(ToolRow::PianoMark, 0);
     case R::PianoKeyboard: return hand_off(ToolRow::PianoKeyboard, 0);
   }
   return false;

@@ -99,11 +99,11 @@ Rect end_floating() {
 constexpr std::string_view kListMarker = " \u23f7";
 constexpr float kMarkerWidth = 10;
 
-Response segment_sized(Row& row, std::string_view label, bool selected, float min_width) {
+Response segment_sized(Row& row, std::string_view label, bool selected, float min_width, float text_pt = 11) {
   AppTheme th = now();
   const bool marker = label.size() >= kListMarker.size() && label.substr(label.size() - kListMarker.size()) == kListMarker;
   const std::string_view text = marker ? label.substr(0, label.size() - kListMarker.size()) : label;
-  Vec2 ts = text_size(text, 11);
+  Vec2 ts = text_size(text, text_pt);
   if (marker) ts.x += kMarkerWidth;
   Vec2 size{std::max({30.0f, ts.x + 2 * row.padding.x, min_width}),
             std::max({19.0f, ts.y + 2 * row.padding.y, kControlHeight})};
@@ -114,7 +114,7 @@ Response segment_sized(Row& row, std::string_view label, bool selected, float mi
   if (ImGui::IsRectVisible(iv(r.rect.min), iv(r.rect.max))) {
     theme::paint(dl(), RectShape{r.rect, 4, c.fill, {1, c.outline}});
     const float x = r.rect.center().x - ts.x / 2, y = r.rect.center().y;
-    if (!text.empty()) theme::draw_text(dl(), {x, y - ts.y / 2}, text, 11, c.text);
+    if (!text.empty()) theme::draw_text(dl(), {x, y - ts.y / 2}, text, text_pt, c.text);
     if (marker) {
       const float mx = x + ts.x - 3.5f;
       dl()->AddTriangleFilled(ImVec2(mx - 3.5f, y - 2), ImVec2(mx + 3.5f, y - 2), ImVec2(mx, y + 2.5f),
@@ -317,6 +317,10 @@ Response draw_segment(Row& row, std::string_view label, bool selected) {
   return segment_sized(row, label, selected, 0);
 }
 
+Response draw_button(Row& row, std::string_view label, float text_pt) {
+  return segment_sized(row, label, false, 0, text_pt);
+}
+
 Response draw_check_segment(Row& row, std::string_view label, bool ticked) {
   AppTheme th = now();
   Vec2 ts = text_size(label, 11);
@@ -502,15 +506,17 @@ std::optional<std::size_t> run_segment_dropdown(Row& row, std::string_view list_
   }
   std::optional<std::size_t> chosen;
   if (widgets::open_popup() == id) {
-    const ImGuiStyle& st = ImGui::GetStyle();
     float width = seg.rect.width();
     for (const auto& e : entries) width = std::max(width, text_size(e.label, 11).x + 2 * kSegmentMargin.x);
     char name[48];
     std::snprintf(name, sizeof name, "##segment_list_%08x", id);
+    // The list's card is the theme's popup frame, as the toolkit's own lists: the window itself
+    // draws no background or edge of its own.
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, 0);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
     begin_floating(name, {seg.rect.min.x, seg.rect.max.y});
     ImGuiWindow* w = ImGui::GetCurrentWindow();
-    ImGui::GetWindowDrawList()->AddRectFilled(w->Pos, ImVec2(w->Pos.x + w->Size.x, w->Pos.y + w->Size.y),
-                                              ImGui::GetColorU32(ImGuiCol_PopupBg), st.PopupRounding);
+    widgets::draw_popup_frame({vv(w->Pos), {w->Pos.x + w->Size.x, w->Pos.y + w->Size.y}}, 10);
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 3));
     Row list;
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -521,6 +527,8 @@ std::optional<std::size_t> run_segment_dropdown(Row& row, std::string_view list_
     }
     ImGui::PopStyleVar();
     end_floating();
+    ImGui::PopStyleVar();
+    ImGui::PopStyleColor();
     bool outside = clicked_now() && !seg.rect.contains(vv(ImGui::GetIO().MousePos));
     if (frame::escape_beside_board() || outside) widgets::set_open_popup(std::nullopt);
   }

@@ -121,6 +121,8 @@ const TracedItem* traced(std::string_view label);
 // The controls.
 
 Response draw_segment(Row& row, std::string_view label, bool selected);
+// A button drawn as an unselected segment, its label at the given text size.
+Response draw_button(Row& row, std::string_view label, float text_pt);
 Response draw_check_segment(Row& row, std::string_view label, bool ticked);
 void draw_caption(Row& row, std::string_view text);
 void draw_badge(Row& row, std::string_view text, Color32 accent, bool lit);
