@@ -282,6 +282,8 @@ bool open_with_dialog(DocumentsState& st, const Deps& d, std::optional<std::stri
   // records it reads then are the application's, which outlive the dialog).
   da::ResumeWith resume(st.dialogs.get(), [&st, d, &pending] { open_with_dialog(st, d, pending); });
   // Every kind the opening takes: scores, their marks' files and the pictures it turns into PDFs.
+  // The desktop's dialog matches its patterns with the letter case as written, so "PDF" is listed
+  // beside "pdf" for the scores saved with a capitalised extension.
   const std::optional<fs::path> chosen =
       pick_file_to_open(st, "", "Supported Files",
                         {"pdf", "PDF", "zorv", "png", "jpg", "jpeg", "webp", "gif", "bmp", "tiff"});
