@@ -255,6 +255,24 @@ TEST_F(AppDocumentsTest, CtrlZTakesBackACropExceptForAGuestInARoom) {
   }
 }
 
+// Opening the score that is already open again keeps its document and what undo can take back;
+// opening another score starts the new one with nothing to undo.
+TEST_F(AppDocumentsTest, ReopeningTheOpenScoreKeepsItsUndoHistory) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  sidecar::write_document_crop(*app->annotations->doc, geometry::DocumentCrop{0.1f, 0.05f, 0.9f, 0.95f, 0});
+  ASSERT_TRUE(app->annotations->undo->can_undo());
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  EXPECT_TRUE(app->annotations->undo->can_undo()) << "the same score: the crop can still be taken back";
+  const fs::path other = docs / "other.pdf";
+  fs::copy_file(score(), other);
+  ASSERT_TRUE(app->open_file_path(other));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  EXPECT_FALSE(app->annotations->undo->can_undo()) << "another score starts with nothing to undo";
+}
+
 TEST_F(AppDocumentsTest, WhatCannotBeOpenedLeavesTheBoardAsItWas) {
   history::testing::spit(docs / "notes.txt", "not a score");
   history::testing::spit(docs / "short.pdf", "%PD");

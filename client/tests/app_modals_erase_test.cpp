@@ -10,7 +10,13 @@
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/modal_router/owner_erase.hpp"
 #include "client/src/modal_router/router.hpp"
+#include "client/src/modals/modals_state.hpp"
+#include "client/src/theme/draw.hpp"
+#include "client/src/theme/style.hpp"
+#include "client/src/widgets/controls.hpp"
+#include "imgui_internal.h"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
@@ -140,6 +146,44 @@ TEST_F(AppDocumentsTest, SomeoneElsesPrivateCommentIsNeitherErasedNorPickedUp) {
   press_at(0.7f);
   EXPECT_FALSE(comment_in_document(*app, "shown")) << "the public one goes";
   EXPECT_TRUE(comment_in_document(*app, "hidden"));
+}
+
+// The question's window is known by its title text over the shield "owner_erase_shield"; its body
+// opens with the title in 18-point text and no close button beside it; the tick box is 16 points
+// square, and a click on its label toggles it as a click on the box does.
+TEST_F(AppDocumentsTest, TheEraseQuestionsTitleBoxAndWindowAreAsDrawn) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  put_stroke(*app, "b1", "Bo");
+  queue_strokes(*app, {"b1"});
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  ASSERT_TRUE(frame_testing::owner_erase_open(*app));
+  const ImGuiWindow* window = ImGui::FindWindowByName("Erase someone else's marks?");
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->Active || window->WasActive);
+  const ImGuiWindow* shield = ImGui::FindWindowByName("owner_erase_shield");
+  ASSERT_NE(shield, nullptr);
+  EXPECT_TRUE(shield->Active || shield->WasActive);
+  const mr::OwnerEraseLayout& drawn = app->modals->erase_buttons;
+  EXPECT_FLOAT_EQ(drawn.title.height(), theme::measure_text("Erase 1 mark by Bo?", 18).y);
+  EXPECT_FLOAT_EQ(drawn.box.width(), 16.0f);
+  EXPECT_FLOAT_EQ(drawn.box.height(), 16.0f);
+  // Where a header's close button would stand, at the top right of the body, a click changes nothing.
+  const widgets::WindowFrame frame = widgets::modal_frame_for(theme::active_theme());
+  h.click({drawn.window.max.x - frame.margin_right - 17, drawn.window.min.y + frame.margin_top + 9});
+  h.run_frames_until_idle(*app, 2);
+  ASSERT_TRUE(frame_testing::owner_erase_open(*app)) << "the title row has no close button";
+  h.click({drawn.remember.max.x - 4, drawn.remember.center().y});
+  h.run_frames_until_idle(*app, 2);
+  EXPECT_TRUE(frame_testing::owner_erase_ticked(*app)) << "a click on the label ticks the box";
+  h.click(middle(drawn.box));
+  h.run_frames_until_idle(*app, 2);
+  EXPECT_FALSE(frame_testing::owner_erase_ticked(*app)) << "a click on the box clears it";
+  h.tap_key(sh::Key::Escape);
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_FALSE(frame_testing::owner_erase_open(*app));
 }
 
 TEST_F(AppDocumentsTest, EscapeForgetsTheQueueAndMarksAlreadyGoneChangeNothing) {

@@ -407,6 +407,29 @@ TEST_F(AppRowsMarksTest, TheStaffToolsPickedNoteIsDrawnInTheSelectionBlue) {
   EXPECT_GT(picked.blue_lines, after.blue_lines);
 }
 
+// With the Staff tool in hand, Delete takes the picked note of the selected bar, not the bar; with
+// nothing selected it deletes nothing, the picked note included.
+TEST_F(AppRowsMarksTest, DeleteWithTheStaffToolTakesThePickedNoteOfTheSelectedBarOnly) {
+  place_staff_bar();
+  const auto bar = stored_staff_bars(*app).begin()->second;
+  h.click(on_page(*app, 0, (bar.pos[0] * 300 + 0.5f * bar.length) / 300, bar.pos[1]));
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_EQ(stored_staff_bars(*app).at(bar.id).events.size(), 1u);
+  ASSERT_TRUE(staff_note_picked(*app));
+  auto& selection = app->board->tools->selection;
+  ASSERT_TRUE(selection && selection->id == bar.id);
+  selection.reset();
+  h.tap_key(sh::Key::Delete);
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_EQ(stored_staff_bars(*app).at(bar.id).events.size(), 1u) << "nothing selected: nothing deleted";
+  selection = tools::SelectedItem{tools::SelKind::StaffBar, bar.id};
+  h.tap_key(sh::Key::Delete);
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_EQ(stored_staff_bars(*app).count(bar.id), 1u) << "the bar stays";
+  EXPECT_TRUE(stored_staff_bars(*app).at(bar.id).events.empty()) << "the note went";
+  EXPECT_FALSE(staff_note_picked(*app));
+}
+
 // Under the staff row, the note card acts on the picked note (its caption names it; Earlier
 // moves it, the step chip raises its head, Done lets it go), and "Custom…" opens the
 // time-signature field, whose committed time goes to the armed settings and the bar in hand.

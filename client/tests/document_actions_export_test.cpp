@@ -67,8 +67,8 @@ TEST(DocumentExport, ThePlainExportWritesACheckedPdfAndSaysSo) {
   EXPECT_FALSE(fs::exists(t / "fail.pdf"));
 }
 
-// The save dialog proposes the score's own name marked as annotated, never an empty name.
-TEST(DocumentExport, TheDialogProposesTheScoresNameAnnotated) {
+// The export's save dialog opens with no name proposed.
+TEST(DocumentExport, TheDialogProposesNoName) {
   Scratch t;
   write_bytes(t / "Song.pdf", etude());
   DocumentSession s;
@@ -78,7 +78,7 @@ TEST(DocumentExport, TheDialogProposesTheScoresNameAnnotated) {
   dialogs.answers = {std::nullopt};
   w.dialogs = &dialogs;
   EXPECT_FALSE(export_pdf_action(s, w, ExportState{}));
-  EXPECT_EQ(dialogs.proposed, std::vector<std::string>{"Song (annotated).pdf"});
+  EXPECT_EQ(dialogs.proposed, std::vector<std::string>{""});
 }
 
 TEST(DocumentExport, OnlyLinksOnTheServicesOwnOriginArePrinted) {

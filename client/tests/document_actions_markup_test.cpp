@@ -186,6 +186,11 @@ TEST(MarkupEdits, BlankTextDeletesEvenWhenItIsGone) {
   EXPECT_TRUE(commit_text_edit(*s.doc, *s.sidecar, edit, "", selection));
   edit.target = "never-there";
   EXPECT_FALSE(commit_text_edit(*s.doc, *s.sidecar, edit, "words", selection));
+  // No-break and ideographic spaces are white space too: such a text is blank.
+  DocumentSession other = marked();
+  edit.target = "t";
+  EXPECT_TRUE(commit_text_edit(*other.doc, *other.sidecar, edit, "\u00a0\u3000 ", selection));
+  EXPECT_FALSE(client::sidecar::from_doc(*other.doc).texts.count("t"));
 }
 
 }  // namespace

@@ -172,10 +172,14 @@ bool delete_selected_markup(PdfViewerApp& app) {
   if (!t.selection || !doc) return false;
   const bool locked = (std::holds_alternative<mode::Room>(app.mode) && app.room && sync::read_only(*app.room)) ||
                       (app.chrome && app.chrome->timeline_past);
-  return ::client::board::delete_selected_markup(t, doc, locked, access_of(app), [&app](const tools::SelectedItem& gone) {
+  const auto forget = [&app](const tools::SelectedItem& gone) {
     forget_erased(app, gone);
     // The room's comment list follows a comment deleted at once, as it follows one erased.
     if (gone.kind == tools::SelKind::Comment) app::rooms::cache_current_room_comments(app);
+  };
+  const bool staff_tool = app.chrome && app.chrome->current_tool == tools::ToolType::Staff;
+  return ::client::board::delete_selected_markup(t, doc, locked, access_of(app), forget, staff_tool, [&app] {
+    return instrument_steps::delete_picked_staff_note(app::instrument_calls::deps(app));
   });
 }
 
@@ -196,7 +200,7 @@ bool delete_picked_or_selected(PdfViewerApp& app) {
     if (app.repaint) app.repaint.request_repaint();
     return false;
   }
-  return instrument_steps::delete_picked_staff_note(app::instrument_calls::deps(app)) || delete_selected_markup(app);
+  return delete_selected_markup(app);
 }
 
 void erasure_to_room(PdfViewerApp& app) {

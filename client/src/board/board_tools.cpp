@@ -476,13 +476,17 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
 }
 
 bool delete_selected_markup(BoardTools& t, platform::crdt::Doc* doc, bool locked, const tools::AccessContext& access,
-                            const std::function<void(const tools::SelectedItem&)>& forget) {
+                            const std::function<void(const tools::SelectedItem&)>& forget, bool staff_tool,
+                            const std::function<bool()>& staff_note) {
   if (!t.selection || !doc) return false;
   // Nothing is deleted from a view-only room, nor while the timeline shows a past moment.
   if (locked) return false;
   const tools::SelectedItem item = *t.selection;
   // Only a mark the user may move can be deleted.
   if (!tools::may_move_selection(access, *doc, item)) return false;
+  const auto& pick = t.instruments->staff.pick;
+  if (staff_tool && item.kind == tools::SelKind::StaffBar && pick && pick->bar == item.id)
+    return staff_note && staff_note();
   bool removed = false;
   if (auto write = doc->transact_mut()) {
     tools::remove_markup(*doc, *write, *t.written, item);

@@ -32,9 +32,12 @@ void run_page_tools(BoardState& b, const PageToolsInputs& in, const PageToolsCal
 
 // Deletes the mark the Mover has selected when the user may move it; true when one went. Nothing
 // goes while the marks are `locked` (a view-only room, the timeline showing a past moment);
-// `forget` lets the other modules' slots go of the deleted mark.
+// `forget` lets the other modules' slots go of the deleted mark. A selected staff bar on which
+// the Staff tool in hand has a note picked loses that note instead (`staff_note`, true when the
+// note went), not the bar.
 bool delete_selected_markup(BoardTools& t, platform::crdt::Doc* doc, bool locked, const tools::AccessContext& access,
-                            const std::function<void(const tools::SelectedItem&)>& forget);
+                            const std::function<void(const tools::SelectedItem&)>& forget, bool staff_tool = false,
+                            const std::function<bool()>& staff_note = {});
 
 // A mark was erased: the tools' own slots that remember it (the selection, the last placed marks,
 // the pins, the instrument tools' slots and tape flashes) let it go, with those of the other

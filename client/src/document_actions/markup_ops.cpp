@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/src/text_space.hpp"
 #include "client/src/document_actions/crop.hpp"
 #include "client/src/document_actions/markup_restyle.hpp"
 #include "client/src/tools/markup_store.hpp"
@@ -48,7 +49,8 @@ bool commit_text_edit(crdt::Doc& doc, sidecar::SidecarState& state, TextEdit& ed
   if (!edit.target) return false;
   const std::string id = std::move(*edit.target);
   edit.target.reset();
-  const bool blank = text.find_first_not_of(" \t\n\r\f\v") == std::string::npos;
+  // Blank as people type it: Unicode white space, no-break and ideographic spaces included.
+  const bool blank = base::is_blank(text);
   const tools::SelectedItem item{SelKind::Text, id};
   if (blank) {
     if (auto txn = doc.transact_mut()) {

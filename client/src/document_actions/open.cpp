@@ -113,7 +113,8 @@ void start_load(DocumentSession& s, base::SharedBytes bytes) {
 }
 
 void switch_pdf(DocumentSession& s, const fs::path& pdf) {
-  if (!s.current_pdf_path || *s.current_pdf_path != pdf) {
+  s.undo_kept = s.current_pdf_path && *s.current_pdf_path == pdf;
+  if (!s.undo_kept) {
     s.fresh_document();
     *s.sidecar = sidecar::SidecarState{};
   }

@@ -48,12 +48,6 @@ std::optional<fs::path> ask_save(DocumentSession& s, DocumentWorld& world, const
   return world.dialogs->save_file("", filter, {ext}, proposed);
 }
 
-std::string proposed_export_name(const DocumentSession& s) {
-  const std::string stem = s.current_pdf_path ? s.current_pdf_path->stem().string() : std::string();
-  if (stem.empty() || base::utf8_lossy(stem) != stem) return "annotated.pdf";
-  return stem + " (annotated).pdf";
-}
-
 void export_annotations_into(sidecar::SidecarState& out, const DocumentSession& s, bool include_masking_tape) {
   out = export_annotations(s, include_masking_tape);
 }
@@ -155,7 +149,7 @@ base::Result<void> write_annotated_pdf(const DocumentWorld& world, std::span<con
 
 bool export_pdf_action(DocumentSession& s, DocumentWorld& world, const ExportState& e) {
   if (s.sandboxed && !s.queued_save_path) return false;
-  auto target = ask_save(s, world, "PDF", "pdf", proposed_export_name(s));
+  auto target = ask_save(s, world, "PDF", "pdf", std::string());
   if (!target || !s.pdf_bytes) return false;
   const auto annotations = export_annotations(s, e.include_masking_tape);
   auto wrote = write_annotated_pdf(world, *s.pdf_bytes, annotations, *target, {}, s.zoom);

@@ -91,7 +91,7 @@ QrExportStart export_pdf_with_audio_qr_action(DocumentSession& s, DocumentWorld&
     return QrExportStart::Busy;
   }
   if (s.sandboxed && !s.queued_save_path) return QrExportStart::Nothing;
-  auto target = ask_save(s, world, "PDF", "pdf", proposed_export_name(s));
+  auto target = ask_save(s, world, "PDF", "pdf", std::string());
   if (!target || !s.pdf_bytes) return QrExportStart::Nothing;
   PendingAudioQrExport pending;
   pending.target = *target;

@@ -16,9 +16,6 @@ void say(const std::function<void(const std::string&)>& line, const std::string&
 // The path to save to: the queued one in the sandbox, else the one the dialog gives.
 std::optional<fs::path> ask_save(DocumentSession& s, DocumentWorld& world, const std::string& filter,
                                  const std::string& ext, const std::string& proposed);
-// The name the export's save dialog proposes: the score's own with " (annotated)", so that the
-// marked copy does not take the place of the score ("annotated.pdf" without a usable name).
-std::string proposed_export_name(const DocumentSession& s);
 // export_annotations(s, include_masking_tape), moved into `out` (a file that holds the state only
 // through a pointer then needs none of its records).
 void export_annotations_into(sidecar::SidecarState& out, const DocumentSession& s, bool include_masking_tape);

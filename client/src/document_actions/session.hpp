@@ -70,6 +70,8 @@ struct DocumentSession {
   // How many page loads were started, and with which bytes last (the loader itself belongs to
   // the frame).
   std::uint64_t loads_started = 0;
+  // Set by an opening of the PDF already open: its document, and what undo can take back, stay.
+  bool undo_kept = false;
 
   // Defined in session.cpp, where the document, its undo manager and the records are complete.
   DocumentSession();

@@ -75,11 +75,14 @@ void find_recovered(DocumentsState& st, const Deps& d) {
 
 // A new document is on the board: what was loaded cannot be undone and is the autosave's
 // starting point, and its pages start streaming in.
-void begin_pages(DocumentsState& st, const Deps& d) {
+void begin_pages(DocumentsState& st, const Deps& d, bool keep_undo) {
   d->stop_playback();
   ++st.generation;
   BoardState& b = *d.board;
-  d->clear_undo();
+  // A new document starts with nothing to undo: its marks as loaded are not a change undo may take
+  // away (after which the autosave would write the score without them). The PDF opened again
+  // keeps its document and its history.
+  if (!keep_undo) d->clear_undo();
   b.autosave = document_actions::autosave::AutosaveState{};
   document_actions::autosave::record_saved(b.autosave, **d.doc);
   find_recovered(st, d);
@@ -195,7 +198,7 @@ class Lend {
       show_toast(*d_.board, s_.toast->text);
       s_.toast.reset();
     }
-    if (loaded) begin_pages(st_, d_);
+    if (loaded) begin_pages(st_, d_, std::exchange(s_.undo_kept, false));
   }
 
   da::DocumentSession& session() { return s_; }
@@ -282,6 +285,8 @@ bool open_with_dialog(DocumentsState& st, const Deps& d, std::optional<std::stri
   // records it reads then are the application's, which outlive the dialog).
   da::ResumeWith resume(st.dialogs.get(), [&st, d, &pending] { open_with_dialog(st, d, pending); });
   // Every kind the opening takes: scores, their marks' files and the pictures it turns into PDFs.
+  // The desktop's dialog matches its patterns with the letter case as written, so "PDF" is listed
+  // beside "pdf" for the scores saved with a capitalised extension.
   const std::optional<fs::path> chosen =
       pick_file_to_open(st, "", "Supported Files",
                         {"pdf", "PDF", "zorv", "png", "jpg", "jpeg", "webp", "gif", "bmp", "tiff"});

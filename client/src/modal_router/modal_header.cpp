@@ -40,8 +40,8 @@ bool modal_header(std::string_view title) {
   return widgets::icon_button_sized(theme::icon_close, palette_entry(tk, kNoteText), kButton).clicked;
 }
 
-std::optional<float> begin_fitted_modal(const char* id, float width) {
-  const bool open = widgets::begin_modal(id, {width, 0});
+std::optional<float> begin_fitted_modal(const char* id, float width, const char* shield_name) {
+  const bool open = widgets::begin_modal(id, {width, 0}, shield_name);
   if (!open) {
     widgets::end_modal();
     return std::nullopt;

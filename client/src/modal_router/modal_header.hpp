@@ -24,7 +24,7 @@ bool modal_header(std::string_view title);
 
 // Opens the modal window `id`, `width` wide and as tall as what it holds: the width inside its
 // margins, or none when the window is not shown (then it is already ended).
-std::optional<float> begin_fitted_modal(const char* id, float width);
+std::optional<float> begin_fitted_modal(const char* id, float width, const char* shield_name = nullptr);
 
 // A button of a dialog's answer row, drawn: where it stands goes to `drawn`, and `when_clicked`
 // to `answer` in the frame it is clicked.

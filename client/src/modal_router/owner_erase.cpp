@@ -1,11 +1,16 @@
 #include "client/src/modal_router/owner_erase.hpp"
 
+#include <algorithm>
+#include <string>
+
 #include "imgui.h"
 #include "imgui_internal.h"
 
 #include "client/src/modal_router/modal_header.hpp"
 #include "client/src/theme/style.hpp"
+#include "client/src/theme/draw.hpp"
 #include "client/src/widgets/controls.hpp"
+#include "client/src/widgets/item.hpp"
 
 namespace client::modal_router {
 
@@ -25,21 +30,49 @@ OwnerEraseChips owner_erase_chips(theme::AppTheme th) {
   }
 }
 
+namespace {
+
+// The tick box and its label, one control: a click on either toggles `ticked`. The box is 16
+// points square, corner radius 4, with a 1-point outline; ticked, it is filled and outlined in the
+// accent and carries a check of two 1.8-point strokes.
+void remember_row(bool& ticked, const theme::Tokens& tk, float width, OwnerEraseLayout& drawn) {
+  constexpr float kBox = 16, kGap = 8;
+  const widgets::StyledText label{kOwnerEraseRemember, 13, palette_entry(tk, kBodyText)};
+  const theme::Vec2 text = theme::measure_text(label.text, label.size, label.family);
+  const theme::Vec2 size{std::min(width, kBox + kGap + text.x), std::max(kBox, text.y)};
+  const widgets::Response r = widgets::allocate_item(ImGui::GetID("owner_erase_remember"), size);
+  if (r.clicked) ticked = !ticked;
+  const theme::Vec2 c{r.rect.min.x + kBox / 2, r.rect.center().y};
+  const theme::Rect box{{c.x - kBox / 2, c.y - kBox / 2}, {c.x + kBox / 2, c.y + kBox / 2}};
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const theme::Color32 outline = ticked || r.hovered ? tk.accent : tk.border;
+  theme::paint(dl, theme::RectShape{box, 4, ticked ? tk.accent : tk.surface, {1, outline}});
+  if (ticked) {
+    const theme::Vec2 a{c.x - 4.5f, c.y}, b{c.x - 1.5f, c.y + 3}, e{c.x + 4.5f, c.y - 3.5f};
+    theme::paint(dl, theme::LineShape{a, b, {1.8f, tk.on_accent}});
+    theme::paint(dl, theme::LineShape{b, e, {1.8f, tk.on_accent}});
+  }
+  theme::draw_text(dl, {box.max.x + kGap, c.y - text.y / 2}, label.text, label.size, label.color, label.family);
+  if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  drawn.remember = r.rect;
+  drawn.box = box;
+}
+
+}  // namespace
+
 OwnerEraseAnswer render_owner_erase(std::string_view title, bool& remember, OwnerEraseLayout* layout) {
   constexpr float kWidth = 380;
   OwnerEraseAnswer answer = OwnerEraseAnswer::None;
   OwnerEraseLayout drawn;
-  // The window shows its title; the toolkit knows it by the part after "###", so its shield is
-  // "owner_erase_shield".
-  const std::optional<float> inner = begin_fitted_modal(kOwnerEraseWindowId, kWidth);
+  const std::optional<float> inner = begin_fitted_modal(kOwnerEraseWindow, kWidth, kOwnerEraseShield);
   if (!inner) return answer;
   const theme::Tokens tk = theme::tokens();
-  if (modal_header(title)) answer = OwnerEraseAnswer::Cancel;
+  drawn.title = widgets::label({std::string(title), 18, palette_entry(tk, kHeadlineText)}, *inner).rect;
   ImGui::Dummy({0, 4});
   widgets::label({"They belong to other people in this room. Undo brings them back.", 13, palette_entry(tk, kBodyText)},
                  *inner);
   ImGui::Dummy({0, 12});
-  drawn.remember = widgets::fancy_checkbox(remember, {kOwnerEraseRemember, 13, palette_entry(tk, kBodyText)}).rect;
+  remember_row(remember, tk, *inner, drawn);
   ImGui::Dummy({0, 14});
   widgets::rule();
   ImGui::Dummy({0, 10});

@@ -11,14 +11,14 @@
 namespace client::modal_router {
 
 inline constexpr const char* kOwnerEraseWindow = "Erase someone else's marks?";
-inline constexpr const char* kOwnerEraseWindowId = "Erase someone else's marks?###owner_erase";
+inline constexpr const char* kOwnerEraseShield = "owner_erase_shield";
 inline constexpr const char* kOwnerEraseRemember = "Don't show this again in this room";
 
 enum class OwnerEraseAnswer { None, Cancel, Erase };
 
 // Where the window drew its controls this frame (for pointer scripts).
 struct OwnerEraseLayout {
-  theme::Rect window, remember, cancel, erase;
+  theme::Rect window, title, remember, box, cancel, erase;  // `remember`: the box and its label
 };
 
 // The question's two chips per theme: "Cancel", and "Erase" in red lettering.

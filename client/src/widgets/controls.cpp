@@ -575,8 +575,8 @@ void shield(std::string_view name) {
   ImGui::PopStyleColor();
 }
 
-bool begin_modal(const char* name, theme::Vec2 size) {
-  shield(std::string(name) + "_shield");
+bool begin_modal(const char* name, theme::Vec2 size, const char* shield_name) {
+  shield(shield_name ? std::string(shield_name) : std::string(name) + "_shield");
   WindowFrame f = modal_frame_for(theme::active_theme());
   ImGuiIO& io = ImGui::GetIO();
   ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x / 2, io.DisplaySize.y / 2), ImGuiCond_Always, ImVec2(0.5f, 0.5f));

@@ -166,7 +166,8 @@ std::optional<std::uint64_t> apple_logo(const PictureUpload& upload);
 ChipStyle google_provider_style();
 ChipStyle apple_provider_style();
 // Begins a modal window in the theme's frame (after its shield); pair with end_modal.
-bool begin_modal(const char* name, theme::Vec2 size);
+// The shield is named after the window unless `shield_name` is given.
+bool begin_modal(const char* name, theme::Vec2 size, const char* shield_name = nullptr);
 void end_modal();
 // Where the window being drawn stands on the screen.
 theme::Rect current_window_rect();
