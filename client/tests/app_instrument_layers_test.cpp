@@ -12,6 +12,8 @@
 #include "client/src/app/instrument_calls.hpp"
 #include "client/src/instrument_steps/instrument_step.hpp"
 #include "client/src/notation_tools/masking_tape_tool.hpp"
+#include "client/src/notation_tools/metric_ruler_tool.hpp"
+#include "client/src/history/save_hold.hpp"
 #include "client/src/ticks/ticks.hpp"
 #include "client/src/ticks/ticks_state.hpp"
 #include "imgui.h"
@@ -347,6 +349,20 @@ TEST_F(AppInstrumentLayersTest, ATapesFlashAndPeekAllStartWhereTheTapesArePainte
   ASSERT_TRUE(notation_tools::peek_all_masks(c, false));
   EXPECT_TRUE(painted.unveil(id, now).first) << "the unveiling too";
   EXPECT_EQ(painted.unveil(id, now).second, 0u);
+}
+
+// The ruler's armed settings, applied by the options row on each change, are written at once.
+TEST_F(AppInstrumentLayersTest, TheRulersArmingIsSavedAtOnce) {
+  notation_tools::RulerContext c = instrument_steps::ruler_context(instrument_calls::deps(*app));
+  c.armed.size = 20.0f;
+  std::vector<bool> waited;
+  {
+    history::SaveHold hold(*app->history, [&waited](bool wait) { waited.push_back(wait); });
+    (void)notation_tools::apply_metric_ruler_arming(c);
+  }
+  EXPECT_EQ(waited, std::vector<bool>{true});
+  history::write_held(*app->history, /*wait=*/true);
+  EXPECT_EQ(app->history->config.last_metric_ruler_size, 20.0f);
 }
 
 // The code points of UTF-8 text, as decimal numbers.
