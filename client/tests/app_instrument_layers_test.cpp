@@ -9,6 +9,11 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/overlays_calls.hpp"
+#include "client/src/app/instrument_calls.hpp"
+#include "client/src/instrument_steps/instrument_step.hpp"
+#include "client/src/notation_tools/masking_tape_tool.hpp"
+#include "client/src/notation_tools/metric_ruler_tool.hpp"
+#include "client/src/history/save_hold.hpp"
 #include "client/src/ticks/ticks.hpp"
 #include "client/src/ticks/ticks_state.hpp"
 #include "imgui.h"
@@ -321,6 +326,43 @@ TEST_F(AppInstrumentLayersTest, ATapesFlashWaitsForTheTimelineLockToOpen) {
   // Covered (0), flash_seq 1, flash_ms 2000: three little-endian u32 values.
   const std::vector<std::uint8_t> flashed = {0, 0, 0, 0, 1, 0, 0, 0, 0xD0, 0x07, 0, 0};
   EXPECT_EQ(*bytes, flashed);
+}
+
+// A tap's flash and the View menu's "Peek All" go through the tape tool's own context: each starts
+// its flash or unveiling at once, at the frame's clock, in the one tracker the tapes are painted by.
+TEST_F(AppInstrumentLayersTest, ATapesFlashAndPeekAllStartWhereTheTapesArePainted) {
+  pick(ToolType::MaskingTape);
+  drag_in_frames(h, *app, on_page(*app, 0, 0.2f, 0.3f), on_page(*app, 0, 0.8f, 0.35f), 10);
+  const auto tapes = stored_ids(*app, Stored::Masks);
+  ASSERT_EQ(tapes.size(), 1u);
+  const std::string id = tapes.front();
+  h.run_frames_until_idle(*app, 4);
+  const shared::masking_tape::FlashTracker& painted = app->overlays->tapes;
+  const std::uint64_t now = app->overlays->now_ms;
+  ASSERT_GT(now, 0u);
+  notation_tools::TapeContext c = instrument_steps::tape_context(instrument_calls::deps(*app));
+  ASSERT_TRUE(notation_tools::flash_masking_tape(c, id, 1000));
+  const auto flash = painted.flash(id, now);
+  ASSERT_TRUE(flash.has_value()) << "the flash runs in the painter's tracker before the next frame";
+  EXPECT_EQ(flash->first, 0u) << "from the frame's clock";
+  EXPECT_EQ(flash->second, 1000u);
+  ASSERT_TRUE(notation_tools::peek_all_masks(c, false));
+  EXPECT_TRUE(painted.unveil(id, now).first) << "the unveiling too";
+  EXPECT_EQ(painted.unveil(id, now).second, 0u);
+}
+
+// The ruler's armed settings, applied by the options row on each change, are written at once.
+TEST_F(AppInstrumentLayersTest, TheRulersArmingIsSavedAtOnce) {
+  notation_tools::RulerContext c = instrument_steps::ruler_context(instrument_calls::deps(*app));
+  c.armed.size = 20.0f;
+  std::vector<bool> waited;
+  {
+    history::SaveHold hold(*app->history, [&waited](bool wait) { waited.push_back(wait); });
+    (void)notation_tools::apply_metric_ruler_arming(c);
+  }
+  EXPECT_EQ(waited, std::vector<bool>{true});
+  history::write_held(*app->history, /*wait=*/true);
+  EXPECT_EQ(app->history->config.last_metric_ruler_size, 20.0f);
 }
 
 // The code points of UTF-8 text, as decimal numbers.

@@ -11,7 +11,10 @@
 #include "client/src/options_bar/widget_kit.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/tools/tool_styles.hpp"
+#include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
 #include "client/tests/app_documents_state_support.hpp"
+#include "client/tests/app_room_support.hpp"
 
 namespace client::app::documents_test {
 namespace {
@@ -236,6 +239,46 @@ TEST_F(AppMagicPenTest, ALigadoOrBarrePickedOnTheDialRunsFromTheHoldPointToTheRe
 
 // The pen's options row edits the dial's tools in the window: the Dial Tools panel stays open over
 // frames, a tool unticked there leaves the stored list and the next dial, and the last tool stays.
+// In a room the stroke the pen has begun is drawn live into the document; the hold that opens the
+// dial takes it out again as live drawing, so an undo has nothing of it to bring back.
+TEST_F(AppMagicPenTest, InARoomTheHoldTakesTheLiveStrokeAwayAndAnUndoDoesNotBringItBack) {
+  sh::Harness h;
+  PdfViewerApp* app = open_score(h, {"eraser", "text", "comment", "audio", "mover"});
+  ASSERT_TRUE(app);
+  room_testing::HostedRoom room(*app, "PEN001");
+  auto strokes = [&](const platform::crdt::Doc& doc) { return sidecar::from_doc(doc).strokes.size(); };
+  auto dial_open = [&] {
+    return std::holds_alternative<notation_tools::magic_pen::ToolDial>(overlays::frame_state(*app).pen.phase);
+  };
+  // The pen pressed and moved a little (less than a hold may wander), then held still until the
+  // dial opens.
+  const sh::Vec2 at = on_screen(*app, 0, 0.40f, 0.45f);
+  h.move_pointer(at);
+  h.run_frame(*app);
+  h.press();
+  for (int i = 1; i <= 3; ++i) {
+    h.move_pointer({at.x + 2.0f * static_cast<float>(i), at.y});
+    h.run_frame(*app);
+  }
+  ASSERT_EQ(strokes(*app->annotations->doc), 1u) << "the stroke is live in the room's document";
+  for (int i = 0; i < 90 && !dial_open(); ++i) h.run_frame(*app);
+  ASSERT_TRUE(dial_open());
+  EXPECT_EQ(strokes(*app->annotations->doc), 0u) << "the hold leaves no ink";
+  h.release();
+  h.run_frame(*app);
+  h.tap_key(sh::Key::Escape);
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_FALSE(dial_open());
+  sh::Modifiers ctrl;
+  ctrl.ctrl = true;
+  ctrl.command = true;
+  h.tap_key(sh::Key::Z, ctrl);
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_EQ(strokes(*app->annotations->doc), 0u) << "an undo brings the stroke the hold took away back";
+  room.taken();
+  EXPECT_EQ(strokes(room.peer), 0u) << "nor does the room get it back";
+}
+
 TEST_F(AppMagicPenTest, TheDialToolsPanelChangesTheStoredToolsAndTheNextDial) {
   sh::Harness h;
   PdfViewerApp* app = open_score(h, {"text", "mover"});

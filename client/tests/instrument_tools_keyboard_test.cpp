@@ -163,4 +163,28 @@ TEST(KeyboardDiagrams, FoundAndMovedWithinThePage) {
   EXPECT_FLOAT_EQ(moved.pos[1], 0.0f);
 }
 
+// Writing or removing a diagram while the document is borrowed by another transaction is the
+// caller's fault: the program stops rather than drop the diagram or keep one the editor emptied.
+TEST(KeyboardDiagramsDeathTest, AWriteOrRemoveWhileTheDocumentIsBorrowedStopsTheProgram) {
+  EXPECT_DEATH(
+      {
+        Fixture f;
+        auto open = f.doc.transact();
+        pk::PianoKeyboardData d;
+        d.id = "keyboard-1";
+        it::write_piano_keyboard(f.t, d);
+      },
+      "a keyboard diagram was written while the annotation document was borrowed");
+  EXPECT_DEATH(
+      {
+        Fixture f;
+        const auto id = it::place_keyboard_from_dial(f.t, f.tool, 0, {0.1f, 0.1f}, {0, 0}, 600, 800);
+        it::edit_piano_keyboard(f.t, f.tool, id);
+        f.tool.editor->working.keys.clear();
+        auto open = f.doc.transact();
+        it::commit_piano_keyboard_editor(f.t, f.tool);
+      },
+      "a keyboard diagram was removed while the annotation document was borrowed");
+}
+
 }  // namespace

@@ -3,6 +3,8 @@
 #include <filesystem>
 
 #include "client/src/toolbox/piano_rows.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/history/save_hold.hpp"
 #include "shared/src/piano_keyboard/keyboard_layout.hpp"
 #include "client/src/tools/access.hpp"
 #include "client/tests/theme_harness.hpp"
@@ -146,6 +148,25 @@ TEST(ToolboxPianoRows, OctavesAndScaleCycle) {
   EXPECT_FLOAT_EQ(pk::next_scale(0.9f), 1.0f);
   EXPECT_EQ(pk::scale_label(std::nanf("")), "100%");
   EXPECT_EQ(pk::scale_label(3), "150%");
+}
+
+// The keyboard's armed settings are written at once, each time they are saved.
+TEST(ToolboxPianoRows, TheArmedKeyboardIsSavedAtOnce) {
+  const fs::path dir = fs::temp_directory_path() / ("toolbox_piano_save_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  history::HistoryManager history = history::HistoryManager::at(dir / "history.json");
+  std::vector<bool> waited;
+  KeyboardValues armed;
+  armed.octaves = 3;
+  armed.scale = 1.2f;
+  {
+    history::SaveHold hold(history, [&waited](bool wait) { waited.push_back(wait); });
+    save_keyboard_arming(armed, history);
+  }
+  EXPECT_EQ(waited, std::vector<bool>{true});
+  EXPECT_EQ(history.config.last_piano_keyboard_octaves, 3);
+  EXPECT_FLOAT_EQ(history.config.last_piano_keyboard_scale, 1.2f);
+  fs::remove_all(dir);
 }
 
 TEST(ToolboxPianoRows, LabelsClickSavesAndRewritesAsPythonReadsIt) {

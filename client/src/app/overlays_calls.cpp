@@ -28,6 +28,7 @@
 #include "client/src/overlays/overlays_room.hpp"
 #include "client/src/overlays/overlays_room_inputs.hpp"
 #include "client/src/overlays/overlays_state.hpp"
+#include "client/src/tools/ink.hpp"
 #include "client/src/app/platform_services.hpp"
 #include "client/src/app/rooms_calls.hpp"
 #include "client/src/practice/speed_trap.hpp"
@@ -244,9 +245,10 @@ class AppPenHost final : public mp::PenHost {
     const std::string id = t.page.ink.stroke->id;
     t.page.ink.stroke.reset();
     t.page.ink.smart.reset();
-    // In a room the stroke is drawn live into the document: the others must not keep it.
+    // In a room the stroke is drawn live into the document: the others must not keep it. It goes
+    // as live drawing goes, so that no undo step brings it back.
     if (!room_of(app_) || !app_.annotations->doc) return false;
-    auto txn = app_.annotations->doc->transact_mut();
+    auto txn = app_.annotations->doc->transact_mut(tools::kLiveDrawOrigin);
     if (!txn) return false;
     auto strokes = txn->get_or_insert_map(tools::kinds::stroke.map);
     if (!strokes.get(*txn, id)) return false;

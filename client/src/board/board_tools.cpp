@@ -517,7 +517,6 @@ void forget_erased(BoardTools& t, tools::ErasedRefs others, const tools::Selecte
               &it.dials.keyboard.last_placed,
               &it.violin_guides.last_placed,
               &it.piano_guides.last_placed};
-  refs.flashes = {&it.tape_flashes};
   refs.items.insert(refs.items.end(), others.items.begin(), others.items.end());
   refs.ids.insert(refs.ids.end(), others.ids.begin(), others.ids.end());
   refs.flashes.insert(refs.flashes.end(), others.flashes.begin(), others.flashes.end());

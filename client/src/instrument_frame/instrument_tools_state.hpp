@@ -57,8 +57,7 @@ struct InstrumentTools {
   std::optional<tools::SelectedItem> last_placed;
   tools::HitFinders finders;
   bool finders_filled = false;
-  // Masking tape: the flashes seen, the last tape laid.
-  shared::masking_tape::FlashTracker tape_flashes;
+  // Masking tape: the last tape laid (the flashes seen are the overlays', which paint the tapes).
   std::optional<std::string> last_tape;
   // Metric rulers and their click track.
   notation_tools::RulerArming ruler_arming;

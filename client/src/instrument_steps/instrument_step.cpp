@@ -264,7 +264,7 @@ notation_tools::RulerContext ruler_context(const Deps& d) {
     config.last_metric_ruler_config = a.config;
     config.last_metric_ruler_color = a.color;
     config.last_metric_ruler_size = a.size;
-    d->history()->save_soon();
+    d->history()->save();
   };
   return c;
 }

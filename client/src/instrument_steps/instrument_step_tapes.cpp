@@ -15,6 +15,7 @@
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/notation_tools/masking_tape_tool.hpp"
+#include "client/src/overlays/overlays_state.hpp"
 #include "client/src/toolbox/audition_row.hpp"
 
 namespace client::instrument_steps::instrument_audition {
@@ -77,7 +78,11 @@ notation_tools::TapeContext tape_context(const Deps& d) {
   BoardTools& t = *d->board()->tools;
   InstrumentTools& it = *t.instruments;
   const tools::ToolStyles& s = *d->tool_styles();
-  notation_tools::TapeContext c{*d->doc(), *t.written, it.tape_flashes, d->local_name()};
+  // The one flash tracker, the one the tapes are painted by, and the frame's clock: a flash or an
+  // unveiling started here runs from this frame.
+  overlays::OverlaysState& o = *d->overlays();
+  notation_tools::TapeContext c{*d->doc(), *t.written, o.tapes, d->local_name()};
+  c.clock_ms = [&o] { return o.now_ms; };
   if (const auto* r = std::get_if<mode::Room>(&d->mode())) {
     c.in_room = true;
     c.is_host = r->hosted;

@@ -20,9 +20,8 @@ void write_piano_keyboard(StampTarget& t, const pk::PianoKeyboardData& d) {
   const auto clean = d.sanitized();
   t.undo_boundary();
   {
-    auto txn = t.doc.transact_mut();
-    if (!txn) return;
-    tools::write_record(*txn, t.state, tools::kinds::keyboard, clean.id, clean);
+    auto txn = open_write(t, "a keyboard diagram");
+    tools::write_record(txn, t.state, tools::kinds::keyboard, clean.id, clean);
   }
   t.undo_boundary();
 }
@@ -74,8 +73,8 @@ bool commit_piano_keyboard_editor(StampTarget& t, KeyboardTool& tool) {
   const tools::SelectedItem item{tools::SelKind::PianoKeyboard, editor.id};
   t.undo_boundary();
   {
-    auto txn = t.doc.transact_mut();
-    if (txn) tools::remove_markup(t.doc, *txn, t.state, item);
+    auto txn = open_write(t, "a keyboard diagram", "removed");
+    tools::remove_markup(t.doc, txn, t.state, item);
   }
   t.undo_boundary();
   if (tool.last_placed == editor.id) tool.last_placed.reset();

@@ -11,10 +11,10 @@
 
 namespace client::instrument_tools {
 
-platform::crdt::TransactionMut open_write(StampTarget& t, const char* what) {
+platform::crdt::TransactionMut open_write(StampTarget& t, const char* what, const char* done) {
   auto txn = t.doc.transact_mut();
   if (!txn) {
-    std::fprintf(stderr, "%s was written while the annotation document was borrowed\n", what);
+    std::fprintf(stderr, "%s was %s while the annotation document was borrowed\n", what, done);
     std::abort();
   }
   return std::move(*txn);

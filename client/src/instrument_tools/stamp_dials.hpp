@@ -107,8 +107,9 @@ struct StampTarget {
 };
 
 // A write transaction on the target's document. Another transaction still open here is a fault
-// of the caller: the program stops, naming `what`, rather than drop the user's mark.
-platform::crdt::TransactionMut open_write(StampTarget& t, const char* what);
+// of the caller: the program stops, naming `what` and what was `done` to it, rather than drop the
+// user's mark.
+platform::crdt::TransactionMut open_write(StampTarget& t, const char* what, const char* done = "written");
 
 // Writes a fingering stamp at a page fraction of the view: one transaction into its map and the
 // sidecar state, the last placed mark set (the selection is left alone), then the room told. No

@@ -132,7 +132,7 @@ void save_keyboard_arming(KeyboardValues& armed, history::HistoryManager& histor
   c.last_piano_keyboard_hand = armed.hand;
   c.last_piano_keyboard_scale = pk::clamp_scale(armed.scale);
   c.last_piano_keyboard_color = armed.color;
-  history.save_soon();
+  history.save();
 }
 
 bool rework_working_copy(pk::PianoKeyboardData& working,
