@@ -127,7 +127,7 @@ std::optional<std::vector<notation::Cue>> cue_line(std::span<const Item> smalls,
 }
 
 bool settle(GraceBar bar, std::span<const Item> graces, const PitchMap& pitch, const HeadPos& pos, float line_spacing,
-            float page_scale, std::span<const TimedCue> timed, std::optional<std::pair<float, float>> staff_band) {
+            float page_scale, std::span<const TimedCue> timed) {
   if (graces.empty()) return false;
   const notation::MeasureMusic* reading = notation::reading_of(bar.music);
   auto refuse = [&] {
@@ -165,12 +165,9 @@ bool settle(GraceBar bar, std::span<const Item> graces, const PitchMap& pitch, c
   if (pos) {
     const float column_tol = 0.25f * line_spacing / page_scale;
     for (const Item& g : graces)
-      for (std::size_t h : g.heads()) {
-        const notation::Point at = pos(h);
-        if (staff_band && (at.second < staff_band->first || at.second > staff_band->second)) continue;
+      for (std::size_t h : g.heads())
         for (const auto& head : reading->heads)
-          if (std::fabs(at.first - head.first) < column_tol) return as_cues();
-      }
+          if (std::fabs(pos(h).first - head.first) < column_tol) return as_cues();
   }
   const std::vector<const Item*> order = sorted_by_x(graces);
   float tol = 0.5f * line_spacing / page_scale;

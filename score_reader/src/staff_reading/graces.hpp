@@ -46,12 +46,10 @@ struct GraceBar {
 
 // Hangs the bar's grace items on its notes, or reads them as cue notes where they cannot be grace
 // notes (a grace of half a bar or longer, more than four before one note, a head in the column of
-// one of the bar's notes, counted only within `staff_band`, the heights in normalised page
-// coordinates where a head is surely one of the staff's notes). On a failure the bar becomes
-// `GraceOrCue`; returns whether the reason it replaced was `DoesNotFill`.
+// one of the bar's notes). On a failure the bar becomes `GraceOrCue`; returns whether the reason
+// it replaced was `DoesNotFill`.
 bool settle(GraceBar bar, std::span<const Item> graces, const PitchMap& pitch, const HeadPos& pos, float line_spacing,
-            float page_scale, std::span<const TimedCue> timed = {},
-            std::optional<std::pair<float, float>> staff_band = std::nullopt);
+            float page_scale, std::span<const TimedCue> timed = {});
 
 struct Played {
   base::SlimList<NoteEvent> notes;

@@ -370,10 +370,8 @@ void read_bars(const StaffInput& in, StaffContent& content, std::optional<Frac>&
     }
     m.music = std::move(music);
 
-    const std::pair<float, float> staff_band{(f.top - 1.25f * sp) / in.second_scale,
-                                             (f.bottom + 1.25f * sp) / in.second_scale};
     bool was_short = settle(GraceBar{m.music, m.partial, m.culprit_x, m.left_out}, bar_graces, bp.midi, pos, sp,
-                            in.page_scale, in.timed_cues, staff_band);
+                            in.page_scale, in.timed_cues);
     if (!column_smalls.empty())
       if (const MeasureMusic* r = notation::reading_of(m.music)) {
         MeasureMusic without = *r;
