@@ -267,8 +267,9 @@ TEST(ReadingGraces, SmallNotesThatCannotBeGracesReadAsOneCueLine) {
 }
 
 // Small notes whose heads stand in the columns of the bar's notes sound with them (a cue printed
-// beside the player's part): never hung on those notes as grace notes, but read as a cue line, or
-// the bar refused; standing before the columns, the same small notes are grace notes.
+// beside the player's part), as do small notes running past the first note that fill the bar from
+// its start: never hung on those notes as grace notes, but read as a cue line, or the bar refused;
+// standing before the columns, the same small notes are grace notes.
 TEST(ReadingGraces, SmallNotesInTheColumnsOfTheBarsNotesAreNoGraceNotes) {
   struct Row {
     const char* name;
@@ -281,6 +282,9 @@ TEST(ReadingGraces, SmallNotesInTheColumnsOfTheBarsNotesAreNoGraceNotes) {
       {"one a head's width beside the first column, the others in theirs", {0.3f, 0.4f, 0.6f, 0.8f}, false, "cues"},
       {"two lines in the columns", {0.2f, 0.4f, 0.6f, 0.6f}, true, "refused"},
       {"each a head's width before its column", {0.1f, 0.3f, 0.5f, 0.7f}, false, "graces"},
+      {"between the columns, filling the bar, the last after its last note", {0.17f, 0.45f, 0.65f, 0.85f}, false,
+       "cues"},
+      {"all four before the first column", {0.02f, 0.06f, 0.1f, 0.14f}, false, "graces"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
