@@ -333,6 +333,50 @@ TEST(ReadingGraces, SmallNotesInTheColumnsOfTheBarsNotesAreNoGraceNotes) {
   }
 }
 
+// Small notes over a bar of rests lead into no note: a cue line entering with the rest beside its
+// first chord, or the bar refused when no rest of the bar's one line of rests stands there.
+TEST(ReadingGraces, SmallNotesOverABarOfRestsEnterWithTheRestBesideThem) {
+  struct Row {
+    const char* name;
+    std::vector<std::pair<float, Frac>> rests;  // x as the bar's heads, onset
+    std::optional<Frac> entry;                  // none: refused
+  };
+  const std::vector<Row> rows = {
+      {"two half rests, the line beside the second", {{0.05f, F(0, 1)}, {0.5f, F(1, 2)}}, F(1, 2)},
+      {"a bar rest, the line entering with the bar", {{0.5f, F(0, 1)}}, F(0, 1)},
+      {"no rest beside the line", {{0.05f, F(0, 1)}}, std::nullopt},
+      {"rests in more than one line", {}, std::nullopt},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    notation::MeasureMusic m;
+    m.length = F(1, 1);
+    std::vector<Item> smalls;
+    PitchMap pitch;
+    for (std::size_t n = 0; n < 4; ++n) {
+      Item g;
+      g.kind = notation::ChordItem{{n}};
+      g.dur = F(1, 8);
+      g.x = 50 + 5 * float(n);
+      g.up = true;
+      smalls.push_back(g);
+      pitch[n] = uint8_t(65 + n);
+    }
+    Settled out{notation::Ok{m}, std::nullopt, std::nullopt, {}};
+    HeadPos pos = [](std::size_t h) { return notation::Point{0.5f + 0.05f * float(h), 0.2f}; };
+    settle(GraceBar{out.music, out.partial, out.culprit, out.left_out}, smalls, pitch, pos, 10, 100, {}, row.rests);
+    if (!row.entry) {
+      EXPECT_TRUE(notation::is_refusal(out.music, Unplayable::GraceOrCue));
+      continue;
+    }
+    const notation::MeasureMusic* r = notation::reading_of(out.music);
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(r->graces.empty());
+    ASSERT_EQ(r->cues.size(), 4u);
+    for (uint32_t n = 0; n < 4; ++n) EXPECT_EQ(r->cues[n].onset, *row.entry + F(n, 8));
+  }
+}
+
 TEST(ReadingGraces, PlayedGraceNotesTakeTimeFromTheirNote) {
   notation::MeasureMusic m;
   m.notes = {NoteEvent{72, F(1, 2), F(1, 4), 0}, NoteEvent{76, F(1, 2), F(1, 4), 0}};
