@@ -267,9 +267,9 @@ TEST(ReadingGraces, SmallNotesThatCannotBeGracesReadAsOneCueLine) {
 }
 
 // Small notes whose heads stand in the columns of the bar's notes sound with them (a cue printed
-// beside the player's part), as do small notes running past the first note that fill the bar from
-// its start: never hung on those notes as grace notes, but read as a cue line, or the bar refused;
-// standing before the columns, the same small notes are grace notes.
+// beside the player's part), as do small notes that fill the bar from its start and run on past
+// its last note: never hung on those notes as grace notes, but read as a cue line, or the bar
+// refused; standing before the columns, the same small notes are grace notes.
 TEST(ReadingGraces, SmallNotesInTheColumnsOfTheBarsNotesAreNoGraceNotes) {
   struct Row {
     const char* name;

@@ -181,16 +181,15 @@ bool settle(GraceBar bar, std::span<const Item> graces, const PitchMap& pitch, c
         for (const auto& head : reading->heads)
           if (std::fabs(pos(h).first - head.first) < column_tol) return as_cues();
     // Small notes that, one after another from the bar's start, fill it to its end, one of them
-    // standing past the first note and before no note, are a voice printed small, not grace
-    // notes before and after the bar's notes.
+    // standing past the bar's last note, are a voice printed small, not grace notes before and
+    // after the bar's notes.
     std::optional<float> first_column;
     for (const auto& head : reading->heads)
       if (!first_column || head.first < *first_column) first_column = head.first;
     auto leads_into_none = [&](float x) {
       return x > *first_column + column_tol &&
-             std::none_of(reading->heads.begin(), reading->heads.end(), [&](const notation::Point& head) {
-               return head.first > x && head.first - x <= 8 * column_tol;
-             });
+             std::none_of(reading->heads.begin(), reading->heads.end(),
+                          [&](const notation::Point& head) { return head.first > x - column_tol; });
     };
     bool voice_like = false;
     for (const Item& g : graces)
