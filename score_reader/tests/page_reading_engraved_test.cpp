@@ -408,6 +408,33 @@ TEST(PageReadingDriver, TiesAndSlursOfAnEngravedPage) {
 
 namespace {
 
+// abcm2ps draws a metronome mark's note as it draws the staff's notes: a head above the staff
+// without ledger lines, which is no note of the staff (hung on the first note as a grace note, it
+// was played in every tune with a tempo).
+TEST(PageReadingDriver, TheNoteOfAnAbcm2psMetronomeMarkIsNoHeadOfTheStaff) {
+  auto bytes =
+      test_pdf::read_file(std::string(TESSALINE_SOURCE_DIR) + "/score_reader/tests/corpus/abcm2ps-tempo-mark.pdf");
+  pdf::ScorePdf score = load(bytes);
+  const primitives::PagePrimitives prims = score.page(0);
+  const auto scene = page::PageScene::build(prims);
+  const auto inputs = staff_reading::staff_inputs(scene);
+  ASSERT_FALSE(inputs.empty());
+  const auto& first = inputs[0];
+  std::size_t heads = 0, above = 0;
+  for (const auto& g : first.glyphs) {
+    if (!g.symbol.is_note_head()) continue;
+    ++heads;
+    above += g.y < first.frame.top - 1.25f * first.frame.sp;
+  }
+  EXPECT_GT(heads, 20u);
+  EXPECT_EQ(above, 0u);
+  for (const auto& m : page_reading::read_score(score)[0].measures) {
+    const auto* r = notation::reading_of(m.music);
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(r->graces.empty());
+  }
+}
+
 TEST(PageReadingDriver, ShapesOfAbcm2psReadOrRefuse) {
   // A plain tune: clef, heads and time signature drawn as shapes and text, every bar read.
   auto tune = read_corpus("abcm2ps-tune.pdf");

@@ -267,8 +267,9 @@ TEST(ReadingGraces, SmallNotesThatCannotBeGracesReadAsOneCueLine) {
 }
 
 // Small notes whose heads stand in the columns of the bar's notes sound with them (a cue printed
-// beside the player's part): never hung on those notes as grace notes, but read as a cue line, or
-// the bar refused; standing before the columns, the same small notes are grace notes.
+// beside the player's part), as do small notes that fill the bar from its start and run on past
+// its last note: never hung on those notes as grace notes, but read as a cue line, or the bar
+// refused; standing before the columns, the same small notes are grace notes.
 TEST(ReadingGraces, SmallNotesInTheColumnsOfTheBarsNotesAreNoGraceNotes) {
   struct Row {
     const char* name;
@@ -281,6 +282,9 @@ TEST(ReadingGraces, SmallNotesInTheColumnsOfTheBarsNotesAreNoGraceNotes) {
       {"one a head's width beside the first column, the others in theirs", {0.3f, 0.4f, 0.6f, 0.8f}, false, "cues"},
       {"two lines in the columns", {0.2f, 0.4f, 0.6f, 0.6f}, true, "refused"},
       {"each a head's width before its column", {0.1f, 0.3f, 0.5f, 0.7f}, false, "graces"},
+      {"between the columns, filling the bar, the last after its last note", {0.17f, 0.45f, 0.65f, 0.85f}, false,
+       "cues"},
+      {"all four before the first column", {0.02f, 0.06f, 0.1f, 0.14f}, false, "graces"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -326,6 +330,50 @@ TEST(ReadingGraces, SmallNotesInTheColumnsOfTheBarsNotesAreNoGraceNotes) {
       EXPECT_EQ(r->cues[n].midi, 60 + n);
       EXPECT_EQ(r->cues[n].onset, F(n, 4));
     }
+  }
+}
+
+// Small notes over a bar of rests lead into no note: a cue line entering with the rest beside its
+// first chord, or the bar refused when no rest of the bar's one line of rests stands there.
+TEST(ReadingGraces, SmallNotesOverABarOfRestsEnterWithTheRestBesideThem) {
+  struct Row {
+    const char* name;
+    std::vector<std::pair<float, Frac>> rests;  // x as the bar's heads, onset
+    std::optional<Frac> entry;                  // none: refused
+  };
+  const std::vector<Row> rows = {
+      {"two half rests, the line beside the second", {{0.05f, F(0, 1)}, {0.5f, F(1, 2)}}, F(1, 2)},
+      {"a bar rest, the line entering with the bar", {{0.5f, F(0, 1)}}, F(0, 1)},
+      {"no rest beside the line", {{0.05f, F(0, 1)}}, std::nullopt},
+      {"rests in more than one line", {}, std::nullopt},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    notation::MeasureMusic m;
+    m.length = F(1, 1);
+    std::vector<Item> smalls;
+    PitchMap pitch;
+    for (std::size_t n = 0; n < 4; ++n) {
+      Item g;
+      g.kind = notation::ChordItem{{n}};
+      g.dur = F(1, 8);
+      g.x = 50 + 5 * float(n);
+      g.up = true;
+      smalls.push_back(g);
+      pitch[n] = uint8_t(65 + n);
+    }
+    Settled out{notation::Ok{m}, std::nullopt, std::nullopt, {}};
+    HeadPos pos = [](std::size_t h) { return notation::Point{0.5f + 0.05f * float(h), 0.2f}; };
+    settle(GraceBar{out.music, out.partial, out.culprit, out.left_out}, smalls, pitch, pos, 10, 100, {}, row.rests);
+    if (!row.entry) {
+      EXPECT_TRUE(notation::is_refusal(out.music, Unplayable::GraceOrCue));
+      continue;
+    }
+    const notation::MeasureMusic* r = notation::reading_of(out.music);
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(r->graces.empty());
+    ASSERT_EQ(r->cues.size(), 4u);
+    for (uint32_t n = 0; n < 4; ++n) EXPECT_EQ(r->cues[n].onset, *row.entry + F(n, 8));
   }
 }
 

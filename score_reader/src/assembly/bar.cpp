@@ -101,7 +101,13 @@ std::variant<std::vector<Voice>, Why> voices(const MeasureMusic& music, const Ti
   for (std::size_t i = 0; i < held; ++i)
     if (auto f = visit(music.held[i], i, true)) return *f;
   if (std::find(used.begin(), used.end(), false) != used.end()) return why(WhyKind::Tie);
-  if (pieces.empty()) return std::vector<Voice>{Voice{whole_bar_rest(music.length)}};
+  if (pieces.empty()) {
+    // A cue over a bar the player rests through is written beside the bar's rest.
+    std::vector<Voice> rest{Voice{whole_bar_rest(music.length)}};
+    if (!music.cues.empty())
+      if (auto cue = cue_voice(music, key)) rest.push_back(std::move(*cue));
+    return rest;
+  }
   auto written = voice_writing::voices_of(std::move(pieces), music.length);
   if (written.index() == 0 && !music.cues.empty()) {
     // A staff writes at most four voices; the cue line takes the next one free, if any.

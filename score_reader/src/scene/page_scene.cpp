@@ -177,18 +177,7 @@ void PageScene::read_marks() {
     if (m.symbol.is(SymbolKind::Head)) {
       if (m.staff) {
         m.staff = ledgered_staff(*m.staff, xc, y);
-        // A head more than a space beyond its staff without a ledger line on every space up to
-        // it is no note of the staff: the note of a metronome mark over the music.
-        const StaffPt& st = staves[*m.staff];
-        const bool below = y > st.bottom;
-        const float beyond = below ? y - st.bottom : st.top - y;
-        if (st.lines > 1 && beyond >= 1.25f * st.space) {
-          const int n = int(std::floor(beyond / st.space + 0.25f));
-          bool ledgers = n < 13;
-          for (int k = 1; k <= n && ledgers; ++k)
-            ledgers = ledger_at(xc, below ? st.bottom + float(k) * st.space : st.top - float(k) * st.space, st.space);
-          if (!ledgers) m.staff.reset();
-        }
+        if (head_off_staff(*m.staff, xc, y)) m.staff.reset();
       } else {
         // A head near no staff goes to the nearest staff within eight spaces whose ledger lines
         // lead to it.
@@ -323,6 +312,18 @@ bool PageScene::ledger_toward(std::size_t s, float x, float y) const {
   const bool run_on = ledgers_to(4) || (exact && ledgers_to(int(m) - 1));
   if (run_on && !head_in_column(x, y, sp, o, 0.25f * sp, std::numeric_limits<float>::infinity())) return false;
   return ledger_at(x, below ? B + sp : T - sp, sp);
+}
+
+bool PageScene::head_off_staff(std::size_t s, float x, float y) const {
+  const StaffPt& st = staves[s];
+  const bool below = y > st.bottom;
+  const float beyond = below ? y - st.bottom : st.top - y;
+  if (st.lines <= 1 || beyond < 1.25f * st.space) return false;
+  const int n = int(std::floor(beyond / st.space + 0.25f));
+  bool ledgers = n < 13;
+  for (int k = 1; k <= n && ledgers; ++k)
+    ledgers = ledger_at(x, below ? st.bottom + float(k) * st.space : st.top - float(k) * st.space, st.space);
+  return !ledgers;
 }
 
 std::size_t PageScene::ledgered_staff(std::size_t s, float x, float y) const {

@@ -132,6 +132,9 @@ class PageScene {
 
   bool ledger_toward(std::size_t s, float x, float y) const;
   std::size_t ledgered_staff(std::size_t s, float x, float y) const;
+  // A head at (x, y) more than a space beyond staff s without a ledger line on every space up to
+  // it is no note of the staff: the note of a metronome mark over the music.
+  bool head_off_staff(std::size_t s, float x, float y) const;
   std::optional<std::size_t> treble_clef_over(float x, float y) const;
   // The x of the stems under a beam, for a tuplet number at (at, y); empty when the stems are
   // not of one beamed group.

@@ -88,7 +88,8 @@ const TimedCue* timing_of(const Item& c, std::span<const TimedCue> timed, const 
 
 std::optional<std::vector<notation::Cue>> cue_line(std::span<const Item> smalls, const notation::MeasureMusic& bar,
                                                    const PitchMap& pitch, const HeadPos& pos, float line_spacing,
-                                                   float page_scale, std::span<const TimedCue> timed) {
+                                                   float page_scale, std::span<const TimedCue> timed,
+                                                   std::span<const std::pair<float, Frac>> rests) {
   const std::vector<const Item*> order = sorted_by_x(smalls);
   if (order.empty()) return std::nullopt;
   float tol = 0.5f * line_spacing / page_scale;
@@ -101,6 +102,15 @@ std::optional<std::vector<notation::Cue>> cue_line(std::span<const Item> smalls,
   Frac t;
   for (std::size_t n = 0; n < bar.notes.size() && n < bar.heads.size(); ++n)
     if (bar.heads[n].first <= first + tol && bar.notes[n].onset > t) t = bar.notes[n].onset;
+  if (bar.notes.empty()) {
+    // Over rests alone it enters with the rest beside its first chord, or it is not timed.
+    const std::pair<float, Frac>* by = nullptr;
+    for (const auto& r : rests)
+      if (std::fabs(r.first - first) <= 3 * tol && (!by || std::fabs(r.first - first) < std::fabs(by->first - first)))
+        by = &r;
+    if (!by) return std::nullopt;
+    t = by->second;
+  }
   std::vector<notation::Cue> out;
   float last_x = -std::numeric_limits<float>::max();
   for (const Item* c : order) {
@@ -127,7 +137,7 @@ std::optional<std::vector<notation::Cue>> cue_line(std::span<const Item> smalls,
 }
 
 bool settle(GraceBar bar, std::span<const Item> graces, const PitchMap& pitch, const HeadPos& pos, float line_spacing,
-            float page_scale, std::span<const TimedCue> timed, std::optional<std::pair<float, float>> staff_band) {
+            float page_scale, std::span<const TimedCue> timed, std::span<const std::pair<float, Frac>> rests) {
   if (graces.empty()) return false;
   const notation::MeasureMusic* reading = notation::reading_of(bar.music);
   auto refuse = [&] {
@@ -147,7 +157,7 @@ bool settle(GraceBar bar, std::span<const Item> graces, const PitchMap& pitch, c
   // Small notes that cannot be hung on the bar's notes as grace notes are cue notes when they
   // read as one line in time with the bar.
   auto as_cues = [&] {
-    if (auto cues = cue_line(graces, *reading, pitch, pos, line_spacing, page_scale, timed)) {
+    if (auto cues = cue_line(graces, *reading, pitch, pos, line_spacing, page_scale, timed, rests)) {
       notation::MeasureMusic cued = *reading;
       cued.cues = std::move(*cues);
       bar.music = notation::Ok{std::move(cued)};
@@ -158,6 +168,8 @@ bool settle(GraceBar bar, std::span<const Item> graces, const PitchMap& pitch, c
   };
   for (const Item& g : graces)
     if (!(g.dur < Frac::make(1, 2)) || timing_of(g, timed, pos, line_spacing, page_scale)) return as_cues();
+  // Small notes over a bar of rests have no note to lead into: a cue line, or the bar is refused.
+  if (reading->notes.empty()) return as_cues();
   // A small note whose head stands in the column of one of the bar's notes sounds with it: a
   // grace note never does, since it stands before the note it leads into. Such small notes are a
   // cue line's, or the bar is refused; hung on the notes as grace notes they would be played
@@ -165,12 +177,27 @@ bool settle(GraceBar bar, std::span<const Item> graces, const PitchMap& pitch, c
   if (pos) {
     const float column_tol = 0.25f * line_spacing / page_scale;
     for (const Item& g : graces)
-      for (std::size_t h : g.heads()) {
-        const notation::Point at = pos(h);
-        if (staff_band && (at.second < staff_band->first || at.second > staff_band->second)) continue;
+      for (std::size_t h : g.heads())
         for (const auto& head : reading->heads)
-          if (std::fabs(at.first - head.first) < column_tol) return as_cues();
-      }
+          if (std::fabs(pos(h).first - head.first) < column_tol) return as_cues();
+    // Small notes that, one after another from the bar's start, fill it to its end, one of them
+    // standing past the bar's last note, are a voice printed small, not grace notes before and
+    // after the bar's notes.
+    std::optional<float> first_column;
+    for (const auto& head : reading->heads)
+      if (!first_column || head.first < *first_column) first_column = head.first;
+    auto leads_into_none = [&](float x) {
+      return x > *first_column + column_tol &&
+             std::none_of(reading->heads.begin(), reading->heads.end(),
+                          [&](const notation::Point& head) { return head.first > x - column_tol; });
+    };
+    bool voice_like = false;
+    for (const Item& g : graces)
+      for (std::size_t h : g.heads()) voice_like |= first_column && leads_into_none(pos(h).first);
+    if (voice_like)
+      if (auto line = cue_line(graces, *reading, pitch, pos, line_spacing, page_scale, timed);
+          line && !line->empty() && line->front().onset == Frac{} && line->back().onset + line->back().dur == reading->length)
+        return as_cues();
   }
   const std::vector<const Item*> order = sorted_by_x(graces);
   float tol = 0.5f * line_spacing / page_scale;

@@ -33,9 +33,12 @@ std::vector<Item> take(std::vector<Item>& items, std::span<const G> glyphs, floa
 // head the page timed (`timed`, a run beamed in from the other staff) takes that onset and value.
 // Nothing when two share a column, a head has no pitch, the line runs past the bar, or the line
 // is timed only in part or by a run whose time is not known.
+// Over a bar of rests only, `rests` (each rest's x, divided by the page scale, and its onset, the
+// bar's one line of rests) times the line instead: it enters with the rest nearest its first chord.
 std::optional<std::vector<notation::Cue>> cue_line(std::span<const Item> smalls, const notation::MeasureMusic& bar,
                                                    const PitchMap& pitch, const HeadPos& pos, float line_spacing,
-                                                   float page_scale, std::span<const TimedCue> timed = {});
+                                                   float page_scale, std::span<const TimedCue> timed = {},
+                                                   std::span<const std::pair<float, Frac>> rests = {});
 
 struct GraceBar {
   notation::Music& music;
@@ -46,12 +49,11 @@ struct GraceBar {
 
 // Hangs the bar's grace items on its notes, or reads them as cue notes where they cannot be grace
 // notes (a grace of half a bar or longer, more than four before one note, a head in the column of
-// one of the bar's notes, counted only within `staff_band`, the heights in normalised page
-// coordinates where a head is surely one of the staff's notes). On a failure the bar becomes
-// `GraceOrCue`; returns whether the reason it replaced was `DoesNotFill`.
+// one of the bar's notes, a bar of rests only whose one line of rests `rests` gives). On a failure
+// the bar becomes `GraceOrCue`; returns whether the reason it replaced was `DoesNotFill`.
 bool settle(GraceBar bar, std::span<const Item> graces, const PitchMap& pitch, const HeadPos& pos, float line_spacing,
             float page_scale, std::span<const TimedCue> timed = {},
-            std::optional<std::pair<float, float>> staff_band = std::nullopt);
+            std::span<const std::pair<float, Frac>> rests = {});
 
 struct Played {
   base::SlimList<NoteEvent> notes;

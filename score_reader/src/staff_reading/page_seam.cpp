@@ -520,6 +520,9 @@ std::vector<StaffInput> staff_inputs(const page::PageScene& scene, std::span<con
       outlined_symbols(scene, k, *drawn_font, in.glyphs, drawn_tuplets);
     else if (in.glyphs.empty() && scene.prims && scene.prims->producer.starts_with("abcm2ps"))
       drawn_symbols(scene, k, in.glyphs);
+    // A head drawn as a shape off the staff without its ledger lines is a metronome mark's note,
+    // as a font's head there is.
+    std::erase_if(in.glyphs, [&](const G& g) { return is_head_glyph(g) && scene.head_off_staff(k, centre_x(g), g.y); });
     // An octave figure set as text under or over a treble clef (LilyPond's "treble_8") stands
     // with the clef's glyphs; then each clef takes the kind its octave marks give it.
     for (const page::Token& t : scene.tokens) {

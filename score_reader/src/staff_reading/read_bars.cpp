@@ -370,10 +370,29 @@ void read_bars(const StaffInput& in, StaffContent& content, std::optional<Frac>&
     }
     m.music = std::move(music);
 
-    const std::pair<float, float> staff_band{(f.top - 1.25f * sp) / in.second_scale,
-                                             (f.bottom + 1.25f * sp) / in.second_scale};
+    // A bar of rests only in one line: where each rest begins, for small notes over it.
+    std::vector<std::pair<float, Frac>> rest_line;
+    if (const MeasureMusic* r = notation::reading_of(m.music); r && r->notes.empty() && !bar_graces.empty()) {
+      std::vector<const Item*> line;
+      for (const Item& it : bar_items) line.push_back(&it);
+      std::stable_sort(line.begin(), line.end(), [](const Item* a, const Item* b) { return a->x < b->x; });
+      Frac at;
+      bool one_line = std::none_of(line.begin(), line.end(), [](const Item* it) { return it->is_chord(); });
+      for (std::size_t n = 0; n < line.size() && one_line; ++n) {
+        one_line = n == 0 || line[n]->x - line[n - 1]->x > 0.5f * sp;
+        rest_line.push_back({line[n]->x / in.page_scale, at});
+        at = at + line[n]->dur;
+      }
+      if (!one_line || !(at == r->length)) rest_line.clear();
+      // A bar rest covers the whole bar: a line over it alone enters with the bar.
+      if (line.size() == 1 && line[0]->whole_rest()) {
+        float first = right;
+        for (const Item& g : bar_graces) first = std::min(first, g.x);
+        rest_line = {{first / in.page_scale, Frac{}}};
+      }
+    }
     bool was_short = settle(GraceBar{m.music, m.partial, m.culprit_x, m.left_out}, bar_graces, bp.midi, pos, sp,
-                            in.page_scale, in.timed_cues, staff_band);
+                            in.page_scale, in.timed_cues, rest_line);
     if (!column_smalls.empty())
       if (const MeasureMusic* r = notation::reading_of(m.music)) {
         MeasureMusic without = *r;
