@@ -392,12 +392,18 @@ TEST_F(ScorePlaybackTest, ADeviceThatCannotOpenLeavesNoRunAndPlayTriesAgain) {
   EXPECT_FALSE(app->score_play->run);
 }
 
-// A host without devices that counts how often it is set up.
+// A host without devices that counts how often it is set up, and notes whether the score's
+// playback was worked out by then (`state`, when given, is the one it is worked out for).
 struct CountingHost final : audio::Host {
   std::unique_ptr<audio::Device> default_output_device() override { return nullptr; }
   std::unique_ptr<audio::Device> default_input_device() override { return nullptr; }
-  void prepare() override { ++prepared; }
+  void prepare() override {
+    if (state && state->prepared && state->prepared->playback && !state->preparing) worked_out_first = true;
+    ++prepared;
+  }
   std::atomic<int> prepared{0};
+  const ps::ScorePlayState* state = nullptr;
+  std::atomic<bool> worked_out_first{false};
 };
 
 // The sound device is set up ahead of Play, once, when a playable score is read, and not while
@@ -426,6 +432,30 @@ TEST_F(ScorePlaybackTest, TheSoundDeviceIsSetUpOnceAPlayableScoreIsRead) {
   h.run_frames_until_idle(*app, 5);
   app->score_play->workers.join();
   EXPECT_EQ(host.prepared.load(), 1) << "once for the program, not once a frame";
+}
+
+// With a device from the start, it is set up once the whole score's playback is worked out, not
+// beside that work: the sound output's libraries, loaded for good, would come on top of what the
+// work holds for a moment.
+TEST_F(ScorePlaybackTest, TheSoundDeviceIsSetUpOnceTheScoresPlaybackIsWorkedOut) {
+  CountingHost host;
+  audio::set_default_host(&host);
+  struct Restore {
+    ~Restore() { audio::set_default_host(nullptr); }
+  } restore;
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  app->headless_audio = false;
+  host.state = app->score_play.get();
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  put_title_and_bars(*app);
+  for (int i = 0; i < 3 && host.prepared.load() == 0; ++i) {
+    h.run_frames_until_idle(*app, 3);
+    app->score_play->workers.join();
+  }
+  EXPECT_EQ(host.prepared.load(), 1);
+  EXPECT_TRUE(host.worked_out_first.load());
 }
 
 // The two-page LilyPond song the listening tests play (a repeat with two endings on its first

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -77,12 +78,18 @@ void specify(GLuint name, const pdf::RgbaImage& image, bool linear) {
   // bytes as given): a page shown texel on pixel is copied into the window as it is, a software
   // OpenGL copying its rows, and the upload is a copy too where the driver would otherwise
   // convert every pixel.
-  const std::unique_ptr<std::uint8_t[]> bgra(new std::uint8_t[std::size_t{image.width} * image.height * 4]);
-  to_bgra(image, bgra.get());
+  // The copy is kept for the next page (of much the same size), up to the size of a large page:
+  // a fresh block that large is mapped anew and faulted in page by page at every upload.
+  static std::vector<std::uint8_t> bgra;
+  constexpr std::size_t kKeptStagingBytes = std::size_t{16} << 20;
+  const std::size_t bytes = std::size_t{image.width} * image.height * 4;
+  if (bgra.size() < bytes) std::vector<std::uint8_t>(bytes).swap(bgra);
+  to_bgra(image, bgra.data());
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(image.width), static_cast<GLsizei>(image.height), 0,
-               GL_BGRA, GL_UNSIGNED_BYTE, bgra.get());
+               GL_BGRA, GL_UNSIGNED_BYTE, bgra.data());
+  if (bgra.size() > kKeptStagingBytes) std::vector<std::uint8_t>().swap(bgra);
   glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
   platform::shell::note_texture_pixels_changed(ImTextureID(std::intptr_t(name)));
 }

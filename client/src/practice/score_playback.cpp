@@ -577,7 +577,11 @@ void frame_step(ScorePlayState& s, const Deps& d, platform::shell::Frame& f) {
     if (auto in = playback_inputs(s, d, false)) prepare_playback(s, std::move(*in));
   }
   take_prepared(s);
-  if (s.playable.value_or(false) && !s.output_prepared && !(d->synthetic())) {
+  // The worker asks for no frame of its own: its result is looked for while it works.
+  if (s.preparing) f.request_repaint_after(std::chrono::milliseconds(50));
+  // The sound output's libraries stay loaded for good: loaded while the playback is worked out, they
+  // would come on top of what that work holds for a moment, the program's peak on a long score.
+  if (s.playable.value_or(false) && !s.output_prepared && !s.preparing && !(d->synthetic())) {
     s.output_prepared = true;
     s.workers.spawn([] {
       pthread_setname_np(pthread_self(), "sound-prepare");
