@@ -96,6 +96,35 @@ TEST(ChromeInApp, ViewMenuRowsAct) {
   EXPECT_EQ(bar.menu.experimental_audition, o.app->history->config.enable_experimental_audition);
 }
 
+// The menu reads the layout the board shows: a Book layout (a presenter's, followed) is neither
+// "Single Page" nor "Two Pages". "Reset Toolbar Positions" saves the settings even when no toolbar
+// had been moved.
+TEST(ChromeInApp, ViewMenuReadsABookLayoutAndResetSavesTheSettings) {
+  OpenScore o("chrome_view_book_");
+  o.frames(3);
+  o.app->board->view.mode = canvas::PageViewMode::Book;
+  const ViewContext v = menus::view_context(app::menus_calls::deps(*o.app), false);
+  EXPECT_EQ(v.mode_shown, PageViewMode::Book);
+  const std::vector<ViewRow> rows = view_menu(v);
+  for (const ViewRow& r : rows) {
+    if (r.row.label == "Single Page" || r.row.label == "Two Pages") {
+      EXPECT_FALSE(r.row.selected) << r.row.label;
+    }
+  }
+
+  ASSERT_TRUE(o.app->history->flush_saves());
+  const std::filesystem::path file = o.app->history->path;
+  ASSERT_TRUE(std::filesystem::exists(file));
+  std::filesystem::remove(file);
+  ASSERT_TRUE(o.app->history->config.rail_positions.empty());
+  ViewRow reset;
+  reset.action = ViewAction::ResetToolbarPositions;
+  o.app->menus->picked_view = reset;
+  o.frames(2);
+  ASSERT_TRUE(o.app->history->flush_saves());
+  EXPECT_TRUE(std::filesystem::exists(file));
+}
+
 // The View menu's Tip Bar row reads and writes the tip ledger of the rail in view: closing it
 // there marks that rail's tips seen, another rail keeps its own bar, and the row opens it again.
 TEST(ChromeInApp, TipBarRowClosesAndOpensItOverTheRailInView) {

@@ -177,6 +177,38 @@ TEST(ViewMenu, RowsFollowTheState) {
   EXPECT_TRUE(find(view_menu(empty), "Rehearsal Timeline Scrubber\u2026")->row.ticked);
 }
 
+// The page layout rows by the layout shown: the row of the layout shown is selected, and a click on
+// it asks for nothing and leaves the menu open; the other row asks for its layout and closes it.
+// A Book layout (a presenter's, followed) selects neither row.
+TEST(ViewMenu, TheLayoutShownIsSelectedAndAClickOnItDoesNothing) {
+  const struct {
+    PageViewMode shown;
+    bool single_selected, two_selected;
+  } cases[] = {
+      {PageViewMode::Single, true, false},
+      {PageViewMode::TwoPage, false, true},
+      {PageViewMode::Book, false, false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(static_cast<int>(k.shown));
+    ViewContext c;
+    c.menu.document_open = true;
+    c.has_pages = true;
+    c.mode_shown = k.shown;
+    const auto rows = view_menu(c);
+    const ViewRow* single = find(rows, "Single Page");
+    const ViewRow* two = find(rows, "Two Pages");
+    ASSERT_TRUE(single && two);
+    EXPECT_EQ(single->row.selected, k.single_selected);
+    EXPECT_EQ(two->row.selected, k.two_selected);
+    EXPECT_EQ(single->row.stays_open, k.single_selected);
+    EXPECT_EQ(two->row.stays_open, k.two_selected);
+    EXPECT_EQ(single->action, k.single_selected ? ViewAction::None : ViewAction::SinglePage);
+    EXPECT_EQ(two->action, k.two_selected ? ViewAction::None : ViewAction::TwoPages);
+    EXPECT_EQ(find(rows, "Cover Page Alone")->row.enabled, k.shown == PageViewMode::TwoPage);
+  }
+}
+
 // The View menu as drawn: the filter submenus and the timeline entry after the separator under
 // "Highlight Bar Being Played", the printed fingerings after the timeline entry, the voice layers
 // closing that group, and "Comments Panel" and "Fullscreen" after its separator.

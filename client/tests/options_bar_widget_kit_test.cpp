@@ -420,25 +420,28 @@ TEST(WidgetKitColourChoice, PopupOpensChoosesAndCloses) {
   EXPECT_FALSE(open);
 }
 
+// The colour popup of one chooser opened with a click on its swatch, in DarkRosewood.
+struct OpenColourPopup {
+  Kit k{AppTheme::DarkRosewood};
+  Rgba8 colour{200, 40, 40, 255};
+  Rect popup;
+  OpenColourPopup() {
+    k.body = [this] {
+      Row row;
+      (void)draw_color_choice_popup(row, "k", colour);
+      popup = open_floating("##colour_choice_%08x");
+    };
+    k.frame();
+    k.click("swatchc82828");
+    k.frame();
+  }
+};
+
 // The popup's picker takes the theme's colour-picker style: in DarkRosewood, whose windows draw no
 // frame edges, its saturation square and bars are edged in the border colour.
 TEST(WidgetKitColourChoice, ThePopupsPickerTakesThePickerStyle) {
-  Kit k(AppTheme::DarkRosewood);
-  Rgba8 colour{200, 40, 40, 255};
-  Rect popup;
-  k.body = [&] {
-    Row row;
-    (void)draw_color_choice_popup(row, "k", colour);
-    if (widgets::open_popup()) {
-      char name[48];
-      std::snprintf(name, sizeof name, "##colour_choice_%08x", *widgets::open_popup());
-      if (ImGuiWindow* w = ImGui::FindWindowByName(name))
-        popup = {{w->Pos.x, w->Pos.y}, {w->Pos.x + w->Size.x, w->Pos.y + w->Size.y}};
-    }
-  };
-  k.frame();
-  k.click("swatchc82828");
-  k.frame();
+  OpenColourPopup o;
+  const Rect popup = o.popup;
   ASSERT_GT(popup.width(), 200);
   // Below the presets and the header line, away from the window's own edge.
   const int edged = theme::testing::vertices_in(theme::tokens_for(AppTheme::DarkRosewood).border,
@@ -449,19 +452,9 @@ TEST(WidgetKitColourChoice, ThePopupsPickerTakesThePickerStyle) {
 
 // The popup's card is the theme's popup frame, as the free colour button's.
 TEST(WidgetKitColourChoice, ThePopupIsDrawnInTheThemesPopupFrame) {
-  Kit k(AppTheme::DarkRosewood);
-  Rgba8 colour{200, 40, 40, 255};
-  Rect popup;
-  k.body = [&] {
-    Row row;
-    (void)draw_color_choice_popup(row, "k", colour);
-    popup = open_floating("##colour_choice_%08x");
-  };
-  k.frame();
-  k.click("swatchc82828");
-  k.frame();
-  ASSERT_GT(popup.width(), 200);
-  expect_popup_frame(popup, AppTheme::DarkRosewood);
+  OpenColourPopup o;
+  ASSERT_GT(o.popup.width(), 200);
+  expect_popup_frame(o.popup, AppTheme::DarkRosewood);
 }
 
 TEST(WidgetKitColourChoice, DraggingThePickerKeepsThePopupOpen) {

@@ -4,6 +4,7 @@
 #include "shared/src/score_map/layout.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include <fmt/format.h>
@@ -98,9 +99,11 @@ void keep_on_screen(Vec2 shift) {
   const float x = w->Pos.x - shift.x, y = w->Pos.y - shift.y;  // where the pivot alone puts it
   const float kept_x = std::max(0.0f, std::min(x, screen.x - w->Size.x));
   const float kept_y = std::max(0.0f, std::min(y, screen.y - w->Size.y));
-  w->StateStorage.SetFloat(kShiftX, kept_x - x);
-  w->StateStorage.SetFloat(kShiftY, kept_y - y);
-  if (kept_x - x != shift.x || kept_y - y != shift.y) theme::request_repaint();
+  // A point the toolkit could not place (not finite) gets no shift that would carry it along.
+  const Vec2 next = std::isfinite(x) && std::isfinite(y) ? Vec2{kept_x - x, kept_y - y} : Vec2{0, 0};
+  w->StateStorage.SetFloat(kShiftX, next.x);
+  w->StateStorage.SetFloat(kShiftY, next.y);
+  if (next.x != shift.x || next.y != shift.y) theme::request_repaint();
 }
 }  // namespace
 

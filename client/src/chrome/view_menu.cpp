@@ -161,12 +161,16 @@ std::vector<ViewRow> view_menu(const ViewContext& c) {
     reason =
         "Two-Page presentation is unavailable because one or more viewers are on a phone or do not support "
         "side-by-side view.";
+  // A click on the layout already shown does nothing, and the menu stays open.
   MenuRow single = entry("Single Page", "", !c.following);
   single.selected = c.mode_shown == PageViewMode::Single;
-  m.push_back(vrow(single, ViewAction::SinglePage, single.enabled ? "" : reason.value_or("")));
+  single.stays_open = single.selected;
+  m.push_back(vrow(single, single.selected ? ViewAction::None : ViewAction::SinglePage,
+                   single.enabled ? "" : reason.value_or("")));
   MenuRow two = entry("Two Pages", row_keys(c, ViewAction::TwoPages), !c.following && !reason);
   two.selected = c.mode_shown == PageViewMode::TwoPage;
-  m.push_back(vrow(two, ViewAction::TwoPages, two.enabled ? "" : reason.value_or("")));
+  two.stays_open = two.selected;
+  m.push_back(vrow(two, two.selected ? ViewAction::None : ViewAction::TwoPages, two.enabled ? "" : reason.value_or("")));
   MenuRow cover = entry("Cover Page Alone", "", c.mode_shown == PageViewMode::TwoPage && !c.following);
   cover.ticked = c.cover_page;
   cover.stays_open = true;

@@ -79,7 +79,8 @@ struct ViewRow {
   std::string hover;
 };
 
-enum class PageViewMode : uint8_t { Single, TwoPage };
+// The page layout the board shows (Book only while following a presenter who shows one).
+enum class PageViewMode : uint8_t { Single, TwoPage, Book };
 enum class ReadingState : uint8_t { NotYet, Readable, NoNotation };
 
 struct ViewContext {

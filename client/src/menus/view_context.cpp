@@ -111,8 +111,9 @@ chrome::ViewContext view_context(const Deps& d, bool fullscreen) {
   const board::BoardState& b = *d.board;
   const chrome::ChromeState& c = *d.chrome;
   v.has_pages = b.pages.page_count() > 0;
-  v.mode_shown =
-      b.view.mode == canvas::PageViewMode::TwoPage ? chrome::PageViewMode::TwoPage : chrome::PageViewMode::Single;
+  v.mode_shown = b.view.mode == canvas::PageViewMode::TwoPage ? chrome::PageViewMode::TwoPage
+                 : b.view.mode == canvas::PageViewMode::Book  ? chrome::PageViewMode::Book
+                                                              : chrome::PageViewMode::Single;
   v.following = b.page_view.following_presenter;
   v.cover_page = b.view.cover;
   if (d.rails)

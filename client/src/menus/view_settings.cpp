@@ -167,8 +167,8 @@ void carry_out_view_setting(const Deps& d, platform::shell::Frame& f, const comm
       h->save();
       break;
     case Command::ResetToolbarPositions:
-      if (chrome::reset_toolbar_positions(config.rail_positions, config.notation_toolbar_pos, c.notation.position))
-        h->save();
+      (void)chrome::reset_toolbar_positions(config.rail_positions, config.notation_toolbar_pos, c.notation.position);
+      h->save();
       break;
     case Command::ShowConnectedUsers: d->share_room(); break;
     case Command::ShowSinglePage:
