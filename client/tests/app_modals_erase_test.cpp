@@ -46,6 +46,14 @@ void queue_strokes(PdfViewerApp& app, std::initializer_list<const char*> ids) {
 
 std::vector<std::uint8_t> state_of(PdfViewerApp& app) { return document_update(app); }
 
+// One stroke by Bo queued, and the question over it up.
+void question_over_one_mark(sh::Harness& h, PdfViewerApp& app) {
+  put_stroke(app, "b1", "Bo");
+  queue_strokes(app, {"b1"});
+  for (int i = 0; i < 3; ++i) h.run_frame(app);
+  ASSERT_TRUE(frame_testing::owner_erase_open(app));
+}
+
 TEST_F(AppDocumentsTest, TheEraseQuestionRemovesTheQueuedMarksAndMutesTheRoomWhenAsked) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h);
@@ -156,10 +164,7 @@ TEST_F(AppDocumentsTest, TheEraseQuestionsTitleBoxAndWindowAreAsDrawn) {
   PdfViewerApp* app = start(h);
   ASSERT_TRUE(app->open_file_path(score()));
   ASSERT_TRUE(run_until_pages(h, *app));
-  put_stroke(*app, "b1", "Bo");
-  queue_strokes(*app, {"b1"});
-  for (int i = 0; i < 3; ++i) h.run_frame(*app);
-  ASSERT_TRUE(frame_testing::owner_erase_open(*app));
+  question_over_one_mark(h, *app);
   const ImGuiWindow* window = ImGui::FindWindowByName("Erase someone else's marks?");
   ASSERT_NE(window, nullptr);
   EXPECT_TRUE(window->Active || window->WasActive);
@@ -191,11 +196,7 @@ TEST_F(AppDocumentsTest, EscapeForgetsTheQueueAndMarksAlreadyGoneChangeNothing) 
   PdfViewerApp* app = start(h);
   ASSERT_TRUE(app->open_file_path(score()));
   ASSERT_TRUE(run_until_pages(h, *app));
-  put_stroke(*app, "b1", "Bo");
-
-  queue_strokes(*app, {"b1"});
-  for (int i = 0; i < 2; ++i) h.run_frame(*app);
-  ASSERT_TRUE(frame_testing::owner_erase_open(*app));
+  question_over_one_mark(h, *app);
   h.tap_key(sh::Key::Escape);
   h.run_frames_until_idle(*app, 3);
   EXPECT_FALSE(frame_testing::owner_erase_open(*app));

@@ -29,6 +29,7 @@
 #include "client/tests/app_frame_support.hpp"
 #include "client/tests/theme_harness.hpp"
 #include "client/src/chrome/key.hpp"
+#include "client/src/tools/tool_type.hpp"
 #include "platform/src/shell/cursors.hpp"
 #include "platform/src/shell/harness.hpp"
 #include "imgui_internal.h"
@@ -752,6 +753,36 @@ TEST(ChromeInApp, EmptyFavouritesShowTheirHint) {
   o.app->history->config.favorite_tools = {"pen"};
   o.frames(2);
   EXPECT_FALSE(o.rect("favorites_hint")) << "only while no favourite is shown";
+}
+
+// The favourites picker offers every tool of the id table, violin and piano tools included, in
+// the table's order; Passage Audition only while the experimental audition is on.
+TEST(ChromeInApp, TheFavouritesPickerOffersEveryKnownToolInTheIdTablesOrder) {
+  OpenScore o("chrome_fav_picker_");
+  o.app->rails->shown = {false, false, false, false, true};
+  o.app->history->config.favorite_tools = {"pen"};
+  o.frames(4);
+  for (const bool experimental : {false, true}) {
+    SCOPED_TRACE(experimental ? "experimental audition on" : "experimental audition off");
+    o.app->history->config.enable_experimental_audition = experimental;
+    o.app->chrome->favorites.picker_open = true;
+    o.frames(3);
+    ASSERT_TRUE(o.rect("favorites_picker"));
+    float last_y = -1;
+    std::size_t offered = 0;
+    for (const auto& row : tools::tool_id_table()) {
+      const auto r = o.rect("favorites:pick:" + std::string(tools::tool_name(row.tool)));
+      if (row.tool == tools::ToolType::PassageAudition && !experimental) {
+        EXPECT_FALSE(r);
+        continue;
+      }
+      ASSERT_TRUE(r) << tools::tool_name(row.tool);
+      EXPECT_GT(r->min.y, last_y) << tools::tool_name(row.tool) << " in the table's order";
+      last_y = r->min.y;
+      ++offered;
+    }
+    EXPECT_EQ(offered, experimental ? 39u : 38u);
+  }
 }
 
 // The notation toolbar's marks reorder by dragging; the picker adds and takes off marks; both

@@ -88,6 +88,28 @@ TEST(FavoritesPoll, AFailedFetchIsTriedAgainAfterThirtySecondsAndBlocksUploads) 
   EXPECT_EQ(next_request(f, "tok", t1 + std::chrono::seconds(30)), FavoritesRequest::Upload);
 }
 
+// The wait after a failure holds the session it failed in: a new session fetches at once.
+TEST(FavoritesPoll, ANewSessionFetchesAtOnceWhateverTheLastOnesWait) {
+  const auto t0 = Clock::now();
+  {
+    FavoritesSync f;
+    favorites_changed(f, {"pen"}, 100);
+    ASSERT_EQ(next_request(f, "tok1", t0), FavoritesRequest::Fetch);
+    take_reply(f, FavoritesReply{FavoritesReply::Kind::Fetched, {{}, 0}, "ana@x.org", false}, t0);
+    ASSERT_EQ(next_request(f, "tok1", t0), FavoritesRequest::Upload);
+    take_reply(f, FavoritesReply{FavoritesReply::Kind::Failed, {}, "", true}, t0);
+    EXPECT_EQ(next_request(f, "tok1", t0 + std::chrono::seconds(1)), FavoritesRequest::None) << "the upload waits";
+    EXPECT_EQ(next_request(f, "tok2", t0 + std::chrono::seconds(1)), FavoritesRequest::Fetch) << "after a failed upload";
+  }
+  {
+    FavoritesSync f;
+    ASSERT_EQ(next_request(f, "tok1", t0), FavoritesRequest::Fetch);
+    take_reply(f, FavoritesReply{FavoritesReply::Kind::Failed, {}, "", false}, t0);
+    EXPECT_EQ(next_request(f, "tok1", t0 + std::chrono::seconds(1)), FavoritesRequest::None) << "the refetch waits";
+    EXPECT_EQ(next_request(f, "tok2", t0 + std::chrono::seconds(1)), FavoritesRequest::Fetch) << "after a failed fetch";
+  }
+}
+
 TEST(FavoritesAdopt, TakesTheServicesListWithoutRepeats) {
   FavoritesSync f;
   adopt_favorites(f, "ana@x.org", RemoteFavoritesCopy{{"pen", "pen", "tablature_from_another_device"}, 77});

@@ -221,13 +221,13 @@ RailOutput show_tool_rail(ChromeRegistry& reg, const RailInput& in, AppTheme th)
   return out;
 }
 
+// Every tool this desktop knows by a favourite id, in the id table's order (the instrument tools
+// too); Passage Audition only while the experimental audition is on.
 std::vector<std::pair<tools::ToolType, bool>> favorites_offered(const FavoriteTools& list, bool experimental) {
   std::vector<std::pair<tools::ToolType, bool>> out;
-  for (const auto& row : tools::tool_catalogue()) {
+  for (const auto& row : tools::tool_id_table()) {
     if (row.tool == tools::ToolType::PassageAudition && !experimental) continue;
-    const auto id = tools::tool_id(row.tool);
-    if (!id) continue;
-    const bool present = std::find(list.ids.begin(), list.ids.end(), *id) != list.ids.end();
+    const bool present = std::find(list.ids.begin(), list.ids.end(), row.id) != list.ids.end();
     out.emplace_back(row.tool, present);
   }
   return out;
