@@ -386,6 +386,13 @@ TEST(CanvasStringPainters, PianoAndNotationStamps) {
   theme::Shapes plain;
   paint_notation_stamp(plain, NotationSymbol::Staccato, theme::kBlack, {0, 0}, 10);
   EXPECT_EQ(all_of<theme::TextShape>(plain)[0].family, theme::Family::Proportional);
+  EXPECT_FALSE(all_of<theme::TextShape>(plain)[0].italic);
+  EXPECT_FALSE(t[0].italic);
+  // Words ("rit.", "cresc.", "D.C. al Fine") are the text font in italics.
+  theme::Shapes words;
+  paint_notation_stamp(words, NotationSymbol::Ritardando, theme::kBlack, {0, 0}, 10);
+  EXPECT_EQ(all_of<theme::TextShape>(words)[0].family, theme::Family::Proportional);
+  EXPECT_TRUE(all_of<theme::TextShape>(words)[0].italic);
 }
 
 TEST(CanvasStringPainters, GripsHaveAFloorOfFive) {

@@ -47,7 +47,9 @@ TEST(ArmedGlyph, TheArmedMarkAtThePointerAtItsPlacedSize) {
   const auto held = armed_glyph(armed(std::nullopt, italic), {0, 0});
   ASSERT_TRUE(held);
   EXPECT_EQ(held->text, ns::glyph(italic));
-  EXPECT_EQ(held->family, theme::Family::Serif);
+  EXPECT_EQ(held->family, theme::Family::Proportional);
+  EXPECT_TRUE(held->italic) << "words are the text font in italics";
+  EXPECT_FALSE(shape->italic);
 }
 
 TEST(ArmedGlyph, NothingWithoutAMarkOrWhereNothingCanBeWritten) {

@@ -10,6 +10,10 @@
 #include "client/src/history/history_config.hpp"
 #include "client/src/notation_tools/magic_pen.hpp"
 #include "client/src/notation_tools/notation_palette_tool.hpp"
+#include "client/src/notation_tools/palette_window.hpp"
+#include "client/src/theme/draw.hpp"
+#include "client/tests/theme_harness.hpp"
+#include "imgui.h"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/record_io.hpp"
 #include "client/tests/magic_pen_fake_host.hpp"
@@ -347,6 +351,37 @@ struct Face {
     return {right - left, top - bottom};
   }
 };
+
+// A word ("rit.") is drawn in its cell in the text font in italics: its upright glyphs in the
+// proportional family, centred by their ink, sheared about the cell's middle.
+TEST(NotationPalette, AWordIsDrawnInTheTextFontInItalics) {
+  client::theme::testing::Harness h;
+  const client::theme::Rect cell{{100, 100}, {140, 140}};
+  const ns::NotationSymbol rit = ns::NotationSymbol::Ritardando;
+  const client::theme::Color32 ink = client::theme::rgb(1, 2, 3);
+  std::vector<ImDrawVert> drawn, upright;
+  h.frame([&] {
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    int first = dl->VtxBuffer.Size;
+    nt::paint_symbol_in_cell(dl, cell, rit, ink);
+    drawn.assign(dl->VtxBuffer.Data + first, dl->VtxBuffer.Data + dl->VtxBuffer.Size);
+    const float size = nt::cell_symbol_size({cell.min.x, cell.min.y, cell.width(), cell.height()}, rit, nt::symbol_ink);
+    first = dl->VtxBuffer.Size;
+    client::theme::draw_text_ink_aligned(dl, cell.center(), {0.5f, 0.5f}, ns::glyph(rit), size, ink,
+                                         client::theme::Family::Proportional);
+    upright.assign(dl->VtxBuffer.Data + first, dl->VtxBuffer.Data + dl->VtxBuffer.Size);
+  });
+  ASSERT_FALSE(upright.empty());
+  ASSERT_EQ(drawn.size(), upright.size()) << "the glyphs of the text font";
+  int sheared = 0;
+  for (std::size_t i = 0; i < drawn.size(); ++i) {
+    EXPECT_FLOAT_EQ(drawn[i].pos.y, upright[i].pos.y);
+    const float above = cell.center().y - upright[i].pos.y;
+    EXPECT_NEAR(drawn[i].pos.x - upright[i].pos.x, above * client::theme::kItalicSlant, 0.02f) << i;
+    if (std::abs(above) > 2) ++sheared;
+  }
+  EXPECT_GT(sheared, 4);
+}
 
 TEST(NotationPalette, SymbolsFitTheirCellsByFreeTypeInk) {
   Face italic("/usr/share/fonts/truetype/dejavu/DejaVuSerif-Italic.ttf");

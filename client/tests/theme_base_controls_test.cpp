@@ -230,5 +230,46 @@ TEST(InkAlignedText, GlyphInkCentredOnThePoint) {
   EXPECT_EQ(none, (Rect{{600, 200}, {600, 200}}));
 }
 
+// Italic text is its upright glyphs sheared about the middle of the box it is placed in: a vertex
+// above the middle moves right by a quarter of its height over it, one below moves left, and the
+// box's centre stays where the anchor put it.
+TEST(ThemeDraw, AnItalicTextShapeIsItsUprightGlyphsShearedAboutItsMiddle) {
+  Harness h;
+  const Vec2 at{300, 200};
+  for (const bool ink_aligned : {true, false}) {
+    SCOPED_TRACE(ink_aligned ? "placed by its ink" : "placed by its line");
+    std::vector<ImDrawVert> upright, italic;
+    h.frame([&] {
+      ImDrawList* dl = ImGui::GetWindowDrawList();
+      TextShape t{at, {0.5f, 0.5f}, "rit.", 30, Family::Proportional, rgb(10, 20, 30), ink_aligned};
+      int first = dl->VtxBuffer.Size;
+      paint(dl, t);
+      upright.assign(dl->VtxBuffer.Data + first, dl->VtxBuffer.Data + dl->VtxBuffer.Size);
+      t.italic = true;
+      first = dl->VtxBuffer.Size;
+      paint(dl, t);
+      italic.assign(dl->VtxBuffer.Data + first, dl->VtxBuffer.Data + dl->VtxBuffer.Size);
+    });
+    ASSERT_FALSE(upright.empty());
+    ASSERT_EQ(upright.size(), italic.size());
+    float top = upright[0].pos.y, bottom = upright[0].pos.y;
+    for (const ImDrawVert& v : upright) {
+      top = std::min(top, v.pos.y);
+      bottom = std::max(bottom, v.pos.y);
+    }
+    const float middle = at.y;  // the placed box's middle, whether it is the ink's box or the line's
+    EXPECT_LT(top, middle);
+    EXPECT_GT(bottom, middle);
+    int sheared = 0;
+    for (std::size_t i = 0; i < upright.size(); ++i) {
+      EXPECT_FLOAT_EQ(italic[i].pos.y, upright[i].pos.y);
+      const float above = middle - upright[i].pos.y;
+      EXPECT_NEAR(italic[i].pos.x - upright[i].pos.x, above * kItalicSlant, 0.02f) << i;
+      if (std::abs(above) > 2) ++sheared;
+    }
+    EXPECT_GT(sheared, 4);
+  }
+}
+
 }  // namespace
 }  // namespace client::theme

@@ -1,8 +1,8 @@
 #pragma once
 // The notation palette's window: a rounded panel titled "Notation" with a close cross, and below
 // it a scrolled body of titled sections of symbol cells (the recent symbols first, the
-// accidentals in a framed band). Each symbol is drawn in its own face (the music font, the text
-// font, or words in the serif face), sized to fit its cell around its visible ink.
+// accidentals in a framed band). Each symbol is drawn in its own face (the music font, or the text
+// font, words in italics), sized to fit its cell around its visible ink.
 #include <optional>
 #include <vector>
 
@@ -29,8 +29,9 @@ struct PaletteColors {
 // The theme's tokens when one is chosen; the palette's own fixed colours without.
 PaletteColors palette_colors(std::optional<theme::AppTheme> chosen);
 
-// The face a symbol is drawn in.
+// The face a symbol is drawn in, and whether it is drawn in italics (the words).
 theme::Family symbol_family(shared::notation_stamp::NotationSymbol symbol);
+bool symbol_italic(shared::notation_stamp::NotationSymbol symbol);
 // A symbol's ink box (width, height) at a size, from its drawn glyphs (the line box when it has
 // no ink). Needs the toolkit's fonts.
 std::array<float, 2> symbol_ink(shared::notation_stamp::NotationSymbol symbol, float size);

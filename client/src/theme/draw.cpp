@@ -132,10 +132,17 @@ void paint_one(ImDrawList* dl, const Shape& shape, uint32_t (*conv)(Color32)) {
         } else if constexpr (std::is_same_v<T, ShadowShape>) {
           if (v.color.a > 0) paint_shadow(dl, v, conv);
         } else if constexpr (std::is_same_v<T, TextShape>) {
-          if (v.ink_aligned)
-            draw_text_ink_aligned(dl, v.pos, v.anchor, v.text, v.size, v.color, v.family);
-          else
+          const int first = dl->VtxBuffer.Size;
+          if (v.ink_aligned) {
+            const Rect placed = draw_text_ink_aligned(dl, v.pos, v.anchor, v.text, v.size, v.color, v.family);
+            if (v.italic) slant_since(dl, first, placed.center().y);
+          } else {
             draw_text_anchored(dl, v.pos, v.anchor, v.text, v.size, v.color, v.family);
+            if (v.italic) {
+              const float line = measure_text(v.text, v.size, v.family).y;
+              slant_since(dl, first, v.pos.y - line * v.anchor.y + line / 2);
+            }
+          }
         }
       },
       shape);

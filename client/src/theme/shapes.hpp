@@ -100,6 +100,9 @@ struct TextShape {
   // Placed by the box its glyphs' ink covers rather than by its line box (a lone glyph then sits
   // on its visible centre); the line box when the text has no ink.
   bool ink_aligned = false;
+  // Drawn in italics: the upright glyphs sheared about the middle of the box they are placed in
+  // (the faces have no italic of their own).
+  bool italic = false;
   bool operator==(const TextShape&) const = default;
 };
 
