@@ -92,7 +92,7 @@ void recent_files(Frame& f) {
     // name shows as the row's tooltip.
     const float room = ImGui::GetContentRegionAvail().x - 2 * ImGui::GetStyle().FramePadding.x;
     const std::string shown =
-        elide_to_width(name, std::max(room, 0.0f), [](std::string_view s) { return ImGui::CalcTextSize(s.data(), s.data() + s.size()).x; });
+        elide_to_width(name, std::max(room, 0.0f), [](std::string_view s) { return widgets::label_width(s); });
     theme::Rect r;
     ImGui::PushID(static_cast<int>(i));
     if (f.button(shown.c_str(), r)) set_action(f.action, act::OpenRecent{it.id});

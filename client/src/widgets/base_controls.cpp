@@ -105,6 +105,13 @@ std::pair<ImVec2, ImVec2> box_rect() {
 
 }  // namespace
 
+float label_width(std::string_view text) {
+  const float size = theme::text_styles().button;
+  return theme::font_for(theme::Family::Proportional, size)
+      ->CalcTextSizeA(size, FLT_MAX, 0, text.data(), text.data() + text.size())
+      .x;
+}
+
 bool button(const char* label, ImVec2 size) {
   const LabelSize text(theme::text_styles().button);
   return framed(

@@ -3,11 +3,15 @@
 // the text and outline of each state (idle, hovered, pressed), the widget fills of check and radio
 // boxes, and the outline of a selected item, which the toolkit's style has no slot for. Same
 // arguments and results as the toolkit's widgets of the same names.
+#include <string_view>
+
 #include "imgui.h"
 
 namespace client::widgets {
 
 bool button(const char* label, ImVec2 size = {0, 0});
+// The width of `text` as a base control draws its label (the button text style).
+float label_width(std::string_view text);
 bool checkbox(const char* label, bool* value);
 // A radio button; its label in `text_size` points when given, else in the button text style.
 bool radio_button(const char* label, bool active, float text_size = 0);
