@@ -456,6 +456,7 @@ TEST_F(AppInstrumentTest, EachMarkBeingDraggedOutShowsUntilItIsLetGo) {
       {"hairpin", ToolType::HairpinGuide, Stored::HairpinGuides, true},
       {"masking tape", ToolType::MaskingTape, Stored::Masks, true},
       {"voice mark", ToolType::VoiceHighlighter, std::nullopt, false},
+      {"staff bar", ToolType::Staff, Stored::StaffBars, false},
   };
   float v = 0.3f;
   for (const Case& c : cases) {

@@ -69,6 +69,16 @@ overlays::OverlaysRoomInputs teacher_follower() {
   return in;
 }
 
+// "teacher" presenting in room "R1" on a board 1,600 × 900.
+overlays::OverlaysRoomInputs teacher_presenting() {
+  overlays::OverlaysRoomInputs in = teacher_follower();
+  in.me = "teacher";
+  in.presenter = {std::string("teacher"), true, false};
+  in.follow_flag = false;
+  in.viewport = theme::Rect{{0, 0}, {1600, 900}};
+  return in;
+}
+
 std::vector<Command> queued_kinds(const commands::Commands& out) {
   std::vector<Command> k;
   for (const auto& q : out.queued) k.push_back(q.command);
@@ -481,11 +491,7 @@ TEST(AppOverlaysRoomCommands, TheArrivalToastsRowWrapsWhereTheWindowEnds) {
 TEST(AppOverlaysRoomCommands, ThePresenterSendsThePageItsBoardShows) {
   sh::Harness h;
   frame::OwnedState<overlays::OverlaysState> o = overlays::make_state();
-  overlays::OverlaysRoomInputs in = teacher_follower();
-  in.me = "teacher";
-  in.presenter = {std::string("teacher"), true, false};
-  in.follow_flag = false;
-  in.viewport = theme::Rect{{0, 0}, {1600, 900}};
+  overlays::OverlaysRoomInputs in = teacher_presenting();
   in.viewport_debug = true;
   in.current_page = 1;  // asked for, not yet reached
   canvas::BoardDrawn drawn;
@@ -511,11 +517,7 @@ namespace {
 TEST(AppOverlaysRoomCommands, ThePaintedViewfinderAsksForARepaintAtOnce) {
   sh::Harness h;
   frame::OwnedState<overlays::OverlaysState> o = overlays::make_state();
-  overlays::OverlaysRoomInputs in = teacher_follower();
-  in.me = "teacher";
-  in.presenter = {std::string("teacher"), true, false};
-  in.follow_flag = false;
-  in.viewport = theme::Rect{{0, 0}, {1600, 900}};
+  overlays::OverlaysRoomInputs in = teacher_presenting();
   canvas::BoardDrawn drawn;
   drawn.page_rects = {theme::Rect{{500, 20}, {1100, 820}}};
   in.drawn = &drawn;

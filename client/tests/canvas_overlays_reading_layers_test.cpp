@@ -131,8 +131,8 @@ TEST(CanvasOverlaysPageLayers, TheBarFixersHandlesSignsAndFontBoxes) {
   for (const auto& sh : one.shapes)
     if (const auto* l = std::get_if<theme::LineShape>(&sh)) lines.push_back(*l);
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0].stroke.color, theme::scale_linear(accent, 0.6f));
-  EXPECT_EQ(lines[1].stroke.color, theme::scale_linear(red, 0.6f));
+  EXPECT_EQ(lines[0].stroke.color, theme::rgba(89, 51, 14, 153));  // each byte at 60 %, half up
+  EXPECT_EQ(lines[1].stroke.color, theme::rgba(120, 24, 24, 153));
   EXPECT_FLOAT_EQ(lines[0].stroke.width, 1.0f);
   const auto rects = rects_of(one.shapes);
   const auto pill = std::find_if(rects.begin(), rects.end(), [&](const theme::RectShape& r) { return r.fill == red; });
@@ -157,7 +157,7 @@ TEST(CanvasOverlaysPageLayers, TheBarFixersHandlesSignsAndFontBoxes) {
   EXPECT_NEAR(washed[0].rect.min.x, 40 - 1.5f, 1e-3);
   const auto font = std::find_if(rects.begin(), rects.end(), [&](const theme::RectShape& r) { return r.stroke.color == green; });
   ASSERT_NE(font, rects.end());
-  EXPECT_EQ(font->fill, theme::scale_linear(green, 0.18f));
+  EXPECT_EQ(font->fill, theme::rgba(7, 29, 11, 46));  // at 18 %
   EXPECT_FLOAT_EQ(font->stroke.width, 1.5f);
   EXPECT_NEAR(font->rect.min.x, 120 - 1.5f, 1e-3);
 }
@@ -340,7 +340,7 @@ TEST(CanvasOverlaysPageLayers, TheListeningFollowerLayer) {
   const auto followed = paint_with(bar);
   ASSERT_EQ(followed.size(), 1u);
   EXPECT_EQ(followed[0].rect, (Rect{{98, 292}, {202, 368}}));
-  EXPECT_EQ(followed[0].fill, theme::scale_linear(green, 0.16f));
+  EXPECT_EQ(followed[0].fill, theme::rgba(6, 26, 13, 41));  // (40, 160, 80) at 16 %, each byte half up
   EXPECT_EQ(followed[0].stroke.color, green);
 
   ListenerPage system;
@@ -349,7 +349,7 @@ TEST(CanvasOverlaysPageLayers, TheListeningFollowerLayer) {
   const auto washed = paint_with(system);
   ASSERT_EQ(washed.size(), 2u);
   EXPECT_EQ(washed[0].rect, (Rect{{34, 112}, {366, 248}}));
-  EXPECT_EQ(washed[0].fill, theme::scale_linear(green, 0.12f));
+  EXPECT_EQ(washed[0].fill, theme::rgba(5, 19, 10, 31));  // at 12 %
   EXPECT_EQ(washed[1].rect, (Rect{{29, 112}, {32, 248}}));
   EXPECT_EQ(washed[1].fill, green);
   system.bar_following = true;

@@ -640,6 +640,47 @@ TEST(CanvasPageMarkups, AStaffBarsLinesAreNeverThinnerThanSixTenths) {
   EXPECT_FLOAT_EQ(drawn_thickest, thickest * scale);
 }
 
+// While the staff tool drags a stored bar, the bar is painted where its live copy stands (its
+// place, length and spacing; the rest as stored); a new bar being drawn is painted on its page
+// before it is stored, and on no other page.
+TEST(CanvasPageMarkups, AStaffBarBeingDraggedIsPaintedAsItsLiveCopy) {
+  namespace sb = shared::staff_bar;
+  sb::StaffBarData bar;
+  bar.id = "staff-1";
+  bar.author = "me";
+  bar.pos = {0.2f, 0.3f};
+  bar.color = {0, 0, 0, 255};
+  sb::StaffBarData live = bar;
+  live.pos = {0.4f, 0.6f};
+  live.length = 240;
+  live.space = 8;
+  auto shapes_of = [&](const std::vector<sb::StaffBarData>& stored, instrument_records::StaffShown shown,
+                       std::uint16_t page = 0) {
+    platform::crdt::Doc doc;
+    for (const auto& b : stored) paint_testing::put(doc, "staff_bars_map", b);
+    MarkupInput in;
+    in.placement = placement();
+    in.placement.page_index = page;
+    in.doc = &doc;
+    instrument_records::install_record_layers(in, std::move(shown), std::nullopt);
+    return paint_page_markups(in).shapes;
+  };
+  instrument_records::StaffShown moving;
+  moving.live = live;
+  moving.dragged = bar.id;
+  const auto moved = shapes_of({bar}, moving);
+  EXPECT_EQ(moved, shapes_of({live}, {})) << "the stored bar where the live copy stands";
+  EXPECT_NE(moved, shapes_of({bar}, {}));
+
+  instrument_records::StaffShown drawing;
+  drawing.live = live;
+  drawing.live->id = "preview";
+  const auto empty = shapes_of({}, {});
+  EXPECT_EQ(shapes_of({}, drawing), shapes_of({*drawing.live}, {})) << "the new bar on its page";
+  EXPECT_EQ(shapes_of({}, drawing, 1), shapes_of({}, {}, 1)) << "and on no other";
+  EXPECT_GT(shapes_of({}, drawing).size(), empty.size());
+}
+
 // The stored fingerboard diagram open in its inspector is left to the inspector, which shows the
 // working copy; the other diagrams of the page are painted.
 TEST(CanvasPageMarkups, TheFingerboardInTheInspectorIsLeftToIt) {

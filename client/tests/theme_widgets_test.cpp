@@ -25,6 +25,23 @@ using testing::Harness;
 
 ImVec2 centre(Rect r) { return {r.center().x, r.center().y}; }
 
+// The window's list begins with the shadow's geometry exactly as painted alone (its vertices'
+// colours and places); how many vertices that is.
+int expect_list_begins_with(const ImGuiWindow& w, const ShadowShape& shadow) {
+  ImDrawList alone(ImGui::GetDrawListSharedData());
+  alone._ResetForNewFrame();
+  alone.PushClipRectFullScreen();
+  paint(&alone, shadow);
+  EXPECT_GT(alone.VtxBuffer.Size, 0);
+  EXPECT_GT(w.DrawList->VtxBuffer.Size, alone.VtxBuffer.Size);
+  for (int i = 0; i < alone.VtxBuffer.Size && i < w.DrawList->VtxBuffer.Size; ++i) {
+    EXPECT_EQ(w.DrawList->VtxBuffer[i].col, alone.VtxBuffer[i].col) << i;
+    EXPECT_FLOAT_EQ(w.DrawList->VtxBuffer[i].pos.x, alone.VtxBuffer[i].pos.x) << i;
+    EXPECT_FLOAT_EQ(w.DrawList->VtxBuffer[i].pos.y, alone.VtxBuffer[i].pos.y) << i;
+  }
+  return alone.VtxBuffer.Size;
+}
+
 // Draws `body` once, rests the pointer on the widget `r` (set by `body`) for longer than the
 // tooltip delay, and gives back the tooltip window then shown, if any.
 const ImGuiWindow* rest_for_tooltip(Harness& h, const widgets::Response& r, const std::function<void()>& body) {
@@ -282,23 +299,14 @@ TEST(ThemeControls, ToolkitPopupsLieOnTheirShadow) {
     const ImGuiWindow* tip = rest_for_tooltip(h, r, body);
     ASSERT_NE(tip, nullptr);
     // The shadow's geometry, exactly as painted alone, starts the tooltip's list.
-    ImDrawList alone(ImGui::GetDrawListSharedData());
-    alone._ResetForNewFrame();
-    alone.PushClipRectFullScreen();
     const ShadowShape shadow = popup_shadow(th, {{tip->Pos.x, tip->Pos.y}, {tip->Pos.x + tip->Size.x, tip->Pos.y + tip->Size.y}},
                                             tip->WindowRounding);
     EXPECT_EQ(shadow.offset.y, 6);
     EXPECT_EQ(shadow.blur, 18);
     EXPECT_EQ(shadow.color, rgba(0, 0, 0, th == AppTheme::DarkRosewood ? 90 : 40));
-    paint(&alone, shadow);
-    ASSERT_GT(alone.VtxBuffer.Size, 0);
-    ASSERT_GT(tip->DrawList->VtxBuffer.Size, alone.VtxBuffer.Size);
-    for (int i = 0; i < alone.VtxBuffer.Size; ++i) {
-      EXPECT_EQ(tip->DrawList->VtxBuffer[i].col, alone.VtxBuffer[i].col) << i;
-      EXPECT_FLOAT_EQ(tip->DrawList->VtxBuffer[i].pos.y, alone.VtxBuffer[i].pos.y) << i;
-    }
+    const int shadow_vertices = expect_list_begins_with(*tip, shadow);
     // Then the tooltip's own fill, in the base popup fill.
-    EXPECT_EQ(tip->DrawList->VtxBuffer[alone.VtxBuffer.Size].col, ImGui::GetColorU32(ImGuiCol_PopupBg));
+    EXPECT_EQ(tip->DrawList->VtxBuffer[shadow_vertices].col, ImGui::GetColorU32(ImGuiCol_PopupBg));
     const ImGuiWindow* own = ImGui::FindWindowByName("own_frame");
     ASSERT_NE(own, nullptr);
     for (const ImDrawVert& v : own->DrawList->VtxBuffer) EXPECT_NE(v.col & ~IM_COL32_A_MASK, 0u) << "no black shadow";
@@ -336,16 +344,7 @@ TEST(ThemeControls, TitledToolkitWindowsLieOnTheWindowShadow) {
     EXPECT_EQ(shadow.blur, dark ? 15 : 20);
     EXPECT_EQ(shadow.spread, 0);
     EXPECT_EQ(shadow.color, rgba(0, 0, 0, dark ? 96 : 50));
-    ImDrawList alone(ImGui::GetDrawListSharedData());
-    alone._ResetForNewFrame();
-    alone.PushClipRectFullScreen();
-    paint(&alone, shadow);
-    ASSERT_GT(alone.VtxBuffer.Size, 0);
-    ASSERT_GT(w->DrawList->VtxBuffer.Size, alone.VtxBuffer.Size);
-    for (int i = 0; i < alone.VtxBuffer.Size; ++i) {
-      EXPECT_EQ(w->DrawList->VtxBuffer[i].col, alone.VtxBuffer[i].col) << i;
-      EXPECT_FLOAT_EQ(w->DrawList->VtxBuffer[i].pos.x, alone.VtxBuffer[i].pos.x) << i;
-    }
+    expect_list_begins_with(*w, shadow);
     const ImGuiWindow* bare = ImGui::FindWindowByName("untitled");
     ASSERT_NE(bare, nullptr);
     for (const ImDrawVert& v : bare->DrawList->VtxBuffer) EXPECT_NE(v.col & ~IM_COL32_A_MASK, 0u) << "no black shadow";

@@ -67,10 +67,7 @@ theme::Color32 context_tint(theme::Color32 muted) {
   return {ch(muted.r), ch(muted.g), ch(muted.b), static_cast<std::uint8_t>(std::lround(muted.a * 0.18f))};
 }
 
-theme::Color32 fix_mark_color(theme::Color32 accent) {
-  const auto ch = [](std::uint8_t c) { return static_cast<std::uint8_t>(std::lround(c * 0.55f)); };
-  return {ch(accent.r), ch(accent.g), ch(accent.b), 140};
-}
+theme::Color32 fix_mark_color(theme::Color32 accent) { return theme::at_opacity(accent, 0.55f); }
 
 std::optional<ov::FixesPage> bar_fix_page(BarFixerState& bf, const BarFixerPageInputs& in, std::uint16_t page) {
   ov::FixesPage out;

@@ -103,7 +103,7 @@ void piano_guide_marks(paint::LayerContext& ctx, const shared::piano_guide::Pian
 // flags, accidentals, dots and rests in the music font, each centred on its column by its ink.
 void staff_layer(paint::LayerContext& ctx, const StaffShown& shown) {
   const auto pages = ctx.frame.page_points();
-  each_shown(ctx, tools::kinds::staff, [&](const shared::staff_bar::StaffBarData& bar) {
+  const auto paint_bar = [&](const shared::staff_bar::StaffBarData& bar) {
     const auto l = shared::staff_bar::layout(bar);
     const theme::Vec2 origin{pages.x * bar.pos[0], pages.y * bar.pos[1]};
     const theme::Color32 base = paint::record_color(bar.color);
@@ -148,7 +148,18 @@ void staff_layer(paint::LayerContext& ctx, const StaffShown& shown) {
     at.play = ctx.frame.page_point(origin + theme::Vec2{l.grips[3][0], l.grips[3][1]});
     at.radius = l.grip_radius * scale;
     paint::paint_grips(ctx.out.shapes, at, shown.playing, shown.accent);
+  };
+  // The stored bars in map order, the one being moved where its live copy stands (the rest of it
+  // as stored); then a new bar being drawn on this page.
+  each_shown(ctx, tools::kinds::staff, [&](const shared::staff_bar::StaffBarData& bar) {
+    if (!shown.live || !shown.dragged || *shown.dragged != bar.id) return paint_bar(bar);
+    shared::staff_bar::StaffBarData moved = bar;
+    moved.pos = shown.live->pos;
+    moved.length = shown.live->length;
+    moved.space = shown.live->space;
+    paint_bar(moved);
   });
+  if (shown.live && !shown.dragged && shown.live->page_index == ctx.frame.placement.page_index) paint_bar(*shown.live);
 }
 
 }  // namespace

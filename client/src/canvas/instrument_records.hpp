@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "client/src/theme/color.hpp"
+#include "shared/src/staff_bar/staff_bar.hpp"
 
 namespace platform::crdt {
 class Doc;
@@ -52,6 +53,10 @@ struct StaffShown {
   // blue, unless it is the one sounding.
   std::optional<std::string> picked_bar;
   std::optional<std::size_t> picked;
+  // A drag of the staff tool under way and the live copy it holds: the stored bar it moves (none:
+  // a new bar being drawn) is painted where the copy stands.
+  std::optional<shared::staff_bar::StaffBarData> live;
+  std::optional<std::string> dragged;
 };
 
 // The page layers of the stored guides, chord symbols, staff bars, fingerboards, keyboards and

@@ -485,6 +485,10 @@ void install_instrument_layers(const Deps& d, canvas::paint::MarkupInput& in) {
       staff.picked_bar = st.pick->bar;
       staff.picked = st.pick->event;
     }
+    if (st.drag && st.preview) {
+      staff.live = st.preview;
+      if (st.drag->bar) staff.dragged = st.drag->bar->id;
+    }
     // The note sounding now, found from the player's position at the tempo the bar plays at.
     if (st.playing && st.player && !st.player->is_finished() && st.playing_copy) {
       staff.played = st.playing;

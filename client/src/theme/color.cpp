@@ -58,6 +58,11 @@ Color32 from_unmultiplied(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
           srgb_from_linear(linear_from_srgb(b) * af), a};
 }
 
+Color32 at_opacity(Color32 c, float share) {
+  auto m = [share](uint8_t v) { return round_channel(double(v) * double(share)); };
+  return {m(c.r), m(c.g), m(c.b), m(c.a)};
+}
+
 Color32 premultiply_bytes(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
   auto m = [a](uint8_t c) { return round_channel(double(c) * a / 255.0); };
   return {m(r), m(g), m(b), a};

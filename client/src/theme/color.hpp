@@ -39,6 +39,9 @@ Color32 scale_linear(Color32 c, float factor);
 // The premultiplied form of an unmultiplied sRGB colour at alpha a (premultiplied in linear
 // light, as the toolkit's standard conversion does).
 Color32 from_unmultiplied(uint8_t r, uint8_t g, uint8_t b, uint8_t a);
+// A premultiplied colour at a share of its opacity: all four bytes times `share`, rounded half
+// up and clamped to 255 (the marks' "at N % opacity").
+Color32 at_opacity(Color32 c, float share);
 // Premultiplied by plain byte scaling: each channel round(c × a / 255).
 Color32 premultiply_bytes(uint8_t r, uint8_t g, uint8_t b, uint8_t a);
 // The same colour fully opaque.

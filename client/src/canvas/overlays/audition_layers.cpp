@@ -38,13 +38,13 @@ void paint_bar_fixer(paint::LayerContext& ctx, const BarFixerPage& fixer,
   }
   for (const auto& b : fixer.font_boxes)
     ctx.out.shapes.push_back(
-        theme::RectShape{screen(b).expand(1.5f, 1.5f), 2, theme::scale_linear(fixer.green, 0.18f), {1.5f, fixer.green}});
+        theme::RectShape{screen(b).expand(1.5f, 1.5f), 2, theme::at_opacity(fixer.green, 0.18f), {1.5f, fixer.green}});
   // A handle between staves: its line, and a pill 24 points right of its start saying what a
   // click there does.
   for (const auto& h : fixer.handles) {
     const Color32 k = h.join ? fixer.accent : fixer.red;
     const Rect r = screen({h.left, h.y, h.right, h.y});
-    ctx.out.shapes.push_back(theme::LineShape{r.min, r.max, {1.0f, theme::scale_linear(k, 0.6f)}});
+    ctx.out.shapes.push_back(theme::LineShape{r.min, r.max, {1.0f, theme::at_opacity(k, 0.6f)}});
     const geometry::NormPoint start = ctx.turn.to_view_point(h.left, h.y);
     const Vec2 at = ctx.frame.norm({start.x, start.y}) + Vec2{24, 0};
     ctx.out.shapes.push_back(theme::RectShape{{at - Vec2{22, 8}, at + Vec2{22, 8}}, 8, k, {}});
@@ -263,14 +263,14 @@ void paint_listener(paint::LayerContext& ctx, const ListenerPage& l) {
       if (l.followed && l.followed->flagged) put(listener_dial(grown(l.followed->box, 0, 8), c, l.followed->confidence));
     } else if (l.followed) {
       const Rect band = grown(l.followed->box, 2, 8);
-      ctx.out.shapes.push_back(theme::RectShape{band, 4, theme::scale_linear(c, 0.16f), {1.5f, c}});
+      ctx.out.shapes.push_back(theme::RectShape{band, 4, theme::at_opacity(c, 0.16f), {1.5f, c}});
       if (l.followed->flagged) put(listener_dial(band, c, l.followed->confidence));
     }
     return;
   }
   if (l.system) {
     const Rect band = grown(*l.system, 6, 8);
-    ctx.out.shapes.push_back(theme::RectShape{band, 4, theme::scale_linear(c, 0.12f), {}});
+    ctx.out.shapes.push_back(theme::RectShape{band, 4, theme::at_opacity(c, 0.12f), {}});
     ctx.out.shapes.push_back(
         theme::RectShape{Rect{{band.min.x - 5, band.min.y}, {band.min.x - 2, band.max.y}}, 1.5f, c, {}});
   }
