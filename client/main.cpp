@@ -24,7 +24,7 @@ void share_allocator_arenas() {
 }
 
 // With two arenas the window's thread and the workers allocate side by side, and a large block
-// freed (a page's pixels, the staging copy of a page texture) lies among the small records of a
+// freed (a page's pixels, a page texture's storage in a software OpenGL) lies among the small records of a
 // long score's reading made after it: its pages stay resident until the next trim, and the C
 // library, which raises its mapping threshold to the largest block freed, then takes every later
 // page from the arena as well. Scrolling a score of 1,000 pages while it was read held some 60 MB
