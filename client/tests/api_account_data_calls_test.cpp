@@ -139,6 +139,33 @@ TEST(Moderation, CallsAndOutcomes) {
   EXPECT_EQ(moderation::list_blocks(t, base, "tok").error(), kUnreachable);
 }
 
+// The service's copy of the overrides: an object (unknown members ignored, a missing one at its
+// default) or the two values as an array in order; a member given twice is refused.
+TEST(ServiceData, TheOverridesCopyReadsBothFormsAndRefusesARepeatedMember) {
+  struct Case {
+    const char* body;
+    bool ok;
+    const char* json;
+    std::int64_t changed_at_ms;
+  };
+  for (const Case& c : {Case{R"({"overrides":{"a":1},"changed_at_ms":5,"later":true})", true, R"({"a":1})", 5},
+                        Case{R"({"changed_at_ms":5})", true, "", 5},
+                        Case{R"({"overrides":null})", true, "", 0},
+                        Case{R"([{"a":1},9])", true, R"({"a":1})", 9},
+                        Case{R"({"overrides":{"a":1},"overrides":{"b":2},"changed_at_ms":5})", false, "", 0},
+                        Case{R"({"overrides":{"a":1},"changed_at_ms":5,"changed_at_ms":6})", false, "", 0},
+                        Case{R"({"changed_at_ms":"5"})", false, "", 0}}) {
+    const auto r = read_remote_overrides(c.body);
+    ASSERT_EQ(bool(r), c.ok) << c.body;
+    if (!r) {
+      EXPECT_EQ(r.error().rfind("error decoding response body", 0), 0u) << r.error();
+      continue;
+    }
+    EXPECT_EQ(r->json(), c.json) << c.body;
+    EXPECT_EQ(r->changed_at_ms, c.changed_at_ms) << c.body;
+  }
+}
+
 TEST(ServiceData, FavouritesOverridesVerdictsAndAudioLinks) {
   ServiceFixture f;
   const std::string base = f.service.base_url() + "/";

@@ -6,6 +6,7 @@
 #include "client/src/document_actions/musicxml_export.hpp"
 #include "client/tests/document_actions_support.hpp"
 #include "score_reader/tests/export_support.hpp"
+#include "tests/support/mido_notes.hpp"
 #include "tests/support/run_tool.hpp"
 
 namespace {
@@ -113,29 +114,35 @@ TEST(MusicXmlExport, SplitMovementsLandBesideTheChosenFileUnderTheirOwnNames) {
   EXPECT_EQ(written, (std::vector<std::string>{"Sonata - 2 ..x.musicxml", "chosen.musicxml"}));
 }
 
-TEST(MusicXmlExport, MidiWritesOneFileOrOnePerMovementAndAFailedExportWritesNothing) {
-  Fixture f;
-  request_export_musicxml(f.s, f.dialog, f.reading_in_two_movements("II"), f.stored);
-  f.dialog->request.format = mx::ExportFormat::Midi;
-  f.dialogs.answers = {f.t / "s.mid"};
-  ASSERT_EQ(save_musicxml_export(f.s, f.w, f.dialog, f.stored), MusicXmlSave::Saved);
-  EXPECT_EQ(f.dialogs.proposed, std::vector<std::string>{"Sonata.mid"});
-  EXPECT_EQ(f.s.toast->text, "Saved " + (f.t / "s.mid").string() + " (6 of 6 bars)");
-
-  // Split into movements, a MIDI file each, named for its movement.
-  Fixture split;
-  request_export_musicxml(split.s, split.dialog, split.reading_in_two_movements("II"), split.stored);
-  split.dialog->request.format = mx::ExportFormat::Midi;
-  split.dialog->request.split_movements = true;
-  fs::create_directories(split.t / "out");
-  split.dialogs.answers = {split.t / "out" / "first.mid"};
-  ASSERT_EQ(save_musicxml_export(split.s, split.w, split.dialog, split.stored), MusicXmlSave::Saved);
-  EXPECT_EQ(split.dialogs.proposed, std::vector<std::string>{"Sonata - 1 First.mid"});
-  EXPECT_EQ(split.s.toast->text, "Saved 2 movements in " + (split.t / "out").string());
-  std::vector<std::string> written;
-  for (const auto& e : fs::directory_iterator(split.t / "out")) written.push_back(e.path().filename().string());
-  std::sort(written.begin(), written.end());
-  EXPECT_EQ(written, (std::vector<std::string>{"Sonata - 2 II.mid", "first.mid"}));
+TEST(MusicXmlExport, MidiWritesOneFileOfTheWholeSelectionAndAFailedExportWritesNothing) {
+  // MIDI offers no split: asked for one file a movement, it still writes one file of every bar,
+  // named for the score.
+  for (const bool split : {false, true}) {
+    Fixture f;
+    request_export_musicxml(f.s, f.dialog, f.reading_in_two_movements("II"), f.stored);
+    f.dialog->request.format = mx::ExportFormat::Midi;
+    f.dialog->request.split_movements = split;
+    const auto& view = f.dialog->session->view(f.dialog->request);
+    EXPECT_EQ(view.movements.size(), 2u);
+    EXPECT_FALSE(view.can_split_movements);
+    fs::create_directories(f.t / "out");
+    f.dialogs.answers = {f.t / "out" / "s.mid"};
+    ASSERT_EQ(save_musicxml_export(f.s, f.w, f.dialog, f.stored), MusicXmlSave::Saved) << split;
+    EXPECT_EQ(f.dialogs.proposed, std::vector<std::string>{"Sonata.mid"}) << split;
+    EXPECT_EQ(f.s.toast->text, "Saved " + (f.t / "out" / "s.mid").string() + " (6 of 6 bars)") << split;
+    std::vector<std::string> written;
+    for (const auto& e : fs::directory_iterator(f.t / "out")) written.push_back(e.path().filename().string());
+    EXPECT_EQ(written, std::vector<std::string>{"s.mid"}) << split;
+    const auto notes = test_support::mido_note_ons((f.t / "out" / "s.mid").string());
+    ASSERT_EQ(notes.run.status, 0) << notes.run.err;
+    EXPECT_EQ(notes.notes.size(), 24u) << "every bar of both movements: " << split;
+  }
+  // The same score as MusicXML still splits.
+  {
+    Fixture f;
+    request_export_musicxml(f.s, f.dialog, f.reading_in_two_movements("II"), f.stored);
+    EXPECT_TRUE(f.dialog->session->view(f.dialog->request).can_split_movements);
+  }
 
   // A reading without any bar exports nothing and asks for no file.
   Fixture empty;

@@ -217,15 +217,29 @@ TEST(TimelineFrame, BuildsTicksWithTheClockAndClosesOnANewDocument) {
 TEST(TimelineFingerprint, CountsDatedMarksOnly) {
   platform::crdt::Doc doc;
   auto texts = doc.get_or_insert_map("texts_map");
+  auto strokes = doc.get_or_insert_map("strokes_map");
   {
     auto txn = doc.transact_mut();
     texts.insert(*txn, base::uuid_v7_at(5), platform::crdt::Value::bytes(Bytes{1}));
     texts.insert(*txn, "undated", platform::crdt::Value::bytes(Bytes{1}));
   }
+  {
+    auto txn = doc.transact();
+    auto f = fingerprint(doc, *txn);
+    EXPECT_EQ(f.count, 1u);
+    EXPECT_EQ(f.hash, 5u * 0x9E3779B97F4A7C15ull);
+  }
+  // Folded in the kinds' order (strokes before texts): each time times the constant, XOR the
+  // hash so far turned left by 7 bits.
+  {
+    auto txn = doc.transact_mut();
+    strokes.insert(*txn, base::uuid_v7_at(9), platform::crdt::Value::bytes(Bytes{1}));
+  }
   auto txn = doc.transact();
   auto f = fingerprint(doc, *txn);
-  EXPECT_EQ(f.count, 1u);
-  EXPECT_EQ(f.hash, 5u * 0x9E3779B97F4A7C15ull);
+  EXPECT_EQ(f.count, 2u);
+  const std::uint64_t k = 0x9E3779B97F4A7C15ull, after_stroke = 9u * k;
+  EXPECT_EQ(f.hash, (5u * k) ^ ((after_stroke << 7) | (after_stroke >> 57)));
 }
 
 TEST(TimelineIndex, MarksComingAndGoingWhileOpenGiveTheIndexAFullRebuildGives) {

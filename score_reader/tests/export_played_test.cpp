@@ -92,19 +92,20 @@ TEST(ExportPlayed, MovementsAndRepeatsReachTheFiles) {
   ASSERT_EQ(r.out_lines().size(), 1u);
   EXPECT_EQ(r.out_lines()[0], want);
 
-  // The second movement alone, its repeat played.
+  // MIDI offers no split, and a MIDI request that asks for a movement still holds every bar,
+  // under the score's own name.
+  EXPECT_FALSE(session.view(req).can_split_movements);
+  EXPECT_EQ(session.view(req).movements.size(), 2u);
   req.split_movements = true;
   req.movement = 1;
-  auto air_midi = session.export_file(req, "Suite.pdf");
-  ASSERT_EQ(air_midi.index(), 0u);
-  auto air_path = temp_file("suite-air.mid", std::get<0>(air_midi));
-  const auto air_notes = test_support::mido_note_ons(air_path.string());
-  ASSERT_EQ(air_notes.run.status, 0) << air_notes.run.err;
-  std::vector<int> air_pitches, air_want;
-  for (const auto& n : air_notes.notes) air_pitches.push_back(n.pitch);
-  for (int bar : {2, 3, 2, 3})
-    for (int beat = 0; beat < 4; ++beat) air_want.push_back(60 + bar * 2 - (bar == 3));
-  EXPECT_EQ(air_pitches, air_want);
+  req.movement_name = "II. Air";
+  EXPECT_EQ(file_name(req, "Suite.pdf"), "Suite.mid");
+  auto asked_midi = session.export_file(req, "Suite.pdf");
+  ASSERT_EQ(asked_midi.index(), 0u);
+  EXPECT_EQ(std::get<0>(asked_midi), std::get<0>(midi));
+  const auto asked_notes = test_support::mido_note_ons(temp_file("suite-asked.mid", std::get<0>(asked_midi)).string());
+  ASSERT_EQ(asked_notes.run.status, 0) << asked_notes.run.err;
+  EXPECT_EQ(asked_notes.notes.size(), 32u);
 }
 
 }  // namespace

@@ -101,10 +101,10 @@ TEST(ExportNames, TitlesAndFileNames) {
   r.format = ExportFormat::Mxl;
   EXPECT_EQ(file_name(r, "Sonata.pdf"), "Sonata - 1 Allegro.mxl");
   EXPECT_EQ(options_of(r, "Sonata.pdf").movement, std::optional<std::size_t>(0));
-  // A MIDI file of one movement is named for it too.
+  // A MIDI file always holds the whole selection, under the score's name.
   r.format = ExportFormat::Midi;
-  EXPECT_EQ(file_name(r, "Sonata.pdf"), "Sonata - 1 Allegro.mid");
-  EXPECT_EQ(options_of(r, "Sonata.pdf").movement, std::optional<std::size_t>(0));
+  EXPECT_EQ(file_name(r, "Sonata.pdf"), "Sonata.mid");
+  EXPECT_FALSE(options_of(r, "Sonata.pdf").movement);
   EXPECT_EQ(options_of(r, "Sonata.pdf").title, std::optional<std::string>("Sonata"));
 }
 

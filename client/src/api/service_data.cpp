@@ -24,6 +24,19 @@ std::optional<std::string> body_text(const std::optional<nlohmann::json>& body) 
   return body ? std::optional<std::string>(compact(*body)) : std::nullopt;
 }
 
+// Whether the top-level object of `text` (already parsed as JSON) names `member` more than once.
+bool repeats_member(std::string_view text, std::string_view member) {
+  int seen = 0;
+  nlohmann::json::parser_callback_t count = [&](int depth, nlohmann::json::parse_event_t event,
+                                                nlohmann::json& parsed) {
+    if (depth == 1 && event == nlohmann::json::parse_event_t::key && parsed == member) ++seen;
+    return true;
+  };
+  const nlohmann::json walked = nlohmann::json::parse(text.begin(), text.end(), count, false);
+  (void)walked;
+  return seen > 1;
+}
+
 }  // namespace
 
 Result<RemoteOverrides> read_remote_overrides(std::string_view text) {
@@ -38,6 +51,10 @@ Result<RemoteOverrides> read_remote_overrides(std::string_view text) {
     return out;
   }
   if (!v->is_object()) return base::err("error decoding response body: invalid type");
+  // A member given twice makes the copy ambiguous: it is refused, not read as the later one.
+  for (const char* member : {"overrides", "changed_at_ms"})
+    if (repeats_member(text, member))
+      return base::err(fmt::format("error decoding response body: duplicate field `{}`", member));
   if (auto it = v->find("overrides"); it != v->end()) out.overrides = *it;
   if (auto it = v->find("changed_at_ms"); it != v->end()) {
     auto ms = i64_member(*v, "changed_at_ms");

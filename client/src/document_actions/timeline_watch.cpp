@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -15,9 +16,6 @@
 namespace client::document_actions {
 
 namespace {
-
-// A sum over the marks, so that one mark coming or going changes it by its own term alone.
-std::uint64_t mark_hash(std::uint64_t created_ms) { return created_ms * 0x9E3779B97F4A7C15ull; }
 
 bool entry_before(const TimelineEntry& a, std::uint64_t at_ms, std::string_view id) {
   if (a.at_ms != at_ms) return a.at_ms < at_ms;
@@ -40,7 +38,7 @@ TimelineFingerprint fingerprint(const platform::crdt::Doc& doc, const platform::
     map->for_each(txn, [&](std::string_view key, const platform::crdt::Value&) {
       const std::uint64_t t = shared::markup_access::created_at_ms_from_id(key);
       if (t == 0) return;
-      f.hash += mark_hash(t);
+      f.hash = (t * 0x9E3779B97F4A7C15ull) ^ std::rotl(f.hash, 7);
       ++f.count;
     });
   }
@@ -110,21 +108,20 @@ void refresh_timeline_index(RehearsalTimeline& t, const platform::crdt::Doc& doc
         if (value->is_bytes()) anchor = mark_anchor(map_name, value->as_bytes());
         entries.insert(at_place, TimelineEntry::for_located_mark(map_name, key, anchor));
         t.indexed.emplace(map_name, key);
-        t.built->count += 1;
-        t.built->hash += mark_hash(at);
       } else {
         // The same id may sit in two maps: the one of this map goes.
         while (at_place != entries.end() && at_place->at_ms == at && at_place->id == key && at_place->map != map_name)
           ++at_place;
         if (at_place != entries.end() && at_place->at_ms == at && at_place->id == key) entries.erase(at_place);
         t.indexed.erase({map_name, key});
-        t.built->count -= 1;
-        t.built->hash -= mark_hash(at);
       }
       changed = true;
     }
     t.touched->keys.clear();
     if (changed) {
+      // The fingerprint depends on the order of the marks, so it is taken again whole; the frames
+      // in which no dated mark came or went never get here.
+      t.built = fingerprint(doc, *txn);
       rebuild_stamps(t.index);
       t.scrubber.settle(t.index);
     }
@@ -143,7 +140,8 @@ void refresh_timeline_index(RehearsalTimeline& t, const platform::crdt::Doc& doc
 
 void apply_timeline_lock(RehearsalTimeline& t, TimelineLockTarget target) {
   if (t.scrubber.cutoff) {
-    // Auditioning a passage only listens; it stays armed while the past is shown.
+    // Auditioning a passage only listens: the reduced rail offers its key while the past is
+    // shown, and the options bar shows its row then, so it stays in hand.
     if (target.active_tool != tools::ToolType::None && target.active_tool != tools::ToolType::PassageAudition) {
       if (!t.put_away) t.put_away = target.active_tool;
       target.active_tool = tools::ToolType::None;

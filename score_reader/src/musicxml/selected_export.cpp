@@ -91,7 +91,6 @@ std::vector<FlaggedBar> flagged(const ExportQualities& report, const MusicXmlExp
 Exported<std::vector<uint8_t>> export_midi(const ExportQualities& report, const MusicXmlExportOptions& options) {
   auto sel = selected_model(report, options);
   if (sel.index() == 1) return std::get<1>(sel);
-  keep_movement(report, options, std::get<0>(sel));
   return midi::write(std::get<0>(sel).model, options).bytes;
 }
 

@@ -129,7 +129,8 @@ std::string file_name_for(std::string_view document_name, ExportFormat format,
 
 MusicXmlExportOptions options_of(const DialogRequest& r, std::string_view document_name) {
   MusicXmlExportOptions o;
-  if (r.split_movements) o.movement = r.movement;
+  // A MIDI file always holds the whole selection.
+  if (r.split_movements && r.format != ExportFormat::Midi) o.movement = r.movement;
   o.title = title(document_name);
   o.precision = PrecisionSetting::from_percent(r.precision_percent);
   o.tempo_bpm = r.tempo_bpm;
@@ -141,9 +142,7 @@ MusicXmlExportOptions options_of(const DialogRequest& r, std::string_view docume
 
 std::string file_name(const DialogRequest& r, std::string_view document_name) {
   std::optional<std::pair<std::size_t, std::string>> mv;
-  // Each movement's file is named for it, in every format: one name for all would leave only
-  // the last movement's file.
-  if (r.movement && r.split_movements)
+  if (r.movement && r.split_movements && r.format != ExportFormat::Midi)
     mv.emplace(*r.movement, r.movement_name.value_or(""));
   return file_name_for(document_name, r.format, mv);
 }

@@ -93,7 +93,7 @@ const DialogView& ExportSession::view(const DialogRequest& request) {
   v.extension = std::string(extension_of(request.format));
   v.media_type = std::string(media_type_of(request.format));
   v.precision_applies = !lucky;
-  v.can_split_movements = v.movements.size() > 1;
+  v.can_split_movements = v.movements.size() > 1 && request.format != ExportFormat::Midi;
   v.page_count = pages_->size();
   v.precision_percent = precision.percent;
   viewed_ = request;
