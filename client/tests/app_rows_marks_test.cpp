@@ -38,6 +38,7 @@
 #include "client/src/theme/tokens.hpp"
 #include "client/src/canvas/paint/page_frame.hpp"
 #include "tests/support/eventually.hpp"
+#include "base/src/codec.hpp"
 
 namespace client::app {
 namespace {
@@ -666,6 +667,46 @@ TEST_F(AppRowsMarksTest, AnInstrumentPickedForASelectedFingerboardKeepsItsScaleA
   EXPECT_FLOAT_EQ(config.last_violin_fingerboard_scale, 0.6f);
   EXPECT_EQ(config.last_violin_fingerboard_color, (decltype(config.last_violin_fingerboard_color){28, 66, 150, 255}));
   EXPECT_EQ(config.last_violin_fingerboard_preset, vf::FingerboardPreset::FirstHigh2);
+}
+
+// A diagram in the room document written before the instrument existed (its bytes end after the
+// colour), or naming an instrument this program does not know, is a violin's: the Mover selects it
+// and the fingerboard row shows it as a violin.
+TEST_F(AppRowsMarksTest, AFingerboardItemWithoutAKnownInstrumentIsSelectedAsAViolin) {
+  namespace vf = shared::violin_fingerboard;
+  vf::ViolinFingerboardData cello = vf::ViolinFingerboardData::from_preset(
+      "fingerboard-old", app->local_participant_name(), 0, vf::FingerboardPreset::Fifth, {200, 0, 0, 255},
+      {0.3f, 0.4f}, 1.0f);
+  cello.instrument = vf::BowedInstrument::Cello;
+  const std::vector<std::uint8_t> bytes = base::encode_record(cello);
+  std::vector<std::uint8_t> unknown = bytes;
+  unknown[unknown.size() - 4] = 7;
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+  };
+  for (const Case& c : {Case{"ending after the colour", {bytes.begin(), bytes.end() - 4}},
+                        Case{"instrument index 7", unknown}}) {
+    SCOPED_TRACE(c.what);
+    instrument_testing::clear_selection(*app);
+    {
+      auto txn = app->annotations->doc->transact_mut();
+      auto map = txn->get_or_insert_map("violin_fingerboards_map");
+      map.insert(*txn, cello.id, platform::crdt::Value::bytes(c.bytes));
+    }
+    app->tool_styles->violin_fingerboard_instrument = vf::BowedInstrument::Viola;
+    pick(ToolType::Mover);
+    h.run_frames_until_idle(*app, 4);
+    h.click(on_page(*app, 0, 0.33f, 0.45f));
+    h.run_frames_until_idle(*app, 6);
+    ASSERT_EQ(frame_testing::selected_id(*app), std::optional<std::string>(cello.id));
+    pick(ToolType::ViolinFingerboardDiagram);
+    instrument_testing::select(*app, tools::SelectedItem{tools::SelKind::ViolinFingerboard, cello.id});
+    options_bar::set_trace(true);
+    h.run_frames_until_idle(*app, 4);
+    EXPECT_NE(options_bar::traced("Violin \u23f7"), nullptr);
+    options_bar::set_trace(false);
+  }
 }
 
 // The keyboard row opens with the piano badge naming the armed preset.

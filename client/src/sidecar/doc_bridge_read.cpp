@@ -22,6 +22,7 @@
 #include "client/src/sidecar/doc_bridge_maps.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/sidecar/state_tables.hpp"
+#include "client/src/sidecar/stored_item.hpp"
 
 // Each record's binary reader is the module's, defined in sidecar_read.cpp.
 CLIENT_SIDECAR_MODEL_TABLES(CLIENT_SIDECAR_BINARY_READER_ELSEWHERE)
@@ -46,10 +47,9 @@ bool decode_item(std::span<const std::uint8_t> bytes, T& out) {
     if (r) out = std::move(*r);
     return bool(r);
   };
-  if constexpr (std::is_same_v<T, shared::violin_fingerboard::ViolinFingerboardData>) {
-    return take(shared::violin_fingerboard::decode_fingerboard(bytes));
-  } else if constexpr (std::is_same_v<T, shared::staff_bar::StaffBarData>) {
-    return take(shared::staff_bar::decode_staff_bar(bytes));
+  if constexpr (std::is_same_v<T, shared::violin_fingerboard::ViolinFingerboardData> ||
+                std::is_same_v<T, shared::staff_bar::StaffBarData>) {
+    return take(decode_stored_item<T>(bytes));
   } else {
     base::codec_detail::Reader reader{bytes.data(), bytes.data() + bytes.size()};
     return base::codec_detail::get(reader, out);

@@ -13,6 +13,7 @@
 #include "base/src/codec_templates.hpp"
 #include "base/src/diag.hpp"
 #include "client/src/sidecar/state_tables.hpp"
+#include "client/src/sidecar/stored_item.hpp"
 #include "client/src/tools/view_frame.hpp"
 
 CLIENT_SIDECAR_BINARY_CODECS_ELSEWHERE()
@@ -21,12 +22,12 @@ namespace client::tools::view_frame {
 
 template <class R>
 base::Result<R> decode_canonical(std::span<const uint8_t> bytes) {
-  return base::decode_lenient<R>(bytes);
+  return sidecar::decode_stored_item<R>(bytes);
 }
 
 template <class R>
 base::Result<R> decode(std::span<const uint8_t> bytes) {
-  auto r = base::decode_lenient<R>(bytes);
+  auto r = sidecar::decode_stored_item<R>(bytes);
   if (r && turn().quarter_turns != 0) geometry::to_view(*r, turn());
   return r;
 }
