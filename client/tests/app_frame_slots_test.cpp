@@ -40,7 +40,6 @@
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/app/score_playback_calls.hpp"
 #include "client/src/app/window.hpp"
-#include "client/src/crash/consent_step.hpp"
 #include "client/src/frame/registry.hpp"
 #include "client/src/library_window/library_window.hpp"
 #include "client/src/modals/modals_state.hpp"
@@ -137,7 +136,7 @@ TEST(AppFrameSlots, ThePollsAndThePacingComeBeforeTheDrawingAndTheWoodAndTheDriv
                                     "test driver"};
   for (std::size_t i = 1; i < std::size(order); ++i)
     EXPECT_LT(at(order[i - 1]), at(order[i])) << order[i - 1] << " before " << order[i];
-  for (std::string_view drawing : {"account", "crash-report consent", "join links", "student answers"})
+  for (std::string_view drawing : {"account", "join links", "student answers"})
     EXPECT_LT(at("bring to front"), at(drawing)) << drawing << " is part of the drawing";
 }
 
@@ -190,9 +189,6 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
     std::vector<frame::commands::Command> keys = {};
   };
   const Row rows[] = {
-      {"crash reports",
-       [&](frame::Registry& r) { crash::install(preferences::consent_deps(*app), r); },
-       {"crash-report consent"}},
       {"score library",
        [&](frame::Registry& r) { library_window::install(*app->library, library_calls::deps(*app), r); },
        {"score library"},

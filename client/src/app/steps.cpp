@@ -68,7 +68,6 @@
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/app/room_network_calls.hpp"
 #include "client/src/app/app_test_driver.hpp"
-#include "client/src/crash/consent_step.hpp"
 #include "client/src/crash/crash.hpp"
 #include "client/src/frame/registry.hpp"
 #include "client/src/theme/style.hpp"
@@ -104,7 +103,6 @@ constexpr std::string_view kFrameSlots[] = {
     // controller's outcome are taken here, after the polls and the pacing, which see what the
     // last frame left.
     "account",
-    "crash-report consent",
     "join links",
     "student answers",
     "overlay clock",
@@ -467,7 +465,6 @@ namespace {
 // Every feature fills its slots: those whose steps see only their own state and what they are
 // handed install themselves; the steps that still read the whole object are bound to it here.
 void install_features(PdfViewerApp& app, frame::Registry& slots) {
-  crash::install(preferences::consent_deps(app), slots);
   library_window::install(*app.library, library_calls::deps(app), slots);
   board::install(*app.board, board_calls::deps(app), slots);
   ::client::start_page::start::install(*app.start, start::deps(app), slots);
