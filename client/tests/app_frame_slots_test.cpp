@@ -371,5 +371,21 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
   }
 }
 
+// The board's frame begins with the document's crop and quarter turns, then the join links, the
+// join outcome with the student's notice, then the pedal, one after the other; the account's
+// answers, the room's clock and network, the presenter and the metronome come after them, and the
+// frame prologue after those.
+TEST(AppFrameSlots, TheBoardFrameBeginsWithTheCropThenTheJoinLinksThenThePedal) {
+  const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
+  const auto at = [&](std::string_view slot) { return slot_index(*app, slot); };
+  const std::string_view in_a_row[] = {"bring to front", "crop and rotation", "join links", "student answers", "pedal"};
+  for (std::size_t i = 1; i < std::size(in_a_row); ++i)
+    EXPECT_EQ(at(in_a_row[i - 1]) + 1, at(in_a_row[i])) << in_a_row[i] << " right after " << in_a_row[i - 1];
+  for (std::string_view later : {"account", "overlay clock", "network", "presenter", "metronome"}) {
+    EXPECT_LT(at("pedal"), at(later)) << later;
+    EXPECT_LT(at(later), at("frame prologue")) << later;
+  }
+}
+
 }  // namespace
 }  // namespace client::app

@@ -99,18 +99,19 @@ constexpr std::string_view kFrameSlots[] = {
     "room repaint pacing",
     "presence repaint pacing",
     "bring to front",
-    // The drawing of the window begins: the account's answers, the join links and the student
-    // controller's outcome are taken here, after the polls and the pacing, which see what the
-    // last frame left.
-    "account",
+    // The drawing of the window begins, after the polls and the pacing, which see what the last
+    // frame left: first the document's crop and quarter turns, which every later step lays out
+    // with; then the join links and the student controller's outcome and notice, then the pedal.
+    "crop and rotation",
     "join links",
     "student answers",
+    "pedal",
+    // The account's answers, the room's clock and messages, the presenter and the metronome.
+    "account",
     "overlay clock",
     "network",
     "presenter",
     "metronome",
-    "crop and rotation",
-    "pedal",
     "frame prologue",
     // A search's answer, before the board paints its matches.
     "search answers",
