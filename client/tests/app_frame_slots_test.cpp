@@ -191,7 +191,7 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
   const Row rows[] = {
       {"score library",
        [&](frame::Registry& r) { library_window::install(*app->library, library_calls::deps(*app), r); },
-       {"score library"},
+       {"library polls", "score library"},
        {frame::commands::Command::ImportForscore, frame::commands::Command::ExportLibrary,
         frame::commands::Command::ImportLibrary, frame::commands::Command::ShowLibrary},
        {},
@@ -373,8 +373,9 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
 
 // The board's frame begins with the document's crop and quarter turns, then the join links, the
 // join outcome with the student's notice, then the pedal, one after the other; the account's
-// answers, the room's clock and network, the presenter and the metronome come after them, and the
-// frame prologue after those.
+// answers, the room's clock and network, the presenter and the metronome come after them, then the
+// library's polls and the score to host from it, right before the frame prologue; what the library
+// card drawn by the start page asked for, and the library's dialogs, come after the prologue.
 TEST(AppFrameSlots, TheBoardFrameBeginsWithTheCropThenTheJoinLinksThenThePedal) {
   const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
   const auto at = [&](std::string_view slot) { return slot_index(*app, slot); };
@@ -383,8 +384,12 @@ TEST(AppFrameSlots, TheBoardFrameBeginsWithTheCropThenTheJoinLinksThenThePedal) 
     EXPECT_EQ(at(in_a_row[i - 1]) + 1, at(in_a_row[i])) << in_a_row[i] << " right after " << in_a_row[i - 1];
   for (std::string_view later : {"account", "overlay clock", "network", "presenter", "metronome"}) {
     EXPECT_LT(at("pedal"), at(later)) << later;
-    EXPECT_LT(at(later), at("frame prologue")) << later;
+    EXPECT_LT(at(later), at("library polls")) << later;
   }
+  EXPECT_EQ(at("library polls") + 1, at("score to host"));
+  EXPECT_EQ(at("score to host") + 1, at("frame prologue"));
+  EXPECT_LT(at("frame prologue"), at("start page"));
+  EXPECT_LT(at("start page"), at("score library"));
 }
 
 }  // namespace

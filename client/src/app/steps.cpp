@@ -112,6 +112,9 @@ constexpr std::string_view kFrameSlots[] = {
     "network",
     "presenter",
     "metronome",
+    // The library's polls and answers, the setlist's start page and the score to host from it.
+    "library polls",
+    "score to host",
     "frame prologue",
     // A search's answer, before the board paints its matches.
     "search answers",
@@ -133,8 +136,8 @@ constexpr std::string_view kFrameSlots[] = {
     "transposition",
     "start page",
     "roster",
+    // What the library card drawn by the start page asked for, and the library's dialogs.
     "score library",
-    "score to host",
     "account settings",
     "sign-in screen",
     "account screens",
