@@ -43,7 +43,6 @@
 #include "client/src/board/board_step.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/chrome_frame/chrome_frame.hpp"
-#include "client/src/crash/consent_step.hpp"
 #include "client/src/frame/registry.hpp"
 #include "client/src/instrument_steps/instrument_step.hpp"
 #include "client/src/library_window/library_window.hpp"
@@ -90,8 +89,6 @@ TEST(AppFeatureHosts, EachFeatureWithoutItsHostIsNamedAndRefusedAndWithTheApplic
     std::vector<std::string_view> slots = {};
   };
   const Row rows[] = {
-      {"crash-report consent",
-       [&](frame::Registry& r, bool with) { crash::install(with ? preferences::consent_deps(a) : crash::ConsentDeps{}, r); }},
       {"score library",
        [&](frame::Registry& r, bool with) {
          library_window::install(*a.library, with ? library_calls::deps(a) : library_window::Deps{}, r);

@@ -40,7 +40,6 @@
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/app/score_playback_calls.hpp"
 #include "client/src/app/window.hpp"
-#include "client/src/crash/consent_step.hpp"
 #include "client/src/frame/registry.hpp"
 #include "client/src/library_window/library_window.hpp"
 #include "client/src/modals/modals_state.hpp"
@@ -137,7 +136,7 @@ TEST(AppFrameSlots, ThePollsAndThePacingComeBeforeTheDrawingAndTheWoodAndTheDriv
                                     "test driver"};
   for (std::size_t i = 1; i < std::size(order); ++i)
     EXPECT_LT(at(order[i - 1]), at(order[i])) << order[i - 1] << " before " << order[i];
-  for (std::string_view drawing : {"account", "crash-report consent", "join links", "student answers"})
+  for (std::string_view drawing : {"account", "join links", "student answers"})
     EXPECT_LT(at("bring to front"), at(drawing)) << drawing << " is part of the drawing";
 }
 
@@ -190,12 +189,9 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
     std::vector<frame::commands::Command> keys = {};
   };
   const Row rows[] = {
-      {"crash reports",
-       [&](frame::Registry& r) { crash::install(preferences::consent_deps(*app), r); },
-       {"crash-report consent"}},
       {"score library",
        [&](frame::Registry& r) { library_window::install(*app->library, library_calls::deps(*app), r); },
-       {"score library"},
+       {"library polls", "score library"},
        {frame::commands::Command::ImportForscore, frame::commands::Command::ExportLibrary,
         frame::commands::Command::ImportLibrary, frame::commands::Command::ShowLibrary},
        {},
@@ -373,6 +369,27 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
       EXPECT_NE(frame::commands::row_of(app->frame_slots.key_rows(), c), nullptr) << static_cast<int>(c);
     }
   }
+}
+
+// The board's frame begins with the document's crop and quarter turns, then the join links, the
+// join outcome with the student's notice, then the pedal, one after the other; the account's
+// answers, the room's clock and network, the presenter and the metronome come after them, then the
+// library's polls and the score to host from it, right before the frame prologue; what the library
+// card drawn by the start page asked for, and the library's dialogs, come after the prologue.
+TEST(AppFrameSlots, TheBoardFrameBeginsWithTheCropThenTheJoinLinksThenThePedal) {
+  const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
+  const auto at = [&](std::string_view slot) { return slot_index(*app, slot); };
+  const std::string_view in_a_row[] = {"bring to front", "crop and rotation", "join links", "student answers", "pedal"};
+  for (std::size_t i = 1; i < std::size(in_a_row); ++i)
+    EXPECT_EQ(at(in_a_row[i - 1]) + 1, at(in_a_row[i])) << in_a_row[i] << " right after " << in_a_row[i - 1];
+  for (std::string_view later : {"account", "overlay clock", "network", "presenter", "metronome"}) {
+    EXPECT_LT(at("pedal"), at(later)) << later;
+    EXPECT_LT(at(later), at("library polls")) << later;
+  }
+  EXPECT_EQ(at("library polls") + 1, at("score to host"));
+  EXPECT_EQ(at("score to host") + 1, at("frame prologue"));
+  EXPECT_LT(at("frame prologue"), at("start page"));
+  EXPECT_LT(at("start page"), at("score library"));
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include <imgui_internal.h>
+
 #include "client/src/app/app.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/practice_calls.hpp"
@@ -112,6 +114,46 @@ TEST_F(AppHandsFreeTest, TheCameraStartsOnlyOnceAPageHasBeenDrawn) {
   h.run_frame(*app);
   EXPECT_EQ(started, 1);
   EXPECT_TRUE(hands_free::of(*app).camera_running());
+}
+
+// In full screen with hands-free page turning on, the compact toggle at the top-right corner shows
+// only while the document has pages; out of full screen, or with hands-free off, it never does.
+TEST_F(AppHandsFreeTest, TheFullScreenToggleShowsOnlyWithPagesInFullScreenWithHandsFreeOn) {
+  hands_free::of(*app).set_camera_factory([](hf::GestureHub) { return hf::CameraHandle{}; });
+  const auto toggle_shown = [] {
+    const ImGuiWindow* w = ImGui::FindWindowByName("##hands_free_toggle");
+    return w && w->Active;
+  };
+  const std::vector<canvas::PageTexture> pages = app->board->pages.textures;
+  ASSERT_FALSE(pages.empty());
+  struct Row {
+    const char* name;
+    bool fullscreen, on, with_pages, shown;
+  } rows[] = {
+      {"full screen, on, pages", true, true, true, true},
+      {"full screen, on, no pages", true, true, false, false},
+      {"full screen, off, pages", true, false, true, false},
+      {"window, on, pages", false, true, true, false},
+  };
+  bool fullscreen = false;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    app->history->config.hands_free.enabled = row.on;
+    if (row.with_pages)
+      app->board->pages.textures = pages;
+    else
+      app->board->pages.textures.clear();
+    if (fullscreen != row.fullscreen) {
+      h.tap_key(sh::Key::F11);
+      fullscreen = row.fullscreen;
+    }
+    frames(3);
+    ASSERT_EQ(app->board->pages.page_count() > 0, row.with_pages);
+    EXPECT_EQ(toggle_shown(), row.shown);
+  }
+  app->board->pages.textures = pages;
+  if (fullscreen) h.tap_key(sh::Key::F11);
+  frames(2);
 }
 
 // A page turn by the camera is a page request of the board's one scroll owner, as a key's or the

@@ -162,11 +162,10 @@ TEST_F(PreferencesWindowTest, EveryPageSavesItsChangeAtOnceAsJsonReadersSeeIt) {
   EXPECT_EQ(app->chrome->score_filter.view, shared::markup_access::MarkupView::Mine);
   EXPECT_EQ(python_reads("[k for k in d if 'view' in k.lower() and 'page_view' not in k]"), "[]");
 
-  // General: the crash-report consent, off until turned on.
+  // General: the keyboard's rows only, no switch; the settings file has no key of its own for it.
   show("General");
-  EXPECT_EQ(python_reads("d['send_crash_reports']"), "false");
-  click("Send crash reports");
-  EXPECT_EQ(python_reads("d['send_crash_reports']"), "true");
+  EXPECT_EQ(drawn("Send crash reports"), nullptr);
+  EXPECT_EQ(python_reads("'send_crash_reports' in d"), "false");
 
   // Tools & Markups: a filter of 9 reads as nothing hidden; one switch stores 4.
   app->history->config.guitar_fingering_filter = 9;

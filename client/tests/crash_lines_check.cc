@@ -20,12 +20,13 @@ constexpr int kPlantedLine = __LINE__ + 2;
 TEST(CrashReportLines, TheReportNamesThePlantedFailuresFunctionFileAndLine) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const std::string here = "brimwold/client/tests/crash_lines_check.cc:" + std::to_string(kPlantedLine) + ":0";
-  // The report stays on this machine (no consent): it is written to standard error whole.
+  // The report stays on this machine (a sandboxed run): it is written to standard error whole.
   const std::string report = "\\[crash-report suppressed\\] Panic: a planted failure\nLocation: " + here +
                              "\n.*: planted_failure\n +at " + here +
                              "\n.*: operator\\(\\)\n +at brimwold/base/src/workers\\.cpp:[0-9]+:0\n";
   EXPECT_EXIT(
       {
+        client::crash::set_crash_sandboxed(true);
         client::crash::install_panic_hook();
         base::Workers workers;
         workers.spawn([] { planted_failure(); });

@@ -1,7 +1,10 @@
 // Crash reports on the wire: the encoded message against its worked example, one report sent to a
 // python3-websockets server (one binary frame, then a close without a code), a silent server left
-// at the time bound, consent, the crash user, and a failure escaping a worker thread reaching the
-// server as one redacted report.
+// at the time bound, a sandboxed run keeping its reports here, the crash user, and a failure
+// escaping a worker thread reaching the server as one redacted report.
+//
+// The test program is itself a sandboxed run (crash_reports_stay_here.cpp): a test that wants a
+// report to reach its own server lifts the sandbox for that report alone.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -72,9 +75,9 @@ TEST(CrashSending, OneBinaryFrameThenACloseWithoutACode) {
   ASSERT_TRUE(test_support::require_tool("/usr/bin/python3"));
   Server server;
   ::setenv("CRDT_SERVER_URL", server.url().c_str(), 1);
-  set_crash_consent(true);
+  set_crash_sandboxed(false);
   send_crash_report_blocking("a", "b");
-  set_crash_consent(false);
+  set_crash_sandboxed(true);
   const auto seen = server.finish();
   ASSERT_TRUE(seen.is_object()) << server.result.out;
   ASSERT_EQ(seen["frames"].size(), 1u);
@@ -84,26 +87,33 @@ TEST(CrashSending, OneBinaryFrameThenACloseWithoutACode) {
   EXPECT_NE(seen["path"].get<std::string>().find("p=macos"), std::string::npos) << seen.dump();
 }
 
-TEST(CrashSending, WithoutConsentNothingLeavesTheMachine) {
+// Reports need no one's leave: outside a sandboxed run they are sent; a sandboxed run (the headless
+// test driver, a test program) writes them to standard error and sends nothing.
+TEST(CrashSending, ASandboxedRunSendsNothingAndAnyOtherRunSends) {
   ASSERT_TRUE(test_support::require_tool("/usr/bin/python3"));
-  Server server(false, 2);
-  ::setenv("CRDT_SERVER_URL", server.url().c_str(), 1);
-  set_crash_consent(false);
-  testing::internal::CaptureStderr();
-  send_crash_report_blocking("a", "the report");
-  const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("[crash-report suppressed] the report"), std::string::npos) << err;
-  // Consent given but sandboxed: still nothing leaves.
-  set_crash_consent(true);
-  set_crash_sandboxed(true);
-  EXPECT_FALSE(crash_reports_leave_machine());
-  testing::internal::CaptureStderr();
-  send_crash_report_blocking("a", "second");
-  (void)testing::internal::GetCapturedStderr();
-  set_crash_sandboxed(false);
-  set_crash_consent(false);
-  const auto seen = server.finish();
-  EXPECT_EQ(seen["frames"].size(), 0u) << seen.dump();
+  EXPECT_FALSE(crash_reports_leave_machine()) << "a test program keeps its reports here";
+  {
+    Server server(false, 2);
+    ::setenv("CRDT_SERVER_URL", server.url().c_str(), 1);
+    testing::internal::CaptureStderr();
+    send_crash_report_blocking("a", "the report");
+    report_in_background("second", "a");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("[crash-report suppressed] the report\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("[crash-report suppressed] second\n"), std::string::npos) << err;
+    const auto seen = server.finish();
+    EXPECT_EQ(seen["frames"].size(), 0u) << seen.dump();
+  }
+  {
+    Server server;
+    ::setenv("CRDT_SERVER_URL", server.url().c_str(), 1);
+    set_crash_sandboxed(false);
+    EXPECT_TRUE(crash_reports_leave_machine());
+    report_in_background("sent", "a");
+    const auto seen = server.finish();
+    set_crash_sandboxed(true);
+    ASSERT_EQ(seen["frames"].size(), 1u) << seen.dump();
+  }
 }
 
 // A failure the application reports itself goes under the user name it is handed (the settings'
@@ -114,10 +124,10 @@ TEST(CrashSending, AReportedFailureGoesUnderTheNameItIsHandedEvenAnEmptyOne) {
     SCOPED_TRACE(user);
     Server server;
     ::setenv("CRDT_SERVER_URL", server.url().c_str(), 1);
-    set_crash_consent(true);
+    set_crash_sandboxed(false);
     report_in_background("PDF Load Error: broken", user);
     const auto seen = server.finish();
-    set_crash_consent(false);
+    set_crash_sandboxed(true);
     ASSERT_EQ(seen["frames"].size(), 1u) << seen.dump();
     auto message = rm::decode_message(unhex(seen["frames"][0].get<std::string>()));
     ASSERT_TRUE(message) << message.error();
@@ -133,11 +143,11 @@ TEST(CrashSending, ASilentServerIsLeftAtTheTimeBound) {
   ASSERT_TRUE(test_support::require_tool("/usr/bin/python3"));
   Server server(true, 4);
   ::setenv("CRDT_SERVER_URL", server.url().c_str(), 1);
-  set_crash_consent(true);
+  set_crash_sandboxed(false);
   const auto t0 = std::chrono::steady_clock::now();
   send_crash_report_blocking("a", "b");
   const auto waited = std::chrono::steady_clock::now() - t0;
-  set_crash_consent(false);
+  set_crash_sandboxed(true);
   EXPECT_GE(waited, kSendLimit - 100ms);
   EXPECT_LT(waited, kSendLimit + 1500ms);
   server.finish();
@@ -164,7 +174,7 @@ TEST(CrashSending, AFailureEscapingAWorkerReachesTheServerRedacted) {
         ::setenv("CRDT_SERVER_URL", url.c_str(), 1);
         install_panic_hook();
         install_panic_hook();  // a second call changes nothing
-        set_crash_consent(true);
+        set_crash_sandboxed(false);
         std::thread([] { throw std::runtime_error("cannot read /home/ann/scores/a.pdf"); }).join();
       },
       testing::KilledBySignal(SIGABRT), "terminate called after throwing");

@@ -26,7 +26,8 @@ std::string key_line(const std::string& text, const std::string& key) {
 TEST(HistoryConfigWriter, DefaultRecordMatchesGoldenFile) {
   const std::string text = write_history_json(HistoryConfig{});
   EXPECT_EQ(text, testing::slurp(kGolden));
-  // Shape: brace alone first and last, username second, crash-report consent last, no final newline.
+  // Shape: brace alone first and last, username second, the instrument picker's flag last, no final
+  // newline; 126 keys at the top level.
   ASSERT_FALSE(text.empty());
   EXPECT_EQ(text.substr(0, 2), "{\n");
   EXPECT_EQ(text.back(), '}');
@@ -35,7 +36,10 @@ TEST(HistoryConfigWriter, DefaultRecordMatchesGoldenFile) {
   EXPECT_EQ(second, "  \"username\": \"\",");
   auto last_nl = text.rfind('\n');
   auto prev_nl = text.rfind('\n', last_nl - 1);
-  EXPECT_EQ(text.substr(prev_nl + 1, last_nl - prev_nl - 1), "  \"send_crash_reports\": false");
+  EXPECT_EQ(text.substr(prev_nl + 1, last_nl - prev_nl - 1), "  \"instrument_onboarding_seen\": false");
+  std::size_t keys = 0;
+  for (std::size_t at = text.find("\n  \""); at != std::string::npos; at = text.find("\n  \"", at + 1)) ++keys;
+  EXPECT_EQ(keys, 126u);
 }
 
 TEST(HistoryConfigWriter, PythonAcceptsTheText) {

@@ -46,6 +46,25 @@ TEST(HistoryManager, SaveWritesTheWholeRecordAndReadsBack) {
   EXPECT_EQ(entries, 1u);
 }
 
+// A file written by an older build that still holds keys this one does not know ("send_crash_reports",
+// a switch that is gone) reads as any other, and the next save writes only the keys of the record.
+TEST(HistoryManager, AnOlderFileWithAKeyNoLongerKnownReadsAndTheSaveDropsIt) {
+  TempDir dir;
+  HistoryConfig written;
+  written.username = "ana";
+  std::string text = write_history_json(written);
+  ASSERT_EQ(text.back(), '}');
+  text.insert(text.size() - 2, ",\n  \"send_crash_reports\": true");
+  spit(dir / "history.json", text);
+  HistoryManager m = HistoryManager::at(dir / "history.json");
+  EXPECT_EQ(m.load_outcome(), LoadOutcome::Loaded);
+  EXPECT_EQ(m.config.username, "ana");
+  EXPECT_EQ(m.config, written);
+  ASSERT_TRUE(m.try_save());
+  EXPECT_EQ(slurp(dir / "history.json"), write_history_json(written));
+  EXPECT_EQ(slurp(dir / "history.json").find("send_crash_reports"), std::string::npos);
+}
+
 // While a hold is on, a manager's saves only tell the hold (whether the caller waited), another
 // manager's saves and the reporting save still write, and an inner hold gives the outer one back
 // when it ends.

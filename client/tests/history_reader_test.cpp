@@ -111,7 +111,7 @@ TEST(HistoryReader, RejectionTable) {
       {"item duplicate key",
        R"({"username": "", "items": [{"id": "x", "id": "y", "item_type": "LocalPdf", "last_accessed": 1, "tags": []}]})",
        "duplicate field `id`"},
-      {"array too short", R"([""])", "invalid length 1, expected struct HistoryConfig with 127 elements"},
+      {"array too short", R"([""])", "invalid length 1, expected struct HistoryConfig with 126 elements"},
       {"array too long",
        "[\"\", []" + std::string(124, ' ') +
            [] {

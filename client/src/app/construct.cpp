@@ -29,7 +29,6 @@ std::unique_ptr<PdfViewerApp> PdfViewerApp::from_parts(history::HistoryManager h
   app->test_session = std::move(session);
   app->history = std::make_unique<history::HistoryManager>(std::move(history_manager));
   crash::set_crash_user(app->history->config.username);
-  crash::set_crash_consent(app->history->config.send_crash_reports);
   app->seed_from_settings();
   app->mode = mode::Dashboard{};
   // A score given at start opens before the first frame, fitted to the window as it was created

@@ -44,19 +44,6 @@ class AppPreferences final : public preferences_window::Host {
   PdfViewerApp& app_;
 };
 
-// The stored answer to sending crash reports, none while no settings are open.
-class AppConsent final : public ::client::crash::ConsentHost {
- public:
-  explicit AppConsent(PdfViewerApp& app) : app_(app) {}
-  std::optional<bool> stored_consent() const override {
-    if (!app_.history) return std::nullopt;
-    return app_.history->config.send_crash_reports;
-  }
-
- private:
-  PdfViewerApp& app_;
-};
-
 }  // namespace
 
 preferences_window::Deps deps(PdfViewerApp& app) {
@@ -69,8 +56,6 @@ preferences_window::Deps deps(PdfViewerApp& app) {
           .audio = app.audio.get(),
           .hands_free = &app.bars->toolbox.hands_free};
 }
-
-::client::crash::ConsentDeps consent_deps(PdfViewerApp& app) { return {std::make_shared<AppConsent>(app)}; }
 
 bool is_open(const PdfViewerApp& app) { return app.ticks && app.ticks->preferences_open; }
 

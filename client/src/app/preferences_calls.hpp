@@ -1,7 +1,6 @@
 #pragma once
 // The preferences window as the application composes it: what it is handed of the others and its
 // opening by the application's own callers.
-#include "client/src/crash/consent_step.hpp"
 #include "client/src/frame/frame_step.hpp"
 #include "client/src/preferences/preferences_rules.hpp"
 #include "client/src/preferences_window/preferences_window.hpp"
@@ -12,8 +11,6 @@ using namespace ::client::preferences;
 
 // What the window reads and changes of the application's states.
 preferences_window::Deps deps(PdfViewerApp& app);
-// What the crash reports' consent step reads of the settings.
-::client::crash::ConsentDeps consent_deps(PdfViewerApp& app);
 // Whether the window is open (any of its openers asked and it was not closed since).
 bool is_open(const PdfViewerApp& app);
 

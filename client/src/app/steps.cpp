@@ -68,7 +68,6 @@
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/app/room_network_calls.hpp"
 #include "client/src/app/app_test_driver.hpp"
-#include "client/src/crash/consent_step.hpp"
 #include "client/src/crash/crash.hpp"
 #include "client/src/frame/registry.hpp"
 #include "client/src/theme/style.hpp"
@@ -100,19 +99,22 @@ constexpr std::string_view kFrameSlots[] = {
     "room repaint pacing",
     "presence repaint pacing",
     "bring to front",
-    // The drawing of the window begins: the account's answers, the join links and the student
-    // controller's outcome are taken here, after the polls and the pacing, which see what the
-    // last frame left.
-    "account",
-    "crash-report consent",
+    // The drawing of the window begins, after the polls and the pacing, which see what the last
+    // frame left: first the document's crop and quarter turns, which every later step lays out
+    // with; then the join links and the student controller's outcome and notice, then the pedal.
+    "crop and rotation",
     "join links",
     "student answers",
+    "pedal",
+    // The account's answers, the room's clock and messages, the presenter and the metronome.
+    "account",
     "overlay clock",
     "network",
     "presenter",
     "metronome",
-    "crop and rotation",
-    "pedal",
+    // The library's polls and answers, the setlist's start page and the score to host from it.
+    "library polls",
+    "score to host",
     "frame prologue",
     // A search's answer, before the board paints its matches.
     "search answers",
@@ -134,8 +136,8 @@ constexpr std::string_view kFrameSlots[] = {
     "transposition",
     "start page",
     "roster",
+    // What the library card drawn by the start page asked for, and the library's dialogs.
     "score library",
-    "score to host",
     "account settings",
     "sign-in screen",
     "account screens",
@@ -467,7 +469,6 @@ namespace {
 // Every feature fills its slots: those whose steps see only their own state and what they are
 // handed install themselves; the steps that still read the whole object are bound to it here.
 void install_features(PdfViewerApp& app, frame::Registry& slots) {
-  crash::install(preferences::consent_deps(app), slots);
   library_window::install(*app.library, library_calls::deps(app), slots);
   board::install(*app.board, board_calls::deps(app), slots);
   ::client::start_page::start::install(*app.start, start::deps(app), slots);

@@ -70,7 +70,6 @@ UserSlot& user_slot() {
   return *slot;
 }
 
-std::atomic<bool> g_consent{false};
 std::atomic<bool> g_sandboxed{false};
 thread_local bool t_in_hook = false;
 std::terminate_handler g_previous = nullptr;
@@ -189,9 +188,8 @@ void set_crash_user(const std::string& name) {
   user_slot().name = name;
 }
 
-void set_crash_consent(bool consent) { g_consent.store(consent); }
 void set_crash_sandboxed(bool sandboxed) { g_sandboxed.store(sandboxed); }
-bool crash_reports_leave_machine() { return g_consent.load() && !g_sandboxed.load(); }
+bool crash_reports_leave_machine() { return !g_sandboxed.load(); }
 
 std::string current_thread_name() {
   if (static_cast<pid_t>(::syscall(SYS_gettid)) == ::getpid()) return "main";

@@ -3,8 +3,8 @@
 // exception nobody caught, which ends in std::terminate) into a report with its paths redacted,
 // and the sending of one report to the collaboration server on a connection of its own.
 //
-// A report leaves the machine only when the user agreed (the "send_crash_reports" setting, off by
-// default) and the process is not sandboxed; otherwise it goes to standard error alone.
+// A report leaves the machine unless the process is sandboxed (the headless test driver, a test
+// program); there it goes to standard error alone.
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -22,8 +22,7 @@ void install_panic_hook();
 std::string crash_user();
 void set_crash_user(const std::string& name);
 
-// Whether reports may be sent: the user's consent, and not a sandboxed run. Both start off.
-void set_crash_consent(bool consent);
+// Whether reports may be sent: not in a sandboxed run. A run is not sandboxed until told so.
 void set_crash_sandboxed(bool sandboxed);
 bool crash_reports_leave_machine();
 

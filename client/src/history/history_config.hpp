@@ -180,8 +180,6 @@ struct HistoryConfig {
   shared::pedal::PedalConfig pedal = shared::pedal::PedalConfig::desktop_default();
   shared::instrument_profile::InstrumentProfile instrument_profile;
   bool instrument_onboarding_seen = false;
-  // The user's consent to send reports of crashes; off until they turn it on.
-  bool send_crash_reports = false;
 
   TESSALINE_RECORD(HistoryConfig, username, items, theme, connected_users, hosted_migrated, rooms_account,
                    show_guitar_toolbar, show_music_toolbar, show_violin_toolbar, violin_toolbar_grouped,
@@ -211,8 +209,7 @@ struct HistoryConfig {
                    show_notation_toolbar, notation_toolbar_items, notation_toolbar_pos, tool_cursor, rail_positions,
                    tip_ledger, tip_ledger_migrated, last_blank_page_color, room_comments_cache, magic_pen_tools,
                    magic_pen_smart_smoothing_enabled, magic_pen_shape_snapping_enabled, magic_pen_hold_duration_ms,
-                   hands_free, acoustic_turn, export_format, pedal, instrument_profile, instrument_onboarding_seen,
-                   send_crash_reports)
+                   hands_free, acoustic_turn, export_format, pedal, instrument_profile, instrument_onboarding_seen)
   // Two keys are required; the theme also takes older names, and six keys are lenient: a bad value
   // takes a fallback instead of rejecting the file (tessaline_json_field, history_json.cpp).
   TESSALINE_FIELD_OPTIONS(base::every_field_defaulted(), base::required("username"), base::required("items"),

@@ -123,7 +123,7 @@ std::string write_history_json(const HistoryConfig& config) {
   return base::json::write_pretty(config, {.whole_with_fraction = true, .initial_capacity = 128});
 }
 
-static_assert(base::field_count<HistoryConfig>() == 127);
+static_assert(base::field_count<HistoryConfig>() == 126);
 
 }  // namespace client::history
 

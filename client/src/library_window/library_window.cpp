@@ -266,7 +266,6 @@ void step(LibraryWindowState& w, const LibraryInputs& in, Commands& out, platfor
   // waits for the first screen, which does not show it.
   if (in.first_screen_up) note_opened_documents(w, in);
   follow_pending_page(w, in, out, f);
-  follow_room_setup(w, in, out, f);
   const bool on_dashboard = in.on_dashboard;
   if (on_dashboard) ask_for_rooms_once(w, in, out);
   // A score is picked from the library for a new room only while the library is shown on the
@@ -278,6 +277,13 @@ void step(LibraryWindowState& w, const LibraryInputs& in, Commands& out, platfor
   if (in.instruments) w.ui.instruments = *in.instruments;
   w.ui.library_revision = w.manager->revision();
   take_split_answers(w, in, f);
+}
+
+void dialogs_step(LibraryWindowState& w, const LibraryInputs& in, Commands& out, platform::shell::Frame& f) {
+  if (!manager(w, in)) return;
+  // After the commands: a score copied to a room opens in this frame's commands step, and is
+  // offered its room once it is the open document.
+  follow_room_setup(w, in, out, f);
   if (!f.imgui()) return;
   take_hub_answers(w, in, out);
   if (!w.forscore) w.forscore_layout = {};
@@ -323,9 +329,14 @@ void install(LibraryWindowState& w, const Deps& deps, frame::Registry& slots) {
   slots.window("Export library", frame::Modality::Modal, [&w] { return w.runtime.export_prompt.has_value(); });
   slots.window("Import library", frame::Modality::Modal, [&w] { return w.tspak.has_value(); });
   slots.keys(kKeys);
-  slots.fill("score library", [&w, deps](platform::shell::Frame& f) {
+  slots.fill("library polls", [&w, deps](platform::shell::Frame& f) {
     const std::size_t from = deps.queue->queued.size();
     step(w, deps->inputs(), *deps.queue, f);
+    deps->carry_out_asked(from);
+  });
+  slots.fill("score library", [&w, deps](platform::shell::Frame& f) {
+    const std::size_t from = deps.queue->queued.size();
+    dialogs_step(w, deps->inputs(), *deps.queue, f);
     deps->carry_out_asked(from);
   });
   // A step forward past the last page of a setlist's score goes on to its next score, when the

@@ -87,9 +87,12 @@ void draw_hub(LibraryWindowState& w, const LibraryInputs& in, commands::Commands
 // and bringing it into view.
 void carry_out_command(LibraryWindowState& w, const LibraryInputs& in, commands::Commands& out, commands::Command c);
 
-// Frame step: the account followed, the library polled and its answers shown, the rescan on
-// focus, and the windows.
+// Frame step before the frame's prologue: the account followed, the library polled and its answers
+// shown, the rescan on focus, the setlist's start page.
 void step(LibraryWindowState& w, const LibraryInputs& in, commands::Commands& out, platform::shell::Frame& f);
+// Frame step after the start page: the room offered to a score copied to a room once it has opened,
+// what the library card drawn there asked for, and the library's dialogs, over the board's windows.
+void dialogs_step(LibraryWindowState& w, const LibraryInputs& in, commands::Commands& out, platform::shell::Frame& f);
 
 // What the window's frame step is bound to when it is installed: the read view of the others
 // (gathered each time the step runs), the application's command queue, and the call that carries

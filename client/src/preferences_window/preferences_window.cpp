@@ -37,13 +37,6 @@ constexpr const char* kWindowName = "Preferences";
 void general_page(PreferencesWindowState&, const Deps& d) {
   const Palette p = palette();
   space(12);
-  widgets::eyebrow("CRASH REPORTS");
-  space(4);
-  history::HistoryConfig& c = d->history()->config;
-  if (toggle_switch(c.send_crash_reports, "Send crash reports").changed) d->history()->save();
-  hint("When Tessaline stops unexpectedly, a report of what it was doing is sent so the fault can be found. No "
-       "score, mark or recording goes with it.");
-  space(12);
   widgets::eyebrow("KEYBOARD");
   space(4);
   const std::span<const frame::commands::Row> rows = d->key_rows();
