@@ -39,6 +39,7 @@
 #include "client/tests/app_instrument_marks_support.hpp"
 #include "client/tests/record_write_support.hpp"
 #include "shared/src/staff_bar/staff_bar.hpp"
+#include "shared/src/violin_stamp/violin_stamp.hpp"
 
 namespace client::app {
 namespace {
@@ -316,6 +317,40 @@ TEST_F(AppBarStylesTest, AnInstrumentRowShowsTheSelectedMarksOwnColour) {
     options_bar::set_trace(false);
     instrument_testing::clear_selection(*app);
   }
+}
+
+// With only the tool in hand the bow stamp row marks the symbol the tool will place, even where
+// the stamp laid last carries another; a selected stamp marks its own.
+TEST_F(AppBarStylesTest, TheBowStampRowMarksTheToolsSymbolUnlessAStampIsSelected) {
+  namespace vs = shared::violin_stamp;
+  pick(ToolType::BowStamp);
+  InstrumentTools& it = *app->board->tools->instruments;
+  it.dials.violin.symbol[0] = vs::ViolinSymbol::DownBow;
+  click_in_frames(h, *app, on_page(*app, 0, 0.5f, 0.8f));
+  const auto ids = instrument_testing::stored_ids(*app, instrument_testing::Stored::ViolinStamps);
+  ASSERT_EQ(ids.size(), 1u);
+  ASSERT_EQ(records().violin_stamps.at(ids[0]).symbol, vs::ViolinSymbol::DownBow);
+  // The tool now places another symbol than the stamp laid last shows.
+  it.dials.violin.symbol[0] = vs::ViolinSymbol::Retake;
+  instrument_testing::clear_selection(*app);
+  struct Case {
+    bool select;
+    vs::ViolinSymbol marked, unmarked;
+  };
+  for (const Case& c : {Case{false, vs::ViolinSymbol::Retake, vs::ViolinSymbol::DownBow},
+                        Case{true, vs::ViolinSymbol::DownBow, vs::ViolinSymbol::Retake}}) {
+    SCOPED_TRACE(c.select ? "selected" : "tool only");
+    if (c.select) instrument_testing::select(*app, tools::SelectedItem{tools::SelKind::ViolinStamp, ids[0]});
+    options_bar::set_trace(true);
+    h.run_frame(*app);
+    const options_bar::TracedItem* marked = options_bar::traced(vs::chip_label(c.marked));
+    const options_bar::TracedItem* unmarked = options_bar::traced(vs::chip_label(c.unmarked));
+    ASSERT_TRUE(marked && unmarked);
+    EXPECT_TRUE(marked->selected);
+    EXPECT_FALSE(unmarked->selected);
+    options_bar::set_trace(false);
+  }
+  instrument_testing::clear_selection(*app);
 }
 
 // A click without a drag lays a pedal line or a bow division ruler a fifth of the page wide, level

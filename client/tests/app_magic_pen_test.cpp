@@ -279,6 +279,26 @@ TEST_F(AppMagicPenTest, InARoomTheHoldTakesTheLiveStrokeAwayAndAnUndoDoesNotBrin
   EXPECT_EQ(strokes(room.peer), 0u) << "nor does the room get it back";
 }
 
+// The Dial Tools segment counts the tools the dial offers: the guitar's own only while the guitar
+// rail is shown.
+TEST_F(AppMagicPenTest, TheDialToolsSegmentCountsTheToolsTheDialOffers) {
+  sh::Harness h;
+  PdfViewerApp* app = open_score(h, {"text", "barre", "zorv"});
+  ASSERT_TRUE(app);
+  for (const auto& [guitar, label] : {std::pair{true, "Dial Tools \u00b7 3 \u23f7"},
+                                      std::pair{false, "Dial Tools \u00b7 1 \u23f7"}}) {
+    SCOPED_TRACE(guitar ? "guitar rail shown" : "guitar rail hidden");
+    ASSERT_TRUE(app->set_secondary_toolbar(0, guitar));
+    h.run_frames_until_idle(*app, 4);
+    options_bar::set_trace(true);
+    h.run_frame(*app);
+    EXPECT_NE(options_bar::traced(label), nullptr);
+    options_bar::set_trace(false);
+  }
+  EXPECT_EQ(app->magic_pen_tool_ids, (std::vector<std::string>{"text", "barre", "zorv"}))
+      << "the stored list keeps the guitar's tools";
+}
+
 TEST_F(AppMagicPenTest, TheDialToolsPanelChangesTheStoredToolsAndTheNextDial) {
   sh::Harness h;
   PdfViewerApp* app = open_score(h, {"text", "mover"});

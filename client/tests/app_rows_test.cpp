@@ -14,6 +14,8 @@
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/app/board_calls.hpp"
 #include "client/src/canvas/canvas_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/chrome/islands.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/history/history.hpp"
@@ -358,6 +360,24 @@ TEST_F(AppRowsTest, TheAuditionRowShowsAStoredSpeedAsThePlayerTakesIt) {
   EXPECT_TRUE(options_bar::traced("3.0x \u23f7")) << "clamped to 3.0x";
   EXPECT_FALSE(options_bar::traced("9.0x \u23f7"));
   options_bar::set_trace(false);
+}
+
+// The audition row's experimental badge is recorded in the chrome's register where it is painted.
+TEST_F(AppRowsTest, TheAuditionBadgeIsRecordedInTheChromeRegister) {
+  frame_testing::drop_selection(*app);
+  pick(ToolType::PassageAudition);
+  options_bar::set_trace(true);
+  options_bar::trace().clear();
+  h.run_frame(*app);
+  const options_bar::TracedItem* painted = options_bar::traced("audition_badge");
+  const std::optional<theme::Rect> noted = chrome::rect_of(app->chrome->registry, "audition_badge");
+  options_bar::set_trace(false);
+  ASSERT_NE(painted, nullptr);
+  ASSERT_TRUE(noted.has_value());
+  EXPECT_FLOAT_EQ(noted->min.x, painted->rect.min.x);
+  EXPECT_FLOAT_EQ(noted->min.y, painted->rect.min.y);
+  EXPECT_FLOAT_EQ(noted->max.x, painted->rect.max.x);
+  EXPECT_FLOAT_EQ(noted->height(), 18.0f);
 }
 
 TEST_F(AppRowsTest, TheViolinRowsOpenWithTheirBadges) {

@@ -88,6 +88,34 @@ TEST(OptionsBarStaffCards, NoteCardSteps) {
   EXPECT_NE(traced("Note 1 of 3 \u00b7 C4 E4"), nullptr);
 }
 
+// Each card holds one row 26 points tall, its controls centred on the row's middle.
+TEST(OptionsBarStaffCards, EachCardIsOneRow26PointsTall) {
+  struct Case {
+    const char* window;
+    const char* caption;
+    std::function<void()> draw;
+  };
+  TimeFieldState field{true, "3/4"};
+  const NoteCardView v{2, 3, "C4", true, true};
+  for (const Case& c : {Case{"##staff_time_field", "Time signature", [&] { draw_staff_time_field(field, {20, 80}); }},
+                        Case{"##staff_note_card", "Note 2 of 3 \u00b7 C4", [&] { draw_staff_note_card(v, {20, 80}); }}}) {
+    SCOPED_TRACE(c.window);
+    Frames f;
+    f.body = c.draw;
+    f.frame();
+    f.frame();
+    const ImGuiWindow* w = ImGui::FindWindowByName(c.window);
+    ASSERT_NE(w, nullptr);
+    EXPECT_FLOAT_EQ(w->ContentSize.y, 26.0f);
+    const float middle = w->Pos.y + w->WindowPadding.y + 13;
+    for (const char* label : {c.caption, "Done"}) {
+      const TracedItem* t = traced(label);
+      ASSERT_NE(t, nullptr) << label;
+      EXPECT_NEAR(t->rect.center().y, middle, 0.5f) << label;
+    }
+  }
+}
+
 TEST(OptionsBarChordBuilder, ChipsBassAndAlterations) {
   Frames f;
   ChordBuilderState state{true, "", std::nullopt};

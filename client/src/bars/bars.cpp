@@ -301,6 +301,7 @@ class AppBarServices : public options_bar::BarServices {
     if (const auto* r = std::get_if<mode::Room>(&(*d_.mode))) v.room_host = r->hosted;
     d_->audition_row_state(v);
     const toolbox::AuditionReport r = toolbox::show_audition_row(row, v, c.theme, &bars_.options->audition_tempo);
+    if (ctx_.registry) chrome::note_rect(*ctx_.registry, "audition_badge", r.badge);
     d_->apply_audition_row(r);
   }
   BarsState& bars_;

@@ -45,7 +45,10 @@ class ViolinRows : public MarkRowEdits {
     const std::optional<std::string> id = in_hand(selected, tools::SelKind::ViolinStamp);
     const auto stamp = stored(tools::kinds::violin_stamp, id);
     const bool same_family = stamp && vs::family(stamp->symbol) == family;
-    const vs::ViolinSymbol shown = same_family ? stamp->symbol : armed[static_cast<std::size_t>(family)];
+    // A selected stamp shows its own symbol; the tool alone shows the symbol it will place, even
+    // where the stamp laid last now carries another.
+    const vs::ViolinSymbol shown =
+        same_family && selected ? stamp->symbol : armed[static_cast<std::size_t>(family)];
     badge(row, options_bar::violin_stamp_badge(static_cast<std::uint8_t>(family)), selected.has_value());
     // A selected stamp's colour and size become the tool's, so the controls show them.
     if (stamp && selected) lend_stamp_look(d_, tools::SelKind::ViolinStamp, *selected);

@@ -60,20 +60,41 @@ void draw_staff_badge(Row& row, bool selected_bar) {
   draw_separator(row);
 }
 
+namespace {
+// A one-line text field of the given width in 12-point proportional text (the nearest raster,
+// scaled to the size), margins 4 by 2; true on the frame it lost the focus with Enter.
+bool twelve_point_field(Row& row, const char* id, const char* hint, char* buf, std::size_t size, float width) {
+  ImGui::PushFont(theme::font_for(theme::Family::Proportional, 12));
+  const float scale = ImGui::GetCurrentWindow()->FontWindowScale;
+  ImGui::SetWindowFontScale(12 / std::max(ImGui::GetCurrentContext()->FontBaseSize, 1.0f));
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4, 2));
+  row.place(width, ImGui::GetFrameHeight());
+  ImGui::SetNextItemWidth(width);
+  ImGui::InputTextWithHint(id, hint, buf, size);
+  ImGui::PopStyleVar();
+  const bool committed = ImGui::IsItemDeactivated() && enter_pressed();
+  ImGui::SetWindowFontScale(scale);
+  ImGui::PopFont();
+  return committed;
+}
+
+// One card's content: a single row 26 points tall, its controls centred on the row's middle.
+Row card_row() {
+  Row row;
+  row.height = 26;
+  return row;
+}
+}  // namespace
+
 TimeFieldResult draw_staff_time_field(TimeFieldState& field, Vec2 at) {
   TimeFieldResult out;
   if (!field.open) return out;
   begin_card("##staff_time_field", at);
-  Row row;
+  Row row = card_row();
   draw_caption(row, "Time signature");
-  ImGui::PushFont(theme::font_for(theme::Family::Proportional, 12));
-  row.place(56, ImGui::GetFrameHeight());
   char buf[32];
   std::snprintf(buf, sizeof buf, "%s", field.text.c_str());
-  ImGui::SetNextItemWidth(56);
-  ImGui::InputTextWithHint("##staff_time_text", "5/4", buf, sizeof buf);
-  const bool enter = ImGui::IsItemDeactivated() && enter_pressed();
-  ImGui::PopFont();
+  const bool enter = twelve_point_field(row, "##staff_time_text", "5/4", buf, sizeof buf, 56);
   field.text = buf;
   const bool valid = time_field_can_set(field.text);
   Response set = segment_if(row, "Set", false, valid);
@@ -155,7 +176,7 @@ bool step_chip(Row& row, bool up, bool octave, std::string_view tooltip, bool en
 NoteCardAction draw_staff_note_card(const NoteCardView& v, Vec2 at) {
   NoteCardAction act = NoteCardAction::None;
   begin_card("##staff_note_card", at);
-  Row row;
+  Row row = card_row();
   row.spacing = 3;
   draw_caption(row, "Note " + std::to_string(v.number) + " of " + std::to_string(v.count) + " \u00b7 " + v.title);
   row.space(6);
@@ -180,6 +201,7 @@ NoteCardAction draw_staff_note_card(const NoteCardView& v, Vec2 at) {
     r.fancy_tooltip(s.tip);
     if (r.clicked) act = s.action;
   }
+  row.end();
   end_card();
   return act;
 }
@@ -352,19 +374,7 @@ ChordBuilderResult draw_chord_builder(ChordBuilderState& state, const cs::Chord&
     Row row = content_row(right);
     char buf[64];
     std::snprintf(buf, sizeof buf, "%s", state.text.c_str());
-    // The field's text at 12 points exactly: the nearest raster, scaled to the size.
-    ImGui::PushFont(theme::font_for(theme::Family::Proportional, 12));
-    const float scale = ImGui::GetCurrentWindow()->FontWindowScale;
-    ImGui::SetWindowFontScale(12 / std::max(ImGui::GetCurrentContext()->FontBaseSize, 1.0f));
-    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4, 2));
-    row.place(160, ImGui::GetFrameHeight());
-    ImGui::SetNextItemWidth(160);
-    ImGui::InputTextWithHint("##chord_text", "G7\u266d9/B", buf, sizeof buf);
-    ImGui::PopStyleVar();
-    const bool committed = ImGui::IsItemDeactivated() && enter_pressed();
-    ImGui::SetWindowFontScale(scale);
-    ImGui::PopFont();
-    if (committed) out.text_committed = true;
+    if (twelve_point_field(row, "##chord_text", "G7\u266d9/B", buf, sizeof buf, 160)) out.text_committed = true;
     state.text = buf;
     std::optional<cs::ChordError> error;
     if (reader && !state.text.empty()) reader(state.text, &error);
@@ -709,7 +719,9 @@ MagicPenBaseResult draw_magic_pen_base(Row& row, MagicPenBase& b) {
   ImGuiStorage* storage = ImGui::GetStateStorage();
   const ImGuiID panel_id = ImGui::GetID("magic_pen_dial_tools");
   b.panel_open = storage->GetBool(panel_id, false);
-  const std::string label = "Dial Tools \u00b7 " + std::to_string(b.dial.size()) + " \u23f7";
+  // The count is of the tools the dial offers now: without the guitar rail its tools drop out.
+  const std::size_t offered = notation_tools::magic_pen::offered_tools(b.dial, b.guitar_group).size();
+  const std::string label = "Dial Tools \u00b7 " + std::to_string(offered) + " \u23f7";
   Response seg = draw_segment(row, label, b.panel_open);
   if (seg.clicked) {
     b.panel_open = !b.panel_open;

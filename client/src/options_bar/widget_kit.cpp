@@ -381,7 +381,7 @@ Rect reserve_audition_badge(Row& row, std::string_view tooltip) {
   return r.rect;
 }
 
-void paint_audition_badge(Rect reserved, float cy) {
+Rect paint_audition_badge(Rect reserved, float cy) {
   // The audition green: a dark set for DarkRosewood, a light one for the other themes.
   const bool dark = now() == AppTheme::DarkRosewood;
   const Color32 text = dark ? hex(0xCCE6D2) : hex(0x225438);
@@ -402,6 +402,7 @@ void paint_audition_badge(Rect reserved, float cy) {
   theme::draw_text(dl(), {left + 15, cy - word.y / 2}, "Audition", 10, text);
   theme::draw_text(dl(), {chip_rect.center().x - exp.x / 2, cy - exp.y / 2}, "Exp", 7, chip_text);
   note("audition_badge", plate, false, fill);
+  return plate;
 }
 
 void draw_separator(Row& row, float after) {

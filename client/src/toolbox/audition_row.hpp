@@ -54,6 +54,7 @@ struct AuditionReport {
   std::optional<float> speed;
   std::optional<uint16_t> tempo;
   std::optional<AuditionAudience> audience;
+  theme::Rect badge{};  // where the experimental badge was painted
 };
 
 // The entries of the instrument list, first "Auto: " and the instrument in use's long name.
